@@ -4,8 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
 #include "controls/Container.h"
 #include "controls/gui/WinContainerWidget.h"
+#include "designers/ImageDrop.h"
+#include "designers/gui/DesignerFrame.h"
 #include "project/ItemKinds.h"
 
 namespace bravel::designers::gui {
@@ -20,6 +26,7 @@ TDesignedFormDocument::TDesignedFormDocument(int kind, QWidget *parent) : QWidge
   setObjectName("Document");
   setWindowFlag(Qt::FramelessWindowHint);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setAcceptDrops(true);
   auto root = std::make_unique<controls::TBRWinContainer>();
   root->SetName("Document");
   root->SetBounds(DefaultClientWidth(), DefaultClientHeight());
@@ -71,6 +78,9 @@ void TDesignedFormDocument::UpdateView() {
   resize(int(std::lround(MicronsToPixels(FContentWidth) * FZoom)),
          int(std::lround(MicronsToPixels(FContentHeight) * FZoom)));
   update();
+  // The frame's view draws beside the surface (band captions).
+  if (parentWidget())
+    parentWidget()->update();
 }
 
 void TDesignedFormDocument::SetZoomFactor(double zoom) {
@@ -123,6 +133,47 @@ void TDesignedFormDocument::ApplyZoom(int left, int top, double zoom) {
   FZoom = ClampZoom(zoom);
   move(left, top);
   UpdateView();
+}
+
+std::vector<std::string> TDesignedFormDocument::DroppedImages(const QMimeData &data) {
+  std::vector<std::string> sources;
+  for (const QUrl &url : data.urls()) {
+    if (url.isLocalFile())
+      sources.push_back(url.toLocalFile().toStdString());
+    else if (url.scheme() == "http" || url.scheme() == "https")
+      sources.push_back(url.toString(QUrl::FullyEncoded).toStdString());
+  }
+  if (sources.empty() || !IsImageFileName(sources.front()))
+    return {};
+  return sources;
+}
+
+void TDesignedFormDocument::dragEnterEvent(QDragEnterEvent *event) {
+  if (DesignerFrame && !DroppedImages(*event->mimeData()).empty())
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void TDesignedFormDocument::dragMoveEvent(QDragMoveEvent *event) {
+  if (DesignerFrame && !DroppedImages(*event->mimeData()).empty())
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void TDesignedFormDocument::dropEvent(QDropEvent *event) {
+  const std::vector<std::string> sources = DroppedImages(*event->mimeData());
+  if (!DesignerFrame || sources.empty()) {
+    event->ignore();
+    return;
+  }
+  const QPoint point = FView->mapFrom(this, event->position().toPoint());
+  if (DesignerFrame->DropImages(sources, point) > 0) {
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+  } else
+    event->ignore();
 }
 
 } // namespace bravel::designers::gui

@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QWidget>
+
+class QMimeData;
 
 namespace bravel::controls {
 class TBRWinContainer;
@@ -66,6 +69,17 @@ public:
   void ApplyZoom(int left, int top, double zoom);
 
   TDesignedFormDesignerFrame *DesignerFrame = nullptr;
+
+  // The image files and web addresses of a drag, when its first one names
+  // an image (".png", ".gif", ".jpg", ".jpeg", ".bmp", any case); empty
+  // otherwise.
+  static std::vector<std::string> DroppedImages(const QMimeData &data);
+
+protected:
+  // Image files and image addresses dropped here go to the frame.
+  void dragEnterEvent(QDragEnterEvent *event) override;
+  void dragMoveEvent(QDragMoveEvent *event) override;
+  void dropEvent(QDropEvent *event) override;
 
 private:
   void UpdateView();

@@ -139,6 +139,20 @@
 //                              designer's surface with the left button from
 //                              just outside it, moving the edge by (DX, DY)
 //   designershot FILE          the picture of the current designer's surface
+//   designdrop X Y SOURCE...   drags image files or web addresses onto the
+//                              current designer's design window and drops
+//                              them at (X, Y) of its pixels (key
+//                              designer.dropped: "copy" or "none")
+//   pagesetup                  the current report's page setup dialog (answer
+//                              it with "dialog"; lengths in mm; keys
+//                              designer.page "SIZE,ORIENTATION,W,H,L,T,R,B" in µm)
+//   designerviewshot FILE      the picture of the current designer's whole view
+//                              (the surface with the band captions beside it)
+//   bandgroup N FIELD | N off  shows grouping level N of the current report
+//                              grouped on FIELD, or hides it (keys
+//                              designer.bands "NAME:HEIGHT,..." top to bottom,
+//                              heights in pixels at zoom 1, designer.band the
+//                              current band, designer.captions the captions)
 //   dblclick NAME              double-clicks the control of the current
 //                              designer's design named so
 //   fold N | unfold N          collapses / expands the region starting at line
@@ -211,6 +225,8 @@
 #include <QClipboard>
 #include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
+#include <QDoubleSpinBox>
 #include <QDialog>
 #include <QImage>
 #include <QLineEdit>
@@ -267,6 +283,7 @@
 #include "project/ProjectItemData.h"
 #include "shell/DockPanels.h"
 #include "shell/ErrorPanel.h"
+#include "controls/Band.h"
 #include "controls/Control.h"
 #include "controls/gui/WinContainerWidget.h"
 #include "designers/gui/DesignedFormDocument.h"
@@ -702,6 +719,22 @@ TState Snapshot(TDriver &driver) {
         state["designer.stack." + control->Name()] = std::to_string(control->GetIndexInParent());
     }
     state["designer.controls"] = Join(names, ",");
+    if (bravel::designers::TDocumentBandSet *bands = designer->Bands()) {
+      std::vector<std::string> stack, captions;
+      for (bravel::designers::TDocumentBand *band : bands->ShownBands()) {
+        stack.push_back(band->Name + ":" + std::to_string(band->Band->bravel::controls::TBRControl::Height()));
+        captions.push_back(band->DisplayText);
+      }
+      state["designer.bands"] = Join(stack, ",");
+      state["designer.captions"] = Join(captions, ",");
+      state["designer.band"] = bands->CurrentBand ? bands->CurrentBand->Name() : "";
+      const bravel::designers::TReportPageSettings &page = *designer->PageSettings();
+      state["designer.page"] = bravel::designers::PageTypeName(page.PageSize()) + "," +
+                               bravel::designers::PageOrientationName(page.PageOrientation()) + "," +
+                               std::to_string(page.PageWidth()) + "," + std::to_string(page.PageHeight()) + "," +
+                               std::to_string(page.LeftMargin) + "," + std::to_string(page.TopMargin) + "," +
+                               std::to_string(page.RightMargin) + "," + std::to_string(page.BottomMargin);
+    }
     std::vector<std::string> selected;
     for (bravel::controls::TBRControl *control : designer->Designer().Selection())
       selected.push_back(control->Name());
@@ -1199,6 +1232,8 @@ void AnswerDialog(TDriver &driver) {
         throw bravel::rtl::Exception("the list " + name + " has no entry " + value);
     } else if (auto *edit = qobject_cast<QLineEdit *>(field))
       edit->setText(QString::fromStdString(value));
+    else if (auto *number = qobject_cast<QDoubleSpinBox *>(field))
+      number->setValue(std::stod(value));
     else if (auto *label = qobject_cast<QLabel *>(field))
       label->setText(QString::fromStdString(value));
     else if (auto *list = qobject_cast<QListWidget *>(field)) {
@@ -1946,6 +1981,51 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       else if (!entry.empty())
         throw bravel::rtl::Exception("no menu entry " + entry);
       QApplication::processEvents();
+    } else if (command == "bandgroup") {
+      bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
+      if (!designer || !designer->Bands())
+        throw bravel::rtl::Exception("no report designer: " + line);
+      bravel::designers::TDocumentGroup &group = *designer->Bands()->Groups.at(size_t(std::stoi(words.at(1))));
+      group.ShowHeaderFooter = words.at(2) != "off";
+      if (group.ShowHeaderFooter)
+        group.SetDataField(words.at(2));
+      designer->RelayoutBands();
+      designer->SetModified(true);
+    } else if (command == "designdrop") {
+      bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
+      if (!designer || !designer->View())
+        throw bravel::rtl::Exception("no designer: " + line);
+      QMimeData data;
+      QList<QUrl> urls;
+      for (size_t i = 3; i < words.size(); ++i)
+        urls.push_back(words[i].rfind("http", 0) == 0 ? QUrl(QString::fromStdString(words[i]))
+                                                      : QUrl::fromLocalFile(QString::fromStdString(words[i])));
+      data.setUrls(urls);
+      QWidget *surface = &designer->Surface();
+      const QPointF at(std::stoi(words.at(1)), std::stoi(words.at(2)));
+      QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(surface, &enter);
+      std::string dropped = "none";
+      if (enter.isAccepted()) {
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(surface, &drop);
+        if (drop.isAccepted() && drop.dropAction() == Qt::CopyAction)
+          dropped = "copy";
+      }
+      driver.Facts["designer.dropped"] = dropped;
+    } else if (command == "pagesetup") {
+      bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
+      if (!designer || !designer->PageSettings())
+        throw bravel::rtl::Exception("no report designer: " + line);
+      designer->EditPageSettings();
+    } else if (command == "designerviewshot") {
+      bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
+      if (!designer || !designer->View())
+        throw bravel::rtl::Exception("no designer: " + line);
+      QApplication::processEvents();
+      fs::create_directories(fs::path(words.at(1)).parent_path());
+      if (!designer->View()->grab().save(QString::fromStdString(words.at(1)), "PNG"))
+        throw bravel::rtl::Exception("cannot save " + words.at(1));
     } else if (command == "zoom" || command == "fit" || command == "designershot") {
       bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
       if (!designer || !designer->View())

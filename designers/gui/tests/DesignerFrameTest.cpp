@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/Band.h"
 #include "controls/Container.h"
 #include "controls/Control.h"
 #include "controls/Startup.h"
@@ -157,7 +158,9 @@ TEST_F(DesignerFrameTest, NewDesignsTakeTheirKindsSize) {
   };
   const TCase cases[] = {{project::ikPage, 800, 600},
                          {project::ikForm, 850, 400},
-                         {project::ikReport, 600, 400},
+                         // A report is as high as its bands: page header
+                         // and footer of 60 pixels, a detail band of 100.
+                         {project::ikReport, 600, 220},
                          {project::ikWidget, 700, 400}};
   for (const TCase &c : cases) {
     SCOPED_TRACE(int(c.Kind));
@@ -221,6 +224,69 @@ TEST_F(DesignerFrameTest, DamagedDesignShowsWhatCouldBeRead) {
   EXPECT_EQ(damaged.DesignRoot()->Name(), "Home");
   item.Close(false);
   project::SetProjectServices(&Services);
+}
+
+// The names of the report's shown bands, top to bottom.
+std::string BandNames(TDesignedFormDesignerFrame &frame) {
+  std::string names;
+  for (TDocumentBand *band : frame.Bands()->ShownBands())
+    names += band->Name + " ";
+  return names;
+}
+
+TEST_F(DesignerFrameTest, ReportBandsAndPageAreKeptWithTheReport) {
+  auto &item = static_cast<TBRDesignedForm &>(
+      Project->AddItem(std::make_unique<TBRDesignedForm>(Project.get(), "Invoice", project::ikReport)));
+  TDesignedFormDesignerFrame &frame = Open(item);
+  ASSERT_NE(frame.Bands(), nullptr);
+  EXPECT_EQ(BandNames(frame), "PageHeader Detail PageFooter ");
+  // Empty bands go without a question; a group is shown around the detail.
+  EXPECT_TRUE(frame.TogglePageHeaderFooter());
+  EXPECT_TRUE(frame.ToggleReportHeaderFooter());
+  frame.Bands()->Groups[1]->ShowHeaderFooter = true;
+  frame.Bands()->Groups[1]->SetDataField("Country");
+  frame.RelayoutBands();
+  EXPECT_EQ(BandNames(frame), "DocumentHeader GHeader1 Detail GFooter1 DocumentFooter ");
+  EXPECT_EQ(frame.ContentHeight(), PixelsToMicrons(340));
+  EXPECT_EQ(frame.Surface().height(), 340);
+  // Letter, 10 mm margins: the surface is as wide as the page between them.
+  TReportPageSettings page = *frame.PageSettings();
+  page.SetPageSize(TReportPageType::psLetter);
+  page.LeftMargin = page.RightMargin = 10000;
+  frame.SetPageSettings(page);
+  EXPECT_EQ(frame.ContentWidth(), 215900 - 20000);
+  EXPECT_EQ(frame.Surface().width(), 740);
+  EXPECT_EQ(frame.Bands()->DetailBand.Band->controls::TBRControl::Width(), 740);
+  // A control in the report header: turning the pair off asks, and a "no"
+  // keeps them.
+  auto *shape = static_cast<controls::TBRControl *>(
+      component::TClassRegistry::Instance().FindClass("Rectangle")->Create(frame.DesignRoot()));
+  shape->SetName("Shape1");
+  shape->SetParentControl(frame.Bands()->DocumentHeaderBand.Band);
+  struct TAnswers : project::testing::TRecordingProjectServices {
+    int Ask(const std::string &text, bool) override {
+      Questions.push_back(text);
+      return project::anNo;
+    }
+    std::vector<std::string> Questions;
+  } services;
+  EXPECT_FALSE(frame.ToggleReportHeaderFooter());
+  ASSERT_EQ(services.Questions.size(), 1u);
+  EXPECT_EQ(services.Questions[0], "Deleting these bands will also delete all controls in them. Continue?");
+  project::SetProjectServices(&Services);
+  frame.SetModified(true);
+  ASSERT_TRUE(item.Editor->Save());
+  item.Close(false);
+
+  TDesignedFormDesignerFrame &again = Open(item);
+  EXPECT_EQ(BandNames(again), "DocumentHeader GHeader1 Detail GFooter1 DocumentFooter ");
+  EXPECT_EQ(again.Bands()->Groups[1]->Footer.DisplayText, "Country Footer");
+  EXPECT_FALSE(again.Bands()->ShowPageHeader);
+  EXPECT_NE(again.DesignRoot()->FindComponent("Shape1"), nullptr);
+  EXPECT_EQ(again.PageSettings()->PageSize(), TReportPageType::psLetter);
+  EXPECT_EQ(again.Surface().width(), 740);
+  EXPECT_EQ(again.Surface().height(), 340);
+  item.Close(false);
 }
 
 } // namespace
