@@ -1,12 +1,15 @@
 // The design surface's zoom rules and the designer frame's load and save
 // through a folder store.
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "controls/Band.h"
 #include "controls/Container.h"
 #include "controls/Control.h"
+#include "controls/SimpleControls.h"
 #include "controls/Startup.h"
 #include "designers/DesignedForm.h"
 #include "designers/gui/DesignedFormDocument.h"
@@ -16,9 +19,13 @@
 #include "platform/windowing/tests/OffscreenApplication.h"
 #include "project/ItemEditor.h"
 #include "project/ItemKinds.h"
+#include "project/Project.h"
 #include "project/ProjectItemData.h"
 #include "project/tests/ProjectFixture.h"
 
+#include <QImage>
+#include <QMimeData>
+#include <QUrl>
 #include <QWidget>
 
 namespace bravel::designers::gui {
@@ -286,6 +293,70 @@ TEST_F(DesignerFrameTest, ReportBandsAndPageAreKeptWithTheReport) {
   EXPECT_EQ(again.PageSettings()->PageSize(), TReportPageType::psLetter);
   EXPECT_EQ(again.Surface().width(), 740);
   EXPECT_EQ(again.Surface().height(), 340);
+  item.Close(false);
+}
+
+// A picture file of one colour.
+std::string WriteImageFile(const std::string &path, int width, int height, QColor color) {
+  QImage picture(width, height, QImage::Format_ARGB32);
+  picture.fill(color);
+  EXPECT_TRUE(picture.save(QString::fromStdString(path), "PNG"));
+  return path;
+}
+
+// The Image controls of a design: picture and pixel bounds.
+std::string Images(controls::TBRWinContainer &root) {
+  std::string text;
+  for (int i = 0; i < root.ComponentCount(); ++i)
+    if (auto *image = dynamic_cast<controls::TWebImage *>(root.Components(i)))
+      text += image->Picture() + "@" + std::to_string(image->controls::TBRControl::Left()) + "," +
+              std::to_string(image->controls::TBRControl::Top()) + "," +
+              std::to_string(image->controls::TBRControl::Width()) + "x" +
+              std::to_string(image->controls::TBRControl::Height()) + " ";
+  return text;
+}
+
+TEST_F(DesignerFrameTest, DroppedImagesBecomeImageControlsBesideEachOther) {
+  TBRDesignedForm &item = AddPage("Home");
+  TDesignedFormDesignerFrame &frame = Open(item);
+  const std::string dropped = Folder + "dropped/";
+  std::filesystem::create_directories(dropped + "other");
+  WriteImageFile(dropped + "a.png", 30, 20, Qt::red);
+  WriteImageFile(dropped + "B.JPG", 10, 40, Qt::blue);
+  project::testing::WriteFile(dropped + "notes.txt", "text");
+  // A text file is no image: the drop is refused.
+  QMimeData text;
+  text.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped + "notes.txt"))});
+  EXPECT_TRUE(TDesignedFormDocument::DroppedImages(text).empty());
+
+  // Two images side by side from the drop point; the text file is skipped.
+  EXPECT_EQ(frame.DropImages({dropped + "a.png", dropped + "notes.txt", dropped + "B.JPG"}, QPoint(10, 12)), 2);
+  EXPECT_EQ(Images(*frame.DesignRoot()), "a.png@10,12,30x20 B.JPG@40,12,10x40 ");
+  const std::string resources = Project->GetResourceFolder(true);
+  EXPECT_TRUE(std::filesystem::exists(resources + "/a.png"));
+  EXPECT_TRUE(frame.Modified);
+
+  // The same bytes again reuse the file; another "a.png" is numbered.
+  WriteImageFile(dropped + "other/a.png", 5, 5, Qt::green);
+  EXPECT_EQ(frame.DropImages({dropped + "a.png", dropped + "other/a.png"}, QPoint(0, 100)), 2);
+  EXPECT_EQ(Images(*frame.DesignRoot()),
+            "a.png@10,12,30x20 B.JPG@40,12,10x40 a.png@0,100,30x20 a - 1.png@30,100,5x5 ");
+
+  // An address that cannot be reached leaves no file behind and is said.
+  const std::string temporary = Folder + "tmp";
+  std::filesystem::create_directories(temporary);
+  const char *saved = std::getenv("TMPDIR");
+  const std::string savedText = saved ? saved : "";
+  setenv("TMPDIR", temporary.c_str(), 1);
+  Services.Errors.clear();
+  EXPECT_EQ(frame.DropImages({"http://127.0.0.1:1/picture.png"}, QPoint(0, 0)), 0);
+  if (saved)
+    setenv("TMPDIR", savedText.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  EXPECT_EQ(Services.Errors.size(), 1u);
+  EXPECT_TRUE(std::filesystem::is_empty(temporary));
+  EXPECT_FALSE(std::filesystem::exists(resources + "/picture.png"));
   item.Close(false);
 }
 
