@@ -142,7 +142,9 @@
 //   designdrop X Y SOURCE...   drags image files or web addresses onto the
 //                              current designer's design window and drops
 //                              them at (X, Y) of its pixels (key
-//                              designer.dropped: "copy" or "none")
+//                              designer.dropped: "copy" or "none";
+//                              designer.pictures: the Image controls'
+//                              pictures)
 //   pagesetup                  the current report's page setup dialog (answer
 //                              it with "dialog"; lengths in mm; keys
 //                              designer.page "SIZE,ORIENTATION,W,H,L,T,R,B" in µm)
@@ -285,6 +287,7 @@
 #include "shell/ErrorPanel.h"
 #include "controls/Band.h"
 #include "controls/Control.h"
+#include "controls/SimpleControls.h"
 #include "controls/gui/WinContainerWidget.h"
 #include "designers/gui/DesignedFormDocument.h"
 #include "designers/gui/DesignerFrame.h"
@@ -719,6 +722,11 @@ TState Snapshot(TDriver &driver) {
         state["designer.stack." + control->Name()] = std::to_string(control->GetIndexInParent());
     }
     state["designer.controls"] = Join(names, ",");
+    std::vector<std::string> pictures;
+    for (int i = 0; i < surface.Root().ComponentCount(); ++i)
+      if (auto *image = dynamic_cast<bravel::controls::TWebImage *>(surface.Root().Components(i)))
+        pictures.push_back(image->Picture());
+    state["designer.pictures"] = Join(pictures, ",");
     if (bravel::designers::TDocumentBandSet *bands = designer->Bands()) {
       std::vector<std::string> stack, captions;
       for (bravel::designers::TDocumentBand *band : bands->ShownBands()) {
@@ -2003,12 +2011,16 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       data.setUrls(urls);
       QWidget *surface = &designer->Surface();
       const QPointF at(std::stoi(words.at(1)), std::stoi(words.at(2)));
+      // Straight to the surface: what it accepts, not what a window around
+      // it would take.
       QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-      QApplication::sendEvent(surface, &enter);
+      enter.setAccepted(false);
+      static_cast<QObject *>(surface)->event(&enter);
       std::string dropped = "none";
       if (enter.isAccepted()) {
         QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(surface, &drop);
+        drop.setAccepted(false);
+        static_cast<QObject *>(surface)->event(&drop);
         if (drop.isAccepted() && drop.dropAction() == Qt::CopyAction)
           dropped = "copy";
       }
