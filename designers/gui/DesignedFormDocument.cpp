@@ -4,15 +4,22 @@
 #include <algorithm>
 #include <cmath>
 
+#include <filesystem>
+
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QUrl>
 
 #include "controls/Container.h"
 #include "controls/gui/WinContainerWidget.h"
+#include "designers/Background.h"
 #include "designers/ImageDrop.h"
+#include "designers/gui/BackgroundPainter.h"
 #include "designers/gui/DesignerFrame.h"
 #include "project/ItemKinds.h"
+#include "project/Project.h"
+#include "project/Vapp.h"
 
 namespace bravel::designers::gui {
 
@@ -133,6 +140,67 @@ void TDesignedFormDocument::ApplyZoom(int left, int top, double zoom) {
   FZoom = ClampZoom(zoom);
   move(left, top);
   UpdateView();
+}
+
+namespace {
+
+// The application's background as the painters take it; false without an
+// open project object.
+bool ApplicationBackground(const project::TBRProject *project, TBackground &background) {
+  const project::TVapp *vapp = project ? project->GetVapp() : nullptr;
+  if (!vapp)
+    return false;
+  const project::TBackground &source = *vapp->Background();
+  background.SetColorNumber(controls::TColor(source.Color()));
+  background.ImageEffectHeight = 0;
+  background.CustomImage.FileName = source.CustomImage();
+  if (!source.RepeatStyle().empty())
+    background.CustomImage.RepeatStyle = source.RepeatStyle();
+  if (!source.XPosition().empty())
+    background.CustomImage.XPos = source.XPosition();
+  if (!source.YPosition().empty())
+    background.CustomImage.YPos = source.YPosition();
+  return background.IsDefined();
+}
+
+} // namespace
+
+void TDesignedFormDocument::RefreshBackground() {
+  TBackground background;
+  const project::TBRProject *project = DesignerFrame ? DesignerFrame->Item().Project : nullptr;
+  const bool layered = FKind == project::ikPage && ApplicationBackground(project, background);
+  // Over layers the design window leaves its own area unpainted, so that
+  // what lies below shows.
+  FView->Options().Background = layered ? windowing::clNone : windowing::RGBColor(255, 255, 255);
+  FView->setAttribute(Qt::WA_OpaquePaintEvent, !layered);
+  update();
+  FView->update();
+}
+
+void TDesignedFormDocument::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  TBackground background;
+  const project::TBRProject *project = DesignerFrame ? DesignerFrame->Item().Project : nullptr;
+  const bool layered = FKind == project::ikPage && ApplicationBackground(project, background);
+  if (layered != (FView->Options().Background == windowing::clNone))
+    RefreshBackground();
+  painter.fillRect(rect(), Qt::white);
+  if (!layered)
+    return;
+  const QSize size(MicronsToPixels(FContentWidth), MicronsToPixels(FContentHeight));
+  TBackgroundPainter layers(painter, FZoom, size, size);
+  auto layer = std::make_unique<TBackgroundLayer>(background);
+  layer->Width = 2000;
+  layer->Height = size.height();
+  layers.Layers.push_back(std::move(layer));
+  // A picture's name is the project's resource folder's, unless it is a
+  // full path.
+  const std::string resources = project->GetResourceFolder(true);
+  layers.ResolvePath = [resources](const std::string &name, TBackgroundImageKind) {
+    const std::filesystem::path path(name);
+    return path.is_absolute() ? name : (std::filesystem::path(resources) / path).string();
+  };
+  layers.Paint();
 }
 
 std::vector<std::string> TDesignedFormDocument::DroppedImages(const QMimeData &data) {

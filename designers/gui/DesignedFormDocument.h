@@ -69,6 +69,9 @@ public:
   void ApplyZoom(int left, int top, double zoom);
 
   TDesignedFormDesignerFrame *DesignerFrame = nullptr;
+  // Takes the application's background again (a page shows it behind its
+  // design) and repaints.
+  void RefreshBackground();
 
   // The image files and web addresses of a drag, when its first one names
   // an image (".png", ".gif", ".jpg", ".jpeg", ".bmp", any case); empty
@@ -76,6 +79,8 @@ public:
   static std::vector<std::string> DroppedImages(const QMimeData &data);
 
 protected:
+  // A page shows the application's background behind its design.
+  void paintEvent(QPaintEvent *event) override;
   // Image files and image addresses dropped here go to the frame.
   void dragEnterEvent(QDragEnterEvent *event) override;
   void dragMoveEvent(QDragMoveEvent *event) override;

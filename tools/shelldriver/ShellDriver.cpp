@@ -145,6 +145,9 @@
 //                              designer.dropped: "copy" or "none";
 //                              designer.pictures: the Image controls'
 //                              pictures)
+//   appbackground COLOR [IMAGE REPEAT X Y]  the open project's application
+//                              background (COLOR a decimal $BBGGRR; IMAGE in
+//                              the resource folder) and a repaint
 //   pagesetup                  the current report's page setup dialog (answer
 //                              it with "dialog"; lengths in mm; keys
 //                              designer.page "SIZE,ORIENTATION,W,H,L,T,R,B" in µm)
@@ -283,6 +286,7 @@
 #include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "project/ProjectItemData.h"
+#include "project/Vapp.h"
 #include "shell/DockPanels.h"
 #include "shell/ErrorPanel.h"
 #include "controls/Band.h"
@@ -2025,6 +2029,18 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
           dropped = "copy";
       }
       driver.Facts["designer.dropped"] = dropped;
+    } else if (command == "appbackground") {
+      bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
+      bravel::project::TVapp *vapp = designer && designer->Item().Project ? designer->Item().Project->GetVapp() : nullptr;
+      if (!vapp)
+        throw bravel::rtl::Exception("no application object: " + line);
+      bravel::project::TBackground &background = *vapp->Background();
+      background.SetColor(std::stoll(words.at(1)));
+      background.SetCustomImage(words.size() > 2 ? words[2] : "");
+      background.SetRepeatStyle(words.size() > 3 ? words[3] : "");
+      background.SetXPosition(words.size() > 4 ? words[4] : "");
+      background.SetYPosition(words.size() > 5 ? words[5] : "");
+      designer->Surface().RefreshBackground();
     } else if (command == "pagesetup") {
       bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
       if (!designer || !designer->PageSettings())
