@@ -2,6 +2,7 @@
 #include "designers/gui/DesignerFrame.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include <unistd.h>
@@ -144,6 +145,7 @@ Qt::CursorShape EdgeCursor(int edge) {
   switch (edge) {
   case seTop:
   case seBottom:
+  case seBand:
     return Qt::SizeVerCursor;
   case seLeft:
   case seRight:
@@ -155,11 +157,20 @@ Qt::CursorShape EdgeCursor(int edge) {
 
 } // namespace
 
+TDocumentBand *TDesignedFormScrollBox::BandBoundaryUnder(QPoint at) const {
+  TDesignedFormDesignerFrame *frame = FSurface ? FSurface->DesignerFrame : nullptr;
+  // The band captions' strip left of the surface.
+  if (!frame || !frame->Bands() || at.x() >= FSurface->x() || at.x() < FSurface->x() - 20)
+    return nullptr;
+  return frame->BandBoundaryAt(at.y() - FSurface->y());
+}
+
 void TDesignedFormScrollBox::mousePressEvent(QMouseEvent *event) {
   if (!FSurface || event->button() != Qt::LeftButton)
     return;
   const QPoint at = event->position().toPoint();
-  FResizeEdge = HitTestSurfaceEdge(BoundsOf(*FSurface), at.x(), at.y());
+  FDraggedBand = BandBoundaryUnder(at);
+  FResizeEdge = FDraggedBand ? int(seBand) : HitTestSurfaceEdge(BoundsOf(*FSurface), at.x(), at.y());
   FLastDragPoint = at;
   setCursor(EdgeCursor(FResizeEdge));
 }
@@ -168,12 +179,18 @@ void TDesignedFormScrollBox::mouseMoveEvent(QMouseEvent *event) {
   if (!FSurface)
     return;
   const QPoint at = event->position().toPoint();
+  if (FResizeEdge == seBand) {
+    FSurface->DesignerFrame->DragBandBoundary(*FDraggedBand, at.y() - FSurface->y());
+    FLastDragPoint = at;
+    update();
+    return;
+  }
   if (FResizeEdge) {
     ResizeSurfaceTo(at.x(), at.y());
     FLastDragPoint = at;
     return;
   }
-  setCursor(EdgeCursor(HitTestSurfaceEdge(BoundsOf(*FSurface), at.x(), at.y())));
+  setCursor(EdgeCursor(BandBoundaryUnder(at) ? int(seBand) : HitTestSurfaceEdge(BoundsOf(*FSurface), at.x(), at.y())));
 }
 
 void TDesignedFormScrollBox::mouseReleaseEvent(QMouseEvent *event) {
@@ -182,9 +199,14 @@ void TDesignedFormScrollBox::mouseReleaseEvent(QMouseEvent *event) {
   // A release where the last move ended moves nothing further (each step
   // near the minimum size halves the distance left).
   const QPoint at = event->position().toPoint();
-  if (at != FLastDragPoint)
-    ResizeSurfaceTo(at.x(), at.y());
+  if (at != FLastDragPoint) {
+    if (FResizeEdge == seBand)
+      FSurface->DesignerFrame->DragBandBoundary(*FDraggedBand, at.y() - FSurface->y());
+    else
+      ResizeSurfaceTo(at.x(), at.y());
+  }
   FResizeEdge = 0;
+  FDraggedBand = nullptr;
   UpdateSurfaceLayout();
   update();
   if (FSurface->DesignerFrame)
@@ -370,6 +392,34 @@ void TDesignedFormDesignerFrame::RelayoutBands() {
   FSurface->SetContentSize(width, height);
   if (FView)
     FView->update();
+}
+
+TDocumentBand *TDesignedFormDesignerFrame::BandBoundaryAt(int y) {
+  if (!FBands || !FSurface)
+    return nullptr;
+  const double zoom = FSurface->ZoomFactor();
+  const std::vector<TDocumentBand *> shown = FBands->ShownBands();
+  for (size_t i = 0; i + 1 < shown.size(); ++i) {
+    const int bottom = MicronsToPixels(FBands->BandTop(*shown[i]) + shown[i]->Band->Height());
+    if (std::abs(int(std::lround(bottom * zoom)) - y) <= 3)
+      return shown[i];
+  }
+  return nullptr;
+}
+
+void TDesignedFormDesignerFrame::DragBandBoundary(TDocumentBand &band, int y) {
+  if (!FBands || !FSurface || !band.Band)
+    return;
+  const int height = band.Band->controls::TBRControl::Height();
+  const int top = MicronsToPixels(FBands->BandTop(band));
+  int delta = int(std::lround(y / FSurface->ZoomFactor())) - (top + height);
+  if (delta == 0 || (delta < 0 && height <= 0))
+    return;
+  if (delta < 0 && height + 2 * delta < 0)
+    delta = -int(std::lround(height / 2.0));
+  TDocumentBandSet::ResizeBand(band, delta);
+  RelayoutBands();
+  SetModified(true);
 }
 
 void TDesignedFormDesignerFrame::ResizeBandsTo(int edge, int32_t width, int32_t height) {

@@ -51,9 +51,14 @@ private:
   // band's display text written downwards beside its band (underlined for
   // the current band), three dots when the band is too short for it.
   void PaintBandCaptions(QPainter &painter);
+  // The band whose lower boundary is under the point of the captions'
+  // strip (20 pixels left of the surface).
+  TDocumentBand *BandBoundaryUnder(QPoint at) const;
   QPointer<TDesignedFormDocument> FSurface;
   int FResizeEdge = 0;
   QPoint FLastDragPoint;
+  // The band whose lower boundary is dragged (seBand).
+  TDocumentBand *FDraggedBand = nullptr;
 };
 
 // One per open designed item; the surface (and its design) is the frame's.
@@ -95,6 +100,14 @@ public:
   // first or last band's height; one mouse step never takes more than half
   // of the band's height. The width goes to every band.
   void ResizeBandsTo(int edge, int32_t width, int32_t height);
+  // The band whose lower boundary lies within 3 pixels of y (the view's
+  // pixels below the surface's top), the last band's excepted (the
+  // surface's bottom edge is its own); nullptr when none.
+  TDocumentBand *BandBoundaryAt(int y);
+  // Moves the band's lower boundary to y (the view's pixels below the
+  // surface's top), the bands below it following; a step never takes more
+  // than half of the band's height.
+  void DragBandBoundary(TDocumentBand &band, int y);
   // The report's page header and footer (or its header and footer) on or
   // off together. Turning them off asks first when either band holds a
   // control; false when the user declines or the item is no report.

@@ -148,6 +148,10 @@
 //   appbackground COLOR [IMAGE REPEAT X Y]  the open project's application
 //                              background (COLOR a decimal $BBGGRR; IMAGE in
 //                              the resource folder) and a repaint
+//   dragband NAME DY [STEP]    drags the lower boundary of the current
+//                              report's band NAME (in the captions' strip left
+//                              of the surface) by DY pixels, in mouse steps
+//                              of STEP
 //   pagesetup                  the current report's page setup dialog (answer
 //                              it with "dialog"; lengths in mm; keys
 //                              designer.page "SIZE,ORIENTATION,W,H,L,T,R,B" in µm)
@@ -1880,6 +1884,38 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
       send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
       send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    } else if (command == "dragband") {
+      // The band's lower boundary, taken in the captions' strip left of
+      // the surface, moved by DY in steps of STEP pixels.
+      bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
+      if (!designer || !designer->View() || !designer->Bands())
+        throw bravel::rtl::Exception("no report designer: " + line);
+      bravel::designers::TDocumentBand *band = nullptr;
+      for (bravel::designers::TDocumentBand *shown : designer->Bands()->ShownBands())
+        if (shown->Name == words.at(1))
+          band = shown;
+      if (!band)
+        throw bravel::rtl::Exception("no band " + words.at(1));
+      const QRect r = designer->Surface().geometry();
+      const double zoom = designer->Surface().ZoomFactor();
+      const int bottom = int(std::lround(
+          (band->Band->bravel::controls::TBRControl::Top() + band->Band->bravel::controls::TBRControl::Height()) * zoom));
+      const QPoint from(r.left() - 10, r.top() + bottom);
+      const int dy = std::stoi(words.at(2)), step = words.size() > 3 ? std::stoi(words[3]) : dy;
+      QWidget *view = designer->View();
+      const auto send = [view](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), QPointF(view->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+      };
+      send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+      QPoint at = from;
+      for (int moved = 0; moved != dy;) {
+        const int next = dy > 0 ? std::min(moved + std::abs(step), dy) : std::max(moved - std::abs(step), dy);
+        at = from + QPoint(0, next);
+        send(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+        moved = next;
+      }
+      send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
     } else if (command == "designclick" || command == "designdrag" || command == "designkey" ||
                command == "designinsert") {
       bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
