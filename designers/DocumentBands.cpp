@@ -223,8 +223,18 @@ int32_t TDocumentBandSet::RearrangeBands(controls::TBRWinContainer &window, int3
     top += height;
   }
   if (!CurrentBand)
-    CurrentBand = DetailBand.Band;
+    SetCurrentBand(DetailBand.Band);
   return controls::PixelsToUnits(top);
+}
+
+void TDocumentBandSet::SetCurrentBand(controls::TWebBand *band) {
+  if (band == CurrentBand)
+    return;
+  if (CurrentBand)
+    CurrentBand->SetActive(false);
+  CurrentBand = band;
+  if (band)
+    band->SetActive(true);
 }
 
 TDocumentBand *TDocumentBandSet::FindBandOfControl(const controls::TBRControl *control) {

@@ -112,6 +112,9 @@ public:
   // stacks the bands from the top at width (µm). Answers the height of the
   // stack (µm). The detail band becomes current when none is.
   int32_t RearrangeBands(controls::TBRWinContainer &window, int32_t width);
+  // Tells the previous current band it no longer is and the new one that
+  // it is (its caption shows it).
+  void SetCurrentBand(controls::TWebBand *band);
   // The record whose band holds control (itself a band or inside one);
   // nullptr for a control in no band.
   TDocumentBand *FindBandOfControl(const controls::TBRControl *control);

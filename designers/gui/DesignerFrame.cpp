@@ -265,7 +265,7 @@ TDesignedFormDesignerFrame::TDesignedFormDesignerFrame(TBRDesignedForm &item)
       if (designer.Selection().empty())
         return;
       if (TDocumentBand *band = FBands->FindBandOfControl(designer.Selection().front()))
-        FBands->CurrentBand = band->Band;
+        FBands->SetCurrentBand(band->Band);
       if (FView)
         FView->update();
     };

@@ -114,6 +114,11 @@ TEST(TDocumentBandSet, StacksTheShownBandsAndFreesTheHiddenOnes) {
   EXPECT_EQ(bands.RearrangeBands(window, 158750), 58208);
   EXPECT_EQ(Stack(window), "PageHeader@0+60 Detail@60+100 PageFooter@160+60 ");
   EXPECT_EQ(bands.CurrentBand, bands.DetailBand.Band);
+  EXPECT_TRUE(bands.DetailBand.Band->Active());
+  bands.SetCurrentBand(bands.PageFooterBand.Band);
+  EXPECT_FALSE(bands.DetailBand.Band->Active());
+  EXPECT_TRUE(bands.PageFooterBand.Band->Active());
+  bands.SetCurrentBand(bands.DetailBand.Band);
   EXPECT_EQ(bands.DetailBand.Band->Width(), 158750);
   EXPECT_EQ(bands.PageFooterBand.Band->BandTypeValue(), controls::btPageFooter);
   EXPECT_TRUE(bands.PageHeaderBand.IsEmpty());
