@@ -6,6 +6,13 @@
 #include <QPainter>
 
 #include "controls/ColorTexts.h"
+#include "controls/FormSection.h"
+#include "designers/DesignedForm.h"
+#include "foundation/XMLIniFile.h"
+#include "platform/rtl/SysUtils.h"
+#include "project/ItemKinds.h"
+#include "project/Project.h"
+#include "project/ProjectItemData.h"
 
 namespace bravel::designers::gui {
 
@@ -97,6 +104,96 @@ void TBackgroundPainter::PaintImage(const TBackgroundImage &image, TBackgroundIm
                                                ContentSize.width(), ContentSize.height(), PaintSize.width(),
                                                PaintSize.height()))
     Canvas.drawImage(QRect(tile.Left, tile.Top, tile.Width, tile.Height), picture);
+}
+
+namespace {
+
+// The sub-form records of a form's facts, one a line.
+std::vector<std::string> SubFormRecords(project::TBRProjectItem &item) {
+  std::vector<std::string> records;
+  foundation::TXMLIniFile *header = item.Data ? item.Data->GetHeader() : nullptr;
+  if (!header)
+    return records;
+  const std::string text = header->ReadString("FastLookup", "SubForms", "");
+  size_t from = 0;
+  while (from <= text.size()) {
+    size_t end = text.find('\n', from);
+    if (end == std::string::npos)
+      end = text.size();
+    std::string line = text.substr(from, end - from);
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    if (!line.empty())
+      records.push_back(line);
+    from = end + 1;
+  }
+  return records;
+}
+
+int32_t MicronsToWholePixels(int32_t microns) { return int32_t(std::lround(microns * 96.0 / 25400.0)); }
+
+void AddContainerLayers(TBackgroundPainter &painter, project::TBRProject &project, const std::string &name,
+                        std::vector<std::string> &visited) {
+  for (const std::string &seen : visited)
+    if (rtl::SameText(seen, name))
+      return;
+  visited.push_back(name);
+  TFormPlacement placement;
+  if (!FindFormPlacement(project, name, placement))
+    return;
+  for (const auto &layer : painter.Layers)
+    if (auto *form = dynamic_cast<TFormLayer *>(layer.get()); form && rtl::SameText(form->ContainerName, placement.Container))
+      return;
+  AddContainerLayers(painter, project, placement.Container, visited);
+  auto layer = std::make_unique<TFormLayer>();
+  layer->ContainerName = placement.Container;
+  layer->SubFormName = placement.SubForm;
+  layer->Left = placement.Left;
+  layer->Top = placement.Top;
+  layer->Width = placement.Width;
+  layer->Height = placement.Height;
+  painter.Layers.push_back(std::move(layer));
+}
+
+} // namespace
+
+bool FindFormPlacement(project::TBRProject &project, const std::string &formName, TFormPlacement &placement) {
+  std::vector<project::TBRProjectItem *> items, forms;
+  project.CollectItems(items);
+  for (bool open : {true, false})
+    for (project::TBRProjectItem *item : items)
+      if (item->Kind == project::ikForm && (item->Editor != nullptr) == open)
+        forms.push_back(item);
+  for (project::TBRProjectItem *form : forms)
+    for (const std::string &line : SubFormRecords(*form)) {
+      controls::TSubFormInfoRec record;
+      if (!controls::ParseSubFormInfo(line, record) || !rtl::SameText(record.Form, formName))
+        continue;
+      placement.Container = form->GetName();
+      placement.SubForm = record.Name;
+      placement.Left = record.Left;
+      placement.Top = record.Top;
+      int32_t width = 0, height = 0;
+      if (auto *designed = dynamic_cast<TBRDesignedForm *>(form))
+        designed->GetContentSize(width, height);
+      placement.Width = MicronsToWholePixels(width);
+      placement.Height = MicronsToWholePixels(height);
+      return true;
+    }
+  return false;
+}
+
+void BuildLayers(TBackgroundPainter &painter, project::TBRProject *project, const std::string &documentName,
+                 const TBackground *application) {
+  if (application && application->IsDefined()) {
+    auto layer = std::make_unique<TBackgroundLayer>(*application);
+    layer->Width = 2000;
+    layer->Height = application->ImageEffectHeight;
+    painter.Layers.push_back(std::move(layer));
+  }
+  std::vector<std::string> visited;
+  if (project)
+    AddContainerLayers(painter, *project, documentName, visited);
 }
 
 } // namespace bravel::designers::gui

@@ -17,6 +17,10 @@
 
 class QPainter;
 
+namespace bravel::project {
+class TBRProject;
+}
+
 namespace bravel::designers::gui {
 
 class TBackgroundPainter;
@@ -37,6 +41,15 @@ public:
   explicit TBackgroundLayer(TBackground background) : Background(std::move(background)) {}
   void Paint(TBackgroundPainter &painter) override;
   TBackground Background;
+};
+
+// The form a painted form is shown in: what that form's picture would
+// cover. Thumbnails of designed items are not drawn yet, so it paints
+// nothing itself; its bounds shift the layers before it.
+class TFormLayer : public TAbstractLayer {
+public:
+  void Paint(TBackgroundPainter &) override {}
+  std::string ContainerName, SubFormName;
 };
 
 // The kinds of background image a file name is looked up for.
@@ -73,5 +86,24 @@ public:
   // glares); empty when there is none. Without it names are paths.
   std::function<std::string(const std::string &name, TBackgroundImageKind kind)> ResolvePath;
 };
+
+// Where a form is shown inside another: the container form, its sub-form
+// control, the sub-form's position and the container's content size, in
+// pixels.
+struct TFormPlacement {
+  std::string Container, SubForm;
+  int32_t Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+// The first sub-form record, over the project's forms (open ones first),
+// that shows formName (any case); false when none does.
+bool FindFormPlacement(project::TBRProject &project, const std::string &formName, TFormPlacement &placement);
+
+// The layers behind a document: the application's background (when given
+// and defined), then one form layer for every form the document is shown
+// in, outermost first. A form met again ends the walk (forms shown in each
+// other).
+void BuildLayers(TBackgroundPainter &painter, project::TBRProject *project, const std::string &documentName,
+                 const TBackground *application);
 
 } // namespace bravel::designers::gui

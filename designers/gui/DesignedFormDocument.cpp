@@ -165,10 +165,19 @@ bool ApplicationBackground(const project::TBRProject *project, TBackground &back
 
 } // namespace
 
-void TDesignedFormDocument::RefreshBackground() {
-  TBackground background;
+bool TDesignedFormDocument::HasLayers(TBackground &application) const {
   const project::TBRProject *project = DesignerFrame ? DesignerFrame->Item().Project : nullptr;
-  const bool layered = FKind == project::ikPage && ApplicationBackground(project, background);
+  if (FKind != project::ikPage && FKind != project::ikForm)
+    return false;
+  const bool defined = ApplicationBackground(project, application);
+  TFormPlacement placement;
+  return defined || (FKind == project::ikForm && project &&
+                     FindFormPlacement(*const_cast<project::TBRProject *>(project), FRoot->Name(), placement));
+}
+
+void TDesignedFormDocument::RefreshBackground() {
+  TBackground application;
+  const bool layered = HasLayers(application);
   // Over layers the design window leaves its own area unpainted, so that
   // what lies below shows.
   FView->Options().Background = layered ? windowing::clNone : windowing::RGBColor(255, 255, 255);
@@ -179,26 +188,23 @@ void TDesignedFormDocument::RefreshBackground() {
 
 void TDesignedFormDocument::paintEvent(QPaintEvent *) {
   QPainter painter(this);
-  TBackground background;
-  const project::TBRProject *project = DesignerFrame ? DesignerFrame->Item().Project : nullptr;
-  const bool layered = FKind == project::ikPage && ApplicationBackground(project, background);
+  TBackground application;
+  const bool layered = HasLayers(application);
   if (layered != (FView->Options().Background == windowing::clNone))
     RefreshBackground();
   painter.fillRect(rect(), Qt::white);
   if (!layered)
     return;
+  project::TBRProject *project = DesignerFrame->Item().Project;
   const QSize size(MicronsToPixels(FContentWidth), MicronsToPixels(FContentHeight));
   TBackgroundPainter layers(painter, FZoom, size, size);
-  auto layer = std::make_unique<TBackgroundLayer>(background);
-  layer->Width = 2000;
-  layer->Height = size.height();
-  layers.Layers.push_back(std::move(layer));
+  BuildLayers(layers, project, FRoot->Name(), application.IsDefined() ? &application : nullptr);
   // A picture's name is the project's resource folder's, unless it is a
   // full path.
-  const std::string resources = project->GetResourceFolder(true);
+  const std::string resources = project ? project->GetResourceFolder(true) : std::string();
   layers.ResolvePath = [resources](const std::string &name, TBackgroundImageKind) {
     const std::filesystem::path path(name);
-    return path.is_absolute() ? name : (std::filesystem::path(resources) / path).string();
+    return path.is_absolute() || resources.empty() ? name : (std::filesystem::path(resources) / path).string();
   };
   layers.Paint();
 }

@@ -18,6 +18,10 @@ class TWinContainerWidget;
 }
 } // namespace bravel::controls
 
+namespace bravel::designers {
+struct TBackground;
+}
+
 namespace bravel::designers::gui {
 
 class TDesignedFormDesignerFrame;
@@ -87,6 +91,10 @@ protected:
   void dropEvent(QDropEvent *event) override;
 
 private:
+  // Whether a page or form shows layers behind its design: the
+  // application's background (given back when defined) or the forms it is
+  // shown in.
+  bool HasLayers(TBackground &application) const;
   void UpdateView();
   std::unique_ptr<controls::TBRWinContainer> FRoot;
   controls::gui::TWinContainerWidget *FView = nullptr;

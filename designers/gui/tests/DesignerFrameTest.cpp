@@ -13,7 +13,9 @@
 #include "controls/Startup.h"
 #include "designers/DesignedForm.h"
 #include "designers/gui/DesignedFormDocument.h"
+#include "designers/gui/BackgroundPainter.h"
 #include "designers/gui/DesignerFrame.h"
+#include "foundation/XMLIniFile.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/Stream.h"
 #include "platform/windowing/tests/OffscreenApplication.h"
@@ -24,6 +26,7 @@
 #include "project/tests/ProjectFixture.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
@@ -358,6 +361,57 @@ TEST_F(DesignerFrameTest, DroppedImagesBecomeImageControlsBesideEachOther) {
   EXPECT_TRUE(std::filesystem::is_empty(temporary));
   EXPECT_FALSE(std::filesystem::exists(resources + "/picture.png"));
   item.Close(false);
+}
+
+TEST_F(DesignerFrameTest, EmbeddedFormsShiftTheLayersBehindThem) {
+  // Inner sits in Middle at (10, 5), Middle in Outer at (30, 20).
+  const auto form = [this](const std::string &name, const std::string &records) {
+    auto &item = static_cast<TBRDesignedForm &>(
+        Project->AddItem(std::make_unique<TBRDesignedForm>(Project.get(), name, project::ikForm)));
+    ASSERT_TRUE(item.Data->CheckOut(true, false));
+    item.Data->GetHeader()->WriteString("FastLookup", "SubForms", records);
+    item.Data->GetHeader()->WriteInteger("FastLookup", "ContentWidth", PixelsToMicrons(300));
+    item.Data->GetHeader()->WriteInteger("FastLookup", "ContentHeight", PixelsToMicrons(200));
+    item.Data->CheckIn(false);
+  };
+  form("Outer", "Notes1,Notes,0,0,10,10\r\nMid1,Middle,30,20,200,100");
+  form("Middle", "In1,inner,10,5,100,50,1,1,a=1");
+  form("Inner", "");
+  TFormPlacement placement;
+  ASSERT_TRUE(FindFormPlacement(*Project, "Inner", placement));
+  EXPECT_EQ(placement.Container, "Middle");
+  EXPECT_EQ(placement.SubForm, "In1");
+  EXPECT_EQ(QRect(placement.Left, placement.Top, placement.Width, placement.Height), QRect(10, 5, 300, 200));
+  EXPECT_FALSE(FindFormPlacement(*Project, "Outer", placement));
+
+  // The application's picture at its corner comes out shifted by both
+  // places.
+  TBackground application;
+  application.CustomImage.FileName = Folder + "corner.png";
+  application.CustomImage.RepeatStyle = "no-repeat";
+  QImage corner(50, 50, QImage::Format_ARGB32);
+  corner.fill(Qt::blue);
+  ASSERT_TRUE(corner.save(QString::fromStdString(application.CustomImage.FileName), "PNG"));
+  QImage target(100, 100, QImage::Format_ARGB32);
+  target.fill(Qt::white);
+  QPainter canvas(&target);
+  TBackgroundPainter painter(canvas, 1.0, target.size(), target.size());
+  BuildLayers(painter, Project.get(), "Inner", &application);
+  ASSERT_EQ(painter.Layers.size(), 3u);
+  EXPECT_EQ(static_cast<TFormLayer &>(*painter.Layers[1]).ContainerName, "Outer");
+  EXPECT_EQ(painter.LayerOffset(*painter.Layers[0]), QPoint(-40, -25));
+  painter.Paint();
+  canvas.end();
+  EXPECT_EQ(target.pixelColor(9, 24), QColor(Qt::blue));
+  EXPECT_EQ(target.pixelColor(10, 24), QColor(Qt::white));
+  EXPECT_EQ(target.pixelColor(9, 25), QColor(Qt::white));
+
+  // Forms shown in each other end the walk.
+  form("Ping", "P1,Pong,1,1,10,10");
+  form("Pong", "P2,Ping,2,2,10,10");
+  TBackgroundPainter cycle(canvas, 1.0, target.size(), target.size());
+  BuildLayers(cycle, Project.get(), "Ping", nullptr);
+  EXPECT_EQ(cycle.Layers.size(), 2u);
 }
 
 } // namespace
