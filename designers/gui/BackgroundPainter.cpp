@@ -2,6 +2,7 @@
 #include "designers/gui/BackgroundPainter.h"
 
 #include <cmath>
+#include <filesystem>
 
 #include <QPainter>
 
@@ -25,6 +26,22 @@ QColor QtColor(controls::TColor color) {
 }
 
 } // namespace
+
+std::string BackgroundImageFile(const std::string &name, TBackgroundImageKind kind, const std::string &resourceFolder,
+                                const std::string &systemFolder) {
+  std::filesystem::path path(name);
+  if (name.empty() || path.is_absolute())
+    return name;
+  switch (kind) {
+  case TBackgroundImageKind::Custom:
+    return (std::filesystem::path(resourceFolder) / path).string();
+  case TBackgroundImageKind::Texture:
+    return (std::filesystem::path(systemFolder) / "Backgrounds" / "Textures" / path.replace_extension(".png")).string();
+  case TBackgroundImageKind::Glare:
+    return (std::filesystem::path(systemFolder) / "Backgrounds" / "Glares" / path.replace_extension(".png")).string();
+  }
+  return name;
+}
 
 QImage LoadBackgroundPicture(const std::string &path, const TBackgroundImage &image, int transparency) {
   QImage picture;

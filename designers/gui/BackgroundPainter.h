@@ -55,6 +55,13 @@ public:
 // The kinds of background image a file name is looked up for.
 enum class TBackgroundImageKind : uint8_t { Custom, Texture, Glare };
 
+// The file of a background image's name: a full path as it is; a custom
+// picture in the resource folder; a texture or glare, with the extension
+// ".png", in the environment's Backgrounds/Textures or Backgrounds/Glares
+// folder (below systemFolder).
+std::string BackgroundImageFile(const std::string &name, TBackgroundImageKind kind, const std::string &resourceFolder,
+                                const std::string &systemFolder);
+
 // A picture as it is painted: a one-pixel column repeated horizontally (or
 // row repeated vertically) widened to 16 by copying it; with a
 // transparency of 0 to 100 (textures and glares) every alpha scaled by it

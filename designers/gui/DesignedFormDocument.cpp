@@ -14,6 +14,7 @@
 #include "controls/Container.h"
 #include "controls/gui/WinContainerWidget.h"
 #include "designers/Background.h"
+#include "foundation/Folders.h"
 #include "designers/ImageDrop.h"
 #include "designers/gui/BackgroundPainter.h"
 #include "designers/gui/DesignerFrame.h"
@@ -199,12 +200,9 @@ void TDesignedFormDocument::paintEvent(QPaintEvent *) {
   const QSize size(MicronsToPixels(FContentWidth), MicronsToPixels(FContentHeight));
   TBackgroundPainter layers(painter, FZoom, size, size);
   BuildLayers(layers, project, FRoot->Name(), application.IsDefined() ? &application : nullptr);
-  // A picture's name is the project's resource folder's, unless it is a
-  // full path.
   const std::string resources = project ? project->GetResourceFolder(true) : std::string();
-  layers.ResolvePath = [resources](const std::string &name, TBackgroundImageKind) {
-    const std::filesystem::path path(name);
-    return path.is_absolute() || resources.empty() ? name : (std::filesystem::path(resources) / path).string();
+  layers.ResolvePath = [resources](const std::string &name, TBackgroundImageKind kind) {
+    return BackgroundImageFile(name, kind, resources, foundation::SystemFolder());
   };
   layers.Paint();
 }

@@ -114,5 +114,20 @@ TEST(TBackgroundPainter, OuterLayersAreShiftedByTheEmbeddedPlace) {
   EXPECT_TRUE(IsColor(image, 19, 30, Qt::white));
 }
 
+TEST(TBackgroundPainter, ImageNamesFindTheirFiles) {
+  struct TCase {
+    const char *Name;
+    TBackgroundImageKind Kind;
+    const char *File;
+  };
+  const TCase cases[] = {{"logo.gif", TBackgroundImageKind::Custom, "/res/logo.gif"},
+                         {"Wood_BC", TBackgroundImageKind::Texture, "/sys/Backgrounds/Textures/Wood_BC.png"},
+                         {"Shine.jpg", TBackgroundImageKind::Glare, "/sys/Backgrounds/Glares/Shine.png"},
+                         {"/abs/pic.png", TBackgroundImageKind::Texture, "/abs/pic.png"},
+                         {"", TBackgroundImageKind::Custom, ""}};
+  for (const TCase &c : cases)
+    EXPECT_EQ(BackgroundImageFile(c.Name, c.Kind, "/res", "/sys"), c.File) << c.Name;
+}
+
 } // namespace
 } // namespace bravel::designers::gui
