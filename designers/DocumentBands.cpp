@@ -147,9 +147,20 @@ std::vector<TDocumentBand *> TDocumentBandSet::AllBands() {
 
 std::vector<TDocumentBand *> TDocumentBandSet::ShownBands() {
   std::vector<TDocumentBand *> bands;
-  for (TDocumentBand *band : AllBands())
+  for (TDocumentBand *band : AllBands()) {
+    if (band->Band && FWindow) {
+      // Compared by address only: a deleted band is never touched.
+      const auto &children = FWindow->Children();
+      if (std::find(children.begin(), children.end(), static_cast<controls::TBRControl *>(band->Band)) ==
+          children.end()) {
+        if (CurrentBand == band->Band)
+          CurrentBand = nullptr;
+        band->Band = nullptr;
+      }
+    }
     if (band->Band)
       bands.push_back(band);
+  }
   return bands;
 }
 
@@ -175,6 +186,7 @@ int TDocumentBandSet::DefaultBandHeight(const TDocumentBand &band) const {
 }
 
 void TDocumentBandSet::AttachLoadedBands(controls::TBRWinContainer &window) {
+  FWindow = &window;
   for (TDocumentBand *band : AllBands()) {
     band->Band = FindBand(window, band->Name);
     if (!band->Band && band->Name.rfind("DocumentHeader", 0) == 0)
@@ -197,6 +209,9 @@ void TDocumentBandSet::AttachLoadedBands(controls::TBRWinContainer &window) {
 }
 
 int32_t TDocumentBandSet::RearrangeBands(controls::TBRWinContainer &window, int32_t width) {
+  if (FWindow == &window)
+    ShownBands();
+  FWindow = &window;
   const int widthPixels = controls::UnitsToPixels(width);
   int top = 0;
   for (TDocumentBand *band : AllBands()) {

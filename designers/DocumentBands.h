@@ -96,7 +96,8 @@ public:
 
   // Every record in band order, shown or not.
   std::vector<TDocumentBand *> AllBands();
-  // The records with a band control, in band order.
+  // The records with a band control, in band order. A band control that
+  // is no longer in the window (deleted) is let go first.
   std::vector<TDocumentBand *> ShownBands();
   // Whether the record's band belongs on the surface.
   bool IsShown(const TDocumentBand &band) const;
@@ -138,6 +139,10 @@ public:
   std::array<std::unique_ptr<TDocumentGroup>, 10> Groups;
   bool ShowDocumentHeader = false, ShowDocumentFooter = false, ShowPageHeader = true, ShowPageFooter = true;
   controls::TWebBand *CurrentBand = nullptr;
+
+private:
+  // The window the bands were last attached to or stacked in.
+  controls::TBRWinContainer *FWindow = nullptr;
 };
 
 } // namespace bravel::designers

@@ -150,6 +150,14 @@ TEST(TDocumentBandSet, StacksTheShownBandsAndFreesTheHiddenOnes) {
   TDocumentBandSet::ResizeBand(bands.PageHeaderBand, -100);
   EXPECT_EQ(bands.PageHeaderBand.Band->Height(), 0);
 
+  // A band control deleted by someone else is let go.
+  controls::TWebBand *footer = bands.PageFooterBand.Band;
+  bands.SetCurrentBand(footer);
+  delete footer;
+  EXPECT_EQ(bands.ShownBands().size(), 4u);
+  EXPECT_EQ(bands.PageFooterBand.Band, nullptr);
+  EXPECT_EQ(bands.CurrentBand, nullptr);
+
   // A control on the document itself lies in no band.
   auto *loose = new controls::Rectangle(&window);
   loose->SetParentControl(&window);
