@@ -70,6 +70,7 @@ void TDesignedFormDocument::SetRoot(std::unique_ptr<controls::TBRWinContainer> r
   FView->show();
   FContentWidth = PixelsToMicrons(FRoot->Width());
   FContentHeight = PixelsToMicrons(FRoot->Height());
+  RefreshBackground();
   UpdateView();
 }
 
@@ -166,21 +167,21 @@ bool ApplicationBackground(const project::TBRProject *project, TBackground &back
 
 } // namespace
 
-bool TDesignedFormDocument::HasLayers(TBackground &application) const {
-  const project::TBRProject *project = DesignerFrame ? DesignerFrame->Item().Project : nullptr;
-  if (FKind != project::ikPage && FKind != project::ikForm)
-    return false;
-  const bool defined = ApplicationBackground(project, application);
-  TFormPlacement placement;
-  return defined || (FKind == project::ikForm && project &&
-                     FindFormPlacement(*const_cast<project::TBRProject *>(project), FRoot->Name(), placement));
-}
-
 void TDesignedFormDocument::RefreshBackground() {
-  TBackground application;
-  const bool layered = HasLayers(application);
+  FLayers.clear();
+  project::TBRProject *project = DesignerFrame ? DesignerFrame->Item().Project : nullptr;
+  if (FKind == project::ikPage || FKind == project::ikForm) {
+    TBackground application;
+    const bool defined = ApplicationBackground(project, application);
+    QPainter none;
+    TBackgroundPainter layers(none, 1.0, QSize(), QSize());
+    BuildLayers(layers, FKind == project::ikForm ? project : nullptr, FRoot->Name(),
+                defined ? &application : nullptr);
+    FLayers = std::move(layers.Layers);
+  }
   // Over layers the design window leaves its own area unpainted, so that
   // what lies below shows.
+  const bool layered = !FLayers.empty();
   FView->Options().Background = layered ? windowing::clNone : windowing::RGBColor(255, 255, 255);
   FView->setAttribute(Qt::WA_OpaquePaintEvent, !layered);
   update();
@@ -189,22 +190,25 @@ void TDesignedFormDocument::RefreshBackground() {
 
 void TDesignedFormDocument::paintEvent(QPaintEvent *) {
   QPainter painter(this);
-  TBackground application;
-  const bool layered = HasLayers(application);
-  if (layered != (FView->Options().Background == windowing::clNone))
-    RefreshBackground();
   painter.fillRect(rect(), Qt::white);
-  if (!layered)
+  if (FLayers.empty())
     return;
-  project::TBRProject *project = DesignerFrame->Item().Project;
+  project::TBRProject *project = DesignerFrame ? DesignerFrame->Item().Project : nullptr;
   const QSize size(MicronsToPixels(FContentWidth), MicronsToPixels(FContentHeight));
   TBackgroundPainter layers(painter, FZoom, size, size);
-  BuildLayers(layers, project, FRoot->Name(), application.IsDefined() ? &application : nullptr);
   const std::string resources = project ? project->GetResourceFolder(true) : std::string();
   layers.ResolvePath = [resources](const std::string &name, TBackgroundImageKind kind) {
     return BackgroundImageFile(name, kind, resources, foundation::SystemFolder());
   };
-  layers.Paint();
+  // The layers are lent to the painter for the picture.
+  std::swap(layers.Layers, FLayers);
+  try {
+    layers.Paint();
+  } catch (...) {
+    std::swap(layers.Layers, FLayers);
+    throw;
+  }
+  std::swap(layers.Layers, FLayers);
 }
 
 std::vector<std::string> TDesignedFormDocument::DroppedImages(const QMimeData &data) {

@@ -18,11 +18,9 @@ class TWinContainerWidget;
 }
 } // namespace bravel::controls
 
-namespace bravel::designers {
-struct TBackground;
-}
-
 namespace bravel::designers::gui {
+
+class TAbstractLayer;
 
 class TDesignedFormDesignerFrame;
 
@@ -73,8 +71,9 @@ public:
   void ApplyZoom(int left, int top, double zoom);
 
   TDesignedFormDesignerFrame *DesignerFrame = nullptr;
-  // Takes the application's background again (a page shows it behind its
-  // design) and repaints.
+  // Builds the layers a page or form shows behind its design again (the
+  // application's background, the forms a form is shown in; a new design
+  // does so itself) and repaints.
   void RefreshBackground();
 
   // The image files and web addresses of a drag, when its first one names
@@ -91,13 +90,10 @@ protected:
   void dropEvent(QDropEvent *event) override;
 
 private:
-  // Whether a page or form shows layers behind its design: the
-  // application's background (given back when defined) or the forms it is
-  // shown in.
-  bool HasLayers(TBackground &application) const;
   void UpdateView();
   std::unique_ptr<controls::TBRWinContainer> FRoot;
   controls::gui::TWinContainerWidget *FView = nullptr;
+  std::vector<std::unique_ptr<TAbstractLayer>> FLayers;
   int32_t FContentWidth = 0;
   int32_t FContentHeight = 0;
   double FZoom = 1.0;
