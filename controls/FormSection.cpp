@@ -27,18 +27,6 @@ bool ParseInt(const std::string &text, int &value) {
   return !trimmed.empty() && error == std::errc() && end == trimmed.data() + trimmed.size();
 }
 
-const char *CanGrowName(TCanGrow value) {
-  switch (value) {
-  case TCanGrow::No:
-    return "No";
-  case TCanGrow::Yes:
-    return "Yes";
-  case TCanGrow::Scroll:
-    return "Scroll";
-  }
-  return "Yes";
-}
-
 // The parameter text as the pair list writes it.
 std::string NormalParams(const std::string &text) {
   foundation::TPairsList pairs;
@@ -48,7 +36,12 @@ std::string NormalParams(const std::string &text) {
 
 } // namespace
 
-bool ParseSubFormInfo(const std::string &line, TSubFormInfoRec &record) {
+namespace {
+
+// Records written before the current form: a string list's comma text
+// (fields with commas or spaces quoted), growth as "Yes", "No" or
+// "Scroll", shrinking as "True" or "False"; the last three may be missing.
+bool ParseOlderSubFormInfo(const std::string &line, TSubFormInfoRec &record) {
   rtl::TStringList fields;
   fields.SetCommaText(line);
   if (fields.Count() < 6 || fields[0].empty())
@@ -73,14 +66,61 @@ bool ParseSubFormInfo(const std::string &line, TSubFormInfoRec &record) {
   return true;
 }
 
+// The text before each of the first eight commas, then the remainder.
+std::vector<std::string> SplitRecord(const std::string &line) {
+  std::vector<std::string> fields;
+  size_t from = 0;
+  while (fields.size() < 8) {
+    const size_t comma = line.find(',', from);
+    if (comma == std::string::npos)
+      break;
+    fields.push_back(line.substr(from, comma - from));
+    from = comma + 1;
+  }
+  fields.push_back(line.substr(from));
+  return fields;
+}
+
+bool IsOlderRecord(const std::vector<std::string> &fields) {
+  // The current writer always writes all nine fields, and quotes none of
+  // the first eight.
+  if (fields.size() < 9)
+    return true;
+  for (size_t i = 0; i < 8; ++i)
+    if (!fields[i].empty() && fields[i].front() == '"')
+      return true;
+  for (const char *word : {"Yes", "No", "Scroll"})
+    if (rtl::SameText(fields[6], word))
+      return true;
+  return false;
+}
+
+} // namespace
+
+bool ParseSubFormInfo(const std::string &line, TSubFormInfoRec &record) {
+  const std::vector<std::string> fields = SplitRecord(line);
+  if (IsOlderRecord(fields))
+    return ParseOlderSubFormInfo(line, record);
+  if (fields[0].empty())
+    return false;
+  TSubFormInfoRec parsed;
+  parsed.Name = fields[0];
+  parsed.Form = fields[1];
+  int *numbers[] = {&parsed.Left, &parsed.Top, &parsed.Width, &parsed.Height};
+  for (size_t i = 0; i < 4; ++i)
+    if (!ParseInt(fields[2 + i], *numbers[i]))
+      *numbers[i] = 0;
+  parsed.CanGrow = fields[6] == "1" ? TCanGrow::Yes : TCanGrow::No;
+  parsed.CanShrink = fields[7] == "1";
+  parsed.Params = fields[8];
+  record = std::move(parsed);
+  return true;
+}
+
 std::string FormatSubFormInfo(const TSubFormInfoRec &record) {
-  rtl::TStringList fields;
-  for (const std::string &field :
-       {record.Name, record.Form, std::to_string(record.Left), std::to_string(record.Top),
-        std::to_string(record.Width), std::to_string(record.Height), std::string(CanGrowName(record.CanGrow)),
-        std::string(record.CanShrink ? "True" : "False"), record.Params})
-    fields.Add(field);
-  return fields.CommaText();
+  return record.Name + "," + record.Form + "," + std::to_string(record.Left) + "," + std::to_string(record.Top) + "," +
+         std::to_string(record.Width) + "," + std::to_string(record.Height) + "," +
+         (record.CanGrow == TCanGrow::Yes ? "1" : "0") + "," + (record.CanShrink ? "1" : "0") + "," + record.Params;
 }
 
 // --- the caption

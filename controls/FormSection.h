@@ -23,10 +23,13 @@ struct TSubFormInfoRec {
   bool CanShrink = true;
   std::string Params;
 };
-// A record line is the comma text of Name, Form, Left, Top, Width,
-// Height, CanGrow ("Yes", "No", "Scroll"), CanShrink ("True"/"False") and
-// Params. False (the record untouched) for a line without a name or whose
-// bounds are not integers; the last three fields may be missing.
+// A record line: name, form, left, top, width, height, growth and
+// shrinking (1 or 0; only Yes grows) and the parameter text, comma
+// separated; the parameters are the whole remainder (commas and all) and
+// a number that does not read is 0. False (the record untouched) for a
+// line without a name. Lines of the older form (a string list's comma
+// text with "Yes"/"No"/"Scroll" and "True"/"False", or fewer fields) are
+// read as before; such a line is refused when its bounds are not integers.
 bool ParseSubFormInfo(const std::string &line, TSubFormInfoRec &record);
 std::string FormatSubFormInfo(const TSubFormInfoRec &record);
 

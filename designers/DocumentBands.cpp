@@ -3,7 +3,13 @@
 
 #include "controls/Band.h"
 #include "controls/BandPanel.h"
+#include "controls/Container.h"
+#include "controls/LengthUnits.h"
 #include "foundation/XMLIniFile.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace bravel::designers {
 
@@ -11,7 +17,8 @@ TDocumentBand::TDocumentBand(controls::TBandType kind, std::string displayText, 
     : Kind(kind), Name(std::move(name)), DisplayText(std::move(displayText)) {}
 
 bool TDocumentBand::IsEmpty() const {
-  return !BandPanel || !BandPanel->Band() || BandPanel->Band()->GetChildCount() == 0;
+  const controls::TWebBand *band = Band ? Band : BandPanel ? BandPanel->Band() : nullptr;
+  return !band || band->GetChildCount() == 0;
 }
 
 void TDocumentBand::CopyFrom(const TDocumentBand &other) {
@@ -20,6 +27,7 @@ void TDocumentBand::CopyFrom(const TDocumentBand &other) {
   CaptionPanel = other.CaptionPanel;
   BandPanel = other.BandPanel;
   Resizer = other.Resizer;
+  Band = other.Band;
 }
 
 void TDocumentBand::SaveTo(const std::string &section, foundation::TXMLIniFile &file) const {
@@ -97,6 +105,205 @@ void TDocumentGroup::LoadFrom(foundation::TXMLIniFile &file) {
       show = file.ReadBool(section, key, ShowHeaderFooter);
   ShowHeaderFooter = show;
   KeepTogether = uint8_t(file.ReadInteger(section, "KeepTogether", KeepTogether));
+}
+
+// ---- TDocumentBandSet
+
+namespace {
+
+// A band's pixel bounds (its unit values follow them).
+int PixelHeight(const controls::TWebBand &band) { return band.controls::TBRControl::Height(); }
+
+controls::TWebBand *FindBand(controls::TBRWinContainer &window, const std::string &name) {
+  for (controls::TBRControl *child : window.Children())
+    if (auto *band = dynamic_cast<controls::TWebBand *>(child); band && rtl::SameText(band->Name(), name))
+      return band;
+  return nullptr;
+}
+
+} // namespace
+
+TDocumentBandSet::TDocumentBandSet()
+    : DetailBand(controls::btDetail, "Details", "Detail"),
+      DocumentHeaderBand(controls::btDocumentHeader, "Report Header", "DocumentHeader"),
+      DocumentFooterBand(controls::btDocumentFooter, "Report Footer", "DocumentFooter"),
+      PageHeaderBand(controls::btPageHeader, "Page Header", "PageHeader"),
+      PageFooterBand(controls::btPageFooter, "Page Footer", "PageFooter") {
+  for (int32_t level = 0; level < 10; ++level)
+    Groups[size_t(level)] = std::make_unique<TDocumentGroup>(level);
+}
+
+std::vector<TDocumentBand *> TDocumentBandSet::AllBands() {
+  std::vector<TDocumentBand *> bands{&DocumentHeaderBand, &PageHeaderBand};
+  for (int level = 9; level >= 0; --level)
+    bands.push_back(&Groups[size_t(level)]->Header);
+  bands.push_back(&DetailBand);
+  for (int level = 0; level <= 9; ++level)
+    bands.push_back(&Groups[size_t(level)]->Footer);
+  bands.push_back(&PageFooterBand);
+  bands.push_back(&DocumentFooterBand);
+  return bands;
+}
+
+std::vector<TDocumentBand *> TDocumentBandSet::ShownBands() {
+  std::vector<TDocumentBand *> bands;
+  for (TDocumentBand *band : AllBands()) {
+    if (band->Band && FWindow) {
+      // Compared by address only: a deleted band is never touched.
+      const auto &children = FWindow->Children();
+      if (std::find(children.begin(), children.end(), static_cast<controls::TBRControl *>(band->Band)) ==
+          children.end()) {
+        if (CurrentBand == band->Band)
+          CurrentBand = nullptr;
+        band->Band = nullptr;
+      }
+    }
+    if (band->Band)
+      bands.push_back(band);
+  }
+  return bands;
+}
+
+bool TDocumentBandSet::IsShown(const TDocumentBand &band) const {
+  if (&band == &DetailBand)
+    return true;
+  if (&band == &DocumentHeaderBand)
+    return ShowDocumentHeader;
+  if (&band == &DocumentFooterBand)
+    return ShowDocumentFooter;
+  if (&band == &PageHeaderBand)
+    return ShowPageHeader;
+  if (&band == &PageFooterBand)
+    return ShowPageFooter;
+  for (const auto &group : Groups)
+    if (&band == &group->Header || &band == &group->Footer)
+      return group->ShowHeaderFooter;
+  return false;
+}
+
+int TDocumentBandSet::DefaultBandHeight(const TDocumentBand &band) const {
+  return &band == &DetailBand ? 100 : 60;
+}
+
+void TDocumentBandSet::AttachLoadedBands(controls::TBRWinContainer &window) {
+  FWindow = &window;
+  for (TDocumentBand *band : AllBands()) {
+    band->Band = FindBand(window, band->Name);
+    if (!band->Band && band->Name.rfind("DocumentHeader", 0) == 0)
+      band->Band = FindBand(window, "ReportHeader" + band->Name.substr(14));
+    if (!band->Band && band->Name.rfind("DocumentFooter", 0) == 0)
+      band->Band = FindBand(window, "ReportFooter" + band->Name.substr(14));
+    if (band->Band) {
+      // An older name takes the current one.
+      band->Band->SetName(band->Name);
+      band->Band->SetBandTypeValue(band->Kind);
+    }
+  }
+  ShowDocumentHeader = ShowDocumentHeader || DocumentHeaderBand.Band;
+  ShowDocumentFooter = ShowDocumentFooter || DocumentFooterBand.Band;
+  ShowPageHeader = ShowPageHeader || PageHeaderBand.Band;
+  ShowPageFooter = ShowPageFooter || PageFooterBand.Band;
+  for (auto &group : Groups)
+    group->ShowHeaderFooter = group->ShowHeaderFooter || group->Header.Band || group->Footer.Band;
+  CurrentBand = nullptr;
+}
+
+int32_t TDocumentBandSet::RearrangeBands(controls::TBRWinContainer &window, int32_t width) {
+  if (FWindow == &window)
+    ShownBands();
+  FWindow = &window;
+  const int widthPixels = controls::UnitsToPixels(width);
+  int top = 0;
+  for (TDocumentBand *band : AllBands()) {
+    if (!IsShown(*band)) {
+      if (band->Band) {
+        if (CurrentBand == band->Band)
+          CurrentBand = nullptr;
+        delete band->Band;
+        band->Band = nullptr;
+      }
+      continue;
+    }
+    if (!band->Band) {
+      auto created = std::make_unique<controls::Band>(&window);
+      created->SetName(band->Name);
+      created->SetBandTypeValue(band->Kind);
+      created->SetBounds(0, 0, widthPixels, DefaultBandHeight(*band));
+      created->SetParentControl(&window);
+      band->Band = created.release();
+    }
+    controls::TWebBand &control = *band->Band;
+    const int height = PixelHeight(control);
+    control.SetBounds(0, top, widthPixels, height);
+    top += height;
+  }
+  if (!CurrentBand)
+    SetCurrentBand(DetailBand.Band);
+  return controls::PixelsToUnits(top);
+}
+
+void TDocumentBandSet::SetCurrentBand(controls::TWebBand *band) {
+  if (band == CurrentBand)
+    return;
+  if (CurrentBand)
+    CurrentBand->SetActive(false);
+  CurrentBand = band;
+  if (band)
+    band->SetActive(true);
+}
+
+TDocumentBand *TDocumentBandSet::FindBandOfControl(const controls::TBRControl *control) {
+  for (; control; control = dynamic_cast<const controls::TBRControl *>(control->DesignParent()))
+    if (auto *band = dynamic_cast<const controls::TWebBand *>(control)) {
+      for (TDocumentBand *record : AllBands())
+        if (record->Band == band)
+          return record;
+      return nullptr;
+    }
+  return nullptr;
+}
+
+int32_t TDocumentBandSet::BandTop(const TDocumentBand &band) {
+  int top = 0;
+  for (TDocumentBand *record : ShownBands()) {
+    if (record == &band)
+      break;
+    top += PixelHeight(*record->Band);
+  }
+  return controls::PixelsToUnits(top);
+}
+
+TDocumentBand *TDocumentBandSet::EdgeBand(bool top) {
+  const std::vector<TDocumentBand *> shown = ShownBands();
+  if (shown.empty())
+    return nullptr;
+  return top ? shown.front() : shown.back();
+}
+
+void TDocumentBandSet::ResizeBand(TDocumentBand &band, int delta) {
+  if (!band.Band)
+    return;
+  controls::TBRControl &control = *band.Band;
+  control.SetBounds(control.Left(), control.Top(), control.Width(), std::max(0, control.Height() + delta));
+}
+
+void TDocumentBandSet::SaveSettings(foundation::TXMLIniFile &file) const {
+  DetailBand.SaveTo("DetailsBand", file);
+  for (const auto &group : Groups)
+    group->SaveTo(file);
+  file.WriteBool("DocumentHeaderFooter", "ShowDocumentHeader", ShowDocumentHeader);
+  file.WriteBool("DocumentHeaderFooter", "ShowDocumentFooter", ShowDocumentFooter);
+  file.WriteBool("PageHeaderFooter", "ShowPageHeader", ShowPageHeader);
+  file.WriteBool("PageHeaderFooter", "ShowPageFooter", ShowPageFooter);
+}
+
+void TDocumentBandSet::LoadSettings(foundation::TXMLIniFile &file) {
+  for (auto &group : Groups)
+    group->LoadFrom(file);
+  ShowDocumentHeader = file.ReadBool("DocumentHeaderFooter", "ShowDocumentHeader", ShowDocumentHeader);
+  ShowDocumentFooter = file.ReadBool("DocumentHeaderFooter", "ShowDocumentFooter", ShowDocumentFooter);
+  ShowPageHeader = file.ReadBool("PageHeaderFooter", "ShowPageHeader", ShowPageHeader);
+  ShowPageFooter = file.ReadBool("PageHeaderFooter", "ShowPageFooter", ShowPageFooter);
 }
 
 } // namespace bravel::designers

@@ -3,9 +3,11 @@
 // the group settings kept in the item's settings file.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/WebControl.h"
 
@@ -17,6 +19,9 @@ namespace bravel::controls {
 class TWebDocumentCaptionPanel;
 class TWebBandPanel;
 class TWebDocumentPanelResizer;
+class TWebBand;
+class TBRControl;
+class TBRWinContainer;
 } // namespace bravel::controls
 
 namespace bravel::designers {
@@ -26,7 +31,7 @@ class TDocumentBand {
 public:
   TDocumentBand(controls::TBandType kind, std::string displayText, std::string name);
 
-  // No band panel, or its band holds no controls.
+  // No band (nor band panel), or its band holds no controls.
   bool IsEmpty() const;
   // Name, display text and the controls; not the kind.
   void CopyFrom(const TDocumentBand &other);
@@ -41,6 +46,8 @@ public:
   controls::TWebDocumentCaptionPanel *CaptionPanel = nullptr;
   controls::TWebBandPanel *BandPanel = nullptr;
   controls::TWebDocumentPanelResizer *Resizer = nullptr;
+  // The band control on the design surface, when the band is shown.
+  controls::TWebBand *Band = nullptr;
 };
 
 // The band kinds of a grouping level: levels 1 to 9 their own, any other
@@ -72,6 +79,70 @@ public:
   bool ShowHeaderFooter = false;
   uint8_t KeepTogether = 0;
   std::string DataField;
+};
+
+// The bands of a report's design, stacked top to bottom in the design's
+// window: document header, page header, group headers 9 to 0, detail,
+// group footers 0 to 9, page footer, document footer. Shown bands have a
+// band control (Band) in the window at the window's width; hidden ones
+// have none. Lengths in micrometres (whole pixels, as the bands keep
+// them). Main thread.
+class TDocumentBandSet {
+public:
+  // The report's bands: "Detail" ("Details"), "DocumentHeader" ("Report
+  // Header"), "DocumentFooter" ("Report Footer"), "PageHeader" ("Page
+  // Header"), "PageFooter" ("Page Footer"); page header and footer shown.
+  TDocumentBandSet();
+
+  // Every record in band order, shown or not.
+  std::vector<TDocumentBand *> AllBands();
+  // The records with a band control, in band order. A band control that
+  // is no longer in the window (deleted) is let go first.
+  std::vector<TDocumentBand *> ShownBands();
+  // Whether the record's band belongs on the surface.
+  bool IsShown(const TDocumentBand &band) const;
+  // The height of a new band in pixels: 100 for the detail band, else 60.
+  int DefaultBandHeight(const TDocumentBand &band) const;
+
+  // After a design was read: each record takes the band control of its
+  // name (an older design's "ReportHeader" and "ReportFooter" stand for the
+  // document's); a band found shows its header or footer pair or group.
+  void AttachLoadedBands(controls::TBRWinContainer &window);
+  // Creates the shown bands that have no band control (empty, at their
+  // default height) and frees the hidden ones with their controls, then
+  // stacks the bands from the top at width (µm). Answers the height of the
+  // stack (µm). The detail band becomes current when none is.
+  int32_t RearrangeBands(controls::TBRWinContainer &window, int32_t width);
+  // Tells the previous current band it no longer is and the new one that
+  // it is (its caption shows it).
+  void SetCurrentBand(controls::TWebBand *band);
+  // The record whose band holds control (itself a band or inside one);
+  // nullptr for a control in no band.
+  TDocumentBand *FindBandOfControl(const controls::TBRControl *control);
+  // The band's top in the stack (µm).
+  int32_t BandTop(const TDocumentBand &band);
+  // The band a drag of the stack's top (or bottom) edge resizes: the first
+  // (or last) shown band; nullptr when none.
+  TDocumentBand *EdgeBand(bool top);
+  // Changes the band's height by delta pixels without letting it fall
+  // below 0; the caller stacks the bands again.
+  static void ResizeBand(TDocumentBand &band, int delta);
+
+  // The sections "DetailsBand", "DocumentGroup0".."DocumentGroup9" (with
+  // their header and footer sections), "DocumentHeaderFooter" and
+  // "PageHeaderFooter".
+  void SaveSettings(foundation::TXMLIniFile &file) const;
+  // The groups and the four show flags (the current values as defaults).
+  void LoadSettings(foundation::TXMLIniFile &file);
+
+  TDocumentBand DetailBand, DocumentHeaderBand, DocumentFooterBand, PageHeaderBand, PageFooterBand;
+  std::array<std::unique_ptr<TDocumentGroup>, 10> Groups;
+  bool ShowDocumentHeader = false, ShowDocumentFooter = false, ShowPageHeader = true, ShowPageFooter = true;
+  controls::TWebBand *CurrentBand = nullptr;
+
+private:
+  // The window the bands were last attached to or stacked in.
+  controls::TBRWinContainer *FWindow = nullptr;
 };
 
 } // namespace bravel::designers

@@ -1,8 +1,13 @@
 // Report page settings.
 #include "designers/ReportPage.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
+
+#include "foundation/XMLIniFile.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace bravel::designers {
 
@@ -11,7 +16,36 @@ namespace {
 int32_t Millimetres(double value) { return int32_t(std::lround(value * 1000)); }
 int32_t Inches(double value) { return int32_t(std::lround(value * 25400)); }
 
+constexpr std::array<const char *, 18> PageTypeNames = {
+    "psA2", "psA3", "psA4", "psA5", "psLetter", "psLedger", "psFolio", "psExecutive", "psLegal",
+    "psB2", "psB3", "psB4", "psB5", "psC2", "psC3", "psC4", "psC5", "psCustom"};
+constexpr std::array<const char *, 2> OrientationNames = {"poPortrait", "poLandscape"};
+constexpr std::array<const char *, 4> OptionNames = {"poAllPages", "poNotWithReportHeader", "poNotWithReportFooter",
+                                                     "poNotWithReportHeaderFooter"};
+constexpr char PageSection[] = "ReportPage";
+
+template <typename T, size_t N>
+bool FromName(const std::array<const char *, N> &names, const std::string &name, T &value) {
+  for (size_t i = 0; i < N; ++i)
+    if (rtl::SameText(names[i], name)) {
+      value = T(i);
+      return true;
+    }
+  return false;
+}
+
 } // namespace
+
+std::string PageTypeName(TReportPageType type) { return PageTypeNames.at(size_t(type)); }
+std::string PageOrientationName(TReportPageOrientation value) { return OrientationNames.at(size_t(value)); }
+std::string HeaderFooterOptionName(TPageHeaderFooterOption value) { return OptionNames.at(size_t(value)); }
+bool PageTypeFromName(const std::string &name, TReportPageType &type) { return FromName(PageTypeNames, name, type); }
+bool PageOrientationFromName(const std::string &name, TReportPageOrientation &value) {
+  return FromName(OrientationNames, name, value);
+}
+bool HeaderFooterOptionFromName(const std::string &name, TPageHeaderFooterOption &value) {
+  return FromName(OptionNames, name, value);
+}
 
 bool PortraitPageSize(TReportPageType type, int32_t &width, int32_t &height) {
   switch (type) {
@@ -97,6 +131,45 @@ void TReportPageSettings::SetPageOrientation(TReportPageOrientation value) {
   FOrientation = value;
   if (!Loading)
     std::swap(FPageWidth, FPageHeight);
+}
+
+int32_t PrintableWidth(const TReportPageSettings &settings) {
+  return std::max<int32_t>(0, settings.PageWidth() - settings.LeftMargin - settings.RightMargin);
+}
+
+void SaveReportPage(const TReportPageSettings &settings, foundation::TXMLIniFile &file) {
+  file.WriteString(PageSection, "PageSize", PageTypeName(settings.PageSize()));
+  file.WriteString(PageSection, "PageOrientation", PageOrientationName(settings.PageOrientation()));
+  file.WriteInteger(PageSection, "PageWidth", settings.PageWidth());
+  file.WriteInteger(PageSection, "PageHeight", settings.PageHeight());
+  file.WriteInteger(PageSection, "LeftMargin", settings.LeftMargin);
+  file.WriteInteger(PageSection, "TopMargin", settings.TopMargin);
+  file.WriteInteger(PageSection, "RightMargin", settings.RightMargin);
+  file.WriteInteger(PageSection, "BottomMargin", settings.BottomMargin);
+  file.WriteString(PageSection, "PageHeaderOption", HeaderFooterOptionName(settings.PageHeaderOption));
+  file.WriteString(PageSection, "PageFooterOption", HeaderFooterOptionName(settings.PageFooterOption));
+}
+
+bool LoadReportPage(TReportPageSettings &settings, foundation::TXMLIniFile &file) {
+  if (!file.SectionExists(PageSection))
+    return false;
+  settings.Loading = true;
+  TReportPageType type = settings.PageSize();
+  PageTypeFromName(file.ReadString(PageSection, "PageSize", ""), type);
+  settings.SetPageSize(type);
+  TReportPageOrientation orientation = settings.PageOrientation();
+  PageOrientationFromName(file.ReadString(PageSection, "PageOrientation", ""), orientation);
+  settings.SetPageOrientation(orientation);
+  settings.SetPageWidth(file.ReadInteger(PageSection, "PageWidth", settings.PageWidth()));
+  settings.SetPageHeight(file.ReadInteger(PageSection, "PageHeight", settings.PageHeight()));
+  settings.LeftMargin = file.ReadInteger(PageSection, "LeftMargin", settings.LeftMargin);
+  settings.TopMargin = file.ReadInteger(PageSection, "TopMargin", settings.TopMargin);
+  settings.RightMargin = file.ReadInteger(PageSection, "RightMargin", settings.RightMargin);
+  settings.BottomMargin = file.ReadInteger(PageSection, "BottomMargin", settings.BottomMargin);
+  HeaderFooterOptionFromName(file.ReadString(PageSection, "PageHeaderOption", ""), settings.PageHeaderOption);
+  HeaderFooterOptionFromName(file.ReadString(PageSection, "PageFooterOption", ""), settings.PageFooterOption);
+  settings.Loading = false;
+  return true;
 }
 
 } // namespace bravel::designers

@@ -3,6 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+namespace bravel::foundation {
+class TXMLIniFile;
+}
 
 namespace bravel::designers {
 
@@ -33,6 +38,15 @@ enum class TReportPageType : uint8_t {
   psC5,
   psCustom
 };
+
+// "psA2" ... "psCustom"; "poPortrait", "poLandscape"; "poAllPages" ...
+std::string PageTypeName(TReportPageType type);
+std::string PageOrientationName(TReportPageOrientation value);
+std::string HeaderFooterOptionName(TPageHeaderFooterOption value);
+// The value of a name (ignoring case); false for any other text.
+bool PageTypeFromName(const std::string &name, TReportPageType &type);
+bool PageOrientationFromName(const std::string &name, TReportPageOrientation &value);
+bool HeaderFooterOptionFromName(const std::string &name, TPageHeaderFooterOption &value);
 
 // The portrait size of a paper size in µm; false for psCustom.
 bool PortraitPageSize(TReportPageType type, int32_t &width, int32_t &height);
@@ -66,5 +80,15 @@ private:
   TReportPageOrientation FOrientation = TReportPageOrientation::poPortrait;
   int32_t FPageWidth = 0, FPageHeight = 0;
 };
+
+// The width between the margins (µm); 0 when the margins leave none.
+int32_t PrintableWidth(const TReportPageSettings &settings);
+
+// The settings in the report's settings file, section "ReportPage", keys
+// named like the settings (names for the choices, µm for lengths).
+void SaveReportPage(const TReportPageSettings &settings, foundation::TXMLIniFile &file);
+// Read as stored (a custom width keeps the stored paper size); a value
+// that does not read keeps the current one. False without the section.
+bool LoadReportPage(TReportPageSettings &settings, foundation::TXMLIniFile &file);
 
 } // namespace bravel::designers

@@ -5,8 +5,9 @@
 namespace bravel::designers {
 
 // Edges of the surface: 0 none, 2 top, 4 left, 5 right, 7 bottom (the
-// corners 1, 3, 6 and 8 are never hit).
-enum TSurfaceEdge : int { seNone = 0, seTop = 2, seLeft = 4, seRight = 5, seBottom = 7 };
+// corners 1, 3, 6 and 8 are never hit); 9 the boundary below a band of a
+// banded document.
+enum TSurfaceEdge : int { seNone = 0, seTop = 2, seLeft = 4, seRight = 5, seBottom = 7, seBand = 9 };
 
 // The surface's bounds in the frame, in pixels.
 struct TSurfaceBounds {

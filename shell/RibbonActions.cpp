@@ -612,7 +612,35 @@ TWebDocumentActions::TWebDocumentActions(std::string name) : TCommonActions(std:
         action.Checked = designer && designer->IsFormatPainterOn();
       });
 }
-TWebReportActions::TWebReportActions() : TWebDocumentActions("Report") {}
+TWebReportActions::TWebReportActions() : TWebDocumentActions("Report") {
+  // The report's optional bands go on and off in pairs.
+  const auto report = []() -> designers::gui::TDesignedFormDesignerFrame * {
+    designers::gui::TDesignedFormDesignerFrame *frame = ActiveDesignerFrame();
+    return frame && frame->Bands() ? frame : nullptr;
+  };
+  Publish(
+      "ACT_PageHeadFoot",
+      [report](TAction &) {
+        if (auto *frame = report())
+          frame->TogglePageHeaderFooter();
+      },
+      [report](TAction &action) {
+        auto *frame = report();
+        action.Enabled = frame != nullptr;
+        action.Checked = frame && (frame->Bands()->ShowPageHeader || frame->Bands()->ShowPageFooter);
+      });
+  Publish(
+      "ACT_ReportHeadFoot",
+      [report](TAction &) {
+        if (auto *frame = report())
+          frame->ToggleReportHeaderFooter();
+      },
+      [report](TAction &action) {
+        auto *frame = report();
+        action.Enabled = frame != nullptr;
+        action.Checked = frame && (frame->Bands()->ShowDocumentHeader || frame->Bands()->ShowDocumentFooter);
+      });
+}
 TWebFormActions::TWebFormActions() : TWebDocumentActions("Form") {}
 TWidgetActions::TWidgetActions() : TWebDocumentActions("Widget") {}
 TPageActions::TPageActions() : TWebDocumentActions("Page") {}

@@ -397,25 +397,56 @@ TEST(FormSection, PendingFormNameIsTakenByTheNextSubForm) {
 
 TEST(FormSection, RecordLinesReadBackAsWritten) {
   TSubFormInfoRec record;
-  record.Name = "Sub 1";
-  record.Form = "Orders, old";
+  record.Name = "Sub1";
+  record.Form = "Orders";
   record.Left = -3;
   record.Width = 10;
-  record.CanGrow = TCanGrow::Scroll;
+  record.CanGrow = TCanGrow::Yes;
   record.CanShrink = false;
-  record.Params = "\"a=1\",\"b=x y\"";
+  record.Params = "a=1,b=x y";
+  EXPECT_EQ(FormatSubFormInfo(record), "Sub1,Orders,-3,0,10,0,1,0,a=1,b=x y");
   TSubFormInfoRec read;
   ASSERT_TRUE(ParseSubFormInfo(FormatSubFormInfo(record), read));
   EXPECT_EQ(FormatSubFormInfo(read), FormatSubFormInfo(record));
-  EXPECT_EQ(read.Form, "Orders, old");
-  EXPECT_EQ(read.CanGrow, TCanGrow::Scroll);
-  EXPECT_FALSE(read.CanShrink);
-  for (const char *bad : {"", "A,B,1,2,3", "A,B,1,2,3,four", ",B,1,2,3,4"}) {
+  // The parameters keep their commas.
+  EXPECT_EQ(read.Params, "a=1,b=x y");
+  for (const char *bad : {"", "A,B,1,2,3", "A,B,1,2,3,four", ",B,1,2,3,4", ",B,1,2,3,4,1,1,"}) {
     SCOPED_TRACE(bad);
     TSubFormInfoRec untouched;
     untouched.Name = "kept";
     EXPECT_FALSE(ParseSubFormInfo(bad, untouched));
     EXPECT_EQ(untouched.Name, "kept");
+  }
+}
+
+TEST(FormSection, RecordLinesOfBothFormsAreRead) {
+  struct TCase {
+    const char *Line;
+    const char *Form;
+    int Top, Width;
+    TCanGrow Grow;
+    bool Shrink;
+    const char *Params;
+  };
+  const TCase cases[] = {
+      // The current form: only "1" is true, a number that does not read is 0.
+      {"S,Lines,1,2,3,4,0,1,", "Lines", 2, 3, TCanGrow::No, true, ""},
+      {"S,Lines,1,x,3,4,1,yes,p=1", "Lines", 0, 3, TCanGrow::Yes, false, "p=1"},
+      // Older lines: six fields, words for growth and shrinking, quoting.
+      {"Lines1,Lines,10,10,210,120", "Lines", 10, 210, TCanGrow::Yes, true, ""},
+      {"S,Lines,1,2,3,4,Scroll,False,p=1", "Lines", 2, 3, TCanGrow::Scroll, false, "p=1"},
+      {"S,\"Orders, old\",1,2,3,4,No,True,\"a=1,b=2\"", "Orders, old", 2, 3, TCanGrow::No, true, "a=1,b=2"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Line);
+    TSubFormInfoRec read;
+    ASSERT_TRUE(ParseSubFormInfo(c.Line, read));
+    EXPECT_EQ(read.Form, c.Form);
+    EXPECT_EQ(read.Top, c.Top);
+    EXPECT_EQ(read.Width, c.Width);
+    EXPECT_EQ(read.CanGrow, c.Grow);
+    EXPECT_EQ(read.CanShrink, c.Shrink);
+    EXPECT_EQ(read.Params, c.Params);
   }
 }
 

@@ -4,9 +4,23 @@
 #include <algorithm>
 #include <cmath>
 
+#include <filesystem>
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QUrl>
+
 #include "controls/Container.h"
 #include "controls/gui/WinContainerWidget.h"
+#include "designers/Background.h"
+#include "foundation/Folders.h"
+#include "designers/ImageDrop.h"
+#include "designers/gui/BackgroundPainter.h"
+#include "designers/gui/DesignerFrame.h"
 #include "project/ItemKinds.h"
+#include "project/Project.h"
+#include "project/Vapp.h"
 
 namespace bravel::designers::gui {
 
@@ -20,6 +34,7 @@ TDesignedFormDocument::TDesignedFormDocument(int kind, QWidget *parent) : QWidge
   setObjectName("Document");
   setWindowFlag(Qt::FramelessWindowHint);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setAcceptDrops(true);
   auto root = std::make_unique<controls::TBRWinContainer>();
   root->SetName("Document");
   root->SetBounds(DefaultClientWidth(), DefaultClientHeight());
@@ -55,6 +70,7 @@ void TDesignedFormDocument::SetRoot(std::unique_ptr<controls::TBRWinContainer> r
   FView->show();
   FContentWidth = PixelsToMicrons(FRoot->Width());
   FContentHeight = PixelsToMicrons(FRoot->Height());
+  RefreshBackground();
   UpdateView();
 }
 
@@ -71,6 +87,9 @@ void TDesignedFormDocument::UpdateView() {
   resize(int(std::lround(MicronsToPixels(FContentWidth) * FZoom)),
          int(std::lround(MicronsToPixels(FContentHeight) * FZoom)));
   update();
+  // The frame's view draws beside the surface (band captions).
+  if (parentWidget())
+    parentWidget()->update();
 }
 
 void TDesignedFormDocument::SetZoomFactor(double zoom) {
@@ -123,6 +142,114 @@ void TDesignedFormDocument::ApplyZoom(int left, int top, double zoom) {
   FZoom = ClampZoom(zoom);
   move(left, top);
   UpdateView();
+}
+
+namespace {
+
+// The application's background as the painters take it; false without an
+// open project object.
+bool ApplicationBackground(const project::TBRProject *project, TBackground &background) {
+  const project::TVapp *vapp = project ? project->GetVapp() : nullptr;
+  if (!vapp)
+    return false;
+  const project::TBackground &source = *vapp->Background();
+  background.SetColorNumber(controls::TColor(source.Color()));
+  background.ImageEffectHeight = 0;
+  background.CustomImage.FileName = source.CustomImage();
+  if (!source.RepeatStyle().empty())
+    background.CustomImage.RepeatStyle = source.RepeatStyle();
+  if (!source.XPosition().empty())
+    background.CustomImage.XPos = source.XPosition();
+  if (!source.YPosition().empty())
+    background.CustomImage.YPos = source.YPosition();
+  return background.IsDefined();
+}
+
+} // namespace
+
+void TDesignedFormDocument::RefreshBackground() {
+  FLayers.clear();
+  project::TBRProject *project = DesignerFrame ? DesignerFrame->Item().Project : nullptr;
+  if (FKind == project::ikPage || FKind == project::ikForm) {
+    TBackground application;
+    const bool defined = ApplicationBackground(project, application);
+    QPainter none;
+    TBackgroundPainter layers(none, 1.0, QSize(), QSize());
+    BuildLayers(layers, FKind == project::ikForm ? project : nullptr, FRoot->Name(),
+                defined ? &application : nullptr);
+    FLayers = std::move(layers.Layers);
+  }
+  // Over layers the design window leaves its own area unpainted, so that
+  // what lies below shows.
+  const bool layered = !FLayers.empty();
+  FView->Options().Background = layered ? windowing::clNone : windowing::RGBColor(255, 255, 255);
+  FView->setAttribute(Qt::WA_OpaquePaintEvent, !layered);
+  update();
+  FView->update();
+}
+
+void TDesignedFormDocument::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Qt::white);
+  if (FLayers.empty())
+    return;
+  project::TBRProject *project = DesignerFrame ? DesignerFrame->Item().Project : nullptr;
+  const QSize size(MicronsToPixels(FContentWidth), MicronsToPixels(FContentHeight));
+  TBackgroundPainter layers(painter, FZoom, size, size);
+  const std::string resources = project ? project->GetResourceFolder(true) : std::string();
+  layers.ResolvePath = [resources](const std::string &name, TBackgroundImageKind kind) {
+    return BackgroundImageFile(name, kind, resources, foundation::SystemFolder());
+  };
+  // The layers are lent to the painter for the picture.
+  std::swap(layers.Layers, FLayers);
+  try {
+    layers.Paint();
+  } catch (...) {
+    std::swap(layers.Layers, FLayers);
+    throw;
+  }
+  std::swap(layers.Layers, FLayers);
+}
+
+std::vector<std::string> TDesignedFormDocument::DroppedImages(const QMimeData &data) {
+  std::vector<std::string> sources;
+  for (const QUrl &url : data.urls()) {
+    if (url.isLocalFile())
+      sources.push_back(url.toLocalFile().toStdString());
+    else if (url.scheme() == "http" || url.scheme() == "https")
+      sources.push_back(url.toString(QUrl::FullyEncoded).toStdString());
+  }
+  if (sources.empty() || !IsImageFileName(sources.front()))
+    return {};
+  return sources;
+}
+
+void TDesignedFormDocument::dragEnterEvent(QDragEnterEvent *event) {
+  if (DesignerFrame && !DroppedImages(*event->mimeData()).empty())
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void TDesignedFormDocument::dragMoveEvent(QDragMoveEvent *event) {
+  if (DesignerFrame && !DroppedImages(*event->mimeData()).empty())
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void TDesignedFormDocument::dropEvent(QDropEvent *event) {
+  const std::vector<std::string> sources = DroppedImages(*event->mimeData());
+  if (!DesignerFrame || sources.empty()) {
+    event->ignore();
+    return;
+  }
+  const QPoint point = FView->mapFrom(this, event->position().toPoint());
+  if (DesignerFrame->DropImages(sources, point) > 0) {
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+  } else
+    event->ignore();
 }
 
 } // namespace bravel::designers::gui

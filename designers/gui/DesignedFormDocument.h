@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QWidget>
+
+class QMimeData;
 
 namespace bravel::controls {
 class TBRWinContainer;
@@ -16,6 +19,8 @@ class TWinContainerWidget;
 } // namespace bravel::controls
 
 namespace bravel::designers::gui {
+
+class TAbstractLayer;
 
 class TDesignedFormDesignerFrame;
 
@@ -66,11 +71,29 @@ public:
   void ApplyZoom(int left, int top, double zoom);
 
   TDesignedFormDesignerFrame *DesignerFrame = nullptr;
+  // Builds the layers a page or form shows behind its design again (the
+  // application's background, the forms a form is shown in; a new design
+  // does so itself) and repaints.
+  void RefreshBackground();
+
+  // The image files and web addresses of a drag, when its first one names
+  // an image (".png", ".gif", ".jpg", ".jpeg", ".bmp", any case); empty
+  // otherwise.
+  static std::vector<std::string> DroppedImages(const QMimeData &data);
+
+protected:
+  // A page shows the application's background behind its design.
+  void paintEvent(QPaintEvent *event) override;
+  // Image files and image addresses dropped here go to the frame.
+  void dragEnterEvent(QDragEnterEvent *event) override;
+  void dragMoveEvent(QDragMoveEvent *event) override;
+  void dropEvent(QDropEvent *event) override;
 
 private:
   void UpdateView();
   std::unique_ptr<controls::TBRWinContainer> FRoot;
   controls::gui::TWinContainerWidget *FView = nullptr;
+  std::vector<std::unique_ptr<TAbstractLayer>> FLayers;
   int32_t FContentWidth = 0;
   int32_t FContentHeight = 0;
   double FZoom = 1.0;

@@ -2,22 +2,37 @@
 #include "designers/gui/DesignerFrame.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
+#include <unistd.h>
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QImageReader>
 #include <QPainter>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include "controls/Band.h"
 #include "controls/Container.h"
+#include "controls/Geometry.h"
+#include "controls/SimpleControls.h"
 #include "controls/gui/WinContainerWidget.h"
+#include "designers/ImageDrop.h"
 #include "designers/Messages.h"
 #include "designers/SurfaceEdges.h"
 #include "designers/gui/DesignedFormDocument.h"
+#include "designers/gui/ReportPageDialog.h"
 #include "foundation/BRClasses.h"
 #include "foundation/ComponentStreaming.h"
+#include "foundation/Network.h"
+#include "foundation/XMLIniFile.h"
 #include "platform/component/ComponentReader.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
 #include "project/ItemKinds.h"
+#include "project/Project.h"
 #include "project/ProjectItemData.h"
 #include "project/ProjectServices.h"
 
@@ -70,6 +85,42 @@ void TDesignedFormScrollBox::paintEvent(QPaintEvent *) {
   painter.fillRect(rect(), QColor(0xE8, 0xE8, 0xE8));
   if (FSurface)
     painter.fillRect(FSurface->geometry().translated(3, 3), QColor(0xB0, 0xB0, 0xB0));
+  PaintBandCaptions(painter);
+}
+
+void TDesignedFormScrollBox::PaintBandCaptions(QPainter &painter) {
+  TDesignedFormDesignerFrame *frame = FSurface ? FSurface->DesignerFrame : nullptr;
+  TDocumentBandSet *bands = frame ? frame->Bands() : nullptr;
+  if (!bands)
+    return;
+  const double zoom = FSurface->ZoomFactor();
+  const int left = FSurface->x();
+  QFont font = painter.font();
+  font.setPixelSize(11);
+  const QColor text(0x40, 0x40, 0x40);
+  for (TDocumentBand *band : bands->ShownBands()) {
+    const int top = FSurface->y() + int(std::lround(MicronsToPixels(bands->BandTop(*band)) * zoom));
+    const int height = int(std::lround(band->Band->controls::TBRControl::Height() * zoom));
+    font.setUnderline(band->Band == bands->CurrentBand);
+    painter.setFont(font);
+    const QString caption = QString::fromStdString(band->DisplayText);
+    const int width = painter.fontMetrics().horizontalAdvance(caption);
+    painter.setPen(QColor(0xA0, 0xA0, 0xA0));
+    painter.drawLine(left - 18, top, left - 1, top);
+    if (width + 5 < height) {
+      // Written downwards, the text's top towards the surface.
+      painter.save();
+      painter.translate(left - 2, top + 3);
+      painter.rotate(90);
+      painter.setPen(text);
+      painter.drawText(QRect(0, 0, width + 2, painter.fontMetrics().height()), Qt::AlignLeft | Qt::AlignTop,
+                       caption);
+      painter.restore();
+    } else {
+      for (int dot : {12, 8, 4})
+        painter.fillRect(left - dot, top + 3, 2, 2, text);
+    }
+  }
 }
 
 void TDesignedFormScrollBox::resizeEvent(QResizeEvent *event) {
@@ -94,6 +145,7 @@ Qt::CursorShape EdgeCursor(int edge) {
   switch (edge) {
   case seTop:
   case seBottom:
+  case seBand:
     return Qt::SizeVerCursor;
   case seLeft:
   case seRight:
@@ -105,11 +157,20 @@ Qt::CursorShape EdgeCursor(int edge) {
 
 } // namespace
 
+TDocumentBand *TDesignedFormScrollBox::BandBoundaryUnder(QPoint at) const {
+  TDesignedFormDesignerFrame *frame = FSurface ? FSurface->DesignerFrame : nullptr;
+  // The band captions' strip left of the surface.
+  if (!frame || !frame->Bands() || at.x() >= FSurface->x() || at.x() < FSurface->x() - 20)
+    return nullptr;
+  return frame->BandBoundaryAt(at.y() - FSurface->y());
+}
+
 void TDesignedFormScrollBox::mousePressEvent(QMouseEvent *event) {
   if (!FSurface || event->button() != Qt::LeftButton)
     return;
   const QPoint at = event->position().toPoint();
-  FResizeEdge = HitTestSurfaceEdge(BoundsOf(*FSurface), at.x(), at.y());
+  FDraggedBand = BandBoundaryUnder(at);
+  FResizeEdge = FDraggedBand ? int(seBand) : HitTestSurfaceEdge(BoundsOf(*FSurface), at.x(), at.y());
   FLastDragPoint = at;
   setCursor(EdgeCursor(FResizeEdge));
 }
@@ -118,12 +179,18 @@ void TDesignedFormScrollBox::mouseMoveEvent(QMouseEvent *event) {
   if (!FSurface)
     return;
   const QPoint at = event->position().toPoint();
+  if (FResizeEdge == seBand) {
+    FSurface->DesignerFrame->DragBandBoundary(*FDraggedBand, at.y() - FSurface->y());
+    FLastDragPoint = at;
+    update();
+    return;
+  }
   if (FResizeEdge) {
     ResizeSurfaceTo(at.x(), at.y());
     FLastDragPoint = at;
     return;
   }
-  setCursor(EdgeCursor(HitTestSurfaceEdge(BoundsOf(*FSurface), at.x(), at.y())));
+  setCursor(EdgeCursor(BandBoundaryUnder(at) ? int(seBand) : HitTestSurfaceEdge(BoundsOf(*FSurface), at.x(), at.y())));
 }
 
 void TDesignedFormScrollBox::mouseReleaseEvent(QMouseEvent *event) {
@@ -132,20 +199,44 @@ void TDesignedFormScrollBox::mouseReleaseEvent(QMouseEvent *event) {
   // A release where the last move ended moves nothing further (each step
   // near the minimum size halves the distance left).
   const QPoint at = event->position().toPoint();
-  if (at != FLastDragPoint)
-    ResizeSurfaceTo(at.x(), at.y());
+  if (at != FLastDragPoint) {
+    if (FResizeEdge == seBand)
+      FSurface->DesignerFrame->DragBandBoundary(*FDraggedBand, at.y() - FSurface->y());
+    else
+      ResizeSurfaceTo(at.x(), at.y());
+  }
   FResizeEdge = 0;
+  FDraggedBand = nullptr;
   UpdateSurfaceLayout();
   update();
   if (FSurface->DesignerFrame)
     FSurface->DesignerFrame->SetModified(true);
 }
 
+void TDesignedFormScrollBox::contextMenuEvent(QContextMenuEvent *event) {
+  TDesignedFormDesignerFrame *frame = FSurface ? FSurface->DesignerFrame : nullptr;
+  if (!frame || !frame->PageSettings())
+    return;
+  QMenu menu(this);
+  QAction *pageSetup = menu.addAction("Page Setup...");
+  if (menu.exec(event->globalPos()) == pageSetup)
+    frame->EditPageSettings();
+}
+
 void TDesignedFormScrollBox::ResizeSurfaceTo(int x, int y) {
   const double zoom = FSurface->ZoomFactor();
-  const TSurfaceBounds to = ResizeSurfaceBy(BoundsOf(*FSurface), FResizeEdge, x, y, zoom);
-  FSurface->SetContentSize(PixelsToMicrons(int(std::lround(to.Width / zoom))),
-                           PixelsToMicrons(int(std::lround(to.Height / zoom))));
+  const TSurfaceBounds from = BoundsOf(*FSurface);
+  TSurfaceBounds to = ResizeSurfaceBy(from, FResizeEdge, x, y, zoom);
+  const int32_t width = PixelsToMicrons(int(std::lround(to.Width / zoom)));
+  const int32_t height = PixelsToMicrons(int(std::lround(to.Height / zoom)));
+  TDesignedFormDesignerFrame *frame = FSurface->DesignerFrame;
+  if (frame && frame->Bands()) {
+    // The bands decide the height; a top edge keeps the bottom in place.
+    frame->ResizeBandsTo(FResizeEdge, width, height);
+    if (FResizeEdge == seTop)
+      to.Top = from.Top + from.Height - FSurface->height();
+  } else
+    FSurface->SetContentSize(width, height);
   FSurface->move(to.Left, to.Top);
   update();
 }
@@ -159,12 +250,30 @@ TDesignedFormDesignerFrame::TDesignedFormDesignerFrame(TBRDesignedForm &item)
   FSurface->DesignerFrame = this;
   FSurface->Root().SetName(item.GetName());
   FItem.SetSurface(this);
+  if (item.Kind == project::ikReport)
+    FBands = std::make_unique<TDocumentBandSet>();
   FDesigner = std::make_unique<TBRWebDocumentDesigner>(FSurface->Root(), *FSurface);
   FDesigner->IsReport = item.Kind == project::ikReport;
   // The designed-form designer uses its host's menu: the standard edit
   // items.
   FDesigner->PopupMenu = FDesigner->EditMenu();
   FDesigner->OnModified = [this](TDCFormDesigner &) { SetModified(true); };
+  if (FBands) {
+    // A selection inside a band makes that band current; controls placed
+    // on the document itself go into the current band.
+    FDesigner->OnSelectionChanged = [this](TDCFormDesigner &designer) {
+      if (designer.Selection().empty())
+        return;
+      if (TDocumentBand *band = FBands->FindBandOfControl(designer.Selection().front()))
+        FBands->SetCurrentBand(band->Band);
+      if (FView)
+        FView->update();
+    };
+    FDesigner->OnGetInsertParent = [this](TDCFormDesigner &, component::TComponent *&parent) {
+      if (FSurface && parent == &FSurface->Root() && FBands->CurrentBand)
+        parent = FBands->CurrentBand;
+    };
+  }
   FDesigner->SetActive(true);
 }
 
@@ -249,7 +358,22 @@ void TDesignedFormDesignerFrame::LoadFromRecord() {
   }
   // The design takes the item's name whatever name it was stored under.
   root->SetName(FItem.GetName());
+  bool pageStored = false;
+  if (FBands) {
+    if (foundation::TXMLIniFile *settings = FItem.Data->GetHeader()) {
+      FBands->LoadSettings(*settings);
+      pageStored = LoadReportPage(FPageSettings, *settings);
+    }
+    FPageChosen = pageStored;
+    FBands->AttachLoadedBands(*root);
+    // A page chosen for the report sets the surface's width.
+    if (pageStored && PrintableWidth(FPageSettings) > 0)
+      root->SetBounds(MicronsToPixels(PrintableWidth(FPageSettings)), root->Height());
+  }
   FSurface->SetRoot(std::move(root));
+  // A design read without its bands gets them here; until the user changes
+  // something the stored design stays as it was.
+  RelayoutBands();
   FDesigner->SetRoot(FSurface->Root());
   FDesigner->SetupAllSizeLimits();
   if (FView)
@@ -260,10 +384,211 @@ void TDesignedFormDesignerFrame::LoadFromRecord() {
     project::ProjectServices().ShowInformation(FormatText(msg::DesignDamaged, FItem.GetName(), damage));
 }
 
+void TDesignedFormDesignerFrame::RelayoutBands() {
+  if (!FBands || !FSurface)
+    return;
+  const int32_t width = FSurface->ContentWidth();
+  const int32_t height = FBands->RearrangeBands(FSurface->Root(), width);
+  FSurface->SetContentSize(width, height);
+  if (FView)
+    FView->update();
+}
+
+TDocumentBand *TDesignedFormDesignerFrame::BandBoundaryAt(int y) {
+  if (!FBands || !FSurface)
+    return nullptr;
+  const double zoom = FSurface->ZoomFactor();
+  const std::vector<TDocumentBand *> shown = FBands->ShownBands();
+  for (size_t i = 0; i + 1 < shown.size(); ++i) {
+    const int bottom = MicronsToPixels(FBands->BandTop(*shown[i]) + shown[i]->Band->Height());
+    if (std::abs(int(std::lround(bottom * zoom)) - y) <= 3)
+      return shown[i];
+  }
+  return nullptr;
+}
+
+void TDesignedFormDesignerFrame::DragBandBoundary(TDocumentBand &band, int y) {
+  if (!FBands || !FSurface || !band.Band)
+    return;
+  const int height = band.Band->controls::TBRControl::Height();
+  const int top = MicronsToPixels(FBands->BandTop(band));
+  int delta = int(std::lround(y / FSurface->ZoomFactor())) - (top + height);
+  if (delta == 0 || (delta < 0 && height <= 0))
+    return;
+  if (delta < 0 && height + 2 * delta < 0)
+    delta = -int(std::lround(height / 2.0));
+  TDocumentBandSet::ResizeBand(band, delta);
+  RelayoutBands();
+  SetModified(true);
+}
+
+void TDesignedFormDesignerFrame::ResizeBandsTo(int edge, int32_t width, int32_t height) {
+  if (!FBands || !FSurface)
+    return;
+  int delta = MicronsToPixels(height) - MicronsToPixels(FSurface->ContentHeight());
+  TDocumentBand *band = (edge == seTop || edge == seBottom) ? FBands->EdgeBand(edge == seTop) : nullptr;
+  if (band && delta != 0) {
+    // Shrinking takes at most half of the band's height per step.
+    const int bandHeight = band->Band->controls::TBRControl::Height();
+    if (delta < 0 && bandHeight + 2 * delta < 0)
+      delta = -int(std::lround(bandHeight / 2.0));
+    if (delta > 0 || bandHeight > 0)
+      TDocumentBandSet::ResizeBand(*band, delta);
+  }
+  FSurface->SetContentSize(width, FSurface->ContentHeight());
+  RelayoutBands();
+}
+
+bool TDesignedFormDesignerFrame::ToggleBandPair(bool &first, bool &second, const TDocumentBand &one,
+                                                const TDocumentBand &other) {
+  if ((first || second) && !(one.IsEmpty() && other.IsEmpty()) &&
+      project::ProjectServices().Ask(msg::DeleteBandsQuestion, false) != project::anYes)
+    return false;
+  first = !first;
+  second = !second;
+  RelayoutBands();
+  SetModified(true);
+  return true;
+}
+
+bool TDesignedFormDesignerFrame::TogglePageHeaderFooter() {
+  return FBands && ToggleBandPair(FBands->ShowPageHeader, FBands->ShowPageFooter, FBands->PageHeaderBand,
+                                  FBands->PageFooterBand);
+}
+
+bool TDesignedFormDesignerFrame::ToggleReportHeaderFooter() {
+  return FBands && ToggleBandPair(FBands->ShowDocumentHeader, FBands->ShowDocumentFooter,
+                                  FBands->DocumentHeaderBand, FBands->DocumentFooterBand);
+}
+
+void TDesignedFormDesignerFrame::SetPageSettings(const TReportPageSettings &settings) {
+  if (!FBands || !FSurface)
+    return;
+  FPageSettings = settings;
+  FPageSettings.Loading = false;
+  FPageChosen = true;
+  if (const int32_t width = PrintableWidth(FPageSettings); width > 0)
+    FSurface->SetContentSize(width, FSurface->ContentHeight());
+  RelayoutBands();
+  if (FView)
+    FView->UpdateSurfaceLayout();
+  SetModified(true);
+}
+
+bool TDesignedFormDesignerFrame::EditPageSettings() {
+  if (!FBands)
+    return false;
+  TReportPageSettings settings = FPageSettings;
+  if (!EditReportPage(FView, settings))
+    return false;
+  SetPageSettings(settings);
+  return true;
+}
+
+namespace {
+
+bool IsWebAddress(const std::string &source) {
+  return source.rfind("http://", 0) == 0 || source.rfind("https://", 0) == 0;
+}
+
+// A new empty file in the temporary folder ("brn..."); empty when none
+// can be made.
+std::string MakeTemporaryFile() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "brnXXXXXX").string();
+  const int handle = mkstemp(pattern.data());
+  if (handle < 0)
+    return {};
+  close(handle);
+  return pattern;
+}
+
+// The largest picture a drop downloads.
+constexpr int64_t MaxDroppedImageBytes = int64_t(64) << 20;
+
+} // namespace
+
+int TDesignedFormDesignerFrame::DropImages(const std::vector<std::string> &sources, QPoint point) {
+  if (!FSurface || !FItem.Project || !FSurface->View())
+    return 0;
+  // The container under the point; the document itself when none (a
+  // report's current band).
+  component::TComponent *target = &FSurface->Root();
+  controls::TBRControl *control = FSurface->View()->ControlAt(point);
+  while (control && !control->AcceptsChildren())
+    control = dynamic_cast<controls::TBRControl *>(control->DesignParent());
+  if (control)
+    target = control;
+  else if (FBands && FBands->CurrentBand)
+    target = FBands->CurrentBand;
+  const double zoom = FSurface->ZoomFactor();
+  int x = controls::PixelsToDesign(point.x(), zoom), y = controls::PixelsToDesign(point.y(), zoom);
+  if (auto *container = dynamic_cast<controls::TBRControl *>(target)) {
+    const controls::TPoint origin = container->GetDesignOffset();
+    x -= origin.X;
+    y -= origin.Y;
+  }
+  const std::string folder = FItem.Project->GetResourceFolder(true);
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  int placed = 0;
+  FDesigner->BeginUpdate();
+  try {
+    for (const std::string &source : sources) {
+      std::string name;
+      if (IsWebAddress(source)) {
+        const std::string fileName = DroppedURLFileName(source);
+        if (fileName.empty() || !IsImageFileName(fileName))
+          continue;
+        const std::string temporary = MakeTemporaryFile();
+        if (temporary.empty())
+          continue;
+        foundation::TDownloadOptions options;
+        options.MaxBytes = MaxDroppedImageBytes;
+        std::string error;
+        if (!foundation::DownloadURLToFile(source, temporary, options, error)) {
+          std::filesystem::remove(temporary, ignored);
+          project::ProjectServices().ShowError(error);
+          continue;
+        }
+        name = PlaceDroppedFile(temporary, folder, fileName, true);
+      } else {
+        if (!IsImageFileName(source))
+          continue;
+        name = PlaceDroppedFile(source, folder, std::filesystem::path(source).filename().string(), false);
+      }
+      if (name.empty())
+        continue;
+      controls::TBRControl *image = FDesigner->InsertAt("Image", target, x, y);
+      if (!image)
+        continue;
+      if (auto *web = dynamic_cast<controls::TWebImage *>(image))
+        web->SetPicture(name);
+      const QSize size = QImageReader(QString::fromStdString((std::filesystem::path(folder) / name).string())).size();
+      if (size.isValid())
+        image->SetBounds(image->Left(), image->Top(), size.width(), size.height());
+      x += image->Width();
+      ++placed;
+    }
+  } catch (...) {
+    FDesigner->EndUpdate();
+    throw;
+  }
+  FDesigner->EndUpdate();
+  if (placed > 0)
+    SetModified(true);
+  return placed;
+}
+
 bool TDesignedFormDesignerFrame::SaveToRecord() {
   foundation::TBRMemoryStream *stream = FItem.Data->GetEditStream(DesignStream);
   if (!stream || !FItem.Data->Writable || !FSurface)
     return false;
+  if (FBands)
+    if (foundation::TXMLIniFile *settings = FItem.Data->GetHeader()) {
+      FBands->SaveSettings(*settings);
+      if (FPageChosen)
+        SaveReportPage(FPageSettings, *settings);
+    }
   std::string bytes;
   try {
     bytes = WriteDesign();

@@ -5,14 +5,19 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QPointer>
 #include <QWidget>
 
 #include "designers/DesignedForm.h"
+#include "designers/DocumentBands.h"
+#include "designers/ReportPage.h"
 #include "designers/gui/CompDesigner.h"
 #include "designers/gui/DesignedFormDocument.h"
 #include "project/ItemEditor.h"
+
+class QPainter;
 
 namespace bravel::designers::gui {
 
@@ -21,6 +26,7 @@ namespace bravel::designers::gui {
 // the mouse; the left button drags the surface's edges. Owned by the item's
 // editor window.
 class TDesignedFormScrollBox : public QWidget {
+  friend class TDesignedFormDesignerFrame;
 public:
   explicit TDesignedFormScrollBox(QWidget *parent = nullptr);
   TDesignedFormDocument *Surface() const { return FSurface; }
@@ -35,13 +41,24 @@ protected:
   void mousePressEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
+  // Beside a report's surface: "Page Setup...".
+  void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
   // Gives the surface the bounds of a drag to (x, y).
   void ResizeSurfaceTo(int x, int y);
+  // The band captions left of a banded document's surface: each shown
+  // band's display text written downwards beside its band (underlined for
+  // the current band), three dots when the band is too short for it.
+  void PaintBandCaptions(QPainter &painter);
+  // The band whose lower boundary is under the point of the captions'
+  // strip (20 pixels left of the surface).
+  TDocumentBand *BandBoundaryUnder(QPoint at) const;
   QPointer<TDesignedFormDocument> FSurface;
   int FResizeEdge = 0;
   QPoint FLastDragPoint;
+  // The band whose lower boundary is dragged (seBand).
+  TDocumentBand *FDraggedBand = nullptr;
 };
 
 // One per open designed item; the surface (and its design) is the frame's.
@@ -72,7 +89,50 @@ public:
   // lives); its events are the hosts' to set.
   TBRWebDocumentDesigner &Designer() const { return *FDesigner; }
 
+  // A report's bands (nullptr for other kinds): the records of the bands
+  // stacked on the surface, their groups and show flags. Kept in the
+  // item's settings ("DocumentGroup0" ..., "PageHeaderFooter", ...).
+  TDocumentBandSet *Bands() const { return FBands.get(); }
+  // Creates and frees bands as their show flags ask and stacks them from
+  // the top; the surface takes the stack's height.
+  void RelayoutBands();
+  // A drag of the surface's top or bottom edge to height (µm) changes the
+  // first or last band's height; one mouse step never takes more than half
+  // of the band's height. The width goes to every band.
+  void ResizeBandsTo(int edge, int32_t width, int32_t height);
+  // The band whose lower boundary lies within 3 pixels of y (the view's
+  // pixels below the surface's top), the last band's excepted (the
+  // surface's bottom edge is its own); nullptr when none.
+  TDocumentBand *BandBoundaryAt(int y);
+  // Moves the band's lower boundary to y (the view's pixels below the
+  // surface's top), the bands below it following; a step never takes more
+  // than half of the band's height.
+  void DragBandBoundary(TDocumentBand &band, int y);
+  // The report's page header and footer (or its header and footer) on or
+  // off together. Turning them off asks first when either band holds a
+  // control; false when the user declines or the item is no report.
+  bool TogglePageHeaderFooter();
+  bool ToggleReportHeaderFooter();
+
+  // A report's page: paper, orientation and margins (nullptr for other
+  // kinds). The surface is as wide as the page between its margins; the
+  // settings are kept in the item's "ReportPage" section.
+  const TReportPageSettings *PageSettings() const { return FBands ? &FPageSettings : nullptr; }
+  void SetPageSettings(const TReportPageSettings &settings);
+  // The page setup dialog; true when confirmed (the settings taken).
+  bool EditPageSettings();
+
+  // Image files and http(s) URLs dropped at a point of the design window
+  // (its pixels): each is placed in the project's resource folder (a URL
+  // downloaded first; a different file of a taken name numbered, the same
+  // bytes reused) and shown by a new Image control of its natural size in
+  // the container under the point, side by side from the point on. Names
+  // that are no images are skipped, a failed download is reported and
+  // leaves no file. Answers the number of images placed.
+  int DropImages(const std::vector<std::string> &sources, QPoint point);
+
 private:
+  bool ToggleBandPair(bool &first, bool &second, const TDocumentBand &one, const TDocumentBand &other);
   std::string WriteDesign();
   TBRDesignedForm &FItem;
   // Kept by the view while it lives; the frame frees it when there is none.
@@ -84,6 +144,10 @@ private:
   std::string FLoadedDesign;
   bool FHadStoredDesign = false;
   std::unique_ptr<TBRWebDocumentDesigner> FDesigner;
+  std::unique_ptr<TDocumentBandSet> FBands;
+  TReportPageSettings FPageSettings;
+  // The page was chosen or read: it is stored with the report.
+  bool FPageChosen = false;
 };
 
 // The editor of a designed item: the designer frame "Designer".

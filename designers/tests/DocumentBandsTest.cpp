@@ -2,7 +2,12 @@
 // following the data field, and the stored group sections.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "controls/Band.h"
+#include "controls/Container.h"
+#include "controls/SimpleControls.h"
 #include "designers/DocumentBands.h"
 #include "foundation/XMLIniFile.h"
 
@@ -81,6 +86,126 @@ TEST(TDocumentGroup, OlderShowKeysShowBothBands) {
     group.LoadFrom(file);
     EXPECT_EQ(group.ShowHeaderFooter, c.Shown);
   }
+}
+
+// The band names of a window's band controls, top to bottom, with their
+// tops and heights in pixels.
+std::string Stack(const controls::TBRWinContainer &window) {
+  std::vector<const controls::TWebBand *> bands;
+  for (const controls::TBRControl *child : window.Children())
+    if (auto *band = dynamic_cast<const controls::TWebBand *>(child))
+      bands.push_back(band);
+  using controls::TBRControl;
+  std::stable_sort(bands.begin(), bands.end(),
+                   [](auto *a, auto *b) { return a->TBRControl::Top() < b->TBRControl::Top(); });
+  std::string text;
+  for (const controls::TWebBand *band : bands)
+    text += band->Name() + "@" + std::to_string(band->TBRControl::Top()) + "+" +
+            std::to_string(band->TBRControl::Height()) + " ";
+  return text;
+}
+
+TEST(TDocumentBandSet, StacksTheShownBandsAndFreesTheHiddenOnes) {
+  controls::TBRWinContainer window;
+  window.SetBounds(600, 400);
+  TDocumentBandSet bands;
+  // A new report: page header and footer 60 pixels, detail 100, at the
+  // given width (600 pixels); the stack's height in µm at 96 dpi.
+  EXPECT_EQ(bands.RearrangeBands(window, 158750), 58208);
+  EXPECT_EQ(Stack(window), "PageHeader@0+60 Detail@60+100 PageFooter@160+60 ");
+  EXPECT_EQ(bands.CurrentBand, bands.DetailBand.Band);
+  EXPECT_TRUE(bands.DetailBand.Band->Active());
+  bands.SetCurrentBand(bands.PageFooterBand.Band);
+  EXPECT_FALSE(bands.DetailBand.Band->Active());
+  EXPECT_TRUE(bands.PageFooterBand.Band->Active());
+  bands.SetCurrentBand(bands.DetailBand.Band);
+  EXPECT_EQ(bands.DetailBand.Band->Width(), 158750);
+  EXPECT_EQ(bands.PageFooterBand.Band->BandTypeValue(), controls::btPageFooter);
+  EXPECT_TRUE(bands.PageHeaderBand.IsEmpty());
+
+  // A control in the page header: the band is no longer empty and its
+  // control is found in it; turning the band off frees both.
+  auto *shape = new controls::Rectangle(&window);
+  shape->SetParentControl(bands.PageHeaderBand.Band);
+  EXPECT_FALSE(bands.PageHeaderBand.IsEmpty());
+  EXPECT_EQ(bands.FindBandOfControl(shape), &bands.PageHeaderBand);
+  bands.ShowPageHeader = false;
+  bands.Groups[2]->ShowHeaderFooter = true;
+  bands.Groups[2]->SetDataField("Country");
+  bands.RearrangeBands(window, 158750);
+  EXPECT_EQ(bands.PageHeaderBand.Band, nullptr);
+  EXPECT_EQ(window.ComponentCount(), 4);
+  EXPECT_EQ(Stack(window), "GHeader2@0+60 Detail@60+100 GFooter2@160+60 PageFooter@220+60 ");
+  EXPECT_EQ(bands.Groups[2]->Header.Band->BandTypeValue(), 9);
+  EXPECT_EQ(bands.BandTop(bands.PageFooterBand), 58208);
+
+  // On again: an empty 60-pixel band at the top.
+  bands.ShowPageHeader = true;
+  bands.RearrangeBands(window, 158750);
+  EXPECT_TRUE(bands.PageHeaderBand.IsEmpty());
+  EXPECT_EQ(bands.EdgeBand(true), &bands.PageHeaderBand);
+  EXPECT_EQ(bands.EdgeBand(false), &bands.PageFooterBand);
+  EXPECT_EQ(bands.PageHeaderBand.Band->Height(), 15875);
+  // A band never shrinks below nothing.
+  TDocumentBandSet::ResizeBand(bands.PageHeaderBand, -100);
+  EXPECT_EQ(bands.PageHeaderBand.Band->Height(), 0);
+
+  // A band control deleted by someone else is let go.
+  controls::TWebBand *footer = bands.PageFooterBand.Band;
+  bands.SetCurrentBand(footer);
+  delete footer;
+  EXPECT_EQ(bands.ShownBands().size(), 4u);
+  EXPECT_EQ(bands.PageFooterBand.Band, nullptr);
+  EXPECT_EQ(bands.CurrentBand, nullptr);
+
+  // A control on the document itself lies in no band.
+  auto *loose = new controls::Rectangle(&window);
+  loose->SetParentControl(&window);
+  EXPECT_EQ(bands.FindBandOfControl(loose), nullptr);
+}
+
+TEST(TDocumentBandSet, LoadedBandsAreAttachedByName) {
+  controls::TBRWinContainer window;
+  // An older design's report header, a group footer and a detail band.
+  const std::pair<const char *, int> stored[] = {{"ReportHeader", 50}, {"Detail", 70}, {"GFooter4", 30}};
+  for (const auto &[name, height] : stored) {
+    auto *band = new controls::Band(&window);
+    band->SetName(name);
+    band->SetBounds(0, 0, 100, height);
+    band->SetParentControl(&window);
+  }
+  TDocumentBandSet bands;
+  bands.ShowPageHeader = bands.ShowPageFooter = false;
+  bands.AttachLoadedBands(window);
+  EXPECT_TRUE(bands.ShowDocumentHeader);
+  EXPECT_FALSE(bands.ShowDocumentFooter);
+  EXPECT_TRUE(bands.Groups[4]->ShowHeaderFooter);
+  ASSERT_NE(bands.DocumentHeaderBand.Band, nullptr);
+  EXPECT_EQ(bands.DocumentHeaderBand.Band->Name(), "DocumentHeader");
+  EXPECT_EQ(bands.DocumentHeaderBand.Band->BandTypeValue(), controls::btDocumentHeader);
+  // The group's missing header is made; stored heights are kept.
+  EXPECT_EQ(bands.RearrangeBands(window, 26458), 55562);
+  EXPECT_EQ(Stack(window), "DocumentHeader@0+50 GHeader4@50+60 Detail@110+70 GFooter4@180+30 ");
+}
+
+TEST(TDocumentBandSet, SettingsKeepGroupsAndShowFlags) {
+  foundation::TXMLIniFile file("", "Settings", true);
+  TDocumentBandSet bands;
+  bands.ShowDocumentFooter = true;
+  bands.ShowPageHeader = false;
+  bands.Groups[0]->SetDataField("Customer");
+  bands.Groups[0]->ShowHeaderFooter = true;
+  bands.SaveSettings(file);
+  EXPECT_EQ(file.ReadString("DetailsBand", "DisplayText", ""), "Details");
+
+  TDocumentBandSet loaded;
+  loaded.LoadSettings(file);
+  EXPECT_FALSE(loaded.ShowDocumentHeader);
+  EXPECT_TRUE(loaded.ShowDocumentFooter);
+  EXPECT_FALSE(loaded.ShowPageHeader);
+  EXPECT_TRUE(loaded.ShowPageFooter);
+  EXPECT_TRUE(loaded.Groups[0]->ShowHeaderFooter);
+  EXPECT_EQ(loaded.Groups[0]->Header.DisplayText, "Customer Header");
 }
 
 } // namespace

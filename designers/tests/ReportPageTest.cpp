@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "designers/ReportPage.h"
+#include "foundation/XMLIniFile.h"
 
 namespace bravel::designers {
 namespace {
@@ -69,6 +70,51 @@ TEST(ReportPageSettings, AWidthMakesACustomSizeExceptWhileLoading) {
   EXPECT_EQ(loaded.PageOrientation(), poLandscape);
   EXPECT_EQ(loaded.PageWidth(), 150000);
   EXPECT_EQ(loaded.PageHeight(), 99000);
+}
+
+TEST(ReportPageSettings, KeptInTheSettingsAsStored) {
+  foundation::TXMLIniFile file("", "Settings", true);
+  TReportPageSettings none;
+  EXPECT_FALSE(LoadReportPage(none, file));
+  EXPECT_EQ(none.PageSize(), psA4);
+
+  // A landscape A5 with a custom width keeps its stored paper size and
+  // numbers; margins and options come back.
+  TReportPageSettings page;
+  page.SetPageSize(psA5);
+  page.SetPageOrientation(poLandscape);
+  page.Loading = true;
+  page.SetPageWidth(150000);
+  page.Loading = false;
+  page.LeftMargin = 5000;
+  page.BottomMargin = 0;
+  page.PageFooterOption = TPageHeaderFooterOption::poNotWithReportFooter;
+  SaveReportPage(page, file);
+  EXPECT_EQ(file.ReadString("ReportPage", "PageSize", ""), "psA5");
+  EXPECT_EQ(file.ReadString("ReportPage", "PageOrientation", ""), "poLandscape");
+  TReportPageSettings loaded;
+  ASSERT_TRUE(LoadReportPage(loaded, file));
+  EXPECT_EQ(loaded.PageSize(), psA5);
+  EXPECT_EQ(loaded.PageOrientation(), poLandscape);
+  EXPECT_EQ(loaded.PageWidth(), 150000);
+  EXPECT_EQ(loaded.PageHeight(), 148000);
+  EXPECT_EQ(loaded.LeftMargin, 5000);
+  EXPECT_EQ(loaded.BottomMargin, 0);
+  EXPECT_EQ(loaded.PageFooterOption, TPageHeaderFooterOption::poNotWithReportFooter);
+  EXPECT_FALSE(loaded.Loading);
+  EXPECT_EQ(PrintableWidth(loaded), 150000 - 5000 - 20000);
+
+  // Names that do not read keep the current values.
+  file.WriteString("ReportPage", "PageSize", "psHuge");
+  file.WriteString("ReportPage", "PageOrientation", "sideways");
+  TReportPageSettings odd;
+  ASSERT_TRUE(LoadReportPage(odd, file));
+  EXPECT_EQ(odd.PageSize(), psA4);
+  EXPECT_EQ(odd.PageOrientation(), poPortrait);
+
+  // Margins wider than the page leave no printable width.
+  odd.LeftMargin = 300000;
+  EXPECT_EQ(PrintableWidth(odd), 0);
 }
 
 } // namespace

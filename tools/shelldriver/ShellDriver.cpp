@@ -139,6 +139,29 @@
 //                              designer's surface with the left button from
 //                              just outside it, moving the edge by (DX, DY)
 //   designershot FILE          the picture of the current designer's surface
+//   designdrop X Y SOURCE...   drags image files or web addresses onto the
+//                              current designer's design window and drops
+//                              them at (X, Y) of its pixels (key
+//                              designer.dropped: "copy" or "none";
+//                              designer.pictures: the Image controls'
+//                              pictures)
+//   appbackground COLOR [IMAGE REPEAT X Y]  the open project's application
+//                              background (COLOR a decimal $BBGGRR; IMAGE in
+//                              the resource folder) and a repaint
+//   dragband NAME DY [STEP]    drags the lower boundary of the current
+//                              report's band NAME (in the captions' strip left
+//                              of the surface) by DY pixels, in mouse steps
+//                              of STEP
+//   pagesetup                  the current report's page setup dialog (answer
+//                              it with "dialog"; lengths in mm; keys
+//                              designer.page "SIZE,ORIENTATION,W,H,L,T,R,B" in µm)
+//   designerviewshot FILE      the picture of the current designer's whole view
+//                              (the surface with the band captions beside it)
+//   bandgroup N FIELD | N off  shows grouping level N of the current report
+//                              grouped on FIELD, or hides it (keys
+//                              designer.bands "NAME:HEIGHT,..." top to bottom,
+//                              heights in pixels at zoom 1, designer.band the
+//                              current band, designer.captions the captions)
 //   dblclick NAME              double-clicks the control of the current
 //                              designer's design named so
 //   fold N | unfold N          collapses / expands the region starting at line
@@ -213,6 +236,8 @@
 #include <QClipboard>
 #include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
+#include <QDoubleSpinBox>
 #include <QDialog>
 #include <QImage>
 #include <QLineEdit>
@@ -267,9 +292,12 @@
 #include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "project/ProjectItemData.h"
+#include "project/Vapp.h"
 #include "shell/DockPanels.h"
 #include "shell/ErrorPanel.h"
+#include "controls/Band.h"
 #include "controls/Control.h"
+#include "controls/SimpleControls.h"
 #include "controls/gui/WinContainerWidget.h"
 #include "designers/gui/DesignedFormDocument.h"
 #include "designers/gui/DesignerFrame.h"
@@ -705,6 +733,27 @@ TState Snapshot(TDriver &driver) {
         state["designer.stack." + control->Name()] = std::to_string(control->GetIndexInParent());
     }
     state["designer.controls"] = Join(names, ",");
+    std::vector<std::string> pictures;
+    for (int i = 0; i < surface.Root().ComponentCount(); ++i)
+      if (auto *image = dynamic_cast<bravel::controls::TWebImage *>(surface.Root().Components(i)))
+        pictures.push_back(image->Picture());
+    state["designer.pictures"] = Join(pictures, ",");
+    if (bravel::designers::TDocumentBandSet *bands = designer->Bands()) {
+      std::vector<std::string> stack, captions;
+      for (bravel::designers::TDocumentBand *band : bands->ShownBands()) {
+        stack.push_back(band->Name + ":" + std::to_string(band->Band->bravel::controls::TBRControl::Height()));
+        captions.push_back(band->DisplayText);
+      }
+      state["designer.bands"] = Join(stack, ",");
+      state["designer.captions"] = Join(captions, ",");
+      state["designer.band"] = bands->CurrentBand ? bands->CurrentBand->Name() : "";
+      const bravel::designers::TReportPageSettings &page = *designer->PageSettings();
+      state["designer.page"] = bravel::designers::PageTypeName(page.PageSize()) + "," +
+                               bravel::designers::PageOrientationName(page.PageOrientation()) + "," +
+                               std::to_string(page.PageWidth()) + "," + std::to_string(page.PageHeight()) + "," +
+                               std::to_string(page.LeftMargin) + "," + std::to_string(page.TopMargin) + "," +
+                               std::to_string(page.RightMargin) + "," + std::to_string(page.BottomMargin);
+    }
     std::vector<std::string> selected;
     for (bravel::controls::TBRControl *control : designer->Designer().Selection())
       selected.push_back(control->Name());
@@ -1203,6 +1252,8 @@ void AnswerDialog(TDriver &driver) {
         throw bravel::rtl::Exception("the list " + name + " has no entry " + value);
     } else if (auto *edit = qobject_cast<QLineEdit *>(field))
       edit->setText(QString::fromStdString(value));
+    else if (auto *number = qobject_cast<QDoubleSpinBox *>(field))
+      number->setValue(std::stod(value));
     else if (auto *label = qobject_cast<QLabel *>(field))
       label->setText(QString::fromStdString(value));
     else if (auto *list = qobject_cast<QListWidget *>(field)) {
@@ -1842,6 +1893,38 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       for (size_t at; (at = text.find("\\n")) != std::string::npos;)
         text.replace(at, 2, "\n");
       QApplication::clipboard()->setText(QString::fromStdString(text));
+    } else if (command == "dragband") {
+      // The band's lower boundary, taken in the captions' strip left of
+      // the surface, moved by DY in steps of STEP pixels.
+      bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
+      if (!designer || !designer->View() || !designer->Bands())
+        throw bravel::rtl::Exception("no report designer: " + line);
+      bravel::designers::TDocumentBand *band = nullptr;
+      for (bravel::designers::TDocumentBand *shown : designer->Bands()->ShownBands())
+        if (shown->Name == words.at(1))
+          band = shown;
+      if (!band)
+        throw bravel::rtl::Exception("no band " + words.at(1));
+      const QRect r = designer->Surface().geometry();
+      const double zoom = designer->Surface().ZoomFactor();
+      const int bottom = int(std::lround(
+          (band->Band->bravel::controls::TBRControl::Top() + band->Band->bravel::controls::TBRControl::Height()) * zoom));
+      const QPoint from(r.left() - 10, r.top() + bottom);
+      const int dy = std::stoi(words.at(2)), step = words.size() > 3 ? std::stoi(words[3]) : dy;
+      QWidget *view = designer->View();
+      const auto send = [view](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), QPointF(view->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+      };
+      send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+      QPoint at = from;
+      for (int moved = 0; moved != dy;) {
+        const int next = dy > 0 ? std::min(moved + std::abs(step), dy) : std::max(moved - std::abs(step), dy);
+        at = from + QPoint(0, next);
+        send(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+        moved = next;
+      }
+      send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
     } else if (command == "designclick" || command == "designdrag" || command == "designkey" ||
                command == "designinsert") {
       bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
@@ -1955,6 +2038,67 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       else if (!entry.empty())
         throw bravel::rtl::Exception("no menu entry " + entry);
       QApplication::processEvents();
+    } else if (command == "bandgroup") {
+      bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
+      if (!designer || !designer->Bands())
+        throw bravel::rtl::Exception("no report designer: " + line);
+      bravel::designers::TDocumentGroup &group = *designer->Bands()->Groups.at(size_t(std::stoi(words.at(1))));
+      group.ShowHeaderFooter = words.at(2) != "off";
+      if (group.ShowHeaderFooter)
+        group.SetDataField(words.at(2));
+      designer->RelayoutBands();
+      designer->SetModified(true);
+    } else if (command == "designdrop") {
+      bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
+      if (!designer || !designer->View())
+        throw bravel::rtl::Exception("no designer: " + line);
+      QMimeData data;
+      QList<QUrl> urls;
+      for (size_t i = 3; i < words.size(); ++i)
+        urls.push_back(words[i].rfind("http", 0) == 0 ? QUrl(QString::fromStdString(words[i]))
+                                                      : QUrl::fromLocalFile(QString::fromStdString(words[i])));
+      data.setUrls(urls);
+      QWidget *surface = &designer->Surface();
+      const QPointF at(std::stoi(words.at(1)), std::stoi(words.at(2)));
+      // Straight to the surface: what it accepts, not what a window around
+      // it would take.
+      QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      enter.setAccepted(false);
+      static_cast<QObject *>(surface)->event(&enter);
+      std::string dropped = "none";
+      if (enter.isAccepted()) {
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        drop.setAccepted(false);
+        static_cast<QObject *>(surface)->event(&drop);
+        if (drop.isAccepted() && drop.dropAction() == Qt::CopyAction)
+          dropped = "copy";
+      }
+      driver.Facts["designer.dropped"] = dropped;
+    } else if (command == "appbackground") {
+      bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
+      bravel::project::TVapp *vapp = designer && designer->Item().Project ? designer->Item().Project->GetVapp() : nullptr;
+      if (!vapp)
+        throw bravel::rtl::Exception("no application object: " + line);
+      bravel::project::TBackground &background = *vapp->Background();
+      background.SetColor(std::stoll(words.at(1)));
+      background.SetCustomImage(words.size() > 2 ? words[2] : "");
+      background.SetRepeatStyle(words.size() > 3 ? words[3] : "");
+      background.SetXPosition(words.size() > 4 ? words[4] : "");
+      background.SetYPosition(words.size() > 5 ? words[5] : "");
+      designer->Surface().RefreshBackground();
+    } else if (command == "pagesetup") {
+      bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
+      if (!designer || !designer->PageSettings())
+        throw bravel::rtl::Exception("no report designer: " + line);
+      designer->EditPageSettings();
+    } else if (command == "designerviewshot") {
+      bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
+      if (!designer || !designer->View())
+        throw bravel::rtl::Exception("no designer: " + line);
+      QApplication::processEvents();
+      fs::create_directories(fs::path(words.at(1)).parent_path());
+      if (!designer->View()->grab().save(QString::fromStdString(words.at(1)), "PNG"))
+        throw bravel::rtl::Exception("cannot save " + words.at(1));
     } else if (command == "zoom" || command == "fit" || command == "designershot") {
       bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
       if (!designer || !designer->View())

@@ -1,23 +1,34 @@
 // The design surface's zoom rules and the designer frame's load and save
 // through a folder store.
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
+#include "controls/Band.h"
 #include "controls/Container.h"
 #include "controls/Control.h"
+#include "controls/SimpleControls.h"
 #include "controls/Startup.h"
 #include "designers/DesignedForm.h"
 #include "designers/gui/DesignedFormDocument.h"
+#include "designers/gui/BackgroundPainter.h"
 #include "designers/gui/DesignerFrame.h"
+#include "foundation/XMLIniFile.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/Stream.h"
 #include "platform/windowing/tests/OffscreenApplication.h"
 #include "project/ItemEditor.h"
 #include "project/ItemKinds.h"
+#include "project/Project.h"
 #include "project/ProjectItemData.h"
 #include "project/tests/ProjectFixture.h"
 
+#include <QImage>
+#include <QPainter>
+#include <QMimeData>
+#include <QUrl>
 #include <QWidget>
 
 namespace bravel::designers::gui {
@@ -157,7 +168,9 @@ TEST_F(DesignerFrameTest, NewDesignsTakeTheirKindsSize) {
   };
   const TCase cases[] = {{project::ikPage, 800, 600},
                          {project::ikForm, 850, 400},
-                         {project::ikReport, 600, 400},
+                         // A report is as high as its bands: page header
+                         // and footer of 60 pixels, a detail band of 100.
+                         {project::ikReport, 600, 220},
                          {project::ikWidget, 700, 400}};
   for (const TCase &c : cases) {
     SCOPED_TRACE(int(c.Kind));
@@ -221,6 +234,184 @@ TEST_F(DesignerFrameTest, DamagedDesignShowsWhatCouldBeRead) {
   EXPECT_EQ(damaged.DesignRoot()->Name(), "Home");
   item.Close(false);
   project::SetProjectServices(&Services);
+}
+
+// The names of the report's shown bands, top to bottom.
+std::string BandNames(TDesignedFormDesignerFrame &frame) {
+  std::string names;
+  for (TDocumentBand *band : frame.Bands()->ShownBands())
+    names += band->Name + " ";
+  return names;
+}
+
+TEST_F(DesignerFrameTest, ReportBandsAndPageAreKeptWithTheReport) {
+  auto &item = static_cast<TBRDesignedForm &>(
+      Project->AddItem(std::make_unique<TBRDesignedForm>(Project.get(), "Invoice", project::ikReport)));
+  TDesignedFormDesignerFrame &frame = Open(item);
+  ASSERT_NE(frame.Bands(), nullptr);
+  EXPECT_EQ(BandNames(frame), "PageHeader Detail PageFooter ");
+  // Empty bands go without a question; a group is shown around the detail.
+  EXPECT_TRUE(frame.TogglePageHeaderFooter());
+  EXPECT_TRUE(frame.ToggleReportHeaderFooter());
+  frame.Bands()->Groups[1]->ShowHeaderFooter = true;
+  frame.Bands()->Groups[1]->SetDataField("Country");
+  frame.RelayoutBands();
+  EXPECT_EQ(BandNames(frame), "DocumentHeader GHeader1 Detail GFooter1 DocumentFooter ");
+  EXPECT_EQ(frame.ContentHeight(), PixelsToMicrons(340));
+  EXPECT_EQ(frame.Surface().height(), 340);
+  // Letter, 10 mm margins: the surface is as wide as the page between them.
+  TReportPageSettings page = *frame.PageSettings();
+  page.SetPageSize(TReportPageType::psLetter);
+  page.LeftMargin = page.RightMargin = 10000;
+  frame.SetPageSettings(page);
+  EXPECT_EQ(frame.ContentWidth(), 215900 - 20000);
+  EXPECT_EQ(frame.Surface().width(), 740);
+  EXPECT_EQ(frame.Bands()->DetailBand.Band->controls::TBRControl::Width(), 740);
+  // A control in the report header: turning the pair off asks, and a "no"
+  // keeps them.
+  auto *shape = static_cast<controls::TBRControl *>(
+      component::TClassRegistry::Instance().FindClass("Rectangle")->Create(frame.DesignRoot()));
+  shape->SetName("Shape1");
+  shape->SetParentControl(frame.Bands()->DocumentHeaderBand.Band);
+  struct TAnswers : project::testing::TRecordingProjectServices {
+    int Ask(const std::string &text, bool) override {
+      Questions.push_back(text);
+      return project::anNo;
+    }
+    std::vector<std::string> Questions;
+  } services;
+  EXPECT_FALSE(frame.ToggleReportHeaderFooter());
+  ASSERT_EQ(services.Questions.size(), 1u);
+  EXPECT_EQ(services.Questions[0], "Deleting these bands will also delete all controls in them. Continue?");
+  project::SetProjectServices(&Services);
+  frame.SetModified(true);
+  ASSERT_TRUE(item.Editor->Save());
+  item.Close(false);
+
+  TDesignedFormDesignerFrame &again = Open(item);
+  EXPECT_EQ(BandNames(again), "DocumentHeader GHeader1 Detail GFooter1 DocumentFooter ");
+  EXPECT_EQ(again.Bands()->Groups[1]->Footer.DisplayText, "Country Footer");
+  EXPECT_FALSE(again.Bands()->ShowPageHeader);
+  EXPECT_NE(again.DesignRoot()->FindComponent("Shape1"), nullptr);
+  EXPECT_EQ(again.PageSettings()->PageSize(), TReportPageType::psLetter);
+  EXPECT_EQ(again.Surface().width(), 740);
+  EXPECT_EQ(again.Surface().height(), 340);
+  item.Close(false);
+}
+
+// A picture file of one colour.
+std::string WriteImageFile(const std::string &path, int width, int height, QColor color) {
+  QImage picture(width, height, QImage::Format_ARGB32);
+  picture.fill(color);
+  EXPECT_TRUE(picture.save(QString::fromStdString(path), "PNG"));
+  return path;
+}
+
+// The Image controls of a design: picture and pixel bounds.
+std::string Images(controls::TBRWinContainer &root) {
+  std::string text;
+  for (int i = 0; i < root.ComponentCount(); ++i)
+    if (auto *image = dynamic_cast<controls::TWebImage *>(root.Components(i)))
+      text += image->Picture() + "@" + std::to_string(image->controls::TBRControl::Left()) + "," +
+              std::to_string(image->controls::TBRControl::Top()) + "," +
+              std::to_string(image->controls::TBRControl::Width()) + "x" +
+              std::to_string(image->controls::TBRControl::Height()) + " ";
+  return text;
+}
+
+TEST_F(DesignerFrameTest, DroppedImagesBecomeImageControlsBesideEachOther) {
+  TBRDesignedForm &item = AddPage("Home");
+  TDesignedFormDesignerFrame &frame = Open(item);
+  const std::string dropped = Folder + "dropped/";
+  std::filesystem::create_directories(dropped + "other");
+  WriteImageFile(dropped + "a.png", 30, 20, Qt::red);
+  WriteImageFile(dropped + "B.JPG", 10, 40, Qt::blue);
+  project::testing::WriteFile(dropped + "notes.txt", "text");
+  // A text file is no image: the drop is refused.
+  QMimeData text;
+  text.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped + "notes.txt"))});
+  EXPECT_TRUE(TDesignedFormDocument::DroppedImages(text).empty());
+
+  // Two images side by side from the drop point; the text file is skipped.
+  EXPECT_EQ(frame.DropImages({dropped + "a.png", dropped + "notes.txt", dropped + "B.JPG"}, QPoint(10, 12)), 2);
+  EXPECT_EQ(Images(*frame.DesignRoot()), "a.png@10,12,30x20 B.JPG@40,12,10x40 ");
+  const std::string resources = Project->GetResourceFolder(true);
+  EXPECT_TRUE(std::filesystem::exists(resources + "/a.png"));
+  EXPECT_TRUE(frame.Modified);
+
+  // The same bytes again reuse the file; another "a.png" is numbered.
+  WriteImageFile(dropped + "other/a.png", 5, 5, Qt::green);
+  EXPECT_EQ(frame.DropImages({dropped + "a.png", dropped + "other/a.png"}, QPoint(0, 100)), 2);
+  EXPECT_EQ(Images(*frame.DesignRoot()),
+            "a.png@10,12,30x20 B.JPG@40,12,10x40 a.png@0,100,30x20 a - 1.png@30,100,5x5 ");
+
+  // An address that cannot be reached leaves no file behind and is said.
+  const std::string temporary = Folder + "tmp";
+  std::filesystem::create_directories(temporary);
+  const char *saved = std::getenv("TMPDIR");
+  const std::string savedText = saved ? saved : "";
+  setenv("TMPDIR", temporary.c_str(), 1);
+  Services.Errors.clear();
+  EXPECT_EQ(frame.DropImages({"http://127.0.0.1:1/picture.png"}, QPoint(0, 0)), 0);
+  if (saved)
+    setenv("TMPDIR", savedText.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  EXPECT_EQ(Services.Errors.size(), 1u);
+  EXPECT_TRUE(std::filesystem::is_empty(temporary));
+  EXPECT_FALSE(std::filesystem::exists(resources + "/picture.png"));
+  item.Close(false);
+}
+
+TEST_F(DesignerFrameTest, EmbeddedFormsShiftTheLayersBehindThem) {
+  // Inner sits in Middle at (10, 5), Middle in Outer at (30, 20).
+  const auto form = [this](const std::string &name, const std::string &records) {
+    auto &item = static_cast<TBRDesignedForm &>(
+        Project->AddItem(std::make_unique<TBRDesignedForm>(Project.get(), name, project::ikForm)));
+    ASSERT_TRUE(item.Data->CheckOut(true, false));
+    item.Data->GetHeader()->WriteString("FastLookup", "SubForms", records);
+    item.Data->GetHeader()->WriteInteger("FastLookup", "ContentWidth", PixelsToMicrons(300));
+    item.Data->GetHeader()->WriteInteger("FastLookup", "ContentHeight", PixelsToMicrons(200));
+    item.Data->CheckIn(false);
+  };
+  form("Outer", "Notes1,Notes,0,0,10,10\r\nMid1,Middle,30,20,200,100");
+  form("Middle", "In1,inner,10,5,100,50,1,1,a=1");
+  form("Inner", "");
+  TFormPlacement placement;
+  ASSERT_TRUE(FindFormPlacement(*Project, "Inner", placement));
+  EXPECT_EQ(placement.Container, "Middle");
+  EXPECT_EQ(placement.SubForm, "In1");
+  EXPECT_EQ(QRect(placement.Left, placement.Top, placement.Width, placement.Height), QRect(10, 5, 300, 200));
+  EXPECT_FALSE(FindFormPlacement(*Project, "Outer", placement));
+
+  // The application's picture at its corner comes out shifted by both
+  // places.
+  TBackground application;
+  application.CustomImage.FileName = Folder + "corner.png";
+  application.CustomImage.RepeatStyle = "no-repeat";
+  QImage corner(50, 50, QImage::Format_ARGB32);
+  corner.fill(Qt::blue);
+  ASSERT_TRUE(corner.save(QString::fromStdString(application.CustomImage.FileName), "PNG"));
+  QImage target(100, 100, QImage::Format_ARGB32);
+  target.fill(Qt::white);
+  QPainter canvas(&target);
+  TBackgroundPainter painter(canvas, 1.0, target.size(), target.size());
+  BuildLayers(painter, Project.get(), "Inner", &application);
+  ASSERT_EQ(painter.Layers.size(), 3u);
+  EXPECT_EQ(static_cast<TFormLayer &>(*painter.Layers[1]).ContainerName, "Outer");
+  EXPECT_EQ(painter.LayerOffset(*painter.Layers[0]), QPoint(-40, -25));
+  painter.Paint();
+  canvas.end();
+  EXPECT_EQ(target.pixelColor(9, 24), QColor(Qt::blue));
+  EXPECT_EQ(target.pixelColor(10, 24), QColor(Qt::white));
+  EXPECT_EQ(target.pixelColor(9, 25), QColor(Qt::white));
+
+  // Forms shown in each other end the walk.
+  form("Ping", "P1,Pong,1,1,10,10");
+  form("Pong", "P2,Ping,2,2,10,10");
+  TBackgroundPainter cycle(canvas, 1.0, target.size(), target.size());
+  BuildLayers(cycle, Project.get(), "Ping", nullptr);
+  EXPECT_EQ(cycle.Layers.size(), 2u);
 }
 
 } // namespace
