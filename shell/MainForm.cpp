@@ -419,11 +419,11 @@ void TMainForm::LoadSettings() {
 
 void TMainForm::SaveRecentFiles() {
   try {
-    const auto ini = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", false);
+    const auto ini = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", false, false, true);
     RecentlyUsedFiles().Save(*ini);
     ini->UpdateFile();
-  } catch (const std::exception &e) {
-    foundation::ReportError(e.what());
+  } catch (const std::exception &) {
+    // A file the settings could not be written to was reported by then.
   }
 }
 
