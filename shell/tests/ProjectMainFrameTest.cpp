@@ -296,6 +296,21 @@ TEST_F(ProjectMainFrameTest, ThumbnailsFollowTheModeAndHiddenItemsTheOption) {
   EXPECT_NE(frame->ButtonOf("Secret"), nullptr);
 }
 
+TEST_F(ProjectMainFrameTest, BackgroundIsPlainWithoutDrawBackground) {
+  const TOptionsKept kept;
+  const auto frame = Frame();
+  QWidget *port = frame->View()->viewport();
+  for (bool draw : {true, false}) {
+    SCOPED_TRACE(draw);
+    EnvironmentOptions().DrawBackground = draw;
+    const QImage picture = port->grab().toImage();
+    const QColor top = picture.pixelColor(picture.width() - 5, 2);
+    const QColor bottom = picture.pixelColor(picture.width() - 5, picture.height() - 3);
+    // The document gradient runs from top to bottom; a plain view is one colour.
+    EXPECT_EQ(top == bottom, !draw) << top.name().toStdString() << " " << bottom.name().toStdString();
+  }
+}
+
 TEST(EnvironmentOptions, StoredValuesRoundTripAndDefaultsStayUnwritten) {
   struct {
     const char *Name;
