@@ -1092,8 +1092,20 @@ bool ProjectViewActionEnabled(const std::string &name) {
   if (const TFocusedEditCommand *edit = EditCommandOf(name); edit && EditHasFocus())
     return CanRunFocusedEditCommand(*edit);
   TProjectMainFrame *frame = TProjectMainFrame::Active();
+  if (name == "ACT_ProjectZoomIn") {
+    // Icons grow up to large ones; thumbnails, when shown at all, up to the
+    // largest size.
+    if (!frame)
+      return true;
+    const TViewMode mode = frame->View()->ViewMode();
+    if (EnvironmentOptions().ThumbnailsMode() == TThumbnailsMode::tmNone)
+      return mode < TViewMode::vmLargeIcons;
+    return mode != TViewMode::vmThumbs || frame->View()->ThumbnailSize() < ThumbnailSizes().Max;
+  }
   if (!frame)
     return false;
+  if (name == "ACT_ProjectZoomOut")
+    return frame->View()->ViewMode() != TViewMode::vmSmallIcons;
   const int selected = frame->View()->SelectedCount();
   if (name == "ACT_Design")
     return selected > 0;

@@ -284,11 +284,17 @@ TEST_F(ProjectMainFrameTest, ThumbnailsFollowTheModeAndHiddenItemsTheOption) {
     EXPECT_EQ(frame->ButtonOf("Main")->IsThumbnail(), c.Form);
     EXPECT_FALSE(frame->ButtonOf("Orders")->IsThumbnail());
   }
+  // Without thumbnails the zoom stops at large icons.
+  EXPECT_FALSE(ProjectViewActionEnabled("ACT_ProjectZoomIn"));
+  EXPECT_TRUE(ProjectViewActionEnabled("ACT_ProjectZoomOut"));
   // A view in another mode keeps it.
   EnvironmentOptions().SetThumbnailsMode(TThumbnailsMode::tmAll);
+  EXPECT_TRUE(ProjectViewActionEnabled("ACT_ProjectZoomIn"));
   frame->View()->SetViewMode(TViewMode::vmSmallIcons);
   EnvironmentOptions().SetThumbnailsMode(TThumbnailsMode::tmNone);
   EXPECT_EQ(frame->View()->ViewMode(), TViewMode::vmSmallIcons);
+  EXPECT_TRUE(ProjectViewActionEnabled("ACT_ProjectZoomIn"));
+  EXPECT_FALSE(ProjectViewActionEnabled("ACT_ProjectZoomOut"));
 
   EXPECT_EQ(frame->ButtonOf("Secret"), nullptr);
   EnvironmentOptions().ShowHiddenItems = true;
