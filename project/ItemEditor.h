@@ -51,6 +51,10 @@ public:
   virtual void FrameActivated() {}
   // The placeholder of kinds whose editor is still to come.
   virtual bool IsPlaceholder() const { return false; }
+  // A code view's caret line (from 0), -1 for other frames; GotoLine puts
+  // the caret at the start of a line (nothing for a negative one).
+  virtual int CaretLine() const { return -1; }
+  virtual void GotoLine(int line) { (void)line; }
   // Marks the frame changed (with the time) or unchanged; a change is
   // announced as the item-modified event.
   void SetModified(bool value);

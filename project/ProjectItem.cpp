@@ -112,6 +112,20 @@ void TBRProjectItem::MakeEditor() {
     host->CreateEditorView(*this);
 }
 
+namespace {
+
+// The name an item's recent entry goes by: a loose file's path, the project
+// file of the project object, else the item's name.
+std::string RecentName(TBRProjectItem &item) {
+  if (item.IsLooseFile())
+    return item.Data->GetFileName();
+  if (auto *project = dynamic_cast<TBRProject *>(&item))
+    return project->FileName;
+  return item.GetName();
+}
+
+} // namespace
+
 void TBRProjectItem::Open(bool hidden, TItemOpenOptions options) {
   TItemEditorHost *host = ItemEditorHost();
   if (Editor) {
@@ -158,6 +172,8 @@ void TBRProjectItem::Open(bool hidden, TItemOpenOptions options) {
     return;
   }
   const bool withTab = !hidden || ((options & ooShowTab) && !(options & ooNoTab));
+  TProjectServices::TRecentPlace place;
+  bool restore = false;
   if (!hidden && host)
     host->ShowWaitMessage(msg::OpeningProjectObjectHead + GetName() + msg::OpeningProjectObjectTail);
   try {
@@ -179,6 +195,14 @@ void TBRProjectItem::Open(bool hidden, TItemOpenOptions options) {
         first->BeforeShow(nullptr, refuse);
       }
     }
+    // Where the user was when the item last closed: its frame now, its
+    // caret lines once the text is loaded. A new item's entry is dropped.
+    if (!hidden && ProjectServices().TakeRecent(RecentName(*this), place)) {
+      restore = !IsUnsaved();
+      if (restore && Kind != ikForm && Kind != ikReport && Kind != ikProject && Kind != ikWidget &&
+          !place.FrameName.empty() && Editor->HasFrame(place.FrameName))
+        Editor->ShowFrame(place.FrameName, false);
+    }
     if (host) {
       if (TItemEditorFrame *frame = Editor->VisibleFrame())
         host->FrameShown(*this, *frame);
@@ -190,6 +214,12 @@ void TBRProjectItem::Open(bool hidden, TItemOpenOptions options) {
     if (!ReloadsFirst(Kind))
       Reload();
     Active = false;
+    if (TProjectManager *manager = ProjectManager(); restore && (!manager || manager->RestoreCodePositions)) {
+      if (TItemEditorFrame *code = Editor->FindFrame("Code"))
+        code->GotoLine(place.CodeLine);
+      if (TItemEditorFrame *code = Editor->FindFrame("BrowserCode"))
+        code->GotoLine(place.BrowserCodeLine);
+    }
     if (!hidden && host) {
       host->HideWaitMessage();
       host->PostEditorFocus(*this);
@@ -227,6 +257,7 @@ void TBRProjectItem::Close(bool discardIfNew) {
     Hidden = false;
   } else {
     const bool hidden = Hidden;
+    TProjectServices::TRecentPlace place;
     if (!hidden && host)
       host->ShowWaitMessage(msg::ClosingProjectItem);
     try {
@@ -236,6 +267,15 @@ void TBRProjectItem::Close(bool discardIfNew) {
         Save();
       for (int i = 0; i < Editor->FrameCount(); ++i)
         Editor->Frame(i).Closing();
+      // Where the user was, for the recent lists.
+      if ((Project && Project->HasServerSide()) || IsLooseFile()) {
+        if (TItemEditorFrame *code = Editor->FindFrame("Code"); code && HasServerCode())
+          place.CodeLine = code->CaretLine();
+        if (TItemEditorFrame *code = Editor->FindFrame("BrowserCode"); code && HasBrowserCode())
+          place.BrowserCodeLine = code->CaretLine();
+      }
+      if (TItemEditorFrame *visible = Editor->VisibleFrame())
+        place.FrameName = visible->Name;
       if (host)
         host->RemoveEditorTabs(*this, -1);
       if (!hidden && Active) {
@@ -250,7 +290,15 @@ void TBRProjectItem::Close(bool discardIfNew) {
       }
       Editor.reset();
       Active = false;
-      (void)discardIfNew;
+      // A loose file goes to the recent files by its path, the project
+      // object to the recent projects; another item is kept by its name
+      // unless it is a new one that goes unsaved.
+      const bool isProject = dynamic_cast<TBRProject *>(this) != nullptr;
+      if (IsLooseFile())
+        ProjectServices().AddRecent(RecentName(*this), Kind, true, place);
+      else if ((!hidden || (OpenOptions & ooRecentFile)) && !RecentName(*this).empty() &&
+               !(discardIfNew && IsUnsaved()))
+        ProjectServices().AddRecent(RecentName(*this), isProject ? int(ikProject) : int(Kind), isProject, place);
     } catch (...) {
       if (Editor)
         Editor->CloseAction = 2;

@@ -89,6 +89,21 @@ public:
   // The save dialog of a loose item file: the proposed name in, the chosen
   // path out; false when cancelled.
   virtual bool ChooseSaveFileName(std::string &fileName) { (void)fileName; return false; }
+  // The recent-files lists: where the user was in a closed item (the caret
+  // lines of its "Code" and "BrowserCode" views, -1 when unknown, and its
+  // visible frame). A project (kind 6) goes to the projects, any other
+  // kind to the files; mustExist drops the entry once its file is gone.
+  // TakeRecent takes the entry of that name out of its list; false when
+  // there is none. The default keeps nothing.
+  struct TRecentPlace {
+    int CodeLine = -1;
+    int BrowserCodeLine = -1;
+    std::string FrameName;
+  };
+  virtual void AddRecent(const std::string &name, int kind, bool mustExist, const TRecentPlace &place) {
+    (void)name, (void)kind, (void)mustExist, (void)place;
+  }
+  virtual bool TakeRecent(const std::string &name, TRecentPlace &place) { (void)name, (void)place; return false; }
   // Whether the desktop is saved and restored (an environment option).
   virtual bool ReloadLastProject() { return true; }
 

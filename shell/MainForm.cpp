@@ -47,6 +47,7 @@
 #include "project/Vapp.h"
 #include "shell/DockPanels.h"
 #include "shell/DocumentTabs.h"
+#include "shell/EnvironmentOptions.h"
 #include "shell/GlobalSearch.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/Messages.h"
@@ -406,12 +407,24 @@ void TMainForm::LoadSettings() {
   FSaveThemesDir = ini->ReadString("General", "SaveThemesDir", "");
   FSaveControlsDir = ini->ReadString("General", "SaveControlsDir", "");
   RecentlyUsedFiles().Load(*ini);
+  // The environment's options are read before any project view shows.
+  EnvironmentOptions().Load();
   if (SettingsPart())
     SettingsPart()(*ini, false);
   if (state == 2)
     setWindowState(Qt::WindowMaximized);
   else if (state == 1)
     setWindowState(Qt::WindowMinimized);
+}
+
+void TMainForm::SaveRecentFiles() {
+  try {
+    const auto ini = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", false, false, true);
+    RecentlyUsedFiles().Save(*ini);
+    ini->UpdateFile();
+  } catch (const std::exception &) {
+    // A file the settings could not be written to was reported by then.
+  }
 }
 
 void TMainForm::SaveSettings() {
@@ -442,6 +455,8 @@ void TMainForm::SaveSettings() {
       ini->WriteInteger("General", "MaxHeight", max.height());
     }
     ini->WriteBool("General", "Statusbar", statusBar()->isVisible() || !isVisible());
+    // The next start opens the welcome page when its tab is open now.
+    FWelcomePage = WelcomePageExists() && FDocumentTabs->IndexOfForm(&WelcomePage()) >= 0;
     ini->WriteBool("General", "WelcomePage", FWelcomePage);
     const QRect normal = state == 0 ? geometry() : normalGeometry();
     ini->WriteInteger("General", "Left", normal.left());
@@ -504,6 +519,13 @@ void TMainForm::WMStartup() {
   repaint();
   CloseSplashScreen();
   try {
+    // The welcome page first, so that a project opened now comes in front.
+    if (FWelcomePage && !WelcomePageExists())
+      WelcomePage().OpenTab();
+  } catch (const std::exception &e) {
+    foundation::ReportError(e.what());
+  }
+  try {
     // The project named on the command line, or the restored desktop.
     const QStringList args = QCoreApplication::arguments();
     if (GStartupOpener)
@@ -529,7 +551,9 @@ void TMainForm::WMUpdateRibbonContext(uintptr_t project) {
   // The closed project is handed over to be freed here, after the messages
   // that were posted while it closed.
   auto *closed = reinterpret_cast<project::TBRProject *>(project);
-  if (closed && !closed->FileName.empty())
+  // The project's own close records where the user was; a project whose
+  // view never opened is listed here.
+  if (closed && !closed->FileName.empty() && !RecentlyUsedFiles().Contains(closed->FileName))
     RecentlyUsedFiles().Add(closed->FileName, -1, true, project::ikProject, "", -1);
   if (WelcomePageExists())
     WelcomePage().RefreshRecentProjects();
@@ -935,6 +959,8 @@ void TMainForm::FormClose() {
   }
   if (project::TBRMiscProject *misc = FProjectManager.MiscProject())
     misc->Close(false);
+  // The project and the loose files that closed last are listed.
+  SaveRecentFiles();
   // A project that goes announces broadcasting on again once it is gone;
   // nothing is broadcast while the environment ends.
   TRobotEvent::Send(std::make_unique<TRobotEvent>(rk::BroadcastOff, nullptr));

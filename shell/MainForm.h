@@ -98,6 +98,8 @@ public:
   void SaveSettings();
   void UpdateTitle();
   void DropFiles(const std::vector<std::string> &files);
+  // The recent lists in a pass of their own over the configuration file.
+  void SaveRecentFiles();
   // A recent-project entry chosen in the application menu.
   void OpenRecentProject(const std::string &fileName);
   void RunActionByName(const std::string &name);

@@ -412,6 +412,10 @@ QWidget *TModuleDesignerFrame::CreateView(QWidget *parent) {
   RefreshOutline();
   if (MemoSetup())
     MemoSetup()(*this, *memo);
+  if (FPendingLine >= 0) {
+    GotoLine(FPendingLine);
+    FPendingLine = -1;
+  }
   return panel;
 }
 
@@ -769,6 +773,24 @@ void TModuleDesignerFrame::CaretMoved() {
   if (TStatusbarManager *status = StatusbarManager())
     status->SetPanelText(1, "L:" + std::to_string(line + 1) + ", C:" + std::to_string(column + 1));
   SyncDropDownsToCaret();
+}
+
+int TModuleDesignerFrame::CaretLine() const {
+  if (!FMemo)
+    return FPendingLine;
+  int line = 0, column = 0;
+  FMemo->getCursorPosition(&line, &column);
+  return line;
+}
+
+void TModuleDesignerFrame::GotoLine(int line) {
+  if (line < 0)
+    return;
+  if (!FMemo) {
+    FPendingLine = line;
+    return;
+  }
+  FMemo->GotoPosition(std::min(line, std::max(0, FMemo->lines() - 1)), 0, true);
 }
 
 bool TModuleDesignerFrame::ConvertToLanguage(int language) {

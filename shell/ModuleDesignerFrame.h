@@ -124,6 +124,10 @@ public:
 
   // The caret moved: the robots hear of it and the drop-downs follow.
   void CaretMoved();
+  // The main view's caret line; a line asked for before the view exists
+  // is where its caret starts.
+  int CaretLine() const override;
+  void GotoLine(int line) override;
 
   // The declaration the name at (line, column) names in this view's text,
   // gone to through the code model's navigator with jump; false when it
@@ -164,6 +168,7 @@ private:
   std::optional<std::vector<int>> FPendingCollapsed;
   std::string FNotice;
   bool FLoading = false;
+  int FPendingLine = -1;
 };
 
 // The hidden form of the code editor's ribbon tab "Home": its groups as a

@@ -17,10 +17,12 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "designers/WebPage.h"
 #include "foundation/BRUtils.h"
 #include "foundation/gui/ColorSchemes.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/windowing/Canvas.h"
 #include "project/DependencyManager.h"
 #include "project/ItemClipboard.h"
@@ -35,6 +37,8 @@
 #include "project/gui/ItemCommands.h"
 #include "shell/CommonCommands.h"
 #include "shell/ConfirmDeleteDlg.h"
+#include "shell/EnvironmentOptions.h"
+#include "shell/ItemPropertiesDlg.h"
 #include "shell/RibbonActions.h"
 #include "shell/StatusbarManager.h"
 #include "shell/ThumbnailsMgr.h"
@@ -44,6 +48,7 @@ namespace bravel::shell {
 namespace {
 
 TProjectMainFrame *GActive = nullptr;
+TPreviewCommand GPreview;
 
 // Rank of a kind in the view's order (pages come before all of them).
 int KindRank(int kind) {
@@ -115,6 +120,12 @@ bool ProjectViewLess(const TProjectViewEntry &a, const TProjectViewEntry &b) {
   if (KindRank(a.Kind) != KindRank(b.Kind))
     return KindRank(a.Kind) < KindRank(b.Kind);
   return CompareText(a.Name, b.Name) < 0;
+}
+
+std::string TableInRelationshipText(const std::string &table) {
+  return "Table \"" + table +
+         "\" is part of one or more relationships, and cannot be copied.\r\n"
+         "If you still want to copy this table, delete all its links in the Relationships window.";
 }
 
 std::string ProjectGroupCaption(int group) {
@@ -200,10 +211,23 @@ TDocumentsViewControl::TDocumentsViewControl(TProjectMainFrame &frame)
 bool TDocumentsViewControl::GroupAllowsThumbnails(int group) {
   if (!OpenPackage.empty())
     return false;
-  return project::IsDesignedKind(group);
+  return KindHasThumbnail(EnvironmentOptions().ThumbnailsMode(), group);
+}
+
+bool TDocumentsViewControl::ThumbnailsAllowed() {
+  return EnvironmentOptions().ThumbnailsMode() != TThumbnailsMode::tmNone;
 }
 
 std::string TDocumentsViewControl::GetGroupCaption(int group) { return ProjectGroupCaption(group); }
+
+void TDocumentsViewControl::PaintBackground(QPainter &painter) {
+  // Without backgrounds the view is one plain colour.
+  if (EnvironmentOptions().DrawBackground)
+    TButtonsView::PaintBackground(painter);
+  else
+    painter.fillRect(viewport()->rect(), windowing::ToQColor(foundation::gui::SchemeColor(
+                                             foundation::gui::SlotDocumentClientBottom, 0)));
+}
 
 bool TDocumentsViewControl::ActivateItem(TViewItem *item) {
   auto *button = static_cast<TProjectItemButton *>(item);
@@ -537,8 +561,8 @@ void TProjectMainFrame::Refresh() {
 
 void TProjectMainFrame::AddItemButton(project::TBRProjectItem &item, const std::string &packageTitle, bool isPageForm,
                                       bool packageKnown) {
-  // Hidden items stay out of sight (there is no option to show them yet).
-  if (!Filtered(item) || item.Hidden)
+  // Hidden items show only when the environment's option says so.
+  if (!Filtered(item) || (item.Data->IsHidden() && !EnvironmentOptions().ShowHiddenItems))
     return;
   auto button = std::make_unique<TProjectItemButton>(*FView, &item);
   button->IsPageForm = isPageForm;
@@ -621,9 +645,19 @@ bool TProjectMainFrame::NoneSelectedArePackages() const {
 
 void TProjectMainFrame::OpenSelected() { FView->ActivateSelected(); }
 
+bool TProjectMainFrame::CanCopyItems(const std::vector<project::TBRProjectItem *> &items) {
+  // A table that relationships link stays: its copy would lose them.
+  for (project::TBRProjectItem *item : items)
+    if (item->Kind == project::ikTable && item->Project && item->Project->IsInRelationship(item->GetName())) {
+      foundation::gui::ShowError(TableInRelationshipText(item->GetName()));
+      return false;
+    }
+  return true;
+}
+
 void TProjectMainFrame::CopySelected(bool cut) {
   const std::vector<project::TBRProjectItem *> items = SelectedItems();
-  if (items.empty() || !NoneSelectedArePackages())
+  if (items.empty() || !NoneSelectedArePackages() || !CanCopyItems(items))
     return;
   try {
     project::TBRClipboard &clipboard = project::GetClipboard();
@@ -686,6 +720,105 @@ void TProjectMainFrame::PackageSettings() {
     package->ShowSettingsDialog(result);
 }
 
+void SetPreviewCommand(TPreviewCommand command) { GPreview = std::move(command); }
+
+std::string PageContentText(const std::string &formName, const std::string &subForms) {
+  return "I(" + formName + "!!)I" + subForms;
+}
+
+std::string NewPageNameProblem(project::TBRProject &project, const std::string &name) {
+  if (rtl::SameText(name, project.GetName()))
+    return "Page name cannot match the project name";
+  if (project::TBRProjectItem *other = project.FindItem(name))
+    return "The project already contains a " + project::ItemKindNames(other->Kind) + " with the same name.";
+  return {};
+}
+
+project::TBRProjectItem *TProjectMainFrame::NewPage(project::TBRProjectItem *base, const std::string &name) {
+  project::TProjectManager *manager = project::ProjectManager();
+  if (!manager)
+    return nullptr;
+  const int language = FProject.GetCodeLanguage();
+  std::string formName, content, parent;
+  if (!base) {
+    // A blank page shows a new form of its own.
+    project::TWaitMessage wait("Creating new page...");
+    FProject.MakeDefaultItemName(project::ikForm, formName);
+    if (!manager->CreateProjectItem(FProject, project::ikForm, 0, formName, false, false, false, false, language, 0,
+                                    0, false, "#", ""))
+      return nullptr;
+    content = PageContentText(formName, "");
+  } else if (auto *page = dynamic_cast<designers::TBRWebPage *>(base)) {
+    content = page->States;
+    formName = page->WebDocName;
+    parent = page->GetName();
+  } else {
+    formName = base->GetName();
+    content = PageContentText(formName, "");
+  }
+  project::TBRProjectItem *made = nullptr;
+  {
+    project::TWaitMessage wait("Creating new page...");
+    made = manager->CreateProjectItem(FProject, project::ikPage, 0, name, false, false, false, false, language, 0, 0,
+                                      false, "#", "");
+    if (auto *page = dynamic_cast<designers::TBRWebPage *>(made)) {
+      page->States = content;
+      page->WebDocName = formName;
+      page->ParentPage = parent;
+      page->Save();
+    }
+  }
+  if (!made)
+    return nullptr;
+  // The new form is saved once its editor has laid it out.
+  if (project::TBRProjectItem *form = base ? nullptr : FProject.FindItem(formName)) {
+    form->Open(false, 0);
+    form->Save();
+  }
+  Refresh();
+  if (TViewItem *button = FView->FindItemByCaption(made->GetName())) {
+    FView->ClearSelection();
+    button->SetSelected(true);
+    FView->SetFocusedItem(button);
+  }
+  made->Open(false, 0);
+  return made;
+}
+
+void RunNewPageCommand() {
+  project::TProjectManager *manager = project::ProjectManager();
+  project::TBRProject *project = manager ? manager->Project : nullptr;
+  if (!project)
+    return;
+  std::string name;
+  project->MakeDefaultItemName(project::ikPage, name);
+  if (!project::ProjectServices().InputName("New Page", "New Page name:", name, [project](const std::string &text) {
+        return NewPageNameProblem(*project, text);
+      }))
+    return;
+  try {
+    if (TProjectMainFrame *frame = TProjectMainFrame::Active(); frame && &frame->Project() == project)
+      frame->NewPage(nullptr, name);
+  } catch (const std::exception &e) {
+    foundation::gui::ShowError(project::ErrorText(e));
+  }
+}
+
+void TProjectMainFrame::ShowItemProperties() {
+  const std::vector<project::TBRProjectItem *> items = SelectedItems();
+  if (items.empty() || !NoneSelectedArePackages())
+    return;
+  if (ShowItemPropertiesDialog(items))
+    Refresh();
+}
+
+void TProjectMainFrame::PreviewSelected() {
+  const std::vector<project::TBRProjectItem *> items = SelectedItems();
+  if (items.empty() || !NoneSelectedArePackages() || !FProject.GetEditor() || !GPreview)
+    return;
+  GPreview(FProject, *items.front());
+}
+
 void TProjectMainFrame::UpdateCutMarks() {
   std::vector<std::unique_ptr<project::TCBItem>> entries;
   try {
@@ -711,7 +844,7 @@ void TProjectMainFrame::UpdateCutMarks() {
 
 std::string TProjectMainFrame::DragText() {
   const std::vector<project::TBRProjectItem *> items = SelectedItems();
-  if (items.empty() || !NoneSelectedArePackages() || !FProject.GetEditor())
+  if (items.empty() || !NoneSelectedArePackages() || !FProject.GetEditor() || !CanCopyItems(items))
     return {};
   project::TBRClipboard entries;
   for (project::TBRProjectItem *item : items)
@@ -890,7 +1023,8 @@ void TProjectMainFrame::ShowPopupMenu(const QPoint &globalPos) {
 const char *const ProjectViewActions[] = {"ACT_Design",          "ACT_Cut",          "ACT_Copy",
                                           "ACT_Paste",           "ACT_Delete",       "ACT_RenameProjectItem",
                                           "ACT_SelectALL",       "ACT_ProjectZoomIn", "ACT_ProjectZoomOut",
-                                          "ACT_ProjectZoomReset", "ACT_PackageSettings"};
+                                          "ACT_ProjectZoomReset", "ACT_PackageSettings", "ACT_Preview",
+                                          "ACT_Properties"};
 const int ProjectViewActionCount = int(std::size(ProjectViewActions));
 
 bool IsProjectViewAction(const std::string &name) {
@@ -948,14 +1082,30 @@ void RunProjectViewAction(const std::string &name) {
     frame->ResetZoom();
   else if (name == "ACT_PackageSettings")
     frame->PackageSettings();
+  else if (name == "ACT_Preview")
+    frame->PreviewSelected();
+  else if (name == "ACT_Properties")
+    frame->ShowItemProperties();
 }
 
 bool ProjectViewActionEnabled(const std::string &name) {
   if (const TFocusedEditCommand *edit = EditCommandOf(name); edit && EditHasFocus())
     return CanRunFocusedEditCommand(*edit);
   TProjectMainFrame *frame = TProjectMainFrame::Active();
+  if (name == "ACT_ProjectZoomIn") {
+    // Icons grow up to large ones; thumbnails, when shown at all, up to the
+    // largest size.
+    if (!frame)
+      return true;
+    const TViewMode mode = frame->View()->ViewMode();
+    if (EnvironmentOptions().ThumbnailsMode() == TThumbnailsMode::tmNone)
+      return mode < TViewMode::vmLargeIcons;
+    return mode != TViewMode::vmThumbs || frame->View()->ThumbnailSize() < ThumbnailSizes().Max;
+  }
   if (!frame)
     return false;
+  if (name == "ACT_ProjectZoomOut")
+    return frame->View()->ViewMode() != TViewMode::vmSmallIcons;
   const int selected = frame->View()->SelectedCount();
   if (name == "ACT_Design")
     return selected > 0;
@@ -967,6 +1117,13 @@ bool ProjectViewActionEnabled(const std::string &name) {
     return selected == 1 && frame->NoneSelectedArePackages();
   if (name == "ACT_PackageSettings")
     return frame->SelectedPackages().size() == 1;
+  if (name == "ACT_Properties")
+    return frame->NoneSelectedArePackages();
+  if (name == "ACT_Preview") {
+    const std::vector<project::TBRProjectItem *> items = frame->SelectedItems();
+    return items.size() == 1 && frame->NoneSelectedArePackages() &&
+           (items.front()->Kind == project::ikForm || items.front()->Kind == project::ikReport);
+  }
   return true;
 }
 

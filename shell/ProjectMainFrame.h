@@ -4,6 +4,7 @@
 // (ghosted) and deleted.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ bool ProjectViewLess(const TProjectViewEntry &a, const TProjectViewEntry &b);
 // "Tables" ... "Widgets" for kinds 0 to 9, "Packages" for 100.
 std::string ProjectGroupCaption(int group);
 inline constexpr int PackageGroup = 100;
+// Why a table that relationships link is not copied or dragged.
+std::string TableInRelationshipText(const std::string &table);
 
 class TProjectItemButton : public TViewItem {
 public:
@@ -63,11 +66,16 @@ public:
   std::string OpenPackage;
   std::vector<std::string> ShownPackages;
   QLabel *BackLink() const { return FBackLink; }
+  // Thumbnails as the environment's option says: pages only, or every
+  // designed kind; none inside a package.
   bool GroupAllowsThumbnails(int group) override;
+  bool ThumbnailsAllowed() override;
 
 protected:
   bool ActivateItem(TViewItem *item) override;
   std::string GetGroupCaption(int group) override;
+  // The document gradient, or a plain colour without backgrounds.
+  void PaintBackground(QPainter &painter) override;
   void PlaceExtraControls(int left, int &contentHeight) override;
   bool ExtraKey(QKeyEvent *event) override;
   void contextMenuEvent(QContextMenuEvent *event) override;
@@ -122,12 +130,25 @@ public:
   bool NoneSelectedArePackages() const;
   TProjectItemButton *ButtonOf(const std::string &caption) const;
 
+  // The copy check of copy, cut and drag: a table in a relationship is
+  // refused with its message. True when every item may be copied.
+  static bool CanCopyItems(const std::vector<project::TBRProjectItem *> &items);
   // The project commands on the selection.
   void OpenSelected();
   void CopySelected(bool cut);
   void PasteItems();
   void DeleteSelected();
   void PackageSettings();
+  // Runs the first selected item (with the project's editor open).
+  void PreviewSelected();
+  // The "Properties" dialog on the selected items.
+  void ShowItemProperties();
+  // A new page named name: without a base a new form of the project's
+  // default form name is made for it; a page base gives its content and
+  // form (and is recorded as its parent); a form base is the page's form.
+  // The page's button becomes the only selected one and the page opens.
+  // The page, or nullptr when none was made.
+  project::TBRProjectItem *NewPage(project::TBRProjectItem *base, const std::string &name);
   void UpdateCutMarks();
   // The item clipboard's text of the selection (what a drag carries); empty
   // when the copy check refuses or nothing is selected.
@@ -168,6 +189,20 @@ private:
   bool FRefreshPending = false;
   int FShownCount = -1;
 };
+
+// Preview of one form or report: what the program installs (a build, then
+// the debug session showing the item). Nothing without one.
+using TPreviewCommand = std::function<void(project::TBRProject &project, project::TBRProjectItem &item)>;
+void SetPreviewCommand(TPreviewCommand command);
+
+// A page's content text: "I(" + form + "!!)I" + the form's sub-form list.
+std::string PageContentText(const std::string &formName, const std::string &subForms);
+// Why a new page's name is refused (empty when it may be used): the
+// project's own name, or the name of one of its items.
+std::string NewPageNameProblem(project::TBRProject &project, const std::string &name);
+// ACT_NewPage: the name asked in "New Page" (the project's default page
+// name proposed), then the project view makes the page.
+void RunNewPageCommand();
 
 // The project view's commands for the action module: whether the named
 // action is one the view answers, running it and its enabled state.

@@ -125,14 +125,28 @@ TRecentFileRec TRecentlyUsedFiles::Find(const std::string &fileName, bool remove
   return {};
 }
 
+bool TRecentlyUsedFiles::Contains(const std::string &fileName) const {
+  for (const auto *list : {&Projects, &Files})
+    for (const TRecentFileRec &entry : *list)
+      if (rtl::SameText(entry.FileName, fileName))
+        return true;
+  return false;
+}
+
 std::vector<TRecentMenuEntry> TRecentlyUsedFiles::MenuEntries() {
   std::vector<TRecentMenuEntry> entries;
   for (auto it = Projects.rbegin(); it != Projects.rend() && entries.size() < ProjectLimit; ++it)
     entries.push_back({BaseFileName(it->FileName), it->FileName, true, false});
   entries.push_back({"-", "", false, true});
   size_t files = 0;
-  for (auto it = Files.rbegin(); it != Files.rend() && files < FileLimit; ++it, ++files)
+  // Project items are kept by their names only for where their views
+  // were: the menu offers files.
+  for (auto it = Files.rbegin(); it != Files.rend() && files < FileLimit; ++it) {
+    if (!std::filesystem::path(it->FileName).is_absolute())
+      continue;
     entries.push_back({it->FileName, it->FileName, false, false});
+    ++files;
+  }
   FMenuDirty = false;
   return entries;
 }

@@ -51,6 +51,8 @@ public:
   // Newest first, projects then files; with remove the entry leaves its
   // list. Empty FileName when none.
   TRecentFileRec Find(const std::string &fileName, bool remove);
+  // Whether either list holds the file (any case).
+  bool Contains(const std::string &fileName) const;
   void MarkDirty() { FMenuDirty = true; }
   bool MenuDirty() const { return FMenuDirty; }
   // Up to 4 projects newest first, "-", up to 10 files newest first; the

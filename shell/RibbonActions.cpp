@@ -5,6 +5,7 @@
 
 #include "shell/DockPanels.h"
 #include "shell/DocumentTabs.h"
+#include "shell/EnvironmentOptions.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/Messages.h"
 #include "shell/ProjectCommands.h"
@@ -218,10 +219,13 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
   // New items of the open project through "New Project Item".
   static const std::pair<const char *, int> newItems[] = {
       {"ACT_NewTable", 0}, {"ACT_NewQuery", 1},  {"ACT_NewForm", 2},   {"ACT_NewReport", 3},
-      {"ACT_NewWebMethod", 4}, {"ACT_NewModule", 5}, {"ACT_NewPage", 8}, {"ACT_NewWidget", 9}};
+      {"ACT_NewWebMethod", 4}, {"ACT_NewModule", 5}, {"ACT_NewWidget", 9}};
   for (const auto &[name, kind] : newItems)
     Publish(name, [kind](TAction &) { project::gui::RunNewItemCommand(kind); },
             [](TAction &action) { action.Enabled = ProjectIsOpen(); });
+  // A page is named in its own box and made by the project view.
+  Publish("ACT_NewPage", [](TAction &) { RunNewPageCommand(); },
+          [](TAction &action) { action.Enabled = ProjectIsOpen(); });
   Publish("ACT_Save", [](TAction &) { SaveCurrentDocument(); });
   Publish("ACT_MimeTypes", [](TAction &) { EditMIMETypesCommand(); },
           [](TAction &action) { action.Enabled = ProjectIsOpen(); });
@@ -276,6 +280,7 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
       },
       [](TAction &action) { action.Enabled = ProjectIsOpen(); });
   Publish("ACT_WelcomePage", [](TAction &) { ToggleWelcomePage(); });
+  Publish("ACT_EnvironmentOptions", [](TAction &) { ShowEnvironmentOptions(foundation::gui::MainForm()); });
   Publish("ACT_CloseAll", [](TAction &) { CloseAllDocuments(); },
           [](TAction &action) { action.Enabled = CanCloseAllDocuments(); });
   PublishFocusedEditCommands();

@@ -1,5 +1,6 @@
 // The thumbnail cache.
 #include "shell/ThumbnailsMgr.h"
+#include "shell/EnvironmentOptions.h"
 
 #include <cstring>
 #include <filesystem>
@@ -113,7 +114,12 @@ bool ReadList(TReader &in, TThumbnailList &list) {
 
 std::string Upper(const std::string &name) { return QString::fromStdString(name).toUpper().toStdString(); }
 
-bool HasPicture(const project::TBRProjectItem &item) { return project::IsDesignedKind(item.Kind); }
+// Designed items have pictures while thumbnails are on at all.
+bool HasPicture(const project::TBRProjectItem &item) {
+  return project::IsDesignedKind(item.Kind) && EnvironmentOptions().ThumbnailsMode() != TThumbnailsMode::tmNone;
+}
+
+bool ThumbnailsOn() { return EnvironmentOptions().ThumbnailsMode() != TThumbnailsMode::tmNone; }
 
 // The small list's size: the project view's stored size, the cache size
 // when that is the largest one.
@@ -255,7 +261,7 @@ bool TThumbnailsManager::SetProject(project::TBRProject *project) {
   FBusy = true;
   Clear();
   FProject = project;
-  if (project) {
+  if (project && ThumbnailsOn()) {
     const std::string file = CacheFileName(*project);
     std::error_code error;
     if (fs::exists(file, error)) {
@@ -299,7 +305,7 @@ bool TThumbnailsManager::Load(const std::string &fileName) {
 }
 
 void TThumbnailsManager::Save() {
-  if (!FProject)
+  if (!FProject || !ThumbnailsOn())
     return;
   TThumbnailCacheContent content;
   content.Scheme = SchemeName();

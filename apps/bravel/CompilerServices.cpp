@@ -50,6 +50,7 @@
 #include "shell/ItemEditorForm.h"
 #include "shell/MainForm.h"
 #include "shell/ProjectCommands.h"
+#include "shell/ProjectMainFrame.h"
 #include "project/ProjectManager.h"
 
 namespace bravel::app {
@@ -460,6 +461,16 @@ void InstallCompilerServices() {
       foundation::gui::ShowError(error.what());
     }
   });
+  // Preview from the project view: the same, showing the chosen item.
+  shell::SetPreviewCommand([](project::TBRProject &project, project::TBRProjectItem &item) {
+    if (!compiler::build::GetCompiler().Compile(&project, nullptr, false, compiler::build::twCompileAndRun))
+      return;
+    try {
+      debug::Debugger().RunProject(&item);
+    } catch (const std::exception &error) {
+      foundation::gui::ShowError(error.what());
+    }
+  });
 }
 
 void UninstallCompilerServices() {
@@ -469,6 +480,7 @@ void UninstallCompilerServices() {
   editor::intellisense::UninstallCompilerIntellisense();
   shell::SetBuildCommand(nullptr);
   shell::SetRunCommand(nullptr);
+  shell::SetPreviewCommand(nullptr);
   compiler::model::SetCodeLocationNavigator(nullptr);
   shell::SetCompilerCacheHooks(nullptr, nullptr);
   compiler::build::FreeAllDBCaches();

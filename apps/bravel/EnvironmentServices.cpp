@@ -24,6 +24,7 @@
 #include "shell/ErrorPanel.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/MainForm.h"
+#include "shell/RecentFiles.h"
 #include "shell/RibbonActions.h"
 #include "shell/RibbonManager.h"
 #include "shell/RobotEvents.h"
@@ -63,6 +64,21 @@ void TEnvironmentProjectServices::SendRobotEvent(int kind, project::TBRProject *
 bool TEnvironmentProjectServices::IsDebugging() { return debug::IsDebugging(); }
 
 std::string TEnvironmentProjectServices::LocalHostPortText() { return bravel::app::LocalHostPortText(); }
+
+void TEnvironmentProjectServices::AddRecent(const std::string &name, int kind, bool mustExist,
+                                            const TRecentPlace &place) {
+  shell::RecentlyUsedFiles().Add(name, place.CodeLine, mustExist, kind, place.FrameName, place.BrowserCodeLine);
+}
+
+bool TEnvironmentProjectServices::TakeRecent(const std::string &name, TRecentPlace &place) {
+  const shell::TRecentFileRec entry = shell::RecentlyUsedFiles().Find(name, true);
+  if (entry.FileName.empty())
+    return false;
+  place.CodeLine = entry.CodeLine;
+  place.BrowserCodeLine = entry.BrowserCodeLine;
+  place.FrameName = entry.FrameName;
+  return true;
+}
 
 void TEnvironmentProjectServices::ProjectOpened(project::TBRProject &project) {
   DebuggerProjectOpened(project);

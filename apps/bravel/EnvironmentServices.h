@@ -41,6 +41,9 @@ public:
   bool IsDebugging() override;
   // The local application host's port, as page addresses carry it.
   std::string LocalHostPortText() override;
+  // The shell's recent-files lists.
+  void AddRecent(const std::string &name, int kind, bool mustExist, const TRecentPlace &place) override;
+  bool TakeRecent(const std::string &name, TRecentPlace &place) override;
   void ProjectOpened(project::TBRProject &project) override;
   void ProjectClosed(project::TBRProject &project) override;
 };

@@ -14,8 +14,12 @@
 
 #include "project/ItemClipboard.h"
 #include "project/ProjectItemData.h"
+#include "foundation/XMLIniFile.h"
+#include "platform/rtl/StringList.h"
 #include "project/tests/ProjectFixture.h"
 #include "shell/ConfirmDeleteDlg.h"
+#include "shell/EnvironmentOptions.h"
+#include "shell/ItemPropertiesDlg.h"
 #include "shell/tests/ShellFixture.h"
 
 namespace bravel::shell {
@@ -103,8 +107,10 @@ TEST_F(ProjectMainFrameTest, GroupsItemsByKindAndFiltersByKindAndText) {
   const auto frame = Frame();
   EXPECT_EQ(Captions(*frame), (std::vector<std::string>{"Home", "Main", "Other", "Util", "Customers", "Orders"}));
   EXPECT_EQ(Groups(*frame), (std::vector<std::string>{"Pages", "Forms", "Modules", "Tables"}));
-  // Forms are thumbnails, tables icons, in the same thumbnail view.
-  EXPECT_TRUE(frame->ButtonOf("Main")->IsThumbnail());
+  // Pages are thumbnails, forms and tables icons, in the same thumbnail
+  // view (the environment's default shows thumbnails of pages only).
+  EXPECT_TRUE(frame->ButtonOf("Home")->IsThumbnail());
+  EXPECT_FALSE(frame->ButtonOf("Main")->IsThumbnail());
   EXPECT_FALSE(frame->ButtonOf("Orders")->IsThumbnail());
   EXPECT_TRUE(frame->ButtonOf("Main")->IsPageForm);
   EXPECT_FALSE(frame->ButtonOf("Other")->IsPageForm);
@@ -240,6 +246,200 @@ TEST_F(ProjectMainFrameTest, DeleteQuestionCountsDependentsOnceAndListsThem) {
     EXPECT_EQ(clear, c.Clear);
   }
   SetConfirmDeleteScript({});
+}
+
+// Puts the environment's options back as they were.
+struct TOptionsKept {
+  TEnvironmentOptions Saved = EnvironmentOptions();
+  ~TOptionsKept() {
+    EnvironmentOptions().ShowHiddenItems = Saved.ShowHiddenItems;
+    EnvironmentOptions().DrawBackground = Saved.DrawBackground;
+    EnvironmentOptions().SetThumbnailsMode(Saved.ThumbnailsMode());
+  }
+};
+
+TEST_F(ProjectMainFrameTest, ThumbnailsFollowTheModeAndHiddenItemsTheOption) {
+  const TOptionsKept kept;
+  Item("Main", project::ikForm);
+  Item("Home", project::ikPage, "Main");
+  Item("Orders", project::ikTable);
+  TBRProjectItem &secret = Item("Secret", project::ikModule);
+  ASSERT_TRUE(secret.Data->CheckOut(true, false));
+  secret.Data->SetHidden(true);
+  secret.Data->CheckIn(false);
+  const auto frame = Frame();
+  struct {
+    TThumbnailsMode Mode;
+    bool Page, Form;
+    TViewMode ViewMode;
+  } cases[] = {{TThumbnailsMode::tmPagesOnly, true, false, TViewMode::vmThumbs},
+               {TThumbnailsMode::tmAll, true, true, TViewMode::vmThumbs},
+               // "None" turns the thumbnail view to large icons.
+               {TThumbnailsMode::tmNone, false, false, TViewMode::vmLargeIcons}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(ThumbnailsModeName(c.Mode));
+    EnvironmentOptions().SetThumbnailsMode(c.Mode);
+    EXPECT_EQ(frame->View()->ViewMode(), c.ViewMode);
+    EXPECT_EQ(frame->ButtonOf("Home")->IsThumbnail(), c.Page);
+    EXPECT_EQ(frame->ButtonOf("Main")->IsThumbnail(), c.Form);
+    EXPECT_FALSE(frame->ButtonOf("Orders")->IsThumbnail());
+  }
+  // Without thumbnails the zoom stops at large icons.
+  EXPECT_FALSE(ProjectViewActionEnabled("ACT_ProjectZoomIn"));
+  EXPECT_TRUE(ProjectViewActionEnabled("ACT_ProjectZoomOut"));
+  // A view in another mode keeps it.
+  EnvironmentOptions().SetThumbnailsMode(TThumbnailsMode::tmAll);
+  EXPECT_TRUE(ProjectViewActionEnabled("ACT_ProjectZoomIn"));
+  frame->View()->SetViewMode(TViewMode::vmSmallIcons);
+  EnvironmentOptions().SetThumbnailsMode(TThumbnailsMode::tmNone);
+  EXPECT_EQ(frame->View()->ViewMode(), TViewMode::vmSmallIcons);
+  EXPECT_TRUE(ProjectViewActionEnabled("ACT_ProjectZoomIn"));
+  EXPECT_FALSE(ProjectViewActionEnabled("ACT_ProjectZoomOut"));
+
+  EXPECT_EQ(frame->ButtonOf("Secret"), nullptr);
+  EnvironmentOptions().ShowHiddenItems = true;
+  frame->Refresh();
+  EXPECT_NE(frame->ButtonOf("Secret"), nullptr);
+}
+
+TEST_F(ProjectMainFrameTest, BackgroundIsPlainWithoutDrawBackground) {
+  const TOptionsKept kept;
+  const auto frame = Frame();
+  QWidget *port = frame->View()->viewport();
+  for (bool draw : {true, false}) {
+    SCOPED_TRACE(draw);
+    EnvironmentOptions().DrawBackground = draw;
+    const QImage picture = port->grab().toImage();
+    const QColor top = picture.pixelColor(picture.width() - 5, 2);
+    const QColor bottom = picture.pixelColor(picture.width() - 5, picture.height() - 3);
+    // The document gradient runs from top to bottom; a plain view is one colour.
+    EXPECT_EQ(top == bottom, !draw) << top.name().toStdString() << " " << bottom.name().toStdString();
+  }
+}
+
+TEST(EnvironmentOptions, StoredValuesRoundTripAndDefaultsStayUnwritten) {
+  struct {
+    const char *Name;
+    TThumbnailsMode Mode;
+    bool Hidden, Background;
+    std::vector<std::string> Keys;
+  } cases[] = {{"defaults", TThumbnailsMode::tmPagesOnly, false, true, {"DrawBackground"}},
+               {"changed", TThumbnailsMode::tmNone, true, false, {"ThumbnailsMode", "ShowHiddenItems", "DrawBackground"}},
+               {"all", TThumbnailsMode::tmAll, false, true, {"ThumbnailsMode", "DrawBackground"}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto ini = foundation::OpenXMLIniFile("", "Configuration", false);
+    TEnvironmentOptions options;
+    options.ShowHiddenItems = c.Hidden;
+    options.DrawBackground = c.Background;
+    options.SetThumbnailsMode(c.Mode);
+    options.Save(*ini);
+    rtl::TStringList keys;
+    ini->ReadSection("EnvironmentOptions", keys);
+    std::vector<std::string> names;
+    for (int i = 0; i < keys.Count(); ++i)
+      names.push_back(keys[i]);
+    EXPECT_EQ(names, c.Keys);
+    TEnvironmentOptions loaded;
+    loaded.Load(*ini);
+    EXPECT_EQ(loaded.ThumbnailsMode(), c.Mode);
+    EXPECT_EQ(loaded.ShowHiddenItems, c.Hidden);
+    EXPECT_EQ(loaded.DrawBackground, c.Background);
+  }
+  // An unknown mode keeps the default.
+  const auto ini = foundation::OpenXMLIniFile("", "Configuration", false);
+  ini->WriteString("EnvironmentOptions", "ThumbnailsMode", "tmSome");
+  TEnvironmentOptions loaded;
+  loaded.Load(*ini);
+  EXPECT_EQ(loaded.ThumbnailsMode(), TThumbnailsMode::tmPagesOnly);
+}
+
+TEST_F(ProjectMainFrameTest, PreviewRunsOneFormOrReport) {
+  Item("Main", project::ikForm);
+  Item("Sales", project::ikReport);
+  Item("Util", project::ikModule);
+  const auto frame = Frame();
+  struct {
+    std::vector<std::string> Selected;
+    bool Enabled;
+  } cases[] = {{{"Main"}, true}, {{"Sales"}, true}, {{"Util"}, false}, {{"Main", "Sales"}, false}, {{}, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Selected.empty() ? "none" : c.Selected.front());
+    frame->View()->ClearSelection();
+    for (const std::string &name : c.Selected)
+      frame->ButtonOf(name)->SetSelected(true);
+    EXPECT_EQ(ProjectViewActionEnabled("ACT_Preview"), c.Enabled);
+  }
+}
+
+TEST_F(ProjectMainFrameTest, PropertiesShowSharedValuesAndWriteOnlyTouchedFields) {
+  TBRProjectItem &alpha = Item("Alpha", project::ikModule, "", true);
+  TBRProjectItem &beta = Item("Beta", project::ikModule, "", true);
+  for (auto [item, text] : {std::pair{&alpha, "one"}, std::pair{&beta, "two"}}) {
+    ASSERT_TRUE(item->Data->CheckOut(true, false));
+    item->Data->SetDescription(text);
+    item->Data->CheckIn(false);
+  }
+  const std::vector<TBRProjectItem *> both = {&alpha, &beta};
+  TItemPropertiesView view = LoadItemProperties(both);
+  EXPECT_EQ(view.Name, "\"Alpha\", \"Beta\"");
+  EXPECT_EQ(view.Description, "");
+  EXPECT_EQ(view.Hidden, 0);
+  EXPECT_FALSE(view.LocationEnabled);
+  EXPECT_FALSE(view.PageClassVisible);
+  // Only the touched hidden flag is written: the descriptions stay.
+  TItemPropertiesEdit edit;
+  edit.Hidden = true;
+  edit.HiddenTouched = true;
+  ApplyItemProperties(both, edit);
+  view = LoadItemProperties(both);
+  EXPECT_EQ(view.Hidden, 1);
+  EXPECT_EQ(alpha.Data->GetDescription(), "one");
+  EXPECT_EQ(beta.Data->GetDescription(), "two");
+  edit = TItemPropertiesEdit();
+  edit.Description = "both";
+  edit.DescriptionTouched = true;
+  ApplyItemProperties(both, edit);
+  EXPECT_EQ(LoadItemProperties(both).Description, "both");
+  EXPECT_TRUE(beta.Data->IsHidden());
+  // A single item writes every field it shows, touched or not.
+  edit = TItemPropertiesEdit();
+  edit.Description = "alpha only";
+  ApplyItemProperties({&alpha}, edit);
+  view = LoadItemProperties({&alpha});
+  EXPECT_EQ(view.Name, "Alpha");
+  EXPECT_EQ(view.Description, "alpha only");
+  EXPECT_EQ(view.Hidden, 0);
+  EXPECT_EQ(view.Location, StoredFile(alpha));
+  EXPECT_EQ(LoadItemProperties({&beta}).Hidden, 1);
+}
+
+TEST_F(ProjectMainFrameTest, PropertiesListWhatUsesAnItemAndWhatItUses) {
+  Item("Main", project::ikForm);
+  Item("Home", project::ikPage, "Main");
+  Item("Shop", project::ikPage, "main");
+  const TItemPropertiesView form = LoadItemProperties({Project->FindItem("Main")});
+  EXPECT_EQ(form.UsedBy, (std::vector<TPropertiesRow>{{"Home", "Page Section", project::ikPage},
+                                                      {"Shop", "Page Section", project::ikPage}}));
+  EXPECT_TRUE(form.PageClassVisible);
+  const TItemPropertiesView page = LoadItemProperties({Project->FindItem("Home")});
+  ASSERT_EQ(page.Uses.size(), 1u);
+  EXPECT_EQ(page.Uses[0].Item, "Main");
+}
+
+TEST_F(ProjectMainFrameTest, NewPageNameIsNeitherTheProjectsNorAnItems) {
+  Item("Main", project::ikForm);
+  struct {
+    const char *Name, *Problem;
+  } cases[] = {{"App", "Page name cannot match the project name"},
+               {"app", "Page name cannot match the project name"},
+               {"MAIN", "The project already contains a Form with the same name."},
+               {"Page1", ""}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(NewPageNameProblem(*Project, c.Name), c.Problem);
+  }
+  EXPECT_EQ(PageContentText("Form1", ""), "I(Form1!!)I");
 }
 
 TEST_F(ProjectMainFrameTest, StoredThumbnailSizeThatIsNoNumberIsIgnored) {

@@ -13,6 +13,9 @@
 //   setup config-text TEXT     configuration file holding TEXT
 //   setup pidfolder dead|live  a per-process folder of a dead / running process
 //   setup file PATH TEXT       a file holding TEXT
+//   setup remove PATH          no file PATH (a fresh home's configuration
+//                              holds "WelcomePage" off: remove it to start
+//                              on the program's defaults)
 //   setup framework DIR        the framework folder the environment uses
 //   setup layout TEXT          the dock layout file, "|" for a line break
 //   setup copy FROM TO         a copy of the folder FROM (a project to open)
@@ -30,6 +33,11 @@
 //                              (keys ribbon.*: tabs, active, groups of the
 //                              active tab, tab.CAPTION, quick, rebuilds)
 //   drop FILE... | recent FILE | shortcut ACTION [TEXT]
+//                              (keys recent.projects, recent.files: the
+//                              recent lists' paths oldest first;
+//                              recent.projectlines, recent.filelines: their
+//                              stored lines, "|" between; recent.menu: the
+//                              application menu's recent entries)
 //   robot KIND [forced] [ITEMKIND NAME [OLDNAME]] | screenshot FILE | makedir PATH
 //   middleclick N [ctrl]       release the middle button over tab N
 //   closetab N | answer yes|no|cancel (the save question's answer, from now on)
@@ -80,8 +88,10 @@
 //                              the named buttons back onto the view (keys
 //                              drop.accepted 1/0); "projectdrop file PATH"
 //                              drops a file from outside
-//   (keys focus: the focused widget's name; projectview.buttons, .groups,
-//   .selected, .ghosted, .status,
+//   (keys options.ThumbnailsMode, options.ShowHiddenItems,
+//   options.DrawBackground: the environment's options;
+//   focus: the focused widget's name; projectview.buttons, .groups,
+//   .selected, .ghosted, .thumbnails (the buttons shown as thumbnails), .status,
 //   .mode, .size, .package; dialog.text and dialog.rows hold the last
 //   answered dialog's labels and list rows)
 //   projectsql STATEMENT       runs a statement on the open project's
@@ -303,6 +313,7 @@
 #include "designers/gui/DesignerFrame.h"
 #include "controls/Container.h"
 #include "shell/DocumentTabs.h"
+#include "shell/EnvironmentOptions.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/MainForm.h"
 #include "shell/ModuleDesignerFrame.h"
@@ -568,12 +579,17 @@ TState Snapshot(TDriver &driver) {
   for (const auto &[key, value] : driver.Mime)
     state[key] = value;
   state["clipboard"] = ClipboardText();
+  state["options.ThumbnailsMode"] = shell::ThumbnailsModeName(shell::EnvironmentOptions().ThumbnailsMode());
+  state["options.ShowHiddenItems"] = shell::EnvironmentOptions().ShowHiddenItems ? "1" : "0";
+  state["options.DrawBackground"] = shell::EnvironmentOptions().DrawBackground ? "1" : "0";
   state["process.libraries"] = MappedLibraries();
   if (shell::TProjectMainFrame *frame = shell::TProjectMainFrame::Active()) {
-    std::vector<std::string> buttons, selected, ghosted, groups;
+    std::vector<std::string> buttons, selected, ghosted, groups, thumbnails;
     for (const auto &item : frame->View()->Items()) {
       auto *button = static_cast<shell::TProjectItemButton *>(item.get());
       buttons.push_back(button->Caption);
+      if (button->IsThumbnail())
+        thumbnails.push_back(button->Caption);
       if (button->Selected)
         selected.push_back(button->Caption);
       if (button->Ghosted)
@@ -583,6 +599,7 @@ TState Snapshot(TDriver &driver) {
       groups.push_back(shell::ProjectGroupCaption(label.Group));
     state["projectview.buttons"] = Join(buttons, ",");
     state["projectview.selected"] = Join(selected, ",");
+    state["projectview.thumbnails"] = Join(thumbnails, ",");
     state["projectview.ghosted"] = Join(ghosted, ",");
     state["projectview.groups"] = Join(groups, ",");
     state["projectview.status"] = frame->StatusText();
@@ -598,13 +615,23 @@ TState Snapshot(TDriver &driver) {
     state["projectview.backlink"] = frame->View()->BackLink()->isVisible() ? "1" : "0";
   }
   {
-    std::vector<std::string> projects, files;
-    for (const shell::TRecentFileRec &entry : shell::RecentlyUsedFiles().Projects)
+    std::vector<std::string> projects, files, projectLines, fileLines;
+    for (const shell::TRecentFileRec &entry : shell::RecentlyUsedFiles().Projects) {
       projects.push_back(entry.FileName);
-    for (const shell::TRecentFileRec &entry : shell::RecentlyUsedFiles().Files)
+      projectLines.push_back(shell::RecentLine(entry));
+    }
+    for (const shell::TRecentFileRec &entry : shell::RecentlyUsedFiles().Files) {
       files.push_back(entry.FileName);
+      fileLines.push_back(shell::RecentLine(entry));
+    }
     state["recent.projects"] = Join(projects, ",");
     state["recent.files"] = Join(files, ",");
+    state["recent.projectlines"] = Join(projectLines, "|");
+    std::vector<std::string> menu;
+    for (const shell::TRecentMenuEntry &entry : shell::RecentlyUsedFiles().MenuEntries())
+      menu.push_back(entry.IsSeparator ? "-" : entry.FileName);
+    state["recent.menu"] = Join(menu, ",");
+    state["recent.filelines"] = Join(fileLines, "|");
   }
   if (shell::WelcomePageExists()) {
     std::vector<std::string> rows;
@@ -983,6 +1010,8 @@ void Setup(TDriver &driver, const std::vector<std::string> &words, const std::st
   } else if (words[1] == "framework") {
     // The framework folder the environment finds (its default-paths file).
     std::ofstream(foundation::DefaultPathsFile(), std::ios::binary) << "[Framework]\nDir=" << Rest(line, 2) << "\n";
+  } else if (words[1] == "remove") {
+    fs::remove(words.at(2));
   } else if (words[1] == "file") {
     fs::create_directories(fs::path(words[2]).parent_path());
     std::ofstream(words[2], std::ios::binary) << Rest(line, 3);
@@ -2208,6 +2237,16 @@ int main(int argc, char **argv) {
     }
     setenv("HOME", fs::absolute(args[1]).c_str(), 1);
     unsetenv("XDG_DATA_HOME");
+    // A fresh home starts without the welcome page, so that scripts see only
+    // the tabs they open; "setup remove \"${BRAVEL_CONFIG_FILE}\"" starts on the
+    // program's defaults.
+    if (args[0] == "--fresh-home") {
+      fs::create_directories(foundation::UserDataFolder());
+      auto ini = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", false);
+      ini->WriteBool("General", "WelcomePage", false);
+      ini->WriteFloat("General", "cfgVersion", 1.2);
+      ini->UpdateFile();
+    }
     at = 2;
   }
   if (args.size() <= at) {
