@@ -60,7 +60,7 @@ TRibbonBar::TRibbonBar(TRibbonManager &manager, QWidget *parent) : QWidget(paren
   connect(menu, &QMenu::aboutToShow, this, [this, menu] {
     menu->clear();
     FMenuActions.erase(std::remove_if(FMenuActions.begin(), FMenuActions.end(),
-                                      [menu](const auto &entry) { return entry.first->parent() == menu; }),
+                                      [menu](const auto &entry) { return !entry.first || entry.first->parent() == menu; }),
                        FMenuActions.end());
     std::vector<TRibbonItem> items;
     for (const char *name : {"ACT_NewPalvoProject", "ACT_Open", "ACT_Save", "ACT_SaveAll", "ACT_Close",
@@ -178,7 +178,7 @@ void TRibbonBar::RebuildQuickAccess() {
   for (QWidget *bar : {FQuickAbove, FQuickBelow}) {
     for (QWidget *child : bar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
       FActionButtons.erase(std::remove_if(FActionButtons.begin(), FActionButtons.end(),
-                                          [child](const auto &entry) { return entry.first == child; }),
+                                          [child](const auto &entry) { return entry.first.data() == child; }),
                            FActionButtons.end());
       child->hide();
       child->deleteLater();
@@ -364,6 +364,9 @@ void TRibbonBar::Trigger(const TRibbonItem &item) {
 }
 
 void TRibbonBar::UpdateActions() {
+  const auto gone = [](const auto &entry) { return entry.first.isNull(); };
+  FActionButtons.erase(std::remove_if(FActionButtons.begin(), FActionButtons.end(), gone), FActionButtons.end());
+  FMenuActions.erase(std::remove_if(FMenuActions.begin(), FMenuActions.end(), gone), FMenuActions.end());
   const auto apply = [](auto *control, const std::string &name) {
     TAction *action = RibbonActions().FindAction(name);
     if (!action)
@@ -372,14 +375,14 @@ void TRibbonBar::UpdateActions() {
     control->setVisible(action->Visible);
   };
   for (const auto &[button, name] : FActionButtons) {
-    apply(button, name);
+    apply(button.data(), name);
     if (TAction *action = RibbonActions().FindAction(name)) {
       button->setCheckable(action->Checked || action->GroupIndex > 0);
       button->setChecked(action->Checked);
     }
   }
   for (const auto &[entry, name] : FMenuActions) {
-    apply(entry, name);
+    apply(entry.data(), name);
     if (TAction *action = RibbonActions().FindAction(name)) {
       entry->setCheckable(action->Checked || action->GroupIndex > 0);
       entry->setChecked(action->Checked);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
 #include <QWidget>
 
 class QAction;
@@ -85,8 +86,9 @@ private:
   QLineEdit *FFilterEdit = nullptr;
   // Model tab index of each shown tab.
   std::vector<int> FTabIndexes;
-  std::vector<std::pair<QToolButton *, std::string>> FActionButtons;
-  std::vector<std::pair<QAction *, std::string>> FMenuActions;
+  // Guarded: a group rebuild or a cleared menu deletes the controls later.
+  std::vector<std::pair<QPointer<QToolButton>, std::string>> FActionButtons;
+  std::vector<std::pair<QPointer<QAction>, std::string>> FMenuActions;
   std::map<std::string, THandler> FHandlers;
   std::map<std::string, TGalleryFiller> FGalleries;
   bool FRebuilding = false;
