@@ -253,6 +253,10 @@ type
   public
     constructor Create; override;
     procedure CopyFrom(Template: TWebControl); override;
+    { A bound editor's value formatted by its Format (the names "dfLong",
+      "dfMedium", "dfShort" and "dfShortMMDDYYYY" or a pattern), its Mode
+      and the document's locale. }
+    function GetDisplayText: string; override;
   published
     property Mode: TDateTimeMode read FMode write FMode;
   end;
@@ -375,8 +379,17 @@ type
   SplitButton = class(ButtonPart);
   SubMenuButton = class(DropButton);
   SplitMenuButton = class(SplitButton);
-  DateTimeInplaceEdit = class(TextEditPart);
-  ComboInplaceEdit = class(TextEditPart);
+  { The editor of a date editor: its text is the holder's. }
+  DateTimeInplaceEdit = class(TextEditPart)
+  public
+    function GetDisplayText: string; override;
+  end;
+
+  { The editor of a combo box: the holder's text when the holder is bound. }
+  ComboInplaceEdit = class(TextEditPart)
+  public
+    function GetDisplayText: string; override;
+  end;
 
   PopupLabel = class(TextLabel)
   public
@@ -559,7 +572,7 @@ function WithBasePath(const Address: string): string;
 implementation
 
 uses
-  rtlog, rtcatalog, rtbackground, rthttp;
+  rtlog, rtcatalog, rtbackground, rthttp, rtconnectors;
 
 const
   NavButtonNames: array[0..20, 0..1] of string = (
@@ -1890,6 +1903,113 @@ begin
   if Template is DateTimeEdit then
     FMode := DateTimeEdit(Template).FMode;
 end;
+
+{ The locale pattern letter of a date editor's format name; any other
+  text is a pattern of its own. }
+function DateTimePatternOf(const Format: string): string;
+begin
+  if SameText(Format, 'dfLong') then
+    Result := 'D'
+  else if SameText(Format, 'dfMedium') then
+    Result := 'G'
+  else if SameText(Format, 'dfShort') then
+    Result := 'd'
+  else if SameText(Format, 'dfShortMMDDYYYY') then
+    Result := 'g'
+  else
+    Result := Format;
+end;
+
+{ A date, a time or both in the text forms a record's values take
+  ("yyyy-mm-dd", "hh:nn:ss", "yyyy-mm-dd hh:nn:ss", fractions of seconds
+  after a "."). }
+function ParseStoredDateTime(const Text: string; out Value: TDateTime): Boolean;
+var
+  Settings: TFormatSettings;
+  T: string;
+  P: Integer;
+begin
+  Settings := DefaultFormatSettings;
+  Settings.DateSeparator := '-';
+  Settings.TimeSeparator := ':';
+  Settings.ShortDateFormat := 'yyyy-mm-dd';
+  Settings.LongTimeFormat := 'hh:nn:ss';
+  Settings.ShortTimeFormat := 'hh:nn';
+  Settings.DecimalSeparator := '.';
+  T := Trim(Text);
+  P := Pos('T', T);
+  if P = 11 then
+    T[P] := ' ';
+  P := Pos('.', T);
+  if P > 0 then
+    T := Copy(T, 1, P - 1);
+  if (Length(T) >= 10) and (T[5] = '-') then
+  begin
+    if Length(T) = 10 then
+      Result := TryStrToDate(T, Value, Settings)
+    else
+      Result := TryStrToDateTime(T, Value, Settings);
+  end
+  else
+    Result := (Pos(':', T) > 0) and TryStrToTime(T, Value, Settings);
+end;
+
+function DateTimeEdit.GetDisplayText: string;
+var
+  Field: TAnyDBField;
+  Value: TDateTime;
+  Offset, Part: Integer;
+  Text: string;
+begin
+  if not Bound then
+    Exit(inherited GetDisplayText);
+  Offset := 0;
+  if BoundField is TAnyDBField then
+  begin
+    Field := TAnyDBField(BoundField);
+    if Field.IsNull then
+      Exit('');
+    if not Field.IsDateTime then
+      Exit(inherited GetDisplayText);
+    Value := Field.AsDateTime;
+    Offset := Field.TimeZoneOffset;
+  end
+  else
+  begin
+    Text := inherited GetDisplayText;
+    { A value that is no date is shown as it is. }
+    if not ParseStoredDateTime(Text, Value) then
+      Exit(Text);
+  end;
+  case FMode of
+    eDate: Part := 1;
+    eTime: Part := 2;
+    eTimeStamp: Part := 0;
+  end;
+  Result := FormatDateTimeLocale(DateTimePatternOf(Format), Offset, Part, DocLocale(Document), Value);
+end;
+
+function DateTimeInplaceEdit.GetDisplayText: string;
+var
+  Holder: TWebControl;
+begin
+  Holder := HolderOf(Self);
+  if Holder is DateTimeEdit then
+    Exit(Holder.GetDisplayText);
+  Result := inherited GetDisplayText;
+end;
+
+
+function ComboInplaceEdit.GetDisplayText: string;
+var
+  Holder: TWebControl;
+begin
+  Holder := HolderOf(Self);
+  if (Holder is ComboBox) and Holder.Bound then
+    Exit(Holder.GetDisplayText);
+  Result := inherited GetDisplayText;
+end;
+
 
 { ContainerBackground }
 

@@ -336,7 +336,7 @@ begin
 end;
 
 var
-  MondayLocale, BareLocale: TLocaleInfo;
+  MondayLocale, BareLocale, DottedLocale: TLocaleInfo;
 
 function FindTestLocale(const Name: string): TLocaleInfo;
 begin
@@ -344,6 +344,8 @@ begin
     Exit(MondayLocale);
   if Name = 'bare' then
     Exit(BareLocale);
+  if Name = 'dotted' then
+    Exit(DottedLocale);
   Result := nil;
 end;
 
@@ -403,6 +405,58 @@ begin
     LocaleResolver := nil;
     MondayLocale.Free;
     BareLocale.Free;
+  end;
+end;
+
+procedure TestDateEditor;
+type
+  TDateCase = record
+    Format, Mode, Field, Locale, Wanted: string;
+  end;
+const
+  { Due holds Thursday 5 March 2026, 14:07:09. }
+  Cases: array[0..9] of TDateCase = (
+    (Format: 'dfLong'; Mode: 'eDate'; Field: 'Due'; Locale: ''; Wanted: 'Thursday, 5 Mar 2026'),
+    (Format: 'dfMedium'; Mode: 'eDate'; Field: 'Due'; Locale: ''; Wanted: '5 Mar 2026'),
+    (Format: 'DFSHORT'; Mode: 'eDate'; Field: 'Due'; Locale: ''; Wanted: '5/3/2026'),
+    (Format: 'dfShortMMDDYYYY'; Mode: 'eDate'; Field: 'Due'; Locale: ''; Wanted: '3/5/2026'),
+    (Format: 'dfShort'; Mode: 'eTime'; Field: 'Due'; Locale: ''; Wanted: '14:07'),
+    (Format: 'dfMedium'; Mode: 'eTimeStamp'; Field: 'Due'; Locale: ''; Wanted: '5 Mar 2026 02:07 PM'),
+    (Format: 'yyyy"."mm"."dd'; Mode: 'eDate'; Field: 'Due'; Locale: ''; Wanted: '2026.03.05'),
+    (Format: 'dfMedium'; Mode: 'eDate'; Field: 'Due'; Locale: 'dotted'; Wanted: '05.03.2026'),
+    (Format: 'dfMedium'; Mode: 'eDate'; Field: 'Evil'; Locale: '';
+     Wanted: '&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;'),
+    (Format: 'dfMedium'; Mode: 'eDate'; Field: 'Never'; Locale: ''; Wanted: ''));
+var
+  I: Integer;
+  T, D: TWebDocument;
+  Html: string;
+begin
+  DottedLocale := TLocaleInfo.Create;
+  DottedLocale.DateTimeLocale.DatePatterns[1] := 'dd.MM.yyyy';
+  DottedLocale.DateTimeLocale.TimePatterns[1] := 'HH:mm';
+  LocaleResolver := @FindTestLocale;
+  try
+    for I := 0 to High(Cases) do
+    begin
+      D := MakeDocument('<brn:object brn:name="E" brn:class="DateTimeEdit" DataField="' + Cases[I].Field +
+        '" Format="''' + StringReplace(Cases[I].Format, '"', '&quot;', [rfReplaceAll]) + '''" Mode="' +
+        Cases[I].Mode + '" Width="26500" Height="5300"><brn:object brn:name="EE" brn:class="DateTimeInplaceEdit"' +
+        ' Width="21200" Height="5300"/></brn:object>', 'loc=' + Cases[I].Locale, T);
+      try
+        D.FindControl('E').Bound := True;
+        Html := RenderDocument(D);
+      finally
+        D.Free;
+        T.Free;
+      end;
+      Check(Pos('id="F_EEEdit"', Html) > 0, 'date case ' + IntToStr(I) + ': the editor part is written');
+      Check(Pos(' value="' + Cases[I].Wanted + '" ', Html) > 0,
+        'date case ' + IntToStr(I) + ': value "' + Cases[I].Wanted + '" in ' + Html);
+    end;
+  finally
+    LocaleResolver := nil;
+    DottedLocale.Free;
   end;
 end;
 
@@ -716,7 +770,7 @@ end;
 begin
   Logged := TStringList.Create;
   Row := TRow.Create(['Evil=<script>alert("x")</script>', 'Off=0', 'Link=Orders#orders?id=7',
-    'BadLink=Click#javascript:alert(1)', 'Photo=x']);
+    'BadLink=Click#javascript:alert(1)', 'Photo=x', 'Due=2026-03-05 14:07:09', 'Never=']);
   BoundFieldKind := @FieldKind;
   BoundBlobAddress := @BlobAddress;
   RepeaterRowsHook := @RepeaterRows;
@@ -726,6 +780,7 @@ begin
     TestOptionGroups;
     TestLookups;
     TestCalendarNames;
+    TestDateEditor;
     TestTabButtonMoves;
     TestRepeater;
     TestBands;
