@@ -123,10 +123,16 @@ type
   TextLabel = class(TWebControl)
   private
     FAutoSize: Boolean;
-    FRichTextFormat: Boolean;
+    FRichTextFormat: string;
+    { The caption as HTML, made from its rich text format by AfterLoad. }
+    FCaptionHtml: string;
+    FHasCaptionHtml: Boolean;
   public
     RawValue: Boolean;
     constructor Create; override;
+    { Unless RawValue is set, a caption with a rich text format becomes
+      HTML with the label's font and alignment as its defaults. }
+    procedure AfterLoad; override;
     function IsAutoSized: Boolean; override;
     procedure WriteStyleText(B: TTextBuffer); override;
     procedure WriteSizeCss(B: TTextBuffer); override;
@@ -138,13 +144,14 @@ type
     procedure WriteContent(Canvas: THTMLCanvas); override;
   published
     property AutoSize: Boolean read FAutoSize write FAutoSize;
-    property RichTextFormat: Boolean read FRichTextFormat write FRichTextFormat;
+    property RichTextFormat: string read FRichTextFormat write FRichTextFormat;
   end;
 
   TextEdit = class(TWebControl)
   private
     FText: string;
-    FRichTextFormat, FIsPassword, FMultiLine: Boolean;
+    FRichTextFormat: string;
+    FIsPassword, FMultiLine: Boolean;
     FMaxLength: Integer;
     FMask: string;
     FCharCase: TCharCase;
@@ -157,7 +164,7 @@ type
     procedure WriteContent(Canvas: THTMLCanvas); override;
   published
     property Text: string read FText write FText;
-    property RichTextFormat: Boolean read FRichTextFormat write FRichTextFormat;
+    property RichTextFormat: string read FRichTextFormat write FRichTextFormat;
     property IsPassword: Boolean read FIsPassword write FIsPassword;
     property MultiLine: Boolean read FMultiLine write FMultiLine;
     property MaxLength: Integer read FMaxLength write FMaxLength;
@@ -1397,6 +1404,52 @@ begin
   end;
 end;
 
+{ The runs of a stored rich text format without the mark of the text it
+  was made for (",#" and a hash at its end). }
+function RichTextRuns(const Format: string): string;
+var
+  P: Integer;
+begin
+  Result := Format;
+  P := Pos(',#', Result);
+  while P > 0 do
+  begin
+    if Pos(',', Copy(Result, P + 2, MaxInt)) = 0 then
+      Exit(Copy(Result, 1, P - 1));
+    P := Pos(',#', Result, P + 2);
+  end;
+end;
+
+procedure TextLabel.AfterLoad;
+var
+  Defaults: TRichTextDefaults;
+  F: TFont;
+  Runs: string;
+begin
+  inherited AfterLoad;
+  FHasCaptionHtml := False;
+  FCaptionHtml := '';
+  Runs := RichTextRuns(FRichTextFormat);
+  if RawValue or (Runs = '') or (Caption = '') then
+    Exit;
+  F := Font;
+  Defaults.FontName := F.Name;
+  Defaults.Size := F.Size;
+  Defaults.Color := F.Color;
+  Defaults.StyleFlags := 0;
+  if fsBold in F.Style then
+    Defaults.StyleFlags := Defaults.StyleFlags or 1;
+  if fsItalic in F.Style then
+    Defaults.StyleFlags := Defaults.StyleFlags or 2;
+  if fsUnderline in F.Style then
+    Defaults.StyleFlags := Defaults.StyleFlags or 4;
+  if fsStrikeOut in F.Style then
+    Defaults.StyleFlags := Defaults.StyleFlags or 8;
+  Defaults.Alignment := Ord(Alignment);
+  FCaptionHtml := UTF8Encode(RichTextToHTML(UTF8Decode(Caption), Runs, Defaults, 'HTML'));
+  FHasCaptionHtml := True;
+end;
+
 procedure SplitLinkValue(const Value: string; out Text, Address: string);
 var
   P: Integer;
@@ -1481,7 +1534,11 @@ begin
   WriteBackground(Canvas);
   TextInImages := ((StyleParts and spBackgroundImages) <> 0) and ControlBackground.HasImages and
     (ControlBackground.GetDefaultObject <> nil) and ControlBackground.GetDefaultObject.UseText;
-  if not TextInImages then
+  if TextInImages then
+    { nothing: the images carry the text }
+  else if FHasCaptionHtml and not Bound then
+    B.Add(FCaptionHtml)
+  else
     B.AddEscaped(Text, True);
   B.Add('</div>');
   Canvas.EndLine;

@@ -153,7 +153,7 @@ type
   end;
 const
   Box = ' Left="2650" Top="2650" Width="26500" Height="5300"';
-  Cases: array[0..26] of TControlCase = (
+  Cases: array[0..29] of TControlCase = (
     (Name: 'default button'; Body: '<brn:object brn:name="B" brn:class="Button" Default="True" Caption="''Go''"' + Box + '/>';
      Bound: ''; Wanted: ('type="submit" value="Go"', 'id="F_BButton"', ''); Unwanted: 'text-align'),
     (Name: 'plain button, left'; Body: '<brn:object brn:name="B" brn:class="Button" Alignment="taLeftJustify"' + Box + '/>';
@@ -175,6 +175,16 @@ const
      Bound: 'L'; Wanted: ('>Click</div>', '', ''); Unwanted: '<a '),
     (Name: 'label linking outside'; Body: '<brn:object brn:name="L" brn:class="TextLabel" Hyperlink="''http://example.org/a''" Caption="''A''"' + Box + '/>';
      Bound: ''; Wanted: ('<a href="http://example.org/a">', '', ''); Unwanted: 'HijaxLink'),
+    (Name: 'rich text label'; Body: '<brn:object brn:name="L" brn:class="TextLabel" Caption="''go here &lt;now&gt;''"' +
+       ' RichTextFormat="''H(3:7:http~//x:Self~_),S(3:7:T=B),#1A2B''"' + Box + '/>';
+     Bound: ''; Wanted: ('>go <a target="_blank" href="http://x"><span style="font-style:normal;font-weight:bolder;',
+       'text-decoration:none">here</span></a> &lt;now&gt;</div>', ''); Unwanted: '<now>'),
+    (Name: 'rich text label with a script link'; Body: '<brn:object brn:name="L" brn:class="TextLabel" Caption="''go''"' +
+       ' RichTextFormat="''H(0:2:javascript~alert(1):Self~_),S(0:2:T=B)''"' + Box + '/>';
+     Bound: ''; Wanted: (' href=""><span', '', ''); Unwanted: 'javascript'),
+    (Name: 'bound rich text label shows its field escaped'; Body: '<brn:object brn:name="L" brn:class="TextLabel" DataField="Evil"' +
+       ' Caption="''go''" RichTextFormat="''S(0:2:T=B)''"' + Box + '/>';
+     Bound: 'L'; Wanted: ('&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;</div>', '', ''); Unwanted: 'bolder'),
     (Name: 'auto-sized wrapping label in a flow'; Body: '<brn:object brn:name="P" brn:class="Container" Layout="lFlow"' + Box +
        '><brn:object brn:name="L" brn:class="TextLabel" AutoSize="True" WordWrap="True" Width="26500" Height="7950"/></brn:object>';
      Bound: ''; Wanted: ('width:100px;z-Index', 'white-space:normal', ''); Unwanted: 'height:30px'),
