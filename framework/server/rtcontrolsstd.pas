@@ -42,6 +42,10 @@ type
   TComboLookupHook = procedure(Combo: ComboBox; Values, Texts: TStrings; MaxRecords: Integer);
   { The locale a document names, nil when none. }
   TLocaleResolver = function(const Name: string): TLocaleInfo;
+  { The height in micrometres of a control's text at a width on the canvas
+    its document is drawn on; False when that canvas measures no text. }
+  TTextMeasureHook = function(Control: TWebControl; const Text: string; Width: Integer; Wrap: Boolean;
+    out Height: Integer): Boolean;
   { The fields of the document's current main row as name=value lines, in
     order; a blob address marked by a value starting with #1 (written as it
     is, the others percent-encoded). }
@@ -130,6 +134,10 @@ type
   public
     RawValue: Boolean;
     constructor Create; override;
+    { With CanGrow Yes or CanShrink, in a report or a document without
+      script support: the height of the shown text when that is greater
+      (CanGrow Yes) or smaller (CanShrink). }
+    function GetEffectiveHeight: Integer; override;
     { Unless RawValue is set, a caption with a rich text format becomes
       HTML with the label's font and alignment as its defaults. }
     procedure AfterLoad; override;
@@ -158,6 +166,8 @@ type
     FEmptyChar, FMaskEmptyChar: string;
   public
     constructor Create; override;
+    { Grows or shrinks with its text as a label does, in a report only. }
+    function GetEffectiveHeight: Integer; override;
     procedure CopyFrom(Template: TWebControl); override;
     procedure WritePaddingSizeCss(B: TTextBuffer); override;
     procedure WriteBackgroundColorCss(B: TTextBuffer); override;
@@ -566,6 +576,8 @@ var
   RepeaterRowsHook: TRepeaterRowsHook = nil;
   RecordFieldsHook: TRecordFieldsHook = nil;
   LocaleResolver: TLocaleResolver = nil;
+  { Set by the PDF drawing of the standard controls. }
+  TextMeasureHook: TTextMeasureHook = nil;
   { Written to the application log; the data layer may replace it. }
   StdControlLog: procedure(const Text: string) = nil;
   { The catalog's IE6Support setting: PNG pictures hidden from that browser. }
@@ -704,11 +716,46 @@ begin
   Result := (Kind <> btDetail) and (Document <> nil) and Document.CollapseBands;
 end;
 
+{ Whether a label or edit below the control grows or shrinks with its text. }
+function HasGrowingText(C: TWebControl): Boolean;
+var
+  I: Integer;
+  Child: TWebControl;
+begin
+  for I := 0 to C.ChildCount - 1 do
+  begin
+    Child := C.Children[I];
+    if ((Child is TextLabel) or (Child is TextEdit)) and ((Child.CanGrow = Yes) or Child.CanShrink) then
+      Exit(True);
+    if HasGrowingText(Child) then
+      Exit(True);
+  end;
+  Result := False;
+end;
+
 function Band.GetEffectiveHeight: Integer;
 begin
   if Collapsed then
     Exit(0);
+  { In a report the text of each record sets the heights anew. }
+  if (Document <> nil) and Document.IsReport and HasGrowingText(Self) then
+    ResetVerticalCache;
   Result := inherited GetEffectiveHeight;
+end;
+
+{ A control's height after its text: the measured height when it is
+  greater and CanGrow is Yes, or smaller and CanShrink is set. }
+function TextGrownHeight(C: TWebControl; Base: Integer): Integer;
+var
+  Measured: Integer;
+begin
+  Result := Base;
+  if ((C.CanGrow <> Yes) and not C.CanShrink) or not Assigned(TextMeasureHook) then
+    Exit;
+  if not TextMeasureHook(C, C.GetDisplayText, C.GetEffectiveWidth, C.WordWrap, Measured) then
+    Exit;
+  if ((Measured > Base) and (C.CanGrow = Yes)) or ((Measured < Base) and C.CanShrink) then
+    Result := Measured;
 end;
 
 procedure Band.WritePositionCss(B: TTextBuffer);
@@ -1420,6 +1467,13 @@ begin
   end;
 end;
 
+function TextLabel.GetEffectiveHeight: Integer;
+begin
+  Result := inherited GetEffectiveHeight;
+  if (Document <> nil) and (Document.IsReport or IsStaticMode) then
+    Result := TextGrownHeight(Self, Result);
+end;
+
 procedure TextLabel.AfterLoad;
 var
   Defaults: TRichTextDefaults;
@@ -1664,6 +1718,13 @@ begin
   else
     Canvas.WritelnString('<input ' + GetIdAttribute('Edit') + ' tabindex="' + IntToStr(TabOrder) + '"' + Style +
       Attrs + GetDisabledAttribute + ' value="' + Esc(Value) + '" ' + GetTitleAttribute + ' />');
+end;
+
+function TextEdit.GetEffectiveHeight: Integer;
+begin
+  Result := inherited GetEffectiveHeight;
+  if (Document <> nil) and Document.IsReport then
+    Result := TextGrownHeight(Self, Result);
 end;
 
 constructor TextEditPart.Create;
