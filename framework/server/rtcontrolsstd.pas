@@ -365,7 +365,29 @@ type
   PopupContainer = class(DropDown);
   SubMenu = class(DropDown);
   Menu = class(SubMenu);
-  DropContainer = class(Container);
+  { The background of a drop container's dropped part: its rectangle
+    reaches over the control's border on each bordered side. }
+  TDropContainerBackground = class(ContainerBackground)
+  public
+    function GetImagePositionStyle(Obj: TBackgroundObject): string; override;
+  end;
+
+  { A container with a second background, shown behind what drops down:
+    the images of its background's name with "__Drop" before the
+    extension. }
+  DropContainer = class(Container)
+  private
+    FDropBackground: TDropContainerBackground;
+  public
+    constructor Create; override;
+    destructor Destroy; override;
+    procedure Loaded; override;
+    procedure CopyFrom(Template: TWebControl); override;
+    procedure WriteOverflowCss(B: TTextBuffer); override;
+    procedure WriteBackground(Canvas: THTMLCanvas); override;
+    property DropBackground: TDropContainerBackground read FDropBackground;
+  end;
+
   SubMenuBar = class(DropContainer);
   MenuBar = class(SubMenuBar);
   Widget = class(Container);
@@ -2357,6 +2379,91 @@ end;
 function Container.CreateBackground: TWebControlBackground;
 begin
   Result := ContainerBackground.Create(Self);
+end;
+
+{ TDropContainerBackground }
+
+function TDropContainerBackground.GetImagePositionStyle(Obj: TBackgroundObject): string;
+var
+  L, T, R, B, W: Integer;
+begin
+  L := Obj.OffsetLeft;
+  T := Obj.OffsetTop;
+  R := Obj.OffsetRight;
+  B := Obj.OffsetBottom;
+  if Control.BorderStyle <> bsNone then
+  begin
+    W := MicronsToPixels(Control.BorderWidth);
+    if bsLeft in Control.BorderSides then
+      Inc(L, W);
+    if bsTop in Control.BorderSides then
+      Inc(T, W);
+    if bsRight in Control.BorderSides then
+      Inc(R, W);
+    if bsBottom in Control.BorderSides then
+      Inc(B, W);
+  end;
+  Result := 'position:absolute;left:' + IntToStr(-L) + 'px;top:' + IntToStr(-T) + 'px;';
+  if not IsStretched then
+    Result := Result + Obj.FixedSize
+  else if IsOldBrowser then
+    Result := Result + 'width:expression(parentNode.clientWidth + ' + IntToStr(L + R) + ');' +
+      'height:expression(parentNode.clientHeight + ' + IntToStr(T + B) + ');'
+  else
+    Result := Result + 'right:' + IntToStr(-R) + 'px;bottom:' + IntToStr(-B) + 'px;';
+end;
+
+{ DropContainer }
+
+constructor DropContainer.Create;
+begin
+  inherited Create;
+  FDropBackground := TDropContainerBackground.Create(Self);
+end;
+
+destructor DropContainer.Destroy;
+begin
+  FDropBackground.Free;
+  inherited Destroy;
+end;
+
+procedure DropContainer.Loaded;
+var
+  Image: string;
+begin
+  inherited Loaded;
+  Image := ControlBackground.ImageName;
+  if Image = '' then
+    Exit;
+  FDropBackground.BackgroundImage := ChangeFileExt(Image, '') + '__Drop' + ExtractFileExt(Image);
+  FDropBackground.Prepare;
+end;
+
+procedure DropContainer.CopyFrom(Template: TWebControl);
+begin
+  inherited CopyFrom(Template);
+  if Template is DropContainer then
+    FDropBackground.CopyFrom(DropContainer(Template).FDropBackground);
+end;
+
+procedure DropContainer.WriteOverflowCss(B: TTextBuffer);
+begin
+  if ((StyleParts and spBackgroundImages) <> 0) and FDropBackground.AnyUsesBackground then
+    B.Add('overflow:visible;')
+  else
+    inherited WriteOverflowCss(B);
+end;
+
+procedure DropContainer.WriteBackground(Canvas: THTMLCanvas);
+begin
+  if ((StyleParts and spBackgroundImages) <> 0) and FDropBackground.HasImages then
+  begin
+    Canvas.WritelnString('<div ' + GetIdAttribute('DropBackground') + ' style="' +
+      AttributeEscape(FDropBackground.GetStyleText) + '">');
+    FDropBackground.WriteImages(Canvas);
+    Canvas.WritelnString('</div>');
+  end;
+  inherited WriteBackground(Canvas);
 end;
 
 { Calendar }

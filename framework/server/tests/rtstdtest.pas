@@ -752,6 +752,88 @@ begin
   end;
 end;
 
+{ A drop container's second background: the images of its background's
+  name with "__Drop", written before its own background, reaching over the
+  bordered sides; without such images nothing more is written. }
+procedure TestDropBackground;
+type
+  TDropCase = record
+    Image: string;
+    Bordered, UsesBackground: Boolean;
+    Wanted, Unwanted: string;
+  end;
+const
+  Cases: array[0..3] of TDropCase = (
+    (Image: 'menu.png'; Bordered: False; UsesBackground: False;
+     Wanted: '_DDropBackground"  style="border:none;line-height:0px;overflow:hidden;cursor:default;background-color:#0000FF;' +
+       'position:absolute;left:-1px;top:0px;right:-1px;bottom:-6px;'; Unwanted: 'overflow:visible'),
+    (Image: 'menu.png'; Bordered: True; UsesBackground: False;
+     Wanted: 'position:absolute;left:-3px;top:-2px;right:-3px;bottom:-8px;'; Unwanted: 'overflow:visible'),
+    (Image: 'menu.png'; Bordered: False; UsesBackground: True; Wanted: 'overflow:visible;'; Unwanted: ''),
+    (Image: 'plain.png'; Bordered: False; UsesBackground: False; Wanted: '_DBackground"';
+     Unwanted: 'DropBackground'));
+var
+  Bundle: TImageBundle;
+  Obj: TBackgroundObject;
+  T, D: TWebDocument;
+  C: DropContainer;
+  Html: string;
+  I: Integer;
+
+  procedure AddImage(const Name: string; Color: Integer);
+  begin
+    Obj := TBackgroundObject(Bundle.Images.Add);
+    Obj.ImageName := Name;
+    Obj.BundleFileName := 'menu_all.png';
+    Obj.Width := 10;
+    Obj.Height := 10;
+    Obj.BackColor := Color;
+  end;
+
+begin
+  for I := 0 to High(Cases) do
+  begin
+    Bundle := TImageBundle.Create;
+    T := TWebDocument.CreateDocument('F', 'F.xml', 'JavaScript');
+    D := TWebDocument.CreateDocument('F', 'F.xml', 'JavaScript');
+    try
+      AddImage('menu.png', $00FF00);
+      AddImage('plain.png', $00FF00);
+      AddImage('menu__Drop.png', $FF0000);
+      Obj.OffsetLeft := 1;
+      Obj.OffsetRight := 1;
+      Obj.OffsetBottom := 6;
+      Obj.UseBackground := Cases[I].UsesBackground;
+      T.ImageBundle := Bundle;
+      D.ImageBundle := Bundle;
+      C := DropContainer.CreateChild(T, 'D');
+      C.Width := 26500;
+      C.Height := 5300;
+      C.CanGrow := Yes;
+      if Cases[I].Bordered then
+      begin
+        C.BorderStyle := bsSingle;
+        C.BorderWidth := 529;
+      end;
+      C.ControlBackground.BackgroundImage := Cases[I].Image;
+      C.Loaded;
+      { A request's copy keeps the drop background of its template. }
+      D.LoadFromTemplate(T, nil);
+      Html := RenderDocument(D);
+      Check(Pos(Cases[I].Wanted, Html) > 0, 'drop case ' + IntToStr(I) + ': ' + Cases[I].Wanted + ' in ' + Html);
+      if Cases[I].Unwanted <> '' then
+        Check(Pos(Cases[I].Unwanted, Html) = 0, 'drop case ' + IntToStr(I) + ': no ' + Cases[I].Unwanted + ' in ' + Html);
+      if Pos('DropBackground', Html) > 0 then
+        Check(Pos('_DDropBackground"', Html) < Pos('_DBackground"', Html),
+          'drop case ' + IntToStr(I) + ': the drop background comes first: ' + Html);
+    finally
+      D.Free;
+      T.Free;
+      Bundle.Free;
+    end;
+  end;
+end;
+
 procedure TestFactoryNames;
 const
   Names: array[0..5, 0..1] of string = (('Band', 'Band'), ('TWebRadioButton', 'OptionButton'),
@@ -797,6 +879,7 @@ begin
     TestRecordFields;
     TestNavigationBar;
     TestSlicedBackground;
+    TestDropBackground;
     TestFactoryNames;
   finally
     Row.Free;
