@@ -2139,7 +2139,6 @@ begin
   Result := inherited GetDisplayText;
 end;
 
-
 function ComboInplaceEdit.GetDisplayText: string;
 var
   Holder: TWebControl;
@@ -2149,7 +2148,6 @@ begin
     Exit(Holder.GetDisplayText);
   Result := inherited GetDisplayText;
 end;
-
 
 { ContainerBackground }
 
