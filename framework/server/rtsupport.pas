@@ -1091,8 +1091,17 @@ var
   function LinkAddress(const URL: string): string;
   var
     Scheme: string;
+    I: Integer;
   begin
-    Scheme := LowerCase(StringReplace(Trim(URL), ' ', '', [rfReplaceAll]));
+    { Browsers skip blanks and control characters inside the scheme. }
+    Scheme := '';
+    I := 1;
+    while (I <= Length(URL)) and (Length(Scheme) < 11) do
+    begin
+      if URL[I] > ' ' then
+        Scheme := Scheme + LowerCase(URL[I]);
+      Inc(I);
+    end;
     if (Pos('javascript:', Scheme) = 1) or (Pos('vbscript:', Scheme) = 1) or (Pos('data:', Scheme) = 1) then
       Exit('');
     Result := StringReplace(URL, '&', '&amp;', [rfReplaceAll]);
@@ -1152,7 +1161,8 @@ begin
             begin
               Link := THyperlinkObject(Links[K]);
               if Link.Start = RunStart then
-                Run := Run + UnicodeString('<a target="' + TargetOf(Link.Target) + '" href="' + LinkAddress(Link.URL) + '">');
+                Run := Run + UnicodeString('<a target="' + TargetOf(Link.Target) + '" href="' +
+                  LinkAddress(Link.URL) + '">');
             end;
             V := KeyValue(Fields, 'N', Present, HasValue);
             if HasValue then FontName := V else if Present then FontName := PrevName else FontName := Defaults.FontName;

@@ -180,8 +180,8 @@ const
      Bound: ''; Wanted: ('>go <a target="_blank" href="http://x"><span style="font-style:normal;font-weight:bolder;',
        'text-decoration:none">here</span></a> &lt;now&gt;</div>', ''); Unwanted: '<now>'),
     (Name: 'rich text label with a script link'; Body: '<brn:object brn:name="L" brn:class="TextLabel" Caption="''go''"' +
-       ' RichTextFormat="''H(0:2:javascript~alert(1):Self~_),S(0:2:T=B)''"' + Box + '/>';
-     Bound: ''; Wanted: (' href=""><span', '', ''); Unwanted: 'javascript'),
+       ' RichTextFormat="''H(0:2:java&#9;script~alert(1):Self~_),S(0:2:T=B)''"' + Box + '/>';
+     Bound: ''; Wanted: (' href=""><span', '', ''); Unwanted: 'script'),
     (Name: 'bound rich text label shows its field escaped'; Body: '<brn:object brn:name="L" brn:class="TextLabel" DataField="Evil"' +
        ' Caption="''go''" RichTextFormat="''S(0:2:T=B)''"' + Box + '/>';
      Bound: 'L'; Wanted: ('&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;</div>', '', ''); Unwanted: 'bolder'),
