@@ -68,6 +68,9 @@ def main():
         print('missing: ' + ' '.join(missing + ([] if os.path.exists(NGINX) else [NGINX])))
         return 77
     work = tempfile.mkdtemp(prefix='bravel-std-form-bench-')
+    # nginx's workers drop to an unprivileged user: the saved page must be
+    # readable to them (mkdtemp makes the folder private).
+    os.chmod(work, 0o755)
     ours = nginx = None
     try:
         folder = os.path.join(work, 'pageapp')
@@ -122,15 +125,18 @@ def main():
         if not wait_listening(nginx_port, nginx):
             print('nginx does not serve')
             return 1
+        if fetch('http://127.0.0.1:%d/rows.html' % nginx_port) != body:
+            print('nginx does not send the saved page')
+            return 1
         ratios = []
         for _ in range(options.rounds):
             ours_rate, ours_bad, ours_errors = wrk('http://127.0.0.1:%d%s' % (port, path), options.seconds)
-            nginx_rate, _, _ = wrk('http://127.0.0.1:%d/rows.html' % nginx_port, options.seconds)
+            nginx_rate, nginx_bad, _ = wrk('http://127.0.0.1:%d/rows.html' % nginx_port, options.seconds)
             ratio = ours_rate / nginx_rate if nginx_rate else 0.0
             ratios.append(ratio)
-            print('rows: ours_per_s %.0f nginx_per_s %.0f requests_ratio %.3f%s%s' % (
+            print('rows: ours_per_s %.1f nginx_per_s %.0f requests_ratio %.3f%s%s%s' % (
                 ours_rate, nginx_rate, ratio, ' non-2xx %d' % ours_bad if ours_bad else '',
-                ' ' + ours_errors if ours_errors else ''))
+                ' nginx non-2xx %d' % nginx_bad if nginx_bad else '', ' ' + ours_errors if ours_errors else ''))
         print('rows: median requests_ratio %.3f (target %.1f)' % (statistics.median(ratios), TARGET))
     finally:
         for process in (nginx, ours):
