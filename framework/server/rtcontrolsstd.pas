@@ -1364,22 +1364,41 @@ end;
 
 procedure TWebBooleanCtrl.WriteBox(Canvas: THTMLCanvas; const TrAttr, TdStart, Suffix, Extra: string);
 var
-  S, Overflow: string;
+  B: TTextBuffer;
 begin
+  { Written straight into the canvas's buffer: a continuous form writes
+    a box for every check box and option button of every row. }
+  B := Canvas.Buffer;
+  B.Add('<table cellspacing="0" cellpadding="0" ');
+  WriteIdAttribute(B, '');
+  B.AddChar(' ');
+  WriteStyleAttribute(B);
+  B.Add(GetTitleAttribute);
+  B.Add('><tr valign="top"');
+  B.Add(TrAttr);
+  B.AddChar('>');
+  B.Add(TdStart);
+  B.Add('<input tabindex="');
+  B.AddInt(TabOrder);
+  B.Add('" ');
+  WriteIdAttribute(B, Suffix);
+  B.Add(' style="position:relative;left:-2px;top:-2px"');
+  B.Add(Extra);
+  B.AddChar(' ');
   if Checked then
-    S := 'checked="checked"'
-  else
-    S := '';
+    B.Add('checked="checked"');
+  B.Add(GetDisabledAttribute);
+  B.Add(' /></td><td><span ');
+  WriteIdAttribute(B, 'CAP');
+  B.Add('style="height:');
+  B.AddPx(GetInnerHeight);
   if CanGrow = Scroll then
-    Overflow := 'auto'
+    B.Add(';overflow:auto">')
   else
-    Overflow := 'hidden';
-  Canvas.WritelnString('<table cellspacing="0" cellpadding="0" ' + GetIdAttribute('') + ' ' + GetStyleAttribute +
-    GetTitleAttribute + '>' + '<tr valign="top"' + TrAttr + '>' + TdStart + '<input tabindex="' + IntToStr(TabOrder) +
-    '" ' + GetIdAttribute(Suffix) + ' style="position:relative;left:-2px;top:-2px"' + Extra + ' ' + S +
-    GetDisabledAttribute + ' /></td>' + '<td><span ' + GetIdAttribute('CAP') + 'style="height:' +
-    PxText(GetInnerHeight) + ';overflow:' + Overflow + '">' + CaptionLines(Caption) + '</span></td>' + '</tr>' +
-    '</table>');
+    B.Add(';overflow:hidden">');
+  B.Add(CaptionLines(Caption));
+  B.Add('</span></td></tr></table>');
+  Canvas.EndLine;
 end;
 
 function CheckBox.WriteHtml(Canvas: THTMLCanvas; Closing: Boolean): Boolean;
