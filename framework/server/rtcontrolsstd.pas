@@ -131,6 +131,12 @@ type
     { The caption as HTML, made from its rich text format by AfterLoad. }
     FCaptionHtml: string;
     FHasCaptionHtml: Boolean;
+    { The field kind of DataField, asked once per copy: a continuous form
+      writes the same copy for every row. }
+    FKindField: string;
+    FKind: Integer;
+    FKindKnown: Boolean;
+    function BoundKind: Integer;
   public
     RawValue: Boolean;
     constructor Create; override;
@@ -1560,6 +1566,19 @@ begin
   Address := Copy(Value, P + 1, MaxInt);
 end;
 
+function TextLabel.BoundKind: Integer;
+begin
+  if not Bound then
+    Exit(-1);
+  if not FKindKnown or (FKindField <> DataField) then
+  begin
+    FKind := FieldKindOf(Self);
+    FKindField := DataField;
+    FKindKnown := True;
+  end;
+  Result := FKind;
+end;
+
 function TextLabel.GetLink(out Address, Text: string; out Plain: Boolean): Boolean;
 var
   Kind: Integer;
@@ -1567,7 +1586,7 @@ var
 begin
   Text := GetDisplayText;
   Plain := False;
-  Kind := FieldKindOf(Self);
+  Kind := BoundKind;
   if Kind = FieldKindHyperLink then
   begin
     if not HasFieldValue(Self) then
