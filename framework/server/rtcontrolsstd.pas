@@ -843,6 +843,7 @@ end;
 function Band.WriteHtml(Canvas: THTMLCanvas; Closing: Boolean): Boolean;
 var
   Style: string;
+  B: TTextBuffer;
   D: TWebDocument;
   Floats, Clears: Boolean;
 begin
@@ -891,7 +892,13 @@ begin
     Canvas.WriteString('<div style="' + Style + '">')
   else
     Canvas.WriteString('<div>');
-  Canvas.WritelnString('<div ' + GetIdAttribute('') + GetStyleAttribute + GetTitleAttribute + '>');
+  B := Canvas.Buffer;
+  B.Add('<div ');
+  WriteIdAttribute(B, '');
+  WriteStyleAttribute(B);
+  B.Add(GetTitleAttribute);
+  B.AddChar('>');
+  Canvas.EndLine;
   WriteBackground(Canvas);
   if Layout = lHorzFlow then
   begin
@@ -1724,9 +1731,34 @@ end;
 
 procedure TextEdit.WriteContent(Canvas: THTMLCanvas);
 var
-  Attrs, Style, Value: string;
-  SB: TTextBuffer;
+  Attrs, Value: string;
+  B: TTextBuffer;
   Doc: TWebDocument;
+
+  { The editor's style attribute, written straight into the buffer: a
+    continuous form writes an editor for every row. }
+  procedure WriteEditorStyle;
+  begin
+    B.Add(' style="position:absolute;border:none;outline:none;-webkit-appearance:none;');
+    B.InAttribute := True;
+    WritePaddingPositionCss(B);
+    WritePaddingSizeCss(B);
+    B.Add('background:transparent;');
+    Doc := Document;
+    if (Doc <> nil) and SameText(Doc.BrowserName, 'MS') and (Color <> clNone) and not Transparent then
+    begin
+      B.Add('background-color:');
+      B.AddColor(Color);
+      B.AddChar(';');
+    end;
+    if (StyleParts and spFont) <> 0 then WriteFontCss(B);
+    if (StyleParts and spCursor) <> 0 then WriteCursorCss(B);
+    if (StyleParts and spTextAlign) <> 0 then WriteTextAlignCss(B);
+    if (StyleParts and spWhiteSpace) <> 0 then WriteWhiteSpaceCss(B);
+    B.InAttribute := False;
+    B.Add('" ');
+  end;
+
 begin
   if FIsPassword then
     Attrs := ' type="password" '
@@ -1738,46 +1770,47 @@ begin
     Attrs := Attrs + ' readonly="readonly" ';
   if (FMaxLength <> -1) and not FMultiLine then
     Attrs := Attrs + 'maxlength="' + IntToStr(FMaxLength) + '" ';
-  SB := TTextBuffer.Create;
-  try
-    SB.Add(' style="position:absolute;border:none;outline:none;-webkit-appearance:none;');
-    SB.InAttribute := True;
-    WritePaddingPositionCss(SB);
-    WritePaddingSizeCss(SB);
-    SB.Add('background:transparent;');
-    Doc := Document;
-    if (Doc <> nil) and SameText(Doc.BrowserName, 'MS') and (Color <> clNone) and not Transparent then
-    begin
-      SB.Add('background-color:');
-      SB.AddColor(Color);
-      SB.AddChar(';');
-    end;
-    if (StyleParts and spFont) <> 0 then WriteFontCss(SB);
-    if (StyleParts and spCursor) <> 0 then WriteCursorCss(SB);
-    if (StyleParts and spTextAlign) <> 0 then WriteTextAlignCss(SB);
-    if (StyleParts and spWhiteSpace) <> 0 then WriteWhiteSpaceCss(SB);
-    SB.InAttribute := False;
-    SB.Add('" ');
-    Style := SB.Text;
-  finally
-    SB.Free;
-  end;
   Value := GetDisplayText;
   if Value = '' then
     Value := FText;
+  B := Canvas.Buffer;
   if FMultiLine then
   begin
     if WordWrap then
       Attrs := Attrs + ' wrap="soft" '
     else
       Attrs := Attrs + ' wrap="off" ';
-    Canvas.WritelnString('<textarea' + GetIdAttribute('Edit') + ' tabindex="' + IntToStr(TabOrder) + '"' + Style +
-      Attrs + GetDisabledAttribute + ' rows="" cols=""' + GetTitleAttribute + '>');
+    B.Add('<textarea');
+    WriteIdAttribute(B, 'Edit');
+    B.Add(' tabindex="');
+    B.AddInt(TabOrder);
+    B.AddChar('"');
+    WriteEditorStyle;
+    B.Add(Attrs);
+    B.Add(GetDisabledAttribute);
+    B.Add(' rows="" cols=""');
+    B.Add(GetTitleAttribute);
+    B.AddChar('>');
+    Canvas.EndLine;
     Canvas.WritelnString(Esc(Value) + '</textarea>');
   end
   else
-    Canvas.WritelnString('<input ' + GetIdAttribute('Edit') + ' tabindex="' + IntToStr(TabOrder) + '"' + Style +
-      Attrs + GetDisabledAttribute + ' value="' + Esc(Value) + '" ' + GetTitleAttribute + ' />');
+  begin
+    B.Add('<input ');
+    WriteIdAttribute(B, 'Edit');
+    B.Add(' tabindex="');
+    B.AddInt(TabOrder);
+    B.AddChar('"');
+    WriteEditorStyle;
+    B.Add(Attrs);
+    B.Add(GetDisabledAttribute);
+    B.Add(' value="');
+    B.Add(Esc(Value));
+    B.Add('" ');
+    B.Add(GetTitleAttribute);
+    B.Add(' />');
+    Canvas.EndLine;
+  end;
 end;
 
 function TextEdit.GetEffectiveHeight: Integer;
