@@ -1370,6 +1370,8 @@ end;
 function CaptionLines(const S: string): string;
 begin
   Result := HtmlEscape(S);
+  if (Pos(#13, Result) = 0) and (Pos(#10, Result) = 0) then
+    Exit;
   Result := StringReplace(Result, #13#10, '<br>', [rfReplaceAll]);
   Result := StringReplace(Result, #13, '<br>', [rfReplaceAll]);
   Result := StringReplace(Result, #10, '<br>', [rfReplaceAll]);
