@@ -8,7 +8,10 @@ embedded database made by isql-fb from tests/data/orders.sql) built with
   (--remote-debugging-pipe: no port, no network), opens the application's
   "_blank" page, puts the form fetched through "cls=form" into it and shows
   it, as the browser program does; the screenshot is compared with
-  tests/data/oracle/std-served.png. Clicking the second option button and
+  tests/data/oracle/std-served.png once its pictures have loaded (the
+  movie's box is left out of the comparison: Chromium draws its missing
+  plug-in placeholder when it gets to it; the box's place is checked).
+  Clicking the second option button and
   the unticked check box (mouse events at their places) changes their state
   and what the page shows; the option buttons of one group stay exclusive.
   No script error.
@@ -144,12 +147,25 @@ class DevTools:
         os.close(self.from_browser)
 
 
-def differing(first, second):
+def differing(first, second, masked=None):
+    """Pixels that differ by more than 8 in a channel, leaving out the
+    rectangle masked ([left, top, width, height]); None when the sizes differ."""
     width, height, a = read_png(first)
     other_width, other_height, b = read_png(second)
     if (width, height) != (other_width, other_height):
         return None
-    return sum(1 for i in range(0, len(a), 3) if max(abs(a[i + k] - b[i + k]) for k in range(3)) > 8)
+    left, top, right, bottom = 0, 0, -1, -1
+    if masked:
+        left, top = int(masked[0]), int(masked[1])
+        right, bottom = left + int(masked[2]), top + int(masked[3])
+    count = 0
+    for i in range(0, len(a), 3):
+        x, y = (i // 3) % width, (i // 3) // width
+        if left <= x < right and top <= y < bottom:
+            continue
+        if max(abs(a[i + k] - b[i + k]) for k in range(3)) > 8:
+            count += 1
+    return count
 
 
 # Shows the served form in the page the way the browser program does: the
@@ -159,6 +175,16 @@ SHOW_FORM = '''fetch('/Standard?cls=form').then(function(r){return r.text().then
   document.body.innerHTML=t;
   document.getElementById('Standard').style.visibility='visible';
   return r.status;});})'''
+
+# Resolves once every picture has loaded or failed and two frames were drawn.
+SETTLED = '''Promise.all(Array.prototype.map.call(document.images, function(i){
+  return i.complete ? 1 : new Promise(function(r){i.onload=r;i.onerror=r;});})).then(function(){
+  return new Promise(function(r){requestAnimationFrame(function(){requestAnimationFrame(function(){r(true);});});});})'''
+
+# The movie's box: Chromium draws its placeholder for the missing plug-in
+# when it gets to it, so the shot leaves the box out and checks its place.
+MOVIE_BOX = '''(function(){var r=document.getElementById('Standard_Movie').getBoundingClientRect();
+  return [r.left, r.top, r.width, r.height];})()'''
 
 STATE = '''[document.getElementById('Standard_PostRDB').checked, document.getElementById('Standard_MailRDB').checked,
   document.getElementById('Standard_PaidCBX').checked, document.getElementById('Standard_TermsCBX').checked]'''
@@ -178,13 +204,16 @@ def browser_checks(chromium, port, work, save, check):
         tools.attach()
         tools.navigate('http://127.0.0.1:%d/_blank' % port)
         check(tools.evaluate(SHOW_FORM, wait=True) == 200, 'the form through "cls=form" in the page')
+        tools.evaluate(SETTLED, wait=True)
+        movie = tools.evaluate(MOVIE_BOX)
+        check(movie == [230, 530, 200, 100], 'the movie keeps its box', movie)
         before = tools.screenshot()
         if save:
             with open(GOLDEN, 'wb') as f:
                 f.write(before)
         else:
             with open(GOLDEN, 'rb') as f:
-                count = differing(before, f.read())
+                count = differing(before, f.read(), movie)
             check(count is not None and count <= THRESHOLD, 'the served form looks as committed', count)
             if count is None or count > THRESHOLD:
                 with open(os.path.join(tempfile.gettempdir(), 'std-served-actual.png'), 'wb') as f:
@@ -194,8 +223,9 @@ def browser_checks(chromium, port, work, save, check):
         tools.click('Standard_TermsCBX')
         check(tools.evaluate(STATE) == [False, True, True, True],
               'a click moves the option group to the second button and ticks the check box', tools.evaluate(STATE))
+        tools.evaluate(SETTLED, wait=True)
         after = tools.screenshot()
-        check(differing(before, after), 'the clicks change what the page shows')
+        check(differing(before, after, movie), 'the clicks change what the page shows')
 
         # The upload control's own form, its file given as a user would pick it.
         upload = os.path.join(work, 'picked.txt')
