@@ -14,6 +14,8 @@ embedded database made by isql-fb from tests/data/orders.sql) built with
   Clicking the second option button and
   the unticked check box (mouse events at their places) changes their state
   and what the page shows; the option buttons of one group stay exclusive.
+  A label with a rich text format shows its bold run as HTML and its plain
+  text escaped.
   No script error.
 - The uploader: the served form's own upload form, given a file through the
   protocol and sent to "cls=upl", calls the page's callback with success and
@@ -219,6 +221,9 @@ def browser_checks(chromium, port, work, save, check):
                 with open(os.path.join(tempfile.gettempdir(), 'std-served-actual.png'), 'wb') as f:
                     f.write(before)
         check(tools.evaluate(STATE) == [True, False, True, False], 'the form as served', tools.evaluate(STATE))
+        rich = tools.evaluate("document.getElementById('Standard_Rich').innerHTML")
+        check(rich.startswith('<span style="') and 'font-weight:bolder' in rich and rich.endswith('</span> &lt;today&gt;'),
+              "a label's rich text caption as HTML, its plain text escaped", rich)
         tools.click('Standard_MailRDB')
         tools.click('Standard_TermsCBX')
         check(tools.evaluate(STATE) == [False, True, True, True],
