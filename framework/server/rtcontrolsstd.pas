@@ -42,6 +42,10 @@ type
   TComboLookupHook = procedure(Combo: ComboBox; Values, Texts: TStrings; MaxRecords: Integer);
   { The locale a document names, nil when none. }
   TLocaleResolver = function(const Name: string): TLocaleInfo;
+  { The height in micrometres of a control's text at a width on the canvas
+    its document is drawn on; False when that canvas measures no text. }
+  TTextMeasureHook = function(Control: TWebControl; const Text: string; Width: Integer; Wrap: Boolean;
+    out Height: Integer): Boolean;
   { The fields of the document's current main row as name=value lines, in
     order; a blob address marked by a value starting with #1 (written as it
     is, the others percent-encoded). }
@@ -123,10 +127,26 @@ type
   TextLabel = class(TWebControl)
   private
     FAutoSize: Boolean;
-    FRichTextFormat: Boolean;
+    FRichTextFormat: string;
+    { The caption as HTML, made from its rich text format by AfterLoad. }
+    FCaptionHtml: string;
+    FHasCaptionHtml: Boolean;
+    { The field kind of DataField, asked once per copy: a continuous form
+      writes the same copy for every row. }
+    FKindField: string;
+    FKind: Integer;
+    FKindKnown: Boolean;
+    function BoundKind: Integer;
   public
     RawValue: Boolean;
     constructor Create; override;
+    { With CanGrow Yes or CanShrink, in a report or a document without
+      script support: the height of the shown text when that is greater
+      (CanGrow Yes) or smaller (CanShrink). }
+    function GetEffectiveHeight: Integer; override;
+    { Unless RawValue is set, a caption with a rich text format becomes
+      HTML with the label's font and alignment as its defaults. }
+    procedure AfterLoad; override;
     function IsAutoSized: Boolean; override;
     procedure WriteStyleText(B: TTextBuffer); override;
     procedure WriteSizeCss(B: TTextBuffer); override;
@@ -138,26 +158,29 @@ type
     procedure WriteContent(Canvas: THTMLCanvas); override;
   published
     property AutoSize: Boolean read FAutoSize write FAutoSize;
-    property RichTextFormat: Boolean read FRichTextFormat write FRichTextFormat;
+    property RichTextFormat: string read FRichTextFormat write FRichTextFormat;
   end;
 
   TextEdit = class(TWebControl)
   private
     FText: string;
-    FRichTextFormat, FIsPassword, FMultiLine: Boolean;
+    FRichTextFormat: string;
+    FIsPassword, FMultiLine: Boolean;
     FMaxLength: Integer;
     FMask: string;
     FCharCase: TCharCase;
     FEmptyChar, FMaskEmptyChar: string;
   public
     constructor Create; override;
+    { Grows or shrinks with its text as a label does, in a report only. }
+    function GetEffectiveHeight: Integer; override;
     procedure CopyFrom(Template: TWebControl); override;
     procedure WritePaddingSizeCss(B: TTextBuffer); override;
     procedure WriteBackgroundColorCss(B: TTextBuffer); override;
     procedure WriteContent(Canvas: THTMLCanvas); override;
   published
     property Text: string read FText write FText;
-    property RichTextFormat: Boolean read FRichTextFormat write FRichTextFormat;
+    property RichTextFormat: string read FRichTextFormat write FRichTextFormat;
     property IsPassword: Boolean read FIsPassword write FIsPassword;
     property MultiLine: Boolean read FMultiLine write FMultiLine;
     property MaxLength: Integer read FMaxLength write FMaxLength;
@@ -253,6 +276,10 @@ type
   public
     constructor Create; override;
     procedure CopyFrom(Template: TWebControl); override;
+    { A bound editor's value formatted by its Format (the names "dfLong",
+      "dfMedium", "dfShort" and "dfShortMMDDYYYY" or a pattern), its Mode
+      and the document's locale. }
+    function GetDisplayText: string; override;
   published
     property Mode: TDateTimeMode read FMode write FMode;
   end;
@@ -344,7 +371,29 @@ type
   PopupContainer = class(DropDown);
   SubMenu = class(DropDown);
   Menu = class(SubMenu);
-  DropContainer = class(Container);
+  { The background of a drop container's dropped part: its rectangle
+    reaches over the control's border on each bordered side. }
+  TDropContainerBackground = class(ContainerBackground)
+  public
+    function GetImagePositionStyle(Obj: TBackgroundObject): string; override;
+  end;
+
+  { A container with a second background, shown behind what drops down:
+    the images of its background's name with "__Drop" before the
+    extension. }
+  DropContainer = class(Container)
+  private
+    FDropBackground: TDropContainerBackground;
+  public
+    constructor Create; override;
+    destructor Destroy; override;
+    procedure Loaded; override;
+    procedure CopyFrom(Template: TWebControl); override;
+    procedure WriteOverflowCss(B: TTextBuffer); override;
+    procedure WriteBackground(Canvas: THTMLCanvas); override;
+    property DropBackground: TDropContainerBackground read FDropBackground;
+  end;
+
   SubMenuBar = class(DropContainer);
   MenuBar = class(SubMenuBar);
   Widget = class(Container);
@@ -375,8 +424,17 @@ type
   SplitButton = class(ButtonPart);
   SubMenuButton = class(DropButton);
   SplitMenuButton = class(SplitButton);
-  DateTimeInplaceEdit = class(TextEditPart);
-  ComboInplaceEdit = class(TextEditPart);
+  { The editor of a date editor: its text is the holder's. }
+  DateTimeInplaceEdit = class(TextEditPart)
+  public
+    function GetDisplayText: string; override;
+  end;
+
+  { The editor of a combo box: the holder's text when the holder is bound. }
+  ComboInplaceEdit = class(TextEditPart)
+  public
+    function GetDisplayText: string; override;
+  end;
 
   PopupLabel = class(TextLabel)
   public
@@ -546,6 +604,8 @@ var
   RepeaterRowsHook: TRepeaterRowsHook = nil;
   RecordFieldsHook: TRecordFieldsHook = nil;
   LocaleResolver: TLocaleResolver = nil;
+  { Set by the PDF drawing of the standard controls. }
+  TextMeasureHook: TTextMeasureHook = nil;
   { Written to the application log; the data layer may replace it. }
   StdControlLog: procedure(const Text: string) = nil;
   { The catalog's IE6Support setting: PNG pictures hidden from that browser. }
@@ -559,7 +619,7 @@ function WithBasePath(const Address: string): string;
 implementation
 
 uses
-  rtlog, rtcatalog, rtbackground, rthttp;
+  rtlog, rtcatalog, rtbackground, rthttp, rtconnectors;
 
 const
   NavButtonNames: array[0..20, 0..1] of string = (
@@ -684,11 +744,46 @@ begin
   Result := (Kind <> btDetail) and (Document <> nil) and Document.CollapseBands;
 end;
 
+{ Whether a label or edit below the control grows or shrinks with its text. }
+function HasGrowingText(C: TWebControl): Boolean;
+var
+  I: Integer;
+  Child: TWebControl;
+begin
+  for I := 0 to C.ChildCount - 1 do
+  begin
+    Child := C.Children[I];
+    if ((Child is TextLabel) or (Child is TextEdit)) and ((Child.CanGrow = Yes) or Child.CanShrink) then
+      Exit(True);
+    if HasGrowingText(Child) then
+      Exit(True);
+  end;
+  Result := False;
+end;
+
 function Band.GetEffectiveHeight: Integer;
 begin
   if Collapsed then
     Exit(0);
+  { In a report the text of each record sets the heights anew. }
+  if (Document <> nil) and Document.IsReport and HasGrowingText(Self) then
+    ResetVerticalCache;
   Result := inherited GetEffectiveHeight;
+end;
+
+{ A control's height after its text: the measured height when it is
+  greater and CanGrow is Yes, or smaller and CanShrink is set. }
+function TextGrownHeight(C: TWebControl; Base: Integer): Integer;
+var
+  Measured: Integer;
+begin
+  Result := Base;
+  if ((C.CanGrow <> Yes) and not C.CanShrink) or not Assigned(TextMeasureHook) then
+    Exit;
+  if not TextMeasureHook(C, C.GetDisplayText, C.GetEffectiveWidth, C.WordWrap, Measured) then
+    Exit;
+  if ((Measured > Base) and (C.CanGrow = Yes)) or ((Measured < Base) and C.CanShrink) then
+    Result := Measured;
 end;
 
 procedure Band.WritePositionCss(B: TTextBuffer);
@@ -748,6 +843,7 @@ end;
 function Band.WriteHtml(Canvas: THTMLCanvas; Closing: Boolean): Boolean;
 var
   Style: string;
+  B: TTextBuffer;
   D: TWebDocument;
   Floats, Clears: Boolean;
 begin
@@ -796,7 +892,13 @@ begin
     Canvas.WriteString('<div style="' + Style + '">')
   else
     Canvas.WriteString('<div>');
-  Canvas.WritelnString('<div ' + GetIdAttribute('') + GetStyleAttribute + GetTitleAttribute + '>');
+  B := Canvas.Buffer;
+  B.Add('<div ');
+  WriteIdAttribute(B, '');
+  WriteStyleAttribute(B);
+  B.Add(GetTitleAttribute);
+  B.AddChar('>');
+  Canvas.EndLine;
   WriteBackground(Canvas);
   if Layout = lHorzFlow then
   begin
@@ -1268,6 +1370,8 @@ end;
 function CaptionLines(const S: string): string;
 begin
   Result := HtmlEscape(S);
+  if (Pos(#13, Result) = 0) and (Pos(#10, Result) = 0) then
+    Exit;
   Result := StringReplace(Result, #13#10, '<br>', [rfReplaceAll]);
   Result := StringReplace(Result, #13, '<br>', [rfReplaceAll]);
   Result := StringReplace(Result, #10, '<br>', [rfReplaceAll]);
@@ -1275,22 +1379,41 @@ end;
 
 procedure TWebBooleanCtrl.WriteBox(Canvas: THTMLCanvas; const TrAttr, TdStart, Suffix, Extra: string);
 var
-  S, Overflow: string;
+  B: TTextBuffer;
 begin
+  { Written straight into the canvas's buffer: a continuous form writes
+    a box for every check box and option button of every row. }
+  B := Canvas.Buffer;
+  B.Add('<table cellspacing="0" cellpadding="0" ');
+  WriteIdAttribute(B, '');
+  B.AddChar(' ');
+  WriteStyleAttribute(B);
+  B.Add(GetTitleAttribute);
+  B.Add('><tr valign="top"');
+  B.Add(TrAttr);
+  B.AddChar('>');
+  B.Add(TdStart);
+  B.Add('<input tabindex="');
+  B.AddInt(TabOrder);
+  B.Add('" ');
+  WriteIdAttribute(B, Suffix);
+  B.Add(' style="position:relative;left:-2px;top:-2px"');
+  B.Add(Extra);
+  B.AddChar(' ');
   if Checked then
-    S := 'checked="checked"'
-  else
-    S := '';
+    B.Add('checked="checked"');
+  B.Add(GetDisabledAttribute);
+  B.Add(' /></td><td><span ');
+  WriteIdAttribute(B, 'CAP');
+  B.Add('style="height:');
+  B.AddPx(GetInnerHeight);
   if CanGrow = Scroll then
-    Overflow := 'auto'
+    B.Add(';overflow:auto">')
   else
-    Overflow := 'hidden';
-  Canvas.WritelnString('<table cellspacing="0" cellpadding="0" ' + GetIdAttribute('') + ' ' + GetStyleAttribute +
-    GetTitleAttribute + '>' + '<tr valign="top"' + TrAttr + '>' + TdStart + '<input tabindex="' + IntToStr(TabOrder) +
-    '" ' + GetIdAttribute(Suffix) + ' style="position:relative;left:-2px;top:-2px"' + Extra + ' ' + S +
-    GetDisabledAttribute + ' /></td>' + '<td><span ' + GetIdAttribute('CAP') + 'style="height:' +
-    PxText(GetInnerHeight) + ';overflow:' + Overflow + '">' + CaptionLines(Caption) + '</span></td>' + '</tr>' +
-    '</table>');
+    B.Add(';overflow:hidden">');
+  B.Add(CaptionLines(Caption));
+  B.Add('</span></td></tr></table>');
+  Canvas.EndLine;
 end;
 
 function CheckBox.WriteHtml(Canvas: THTMLCanvas; Closing: Boolean): Boolean;
@@ -1384,6 +1507,59 @@ begin
   end;
 end;
 
+{ The runs of a stored rich text format without the mark of the text it
+  was made for (",#" and a hash at its end). }
+function RichTextRuns(const Format: string): string;
+var
+  P: Integer;
+begin
+  Result := Format;
+  P := Pos(',#', Result);
+  while P > 0 do
+  begin
+    if Pos(',', Copy(Result, P + 2, MaxInt)) = 0 then
+      Exit(Copy(Result, 1, P - 1));
+    P := Pos(',#', Result, P + 2);
+  end;
+end;
+
+function TextLabel.GetEffectiveHeight: Integer;
+begin
+  Result := inherited GetEffectiveHeight;
+  if (Document <> nil) and (Document.IsReport or IsStaticMode) then
+    Result := TextGrownHeight(Self, Result);
+end;
+
+procedure TextLabel.AfterLoad;
+var
+  Defaults: TRichTextDefaults;
+  F: TFont;
+  Runs: string;
+begin
+  inherited AfterLoad;
+  FHasCaptionHtml := False;
+  FCaptionHtml := '';
+  Runs := RichTextRuns(FRichTextFormat);
+  if RawValue or (Runs = '') or (Caption = '') then
+    Exit;
+  F := Font;
+  Defaults.FontName := F.Name;
+  Defaults.Size := F.Size;
+  Defaults.Color := F.Color;
+  Defaults.StyleFlags := 0;
+  if fsBold in F.Style then
+    Defaults.StyleFlags := Defaults.StyleFlags or 1;
+  if fsItalic in F.Style then
+    Defaults.StyleFlags := Defaults.StyleFlags or 2;
+  if fsUnderline in F.Style then
+    Defaults.StyleFlags := Defaults.StyleFlags or 4;
+  if fsStrikeOut in F.Style then
+    Defaults.StyleFlags := Defaults.StyleFlags or 8;
+  Defaults.Alignment := Ord(Alignment);
+  FCaptionHtml := UTF8Encode(RichTextToHTML(UTF8Decode(Caption), Runs, Defaults, 'HTML'));
+  FHasCaptionHtml := True;
+end;
+
 procedure SplitLinkValue(const Value: string; out Text, Address: string);
 var
   P: Integer;
@@ -1399,6 +1575,19 @@ begin
   Address := Copy(Value, P + 1, MaxInt);
 end;
 
+function TextLabel.BoundKind: Integer;
+begin
+  if not Bound then
+    Exit(-1);
+  if not FKindKnown or (FKindField <> DataField) then
+  begin
+    FKind := FieldKindOf(Self);
+    FKindField := DataField;
+    FKindKnown := True;
+  end;
+  Result := FKind;
+end;
+
 function TextLabel.GetLink(out Address, Text: string; out Plain: Boolean): Boolean;
 var
   Kind: Integer;
@@ -1406,7 +1595,7 @@ var
 begin
   Text := GetDisplayText;
   Plain := False;
-  Kind := FieldKindOf(Self);
+  Kind := BoundKind;
   if Kind = FieldKindHyperLink then
   begin
     if not HasFieldValue(Self) then
@@ -1468,7 +1657,11 @@ begin
   WriteBackground(Canvas);
   TextInImages := ((StyleParts and spBackgroundImages) <> 0) and ControlBackground.HasImages and
     (ControlBackground.GetDefaultObject <> nil) and ControlBackground.GetDefaultObject.UseText;
-  if not TextInImages then
+  if TextInImages then
+    { nothing: the images carry the text }
+  else if FHasCaptionHtml and not Bound then
+    B.Add(FCaptionHtml)
+  else
     B.AddEscaped(Text, True);
   B.Add('</div>');
   Canvas.EndLine;
@@ -1540,9 +1733,34 @@ end;
 
 procedure TextEdit.WriteContent(Canvas: THTMLCanvas);
 var
-  Attrs, Style, Value: string;
-  SB: TTextBuffer;
+  Attrs, Value: string;
+  B: TTextBuffer;
   Doc: TWebDocument;
+
+  { The editor's style attribute, written straight into the buffer: a
+    continuous form writes an editor for every row. }
+  procedure WriteEditorStyle;
+  begin
+    B.Add(' style="position:absolute;border:none;outline:none;-webkit-appearance:none;');
+    B.InAttribute := True;
+    WritePaddingPositionCss(B);
+    WritePaddingSizeCss(B);
+    B.Add('background:transparent;');
+    Doc := Document;
+    if (Doc <> nil) and SameText(Doc.BrowserName, 'MS') and (Color <> clNone) and not Transparent then
+    begin
+      B.Add('background-color:');
+      B.AddColor(Color);
+      B.AddChar(';');
+    end;
+    if (StyleParts and spFont) <> 0 then WriteFontCss(B);
+    if (StyleParts and spCursor) <> 0 then WriteCursorCss(B);
+    if (StyleParts and spTextAlign) <> 0 then WriteTextAlignCss(B);
+    if (StyleParts and spWhiteSpace) <> 0 then WriteWhiteSpaceCss(B);
+    B.InAttribute := False;
+    B.Add('" ');
+  end;
+
 begin
   if FIsPassword then
     Attrs := ' type="password" '
@@ -1554,46 +1772,54 @@ begin
     Attrs := Attrs + ' readonly="readonly" ';
   if (FMaxLength <> -1) and not FMultiLine then
     Attrs := Attrs + 'maxlength="' + IntToStr(FMaxLength) + '" ';
-  SB := TTextBuffer.Create;
-  try
-    SB.Add(' style="position:absolute;border:none;outline:none;-webkit-appearance:none;');
-    SB.InAttribute := True;
-    WritePaddingPositionCss(SB);
-    WritePaddingSizeCss(SB);
-    SB.Add('background:transparent;');
-    Doc := Document;
-    if (Doc <> nil) and SameText(Doc.BrowserName, 'MS') and (Color <> clNone) and not Transparent then
-    begin
-      SB.Add('background-color:');
-      SB.AddColor(Color);
-      SB.AddChar(';');
-    end;
-    if (StyleParts and spFont) <> 0 then WriteFontCss(SB);
-    if (StyleParts and spCursor) <> 0 then WriteCursorCss(SB);
-    if (StyleParts and spTextAlign) <> 0 then WriteTextAlignCss(SB);
-    if (StyleParts and spWhiteSpace) <> 0 then WriteWhiteSpaceCss(SB);
-    SB.InAttribute := False;
-    SB.Add('" ');
-    Style := SB.Text;
-  finally
-    SB.Free;
-  end;
   Value := GetDisplayText;
   if Value = '' then
     Value := FText;
+  B := Canvas.Buffer;
   if FMultiLine then
   begin
     if WordWrap then
       Attrs := Attrs + ' wrap="soft" '
     else
       Attrs := Attrs + ' wrap="off" ';
-    Canvas.WritelnString('<textarea' + GetIdAttribute('Edit') + ' tabindex="' + IntToStr(TabOrder) + '"' + Style +
-      Attrs + GetDisabledAttribute + ' rows="" cols=""' + GetTitleAttribute + '>');
+    B.Add('<textarea');
+    WriteIdAttribute(B, 'Edit');
+    B.Add(' tabindex="');
+    B.AddInt(TabOrder);
+    B.AddChar('"');
+    WriteEditorStyle;
+    B.Add(Attrs);
+    B.Add(GetDisabledAttribute);
+    B.Add(' rows="" cols=""');
+    B.Add(GetTitleAttribute);
+    B.AddChar('>');
+    Canvas.EndLine;
     Canvas.WritelnString(Esc(Value) + '</textarea>');
   end
   else
-    Canvas.WritelnString('<input ' + GetIdAttribute('Edit') + ' tabindex="' + IntToStr(TabOrder) + '"' + Style +
-      Attrs + GetDisabledAttribute + ' value="' + Esc(Value) + '" ' + GetTitleAttribute + ' />');
+  begin
+    B.Add('<input ');
+    WriteIdAttribute(B, 'Edit');
+    B.Add(' tabindex="');
+    B.AddInt(TabOrder);
+    B.AddChar('"');
+    WriteEditorStyle;
+    B.Add(Attrs);
+    B.Add(GetDisabledAttribute);
+    B.Add(' value="');
+    B.Add(Esc(Value));
+    B.Add('" ');
+    B.Add(GetTitleAttribute);
+    B.Add(' />');
+    Canvas.EndLine;
+  end;
+end;
+
+function TextEdit.GetEffectiveHeight: Integer;
+begin
+  Result := inherited GetEffectiveHeight;
+  if (Document <> nil) and Document.IsReport then
+    Result := TextGrownHeight(Self, Result);
 end;
 
 constructor TextEditPart.Create;
@@ -1891,6 +2117,111 @@ begin
     FMode := DateTimeEdit(Template).FMode;
 end;
 
+{ The locale pattern letter of a date editor's format name; any other
+  text is a pattern of its own. }
+function DateTimePatternOf(const Format: string): string;
+begin
+  if SameText(Format, 'dfLong') then
+    Result := 'D'
+  else if SameText(Format, 'dfMedium') then
+    Result := 'G'
+  else if SameText(Format, 'dfShort') then
+    Result := 'd'
+  else if SameText(Format, 'dfShortMMDDYYYY') then
+    Result := 'g'
+  else
+    Result := Format;
+end;
+
+{ A date, a time or both in the text forms a record's values take
+  ("yyyy-mm-dd", "hh:nn:ss", "yyyy-mm-dd hh:nn:ss", fractions of seconds
+  after a "."). }
+function ParseStoredDateTime(const Text: string; out Value: TDateTime): Boolean;
+var
+  Settings: TFormatSettings;
+  T: string;
+  P: Integer;
+begin
+  Settings := DefaultFormatSettings;
+  Settings.DateSeparator := '-';
+  Settings.TimeSeparator := ':';
+  Settings.ShortDateFormat := 'yyyy-mm-dd';
+  Settings.LongTimeFormat := 'hh:nn:ss';
+  Settings.ShortTimeFormat := 'hh:nn';
+  Settings.DecimalSeparator := '.';
+  T := Trim(Text);
+  P := Pos('T', T);
+  if P = 11 then
+    T[P] := ' ';
+  P := Pos('.', T);
+  if P > 0 then
+    T := Copy(T, 1, P - 1);
+  if (Length(T) >= 10) and (T[5] = '-') then
+  begin
+    if Length(T) = 10 then
+      Result := TryStrToDate(T, Value, Settings)
+    else
+      Result := TryStrToDateTime(T, Value, Settings);
+  end
+  else
+    Result := (Pos(':', T) > 0) and TryStrToTime(T, Value, Settings);
+end;
+
+function DateTimeEdit.GetDisplayText: string;
+var
+  Field: TAnyDBField;
+  Value: TDateTime;
+  Offset, Part: Integer;
+  Text: string;
+begin
+  if not Bound then
+    Exit(inherited GetDisplayText);
+  Offset := 0;
+  if BoundField is TAnyDBField then
+  begin
+    Field := TAnyDBField(BoundField);
+    if Field.IsNull then
+      Exit('');
+    if not Field.IsDateTime then
+      Exit(inherited GetDisplayText);
+    Value := Field.AsDateTime;
+    Offset := Field.TimeZoneOffset;
+  end
+  else
+  begin
+    Text := inherited GetDisplayText;
+    { A value that is no date is shown as it is. }
+    if not ParseStoredDateTime(Text, Value) then
+      Exit(Text);
+  end;
+  case FMode of
+    eDate: Part := 1;
+    eTime: Part := 2;
+    eTimeStamp: Part := 0;
+  end;
+  Result := FormatDateTimeLocale(DateTimePatternOf(Format), Offset, Part, DocLocale(Document), Value);
+end;
+
+function DateTimeInplaceEdit.GetDisplayText: string;
+var
+  Holder: TWebControl;
+begin
+  Holder := HolderOf(Self);
+  if Holder is DateTimeEdit then
+    Exit(Holder.GetDisplayText);
+  Result := inherited GetDisplayText;
+end;
+
+function ComboInplaceEdit.GetDisplayText: string;
+var
+  Holder: TWebControl;
+begin
+  Holder := HolderOf(Self);
+  if (Holder is ComboBox) and Holder.Bound then
+    Exit(Holder.GetDisplayText);
+  Result := inherited GetDisplayText;
+end;
+
 { ContainerBackground }
 
 function ContainerBackground.Slice(const AName: string): TBackgroundObject;
@@ -2119,6 +2450,91 @@ end;
 function Container.CreateBackground: TWebControlBackground;
 begin
   Result := ContainerBackground.Create(Self);
+end;
+
+{ TDropContainerBackground }
+
+function TDropContainerBackground.GetImagePositionStyle(Obj: TBackgroundObject): string;
+var
+  L, T, R, B, W: Integer;
+begin
+  L := Obj.OffsetLeft;
+  T := Obj.OffsetTop;
+  R := Obj.OffsetRight;
+  B := Obj.OffsetBottom;
+  if Control.BorderStyle <> bsNone then
+  begin
+    W := MicronsToPixels(Control.BorderWidth);
+    if bsLeft in Control.BorderSides then
+      Inc(L, W);
+    if bsTop in Control.BorderSides then
+      Inc(T, W);
+    if bsRight in Control.BorderSides then
+      Inc(R, W);
+    if bsBottom in Control.BorderSides then
+      Inc(B, W);
+  end;
+  Result := 'position:absolute;left:' + IntToStr(-L) + 'px;top:' + IntToStr(-T) + 'px;';
+  if not IsStretched then
+    Result := Result + Obj.FixedSize
+  else if IsOldBrowser then
+    Result := Result + 'width:expression(parentNode.clientWidth + ' + IntToStr(L + R) + ');' +
+      'height:expression(parentNode.clientHeight + ' + IntToStr(T + B) + ');'
+  else
+    Result := Result + 'right:' + IntToStr(-R) + 'px;bottom:' + IntToStr(-B) + 'px;';
+end;
+
+{ DropContainer }
+
+constructor DropContainer.Create;
+begin
+  inherited Create;
+  FDropBackground := TDropContainerBackground.Create(Self);
+end;
+
+destructor DropContainer.Destroy;
+begin
+  FDropBackground.Free;
+  inherited Destroy;
+end;
+
+procedure DropContainer.Loaded;
+var
+  Image: string;
+begin
+  inherited Loaded;
+  Image := ControlBackground.ImageName;
+  if Image = '' then
+    Exit;
+  FDropBackground.BackgroundImage := ChangeFileExt(Image, '') + '__Drop' + ExtractFileExt(Image);
+  FDropBackground.Prepare;
+end;
+
+procedure DropContainer.CopyFrom(Template: TWebControl);
+begin
+  inherited CopyFrom(Template);
+  if Template is DropContainer then
+    FDropBackground.CopyFrom(DropContainer(Template).FDropBackground);
+end;
+
+procedure DropContainer.WriteOverflowCss(B: TTextBuffer);
+begin
+  if ((StyleParts and spBackgroundImages) <> 0) and FDropBackground.AnyUsesBackground then
+    B.Add('overflow:visible;')
+  else
+    inherited WriteOverflowCss(B);
+end;
+
+procedure DropContainer.WriteBackground(Canvas: THTMLCanvas);
+begin
+  if ((StyleParts and spBackgroundImages) <> 0) and FDropBackground.HasImages then
+  begin
+    Canvas.WritelnString('<div ' + GetIdAttribute('DropBackground') + ' style="' +
+      AttributeEscape(FDropBackground.GetStyleText) + '">');
+    FDropBackground.WriteImages(Canvas);
+    Canvas.WritelnString('</div>');
+  end;
+  inherited WriteBackground(Canvas);
 end;
 
 { Calendar }

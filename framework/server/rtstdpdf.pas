@@ -30,7 +30,31 @@ function DrawControlPdf(C: TWebControl; Canvas: TPDFCanvas; OffsetX, OffsetY: In
 implementation
 
 uses
-  rtcatalog;
+  rtcatalog, rtdocument;
+
+{ A control's text measured on the PDF canvas its report is drawn on, in
+  the control's font, width, border and wrapping. }
+function MeasureOnReportCanvas(Control: TWebControl; const Text: string; Width: Integer; Wrap: Boolean;
+  out Height: Integer): Boolean;
+var
+  Document: TWebDocument;
+  Canvas: TWebCanvas;
+  PDF: TPDFCanvas;
+begin
+  Height := 0;
+  Result := False;
+  Document := Control.Document;
+  if (Document = nil) or not (Document.Generator is TContentGenerator) then
+    Exit;
+  Canvas := TContentGenerator(Document.Generator).Canvas;
+  if not (Canvas is TPDFCanvas) then
+    Exit;
+  PDF := TPDFCanvas(Canvas);
+  PDF.SetFontFromControl(Control);
+  Height := PDF.MeasureText(Width, Control.BorderStyle <> bsNone, Control.BorderSides, Control.BorderWidth, Text,
+    Wrap);
+  Result := True;
+end;
 
 function CatalogResource(const Name: string; out Bytes: RawByteString; out Kind: string): Boolean;
 var
@@ -173,4 +197,6 @@ begin
   Result := True;
 end;
 
+initialization
+  TextMeasureHook := @MeasureOnReportCanvas;
 end.

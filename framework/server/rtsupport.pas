@@ -1073,12 +1073,40 @@ var
   Link: THyperlinkObject;
   Size, Color: Integer;
 
+  { The text between two positions, escaped for HTML. }
   function Plain(FromPos, ToPos: Integer): UnicodeString;
   begin
     if ToPos > FromPos then
-      Result := Copy(Text, FromPos + 1, ToPos - FromPos)
+    begin
+      Result := UnicodeStringReplace(Copy(Text, FromPos + 1, ToPos - FromPos), '&', '&amp;', [rfReplaceAll]);
+      Result := UnicodeStringReplace(Result, '<', '&lt;', [rfReplaceAll]);
+      Result := UnicodeStringReplace(Result, '>', '&gt;', [rfReplaceAll]);
+      Result := UnicodeStringReplace(Result, '"', '&quot;', [rfReplaceAll]);
+    end
     else
       Result := '';
+  end;
+
+  { A link's address for an attribute: escaped; a script address is left out. }
+  function LinkAddress(const URL: string): string;
+  var
+    Scheme: string;
+    I: Integer;
+  begin
+    { Browsers skip blanks and control characters inside the scheme. }
+    Scheme := '';
+    I := 1;
+    while (I <= Length(URL)) and (Length(Scheme) < 11) do
+    begin
+      if URL[I] > ' ' then
+        Scheme := Scheme + LowerCase(URL[I]);
+      Inc(I);
+    end;
+    if (Pos('javascript:', Scheme) = 1) or (Pos('vbscript:', Scheme) = 1) or (Pos('data:', Scheme) = 1) then
+      Exit('');
+    Result := StringReplace(URL, '&', '&amp;', [rfReplaceAll]);
+    Result := StringReplace(Result, '"', '&quot;', [rfReplaceAll]);
+    Result := StringReplace(Result, '<', '&lt;', [rfReplaceAll]);
   end;
 
   function TargetOf(const Stored: string): string;
@@ -1133,7 +1161,8 @@ begin
             begin
               Link := THyperlinkObject(Links[K]);
               if Link.Start = RunStart then
-                Run := Run + UnicodeString('<a target="' + TargetOf(Link.Target) + '" href="' + Link.URL + '">');
+                Run := Run + UnicodeString('<a target="' + TargetOf(Link.Target) + '" href="' +
+                  LinkAddress(Link.URL) + '">');
             end;
             V := KeyValue(Fields, 'N', Present, HasValue);
             if HasValue then FontName := V else if Present then FontName := PrevName else FontName := Defaults.FontName;

@@ -7,7 +7,7 @@ program rtstdpdftest;
 {$mode objfpc}{$H+}
 
 uses
-  cthreads, Classes, SysUtils, rtsupport, rtcontrols, rtcontrolsstd, rtserver, rtpdfcanvas, rtstdpdf;
+  cthreads, Classes, SysUtils, rtsupport, rtcontrols, rtcontrolsstd, rtserver, rtpdfcanvas, rtstdpdf, rtdocument;
 
 var
   Failures: Integer = 0;
@@ -33,6 +33,8 @@ type
     procedure DrawBox(Box: TPDFPainter); override;
     procedure DrawImage(Left, Top, Right, Bottom: Integer; Image: TPdfGraphic); override;
     procedure SetFontFromControl(Control: TWebControl); override;
+    function MeasureText(Width: Integer; Bordered: Boolean; Sides: THTMLBorderSides; BorderWidth: Integer;
+      const Text: string; Wrap: Boolean): Integer; override;
   end;
 
 constructor TRecordingCanvas.Create(AServer: THttpServer; ADocument: TWebDocument);
@@ -61,6 +63,12 @@ end;
 
 procedure TRecordingCanvas.SetFontFromControl(Control: TWebControl);
 begin
+end;
+
+function TRecordingCanvas.MeasureText(Width: Integer; Bordered: Boolean; Sides: THTMLBorderSides;
+  BorderWidth: Integer; const Text: string; Wrap: Boolean): Integer;
+begin
+  Result := 100 * Length(Text);
 end;
 
 { A one-pixel picture in the BMP format. }
@@ -150,8 +158,84 @@ begin
   end;
 end;
 
+{ Labels and edits in a report take the height their text measures on the
+  report's canvas (the recording canvas: 100 micrometres a character) when
+  they may grow or shrink; outside a report an edit keeps its height. }
+procedure TestGrowth;
+type
+  TGrowCase = record
+    Name, Body: string;
+    InReport: Boolean;
+    Height: Integer;
+  end;
+const
+  Size = ' Width="1000" Height="500"';
+  Cases: array[0..7] of TGrowCase = (
+    (Name: 'label grows to a long text'; Body: '<brn:object brn:name="X" brn:class="TextLabel" CanGrow="Yes" ' +
+       'Caption="''a longer caption''"' + Size + '/>'; InReport: True; Height: 1600),
+    (Name: 'label keeps its height over a short text'; Body: '<brn:object brn:name="X" brn:class="TextLabel" ' +
+       'CanGrow="Yes" Caption="''ab''"' + Size + '/>'; InReport: True; Height: 500),
+    (Name: 'label that may not grow'; Body: '<brn:object brn:name="X" brn:class="TextLabel" CanGrow="No" ' +
+       'Caption="''a longer caption''"' + Size + '/>'; InReport: True; Height: 500),
+    (Name: 'label shrinks with an empty text'; Body: '<brn:object brn:name="X" brn:class="TextLabel" CanGrow="No" ' +
+       'CanShrink="True"' + Size + '/>'; InReport: True; Height: 0),
+    (Name: 'label shrinks to a short text'; Body: '<brn:object brn:name="X" brn:class="TextLabel" CanGrow="Yes" ' +
+       'CanShrink="True" Caption="''ab''"' + Size + '/>'; InReport: True; Height: 200),
+    (Name: 'edit grows in a report'; Body: '<brn:object brn:name="X" brn:class="TextEdit" CanGrow="Yes" ' +
+       'Caption="''a longer caption''"' + Size + '/>'; InReport: True; Height: 1600),
+    (Name: 'edit outside a report'; Body: '<brn:object brn:name="X" brn:class="TextEdit" CanGrow="Yes" ' +
+       'Caption="''a longer caption''"' + Size + '/>'; InReport: False; Height: 500),
+    (Name: 'band grows with its label'; Body: '<brn:object brn:name="Detail" brn:class="Band" CanGrow="Yes" Width="1000" Height="600"' +
+       '><brn:object brn:name="X" brn:class="TextLabel" CanGrow="Yes" Caption="''a longer caption''" Top="100"' +
+       Size + '/></brn:object>'; InReport: True; Height: 1700));
+var
+  I: Integer;
+  T, D: TWebDocument;
+  Canvas: TRecordingCanvas;
+  Generator: TContentGenerator;
+  Got: Integer;
+begin
+  for I := 0 to High(Cases) do
+  begin
+    T := TWebDocument.CreateDocument('F', 'F.xml', '');
+    D := TWebDocument.CreateDocument('F', 'F.xml', '');
+    Canvas := TRecordingCanvas.Create(nil, D);
+    try
+      Check(T.LoadTemplate(Desc(Cases[I].Body)) = '', Cases[I].Name + ': template reads');
+      D.LoadFromTemplate(T, nil);
+      D.IsReport := Cases[I].InReport;
+      Generator := TContentGenerator.Create(D);
+      Generator.Canvas := Canvas;
+      D.Generator := Generator;
+      Got := D.Children[0].GetEffectiveHeight;
+      Check(Got = Cases[I].Height, Cases[I].Name + ': height ' + IntToStr(Got) + ', expected ' +
+        IntToStr(Cases[I].Height));
+      if D.Children[0] is TAbstractWebBand then
+      begin
+        { The next record's shorter text: the band takes its height anew. }
+        D.Children[0].Children[0].Caption := 'ab';
+        Check(D.Children[0].GetEffectiveHeight = 600, Cases[I].Name + ': the next record''s height ' +
+          IntToStr(D.Children[0].GetEffectiveHeight));
+        D.Children[0].Children[0].Caption := 'a longer caption';
+      end;
+      if (Cases[I].Height <> 500) and (Cases[I].Height <> 0) then
+      begin
+        Canvas.Log.Clear;
+        DrawControlPdf(D.Children[0], Canvas, 0, 0);
+        Check(Pos('x' + IntToStr(Cases[I].Height) + ' ', Canvas.Log.Text) > 0,
+          Cases[I].Name + ': drawn at its height: ' + Canvas.Log.Text);
+      end;
+    finally
+      Canvas.Free;
+      D.Free;
+      T.Free;
+    end;
+  end;
+end;
+
 begin
   TestDrawing;
+  TestGrowth;
   WriteLn(Checks, ' checks, ', Failures, ' failed');
   if Failures > 0 then
     Halt(1);

@@ -153,7 +153,7 @@ type
   end;
 const
   Box = ' Left="2650" Top="2650" Width="26500" Height="5300"';
-  Cases: array[0..26] of TControlCase = (
+  Cases: array[0..29] of TControlCase = (
     (Name: 'default button'; Body: '<brn:object brn:name="B" brn:class="Button" Default="True" Caption="''Go''"' + Box + '/>';
      Bound: ''; Wanted: ('type="submit" value="Go"', 'id="F_BButton"', ''); Unwanted: 'text-align'),
     (Name: 'plain button, left'; Body: '<brn:object brn:name="B" brn:class="Button" Alignment="taLeftJustify"' + Box + '/>';
@@ -175,6 +175,16 @@ const
      Bound: 'L'; Wanted: ('>Click</div>', '', ''); Unwanted: '<a '),
     (Name: 'label linking outside'; Body: '<brn:object brn:name="L" brn:class="TextLabel" Hyperlink="''http://example.org/a''" Caption="''A''"' + Box + '/>';
      Bound: ''; Wanted: ('<a href="http://example.org/a">', '', ''); Unwanted: 'HijaxLink'),
+    (Name: 'rich text label'; Body: '<brn:object brn:name="L" brn:class="TextLabel" Caption="''go here &lt;now&gt;''"' +
+       ' RichTextFormat="''H(3:7:http~//x:Self~_),S(3:7:T=B),#1A2B''"' + Box + '/>';
+     Bound: ''; Wanted: ('>go <a target="_blank" href="http://x"><span style="font-style:normal;font-weight:bolder;',
+       'text-decoration:none">here</span></a> &lt;now&gt;</div>', ''); Unwanted: '<now>'),
+    (Name: 'rich text label with a script link'; Body: '<brn:object brn:name="L" brn:class="TextLabel" Caption="''go''"' +
+       ' RichTextFormat="''H(0:2:java&#9;script~alert(1):Self~_),S(0:2:T=B)''"' + Box + '/>';
+     Bound: ''; Wanted: (' href=""><span', '', ''); Unwanted: 'script'),
+    (Name: 'bound rich text label shows its field escaped'; Body: '<brn:object brn:name="L" brn:class="TextLabel" DataField="Evil"' +
+       ' Caption="''go''" RichTextFormat="''S(0:2:T=B)''"' + Box + '/>';
+     Bound: 'L'; Wanted: ('&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;</div>', '', ''); Unwanted: 'bolder'),
     (Name: 'auto-sized wrapping label in a flow'; Body: '<brn:object brn:name="P" brn:class="Container" Layout="lFlow"' + Box +
        '><brn:object brn:name="L" brn:class="TextLabel" AutoSize="True" WordWrap="True" Width="26500" Height="7950"/></brn:object>';
      Bound: ''; Wanted: ('width:100px;z-Index', 'white-space:normal', ''); Unwanted: 'height:30px'),
@@ -336,7 +346,7 @@ begin
 end;
 
 var
-  MondayLocale, BareLocale: TLocaleInfo;
+  MondayLocale, BareLocale, DottedLocale: TLocaleInfo;
 
 function FindTestLocale(const Name: string): TLocaleInfo;
 begin
@@ -344,6 +354,8 @@ begin
     Exit(MondayLocale);
   if Name = 'bare' then
     Exit(BareLocale);
+  if Name = 'dotted' then
+    Exit(DottedLocale);
   Result := nil;
 end;
 
@@ -403,6 +415,58 @@ begin
     LocaleResolver := nil;
     MondayLocale.Free;
     BareLocale.Free;
+  end;
+end;
+
+procedure TestDateEditor;
+type
+  TDateCase = record
+    Format, Mode, Field, Locale, Wanted: string;
+  end;
+const
+  { Due holds Thursday 5 March 2026, 14:07:09. }
+  Cases: array[0..9] of TDateCase = (
+    (Format: 'dfLong'; Mode: 'eDate'; Field: 'Due'; Locale: ''; Wanted: 'Thursday, 5 Mar 2026'),
+    (Format: 'dfMedium'; Mode: 'eDate'; Field: 'Due'; Locale: ''; Wanted: '5 Mar 2026'),
+    (Format: 'DFSHORT'; Mode: 'eDate'; Field: 'Due'; Locale: ''; Wanted: '5/3/2026'),
+    (Format: 'dfShortMMDDYYYY'; Mode: 'eDate'; Field: 'Due'; Locale: ''; Wanted: '3/5/2026'),
+    (Format: 'dfShort'; Mode: 'eTime'; Field: 'Due'; Locale: ''; Wanted: '14:07'),
+    (Format: 'dfMedium'; Mode: 'eTimeStamp'; Field: 'Due'; Locale: ''; Wanted: '5 Mar 2026 02:07 PM'),
+    (Format: 'yyyy"."mm"."dd'; Mode: 'eDate'; Field: 'Due'; Locale: ''; Wanted: '2026.03.05'),
+    (Format: 'dfMedium'; Mode: 'eDate'; Field: 'Due'; Locale: 'dotted'; Wanted: '05.03.2026'),
+    (Format: 'dfMedium'; Mode: 'eDate'; Field: 'Evil'; Locale: '';
+     Wanted: '&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt;'),
+    (Format: 'dfMedium'; Mode: 'eDate'; Field: 'Never'; Locale: ''; Wanted: ''));
+var
+  I: Integer;
+  T, D: TWebDocument;
+  Html: string;
+begin
+  DottedLocale := TLocaleInfo.Create;
+  DottedLocale.DateTimeLocale.DatePatterns[1] := 'dd.MM.yyyy';
+  DottedLocale.DateTimeLocale.TimePatterns[1] := 'HH:mm';
+  LocaleResolver := @FindTestLocale;
+  try
+    for I := 0 to High(Cases) do
+    begin
+      D := MakeDocument('<brn:object brn:name="E" brn:class="DateTimeEdit" DataField="' + Cases[I].Field +
+        '" Format="''' + StringReplace(Cases[I].Format, '"', '&quot;', [rfReplaceAll]) + '''" Mode="' +
+        Cases[I].Mode + '" Width="26500" Height="5300"><brn:object brn:name="EE" brn:class="DateTimeInplaceEdit"' +
+        ' Width="21200" Height="5300"/></brn:object>', 'loc=' + Cases[I].Locale, T);
+      try
+        D.FindControl('E').Bound := True;
+        Html := RenderDocument(D);
+      finally
+        D.Free;
+        T.Free;
+      end;
+      Check(Pos('id="F_EEEdit"', Html) > 0, 'date case ' + IntToStr(I) + ': the editor part is written');
+      Check(Pos(' value="' + Cases[I].Wanted + '" ', Html) > 0,
+        'date case ' + IntToStr(I) + ': value "' + Cases[I].Wanted + '" in ' + Html);
+    end;
+  finally
+    LocaleResolver := nil;
+    DottedLocale.Free;
   end;
 end;
 
@@ -688,6 +752,88 @@ begin
   end;
 end;
 
+{ A drop container's second background: the images of its background's
+  name with "__Drop", written before its own background, reaching over the
+  bordered sides; without such images nothing more is written. }
+procedure TestDropBackground;
+type
+  TDropCase = record
+    Image: string;
+    Bordered, UsesBackground: Boolean;
+    Wanted, Unwanted: string;
+  end;
+const
+  Cases: array[0..3] of TDropCase = (
+    (Image: 'menu.png'; Bordered: False; UsesBackground: False;
+     Wanted: '_DDropBackground"  style="border:none;line-height:0px;overflow:hidden;cursor:default;background-color:#0000FF;' +
+       'position:absolute;left:-1px;top:0px;right:-1px;bottom:-6px;'; Unwanted: 'overflow:visible'),
+    (Image: 'menu.png'; Bordered: True; UsesBackground: False;
+     Wanted: 'position:absolute;left:-3px;top:-2px;right:-3px;bottom:-8px;'; Unwanted: 'overflow:visible'),
+    (Image: 'menu.png'; Bordered: False; UsesBackground: True; Wanted: 'overflow:visible;'; Unwanted: ''),
+    (Image: 'plain.png'; Bordered: False; UsesBackground: False; Wanted: '_DBackground"';
+     Unwanted: 'DropBackground'));
+var
+  Bundle: TImageBundle;
+  Obj: TBackgroundObject;
+  T, D: TWebDocument;
+  C: DropContainer;
+  Html: string;
+  I: Integer;
+
+  procedure AddImage(const Name: string; Color: Integer);
+  begin
+    Obj := TBackgroundObject(Bundle.Images.Add);
+    Obj.ImageName := Name;
+    Obj.BundleFileName := 'menu_all.png';
+    Obj.Width := 10;
+    Obj.Height := 10;
+    Obj.BackColor := Color;
+  end;
+
+begin
+  for I := 0 to High(Cases) do
+  begin
+    Bundle := TImageBundle.Create;
+    T := TWebDocument.CreateDocument('F', 'F.xml', 'JavaScript');
+    D := TWebDocument.CreateDocument('F', 'F.xml', 'JavaScript');
+    try
+      AddImage('menu.png', $00FF00);
+      AddImage('plain.png', $00FF00);
+      AddImage('menu__Drop.png', $FF0000);
+      Obj.OffsetLeft := 1;
+      Obj.OffsetRight := 1;
+      Obj.OffsetBottom := 6;
+      Obj.UseBackground := Cases[I].UsesBackground;
+      T.ImageBundle := Bundle;
+      D.ImageBundle := Bundle;
+      C := DropContainer.CreateChild(T, 'D');
+      C.Width := 26500;
+      C.Height := 5300;
+      C.CanGrow := Yes;
+      if Cases[I].Bordered then
+      begin
+        C.BorderStyle := bsSingle;
+        C.BorderWidth := 529;
+      end;
+      C.ControlBackground.BackgroundImage := Cases[I].Image;
+      C.Loaded;
+      { A request's copy keeps the drop background of its template. }
+      D.LoadFromTemplate(T, nil);
+      Html := RenderDocument(D);
+      Check(Pos(Cases[I].Wanted, Html) > 0, 'drop case ' + IntToStr(I) + ': ' + Cases[I].Wanted + ' in ' + Html);
+      if Cases[I].Unwanted <> '' then
+        Check(Pos(Cases[I].Unwanted, Html) = 0, 'drop case ' + IntToStr(I) + ': no ' + Cases[I].Unwanted + ' in ' + Html);
+      if Pos('DropBackground', Html) > 0 then
+        Check(Pos('_DDropBackground"', Html) < Pos('_DBackground"', Html),
+          'drop case ' + IntToStr(I) + ': the drop background comes first: ' + Html);
+    finally
+      D.Free;
+      T.Free;
+      Bundle.Free;
+    end;
+  end;
+end;
+
 procedure TestFactoryNames;
 const
   Names: array[0..5, 0..1] of string = (('Band', 'Band'), ('TWebRadioButton', 'OptionButton'),
@@ -716,7 +862,7 @@ end;
 begin
   Logged := TStringList.Create;
   Row := TRow.Create(['Evil=<script>alert("x")</script>', 'Off=0', 'Link=Orders#orders?id=7',
-    'BadLink=Click#javascript:alert(1)', 'Photo=x']);
+    'BadLink=Click#javascript:alert(1)', 'Photo=x', 'Due=2026-03-05 14:07:09', 'Never=']);
   BoundFieldKind := @FieldKind;
   BoundBlobAddress := @BlobAddress;
   RepeaterRowsHook := @RepeaterRows;
@@ -726,12 +872,14 @@ begin
     TestOptionGroups;
     TestLookups;
     TestCalendarNames;
+    TestDateEditor;
     TestTabButtonMoves;
     TestRepeater;
     TestBands;
     TestRecordFields;
     TestNavigationBar;
     TestSlicedBackground;
+    TestDropBackground;
     TestFactoryNames;
   finally
     Row.Free;
