@@ -92,6 +92,9 @@ def main():
         print('missing: ' + ' '.join(missing + ([] if os.path.exists(NGINX) else [NGINX])))
         return 77
     work = tempfile.mkdtemp(prefix='bravel-form-bench-')
+    # nginx's workers run unprivileged when it starts as root: its folder must be readable to
+    # them (mkdtemp makes the folder private), else every answer is a quick 403.
+    os.chmod(work, 0o755)
     ours = nginx = None
     try:
         folder = os.path.join(work, 'pageapp')
@@ -141,6 +144,12 @@ def main():
         if not wait_listening(nginx_port, nginx):
             print('nginx does not serve')
             return 1
+        for name, _ in paths:
+            with open(os.path.join(static, name + '.html'), 'rb') as f:
+                page = f.read()
+            if fetch('http://127.0.0.1:%d/%s.html' % (nginx_port, name)) != page:
+                print('nginx does not send the saved %s page' % name)
+                return 1
         for name, path in paths:
             ratios = []
             for _ in range(options.rounds):
