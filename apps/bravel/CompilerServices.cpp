@@ -450,6 +450,20 @@ void InstallCompilerServices() {
     compiler::build::GetCompiler().Compile(manager->Project, nullptr, false,
                                            full ? compiler::build::twBuild : compiler::build::twCompileAndRun);
   });
+  // Clearing the cache runs in the foreground whatever the background
+  // option; Abort stops the background runs while one loads and binds.
+  shell::SetCompilerControl(
+      {[] {
+         project::TProjectManager *manager = project::ProjectManager();
+         if (manager && manager->Project)
+           compiler::build::GetCompiler().Compile(manager->Project, nullptr, false, compiler::build::twClearCache);
+       },
+       [] { compiler::build::GetCompiler().StopBackgroundCompilation(); },
+       [] {
+         const std::vector<uint16_t> running = compiler::build::GetCompiler().RunningTaskWords();
+         return std::any_of(running.begin(), running.end(),
+                            [](uint16_t word) { return (word & compiler::build::tbLoadAndBind) != 0; });
+       }});
   // Run: a foreground build, then the debug session on the project.
   shell::SetRunCommand([](project::TBRProject &project) {
     if (!compiler::build::GetCompiler().Compile(&project, nullptr, false, compiler::build::twCompileAndRun))
@@ -463,6 +477,7 @@ void InstallCompilerServices() {
 }
 
 void UninstallCompilerServices() {
+  shell::SetCompilerControl({});
   // Request threads may be waiting for the main thread: they are served
   // while they end.
   compiler::build::FreeCompiler();

@@ -108,6 +108,8 @@ TEST(DebugCommandEnabled, FollowsTheDebuggersRunState) {
       {"ACT_Inspect", {false, false, false, false, true, false}},
       {"ACT_PauseProgram", {false, false, true, true, false, false}},
       {"ACT_ProgramReset", {false, false, true, true, true, true}},
+      {"ACT_Evaluate", {false, false, true, true, true, true}},
+      {"ACT_GoToCursor", {false, false, false, false, true, false}},
   };
   for (const Case &c : cases)
     for (uint8_t state = 0; state < 6; ++state) {
