@@ -399,6 +399,37 @@ bool RunStopped() {
 
 } // namespace
 
+namespace {
+
+// The clear-cache task of a run: the cached files go, whatever the last
+// configuration was.
+class TClearCacheTask : public compiler::build::TCompilationTask {
+public:
+  void Execute(compiler::build::TCompilationRun &) override {
+    compiler::build::TClearCompilerCachedFiles clear;
+    clear.Mode = compiler::build::TClearCompilerCachedFiles::cmClear;
+    clear.Run();
+  }
+};
+
+// Clear Compiler Cache: a foreground run of the clear-cache task alone. The
+// task is there for this run only (no other run may be going on while it is
+// registered), so the other commands' task words keep their tasks.
+void ClearCompilerCache(project::TBRProject &project) {
+  compiler::build::TCompiler &compiler = compiler::build::GetCompiler();
+  if (compiler.IsForegroundRunActive() ||
+      (compiler.IsBackgroundRunActive() && !compiler.StopBackgroundCompilation()))
+    return;
+  compiler::build::SetCompilationTask(compiler::build::tbClearCache,
+                                      [] { return std::make_unique<TClearCacheTask>(); });
+  struct TUnregister {
+    ~TUnregister() { compiler::build::SetCompilationTask(compiler::build::tbClearCache, nullptr); }
+  } unregister;
+  compiler.Compile(&project, nullptr, false, compiler::build::twClearCache);
+}
+
+} // namespace
+
 void InstallCompilerServices() {
   compiler::build::SetCompilerServices(&GServices);
   // The parsers' reserved words: the installed list, else the source tree's.
@@ -456,7 +487,7 @@ void InstallCompilerServices() {
       {[] {
          project::TProjectManager *manager = project::ProjectManager();
          if (manager && manager->Project)
-           compiler::build::GetCompiler().Compile(manager->Project, nullptr, false, compiler::build::twClearCache);
+           ClearCompilerCache(*manager->Project);
        },
        [] { compiler::build::GetCompiler().StopBackgroundCompilation(); },
        [] {
