@@ -19,6 +19,7 @@
 
 #include "debug/BreakPoints.h"
 #include "debug/DbgEngine.h"
+#include "debug/DebugTypes.h"
 #include "debug/Debugger.h"
 #include "editor/gui/Memo.h"
 #include "foundation/BRUtils.h"

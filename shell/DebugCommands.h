@@ -3,19 +3,23 @@
 // "Watches" panel and the "Threads" dialog.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <QDialog>
 
-#include "debug/DebugTypes.h"
 
 class QLineEdit;
 class QListWidget;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
+
+namespace bravel::debug {
+struct TDebugTextCoord;
+}
 
 namespace bravel::editor::gui {
 class TBRMemoSource;
