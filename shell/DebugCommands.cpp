@@ -196,6 +196,25 @@ void ApplyBreakpointMarks(editor::gui::TBRMemoSource &source) {
   }
 }
 
+void FollowGutterBreakpoints(editor::gui::TBRMemo &memo) {
+  // After the control's own handler, which has toggled the marks.
+  QObject::connect(&memo, &QsciScintilla::marginClicked, &memo,
+                   [&memo](int, int line, Qt::KeyboardModifiers state) {
+                     editor::gui::TBRMemoSource *source = memo.GetSource();
+                     if (!source || !debug::DebuggerIfMade() ||
+                         editor::gui::GutterActionFor(editor::gui::ShiftAndButton(Qt::LeftButton, state)) !=
+                             editor::gui::TGutterAction::ToggleBreakpoint)
+                       return;
+                     debug::TDebugTextCoord coord;
+                     coord.Kind = source->GetDebugDomain();
+                     coord.FileName = source->GetFileName();
+                     coord.Line = line;
+                     coord.Exact = 1;
+                     if (coord.Kind < debug::dkNone && !coord.FileName.empty())
+                       ToggleBreakpointAt(coord);
+                   });
+}
+
 // ---- "Add Breakpoint"
 
 TAddBreakpointDialog::TAddBreakpointDialog(QWidget *parent, const debug::TDebugTextCoord &preset)

@@ -22,6 +22,7 @@ struct TDebugTextCoord;
 }
 
 namespace bravel::editor::gui {
+class TBRMemo;
 class TBRMemoSource;
 }
 
@@ -51,6 +52,10 @@ bool RunToPosition(const debug::TDebugTextCoord &coord);
 void RegisterBreakpointSource(editor::gui::TBRMemoSource &source);
 void UnregisterBreakpointSource(editor::gui::TBRMemoSource &source);
 void ApplyBreakpointMarks(editor::gui::TBRMemoSource &source);
+// A breakpoint toggled by a click in the code view's gutter is toggled in
+// the debugger's list too (once the debugger exists), so that the marks
+// and the list agree.
+void FollowGutterBreakpoints(editor::gui::TBRMemo &memo);
 
 // "Add Breakpoint": the file (an item name) and line (from 1) preset from
 // the position, a condition and a pass count. OK with a file and a line of

@@ -397,6 +397,7 @@ QWidget *TModuleDesignerFrame::CreateView(QWidget *parent) {
     return GoToDeclaration(pos.Line, pos.Column, jump);
   });
   FSource->SetMainView(memo);
+  FollowGutterBreakpoints(*memo);
   layout->addWidget(memo);
   panel->setFocusProxy(memo);
   FMemo = memo;

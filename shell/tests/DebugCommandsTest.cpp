@@ -88,6 +88,29 @@ TEST_F(DebugCommandsTest, BreakpointsToggleAndTheCodeViewsMarksFollowTheList) {
   EXPECT_TRUE(main.Enabled().empty());
 }
 
+TEST_F(DebugCommandsTest, AClickInTheGutterTogglesTheListsBreakpointToo) {
+  TSource main("Main");
+  RegisterBreakpointSource(main.Source);
+  editor::gui::TBRMemo memo;
+  memo.SetSource(&main.Source);
+  FollowGutterBreakpoints(memo);
+  List(); // the debugger exists
+  emit memo.marginClicked(1, 3, Qt::NoModifier);
+  EXPECT_EQ(List().Count(), 1);
+  EXPECT_NE(List().FindAt(At("Main", 3)), nullptr);
+  EXPECT_EQ(main.Enabled(), std::vector<int>{3});
+  // Marks and list that disagree end agreeing with the list.
+  main.Source.RemoveBreakpointAt(3);
+  emit memo.marginClicked(1, 3, Qt::NoModifier);
+  EXPECT_EQ(List().Count(), 0);
+  EXPECT_TRUE(main.Enabled().empty());
+  // Other buttons and modifiers toggle nothing.
+  emit memo.marginClicked(1, 2, Qt::ShiftModifier);
+  EXPECT_EQ(List().Count(), 0);
+  memo.DetachSource();
+  UnregisterBreakpointSource(main.Source);
+}
+
 TEST_F(DebugCommandsTest, RunningToAPositionNeedsASession) {
   EXPECT_FALSE(RunToPosition(At("Main", 3)));
   EXPECT_EQ(List().Count(), 0);
