@@ -664,6 +664,8 @@ TDebugger &Debugger() {
 
 void FreeDebugger() { GDebugger.reset(); }
 
+TDebugger *DebuggerIfMade() { return GDebugger.get(); }
+
 bool IsDebugging() { return GDebugger && (GDebugger->NativeEngine() || GDebugger->ScriptEngine()); }
 
 } // namespace bravel::debug

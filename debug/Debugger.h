@@ -224,5 +224,7 @@ private:
 TDebugger &Debugger();
 void FreeDebugger();
 bool IsDebugging();
+// The singleton when it was made; never makes it.
+TDebugger *DebuggerIfMade();
 
 } // namespace bravel::debug

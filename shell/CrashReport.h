@@ -58,6 +58,9 @@ struct TExceptionReportData {
   std::string ExceptionClass, ExceptionMessage;
   uint64_t Address = 0;
   std::string Stack, System, Modules, ActiveControls, Version;
+  // The failing background thread's description; empty for the main
+  // thread (the details then name the exception's address).
+  std::string Thread;
 };
 // The SOAP 1.1 envelope of the request; the class is cut to 128 and the
 // message to 256 characters, the time written in UTC.

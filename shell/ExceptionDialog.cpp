@@ -128,9 +128,13 @@ TExceptionDialogMail::TExceptionDialogMail(QWidget *parent, const std::string &a
 std::string TExceptionDialogMail::Details() const {
   std::string text = "Exception class: " + FData.ExceptionClass + "\n";
   text += "Exception message: " + FData.ExceptionMessage + "\n";
-  char address[32];
-  std::snprintf(address, sizeof address, "%016llx", static_cast<unsigned long long>(FData.Address));
-  text += std::string("Exception address: ") + address + "\n";
+  if (!FData.Thread.empty()) {
+    text += "Thread: " + FData.Thread + "\n";
+  } else {
+    char address[32];
+    std::snprintf(address, sizeof address, "%016llx", static_cast<unsigned long long>(FData.Address));
+    text += std::string("Exception address: ") + address + "\n";
+  }
   text += ReportSeparator();
   for (const std::string *section : {&FData.Stack, &FData.System, &FData.Modules, &FData.ActiveControls}) {
     if (section->empty())
@@ -270,21 +274,23 @@ std::string SystemSection() {
          "\nProcessor: " + names.machine + "\n";
 }
 
-void ShowExceptionDialog(const std::exception &error) {
-  static bool showing = false;
-  if (showing) {
-    gui::ShowError(error.what());
-    return;
-  }
-  showing = true;
+namespace {
+
+bool GShowingException = false;
+
+std::string Demangled(const char *name) {
+  int status = 0;
+  char *demangled = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+  std::string text = status == 0 && demangled ? demangled : name;
+  std::free(demangled);
+  return text;
+}
+
+// Fills the sections the main thread knows and shows the dialog; the flag
+// is cleared also on failure.
+void ShowReport(TExceptionReportData data) {
+  GShowingException = true;
   try {
-    TExceptionReportData data;
-    int status = 0;
-    char *demangled = abi::__cxa_demangle(typeid(error).name(), nullptr, nullptr, &status);
-    data.ExceptionClass = status == 0 && demangled ? demangled : typeid(error).name();
-    std::free(demangled);
-    data.ExceptionMessage = error.what();
-    data.Stack = "Stack list, generated " + XmlUtcDateTime(std::time(nullptr)) + "\n" + SymbolizedStack(1);
     data.System = SystemSection();
     data.Modules = LoadedModulesSection();
     if (QWidget *focus = QApplication::focusWidget()) {
@@ -299,7 +305,68 @@ void ShowExceptionDialog(const std::exception &error) {
   } catch (const std::exception &inner) {
     gui::ShowError(inner.what());
   }
-  showing = false;
+  GShowingException = false;
+}
+
+} // namespace
+
+void ShowExceptionDialog(const std::exception &error) {
+  if (GShowingException) {
+    gui::ShowError(error.what());
+    return;
+  }
+  TExceptionReportData data;
+  data.ExceptionClass = Demangled(typeid(error).name());
+  data.ExceptionMessage = error.what();
+  data.Stack = "Stack list, generated " + XmlUtcDateTime(std::time(nullptr)) + "\n" + SymbolizedStack(1);
+  ShowReport(std::move(data));
+}
+
+TThreadException CaptureThreadException(const std::string &thread, std::exception_ptr error) {
+  TThreadException caught;
+  caught.Thread = thread;
+  caught.Stack = "Stack list, generated " + XmlUtcDateTime(std::time(nullptr)) + "\n" + SymbolizedStack(1);
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception &e) {
+    caught.IsException = true;
+    caught.ExceptionClass = Demangled(typeid(e).name());
+    caught.ExceptionMessage = e.what();
+  } catch (...) {
+    const std::type_info *type = abi::__cxa_current_exception_type();
+    caught.ExceptionClass = type ? Demangled(type->name()) : std::string("unknown");
+  }
+  return caught;
+}
+
+void ShowThreadException(const TThreadException &caught) {
+  if (GShowingException) {
+    // Only an exception has something to say in the standard box.
+    if (caught.IsException)
+      gui::ShowError(caught.ExceptionMessage);
+    return;
+  }
+  TExceptionReportData data;
+  data.ExceptionClass = caught.ExceptionClass;
+  // An object that is not an exception is shown by its class name.
+  data.ExceptionMessage = caught.IsException ? caught.ExceptionMessage : caught.ExceptionClass;
+  data.Thread = caught.Thread;
+  data.Stack = caught.Stack;
+  ShowReport(std::move(data));
+}
+
+std::thread StartTrackedThread(std::string description, std::function<void()> body) {
+  return std::thread([description = std::move(description), body = std::move(body)] {
+    try {
+      body();
+    } catch (...) {
+      TThreadException caught = CaptureThreadException(description, std::current_exception());
+      // Handed to the main thread's event loop; the thread goes on ending.
+      if (QCoreApplication *application = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            application, [caught = std::move(caught)] { ShowThreadException(caught); }, Qt::QueuedConnection);
+    }
+  });
 }
 
 namespace {

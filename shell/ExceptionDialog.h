@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include <QDialog>
 
@@ -61,6 +62,24 @@ void OfferCrashReports(QWidget *parent, const std::function<void(const std::stri
 // stack where it was caught, the system and the loaded modules; while a
 // dialog is already showing, in the standard error box. Main thread.
 void ShowExceptionDialog(const std::exception &error);
+// An exception caught on a background thread, as the main thread shows
+// it: the thread's description, the class (demangled; for an object that is
+// not a std::exception, its type's name), the message and the stack of the
+// thread where it was caught.
+struct TThreadException {
+  std::string Thread, ExceptionClass, ExceptionMessage, Stack;
+  bool IsException = false;
+};
+// Runs on the failing thread, inside its handler.
+TThreadException CaptureThreadException(const std::string &thread, std::exception_ptr error);
+// Main thread: the dialog with "Thread: <description>" in its details;
+// while a dialog is already showing, an exception goes to the standard
+// error box and any other object is not shown.
+void ShowThreadException(const TThreadException &caught);
+// A tracked background thread: what its body lets through is caught there
+// and handed to the main thread's event loop, which shows it in the
+// exception dialog. The caller joins the thread.
+std::thread StartTrackedThread(std::string description, std::function<void()> body);
 // "System   : ..." from uname.
 std::string SystemSection();
 

@@ -45,7 +45,9 @@
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
 #include "project/Vapp.h"
+#include "shell/DebugCommands.h"
 #include "shell/DockPanels.h"
+#include "shell/GalleryPreview.h"
 #include "shell/DocumentTabs.h"
 #include "shell/EnvironmentOptions.h"
 #include "shell/GlobalSearch.h"
@@ -500,7 +502,13 @@ intptr_t TMainForm::HandleMessage(uint32_t msg, uintptr_t wParam, intptr_t lPara
     if (FWatchesBusy)
       return 0;
     FWatchesBusy = true;
-    // No debugger yet: no watch list to evaluate.
+    try {
+      foundation::MainDispatcher().ProcessMessages();
+      RefreshWatches();
+    } catch (...) {
+      FWatchesBusy = false;
+      throw;
+    }
     FWatchesBusy = false;
     return 0;
   case wm::DebuggerStepOver:
@@ -740,6 +748,7 @@ void TMainForm::LoadApplication2Glyph(const std::string &path) {
 }
 
 void TMainForm::FillColorSchemeGallery(QMenu &menu) {
+  TSchemeGalleryPreview &preview = ColorSchemePreview();
   gui::TColorSchemeManager &schemes = gui::ColorSchemeManager();
   const std::string current = schemes.GetCurrentSchemeName();
   for (int i = 0; i < schemes.SchemeCount(); ++i) {
@@ -750,17 +759,43 @@ void TMainForm::FillColorSchemeGallery(QMenu &menu) {
     entry->setObjectName(QString::fromStdString(scheme->Name()));
     entry->setCheckable(true);
     entry->setChecked(scheme->Name() == current);
+    if (scheme->Name() == current) {
+      // Selected without counting as a hover.
+      const QSignalBlocker quiet(entry);
+      menu.setActiveAction(entry);
+    }
     const std::string name = scheme->Name();
-    connect(entry, &QAction::triggered, this, [this, name] {
-      try {
-        gui::ColorSchemeManager().SetCurrentScheme(name);
-        gui::NotifyColorSchemeChanged(true);
-      } catch (const std::exception &e) {
-        foundation::ReportError(e.what());
-      }
-      update();
+    // Resting on an item previews its scheme; the scheme clicked is applied
+    // at once and stays when the drop-down closes.
+    connect(entry, &QAction::hovered, &preview, [&preview, name] { preview.Hovered(name); });
+    connect(entry, &QAction::triggered, this, [this, &preview, name] {
+      preview.Clicked(name);
+      ApplyColorScheme(name);
     });
   }
+  preview.Opened();
+  connect(&menu, &QMenu::aboutToHide, &preview, &TSchemeGalleryPreview::Closed, Qt::UniqueConnection);
+}
+
+TSchemeGalleryPreview &TMainForm::ColorSchemePreview() {
+  if (auto *found = findChild<QObject *>("ColorSchemePreview", Qt::FindDirectChildrenOnly))
+    return *static_cast<TSchemeGalleryPreview *>(found);
+  auto *preview = new TSchemeGalleryPreview([] { return gui::ColorSchemeManager().GetCurrentSchemeName(); },
+                                            [this](const std::string &name) { ApplyColorScheme(name); }, 1000, this);
+  preview->setObjectName("ColorSchemePreview");
+  return *preview;
+}
+
+void TMainForm::ApplyColorScheme(const std::string &name) {
+  if (gui::ColorSchemeManager().GetCurrentSchemeName() == name)
+    return;
+  try {
+    gui::ColorSchemeManager().SetCurrentScheme(name);
+    gui::NotifyColorSchemeChanged(true);
+  } catch (const std::exception &e) {
+    foundation::ReportError(e.what());
+  }
+  update();
 }
 
 void TMainForm::paintEvent(QPaintEvent *) {

@@ -28,6 +28,7 @@ namespace bravel::shell {
 
 class TDocking;
 class TRibbonBar;
+class TSchemeGalleryPreview;
 class TDocumentTabs;
 class TShellItemEditorHost;
 
@@ -152,6 +153,9 @@ private:
   void LoadApplication2Glyph(const std::string &path);
   // One entry per colour scheme; choosing one applies it.
   void FillColorSchemeGallery(QMenu &menu);
+  // The colour-scheme gallery's hover preview (made on first use).
+  TSchemeGalleryPreview &ColorSchemePreview();
+  void ApplyColorScheme(const std::string &name);
 
   project::TProjectManager &FProjectManager;
   std::vector<std::string> FStartupNotes;

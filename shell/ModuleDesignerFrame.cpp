@@ -35,6 +35,7 @@
 #include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "project/ProjectItemData.h"
+#include "shell/DebugCommands.h"
 #include "shell/DocumentTabs.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/Messages.h"
@@ -202,11 +203,13 @@ TModuleDesignerFrame::TModuleDesignerFrame(project::TBRProjectItem &item, std::s
     SetModified(true);
     ScheduleOutline();
   });
+  RegisterBreakpointSource(*FSource);
   ChooseParser();
 }
 
 TModuleDesignerFrame::~TModuleDesignerFrame() {
   CodeDesigners().erase(this);
+  UnregisterBreakpointSource(*FSource);
   // The control outlives the frame inside the editor's window until that
   // goes: it shows nothing once its source has gone.
   if (FMemo)
@@ -266,6 +269,7 @@ void TModuleDesignerFrame::LoadFromRecord() {
       text = foundation::CharsetToWide(bytes.Bytes(), charset);
     }
     FSource->SetText(text);
+    ApplyBreakpointMarks(*FSource);
   } catch (...) {
     if (ownCheckOut)
       FItem.Data->CheckIn(false);
@@ -393,6 +397,7 @@ QWidget *TModuleDesignerFrame::CreateView(QWidget *parent) {
     return GoToDeclaration(pos.Line, pos.Column, jump);
   });
   FSource->SetMainView(memo);
+  FollowGutterBreakpoints(*memo);
   layout->addWidget(memo);
   panel->setFocusProxy(memo);
   FMemo = memo;

@@ -93,7 +93,22 @@ void EditMIMETypesCommand() {
 
 namespace {
 TBuildCommand GBuildCommand;
+TCompilerControl GCompilerControl;
+} // namespace
+
+void SetCompilerControl(TCompilerControl control) { GCompilerControl = std::move(control); }
+
+void ClearCompilerCacheCommand() {
+  if (ProjectIsOpen() && GCompilerControl.ClearCache)
+    GCompilerControl.ClearCache();
 }
+
+void StopCompilerCommand() {
+  if (GCompilerControl.Stop)
+    GCompilerControl.Stop();
+}
+
+bool CanStopCompiler() { return GCompilerControl.CanStop && GCompilerControl.CanStop(); }
 
 void SetBuildCommand(TBuildCommand command) { GBuildCommand = std::move(command); }
 

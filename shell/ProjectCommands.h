@@ -30,4 +30,18 @@ using TBuildCommand = std::function<void(bool full)>;
 void SetBuildCommand(TBuildCommand command);
 void RunBuildCommand(bool full);
 
+// What the program's compiler does for "Clear Compiler Cache" (the open
+// project's cache cleared in a foreground run) and "Abort" (the background
+// compilation stopped, possible while a run with load and bind goes on).
+// Missing members do nothing and Abort stays disabled.
+struct TCompilerControl {
+  std::function<void()> ClearCache;
+  std::function<void()> Stop;
+  std::function<bool()> CanStop;
+};
+void SetCompilerControl(TCompilerControl control);
+void ClearCompilerCacheCommand();
+void StopCompilerCommand();
+bool CanStopCompiler();
+
 } // namespace bravel::shell

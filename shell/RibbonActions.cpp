@@ -2,6 +2,7 @@
 #include "shell/RibbonActions.h"
 
 #include "shell/CommonCommands.h"
+#include "shell/DebugCommands.h"
 
 #include "shell/DockPanels.h"
 #include "shell/DocumentTabs.h"
@@ -238,6 +239,10 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
   };
   Publish("ACT_Compile", [](TAction &) { RunBuildCommand(false); }, canBuild);
   Publish("ACT_Build", [](TAction &) { RunBuildCommand(true); }, canBuild);
+  Publish("ACT_ClearCompilerCache", [](TAction &) { ClearCompilerCacheCommand(); },
+          [](TAction &action) { action.Enabled = true; });
+  Publish("ACT_StopCompiler", [](TAction &) { StopCompilerCommand(); },
+          [](TAction &action) { action.Enabled = CanStopCompiler(); });
   // The document tabs.
   Publish("ACT_Close", [](TAction &) {
     if (TDocumentTabs *tabs = TDocumentTabs::Instance())
@@ -256,6 +261,8 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
          if (ProjectIsOpen())
            InspectCommand();
        }},
+      {"ACT_GoToCursor", [] { GoToCursorCommand(); }},
+      {"ACT_Evaluate", [] { EvaluateCommand(); }},
       {"ACT_PauseProgram", [] { debug::Debugger().PauseProgram(); }},
       {"ACT_ProgramReset", [] { debug::Debugger().StopSession(false); }}};
   for (const auto &[name, run] : debugCommands) {
@@ -264,6 +271,26 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
         action, [run](TAction &) { run(); },
         [action](TAction &sender) { sender.Enabled = DebugCommandEnabled(action, DebugRunState()); });
   }
+  // Breakpoints and watches at the code view's caret.
+  const auto onCodeView = [](TAction &action) {
+    debug::TDebugTextCoord coord;
+    action.Enabled = SourceCoordinateAtCursor(coord);
+  };
+  Publish("ACT_ToggleBreakpoint", [](TAction &) { ToggleBreakpointCommand(); }, onCodeView);
+  Publish("ACT_BreakpointAt", [](TAction &) { AddBreakpointCommand(); }, onCodeView);
+  Publish("ACT_AddWatch", [](TAction &) { AddWatchCommand(); }, onCodeView);
+  Publish(
+      "ACT_DeleteAllBkpts",
+      [](TAction &) {
+        if (ProjectIsOpen())
+          DeleteAllBreakpoints();
+      },
+      [](TAction &action) {
+        debug::TDebugger *debugger = debug::DebuggerIfMade();
+        action.Enabled = debugger && debugger->BreakPoints().Count() > 0;
+      });
+  Publish("ACT_Threads", [](TAction &) { ThreadsCommand(); },
+          [](TAction &action) { action.Enabled = ProjectUsesFpc(); });
   // Deploying needs the application stopped.
   Publish(
       "ACT_InstallIntoBravelSpace",
@@ -1082,7 +1109,7 @@ bool DebugCommandEnabled(const std::string &action, uint8_t runState) {
     return running;
   // Paused where no source is known, the program can still go on or stop.
   const bool pausedElsewhere = runState == debug::rsPausedNoSource;
-  if (action == "ACT_ProgramReset")
+  if (action == "ACT_ProgramReset" || action == "ACT_Evaluate")
     return stopped || running || pausedElsewhere;
   if (action == "ACT_Continue")
     return stopped || pausedElsewhere;

@@ -400,6 +400,37 @@ bool RunStopped() {
 
 } // namespace
 
+namespace {
+
+// The clear-cache task of a run: the cached files go, whatever the last
+// configuration was.
+class TClearCacheTask : public compiler::build::TCompilationTask {
+public:
+  void Execute(compiler::build::TCompilationRun &) override {
+    compiler::build::TClearCompilerCachedFiles clear;
+    clear.Mode = compiler::build::TClearCompilerCachedFiles::cmClear;
+    clear.Run();
+  }
+};
+
+// Clear Compiler Cache: a foreground run of the clear-cache task alone. The
+// task is there for this run only (no other run may be going on while it is
+// registered), so the other commands' task words keep their tasks.
+void ClearCompilerCache(project::TBRProject &project) {
+  compiler::build::TCompiler &compiler = compiler::build::GetCompiler();
+  if (compiler.IsForegroundRunActive() ||
+      (compiler.IsBackgroundRunActive() && !compiler.StopBackgroundCompilation()))
+    return;
+  compiler::build::SetCompilationTask(compiler::build::tbClearCache,
+                                      [] { return std::make_unique<TClearCacheTask>(); });
+  struct TUnregister {
+    ~TUnregister() { compiler::build::SetCompilationTask(compiler::build::tbClearCache, nullptr); }
+  } unregister;
+  compiler.Compile(&project, nullptr, false, compiler::build::twClearCache);
+}
+
+} // namespace
+
 void InstallCompilerServices() {
   compiler::build::SetCompilerServices(&GServices);
   // The parsers' reserved words: the installed list, else the source tree's.
@@ -451,6 +482,20 @@ void InstallCompilerServices() {
     compiler::build::GetCompiler().Compile(manager->Project, nullptr, false,
                                            full ? compiler::build::twBuild : compiler::build::twCompileAndRun);
   });
+  // Clearing the cache runs in the foreground whatever the background
+  // option; Abort stops the background runs while one loads and binds.
+  shell::SetCompilerControl(
+      {[] {
+         project::TProjectManager *manager = project::ProjectManager();
+         if (manager && manager->Project)
+           ClearCompilerCache(*manager->Project);
+       },
+       [] { compiler::build::GetCompiler().StopBackgroundCompilation(); },
+       [] {
+         const std::vector<uint16_t> running = compiler::build::GetCompiler().RunningTaskWords();
+         return std::any_of(running.begin(), running.end(),
+                            [](uint16_t word) { return (word & compiler::build::tbLoadAndBind) != 0; });
+       }});
   // Run: a foreground build, then the debug session on the project.
   shell::SetRunCommand([](project::TBRProject &project) {
     if (!compiler::build::GetCompiler().Compile(&project, nullptr, false, compiler::build::twCompileAndRun))
@@ -474,6 +519,7 @@ void InstallCompilerServices() {
 }
 
 void UninstallCompilerServices() {
+  shell::SetCompilerControl({});
   // Request threads may be waiting for the main thread: they are served
   // while they end.
   compiler::build::FreeCompiler();

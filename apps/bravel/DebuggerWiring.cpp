@@ -12,6 +12,7 @@
 #include "project/ProjectItem.h"
 #include "project/ProjectItemData.h"
 #include "project/Vapp.h"
+#include "shell/DebugCommands.h"
 #include "shell/MainForm.h"
 
 #include <cstdio>
@@ -93,6 +94,11 @@ void TEnvironmentDebugServices::SetRunButton(const std::string &action, const st
   (void)action;
   if (shell::TMainForm *form = shell::TMainForm::Instance())
     form->SetApplication2Glyph(glyph, now);
+}
+
+void TEnvironmentDebugServices::RunStateChanged(uint8_t, uint8_t state) {
+  if (state == debug::rsPaused || state == debug::rsPausedNoSource)
+    shell::RefreshWatches();
 }
 
 void TEnvironmentDebugServices::ClearSessionPanels() {

@@ -50,6 +50,8 @@ public:
   // The glyph of the main window's run button.
   void SetRunButton(const std::string &action, const std::string &glyph, bool now) override;
   void ClearSessionPanels() override;
+  // A pause evaluates the watches again.
+  void RunStateChanged(uint8_t engineKind, uint8_t state) override;
 };
 
 // Installs the services (kept by the caller) and the browser debugger

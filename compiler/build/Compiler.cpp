@@ -406,6 +406,14 @@ std::vector<uint16_t> TCompiler::PendingTaskWords() {
   return words;
 }
 
+std::vector<uint16_t> TCompiler::RunningTaskWords() {
+  std::lock_guard lock(FLock);
+  std::vector<uint16_t> words;
+  for (const auto &request : FRunning)
+    words.push_back(request->TaskWord);
+  return words;
+}
+
 void TCompiler::SchedulerLoop() {
   std::unique_lock lock(FLock);
   while (!FShutdown) {

@@ -143,6 +143,8 @@ public:
   int32_t RunningCount();
   // The task words of the pending requests, in order.
   std::vector<uint16_t> PendingTaskWords();
+  // The task words of the requests that run now.
+  std::vector<uint16_t> RunningTaskWords();
   // Runs fn on the pending requests under the lock (tests and tools).
   template <class F> void InspectPending(F fn) {
     std::lock_guard lock(FLock);

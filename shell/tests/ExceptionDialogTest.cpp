@@ -2,6 +2,9 @@
 
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
+#include <thread>
+#include <vector>
 
 #include <QApplication>
 #include <QPushButton>
@@ -71,6 +74,75 @@ TEST_F(ExceptionDialogTest, AnExceptionThatReachesTheLoopShowsItsClassStackAndMo
   EXPECT_NE(details.find("TestBody"), std::string::npos);
   EXPECT_NE(details.find("System   : Linux"), std::string::npos);
   EXPECT_NE(details.find("List of loaded modules:"), std::string::npos);
+}
+
+// Answers every exception dialog that comes up, recording its message and
+// details, until the test ends.
+class TDialogAnswerer {
+public:
+  TDialogAnswerer() {
+    FTimer.setInterval(0);
+    QObject::connect(&FTimer, &QTimer::timeout, [this] {
+      if (auto *dialog = dynamic_cast<TExceptionDialogMail *>(QApplication::activeModalWidget())) {
+        Messages.push_back(dialog->MessageText());
+        Details.push_back(dialog->Details());
+        dialog->accept();
+      }
+    });
+    FTimer.start();
+  }
+  std::vector<std::string> Messages, Details;
+
+private:
+  QTimer FTimer;
+};
+
+TEST_F(ExceptionDialogTest, ExceptionsOfTrackedThreadsReachTheDialogOnTheMainThread) {
+  TDialogAnswerer answers;
+  // Runs the main thread's loop until that many dialogs were answered.
+  const auto serveUntil = [&answers](size_t count) {
+    while (answers.Messages.size() < count)
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+  };
+  std::thread fine = StartTrackedThread("Quiet thread", [] {});
+  std::thread failing = StartTrackedThread("Compilation request", [] { throw std::logic_error("no project"); });
+  fine.join();
+  failing.join();
+  // The hand-over waits in the event loop until the main thread runs it.
+  EXPECT_TRUE(answers.Messages.empty());
+  serveUntil(1);
+  EXPECT_EQ(answers.Messages[0], "no project.");
+  EXPECT_NE(answers.Details[0].find("Exception class: std::logic_error\nException message: no project\n"
+                                    "Thread: Compilation request\n"),
+            std::string::npos);
+  EXPECT_EQ(answers.Details[0].find("Exception address"), std::string::npos);
+  EXPECT_NE(answers.Details[0].find("Stack list, generated "), std::string::npos);
+
+  // An object that is not an exception is shown by its type.
+  std::thread odd = StartTrackedThread("Odd thread", [] { throw 42; });
+  odd.join();
+  serveUntil(2);
+  EXPECT_EQ(answers.Messages[1], "int.");
+  EXPECT_NE(answers.Details[1].find("Thread: Odd thread\n"), std::string::npos);
+}
+
+TEST_F(ExceptionDialogTest, AThreadsObjectThatIsNoExceptionIsNotShownWhileADialogShows) {
+  TThreadException odd;
+  odd.Thread = "Odd thread";
+  odd.ExceptionClass = "int";
+  std::vector<std::string> shown;
+  QTimer::singleShot(0, [&] {
+    auto *dialog = dynamic_cast<TExceptionDialogMail *>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    shown.push_back(dialog->MessageText());
+    // A second report while this one shows: nothing for an object that is
+    // no exception (an exception would go to the standard box).
+    ShowThreadException(odd);
+    dialog->accept();
+  });
+  ShowExceptionDialog(std::runtime_error("first"));
+  EXPECT_EQ(shown, std::vector<std::string>{"first."});
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 } // namespace bravel::shell

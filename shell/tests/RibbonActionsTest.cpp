@@ -10,6 +10,7 @@
 #include "platform/rtl/StringList.h"
 #include "project/ProjectServices.h"
 #include "shell/Messages.h"
+#include "shell/ProjectCommands.h"
 #include "shell/tests/ShellFixture.h"
 
 namespace bravel::shell {
@@ -108,6 +109,8 @@ TEST(DebugCommandEnabled, FollowsTheDebuggersRunState) {
       {"ACT_Inspect", {false, false, false, false, true, false}},
       {"ACT_PauseProgram", {false, false, true, true, false, false}},
       {"ACT_ProgramReset", {false, false, true, true, true, true}},
+      {"ACT_Evaluate", {false, false, true, true, true, true}},
+      {"ACT_GoToCursor", {false, false, false, false, true, false}},
   };
   for (const Case &c : cases)
     for (uint8_t state = 0; state < 6; ++state) {
@@ -138,6 +141,26 @@ TEST_F(RibbonActionsTest, DeployIsRefusedWhileTheApplicationIsDebugged) {
   RibbonActions().RunParameterAction("ACT_InstallIntoBravelSpace", "Common", "");
   foundation::gui::SetDialogScript({});
   EXPECT_EQ(shown, std::vector<std::string>{messages::DeployWhileDebugging});
+}
+
+TEST_F(RibbonActionsTest, ClearCacheAndAbortGoToTheProgramsCompiler) {
+  int cleared = 0, stopped = 0;
+  bool loadingAndBinding = false;
+  SetCompilerControl({[&] { ++cleared; }, [&] { ++stopped; }, [&] { return loadingAndBinding; }});
+  UpdateIn("Common");
+  EXPECT_TRUE(Action("ACT_ClearCompilerCache").Enabled);
+  EXPECT_FALSE(Action("ACT_StopCompiler").Enabled);
+  loadingAndBinding = true;
+  UpdateIn("Form");
+  EXPECT_TRUE(Action("ACT_StopCompiler").Enabled);
+  Action("ACT_StopCompiler").Execute();
+  EXPECT_EQ(stopped, 1);
+  // Without a project there is no cache to clear.
+  Action("ACT_ClearCompilerCache").Execute();
+  EXPECT_EQ(cleared, 0);
+  SetCompilerControl({});
+  UpdateIn("Common");
+  EXPECT_FALSE(Action("ACT_StopCompiler").Enabled);
 }
 
 TEST_F(RibbonActionsTest, GroupsSwitchTheirTargetsAndSubgroups) {

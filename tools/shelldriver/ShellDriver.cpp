@@ -26,6 +26,17 @@
 //   crash segv                 a segmentation fault in the driver's process
 //                              (the crash reporter's check)
 //   crashreports               offers the waiting crash reports again
+//   threadthrow TEXT           a tracked background thread ends by an
+//                              exception with TEXT (key exception.details: the
+//                              last exception dialog's message and details)
+//   gallery open|hover NAME|click NAME|close|fire  works the colour-scheme
+//                              gallery; "fire" is its preview timer's time-out
+//                              (keys colorscheme, gallery.pending, gallery.timer)
+//   debugsession start|pause|value NAME VALUE  a debug session on a stand-in
+//                              of the server side's engine: started (running),
+//                              paused, a value it answers (keys
+//                              debug.breakpoints, debug.state, watches,
+//                              editor.breakpoints)
 //   ribbon shot FILE           the ribbon's own picture
 //   ribbon quickbelow          the ribbon's context, active tab, a click on an
 //                              item of the active tab (action or caption),
@@ -237,6 +248,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -269,12 +281,17 @@
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <QtTest/QTest>
 
 #include <Qsci/qscilexer.h>
 
 #include "apps/bravel/Startup.h"
+#include "debug/BreakPoints.h"
+#include "debug/DbgEngine.h"
+#include "debug/Debugger.h"
+#include "foundation/gui/ColorSchemes.h"
 #include "controls/gui/WinContainerWidget.h"
 #include "editor/gui/CodeMemo.h"
 #include "editor/gui/assist/AssistMemo.h"
@@ -321,7 +338,9 @@
 #include "shell/GlobalSearch.h"
 #include "shell/RecentFiles.h"
 #include "shell/WelcomePage.h"
+#include "shell/DebugCommands.h"
 #include "shell/ExceptionDialog.h"
+#include "shell/GalleryPreview.h"
 #include "shell/RibbonActions.h"
 #include "shell/RibbonBar.h"
 #include "shell/RibbonManager.h"
@@ -369,6 +388,8 @@ struct TDriver {
   // The labels ("|" between) and list rows ("|" between rows, "/" between
   // cells) of the last dialog answered.
   std::string LastDialogText, LastDialogRows;
+  // The last exception dialog answered: its message and details.
+  std::string LastException;
   std::string DropAccepted;
   // The wizard page titles seen after each "click" answer.
   std::vector<std::string> DialogPages;
@@ -651,6 +672,30 @@ TState Snapshot(TDriver &driver) {
   }
   state["dialog.text"] = driver.LastDialogText;
   state["dialog.rows"] = driver.LastDialogRows;
+  state["exception.details"] = driver.LastException;
+  if (bravel::debug::TDebugger *debugger = bravel::debug::DebuggerIfMade()) {
+    std::vector<std::string> points;
+    for (int i = 0; i < debugger->BreakPoints().Count(); ++i) {
+      const bravel::debug::TBRBreakPoint &point = debugger->BreakPoints().Items(i);
+      bravel::debug::TDebugTextCoord coord;
+      point.GetOwnCoord(coord);
+      std::string text = bravel::debug::DomainKindName(coord.Kind) + ":" + coord.FileName + ":" +
+                         std::to_string(coord.Line + 1);
+      if (!point.Enabled())
+        text += ":disabled";
+      if (point.Temporary())
+        text += ":temporary";
+      if (!point.Condition().empty())
+        text += ":if " + point.Condition();
+      if (point.PassCount() != 0)
+        text += ":pass " + std::to_string(point.PassCount());
+      points.push_back(text);
+    }
+    state["debug.breakpoints"] = Join(points, ",");
+    state["debug.state"] = std::to_string(bravel::debug::IsDebugging() ? debugger->GetRunState(true) : 0);
+  }
+  state["watches"] = Join(shell::WatchRows(), "|");
+  state["colorscheme"] = bravel::foundation::gui::ColorSchemeManager().GetCurrentSchemeName();
   state["drop.accepted"] = driver.DropAccepted;
   if (bravel::editor::gui::TBRMemo *memo = shell::ActiveCodeMemo()) {
     const int lines = memo->lines();
@@ -664,6 +709,12 @@ TState Snapshot(TDriver &driver) {
     int line = 0, column = 0;
     memo->getCursorPosition(&line, &column);
     state["editor.caret"] = std::to_string(line + 1) + "," + std::to_string(column + 1);
+    if (bravel::editor::gui::TBRMemoSource *source = memo->GetSource()) {
+      std::vector<std::string> marked;
+      for (int mark : source->LinesWithMark(bravel::editor::gui::MarkEnabledBreakpoint))
+        marked.push_back(std::to_string(mark + 1));
+      state["editor.breakpoints"] = Join(marked, ",");
+    }
     state["editor.selection"] = memo->selectedText().toStdString();
     // The window's focus widget, whether or not the window is active.
     state["editor.focused"] = memo->window()->focusWidget() == memo ? "1" : "0";
@@ -807,6 +858,11 @@ TState Snapshot(TDriver &driver) {
   shell::TMainForm *form = driver.Startup ? driver.Startup->MainForm() : nullptr;
   if (!form)
     return state;
+  if (auto *preview = static_cast<shell::TSchemeGalleryPreview *>(
+          form->findChild<QObject *>("ColorSchemePreview", Qt::FindDirectChildrenOnly))) {
+    state["gallery.pending"] = preview->Pending();
+    state["gallery.timer"] = preview->Timer().isActive() ? "1" : "0";
+  }
   const QRect bounds = form->geometry();
   state["window.title"] = form->windowTitle().toStdString();
   state["window.left"] = std::to_string(bounds.left());
@@ -1219,6 +1275,140 @@ std::string ProbeWord(const std::string &word) {
 
 // The dialog's own OK button, which may check what was entered before it
 // closes the dialog; none when the dialog has no such button.
+// A debug session on a stand-in of the server side's engine ("debugsession
+// start"): it runs at once, pauses when told ("debugsession pause"), and
+// answers evaluations from its own table of values ("Value" is 21, "Text"
+// 'abc'), lists two threads that a toggle freezes or thaws, and reports its
+// stop from a thread of its own, as real engines do.
+class TStandInEngine : public bravel::debug::TNativeDbgEngine {
+public:
+  using TNativeDbgEngine::TNativeDbgEngine;
+  void StartProgram() override { State = bravel::debug::rsRunning; }
+  void Continue() override { SetState(bravel::debug::rsRunning); }
+  void PauseProgram() override { SetState(bravel::debug::rsPaused); }
+  void ProgramReset() override {
+    if (State == bravel::debug::rsStopped)
+      return;
+    const uint8_t old = State;
+    State = bravel::debug::rsStopped;
+    if (Reporter().joinable())
+      Reporter().join();
+    Reporter() = std::thread([old] { bravel::debug::ReportEngineState(bravel::debug::ekNative, old, bravel::debug::rsStopped); });
+  }
+  bool Evaluate(const std::string &expression, std::string &text) override {
+    const auto it = Values.find(expression);
+    if (it == Values.end())
+      return false;
+    text = it->second;
+    return true;
+  }
+  bool Modify(const std::string &expression, const std::string &value) override {
+    if (!Values.count(expression))
+      return false;
+    Values[expression] = value;
+    return true;
+  }
+  uint8_t GetDebuggerstate() override { return State; }
+  int GetThreadCount() override { return int(Threads.size()); }
+  void GetThreadText(int index, std::string &text) override {
+    text = Threads.at(size_t(index)).first + (Threads.at(size_t(index)).second ? " (frozen)" : "");
+  }
+  void ToggleThreadState(int index) override { Threads.at(size_t(index)).second = !Threads.at(size_t(index)).second; }
+  void SetState(uint8_t state) {
+    const uint8_t old = State;
+    State = state;
+    bravel::debug::ReportEngineState(bravel::debug::ekNative, old, state);
+  }
+  // The thread that reported the last stop; joined before the next one and
+  // when the driver ends.
+  static std::thread &Reporter() {
+    static std::thread reporter;
+    return reporter;
+  }
+
+  uint8_t State = bravel::debug::rsStarted;
+  std::map<std::string, std::string> Values{{"Value", "21"}, {"Text", "'abc'"}};
+  std::vector<std::pair<std::string, bool>> Threads{{"1 main", false}, {"2 worker", false}};
+};
+
+TStandInEngine *GStandIn = nullptr;
+
+void DriveDebugSession(const std::vector<std::string> &words) {
+  bravel::debug::TDebugger &debugger = bravel::debug::Debugger();
+  const std::string &verb = words.at(1);
+  if (verb == "start") {
+    debugger.SetScriptEngineFactory(nullptr);
+    debugger.SetNativeEngineFactory([](bravel::debug::TDebugger &owner) {
+      auto engine = std::make_unique<TStandInEngine>(owner);
+      GStandIn = engine.get();
+      return std::unique_ptr<bravel::debug::TNativeDbgEngine>(std::move(engine));
+    });
+    bravel::debug::TSessionWaits waits;
+    waits.Wait = [](int, int, int) { return 0; };
+    waits.Sleep = [](int) {};
+    waits.Probe = [](const std::string &, std::string &) { return true; };
+    debugger.SetSessionWaits(waits);
+    bool finished = false;
+    debugger.SetStartFinishedHandler([&finished](int) { finished = true; });
+    // The start page is the stand-in's own: the project needs no page.
+    if (bravel::debug::TDebugProject *project = debugger.Project())
+      project->ChooseRunPorts();
+    debugger.StartSession("http://127.0.0.1/");
+    if (!bravel::debug::IsDebugging())
+      throw bravel::rtl::Exception("the debug session did not start");
+    while (!finished) {
+      foundation::MainDispatcher().WaitForMessage();
+      foundation::MainDispatcher().ProcessMessages();
+    }
+    debugger.SetStartFinishedHandler(nullptr);
+  } else if (verb == "pause") {
+    if (!bravel::debug::IsDebugging() || !GStandIn)
+      throw bravel::rtl::Exception("no debug session");
+    GStandIn->SetState(bravel::debug::rsPaused);
+  } else if (verb == "value") {
+    if (!bravel::debug::IsDebugging() || !GStandIn)
+      throw bravel::rtl::Exception("no debug session");
+    GStandIn->Values[words.at(2)] = words.at(3);
+  } else
+    throw bravel::rtl::Exception("debugsession start|pause|value NAME VALUE");
+}
+
+// The colour-scheme gallery as a user works it: "open" drops it down,
+// "hover NAME" rests the mouse on a scheme, "click NAME" chooses one (the
+// drop-down closes first, as a click closes it), "close" closes it, "fire"
+// is the preview timer's time-out (an error when the timer is off).
+void DriveSchemeGallery(shell::TMainForm &form, const std::vector<std::string> &words) {
+  auto *button = form.findChild<QToolButton *>("Color scheme");
+  QMenu *menu = button ? button->menu() : nullptr;
+  if (!menu)
+    throw bravel::rtl::Exception("no colour-scheme gallery");
+  const std::string &verb = words.at(1);
+  auto entry = [&](const std::string &name) {
+    auto *action = menu->findChild<QAction *>(QString::fromStdString(name));
+    if (!action || !menu->actions().contains(action))
+      throw bravel::rtl::Exception("the gallery has no scheme " + name);
+    return action;
+  };
+  if (verb == "open")
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+  else if (verb == "hover")
+    entry(words.at(2))->hover();
+  else if (verb == "click") {
+    QAction *action = entry(words.at(2));
+    menu->hide();
+    action->trigger();
+  } else if (verb == "close")
+    menu->hide();
+  else if (verb == "fire") {
+    auto *preview = static_cast<shell::TSchemeGalleryPreview *>(
+        form.findChild<QObject *>("ColorSchemePreview", Qt::FindDirectChildrenOnly));
+    if (!preview || !preview->Timer().isActive())
+      throw bravel::rtl::Exception("the preview timer is off");
+    preview->Fire();
+  } else
+    throw bravel::rtl::Exception("gallery open|hover NAME|click NAME|close|fire");
+}
+
 QPushButton *OKButtonOf(QDialog &dialog) {
   for (QPushButton *button : dialog.findChildren<QPushButton *>()) {
     if (button->window() != &dialog || !button->isVisible())
@@ -1248,6 +1438,8 @@ void AnswerDialog(TDriver &driver) {
   if (driver.DialogAnswers.empty())
     driver.DialogAnswer->stop();
   driver.LastDialog = dialog->windowTitle().toStdString();
+  if (auto *exception = dynamic_cast<shell::TExceptionDialogMail *>(dialog))
+    driver.LastException = exception->MessageText() + "\n" + exception->Details();
   {
     std::vector<std::string> labels, rows;
     for (QLabel *label : dialog->findChildren<QLabel *>())
@@ -1516,6 +1708,17 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
     }
     else if (command == "update")
       live->UpdateActions(true);
+    else if (command == "gallery")
+      DriveSchemeGallery(*live, words);
+    else if (command == "debugsession")
+      DriveDebugSession(words);
+    else if (command == "threadthrow") {
+      // An exception that a tracked background thread lets through.
+      const std::string text = Rest(line, 1);
+      std::thread thread =
+          shell::StartTrackedThread("Driver worker", [text] { throw std::runtime_error(text); });
+      thread.join();
+    }
     else if (command == "key")
       PressKeys(*live, Rest(line, 1));
     else if (command == "action")
@@ -2269,6 +2472,8 @@ int main(int argc, char **argv) {
   }
   TState last = Snapshot(driver);
   Shutdown(driver);
+  if (TStandInEngine::Reporter().joinable())
+    TStandInEngine::Reporter().join();
   if (!out.empty())
     WriteJson(last, out);
   return result ? result : driver.Failures;

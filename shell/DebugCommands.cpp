@@ -1,0 +1,580 @@
+// The debugger's commands on the code views, the "Evaluate" and "Threads"
+// dialogs and the watch list.
+#include "shell/DebugCommands.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "debug/BreakPoints.h"
+#include "debug/DbgEngine.h"
+#include "debug/DebugTypes.h"
+#include "debug/Debugger.h"
+#include "editor/gui/Memo.h"
+#include "foundation/BRUtils.h"
+#include "foundation/gui/MessageDialogs.h"
+#include "project/Project.h"
+#include "project/ProjectManager.h"
+#include "shell/DockPanels.h"
+#include "shell/ItemEditorForm.h"
+#include "shell/ProjectCommands.h"
+
+namespace bravel::shell {
+
+namespace {
+
+// ---- the code views' breakpoint marks
+
+std::vector<editor::gui::TBRMemoSource *> &BreakpointSources() {
+  static std::vector<editor::gui::TBRMemoSource *> sources;
+  return sources;
+}
+
+// The breakpoint's line in the source's own domain and file; -1 when it
+// lies elsewhere.
+int LineIn(const debug::TBRBreakPoint &breakPoint, editor::gui::TBRMemoSource &source,
+           const debug::TCrossRefTables &tables) {
+  const uint8_t kind = source.GetDebugDomain();
+  if (kind >= debug::dkNone)
+    return -1;
+  debug::TDebugTextCoord coord;
+  if (!breakPoint.GetCoord(kind, coord, tables) || !foundation::IsSameText(coord.FileName, source.GetFileName()))
+    return -1;
+  return coord.Line;
+}
+
+void MarkBreakpoint(const debug::TBRBreakPoint &breakPoint, bool on, const debug::TCrossRefTables &tables) {
+  for (editor::gui::TBRMemoSource *source : BreakpointSources()) {
+    const int line = LineIn(breakPoint, *source, tables);
+    if (line < 0)
+      continue;
+    if (on)
+      source->AddBreakpointAt(line, breakPoint.Enabled(), breakPoint.Temporary());
+    else
+      source->RemoveBreakpointAt(line);
+  }
+}
+
+void BreakpointChanged(void *, debug::TBRBreakPoint &breakPoint, const debug::TBRBreakPoint *newValues,
+                       debug::TBreakPointChange change) {
+  const debug::TCrossRefTables &tables = debug::Debugger().BreakPoints().CrossRefTables();
+  switch (change) {
+  case debug::bcAdded:
+    MarkBreakpoint(breakPoint, true, tables);
+    break;
+  case debug::bcRemoved:
+    MarkBreakpoint(breakPoint, false, tables);
+    break;
+  case debug::bcChanged:
+    // The breakpoint still holds its old values.
+    MarkBreakpoint(breakPoint, false, tables);
+    if (newValues)
+      MarkBreakpoint(*newValues, true, tables);
+    break;
+  }
+}
+
+// The debugger's list with the marks following it.
+debug::TBRBreakPointList &MarkedBreakPoints() {
+  debug::TBRBreakPointList &list = debug::Debugger().BreakPoints();
+  list.Subscribe(BreakpointChanged, nullptr);
+  return list;
+}
+
+bool IsPaused() {
+  if (!debug::IsDebugging())
+    return false;
+  const uint8_t state = debug::Debugger().GetRunState(true);
+  return state == debug::rsPaused || state == debug::rsPausedNoSource;
+}
+
+std::string Trimmed(const std::string &text) {
+  size_t begin = 0, end = text.size();
+  while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
+    ++begin;
+  while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])))
+    --end;
+  return text.substr(begin, end - begin);
+}
+
+QString Q(const std::string &text) { return QString::fromStdString(text); }
+
+} // namespace
+
+// ---- positions at the caret
+
+bool SourceCoordinateAtCursor(debug::TDebugTextCoord &coord) {
+  editor::gui::TBRMemo *memo = ActiveCodeMemo();
+  editor::gui::TBRMemoSource *source = memo ? memo->GetSource() : nullptr;
+  if (!source || source->GetDebugDomain() >= debug::dkNone)
+    return false;
+  int line = 0, column = 0;
+  memo->getCursorPosition(&line, &column);
+  coord.Kind = source->GetDebugDomain();
+  coord.FileName = source->GetFileName();
+  coord.Line = line;
+  coord.Exact = 1;
+  return !coord.FileName.empty();
+}
+
+std::string ExpressionAtCursor() {
+  editor::gui::TBRMemo *memo = ActiveCodeMemo();
+  if (!memo)
+    return {};
+  if (memo->hasSelectedText())
+    return memo->selectedText().toStdString();
+  int line = 0, column = 0;
+  memo->getCursorPosition(&line, &column);
+  int startColumn = -1, startLine = -1;
+  std::string text;
+  // The expression's columns count from 1.
+  memo->GetExpressionAt(line, column + 1, startColumn, startLine, text);
+  if (text.empty() && column > 0)
+    memo->GetExpressionAt(line, column, startColumn, startLine, text);
+  return text;
+}
+
+// ---- breakpoints
+
+bool ToggleBreakpointAt(const debug::TDebugTextCoord &coord) {
+  debug::TBRBreakPointList &list = MarkedBreakPoints();
+  if (debug::TBRBreakPoint *found = list.FindAt(coord)) {
+    list.Remove(*found);
+    return false;
+  }
+  auto breakPoint = std::make_unique<debug::TBRBreakPoint>();
+  breakPoint->SetCoord(coord);
+  list.Add(std::move(breakPoint));
+  return true;
+}
+
+void DeleteAllBreakpoints() {
+  debug::TBRBreakPointList &list = MarkedBreakPoints();
+  while (list.Count() > 0)
+    list.Remove(list.Items(list.Count() - 1));
+}
+
+bool RunToPosition(const debug::TDebugTextCoord &coord) {
+  if (!debug::IsDebugging())
+    return false;
+  auto breakPoint = std::make_unique<debug::TBRBreakPoint>();
+  breakPoint->SetCoord(coord);
+  breakPoint->SetTemporary(true);
+  MarkedBreakPoints().Add(std::move(breakPoint));
+  debug::Debugger().Continue();
+  return true;
+}
+
+void RegisterBreakpointSource(editor::gui::TBRMemoSource &source) {
+  auto &sources = BreakpointSources();
+  if (std::find(sources.begin(), sources.end(), &source) == sources.end())
+    sources.push_back(&source);
+}
+
+void UnregisterBreakpointSource(editor::gui::TBRMemoSource &source) { std::erase(BreakpointSources(), &source); }
+
+void ApplyBreakpointMarks(editor::gui::TBRMemoSource &source) {
+  debug::TDebugger *debugger = debug::DebuggerIfMade();
+  if (!debugger)
+    return;
+  debug::TBRBreakPointList &list = MarkedBreakPoints();
+  for (int i = 0; i < list.Count(); ++i) {
+    const debug::TBRBreakPoint &breakPoint = list.Items(i);
+    if (const int line = LineIn(breakPoint, source, list.CrossRefTables()); line >= 0)
+      source.AddBreakpointAt(line, breakPoint.Enabled(), breakPoint.Temporary());
+  }
+}
+
+void FollowGutterBreakpoints(editor::gui::TBRMemo &memo) {
+  // After the control's own handler, which has toggled the marks.
+  QObject::connect(&memo, &QsciScintilla::marginClicked, &memo,
+                   [&memo](int, int line, Qt::KeyboardModifiers state) {
+                     editor::gui::TBRMemoSource *source = memo.GetSource();
+                     if (!source || !debug::DebuggerIfMade() ||
+                         editor::gui::GutterActionFor(editor::gui::ShiftAndButton(Qt::LeftButton, state)) !=
+                             editor::gui::TGutterAction::ToggleBreakpoint)
+                       return;
+                     debug::TDebugTextCoord coord;
+                     coord.Kind = source->GetDebugDomain();
+                     coord.FileName = source->GetFileName();
+                     coord.Line = line;
+                     coord.Exact = 1;
+                     if (coord.Kind < debug::dkNone && !coord.FileName.empty())
+                       ToggleBreakpointAt(coord);
+                   });
+}
+
+// ---- "Add Breakpoint"
+
+TAddBreakpointDialog::TAddBreakpointDialog(QWidget *parent, const debug::TDebugTextCoord &preset)
+    : QDialog(parent), FKind(preset.Kind < debug::dkNone ? preset.Kind : uint8_t(debug::dkBravelSvr)) {
+  setObjectName("AddBreakpointForm");
+  setWindowTitle("Add Breakpoint");
+  auto *form = new QFormLayout;
+  FileNameEdit = new QLineEdit(Q(preset.FileName), this);
+  FileNameEdit->setObjectName("FileNameEdit");
+  LineEdit = new QLineEdit(preset.Line >= 0 ? QString::number(preset.Line + 1) : QString(), this);
+  LineEdit->setObjectName("LineEdit");
+  ConditionEdit = new QLineEdit(this);
+  ConditionEdit->setObjectName("ConditionEdit");
+  PassCountEdit = new QLineEdit("0", this);
+  PassCountEdit->setObjectName("PassCountEdit");
+  form->addRow("&File name:", FileNameEdit);
+  form->addRow("&Line number:", LineEdit);
+  form->addRow("&Condition:", ConditionEdit);
+  form->addRow("&Pass count:", PassCountEdit);
+  auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+    if (Apply())
+      accept();
+  });
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto *layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addWidget(buttons);
+}
+
+bool TAddBreakpointDialog::Apply() {
+  const std::string fileName = Trimmed(FileNameEdit->text().toStdString());
+  bool lineOk = false, passOk = false;
+  const int line = LineEdit->text().trimmed().toInt(&lineOk);
+  int passCount = PassCountEdit->text().trimmed().toInt(&passOk);
+  if (fileName.empty() || !lineOk || line < 1)
+    return false;
+  if (!passOk || passCount < 0)
+    passCount = 0;
+  debug::TDebugTextCoord coord;
+  coord.Kind = FKind;
+  coord.FileName = fileName;
+  coord.Line = line - 1;
+  coord.Exact = 1;
+  debug::TBRBreakPointList &list = MarkedBreakPoints();
+  debug::TBRBreakPoint values;
+  values.SetCoord(coord);
+  values.SetCondition(Trimmed(ConditionEdit->text().toStdString()));
+  values.SetPassCount(passCount);
+  if (debug::TBRBreakPoint *found = list.FindAt(coord)) {
+    values.SetEnabled(found->Enabled());
+    list.Update(*found, values);
+    found->SetPassCount(passCount);
+    return true;
+  }
+  auto breakPoint = std::make_unique<debug::TBRBreakPoint>();
+  values.Assign(*breakPoint);
+  breakPoint->SetPassCount(passCount);
+  list.Add(std::move(breakPoint));
+  return true;
+}
+
+// ---- "Evaluate"
+
+TEvaluator DebuggerEvaluator() {
+  return [](const std::string &expression, std::string &text) {
+    return debug::Debugger().Evaluate(expression, text);
+  };
+}
+
+TModifier DebuggerModifier() {
+  return [](const std::string &expression, const std::string &value) {
+    return debug::Debugger().Modify(expression, value);
+  };
+}
+
+TEvaluateDialog::TEvaluateDialog(QWidget *parent, const std::string &expression, TEvaluator evaluate,
+                                 TModifier modify)
+    : QDialog(parent), FEvaluate(std::move(evaluate)), FModify(std::move(modify)) {
+  setObjectName("EvaluateForm");
+  setWindowTitle("Evaluate");
+  ExpressionEdit = new QLineEdit(Q(expression), this);
+  ExpressionEdit->setObjectName("ExpressionEdit");
+  ResultLabel = new QLabel(this);
+  ResultLabel->setObjectName("ResultLabel");
+  ResultLabel->setWordWrap(true);
+  ResultLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  ResultLabel->setTextFormat(Qt::PlainText);
+  ResultLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  ResultLabel->setFrameShape(QFrame::StyledPanel);
+  ResultLabel->setMinimumHeight(80);
+  NewValueEdit = new QLineEdit(this);
+  NewValueEdit->setObjectName("NewValueEdit");
+  EvaluateButton = new QPushButton("&Evaluate", this);
+  EvaluateButton->setObjectName("EvaluateButton");
+  EvaluateButton->setDefault(true);
+  ModifyButton = new QPushButton("&Modify", this);
+  ModifyButton->setObjectName("ModifyButton");
+  auto *closeButton = new QPushButton("&Close", this);
+  closeButton->setObjectName("CloseButton");
+  connect(EvaluateButton, &QPushButton::clicked, this, [this] { Evaluate(); });
+  connect(ModifyButton, &QPushButton::clicked, this, [this] { Modify(); });
+  connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+  auto *resultCaption = new QLabel("Result:", this);
+  auto *form = new QFormLayout;
+  form->addRow("E&xpression:", ExpressionEdit);
+  auto *buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(EvaluateButton);
+  buttons->addWidget(ModifyButton);
+  buttons->addWidget(closeButton);
+  auto *layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addWidget(resultCaption);
+  layout->addWidget(ResultLabel, 1);
+  auto *valueForm = new QFormLayout;
+  valueForm->addRow("&New value:", NewValueEdit);
+  layout->addLayout(valueForm);
+  layout->addLayout(buttons);
+  resize(420, 300);
+  if (!Trimmed(expression).empty())
+    Evaluate();
+}
+
+void TEvaluateDialog::Evaluate() {
+  const std::string expression = Trimmed(ExpressionEdit->text().toStdString());
+  std::string text = "Error";
+  if (!expression.empty() && FEvaluate)
+    FEvaluate(expression, text);
+  ResultLabel->setText(Q(text));
+}
+
+void TEvaluateDialog::Modify() {
+  const std::string expression = Trimmed(ExpressionEdit->text().toStdString());
+  if (expression.empty())
+    return;
+  if (!FModify || !FModify(expression, NewValueEdit->text().toStdString())) {
+    ResultLabel->setText("Error");
+    return;
+  }
+  Evaluate();
+}
+
+std::string TEvaluateDialog::Result() const { return ResultLabel->text().toStdString(); }
+
+// ---- watches
+
+int TWatchList::Add(const std::string &expression) {
+  const std::string text = Trimmed(expression);
+  if (text.empty())
+    return -1;
+  for (size_t i = 0; i < FWatches.size(); ++i)
+    if (FWatches[i].Expression == text)
+      return int(i);
+  FWatches.push_back({text, ""});
+  return int(FWatches.size() - 1);
+}
+
+void TWatchList::Remove(int index) {
+  if (index >= 0 && index < int(FWatches.size()))
+    FWatches.erase(FWatches.begin() + index);
+}
+
+std::vector<int> TWatchList::Reevaluate(const TEvaluator &evaluate) {
+  std::vector<int> changed;
+  for (size_t i = 0; i < FWatches.size(); ++i) {
+    std::string value = "Error";
+    if (evaluate)
+      evaluate(FWatches[i].Expression, value);
+    if (value != FWatches[i].Value) {
+      FWatches[i].Value = std::move(value);
+      changed.push_back(int(i));
+    }
+  }
+  return changed;
+}
+
+namespace {
+
+TWatchList GWatches;
+bool GWatchesBusy = false;
+
+// The watch view inside the "Watches" panel, made on first use.
+QTreeWidget *WatchView() {
+  TBRPanel *panel = FindDockPanel("Watches");
+  if (!panel)
+    return nullptr;
+  if (auto *view = panel->findChild<QTreeWidget *>("WatchList"))
+    return view;
+  auto *view = new QTreeWidget(panel);
+  view->setObjectName("WatchList");
+  view->setRootIsDecorated(false);
+  view->setHeaderLabels({"Expression", "Value"});
+  view->header()->setStretchLastSection(true);
+  view->setColumnWidth(0, 200);
+  auto *layout = qobject_cast<QVBoxLayout *>(panel->layout());
+  if (!layout && !panel->layout()) {
+    layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+  }
+  if (layout)
+    layout->addWidget(view);
+  return view;
+}
+
+void ShowWatchRows(const std::vector<int> &rows) {
+  QTreeWidget *view = WatchView();
+  if (!view)
+    return;
+  const auto &watches = GWatches.Watches();
+  while (view->topLevelItemCount() > int(watches.size()))
+    delete view->takeTopLevelItem(view->topLevelItemCount() - 1);
+  while (view->topLevelItemCount() < int(watches.size()))
+    view->addTopLevelItem(new QTreeWidgetItem(view));
+  for (int row : rows) {
+    QTreeWidgetItem *item = view->topLevelItem(row);
+    item->setText(0, Q(watches[size_t(row)].Expression));
+    item->setText(1, Q(watches[size_t(row)].Value));
+  }
+}
+
+std::vector<int> AllRows() {
+  std::vector<int> rows(GWatches.Watches().size());
+  for (size_t i = 0; i < rows.size(); ++i)
+    rows[i] = int(i);
+  return rows;
+}
+
+} // namespace
+
+TWatchList &Watches() { return GWatches; }
+
+void AddWatch(const std::string &expression) {
+  if (GWatches.Add(expression) < 0)
+    return;
+  if (IsPaused())
+    GWatches.Reevaluate(DebuggerEvaluator());
+  ShowWatchRows(AllRows());
+  if (TBRPanel *panel = FindDockPanel("Watches"))
+    panel->ShowPanel();
+}
+
+void RefreshWatches() {
+  if (GWatchesBusy || !IsPaused())
+    return;
+  GWatchesBusy = true;
+  try {
+    const std::vector<int> changed = GWatches.Reevaluate(DebuggerEvaluator());
+    ShowWatchRows(changed);
+  } catch (...) {
+    GWatchesBusy = false;
+    throw;
+  }
+  GWatchesBusy = false;
+}
+
+std::vector<std::string> WatchRows() {
+  std::vector<std::string> rows;
+  if (QTreeWidget *view = WatchView())
+    for (int i = 0; i < view->topLevelItemCount(); ++i)
+      rows.push_back(view->topLevelItem(i)->text(0).toStdString() + " = " +
+                     view->topLevelItem(i)->text(1).toStdString());
+  return rows;
+}
+
+// ---- "Threads"
+
+TThreadsDialog::TThreadsDialog(QWidget *parent) : QDialog(parent) {
+  setObjectName("ThreadsForm");
+  setWindowTitle("Threads");
+  ThreadList = new QListWidget(this);
+  ThreadList->setObjectName("ThreadList");
+  auto *toggleButton = new QPushButton("&Toggle", this);
+  toggleButton->setObjectName("ToggleButton");
+  auto *closeButton = new QPushButton("&Close", this);
+  closeButton->setObjectName("CloseButton");
+  connect(ThreadList, &QListWidget::itemDoubleClicked, this, [this] { ToggleCurrent(); });
+  connect(toggleButton, &QPushButton::clicked, this, [this] { ToggleCurrent(); });
+  connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+  auto *buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(toggleButton);
+  buttons->addWidget(closeButton);
+  auto *layout = new QVBoxLayout(this);
+  layout->addWidget(ThreadList, 1);
+  layout->addLayout(buttons);
+  resize(420, 260);
+  Refresh();
+}
+
+void TThreadsDialog::Refresh() {
+  const int current = ThreadList->currentRow();
+  ThreadList->clear();
+  if (!debug::IsDebugging())
+    return;
+  debug::TDebugger &debugger = debug::Debugger();
+  const int count = debugger.ThreadCount();
+  for (int i = 0; i < count; ++i) {
+    std::string text;
+    debugger.GetThreadText(i, text);
+    ThreadList->addItem(Q(text));
+  }
+  if (current >= 0 && current < ThreadList->count())
+    ThreadList->setCurrentRow(current);
+}
+
+void TThreadsDialog::ToggleCurrent() {
+  const int row = ThreadList->currentRow();
+  if (row < 0 || !debug::IsDebugging())
+    return;
+  debug::Debugger().ToggleThread(row);
+  Refresh();
+}
+
+// ---- the commands
+
+void ToggleBreakpointCommand() {
+  debug::TDebugTextCoord coord;
+  if (SourceCoordinateAtCursor(coord))
+    ToggleBreakpointAt(coord);
+}
+
+void AddBreakpointCommand() {
+  debug::TDebugTextCoord coord;
+  if (!SourceCoordinateAtCursor(coord))
+    coord = {};
+  TAddBreakpointDialog dialog(foundation::gui::MainForm(), coord);
+  dialog.exec();
+}
+
+void GoToCursorCommand() {
+  debug::TDebugTextCoord coord;
+  if (debug::IsDebugging() && SourceCoordinateAtCursor(coord))
+    RunToPosition(coord);
+}
+
+void EvaluateCommand() {
+  TEvaluateDialog dialog(foundation::gui::MainForm(), ExpressionAtCursor(), DebuggerEvaluator(),
+                         DebuggerModifier());
+  dialog.exec();
+}
+
+void AddWatchCommand() {
+  if (!ProjectIsOpen())
+    return;
+  std::string expression = ExpressionAtCursor();
+  if (foundation::gui::InputQueryBox("Add Watch", "Expression", expression))
+    AddWatch(expression);
+}
+
+void ThreadsCommand() {
+  if (!ProjectIsOpen())
+    return;
+  TThreadsDialog dialog(foundation::gui::MainForm());
+  dialog.exec();
+}
+
+bool ProjectUsesFpc() {
+  project::TProjectManager *manager = project::ProjectManager();
+  return manager && manager->Project && foundation::IsSameText(manager->Project->PlatformCompiler, "FPC");
+}
+
+} // namespace bravel::shell

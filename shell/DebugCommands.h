@@ -1,0 +1,160 @@
+// The debugger's commands that work on the code views: breakpoints at the
+// caret, running to the caret, the "Evaluate" dialog, the watch list of the
+// "Watches" panel and the "Threads" dialog.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QDialog>
+
+
+class QLineEdit;
+class QListWidget;
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+
+namespace bravel::debug {
+struct TDebugTextCoord;
+}
+
+namespace bravel::editor::gui {
+class TBRMemo;
+class TBRMemoSource;
+}
+
+namespace bravel::shell {
+
+// The position under the active code view's caret: the view's debug domain,
+// its item's name and the 0-based caret line (exact). False without a code
+// view, or for a view outside the debug domains.
+bool SourceCoordinateAtCursor(debug::TDebugTextCoord &coord);
+// The selected text of the active code view, else the expression under its
+// caret; empty without a code view.
+std::string ExpressionAtCursor();
+
+// Removes the breakpoint at the position, else adds an enabled one there;
+// true when one was added.
+bool ToggleBreakpointAt(const debug::TDebugTextCoord &coord);
+// Removes every breakpoint of the list, the last first, each announced.
+void DeleteAllBreakpoints();
+// With an engine of a session: a temporary breakpoint at the position (it
+// goes at the next pause), then the program runs on. False without an
+// engine.
+bool RunToPosition(const debug::TDebugTextCoord &coord);
+
+// The breakpoint marks of the code views follow the debugger's list: a
+// code view's source registers while it lives, and takes the marks of the
+// breakpoints already there when its text is loaded.
+void RegisterBreakpointSource(editor::gui::TBRMemoSource &source);
+void UnregisterBreakpointSource(editor::gui::TBRMemoSource &source);
+void ApplyBreakpointMarks(editor::gui::TBRMemoSource &source);
+// A breakpoint toggled by a click in the code view's gutter is toggled in
+// the debugger's list too (once the debugger exists), so that the marks
+// and the list agree.
+void FollowGutterBreakpoints(editor::gui::TBRMemo &memo);
+
+// "Add Breakpoint": the file (an item name) and line (from 1) preset from
+// the position, a condition and a pass count. OK with a file and a line of
+// 1 or more adds the breakpoint to the list; a position that has one
+// already gets its new condition and pass count.
+class TAddBreakpointDialog : public QDialog {
+public:
+  TAddBreakpointDialog(QWidget *parent, const debug::TDebugTextCoord &preset);
+  // Adds or updates the breakpoint from the edits; false when the file is
+  // empty or the line is not a number of 1 or more (nothing changes).
+  bool Apply();
+
+private:
+  uint8_t FKind;
+  QLineEdit *FileNameEdit, *LineEdit, *ConditionEdit, *PassCountEdit;
+};
+
+// Evaluates (expression, result text) and modifies (expression, new value)
+// in the paused program; false when no engine answered.
+using TEvaluator = std::function<bool(const std::string &, std::string &)>;
+using TModifier = std::function<bool(const std::string &, const std::string &)>;
+// The debugger singleton's evaluate and modify.
+TEvaluator DebuggerEvaluator();
+TModifier DebuggerModifier();
+
+// "Evaluate": an expression, its result, and a new value to give it. The
+// result is preset "Error" before each evaluation; opening it with an
+// expression evaluates that at once.
+class TEvaluateDialog : public QDialog {
+public:
+  TEvaluateDialog(QWidget *parent, const std::string &expression, TEvaluator evaluate, TModifier modify);
+  void Evaluate();
+  // Gives the expression the new value, then evaluates it again; a refused
+  // change shows "Error" as the result.
+  void Modify();
+  std::string Result() const;
+
+private:
+  TEvaluator FEvaluate;
+  TModifier FModify;
+  QLineEdit *ExpressionEdit, *NewValueEdit;
+  QLabel *ResultLabel;
+  QPushButton *EvaluateButton, *ModifyButton;
+};
+
+// The watches: expressions and their last values.
+class TWatchList {
+public:
+  struct TWatch {
+    std::string Expression, Value;
+  };
+  // Blank expressions are not added; an expression already watched is not
+  // added twice. The new (or existing) watch's index, -1 for none.
+  int Add(const std::string &expression);
+  void Remove(int index);
+  void Clear() { FWatches.clear(); }
+  const std::vector<TWatch> &Watches() const { return FWatches; }
+  // Evaluates each watch again (the value preset "Error"); the indexes
+  // whose value text changed.
+  std::vector<int> Reevaluate(const TEvaluator &evaluate);
+
+private:
+  std::vector<TWatch> FWatches;
+};
+
+// The process's watch list, shown in the "Watches" panel (made there on
+// first use: "WatchList", columns Expression and Value).
+TWatchList &Watches();
+// Adds a watch, evaluates the list when the program is paused and shows
+// the panel.
+void AddWatch(const std::string &expression);
+// Evaluates the list again when the program is paused (else the values
+// stay) and redraws the rows that changed. A call while one runs does
+// nothing.
+void RefreshWatches();
+// The rows the panel shows, "expression = value" each.
+std::vector<std::string> WatchRows();
+
+// "Threads": the debugged program's threads as the engines list them; a
+// double click (or "Toggle") on a row freezes or thaws that thread, then
+// the list is read again.
+class TThreadsDialog : public QDialog {
+public:
+  explicit TThreadsDialog(QWidget *parent);
+  void Refresh();
+  void ToggleCurrent();
+
+private:
+  QListWidget *ThreadList;
+};
+
+// The command handlers of the ribbon's debugger actions.
+void ToggleBreakpointCommand();
+void AddBreakpointCommand();
+void GoToCursorCommand();
+void EvaluateCommand();
+void AddWatchCommand();
+void ThreadsCommand();
+// Whether the open project's platform compiler is fpc (the threads view).
+bool ProjectUsesFpc();
+
+} // namespace bravel::shell

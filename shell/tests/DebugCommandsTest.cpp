@@ -1,0 +1,230 @@
+#include "shell/DebugCommands.h"
+
+#include <map>
+
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include "debug/BreakPoints.h"
+#include "debug/Debugger.h"
+#include "editor/gui/Memo.h"
+
+namespace bravel::shell {
+namespace {
+
+using editor::gui::MarkDisabledBreakpoint;
+using editor::gui::MarkEnabledBreakpoint;
+
+debug::TDebugTextCoord At(const char *file, int line, uint8_t kind = debug::dkBravelSvr) {
+  debug::TDebugTextCoord coord;
+  coord.Kind = kind;
+  coord.FileName = file;
+  coord.Line = line;
+  coord.Exact = 1;
+  return coord;
+}
+
+// A code view's source of the server side of the item "Main".
+class TSource {
+public:
+  explicit TSource(const char *name, uint8_t kind = debug::dkBravelSvr)
+      : Source(nullptr, [kind] { return kind; }, [name] { return std::string(name); }) {
+    Source.SetText("one\ntwo\nthree\nfour\nfive");
+  }
+  std::vector<int> Enabled() const { return Source.LinesWithMark(MarkEnabledBreakpoint); }
+  std::vector<int> Disabled() const { return Source.LinesWithMark(MarkDisabledBreakpoint); }
+  editor::gui::TBRMemoSource Source;
+};
+
+class DebugCommandsTest : public ::testing::Test {
+protected:
+  void TearDown() override { debug::FreeDebugger(); }
+  debug::TBRBreakPointList &List() { return debug::Debugger().BreakPoints(); }
+};
+
+TEST_F(DebugCommandsTest, BreakpointsToggleAndTheCodeViewsMarksFollowTheList) {
+  TSource main("Main"), other("Other"), browser("Main", debug::dkBravelBwr);
+  for (TSource *source : {&main, &other, &browser})
+    RegisterBreakpointSource(source->Source);
+
+  EXPECT_TRUE(ToggleBreakpointAt(At("main", 2))); // the item's name in any letter case
+  EXPECT_TRUE(ToggleBreakpointAt(At("Main", 4)));
+  EXPECT_EQ(List().Count(), 2);
+  EXPECT_EQ(main.Enabled(), (std::vector<int>{2, 4}));
+  EXPECT_TRUE(other.Enabled().empty());
+  EXPECT_TRUE(browser.Enabled().empty()); // the same name on the other side
+
+  EXPECT_FALSE(ToggleBreakpointAt(At("Main", 2)));
+  EXPECT_EQ(List().Count(), 1);
+  EXPECT_EQ(main.Enabled(), std::vector<int>{4});
+
+  // A change of the list's breakpoint moves and recolours the mark.
+  debug::TBRBreakPoint values;
+  values.SetCoord(At("Main", 1));
+  values.SetEnabled(false);
+  List().Update(List().Items(0), values);
+  EXPECT_TRUE(main.Enabled().empty());
+  EXPECT_EQ(main.Disabled(), std::vector<int>{1});
+
+  // A view opened later takes the marks of the breakpoints already there.
+  ToggleBreakpointAt(At("Other", 0));
+  TSource later("Other");
+  EXPECT_TRUE(later.Enabled().empty());
+  ApplyBreakpointMarks(later.Source);
+  RegisterBreakpointSource(later.Source);
+  EXPECT_EQ(later.Enabled(), std::vector<int>{0});
+
+  DeleteAllBreakpoints();
+  EXPECT_EQ(List().Count(), 0);
+  for (TSource *source : {&main, &other, &later}) {
+    EXPECT_TRUE(source->Enabled().empty());
+    EXPECT_TRUE(source->Disabled().empty());
+  }
+  for (TSource *source : {&main, &other, &browser, &later})
+    UnregisterBreakpointSource(source->Source);
+  // An unregistered source is left alone.
+  ToggleBreakpointAt(At("Main", 3));
+  EXPECT_TRUE(main.Enabled().empty());
+}
+
+TEST_F(DebugCommandsTest, AClickInTheGutterTogglesTheListsBreakpointToo) {
+  TSource main("Main");
+  RegisterBreakpointSource(main.Source);
+  editor::gui::TBRMemo memo;
+  memo.SetSource(&main.Source);
+  FollowGutterBreakpoints(memo);
+  List(); // the debugger exists
+  emit memo.marginClicked(1, 3, Qt::NoModifier);
+  EXPECT_EQ(List().Count(), 1);
+  EXPECT_NE(List().FindAt(At("Main", 3)), nullptr);
+  EXPECT_EQ(main.Enabled(), std::vector<int>{3});
+  // Marks and list that disagree end agreeing with the list.
+  main.Source.RemoveBreakpointAt(3);
+  emit memo.marginClicked(1, 3, Qt::NoModifier);
+  EXPECT_EQ(List().Count(), 0);
+  EXPECT_TRUE(main.Enabled().empty());
+  // Other buttons and modifiers toggle nothing.
+  emit memo.marginClicked(1, 2, Qt::ShiftModifier);
+  EXPECT_EQ(List().Count(), 0);
+  memo.DetachSource();
+  UnregisterBreakpointSource(main.Source);
+}
+
+TEST_F(DebugCommandsTest, RunningToAPositionNeedsASession) {
+  EXPECT_FALSE(RunToPosition(At("Main", 3)));
+  EXPECT_EQ(List().Count(), 0);
+}
+
+TEST_F(DebugCommandsTest, AddBreakpointTakesAFileAndALineFromOne) {
+  struct Case {
+    const char *File, *Line, *Condition, *PassCount;
+    bool Added;
+    int ExpectedLine, ExpectedPassCount;
+  };
+  const Case cases[] = {
+      {"Main", "3", "i > 2", "4", true, 2, 4},
+      {"Main", "3", "", "0", true, 2, 0}, // the same place: updated, not doubled
+      {"Main", "0", "", "0", false, 0, 0},
+      {"Main", "x", "", "0", false, 0, 0},
+      {" ", "3", "", "0", false, 0, 0},
+      {"Unit1", "1", "", "-2", true, 0, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.File) + ":" + c.Line);
+    TAddBreakpointDialog dialog(nullptr, At("Main", 7));
+    EXPECT_EQ(dialog.findChild<QLineEdit *>("LineEdit")->text(), "8");
+    dialog.findChild<QLineEdit *>("FileNameEdit")->setText(c.File);
+    dialog.findChild<QLineEdit *>("LineEdit")->setText(c.Line);
+    dialog.findChild<QLineEdit *>("ConditionEdit")->setText(c.Condition);
+    dialog.findChild<QLineEdit *>("PassCountEdit")->setText(c.PassCount);
+    const int before = List().Count();
+    EXPECT_EQ(dialog.Apply(), c.Added);
+    if (!c.Added) {
+      EXPECT_EQ(List().Count(), before);
+      continue;
+    }
+    debug::TBRBreakPoint *found = List().FindAt(At(c.File, c.ExpectedLine));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->Condition(), c.Condition);
+    EXPECT_EQ(found->PassCount(), c.ExpectedPassCount);
+    EXPECT_TRUE(found->Enabled());
+  }
+  EXPECT_EQ(List().Count(), 2);
+}
+
+TEST(EvaluateDialog, EvaluatesAtOnceModifiesAndShowsErrors) {
+  std::map<std::string, std::string> values{{"i", "3"}};
+  TEvaluator evaluate = [&](const std::string &expression, std::string &text) {
+    const auto it = values.find(expression);
+    if (it == values.end())
+      return false;
+    text = it->second;
+    return true;
+  };
+  TModifier modify = [&](const std::string &expression, const std::string &value) {
+    if (!values.count(expression) || value.empty())
+      return false;
+    values[expression] = value;
+    return true;
+  };
+  TEvaluateDialog dialog(nullptr, "i", evaluate, modify);
+  EXPECT_EQ(dialog.Result(), "3");
+  dialog.findChild<QLineEdit *>("NewValueEdit")->setText("7");
+  dialog.Modify();
+  EXPECT_EQ(dialog.Result(), "7");
+  EXPECT_EQ(values["i"], "7");
+  dialog.findChild<QLineEdit *>("NewValueEdit")->setText("");
+  dialog.Modify();
+  EXPECT_EQ(dialog.Result(), "Error");
+  dialog.findChild<QLineEdit *>("ExpressionEdit")->setText("missing");
+  dialog.Evaluate();
+  EXPECT_EQ(dialog.Result(), "Error");
+  dialog.findChild<QLineEdit *>("ExpressionEdit")->setText("  ");
+  dialog.Evaluate();
+  EXPECT_EQ(dialog.Result(), "Error");
+
+  // Without an expression nothing is evaluated at the start.
+  int calls = 0;
+  TEvaluateDialog empty(
+      nullptr, " ",
+      [&](const std::string &, std::string &) {
+        ++calls;
+        return true;
+      },
+      modify);
+  EXPECT_EQ(calls, 0);
+}
+
+TEST(WatchList, AddsOnceAndReportsTheValuesThatChanged) {
+  TWatchList watches;
+  EXPECT_EQ(watches.Add(" i "), 0);
+  EXPECT_EQ(watches.Add("j"), 1);
+  EXPECT_EQ(watches.Add("i"), 0);
+  EXPECT_EQ(watches.Add("   "), -1);
+  ASSERT_EQ(watches.Watches().size(), 2u);
+  EXPECT_EQ(watches.Watches()[0].Expression, "i");
+
+  std::map<std::string, std::string> values{{"i", "1"}, {"j", "2"}};
+  TEvaluator evaluate = [&](const std::string &expression, std::string &text) {
+    const auto it = values.find(expression);
+    if (it == values.end())
+      return false;
+    text = it->second;
+    return true;
+  };
+  EXPECT_EQ(watches.Reevaluate(evaluate), (std::vector<int>{0, 1}));
+  EXPECT_EQ(watches.Reevaluate(evaluate), std::vector<int>{});
+  values["j"] = "5";
+  values.erase("i");
+  EXPECT_EQ(watches.Reevaluate(evaluate), (std::vector<int>{0, 1}));
+  EXPECT_EQ(watches.Watches()[0].Value, "Error");
+  EXPECT_EQ(watches.Watches()[1].Value, "5");
+  watches.Remove(0);
+  watches.Remove(5);
+  ASSERT_EQ(watches.Watches().size(), 1u);
+  EXPECT_EQ(watches.Watches()[0].Expression, "j");
+}
+
+} // namespace
+} // namespace bravel::shell
