@@ -12,6 +12,7 @@
 #include "compiler/build/BuildTasks.h"
 #include "compiler/build/Compiler.h"
 #include "compiler/build/CompilerActions.h"
+#include "compiler/build/ItemReferences.h"
 #include "compiler/build/ProjectProgrammes.h"
 #include "compiler/build/ValidatorActions.h"
 #include "compiler/frontend/BravelSyntax.h"
@@ -177,6 +178,9 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   // Sub-forms ask the project for forms' records and embeddings.
   EXPECT_TRUE(bool(controls::SubFormServices().SubFormRecords));
   EXPECT_TRUE(bool(controls::SubFormServices().FormUsesSubForm));
+  // A renamed item's references in other units are found in the compiler's
+  // bound map.
+  EXPECT_NE(dynamic_cast<compiler::build::TCompilerItemReferences *>(project::ItemReferencesHook()), nullptr);
   // A build adds the navigation buttons' pictures to its resources.
   EXPECT_TRUE(bool(compiler::build::BuildResourcesHook()));
   // A widget item made by the project's item factory registers its class.
