@@ -9,7 +9,9 @@
 #include "compiler/model/ContainerEntities.h"
 #include "compiler/model/DeclarationEntities.h"
 #include "compiler/model/ExpressionEntities.h"
+#include "compiler/model/ExpressionTyping.h"
 #include "compiler/model/StatementEntities.h"
+#include "compiler/model/TypeChecker.h"
 #include "compiler/model/TypeEntities.h"
 #include "compiler/model/UnitEntities.h"
 #include "platform/rtl/SysUtils.h"
@@ -706,7 +708,13 @@ void TJavaCodeGenerator::WriteStatementForm(TStatement *statement) {
     WriteExpression(loop->GetStart(), true, 0);
     Write("; " + variable + (loop->IsAscending() ? " <= " : " >= "));
     WriteExpression(loop->GetFinish(), true, 0);
-    WriteLine("; " + variable + (loop->IsAscending() ? "++)" : "--)"));
+    // "++" loads back as an addition of 1, which only integers take: a
+    // loop over characters or enumerations steps with Succ and Pred.
+    const model::TCodeEntity *type = model::GetReferenceType(loop->GetVariable());
+    if (type && !model::TTypeChecker::IsIntegerType(type))
+      WriteLine("; " + variable + " = " + (loop->IsAscending() ? "Succ(" : "Pred(") + variable + "))");
+    else
+      WriteLine("; " + variable + (loop->IsAscending() ? "++)" : "--)"));
     WriteBody(loop->GetStatement());
     return;
   }
