@@ -370,7 +370,13 @@ void TJavaCodeGenerator::WriteConstant(TConstant *constant) {
 
 void TJavaCodeGenerator::WriteTypeForm(TTypeDeclaration *type, bool isInline) {
   const std::string name = GetDeclarationName(type);
-  const std::string prefix = IndentText() + GetVisibilityKeyword(type) + " typedef ";
+  // A unit's own type is public when its interface declares it, as its
+  // classes are: the writers keep a unit's private types after its public
+  // ones, so a public type naming a private one would come first.
+  const std::string visibility = type->FindOwner<TClassDeclaration>() ? GetVisibilityKeyword(type)
+                                 : type->IsPublic()                   ? "public"
+                                                                      : "private";
+  const std::string prefix = IndentText() + visibility + " typedef ";
   auto typedefLine = [&](const std::string &form) {
     if (isInline)
       Write(form);
@@ -401,7 +407,7 @@ void TJavaCodeGenerator::WriteTypeForm(TTypeDeclaration *type, bool isInline) {
     if (isInline)
       Write("enum { " + values + " }");
     else
-      WriteLine(IndentText() + GetVisibilityKeyword(type) + " enum " + name + " { " + values + " }");
+      WriteLine(IndentText() + visibility + " enum " + name + " { " + values + " }");
     return;
   }
   case TEntityKind::SetTypeDeclaration:
@@ -433,7 +439,7 @@ void TJavaCodeGenerator::WriteTypeForm(TTypeDeclaration *type, bool isInline) {
     auto *procedural = static_cast<TFunctionType *>(type);
     auto *header = EntityAs<TFunctionHeader>(procedural->GetHeader());
     if (!isInline)
-      Write(IndentText() + GetVisibilityKeyword(type) + " ");
+      Write(IndentText() + visibility + " ");
     if (header)
       WriteDirectives(header);
     Write("delegate ");
@@ -455,7 +461,7 @@ void TJavaCodeGenerator::WriteTypeForm(TTypeDeclaration *type, bool isInline) {
     auto *record = static_cast<TRecordDeclaration *>(type);
     const bool anonymous = isInline;
     if (!anonymous)
-      Write(IndentText() + GetVisibilityKeyword(type) + " ");
+      Write(IndentText() + visibility + " ");
     Write(record->IsPacked() ? "packed struct " : "struct ");
     if (!anonymous) {
       WriteLine(name);
@@ -498,13 +504,13 @@ void TJavaCodeGenerator::WriteTypeForm(TTypeDeclaration *type, bool isInline) {
     if (isInline)
       Write("struct");
     else
-      WriteLine(IndentText() + GetVisibilityKeyword(type) + " forward struct " + name + ";");
+      WriteLine(IndentText() + visibility + " forward struct " + name + ";");
     return;
   case TEntityKind::ForwardClassDeclaration:
     if (isInline)
       Write("class");
     else
-      WriteLine(IndentText() + GetVisibilityKeyword(type) + " forward class " + name + ";");
+      WriteLine(IndentText() + visibility + " forward class " + name + ";");
     return;
   case TEntityKind::ClassDeclaration:
     WriteClass(static_cast<TClassDeclaration *>(type));
@@ -513,7 +519,7 @@ void TJavaCodeGenerator::WriteTypeForm(TTypeDeclaration *type, bool isInline) {
     if (isInline)
       Write(name);
     else
-      WriteLine(IndentText() + GetVisibilityKeyword(type) + " typedef primitive " + name + ";");
+      WriteLine(IndentText() + visibility + " typedef primitive " + name + ";");
     return;
   }
 }
