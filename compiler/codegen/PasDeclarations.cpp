@@ -23,7 +23,8 @@ using namespace model;
 
 namespace {
 
-// Ordering offsets of the kinds of an implementation part.
+// Ordering offsets of the kinds of an implementation part (constants go
+// with the types).
 constexpr int64_t OffsetForwardTypes = 100000;
 constexpr int64_t OffsetTypes = 200000;
 constexpr int64_t OffsetRoutineDeclarations = 300000;
@@ -135,7 +136,9 @@ void TPascalCodeGenerator::WriteBlock(const std::string &indent, TBlock *block, 
       entries.push_back({declaration, key});
     }
   };
-  collect(block->GetConstants(), 0);
+  // Constants and types keep their source order among themselves: a
+  // constant may name an enumeration's member, a type a constant.
+  collect(block->GetConstants(), OffsetTypes);
   collect(block->GetForwardTypes(), OffsetForwardTypes);
   collect(block->GetTypes(), OffsetTypes);
   collect(block->GetFunctionDeclarations(), OffsetRoutineDeclarations);

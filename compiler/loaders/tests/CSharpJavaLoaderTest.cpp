@@ -262,6 +262,33 @@ TEST_F(CSharpJavaLoaderTest, AssignmentTargetsMayHoldIndexesOfSeveralDimensions)
     }
 }
 
+// A resource string, as the printers write Pascal's, loads as one; the word
+// stays free for other uses.
+TEST_F(CSharpJavaLoaderTest, ResourceStringsLoadAsLocalizableConstants) {
+  int at = 0;
+  for (TUnitLanguage language : {TUnitLanguage::CSharp, TUnitLanguage::Java}) {
+    const std::string name = "Texts" + std::to_string(at++);
+    const bool java = language == TUnitLanguage::Java;
+    const std::string body = "  private resourcestring Farewell = \"good bye\";\n  public resourcestring Hello = \"hi\";\n"
+                             "  private " + std::string(java ? "final" : "const") + " Limit = 3;\n"
+                             "  private Integer resourcestring;\n";
+    TUnit *unit = Load(language, name,
+                       java ? "package " + name + ";\n" + body : "namespace " + name + " {\n" + body + "}\n");
+    EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+    const TNamedEntityList *constants = unit->GetBlock()->GetConstants();
+    auto *farewell = EntityAs<TConstant>(constants->FindByName("Farewell"));
+    auto *hello = EntityAs<TConstant>(constants->FindByName("Hello"));
+    auto *limit = EntityAs<TConstant>(constants->FindByName("Limit"));
+    ASSERT_TRUE(farewell && hello && limit);
+    EXPECT_TRUE(farewell->Is<TLocalizableConstant>());
+    EXPECT_FALSE(farewell->IsPublic());
+    EXPECT_TRUE(hello->Is<TLocalizableConstant>());
+    EXPECT_TRUE(hello->IsPublic());
+    EXPECT_FALSE(limit->Is<TLocalizableConstant>());
+    EXPECT_NE(unit->GetBlock()->GetVariables()->FindByName("resourcestring"), nullptr);
+  }
+}
+
 TEST_F(CSharpJavaLoaderTest, StandaloneParseBuildsEntitiesAndReportsNothing) {
   TUnit *unit = FServer->CreateUnit("Alone");
   TCSharpLoader loader(nullptr, unit);
