@@ -233,6 +233,7 @@ protected:
   void WriteBody(model::TStatement *statement);
   void WriteIf(model::TStatement *statement);
   void WriteCase(model::TStatement *statement);
+  void WriteCaseBranch(model::TStatement *statement);
   void WriteTry(model::TStatement *statement);
   void WriteHandler(model::TOnException *handler);
   void WriteLiteral(model::TReference *reference, int depth) override;

@@ -781,17 +781,50 @@ void TJavaCodeGenerator::WriteCase(TStatement *statement) {
     }
     WriteLine(":");
     ++FIndentLevel;
-    WriteStatement(selector->GetStatement());
+    WriteCaseBranch(selector->GetStatement());
     WriteLine(IndentText() + "break;");
     --FIndentLevel;
   }
   if (HasStatements(choice->GetElseStatement())) {
     WriteLine(IndentText() + "default:");
     ++FIndentLevel;
-    WriteStatement(choice->GetElseStatement());
+    WriteCaseBranch(choice->GetElseStatement());
     WriteLine(IndentText() + "break;");
     --FIndentLevel;
   }
+  --FIndentLevel;
+  WriteLine(IndentText() + "}");
+}
+
+namespace {
+
+// Whether a Break of the enclosing loop stands among the branch's own
+// statements, where "break" would end the switch instead.
+bool BreaksAtTopLevel(const TStatement *statement) {
+  if (!statement)
+    return false;
+  if (statement->Is<TBreakStatement>())
+    return true;
+  const auto *compound = EntityAs<TCompoundStatement>(statement);
+  const TCodeEntityList *statements = compound ? compound->GetStatements() : nullptr;
+  for (int32_t i = 0; i < EntityListCount(statements); ++i)
+    if (BreaksAtTopLevel(statements->Item<TStatement>(i)))
+      return true;
+  return false;
+}
+
+} // namespace
+
+// A branch whose own statements leave the loop goes in braces: inside them
+// "break" is the loop's.
+void TJavaCodeGenerator::WriteCaseBranch(TStatement *statement) {
+  if (!BreaksAtTopLevel(statement)) {
+    WriteStatement(statement);
+    return;
+  }
+  WriteLine(IndentText() + "{");
+  ++FIndentLevel;
+  WriteStatement(statement);
   --FIndentLevel;
   WriteLine(IndentText() + "}");
 }
