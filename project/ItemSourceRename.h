@@ -49,8 +49,9 @@ public:
   // be bound.
   virtual std::vector<TItemCodeReference> FindItemReferences(TBRProjectItem &item) = 0;
   // The units item's code unit names in its uses clauses: those of the
-  // server programme when the project has a server side, else those of the
-  // browser programme. Empty when the unit is not bound.
+  // server programme when the project has a server side, then those of the
+  // browser programme when it has a browser side (a name may come twice).
+  // Empty when the unit is not bound.
   virtual std::vector<std::string> UsedUnits(TBRProjectItem &item) = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "compiler/model/SemanticMap.h"
 #include "compiler/model/UnitEntities.h"
 #include "platform/rtl/SysUtils.h"
+#include "project/ItemSourceRename.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
 
@@ -41,7 +42,11 @@ bool NamesDeclarationOf(const model::TReference &reference, const std::string &u
   return unit && rtl::SameText(unit->GetName(), unitName);
 }
 
-TCompilerItemReferences Instance;
+class TCompilerItemReferences final : public project::TItemReferenceServices {
+public:
+  std::vector<project::TItemCodeReference> FindItemReferences(project::TBRProjectItem &item) override;
+  std::vector<std::string> UsedUnits(project::TBRProjectItem &item) override;
+};
 
 } // namespace
 
@@ -90,19 +95,26 @@ std::vector<std::string> TCompilerItemReferences::UsedUnits(project::TBRProjectI
   if (!programmes)
     return {};
   TMapLock lock;
-  model::TProgramme *programme = ProgrammeOf(programmes->Map(), project->HasServerSide());
-  model::TUnit *unit = programme ? programme->FindUnit(item.GetName()) : nullptr;
-  if (!unit)
-    return {};
   std::vector<std::string> names;
-  const model::TNamedEntityList *uses = unit->GetUsedUnits();
-  for (int32_t at = 0; at < model::EntityListCount(uses); ++at)
-    if (const auto *entry = model::EntityAs<model::TUsedUnitReference>(uses->GetItem(at)))
-      names.push_back(entry->GetUnitName());
+  for (bool serverSide : {true, false}) {
+    if (!(serverSide ? project->HasServerSide() : project->HasBrowserSide()))
+      continue;
+    model::TProgramme *programme = ProgrammeOf(programmes->Map(), serverSide);
+    model::TUnit *unit = programme ? programme->FindUnit(item.GetName()) : nullptr;
+    const model::TNamedEntityList *uses = unit ? unit->GetUsedUnits() : nullptr;
+    for (int32_t at = 0; at < model::EntityListCount(uses); ++at)
+      if (const auto *entry = model::EntityAs<model::TUsedUnitReference>(uses->GetItem(at)))
+        names.push_back(entry->GetUnitName());
+  }
   return names;
 }
 
-void InstallItemReferences() { project::SetItemReferencesHook(&Instance); }
+project::TItemReferenceServices &CompilerItemReferences() {
+  static TCompilerItemReferences instance;
+  return instance;
+}
+
+void InstallItemReferences() { project::SetItemReferencesHook(&CompilerItemReferences()); }
 void UninstallItemReferences() { project::SetItemReferencesHook(nullptr); }
 
 } // namespace bravel::compiler::build

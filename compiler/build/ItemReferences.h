@@ -2,23 +2,21 @@
 // semantic map: the places naming an item and the units an item uses.
 #pragma once
 
-#include "project/ItemSourceRename.h"
+namespace bravel::project {
+class TItemReferenceServices;
+}
 
 namespace bravel::compiler::build {
 
-// Reads the semantic map of the item's project. Main thread. A project
-// without the compiler's companion answers nothing.
-class TCompilerItemReferences : public project::TItemReferenceServices {
-public:
-  // Binds the project's code first (a silent foreground load-and-bind), so
-  // that the places are those of the stored texts.
-  std::vector<project::TItemCodeReference> FindItemReferences(project::TBRProjectItem &item) override;
-  // From the map as it stands (no binding).
-  std::vector<std::string> UsedUnits(project::TBRProjectItem &item) override;
-};
+// The compiler's answers (main thread; a project without the compiler's
+// companion answers nothing): FindItemReferences binds the project's code
+// first (a silent foreground load-and-bind), so that the places are those
+// of the stored texts, and lists the references of the other items' units
+// bound to the item's unit or class; UsedUnits reads the map as it stands.
+project::TItemReferenceServices &CompilerItemReferences();
 
-// Start-up: installs the process's one instance as the project's hook;
-// shut-down removes it.
+// Start-up: installs them as the project's item references hook;
+// shut-down removes them.
 void InstallItemReferences();
 void UninstallItemReferences();
 

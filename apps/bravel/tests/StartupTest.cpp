@@ -53,6 +53,7 @@
 #include "platform/firebird/Statement.h"
 #include "platform/windowing/Cursors.h"
 #include "project/ItemKinds.h"
+#include "project/ItemSourceRename.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "project/ProjectManager.h"
@@ -180,7 +181,7 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   EXPECT_TRUE(bool(controls::SubFormServices().FormUsesSubForm));
   // A renamed item's references in other units are found in the compiler's
   // bound map.
-  EXPECT_NE(dynamic_cast<compiler::build::TCompilerItemReferences *>(project::ItemReferencesHook()), nullptr);
+  EXPECT_EQ(project::ItemReferencesHook(), &compiler::build::CompilerItemReferences());
   // A build adds the navigation buttons' pictures to its resources.
   EXPECT_TRUE(bool(compiler::build::BuildResourcesHook()));
   // A widget item made by the project's item factory registers its class.
