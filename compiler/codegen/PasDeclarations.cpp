@@ -128,8 +128,11 @@ void TPascalCodeGenerator::WriteBlock(const std::string &indent, TBlock *block, 
       int64_t key = declaration->GetSequenceNumber();
       if (section == 1) {
         int64_t kind = offset;
+        // Class methods follow every routine; a value type's methods are
+        // routines of the unit and keep their place among them.
         if (auto *header = EntityAs<TFunctionHeader>(declaration);
-            header && offset == OffsetRoutines && (header->IsMethod() || header->GetOwnerReference()))
+            header && offset == OffsetRoutines &&
+            (header->IsMethod() || (header->GetOwnerReference() && !ValueMethodOwner(header))))
           kind = OffsetMethods;
         key += kind;
       }
@@ -173,13 +176,15 @@ void TPascalCodeGenerator::WriteBlock(const std::string &indent, TBlock *block, 
     previous = declaration;
   }
   // Value-type methods that declare themselves in the implementation are
-  // routines of the unit: their headers go into the interface.
+  // routines of the unit: their headers go into the interface when their
+  // type is declared there.
   if (section == 0 && block->IsUnitBlock() && !block->IsMainUnitBlock()) {
     const TNamedEntityList *routines = block->GetFunctions();
     bool any = false;
     for (int32_t i = 0; i < EntityListCount(routines); ++i) {
       auto *header = EntityAs<TFunctionHeader>(routines->GetItem(i));
-      if (!header || !ValueMethodOwner(header) || header->IsSeparateImplementation() || !Live(header))
+      if (!header || !ValueMethodOwner(header) || !ValueMethodOwner(header)->IsPublic() ||
+          header->IsSeparateImplementation() || !Live(header))
         continue;
       if (!any && previous)
         NewLine();

@@ -284,9 +284,11 @@ void TJavaCodeGenerator::WriteFunctionHeader(TFunctionHeader *header) {
     Write(IndentText() + (header->IsPublic() || ImplementsDeclaredHeader(header) ? "public " : "private "));
     if (header->IsExternal())
       Write("external ");
+    if (header->IsClassMethod() && ValueMethodOwner(header))
+      Write("shared ");
   }
   WriteDirectives(header);
-  const std::string name = GetDeclarationName(header);
+  const std::string name = GetFunctionName(header);
   switch (header->GetFunctionKind()) {
   case TFunctionKind::Function:
     Write(TypeText(header->GetTypeReference()) + " " + name);
