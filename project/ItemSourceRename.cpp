@@ -245,7 +245,7 @@ std::vector<TItemCodeReference> CollectItemReferences(TBRProjectItem &item) {
   std::vector<TBRProjectItem *> items;
   item.Project->CollectItems(items);
   for (TBRProjectItem *other : items)
-    if (other->IsModified() && !other->Save())
+    if (IsCodeKind(other->Kind) && other->IsModified() && !other->Save())
       throw rtl::Exception(FormatMessage(msg::EditorNotSaved, {other->GetName()}));
   std::vector<TItemCodeReference> references;
   for (TItemCodeReference &reference : ReferenceServices->FindItemReferences(item)) {
