@@ -9,6 +9,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/ItemIterator.h"
+#include "project/ItemSourceRename.h"
 #include "project/Project.h"
 #include "project/ProjectItemData.h"
 #include "project/ProjectManager.h"
@@ -325,6 +326,27 @@ std::string TDependencyManager::ValueOfEntry(const std::string &entry) {
   return equals == std::string::npos ? std::string() : rtl::Trim(entry.substr(equals + 1));
 }
 
+namespace {
+
+// The kinds whose code unit has uses clauses that count as dependencies.
+bool HasUsesSection(const TBRProjectItem &item) {
+  return item.Kind == ikForm || item.Kind == ikReport || item.Kind == ikWebMethod || item.Kind == ikModule;
+}
+
+// Whether candidate's code unit names the unit name among its used units,
+// as the compiler bound it.
+bool UsesUnit(TBRProjectItem &candidate, const std::string &name) {
+  TItemReferenceServices *references = ItemReferencesHook();
+  if (!references)
+    return false;
+  for (const std::string &unit : references->UsedUnits(candidate))
+    if (rtl::SameText(unit, name))
+      return true;
+  return false;
+}
+
+} // namespace
+
 void TDependencyManager::GetUsers(TBRProjectItem &item, const std::string &name, rtl::TStrings &list, int mask) {
   list.Clear();
   if (!item.Project)
@@ -359,6 +381,9 @@ void TDependencyManager::GetUsers(TBRProjectItem &item, const std::string &name,
     default:
       break;
     }
+    if ((mask & dkUsesSection) && item.Kind > ikQuery && HasUsesSection(*candidate) &&
+        UsesUnit(*candidate, name))
+      list.AddObject(DependencyLabel(dkUsesSection), candidate);
   }
 }
 
@@ -387,6 +412,13 @@ void TDependencyManager::GetDependencies(TBRProjectItem &item, int mask, rtl::TS
         AddOnce(list, dkSubForm, project->FindItem(rtl::Trim((*forms)[i])));
     }
   }
+  if ((mask & dkUsesSection) && HasUsesSection(item))
+    if (TItemReferenceServices *references = ItemReferencesHook())
+      for (const std::string &unit : references->UsedUnits(item)) {
+        TBRProjectItem *used = project->FindItem(unit);
+        if (used && used != &item && used->Kind != ikTable && used->Kind != ikQuery)
+          AddOnce(list, dkUsesSection, used);
+      }
 }
 
 void TDependencyManager::GetPageSections(TBRProjectItem &page, int mask, rtl::TStrings &list) {

@@ -361,6 +361,20 @@ bool TProjectManager::RenameProjectItem(TBRProjectItem &item, std::string &newNa
   }
   TWaitMessage wait(FormatMessage(msg::Renaming, {item.GetCaption()}));
   bool ofOpenProject = project && project == Project;
+  // The places in other items' code that name the item are found while the
+  // code still names it; when they cannot be, nothing is renamed.
+  std::vector<TItemCodeReference> references;
+  if (item.Kind != ikPage && item.Kind != ikProject) {
+    try {
+      references = CollectItemReferences(item);
+    } catch (const std::exception &error) {
+      ProjectServices().ShowError(FormatMessage(
+          msg::CannotRenameObject,
+          {oldName, ErrorText(error), "not renamed, BVD not renamed , BVS not renamed and UI not renamed."}));
+      newName = oldName;
+      return false;
+    }
+  }
   bool renamed = false, databaseRenamed = false, recordRenamed = false, shown = false;
   try {
     database::TDatabase *database = IsDatabaseItem(item) ? ItemDatabase(item) : nullptr;
@@ -396,7 +410,7 @@ bool TProjectManager::RenameProjectItem(TBRProjectItem &item, std::string &newNa
       recordRenamed = true;
       // The class and module names in the code follow the item's name.
       if (item.Kind != ikPage)
-        RenameItemCode(item, oldName);
+        RenameItemCode(item, oldName, true, references);
       renamed = true;
       shown = true;
       item.NotifyProjectEditor(3, &item);

@@ -1,7 +1,9 @@
 // Renaming the class and module names in an item's code.
 #include "project/ItemSourceRename.h"
 
+#include <algorithm>
 #include <cctype>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/ItemKinds.h"
+#include "project/Messages.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "project/ProjectItemData.h"
@@ -193,7 +196,97 @@ template <typename TChange> void RewriteStreams(TBRProjectItem &item, TChange &&
   item.Data->CheckIn(!changed);
 }
 
+TItemReferenceServices *ReferenceServices = nullptr;
+
+// The offset of (line, column) in text, lines ending at "\n"; npos when the
+// text has no such place.
+size_t OffsetOf(const std::string &text, int line, int column) {
+  size_t offset = 0;
+  for (int i = 0; i < line; ++i) {
+    offset = text.find('\n', offset);
+    if (offset == std::string::npos)
+      return offset;
+    ++offset;
+  }
+  const size_t lineEnd = std::min(text.find('\n', offset), text.size());
+  if (column < 0 || offset + size_t(column) > lineEnd)
+    return std::string::npos;
+  return offset + size_t(column);
+}
+
+// Whether text holds name as a whole word at offset.
+bool HoldsWordAt(const std::string &text, size_t offset, const std::string &name) {
+  if (offset == std::string::npos || name.empty() || offset + name.size() > text.size())
+    return false;
+  if (!rtl::SameText(text.substr(offset, name.size()), name))
+    return false;
+  if (offset > 0 && IsWordChar(text[offset - 1]))
+    return false;
+  const size_t end = offset + name.size();
+  return end == text.size() || !IsWordChar(text[end]);
+}
+
+std::string StoredSource(TBRProjectItem &item, int side) {
+  foundation::TBRMemoryStream stream;
+  item.SaveSourceToStream(&stream, side);
+  return StreamText(stream);
+}
+
 } // namespace
+
+void SetItemReferencesHook(TItemReferenceServices *services) { ReferenceServices = services; }
+TItemReferenceServices *ItemReferencesHook() { return ReferenceServices; }
+
+std::vector<TItemCodeReference> CollectItemReferences(TBRProjectItem &item) {
+  if (!ReferenceServices || !item.Project || !IsCodeKind(item.Kind))
+    return {};
+  // The compiler binds what the editors show; the rename rewrites the
+  // stored texts, so both must be the same.
+  std::vector<TBRProjectItem *> items;
+  item.Project->CollectItems(items);
+  for (TBRProjectItem *other : items)
+    if (IsCodeKind(other->Kind) && other->IsModified() && !other->Save())
+      throw rtl::Exception(FormatMessage(msg::EditorNotSaved, {other->GetName()}));
+  std::vector<TItemCodeReference> references;
+  for (TItemCodeReference &reference : ReferenceServices->FindItemReferences(item)) {
+    if (!reference.Item || reference.Item == &item)
+      continue;
+    if (reference.Item->IsLooseFile() || !reference.Item->Data)
+      throw rtl::Exception(FormatMessage(msg::ReferenceInLooseFile, {reference.Item->GetName(), item.GetName()}));
+    const std::string text = StoredSource(*reference.Item, reference.Side);
+    if (!HoldsWordAt(text, OffsetOf(text, reference.Line, reference.Column), reference.Name))
+      throw rtl::Exception(
+          FormatMessage(msg::ReferenceChanged, {reference.Item->GetName(), std::to_string(reference.Line + 1)}));
+    references.push_back(std::move(reference));
+  }
+  return references;
+}
+
+std::string RenameAtReferences(const std::string &text, const std::vector<TItemCodeReference> &references,
+                               const std::string &oldName, const std::string &newName, const std::string &oldClass,
+                               const std::string &newClass) {
+  // From the last place to the first, so that earlier offsets stay valid.
+  std::vector<std::pair<size_t, const TItemCodeReference *>> places;
+  for (const TItemCodeReference &reference : references)
+    places.emplace_back(OffsetOf(text, reference.Line, reference.Column), &reference);
+  std::sort(places.begin(), places.end(),
+            [](const auto &a, const auto &b) { return a.first > b.first; });
+  std::string result = text;
+  size_t previous = std::string::npos;
+  for (const auto &[offset, reference] : places) {
+    if (offset == previous || !HoldsWordAt(result, offset, reference->Name))
+      continue;
+    previous = offset;
+    const std::string *to = nullptr;
+    if (rtl::SameText(reference->Name, oldClass))
+      to = &newClass;
+    else if (rtl::SameText(reference->Name, oldName))
+      to = &newName;
+    if (to)
+      result.replace(offset, reference->Name.size(), *to);
+  }
+  return result;
+}
 
 std::string RenameInItemSource(const std::string &text, int language, uint8_t kind, const std::string &oldModule,
                                const std::string &newModule, const std::string &oldClass,
@@ -238,7 +331,8 @@ std::string RenameModuleInImports(const std::string &text, int language, const s
   }
 }
 
-void RenameItemCode(TBRProjectItem &item, const std::string &oldName, bool withImports) {
+void RenameItemCode(TBRProjectItem &item, const std::string &oldName, bool withImports,
+                    const std::vector<TItemCodeReference> &references) {
   if (!IsCodeKind(item.Kind) || item.IsLooseFile())
     return;
   const std::string newName = item.GetName();
@@ -254,19 +348,36 @@ void RenameItemCode(TBRProjectItem &item, const std::string &oldName, bool withI
   });
   if (item.Editor)
     item.Reload();
-  if (!withImports || !item.Project)
+  if (!item.Project)
     return;
+  // The references by the item whose code holds them.
+  std::map<TBRProjectItem *, std::vector<TItemCodeReference>> referencesOf;
+  for (const TItemCodeReference &reference : references)
+    if (reference.Item && reference.Item != &item)
+      referencesOf[reference.Item].push_back(reference);
   std::vector<TBRProjectItem *> items;
   item.Project->CollectItems(items);
   for (TBRProjectItem *other : items) {
-    if (other == &item || !IsCodeKind(other->Kind) || other->IsLooseFile())
+    if (other == &item || other->IsLooseFile())
+      continue;
+    const auto found = referencesOf.find(other);
+    const bool hasReferences = found != referencesOf.end();
+    if (!hasReferences && (!withImports || !IsCodeKind(other->Kind)))
       continue;
     const int otherLanguage = other->GetCodeLanguage();
     // An editor whose changes cannot be saved keeps them, and its imports.
     if (other->IsModified() && !other->Save())
       continue;
-    RewriteStreams(*other, [&](const std::string &text, int) {
-      return RenameModuleInImports(text, otherLanguage, oldName, newName);
+    RewriteStreams(*other, [&](const std::string &text, int side) {
+      std::string renamed = text;
+      if (hasReferences) {
+        std::vector<TItemCodeReference> onSide;
+        for (const TItemCodeReference &reference : found->second)
+          if (reference.Side == side)
+            onSide.push_back(reference);
+        renamed = RenameAtReferences(renamed, onSide, oldName, newName, oldClass, newClass);
+      }
+      return withImports ? RenameModuleInImports(renamed, otherLanguage, oldName, newName) : renamed;
     });
     if (other->Editor)
       other->Reload();

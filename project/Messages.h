@@ -88,6 +88,11 @@ inline constexpr const char Renaming[] = "Renaming %s";
 inline constexpr const char Removing[] = "Removing project object \"%s\"...";
 inline constexpr const char CannotRenameTable[] = "Cannot rename table \"%s\".";
 inline constexpr const char CannotRenameQuery[] = "Cannot rename query \"%s\".";
+inline constexpr const char ReferenceChanged[] =
+    "The code of \"%s\" changed since the project was compiled (line %s). Compile the project and rename again.";
+inline constexpr const char ReferenceInLooseFile[] =
+    "The file \"%s\" uses \"%s\" and cannot be changed with the project.";
+inline constexpr const char EditorNotSaved[] = "The changes to \"%s\" could not be saved.";
 inline constexpr const char CannotDeleteTable[] = "Cannot delete table \"%s\"";
 inline constexpr const char CannotDeleteQuery[] = "Cannot delete query \"%s\"";
 inline constexpr const char TableInRelationship[] =

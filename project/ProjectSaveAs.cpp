@@ -115,7 +115,7 @@ void TProjectSaveAs::CopyProjectFiles(bool withProjectFile) {
   CopyProjectFolder("_Icons");
 }
 
-std::vector<TSaveAsItem> TProjectSaveAs::ReadItems(const std::string &sourceFolder) const {
+std::vector<TSaveAsItem> ReadStoredItems(const std::string &sourceFolder, int defaultLanguage) {
   std::vector<TSaveAsItem> items;
   std::error_code error;
   std::vector<fs::path> files;
@@ -131,12 +131,16 @@ std::vector<TSaveAsItem> TProjectSaveAs::ReadItems(const std::string &sourceFold
     item.Name = file.stem().string();
     item.FileName = file.string();
     const std::string language = record.Field(ifLanguage);
-    item.Language = language.empty() ? FProjectLanguage : rtl::StrToIntDef(language, FProjectLanguage);
+    item.Language = language.empty() ? defaultLanguage : rtl::StrToIntDef(language, defaultLanguage);
     item.ServerCode = StreamText(record.Data(ServerStream));
     item.BrowserCode = StreamText(record.Data(BrowserStream));
     items.push_back(std::move(item));
   }
   return items;
+}
+
+std::vector<TSaveAsItem> TProjectSaveAs::ReadItems(const std::string &sourceFolder) const {
+  return ReadStoredItems(sourceFolder, FProjectLanguage);
 }
 
 void TProjectSaveAs::ConvertItem(const TSaveAsItem &item, TProjectConverter &converter) {
@@ -147,7 +151,11 @@ void TProjectSaveAs::ConvertItem(const TSaveAsItem &item, TProjectConverter &con
   // keeps its language and its code, never half of it or an empty text.
   std::string texts[2];
   const int indexes[2] = {ServerStream, BrowserStream};
-  for (int side = 0; side < 2; ++side) {
+  // The project's own record keeps its program: a project's program is
+  // always read as Pascal. The record takes the project's new language.
+  const bool projectRecord = rtl::SameText(item.Name, FOldBaseName) &&
+                             rtl::SameText(fs::path(item.FileName).extension().string(), ".bvs");
+  for (int side = 0; side < 2 && !projectRecord; ++side) {
     // An empty stream stays empty: the item has no code of that side.
     if (StreamText(record.Data(indexes[side])).empty())
       continue;

@@ -26,6 +26,11 @@ struct TSaveAsItem {
   std::string BrowserCode;
 };
 
+// The items stored in a folder store's source folder ("_<project> Source")
+// with their code, in file-name order; an item without a language has
+// defaultLanguage. Files that are no item records are passed over.
+std::vector<TSaveAsItem> ReadStoredItems(const std::string &sourceFolder, int defaultLanguage);
+
 // Compiles a project's items and prints their units in another dialect.
 // The project layer knows no compiler: the compiler side (or a tool)
 // installs one.

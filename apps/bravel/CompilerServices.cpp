@@ -20,6 +20,7 @@
 #include "compiler/build/CompilerServices.h"
 #include "compiler/build/CompilationRun.h"
 #include "compiler/build/DBCache.h"
+#include "compiler/build/ItemReferences.h"
 #include "compiler/build/ProgrammeActions.h"
 #include "compiler/build/ProjectProgrammes.h"
 #include "compiler/build/ValidatorActions.h"
@@ -444,6 +445,10 @@ void InstallCompilerServices() {
   // compiler's adapter; the code model asks the project for web-method
   // parameters and documentation imports.
   compiler::build::InstallProjectProgrammes();
+  // A renamed item's class and unit names follow it in the other items'
+  // code, found in the bound map; the dependency manager reads uses lists
+  // there.
+  compiler::build::InstallItemReferences();
   // Documentation imports resolve their names by the binder's rules.
   compiler::model::SetImportBinder(&compiler::binder::BindImportReference);
   // Programme loads report to the calling thread's run; the code model asks
@@ -533,6 +538,7 @@ void UninstallCompilerServices() {
   for (uint16_t bit : {compiler::build::tbLoadAndBind, compiler::build::tbGenerateCode, compiler::build::tbPlatformBuild})
     compiler::build::SetCompilationTask(bit, nullptr);
   compiler::build::UninstallValidatorChecks();
+  compiler::build::UninstallItemReferences();
   compiler::build::UninstallProjectProgrammes();
   compiler::build::UninstallBinderRunServices();
   gui::SetOffThreadMessageHook(nullptr);

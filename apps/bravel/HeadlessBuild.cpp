@@ -38,6 +38,7 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
+#include "project/ProjectSaveAs.h"
 
 namespace bravel::app {
 
@@ -90,14 +91,25 @@ std::vector<std::string> SplitBars(const std::string &text) {
 // others are code modules.
 class THeadlessProject final : public loaders::TFolderProject {
 public:
+  // stored: the code items of the project's folder store, when it has one.
   THeadlessProject(std::string folder, std::string name, std::string fileStem, int32_t vappType,
-                   std::vector<model::TProgrammeItem> items)
+                   std::vector<model::TProgrammeItem> items, const std::vector<project::TSaveAsItem> &stored)
       : TFolderProject(std::move(folder), name), FName(std::move(name)), FStem(std::move(fileStem)),
-        FVappType(vappType), FItems(std::move(items)) {}
+        FVappType(vappType), FItems(std::move(items)) {
+    for (const project::TSaveAsItem &item : stored)
+      FStored.emplace(rtl::LowerCase(item.Name), item);
+  }
   int32_t GetVappType() const override { return FVappType; }
   std::vector<model::TProgrammeItem> GetItems() const override { return FItems; }
-  bool SourceExists(std::string_view name, bool serverSide) const override { return !File(name, serverSide).empty(); }
+  bool SourceExists(std::string_view name, bool serverSide) const override {
+    return Stored(name, serverSide) || !File(name, serverSide).empty();
+  }
   bool FindModuleFile(std::string_view name, bool serverSide, uint8_t &kind, uint8_t &language) const override {
+    if (const project::TSaveAsItem *item = Stored(name, serverSide)) {
+      kind = uint8_t(model::TUnitItemKind::Module);
+      language = uint8_t(item->Language);
+      return true;
+    }
     const std::string &file = File(name, serverSide);
     if (file.empty())
       return false;
@@ -106,6 +118,10 @@ public:
     return true;
   }
   bool GetSourceCode(std::string_view name, bool serverSide, std::string &text) const override {
+    if (const project::TSaveAsItem *item = Stored(name, serverSide)) {
+      text = serverSide ? item->ServerCode : item->BrowserCode;
+      return true;
+    }
     const std::string &file = File(name, serverSide);
     if (file.empty())
       return false;
@@ -118,7 +134,8 @@ public:
   // The file's date: a unit kept from the last build is loaded again when
   // its file changed since.
   bool GetSourceTimeStamp(std::string_view name, bool serverSide, double &time) const override {
-    const std::string &file = File(name, serverSide);
+    const project::TSaveAsItem *item = Stored(name, serverSide);
+    const std::string &file = item ? item->FileName : File(name, serverSide);
     rtl::TDateTime created = 0, written = 0;
     if (file.empty() || !foundation::GetFileTimes(file, created, written))
       return false;
@@ -127,6 +144,14 @@ public:
   }
 
 private:
+  // The stored item of the unit with code of that side; the project's own
+  // record for the project's name.
+  const project::TSaveAsItem *Stored(std::string_view name, bool serverSide) const {
+    const auto found = FStored.find(rtl::LowerCase(std::string(FileName(name))));
+    if (found == FStored.end() || found->second.Language < 0 || found->second.Language > 3)
+      return nullptr;
+    return (serverSide ? found->second.ServerCode : found->second.BrowserCode).empty() ? nullptr : &found->second;
+  }
   std::string_view FileName(std::string_view name) const {
     return rtl::SameText(name, FName) ? std::string_view(FStem) : name;
   }
@@ -140,6 +165,7 @@ private:
     return found->second;
   }
   std::string FName, FStem;
+  std::map<std::string, project::TSaveAsItem> FStored;
   mutable std::map<std::string, std::string> FFiles;
   int32_t FVappType;
   std::vector<model::TProgrammeItem> FItems;
@@ -394,6 +420,17 @@ int Build(const THeadlessOptions &options) {
       if (path.stem().string() != stem)
         target->UnitNames.push_back(path.stem().string());
   }
+  // A project of the folder store keeps its items' code in their records
+  // ("_<project> Source"), each in its own language.
+  // The project's own record holds the project's source.
+  std::vector<project::TSaveAsItem> storedItems;
+  const fs::path storeFolder = fs::path(folder) / ("_" + stem + " Source");
+  if (fs::is_directory(storeFolder, error))
+    for (project::TSaveAsItem &item : project::ReadStoredItems(storeFolder.string(), 0)) {
+      if (!rtl::SameText(item.Name, stem) && !item.ServerCode.empty())
+        target->UnitNames.push_back(item.Name);
+      storedItems.push_back(std::move(item));
+    }
   std::sort(target->UnitNames.begin(), target->UnitNames.end());
 
   std::vector<model::TProgrammeItem> items;
@@ -409,7 +446,7 @@ int Build(const THeadlessOptions &options) {
   }
   GItemFolder = folder;
   GProjectVersion = settings.ReadString("Options", "Version", "1.0.0.0");
-  THeadlessProject project(folder, name, stem, target->VappType, std::move(items));
+  THeadlessProject project(folder, name, stem, target->VappType, std::move(items), storedItems);
   project.SetFrameworkRoot(target->FrameworkRoot);
   foundation::TSymbolTable symbols;
   model::TSemanticMap map(model::ProgrammeHooks(name), &symbols);

@@ -23,7 +23,8 @@ using namespace model;
 
 namespace {
 
-// Ordering offsets of the kinds of an implementation part.
+// Ordering offsets of the kinds of an implementation part (constants go
+// with the types).
 constexpr int64_t OffsetForwardTypes = 100000;
 constexpr int64_t OffsetTypes = 200000;
 constexpr int64_t OffsetRoutineDeclarations = 300000;
@@ -127,15 +128,20 @@ void TPascalCodeGenerator::WriteBlock(const std::string &indent, TBlock *block, 
       int64_t key = declaration->GetSequenceNumber();
       if (section == 1) {
         int64_t kind = offset;
+        // Class methods follow every routine; a value type's methods are
+        // routines of the unit and keep their place among them.
         if (auto *header = EntityAs<TFunctionHeader>(declaration);
-            header && offset == OffsetRoutines && (header->IsMethod() || header->GetOwnerReference()))
+            header && offset == OffsetRoutines &&
+            (header->IsMethod() || (header->GetOwnerReference() && !ValueMethodOwner(header))))
           kind = OffsetMethods;
         key += kind;
       }
       entries.push_back({declaration, key});
     }
   };
-  collect(block->GetConstants(), 0);
+  // Constants and types keep their source order among themselves: a
+  // constant may name an enumeration's member, a type a constant.
+  collect(block->GetConstants(), OffsetTypes);
   collect(block->GetForwardTypes(), OffsetForwardTypes);
   collect(block->GetTypes(), OffsetTypes);
   collect(block->GetFunctionDeclarations(), OffsetRoutineDeclarations);
@@ -170,13 +176,15 @@ void TPascalCodeGenerator::WriteBlock(const std::string &indent, TBlock *block, 
     previous = declaration;
   }
   // Value-type methods that declare themselves in the implementation are
-  // routines of the unit: their headers go into the interface.
+  // routines of the unit: their headers go into the interface when their
+  // type is declared there.
   if (section == 0 && block->IsUnitBlock() && !block->IsMainUnitBlock()) {
     const TNamedEntityList *routines = block->GetFunctions();
     bool any = false;
     for (int32_t i = 0; i < EntityListCount(routines); ++i) {
       auto *header = EntityAs<TFunctionHeader>(routines->GetItem(i));
-      if (!header || !ValueMethodOwner(header) || header->IsSeparateImplementation() || !Live(header))
+      if (!header || !ValueMethodOwner(header) || !ValueMethodOwner(header)->IsPublic() ||
+          header->IsSeparateImplementation() || !Live(header))
         continue;
       if (!any && previous)
         NewLine();

@@ -675,13 +675,49 @@ void TPascalCodeGenerator::WriteReference(TReference *reference) {
   WriteParts(part, false);
 }
 
+namespace {
+
+// Basic indexes an array variable with parentheses: the arguments (of the
+// part itself or of the "(" part after it) are indexes when the part names
+// a variable, field, parameter, constant or function result of an array or
+// string type (a routine or a procedural variable takes arguments).
+bool IndexedWithParentheses(const TReference *part, const TReference *arguments) {
+  if (arguments->GetArgumentCount() == 0 || !part->IsResolved())
+    return false;
+  TTypeDeclaration *type = nullptr;
+  if (part->IsResultReference()) {
+    type = BaseType(GetPartType(part));
+  } else {
+    auto *data = EntityAs<TContainerDeclaration>(part->GetDeclaration());
+    if (!data || data->Is<TFunctionHeader>())
+      return false;
+    type = DeclaredType(data);
+  }
+  return type && (IsStaticArrayType(type) || IsDynamicArrayType(type) || IsStringType(type));
+}
+
+} // namespace
+
+void TPascalCodeGenerator::WriteIndexes(TReference *part) {
+  Write("[");
+  for (int32_t i = 0; i < part->GetArgumentCount(); ++i) {
+    if (i > 0)
+      Write(",");
+    WriteExpression(part->GetArgument(i));
+  }
+  Write("]");
+}
+
 void TPascalCodeGenerator::WriteParts(TReference *part, bool written) {
   bool afterInherited = false;
   for (; part; part = part->GetNext()) {
     if (part->IsDereference()) {
       Write("^");
     } else if (part->IsSymbolChar('(')) {
-      WriteArguments(part);
+      if (part->HasPrevious() && IndexedWithParentheses(part->GetPrevious(), part))
+        WriteIndexes(part);
+      else
+        WriteArguments(part);
     } else if (part->IsSymbolChar('[')) {
       Write("[");
       for (int32_t i = 0; i < part->GetArgumentCount(); ++i) {
@@ -732,7 +768,10 @@ void TPascalCodeGenerator::WriteParts(TReference *part, bool written) {
         const bool keep = declaration && declaration->IsExternal();
         Write(keep ? name : PascalIdentifier(name));
       }
-      WriteArguments(part);
+      if (IndexedWithParentheses(part, part))
+        WriteIndexes(part);
+      else
+        WriteArguments(part);
     }
     written = true;
   }

@@ -219,6 +219,8 @@ private:
   template <class F> std::string CaptureText(F &&write);
   std::string ExpressionText(model::TExpression *expression);
   std::string ReferenceText(model::TReference *reference);
+  // A part's arguments written as indexes: "[a,b]".
+  void WriteIndexes(model::TReference *part);
 
   const TPascalGenerationOptions &FOptions;
   TMode FMode = TMode::UnitCode;

@@ -94,9 +94,11 @@ namespace {
 
 bool IsKept(const TDeclaration *declaration) { return declaration->GetUsage() == 2; }
 
-// A method is written inside its class.
+// A method is written inside its class; a value type's method at unit
+// level.
 bool IsMethodHeader(const TFunctionHeader *header) {
-  return header->IsMethod() || header->GetOwnerReference() != nullptr;
+  return (header->IsMethod() || header->GetOwnerReference() != nullptr) &&
+         !TLanguageBaseCodeGenerator::ValueMethodOwner(header);
 }
 
 bool IsGroupedType(const TDeclaration *declaration) { return declaration->Is<TTypeDeclaration>(); }
@@ -190,6 +192,22 @@ bool TLanguageBaseCodeGenerator::HasStatements(TStatement *statement) {
     if (HasStatements(list->Item<TStatement>(i)))
       return true;
   return false;
+}
+
+TDeclaration *TLanguageBaseCodeGenerator::ValueMethodOwner(const TFunctionHeader *header) {
+  TReference *owner = header ? header->GetOwnerReference() : nullptr;
+  if (!owner || !owner->IsResolved())
+    return nullptr;
+  auto *type = EntityAs<TTypeDeclaration>(owner->GetChainEnd()->GetDeclaration());
+  if (!type || type->Is<TClassDeclaration>() || type->Is<TInterfaceDeclaration>())
+    return nullptr;
+  return type;
+}
+
+std::string TLanguageBaseCodeGenerator::GetFunctionName(TFunctionHeader *header) {
+  const std::string name = GetDeclarationName(header);
+  TDeclaration *owner = ValueMethodOwner(header);
+  return owner ? GetDeclarationName(owner) + "." + name : name;
 }
 
 uint8_t TLanguageBaseCodeGenerator::GetMemberVisibility(const TDeclaration *declaration) {

@@ -183,7 +183,7 @@ void TBasicCodeGenerator::WriteFunctionHeader(TFunctionHeader *header) {
   if (header->IsClassMethod())
     Write("Shared ");
   WriteDirectives(header);
-  const std::string name = GetDeclarationName(header);
+  const std::string name = GetFunctionName(header);
   switch (header->GetFunctionKind()) {
   case TFunctionKind::Function:
     Write("Function " + name);

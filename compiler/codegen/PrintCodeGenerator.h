@@ -56,6 +56,10 @@ public:
 class TLanguageBaseCodeGenerator : public TCodeGenerator {
 public:
   explicit TLanguageBaseCodeGenerator(model::TProgramme *programme);
+  // The type a method of a record, an enumeration or another value type
+  // belongs to ("Type.Method", written at unit level with that name); nil
+  // for routines and class methods.
+  static model::TDeclaration *ValueMethodOwner(const model::TFunctionHeader *header);
 
   std::string GetOutputName() const override { return {}; }
   void Write(std::string_view text) override;
@@ -86,6 +90,8 @@ protected:
   std::vector<std::pair<std::string, bool>> CollectUsedUnits(model::TUnit *unit) const;
   static bool HasStatements(model::TStatement *statement);
   static uint8_t GetMemberVisibility(const model::TDeclaration *declaration);
+  // The header's name, "Type.Method" for a value type's method.
+  std::string GetFunctionName(model::TFunctionHeader *header);
   static bool IsSimpleStatement(const model::TStatement *statement);
   // The declarations of a class in written order: fields, methods,
   // properties; by visibility, then by sequence.
@@ -233,6 +239,7 @@ protected:
   void WriteBody(model::TStatement *statement);
   void WriteIf(model::TStatement *statement);
   void WriteCase(model::TStatement *statement);
+  void WriteCaseBranch(model::TStatement *statement);
   void WriteTry(model::TStatement *statement);
   void WriteHandler(model::TOnException *handler);
   void WriteLiteral(model::TReference *reference, int depth) override;

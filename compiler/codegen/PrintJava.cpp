@@ -9,7 +9,9 @@
 #include "compiler/model/ContainerEntities.h"
 #include "compiler/model/DeclarationEntities.h"
 #include "compiler/model/ExpressionEntities.h"
+#include "compiler/model/ExpressionTyping.h"
 #include "compiler/model/StatementEntities.h"
+#include "compiler/model/TypeChecker.h"
 #include "compiler/model/TypeEntities.h"
 #include "compiler/model/UnitEntities.h"
 #include "platform/rtl/SysUtils.h"
@@ -282,9 +284,11 @@ void TJavaCodeGenerator::WriteFunctionHeader(TFunctionHeader *header) {
     Write(IndentText() + (header->IsPublic() || ImplementsDeclaredHeader(header) ? "public " : "private "));
     if (header->IsExternal())
       Write("external ");
+    if (header->IsClassMethod() && ValueMethodOwner(header))
+      Write("shared ");
   }
   WriteDirectives(header);
-  const std::string name = GetDeclarationName(header);
+  const std::string name = GetFunctionName(header);
   switch (header->GetFunctionKind()) {
   case TFunctionKind::Function:
     Write(TypeText(header->GetTypeReference()) + " " + name);
@@ -368,7 +372,13 @@ void TJavaCodeGenerator::WriteConstant(TConstant *constant) {
 
 void TJavaCodeGenerator::WriteTypeForm(TTypeDeclaration *type, bool isInline) {
   const std::string name = GetDeclarationName(type);
-  const std::string prefix = IndentText() + GetVisibilityKeyword(type) + " typedef ";
+  // A unit's own type is public when its interface declares it, as its
+  // classes are: the writers keep a unit's private types after its public
+  // ones, so a public type naming a private one would come first.
+  const std::string visibility = type->FindOwner<TClassDeclaration>() ? GetVisibilityKeyword(type)
+                                 : type->IsPublic()                   ? "public"
+                                                                      : "private";
+  const std::string prefix = IndentText() + visibility + " typedef ";
   auto typedefLine = [&](const std::string &form) {
     if (isInline)
       Write(form);
@@ -399,7 +409,7 @@ void TJavaCodeGenerator::WriteTypeForm(TTypeDeclaration *type, bool isInline) {
     if (isInline)
       Write("enum { " + values + " }");
     else
-      WriteLine(IndentText() + GetVisibilityKeyword(type) + " enum " + name + " { " + values + " }");
+      WriteLine(IndentText() + visibility + " enum " + name + " { " + values + " }");
     return;
   }
   case TEntityKind::SetTypeDeclaration:
@@ -431,7 +441,7 @@ void TJavaCodeGenerator::WriteTypeForm(TTypeDeclaration *type, bool isInline) {
     auto *procedural = static_cast<TFunctionType *>(type);
     auto *header = EntityAs<TFunctionHeader>(procedural->GetHeader());
     if (!isInline)
-      Write(IndentText() + GetVisibilityKeyword(type) + " ");
+      Write(IndentText() + visibility + " ");
     if (header)
       WriteDirectives(header);
     Write("delegate ");
@@ -453,7 +463,7 @@ void TJavaCodeGenerator::WriteTypeForm(TTypeDeclaration *type, bool isInline) {
     auto *record = static_cast<TRecordDeclaration *>(type);
     const bool anonymous = isInline;
     if (!anonymous)
-      Write(IndentText() + GetVisibilityKeyword(type) + " ");
+      Write(IndentText() + visibility + " ");
     Write(record->IsPacked() ? "packed struct " : "struct ");
     if (!anonymous) {
       WriteLine(name);
@@ -496,13 +506,13 @@ void TJavaCodeGenerator::WriteTypeForm(TTypeDeclaration *type, bool isInline) {
     if (isInline)
       Write("struct");
     else
-      WriteLine(IndentText() + GetVisibilityKeyword(type) + " forward struct " + name + ";");
+      WriteLine(IndentText() + visibility + " forward struct " + name + ";");
     return;
   case TEntityKind::ForwardClassDeclaration:
     if (isInline)
       Write("class");
     else
-      WriteLine(IndentText() + GetVisibilityKeyword(type) + " forward class " + name + ";");
+      WriteLine(IndentText() + visibility + " forward class " + name + ";");
     return;
   case TEntityKind::ClassDeclaration:
     WriteClass(static_cast<TClassDeclaration *>(type));
@@ -511,7 +521,7 @@ void TJavaCodeGenerator::WriteTypeForm(TTypeDeclaration *type, bool isInline) {
     if (isInline)
       Write(name);
     else
-      WriteLine(IndentText() + GetVisibilityKeyword(type) + " typedef primitive " + name + ";");
+      WriteLine(IndentText() + visibility + " typedef primitive " + name + ";");
     return;
   }
 }
@@ -706,7 +716,13 @@ void TJavaCodeGenerator::WriteStatementForm(TStatement *statement) {
     WriteExpression(loop->GetStart(), true, 0);
     Write("; " + variable + (loop->IsAscending() ? " <= " : " >= "));
     WriteExpression(loop->GetFinish(), true, 0);
-    WriteLine("; " + variable + (loop->IsAscending() ? "++)" : "--)"));
+    // "++" loads back as an addition of 1, which only integers take: a
+    // loop over characters or enumerations steps with Succ and Pred.
+    const model::TCodeEntity *type = model::GetReferenceType(loop->GetVariable());
+    if (type && !model::TTypeChecker::IsIntegerType(type))
+      WriteLine("; " + variable + " = " + (loop->IsAscending() ? "Succ(" : "Pred(") + variable + "))");
+    else
+      WriteLine("; " + variable + (loop->IsAscending() ? "++)" : "--)"));
     WriteBody(loop->GetStatement());
     return;
   }
@@ -767,17 +783,50 @@ void TJavaCodeGenerator::WriteCase(TStatement *statement) {
     }
     WriteLine(":");
     ++FIndentLevel;
-    WriteStatement(selector->GetStatement());
+    WriteCaseBranch(selector->GetStatement());
     WriteLine(IndentText() + "break;");
     --FIndentLevel;
   }
   if (HasStatements(choice->GetElseStatement())) {
     WriteLine(IndentText() + "default:");
     ++FIndentLevel;
-    WriteStatement(choice->GetElseStatement());
+    WriteCaseBranch(choice->GetElseStatement());
     WriteLine(IndentText() + "break;");
     --FIndentLevel;
   }
+  --FIndentLevel;
+  WriteLine(IndentText() + "}");
+}
+
+namespace {
+
+// Whether a Break of the enclosing loop stands among the branch's own
+// statements, where "break" would end the switch instead.
+bool BreaksAtTopLevel(const TStatement *statement) {
+  if (!statement)
+    return false;
+  if (statement->Is<TBreakStatement>())
+    return true;
+  const auto *compound = EntityAs<TCompoundStatement>(statement);
+  const TCodeEntityList *statements = compound ? compound->GetStatements() : nullptr;
+  for (int32_t i = 0; i < EntityListCount(statements); ++i)
+    if (BreaksAtTopLevel(statements->Item<TStatement>(i)))
+      return true;
+  return false;
+}
+
+} // namespace
+
+// A branch whose own statements leave the loop goes in braces: inside them
+// "break" is the loop's.
+void TJavaCodeGenerator::WriteCaseBranch(TStatement *statement) {
+  if (!BreaksAtTopLevel(statement)) {
+    WriteStatement(statement);
+    return;
+  }
+  WriteLine(IndentText() + "{");
+  ++FIndentLevel;
+  WriteStatement(statement);
   --FIndentLevel;
   WriteLine(IndentText() + "}");
 }

@@ -467,7 +467,15 @@ bool TCSharpAndJavaLoader::IsDeclarationStart() {
 
 bool TCSharpAndJavaLoader::IsConstSectionStart() {
   const int at = IsIdentifierAhead(1, {"public", "private"}) ? 2 : 1;
-  return IsReservedAhead(at, ConstWord());
+  return IsReservedAhead(at, ConstWord()) || IsResourceStringAhead(at);
+}
+
+// "resourcestring Name = ...": a string constant kept for translation; the
+// word is no reserved word of these dialects, so a variable of a type of
+// that name still reads as one.
+bool TCSharpAndJavaLoader::IsResourceStringAhead(int at) {
+  return PeekKind(at) == TTokenKind::Identifier && IsIdentifierAhead(at, {"resourcestring"}) &&
+         PeekKind(at + 1) == TTokenKind::Identifier && IsAhead(at + 2, "=");
 }
 
 bool TCSharpAndJavaLoader::IsConstantStart() { return IsConstSectionStart(); }

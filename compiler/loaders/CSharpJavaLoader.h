@@ -132,6 +132,7 @@ public:
   void ParseBlock(model::TBlock *block) override;
   bool IsBlockStart() override;
   bool IsDeclarationStart() override;
+  bool IsResourceStringAhead(int at);
   bool IsConstSectionStart() override;
   bool IsConstantStart() override;
   bool IsConstantValueStart() override;

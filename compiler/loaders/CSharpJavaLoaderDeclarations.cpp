@@ -80,12 +80,17 @@ uint8_t TCSharpAndJavaLoader::ParseVisibility() {
 // ---- constants ----
 
 void TCSharpAndJavaLoader::ParseConstant(TBlock *block) {
-  auto *constant = NewEntity<TConstant>(block);
+  const int wordAt = IsIdentifierAhead(1, {"public", "private"}) ? 2 : 1;
+  const bool localizable = IsResourceStringAhead(wordAt);
+  TConstant *constant = localizable ? NewEntity<TLocalizableConstant>(block) : NewEntity<TConstant>(block);
   bool isPublic = true;
-  if (!IsReservedAhead(1, ConstWord()))
+  if (wordAt == 2)
     isPublic = rtl::SameText(ExpectOneOf({"public", "private"}), "public");
   constant->SetPublic(isPublic && block->IsUnitBlock());
-  Expect(ConstWord());
+  if (localizable)
+    SkipToken();
+  else
+    Expect(ConstWord());
   if (PeekKind(1) == TTokenKind::Identifier && IsAhead(2, "=")) {
     constant->SetName(ExpectIdentifier());
     Expect("=");

@@ -97,9 +97,11 @@ bool TCSharpAndJavaLoader::IsAssignmentAhead() {
     }
     if (kind != TTokenKind::Symbol)
       continue;
-    if (IsAhead(at, "(")) {
+    // A comma inside an argument list or an index list ("a[i, j] = ...")
+    // does not end the target.
+    if (IsAhead(at, "(") || IsAhead(at, "[")) {
       ++depth;
-    } else if (IsAhead(at, ")")) {
+    } else if (IsAhead(at, ")") || IsAhead(at, "]")) {
       --depth;
     } else if (depth <= 0) {
       if (IsAhead(at, "=") || IsAhead(at, "++") || IsAhead(at, "--"))

@@ -2,13 +2,18 @@
 // dialect, and the imports of the units that name it.
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "foundation/BRClasses.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/StringList.h"
+#include "project/DependencyManager.h"
 #include "project/ItemClipboard.h"
+#include "project/Messages.h"
 #include "project/ItemSourceRename.h"
 #include "project/Project.h"
 #include "project/ProjectItemData.h"
@@ -186,6 +191,150 @@ TEST_F(ItemCodeRenameTest, PastedItemTakesItsNewNameInItsCodeOnly) {
   // The source and its users still name the original.
   EXPECT_EQ(Source(util, ssServer), unit);
   EXPECT_EQ(Source(billing, ssServer), user);
+}
+
+// Answers the places and used units the test gives, as the compiler would
+// from the bound map.
+class TFixedReferences : public TItemReferenceServices {
+public:
+  std::vector<TItemCodeReference> FindItemReferences(TBRProjectItem &item) override {
+    Asked.push_back(item.GetName());
+    if (Fails)
+      throw rtl::Exception("The project's code could not be compiled.");
+    return Places;
+  }
+  std::vector<std::string> UsedUnits(TBRProjectItem &item) override {
+    const auto found = Uses.find(item.GetName());
+    return found == Uses.end() ? std::vector<std::string>() : found->second;
+  }
+  std::vector<TItemCodeReference> Places;
+  std::map<std::string, std::vector<std::string>> Uses;
+  std::vector<std::string> Asked;
+  bool Fails = false;
+};
+
+class ItemReferencesTest : public ItemCodeRenameTest {
+protected:
+  void SetUp() override {
+    ItemCodeRenameTest::SetUp();
+    SetItemReferencesHook(&References);
+  }
+  void TearDown() override {
+    SetItemReferencesHook(nullptr);
+    ItemCodeRenameTest::TearDown();
+  }
+  TFixedReferences References;
+};
+
+const char BillingServer[] = "Unit Billing;\r\n\r\nInterface\r\n\r\nUses Form1;\r\n\r\nImplementation\r\n\r\n"
+                             "Procedure Show;\r\nVar F : Form1; // Form1\r\nBegin\r\n"
+                             "  F := Form1.Form1.Create(Nil);\r\n  F.Caption := 'Form1';\r\nEnd;\r\n\r\nEnd.";
+const char BillingBrowser[] = "Unit Billing;\r\nUses Form1;\r\nVar\r\n\tLast : form1;\r\nEnd.";
+
+TEST_F(ItemReferencesTest, OtherUnitsNamingTheRenamedClassFollowIt) {
+  const TDialectCase &c = DialectCases[0];
+  TBRProjectItem &form = Stored("Form1", ikForm, 0, {{ssServer, c.Form}});
+  TBRProjectItem &billing = Stored("Billing", ikModule, 0, {{ssServer, BillingServer}, {ssBrowser, BillingBrowser}});
+  // Line and column of each bound reference (the comment and the string
+  // are no references); the browser line starts with a tab.
+  References.Places = {{&billing, ssServer, 9, 8, "Form1"},
+                       {&billing, ssServer, 11, 7, "Form1"},
+                       {&billing, ssServer, 11, 13, "Form1"},
+                       {&billing, ssBrowser, 3, 8, "form1"},
+                       {&form, ssServer, 5, 0, "Form1"}};
+  std::string newName = "OrderForm";
+  ASSERT_TRUE(Manager.RenameProjectItem(form, newName)) << ::testing::PrintToString(Services.Errors);
+  EXPECT_EQ(References.Asked, std::vector<std::string>{"Form1"});
+
+  std::unique_ptr<TBRProject> reopened = OpenProject();
+  TBRProjectItem &stored = Add("Billing", ikModule, reopened.get());
+  EXPECT_EQ(Source(stored, ssServer),
+            "Unit Billing;\r\n\r\nInterface\r\n\r\nUses OrderForm;\r\n\r\nImplementation\r\n\r\n"
+            "Procedure Show;\r\nVar F : OrderForm; // Form1\r\nBegin\r\n"
+            "  F := OrderForm.OrderForm.Create(Nil);\r\n  F.Caption := 'Form1';\r\nEnd;\r\n\r\nEnd.");
+  EXPECT_EQ(Source(stored, ssBrowser), "Unit Billing;\r\nUses OrderForm;\r\nVar\r\n\tLast : OrderForm;\r\nEnd.");
+  EXPECT_EQ(Source(Add("OrderForm", ikForm, reopened.get()), ssServer), c.RenamedForm);
+}
+
+TEST_F(ItemReferencesTest, ClassSuffixedNamesTakeTheNewClassName) {
+  const std::string user = "Unit Billing;\r\nVar P : OrdersProvider;\r\nEnd.";
+  TBRProjectItem &orders = Stored("Orders", ikTable, 0, {});
+  TBRProjectItem &billing = Stored("Billing", ikModule, 0, {{ssServer, user}});
+  References.Places = {{&billing, ssServer, 1, 8, "OrdersProvider"}};
+  std::string newName = "SalesOrders";
+  ASSERT_TRUE(Manager.RenameProjectItem(orders, newName)) << ::testing::PrintToString(Services.Errors);
+  EXPECT_EQ(Source(billing, ssServer), "Unit Billing;\r\nVar P : SalesOrdersProvider;\r\nEnd.");
+}
+
+// A place that no longer holds the name (the code changed after it was
+// bound), or code that cannot be bound, refuses the rename before anything
+// changes: the item, its code and the other units keep the old name.
+TEST_F(ItemReferencesTest, UnfoundReferencesRefuseTheRenameAndKeepTheOldNameEverywhere) {
+  const TDialectCase &c = DialectCases[0];
+  struct TCase {
+    const char *Name;
+    int Line, Column;
+    bool Fails;
+    const char *Reason;
+  } cases[] = {
+      {"moved place", 9, 9, false, "The code of \"Billing\" changed since the project was compiled (line 10)."},
+      {"line past the end", 40, 0, false, "(line 41)"},
+      {"part of a longer word", 16, 8, false, "(line 17)"},
+      {"binding failed", 9, 8, true, "The project's code could not be compiled."},
+  };
+  for (const TCase &k : cases) {
+    SCOPED_TRACE(k.Name);
+    TearDown();
+    SetUp();
+    const std::string user = std::string(BillingServer) + "\r\nFormsAndForm1";
+    TBRProjectItem &form = Stored("Form1", ikForm, 0, {{ssServer, c.Form}});
+    TBRProjectItem &billing = Stored("Billing", ikModule, 0, {{ssServer, user}});
+    References.Places = {{&billing, ssServer, 11, 7, "Form1"}, {&billing, ssServer, k.Line, k.Column, "Form1"}};
+    Services.Errors.clear();
+    References.Fails = k.Fails;
+    std::string newName = "OrderForm";
+    EXPECT_FALSE(Manager.RenameProjectItem(form, newName));
+    EXPECT_EQ(newName, "Form1");
+    EXPECT_EQ(form.GetName(), "Form1");
+    ASSERT_EQ(Services.Errors.size(), 1u);
+    EXPECT_EQ(Services.Errors[0].rfind("Cannot rename project object \"Form1\".", 0), 0u) << Services.Errors[0];
+    EXPECT_NE(Services.Errors[0].find(k.Reason), std::string::npos) << Services.Errors[0];
+    EXPECT_EQ(Source(form, ssServer), c.Form);
+    EXPECT_EQ(Source(billing, ssServer), user);
+    std::unique_ptr<TBRProject> reopened = OpenProject();
+    EXPECT_EQ(Source(Add("Form1", ikForm, reopened.get()), ssServer), c.Form);
+  }
+}
+
+TEST_F(ItemReferencesTest, UsesSectionsAreDependenciesOfCodeUnits) {
+  Stored("Orders", ikTable, 0, {});
+  TBRProjectItem &util = Stored("Util", ikModule, 0, {});
+  TBRProjectItem &billing = Stored("Billing", ikModule, 0, {});
+  TBRProjectItem &form = Stored("Form1", ikForm, 0, {});
+  Stored("Page1", ikPage, 0, {});
+  References.Uses = {{"Billing", {"System", "Util", "Orders", "Billing", "util"}},
+                     {"Form1", {"Billing"}},
+                     {"Page1", {"Util"}}};
+  auto labelled = [](const rtl::TStrings &list) {
+    std::vector<std::string> entries;
+    for (int i = 0; i < list.Count(); ++i)
+      entries.push_back(list[i] + " " + static_cast<TBRProjectItem *>(list.Objects(i))->GetName());
+    return entries;
+  };
+  rtl::TStringList list;
+  TDependencyManager &manager = GetDependencyManager();
+  // A table named in a uses clause is no dependency; each item once.
+  manager.GetDependencies(billing, dkAll, list);
+  EXPECT_EQ(labelled(list), std::vector<std::string>{"Uses Section Util"});
+  manager.GetDependencies(billing, dkAll & ~dkUsesSection, list);
+  EXPECT_TRUE(labelled(list).empty());
+  // A page's code does not count.
+  manager.GetUsers(util, "Util", list, dkAll);
+  EXPECT_EQ(labelled(list), std::vector<std::string>{"Uses Section Billing"});
+  manager.GetUsers(billing, "Billing", list, dkUsesSection);
+  EXPECT_EQ(labelled(list), std::vector<std::string>{"Uses Section Form1"});
+  manager.GetUsers(form, "Form1", list, dkAll);
+  EXPECT_TRUE(labelled(list).empty());
 }
 
 TEST(RenameModuleInImports, OnlyWholeEntriesOfImportsChange) {

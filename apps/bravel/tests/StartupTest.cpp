@@ -12,6 +12,7 @@
 #include "compiler/build/BuildTasks.h"
 #include "compiler/build/Compiler.h"
 #include "compiler/build/CompilerActions.h"
+#include "compiler/build/ItemReferences.h"
 #include "compiler/build/ProjectProgrammes.h"
 #include "compiler/build/ValidatorActions.h"
 #include "compiler/frontend/BravelSyntax.h"
@@ -52,6 +53,7 @@
 #include "platform/firebird/Statement.h"
 #include "platform/windowing/Cursors.h"
 #include "project/ItemKinds.h"
+#include "project/ItemSourceRename.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "project/ProjectManager.h"
@@ -177,6 +179,9 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   // Sub-forms ask the project for forms' records and embeddings.
   EXPECT_TRUE(bool(controls::SubFormServices().SubFormRecords));
   EXPECT_TRUE(bool(controls::SubFormServices().FormUsesSubForm));
+  // A renamed item's references in other units are found in the compiler's
+  // bound map.
+  EXPECT_EQ(project::ItemReferencesHook(), &compiler::build::CompilerItemReferences());
   // A build adds the navigation buttons' pictures to its resources.
   EXPECT_TRUE(bool(compiler::build::BuildResourcesHook()));
   // A widget item made by the project's item factory registers its class.

@@ -241,6 +241,54 @@ TEST_F(CSharpJavaLoaderTest, ChainedComparisonIsWarnedAndKeepsItsParse) {
   }
 }
 
+// A comma inside the target's index or argument list does not end the
+// target: "Grid[I, J] = ..." is an assignment, as "Grid[I] = ..." is.
+TEST_F(CSharpJavaLoaderTest, AssignmentTargetsMayHoldIndexesOfSeveralDimensions) {
+  const char *targets[] = {"Grid[1, 2]", "Grid[Pick(1, 2), 2]", "Grid[1][2]"};
+  int at = 0;
+  for (TUnitLanguage language : {TUnitLanguage::CSharp, TUnitLanguage::Java})
+    for (const char *target : targets) {
+      SCOPED_TRACE(target);
+      const std::string name = "Indexes" + std::to_string(at++);
+      const bool java = language == TUnitLanguage::Java;
+      const std::string body = "  int Pick(int A, int B) { return A; }\n  void Run() {\n    " + std::string(target) +
+                               " = 3;\n  }\n";
+      TUnit *unit = Load(language, name,
+                         java ? "package " + name + ";\n" + body : "namespace " + name + " {\n" + body + "}\n");
+      EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+      auto *run = EntityAs<TFunctionHeader>(unit->GetBlock()->GetFunctions()->FindByName("Run"));
+      ASSERT_NE(run, nullptr);
+      EXPECT_NE(run->GetBlock()->GetBody()->GetStatements()->Item<TAssignment>(0), nullptr);
+    }
+}
+
+// A resource string, as the printers write Pascal's, loads as one; the word
+// stays free for other uses.
+TEST_F(CSharpJavaLoaderTest, ResourceStringsLoadAsLocalizableConstants) {
+  int at = 0;
+  for (TUnitLanguage language : {TUnitLanguage::CSharp, TUnitLanguage::Java}) {
+    const std::string name = "Texts" + std::to_string(at++);
+    const bool java = language == TUnitLanguage::Java;
+    const std::string body = "  private resourcestring Farewell = \"good bye\";\n  public resourcestring Hello = \"hi\";\n"
+                             "  private " + std::string(java ? "final" : "const") + " Limit = 3;\n"
+                             "  private Integer resourcestring;\n";
+    TUnit *unit = Load(language, name,
+                       java ? "package " + name + ";\n" + body : "namespace " + name + " {\n" + body + "}\n");
+    EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+    const TNamedEntityList *constants = unit->GetBlock()->GetConstants();
+    auto *farewell = EntityAs<TConstant>(constants->FindByName("Farewell"));
+    auto *hello = EntityAs<TConstant>(constants->FindByName("Hello"));
+    auto *limit = EntityAs<TConstant>(constants->FindByName("Limit"));
+    ASSERT_TRUE(farewell && hello && limit);
+    EXPECT_TRUE(farewell->Is<TLocalizableConstant>());
+    EXPECT_FALSE(farewell->IsPublic());
+    EXPECT_TRUE(hello->Is<TLocalizableConstant>());
+    EXPECT_TRUE(hello->IsPublic());
+    EXPECT_FALSE(limit->Is<TLocalizableConstant>());
+    EXPECT_NE(unit->GetBlock()->GetVariables()->FindByName("resourcestring"), nullptr);
+  }
+}
+
 TEST_F(CSharpJavaLoaderTest, StandaloneParseBuildsEntitiesAndReportsNothing) {
   TUnit *unit = FServer->CreateUnit("Alone");
   TCSharpLoader loader(nullptr, unit);
