@@ -20,6 +20,21 @@ import sys
 EXTENSIONS = {"basic": ".bas", "csharp": ".cs", "java": ".java"}
 PLACE = re.compile(r" (@\S+|declared-at=\S+)")
 DIAGNOSTIC = re.compile(r"^\S.*\(\d+,\d+\): |^\S+: (Error|Warning|Hint)")
+HEADER_FLAGS = re.compile(r"^(\s*tfunctionheader identifier=\S* flags=)([0-9a-f]+)")
+MEMBER_OWNERS = ("tclassdeclaration", "trecorddeclaration", "tinterfacedeclaration")
+VISIBILITY = 3 << 26
+
+
+def routine_visibility_cleared(line, owners):
+    """A routine outside a type keeps its privacy in the public bit; the
+    visibility bits are how Basic, C# and Java spell that (private for an
+    implementation-only or nested routine) and Pascal leaves them clear, so
+    they are not compared there."""
+    match = HEADER_FLAGS.match(line)
+    if not match or any(kind in MEMBER_OWNERS for _, kind in owners):
+        return line
+    flags = int(match.group(2), 16) & ~VISIBILITY
+    return match.group(1) + format(flags, "x") + line[match.end():]
 
 
 def normalised(dump):
@@ -27,11 +42,16 @@ def normalised(dump):
     constant mark of case labels, which the Pascal loader leaves off."""
     lines = []
     label = None
+    owners = []
     for number, line in enumerate(dump.splitlines()):
         if number == 0 or DIAGNOSTIC.match(line):
             continue
         line = PLACE.sub("", line).lower()
         indent = len(line) - len(line.lstrip(" "))
+        while owners and owners[-1][0] >= indent:
+            owners.pop()
+        line = routine_visibility_cleared(line, owners)
+        owners.append((indent, line.strip().split(" ", 1)[0]))
         if line.strip().startswith("tcaselabel"):
             label = indent
         elif label is not None and indent <= label:
