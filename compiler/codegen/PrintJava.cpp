@@ -874,6 +874,12 @@ void TJavaCodeGenerator::WriteHandler(TOnException *handler) {
   } else {
     WriteLine(IndentText() + "catch");
   }
+  // A handler's body is always a block; an empty one is written as "{ }".
+  if (!handler->GetHandler()) {
+    WriteLine(IndentText() + "{");
+    WriteLine(IndentText() + "}");
+    return;
+  }
   WriteBody(handler->GetHandler());
 }
 
