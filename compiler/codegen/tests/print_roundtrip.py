@@ -5,11 +5,17 @@ dialect's loader; the entity dump must equal the original's apart from
 source places and the case of names.
 
   print_roundtrip.py --codegen TOOL --loaddump TOOL --work DIR
-                     [--languages basic,csharp,java] [--expect-differ LANG:NAME]... FILE_OR_DIR...
+                     [--languages basic,csharp,java] [--expect-differ LANG:NAME]...
+                     [--excluded LIST] FILE_OR_DIR...
 
 A source named with --expect-differ is printed and loaded without errors in
 that language but its dump is allowed to differ (a construct the dialect
 spells differently, such as Pascal's counted for loop in C# and Java).
+
+LIST names the units that do not round-trip yet, one "LANG:NAME reason" a
+line (LANG may be "*"; "#" starts a comment). A listed unit that fails is
+reported but not counted; one that round-trips fails the run, so that the
+list is kept to what still differs.
 """
 import argparse
 import os
@@ -66,6 +72,19 @@ def diagnostics(dump):
     return [line for line in dump.splitlines() if DIAGNOSTIC.match(line) and "Error" in line]
 
 
+def read_excluded(path):
+    excluded = {}
+    if not path:
+        return excluded
+    with open(path, encoding="utf-8") as listing:
+        for line in listing:
+            line = line.split("#", 1)[0].strip()
+            if line:
+                key, _, reason = line.partition(" ")
+                excluded[key] = reason.strip()
+    return excluded
+
+
 def run(command):
     return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, errors="replace")
 
@@ -77,9 +96,11 @@ def main():
     parser.add_argument("--work", required=True)
     parser.add_argument("--languages", default="basic,csharp,java")
     parser.add_argument("--expect-differ", action="append", default=[])
+    parser.add_argument("--excluded")
     parser.add_argument("sources", nargs="+")
     args = parser.parse_args()
 
+    excluded = read_excluded(args.excluded)
     files = []
     for source in args.sources:
         if os.path.isdir(source):
@@ -88,42 +109,54 @@ def main():
             files.append(source)
     failures = 0
     checked = 0
+    skipped = 0
     for language in args.languages.split(","):
         for file in files:
             name = os.path.splitext(os.path.basename(file))[0]
-            # Sources of one name in several folders each get their own.
-            out = os.path.join(args.work, language, os.path.dirname(os.path.abspath(file)).strip("/").replace("/", "_"))
-            os.makedirs(out, exist_ok=True)
-            original = run([args.loaddump, "--language", "pascal", file])
-            printed = run([args.codegen, "print", file, "--to", language, "--load-only", "-o", out])
-            target = os.path.join(out, name + EXTENSIONS[language])
-            if printed.returncode != 0 or not os.path.exists(target):
-                print(f"FAIL {language} {name}: not printed\n{printed.stderr}")
-                failures += 1
-                continue
-            reloaded = run([args.loaddump, "--language", language, target])
-            checked += 1
-            errors = diagnostics(reloaded.stdout)
-            if errors and not diagnostics(original.stdout):
-                print(f"FAIL {language} {name}: the printed unit does not load cleanly")
-                for line in errors[:10]:
-                    print("   ", line)
-                failures += 1
-                continue
-            if f"{language}:{name}" in args.expect_differ:
-                continue
-            before, after = normalised(original.stdout), normalised(reloaded.stdout)
-            if before != after:
-                failures += 1
-                print(f"FAIL {language} {name}: the dump differs ({target})")
-                for index, (a, b) in enumerate(zip(before, after)):
-                    if a != b:
-                        print(f"    line {index + 2}:\n      pascal: {a.strip()}\n      {language}: {b.strip()}")
-                        break
+            key = f"{language}:{name}" if f"{language}:{name}" in excluded else f"*:{name}"
+            outcome, passed = check(args, language, file)
+            if passed:
+                checked += 1
+            if key in excluded:
+                skipped += 1
+                if passed:
+                    failures += 1
+                    print(f"FAIL {language} {name}: round-trips now; take it off the excluded list")
                 else:
-                    print(f"    lengths {len(before)} and {len(after)}")
-    print(f"{checked} printed units checked, {failures} failures")
+                    print(f"excluded {language} {name}: {excluded[key]}")
+            elif not passed:
+                failures += 1
+                print(outcome)
+    print(f"{checked} printed units round-trip, {skipped} excluded, {failures} failures")
     return 1 if failures else 0
+
+
+def check(args, language, file):
+    """Prints, reloads and compares one unit: (failure text, passed)."""
+    name = os.path.splitext(os.path.basename(file))[0]
+    # Sources of one name in several folders each get their own.
+    out = os.path.join(args.work, language, os.path.dirname(os.path.abspath(file)).strip("/").replace("/", "_"))
+    os.makedirs(out, exist_ok=True)
+    original = run([args.loaddump, "--language", "pascal", file])
+    printed = run([args.codegen, "print", file, "--to", language, "--load-only", "-o", out])
+    target = os.path.join(out, name + EXTENSIONS[language])
+    if printed.returncode != 0 or not os.path.exists(target):
+        return f"FAIL {language} {name}: not printed\n{printed.stderr}", False
+    reloaded = run([args.loaddump, "--language", language, target])
+    errors = diagnostics(reloaded.stdout)
+    if errors and not diagnostics(original.stdout):
+        text = f"FAIL {language} {name}: the printed unit does not load cleanly"
+        return "\n".join([text] + ["    " + line for line in errors[:10]]), False
+    if f"{language}:{name}" in args.expect_differ:
+        return "", True
+    before, after = normalised(original.stdout), normalised(reloaded.stdout)
+    if before == after:
+        return "", True
+    text = f"FAIL {language} {name}: the dump differs ({target})"
+    for index, (a, b) in enumerate(zip(before, after)):
+        if a != b:
+            return text + f"\n    line {index + 2}:\n      pascal: {a.strip()}\n      {language}: {b.strip()}", False
+    return text + f"\n    lengths {len(before)} and {len(after)}", False
 
 
 if __name__ == "__main__":
