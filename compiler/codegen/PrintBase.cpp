@@ -484,15 +484,19 @@ void TLanguageBaseCodeGenerator::WriteExpression(TExpression *expression, bool c
   Write(unary.Before);
   const int32_t count = expression->GetTermCount();
   // Brackets stand where the source had them: an expression whose one term
-  // is another expression; the loaders nest the rest by precedence. A unary
-  // operator straight after another ("not not X") is read back nested
-  // without them; two minus signs keep theirs (they would read as "--").
+  // is another expression ("(B)", also a unary plus); the loaders nest the
+  // rest by precedence. Under a unary operator the one inner expression is
+  // its operand: bracketed when it has several terms or a unary operator of
+  // its own, except a unary operator straight after another ("not not X"),
+  // read back nested without them (two minus signs keep theirs: they would
+  // read as "--").
   auto *inner = count == 1 ? EntityAs<TExpression>(expression->GetTerm(0)) : nullptr;
   const uint8_t outerUnary = expression->GetUnaryOperator(), innerUnary = inner ? inner->GetUnaryOperator() : 0;
   const bool stackedUnary = outerUnary != TExpression::UnaryNone && innerUnary != TExpression::UnaryNone &&
                             !(outerUnary == TExpression::UnaryMinus && innerUnary == TExpression::UnaryMinus);
   const bool parentheses =
-      inner && (inner->GetTermCount() > 1 || (innerUnary != TExpression::UnaryNone && !stackedUnary));
+      inner && (outerUnary == TExpression::UnaryNone ||
+                inner->GetTermCount() > 1 || (innerUnary != TExpression::UnaryNone && !stackedUnary));
   if (parentheses)
     Write("(");
   for (int32_t i = 0; i < count; ++i) {
