@@ -58,6 +58,37 @@ TEST_F(Printers, EveryLoopFormIsPrintedInEachDialect) {
   }
 }
 
+// Brackets are written where the source had them, also around a single
+// operand and for a unary plus (the loaders read both as a nested
+// expression), but not between two stacked unary operators, which read back
+// nested without them; an empty handler is still a block in C# and Java.
+TEST_F(Printers, BracketsAndEmptyHandlersReadBackAsTheyWereLoaded) {
+  AddSource("U", "unit U;\ninterface\nimplementation\n"
+                 "procedure P;\nvar\n  A, B: Integer;\n  X: Boolean;\nbegin\n"
+                 "  X := not not X;\n  A := -A - +B;\n  A := (B) * 2;\n  X := not (A > B);\n"
+                 "  try\n    A := 1;\n  except\n    on EAbort do ;\n  end;\nend;\nend.\n");
+  struct TCase {
+    TPrinterLanguage Language;
+    std::vector<std::string> Parts;
+  };
+  const TCase cases[] = {
+      {TPrinterLanguage::Basic, {"X = Not Not X", "A = -A - (B)", "A = (B) * 2", "X = Not (A > B)"}},
+      {TPrinterLanguage::CSharp,
+       {"X = !!X;", "A = -A - (B);", "A = (B) * 2;", "X = !(A > B);", "catch(EAbortE)\r\n{\r\n}"}},
+      {TPrinterLanguage::Java,
+       {"X = !!X;", "A = -A - (B);", "A = (B) * 2;", "X = !(A > B);", "catch(EAbortE)\r\n{\r\n}"}},
+  };
+  for (const TCase &c : cases) {
+    const std::string text = Print(c.Language);
+    // The handler's lines are compared without their indentation.
+    std::string unspaced = text;
+    std::erase(unspaced, ' ');
+    for (const std::string &part : c.Parts)
+      EXPECT_TRUE(Contains(text, part) || (part.starts_with("catch") && Contains(unspaced, part))) << part << "\n"
+                                                                                                   << text;
+  }
+}
+
 TEST_F(Printers, NamesReservedInTheDialectAreEscaped) {
   AddSource("U", "unit U;\ninterface\nvar\n  Loop: Integer;\n  lock: Integer;\nimplementation\nend.\n");
   EXPECT_TRUE(Contains(Print(TPrinterLanguage::Basic), "Dim [Loop] As Integer"));
