@@ -144,7 +144,9 @@ def check(args, language, file):
         return f"FAIL {language} {name}: not printed\n{printed.stderr}", False
     reloaded = run([args.loaddump, "--language", language, target])
     errors = diagnostics(reloaded.stdout)
-    if errors and not diagnostics(original.stdout):
+    # A source with errors of its own (the loader's recovery) may bring them
+    # back, but never more of them.
+    if len(errors) > len(diagnostics(original.stdout)):
         text = f"FAIL {language} {name}: the printed unit does not load cleanly"
         return "\n".join([text] + ["    " + line for line in errors[:10]]), False
     if f"{language}:{name}" in args.expect_differ:
