@@ -246,7 +246,7 @@ void TBasicCodeGenerator::WriteVariable(TVariable *variable, bool isInline) {
   if (IsInsideFunction(variable))
     Write("Dim ");
   else
-    Write(variable->IsPublic() ? "Public Dim " : "Private Dim ");
+    Write(std::string(variable->IsPublic() ? "Public " : "Private ") + (variable->IsThreadVar() ? "Thread Dim " : "Dim "));
   Write(form);
   if (TConstantExpression *value = variable->GetInitialValue(); value && value->IsAssigned()) {
     Write(" = ");

@@ -341,6 +341,8 @@ void TJavaCodeGenerator::WriteVariable(TVariable *variable, bool isInline) {
   Write(IndentText());
   if (!IsInsideFunction(variable))
     Write(variable->IsPublic() ? "public " : "private ");
+  if (variable->IsThreadVar())
+    Write("thread ");
   const TBlock *block = variable->FindOwner<TBlock>();
   Write(TypeText(variable->GetTypeReference()) + " " +
         GroupNames(SharedGroup(variable, block ? block->GetVariables() : nullptr)));

@@ -1,0 +1,16 @@
+unit threadvars;
+
+interface
+
+threadvar
+  PerThread: Pointer;
+
+var
+  Plain: Integer;
+
+implementation
+
+threadvar
+  Hidden, Other: Integer;
+
+end.
