@@ -27,6 +27,13 @@ EXTENSIONS = {"basic": ".bas", "csharp": ".cs", "java": ".java"}
 PLACE = re.compile(r" (@\S+|declared-at=\S+)")
 DIAGNOSTIC = re.compile(r"^\S.*\(\d+,\d+\): |^\S+: (Error|Warning|Hint)")
 HEADER_FLAGS = re.compile(r"^(\s*tfunctionheader identifier=\S* flags=)([0-9a-f]+)")
+# The name made up for a type written in place: the dimension of an in-place
+# array is "_t" + the array type's name in Pascal ("_t_tGrid") and that
+# type's own name in C# and Java ("_tGrid").
+MADE_UP_NAME = re.compile(r"identifier=_t(?:_t)+")
+EXPRESSION_FLAGS = re.compile(r"^(\s*texpression flags=)([0-9a-f]+)")
+CONSTANT_MARKED = ("tcaselabel", "tsubrangetype")
+CONSTANT_MARK = 1 << 15
 MEMBER_OWNERS = ("tclassdeclaration", "trecorddeclaration", "tinterfacedeclaration")
 VISIBILITY = 3 << 26
 
@@ -45,25 +52,23 @@ def routine_visibility_cleared(line, owners):
 
 def normalised(dump):
     """Without the unit's own line, source places, name case and the
-    constant mark of case labels, which the Pascal loader leaves off."""
+    constant mark of case labels and subrange bounds, which the Pascal
+    loader leaves off."""
     lines = []
-    label = None
     owners = []
     for number, line in enumerate(dump.splitlines()):
         if number == 0 or DIAGNOSTIC.match(line):
             continue
-        line = PLACE.sub("", line).lower()
+        line = MADE_UP_NAME.sub("identifier=_t", PLACE.sub("", line).lower())
         indent = len(line) - len(line.lstrip(" "))
         while owners and owners[-1][0] >= indent:
             owners.pop()
         line = routine_visibility_cleared(line, owners)
+        match = EXPRESSION_FLAGS.match(line)
+        if match and owners and owners[-1][1] in CONSTANT_MARKED:
+            flags = int(match.group(2), 16) & ~CONSTANT_MARK
+            line = match.group(1) + format(flags, "x") + line[match.end():]
         owners.append((indent, line.strip().split(" ", 1)[0]))
-        if line.strip().startswith("tcaselabel"):
-            label = indent
-        elif label is not None and indent <= label:
-            label = None
-        if label is not None and indent == label + 2 and line.strip() == "texpression flags=c000":
-            line = " " * indent + "texpression flags=4000"
         lines.append(line)
     return lines
 
