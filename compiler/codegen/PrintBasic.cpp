@@ -345,6 +345,8 @@ void TBasicCodeGenerator::WriteTypeForm(TTypeDeclaration *type, bool isInline) {
     if (!isInline)
       Write(IndentText() + GetVisibilityKeyword(type) + " ");
     Write("Delegate ");
+    if (header)
+      WriteDirectives(header);
     const bool function = header && header->GetFunctionKind() == TFunctionKind::Function;
     Write(function ? "Function" : "Sub");
     if (!isInline)

@@ -44,7 +44,7 @@ def routine_visibility_cleared(line, owners):
     implementation-only or nested routine) and Pascal leaves them clear, so
     they are not compared there."""
     match = HEADER_FLAGS.match(line)
-    if not match or any(kind in MEMBER_OWNERS for _, kind in owners):
+    if not match or any(owner[1] in MEMBER_OWNERS for owner in owners):
         return line
     flags = int(match.group(2), 16) & ~VISIBILITY
     return match.group(1) + format(flags, "x") + line[match.end():]
@@ -68,7 +68,13 @@ def normalised(dump):
         if match and owners and owners[-1][1] in CONSTANT_MARKED:
             flags = int(match.group(2), 16) & ~CONSTANT_MARK
             line = match.group(1) + format(flags, "x") + line[match.end():]
-        owners.append((indent, line.strip().split(" ", 1)[0]))
+        # A named procedural type's header carries the type's name in the
+        # other dialects (they read the name on the header); Pascal's has none.
+        if owners and owners[-1][1] == "tfunctiontype" and line.strip().startswith("tfunctionheader identifier="):
+            name = line.strip().split(" ", 2)[1]
+            if name != "identifier=" and owners[-1][2].startswith(name + " "):
+                line = line.replace(name, "identifier=", 1)
+        owners.append((indent, line.strip().split(" ", 1)[0], line.strip().split(" ", 1)[-1]))
         lines.append(line)
     return lines
 
