@@ -85,7 +85,11 @@ std::string TLanguageBaseCodeGenerator::TypeText(TReference *typeReference) {
   if (typeReference->OwnsDeclaration())
     if (auto *type = EntityAs<TTypeDeclaration>(typeReference->GetDeclaration()))
       return Capture([&] { WriteType(type, true); });
-  return GetReferenceText(typeReference);
+  // A qualified name ("System.TObject") is a chain of parts.
+  std::string text = GetReferenceText(typeReference);
+  for (TReference *part = typeReference->GetNext(); part; part = part->GetNext())
+    text += "." + GetReferenceText(part);
+  return text;
 }
 
 // Blocks

@@ -286,7 +286,7 @@ void TBasicCodeGenerator::WriteTypeForm(TTypeDeclaration *type, bool isInline) {
   };
   switch (type->GetEntityKind()) {
   case TEntityKind::ClassRefType:
-    typeLine("Class Of " + GetReferenceText(static_cast<TClassRefType *>(type)->GetClassReference()));
+    typeLine("Class Of " + TypeText(static_cast<TClassRefType *>(type)->GetClassReference()));
     return;
   case TEntityKind::SubRangeType: {
     auto *range = static_cast<TSubRangeType *>(type);
@@ -334,10 +334,10 @@ void TBasicCodeGenerator::WriteTypeForm(TTypeDeclaration *type, bool isInline) {
     return;
   }
   case TEntityKind::FileTypeDeclaration:
-    typeLine("File Of " + GetReferenceText(static_cast<TFileTypeDeclaration *>(type)->GetElementType()));
+    typeLine("File Of " + TypeText(static_cast<TFileTypeDeclaration *>(type)->GetElementType()));
     return;
   case TEntityKind::PointerTypeDeclaration:
-    typeLine("Ref " + GetReferenceText(static_cast<TPointerTypeDeclaration *>(type)->GetTargetType()));
+    typeLine("Ref " + TypeText(static_cast<TPointerTypeDeclaration *>(type)->GetTargetType()));
     return;
   case TEntityKind::FunctionType: {
     auto *procedural = static_cast<TFunctionType *>(type);
@@ -393,10 +393,10 @@ void TBasicCodeGenerator::WriteTypeForm(TTypeDeclaration *type, bool isInline) {
   }
   case TEntityKind::TypeAssignmentDeclaration:
     if (isInline)
-      Write(GetReferenceText(static_cast<TTypeAssignmentDeclaration *>(type)->GetTypeReference()));
+      Write(TypeText(static_cast<TTypeAssignmentDeclaration *>(type)->GetTypeReference()));
     else
       WriteLine(IndentText() + "Type " + name + " " +
-                GetReferenceText(static_cast<TTypeAssignmentDeclaration *>(type)->GetTypeReference()));
+                TypeText(static_cast<TTypeAssignmentDeclaration *>(type)->GetTypeReference()));
     return;
   case TEntityKind::ForwardRecordDeclaration:
     if (isInline)

@@ -389,7 +389,7 @@ void TJavaCodeGenerator::WriteTypeForm(TTypeDeclaration *type, bool isInline) {
   };
   switch (type->GetEntityKind()) {
   case TEntityKind::ClassRefType:
-    typedefLine("class of " + GetReferenceText(static_cast<TClassRefType *>(type)->GetClassReference()));
+    typedefLine("class of " + TypeText(static_cast<TClassRefType *>(type)->GetClassReference()));
     return;
   case TEntityKind::SubRangeType: {
     auto *range = static_cast<TSubRangeType *>(type);
@@ -434,10 +434,10 @@ void TJavaCodeGenerator::WriteTypeForm(TTypeDeclaration *type, bool isInline) {
     return;
   }
   case TEntityKind::FileTypeDeclaration:
-    typedefLine("file of " + GetReferenceText(static_cast<TFileTypeDeclaration *>(type)->GetElementType()));
+    typedefLine("file of " + TypeText(static_cast<TFileTypeDeclaration *>(type)->GetElementType()));
     return;
   case TEntityKind::PointerTypeDeclaration:
-    typedefLine(GetReferenceText(static_cast<TPointerTypeDeclaration *>(type)->GetTargetType()) + "*");
+    typedefLine(TypeText(static_cast<TPointerTypeDeclaration *>(type)->GetTargetType()) + "*");
     return;
   case TEntityKind::FunctionType: {
     auto *procedural = static_cast<TFunctionType *>(type);
@@ -502,7 +502,7 @@ void TJavaCodeGenerator::WriteTypeForm(TTypeDeclaration *type, bool isInline) {
     return;
   }
   case TEntityKind::TypeAssignmentDeclaration:
-    typedefLine(GetReferenceText(static_cast<TTypeAssignmentDeclaration *>(type)->GetTypeReference()));
+    typedefLine(TypeText(static_cast<TTypeAssignmentDeclaration *>(type)->GetTypeReference()));
     return;
   case TEntityKind::ForwardRecordDeclaration:
     if (isInline)

@@ -32,6 +32,7 @@ HEADER_FLAGS = re.compile(r"^(\s*tfunctionheader identifier=\S* flags=)([0-9a-f]
 # type's own name in C# and Java ("_tGrid").
 MADE_UP_NAME = re.compile(r"identifier=_t(?:_t)+")
 EXPRESSION_FLAGS = re.compile(r"^(\s*texpression flags=)([0-9a-f]+)")
+RESERVED_STRING = re.compile(r"^(\s*treference value=string flags=)([0-9a-f]+) token=4")
 CONSTANT_MARKED = ("tcaselabel", "tsubrangetype")
 CONSTANT_MARK = 1 << 15
 MEMBER_OWNERS = ("tclassdeclaration", "trecorddeclaration", "tinterfacedeclaration")
@@ -74,6 +75,12 @@ def normalised(dump):
             name = line.strip().split(" ", 2)[1]
             if name != "identifier=" and owners[-1][2].startswith(name + " "):
                 line = line.replace(name, "identifier=", 1)
+        # "string" is a reserved word in Pascal and a type name read as an
+        # identifier in C# and Java.
+        match = RESERVED_STRING.match(line)
+        if match:
+            flags = int(match.group(2), 16) & ~0x600 | 0x200
+            line = match.group(1) + format(flags, "x") + " token=2" + line[match.end():]
         owners.append((indent, line.strip().split(" ", 1)[0], line.strip().split(" ", 1)[-1]))
         lines.append(line)
     return lines
