@@ -1,5 +1,5 @@
 { The standard controls: labels, edits, buttons, panels, check boxes,
-  combo boxes and images.
+  combo boxes, images and tab controls with their sheets and tab buttons.
 
   Declarations only: the JavaScript run-time library's file systemcontrolsstd.js
   implements them under these names. }
@@ -57,6 +57,26 @@ type
   TWebImage = class(TWebControl)
   public
     URL: String;
+  end; ['External=systemcontrolsstd'];
+
+  TWebTabSheet = class(TWebControl)
+  end; ['External=systemcontrolsstd'];
+
+  TWebTabControl = class(TWebControl)
+  public
+    ActivePage: String;
+    CanGrow: String;
+    CanShrink: Boolean;
+    HideTabs: Boolean;
+    TabHeight: Integer;
+    procedure SetupTabControlAttrs(aActivePage, aCanGrow: String; aCanShrink, aHideTabs: Boolean; aHeight: Integer);
+    procedure SelectSheet(SheetName: String);
+  end; ['External=systemcontrolsstd'];
+
+  TWebTabButton = class(TWebButton)
+  public
+    Sheet: String;
+    procedure SetupTabButtonAttrs(aSheet: String);
   end; ['External=systemcontrolsstd'];
 
 implementation

@@ -26,6 +26,48 @@ document.addEventListener("DOMContentLoaded", function () {
     button.InitializeParts();
     element.click();
     check("OnClick", clicks, ["Button1"]);
+    // A tab control as a served form writes it: the buttons and sheets are
+    // its children; a second control's sheet of the same name stays apart.
+    var holder = document.createElement("div");
+    holder.innerHTML = '<div id="F_Tabs"><button id="F_Tab1"></button><button id="F_Tab2"></button>' +
+      '<div id="F_Sheet1"></div><div id="F_Sheet2"></div></div><div id="F_Other"><div id="G_Sheet2"></div></div>';
+    document.body.appendChild(holder);
+    var form = Create_TComponent().Create(null);
+    var make = function (create, name, instance) {
+      var control = create().Create(form);
+      control.Name = name;
+      control.InstanceName = instance;
+      return control;
+    };
+    var tabs = make(Create_TWebTabControl, "Tabs", "F_Tabs");
+    tabs.SetupTabControlAttrs("sheet2", "No", false, false, 24);
+    make(Create_TWebTabSheet, "Sheet1", "F_Sheet1");
+    make(Create_TWebTabSheet, "Sheet2", "F_Sheet2");
+    var outside = make(Create_TWebTabSheet, "Sheet2", "G_Sheet2");
+    var tab1 = make(Create_TWebTabButton, "Tab1", "F_Tab1");
+    tab1.SetupTabButtonAttrs("Sheet1");
+    var tab2 = make(Create_TWebTabButton, "Tab2", "F_Tab2");
+    tab2.SetupTabButtonAttrs("Sheet2");
+    var tabClicks = [];
+    tab1.OnClick = { _o: { run: function (sender) { tabClicks.push(sender.Name); } }, _p: "run" };
+    [tabs, tab1, tab2].forEach(function (control) { control.InitializeParts(); });
+    var shown = function () {
+      return ["F_Sheet1", "F_Sheet2", "G_Sheet2"].map(function (id) {
+        return document.getElementById(id).style.visibility;
+      });
+    };
+    check("tabs: the active page shown", [shown(), tabs.ActivePage], [["hidden", "inherit", ""], "Sheet2"]);
+    document.getElementById("F_Tab1").click();
+    check("tabs: a click shows its sheet", [shown(), tabs.ActivePage, tabClicks], [["inherit", "hidden", ""], "Sheet1", ["Tab1"]]);
+    tabs.SelectSheet("Missing");
+    check("tabs: an unknown sheet changes nothing", shown(), ["inherit", "hidden", ""]);
+    tab2.Enabled = false;
+    document.getElementById("F_Tab2").click();
+    check("tabs: a disabled tab does nothing", shown(), ["inherit", "hidden", ""]);
+    tab2.Enabled = true;
+    document.getElementById("F_Tab2").click();
+    check("tabs: the second tab", [shown(), outside.Visible], [["hidden", "inherit", ""], true]);
+    free(form);
     var list = Create_TStringList().Create();
     list.CommaText = "b,a";
     list.Sorted = true;

@@ -149,9 +149,10 @@ class DevTools:
         os.close(self.from_browser)
 
 
-def differing(first, second, masked=None):
+def differing(first, second, masked=None, inside=None):
     """Pixels that differ by more than 8 in a channel, leaving out the
-    rectangle masked ([left, top, width, height]); None when the sizes differ."""
+    rectangle masked ([left, top, width, height]), or only those of the
+    rectangle inside; None when the sizes differ."""
     width, height, a = read_png(first)
     other_width, other_height, b = read_png(second)
     if (width, height) != (other_width, other_height):
@@ -164,6 +165,8 @@ def differing(first, second, masked=None):
     for i in range(0, len(a), 3):
         x, y = (i // 3) % width, (i // 3) // width
         if left <= x < right and top <= y < bottom:
+            continue
+        if inside and not (inside[0] <= x < inside[0] + inside[2] and inside[1] <= y < inside[1] + inside[3]):
             continue
         if max(abs(a[i + k] - b[i + k]) for k in range(3)) > 8:
             count += 1
@@ -199,6 +202,63 @@ UPLOAD = '''new Promise(function(resolve){
   form.action='?cls=upl&cbf=uploaded&upid=5';
   form.submit();})'''
 
+# The set-up calls a form's generated code makes for the tab control, its
+# sheets and tab buttons, over the served markup's elements.
+TAB_SETUP = '''(function(){
+  var form=Create_TComponent().Create(null);
+  var make=function(create,name){var c=create().Create(form);c.Name=name;c.InstanceName='Standard_'+name;return c;};
+  var tabs=make(Create_TWebTabControl,'Tabs');
+  tabs.SetupTabControlAttrs('Sheet1','No',false,false,24);
+  make(Create_TWebTabSheet,'Sheet1');
+  make(Create_TWebTabSheet,'Sheet2');
+  var first=make(Create_TWebTabButton,'Tab1');
+  first.SetupTabButtonAttrs('Sheet1');
+  var second=make(Create_TWebTabButton,'Tab2');
+  second.SetupTabButtonAttrs('Sheet2');
+  [tabs,first,second].forEach(function(c){c.InitializeParts();});
+  return true;})()'''
+
+# The label the page shows where each sheet has one at the same place, and
+# the two sheets' visibility.
+TAB_STATE = '''(function(){var r=document.getElementById('Standard_FirstText').getBoundingClientRect();
+  var e=document.elementFromPoint(r.left+r.width/2,r.top+r.height/2);
+  while(e&&e.id.indexOf('Standard_')!=0)e=e.parentElement;
+  return [e?e.id:null].concat(['Standard_Sheet1','Standard_Sheet2'].map(function(id){
+    return getComputedStyle(document.getElementById(id)).visibility;}));})()'''
+
+TABS_BOX = '''(function(){var r=document.getElementById('Standard_Tabs').getBoundingClientRect();
+  return [r.left, r.top, r.width, r.height];})()'''
+
+
+def load_browser_library(tools):
+    """The browser run-time library's files in the page, system.js first,
+    one after the other as the page's script elements load them."""
+    folder = os.path.join(HERE, '..', '..', 'browser')
+    names = sorted(name for name in os.listdir(folder) if name.endswith('.js') and name != 'system.js')
+    for name in ['system.js'] + names:
+        with open(os.path.join(folder, name), encoding='utf-8') as f:
+            tools.evaluate(f.read())
+
+
+def tab_checks(tools, check):
+    load_browser_library(tools)
+    check(tools.evaluate(TAB_SETUP), 'the tab control set up')
+    state = tools.evaluate(TAB_STATE)
+    check(state == ['Standard_FirstText', 'visible', 'hidden'], 'the active page shown, the other sheet hidden', state)
+    tools.evaluate(SETTLED, wait=True)
+    first = tools.screenshot()
+    tools.click('Standard_Tab2')
+    state = tools.evaluate(TAB_STATE)
+    check(state == ['Standard_SecondText', 'hidden', 'visible'], 'a click on the second tab shows the second sheet',
+          state)
+    tools.evaluate(SETTLED, wait=True)
+    second = tools.screenshot()
+    box = tools.evaluate(TABS_BOX)
+    check(differing(first, second, inside=box), 'the tab click changes what the tab control shows', box)
+    tools.click('Standard_Tab1')
+    state = tools.evaluate(TAB_STATE)
+    check(state == ['Standard_FirstText', 'visible', 'hidden'], 'the first tab shows the first sheet again', state)
+
 
 def browser_checks(chromium, port, work, save, check):
     tools = DevTools(chromium, os.path.join(work, 'profile'))
@@ -231,6 +291,7 @@ def browser_checks(chromium, port, work, save, check):
         tools.evaluate(SETTLED, wait=True)
         after = tools.screenshot()
         check(differing(before, after, movie), 'the clicks change what the page shows')
+        tab_checks(tools, check)
 
         # The upload control's own form, its file given as a user would pick it.
         upload = os.path.join(work, 'picked.txt')
