@@ -18,9 +18,11 @@
 #include "foundation/gui/MessageDialogs.h"
 #include "platform/rtl/StringList.h"
 #include "project/ItemKinds.h"
+#include "project/Messages.h"
 #include "project/Project.h"
 #include "project/ProjectItemData.h"
 #include "project/ProjectManager.h"
+#include "project/ProjectSaveAs.h"
 #include "project/ProjectServices.h"
 #include "shell/ItemActions.h"
 #include "shell/Messages.h"
@@ -101,7 +103,7 @@ TEST_F(RibbonActionsTest, DebuggerAndDesignerCommandsAreOffWithoutASessionOrADes
       {"Common", "ACT_PauseProgram"},      {"Common", "ACT_ProgramReset"},   {"Module", "ACT_StepOver"},
       {"Form", "ACT_AlignToGrid"},         {"Form", "ACT_BringToFront"},     {"Form", "ACT_SendToBack"},
       {"Report", "ACT_BringForward"},      {"Widget", "ACT_SendBackward"},   {"Form", "ACT_FormatPainter"},
-      {"Page", "ACT_FormatPainter"},
+      {"Page", "ACT_FormatPainter"},       {"Form", "ACT_SplitHorizontal"},  {"Page", "ACT_SplitVertical"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.Module) + " " + c.Action);
@@ -425,6 +427,32 @@ TEST_F(RibbonActionsTestWithProject, InsertMakesAnItemNamedAfterItsKindWithoutAD
   EXPECT_EQ(module->Data->GetField(project::ifModuleKind), "Browser");
   // The server module was refused: the project has no server side.
   EXPECT_EQ(Project->FindItem("Module2"), nullptr);
+}
+
+TEST_F(RibbonActionsTestWithProject, ProjectSaveAsRefusesALanguageItCannotConvertTo) {
+  std::vector<std::string> errors;
+  foundation::gui::SetDialogScript([&](foundation::gui::TDialogRequest &request) {
+    errors.push_back(request.Text);
+    return foundation::gui::mrOk;
+  });
+  const std::string target = Folder + "Other/Other.bvp";
+  // No converter is installed here: a change of language fails before
+  // anything is copied.
+  const int own = Project->GetCodeLanguage();
+  const int other = own == 1 ? 2 : 1;
+  EXPECT_FALSE(SaveOpenProjectAs(target, other));
+  bool asked = false;
+  SetProjectConverterFactory([&] {
+    asked = true;
+    return std::unique_ptr<project::TProjectConverter>();
+  });
+  EXPECT_FALSE(SaveOpenProjectAs(target, other));
+  SetProjectConverterFactory({});
+  EXPECT_TRUE(asked);
+  foundation::gui::SetDialogScript({});
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0], project::msg::ConversionFailed);
+  EXPECT_FALSE(std::filesystem::exists(Folder + "Other"));
 }
 
 TEST_F(RibbonActionsTest, NavigationAndHelpCommandsAct) {
