@@ -7,6 +7,7 @@
 #include "shell/DockPanels.h"
 #include "shell/DocumentTabs.h"
 #include "shell/EnvironmentOptions.h"
+#include "shell/ItemActions.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/Messages.h"
 #include "shell/ProjectCommands.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <tuple>
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -26,7 +28,9 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include "controls/Container.h"
 #include "controls/Control.h"
+#include "controls/Splitter.h"
 #include "debug/Debugger.h"
 #include "debug/Messages.h"
 #include "debug/SourceDomains.h"
@@ -39,6 +43,7 @@
 #include "editor/gui/SearchDialogs.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "platform/rtl/StringList.h"
+#include "project/ItemKinds.h"
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
 #include "project/gui/NewItemDialog.h"
@@ -221,9 +226,32 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
   static const std::pair<const char *, int> newItems[] = {
       {"ACT_NewTable", 0}, {"ACT_NewQuery", 1},  {"ACT_NewForm", 2},   {"ACT_NewReport", 3},
       {"ACT_NewWebMethod", 4}, {"ACT_NewModule", 5}, {"ACT_NewWidget", 9}};
-  for (const auto &[name, kind] : newItems)
+  for (const auto &[name, kind] : newItems) {
+    const int side = kind == project::ikModule ? 3 : 0;
     Publish(name, [kind](TAction &) { project::gui::RunNewItemCommand(kind); },
-            [](TAction &action) { action.Enabled = ProjectIsOpen(); });
+            [kind, side](TAction &action) { action.Enabled = CanCreateItem(kind, side); });
+  }
+  // Direct inserts under the kind's own name; -1: the side "Insert Module"
+  // picks from the project's sides.
+  static const std::tuple<const char *, int, int> insertItems[] = {
+      {"ACT_InsertTable", project::ikTable, 0},         {"ACT_InsertQuery", project::ikQuery, 0},
+      {"ACT_InsertForm", project::ikForm, 0},           {"ACT_InsertReport", project::ikReport, 0},
+      {"ACT_InsertWebMethod", project::ikWebMethod, 0}, {"ACT_InsertWidget", project::ikWidget, 0},
+      {"ACT_InsertServerModule", project::ikModule, 0}, {"ACT_InsertBrowserModule", project::ikModule, 1},
+      {"ACT_InsertDualModule", project::ikModule, -1}};
+  for (const auto &[name, kind, side] : insertItems) {
+    const int itemKind = kind, itemSide = side;
+    Publish(
+        name,
+        [itemKind, itemSide](TAction &) {
+          const int moduleSide = itemSide < 0 ? DualModuleSide() : itemSide;
+          if (CanCreateItem(itemKind, moduleSide))
+            InsertProjectItem(itemKind, moduleSide);
+        },
+        [itemKind, itemSide](TAction &action) {
+          action.Enabled = CanCreateItem(itemKind, itemSide < 0 ? DualModuleSide() : itemSide);
+        });
+  }
   // A page is named in its own box and made by the project view.
   Publish("ACT_NewPage", [](TAction &) { RunNewPageCommand(); },
           [](TAction &action) { action.Enabled = ProjectIsOpen(); });
@@ -231,6 +259,16 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
   Publish("ACT_MimeTypes", [](TAction &) { EditMIMETypesCommand(); },
           [](TAction &action) { action.Enabled = ProjectIsOpen(); });
   Publish("ACT_SaveAll", [](TAction &) { SaveAllDocuments(); });
+  Publish("ACT_SaveAs", [](TAction &) { SaveActiveItemAs(); },
+          [](TAction &action) { action.Enabled = CanSaveActiveItemAs(); });
+  Publish("ACT_SaveProjectAs", [](TAction &) { SaveProjectAsCommand(); },
+          [](TAction &action) { action.Enabled = ProjectIsOpen(); });
+  // Refresh has nothing to do; staying enabled, it takes F5 wherever a
+  // breakpoint cannot be toggled.
+  Publish("ACT_Refresh", [](TAction &) {});
+  Publish("ACT_HelpAbout", [](TAction &) { ShowAboutBox(); });
+  Publish("ACT_ProjectViewTab", [](TAction &) { ShowProjectViewTab(); });
+  Publish("ACT_PopupProjectMenu", [](TAction &) { PopupProjectMenu(); });
   // Compiling and building the open project, not while a debug session
   // runs.
   const auto canBuild = [](TAction &action) {
@@ -323,6 +361,16 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
     if (TDocumentTabs *tabs = TDocumentTabs::Instance())
       tabs->PreviousTab();
   });
+  // The documents are the main window's child windows: the next and
+  // previous window are the neighbouring tabs.
+  Publish("ACT_NextWindow", [](TAction &) {
+    if (TDocumentTabs *tabs = TDocumentTabs::Instance())
+      tabs->NextTab();
+  });
+  Publish("ACT_PreviousWindow", [](TAction &) {
+    if (TDocumentTabs *tabs = TDocumentTabs::Instance())
+      tabs->PreviousTab();
+  });
   // The search dialog of the active item's code view.
   Publish("ACT_Find", [](TAction &) { RunCodeSearchCommand(editor::gui::TSearchCommand::Find); });
   // The views of the current item's editor.
@@ -412,6 +460,18 @@ bool HasArrangeableSelection(const TBRWebDocumentDesigner &designer) {
   return std::any_of(selection.begin(), selection.end(), [&](controls::TBRControl *control) {
     return designer.ActionAllowed(control, designers::gui::atMove) && !designer.IsLocked(control);
   });
+}
+
+// The single selected container when the designer may split it.
+controls::TBRContainer *SplittableSelection(const TBRWebDocumentDesigner &designer) {
+  const auto &selection = designer.Selection();
+  if (designer.LockAll || selection.size() != 1)
+    return nullptr;
+  auto *container = dynamic_cast<controls::TBRContainer *>(selection.front());
+  if (!container || !container->CanBeSplit() || container->SplitDirection() != controls::TSplitDirection::sdNone ||
+      designer.IsLocked(container) || !designer.ActionAllowed(container, designers::gui::atEdit))
+    return nullptr;
+  return container;
 }
 
 // Moves each selected control one step up (2) or down (1) among its
@@ -619,6 +679,25 @@ TWebDocumentActions::TWebDocumentActions(std::string name) : TCommonActions(std:
       if (designer->InsertFlowControl(designer->Selection().front(), name, {}))
         designer->Modified();
     });
+  }
+  // Splitting the one selected container in two panes.
+  for (const auto &[action, direction] :
+       {std::pair<const char *, controls::TSplitDirection>{"ACT_SplitHorizontal", controls::TSplitDirection::sdHorizontal},
+        {"ACT_SplitVertical", controls::TSplitDirection::sdVertical}}) {
+    const controls::TSplitDirection splitDirection = direction;
+    Publish(
+        action,
+        [splitDirection](TAction &) {
+          TBRWebDocumentDesigner *designer = ActiveDesigner();
+          if (controls::TBRContainer *container = designer ? SplittableSelection(*designer) : nullptr) {
+            controls::Split(*container, splitDirection);
+            designer->Modified();
+          }
+        },
+        [](TAction &action) {
+          TBRWebDocumentDesigner *designer = ActiveDesigner();
+          action.Enabled = designer && SplittableSelection(*designer);
+        });
   }
   // The design's zoom.
   const auto hasDesign = [](TAction &action) { action.Enabled = ActiveDesignerFrame() != nullptr; };

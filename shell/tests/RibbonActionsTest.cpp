@@ -1,14 +1,30 @@
 #include "shell/RibbonActions.h"
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+
+#include <QDialog>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
+#include "database/DBAddress.h"
+#include "database/Database.h"
+#include "database/FileSystemStorage.h"
+#include "foundation/FileUtils.h"
 #include "foundation/Folders.h"
 #include "foundation/XMLIniFile.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "platform/rtl/StringList.h"
+#include "project/ItemKinds.h"
+#include "project/Messages.h"
+#include "project/Project.h"
+#include "project/ProjectItemData.h"
+#include "project/ProjectManager.h"
+#include "project/ProjectSaveAs.h"
 #include "project/ProjectServices.h"
+#include "shell/ItemActions.h"
 #include "shell/Messages.h"
 #include "shell/ProjectCommands.h"
 #include "shell/tests/ShellFixture.h"
@@ -16,7 +32,7 @@
 namespace bravel::shell {
 namespace {
 
-class RibbonActionsTest : public testing::TUserDataTest {
+class RibbonActionsTestBase : public testing::TUserDataTest {
 protected:
   void TearDown() override { FreeRibbonActions(); }
 
@@ -35,6 +51,7 @@ protected:
     return foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", readOnly);
   }
 };
+using RibbonActionsTest = RibbonActionsTestBase;
 
 TEST_F(RibbonActionsTest, HoldsEveryActionAndFindsActionsAndModulesIgnoringCase) {
   TRibbonActions &actions = RibbonActions();
@@ -86,7 +103,7 @@ TEST_F(RibbonActionsTest, DebuggerAndDesignerCommandsAreOffWithoutASessionOrADes
       {"Common", "ACT_PauseProgram"},      {"Common", "ACT_ProgramReset"},   {"Module", "ACT_StepOver"},
       {"Form", "ACT_AlignToGrid"},         {"Form", "ACT_BringToFront"},     {"Form", "ACT_SendToBack"},
       {"Report", "ACT_BringForward"},      {"Widget", "ACT_SendBackward"},   {"Form", "ACT_FormatPainter"},
-      {"Page", "ACT_FormatPainter"},
+      {"Page", "ACT_FormatPainter"},       {"Form", "ACT_SplitHorizontal"},  {"Page", "ACT_SplitVertical"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.Module) + " " + c.Action);
@@ -308,6 +325,168 @@ TEST_F(RibbonActionsTest, ParameterRunsReachTheCurrentModulesHandler) {
   EXPECT_EQ(run.GetParameterValue("Mode"), "1");
   EXPECT_EQ(run.GetParameterValue("Empty"), "");
   EXPECT_EQ(run.GetParameterValue("File"), "");
+}
+
+} // namespace
+} // namespace bravel::shell
+
+namespace bravel::shell {
+namespace {
+
+// The ribbon actions with an open project on a folder store of its own,
+// whose sides each test chooses.
+class RibbonActionsTestWithProject : public RibbonActionsTestBase {
+protected:
+  void SetUp() override {
+    RibbonActionsTestBase::SetUp();
+    database::ClearDriverRegistry();
+    database::RegisterFileSystemDrivers();
+    Folder = foundation::CreateUniqueTempFolder();
+    std::ofstream(Folder + "App.bvp") << "";
+    project::SetProjectManager(&Manager);
+    auto address = std::make_unique<database::TDBAddress>(database::ProjectFileSystemDriverID, Folder + "App.bvp");
+    auto store = std::make_unique<database::TBVSDatabase>(std::move(address), false, false);
+    Project = std::make_unique<project::TBRProject>("App", Folder + "App.bvp", "utf-8", std::move(store));
+    Manager.Project = Project.get();
+  }
+  void TearDown() override {
+    FreeRibbonActions();
+    Manager.Project = nullptr;
+    Project.reset();
+    project::SetProjectManager(nullptr);
+    std::filesystem::remove_all(Folder);
+    database::ClearDriverRegistry();
+  }
+  // 0 both sides, 1 server only, 2 browser only.
+  void UseSides(int vappKind, bool appDatabase) {
+    Project->VappKind = vappKind;
+    Project->UseBVD = appDatabase;
+  }
+
+  project::TProjectManager Manager;
+  std::string Folder;
+  std::unique_ptr<project::TBRProject> Project;
+};
+
+TEST_F(RibbonActionsTestWithProject, NewAndInsertFollowTheProjectsSides) {
+  struct Case {
+    int VappKind;
+    bool AppDatabase;
+    const char *Action;
+    bool Enabled;
+  };
+  const Case cases[] = {
+      {2, true, "ACT_InsertForm", true},           {2, true, "ACT_InsertReport", false},
+      {2, true, "ACT_NewReport", false},           {2, true, "ACT_InsertWebMethod", false},
+      {2, true, "ACT_NewWebMethod", false},        {2, true, "ACT_InsertServerModule", false},
+      {2, true, "ACT_InsertBrowserModule", true},  {2, true, "ACT_InsertDualModule", true},
+      {2, true, "ACT_InsertQuery", false},         {2, true, "ACT_InsertTable", true},
+      {2, true, "ACT_InsertWidget", true},         {1, false, "ACT_InsertForm", false},
+      {1, false, "ACT_NewForm", false},            {1, false, "ACT_InsertQuery", false},
+      {1, false, "ACT_NewQuery", false},           {1, true, "ACT_InsertQuery", true},
+      {1, false, "ACT_InsertReport", true},        {1, false, "ACT_InsertBrowserModule", false},
+      {1, false, "ACT_InsertDualModule", true},    {0, true, "ACT_InsertServerModule", true},
+      {0, true, "ACT_InsertBrowserModule", true},  {0, true, "ACT_NewModule", true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.VappKind) + " " + c.Action);
+    UseSides(c.VappKind, c.AppDatabase);
+    UpdateIn("Common");
+    EXPECT_EQ(Action(c.Action).Enabled, c.Enabled);
+  }
+  EXPECT_TRUE(Action("ACT_SaveProjectAs").Enabled);
+  // Without a project nothing can be made.
+  Manager.Project = nullptr;
+  UpdateIn("Common");
+  for (const char *name : {"ACT_InsertTable", "ACT_InsertWidget", "ACT_InsertDualModule", "ACT_NewTable",
+                           "ACT_SaveProjectAs", "ACT_SaveAs"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(Action(name).Enabled);
+  }
+  EXPECT_EQ(DualModuleSide(), 2);
+}
+
+TEST_F(RibbonActionsTestWithProject, InsertMakesAnItemNamedAfterItsKindWithoutADialog) {
+  UseSides(2, true);
+  std::vector<std::string> dialogs;
+  foundation::gui::SetDialogScript([&](foundation::gui::TDialogRequest &request) {
+    dialogs.push_back(request.Text);
+    return foundation::gui::mrOk;
+  });
+  EXPECT_EQ(DualModuleSide(), 1);
+  // A browser-only project's "Insert Module" makes a browser module.
+  for (const char *name : {"ACT_InsertForm", "ACT_InsertForm", "ACT_InsertDualModule", "ACT_InsertServerModule"})
+    RibbonActions().RunParameterAction(name, "Common", "");
+  foundation::gui::SetDialogScript({});
+  EXPECT_TRUE(dialogs.empty());
+  ASSERT_NE(Project->FindItem("Form1"), nullptr);
+  EXPECT_EQ(Project->FindItem("Form1")->Kind, project::ikForm);
+  ASSERT_NE(Project->FindItem("Form2"), nullptr);
+  project::TBRProjectItem *module = Project->FindItem("Module1");
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(module->Data->GetField(project::ifModuleKind), "Browser");
+  // The server module was refused: the project has no server side.
+  EXPECT_EQ(Project->FindItem("Module2"), nullptr);
+}
+
+TEST_F(RibbonActionsTestWithProject, ProjectSaveAsRefusesALanguageItCannotConvertTo) {
+  std::vector<std::string> errors;
+  foundation::gui::SetDialogScript([&](foundation::gui::TDialogRequest &request) {
+    errors.push_back(request.Text);
+    return foundation::gui::mrOk;
+  });
+  const std::string target = Folder + "Other/Other.bvp";
+  // No converter is installed here: a change of language fails before
+  // anything is copied.
+  const int own = Project->GetCodeLanguage();
+  const int other = own == 1 ? 2 : 1;
+  EXPECT_FALSE(SaveOpenProjectAs(target, other));
+  bool asked = false;
+  SetProjectConverterFactory([&] {
+    asked = true;
+    return std::unique_ptr<project::TProjectConverter>();
+  });
+  EXPECT_FALSE(SaveOpenProjectAs(target, other));
+  SetProjectConverterFactory({});
+  EXPECT_TRUE(asked);
+  foundation::gui::SetDialogScript({});
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0], project::msg::ConversionFailed);
+  EXPECT_FALSE(std::filesystem::exists(Folder + "Other"));
+}
+
+TEST_F(RibbonActionsTest, NavigationAndHelpCommandsAct) {
+  UpdateIn("Common");
+  // Refresh does nothing but stays enabled (it takes F5 where no
+  // breakpoint can be toggled); the others have their own handler now.
+  for (const char *name : {"ACT_Refresh", "ACT_HelpAbout", "ACT_NextWindow", "ACT_PreviousWindow",
+                           "ACT_ProjectViewTab", "ACT_PopupProjectMenu"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(Action(name).Enabled);
+    EXPECT_TRUE(RibbonActions().FindModule("Common")->HasExecuteHandler(name));
+  }
+  std::vector<std::string> shown;
+  foundation::gui::SetDialogScript([&](foundation::gui::TDialogRequest &request) {
+    shown.push_back(request.Text);
+    return foundation::gui::mrOk;
+  });
+  for (const char *name : {"ACT_Refresh", "ACT_NextWindow", "ACT_PreviousWindow", "ACT_ProjectViewTab",
+                           "ACT_PopupProjectMenu", "ACT_SaveAs", "ACT_SaveProjectAs"})
+    RibbonActions().RunParameterAction(name, "Common", "");
+  foundation::gui::SetDialogScript({});
+  EXPECT_TRUE(shown.empty());
+}
+
+TEST(AboutBox, ShowsTheProductAndItsVersion) {
+  std::unique_ptr<QDialog> box = MakeAboutBox(nullptr);
+  auto *product = box->findChild<QLabel *>("AboutProduct");
+  auto *version = box->findChild<QLabel *>("AboutVersion");
+  ASSERT_NE(product, nullptr);
+  ASSERT_NE(version, nullptr);
+  EXPECT_EQ(product->text().toStdString(), messages::ProductName);
+  EXPECT_EQ(version->text().toStdString(),
+            std::string("Version ") + foundation::BravelVersionInfo::ProgramVersion());
+  EXPECT_FALSE(box->findChild<QLabel *>("AboutPicture")->pixmap().isNull());
 }
 
 } // namespace

@@ -1,0 +1,59 @@
+// Ribbon commands on the open project's items and the project as a whole:
+// direct inserts, item and project save-as, the project view's tab and
+// menu, and the about box.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QDialog;
+class QWidget;
+
+namespace bravel::project {
+class TBRProjectItem;
+class TProjectConverter;
+} // namespace bravel::project
+
+namespace bravel::shell {
+
+// Whether the open project may hold a new item of the kind; for modules
+// moduleSide is 0 server, 1 browser, 2 both, anything else any side.
+// False without a project.
+bool CanCreateItem(int kind, int moduleSide);
+// The side "Insert Module" makes: browser without a server side, server
+// without a browser side, else both (also without a project).
+int DualModuleSide();
+// Creates an item of the kind under the kind's name made unique with a
+// counter, in the project's code language, without a dialog, and opens
+// it. nullptr without a project or when the project refuses it.
+project::TBRProjectItem *InsertProjectItem(int kind, int moduleSide);
+
+// The item whose editor is the current tab; nullptr for other documents.
+project::TBRProjectItem *ActiveProjectItem();
+// Whether the current tab shows an item other than the project itself.
+bool CanSaveActiveItemAs();
+// Exports the current tab's item into a file the save dialog chooses.
+void SaveActiveItemAs();
+
+// Converts item code between languages for a project save-as; the
+// program installs the compiler's. Without one a change of language is
+// refused with the save-as' own message.
+using TProjectConverterFactory = std::function<std::unique_ptr<project::TProjectConverter>()>;
+void SetProjectConverterFactory(TProjectConverterFactory factory);
+// Writes the open project under fileName, its code in language (0 Pascal,
+// 1 Basic, 2 C#); a failure is shown as an error. False on a failure.
+bool SaveOpenProjectAs(const std::string &fileName, int language);
+// Asks for the file and the language, then saves the project there.
+void SaveProjectAsCommand();
+
+// Makes the open project's editor the current tab.
+void ShowProjectViewTab();
+// Shows the project view's menu near the main window's top-left corner.
+void PopupProjectMenu();
+
+// The about box: the splash picture, the product name and its version.
+std::unique_ptr<QDialog> MakeAboutBox(QWidget *parent);
+void ShowAboutBox();
+
+} // namespace bravel::shell
