@@ -8,6 +8,7 @@
 #include "controls/ControlStyle.h"
 #include "designers/Messages.h"
 #include "designers/WebForm.h"
+#include "designers/WebMethod.h"
 #include "designers/WebPage.h"
 #include "foundation/BRUtils.h"
 #include "foundation/ComponentStreaming.h"
@@ -291,6 +292,8 @@ void SetDesignedFormEditorFactory(TDesignedFormEditorFactory factory) { EditorFa
 
 std::unique_ptr<project::TBRProjectItem> MakeDesignedItem(project::TBRProject *project, const std::string &name,
                                                           uint8_t kind) {
+  if (kind == project::ikWebMethod)
+    return std::make_unique<TBRWebMethod>(project, name);
   if (!project::IsDesignedKind(kind))
     return nullptr;
   if (kind == project::ikPage)
