@@ -26,7 +26,7 @@ TWebMethodView::TWebMethodView(TWebMethodDesignerFrame &frame, QWidget *parent) 
   FRemoteHost = new QLineEdit(this);
   FRemoteHost->setObjectName("RemoteHost");
   FWebMethod = new QLineEdit(this);
-  FWebMethod->setObjectName("WebMethod");
+  FWebMethod->setObjectName("MethodName");
   form->addRow("Remote host", FRemoteHost);
   form->addRow("Web method", FWebMethod);
   layout->addLayout(form);
