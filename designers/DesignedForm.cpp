@@ -300,6 +300,8 @@ std::unique_ptr<project::TBRProjectItem> MakeDesignedItem(project::TBRProject *p
     return std::make_unique<TBRWebPage>(project, name);
   if (kind == project::ikForm)
     return std::make_unique<TBRWebForm>(project, name);
+  if (kind == project::ikReport)
+    return std::make_unique<TBRWebDocument>(project, name, kind);
   return std::make_unique<TBRDesignedForm>(project, name, kind);
 }
 
