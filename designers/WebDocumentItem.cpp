@@ -2,6 +2,7 @@
 #include "designers/WebDocumentItem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "controls/Container.h"
 #include "controls/FormSection.h"
@@ -94,6 +95,9 @@ const char *ContentLayoutName(TContentLayout layout) {
   return "clHorizontal";
 }
 
+// Micrometres as pixels at 96 dpi.
+int Pixels(int microns) { return int(std::lround(microns * 96.0 / 25400.0)); }
+
 // Resets the flag when the walk ends, however it ends.
 class TFlagScope {
 public:
@@ -172,10 +176,10 @@ std::string TBRWebDocument::OpenSubForms() {
     controls::TSubFormInfoRec record;
     record.Name = subForm->Name();
     record.Form = subForm->Form();
-    record.Left = subForm->Left();
-    record.Top = subForm->Top();
-    record.Width = subForm->Width();
-    record.Height = subForm->Height();
+    record.Left = Pixels(subForm->Left());
+    record.Top = Pixels(subForm->Top());
+    record.Width = Pixels(subForm->Width());
+    record.Height = Pixels(subForm->Height());
     record.CanGrow = subForm->CanGrow();
     record.CanShrink = subForm->CanShrink();
     record.Params = subForm->Parameters();
