@@ -262,6 +262,8 @@ void TWebMethodDesignerFrame::LoadFromRecord() {
 }
 
 bool TWebMethodDesignerFrame::SaveToRecord() {
+  if (OnFlush)
+    OnFlush();
   foundation::TXMLIniFile *header = FItem.Data->GetHeader();
   if (!header)
     return false;

@@ -121,6 +121,8 @@ public:
   std::string KindWord = "WebMethod";
   // Told after the frame is read again (its view shows the new values).
   std::function<void()> OnLoaded;
+  // Told before the frame is written: its view ends an edit in progress.
+  std::function<void()> OnFlush;
 
 private:
   project::TBRProjectItem &FItem;

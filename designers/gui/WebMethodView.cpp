@@ -17,6 +17,13 @@ namespace {
 
 QString Q(const std::string &text) { return QString::fromStdString(text); }
 
+// The grid, telling whether a cell editor is open.
+class TParameterGrid : public QTableWidget {
+public:
+  using QTableWidget::QTableWidget;
+  bool Editing() const { return state() == QAbstractItemView::EditingState; }
+};
+
 } // namespace
 
 TWebMethodView::TWebMethodView(TWebMethodDesignerFrame &frame, QWidget *parent) : QWidget(parent), FFrame(frame) {
@@ -39,7 +46,7 @@ TWebMethodView::TWebMethodView(TWebMethodDesignerFrame &frame, QWidget *parent) 
   buttons->addWidget(remove);
   buttons->addStretch();
   layout->addLayout(buttons);
-  FGrid = new QTableWidget(0, colCount, this);
+  FGrid = new TParameterGrid(0, colCount, this);
   FGrid->setObjectName("Parameters");
   FGrid->setHorizontalHeaderLabels({"Name", "Type", "In/Out", "Default value", "Description"});
   FGrid->horizontalHeader()->setStretchLastSection(true);
@@ -59,10 +66,18 @@ TWebMethodView::TWebMethodView(TWebMethodDesignerFrame &frame, QWidget *parent) 
   connect(remove, &QPushButton::clicked, this, [this] { RemoveParameter(); });
   connect(FGrid, &QTableWidget::cellChanged, this, [this](int row, int column) { CellChanged(row, column); });
   FFrame.OnLoaded = [this] { Fill(); };
+  // Moving off the cell commits what its editor holds.
+  FFrame.OnFlush = [this] {
+    if (static_cast<TParameterGrid *>(FGrid)->Editing())
+      FGrid->setCurrentIndex(QModelIndex());
+  };
   Fill();
 }
 
-TWebMethodView::~TWebMethodView() { FFrame.OnLoaded = nullptr; }
+TWebMethodView::~TWebMethodView() {
+  FFrame.OnLoaded = nullptr;
+  FFrame.OnFlush = nullptr;
+}
 
 void TWebMethodView::Fill() {
   FFilling = true;
