@@ -6,11 +6,13 @@
 
 #include "controls/Container.h"
 #include "controls/FormSection.h"
+#include "controls/Startup.h"
 #include "controls/SubForm.h"
 #include "designers/WebDocument.h"
 #include "designers/WebForm.h"
 #include "foundation/BRUtils.h"
 #include "foundation/XMLIniFile.h"
+#include "platform/component/ClassRegistry.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/ItemKinds.h"
@@ -98,6 +100,16 @@ const char *ContentLayoutName(TContentLayout layout) {
 // Micrometres as pixels at 96 dpi.
 int Pixels(int microns) { return int(std::lround(microns * 96.0 / 25400.0)); }
 
+// A control's published bound (micrometres), as its design stores it.
+int32_t DesignBound(const controls::TBRControl &control, const char *name) {
+  const component::TPropertyInfo *property = controls::FindPublishedProperty(control, name);
+  if (!property || !property->Get)
+    return 0;
+  const component::TValue value = property->Get(control);
+  const int64_t *number = std::get_if<int64_t>(&value);
+  return number ? int32_t(*number) : 0;
+}
+
 // Resets the flag when the walk ends, however it ends.
 class TFlagScope {
 public:
@@ -176,8 +188,15 @@ std::string TBRWebDocument::OpenSubForms() {
     controls::TSubFormInfoRec record;
     record.Name = subForm->Name();
     record.Form = subForm->Form();
-    record.Left = Pixels(subForm->Left());
-    record.Top = Pixels(subForm->Top());
+    // Whole-form coordinates: the containers' positions added.
+    int32_t left = DesignBound(*subForm, "Left"), top = DesignBound(*subForm, "Top");
+    for (auto *parent = dynamic_cast<controls::TBRControl *>(subForm->DesignParent()); parent;
+         parent = dynamic_cast<controls::TBRControl *>(parent->DesignParent())) {
+      left += DesignBound(*parent, "Left");
+      top += DesignBound(*parent, "Top");
+    }
+    record.Left = Pixels(left);
+    record.Top = Pixels(top);
     record.Width = Pixels(subForm->Width());
     record.Height = Pixels(subForm->Height());
     record.CanGrow = subForm->CanGrow();
