@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/Band.h"
 #include "controls/Container.h"
 #include "controls/FormSection.h"
 #include "controls/Startup.h"
@@ -100,7 +101,7 @@ const char *ContentLayoutName(TContentLayout layout) {
 // Micrometres as pixels at 96 dpi.
 int Pixels(int microns) { return int(std::lround(microns * 96.0 / 25400.0)); }
 
-// A control's published bound (micrometres), as its design stores it.
+// A control's bound (micrometres), as its design stores it.
 int32_t DesignBound(const controls::TBRControl &control, const char *name) {
   const component::TPropertyInfo *property = controls::FindPublishedProperty(control, name);
   if (!property || !property->Get)
@@ -188,9 +189,10 @@ std::string TBRWebDocument::OpenSubForms() {
     controls::TSubFormInfoRec record;
     record.Name = subForm->Name();
     record.Form = subForm->Form();
-    // Whole-form coordinates: the containers' positions added.
+    // The containers' positions added (not yet the band's offset).
     int32_t left = DesignBound(*subForm, "Left"), top = DesignBound(*subForm, "Top");
-    for (auto *parent = dynamic_cast<controls::TBRControl *>(subForm->DesignParent()); parent;
+    for (auto *parent = dynamic_cast<controls::TBRControl *>(subForm->DesignParent());
+         parent && !dynamic_cast<controls::TWebBand *>(parent);
          parent = dynamic_cast<controls::TBRControl *>(parent->DesignParent())) {
       left += DesignBound(*parent, "Left");
       top += DesignBound(*parent, "Top");
