@@ -8,6 +8,7 @@
 #include "controls/ControlStyle.h"
 #include "designers/Messages.h"
 #include "designers/WebForm.h"
+#include "designers/WebMethod.h"
 #include "designers/WebPage.h"
 #include "foundation/BRUtils.h"
 #include "foundation/ComponentStreaming.h"
@@ -291,12 +292,16 @@ void SetDesignedFormEditorFactory(TDesignedFormEditorFactory factory) { EditorFa
 
 std::unique_ptr<project::TBRProjectItem> MakeDesignedItem(project::TBRProject *project, const std::string &name,
                                                           uint8_t kind) {
+  if (kind == project::ikWebMethod)
+    return std::make_unique<TBRWebMethod>(project, name);
   if (!project::IsDesignedKind(kind))
     return nullptr;
   if (kind == project::ikPage)
     return std::make_unique<TBRWebPage>(project, name);
   if (kind == project::ikForm)
     return std::make_unique<TBRWebForm>(project, name);
+  if (kind == project::ikReport)
+    return std::make_unique<TBRWebDocument>(project, name, kind);
   return std::make_unique<TBRDesignedForm>(project, name, kind);
 }
 

@@ -111,7 +111,8 @@ void RenameStyleReferences(foundation::TXMLDocument &document, const std::string
 using TDesignedFormEditorFactory = std::function<std::unique_ptr<project::TProjectItemEditor>(TBRDesignedForm &)>;
 void SetDesignedFormEditorFactory(TDesignedFormEditorFactory factory);
 
-// The item of a stored record of a designed kind, nullptr for other kinds.
+// The item of a stored record of a designed kind or a web method, nullptr
+// for other kinds.
 std::unique_ptr<project::TBRProjectItem> MakeDesignedItem(project::TBRProject *project, const std::string &name,
                                                           uint8_t kind);
 

@@ -25,7 +25,7 @@ std::string FormText(project::TBRProjectItem &item, const char *section, const c
 } // namespace
 
 TBRWebForm::TBRWebForm(project::TBRProject *project, std::string name)
-    : TBRDesignedForm(project, std::move(name), project::ikForm) {
+    : TBRWebDocument(project, std::move(name), project::ikForm) {
   ImageIndex = FormImageIndex;
 }
 

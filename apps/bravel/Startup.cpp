@@ -27,6 +27,7 @@
 #include "dbdesign/SQLReaderServices.h"
 #include "designers/DesignedForm.h"
 #include "designers/WebDocument.h"
+#include "designers/WebDocumentItem.h"
 #include "designers/gui/DesignerFrame.h"
 #include "editor/gui/Memo.h"
 #include "editor/gui/SearchDialogs.h"
@@ -170,13 +171,21 @@ static std::string DocumentFact(project::TBRProjectItem &item, const char *key) 
   return header ? header->ReadString("FastLookup", key, "") : std::string();
 }
 
+// A document's child forms or sub-form records: from its open surface while
+// its editor lives, else its stored facts.
+static std::string DocumentSubForms(project::TBRProjectItem &item, bool records) {
+  if (auto *document = dynamic_cast<designers::TBRWebDocument *>(&item))
+    return records ? document->GetSubForms() : document->GetChildForms();
+  return DocumentFact(item, records ? "SubForms" : "ChildForms");
+}
+
 controls::TSubFormServices ProjectSubFormServices() {
   controls::TSubFormServices services;
   services.SubFormRecords = [](const std::string &form, std::vector<std::string> &records) {
     project::TBRProjectItem *item = FindDocumentItem(form);
     if (!item)
       return false;
-    std::istringstream lines(DocumentFact(*item, "SubForms"));
+    std::istringstream lines(DocumentSubForms(*item, true));
     for (std::string line; std::getline(lines, line);)
       if (!line.empty() && line != "\r")
         records.push_back(line.back() == '\r' ? line.substr(0, line.size() - 1) : line);
@@ -206,7 +215,7 @@ controls::TSubFormServices ProjectSubFormServices() {
         continue;
       visited.push_back(name);
       rtl::TStringList children;
-      children.SetCommaText(DocumentFact(*item, "ChildForms"));
+      children.SetCommaText(DocumentSubForms(*item, false));
       for (int i = 0; i < children.Count(); ++i) {
         const std::string child = rtl::Trim(children[i]);
         if (rtl::SameText(child, document))

@@ -22,8 +22,10 @@
 #include "designers/ImageDrop.h"
 #include "designers/Messages.h"
 #include "designers/SurfaceEdges.h"
+#include "designers/WebMethod.h"
 #include "designers/gui/DesignedFormDocument.h"
 #include "designers/gui/ReportPageDialog.h"
+#include "designers/gui/WebMethodView.h"
 #include "foundation/BRClasses.h"
 #include "foundation/ComponentStreaming.h"
 #include "foundation/Network.h"
@@ -615,6 +617,8 @@ TBRDesignedFormEditor::TBRDesignedFormEditor(TBRDesignedForm &item) : TProjectIt
 TBRDesignedFormEditor::~TBRDesignedFormEditor() = default;
 
 QWidget *CreateDesignerView(project::TItemEditorFrame &frame, QWidget *parent) {
+  if (auto *method = dynamic_cast<TWebMethodDesignerFrame *>(&frame))
+    return new TWebMethodView(*method, parent);
   auto *designer = dynamic_cast<TDesignedFormDesignerFrame *>(&frame);
   return designer ? designer->CreateView(parent) : nullptr;
 }

@@ -161,8 +161,8 @@ private:
   TDesignedFormDesignerFrame *FFrame;
 };
 
-// The frame's window when the frame is a designer frame, else nullptr: the
-// shell asks it for frames it does not know.
+// The frame's window when the frame is a designer frame or a web method's
+// frame, else nullptr: the shell asks it for frames it does not know.
 QWidget *CreateDesignerView(project::TItemEditorFrame &frame, QWidget *parent);
 
 // Installs the designed items' editor; the start-up calls it.

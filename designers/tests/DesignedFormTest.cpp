@@ -46,11 +46,11 @@ TEST(TUsedWidgetInfoRec, ParsesThreePartEntriesOnly) {
   EXPECT_FALSE(ParseTwoPartName("a.b.c", first, second));
 }
 
-TEST(MakeDesignedItem, MakesTheDesignedKindsOnly) {
+TEST(MakeDesignedItem, MakesTheDesignedKindsAndWebMethodsOnly) {
   for (int kind = 0; kind < project::ikNone; ++kind) {
     SCOPED_TRACE(kind);
     auto item = MakeDesignedItem(nullptr, "X", uint8_t(kind));
-    EXPECT_EQ(item != nullptr, project::IsDesignedKind(kind));
+    EXPECT_EQ(item != nullptr, project::IsDesignedKind(kind) || kind == project::ikWebMethod);
     if (item) {
       EXPECT_EQ(item->Kind, kind);
     }

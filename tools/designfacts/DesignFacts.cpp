@@ -15,10 +15,12 @@
 #include "database/Database.h"
 #include "database/FileSystemStorage.h"
 #include "designers/DesignedForm.h"
+#include "designers/WebDocumentItem.h"
 #include "designers/WebForm.h"
 #include "designers/WebPage.h"
 #include "designers/gui/DesignerFrame.h"
 #include "foundation/FileUtils.h"
+#include "foundation/WebParameterList.h"
 #include "platform/component/ClassRegistry.h"
 #include "project/ItemKinds.h"
 #include "project/Project.h"
@@ -42,6 +44,17 @@ std::string Join(const std::vector<std::string> &parts) {
   return text;
 }
 
+// A text's lines joined by " | ".
+std::string Lines(const std::string &text) {
+  std::string joined;
+  for (char c : text)
+    if (c == '\n')
+      joined += " | ";
+    else if (c != '\r')
+      joined += c;
+  return joined;
+}
+
 std::string Facts(designers::TBRDesignedForm &item) {
   int32_t width = 0, height = 0;
   item.GetContentSize(width, height);
@@ -56,6 +69,28 @@ std::string Facts(designers::TBRDesignedForm &item) {
     text += "  main document: " + page->WebDocName + "\n";
     text += "  parent page: " + page->ParentPage + "\n";
     text += "  state forms: " + Join(page->GetStateForms()) + "\n";
+  }
+  if (auto *document = dynamic_cast<designers::TBRWebDocument *>(&item)) {
+    text += "  child forms: " + document->GetChildForms() + "\n";
+    text += "  sub-forms: " + Lines(document->GetSubForms()) + "\n";
+    text += "  hyperlinks: " + document->GetHyperLinks() + "\n";
+    foundation::TWebParameterList parameters;
+    document->GetParameters(parameters);
+    text += "  parameters:";
+    for (int i = 0; i < parameters.Count(); ++i)
+      text += " " + parameters[i]->Name() + "=" + parameters[i]->DefaultValue();
+    text += "\n";
+    text += "  sub-form placements: " + document->GetSubFormPlacements() + "\n";
+    // The forms shown inside it, at any depth.
+    std::vector<project::TBRProjectItem *> items;
+    if (item.Project)
+      item.Project->CollectItems(items);
+    std::vector<std::string> shown;
+    for (project::TBRProjectItem *other : items)
+      if (other->Kind == project::ikForm && document->UsesSubForm(other->GetName(), nullptr))
+        shown.push_back(other->GetName());
+    std::sort(shown.begin(), shown.end());
+    text += "  shows: " + Join(shown) + "\n";
   }
   if (auto *form = dynamic_cast<designers::TBRWebForm *>(&item)) {
     text += "  view mode: " + std::to_string(int(form->GetViewMode())) + "\n";

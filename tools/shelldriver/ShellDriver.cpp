@@ -127,6 +127,10 @@
 //   type TEXT                  types into the current document's code editor
 //                              through its editing commands ("\n" Return,
 //                              "\e" Ctrl+End); typekeys TEXT as key events
+//   fieldtype NAME TEXT        types TEXT as keys into the main window's line
+//                              edit named NAME, replacing its text
+//   fieldclick NAME            clicks the main window's button named NAME
+//   fieldcell NAME ROW COL TEXT  sets a cell of the main window's table NAME
 //   probe WORD                 the colour the code editor draws WORD's first
 //                              occurrence in (key probe.WORD, "#rrggbb")
 //   dialog [NAME=VALUE...] [shot FILE] ok|cancel|all|press BUTTON|click BUTTON
@@ -279,6 +283,7 @@
 #include <QClipboard>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -1208,6 +1213,36 @@ void CloseTabServingWorker(TDriver &driver, shell::TMainForm &live, int index) {
 // Ctrl+End. With keys, as key events to the control (which a disabled
 // window drops); else through the editor's own commands those keys run,
 // at the caret.
+// Drives a line edit, button or table of the main window as the user would.
+void UseMainWindowField(const std::string &command, const std::vector<std::string> &words, const std::string &line) {
+  QWidget *main = foundation::gui::MainForm();
+  QWidget *field = main ? main->findChild<QWidget *>(QString::fromStdString(words.at(1))) : nullptr;
+  if (!field || !field->isVisible())
+    throw bravel::rtl::Exception("no field shown: " + line);
+  if (command == "fieldclick") {
+    auto *button = qobject_cast<QAbstractButton *>(field);
+    if (!button)
+      throw bravel::rtl::Exception("not a button: " + line);
+    QTest::mouseClick(button, Qt::LeftButton);
+  } else if (command == "fieldtype") {
+    auto *edit = qobject_cast<QLineEdit *>(field);
+    if (!edit)
+      throw bravel::rtl::Exception("not a line edit: " + line);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, QString::fromStdString(Rest(line, 2)));
+  } else {
+    auto *table = qobject_cast<QTableWidget *>(field);
+    const int row = std::stoi(words.at(2)), column = std::stoi(words.at(3));
+    QTableWidgetItem *cell = table ? table->item(row, column) : nullptr;
+    if (!cell)
+      throw bravel::rtl::Exception("no such cell: " + line);
+    cell->setText(QString::fromStdString(Rest(line, 4)));
+  }
+  QApplication::processEvents();
+}
+
 void TypeIntoEditor(const std::string &text, bool keys) {
   bravel::editor::gui::TBRMemo *memo = shell::ActiveCodeMemo();
   if (!memo)
@@ -2087,6 +2122,8 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         Shutdown(driver);
     } else if (command == "type" || command == "typekeys")
       TypeIntoEditor(Rest(line, 1), command == "typekeys");
+    else if (command == "fieldtype" || command == "fieldclick" || command == "fieldcell")
+      UseMainWindowField(command, words, line);
     else if (command == "probe")
       driver.Probes[words.at(1)] = ProbeWord(words.at(1));
     else if (command == "dialog")
