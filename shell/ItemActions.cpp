@@ -21,6 +21,7 @@
 #include "shell/DocumentTabs.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/Messages.h"
+#include "shell/ProjectCommands.h"
 #include "shell/ProjectMainFrame.h"
 #include "shell/Splash.h"
 
@@ -98,6 +99,8 @@ bool SaveOpenProjectAs(const std::string &fileName, int language) {
   project::TBRProject *project = OpenProject();
   if (!project || fileName.empty())
     return false;
+  // The copy is of the stored project: what the editors hold is saved first.
+  SaveAllDocuments();
   const int projectLanguage = project->GetCodeLanguage();
   std::unique_ptr<project::TProjectConverter> converter;
   if (language != projectLanguage && GConverterFactory)

@@ -11,6 +11,7 @@
 
 #include "compiler/codegen/DesignTree.h"
 #include "compiler/codegen/DocumentCodeGenerators.h"
+#include "compiler/codegen/PrintCodeGenerator.h"
 #include "compiler/model/UnitEntities.h"
 #include "compiler/binder/DeclarationBinder.h"
 #include "compiler/build/BinderRunServices.h"
@@ -53,6 +54,8 @@
 #include "shell/ProjectCommands.h"
 #include "shell/ProjectMainFrame.h"
 #include "project/ProjectManager.h"
+#include "project/ProjectSaveAs.h"
+#include "shell/ItemActions.h"
 
 namespace bravel::app {
 
@@ -430,6 +433,48 @@ void ClearCompilerCache(project::TBRProject &project) {
   compiler.Compile(&project, nullptr, false, compiler::build::twClearCache);
 }
 
+// A project saved into another language: the open project loaded and
+// bound in the foreground, its units printed from the bound map. Save-as
+// saves the open documents first, so the bound code is the copied code.
+class TOpenProjectConverter final : public project::TProjectConverter {
+public:
+  explicit TOpenProjectConverter(project::TBRProject &project) : FProject(project) {}
+
+  bool Compile(const std::vector<project::TSaveAsItem> &) override {
+    return compiler::build::GetCompiler().Compile(&FProject, nullptr, true, compiler::build::twLoadAndBind);
+  }
+
+  bool PrintUnit(const std::string &name, bool serverSide, int targetLanguage, std::string &text) override {
+    compiler::build::TProjectProgrammes *programmes = compiler::build::GetProjectProgrammes(&FProject);
+    if (!programmes || targetLanguage < 1 || targetLanguage > 3)
+      return false;
+    compiler::model::LockSemanticMaps();
+    struct TUnlock {
+      ~TUnlock() { compiler::model::UnlockSemanticMaps(); }
+    } unlock;
+    auto *programme = compiler::model::EntityAs<compiler::model::TProgramme>(
+        serverSide ? programmes->Map().GetServerProgramme() : programmes->Map().GetBrowserProgramme());
+    if (!programme)
+      return false;
+    compiler::model::TUnit *unit =
+        rtl::SameText(name, FProject.GetName()) ? programme->GetProjectUnit() : programme->FindUnit(name);
+    if (!unit)
+      return false;
+    try {
+      compiler::codegen::PrintUnit(programme, unit, name, text,
+                                   compiler::codegen::TPrinterLanguage(targetLanguage));
+      return true;
+    } catch (const std::exception &failure) {
+      if (shell::TMainForm *form = shell::TMainForm::Instance())
+        form->WriteOutput("Save As: " + name + ": " + failure.what());
+      return false;
+    }
+  }
+
+private:
+  project::TBRProject &FProject;
+};
+
 } // namespace
 
 void InstallCompilerServices() {
@@ -449,6 +494,13 @@ void InstallCompilerServices() {
   // code, found in the bound map; the dependency manager reads uses lists
   // there.
   compiler::build::InstallItemReferences();
+  // Save Project As into another language prints the open project's units.
+  shell::SetProjectConverterFactory([]() -> std::unique_ptr<project::TProjectConverter> {
+    project::TProjectManager *manager = project::ProjectManager();
+    if (!manager || !manager->Project)
+      return nullptr;
+    return std::make_unique<TOpenProjectConverter>(*manager->Project);
+  });
   // Documentation imports resolve their names by the binder's rules.
   compiler::model::SetImportBinder(&compiler::binder::BindImportReference);
   // Programme loads report to the calling thread's run; the code model asks
@@ -539,6 +591,7 @@ void UninstallCompilerServices() {
     compiler::build::SetCompilationTask(bit, nullptr);
   compiler::build::UninstallValidatorChecks();
   compiler::build::UninstallItemReferences();
+  shell::SetProjectConverterFactory({});
   compiler::build::UninstallProjectProgrammes();
   compiler::build::UninstallBinderRunServices();
   gui::SetOffThreadMessageHook(nullptr);

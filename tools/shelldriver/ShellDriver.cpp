@@ -1504,6 +1504,9 @@ void AnswerDialog(TDriver &driver) {
         combo->setEditText(QString::fromStdString(value));
       else if (const int at = combo->findText(QString::fromStdString(value)); at >= 0)
         combo->setCurrentIndex(at);
+      // A script's words hold no blanks: "C#" picks "Bravel C#".
+      else if (const int tail = combo->findText(QString::fromStdString(value), Qt::MatchEndsWith); tail >= 0)
+        combo->setCurrentIndex(tail);
       else
         throw bravel::rtl::Exception("the list " + name + " has no entry " + value);
     } else if (auto *edit = qobject_cast<QLineEdit *>(field))
