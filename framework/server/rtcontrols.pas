@@ -294,6 +294,11 @@ type
     function Text: string;
     { The first Size characters written, valid until the next write. }
     function Data: PChar;
+    { Takes the calling thread's kept storage, if any, to write into. }
+    procedure TakeThreadStorage;
+    { Gives the storage to the calling thread to keep for the next buffer
+      (the first one given, up to a size). The text is gone afterwards. }
+    procedure GiveThreadStorage;
     property Size: Integer read FSize;
   end;
 
@@ -1983,6 +1988,43 @@ begin
   Result := PChar(Pointer(FData));
 end;
 
+const
+  { A page of a few thousand rows; a larger buffer is freed. }
+  KeptStorageLimit = 16 * 1024 * 1024;
+
+threadvar
+  { The storage of the last page buffer freed on this thread, its reference
+    held by hand: a page's megabytes are written into memory already mapped
+    and warm instead of being grown, faulted in and freed again each time. }
+  KeptStorage: Pointer;
+
+procedure TTextBuffer.TakeThreadStorage;
+var
+  Kept: Pointer;
+begin
+  if FCapacity > 0 then
+    Exit;
+  Kept := KeptStorage;
+  if Kept = nil then
+    Exit;
+  KeptStorage := nil;
+  FData := '';
+  Pointer(FData) := Kept;
+  FCapacity := Length(FData);
+  FSize := 0;
+end;
+
+procedure TTextBuffer.GiveThreadStorage;
+begin
+  if (FCapacity = 0) or (FCapacity > KeptStorageLimit) or (KeptStorage <> nil) then
+    Exit;
+  { The string is this buffer's alone: SetLength made it. }
+  KeptStorage := Pointer(FData);
+  Pointer(FData) := nil;
+  FCapacity := 0;
+  FSize := 0;
+end;
+
 function TTextBuffer.Text: string;
 begin
   SetLength(Result, FSize);
@@ -1996,11 +2038,14 @@ constructor THTMLCanvas.Create;
 begin
   inherited Create;
   FBuffer := TTextBuffer.Create;
+  FBuffer.TakeThreadStorage;
 end;
 
 destructor THTMLCanvas.Destroy;
 begin
   FLines.Free;
+  if FBuffer <> nil then
+    FBuffer.GiveThreadStorage;
   FBuffer.Free;
   inherited Destroy;
 end;
