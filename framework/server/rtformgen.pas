@@ -5,6 +5,8 @@
 unit rtformgen;
 
 {$mode objfpc}{$H+}
+{ On the path of every served page: compiled optimised. }
+{$OPTIMIZATION ON}
 
 interface
 
