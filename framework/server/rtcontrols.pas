@@ -1912,16 +1912,42 @@ begin
   Inc(FSize, 7);
 end;
 
+const
+  { 1 for the characters escaped in every text, 2 for the apostrophe,
+    escaped in attributes. One look-up a character instead of a set test. }
+  EscapeKinds: array[Char] of Byte = (
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 1, 0, 0, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+
 procedure TTextBuffer.AddEscaped(const S: string; Apostrophe: Boolean);
 var
   I, Start: Integer;
   C: Char;
+  Escaped: Byte;
 begin
   Start := 1;
+  if Apostrophe then
+    Escaped := 3
+  else
+    Escaped := 1;
   for I := 1 to Length(S) do
   begin
     C := S[I];
-    if (C in ['&', '<', '>', '"']) or (Apostrophe and (C = '''')) then
+    if (EscapeKinds[C] and Escaped) <> 0 then
     begin
       if I > Start then
       begin
@@ -1976,7 +2002,7 @@ var
 begin
   P := PChar(Pointer(FData));
   for I := Start to FSize - 1 do
-    if P[I] in ['&', '<', '>', '"', ''''] then
+    if EscapeKinds[P[I]] <> 0 then
       Exit(True);
   Result := False;
 end;
