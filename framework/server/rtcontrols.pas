@@ -7,6 +7,11 @@
 unit rtcontrols;
 
 {$mode objfpc}{$H+}{$M+}
+{ On the path of every served page: compiled optimised, and without the
+  exception frame a routine with a string of its own would get for freeing
+  it (a page that fails part-way may leave a few strings unfreed). }
+{$OPTIMIZATION ON}
+{$IMPLICITEXCEPTIONS OFF}
 
 interface
 
@@ -294,6 +299,11 @@ type
     function Text: string;
     { The first Size characters written, valid until the next write. }
     function Data: PChar;
+    { Takes the calling thread's kept storage, if any, to write into. }
+    procedure TakeThreadStorage;
+    { Gives the storage to the calling thread to keep for the next buffer
+      (the first one given, up to a size). The text is gone afterwards. }
+    procedure GiveThreadStorage;
     property Size: Integer read FSize;
   end;
 
@@ -1902,16 +1912,42 @@ begin
   Inc(FSize, 7);
 end;
 
+const
+  { 1 for the characters escaped in every text, 2 for the apostrophe,
+    escaped in attributes. One look-up a character instead of a set test. }
+  EscapeKinds: array[Char] of Byte = (
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 1, 0, 0, 0, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+
 procedure TTextBuffer.AddEscaped(const S: string; Apostrophe: Boolean);
 var
   I, Start: Integer;
   C: Char;
+  Escaped: Byte;
 begin
   Start := 1;
+  if Apostrophe then
+    Escaped := 3
+  else
+    Escaped := 1;
   for I := 1 to Length(S) do
   begin
     C := S[I];
-    if (C in ['&', '<', '>', '"']) or (Apostrophe and (C = '''')) then
+    if (EscapeKinds[C] and Escaped) <> 0 then
     begin
       if I > Start then
       begin
@@ -1966,7 +2002,7 @@ var
 begin
   P := PChar(Pointer(FData));
   for I := Start to FSize - 1 do
-    if P[I] in ['&', '<', '>', '"', ''''] then
+    if EscapeKinds[P[I]] <> 0 then
       Exit(True);
   Result := False;
 end;
@@ -1983,6 +2019,43 @@ begin
   Result := PChar(Pointer(FData));
 end;
 
+const
+  { A page of a few thousand rows; a larger buffer is freed. }
+  KeptStorageLimit = 16 * 1024 * 1024;
+
+threadvar
+  { The storage of the last page buffer freed on this thread, its reference
+    held by hand: a page's megabytes are written into memory already mapped
+    and warm instead of being grown, faulted in and freed again each time. }
+  KeptStorage: Pointer;
+
+procedure TTextBuffer.TakeThreadStorage;
+var
+  Kept: Pointer;
+begin
+  if FCapacity > 0 then
+    Exit;
+  Kept := KeptStorage;
+  if Kept = nil then
+    Exit;
+  KeptStorage := nil;
+  FData := '';
+  Pointer(FData) := Kept;
+  FCapacity := Length(FData);
+  FSize := 0;
+end;
+
+procedure TTextBuffer.GiveThreadStorage;
+begin
+  if (FCapacity = 0) or (FCapacity > KeptStorageLimit) or (KeptStorage <> nil) then
+    Exit;
+  { The string is this buffer's alone: SetLength made it. }
+  KeptStorage := Pointer(FData);
+  Pointer(FData) := nil;
+  FCapacity := 0;
+  FSize := 0;
+end;
+
 function TTextBuffer.Text: string;
 begin
   SetLength(Result, FSize);
@@ -1996,11 +2069,14 @@ constructor THTMLCanvas.Create;
 begin
   inherited Create;
   FBuffer := TTextBuffer.Create;
+  FBuffer.TakeThreadStorage;
 end;
 
 destructor THTMLCanvas.Destroy;
 begin
   FLines.Free;
+  if FBuffer <> nil then
+    FBuffer.GiveThreadStorage;
   FBuffer.Free;
   inherited Destroy;
 end;

@@ -6,6 +6,8 @@
 unit rtdocquery;
 
 {$mode objfpc}{$H+}
+{ On the path of every served page: compiled optimised. }
+{$OPTIMIZATION ON}
 
 interface
 

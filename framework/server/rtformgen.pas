@@ -5,6 +5,8 @@
 unit rtformgen;
 
 {$mode objfpc}{$H+}
+{ On the path of every served page: compiled optimised. }
+{$OPTIMIZATION ON}
 
 interface
 
@@ -610,7 +612,9 @@ begin
     Canvas := THTMLCanvas.Create;
     GenerateForm(Doc, Canvas);
     Response.ContentType := 'text/html; charset=' + Catalog.VappBrowserCharSet;
-    Response.WriteText(Canvas.Text);
+    { Straight from the canvas's buffer: no copy of the page as a string. }
+    if Canvas.Buffer.Size > 0 then
+      Response.Write(Canvas.Buffer.Data^, Canvas.Buffer.Size);
   finally
     Canvas.Free;
     Doc.Free;

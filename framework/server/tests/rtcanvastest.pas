@@ -166,6 +166,34 @@ begin
   end;
 end;
 
+{ A freed canvas leaves its storage to the next one made on the thread: that
+  one starts empty, and a canvas made while it lives gets storage of its own. }
+procedure CaseReusedStorage;
+var
+  First, Second, Third: THTMLCanvas;
+  Long: string;
+begin
+  First := THTMLCanvas.Create;
+  Long := StringOfChar('x', 10000);
+  First.WriteString(Long);
+  First.Free;
+  Second := THTMLCanvas.Create;
+  Third := THTMLCanvas.Create;
+  try
+    Check(Second.Text = '', 'reused storage starts empty: ' + IntToStr(Length(Second.Text)));
+    Second.WritelnString('<p>second</p>');
+    Third.WriteString(Long);
+    Third.WriteString('<p>third</p>');
+    Second.WriteString('<b>');
+    Check(Second.Text = '<p>second</p>'#13'<b>', 'the reusing canvas keeps its own text: ' + Second.Text);
+    Check(Third.Text = Long + '<p>third</p>', 'a canvas made meanwhile writes apart');
+    Check(Long = StringOfChar('x', 10000), 'the text written from stays as it was');
+  finally
+    Third.Free;
+    Second.Free;
+  end;
+end;
+
 function Lightness(Color: Integer): Integer;
 begin
   Result := (Color and $FF) + ((Color shr 8) and $FF) + ((Color shr 16) and $FF);
@@ -352,6 +380,7 @@ var
   I: Integer;
 begin
   CaseHTMLDrawing;
+  CaseReusedStorage;
   CasePainter;
   CaseUnitsAndClips;
   Bytes := MakeDocument(False, #$89'PNG'#13#10#26#10'broken');
