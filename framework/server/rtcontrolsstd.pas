@@ -9,11 +9,8 @@
 unit rtcontrolsstd;
 
 {$mode objfpc}{$H+}{$M+}
-{ On the path of every served page: compiled optimised, and without the
-  exception frame a routine with a string of its own would get for freeing
-  it (a page that fails part-way may leave a few strings unfreed). }
+{ On the path of every served page: compiled optimised. }
 {$OPTIMIZATION ON}
-{$IMPLICITEXCEPTIONS OFF}
 
 interface
 

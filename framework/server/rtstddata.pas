@@ -5,11 +5,8 @@
 unit rtstddata;
 
 {$mode objfpc}{$H+}
-{ On the path of every served page: compiled optimised, and without the
-  exception frame a routine with a string of its own would get for freeing
-  it (a page that fails part-way may leave a few strings unfreed). }
+{ On the path of every served page: compiled optimised. }
 {$OPTIMIZATION ON}
-{$IMPLICITEXCEPTIONS OFF}
 
 interface
 
