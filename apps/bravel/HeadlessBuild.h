@@ -19,9 +19,8 @@ std::string RuntimeLibraryFolder();
 // and project unit among which the application unit stands, and widgets.
 inline constexpr uint32_t ProgramInlineItemKinds =
     1u << 0 | 1u << 1 | 1u << 2 | 1u << 3 | 1u << 4 | 1u << 5 | 1u << 6 | 1u << 9;
-// The browser programme's: the same but widgets, whose part members the
-// browser run time does not have (a browser widget unit is left as written).
-inline constexpr uint32_t ProgramBrowserInlineItemKinds = ProgramInlineItemKinds & ~(1u << 9);
+// The browser programme's: the same kinds.
+inline constexpr uint32_t ProgramBrowserInlineItemKinds = ProgramInlineItemKinds;
 
 bool IsHeadlessBuild(int argc, char **argv);
 int RunHeadlessBuild(int argc, char **argv);

@@ -647,8 +647,20 @@ std::string TCatalogGenerator::DocumentUnit() const {
     << "Implementation" << "" << "Uses";
   for (const std::string &name : names)
     u << "   _" + name + ",";
-  u << "   _SystemServer," << "   _SystemClasses," << "   _SystemCatalog," << "   rtcatalog;" << ""
-    << "Procedure LoadDocumentsCatalogData;" << "Begin";
+  // The servers of forms and reports come with the documents they serve:
+  // their units register them with the application as they start, and the
+  // page unit finds the documents' templates in the catalog.
+  std::vector<std::string> runTime{"rtcatalog"};
+  if (!FInput.Documents.empty())
+    runTime.push_back("rtpage");
+  for (bool reports : {false, true})
+    if (std::any_of(FInput.Documents.begin(), FInput.Documents.end(),
+                    [&](const runtime::TWebDocumentData &document) { return document.IsReport == reports; }))
+      runTime.push_back(reports ? "rtreportgen" : "rtformgen");
+  u << "   _SystemServer," << "   _SystemClasses," << "   _SystemCatalog,";
+  for (size_t i = 0; i < runTime.size(); ++i)
+    u << "   " + runTime[i] + (i + 1 < runTime.size() ? "," : ";");
+  u << "" << "Procedure LoadDocumentsCatalogData;" << "Begin";
   for (const std::string &name : names)
     u << "     Register" + name + ";";
   // The catalog's load calls it once it has read the resource file.

@@ -245,6 +245,10 @@ void TJScriptCodeGenerator::CollectExternalFiles(const std::vector<TUnit *> &uni
   for (TUnit *unit : units)
     visit(unit);
   visit(Programme()->GetProjectUnit());
+  // The System unit's file defines what the other files build their classes
+  // with: it comes first, whichever unit named it first.
+  std::stable_partition(FExternalFiles.begin(), FExternalFiles.end(),
+                        [](const std::string &name) { return rtl::SameText(name, "system"); });
 }
 
 void TJScriptCodeGenerator::Generate(TJsGenerationType type, TScriptSink &sink) {

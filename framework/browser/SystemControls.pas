@@ -27,13 +27,20 @@ type
     Hint: String;
     Value: Variant;
     InstanceName: String;
+    ControlID: String;
     procedure Show; virtual;
     procedure Hide; virtual;
     procedure InitializeParts; virtual;
     procedure InitFromTemplate(Template: TWebControl); virtual;
+    procedure InitParts; virtual;
+    function GetSubControlByID(const ID: String; Recursive: Boolean): TWebControl;
     property OnClick: TNotifyEvent read FOnClick write FOnClick;
   end; ['External=systemcontrols'];
   TWebControlClass = class of TWebControl; ['External=systemcontrols'];
+
+  { A widget's frame: the control that holds the widget's parts. }
+  TBRContainer = class(TWebControl)
+  end; ['External=systemcontrols'];
 
   TWebControlFactory = class(TObject)
   public

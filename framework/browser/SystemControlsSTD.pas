@@ -79,6 +79,22 @@ type
     procedure SetupTabButtonAttrs(aSheet: String);
   end; ['External=systemcontrolsstd'];
 
+  { The standard controls under the class names designs give them. }
+  TextLabel = class(TWebLabel)
+  end; ['External=systemcontrolsstd'];
+
+  Button = class(TWebButton)
+  end; ['External=systemcontrolsstd'];
+
+  TextEdit = class(TWebEdit)
+  end; ['External=systemcontrolsstd'];
+
+  CheckBox = class(TWebCheckBox)
+  end; ['External=systemcontrolsstd'];
+
+  ComboBox = class(TWebComboBox)
+  end; ['External=systemcontrolsstd'];
+
 implementation
 
 end.

@@ -27,8 +27,9 @@ _RtDefine("TWebControl", "TComponent", {
     var element = this._Element();
     if (element != null) element.hidden = true;
   },
-  // Ties the element's clicks to OnClick.
+  // Binds the parts, then ties the element's clicks to OnClick.
   InitializeParts: function () {
+    this.InitParts();
     var element = this._Element(), self = this;
     if (element != null) element.onclick = function () { if (self.Enabled) _FireEvent(self.FOnClick, self); };
   },
@@ -37,6 +38,32 @@ _RtDefine("TWebControl", "TComponent", {
     if (template == null) return;
     var names = ["Visible", "Enabled", "Left", "Top", "Width", "Height", "Hint", "Value"];
     for (var i = 0; i < names.length; i++) this[names[i]] = template[names[i]];
+  },
+  // Binds a widget's parts to its fields; a widget's class says how.
+  InitParts: function () {},
+  // The control below this one (its own controls, and theirs when
+  // recursive, depth first) whose control identifier is id, else the one
+  // of that name; null when there is none or id is empty.
+  GetSubControlByID: function (id, recursive) {
+    var wanted = String(id).toLowerCase();
+    if (wanted == "") return null;
+    var byName = null;
+    var search = function (control) {
+      var owned = control._components;
+      for (var i = 0; i < owned.length; i++) {
+        var part = owned[i];
+        if (!(part instanceof TWebControl)) continue;
+        if (String(part.ControlID).toLowerCase() == wanted) return part;
+        if (byName == null && String(part.FName).toLowerCase() == wanted) byName = part;
+        if (recursive) {
+          var found = search(part);
+          if (found != null) return found;
+        }
+      }
+      return null;
+    };
+    var found = search(this);
+    return found != null ? found : byName;
   },
   OnClick: { get: function () { return this.FOnClick; }, set: function (v) { this.FOnClick = v; } }
 }, function () {
@@ -50,7 +77,11 @@ _RtDefine("TWebControl", "TComponent", {
   this.Hint = "";
   this.Value = null;
   this.InstanceName = "";
+  this.ControlID = "";
 });
+
+// A widget's frame: the control that holds the widget's parts.
+_RtDefine("TBRContainer", "TWebControl", {});
 
 // The registered control classes by their class name (without regard to
 // case), each with the contexts it may be placed in.

@@ -124,12 +124,20 @@ _RtDefine("TWebTabButton", "TWebButton", {
   this.Sheet = "";
 });
 
+// The standard controls under the class names designs give them.
+_RtDefine("TextLabel", "TWebLabel", {});
+_RtDefine("Button", "TWebButton", {});
+_RtDefine("TextEdit", "TWebEdit", {});
+_RtDefine("CheckBox", "TWebCheckBox", {});
+_RtDefine("ComboBox", "TWebComboBox", {});
+
 // Registered when the factory and the classes are there.
 (function () {
   // ccForm, ccPage, ccReport and ccWidget
   var everywhere = { 0: 1, 1: 1, 2: 1, 3: 1 };
   var names = ["TWebLabel", "TWebEdit", "TWebMemo", "TWebButton", "TWebPanel", "TWebCheckBox", "TWebComboBox",
-    "TWebImage", "TWebTabControl", "TWebTabSheet", "TWebTabButton"];
+    "TWebImage", "TWebTabControl", "TWebTabSheet", "TWebTabButton", "TextLabel", "Button", "TextEdit", "CheckBox",
+    "ComboBox"];
   _RtWhen(function () {
     return typeof WebControlFactory != "undefined" && names.every(_RtReady);
   }, function () {

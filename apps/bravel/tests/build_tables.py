@@ -10,8 +10,9 @@ method gets its GUID from the database, which pages carry as the GUID's
 text and Update takes back. The project's form and report get their
 generated classes, the program links them with the procedure that registers
 them, and its log shows the catalog load running it. The widget placed on the
-form gets the code that binds its parts, and links. Exit code 77 (skipped)
-without fpc or isql-fb."""
+form gets the code that binds its parts, and links; the form, served from
+its template in the catalog, shows the widget's parts as the widget's own
+code left them. Exit code 77 (skipped) without fpc or isql-fb."""
 import argparse
 import glob
 import http.client
@@ -161,6 +162,10 @@ def main():
                                                      'Text': 'changed'}]})))
             answers.append(post(port, '/?cls=json&jsonmethod=GetNotes', json.dumps(
                 {'SQLFilter': '', 'Parameters': '', 'StartingOffset': 0, 'PageSize': 5})))
+            connection = http.client.HTTPConnection('127.0.0.1', port, timeout=20)
+            connection.request('GET', '/OrdersForm?cls=form')
+            response = connection.getresponse()
+            answers.append((response.status, response.read().decode('utf-8', 'replace')))
             return answers
 
         answers, log = serve(os.path.join(folder, 'ordersapp'), dict(firebird, ORDERSAPP_ROOT_DIRECTORY=folder), ask)
@@ -214,6 +219,19 @@ def main():
             rows = json.loads(body).get('DataPage', []) if status == 200 else []
             check(len(rows) == 1 and rows[0].get('Text') == 'changed' and rows[0].get('BRN$GUID') == guid,
                   'the changed note reads back under its GUID', body)
+            # The served form shows the widget placed on it: its frame and
+            # parts, the caption its own InitFromTemplate gave a part found by
+            # control identifier, and the part it hid.
+            status, body = answers[11]
+            title = re.search(r'id="OrdersForm_Title"[^>]*>([^<]*)<', body)
+            mark = re.search(r'id="OrdersForm_Mark"([^>]*)>', body)
+            check(status == 200 and 'id="OrdersForm_Badge"' in body and 'id="OrdersForm_Frame"' in body,
+                  'the served form holds the widget and its frame', body)
+            check(title is not None and title.group(1) == 'Orders badge',
+                  'the widget\'s InitFromTemplate set the caption of the part its identifier names', body)
+            check(mark is not None and 'visibility:hidden' in mark.group(1) and 'visibility:hidden' not in
+                  (re.search(r'id="OrdersForm_Title"([^>]*)>', body) or mark).group(1),
+                  'the part the widget hid is hidden, the other is not', body)
         # The catalog's load ran the registration.
         logs = ''
         for name in glob.glob(os.path.join(folder, 'Log', '*.log')):

@@ -189,7 +189,8 @@ TEST(CatalogGenerator, DocumentsAndPages) {
 }
 
 // The document unit registers reports, then forms, each that has a class,
-// and hands its procedure to the catalog's load.
+// hands its procedure to the catalog's load and links the servers of the
+// documents' kinds.
 TEST(CatalogGenerator, DocumentUnitRegistersTheDocumentClasses) {
   TCatalogInput input = ShopInput();
   input.Documents.clear();
@@ -206,6 +207,13 @@ TEST(CatalogGenerator, DocumentUnitRegistersTheDocumentClasses) {
   EXPECT_NE(unit.find("Begin\r\n     RegisterSales;\r\n     RegisterOrders;\r\nEnd;"), std::string::npos) << unit;
   EXPECT_EQ(unit.find("Front"), std::string::npos) << "a document without a class";
   EXPECT_NE(unit.find("Initialization\r\n     DocumentsCatalogLoader := LoadDocumentsCatalogData;"), std::string::npos);
+  // The servers of the documents' kinds are linked with them.
+  EXPECT_NE(unit.find("   rtcatalog,\r\n   rtpage,\r\n   rtformgen,\r\n   rtreportgen;\r\n"), std::string::npos) << unit;
+  input.Documents.erase(input.Documents.begin());
+  input.Documents.pop_back();
+  const std::string reportsOnly = TCatalogGenerator(input, resources).DocumentUnit();
+  EXPECT_NE(reportsOnly.find("   rtcatalog,\r\n   rtpage,\r\n   rtreportgen;\r\n"), std::string::npos) << reportsOnly;
+  EXPECT_EQ(reportsOnly.find("rtformgen"), std::string::npos) << reportsOnly;
 }
 
 TEST(CatalogGenerator, ConnectorsUnitQuotesAndSplitsItsTexts) {

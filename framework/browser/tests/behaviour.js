@@ -360,6 +360,40 @@ const cases = [
     return [label.Left, label.Width, label.Enabled, label.Hint];
   }, [5, 40, false, "h"]],
 
+  ["A widget finds its parts by control identifier, else by name", () => {
+    const widget = g.Create_TWebControl().Create(null);
+    const frame = g.Create_TBRContainer().Create(widget);
+    const title = g.Create_TextLabel().Create(frame), mark = g.Create_TextLabel().Create(frame);
+    const named = g.Create_Button().Create(frame), clash = g.Create_Button().Create(frame);
+    frame.Name = "Frame"; title.Name = "Title"; mark.Name = "Mark"; named.Name = "TitlePart"; clash.Name = "Other";
+    title.ControlID = "TitlePart"; clash.ControlID = "mark";
+    return [widget.GetSubControlByID("titlepart", true) === title, widget.GetSubControlByID("Mark", true) === clash,
+      widget.GetSubControlByID("Frame", false) === frame, widget.GetSubControlByID("Title", false),
+      widget.GetSubControlByID("Title", true) === title, widget.GetSubControlByID("", true),
+      widget.GetSubControlByID("Nothing", true), title instanceof g.TWebLabel, named instanceof g.TWebButton];
+  }, [true, true, true, null, true, null, null, true, true]],
+  ["InitializeParts binds the parts before the clicks", () => {
+    const log = [];
+    const element = g.document.createElement("div");
+    element.id = "Badge";
+    g.document.body.appendChild(element);
+    const widget = g.Create_TWebControl().Create(null);
+    widget.Name = "Badge";
+    const part = g.Create_Button().Create(widget);
+    part.ControlID = "OkPart";
+    widget.InitParts = function () {
+      this.Ok = this.GetSubControlByID("OkPart", true);
+      this.Ok.Name = "Ok";
+      this.OnClick = handler(log);
+    };
+    widget.InitializeParts();
+    element.click();
+    return [widget.Ok === part, log];
+  }, [true, ["Badge"]]],
+  ["The design names of the standard controls are registered", () => ["TextLabel", "Button", "TextEdit",
+    "CheckBox", "ComboBox"].map((name) => g.WebControlFactory._Find(name).ControlClass === g[name]),
+    [true, true, true, true, true]],
+
   // The stand-in document.
   ["Elements by id, text and markup", () => {
     const d = g.document, outer = d.createElement("p"), inner = d.createElement("span");

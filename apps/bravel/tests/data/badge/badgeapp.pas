@@ -1,0 +1,7 @@
+program badgeapp;
+
+uses
+  Badge;
+
+begin
+end.
