@@ -28,23 +28,6 @@ constexpr const char *FastLookup = "FastLookup";
 // The stored parameter list: "DocumentWebParameters" and its entries.
 constexpr const char *ParametersPrefix = "Document";
 
-std::vector<std::string> Lines(const std::string &text) {
-  std::vector<std::string> lines;
-  size_t from = 0;
-  while (from < text.size()) {
-    size_t end = text.find('\n', from);
-    if (end == std::string::npos)
-      end = text.size();
-    std::string line = text.substr(from, end - from);
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    if (!line.empty())
-      lines.push_back(line);
-    from = end + 1;
-  }
-  return lines;
-}
-
 std::vector<std::string> CommaParts(const std::string &text) {
   std::vector<std::string> parts;
   size_t from = 0;
@@ -272,7 +255,7 @@ std::string TBRWebDocument::GetSubFormPlacements() {
     return {};
   TFlagScope guard(FInSubFormPlacements);
   std::string text;
-  for (const std::string &line : Lines(GetSubForms())) {
+  for (const std::string &line : NonEmptyLines(GetSubForms())) {
     controls::TSubFormInfoRec record;
     if (!controls::ParseSubFormInfo(line, record))
       continue;
@@ -312,6 +295,23 @@ bool TBRWebDocument::UsesSubForm(const std::string &form, const TPagesFormsGraph
 
 std::string FormatItemState(const std::string &itemName, const std::string &placements) {
   return "I(" + itemName + "!!)I" + placements;
+}
+
+std::vector<std::string> NonEmptyLines(const std::string &text) {
+  std::vector<std::string> lines;
+  size_t from = 0;
+  while (from < text.size()) {
+    size_t end = text.find('\n', from);
+    if (end == std::string::npos)
+      end = text.size();
+    std::string line = text.substr(from, end - from);
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    if (!line.empty())
+      lines.push_back(line);
+    from = end + 1;
+  }
+  return lines;
 }
 
 } // namespace bravel::designers

@@ -70,4 +70,7 @@ private:
 // The state text of a document shown by itself.
 std::string FormatItemState(const std::string &itemName, const std::string &placements);
 
+// The non-empty lines of a stored list (one record a line, CR LF or LF).
+std::vector<std::string> NonEmptyLines(const std::string &text);
+
 } // namespace bravel::designers

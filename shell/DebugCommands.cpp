@@ -24,6 +24,7 @@
 #include "editor/gui/Memo.h"
 #include "foundation/BRUtils.h"
 #include "foundation/gui/MessageDialogs.h"
+#include "platform/rtl/SysUtils.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
 #include "shell/DockPanels.h"
@@ -97,15 +98,6 @@ bool IsPaused() {
     return false;
   const uint8_t state = debug::Debugger().GetRunState(true);
   return state == debug::rsPaused || state == debug::rsPausedNoSource;
-}
-
-std::string Trimmed(const std::string &text) {
-  size_t begin = 0, end = text.size();
-  while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
-    ++begin;
-  while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])))
-    --end;
-  return text.substr(begin, end - begin);
 }
 
 QString Q(const std::string &text) { return QString::fromStdString(text); }
@@ -246,7 +238,7 @@ TAddBreakpointDialog::TAddBreakpointDialog(QWidget *parent, const debug::TDebugT
 }
 
 bool TAddBreakpointDialog::Apply() {
-  const std::string fileName = Trimmed(FileNameEdit->text().toStdString());
+  const std::string fileName = rtl::Trim(FileNameEdit->text().toStdString());
   bool lineOk = false, passOk = false;
   const int line = LineEdit->text().trimmed().toInt(&lineOk);
   int passCount = PassCountEdit->text().trimmed().toInt(&passOk);
@@ -262,7 +254,7 @@ bool TAddBreakpointDialog::Apply() {
   debug::TBRBreakPointList &list = MarkedBreakPoints();
   debug::TBRBreakPoint values;
   values.SetCoord(coord);
-  values.SetCondition(Trimmed(ConditionEdit->text().toStdString()));
+  values.SetCondition(rtl::Trim(ConditionEdit->text().toStdString()));
   values.SetPassCount(passCount);
   if (debug::TBRBreakPoint *found = list.FindAt(coord)) {
     values.SetEnabled(found->Enabled());
@@ -335,12 +327,12 @@ TEvaluateDialog::TEvaluateDialog(QWidget *parent, const std::string &expression,
   layout->addLayout(valueForm);
   layout->addLayout(buttons);
   resize(420, 300);
-  if (!Trimmed(expression).empty())
+  if (!rtl::Trim(expression).empty())
     Evaluate();
 }
 
 void TEvaluateDialog::Evaluate() {
-  const std::string expression = Trimmed(ExpressionEdit->text().toStdString());
+  const std::string expression = rtl::Trim(ExpressionEdit->text().toStdString());
   std::string text = "Error";
   if (!expression.empty() && FEvaluate)
     FEvaluate(expression, text);
@@ -348,7 +340,7 @@ void TEvaluateDialog::Evaluate() {
 }
 
 void TEvaluateDialog::Modify() {
-  const std::string expression = Trimmed(ExpressionEdit->text().toStdString());
+  const std::string expression = rtl::Trim(ExpressionEdit->text().toStdString());
   if (expression.empty())
     return;
   if (!FModify || !FModify(expression, NewValueEdit->text().toStdString())) {
@@ -363,7 +355,7 @@ std::string TEvaluateDialog::Result() const { return ResultLabel->text().toStdSt
 // ---- watches
 
 int TWatchList::Add(const std::string &expression) {
-  const std::string text = Trimmed(expression);
+  const std::string text = rtl::Trim(expression);
   if (text.empty())
     return -1;
   for (size_t i = 0; i < FWatches.size(); ++i)

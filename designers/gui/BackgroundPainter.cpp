@@ -9,6 +9,7 @@
 #include "controls/ColorTexts.h"
 #include "controls/FormSection.h"
 #include "designers/DesignedForm.h"
+#include "designers/WebDocumentItem.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/ItemKinds.h"
@@ -127,24 +128,8 @@ namespace {
 
 // The sub-form records of a form's facts, one a line.
 std::vector<std::string> SubFormRecords(project::TBRProjectItem &item) {
-  std::vector<std::string> records;
   foundation::TXMLIniFile *header = item.Data ? item.Data->GetHeader() : nullptr;
-  if (!header)
-    return records;
-  const std::string text = header->ReadString("FastLookup", "SubForms", "");
-  size_t from = 0;
-  while (from <= text.size()) {
-    size_t end = text.find('\n', from);
-    if (end == std::string::npos)
-      end = text.size();
-    std::string line = text.substr(from, end - from);
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    if (!line.empty())
-      records.push_back(line);
-    from = end + 1;
-  }
-  return records;
+  return header ? NonEmptyLines(header->ReadString("FastLookup", "SubForms", "")) : std::vector<std::string>();
 }
 
 int32_t MicronsToWholePixels(int32_t microns) { return int32_t(std::lround(microns * 96.0 / 25400.0)); }
