@@ -123,12 +123,14 @@ controls::TWebBand *FindBand(controls::TBRWinContainer &window, const std::strin
 
 } // namespace
 
-TDocumentBandSet::TDocumentBandSet()
+TDocumentBandSet::TDocumentBandSet(bool form)
     : DetailBand(controls::btDetail, "Details", "Detail"),
-      DocumentHeaderBand(controls::btDocumentHeader, "Report Header", "DocumentHeader"),
-      DocumentFooterBand(controls::btDocumentFooter, "Report Footer", "DocumentFooter"),
+      EditBand(controls::btDetailEditable, "Edit Band", "EditBand"),
+      DocumentHeaderBand(controls::btDocumentHeader, form ? "Header" : "Report Header", "DocumentHeader"),
+      DocumentFooterBand(controls::btDocumentFooter, form ? "Footer" : "Report Footer", "DocumentFooter"),
       PageHeaderBand(controls::btPageHeader, "Page Header", "PageHeader"),
-      PageFooterBand(controls::btPageFooter, "Page Footer", "PageFooter") {
+      PageFooterBand(controls::btPageFooter, "Page Footer", "PageFooter"), FForm(form) {
+  ShowPageHeader = ShowPageFooter = !form;
   for (int32_t level = 0; level < 10; ++level)
     Groups[size_t(level)] = std::make_unique<TDocumentGroup>(level);
 }
@@ -138,6 +140,8 @@ std::vector<TDocumentBand *> TDocumentBandSet::AllBands() {
   for (int level = 9; level >= 0; --level)
     bands.push_back(&Groups[size_t(level)]->Header);
   bands.push_back(&DetailBand);
+  if (FForm)
+    bands.push_back(&EditBand);
   for (int level = 0; level <= 9; ++level)
     bands.push_back(&Groups[size_t(level)]->Footer);
   bands.push_back(&PageFooterBand);
@@ -158,15 +162,19 @@ std::vector<TDocumentBand *> TDocumentBandSet::ShownBands() {
         band->Band = nullptr;
       }
     }
-    if (band->Band)
+    if (band->Band && IsVisible(*band))
       bands.push_back(band);
   }
   return bands;
 }
 
+bool TDocumentBandSet::IsVisible(const TDocumentBand &band) const { return &band != &EditBand || ShowEditBand; }
+
 bool TDocumentBandSet::IsShown(const TDocumentBand &band) const {
   if (&band == &DetailBand)
     return true;
+  if (&band == &EditBand)
+    return FForm && EditableList;
   if (&band == &DocumentHeaderBand)
     return ShowDocumentHeader;
   if (&band == &DocumentFooterBand)
@@ -182,7 +190,7 @@ bool TDocumentBandSet::IsShown(const TDocumentBand &band) const {
 }
 
 int TDocumentBandSet::DefaultBandHeight(const TDocumentBand &band) const {
-  return &band == &DetailBand ? 100 : 60;
+  return &band == &DetailBand && !FForm ? 100 : 60;
 }
 
 void TDocumentBandSet::AttachLoadedBands(controls::TBRWinContainer &window) {
@@ -224,22 +232,51 @@ int32_t TDocumentBandSet::RearrangeBands(controls::TBRWinContainer &window, int3
       }
       continue;
     }
-    if (!band->Band) {
-      auto created = std::make_unique<controls::Band>(&window);
-      created->SetName(band->Name);
-      created->SetBandTypeValue(band->Kind);
-      created->SetBounds(0, 0, widthPixels, DefaultBandHeight(*band));
-      created->SetParentControl(&window);
-      band->Band = created.release();
-    }
+    if (!band->Band)
+      CreateBand(window, *band, widthPixels, DefaultBandHeight(*band));
     controls::TWebBand &control = *band->Band;
     const int height = PixelHeight(control);
     control.SetBounds(0, top, widthPixels, height);
+    // A band put away keeps its controls but takes no room.
+    const bool visible = IsVisible(*band);
+    if (control.IsDesignVisible() != visible)
+      control.SetIsDesignVisible(visible);
+    if (!visible) {
+      if (CurrentBand == &control)
+        CurrentBand = nullptr;
+      continue;
+    }
     top += height;
   }
   if (!CurrentBand)
     SetCurrentBand(DetailBand.Band);
   return controls::PixelsToUnits(top);
+}
+
+controls::TWebBand &TDocumentBandSet::CreateBand(controls::TBRWinContainer &window, TDocumentBand &band, int width,
+                                                int height) {
+  auto created = std::make_unique<controls::Band>(&window);
+  created->SetName(band.Name);
+  created->SetBandTypeValue(band.Kind);
+  created->SetBounds(0, 0, width, height);
+  created->SetParentControl(&window);
+  band.Band = created.release();
+  return *band.Band;
+}
+
+void TDocumentBandSet::GatherIntoDetailBand(controls::TBRWinContainer &window) {
+  FWindow = &window;
+  if (DetailBand.Band || FindBand(window, DetailBand.Name))
+    return;
+  std::vector<controls::TBRControl *> loose;
+  for (controls::TBRControl *child : window.Children())
+    if (!dynamic_cast<controls::TWebBand *>(child))
+      loose.push_back(child);
+  controls::TWebBand &detail =
+      CreateBand(window, DetailBand, window.Width(), std::max(window.Height(), DefaultBandHeight(DetailBand)));
+  // The band lies at the window's origin: the controls keep their places.
+  for (controls::TBRControl *child : loose)
+    child->SetParentControl(&detail);
 }
 
 void TDocumentBandSet::SetCurrentBand(controls::TWebBand *band) {
@@ -295,6 +332,8 @@ void TDocumentBandSet::SaveSettings(foundation::TXMLIniFile &file) const {
   file.WriteBool("DocumentHeaderFooter", "ShowDocumentFooter", ShowDocumentFooter);
   file.WriteBool("PageHeaderFooter", "ShowPageHeader", ShowPageHeader);
   file.WriteBool("PageHeaderFooter", "ShowPageFooter", ShowPageFooter);
+  if (FForm)
+    file.WriteBool("DocumentEditBand", "ShowEditBand", ShowEditBand);
 }
 
 void TDocumentBandSet::LoadSettings(foundation::TXMLIniFile &file) {
@@ -304,6 +343,8 @@ void TDocumentBandSet::LoadSettings(foundation::TXMLIniFile &file) {
   ShowDocumentFooter = file.ReadBool("DocumentHeaderFooter", "ShowDocumentFooter", ShowDocumentFooter);
   ShowPageHeader = file.ReadBool("PageHeaderFooter", "ShowPageHeader", ShowPageHeader);
   ShowPageFooter = file.ReadBool("PageHeaderFooter", "ShowPageFooter", ShowPageFooter);
+  if (FForm)
+    ShowEditBand = file.ReadBool("DocumentEditBand", "ShowEditBand", ShowEditBand);
 }
 
 } // namespace bravel::designers

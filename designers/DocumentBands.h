@@ -81,27 +81,39 @@ public:
   std::string DataField;
 };
 
-// The bands of a report's design, stacked top to bottom in the design's
-// window: document header, page header, group headers 9 to 0, detail,
-// group footers 0 to 9, page footer, document footer. Shown bands have a
-// band control (Band) in the window at the window's width; hidden ones
-// have none. Lengths in micrometres (whole pixels, as the bands keep
-// them). Main thread.
+// The bands of a report's or form's design, stacked top to bottom in the
+// design's window: document header, page header, group headers 9 to 0,
+// detail, a form's edit band, group footers 0 to 9, page footer, document
+// footer. Shown bands have a band control (Band) in the window at the
+// window's width; hidden ones have none. A form's edit band exists while
+// the form is an editable list and keeps its controls while it is put
+// away (not visible): it then takes no room in the stack. Lengths in
+// micrometres (whole pixels, as the bands keep them). Main thread.
 class TDocumentBandSet {
 public:
-  // The report's bands: "Detail" ("Details"), "DocumentHeader" ("Report
+  // A report's bands: "Detail" ("Details"), "DocumentHeader" ("Report
   // Header"), "DocumentFooter" ("Report Footer"), "PageHeader" ("Page
   // Header"), "PageFooter" ("Page Footer"); page header and footer shown.
-  TDocumentBandSet();
+  // A form's: "Detail" ("Details"), "EditBand" ("Edit Band"),
+  // "DocumentHeader" ("Header"), "DocumentFooter" ("Footer"), the page's
+  // bands never shown; header and footer off.
+  explicit TDocumentBandSet(bool form = false);
 
-  // Every record in band order, shown or not.
+  bool IsForm() const { return FForm; }
+
+  // Every record in band order, shown or not (the edit band a form's only).
   std::vector<TDocumentBand *> AllBands();
-  // The records with a band control, in band order. A band control that
-  // is no longer in the window (deleted) is let go first.
+  // The records with a band control that is visible, in band order. A
+  // band control that is no longer in the window (deleted) is let go
+  // first.
   std::vector<TDocumentBand *> ShownBands();
   // Whether the record's band belongs on the surface.
   bool IsShown(const TDocumentBand &band) const;
-  // The height of a new band in pixels: 100 for the detail band, else 60.
+  // Whether a shown band takes its room in the stack: all but a form's
+  // edit band while it is put away.
+  bool IsVisible(const TDocumentBand &band) const;
+  // The height of a new band in pixels: 100 for a report's detail band,
+  // else 60.
   int DefaultBandHeight(const TDocumentBand &band) const;
 
   // After a design was read: each record takes the band control of its
@@ -113,6 +125,11 @@ public:
   // stacks the bands from the top at width (µm). Answers the height of the
   // stack (µm). The detail band becomes current when none is.
   int32_t RearrangeBands(controls::TBRWinContainer &window, int32_t width);
+  // A design kept without bands (its controls right in the window): the
+  // detail band is made as high as the window and takes every control
+  // that is no band, at the same place. Nothing when the window already
+  // holds a detail band.
+  void GatherIntoDetailBand(controls::TBRWinContainer &window);
   // Tells the previous current band it no longer is and the new one that
   // it is (its caption shows it).
   void SetCurrentBand(controls::TWebBand *band);
@@ -130,17 +147,22 @@ public:
 
   // The sections "DetailsBand", "DocumentGroup0".."DocumentGroup9" (with
   // their header and footer sections), "DocumentHeaderFooter" and
-  // "PageHeaderFooter".
+  // "PageHeaderFooter"; a form's also "DocumentEditBand".
   void SaveSettings(foundation::TXMLIniFile &file) const;
-  // The groups and the four show flags (the current values as defaults).
+  // The groups and the show flags (the current values as defaults).
   void LoadSettings(foundation::TXMLIniFile &file);
 
-  TDocumentBand DetailBand, DocumentHeaderBand, DocumentFooterBand, PageHeaderBand, PageFooterBand;
+  TDocumentBand DetailBand, EditBand, DocumentHeaderBand, DocumentFooterBand, PageHeaderBand, PageFooterBand;
   std::array<std::unique_ptr<TDocumentGroup>, 10> Groups;
   bool ShowDocumentHeader = false, ShowDocumentFooter = false, ShowPageHeader = true, ShowPageFooter = true;
+  // A form's edit band: it exists while the form is an editable list and
+  // is visible while ShowEditBand.
+  bool EditableList = false, ShowEditBand = false;
   controls::TWebBand *CurrentBand = nullptr;
 
 private:
+  controls::TWebBand &CreateBand(controls::TBRWinContainer &window, TDocumentBand &band, int width, int height);
+  bool FForm;
   // The window the bands were last attached to or stacked in.
   controls::TBRWinContainer *FWindow = nullptr;
 };

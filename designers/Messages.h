@@ -7,6 +7,7 @@ inline constexpr char SaveDesignFailed[] = "The design of \"%s\" could not be sa
 inline constexpr char DesignNotWritable[] = "The design of \"";
 inline constexpr char DesignNotWritableEnd[] = "\" cannot be written: its record is not checked out for writing";
 inline constexpr char DeleteBandsQuestion[] = "Deleting these bands will also delete all controls in them. Continue?";
+inline constexpr char CloseEditBandQuestion[] = "Closing Edit Band will also resync all controls in them. Continue?";
 inline constexpr char DesignDamaged[] = "The design of \"%s\" is damaged; what could be read is shown: %s";
 
 // The form description's writers.

@@ -752,7 +752,40 @@ TWebReportActions::TWebReportActions() : TWebDocumentActions("Report") {
         action.Checked = frame && (frame->Bands()->ShowDocumentHeader || frame->Bands()->ShowDocumentFooter);
       });
 }
-TWebFormActions::TWebFormActions() : TWebDocumentActions("Form") {}
+TWebFormActions::TWebFormActions() : TWebDocumentActions("Form") {
+  // The form's header and footer go on and off together; its edit band
+  // exists only while the form is an editable list.
+  const auto form = []() -> designers::gui::TDesignedFormDesignerFrame * {
+    designers::gui::TDesignedFormDesignerFrame *frame = ActiveDesignerFrame();
+    return frame && frame->Item().Kind == project::ikForm ? frame : nullptr;
+  };
+  Publish(
+      "ACT_FormBannerFoot",
+      [form](TAction &) {
+        if (auto *frame = form())
+          frame->ToggleFormHeaderFooter();
+      },
+      [form](TAction &action) {
+        auto *frame = form();
+        const designers::TDocumentBandSet *bands = frame ? frame->Bands() : nullptr;
+        action.Enabled = frame != nullptr;
+        action.Checked = bands && (bands->ShowDocumentHeader || bands->ShowDocumentFooter);
+      });
+  Publish(
+      "ACT_FormEditBand",
+      [form](TAction &) {
+        if (auto *frame = form())
+          frame->ToggleEditBand();
+      },
+      [form](TAction &action) {
+        auto *frame = form();
+        const bool editable = frame && frame->IsEditableList();
+        const designers::TDocumentBandSet *bands = frame ? frame->Bands() : nullptr;
+        action.Visible = editable;
+        action.Enabled = editable;
+        action.Checked = editable && bands && bands->ShowEditBand;
+      });
+}
 TWidgetActions::TWidgetActions() : TWebDocumentActions("Widget") {}
 TPageActions::TPageActions() : TWebDocumentActions("Page") {}
 TModuleActions::TModuleActions(std::string name) : TCommonActions(std::move(name)) {

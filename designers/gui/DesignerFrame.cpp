@@ -22,6 +22,7 @@
 #include "designers/ImageDrop.h"
 #include "designers/Messages.h"
 #include "designers/SurfaceEdges.h"
+#include "designers/WebForm.h"
 #include "designers/WebMethod.h"
 #include "designers/gui/DesignedFormDocument.h"
 #include "designers/gui/ReportPageDialog.h"
@@ -260,11 +261,12 @@ TDesignedFormDesignerFrame::TDesignedFormDesignerFrame(TBRDesignedForm &item)
   // items.
   FDesigner->PopupMenu = FDesigner->EditMenu();
   FDesigner->OnModified = [this](TDCFormDesigner &) { SetModified(true); };
-  if (FBands) {
+  if (item.Kind == project::ikReport || item.Kind == project::ikForm) {
     // A selection inside a band makes that band current; controls placed
-    // on the document itself go into the current band.
+    // on the document itself go into the current band. A form kept
+    // without bands has none until it is given some.
     FDesigner->OnSelectionChanged = [this](TDCFormDesigner &designer) {
-      if (designer.Selection().empty())
+      if (!FBands || designer.Selection().empty())
         return;
       if (TDocumentBand *band = FBands->FindBandOfControl(designer.Selection().front()))
         FBands->SetCurrentBand(band->Band);
@@ -272,7 +274,7 @@ TDesignedFormDesignerFrame::TDesignedFormDesignerFrame(TBRDesignedForm &item)
         FView->update();
     };
     FDesigner->OnGetInsertParent = [this](TDCFormDesigner &, component::TComponent *&parent) {
-      if (FSurface && parent == &FSurface->Root() && FBands->CurrentBand)
+      if (FBands && FSurface && parent == &FSurface->Root() && FBands->CurrentBand)
         parent = FBands->CurrentBand;
     };
   }
@@ -361,7 +363,28 @@ void TDesignedFormDesignerFrame::LoadFromRecord() {
   // The design takes the item's name whatever name it was stored under.
   root->SetName(FItem.GetName());
   bool pageStored = false;
-  if (FBands) {
+  if (FItem.Kind == project::ikForm) {
+    // A form shows bands once its design or its settings hold any, or
+    // while it is an editable list; until then it keeps its controls
+    // right on the document.
+    auto bands = std::make_unique<TDocumentBandSet>(true);
+    bands->EditableList = IsEditableList();
+    bool stored = false;
+    if (foundation::TXMLIniFile *settings = FItem.Data->GetHeader()) {
+      bands->LoadSettings(*settings);
+      for (const char *section : {"DocumentHeaderFooter", "DocumentEditBand", "DetailsBand"})
+        stored = stored || settings->SectionExists(section);
+    }
+    bands->AttachLoadedBands(*root);
+    for (TDocumentBand *band : bands->AllBands())
+      stored = stored || band->Band;
+    if (stored || bands->EditableList) {
+      bands->GatherIntoDetailBand(*root);
+      FBands = std::move(bands);
+    } else {
+      FBands.reset();
+    }
+  } else if (FBands) {
     if (foundation::TXMLIniFile *settings = FItem.Data->GetHeader()) {
       FBands->LoadSettings(*settings);
       pageStored = LoadReportPage(FPageSettings, *settings);
@@ -453,18 +476,71 @@ bool TDesignedFormDesignerFrame::ToggleBandPair(bool &first, bool &second, const
   return true;
 }
 
+bool TDesignedFormDesignerFrame::IsEditableList() {
+  auto *form = dynamic_cast<TBRWebForm *>(&FItem);
+  return form && form->GetViewMode() == TPageViewMode::vmContinuousEditable;
+}
+
+TDocumentBandSet *TDesignedFormDesignerFrame::FormBands() {
+  if (FItem.Kind != project::ikForm || !FSurface)
+    return nullptr;
+  if (!FBands) {
+    // The controls kept right on the document go into the detail band.
+    auto bands = std::make_unique<TDocumentBandSet>(true);
+    bands->EditableList = IsEditableList();
+    bands->GatherIntoDetailBand(FSurface->Root());
+    FBands = std::move(bands);
+    RelayoutBands();
+  }
+  return FBands.get();
+}
+
+bool TDesignedFormDesignerFrame::ToggleFormHeaderFooter() {
+  TDocumentBandSet *bands = FormBands();
+  if (!bands)
+    return false;
+  // Both bands go on unless both show; one showing alone is joined by the
+  // other rather than swapped for it.
+  const bool on = !(bands->ShowDocumentHeader && bands->ShowDocumentFooter);
+  if (!on && !(bands->DocumentHeaderBand.IsEmpty() && bands->DocumentFooterBand.IsEmpty()) &&
+      project::ProjectServices().Ask(msg::DeleteBandsQuestion, false) != project::anYes)
+    return false;
+  bands->ShowDocumentHeader = bands->ShowDocumentFooter = on;
+  RelayoutBands();
+  SetModified(true);
+  return true;
+}
+
+bool TDesignedFormDesignerFrame::ToggleEditBand() {
+  if (FItem.Kind != project::ikForm || !IsEditableList())
+    return false;
+  TDocumentBandSet *bands = FormBands();
+  if (!bands)
+    return false;
+  bands->EditableList = true;
+  if (bands->ShowEditBand && !bands->EditBand.IsEmpty() &&
+      project::ProjectServices().Ask(msg::CloseEditBandQuestion, false) != project::anYes)
+    return false;
+  bands->ShowEditBand = !bands->ShowEditBand;
+  if (!bands->ShowEditBand && FDesigner)
+    FDesigner->ClearSelection();
+  RelayoutBands();
+  SetModified(true);
+  return true;
+}
+
 bool TDesignedFormDesignerFrame::TogglePageHeaderFooter() {
-  return FBands && ToggleBandPair(FBands->ShowPageHeader, FBands->ShowPageFooter, FBands->PageHeaderBand,
+  return FBands && !FBands->IsForm() && ToggleBandPair(FBands->ShowPageHeader, FBands->ShowPageFooter, FBands->PageHeaderBand,
                                   FBands->PageFooterBand);
 }
 
 bool TDesignedFormDesignerFrame::ToggleReportHeaderFooter() {
-  return FBands && ToggleBandPair(FBands->ShowDocumentHeader, FBands->ShowDocumentFooter,
+  return FBands && !FBands->IsForm() && ToggleBandPair(FBands->ShowDocumentHeader, FBands->ShowDocumentFooter,
                                   FBands->DocumentHeaderBand, FBands->DocumentFooterBand);
 }
 
 void TDesignedFormDesignerFrame::SetPageSettings(const TReportPageSettings &settings) {
-  if (!FBands || !FSurface)
+  if (!FBands || FBands->IsForm() || !FSurface)
     return;
   FPageSettings = settings;
   FPageSettings.Loading = false;
@@ -478,7 +554,7 @@ void TDesignedFormDesignerFrame::SetPageSettings(const TReportPageSettings &sett
 }
 
 bool TDesignedFormDesignerFrame::EditPageSettings() {
-  if (!FBands)
+  if (!FBands || FBands->IsForm())
     return false;
   TReportPageSettings settings = FPageSettings;
   if (!EditReportPage(FView, settings))

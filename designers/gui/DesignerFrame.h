@@ -89,7 +89,8 @@ public:
   // lives); its events are the hosts' to set.
   TBRWebDocumentDesigner &Designer() const { return *FDesigner; }
 
-  // A report's bands (nullptr for other kinds): the records of the bands
+  // A report's or form's bands (nullptr for other kinds and for a form
+  // kept without bands): the records of the bands
   // stacked on the surface, their groups and show flags. Kept in the
   // item's settings ("DocumentGroup0" ..., "PageHeaderFooter", ...).
   TDocumentBandSet *Bands() const { return FBands.get(); }
@@ -113,11 +114,24 @@ public:
   // control; false when the user declines or the item is no report.
   bool TogglePageHeaderFooter();
   bool ToggleReportHeaderFooter();
+  // A form's header and footer on together (also when one of them shows
+  // alone) or, when both show, off together, asking first when either
+  // holds a control. A form kept without bands gets them first, its
+  // controls going into the detail band. False when declined or no form.
+  bool ToggleFormHeaderFooter();
+  // An editable-list form's edit band shown or put away (asking first
+  // when it holds controls); false when declined or the form is no
+  // editable list.
+  bool ToggleEditBand();
+  // The form's view mode is the editable list.
+  bool IsEditableList();
 
   // A report's page: paper, orientation and margins (nullptr for other
   // kinds). The surface is as wide as the page between its margins; the
   // settings are kept in the item's "ReportPage" section.
-  const TReportPageSettings *PageSettings() const { return FBands ? &FPageSettings : nullptr; }
+  const TReportPageSettings *PageSettings() const {
+    return FBands && !FBands->IsForm() ? &FPageSettings : nullptr;
+  }
   void SetPageSettings(const TReportPageSettings &settings);
   // The page setup dialog; true when confirmed (the settings taken).
   bool EditPageSettings();
@@ -132,6 +146,8 @@ public:
   int DropImages(const std::vector<std::string> &sources, QPoint point);
 
 private:
+  // A form's bands, made when it has none yet; nullptr for other kinds.
+  TDocumentBandSet *FormBands();
   bool ToggleBandPair(bool &first, bool &second, const TDocumentBand &one, const TDocumentBand &other);
   std::string WriteDesign();
   TBRDesignedForm &FItem;

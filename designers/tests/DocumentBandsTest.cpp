@@ -7,6 +7,7 @@
 
 #include "controls/Band.h"
 #include "controls/Container.h"
+#include "controls/LengthUnits.h"
 #include "controls/SimpleControls.h"
 #include "designers/DocumentBands.h"
 #include "foundation/XMLIniFile.h"
@@ -206,6 +207,57 @@ TEST(TDocumentBandSet, SettingsKeepGroupsAndShowFlags) {
   EXPECT_TRUE(loaded.ShowPageFooter);
   EXPECT_TRUE(loaded.Groups[0]->ShowHeaderFooter);
   EXPECT_EQ(loaded.Groups[0]->Header.DisplayText, "Customer Header");
+}
+
+TEST(TDocumentBandSet, FormsGatherTheirControlsAndPutTheEditBandAway) {
+  controls::TBRWinContainer window;
+  window.SetBounds(500, 300);
+  auto *shape = new controls::Rectangle(&window);
+  shape->SetParentControl(&window);
+  shape->controls::TBRControl::SetBounds(10, 20, 30, 40);
+  TDocumentBandSet bands(true);
+  // A form kept without bands: the detail band as high as the document
+  // takes its controls at their places; a second call changes nothing.
+  bands.GatherIntoDetailBand(window);
+  bands.GatherIntoDetailBand(window);
+  ASSERT_NE(bands.DetailBand.Band, nullptr);
+  EXPECT_EQ(shape->DesignParent(), bands.DetailBand.Band);
+  EXPECT_EQ(shape->controls::TBRControl::Left(), 10);
+  EXPECT_EQ(shape->controls::TBRControl::Top(), 20);
+  EXPECT_EQ(bands.RearrangeBands(window, 132292), controls::PixelsToUnits(300));
+  EXPECT_EQ(Stack(window), "Detail@0+300 ");
+
+  // An editable list: the edit band below the detail band, put away (no
+  // room taken, not shown) until asked for; header and footer 60 pixels.
+  bands.EditableList = true;
+  bands.ShowDocumentHeader = bands.ShowDocumentFooter = true;
+  EXPECT_EQ(bands.RearrangeBands(window, 132292), controls::PixelsToUnits(420));
+  ASSERT_NE(bands.EditBand.Band, nullptr);
+  EXPECT_EQ(bands.EditBand.Band->BandTypeValue(), controls::btDetailEditable);
+  EXPECT_FALSE(bands.EditBand.Band->IsDesignVisible());
+  std::string shown;
+  for (TDocumentBand *band : bands.ShownBands())
+    shown += band->DisplayText + ",";
+  EXPECT_EQ(shown, "Header,Details,Footer,");
+  bands.ShowEditBand = true;
+  EXPECT_EQ(bands.RearrangeBands(window, 132292), controls::PixelsToUnits(480));
+  EXPECT_TRUE(bands.EditBand.Band->IsDesignVisible());
+  EXPECT_EQ(bands.BandTop(bands.DocumentFooterBand), controls::PixelsToUnits(420));
+  // No longer an editable list: the edit band goes.
+  bands.EditableList = false;
+  bands.RearrangeBands(window, 132292);
+  EXPECT_EQ(bands.EditBand.Band, nullptr);
+
+  // The edit band's switch is kept with the form's settings only.
+  foundation::TXMLIniFile file("", "Settings", true);
+  bands.SaveSettings(file);
+  TDocumentBandSet loaded(true);
+  loaded.LoadSettings(file);
+  EXPECT_TRUE(loaded.ShowEditBand);
+  EXPECT_FALSE(loaded.ShowPageHeader);
+  foundation::TXMLIniFile report("", "Settings", true);
+  TDocumentBandSet().SaveSettings(report);
+  EXPECT_FALSE(report.SectionExists("DocumentEditBand"));
 }
 
 } // namespace

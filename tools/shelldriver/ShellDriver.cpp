@@ -830,12 +830,15 @@ TState Snapshot(TDriver &driver) {
       state["designer.bands"] = Join(stack, ",");
       state["designer.captions"] = Join(captions, ",");
       state["designer.band"] = bands->CurrentBand ? bands->CurrentBand->Name() : "";
-      const bravel::designers::TReportPageSettings &page = *designer->PageSettings();
-      state["designer.page"] = bravel::designers::PageTypeName(page.PageSize()) + "," +
-                               bravel::designers::PageOrientationName(page.PageOrientation()) + "," +
-                               std::to_string(page.PageWidth()) + "," + std::to_string(page.PageHeight()) + "," +
-                               std::to_string(page.LeftMargin) + "," + std::to_string(page.TopMargin) + "," +
-                               std::to_string(page.RightMargin) + "," + std::to_string(page.BottomMargin);
+      // Forms have bands but no page.
+      if (const bravel::designers::TReportPageSettings *settings = designer->PageSettings()) {
+        const bravel::designers::TReportPageSettings &page = *settings;
+        state["designer.page"] = bravel::designers::PageTypeName(page.PageSize()) + "," +
+                                 bravel::designers::PageOrientationName(page.PageOrientation()) + "," +
+                                 std::to_string(page.PageWidth()) + "," + std::to_string(page.PageHeight()) + "," +
+                                 std::to_string(page.LeftMargin) + "," + std::to_string(page.TopMargin) + "," +
+                                 std::to_string(page.RightMargin) + "," + std::to_string(page.BottomMargin);
+      }
     }
     std::vector<std::string> selected;
     for (bravel::controls::TBRControl *control : designer->Designer().Selection())
@@ -970,6 +973,7 @@ TState Snapshot(TDriver &driver) {
     const std::string key = "action." + action->Name();
     state[key + ".enabled"] = action->Enabled ? "1" : "0";
     state[key + ".checked"] = action->Checked ? "1" : "0";
+    state[key + ".visible"] = action->Visible ? "1" : "0";
     state[key + ".shortcut"] = actions.GetShortcutText(*action);
     state[key + ".caption"] = action->Caption;
   }
@@ -2079,6 +2083,16 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         throw bravel::rtl::Exception("no item " + words.at(1));
       driver.Facts["fact." + words[1] + "." + words.at(2) + "." + words.at(3)] =
           item->Data->GetHeader()->ReadString(words[2], words[3], "");
+    } else if (command == "setfact") {
+      // setfact item section key value: written into a closed item's record.
+      project::TBRProject *open = project::ProjectManager()->Project;
+      project::TBRProjectItem *item = open ? open->FindItem(words.at(1)) : nullptr;
+      if (!item)
+        throw bravel::rtl::Exception("no item " + words.at(1));
+      if (!item->Data->CheckOut(true, true))
+        throw bravel::rtl::Exception("cannot check out " + words[1]);
+      item->Data->GetHeader()->WriteString(words.at(2), words.at(3), words.at(4));
+      item->Data->CheckIn(false);
     } else if (command == "mime") {
       project::TBRProject *open = project::ProjectManager()->Project;
       if (!open)

@@ -12,6 +12,7 @@
 #include "controls/SimpleControls.h"
 #include "controls/Startup.h"
 #include "designers/DesignedForm.h"
+#include "designers/WebForm.h"
 #include "designers/gui/DesignedFormDocument.h"
 #include "designers/gui/BackgroundPainter.h"
 #include "designers/gui/DesignerFrame.h"
@@ -296,6 +297,121 @@ TEST_F(DesignerFrameTest, ReportBandsAndPageAreKeptWithTheReport) {
   EXPECT_EQ(again.PageSettings()->PageSize(), TReportPageType::psLetter);
   EXPECT_EQ(again.Surface().width(), 740);
   EXPECT_EQ(again.Surface().height(), 340);
+  item.Close(false);
+}
+
+// Answers every question with one answer and keeps the questions.
+struct TAnsweringServices : project::testing::TRecordingProjectServices {
+  explicit TAnsweringServices(int answer) : Answer(answer) {}
+  int Ask(const std::string &text, bool) override {
+    Questions.push_back(text);
+    return Answer;
+  }
+  int Answer;
+  std::vector<std::string> Questions;
+};
+
+TEST_F(DesignerFrameTest, FormBandsTakeTheFormsControlsAndAreKeptWithTheForm) {
+  auto &item = dynamic_cast<TBRDesignedForm &>(
+      Project->AddItem(MakeDesignedItem(Project.get(), "Orders", project::ikForm)));
+  TDesignedFormDesignerFrame &frame = Open(item);
+  // A form without bands keeps its controls on the document.
+  EXPECT_EQ(frame.Bands(), nullptr);
+  AddLabel(frame, "Label1");
+  const int height = frame.DesignRoot()->Height();
+  frame.SetModified(true);
+  ASSERT_TRUE(item.Editor->Save());
+  item.Close(false);
+
+  TDesignedFormDesignerFrame &plain = Open(item);
+  EXPECT_EQ(plain.Bands(), nullptr);
+  // Header and footer: the label goes into the detail band, as high as
+  // the document was, at the same place.
+  EXPECT_TRUE(plain.ToggleFormHeaderFooter());
+  ASSERT_NE(plain.Bands(), nullptr);
+  EXPECT_EQ(BandNames(plain), "DocumentHeader Detail DocumentFooter ");
+  EXPECT_EQ(plain.Bands()->DocumentHeaderBand.DisplayText, "Header");
+  TDocumentBand &detail = plain.Bands()->DetailBand;
+  EXPECT_EQ(detail.Band->controls::TBRControl::Height(), height);
+  auto *label = dynamic_cast<controls::TBRControl *>(plain.DesignRoot()->FindComponent("Label1"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->DesignParent(), detail.Band);
+  EXPECT_EQ(plain.Bands()->CurrentBand, detail.Band);
+  EXPECT_EQ(plain.ContentHeight(), PixelsToMicrons(60 + height + 60));
+  // One of the pair showing alone: both show afterwards.
+  plain.Bands()->ShowDocumentFooter = false;
+  plain.RelayoutBands();
+  EXPECT_TRUE(plain.ToggleFormHeaderFooter());
+  EXPECT_EQ(BandNames(plain), "DocumentHeader Detail DocumentFooter ");
+  // A control in the header: "no" keeps both bands.
+  label->SetParentControl(plain.Bands()->DocumentHeaderBand.Band);
+  {
+    TAnsweringServices no(project::anNo);
+    EXPECT_FALSE(plain.ToggleFormHeaderFooter());
+    ASSERT_EQ(no.Questions.size(), 1u);
+    EXPECT_EQ(no.Questions[0], "Deleting these bands will also delete all controls in them. Continue?");
+  }
+  project::SetProjectServices(&Services);
+  // The form has no page bands to toggle.
+  EXPECT_FALSE(plain.TogglePageHeaderFooter());
+  EXPECT_EQ(plain.PageSettings(), nullptr);
+  ASSERT_TRUE(item.Editor->Save());
+  item.Close(false);
+
+  TDesignedFormDesignerFrame &again = Open(item);
+  ASSERT_NE(again.Bands(), nullptr);
+  EXPECT_EQ(BandNames(again), "DocumentHeader Detail DocumentFooter ");
+  auto *kept = dynamic_cast<controls::TBRControl *>(again.DesignRoot()->FindComponent("Label1"));
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->DesignParent(), again.Bands()->DocumentHeaderBand.Band);
+  item.Close(false);
+}
+
+TEST_F(DesignerFrameTest, EditBandShowsOnlyForEditableListsAndKeepsItsControlsPutAway) {
+  auto &item = dynamic_cast<TBRDesignedForm &>(
+      Project->AddItem(MakeDesignedItem(Project.get(), "Orders", project::ikForm)));
+  TDesignedFormDesignerFrame &single = Open(item);
+  EXPECT_FALSE(single.IsEditableList());
+  EXPECT_FALSE(single.ToggleEditBand());
+  EXPECT_EQ(single.Bands(), nullptr);
+  item.Close(false);
+  ASSERT_TRUE(item.Data->CheckOut(true, true));
+  item.Data->GetHeader()->WriteInteger("FastLookup", "ViewMode", 2);
+  item.Data->CheckIn(false);
+
+  TDesignedFormDesignerFrame &frame = Open(item);
+  ASSERT_TRUE(frame.IsEditableList());
+  ASSERT_NE(frame.Bands(), nullptr);
+  // The edit band exists but is put away until asked for.
+  EXPECT_EQ(BandNames(frame), "Detail ");
+  ASSERT_NE(frame.Bands()->EditBand.Band, nullptr);
+  EXPECT_TRUE(frame.ToggleEditBand());
+  EXPECT_EQ(BandNames(frame), "Detail EditBand ");
+  const int detailHeight = frame.Bands()->DetailBand.Band->controls::TBRControl::Height();
+  EXPECT_EQ(frame.ContentHeight(), PixelsToMicrons(detailHeight + 60));
+  auto *shape = static_cast<controls::TBRControl *>(
+      component::TClassRegistry::Instance().FindClass("Rectangle")->Create(frame.DesignRoot()));
+  shape->SetName("Shape1");
+  shape->SetParentControl(frame.Bands()->EditBand.Band);
+  {
+    TAnsweringServices no(project::anNo);
+    EXPECT_FALSE(frame.ToggleEditBand());
+    ASSERT_EQ(no.Questions.size(), 1u);
+    EXPECT_EQ(no.Questions[0], "Closing Edit Band will also resync all controls in them. Continue?");
+    TAnsweringServices yes(project::anYes);
+    EXPECT_TRUE(frame.ToggleEditBand());
+  }
+  project::SetProjectServices(&Services);
+  EXPECT_EQ(BandNames(frame), "Detail ");
+  EXPECT_NE(frame.DesignRoot()->FindComponent("Shape1"), nullptr);
+  frame.SetModified(true);
+  ASSERT_TRUE(item.Editor->Save());
+  item.Close(false);
+
+  TDesignedFormDesignerFrame &again = Open(item);
+  EXPECT_EQ(BandNames(again), "Detail ");
+  EXPECT_FALSE(again.Bands()->ShowEditBand);
+  EXPECT_NE(again.DesignRoot()->FindComponent("Shape1"), nullptr);
   item.Close(false);
 }
 
