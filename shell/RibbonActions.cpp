@@ -781,7 +781,7 @@ TWebFormActions::TWebFormActions() : TWebDocumentActions("Form") {
         auto *frame = form();
         const bool editable = frame && frame->IsEditableList();
         const designers::TDocumentBandSet *bands = frame ? frame->Bands() : nullptr;
-        action.Visible = editable;
+        // Enabled only: the shell stops updating an action it hides.
         action.Enabled = editable;
         action.Checked = editable && bands && bands->ShowEditBand;
       });

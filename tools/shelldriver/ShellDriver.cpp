@@ -973,7 +973,6 @@ TState Snapshot(TDriver &driver) {
     const std::string key = "action." + action->Name();
     state[key + ".enabled"] = action->Enabled ? "1" : "0";
     state[key + ".checked"] = action->Checked ? "1" : "0";
-    state[key + ".visible"] = action->Visible ? "1" : "0";
     state[key + ".shortcut"] = actions.GetShortcutText(*action);
     state[key + ".caption"] = action->Caption;
   }
