@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -65,19 +66,23 @@ TWebMethodView::TWebMethodView(TWebMethodDesignerFrame &frame, QWidget *parent) 
   connect(add, &QPushButton::clicked, this, [this] { AddParameter(); });
   connect(remove, &QPushButton::clicked, this, [this] { RemoveParameter(); });
   connect(FGrid, &QTableWidget::cellChanged, this, [this](int row, int column) { CellChanged(row, column); });
-  FFrame.OnLoaded = [this] { Fill(); };
+  // The frame and this view go in either order when the editor closes:
+  // the frame's hooks check that the view is still there, and the view
+  // never reaches back into the frame as it goes.
+  QPointer<TWebMethodView> self(this);
+  FFrame.OnLoaded = [self] {
+    if (self)
+      self->Fill();
+  };
   // Moving off the cell commits what its editor holds.
-  FFrame.OnFlush = [this] {
-    if (static_cast<TParameterGrid *>(FGrid)->Editing())
-      FGrid->setCurrentIndex(QModelIndex());
+  FFrame.OnFlush = [self] {
+    if (self && static_cast<TParameterGrid *>(self->FGrid)->Editing())
+      self->FGrid->setCurrentIndex(QModelIndex());
   };
   Fill();
 }
 
-TWebMethodView::~TWebMethodView() {
-  FFrame.OnLoaded = nullptr;
-  FFrame.OnFlush = nullptr;
-}
+TWebMethodView::~TWebMethodView() = default;
 
 void TWebMethodView::Fill() {
   FFilling = true;
