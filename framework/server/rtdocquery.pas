@@ -675,10 +675,13 @@ var
   P: TFilterParser;
   Params: TStringList;
 begin
+  { Most groups and aggregates are empty: no parser for them. }
+  if Trim(Text) = '' then
+    Exit(False);
   Params := TStringList.Create;
   P := TFilterParser.Create(Text, Columns, '', '', Params);
   try
-    Result := (Trim(Text) <> '') and P.ParseCatalogExpression;
+    Result := P.ParseCatalogExpression;
   finally
     P.Free;
     Params.Free;

@@ -197,6 +197,7 @@ var
   Columns: TStringList;
   I, P: Integer;
   Quoted: string;
+  NeedColumns: Boolean;
 begin
   Input := Default(TLevelQueryInput);
   Input.DataSource := Document.DataSource;
@@ -229,6 +230,17 @@ begin
   Input.HasRecord := Data <> nil;
   if Data = nil then
     Exit;
+  { The table's columns are listed only for a form with a group or an aggregate. }
+  NeedColumns := (Aggregates <> nil) and (Data.Expressions1.Count > 0);
+  for I := 0 to 9 do
+    if Trim(Data.Groups[I].FieldExpression) <> '' then
+      NeedColumns := True;
+  if not NeedColumns then
+  begin
+    if Aggregates <> nil then
+      Input.Aggregates := Aggregates;
+    Exit;
+  end;
   Columns := TStringList.Create;
   try
     CatalogFilterColumns(Document, Columns);
@@ -255,6 +267,9 @@ var
   Input: TLevelQueryInput;
   Aggregates: TStringList;
 begin
+  { A group level whose band the document lacks reads nothing: its input is not gathered. }
+  if (Level <> MainLevel) and ((Level < 0) or (Level > 25) or (Document.Bands[Level] = nil)) then
+    Exit('');
   Aggregates := TStringList.Create;
   try
     DocumentQueryInput(Document, Input, Aggregates);

@@ -452,6 +452,7 @@ begin
     CheckEqual(Rows(DocumentLevelSQL(Doc, 14), nil, []),
       Rows('SELECT SUM(AMOUNT), COUNT(*), CUSTOMERID FROM ORDERS GROUP BY CUSTOMERID ORDER BY CUSTOMERID', nil, []),
       'catalog group rows');
+    CheckEqual(DocumentLevelSQL(Doc, 15), '', 'a group level without its band reads nothing');
     Request.Add('SQLFilter=Customer = 2 AND Region <> ''N''');
     Doc.TakeRequestValues(Request);
     CheckEqual(Doc.SQLFilter, '"CUSTOMERID" = :BRVF1 AND "REGION" <> :BRVF2', 'request filter over catalog columns');
