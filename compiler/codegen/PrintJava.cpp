@@ -163,7 +163,7 @@ void TJavaCodeGenerator::WriteUnitSections(TUnit *unit) {
 void TJavaCodeGenerator::WriteUnit(TUnit *unit) {
   ResetUnit(unit);
   WriteDescription(unit);
-  WriteLine("package " + GetDeclarationName(unit) + ";");
+  WriteLine("package " + GetDeclarationName(unit) + ";" + AttributeListText(unit));
   WriteUsesClause(unit);
   WriteUnitSections(unit);
 }
