@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 namespace bravel::project {
 
@@ -50,6 +51,57 @@ void SetStreamText(foundation::TBRMemoryStream *stream, const std::string &text)
   stream->Clear();
   stream->WriteText(text);
   stream->SetPosition(0);
+}
+
+// The dialect of a source file by its extension, -1 for a file that is no
+// unit (include files are part of the unit including them).
+int LanguageOfSource(const fs::path &path) {
+  const std::string extension = rtl::LowerCase(path.extension().string());
+  if (extension == ".pas" || extension == ".pp" || extension == ".lpr" || extension == ".dpr")
+    return 0;
+  if (extension == ".bas")
+    return 1;
+  if (extension == ".cs")
+    return 2;
+  if (extension == ".java")
+    return 3;
+  return -1;
+}
+
+// The file extension of a dialect's units.
+const char *SourceExtension(int language) {
+  static const char *const Extensions[] = {".pas", ".bas", ".cs", ".java"};
+  return language >= 0 && language <= 3 ? Extensions[language] : ".pas";
+}
+
+// The project file's lines, their ends kept apart.
+std::vector<std::string> TextLines(const std::string &text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);) {
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// A key=value line of the project file's "Options" section: the key and the
+// value, false for other lines.
+bool OptionLine(const std::string &line, const std::string &key, std::string &value) {
+  const size_t equals = line.find('=');
+  if (equals == std::string::npos || !rtl::SameText(rtl::Trim(line.substr(0, equals)), key))
+    return false;
+  value = line.substr(equals + 1);
+  return true;
+}
+
+bool IsSectionLine(const std::string &line, std::string &section) {
+  const std::string trimmed = rtl::Trim(line);
+  if (trimmed.size() < 2 || trimmed.front() != '[' || trimmed.back() != ']')
+    return false;
+  section = trimmed.substr(1, trimmed.size() - 2);
+  return true;
 }
 
 } // namespace
@@ -139,6 +191,25 @@ std::vector<TSaveAsItem> ReadStoredItems(const std::string &sourceFolder, int de
   return items;
 }
 
+std::vector<TSaveAsItem> TProjectSaveAs::ReadFolderItems() const {
+  std::vector<TSaveAsItem> items;
+  std::error_code error;
+  std::vector<fs::path> files;
+  for (const auto &entry : fs::directory_iterator(FProjectFolder, error))
+    if (entry.is_regular_file(error) && LanguageOfSource(entry.path()) >= 0)
+      files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  for (const fs::path &file : files) {
+    TSaveAsItem item;
+    item.Name = file.stem().string();
+    item.FileName = file.string();
+    item.Language = LanguageOfSource(file);
+    item.ServerCode = rtl::ReadFileBytes(file.string());
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
 std::vector<TSaveAsItem> TProjectSaveAs::ReadItems(const std::string &sourceFolder) const {
   return ReadStoredItems(sourceFolder, FProjectLanguage);
 }
@@ -171,6 +242,99 @@ void TProjectSaveAs::ConvertItem(const TSaveAsItem &item, TProjectConverter &con
   record.SaveToFile(item.FileName, false);
 }
 
+void TProjectSaveAs::CopyFolderProjectFile() {
+  // Folders the options name relative to the project stay the same folders
+  // from the new project's place.
+  const bool moved = !rtl::SameText(fs::path(FProjectFolder).lexically_normal().string(),
+                                    fs::path(FNewFolder).lexically_normal().string());
+  const auto sameFolder = [&](const std::string &entry) {
+    const fs::path folder(rtl::Trim(entry));
+    if (!moved || folder.empty() || !folder.is_relative())
+      return rtl::Trim(entry);
+    return (fs::path(FProjectFolder) / folder).lexically_normal().string();
+  };
+  std::string text, section, value;
+  for (const std::string &line : TextLines(rtl::ReadFileBytes(FProjectFile))) {
+    std::string written = line;
+    if (!IsSectionLine(line, section) && rtl::SameText(section, "Options")) {
+      if (OptionLine(line, "Search", value)) {
+        std::string entries;
+        std::istringstream stream(value);
+        for (std::string entry; std::getline(stream, entry, ';');)
+          entries += (entries.empty() ? "" : ";") + sameFolder(entry);
+        written = "Search=" + entries;
+      } else if (OptionLine(line, "QKLRoot", value)) {
+        written = "QKLRoot=" + sameFolder(value);
+      }
+    }
+    text += written + "\n";
+  }
+  std::error_code error;
+  fs::create_directories(FNewFolder, error);
+  if (!rtl::WriteFileBytes(fs::absolute(FNewFileName).string(), text))
+    throw EProjectSaveAs(msg::CannotCopy + FProjectFile);
+}
+
+void TProjectSaveAs::SaveFolderProject(const std::vector<TSaveAsItem> &items, TProjectConverter *converter) {
+  // Every unit's new file and text is made before anything is written: a
+  // unit that cannot be printed keeps its language and code.
+  struct TTarget {
+    fs::path File;
+    std::string Text;
+  };
+  std::vector<TTarget> targets;
+  std::error_code error;
+  for (const TSaveAsItem &item : items) {
+    const fs::path source(item.FileName);
+    const bool program = rtl::SameText(item.Name, FOldBaseName);
+    TTarget target{fs::path(FNewFolder) / ((program ? FNewBaseName : item.Name) + source.extension().string()),
+                   item.ServerCode};
+    // The project's own source is its program: it stays as it is.
+    if (converter && !program && item.Language != FTargetLanguage) {
+      std::string text;
+      if (converter->PrintUnit(item.Name, true, FTargetLanguage, text) && !text.empty()) {
+        target.File = fs::path(FNewFolder) / (item.Name + SourceExtension(FTargetLanguage));
+        target.Text = std::move(text);
+      } else {
+        FNotConverted.push_back(item.Name);
+      }
+    }
+    // A unit file already in the new folder, in whichever dialect, is
+    // someone's: it is neither replaced nor joined by a second one.
+    for (const char *extension : {".pas", ".pp", ".lpr", ".dpr", ".bas", ".cs", ".java"}) {
+      fs::path existing = target.File;
+      existing.replace_extension(extension);
+      for (const auto &entry : fs::directory_iterator(FNewFolder, error))
+        if (rtl::SameText(entry.path().filename().string(), existing.filename().string()))
+          throw EProjectSaveAs(rtl::StringReplace(msg::FileAlreadyExists, "%s", entry.path().string(), 0));
+    }
+    targets.push_back(std::move(target));
+  }
+  CopyProjectFiles(false);
+  CopyFolderProjectFile();
+  for (const TTarget &target : targets)
+    if (!rtl::WriteFileBytes(target.File.string(), target.Text))
+      throw EProjectSaveAs(msg::CannotCopy + target.File.string());
+  // The other files beside the project are kept, those named after it
+  // renamed; the build's own products (program, library, catalog) are made
+  // again by the new project's build.
+  const std::string stem = fs::path(FProjectFile).stem().string();
+  for (const auto &entry : fs::directory_iterator(FProjectFolder, error)) {
+    const fs::path &path = entry.path();
+    const std::string name = path.filename().string();
+    if (!entry.is_regular_file(error) || LanguageOfSource(path) >= 0 || path == fs::path(FProjectFile) ||
+        rtl::SameText(name, stem) || rtl::SameText(name, "lib" + stem + ".so") ||
+        rtl::SameText(name, stem + ".Bvr"))
+      continue;
+    std::string targetName = name;
+    if (rtl::SameText(BaseName(name), FOldBaseName))
+      targetName = FNewBaseName + name.substr(FOldBaseName.size());
+    const fs::path target = fs::path(FNewFolder) / targetName;
+    if (!fs::exists(target, error) && !fs::copy_file(path, target, error))
+      throw EProjectSaveAs(msg::CannotCopy + path.string());
+  }
+}
+
 void TProjectSaveAs::Execute(TProjectConverter *converter) {
   std::error_code error;
   const bool sameFile =
@@ -181,6 +345,14 @@ void TProjectSaveAs::Execute(TProjectConverter *converter) {
     throw EProjectSaveAs(msg::NoConversionToPascal);
   if (sameFile && sameLanguage)
     return;
+  // A project without a folder store has its units beside its file.
+  if (!fs::is_directory(fs::path(FProjectFolder) / ("_" + FOldBaseName + " Source"), error)) {
+    const std::vector<TSaveAsItem> units = ReadFolderItems();
+    if (!sameLanguage && (!converter || !converter->Compile(units)))
+      throw EProjectSaveAs(msg::ConversionFailed);
+    SaveFolderProject(units, sameLanguage ? nullptr : converter);
+    return;
+  }
   std::vector<TSaveAsItem> items;
   if (!sameLanguage) {
     if (!converter)

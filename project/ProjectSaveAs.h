@@ -1,6 +1,7 @@
-// Saving a project of the folder store under a new project file name, with
-// its side files and folders, and converting the code of its items into
-// another dialect on the way.
+// Saving a project under a new project file name, with its side files and
+// folders, and converting the code of its items into another dialect on the
+// way. A project of the folder store keeps its items in "_<project> Source";
+// a project of a source folder has its units beside its project file.
 #pragma once
 
 #include <cstdint>
@@ -64,6 +65,10 @@ public:
   void CopyProjectFiles(bool withProjectFile);
   // The items of the new project's source folder with their code.
   std::vector<TSaveAsItem> ReadItems(const std::string &sourceFolder) const;
+  // The units of a source-folder project: the files of a dialect beside the
+  // project file, the project's own source named after it. The "Search"
+  // folders belong to the outside compiler and are not the project's.
+  std::vector<TSaveAsItem> ReadFolderItems() const;
   // One item file: its language set and each code stream replaced by the
   // printed text; an item a side of which cannot be printed is left as it
   // is and named in NotConverted.
@@ -73,6 +78,10 @@ public:
   const std::vector<std::string> &NotConverted() const { return FNotConverted; }
 
 private:
+  void SaveFolderProject(const std::vector<TSaveAsItem> &items, TProjectConverter *converter);
+  // The project file, the folders its options name relative to the
+  // project kept the same folders from the new place.
+  void CopyFolderProjectFile();
   std::string FProjectFile;
   std::string FProjectFolder;
   int FProjectLanguage;

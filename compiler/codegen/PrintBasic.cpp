@@ -90,7 +90,10 @@ void TBasicCodeGenerator::WriteUnit(TUnit *unit) {
     WriteLine(IndentText() + "End " + word);
   }
   --FIndentLevel;
-  WriteLine(IndentText() + "End Namespace");
+  // The unit's own attributes (an external unit's implementing unit).
+  Write(IndentText() + "End Namespace");
+  WriteAttributes(unit, false, false);
+  NewLine();
 }
 
 void TBasicCodeGenerator::WriteEmptyUnit(const std::string &name) {
@@ -281,8 +284,11 @@ void TBasicCodeGenerator::WriteTypeForm(TTypeDeclaration *type, bool isInline) {
   auto typeLine = [&](const std::string &form) {
     if (isInline)
       Write(form);
-    else
-      WriteLine(prefix + form);
+    else {
+      Write(prefix + form);
+      WriteAttributes(type, false, false);
+      NewLine();
+    }
   };
   switch (type->GetEntityKind()) {
   case TEntityKind::ClassRefType:
@@ -432,7 +438,9 @@ void TBasicCodeGenerator::WriteClass(TClassDeclaration *type) {
     WriteLine(IndentText() + "Inherits " + ancestors);
   WriteClassMembers(type);
   --FIndentLevel;
-  WriteLine(IndentText() + "End Class");
+  Write(IndentText() + "End Class");
+  WriteAttributes(type, false, false);
+  NewLine();
 }
 
 void TBasicCodeGenerator::WriteField(TField *field, TClassDeclaration *type) {

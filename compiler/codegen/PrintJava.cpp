@@ -26,6 +26,18 @@ using namespace model;
 
 namespace {
 
+// A declaration's attributes as the loaders read them after it, with a
+// leading space; empty without attributes.
+std::string AttributeListText(TDeclaration *declaration) {
+  const TCodeEntityStrings *attributes = declaration ? declaration->GetAttributes() : nullptr;
+  if (!attributes || attributes->GetCount() == 0)
+    return {};
+  std::string text = " [\"";
+  for (int32_t i = 0; i < attributes->GetCount(); ++i)
+    text += (i > 0 ? "\", \"" : "") + attributes->GetLine(i);
+  return text + "\"]";
+}
+
 std::string CString(std::string_view value) {
   std::string text = "\"";
   for (char c : value) {
@@ -151,7 +163,7 @@ void TJavaCodeGenerator::WriteUnitSections(TUnit *unit) {
 void TJavaCodeGenerator::WriteUnit(TUnit *unit) {
   ResetUnit(unit);
   WriteDescription(unit);
-  WriteLine("package " + GetDeclarationName(unit) + ";");
+  WriteLine("package " + GetDeclarationName(unit) + ";" + AttributeListText(unit));
   WriteUsesClause(unit);
   WriteUnitSections(unit);
 }
@@ -193,7 +205,8 @@ void TCSharpCodeGenerator::WriteUnit(TUnit *unit) {
   ++FIndentLevel;
   WriteUnitSections(unit);
   --FIndentLevel;
-  WriteLine("}");
+  // The unit's own attributes (an external unit's implementing unit).
+  WriteLine("}" + AttributeListText(unit));
 }
 
 void TCSharpCodeGenerator::WriteEmptyUnit(const std::string &name) {
@@ -385,7 +398,7 @@ void TJavaCodeGenerator::WriteTypeForm(TTypeDeclaration *type, bool isInline) {
     if (isInline)
       Write(form);
     else
-      WriteLine(prefix + form + " " + name + ";");
+      WriteLine(prefix + form + " " + name + ";" + AttributeListText(type));
   };
   switch (type->GetEntityKind()) {
   case TEntityKind::ClassRefType:
@@ -540,7 +553,7 @@ void TJavaCodeGenerator::WriteClass(TClassDeclaration *type) {
   ++FIndentLevel;
   WriteClassMembers(type);
   --FIndentLevel;
-  WriteLine(IndentText() + "}");
+  WriteLine(IndentText() + "}" + AttributeListText(type));
 }
 
 void TJavaCodeGenerator::WriteField(TField *field, TClassDeclaration *type) {

@@ -130,6 +130,8 @@ TClassDeclaration *TBravelBasicLoader::ParseClass(TBlock *block) {
   Expect(":");
   if (IsAttributeBlockAhead())
     ParseAttributeBlock(declaration);
+  if (external)
+    DropBareExternal(declaration);
   ResolveForwardClass(declaration);
   return declaration;
 }

@@ -706,6 +706,8 @@ TClassDeclaration *TCSharpAndJavaLoader::ParseClass(TBlock *block) {
   SetEnd(declaration);
   if (IsAttributeListAhead())
     ParseAttributeList(declaration);
+  if (external)
+    DropBareExternal(declaration);
   ResolveForwardClass(declaration);
   return declaration;
 }

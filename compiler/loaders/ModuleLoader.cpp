@@ -690,6 +690,26 @@ void TModuleLoader::ApplyUnitAttributes(TUnit *unit) {
       unit->SetModuleMode(word);
 }
 
+void TModuleLoader::DropBareExternal(TDeclaration *declaration) {
+  TCodeEntityStrings *attributes = declaration->GetAttributes();
+  bool bare = false;
+  std::string valued;
+  for (int32_t i = 0; attributes && i < attributes->GetCount(); ++i) {
+    const std::string line = attributes->GetString(i);
+    if (rtl::SameText(line, "External"))
+      bare = true;
+    else if (line.size() > 9 && rtl::SameText(line.substr(0, 9), "External="))
+      valued = line;
+  }
+  if (!bare || valued.empty())
+    return;
+  rtl::TStringList kept;
+  for (int32_t i = 0; i < attributes->GetCount(); ++i)
+    if (!rtl::SameText(attributes->GetString(i), "External"))
+      kept.Add(attributes->GetString(i));
+  attributes->Assign(kept);
+}
+
 // Look-ahead helpers.
 
 bool TModuleLoader::IsUnitQualifiedName() {

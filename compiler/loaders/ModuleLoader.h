@@ -199,6 +199,10 @@ public:
   static bool IsSimpleSetterBody(const model::TBlock *block, std::string &name);
   // The "uk" and "ma" attributes of a module heading.
   void ApplyUnitAttributes(model::TUnit *unit);
+  // An "external" class whose attribute list, read after its body, names
+  // its implementing unit keeps that attribute only, not also the bare
+  // "External" the word gave it while its members were read.
+  void DropBareExternal(model::TDeclaration *declaration);
 
   // Look-ahead helpers; none consumes a token.
   bool IsUnitQualifiedName();

@@ -861,11 +861,34 @@ begin
   end;
 end;
 
+{ The file of the folder named Name apart from case: the program's file
+  name is in lower case, its catalog is named after the project. }
+function FileInFolderIgnoringCase(const Folder, Name: string): string;
+var
+  Search: TSearchRec;
+begin
+  Result := Folder + PathDelim + Name;
+  if FileExists(Result) then
+    Exit;
+  if FindFirst(Folder + PathDelim + '*', faAnyFile, Search) = 0 then
+  try
+    repeat
+      if ((Search.Attr and faDirectory) = 0) and SameText(Search.Name, Name) then
+      begin
+        Result := Folder + PathDelim + Search.Name;
+        Exit;
+      end;
+    until FindNext(Search) <> 0;
+  finally
+    FindClose(Search);
+  end;
+end;
+
 procedure TCatalog.LoadResourceFile;
 var
   FileName, Error: string;
 begin
-  FileName := GetRootDirectory + PathDelim + CatalogApplicationName + '.Bvr';
+  FileName := FileInFolderIgnoringCase(GetRootDirectory, CatalogApplicationName + '.Bvr');
   if not FileExists(FileName) then
     Log('BVR file not found! The Vapp will now terminate', True);
   if not LoadResourceFileFrom(FileName, Error) then

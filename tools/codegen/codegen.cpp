@@ -22,10 +22,13 @@
 // and the run-time library's folder from --library) and passes on its exit
 // code. --wsdl writes the published WSDL document of the web methods into
 // FILE, its service address at the local machine's --http-port (9119).
-// save-as copies a project of the folder store under the new file name
-// with its side files and folders, converting its items' code into the
-// language (its units loaded and bound first: a project with errors is not
-// copied). Its messages go to standard error, exit code 1.
+// save-as copies a project under the new file name with its side files and
+// folders, converting its items' code into the language (its units loaded
+// and bound first: a project with errors is not copied). A project of the
+// folder store converts the items of "_<project> Source"; a project of a
+// source folder gets each unit beside its file written in the language
+// (NAME.bas, NAME.cs), its program and other files kept. Its messages go to
+// standard error, exit code 1.
 //
 // PATH is a project's own source file or a folder of sources, loaded, bound
 // and validated as tools/codecheck does. Errors are printed and nothing is
