@@ -76,6 +76,53 @@ def wrk(url, seconds):
     return float(rate.group(1)) if rate else 0.0, int(bad.group(1)) if bad else 0, errors.group(0) if errors else ''
 
 
+def serve_pageapp(options, work, form_xml, form_name, description, extra_sql=''):
+    """The pageapp project with the form added, its database made by isql-fb
+    from orders.sql and then extra_sql, built by `bravel --build` and started
+    stand-alone: (process, port); wait_listening tells whether it serves."""
+    folder = os.path.join(work, 'pageapp')
+    shutil.copytree(os.path.join(DATA, 'pageapp'), folder)
+    shutil.copy(form_xml, os.path.join(folder, 'Resources', os.path.basename(form_xml)))
+    with open(os.path.join(folder, 'pageapp.bvp'), 'a') as f:
+        f.write('\n[Form:%s]\nDescription=%s\n' % (form_name, description))
+    engine = os.path.join(work, 'firebird')
+    os.makedirs(engine)
+    env = dict(os.environ, FIREBIRD_LOCK=engine, FIREBIRD_TMP=engine, QT_QPA_PLATFORM='offscreen')
+    script = os.path.join(work, 'make.sql')
+    with open(script, 'w') as f:
+        f.write("SET SQL DIALECT 3;\nCREATE DATABASE '%s' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n"
+                "INPUT '%s';\n" % (os.path.join(folder, 'pageapp.Bvd'), os.path.join(DATA, 'orders.sql')))
+        f.write(extra_sql)
+    subprocess.run(['isql-fb', '-q', '-i', script], check=True, env=env, timeout=120)
+    if options.async_writes:
+        subprocess.run(['gfix', '-write', 'async', '-user', 'SYSDBA', os.path.join(folder, 'pageapp.Bvd')],
+                       check=True, env=env, timeout=60)
+    subprocess.run([options.bravel, '--build', os.path.join(folder, 'pageapp.bvp')], check=True, env=env,
+                   timeout=600, stdout=subprocess.DEVNULL)
+    port = free_port()
+    process = subprocess.Popen([os.path.join(folder, 'pageapp'), '--address', '127.0.0.1', '--port', str(port),
+                                '--workers', options.workers], env=dict(env, PAGEAPP_ROOT_DIRECTORY=folder),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return process, port
+
+
+def start_nginx(work, workers, static):
+    """nginx sending the files of static: (process, port)."""
+    conf = os.path.join(work, 'nginx')
+    os.makedirs(conf)
+    port = free_port()
+    with open(os.path.join(conf, 'nginx.conf'), 'w') as f:
+        f.write('daemon off;\nworker_processes %s;\npid %s/nginx.pid;\nerror_log %s/error.log;\n'
+                'events { worker_connections 4096; }\nhttp {\n  access_log %s/access.log;\n'
+                '  keepalive_requests 1000000;\n  client_body_temp_path %s;\n  proxy_temp_path %s;\n'
+                '  fastcgi_temp_path %s;\n  uwsgi_temp_path %s;\n  scgi_temp_path %s;\n'
+                '  types { text/html html; }\n  server {\n    listen 127.0.0.1:%d;\n    root %s;\n  }\n}\n'
+                % ((workers,) + (conf,) * 8 + (port, static)))
+    process = subprocess.Popen([NGINX, '-p', conf, '-c', os.path.join(conf, 'nginx.conf')],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return process, port
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--bravel', required=True)
@@ -97,28 +144,8 @@ def main():
     os.chmod(work, 0o755)
     ours = nginx = None
     try:
-        folder = os.path.join(work, 'pageapp')
-        shutil.copytree(os.path.join(DATA, 'pageapp'), folder)
-        shutil.copy(os.path.join(HERE, 'data', 'Orders.xml'), os.path.join(folder, 'Resources', 'Orders.xml'))
-        with open(os.path.join(folder, 'pageapp.bvp'), 'a') as f:
-            f.write('\n[Form:Orders]\nDescription=Every order\n')
-        engine = os.path.join(work, 'firebird')
-        os.makedirs(engine)
-        env = dict(os.environ, FIREBIRD_LOCK=engine, FIREBIRD_TMP=engine, QT_QPA_PLATFORM='offscreen')
-        script = os.path.join(work, 'make.sql')
-        with open(script, 'w') as f:
-            f.write("SET SQL DIALECT 3;\nCREATE DATABASE '%s' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n"
-                    "INPUT '%s';\n" % (os.path.join(folder, 'pageapp.Bvd'), os.path.join(DATA, 'orders.sql')))
-        subprocess.run(['isql-fb', '-q', '-i', script], check=True, env=env, timeout=120)
-        if options.async_writes:
-            subprocess.run(['gfix', '-write', 'async', '-user', 'SYSDBA', os.path.join(folder, 'pageapp.Bvd')],
-                           check=True, env=env, timeout=60)
-        subprocess.run([options.bravel, '--build', os.path.join(folder, 'pageapp.bvp')], check=True, env=env,
-                       timeout=600, stdout=subprocess.DEVNULL)
-        port = free_port()
-        ours = subprocess.Popen([os.path.join(folder, 'pageapp'), '--address', '127.0.0.1', '--port', str(port),
-                                 '--workers', options.workers], env=dict(env, PAGEAPP_ROOT_DIRECTORY=folder),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        ours, port = serve_pageapp(options, work, os.path.join(HERE, 'data', 'Orders.xml'), 'Orders',
+                                   'Every order')
         if not wait_listening(port, ours):
             print('the application does not serve')
             return 1
@@ -129,18 +156,7 @@ def main():
             with open(os.path.join(static, name + '.html'), 'wb') as f:
                 f.write(body)
             print('%s %s: %d bytes' % (name, path, len(body)))
-        conf = os.path.join(work, 'nginx')
-        os.makedirs(conf)
-        nginx_port = free_port()
-        with open(os.path.join(conf, 'nginx.conf'), 'w') as f:
-            f.write('daemon off;\nworker_processes %s;\npid %s/nginx.pid;\nerror_log %s/error.log;\n'
-                    'events { worker_connections 4096; }\nhttp {\n  access_log %s/access.log;\n'
-                    '  keepalive_requests 1000000;\n  client_body_temp_path %s;\n  proxy_temp_path %s;\n'
-                    '  fastcgi_temp_path %s;\n  uwsgi_temp_path %s;\n  scgi_temp_path %s;\n'
-                    '  types { text/html html; }\n  server {\n    listen 127.0.0.1:%d;\n    root %s;\n  }\n}\n'
-                    % ((options.workers,) + (conf,) * 8 + (nginx_port, static)))
-        nginx = subprocess.Popen([NGINX, '-p', conf, '-c', os.path.join(conf, 'nginx.conf')],
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        nginx, nginx_port = start_nginx(work, options.workers, static)
         if not wait_listening(nginx_port, nginx):
             print('nginx does not serve')
             return 1

@@ -25,7 +25,7 @@ import subprocess
 import sys
 import tempfile
 
-from form_page_bench import DATA, HERE, NGINX, fetch, free_port, stop, wait_listening
+from form_page_bench import HERE, NGINX, fetch, serve_pageapp, start_nginx, stop, wait_listening
 
 
 ROWS = 500
@@ -42,16 +42,6 @@ def wrk(url, seconds):
     bad = re.search(r'Non-2xx or 3xx responses:\s+(\d+)', out)
     errors = re.search(r'Socket errors:.*', out)
     return float(rate.group(1)) if rate else 0.0, int(bad.group(1)) if bad else 0, errors.group(0) if errors else ''
-
-
-def write_nginx_conf(conf, workers, port, static):
-    with open(os.path.join(conf, 'nginx.conf'), 'w') as f:
-        f.write('daemon off;\nworker_processes %s;\npid %s/nginx.pid;\nerror_log %s/error.log;\n'
-                'events { worker_connections 4096; }\nhttp {\n  access_log %s/access.log;\n'
-                '  keepalive_requests 1000000;\n  client_body_temp_path %s;\n  proxy_temp_path %s;\n'
-                '  fastcgi_temp_path %s;\n  uwsgi_temp_path %s;\n  scgi_temp_path %s;\n'
-                '  types { text/html html; }\n  server {\n    listen 127.0.0.1:%d;\n    root %s;\n  }\n}\n'
-                % ((workers,) + (conf,) * 8 + (port, static)))
 
 
 def main():
@@ -73,33 +63,11 @@ def main():
     os.chmod(work, 0o755)
     ours = nginx = None
     try:
-        folder = os.path.join(work, 'pageapp')
-        shutil.copytree(os.path.join(DATA, 'pageapp'), folder)
-        shutil.copy(os.path.join(HERE, 'data', 'StandardRows.xml'),
-                    os.path.join(folder, 'Resources', 'StandardRows.xml'))
-        with open(os.path.join(folder, 'pageapp.bvp'), 'a') as f:
-            f.write('\n[Form:StandardRows]\nDescription=Every order with twelve controls\n')
-        engine = os.path.join(work, 'firebird')
-        os.makedirs(engine)
-        env = dict(os.environ, FIREBIRD_LOCK=engine, FIREBIRD_TMP=engine, QT_QPA_PLATFORM='offscreen')
-        script = os.path.join(work, 'make.sql')
-        with open(script, 'w') as f:
-            f.write("SET SQL DIALECT 3;\nCREATE DATABASE '%s' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n"
-                    "INPUT '%s';\n" % (os.path.join(folder, 'pageapp.Bvd'), os.path.join(DATA, 'orders.sql')))
-            for number in range(46, ROWS + 1):
-                f.write("INSERT INTO ORDERS VALUES (%d, %d, '%s', %d.%02d, %d);\n"
-                        % (number, number % 4 + 1, 'NESW'[number % 4], number * 3, number % 100, number % 7))
-            f.write('COMMIT;\n')
-        subprocess.run(['isql-fb', '-q', '-i', script], check=True, env=env, timeout=120)
-        if options.async_writes:
-            subprocess.run(['gfix', '-write', 'async', '-user', 'SYSDBA', os.path.join(folder, 'pageapp.Bvd')],
-                           check=True, env=env, timeout=60)
-        subprocess.run([options.bravel, '--build', os.path.join(folder, 'pageapp.bvp')], check=True, env=env,
-                       timeout=600, stdout=subprocess.DEVNULL)
-        port = free_port()
-        ours = subprocess.Popen([os.path.join(folder, 'pageapp'), '--address', '127.0.0.1', '--port', str(port),
-                                 '--workers', options.workers], env=dict(env, PAGEAPP_ROOT_DIRECTORY=folder),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        extra = ''.join("INSERT INTO ORDERS VALUES (%d, %d, '%s', %d.%02d, %d);\n"
+                        % (number, number % 4 + 1, 'NESW'[number % 4], number * 3, number % 100, number % 7)
+                        for number in range(46, ROWS + 1)) + 'COMMIT;\n'
+        ours, port = serve_pageapp(options, work, os.path.join(HERE, 'data', 'StandardRows.xml'), 'StandardRows',
+                                   'Every order with twelve controls', extra)
         if not wait_listening(port, ours):
             print('the application does not serve')
             return 1
@@ -116,12 +84,7 @@ def main():
         os.makedirs(static)
         with open(os.path.join(static, 'rows.html'), 'wb') as f:
             f.write(body)
-        conf = os.path.join(work, 'nginx')
-        os.makedirs(conf)
-        nginx_port = free_port()
-        write_nginx_conf(conf, options.workers, nginx_port, static)
-        nginx = subprocess.Popen([NGINX, '-p', conf, '-c', os.path.join(conf, 'nginx.conf')],
-                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        nginx, nginx_port = start_nginx(work, options.workers, static)
         if not wait_listening(nginx_port, nginx):
             print('nginx does not serve')
             return 1
