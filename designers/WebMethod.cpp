@@ -1,7 +1,12 @@
 // Web methods and web actions.
 #include "designers/WebMethod.h"
 
+#include "controls/Startup.h"
+#include "controls/WebControlFactory.h"
+#include "foundation/SystemNames.h"
 #include "foundation/XMLIniFile.h"
+#include "platform/component/ClassRegistry.h"
+#include "project/ItemEditorHost.h"
 #include "project/ItemKinds.h"
 #include "project/ProjectItemData.h"
 
@@ -241,9 +246,56 @@ void ReadWebMethodParameters(foundation::TBRMemIniStream &header, foundation::TW
   }
 }
 
+TWebWebMethod::TWebWebMethod(component::TComponent *owner) : TComponent(owner) { ChangeName("WebMethod"); }
+
+void TWebWebMethod::SetName(const std::string &newName) {
+  std::string name = newName;
+  std::string message;
+  if (name.empty() || name.front() != '@') {
+    if (!foundation::ValidateIdentifier(name, message, false))
+      return;
+    // The component checks (duplicates in the owner's tree) refuse by
+    // raising; the name stays as it was.
+    try {
+      foundation::ValidateComponentName(this, name);
+    } catch (const std::exception &) {
+    }
+    return;
+  }
+  if (foundation::ValidateComponentName(this, name))
+    ChangeName(name);
+}
+
+void RegisterWebMethodClasses() {
+  component::TClassRegistry &registry = component::TClassRegistry::Instance();
+  if (registry.FindClass("WebMethod"))
+    return;
+  component::TClassInfo &design =
+      registry.Register<TWebWebMethod>("TWebWebMethod", registry.FindClass("TComponent"), nullptr);
+  for (auto field : {&TWebWebMethod::RemoteHost, &TWebWebMethod::WebMethod}) {
+    component::TPropertyInfo info;
+    info.Name = field == &TWebWebMethod::RemoteHost ? "RemoteHost" : "WebMethod";
+    info.Kind = component::TPropertyKind::pkString;
+    info.Get = [field](const component::TPersistent &o) {
+      return component::TValue(static_cast<const TWebWebMethod &>(o).*field);
+    };
+    info.Set = [field](component::TPersistent &o, const component::TValue &v) {
+      static_cast<TWebWebMethod &>(o).*field = std::get<std::string>(v);
+    };
+    info.Stored = [field](const component::TPersistent &o) {
+      return !(static_cast<const TWebWebMethod &>(o).*field).empty();
+    };
+    design.AddProperty(std::move(info));
+  }
+  const component::TClassInfo &runTime = registry.Register<WebMethod>(
+      "WebMethod", &design, [](component::TComponent *owner) -> component::TPersistent * { return new WebMethod(owner); });
+  controls::WebControlFactory().RegisterControl(runTime, nullptr, false, false, 0);
+  controls::HideProperties("TWebWebMethod", {"Name"});
+}
+
 TWebMethodDesignerFrame::TWebMethodDesignerFrame(project::TBRProjectItem &item)
     : TItemEditorFrame("WebMethod"), FItem(item) {
-  Design.Name = item.GetName();
+  Design.SetName(item.GetName());
 }
 
 void TWebMethodDesignerFrame::LoadFromRecord() {
@@ -262,8 +314,8 @@ void TWebMethodDesignerFrame::LoadFromRecord() {
 }
 
 bool TWebMethodDesignerFrame::SaveToRecord() {
-  if (OnFlush)
-    OnFlush();
+  // What the grid refuses stays out of the record.
+  EndEdit();
   foundation::TXMLIniFile *header = FItem.Data->GetHeader();
   if (!header)
     return false;
@@ -285,6 +337,21 @@ TWebMethodEditor::TWebMethodEditor(project::TBRProjectItem &item) : TProjectItem
 
 TWebMethodDesignerFrame *TWebMethodEditor::DefaultFrame() const {
   return dynamic_cast<TWebMethodDesignerFrame *>(FindFrame("WebMethod"));
+}
+
+bool TWebMethodEditor::QueryCloseSaveAction() {
+  if (!TProjectItemEditor::QueryCloseSaveAction())
+    return false;
+  if (CloseAction == 1)
+    return true;
+  TWebMethodDesignerFrame *frame = DefaultFrame();
+  if (!frame || frame->EndEdit())
+    return true;
+  // The next close asks again.
+  CloseAction = 2;
+  if (project::TItemEditorHost *host = project::ItemEditorHost())
+    host->SendItemEvent(project::ie::CloseRefused, &Item);
+  return false;
 }
 
 TBRWebMethod::TBRWebMethod(project::TBRProject *project, std::string name)

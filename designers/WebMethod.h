@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/WebParameterList.h"
+#include "platform/component/Component.h"
 #include "project/ItemEditor.h"
 #include "project/ProjectItem.h"
 
@@ -98,12 +99,30 @@ private:
   std::vector<std::unique_ptr<TWebAction>> FItems;
 };
 
-// The design object of a web method.
-struct TWebWebMethod {
-  std::string Name = "WebMethod";
+// The design object of a web method: the host and the method it calls. It
+// is made with the name "WebMethod"; a new name is taken only when it
+// passes the system's name check (a refused one leaves the old name).
+class TWebWebMethod : public component::TComponent {
+public:
+  explicit TWebWebMethod(component::TComponent *owner = nullptr);
+  void SetName(const std::string &newName) override;
+
   std::string RemoteHost;
   std::string WebMethod;
 };
+
+// The run-time class of the design object, as designs and the registry
+// name it.
+class WebMethod final : public TWebWebMethod {
+public:
+  using TWebWebMethod::TWebWebMethod;
+};
+
+// Registers "TWebWebMethod" and its run-time class "WebMethod" (published
+// "RemoteHost" and "WebMethod") with the class registry and the control
+// registry (no emitter, no document kinds, no styles), and hides "Name"
+// from the inspector. Start-up, main thread; a second call does nothing.
+void RegisterWebMethodClasses();
 
 // The frame "WebMethod": the method's host and name and its parameters.
 // The parameters are kept in the record's header under the method's kind
@@ -121,8 +140,12 @@ public:
   std::string KindWord = "WebMethod";
   // Told after the frame is read again (its view shows the new values).
   std::function<void()> OnLoaded;
-  // Told before the frame is written: its view ends an edit in progress.
-  std::function<void()> OnFlush;
+  // Told before the frame is written and before the editor closes: its
+  // view ends an edit in progress, false when the grid refused what was
+  // typed (the edit stays open).
+  std::function<bool()> OnFlush;
+  // Ends an edit in progress in the frame's window; true without one.
+  bool EndEdit() { return !OnFlush || OnFlush(); }
 
 private:
   project::TBRProjectItem &FItem;
@@ -132,6 +155,10 @@ class TWebMethodEditor : public project::TProjectItemEditor {
 public:
   explicit TWebMethodEditor(project::TBRProjectItem &item);
   TWebMethodDesignerFrame *DefaultFrame() const;
+  // The inherited question; then, unless the changes are dropped, the
+  // parameter grid's open edit is ended. When the grid refuses it the close
+  // is refused and the project's robots are told (5123).
+  bool QueryCloseSaveAction() override;
 };
 
 // The web method item (kind 4). Main thread only.

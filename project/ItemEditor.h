@@ -118,7 +118,7 @@ public:
   // The save question of a close: false when refused or cancelled; Yes
   // and No set the close action.
   virtual bool CanClose() { return true; }
-  bool QueryCloseSaveAction();
+  virtual bool QueryCloseSaveAction();
   // Closes one of the editor's tabs: the main tab closes the item; another
   // tab saves, or drops the changes of its own modified frames. Asked: the
   // caller has put the save question already (the close action holds the

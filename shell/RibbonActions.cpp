@@ -35,7 +35,9 @@
 #include "debug/Messages.h"
 #include "debug/SourceDomains.h"
 #include "designers/gui/CompDesigner.h"
+#include "designers/WebMethod.h"
 #include "designers/gui/DesignerFrame.h"
+#include "designers/gui/WebMethodView.h"
 #include "foundation/Folders.h"
 #include "foundation/Hooks.h"
 #include "foundation/XMLIniFile.h"
@@ -417,6 +419,16 @@ designers::gui::TDesignedFormDesignerFrame *ActiveDesignerFrame() {
   if (!form || !form->Item().Editor)
     return nullptr;
   return dynamic_cast<designers::gui::TDesignedFormDesignerFrame *>(form->Item().Editor->VisibleFrame());
+}
+
+// The window of the web method shown in the current document tab.
+designers::gui::TWebMethodView *ActiveWebMethodView() {
+  TDocumentTabs *tabs = TDocumentTabs::Instance();
+  auto *form = tabs && tabs->Panel() ? dynamic_cast<TItemEditorForm *>(tabs->Panel()->CurrentForm()) : nullptr;
+  if (!form || !form->Item().Editor)
+    return nullptr;
+  auto *frame = dynamic_cast<designers::TWebMethodDesignerFrame *>(form->Item().Editor->VisibleFrame());
+  return frame ? dynamic_cast<designers::gui::TWebMethodView *>(form->FrameWidget(*frame)) : nullptr;
 }
 
 TBRWebDocumentDesigner *ActiveDesigner() {
@@ -844,7 +856,25 @@ TProjectActions::TProjectActions() : TCommonActions("Project") {
         [name](TAction &action) { action.Enabled = ProjectViewActionEnabled(name); });
   }
 }
-TWebMethodActions::TWebMethodActions() : TCommonActions("WebMethod") { BRAVEL_PUBLISH_ALL(WebMethod) }
+TWebMethodActions::TWebMethodActions() : TCommonActions("WebMethod") {
+  BRAVEL_PUBLISH_ALL(WebMethod)
+  // The open web method's parameter grid.
+  const auto hasView = [](TAction &action) { action.Enabled = ActiveWebMethodView() != nullptr; };
+  Publish(
+      "ACT_WebMethodAddParameter",
+      [](TAction &) {
+        if (designers::gui::TWebMethodView *view = ActiveWebMethodView())
+          view->AddParameter();
+      },
+      hasView);
+  Publish(
+      "ACT_WebMethodRemoveParameter",
+      [](TAction &) {
+        if (designers::gui::TWebMethodView *view = ActiveWebMethodView())
+          view->RemoveParameter();
+      },
+      hasView);
+}
 
 #undef BRAVEL_PUBLISH_ALL
 

@@ -255,6 +255,37 @@ std::unique_ptr<TRibbonTabForm> MakeFormDesignerRibbonForm() {
   return form;
 }
 
+namespace {
+
+TWebMethodDesignerRibbonForm *&TheWebMethodDesignerRibbonForm() {
+  static TWebMethodDesignerRibbonForm *form = nullptr;
+  return form;
+}
+
+} // namespace
+
+TWebMethodDesignerRibbonForm::~TWebMethodDesignerRibbonForm() {
+  if (TheWebMethodDesignerRibbonForm() == this)
+    TheWebMethodDesignerRibbonForm() = nullptr;
+}
+
+std::unique_ptr<TRibbonTabForm> MakeWebMethodDesignerRibbonForm() {
+  auto form = std::make_unique<TWebMethodDesignerRibbonForm>();
+  TWebMethodDesignerRibbonForm &f = *form;
+  f.Name = "WebMethodDesignerRibbonForm";
+  Tab(f, "Home");
+  Bar(f, "Parameters", "[HOME | WebMethod]",
+      {Large("ACT_WebMethodAddParameter"), Large("ACT_WebMethodRemoveParameter")});
+  f.Tabs.back().Toolbars.back()->Name = "Bar_WebMethod_Home_Parameters";
+  f.PublishWSDLButton.Name = "PublishWSDLButton";
+  f.PublishWSDLButton.Caption = "Hide";
+  f.PublishWSDLButton.ImageIndex = 38;
+  TheWebMethodDesignerRibbonForm() = form.get();
+  return form;
+}
+
+TWebMethodDesignerRibbonForm *WebMethodDesignerRibbonForm() { return TheWebMethodDesignerRibbonForm(); }
+
 void RegisterShellRibbonForms(TRibbonManager &manager) {
   manager.RegisterRibbonFactory(MakeQueryDesignerRibbonForm);
   manager.RegisterRibbonFactory(MakeExternalDataRibbonForm);

@@ -60,6 +60,7 @@ struct TRibbonTab {
 // A ribbon tab form as designed: its tabs with toolbars (owned here until
 // merged) and, for the common form, the quick-access toolbar.
 struct TRibbonTabForm {
+  virtual ~TRibbonTabForm() = default;
   struct TTab {
     std::string Caption;
     int Tag = 0;

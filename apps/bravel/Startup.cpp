@@ -28,6 +28,7 @@
 #include "designers/DesignedForm.h"
 #include "designers/WebDocument.h"
 #include "designers/WebDocumentItem.h"
+#include "designers/WebMethod.h"
 #include "designers/gui/DesignerFrame.h"
 #include "editor/gui/Memo.h"
 #include "editor/gui/SearchDialogs.h"
@@ -343,6 +344,7 @@ TStartup::TStartup(int &argc, char **argv) {
     // order when the main window builds its ribbon.
     shell::RegisterShellRibbonForms(shell::RibbonManager());
     shell::RibbonManager().RegisterRibbonFactory(shell::MakeFormDesignerRibbonForm);
+    shell::RibbonManager().RegisterRibbonFactory(shell::MakeWebMethodDesignerRibbonForm);
     // Theme changes reach the robots; the manager itself is made, and the
     // installed themes read, on first use.
     themes::SetThemeEventSink(SendThemeEvent);
@@ -352,6 +354,7 @@ TStartup::TStartup(int &argc, char **argv) {
     // laid out as floating blocks.
     controls::Initialize({});
     designers::RegisterWebDocumentClass();
+    designers::RegisterWebMethodClasses();
     controls::SetSubFormServices(ProjectSubFormServices());
     FControlsStarted = true;
     // The project side: its services show the environment's boxes and the

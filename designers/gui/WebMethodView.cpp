@@ -2,15 +2,14 @@
 #include "designers/gui/WebMethodView.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "designers/WebMethod.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace bravel::designers::gui {
 
@@ -38,15 +37,6 @@ TWebMethodView::TWebMethodView(TWebMethodDesignerFrame &frame, QWidget *parent) 
   form->addRow("Remote host", FRemoteHost);
   form->addRow("Web method", FWebMethod);
   layout->addLayout(form);
-  auto *buttons = new QHBoxLayout;
-  auto *add = new QPushButton("Add Parameter", this);
-  add->setObjectName("AddParameter");
-  auto *remove = new QPushButton("Remove Parameter", this);
-  remove->setObjectName("RemoveParameter");
-  buttons->addWidget(add);
-  buttons->addWidget(remove);
-  buttons->addStretch();
-  layout->addLayout(buttons);
   FGrid = new TParameterGrid(0, colCount, this);
   FGrid->setObjectName("Parameters");
   FGrid->setHorizontalHeaderLabels({"Name", "Type", "In/Out", "Default value", "Description"});
@@ -63,8 +53,6 @@ TWebMethodView::TWebMethodView(TWebMethodDesignerFrame &frame, QWidget *parent) 
     FFrame.Design.WebMethod = text.toStdString();
     FFrame.SetModified(true);
   });
-  connect(add, &QPushButton::clicked, this, [this] { AddParameter(); });
-  connect(remove, &QPushButton::clicked, this, [this] { RemoveParameter(); });
   connect(FGrid, &QTableWidget::cellChanged, this, [this](int row, int column) { CellChanged(row, column); });
   // The frame and this view go in either order when the editor closes:
   // the frame's hooks check that the view is still there, and the view
@@ -74,11 +62,7 @@ TWebMethodView::TWebMethodView(TWebMethodDesignerFrame &frame, QWidget *parent) 
     if (self)
       self->Fill();
   };
-  // Moving off the cell commits what its editor holds.
-  FFrame.OnFlush = [self] {
-    if (self && static_cast<TParameterGrid *>(self->FGrid)->Editing())
-      self->FGrid->setCurrentIndex(QModelIndex());
-  };
+  FFrame.OnFlush = [self] { return !self || self->EndEdit(); };
   Fill();
 }
 
@@ -99,15 +83,40 @@ void TWebMethodView::Fill() {
   FFilling = false;
 }
 
+bool TWebMethodView::EndEdit() {
+  auto *grid = static_cast<TParameterGrid *>(FGrid);
+  if (!grid->Editing())
+    return true;
+  const QModelIndex at = FGrid->currentIndex();
+  FRefused = false;
+  // Moving off the cell commits what its editor holds.
+  FGrid->setCurrentIndex(QModelIndex());
+  if (!FRefused)
+    return true;
+  FGrid->setCurrentIndex(at);
+  FGrid->edit(at);
+  return false;
+}
+
 void TWebMethodView::CellChanged(int row, int column) {
   if (FFilling || row < 0 || row >= FFrame.Parameters.Count())
     return;
   foundation::TWebParameter &parameter = *FFrame.Parameters[row];
   std::string text = FGrid->item(row, column)->text().toStdString();
   switch (column) {
-  case colName:
+  case colName: {
+    // A parameter needs a name of its own.
+    const foundation::TWebParameter *other = FFrame.Parameters.FindByName(text);
+    if (rtl::Trim(text).empty() || (other && other != &parameter)) {
+      FRefused = true;
+      FFilling = true;
+      FGrid->item(row, column)->setText(Q(parameter.Name()));
+      FFilling = false;
+      return;
+    }
     parameter.SetName(text);
     break;
+  }
   case colType:
     parameter.SetDataType(text);
     break;

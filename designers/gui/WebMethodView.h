@@ -23,11 +23,15 @@ public:
   // The grid's columns.
   enum : int { colName, colType, colInOut, colValue, colDescription, colCount };
 
-  // What the Add and Remove buttons do: a new "String" parameter named
-  // "Param" and the first free number, selected; the current one removed.
+  // What the ribbon's Add and Remove Parameter commands do: a new
+  // "String" parameter named "Param" and the first free number, selected;
+  // the current one removed.
   void AddParameter();
   void RemoveParameter();
   void Fill();
+  // Commits an edit open in the grid; false when the grid refused it (a
+  // blank name or one another parameter has), the edit open again on it.
+  bool EndEdit();
 
   QLineEdit *RemoteHost() const { return FRemoteHost; }
   QLineEdit *WebMethod() const { return FWebMethod; }
@@ -40,6 +44,7 @@ private:
   QLineEdit *FWebMethod = nullptr;
   QTableWidget *FGrid = nullptr;
   bool FFilling = false;
+  bool FRefused = false;
 };
 
 } // namespace bravel::designers::gui

@@ -1,9 +1,14 @@
 // Web actions rendered as statements, refreshed from their library action,
 // and the web method item's facts and parameters, open and closed.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
+#include "controls/Startup.h"
+#include "controls/WebControlFactory.h"
 #include "designers/DesignedForm.h"
 #include "designers/WebMethod.h"
+#include "platform/component/ClassRegistry.h"
 #include "foundation/XMLIniFile.h"
 #include "project/ItemKinds.h"
 #include "project/ProjectItemData.h"
@@ -197,7 +202,7 @@ TEST_F(WebMethodTest, TheOpenFrameAnswersAndIsSavedWithTheRecord) {
   method.Open(false, 0);
   TWebMethodDesignerFrame *frame = method.DesignerFrame();
   ASSERT_NE(frame, nullptr);
-  EXPECT_EQ(frame->Design.Name, "Quote");
+  EXPECT_EQ(frame->Design.Name(), "Quote");
   frame->Design.RemoteHost = "quotes.test";
   frame->Design.WebMethod = "GetQuote";
   AddMethodParameter(frame->Parameters, "Symbol", "String", "ACME");
@@ -233,6 +238,62 @@ TEST_F(WebMethodTest, TheOpenFrameAnswersAndIsSavedWithTheRecord) {
   ASSERT_NE(method.DesignerFrame(), nullptr);
   EXPECT_EQ(method.DesignerFrame()->Design.RemoteHost, "quotes.test");
   EXPECT_EQ(method.DesignerFrame()->Parameters.Count(), 1);
+}
+
+TEST(TWebWebMethod, TakesOnlyANameThatPassesTheNameCheck) {
+  component::TComponent form;
+  TWebWebMethod method(&form);
+  auto *other = new component::TComponent(&form);
+  other->SetName("Taken");
+  EXPECT_EQ(method.Name(), "WebMethod");
+  const struct {
+    const char *Name;
+    const char *Result;
+  } cases[] = {
+      {"Quote", "Quote"},           {"", "Quote"},           {"1st", "Quote"},     {"a/b", "Quote"},
+      {"Taken", "Quote"},           {"GetRate_2", "GetRate_2"}, {"@x y", "x y"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    method.SetName(c.Name);
+    EXPECT_EQ(method.Name(), c.Result);
+  }
+}
+
+TEST(RegisterWebMethodClasses, RegistersTheRunTimeClassWithoutEmitterKindsOrStylesAndHidesName) {
+  component::RegisterComponentClasses();
+  RegisterWebMethodClasses();
+  RegisterWebMethodClasses();
+  component::TClassRegistry &registry = component::TClassRegistry::Instance();
+  const component::TClassInfo *runTime = registry.FindClass("WebMethod");
+  ASSERT_NE(runTime, nullptr);
+  EXPECT_TRUE(runTime->InheritsFrom(*registry.FindClass("TWebWebMethod")));
+  std::string name = "WebMethod";
+  const controls::TWebControlInfo *info = controls::WebControlFactory().FindControlClass(name);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->ControlClass, runTime);
+  EXPECT_EQ(info->EmitterClass, nullptr);
+  EXPECT_EQ(info->DocumentKinds, 0);
+  EXPECT_FALSE(info->ShownInStyleEditor);
+  EXPECT_FALSE(info->SystemStyles);
+  std::vector<const controls::TWebControlInfo *> all;
+  controls::WebControlFactory().GetControls(all);
+  EXPECT_EQ(std::count(all.begin(), all.end(), info), 1);
+  EXPECT_TRUE(controls::IsPropertyHidden(*runTime, "Name"));
+  EXPECT_FALSE(controls::IsPropertyHidden(*runTime, "RemoteHost"));
+
+  // A stored object of the run-time class comes back with its host and method.
+  std::unique_ptr<component::TPersistent> made(runTime->Create(nullptr));
+  auto *method = dynamic_cast<WebMethod *>(made.get());
+  ASSERT_NE(method, nullptr);
+  EXPECT_EQ(method->Name(), "WebMethod");
+  const component::TPropertyInfo *host = runTime->FindProperty("RemoteHost");
+  const component::TPropertyInfo *call = runTime->FindProperty("WebMethod");
+  ASSERT_TRUE(host && call);
+  host->Set(*method, std::string("rates.test"));
+  call->Set(*method, std::string("GetRate"));
+  EXPECT_EQ(method->RemoteHost, "rates.test");
+  EXPECT_EQ(std::get<std::string>(call->Get(*method)), "GetRate");
 }
 
 } // namespace

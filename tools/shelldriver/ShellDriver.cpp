@@ -131,6 +131,7 @@
 //                              edit named NAME, replacing its text
 //   fieldclick NAME            clicks the main window's button named NAME
 //   fieldcell NAME ROW COL TEXT  sets a cell of the main window's table NAME
+//   fieldedit NAME ROW COL TEXT  types TEXT into that cell's editor, left open
 //   probe WORD                 the colour the code editor draws WORD's first
 //                              occurrence in (key probe.WORD, "#rrggbb")
 //   dialog [NAME=VALUE...] [shot FILE] ok|cancel|all|press BUTTON|click BUTTON
@@ -1241,7 +1242,29 @@ void UseMainWindowField(const std::string &command, const std::vector<std::strin
     QTableWidgetItem *cell = table ? table->item(row, column) : nullptr;
     if (!cell)
       throw bravel::rtl::Exception("no such cell: " + line);
-    cell->setText(QString::fromStdString(Rest(line, 4)));
+    if (command == "fieldcell")
+      cell->setText(QString::fromStdString(Rest(line, 4)));
+    else {
+      // The cell's editor may be open already (a refused edit stays open).
+      const auto openEditor = [table] {
+        QLineEdit *editor = nullptr;
+        for (QLineEdit *open : table->findChildren<QLineEdit *>())
+          if (open->isVisible())
+            editor = open;
+        return editor;
+      };
+      QLineEdit *editor = table->currentItem() == cell ? openEditor() : nullptr;
+      if (!editor) {
+        table->setCurrentItem(cell);
+        table->editItem(cell);
+        editor = openEditor();
+      }
+      if (!editor)
+        throw bravel::rtl::Exception("no cell editor: " + line);
+      editor->selectAll();
+      QTest::keyClick(editor, Qt::Key_Delete);
+      QTest::keyClicks(editor, QString::fromStdString(Rest(line, 4)));
+    }
   }
   QApplication::processEvents();
 }
@@ -2138,7 +2161,7 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         Shutdown(driver);
     } else if (command == "type" || command == "typekeys")
       TypeIntoEditor(Rest(line, 1), command == "typekeys");
-    else if (command == "fieldtype" || command == "fieldclick" || command == "fieldcell")
+    else if (command == "fieldtype" || command == "fieldclick" || command == "fieldcell" || command == "fieldedit")
       UseMainWindowField(command, words, line);
     else if (command == "probe")
       driver.Probes[words.at(1)] = ProbeWord(words.at(1));
