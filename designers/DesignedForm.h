@@ -24,6 +24,8 @@ class TProjectItemEditor;
 
 namespace bravel::designers {
 
+class TDocumentBandSet;
+
 // The record's stream that holds the design.
 inline constexpr int DesignStream = 1;
 
@@ -51,6 +53,8 @@ public:
   // µm.
   virtual int32_t ContentWidth() = 0;
   virtual int32_t ContentHeight() = 0;
+  // A form's or report's bands and groups, nullptr when the design shows none.
+  virtual TDocumentBandSet *DocumentBands() { return nullptr; }
 };
 
 // The item of every visually designed kind. Questions are answered from the

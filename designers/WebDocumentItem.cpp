@@ -9,6 +9,7 @@
 #include "controls/FormSection.h"
 #include "controls/Startup.h"
 #include "controls/SubForm.h"
+#include "designers/DocumentBands.h"
 #include "designers/WebDocument.h"
 #include "designers/WebForm.h"
 #include "foundation/BRUtils.h"
@@ -25,6 +26,10 @@ namespace bravel::designers {
 namespace {
 
 constexpr const char *FastLookup = "FastLookup";
+constexpr const char *ControlsSection = "FastLookup - Ctrls";
+constexpr const char *BindingSectionPrefix = "FastLookup - Binding ";
+constexpr const char *AdaptersSection = "Control Adapters";
+constexpr const char *QueryPortsSection = "FastLookup - Query Ports";
 // The stored parameter list: "DocumentWebParameters" and its entries.
 constexpr const char *ParametersPrefix = "Document";
 
@@ -106,6 +111,81 @@ private:
   bool &FFlag;
 };
 
+// Every component the design owns, depth first through owned components.
+template <class F> void ForEachComponent(component::TComponent *owner, F visit) {
+  if (!owner)
+    return;
+  for (int i = 0; i < owner->ComponentCount(); ++i) {
+    component::TComponent *child = owner->Components(i);
+    visit(*child);
+    ForEachComponent(child, visit);
+  }
+}
+
+// A published text property of the component's class; empty when it has
+// none.
+std::string PublishedText(const component::TComponent &object, const char *name) {
+  const component::TClassInfo *cls = object.RuntimeClass() ? object.RuntimeClass() : object.ClassInfo();
+  const component::TPropertyInfo *property = cls ? cls->FindProperty(name) : nullptr;
+  if (!property || !property->Get || property->Kind != component::TPropertyKind::pkString)
+    return {};
+  const component::TValue value = property->Get(object);
+  const std::string *text = std::get_if<std::string>(&value);
+  return text ? *text : std::string();
+}
+
+// The lines of a text, CR LF or LF between them; empty lines kept, none for
+// an empty text.
+std::vector<std::string> AllLines(const std::string &text) {
+  std::vector<std::string> lines;
+  if (text.empty())
+    return lines;
+  size_t from = 0;
+  while (true) {
+    size_t end = text.find('\n', from);
+    std::string line = text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    lines.push_back(line);
+    if (end == std::string::npos)
+      break;
+    from = end + 1;
+  }
+  return lines;
+}
+
+// A stored list: "Count" and key + n in the section.
+std::vector<std::string> ReadList(foundation::TXMLIniFile &file, const std::string &section, const char *key,
+                                  bool keepEmpty) {
+  std::vector<std::string> lines;
+  const int32_t count = file.ReadInteger(section, "Count", 0);
+  for (int32_t n = 0; n < count; ++n) {
+    std::string line = file.ReadString(section, key + std::to_string(n), "");
+    if (keepEmpty || !line.empty())
+      lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+void WriteList(foundation::TXMLIniFile &file, const std::string &section, const char *key,
+               const std::vector<std::string> &lines) {
+  file.EraseSection(section);
+  file.WriteInteger(section, "Count", int32_t(lines.size()));
+  for (size_t n = 0; n < lines.size(); ++n)
+    file.WriteString(section, key + std::to_string(n), lines[n]);
+}
+
+// The control name of a "Name|DataField|BandKind" line.
+std::string ControlNameOf(const std::string &line) { return line.substr(0, line.find('|')); }
+
+// The source of each "source=component" entry.
+std::vector<std::string> LookupSourcesOf(const std::string &lookups) {
+  std::vector<std::string> sources;
+  for (const std::string &entry : CommaParts(lookups))
+    sources.push_back(entry.substr(0, entry.find('=')));
+  return sources;
+}
+
 } // namespace
 
 void TPagesFormsGraph::AddParentForm(const std::string &form, const std::string &parent) {
@@ -143,6 +223,189 @@ bool TPagesFormsGraph::Contains(const std::string &a, const std::string &b) cons
 
 TBRWebDocument::TBRWebDocument(project::TBRProject *project, std::string name, uint8_t kind)
     : TBRDesignedForm(project, std::move(name), kind) {}
+
+TBRWebDocument::~TBRWebDocument() = default;
+
+TWebDocument *TBRWebDocument::GetDocument() {
+  if (!Surface()) {
+    FDocument.reset();
+    FDocumentSurface = nullptr;
+    return nullptr;
+  }
+  if (!FDocument || FDocumentSurface != Surface()) {
+    FDocument = std::make_unique<TWebDocument>();
+    FDocumentSurface = Surface();
+    if (foundation::TXMLIniFile *header = Data->GetHeader()) {
+      FDocument->SetLoading(true);
+      FDocument->SetDataSource(header->ReadString(FastLookup, "DataSource", ""));
+      FDocument->SpecialBinding() = ReadList(*header, QueryPortsSection, "Line", true);
+      FDocument->SetLoading(false);
+    }
+  }
+  FDocument->SetRoot(Surface()->DesignRoot());
+  return FDocument.get();
+}
+
+std::string TBRWebDocument::GetDataSourceName() {
+  if (TWebDocument *document = GetDocument())
+    return document->DataSource();
+  foundation::TXMLIniFile *header = Data->GetHeader();
+  return header ? header->ReadString(FastLookup, "DataSource", "") : std::string();
+}
+
+std::string TBRWebDocument::OpenLookupDataSources() {
+  std::string text;
+  ForEachComponent(Surface()->DesignRoot(), [&](component::TComponent &object) {
+    const std::string source = PublishedText(object, "LookupDataSource");
+    if (!source.empty())
+      text += (text.empty() ? "" : ",") + source + "=" + object.Name();
+  });
+  return text;
+}
+
+std::string TBRWebDocument::GetLookupDataSources() {
+  return OpenOrStored("LookupDataSources", &TBRWebDocument::OpenLookupDataSources);
+}
+
+std::string TBRWebDocument::OpenHTMLHeaders() { return GetDocument()->GetHTMLHeaders(); }
+
+std::string TBRWebDocument::GetHTMLHeaders() { return OpenOrStored("HTMLHeaders", &TBRWebDocument::OpenHTMLHeaders); }
+
+void TBRWebDocument::OpenControlNames(std::vector<std::string> &list) {
+  ForEachComponent(Surface()->DesignRoot(), [&](component::TComponent &object) {
+    const std::string field = PublishedText(object, "DataField");
+    if (field.empty())
+      return;
+    int kind = controls::btDetail;
+    if (auto *band = dynamic_cast<controls::TWebBand *>(BandOfComponent(&object)))
+      kind = band->BandTypeValue();
+    list.push_back(object.Name() + "|" + field + "|" + std::to_string(kind));
+  });
+}
+
+void TBRWebDocument::GetControlNames(std::vector<std::string> &list) {
+  list.clear();
+  if (Surface())
+    OpenControlNames(list);
+  else if (foundation::TXMLIniFile *header = Data->GetHeader())
+    list = ReadList(*header, ControlsSection, "Ctrl", false);
+}
+
+void TBRWebDocument::OpenControlAdapters(std::vector<std::string> &list) {
+  ForEachComponent(Surface()->DesignRoot(), [&](component::TComponent &object) {
+    const std::string adapter = PublishedText(object, "AdapterName");
+    if (!adapter.empty())
+      list.push_back(adapter + "|" + PublishedText(object, "AdaptedControlName"));
+  });
+}
+
+void TBRWebDocument::GetControlAdapters(std::vector<std::string> &list) {
+  list.clear();
+  if (Surface())
+    OpenControlAdapters(list);
+  else if (foundation::TXMLIniFile *header = Data->GetHeader())
+    list = ReadList(*header, AdaptersSection, "AdpCtrl", false);
+}
+
+void TBRWebDocument::GetQueryPorts(std::vector<std::string> &list) {
+  list.clear();
+  if (TWebDocument *document = GetDocument())
+    list = document->SpecialBinding();
+  else if (foundation::TXMLIniFile *header = Data->GetHeader())
+    list = ReadList(*header, QueryPortsSection, "Line", true);
+}
+
+void TBRWebDocument::GetControlBindings(const std::string &controlName, std::vector<std::string> &list) {
+  list.clear();
+  if (Surface()) {
+    component::TComponent *found = nullptr;
+    ForEachComponent(Surface()->DesignRoot(), [&](component::TComponent &object) {
+      if (!found && rtl::SameText(object.Name(), controlName))
+        found = &object;
+    });
+    if (found)
+      list = AllLines(PublishedText(*found, "SpecialBinding"));
+    return;
+  }
+  if (foundation::TXMLIniFile *header = Data->GetHeader())
+    list = ReadList(*header, BindingSectionPrefix + controlName, "Line", true);
+}
+
+void TBRWebDocument::GetGroups(const std::array<std::unique_ptr<TDocumentGroup>, 10> &groups) {
+  TDocumentBandSet *bands = Surface() ? Surface()->DocumentBands() : nullptr;
+  foundation::TXMLIniFile *header = Data->GetHeader();
+  for (const std::unique_ptr<TDocumentGroup> &group : groups) {
+    if (!group)
+      continue;
+    if (!bands) {
+      if (header)
+        group->LoadFrom(*header);
+      continue;
+    }
+    for (const std::unique_ptr<TDocumentGroup> &own : bands->Groups)
+      if (own && own->Number == group->Number) {
+        group->SortStyle = own->SortStyle;
+        group->ShowHeaderFooter = own->ShowHeaderFooter;
+        group->KeepTogether = own->KeepTogether;
+        group->SetDataField(own->DataField);
+      }
+  }
+}
+
+project::TBRProjectItem *TBRWebDocument::FindQueryOrTable(const std::string &name) {
+  if (!Project || name.empty())
+    return nullptr;
+  if (project::TBRProjectItem *table = Project->FindTable(name))
+    return table;
+  return Project->FindQuery(name);
+}
+
+void TBRWebDocument::DocumentChanged() {
+  if (Editor && Editor->DefaultFrame())
+    Editor->DefaultFrame()->SetModified(true);
+}
+
+void TBRWebDocument::RenameDataSource(const std::string &oldName, const std::string &newName) {
+  TWebDocument *document = GetDocument();
+  if (!document)
+    return;
+  const std::string before = document->DataSource();
+  document->RenameDataSource(oldName, newName);
+  if (document->DataSource() != before)
+    DocumentChanged();
+}
+
+void TBRWebDocument::RenameFormReferences(const std::string &oldName, const std::string &newName) {
+  if (TWebDocument *document = GetDocument())
+    document->RenameFormReferences(oldName, newName);
+}
+
+void TBRWebDocument::PassToDesignedForm(const std::string &oldName, const std::string &newName) {
+  TWebDocument *document = GetDocument();
+  if (!document)
+    return;
+  const std::string before = document->GetHyperLinks();
+  document->RenameHyperLinks(oldName, newName);
+  if (document->GetHyperLinks() != before)
+    DocumentChanged();
+}
+
+void TBRWebDocument::RenameClass(const std::string &oldName, const std::string &newName) {
+  TWebDocument *document = GetDocument();
+  if (document && document->ReplaceCustomControls(oldName, newName) > 0)
+    DocumentChanged();
+}
+
+void TBRWebDocument::ItemRenamed(const std::string &itemName) {
+  TWebDocument *document = GetDocument();
+  if (!document)
+    return;
+  bool lost = !document->DataSource().empty() && !FindQueryOrTable(document->DataSource());
+  for (const std::string &source : LookupSourcesOf(OpenLookupDataSources()))
+    lost = lost || !FindQueryOrTable(source);
+  if (lost)
+    RenameDataSource(itemName, "");
+}
 
 std::string TBRWebDocument::OpenOrStored(const char *key, std::string (TBRWebDocument::*open)()) {
   if (Surface())
@@ -218,6 +481,20 @@ void TBRWebDocument::OpenParameters(foundation::TWebParameterList &list) {
     list.AddParameter(foundation::wpkDataSource, "ContentLayout", "String", "In",
                       ContentLayoutName(form->GetContentLayout()), "Form data content layout", "");
   }
+  TWebDocument *document = GetDocument();
+  if (Kind != project::ikForm || !document || document->DataSource().empty())
+    return;
+  // The record paging of a form with a data source.
+  list.AddParameter(foundation::wpkDataSource, "PageSize", "Integer", "In", std::to_string(document->GetPageSize()),
+                    "Number of records per request", "");
+  list.AddParameter(foundation::wpkDataSource, "StartingOffset", "Integer", "In/Out", "0",
+                    "Starting index of first record in current State", "");
+  list.AddParameter(foundation::wpkDataSource, "SQLFilter", "String", "In", document->SQLFilter(),
+                    "Dynamic filter applied to underlying dataset", "");
+  list.AddParameter(foundation::wpkDataSource, "RecordCount", "Integer", "Out", "",
+                    "Total number of records in data source", "");
+  list.AddParameter(foundation::wpkDataSource, "UIDField", "String", "Out", "", "Field used to uniquely identify records",
+                    "");
 }
 
 void TBRWebDocument::GetParameters(foundation::TWebParameterList &list) {
@@ -226,8 +503,16 @@ void TBRWebDocument::GetParameters(foundation::TWebParameterList &list) {
     OpenParameters(list);
     return;
   }
-  if (foundation::TXMLIniFile *header = Data->GetHeader())
-    list.LoadFromIni(*header, ParametersPrefix);
+  foundation::TXMLIniFile *header = Data->GetHeader();
+  if (!header)
+    return;
+  list.LoadFromIni(*header, ParametersPrefix);
+  // A form without a data source has no record paging.
+  if (Kind == project::ikForm && header->ReadString(FastLookup, "DataSource", "").empty())
+    for (const char *name : {"PageSize", "StartingOffset", "SQLFilter", "RecordCount", "UIDField"})
+      for (int i = list.Count() - 1; i >= 0; --i)
+        if (rtl::SameText(list[i]->Name(), name))
+          list.Delete(i);
 }
 
 void TBRWebDocument::SaveToRecord() {
@@ -235,9 +520,35 @@ void TBRWebDocument::SaveToRecord() {
   foundation::TXMLIniFile *header = Data->GetHeader();
   if (!header || !Surface())
     return;
+  TWebDocument &document = *GetDocument();
+  header->WriteString(FastLookup, "DataSource", document.DataSource());
   header->WriteString(FastLookup, "ChildForms", OpenChildForms());
   header->WriteString(FastLookup, "SubForms", OpenSubForms());
+  header->WriteString(FastLookup, "HTMLHeaders", OpenHTMLHeaders());
   header->WriteString(FastLookup, "HyperLinks", OpenHyperLinks());
+  header->WriteString(FastLookup, "LookupDataSources", OpenLookupDataSources());
+  // The bound controls with a binding section each (the sections of
+  // controls no longer bound go).
+  for (const std::string &line : ReadList(*header, ControlsSection, "Ctrl", false))
+    header->EraseSection(BindingSectionPrefix + ControlNameOf(line));
+  std::vector<std::string> lines;
+  OpenControlNames(lines);
+  if (lines.empty())
+    header->EraseSection(ControlsSection);
+  else
+    WriteList(*header, ControlsSection, "Ctrl", lines);
+  for (const std::string &line : lines) {
+    std::vector<std::string> bindings;
+    GetControlBindings(ControlNameOf(line), bindings);
+    WriteList(*header, BindingSectionPrefix + ControlNameOf(line), "Line", bindings);
+  }
+  lines.clear();
+  OpenControlAdapters(lines);
+  if (lines.empty())
+    header->EraseSection(AdaptersSection);
+  else
+    WriteList(*header, AdaptersSection, "AdpCtrl", lines);
+  WriteList(*header, QueryPortsSection, "Line", document.SpecialBinding());
   foundation::TWebParameterList parameters;
   OpenParameters(parameters);
   parameters.SaveToIni(*header, ParametersPrefix);

@@ -1,8 +1,11 @@
 // The item of forms and reports: the facts others ask about a document
-// (sub-forms, hyperlinks, parameters) answered from the open surface or the
-// record's stored facts, and whether embedding a form would make a cycle.
+// (data source, sub-forms, hyperlinks, data-bound controls, bindings,
+// groups, parameters) answered from the open surface or the record's stored
+// facts, the renames passed into the open document, and whether embedding
+// a form would make a cycle.
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +15,9 @@
 #include "foundation/WebParameterList.h"
 
 namespace bravel::designers {
+
+class TDocumentGroup;
+class TWebDocument;
 
 // Which forms are shown inside which (from the pages' states). Main thread.
 class TPagesFormsGraph {
@@ -34,8 +40,51 @@ private:
 class TBRWebDocument : public TBRDesignedForm {
 public:
   TBRWebDocument(project::TBRProject *project, std::string name, uint8_t kind);
+  ~TBRWebDocument() override;
 
   void SaveToRecord() override;
+
+  // The open item's document: its design is the open surface's; its
+  // settings (data source, SQL filter, query ports), which no design
+  // stores yet, start from the record's facts when the editor opens and
+  // are written back at every save. nullptr while closed.
+  TWebDocument *GetDocument();
+
+  std::string GetDataSourceName();
+  // "LookupSource=Control" for every control with a lookup data source,
+  // joined by ",".
+  std::string GetLookupDataSources();
+  // The controls' HTML header texts, a line each.
+  std::string GetHTMLHeaders();
+  // "Name|DataField|BandKind" for every control bound to a field (depth
+  // first; band kind 12 for a control in no band).
+  void GetControlNames(std::vector<std::string> &list);
+  // "AdapterName|AdaptedControlName" for every adapted control.
+  void GetControlAdapters(std::vector<std::string> &list);
+  // The document's query-port lines (empty lines kept).
+  void GetQueryPorts(std::vector<std::string> &list);
+  // The binding lines of the named control (its "SpecialBinding").
+  void GetControlBindings(const std::string &controlName, std::vector<std::string> &list);
+  // Each given group takes the sort style, show flag, keep-together flag
+  // and data field of the open design's group of its level; closed (or a
+  // form showing no bands), each reads its stored section.
+  void GetGroups(const std::array<std::unique_ptr<TDocumentGroup>, 10> &groups);
+  // The project's table of that name, else its query; nullptr without.
+  project::TBRProjectItem *FindQueryOrTable(const std::string &name);
+  project::TBRProjectItem *GetDataSourceQuery() { return FindQueryOrTable(GetDataSourceName()); }
+
+  // Passed into the open document (nothing while closed); each marks the
+  // item changed when it changed something.
+  void RenameDataSource(const std::string &oldName, const std::string &newName);
+  void RenameFormReferences(const std::string &oldName, const std::string &newName);
+  // A page renamed: the controls' hyperlinks follow.
+  void PassToDesignedForm(const std::string &oldName, const std::string &newName);
+  // A custom control class renamed: its controls become the new class.
+  void RenameClass(const std::string &oldName, const std::string &newName);
+  // Another item of the project was renamed or removed (itemName is its
+  // old name): when the data source or a lookup source is no longer found,
+  // the open document lets go of a data source of that name.
+  void ItemRenamed(const std::string &itemName);
 
   // The forms the sub-forms show, each once, joined by ",".
   std::string GetChildForms();
@@ -63,6 +112,14 @@ private:
   std::string OpenSubForms();
   std::string OpenHyperLinks();
   void OpenParameters(foundation::TWebParameterList &list);
+  void OpenControlNames(std::vector<std::string> &list);
+  void OpenControlAdapters(std::vector<std::string> &list);
+  std::string OpenLookupDataSources();
+  std::string OpenHTMLHeaders();
+  // Marks the open item changed.
+  void DocumentChanged();
+  std::unique_ptr<TWebDocument> FDocument;
+  TDesignSurfaceLink *FDocumentSurface = nullptr;
   bool FInUsesSubForm = false;
   bool FInSubFormPlacements = false;
 };

@@ -78,6 +78,7 @@ public:
 
   controls::TBRWinContainer *DesignRoot() override;
   int32_t ContentWidth() override;
+  TDocumentBandSet *DocumentBands() override { return FBands.get(); }
   int32_t ContentHeight() override;
 
   // The frame's window, made on first use inside parent.

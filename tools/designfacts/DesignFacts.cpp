@@ -5,7 +5,9 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
+#include <memory>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "database/Database.h"
 #include "database/FileSystemStorage.h"
 #include "designers/DesignedForm.h"
+#include "designers/DocumentBands.h"
 #include "designers/WebDocumentItem.h"
 #include "designers/WebForm.h"
 #include "designers/WebPage.h"
@@ -71,6 +74,38 @@ std::string Facts(designers::TBRDesignedForm &item) {
     text += "  state forms: " + Join(page->GetStateForms()) + "\n";
   }
   if (auto *document = dynamic_cast<designers::TBRWebDocument *>(&item)) {
+    text += "  data source: " + document->GetDataSourceName() + "\n";
+    text += "  lookup sources: " + document->GetLookupDataSources() + "\n";
+    text += "  HTML headers: " + Lines(document->GetHTMLHeaders()) + "\n";
+    std::vector<std::string> list;
+    document->GetControlNames(list);
+    text += "  bound controls: " + Join(list) + "\n";
+    text += "  control bindings:";
+    for (const std::string &line : std::vector<std::string>(list)) {
+      std::vector<std::string> bindings;
+      document->GetControlBindings(line.substr(0, line.find('|')), bindings);
+      text += " " + line.substr(0, line.find('|')) + "=[" + Join(bindings) + "]";
+    }
+    text += "\n";
+    document->GetControlAdapters(list);
+    text += "  control adapters: " + Join(list) + "\n";
+    document->GetQueryPorts(list);
+    text += "  query ports:";
+    for (const std::string &line : list)
+      text += " [" + line + "]";
+    text += "\n";
+    // The grouping levels that are set.
+    std::array<std::unique_ptr<designers::TDocumentGroup>, 10> groups;
+    for (int level = 0; level < 10; ++level)
+      groups[size_t(level)] = std::make_unique<designers::TDocumentGroup>(level);
+    document->GetGroups(groups);
+    text += "  groups:";
+    for (const auto &group : groups)
+      if (!group->DataField.empty() || group->ShowHeaderFooter)
+        text += " " + std::to_string(group->Number) + ":" + group->DataField + "/" +
+                std::to_string(group->ShowHeaderFooter) + "/" + std::to_string(group->SortStyle) + "/" +
+                std::to_string(group->KeepTogether);
+    text += "\n";
     text += "  child forms: " + document->GetChildForms() + "\n";
     text += "  sub-forms: " + Lines(document->GetSubForms()) + "\n";
     text += "  hyperlinks: " + document->GetHyperLinks() + "\n";

@@ -1,0 +1,216 @@
+// A form's or report's facts from its open designer: what a save writes
+// into the record is what the closed item answers, and renames reach the
+// open document.
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "controls/Band.h"
+#include "controls/Container.h"
+#include "controls/Control.h"
+#include "controls/Startup.h"
+#include "designers/DocumentBands.h"
+#include "designers/WebDocument.h"
+#include "designers/WebDocumentItem.h"
+#include "designers/WebForm.h"
+#include "designers/gui/DesignerFrame.h"
+#include "foundation/XMLIniFile.h"
+#include "platform/component/ClassRegistry.h"
+#include "project/ItemKinds.h"
+#include "project/ProjectItemData.h"
+#include "project/tests/ProjectFixture.h"
+
+namespace bravel::designers::gui {
+namespace {
+
+class WebDocumentFactsTest : public project::testing::ProjectFixture {
+protected:
+  void SetUp() override {
+    ProjectFixture::SetUp();
+    static bool registered = false;
+    if (!registered)
+      controls::Initialize({});
+    registered = true;
+    InstallDesigners();
+  }
+  void TearDown() override {
+    UninstallDesigners();
+    ProjectFixture::TearDown();
+  }
+  TBRWebDocument &AddDocument(const std::string &name, uint8_t kind) {
+    return dynamic_cast<TBRWebDocument &>(Project->AddItem(MakeDesignedItem(Project.get(), name, kind)));
+  }
+  TDesignedFormDesignerFrame &Open(TBRWebDocument &item) {
+    item.CreateEditor(nullptr);
+    auto &frame = static_cast<TBRDesignedFormEditor &>(*item.Editor).DesignerFrame();
+    frame.LoadFromRecord();
+    return frame;
+  }
+  // Writes header values into the stored record.
+  void Store(TBRWebDocument &item, const std::vector<std::array<std::string, 3>> &values) {
+    ASSERT_TRUE(item.Data->CheckOut(true, true));
+    for (const auto &[section, key, value] : values)
+      item.Data->GetHeader()->WriteString(section, key, value);
+    item.Data->CheckIn(false);
+  }
+  controls::TBRControl &Place(TDesignedFormDesignerFrame &frame, const char *cls, const std::string &name,
+                              component::TComponent *parent,
+                              const std::vector<std::pair<const char *, std::string>> &texts) {
+    auto *control = static_cast<controls::TBRControl *>(
+        component::TClassRegistry::Instance().FindClass(cls)->Create(frame.DesignRoot()));
+    control->SetName(name);
+    control->SetParentControl(parent ? parent : static_cast<component::TComponent *>(frame.DesignRoot()));
+    for (const auto &[property, value] : texts)
+      control->ClassInfo()->FindProperty(property)->Set(*control, value);
+    return *control;
+  }
+  struct TFacts {
+    std::string DataSource, Lookups, HTMLHeaders;
+    std::vector<std::string> Controls, Adapters, QueryPorts, Bindings;
+    std::array<std::string, 10> Groups;
+    bool operator==(const TFacts &) const = default;
+  };
+  static TFacts Facts(TBRWebDocument &item) {
+    TFacts facts;
+    facts.DataSource = item.GetDataSourceName();
+    facts.Lookups = item.GetLookupDataSources();
+    facts.HTMLHeaders = item.GetHTMLHeaders();
+    item.GetControlNames(facts.Controls);
+    item.GetControlAdapters(facts.Adapters);
+    item.GetQueryPorts(facts.QueryPorts);
+    item.GetControlBindings("NameEdit", facts.Bindings);
+    std::array<std::unique_ptr<TDocumentGroup>, 10> groups;
+    for (int i = 0; i < 10; ++i)
+      groups[size_t(i)] = std::make_unique<TDocumentGroup>(i);
+    item.GetGroups(groups);
+    for (int i = 0; i < 10; ++i)
+      facts.Groups[size_t(i)] = groups[size_t(i)]->DataField + "/" +
+                                std::to_string(groups[size_t(i)]->ShowHeaderFooter) + "/" +
+                                std::to_string(groups[size_t(i)]->SortStyle);
+    return facts;
+  }
+};
+
+TEST_F(WebDocumentFactsTest, TheSavedFactsAreTheOpenDocumentsAndStaleSectionsGo) {
+  TBRWebDocument &report = AddDocument("Invoice", project::ikReport);
+  // As an older save left them: a data source, query ports (an empty line
+  // among them), and a bound control and adapter that are gone since.
+  Store(report, {{"FastLookup", "DataSource", "Orders"},
+                 {"FastLookup - Query Ports", "Count", "3"},
+                 {"FastLookup - Query Ports", "Line0", "Customer=Name"},
+                 {"FastLookup - Query Ports", "Line2", "Total=Sum"},
+                 {"FastLookup - Ctrls", "Count", "1"},
+                 {"FastLookup - Ctrls", "Ctrl0", "OldEdit|Gone|12"},
+                 {"FastLookup - Binding OldEdit", "Count", "1"},
+                 {"Control Adapters", "Count", "1"},
+                 {"Control Adapters", "AdpCtrl0", "Old|Gone"}});
+  TDesignedFormDesignerFrame &frame = Open(report);
+  ASSERT_NE(frame.Bands(), nullptr);
+  controls::TWebBand *pageHeader = frame.Bands()->PageHeaderBand.Band;
+  ASSERT_NE(pageHeader, nullptr);
+  Place(frame, "TextEdit", "NameEdit", frame.Bands()->DetailBand.Band, {{"DataField", "Name"}});
+  Place(frame, "TextLabel", "Title", pageHeader, {{"DataField", "Title"}});
+  Place(frame, "TextLabel", "Plain", pageHeader, {});
+  Place(frame, "ComboBox", "CountryBox", nullptr, {{"DataField", "Country"}, {"LookupDataSource", "Countries"}});
+  Place(frame, "AdaptedControl", "Map", nullptr, {{"AdapterName", "MapAdapter"}, {"AdaptedControlName", "Map1"}});
+  frame.Bands()->Groups[2]->ShowHeaderFooter = true;
+  frame.Bands()->Groups[2]->SortStyle = 1;
+  frame.Bands()->Groups[2]->SetDataField("Country");
+
+  TFacts open = Facts(report);
+  EXPECT_EQ(open.DataSource, "Orders");
+  EXPECT_EQ(open.Lookups, "Countries=CountryBox");
+  EXPECT_EQ(open.Controls,
+            (std::vector<std::string>{"NameEdit|Name|12", "Title|Title|1", "CountryBox|Country|12"}));
+  EXPECT_EQ(open.Adapters, std::vector<std::string>{"MapAdapter|Map1"});
+  EXPECT_EQ(open.QueryPorts, (std::vector<std::string>{"Customer=Name", "", "Total=Sum"}));
+  EXPECT_EQ(open.Groups[2], "Country/1/1");
+  EXPECT_EQ(open.Groups[0], "/0/0");
+
+  frame.SetModified(true);
+  ASSERT_TRUE(report.Editor->Save());
+  report.Close(false);
+  ASSERT_EQ(report.GetDocument(), nullptr);
+  EXPECT_EQ(Facts(report), open);
+  foundation::TXMLIniFile &header = *report.Data->GetHeader();
+  EXPECT_FALSE(header.SectionExists("FastLookup - Binding OldEdit"));
+  EXPECT_EQ(header.ReadString("FastLookup - Binding NameEdit", "Count", ""), "0");
+  EXPECT_EQ(header.ReadString("FastLookup - Query Ports", "Count", ""), "3");
+
+  // Nothing bound any more: the lists' sections go, the query ports stay
+  // (written also when there are none).
+  TDesignedFormDesignerFrame &again = Open(report);
+  for (const char *name : {"NameEdit", "Title", "CountryBox", "Map"})
+    delete again.DesignRoot()->FindComponent(name);
+  report.GetDocument()->SpecialBinding().clear();
+  again.SetModified(true);
+  ASSERT_TRUE(report.Editor->Save());
+  report.Close(false);
+  EXPECT_FALSE(header.SectionExists("FastLookup - Ctrls"));
+  EXPECT_FALSE(header.SectionExists("Control Adapters"));
+  EXPECT_FALSE(header.SectionExists("FastLookup - Binding NameEdit"));
+  EXPECT_EQ(header.ReadString("FastLookup - Query Ports", "Count", ""), "0");
+  EXPECT_EQ(report.GetLookupDataSources(), "");
+}
+
+TEST_F(WebDocumentFactsTest, RenamesReachOnlyTheOpenDocument) {
+  TBRWebDocument &form = AddDocument("Orders", project::ikForm);
+  Store(form, {{"FastLookup", "DataSource", "Customers"}});
+  // Closed: nothing to pass a rename to.
+  form.RenameDataSource("Customers", "Clients");
+  EXPECT_EQ(form.GetDataSourceName(), "Customers");
+
+  TDesignedFormDesignerFrame &frame = Open(form);
+  Place(frame, "TextLabel", "Link", nullptr, {{"HyperLink", "Shop/[id]"}});
+  form.RenameDataSource("customers", "Clients");
+  EXPECT_EQ(form.GetDataSourceName(), "Clients");
+  EXPECT_TRUE(frame.Modified);
+  form.PassToDesignedForm("Shop", "Store");
+  EXPECT_EQ(form.GetHyperLinks(), "Store/[id]");
+  // The data source is no table or query of the project: a rename of
+  // another item of that name lets it go; one of another name keeps it.
+  form.ItemRenamed("Other");
+  EXPECT_EQ(form.GetDataSourceName(), "Clients");
+  form.ItemRenamed("Clients");
+  EXPECT_EQ(form.GetDataSourceName(), "");
+  ASSERT_TRUE(form.Editor->Save());
+  form.Close(false);
+  EXPECT_EQ(form.GetDataSourceName(), "");
+  EXPECT_EQ(form.GetHyperLinks(), "Store/[id]");
+}
+
+// A form with a data source pages its records; stored without one, the
+// paging parameters an older save kept are dropped.
+TEST_F(WebDocumentFactsTest, OnlyAFormWithADataSourceHasPagingParameters) {
+  TBRWebDocument &form = AddDocument("Orders", project::ikForm);
+  Store(form, {{"FastLookup", "DataSource", "Customers"}});
+  Open(form);
+  foundation::TWebParameterList list;
+  form.GetParameters(list);
+  std::string names;
+  for (int i = 0; i < list.Count(); ++i)
+    names += list[i]->Name() + "=" + list[i]->DefaultValue() + "/" + list[i]->InOut() + " ";
+  EXPECT_EQ(names, "ViewMode=vmSingle/In PageSize=10/In StartingOffset=0/In/Out SQLFilter=/In RecordCount=/Out "
+                   "UIDField=/Out ");
+  form.RenameDataSource("Customers", "");
+  form.Editor->DefaultFrame()->SetModified(true);
+  ASSERT_TRUE(form.Editor->Save());
+  form.Close(false);
+  // An older record: the paging parameters stored, the data source not.
+  ASSERT_TRUE(form.Data->CheckOut(true, true));
+  foundation::TWebParameterList stored;
+  stored.AddParameter(foundation::wpkDataSource, "ViewMode", "String", "In", "vmSingle", "", "");
+  stored.AddParameter(foundation::wpkDataSource, "PageSize", "Integer", "In", "10", "", "");
+  stored.AddParameter(foundation::wpkDataSource, "UIDField", "String", "Out", "", "", "");
+  stored.SaveToIni(*form.Data->GetHeader(), "Document");
+  form.Data->CheckIn(false);
+  form.GetParameters(list);
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list[0]->Name(), "ViewMode");
+}
+
+} // namespace
+} // namespace bravel::designers::gui
