@@ -65,6 +65,7 @@
 #include "shell/GlobalSearch.h"
 #include "shell/MainForm.h"
 #include "shell/RibbonActions.h"
+#include "shell/RibbonForms.h"
 #include "shell/RobotEvents.h"
 #include "shell/Splash.h"
 #include "shell/StatusbarManager.h"
@@ -171,7 +172,7 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
 
   // Classes found by name by the component streams.
   for (const char *name : {"TComponent", "TLocaleInfo", "TNumericLocale", "TDateTimeLocale", "TBRControl",
-                           "TBRContainer", "TBRWinContainer", "AdaptedControl"}) {
+                           "TBRContainer", "TBRWinContainer", "AdaptedControl", "WebMethod"}) {
     SCOPED_TRACE(name);
     EXPECT_NE(component::TClassRegistry::Instance().FindClass(name), nullptr);
   }
@@ -351,6 +352,15 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   EXPECT_EQ(shell::SplashScreen(), nullptr);
   EXPECT_EQ(shell::StatusbarManager()->StatusBar(), startup->MainForm()->statusBar());
   EXPECT_NE(shell::RibbonActionsIfMade(), nullptr);
+  // The web method designer's ribbon form is merged, its group shown with
+  // web methods.
+  ASSERT_NE(shell::WebMethodDesignerRibbonForm(), nullptr);
+  const shell::TRibbonToolbar *parameters = shell::RibbonManager().FindBar("Bar_WebMethod_Home_Parameters");
+  ASSERT_NE(parameters, nullptr);
+  EXPECT_EQ(parameters->Caption, "Parameters");
+  ASSERT_NE(shell::RibbonManager().ContextBars("WebMethod"), nullptr);
+  EXPECT_EQ(shell::RibbonManager().ContextBars("WebMethod")->front(), parameters);
+  EXPECT_EQ(shell::WebMethodDesignerRibbonForm()->PublishWSDLButton.Caption, "Hide");
 
   // The database layer writes to the Output panel and asks through the
   // environment's dialogs; no open project.
