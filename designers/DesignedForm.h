@@ -73,7 +73,8 @@ public:
   void SaveToRecord() override;
 
   TDesignSurfaceLink *Surface() const { return FSurface; }
-  void SetSurface(TDesignSurfaceLink *surface) { FSurface = surface; }
+  // The designer frame tells the item when its surface comes and goes.
+  virtual void SetSurface(TDesignSurfaceLink *surface) { FSurface = surface; }
 
   std::string GetStylesUsed();
   std::string GetWidgetsUsed();

@@ -226,15 +226,17 @@ TBRWebDocument::TBRWebDocument(project::TBRProject *project, std::string name, u
 
 TBRWebDocument::~TBRWebDocument() = default;
 
-TWebDocument *TBRWebDocument::GetDocument() {
-  if (!Surface()) {
+void TBRWebDocument::SetSurface(TDesignSurfaceLink *surface) {
+  if (surface != Surface())
     FDocument.reset();
-    FDocumentSurface = nullptr;
+  TBRDesignedForm::SetSurface(surface);
+}
+
+TWebDocument *TBRWebDocument::GetDocument() {
+  if (!Surface())
     return nullptr;
-  }
-  if (!FDocument || FDocumentSurface != Surface()) {
+  if (!FDocument) {
     FDocument = std::make_unique<TWebDocument>();
-    FDocumentSurface = Surface();
     if (foundation::TXMLIniFile *header = Data->GetHeader()) {
       FDocument->SetLoading(true);
       FDocument->SetDataSource(header->ReadString(FastLookup, "DataSource", ""));

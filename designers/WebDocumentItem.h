@@ -43,6 +43,8 @@ public:
   ~TBRWebDocument() override;
 
   void SaveToRecord() override;
+  // A new or no surface lets go of the open document.
+  void SetSurface(TDesignSurfaceLink *surface) override;
 
   // The open item's document: its design is the open surface's; its
   // settings (data source, SQL filter, query ports), which no design
@@ -119,7 +121,6 @@ private:
   // Marks the open item changed.
   void DocumentChanged();
   std::unique_ptr<TWebDocument> FDocument;
-  TDesignSurfaceLink *FDocumentSurface = nullptr;
   bool FInUsesSubForm = false;
   bool FInSubFormPlacements = false;
 };

@@ -163,7 +163,16 @@ TEST_F(WebDocumentFactsTest, RenamesReachOnlyTheOpenDocument) {
   form.RenameDataSource("Customers", "Clients");
   EXPECT_EQ(form.GetDataSourceName(), "Customers");
 
+  // Dropped changes: the next editor starts from the record again.
+  Open(form);
+  form.RenameDataSource("Customers", "Clients");
+  EXPECT_EQ(form.GetDataSourceName(), "Clients");
+  form.Editor->CloseAction = 1;
+  form.Close(false);
+  EXPECT_EQ(form.GetDataSourceName(), "Customers");
+
   TDesignedFormDesignerFrame &frame = Open(form);
+  EXPECT_EQ(form.GetDataSourceName(), "Customers");
   Place(frame, "TextLabel", "Link", nullptr, {{"HyperLink", "Shop/[id]"}});
   form.RenameDataSource("customers", "Clients");
   EXPECT_EQ(form.GetDataSourceName(), "Clients");
