@@ -7,6 +7,8 @@
 #include "controls/CustomControls.h"
 #include "controls/CustomPanel.h"
 #include "controls/Startup.h"
+#include "controls/SubForm.h"
+#include "controls/SubReport.h"
 #include "controls/WebControl.h"
 #include "platform/component/BinaryStream.h"
 #include "platform/component/ClassRegistry.h"
@@ -101,6 +103,21 @@ std::string HTMLHeaderOf(const controls::TBRControl &control) {
 }
 
 } // namespace
+
+bool TWebDocument::RenameFormReferences(const std::string &oldName, const std::string &newName) {
+  bool renamed = false;
+  ForEachOwnedControl(FRoot, [&](controls::TBRControl &control) {
+    if (auto *sub = dynamic_cast<controls::TWebSubForm *>(&control); sub && rtl::SameText(sub->Form(), oldName)) {
+      sub->SetForm(newName);
+      renamed = true;
+    } else if (auto *report = dynamic_cast<controls::TWebSubReport *>(&control);
+               report && rtl::SameText(report->Report(), oldName)) {
+      report->SetReport(newName);
+      renamed = true;
+    }
+  });
+  return renamed;
+}
 
 void TWebDocument::RenameHyperLinks(const std::string &oldName, const std::string &newName) {
   ForEachOwnedControl(FRoot, [&](controls::TBRControl &control) {

@@ -109,7 +109,9 @@ public:
   virtual std::string GetSubFormAssignments() const { return {}; }
   virtual std::string GetLookupDataSources() const { return {}; }
   virtual void ApplySubFormAssignments(const std::string &) {}
-  virtual void RenameFormReferences(const std::string &, const std::string &) {}
+  // A form or report renamed: the sub-forms and sub-reports showing it
+  // (without regard to case) show the new name; true when one did.
+  virtual bool RenameFormReferences(const std::string &oldName, const std::string &newName);
   virtual void RenameDataSource(const std::string &oldName, const std::string &newName);
   // Every control's hyperlink to the old page name is rewritten for the new
   // one, or cleared when newName is empty.

@@ -17,6 +17,7 @@
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
+#include "project/DependencyManager.h"
 #include "project/ItemKinds.h"
 #include "project/Project.h"
 #include "project/ProjectItemData.h"
@@ -378,8 +379,11 @@ void TBRWebDocument::RenameDataSource(const std::string &oldName, const std::str
 }
 
 void TBRWebDocument::RenameFormReferences(const std::string &oldName, const std::string &newName) {
-  if (TWebDocument *document = GetDocument())
-    document->RenameFormReferences(oldName, newName);
+  TWebDocument *document = GetDocument();
+  if (!document)
+    return;
+  if (document->RenameFormReferences(oldName, newName))
+    DocumentChanged();
 }
 
 void TBRWebDocument::PassToDesignedForm(const std::string &oldName, const std::string &newName) {
@@ -396,6 +400,22 @@ void TBRWebDocument::RenameClass(const std::string &oldName, const std::string &
   TWebDocument *document = GetDocument();
   if (document && document->ReplaceCustomControls(oldName, newName) > 0)
     DocumentChanged();
+}
+
+void TBRWebDocument::CarryRename(int dependencyKind, const std::string &oldName, const std::string &newName) {
+  switch (dependencyKind) {
+  case project::dkDataSource:
+    RenameDataSource(oldName, newName);
+    break;
+  case project::dkSubForm:
+    RenameFormReferences(oldName, newName);
+    break;
+  case project::dkHyperlink:
+    PassToDesignedForm(oldName, newName);
+    break;
+  default:
+    break;
+  }
 }
 
 void TBRWebDocument::ItemRenamed(const std::string &itemName) {

@@ -87,6 +87,10 @@ public:
   // old name): when the data source or a lookup source is no longer found,
   // the open document lets go of a data source of that name.
   void ItemRenamed(const std::string &itemName);
+  void Rename(const std::string &otherItemName) override { ItemRenamed(otherItemName); }
+  // Data and lookup sources, sub-forms and hyperlinks follow a renamed
+  // table or query, form or report, page into the open document.
+  void CarryRename(int dependencyKind, const std::string &oldName, const std::string &newName) override;
 
   // The forms the sub-forms show, each once, joined by ",".
   std::string GetChildForms();

@@ -294,6 +294,27 @@ void CarryInto(TDependencyManager &manager, TBRProjectItem &item, const std::str
       if (users[i] == DependencyLabel(kind))
         Rewrite(*user, kind, oldName, newName);
   }
+  // Open designs follow what they hold of the item, saved or not yet.
+  int kind = 0;
+  switch (item.Kind) {
+  case ikTable:
+  case ikQuery:
+    kind = dkDataSource;
+    break;
+  case ikForm:
+  case ikReport:
+    kind = dkSubForm;
+    break;
+  case ikPage:
+    kind = dkHyperlink;
+    break;
+  default:
+    return;
+  }
+  TBRItemIterator items(item.Project, ksWithSource);
+  for (TBRProjectItem *candidate = items.First(); candidate; candidate = items.Next())
+    if (candidate != &item && candidate->Editor)
+      candidate->CarryRename(kind, oldName, newName);
 }
 
 } // namespace

@@ -341,6 +341,19 @@ TBRProjectItem *TProjectManager::CreateProjectItem(TBRProject &project, int kind
 // ---------------------------------------------------------------------------
 // Renaming
 
+namespace {
+
+// Every other item hears that the one once named oldName is renamed or gone.
+void NoticeToOtherItems(TBRProject &project, TBRProjectItem &item, const std::string &oldName) {
+  std::vector<TBRProjectItem *> items;
+  project.CollectItems(items);
+  for (TBRProjectItem *other : items)
+    if (other != &item)
+      other->Rename(oldName);
+}
+
+} // namespace
+
 bool TProjectManager::RenameProjectItem(TBRProjectItem &item, std::string &newName) {
   const std::string oldName = item.GetName();
   if (oldName == newName)
@@ -416,6 +429,8 @@ bool TProjectManager::RenameProjectItem(TBRProjectItem &item, std::string &newNa
       item.NotifyProjectEditor(3, &item);
       if (ofOpenProject)
         GetDependencyManager().ItemRenamed(item, oldName);
+      if (project)
+        NoticeToOtherItems(*project, item, oldName);
     }
     return true;
   } catch (const std::exception &error) {
@@ -484,6 +499,8 @@ bool TProjectManager::RemoveProjectItem(TBRProjectItem *&item, bool freeIt, bool
       GetDependencyManager().ItemRemoved(*item);
     std::unique_ptr<TBRProjectItem> owned = project ? project->RemoveItem(*item) : nullptr;
     taken = true;
+    if (project)
+      NoticeToOtherItems(*project, *item, name);
     item->Data->DeleteRecord();
     recordDeleted = true;
     if (item->Kind == ikTable && project && IsOutside(project->AppDatabase()) && !silent) {

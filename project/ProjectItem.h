@@ -78,6 +78,15 @@ public:
   virtual void ReloadEditor();
   virtual void Reload();
   virtual bool CanChange(int operation) { (void)operation; return true; }
+  // Another item of the project was renamed or removed (its old name is
+  // given): an open design lets go of what it can no longer find.
+  virtual void Rename(const std::string &otherItemName) { (void)otherItemName; }
+  // An item was renamed, or removed when newName is empty; the kind (a
+  // TDependencyKind) says how an item may refer to it: an open design
+  // follows (the stored facts are rewritten apart).
+  virtual void CarryRename(int dependencyKind, const std::string &oldName, const std::string &newName) {
+    (void)dependencyKind, (void)oldName, (void)newName;
+  }
   virtual bool IsLooseFile();
   virtual void SaveComponentToStream(rtl::TStream &stream) { (void)stream; }
   virtual std::string GetDisplayName() { return GetName(); }

@@ -191,6 +191,34 @@ TEST_F(WebDocumentFactsTest, RenamesReachOnlyTheOpenDocument) {
   EXPECT_EQ(form.GetHyperLinks(), "Store/[id]");
 }
 
+// The project's rename and removal reach an open form: a renamed page's
+// hyperlinks and a renamed sub-form's placements follow; a removed data
+// source is let go.
+TEST_F(WebDocumentFactsTest, TheProjectsRenamesReachTheOpenForm) {
+  TBRWebDocument &form = AddDocument("Orders", project::ikForm);
+  AddDocument("Lines", project::ikForm);
+  project::TBRProjectItem &shop = Add("Shop", project::ikPage);
+  project::TBRProjectItem &customers = Add("Customers", project::ikTable);
+  Store(form, {{"FastLookup", "DataSource", "Customers"}});
+  TDesignedFormDesignerFrame &frame = Open(form);
+  Place(frame, "TextLabel", "Link", nullptr, {{"HyperLink", "Shop/[id]"}});
+  Place(frame, "SubForm", "LinesBox", nullptr, {{"Form", "Lines"}});
+  ASSERT_EQ(form.GetChildForms(), "Lines");
+
+  std::string name = "Store";
+  ASSERT_TRUE(Manager.RenameProjectItem(shop, name));
+  EXPECT_EQ(form.GetHyperLinks(), "Store/[id]");
+  name = "OrderLines";
+  ASSERT_TRUE(Manager.RenameProjectItem(*Project->FindItem("Lines"), name));
+  EXPECT_EQ(form.GetChildForms(), "OrderLines");
+  EXPECT_EQ(form.GetDataSourceName(), "Customers");
+  project::TBRProjectItem *gone = &customers;
+  ASSERT_TRUE(Manager.RemoveProjectItem(gone, true, false, true));
+  EXPECT_EQ(form.GetDataSourceName(), "");
+  form.Editor->CloseAction = 1;
+  form.Close(false);
+}
+
 // A form with a data source pages its records; stored without one, the
 // paging parameters an older save kept are dropped.
 TEST_F(WebDocumentFactsTest, OnlyAFormWithADataSourceHasPagingParameters) {
