@@ -185,7 +185,8 @@ void TCSharpAndJavaLoader::ParseParameterList(TFunctionHeader *header) {
 
 void TCSharpAndJavaLoader::ParseParameterGroup(TFunctionHeader *header) {
   uint8_t mode = TFunctionParameter::ModeValue;
-  if (IsReservedAhead(1, ConstWord())) {
+  // "const[]" is the open array of const, not the passing mode.
+  if (IsReservedAhead(1, ConstWord()) && !IsAhead(2, "[")) {
     SkipToken();
     mode = TFunctionParameter::ModeConst;
   } else if (IsNext("out")) {

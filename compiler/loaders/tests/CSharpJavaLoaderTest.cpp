@@ -196,9 +196,9 @@ TEST_F(CSharpJavaLoaderTest, MethodsConstructorsDestructorsAndDirectives) {
 TEST_F(CSharpJavaLoaderTest, HeadingsEndingAtTheirSemicolonHaveNoBody) {
   const struct {
     TUnitLanguage Language;
-    const char *Name, *Open, *Close;
-  } dialects[] = {{TUnitLanguage::CSharp, "HeadingsCs", "namespace HeadingsCs {\n", "}\n"},
-                  {TUnitLanguage::Java, "HeadingsJava", "package HeadingsJava;\n", ""}};
+    const char *Name, *Open, *Close, *Const;
+  } dialects[] = {{TUnitLanguage::CSharp, "HeadingsCs", "namespace HeadingsCs {\n", "}\n", "const"},
+                  {TUnitLanguage::Java, "HeadingsJava", "package HeadingsJava;\n", "", "final"}};
   for (const auto &dialect : dialects) {
     SCOPED_TRACE(int(dialect.Language));
     FSink.Errors.clear();
@@ -210,6 +210,7 @@ TEST_F(CSharpJavaLoaderTest, HeadingsEndingAtTheirSemicolonHaveNoBody) {
                            "}\n"
                            "public Integer Measured(string S);\n"
                            "[\"Localize=False\"];\n"
+                           "public void Format(const[] Values, " + dialect.Const + " const[] Args);\n"
                            "public typedef type Integer TCount;\n"
                            "public typedef Integer TAlias;\n"
                            "public void Later() { }\n" +
@@ -228,6 +229,18 @@ TEST_F(CSharpJavaLoaderTest, HeadingsEndingAtTheirSemicolonHaveNoBody) {
     EXPECT_EQ(block->GetFunctions()->FindByName("Planned"), nullptr);
     EXPECT_EQ(block->GetFunctions()->FindByName("Measured"), nullptr);
     EXPECT_NE(block->GetFunctions()->FindByName("Later"), nullptr);
+    // An open array of const passed by value or as const.
+    auto *format = EntityAs<TFunctionHeader>(block->GetFunctionDeclarations()->FindByName("Format"));
+    ASSERT_NE(format, nullptr);
+    const uint8_t modes[] = {TFunctionParameter::ModeValue, TFunctionParameter::ModeConst};
+    for (int i = 0; i < 2; ++i) {
+      auto *parameter = EntityAs<TFunctionParameter>(format->GetParametersField()->GetItem(i));
+      ASSERT_NE(parameter, nullptr);
+      EXPECT_EQ(parameter->GetParameterMode(), modes[i]);
+      auto *array = EntityAs<TArrayTypeDeclaration>(parameter->GetTypeReference()->GetDeclaration());
+      ASSERT_NE(array, nullptr);
+      EXPECT_EQ(array->GetMember<TListMember>()->GetTypeReference(), nullptr);
+    }
     EXPECT_TRUE(static_cast<TTypeAssignmentDeclaration *>(block->GetTypes()->FindByName("TCount"))->IsDistinctType());
     EXPECT_FALSE(static_cast<TTypeAssignmentDeclaration *>(block->GetTypes()->FindByName("TAlias"))->IsDistinctType());
   }
