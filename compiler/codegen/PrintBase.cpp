@@ -119,7 +119,7 @@ void TLanguageBaseCodeGenerator::WriteBlock(TBlock *block) {
       if (!declaration || declaration->IsImplicit() || !IsKept(declaration) || SharesType(declaration))
         continue;
       if (auto *header = EntityAs<TFunctionHeader>(declaration))
-        if (!header->GetOwnerClass() && header->IsDeclarationOnly() && !header->IsExternal())
+        if (!header->GetOwnerClass() && header->IsDeclarationOnly() && header->HasBody() && !header->IsExternal())
           continue;
       if (std::find(declarations.begin(), declarations.end(), declaration) == declarations.end())
         declarations.push_back(declaration);
@@ -137,7 +137,8 @@ void TLanguageBaseCodeGenerator::WriteBlock(TBlock *block) {
   TDeclaration *previous = nullptr;
   int written = 0;
   for (TDeclaration *declaration : declarations) {
-    if (auto *header = EntityAs<TFunctionHeader>(declaration); header && IsMethodHeader(header))
+    if (auto *header = EntityAs<TFunctionHeader>(declaration);
+        header && IsMethodHeader(header) && !IsUndeclaredMethod(header))
       continue;
     if (previous && (previous->Is<TFunctionHeader>() || previous->Is<TClassDeclaration>() ||
                      previous->Is<TRecordDeclaration>()))
@@ -208,10 +209,18 @@ TDeclaration *TLanguageBaseCodeGenerator::ValueMethodOwner(const TFunctionHeader
   return type;
 }
 
+bool TLanguageBaseCodeGenerator::IsUndeclaredMethod(const TFunctionHeader *header) {
+  return header->GetOwnerReference() && header->GetParent() && header->GetParent()->Is<TBlock>() &&
+         !ValueMethodOwner(header) && header->GetBody() && !ImplementsDeclaredHeader(header);
+}
+
 std::string TLanguageBaseCodeGenerator::GetFunctionName(TFunctionHeader *header) {
   const std::string name = GetDeclarationName(header);
-  TDeclaration *owner = ValueMethodOwner(header);
-  return owner ? GetDeclarationName(owner) + "." + name : name;
+  if (TDeclaration *owner = ValueMethodOwner(header))
+    return GetDeclarationName(owner) + "." + name;
+  if (IsUndeclaredMethod(header))
+    return TypeText(header->GetOwnerReference()) + "." + name;
+  return name;
 }
 
 uint8_t TLanguageBaseCodeGenerator::GetMemberVisibility(const TDeclaration *declaration) {
@@ -639,12 +648,18 @@ void TLanguageBaseCodeGenerator::WriteConstantRecord(TConstantRecord *record) {
   Write(syntax.RecordOpen);
   const TNamedEntityList *fields = record->GetFields();
   const TCodeEntityList *values = record->GetValues();
-  for (int32_t i = 0; i < EntityListCount(fields); ++i) {
+  const int32_t fieldCount = EntityListCount(fields);
+  // A field named twice keeps one name in the list and both values: the
+  // values past the names are written under the last name, which loads
+  // back to the same names and values.
+  const int32_t count = fieldCount > 0 ? std::max(fieldCount, EntityListCount(values)) : 0;
+  for (int32_t i = 0; i < count; ++i) {
     if (i > 0)
       Write(syntax.FieldSeparator);
-    if (auto *field = EntityAs<TReference>(fields->GetItem(i)))
+    auto *name = fields->GetItem(std::min(i, fieldCount - 1));
+    if (auto *field = EntityAs<TReference>(name))
       WriteReference(field, true, 0);
-    else if (auto *named = EntityAs<TDeclaration>(fields->GetItem(i)))
+    else if (auto *named = EntityAs<TDeclaration>(name))
       Write(GetDeclarationName(named));
     Write(" = ");
     if (i < EntityListCount(values))

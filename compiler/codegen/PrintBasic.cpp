@@ -178,7 +178,7 @@ void TBasicCodeGenerator::WriteAttributes(TDeclaration *declaration, bool suppre
 }
 
 void TBasicCodeGenerator::WriteFunctionHeader(TFunctionHeader *header) {
-  TClassDeclaration *owner = header->GetOwnerClass();
+  TClassDeclaration *owner = IsUndeclaredMethod(header) ? nullptr : header->GetOwnerClass();
   if (owner)
     Write(IndentText() + GetVisibilityKeyword(header) + " ");
   else
@@ -186,6 +186,12 @@ void TBasicCodeGenerator::WriteFunctionHeader(TFunctionHeader *header) {
   if (header->IsClassMethod())
     Write("Shared ");
   WriteDirectives(header);
+  // A heading implemented nowhere that is no abstract method: "Declare".
+  TFunctionBody *body = header->GetBody();
+  const TCodeEntityStrings *script = header->GetJavaScriptCode();
+  if (!(body && body->GetBlock()) && !header->IsExternal() && !(script && script->GetCount() > 0) &&
+      !(header->GetDirectives() & (fdAbstract | fdWebMethod)))
+    Write("Declare ");
   const std::string name = GetFunctionName(header);
   switch (header->GetFunctionKind()) {
   case TFunctionKind::Function:
@@ -397,13 +403,15 @@ void TBasicCodeGenerator::WriteTypeForm(TTypeDeclaration *type, bool isInline) {
       NewLine();
     return;
   }
-  case TEntityKind::TypeAssignmentDeclaration:
+  case TEntityKind::TypeAssignmentDeclaration: {
+    auto *alias = static_cast<TTypeAssignmentDeclaration *>(type);
     if (isInline)
-      Write(TypeText(static_cast<TTypeAssignmentDeclaration *>(type)->GetTypeReference()));
+      Write(TypeText(alias->GetTypeReference()));
     else
-      WriteLine(IndentText() + "Type " + name + " " +
-                TypeText(static_cast<TTypeAssignmentDeclaration *>(type)->GetTypeReference()));
+      WriteLine(IndentText() + "Type " + name + " " + (alias->IsDistinctType() ? "Type " : "") +
+                TypeText(alias->GetTypeReference()));
     return;
+  }
   case TEntityKind::ForwardRecordDeclaration:
     if (isInline)
       Write("Structure");

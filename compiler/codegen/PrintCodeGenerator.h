@@ -90,8 +90,12 @@ protected:
   std::vector<std::pair<std::string, bool>> CollectUsedUnits(model::TUnit *unit) const;
   static bool HasStatements(model::TStatement *statement);
   static uint8_t GetMemberVisibility(const model::TDeclaration *declaration);
-  // The header's name, "Type.Method" for a value type's method.
+  // The header's name, "Type.Method" for a value type's method and for a
+  // method its class does not declare.
   std::string GetFunctionName(model::TFunctionHeader *header);
+  // A method implemented at unit level that its class does not declare:
+  // written there as "Class.Method", private to the unit.
+  static bool IsUndeclaredMethod(const model::TFunctionHeader *header);
   static bool IsSimpleStatement(const model::TStatement *statement);
   // The declarations of a class in written order: fields, methods,
   // properties; by visibility, then by sequence.

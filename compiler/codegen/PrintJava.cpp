@@ -288,7 +288,7 @@ void TJavaCodeGenerator::WriteAttributes(TDeclaration *declaration, bool suppres
 }
 
 void TJavaCodeGenerator::WriteFunctionHeader(TFunctionHeader *header) {
-  TClassDeclaration *owner = header->GetOwnerClass();
+  TClassDeclaration *owner = IsUndeclaredMethod(header) ? nullptr : header->GetOwnerClass();
   if (owner) {
     Write(IndentText() + GetVisibilityKeyword(header) + " ");
     if (header->IsClassMethod())
@@ -325,14 +325,26 @@ void TJavaCodeGenerator::WriteOneFunction(TFunctionHeader *header) {
   WriteDescription(header);
   WriteFunctionHeader(header);
   TDeclaration *holder = AttributesHolder(header);
-  if (holder->GetAttributes() && holder->GetAttributes()->GetCount() > 0) {
+  const bool attributes = holder->GetAttributes() && holder->GetAttributes()->GetCount() > 0;
+  TFunctionBody *body = header->GetBody();
+  TBlock *block = body ? body->GetBlock() : nullptr;
+  // A heading implemented nowhere (an abstract method, a declaration
+  // without a body) ends at its ";"; its attributes follow.
+  const TCodeEntityStrings *script = header->GetJavaScriptCode();
+  if (!block && !header->IsExternal() && !(script && script->GetCount() > 0)) {
+    WriteLine(";");
+    if (attributes) {
+      WriteAttributes(holder, false, false);
+      WriteLine(";");
+    }
+    return;
+  }
+  if (attributes) {
     NewLine();
     WriteAttributes(holder, false, false);
   }
   if (WriteScriptBody(header))
     return;
-  TFunctionBody *body = header->GetBody();
-  TBlock *block = body ? body->GetBlock() : nullptr;
   if (!block || header->IsExternal()) {
     WriteLine(";");
     return;
@@ -514,9 +526,11 @@ void TJavaCodeGenerator::WriteTypeForm(TTypeDeclaration *type, bool isInline) {
       WriteLine(IndentText() + "}");
     return;
   }
-  case TEntityKind::TypeAssignmentDeclaration:
-    typedefLine(TypeText(static_cast<TTypeAssignmentDeclaration *>(type)->GetTypeReference()));
+  case TEntityKind::TypeAssignmentDeclaration: {
+    auto *alias = static_cast<TTypeAssignmentDeclaration *>(type);
+    typedefLine((alias->IsDistinctType() ? "type " : "") + TypeText(alias->GetTypeReference()));
     return;
+  }
   case TEntityKind::ForwardRecordDeclaration:
     if (isInline)
       Write("struct");

@@ -557,7 +557,8 @@ bool TBravelBasicLoader::IsRoutineKeywordAhead(std::string_view keyword) {
     if (kind == TTokenKind::ReservedWord) {
       if (IsAhead(at, keyword))
         return true;
-      if (!IsAhead(at, "shared"))
+      // "Declare" marks a heading without a body.
+      if (!IsAhead(at, "shared") && !IsAhead(at, "declare"))
         return false;
       continue;
     }

@@ -58,6 +58,10 @@ public:
   void ParseDeclaration(model::TBlock *block);
   void ParseConstant(model::TBlock *block);
   model::TConstantExpression *ParseConstantValue(model::TCodeEntity *parent);
+  // The value of a constant or variable of the type: a value in brackets is
+  // an array for an array type, else an expression ("(1 + 2) * 3").
+  model::TConstantExpression *ParseTypedConstantValue(model::TCodeEntity *parent, model::TReference *type);
+  bool ParenthesisedExpressionAhead(model::TReference *type);
   void ParseVariables(model::TBlock *block);
   // The type of a declaration named name: a generated "_t" + name type for
   // a form in place (of those forms allows), owned by the reference
@@ -251,6 +255,9 @@ private:
   const frontend::TToken *FMissingEndAt = nullptr;
   int FDepth = 0;
   bool FDepthReported = false;
+  // The routine header just read was written "Declare Sub" or "Declare
+  // Function": it has no body.
+  bool FDeclaredHeading = false;
 };
 
 } // namespace bravel::compiler::loaders

@@ -75,7 +75,7 @@ void TBravelBasicLoader::ParseConstant(TBlock *block) {
     constant->SetTypeReference(ParseDeclaredType(constant, name, btPointer | btArray | btStructure | btSet | btDelegate));
     Expect("=");
   }
-  constant->SetValue(ParseConstantValue(constant));
+  constant->SetValue(ParseTypedConstantValue(constant, constant->GetTypeReference()));
   SetEnd(constant);
   Expect(":");
   if (IsAttributeBlockAhead())
@@ -112,6 +112,47 @@ TConstantExpression *TBravelBasicLoader::ParseConstantValue(TCodeEntity *parent)
   }
   SetEnd(value);
   return value;
+}
+
+TConstantExpression *TBravelBasicLoader::ParseTypedConstantValue(TCodeEntity *parent, TReference *type) {
+  if (!IsNext("(") || !ParenthesisedExpressionAhead(type))
+    return ParseConstantValue(parent);
+  auto *value = NewEntity<TConstantExpression>(parent);
+  value->SetExpression(ParseConstantExpression(value));
+  SetEnd(value);
+  return value;
+}
+
+bool TBravelBasicLoader::ParenthesisedExpressionAhead(TReference *type) {
+  // An array type written in place, or one of the unit's types by name.
+  TCodeEntity *declared = nullptr;
+  if (type && type->OwnsDeclaration())
+    declared = type->GetDeclaration();
+  else if (type && type->GetNextIndex() == 0 && Unit() && Unit()->GetBlock())
+    declared = EntityAs<TCodeEntity>(Unit()->GetBlock()->GetTypes()->FindByName(type->GetName()));
+  if (!declared && type && type->GetNextIndex() == 0 && Programme())
+    declared = EntityAs<TCodeEntity>(Programme()->FindSystemDeclaration(type->GetName()));
+  if (declared && (declared->Is<TArrayTypeDeclaration>() || declared->Is<TDynaListTypeDeclaration>()))
+    return false;
+  // A comma inside the outer brackets makes a list of values.
+  int depth = 0;
+  for (int at = 1; at < 4096; ++at) {
+    const TTokenKind kind = PeekKind(at);
+    if (kind == TTokenKind::EndOfFile || kind == TTokenKind::None)
+      return false;
+    if (kind != TTokenKind::Symbol)
+      continue;
+    const std::string text = PeekText(at);
+    if (text == "(" || text == "[" || text == "{") {
+      ++depth;
+    } else if (text == ")" || text == "]" || text == "}") {
+      if (--depth == 0)
+        return true;
+    } else if (text == "," && depth == 1) {
+      return false;
+    }
+  }
+  return false;
 }
 
 void TBravelBasicLoader::ParseConstantRecord(TConstantRecord *record) {
@@ -162,7 +203,7 @@ void TBravelBasicLoader::ParseVariables(TBlock *block) {
   const uint32_t end = CurrentPosition().PackedEnd();
   first->SetTypeReference(type);
   if (Accept("="))
-    first->SetInitialValue(ParseConstantValue(first));
+    first->SetInitialValue(ParseTypedConstantValue(first, type));
   Expect(":");
   if (IsAttributeBlockAhead())
     ParseAttributeBlock(first);

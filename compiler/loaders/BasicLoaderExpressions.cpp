@@ -148,13 +148,19 @@ TExpression *TBravelBasicLoader::ParseFactor(TCodeEntity *parent) {
 TReference *TBravelBasicLoader::ParseNamePart(TCodeEntity *parent, TReference *previous) {
   Accept(".");
   std::string name = ExpectIdentifier();
+  // "New" and "Dispose" name the constructor and destructor, identifiers
+  // as the methods' names are.
+  const bool method = rtl::SameText(name, "new") || rtl::SameText(name, "dispose");
   if (rtl::SameText(name, "new"))
     name = "create";
   else if (rtl::SameText(name, "dispose"))
     name = "destroy";
   else if (rtl::SameText(name, "me"))
     name = "self";
-  return NewReference(parent, name, previous);
+  TReference *part = NewReference(parent, name, previous);
+  if (method)
+    part->SetTokenKind(TReference::TokenIdentifier);
+  return part;
 }
 
 TReference *TBravelBasicLoader::ParseArgumentPart(TCodeEntity *parent, TReference *previous, std::string_view open,

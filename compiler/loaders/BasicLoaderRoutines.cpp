@@ -226,6 +226,10 @@ TFunctionHeader *TBravelBasicLoader::ParseRoutineHeader(TCodeEntity *parent, boo
     Expect("delegate");
   while (IsDirectiveStart())
     ParseDirectiveWord(header);
+  // "Declare Sub X": a heading without a body.
+  FDeclaredHeading = !delegate && IsWordAhead(1, {"declare"}) && (IsAhead(2, "sub") || IsAhead(2, "function"));
+  if (FDeclaredHeading)
+    SkipToken();
   const bool isFunction = rtl::SameText(ExpectOneOf({"sub", "function"}), "function");
   header->SetFunctionKind(isFunction ? TFunctionKind::Function : TFunctionKind::Procedure);
   auto readSpecialKind = [this, header] {
@@ -366,8 +370,16 @@ TFunctionHeader *TBravelBasicLoader::ParseRoutine(TBlock *block, TClassDeclarati
     Accept(":");
     return header;
   }
+  // An abstract method, or a heading declared here and implemented
+  // elsewhere or nowhere, as a Pascal heading is.
   if (header->GetDirectivesField() & fdAbstract)
     return header;
+  if (FDeclaredHeading) {
+    FDeclaredHeading = false;
+    if (!declaration && !header->IsPublic())
+      AddFunctionHeader(block->GetFunctionDeclarations(), header, true);
+    return header;
+  }
 
   TFunctionHeader *declaring = header->IsPublic() ? header : nullptr;
   TFunctionHeader *implementing = header;

@@ -606,6 +606,11 @@ TTypeDeclaration *TCSharpAndJavaLoader::ParseTypedef(TBlock *block) {
     type = ParseFileType(block);
   else {
     auto *alias = NewEntity<TTypeAssignmentDeclaration>(block);
+    // "typedef type Integer TCount;" declares a distinct type.
+    if (IsAhead(1, "type") && PeekKind(2) == TTokenKind::Identifier && !IsAhead(3, ";")) {
+      SkipToken();
+      alias->SetDistinctType(true);
+    }
     alias->SetTypeReference(ParseTypeReference(alias));
     type = alias;
   }

@@ -230,8 +230,9 @@ TReference *TCSharpAndJavaLoader::ParseDesignator(TCodeEntity *parent) {
   TReference *last = nullptr;
   if (IsReservedAhead(1, InheritedWord())) {
     SkipToken();
-    Expect(".");
+    // The reference takes the reserved word's token, as Pascal's does.
     first = NewReference(parent, "inherited");
+    Expect(".");
     last = ParseNamePart(parent, first);
   } else if (IsIdentifierAhead(1, {"new"})) {
     return ParseNew(parent);

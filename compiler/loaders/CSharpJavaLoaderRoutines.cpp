@@ -88,6 +88,9 @@ void TCSharpAndJavaLoader::ParseDirective(TFunctionHeader *header) {
     ReportError(msg::JavaVirtualImplicit, header->GetSourcePosition());
   if (Java && bits == fdOverride)
     ReportError(msg::JavaOverrideImplicit, header->GetSourcePosition());
+  // A Java method is virtual without a word for it: an abstract one is.
+  if (Java && bits == fdAbstract)
+    bits |= fdVirtual;
   header->SetDirectives(header->GetDirectivesField() | bits);
   if (bits == fdExternal) {
     header->MarkExternal(true);
@@ -182,7 +185,8 @@ void TCSharpAndJavaLoader::ParseParameterList(TFunctionHeader *header) {
 
 void TCSharpAndJavaLoader::ParseParameterGroup(TFunctionHeader *header) {
   uint8_t mode = TFunctionParameter::ModeValue;
-  if (IsReservedAhead(1, ConstWord())) {
+  // "const[]" is the open array of const, not the passing mode.
+  if (IsReservedAhead(1, ConstWord()) && !IsAhead(2, "[")) {
     SkipToken();
     mode = TFunctionParameter::ModeConst;
   } else if (IsNext("out")) {
@@ -251,8 +255,18 @@ TFunctionHeader *TCSharpAndJavaLoader::ParseRoutine(TBlock *block, TClassDeclara
     SetEnd(header);
     return header;
   }
-  if (header->GetDirectivesField() & (fdAbstract | fdWebMethod)) {
+  // An abstract method, or a heading without a body ("void Plain();"):
+  // declared here and implemented elsewhere or nowhere, as a Pascal heading
+  // is. Its attributes may follow the ";".
+  if ((header->GetDirectivesField() & (fdAbstract | fdWebMethod)) || IsNext(";")) {
     Expect(";");
+    if (IsAttributeListAhead()) {
+      ParseAttributeList(header);
+      if (header->IsExternal())
+        header->SetDirectives(header->GetDirectivesField() | fdExternal);
+      header->ApplyCallingConventionAttribute(false);
+      Accept(";");
+    }
     return header;
   }
 

@@ -60,6 +60,8 @@ std::string Extras(const TAbstractCodeEntity *entity) {
   if (auto *unit = EntityAs<TUnit>(entity))
     text += " state=" + std::to_string(unit->GetLoadState()) + " mode=" + std::to_string(unit->GetModuleMode()) +
             (unit->IsInterfaceUnit() ? " interface-unit=" + unit->GetInterfaceName() : "");
+  if (auto *alias = EntityAs<TTypeAssignmentDeclaration>(entity); alias && alias->IsDistinctType())
+    text += " distinct";
   if (auto *variable = EntityAs<TVariable>(entity); variable && variable->IsThreadVar())
     text += " threadvar";
   if (auto *container = EntityAs<TContainerDeclaration>(entity); container && container->SharesTypeReference() &&

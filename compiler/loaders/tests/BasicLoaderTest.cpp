@@ -188,6 +188,70 @@ TEST_F(BasicLoaderTest, LoopDirectionsHandlerKindsAndDeclarationFlags) {
   EXPECT_TRUE(SameEntity(loop->GetStatement()->GetParent(), loop));
 }
 
+TEST_F(BasicLoaderTest, DeclaredHeadingsHaveNoBody) {
+  TUnit *unit = LoadBasic("Headings", "Namespace Headings\n"
+                                      "Class TShape\n"
+                                      "  Public Overloads Declare Sub Planned(A As Integer)\n"
+                                      "  Public Function Area As Integer\n    Return 0\n  End Function\n"
+                                      "End Class\n"
+                                      "Public Declare Function Measured(S As String) As Integer\n"
+                                      "Public Sub Later\nEnd Sub\n"
+                                      "End Namespace\n");
+  EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+  TBlock *block = unit->GetBlock();
+  auto *shape = static_cast<TClassDeclaration *>(block->GetTypes()->FindByName("TShape"));
+  auto *planned = EntityAs<TFunctionHeader>(shape->GetMethods()->FindByName("Planned"));
+  ASSERT_NE(planned, nullptr);
+  EXPECT_FALSE(planned->HasBody());
+  EXPECT_TRUE(planned->GetDirectivesField() & fdOverload);
+  EXPECT_TRUE(EntityAs<TFunctionHeader>(shape->GetMethods()->FindByName("Area"))->HasBody());
+  auto *measured = EntityAs<TFunctionHeader>(block->GetFunctionDeclarations()->FindByName("Measured"));
+  ASSERT_NE(measured, nullptr);
+  EXPECT_FALSE(measured->HasBody());
+  EXPECT_EQ(measured->GetFunctionKind(), TFunctionKind::Function);
+  // Neither heading has an implementation; the routine after them does.
+  EXPECT_EQ(block->GetFunctions()->FindByName("Planned"), nullptr);
+  EXPECT_EQ(block->GetFunctions()->FindByName("Measured"), nullptr);
+  EXPECT_NE(Statements(unit, "Later"), nullptr);
+}
+
+TEST_F(BasicLoaderTest, ABracketStartsAnArrayOnlyWhereAnArrayIsDeclared) {
+  struct TCase {
+    const char *Declaration;
+    bool Array;
+    int Elements;
+  };
+  const TCase cases[] = {
+      {"Const A As Integer = (1 + 2) * 3", false, 0},
+      {"Const B As Integer = (Limit)", false, 0},
+      {"Const C = (4)", false, 0},
+      {"Dim D As Integer = (2)", false, 0},
+      {"Const E As Integer(0 To 1) = (1, 2)", true, 2},
+      {"Const F As TRow = (5)", true, 1},
+      {"Const G As TUnknown = (1, 2, 3)", true, 3},
+  };
+  for (const TCase &test : cases) {
+    SCOPED_TRACE(test.Declaration);
+    FSink.Errors.clear();
+    TUnit *unit = LoadBasic("Values", std::string("Namespace Values\nConst Limit = 3\nType TRow Integer(0 To 0)\n") +
+                                          test.Declaration + "\nEnd Namespace\n");
+    EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+    const std::string name(1, test.Declaration[std::string_view(test.Declaration).find(' ') + 1]);
+    TBlock *block = unit->GetBlock();
+    TConstantExpression *value = nullptr;
+    if (auto *constant = EntityAs<TConstant>(block->GetConstants()->FindByName(name)))
+      value = constant->GetValue();
+    else if (auto *variable = EntityAs<TVariable>(block->GetVariables()->FindByName(name)))
+      value = variable->GetInitialValue();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->GetArray() != nullptr, test.Array);
+    EXPECT_EQ(value->GetExpression() != nullptr, !test.Array);
+    if (test.Array) {
+      EXPECT_EQ(EntityListCount(value->GetArray()->GetElements()), test.Elements);
+    }
+  }
+}
+
 TEST_F(BasicLoaderTest, ChainedComparisonIsOneChainWithAWarning) {
   TUnit *unit = LoadBasic("Chain", "Namespace Chain\n"
                                    "Sub Run()\n"

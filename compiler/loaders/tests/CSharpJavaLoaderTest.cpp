@@ -181,6 +181,8 @@ TEST_F(CSharpJavaLoaderTest, MethodsConstructorsDestructorsAndDirectives) {
   EXPECT_FALSE(destroy->GetDirectivesField() & fdVirtual);
   EXPECT_TRUE(Method(unit, "TCounter", "Reset")->GetDirectivesField() & fdVirtual);
   EXPECT_TRUE(Method(unit, "TCounter", "Later")->GetDirectivesField() & fdAbstract);
+  // Abstract is virtual without the word Java leaves implicit.
+  EXPECT_TRUE(Method(unit, "TCounter", "Later")->GetDirectivesField() & fdVirtual);
   TFunctionHeader *made = Method(unit, "TCounter", "Made");
   ASSERT_NE(made, nullptr);
   EXPECT_TRUE(made->IsClassMethod());
@@ -189,6 +191,59 @@ TEST_F(CSharpJavaLoaderTest, MethodsConstructorsDestructorsAndDirectives) {
   ASSERT_TRUE(a && b);
   EXPECT_EQ(a->GetTypeReference()->GetName(), "metatype");
   EXPECT_EQ(b->GetTypeReference(), a->GetTypeReference());
+}
+
+TEST_F(CSharpJavaLoaderTest, HeadingsEndingAtTheirSemicolonHaveNoBody) {
+  const struct {
+    TUnitLanguage Language;
+    const char *Name, *Open, *Close, *Const;
+  } dialects[] = {{TUnitLanguage::CSharp, "HeadingsCs", "namespace HeadingsCs {\n", "}\n", "const"},
+                  {TUnitLanguage::Java, "HeadingsJava", "package HeadingsJava;\n", "", "final"}};
+  for (const auto &dialect : dialects) {
+    SCOPED_TRACE(int(dialect.Language));
+    FSink.Errors.clear();
+    TUnit *unit = Load(dialect.Language, dialect.Name,
+                       std::string(dialect.Open) +
+                           "public class TShape {\n"
+                           "  public overload void Planned(Integer A);\n"
+                           "  public Integer Area() { return 0; }\n"
+                           "}\n"
+                           "public Integer Measured(string S);\n"
+                           "[\"Localize=False\"];\n"
+                           "public void Format(const[] Values, " + dialect.Const + " const[] Args);\n"
+                           "public typedef type Integer TCount;\n"
+                           "public typedef Integer TAlias;\n"
+                           "public void Later() { }\n" +
+                           dialect.Close);
+    EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+    TBlock *block = unit->GetBlock();
+    TFunctionHeader *planned = Method(unit, "TShape", "Planned");
+    ASSERT_NE(planned, nullptr);
+    EXPECT_FALSE(planned->HasBody());
+    EXPECT_TRUE(planned->GetDirectivesField() & fdOverload);
+    EXPECT_TRUE(Method(unit, "TShape", "Area")->HasBody());
+    auto *measured = EntityAs<TFunctionHeader>(block->GetFunctionDeclarations()->FindByName("Measured"));
+    ASSERT_NE(measured, nullptr);
+    EXPECT_FALSE(measured->HasBody());
+    EXPECT_TRUE(measured->HasAttribute("Localize"));
+    EXPECT_EQ(block->GetFunctions()->FindByName("Planned"), nullptr);
+    EXPECT_EQ(block->GetFunctions()->FindByName("Measured"), nullptr);
+    EXPECT_NE(block->GetFunctions()->FindByName("Later"), nullptr);
+    // An open array of const passed by value or as const.
+    auto *format = EntityAs<TFunctionHeader>(block->GetFunctionDeclarations()->FindByName("Format"));
+    ASSERT_NE(format, nullptr);
+    const uint8_t modes[] = {TFunctionParameter::ModeValue, TFunctionParameter::ModeConst};
+    for (int i = 0; i < 2; ++i) {
+      auto *parameter = EntityAs<TFunctionParameter>(format->GetParametersField()->GetItem(i));
+      ASSERT_NE(parameter, nullptr);
+      EXPECT_EQ(parameter->GetParameterMode(), modes[i]);
+      auto *array = EntityAs<TArrayTypeDeclaration>(parameter->GetTypeReference()->GetDeclaration());
+      ASSERT_NE(array, nullptr);
+      EXPECT_EQ(array->GetMember<TListMember>()->GetTypeReference(), nullptr);
+    }
+    EXPECT_TRUE(static_cast<TTypeAssignmentDeclaration *>(block->GetTypes()->FindByName("TCount"))->IsDistinctType());
+    EXPECT_FALSE(static_cast<TTypeAssignmentDeclaration *>(block->GetTypes()->FindByName("TAlias"))->IsDistinctType());
+  }
 }
 
 TEST_F(CSharpJavaLoaderTest, TrivialAccessorsBecomeFieldAccess) {
