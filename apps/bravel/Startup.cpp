@@ -82,6 +82,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 #include <sstream>
 
 namespace bravel::app {
@@ -255,10 +256,15 @@ void LoadSysVappPlugIn() {
     debug::TSysVappModule::SetLibraryPath(foundation::SystemFolder() + "/PluginVapps/SysVapp/SysVapp.so");
 }
 
+// The plug-in's rendering keeps its theme and browser settings for the
+// process: two builds render one after the other.
+std::mutex RenderingLock;
+
 } // namespace
 
 void InstallStartPageRenderer() {
   compiler::build::SetStartPageRenderer([](const compiler::build::TStartPageRendering &rendering, std::string &body) {
+    std::lock_guard<std::mutex> hold(RenderingLock);
     LoadSysVappPlugIn();
     body = debug::GenerateRootPageHtml("GK", 0, rendering.Background.data(), rendering.ThemeName,
                                        rendering.ThemeText, std::string(),
@@ -268,6 +274,7 @@ void InstallStartPageRenderer() {
     return !body.empty();
   });
   compiler::build::SetFormRenderer([](const compiler::build::TFormRendering &rendering, std::string &html) {
+    std::lock_guard<std::mutex> hold(RenderingLock);
     LoadSysVappPlugIn();
     html = debug::GenerateFormHtml(rendering.Browser, rendering.Version, rendering.Description, rendering.Bundle,
                                    rendering.ThemeName, rendering.ThemeText);
