@@ -14,8 +14,8 @@ against a copy of the framework with those declarations added.
 
 start_page.py --bravel <bravel> --framework <framework folder>"""
 import argparse
-import re
 import os
+import re
 import shutil
 import subprocess
 import sys
