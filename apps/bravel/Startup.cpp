@@ -83,6 +83,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 #include <sstream>
 
 namespace bravel::app {
@@ -247,18 +248,38 @@ std::string UdfLibraryFile() {
   return "";
 }
 
+namespace {
+
+// Without the local host (a build from the command line) the plug-in is
+// loaded from its installed place.
+void LoadSysVappPlugIn() {
+  if (!debug::TSysVappModule::Acquire())
+    debug::TSysVappModule::SetLibraryPath(foundation::SystemFolder() + "/PluginVapps/SysVapp/SysVapp.so");
+}
+
+// The plug-in's rendering keeps its theme and browser settings for the
+// process: two builds render one after the other.
+std::mutex RenderingLock;
+
+} // namespace
+
 void InstallStartPageRenderer() {
   compiler::build::SetStartPageRenderer([](const compiler::build::TStartPageRendering &rendering, std::string &body) {
-    // Without the local host (a build from the command line) the plug-in
-    // is loaded from its installed place.
-    if (!debug::TSysVappModule::Acquire())
-      debug::TSysVappModule::SetLibraryPath(foundation::SystemFolder() + "/PluginVapps/SysVapp/SysVapp.so");
+    std::lock_guard<std::mutex> hold(RenderingLock);
+    LoadSysVappPlugIn();
     body = debug::GenerateRootPageHtml("GK", 0, rendering.Background.data(), rendering.ThemeName,
                                        rendering.ThemeText, std::string(),
                                        static_cast<uint8_t>(rendering.PageAlignment));
     while (!body.empty() && (body.back() == '\n' || body.back() == '\r'))
       body.pop_back();
     return !body.empty();
+  });
+  compiler::build::SetFormRenderer([](const compiler::build::TFormRendering &rendering, std::string &html) {
+    std::lock_guard<std::mutex> hold(RenderingLock);
+    LoadSysVappPlugIn();
+    html = debug::GenerateFormHtml(rendering.Browser, rendering.Version, rendering.Description, rendering.Bundle,
+                                   rendering.ThemeName, rendering.ThemeText);
+    return !html.empty();
   });
 }
 

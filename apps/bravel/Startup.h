@@ -49,8 +49,9 @@ TEngineFolders EngineFolders();
 std::string UdfLibraryFile();
 
 // The start page of a browser-only application takes its body from the
-// run-time library's page writer (the "SysVapp" plug-in), in the program
-// and in its command-line build.
+// run-time library's page writer (the "SysVapp" plug-in), and its forms
+// their HTML from the library's form generator, in the program and in its
+// command-line build.
 void InstallStartPageRenderer();
 
 // The start-up in order: component, XML and locale classes; the settings

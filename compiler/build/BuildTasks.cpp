@@ -21,6 +21,7 @@
 #include "compiler/build/ProjectProgrammes.h"
 #include "compiler/codegen/CatalogGenerator.h"
 #include "compiler/codegen/CatalogProjectFile.h"
+#include "compiler/codegen/DocumentCodeGenerators.h"
 #include "compiler/codegen/JScriptCodeGenerator.h"
 #include "compiler/codegen/JsUnitCache.h"
 #include "compiler/codegen/PascalCodeGenerator.h"
@@ -37,6 +38,7 @@
 #include "database/Definitions.h"
 #include "database/StorageRecord.h"
 #include "foundation/BRClasses.h"
+#include "foundation/ComponentStreaming.h"
 #include "foundation/Folders.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/rtl/Stream.h"
@@ -426,6 +428,70 @@ TStartPageRenderer StartPageRenderer() {
   return StartPageRendererSlot();
 }
 
+TFormRenderer &FormRendererSlot() {
+  static TFormRenderer renderer;
+  return renderer;
+}
+
+TFormRenderer FormRenderer() {
+  std::lock_guard<std::mutex> hold(StartPageLock);
+  return FormRendererSlot();
+}
+
+// A form's control description: its design (form text, binary or XML) as
+// the XML the run time's description reader takes. Empty when the form has
+// no design or it cannot be read.
+std::string FormDescription(TProgramme *programme, const std::string &name) {
+  TUnit *unit = programme ? programme->FindUnit(name) : nullptr;
+  if (!unit)
+    return std::string();
+  const std::string design = codegen::TItemCodeGenerator(programme, unit).Data().Design;
+  if (design.empty())
+    return std::string();
+  try {
+    rtl::TMemoryStream source;
+    source.Write(design.data(), int32_t(design.size()));
+    source.SetPosition(0);
+    std::unique_ptr<rtl::TMemoryStream> binary = foundation::ToComponentStream(source);
+    if (!binary)
+      return std::string();
+    rtl::TMemoryStream xml;
+    foundation::ComponentStreamToXMLStream(*binary, xml, "");
+    return std::string(xml.Bytes());
+  } catch (const std::exception &) {
+    return std::string();
+  }
+}
+
+// The forms of a browser-only application: each form's description (read
+// once for its browsers) rendered with the project's theme when the
+// generator names none.
+std::function<bool(const codegen::TJsFormRendering &, std::string &)>
+FormRendering(TProgramme *programme, const codegen::TCatalogInput &input, TFormRenderer renderer) {
+  std::string themeText;
+  for (const std::string &line : input.ThemeValues)
+    themeText += line + "\n";
+  auto descriptions = std::make_shared<std::map<std::string, std::string>>();
+  return [programme, themeName = input.ThemeName, themeText, renderer = std::move(renderer),
+          descriptions](const codegen::TJsFormRendering &request, std::string &html) {
+    auto found = descriptions->find(request.FormName);
+    if (found == descriptions->end())
+      found = descriptions->emplace(request.FormName, FormDescription(programme, request.FormName)).first;
+    if (found->second.empty())
+      return false;
+    TFormRendering rendering;
+    rendering.FormName = request.FormName;
+    rendering.Description = found->second;
+    rendering.Bundle = request.BundleText;
+    const bool own = !request.ThemeName.empty();
+    rendering.ThemeName = own ? request.ThemeName : themeName;
+    rendering.ThemeText = own ? request.ThemeText : themeText;
+    rendering.Browser = request.Browser;
+    rendering.Version = request.Version;
+    return renderer(rendering, html);
+  };
+}
+
 // The start page of a browser-only application: the catalog's main form,
 // theme, character set and base address; its body from the renderer.
 void SetStartPage(codegen::TJsStartPage &page, const TBuildTarget &target, const codegen::TCatalogInput &input,
@@ -637,6 +703,24 @@ public:
         options.StopRequested = stop;
         if (TStartPageRenderer renderer = StartPageRenderer(); renderer && !target->ServerSide && catalogInput)
           SetStartPage(options.StartPage, *target, *catalogInput, std::move(renderer));
+        // A browser-only application's forms get their HTML: each in its
+        // form's script, or all in the theme's script when the project
+        // packages its resources.
+        codegen::TJsTheme theme;
+        if (TFormRenderer renderer = FormRenderer(); renderer && !target->ServerSide && catalogInput) {
+          options.RenderForm = FormRendering(programme, *catalogInput, std::move(renderer));
+          const auto packaged = catalogInput->Options.find("PackageResources");
+          if (packaged != catalogInput->Options.end())
+            options.PackageResources = packaged->second == "1" || rtl::SameText(packaged->second, "true");
+          if (!catalogInput->ThemeName.empty()) {
+            theme.Name = catalogInput->ThemeName;
+            for (size_t i = 0; i + 1 < catalogInput->ThemeValues.size(); i += 2) {
+              theme.Names.push_back(catalogInput->ThemeValues[i]);
+              theme.Values.push_back(catalogInput->ThemeValues[i + 1]);
+            }
+            options.Theme = &theme;
+          }
+        }
         TFileScriptSink sink(target->BuildFolder, target->Written, &scriptData);
         scriptsGenerated = true;
         codegen::GenerateJavaScript(programme, codegen::TJsGenerationType::Both, options, sink);
@@ -755,6 +839,11 @@ public:
 void SetStartPageRenderer(TStartPageRenderer renderer) {
   std::lock_guard<std::mutex> hold(StartPageLock);
   StartPageRendererSlot() = std::move(renderer);
+}
+
+void SetFormRenderer(TFormRenderer renderer) {
+  std::lock_guard<std::mutex> hold(StartPageLock);
+  FormRendererSlot() = std::move(renderer);
 }
 
 TCompilerConfiguration ConfigurationOf(const TBuildTarget &target, std::string &refusal) {

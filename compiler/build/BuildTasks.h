@@ -109,6 +109,25 @@ struct TStartPageRendering {
 // without one no start page is written. Called on the build's thread.
 using TStartPageRenderer = std::function<bool(const TStartPageRendering &rendering, std::string &body)>;
 void SetStartPageRenderer(TStartPageRenderer renderer);
+// What a form's HTML is rendered from, for one browser: the form's control
+// description (its design as XML), its image bundle, the theme (values as
+// lines, name and value alternating) and the browser ("GK", "MS") with its
+// major version (0 when any).
+struct TFormRendering {
+  std::string FormName;
+  std::string Description;
+  std::string Bundle;
+  std::string ThemeName;
+  std::string ThemeText;
+  std::string Browser;
+  int32_t Version = 0;
+};
+// Renders a form's HTML; false when it cannot. Like the start page's, the
+// program installs the run-time library's renderer; without one a
+// browser-only project's forms cannot be written. Called on the build's
+// thread.
+using TFormRenderer = std::function<bool(const TFormRendering &rendering, std::string &html)>;
+void SetFormRenderer(TFormRenderer renderer);
 // The state file of the build folder that holds the signature of the last
 // successful build.
 std::string BuildStateFile(const TBuildTarget &target);

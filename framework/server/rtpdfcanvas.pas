@@ -99,6 +99,9 @@ type
     procedure WriteLine(const Text: string); virtual;
     procedure BeginDocument(APageType, AOrientation: Byte; APageWidth, APageHeight: Integer); virtual;
     procedure NewPage; virtual;
+    { Places the pages drawn so far in the document in this order: Order[I]
+      is the drawing index (from 0) of the page that stands I-th. }
+    procedure ArrangePages(const Order: array of Integer); virtual;
     procedure EndDocument; virtual;
     property Painter: TPDFPainter read FPainter;
     property Server: THttpServer read FServer;
@@ -138,6 +141,7 @@ type
     procedure DrawBox(Box: TPDFPainter); override;
     procedure BeginDocument(APageType, AOrientation: Byte; APageWidth, APageHeight: Integer); override;
     procedure NewPage; override;
+    procedure ArrangePages(const Order: array of Integer); override;
     procedure EndDocument; override;
     property Handle: Pointer read FDoc;
   end;
@@ -180,6 +184,8 @@ function brv_pdf_set_info(document: Pointer; which: cint; text: PChar; length: S
 function brv_pdf_set_embed_fonts(document: Pointer; embed: cint): cint; cdecl; external RuntimeLibrary;
 function brv_pdf_begin(document: Pointer): cint; cdecl; external RuntimeLibrary;
 function brv_pdf_new_page(document: Pointer): cint; cdecl; external RuntimeLibrary;
+function brv_pdf_set_page_order(document: Pointer; order: PInt32; count: cint): cint; cdecl;
+  external RuntimeLibrary;
 function brv_pdf_end(document: Pointer): cint; cdecl; external RuntimeLibrary;
 function brv_pdf_output(document: Pointer; out_: PPChar; outLength: PSizeUInt): cint; cdecl;
   external RuntimeLibrary;
@@ -529,6 +535,10 @@ procedure TPDFCanvas.NewPage;
 begin
 end;
 
+procedure TPDFCanvas.ArrangePages(const Order: array of Integer);
+begin
+end;
+
 procedure TPDFCanvas.EndDocument;
 begin
 end;
@@ -758,6 +768,19 @@ end;
 procedure TDevicePDFCanvas.NewPage;
 begin
   Check(brv_pdf_new_page(FDoc));
+end;
+
+procedure TDevicePDFCanvas.ArrangePages(const Order: array of Integer);
+var
+  Indexes: array of Int32;
+  I: Integer;
+begin
+  if Length(Order) = 0 then
+    Exit;
+  SetLength(Indexes, Length(Order));
+  for I := 0 to High(Order) do
+    Indexes[I] := Order[I];
+  Check(brv_pdf_set_page_order(FDoc, @Indexes[0], Length(Indexes)));
 end;
 
 procedure TDevicePDFCanvas.EndDocument;

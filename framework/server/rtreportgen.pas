@@ -56,6 +56,11 @@ type
       is the innermost rectangle only. }
     FOuterClip: TCanvasRect;
     FHasOuterClip: Boolean;
+    { A report wider than its paper prints each page on several pages side
+      by side: the one being drawn (from 0) and their number. }
+    FSlice, FSliceCount: Integer;
+    function SliceWidth: Integer;
+    function CountHorizontalPages: Integer;
     function DrawingClip: TCanvasRect;
     function EmbeddedHeight(R: Report): Integer;
     function GrownHeight(B: TAbstractWebBand): Integer;
@@ -97,6 +102,8 @@ type
     procedure PrintBand(Kind: TBandType);
     { Pages the output pass drew. }
     property PagesDrawn: Integer read FPagesDrawn;
+    { Pages side by side that each page of the report takes. }
+    property HorizontalPageCount: Integer read FSliceCount;
     property Tracker: TGroupTracker read FTracker;
   end;
 
@@ -162,6 +169,7 @@ begin
   FReport := ADocument as Report;
   FTracker := TGroupTracker.Create(Self);
   FStates := TFPList.Create;
+  FSliceCount := 1;
 end;
 
 destructor TReportGenerator.Destroy;
@@ -268,7 +276,42 @@ begin
       Dec(Result, Document.HostControl.BorderWidth);
   end
   else
-    Result := FReport.PageWidth - FReport.RightMargin;
+    Result := FReport.PageWidth - FReport.RightMargin + (FSliceCount - 1) * SliceWidth;
+end;
+
+{ The width of the paper between its margins. }
+function TReportGenerator.SliceWidth: Integer;
+begin
+  Result := FReport.PageWidth - FReport.LeftMargin - FReport.RightMargin;
+end;
+
+{ The pages side by side that the widest band needs: the right edge of its
+  rightmost control over the width between the margins. }
+function TReportGenerator.CountHorizontalPages: Integer;
+var
+  K: TBandType;
+  B: TAbstractWebBand;
+  I, Right, Width: Integer;
+begin
+  Result := 1;
+  if Document.IsHosted or (SliceWidth <= 0) then
+    Exit;
+  Width := 0;
+  for K := Low(TBandType) to High(TBandType) do
+  begin
+    B := Document.Bands[K];
+    if B = nil then
+      Continue;
+    for I := 0 to B.ChildCount - 1 do
+      if B.Children[I].Visible then
+      begin
+        Right := B.Children[I].Left + B.Children[I].GetEffectiveWidth;
+        if Right > Width then
+          Width := Right;
+      end;
+  end;
+  if Width > SliceWidth then
+    Result := (Width + SliceWidth - 1) div SliceWidth;
 end;
 
 procedure TReportGenerator.PaintControl(C: TWebControl; OffsetX, OffsetY: Integer);
@@ -393,14 +436,31 @@ end;
 
 procedure TReportGenerator.DrawBand(B: TAbstractWebBand; const Slice: TCanvasRect; BandTop: Integer);
 var
-  I: Integer;
+  I, Shift: Integer;
+  Clip: TCanvasRect;
 begin
   if B.FireBeforePrint(FPDF) and (PassMode = 2) then
   begin
-    FPDF.PushClip(Slice);
+    { Of a report wider than its paper, the part that lies on the page
+      being drawn, moved onto the paper. }
+    Clip := Slice;
+    Shift := 0;
+    if (FSliceCount > 1) and not Document.IsHosted then
+    begin
+      Shift := FSlice * SliceWidth;
+      if Clip.Left < FReport.LeftMargin + Shift then
+        Clip.Left := FReport.LeftMargin + Shift;
+      if Clip.Right > FReport.PageWidth - FReport.RightMargin + Shift then
+        Clip.Right := FReport.PageWidth - FReport.RightMargin + Shift;
+      Dec(Clip.Left, Shift);
+      Dec(Clip.Right, Shift);
+      if Clip.Right < Clip.Left then
+        Clip.Right := Clip.Left;
+    end;
+    FPDF.PushClip(Clip);
     try
       for I := 0 to B.ChildCount - 1 do
-        PaintControl(B.Children[I], Document.CurrentX, BandTop);
+        PaintControl(B.Children[I], Document.CurrentX - Shift, BandTop);
     finally
       FPDF.PopClip;
     end;
@@ -493,7 +553,7 @@ begin
     FFooterOnPage := False;
     FHeaderOnPage := Document.Bands[btDocumentHeader] <> nil;
     if PassMode = 2 then
-      FPagesDrawn := 1;
+      Inc(FPagesDrawn);
   end;
   FPageEnded := False;
   FReport.AtPageTop := True;
@@ -1010,7 +1070,7 @@ begin
     1:
       begin
         EndPage;
-        FReport.PageCount := FReport.CurrentPage;
+        FReport.PageCount := FReport.CurrentPage * FSliceCount;
       end;
     2: EndPage;
   end;
@@ -1018,7 +1078,9 @@ end;
 
 procedure TReportGenerator.Execute(ACanvas: TWebCanvas);
 var
-  W, H: Integer;
+  W, H, S, Page, Most: Integer;
+  Starts, Counts: array of Integer;
+  Order: array of Integer;
 begin
   Canvas := ACanvas;
   FPDF := ACanvas as TPDFCanvas;
@@ -1041,9 +1103,43 @@ begin
     end;
     FPDF.BeginDocument(Ord(FReport.PageSize), Ord(FReport.PageOrientation), FReport.PageWidth,
       FReport.PageHeight);
+    FSliceCount := CountHorizontalPages;
     Run(0);
     Run(1);
-    Run(2);
+    { Each horizontal page is one output pass; the document then shows,
+      for each page of the report, its horizontal pages from left to
+      right. }
+    FPagesDrawn := 0;
+    SetLength(Starts, FSliceCount);
+    SetLength(Counts, FSliceCount);
+    Most := 0;
+    try
+      for S := 0 to FSliceCount - 1 do
+      begin
+        FSlice := S;
+        if S > 0 then
+          FPDF.NewPage;
+        Starts[S] := FPagesDrawn;
+        Run(2);
+        Counts[S] := FPagesDrawn - Starts[S];
+        if Counts[S] > Most then
+          Most := Counts[S];
+      end;
+    finally
+      FSlice := 0;
+    end;
+    if FSliceCount > 1 then
+    begin
+      SetLength(Order, 0);
+      for Page := 0 to Most - 1 do
+        for S := 0 to FSliceCount - 1 do
+          if Page < Counts[S] then
+          begin
+            SetLength(Order, Length(Order) + 1);
+            Order[High(Order)] := Starts[S] + Page;
+          end;
+      FPDF.ArrangePages(Order);
+    end;
     FPDF.OutputSuppressed := False;
     FPDF.EndDocument;
   end;

@@ -15,6 +15,7 @@ inline constexpr const char *PictureTooLarge = "Picture too large: %s x %s pixel
 inline constexpr const char *PictureDataShort = "Picture data too short for %s x %s pixels";
 inline constexpr const char *NoDocumentOpen = "The PDF document has not been begun";
 inline constexpr const char *DocumentEnded = "The PDF document has ended: nothing more can be drawn on it";
+inline constexpr const char *BadPageOrder = "A page order must list each of the first %s pages once";
 inline constexpr const char *BadFontSize = "Font size must be above 0: %s";
 
 // A text with its "%s" places filled in order; places beyond the arguments stay.

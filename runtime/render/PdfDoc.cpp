@@ -410,6 +410,7 @@ void TPdfDoc::BeginDoc() {
   FImagesByContent.clear();
   FImageStore.clear();
   FPages.clear();
+  FPageOrder.clear();
   FOffsets.clear();
   FPage->Clear();
   MakeFileID();
@@ -435,6 +436,19 @@ void TPdfDoc::NewPage() {
   if (!FPages.empty())
     FlushPage();
   FPages.push_back(0);
+}
+
+void TPdfDoc::SetPageOrder(std::vector<int> order) {
+  CheckOpen();
+  if (order.size() > FPages.size())
+    throw EPdfError(messages::Filled(messages::BadPageOrder, {std::to_string(order.size())}));
+  std::vector<bool> seen(order.size(), false);
+  for (int index : order) {
+    if (index < 0 || size_t(index) >= order.size() || seen[size_t(index)])
+      throw EPdfError(messages::Filled(messages::BadPageOrder, {std::to_string(order.size())}));
+    seen[size_t(index)] = true;
+  }
+  FPageOrder = std::move(order);
 }
 
 void TPdfDoc::FlushPage() {
@@ -535,8 +549,8 @@ void TPdfDoc::WritePages() {
   BeginReservedObject(2, "<<");
   WriteLine("/Type /Pages");
   WriteLine("/Kids [");
-  for (int page : FPages)
-    WriteLine(ObjectRef(page));
+  for (size_t i = 0; i < FPages.size(); ++i)
+    WriteLine(ObjectRef(FPages[i < FPageOrder.size() ? size_t(FPageOrder[i]) : i]));
   WriteLine("]");
   WriteLine("/Count " + std::to_string(FPages.size()));
   WriteLine("/Resources " + ObjectRef(3));

@@ -112,6 +112,11 @@ public:
   uint64_t Position() const { return FPosition; }
   int ObjectCount() const { return int(FOffsets.size()); }
   int PageCount() const { return int(FPages.size()); }
+  // The order of the first order.size() pages in the file's page tree (a
+  // report printed in horizontal slices draws the slices of its pages one
+  // after the other): a permutation of 0 .. order.size() - 1, at most
+  // PageCount() entries. Pages beyond it follow in the order drawn.
+  void SetPageOrder(std::vector<int> order);
 
   // The face drawn when none is named.
   static constexpr const char *DefaultFace = "Arial";
@@ -164,6 +169,7 @@ private:
   uint64_t FPosition = 0;
   bool FBegun = false, FEnded = false;
   std::vector<int> FPages;
+  std::vector<int> FPageOrder;
   std::vector<uint64_t> FOffsets;
   std::vector<std::pair<std::string, TPdfFont *>> FFonts;
   std::vector<std::pair<std::string, TPdfImage *>> FImages;

@@ -155,6 +155,15 @@ extern "C" int brv_pdf_new_page(void *document) {
   });
 }
 
+extern "C" int brv_pdf_set_page_order(void *document, const int32_t *order, int count) {
+  return Guard([&] {
+    if (count < 0 || (count > 0 && !order))
+      throw std::invalid_argument("No page order");
+    DocOf(document).Document.SetPageOrder(std::vector<int>(order, order + count));
+    return BRV_OK;
+  });
+}
+
 extern "C" int brv_pdf_end(void *document) {
   return Guard([&] {
     DocOf(document).Document.EndDoc();

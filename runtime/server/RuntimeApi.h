@@ -180,6 +180,11 @@ int brv_pdf_set_compression(void *document, int compression);
 // another file name.
 int brv_pdf_begin(void *document);
 int brv_pdf_new_page(void *document);
+// The first count pages (drawn so far) stand in the page tree in this
+// order: order[i] is the drawing index of the page put in place i. Other
+// pages follow in the order drawn. BRV_ERROR unless order lists 0 ..
+// count - 1 once each.
+int brv_pdf_set_page_order(void *document, const int32_t *order, int count);
 int brv_pdf_end(void *document);
 // The bytes of a memory document after brv_pdf_end.
 int brv_pdf_output(void *document, char **out, size_t *outLength);

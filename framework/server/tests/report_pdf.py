@@ -50,9 +50,9 @@ def main():
             failures.append(text)
             print('FAIL: ' + text)
 
-    pages_of = {}
+    pages_of, all_pages_of = {}, {}
     for name in ['invoices', 'forced', 'tall', 'nohead', 'nofoot', 'empty', 'across', 'down', 'footid', 'customers',
-                 'grown', 'grownsplit', 'breakctl', 'downsplit']:
+                 'grown', 'grownsplit', 'breakctl', 'downsplit', 'wide']:
         pdf = os.path.join(folder, name + '.pdf')
         qpdf = subprocess.run(['qpdf', '--check', pdf], capture_output=True, text=True)
         check(qpdf.returncode == 0, name + ': qpdf --check\n' + qpdf.stdout + qpdf.stderr)
@@ -64,6 +64,8 @@ def main():
               '%s: pdfinfo pages %s, pagination pass %d' % (name, found and found.group(1), counted))
         text = subprocess.run(['pdftotext', '-layout', pdf, '-'], capture_output=True, text=True).stdout
         pages_of[name] = [page for page in text.split('\f') if page.strip()]
+        # Every page, blank ones too (a part of a wide page may hold nothing).
+        all_pages_of[name] = text.split('\f')[:int(found.group(1))] if found else []
 
     # A customer's header opens every page its orders continue on.
     long_group = 0
@@ -187,6 +189,25 @@ def main():
         continued += sum(1 for n in order_at if n in tail_at and order_at[n][0] < 130 <= tail_at[n][0])
     check(continued >= 1, 'downsplit: an order split into the next column (%d)' % continued)
     check(len(heads) == 45 and heads == tails, 'downsplit: every order whole (%d, %d)' % (len(heads), len(tails)))
+
+    # A report three pages wide: each page of the report is followed by its
+    # middle and right parts, which show the same orders; the page header
+    # and the group header print on the left part only.
+    wide = all_pages_of['wide']
+    check(len(wide) == 3 * len(pages_of['invoices']), 'wide: three pages for each of %d, got %d' %
+          (len(pages_of['invoices']), len(wide)))
+    seen = []
+    for number in range(0, len(wide) - 2, 3):
+        left, middle, right = wide[number:number + 3]
+        orders = re.findall(r'Order\s+(\d+)', left)
+        seen += orders
+        check(re.findall(r'MID\s+(\d+)', middle) == orders and re.findall(r'FAR\s+(\d+)', right) == orders,
+              'wide pages %d-%d: the same orders left to right\n%s\n%s\n%s' % (number + 1, number + 3, left, middle,
+                                                                               right))
+        check(all(word not in middle + right for word in ['Order', 'PAGEHEAD', 'GROUP']) and
+              'MID' not in left + right and 'FAR' not in left + middle,
+              'wide pages %d-%d: each part on its own page' % (number + 1, number + 3))
+    check(len(seen) == 45, 'wide: every order on a left part (%d)' % len(seen))
 
     empty = pages_of['empty']
     check(len(empty) == 1 and all(word in empty[0] for word in ['INVOICES', 'PAGEHEAD', 'PAGEFOOT', 'END']) and

@@ -1071,6 +1071,20 @@ begin
     'Left="25000" Top="25000" Width="20000" Height="4000"/>'), 'downsplit', Drawn);
   Check(Pages = Drawn, 'downsplit: pagination pass counts the pages drawn');
 
+  { Orders wider than the paper (90 mm between the margins): labels at
+    95 mm and 185 mm put every page on three pages side by side, each page
+    of the report followed by its second and third part. }
+  Single := PrintInvoices(InvoicesXML('', 8000), 'invoices', Drawn);
+  Pages := PrintInvoices(InvoicesXML('', 8000, '', '', '<brn:object brn:name="ML" brn:class="TextLabel" ' +
+    'Caption="MID" Left="95000" Width="20000" Height="4000"/><brn:object brn:name="MidId" brn:class="TextLabel" ' +
+    'DataField="ID" Left="120000" Width="20000" Height="4000"/><brn:object brn:name="FL" brn:class="TextLabel" ' +
+    'Caption="FAR" Left="185000" Width="20000" Height="4000"/><brn:object brn:name="FarId" ' +
+    'brn:class="TextLabel" DataField="ID" Left="205000" Width="20000" Height="4000"/>'), 'wide', Drawn);
+  Check(Pages = Drawn, 'wide: pagination pass counts the pages drawn: ' + IntToStr(Pages) + ' and ' +
+    IntToStr(Drawn));
+  Check(Pages = 3 * Single, 'wide: three pages side by side for each of ' + IntToStr(Single) + ', got ' +
+    IntToStr(Pages));
+
   Body := Serve(TReportServer, '/Nowhere', 'cls=rep', Status);
   Check(Status = 500, 'unknown report answers 500, got ' + IntToStr(Status));
   CheckEqual(Body, '', 'unknown report: no body');

@@ -4,19 +4,28 @@
 root page (the SysVapp plug-in's page writer), with the project's
 background colour and page alignment; the head names the main form.
 
-start_page.py --bravel <bravel>"""
+A designed form of such a project gets its HTML function from the
+plug-in's form generator (`SysVapp_GenerateFormHtml` over the form's design
+as its control description): in the form's script, or in the theme's when
+the project packages its resources. The browser run time does not declare
+yet what a designed form's generated code calls (its set-up members, the
+two-argument control constructor, `Vapp.Forms`), so the form cases build
+against a copy of the framework with those declarations added.
+
+start_page.py --bravel <bravel> --framework <framework folder>"""
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
 
 
-def build(bravel, folder, options):
+def build(bravel, folder, options, items=''):
     with open(os.path.join(folder, 'webapp.bvp'), 'w') as f:
         f.write('[Options]\nVappType=3\nBrowserSide=1\nTitle=Web app\nBrowserCharSet=utf-8\n' +
-                ''.join('%s=%s\n' % item for item in options.items()))
+                ''.join('%s=%s\n' % item for item in options.items()) + items)
     with open(os.path.join(folder, 'webapp.pas'), 'w') as f:
         f.write('program webapp;\n\nbegin\nend.\n')
     shutil.rmtree(os.path.join(folder, '_webappBuild'), ignore_errors=True)
@@ -27,9 +36,126 @@ def build(bravel, folder, options):
     return result.returncode, result.stdout + result.stderr, text
 
 
+# A form of 400 by 200 pixels with a label at 10, 10 of 200 by 20, as the
+# designer stores it (micrometres).
+FORM_SOURCE = """unit Home;
+
+interface
+
+uses
+  SystemClasses, SystemControls, SystemControlsSTD, SystemForm;
+
+type
+  Home = class(TWebForm)
+  end;
+
+implementation
+
+end.
+"""
+FORM_DESIGN = """object Home: TBRWinContainer
+  Width = 105833
+  Height = 52917
+  object Greeting: TextLabel
+    Left = 2646
+    Top = 2646
+    Width = 52917
+    Height = 5292
+    Caption = 'Hello & <welcome>'
+  end
+end
+"""
+
+# What generated form code calls and the browser run time does not declare
+# yet, added to a copy of the framework.
+FORM_DECLARATIONS = {
+    'SystemForm.pas': [('type\n  TWebForm = class(TWebControl)\n  public\n', """type
+  THorizontalPlacement = (hpNone, hpLeftJustify, hpRightJustify, hpJustify, hpCentre, hpRelative); ['External=systemform'];
+  TVerticalPlacement = (vpNone, vpTopJustify, vpBottomJustify, vpJustify, vpCentre, vpRelative); ['External=systemform'];
+  TFormAttrs = class(TObject)
+  public
+    Width: Integer;
+    Height: Integer;
+    HorizontalPlacement: THorizontalPlacement;
+    VerticalPlacement: TVerticalPlacement;
+  end; ['External=systemform'];
+  TFormParameters = class(TObject)
+  public
+    procedure Define(Name, Value, InOut: String);
+  end; ['External=systemform'];
+  TWebForm = class(TWebControl)
+  public
+    ModuleName: String;
+    Attrs: TFormAttrs;
+    WinWidth: Integer;
+    WinHeight: Integer;
+    Cursor: String;
+    BrowserHistory: Boolean;
+    CurrentParameters: TFormParameters;
+    procedure SetColorByName(Color: Integer);
+    function GetFormHtml: String; virtual;
+"""), ('\nimplementation', """
+  TVapp = class(TObject)
+  private
+    function GetForm(Name: String): TWebForm;
+  public
+    property Forms[Name: String]: TWebForm read GetForm;
+  end; ['External=systemform'];
+
+var
+  Vapp: TVapp; ['External=systemform'];
+
+implementation""")],
+    'SystemControls.pas': [('    procedure Show; virtual;\n',
+                            '    constructor Create(AName: String; AParent: TObject);\n    procedure Show; virtual;\n')],
+}
+
+
+def form_framework(source, target):
+    """A copy of the framework with the form declarations added; None when
+    the framework's text is not what the additions expect."""
+    shutil.copytree(source, target)
+    for name, changes in FORM_DECLARATIONS.items():
+        path = os.path.join(target, 'browser', name)
+        with open(path, encoding='utf-8') as f:
+            text = f.read()
+        for anchor, replacement in changes:
+            if text.count(anchor) != 1:
+                return None
+            text = text.replace(anchor, replacement)
+        with open(path, 'w', encoding='utf-8') as f:
+            f.write(text)
+    return target
+
+
+def form_html(script):
+    """The text of the _getformhtml_Home function's first array; None
+    without the function."""
+    start = script.find('function _getformhtml_Home(){')
+    if start < 0:
+        return None
+    end = script.find('];', start)
+    escapes = {'n': '\n', 'r': '\r', 't': '\t'}
+    text = ''
+    for literal in re.findall(r"'((?:[^'\\]|\\.)*)'", script[start:end]):
+        i = 0
+        while i < len(literal):
+            if literal[i] == '\\' and literal[i + 1] == 'x':
+                text += chr(int(literal[i + 2:i + 4], 16))
+                i += 4
+            elif literal[i] == '\\':
+                text += escapes.get(literal[i + 1], literal[i + 1])
+                i += 2
+            else:
+                text += literal[i]
+                i += 1
+    return text
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--bravel', required=True)
+    parser.add_argument('--framework', required=True)
     options = parser.parse_args()
     failures = []
 
@@ -55,6 +181,41 @@ def main():
             check('<div id="__Root"' in body and body.rstrip().endswith('</body>\n</html>'),
                   'the body is the library\'s root page, then the document ends\n' + body)
             check(page.count('<body') == 1, 'one body')
+        # A designed form: its HTML function holds what the plug-in's form
+        # generator wrote for it, in the form's script without packaging, in
+        # the theme's script with it.
+        framework = form_framework(options.framework, os.path.join(work, 'framework'))
+        check(framework is not None, 'the framework copy takes the form declarations')
+        with open(os.path.join(work, 'Home.pas'), 'w') as f:
+            f.write(FORM_SOURCE)
+        with open(os.path.join(work, 'Home.dfm'), 'w') as f:
+            f.write(FORM_DESIGN)
+        for packaged, script in [(0, 'Home.js'), (1, 'Ocean.js')]:
+            code, output, page = build(options.bravel, work, {'ServerSide': 0, 'MainFormName': 'Home',
+                                                              'PackageResources': packaged, 'Theme': 'Ocean',
+                                                              'QKLRoot': framework or options.framework},
+                                       '\n[Items]\nHome=2\n')
+            check(code == 0 and page is not None, 'the project with a form builds (packaged %d)\n%s' %
+                  (packaged, output))
+            path = os.path.join(work, '_webappBuild', script)
+            text = open(path, encoding='utf-8').read() if os.path.exists(path) else ''
+            check(text.count('function _getformhtml_Home(){') == 1, 'the form\'s HTML function is in %s' % script)
+            html = form_html(text) or ''
+            check('<div  id="Home_Home"' in html and 'width:400px;height:200px;' in html,
+                  'the form\'s box from its design (%s)\n%s' % (script, html))
+            check('id="Home_Greeting"' in html and 'left:10px;top:10px;width:200px;height:20px;' in html and
+                  '>Hello &amp; &lt;welcome&gt;</div>' in html,
+                  'the label as the run time writes it, its caption escaped (%s)\n%s' % (script, html))
+            check(html.rstrip().endswith('</div>'), 'the form\'s HTML is whole (%s)' % script)
+        # A form without a design cannot be rendered: the build says so.
+        os.remove(os.path.join(work, 'Home.dfm'))
+        code, output, page = build(options.bravel, work, {'ServerSide': 0, 'PackageResources': 0,
+                                                          'QKLRoot': framework or options.framework},
+                                   '\n[Items]\nHome=2\n')
+        check(code != 0 and 'Cannot write the HTML of form "Home": the form could not be rendered' in output,
+              'a form without its design is an error\n' + output)
+        for name in ['Home.pas']:
+            os.remove(os.path.join(work, name))
         # A server-side project writes no start page of its own (the server
         # answers it); its build needs fpc.
         if shutil.which('fpc'):

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -157,6 +158,58 @@ TEST(RenderApi, PicturesThatDoNotDecodeDrawNothing) {
     ASSERT_EQ(brv_detect_image_type(data.data(), data.size(), &out, &length), BRV_OK);
     EXPECT_EQ(Take(out, length), type);
   }
+}
+
+// The page tree lists the pages in the order asked for; the content of
+// each page stays its own.
+TEST(RenderApi, PageOrderRearrangesThePageTree) {
+  TDocument doc;
+  ASSERT_EQ(brv_pdf_set_memory_output(doc.Handle, 1), BRV_OK);
+  ASSERT_EQ(brv_pdf_begin(doc.Handle), BRV_OK);
+  ASSERT_EQ(brv_pdf_set_font(doc.Handle, "Arial", 5, 12, 0, 0), BRV_OK);
+  for (int page = 0; page < 5; ++page) {
+    if (page > 0) {
+      ASSERT_EQ(brv_pdf_new_page(doc.Handle), BRV_OK);
+    }
+    const std::string text = "Drawn" + std::to_string(page);
+    ASSERT_EQ(brv_pdf_text_out(doc.Handle, 10, 10, text.data(), text.size()), BRV_OK);
+  }
+  const int32_t bad[][4] = {{0, 0, 1, 2}, {0, 1, 2, 4}, {-1, 0, 1, 2}};
+  for (const auto &order : bad) {
+    EXPECT_EQ(brv_pdf_set_page_order(doc.Handle, order, 4), BRV_ERROR);
+    EXPECT_EQ(LastError(), "A page order must list each of the first 4 pages once");
+  }
+  const int32_t tooMany[] = {0, 1, 2, 3, 4, 5};
+  EXPECT_EQ(brv_pdf_set_page_order(doc.Handle, tooMany, 6), BRV_ERROR);
+  EXPECT_EQ(brv_pdf_set_page_order(doc.Handle, nullptr, 2), BRV_ERROR);
+  // The fifth page, left out of the order, keeps its place at the end.
+  const int32_t order[] = {0, 2, 1, 3};
+  ASSERT_EQ(brv_pdf_set_page_order(doc.Handle, order, 4), BRV_OK);
+  ASSERT_EQ(brv_pdf_end(doc.Handle), BRV_OK);
+  char *out = nullptr;
+  size_t length = 0;
+  ASSERT_EQ(brv_pdf_output(doc.Handle, &out, &length), BRV_OK);
+  const std::string pdf = Take(out, length);
+  auto objectText = [&pdf](const std::string &number) {
+    const size_t start = pdf.find("\n" + number + " 0 obj");
+    return start == std::string::npos ? std::string() : pdf.substr(start, pdf.find("endobj", start) - start);
+  };
+  const size_t kids = pdf.find("/Kids [");
+  ASSERT_NE(kids, std::string::npos);
+  std::istringstream list(pdf.substr(kids + 7, pdf.find(']', kids) - kids - 7));
+  std::vector<std::string> shown;
+  std::string number, generation, reference;
+  while (list >> number >> generation >> reference) {
+    const std::string page = objectText(number);
+    const size_t contents = page.find("/Contents ");
+    ASSERT_NE(contents, std::string::npos) << page;
+    const std::string content = objectText(page.substr(contents + 10, page.find(' ', contents + 10) - contents - 10));
+    const size_t drawn = content.find("(Drawn");
+    ASSERT_NE(drawn, std::string::npos) << content;
+    shown.push_back(content.substr(drawn + 1, 6));
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"Drawn0", "Drawn2", "Drawn1", "Drawn3", "Drawn4"}));
+  EXPECT_NE(pdf.find("/Count 5"), std::string::npos);
 }
 
 } // namespace
