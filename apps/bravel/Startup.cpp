@@ -28,6 +28,7 @@
 #include "designers/DesignedForm.h"
 #include "designers/WebDocument.h"
 #include "designers/WebDocumentItem.h"
+#include "designers/gui/BackgroundPainter.h"
 #include "designers/gui/DesignerFrame.h"
 #include "editor/gui/Memo.h"
 #include "editor/gui/SearchDialogs.h"
@@ -62,6 +63,7 @@
 #include "project/gui/WizardForm.h"
 #include "shell/DatabaseServices.h"
 #include "shell/DocumentTabs.h"
+#include "shell/EnvironmentOptions.h"
 #include "shell/GlobalSearch.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/ModuleEditor.h"
@@ -392,6 +394,9 @@ TStartup::TStartup(int &argc, char **argv) {
     // while a project loads; the item editor windows show the designer
     // frames.
     designers::gui::InstallDesigners();
+    // Bands show the application's background as the environment's
+    // "Display Background" option says.
+    designers::gui::SetDrawBackgroundOption([] { return shell::EnvironmentOptions().DrawBackground; });
     shell::SetFrameViewMaker(designers::gui::CreateDesignerView);
     // Designed items show their code beside their design; a double click
     // on a control writes its handler.
@@ -511,6 +516,7 @@ void TStartup::ShutDown() {
   shell::SetFrameViewMaker(nullptr);
   UninstallIntellisense();
   UninstallCodeViews();
+  designers::gui::SetDrawBackgroundOption(nullptr);
   designers::gui::UninstallDesigners();
   shell::FreeRibbonManager();
   shell::RemoveFatalSignalHandlers();

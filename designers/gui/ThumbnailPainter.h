@@ -1,0 +1,50 @@
+// Thumbnails of designed items: the item's own picture (its live surface
+// while open, else the picture saved with it) and the whole picture of a
+// form as it shows, with the forms around it and the forms inside it.
+#pragma once
+
+#include <QImage>
+#include <QSize>
+
+#include "designers/gui/BackgroundPainter.h"
+
+namespace bravel::windowing {
+class TCanvas;
+}
+
+namespace bravel::designers {
+class TBRDesignedForm;
+}
+
+namespace bravel::designers::gui {
+
+// The item's thumbnail with its top-left corner at (x, y) of the canvas, in
+// design pixels: the open item's design (not while it closes), else the
+// rendered picture of the item's thumbnail file (read when the item holds
+// none yet). An item already being drawn further up (forms shown in each
+// other) draws nothing. InstallDesigners makes it the items' drawer.
+void DrawDesignedThumbnail(TBRDesignedForm &item, windowing::TCanvas &canvas, int x, int y);
+
+// Paints an item's whole thumbnail into a picture: the layers behind it
+// (the application's background, the forms it is shown in, outermost
+// first), the item's own thumbnail, then for a form or report each of its
+// sub-forms' thumbnails at its place, clipped to it (and theirs in turn,
+// each document once). Main thread.
+class TThumbnailPainter : public TBackgroundPainter {
+public:
+  // The content is the outermost container's size (the item's own when it
+  // is shown in no form); the paint rectangle the picture's at the zoom.
+  TThumbnailPainter(QPainter &canvas, TBRDesignedForm &item, double zoom, QSize pictureSize);
+  void Paint() override;
+
+  TBRDesignedForm &Item;
+};
+
+// The item's content size in whole pixels (0, 0 when it has none).
+QSize ItemContentPixels(TBRDesignedForm &item);
+
+// The picture of the item's whole thumbnail at zoom 1, the size of its
+// outermost container; a null image when the item has no content size.
+QImage RenderThumbnail(TBRDesignedForm &item);
+
+} // namespace bravel::designers::gui
