@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include <unistd.h>
 
@@ -410,6 +411,8 @@ void TDesignedFormDesignerFrame::LoadFromRecord() {
   // something the stored design stays as it was.
   RelayoutBands();
   FDesigner->SetRoot(FSurface->Root());
+  if (std::exchange(FEditBandMade, false))
+    SyncEditControls();
   FDesigner->SetupAllSizeLimits();
   if (FView)
     FView->UpdateSurfaceLayout();
@@ -422,11 +425,20 @@ void TDesignedFormDesignerFrame::LoadFromRecord() {
 void TDesignedFormDesignerFrame::RelayoutBands() {
   if (!FBands || !FSurface)
     return;
+  const bool editBandMissing = FBands->IsForm() && FBands->EditableList && !FBands->EditBand.Band;
   const int32_t width = FSurface->ContentWidth();
   const int32_t height = FBands->RearrangeBands(FSurface->Root(), width);
   FSurface->SetContentSize(width, height);
   if (FView)
     FView->update();
+  // A new edit band starts as the detail band's editors; while a design is
+  // being read the designer does not hold it yet, and the load does it.
+  if (editBandMissing && FBands->EditBand.Band) {
+    if (FDesigner && &FDesigner->Root() == &FSurface->Root())
+      SyncEditControls();
+    else
+      FEditBandMade = true;
+  }
 }
 
 TDocumentBand *TDesignedFormDesignerFrame::BandBoundaryAt(int y) {

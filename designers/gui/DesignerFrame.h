@@ -132,8 +132,8 @@ public:
   // (EditControlsFor). The edit band keeps its visibility; the designers'
   // listeners hear EditControlsSyncedMessage. Nothing while a
   // synchronisation runs (SyncGuard) or without both bands; false then.
-  // Runs by itself after each design change while the edit band is put
-  // away, and when the band is put away.
+  // Runs by itself when the edit band is made, after each design change
+  // while it is put away, and when it is put away.
   bool SyncEditControls();
   // The form has a detail band with a data-bound control and its edit band
   // shows (what the synchronise command needs).
@@ -176,6 +176,9 @@ private:
   std::unique_ptr<TDocumentBandSet> FBands;
   // Re-entry count of the edit band's synchronisation.
   int SyncGuard = 0;
+  // An edit band was made while a design was read: it is synchronised once
+  // the designer holds the design.
+  bool FEditBandMade = false;
   TReportPageSettings FPageSettings;
   // The page was chosen or read: it is stored with the report.
   bool FPageChosen = false;

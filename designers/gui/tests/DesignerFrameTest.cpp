@@ -691,7 +691,7 @@ TEST_F(DesignerFrameTest, BandsShowTheirColourOrTheirShareOfTheLayers) {
 }
 
 // A control of the registry's class in a container, at pixel bounds.
-controls::TBRControl &Place(controls::TBRWinContainer &root, controls::TBRControl &parent, const char *className,
+controls::TBRControl &Place(controls::TBRWinContainer &root, component::TComponent &parent, const char *className,
                             const std::string &name, QRect bounds, const std::string &dataField = {}) {
   const component::TClassInfo *info = component::TClassRegistry::Instance().FindClass(className);
   auto *control = static_cast<controls::TBRControl *>(info->Create(&root));
@@ -728,16 +728,24 @@ TEST_F(DesignerFrameTest, EditBandIsMadeFromTheDetailBandsBoundControls) {
     EXPECT_EQ(EditControlClass(c.Shown), c.Editor);
   }
 
+  // A form with a bound label becomes an editable list: its new edit band
+  // starts with the label's editor.
   auto &item = dynamic_cast<TBRDesignedForm &>(
       Project->AddItem(MakeDesignedItem(Project.get(), "Orders", project::ikForm)));
+  TDesignedFormDesignerFrame &single = Open(item);
+  Place(*single.DesignRoot(), *single.DesignRoot(), "TextLabel", "Name1", QRect(10, 5, 80, 20), "Name");
+  single.SetModified(true);
+  ASSERT_TRUE(item.Editor->Save());
+  item.Close(false);
   ASSERT_TRUE(item.Data->CheckOut(true, true));
   item.Data->GetHeader()->WriteInteger("FastLookup", "ViewMode", 2);
   item.Data->CheckIn(false);
   TDesignedFormDesignerFrame &frame = Open(item);
   ASSERT_NE(frame.Bands(), nullptr);
+  EXPECT_EQ(EditControls(frame), "TextEdit:Name@10,5,80x20 ");
+  EXPECT_FALSE(frame.Modified);
   controls::TBRWinContainer &root = *frame.DesignRoot();
   controls::TWebBand &detail = *frame.Bands()->DetailBand.Band;
-  Place(root, detail, "TextLabel", "Name1", QRect(10, 5, 80, 20), "Name");
   Place(root, detail, "TextLabel", "Caption1", QRect(100, 5, 80, 20));
   Place(root, detail, "CheckBox", "Active1", QRect(10, 30, 60, 20), "Active");
   Place(root, detail, "Rectangle", "Shape1", QRect(200, 5, 30, 30));
