@@ -131,7 +131,8 @@ QSize OutermostContentSize(TBRDesignedForm &item) {
 
 // The document's sub-forms at their places, clipped to them, and theirs
 // in turn; documents already on the way in are skipped.
-void PaintSubForms(TBRDesignedForm &item, QPainter &painter, std::vector<const TBRDesignedForm *> &path) {
+void PaintSubForms(TBRDesignedForm &item, QPainter &painter, project::TPageStates &states,
+                   std::vector<const TBRDesignedForm *> &path) {
   auto *document = dynamic_cast<TBRWebDocument *>(&item);
   if (!document || !item.Project)
     return;
@@ -140,7 +141,10 @@ void PaintSubForms(TBRDesignedForm &item, QPainter &painter, std::vector<const T
     controls::TSubFormInfoRec record;
     if (!controls::ParseSubFormInfo(line, record))
       continue;
-    auto *shown = dynamic_cast<TBRWebDocument *>(item.Project->FindItem(record.Form));
+    std::string form = record.Form;
+    if (const project::TPageStateInfo *state = states.Find(item.GetName(), record.Name))
+      form = state->ShownForm;
+    auto *shown = dynamic_cast<TBRWebDocument *>(item.Project->FindItem(form));
     if (!shown || std::find(path.begin(), path.end(), shown) != path.end())
       continue;
     painter.save();
@@ -148,7 +152,7 @@ void PaintSubForms(TBRDesignedForm &item, QPainter &painter, std::vector<const T
     painter.setClipRect(QRect(0, 0, record.Width, record.Height), Qt::IntersectClip);
     windowing::TCanvas canvas(painter);
     shown->DrawThumbnail(canvas, 0, 0);
-    PaintSubForms(*shown, painter, path);
+    PaintSubForms(*shown, painter, states, path);
     painter.restore();
   }
   path.pop_back();
@@ -156,12 +160,14 @@ void PaintSubForms(TBRDesignedForm &item, QPainter &painter, std::vector<const T
 
 } // namespace
 
-TThumbnailPainter::TThumbnailPainter(QPainter &canvas, TBRDesignedForm &item, double zoom, QSize pictureSize)
+TThumbnailPainter::TThumbnailPainter(QPainter &canvas, TBRDesignedForm &item, const std::string &states, double zoom,
+                                     QSize pictureSize)
     : TBackgroundPainter(canvas, zoom, QSize(int(std::lround(pictureSize.width() / zoom)),
                                              int(std::lround(pictureSize.height() / zoom))),
                          OutermostContentSize(item)),
       Item(item) {
   Project = item.Project;
+  States.LoadFromString(states);
   TBackground application;
   const bool defined = ApplicationBackground(item.Project, application);
   BuildLayers(*this, item.Project, item.GetName(), defined ? &application : nullptr);
@@ -179,18 +185,18 @@ void TThumbnailPainter::Paint() {
   windowing::TCanvas canvas(Canvas);
   Item.DrawThumbnail(canvas, 0, 0);
   std::vector<const TBRDesignedForm *> path;
-  PaintSubForms(Item, Canvas, path);
+  PaintSubForms(Item, Canvas, States, path);
   Canvas.restore();
 }
 
-QImage RenderThumbnail(TBRDesignedForm &item) {
+QImage RenderThumbnail(TBRDesignedForm &item, const std::string &states) {
   const QSize size = ItemContentPixels(item);
   if (size.isEmpty())
     return {};
   QImage picture(size, QImage::Format_ARGB32_Premultiplied);
   picture.fill(Qt::white);
   QPainter painter(&picture);
-  TThumbnailPainter thumbnail(painter, item, 1.0, size);
+  TThumbnailPainter thumbnail(painter, item, states, 1.0, size);
   thumbnail.Paint();
   return picture;
 }

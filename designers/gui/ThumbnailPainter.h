@@ -6,7 +6,10 @@
 #include <QImage>
 #include <QSize>
 
+#include <string>
+
 #include "designers/gui/BackgroundPainter.h"
+#include "project/PageStates.h"
 
 namespace bravel::windowing {
 class TCanvas;
@@ -29,15 +32,19 @@ void DrawDesignedThumbnail(TBRDesignedForm &item, windowing::TCanvas &canvas, in
 // (the application's background, the forms it is shown in, outermost
 // first), the item's own thumbnail, then for a form or report each of its
 // sub-forms' thumbnails at its place, clipped to it (and theirs in turn,
-// each document once). Main thread.
+// each document once): the form a page state shows in that sub-form, else
+// the sub-form's own. Main thread.
 class TThumbnailPainter : public TBackgroundPainter {
 public:
   // The content is the outermost container's size (the item's own when it
   // is shown in no form); the paint rectangle the picture's at the zoom.
-  TThumbnailPainter(QPainter &canvas, TBRDesignedForm &item, double zoom, QSize pictureSize);
+  // states: a page's state text (TPageStates), empty for none.
+  TThumbnailPainter(QPainter &canvas, TBRDesignedForm &item, const std::string &states, double zoom,
+                    QSize pictureSize);
   void Paint() override;
 
   TBRDesignedForm &Item;
+  project::TPageStates States;
 };
 
 // The item's content size in whole pixels (0, 0 when it has none).
@@ -45,6 +52,6 @@ QSize ItemContentPixels(TBRDesignedForm &item);
 
 // The picture of the item's whole thumbnail at zoom 1, the size of its
 // outermost container; a null image when the item has no content size.
-QImage RenderThumbnail(TBRDesignedForm &item);
+QImage RenderThumbnail(TBRDesignedForm &item, const std::string &states = {});
 
 } // namespace bravel::designers::gui

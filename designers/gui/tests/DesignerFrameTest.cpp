@@ -619,6 +619,11 @@ TEST_F(DesignerFrameTest, ThumbnailsShowTheSavedPictureOrTheOpenDesign) {
   const QImage whole = RenderThumbnail(outer);
   ASSERT_EQ(whole.size(), QSize(100, 80));
   probe(whole, {{0, 0, Qt::red}, {30, 20, Qt::blue}, {49, 39, Qt::blue}, {50, 39, Qt::red}, {49, 40, Qt::red}});
+  // A page state shows another form in the sub-form.
+  TBRDesignedForm &other = form("Other", "", QSize(50, 50));
+  SavePicture(other, QSize(50, 50), Qt::green);
+  const QImage stated = RenderThumbnail(outer, "I(Other!Outer%3AIn1!)");
+  probe(stated, {{0, 0, Qt::red}, {30, 20, Qt::green}, {49, 39, Qt::green}, {50, 39, Qt::red}});
   const QImage innerWhole = RenderThumbnail(inner);
   ASSERT_EQ(innerWhole.size(), QSize(50, 50));
   probe(innerWhole, {{0, 0, Qt::blue}, {49, 49, Qt::blue}});
