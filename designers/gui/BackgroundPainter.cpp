@@ -252,8 +252,10 @@ controls::TColor BandBackgroundColour(const controls::TWebBand &band) {
 
 TBandBackgroundPainter::TBandBackgroundPainter(QPainter &canvas, double zoom, const controls::TWebBand &band,
                                                int32_t bandOffset, QSize documentSize)
-    : TBackgroundPainter(canvas, zoom, QSize(band.controls::TBRControl::Width(), band.controls::TBRControl::Height()), documentSize), Band(band),
-      Colour(BandBackgroundColour(band)), BandOffset(bandOffset), DocumentSize(documentSize),
+    : TBackgroundPainter(canvas, zoom,
+                         QSize(band.controls::TBRControl::Width(), band.controls::TBRControl::Height()),
+                         documentSize),
+      Band(band), Colour(BandBackgroundColour(band)), BandOffset(bandOffset), DocumentSize(documentSize),
       DrawBackground(DrawBackgroundOption()) {}
 
 QPoint TBandBackgroundPainter::LayerOffset(const TAbstractLayer &layer) const {

@@ -2400,7 +2400,8 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
           throw bravel::rtl::Exception("no band: " + line);
         found->SetColor(int(std::stoll(words.at(2))));
       } else {
-        auto *control = dynamic_cast<bravel::controls::TBRControl *>(designer->DesignRoot()->FindComponent(words.at(1)));
+        auto *control =
+            dynamic_cast<bravel::controls::TBRControl *>(designer->DesignRoot()->FindComponent(words.at(1)));
         const bravel::component::TClassInfo *info =
             control ? bravel::component::TClassRegistry::Instance().ClassOf(*control) : nullptr;
         const bravel::component::TPropertyInfo *property = info ? info->FindProperty(words.at(2)) : nullptr;

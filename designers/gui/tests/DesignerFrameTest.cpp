@@ -590,7 +590,8 @@ TEST_F(DesignerFrameTest, ThumbnailsShowTheSavedPictureOrTheOpenDesign) {
       EXPECT_EQ(image.pixelColor(p.X, p.Y), p.Color);
     }
   };
-  probe(target, {{10, 20, Qt::red}, {109, 99, Qt::red}, {9, 20, Qt::white}, {110, 99, Qt::white}, {10, 100, Qt::white}});
+  probe(target,
+        {{10, 20, Qt::red}, {109, 99, Qt::red}, {9, 20, Qt::white}, {110, 99, Qt::white}, {10, 100, Qt::white}});
 
   // Behind Inner its container's picture, shifted by the sub-form's place.
   QImage behind = Blank(QSize(50, 50));
