@@ -8,12 +8,14 @@
 
 #include "controls/Band.h"
 #include "controls/ColorTexts.h"
+#include "controls/ControlImageEffect.h"
 #include "controls/FormSection.h"
 #include "designers/DesignedForm.h"
 #include "designers/WebDocumentItem.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/windowing/Canvas.h"
+#include "themes/GraphicTransforms.h"
 #include "project/ItemKinds.h"
 #include "project/Project.h"
 #include "project/ProjectItemData.h"
@@ -243,10 +245,11 @@ void SetDrawBackgroundOption(std::function<bool()> option) { DrawBackgroundQuery
 bool DrawBackgroundOption() { return !DrawBackgroundQuery() || DrawBackgroundQuery()(); }
 
 controls::TColor BandBackgroundColour(const controls::TWebBand &band) {
-  if (!band.HasImageEffect())
+  const controls::TBRControlImageEffect *effect = band.ImageEffect();
+  if (!effect || effect->EffectiveTransformations().FindTransformation("RoundCornersTransform", false))
     return band.Color();
-  // The effect draws the band's look: around it shows what the parent
-  // shows.
+  // A square effect draws the band's whole look: beside it shows what the
+  // parent shows.
   return controls::GetParentBackgroundColor(band, band.Color());
 }
 

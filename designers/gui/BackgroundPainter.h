@@ -131,8 +131,8 @@ void SetDrawBackgroundOption(std::function<bool()> option);
 bool DrawBackgroundOption();
 
 // The colour a band's background is filled with: its own while it has no
-// image effect, else what its parent shows (the parent's colour when the
-// band has none); clNone lets the layers show.
+// image effect or one with round corners, else what its parent shows (the
+// parent's colour when the band has none); clNone lets the layers show.
 controls::TColor BandBackgroundColour(const controls::TWebBand &band);
 
 // One band of a form or report: its colour, or the document's layers

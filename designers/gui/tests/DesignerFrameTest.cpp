@@ -9,6 +9,7 @@
 #include "controls/Band.h"
 #include "controls/Container.h"
 #include "controls/Control.h"
+#include "controls/ControlImageEffect.h"
 #include "controls/SimpleControls.h"
 #include "controls/Startup.h"
 #include "designers/DesignedForm.h"
@@ -28,6 +29,7 @@
 #include "project/ProjectItemData.h"
 #include "project/ProjectItemMetaContent.h"
 #include "project/tests/ProjectFixture.h"
+#include "themes/GraphicTransforms.h"
 
 #include <QImage>
 #include <QPainter>
@@ -694,6 +696,25 @@ TEST_F(DesignerFrameTest, BandsShowTheirColourOrTheirShareOfTheLayers) {
     EXPECT_EQ(target.pixelColor(5, 25), c.Top);
   }
   SetDrawBackgroundOption(nullptr);
+}
+
+TEST_F(DesignerFrameTest, BandsWithASquareEffectShowTheirParentsColour) {
+  controls::TBRWinContainer window;
+  window.SetBounds(200, 200);
+  auto *panel = static_cast<controls::TBRControl *>(
+      component::TClassRegistry::Instance().FindClass("Container")->Create(&window));
+  panel->SetParentControl(&window);
+  panel->SetColor(0xFF0000);
+  auto *band = new controls::Band(&window);
+  band->SetParentControl(panel);
+  band->SetColor(0x0000FF);
+  EXPECT_EQ(BandBackgroundColour(*band), 0x0000FF);
+  controls::TBRControlImageEffect *effect = band->GetImageEffect();
+  ASSERT_NE(effect, nullptr);
+  EXPECT_EQ(BandBackgroundColour(*band), 0xFF0000);
+  effect->Transformations().FindTransformation("RoundCornersTransform", true);
+  effect->RebuildTransformations();
+  EXPECT_EQ(BandBackgroundColour(*band), 0x0000FF);
 }
 
 // A control of the registry's class in a container, at pixel bounds.
