@@ -570,10 +570,15 @@ bool TDesignedFormDesignerFrame::SyncEditControls() {
     ~TGuard() { --Count; }
   } guard(SyncGuard);
   const std::vector<TEditControlPlan> plans = EditControlsFor(*detail);
+  const std::vector<controls::TBRControl *> old(edit->Children().begin(), edit->Children().end());
+  // The selection outside the edit band stays.
+  std::vector<controls::TBRControl *> selection;
+  for (controls::TBRControl *control : FDesigner->Selection())
+    if (FBands->FindBandOfControl(control) != &FBands->EditBand)
+      selection.push_back(control);
   FDesigner->BeginUpdate();
   try {
     FDesigner->ClearSelection();
-    const std::vector<controls::TBRControl *> old(edit->Children().begin(), edit->Children().end());
     if (!old.empty())
       FDesigner->DeleteComponents(old, false);
     const component::TClassRegistry &registry = component::TClassRegistry::Instance();
@@ -588,6 +593,8 @@ bool TDesignedFormDesignerFrame::SyncEditControls() {
         field->Set(*control, plan.DataField);
     }
     FDesigner->ClearSelection();
+    if (!selection.empty())
+      FDesigner->SelectList(selection);
   } catch (...) {
     FDesigner->EndUpdate();
     throw;

@@ -804,6 +804,10 @@ TEST_F(DesignerFrameTest, EditBandIsMadeFromTheDetailBandsBoundControls) {
   Place(root, detail, "ComboBox", "City1", QRect(10, 55, 90, 20), "City");
   heard.clear();
   ASSERT_NE(frame.Designer().CreateComponent("Rectangle", &detail, QRect(120, 40, 20, 20)), nullptr);
+  // The inserted control stays selected: the selection is not the
+  // synchronisation's to change.
+  ASSERT_EQ(frame.Designer().Selection().size(), 1u);
+  EXPECT_EQ(frame.Designer().Selection()[0]->Name(), "Rectangle1");
   EXPECT_EQ(EditControls(frame),
             "TextEdit:Name@10,5,80x20 CheckBox:Active@10,30,60x20 ComboBox:City@10,55,90x20 ");
   EXPECT_EQ(heard, std::vector<int>{EditControlsSyncedMessage});
