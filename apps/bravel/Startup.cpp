@@ -30,6 +30,7 @@
 #include "designers/WebDocumentItem.h"
 #include "designers/gui/BackgroundPainter.h"
 #include "designers/gui/DesignerFrame.h"
+#include "designers/gui/ThumbnailPainter.h"
 #include "editor/gui/Memo.h"
 #include "editor/gui/SearchDialogs.h"
 #include "foundation/Folders.h"
@@ -75,6 +76,7 @@
 #include "shell/RobotEvents.h"
 #include "shell/Splash.h"
 #include "shell/StatusbarManager.h"
+#include "shell/ThumbnailsMgr.h"
 #include "themes/effects/ImageEffect.h"
 #include "themes/effects/Transforms.h"
 #include "themes/ThemeStyles.h"
@@ -401,7 +403,9 @@ TStartup::TStartup(int &argc, char **argv) {
     // Designed items show their code beside their design; a double click
     // on a control writes its handler.
     InstallCodeViews();
-    // Saved designed items keep pictures of their design surface.
+    // Saved designed items keep pictures of their design surface, which the
+    // project view's thumbnails show.
+    shell::ThumbnailsManager().SetSource(designers::gui::ProjectViewThumbnail);
     project::gui::SetSnapshotViewLookup([](project::TItemEditorFrame &frame) {
       project::gui::TSnapshotView view;
       if (auto *designer = dynamic_cast<designers::gui::TDesignedFormDesignerFrame *>(&frame)) {
@@ -517,6 +521,7 @@ void TStartup::ShutDown() {
   UninstallIntellisense();
   UninstallCodeViews();
   designers::gui::SetDrawBackgroundOption(nullptr);
+  shell::ThumbnailsManager().SetSource(nullptr);
   designers::gui::UninstallDesigners();
   shell::FreeRibbonManager();
   shell::RemoveFatalSignalHandlers();

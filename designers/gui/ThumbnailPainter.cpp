@@ -201,4 +201,23 @@ QImage RenderThumbnail(TBRDesignedForm &item, const std::string &states) {
   return picture;
 }
 
+QImage ProjectViewThumbnail(project::TBRProjectItem &item) {
+  auto *designed = dynamic_cast<TBRDesignedForm *>(&item);
+  if (!designed || !item.MetaContent)
+    return {};
+  const bool open = item.Editor && !item.Closing && dynamic_cast<TDesignedFormDesignerFrame *>(designed->Surface());
+  if (!open) {
+    if (item.MetaContent->IsEmpty()) {
+      try {
+        item.MetaContent->LoadFromFile();
+      } catch (const std::exception &) {
+        return {};
+      }
+    }
+    if (!item.MetaContent->RenderedSnapshot || item.MetaContent->RenderedSnapshot->empty())
+      return {};
+  }
+  return RenderThumbnail(*designed);
+}
+
 } // namespace bravel::designers::gui

@@ -19,6 +19,10 @@ namespace bravel::designers {
 class TBRDesignedForm;
 }
 
+namespace bravel::project {
+class TBRProjectItem;
+}
+
 namespace bravel::designers::gui {
 
 // The item's thumbnail with its top-left corner at (x, y) of the canvas, in
@@ -53,5 +57,10 @@ QSize ItemContentPixels(TBRDesignedForm &item);
 // The picture of the item's whole thumbnail at zoom 1, the size of its
 // outermost container; a null image when the item has no content size.
 QImage RenderThumbnail(TBRDesignedForm &item, const std::string &states = {});
+
+// The picture the project view shows for an item: the whole thumbnail of a
+// designed item that is open or has a saved picture; a null image for any
+// other item (it keeps its kind's icon).
+QImage ProjectViewThumbnail(project::TBRProjectItem &item);
 
 } // namespace bravel::designers::gui

@@ -102,7 +102,8 @@
 //   (keys options.ThumbnailsMode, options.ShowHiddenItems,
 //   options.DrawBackground: the environment's options;
 //   focus: the focused widget's name; projectview.buttons, .groups,
-//   .selected, .ghosted, .thumbnails (the buttons shown as thumbnails), .status,
+//   .selected, .ghosted, .thumbnails (the buttons shown as thumbnails),
+//   .pictures (the buttons whose items have a cached picture), .status,
 //   .mode, .size, .package; dialog.text and dialog.rows hold the last
 //   answered dialog's labels and list rows)
 //   projectsql STATEMENT       runs a statement on the open project's
@@ -187,6 +188,16 @@
 //                              designer.bands "NAME:HEIGHT,..." top to bottom,
 //                              heights in pixels at zoom 1, designer.band the
 //                              current band, designer.captions the captions)
+//   bandcolor BAND COLOR       the colour of the current designer's shown band
+//                              BAND (COLOR a decimal $BBGGRR, 536870911 for
+//                              none) and a repaint
+//   setprop NAME PROPERTY TEXT a text property (such as DataField) of the
+//                              current designer's control NAME (key
+//                              designer.editcontrols "CLASS:FIELD,..." the
+//                              edit band's controls)
+//   displaybackground 0|1      the environment's "Display Background" option
+//   pixel FILE X Y             the colour of a picture's pixel (key pixel:
+//                              "#rrggbb")
 //   dblclick NAME              double-clicks the control of the current
 //                              designer's design named so
 //   fold N | unfold N          collapses / expands the region starting at line
@@ -337,6 +348,7 @@
 #include "controls/Container.h"
 #include "shell/DocumentTabs.h"
 #include "shell/EnvironmentOptions.h"
+#include "shell/ThumbnailsMgr.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/MainForm.h"
 #include "shell/ModuleDesignerFrame.h"
@@ -627,6 +639,12 @@ TState Snapshot(TDriver &driver) {
     state["projectview.buttons"] = Join(buttons, ",");
     state["projectview.selected"] = Join(selected, ",");
     state["projectview.thumbnails"] = Join(thumbnails, ",");
+    // The buttons whose items have a picture in the thumbnail cache.
+    std::vector<std::string> pictures;
+    for (const std::string &name : buttons)
+      if (shell::ThumbnailsManager().IndexOf(name) >= 0)
+        pictures.push_back(name);
+    state["projectview.pictures"] = Join(pictures, ",");
     state["projectview.ghosted"] = Join(ghosted, ",");
     state["projectview.groups"] = Join(groups, ",");
     state["projectview.status"] = frame->StatusText();
