@@ -38,6 +38,11 @@ TDesignedFormEditorFactory &EditorFactory() {
   return factory;
 }
 
+TThumbnailDrawer &ThumbnailDrawer() {
+  static TThumbnailDrawer drawer;
+  return drawer;
+}
+
 std::vector<std::string> SplitAt(const std::string &text, char separator) {
   std::vector<std::string> parts;
   size_t start = 0;
@@ -123,6 +128,11 @@ void TBRDesignedForm::CreateEditor(component::TComponent *owner) {
   (void)owner;
   if (EditorFactory())
     Editor = EditorFactory()(*this);
+}
+
+void TBRDesignedForm::DrawThumbnail(windowing::TCanvas &canvas, int x, int y) {
+  if (ThumbnailDrawer())
+    ThumbnailDrawer()(*this, canvas, x, y);
 }
 
 void TBRDesignedForm::SaveToRecord() {
@@ -289,6 +299,8 @@ bool TBRDesignedForm::RenameStyle(const std::string &oldName, const std::string 
 }
 
 void SetDesignedFormEditorFactory(TDesignedFormEditorFactory factory) { EditorFactory() = std::move(factory); }
+
+void SetThumbnailDrawer(TThumbnailDrawer drawer) { ThumbnailDrawer() = std::move(drawer); }
 
 std::unique_ptr<project::TBRProjectItem> MakeDesignedItem(project::TBRProject *project, const std::string &name,
                                                           uint8_t kind) {

@@ -22,6 +22,10 @@ namespace bravel::project {
 class TProjectItemEditor;
 }
 
+namespace bravel::windowing {
+class TCanvas;
+}
+
 namespace bravel::designers {
 
 class TDocumentBandSet;
@@ -71,6 +75,10 @@ public:
   virtual std::string DocumentKindName() const;
   void CreateEditor(component::TComponent *owner) override;
   void SaveToRecord() override;
+  // The open item's live surface, else its saved picture from the item's
+  // thumbnail file, with its top-left corner at (x, y) in design pixels
+  // (the drawer the program installs; nothing without one).
+  void DrawThumbnail(windowing::TCanvas &canvas, int x, int y) override;
 
   TDesignSurfaceLink *Surface() const { return FSurface; }
   // The designer frame tells the item when its surface comes and goes.
@@ -115,6 +123,11 @@ void RenameStyleReferences(foundation::TXMLDocument &document, const std::string
 // placeholder.
 using TDesignedFormEditorFactory = std::function<std::unique_ptr<project::TProjectItemEditor>(TBRDesignedForm &)>;
 void SetDesignedFormEditorFactory(TDesignedFormEditorFactory factory);
+
+// Draws a designed item's thumbnail (TBRDesignedForm::DrawThumbnail): the
+// designers' window layer installs it.
+using TThumbnailDrawer = std::function<void(TBRDesignedForm &item, windowing::TCanvas &canvas, int x, int y)>;
+void SetThumbnailDrawer(TThumbnailDrawer drawer);
 
 // The item of a stored record of a designed kind or a web method, nullptr
 // for other kinds.

@@ -6,6 +6,7 @@
 #include "controls/Container.h"
 #include "controls/LengthUnits.h"
 #include "foundation/XMLIniFile.h"
+#include "platform/component/ClassRegistry.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -345,6 +346,45 @@ void TDocumentBandSet::LoadSettings(foundation::TXMLIniFile &file) {
   ShowPageFooter = file.ReadBool("PageHeaderFooter", "ShowPageFooter", ShowPageFooter);
   if (FForm)
     ShowEditBand = file.ReadBool("DocumentEditBand", "ShowEditBand", ShowEditBand);
+}
+
+namespace {
+
+// A detail control's class and the class that edits its field.
+struct TEditorOfClass {
+  const char *Shown;
+  const char *Editor;
+};
+constexpr TEditorOfClass EditorsOfClasses[] = {
+    {"TextLabel", "TextEdit"},       {"TextEdit", "TextEdit"},         {"MaskEdit", "MaskEdit"},
+    {"CheckBox", "CheckBox"},        {"OptionButton", "OptionButton"}, {"ComboBox", "ComboBox"},
+    {"ListBox", "ListBox"},          {"DateTimeEdit", "DateTimeEdit"},
+};
+
+} // namespace
+
+std::string EditControlClass(const std::string &className) {
+  for (const TEditorOfClass &each : EditorsOfClasses)
+    if (rtl::SameText(each.Shown, className))
+      return each.Editor;
+  return {};
+}
+
+std::vector<TEditControlPlan> EditControlsFor(const controls::TWebBand &detail) {
+  std::vector<TEditControlPlan> plans;
+  const component::TClassRegistry &registry = component::TClassRegistry::Instance();
+  for (const controls::TBRControl *control : detail.Children()) {
+    const component::TClassInfo *info = registry.ClassOf(*control);
+    const component::TPropertyInfo *field = info ? info->FindProperty("DataField") : nullptr;
+    if (!field || field->Kind != component::TPropertyKind::pkString || !field->Get)
+      continue;
+    const std::string dataField = std::get<std::string>(field->Get(*control));
+    const std::string editor = EditControlClass(info->Name());
+    if (dataField.empty() || editor.empty())
+      continue;
+    plans.push_back({editor, dataField, control->Left(), control->Top(), control->Width(), control->Height()});
+  }
+  return plans;
 }
 
 } // namespace bravel::designers

@@ -167,4 +167,23 @@ private:
   controls::TBRWinContainer *FWindow = nullptr;
 };
 
+// One control of a form's edit band, made for a data-bound control of its
+// detail band: the run-time class, the data field and the bounds (pixels,
+// in the band) of the detail control.
+struct TEditControlPlan {
+  std::string ClassName;
+  std::string DataField;
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+// The run-time class that edits what a detail band's control shows: a
+// label or an edit gives "TextEdit", a masked edit "MaskEdit"; check boxes,
+// option buttons, combo boxes, list boxes and date-time edits are their own
+// editors; any other class gives none (empty).
+std::string EditControlClass(const std::string &className);
+
+// The edit controls of the detail band's controls that show a data field
+// (a non-empty "DataField"), in child order, where the detail controls lie.
+std::vector<TEditControlPlan> EditControlsFor(const controls::TWebBand &detail);
+
 } // namespace bravel::designers

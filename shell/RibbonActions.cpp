@@ -797,6 +797,16 @@ TWebFormActions::TWebFormActions() : TWebDocumentActions("Form") {
         action.Enabled = editable;
         action.Checked = editable && bands && bands->ShowEditBand;
       });
+  Publish(
+      "ACT_FormSyncEditControls",
+      [form](TAction &) {
+        if (auto *frame = form())
+          frame->SyncEditControls();
+      },
+      [form](TAction &action) {
+        auto *frame = form();
+        action.Enabled = frame && frame->CanSyncEditControls();
+      });
 }
 TWidgetActions::TWidgetActions() : TWebDocumentActions("Widget") {}
 TPageActions::TPageActions() : TWebDocumentActions("Page") {}

@@ -29,7 +29,9 @@
 #include "designers/WebDocument.h"
 #include "designers/WebDocumentItem.h"
 #include "designers/WebMethod.h"
+#include "designers/gui/BackgroundPainter.h"
 #include "designers/gui/DesignerFrame.h"
+#include "designers/gui/ThumbnailPainter.h"
 #include "editor/gui/Memo.h"
 #include "editor/gui/SearchDialogs.h"
 #include "foundation/Folders.h"
@@ -63,6 +65,7 @@
 #include "project/gui/WizardForm.h"
 #include "shell/DatabaseServices.h"
 #include "shell/DocumentTabs.h"
+#include "shell/EnvironmentOptions.h"
 #include "shell/GlobalSearch.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/ModuleEditor.h"
@@ -74,6 +77,7 @@
 #include "shell/RobotEvents.h"
 #include "shell/Splash.h"
 #include "shell/StatusbarManager.h"
+#include "shell/ThumbnailsMgr.h"
 #include "themes/effects/ImageEffect.h"
 #include "themes/effects/Transforms.h"
 #include "themes/ThemeStyles.h"
@@ -416,11 +420,16 @@ TStartup::TStartup(int &argc, char **argv) {
     // while a project loads; the item editor windows show the designer
     // frames.
     designers::gui::InstallDesigners();
+    // Bands show the application's background as the environment's
+    // "Display Background" option says.
+    designers::gui::SetDrawBackgroundOption([] { return shell::EnvironmentOptions().DrawBackground; });
     shell::SetFrameViewMaker(designers::gui::CreateDesignerView);
     // Designed items show their code beside their design; a double click
     // on a control writes its handler.
     InstallCodeViews();
-    // Saved designed items keep pictures of their design surface.
+    // Saved designed items keep pictures of their design surface, which the
+    // project view's thumbnails show.
+    shell::ThumbnailsManager().SetSource(designers::gui::ProjectViewThumbnail);
     project::gui::SetSnapshotViewLookup([](project::TItemEditorFrame &frame) {
       project::gui::TSnapshotView view;
       if (auto *designer = dynamic_cast<designers::gui::TDesignedFormDesignerFrame *>(&frame)) {
@@ -535,6 +544,8 @@ void TStartup::ShutDown() {
   shell::SetFrameViewMaker(nullptr);
   UninstallIntellisense();
   UninstallCodeViews();
+  designers::gui::SetDrawBackgroundOption(nullptr);
+  shell::ThumbnailsManager().SetSource(nullptr);
   designers::gui::UninstallDesigners();
   shell::FreeRibbonManager();
   shell::RemoveFatalSignalHandlers();

@@ -6,15 +6,20 @@
 
 #include <QPainter>
 
+#include "controls/Band.h"
 #include "controls/ColorTexts.h"
+#include "controls/ControlImageEffect.h"
 #include "controls/FormSection.h"
 #include "designers/DesignedForm.h"
 #include "designers/WebDocumentItem.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/windowing/Canvas.h"
+#include "themes/GraphicTransforms.h"
 #include "project/ItemKinds.h"
 #include "project/Project.h"
 #include "project/ProjectItemData.h"
+#include "project/Vapp.h"
 
 namespace bravel::designers::gui {
 
@@ -84,6 +89,16 @@ void TBackgroundLayer::Paint(TBackgroundPainter &painter) {
   painter.PaintImage(Background.GlareImage, TBackgroundImageKind::Glare, Background.GlareTransparency, origin);
 }
 
+void TFormLayer::Paint(TBackgroundPainter &painter) {
+  project::TBRProjectItem *container = painter.Project ? painter.Project->FindItem(ContainerName) : nullptr;
+  if (!container)
+    return;
+  // The canvas is zoomed already: the offset is in design pixels.
+  const QPoint origin = painter.LayerOffset(*this);
+  windowing::TCanvas canvas(painter.Canvas);
+  container->DrawThumbnail(canvas, origin.x(), origin.y());
+}
+
 TBackgroundPainter::TBackgroundPainter(QPainter &canvas, double zoom, QSize paintSize, QSize contentSize)
     : Canvas(canvas), Zoom(zoom), PaintSize(paintSize), ContentSize(contentSize) {}
 
@@ -105,6 +120,7 @@ int32_t TBackgroundPainter::LayerHeight(const TAbstractLayer &layer) const {
 void TBackgroundPainter::Paint() {
   Canvas.save();
   Canvas.scale(Zoom, Zoom);
+  Canvas.setClipRect(QRect(QPoint(0, 0), PaintSize), Qt::IntersectClip);
   for (const auto &layer : Layers)
     layer->Paint(*this);
   Canvas.restore();
@@ -196,6 +212,92 @@ void BuildLayers(TBackgroundPainter &painter, project::TBRProject *project, cons
   std::vector<std::string> visited;
   if (project)
     AddContainerLayers(painter, *project, documentName, visited);
+}
+
+bool ApplicationBackground(const project::TBRProject *project, TBackground &background) {
+  const project::TVapp *vapp = project ? project->GetVapp() : nullptr;
+  if (!vapp)
+    return false;
+  const project::TBackground &source = *vapp->Background();
+  background.SetColorNumber(controls::TColor(source.Color()));
+  background.ImageEffectHeight = 0;
+  background.CustomImage.FileName = source.CustomImage();
+  if (!source.RepeatStyle().empty())
+    background.CustomImage.RepeatStyle = source.RepeatStyle();
+  if (!source.XPosition().empty())
+    background.CustomImage.XPos = source.XPosition();
+  if (!source.YPosition().empty())
+    background.CustomImage.YPos = source.YPosition();
+  return background.IsDefined();
+}
+
+namespace {
+
+std::function<bool()> &DrawBackgroundQuery() {
+  static std::function<bool()> query;
+  return query;
+}
+
+} // namespace
+
+void SetDrawBackgroundOption(std::function<bool()> option) { DrawBackgroundQuery() = std::move(option); }
+
+bool DrawBackgroundOption() { return !DrawBackgroundQuery() || DrawBackgroundQuery()(); }
+
+controls::TColor BandBackgroundColour(const controls::TWebBand &band) {
+  const controls::TBRControlImageEffect *effect = band.ImageEffect();
+  if (!effect || effect->EffectiveTransformations().FindTransformation("RoundCornersTransform", false))
+    return band.Color();
+  // A square effect draws the band's whole look: beside it shows what the
+  // parent shows.
+  return controls::GetParentBackgroundColor(band, band.Color());
+}
+
+TBandBackgroundPainter::TBandBackgroundPainter(QPainter &canvas, double zoom, const controls::TWebBand &band,
+                                               int32_t bandOffset, QSize documentSize)
+    : TBackgroundPainter(canvas, zoom,
+                         QSize(band.controls::TBRControl::Width(), band.controls::TBRControl::Height()),
+                         documentSize),
+      Band(band), Colour(BandBackgroundColour(band)), BandOffset(bandOffset), DocumentSize(documentSize),
+      DrawBackground(DrawBackgroundOption()) {}
+
+QPoint TBandBackgroundPainter::LayerOffset(const TAbstractLayer &layer) const {
+  return TBackgroundPainter::LayerOffset(layer) - QPoint(0, BandOffset);
+}
+
+int32_t TBandBackgroundPainter::LayerHeight(const TAbstractLayer &layer) const {
+  return DocumentSize.height() - TBackgroundPainter::LayerOffset(layer).y() - BandOffset;
+}
+
+bool TBandBackgroundPainter::WantsLayers() const {
+  return DrawBackground && Colour == controls::clNone && !Offscreen;
+}
+
+void TBandBackgroundPainter::BuildLayers(project::TBRProject *project, const std::string &documentName,
+                                         const TBackground *application) {
+  if (!WantsLayers())
+    return;
+  gui::BuildLayers(*this, project, documentName, application);
+  ContentSize = DocumentSize;
+  for (const auto &layer : Layers)
+    if (dynamic_cast<const TFormLayer *>(layer.get())) {
+      ContentSize = QSize(layer->Width, layer->Height);
+      break;
+    }
+}
+
+void TBandBackgroundPainter::Paint() {
+  if (!DrawBackground)
+    return;
+  if (Colour != controls::clNone) {
+    Canvas.save();
+    Canvas.scale(Zoom, Zoom);
+    Canvas.fillRect(QRect(QPoint(0, 0), PaintSize), QtColor(Colour));
+    Canvas.restore();
+    return;
+  }
+  if (!Offscreen)
+    TBackgroundPainter::Paint();
 }
 
 } // namespace bravel::designers::gui

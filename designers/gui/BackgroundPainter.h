@@ -21,6 +21,10 @@ namespace bravel::project {
 class TBRProject;
 }
 
+namespace bravel::controls {
+class TWebBand;
+}
+
 namespace bravel::designers::gui {
 
 class TBackgroundPainter;
@@ -43,12 +47,12 @@ public:
   TBackground Background;
 };
 
-// The form a painted form is shown in: what that form's picture would
-// cover. Thumbnails of designed items are not drawn yet, so it paints
-// nothing itself; its bounds shift the layers before it.
+// The form a painted form is shown in: the container's thumbnail (its live
+// surface while open, else its saved picture) at the layer's offset; its
+// bounds shift the layers before it.
 class TFormLayer : public TAbstractLayer {
 public:
-  void Paint(TBackgroundPainter &) override {}
+  void Paint(TBackgroundPainter &painter) override;
   std::string ContainerName, SubFormName;
 };
 
@@ -73,13 +77,15 @@ QImage LoadBackgroundPicture(const std::string &path, const TBackgroundImage &im
 class TBackgroundPainter {
 public:
   TBackgroundPainter(QPainter &canvas, double zoom, QSize paintSize, QSize contentSize);
+  virtual ~TBackgroundPainter() = default;
 
   // The painted document's offset in the layer's area: the negated sums of
   // Left and Top over this layer and every later one.
-  QPoint LayerOffset(const TAbstractLayer &layer) const;
+  virtual QPoint LayerOffset(const TAbstractLayer &layer) const;
   // The paint rectangle's bottom below the layer's offset.
-  int32_t LayerHeight(const TAbstractLayer &layer) const;
-  void Paint();
+  virtual int32_t LayerHeight(const TAbstractLayer &layer) const;
+  // Every layer in order, clipped to the paint rectangle.
+  virtual void Paint();
   // The image's tiles placed in the content area from origin, clipped to
   // the paint rectangle.
   void PaintImage(const TBackgroundImage &image, TBackgroundImageKind kind, int transparency, QPoint origin);
@@ -92,6 +98,8 @@ public:
   // The file of an image name (the environment's folders for textures and
   // glares); empty when there is none. Without it names are paths.
   std::function<std::string(const std::string &name, TBackgroundImageKind kind)> ResolvePath;
+  // Where form layers find their containers; none: they paint nothing.
+  project::TBRProject *Project = nullptr;
 };
 
 // Where a form is shown inside another: the container form, its sub-form
@@ -112,5 +120,49 @@ bool FindFormPlacement(project::TBRProject &project, const std::string &formName
 // other).
 void BuildLayers(TBackgroundPainter &painter, project::TBRProject *project, const std::string &documentName,
                  const TBackground *application);
+
+// The open project's application background as the painters take it; false
+// without a project object or when it is not defined.
+bool ApplicationBackground(const project::TBRProject *project, TBackground &background);
+
+// The environment's "Display Background" option, asked each time bands
+// paint; the program's start-up installs it (none: on).
+void SetDrawBackgroundOption(std::function<bool()> option);
+bool DrawBackgroundOption();
+
+// The colour a band's background is filled with: its own while it has no
+// image effect or one with round corners, else what its parent shows (the
+// parent's colour when the band has none); clNone lets the layers show.
+controls::TColor BandBackgroundColour(const controls::TWebBand &band);
+
+// One band of a form or report: its colour, or the document's layers
+// offset by where the band lies in the document (BandOffset, pixels), in
+// the band's own rectangle (0, 0 and the band's size). The layers are
+// painted only with the "Display Background" option on, no colour of the
+// band's own and not while the design is painted off screen (its saved
+// picture).
+class TBandBackgroundPainter : public TBackgroundPainter {
+public:
+  // documentSize: the band's document in pixels.
+  TBandBackgroundPainter(QPainter &canvas, double zoom, const controls::TWebBand &band, int32_t bandOffset,
+                         QSize documentSize);
+  QPoint LayerOffset(const TAbstractLayer &layer) const override;
+  int32_t LayerHeight(const TAbstractLayer &layer) const override;
+  // The layers of the document when they are to be painted (see above);
+  // the content is the first form layer's area, else the document.
+  void BuildLayers(project::TBRProject *project, const std::string &documentName, const TBackground *application);
+  // With the option on: the colour over the band, else the layers. With
+  // it off nothing (the band shows its own look).
+  void Paint() override;
+  bool WantsLayers() const;
+
+  const controls::TWebBand &Band;
+  controls::TColor Colour;
+  int32_t BandOffset;
+  QSize DocumentSize;
+  bool DrawBackground;
+  // Painting the item's saved picture: no layers.
+  bool Offscreen = false;
+};
 
 } // namespace bravel::designers::gui

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QUrl>
 
+#include "controls/Band.h"
 #include "controls/Container.h"
 #include "controls/gui/WinContainerWidget.h"
 #include "designers/Background.h"
@@ -144,38 +145,16 @@ void TDesignedFormDocument::ApplyZoom(int left, int top, double zoom) {
   UpdateView();
 }
 
-namespace {
-
-// The application's background as the painters take it; false without an
-// open project object.
-bool ApplicationBackground(const project::TBRProject *project, TBackground &background) {
-  const project::TVapp *vapp = project ? project->GetVapp() : nullptr;
-  if (!vapp)
-    return false;
-  const project::TBackground &source = *vapp->Background();
-  background.SetColorNumber(controls::TColor(source.Color()));
-  background.ImageEffectHeight = 0;
-  background.CustomImage.FileName = source.CustomImage();
-  if (!source.RepeatStyle().empty())
-    background.CustomImage.RepeatStyle = source.RepeatStyle();
-  if (!source.XPosition().empty())
-    background.CustomImage.XPos = source.XPosition();
-  if (!source.YPosition().empty())
-    background.CustomImage.YPos = source.YPosition();
-  return background.IsDefined();
-}
-
-} // namespace
-
 void TDesignedFormDocument::RefreshBackground() {
   FLayers.clear();
   project::TBRProject *project = DesignerFrame ? DesignerFrame->Item().Project : nullptr;
-  if (FKind == project::ikPage || FKind == project::ikForm) {
+  // Reports show the layers only through their bands.
+  if (FKind == project::ikPage || FKind == project::ikForm || FKind == project::ikReport) {
     TBackground application;
     const bool defined = ApplicationBackground(project, application);
     QPainter none;
     TBackgroundPainter layers(none, 1.0, QSize(), QSize());
-    BuildLayers(layers, FKind == project::ikForm ? project : nullptr, FRoot->Name(),
+    BuildLayers(layers, FKind == project::ikReport ? nullptr : project, FRoot->Name(),
                 defined ? &application : nullptr);
     FLayers = std::move(layers.Layers);
   }
@@ -191,24 +170,58 @@ void TDesignedFormDocument::RefreshBackground() {
 void TDesignedFormDocument::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::white);
-  if (FLayers.empty())
+  TDocumentBandSet *bands = DesignerFrame ? DesignerFrame->Bands() : nullptr;
+  if (FLayers.empty() && !bands)
+    return;
+  if (!bands && FKind == project::ikReport)
     return;
   project::TBRProject *project = DesignerFrame ? DesignerFrame->Item().Project : nullptr;
   const QSize size(MicronsToPixels(FContentWidth), MicronsToPixels(FContentHeight));
-  TBackgroundPainter layers(painter, FZoom, size, size);
   const std::string resources = project ? project->GetResourceFolder(true) : std::string();
-  layers.ResolvePath = [resources](const std::string &name, TBackgroundImageKind kind) {
+  const auto resolve = [resources](const std::string &name, TBackgroundImageKind kind) {
     return BackgroundImageFile(name, kind, resources, foundation::SystemFolder());
   };
-  // The layers are lent to the painter for the picture.
-  std::swap(layers.Layers, FLayers);
-  try {
-    layers.Paint();
-  } catch (...) {
+  // The layers are lent to each painter for its picture.
+  const auto paintWith = [this](TBackgroundPainter &layers) {
     std::swap(layers.Layers, FLayers);
-    throw;
+    try {
+      layers.Paint();
+    } catch (...) {
+      std::swap(layers.Layers, FLayers);
+      throw;
+    }
+    std::swap(layers.Layers, FLayers);
+  };
+  if (!bands) {
+    TBackgroundPainter layers(painter, FZoom, size, size);
+    layers.ResolvePath = resolve;
+    layers.Project = project;
+    paintWith(layers);
+    return;
   }
-  std::swap(layers.Layers, FLayers);
+  // Each band shows its colour or its share of the layers.
+  const bool offscreen = DesignerFrame->Item().MakingSnapshot;
+  for (TDocumentBand *band : bands->ShownBands()) {
+    const int32_t offset = MicronsToPixels(bands->BandTop(*band));
+    painter.save();
+    painter.translate(0, std::lround(offset * FZoom));
+    TBandBackgroundPainter layers(painter, FZoom, *band->Band, offset, size);
+    layers.ResolvePath = resolve;
+    layers.Project = project;
+    layers.Offscreen = offscreen;
+    for (const auto &layer : FLayers)
+      if (dynamic_cast<const TFormLayer *>(layer.get())) {
+        layers.ContentSize = QSize(layer->Width, layer->Height);
+        break;
+      }
+    try {
+      paintWith(layers);
+    } catch (...) {
+      painter.restore();
+      throw;
+    }
+    painter.restore();
+  }
 }
 
 std::vector<std::string> TDesignedFormDocument::DroppedImages(const QMimeData &data) {

@@ -71,9 +71,9 @@ public:
   void ApplyZoom(int left, int top, double zoom);
 
   TDesignedFormDesignerFrame *DesignerFrame = nullptr;
-  // Builds the layers a page or form shows behind its design again (the
-  // application's background, the forms a form is shown in; a new design
-  // does so itself) and repaints.
+  // Builds the layers a page, form or report shows behind its design again
+  // (the application's background, the forms a form is shown in; a new
+  // design does so itself) and repaints.
   void RefreshBackground();
 
   // The image files and web addresses of a drag, when its first one names
@@ -82,7 +82,8 @@ public:
   static std::vector<std::string> DroppedImages(const QMimeData &data);
 
 protected:
-  // A page shows the application's background behind its design.
+  // A page or form shows the layers behind its design; a document with
+  // bands paints each band's background (TBandBackgroundPainter).
   void paintEvent(QPaintEvent *event) override;
   // Image files and image addresses dropped here go to the frame.
   void dragEnterEvent(QDragEnterEvent *event) override;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include <unistd.h>
 
@@ -26,11 +27,13 @@
 #include "designers/WebMethod.h"
 #include "designers/gui/DesignedFormDocument.h"
 #include "designers/gui/ReportPageDialog.h"
+#include "designers/gui/ThumbnailPainter.h"
 #include "designers/gui/WebMethodView.h"
 #include "foundation/BRClasses.h"
 #include "foundation/ComponentStreaming.h"
 #include "foundation/Network.h"
 #include "foundation/XMLIniFile.h"
+#include "platform/component/ClassRegistry.h"
 #include "platform/component/ComponentReader.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
@@ -260,7 +263,15 @@ TDesignedFormDesignerFrame::TDesignedFormDesignerFrame(TBRDesignedForm &item)
   // The designed-form designer uses its host's menu: the standard edit
   // items.
   FDesigner->PopupMenu = FDesigner->EditMenu();
-  FDesigner->OnModified = [this](TDCFormDesigner &) { SetModified(true); };
+  FDesigner->OnModified = [this](TDCFormDesigner &) {
+    if (SyncGuard > 0)
+      return;
+    SetModified(true);
+    // A put-away edit band follows every change of the design.
+    if (FBands && FBands->IsForm() && FBands->EditableList && !FBands->ShowEditBand && FBands->EditBand.Band &&
+        FItem.Editor)
+      SyncEditControls();
+  };
   if (item.Kind == project::ikReport || item.Kind == project::ikForm) {
     // A selection inside a band makes that band current; controls placed
     // on the document itself go into the current band. A form kept
@@ -400,6 +411,8 @@ void TDesignedFormDesignerFrame::LoadFromRecord() {
   // something the stored design stays as it was.
   RelayoutBands();
   FDesigner->SetRoot(FSurface->Root());
+  if (std::exchange(FEditBandMade, false))
+    SyncEditControls();
   FDesigner->SetupAllSizeLimits();
   if (FView)
     FView->UpdateSurfaceLayout();
@@ -412,11 +425,20 @@ void TDesignedFormDesignerFrame::LoadFromRecord() {
 void TDesignedFormDesignerFrame::RelayoutBands() {
   if (!FBands || !FSurface)
     return;
+  const bool editBandMissing = FBands->IsForm() && FBands->EditableList && !FBands->EditBand.Band;
   const int32_t width = FSurface->ContentWidth();
   const int32_t height = FBands->RearrangeBands(FSurface->Root(), width);
   FSurface->SetContentSize(width, height);
   if (FView)
     FView->update();
+  // A new edit band starts as the detail band's editors; while a design is
+  // being read the designer does not hold it yet, and the load does it.
+  if (editBandMissing && FBands->EditBand.Band) {
+    if (FDesigner && &FDesigner->Root() == &FSurface->Root())
+      SyncEditControls();
+    else
+      FEditBandMade = true;
+  }
 }
 
 TDocumentBand *TDesignedFormDesignerFrame::BandBoundaryAt(int y) {
@@ -525,8 +547,70 @@ bool TDesignedFormDesignerFrame::ToggleEditBand() {
   if (!bands->ShowEditBand && FDesigner)
     FDesigner->ClearSelection();
   RelayoutBands();
+  // Put away, the edit band is made again from the detail band.
+  if (!bands->ShowEditBand)
+    SyncEditControls();
   SetModified(true);
   return true;
+}
+
+bool TDesignedFormDesignerFrame::SyncEditControls() {
+  if (SyncGuard > 0 || !FBands || !FBands->IsForm() || !FDesigner || !FSurface)
+    return false;
+  controls::TWebBand *detail = FBands->DetailBand.Band;
+  controls::TWebBand *edit = FBands->EditBand.Band;
+  if (!detail || !edit)
+    return false;
+  // The controls made select themselves for a moment: the current band
+  // stays.
+  controls::TWebBand *current = FBands->CurrentBand;
+  struct TGuard {
+    int &Count;
+    explicit TGuard(int &count) : Count(count) { ++Count; }
+    ~TGuard() { --Count; }
+  } guard(SyncGuard);
+  const std::vector<TEditControlPlan> plans = EditControlsFor(*detail);
+  const std::vector<controls::TBRControl *> old(edit->Children().begin(), edit->Children().end());
+  // The selection outside the edit band stays.
+  std::vector<controls::TBRControl *> selection;
+  for (controls::TBRControl *control : FDesigner->Selection())
+    if (FBands->FindBandOfControl(control) != &FBands->EditBand)
+      selection.push_back(control);
+  FDesigner->BeginUpdate();
+  try {
+    FDesigner->ClearSelection();
+    if (!old.empty())
+      FDesigner->DeleteComponents(old, false);
+    const component::TClassRegistry &registry = component::TClassRegistry::Instance();
+    for (const TEditControlPlan &plan : plans) {
+      controls::TBRControl *control =
+          FDesigner->CreateComponent(plan.ClassName, edit, QRect(plan.Left, plan.Top, plan.Width, plan.Height));
+      if (!control)
+        continue;
+      control->SetBounds(plan.Left, plan.Top, plan.Width, plan.Height);
+      const component::TClassInfo *info = registry.ClassOf(*control);
+      if (const component::TPropertyInfo *field = info ? info->FindProperty("DataField") : nullptr; field && field->Set)
+        field->Set(*control, plan.DataField);
+    }
+    FDesigner->ClearSelection();
+    if (!selection.empty())
+      FDesigner->SelectList(selection);
+  } catch (...) {
+    FDesigner->EndUpdate();
+    throw;
+  }
+  FDesigner->EndUpdate();
+  if (current && (current != edit || FBands->ShowEditBand))
+    FBands->SetCurrentBand(current);
+  RelayoutBands();
+  SetModified(true);
+  BroadcastToDesignerListeners(EditControlsSyncedMessage);
+  return true;
+}
+
+bool TDesignedFormDesignerFrame::CanSyncEditControls() {
+  return FBands && FBands->IsForm() && IsEditableList() && FBands->ShowEditBand && FBands->EditBand.Band &&
+         FBands->DetailBand.Band && !EditControlsFor(*FBands->DetailBand.Band).empty();
 }
 
 bool TDesignedFormDesignerFrame::TogglePageHeaderFooter() {
@@ -682,6 +766,36 @@ bool TDesignedFormDesignerFrame::SaveToRecord() {
   return true;
 }
 
+// ---- Designer listeners ----
+
+namespace {
+
+std::vector<std::pair<int, TDesignerListener>> &DesignerListeners() {
+  static std::vector<std::pair<int, TDesignerListener>> listeners;
+  return listeners;
+}
+
+} // namespace
+
+int AddDesignerListener(TDesignerListener listener) {
+  static int lastId = 0;
+  DesignerListeners().emplace_back(++lastId, std::move(listener));
+  return lastId;
+}
+
+void RemoveDesignerListener(int id) {
+  auto &listeners = DesignerListeners();
+  std::erase_if(listeners, [id](const auto &entry) { return entry.first == id; });
+}
+
+void BroadcastToDesignerListeners(int message) {
+  // A listener may remove itself while it hears the message.
+  const auto listeners = DesignerListeners();
+  for (const auto &[id, listener] : listeners)
+    if (listener)
+      listener(message);
+}
+
 // ---- TBRDesignedFormEditor ----
 
 TBRDesignedFormEditor::TBRDesignedFormEditor(TBRDesignedForm &item) : TProjectItemEditor(item) {
@@ -704,8 +818,12 @@ void InstallDesigners() {
       [](TBRDesignedForm &item) -> std::unique_ptr<project::TProjectItemEditor> {
         return std::make_unique<TBRDesignedFormEditor>(item);
       });
+  SetThumbnailDrawer(DrawDesignedThumbnail);
 }
 
-void UninstallDesigners() { SetDesignedFormEditorFactory(nullptr); }
+void UninstallDesigners() {
+  SetDesignedFormEditorFactory(nullptr);
+  SetThumbnailDrawer(nullptr);
+}
 
 } // namespace bravel::designers::gui

@@ -3,6 +3,7 @@
 // and the editor of designed items.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,6 +127,18 @@ public:
   bool ToggleEditBand();
   // The form's view mode is the editable list.
   bool IsEditableList();
+  // An editable list's edit band made again from its detail band: the
+  // edit band's controls go, and each detail control that shows a data
+  // field gets its editor at the same place, bound to the same field
+  // (EditControlsFor). The edit band keeps its visibility; the designers'
+  // listeners hear EditControlsSyncedMessage. Nothing while a
+  // synchronisation runs (SyncGuard) or without both bands; false then.
+  // Runs by itself when the edit band is made, after each design change
+  // while it is put away, and when it is put away.
+  bool SyncEditControls();
+  // The form has a detail band with a data-bound control and its edit band
+  // shows (what the synchronise command needs).
+  bool CanSyncEditControls();
 
   // A report's page: paper, orientation and margins (nullptr for other
   // kinds). The surface is as wide as the page between its margins; the
@@ -162,6 +175,11 @@ private:
   bool FHadStoredDesign = false;
   std::unique_ptr<TBRWebDocumentDesigner> FDesigner;
   std::unique_ptr<TDocumentBandSet> FBands;
+  // Re-entry count of the edit band's synchronisation.
+  int SyncGuard = 0;
+  // An edit band was made while a design was read: it is synchronised once
+  // the designer holds the design.
+  bool FEditBandMade = false;
   TReportPageSettings FPageSettings;
   // The page was chosen or read: it is stored with the report.
   bool FPageChosen = false;
@@ -177,6 +195,17 @@ public:
 private:
   TDesignedFormDesignerFrame *FFrame;
 };
+
+// Sent to the designers' listeners after an edit band was made again from
+// its detail band.
+inline constexpr int EditControlsSyncedMessage = 2085;
+// The process-wide list of those who hear the designers' broadcasts (the
+// object inspector's component list); main thread. Answers an id for
+// RemoveDesignerListener.
+using TDesignerListener = std::function<void(int message)>;
+int AddDesignerListener(TDesignerListener listener);
+void RemoveDesignerListener(int id);
+void BroadcastToDesignerListeners(int message);
 
 // The frame's window when the frame is a designer frame or a web method's
 // frame, else nullptr: the shell asks it for frames it does not know.

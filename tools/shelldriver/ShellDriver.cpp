@@ -102,7 +102,8 @@
 //   (keys options.ThumbnailsMode, options.ShowHiddenItems,
 //   options.DrawBackground: the environment's options;
 //   focus: the focused widget's name; projectview.buttons, .groups,
-//   .selected, .ghosted, .thumbnails (the buttons shown as thumbnails), .status,
+//   .selected, .ghosted, .thumbnails (the buttons shown as thumbnails),
+//   .pictures (the buttons whose items have a cached picture), .status,
 //   .mode, .size, .package; dialog.text and dialog.rows hold the last
 //   answered dialog's labels and list rows)
 //   projectsql STATEMENT       runs a statement on the open project's
@@ -188,6 +189,16 @@
 //                              designer.bands "NAME:HEIGHT,..." top to bottom,
 //                              heights in pixels at zoom 1, designer.band the
 //                              current band, designer.captions the captions)
+//   bandcolor BAND COLOR       the colour of the current designer's shown band
+//                              BAND (COLOR a decimal $BBGGRR, 536870911 for
+//                              none) and a repaint
+//   setprop NAME PROPERTY TEXT a text property (such as DataField) of the
+//                              current designer's control NAME (key
+//                              designer.editcontrols "CLASS:FIELD,..." the
+//                              edit band's controls)
+//   displaybackground 0|1      the environment's "Display Background" option
+//   pixel FILE X Y             the colour of a picture's pixel (key pixel:
+//                              "#rrggbb")
 //   dblclick NAME              double-clicks the control of the current
 //                              designer's design named so
 //   fold N | unfold N          collapses / expands the region starting at line
@@ -329,6 +340,7 @@
 #include "shell/DockPanels.h"
 #include "shell/ErrorPanel.h"
 #include "controls/Band.h"
+#include "platform/component/ClassRegistry.h"
 #include "controls/Control.h"
 #include "controls/SimpleControls.h"
 #include "controls/gui/WinContainerWidget.h"
@@ -337,6 +349,7 @@
 #include "controls/Container.h"
 #include "shell/DocumentTabs.h"
 #include "shell/EnvironmentOptions.h"
+#include "shell/ThumbnailsMgr.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/MainForm.h"
 #include "shell/ModuleDesignerFrame.h"
@@ -627,6 +640,12 @@ TState Snapshot(TDriver &driver) {
     state["projectview.buttons"] = Join(buttons, ",");
     state["projectview.selected"] = Join(selected, ",");
     state["projectview.thumbnails"] = Join(thumbnails, ",");
+    // The buttons whose items have a picture in the thumbnail cache.
+    std::vector<std::string> pictures;
+    for (const std::string &name : buttons)
+      if (shell::ThumbnailsManager().IndexOf(name) >= 0)
+        pictures.push_back(name);
+    state["projectview.pictures"] = Join(pictures, ",");
     state["projectview.ghosted"] = Join(ghosted, ",");
     state["projectview.groups"] = Join(groups, ",");
     state["projectview.status"] = frame->StatusText();
@@ -831,6 +850,18 @@ TState Snapshot(TDriver &driver) {
       state["designer.bands"] = Join(stack, ",");
       state["designer.captions"] = Join(captions, ",");
       state["designer.band"] = bands->CurrentBand ? bands->CurrentBand->Name() : "";
+      // The edit band's controls: run-time class and data field.
+      if (bravel::controls::TWebBand *edit = bands->EditBand.Band) {
+        std::vector<std::string> editors;
+        const bravel::component::TClassRegistry &registry = bravel::component::TClassRegistry::Instance();
+        for (const bravel::controls::TBRControl *control : edit->Children()) {
+          const bravel::component::TClassInfo *info = registry.ClassOf(*control);
+          const bravel::component::TPropertyInfo *field = info ? info->FindProperty("DataField") : nullptr;
+          editors.push_back((info ? info->Name() : std::string("?")) + ":" +
+                            (field && field->Get ? std::get<std::string>(field->Get(*control)) : std::string()));
+        }
+        state["designer.editcontrols"] = Join(editors, ",");
+      }
       // Forms have bands but no page.
       if (const bravel::designers::TReportPageSettings *settings = designer->PageSettings()) {
         const bravel::designers::TReportPageSettings &page = *settings;
@@ -2394,6 +2425,46 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       background.SetXPosition(words.size() > 4 ? words[4] : "");
       background.SetYPosition(words.size() > 5 ? words[5] : "");
       designer->Surface().RefreshBackground();
+    } else if (command == "bandcolor" || command == "setprop") {
+      // bandcolor BAND COLOUR: a shown band's colour number (536870911 for
+      // none). setprop CONTROL PROPERTY TEXT: a text property of a control.
+      bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
+      if (!designer)
+        throw bravel::rtl::Exception("no designer: " + line);
+      if (command == "bandcolor") {
+        bravel::controls::TWebBand *found = nullptr;
+        if (bravel::designers::TDocumentBandSet *bands = designer->Bands())
+          for (bravel::designers::TDocumentBand *band : bands->ShownBands())
+            if (band->Name == words.at(1))
+              found = band->Band;
+        if (!found)
+          throw bravel::rtl::Exception("no band: " + line);
+        found->SetColor(int(std::stoll(words.at(2))));
+      } else {
+        auto *control =
+            dynamic_cast<bravel::controls::TBRControl *>(designer->DesignRoot()->FindComponent(words.at(1)));
+        const bravel::component::TClassInfo *info =
+            control ? bravel::component::TClassRegistry::Instance().ClassOf(*control) : nullptr;
+        const bravel::component::TPropertyInfo *property = info ? info->FindProperty(words.at(2)) : nullptr;
+        if (!property || !property->Set || property->Kind != bravel::component::TPropertyKind::pkString)
+          throw bravel::rtl::Exception("no text property: " + line);
+        property->Set(*control, Rest(line, 3));
+      }
+      designer->SetModified(true);
+      designer->Surface().update();
+      designer->Surface().View()->update();
+    } else if (command == "displaybackground") {
+      // The environment's "Display Background" option, as its page sets it.
+      shell::EnvironmentOptions().DrawBackground = words.at(1) == "1";
+      if (bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner())
+        designer->Surface().update();
+    } else if (command == "pixel") {
+      // pixel FILE X Y: the colour of a picture's pixel as "#rrggbb".
+      const QImage picture(QString::fromStdString(words.at(1)));
+      const QPoint at(std::stoi(words.at(2)), std::stoi(words.at(3)));
+      if (picture.isNull() || !picture.valid(at))
+        throw bravel::rtl::Exception("no such pixel: " + line);
+      driver.Facts["pixel"] = picture.pixelColor(at).name().toStdString();
     } else if (command == "pagesetup") {
       bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
       if (!designer || !designer->PageSettings())

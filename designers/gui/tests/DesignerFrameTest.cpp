@@ -9,6 +9,7 @@
 #include "controls/Band.h"
 #include "controls/Container.h"
 #include "controls/Control.h"
+#include "controls/ControlImageEffect.h"
 #include "controls/SimpleControls.h"
 #include "controls/Startup.h"
 #include "designers/DesignedForm.h"
@@ -16,19 +17,24 @@
 #include "designers/gui/DesignedFormDocument.h"
 #include "designers/gui/BackgroundPainter.h"
 #include "designers/gui/DesignerFrame.h"
+#include "designers/gui/ThumbnailPainter.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/Stream.h"
+#include "platform/windowing/Canvas.h"
 #include "platform/windowing/tests/OffscreenApplication.h"
 #include "project/ItemEditor.h"
 #include "project/ItemKinds.h"
 #include "project/Project.h"
 #include "project/ProjectItemData.h"
+#include "project/ProjectItemMetaContent.h"
 #include "project/tests/ProjectFixture.h"
+#include "themes/GraphicTransforms.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QMimeData>
+#include <QPicture>
 #include <QUrl>
 #include <QWidget>
 
@@ -403,7 +409,10 @@ TEST_F(DesignerFrameTest, EditBandShowsOnlyForEditableListsAndKeepsItsControlsPu
   }
   project::SetProjectServices(&Services);
   EXPECT_EQ(BandNames(frame), "Detail ");
-  EXPECT_NE(frame.DesignRoot()->FindComponent("Shape1"), nullptr);
+  // Put away, the edit band is made again from the detail band, which
+  // shows no data field: the shape goes.
+  EXPECT_EQ(frame.DesignRoot()->FindComponent("Shape1"), nullptr);
+  EXPECT_NE(frame.Bands()->EditBand.Band, nullptr);
   frame.SetModified(true);
   ASSERT_TRUE(item.Editor->Save());
   item.Close(false);
@@ -411,7 +420,7 @@ TEST_F(DesignerFrameTest, EditBandShowsOnlyForEditableListsAndKeepsItsControlsPu
   TDesignedFormDesignerFrame &again = Open(item);
   EXPECT_EQ(BandNames(again), "Detail ");
   EXPECT_FALSE(again.Bands()->ShowEditBand);
-  EXPECT_NE(again.DesignRoot()->FindComponent("Shape1"), nullptr);
+  EXPECT_NE(again.Bands()->EditBand.Band, nullptr);
   item.Close(false);
 }
 
@@ -528,6 +537,290 @@ TEST_F(DesignerFrameTest, EmbeddedFormsShiftTheLayersBehindThem) {
   TBackgroundPainter cycle(canvas, 1.0, target.size(), target.size());
   BuildLayers(cycle, Project.get(), "Ping", nullptr);
   EXPECT_EQ(cycle.Layers.size(), 2u);
+}
+
+// A saved picture of one colour over the item's whole content, kept in its
+// thumbnail file and let go, so that drawing has to read it.
+void SavePicture(TBRDesignedForm &item, QSize size, QColor color) {
+  QPicture picture;
+  QPainter painter(&picture);
+  painter.fillRect(QRect(QPoint(0, 0), size), color);
+  painter.end();
+  item.MetaContent->Snapshot = std::string(picture.data(), picture.size());
+  item.MetaContent->RenderedSnapshot = item.MetaContent->Snapshot;
+  item.MetaContent->SaveToFile();
+  item.MetaContent->Clear();
+}
+
+QImage Blank(QSize size, QColor color = Qt::white) {
+  QImage image(size, QImage::Format_ARGB32);
+  image.fill(color);
+  return image;
+}
+
+TEST_F(DesignerFrameTest, ThumbnailsShowTheSavedPictureOrTheOpenDesign) {
+  // Inner is shown in Outer at (30, 20) in a 20 x 20 sub-form.
+  const auto form = [this](const std::string &name, const std::string &records, QSize size) -> TBRDesignedForm & {
+    auto &item = dynamic_cast<TBRDesignedForm &>(
+        Project->AddItem(MakeDesignedItem(Project.get(), name, project::ikForm)));
+    EXPECT_TRUE(item.Data->CheckOut(true, false));
+    item.Data->GetHeader()->WriteString("FastLookup", "SubForms", records);
+    item.Data->GetHeader()->WriteInteger("FastLookup", "ContentWidth", PixelsToMicrons(size.width()));
+    item.Data->GetHeader()->WriteInteger("FastLookup", "ContentHeight", PixelsToMicrons(size.height()));
+    item.Data->CheckIn(false);
+    return item;
+  };
+  TBRDesignedForm &outer = form("Outer", "In1,Inner,30,20,20,20", QSize(100, 80));
+  TBRDesignedForm &inner = form("Inner", "", QSize(50, 50));
+  SavePicture(outer, QSize(100, 80), Qt::red);
+  SavePicture(inner, QSize(50, 50), Qt::blue);
+
+  // The saved picture at the place asked for.
+  QImage target = Blank(QSize(200, 200));
+  {
+    QPainter painter(&target);
+    windowing::TCanvas canvas(painter);
+    outer.DrawThumbnail(canvas, 10, 20);
+  }
+  struct TProbe {
+    int X, Y;
+    QColor Color;
+  };
+  const auto probe = [](const QImage &image, std::initializer_list<TProbe> probes) {
+    for (const TProbe &p : probes) {
+      SCOPED_TRACE(testing::Message() << p.X << "," << p.Y);
+      EXPECT_EQ(image.pixelColor(p.X, p.Y), p.Color);
+    }
+  };
+  probe(target,
+        {{10, 20, Qt::red}, {109, 99, Qt::red}, {9, 20, Qt::white}, {110, 99, Qt::white}, {10, 100, Qt::white}});
+
+  // Behind Inner its container's picture, shifted by the sub-form's place.
+  QImage behind = Blank(QSize(50, 50));
+  {
+    QPainter painter(&behind);
+    TBackgroundPainter layers(painter, 1.0, behind.size(), behind.size());
+    layers.Project = Project.get();
+    BuildLayers(layers, Project.get(), "Inner", nullptr);
+    ASSERT_EQ(layers.Layers.size(), 1u);
+    layers.Paint();
+  }
+  probe(behind, {{0, 0, Qt::red}, {49, 49, Qt::red}});
+  QImage zoomed = Blank(QSize(150, 150));
+  {
+    QPainter painter(&zoomed);
+    TBackgroundPainter layers(painter, 2.0, QSize(75, 75), QSize(75, 75));
+    layers.Project = Project.get();
+    BuildLayers(layers, Project.get(), "Inner", nullptr);
+    layers.Paint();
+  }
+  // Outer is 100 x 80: 70 x 60 of it lies right of and below Inner's corner.
+  probe(zoomed, {{139, 119, Qt::red}, {141, 119, Qt::white}, {139, 121, Qt::white}});
+
+  // The whole thumbnail: the container's own picture with the sub-form's
+  // clipped to its place.
+  const QImage whole = RenderThumbnail(outer);
+  ASSERT_EQ(whole.size(), QSize(100, 80));
+  probe(whole, {{0, 0, Qt::red}, {30, 20, Qt::blue}, {49, 39, Qt::blue}, {50, 39, Qt::red}, {49, 40, Qt::red}});
+  // A page state shows another form in the sub-form.
+  TBRDesignedForm &other = form("Other", "", QSize(50, 50));
+  SavePicture(other, QSize(50, 50), Qt::green);
+  const QImage stated = RenderThumbnail(outer, "I(Other!Outer%3AIn1!)");
+  probe(stated, {{0, 0, Qt::red}, {30, 20, Qt::green}, {49, 39, Qt::green}, {50, 39, Qt::red}});
+  const QImage innerWhole = RenderThumbnail(inner);
+  ASSERT_EQ(innerWhole.size(), QSize(50, 50));
+  probe(innerWhole, {{0, 0, Qt::blue}, {49, 49, Qt::blue}});
+
+  // Forms shown in each other draw each other once.
+  TBRDesignedForm &ping = form("Ping", "P1,Pong,5,5,10,10", QSize(20, 20));
+  form("Pong", "P2,Ping,2,2,10,10", QSize(20, 20));
+  SavePicture(ping, QSize(20, 20), Qt::green);
+  const QImage cycle = RenderThumbnail(ping);
+  probe(cycle, {{0, 0, Qt::green}, {19, 19, Qt::green}});
+
+  // An open item shows its design as it is now, not its saved picture.
+  Open(outer);
+  QImage live = Blank(QSize(1000, 600), Qt::black);
+  {
+    QPainter painter(&live);
+    windowing::TCanvas canvas(painter);
+    outer.DrawThumbnail(canvas, 5, 5);
+  }
+  probe(live, {{5, 5, Qt::white}, {4, 4, Qt::black}});
+  outer.Close(false);
+}
+
+TEST_F(DesignerFrameTest, BandsShowTheirColourOrTheirShareOfTheLayers) {
+  // A 10 x 10 blue picture 50 pixels down a 100 x 200 document; the band
+  // lies 40 pixels down and is 30 high: the picture shows 10 to 19 down it.
+  const std::string file = WriteImageFile(Folder + "spot.png", 10, 10, Qt::blue);
+  controls::TBRWinContainer window;
+  window.SetBounds(100, 200);
+  auto *band = new controls::Band(&window);
+  band->SetParentControl(&window);
+  band->controls::TBRControl::SetBounds(0, 40, 100, 30);
+  struct TCase {
+    const char *Name;
+    int Colour;
+    bool Option, Offscreen;
+    QColor Top, Spot;
+  };
+  const int red = 0x0000FF;
+  const TCase cases[] = {
+      {"layers", int(controls::clNone), true, false, Qt::white, Qt::blue},
+      {"colour", red, true, false, Qt::red, Qt::red},
+      {"option off", int(controls::clNone), false, false, Qt::white, Qt::white},
+      {"option off with a colour", red, false, false, Qt::white, Qt::white},
+      {"off screen", int(controls::clNone), true, true, Qt::white, Qt::white},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    band->SetColor(c.Colour);
+    const bool option = c.Option;
+    SetDrawBackgroundOption([option] { return option; });
+    QImage target = Blank(QSize(100, 30));
+    {
+      QPainter painter(&target);
+      TBandBackgroundPainter layers(painter, 1.0, *band, 40, QSize(100, 200));
+      layers.Offscreen = c.Offscreen;
+      TBackground background;
+      background.CustomImage.FileName = file;
+      background.CustomImage.RepeatStyle = "no-repeat";
+      background.CustomImage.YPos = "50";
+      layers.BuildLayers(nullptr, "Orders", &background);
+      EXPECT_EQ(layers.Layers.size(), layers.WantsLayers() ? 1u : 0u);
+      layers.Paint();
+    }
+    EXPECT_EQ(target.pixelColor(5, 5), c.Top);
+    EXPECT_EQ(target.pixelColor(5, 15), c.Spot);
+    EXPECT_EQ(target.pixelColor(5, 25), c.Top);
+  }
+  SetDrawBackgroundOption(nullptr);
+}
+
+TEST_F(DesignerFrameTest, BandsWithASquareEffectShowTheirParentsColour) {
+  controls::TBRWinContainer window;
+  window.SetBounds(200, 200);
+  auto *panel = static_cast<controls::TBRControl *>(
+      component::TClassRegistry::Instance().FindClass("Container")->Create(&window));
+  panel->SetParentControl(&window);
+  panel->SetColor(0xFF0000);
+  auto *band = new controls::Band(&window);
+  band->SetParentControl(panel);
+  band->SetColor(0x0000FF);
+  EXPECT_EQ(BandBackgroundColour(*band), 0x0000FF);
+  controls::TBRControlImageEffect *effect = band->GetImageEffect();
+  ASSERT_NE(effect, nullptr);
+  EXPECT_EQ(BandBackgroundColour(*band), 0xFF0000);
+  effect->Transformations().FindTransformation("RoundCornersTransform", true);
+  effect->RebuildTransformations();
+  EXPECT_EQ(BandBackgroundColour(*band), 0x0000FF);
+}
+
+// A control of the registry's class in a container, at pixel bounds.
+controls::TBRControl &Place(controls::TBRWinContainer &root, component::TComponent &parent, const char *className,
+                            const std::string &name, QRect bounds, const std::string &dataField = {}) {
+  const component::TClassInfo *info = component::TClassRegistry::Instance().FindClass(className);
+  auto *control = static_cast<controls::TBRControl *>(info->Create(&root));
+  control->SetName(name);
+  control->SetParentControl(&parent);
+  control->SetBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());
+  if (!dataField.empty())
+    info->FindProperty("DataField")->Set(*control, dataField);
+  return *control;
+}
+
+// The edit band's controls: class, data field and pixel bounds.
+std::string EditControls(TDesignedFormDesignerFrame &frame) {
+  std::string text;
+  const component::TClassRegistry &registry = component::TClassRegistry::Instance();
+  for (const controls::TBRControl *control : frame.Bands()->EditBand.Band->Children()) {
+    const component::TClassInfo *info = registry.ClassOf(*control);
+    const component::TPropertyInfo *field = info->FindProperty("DataField");
+    text += info->Name() + ":" + (field ? std::get<std::string>(field->Get(*control)) : std::string()) + "@" +
+            std::to_string(control->Left()) + "," + std::to_string(control->Top()) + "," +
+            std::to_string(control->Width()) + "x" + std::to_string(control->Height()) + " ";
+  }
+  return text;
+}
+
+TEST_F(DesignerFrameTest, EditBandIsMadeFromTheDetailBandsBoundControls) {
+  struct TCase {
+    const char *Shown, *Editor;
+  };
+  for (const TCase &c : {TCase{"TextLabel", "TextEdit"}, TCase{"TextEdit", "TextEdit"}, TCase{"MaskEdit", "MaskEdit"},
+                         TCase{"CheckBox", "CheckBox"}, TCase{"ComboBox", "ComboBox"}, TCase{"Image", ""},
+                         TCase{"Rectangle", ""}}) {
+    SCOPED_TRACE(c.Shown);
+    EXPECT_EQ(EditControlClass(c.Shown), c.Editor);
+  }
+
+  // A form with a bound label becomes an editable list: its new edit band
+  // starts with the label's editor.
+  auto &item = dynamic_cast<TBRDesignedForm &>(
+      Project->AddItem(MakeDesignedItem(Project.get(), "Orders", project::ikForm)));
+  TDesignedFormDesignerFrame &single = Open(item);
+  Place(*single.DesignRoot(), *single.DesignRoot(), "TextLabel", "Name1", QRect(10, 5, 80, 20), "Name");
+  single.SetModified(true);
+  ASSERT_TRUE(item.Editor->Save());
+  item.Close(false);
+  ASSERT_TRUE(item.Data->CheckOut(true, true));
+  item.Data->GetHeader()->WriteInteger("FastLookup", "ViewMode", 2);
+  item.Data->CheckIn(false);
+  TDesignedFormDesignerFrame &frame = Open(item);
+  ASSERT_NE(frame.Bands(), nullptr);
+  EXPECT_EQ(EditControls(frame), "TextEdit:Name@10,5,80x20 ");
+  EXPECT_FALSE(frame.Modified);
+  controls::TBRWinContainer &root = *frame.DesignRoot();
+  controls::TWebBand &detail = *frame.Bands()->DetailBand.Band;
+  Place(root, detail, "TextLabel", "Caption1", QRect(100, 5, 80, 20));
+  Place(root, detail, "CheckBox", "Active1", QRect(10, 30, 60, 20), "Active");
+  Place(root, detail, "Rectangle", "Shape1", QRect(200, 5, 30, 30));
+  Place(root, *frame.Bands()->EditBand.Band, "Rectangle", "Old1", QRect(0, 0, 10, 10));
+  std::vector<int> heard;
+  const int listener = AddDesignerListener([&](int message) {
+    heard.push_back(message);
+    // A synchronisation never runs inside another.
+    EXPECT_FALSE(frame.SyncEditControls());
+  });
+
+  // Shown, the edit band is made on request.
+  EXPECT_TRUE(frame.ToggleEditBand());
+  EXPECT_TRUE(frame.CanSyncEditControls());
+  EXPECT_TRUE(frame.SyncEditControls());
+  EXPECT_EQ(EditControls(frame), "TextEdit:Name@10,5,80x20 CheckBox:Active@10,30,60x20 ");
+  EXPECT_EQ(root.FindComponent("Old1"), nullptr);
+  EXPECT_EQ(heard, std::vector<int>{EditControlsSyncedMessage});
+  EXPECT_EQ(frame.Bands()->CurrentBand, &detail);
+  EXPECT_TRUE(frame.Bands()->IsVisible(frame.Bands()->EditBand));
+
+  // Put away, it follows every change of the design.
+  {
+    TAnsweringServices yes(project::anYes);
+    EXPECT_TRUE(frame.ToggleEditBand());
+  }
+  project::SetProjectServices(&Services);
+  EXPECT_FALSE(frame.CanSyncEditControls());
+  Place(root, detail, "ComboBox", "City1", QRect(10, 55, 90, 20), "City");
+  heard.clear();
+  ASSERT_NE(frame.Designer().CreateComponent("Rectangle", &detail, QRect(120, 40, 20, 20)), nullptr);
+  // The inserted control stays selected: the selection is not the
+  // synchronisation's to change.
+  ASSERT_EQ(frame.Designer().Selection().size(), 1u);
+  EXPECT_EQ(frame.Designer().Selection()[0]->Name(), "Rectangle1");
+  EXPECT_EQ(EditControls(frame),
+            "TextEdit:Name@10,5,80x20 CheckBox:Active@10,30,60x20 ComboBox:City@10,55,90x20 ");
+  EXPECT_EQ(heard, std::vector<int>{EditControlsSyncedMessage});
+  EXPECT_FALSE(frame.Bands()->IsVisible(frame.Bands()->EditBand));
+
+  // Kept with the form.
+  ASSERT_TRUE(item.Editor->Save());
+  item.Close(false);
+  TDesignedFormDesignerFrame &again = Open(item);
+  EXPECT_EQ(EditControls(again),
+            "TextEdit:Name@10,5,80x20 CheckBox:Active@10,30,60x20 ComboBox:City@10,55,90x20 ");
+  item.Close(false);
+  RemoveDesignerListener(listener);
 }
 
 } // namespace
