@@ -380,20 +380,9 @@ bool ReadProjectItemData(const compiler::model::TProgramme *programme, std::stri
     project->GetComponentData(unitName, programme->IsServerSide(), data.Design, lines);
   }
   // A document's bound controls: the controls of its design with a data
-  // field (a damaged design is reported by the generator that reads it).
-  if (document && !data.Design.empty()) {
-    try {
-      if (std::unique_ptr<compiler::codegen::TDesignNode> root =
-              compiler::codegen::ReadDesign(data.Design, std::string(unitName)))
-        compiler::codegen::ForEachDesignNode(*root, [&](const compiler::codegen::TDesignNode &node) {
-          const std::string field = node.GetAttributeValue("DataField");
-          if (!field.empty() && !node.Name.empty())
-            data.BoundControls.emplace_back(node.Name, field);
-        });
-    } catch (const std::exception &) {
-      data.BoundControls.clear();
-    }
-  }
+  // field.
+  if (document)
+    data.BoundControls = BoundControlsOfDesign(data.Design, unitName);
   return true;
 }
 
