@@ -7,6 +7,7 @@
 #include "database/Database.h"
 #include "project/Messages.h"
 #include "project/Project.h"
+#include "project/ItemEditor.h"
 #include "project/ItemIterator.h"
 #include "project/ProjectItemData.h"
 #include "foundation/XMLIniFile.h"
@@ -359,26 +360,18 @@ void TProjectSaveAs::SaveFolderProject(const std::vector<TSaveAsItem> &items, TP
   }
 }
 
-TBRProject *TProjectSaveAs::OpenDatabaseProject() const {
-  TProjectManager *manager = ProjectManager();
-  TBRProject *project = manager ? manager->Project : nullptr;
-  if (!project || !project->Store() ||
-      !rtl::SameText(fs::absolute(project->FileName).lexically_normal().string(),
-                     fs::absolute(FProjectFile).lexically_normal().string()))
-    throw EProjectSaveAs(msg::CannotCopy + FProjectFile);
-  return project;
-}
-
 void TProjectSaveAs::SaveDatabaseProject(bool sameFile, bool sameLanguage, TProjectConverter *converter) {
   // The one-file store is the open project's: its records are read through
   // the project's own connection.
-  TBRProject *project = OpenDatabaseProject();
+  TBRProject *project = OpenProjectOfFile();
+  if (!project || !project->Store())
+    throw EProjectSaveAs(msg::CannotCopy + FProjectFile);
   // Compiled before anything is copied or changed: the converter binds the
   // open project's items from its store.
   if (!sameLanguage && (!converter || !converter->Compile({})))
     throw EProjectSaveAs(msg::ConversionFailed);
   if (sameFile) {
-    ConvertStoreItems(*project, *converter);
+    ConvertOpenProjectItems(*project, *converter);
     return;
   }
   // The copy is a folder store: its project file and source folder are new,
@@ -404,31 +397,49 @@ void TProjectSaveAs::SaveDatabaseProject(bool sameFile, bool sameLanguage, TProj
     ConvertItem(item, *converter);
 }
 
-void TProjectSaveAs::ConvertStoreItems(TBRProject &project, TProjectConverter &converter) {
-  database::TDatabase &store = *project.Store();
-  const bool opened = store.OpenStorage();
-  struct TClose {
-    database::TDatabase &Store;
-    bool Opened;
-    ~TClose() {
-      if (Opened)
-        Store.CloseStorage();
+TBRProject *TProjectSaveAs::OpenProjectOfFile() const {
+  TProjectManager *manager = ProjectManager();
+  TBRProject *project = manager ? manager->Project : nullptr;
+  if (!project || !rtl::SameText(fs::absolute(project->FileName).lexically_normal().string(),
+                                 fs::absolute(FProjectFile).lexically_normal().string()))
+    return nullptr;
+  return project;
+}
+
+void TProjectSaveAs::ConvertOpenProjectItems(TBRProject &project, TProjectConverter &converter) {
+  // Through the items' own records, so that every reader of the open
+  // project sees the converted code; the project's record first.
+  std::vector<TBRProjectItem *> items{&project};
+  TBRItemIterator iterator(&project, ksWithSource);
+  for (TBRProjectItem *item = iterator.First(); item; item = iterator.Next())
+    // Loose files and the items of installed packages are not the project's.
+    if (!item->IsLooseFile() && item->PackageID.empty())
+      items.push_back(item);
+  for (TBRProjectItem *item : items) {
+    const std::string name = item == &project ? project.GetName() : item->GetName();
+    if (!item->Data->CheckOut(true, true)) {
+      FNotConverted.push_back(name);
+      continue;
     }
-  } close{store, opened};
-  rtl::TStringList packages, keys;
-  store.ListStoredItems(packages, keys);
-  const std::string ownKey = "Root" + TProjectManager::ProjectFileExtension(true);
-  for (int i = 0; i < keys.Count(); ++i) {
-    // Items of installed packages are not the project's own.
-    if (i < packages.Count() && !packages[i].empty())
-      continue;
-    const fs::path key(keys[i]);
-    if (!IsItemFile(key))
-      continue;
-    database::TStorageRecord record("", keys[i], &store, project.BrowserCharSet, true, database::smReadWrite);
-    record.Load();
-    if (ConvertRecord(record, key.stem().string(), rtl::SameText(keys[i], ownKey), converter))
-      record.Save();
+    bool converted = false;
+    const size_t named = FNotConverted.size();
+    try {
+      converted = ConvertRecord(*item->Data->CheckedOut(), name, item == &project, converter);
+      item->Data->CheckIn(!converted);
+    } catch (const std::exception &) {
+      // The item keeps what it had; the others are still converted.
+      if (item->Data->IsCheckedOut())
+        item->Data->CheckIn(true);
+      if (FNotConverted.size() == named)
+        FNotConverted.push_back(name);
+      converted = false;
+    }
+    // An open editor shows the converted code, or it would save the old
+    // code back under the new language.
+    if (converted && item->Editor)
+      for (const char *frameName : {"Code", "BrowserCode"})
+        if (TItemEditorFrame *frame = item->Editor->FindFrame(frameName))
+          frame->LoadFromRecord();
   }
 }
 
@@ -460,6 +471,17 @@ void TProjectSaveAs::Execute(TProjectConverter *converter) {
       throw EProjectSaveAs(msg::ConversionFailed);
     SaveFolderProject(units, sameLanguage ? nullptr : converter);
     return;
+  }
+  // The open project converted in place: through its items, which its
+  // editors and the compiler read.
+  if (sameFile && !sameLanguage) {
+    if (TBRProject *project = OpenProjectOfFile()) {
+      if (!converter || !converter->Compile(ReadItems(
+                            (fs::path(FProjectFolder) / ("_" + FOldBaseName + " Source")).string())))
+        throw EProjectSaveAs(msg::ConversionFailed);
+      ConvertOpenProjectItems(*project, *converter);
+      return;
+    }
   }
   std::vector<TSaveAsItem> items;
   if (!sameLanguage) {

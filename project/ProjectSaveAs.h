@@ -99,12 +99,15 @@ private:
   // printed. The project's record keeps its program.
   bool ConvertRecord(database::TStorageRecord &record, const std::string &name, bool projectRecord,
                      TProjectConverter &converter);
-  // A one-file (database) store project: the open project, whose store is
-  // copied into a folder store at the new name by the project manager, or
-  // whose records are converted in place.
-  TBRProject *OpenDatabaseProject() const;
+  // The project manager's open project when it is the project saved.
+  TBRProject *OpenProjectOfFile() const;
+  // A one-file (database) store project, the open one: its store copied
+  // into a folder store at the new name by the project manager, or its
+  // items converted in place.
   void SaveDatabaseProject(bool sameFile, bool sameLanguage, TProjectConverter *converter);
-  void ConvertStoreItems(TBRProject &project, TProjectConverter &converter);
+  // Each item of the open project (and its own record) checked out,
+  // converted and checked in; open code views reload the converted code.
+  void ConvertOpenProjectItems(TBRProject &project, TProjectConverter &converter);
   void SaveFolderProject(const std::vector<TSaveAsItem> &items, TProjectConverter *converter);
   // The project file, the folders its options name relative to the
   // project kept the same folders from the new place.
