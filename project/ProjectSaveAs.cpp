@@ -44,7 +44,7 @@ bool StartsWithIgnoringCase(const std::string &text, const std::string &prefix) 
 // tables, code modules, web methods, pages and the project's own record.
 bool IsItemFile(const fs::path &path) {
   static const char *const Extensions[] = {".bfr", ".brp", ".bws", ".bqr", ".btb",
-                                           ".bkd", ".bwm", ".bpg", ".bwg", ".bvs"};
+                                           ".bkd", ".bpg", ".bwg", ".bvs"};
   const std::string extension = rtl::LowerCase(path.extension().string());
   return std::any_of(std::begin(Extensions), std::end(Extensions),
                      [&](const char *known) { return extension == known; });

@@ -4,6 +4,7 @@
 #include "apps/bravel/HeadlessBuild.h"
 #include "apps/bravel/NavigationResources.h"
 #include "apps/bravel/DesignControls.h"
+#include "apps/bravel/ItemSettings.h"
 #include "apps/bravel/Startup.h"
 
 #include <algorithm>
@@ -31,6 +32,7 @@
 #include "compiler/model/Diagnostics.h"
 #include "compiler/model/SemanticMap.h"
 #include "compiler/model/UnitEntities.h"
+#include "database/StorageRecord.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Folders.h"
 #include "foundation/LocaleInfo.h"
@@ -86,11 +88,16 @@ std::vector<std::string> SplitBars(const std::string &text) {
   }
 }
 
-// A stored item whose code the inline generators complete from its design:
-// forms, reports and widgets. Other stored items build as code modules.
-bool IsDesignedKind(int kind) {
+// A stored item whose code the inline generators complete from its record:
+// forms, reports and widgets from their designs, web methods from their
+// parameters. Other stored items build as code modules.
+bool IsGeneratedKind(int kind) {
   return kind == int(model::TUnitItemKind::Form) || kind == int(model::TUnitItemKind::Report) ||
-         kind == int(model::TUnitItemKind::Widget);
+         kind == int(model::TUnitItemKind::Widget) || kind == int(model::TUnitItemKind::WebMethod);
+}
+
+bool IsDocumentKind(int kind) {
+  return kind == int(model::TUnitItemKind::Form) || kind == int(model::TUnitItemKind::Report);
 }
 
 // The project's sources as the folder of its project file holds them. The
@@ -115,7 +122,7 @@ public:
   }
   bool FindModuleFile(std::string_view name, bool serverSide, uint8_t &kind, uint8_t &language) const override {
     if (const project::TSaveAsItem *item = Stored(name, serverSide)) {
-      kind = uint8_t(IsDesignedKind(item->Kind) ? item->Kind : int(model::TUnitItemKind::Module));
+      kind = uint8_t(IsGeneratedKind(item->Kind) ? item->Kind : int(model::TUnitItemKind::Module));
       language = uint8_t(item->Language);
       return true;
     }
@@ -184,8 +191,8 @@ private:
 // build runs.
 std::string GItemFolder;
 std::string GProjectVersion = "1.0.0.0";
-// The designed items of the project's folder store (forms, reports,
-// widgets) by lower-case name, while a build runs.
+// The generated items of the project's folder store (forms, reports,
+// widgets, web methods) by lower-case name, while a build runs.
 std::map<std::string, project::TSaveAsItem> GStoredDesigns;
 
 const project::TSaveAsItem *StoredDesign(std::string_view name) {
@@ -211,8 +218,17 @@ bool ReadHeadlessItemData(const model::TProgramme *, std::string_view unitName, 
   std::error_code error;
   if (const project::TSaveAsItem *stored = StoredDesign(unitName); stored && itemKind == stored->Kind) {
     data.Design = stored->Design;
-    if (itemKind == uint8_t(model::TUnitItemKind::Form) || itemKind == uint8_t(model::TUnitItemKind::Report))
+    if (IsDocumentKind(itemKind))
       data.BoundControls = BoundControlsOfDesign(data.Design, unitName);
+    if (itemKind == uint8_t(model::TUnitItemKind::WebMethod)) {
+      database::TStorageRecord record("", stored->Name, nullptr, "utf-8", true, database::smReadOnly);
+      if (record.LoadFromFile(stored->FileName, true) && record.Header() && record.Header()->Size() > 0) {
+        foundation::TXMLIniFile header("", "brn:header", true);
+        record.Header()->SetPosition(0);
+        header.LoadFromStream(*record.Header());
+        data.Parameters = WebMethodParameters(header);
+      }
+    }
   } else if (fs::is_regular_file(base.string() + ".dfm", error)) {
     data.Design = rtl::ReadFileBytes(base.string() + ".dfm");
   }
@@ -220,6 +236,8 @@ bool ReadHeadlessItemData(const model::TProgramme *, std::string_view unitName, 
     return true;
   foundation::TBRMemIniStream ini;
   ini.SetText(rtl::ReadFileBytes(base.string() + ".ini"));
+  if (ini.SectionExists("Parameters"))
+    data.Parameters.clear();
   for (const auto &[name, fields] : SectionValues(ini, "Parameters")) {
     const std::vector<std::string> parts = SplitBars(fields);
     codegen::TInlineParameter parameter;
@@ -461,7 +479,7 @@ int Build(const THeadlessOptions &options) {
   std::vector<model::TProgrammeItem> items;
   GStoredDesigns.clear();
   for (const project::TSaveAsItem &stored : storedItems)
-    if (IsDesignedKind(stored.Kind) && !stored.ServerCode.empty()) {
+    if (IsGeneratedKind(stored.Kind) && !stored.ServerCode.empty()) {
       model::TProgrammeItem item;
       item.Name = stored.Name;
       item.Kind = uint8_t(stored.Kind);
@@ -489,7 +507,7 @@ int Build(const THeadlessOptions &options) {
     target->Catalog = std::make_shared<codegen::TCatalogInput>(codegen::ReadCatalogProjectFile(file.string(), name));
     codegen::TCatalogInput &catalog = *target->Catalog;
     for (const auto &[key, stored] : GStoredDesigns) {
-      if (stored.Kind == int(model::TUnitItemKind::Widget))
+      if (!IsDocumentKind(stored.Kind))
         continue;
       const auto same = [&](const std::string &other) { return rtl::SameText(other, stored.Name); };
       catalog.DocumentsWithoutClass.erase(std::remove_if(catalog.DocumentsWithoutClass.begin(),
@@ -531,7 +549,7 @@ int Build(const THeadlessOptions &options) {
       if (navigation)
         navigation(run, built, resources);
       for (const auto &[key, stored] : GStoredDesigns)
-        if (stored.Kind != int(model::TUnitItemKind::Widget) && !stored.Design.empty())
+        if (IsDocumentKind(stored.Kind) && !stored.Design.empty())
           resources.AddStream(codegen::TVappResourceKind::rkData, false, stored.Design, stored.Name + ".xml");
     });
   // Tables, queries, forms, reports, widgets, web methods and the

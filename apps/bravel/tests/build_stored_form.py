@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
-"""The build mode on a project of the folder store with a form kept as an
-item record (tests/data/storedform): the form's designed code is generated
-from the design stream of its record, the program registers the form, and
-the built program serves the form from its design. The same project saved in
-C# by codegen save-as builds and serves the same form. Exit code 77
-(skipped) without fpc.
+"""The build mode on a project of the folder store with a form and a web
+method kept as item records (tests/data/storedform): the form's designed
+code is generated from the design stream of its record, the program
+registers the form, and the built program serves the form from its design;
+the web method gets its code from the parameters its record's header
+stores and answers over JSON. The same project saved in C# by codegen
+save-as builds and serves the same. Exit code 77 (skipped) without fpc.
 
   build_stored_form.py --bravel BRAVEL --codegen CODEGEN --data DIR
 """
 import argparse
 import glob
 import http.client
+import json
 import os
 import re
 import shutil
@@ -58,6 +60,10 @@ def main():
         # from the design, and the form registers its class.
         for line in ['Save : Button;', 'Amount : TextLabel;', "Catalog.RegisterDocClass('ShopForm',ShopForm,False);"]:
             check(line in unit, label + ': the generated form unit holds ' + line, unit)
+        web = os.path.join(folder, '_' + name + 'Build', '_greet.pas')
+        web = open(web).read() if os.path.exists(web) else ''
+        check("JSONMethods.RegisterJSONWebMethod('Greet', Greet_JSON);" in web,
+              label + ': the web method registers from its stored parameters', web)
         symbols = subprocess.run(['nm', os.path.join(folder, name.lower())], capture_output=True, text=True).stdout
         check('_SHOPFORM_$$_REGISTERSHOPFORM' in symbols, label + ': the program links the form\'s registration')
 
@@ -65,13 +71,24 @@ def main():
             connection = http.client.HTTPConnection('127.0.0.1', port, timeout=20)
             connection.request('GET', '/ShopForm?cls=form')
             response = connection.getresponse()
-            return response.status, response.read().decode('utf-8', 'replace')
+            form = response.status, response.read().decode('utf-8', 'replace')
+            connection = http.client.HTTPConnection('127.0.0.1', port, timeout=20)
+            connection.request('POST', '/?cls=json&jsonmethod=Greet', body=json.dumps({'Name': 'Ada', 'Times': 2}),
+                               headers={'Content-Type': 'application/json'})
+            response = connection.getresponse()
+            return form, (response.status, response.read().decode('utf-8', 'replace'))
 
         answer, log = serve(os.path.join(folder, name.lower()),
                             {name.upper() + '_ROOT_DIRECTORY': folder}, ask)
         check(answer is not None, label + ': the program serves', log)
         if answer:
-            status, body = answer
+            (status, body), (greet_status, greet) = answer
+            try:
+                greeted = json.loads(greet)
+            except ValueError:
+                greeted = None
+            check(greet_status == 200 and greeted == {'Text': 'Hello Ada. Hello Ada. '},
+                  label + ': the stored web method answers over JSON', greet)
             check(status == 200 and 'id="ShopForm_Save"' in body and 'id="ShopForm_Amount"' in body,
                   label + ': the served form holds the designed controls', body)
             check('Amount &lt;due&gt;' in body, label + ': the designed caption, escaped', body)
