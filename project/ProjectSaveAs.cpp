@@ -445,14 +445,13 @@ void TProjectSaveAs::ConvertOpenProjectItems(TBRProject &project, TProjectConver
 
 void TProjectSaveAs::Execute(TProjectConverter *converter) {
   std::error_code error;
-  bool sameFile = rtl::SameText(fs::absolute(FProjectFile).lexically_normal().string(),
-                                fs::absolute(FNewFileName).lexically_normal().string());
+  const bool sameFile = rtl::SameText(fs::absolute(FProjectFile).lexically_normal().string(),
+                                      fs::absolute(FNewFileName).lexically_normal().string());
   // A one-file project saved under another name becomes a folder store,
   // whose project file has the folder store's extension.
   if (!sameFile && TProjectManager::IsSingleFileProject(FProjectFile) &&
       TProjectManager::IsSingleFileProject(FNewFileName)) {
     FNewFileName = fs::path(FNewFileName).replace_extension(TProjectManager::ProjectFileExtension(false)).string();
-    sameFile = false;
   }
   const bool sameLanguage = FProjectLanguage == FTargetLanguage;
   if (!sameLanguage && FTargetLanguage == 0)
