@@ -503,7 +503,10 @@ int Build(const THeadlessOptions &options) {
   // The catalog as the project file describes it, with the forms and reports
   // of the folder store: a document with server code and a design registers
   // its class, and its design is its template.
-  if (rtl::SameText(file.extension().string(), ".bvp")) {
+  const bool storedDocuments = std::any_of(GStoredDesigns.begin(), GStoredDesigns.end(), [](const auto &entry) {
+    return IsDocumentKind(entry.second.Kind);
+  });
+  if (storedDocuments && rtl::SameText(file.extension().string(), ".bvp")) {
     target->Catalog = std::make_shared<codegen::TCatalogInput>(codegen::ReadCatalogProjectFile(file.string(), name));
     codegen::TCatalogInput &catalog = *target->Catalog;
     for (const auto &[key, stored] : GStoredDesigns) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "compiler/codegen/DocumentCodeGenerators.h"
 #include "foundation/WebParameterList.h"
 #include "foundation/XMLIniFile.h"
 

@@ -4,10 +4,12 @@
 
 #include <vector>
 
-#include "compiler/codegen/DocumentCodeGenerators.h"
-
 namespace bravel::foundation {
 class TXMLIniFile;
+}
+
+namespace bravel::compiler::codegen {
+struct TInlineParameter;
 }
 
 namespace bravel::app {
