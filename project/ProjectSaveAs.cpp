@@ -4,9 +4,16 @@
 
 #include "database/StorageRecord.h"
 #include "foundation/BRClasses.h"
+#include "database/Database.h"
 #include "project/Messages.h"
+#include "project/Project.h"
+#include "project/ItemEditor.h"
+#include "project/ItemIterator.h"
 #include "project/ProjectItemData.h"
+#include "foundation/XMLIniFile.h"
+#include "project/ProjectManager.h"
 #include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -37,7 +44,7 @@ bool StartsWithIgnoringCase(const std::string &text, const std::string &prefix) 
 // tables, code modules, web methods, pages and the project's own record.
 bool IsItemFile(const fs::path &path) {
   static const char *const Extensions[] = {".bfr", ".brp", ".bws", ".bqr", ".btb",
-                                           ".bkd", ".bwm", ".bpg", ".bwg", ".bvs"};
+                                           ".bkd", ".bpg", ".bwg", ".bvs"};
   const std::string extension = rtl::LowerCase(path.extension().string());
   return std::any_of(std::begin(Extensions), std::end(Extensions),
                      [&](const char *known) { return extension == known; });
@@ -186,6 +193,15 @@ std::vector<TSaveAsItem> ReadStoredItems(const std::string &sourceFolder, int de
     item.Language = language.empty() ? defaultLanguage : rtl::StrToIntDef(language, defaultLanguage);
     item.ServerCode = StreamText(record.Data(ServerStream));
     item.BrowserCode = StreamText(record.Data(BrowserStream));
+    item.Kind = ItemKindOfFile(file.string(), false);
+    item.Design = StreamText(record.Data(database::sdProperties));
+    item.Description = record.Description;
+    if (foundation::TBRMemoryStream *header = record.Header(); header && header->Size() > 0) {
+      foundation::TXMLIniFile settings("", "brn:header", true);
+      header->SetPosition(0);
+      settings.LoadFromStream(*header);
+      item.DataSource = settings.ReadString("FastLookup", "DataSource", "");
+    }
     items.push_back(std::move(item));
   }
   return items;
@@ -214,32 +230,41 @@ std::vector<TSaveAsItem> TProjectSaveAs::ReadItems(const std::string &sourceFold
   return ReadStoredItems(sourceFolder, FProjectLanguage);
 }
 
-void TProjectSaveAs::ConvertItem(const TSaveAsItem &item, TProjectConverter &converter) {
-  database::TStorageRecord record("", item.Name, nullptr, "utf-8", true, database::smReadWrite);
-  if (!record.LoadFromFile(item.FileName, false))
-    return;
+bool TProjectSaveAs::ConvertRecord(database::TStorageRecord &record, const std::string &name, bool projectRecord,
+                                   TProjectConverter &converter) {
   // Both sides are printed first: an item whose code cannot be printed
   // keeps its language and its code, never half of it or an empty text.
   std::string texts[2];
   const int indexes[2] = {ServerStream, BrowserStream};
   // The project's own record keeps its program: a project's program is
   // always read as Pascal. The record takes the project's new language.
-  const bool projectRecord = rtl::SameText(item.Name, FOldBaseName) &&
-                             rtl::SameText(fs::path(item.FileName).extension().string(), ".bvs");
   for (int side = 0; side < 2 && !projectRecord; ++side) {
     // An empty stream stays empty: the item has no code of that side.
     if (StreamText(record.Data(indexes[side])).empty())
       continue;
-    if (!converter.PrintUnit(item.Name, side == 0, FTargetLanguage, texts[side]) || texts[side].empty()) {
-      FNotConverted.push_back(item.Name);
-      return;
+    if (!converter.PrintUnit(name, side == 0, FTargetLanguage, texts[side]) || texts[side].empty()) {
+      FNotConverted.push_back(name);
+      return false;
     }
   }
   for (int side = 0; side < 2; ++side)
     if (!texts[side].empty())
       SetStreamText(record.Data(indexes[side]), texts[side]);
   record.SetField(ifLanguage, rtl::IntToStr(FTargetLanguage));
-  record.SaveToFile(item.FileName, false);
+  return true;
+}
+
+void TProjectSaveAs::ConvertItem(const TSaveAsItem &item, TProjectConverter &converter) {
+  database::TStorageRecord record("", item.Name, nullptr, "utf-8", true, database::smReadWrite);
+  if (!record.LoadFromFile(item.FileName, false))
+    return;
+  // The project's record is named after the project, the old name or (in a
+  // store made from a one-file project) the new one.
+  const bool projectRecord =
+      (rtl::SameText(item.Name, FOldBaseName) || rtl::SameText(item.Name, FNewBaseName)) &&
+      rtl::SameText(fs::path(item.FileName).extension().string(), ".bvs");
+  if (ConvertRecord(record, item.Name, projectRecord, converter))
+    record.SaveToFile(item.FileName, false);
 }
 
 void TProjectSaveAs::CopyFolderProjectFile() {
@@ -335,16 +360,109 @@ void TProjectSaveAs::SaveFolderProject(const std::vector<TSaveAsItem> &items, TP
   }
 }
 
+void TProjectSaveAs::SaveDatabaseProject(bool sameFile, bool sameLanguage, TProjectConverter *converter) {
+  // The one-file store is the open project's: its records are read through
+  // the project's own connection.
+  TBRProject *project = OpenProjectOfFile();
+  if (!project || !project->Store())
+    throw EProjectSaveAs(msg::CannotCopy + FProjectFile);
+  // Compiled before anything is copied or changed: the converter binds the
+  // open project's items from its store.
+  if (!sameLanguage && (!converter || !converter->Compile({})))
+    throw EProjectSaveAs(msg::ConversionFailed);
+  if (sameFile) {
+    ConvertOpenProjectItems(*project, *converter);
+    return;
+  }
+  // The copy is a folder store: its project file and source folder are new,
+  // never someone's existing ones.
+  std::error_code error;
+  const fs::path sourceFolder = fs::path(FNewFolder) / ("_" + FNewBaseName + " Source");
+  if (fs::exists(FNewFileName, error))
+    throw EProjectSaveAs(rtl::StringReplace(msg::FileAlreadyExists, "%s", FNewFileName, 0));
+  if (fs::exists(sourceFolder, error))
+    throw EProjectSaveAs(msg::DirectoryHead + sourceFolder.string() + msg::DirectoryExistsTail);
+  fs::create_directories(FNewFolder, error);
+  try {
+    ProjectManager()->ConvertToMultiFileProject(fs::absolute(FNewFileName).string());
+  } catch (const std::exception &) {
+    throw EProjectSaveAs(msg::CannotCopy + FProjectFile);
+  }
+  if (!fs::is_directory(sourceFolder, error))
+    throw EProjectSaveAs(msg::CannotCopy + FProjectFile);
+  CopyProjectFiles(false);
+  if (sameLanguage)
+    return;
+  for (const TSaveAsItem &item : ReadItems(sourceFolder.string()))
+    ConvertItem(item, *converter);
+}
+
+TBRProject *TProjectSaveAs::OpenProjectOfFile() const {
+  TProjectManager *manager = ProjectManager();
+  TBRProject *project = manager ? manager->Project : nullptr;
+  if (!project || !rtl::SameText(fs::absolute(project->FileName).lexically_normal().string(),
+                                 fs::absolute(FProjectFile).lexically_normal().string()))
+    return nullptr;
+  return project;
+}
+
+void TProjectSaveAs::ConvertOpenProjectItems(TBRProject &project, TProjectConverter &converter) {
+  // Through the items' own records, so that every reader of the open
+  // project sees the converted code; the project's record first.
+  std::vector<TBRProjectItem *> items{&project};
+  TBRItemIterator iterator(&project, ksWithSource);
+  for (TBRProjectItem *item = iterator.First(); item; item = iterator.Next())
+    // Loose files and the items of installed packages are not the project's.
+    if (!item->IsLooseFile() && item->PackageID.empty())
+      items.push_back(item);
+  for (TBRProjectItem *item : items) {
+    const std::string name = item == &project ? project.GetName() : item->GetName();
+    if (!item->Data->CheckOut(true, true)) {
+      FNotConverted.push_back(name);
+      continue;
+    }
+    bool converted = false;
+    const size_t named = FNotConverted.size();
+    try {
+      converted = ConvertRecord(*item->Data->CheckedOut(), name, item == &project, converter);
+      item->Data->CheckIn(!converted);
+    } catch (const std::exception &) {
+      // The item keeps what it had; the others are still converted.
+      if (item->Data->IsCheckedOut())
+        item->Data->CheckIn(true);
+      if (FNotConverted.size() == named)
+        FNotConverted.push_back(name);
+      converted = false;
+    }
+    // An open editor shows the converted code, or it would save the old
+    // code back under the new language.
+    if (converted && item->Editor)
+      for (const char *frameName : {"Code", "BrowserCode"})
+        if (TItemEditorFrame *frame = item->Editor->FindFrame(frameName))
+          frame->LoadFromRecord();
+  }
+}
+
 void TProjectSaveAs::Execute(TProjectConverter *converter) {
   std::error_code error;
-  const bool sameFile =
-      rtl::SameText(fs::absolute(FProjectFile).lexically_normal().string(),
-                    fs::absolute(FNewFileName).lexically_normal().string());
+  const bool sameFile = rtl::SameText(fs::absolute(FProjectFile).lexically_normal().string(),
+                                      fs::absolute(FNewFileName).lexically_normal().string());
+  // A one-file project saved under another name becomes a folder store,
+  // whose project file has the folder store's extension.
+  if (!sameFile && TProjectManager::IsSingleFileProject(FProjectFile) &&
+      TProjectManager::IsSingleFileProject(FNewFileName)) {
+    FNewFileName = fs::path(FNewFileName).replace_extension(TProjectManager::ProjectFileExtension(false)).string();
+  }
   const bool sameLanguage = FProjectLanguage == FTargetLanguage;
   if (!sameLanguage && FTargetLanguage == 0)
     throw EProjectSaveAs(msg::NoConversionToPascal);
   if (sameFile && sameLanguage)
     return;
+  // A one-file project keeps its items in its database, not in files.
+  if (TProjectManager::IsSingleFileProject(FProjectFile)) {
+    SaveDatabaseProject(sameFile, sameLanguage, converter);
+    return;
+  }
   // A project without a folder store has its units beside its file.
   if (!fs::is_directory(fs::path(FProjectFolder) / ("_" + FOldBaseName + " Source"), error)) {
     const std::vector<TSaveAsItem> units = ReadFolderItems();
@@ -352,6 +470,17 @@ void TProjectSaveAs::Execute(TProjectConverter *converter) {
       throw EProjectSaveAs(msg::ConversionFailed);
     SaveFolderProject(units, sameLanguage ? nullptr : converter);
     return;
+  }
+  // The open project converted in place: through its items, which its
+  // editors and the compiler read.
+  if (sameFile && !sameLanguage) {
+    if (TBRProject *project = OpenProjectOfFile()) {
+      if (!converter || !converter->Compile(ReadItems(
+                            (fs::path(FProjectFolder) / ("_" + FOldBaseName + " Source")).string())))
+        throw EProjectSaveAs(msg::ConversionFailed);
+      ConvertOpenProjectItems(*project, *converter);
+      return;
+    }
   }
   std::vector<TSaveAsItem> items;
   if (!sameLanguage) {

@@ -9,7 +9,13 @@
 #include <string>
 #include <vector>
 
+namespace bravel::database {
+class TStorageRecord;
+}
+
 namespace bravel::project {
+
+class TBRProject;
 
 // Raised with the text shown to the user; nothing of the target was made
 // when conversion was refused before copying.
@@ -25,10 +31,17 @@ struct TSaveAsItem {
   int Language = 0;
   std::string ServerCode;
   std::string BrowserCode;
+  // The item's kind by its record's file (ikNone for the project's own
+  // record), its design (the component stream of a form, report or widget),
+  // its description and the data source its header names.
+  int Kind = 0;
+  std::string Design;
+  std::string Description;
+  std::string DataSource;
 };
 
 // The items stored in a folder store's source folder ("_<project> Source")
-// with their code, in file-name order; an item without a language has
+// with their code and design, in file-name order; an item without a language has
 // defaultLanguage. Files that are no item records are passed over.
 std::vector<TSaveAsItem> ReadStoredItems(const std::string &sourceFolder, int defaultLanguage);
 
@@ -75,9 +88,26 @@ public:
   void ConvertItem(const TSaveAsItem &item, TProjectConverter &converter);
 
   const std::string &NewFolder() const { return FNewFolder; }
+  // The project file written: the chosen name, or for a one-file project
+  // saved under another name the folder store's file of that name.
+  const std::string &NewFileName() const { return FNewFileName; }
   const std::vector<std::string> &NotConverted() const { return FNotConverted; }
 
 private:
+  // The record's code streams printed in the target language and its
+  // language changed; false (nothing changed) when a side cannot be
+  // printed. The project's record keeps its program.
+  bool ConvertRecord(database::TStorageRecord &record, const std::string &name, bool projectRecord,
+                     TProjectConverter &converter);
+  // The project manager's open project when it is the project saved.
+  TBRProject *OpenProjectOfFile() const;
+  // A one-file (database) store project, the open one: its store copied
+  // into a folder store at the new name by the project manager, or its
+  // items converted in place.
+  void SaveDatabaseProject(bool sameFile, bool sameLanguage, TProjectConverter *converter);
+  // Each item of the open project (and its own record) checked out,
+  // converted and checked in; open code views reload the converted code.
+  void ConvertOpenProjectItems(TBRProject &project, TProjectConverter &converter);
   void SaveFolderProject(const std::vector<TSaveAsItem> &items, TProjectConverter *converter);
   // The project file, the folders its options name relative to the
   // project kept the same folders from the new place.

@@ -14,6 +14,7 @@
 #include "foundation/Folders.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "project/ItemKinds.h"
+#include "project/Messages.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
 #include "project/ProjectSaveAs.h"
@@ -108,6 +109,13 @@ bool SaveOpenProjectAs(const std::string &fileName, int language) {
   try {
     project::TProjectSaveAs command(project->FileName, projectLanguage, fileName, language);
     command.Execute(converter.get());
+    // Units left in their language are named, one line each.
+    std::string kept;
+    for (const std::string &name : command.NotConverted())
+      kept += (kept.empty() ? "" : "\n") + (project::msg::ItemNotConvertedHead + name) +
+              project::msg::ItemNotConvertedTail;
+    if (!kept.empty())
+      foundation::gui::ShowInformation(kept);
   } catch (const project::EProjectSaveAs &failure) {
     foundation::gui::ShowError(failure.what());
     return false;

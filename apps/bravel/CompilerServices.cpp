@@ -8,6 +8,7 @@
 
 #include "apps/bravel/HeadlessBuild.h"
 #include "apps/bravel/DesignControls.h"
+#include "apps/bravel/ItemSettings.h"
 
 #include "compiler/codegen/DesignTree.h"
 #include "compiler/codegen/DocumentCodeGenerators.h"
@@ -31,7 +32,6 @@
 #include "compiler/model/ExpressionEntities.h"
 #include "debug/Debugger.h"
 #include "foundation/Folders.h"
-#include "foundation/WebParameterList.h"
 #include "foundation/XMLIniFile.h"
 #include "project/ProjectItemData.h"
 #include "foundation/gui/MessageDialogs.h"
@@ -332,23 +332,7 @@ protected:
     foundation::TXMLIniFile *header = item ? item->Data->GetHeader() : nullptr;
     if (!header)
       return;
-    const std::string kind = header->SectionExists("WebServices") ? "WebService"
-                             : header->SectionExists("WebMacros") ? "WebMacro"
-                                                                  : "WebMethod";
-    const int32_t count = header->ReadInteger(kind + "s", "WSParameterCount", 0);
-    for (int32_t at = 0; at < count; ++at) {
-      foundation::TWebParameter stored;
-      stored.LoadFromIni(*header, kind + "Param" + std::to_string(at));
-      compiler::codegen::TInlineParameter parameter;
-      parameter.Name = stored.Name();
-      if (!stored.DataType().empty())
-        parameter.DataType = stored.DataType();
-      if (!stored.InOut().empty())
-        parameter.InOut = stored.InOut();
-      parameter.DefaultValue = stored.DefaultValue();
-      parameter.Kind = stored.ParamKind();
-      Data->Parameters.push_back(parameter);
-    }
+    Data->Parameters = WebMethodParameters(*header);
   }
 };
 
@@ -380,20 +364,9 @@ bool ReadProjectItemData(const compiler::model::TProgramme *programme, std::stri
     project->GetComponentData(unitName, programme->IsServerSide(), data.Design, lines);
   }
   // A document's bound controls: the controls of its design with a data
-  // field (a damaged design is reported by the generator that reads it).
-  if (document && !data.Design.empty()) {
-    try {
-      if (std::unique_ptr<compiler::codegen::TDesignNode> root =
-              compiler::codegen::ReadDesign(data.Design, std::string(unitName)))
-        compiler::codegen::ForEachDesignNode(*root, [&](const compiler::codegen::TDesignNode &node) {
-          const std::string field = node.GetAttributeValue("DataField");
-          if (!field.empty() && !node.Name.empty())
-            data.BoundControls.emplace_back(node.Name, field);
-        });
-    } catch (const std::exception &) {
-      data.BoundControls.clear();
-    }
-  }
+  // field.
+  if (document)
+    data.BoundControls = BoundControlsOfDesign(data.Design, unitName);
   return true;
 }
 

@@ -1,6 +1,9 @@
 // The design's controls described by the control library's emitters.
 #include "apps/bravel/DesignControls.h"
 
+#include <exception>
+#include <memory>
+
 #include "compiler/codegen/DesignTree.h"
 #include "controls/DFMObject.h"
 #include "controls/WebControlFactory.h"
@@ -57,6 +60,25 @@ void InstallDesignControls() {
   static const TControlLibraryDesignControls controls;
   controls::WebControlFactory();
   compiler::codegen::SetDesignControls(&controls);
+}
+
+std::vector<std::pair<std::string, std::string>> BoundControlsOfDesign(const std::string &design,
+                                                                      std::string_view rootName) {
+  std::vector<std::pair<std::string, std::string>> bound;
+  if (design.empty())
+    return bound;
+  try {
+    if (std::unique_ptr<compiler::codegen::TDesignNode> root =
+            compiler::codegen::ReadDesign(design, std::string(rootName)))
+      compiler::codegen::ForEachDesignNode(*root, [&](const compiler::codegen::TDesignNode &node) {
+        const std::string field = node.GetAttributeValue("DataField");
+        if (!field.empty() && !node.Name.empty())
+          bound.emplace_back(node.Name, field);
+      });
+  } catch (const std::exception &) {
+    bound.clear();
+  }
+  return bound;
 }
 
 } // namespace bravel::app

@@ -3,7 +3,18 @@
 // each control's own emitter.
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 namespace bravel::app {
+
+// A document's bound controls: the controls of its design with a data field
+// (control name, data field), in design order; none for a damaged design,
+// which the generator that reads it reports.
+std::vector<std::pair<std::string, std::string>> BoundControlsOfDesign(const std::string &design,
+                                                                      std::string_view rootName);
 
 // Installs the program's answers for the generators (on the main thread: the
 // control factory is made here, before build threads ask it).

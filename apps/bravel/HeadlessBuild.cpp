@@ -4,6 +4,7 @@
 #include "apps/bravel/HeadlessBuild.h"
 #include "apps/bravel/NavigationResources.h"
 #include "apps/bravel/DesignControls.h"
+#include "apps/bravel/ItemSettings.h"
 #include "apps/bravel/Startup.h"
 
 #include <algorithm>
@@ -19,7 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include "compiler/codegen/CatalogProjectFile.h"
 #include "compiler/codegen/DocumentCodeGenerators.h"
+#include "compiler/codegen/ResourceGenerator.h"
 #include "compiler/binder/BinderServices.h"
 #include "compiler/build/BinderRunServices.h"
 #include "compiler/build/BuildTasks.h"
@@ -29,6 +32,7 @@
 #include "compiler/model/Diagnostics.h"
 #include "compiler/model/SemanticMap.h"
 #include "compiler/model/UnitEntities.h"
+#include "database/StorageRecord.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Folders.h"
 #include "foundation/LocaleInfo.h"
@@ -84,6 +88,18 @@ std::vector<std::string> SplitBars(const std::string &text) {
   }
 }
 
+// A stored item whose code the inline generators complete from its record:
+// forms, reports and widgets from their designs, web methods from their
+// parameters. Other stored items build as code modules.
+bool IsGeneratedKind(int kind) {
+  return kind == int(model::TUnitItemKind::Form) || kind == int(model::TUnitItemKind::Report) ||
+         kind == int(model::TUnitItemKind::Widget) || kind == int(model::TUnitItemKind::WebMethod);
+}
+
+bool IsDocumentKind(int kind) {
+  return kind == int(model::TUnitItemKind::Form) || kind == int(model::TUnitItemKind::Report);
+}
+
 // The project's sources as the folder of its project file holds them. The
 // programmes know the project by an identifier made of its name; its own
 // source is still the file named after the project file. The project
@@ -106,7 +122,7 @@ public:
   }
   bool FindModuleFile(std::string_view name, bool serverSide, uint8_t &kind, uint8_t &language) const override {
     if (const project::TSaveAsItem *item = Stored(name, serverSide)) {
-      kind = uint8_t(model::TUnitItemKind::Module);
+      kind = uint8_t(IsGeneratedKind(item->Kind) ? item->Kind : int(model::TUnitItemKind::Module));
       language = uint8_t(item->Language);
       return true;
     }
@@ -175,6 +191,14 @@ private:
 // build runs.
 std::string GItemFolder;
 std::string GProjectVersion = "1.0.0.0";
+// The generated items of the project's folder store (forms, reports,
+// widgets, web methods) by lower-case name, while a build runs.
+std::map<std::string, project::TSaveAsItem> GStoredDesigns;
+
+const project::TSaveAsItem *StoredDesign(std::string_view name) {
+  const auto found = GStoredDesigns.find(rtl::LowerCase(std::string(name)));
+  return found == GStoredDesigns.end() ? nullptr : &found->second;
+}
 
 // An item's settings from "<item>.ini" beside the project file: sections
 // "Parameters" (name=kind|data type|direction|default), "Groups"
@@ -184,18 +208,36 @@ std::string GProjectVersion = "1.0.0.0";
 // primary key, D has a default), "Table" ("KeepsSystemColumns"),
 // "KeyFields" and "SourceTables", and for the application unit "Events"
 // (event=handler of the application object); the design from
-// "<item>.dfm".
-bool ReadHeadlessItemData(const model::TProgramme *, std::string_view unitName, uint8_t,
+// "<item>.dfm". A designed item of the folder store has its design in its
+// record, and a document its bound controls from it, as the main window's
+// build gives them.
+bool ReadHeadlessItemData(const model::TProgramme *, std::string_view unitName, uint8_t itemKind,
                           codegen::TInlineItemData &data) {
   data.Version = GProjectVersion;
   const fs::path base = fs::path(GItemFolder) / std::string(unitName);
   std::error_code error;
-  if (fs::is_regular_file(base.string() + ".dfm", error))
+  if (const project::TSaveAsItem *stored = StoredDesign(unitName); stored && itemKind == stored->Kind) {
+    data.Design = stored->Design;
+    if (IsDocumentKind(itemKind))
+      data.BoundControls = BoundControlsOfDesign(data.Design, unitName);
+    if (itemKind == uint8_t(model::TUnitItemKind::WebMethod)) {
+      database::TStorageRecord record("", stored->Name, nullptr, "utf-8", true, database::smReadOnly);
+      if (record.LoadFromFile(stored->FileName, true) && record.Header() && record.Header()->Size() > 0) {
+        foundation::TXMLIniFile header("", "brn:header", true);
+        record.Header()->SetPosition(0);
+        header.LoadFromStream(*record.Header());
+        data.Parameters = WebMethodParameters(header);
+      }
+    }
+  } else if (fs::is_regular_file(base.string() + ".dfm", error)) {
     data.Design = rtl::ReadFileBytes(base.string() + ".dfm");
+  }
   if (!fs::is_regular_file(base.string() + ".ini", error))
     return true;
   foundation::TBRMemIniStream ini;
   ini.SetText(rtl::ReadFileBytes(base.string() + ".ini"));
+  if (ini.SectionExists("Parameters"))
+    data.Parameters.clear();
   for (const auto &[name, fields] : SectionValues(ini, "Parameters")) {
     const std::vector<std::string> parts = SplitBars(fields);
     codegen::TInlineParameter parameter;
@@ -220,7 +262,8 @@ bool ReadHeadlessItemData(const model::TProgramme *, std::string_view unitName, 
     group.KeepTogether = parts.size() > 2 ? uint8_t(rtl::StrToIntDef(parts[2], 0)) : 0;
   }
   data.DataFields = SectionValues(ini, "DataFields");
-  data.BoundControls = SectionValues(ini, "BoundControls");
+  if (ini.SectionExists("BoundControls"))
+    data.BoundControls = SectionValues(ini, "BoundControls");
   for (const auto &[name, fields] : SectionValues(ini, "Columns")) {
     data.HasSQLModel = true;
     const std::vector<std::string> parts = SplitBars(fields);
@@ -434,6 +477,17 @@ int Build(const THeadlessOptions &options) {
   std::sort(target->UnitNames.begin(), target->UnitNames.end());
 
   std::vector<model::TProgrammeItem> items;
+  GStoredDesigns.clear();
+  for (const project::TSaveAsItem &stored : storedItems)
+    if (IsGeneratedKind(stored.Kind) && !stored.ServerCode.empty()) {
+      model::TProgrammeItem item;
+      item.Name = stored.Name;
+      item.Kind = uint8_t(stored.Kind);
+      item.Language = uint8_t(stored.Language);
+      item.LooseFile = false;
+      items.push_back(item);
+      GStoredDesigns.emplace(rtl::LowerCase(stored.Name), stored);
+    }
   for (const auto &[itemName, kind] : SectionValues(settings, "Items")) {
     const int value = rtl::StrToIntDef(rtl::Trim(kind), -1);
     if (value < 0 || value > int(model::TUnitItemKind::Widget))
@@ -442,7 +496,38 @@ int Build(const THeadlessOptions &options) {
     item.Name = rtl::Trim(itemName);
     item.Kind = uint8_t(value);
     item.LooseFile = false;
-    items.push_back(item);
+    // A stored item is known by its record.
+    if (!StoredDesign(item.Name))
+      items.push_back(item);
+  }
+  // The catalog as the project file describes it, with the forms and reports
+  // of the folder store: a document with server code and a design registers
+  // its class, and its design is its template.
+  const bool storedDocuments = std::any_of(GStoredDesigns.begin(), GStoredDesigns.end(), [](const auto &entry) {
+    return IsDocumentKind(entry.second.Kind);
+  });
+  if (storedDocuments && rtl::SameText(file.extension().string(), ".bvp")) {
+    target->Catalog = std::make_shared<codegen::TCatalogInput>(codegen::ReadCatalogProjectFile(file.string(), name));
+    codegen::TCatalogInput &catalog = *target->Catalog;
+    for (const auto &[key, stored] : GStoredDesigns) {
+      if (!IsDocumentKind(stored.Kind))
+        continue;
+      const auto same = [&](const std::string &other) { return rtl::SameText(other, stored.Name); };
+      catalog.DocumentsWithoutClass.erase(std::remove_if(catalog.DocumentsWithoutClass.begin(),
+                                                         catalog.DocumentsWithoutClass.end(), same),
+                                          catalog.DocumentsWithoutClass.end());
+      if (stored.Design.empty())
+        catalog.DocumentsWithoutClass.push_back(stored.Name);
+      if (std::any_of(catalog.Documents.begin(), catalog.Documents.end(),
+                      [&](const runtime::TWebDocumentData &document) { return same(document.Name); }))
+        continue;
+      runtime::TWebDocumentData document;
+      document.Name = stored.Name;
+      document.IsReport = stored.Kind == int(model::TUnitItemKind::Report);
+      document.ConnectorID = stored.Description;
+      document.DataConnectorID = stored.DataSource;
+      catalog.Documents.push_back(std::move(document));
+    }
   }
   GItemFolder = folder;
   GProjectVersion = settings.ReadString("Options", "Version", "1.0.0.0");
@@ -459,6 +544,17 @@ int Build(const THeadlessOptions &options) {
   build::InstallBinderRunServices();
   build::RegisterBuildTasks();
   InstallNavigationResources();
+  // A stored document's design is the template its page is made from.
+  if (!GStoredDesigns.empty())
+    build::SetBuildResourcesHook([navigation = build::BuildResourcesHook()](
+                                     build::TCompilationRun &run, const build::TBuildTarget &built,
+                                     codegen::TResourceGenerator &resources) {
+      if (navigation)
+        navigation(run, built, resources);
+      for (const auto &[key, stored] : GStoredDesigns)
+        if (IsDocumentKind(stored.Kind) && !stored.Design.empty())
+          resources.AddStream(codegen::TVappResourceKind::rkData, false, stored.Design, stored.Name + ".xml");
+    });
   // Tables, queries, forms, reports, widgets, web methods and the
   // application unit get their code while they load.
   codegen::SetInlineItemDataSource(ReadHeadlessItemData);
@@ -515,6 +611,7 @@ int Build(const THeadlessOptions &options) {
   std::fflush(stdout);
   codegen::SetInlineItemDataSource(nullptr);
   UninstallNavigationResources();
+  GStoredDesigns.clear();
   build::UninstallBinderRunServices();
   build::SetCompilerServices(nullptr);
   model::SetOpenSemanticMap(nullptr);

@@ -30,6 +30,11 @@
 #include "project/Project.h"
 #include "project/ProjectDescription.h"
 #include "project/ProjectManager.h"
+#include "project/ProjectSaveAs.h"
+#include "project/ItemKinds.h"
+#include "project/ProjectItemData.h"
+#include "database/StorageRecord.h"
+#include "platform/rtl/SysUtils.h"
 #include "project/ProjectServices.h"
 #include "project/Vapp.h"
 
@@ -474,6 +479,118 @@ TEST_F(RealProjectTest, NewApplicationDatabaseDeclaresTheFunctionLibrary) {
   EXPECT_NE(output.find("stamped"), std::string::npos) << output;
   EXPECT_EQ(output.find("unstamped"), std::string::npos) << output;
   EXPECT_EQ(output.find("Statement failed"), std::string::npos) << output;
+}
+
+// A converter that "prints" every unit but one, after a compilation that
+// succeeds or fails as told.
+class TFakeConverter final : public TProjectConverter {
+public:
+  explicit TFakeConverter(bool compiles) : FCompiles(compiles) {}
+  bool Compile(const std::vector<TSaveAsItem> &) override { return FCompiles; }
+  bool PrintUnit(const std::string &name, bool, int, std::string &text) override {
+    if (name == "Odd")
+      return false;
+    text = "public class " + name + " { }";
+    return true;
+  }
+
+private:
+  bool FCompiles;
+};
+
+// The server code and language of a record of the one-file store.
+std::pair<std::string, std::string> StoredModule(TBRProject &project, const std::string &name) {
+  database::TDatabase &store = *project.Store();
+  const bool opened = store.OpenStorage();
+  database::TStorageRecord record("", MakeStorageKey(ikModule, name), &store, "utf-8", true, database::smReadOnly);
+  record.Load();
+  std::pair<std::string, std::string> result{std::string(record.Data(database::sdServerCode)->Bytes()),
+                                             record.Field(ifLanguage)};
+  if (opened)
+    store.CloseStorage();
+  return result;
+}
+
+TEST_F(RealProjectTest, OneFileProjectSavedAsAnotherLanguageBecomesAConvertedFolderStore) {
+  TBRProject &project = Create("App.bvs");
+  AddItem(project, "Util", ikModule, "unit Util;");
+  AddItem(project, "Odd", ikModule, "unit Odd;");
+  ASSERT_TRUE(project.Save());
+  TFakeConverter converter(true);
+  TProjectSaveAs command(Folder + "App.bvs", 0, Folder + "Copy/Copy.bvs", 2);
+  ASSERT_NO_THROW(command.Execute(&converter));
+  // The copy is a folder store: its file has the folder store's extension.
+  EXPECT_EQ(command.NewFileName(), Folder + "Copy/Copy.bvp");
+  ASSERT_TRUE(fs::is_regular_file(Folder + "Copy/Copy.bvp"));
+  std::map<std::string, TSaveAsItem> items;
+  for (TSaveAsItem &item : ReadStoredItems(Folder + "Copy/_Copy Source", -1))
+    items[item.Name] = item;
+  ASSERT_EQ(items.count("Util"), 1u);
+  EXPECT_EQ(items["Util"].ServerCode, "public class Util { }");
+  EXPECT_EQ(items["Util"].Language, 2);
+  // A unit that cannot be printed keeps its code and language.
+  EXPECT_EQ(items["Odd"].ServerCode, "unit Odd;");
+  EXPECT_NE(items["Odd"].Language, 2);
+  EXPECT_EQ(command.NotConverted(), std::vector<std::string>{"Odd"});
+  // The project's own record is named after the copy and takes its language.
+  ASSERT_EQ(items.count("Copy"), 1u);
+  EXPECT_EQ(items["Copy"].Language, 2);
+  // The one-file project keeps its code.
+  EXPECT_EQ(StoredModule(project, "Util").first, "unit Util;");
+}
+
+TEST_F(RealProjectTest, OneFileProjectSaveAsRefusals) {
+  TBRProject &project = Create("App.bvs");
+  AddItem(project, "Util", ikModule, "unit Util;");
+  ASSERT_TRUE(project.Save());
+  fs::create_directories(Folder + "Taken");
+  rtl::WriteFileBytes(Folder + "Taken/Taken.bvp", "someone's");
+  fs::create_directories(Folder + "Busy/_Busy Source");
+  struct TCase {
+    std::string Target;
+    int Language;
+    bool Compiles;
+    std::string Message;
+  };
+  const TCase cases[] = {
+      {"Bad/Bad.bvp", 2, false, msg::ConversionFailed},
+      {"Pascal/Pascal.bvp", 0, true, ""},
+      {"Taken/Taken.bvp", 2, true, "already exists"},
+      {"Busy/Busy.bvp", 1, true, std::string(msg::DirectoryHead) + Folder + "Busy/_Busy Source"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Target);
+    TFakeConverter converter(c.Compiles);
+    // A C# project saved as Pascal: no conversion to Pascal.
+    TProjectSaveAs command(Folder + "App.bvs", c.Language == 0 ? 2 : 0, Folder + c.Target, c.Language);
+    try {
+      command.Execute(&converter);
+      ADD_FAILURE() << "not refused";
+    } catch (const EProjectSaveAs &failure) {
+      const std::string expected = c.Message.empty() ? std::string(msg::NoConversionToPascal) : c.Message;
+      EXPECT_NE(std::string(failure.what()).find(expected), std::string::npos) << failure.what();
+    }
+  }
+  EXPECT_FALSE(fs::exists(Folder + "Bad"));
+  EXPECT_FALSE(fs::exists(Folder + "Pascal"));
+  EXPECT_EQ(rtl::ReadFileBytes(Folder + "Taken/Taken.bvp"), "someone's");
+  EXPECT_FALSE(fs::exists(Folder + "Busy/Busy.bvp"));
+  EXPECT_EQ(StoredModule(project, "Util").first, "unit Util;");
+}
+
+TEST_F(RealProjectTest, OneFileProjectSavedAsItselfInAnotherLanguageIsConvertedInPlace) {
+  TBRProject &project = Create("App.bvs");
+  AddItem(project, "Util", ikModule, "unit Util;");
+  AddItem(project, "Odd", ikModule, "unit Odd;");
+  ASSERT_TRUE(project.Save());
+  TFakeConverter converter(true);
+  TProjectSaveAs command(Folder + "App.bvs", 0, Folder + "App.bvs", 2);
+  ASSERT_NO_THROW(command.Execute(&converter));
+  EXPECT_EQ(StoredModule(project, "Util"), std::make_pair(std::string("public class Util { }"), std::string("2")));
+  EXPECT_EQ(StoredModule(project, "Odd").first, "unit Odd;");
+  EXPECT_NE(StoredModule(project, "Odd").second, "2");
+  // Nothing is made beside the project.
+  EXPECT_FALSE(fs::exists(Folder + "_App Source"));
 }
 
 } // namespace

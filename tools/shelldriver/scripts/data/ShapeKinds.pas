@@ -1,0 +1,12 @@
+unit ShapeKinds;
+
+interface
+
+type
+  IShape = interface
+    function Area: Integer;
+  end;
+
+implementation
+
+end.
