@@ -1,5 +1,7 @@
 #include "shell/ItemActions.h"
 
+#include <filesystem>
+
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -116,6 +118,13 @@ bool SaveOpenProjectAs(const std::string &fileName, int language) {
               project::msg::ItemNotConvertedTail;
     if (!kept.empty())
       foundation::gui::ShowInformation(kept);
+    // Saved under another name, the environment goes on with the new
+    // project (the old one is left as it was on disk).
+    std::error_code error;
+    if (!command.NewFileName().empty() &&
+        !std::filesystem::equivalent(command.NewFileName(), project->FileName, error))
+      if (project::TProjectManager *manager = project::ProjectManager())
+        manager->OpenProject(command.NewFileName());
   } catch (const project::EProjectSaveAs &failure) {
     foundation::gui::ShowError(failure.what());
     return false;
