@@ -1026,16 +1026,19 @@ void TJavaCodeGenerator::WriteReference(TReference *reference, bool call, int de
       ++dereferences;
   const bool flag = FInReferenceChain;
   FInReferenceChain = true;
+  // A chain that starts with a value in brackets brackets each dereference,
+  // the first too ("*((a)).b"): "*(a).b" would read as "a^.b".
+  const bool bracketedStart = part && part->HasNoName() && part->GetArgumentCount() > 0;
   std::string open;
   for (TReference *scan = part; scan; scan = scan->GetNext())
     if (scan->IsDereference())
-      open += scan->GetPrevious() && scan->GetPrevious() == part ? "*" : "*(";
+      open += scan->GetPrevious() && scan->GetPrevious() == part && !bracketedStart ? "*" : "*(";
   Write(open);
   bool written = false;
   bool separator = true;
   for (; part; part = part->GetNext()) {
     if (part->IsDereference()) {
-      if (part->GetPrevious() && part->GetPrevious()->GetPrevious())
+      if (part->GetPrevious() && (part->GetPrevious()->GetPrevious() || bracketedStart))
         Write(")");
       continue;
     }

@@ -123,6 +123,7 @@ public:
   model::TExpression *ParseSimpleExpression(model::TCodeEntity *parent);
   model::TExpression *ParseTerm(model::TCodeEntity *parent);
   model::TExpression *ParseFactor(model::TCodeEntity *parent);
+  model::TCodeEntity *ParseBracketed(model::TExpression *expression);
   model::TExpression *ParseConstantExpression(model::TCodeEntity *parent);
   // The first part of the chain read; with dereference a "^" part follows
   // the selectors.

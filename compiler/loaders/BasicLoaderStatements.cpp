@@ -227,12 +227,23 @@ TStatement *TBravelBasicLoader::ParseSimpleStatement(TCodeEntity *parent) {
 TReference *TBravelBasicLoader::ParseAssignmentTarget(TCodeEntity *parent) {
   if (!IsNext("("))
     return ParseDesignator(parent);
-  SkipToken();
-  TReference *first = ParseDesignator(parent);
-  Expect(")");
-  TReference *last = first->GetChainEnd();
-  ParseSelectors(parent, last);
-  return first;
+  // "(Sender As TButton).Caption = ...": the target is read as a value, and
+  // it must come out as one designator.
+  TExpression *value = ParseFactor(parent);
+  auto *target = value->GetTermCount() == 1 && value->GetUnaryOperator() == TExpression::UnaryNone
+                     ? EntityAs<TReference>(value->GetTerm(0))
+                     : nullptr;
+  if (!target) {
+    ReportError(msg::StatementNotRecognized, value->GetSourcePosition());
+    target = NewReference(parent, std::string_view());
+    target->SetTokenKind(TReference::TokenNone);
+  } else {
+    value->GetTerms()->Remove(target);
+    for (TReference *part = target; part; part = part->GetNext())
+      part->SetParent(parent);
+  }
+  value->Release();
+  return target;
 }
 
 TStatement *TBravelBasicLoader::ParseReturn(TCodeEntity *parent) {

@@ -212,6 +212,8 @@ private:
   model::TReference *ParseNamePart(model::TCodeEntity *parent, model::TReference *previous);
   model::TReference *ParseArgumentPart(model::TCodeEntity *parent, model::TReference *previous);
   void ParseCastForm(model::TCodeEntity *parent, model::TReference *&last);
+  model::TCodeEntity *ParseBracketed(model::TExpression *expression, model::TCodeEntity *parent);
+  bool IsBracketedDesignatorAhead(int offset);
   model::TStatement *ParseReturn(model::TCodeEntity *parent);
   model::TStatement *ParseIf(model::TCodeEntity *parent);
   model::TStatement *ParseSwitch(model::TCodeEntity *parent);

@@ -301,5 +301,60 @@ TEST_F(BasicLoaderTest, HostileNestingAndEndsNeverRaise) {
   EXPECT_NO_THROW(LoadBasic("Open", open));
 }
 
+// A value in brackets with a part after it starts a designator, as in
+// Pascal: both load to the same entities. A dereferenced chain in brackets
+// keeps its reading: "(Deref A.B).C" is A.B^.C, "(Deref (A)).B" is (A)^.B.
+TEST_F(BasicLoaderTest, BracketedValuesStartDesignatorsAsInPascal) {
+  struct TCase {
+    const char *Pascal;
+    const char *Basic;
+  };
+  const TCase cases[] = {
+      {"X := (A as TDog).Sound;", "X = (A As TDog).Sound"},
+      {"X := (Items)(2) + 1;", "X = (Items)(2) + 1"},
+      {"X := (Handlers(1))(Sender, 0);", "X = (Handlers(1))(Sender, 0)"},
+      {"X := (Pick(1)).Lines.Count;", "X = (Pick(1)).Lines.Count"},
+      {"X := (A + B).Count;", "X = (A + B).Count"},
+      {"X := (Cursor)^.Next^.Data;", "X = (Deref (Deref (Cursor)).[Next]).Data"},
+      {"X := A.B^.C;", "X = (Deref A.B).C"},
+      {"(Sender as TButton).Caption := 'Done';", "(Sender As TButton).Caption = \"Done\""},
+      {"(Cursor)^.Next := nil;", "(Deref (Cursor)).[Next] = Nothing"},
+      {"(Items).Count := 3;", "(Items).Count = 3"},
+      {"(Sender as TButton).Click;", "(Sender As TButton).Click"},
+  };
+  int index = 0;
+  for (const TCase &test : cases) {
+    SCOPED_TRACE(test.Basic);
+    const std::string number = std::to_string(index++);
+    TProgrammeItem item;
+    item.Name = "P" + number;
+    FProject.Items.push_back(item);
+    TUnit *pascal =
+        LoadText(item.Name, "unit P" + number + ";\ninterface\nimplementation\nprocedure Run;\nbegin\n  " +
+                                test.Pascal + "\nend;\nend.\n");
+    TUnit *basic = LoadBasic("B" + number, "Namespace B" + number + "\n  Private Sub Run\n    " + test.Basic +
+                                               "\n  End Sub\nEnd Namespace\n");
+    // The routine's body: the dialects mark the routine's privacy apart.
+    auto body = [](TUnit *unit) {
+      const std::string dump = WithoutDialectMarks(DumpUnit(unit));
+      return dump.substr(dump.find("TCompoundStatement"));
+    };
+    EXPECT_EQ(body(pascal), body(basic));
+  }
+  EXPECT_EQ(Messages(), std::vector<std::string>());
+}
+
+TEST_F(BasicLoaderTest, BracketedDesignatorsWithoutANameAfterTheDotAreErrors) {
+  const char *cases[] = {"X = (A).", "X = (A + B).", "(A As T). = 1", "X = (Deref (A))."};
+  int index = 0;
+  for (const char *text : cases) {
+    SCOPED_TRACE(text);
+    FSink.Errors.clear();
+    const std::string name = "E" + std::to_string(index++);
+    LoadBasic(name, "Namespace " + name + "\n  Private Sub Run\n    " + text + "\n  End Sub\nEnd Namespace\n");
+    EXPECT_FALSE(Messages().empty());
+  }
+}
+
 } // namespace
 } // namespace bravel::compiler::loaders::test

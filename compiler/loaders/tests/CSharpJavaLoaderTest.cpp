@@ -361,5 +361,61 @@ TEST_F(CSharpJavaLoaderTest, NestingPastTheLimitIsOneErrorInEveryDialect) {
   }
 }
 
+// A value in brackets with a part after it starts a designator, as in
+// Pascal: both load to the same entities. The dereference forms keep their
+// reading: "*(a.b).c" is a.b^.c, "*((a)).b" is (a)^.b.
+TEST_F(CSharpJavaLoaderTest, BracketedValuesStartDesignatorsAsInPascal) {
+  struct TCase {
+    const char *Pascal;
+    const char *Curly;
+  };
+  const TCase cases[] = {
+      {"X := (A as TDog).Sound;", "X = (A as TDog).Sound;"},
+      {"X := (Items)[2] + 1;", "X = (Items)[2] + 1;"},
+      {"X := (Handlers[1])(Sender, 0);", "X = (Handlers[1])(Sender, 0);"},
+      {"X := (Pick(1)).Lines.Count;", "X = (Pick(1)).Lines.Count;"},
+      {"X := (A + B).Count;", "X = (A + B).Count;"},
+      {"X := (Cursor)^.Next^.Data;", "X = *(*((Cursor)).Next).Data;"},
+      {"X := A.B^.C;", "X = *(A.B).C;"},
+      {"X := A^.B;", "X = *(A).B;"},
+      {"(Sender as TButton).Caption := 'Done';", "(Sender as TButton).Caption = \"Done\";"},
+      {"(Cursor)^.Next := nil;", "*((Cursor)).Next = null;"},
+      {"(Items)[1] := 2;", "(Items)[1] = 2;"},
+      {"(Sender as TButton).Click;", "(Sender as TButton).Click;"},
+  };
+  int index = 0;
+  for (const TCase &test : cases) {
+    SCOPED_TRACE(test.Curly);
+    const std::string number = std::to_string(index++);
+    TUnit *pascal = Load(TUnitLanguage::Pascal, "P" + number,
+                         "unit P" + number + ";\ninterface\nimplementation\nprocedure Run;\nbegin\n  " + test.Pascal +
+                             "\nend;\nend.\n");
+    TUnit *csharp = Load(TUnitLanguage::CSharp, "C" + number,
+                         "namespace C" + number + "\n{\n  private void Run()\n  {\n    " + test.Curly + "\n  }\n}\n");
+    TUnit *java = Load(TUnitLanguage::Java, "J" + number,
+                       "package J" + number + ";\nprivate void Run()\n{\n  " + test.Curly + "\n}\n");
+    // The routine's body: the dialects mark the routine's privacy apart.
+    auto body = [](TUnit *unit) {
+      const std::string dump = CurlyWithoutDialectMarks(DumpUnit(unit));
+      return dump.substr(dump.find("TCompoundStatement"));
+    };
+    EXPECT_EQ(body(pascal), body(csharp));
+    EXPECT_EQ(body(pascal), body(java));
+  }
+  EXPECT_EQ(Messages(), std::vector<std::string>());
+}
+
+TEST_F(CSharpJavaLoaderTest, BracketedDesignatorsWithoutANameAfterTheDotAreErrors) {
+  const char *cases[] = {"X = (A).;", "X = (A + B).;", "(A as T). = 1;", "X = *((A)).;"};
+  int index = 0;
+  for (const char *text : cases) {
+    SCOPED_TRACE(text);
+    FSink.Errors.clear();
+    const std::string name = "E" + std::to_string(index++);
+    Load(TUnitLanguage::CSharp, name, "namespace " + name + "\n{\n  private void Run()\n  {\n    " + text + "\n  }\n}\n");
+    EXPECT_FALSE(Messages().empty());
+  }
+}
+
 } // namespace
 } // namespace bravel::compiler::loaders::test
