@@ -30,6 +30,7 @@ enum TBasicTypeForm : uint16_t {
   btDelegate = 1 << 5,
   btStructure = 1 << 6,
   btFile = 1 << 7,
+  btEnum = 1 << 8,
 };
 
 // Reads Basic units. One loader per unit and load; used by one thread.

@@ -158,7 +158,8 @@ void TBravelBasicLoader::ParseVariables(TBlock *block) {
     return;
   TVariable *first = variables.front();
   TReference *type = ParseDeclaredType(first, first->GetName(),
-                                       btList | btSet | btArray | btSubRange | btPointer | btDelegate | btStructure | btFile);
+                                       btList | btSet | btArray | btSubRange | btPointer | btDelegate | btStructure | btFile |
+                                           btEnum);
   const uint32_t end = CurrentPosition().PackedEnd();
   first->SetTypeReference(type);
   if (Accept("="))
@@ -171,6 +172,8 @@ void TBravelBasicLoader::ParseVariables(TBlock *block) {
     if (variable != first) {
       variable->SetTypeReference(type);
       variable->SetOwnsTypeReference(false);
+      // "Dim A, B As Integer = 0" starts each of them at the value.
+      variable->SetInitialValue(first->GetInitialValue());
       CopyAttributes(first, variable);
     }
     block->GetVariables()->InsertNamed(-1, variable);
@@ -227,6 +230,8 @@ uint16_t TBravelBasicLoader::TypeFormAhead(uint16_t forms) {
   }
   if ((forms & btFile) && IsNext("file") && IsAhead(2, "of"))
     return btFile;
+  if ((forms & btEnum) && IsNext("enum"))
+    return btEnum;
   return 0;
 }
 
@@ -263,6 +268,9 @@ TReference *TBravelBasicLoader::ParseDeclaredType(TCodeEntity *parent, std::stri
     break;
   case btFile:
     type = ParseFileType(parent, typeName);
+    break;
+  case btEnum:
+    type = ParseEnum(parent, typeName, false);
     break;
   default:
     return ParseTypeReference(parent);
@@ -538,6 +546,10 @@ void TBravelBasicLoader::ParseArrayDimensions(TArrayTypeDeclaration *array, std:
   do {
     if (PeekKind(1) == TTokenKind::Identifier && (IsAhead(2, ",") || IsAhead(2, ")"))) {
       array->GetDimensions()->Add(ParseTypeReference(array));
+      continue;
+    }
+    if (IsNext("enum")) {
+      array->GetDimensions()->Add(WrapInReference(ParseEnum(array, GeneratedName(name), false)));
       continue;
     }
     auto *range = NewEntity<TSubRangeType>(array);

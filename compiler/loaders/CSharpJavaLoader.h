@@ -27,7 +27,8 @@ enum TCurlyTypeForm : uint16_t {
   ctPointer = 1 << 5,
   ctStruct = 1 << 6,
   ctFile = 1 << 7,
-  ctAll = 0xFF,
+  ctEnum = 1 << 8,
+  ctAll = 0x1FF,
 };
 
 // How far the "_t" name of a type written in place reaches.

@@ -177,6 +177,8 @@ void TCSharpAndJavaLoader::ParseVariable(TBlock *block) {
     if (i > 0) {
       variable->SetTypeReference(type);
       variable->SetOwnsTypeReference(false);
+      // "int A, B = 0;" starts each of them at the value.
+      variable->SetInitialValue(first->GetInitialValue());
       CopyAttributes(first, variable);
     }
     block->GetVariables()->InsertNamed(-1, variable);
@@ -252,6 +254,8 @@ uint16_t TCSharpAndJavaLoader::TypeFormAhead(int offset, uint16_t forms) {
   }
   if ((forms & ctFile) && IsAhead(offset, "file") && IsAhead(offset + 1, "of"))
     return ctFile;
+  if ((forms & ctEnum) && IsReservedAhead(offset, "enum") && IsAhead(offset + 1, "{"))
+    return ctEnum;
   return 0;
 }
 
@@ -290,6 +294,9 @@ TReference *TCSharpAndJavaLoader::ParseDeclaredType(TCodeEntity *parent, uint16_
     break;
   case ctFile:
     type = ParseFileType(parent);
+    break;
+  case ctEnum:
+    type = ParseEnumeration(parent, false);
     break;
   default:
     return ParseTypeReference(parent);
@@ -347,6 +354,12 @@ TArrayTypeDeclaration *TCSharpAndJavaLoader::ParseArrayType(TCodeEntity *parent)
       do {
         if (PeekKind(1) == TTokenKind::Identifier && (IsAhead(2, ",") || IsAhead(2, "]"))) {
           array->GetDimensions()->Add(ParseTypeReference(array));
+          continue;
+        }
+        if (IsReservedAhead(1, "enum")) {
+          TEnumeratedTypeDeclaration *values = ParseEnumeration(array, false);
+          FAnonymousDimensions.push_back(values);
+          array->GetDimensions()->Add(WrapInReference(values));
           continue;
         }
         TSubRangeType *range = ParseSubrange(array, false);

@@ -356,5 +356,44 @@ TEST_F(BasicLoaderTest, BracketedDesignatorsWithoutANameAfterTheDotAreErrors) {
   }
 }
 
+// Enumerations written in place (a variable's type, an array's index) and
+// several variables with one initial value load as their Pascal form.
+TEST_F(BasicLoaderTest, InPlaceEnumerationsAndSharedInitialValuesAsInPascal) {
+  struct TCase {
+    const char *Pascal;
+    const char *Basic;
+  };
+  const TCase cases[] = {
+      {"var Kind: (kOne, kTwo);", "Public Dim Kind As Enum :\n  kOne\n  kTwo\nEnd Enum"},
+      {"type TByEnum = array[(aOne, aTwo)] of Integer;", "Public Type TByEnum Integer(Enum :\n  aOne\n  aTwo\nEnd Enum)"},
+      {"var Count, Total: Integer = 0;", "Public Dim Count, Total As Integer = 0"},
+  };
+  int index = 0;
+  for (const TCase &test : cases) {
+    SCOPED_TRACE(test.Basic);
+    const std::string number = std::to_string(index++);
+    TProgrammeItem item;
+    item.Name = "P" + number;
+    FProject.Items.push_back(item);
+    TUnit *pascal = LoadText(item.Name, "unit P" + number + ";\ninterface\n" + test.Pascal + "\nimplementation\nend.\n");
+    TUnit *basic = LoadBasic("B" + number, "Namespace B" + number + "\n" + test.Basic + "\nEnd Namespace\n");
+    EXPECT_EQ(WithoutDialectMarks(DumpUnit(pascal)), WithoutDialectMarks(DumpUnit(basic)));
+  }
+  EXPECT_EQ(Messages(), std::vector<std::string>());
+}
+
+TEST_F(BasicLoaderTest, BrokenInPlaceEnumerationsAreErrors) {
+  const char *cases[] = {"Public Dim Kind As Enum :\n  1\nEnd Enum", "Public Dim Kind As Enum :\n  kOne\n",
+                         "Public Type T string(Enum :\n  aOne\n)"};
+  int index = 0;
+  for (const char *text : cases) {
+    SCOPED_TRACE(text);
+    FSink.Errors.clear();
+    const std::string name = "E" + std::to_string(index++);
+    LoadBasic(name, "Namespace " + name + "\n" + text + "\nEnd Namespace\n");
+    EXPECT_FALSE(Messages().empty());
+  }
+}
+
 } // namespace
 } // namespace bravel::compiler::loaders::test

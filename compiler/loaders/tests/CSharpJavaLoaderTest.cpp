@@ -417,5 +417,45 @@ TEST_F(CSharpJavaLoaderTest, BracketedDesignatorsWithoutANameAfterTheDotAreError
   }
 }
 
+// Enumerations written in place (a variable's type, an array's index) and
+// several variables with one initial value load as their Pascal form.
+TEST_F(CSharpJavaLoaderTest, InPlaceEnumerationsAndSharedInitialValuesAsInPascal) {
+  struct TCase {
+    const char *Pascal;
+    const char *Curly;
+  };
+  const TCase cases[] = {
+      {"var Kind: (kOne, kTwo);", "public enum { kOne, kTwo } Kind;"},
+      {"type TByEnum = array[(aOne, aTwo)] of Integer;", "public typedef Integer[enum { aOne, aTwo }] TByEnum;"},
+      {"type TGrid = array[(gA, gB), Boolean] of Integer;", "public typedef Integer[enum { gA, gB }, Boolean] TGrid;"},
+      {"var Count, Total: Integer = 0;", "public Integer Count, Total = 0;"},
+  };
+  int index = 0;
+  for (const TCase &test : cases) {
+    SCOPED_TRACE(test.Curly);
+    const std::string number = std::to_string(index++);
+    TUnit *pascal = Load(TUnitLanguage::Pascal, "P" + number,
+                         "unit P" + number + ";\ninterface\n" + test.Pascal + "\nimplementation\nend.\n");
+    TUnit *csharp = Load(TUnitLanguage::CSharp, "C" + number, "namespace C" + number + "\n{\n  " + test.Curly + "\n}\n");
+    TUnit *java = Load(TUnitLanguage::Java, "J" + number, "package J" + number + ";\n" + test.Curly + "\n");
+    EXPECT_EQ(CurlyWithoutDialectMarks(DumpUnit(pascal)), CurlyWithoutDialectMarks(DumpUnit(csharp)));
+    EXPECT_EQ(CurlyWithoutDialectMarks(DumpUnit(pascal)), CurlyWithoutDialectMarks(DumpUnit(java)));
+  }
+  EXPECT_EQ(Messages(), std::vector<std::string>());
+}
+
+TEST_F(CSharpJavaLoaderTest, BrokenInPlaceEnumerationsAreErrors) {
+  const char *cases[] = {"public enum { 1, 2 } Kind;", "public enum { kOne Kind;", "public typedef string[enum { aOne ] T;",
+                         "public enum Kind;"};
+  int index = 0;
+  for (const char *text : cases) {
+    SCOPED_TRACE(text);
+    FSink.Errors.clear();
+    const std::string name = "E" + std::to_string(index++);
+    Load(TUnitLanguage::CSharp, name, "namespace " + name + "\n{\n  " + text + "\n}\n");
+    EXPECT_FALSE(Messages().empty());
+  }
+}
+
 } // namespace
 } // namespace bravel::compiler::loaders::test
