@@ -881,10 +881,10 @@ void TJavaCodeGenerator::WriteTry(TStatement *statement) {
 void TJavaCodeGenerator::WriteHandler(TOnException *handler) {
   auto *variable = EntityAs<TVariable>(handler->GetExceptionVariable());
   if (variable) {
-    Write(IndentText() + "catch (");
-    // The handler of a class without a variable still names one here.
-    Write(TypeText(variable->GetTypeReference()) + " " +
-          (variable->GetName().empty() ? std::string("E") : GetDeclarationName(variable)));
+    Write(IndentText() + "catch (" + TypeText(variable->GetTypeReference()));
+    // The handler of a class without a variable names none: "catch (EAbort)".
+    if (!variable->GetName().empty())
+      Write(" " + GetDeclarationName(variable));
     WriteLine(")");
   } else {
     WriteLine(IndentText() + "catch");

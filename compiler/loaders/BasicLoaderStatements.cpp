@@ -476,7 +476,9 @@ TStatement *TBravelBasicLoader::ParseTry(TCodeEntity *parent) {
     Parser().StepBack();
     auto *handlers = NewEntity<TCompoundStatement>(statement);
     statement->SetFinallyStatement(handlers);
-    if (IsNext("catch") && PeekKind(2) == TTokenKind::Identifier) {
+    // Typed handlers, each "Catch [Name As] Type", then the one that
+    // catches the rest.
+    while (IsNext("catch") && PeekKind(2) == TTokenKind::Identifier) {
       SkipToken();
       auto *handler = NewEntity<TOnException>(handlers);
       auto *variable = NewEntity<TVariable>(handler);
@@ -495,7 +497,14 @@ TStatement *TBravelBasicLoader::ParseTry(TCodeEntity *parent) {
     if (IsNext("catch")) {
       SkipToken();
       Expect(":");
-      handlers->GetStatements()->Add(ParseBlockStatements(handlers, {SplitEndSequence("end,try")}));
+      if (EntityListCount(handlers->GetStatements()) == 0) {
+        // Without typed handlers the block is the handling part itself.
+        handlers->Release();
+        handlers = ParseBlockStatements(statement, {SplitEndSequence("end,try")});
+        statement->SetFinallyStatement(handlers);
+      } else {
+        handlers->GetStatements()->Add(ParseBlockStatements(handlers, {SplitEndSequence("end,try")}));
+      }
     }
     SetEnd(handlers);
   }

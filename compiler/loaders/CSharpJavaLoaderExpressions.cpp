@@ -338,15 +338,19 @@ TReference *TCSharpAndJavaLoader::ParseNew(TCodeEntity *parent) {
     if (IsNext("("))
       readArguments();
   }
+  // The constructor's name is made up here: a name, whatever token stands
+  // before it.
   if (IsNext("(")) {
     if (!pending.empty())
       chainPending();
     last = NewReference(parent, "Create", last);
+    last->SetTokenKind(TReference::TokenIdentifier);
     readArguments();
     chainPending();
     return first;
   }
   last = NewReference(parent, "Create", last);
+  last->SetTokenKind(TReference::TokenIdentifier);
   if (!pending.empty())
     chainPending();
   return first;

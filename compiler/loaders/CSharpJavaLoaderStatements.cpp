@@ -446,17 +446,33 @@ TStatement *TCSharpAndJavaLoader::ParseTry(TCodeEntity *parent) {
       Expect("(");
       auto *variable = NewEntity<TVariable>(handler);
       variable->SetTypeReference(ParseTypeReference(variable));
-      variable->SetName(ExpectIdentifier());
+      // "catch (EAbort)": a handler of the class without a variable.
+      if (!IsNext(")"))
+        variable->SetName(ExpectIdentifier());
       SetEnd(variable);
       handler->SetExceptionVariable(variable);
       Expect(")");
-      handler->SetHandler(ParseStatement(handler));
+      TStatement *body = ParseStatement(handler);
+      // An empty block handles the exception with no statement, as Pascal's
+      // "on E do ;".
+      if (auto *block = EntityAs<TCompoundStatement>(body); block && EntityListCount(block->GetStatements()) == 0) {
+        block->Release();
+        body = nullptr;
+      }
+      handler->SetHandler(body);
       SetEnd(handler);
       handlers->GetStatements()->Add(handler);
     }
     if (IsReservedAhead(1, "catch")) {
       Expect("catch");
-      handlers->GetStatements()->Add(ParseCompoundStatement(handlers));
+      if (EntityListCount(handlers->GetStatements()) == 0) {
+        // Without typed handlers the block is the handling part itself.
+        handlers->Release();
+        handlers = ParseCompoundStatement(statement);
+        statement->SetFinallyStatement(handlers);
+      } else {
+        handlers->GetStatements()->Add(ParseCompoundStatement(handlers));
+      }
     }
     // The token given back must not be read twice when nothing took it.
     if (!keyword && IsNext(word))

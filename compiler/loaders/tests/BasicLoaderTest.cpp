@@ -395,5 +395,53 @@ TEST_F(BasicLoaderTest, BrokenInPlaceEnumerationsAreErrors) {
   }
 }
 
+// Exception handlers load as their Pascal form: several typed handlers,
+// one without a variable, each handler's statements a block, and the
+// handling part without typed handlers.
+TEST_F(BasicLoaderTest, HandlersAsInPascal) {
+  struct TCase {
+    const char *Pascal;
+    const char *Basic;
+  };
+  const TCase cases[] = {
+      {"try Run; except on E: EConvertError do begin Log(E.Message) end; on EAbort do begin end; else raise; end;",
+       "Try\n  Run\nCatch E As EConvertError\n  Log(E.Message)\nCatch EAbort\nCatch\n  Throw\nEnd Try"},
+      {"try Run; except on EAbort do begin Log(1); Log(2); end; end;",
+       "Try\n  Run\nCatch EAbort\n  Log(1)\n  Log(2)\nEnd Try"},
+      {"try Run; except Log('failed'); raise; end;", "Try\n  Run\nCatch\n  Log(\"failed\")\n  Throw\nEnd Try"},
+  };
+  int index = 0;
+  for (const TCase &test : cases) {
+    SCOPED_TRACE(test.Basic);
+    const std::string number = std::to_string(index++);
+    TProgrammeItem item;
+    item.Name = "P" + number;
+    FProject.Items.push_back(item);
+    TUnit *pascal =
+        LoadText(item.Name, "unit P" + number + ";\ninterface\nimplementation\nprocedure Run;\nbegin\n  " +
+                                test.Pascal + "\nend;\nend.\n");
+    TUnit *basic = LoadBasic("B" + number, "Namespace B" + number + "\n  Private Sub Run\n    " + test.Basic +
+                                               "\n  End Sub\nEnd Namespace\n");
+    auto body = [](TUnit *unit) {
+      const std::string dump = WithoutDialectMarks(DumpUnit(unit));
+      return dump.substr(dump.find("TCompoundStatement"));
+    };
+    EXPECT_EQ(body(pascal), body(basic));
+  }
+  EXPECT_EQ(Messages(), std::vector<std::string>());
+}
+
+TEST_F(BasicLoaderTest, BrokenHandlersAreErrors) {
+  const char *cases[] = {"Try\nCatch E As\nEnd Try", "Try\nCatch E As EAbort EFoo\nEnd Try", "Try\nCatch EAbort\n"};
+  int index = 0;
+  for (const char *text : cases) {
+    SCOPED_TRACE(text);
+    FSink.Errors.clear();
+    const std::string name = "E" + std::to_string(index++);
+    LoadBasic(name, "Namespace " + name + "\n  Private Sub Run\n    " + text + "\n  End Sub\nEnd Namespace\n");
+    EXPECT_FALSE(Messages().empty());
+  }
+}
+
 } // namespace
 } // namespace bravel::compiler::loaders::test

@@ -457,5 +457,56 @@ TEST_F(CSharpJavaLoaderTest, BrokenInPlaceEnumerationsAreErrors) {
   }
 }
 
+// Exception handlers load as their Pascal form: a typed handler without a
+// variable, an empty handler, the handling part without typed handlers, and
+// the constructor that "new" calls.
+TEST_F(CSharpJavaLoaderTest, HandlersAndConstructorCallsAsInPascal) {
+  struct TCase {
+    const char *Pascal;
+    const char *Curly;
+  };
+  const TCase cases[] = {
+      {"try Run; except on E: EConvertError do Log(E.Message); on EAbort do ; else raise; end;",
+       "try { Run; } catch (EConvertError E) Log(E.Message); catch (EAbort) { } catch { throw; }"},
+      {"try Run; except on EAbort do begin Log(1); Log(2); end; end;",
+       "try { Run; } catch (EAbort) { Log(1); Log(2); }"},
+      {"try Run; except Log('failed'); raise; end;", "try { Run; } catch { Log(\"failed\"); throw; }"},
+      {"try except end;", "try { } catch { }"},
+      {"X := TFoo.Create(1);", "X = new TFoo(1);"},
+      {"X := TFoo.Create;", "X = new TFoo;"},
+  };
+  int index = 0;
+  for (const TCase &test : cases) {
+    SCOPED_TRACE(test.Curly);
+    const std::string number = std::to_string(index++);
+    TUnit *pascal = Load(TUnitLanguage::Pascal, "P" + number,
+                         "unit P" + number + ";\ninterface\nimplementation\nprocedure Run;\nbegin\n  " + test.Pascal +
+                             "\nend;\nend.\n");
+    TUnit *csharp = Load(TUnitLanguage::CSharp, "C" + number,
+                         "namespace C" + number + "\n{\n  private void Run()\n  {\n    " + test.Curly + "\n  }\n}\n");
+    TUnit *java = Load(TUnitLanguage::Java, "J" + number,
+                       "package J" + number + ";\nprivate void Run()\n{\n  " + test.Curly + "\n}\n");
+    auto body = [](TUnit *unit) {
+      const std::string dump = CurlyWithoutDialectMarks(DumpUnit(unit));
+      return dump.substr(dump.find("TCompoundStatement"));
+    };
+    EXPECT_EQ(body(pascal), body(csharp));
+    EXPECT_EQ(body(pascal), body(java));
+  }
+  EXPECT_EQ(Messages(), std::vector<std::string>());
+}
+
+TEST_F(CSharpJavaLoaderTest, BrokenHandlersAreErrors) {
+  const char *cases[] = {"try { } catch (EAbort E F) { }", "try { } catch () { }", "try { } catch (EAbort { }"};
+  int index = 0;
+  for (const char *text : cases) {
+    SCOPED_TRACE(text);
+    FSink.Errors.clear();
+    const std::string name = "E" + std::to_string(index++);
+    Load(TUnitLanguage::CSharp, name, "namespace " + name + "\n{\n  private void Run()\n  {\n    " + text + "\n  }\n}\n");
+    EXPECT_FALSE(Messages().empty());
+  }
+}
+
 } // namespace
 } // namespace bravel::compiler::loaders::test
