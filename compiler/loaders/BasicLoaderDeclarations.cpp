@@ -187,17 +187,24 @@ bool TBravelBasicLoader::IsArrayFormAhead() {
   return (kind == TTokenKind::Identifier || kind == TTokenKind::ReservedWord) && IsAhead(2, "(");
 }
 
+// A range's bounds are expressions: "To" outside brackets ("Ord(Low) + 1 To
+// High \ 2"); one inside them is an array's ("Double(1 To 3)").
 bool TBravelBasicLoader::IsRangeAhead() {
+  int depth = 0;
   for (int at = 1;; ++at) {
     switch (PeekKind(at)) {
     case TTokenKind::ReservedWord:
-      if (IsAhead(at, "to"))
+      if (IsAhead(at, "to") && depth == 0)
         return true;
-      if (!IsWordAhead(at, {"nothing", "or", "xor", "and", "mod", "not", "ref", "deref"}))
+      if (!IsWordAhead(at, {"nothing", "or", "xor", "and", "mod", "not", "ref", "deref", "to"}))
         return false;
       break;
     case TTokenKind::Symbol:
-      if (IsAhead(at, ":") || IsAhead(at, "=") || IsAhead(at, ","))
+      if (IsAhead(at, ":") || IsAhead(at, "=") || (IsAhead(at, ",") && depth == 0))
+        return false;
+      if (IsAhead(at, "("))
+        ++depth;
+      else if (IsAhead(at, ")") && --depth < 0)
         return false;
       break;
     case TTokenKind::Identifier:
@@ -215,10 +222,10 @@ uint16_t TBravelBasicLoader::TypeFormAhead(uint16_t forms) {
     return btList;
   if ((forms & btSet) && IsReservedNext("set") && IsAhead(2, "of"))
     return btSet;
-  if ((forms & btArray) && IsArrayFormAhead())
-    return btArray;
   if ((forms & btSubRange) && IsRangeAhead())
     return btSubRange;
+  if ((forms & btArray) && IsArrayFormAhead())
+    return btArray;
   if ((forms & btPointer) && IsReservedNext("ref"))
     return btPointer;
   if ((forms & btDelegate) && IsNext("delegate"))
@@ -365,10 +372,10 @@ TTypeDeclaration *TBravelBasicLoader::ParseTypeDeclaration(TCodeEntity *parent) 
     type = ParseListType(block, name);
   } else if (IsReservedNext("set") && IsAhead(2, "of")) {
     type = ParseSetType(block, name);
-  } else if (IsArrayFormAhead()) {
-    type = ParseArrayType(block, name);
   } else if (IsRangeAhead()) {
     type = ParseSubRange(block, name);
+  } else if (IsArrayFormAhead()) {
+    type = ParseArrayType(block, name);
   } else if (IsNext("primitive")) {
     type = NewEntity<TPrimitiveType>(block);
     SkipToken();

@@ -443,5 +443,44 @@ TEST_F(BasicLoaderTest, BrokenHandlersAreErrors) {
   }
 }
 
+// A range's bounds may be any constant expressions, calls among them; a
+// "To" inside brackets still belongs to an array's bounds.
+TEST_F(BasicLoaderTest, RangesWithExpressionBoundsAsInPascal) {
+  struct TCase {
+    const char *Pascal;
+    const char *Basic;
+  };
+  const TCase cases[] = {
+      {"type T = Ord(Low) + 1..High div 2;", "Public Type T Ord(Low) + 1 To High \\ 2"},
+      {"var V: Ord(Low)..9;", "Public Dim V As Ord(Low) To 9"},
+      {"type T = array[1..3, Boolean] of Double;", "Public Type T Double(1 To 3, Boolean)"},
+      {"var V: array[1..3] of Double;", "Public Dim V As Double(1 To 3)"},
+  };
+  int index = 0;
+  for (const TCase &test : cases) {
+    SCOPED_TRACE(test.Basic);
+    const std::string number = std::to_string(index++);
+    TProgrammeItem item;
+    item.Name = "P" + number;
+    FProject.Items.push_back(item);
+    TUnit *pascal = LoadText(item.Name, "unit P" + number + ";\ninterface\n" + test.Pascal + "\nimplementation\nend.\n");
+    TUnit *basic = LoadBasic("B" + number, "Namespace B" + number + "\n" + test.Basic + "\nEnd Namespace\n");
+    EXPECT_EQ(WithoutDialectMarks(DumpUnit(pascal)), WithoutDialectMarks(DumpUnit(basic)));
+  }
+  EXPECT_EQ(Messages(), std::vector<std::string>());
+}
+
+TEST_F(BasicLoaderTest, BrokenRangesAreErrors) {
+  const char *cases[] = {"Public Type T Ord(Low To 9", "Public Type T Ord(Low)) To 9", "Public Type T 1 To"};
+  int index = 0;
+  for (const char *text : cases) {
+    SCOPED_TRACE(text);
+    FSink.Errors.clear();
+    const std::string name = "E" + std::to_string(index++);
+    LoadBasic(name, "Namespace " + name + "\n" + text + "\nEnd Namespace\n");
+    EXPECT_FALSE(Messages().empty());
+  }
+}
+
 } // namespace
 } // namespace bravel::compiler::loaders::test
