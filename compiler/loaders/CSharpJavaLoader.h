@@ -206,6 +206,9 @@ private:
   model::TExpression *NumberExpression(model::TCodeEntity *parent, std::string_view number);
   bool IsSubrangeAhead(int offset);
   bool IsArrayFormAhead(int offset);
+  int ArrayElementEnd(int offset);
+  int ClosingAhead(int offset, std::string_view open, std::string_view close);
+  void ParseArrayDimensions(model::TArrayTypeDeclaration *array);
   bool IsPointerFormAhead(int offset);
   bool IsInlineDelegateAhead(int offset);
   bool IsNamedDelegateAhead();

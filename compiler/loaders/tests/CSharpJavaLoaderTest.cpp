@@ -417,9 +417,10 @@ TEST_F(CSharpJavaLoaderTest, BracketedDesignatorsWithoutANameAfterTheDotAreError
   }
 }
 
-// Enumerations written in place (a variable's type, an array's index) and
-// several variables with one initial value load as their Pascal form.
-TEST_F(CSharpJavaLoaderTest, InPlaceEnumerationsAndSharedInitialValuesAsInPascal) {
+// Types written in place (an enumeration as a variable's type or an array's
+// index, an array's element) and several variables with one initial value
+// load as their Pascal form.
+TEST_F(CSharpJavaLoaderTest, InPlaceTypesAndSharedInitialValuesAsInPascal) {
   struct TCase {
     const char *Pascal;
     const char *Curly;
@@ -429,6 +430,13 @@ TEST_F(CSharpJavaLoaderTest, InPlaceEnumerationsAndSharedInitialValuesAsInPascal
       {"type TByEnum = array[(aOne, aTwo)] of Integer;", "public typedef Integer[enum { aOne, aTwo }] TByEnum;"},
       {"type TGrid = array[(gA, gB), Boolean] of Integer;", "public typedef Integer[enum { gA, gB }, Boolean] TGrid;"},
       {"var Count, Total: Integer = 0;", "public Integer Count, Total = 0;"},
+      // Elements written in place; each further list of dimensions an array
+      // of the one before.
+      {"type TP = array of ^TRec;", "public typedef TRec*[] TP;"},
+      {"type TR = array[Boolean] of record A, B: Byte; end;", "public typedef struct { Byte A, B; }[Boolean] TR;"},
+      {"type TN = array[Boolean] of array of Integer;", "public typedef Integer[][Boolean] TN;"},
+      {"type TH = array of procedure(Sender: TObject) of object;",
+       "public typedef delegate void (TObject Sender) of object[] TH;"},
   };
   int index = 0;
   for (const TCase &test : cases) {
@@ -444,9 +452,10 @@ TEST_F(CSharpJavaLoaderTest, InPlaceEnumerationsAndSharedInitialValuesAsInPascal
   EXPECT_EQ(Messages(), std::vector<std::string>());
 }
 
-TEST_F(CSharpJavaLoaderTest, BrokenInPlaceEnumerationsAreErrors) {
+TEST_F(CSharpJavaLoaderTest, BrokenInPlaceTypesAreErrors) {
   const char *cases[] = {"public enum { 1, 2 } Kind;", "public enum { kOne Kind;", "public typedef string[enum { aOne ] T;",
-                         "public enum Kind;"};
+                         "public enum Kind;", "public typedef Integer[][1..2 TN;", "public typedef struct { Byte A }[1] TR;",
+                         "public typedef TRec*[ TP;"};
   int index = 0;
   for (const char *text : cases) {
     SCOPED_TRACE(text);
