@@ -84,6 +84,7 @@ public:
   bool IsRangeAhead();
   // An array form: an identifier or reserved word followed by "(".
   bool IsArrayFormAhead();
+  int ArrayElementEnd(int offset);
 
   // Classes, routines and properties (BasicLoaderRoutines.cpp).
   model::TClassDeclaration *ParseClass(model::TBlock *block);

@@ -182,9 +182,60 @@ void TBravelBasicLoader::ParseVariables(TBlock *block) {
 
 // ---- types in place and type references ----
 
+// Where an array's element written in place ends: a type name, "Const", a
+// pointer ("Ref T"), a structure or a delegate; 0 when none starts at offset.
+int TBravelBasicLoader::ArrayElementEnd(int offset) {
+  auto stop = [this](int at) {
+    return PeekKind(at) == TTokenKind::EndOfFile || PeekKind(at) == TTokenKind::None;
+  };
+  auto typeNameEnd = [this](int at) {
+    const TTokenKind kind = PeekKind(at);
+    if (kind != TTokenKind::Identifier && kind != TTokenKind::ReservedWord)
+      return 0;
+    return IsAhead(at + 1, ".") && PeekKind(at + 2) == TTokenKind::Identifier ? at + 3 : at + 1;
+  };
+  if (IsReservedAhead(offset, "const"))
+    return offset + 1;
+  if (IsReservedAhead(offset, "ref")) {
+    int at = offset;
+    while (IsReservedAhead(at, "ref"))
+      ++at;
+    return typeNameEnd(at);
+  }
+  int at = offset;
+  while (IsWordAhead(at, {"public", "private", "packed"}))
+    ++at;
+  if (IsAhead(at, "structure")) {
+    for (++at; !stop(at); ++at)
+      if (IsAhead(at, "end") && IsAhead(at + 1, "structure"))
+        return at + 2;
+    return 0;
+  }
+  if (IsAhead(offset, "delegate")) {
+    for (at = offset + 1; !IsAhead(at, "("); ++at)
+      if (stop(at) || IsAhead(at, ":"))
+        return 0;
+    for (int depth = 0; !stop(at); ++at) {
+      if (IsAhead(at, "("))
+        ++depth;
+      else if (IsAhead(at, ")") && --depth == 0)
+        break;
+    }
+    if (stop(at))
+      return 0;
+    ++at;
+    if (IsReservedAhead(at, "as"))
+      at = typeNameEnd(at + 1);
+    if (at > 0 && IsAhead(at, "of") && IsAhead(at + 1, "object"))
+      at += 2;
+    return at;
+  }
+  return typeNameEnd(offset);
+}
+
 bool TBravelBasicLoader::IsArrayFormAhead() {
-  const TTokenKind kind = PeekKind(1);
-  return (kind == TTokenKind::Identifier || kind == TTokenKind::ReservedWord) && IsAhead(2, "(");
+  const int at = ArrayElementEnd(1);
+  return at > 0 && IsAhead(at, "(");
 }
 
 // A range's bounds are expressions: "To" outside brackets ("Ord(Low) + 1 To
@@ -534,11 +585,31 @@ TArrayTypeDeclaration *TBravelBasicLoader::ParseArrayType(TCodeEntity *parent, s
   array->SetName(name);
   array->SetPublic(parent->IsPublic());
   auto *member = array->GetMember<TListMember>();
+  const std::string elementName = GeneratedName(name);
   if (IsReservedNext("const"))
     SkipToken();
+  else if (IsReservedNext("ref"))
+    member->SetTypeReference(WrapInReference(ParsePointerType(member, elementName)));
+  else if (IsAhead(IsWordAhead(1, {"public", "private", "packed"}) ? 2 : 1, "structure"))
+    member->SetTypeReference(WrapInReference(ParseStructure(member, elementName, false)));
+  else if (IsNext("delegate"))
+    member->SetTypeReference(WrapInReference(ParseDelegateType(member, elementName, true)));
   else
     member->SetTypeReference(ParseTypeReference(member));
+  Expect("(");
+  ParseArrayDimensions(array, name);
+  Expect(")");
+  // Each further list of dimensions is an array of the one before.
   while (IsNext("(")) {
+    SetEnd(array);
+    auto *outer = NewEntity<TArrayTypeDeclaration>(parent);
+    outer->SetName(name);
+    outer->SetPublic(parent->IsPublic());
+    auto *outerMember = outer->GetMember<TListMember>();
+    array->SetName(elementName);
+    array->SetParent(outerMember);
+    outerMember->SetTypeReference(WrapInReference(array));
+    array = outer;
     Expect("(");
     ParseArrayDimensions(array, name);
     Expect(")");

@@ -356,9 +356,10 @@ TEST_F(BasicLoaderTest, BracketedDesignatorsWithoutANameAfterTheDotAreErrors) {
   }
 }
 
-// Enumerations written in place (a variable's type, an array's index) and
-// several variables with one initial value load as their Pascal form.
-TEST_F(BasicLoaderTest, InPlaceEnumerationsAndSharedInitialValuesAsInPascal) {
+// Types written in place (an enumeration as a variable's type or an array's
+// index, an array's element) and several variables with one initial value
+// load as their Pascal form.
+TEST_F(BasicLoaderTest, InPlaceTypesAndSharedInitialValuesAsInPascal) {
   struct TCase {
     const char *Pascal;
     const char *Basic;
@@ -367,6 +368,14 @@ TEST_F(BasicLoaderTest, InPlaceEnumerationsAndSharedInitialValuesAsInPascal) {
       {"var Kind: (kOne, kTwo);", "Public Dim Kind As Enum :\n  kOne\n  kTwo\nEnd Enum"},
       {"type TByEnum = array[(aOne, aTwo)] of Integer;", "Public Type TByEnum Integer(Enum :\n  aOne\n  aTwo\nEnd Enum)"},
       {"var Count, Total: Integer = 0;", "Public Dim Count, Total As Integer = 0"},
+      // Elements written in place; each further list of dimensions an array
+      // of the one before.
+      {"type TP = array of ^TRec;", "Public Type TP Ref TRec()"},
+      {"type TR = array[Boolean] of record A, B: Byte; end;",
+       "Public Type TR Structure\n  A, B As Byte\nEnd Structure(Boolean)"},
+      {"type TN = array[Boolean] of array of Integer;", "Public Type TN Integer()(Boolean)"},
+      {"type TH = array of procedure(Sender: TObject) of object;",
+       "Public Type TH Delegate Sub(Sender As TObject) Of Object()"},
   };
   int index = 0;
   for (const TCase &test : cases) {
@@ -382,9 +391,10 @@ TEST_F(BasicLoaderTest, InPlaceEnumerationsAndSharedInitialValuesAsInPascal) {
   EXPECT_EQ(Messages(), std::vector<std::string>());
 }
 
-TEST_F(BasicLoaderTest, BrokenInPlaceEnumerationsAreErrors) {
+TEST_F(BasicLoaderTest, BrokenInPlaceTypesAreErrors) {
   const char *cases[] = {"Public Dim Kind As Enum :\n  1\nEnd Enum", "Public Dim Kind As Enum :\n  kOne\n",
-                         "Public Type T string(Enum :\n  aOne\n)"};
+                         "Public Type T string(Enum :\n  aOne\n)", "Public Type TN Integer()(Boolean",
+                         "Public Type TP Ref TRec(", "Public Type TR Structure\n  A As\nEnd Structure()"};
   int index = 0;
   for (const char *text : cases) {
     SCOPED_TRACE(text);
