@@ -84,6 +84,7 @@ public:
   bool IsRangeAhead();
   // An array form: an identifier or reserved word followed by "(".
   bool IsArrayFormAhead();
+  bool IsBracketedOperandAhead();
   int ArrayElementEnd(int offset);
 
   // Classes, routines and properties (BasicLoaderRoutines.cpp).

@@ -83,6 +83,31 @@ void TBravelBasicLoader::ParseConstant(TBlock *block) {
   block->GetConstants()->InsertNamed(-1, constant);
 }
 
+// Whether the bracket that comes next is an operand of an expression rather
+// than an array's elements: an operator follows its closing bracket ("(1 +
+// 2) * 3"), or it holds one value that is no structure ("(Plain)"), read as
+// Pascal reads a value in brackets.
+bool TBravelBasicLoader::IsBracketedOperandAhead() {
+  if (IsAhead(2, "structure"))
+    return false;
+  int depth = 0;
+  bool elements = false;
+  for (int at = 1;; ++at) {
+    const TTokenKind kind = PeekKind(at);
+    if (kind == TTokenKind::EndOfFile || kind == TTokenKind::None)
+      return false;
+    if (IsAhead(at, "(")) {
+      ++depth;
+    } else if (IsAhead(at, ",") && depth == 1) {
+      elements = true;
+    } else if (IsAhead(at, ")") && --depth == 0) {
+      const bool operatorAfter = PeekKind(at + 1) != TTokenKind::EndOfFile && PeekKind(at + 1) != TTokenKind::None &&
+                                 !IsAhead(at + 1, ":") && !IsAhead(at + 1, ",") && !IsAhead(at + 1, ")");
+      return operatorAfter || !elements;
+    }
+  }
+}
+
 TConstantExpression *TBravelBasicLoader::ParseConstantValue(TCodeEntity *parent) {
   auto *value = NewEntity<TConstantExpression>(parent);
   if (!Enter()) {
@@ -98,7 +123,7 @@ TConstantExpression *TBravelBasicLoader::ParseConstantValue(TCodeEntity *parent)
     value->SetRecord(record);
     ParseConstantRecord(record);
     SetEnd(record);
-  } else if (IsNext("(")) {
+  } else if (IsNext("(") && !IsBracketedOperandAhead()) {
     auto *array = NewEntity<TConstantArray>(value);
     value->SetArray(array);
     Expect("(");

@@ -492,5 +492,46 @@ TEST_F(BasicLoaderTest, BrokenRangesAreErrors) {
   }
 }
 
+// A value in brackets is an array's elements only when it lists several or
+// a structure; one that an operator follows, or a single value, is an
+// expression, as Pascal reads them.
+TEST_F(BasicLoaderTest, BracketedConstantValuesAsInPascal) {
+  struct TCase {
+    const char *Pascal;
+    const char *Basic;
+  };
+  const TCase cases[] = {
+      {"const Typed: Integer = (1 + 2) * 3;", "Public Const Typed As Integer = (1 + 2) * 3"},
+      {"const Grouped: Integer = (Plain);", "Public Const Grouped As Integer = (Plain)"},
+      {"const Row: array[Boolean] of Integer = (1, 2);", "Public Const Row As Integer(Boolean) = (1, 2)"},
+      {"var Start: Integer = (1 + 2) * 3;", "Public Dim Start As Integer = (1 + 2) * 3"},
+  };
+  int index = 0;
+  for (const TCase &test : cases) {
+    SCOPED_TRACE(test.Basic);
+    const std::string number = std::to_string(index++);
+    TProgrammeItem item;
+    item.Name = "P" + number;
+    FProject.Items.push_back(item);
+    TUnit *pascal = LoadText(item.Name, "unit P" + number + ";\ninterface\n" + test.Pascal + "\nimplementation\nend.\n");
+    TUnit *basic = LoadBasic("B" + number, "Namespace B" + number + "\n" + test.Basic + "\nEnd Namespace\n");
+    EXPECT_EQ(WithoutDialectMarks(DumpUnit(pascal)), WithoutDialectMarks(DumpUnit(basic)));
+  }
+  EXPECT_EQ(Messages(), std::vector<std::string>());
+}
+
+TEST_F(BasicLoaderTest, BrokenBracketedConstantValuesAreErrors) {
+  const char *cases[] = {"Public Const X As Integer = (1 + 2", "Public Const X As Integer = (1, 2",
+                         "Public Const X As Integer = (1 + 2) *"};
+  int index = 0;
+  for (const char *text : cases) {
+    SCOPED_TRACE(text);
+    FSink.Errors.clear();
+    const std::string name = "E" + std::to_string(index++);
+    LoadBasic(name, "Namespace " + name + "\n" + text + "\nEnd Namespace\n");
+    EXPECT_FALSE(Messages().empty());
+  }
+}
+
 } // namespace
 } // namespace bravel::compiler::loaders::test
