@@ -895,10 +895,10 @@ void TJavaCodeGenerator::WriteTry(TStatement *statement) {
 void TJavaCodeGenerator::WriteHandler(TOnException *handler) {
   auto *variable = EntityAs<TVariable>(handler->GetExceptionVariable());
   if (variable) {
-    Write(IndentText() + "catch (");
-    // The handler of a class without a variable still names one here.
-    Write(TypeText(variable->GetTypeReference()) + " " +
-          (variable->GetName().empty() ? std::string("E") : GetDeclarationName(variable)));
+    Write(IndentText() + "catch (" + TypeText(variable->GetTypeReference()));
+    // The handler of a class without a variable names none: "catch (EAbort)".
+    if (!variable->GetName().empty())
+      Write(" " + GetDeclarationName(variable));
     WriteLine(")");
   } else {
     WriteLine(IndentText() + "catch");
@@ -1040,16 +1040,19 @@ void TJavaCodeGenerator::WriteReference(TReference *reference, bool call, int de
       ++dereferences;
   const bool flag = FInReferenceChain;
   FInReferenceChain = true;
+  // A chain that starts with a value in brackets brackets each dereference,
+  // the first too ("*((a)).b"): "*(a).b" would read as "a^.b".
+  const bool bracketedStart = part && part->HasNoName() && part->GetArgumentCount() > 0;
   std::string open;
   for (TReference *scan = part; scan; scan = scan->GetNext())
     if (scan->IsDereference())
-      open += scan->GetPrevious() && scan->GetPrevious() == part ? "*" : "*(";
+      open += scan->GetPrevious() && scan->GetPrevious() == part && !bracketedStart ? "*" : "*(";
   Write(open);
   bool written = false;
   bool separator = true;
   for (; part; part = part->GetNext()) {
     if (part->IsDereference()) {
-      if (part->GetPrevious() && part->GetPrevious()->GetPrevious())
+      if (part->GetPrevious() && (part->GetPrevious()->GetPrevious() || bracketedStart))
         Write(")");
       continue;
     }

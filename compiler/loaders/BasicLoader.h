@@ -30,6 +30,7 @@ enum TBasicTypeForm : uint16_t {
   btDelegate = 1 << 5,
   btStructure = 1 << 6,
   btFile = 1 << 7,
+  btEnum = 1 << 8,
 };
 
 // Reads Basic units. One loader per unit and load; used by one thread.
@@ -87,6 +88,8 @@ public:
   bool IsRangeAhead();
   // An array form: an identifier or reserved word followed by "(".
   bool IsArrayFormAhead();
+  bool IsBracketedOperandAhead();
+  int ArrayElementEnd(int offset);
 
   // Classes, routines and properties (BasicLoaderRoutines.cpp).
   model::TClassDeclaration *ParseClass(model::TBlock *block);
@@ -127,6 +130,7 @@ public:
   model::TExpression *ParseSimpleExpression(model::TCodeEntity *parent);
   model::TExpression *ParseTerm(model::TCodeEntity *parent);
   model::TExpression *ParseFactor(model::TCodeEntity *parent);
+  model::TCodeEntity *ParseBracketed(model::TExpression *expression);
   model::TExpression *ParseConstantExpression(model::TCodeEntity *parent);
   // The first part of the chain read; with dereference a "^" part follows
   // the selectors.

@@ -83,6 +83,31 @@ void TBravelBasicLoader::ParseConstant(TBlock *block) {
   block->GetConstants()->InsertNamed(-1, constant);
 }
 
+// Whether the bracket that comes next is an operand of an expression rather
+// than an array's elements: an operator follows its closing bracket ("(1 +
+// 2) * 3"), or it holds one value that is no structure ("(Plain)"), read as
+// Pascal reads a value in brackets.
+bool TBravelBasicLoader::IsBracketedOperandAhead() {
+  if (IsAhead(2, "structure"))
+    return false;
+  int depth = 0;
+  bool elements = false;
+  for (int at = 1;; ++at) {
+    const TTokenKind kind = PeekKind(at);
+    if (kind == TTokenKind::EndOfFile || kind == TTokenKind::None)
+      return false;
+    if (IsAhead(at, "(")) {
+      ++depth;
+    } else if (IsAhead(at, ",") && depth == 1) {
+      elements = true;
+    } else if (IsAhead(at, ")") && --depth == 0) {
+      const bool operatorAfter = PeekKind(at + 1) != TTokenKind::EndOfFile && PeekKind(at + 1) != TTokenKind::None &&
+                                 !IsAhead(at + 1, ":") && !IsAhead(at + 1, ",") && !IsAhead(at + 1, ")");
+      return operatorAfter || !elements;
+    }
+  }
+}
+
 TConstantExpression *TBravelBasicLoader::ParseConstantValue(TCodeEntity *parent) {
   auto *value = NewEntity<TConstantExpression>(parent);
   if (!Enter()) {
@@ -98,7 +123,7 @@ TConstantExpression *TBravelBasicLoader::ParseConstantValue(TCodeEntity *parent)
     value->SetRecord(record);
     ParseConstantRecord(record);
     SetEnd(record);
-  } else if (IsNext("(")) {
+  } else if (IsNext("(") && !IsBracketedOperandAhead()) {
     auto *array = NewEntity<TConstantArray>(value);
     value->SetArray(array);
     Expect("(");
@@ -199,7 +224,8 @@ void TBravelBasicLoader::ParseVariables(TBlock *block) {
     return;
   TVariable *first = variables.front();
   TReference *type = ParseDeclaredType(first, first->GetName(),
-                                       btList | btSet | btArray | btSubRange | btPointer | btDelegate | btStructure | btFile);
+                                       btList | btSet | btArray | btSubRange | btPointer | btDelegate | btStructure | btFile |
+                                           btEnum);
   const uint32_t end = CurrentPosition().PackedEnd();
   first->SetTypeReference(type);
   if (Accept("="))
@@ -212,6 +238,8 @@ void TBravelBasicLoader::ParseVariables(TBlock *block) {
     if (variable != first) {
       variable->SetTypeReference(type);
       variable->SetOwnsTypeReference(false);
+      // "Dim A, B As Integer = 0" starts each of them at the value.
+      variable->SetInitialValue(first->GetInitialValue());
       CopyAttributes(first, variable);
     }
     block->GetVariables()->InsertNamed(-1, variable);
@@ -220,22 +248,80 @@ void TBravelBasicLoader::ParseVariables(TBlock *block) {
 
 // ---- types in place and type references ----
 
-bool TBravelBasicLoader::IsArrayFormAhead() {
-  const TTokenKind kind = PeekKind(1);
-  return (kind == TTokenKind::Identifier || kind == TTokenKind::ReservedWord) && IsAhead(2, "(");
+// Where an array's element written in place ends: a type name, "Const", a
+// pointer ("Ref T"), a structure or a delegate; 0 when none starts at offset.
+int TBravelBasicLoader::ArrayElementEnd(int offset) {
+  auto stop = [this](int at) {
+    return PeekKind(at) == TTokenKind::EndOfFile || PeekKind(at) == TTokenKind::None;
+  };
+  auto typeNameEnd = [this](int at) {
+    const TTokenKind kind = PeekKind(at);
+    if (kind != TTokenKind::Identifier && kind != TTokenKind::ReservedWord)
+      return 0;
+    return IsAhead(at + 1, ".") && PeekKind(at + 2) == TTokenKind::Identifier ? at + 3 : at + 1;
+  };
+  if (IsReservedAhead(offset, "const"))
+    return offset + 1;
+  if (IsReservedAhead(offset, "ref")) {
+    int at = offset;
+    while (IsReservedAhead(at, "ref"))
+      ++at;
+    return typeNameEnd(at);
+  }
+  int at = offset;
+  while (IsWordAhead(at, {"public", "private", "packed"}))
+    ++at;
+  if (IsAhead(at, "structure")) {
+    for (++at; !stop(at); ++at)
+      if (IsAhead(at, "end") && IsAhead(at + 1, "structure"))
+        return at + 2;
+    return 0;
+  }
+  if (IsAhead(offset, "delegate")) {
+    for (at = offset + 1; !IsAhead(at, "("); ++at)
+      if (stop(at) || IsAhead(at, ":"))
+        return 0;
+    for (int depth = 0; !stop(at); ++at) {
+      if (IsAhead(at, "("))
+        ++depth;
+      else if (IsAhead(at, ")") && --depth == 0)
+        break;
+    }
+    if (stop(at))
+      return 0;
+    ++at;
+    if (IsReservedAhead(at, "as"))
+      at = typeNameEnd(at + 1);
+    if (at > 0 && IsAhead(at, "of") && IsAhead(at + 1, "object"))
+      at += 2;
+    return at;
+  }
+  return typeNameEnd(offset);
 }
 
+bool TBravelBasicLoader::IsArrayFormAhead() {
+  const int at = ArrayElementEnd(1);
+  return at > 0 && IsAhead(at, "(");
+}
+
+// A range's bounds are expressions: "To" outside brackets ("Ord(Low) + 1 To
+// High \ 2"); one inside them is an array's ("Double(1 To 3)").
 bool TBravelBasicLoader::IsRangeAhead() {
+  int depth = 0;
   for (int at = 1;; ++at) {
     switch (PeekKind(at)) {
     case TTokenKind::ReservedWord:
-      if (IsAhead(at, "to"))
+      if (IsAhead(at, "to") && depth == 0)
         return true;
-      if (!IsWordAhead(at, {"nothing", "or", "xor", "and", "mod", "not", "ref", "deref"}))
+      if (!IsWordAhead(at, {"nothing", "or", "xor", "and", "mod", "not", "ref", "deref", "to"}))
         return false;
       break;
     case TTokenKind::Symbol:
-      if (IsAhead(at, ":") || IsAhead(at, "=") || IsAhead(at, ","))
+      if (IsAhead(at, ":") || IsAhead(at, "=") || (IsAhead(at, ",") && depth == 0))
+        return false;
+      if (IsAhead(at, "("))
+        ++depth;
+      else if (IsAhead(at, ")") && --depth < 0)
         return false;
       break;
     case TTokenKind::Identifier:
@@ -253,10 +339,10 @@ uint16_t TBravelBasicLoader::TypeFormAhead(uint16_t forms) {
     return btList;
   if ((forms & btSet) && IsReservedNext("set") && IsAhead(2, "of"))
     return btSet;
-  if ((forms & btArray) && IsArrayFormAhead())
-    return btArray;
   if ((forms & btSubRange) && IsRangeAhead())
     return btSubRange;
+  if ((forms & btArray) && IsArrayFormAhead())
+    return btArray;
   if ((forms & btPointer) && IsReservedNext("ref"))
     return btPointer;
   if ((forms & btDelegate) && IsNext("delegate"))
@@ -268,6 +354,8 @@ uint16_t TBravelBasicLoader::TypeFormAhead(uint16_t forms) {
   }
   if ((forms & btFile) && IsNext("file") && IsAhead(2, "of"))
     return btFile;
+  if ((forms & btEnum) && IsNext("enum"))
+    return btEnum;
   return 0;
 }
 
@@ -304,6 +392,9 @@ TReference *TBravelBasicLoader::ParseDeclaredType(TCodeEntity *parent, std::stri
     break;
   case btFile:
     type = ParseFileType(parent, typeName);
+    break;
+  case btEnum:
+    type = ParseEnum(parent, typeName, false);
     break;
   default:
     return ParseTypeReference(parent);
@@ -398,10 +489,10 @@ TTypeDeclaration *TBravelBasicLoader::ParseTypeDeclaration(TCodeEntity *parent) 
     type = ParseListType(block, name);
   } else if (IsReservedNext("set") && IsAhead(2, "of")) {
     type = ParseSetType(block, name);
-  } else if (IsArrayFormAhead()) {
-    type = ParseArrayType(block, name);
   } else if (IsRangeAhead()) {
     type = ParseSubRange(block, name);
+  } else if (IsArrayFormAhead()) {
+    type = ParseArrayType(block, name);
   } else if (IsNext("primitive")) {
     type = NewEntity<TPrimitiveType>(block);
     SkipToken();
@@ -560,11 +651,31 @@ TArrayTypeDeclaration *TBravelBasicLoader::ParseArrayType(TCodeEntity *parent, s
   array->SetName(name);
   array->SetPublic(parent->IsPublic());
   auto *member = array->GetMember<TListMember>();
+  const std::string elementName = GeneratedName(name);
   if (IsReservedNext("const"))
     SkipToken();
+  else if (IsReservedNext("ref"))
+    member->SetTypeReference(WrapInReference(ParsePointerType(member, elementName)));
+  else if (IsAhead(IsWordAhead(1, {"public", "private", "packed"}) ? 2 : 1, "structure"))
+    member->SetTypeReference(WrapInReference(ParseStructure(member, elementName, false)));
+  else if (IsNext("delegate"))
+    member->SetTypeReference(WrapInReference(ParseDelegateType(member, elementName, true)));
   else
     member->SetTypeReference(ParseTypeReference(member));
+  Expect("(");
+  ParseArrayDimensions(array, name);
+  Expect(")");
+  // Each further list of dimensions is an array of the one before.
   while (IsNext("(")) {
+    SetEnd(array);
+    auto *outer = NewEntity<TArrayTypeDeclaration>(parent);
+    outer->SetName(name);
+    outer->SetPublic(parent->IsPublic());
+    auto *outerMember = outer->GetMember<TListMember>();
+    array->SetName(elementName);
+    array->SetParent(outerMember);
+    outerMember->SetTypeReference(WrapInReference(array));
+    array = outer;
     Expect("(");
     ParseArrayDimensions(array, name);
     Expect(")");
@@ -579,6 +690,10 @@ void TBravelBasicLoader::ParseArrayDimensions(TArrayTypeDeclaration *array, std:
   do {
     if (PeekKind(1) == TTokenKind::Identifier && (IsAhead(2, ",") || IsAhead(2, ")"))) {
       array->GetDimensions()->Add(ParseTypeReference(array));
+      continue;
+    }
+    if (IsNext("enum")) {
+      array->GetDimensions()->Add(WrapInReference(ParseEnum(array, GeneratedName(name), false)));
       continue;
     }
     auto *range = NewEntity<TSubRangeType>(array);

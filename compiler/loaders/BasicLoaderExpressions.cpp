@@ -112,26 +112,7 @@ TExpression *TBravelBasicLoader::ParseFactor(TCodeEntity *parent) {
   } else if (IsNext("{")) {
     term = WrapInReference(ParseSetConstructor(expression));
   } else if (IsNext("(")) {
-    SkipToken();
-    TExpression *inner = ParseExpression(expression);
-    Expect(")");
-    TExpression *holder = nullptr;
-    bool dereference = false;
-    TReference *single = SingleReference(inner, holder, dereference);
-    if (single && (IsNext(".") || IsNext("(") || IsNext("["))) {
-      // The parenthesised name goes on as a designator.
-      holder->GetTerms()->Remove(single);
-      for (TReference *part = single; part; part = part->GetNext())
-        part->SetParent(expression);
-      inner->Release();
-      TReference *last = single->GetChainEnd();
-      if (dereference)
-        last = NewReference(expression, "^", last);
-      ParseSelectors(expression, last);
-      term = single;
-    } else {
-      term = inner;
-    }
+    term = ParseBracketed(expression);
   } else if (PeekKind(1) == TTokenKind::ReservedWord && IsNext("ref")) {
     SkipToken();
     TReference *designator = ParseDesignator(expression);
@@ -143,6 +124,54 @@ TExpression *TBravelBasicLoader::ParseFactor(TCodeEntity *parent) {
   expression->GetTerms()->Add(term);
   SetEnd(expression);
   return expression;
+}
+
+// A value in brackets. With a part after it, it is the first part of a
+// designator: an unnamed part that holds the value as its only argument
+// ("(Sender As TButton).Caption", "(Items)(2)"). A dereferenced chain in
+// brackets goes on with the dereference as a part: "(Deref a.b).c" is a.b^.c,
+// and "(Deref (a)).b", the value in brackets of its own, is (a)^.b.
+TCodeEntity *TBravelBasicLoader::ParseBracketed(TExpression *expression) {
+  Expect("(");
+  const TSourcePosition open = CurrentPosition();
+  TExpression *inner = ParseExpression(expression);
+  Expect(")");
+  if (!IsNext(".") && !IsNext("(") && !IsNext("["))
+    return inner;
+  TExpression *value = inner;
+  TReference *first = nullptr;
+  auto *operand = inner->GetUnaryOperator() == TExpression::UnaryDereference && inner->GetTermCount() == 1
+                      ? EntityAs<TExpression>(inner->GetTerm(0))
+                      : nullptr;
+  if (operand && operand->GetUnaryOperator() == TExpression::UnaryNone && operand->GetTermCount() == 1) {
+    if (auto *chain = EntityAs<TReference>(operand->GetTerm(0))) {
+      operand->GetTerms()->Remove(chain);
+      for (TReference *part = chain; part; part = part->GetNext())
+        part->SetParent(expression);
+      inner->Release();
+      TReference *last = NewReference(expression, "^", chain->GetChainEnd());
+      ParseSelectors(expression, last);
+      return chain;
+    }
+    if (auto *bracketed = EntityAs<TExpression>(operand->GetTerm(0))) {
+      operand->GetTerms()->Remove(bracketed);
+      inner->Release();
+      value = bracketed;
+      first = NewReference(expression, std::string_view());
+    }
+  }
+  if (!first)
+    first = NewReference(expression, std::string_view());
+  first->SetTokenKind(TReference::TokenNone);
+  first->SetLocation(open);
+  value->SetParent(first);
+  first->EnsureArguments()->Add(value);
+  SetEnd(first);
+  TReference *last = first;
+  if (value != inner)
+    last = NewReference(expression, "^", last);
+  ParseSelectors(expression, last);
+  return first;
 }
 
 TReference *TBravelBasicLoader::ParseNamePart(TCodeEntity *parent, TReference *previous) {

@@ -227,12 +227,23 @@ TStatement *TBravelBasicLoader::ParseSimpleStatement(TCodeEntity *parent) {
 TReference *TBravelBasicLoader::ParseAssignmentTarget(TCodeEntity *parent) {
   if (!IsNext("("))
     return ParseDesignator(parent);
-  SkipToken();
-  TReference *first = ParseDesignator(parent);
-  Expect(")");
-  TReference *last = first->GetChainEnd();
-  ParseSelectors(parent, last);
-  return first;
+  // "(Sender As TButton).Caption = ...": the target is read as a value, and
+  // it must come out as one designator.
+  TExpression *value = ParseFactor(parent);
+  auto *target = value->GetTermCount() == 1 && value->GetUnaryOperator() == TExpression::UnaryNone
+                     ? EntityAs<TReference>(value->GetTerm(0))
+                     : nullptr;
+  if (!target) {
+    ReportError(msg::StatementNotRecognized, value->GetSourcePosition());
+    target = NewReference(parent, std::string_view());
+    target->SetTokenKind(TReference::TokenNone);
+  } else {
+    value->GetTerms()->Remove(target);
+    for (TReference *part = target; part; part = part->GetNext())
+      part->SetParent(parent);
+  }
+  value->Release();
+  return target;
 }
 
 TStatement *TBravelBasicLoader::ParseReturn(TCodeEntity *parent) {
@@ -465,7 +476,9 @@ TStatement *TBravelBasicLoader::ParseTry(TCodeEntity *parent) {
     Parser().StepBack();
     auto *handlers = NewEntity<TCompoundStatement>(statement);
     statement->SetFinallyStatement(handlers);
-    if (IsNext("catch") && PeekKind(2) == TTokenKind::Identifier) {
+    // Typed handlers, each "Catch [Name As] Type", then the one that
+    // catches the rest.
+    while (IsNext("catch") && PeekKind(2) == TTokenKind::Identifier) {
       SkipToken();
       auto *handler = NewEntity<TOnException>(handlers);
       auto *variable = NewEntity<TVariable>(handler);
@@ -484,7 +497,14 @@ TStatement *TBravelBasicLoader::ParseTry(TCodeEntity *parent) {
     if (IsNext("catch")) {
       SkipToken();
       Expect(":");
-      handlers->GetStatements()->Add(ParseBlockStatements(handlers, {SplitEndSequence("end,try")}));
+      if (EntityListCount(handlers->GetStatements()) == 0) {
+        // Without typed handlers the block is the handling part itself.
+        handlers->Release();
+        handlers = ParseBlockStatements(statement, {SplitEndSequence("end,try")});
+        statement->SetFinallyStatement(handlers);
+      } else {
+        handlers->GetStatements()->Add(ParseBlockStatements(handlers, {SplitEndSequence("end,try")}));
+      }
     }
     SetEnd(handlers);
   }

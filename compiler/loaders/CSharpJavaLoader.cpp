@@ -494,7 +494,8 @@ bool TCSharpAndJavaLoader::IsNamedDelegateAhead() {
 
 bool TCSharpAndJavaLoader::IsTypeDeclarationStart() {
   const int at = IsIdentifierAhead(1, {"public", "private"}) ? 2 : 1;
-  if (IsReservedAhead(at, "enum") || IsAhead(at, "typedef"))
+  // "enum { ... } Name;" declares a variable of an enumeration in place.
+  if ((IsReservedAhead(at, "enum") && !IsAhead(at + 1, "{")) || IsAhead(at, "typedef"))
     return true;
   const int structAt = IsAhead(at, "packed") ? at + 1 : at;
   if (IsAhead(structAt, "struct") && PeekKind(structAt + 1) == TTokenKind::Identifier)
@@ -540,7 +541,7 @@ bool TCSharpAndJavaLoader::IsPropertyIndexStart() { return IsNext("["); }
 
 bool TCSharpAndJavaLoader::IsEnumerationStart() {
   const int at = IsIdentifierAhead(1, {"public", "private"}) ? 2 : 1;
-  return IsReservedAhead(at, "enum");
+  return IsReservedAhead(at, "enum") && !IsAhead(at + 1, "{");
 }
 
 bool TCSharpAndJavaLoader::IsVarSectionStart() { return IsVariableStart(); }

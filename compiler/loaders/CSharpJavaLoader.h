@@ -27,7 +27,8 @@ enum TCurlyTypeForm : uint16_t {
   ctPointer = 1 << 5,
   ctStruct = 1 << 6,
   ctFile = 1 << 7,
-  ctAll = 0xFF,
+  ctEnum = 1 << 8,
+  ctAll = 0x1FF,
 };
 
 // How far the "_t" name of a type written in place reaches.
@@ -205,6 +206,9 @@ private:
   model::TExpression *NumberExpression(model::TCodeEntity *parent, std::string_view number);
   bool IsSubrangeAhead(int offset);
   bool IsArrayFormAhead(int offset);
+  int ArrayElementEnd(int offset);
+  int ClosingAhead(int offset, std::string_view open, std::string_view close);
+  void ParseArrayDimensions(model::TArrayTypeDeclaration *array);
   bool IsPointerFormAhead(int offset);
   bool IsInlineDelegateAhead(int offset);
   bool IsNamedDelegateAhead();
@@ -212,6 +216,8 @@ private:
   model::TReference *ParseNamePart(model::TCodeEntity *parent, model::TReference *previous);
   model::TReference *ParseArgumentPart(model::TCodeEntity *parent, model::TReference *previous);
   void ParseCastForm(model::TCodeEntity *parent, model::TReference *&last);
+  model::TCodeEntity *ParseBracketed(model::TExpression *expression, model::TCodeEntity *parent);
+  bool IsBracketedDesignatorAhead(int offset);
   model::TStatement *ParseReturn(model::TCodeEntity *parent);
   model::TStatement *ParseIf(model::TCodeEntity *parent);
   model::TStatement *ParseSwitch(model::TCodeEntity *parent);

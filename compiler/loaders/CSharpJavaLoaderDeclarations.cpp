@@ -177,6 +177,8 @@ void TCSharpAndJavaLoader::ParseVariable(TBlock *block) {
     if (i > 0) {
       variable->SetTypeReference(type);
       variable->SetOwnsTypeReference(false);
+      // "int A, B = 0;" starts each of them at the value.
+      variable->SetInitialValue(first->GetInitialValue());
       CopyAttributes(first, variable);
     }
     block->GetVariables()->InsertNamed(-1, variable);
@@ -185,18 +187,61 @@ void TCSharpAndJavaLoader::ParseVariable(TBlock *block) {
 
 // ---- types in place and type references ----
 
-bool TCSharpAndJavaLoader::IsArrayFormAhead(int offset) {
-  if (PeekKind(offset) != TTokenKind::Identifier && !IsAhead(offset, "const"))
-    return false;
-  if (!IsAhead(offset + 1, "["))
-    return false;
-  for (int at = offset + 2;; ++at) {
-    const TTokenKind kind = PeekKind(at);
-    if (kind == TTokenKind::EndOfFile || kind == TTokenKind::None || IsAhead(at, ";"))
-      return false;
-    if (IsAhead(at, "]"))
-      return PeekKind(at + 1) == TTokenKind::Identifier;
+// Where an array's element written in place ends: a type name with its
+// "*" marks, "const", a struct or a delegate; 0 when none starts at offset.
+int TCSharpAndJavaLoader::ArrayElementEnd(int offset) {
+  if (IsAhead(offset, "const"))
+    return offset + 1;
+  int at = IsAhead(offset, "packed") ? offset + 1 : offset;
+  if (IsAhead(at, "struct") && IsAhead(at + 1, "{"))
+    return ClosingAhead(at + 1, "{", "}");
+  if (IsAhead(offset, "delegate")) {
+    for (at = offset + 1; !IsAhead(at, "("); ++at)
+      if (PeekKind(at) == TTokenKind::EndOfFile || PeekKind(at) == TTokenKind::None || IsAhead(at, ";"))
+        return 0;
+    at = ClosingAhead(at, "(", ")");
+    if (at > 0 && IsAhead(at, "of") && IsAhead(at + 1, "object"))
+      at += 2;
+    return at;
   }
+  at = TypeNameEnd(offset);
+  while (at > 0 && IsAhead(at, "*"))
+    ++at;
+  return at;
+}
+
+// The offset after the bracket that closes the one at offset; 0 without it.
+int TCSharpAndJavaLoader::ClosingAhead(int offset, std::string_view open, std::string_view close) {
+  int depth = 0;
+  for (int at = offset;; ++at) {
+    const TTokenKind kind = PeekKind(at);
+    if (kind == TTokenKind::EndOfFile || kind == TTokenKind::None)
+      return 0;
+    if (IsAhead(at, open))
+      ++depth;
+    else if (IsAhead(at, close) && --depth == 0)
+      return at + 1;
+  }
+}
+
+// An array written in place: its element, then one bracketed list of
+// dimensions per array ("Integer[][]" is an array of arrays), then the name.
+bool TCSharpAndJavaLoader::IsArrayFormAhead(int offset) {
+  int at = ArrayElementEnd(offset);
+  if (at == 0 || !IsAhead(at, "["))
+    return false;
+  while (IsAhead(at, "[")) {
+    for (int scan = at + 1;; ++scan) {
+      const TTokenKind kind = PeekKind(scan);
+      if (kind == TTokenKind::EndOfFile || kind == TTokenKind::None || IsAhead(scan, ";"))
+        return false;
+      if (IsAhead(scan, "]")) {
+        at = scan + 1;
+        break;
+      }
+    }
+  }
+  return PeekKind(at) == TTokenKind::Identifier;
 }
 
 bool TCSharpAndJavaLoader::IsSubrangeAhead(int offset) {
@@ -230,6 +275,8 @@ bool TCSharpAndJavaLoader::IsInlineDelegateAhead(int offset) {
 }
 
 uint16_t TCSharpAndJavaLoader::TypeFormAhead(int offset, uint16_t forms) {
+  if ((forms & ctArray) && IsArrayFormAhead(offset))
+    return ctArray;
   if ((forms & ctDelegate) && IsInlineDelegateAhead(offset))
     return ctDelegate;
   if ((forms & ctList) && IsAhead(offset, "list") && PeekKind(offset) == TTokenKind::Identifier &&
@@ -252,6 +299,8 @@ uint16_t TCSharpAndJavaLoader::TypeFormAhead(int offset, uint16_t forms) {
   }
   if ((forms & ctFile) && IsAhead(offset, "file") && IsAhead(offset + 1, "of"))
     return ctFile;
+  if ((forms & ctEnum) && IsReservedAhead(offset, "enum") && IsAhead(offset + 1, "{"))
+    return ctEnum;
   return 0;
 }
 
@@ -290,6 +339,9 @@ TReference *TCSharpAndJavaLoader::ParseDeclaredType(TCodeEntity *parent, uint16_
     break;
   case ctFile:
     type = ParseFileType(parent);
+    break;
+  case ctEnum:
+    type = ParseEnumeration(parent, false);
     break;
   default:
     return ParseTypeReference(parent);
@@ -338,26 +390,62 @@ TArrayTypeDeclaration *TCSharpAndJavaLoader::ParseArrayType(TCodeEntity *parent)
   auto *array = NewEntity<TArrayTypeDeclaration>(parent);
   array->SetPublic(parent->IsPublic());
   auto *member = array->GetMember<TListMember>();
-  if (IsNext("const"))
+  const int structAt = IsNext("packed") ? 2 : 1;
+  if (IsNext("const")) {
     SkipToken();
-  else
+  } else if (IsAhead(structAt, "struct")) {
+    TRecordDeclaration *record = ParseStructType(member, false);
+    FAnonymousMembers.push_back(record);
+    member->SetTypeReference(WrapInReference(record));
+  } else if (IsNext("delegate")) {
+    TFunctionType *procedural = ParseDelegateType(member, true);
+    FAnonymousMembers.push_back(procedural);
+    member->SetTypeReference(WrapInReference(procedural));
+  } else if (IsPointerFormAhead(1)) {
+    TPointerTypeDeclaration *pointer = ParsePointerType(member);
+    FAnonymousMembers.push_back(pointer);
+    member->SetTypeReference(WrapInReference(pointer));
+  } else {
     member->SetTypeReference(ParseTypeReference(member));
-  if (Accept("[")) {
-    if (!IsNext("]")) {
-      do {
-        if (PeekKind(1) == TTokenKind::Identifier && (IsAhead(2, ",") || IsAhead(2, "]"))) {
-          array->GetDimensions()->Add(ParseTypeReference(array));
-          continue;
-        }
-        TSubRangeType *range = ParseSubrange(array, false);
-        FAnonymousDimensions.push_back(range);
-        array->GetDimensions()->Add(WrapInReference(range));
-      } while (Accept(","));
-    }
-    Expect("]");
+  }
+  ParseArrayDimensions(array);
+  // Each further list of dimensions is an array of the one before.
+  while (IsNext("[")) {
+    SetEnd(array);
+    auto *outer = NewEntity<TArrayTypeDeclaration>(parent);
+    outer->SetPublic(parent->IsPublic());
+    auto *outerMember = outer->GetMember<TListMember>();
+    array->SetParent(outerMember);
+    outerMember->SetTypeReference(WrapInReference(array));
+    FAnonymousMembers.push_back(array);
+    array = outer;
+    ParseArrayDimensions(array);
   }
   SetEnd(array);
   return array;
+}
+
+void TCSharpAndJavaLoader::ParseArrayDimensions(TArrayTypeDeclaration *array) {
+  if (!Accept("["))
+    return;
+  if (!IsNext("]")) {
+    do {
+      if (PeekKind(1) == TTokenKind::Identifier && (IsAhead(2, ",") || IsAhead(2, "]"))) {
+        array->GetDimensions()->Add(ParseTypeReference(array));
+        continue;
+      }
+      if (IsReservedAhead(1, "enum")) {
+        TEnumeratedTypeDeclaration *values = ParseEnumeration(array, false);
+        FAnonymousDimensions.push_back(values);
+        array->GetDimensions()->Add(WrapInReference(values));
+        continue;
+      }
+      TSubRangeType *range = ParseSubrange(array, false);
+      FAnonymousDimensions.push_back(range);
+      array->GetDimensions()->Add(WrapInReference(range));
+    } while (Accept(","));
+  }
+  Expect("]");
 }
 
 TExpression *TCSharpAndJavaLoader::NumberExpression(TCodeEntity *parent, std::string_view number) {

@@ -104,7 +104,19 @@ TExpression *TCSharpAndJavaLoader::ParseFactor(TCodeEntity *parent) {
   } else if (IsNext("*") && IsAhead(2, "(")) {
     SkipToken();
     expression->SetUnaryOperator(TExpression::UnaryDereference);
-    term = ParseFactor(expression);
+    TExpression *operand = ParseFactor(expression);
+    term = operand;
+    // The bracketed chain took the dereference as one of its parts: the
+    // chain is this factor's term.
+    if (expression->GetUnaryOperator() == TExpression::UnaryNone && operand->GetTermCount() == 1 &&
+        operand->GetUnaryOperator() == TExpression::UnaryNone && EntityAs<TReference>(operand->GetTerm(0))) {
+      auto *chain = EntityAs<TReference>(operand->GetTerm(0));
+      operand->GetTerms()->Remove(chain);
+      for (TReference *part = chain; part; part = part->GetNext())
+        part->SetParent(expression);
+      operand->Release();
+      term = chain;
+    }
   } else if (kind == TTokenKind::ReservedWord && IsNext("null")) {
     SkipToken();
     term = NewReference(expression, "nil");
@@ -114,35 +126,7 @@ TExpression *TCSharpAndJavaLoader::ParseFactor(TCodeEntity *parent) {
   } else if (IsNext("[")) {
     term = WrapInReference(ParseSetConstructor(expression));
   } else if (IsNext("(")) {
-    SkipToken();
-    TExpression *inner = ParseExpression(expression);
-    Expect(")");
-    TExpression *holder = nullptr;
-    bool dereference = false;
-    TReference *single = SingleReference(inner, holder, dereference);
-    if (single && (PeekKind(1) == TTokenKind::Identifier || IsNext(".") || IsNext("(") || IsNext("["))) {
-      // The parenthesised name goes on as a designator.
-      holder->GetTerms()->Remove(single);
-      for (TReference *part = single; part; part = part->GetNext())
-        part->SetParent(expression);
-      inner->Release();
-      TReference *last = single->GetChainEnd();
-      if (IsNext(".")) {
-        auto *outer = EntityAs<TExpression>(parent);
-        if (outer && outer->GetUnaryOperator() == TExpression::UnaryDereference) {
-          last = NewReference(expression, "^", last);
-          outer->SetUnaryOperator(TExpression::UnaryNone);
-        } else if (dereference) {
-          last = NewReference(expression, "^", last);
-        }
-        ParseSelectors(expression, last);
-      }
-      if (PeekKind(1) == TTokenKind::Identifier || IsNext("("))
-        ParseCastForm(expression, last);
-      term = single;
-    } else {
-      term = inner;
-    }
+    term = ParseBracketed(expression, parent);
   } else if (IsNext("&")) {
     SkipToken();
     TReference *designator = ParseDesignator(expression);
@@ -154,6 +138,75 @@ TExpression *TCSharpAndJavaLoader::ParseFactor(TCodeEntity *parent) {
   expression->GetTerms()->Add(term);
   SetEnd(expression);
   return expression;
+}
+
+// A value in brackets. With a part after it, it is the first part of a
+// designator: an unnamed part that holds the value as its only argument
+// ("(Sender as TButton).Caption", "(Items)[2]"). Two forms read otherwise:
+// a type name in brackets before an operand is a cast ("(int)B", "(int)(B)"),
+// and under a "*" prefix a bracketed chain followed by "." is dereferenced at
+// its end ("*(a.b).c" is a.b^.c; "*((a)).b", the chain's first part in
+// brackets of its own, is (a)^.b).
+TCodeEntity *TCSharpAndJavaLoader::ParseBracketed(TExpression *expression, TCodeEntity *parent) {
+  Expect("(");
+  const TSourcePosition open = CurrentPosition();
+  TExpression *inner = ParseExpression(expression);
+  Expect(")");
+  TExpression *holder = nullptr;
+  bool dereference = false;
+  TReference *single = SingleReference(inner, holder, dereference);
+  const bool direct = single && holder == inner;
+  auto *outer = EntityAs<TExpression>(parent);
+  const bool outerDereference = outer && outer->GetUnaryOperator() == TExpression::UnaryDereference;
+  bool plainName = direct;
+  for (TReference *part = single; plainName && part; part = part->GetNext())
+    plainName = part->GetTokenKind() == TReference::TokenIdentifier && part->GetArgumentCount() == 0;
+  const bool castForm = plainName && (PeekKind(1) == TTokenKind::Identifier || IsNext("("));
+  if (single && IsNext(".") && ((direct && outerDereference) || dereference)) {
+    // The bracketed chain goes on, dereferenced at its end.
+    holder->GetTerms()->Remove(single);
+    for (TReference *part = single; part; part = part->GetNext())
+      part->SetParent(expression);
+    inner->Release();
+    TReference *last = NewReference(expression, "^", single->GetChainEnd());
+    if (outerDereference && !dereference)
+      outer->SetUnaryOperator(TExpression::UnaryNone);
+    ParseSelectors(expression, last);
+    return single;
+  }
+  if (castForm) {
+    holder->GetTerms()->Remove(single);
+    for (TReference *part = single; part; part = part->GetNext())
+      part->SetParent(expression);
+    inner->Release();
+    TReference *last = single->GetChainEnd();
+    ParseCastForm(expression, last);
+    return single;
+  }
+  if (!IsNext(".") && !IsNext("[") && !IsNext("("))
+    return inner;
+  TExpression *value = inner;
+  bool dereferenced = false;
+  if (outerDereference && IsNext(".") && inner->GetUnaryOperator() == TExpression::UnaryNone &&
+      inner->GetTermCount() == 1 && EntityAs<TExpression>(inner->GetTerm(0))) {
+    // "*((a)).b": the first part is the value in the inner brackets.
+    value = EntityAs<TExpression>(inner->GetTerm(0));
+    inner->GetTerms()->Remove(value);
+    inner->Release();
+    dereferenced = true;
+    outer->SetUnaryOperator(TExpression::UnaryNone);
+  }
+  TReference *first = NewReference(expression, std::string_view());
+  first->SetTokenKind(TReference::TokenNone);
+  first->SetLocation(open);
+  value->SetParent(first);
+  first->EnsureArguments()->Add(value);
+  SetEnd(first);
+  TReference *last = first;
+  if (dereferenced)
+    last = NewReference(expression, "^", last);
+  ParseSelectors(expression, last);
+  return first;
 }
 
 void TCSharpAndJavaLoader::ParseCastForm(TCodeEntity *parent, TReference *&last) {
@@ -286,15 +339,19 @@ TReference *TCSharpAndJavaLoader::ParseNew(TCodeEntity *parent) {
     if (IsNext("("))
       readArguments();
   }
+  // The constructor's name is made up here: a name, whatever token stands
+  // before it.
   if (IsNext("(")) {
     if (!pending.empty())
       chainPending();
     last = NewReference(parent, "Create", last);
+    last->SetTokenKind(TReference::TokenIdentifier);
     readArguments();
     chainPending();
     return first;
   }
   last = NewReference(parent, "Create", last);
+  last->SetTokenKind(TReference::TokenIdentifier);
   if (!pending.empty())
     chainPending();
   return first;

@@ -199,7 +199,48 @@ TStatement *TCSharpAndJavaLoader::ParseSimpleStatement(TCodeEntity *parent, bool
   return result;
 }
 
+// Whether the bracket at offset closes before a "." or "[": the bracketed
+// value is the first part of a designator.
+bool TCSharpAndJavaLoader::IsBracketedDesignatorAhead(int offset) {
+  int depth = 0;
+  for (int at = offset;; ++at) {
+    const TTokenKind kind = PeekKind(at);
+    if (kind == TTokenKind::EndOfFile || kind == TTokenKind::None)
+      return false;
+    if (kind != TTokenKind::Symbol)
+      continue;
+    if (IsAhead(at, "(") || IsAhead(at, "[")) {
+      ++depth;
+    } else if (IsAhead(at, ")") || IsAhead(at, "]")) {
+      if (--depth == 0)
+        return IsAhead(at + 1, ".") || IsAhead(at + 1, "[");
+    } else if (IsAhead(at, ";")) {
+      return false;
+    }
+  }
+}
+
 TReference *TCSharpAndJavaLoader::ParseAssignmentTarget(TCodeEntity *parent) {
+  const int open = IsNext("*") ? 2 : 1;
+  if (IsAhead(open, "(") && IsBracketedDesignatorAhead(open)) {
+    // "(Sender as TButton).Caption = ...", "*((Cursor)).Next = ...": the
+    // target is read as a value, and it must come out as one designator.
+    TExpression *value = ParseFactor(parent);
+    auto *target = value->GetTermCount() == 1 && value->GetUnaryOperator() == TExpression::UnaryNone
+                       ? EntityAs<TReference>(value->GetTerm(0))
+                       : nullptr;
+    if (!target) {
+      ReportError(msg::StatementNotRecognized, value->GetSourcePosition());
+      target = NewReference(parent, std::string_view());
+      target->SetTokenKind(TReference::TokenNone);
+    } else {
+      value->GetTerms()->Remove(target);
+      for (TReference *part = target; part; part = part->GetNext())
+        part->SetParent(parent);
+    }
+    value->Release();
+    return target;
+  }
   bool dereference = false;
   if (IsNext("*") && IsAhead(2, "(")) {
     SkipToken();
@@ -405,17 +446,33 @@ TStatement *TCSharpAndJavaLoader::ParseTry(TCodeEntity *parent) {
       Expect("(");
       auto *variable = NewEntity<TVariable>(handler);
       variable->SetTypeReference(ParseTypeReference(variable));
-      variable->SetName(ExpectIdentifier());
+      // "catch (EAbort)": a handler of the class without a variable.
+      if (!IsNext(")"))
+        variable->SetName(ExpectIdentifier());
       SetEnd(variable);
       handler->SetExceptionVariable(variable);
       Expect(")");
-      handler->SetHandler(ParseStatement(handler));
+      TStatement *body = ParseStatement(handler);
+      // An empty block handles the exception with no statement, as Pascal's
+      // "on E do ;".
+      if (auto *block = EntityAs<TCompoundStatement>(body); block && EntityListCount(block->GetStatements()) == 0) {
+        block->Release();
+        body = nullptr;
+      }
+      handler->SetHandler(body);
       SetEnd(handler);
       handlers->GetStatements()->Add(handler);
     }
     if (IsReservedAhead(1, "catch")) {
       Expect("catch");
-      handlers->GetStatements()->Add(ParseCompoundStatement(handlers));
+      if (EntityListCount(handlers->GetStatements()) == 0) {
+        // Without typed handlers the block is the handling part itself.
+        handlers->Release();
+        handlers = ParseCompoundStatement(statement);
+        statement->SetFinallyStatement(handlers);
+      } else {
+        handlers->GetStatements()->Add(ParseCompoundStatement(handlers));
+      }
     }
     // The token given back must not be read twice when nothing took it.
     if (!keyword && IsNext(word))

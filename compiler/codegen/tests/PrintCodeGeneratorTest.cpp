@@ -72,11 +72,11 @@ TEST_F(Printers, BracketsAndEmptyHandlersReadBackAsTheyWereLoaded) {
     std::vector<std::string> Parts;
   };
   const TCase cases[] = {
-      {TPrinterLanguage::Basic, {"X = Not Not X", "A = -A - (B)", "A = (B) * 2", "X = Not (A > B)"}},
+      {TPrinterLanguage::Basic, {"X = Not Not X", "A = -A - (B)", "A = (B) * 2", "X = Not (A > B)", "Catch EAbort\r\n"}},
       {TPrinterLanguage::CSharp,
-       {"X = !!X;", "A = -A - (B);", "A = (B) * 2;", "X = !(A > B);", "catch(EAbortE)\r\n{\r\n}"}},
+       {"X = !!X;", "A = -A - (B);", "A = (B) * 2;", "X = !(A > B);", "catch(EAbort)\r\n{\r\n}"}},
       {TPrinterLanguage::Java,
-       {"X = !!X;", "A = -A - (B);", "A = (B) * 2;", "X = !(A > B);", "catch(EAbortE)\r\n{\r\n}"}},
+       {"X = !!X;", "A = -A - (B);", "A = (B) * 2;", "X = !(A > B);", "catch(EAbort)\r\n{\r\n}"}},
   };
   for (const TCase &c : cases) {
     const std::string text = Print(c.Language);

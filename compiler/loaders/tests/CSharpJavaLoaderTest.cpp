@@ -416,5 +416,161 @@ TEST_F(CSharpJavaLoaderTest, NestingPastTheLimitIsOneErrorInEveryDialect) {
   }
 }
 
+// A value in brackets with a part after it starts a designator, as in
+// Pascal: both load to the same entities. The dereference forms keep their
+// reading: "*(a.b).c" is a.b^.c, "*((a)).b" is (a)^.b.
+TEST_F(CSharpJavaLoaderTest, BracketedValuesStartDesignatorsAsInPascal) {
+  struct TCase {
+    const char *Pascal;
+    const char *Curly;
+  };
+  const TCase cases[] = {
+      {"X := (A as TDog).Sound;", "X = (A as TDog).Sound;"},
+      {"X := (Items)[2] + 1;", "X = (Items)[2] + 1;"},
+      {"X := (Handlers[1])(Sender, 0);", "X = (Handlers[1])(Sender, 0);"},
+      {"X := (Pick(1)).Lines.Count;", "X = (Pick(1)).Lines.Count;"},
+      {"X := (A + B).Count;", "X = (A + B).Count;"},
+      {"X := (Cursor)^.Next^.Data;", "X = *(*((Cursor)).Next).Data;"},
+      {"X := A.B^.C;", "X = *(A.B).C;"},
+      {"X := A^.B;", "X = *(A).B;"},
+      {"(Sender as TButton).Caption := 'Done';", "(Sender as TButton).Caption = \"Done\";"},
+      {"(Cursor)^.Next := nil;", "*((Cursor)).Next = null;"},
+      {"(Items)[1] := 2;", "(Items)[1] = 2;"},
+      {"(Sender as TButton).Click;", "(Sender as TButton).Click;"},
+  };
+  int index = 0;
+  for (const TCase &test : cases) {
+    SCOPED_TRACE(test.Curly);
+    const std::string number = std::to_string(index++);
+    TUnit *pascal = Load(TUnitLanguage::Pascal, "P" + number,
+                         "unit P" + number + ";\ninterface\nimplementation\nprocedure Run;\nbegin\n  " + test.Pascal +
+                             "\nend;\nend.\n");
+    TUnit *csharp = Load(TUnitLanguage::CSharp, "C" + number,
+                         "namespace C" + number + "\n{\n  private void Run()\n  {\n    " + test.Curly + "\n  }\n}\n");
+    TUnit *java = Load(TUnitLanguage::Java, "J" + number,
+                       "package J" + number + ";\nprivate void Run()\n{\n  " + test.Curly + "\n}\n");
+    // The routine's body: the dialects mark the routine's privacy apart.
+    auto body = [](TUnit *unit) {
+      const std::string dump = CurlyWithoutDialectMarks(DumpUnit(unit));
+      return dump.substr(dump.find("TCompoundStatement"));
+    };
+    EXPECT_EQ(body(pascal), body(csharp));
+    EXPECT_EQ(body(pascal), body(java));
+  }
+  EXPECT_EQ(Messages(), std::vector<std::string>());
+}
+
+TEST_F(CSharpJavaLoaderTest, BracketedDesignatorsWithoutANameAfterTheDotAreErrors) {
+  const char *cases[] = {"X = (A).;", "X = (A + B).;", "(A as T). = 1;", "X = *((A)).;"};
+  int index = 0;
+  for (const char *text : cases) {
+    SCOPED_TRACE(text);
+    FSink.Errors.clear();
+    const std::string name = "E" + std::to_string(index++);
+    Load(TUnitLanguage::CSharp, name, "namespace " + name + "\n{\n  private void Run()\n  {\n    " + text + "\n  }\n}\n");
+    EXPECT_FALSE(Messages().empty());
+  }
+}
+
+// Types written in place (an enumeration as a variable's type or an array's
+// index, an array's element) and several variables with one initial value
+// load as their Pascal form.
+TEST_F(CSharpJavaLoaderTest, InPlaceTypesAndSharedInitialValuesAsInPascal) {
+  struct TCase {
+    const char *Pascal;
+    const char *Curly;
+  };
+  const TCase cases[] = {
+      {"var Kind: (kOne, kTwo);", "public enum { kOne, kTwo } Kind;"},
+      {"type TByEnum = array[(aOne, aTwo)] of Integer;", "public typedef Integer[enum { aOne, aTwo }] TByEnum;"},
+      {"type TGrid = array[(gA, gB), Boolean] of Integer;", "public typedef Integer[enum { gA, gB }, Boolean] TGrid;"},
+      {"var Count, Total: Integer = 0;", "public Integer Count, Total = 0;"},
+      // Elements written in place; each further list of dimensions an array
+      // of the one before.
+      {"type TP = array of ^TRec;", "public typedef TRec*[] TP;"},
+      {"type TR = array[Boolean] of record A, B: Byte; end;", "public typedef struct { Byte A, B; }[Boolean] TR;"},
+      {"type TN = array[Boolean] of array of Integer;", "public typedef Integer[][Boolean] TN;"},
+      {"type TH = array of procedure(Sender: TObject) of object;",
+       "public typedef delegate void (TObject Sender) of object[] TH;"},
+  };
+  int index = 0;
+  for (const TCase &test : cases) {
+    SCOPED_TRACE(test.Curly);
+    const std::string number = std::to_string(index++);
+    TUnit *pascal = Load(TUnitLanguage::Pascal, "P" + number,
+                         "unit P" + number + ";\ninterface\n" + test.Pascal + "\nimplementation\nend.\n");
+    TUnit *csharp = Load(TUnitLanguage::CSharp, "C" + number, "namespace C" + number + "\n{\n  " + test.Curly + "\n}\n");
+    TUnit *java = Load(TUnitLanguage::Java, "J" + number, "package J" + number + ";\n" + test.Curly + "\n");
+    EXPECT_EQ(CurlyWithoutDialectMarks(DumpUnit(pascal)), CurlyWithoutDialectMarks(DumpUnit(csharp)));
+    EXPECT_EQ(CurlyWithoutDialectMarks(DumpUnit(pascal)), CurlyWithoutDialectMarks(DumpUnit(java)));
+  }
+  EXPECT_EQ(Messages(), std::vector<std::string>());
+}
+
+TEST_F(CSharpJavaLoaderTest, BrokenInPlaceTypesAreErrors) {
+  const char *cases[] = {"public enum { 1, 2 } Kind;", "public enum { kOne Kind;", "public typedef string[enum { aOne ] T;",
+                         "public enum Kind;", "public typedef Integer[][1..2 TN;", "public typedef struct { Byte A }[1] TR;",
+                         "public typedef TRec*[ TP;"};
+  int index = 0;
+  for (const char *text : cases) {
+    SCOPED_TRACE(text);
+    FSink.Errors.clear();
+    const std::string name = "E" + std::to_string(index++);
+    Load(TUnitLanguage::CSharp, name, "namespace " + name + "\n{\n  " + text + "\n}\n");
+    EXPECT_FALSE(Messages().empty());
+  }
+}
+
+// Exception handlers load as their Pascal form: a typed handler without a
+// variable, an empty handler, the handling part without typed handlers, and
+// the constructor that "new" calls.
+TEST_F(CSharpJavaLoaderTest, HandlersAndConstructorCallsAsInPascal) {
+  struct TCase {
+    const char *Pascal;
+    const char *Curly;
+  };
+  const TCase cases[] = {
+      {"try Run; except on E: EConvertError do Log(E.Message); on EAbort do ; else raise; end;",
+       "try { Run; } catch (EConvertError E) Log(E.Message); catch (EAbort) { } catch { throw; }"},
+      {"try Run; except on EAbort do begin Log(1); Log(2); end; end;",
+       "try { Run; } catch (EAbort) { Log(1); Log(2); }"},
+      {"try Run; except Log('failed'); raise; end;", "try { Run; } catch { Log(\"failed\"); throw; }"},
+      {"try except end;", "try { } catch { }"},
+      {"X := TFoo.Create(1);", "X = new TFoo(1);"},
+      {"X := TFoo.Create;", "X = new TFoo;"},
+  };
+  int index = 0;
+  for (const TCase &test : cases) {
+    SCOPED_TRACE(test.Curly);
+    const std::string number = std::to_string(index++);
+    TUnit *pascal = Load(TUnitLanguage::Pascal, "P" + number,
+                         "unit P" + number + ";\ninterface\nimplementation\nprocedure Run;\nbegin\n  " + test.Pascal +
+                             "\nend;\nend.\n");
+    TUnit *csharp = Load(TUnitLanguage::CSharp, "C" + number,
+                         "namespace C" + number + "\n{\n  private void Run()\n  {\n    " + test.Curly + "\n  }\n}\n");
+    TUnit *java = Load(TUnitLanguage::Java, "J" + number,
+                       "package J" + number + ";\nprivate void Run()\n{\n  " + test.Curly + "\n}\n");
+    auto body = [](TUnit *unit) {
+      const std::string dump = CurlyWithoutDialectMarks(DumpUnit(unit));
+      return dump.substr(dump.find("TCompoundStatement"));
+    };
+    EXPECT_EQ(body(pascal), body(csharp));
+    EXPECT_EQ(body(pascal), body(java));
+  }
+  EXPECT_EQ(Messages(), std::vector<std::string>());
+}
+
+TEST_F(CSharpJavaLoaderTest, BrokenHandlersAreErrors) {
+  const char *cases[] = {"try { } catch (EAbort E F) { }", "try { } catch () { }", "try { } catch (EAbort { }"};
+  int index = 0;
+  for (const char *text : cases) {
+    SCOPED_TRACE(text);
+    FSink.Errors.clear();
+    const std::string name = "E" + std::to_string(index++);
+    Load(TUnitLanguage::CSharp, name, "namespace " + name + "\n{\n  private void Run()\n  {\n    " + text + "\n  }\n}\n");
+    EXPECT_FALSE(Messages().empty());
+  }
+}
+
 } // namespace
 } // namespace bravel::compiler::loaders::test
