@@ -62,6 +62,7 @@ public:
   // The value of a constant or variable of the type: a value in brackets is
   // an array for an array type, else an expression ("(1 + 2) * 3").
   model::TConstantExpression *ParseTypedConstantValue(model::TCodeEntity *parent, model::TReference *type);
+  void ParseConstantArray(model::TConstantExpression *value);
   bool ParenthesisedExpressionAhead(model::TReference *type);
   void ParseVariables(model::TBlock *block);
   // The type of a declaration named name: a generated "_t" + name type for

@@ -124,14 +124,7 @@ TConstantExpression *TBravelBasicLoader::ParseConstantValue(TCodeEntity *parent)
     ParseConstantRecord(record);
     SetEnd(record);
   } else if (IsNext("(") && !IsBracketedOperandAhead()) {
-    auto *array = NewEntity<TConstantArray>(value);
-    value->SetArray(array);
-    Expect("(");
-    do
-      array->GetElements()->Add(ParseConstantValue(array));
-    while (Accept(","));
-    Expect(")");
-    SetEnd(array);
+    ParseConstantArray(value);
   } else {
     value->SetExpression(ParseConstantExpression(value));
   }
@@ -139,11 +132,27 @@ TConstantExpression *TBravelBasicLoader::ParseConstantValue(TCodeEntity *parent)
   return value;
 }
 
+void TBravelBasicLoader::ParseConstantArray(TConstantExpression *value) {
+  auto *array = NewEntity<TConstantArray>(value);
+  value->SetArray(array);
+  Expect("(");
+  do
+    array->GetElements()->Add(ParseConstantValue(array));
+  while (Accept(","));
+  Expect(")");
+  SetEnd(array);
+}
+
 TConstantExpression *TBravelBasicLoader::ParseTypedConstantValue(TCodeEntity *parent, TReference *type) {
-  if (!IsNext("(") || !ParenthesisedExpressionAhead(type))
+  if (!IsNext("("))
     return ParseConstantValue(parent);
+  // Brackets of an array type, or holding a list, make an array even
+  // around a single value; otherwise they are part of an expression.
   auto *value = NewEntity<TConstantExpression>(parent);
-  value->SetExpression(ParseConstantExpression(value));
+  if (ParenthesisedExpressionAhead(type))
+    value->SetExpression(ParseConstantExpression(value));
+  else
+    ParseConstantArray(value);
   SetEnd(value);
   return value;
 }
