@@ -417,6 +417,9 @@ void TProjectMainFrame::ProjectChanged(int command, project::TBRProjectItem *ite
     Refresh();
     break;
   case 4:
+    // A saved item's picture is made again from what it now shows.
+    if (item && ThumbnailsManager().Project() == &FProject)
+      ThumbnailsManager().UpdateItem(*item);
     for (const auto &button : FView->Items())
       if (static_cast<TProjectItemButton *>(button.get())->Item == item)
         button->Invalidate();

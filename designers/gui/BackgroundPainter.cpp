@@ -270,7 +270,7 @@ int32_t TBandBackgroundPainter::LayerHeight(const TAbstractLayer &layer) const {
 }
 
 bool TBandBackgroundPainter::WantsLayers() const {
-  return DrawBackground && Colour == controls::clNone && !Offscreen;
+  return DrawBackground && Colour == controls::clNone;
 }
 
 void TBandBackgroundPainter::BuildLayers(project::TBRProject *project, const std::string &documentName,
@@ -296,8 +296,7 @@ void TBandBackgroundPainter::Paint() {
     Canvas.restore();
     return;
   }
-  if (!Offscreen)
-    TBackgroundPainter::Paint();
+  TBackgroundPainter::Paint();
 }
 
 } // namespace bravel::designers::gui

@@ -139,8 +139,7 @@ controls::TColor BandBackgroundColour(const controls::TWebBand &band);
 // offset by where the band lies in the document (BandOffset, pixels), in
 // the band's own rectangle (0, 0 and the band's size). The layers are
 // painted only with the "Display Background" option on, no colour of the
-// band's own and not while the design is painted off screen (its saved
-// picture).
+// band's own.
 class TBandBackgroundPainter : public TBackgroundPainter {
 public:
   // documentSize: the band's document in pixels.
@@ -161,8 +160,6 @@ public:
   int32_t BandOffset;
   QSize DocumentSize;
   bool DrawBackground;
-  // Painting the item's saved picture: no layers.
-  bool Offscreen = false;
 };
 
 } // namespace bravel::designers::gui

@@ -16,6 +16,7 @@
 #include "controls/gui/WinContainerWidget.h"
 #include "designers/Background.h"
 #include "foundation/Folders.h"
+#include "platform/rtl/SysUtils.h"
 #include "designers/ImageDrop.h"
 #include "designers/gui/BackgroundPainter.h"
 #include "designers/gui/DesignerFrame.h"
@@ -167,6 +168,13 @@ void TDesignedFormDocument::RefreshBackground() {
   FView->update();
 }
 
+bool TDesignedFormDocument::ShowsForm(const std::string &name) const {
+  return std::any_of(FLayers.begin(), FLayers.end(), [&name](const auto &layer) {
+    const auto *form = dynamic_cast<const TFormLayer *>(layer.get());
+    return form && rtl::SameText(form->ContainerName, name);
+  });
+}
+
 void TDesignedFormDocument::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::white);
@@ -199,8 +207,8 @@ void TDesignedFormDocument::paintEvent(QPaintEvent *) {
     paintWith(layers);
     return;
   }
-  // Each band shows its colour or its share of the layers.
-  const bool offscreen = DesignerFrame->Item().MakingSnapshot;
+  // Each band shows its colour or its share of the layers, in the saved
+  // picture as on screen.
   for (TDocumentBand *band : bands->ShownBands()) {
     const int32_t offset = MicronsToPixels(bands->BandTop(*band));
     painter.save();
@@ -208,7 +216,6 @@ void TDesignedFormDocument::paintEvent(QPaintEvent *) {
     TBandBackgroundPainter layers(painter, FZoom, *band->Band, offset, size);
     layers.ResolvePath = resolve;
     layers.Project = project;
-    layers.Offscreen = offscreen;
     for (const auto &layer : FLayers)
       if (dynamic_cast<const TFormLayer *>(layer.get())) {
         layers.ContentSize = QSize(layer->Width, layer->Height);

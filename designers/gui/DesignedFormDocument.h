@@ -75,6 +75,9 @@ public:
   // (the application's background, the forms a form is shown in; a new
   // design does so itself) and repaints.
   void RefreshBackground();
+  // The layers behind the design hold the picture of form name (one of
+  // the forms this one is shown in, at any depth).
+  bool ShowsForm(const std::string &name) const;
 
   // The image files and web addresses of a drag, when its first one names
   // an image (".png", ".gif", ".jpg", ".jpeg", ".bmp", any case); empty

@@ -1,6 +1,7 @@
 // The designer frame of designed items and their editor.
 #include "designers/gui/DesignerFrame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -249,6 +250,23 @@ void TDesignedFormScrollBox::ResizeSurfaceTo(int x, int y) {
 
 // ---- TDesignedFormDesignerFrame ----
 
+namespace {
+
+// The designer frames alive, in the order they were made.
+std::vector<TDesignedFormDesignerFrame *> &OpenDesignerFrames() {
+  static std::vector<TDesignedFormDesignerFrame *> frames;
+  return frames;
+}
+
+} // namespace
+
+void TDesignedFormDesignerFrame::RepaintFormsShowingThis() {
+  const std::string name = FItem.GetName();
+  for (TDesignedFormDesignerFrame *frame : OpenDesignerFrames())
+    if (frame != this && frame->FSurface && frame->FSurface->ShowsForm(name))
+      frame->FSurface->update();
+}
+
 TDesignedFormDesignerFrame::TDesignedFormDesignerFrame(TBRDesignedForm &item)
     : TItemEditorFrame("Designer", 0, item.DocumentKindName()), FItem(item) {
   FOwnSurface = std::make_unique<TDesignedFormDocument>(item.Kind);
@@ -290,14 +308,25 @@ TDesignedFormDesignerFrame::TDesignedFormDesignerFrame(TBRDesignedForm &item)
     };
   }
   FDesigner->SetActive(true);
+  OpenDesignerFrames().push_back(this);
 }
 
 TDesignedFormDesignerFrame::~TDesignedFormDesignerFrame() {
   // The designer goes first: it still shows the design's selection.
   FDesigner.reset();
   FItem.SetSurface(nullptr);
+  auto &frames = OpenDesignerFrames();
+  frames.erase(std::remove(frames.begin(), frames.end(), this), frames.end());
+  // Forms that showed this design show its saved picture from now on.
+  RepaintFormsShowingThis();
   if (FView)
     delete FView.data();
+}
+
+void TDesignedFormDesignerFrame::SetModified(bool value) {
+  TItemEditorFrame::SetModified(value);
+  if (value)
+    RepaintFormsShowingThis();
 }
 
 controls::TBRWinContainer *TDesignedFormDesignerFrame::DesignRoot() {

@@ -69,6 +69,11 @@ public:
   explicit TDesignedFormDesignerFrame(TBRDesignedForm &item);
   ~TDesignedFormDesignerFrame() override;
 
+  // Marks the frame modified (hides the frame's own: every change of the
+  // design comes through here); the open forms showing this one's live
+  // design behind theirs are painted again.
+  void SetModified(bool value);
+
   // Writes the design into the checked-out record's design stream; a design
   // that did not change since it was read leaves the stream's bytes as
   // they are. Raises, with the reason, when the design cannot be written.
@@ -169,6 +174,9 @@ private:
   QPointer<TDesignedFormDocument> FSurface;
   std::unique_ptr<TDesignedFormDocument> FOwnSurface;
   QPointer<TDesignedFormScrollBox> FView;
+  // Open forms whose layers show this form (its live design while open,
+  // its saved picture once closed) are painted again.
+  void RepaintFormsShowingThis();
   // The design as written right after it was read: a design that still
   // writes so keeps the stored bytes.
   std::string FLoadedDesign;

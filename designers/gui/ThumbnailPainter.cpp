@@ -39,6 +39,26 @@ public:
   TDrawingItem &operator=(const TDrawingItem &) = delete;
 };
 
+// Set while the project view's picture is painted: items draw what was
+// saved when they have a saved picture, their live design otherwise.
+bool &SavedPicturesFirst() {
+  static bool saved = false;
+  return saved;
+}
+
+bool HasSavedPicture(TBRDesignedForm &item) {
+  if (!item.MetaContent)
+    return false;
+  if (item.MetaContent->IsEmpty()) {
+    try {
+      item.MetaContent->LoadFromFile();
+    } catch (const std::exception &) {
+      return false;
+    }
+  }
+  return item.MetaContent->RenderedSnapshot && !item.MetaContent->RenderedSnapshot->empty();
+}
+
 bool BeingDrawn(const TBRDesignedForm &item) {
   const auto &items = ItemsBeingDrawn();
   return std::find(items.begin(), items.end(), &item) != items.end();
@@ -90,7 +110,7 @@ void DrawDesignedThumbnail(TBRDesignedForm &item, windowing::TCanvas &canvas, in
   painter.save();
   try {
     auto *frame = dynamic_cast<TDesignedFormDesignerFrame *>(item.Surface());
-    if (item.Editor && !item.Closing && frame)
+    if (item.Editor && !item.Closing && frame && !(SavedPicturesFirst() && HasSavedPicture(item)))
       DrawLiveDesign(*frame, painter, x, y);
     else
       DrawSavedPicture(item, painter, x, y);
@@ -206,17 +226,15 @@ QImage ProjectViewThumbnail(project::TBRProjectItem &item) {
   if (!designed || !item.MetaContent)
     return {};
   const bool open = item.Editor && !item.Closing && dynamic_cast<TDesignedFormDesignerFrame *>(designed->Surface());
-  if (!open) {
-    if (item.MetaContent->IsEmpty()) {
-      try {
-        item.MetaContent->LoadFromFile();
-      } catch (const std::exception &) {
-        return {};
-      }
-    }
-    if (!item.MetaContent->RenderedSnapshot || item.MetaContent->RenderedSnapshot->empty())
-      return {};
-  }
+  if (!HasSavedPicture(*designed) && !open)
+    return {};
+  // What was saved, so that a save shows in the view as the project's
+  // next opening will.
+  struct TSavedFirst {
+    bool Was = SavedPicturesFirst();
+    TSavedFirst() { SavedPicturesFirst() = true; }
+    ~TSavedFirst() { SavedPicturesFirst() = Was; }
+  } savedFirst;
   return RenderThumbnail(*designed);
 }
 

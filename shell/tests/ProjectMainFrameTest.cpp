@@ -21,6 +21,7 @@
 #include "shell/EnvironmentOptions.h"
 #include "shell/ItemPropertiesDlg.h"
 #include "shell/tests/ShellFixture.h"
+#include "shell/ThumbnailsMgr.h"
 
 namespace bravel::shell {
 namespace {
@@ -300,6 +301,39 @@ TEST_F(ProjectMainFrameTest, ThumbnailsFollowTheModeAndHiddenItemsTheOption) {
   EnvironmentOptions().ShowHiddenItems = true;
   frame->Refresh();
   EXPECT_NE(frame->ButtonOf("Secret"), nullptr);
+}
+
+TEST_F(ProjectMainFrameTest, SavedItemsPictureIsMadeAgainInPlace) {
+  const TOptionsKept kept;
+  EnvironmentOptions().SetThumbnailsMode(TThumbnailsMode::tmAll);
+  QRgb colour = qRgb(200, 0, 0);
+  ThumbnailsManager().SetSource([&colour](project::TBRProjectItem &) {
+    QImage picture(100, 80, QImage::Format_ARGB32);
+    picture.fill(colour);
+    return picture;
+  });
+  TBRProjectItem &main = Item("Main", project::ikForm);
+  Item("Other", project::ikForm);
+  const auto picture = [] {
+    const int index = ThumbnailsManager().IndexOf("Main");
+    return index < 0 ? QRgb(0) : ThumbnailsManager().LargeList().Images[size_t(index)].pixel(128, 128);
+  };
+  {
+    const auto frame = Frame();
+    const int index = ThumbnailsManager().IndexOf("Main");
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(picture(), qRgb(200, 0, 0));
+    // The save's notification renders the picture again at its index;
+    // the other notifications leave it.
+    colour = qRgb(0, 0, 200);
+    frame->ProjectChanged(3, &main);
+    EXPECT_EQ(picture(), qRgb(200, 0, 0));
+    frame->ProjectChanged(4, &main);
+    EXPECT_EQ(picture(), qRgb(0, 0, 200));
+    EXPECT_EQ(ThumbnailsManager().IndexOf("Main"), index);
+    EXPECT_EQ(ThumbnailsManager().LargeList().Images.size(), 2u);
+  }
+  ThumbnailsManager().SetSource(nullptr);
 }
 
 TEST_F(ProjectMainFrameTest, BackgroundIsPlainWithoutDrawBackground) {

@@ -76,6 +76,8 @@
 //                              chooses CHOICE from its menu
 //   showproject                the project's tab becomes the current one
 //   projectshot FILE           the picture of the project view
+//   thumbnailshot NAME FILE    the project view's cached large picture of
+//                              item NAME, over white
 //   searchpanel find TEXT      the project-wide search for TEXT (keys
 //                              search.caption, search.row.N: a row as Copy
 //                              writes it); "searchpanel open ROW" double-
@@ -291,6 +293,7 @@
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QMenu>
+#include <QPainter>
 #include <QMimeData>
 #include <QClipboard>
 #include <QMouseEvent>
@@ -2561,6 +2564,19 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       fs::create_directories(fs::path(words.at(1)).parent_path());
       if (!frame->grab().save(QString::fromStdString(words.at(1)), "PNG"))
         throw bravel::rtl::Exception("cannot save " + words.at(1));
+    } else if (command == "thumbnailshot") {
+      const int index = shell::ThumbnailsManager().IndexOf(words.at(1));
+      const shell::TThumbnailList &list = shell::ThumbnailsManager().LargeList();
+      if (index < 0 || size_t(index) >= list.Images.size())
+        throw bravel::rtl::Exception("no cached picture: " + line);
+      QImage picture(list.Images[size_t(index)].size(), QImage::Format_RGB32);
+      picture.fill(Qt::white);
+      QPainter painter(&picture);
+      painter.drawImage(0, 0, list.Images[size_t(index)]);
+      painter.end();
+      fs::create_directories(fs::path(words.at(2)).parent_path());
+      if (!picture.save(QString::fromStdString(words.at(2)), "PNG"))
+        throw bravel::rtl::Exception("cannot save " + words.at(2));
     } else if (command == "ribbon" && words.at(1) == "shot") {
       QApplication::processEvents();
       fs::create_directories(fs::path(words.at(2)).parent_path());

@@ -28,9 +28,12 @@
 #include "project/Project.h"
 #include "project/ProjectItemData.h"
 #include "project/ProjectItemMetaContent.h"
+#include "project/Vapp.h"
 #include "project/tests/ProjectFixture.h"
 #include "themes/GraphicTransforms.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QImage>
 #include <QPainter>
 #include <QMimeData>
@@ -647,7 +650,75 @@ TEST_F(DesignerFrameTest, ThumbnailsShowTheSavedPictureOrTheOpenDesign) {
     outer.DrawThumbnail(canvas, 5, 5);
   }
   probe(live, {{5, 5, Qt::white}, {4, 4, Qt::black}});
+  // The project view shows what was saved, also while the item is open;
+  // an open item saved never shows its design, one closed nothing.
+  probe(ProjectViewThumbnail(outer), {{0, 0, Qt::red}, {99, 79, Qt::red}});
   outer.Close(false);
+  TBRDesignedForm &fresh = form("Fresh", "", QSize(40, 30));
+  EXPECT_TRUE(ProjectViewThumbnail(fresh).isNull());
+  Open(fresh);
+  probe(ProjectViewThumbnail(fresh), {{0, 0, Qt::white}});
+  fresh.Close(false);
+}
+
+// Counts the paint events a widget receives.
+class TPaintCounter : public QObject {
+public:
+  explicit TPaintCounter(QWidget &widget) { widget.installEventFilter(this); }
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() == QEvent::Paint)
+      ++Count;
+    return false;
+  }
+  int Count = 0;
+};
+
+TEST_F(DesignerFrameTest, FormsShowingAnOpenFormAreRepaintedWhenItChanges) {
+  // Inner is shown in Outer; Other in no form.
+  const auto form = [this](const std::string &name, const std::string &records) -> TBRDesignedForm & {
+    auto &item = dynamic_cast<TBRDesignedForm &>(
+        Project->AddItem(MakeDesignedItem(Project.get(), name, project::ikForm)));
+    EXPECT_TRUE(item.Data->CheckOut(true, false));
+    item.Data->GetHeader()->WriteString("FastLookup", "SubForms", records);
+    item.Data->CheckIn(false);
+    return item;
+  };
+  TBRDesignedForm &outer = form("Outer", "In1,Inner,30,20,200,100");
+  TBRDesignedForm &inner = form("Inner", "");
+  TBRDesignedForm &other = form("Other", "");
+  QWidget window;
+  window.resize(900, 700);
+  TDesignedFormDesignerFrame &outerFrame = Open(outer);
+  TDesignedFormDesignerFrame &innerFrame = Open(inner);
+  TDesignedFormDesignerFrame &otherFrame = Open(other);
+  int left = 0;
+  for (TDesignedFormDesignerFrame *frame : {&outerFrame, &innerFrame, &otherFrame}) {
+    frame->CreateView(&window)->setGeometry(left, 0, 300, 300);
+    left += 300;
+  }
+  EXPECT_TRUE(innerFrame.Surface().ShowsForm("OUTER"));
+  EXPECT_FALSE(otherFrame.Surface().ShowsForm("Outer"));
+  window.show();
+  QApplication::processEvents();
+  TPaintCounter innerPaints(innerFrame.Surface()), otherPaints(otherFrame.Surface());
+
+  // A change of Outer's design repaints Inner, not Other.
+  outerFrame.SetModified(true);
+  QApplication::processEvents();
+  EXPECT_GT(innerPaints.Count, 0);
+  EXPECT_EQ(otherPaints.Count, 0);
+  // Nor does a change of Other or Inner repaint the other one.
+  innerFrame.SetModified(true);
+  otherFrame.SetModified(true);
+  QApplication::processEvents();
+  EXPECT_EQ(otherPaints.Count, 0);
+  // Closed, Outer's saved picture shows behind Inner: painted again.
+  innerPaints.Count = 0;
+  outer.Close(false);
+  QApplication::processEvents();
+  EXPECT_GT(innerPaints.Count, 0);
+  inner.Close(false);
+  other.Close(false);
 }
 
 TEST_F(DesignerFrameTest, BandsShowTheirColourOrTheirShareOfTheLayers) {
@@ -662,16 +733,15 @@ TEST_F(DesignerFrameTest, BandsShowTheirColourOrTheirShareOfTheLayers) {
   struct TCase {
     const char *Name;
     int Colour;
-    bool Option, Offscreen;
+    bool Option;
     QColor Top, Spot;
   };
   const int red = 0x0000FF;
   const TCase cases[] = {
-      {"layers", int(controls::clNone), true, false, Qt::white, Qt::blue},
-      {"colour", red, true, false, Qt::red, Qt::red},
-      {"option off", int(controls::clNone), false, false, Qt::white, Qt::white},
-      {"option off with a colour", red, false, false, Qt::white, Qt::white},
-      {"off screen", int(controls::clNone), true, true, Qt::white, Qt::white},
+      {"layers", int(controls::clNone), true, Qt::white, Qt::blue},
+      {"colour", red, true, Qt::red, Qt::red},
+      {"option off", int(controls::clNone), false, Qt::white, Qt::white},
+      {"option off with a colour", red, false, Qt::white, Qt::white},
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Name);
@@ -682,7 +752,6 @@ TEST_F(DesignerFrameTest, BandsShowTheirColourOrTheirShareOfTheLayers) {
     {
       QPainter painter(&target);
       TBandBackgroundPainter layers(painter, 1.0, *band, 40, QSize(100, 200));
-      layers.Offscreen = c.Offscreen;
       TBackground background;
       background.CustomImage.FileName = file;
       background.CustomImage.RepeatStyle = "no-repeat";
@@ -695,6 +764,61 @@ TEST_F(DesignerFrameTest, BandsShowTheirColourOrTheirShareOfTheLayers) {
     EXPECT_EQ(target.pixelColor(5, 15), c.Spot);
     EXPECT_EQ(target.pixelColor(5, 25), c.Top);
   }
+  SetDrawBackgroundOption(nullptr);
+}
+
+TEST_F(DesignerFrameTest, SavedPictureOfABandedFormShowsWhatItsBandsShow) {
+  // A blue application background; the header band red, the detail and
+  // footer bands without a colour of their own.
+  Project->CreateEditor(nullptr);
+  Project->GetVapp()->Background()->SetColor(0xFF0000);
+  SetDrawBackgroundOption([] { return true; });
+  auto &item = dynamic_cast<TBRDesignedForm &>(
+      Project->AddItem(MakeDesignedItem(Project.get(), "Orders", project::ikForm)));
+  TDesignedFormDesignerFrame &frame = Open(item);
+  ASSERT_TRUE(frame.ToggleFormHeaderFooter());
+  TDocumentBandSet &bands = *frame.Bands();
+  for (TDocumentBand *band : bands.ShownBands())
+    band->Band->SetColor(band == &bands.DocumentHeaderBand ? 0x0000FF : int(controls::clNone));
+  const QSize size(MicronsToPixels(frame.ContentWidth()), MicronsToPixels(frame.ContentHeight()));
+  const int detail = MicronsToPixels(bands.BandTop(bands.DetailBand)) + 5;
+  const int footer = MicronsToPixels(bands.BandTop(bands.DocumentFooterBand)) + 5;
+  const int right = size.width() - 5;
+
+  // The surface painted as the save paints it, and on screen.
+  const auto surface = [&](bool saving) {
+    item.MakingSnapshot = saving;
+    QPicture picture;
+    {
+      QPainter painter(&picture);
+      frame.Surface().render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
+    item.MakingSnapshot = false;
+    QImage image = Blank(size, Qt::black);
+    QPainter painter(&image);
+    painter.drawPicture(0, 0, picture);
+    return std::make_pair(image, std::string(picture.data(), picture.size()));
+  };
+  const auto [shown, unused] = surface(false);
+  const auto [saved, bytes] = surface(true);
+  for (const QPoint at : {QPoint(right, 5), QPoint(right, detail), QPoint(right, footer)}) {
+    SCOPED_TRACE(testing::Message() << at.x() << "," << at.y());
+    EXPECT_EQ(saved.pixelColor(at), shown.pixelColor(at));
+  }
+  EXPECT_EQ(saved.pixelColor(right, 5), QColor(Qt::red));
+  EXPECT_EQ(saved.pixelColor(right, detail), QColor(Qt::blue));
+  EXPECT_EQ(saved.pixelColor(right, footer), QColor(Qt::blue));
+
+  // The closed form's thumbnail is that picture.
+  frame.SetModified(true);
+  ASSERT_TRUE(item.Editor->Save());
+  item.MetaContent->Snapshot = bytes;
+  item.MetaContent->RenderedSnapshot = bytes;
+  item.Close(false);
+  const QImage thumbnail = RenderThumbnail(item);
+  ASSERT_EQ(thumbnail.size(), size);
+  EXPECT_EQ(thumbnail.pixelColor(right, 5), QColor(Qt::red));
+  EXPECT_EQ(thumbnail.pixelColor(right, detail), QColor(Qt::blue));
   SetDrawBackgroundOption(nullptr);
 }
 
