@@ -343,7 +343,7 @@ namespace {
 // column (blank without a place), message.
 std::string ErrorRow(const model::TBravelError &error) {
   const model::TCodeLocation &location = error.Location();
-  const bool placed = error.Is<model::TLocatableError>() ||
+  const bool placed = (error.Is<model::TLocatableError>() && !location.HasNoLocation()) ||
                       (error.Is<model::TPlatformCompilerError>() && !location.Source.Name.empty());
   std::string row = error.IsWarning() ? "Warning\t" : "Error\t";
   row += location.Source.Kind == model::TargetBrowser ? "Browser" : "Server";
