@@ -28,6 +28,8 @@ type
     Value: Variant;
     InstanceName: String;
     ControlID: String;
+    { Made by name, owned by its parent when that is a component. }
+    constructor Create(AName: String; AParent: TObject); overload;
     procedure Show; virtual;
     procedure Hide; virtual;
     procedure InitializeParts; virtual;
