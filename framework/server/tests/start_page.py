@@ -171,6 +171,15 @@ def main():
                   'the form is found by name through Vapp.Forms and its getter (packaged %d)\n%s' % (packaged, detail))
             check(form.get('html') == html and html,
                   'GetFormHtml answers the rendered HTML (packaged %d)\n%s' % (packaged, detail))
+        # An error in the form's generated code has no place in its source:
+        # the build still lists it, under the form's unit.
+        with open(os.path.join(work, 'Home.dfm'), 'w') as f:
+            f.write(FORM_DESIGN.replace('  Height = 52917\n', '  Height = 52917\n  DataSource = Missing\n', 1))
+        code, output, page = build(options.bravel, work, {'ServerSide': 0, 'PackageResources': 0,
+                                                          'QKLRoot': options.framework}, '\n[Items]\nHome=2\n')
+        check(code != 0 and 'There is 1 error.' in output and
+              re.search(r'^Error\tBrowser\tHome\t\t\t.*Undeclared Identifier: Missing$', output, re.M) is not None,
+              'an error of generated code is listed with its unit\n' + output)
         # A form without a design cannot be rendered: the build says so.
         os.remove(os.path.join(work, 'Home.dfm'))
         code, output, page = build(options.bravel, work, {'ServerSide': 0, 'PackageResources': 0,
