@@ -13,6 +13,8 @@ uses
 type
   TControlContext = (ccForm, ccPage, ccReport, ccWidget); ['External=systemcontrols'];
   TControlContexts = set of TControlContext; ['External=systemcontrols'];
+  { Whether a control grows with its content: yes, no, or shows scroll bars. }
+  TCanGrow = (Yes, No, Scroll); ['External=systemcontrols'];
 
   TWebControl = class(TComponent)
   private
