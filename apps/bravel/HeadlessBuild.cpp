@@ -108,13 +108,15 @@ bool IsDocumentKind(int kind) {
 class THeadlessProject final : public loaders::TFolderProject {
 public:
   // stored: the code items of the project's folder store, when it has one.
-  THeadlessProject(std::string folder, std::string name, std::string fileStem, int32_t vappType,
+  THeadlessProject(std::string folder, std::string name, std::string fileStem, int32_t vappType, bool serverSide,
                    std::vector<model::TProgrammeItem> items, const std::vector<project::TSaveAsItem> &stored)
       : TFolderProject(std::move(folder), name), FName(std::move(name)), FStem(std::move(fileStem)),
-        FVappType(vappType), FItems(std::move(items)) {
+        FVappType(vappType), FServerSide(serverSide), FItems(std::move(items)) {
     for (const project::TSaveAsItem &item : stored)
       FStored.emplace(rtl::LowerCase(item.Name), item);
   }
+  // A browser-only project's forms carry their rendered HTML.
+  bool HasServerSide() const override { return FServerSide; }
   int32_t GetVappType() const override { return FVappType; }
   std::vector<model::TProgrammeItem> GetItems() const override { return FItems; }
   bool SourceExists(std::string_view name, bool serverSide) const override {
@@ -184,6 +186,7 @@ private:
   std::map<std::string, project::TSaveAsItem> FStored;
   mutable std::map<std::string, std::string> FFiles;
   int32_t FVappType;
+  bool FServerSide;
   std::vector<model::TProgrammeItem> FItems;
 };
 
@@ -386,7 +389,7 @@ namespace {
 // column (blank without a place), message.
 std::string ErrorRow(const model::TBravelError &error) {
   const model::TCodeLocation &location = error.Location();
-  const bool placed = error.Is<model::TLocatableError>() ||
+  const bool placed = (error.Is<model::TLocatableError>() && !location.HasNoLocation()) ||
                       (error.Is<model::TPlatformCompilerError>() && !location.Source.Name.empty());
   std::string row = error.IsWarning() ? "Warning\t" : "Error\t";
   row += location.Source.Kind == model::TargetBrowser ? "Browser" : "Server";
@@ -531,7 +534,7 @@ int Build(const THeadlessOptions &options) {
   }
   GItemFolder = folder;
   GProjectVersion = settings.ReadString("Options", "Version", "1.0.0.0");
-  THeadlessProject project(folder, name, stem, target->VappType, std::move(items), storedItems);
+  THeadlessProject project(folder, name, stem, target->VappType, target->ServerSide, std::move(items), storedItems);
   project.SetFrameworkRoot(target->FrameworkRoot);
   foundation::TSymbolTable symbols;
   model::TSemanticMap map(model::ProgrammeHooks(name), &symbols);

@@ -185,6 +185,12 @@ void TCompilationRun::Finish() {
   if (IsCompletionQuery())
     return;
   const bool succeeded = HasNoErrors();
+  // A failed run always lists something: when every failure was counted
+  // but none listed (a platform build that failed without a line we can
+  // read, follow-ups of a syntax error only), one entry says so.
+  if (!succeeded && FErrors.empty() && !SuppressErrors)
+    FErrors.push_back(std::make_unique<model::TBravelError>(
+        FPlatformFailed ? messages::PlatformErrorFound + OutputLogFile + "]" : std::string(messages::FailedUnlisted)));
   TShowErrors show;
   show.Failed = !succeeded;
   show.Run();
@@ -218,9 +224,10 @@ void TCompilationRun::AddError(std::unique_ptr<model::TBravelError> error) {
   }
   if (ErrorCallback)
     ErrorCallback(*error);
+  // An error that lost its place (generated code, a unit without source) is
+  // listed all the same, with the unit or item name it still has.
   if (error->Is<model::TLocatableError>() &&
-      (error->Location().HasNoLocation() || int32_t(FErrors.size()) >= MaxListedErrors ||
-       FErrorCount >= MaxErrorCount)) {
+      (int32_t(FErrors.size()) >= MaxListedErrors || FErrorCount >= MaxErrorCount)) {
     FHiddenFailure = true;
     return;
   }
@@ -297,6 +304,7 @@ void TCompilationRun::CheckTerminated() {
 
 void TCompilationRun::MarkFailed() {
   FHasErrors = true;
+  FPlatformFailed = true;
   ++FErrorCount;
 }
 

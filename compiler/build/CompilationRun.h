@@ -72,6 +72,7 @@ public:
   static constexpr uint8_t rfCompletion = 8;
 
   // A run caps its lists: located errors and warnings past these are dropped.
+  // Warnings without a location are not listed; errors without one are.
   static constexpr int32_t MaxListedErrors = 500000;
   static constexpr int32_t MaxErrorCount = 100000;
   static constexpr int32_t MaxListedWarnings = 1000;
@@ -104,7 +105,7 @@ public:
   void MarkNothingBuilt() { FNothingBuilt = true; }
   void ResetErrorState();
   // No error listed, counted, or hidden (syntax follow-ups, located errors
-  // without location).
+  // past the cap).
   bool HasNoErrors() const;
 
   project::TBRProject *Project() const { return FProject; }
@@ -163,6 +164,7 @@ private:
   TBuildConfiguration FConfiguration;
   std::vector<std::unique_ptr<model::TBravelError>> FErrors, FWarnings;
   bool FTerminated = false, FHasErrors = false, FHasWarnings = false, FHiddenFailure = false;
+  bool FPlatformFailed = false;
   int32_t FErrorCount = 0, FTotalErrorCount = 0;
   TCompilationRun *FPreviousRun;
   std::unique_ptr<model::TDiagnosticSinkScope> FSinkScope;

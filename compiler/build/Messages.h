@@ -13,6 +13,7 @@ inline constexpr const char ThereAre[] = "There are ";
 inline constexpr const char Seconds[] = " %.3f Seconds.";
 inline constexpr const char PlatformErrorFound[] =
     "Platform compiler error found! Refer to complete output log at [";
+inline constexpr const char FailedUnlisted[] = "Error: The build failed without an error message of its own";
 inline constexpr const char PlatformErrorRebuild[] = "Please try to rebuild the project using Build command (Shift + F9)";
 inline constexpr const char ClearingCache[] = "Clearing Compiler Cache...";
 inline constexpr const char CannotRemoveBuildFolder[] = "Error: Cannot remove auto-build folder.";

@@ -13,6 +13,8 @@ uses
 type
   TControlContext = (ccForm, ccPage, ccReport, ccWidget); ['External=systemcontrols'];
   TControlContexts = set of TControlContext; ['External=systemcontrols'];
+  { Whether a control grows with its content: yes, no, or shows scroll bars. }
+  TCanGrow = (Yes, No, Scroll); ['External=systemcontrols'];
 
   TWebControl = class(TComponent)
   private
@@ -28,6 +30,8 @@ type
     Value: Variant;
     InstanceName: String;
     ControlID: String;
+    { Made by name, owned by its parent when that is a component. }
+    constructor Create(AName: String; AParent: TObject); overload;
     procedure Show; virtual;
     procedure Hide; virtual;
     procedure InitializeParts; virtual;

@@ -11,6 +11,9 @@ uses
   SystemClasses, SystemControls;
 
 type
+  TCharCase = (ccNoChange, ccLowerCase, ccUpperCase); ['External=systemcontrolsstd'];
+  TComboStyle = (csDropDown, csDropDownList); ['External=systemcontrolsstd'];
+
   TWebLabel = class(TWebControl)
   public
     Caption: String;
@@ -79,20 +82,56 @@ type
     procedure SetupTabButtonAttrs(aSheet: String);
   end; ['External=systemcontrolsstd'];
 
-  { The standard controls under the class names designs give them. }
+  { The standard controls under the class names designs give them, with
+    the set-up a form's generated code calls after making each. }
   TextLabel = class(TWebLabel)
+  public
+    CanGrow: TCanGrow;
+    CanShrink: Boolean;
+    procedure SetupTextLabelAttrs(ACanGrow: TCanGrow; ACanShrink: Boolean);
   end; ['External=systemcontrolsstd'];
 
   Button = class(TWebButton)
+  public
+    IsDefault: Boolean;
+    Down: Boolean;
+    GroupIndex: Integer;
+    procedure SetupButtonAttrs(ADefault, ADown: Boolean; AGroupIndex: Integer);
   end; ['External=systemcontrolsstd'];
 
+  { A maximum length below 1 is no limit. }
   TextEdit = class(TWebEdit)
+  public
+    IsPassword: Boolean;
+    MultiLine: Boolean;
+    SelectOnFocus: Boolean;
+    Format: String;
+    Mask: String;
+    EmptyText: String;
+    CharCase: TCharCase;
+    EmptyChar: String;
+    MaskEmptyChar: String;
+    procedure SetupTextEditAttrs(AIsPassword: Boolean; AMaxLength: Integer; AMultiLine, ASelectOnFocus: Boolean; AFormat, AMask, AEmptyText: String; ACharCase: TCharCase; AEmptyChar, AMaskEmptyChar: String);
   end; ['External=systemcontrolsstd'];
 
   CheckBox = class(TWebCheckBox)
+  public
+    CanGrow: TCanGrow;
+    CanShrink: Boolean;
+    procedure SetupCheckBoxAttrs(AChecked: Boolean; ACanGrow: TCanGrow; ACanShrink: Boolean);
   end; ['External=systemcontrolsstd'];
 
   ComboBox = class(TWebComboBox)
+  public
+    AutoFilter: Boolean;
+    AutoComplete: Boolean;
+    AutoDropDown: Boolean;
+    AutoCompleteDelay: Integer;
+    Style: TComboStyle;
+    LookupDataSource: String;
+    LookupTextField: String;
+    LookupDataField: String;
+    procedure SetupComboBoxAttrs(AAutoFilter, AAutoComplete, AAutoDropDown: Boolean; AAutoCompleteDelay: Integer; AStyle: TComboStyle; ALookupDataSource, ALookupTextField, ALookupDataField: String);
   end; ['External=systemcontrolsstd'];
 
 implementation

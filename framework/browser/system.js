@@ -325,6 +325,11 @@ var MaxInt = 2147483647;
 var MaxLongInt = 2147483647;
 var LineEnding = "\n";
 
+// A module's script has run: a browser-only programme's scripts (its main
+// script, theme and locale scripts) end with this call.
+function _ModuleLoadCallBack(name) {
+  if (typeof _lddmods != "undefined") _lddmods[name] = true;
+}
 function free(o) {
   if (o == null) return;
   if (typeof o.zd == "function") o.zd();

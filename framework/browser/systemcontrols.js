@@ -11,6 +11,14 @@ function _FireEvent(event, sender) {
 }
 
 _RtDefine("TWebControl", "TComponent", {
+  // Made by owner, or by name and parent (the control that holds it, which
+  // owns it when it is a component), as generated forms make their controls.
+  Create: function (name, parent) {
+    if (arguments.length < 2 && typeof name != "string") return TComponent.prototype.Create.call(this, name);
+    TComponent.prototype.Create.call(this, parent instanceof TComponent ? parent : null);
+    this.FName = String(name);
+    return this;
+  },
   // The control's element on the page, or null.
   _Element: function () {
     if (typeof document == "undefined") return null;

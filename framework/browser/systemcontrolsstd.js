@@ -124,12 +124,86 @@ _RtDefine("TWebTabButton", "TWebButton", {
   this.Sheet = "";
 });
 
-// The standard controls under the class names designs give them.
-_RtDefine("TextLabel", "TWebLabel", {});
-_RtDefine("Button", "TWebButton", {});
-_RtDefine("TextEdit", "TWebEdit", {});
-_RtDefine("CheckBox", "TWebCheckBox", {});
-_RtDefine("ComboBox", "TWebComboBox", {});
+// The standard controls under the class names designs give them, with the
+// set-up a form's generated code calls after making each. Enumerations
+// come as their ordinal numbers (TCanGrow: Yes 0, No 1, Scroll 2).
+_RtDefine("TextLabel", "TWebLabel", {
+  SetupTextLabelAttrs: function (canGrow, canShrink) {
+    this.CanGrow = canGrow;
+    this.CanShrink = !!canShrink;
+  }
+}, function () {
+  this.CanGrow = 1;
+  this.CanShrink = false;
+});
+_RtDefine("Button", "TWebButton", {
+  SetupButtonAttrs: function (isDefault, down, groupIndex) {
+    this.IsDefault = !!isDefault;
+    this.Down = !!down;
+    this.GroupIndex = groupIndex;
+  }
+}, function () {
+  this.IsDefault = false;
+  this.Down = false;
+  this.GroupIndex = 0;
+});
+_RtDefine("TextEdit", "TWebEdit", {
+  SetupTextEditAttrs: function (isPassword, maxLength, multiLine, selectOnFocus, format, mask, emptyText, charCase,
+                                emptyChar, maskEmptyChar) {
+    this.IsPassword = !!isPassword;
+    this.MaxLength = maxLength > 0 ? maxLength : 0;
+    this.MultiLine = !!multiLine;
+    this.SelectOnFocus = !!selectOnFocus;
+    this.Format = String(format);
+    this.Mask = String(mask);
+    this.EmptyText = String(emptyText);
+    this.CharCase = charCase;
+    this.EmptyChar = String(emptyChar);
+    this.MaskEmptyChar = String(maskEmptyChar);
+  }
+}, function () {
+  this.IsPassword = false;
+  this.MultiLine = false;
+  this.SelectOnFocus = false;
+  this.Format = "";
+  this.Mask = "";
+  this.EmptyText = "";
+  this.CharCase = 0;
+  this.EmptyChar = "";
+  this.MaskEmptyChar = "";
+});
+_RtDefine("CheckBox", "TWebCheckBox", {
+  SetupCheckBoxAttrs: function (checked, canGrow, canShrink) {
+    this.Checked = !!checked;
+    this.CanGrow = canGrow;
+    this.CanShrink = !!canShrink;
+  }
+}, function () {
+  this.CanGrow = 1;
+  this.CanShrink = false;
+});
+_RtDefine("ComboBox", "TWebComboBox", {
+  SetupComboBoxAttrs: function (autoFilter, autoComplete, autoDropDown, autoCompleteDelay, style, lookupDataSource,
+                                lookupTextField, lookupDataField) {
+    this.AutoFilter = !!autoFilter;
+    this.AutoComplete = !!autoComplete;
+    this.AutoDropDown = !!autoDropDown;
+    this.AutoCompleteDelay = autoCompleteDelay;
+    this.Style = style;
+    this.LookupDataSource = String(lookupDataSource);
+    this.LookupTextField = String(lookupTextField);
+    this.LookupDataField = String(lookupDataField);
+  }
+}, function () {
+  this.AutoFilter = false;
+  this.AutoComplete = false;
+  this.AutoDropDown = false;
+  this.AutoCompleteDelay = 0;
+  this.Style = 0;
+  this.LookupDataSource = "";
+  this.LookupTextField = "";
+  this.LookupDataField = "";
+});
 
 // Registered when the factory and the classes are there.
 (function () {

@@ -71,24 +71,41 @@ TEST_F(TCompilationRunTest, FailedRunListsErrorsCapsWarningsAndWritesTheSummary)
 }
 
 // Every failure leaves the run failed: never "Successful", never a moved
-// last-built stamp.
-TEST_F(TCompilationRunTest, HiddenFailuresNeverReadAsSuccess) {
+// last-built stamp, and always one listed entry that says what failed.
+TEST_F(TCompilationRunTest, FailuresWithoutAPlaceAreListedNeverReadAsSuccess) {
   const struct {
     const char *Name;
     std::function<void(TCompilationRun &)> Step;
+    std::string Listed;
   } cases[] = {
       {"located error without location",
        [](TCompilationRun &) {
          TCompiler::AddError(std::make_unique<model::TCompilerError>("Lost", model::TargetServer, "",
                                                                      TSourcePosition{}));
-       }},
-      {"platform build failed without a parsable line", [](TCompilationRun &run) { run.MarkFailed(); }},
+       },
+       "Lost"},
+      {"error in implicit code of a named unit",
+       [](TCompilationRun &) {
+         auto error = std::make_unique<model::TCompilerError>("Undeclared identifier: \"Forms\"",
+                                                             model::TargetBrowser, "Home", TSourcePosition{});
+         error->Location().Implicit = 1;
+         TCompiler::AddError(std::move(error));
+       },
+       "Undeclared identifier: \"Forms\""},
+      {"platform build failed without a parsable line",
+       [](TCompilationRun &run) {
+         run.OutputLogFile = "/tmp/x/out.log";
+         run.MarkFailed();
+       },
+       "Platform compiler error found! Refer to complete output log at [/tmp/x/out.log]"},
       {"syntax error follow-up only",
-       [](TCompilationRun &) { TCompiler::AddError(Located("Expected identifier: _syntaxerror_", 1)); }},
+       [](TCompilationRun &) { TCompiler::AddError(Located("Expected identifier: _syntaxerror_", 1)); },
+       "Error: The build failed without an error message of its own"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Name);
     Services.Output.clear();
+    ErrorEntries().RemoveErrors();
     SetLastBuilt(uint32_t(-1), 0);
     SetFakeTask(tbPlatformBuild, c.Step);
     TCompilationRun run(Project.get(), false, twCompileAndRun, nullptr, Compiler.get());
@@ -96,6 +113,8 @@ TEST_F(TCompilationRunTest, HiddenFailuresNeverReadAsSuccess) {
     EXPECT_FALSE(Services.HasOutputStarting("Successful"));
     EXPECT_TRUE(Services.HasOutputStarting("There is 1 error."));
     EXPECT_EQ(LastBuiltStamp(), -1);
+    ASSERT_EQ(ErrorEntries().ErrorCount(), 1);
+    EXPECT_EQ(ErrorEntries().Error(0).Message(), c.Listed);
   }
 }
 

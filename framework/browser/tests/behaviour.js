@@ -350,6 +350,48 @@ const cases = [
     element.click();
     return log;
   }, ["Go"]],
+  ["A control made by name and parent is named and owned by it", () => {
+    const form = g.Create_TWebForm().Create(null);
+    const label = g.Create_TextLabel().Create("Label1", form);
+    const loose = g.Create_TWebLabel().Create("Loose", g.Create_TObject().Create());
+    const byOwner = g.Create_TWebLabel().Create(form);
+    return [label.Name, label.Owner === form, form._components.length, loose.Name, loose.Owner,
+      byOwner.Name, byOwner.Owner === form];
+  }, ["Label1", true, 2, "Loose", null, "", true]],
+  // A form as generated code makes it: its set-up steps run in order.
+  ["A form sets itself up when made, keeps its parameters and is found by name", () => {
+    const steps = [];
+    const make = (name) => {
+      const form = g.Create_TWebForm();
+      form.SetupFormFromDFM = function () {
+        steps.push("setup " + name);
+        this.Name = name;
+        this.CurrentParameters.Define("Id", "7", "In");
+      };
+      form.CreateFormControls = function () { steps.push("controls"); };
+      form.SetupControlEvents = function () { steps.push("events"); };
+      return form.Create(null);
+    };
+    const first = make("Orders"), second = make("Orders"), other = make("Customers");
+    const found = [g.Vapp.Forms("ORDERS") === second, g.Vapp.Forms("customers") === other, g.Vapp.Forms("None")];
+    second.SetParameterValue("ID", "8");
+    second.SetParameterValue("Extra", "x");
+    const values = [first.GetParameterValue("id"), second.GetParameterValue("Id"), second.GetParameterValue("extra"),
+      second.GetParameterValue("Missing")];
+    g.free(second);
+    g.free(other);
+    return [steps.slice(0, 3), found, values, g.Vapp.Forms("Orders") === first, g.Vapp.Forms("Customers"),
+      first.GetFormHtml(), first.Attrs.HorizontalPlacement, first.BrowserHistory];
+  }, [["setup Orders", "controls", "events"], [true, true, null], ["7", "8", "x", ""], true, null, "", 0, true]],
+  ["SetColorByName keeps the colour value and paints the form's element", () => {
+    const element = g.document.createElement("div");
+    element.id = "Painted";
+    element.style = {};
+    g.document.body.appendChild(element);
+    const form = g.Create_TWebForm().Create("Painted", null);
+    form.SetColorByName(0x0080FF);
+    return [form.Color, element.style.backgroundColor];
+  }, [0x0080FF, "#FF8000"]],
   ["The standard controls are registered", () => [g.WebControlFactory._Find("twebedit").ControlClass === g.TWebEdit,
     g.WebControlFactory._Find("TNoSuchControl")], [true, null]],
   ["InitFromTemplate copies position and state", () => {

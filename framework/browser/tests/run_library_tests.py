@@ -4,7 +4,8 @@
   names      every External declaration of the browser units is defined
   behaviour  the table of behaviour cases of behaviour.js
   program    the programs of data/ generated with the codegen tool (plain,
-             obfuscated and optimized) print what their .expected files hold
+             obfuscated and optimized) print what their .expected files hold;
+             the designed form of data/form binds with its generated code
   browser    the library's files loaded by a page of headless Chromium:
              browser_checks.js finds the browser's own DOM classes and
              controls working on the page (skipped without Chromium)
@@ -197,6 +198,11 @@ def check_programs(tool, framework, node, scratch):
             if code != 0 or actual != expected:
                 failures.append(f'{name} {extra}: node exits with {code}; expected\n{expected}\ngot\n{actual}')
     print(f'{len(programs)} programs')
+    # A designed form's generated code, with the set-up of each standard
+    # control as the control library writes it, binds against the units.
+    code, output = run([tool, 'inline', os.path.join(data, 'form'), '--item', 'Home', '--side', 'browser', '--bind'])
+    if code != 0 or 'SetupTextEditAttrs' not in output or 'Error' in output:
+        failures.append(f'the designed form does not bind (exit {code})\n{output}')
     return failures
 
 

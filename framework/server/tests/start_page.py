@@ -7,13 +7,15 @@ background colour and page alignment; the head names the main form.
 A designed form of such a project gets its HTML function from the
 plug-in's form generator (`SysVapp_GenerateFormHtml` over the form's design
 as its control description): in the form's script, or in the theme's when
-the project packages its resources. The browser run time does not declare
-yet what a designed form's generated code calls (its set-up members, the
-two-argument control constructor, `Vapp.Forms`), so the form cases build
-against a copy of the framework with those declarations added.
+the project packages its resources. The project builds against the
+framework as it is, and under node (when installed) the built scripts run
+over the browser run-time library: the form sets itself up from its
+design, makes its label, is found through `Vapp.Forms` and answers its
+rendered HTML from `GetFormHtml`.
 
 start_page.py --bravel <bravel> --framework <framework folder>"""
 import argparse
+import json
 import os
 import re
 import shutil
@@ -65,68 +67,6 @@ FORM_DESIGN = """object Home: TBRWinContainer
   end
 end
 """
-
-# What generated form code calls and the browser run time does not declare
-# yet, added to a copy of the framework.
-FORM_DECLARATIONS = {
-    'SystemForm.pas': [('type\n  TWebForm = class(TWebControl)\n  public\n', """type
-  THorizontalPlacement = (hpNone, hpLeftJustify, hpRightJustify, hpJustify, hpCentre, hpRelative); ['External=systemform'];
-  TVerticalPlacement = (vpNone, vpTopJustify, vpBottomJustify, vpJustify, vpCentre, vpRelative); ['External=systemform'];
-  TFormAttrs = class(TObject)
-  public
-    Width: Integer;
-    Height: Integer;
-    HorizontalPlacement: THorizontalPlacement;
-    VerticalPlacement: TVerticalPlacement;
-  end; ['External=systemform'];
-  TFormParameters = class(TObject)
-  public
-    procedure Define(Name, Value, InOut: String);
-  end; ['External=systemform'];
-  TWebForm = class(TWebControl)
-  public
-    ModuleName: String;
-    Attrs: TFormAttrs;
-    WinWidth: Integer;
-    WinHeight: Integer;
-    Cursor: String;
-    BrowserHistory: Boolean;
-    CurrentParameters: TFormParameters;
-    procedure SetColorByName(Color: Integer);
-    function GetFormHtml: String; virtual;
-"""), ('\nimplementation', """
-  TVapp = class(TObject)
-  private
-    function GetForm(Name: String): TWebForm;
-  public
-    property Forms[Name: String]: TWebForm read GetForm;
-  end; ['External=systemform'];
-
-var
-  Vapp: TVapp; ['External=systemform'];
-
-implementation""")],
-    'SystemControls.pas': [('    procedure Show; virtual;\n',
-                            '    constructor Create(AName: String; AParent: TObject);\n    procedure Show; virtual;\n')],
-}
-
-
-def form_framework(source, target):
-    """A copy of the framework with the form declarations added; None when
-    the framework's text is not what the additions expect."""
-    shutil.copytree(source, target)
-    for name, changes in FORM_DECLARATIONS.items():
-        path = os.path.join(target, 'browser', name)
-        with open(path, encoding='utf-8') as f:
-            text = f.read()
-        for anchor, replacement in changes:
-            if text.count(anchor) != 1:
-                return None
-            text = text.replace(anchor, replacement)
-        with open(path, 'w', encoding='utf-8') as f:
-            f.write(text)
-    return target
-
 
 def form_html(script):
     """The text of the _getformhtml_Home function's first array; None
@@ -184,8 +124,8 @@ def main():
         # A designed form: its HTML function holds what the plug-in's form
         # generator wrote for it, in the form's script without packaging, in
         # the theme's script with it.
-        framework = form_framework(options.framework, os.path.join(work, 'framework'))
-        check(framework is not None, 'the framework copy takes the form declarations')
+        node = shutil.which('node') or shutil.which('nodejs')
+        driver = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'form_driver.js')
         with open(os.path.join(work, 'Home.pas'), 'w') as f:
             f.write(FORM_SOURCE)
         with open(os.path.join(work, 'Home.dfm'), 'w') as f:
@@ -193,7 +133,7 @@ def main():
         for packaged, script in [(0, 'Home.js'), (1, 'Ocean.js')]:
             code, output, page = build(options.bravel, work, {'ServerSide': 0, 'MainFormName': 'Home',
                                                               'PackageResources': packaged, 'Theme': 'Ocean',
-                                                              'QKLRoot': framework or options.framework},
+                                                              'QKLRoot': options.framework},
                                        '\n[Items]\nHome=2\n')
             check(code == 0 and page is not None, 'the project with a form builds (packaged %d)\n%s' %
                   (packaged, output))
@@ -207,10 +147,43 @@ def main():
                   '>Hello &amp; &lt;welcome&gt;</div>' in html,
                   'the label as the run time writes it, its caption escaped (%s)\n%s' % (script, html))
             check(html.rstrip().endswith('</div>'), 'the form\'s HTML is whole (%s)' % script)
+            if not node or code != 0:
+                continue
+            # The page's order: the library, the programme, the form's
+            # script, the theme's.
+            build_folder = os.path.join(work, '_webappBuild')
+            scripts = [os.path.join(build_folder, name) for name in ['webapp.js', 'Home.js', 'Ocean.js']
+                       if os.path.exists(os.path.join(build_folder, name))]
+            ran = subprocess.run([node, driver, os.path.join(options.framework, 'browser'), 'Home'] + scripts,
+                                 capture_output=True, text=True, timeout=60, cwd=work)
+            try:
+                form = json.loads(ran.stdout)
+            except ValueError:
+                form = {}
+            detail = ran.stdout + ran.stderr
+            check(form.get('name') == 'Home' and form.get('module') == 'Home' and form.get('cursor') == 'default' and
+                  form.get('color') == 16777215 and form.get('history') is True and
+                  form.get('attrs', [])[2:] == [0, 0],
+                  'the built form sets itself up from its design (packaged %d)\n%s' % (packaged, detail))
+            check(form.get('controls') == [['Greeting', True, True]],
+                  'the form makes its label, owned by the form (packaged %d)\n%s' % (packaged, detail))
+            check(form.get('found') is True and form.get('byGetter') is True,
+                  'the form is found by name through Vapp.Forms and its getter (packaged %d)\n%s' % (packaged, detail))
+            check(form.get('html') == html and html,
+                  'GetFormHtml answers the rendered HTML (packaged %d)\n%s' % (packaged, detail))
+        # An error in the form's generated code has no place in its source:
+        # the build still lists it, under the form's unit.
+        with open(os.path.join(work, 'Home.dfm'), 'w') as f:
+            f.write(FORM_DESIGN.replace('  Height = 52917\n', '  Height = 52917\n  DataSource = Missing\n', 1))
+        code, output, page = build(options.bravel, work, {'ServerSide': 0, 'PackageResources': 0,
+                                                          'QKLRoot': options.framework}, '\n[Items]\nHome=2\n')
+        check(code != 0 and 'There is 1 error.' in output and
+              re.search(r'^Error\tBrowser\tHome\t\t\t.*Undeclared Identifier: Missing$', output, re.M) is not None,
+              'an error of generated code is listed with its unit\n' + output)
         # A form without a design cannot be rendered: the build says so.
         os.remove(os.path.join(work, 'Home.dfm'))
         code, output, page = build(options.bravel, work, {'ServerSide': 0, 'PackageResources': 0,
-                                                          'QKLRoot': framework or options.framework},
+                                                          'QKLRoot': options.framework},
                                    '\n[Items]\nHome=2\n')
         check(code != 0 and 'Cannot write the HTML of form "Home": the form could not be rendered' in output,
               'a form without its design is an error\n' + output)
