@@ -12,6 +12,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <cctype>
+#include <cmath>
 
 namespace bravel::compiler::codegen {
 
@@ -55,14 +56,20 @@ int IntAttribute(const TDesignNode &object, std::string_view name, int fallback)
   }
 }
 
+// A design keeps its sizes in micrometres; a browser window is measured in
+// pixels at 96 to the inch.
+int DesignPixels(const TDesignNode &form, std::string_view content, std::string_view size, int fallbackPixels) {
+  const int microns = IntAttribute(form, content, IntAttribute(form, size, -1));
+  return microns < 0 ? fallbackPixels : int(std::lround(microns * 96.0 / 25400.0));
+}
+
 int WindowWidth(const TDesignNode &form) {
-  const int content = IntAttribute(form, "ContentWidth", IntAttribute(form, "Width", 400));
-  return content + 2 * FormFrameWidth;
+  return DesignPixels(form, "ContentWidth", "Width", 400) + 2 * FormFrameWidth;
 }
 
 int WindowHeight(const TDesignNode &form, bool allowance) {
-  const int content = IntAttribute(form, "ContentHeight", IntAttribute(form, "Height", 200));
-  return content + 2 * FormFrameWidth + FormCaptionHeight + (allowance ? FormHeightAllowance : 0);
+  return DesignPixels(form, "ContentHeight", "Height", 200) + 2 * FormFrameWidth + FormCaptionHeight +
+         (allowance ? FormHeightAllowance : 0);
 }
 
 // The colour of a colour attribute: a number as it stands, a known name by

@@ -161,9 +161,11 @@ def main():
             except ValueError:
                 form = {}
             detail = ran.stdout + ran.stderr
+            # 400 x 200 pixels of design (kept in micrometres), with the
+            # window's frame, caption and allowance in pixels.
             check(form.get('name') == 'Home' and form.get('module') == 'Home' and form.get('cursor') == 'default' and
                   form.get('color') == 16777215 and form.get('history') is True and
-                  form.get('attrs', [])[2:] == [0, 0],
+                  form.get('attrs', []) == [408, 230, 0, 0] and form.get('window') == [408, 260],
                   'the built form sets itself up from its design (packaged %d)\n%s' % (packaged, detail))
             check(form.get('controls') == [['Greeting', True, True]],
                   'the form makes its label, owned by the form (packaged %d)\n%s' % (packaged, detail))

@@ -1,6 +1,6 @@
 object Form1: TBRWinContainer
-  Width = 320
-  Height = 240
+  Width = 84667
+  Height = 63500
   Color = clSilver
   DataSource = Customers
   OnBeforePrint = Form1BeforePrint
