@@ -31,6 +31,12 @@ constexpr const char *ControlsSection = "FastLookup - Ctrls";
 constexpr const char *BindingSectionPrefix = "FastLookup - Binding ";
 constexpr const char *AdaptersSection = "Control Adapters";
 constexpr const char *QueryPortsSection = "FastLookup - Query Ports";
+// The parameters a form makes of its own settings: its view and, with a
+// data source, its record paging.
+constexpr const char *BuiltInParameterNames[] = {"ViewMode",       "ColumnCount", "ContentLayout",
+                                                 "PageSize",       "StartingOffset", "SQLFilter",
+                                                 "RecordCount",    "UIDField"};
+
 // The stored parameter list: "DocumentWebParameters" and its entries.
 constexpr const char *ParametersPrefix = "Document";
 
@@ -490,6 +496,23 @@ std::string TBRWebDocument::GetSubForms() { return OpenOrStored("SubForms", &TBR
 std::string TBRWebDocument::GetHyperLinks() { return OpenOrStored("HyperLinks", &TBRWebDocument::OpenHyperLinks); }
 
 void TBRWebDocument::OpenParameters(foundation::TWebParameterList &list) {
+  OpenBuiltInParameters(list);
+  // The document's own parameters: nothing edits them on the surface yet,
+  // so they are the record's, kept through every save.
+  foundation::TXMLIniFile *header = Data->GetHeader();
+  if (!header)
+    return;
+  foundation::TWebParameterList stored;
+  stored.LoadFromIni(*header, ParametersPrefix);
+  for (int i = 0; i < stored.Count(); ++i) {
+    const std::string &name = stored[i]->Name();
+    if (std::none_of(std::begin(BuiltInParameterNames), std::end(BuiltInParameterNames),
+                     [&](const char *builtIn) { return rtl::SameText(name, builtIn); }))
+      list.Add(foundation::CloneWebParameter(*stored[i]));
+  }
+}
+
+void TBRWebDocument::OpenBuiltInParameters(foundation::TWebParameterList &list) {
   auto *form = dynamic_cast<TBRWebForm *>(this);
   if (!form)
     return;

@@ -118,6 +118,7 @@ private:
   std::string OpenSubForms();
   std::string OpenHyperLinks();
   void OpenParameters(foundation::TWebParameterList &list);
+  void OpenBuiltInParameters(foundation::TWebParameterList &list);
   void OpenControlNames(std::vector<std::string> &list);
   void OpenControlAdapters(std::vector<std::string> &list);
   std::string OpenLookupDataSources();

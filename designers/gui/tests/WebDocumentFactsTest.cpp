@@ -219,6 +219,32 @@ TEST_F(WebDocumentFactsTest, TheProjectsRenamesReachTheOpenForm) {
   form.Close(false);
 }
 
+// The document's own parameters are the record's while it is open, and a
+// save keeps them beside the parameters of the form's settings.
+TEST_F(WebDocumentFactsTest, OwnParametersSurviveOpeningAndSaving) {
+  TBRWebDocument &form = AddDocument("Orders", project::ikForm);
+  ASSERT_TRUE(form.Data->CheckOut(true, true));
+  foundation::TWebParameterList stored;
+  stored.AddParameter(foundation::wpkDataSource, "ViewMode", "String", "In", "vmSingle", "", "");
+  stored.AddParameter(1, "CustomerID", "Integer", "In", "7", "The customer shown", "");
+  stored.SaveToIni(*form.Data->GetHeader(), "Document");
+  form.Data->CheckIn(false);
+  auto names = [&] {
+    foundation::TWebParameterList list;
+    form.GetParameters(list);
+    std::string text;
+    for (int i = 0; i < list.Count(); ++i)
+      text += list[i]->Name() + "=" + list[i]->DefaultValue() + " ";
+    return text;
+  };
+  Open(form);
+  EXPECT_EQ(names(), "ViewMode=vmSingle CustomerID=7 ");
+  form.Editor->DefaultFrame()->SetModified(true);
+  ASSERT_TRUE(form.Editor->Save());
+  form.Close(false);
+  EXPECT_EQ(names(), "ViewMode=vmSingle CustomerID=7 ");
+}
+
 // A form with a data source pages its records; stored without one, the
 // paging parameters an older save kept are dropped.
 TEST_F(WebDocumentFactsTest, OnlyAFormWithADataSourceHasPagingParameters) {
