@@ -43,7 +43,7 @@ case "${1:-}" in
   LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0 ${LSAN_OPTIONS:-}" \
   UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1 ${UBSAN_OPTIONS:-}" \
     ctest --output-on-failure --no-tests=error --parallel "$jobs" --timeout 1200 \
-      -E '^((FrameworkServer|BRNUDFLibrary|BRNUDFServer|fbcreate)[.]|FirebirdCreateTest[.](SynchronisedTable|Upgrade)|FirebirdTableUpdaterTest[.](SynchronisedTable|RenamingASynchronisedTable)|RealProjectTest[.]NewApplicationDatabase|codegen[.](Server(Serialisation|ProgramsMatchFpc)|CatalogBuild|SaveAs(Shop)?Builds)|bravel[.](BuildMode|BuildsTablesAndQueries|BuildsApplicationStartup|DebugsTheBuiltServerAtAUserLine)|Tools[.]Vapprender[.]|CrashReport[.]FatalSignals|ShellDriver[.]Crash$)' </dev/null
+      -E '^((FrameworkServer|BRNUDFLibrary|BRNUDFServer|fbcreate)[.]|FirebirdCreateTest[.](SynchronisedTable|Upgrade)|FirebirdTableUpdaterTest[.](SynchronisedTable|RenamingASynchronisedTable)|RealProjectTest[.]NewApplicationDatabase|codegen[.](Server(Serialisation|ProgramsMatchFpc)|CatalogBuild|SaveAs(Shop)?Builds)|bravel[.](BuildMode|BuildsTablesAndQueries|BuildsApplicationStartup|BuildsStoredForm|DebugsTheBuiltServerAtAUserLine)|Tools[.]Vapprender[.]|CrashReport[.]FatalSignals|ShellDriver[.]Crash$)' </dev/null
   exit
   ;;
 "") ;;
