@@ -62,6 +62,27 @@ DocumentGroups(const std::array<std::unique_ptr<designers::TDocumentGroup>, 10> 
   return result;
 }
 
+std::vector<compiler::codegen::TInlineParameter> StoredDocumentParameters(foundation::TXMLIniFile &header,
+                                                                          bool form) {
+  foundation::TWebParameterList list;
+  list.LoadFromIni(header, "Document");
+  if (form && header.ReadString("FastLookup", "DataSource", "").empty())
+    for (const char *name : {"PageSize", "StartingOffset", "SQLFilter", "RecordCount", "UIDField"})
+      for (int i = list.Count() - 1; i >= 0; --i)
+        if (rtl::SameText(list[i]->Name(), name))
+          list.Delete(i);
+  return DocumentParameters(list);
+}
+
+std::array<compiler::codegen::TInlineGroup, 10> StoredDocumentGroups(foundation::TXMLIniFile &header) {
+  std::array<std::unique_ptr<designers::TDocumentGroup>, 10> groups;
+  for (size_t n = 0; n < groups.size(); ++n) {
+    groups[n] = std::make_unique<designers::TDocumentGroup>(int32_t(n));
+    groups[n]->LoadFrom(header);
+  }
+  return DocumentGroups(groups);
+}
+
 std::vector<std::string> QueryKeyFields(foundation::TXMLIniFile *header,
                                         const std::vector<compiler::codegen::TInlineColumn> &columns) {
   std::vector<std::string> keys;

@@ -38,6 +38,13 @@ std::vector<compiler::codegen::TInlineParameter> DocumentParameters(const founda
 std::array<compiler::codegen::TInlineGroup, 10>
 DocumentGroups(const std::array<std::unique_ptr<designers::TDocumentGroup>, 10> &groups);
 
+// A closed form's or report's parameters and group levels as its record's
+// header keeps them: the "Document" web parameter list (a form without a
+// data source has no record paging) and the "DocumentGroup<n>" sections.
+std::vector<compiler::codegen::TInlineParameter> StoredDocumentParameters(foundation::TXMLIniFile &header,
+                                                                          bool form);
+std::array<compiler::codegen::TInlineGroup, 10> StoredDocumentGroups(foundation::TXMLIniFile &header);
+
 // A query's key fields: the names its header keeps under "Key Fields"
 // ("Count", "Line" + n), else its columns whose source column is
 // "BRN$GUID", else those whose source column belongs to the primary key.
