@@ -2,6 +2,7 @@
 #include "apps/bravel/CompilerServices.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -44,6 +45,9 @@
 #include "database/Database.h"
 #include "database/Definitions.h"
 #include "database/DataTypeManager.h"
+#include "designers/DocumentBands.h"
+#include "designers/WebDocumentItem.h"
+#include "foundation/WebParameterList.h"
 #include "platform/rtl/SysUtils.h"
 #include "shell/CommonCommands.h"
 #include "shell/DatabaseServices.h"
@@ -266,9 +270,15 @@ protected:
       Data->HasSQLModel = true;
       // The project's own database keeps the system columns.
       Data->KeepsSystemColumns = true;
+      // A query's key for Update and Delete.
+      if (!table) {
+        project::TBRProjectItem *item = project.FindQuery(Name);
+        Data->KeyFields = QueryKeyFields(item && item->Data ? item->Data->GetHeader() : nullptr, Data->Columns);
+      }
     } catch (const std::exception &) {
       Data->Columns.clear();
       Data->SourceTables.clear();
+      Data->KeyFields.clear();
       Data->HasSQLModel = false;
     }
   }
@@ -288,6 +298,24 @@ protected:
                                          {"OnBeforeUploadFinalize", &vapp->OnBeforeUploadFinalize()}})
       if (!handler->empty())
         Data->ApplicationEvents.emplace_back(event, *handler);
+  }
+
+  // A form's or report's parameters and group levels, as the document
+  // answers them (its open design, else its record).
+  void ReadDocumentSettings(project::TBRProject &project) {
+    project::TBRProjectItem *item = Kind == uint8_t(compiler::model::TUnitItemKind::Report) ? project.FindReport(Name)
+                                                                                           : project.FindForm(Name);
+    auto *document = dynamic_cast<designers::TBRWebDocument *>(item);
+    if (!document || !document->Data)
+      return;
+    foundation::TWebParameterList parameters;
+    document->GetParameters(parameters);
+    Data->Parameters = DocumentParameters(parameters);
+    std::array<std::unique_ptr<designers::TDocumentGroup>, 10> groups;
+    for (size_t n = 0; n < groups.size(); ++n)
+      groups[n] = std::make_unique<designers::TDocumentGroup>(int32_t(n));
+    document->GetGroups(groups);
+    Data->Groups = DocumentGroups(groups);
   }
 
   // A form's or report's data fields: the columns of the table or query
@@ -319,6 +347,7 @@ protected:
     }
     if (project && (Kind == uint8_t(compiler::model::TUnitItemKind::Form) ||
                     Kind == uint8_t(compiler::model::TUnitItemKind::Report))) {
+      ReadDocumentSettings(*project);
       ReadDocumentDataSource(*project);
       return;
     }

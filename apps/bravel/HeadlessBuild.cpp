@@ -221,15 +221,23 @@ bool ReadHeadlessItemData(const model::TProgramme *, std::string_view unitName, 
   std::error_code error;
   if (const project::TSaveAsItem *stored = StoredDesign(unitName); stored && itemKind == stored->Kind) {
     data.Design = stored->Design;
-    if (IsDocumentKind(itemKind))
+    const bool document = IsDocumentKind(itemKind);
+    if (document)
       data.BoundControls = BoundControlsOfDesign(data.Design, unitName);
-    if (itemKind == uint8_t(model::TUnitItemKind::WebMethod)) {
+    // A document's parameters and group levels, a web method's parameters.
+    if (document || itemKind == uint8_t(model::TUnitItemKind::WebMethod)) {
       database::TStorageRecord record("", stored->Name, nullptr, "utf-8", true, database::smReadOnly);
       if (record.LoadFromFile(stored->FileName, true) && record.Header() && record.Header()->Size() > 0) {
         foundation::TXMLIniFile header("", "brn:header", true);
         record.Header()->SetPosition(0);
         header.LoadFromStream(*record.Header());
-        data.Parameters = WebMethodParameters(header);
+        if (document) {
+          data.Parameters =
+              StoredDocumentParameters(header, itemKind == uint8_t(model::TUnitItemKind::Form));
+          data.Groups = StoredDocumentGroups(header);
+        } else {
+          data.Parameters = WebMethodParameters(header);
+        }
       }
     }
   } else if (fs::is_regular_file(base.string() + ".dfm", error)) {

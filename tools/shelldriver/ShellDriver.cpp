@@ -2140,15 +2140,43 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       driver.Facts["fact." + words[1] + "." + words.at(2) + "." + words.at(3)] =
           item->Data->GetHeader()->ReadString(words[2], words[3], "");
     } else if (command == "setfact") {
-      // setfact item section key value: written into a closed item's record.
+      // setfact item section key value: written into a closed item's record
+      // (its configuration when the section starts with "config:").
       project::TBRProject *open = project::ProjectManager()->Project;
       project::TBRProjectItem *item = open ? open->FindItem(words.at(1)) : nullptr;
       if (!item)
         throw bravel::rtl::Exception("no item " + words.at(1));
       if (!item->Data->CheckOut(true, true))
         throw bravel::rtl::Exception("cannot check out " + words[1]);
-      item->Data->GetHeader()->WriteString(words.at(2), words.at(3), words.at(4));
+      const bool config = words.at(2).rfind("config:", 0) == 0;
+      foundation::TXMLIniFile *settings = config ? item->Data->GetConfig() : item->Data->GetHeader();
+      settings->WriteString(words[2].substr(config ? 7 : 0), words.at(3), words.at(4));
       item->Data->CheckIn(false);
+    } else if (command == "setdesign") {
+      // setdesign item file: the file's component text becomes a closed
+      // item's stored design.
+      project::TBRProject *open = project::ProjectManager()->Project;
+      project::TBRProjectItem *item = open ? open->FindItem(words.at(1)) : nullptr;
+      if (!item)
+        throw bravel::rtl::Exception("no item " + words.at(1));
+      std::ifstream source(words.at(2), std::ios::binary);
+      std::stringstream text;
+      text << source.rdbuf();
+      if (!source)
+        throw bravel::rtl::Exception("cannot read " + words[2]);
+      if (!item->Data->CheckOut(true, true))
+        throw bravel::rtl::Exception("cannot check out " + words[1]);
+      const std::string design = text.str();
+      foundation::TBRMemoryStream *stream = item->Data->GetEditStream(1);
+      if (!stream) {
+        item->Data->CheckIn(false);
+        throw bravel::rtl::Exception("no design stream in " + words[1]);
+      }
+      stream->Clear();
+      stream->WriteBuffer(design.data(), int32_t(design.size()));
+      item->Data->CheckIn(false);
+      if (!open->Save())
+        throw bravel::rtl::Exception("cannot save the project");
     } else if (command == "mime") {
       project::TBRProject *open = project::ProjectManager()->Project;
       if (!open)

@@ -60,6 +60,15 @@ def main():
         # from the design, and the form registers its class.
         for line in ['Save : Button;', 'Amount : TextLabel;', "Catalog.RegisterDocClass('ShopForm',ShopForm,False);"]:
             check(line in unit, label + ': the generated form unit holds ' + line, unit)
+        # The parameters and the group level its record keeps; a form
+        # without a data source has no record paging.
+        for line in ['Property  Who:String Read GetProperty_Who;',
+                     'Property  Seen:String Read GetProperty_Seen Write SetProperty_Seen;',
+                     "DefaultParameters.Add('Who=it''s');", "'_PMSeen'", 'btGroupHeader2,',
+                     "Band.GroupID:='Region';", "Band.SortOrder:='DESC';",
+                     'Band.GroupKeepTogether:=gktHearWithFirstBand;']:
+            check(line in unit, label + ': the generated form unit holds ' + line, unit)
+        check('PageSize' not in unit, label + ': no record paging without a data source', unit)
         web = os.path.join(folder, '_' + name + 'Build', '_greet.pas')
         web = open(web).read() if os.path.exists(web) else ''
         check("JSONMethods.RegisterJSONWebMethod('Greet', Greet_JSON);" in web,

@@ -1,0 +1,14 @@
+unit SalesByCustomer;
+
+interface
+
+uses
+  SystemClasses, SystemDatabase, SystemWebMethod, SystemCatalog, SystemUtilities;
+
+type
+  SalesByCustomerProvider = class(TDBProvider)
+  end;
+
+implementation
+
+end.
