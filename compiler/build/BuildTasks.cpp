@@ -1019,6 +1019,13 @@ std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject 
     query.Data.ConnectorID = ConnectorOf(*item);
     query.ChangeTime = item->GetModifiedTime();
     query.KindField = item->Data ? item->Data->GetQueryKind() : 0;
+    // The key the designer stored ("Key Fields", a line each).
+    if (foundation::TXMLIniFile *header = item->Data ? item->Data->GetHeader() : nullptr) {
+      const int32_t count = header->ReadInteger("Key Fields", "Count", 0);
+      for (int32_t n = 0; n < count; ++n)
+        if (std::string key = header->ReadString("Key Fields", "Line" + std::to_string(n), ""); !key.empty())
+          query.KeyFields.push_back(std::move(key));
+    }
     if (foundation::TXMLIniFile *config = item->Data ? item->Data->GetConfig() : nullptr) {
       rtl::TStringList sections, values;
       config->ReadSections(sections);

@@ -8,6 +8,7 @@
 #include "compiler/codegen/ResourceGenerator.h"
 #include "database/Database.h"
 #include "database/DBFireBird_IBO.h"
+#include "foundation/XMLIniFile.h"
 #include "platform/firebird/Connection.h"
 #include "platform/firebird/tests/TestEngine.h"
 #include "project/ItemKinds.h"
@@ -56,6 +57,13 @@ TEST_F(ProjectCatalogTest, OptionsDocumentsAndTablesOfTheProject) {
                                    {"Customers", project::ikTable},
                                    {"Recent", project::ikQuery}})
     Project->AddItem(std::make_unique<TPlainItem>(Project.get(), name, kind));
+  // The key the query's designer stored, an empty line among it.
+  project::TBRProjectItem *recent = Project->FindItem("Recent");
+  ASSERT_TRUE(recent->Data->CheckOut(true, true));
+  for (const auto &[key, value] : {std::pair<const char *, const char *>{"Count", "3"}, {"Line0", "Id"},
+                                   {"Line1", ""}, {"Line2", "Name"}})
+    recent->Data->GetHeader()->WriteString("Key Fields", key, value);
+  recent->Data->CheckIn(false);
 
   const std::shared_ptr<codegen::TCatalogInput> input = ProjectCatalogInput(*Project);
   ASSERT_NE(input, nullptr);
@@ -84,6 +92,7 @@ TEST_F(ProjectCatalogTest, OptionsDocumentsAndTablesOfTheProject) {
   ASSERT_EQ(input->Queries.size(), 1u);
   EXPECT_EQ(input->Queries[0].Data.Name, "Recent");
   EXPECT_TRUE(input->Queries[0].Data.Fields.empty());
+  EXPECT_EQ(input->Queries[0].KeyFields, (std::vector<std::string>{"Id", "Name"}));
 }
 
 TEST_F(ProjectCatalogTest, ServiceConnectorsAndTheTablesOfTheirDatabases) {
