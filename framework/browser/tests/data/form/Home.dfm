@@ -50,12 +50,18 @@ object Home: TBRWinContainer
     Top = 22000
     Width = 10000
     Height = 10000
+    Items.WideStrings = (
+      'Red'
+      'Green')
+    MultiSelect = True
   end
   object When: DateTimeEdit
     Left = 30000
     Top = 34000
     Width = 10000
     Height = 6000
+    Mode = eTimeStamp
+    ReadOnly = True
   end
   object Box: Container
     Left = 45000
@@ -82,6 +88,7 @@ object Home: TBRWinContainer
     Width = 30000
     Height = 30000
     ActivePage = Sheet1
+    CanGrow = Scroll
     object Sheet1: TabSheet
       Left = 0
       Top = 5000
@@ -101,6 +108,7 @@ object Home: TBRWinContainer
     Top = 34000
     Width = 20000
     Height = 4000
+    Position = 30
   end
   object Cal: Calendar
     Left = 2646
@@ -113,6 +121,8 @@ object Home: TBRWinContainer
     Top = 47000
     Width = 2000
     Height = 2000
+    Interval = 250
+    OnTimer = GoClick
   end
   object Movie: Flash
     Left = 20000
@@ -131,5 +141,6 @@ object Home: TBRWinContainer
     Top = 44000
     Width = 10000
     Height = 5000
+    ButtonStyle = bsSplitButton
   end
 end
