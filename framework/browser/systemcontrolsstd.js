@@ -47,7 +47,7 @@ _RtDefine("TWebImage", "TWebControl", {}, function () { this.URL = ""; });
 
 // A tab control shows one of its sheets; the sheets and tab buttons are
 // controls of the same owner, and a sheet belongs to the tab control whose
-// element holds the sheet's element.
+// element holds the sheet's element. Its can-grow is a TCanGrow ordinal.
 _RtDefine("TWebTabSheet", "TWebControl", {}, function () {});
 
 _RtDefine("TWebTabControl", "TWebControl", {
