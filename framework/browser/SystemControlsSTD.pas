@@ -1,5 +1,7 @@
 { The standard controls: labels, edits, buttons, panels, check boxes,
-  combo boxes, images and tab controls with their sheets and tab buttons.
+  option buttons, combo boxes, list boxes, date-time edits, images, tab
+  controls with their sheets and tab buttons, containers, sub-forms,
+  progress bars, timers and drop-downs.
 
   Declarations only: the JavaScript run-time library's file systemcontrolsstd.js
   implements them under these names. }
@@ -13,6 +15,12 @@ uses
 type
   TCharCase = (ccNoChange, ccLowerCase, ccUpperCase); ['External=systemcontrolsstd'];
   TComboStyle = (csDropDown, csDropDownList); ['External=systemcontrolsstd'];
+  TLayout = (lAbsolute, lFlow, lHorzFlow, lVertFlow); ['External=systemcontrolsstd'];
+  TDateTimeMode = (eTimeStamp, eTime, eDate); ['External=systemcontrolsstd'];
+  TDateTimeFormat = (dfLong, dfMedium, dfShort, dfShortMMDDYYYY); ['External=systemcontrolsstd'];
+  TButtonStyle = (bsButton, bsDropDown, bsSplitButton); ['External=systemcontrolsstd'];
+  TPopupPosition = (ppLeft, ppTop, ppRight, ppBottom); ['External=systemcontrolsstd'];
+  TDropAlignment = (paPopupNear, paPopupCenter, paPopupFar); ['External=systemcontrolsstd'];
 
   TWebLabel = class(TWebControl)
   public
@@ -68,11 +76,11 @@ type
   TWebTabControl = class(TWebControl)
   public
     ActivePage: String;
-    CanGrow: String;
+    CanGrow: TCanGrow;
     CanShrink: Boolean;
     HideTabs: Boolean;
     TabHeight: Integer;
-    procedure SetupTabControlAttrs(aActivePage, aCanGrow: String; aCanShrink, aHideTabs: Boolean; aHeight: Integer);
+    procedure SetupTabControlAttrs(aActivePage: String; aCanGrow: TCanGrow; aCanShrink, aHideTabs: Boolean; aHeight: Integer);
     procedure SelectSheet(SheetName: String);
   end; ['External=systemcontrolsstd'];
 
@@ -132,6 +140,99 @@ type
     LookupTextField: String;
     LookupDataField: String;
     procedure SetupComboBoxAttrs(AAutoFilter, AAutoComplete, AAutoDropDown: Boolean; AAutoCompleteDelay: Integer; AStyle: TComboStyle; ALookupDataSource, ALookupTextField, ALookupDataField: String);
+  end; ['External=systemcontrolsstd'];
+
+  OptionButton = class(CheckBox)
+  public
+    procedure SetupOptionButtonAttrs(AChecked: Boolean; ACanGrow: TCanGrow; ACanShrink: Boolean);
+  end; ['External=systemcontrolsstd'];
+
+  { The set-up's items are one text, the items separated by "`". }
+  ListBox = class(TWebControl)
+  public
+    Items: TStrings;
+    ItemIndex: Integer;
+    MultiSelect: Boolean;
+    procedure SetupListBoxAttrs(AItems: String; AMultiSelect: Boolean);
+  end; ['External=systemcontrolsstd'];
+
+  DateTimeEdit = class(TWebEdit)
+  public
+    Mode: TDateTimeMode;
+    DateFormat: TDateTimeFormat;
+    procedure SetupDateTimeEditAttrs(AMode: TDateTimeMode; AFormat: TDateTimeFormat; AReadOnly: Boolean);
+  end; ['External=systemcontrolsstd'];
+
+  Calendar = class(TWebControl)
+  end; ['External=systemcontrolsstd'];
+
+  Rectangle = class(TWebControl)
+  end; ['External=systemcontrolsstd'];
+
+  Container = class(TWebPanel)
+  public
+    CanGrow: TCanGrow;
+    CanShrink: Boolean;
+    ShrinkOnHide: Boolean;
+    Layout: TLayout;
+    procedure SetupContainerAttrs(ACanGrow: TCanGrow; ACanShrink, AShrinkOnHide: Boolean; ALayout: TLayout);
+  end; ['External=systemcontrolsstd'];
+
+  Repeater = class(Container)
+  public
+    procedure SetupRepeaterAttrs(ACanGrow: TCanGrow; ACanShrink, AShrinkOnHide: Boolean; ALayout: TLayout);
+  end; ['External=systemcontrolsstd'];
+
+  SubForm = class(TWebPanel)
+  public
+    FormName: String;
+    CanGrow: TCanGrow;
+    CanShrink: Boolean;
+    FormBufferLimit: Integer;
+    procedure SetupSubFormAttrs(AForm: String; ACanGrow: TCanGrow; ACanShrink: Boolean; AFormBufferLimit: Integer);
+  end; ['External=systemcontrolsstd'];
+
+  TabControl = class(TWebTabControl)
+  end; ['External=systemcontrolsstd'];
+
+  TabSheet = class(TWebTabSheet)
+  end; ['External=systemcontrolsstd'];
+
+  TabButton = class(TWebTabButton)
+  end; ['External=systemcontrolsstd'];
+
+  ProgressBar = class(TWebControl)
+  public
+    MinPosition: Integer;
+    MaxPosition: Integer;
+    Position: Integer;
+    procedure SetupProgressBarAttrs(AMinPosition, AMaxPosition, APosition: Integer);
+  end; ['External=systemcontrolsstd'];
+
+  Timer = class(TWebControl)
+  private
+    FOnTimer: TNotifyEvent;
+  public
+    Interval: Integer;
+    TimerID: String;
+    procedure SetupTimerAttrs(AEnabled: Boolean; AInterval: Integer; ATimerID: String);
+    property OnTimer: TNotifyEvent read FOnTimer write FOnTimer;
+  end; ['External=systemcontrolsstd'];
+
+  Flash = class(TWebControl)
+  public
+    Movie: String;
+    procedure SetupFlashAttrs(AMovie: String);
+  end; ['External=systemcontrolsstd'];
+
+  DropDown = class(TWebControl)
+  public
+    ButtonStyle: TButtonStyle;
+    DropOnMouseOver: Boolean;
+    Floating: Boolean;
+    PopupPosition: TPopupPosition;
+    PopupAlignment: TDropAlignment;
+    procedure SetupDropDownAttrs(AButtonStyle: TButtonStyle; ADropOnMouseOver, AFloating: Boolean; APopupPosition: TPopupPosition; APopupAlignment: TDropAlignment);
   end; ['External=systemcontrolsstd'];
 
 implementation

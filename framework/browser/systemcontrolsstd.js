@@ -47,7 +47,7 @@ _RtDefine("TWebImage", "TWebControl", {}, function () { this.URL = ""; });
 
 // A tab control shows one of its sheets; the sheets and tab buttons are
 // controls of the same owner, and a sheet belongs to the tab control whose
-// element holds the sheet's element.
+// element holds the sheet's element. Its can-grow is a TCanGrow ordinal.
 _RtDefine("TWebTabSheet", "TWebControl", {}, function () {});
 
 _RtDefine("TWebTabControl", "TWebControl", {
@@ -89,7 +89,7 @@ _RtDefine("TWebTabControl", "TWebControl", {
   }
 }, function () {
   this.ActivePage = "";
-  this.CanGrow = "No";
+  this.CanGrow = 1;
   this.CanShrink = false;
   this.HideTabs = false;
   this.TabHeight = 24;
@@ -205,13 +205,130 @@ _RtDefine("ComboBox", "TWebComboBox", {
   this.LookupDataField = "";
 });
 
+// Enumerations as their ordinal numbers again: TCanGrow No 1, TLayout
+// lAbsolute 0, TDateTimeMode eDate 2, TDateTimeFormat dfMedium 1,
+// TButtonStyle bsDropDown 1, TPopupPosition ppBottom 3.
+_RtDefine("OptionButton", "CheckBox", {
+  SetupOptionButtonAttrs: function (checked, canGrow, canShrink) {
+    this.SetupCheckBoxAttrs(checked, canGrow, canShrink);
+  }
+}, function () {});
+_RtDefine("ListBox", "TWebControl", {
+  SetupListBoxAttrs: function (items, multiSelect) {
+    var text = String(items);
+    this.Items.Clear();
+    if (text != "") {
+      var lines = text.split("`");
+      for (var i = 0; i < lines.length; i++) this.Items.Add(lines[i]);
+    }
+    this.MultiSelect = !!multiSelect;
+  },
+  Destroy: function () {
+    free(this.Items);
+    this.Items = null;
+    TWebControl.prototype.Destroy.call(this);
+  }
+}, function () {
+  this.Items = Create_TStringList().Create();
+  this.ItemIndex = -1;
+  this.MultiSelect = false;
+});
+_RtDefine("DateTimeEdit", "TWebEdit", {
+  SetupDateTimeEditAttrs: function (mode, format, readOnly) {
+    this.Mode = mode;
+    this.DateFormat = format;
+    this.ReadOnly = !!readOnly;
+  }
+}, function () {
+  this.Mode = 2;
+  this.DateFormat = 1;
+});
+_RtDefine("Calendar", "TWebControl", {}, function () {});
+_RtDefine("Rectangle", "TWebControl", {}, function () {});
+_RtDefine("Container", "TWebPanel", {
+  SetupContainerAttrs: function (canGrow, canShrink, shrinkOnHide, layout) {
+    this.CanGrow = canGrow;
+    this.CanShrink = !!canShrink;
+    this.ShrinkOnHide = !!shrinkOnHide;
+    this.Layout = layout;
+  }
+}, function () {
+  this.CanGrow = 0;
+  this.CanShrink = true;
+  this.ShrinkOnHide = true;
+  this.Layout = 0;
+});
+_RtDefine("Repeater", "Container", {
+  SetupRepeaterAttrs: function (canGrow, canShrink, shrinkOnHide, layout) {
+    this.SetupContainerAttrs(canGrow, canShrink, shrinkOnHide, layout);
+  }
+}, function () {});
+_RtDefine("SubForm", "TWebPanel", {
+  SetupSubFormAttrs: function (form, canGrow, canShrink, formBufferLimit) {
+    this.FormName = String(form);
+    this.CanGrow = canGrow;
+    this.CanShrink = !!canShrink;
+    this.FormBufferLimit = formBufferLimit;
+  }
+}, function () {
+  this.FormName = "";
+  this.CanGrow = 0;
+  this.CanShrink = true;
+  this.FormBufferLimit = 20;
+});
+_RtDefine("TabControl", "TWebTabControl", {}, function () {});
+_RtDefine("TabSheet", "TWebTabSheet", {}, function () {});
+_RtDefine("TabButton", "TWebTabButton", {}, function () {});
+_RtDefine("ProgressBar", "TWebControl", {
+  SetupProgressBarAttrs: function (minPosition, maxPosition, position) {
+    this.MinPosition = minPosition;
+    this.MaxPosition = maxPosition;
+    this.Position = position;
+  }
+}, function () {
+  this.MinPosition = 0;
+  this.MaxPosition = 100;
+  this.Position = 0;
+});
+_RtDefine("Timer", "TWebControl", {
+  OnTimer: { get: function () { return this.FOnTimer; }, set: function (v) { this.FOnTimer = v; } },
+  SetupTimerAttrs: function (enabled, interval, timerID) {
+    this.Enabled = !!enabled;
+    this.Interval = interval;
+    this.TimerID = String(timerID);
+  }
+}, function () {
+  this.FOnTimer = _NoEvent();
+  this.Interval = 1000;
+  this.TimerID = "";
+});
+_RtDefine("Flash", "TWebControl", {
+  SetupFlashAttrs: function (movie) { this.Movie = String(movie); }
+}, function () { this.Movie = ""; });
+_RtDefine("DropDown", "TWebControl", {
+  SetupDropDownAttrs: function (buttonStyle, dropOnMouseOver, floating, popupPosition, popupAlignment) {
+    this.ButtonStyle = buttonStyle;
+    this.DropOnMouseOver = !!dropOnMouseOver;
+    this.Floating = !!floating;
+    this.PopupPosition = popupPosition;
+    this.PopupAlignment = popupAlignment;
+  }
+}, function () {
+  this.ButtonStyle = 1;
+  this.DropOnMouseOver = true;
+  this.Floating = true;
+  this.PopupPosition = 3;
+  this.PopupAlignment = 0;
+});
+
 // Registered when the factory and the classes are there.
 (function () {
   // ccForm, ccPage, ccReport and ccWidget
   var everywhere = { 0: 1, 1: 1, 2: 1, 3: 1 };
   var names = ["TWebLabel", "TWebEdit", "TWebMemo", "TWebButton", "TWebPanel", "TWebCheckBox", "TWebComboBox",
     "TWebImage", "TWebTabControl", "TWebTabSheet", "TWebTabButton", "TextLabel", "Button", "TextEdit", "CheckBox",
-    "ComboBox"];
+    "ComboBox", "OptionButton", "ListBox", "DateTimeEdit", "Calendar", "Rectangle", "Container", "Repeater", "SubForm",
+    "TabControl", "TabSheet", "TabButton", "ProgressBar", "Timer", "Flash", "DropDown"];
   _RtWhen(function () {
     return typeof WebControlFactory != "undefined" && names.every(_RtReady);
   }, function () {

@@ -432,9 +432,41 @@ const cases = [
     element.click();
     return [widget.Ok === part, log];
   }, [true, ["Badge"]]],
-  ["The design names of the standard controls are registered", () => ["TextLabel", "Button", "TextEdit",
-    "CheckBox", "ComboBox"].map((name) => g.WebControlFactory._Find(name).ControlClass === g[name]),
-    [true, true, true, true, true]],
+  ["The design names of the standard controls are registered", () => {
+    const names = ["TextLabel", "Button", "TextEdit", "CheckBox", "ComboBox", "OptionButton", "ListBox", "DateTimeEdit",
+      "Calendar", "Rectangle", "Container", "Repeater", "SubForm", "TabControl", "TabSheet", "TabButton", "ProgressBar",
+      "Timer", "Flash", "DropDown"];
+    return names.filter((name) => g.WebControlFactory._Find(name).ControlClass !== g[name]);
+  }, []],
+  ["A list box's set-up splits its items at the grave accent; none is no item", () => {
+    const list = g.Create_ListBox().Create("Names", null), empty = g.Create_ListBox().Create("None", null);
+    list.SetupListBoxAttrs("Red`it's`", true);
+    empty.SetupListBoxAttrs("", false);
+    return [list.Items.Count, list.Items.Get(1), list.Items.Get(2), list.MultiSelect, empty.Items.Count];
+  }, [3, "it's", "", true, 0]],
+  ["The set-up of the other standard controls keeps what the design holds", () => {
+    const make = (name) => g["Create_" + name]().Create(name + "1", null);
+    const option = make("OptionButton"), when = make("DateTimeEdit"), box = make("Container"), rows = make("Repeater");
+    const sub = make("SubForm"), tabs = make("TabControl"), bar = make("ProgressBar"), tick = make("Timer");
+    const movie = make("Flash"), drop = make("DropDown");
+    option.SetupOptionButtonAttrs(true, 2, true);
+    when.SetupDateTimeEditAttrs(0, 3, true);
+    box.SetupContainerAttrs(2, false, false, 1);
+    rows.SetupRepeaterAttrs(1, true, false, 3);
+    sub.SetupSubFormAttrs("Orders", 1, false, 5);
+    tabs.SetupTabControlAttrs("Sheet2", 2, true, true, 30);
+    bar.SetupProgressBarAttrs(10, 90, 40);
+    tick.SetupTimerAttrs(false, 250, "Tick1");
+    movie.SetupFlashAttrs("intro.swf?cls=Res");
+    drop.SetupDropDownAttrs(2, false, false, 0, 2);
+    return [[option.Checked, option.CanGrow, option.CanShrink, option instanceof g.TWebCheckBox],
+      [when.Mode, when.DateFormat, when.ReadOnly], [box.CanGrow, box.CanShrink, box.ShrinkOnHide, box.Layout],
+      [rows.CanGrow, rows.Layout, rows instanceof g.TWebPanel], [sub.FormName, sub.CanGrow, sub.FormBufferLimit],
+      [tabs.ActivePage, tabs.CanGrow, tabs.HideTabs, tabs.TabHeight], [bar.MinPosition, bar.MaxPosition, bar.Position],
+      [tick.Enabled, tick.Interval, tick.TimerID], movie.Movie,
+      [drop.ButtonStyle, drop.DropOnMouseOver, drop.Floating, drop.PopupPosition, drop.PopupAlignment]];
+  }, [[true, 2, true, true], [0, 3, true], [2, false, false, 1], [1, 3, true], ["Orders", 1, 5],
+    ["Sheet2", 2, true, 30], [10, 90, 40], [false, 250, "Tick1"], "intro.swf?cls=Res", [2, false, false, 0, 2]]],
 
   // The stand-in document.
   ["Elements by id, text and markup", () => {

@@ -40,7 +40,7 @@ document.addEventListener("DOMContentLoaded", function () {
       return control;
     };
     var tabs = make(Create_TWebTabControl, "Tabs", "F_Tabs");
-    tabs.SetupTabControlAttrs("sheet2", "No", false, false, 24);
+    tabs.SetupTabControlAttrs("sheet2", 1, false, false, 24);
     make(Create_TWebTabSheet, "Sheet1", "F_Sheet1");
     make(Create_TWebTabSheet, "Sheet2", "F_Sheet2");
     var outside = make(Create_TWebTabSheet, "Sheet2", "G_Sheet2");

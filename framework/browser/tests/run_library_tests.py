@@ -180,6 +180,11 @@ def check_behaviour(browser, node):
     return [f'behaviour: exit {code}'] if code != 0 else []
 
 
+# The controls of data/form whose generated code calls a set-up.
+SET_UPS = ['TextLabel', 'Button', 'TextEdit', 'CheckBox', 'ComboBox', 'OptionButton', 'ListBox', 'DateTimeEdit',
+           'Container', 'SubForm', 'TabControl', 'TabButton', 'ProgressBar', 'Timer', 'Flash', 'Repeater', 'DropDown']
+
+
 def check_programs(tool, framework, node, scratch):
     failures = []
     data = os.path.join(HERE, 'data')
@@ -201,8 +206,9 @@ def check_programs(tool, framework, node, scratch):
     # A designed form's generated code, with the set-up of each standard
     # control as the control library writes it, binds against the units.
     code, output = run([tool, 'inline', os.path.join(data, 'form'), '--item', 'Home', '--side', 'browser', '--bind'])
-    if code != 0 or 'SetupTextEditAttrs' not in output or 'Error' in output:
-        failures.append(f'the designed form does not bind (exit {code})\n{output}')
+    missing = [name for name in SET_UPS if f'.Setup{name}Attrs(' not in output]
+    if code != 0 or missing or 'Error' in output:
+        failures.append(f'the designed form does not bind (exit {code}; no set-up of {missing})\n{output}')
     return failures
 
 

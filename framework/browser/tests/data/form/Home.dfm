@@ -38,4 +38,109 @@ object Home: TBRWinContainer
     Width = 20000
     Height = 6000
   end
+  object Choice: OptionButton
+    Left = 30000
+    Top = 14000
+    Width = 10000
+    Height = 6000
+    Checked = True
+  end
+  object Names: ListBox
+    Left = 30000
+    Top = 22000
+    Width = 10000
+    Height = 10000
+    Items.WideStrings = (
+      'Red'
+      'Green')
+    MultiSelect = True
+  end
+  object When: DateTimeEdit
+    Left = 30000
+    Top = 34000
+    Width = 10000
+    Height = 6000
+    Mode = eTimeStamp
+    ReadOnly = True
+  end
+  object Box: Container
+    Left = 45000
+    Top = 2646
+    Width = 10000
+    Height = 10000
+  end
+  object Rect: Rectangle
+    Left = 45000
+    Top = 14000
+    Width = 10000
+    Height = 6000
+  end
+  object Sub: SubForm
+    Left = 45000
+    Top = 22000
+    Width = 10000
+    Height = 10000
+    Form = 'Other'
+  end
+  object Tabs: TabControl
+    Left = 60000
+    Top = 2646
+    Width = 30000
+    Height = 30000
+    ActivePage = Sheet1
+    CanGrow = Scroll
+    object Sheet1: TabSheet
+      Left = 0
+      Top = 5000
+      Width = 30000
+      Height = 25000
+    end
+    object Tab1: TabButton
+      Left = 0
+      Top = 0
+      Width = 8000
+      Height = 5000
+      TabSheet = Sheet1
+    end
+  end
+  object Bar: ProgressBar
+    Left = 60000
+    Top = 34000
+    Width = 20000
+    Height = 4000
+    Position = 30
+  end
+  object Cal: Calendar
+    Left = 2646
+    Top = 47000
+    Width = 10000
+    Height = 5000
+  end
+  object Tick: Timer
+    Left = 15000
+    Top = 47000
+    Width = 2000
+    Height = 2000
+    Interval = 250
+    OnTimer = GoClick
+  end
+  object Movie: Flash
+    Left = 20000
+    Top = 47000
+    Width = 5000
+    Height = 5000
+  end
+  object Rows: Repeater
+    Left = 30000
+    Top = 44000
+    Width = 10000
+    Height = 5000
+  end
+  object Drop: DropDown
+    Left = 45000
+    Top = 44000
+    Width = 10000
+    Height = 5000
+    ButtonStyle = bsSplitButton
+  end
 end
