@@ -32,6 +32,7 @@
 #include "compiler/model/Diagnostics.h"
 #include "compiler/model/SemanticMap.h"
 #include "compiler/model/UnitEntities.h"
+#include "controls/Startup.h"
 #include "database/StorageRecord.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Folders.h"
@@ -569,6 +570,9 @@ int Build(const THeadlessOptions &options) {
   // Tables, queries, forms, reports, widgets, web methods and the
   // application unit get their code while they load.
   codegen::SetInlineItemDataSource(ReadHeadlessItemData);
+  // The control classes, whose emitters write each designed control's
+  // set-up, as the window's start-up registers them.
+  controls::Initialize({});
   InstallDesignControls();
   codegen::InstallInlineCodeGenerators(ProgramInlineItemKinds, ProgramBrowserInlineItemKinds);
   bool built = false;

@@ -18,6 +18,6 @@ console.log(JSON.stringify({
     form.Attrs.HorizontalPlacement, form.Attrs.VerticalPlacement],
   window: [form.WinWidth, form.WinHeight], cursor: form.Cursor, color: form.Color, history: form.BrowserHistory,
   found: g.Vapp.Forms(name.toUpperCase()) === form, byGetter: typeof getter == "function" && getter() === form,
-  controls: form._components.map((c) => [c.Name, c.Owner === form, c instanceof g.TWebLabel]),
+  controls: form._components.map((c) => [c.Name, c.Owner === form, c instanceof g.TWebLabel, c.CanShrink]),
   html: form.GetFormHtml()
 }));

@@ -64,6 +64,7 @@ FORM_DESIGN = """object Home: TBRWinContainer
     Width = 52917
     Height = 5292
     Caption = 'Hello & <welcome>'
+    CanShrink = True
   end
 end
 """
@@ -167,8 +168,9 @@ def main():
                   form.get('color') == 16777215 and form.get('history') is True and
                   form.get('attrs', []) == [408, 230, 0, 0] and form.get('window') == [408, 260],
                   'the built form sets itself up from its design (packaged %d)\n%s' % (packaged, detail))
-            check(form.get('controls') == [['Greeting', True, True]],
-                  'the form makes its label, owned by the form (packaged %d)\n%s' % (packaged, detail))
+            check(form.get('controls') == [['Greeting', True, True, True]],
+                  'the form makes its label, owned by the form, and sets it up from its design (packaged %d)\n%s'
+                  % (packaged, detail))
             check(form.get('found') is True and form.get('byGetter') is True,
                   'the form is found by name through Vapp.Forms and its getter (packaged %d)\n%s' % (packaged, detail))
             check(form.get('html') == html and html,
