@@ -4218,13 +4218,23 @@ begin
       SubName := TWebSubDocument(C).GetSubDocumentName;
       if SubName <> '' then
       begin
-        if FSubDocumentChain.IndexOf(LowerCase(SubName)) >= 0 then
+        if (FSubDocumentChain.IndexOf(LowerCase(SubName)) >= 0) or SameText(SubName, DocumentName) or
+          SameText(SubName, Name) then
           raise ERenderError.CreateFmt(SSubDocumentCycle, [SubName]);
         Template := nil;
         if Assigned(DocumentTemplateResolver) then
           Template := DocumentTemplateResolver(SubName);
         if Template = nil then
+        begin
+          { Rendered for the environment, which hands over one form: the
+            sub-form stays empty and the browser fills it when it runs. }
+          if DesignTimeMode then
+          begin
+            MakeSubDocuments(C);
+            Continue;
+          end;
           raise ERenderError.CreateFmt(SSubDocumentMissing, [SubName]);
+        end;
         Sub := TWebDocumentClass(Template.ClassType).CreateDocument(SubName, Template.TemplateFile,
           FCapabilities.CommaText);
         TWebSubDocument(C).SubDocument := Sub;

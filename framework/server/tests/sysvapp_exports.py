@@ -182,9 +182,17 @@ class Exports(unittest.TestCase):
             self.assertIn(b">Hi &amp; bye</div>\r\n", block)
 
     def test_a_form_that_raises_gives_an_error_result(self):
+        # A form that shows itself.
         bad = (b'<brn:object brn:name="G" brn:class="TG"><brn:object brn:name="S" brn:class="SubForm" '
-               b'Form="Missing"/></brn:object>')
+               b'Form="G"/></brn:object>')
         self.assertEqual(self.form_html(b"GK", 0, bad, b"Red", b""), (0, None, 0))
+        # A sub-form's form is not at hand here: the sub-form stays empty
+        # (the browser fills it), the form renders.
+        shows = (b'<brn:object brn:name="G" brn:class="TG"><brn:object brn:name="S" brn:class="SubForm" '
+                 b'Form="Other" Left="0" Top="0" Width="10000" Height="10000"/></brn:object>')
+        result, block, _ = self.form_html(b"GK", 0, shows, b"Red", b"")
+        self.assertEqual(result, 1)
+        self.assertIn(b'id="G_S"', block)
         # The library goes on rendering.
         self.assertEqual(self.form_html(b"GK", 0, self.FORM, b"Red", b"Colors.Color1\n255\n")[0], 1)
 
