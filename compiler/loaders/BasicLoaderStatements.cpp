@@ -229,21 +229,7 @@ TReference *TBravelBasicLoader::ParseAssignmentTarget(TCodeEntity *parent) {
     return ParseDesignator(parent);
   // "(Sender As TButton).Caption = ...": the target is read as a value, and
   // it must come out as one designator.
-  TExpression *value = ParseFactor(parent);
-  auto *target = value->GetTermCount() == 1 && value->GetUnaryOperator() == TExpression::UnaryNone
-                     ? EntityAs<TReference>(value->GetTerm(0))
-                     : nullptr;
-  if (!target) {
-    ReportError(msg::StatementNotRecognized, value->GetSourcePosition());
-    target = NewReference(parent, std::string_view());
-    target->SetTokenKind(TReference::TokenNone);
-  } else {
-    value->GetTerms()->Remove(target);
-    for (TReference *part = target; part; part = part->GetNext())
-      part->SetParent(parent);
-  }
-  value->Release();
-  return target;
+  return TargetOfValue(parent, ParseFactor(parent));
 }
 
 TStatement *TBravelBasicLoader::ParseReturn(TCodeEntity *parent) {

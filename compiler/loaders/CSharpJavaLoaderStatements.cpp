@@ -225,21 +225,7 @@ TReference *TCSharpAndJavaLoader::ParseAssignmentTarget(TCodeEntity *parent) {
   if (IsAhead(open, "(") && IsBracketedDesignatorAhead(open)) {
     // "(Sender as TButton).Caption = ...", "*((Cursor)).Next = ...": the
     // target is read as a value, and it must come out as one designator.
-    TExpression *value = ParseFactor(parent);
-    auto *target = value->GetTermCount() == 1 && value->GetUnaryOperator() == TExpression::UnaryNone
-                       ? EntityAs<TReference>(value->GetTerm(0))
-                       : nullptr;
-    if (!target) {
-      ReportError(msg::StatementNotRecognized, value->GetSourcePosition());
-      target = NewReference(parent, std::string_view());
-      target->SetTokenKind(TReference::TokenNone);
-    } else {
-      value->GetTerms()->Remove(target);
-      for (TReference *part = target; part; part = part->GetNext())
-        part->SetParent(parent);
-    }
-    value->Release();
-    return target;
+    return TargetOfValue(parent, ParseFactor(parent));
   }
   bool dereference = false;
   if (IsNext("*") && IsAhead(2, "(")) {

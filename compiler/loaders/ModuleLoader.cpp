@@ -339,6 +339,23 @@ bool TModuleLoader::IsPublicContext(TCodeEntity *parent) {
 
 bool TModuleLoader::IsImplicitMode() const { return FParser && FParser->IsGeneratedCode() != 0; }
 
+TReference *TModuleLoader::TargetOfValue(TCodeEntity *parent, TExpression *value) {
+  auto *target = value->GetTermCount() == 1 && value->GetUnaryOperator() == TExpression::UnaryNone
+                     ? EntityAs<TReference>(value->GetTerm(0))
+                     : nullptr;
+  if (!target) {
+    ReportError(msg::StatementNotRecognized, value->GetSourcePosition());
+    target = NewReference(parent, std::string_view());
+    target->SetTokenKind(TReference::TokenNone);
+  } else {
+    value->GetTerms()->Remove(target);
+    for (TReference *part = target; part; part = part->GetNext())
+      part->SetParent(parent);
+  }
+  value->Release();
+  return target;
+}
+
 TReference *TModuleLoader::NewReference(TCodeEntity *parent, std::string_view name, TReference *previous) {
   auto *reference = new TReference(parent, IsImplicitMode(), IsPublicContext(parent));
   if (FParser)

@@ -169,6 +169,10 @@ public:
                                   model::TReference *previous = nullptr);
   model::TReference *NewReference(model::TCodeEntity *parent, foundation::TSymbol name,
                                   model::TReference *previous);
+  // An assignment target read as a value ("(Sender as TButton).Caption"):
+  // its one designator, moved under parent, the value released; anything
+  // else is reported and an empty reference stands in.
+  model::TReference *TargetOfValue(model::TCodeEntity *parent, model::TExpression *value);
   // An unnamed reference under the entity's parent that owns the entity:
   // the holder of a type written in place.
   model::TReference *WrapInReference(model::TDeclaration *entity);
