@@ -118,6 +118,51 @@ protected:
                       std::to_string(warning->Location().Column + 1) + ": " + warning->Message());
     return lines;
   }
+
+  // Pascal and Basic texts of one thing: declarations of a unit, or with
+  // inRoutine the statements of a routine's body.
+  struct TPair {
+    const char *Pascal;
+    const char *Basic;
+  };
+  // Each pair loads to the same entities (for statements, the same body:
+  // the dialects mark the routine's privacy apart), without messages.
+  void ExpectAsPascal(const std::vector<TPair> &cases, bool inRoutine) {
+    int index = 0;
+    for (const TPair &test : cases) {
+      SCOPED_TRACE(test.Basic);
+      const std::string number = std::to_string(index++);
+      TProgrammeItem item;
+      item.Name = "P" + number;
+      FProject.Items.push_back(item);
+      TUnit *pascal = LoadText(item.Name, "unit P" + number + ";\ninterface\n" +
+                                              (inRoutine ? "implementation\nprocedure Run;\nbegin\n  " +
+                                                               std::string(test.Pascal) + "\nend;\nend.\n"
+                                                         : test.Pascal + std::string("\nimplementation\nend.\n")));
+      TUnit *basic = LoadBasic("B" + number, "Namespace B" + number + "\n" + Wrapped(test.Basic, inRoutine) +
+                                                 "\nEnd Namespace\n");
+      auto dump = [inRoutine](TUnit *unit) {
+        const std::string text = WithoutDialectMarks(DumpUnit(unit));
+        return inRoutine ? text.substr(text.find("TCompoundStatement")) : text;
+      };
+      EXPECT_EQ(dump(pascal), dump(basic));
+    }
+    EXPECT_EQ(Messages(), std::vector<std::string>());
+  }
+  // Each text gives at least one message.
+  void ExpectErrors(const std::vector<const char *> &cases, bool inRoutine) {
+    int index = 0;
+    for (const char *text : cases) {
+      SCOPED_TRACE(text);
+      FSink.Errors.clear();
+      const std::string name = "E" + std::to_string(index++);
+      LoadBasic(name, "Namespace " + name + "\n" + Wrapped(text, inRoutine) + "\nEnd Namespace\n");
+      EXPECT_FALSE(Messages().empty());
+    }
+  }
+  static std::string Wrapped(const char *text, bool inRoutine) {
+    return inRoutine ? "  Private Sub Run\n    " + std::string(text) + "\n  End Sub" : std::string(text);
+  }
 };
 
 TEST_F(BasicLoaderTest, TheLoaderOfLanguageOneIsTheBasicLoader) {
@@ -369,11 +414,7 @@ TEST_F(BasicLoaderTest, HostileNestingAndEndsNeverRaise) {
 // Pascal: both load to the same entities. A dereferenced chain in brackets
 // keeps its reading: "(Deref A.B).C" is A.B^.C, "(Deref (A)).B" is (A)^.B.
 TEST_F(BasicLoaderTest, BracketedValuesStartDesignatorsAsInPascal) {
-  struct TCase {
-    const char *Pascal;
-    const char *Basic;
-  };
-  const TCase cases[] = {
+  ExpectAsPascal({
       {"X := (A as TDog).Sound;", "X = (A As TDog).Sound"},
       {"X := (Items)(2) + 1;", "X = (Items)(2) + 1"},
       {"X := (Handlers(1))(Sender, 0);", "X = (Handlers(1))(Sender, 0)"},
@@ -385,50 +426,18 @@ TEST_F(BasicLoaderTest, BracketedValuesStartDesignatorsAsInPascal) {
       {"(Cursor)^.Next := nil;", "(Deref (Cursor)).[Next] = Nothing"},
       {"(Items).Count := 3;", "(Items).Count = 3"},
       {"(Sender as TButton).Click;", "(Sender As TButton).Click"},
-  };
-  int index = 0;
-  for (const TCase &test : cases) {
-    SCOPED_TRACE(test.Basic);
-    const std::string number = std::to_string(index++);
-    TProgrammeItem item;
-    item.Name = "P" + number;
-    FProject.Items.push_back(item);
-    TUnit *pascal =
-        LoadText(item.Name, "unit P" + number + ";\ninterface\nimplementation\nprocedure Run;\nbegin\n  " +
-                                test.Pascal + "\nend;\nend.\n");
-    TUnit *basic = LoadBasic("B" + number, "Namespace B" + number + "\n  Private Sub Run\n    " + test.Basic +
-                                               "\n  End Sub\nEnd Namespace\n");
-    // The routine's body: the dialects mark the routine's privacy apart.
-    auto body = [](TUnit *unit) {
-      const std::string dump = WithoutDialectMarks(DumpUnit(unit));
-      return dump.substr(dump.find("TCompoundStatement"));
-    };
-    EXPECT_EQ(body(pascal), body(basic));
-  }
-  EXPECT_EQ(Messages(), std::vector<std::string>());
+  }, true);
 }
 
 TEST_F(BasicLoaderTest, BracketedDesignatorsWithoutANameAfterTheDotAreErrors) {
-  const char *cases[] = {"X = (A).", "X = (A + B).", "(A As T). = 1", "X = (Deref (A))."};
-  int index = 0;
-  for (const char *text : cases) {
-    SCOPED_TRACE(text);
-    FSink.Errors.clear();
-    const std::string name = "E" + std::to_string(index++);
-    LoadBasic(name, "Namespace " + name + "\n  Private Sub Run\n    " + text + "\n  End Sub\nEnd Namespace\n");
-    EXPECT_FALSE(Messages().empty());
-  }
+  ExpectErrors({"X = (A).", "X = (A + B).", "(A As T). = 1", "X = (Deref (A))."}, true);
 }
 
 // Types written in place (an enumeration as a variable's type or an array's
 // index, an array's element) and several variables with one initial value
 // load as their Pascal form.
 TEST_F(BasicLoaderTest, InPlaceTypesAndSharedInitialValuesAsInPascal) {
-  struct TCase {
-    const char *Pascal;
-    const char *Basic;
-  };
-  const TCase cases[] = {
+  ExpectAsPascal({
       {"var Kind: (kOne, kTwo);", "Public Dim Kind As Enum :\n  kOne\n  kTwo\nEnd Enum"},
       {"type TByEnum = array[(aOne, aTwo)] of Integer;", "Public Type TByEnum Integer(Enum :\n  aOne\n  aTwo\nEnd Enum)"},
       {"var Count, Total: Integer = 0;", "Public Dim Count, Total As Integer = 0"},
@@ -440,161 +449,62 @@ TEST_F(BasicLoaderTest, InPlaceTypesAndSharedInitialValuesAsInPascal) {
       {"type TN = array[Boolean] of array of Integer;", "Public Type TN Integer()(Boolean)"},
       {"type TH = array of procedure(Sender: TObject) of object;",
        "Public Type TH Delegate Sub(Sender As TObject) Of Object()"},
-  };
-  int index = 0;
-  for (const TCase &test : cases) {
-    SCOPED_TRACE(test.Basic);
-    const std::string number = std::to_string(index++);
-    TProgrammeItem item;
-    item.Name = "P" + number;
-    FProject.Items.push_back(item);
-    TUnit *pascal = LoadText(item.Name, "unit P" + number + ";\ninterface\n" + test.Pascal + "\nimplementation\nend.\n");
-    TUnit *basic = LoadBasic("B" + number, "Namespace B" + number + "\n" + test.Basic + "\nEnd Namespace\n");
-    EXPECT_EQ(WithoutDialectMarks(DumpUnit(pascal)), WithoutDialectMarks(DumpUnit(basic)));
-  }
-  EXPECT_EQ(Messages(), std::vector<std::string>());
+  }, false);
 }
 
 TEST_F(BasicLoaderTest, BrokenInPlaceTypesAreErrors) {
-  const char *cases[] = {"Public Dim Kind As Enum :\n  1\nEnd Enum", "Public Dim Kind As Enum :\n  kOne\n",
+  ExpectErrors({"Public Dim Kind As Enum :\n  1\nEnd Enum", "Public Dim Kind As Enum :\n  kOne\n",
                          "Public Type T string(Enum :\n  aOne\n)", "Public Type TN Integer()(Boolean",
-                         "Public Type TP Ref TRec(", "Public Type TR Structure\n  A As\nEnd Structure()"};
-  int index = 0;
-  for (const char *text : cases) {
-    SCOPED_TRACE(text);
-    FSink.Errors.clear();
-    const std::string name = "E" + std::to_string(index++);
-    LoadBasic(name, "Namespace " + name + "\n" + text + "\nEnd Namespace\n");
-    EXPECT_FALSE(Messages().empty());
-  }
+                         "Public Type TP Ref TRec(", "Public Type TR Structure\n  A As\nEnd Structure()"}, false);
 }
 
 // Exception handlers load as their Pascal form: several typed handlers,
 // one without a variable, each handler's statements a block, and the
 // handling part without typed handlers.
 TEST_F(BasicLoaderTest, HandlersAsInPascal) {
-  struct TCase {
-    const char *Pascal;
-    const char *Basic;
-  };
-  const TCase cases[] = {
+  ExpectAsPascal({
       {"try Run; except on E: EConvertError do begin Log(E.Message) end; on EAbort do begin end; else raise; end;",
        "Try\n  Run\nCatch E As EConvertError\n  Log(E.Message)\nCatch EAbort\nCatch\n  Throw\nEnd Try"},
       {"try Run; except on EAbort do begin Log(1); Log(2); end; end;",
        "Try\n  Run\nCatch EAbort\n  Log(1)\n  Log(2)\nEnd Try"},
       {"try Run; except Log('failed'); raise; end;", "Try\n  Run\nCatch\n  Log(\"failed\")\n  Throw\nEnd Try"},
-  };
-  int index = 0;
-  for (const TCase &test : cases) {
-    SCOPED_TRACE(test.Basic);
-    const std::string number = std::to_string(index++);
-    TProgrammeItem item;
-    item.Name = "P" + number;
-    FProject.Items.push_back(item);
-    TUnit *pascal =
-        LoadText(item.Name, "unit P" + number + ";\ninterface\nimplementation\nprocedure Run;\nbegin\n  " +
-                                test.Pascal + "\nend;\nend.\n");
-    TUnit *basic = LoadBasic("B" + number, "Namespace B" + number + "\n  Private Sub Run\n    " + test.Basic +
-                                               "\n  End Sub\nEnd Namespace\n");
-    auto body = [](TUnit *unit) {
-      const std::string dump = WithoutDialectMarks(DumpUnit(unit));
-      return dump.substr(dump.find("TCompoundStatement"));
-    };
-    EXPECT_EQ(body(pascal), body(basic));
-  }
-  EXPECT_EQ(Messages(), std::vector<std::string>());
+  }, true);
 }
 
 TEST_F(BasicLoaderTest, BrokenHandlersAreErrors) {
-  const char *cases[] = {"Try\nCatch E As\nEnd Try", "Try\nCatch E As EAbort EFoo\nEnd Try", "Try\nCatch EAbort\n"};
-  int index = 0;
-  for (const char *text : cases) {
-    SCOPED_TRACE(text);
-    FSink.Errors.clear();
-    const std::string name = "E" + std::to_string(index++);
-    LoadBasic(name, "Namespace " + name + "\n  Private Sub Run\n    " + text + "\n  End Sub\nEnd Namespace\n");
-    EXPECT_FALSE(Messages().empty());
-  }
+  ExpectErrors({"Try\nCatch E As\nEnd Try", "Try\nCatch E As EAbort EFoo\nEnd Try", "Try\nCatch EAbort\n"}, true);
 }
 
 // A range's bounds may be any constant expressions, calls among them; a
 // "To" inside brackets still belongs to an array's bounds.
 TEST_F(BasicLoaderTest, RangesWithExpressionBoundsAsInPascal) {
-  struct TCase {
-    const char *Pascal;
-    const char *Basic;
-  };
-  const TCase cases[] = {
+  ExpectAsPascal({
       {"type T = Ord(Low) + 1..High div 2;", "Public Type T Ord(Low) + 1 To High \\ 2"},
       {"var V: Ord(Low)..9;", "Public Dim V As Ord(Low) To 9"},
       {"type T = array[1..3, Boolean] of Double;", "Public Type T Double(1 To 3, Boolean)"},
       {"var V: array[1..3] of Double;", "Public Dim V As Double(1 To 3)"},
-  };
-  int index = 0;
-  for (const TCase &test : cases) {
-    SCOPED_TRACE(test.Basic);
-    const std::string number = std::to_string(index++);
-    TProgrammeItem item;
-    item.Name = "P" + number;
-    FProject.Items.push_back(item);
-    TUnit *pascal = LoadText(item.Name, "unit P" + number + ";\ninterface\n" + test.Pascal + "\nimplementation\nend.\n");
-    TUnit *basic = LoadBasic("B" + number, "Namespace B" + number + "\n" + test.Basic + "\nEnd Namespace\n");
-    EXPECT_EQ(WithoutDialectMarks(DumpUnit(pascal)), WithoutDialectMarks(DumpUnit(basic)));
-  }
-  EXPECT_EQ(Messages(), std::vector<std::string>());
+  }, false);
 }
 
 TEST_F(BasicLoaderTest, BrokenRangesAreErrors) {
-  const char *cases[] = {"Public Type T Ord(Low To 9", "Public Type T Ord(Low)) To 9", "Public Type T 1 To"};
-  int index = 0;
-  for (const char *text : cases) {
-    SCOPED_TRACE(text);
-    FSink.Errors.clear();
-    const std::string name = "E" + std::to_string(index++);
-    LoadBasic(name, "Namespace " + name + "\n" + text + "\nEnd Namespace\n");
-    EXPECT_FALSE(Messages().empty());
-  }
+  ExpectErrors({"Public Type T Ord(Low To 9", "Public Type T Ord(Low)) To 9", "Public Type T 1 To"}, false);
 }
 
 // A value in brackets is an array's elements only when it lists several or
 // a structure; one that an operator follows, or a single value, is an
 // expression, as Pascal reads them.
 TEST_F(BasicLoaderTest, BracketedConstantValuesAsInPascal) {
-  struct TCase {
-    const char *Pascal;
-    const char *Basic;
-  };
-  const TCase cases[] = {
+  ExpectAsPascal({
       {"const Typed: Integer = (1 + 2) * 3;", "Public Const Typed As Integer = (1 + 2) * 3"},
       {"const Grouped: Integer = (Plain);", "Public Const Grouped As Integer = (Plain)"},
       {"const Row: array[Boolean] of Integer = (1, 2);", "Public Const Row As Integer(Boolean) = (1, 2)"},
       {"var Start: Integer = (1 + 2) * 3;", "Public Dim Start As Integer = (1 + 2) * 3"},
-  };
-  int index = 0;
-  for (const TCase &test : cases) {
-    SCOPED_TRACE(test.Basic);
-    const std::string number = std::to_string(index++);
-    TProgrammeItem item;
-    item.Name = "P" + number;
-    FProject.Items.push_back(item);
-    TUnit *pascal = LoadText(item.Name, "unit P" + number + ";\ninterface\n" + test.Pascal + "\nimplementation\nend.\n");
-    TUnit *basic = LoadBasic("B" + number, "Namespace B" + number + "\n" + test.Basic + "\nEnd Namespace\n");
-    EXPECT_EQ(WithoutDialectMarks(DumpUnit(pascal)), WithoutDialectMarks(DumpUnit(basic)));
-  }
-  EXPECT_EQ(Messages(), std::vector<std::string>());
+  }, false);
 }
 
 TEST_F(BasicLoaderTest, BrokenBracketedConstantValuesAreErrors) {
-  const char *cases[] = {"Public Const X As Integer = (1 + 2", "Public Const X As Integer = (1, 2",
-                         "Public Const X As Integer = (1 + 2) *"};
-  int index = 0;
-  for (const char *text : cases) {
-    SCOPED_TRACE(text);
-    FSink.Errors.clear();
-    const std::string name = "E" + std::to_string(index++);
-    LoadBasic(name, "Namespace " + name + "\n" + text + "\nEnd Namespace\n");
-    EXPECT_FALSE(Messages().empty());
-  }
+  ExpectErrors({"Public Const X As Integer = (1 + 2", "Public Const X As Integer = (1, 2",
+                         "Public Const X As Integer = (1 + 2) *"}, false);
 }
 
 } // namespace

@@ -121,6 +121,55 @@ protected:
     auto *declaration = EntityAs<TClassDeclaration>(unit->GetBlock()->GetTypes()->FindByName(className));
     return declaration ? EntityAs<TFunctionHeader>(declaration->GetMethods()->FindByName(name)) : nullptr;
   }
+
+  // Pascal and C#/Java texts of one thing: declarations of a unit, or with
+  // inRoutine the statements of a routine's body.
+  struct TPair {
+    const char *Pascal;
+    const char *Curly;
+  };
+  // Each pair loads to the same entities in C# and in Java (for statements,
+  // the same body: the dialects mark the routine's privacy apart), without
+  // messages.
+  void ExpectAsPascal(const std::vector<TPair> &cases, bool inRoutine) {
+    int index = 0;
+    for (const TPair &test : cases) {
+      SCOPED_TRACE(test.Curly);
+      const std::string number = std::to_string(index++);
+      TUnit *pascal = Load(TUnitLanguage::Pascal, "P" + number,
+                           "unit P" + number + ";\ninterface\n" +
+                               (inRoutine ? "implementation\nprocedure Run;\nbegin\n  " + std::string(test.Pascal) +
+                                                "\nend;\nend.\n"
+                                          : test.Pascal + std::string("\nimplementation\nend.\n")));
+      TUnit *csharp = Load(TUnitLanguage::CSharp, "C" + number, CSharpUnit("C" + number, test.Curly, inRoutine));
+      TUnit *java = Load(TUnitLanguage::Java, "J" + number,
+                         "package J" + number + ";\n" +
+                             (inRoutine ? "private void Run()\n{\n  " + std::string(test.Curly) + "\n}\n"
+                                        : test.Curly + std::string("\n")));
+      auto dump = [inRoutine](TUnit *unit) {
+        const std::string text = CurlyWithoutDialectMarks(DumpUnit(unit));
+        return inRoutine ? text.substr(text.find("TCompoundStatement")) : text;
+      };
+      EXPECT_EQ(dump(pascal), dump(csharp));
+      EXPECT_EQ(dump(pascal), dump(java));
+    }
+    EXPECT_EQ(Messages(), std::vector<std::string>());
+  }
+  // Each C# text gives at least one message.
+  void ExpectErrors(const std::vector<const char *> &cases, bool inRoutine) {
+    int index = 0;
+    for (const char *text : cases) {
+      SCOPED_TRACE(text);
+      FSink.Errors.clear();
+      const std::string name = "E" + std::to_string(index++);
+      Load(TUnitLanguage::CSharp, name, CSharpUnit(name, text, inRoutine));
+      EXPECT_FALSE(Messages().empty());
+    }
+  }
+  static std::string CSharpUnit(const std::string &name, const char *text, bool inRoutine) {
+    return "namespace " + name + "\n{\n  " +
+           (inRoutine ? "private void Run()\n  {\n    " + std::string(text) + "\n  }" : std::string(text)) + "\n}\n";
+  }
 };
 
 TEST_F(CSharpJavaLoaderTest, EachLanguageCodeHasItsDialect) {
@@ -420,11 +469,7 @@ TEST_F(CSharpJavaLoaderTest, NestingPastTheLimitIsOneErrorInEveryDialect) {
 // Pascal: both load to the same entities. The dereference forms keep their
 // reading: "*(a.b).c" is a.b^.c, "*((a)).b" is (a)^.b.
 TEST_F(CSharpJavaLoaderTest, BracketedValuesStartDesignatorsAsInPascal) {
-  struct TCase {
-    const char *Pascal;
-    const char *Curly;
-  };
-  const TCase cases[] = {
+  ExpectAsPascal({
       {"X := (A as TDog).Sound;", "X = (A as TDog).Sound;"},
       {"X := (Items)[2] + 1;", "X = (Items)[2] + 1;"},
       {"X := (Handlers[1])(Sender, 0);", "X = (Handlers[1])(Sender, 0);"},
@@ -437,50 +482,18 @@ TEST_F(CSharpJavaLoaderTest, BracketedValuesStartDesignatorsAsInPascal) {
       {"(Cursor)^.Next := nil;", "*((Cursor)).Next = null;"},
       {"(Items)[1] := 2;", "(Items)[1] = 2;"},
       {"(Sender as TButton).Click;", "(Sender as TButton).Click;"},
-  };
-  int index = 0;
-  for (const TCase &test : cases) {
-    SCOPED_TRACE(test.Curly);
-    const std::string number = std::to_string(index++);
-    TUnit *pascal = Load(TUnitLanguage::Pascal, "P" + number,
-                         "unit P" + number + ";\ninterface\nimplementation\nprocedure Run;\nbegin\n  " + test.Pascal +
-                             "\nend;\nend.\n");
-    TUnit *csharp = Load(TUnitLanguage::CSharp, "C" + number,
-                         "namespace C" + number + "\n{\n  private void Run()\n  {\n    " + test.Curly + "\n  }\n}\n");
-    TUnit *java = Load(TUnitLanguage::Java, "J" + number,
-                       "package J" + number + ";\nprivate void Run()\n{\n  " + test.Curly + "\n}\n");
-    // The routine's body: the dialects mark the routine's privacy apart.
-    auto body = [](TUnit *unit) {
-      const std::string dump = CurlyWithoutDialectMarks(DumpUnit(unit));
-      return dump.substr(dump.find("TCompoundStatement"));
-    };
-    EXPECT_EQ(body(pascal), body(csharp));
-    EXPECT_EQ(body(pascal), body(java));
-  }
-  EXPECT_EQ(Messages(), std::vector<std::string>());
+  }, true);
 }
 
 TEST_F(CSharpJavaLoaderTest, BracketedDesignatorsWithoutANameAfterTheDotAreErrors) {
-  const char *cases[] = {"X = (A).;", "X = (A + B).;", "(A as T). = 1;", "X = *((A)).;"};
-  int index = 0;
-  for (const char *text : cases) {
-    SCOPED_TRACE(text);
-    FSink.Errors.clear();
-    const std::string name = "E" + std::to_string(index++);
-    Load(TUnitLanguage::CSharp, name, "namespace " + name + "\n{\n  private void Run()\n  {\n    " + text + "\n  }\n}\n");
-    EXPECT_FALSE(Messages().empty());
-  }
+  ExpectErrors({"X = (A).;", "X = (A + B).;", "(A as T). = 1;", "X = *((A)).;"}, true);
 }
 
 // Types written in place (an enumeration as a variable's type or an array's
 // index, an array's element) and several variables with one initial value
 // load as their Pascal form.
 TEST_F(CSharpJavaLoaderTest, InPlaceTypesAndSharedInitialValuesAsInPascal) {
-  struct TCase {
-    const char *Pascal;
-    const char *Curly;
-  };
-  const TCase cases[] = {
+  ExpectAsPascal({
       {"var Kind: (kOne, kTwo);", "public enum { kOne, kTwo } Kind;"},
       {"type TByEnum = array[(aOne, aTwo)] of Integer;", "public typedef Integer[enum { aOne, aTwo }] TByEnum;"},
       {"type TGrid = array[(gA, gB), Boolean] of Integer;", "public typedef Integer[enum { gA, gB }, Boolean] TGrid;"},
@@ -492,44 +505,20 @@ TEST_F(CSharpJavaLoaderTest, InPlaceTypesAndSharedInitialValuesAsInPascal) {
       {"type TN = array[Boolean] of array of Integer;", "public typedef Integer[][Boolean] TN;"},
       {"type TH = array of procedure(Sender: TObject) of object;",
        "public typedef delegate void (TObject Sender) of object[] TH;"},
-  };
-  int index = 0;
-  for (const TCase &test : cases) {
-    SCOPED_TRACE(test.Curly);
-    const std::string number = std::to_string(index++);
-    TUnit *pascal = Load(TUnitLanguage::Pascal, "P" + number,
-                         "unit P" + number + ";\ninterface\n" + test.Pascal + "\nimplementation\nend.\n");
-    TUnit *csharp = Load(TUnitLanguage::CSharp, "C" + number, "namespace C" + number + "\n{\n  " + test.Curly + "\n}\n");
-    TUnit *java = Load(TUnitLanguage::Java, "J" + number, "package J" + number + ";\n" + test.Curly + "\n");
-    EXPECT_EQ(CurlyWithoutDialectMarks(DumpUnit(pascal)), CurlyWithoutDialectMarks(DumpUnit(csharp)));
-    EXPECT_EQ(CurlyWithoutDialectMarks(DumpUnit(pascal)), CurlyWithoutDialectMarks(DumpUnit(java)));
-  }
-  EXPECT_EQ(Messages(), std::vector<std::string>());
+  }, false);
 }
 
 TEST_F(CSharpJavaLoaderTest, BrokenInPlaceTypesAreErrors) {
-  const char *cases[] = {"public enum { 1, 2 } Kind;", "public enum { kOne Kind;", "public typedef string[enum { aOne ] T;",
+  ExpectErrors({"public enum { 1, 2 } Kind;", "public enum { kOne Kind;", "public typedef string[enum { aOne ] T;",
                          "public enum Kind;", "public typedef Integer[][1..2 TN;", "public typedef struct { Byte A }[1] TR;",
-                         "public typedef TRec*[ TP;"};
-  int index = 0;
-  for (const char *text : cases) {
-    SCOPED_TRACE(text);
-    FSink.Errors.clear();
-    const std::string name = "E" + std::to_string(index++);
-    Load(TUnitLanguage::CSharp, name, "namespace " + name + "\n{\n  " + text + "\n}\n");
-    EXPECT_FALSE(Messages().empty());
-  }
+                         "public typedef TRec*[ TP;"}, false);
 }
 
 // Exception handlers load as their Pascal form: a typed handler without a
 // variable, an empty handler, the handling part without typed handlers, and
 // the constructor that "new" calls.
 TEST_F(CSharpJavaLoaderTest, HandlersAndConstructorCallsAsInPascal) {
-  struct TCase {
-    const char *Pascal;
-    const char *Curly;
-  };
-  const TCase cases[] = {
+  ExpectAsPascal({
       {"try Run; except on E: EConvertError do Log(E.Message); on EAbort do ; else raise; end;",
        "try { Run; } catch (EConvertError E) Log(E.Message); catch (EAbort) { } catch { throw; }"},
       {"try Run; except on EAbort do begin Log(1); Log(2); end; end;",
@@ -538,38 +527,11 @@ TEST_F(CSharpJavaLoaderTest, HandlersAndConstructorCallsAsInPascal) {
       {"try except end;", "try { } catch { }"},
       {"X := TFoo.Create(1);", "X = new TFoo(1);"},
       {"X := TFoo.Create;", "X = new TFoo;"},
-  };
-  int index = 0;
-  for (const TCase &test : cases) {
-    SCOPED_TRACE(test.Curly);
-    const std::string number = std::to_string(index++);
-    TUnit *pascal = Load(TUnitLanguage::Pascal, "P" + number,
-                         "unit P" + number + ";\ninterface\nimplementation\nprocedure Run;\nbegin\n  " + test.Pascal +
-                             "\nend;\nend.\n");
-    TUnit *csharp = Load(TUnitLanguage::CSharp, "C" + number,
-                         "namespace C" + number + "\n{\n  private void Run()\n  {\n    " + test.Curly + "\n  }\n}\n");
-    TUnit *java = Load(TUnitLanguage::Java, "J" + number,
-                       "package J" + number + ";\nprivate void Run()\n{\n  " + test.Curly + "\n}\n");
-    auto body = [](TUnit *unit) {
-      const std::string dump = CurlyWithoutDialectMarks(DumpUnit(unit));
-      return dump.substr(dump.find("TCompoundStatement"));
-    };
-    EXPECT_EQ(body(pascal), body(csharp));
-    EXPECT_EQ(body(pascal), body(java));
-  }
-  EXPECT_EQ(Messages(), std::vector<std::string>());
+  }, true);
 }
 
 TEST_F(CSharpJavaLoaderTest, BrokenHandlersAreErrors) {
-  const char *cases[] = {"try { } catch (EAbort E F) { }", "try { } catch () { }", "try { } catch (EAbort { }"};
-  int index = 0;
-  for (const char *text : cases) {
-    SCOPED_TRACE(text);
-    FSink.Errors.clear();
-    const std::string name = "E" + std::to_string(index++);
-    Load(TUnitLanguage::CSharp, name, "namespace " + name + "\n{\n  private void Run()\n  {\n    " + text + "\n  }\n}\n");
-    EXPECT_FALSE(Messages().empty());
-  }
+  ExpectErrors({"try { } catch (EAbort E F) { }", "try { } catch () { }", "try { } catch (EAbort { }"}, true);
 }
 
 } // namespace
