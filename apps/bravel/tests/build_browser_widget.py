@@ -12,6 +12,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'support'))
+from checks import Checks  # noqa: E402
 
 
 def main():
@@ -23,12 +25,8 @@ def main():
     if not node:
         print('node is not installed')
         return 77
-    failures = []
-
-    def check(condition, text, detail=''):
-        if not condition:
-            failures.append(text)
-            print('FAIL: ' + text + ('\n' + detail if detail else ''))
+    check = Checks()
+    failures = check.failures
 
     work = tempfile.mkdtemp(prefix='bravel-build-widget-')
     try:

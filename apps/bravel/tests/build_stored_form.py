@@ -20,6 +20,7 @@ import subprocess
 import sys
 import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'support'))
+from checks import Checks  # noqa: E402
 from served import serve  # noqa: E402
 
 
@@ -39,12 +40,8 @@ def main():
     if not shutil.which('fpc'):
         print('fpc is missing')
         return 77
-    failures = []
-
-    def check(condition, text, detail=''):
-        if not condition:
-            failures.append(text)
-            print('FAIL: ' + text + ('\n' + detail if detail else ''))
+    check = Checks()
+    failures = check.failures
 
     def build_and_serve(folder, name, label):
         result = subprocess.run([options.bravel, '--build', os.path.join(folder, name + '.bvp')],

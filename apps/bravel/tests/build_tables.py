@@ -24,6 +24,7 @@ import subprocess
 import sys
 import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'support'))
+from checks import Checks  # noqa: E402
 from served import serve  # noqa: E402
 
 
@@ -55,12 +56,8 @@ def main():
     if not shutil.which('fpc') or not shutil.which('isql-fb'):
         print('fpc or isql-fb is missing')
         return 77
-    failures = []
-
-    def check(condition, text, detail=''):
-        if not condition:
-            failures.append(text)
-            print('FAIL: ' + text + ('\n' + detail if detail else ''))
+    check = Checks()
+    failures = check.failures
 
     work = tempfile.mkdtemp(prefix='bravel-build-tables-')
     try:

@@ -19,6 +19,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'support'))
+from checks import Checks  # noqa: E402
 from served import serve  # noqa: E402
 
 
@@ -58,12 +59,8 @@ def main():
     if not all(shutil.which(tool) for tool in ['fpc', 'isql-fb', 'curl', 'xmllint']):
         print('fpc, isql-fb, curl or xmllint is missing')
         return 77
-    failures = []
-
-    def check(condition, text, detail=''):
-        if not condition:
-            failures.append(text)
-            print('FAIL: ' + text + ('\n' + str(detail) if detail else ''))
+    check = Checks()
+    failures = check.failures
 
     work = tempfile.mkdtemp(prefix='bravel-page-build-')
     try:

@@ -38,6 +38,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..', '..', 'tests', 'support'))
 sys.path.insert(0, os.path.join(HERE, '..', '..', '..', 'tools', 'vapprender'))
+from checks import Checks  # noqa: E402
 from served import serve  # noqa: E402
 from geometry_oracle import read_png  # noqa: E402
 
@@ -357,12 +358,8 @@ def main():
     if not all(shutil.which(tool) for tool in ['fpc', 'isql-fb', 'curl']) or not chromium:
         print('fpc, isql-fb, curl or chromium is missing')
         return 77
-    failures = []
-
-    def check(condition, text, detail=''):
-        if not condition:
-            failures.append(text)
-            print('FAIL: ' + text + ('\n' + str(detail) if detail != '' else ''))
+    check = Checks()
+    failures = check.failures
 
     work = tempfile.mkdtemp(prefix='bravel-std-served-')
     try:
