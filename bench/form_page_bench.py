@@ -76,6 +76,16 @@ def wrk(url, seconds):
     return float(rate.group(1)) if rate else 0.0, int(bad.group(1)) if bad else 0, errors.group(0) if errors else ''
 
 
+def tools_present():
+    """Whether the tools the measurement runs are installed; prints the
+    missing ones when not."""
+    missing = [tool for tool in ['fpc', 'isql-fb', 'curl', 'wrk'] if not shutil.which(tool)]
+    missing += [] if os.path.exists(NGINX) else [NGINX]
+    if missing:
+        print('missing: ' + ' '.join(missing))
+    return not missing
+
+
 def serve_pageapp(options, work, form_xml, form_name, description, extra_sql=''):
     """The pageapp project with the form added, its database made by isql-fb
     from orders.sql and then extra_sql, built by `bravel --build` and started
@@ -134,9 +144,7 @@ def main():
     parser.add_argument('--only', help='one of: ' + ', '.join(name for name, _ in PATHS))
     options = parser.parse_args()
     paths = [(name, path) for name, path in PATHS if options.only in (None, name)]
-    missing = [tool for tool in ['fpc', 'isql-fb', 'curl', 'wrk'] if not shutil.which(tool)]
-    if missing or not os.path.exists(NGINX):
-        print('missing: ' + ' '.join(missing + ([] if os.path.exists(NGINX) else [NGINX])))
+    if not tools_present():
         return 77
     work = tempfile.mkdtemp(prefix='bravel-form-bench-')
     # nginx's workers run unprivileged when it starts as root: its folder must be readable to

@@ -25,7 +25,7 @@ import subprocess
 import sys
 import tempfile
 
-from form_page_bench import HERE, NGINX, fetch, serve_pageapp, start_nginx, stop, wait_listening
+from form_page_bench import HERE, fetch, serve_pageapp, start_nginx, stop, tools_present, wait_listening
 
 
 ROWS = 500
@@ -53,9 +53,7 @@ def main():
     parser.add_argument('--async-writes', action='store_true',
                         help='the database without forced writes (gfix -write async)')
     options = parser.parse_args()
-    missing = [tool for tool in ['fpc', 'isql-fb', 'curl', 'wrk'] if not shutil.which(tool)]
-    if missing or not os.path.exists(NGINX):
-        print('missing: ' + ' '.join(missing + ([] if os.path.exists(NGINX) else [NGINX])))
+    if not tools_present():
         return 77
     work = tempfile.mkdtemp(prefix='bravel-std-form-bench-')
     # nginx's workers drop to an unprivileged user: the saved page must be

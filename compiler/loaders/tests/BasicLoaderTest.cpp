@@ -111,13 +111,6 @@ protected:
       return nullptr;
     return header->GetBlock()->GetBody()->GetStatements();
   }
-  std::vector<std::string> Warnings() const {
-    std::vector<std::string> lines;
-    for (const auto &warning : FSink.Warnings)
-      lines.push_back(std::to_string(warning->Location().Line + 1) + "," +
-                      std::to_string(warning->Location().Column + 1) + ": " + warning->Message());
-    return lines;
-  }
 
   // Pascal and Basic texts of one thing: declarations of a unit, or with
   // inRoutine the statements of a routine's body.

@@ -110,13 +110,6 @@ protected:
     FProject.Items.push_back(item);
     return LoadText(name, text, programme);
   }
-  std::vector<std::string> Warnings() const {
-    std::vector<std::string> lines;
-    for (const auto &warning : FSink.Warnings)
-      lines.push_back(std::to_string(warning->Location().Line + 1) + "," +
-                      std::to_string(warning->Location().Column + 1) + ": " + warning->Message());
-    return lines;
-  }
   static TFunctionHeader *Method(TUnit *unit, const char *className, const char *name) {
     auto *declaration = EntityAs<TClassDeclaration>(unit->GetBlock()->GetTypes()->FindByName(className));
     return declaration ? EntityAs<TFunctionHeader>(declaration->GetMethods()->FindByName(name)) : nullptr;

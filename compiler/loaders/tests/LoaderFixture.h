@@ -129,6 +129,13 @@ protected:
                       std::to_string(error->Location().Column + 1) + ": " + error->Message());
     return lines;
   }
+  std::vector<std::string> Warnings() const {
+    std::vector<std::string> lines;
+    for (const auto &warning : FSink.Warnings)
+      lines.push_back(std::to_string(warning->Location().Line + 1) + "," +
+                      std::to_string(warning->Location().Column + 1) + ": " + warning->Message());
+    return lines;
+  }
 
   TMemoryProject FProject;
   std::unique_ptr<foundation::TSymbolTable> FSymbols;
