@@ -3,6 +3,7 @@
 
 #include <ibase.h>
 
+#include "platform/firebird/ClientApi.h"
 #include "platform/firebird/FirebirdError.h"
 #include "platform/firebird/Messages.h"
 #include "platform/firebird/Monitor.h"
@@ -37,10 +38,11 @@ int64_t ReadInteger(const unsigned char *data, int length) { return isc_portable
 } // namespace
 
 TConnection::~TConnection() {
-  if (FHandle) {
-    ISC_STATUS_ARRAY status;
-    isc_detach_database(status, &FHandle);
-    FHandle = 0;
+  if (FAttachment) {
+    TStatus status;
+    FAttachment->detach(status());
+    ReleaseUnlessDone(status, FAttachment);
+    FAttachment = nullptr;
   }
 }
 
@@ -68,32 +70,35 @@ std::string TConnection::BuildDPB(bool forCreate) const {
   return dpb;
 }
 
+namespace {
+
+Firebird::IAttachment *Attach(const std::string &database, const std::string &dpb, bool create) {
+  Firebird::IProvider *dispatcher = Master()->getDispatcher();
+  TStatus status;
+  Firebird::IAttachment *attachment =
+      create ? dispatcher->createDatabase(status(), database.c_str(), unsigned(dpb.size()),
+                                          reinterpret_cast<const unsigned char *>(dpb.data()))
+             : dispatcher->attachDatabase(status(), database.c_str(), unsigned(dpb.size()),
+                                          reinterpret_cast<const unsigned char *>(dpb.data()));
+  dispatcher->release();
+  status.Check();
+  return attachment;
+}
+
+} // namespace
+
 void TConnection::Open() {
-  if (FHandle)
+  if (FAttachment)
     return;
-  ISC_STATUS_ARRAY status;
-  std::string dpb = BuildDPB(false);
   MonitorTrace(mgConnection, 0, rtl::Format(msg::TraceAttach, FParams.Database));
-  isc_attach_database(status, short(FParams.Database.size()), FParams.Database.c_str(), &FHandle, short(dpb.size()),
-                      dpb.data());
-  if (status[0] == 1 && status[1]) {
-    FHandle = 0;
-    CheckStatus(status);
-  }
+  FAttachment = Attach(FParams.Database, BuildDPB(false), false);
 }
 
 void TConnection::Create() {
-  if (FHandle)
+  if (FAttachment)
     return;
-  ISC_STATUS_ARRAY status;
-  std::string dpb = BuildDPB(true);
   MonitorTrace(mgConnection, 0, rtl::Format(msg::TraceCreate, FParams.Database));
-  isc_create_database(status, short(FParams.Database.size()), FParams.Database.c_str(), &FHandle, short(dpb.size()),
-                      dpb.data(), 0);
-  if (status[0] == 1 && status[1]) {
-    FHandle = 0;
-    CheckStatus(status);
-  }
+  FAttachment = Attach(FParams.Database, BuildDPB(true), true);
   if (!FParams.CharacterSet.empty()) {
     Close();
     Open();
@@ -101,17 +106,16 @@ void TConnection::Create() {
 }
 
 void TConnection::Close() {
-  if (!FHandle)
+  if (!FAttachment)
     return;
   MonitorTrace(mgConnection, 0, rtl::Format(msg::TraceDetach, FParams.Database));
-  ISC_STATUS_ARRAY status;
-  isc_detach_database(status, &FHandle);
-  if (status[0] == 1 && status[1]) {
-    // The attachment is gone for us either way.
-    FHandle = 0;
-    CheckStatus(status);
-  }
-  FHandle = 0;
+  TStatus status;
+  Firebird::IAttachment *attachment = FAttachment;
+  // The attachment is gone for us either way.
+  FAttachment = nullptr;
+  attachment->detach(status());
+  ReleaseUnlessDone(status, attachment);
+  status.Check();
 }
 
 std::map<int, int64_t> TConnection::DatabaseInfo(std::initializer_list<TDatabaseInfoItem> items) {
@@ -120,10 +124,10 @@ std::map<int, int64_t> TConnection::DatabaseInfo(std::initializer_list<TDatabase
     request += char(item);
   request += char(isc_info_end);
   unsigned char buffer[512];
-  ISC_STATUS_ARRAY status;
-  isc_database_info(status, &FHandle, short(request.size()), request.data(), short(sizeof buffer),
-                    reinterpret_cast<char *>(buffer));
-  CheckStatus(status);
+  TStatus status;
+  FAttachment->getInfo(status(), unsigned(request.size()), reinterpret_cast<const unsigned char *>(request.data()),
+                       unsigned(sizeof buffer), buffer);
+  status.Check();
   std::map<int, int64_t> values;
   const unsigned char *p = buffer;
   const unsigned char *end = buffer + sizeof buffer;
@@ -145,9 +149,9 @@ void TConnection::ExecuteImmediate(const std::string &sql) {
   TTransaction transaction(*this, false);
   transaction.Start();
   MonitorTrace(mgStatement, sgExecuteImmediate, sql);
-  ISC_STATUS_ARRAY status;
-  isc_dsql_execute_immediate(status, &FHandle, transaction.HandlePtr(), 0, sql.c_str(), 3, nullptr);
-  CheckStatus(status);
+  TStatus status;
+  FAttachment->execute(status(), transaction.Interface(), 0, sql.c_str(), 3, nullptr, nullptr, nullptr, nullptr);
+  status.Check();
   transaction.Commit();
 }
 
@@ -155,54 +159,60 @@ TTransaction::TTransaction(TConnection &connection, bool autoCommit)
     : FConnection(connection), FAutoCommit(autoCommit) {}
 
 TTransaction::~TTransaction() {
-  if (FHandle) {
-    ISC_STATUS_ARRAY status;
-    isc_rollback_transaction(status, &FHandle);
-    FHandle = 0;
+  if (FTransaction) {
+    TStatus status;
+    FTransaction->rollback(status());
+    ReleaseUnlessDone(status, FTransaction);
+    FTransaction = nullptr;
   }
 }
 
 void TTransaction::Start() {
-  if (FHandle)
-    return;
   static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
                              isc_tpb_wait};
+  Start(tpb, sizeof tpb);
+}
+
+void TTransaction::Start(const char *tpb, size_t length) {
+  if (FTransaction)
+    return;
   MonitorTrace(mgTransaction, 0, msg::TraceStartTransaction);
-  ISC_STATUS_ARRAY status;
-  isc_start_transaction(status, &FHandle, 1, FConnection.HandlePtr(), short(sizeof tpb), tpb);
-  if (status[0] == 1 && status[1]) {
-    FHandle = 0;
-    CheckStatus(status);
-  }
+  TStatus status;
+  Firebird::ITransaction *transaction = FConnection.Attachment()->startTransaction(
+      status(), unsigned(length), reinterpret_cast<const unsigned char *>(tpb));
+  status.Check();
+  FTransaction = transaction;
 }
 
 void TTransaction::Commit() {
-  if (!FHandle)
+  if (!FTransaction)
     return;
   MonitorTrace(mgTransaction, 0, msg::TraceCommit);
-  ISC_STATUS_ARRAY status;
-  isc_commit_transaction(status, &FHandle);
-  CheckStatus(status);
-  FHandle = 0;
+  TStatus status;
+  FTransaction->commit(status());
+  status.Check();
+  FTransaction = nullptr;
 }
 
 void TTransaction::CommitRetaining() {
-  if (!FHandle)
+  if (!FTransaction)
     return;
   MonitorTrace(mgTransaction, 0, msg::TraceCommitRetaining);
-  ISC_STATUS_ARRAY status;
-  isc_commit_retaining(status, &FHandle);
-  CheckStatus(status);
+  TStatus status;
+  FTransaction->commitRetaining(status());
+  status.Check();
 }
 
 void TTransaction::Rollback() {
-  if (!FHandle)
+  if (!FTransaction)
     return;
   MonitorTrace(mgTransaction, 0, msg::TraceRollback);
-  ISC_STATUS_ARRAY status;
-  isc_rollback_transaction(status, &FHandle);
-  FHandle = 0;
-  CheckStatus(status);
+  TStatus status;
+  Firebird::ITransaction *transaction = FTransaction;
+  FTransaction = nullptr;
+  transaction->rollback(status());
+  ReleaseUnlessDone(status, transaction);
+  status.Check();
 }
 
 } // namespace bravel::firebird

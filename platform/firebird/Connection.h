@@ -6,6 +6,11 @@
 #include <map>
 #include <string>
 
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+} // namespace Firebird
+
 namespace bravel::firebird {
 
 // What a connection is opened with.
@@ -53,7 +58,7 @@ public:
   // character set the connection's, and stays attached to it.
   void Create();
   void Close();
-  bool IsOpen() const { return FHandle != 0; }
+  bool IsOpen() const { return FAttachment != nullptr; }
 
   // The integer values of the items; missing items are left out.
   std::map<int, int64_t> DatabaseInfo(std::initializer_list<TDatabaseInfoItem> items);
@@ -61,14 +66,13 @@ public:
   // CREATE DATABASE is not allowed here); commits it.
   void ExecuteImmediate(const std::string &sql);
 
-  uint32_t Handle() const { return FHandle; }
-  uint32_t *HandlePtr() { return &FHandle; }
+  Firebird::IAttachment *Attachment() const { return FAttachment; }
 
 private:
   std::string BuildDPB(bool forCreate) const;
 
   TConnectParams FParams;
-  uint32_t FHandle = 0;
+  Firebird::IAttachment *FAttachment = nullptr;
 };
 
 // A transaction on a connection. Read committed by default. With AutoCommit
@@ -82,21 +86,23 @@ public:
   TTransaction(const TTransaction &) = delete;
   TTransaction &operator=(const TTransaction &) = delete;
 
-  // Starts the transaction unless it is active.
+  // Starts the transaction unless it is active: read committed, or with
+  // the given transaction parameter block.
   void Start();
+  void Start(const char *tpb, size_t length);
   void Commit();
   void CommitRetaining();
   void Rollback();
-  bool IsActive() const { return FHandle != 0; }
+  bool IsActive() const { return FTransaction != nullptr; }
   bool AutoCommit() const { return FAutoCommit; }
 
   TConnection &Connection() const { return FConnection; }
-  uint32_t *HandlePtr() { return &FHandle; }
+  Firebird::ITransaction *Interface() const { return FTransaction; }
 
 private:
   TConnection &FConnection;
   bool FAutoCommit;
-  uint32_t FHandle = 0;
+  Firebird::ITransaction *FTransaction = nullptr;
 };
 
 } // namespace bravel::firebird

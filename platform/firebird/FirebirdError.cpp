@@ -3,6 +3,7 @@
 
 #include <ibase.h>
 
+#include "platform/firebird/ClientApi.h"
 #include "platform/firebird/Messages.h"
 #include "platform/rtl/Format.h"
 
@@ -39,6 +40,21 @@ void CheckStatus(const long *status) {
   if (lines.empty())
     lines.emplace_back(rtl::Format(msg::UnknownError, gdsCode));
   throw EFirebirdError(std::move(lines), sqlCode, gdsCode);
+}
+
+Firebird::IMaster *Master() {
+  static Firebird::IMaster *master = Firebird::fb_get_master_interface();
+  return master;
+}
+
+TStatus::TStatus() : FStatus(Master()->getStatus()), FWrapper(FStatus) {}
+
+TStatus::~TStatus() { FStatus->dispose(); }
+
+void TStatus::Check() const {
+  static_assert(sizeof(intptr_t) == sizeof(long));
+  if (Failed())
+    CheckStatus(reinterpret_cast<const long *>(FStatus->getErrors()));
 }
 
 } // namespace bravel::firebird

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "platform/firebird/ClientApi.h"
 #include "platform/firebird/Connection.h"
 #include "platform/firebird/FirebirdError.h"
 #include "platform/firebird/Messages.h"
@@ -26,53 +27,29 @@ namespace {
 constexpr int DayZeroOffset = 15018;
 constexpr double TimeUnitsPerDay = 86400.0 * ISC_TIME_SECONDS_PRECISION;
 
-struct TVar {
-  std::vector<char> Buffer;
-  short Null = -1;
-  TColumnDescription Description;
-};
-
-std::string Bounded(const char *text, short length) {
-  size_t size = length < 0 ? 0 : size_t(length);
-  size_t end = 0;
-  while (end < size && text[end])
-    ++end;
-  return std::string(text, end);
-}
-
-// What the server said of the variable, taken before the buffers are
-// bound (binding makes every variable nullable).
-TColumnDescription Describe(const XSQLVAR &var) {
+// What the server said of a column or parameter.
+TColumnDescription Describe(Firebird::IMessageMetadata *metadata, TStatus &status, unsigned index) {
   TColumnDescription description;
-  description.Name = Bounded(var.sqlname, var.sqlname_length);
-  description.Alias = Bounded(var.aliasname, var.aliasname_length);
-  description.Relation = Bounded(var.relname, var.relname_length);
-  description.Owner = Bounded(var.ownname, var.ownname_length);
-  description.SQLType = var.sqltype;
-  description.Length = var.sqllen;
-  description.Scale = var.sqlscale;
-  int type = var.sqltype & ~1;
+  description.Name = metadata->getField(status(), index);
+  description.Alias = metadata->getAlias(status(), index);
+  description.Relation = metadata->getRelation(status(), index);
+  description.Owner = metadata->getOwner(status(), index);
+  int type = int(metadata->getType(status(), index)) & ~1;
+  description.SQLType = type | (metadata->isNullable(status(), index) ? 1 : 0);
+  description.Length = int(metadata->getLength(status(), index));
+  description.Scale = metadata->getScale(status(), index);
   if (type == SQL_TEXT || type == SQL_VARYING) {
-    description.CharacterSet = var.sqlsubtype & 0xFF;
+    description.CharacterSet = int(metadata->getCharSet(status(), index) & 0xFF);
   } else if (type == SQL_BLOB) {
-    description.SubType = var.sqlsubtype;
-    description.CharacterSet = var.sqlsubtype == 1 ? (var.sqlscale & 0xFF) : 0;
+    description.SubType = metadata->getSubType(status(), index);
+    description.CharacterSet = description.SubType == 1 ? int(metadata->getCharSet(status(), index) & 0xFF) : 0;
     description.Scale = 0;
   } else {
-    description.SubType = var.sqlsubtype;
+    description.SubType = metadata->getSubType(status(), index);
   }
+  status.Check();
   return description;
 }
-
-std::vector<char> NewSQLDA(int count) {
-  std::vector<char> memory(XSQLDA_LENGTH(count < 1 ? 1 : count), 0);
-  auto *sqlda = reinterpret_cast<XSQLDA *>(memory.data());
-  sqlda->version = SQLDA_VERSION1;
-  sqlda->sqln = short(count < 1 ? 1 : count);
-  return memory;
-}
-
-XSQLDA *AsSQLDA(std::vector<char> &memory) { return reinterpret_cast<XSQLDA *>(memory.data()); }
 
 // The number a text column holds: the whole text, blanks around it aside
 // (CHAR columns come padded), in the invariant form.
@@ -126,151 +103,157 @@ ISC_TIMESTAMP ToTimestamp(rtl::TDateTime value) {
 
 } // namespace
 
-struct TStatement::TData {
-  isc_stmt_handle Handle = 0;
-  std::vector<char> In;
-  std::vector<char> Out;
-  std::vector<TVar> InVars;
-  std::vector<TVar> OutVars;
+// A result column: where the row message holds it.
+struct TField {
+  TColumnDescription Description;
   int Type = 0;
-  bool CursorOpen = false;
+  int Length = 0;
+  int Scale = 0;
+  unsigned Offset = 0;
+  unsigned NullOffset = 0;
+};
+
+// A parameter: the value set and the type it is sent as.
+struct TParameter {
+  TColumnDescription Description;
+  int Type = 0;
+  int Length = 0;
+  int Scale = 0;
+  std::vector<char> Value;
+  bool Null = true;
+};
+
+struct TStatement::TData {
+  TStatus Status;
+  Firebird::IStatement *Statement = nullptr;
+  Firebird::IMessageMetadata *Output = nullptr;
+  Firebird::IResultSet *Cursor = nullptr;
+  std::vector<TField> Fields;
+  std::vector<unsigned char> Row;
+  std::vector<TParameter> Parameters;
+  // The message the parameters go in, made again when a value changes its type.
+  Firebird::IMessageMetadata *Input = nullptr;
+  std::vector<unsigned char> InputRow;
+  int Type = 0;
+
+  // Errors are dropped here: the statement is gone for us either way.
+  ~TData() {
+    if (Cursor) {
+      Cursor->close(Status());
+      ReleaseUnlessDone(Status, Cursor);
+    }
+    if (Statement) {
+      Statement->free(Status());
+      ReleaseUnlessDone(Status, Statement);
+    }
+    for (Firebird::IMessageMetadata *metadata : {Output, Input})
+      if (metadata)
+        metadata->release();
+  }
+  const unsigned char *Data(int index) const { return Row.data() + Fields[size_t(index)].Offset; }
 };
 
 TStatement::TStatement(TTransaction &transaction, const std::string &sql)
     : FTransaction(transaction), FSQL(sql), FData(std::make_unique<TData>()) {
   FTransaction.Start();
-  ISC_STATUS_ARRAY status;
+  TStatus &status = FData->Status;
   MonitorTrace(mgStatement, sgAllocate, msg::TraceAllocate);
-  isc_dsql_allocate_statement(status, FTransaction.Connection().HandlePtr(), &FData->Handle);
-  CheckStatus(status);
-  FData->Out = NewSQLDA(1);
   MonitorTrace(mgStatement, sgPrepare, rtl::Format(msg::TracePrepare, sql));
-  isc_dsql_prepare(status, FTransaction.HandlePtr(), &FData->Handle, 0, sql.c_str(), 3, AsSQLDA(FData->Out));
-  if (status[0] == 1 && status[1]) {
-    ISC_STATUS_ARRAY ignored;
-    isc_dsql_free_statement(ignored, &FData->Handle, DSQL_drop);
-    CheckStatus(status);
+  FData->Statement = FTransaction.Connection().Attachment()->prepare(
+      status(), FTransaction.Interface(), 0, sql.c_str(), 3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+  status.Check();
+  FData->Type = int(FData->Statement->getType(status()));
+  FData->Output = FData->Statement->getOutputMetadata(status());
+  status.Check();
+  unsigned columns = FData->Output->getCount(status());
+  FData->Fields.resize(columns);
+  for (unsigned i = 0; i < columns; ++i) {
+    TField &field = FData->Fields[i];
+    field.Description = Describe(FData->Output, status, i);
+    field.Type = field.Description.SQLType & ~1;
+    field.Length = int(FData->Output->getLength(status(), i));
+    field.Scale = FData->Output->getScale(status(), i);
+    field.Offset = FData->Output->getOffset(status(), i);
+    field.NullOffset = FData->Output->getNullOffset(status(), i);
   }
-  int columns = AsSQLDA(FData->Out)->sqld;
-  if (columns > AsSQLDA(FData->Out)->sqln) {
-    FData->Out = NewSQLDA(columns);
-    isc_dsql_describe(status, &FData->Handle, 3, AsSQLDA(FData->Out));
-    CheckStatus(status);
-  }
-  FData->OutVars.resize(size_t(columns));
-  for (int i = 0; i < columns; ++i) {
-    XSQLVAR &var = AsSQLDA(FData->Out)->sqlvar[i];
-    FData->OutVars[size_t(i)].Description = Describe(var);
-    int type = var.sqltype & ~1;
-    size_t size = size_t(var.sqllen) + (type == SQL_VARYING ? 2 : 0);
-    FData->OutVars[size_t(i)].Buffer.assign(size < 8 ? 8 : size, 0);
-    var.sqltype = short(type | 1);
-    var.sqldata = FData->OutVars[size_t(i)].Buffer.data();
-    var.sqlind = &FData->OutVars[size_t(i)].Null;
+  FData->Row.assign(FData->Output->getMessageLength(status()), 0);
+  status.Check();
+  // No row read yet: every column is null.
+  for (const TField &field : FData->Fields) {
+    const int16_t null = -1;
+    std::memcpy(FData->Row.data() + field.NullOffset, &null, sizeof null);
   }
 
-  FData->In = NewSQLDA(1);
   MonitorTrace(mgStatement, sgDescribe, msg::TraceDescribe);
-  isc_dsql_describe_bind(status, &FData->Handle, 1, AsSQLDA(FData->In));
-  CheckStatus(status);
-  int parameters = AsSQLDA(FData->In)->sqld;
-  if (parameters > AsSQLDA(FData->In)->sqln) {
-    FData->In = NewSQLDA(parameters);
-    isc_dsql_describe_bind(status, &FData->Handle, 1, AsSQLDA(FData->In));
-    CheckStatus(status);
+  Firebird::IMessageMetadata *input = FData->Statement->getInputMetadata(status());
+  status.Check();
+  unsigned parameters = input->getCount(status());
+  FData->Parameters.resize(parameters);
+  for (unsigned i = 0; i < parameters; ++i) {
+    TParameter &parameter = FData->Parameters[i];
+    parameter.Description = Describe(input, status, i);
+    parameter.Type = parameter.Description.SQLType & ~1;
+    parameter.Length = int(input->getLength(status(), i));
+    parameter.Scale = input->getScale(status(), i);
   }
-  FData->InVars.resize(size_t(parameters));
-  for (int i = 0; i < parameters; ++i)
-    PrepareParameter(i);
-
-  char request[] = {isc_info_sql_stmt_type};
-  char answer[16] = {};
-  isc_dsql_sql_info(status, &FData->Handle, sizeof request, request, sizeof answer, answer);
-  CheckStatus(status);
-  if (answer[0] == isc_info_sql_stmt_type) {
-    short length = short(isc_vax_integer(answer + 1, 2));
-    FData->Type = int(isc_vax_integer(answer + 3, length));
-  }
+  FData->Input = input;
+  status.Check();
+  FData->InputRow.clear();
 }
 
-TStatement::~TStatement() {
-  if (FData->Handle) {
-    ISC_STATUS_ARRAY status;
-    isc_dsql_free_statement(status, &FData->Handle, DSQL_drop);
-  }
-}
-
-void TStatement::PrepareParameter(int index) {
-  XSQLVAR &var = AsSQLDA(FData->In)->sqlvar[index];
-  TVar &value = FData->InVars[size_t(index)];
-  value.Description = Describe(var);
-  int type = var.sqltype & ~1;
-  size_t size = size_t(var.sqllen) + (type == SQL_VARYING ? 2 : 0);
-  value.Buffer.assign(size < 8 ? 8 : size, 0);
-  value.Null = -1;
-  var.sqltype = short(type | 1);
-  var.sqldata = value.Buffer.data();
-  var.sqlind = &value.Null;
-}
+TStatement::~TStatement() = default;
 
 bool TStatement::IsSelect() const {
   return FData->Type == isc_info_sql_stmt_select || FData->Type == isc_info_sql_stmt_select_for_upd;
 }
 
-int TStatement::ParamCount() const { return int(FData->InVars.size()); }
-int TStatement::ColumnCount() const { return int(FData->OutVars.size()); }
+int TStatement::ParamCount() const { return int(FData->Parameters.size()); }
+int TStatement::ColumnCount() const { return int(FData->Fields.size()); }
 
 const TColumnDescription &TStatement::ParamDescription(int index) const {
   CheckIndex(index, true);
-  return FData->InVars[size_t(index)].Description;
+  return FData->Parameters[size_t(index)].Description;
 }
 
 const TColumnDescription &TStatement::ColumnDescription(int index) const {
   CheckIndex(index, false);
-  return FData->OutVars[size_t(index)].Description;
+  return FData->Fields[size_t(index)].Description;
 }
 
 void TStatement::CheckIndex(int index, bool parameter) const {
-  size_t count = parameter ? FData->InVars.size() : FData->OutVars.size();
+  size_t count = parameter ? FData->Parameters.size() : FData->Fields.size();
   if (index < 0 || size_t(index) >= count)
     throw rtl::Exception(rtl::Format(parameter ? msg::ParameterIndexOutOfRange : msg::ColumnIndexOutOfRange, index));
 }
 
 void TStatement::SetNull(int index) {
   CheckIndex(index, true);
-  FData->InVars[size_t(index)].Null = -1;
+  FData->Parameters[size_t(index)].Null = true;
 }
 
 void TStatement::SetString(int index, const std::string &value) {
   CheckIndex(index, true);
-  XSQLVAR &var = AsSQLDA(FData->In)->sqlvar[index];
-  if ((var.sqltype & ~1) == SQL_BLOB) {
+  if ((FData->Parameters[size_t(index)].Description.SQLType & ~1) == SQL_BLOB) {
     SetBlob(index, value);
     return;
   }
   if (value.size() > 32765)
     throw rtl::Exception(msg::TextParameterTooLong);
-  TVar &slot = FData->InVars[size_t(index)];
-  slot.Buffer.assign(value.begin(), value.end());
-  slot.Buffer.push_back(0);
-  var.sqltype = SQL_TEXT | 1;
-  var.sqllen = short(value.size());
-  var.sqlscale = 0;
-  var.sqldata = slot.Buffer.data();
-  slot.Null = 0;
+  SetValue(index, SQL_TEXT, value.data(), short(value.size()));
 }
 
 void TStatement::SetValue(int index, short type, const void *bytes, short length) {
   CheckIndex(index, true);
-  XSQLVAR &var = AsSQLDA(FData->In)->sqlvar[index];
-  TVar &slot = FData->InVars[size_t(index)];
-  slot.Buffer.assign(static_cast<const char *>(bytes), static_cast<const char *>(bytes) + length);
-  var.sqltype = short(type | 1);
-  var.sqllen = length;
+  TParameter &parameter = FData->Parameters[size_t(index)];
+  // A value sent as another type than the last one needs a new message.
+  if (parameter.Type != type || parameter.Length != length || (type != SQL_BLOB && parameter.Scale != 0))
+    FData->InputRow.clear();
+  parameter.Value.assign(static_cast<const char *>(bytes), static_cast<const char *>(bytes) + length);
+  parameter.Type = type;
+  parameter.Length = length;
   if (type != SQL_BLOB)
-    var.sqlscale = 0;
-  var.sqldata = slot.Buffer.data();
-  slot.Null = 0;
+    parameter.Scale = 0;
+  parameter.Null = false;
 }
 
 void TStatement::SetInt64(int index, int64_t value) { SetValue(index, SQL_INT64, &value, 8); }
@@ -284,82 +267,126 @@ void TStatement::SetDateTime(int index, rtl::TDateTime value) {
 
 void TStatement::SetBlob(int index, const std::string &bytes) {
   CheckIndex(index, true);
-  ISC_STATUS_ARRAY status;
-  isc_blob_handle blob = 0;
+  TStatus &status = FData->Status;
   ISC_QUAD id{};
   MonitorTrace(mgBlob, 0, rtl::Format(msg::TraceCreateBlob, bytes.size()));
-  isc_create_blob2(status, FTransaction.Connection().HandlePtr(), FTransaction.HandlePtr(), &blob, &id, 0, nullptr);
-  CheckStatus(status);
+  Firebird::IBlob *blob =
+      FTransaction.Connection().Attachment()->createBlob(status(), FTransaction.Interface(), &id, 0, nullptr);
+  status.Check();
   size_t offset = 0;
   while (offset < bytes.size()) {
     size_t length = std::min<size_t>(bytes.size() - offset, 32000);
-    isc_put_segment(status, &blob, (unsigned short)length, bytes.data() + offset);
-    if (status[0] == 1 && status[1]) {
-      ISC_STATUS_ARRAY ignored;
-      isc_cancel_blob(ignored, &blob);
-      CheckStatus(status);
+    blob->putSegment(status(), unsigned(length), bytes.data() + offset);
+    if (status.Failed()) {
+      TStatus ignored;
+      blob->cancel(ignored());
+      ReleaseUnlessDone(ignored, blob);
+      status.Check();
     }
     offset += length;
   }
-  isc_close_blob(status, &blob);
-  CheckStatus(status);
+  blob->close(status());
+  ReleaseUnlessDone(status, blob);
+  status.Check();
   SetValue(index, SQL_BLOB, &id, short(sizeof id));
 }
 
 void TStatement::CloseCursor() {
-  if (!FData->CursorOpen)
+  if (!FData->Cursor)
     return;
-  FData->CursorOpen = false;
-  ISC_STATUS_ARRAY status;
-  isc_dsql_free_statement(status, &FData->Handle, DSQL_close);
-  CheckStatus(status);
+  Firebird::IResultSet *cursor = FData->Cursor;
+  FData->Cursor = nullptr;
+  TStatus &status = FData->Status;
+  cursor->close(status());
+  ReleaseUnlessDone(status, cursor);
+  status.Check();
+}
+
+// The message of the parameters' values, laid out for the types they are
+// sent as (made again only when one of those changed).
+void TStatement::PrepareInput() {
+  TStatus &status = FData->Status;
+  if (FData->InputRow.empty()) {
+    Firebird::IMetadataBuilder *builder = FData->Input->getBuilder(status());
+    status.Check();
+    for (size_t i = 0; i < FData->Parameters.size(); ++i) {
+      const TParameter &parameter = FData->Parameters[i];
+      builder->setType(status(), unsigned(i), unsigned(parameter.Type | 1));
+      builder->setLength(status(), unsigned(i), unsigned(parameter.Length));
+      if (parameter.Type != SQL_BLOB)
+        builder->setScale(status(), unsigned(i), parameter.Scale);
+    }
+    Firebird::IMessageMetadata *input = builder->getMetadata(status());
+    builder->release();
+    status.Check();
+    FData->Input->release();
+    FData->Input = input;
+    FData->InputRow.assign(input->getMessageLength(status()), 0);
+    status.Check();
+  }
+  for (size_t i = 0; i < FData->Parameters.size(); ++i) {
+    const TParameter &parameter = FData->Parameters[i];
+    const int16_t null = parameter.Null ? -1 : 0;
+    std::memcpy(FData->InputRow.data() + FData->Input->getNullOffset(status(), unsigned(i)), &null, sizeof null);
+    if (!parameter.Null)
+      std::memcpy(FData->InputRow.data() + FData->Input->getOffset(status(), unsigned(i)), parameter.Value.data(),
+                  parameter.Value.size());
+  }
+  status.Check();
 }
 
 void TStatement::Execute() {
   CloseCursor();
   FTransaction.Start();
   MonitorTrace(mgStatement, sgExecute, rtl::Format(msg::TraceExecute, FSQL));
-  ISC_STATUS_ARRAY status;
-  XSQLDA *in = FData->InVars.empty() ? nullptr : AsSQLDA(FData->In);
-  if (FData->Type == isc_info_sql_stmt_exec_procedure && !FData->OutVars.empty()) {
-    isc_dsql_execute2(status, FTransaction.HandlePtr(), &FData->Handle, 3, in, AsSQLDA(FData->Out));
-    CheckStatus(status);
-  } else {
-    isc_dsql_execute(status, FTransaction.HandlePtr(), &FData->Handle, 3, in);
-    CheckStatus(status);
+  TStatus &status = FData->Status;
+  Firebird::IMessageMetadata *input = nullptr;
+  void *values = nullptr;
+  if (!FData->Parameters.empty()) {
+    PrepareInput();
+    input = FData->Input;
+    values = FData->InputRow.data();
   }
-  if (IsSelect())
-    FData->CursorOpen = true;
-  else if (FTransaction.AutoCommit())
+  if (FData->Type == isc_info_sql_stmt_exec_procedure && !FData->Fields.empty()) {
+    FData->Statement->execute(status(), FTransaction.Interface(), input, values, FData->Output, FData->Row.data());
+    status.Check();
+  } else if (IsSelect()) {
+    FData->Cursor = FData->Statement->openCursor(status(), FTransaction.Interface(), input, values, FData->Output, 0);
+    status.Check();
+    return;
+  } else {
+    FData->Statement->execute(status(), FTransaction.Interface(), input, values, nullptr, nullptr);
+    status.Check();
+  }
+  if (FTransaction.AutoCommit())
     FTransaction.CommitRetaining();
 }
 
 bool TStatement::Fetch() {
-  if (!FData->CursorOpen)
+  if (!FData->Cursor)
     return false;
-  ISC_STATUS_ARRAY status;
-  ISC_STATUS code = isc_dsql_fetch(status, &FData->Handle, 3, AsSQLDA(FData->Out));
-  if (code == 100) {
+  TStatus &status = FData->Status;
+  int code = FData->Cursor->fetchNext(status(), FData->Row.data());
+  if (code == Firebird::IStatus::RESULT_NO_DATA) {
     CloseCursor();
     return false;
   }
-  CheckStatus(status);
+  status.Check();
   MonitorTrace(mgRow, 0, msg::TraceFetch);
   return true;
 }
 
 std::string TStatement::ColumnName(int index) const {
   CheckIndex(index, false);
-  const XSQLVAR &var = AsSQLDA(FData->Out)->sqlvar[index];
-  return std::string(var.aliasname, size_t(var.aliasname_length));
+  return FData->Fields[size_t(index)].Description.Alias;
 }
 
 int TStatement::ColumnIndex(const std::string &name) const {
   for (int i = 0; i < ColumnCount(); ++i)
-    if (ColumnName(i) == name)
+    if (FData->Fields[size_t(i)].Description.Alias == name)
       return i;
   for (int i = 0; i < ColumnCount(); ++i)
-    if (strcasecmp(ColumnName(i).c_str(), name.c_str()) == 0)
+    if (strcasecmp(FData->Fields[size_t(i)].Description.Alias.c_str(), name.c_str()) == 0)
       return i;
   return -1;
 }
@@ -374,18 +401,21 @@ std::string VaryingText(const char *data, int declaredLength, const std::string 
 
 bool TStatement::IsNull(int index) const {
   CheckIndex(index, false);
-  return FData->OutVars[size_t(index)].Null < 0;
+  int16_t null;
+  std::memcpy(&null, FData->Row.data() + FData->Fields[size_t(index)].NullOffset, sizeof null);
+  return null != 0;
 }
 
 std::string TStatement::AsRaw(int index) const {
   if (IsNull(index))
     return {};
-  const XSQLVAR &var = AsSQLDA(FData->Out)->sqlvar[index];
-  switch (var.sqltype & ~1) {
+  const TField &field = FData->Fields[size_t(index)];
+  const char *data = reinterpret_cast<const char *>(FData->Data(index));
+  switch (field.Type) {
   case SQL_TEXT:
-    return std::string(var.sqldata, size_t(var.sqllen));
+    return std::string(data, size_t(field.Length));
   case SQL_VARYING:
-    return VaryingText(var.sqldata, var.sqllen, ColumnName(index));
+    return VaryingText(data, field.Length, ColumnName(index));
   default:
     return AsString(index);
   }
@@ -394,22 +424,22 @@ std::string TStatement::AsRaw(int index) const {
 std::string TStatement::AsString(int index) const {
   if (IsNull(index))
     return {};
-  const XSQLVAR &var = AsSQLDA(FData->Out)->sqlvar[index];
-  const char *data = var.sqldata;
-  switch (var.sqltype & ~1) {
+  const TField &field = FData->Fields[size_t(index)];
+  const char *data = reinterpret_cast<const char *>(FData->Data(index));
+  switch (field.Type) {
   case SQL_TEXT: {
     // Fixed-size text comes padded with blanks.
-    std::string text(data, size_t(var.sqllen));
+    std::string text(data, size_t(field.Length));
     size_t end = text.find_last_not_of(' ');
     text.resize(end == std::string::npos ? 0 : end + 1);
     return text;
   }
   case SQL_VARYING:
-    return VaryingText(data, var.sqllen, ColumnName(index));
+    return VaryingText(data, field.Length, ColumnName(index));
   case SQL_SHORT:
   case SQL_LONG:
   case SQL_INT64:
-    return ScaledText(AsInt64Raw(index), var.sqlscale);
+    return ScaledText(AsInt64Raw(index), field.Scale);
   case SQL_FLOAT:
   case SQL_DOUBLE: {
     char buffer[64];
@@ -435,21 +465,22 @@ std::string TStatement::AsString(int index) const {
 }
 
 int64_t TStatement::AsInt64Raw(int index) const {
-  const XSQLVAR &var = AsSQLDA(FData->Out)->sqlvar[index];
-  switch (var.sqltype & ~1) {
+  const TField &field = FData->Fields[size_t(index)];
+  const char *data = reinterpret_cast<const char *>(FData->Data(index));
+  switch (field.Type) {
   case SQL_SHORT: {
     int16_t v;
-    std::memcpy(&v, var.sqldata, 2);
+    std::memcpy(&v, data, 2);
     return v;
   }
   case SQL_LONG: {
     int32_t v;
-    std::memcpy(&v, var.sqldata, 4);
+    std::memcpy(&v, data, 4);
     return v;
   }
   case SQL_INT64: {
     int64_t v;
-    std::memcpy(&v, var.sqldata, 8);
+    std::memcpy(&v, data, 8);
     return v;
   }
   }
@@ -459,19 +490,20 @@ int64_t TStatement::AsInt64Raw(int index) const {
 int64_t TStatement::AsInt64(int index) const {
   if (IsNull(index))
     return 0;
-  const XSQLVAR &var = AsSQLDA(FData->Out)->sqlvar[index];
-  switch (var.sqltype & ~1) {
+  const TField &field = FData->Fields[size_t(index)];
+  const char *data = reinterpret_cast<const char *>(FData->Data(index));
+  switch (field.Type) {
   case SQL_SHORT:
   case SQL_LONG:
   case SQL_INT64: {
     int64_t raw = AsInt64Raw(index);
-    return var.sqlscale >= 0 ? raw * Power10(var.sqlscale) : raw / Power10(-var.sqlscale);
+    return field.Scale >= 0 ? raw * Power10(field.Scale) : raw / Power10(-field.Scale);
   }
   case SQL_FLOAT:
   case SQL_DOUBLE:
     return int64_t(std::llround(AsDouble(index)));
   case SQL_BOOLEAN:
-    return *var.sqldata ? 1 : 0;
+    return *data ? 1 : 0;
   case SQL_TEXT:
   case SQL_VARYING:
   {
@@ -487,22 +519,23 @@ int64_t TStatement::AsInt64(int index) const {
 double TStatement::AsDouble(int index) const {
   if (IsNull(index))
     return 0;
-  const XSQLVAR &var = AsSQLDA(FData->Out)->sqlvar[index];
-  switch (var.sqltype & ~1) {
+  const TField &field = FData->Fields[size_t(index)];
+  const char *data = reinterpret_cast<const char *>(FData->Data(index));
+  switch (field.Type) {
   case SQL_FLOAT: {
     float v;
-    std::memcpy(&v, var.sqldata, 4);
+    std::memcpy(&v, data, 4);
     return v;
   }
   case SQL_DOUBLE: {
     double v;
-    std::memcpy(&v, var.sqldata, 8);
+    std::memcpy(&v, data, 8);
     return v;
   }
   case SQL_SHORT:
   case SQL_LONG:
   case SQL_INT64:
-    return double(AsInt64Raw(index)) / std::pow(10.0, -var.sqlscale);
+    return double(AsInt64Raw(index)) / std::pow(10.0, -field.Scale);
   case SQL_TEXT:
   case SQL_VARYING:
   {
@@ -518,21 +551,22 @@ double TStatement::AsDouble(int index) const {
 rtl::TDateTime TStatement::AsDateTime(int index) const {
   if (IsNull(index))
     return 0;
-  const XSQLVAR &var = AsSQLDA(FData->Out)->sqlvar[index];
-  switch (var.sqltype & ~1) {
+  const TField &field = FData->Fields[size_t(index)];
+  const char *data = reinterpret_cast<const char *>(FData->Data(index));
+  switch (field.Type) {
   case SQL_TIMESTAMP: {
     ISC_TIMESTAMP stamp;
-    std::memcpy(&stamp, var.sqldata, sizeof stamp);
+    std::memcpy(&stamp, data, sizeof stamp);
     return FromTimestamp(stamp);
   }
   case SQL_TYPE_DATE: {
     ISC_DATE date;
-    std::memcpy(&date, var.sqldata, sizeof date);
+    std::memcpy(&date, data, sizeof date);
     return double(date - DayZeroOffset);
   }
   case SQL_TYPE_TIME: {
     ISC_TIME time;
-    std::memcpy(&time, var.sqldata, sizeof time);
+    std::memcpy(&time, data, sizeof time);
     return double(time) / TimeUnitsPerDay;
   }
   }
@@ -542,32 +576,35 @@ rtl::TDateTime TStatement::AsDateTime(int index) const {
 std::string TStatement::AsBlob(int index) const {
   if (IsNull(index))
     return {};
-  const XSQLVAR &var = AsSQLDA(FData->Out)->sqlvar[index];
-  if ((var.sqltype & ~1) != SQL_BLOB)
+  const TField &field = FData->Fields[size_t(index)];
+  const char *data = reinterpret_cast<const char *>(FData->Data(index));
+  if (field.Type != SQL_BLOB)
     return AsString(index);
   ISC_QUAD id;
-  std::memcpy(&id, var.sqldata, sizeof id);
-  ISC_STATUS_ARRAY status;
-  isc_blob_handle blob = 0;
-  isc_open_blob2(status, FTransaction.Connection().HandlePtr(), FTransaction.HandlePtr(), &blob, &id, 0, nullptr);
-  CheckStatus(status);
+  std::memcpy(&id, data, sizeof id);
+  TStatus &status = FData->Status;
+  Firebird::IBlob *blob =
+      FTransaction.Connection().Attachment()->openBlob(status(), FTransaction.Interface(), &id, 0, nullptr);
+  status.Check();
   std::string bytes;
   char buffer[32768];
   for (;;) {
-    unsigned short length = 0;
-    ISC_STATUS code = isc_get_segment(status, &blob, &length, sizeof buffer, buffer);
-    if (code == 0 || code == isc_segment) {
+    unsigned length = 0;
+    int code = blob->getSegment(status(), sizeof buffer, buffer, &length);
+    if (code == Firebird::IStatus::RESULT_OK || code == Firebird::IStatus::RESULT_SEGMENT) {
       bytes.append(buffer, length);
       continue;
     }
-    if (code == isc_segstr_eof)
+    if (code == Firebird::IStatus::RESULT_NO_DATA)
       break;
-    ISC_STATUS_ARRAY ignored;
-    isc_close_blob(ignored, &blob);
-    CheckStatus(status);
+    TStatus ignored;
+    blob->close(ignored());
+    ReleaseUnlessDone(ignored, blob);
+    status.Check();
   }
-  isc_close_blob(status, &blob);
-  CheckStatus(status);
+  blob->close(status());
+  ReleaseUnlessDone(status, blob);
+  status.Check();
   MonitorTrace(mgBlob, 0, rtl::Format(msg::TraceReadBlob, bytes.size()));
   return bytes;
 }

@@ -79,7 +79,7 @@ public:
 private:
   struct TData;
   void CheckIndex(int index, bool parameter) const;
-  void PrepareParameter(int index);
+  void PrepareInput();
   int64_t AsInt64Raw(int index) const;
   void SetValue(int index, short type, const void *bytes, short length);
 

@@ -103,12 +103,7 @@ firebird::TTransaction &TDbConnection::ReadingTransaction() {
   if (!FReading->IsActive()) {
     static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
                                isc_tpb_nowait};
-    ISC_STATUS_ARRAY status;
-    isc_start_transaction(status, FReading->HandlePtr(), 1, FConnection.HandlePtr(), short(sizeof tpb), tpb);
-    if (status[0] == 1 && status[1]) {
-      *FReading->HandlePtr() = 0;
-      firebird::CheckStatus(status);
-    }
+    FReading->Start(tpb, sizeof tpb);
   }
   return *FReading;
 }
@@ -254,12 +249,7 @@ void TDbTransaction::Start() {
     length = sizeof concurrency;
     break;
   }
-  ISC_STATUS_ARRAY status;
-  isc_start_transaction(status, transaction.HandlePtr(), 1, transaction.Connection().HandlePtr(), length, tpb);
-  if (status[0] == 1 && status[1]) {
-    *transaction.HandlePtr() = 0;
-    firebird::CheckStatus(status);
-  }
+  transaction.Start(tpb, size_t(length));
 }
 
 void TDbTransaction::Commit() { Transaction().Commit(); }
