@@ -1,6 +1,7 @@
 // The process-wide trace settings and their output.
 #include "platform/firebird/Monitor.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace bravel::firebird {
@@ -12,7 +13,9 @@ struct TMonitorState {
   TMonitorHandler Handler;
   uint32_t Groups = 0;
   uint32_t StatementGroups = 0;
-  bool Enabled = false;
+  // Read without the lock: every fetch of every thread asks it, and the
+  // monitor is off nearly always.
+  std::atomic<bool> Enabled = false;
 };
 
 TMonitorState &State() {
@@ -60,12 +63,11 @@ void SetMonitorEnabled(bool enabled) {
   State().Enabled = enabled;
 }
 
-bool MonitorEnabled() {
-  std::lock_guard lock(State().Lock);
-  return State().Enabled;
-}
+bool MonitorEnabled() { return State().Enabled.load(std::memory_order_acquire); }
 
 void MonitorTrace(TMonitorGroup group, uint32_t statementGroup, const std::string &text) {
+  if (!MonitorEnabled())
+    return;
   TMonitorHandler handler;
   {
     std::lock_guard lock(State().Lock);
