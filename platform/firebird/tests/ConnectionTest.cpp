@@ -7,6 +7,8 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/firebird/Connection.h"
 #include "platform/firebird/FirebirdError.h"
@@ -83,6 +85,33 @@ TEST_F(FirebirdConnectionTest, ValuesGoInAndComeBackByType) {
     EXPECT_TRUE(select.IsNull(i)) << i;
   EXPECT_EQ(select.AsBlob(5), "");
   EXPECT_FALSE(select.Fetch());
+}
+
+// A parameter keeps its value between runs and may be set as another type
+// (or to a text of another length) for the next run; nothing is read before
+// the first fetch.
+TEST_F(FirebirdConnectionTest, ParametersSetAsAnotherTypeBetweenRunsGoInAsTheirNewValue) {
+  auto connection = Open();
+  TTransaction transaction(*connection, false);
+  TStatement insert(transaction, "INSERT INTO T (ID, N, C) VALUES (?, ?, ?)");
+  insert.SetString(0, "retyped");
+  insert.SetInt64(1, 1);
+  insert.SetString(2, "");
+  insert.Execute();
+  insert.SetString(1, "2");
+  insert.SetString(2, "abcde");
+  insert.Execute();
+  insert.SetDouble(1, 3);
+  insert.Execute();
+  TStatement select(transaction, "SELECT N, C FROM T WHERE ID = ? ORDER BY N");
+  select.SetString(0, "retyped");
+  EXPECT_TRUE(select.IsNull(0));
+  select.Execute();
+  std::vector<std::string> rows;
+  while (select.Fetch())
+    rows.push_back(select.AsString(0) + "|" + select.AsString(1));
+  EXPECT_EQ(rows, (std::vector<std::string>{"1|", "2|abcde", "3|abcde"}));
+  transaction.Rollback();
 }
 
 TEST_F(FirebirdConnectionTest, InfoItemsDescribeTheDatabase) {
