@@ -169,14 +169,14 @@ double DecodeDate(int32_t days);
 // 1 Sunday ... 7 Saturday.
 int DayOfWeek(double dateTime);
 
-// The full path of a file blob's stored path under its folder. Refused
-// (rtl::Exception): absolute paths, ".." segments ("/" and "\" both
-// separators), and any existing part of the path that is a symbolic link or
-// resolves outside the folder.
 // Whether a client error code says the connection itself is gone (network
 // failures, a lost or shut-down attachment, a database that went away).
 bool IsConnectionLost(long gdsCode);
 
+// The full path of a file blob's stored path under its folder. Refused
+// (rtl::Exception): absolute paths, ".." segments ("/" and "\" both
+// separators), and any existing part of the path that is a symbolic link or
+// resolves outside the folder.
 std::string BlobFilePath(const std::string &folder, const std::string &storedPath);
 
 } // namespace bravel::runtime::db
