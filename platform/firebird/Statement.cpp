@@ -328,7 +328,7 @@ void TStatement::PrepareInput() {
     const TParameter &parameter = FData->Parameters[i];
     const int16_t null = parameter.Null ? -1 : 0;
     std::memcpy(FData->InputRow.data() + FData->Input->getNullOffset(status(), unsigned(i)), &null, sizeof null);
-    if (!parameter.Null)
+    if (!parameter.Null && !parameter.Value.empty())
       std::memcpy(FData->InputRow.data() + FData->Input->getOffset(status(), unsigned(i)), parameter.Value.data(),
                   parameter.Value.size());
   }
