@@ -302,6 +302,42 @@ _RtDefine("Timer", "TWebControl", {
   this.Interval = 1000;
   this.TimerID = "";
 });
+// Generated code writes the image control's class as Image_ (a class
+// named Image would hide the browser's own); its class name stays "Image",
+// the name designs and the control factory know it by. TStretchMode
+// smFitXY is 2.
+_RtDefine("Image_", "TWebImage", {
+  zn: "Image",
+  SetupImageAttrs: function (picture, stretch, bundled, stretchMode) {
+    this.Picture = String(picture);
+    this.Stretch = !!stretch;
+    this.Bundled = !!bundled;
+    this.StretchMode = stretchMode;
+  }
+}, function () {
+  this.Picture = "";
+  this.Stretch = true;
+  this.Bundled = false;
+  this.StretchMode = 2;
+});
+// A band keeps what its design holds (TBandType btDetail is 12).
+_RtDefine("Band", "TWebPanel", {
+  SetupBandAttrs: function (backgroundImage, bandType, navigationBar, canGrow, canShrink, layout) {
+    this.BackgroundImage = String(backgroundImage);
+    this.BandType = bandType;
+    this.NavigationBar = String(navigationBar);
+    this.CanGrow = canGrow;
+    this.CanShrink = !!canShrink;
+    this.Layout = layout;
+  }
+}, function () {
+  this.BackgroundImage = "";
+  this.BandType = 12;
+  this.NavigationBar = "";
+  this.CanGrow = 0;
+  this.CanShrink = true;
+  this.Layout = 0;
+});
 _RtDefine("Flash", "TWebControl", {
   SetupFlashAttrs: function (movie) { this.Movie = String(movie); }
 }, function () { this.Movie = ""; });
@@ -328,7 +364,7 @@ _RtDefine("DropDown", "TWebControl", {
   var names = ["TWebLabel", "TWebEdit", "TWebMemo", "TWebButton", "TWebPanel", "TWebCheckBox", "TWebComboBox",
     "TWebImage", "TWebTabControl", "TWebTabSheet", "TWebTabButton", "TextLabel", "Button", "TextEdit", "CheckBox",
     "ComboBox", "OptionButton", "ListBox", "DateTimeEdit", "Calendar", "Rectangle", "Container", "Repeater", "SubForm",
-    "TabControl", "TabSheet", "TabButton", "ProgressBar", "Timer", "Flash", "DropDown"];
+    "TabControl", "TabSheet", "TabButton", "ProgressBar", "Timer", "Flash", "DropDown", "Image_", "Band"];
   _RtWhen(function () {
     return typeof WebControlFactory != "undefined" && names.every(_RtReady);
   }, function () {

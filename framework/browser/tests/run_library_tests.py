@@ -38,10 +38,10 @@ EXTERNAL = re.compile(r"'External=([^']*)'", re.I)
 
 
 # Names generated code writes with a "_" after them (the script's reserved
-# words and the globals generated code and the run time rely on), compared
-# without regard to case.
+# words and the globals generated code and the run time rely on, the
+# browser's Image among them), compared without regard to case.
 ESCAPED = {'arguments', 'await', 'catch', 'console', 'date', 'debugger', 'default', 'delete', 'enum', 'eval',
-           'exceptobject', 'export', 'exports', 'extends', 'finally', 'function', 'globalthis', 'implements',
+           'exceptobject', 'export', 'exports', 'extends', 'finally', 'function', 'globalthis', 'image', 'implements',
            'import', 'infinity', 'instanceof', 'json', 'let', 'math', 'module', 'nan', 'new', 'null', 'package',
            'private', 'process', 'protected', 'public', 'require', 'return', 'static', 'super', 'switch', 'symbol',
            'this', 'throw', 'typeof', 'undefined', 'var', 'void', 'yield'}
@@ -143,7 +143,11 @@ def read_declarations(browser):
         # Objects of the script are reached by their public members; the
         # default property of one is its indexing.
         members = sorted({script_name(m) for m, private, default in c['members'] if not (own and (private or default))})
-        declared['classes'].append({'name': c['name'], 'parent': c['parent'], 'jobject': own, 'members': members})
+        # A class whose name generated code escapes keeps its own as its
+        # class name.
+        parent = script_name(c['parent']) if c['parent'] else c['parent']
+        declared['classes'].append({'name': script_name(c['name']), 'declared': c['name'], 'parent': parent,
+                                    'jobject': own, 'members': members})
     return declared, files
 
 
@@ -182,7 +186,8 @@ def check_behaviour(browser, node):
 
 # The controls of data/form whose generated code calls a set-up.
 SET_UPS = ['TextLabel', 'Button', 'TextEdit', 'CheckBox', 'ComboBox', 'OptionButton', 'ListBox', 'DateTimeEdit',
-           'Container', 'SubForm', 'TabControl', 'TabButton', 'ProgressBar', 'Timer', 'Flash', 'Repeater', 'DropDown']
+           'Container', 'SubForm', 'TabControl', 'TabButton', 'ProgressBar', 'Timer', 'Flash', 'Repeater', 'DropDown',
+           'Image', 'Band']
 
 
 def check_programs(tool, framework, node, scratch):
