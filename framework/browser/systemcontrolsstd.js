@@ -290,16 +290,56 @@ _RtDefine("ProgressBar", "TWebControl", {
   this.MaxPosition = 100;
   this.Position = 0;
 });
+// A timer calls its OnTimer every Interval milliseconds while it is enabled,
+// its interval above 0 and its OnTimer assigned: its clock (the host's
+// setInterval) starts and stops as these change and stops when the timer is
+// freed; a new interval starts the count again.
 _RtDefine("Timer", "TWebControl", {
-  OnTimer: { get: function () { return this.FOnTimer; }, set: function (v) { this.FOnTimer = v; } },
+  OnTimer: {
+    get: function () { return this.FOnTimer; },
+    set: function (v) { this.FOnTimer = v; this._UpdateClock(false); }
+  },
+  Enabled: {
+    get: function () { return this.FEnabled; },
+    set: function (v) { this.FEnabled = !!v; this._UpdateClock(false); }
+  },
+  Interval: {
+    get: function () { return this.FInterval; },
+    set: function (v) {
+      var changed = this.FInterval !== v;
+      this.FInterval = v;
+      this._UpdateClock(changed);
+    }
+  },
   SetupTimerAttrs: function (enabled, interval, timerID) {
-    this.Enabled = !!enabled;
+    this.Enabled = enabled;
     this.Interval = interval;
     this.TimerID = String(timerID);
+  },
+  // Starts or stops the clock as the timer's state asks; restart stops a
+  // running clock first.
+  _UpdateClock: function (restart) {
+    var running = this._clock != null;
+    var wanted = this.FEnabled === true && this.FInterval > 0 && this.FOnTimer != null && this.FOnTimer._o != null;
+    if (running && (restart || !wanted)) {
+      if (typeof _RtScope.clearInterval == "function") _RtScope.clearInterval(this._clock);
+      this._clock = null;
+      running = false;
+    }
+    if (wanted && !running && typeof _RtScope.setInterval == "function") {
+      var self = this;
+      this._clock = _RtScope.setInterval(function () { _FireEvent(self.FOnTimer, self); }, this.FInterval);
+    }
+  },
+  Destroy: function () {
+    this.FEnabled = false;
+    this._UpdateClock(false);
+    TWebControl.prototype.Destroy.call(this);
   }
 }, function () {
+  this._clock = null;
   this.FOnTimer = _NoEvent();
-  this.Interval = 1000;
+  this.FInterval = 1000;
   this.TimerID = "";
 });
 // Generated code writes the image control's class as Image_ (a class

@@ -443,6 +443,53 @@ const cases = [
     return [g.WebControlFactory._Find("image").ControlClass === g.Image_, logo.ClassName(), logo.ClassNameIs("Image"),
       logo instanceof g.TWebImage, typeof g.Image];
   }, [true, "Image", true, true, "undefined"]],
+  ["A timer calls OnTimer on each tick of its clock while enabled, with an interval and a handler", () => {
+    // A clock of the test's own in place of the host's: its ticks run when
+    // the case says so.
+    const clocks = new Map(), log = [], states = [];
+    let next = 0;
+    const saved = [g.setInterval, g.clearInterval];
+    g.setInterval = (run, ms) => { clocks.set(++next, { run: run, ms: ms }); return next; };
+    g.clearInterval = (id) => { clocks.delete(id); };
+    const tick = () => { for (const clock of [...clocks.values()]) clock.run(); };
+    const state = (label) => states.push([label, [...clocks.values()].map((clock) => clock.ms)]);
+    try {
+      const timer = g.Create_Timer().Create("Tick", null), idle = g.Create_Timer().Create("Idle", null);
+      timer.SetupTimerAttrs(true, 250, "Tick");
+      idle.SetupTimerAttrs(false, 100, "Idle");
+      idle.OnTimer = handler(log);
+      state("no handler yet; the other disabled");
+      timer.OnTimer = handler(log);
+      timer.OnTimer = handler(log);
+      state("handler set twice");
+      tick();
+      tick();
+      timer.Enabled = false;
+      tick();
+      state("disabled");
+      timer.Enabled = true;
+      timer.Interval = 40;
+      state("enabled with a new interval");
+      tick();
+      timer.Interval = 0;
+      state("interval 0");
+      timer.Interval = 60;
+      timer.OnTimer = g._NoEvent();
+      state("handler removed");
+      timer.OnTimer = handler(log);
+      idle.Enabled = true;
+      state("both running");
+      tick();
+      g.free(timer);
+      g.free(idle);
+      state("freed");
+    } finally {
+      [g.setInterval, g.clearInterval] = saved;
+    }
+    return [log, states];
+  }, [["Tick", "Tick", "Tick", "Tick", "Idle"], [["no handler yet; the other disabled", []],
+    ["handler set twice", [250]], ["disabled", []], ["enabled with a new interval", [40]], ["interval 0", []],
+    ["handler removed", []], ["both running", [60, 100]], ["freed", []]]]],
   ["A list box's set-up splits its items at the grave accent; none is no item", () => {
     const list = g.Create_ListBox().Create("Names", null), empty = g.Create_ListBox().Create("None", null);
     list.SetupListBoxAttrs("Red`it's`", true);
