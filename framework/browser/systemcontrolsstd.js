@@ -293,11 +293,31 @@ _RtDefine("ProgressBar", "TWebControl", {
 // A timer calls its OnTimer every Interval milliseconds while it is enabled,
 // its interval above 0 and its OnTimer assigned: its clock (the host's
 // setInterval) starts and stops as these change and stops when the timer is
-// freed; a new interval starts the count again.
+// freed; a new interval starts the count again. Generated code assigns a
+// method pointer by copying its object and method into the event the
+// property holds, so the timer's event is one object of its own that tells
+// the timer of each change.
+function _RtTimerEvent(timer) {
+  var object = null, method = "", event = {};
+  Object.defineProperty(event, "_o", {
+    get: function () { return object; },
+    set: function (v) { object = v == null ? null : v; timer._UpdateClock(false); },
+    enumerable: true
+  });
+  Object.defineProperty(event, "_p", {
+    get: function () { return method; },
+    set: function (v) { method = v; },
+    enumerable: true
+  });
+  return event;
+}
 _RtDefine("Timer", "TWebControl", {
   OnTimer: {
     get: function () { return this.FOnTimer; },
-    set: function (v) { this.FOnTimer = v; this._UpdateClock(false); }
+    set: function (v) {
+      this.FOnTimer._p = v == null ? "" : v._p;
+      this.FOnTimer._o = v == null ? null : v._o;
+    }
   },
   Enabled: {
     get: function () { return this.FEnabled; },
@@ -338,8 +358,8 @@ _RtDefine("Timer", "TWebControl", {
   }
 }, function () {
   this._clock = null;
-  this.FOnTimer = _NoEvent();
   this.FInterval = 1000;
+  this.FOnTimer = _RtTimerEvent(this);
   this.TimerID = "";
 });
 // Generated code writes the image control's class as Image_ (a class

@@ -459,7 +459,9 @@ const cases = [
       idle.SetupTimerAttrs(false, 100, "Idle");
       idle.OnTimer = handler(log);
       state("no handler yet; the other disabled");
-      timer.OnTimer = handler(log);
+      // As generated code assigns a method pointer: into the event held.
+      const copy = (from, to) => { to._o = from._o; to._p = from._p; };
+      copy(handler(log), timer.OnTimer);
       timer.OnTimer = handler(log);
       state("handler set twice");
       tick();
@@ -474,7 +476,7 @@ const cases = [
       timer.Interval = 0;
       state("interval 0");
       timer.Interval = 60;
-      timer.OnTimer = g._NoEvent();
+      copy(g._NoEvent(), timer.OnTimer);
       state("handler removed");
       timer.OnTimer = handler(log);
       idle.Enabled = true;

@@ -5,7 +5,8 @@
   behaviour  the table of behaviour cases of behaviour.js
   program    the programs of data/ generated with the codegen tool (plain,
              obfuscated and optimized) print what their .expected files hold;
-             the designed form of data/form binds with its generated code
+             the designed form of data/form binds with its generated code,
+             and generated, runs as form_checks.js expects
   browser    the library's files loaded by a page of headless Chromium:
              browser_checks.js finds the browser's own DOM classes and
              controls working on the page (skipped without Chromium)
@@ -214,6 +215,17 @@ def check_programs(tool, framework, node, scratch):
     missing = [name for name in SET_UPS if f'.Setup{name}Attrs(' not in output]
     if code != 0 or missing or 'Error' in output:
         failures.append(f'the designed form does not bind (exit {code}; no set-up of {missing})\n{output}')
+    # Generated, the form runs: its image, band and timer hold what the
+    # design says, and the timer's ticks run its handler.
+    for extra in ([], ['--obfuscate'], ['--optimize']):
+        target = os.path.join(scratch, 'form' + ''.join(extra))
+        code, output = run([tool, 'js', os.path.join(data, 'form'), '-o', target, '--framework', framework] + extra)
+        if code != 0:
+            failures.append(f'the designed form {extra}: the generator fails (exit {code})\n{output}')
+            continue
+        code, output = run([node, os.path.join(HERE, 'form_checks.js'), os.path.join(target, 'webapp.js')], scratch)
+        if code != 0:
+            failures.append(f'the designed form {extra} runs wrong (exit {code})\n{output}')
     return failures
 
 
