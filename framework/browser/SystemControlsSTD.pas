@@ -26,7 +26,8 @@ type
   TBandType = (btDocumentHeader, btPageHeader, btGroupHeader9, btGroupHeader8, btGroupHeader7, btGroupHeader6,
     btGroupHeader5, btGroupHeader4, btGroupHeader3, btGroupHeader2, btGroupHeader1, btGroupHeader0, btDetail,
     btDetailEditable, btGroupFooter0, btGroupFooter1, btGroupFooter2, btGroupFooter3, btGroupFooter4, btGroupFooter5,
-    btGroupFooter6, btGroupFooter7, btGroupFooter8, btGroupFooter9, btPageFooter, btDocumentFooter); ['External=systemcontrolsstd'];
+    btGroupFooter6, btGroupFooter7, btGroupFooter8, btGroupFooter9, btPageFooter,
+    btDocumentFooter); ['External=systemcontrolsstd'];
 
   TWebLabel = class(TWebControl)
   public
