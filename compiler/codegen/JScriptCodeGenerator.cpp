@@ -83,11 +83,13 @@ std::string JsStringLiteral(std::string_view text) {
 std::string JsIdentifier(std::string_view name) {
   static const char Hex[] = "0123456789abcdef";
   // Reserved words of the script that are no reserved words of the source
-  // dialects, and globals that generated code and the run time rely on.
+  // dialects, and globals that generated code and the run time rely on
+  // (the browser's own Image among them: the image control's class must
+  // not hide it).
   static const std::set<std::string> Avoided = {
       "arguments", "await",     "catch",    "console",     "date",       "debugger",   "default",    "delete",
       "enum",      "eval",      "exceptobject", "export",  "exports",    "extends",    "finally", "function",
-      "globalthis", "implements", "import", "infinity",    "instanceof", "json",       "let",     "math",
+      "globalthis", "image",    "implements", "import", "infinity",    "instanceof", "json",       "let",     "math",
       "module",    "nan",       "new",      "null",        "package",    "private",    "process", "protected",
       "public",    "require",   "return",   "static",      "super",      "switch",     "symbol",  "this",
       "throw",     "typeof",    "undefined", "var",        "void",       "yield"};

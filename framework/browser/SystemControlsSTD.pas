@@ -1,7 +1,7 @@
 { The standard controls: labels, edits, buttons, panels, check boxes,
   option buttons, combo boxes, list boxes, date-time edits, images, tab
-  controls with their sheets and tab buttons, containers, sub-forms,
-  progress bars, timers and drop-downs.
+  controls with their sheets and tab buttons, containers, bands,
+  sub-forms, progress bars, timers and drop-downs.
 
   Declarations only: the JavaScript run-time library's file systemcontrolsstd.js
   implements them under these names. }
@@ -21,6 +21,13 @@ type
   TButtonStyle = (bsButton, bsDropDown, bsSplitButton); ['External=systemcontrolsstd'];
   TPopupPosition = (ppLeft, ppTop, ppRight, ppBottom); ['External=systemcontrolsstd'];
   TDropAlignment = (paPopupNear, paPopupCenter, paPopupFar); ['External=systemcontrolsstd'];
+  TStretchMode = (smFitX, smFitY, smFitXY); ['External=systemcontrolsstd'];
+  { Band kinds in document order. }
+  TBandType = (btDocumentHeader, btPageHeader, btGroupHeader9, btGroupHeader8, btGroupHeader7, btGroupHeader6,
+    btGroupHeader5, btGroupHeader4, btGroupHeader3, btGroupHeader2, btGroupHeader1, btGroupHeader0, btDetail,
+    btDetailEditable, btGroupFooter0, btGroupFooter1, btGroupFooter2, btGroupFooter3, btGroupFooter4, btGroupFooter5,
+    btGroupFooter6, btGroupFooter7, btGroupFooter8, btGroupFooter9, btPageFooter,
+    btDocumentFooter); ['External=systemcontrolsstd'];
 
   TWebLabel = class(TWebControl)
   public
@@ -217,6 +224,30 @@ type
     TimerID: String;
     procedure SetupTimerAttrs(AEnabled: Boolean; AInterval: Integer; ATimerID: String);
     property OnTimer: TNotifyEvent read FOnTimer write FOnTimer;
+  end; ['External=systemcontrolsstd'];
+
+  { Generated code writes this class as Image_: the browser's own Image
+    stays what it is. }
+  Image = class(TWebImage)
+  public
+    Picture: String;
+    Stretch: Boolean;
+    Bundled: Boolean;
+    StretchMode: TStretchMode;
+    procedure SetupImageAttrs(APicture: String; AStretch, ABundled: Boolean; AStretchMode: TStretchMode);
+  end; ['External=systemcontrolsstd'];
+
+  { A band of a form, holding its controls. The background image and the
+    navigation bar's settings come as texts, empty for none. }
+  Band = class(TWebPanel)
+  public
+    BackgroundImage: String;
+    BandType: TBandType;
+    NavigationBar: String;
+    CanGrow: TCanGrow;
+    CanShrink: Boolean;
+    Layout: TLayout;
+    procedure SetupBandAttrs(ABackgroundImage: String; ABandType: TBandType; ANavigationBar: String; ACanGrow: TCanGrow; ACanShrink: Boolean; ALayout: TLayout);
   end; ['External=systemcontrolsstd'];
 
   Flash = class(TWebControl)

@@ -42,10 +42,11 @@ function _RtReady(name) {
   return typeof ctor == "function" && ctor.prototype != null && ctor.prototype.zb === name;
 }
 // Names that generated code writes with a "_" after them (the script's
-// reserved words and the globals it relies on), in lower case.
+// reserved words and the globals it relies on, the browser's Image among
+// them), in lower case.
 var _RtEscaped = {};
 ["arguments", "await", "catch", "console", "debugger", "default", "delete", "enum", "eval", "exceptobject",
-  "export", "exports", "extends", "finally", "function", "globalthis", "implements", "import", "infinity",
+  "export", "exports", "extends", "finally", "function", "globalthis", "image", "implements", "import", "infinity",
   "instanceof", "json", "let", "math", "module", "nan", "new", "null", "package", "private", "process", "protected",
   "public", "require", "return", "static", "super", "switch", "symbol", "this", "throw", "typeof", "undefined",
   "var", "void", "yield"].forEach(function (word) { _RtEscaped[word] = true; });

@@ -290,17 +290,113 @@ _RtDefine("ProgressBar", "TWebControl", {
   this.MaxPosition = 100;
   this.Position = 0;
 });
+// A timer calls its OnTimer every Interval milliseconds while it is enabled,
+// its interval above 0 and its OnTimer assigned: its clock (the host's
+// setInterval) starts and stops as these change and stops when the timer is
+// freed; a new interval starts the count again. Generated code assigns a
+// method pointer by copying its object and method into the event the
+// property holds, so the timer's event is one object of its own that tells
+// the timer of each change.
+function _RtTimerEvent(timer) {
+  var object = null, method = "", event = {};
+  Object.defineProperty(event, "_o", {
+    get: function () { return object; },
+    set: function (v) { object = v == null ? null : v; timer._UpdateClock(false); },
+    enumerable: true
+  });
+  Object.defineProperty(event, "_p", {
+    get: function () { return method; },
+    set: function (v) { method = v; },
+    enumerable: true
+  });
+  return event;
+}
 _RtDefine("Timer", "TWebControl", {
-  OnTimer: { get: function () { return this.FOnTimer; }, set: function (v) { this.FOnTimer = v; } },
+  OnTimer: {
+    get: function () { return this.FOnTimer; },
+    set: function (v) {
+      this.FOnTimer._p = v == null ? "" : v._p;
+      this.FOnTimer._o = v == null ? null : v._o;
+    }
+  },
+  Enabled: {
+    get: function () { return this.FEnabled; },
+    set: function (v) { this.FEnabled = !!v; this._UpdateClock(false); }
+  },
+  Interval: {
+    get: function () { return this.FInterval; },
+    set: function (v) {
+      var changed = this.FInterval !== v;
+      this.FInterval = v;
+      this._UpdateClock(changed);
+    }
+  },
   SetupTimerAttrs: function (enabled, interval, timerID) {
-    this.Enabled = !!enabled;
+    this.Enabled = enabled;
     this.Interval = interval;
     this.TimerID = String(timerID);
+  },
+  // Starts or stops the clock as the timer's state asks; restart stops a
+  // running clock first.
+  _UpdateClock: function (restart) {
+    var running = this._clock != null;
+    var wanted = this.FEnabled === true && this.FInterval > 0 && this.FOnTimer != null && this.FOnTimer._o != null;
+    if (running && (restart || !wanted)) {
+      if (typeof _RtScope.clearInterval == "function") _RtScope.clearInterval(this._clock);
+      this._clock = null;
+      running = false;
+    }
+    if (wanted && !running && typeof _RtScope.setInterval == "function") {
+      var self = this;
+      this._clock = _RtScope.setInterval(function () { _FireEvent(self.FOnTimer, self); }, this.FInterval);
+    }
+  },
+  Destroy: function () {
+    this.FEnabled = false;
+    this._UpdateClock(false);
+    TWebControl.prototype.Destroy.call(this);
   }
 }, function () {
-  this.FOnTimer = _NoEvent();
-  this.Interval = 1000;
+  this._clock = null;
+  this.FInterval = 1000;
+  this.FOnTimer = _RtTimerEvent(this);
   this.TimerID = "";
+});
+// Generated code writes the image control's class as Image_ (a class
+// named Image would hide the browser's own); its class name stays "Image",
+// the name designs and the control factory know it by. TStretchMode
+// smFitXY is 2.
+_RtDefine("Image_", "TWebImage", {
+  zn: "Image",
+  SetupImageAttrs: function (picture, stretch, bundled, stretchMode) {
+    this.Picture = String(picture);
+    this.Stretch = !!stretch;
+    this.Bundled = !!bundled;
+    this.StretchMode = stretchMode;
+  }
+}, function () {
+  this.Picture = "";
+  this.Stretch = true;
+  this.Bundled = false;
+  this.StretchMode = 2;
+});
+// A band keeps what its design holds (TBandType btDetail is 12).
+_RtDefine("Band", "TWebPanel", {
+  SetupBandAttrs: function (backgroundImage, bandType, navigationBar, canGrow, canShrink, layout) {
+    this.BackgroundImage = String(backgroundImage);
+    this.BandType = bandType;
+    this.NavigationBar = String(navigationBar);
+    this.CanGrow = canGrow;
+    this.CanShrink = !!canShrink;
+    this.Layout = layout;
+  }
+}, function () {
+  this.BackgroundImage = "";
+  this.BandType = 12;
+  this.NavigationBar = "";
+  this.CanGrow = 0;
+  this.CanShrink = true;
+  this.Layout = 0;
 });
 _RtDefine("Flash", "TWebControl", {
   SetupFlashAttrs: function (movie) { this.Movie = String(movie); }
@@ -328,7 +424,7 @@ _RtDefine("DropDown", "TWebControl", {
   var names = ["TWebLabel", "TWebEdit", "TWebMemo", "TWebButton", "TWebPanel", "TWebCheckBox", "TWebComboBox",
     "TWebImage", "TWebTabControl", "TWebTabSheet", "TWebTabButton", "TextLabel", "Button", "TextEdit", "CheckBox",
     "ComboBox", "OptionButton", "ListBox", "DateTimeEdit", "Calendar", "Rectangle", "Container", "Repeater", "SubForm",
-    "TabControl", "TabSheet", "TabButton", "ProgressBar", "Timer", "Flash", "DropDown"];
+    "TabControl", "TabSheet", "TabButton", "ProgressBar", "Timer", "Flash", "DropDown", "Image_", "Band"];
   _RtWhen(function () {
     return typeof WebControlFactory != "undefined" && names.every(_RtReady);
   }, function () {

@@ -270,6 +270,51 @@ end.
       << FOpenSink.Errors.front();
 }
 
+// The image control's class is Image in the source; written as such it
+// would hide the browser's own Image. Generated code names it Image_, and
+// so a field or parameter of that name, while its class name stays Image.
+TEST_F(JsGenerator, TheNameImageIsWrittenSoTheBrowsersImageStays) {
+  AddSource("Pics", R"(program Pics;
+uses
+  SystemControls, SystemControlsSTD;
+type
+  TGallery = class
+  public
+    Image: Image;
+  end;
+var
+  G: TGallery;
+  Logo: TWebControl;
+function Twice(Image: Integer): Integer;
+begin
+  Result := Image * 2;
+end;
+begin
+  G := TGallery.Create;
+  G.Image := Image.Create('Logo', nil);
+  G.Image.SetupImageAttrs('logo.png', False, True, smFitY);
+  Logo := G.Image;
+  if Logo is Image then
+    WriteLn((Logo as Image).ClassName, ' ', (Logo as Image).Picture, ' ', Twice(3), ' ', Ord(G.Image.StretchMode));
+end.
+)");
+  const std::string text = Generate("Pics", {}).Texts.at("pics.js");
+  EXPECT_EQ(Occurrences(text, "Create_Image_().Create('Logo',null)"), 1) << text;
+  EXPECT_EQ(Occurrences(text, "_IS(logo,Image_)"), 1) << text;
+  EXPECT_EQ(Occurrences(text, "function twice(image_){"), 1) << text;
+  EXPECT_EQ(Occurrences(text, "Create_Image("), 0) << text;
+  if (testing::NodeProgram().empty())
+    GTEST_SKIP() << "node is not installed";
+  std::string output;
+  ASSERT_EQ(testing::RunNode("globalThis.Image = function () {};\nvar browsers = globalThis.Image;\n" + text +
+                                 "\nconsole.log(globalThis.Image === browsers && !('Picture' in new browsers()),"
+                                 " WebControlFactory._Find('Image').ControlClass === Image_);",
+                             "", output),
+            0)
+      << output;
+  EXPECT_EQ(output, "Image logo.png 6 1\ntrue true\n") << output;
+}
+
 TEST_F(JsGenerator, MarksTheGeneratedLinesOfRoutineBodies) {
   TProgramme *programme = LoadOpen("Shop");
   AcquireScratchTables();

@@ -56,7 +56,7 @@ TEST(JsIdentifier, MakesAnyWrittenNameASafeScriptIdentifier) {
       {"count", "count"},        {"odd name", "odd$20name"}, {"x</script>", "x$3c$2fscript$3e"},
       {"a\"b'c", "a$22b$27c"},   {"1st", "$1st"},            {"this", "this_"},
       {"Console", "Console_"},   {"eval", "eval_"},          {"Delete_", "Delete_"},
-      {"caf\xC3\xA9", "caf$c3$a9"}, {"a$b", "a$24b"},
+      {"caf\xC3\xA9", "caf$c3$a9"}, {"a$b", "a$24b"},        {"Image", "Image_"},
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Name);

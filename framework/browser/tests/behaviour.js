@@ -435,9 +435,63 @@ const cases = [
   ["The design names of the standard controls are registered", () => {
     const names = ["TextLabel", "Button", "TextEdit", "CheckBox", "ComboBox", "OptionButton", "ListBox", "DateTimeEdit",
       "Calendar", "Rectangle", "Container", "Repeater", "SubForm", "TabControl", "TabSheet", "TabButton", "ProgressBar",
-      "Timer", "Flash", "DropDown"];
+      "Timer", "Flash", "DropDown", "Band"];
     return names.filter((name) => g.WebControlFactory._Find(name).ControlClass !== g[name]);
   }, []],
+  ["The image control is Image_ to scripts and Image to designs and the factory", () => {
+    const logo = g.Create_Image_().Create("Logo", null);
+    return [g.WebControlFactory._Find("image").ControlClass === g.Image_, logo.ClassName(), logo.ClassNameIs("Image"),
+      logo instanceof g.TWebImage, typeof g.Image];
+  }, [true, "Image", true, true, "undefined"]],
+  ["A timer calls OnTimer on each tick of its clock while enabled, with an interval and a handler", () => {
+    // A clock of the test's own in place of the host's: its ticks run when
+    // the case says so.
+    const clocks = new Map(), log = [], states = [];
+    let next = 0;
+    const saved = [g.setInterval, g.clearInterval];
+    g.setInterval = (run, ms) => { clocks.set(++next, { run: run, ms: ms }); return next; };
+    g.clearInterval = (id) => { clocks.delete(id); };
+    const tick = () => { for (const clock of [...clocks.values()]) clock.run(); };
+    const state = (label) => states.push([label, [...clocks.values()].map((clock) => clock.ms)]);
+    try {
+      const timer = g.Create_Timer().Create("Tick", null), idle = g.Create_Timer().Create("Idle", null);
+      timer.SetupTimerAttrs(true, 250, "Tick");
+      idle.SetupTimerAttrs(false, 100, "Idle");
+      idle.OnTimer = handler(log);
+      state("no handler yet; the other disabled");
+      // As generated code assigns a method pointer: into the event held.
+      const copy = (from, to) => { to._o = from._o; to._p = from._p; };
+      copy(handler(log), timer.OnTimer);
+      timer.OnTimer = handler(log);
+      state("handler set twice");
+      tick();
+      tick();
+      timer.Enabled = false;
+      tick();
+      state("disabled");
+      timer.Enabled = true;
+      timer.Interval = 40;
+      state("enabled with a new interval");
+      tick();
+      timer.Interval = 0;
+      state("interval 0");
+      timer.Interval = 60;
+      copy(g._NoEvent(), timer.OnTimer);
+      state("handler removed");
+      timer.OnTimer = handler(log);
+      idle.Enabled = true;
+      state("both running");
+      tick();
+      g.free(timer);
+      g.free(idle);
+      state("freed");
+    } finally {
+      [g.setInterval, g.clearInterval] = saved;
+    }
+    return [log, states];
+  }, [["Tick", "Tick", "Tick", "Tick", "Idle"], [["no handler yet; the other disabled", []],
+    ["handler set twice", [250]], ["disabled", []], ["enabled with a new interval", [40]], ["interval 0", []],
+    ["handler removed", []], ["both running", [60, 100]], ["freed", []]]]],
   ["A list box's set-up splits its items at the grave accent; none is no item", () => {
     const list = g.Create_ListBox().Create("Names", null), empty = g.Create_ListBox().Create("None", null);
     list.SetupListBoxAttrs("Red`it's`", true);
@@ -448,7 +502,7 @@ const cases = [
     const make = (name) => g["Create_" + name]().Create(name + "1", null);
     const option = make("OptionButton"), when = make("DateTimeEdit"), box = make("Container"), rows = make("Repeater");
     const sub = make("SubForm"), tabs = make("TabControl"), bar = make("ProgressBar"), tick = make("Timer");
-    const movie = make("Flash"), drop = make("DropDown");
+    const movie = make("Flash"), drop = make("DropDown"), logo = make("Image_"), detail = make("Band");
     option.SetupOptionButtonAttrs(true, 2, true);
     when.SetupDateTimeEditAttrs(0, 3, true);
     box.SetupContainerAttrs(2, false, false, 1);
@@ -459,14 +513,20 @@ const cases = [
     tick.SetupTimerAttrs(false, 250, "Tick1");
     movie.SetupFlashAttrs("intro.swf?cls=Res");
     drop.SetupDropDownAttrs(2, false, false, 0, 2);
+    logo.SetupImageAttrs("logo.png", false, true, 0);
+    detail.SetupBandAttrs("back.png?cls=Res", 24, "bar", 1, false, 2);
     return [[option.Checked, option.CanGrow, option.CanShrink, option instanceof g.TWebCheckBox],
       [when.Mode, when.DateFormat, when.ReadOnly], [box.CanGrow, box.CanShrink, box.ShrinkOnHide, box.Layout],
       [rows.CanGrow, rows.Layout, rows instanceof g.TWebPanel], [sub.FormName, sub.CanGrow, sub.FormBufferLimit],
       [tabs.ActivePage, tabs.CanGrow, tabs.HideTabs, tabs.TabHeight], [bar.MinPosition, bar.MaxPosition, bar.Position],
       [tick.Enabled, tick.Interval, tick.TimerID], movie.Movie,
-      [drop.ButtonStyle, drop.DropOnMouseOver, drop.Floating, drop.PopupPosition, drop.PopupAlignment]];
+      [drop.ButtonStyle, drop.DropOnMouseOver, drop.Floating, drop.PopupPosition, drop.PopupAlignment],
+      [logo.Picture, logo.Stretch, logo.Bundled, logo.StretchMode],
+      [detail.BackgroundImage, detail.BandType, detail.NavigationBar, detail.CanGrow, detail.CanShrink, detail.Layout,
+        detail instanceof g.TWebPanel]];
   }, [[true, 2, true, true], [0, 3, true], [2, false, false, 1], [1, 3, true], ["Orders", 1, 5],
-    ["Sheet2", 2, true, 30], [10, 90, 40], [false, 250, "Tick1"], "intro.swf?cls=Res", [2, false, false, 0, 2]]],
+    ["Sheet2", 2, true, 30], [10, 90, 40], [false, 250, "Tick1"], "intro.swf?cls=Res", [2, false, false, 0, 2],
+    ["logo.png", false, true, 0], ["back.png?cls=Res", 24, "bar", 1, false, 2, true]]],
 
   // The stand-in document.
   ["Elements by id, text and markup", () => {

@@ -12,6 +12,9 @@ document.addEventListener("DOMContentLoaded", function () {
     check("DOM classes", [TJSNode === Node, TJSElement === Element, TJSDocument === Document,
       TJSHTMLElement === HTMLElement, TJSHTMLInputElement === HTMLInputElement, document instanceof TJSDocument],
       [true, true, true, true, true, true]);
+    // The image control's class leaves the browser's Image as it is.
+    check("Image", [new Image() instanceof HTMLImageElement, Create_Image_().Create("Logo", null).ClassName(),
+      WebControlFactory._Find("Image").ControlClass === Image_], [true, "Image", true]);
     var element = document.createElement("button");
     element.id = "Button1";
     document.body.appendChild(element);

@@ -36,6 +36,7 @@ for (const type of declarations.classes) {
     if (type.parent && !(instance instanceof scope[type.parent]))
       missing.push(type.name + " (does not descend from " + type.parent + ")");
     if (instance.zb !== type.name) missing.push(type.name + " (class name " + instance.zb + ")");
+    if (instance.ClassName() !== type.declared) missing.push(type.name + " (ClassName " + instance.ClassName() + ")");
   }
   for (const member of type.members)
     if (!(member in instance)) missing.push(type.name + "." + member);

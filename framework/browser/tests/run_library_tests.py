@@ -5,7 +5,8 @@
   behaviour  the table of behaviour cases of behaviour.js
   program    the programs of data/ generated with the codegen tool (plain,
              obfuscated and optimized) print what their .expected files hold;
-             the designed form of data/form binds with its generated code
+             the designed form of data/form binds with its generated code,
+             and generated, runs as form_checks.js expects
   browser    the library's files loaded by a page of headless Chromium:
              browser_checks.js finds the browser's own DOM classes and
              controls working on the page (skipped without Chromium)
@@ -38,10 +39,10 @@ EXTERNAL = re.compile(r"'External=([^']*)'", re.I)
 
 
 # Names generated code writes with a "_" after them (the script's reserved
-# words and the globals generated code and the run time rely on), compared
-# without regard to case.
+# words and the globals generated code and the run time rely on, the
+# browser's Image among them), compared without regard to case.
 ESCAPED = {'arguments', 'await', 'catch', 'console', 'date', 'debugger', 'default', 'delete', 'enum', 'eval',
-           'exceptobject', 'export', 'exports', 'extends', 'finally', 'function', 'globalthis', 'implements',
+           'exceptobject', 'export', 'exports', 'extends', 'finally', 'function', 'globalthis', 'image', 'implements',
            'import', 'infinity', 'instanceof', 'json', 'let', 'math', 'module', 'nan', 'new', 'null', 'package',
            'private', 'process', 'protected', 'public', 'require', 'return', 'static', 'super', 'switch', 'symbol',
            'this', 'throw', 'typeof', 'undefined', 'var', 'void', 'yield'}
@@ -143,7 +144,11 @@ def read_declarations(browser):
         # Objects of the script are reached by their public members; the
         # default property of one is its indexing.
         members = sorted({script_name(m) for m, private, default in c['members'] if not (own and (private or default))})
-        declared['classes'].append({'name': c['name'], 'parent': c['parent'], 'jobject': own, 'members': members})
+        # A class whose name generated code escapes keeps its own as its
+        # class name.
+        parent = script_name(c['parent']) if c['parent'] else c['parent']
+        declared['classes'].append({'name': script_name(c['name']), 'declared': c['name'], 'parent': parent,
+                                    'jobject': own, 'members': members})
     return declared, files
 
 
@@ -182,7 +187,8 @@ def check_behaviour(browser, node):
 
 # The controls of data/form whose generated code calls a set-up.
 SET_UPS = ['TextLabel', 'Button', 'TextEdit', 'CheckBox', 'ComboBox', 'OptionButton', 'ListBox', 'DateTimeEdit',
-           'Container', 'SubForm', 'TabControl', 'TabButton', 'ProgressBar', 'Timer', 'Flash', 'Repeater', 'DropDown']
+           'Container', 'SubForm', 'TabControl', 'TabButton', 'ProgressBar', 'Timer', 'Flash', 'Repeater', 'DropDown',
+           'Image', 'Band']
 
 
 def check_programs(tool, framework, node, scratch):
@@ -209,6 +215,17 @@ def check_programs(tool, framework, node, scratch):
     missing = [name for name in SET_UPS if f'.Setup{name}Attrs(' not in output]
     if code != 0 or missing or 'Error' in output:
         failures.append(f'the designed form does not bind (exit {code}; no set-up of {missing})\n{output}')
+    # Generated, the form runs: its image, band and timer hold what the
+    # design says, and the timer's ticks run its handler.
+    for extra in ([], ['--obfuscate'], ['--optimize']):
+        target = os.path.join(scratch, 'form' + ''.join(extra))
+        code, output = run([tool, 'js', os.path.join(data, 'form'), '-o', target, '--framework', framework] + extra)
+        if code != 0:
+            failures.append(f'the designed form {extra}: the generator fails (exit {code})\n{output}')
+            continue
+        code, output = run([node, os.path.join(HERE, 'form_checks.js'), os.path.join(target, 'webapp.js')], scratch)
+        if code != 0:
+            failures.append(f'the designed form {extra} runs wrong (exit {code})\n{output}')
     return failures
 
 

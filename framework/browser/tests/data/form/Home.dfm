@@ -143,4 +143,24 @@ object Home: TBRWinContainer
     Height = 5000
     ButtonStyle = bsSplitButton
   end
+  object Logo: Image
+    Left = 60000
+    Top = 44000
+    Width = 10000
+    Height = 5000
+    Picture = 'logo.png'
+    Stretch = False
+    StretchMode = smFitX
+  end
+  object Detail: Band
+    Top = 50000
+    Height = 2000
+    CanGrow = No
+    object Amount: TextLabel
+      Left = 2646
+      Top = 0
+      Width = 10000
+      Height = 2000
+    end
+  end
 end
