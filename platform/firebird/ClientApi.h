@@ -34,11 +34,21 @@ private:
   Firebird::CheckStatusWrapper FWrapper;
 };
 
-// The calls that end an object (detach, commit, rollback, close, free)
-// release it when they succeed: after a failed one it is released here.
-template <class TObject> void ReleaseUnlessDone(const TStatus &status, TObject *object) {
+// Ends the object through one of the calls that end one (detach, rollback,
+// close, cancel, free), which release it when they succeed; after a failed
+// one it is released here: it is gone for us either way. The call's error
+// is raised unless quiet (destructors).
+template <class TObject, class TCall> void EndObject(TObject *&object, TCall call, bool quiet = false) {
+  if (!object)
+    return;
+  TObject *ending = object;
+  object = nullptr;
+  TStatus status;
+  call(ending, status());
   if (status.Failed())
-    object->release();
+    ending->release();
+  if (!quiet)
+    status.Check();
 }
 
 } // namespace bravel::firebird

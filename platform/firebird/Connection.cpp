@@ -38,12 +38,7 @@ int64_t ReadInteger(const unsigned char *data, int length) { return isc_portable
 } // namespace
 
 TConnection::~TConnection() {
-  if (FAttachment) {
-    TStatus status;
-    FAttachment->detach(status());
-    ReleaseUnlessDone(status, FAttachment);
-    FAttachment = nullptr;
-  }
+  EndObject(FAttachment, [](Firebird::IAttachment *attachment, auto *status) { attachment->detach(status); }, true);
 }
 
 std::string TConnection::BuildDPB(bool forCreate) const {
@@ -109,13 +104,7 @@ void TConnection::Close() {
   if (!FAttachment)
     return;
   MonitorTrace(mgConnection, 0, rtl::Format(msg::TraceDetach, FParams.Database));
-  TStatus status;
-  Firebird::IAttachment *attachment = FAttachment;
-  // The attachment is gone for us either way.
-  FAttachment = nullptr;
-  attachment->detach(status());
-  ReleaseUnlessDone(status, attachment);
-  status.Check();
+  EndObject(FAttachment, [](Firebird::IAttachment *attachment, auto *status) { attachment->detach(status); });
 }
 
 std::map<int, int64_t> TConnection::DatabaseInfo(std::initializer_list<TDatabaseInfoItem> items) {
@@ -159,12 +148,7 @@ TTransaction::TTransaction(TConnection &connection, bool autoCommit)
     : FConnection(connection), FAutoCommit(autoCommit) {}
 
 TTransaction::~TTransaction() {
-  if (FTransaction) {
-    TStatus status;
-    FTransaction->rollback(status());
-    ReleaseUnlessDone(status, FTransaction);
-    FTransaction = nullptr;
-  }
+  EndObject(FTransaction, [](Firebird::ITransaction *transaction, auto *status) { transaction->rollback(status); }, true);
 }
 
 void TTransaction::Start() {
@@ -207,12 +191,7 @@ void TTransaction::Rollback() {
   if (!FTransaction)
     return;
   MonitorTrace(mgTransaction, 0, msg::TraceRollback);
-  TStatus status;
-  Firebird::ITransaction *transaction = FTransaction;
-  FTransaction = nullptr;
-  transaction->rollback(status());
-  ReleaseUnlessDone(status, transaction);
-  status.Check();
+  EndObject(FTransaction, [](Firebird::ITransaction *transaction, auto *status) { transaction->rollback(status); });
 }
 
 } // namespace bravel::firebird

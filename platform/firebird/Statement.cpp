@@ -101,6 +101,8 @@ ISC_TIMESTAMP ToTimestamp(rtl::TDateTime value) {
   return stamp;
 }
 
+void CloseBlob(Firebird::IBlob *blob, Firebird::CheckStatusWrapper *status) { blob->close(status); }
+
 } // namespace
 
 // A result column: where the row message holds it.
@@ -138,14 +140,8 @@ struct TStatement::TData {
 
   // Errors are dropped here: the statement is gone for us either way.
   ~TData() {
-    if (Cursor) {
-      Cursor->close(Status());
-      ReleaseUnlessDone(Status, Cursor);
-    }
-    if (Statement) {
-      Statement->free(Status());
-      ReleaseUnlessDone(Status, Statement);
-    }
+    EndObject(Cursor, [](Firebird::IResultSet *cursor, auto *status) { cursor->close(status); }, true);
+    EndObject(Statement, [](Firebird::IStatement *statement, auto *status) { statement->free(status); }, true);
     for (Firebird::IMessageMetadata *metadata : {Output, Input})
       if (metadata)
         metadata->release();
@@ -278,28 +274,17 @@ void TStatement::SetBlob(int index, const std::string &bytes) {
     size_t length = std::min<size_t>(bytes.size() - offset, 32000);
     blob->putSegment(status(), unsigned(length), bytes.data() + offset);
     if (status.Failed()) {
-      TStatus ignored;
-      blob->cancel(ignored());
-      ReleaseUnlessDone(ignored, blob);
+      EndObject(blob, [](Firebird::IBlob *written, auto *ignored) { written->cancel(ignored); }, true);
       status.Check();
     }
     offset += length;
   }
-  blob->close(status());
-  ReleaseUnlessDone(status, blob);
-  status.Check();
+  EndObject(blob, CloseBlob);
   SetValue(index, SQL_BLOB, &id, short(sizeof id));
 }
 
 void TStatement::CloseCursor() {
-  if (!FData->Cursor)
-    return;
-  Firebird::IResultSet *cursor = FData->Cursor;
-  FData->Cursor = nullptr;
-  TStatus &status = FData->Status;
-  cursor->close(status());
-  ReleaseUnlessDone(status, cursor);
-  status.Check();
+  EndObject(FData->Cursor, [](Firebird::IResultSet *cursor, auto *status) { cursor->close(status); });
 }
 
 // The message of the parameters' values, laid out for the types they are
@@ -597,14 +582,10 @@ std::string TStatement::AsBlob(int index) const {
     }
     if (code == Firebird::IStatus::RESULT_NO_DATA)
       break;
-    TStatus ignored;
-    blob->close(ignored());
-    ReleaseUnlessDone(ignored, blob);
+    EndObject(blob, CloseBlob, true);
     status.Check();
   }
-  blob->close(status());
-  ReleaseUnlessDone(status, blob);
-  status.Check();
+  EndObject(blob, CloseBlob);
   MonitorTrace(mgBlob, 0, rtl::Format(msg::TraceReadBlob, bytes.size()));
   return bytes;
 }
