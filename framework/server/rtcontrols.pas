@@ -279,6 +279,8 @@ type
     InAttribute: Boolean;
     procedure Add(const S: string);
     procedure AddChar(C: Char);
+    { A text ended by a #0. }
+    procedure AddChars(P: PChar);
     procedure AddInt(N: Integer);
     { A length in micrometres as whole pixels with its unit. }
     procedure AddPx(Microns: Integer);
@@ -431,6 +433,8 @@ type
     FOnClick: TNotifyEvent;
     FStyleLookup: TStyleLookup;
     function GetHyperlink: string;
+    { The document's current row's value of the bound field. }
+    function MainValueText(out Text: string): Boolean;
     function GetChild(Index: Integer): TWebControl;
     function DistanceVectorList: TFPObjectList;
     procedure NameCursor;
@@ -516,6 +520,10 @@ type
     function GetDisplayText: string; virtual;
     procedure SetDisplayText(const Value: string); virtual;
     function HasHyperlink: Boolean;
+    { Whether the padding was set or asked for (else it is nought). }
+    function HasPadding: Boolean;
+    { Whether the background's default image carries the text. }
+    function TextInBackgroundImages: Boolean;
     function IsAutoSized: Boolean; virtual;
     function GetDefaultAlignment: TAlignment; virtual;
     function GetThemeName: string;
@@ -987,8 +995,19 @@ begin
 end;
 
 function PixelsToMicrons(Pixels: Integer): Integer;
+var
+  N, Q, R: Int64;
 begin
-  Result := Round(Int64(Pixels) * 25400 / 96);
+  { Round(Pixels * 25400 / 96) in whole numbers, halves to the even
+    neighbour. }
+  N := Abs(Int64(Pixels)) * 25400;
+  Q := N div 96;
+  R := N - Q * 96;
+  if (2 * R > 96) or ((2 * R = 96) and Odd(Q)) then
+    Inc(Q);
+  if Pixels < 0 then
+    Q := -Q;
+  Result := Q;
 end;
 
 function PxText(Microns: Integer): string;
@@ -1062,13 +1081,11 @@ begin
   Result := Address;
 end;
 
-function ExpandMacros(const Text: string; Values: TFieldValues; Escape: Boolean): string;
+function ExpandMacroText(const Text: string; Values: TFieldValues; Escape: Boolean): string;
 var
   Rest, FieldName, Value: string;
   Open, Close: Integer;
 begin
-  if Values = nil then
-    Exit(Text);
   Result := '';
   Rest := Text;
   while True do
@@ -1086,6 +1103,14 @@ begin
     Rest := Copy(Rest, Close + 1, MaxInt);
   end;
   Result := Result + Rest;
+end;
+
+function ExpandMacros(const Text: string; Values: TFieldValues; Escape: Boolean): string;
+begin
+  { Most texts hold no macro: no work (and no strings of its own) for them. }
+  if (Values = nil) or (Pos('[$', Text) = 0) then
+    Exit(Text);
+  Result := ExpandMacroText(Text, Values, Escape);
 end;
 
 function DecodeValueText(const Text: string): string;
@@ -1849,6 +1874,16 @@ begin
     Grow(1);
   (PChar(Pointer(FData)) + FSize)^ := C;
   Inc(FSize);
+end;
+
+procedure TTextBuffer.AddChars(P: PChar);
+var
+  N: Integer;
+begin
+  N := StrLen(P);
+  Reserve(N);
+  Move(P^, (PChar(Pointer(FData)) + FSize)^, N);
+  Inc(FSize, N);
 end;
 
 procedure TTextBuffer.AddInt(N: Integer);
@@ -2646,15 +2681,24 @@ begin
 end;
 
 function TWebControl.GetDisplayText: string;
+begin
+  if Bound then
+  begin
+    if (BoundField <> nil) and Assigned(BoundFieldText) then
+      Exit(BoundFieldText(BoundField));
+    if (FDocument <> nil) and (FDocument.MainValues <> nil) and MainValueText(Result) then
+      Exit;
+  end;
+  Result := Caption;
+end;
+
+function TWebControl.MainValueText(out Text: string): Boolean;
 var
   Value: string;
 begin
-  if Bound and (BoundField <> nil) and Assigned(BoundFieldText) then
-    Exit(BoundFieldText(BoundField));
-  if Bound and (FDocument <> nil) and (FDocument.MainValues <> nil) and
-    FDocument.MainValues.FindValue(FDataField, Value) then
-    Exit(Value);
-  Result := Caption;
+  Result := FDocument.MainValues.FindValue(FDataField, Value);
+  if Result then
+    Text := Value;
 end;
 
 procedure TWebControl.SetDisplayText(const Value: string);
@@ -2672,6 +2716,22 @@ end;
 function TWebControl.HasHyperlink: Boolean;
 begin
   Result := FHyperlink <> '';
+end;
+
+function TWebControl.HasPadding: Boolean;
+begin
+  Result := FPadding <> nil;
+end;
+
+function TWebControl.TextInBackgroundImages: Boolean;
+var
+  Obj: TBackgroundObject;
+begin
+  { A control without a background object has no images. }
+  if ((StyleParts and spBackgroundImages) = 0) or (FBackground = nil) or not FBackground.HasImages then
+    Exit(False);
+  Obj := FBackground.GetDefaultObject;
+  Result := (Obj <> nil) and Obj.UseText;
 end;
 
 function TWebControl.IsAutoSized: Boolean;
@@ -3165,11 +3225,28 @@ begin
   end;
 end;
 
-procedure TWebControl.WriteBorderCss(B: TTextBuffer);
+{ Shaded borders: each side's colour worked out by the styler. }
+procedure WriteShadedBorderCss(B: TTextBuffer; Color: Integer; Style: TBorderStyle; DrawsBorder: Boolean;
+  Sides, W: Integer);
 var
   Styler: THtmlStyler;
+begin
+  Styler := THtmlStyler.Create;
+  try
+    Styler.Unit_ := 'px';
+    Styler.AddBorder(Color, Style, DrawsBorder, Sides, W);
+    B.Add(Styler.Style);
+    if (Styler.Style <> '') and (Styler.Style[Length(Styler.Style)] <> ';') then
+      B.AddChar(';');
+  finally
+    Styler.Free;
+  end;
+end;
+
+procedure TWebControl.WriteBorderCss(B: TTextBuffer);
+var
   Sides, W: Integer;
-  Kind: string;
+  Kind: PChar;
 
   procedure Side(Bit: Integer; const AName: string);
   begin
@@ -3183,7 +3260,7 @@ var
     B.AddChar(' ');
     B.AddInt(W);
     B.Add('px ');
-    B.Add(Kind);
+    B.AddChars(Kind);
     B.AddChar(';');
   end;
 
@@ -3205,17 +3282,7 @@ begin
     bsDashed: Kind := 'dashed';
     bsNone, bsInSet, bsOutSet, bsControlInset:
       begin
-        { Shaded borders: each side's colour worked out by the styler. }
-        Styler := THtmlStyler.Create;
-        try
-          Styler.Unit_ := 'px';
-          Styler.AddBorder(FBorderColor, FBorderStyle, (FBackground <> nil) and FBackground.DrawsBorder, Sides, W);
-          B.Add(Styler.Style);
-          if (Styler.Style <> '') and (Styler.Style[Length(Styler.Style)] <> ';') then
-            B.AddChar(';');
-        finally
-          Styler.Free;
-        end;
+        WriteShadedBorderCss(B, FBorderColor, FBorderStyle, (FBackground <> nil) and FBackground.DrawsBorder, Sides, W);
         Exit;
       end;
   end;
