@@ -585,6 +585,8 @@ type
     procedure WriteEditedStyle(B: TTextBuffer);
     function GetDisabledAttribute: string; virtual;
     function GetTitleAttribute: string;
+    { The title attribute of a control with a hint. }
+    procedure WriteTitleAttribute(B: TTextBuffer);
     function GetExtraAttributes: string;
     { Attributes after the style: the hint as a title. }
     procedure WriteExtraAttributes(B: TTextBuffer); virtual;
@@ -764,6 +766,7 @@ type
     FFilterParameters: TStringList;
     FSubDocumentChain: TStrings;
     procedure CapabilitiesChanged(Sender: TObject);
+    procedure FindScriptSupport;
     procedure MakeSubDocuments(Control: TWebControl);
   public
     StartingOffset: Integer;
@@ -3584,6 +3587,15 @@ begin
   Result := ' title="' + HtmlEscape(FHint) + '" ';
 end;
 
+procedure TWebControl.WriteTitleAttribute(B: TTextBuffer);
+begin
+  if FHint = '' then
+    Exit;
+  B.Add(' title="');
+  B.AddEscaped(FHint, True);
+  B.Add('" ');
+end;
+
 function TWebControl.GetExtraAttributes: string;
 begin
   Result := CssOf(@WriteExtraAttributes);
@@ -3999,17 +4011,20 @@ begin
 end;
 
 function TWebDocument.HasScriptSupport: Boolean;
+begin
+  if FScriptSupport = ssUnknown then
+    FindScriptSupport;
+  Result := FScriptSupport = ssYes;
+end;
+
+procedure TWebDocument.FindScriptSupport;
 var
   I: Integer;
 begin
-  if FScriptSupport = ssUnknown then
-  begin
-    FScriptSupport := ssNo;
-    for I := 0 to FCapabilities.Count - 1 do
-      if SameText(Trim(FCapabilities[I]), 'JavaScript') then
-        FScriptSupport := ssYes;
-  end;
-  Result := FScriptSupport = ssYes;
+  FScriptSupport := ssNo;
+  for I := 0 to FCapabilities.Count - 1 do
+    if SameText(Trim(FCapabilities[I]), 'JavaScript') then
+      FScriptSupport := ssYes;
 end;
 
 function TWebDocument.IsHosted: Boolean;

@@ -953,8 +953,7 @@ begin
   B.Add('<div ');
   WriteIdAttribute(B, '');
   WriteStyleAttribute(B);
-  if Hint <> '' then
-    B.Add(GetTitleAttribute);
+  WriteTitleAttribute(B);
   B.AddChar('>');
   Canvas.EndLine;
   WriteBackground(Canvas);
@@ -1714,8 +1713,7 @@ begin
   WriteIdAttribute(B, '');
   WriteStyleAttribute(B);
   B.Add(GetDisabledAttribute);
-  if Hint <> '' then
-    B.Add(GetTitleAttribute);
+  WriteTitleAttribute(B);
   B.AddChar('>');
   WriteBackground(Canvas);
   if TextInBackgroundImages then
