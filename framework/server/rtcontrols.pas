@@ -287,6 +287,7 @@ type
     { "#RRGGBB"; nothing for clNone. }
     procedure AddColor(Color: Integer);
     procedure AddEscaped(const S: string; Apostrophe: Boolean);
+    procedure AddEscapedChars(S: PChar; Len: SizeInt; Apostrophe: Boolean);
     procedure AddValue(const S: string);
     procedure Clear;
     { Drops what was written after the first Size characters. }
@@ -435,6 +436,11 @@ type
     function GetHyperlink: string;
     { The document's current row's value of the bound field. }
     function MainValueText(out Text: string): Boolean;
+  protected
+    { Writes the display text escaped straight from a bound record-set
+      field when GetDisplayText is this class's; False when it did not. }
+    function WriteBoundFieldText(B: TTextBuffer): Boolean;
+  private
     function GetChild(Index: Integer): TWebControl;
     function DistanceVectorList: TFPObjectList;
     procedure NameCursor;
@@ -933,6 +939,9 @@ var
   SubDocumentRenderHook: procedure(Document: TWebDocument; Canvas: TWebCanvas) = nil;
   { The text of a bound record-set field (set by the data layer). }
   BoundFieldText: function(Field: TObject): string = nil;
+  { The characters of that text without a copy, valid until the record set
+    moves; False where the field cannot give them so. }
+  BoundFieldChars: function(Field: TObject; out P: PChar; out Len: SizeInt): Boolean = nil;
   { At most this many records a page when the request names the page size. }
   DocumentPageSizeLimit: Integer = 1000;
 
@@ -2011,6 +2020,47 @@ begin
   end;
 end;
 
+procedure TTextBuffer.AddEscapedChars(S: PChar; Len: SizeInt; Apostrophe: Boolean);
+var
+  I, Start: SizeInt;
+  C: Char;
+  Escaped: Byte;
+begin
+  Start := 0;
+  if Apostrophe then
+    Escaped := 3
+  else
+    Escaped := 1;
+  for I := 0 to Len - 1 do
+  begin
+    C := S[I];
+    if (EscapeKinds[C] and Escaped) <> 0 then
+    begin
+      if I > Start then
+      begin
+        Reserve(I - Start);
+        Move(S[Start], (PChar(Pointer(FData)) + FSize)^, I - Start);
+        Inc(FSize, I - Start);
+      end;
+      case C of
+        '&': Add('&amp;');
+        '<': Add('&lt;');
+        '>': Add('&gt;');
+        '"': Add('&quot;');
+      else
+        Add('&#39;');
+      end;
+      Start := I + 1;
+    end;
+  end;
+  if Start < Len then
+  begin
+    Reserve(Len - Start);
+    Move(S[Start], (PChar(Pointer(FData)) + FSize)^, Len - Start);
+    Inc(FSize, Len - Start);
+  end;
+end;
+
 procedure TTextBuffer.AddValue(const S: string);
 begin
   if InAttribute then
@@ -2693,6 +2743,26 @@ begin
       Exit;
   end;
   Result := Caption;
+end;
+
+function TWebControl.WriteBoundFieldText(B: TTextBuffer): Boolean;
+type
+  TTextGetter = function: string of object;
+var
+  Getter: TTextGetter;
+  P: PChar;
+  Len: SizeInt;
+begin
+  Result := False;
+  if not Bound or (BoundField = nil) or not Assigned(BoundFieldChars) then
+    Exit;
+  Getter := @GetDisplayText;
+  if TMethod(Getter).Code <> Pointer(@TWebControl.GetDisplayText) then
+    Exit;
+  if not BoundFieldChars(BoundField, P, Len) then
+    Exit;
+  B.AddEscapedChars(P, Len, True);
+  Result := True;
 end;
 
 function TWebControl.MainValueText(out Text: string): Boolean;

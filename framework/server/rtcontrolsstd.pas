@@ -1691,7 +1691,7 @@ end;
 function TextLabel.WriteHtml(Canvas: THTMLCanvas; Closing: Boolean): Boolean;
 var
   Text: string;
-  Linked: Boolean;
+  MayLink, Linked: Boolean;
   B: TTextBuffer;
   Kind: Integer;
 begin
@@ -1699,15 +1699,11 @@ begin
   if Closing then
     Exit;
   Kind := BoundKind;
-  { Only a stored address or a link or blob field makes a link. }
-  if (StoredHyperlink = '') and (Kind <> FieldKindHyperLink) and
-    ((Kind < FieldKindBlobFirst) or (Kind > FieldKindBlobLast)) then
-  begin
-    Linked := False;
-    Text := GetDisplayText;
-  end
-  else
-    Linked := WriteLinkOpening(Canvas, Text);
+  { Only a stored address or a link or blob field makes a link; without
+    one the text is read as it is written. }
+  MayLink := (StoredHyperlink <> '') or (Kind = FieldKindHyperLink) or
+    ((Kind >= FieldKindBlobFirst) and (Kind <= FieldKindBlobLast));
+  Linked := MayLink and WriteLinkOpening(Canvas, Text);
   B := Canvas.Buffer;
   B.Add('<div ');
   WriteIdAttribute(B, '');
@@ -1720,8 +1716,10 @@ begin
     { nothing: the images carry the text }
   else if FHasCaptionHtml and not Bound then
     B.Add(FCaptionHtml)
-  else
-    B.AddEscaped(Text, True);
+  else if MayLink then
+    B.AddEscaped(Text, True)
+  else if not WriteBoundFieldText(B) then
+    B.AddEscaped(GetDisplayText, True);
   B.Add('</div>');
   Canvas.EndLine;
   if Linked then

@@ -764,11 +764,17 @@ begin
   Result := TAnyDBField(Field).AsString;
 end;
 
+function FieldChars(Field: TObject; out P: PChar; out Len: SizeInt): Boolean;
+begin
+  Result := TAnyDBField(Field).GetTextChars(P, Len);
+end;
+
 initialization
   DocumentColumnsHook := @CatalogFilterColumns;
   DocumentLevelSQLHook := @DocumentLevelSQL;
   DocumentLocalizeHook := @LocalizeDocument;
   BoundFieldText := @FieldText;
+  BoundFieldChars := @FieldChars;
 
 finalization
   FreeAndNil(GDocumentClasses);
