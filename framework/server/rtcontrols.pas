@@ -273,6 +273,8 @@ type
     FSize, FCapacity: Integer;
     procedure Grow(Extra: Integer);
     procedure Reserve(Extra: Integer); inline;
+    { N characters from Q; short parts copied in place. }
+    procedure Append(Q: PChar; N: SizeInt);
   public
     { Values written through AddValue are escaped for a double-quoted
       attribute while this is set. }
@@ -373,6 +375,24 @@ type
     procedure Prepare;
   end;
 
+  { The style a copy of a control wrote last and what it was written from
+    (see TWebControl.KeepsStyle). }
+  TKeptStyle = class(TObject)
+  public
+    Text: string;
+    { The control's and its font's fields as they were after the writing. }
+    Fields, FontFields: array of Byte;
+    { Held, so that a text compared by its address is never freed and its
+      memory used for another. }
+    CursorName, FontName: string;
+    { Padding and margins: whether made, then left, top, right, bottom. }
+    Padding, Margins: array[0..4] of Integer;
+    ParentLayout: TLayout;
+    ParentBorderStyle: TBorderStyle;
+    ParentBorderSides: THTMLBorderSides;
+    ParentBorderWidth: Integer;
+  end;
+
   TWebControl = class(TPersistent)
   private
     FCaption: string;
@@ -433,6 +453,16 @@ type
     FOnPrintStyle: TPrintStyleEvent;
     FOnClick: TNotifyEvent;
     FStyleLookup: TStyleLookup;
+    FKeptStyle: TKeptStyle;
+    { The opening of a copy's id attribute and the names it was made of
+      (held, so that a name compared by its address is never freed and its
+      memory used for another). }
+    FIdOpening, FIdName, FIdInstance: string;
+    procedure MakeIdOpening;
+    { The row and repeat numbers that end an id. }
+    procedure WriteIdNumbers(B: TTextBuffer);
+    function KeptStyleHolds: Boolean;
+    procedure KeepStyle(B: TTextBuffer; Start: Integer);
     function GetHyperlink: string;
     { The document's current row's value of the bound field. }
     function MainValueText(out Text: string): Boolean;
@@ -577,6 +607,12 @@ type
     { The style declarations; texts from descriptions (font names) go
       through AddValue, so they are escaped inside an attribute. }
     procedure WriteStyleText(B: TTextBuffer); virtual;
+    { Whether the style text depends on nothing but the control's own
+      fields, its font, padding and margins and its parent's layout and
+      border (no background object, not in static mode): a copy then writes
+      the text it wrote before while all of those stay the same, as in the
+      rows of a band. False unless a class knows its writers. }
+    function KeepsStyle: Boolean; virtual;
     function GetBorderCss: string;
     function GetFontCss: string;
     function GetBackgroundColorCss: string;
@@ -1880,6 +1916,35 @@ begin
   end;
 end;
 
+procedure TTextBuffer.Append(Q: PChar; N: SizeInt);
+var
+  P: PChar;
+begin
+  if FSize + N > FCapacity then
+    Grow(N);
+  P := PChar(Pointer(FData)) + FSize;
+  Inc(FSize, N);
+  if N > 32 then
+  begin
+    Move(Q^, P^, N);
+    Exit;
+  end;
+  while N >= 8 do
+  begin
+    PQWord(P)^ := PQWord(Q)^;
+    Inc(P, 8);
+    Inc(Q, 8);
+    Dec(N, 8);
+  end;
+  while N > 0 do
+  begin
+    P^ := Q^;
+    Inc(P);
+    Inc(Q);
+    Dec(N);
+  end;
+end;
+
 procedure TTextBuffer.AddChar(C: Char);
 begin
   if FSize >= FCapacity then
@@ -1922,8 +1987,13 @@ begin
   end;
   Reserve(High(Digits) + 1 - At);
   P := PChar(Pointer(FData)) + FSize;
-  Move(Digits[At], P^, High(Digits) + 1 - At);
   Inc(FSize, High(Digits) + 1 - At);
+  while At <= High(Digits) do
+  begin
+    P^ := Digits[At];
+    Inc(P);
+    Inc(At);
+  end;
 end;
 
 procedure TTextBuffer.AddPx(Microns: Integer);
@@ -2037,11 +2107,7 @@ begin
     if (EscapeKinds[C] and Escaped) <> 0 then
     begin
       if I > Start then
-      begin
-        Reserve(I - Start);
-        Move(S[Start], (PChar(Pointer(FData)) + FSize)^, I - Start);
-        Inc(FSize, I - Start);
-      end;
+        Append(S + Start, I - Start);
       case C of
         '&': Add('&amp;');
         '<': Add('&lt;');
@@ -2054,11 +2120,7 @@ begin
     end;
   end;
   if Start < Len then
-  begin
-    Reserve(Len - Start);
-    Move(S[Start], (PChar(Pointer(FData)) + FSize)^, Len - Start);
-    Inc(FSize, Len - Start);
-  end;
+    Append(S + Start, Len - Start);
 end;
 
 procedure TTextBuffer.AddValue(const S: string);
@@ -2261,6 +2323,7 @@ begin
   FPadding.Free;
   FMargins.Free;
   FBackground.Free;
+  FKeptStyle.Free;
   if FOwnsLists then
   begin
     FProperties.Free;
@@ -3623,19 +3686,114 @@ begin
   Result := ' style="' + AttributeEscape(S) + '" ';
 end;
 
+function TWebControl.KeepsStyle: Boolean;
+begin
+  Result := False;
+end;
+
+procedure ReadMargins(M: TBRMargins; out Values: array of Integer);
+begin
+  if M = nil then
+  begin
+    Values[0] := 0;
+    Values[1] := 0;
+    Values[2] := 0;
+    Values[3] := 0;
+    Values[4] := 0;
+    Exit;
+  end;
+  Values[0] := 1;
+  Values[1] := M.Left;
+  Values[2] := M.Top;
+  Values[3] := M.Right;
+  Values[4] := M.Bottom;
+end;
+
+{ CompareMem goes a byte at a time; the C library's goes by vectors. }
+function memcmp(A, B: Pointer; N: SizeUInt): LongInt; cdecl; external 'c' name 'memcmp';
+
+function SameBytes(A, B: Pointer; N: SizeInt): Boolean; inline;
+begin
+  Result := memcmp(A, B, N) = 0;
+end;
+
+function SameMargins(M: TBRMargins; const Values: array of Integer): Boolean;
+begin
+  if M = nil then
+    Result := Values[0] = 0
+  else
+    Result := (Values[0] = 1) and (Values[1] = M.Left) and (Values[2] = M.Top) and (Values[3] = M.Right) and
+      (Values[4] = M.Bottom);
+end;
+
+function TWebControl.KeptStyleHolds: Boolean;
+var
+  K: TKeptStyle;
+begin
+  K := FKeptStyle;
+  Result := (K <> nil) and (FFont <> nil) and
+    SameBytes(Pointer(Self), Pointer(K.Fields), InstanceSize) and
+    SameBytes(Pointer(FFont), Pointer(K.FontFields), FFont.InstanceSize) and
+    SameMargins(FPadding, K.Padding) and SameMargins(FMargins, K.Margins);
+  if not Result or (FParent = nil) then
+    Exit;
+  Result := (FParent.Layout = K.ParentLayout) and (FParent.FBorderStyle = K.ParentBorderStyle) and
+    (FParent.FBorderSides = K.ParentBorderSides) and (FParent.BorderWidth = K.ParentBorderWidth);
+end;
+
+procedure TWebControl.KeepStyle(B: TTextBuffer; Start: Integer);
+var
+  K: TKeptStyle;
+begin
+  if FFont = nil then
+    Exit;
+  if FKeptStyle = nil then
+    FKeptStyle := TKeptStyle.Create;
+  K := FKeptStyle;
+  K.Text := B.TextFrom(Start);
+  K.CursorName := FCursorName;
+  K.FontName := FFont.Name;
+  SetLength(K.Fields, InstanceSize);
+  Move(Pointer(Self)^, Pointer(K.Fields)^, InstanceSize);
+  SetLength(K.FontFields, FFont.InstanceSize);
+  Move(Pointer(FFont)^, Pointer(K.FontFields)^, FFont.InstanceSize);
+  ReadMargins(FPadding, K.Padding);
+  ReadMargins(FMargins, K.Margins);
+  if FParent <> nil then
+  begin
+    K.ParentLayout := FParent.Layout;
+    K.ParentBorderStyle := FParent.FBorderStyle;
+    K.ParentBorderSides := FParent.FBorderSides;
+    K.ParentBorderWidth := FParent.BorderWidth;
+  end;
+end;
+
 procedure TWebControl.WriteStyleAttribute(B: TTextBuffer);
+var
+  Start: Integer;
+  Keeps: Boolean;
 begin
   if Assigned(FOnPrintStyle) then
   begin
     WriteEditedStyle(B);
     Exit;
   end;
+  { Only copies keep a style: templates are shared by request threads. }
+  Keeps := FIsCopy and (FBackground = nil) and not IsStaticMode and KeepsStyle;
+  if Keeps and KeptStyleHolds then
+  begin
+    B.Add(FKeptStyle.Text);
+    Exit;
+  end;
+  Start := B.Size;
   B.Add(' style="');
   { A failure here abandons the whole page, so the flag needs no guard. }
   B.InAttribute := True;
   WriteStyleText(B);
   B.InAttribute := False;
   B.Add('" ');
+  if Keeps then
+    KeepStyle(B, Start);
 end;
 
 procedure TWebControl.WriteEditedStyle(B: TTextBuffer);
@@ -3681,10 +3839,6 @@ begin
 end;
 
 procedure TWebControl.WriteHtmlId(B: TTextBuffer; const Suffix: string);
-var
-  Doc, Outer: TWebDocument;
-  Host: TWebControl;
-  LineNo, RepeatNo: Integer;
 begin
   if FDocument = nil then
   begin
@@ -3696,6 +3850,15 @@ begin
   B.AddChar('_');
   B.Add(FName);
   B.Add(Suffix);
+  WriteIdNumbers(B);
+end;
+
+procedure TWebControl.WriteIdNumbers(B: TTextBuffer);
+var
+  Doc, Outer: TWebDocument;
+  Host: TWebControl;
+  LineNo, RepeatNo: Integer;
+begin
   Doc := FDocument;
   RepeatNo := -1;
   Host := Self;
@@ -3751,12 +3914,31 @@ begin
   B.AddEscaped(Id, True);
 end;
 
+procedure TWebControl.MakeIdOpening;
+begin
+  FIdName := FName;
+  FIdInstance := FDocument.InstanceName;
+  FIdOpening := ' id="' + HtmlEscape(FIdInstance + '_' + FIdName);
+end;
+
 procedure TWebControl.WriteIdAttribute(B: TTextBuffer; const Suffix: string);
 var
   Start: Integer;
 begin
   if IsStaticMode then
     Exit;
+  { A copy's id without a suffix starts the same on every row: worked out
+    once (the numbers after it need no escaping). }
+  if FIsCopy and (Suffix = '') and (FDocument <> nil) then
+  begin
+    if (FIdOpening = '') or (Pointer(FIdName) <> Pointer(FName)) or
+      (Pointer(FIdInstance) <> Pointer(FDocument.InstanceName)) then
+      MakeIdOpening;
+    B.Add(FIdOpening);
+    WriteIdNumbers(B);
+    B.Add('" ');
+    Exit;
+  end;
   B.Add(' id="');
   Start := B.Size;
   WriteHtmlId(B, Suffix);

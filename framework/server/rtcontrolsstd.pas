@@ -154,6 +154,9 @@ type
     function IsAutoSized: Boolean; override;
     procedure WriteStyleText(B: TTextBuffer); override;
     procedure WriteSizeCss(B: TTextBuffer); override;
+    { True for the label classes of this unit, whose style writers read
+      nothing else; a class derived elsewhere keeps no style. }
+    function KeepsStyle: Boolean; override;
     procedure CopyFrom(Template: TWebControl); override;
     { The address and text of the link, and whether the link is plain. }
     function GetLink(out Address, Text: string; out Plain: Boolean): Boolean;
@@ -1534,6 +1537,11 @@ begin
     B.AddPx(GetInnerWidth - PixelsToMicrons(PaddingAcross(Self)));
     B.AddChar(';');
   end;
+end;
+
+function TextLabel.KeepsStyle: Boolean;
+begin
+  Result := (ClassType = TextLabel) or (ClassType = PopupLabel) or (ClassType = ProgressBarStatusLabel);
 end;
 
 procedure TextLabel.CopyFrom(Template: TWebControl);

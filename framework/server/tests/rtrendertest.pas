@@ -495,6 +495,157 @@ begin
   end;
 end;
 
+{ A label writes the style it wrote before for each row while nothing it
+  is written from changes: each change between two renderings shows in the
+  second, as in a copy changed before its first. }
+type
+  TControlChange = procedure(C: TWebControl);
+
+procedure ChangeColor(C: TWebControl);
+begin
+  C.Transparent := False;
+  C.Color := $123456;
+end;
+
+procedure ChangeLeft(C: TWebControl);
+begin
+  C.Left := C.Left + 2650;
+end;
+
+procedure ChangeOwnFont(C: TWebControl);
+begin
+  C.OwnFont.Color := $0000FF;
+end;
+
+procedure MakeOwnFont(C: TWebControl);
+begin
+  C.OwnFont;
+end;
+
+procedure ChangeFontInPlace(C: TWebControl);
+begin
+  C.Font.Name := 'Other';
+  C.Font.Size := 20;
+end;
+
+procedure SetPadding(C: TWebControl);
+begin
+  C.Padding.Top := 1;
+end;
+
+procedure ChangePadding(C: TWebControl);
+begin
+  C.Padding.Left := 3;
+end;
+
+procedure ChangeMargins(C: TWebControl);
+begin
+  C.Margins.Top := 4;
+end;
+
+procedure ChangeParentBorder(C: TWebControl);
+begin
+  C.Parent.BorderStyle := bsSingle;
+  C.Parent.BorderWidth := 2650;
+end;
+
+procedure ChangeParentLayout(C: TWebControl);
+begin
+  TWebControlContainer(C.Parent).Layout := lFlow;
+end;
+
+procedure ChangeCursorAndWrap(C: TWebControl);
+begin
+  C.Cursor := -21;
+  C.WordWrap := True;
+end;
+
+procedure ChangeHidden(C: TWebControl);
+begin
+  C.Visible := False;
+end;
+
+procedure TestKeptStyles;
+type
+  TKeptCase = record
+    Name: string;
+    { Made before the first rendering, when not nil. }
+    Setup, Change: TControlChange;
+  end;
+const
+  Cases: array[0..9] of TKeptCase = ((Name: 'colour'; Setup: nil; Change: @ChangeColor),
+    (Name: 'left'; Setup: nil; Change: @ChangeLeft), (Name: 'own font'; Setup: nil; Change: @ChangeOwnFont),
+    (Name: 'font changed in place'; Setup: @MakeOwnFont; Change: @ChangeFontInPlace),
+    (Name: 'padding'; Setup: @SetPadding; Change: @ChangePadding),
+    (Name: 'margins in a flow'; Setup: @ChangeParentLayout; Change: @ChangeMargins),
+    (Name: 'parent border'; Setup: nil; Change: @ChangeParentBorder),
+    (Name: 'parent layout'; Setup: nil; Change: @ChangeParentLayout),
+    (Name: 'cursor and wrap'; Setup: nil; Change: @ChangeCursorAndWrap),
+    (Name: 'visibility'; Setup: nil; Change: @ChangeHidden));
+  Body = '<brn:object brn:name="P" brn:class="Container" Left="0" Top="0" Width="90000" Height="50000">' +
+    '<brn:object brn:name="L" brn:class="TextLabel" Caption="''a''" Left="10000" Top="5000" Width="50000" ' +
+    'Height="10000" Font.Name="''Sans''" Font.Size="9"/></brn:object>';
+
+  function LabelLine(D: TWebDocument): string;
+  var
+    Canvas: THTMLCanvas;
+    J: Integer;
+  begin
+    Result := '';
+    Canvas := THTMLCanvas.Create;
+    try
+      D.Render(Canvas);
+      for J := 0 to Canvas.Lines.Count - 1 do
+        if Pos('_L"', Canvas.Lines[J]) > 0 then
+          Result := Canvas.Lines[J];
+    finally
+      Canvas.Free;
+    end;
+  end;
+
+var
+  I: Integer;
+  T, D, Fresh: TWebDocument;
+  First, Again, Expected: string;
+begin
+  for I := 0 to High(Cases) do
+  begin
+    T := Template(Body);
+    D := Instance(T, 'JavaScript', nil);
+    Fresh := Instance(T, 'JavaScript', nil);
+    try
+      if Assigned(Cases[I].Setup) then
+      begin
+        Cases[I].Setup(D.FindControl('L'));
+        Cases[I].Setup(Fresh.FindControl('L'));
+      end;
+      First := LabelLine(D);
+      CheckEqual(LabelLine(D), First, Cases[I].Name + ': the same style again');
+      Cases[I].Change(D.FindControl('L'));
+      Again := LabelLine(D);
+      Cases[I].Change(Fresh.FindControl('L'));
+      Expected := LabelLine(Fresh);
+      CheckEqual(Again, Expected, Cases[I].Name + ': written after the change');
+      Check(Again <> First, Cases[I].Name + ': the change shows');
+    finally
+      Fresh.Free;
+      D.Free;
+      T.Free;
+    end;
+  end;
+  { The id follows the instance name, escaped. }
+  T := Template(Body);
+  D := Instance(T, 'JavaScript', nil);
+  try
+    Check(Pos(' id="F_L" ', LabelLine(D)) > 0, 'id of the first rendering');
+    D.InstanceName := 'a&b';
+    Check(Pos(' id="a&amp;b_L" ', LabelLine(D)) > 0, 'id after the instance name changed');
+  finally
+    D.Free;
+    T.Free;
+  end;
+end;
+
 type
   TRow = class(TFieldValues)
   public
@@ -1170,6 +1321,7 @@ begin
   TestSharedTemplate;
   TestWidgetParts;
   TestStyles;
+  TestKeptStyles;
   TestMacrosAndLinks;
   TestGeometry;
   TestDocuments;
