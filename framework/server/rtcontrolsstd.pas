@@ -70,6 +70,7 @@ type
     procedure CopyFrom(Template: TWebControl); override;
     procedure AfterLoad; override;
     function WriteHtml(Canvas: THTMLCanvas; Closing: Boolean): Boolean; override;
+    function KeepsStyle: Boolean; override;
     { The hidden fields of the current record (editable continuous forms
       rendered with a script language). }
     procedure WriteRecordFields(Canvas: THTMLCanvas);
@@ -1537,6 +1538,12 @@ begin
     B.AddPx(GetInnerWidth - PixelsToMicrons(PaddingAcross(Self)));
     B.AddChar(';');
   end;
+end;
+
+function Band.KeepsStyle: Boolean;
+begin
+  { A detail band's size is its own; the others' may follow the columns. }
+  Result := (ClassType = Band) and (Kind in [btDetail, btDetailEditable]);
 end;
 
 function TextLabel.KeepsStyle: Boolean;

@@ -495,9 +495,9 @@ begin
   end;
 end;
 
-{ A label writes the style it wrote before for each row while nothing it
-  is written from changes: each change between two renderings shows in the
-  second, as in a copy changed before its first. }
+{ A label or detail band writes the style it wrote before for each row
+  while nothing it is written from changes: each change between two
+  renderings shows in the second, as in a copy changed before its first. }
 type
   TControlChange = procedure(C: TWebControl);
 
@@ -543,10 +543,15 @@ begin
   C.Margins.Top := 4;
 end;
 
+procedure ChangeBorder(C: TWebControl);
+begin
+  C.BorderStyle := bsSingle;
+  C.BorderWidth := 2650;
+end;
+
 procedure ChangeParentBorder(C: TWebControl);
 begin
-  C.Parent.BorderStyle := bsSingle;
-  C.Parent.BorderWidth := 2650;
+  ChangeBorder(C.Parent);
 end;
 
 procedure ChangeParentLayout(C: TWebControl);
@@ -560,6 +565,11 @@ begin
   C.WordWrap := True;
 end;
 
+procedure ChangeHeight(C: TWebControl);
+begin
+  C.Height := C.Height + 2650;
+end;
+
 procedure ChangeHidden(C: TWebControl);
 begin
   C.Visible := False;
@@ -568,25 +578,29 @@ end;
 procedure TestKeptStyles;
 type
   TKeptCase = record
-    Name: string;
+    Name, Control: string;
     { Made before the first rendering, when not nil. }
     Setup, Change: TControlChange;
   end;
 const
-  Cases: array[0..9] of TKeptCase = ((Name: 'colour'; Setup: nil; Change: @ChangeColor),
-    (Name: 'left'; Setup: nil; Change: @ChangeLeft), (Name: 'own font'; Setup: nil; Change: @ChangeOwnFont),
-    (Name: 'font changed in place'; Setup: @MakeOwnFont; Change: @ChangeFontInPlace),
-    (Name: 'padding'; Setup: @SetPadding; Change: @ChangePadding),
-    (Name: 'margins in a flow'; Setup: @ChangeParentLayout; Change: @ChangeMargins),
-    (Name: 'parent border'; Setup: nil; Change: @ChangeParentBorder),
-    (Name: 'parent layout'; Setup: nil; Change: @ChangeParentLayout),
-    (Name: 'cursor and wrap'; Setup: nil; Change: @ChangeCursorAndWrap),
-    (Name: 'visibility'; Setup: nil; Change: @ChangeHidden));
-  Body = '<brn:object brn:name="P" brn:class="Container" Left="0" Top="0" Width="90000" Height="50000">' +
+  Cases: array[0..12] of TKeptCase = ((Name: 'colour'; Control: 'L'; Setup: nil; Change: @ChangeColor),
+    (Name: 'left'; Control: 'L'; Setup: nil; Change: @ChangeLeft),
+    (Name: 'own font'; Control: 'L'; Setup: nil; Change: @ChangeOwnFont),
+    (Name: 'font changed in place'; Control: 'L'; Setup: @MakeOwnFont; Change: @ChangeFontInPlace),
+    (Name: 'padding'; Control: 'L'; Setup: @SetPadding; Change: @ChangePadding),
+    (Name: 'margins in a flow'; Control: 'L'; Setup: @ChangeParentLayout; Change: @ChangeMargins),
+    (Name: 'parent border'; Control: 'L'; Setup: nil; Change: @ChangeParentBorder),
+    (Name: 'parent layout'; Control: 'L'; Setup: nil; Change: @ChangeParentLayout),
+    (Name: 'cursor and wrap'; Control: 'L'; Setup: nil; Change: @ChangeCursorAndWrap),
+    (Name: 'visibility'; Control: 'L'; Setup: nil; Change: @ChangeHidden),
+    (Name: 'band height'; Control: 'Detail'; Setup: nil; Change: @ChangeHeight),
+    (Name: 'band colour'; Control: 'Detail'; Setup: nil; Change: @ChangeColor),
+    (Name: 'band border'; Control: 'Detail'; Setup: nil; Change: @ChangeBorder));
+  Body = '<brn:object brn:name="Detail" brn:class="Band" Left="0" Top="0" Width="90000" Height="50000">' +
     '<brn:object brn:name="L" brn:class="TextLabel" Caption="''a''" Left="10000" Top="5000" Width="50000" ' +
     'Height="10000" Font.Name="''Sans''" Font.Size="9"/></brn:object>';
 
-  function LabelLine(D: TWebDocument): string;
+  function ControlLine(D: TWebDocument; const Control: string): string;
   var
     Canvas: THTMLCanvas;
     J: Integer;
@@ -596,7 +610,7 @@ const
     try
       D.Render(Canvas);
       for J := 0 to Canvas.Lines.Count - 1 do
-        if Pos('_L"', Canvas.Lines[J]) > 0 then
+        if Pos('_' + Control + '"', Canvas.Lines[J]) > 0 then
           Result := Canvas.Lines[J];
     finally
       Canvas.Free;
@@ -606,7 +620,7 @@ const
 var
   I: Integer;
   T, D, Fresh: TWebDocument;
-  First, Again, Expected: string;
+  First, Again, Expected, C: string;
 begin
   for I := 0 to High(Cases) do
   begin
@@ -614,17 +628,18 @@ begin
     D := Instance(T, 'JavaScript', nil);
     Fresh := Instance(T, 'JavaScript', nil);
     try
+      C := Cases[I].Control;
       if Assigned(Cases[I].Setup) then
       begin
-        Cases[I].Setup(D.FindControl('L'));
-        Cases[I].Setup(Fresh.FindControl('L'));
+        Cases[I].Setup(D.FindControl(C));
+        Cases[I].Setup(Fresh.FindControl(C));
       end;
-      First := LabelLine(D);
-      CheckEqual(LabelLine(D), First, Cases[I].Name + ': the same style again');
-      Cases[I].Change(D.FindControl('L'));
-      Again := LabelLine(D);
-      Cases[I].Change(Fresh.FindControl('L'));
-      Expected := LabelLine(Fresh);
+      First := ControlLine(D, C);
+      CheckEqual(ControlLine(D, C), First, Cases[I].Name + ': the same style again');
+      Cases[I].Change(D.FindControl(C));
+      Again := ControlLine(D, C);
+      Cases[I].Change(Fresh.FindControl(C));
+      Expected := ControlLine(Fresh, C);
       CheckEqual(Again, Expected, Cases[I].Name + ': written after the change');
       Check(Again <> First, Cases[I].Name + ': the change shows');
     finally
@@ -637,9 +652,9 @@ begin
   T := Template(Body);
   D := Instance(T, 'JavaScript', nil);
   try
-    Check(Pos(' id="F_L" ', LabelLine(D)) > 0, 'id of the first rendering');
+    Check(Pos(' id="F_L" ', ControlLine(D, 'L')) > 0, 'id of the first rendering');
     D.InstanceName := 'a&b';
-    Check(Pos(' id="a&amp;b_L" ', LabelLine(D)) > 0, 'id after the instance name changed');
+    Check(Pos(' id="a&amp;b_L" ', ControlLine(D, 'L')) > 0, 'id after the instance name changed');
   finally
     D.Free;
     T.Free;
