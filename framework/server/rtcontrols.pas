@@ -470,6 +470,7 @@ type
     { Writes the display text escaped straight from a bound record-set
       field when GetDisplayText is this class's; False when it did not. }
     function WriteBoundFieldText(B: TTextBuffer): Boolean;
+    procedure AddDisabledAttribute(B: TTextBuffer);
   private
     function GetChild(Index: Integer): TWebControl;
     function DistanceVectorList: TFPObjectList;
@@ -629,6 +630,8 @@ type
     function GetTitleAttribute: string;
     { The title attribute of a control with a hint. }
     procedure WriteTitleAttribute(B: TTextBuffer);
+    { GetDisabledAttribute written into the buffer. }
+    procedure WriteDisabledAttribute(B: TTextBuffer);
     function GetExtraAttributes: string;
     { Attributes after the style: the hint as a title. }
     procedure WriteExtraAttributes(B: TTextBuffer); virtual;
@@ -638,6 +641,8 @@ type
     procedure WriteIdAttribute(B: TTextBuffer; const Suffix: string);
     function WriteHtml(Canvas: THTMLCanvas; Closing: Boolean): Boolean; virtual;
     procedure WriteBackground(Canvas: THTMLCanvas); virtual;
+    { The division of the background's images. }
+    procedure WriteBackgroundImages(Canvas: THTMLCanvas);
     procedure WriteContent(Canvas: THTMLCanvas); virtual;
     procedure Render(Canvas: TWebCanvas); virtual;
     function FireBeforePrint(Canvas: TWebCanvas): Boolean;
@@ -3805,6 +3810,7 @@ function TWebControl.GetDisabledAttribute: string;
 begin
   if FEnabled then
     Exit('');
+  { WriteDisabledAttribute writes the same. }
   Result := ' disabled="disabled"';
 end;
 
@@ -3813,6 +3819,24 @@ begin
   if FHint = '' then
     Exit('');
   Result := ' title="' + HtmlEscape(FHint) + '" ';
+end;
+
+procedure TWebControl.AddDisabledAttribute(B: TTextBuffer);
+begin
+  B.Add(GetDisabledAttribute);
+end;
+
+procedure TWebControl.WriteDisabledAttribute(B: TTextBuffer);
+type
+  TTextGetter = function: string of object;
+var
+  Getter: TTextGetter;
+begin
+  Getter := @GetDisabledAttribute;
+  if TMethod(Getter).Code <> Pointer(@TWebControl.GetDisabledAttribute) then
+    AddDisabledAttribute(B)
+  else if not FEnabled then
+    B.Add(' disabled="disabled"');
 end;
 
 procedure TWebControl.WriteTitleAttribute(B: TTextBuffer);
@@ -3977,6 +4001,11 @@ procedure TWebControl.WriteBackground(Canvas: THTMLCanvas);
 begin
   if ((StyleParts and spBackgroundImages) = 0) or (FBackground = nil) or not FBackground.HasImages then
     Exit;
+  WriteBackgroundImages(Canvas);
+end;
+
+procedure TWebControl.WriteBackgroundImages(Canvas: THTMLCanvas);
+begin
   Canvas.WritelnString('<div ' + GetIdAttribute('Background') + ' style="' + AttributeEscape(FBackground.GetStyleText) +
     '">');
   FBackground.WriteImages(Canvas);

@@ -163,6 +163,11 @@ type
     function GetLink(out Address, Text: string; out Plain: Boolean): Boolean;
     { Writes the opening of the link, if any, and gives the shown text. }
     function WriteLinkOpening(Canvas: THTMLCanvas; out Text: string): Boolean;
+    { The link, the division and its text of a label that may link. }
+    procedure WriteLinkedHtml(Canvas: THTMLCanvas);
+    procedure WriteDisplayText(B: TTextBuffer);
+    { The division with its text: Text when MayLink, else the display text. }
+    procedure WriteDivision(Canvas: THTMLCanvas; MayLink: Boolean; const Text: string);
     procedure WriteFormatInput(Canvas: THTMLCanvas);
     function WriteHtml(Canvas: THTMLCanvas; Closing: Boolean): Boolean; override;
     { The shown text, escaped, as a line of its own. }
@@ -1703,27 +1708,15 @@ begin
   Canvas.WritelnString(' <input ' + GetIdAttribute('HI') + ' type="hidden" value="' + Esc(Format) + '" /> ');
 end;
 
-function TextLabel.WriteHtml(Canvas: THTMLCanvas; Closing: Boolean): Boolean;
+procedure TextLabel.WriteDivision(Canvas: THTMLCanvas; MayLink: Boolean; const Text: string);
 var
-  Text: string;
-  MayLink, Linked: Boolean;
   B: TTextBuffer;
-  Kind: Integer;
 begin
-  Result := True;
-  if Closing then
-    Exit;
-  Kind := BoundKind;
-  { Only a stored address or a link or blob field makes a link; without
-    one the text is read as it is written. }
-  MayLink := (StoredHyperlink <> '') or (Kind = FieldKindHyperLink) or
-    ((Kind >= FieldKindBlobFirst) and (Kind <= FieldKindBlobLast));
-  Linked := MayLink and WriteLinkOpening(Canvas, Text);
   B := Canvas.Buffer;
   B.Add('<div ');
   WriteIdAttribute(B, '');
   WriteStyleAttribute(B);
-  B.Add(GetDisabledAttribute);
+  WriteDisabledAttribute(B);
   WriteTitleAttribute(B);
   B.AddChar('>');
   WriteBackground(Canvas);
@@ -1734,11 +1727,37 @@ begin
   else if MayLink then
     B.AddEscaped(Text, True)
   else if not WriteBoundFieldText(B) then
-    B.AddEscaped(GetDisplayText, True);
+    WriteDisplayText(B);
   B.Add('</div>');
   Canvas.EndLine;
+end;
+
+procedure TextLabel.WriteLinkedHtml(Canvas: THTMLCanvas);
+var
+  Text: string;
+  Linked: Boolean;
+begin
+  Linked := WriteLinkOpening(Canvas, Text);
+  WriteDivision(Canvas, True, Text);
   if Linked then
     Canvas.WritelnString('</a>');
+end;
+
+function TextLabel.WriteHtml(Canvas: THTMLCanvas; Closing: Boolean): Boolean;
+var
+  Kind: Integer;
+begin
+  Result := True;
+  if Closing then
+    Exit;
+  Kind := BoundKind;
+  { Only a stored address or a link or blob field makes a link; without
+    one the text is read as it is written. }
+  if (StoredHyperlink <> '') or (Kind = FieldKindHyperLink) or
+    ((Kind >= FieldKindBlobFirst) and (Kind <= FieldKindBlobLast)) then
+    WriteLinkedHtml(Canvas)
+  else
+    WriteDivision(Canvas, False, '');
   if (Document <> nil) and (Document.ViewMode = vmSingle) and Document.HasScriptSupport then
     WriteFormatInput(Canvas);
 end;
@@ -1747,6 +1766,11 @@ procedure TextLabel.WriteContent(Canvas: THTMLCanvas);
 begin
   Canvas.Buffer.AddEscaped(GetDisplayText, True);
   Canvas.EndLine;
+end;
+
+procedure TextLabel.WriteDisplayText(B: TTextBuffer);
+begin
+  B.AddEscaped(GetDisplayText, True);
 end;
 
 procedure PopupLabel.WriteOverflowCss(B: TTextBuffer);

@@ -364,7 +364,7 @@ begin
     FColumnOpen := False;
   end;
   CurrentBandKind := Kind;
-  if Document is Form then
+  if (Document is Form) and Form(Document).HasBandHook then
     try
       Form(Document).BeforePrintBand(Kind);
     except
