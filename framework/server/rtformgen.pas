@@ -51,6 +51,8 @@ type
   private
     FTracker: TGroupTracker;
     FColumnOpen: Boolean;
+    { Whether the form's band hook does anything, found once a run. }
+    FBandHook: Boolean;
     FRowHeight, FRowTop: Integer;
     FHTML: THTMLCanvas;
     function Arranged: Boolean;
@@ -364,7 +366,7 @@ begin
     FColumnOpen := False;
   end;
   CurrentBandKind := Kind;
-  if (Document is Form) and Form(Document).HasBandHook then
+  if FBandHook then
     try
       Form(Document).BeforePrintBand(Kind);
     except
@@ -495,6 +497,7 @@ begin
   FRowHeight := 0;
   FRowTop := 0;
   FColumnOpen := False;
+  FBandHook := (Document is Form) and Form(Document).HasBandHook;
   CurrentBandKind := btDocumentHeader;
   FTracker.Reset;
   HasBands := False;
