@@ -3350,7 +3350,14 @@ end;
 
 function TWebControl.IsStaticMode: Boolean;
 begin
-  Result := (FDocument <> nil) and not FDocument.HasScriptSupport;
+  if FDocument = nil then
+    Exit(False);
+  { Asked for every control on every row: the known answer without a call. }
+  case FDocument.FScriptSupport of
+    ssNo: Result := True;
+    ssYes: Result := False;
+    ssUnknown: Result := not FDocument.HasScriptSupport;
+  end;
 end;
 
 function TWebControl.CssOf(Writer: TCssWriter): string;
