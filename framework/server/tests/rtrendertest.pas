@@ -164,7 +164,7 @@ const
     (Value: Low(Integer); Expected: '-2147483648'));
 var
   B: TTextBuffer;
-  I: Integer;
+  I, Wrong: Integer;
   Long: string;
 begin
   B := TTextBuffer.Create;
@@ -213,6 +213,15 @@ begin
   finally
     B.Free;
   end;
+  { The whole-number conversions round as Round does, halves to even. }
+  Wrong := 0;
+  for I := -60000 to 60000 do
+    if PixelsToMicrons(I) <> Round(Int64(I) * 25400 / 96) then
+      Inc(Wrong);
+  for I := -300000 to 300000 do
+    if MicronsToPixels(I) <> Round(Int64(I) * 96 / 25400) then
+      Inc(Wrong);
+  CheckInt(Wrong, 0, 'pixels and micrometres converted as Round converts them');
 end;
 
 { Control styles are looked up once in the template: every copy takes them,
