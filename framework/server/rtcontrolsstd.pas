@@ -1349,7 +1349,7 @@ end;
 procedure Button.WriteContent(Canvas: THTMLCanvas);
 var
   B: TTextBuffer;
-  Pad, Caption_: string;
+  Caption_: string;
 begin
   B := Canvas.Buffer;
   B.Add('<input ');
