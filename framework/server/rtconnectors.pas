@@ -181,6 +181,10 @@ type
   public
     procedure SaveToStream(Stream: TStream); virtual;
     procedure LoadFromStream(Stream: TStream); virtual;
+    { The characters of AsString without a copy, valid until the record
+      set moves; False (the default) where the field cannot give them so.
+      A class that changes GetAsString changes this with it. }
+    function GetTextChars(out P: PChar; out Len: SizeInt): Boolean; virtual;
     { FieldInfo: the catalog's record of the column (rtdatabase's TDBFieldInfo). }
     procedure GetBlobURL(FieldInfo: TObject; Anchored: Boolean; out URL: string;
       Escaped: Boolean); virtual;
@@ -484,6 +488,13 @@ end;
 
 procedure TAnyDBField.SetTimeZoneOffset(Value: Integer);
 begin
+end;
+
+function TAnyDBField.GetTextChars(out P: PChar; out Len: SizeInt): Boolean;
+begin
+  P := nil;
+  Len := 0;
+  Result := False;
 end;
 
 procedure TAnyDBField.SaveToStream(Stream: TStream);

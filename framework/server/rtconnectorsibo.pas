@@ -204,6 +204,7 @@ type
     function SourceTableName: string; override;
     procedure SaveToStream(Stream: TStream); override;
     procedure LoadFromStream(Stream: TStream); override;
+    function GetTextChars(out P: PChar; out Len: SizeInt): Boolean; override;
     procedure GetBlobURL(FieldInfo: TObject; Anchored: Boolean; out URL: string; Escaped: Boolean); override;
     function GetDisplayName: string; override;
     function IsNumeric: Boolean; override;
@@ -1106,6 +1107,15 @@ var
 begin
   CheckEngine(brv_db_get_text(Column.Dataset.Statement, Column.Index, @P, @Len));
   SetString(Result, P, Len);
+end;
+
+function TIBODBField.GetTextChars(out P: PChar; out Len: SizeInt): Boolean;
+var
+  N: SizeUInt;
+begin
+  CheckEngine(brv_db_get_text(Column.Dataset.Statement, Column.Index, @P, @N));
+  Len := N;
+  Result := True;
 end;
 
 function TIBODBField.GetAsDouble: Double;

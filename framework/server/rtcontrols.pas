@@ -273,18 +273,23 @@ type
     FSize, FCapacity: Integer;
     procedure Grow(Extra: Integer);
     procedure Reserve(Extra: Integer); inline;
+    { N characters from Q; short parts copied in place. }
+    procedure Append(Q: PChar; N: SizeInt);
   public
     { Values written through AddValue are escaped for a double-quoted
       attribute while this is set. }
     InAttribute: Boolean;
     procedure Add(const S: string);
     procedure AddChar(C: Char);
+    { A text ended by a #0. }
+    procedure AddChars(P: PChar);
     procedure AddInt(N: Integer);
     { A length in micrometres as whole pixels with its unit. }
     procedure AddPx(Microns: Integer);
     { "#RRGGBB"; nothing for clNone. }
     procedure AddColor(Color: Integer);
     procedure AddEscaped(const S: string; Apostrophe: Boolean);
+    procedure AddEscapedChars(S: PChar; Len: SizeInt; Apostrophe: Boolean);
     procedure AddValue(const S: string);
     procedure Clear;
     { Drops what was written after the first Size characters. }
@@ -370,6 +375,24 @@ type
     procedure Prepare;
   end;
 
+  { The style a copy of a control wrote last and what it was written from
+    (see TWebControl.KeepsStyle). }
+  TKeptStyle = class(TObject)
+  public
+    Text: string;
+    { The control's and its font's fields as they were after the writing. }
+    Fields, FontFields: array of Byte;
+    { Held, so that a text compared by its address is never freed and its
+      memory used for another. }
+    CursorName, FontName: string;
+    { Padding and margins: whether made, then left, top, right, bottom. }
+    Padding, Margins: array[0..4] of Integer;
+    ParentLayout: TLayout;
+    ParentBorderStyle: TBorderStyle;
+    ParentBorderSides: THTMLBorderSides;
+    ParentBorderWidth: Integer;
+  end;
+
   TWebControl = class(TPersistent)
   private
     FCaption: string;
@@ -430,7 +453,25 @@ type
     FOnPrintStyle: TPrintStyleEvent;
     FOnClick: TNotifyEvent;
     FStyleLookup: TStyleLookup;
+    FKeptStyle: TKeptStyle;
+    { The opening of a copy's id attribute and the names it was made of
+      (held, so that a name compared by its address is never freed and its
+      memory used for another). }
+    FIdOpening, FIdName, FIdInstance: string;
+    procedure MakeIdOpening;
+    { The row and repeat numbers that end an id. }
+    procedure WriteIdNumbers(B: TTextBuffer);
+    function KeptStyleHolds: Boolean;
+    procedure KeepStyle(B: TTextBuffer; Start: Integer);
     function GetHyperlink: string;
+    { The document's current row's value of the bound field. }
+    function MainValueText(out Text: string): Boolean;
+  protected
+    { Writes the display text escaped straight from a bound record-set
+      field when GetDisplayText is this class's; False when it did not. }
+    function WriteBoundFieldText(B: TTextBuffer): Boolean;
+    procedure AddDisabledAttribute(B: TTextBuffer);
+  private
     function GetChild(Index: Integer): TWebControl;
     function DistanceVectorList: TFPObjectList;
     procedure NameCursor;
@@ -516,6 +557,10 @@ type
     function GetDisplayText: string; virtual;
     procedure SetDisplayText(const Value: string); virtual;
     function HasHyperlink: Boolean;
+    { Whether the padding was set or asked for (else it is nought). }
+    function HasPadding: Boolean;
+    { Whether the background's default image carries the text. }
+    function TextInBackgroundImages: Boolean;
     function IsAutoSized: Boolean; virtual;
     function GetDefaultAlignment: TAlignment; virtual;
     function GetThemeName: string;
@@ -563,6 +608,12 @@ type
     { The style declarations; texts from descriptions (font names) go
       through AddValue, so they are escaped inside an attribute. }
     procedure WriteStyleText(B: TTextBuffer); virtual;
+    { Whether the style text depends on nothing but the control's own
+      fields, its font, padding and margins and its parent's layout and
+      border (no background object, not in static mode): a copy then writes
+      the text it wrote before while all of those stay the same, as in the
+      rows of a band. False unless a class knows its writers. }
+    function KeepsStyle: Boolean; virtual;
     function GetBorderCss: string;
     function GetFontCss: string;
     function GetBackgroundColorCss: string;
@@ -577,6 +628,10 @@ type
     procedure WriteEditedStyle(B: TTextBuffer);
     function GetDisabledAttribute: string; virtual;
     function GetTitleAttribute: string;
+    { The title attribute of a control with a hint. }
+    procedure WriteTitleAttribute(B: TTextBuffer);
+    { GetDisabledAttribute written into the buffer. }
+    procedure WriteDisabledAttribute(B: TTextBuffer);
     function GetExtraAttributes: string;
     { Attributes after the style: the hint as a title. }
     procedure WriteExtraAttributes(B: TTextBuffer); virtual;
@@ -586,6 +641,8 @@ type
     procedure WriteIdAttribute(B: TTextBuffer; const Suffix: string);
     function WriteHtml(Canvas: THTMLCanvas; Closing: Boolean): Boolean; virtual;
     procedure WriteBackground(Canvas: THTMLCanvas); virtual;
+    { The division of the background's images. }
+    procedure WriteBackgroundImages(Canvas: THTMLCanvas);
     procedure WriteContent(Canvas: THTMLCanvas); virtual;
     procedure Render(Canvas: TWebCanvas); virtual;
     function FireBeforePrint(Canvas: TWebCanvas): Boolean;
@@ -756,6 +813,7 @@ type
     FFilterParameters: TStringList;
     FSubDocumentChain: TStrings;
     procedure CapabilitiesChanged(Sender: TObject);
+    procedure FindScriptSupport;
     procedure MakeSubDocuments(Control: TWebControl);
   public
     StartingOffset: Integer;
@@ -922,6 +980,9 @@ var
   SubDocumentRenderHook: procedure(Document: TWebDocument; Canvas: TWebCanvas) = nil;
   { The text of a bound record-set field (set by the data layer). }
   BoundFieldText: function(Field: TObject): string = nil;
+  { The characters of that text without a copy, valid until the record set
+    moves; False where the field cannot give them so. }
+  BoundFieldChars: function(Field: TObject; out P: PChar; out Len: SizeInt): Boolean = nil;
   { At most this many records a page when the request names the page size. }
   DocumentPageSizeLimit: Integer = 1000;
 
@@ -987,8 +1048,19 @@ begin
 end;
 
 function PixelsToMicrons(Pixels: Integer): Integer;
+var
+  N, Q, R: Int64;
 begin
-  Result := Round(Int64(Pixels) * 25400 / 96);
+  { Round(Pixels * 25400 / 96) in whole numbers, halves to the even
+    neighbour. }
+  N := Abs(Int64(Pixels)) * 25400;
+  Q := N div 96;
+  R := N - Q * 96;
+  if (2 * R > 96) or ((2 * R = 96) and Odd(Q)) then
+    Inc(Q);
+  if Pixels < 0 then
+    Q := -Q;
+  Result := Q;
 end;
 
 function PxText(Microns: Integer): string;
@@ -1062,13 +1134,11 @@ begin
   Result := Address;
 end;
 
-function ExpandMacros(const Text: string; Values: TFieldValues; Escape: Boolean): string;
+function ExpandMacroText(const Text: string; Values: TFieldValues; Escape: Boolean): string;
 var
   Rest, FieldName, Value: string;
   Open, Close: Integer;
 begin
-  if Values = nil then
-    Exit(Text);
   Result := '';
   Rest := Text;
   while True do
@@ -1086,6 +1156,14 @@ begin
     Rest := Copy(Rest, Close + 1, MaxInt);
   end;
   Result := Result + Rest;
+end;
+
+function ExpandMacros(const Text: string; Values: TFieldValues; Escape: Boolean): string;
+begin
+  { Most texts hold no macro: no work (and no strings of its own) for them. }
+  if (Values = nil) or (Pos('[$', Text) = 0) then
+    Exit(Text);
+  Result := ExpandMacroText(Text, Values, Escape);
 end;
 
 function DecodeValueText(const Text: string): string;
@@ -1843,12 +1921,51 @@ begin
   end;
 end;
 
+procedure TTextBuffer.Append(Q: PChar; N: SizeInt);
+var
+  P: PChar;
+begin
+  if FSize + N > FCapacity then
+    Grow(N);
+  P := PChar(Pointer(FData)) + FSize;
+  Inc(FSize, N);
+  if N > 32 then
+  begin
+    Move(Q^, P^, N);
+    Exit;
+  end;
+  while N >= 8 do
+  begin
+    PQWord(P)^ := PQWord(Q)^;
+    Inc(P, 8);
+    Inc(Q, 8);
+    Dec(N, 8);
+  end;
+  while N > 0 do
+  begin
+    P^ := Q^;
+    Inc(P);
+    Inc(Q);
+    Dec(N);
+  end;
+end;
+
 procedure TTextBuffer.AddChar(C: Char);
 begin
   if FSize >= FCapacity then
     Grow(1);
   (PChar(Pointer(FData)) + FSize)^ := C;
   Inc(FSize);
+end;
+
+procedure TTextBuffer.AddChars(P: PChar);
+var
+  N: Integer;
+begin
+  N := StrLen(P);
+  Reserve(N);
+  Move(P^, (PChar(Pointer(FData)) + FSize)^, N);
+  Inc(FSize, N);
 end;
 
 procedure TTextBuffer.AddInt(N: Integer);
@@ -1875,8 +1992,13 @@ begin
   end;
   Reserve(High(Digits) + 1 - At);
   P := PChar(Pointer(FData)) + FSize;
-  Move(Digits[At], P^, High(Digits) + 1 - At);
   Inc(FSize, High(Digits) + 1 - At);
+  while At <= High(Digits) do
+  begin
+    P^ := Digits[At];
+    Inc(P);
+    Inc(At);
+  end;
 end;
 
 procedure TTextBuffer.AddPx(Microns: Integer);
@@ -1971,6 +2093,39 @@ begin
     Move(S[Start], (PChar(Pointer(FData)) + FSize)^, Length(S) + 1 - Start);
     Inc(FSize, Length(S) + 1 - Start);
   end;
+end;
+
+procedure TTextBuffer.AddEscapedChars(S: PChar; Len: SizeInt; Apostrophe: Boolean);
+var
+  I, Start: SizeInt;
+  C: Char;
+  Escaped: Byte;
+begin
+  Start := 0;
+  if Apostrophe then
+    Escaped := 3
+  else
+    Escaped := 1;
+  for I := 0 to Len - 1 do
+  begin
+    C := S[I];
+    if (EscapeKinds[C] and Escaped) <> 0 then
+    begin
+      if I > Start then
+        Append(S + Start, I - Start);
+      case C of
+        '&': Add('&amp;');
+        '<': Add('&lt;');
+        '>': Add('&gt;');
+        '"': Add('&quot;');
+      else
+        Add('&#39;');
+      end;
+      Start := I + 1;
+    end;
+  end;
+  if Start < Len then
+    Append(S + Start, Len - Start);
 end;
 
 procedure TTextBuffer.AddValue(const S: string);
@@ -2173,6 +2328,7 @@ begin
   FPadding.Free;
   FMargins.Free;
   FBackground.Free;
+  FKeptStyle.Free;
   if FOwnsLists then
   begin
     FProperties.Free;
@@ -2646,15 +2802,44 @@ begin
 end;
 
 function TWebControl.GetDisplayText: string;
+begin
+  if Bound then
+  begin
+    if (BoundField <> nil) and Assigned(BoundFieldText) then
+      Exit(BoundFieldText(BoundField));
+    if (FDocument <> nil) and (FDocument.MainValues <> nil) and MainValueText(Result) then
+      Exit;
+  end;
+  Result := Caption;
+end;
+
+function TWebControl.WriteBoundFieldText(B: TTextBuffer): Boolean;
+type
+  TTextGetter = function: string of object;
+var
+  Getter: TTextGetter;
+  P: PChar;
+  Len: SizeInt;
+begin
+  Result := False;
+  if not Bound or (BoundField = nil) or not Assigned(BoundFieldChars) then
+    Exit;
+  Getter := @GetDisplayText;
+  if TMethod(Getter).Code <> Pointer(@TWebControl.GetDisplayText) then
+    Exit;
+  if not BoundFieldChars(BoundField, P, Len) then
+    Exit;
+  B.AddEscapedChars(P, Len, True);
+  Result := True;
+end;
+
+function TWebControl.MainValueText(out Text: string): Boolean;
 var
   Value: string;
 begin
-  if Bound and (BoundField <> nil) and Assigned(BoundFieldText) then
-    Exit(BoundFieldText(BoundField));
-  if Bound and (FDocument <> nil) and (FDocument.MainValues <> nil) and
-    FDocument.MainValues.FindValue(FDataField, Value) then
-    Exit(Value);
-  Result := Caption;
+  Result := FDocument.MainValues.FindValue(FDataField, Value);
+  if Result then
+    Text := Value;
 end;
 
 procedure TWebControl.SetDisplayText(const Value: string);
@@ -2672,6 +2857,22 @@ end;
 function TWebControl.HasHyperlink: Boolean;
 begin
   Result := FHyperlink <> '';
+end;
+
+function TWebControl.HasPadding: Boolean;
+begin
+  Result := FPadding <> nil;
+end;
+
+function TWebControl.TextInBackgroundImages: Boolean;
+var
+  Obj: TBackgroundObject;
+begin
+  { A control without a background object has no images. }
+  if ((StyleParts and spBackgroundImages) = 0) or (FBackground = nil) or not FBackground.HasImages then
+    Exit(False);
+  Obj := FBackground.GetDefaultObject;
+  Result := (Obj <> nil) and Obj.UseText;
 end;
 
 function TWebControl.IsAutoSized: Boolean;
@@ -3149,7 +3350,14 @@ end;
 
 function TWebControl.IsStaticMode: Boolean;
 begin
-  Result := (FDocument <> nil) and not FDocument.HasScriptSupport;
+  if FDocument = nil then
+    Exit(False);
+  { Asked for every control on every row: the known answer without a call. }
+  case FDocument.FScriptSupport of
+    ssNo: Result := True;
+    ssYes: Result := False;
+    ssUnknown: Result := not FDocument.HasScriptSupport;
+  end;
 end;
 
 function TWebControl.CssOf(Writer: TCssWriter): string;
@@ -3165,11 +3373,28 @@ begin
   end;
 end;
 
-procedure TWebControl.WriteBorderCss(B: TTextBuffer);
+{ Shaded borders: each side's colour worked out by the styler. }
+procedure WriteShadedBorderCss(B: TTextBuffer; Color: Integer; Style: TBorderStyle; DrawsBorder: Boolean;
+  Sides, W: Integer);
 var
   Styler: THtmlStyler;
+begin
+  Styler := THtmlStyler.Create;
+  try
+    Styler.Unit_ := 'px';
+    Styler.AddBorder(Color, Style, DrawsBorder, Sides, W);
+    B.Add(Styler.Style);
+    if (Styler.Style <> '') and (Styler.Style[Length(Styler.Style)] <> ';') then
+      B.AddChar(';');
+  finally
+    Styler.Free;
+  end;
+end;
+
+procedure TWebControl.WriteBorderCss(B: TTextBuffer);
+var
   Sides, W: Integer;
-  Kind: string;
+  Kind: PChar;
 
   procedure Side(Bit: Integer; const AName: string);
   begin
@@ -3183,7 +3408,7 @@ var
     B.AddChar(' ');
     B.AddInt(W);
     B.Add('px ');
-    B.Add(Kind);
+    B.AddChars(Kind);
     B.AddChar(';');
   end;
 
@@ -3205,17 +3430,7 @@ begin
     bsDashed: Kind := 'dashed';
     bsNone, bsInSet, bsOutSet, bsControlInset:
       begin
-        { Shaded borders: each side's colour worked out by the styler. }
-        Styler := THtmlStyler.Create;
-        try
-          Styler.Unit_ := 'px';
-          Styler.AddBorder(FBorderColor, FBorderStyle, (FBackground <> nil) and FBackground.DrawsBorder, Sides, W);
-          B.Add(Styler.Style);
-          if (Styler.Style <> '') and (Styler.Style[Length(Styler.Style)] <> ';') then
-            B.AddChar(';');
-        finally
-          Styler.Free;
-        end;
+        WriteShadedBorderCss(B, FBorderColor, FBorderStyle, (FBackground <> nil) and FBackground.DrawsBorder, Sides, W);
         Exit;
       end;
   end;
@@ -3483,19 +3698,114 @@ begin
   Result := ' style="' + AttributeEscape(S) + '" ';
 end;
 
+function TWebControl.KeepsStyle: Boolean;
+begin
+  Result := False;
+end;
+
+procedure ReadMargins(M: TBRMargins; out Values: array of Integer);
+begin
+  if M = nil then
+  begin
+    Values[0] := 0;
+    Values[1] := 0;
+    Values[2] := 0;
+    Values[3] := 0;
+    Values[4] := 0;
+    Exit;
+  end;
+  Values[0] := 1;
+  Values[1] := M.Left;
+  Values[2] := M.Top;
+  Values[3] := M.Right;
+  Values[4] := M.Bottom;
+end;
+
+{ CompareMem goes a byte at a time; the C library's goes by vectors. }
+function memcmp(A, B: Pointer; N: SizeUInt): LongInt; cdecl; external 'c' name 'memcmp';
+
+function SameBytes(A, B: Pointer; N: SizeInt): Boolean; inline;
+begin
+  Result := memcmp(A, B, N) = 0;
+end;
+
+function SameMargins(M: TBRMargins; const Values: array of Integer): Boolean;
+begin
+  if M = nil then
+    Result := Values[0] = 0
+  else
+    Result := (Values[0] = 1) and (Values[1] = M.Left) and (Values[2] = M.Top) and (Values[3] = M.Right) and
+      (Values[4] = M.Bottom);
+end;
+
+function TWebControl.KeptStyleHolds: Boolean;
+var
+  K: TKeptStyle;
+begin
+  K := FKeptStyle;
+  Result := (K <> nil) and (FFont <> nil) and
+    SameBytes(Pointer(Self), Pointer(K.Fields), InstanceSize) and
+    SameBytes(Pointer(FFont), Pointer(K.FontFields), FFont.InstanceSize) and
+    SameMargins(FPadding, K.Padding) and SameMargins(FMargins, K.Margins);
+  if not Result or (FParent = nil) then
+    Exit;
+  Result := (FParent.Layout = K.ParentLayout) and (FParent.FBorderStyle = K.ParentBorderStyle) and
+    (FParent.FBorderSides = K.ParentBorderSides) and (FParent.BorderWidth = K.ParentBorderWidth);
+end;
+
+procedure TWebControl.KeepStyle(B: TTextBuffer; Start: Integer);
+var
+  K: TKeptStyle;
+begin
+  if FFont = nil then
+    Exit;
+  if FKeptStyle = nil then
+    FKeptStyle := TKeptStyle.Create;
+  K := FKeptStyle;
+  K.Text := B.TextFrom(Start);
+  K.CursorName := FCursorName;
+  K.FontName := FFont.Name;
+  SetLength(K.Fields, InstanceSize);
+  Move(Pointer(Self)^, Pointer(K.Fields)^, InstanceSize);
+  SetLength(K.FontFields, FFont.InstanceSize);
+  Move(Pointer(FFont)^, Pointer(K.FontFields)^, FFont.InstanceSize);
+  ReadMargins(FPadding, K.Padding);
+  ReadMargins(FMargins, K.Margins);
+  if FParent <> nil then
+  begin
+    K.ParentLayout := FParent.Layout;
+    K.ParentBorderStyle := FParent.FBorderStyle;
+    K.ParentBorderSides := FParent.FBorderSides;
+    K.ParentBorderWidth := FParent.BorderWidth;
+  end;
+end;
+
 procedure TWebControl.WriteStyleAttribute(B: TTextBuffer);
+var
+  Start: Integer;
+  Keeps: Boolean;
 begin
   if Assigned(FOnPrintStyle) then
   begin
     WriteEditedStyle(B);
     Exit;
   end;
+  { Only copies keep a style: templates are shared by request threads. }
+  Keeps := FIsCopy and (FBackground = nil) and not IsStaticMode and KeepsStyle;
+  if Keeps and KeptStyleHolds then
+  begin
+    B.Add(FKeptStyle.Text);
+    Exit;
+  end;
+  Start := B.Size;
   B.Add(' style="');
   { A failure here abandons the whole page, so the flag needs no guard. }
   B.InAttribute := True;
   WriteStyleText(B);
   B.InAttribute := False;
   B.Add('" ');
+  if Keeps then
+    KeepStyle(B, Start);
 end;
 
 procedure TWebControl.WriteEditedStyle(B: TTextBuffer);
@@ -3507,6 +3817,7 @@ function TWebControl.GetDisabledAttribute: string;
 begin
   if FEnabled then
     Exit('');
+  { WriteDisabledAttribute writes the same. }
   Result := ' disabled="disabled"';
 end;
 
@@ -3515,6 +3826,33 @@ begin
   if FHint = '' then
     Exit('');
   Result := ' title="' + HtmlEscape(FHint) + '" ';
+end;
+
+procedure TWebControl.AddDisabledAttribute(B: TTextBuffer);
+begin
+  B.Add(GetDisabledAttribute);
+end;
+
+procedure TWebControl.WriteDisabledAttribute(B: TTextBuffer);
+type
+  TTextGetter = function: string of object;
+var
+  Getter: TTextGetter;
+begin
+  Getter := @GetDisabledAttribute;
+  if TMethod(Getter).Code <> Pointer(@TWebControl.GetDisabledAttribute) then
+    AddDisabledAttribute(B)
+  else if not FEnabled then
+    B.Add(' disabled="disabled"');
+end;
+
+procedure TWebControl.WriteTitleAttribute(B: TTextBuffer);
+begin
+  if FHint = '' then
+    Exit;
+  B.Add(' title="');
+  B.AddEscaped(FHint, True);
+  B.Add('" ');
 end;
 
 function TWebControl.GetExtraAttributes: string;
@@ -3532,10 +3870,6 @@ begin
 end;
 
 procedure TWebControl.WriteHtmlId(B: TTextBuffer; const Suffix: string);
-var
-  Doc, Outer: TWebDocument;
-  Host: TWebControl;
-  LineNo, RepeatNo: Integer;
 begin
   if FDocument = nil then
   begin
@@ -3547,6 +3881,15 @@ begin
   B.AddChar('_');
   B.Add(FName);
   B.Add(Suffix);
+  WriteIdNumbers(B);
+end;
+
+procedure TWebControl.WriteIdNumbers(B: TTextBuffer);
+var
+  Doc, Outer: TWebDocument;
+  Host: TWebControl;
+  LineNo, RepeatNo: Integer;
+begin
   Doc := FDocument;
   RepeatNo := -1;
   Host := Self;
@@ -3602,12 +3945,31 @@ begin
   B.AddEscaped(Id, True);
 end;
 
+procedure TWebControl.MakeIdOpening;
+begin
+  FIdName := FName;
+  FIdInstance := FDocument.InstanceName;
+  FIdOpening := ' id="' + HtmlEscape(FIdInstance + '_' + FIdName);
+end;
+
 procedure TWebControl.WriteIdAttribute(B: TTextBuffer; const Suffix: string);
 var
   Start: Integer;
 begin
   if IsStaticMode then
     Exit;
+  { A copy's id without a suffix starts the same on every row: worked out
+    once (the numbers after it need no escaping). }
+  if FIsCopy and (Suffix = '') and (FDocument <> nil) then
+  begin
+    if (FIdOpening = '') or (Pointer(FIdName) <> Pointer(FName)) or
+      (Pointer(FIdInstance) <> Pointer(FDocument.InstanceName)) then
+      MakeIdOpening;
+    B.Add(FIdOpening);
+    WriteIdNumbers(B);
+    B.Add('" ');
+    Exit;
+  end;
   B.Add(' id="');
   Start := B.Size;
   WriteHtmlId(B, Suffix);
@@ -3646,6 +4008,11 @@ procedure TWebControl.WriteBackground(Canvas: THTMLCanvas);
 begin
   if ((StyleParts and spBackgroundImages) = 0) or (FBackground = nil) or not FBackground.HasImages then
     Exit;
+  WriteBackgroundImages(Canvas);
+end;
+
+procedure TWebControl.WriteBackgroundImages(Canvas: THTMLCanvas);
+begin
   Canvas.WritelnString('<div ' + GetIdAttribute('Background') + ' style="' + AttributeEscape(FBackground.GetStyleText) +
     '">');
   FBackground.WriteImages(Canvas);
@@ -3932,17 +4299,20 @@ begin
 end;
 
 function TWebDocument.HasScriptSupport: Boolean;
+begin
+  if FScriptSupport = ssUnknown then
+    FindScriptSupport;
+  Result := FScriptSupport = ssYes;
+end;
+
+procedure TWebDocument.FindScriptSupport;
 var
   I: Integer;
 begin
-  if FScriptSupport = ssUnknown then
-  begin
-    FScriptSupport := ssNo;
-    for I := 0 to FCapabilities.Count - 1 do
-      if SameText(Trim(FCapabilities[I]), 'JavaScript') then
-        FScriptSupport := ssYes;
-  end;
-  Result := FScriptSupport = ssYes;
+  FScriptSupport := ssNo;
+  for I := 0 to FCapabilities.Count - 1 do
+    if SameText(Trim(FCapabilities[I]), 'JavaScript') then
+      FScriptSupport := ssYes;
 end;
 
 function TWebDocument.IsHosted: Boolean;

@@ -70,9 +70,12 @@ type
     procedure CopyFrom(Template: TWebControl); override;
     procedure AfterLoad; override;
     function WriteHtml(Canvas: THTMLCanvas; Closing: Boolean): Boolean; override;
+    function KeepsStyle: Boolean; override;
     { The hidden fields of the current record (editable continuous forms
       rendered with a script language). }
     procedure WriteRecordFields(Canvas: THTMLCanvas);
+    { The inner division of a band laid out in a horizontal flow. }
+    procedure WriteFlowOpening(Canvas: THTMLCanvas);
     property NavigationContainer: TWebControl read FNavigationContainer;
   published
     property NavigationBar: string read FNavigationBar write FNavigationBar;
@@ -152,9 +155,20 @@ type
     function IsAutoSized: Boolean; override;
     procedure WriteStyleText(B: TTextBuffer); override;
     procedure WriteSizeCss(B: TTextBuffer); override;
+    { True for the label classes of this unit, whose style writers read
+      nothing else; a class derived elsewhere keeps no style. }
+    function KeepsStyle: Boolean; override;
     procedure CopyFrom(Template: TWebControl); override;
     { The address and text of the link, and whether the link is plain. }
     function GetLink(out Address, Text: string; out Plain: Boolean): Boolean;
+    { Writes the opening of the link, if any, and gives the shown text. }
+    function WriteLinkOpening(Canvas: THTMLCanvas; out Text: string): Boolean;
+    { The link, the division and its text of a label that may link. }
+    procedure WriteLinkedHtml(Canvas: THTMLCanvas);
+    procedure WriteDisplayText(B: TTextBuffer);
+    { The division with its text: Text when MayLink, else the display text. }
+    procedure WriteDivision(Canvas: THTMLCanvas; MayLink: Boolean; const Text: string);
+    procedure WriteFormatInput(Canvas: THTMLCanvas);
     function WriteHtml(Canvas: THTMLCanvas; Closing: Boolean): Boolean; override;
     { The shown text, escaped, as a line of its own. }
     procedure WriteContent(Canvas: THTMLCanvas); override;
@@ -676,16 +690,55 @@ begin
     Result := 'false';
 end;
 
-function PaddingText(C: TWebControl): string;
+{ "padding:" with the control's padding and ";"; Zero is written for a
+  control without padding, else nothing. }
+procedure WritePaddingCss(B: TTextBuffer; C: TWebControl; const Zero: string);
 var
   P: TBRMargins;
 begin
-  P := C.Padding;
-  if (P.Left = 0) and (P.Top = 0) and (P.Right = 0) and (P.Bottom = 0) then
-    Exit('');
-  if P.AllEqual then
-    Exit(IntToStr(P.Left) + 'px');
-  Result := IntToStr(P.Top) + 'px ' + IntToStr(P.Right) + 'px ' + IntToStr(P.Bottom) + 'px ' + IntToStr(P.Left) + 'px';
+  if C.HasPadding then
+  begin
+    P := C.Padding;
+    if (P.Left <> 0) or (P.Top <> 0) or (P.Right <> 0) or (P.Bottom <> 0) then
+    begin
+      B.Add('padding:');
+      if P.AllEqual then
+        B.AddInt(P.Left)
+      else
+      begin
+        B.AddInt(P.Top);
+        B.Add('px ');
+        B.AddInt(P.Right);
+        B.Add('px ');
+        B.AddInt(P.Bottom);
+        B.Add('px ');
+        B.AddInt(P.Left);
+      end;
+      B.Add('px;');
+      Exit;
+    end;
+  end;
+  if Zero <> '' then
+  begin
+    B.Add('padding:');
+    B.Add(Zero);
+    B.AddChar(';');
+  end;
+end;
+
+{ The padding across and down, in pixels. }
+function PaddingAcross(C: TWebControl): Integer;
+begin
+  if not C.HasPadding then
+    Exit(0);
+  Result := C.Padding.Left + C.Padding.Right;
+end;
+
+function PaddingDown(C: TWebControl): Integer;
+begin
+  if not C.HasPadding then
+    Exit(0);
+  Result := C.Padding.Top + C.Padding.Bottom;
 end;
 
 function FieldKindOf(C: TWebControl): Integer;
@@ -842,12 +895,20 @@ begin
   end;
 end;
 
+procedure Band.WriteFlowOpening(Canvas: THTMLCanvas);
+begin
+  if MicronsToPixels(Width) > 4095 then
+    Canvas.WritelnString('<div ' + GetIdAttribute('Flow') + ' style="position:absolute;width:' +
+      IntToStr(MicronsToPixels(Width)) + 'px;height:100%">')
+  else
+    Canvas.WritelnString('<div ' + GetIdAttribute('Flow') + ' style="position:absolute;width:4096px;height:100%">');
+end;
+
 function Band.WriteHtml(Canvas: THTMLCanvas; Closing: Boolean): Boolean;
 var
-  Style: string;
   B: TTextBuffer;
   D: TWebDocument;
-  Floats, Clears: Boolean;
+  Hidden, Floats, Clears: Boolean;
 begin
   Result := True;
   D := Document;
@@ -858,18 +919,16 @@ begin
     Canvas.WritelnString('</div></div>');
     Exit;
   end;
-  Style := '';
-  if GetEffectiveHeight = 0 then
-    Style := 'display:none;';
+  Hidden := GetEffectiveHeight = 0;
   if (D <> nil) and (Kind = btDetail) and (D.ViewMode = vmContinuousEditable) then
   begin
     if BlankRecord then
-      Style := 'display:none;'
+      Hidden := True
     else
       WriteRecordFields(Canvas);
   end;
   if Kind = btDetailEditable then
-    Style := 'display:none;';
+    Hidden := True;
   Floats := False;
   Clears := False;
   if D <> nil then
@@ -886,30 +945,29 @@ begin
         Clears := (D.ViewMode <> vmSingle) and (Kind <> btDetail);
     end;
   end;
-  if Floats then
-    Style := Style + 'float:left;';
-  if Clears then
-    Style := Style + 'clear:both;';
-  if Style <> '' then
-    Canvas.WriteString('<div style="' + Style + '">')
-  else
-    Canvas.WriteString('<div>');
   B := Canvas.Buffer;
+  if Hidden or Floats or Clears then
+  begin
+    B.Add('<div style="');
+    if Hidden then
+      B.Add('display:none;');
+    if Floats then
+      B.Add('float:left;');
+    if Clears then
+      B.Add('clear:both;');
+    B.Add('">');
+  end
+  else
+    B.Add('<div>');
   B.Add('<div ');
   WriteIdAttribute(B, '');
   WriteStyleAttribute(B);
-  B.Add(GetTitleAttribute);
+  WriteTitleAttribute(B);
   B.AddChar('>');
   Canvas.EndLine;
   WriteBackground(Canvas);
   if Layout = lHorzFlow then
-  begin
-    if MicronsToPixels(Width) > 4095 then
-      Canvas.WritelnString('<div ' + GetIdAttribute('Flow') + ' style="position:absolute;width:' +
-        IntToStr(MicronsToPixels(Width)) + 'px;height:100%">')
-    else
-      Canvas.WritelnString('<div ' + GetIdAttribute('Flow') + ' style="position:absolute;width:4096px;height:100%">');
-  end;
+    WriteFlowOpening(Canvas);
 end;
 
 procedure Band.WriteRecordFields(Canvas: THTMLCanvas);
@@ -1291,7 +1349,7 @@ end;
 procedure Button.WriteContent(Canvas: THTMLCanvas);
 var
   B: TTextBuffer;
-  Pad, Caption_: string;
+  Caption_: string;
 begin
   B := Canvas.Buffer;
   B.Add('<input ');
@@ -1302,10 +1360,7 @@ begin
   B.InAttribute := True;
   WritePaddingPositionCss(B);
   WritePaddingSizeCss(B);
-  Pad := PaddingText(Self);
-  if Pad = '' then
-    Pad := '0px';
-  B.Add('padding:' + Pad + ';');
+  WritePaddingCss(B, Self, '0px');
   if (StyleParts and spFont) <> 0 then WriteFontCss(B);
   if (StyleParts and spOverflow) <> 0 then WriteOverflowCss(B);
   if (StyleParts and spCursor) <> 0 then WriteCursorCss(B);
@@ -1467,35 +1522,38 @@ begin
 end;
 
 procedure TextLabel.WriteStyleText(B: TTextBuffer);
-var
-  Pad: string;
 begin
   inherited WriteStyleText(B);
-  Pad := PaddingText(Self);
-  if Pad <> '' then
-    B.Add('padding:' + Pad + ';');
+  WritePaddingCss(B, Self, '');
 end;
 
 procedure TextLabel.WriteSizeCss(B: TTextBuffer);
-var
-  TextInImages: Boolean;
 begin
-  TextInImages := ((StyleParts and spBackgroundImages) <> 0) and ControlBackground.HasImages and
-    (ControlBackground.GetDefaultObject <> nil) and ControlBackground.GetDefaultObject.UseText;
-  if not FAutoSize or TextInImages then
+  if not FAutoSize or TextInBackgroundImages then
   begin
     B.Add('width:');
-    B.AddPx(GetInnerWidth - PixelsToMicrons(Padding.Left + Padding.Right));
+    B.AddPx(GetInnerWidth - PixelsToMicrons(PaddingAcross(Self)));
     B.Add(';height:');
-    B.AddPx(GetInnerHeight - PixelsToMicrons(Padding.Top + Padding.Bottom));
+    B.AddPx(GetInnerHeight - PixelsToMicrons(PaddingDown(Self)));
     B.AddChar(';');
   end
   else if WordWrap then
   begin
     B.Add('width:');
-    B.AddPx(GetInnerWidth - PixelsToMicrons(Padding.Left + Padding.Right));
+    B.AddPx(GetInnerWidth - PixelsToMicrons(PaddingAcross(Self)));
     B.AddChar(';');
   end;
+end;
+
+function Band.KeepsStyle: Boolean;
+begin
+  { A detail band's size is its own; the others' may follow the columns. }
+  Result := (ClassType = Band) and (Kind in [btDetail, btDetailEditable]);
+end;
+
+function TextLabel.KeepsStyle: Boolean;
+begin
+  Result := (ClassType = TextLabel) or (ClassType = PopupLabel) or (ClassType = ProgressBarStatusLabel);
 end;
 
 procedure TextLabel.CopyFrom(Template: TWebControl);
@@ -1620,63 +1678,99 @@ begin
   Result := Address <> '';
 end;
 
-function TextLabel.WriteHtml(Canvas: THTMLCanvas; Closing: Boolean): Boolean;
+function TextLabel.WriteLinkOpening(Canvas: THTMLCanvas; out Text: string): Boolean;
 var
-  Address, Text, Target, Safe: string;
-  Plain, Linked: Boolean;
-  B: TTextBuffer;
-  TextInImages: Boolean;
+  Address, Target, Safe: string;
+  Plain: Boolean;
 begin
-  Result := True;
-  if Closing then
-    Exit;
-  Linked := GetLink(Address, Text, Plain);
-  if Linked then
+  Result := GetLink(Address, Text, Plain);
+  if Result then
   begin
     Safe := SafeAddress(Address);
     { A script address is refused: the text is shown without a link. }
-    Linked := Safe <> '';
+    Result := Safe <> '';
   end;
-  if Linked then
-  begin
-    Target := '';
-    if HyperlinkTarget <> '' then
-      Target := ' target="' + Esc(HyperlinkTarget) + '"';
-    if HyperlinkTitle <> '' then
-      Target := Target + ' title="' + Esc(HyperlinkTitle) + '"';
-    if Plain or IsAbsoluteAddress(Safe) then
-      Canvas.WritelnString('<a href="' + Esc(Safe) + '"' + Target + '>')
-    else
-      Canvas.WritelnString('<a class="HijaxLink" href="' + Esc(WithBasePath(Safe)) + '"' + Target + '>');
-  end;
+  if not Result then
+    Exit;
+  Target := '';
+  if HyperlinkTarget <> '' then
+    Target := ' target="' + Esc(HyperlinkTarget) + '"';
+  if HyperlinkTitle <> '' then
+    Target := Target + ' title="' + Esc(HyperlinkTitle) + '"';
+  if Plain or IsAbsoluteAddress(Safe) then
+    Canvas.WritelnString('<a href="' + Esc(Safe) + '"' + Target + '>')
+  else
+    Canvas.WritelnString('<a class="HijaxLink" href="' + Esc(WithBasePath(Safe)) + '"' + Target + '>');
+end;
+
+procedure TextLabel.WriteFormatInput(Canvas: THTMLCanvas);
+begin
+  Canvas.WritelnString(' <input ' + GetIdAttribute('HI') + ' type="hidden" value="' + Esc(Format) + '" /> ');
+end;
+
+procedure TextLabel.WriteDivision(Canvas: THTMLCanvas; MayLink: Boolean; const Text: string);
+var
+  B: TTextBuffer;
+begin
   B := Canvas.Buffer;
   B.Add('<div ');
   WriteIdAttribute(B, '');
   WriteStyleAttribute(B);
-  B.Add(GetDisabledAttribute);
-  B.Add(GetTitleAttribute);
+  WriteDisabledAttribute(B);
+  WriteTitleAttribute(B);
   B.AddChar('>');
   WriteBackground(Canvas);
-  TextInImages := ((StyleParts and spBackgroundImages) <> 0) and ControlBackground.HasImages and
-    (ControlBackground.GetDefaultObject <> nil) and ControlBackground.GetDefaultObject.UseText;
-  if TextInImages then
+  if TextInBackgroundImages then
     { nothing: the images carry the text }
   else if FHasCaptionHtml and not Bound then
     B.Add(FCaptionHtml)
-  else
-    B.AddEscaped(Text, True);
+  else if MayLink then
+    B.AddEscaped(Text, True)
+  else if not WriteBoundFieldText(B) then
+    WriteDisplayText(B);
   B.Add('</div>');
   Canvas.EndLine;
+end;
+
+procedure TextLabel.WriteLinkedHtml(Canvas: THTMLCanvas);
+var
+  Text: string;
+  Linked: Boolean;
+begin
+  Linked := WriteLinkOpening(Canvas, Text);
+  WriteDivision(Canvas, True, Text);
   if Linked then
     Canvas.WritelnString('</a>');
-  if (Document <> nil) and Document.HasScriptSupport and (Document.ViewMode = vmSingle) then
-    Canvas.WritelnString(' <input ' + GetIdAttribute('HI') + ' type="hidden" value="' + Esc(Format) + '" /> ');
+end;
+
+function TextLabel.WriteHtml(Canvas: THTMLCanvas; Closing: Boolean): Boolean;
+var
+  Kind: Integer;
+begin
+  Result := True;
+  if Closing then
+    Exit;
+  Kind := BoundKind;
+  { Only a stored address or a link or blob field makes a link; without
+    one the text is read as it is written. }
+  if (StoredHyperlink <> '') or (Kind = FieldKindHyperLink) or
+    ((Kind >= FieldKindBlobFirst) and (Kind <= FieldKindBlobLast)) then
+    WriteLinkedHtml(Canvas)
+  else
+    WriteDivision(Canvas, False, '');
+  if (Document <> nil) and (Document.ViewMode = vmSingle) and Document.HasScriptSupport then
+    WriteFormatInput(Canvas);
 end;
 
 procedure TextLabel.WriteContent(Canvas: THTMLCanvas);
 begin
   Canvas.Buffer.AddEscaped(GetDisplayText, True);
   Canvas.EndLine;
+end;
+
+procedure TextLabel.WriteDisplayText(B: TTextBuffer);
+begin
+  B.AddEscaped(GetDisplayText, True);
 end;
 
 procedure PopupLabel.WriteOverflowCss(B: TTextBuffer);

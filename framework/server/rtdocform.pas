@@ -32,6 +32,9 @@ type
     { Runs before a band of the kind is written: the band's calculated
       controls are worked out again. }
     procedure BeforePrintBand(BandType: TBandType); virtual;
+    { Whether BeforePrintBand does anything: False while neither it nor
+      RecalculateExpressions is overridden. }
+    function HasBandHook: Boolean;
   end;
 
   { What generated document code asks of the catalog and of its controls. }
@@ -207,6 +210,20 @@ end;
 procedure Form.BeforePrintBand(BandType: TBandType);
 begin
   RecalculateExpressions(BandType);
+end;
+
+function Form.HasBandHook: Boolean;
+type
+  TBandHook = procedure(BandType: TBandType) of object;
+var
+  Hook: TBandHook;
+begin
+  Hook := @BeforePrintBand;
+  Result := TMethod(Hook).Code <> Pointer(@Form.BeforePrintBand);
+  if Result then
+    Exit;
+  Hook := @RecalculateExpressions;
+  Result := TMethod(Hook).Code <> Pointer(@TWebDocument.RecalculateExpressions);
 end;
 
 procedure Form.InsertOutParametersIntoHTML(Canvas: THTMLCanvas);

@@ -262,14 +262,11 @@ begin
   end;
 end;
 
-function DocumentLevelSQL(Document: TWebDocument; Level: Integer): string;
+function GatheredLevelSQL(Document: TWebDocument; Level: Integer): string;
 var
   Input: TLevelQueryInput;
   Aggregates: TStringList;
 begin
-  { A group level whose band the document lacks reads nothing: its input is not gathered. }
-  if (Level <> MainLevel) and ((Level < 0) or (Level > 25) or (Document.Bands[Level] = nil)) then
-    Exit('');
   Aggregates := TStringList.Create;
   try
     DocumentQueryInput(Document, Input, Aggregates);
@@ -277,6 +274,15 @@ begin
   finally
     Aggregates.Free;
   end;
+end;
+
+function DocumentLevelSQL(Document: TWebDocument; Level: Integer): string;
+begin
+  { A group level whose band the document lacks reads nothing: its input
+    (a record that is costly to set up and clear) is not gathered. }
+  if (Level <> MainLevel) and ((Level < 0) or (Level > 25) or (Document.Bands[Level] = nil)) then
+    Exit('');
+  Result := GatheredLevelSQL(Document, Level);
 end;
 
 function TWebDocumentServer.GetCacheDuration: Double;
@@ -764,11 +770,17 @@ begin
   Result := TAnyDBField(Field).AsString;
 end;
 
+function FieldChars(Field: TObject; out P: PChar; out Len: SizeInt): Boolean;
+begin
+  Result := TAnyDBField(Field).GetTextChars(P, Len);
+end;
+
 initialization
   DocumentColumnsHook := @CatalogFilterColumns;
   DocumentLevelSQLHook := @DocumentLevelSQL;
   DocumentLocalizeHook := @LocalizeDocument;
   BoundFieldText := @FieldText;
+  BoundFieldChars := @FieldChars;
 
 finalization
   FreeAndNil(GDocumentClasses);

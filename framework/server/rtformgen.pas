@@ -22,7 +22,12 @@ type
     FGenerator: TWebDocumentGenerator;
     FStartLine, FCount: array[0..9] of Integer;
     FLastID: array[0..9] of string;
+    { The levels taking part, found by Reset (the bands stay while a
+      document runs). }
+    FLevels: array[0..9] of Boolean;
+    FAnyLevel: Boolean;
     FStarted: Boolean;
+    function FindStartingLevel(DetailLine: Integer): Integer;
     function GroupBand(Level: Integer): TAbstractWebBand;
     function CurrentCount(Level: Integer): Integer;
     function CurrentID(Level: Integer): string;
@@ -46,6 +51,8 @@ type
   private
     FTracker: TGroupTracker;
     FColumnOpen: Boolean;
+    { Whether the form's band hook does anything, found once a run. }
+    FBandHook: Boolean;
     FRowHeight, FRowTop: Integer;
     FHTML: THTMLCanvas;
     function Arranged: Boolean;
@@ -119,17 +126,20 @@ var
   L: Integer;
 begin
   FStarted := False;
+  FAnyLevel := False;
   for L := 0 to 9 do
   begin
     FStartLine[L] := 0;
     FCount[L] := -1;
     FLastID[L] := '';
+    FLevels[L] := (FGenerator.Document.Bands[11 - L] <> nil) or (FGenerator.Document.Bands[14 + L] <> nil);
+    FAnyLevel := FAnyLevel or FLevels[L];
   end;
 end;
 
 function TGroupTracker.HasLevel(Level: Integer): Boolean;
 begin
-  Result := (FGenerator.Document.Bands[11 - Level] <> nil) or (FGenerator.Document.Bands[14 + Level] <> nil);
+  Result := FLevels[Level];
 end;
 
 function TGroupTracker.GroupBand(Level: Integer): TAbstractWebBand;
@@ -170,6 +180,15 @@ begin
 end;
 
 function TGroupTracker.StartingLevel(DetailLine: Integer): Integer;
+begin
+  if FAnyLevel then
+    Result := FindStartingLevel(DetailLine)
+  else
+    Result := -1;
+  FStarted := True;
+end;
+
+function TGroupTracker.FindStartingLevel(DetailLine: Integer): Integer;
 var
   L, Inner: Integer;
   Changes: Boolean;
@@ -199,7 +218,6 @@ begin
       Break;
     end;
   end;
-  FStarted := True;
 end;
 
 function TGroupTracker.EndingLevel(DetailLine: Integer): Integer;
@@ -207,8 +225,10 @@ var
   L: Integer;
 begin
   Result := -1;
+  if not FAnyLevel then
+    Exit;
   for L := 9 downto 0 do
-    if HasLevel(L) and (FCount[L] > 0) and (FStartLine[L] + FCount[L] - 1 = DetailLine) then
+    if FLevels[L] and (FCount[L] > 0) and (FStartLine[L] + FCount[L] - 1 = DetailLine) then
       Exit(L);
 end;
 
@@ -346,7 +366,7 @@ begin
     FColumnOpen := False;
   end;
   CurrentBandKind := Kind;
-  if Document is Form then
+  if FBandHook then
     try
       Form(Document).BeforePrintBand(Kind);
     except
@@ -477,6 +497,7 @@ begin
   FRowHeight := 0;
   FRowTop := 0;
   FColumnOpen := False;
+  FBandHook := (Document is Form) and Form(Document).HasBandHook;
   CurrentBandKind := btDocumentHeader;
   FTracker.Reset;
   HasBands := False;

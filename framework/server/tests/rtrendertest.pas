@@ -164,7 +164,7 @@ const
     (Value: Low(Integer); Expected: '-2147483648'));
 var
   B: TTextBuffer;
-  I: Integer;
+  I, Wrong: Integer;
   Long: string;
 begin
   B := TTextBuffer.Create;
@@ -213,6 +213,15 @@ begin
   finally
     B.Free;
   end;
+  { The whole-number conversions round as Round does, halves to even. }
+  Wrong := 0;
+  for I := -60000 to 60000 do
+    if PixelsToMicrons(I) <> Round(Int64(I) * 25400 / 96) then
+      Inc(Wrong);
+  for I := -300000 to 300000 do
+    if MicronsToPixels(I) <> Round(Int64(I) * 96 / 25400) then
+      Inc(Wrong);
+  CheckInt(Wrong, 0, 'pixels and micrometres converted as Round converts them');
 end;
 
 { Control styles are looked up once in the template: every copy takes them,
@@ -492,6 +501,172 @@ begin
       D.Free;
       T.Free;
     end;
+  end;
+end;
+
+{ A label or detail band writes the style it wrote before for each row
+  while nothing it is written from changes: each change between two
+  renderings shows in the second, as in a copy changed before its first. }
+type
+  TControlChange = procedure(C: TWebControl);
+
+procedure ChangeColor(C: TWebControl);
+begin
+  C.Transparent := False;
+  C.Color := $123456;
+end;
+
+procedure ChangeLeft(C: TWebControl);
+begin
+  C.Left := C.Left + 2650;
+end;
+
+procedure ChangeOwnFont(C: TWebControl);
+begin
+  C.OwnFont.Color := $0000FF;
+end;
+
+procedure MakeOwnFont(C: TWebControl);
+begin
+  C.OwnFont;
+end;
+
+procedure ChangeFontInPlace(C: TWebControl);
+begin
+  C.Font.Name := 'Other';
+  C.Font.Size := 20;
+end;
+
+procedure SetPadding(C: TWebControl);
+begin
+  C.Padding.Top := 1;
+end;
+
+procedure ChangePadding(C: TWebControl);
+begin
+  C.Padding.Left := 3;
+end;
+
+procedure ChangeMargins(C: TWebControl);
+begin
+  C.Margins.Top := 4;
+end;
+
+procedure ChangeBorder(C: TWebControl);
+begin
+  C.BorderStyle := bsSingle;
+  C.BorderWidth := 2650;
+end;
+
+procedure ChangeParentBorder(C: TWebControl);
+begin
+  ChangeBorder(C.Parent);
+end;
+
+procedure ChangeParentLayout(C: TWebControl);
+begin
+  TWebControlContainer(C.Parent).Layout := lFlow;
+end;
+
+procedure ChangeCursorAndWrap(C: TWebControl);
+begin
+  C.Cursor := -21;
+  C.WordWrap := True;
+end;
+
+procedure ChangeHeight(C: TWebControl);
+begin
+  C.Height := C.Height + 2650;
+end;
+
+procedure ChangeHidden(C: TWebControl);
+begin
+  C.Visible := False;
+end;
+
+procedure TestKeptStyles;
+type
+  TKeptCase = record
+    Name, Control: string;
+    { Made before the first rendering, when not nil. }
+    Setup, Change: TControlChange;
+  end;
+const
+  Cases: array[0..12] of TKeptCase = ((Name: 'colour'; Control: 'L'; Setup: nil; Change: @ChangeColor),
+    (Name: 'left'; Control: 'L'; Setup: nil; Change: @ChangeLeft),
+    (Name: 'own font'; Control: 'L'; Setup: nil; Change: @ChangeOwnFont),
+    (Name: 'font changed in place'; Control: 'L'; Setup: @MakeOwnFont; Change: @ChangeFontInPlace),
+    (Name: 'padding'; Control: 'L'; Setup: @SetPadding; Change: @ChangePadding),
+    (Name: 'margins in a flow'; Control: 'L'; Setup: @ChangeParentLayout; Change: @ChangeMargins),
+    (Name: 'parent border'; Control: 'L'; Setup: nil; Change: @ChangeParentBorder),
+    (Name: 'parent layout'; Control: 'L'; Setup: nil; Change: @ChangeParentLayout),
+    (Name: 'cursor and wrap'; Control: 'L'; Setup: nil; Change: @ChangeCursorAndWrap),
+    (Name: 'visibility'; Control: 'L'; Setup: nil; Change: @ChangeHidden),
+    (Name: 'band height'; Control: 'Detail'; Setup: nil; Change: @ChangeHeight),
+    (Name: 'band colour'; Control: 'Detail'; Setup: nil; Change: @ChangeColor),
+    (Name: 'band border'; Control: 'Detail'; Setup: nil; Change: @ChangeBorder));
+  Body = '<brn:object brn:name="Detail" brn:class="Band" Left="0" Top="0" Width="90000" Height="50000">' +
+    '<brn:object brn:name="L" brn:class="TextLabel" Caption="''a''" Left="10000" Top="5000" Width="50000" ' +
+    'Height="10000" Font.Name="''Sans''" Font.Size="9"/></brn:object>';
+
+  function ControlLine(D: TWebDocument; const Control: string): string;
+  var
+    Canvas: THTMLCanvas;
+    J: Integer;
+  begin
+    Result := '';
+    Canvas := THTMLCanvas.Create;
+    try
+      D.Render(Canvas);
+      for J := 0 to Canvas.Lines.Count - 1 do
+        if Pos('_' + Control + '"', Canvas.Lines[J]) > 0 then
+          Result := Canvas.Lines[J];
+    finally
+      Canvas.Free;
+    end;
+  end;
+
+var
+  I: Integer;
+  T, D, Fresh: TWebDocument;
+  First, Again, Expected, C: string;
+begin
+  for I := 0 to High(Cases) do
+  begin
+    T := Template(Body);
+    D := Instance(T, 'JavaScript', nil);
+    Fresh := Instance(T, 'JavaScript', nil);
+    try
+      C := Cases[I].Control;
+      if Assigned(Cases[I].Setup) then
+      begin
+        Cases[I].Setup(D.FindControl(C));
+        Cases[I].Setup(Fresh.FindControl(C));
+      end;
+      First := ControlLine(D, C);
+      CheckEqual(ControlLine(D, C), First, Cases[I].Name + ': the same style again');
+      Cases[I].Change(D.FindControl(C));
+      Again := ControlLine(D, C);
+      Cases[I].Change(Fresh.FindControl(C));
+      Expected := ControlLine(Fresh, C);
+      CheckEqual(Again, Expected, Cases[I].Name + ': written after the change');
+      Check(Again <> First, Cases[I].Name + ': the change shows');
+    finally
+      Fresh.Free;
+      D.Free;
+      T.Free;
+    end;
+  end;
+  { The id follows the instance name, escaped. }
+  T := Template(Body);
+  D := Instance(T, 'JavaScript', nil);
+  try
+    Check(Pos(' id="F_L" ', ControlLine(D, 'L')) > 0, 'id of the first rendering');
+    D.InstanceName := 'a&b';
+    Check(Pos(' id="a&amp;b_L" ', ControlLine(D, 'L')) > 0, 'id after the instance name changed');
+  finally
+    D.Free;
+    T.Free;
   end;
 end;
 
@@ -1170,6 +1345,7 @@ begin
   TestSharedTemplate;
   TestWidgetParts;
   TestStyles;
+  TestKeptStyles;
   TestMacrosAndLinks;
   TestGeometry;
   TestDocuments;

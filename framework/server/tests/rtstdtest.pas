@@ -153,7 +153,7 @@ type
   end;
 const
   Box = ' Left="2650" Top="2650" Width="26500" Height="5300"';
-  Cases: array[0..29] of TControlCase = (
+  Cases: array[0..30] of TControlCase = (
     (Name: 'default button'; Body: '<brn:object brn:name="B" brn:class="Button" Default="True" Caption="''Go''"' + Box + '/>';
      Bound: ''; Wanted: ('type="submit" value="Go"', 'id="F_BButton"', ''); Unwanted: 'text-align'),
     (Name: 'plain button, left'; Body: '<brn:object brn:name="B" brn:class="Button" Alignment="taLeftJustify"' + Box + '/>';
@@ -173,6 +173,8 @@ const
      Bound: 'L'; Wanted: ('<a class="HijaxLink" href="/orders?id=7">', '>Orders</div>', '</a>'); Unwanted: ''),
     (Name: 'label on a script link'; Body: '<brn:object brn:name="L" brn:class="TextLabel" DataField="BadLink"' + Box + '/>';
      Bound: 'L'; Wanted: ('>Click</div>', '', ''); Unwanted: '<a '),
+    (Name: 'disabled label with a hint'; Body: '<brn:object brn:name="L" brn:class="TextLabel" Enabled="False" Hint="''a&quot;b''" Caption="''x&lt;''"' + Box + '/>';
+     Bound: ''; Wanted: (';"  disabled="disabled" title="a&quot;b" >x&lt;</div>', '', ''); Unwanted: ''),
     (Name: 'label linking outside'; Body: '<brn:object brn:name="L" brn:class="TextLabel" Hyperlink="''http://example.org/a''" Caption="''A''"' + Box + '/>';
      Bound: ''; Wanted: ('<a href="http://example.org/a">', '', ''); Unwanted: 'HijaxLink'),
     (Name: 'rich text label'; Body: '<brn:object brn:name="L" brn:class="TextLabel" Caption="''go here &lt;now&gt;''"' +
