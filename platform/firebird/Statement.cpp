@@ -203,6 +203,8 @@ bool TStatement::IsSelect() const {
   return FData->Type == isc_info_sql_stmt_select || FData->Type == isc_info_sql_stmt_select_for_upd;
 }
 
+bool TStatement::IsDDL() const { return FData->Type == isc_info_sql_stmt_ddl; }
+
 int TStatement::ParamCount() const { return int(FData->Parameters.size()); }
 int TStatement::ColumnCount() const { return int(FData->Fields.size()); }
 

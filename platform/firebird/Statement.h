@@ -42,6 +42,8 @@ public:
 
   const std::string &SQL() const { return FSQL; }
   bool IsSelect() const;
+  // A statement that changes the database's metadata (CREATE, ALTER, DROP ...).
+  bool IsDDL() const;
 
   int ParamCount() const;
   const TColumnDescription &ParamDescription(int index) const;

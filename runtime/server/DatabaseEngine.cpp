@@ -7,12 +7,15 @@
 
 #include <ibase.h>
 
+#include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <ctime>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <system_error>
+#include <thread>
 
 namespace bravel::runtime::db {
 
@@ -24,11 +27,46 @@ constexpr int SqlText = 452, SqlVarying = 448, SqlShort = 500, SqlLong = 496, Sq
 struct TPoolState {
   std::mutex Lock;
   std::multimap<std::string, std::unique_ptr<TDbConnection>> Idle;
+  // The sweeper (see TConnectionPool::Sweep): runs while idle connections
+  // hold kept statements or a reading transaction.
+  std::condition_variable Wake;
+  std::thread Sweeper;
+  bool Sweeping = false;
+  bool Stopping = false;
+
+  ~TPoolState() {
+    {
+      std::lock_guard<std::mutex> hold(Lock);
+      Stopping = true;
+    }
+    Wake.notify_all();
+    if (Sweeper.joinable())
+      Sweeper.join();
+  }
 };
 
 TPoolState &Pool() {
   static TPoolState state;
   return state;
+}
+
+// Holding the pool's lock: idle connections let go of what they hold from
+// before the time; true while some still hold anything.
+bool SweepIdle(TClock::time_point before) {
+  bool keeps = false;
+  for (auto &[key, connection] : Pool().Idle)
+    keeps = connection->LetGoBefore(before) || keeps;
+  return keeps;
+}
+
+void RunSweeper() {
+  std::unique_lock<std::mutex> hold(Pool().Lock);
+  while (!Pool().Stopping) {
+    Pool().Wake.wait_for(hold, KeptStatementLife);
+    if (Pool().Stopping || !SweepIdle(TClock::now() - KeptStatementLife))
+      break;
+  }
+  Pool().Sweeping = false;
 }
 
 std::string PoolKeyOf(const firebird::TConnectParams &params) {
@@ -100,6 +138,7 @@ TDbConnection::~TDbConnection() {
 firebird::TTransaction &TDbConnection::ReadingTransaction() {
   if (!FReading)
     FReading = std::make_unique<firebird::TTransaction>(FConnection, false);
+  FReadingUsed = TClock::now();
   if (!FReading->IsActive()) {
     static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
                                isc_tpb_nowait};
@@ -152,6 +191,45 @@ void TDbConnection::Release() {
   }
 }
 
+std::unique_ptr<firebird::TStatement> TDbConnection::TakeKept(const std::string &sql,
+                                                             TClock::time_point &prepared) {
+  const TClock::time_point fresh = TClock::now() - KeptStatementLife;
+  for (auto kept = FKept.begin(); kept != FKept.end(); ++kept) {
+    if (kept->Prepared >= fresh && kept->Statement->SQL() == sql) {
+      std::unique_ptr<firebird::TStatement> statement = std::move(kept->Statement);
+      prepared = kept->Prepared;
+      FKept.erase(kept);
+      return statement;
+    }
+  }
+  return nullptr;
+}
+
+void TDbConnection::Keep(std::unique_ptr<firebird::TStatement> statement, TClock::time_point prepared) {
+  if (FKept.size() >= KeptStatementLimit)
+    FKept.erase(std::min_element(FKept.begin(), FKept.end(),
+                                 [](const TKept &a, const TKept &b) { return a.Prepared < b.Prepared; }));
+  FKept.push_back({std::move(statement), prepared});
+}
+
+bool TDbConnection::LetGoBefore(TClock::time_point before) {
+  std::erase_if(FKept, [&](const TKept &kept) { return kept.Prepared < before; });
+  const bool reading = FReading && FReading->IsActive();
+  if (reading && FReadingUsed < before &&
+      std::none_of(FStatements.begin(), FStatements.end(),
+                   [](const TDbStatement *statement) { return statement->Reading() && statement->CursorOpen(); })) {
+    try {
+      FReading->Commit();
+    } catch (const std::exception &) {
+      try {
+        FReading->Rollback();
+      } catch (const std::exception &) {
+      }
+    }
+  }
+  return !FKept.empty() || (FReading && FReading->IsActive());
+}
+
 void TDbConnection::Detach(TDbTransaction *transaction) {
   for (TDbStatement *statement : FStatements)
     statement->ForgetTransaction(transaction);
@@ -190,9 +268,22 @@ void TConnectionPool::Give(std::unique_ptr<TDbConnection> connection, bool poole
   // end costs no round trip to the server.
   if (!pooled)
     return;
+  const bool keeps = connection->LetGoBefore(TClock::now() - KeptStatementLife);
   std::lock_guard<std::mutex> hold(Pool().Lock);
   std::string key = connection->PoolKey();
   Pool().Idle.emplace(std::move(key), std::move(connection));
+  if (keeps && !Pool().Sweeping && !Pool().Stopping) {
+    // A sweeper that ended has let go of the lock: joining it cannot wait on us.
+    if (Pool().Sweeper.joinable())
+      Pool().Sweeper.join();
+    Pool().Sweeping = true;
+    Pool().Sweeper = std::thread(RunSweeper);
+  }
+}
+
+void TConnectionPool::Sweep(TClock::time_point before) {
+  std::lock_guard<std::mutex> hold(Pool().Lock);
+  SweepIdle(before);
 }
 
 size_t TConnectionPool::IdleCount() {
@@ -275,7 +366,7 @@ TDbStatement::TDbStatement(TDbConnection &connection, std::string sql) : FConnec
 }
 
 TDbStatement::~TDbStatement() {
-  FStatement.reset();
+  LetGo();
   if (FConnection)
     FConnection->Detach(this);
 }
@@ -315,13 +406,36 @@ void TDbStatement::Prepare() {
   firebird::TTransaction &transaction = FTransaction ? FTransaction->Transaction()
                                         : FReadOnly  ? owner.ReadingTransaction()
                                                      : owner.DefaultTransaction();
+  if (FReadOnly && !FTransaction) {
+    FStatement = owner.TakeKept(FSQL, FPrepared);
+    if (FStatement) {
+      // As freshly prepared: no value from its last use.
+      for (int i = 0; i < FStatement->ParamCount(); ++i)
+        FStatement->SetNull(i);
+      return;
+    }
+  }
   FStatement = std::make_unique<firebird::TStatement>(transaction, FSQL);
+  FPrepared = TClock::now();
+}
+
+void TDbStatement::LetGo() {
+  if (FStatement && FConnection && FReadOnly && !FTransaction && FStatement->IsSelect()) {
+    try {
+      if (FCursorOpen)
+        FStatement->CloseCursor();
+      FConnection->Keep(std::move(FStatement), FPrepared);
+    } catch (const std::exception &) {
+      // A statement whose cursor does not close is not kept.
+    }
+  }
+  FStatement.reset();
 }
 
 void TDbStatement::Unprepare() {
+  LetGo();
   FCursorOpen = false;
   FFetched = 0;
-  FStatement.reset();
 }
 
 firebird::TStatement &TDbStatement::Statement() {
@@ -334,6 +448,10 @@ firebird::TStatement &TDbStatement::Statement() {
 void TDbStatement::Execute() {
   if (!FStatement)
     Prepare();
+  // The engine refuses to drop a table that a statement or the reading
+  // transaction of the same attachment holds.
+  if (FStatement->IsDDL())
+    Owner().LetGoBefore(TClock::time_point::max());
   FStatement->Execute();
   FCursorOpen = FStatement->IsSelect();
   FFetched = 0;
@@ -365,7 +483,7 @@ void TDbStatement::ForgetTransaction(TDbTransaction *transaction) {
 }
 
 void TDbStatement::Orphan() {
-  FStatement.reset();
+  LetGo();
   FCursorOpen = false;
   FConnection = nullptr;
 }

@@ -3,10 +3,12 @@
 // the column attributes the framework's fields answer.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/firebird/Connection.h"
 #include "platform/firebird/Statement.h"
@@ -45,6 +47,13 @@ int ColumnFlags(const firebird::TColumnDescription &column);
 class TDbStatement;
 class TDbTransaction;
 
+using TClock = std::chrono::steady_clock;
+
+// How long a reading statement stays prepared for reuse (see
+// TDbConnection::Keep), and how many one connection keeps.
+inline constexpr std::chrono::milliseconds KeptStatementLife{1000};
+inline constexpr size_t KeptStatementLimit = 16;
+
 // One attachment with its default transaction (read committed, every
 // changing statement committed). Owned by its user while connected, by the
 // pool while idle. One thread at a time.
@@ -56,10 +65,12 @@ public:
   firebird::TConnection &Connection() { return FConnection; }
   firebird::TTransaction &DefaultTransaction() { return *FDefault; }
   // A read-only read committed transaction for statements that only read,
-  // started on first use and kept while the connection lives, pooled or not:
-  // such a transaction holds back no garbage collection, and a request that
-  // only reads then starts and commits no transaction of its own (each of
-  // which costs the server a write of its header page).
+  // started on first use and kept across requests while they come: such a
+  // transaction holds back no garbage collection, and a request that only
+  // reads then starts and commits no transaction of its own (each of which
+  // costs the server a write of its header page). It holds the tables it
+  // read (dropping one waits for it), so it ends once unused for
+  // KeptStatementLife (see LetGoBefore).
   firebird::TTransaction &ReadingTransaction();
   const std::string &PoolKey() const { return FPoolKey; }
   // Asks the server for an information item; false when the attachment is
@@ -69,6 +80,21 @@ public:
   // let go of it (their later calls fail), open work is committed (default)
   // or rolled back (explicit transactions).
   void Release();
+
+  // Reading statements stay prepared once their record sets let go of them,
+  // for the same text again: preparing is most of what the engine does for
+  // a short read. A kept statement holds its tables open (dropping one waits
+  // for it) and keeps the columns it was prepared with, so none is reused or
+  // kept once older than KeptStatementLife: a connection frees its older ones
+  // when it goes back to the pool, the pool's sweeper those of idle ones.
+  // TakeKept answers a statement of the text prepared since the time given
+  // back in prepared, or nothing.
+  std::unique_ptr<firebird::TStatement> TakeKept(const std::string &sql, TClock::time_point &prepared);
+  void Keep(std::unique_ptr<firebird::TStatement> statement, TClock::time_point prepared);
+  // Frees the statements kept from before the time and ends the reading
+  // transaction when unused since then and no cursor of it is open; true
+  // while either is still held.
+  bool LetGoBefore(TClock::time_point before);
 
   void Attach(TDbStatement *statement) { FStatements.insert(statement); }
   void Detach(TDbStatement *statement) { FStatements.erase(statement); }
@@ -80,9 +106,16 @@ private:
   firebird::TConnection FConnection;
   std::unique_ptr<firebird::TTransaction> FDefault;
   std::unique_ptr<firebird::TTransaction> FReading;
+  TClock::time_point FReadingUsed;
   std::string FPoolKey;
   std::set<TDbStatement *> FStatements;
   std::set<TDbTransaction *> FTransactions;
+  struct TKept {
+    std::unique_ptr<firebird::TStatement> Statement;
+    TClock::time_point Prepared;
+  };
+  // Last: its statements go before the attachment and its transactions.
+  std::vector<TKept> FKept;
 };
 
 // The process's pool of idle connections, keyed by database, user,
@@ -97,6 +130,10 @@ public:
   void Give(std::unique_ptr<TDbConnection> connection, bool pooled);
   size_t IdleCount();
   void Clear();
+  // Idle connections let go of what they hold from before the time (see
+  // TDbConnection::LetGoBefore). A sweeper thread calls it about once a
+  // KeptStatementLife while idle connections hold anything.
+  void Sweep(TClock::time_point before);
 };
 
 // An explicit transaction on a connection.
@@ -141,6 +178,8 @@ public:
   bool Fetch();
   void CloseCursor();
   bool CursorOpen() const { return FCursorOpen; }
+  // Runs in the connection's reading transaction.
+  bool Reading() const { return FReadOnly && !FTransaction; }
   int64_t Fetched() const { return FFetched; }
   firebird::TStatement &Statement();
   // A scratch text that lives until the next call that fills it.
@@ -151,12 +190,16 @@ public:
 
 private:
   TDbConnection &Owner();
+  // Hands a reading select to the connection to keep (see
+  // TDbConnection::Keep), or frees it.
+  void LetGo();
 
   TDbConnection *FConnection;
   TDbTransaction *FTransaction = nullptr;
   bool FReadOnly = false;
   std::string FSQL;
   std::unique_ptr<firebird::TStatement> FStatement;
+  TClock::time_point FPrepared;
   bool FCursorOpen = false;
   int64_t FFetched = 0;
   std::string FScratch;

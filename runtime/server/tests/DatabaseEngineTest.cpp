@@ -3,11 +3,17 @@
 // column attributes, Firebird's day numbers and file-blob paths.
 #include "runtime/server/RuntimeApi.h"
 
+#include "platform/firebird/FirebirdError.h"
+#include "platform/firebird/Monitor.h"
+#include "platform/firebird/Statement.h"
+#include "runtime/server/DatabaseEngine.h"
+
 #include "platform/firebird/Connection.h"
 #include "platform/firebird/tests/TestEngine.h"
 #include "platform/rtl/DateTime.h"
 
 #include <gtest/gtest.h>
+#include <ibase.h>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -77,6 +83,29 @@ protected:
         EXPECT_EQ(brv_db_get_text(statement, 0, &text, &length), BRV_OK);
         rows.emplace_back(text, length);
       }
+    }
+    brv_db_statement_free(statement);
+    return rows;
+  }
+
+  // Runs a reading select with one text parameter (or none set) and lets go
+  // of it with its cursor still open: the first column of its first row.
+  static std::vector<std::string> ReadFirst(brv_db_connection *connection, const std::string &sql,
+                                            const char *parameter) {
+    brv_db_statement *statement = nullptr;
+    std::vector<std::string> rows;
+    EXPECT_EQ(brv_db_statement_create(connection, sql.data(), sql.size(), &statement), BRV_OK) << LastError();
+    EXPECT_EQ(brv_db_statement_set_read_only(statement, 1), BRV_OK);
+    EXPECT_EQ(brv_db_statement_prepare(statement), BRV_OK) << LastError();
+    if (parameter) {
+      EXPECT_EQ(brv_db_set_text(statement, 0, parameter, std::strlen(parameter)), BRV_OK);
+    }
+    EXPECT_EQ(brv_db_statement_execute(statement), BRV_OK) << LastError();
+    if (brv_db_statement_fetch(statement) == 1) {
+      const char *text = nullptr;
+      size_t length = 0;
+      EXPECT_EQ(brv_db_get_text(statement, 0, &text, &length), BRV_OK);
+      rows.emplace_back(text, length);
     }
     brv_db_statement_free(statement);
     return rows;
@@ -245,6 +274,65 @@ TEST_F(DatabaseEngineTest, ReadingStatementsShareAReadOnlyTransactionAcrossReque
   EXPECT_EQ(reading(connection, count), std::vector<std::string>{"0"});
   brv_db_disconnect(other, 0);
   brv_db_disconnect(connection, 0);
+}
+
+// A reading select let go of stays prepared for the same text on that
+// attachment (fresh, without the values of its last use).
+TEST_F(DatabaseEngineTest, ReadingSelectsStayPreparedForTheSameText) {
+  namespace fb = bravel::firebird;
+  std::mutex lock;
+  int prepared = 0;
+  fb::SetMonitorHandler([&](const std::string &text) {
+    std::lock_guard<std::mutex> hold(lock);
+    prepared += text.find("Prepare") != std::string::npos;
+  });
+  fb::SetMonitorGroups(fb::mgStatement, fb::sgPrepare);
+  brv_db_connection *connection = Connect();
+  Run(connection, "INSERT INTO ITEMS (ID, NAME) VALUES (31, 'kept')");
+  fb::SetMonitorEnabled(true);
+  const std::string byId = "SELECT NAME FROM ITEMS WHERE ID = COALESCE(?, 31)";
+  EXPECT_EQ(ReadFirst(connection, byId, "31"), std::vector<std::string>{"kept"});
+  EXPECT_EQ(ReadFirst(connection, byId, "32"), std::vector<std::string>{});
+  // No value from its last use: the marker is null.
+  EXPECT_EQ(ReadFirst(connection, byId, nullptr), std::vector<std::string>{"kept"});
+  fb::SetMonitorEnabled(false);
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    EXPECT_EQ(prepared, 1) << "the same text was prepared again";
+  }
+  fb::SetMonitorHandler(nullptr);
+  Run(connection, "DELETE FROM ITEMS WHERE ID = 31");
+  brv_db_disconnect(connection, 0);
+}
+
+// What a pooled attachment holds for reading (kept statements, its reading
+// transaction) holds the tables it read: the pool's sweep lets go of it once
+// unused, and the attachment's own DDL first.
+TEST_F(DatabaseEngineTest, TablesReadByAnIdleAttachmentCanBeDroppedOnceSwept) {
+  namespace fb = bravel::firebird;
+  brv_db_connection *connection = Connect();
+  Run(connection, "CREATE TABLE SWEPT (ID INTEGER)");
+  Run(connection, "CREATE TABLE OWNDROP (ID INTEGER)");
+  EXPECT_EQ(ReadFirst(connection, "SELECT ID FROM SWEPT", nullptr), std::vector<std::string>{});
+  EXPECT_EQ(ReadFirst(connection, "SELECT ID FROM OWNDROP", nullptr), std::vector<std::string>{});
+  EXPECT_EQ(Run(connection, "DROP TABLE OWNDROP"), std::vector<std::string>{});
+  EXPECT_EQ(LastError(), "");
+  EXPECT_EQ(ReadFirst(connection, "SELECT ID FROM SWEPT", nullptr), std::vector<std::string>{});
+  EXPECT_EQ(brv_db_disconnect(connection, 1), BRV_OK);
+  bravel::runtime::db::TConnectionPool::Instance().Sweep(bravel::runtime::db::TClock::now() + std::chrono::hours(1));
+
+  // Another attachment, waiting at most five seconds for the table.
+  fb::TConnection other({Database, "SYSDBA", "", "UTF8"});
+  other.Open();
+  fb::TTransaction transaction(other, false);
+  static const char waitFive[] = {isc_tpb_version3, isc_tpb_write,   isc_tpb_read_committed, isc_tpb_rec_version,
+                                  isc_tpb_wait,     isc_tpb_lock_timeout, 1,                  5};
+  transaction.Start(waitFive, sizeof waitFive);
+  fb::TStatement drop(transaction, "DROP TABLE SWEPT");
+  EXPECT_NO_THROW({
+    drop.Execute();
+    transaction.Commit();
+  });
 }
 
 TEST_F(DatabaseEngineTest, ValuesAndColumnAttributesComeBackByType) {
