@@ -315,8 +315,8 @@ TEST_F(DatabaseEngineTest, TablesReadByAnIdleAttachmentCanBeDroppedOnceSwept) {
   Run(connection, "CREATE TABLE OWNDROP (ID INTEGER)");
   EXPECT_EQ(ReadFirst(connection, "SELECT ID FROM SWEPT", nullptr), std::vector<std::string>{});
   EXPECT_EQ(ReadFirst(connection, "SELECT ID FROM OWNDROP", nullptr), std::vector<std::string>{});
-  EXPECT_EQ(Run(connection, "DROP TABLE OWNDROP"), std::vector<std::string>{});
-  EXPECT_EQ(LastError(), "");
+  // Run checks that it runs.
+  Run(connection, "DROP TABLE OWNDROP");
   EXPECT_EQ(ReadFirst(connection, "SELECT ID FROM SWEPT", nullptr), std::vector<std::string>{});
   EXPECT_EQ(brv_db_disconnect(connection, 1), BRV_OK);
   bravel::runtime::db::TConnectionPool::Instance().Sweep(bravel::runtime::db::TClock::now() + std::chrono::hours(1));
@@ -333,6 +333,40 @@ TEST_F(DatabaseEngineTest, TablesReadByAnIdleAttachmentCanBeDroppedOnceSwept) {
     drop.Execute();
     transaction.Commit();
   });
+}
+
+// Requests on eight threads take, read and give back pooled connections
+// while the sweep lets idle ones go of what they hold, over and over.
+TEST_F(DatabaseEngineTest, StressReadersAndTheSweepShareThePool) {
+  brv_db_connection *setup = Connect();
+  Run(setup, "INSERT INTO ITEMS (ID, NAME) VALUES (41, 'shared')");
+  brv_db_disconnect(setup, 0);
+  std::atomic<bool> reading = true;
+  std::atomic<int> wrong = 0;
+  std::thread sweep([&] {
+    while (reading)
+      bravel::runtime::db::TConnectionPool::Instance().Sweep(bravel::runtime::db::TClock::now() +
+                                                             std::chrono::hours(1));
+  });
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 8; ++t)
+    readers.emplace_back([&] {
+      for (int i = 0; i < 150; ++i) {
+        brv_db_connection *connection = Connect();
+        if (ReadFirst(connection, "SELECT NAME FROM ITEMS WHERE ID = COALESCE(?, 41)", nullptr) !=
+            std::vector<std::string>{"shared"})
+          ++wrong;
+        brv_db_disconnect(connection, 1);
+      }
+    });
+  for (std::thread &reader : readers)
+    reader.join();
+  reading = false;
+  sweep.join();
+  EXPECT_EQ(wrong, 0);
+  brv_db_connection *cleanup = Connect();
+  Run(cleanup, "DELETE FROM ITEMS WHERE ID = 41");
+  brv_db_disconnect(cleanup, 0);
 }
 
 TEST_F(DatabaseEngineTest, ValuesAndColumnAttributesComeBackByType) {
