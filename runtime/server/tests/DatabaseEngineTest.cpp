@@ -337,7 +337,7 @@ TEST_F(DatabaseEngineTest, TablesReadByAnIdleAttachmentCanBeDroppedOnceSwept) {
 
 // Requests on eight threads take, read and give back pooled connections
 // while the sweep lets idle ones go of what they hold, over and over.
-TEST_F(DatabaseEngineTest, StressReadersAndTheSweepShareThePool) {
+TEST_F(DatabaseEngineTest, ReadersOnEightThreadsAndTheSweepShareThePool) {
   brv_db_connection *setup = Connect();
   Run(setup, "INSERT INTO ITEMS (ID, NAME) VALUES (41, 'shared')");
   brv_db_disconnect(setup, 0);
