@@ -152,6 +152,10 @@ type
     FDebugModules: Pointer; { the browser debug modules of a debug run, or nil }
     FLocales: TStringList; { name -> TLocaleInfo, owned }
     FForms, FReports: TStringList; { found document records, kept until the catalog goes }
+    { Names asked for as documents that are forms without a report of the
+      same name (exactly as asked; a bounded number), kept until the catalog
+      goes: a form's name is not looked for among the reports again. }
+    FFormsNotReports: TStringList;
     FHandle: Pointer;
     FLock: TCriticalSection;
     FPathsDone: Boolean;
@@ -651,6 +655,9 @@ begin
   FReports := TStringList.Create;
   FReports.OwnsObjects := True;
   FReports.CaseSensitive := False;
+  FFormsNotReports := TStringList.Create;
+  FFormsNotReports.CaseSensitive := True;
+  FFormsNotReports.Sorted := True;
   FPages := TStringList.Create;
   FPages.OwnsObjects := True;
   FPages.CaseSensitive := False;
@@ -712,6 +719,7 @@ begin
   FLocales.Free;
   FForms.Free;
   FReports.Free;
+  FFormsNotReports.Free;
   FResourceFiles.Free;
   if FHandle <> nil then
     brv_catalog_free(FHandle);
@@ -836,6 +844,7 @@ begin
     PublishTableIndex;
     FForms.Clear;
     FReports.Clear;
+    FFormsNotReports.Clear;
     if FHandle <> nil then
       brv_catalog_free(FHandle);
     FHandle := Handle;
@@ -1755,10 +1764,37 @@ begin
 end;
 
 function TCatalog.FindDocument(const Name: string): TWebDocumentData;
+const
+  MaxFormsNotReports = 256;
+var
+  Handle: Pointer;
+  NotReport: Boolean;
 begin
-  Result := FindReport(Name);
-  if Result = nil then
-    Result := FindForm(Name);
+  FLock.Enter;
+  try
+    Handle := FHandle;
+    NotReport := FFormsNotReports.IndexOf(Name) >= 0;
+  finally
+    FLock.Leave;
+  end;
+  if not NotReport then
+  begin
+    Result := FindReport(Name);
+    if Result <> nil then
+      Exit;
+  end;
+  Result := FindForm(Name);
+  if (Result = nil) or NotReport then
+    Exit;
+  { Kept only while the catalog both lookups read is still the one loaded. }
+  FLock.Enter;
+  try
+    if (FHandle = Handle) and (FFormsNotReports.Count < MaxFormsNotReports) and
+      (FFormsNotReports.IndexOf(Name) < 0) then
+      FFormsNotReports.Add(Name);
+  finally
+    FLock.Leave;
+  end;
 end;
 
 function TCatalog.FindModuleKind(const Name: string; out Kind: Integer): Boolean;
