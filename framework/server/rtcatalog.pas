@@ -309,6 +309,10 @@ type
 
 { The one catalog of the process, made on first use. }
 function Catalog: TCatalog;
+{ A number that changes whenever a catalog is made, loaded or goes: what
+  was worked out from the catalog's records under one number holds while
+  the number stays. }
+function CatalogGeneration: LongInt;
 
 var
   { The server mode, set by the application object before the catalog load. }
@@ -332,6 +336,12 @@ var
   GCatalog: TCatalog = nil;
   GCatalogLock: TCriticalSection;
   GApplicationName: string = '';
+  GCatalogGeneration: LongInt = 0;
+
+function CatalogGeneration: LongInt;
+begin
+  Result := GCatalogGeneration;
+end;
 
 function CatalogApplicationName: string;
 begin
@@ -643,6 +653,7 @@ end;
 constructor TCatalog.Create;
 begin
   inherited Create;
+  InterLockedIncrement(GCatalogGeneration);
   FLock := TCriticalSection.Create;
   FResources := TStringList.Create;
   FResources.OwnsObjects := True;
@@ -700,6 +711,7 @@ destructor TCatalog.Destroy;
 var
   I: Integer;
 begin
+  InterLockedIncrement(GCatalogGeneration);
   CloseConnectors;
   FOpenConnections.Free;
   for I := 0 to FRetiredIndexes.Count - 1 do
@@ -849,6 +861,7 @@ begin
       brv_catalog_free(FHandle);
     FHandle := Handle;
     FLoadTime := Now;
+    InterLockedIncrement(GCatalogGeneration);
   finally
     FLock.Leave;
   end;
