@@ -668,6 +668,7 @@ begin
   FReports.CaseSensitive := False;
   FFormsNotReports := TStringList.Create;
   FFormsNotReports.CaseSensitive := True;
+  FFormsNotReports.UseLocale := False;
   FFormsNotReports.Sorted := True;
   FPages := TStringList.Create;
   FPages.OwnsObjects := True;
@@ -1782,11 +1783,18 @@ const
 var
   Handle: Pointer;
   NotReport: Boolean;
+  Index: Integer;
 begin
   FLock.Enter;
   try
     Handle := FHandle;
-    NotReport := FFormsNotReports.IndexOf(Name) >= 0;
+    NotReport := FFormsNotReports.Find(Name, Index);
+    if NotReport then
+    begin
+      Index := FForms.IndexOf(Name);
+      if Index >= 0 then
+        Exit(TWebDocumentData(FForms.Objects[Index]));
+    end;
   finally
     FLock.Leave;
   end;
@@ -1803,7 +1811,7 @@ begin
   FLock.Enter;
   try
     if (FHandle = Handle) and (FFormsNotReports.Count < MaxFormsNotReports) and
-      (FFormsNotReports.IndexOf(Name) < 0) then
+      not FFormsNotReports.Find(Name, Index) then
       FFormsNotReports.Add(Name);
   finally
     FLock.Leave;
