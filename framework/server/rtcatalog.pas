@@ -309,9 +309,10 @@ type
 
 { The one catalog of the process, made on first use. }
 function Catalog: TCatalog;
-{ A number that changes whenever a catalog is made, loaded or goes: what
-  was worked out from the catalog's records under one number holds while
-  the number stays. }
+{ A number that changes whenever a catalog is made, loaded (again once its
+  default connector is made), given a connector or goes: what was worked
+  out from the catalog's records and connectors under one number holds
+  while the number stays. }
 function CatalogGeneration: LongInt;
 
 var
@@ -871,6 +872,9 @@ begin
   ReadCredentials;
   ReadNodeFile;
   MakeDefaultConnector;
+  { What was worked out while the default connector was changing holds no
+    longer. }
+  InterLockedIncrement(GCatalogGeneration);
   { The base path follows the global record. }
   FBasePath := '/';
   if (VappType in [wvIISPlugIn, wvApachePlugIn]) and not IsHostedNode and (BaseURL <> '') then
@@ -1052,6 +1056,7 @@ end;
 procedure TCatalog.AddConnector(Connector: TServiceConnector);
 begin
   FConnectors.AddObject(Connector.ConnectorID, Connector);
+  InterLockedIncrement(GCatalogGeneration);
 end;
 
 function TCatalog.FindConnector(const ConnectorID: string): TServiceConnector;
