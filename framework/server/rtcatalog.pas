@@ -152,6 +152,10 @@ type
     FDebugModules: Pointer; { the browser debug modules of a debug run, or nil }
     FLocales: TStringList; { name -> TLocaleInfo, owned }
     FForms, FReports: TStringList; { found document records, kept until the catalog goes }
+    { Names asked for as documents that are forms without a report of the
+      same name (exactly as asked; a bounded number), kept until the catalog
+      goes: a form's name is not looked for among the reports again. }
+    FFormsNotReports: TStringList;
     FHandle: Pointer;
     FLock: TCriticalSection;
     FPathsDone: Boolean;
@@ -305,6 +309,11 @@ type
 
 { The one catalog of the process, made on first use. }
 function Catalog: TCatalog;
+{ A number that changes whenever a catalog is made, loaded (again once its
+  default connector is made), given a connector or goes: what was worked
+  out from the catalog's records and connectors under one number holds
+  while the number stays. }
+function CatalogGeneration: LongInt;
 
 var
   { The server mode, set by the application object before the catalog load. }
@@ -328,6 +337,12 @@ var
   GCatalog: TCatalog = nil;
   GCatalogLock: TCriticalSection;
   GApplicationName: string = '';
+  GCatalogGeneration: LongInt = 0;
+
+function CatalogGeneration: LongInt;
+begin
+  Result := GCatalogGeneration;
+end;
 
 function CatalogApplicationName: string;
 begin
@@ -639,6 +654,7 @@ end;
 constructor TCatalog.Create;
 begin
   inherited Create;
+  InterLockedIncrement(GCatalogGeneration);
   FLock := TCriticalSection.Create;
   FResources := TStringList.Create;
   FResources.OwnsObjects := True;
@@ -651,6 +667,10 @@ begin
   FReports := TStringList.Create;
   FReports.OwnsObjects := True;
   FReports.CaseSensitive := False;
+  FFormsNotReports := TStringList.Create;
+  FFormsNotReports.CaseSensitive := True;
+  FFormsNotReports.UseLocale := False;
+  FFormsNotReports.Sorted := True;
   FPages := TStringList.Create;
   FPages.OwnsObjects := True;
   FPages.CaseSensitive := False;
@@ -693,6 +713,7 @@ destructor TCatalog.Destroy;
 var
   I: Integer;
 begin
+  InterLockedIncrement(GCatalogGeneration);
   CloseConnectors;
   FOpenConnections.Free;
   for I := 0 to FRetiredIndexes.Count - 1 do
@@ -712,6 +733,7 @@ begin
   FLocales.Free;
   FForms.Free;
   FReports.Free;
+  FFormsNotReports.Free;
   FResourceFiles.Free;
   if FHandle <> nil then
     brv_catalog_free(FHandle);
@@ -836,10 +858,12 @@ begin
     PublishTableIndex;
     FForms.Clear;
     FReports.Clear;
+    FFormsNotReports.Clear;
     if FHandle <> nil then
       brv_catalog_free(FHandle);
     FHandle := Handle;
     FLoadTime := Now;
+    InterLockedIncrement(GCatalogGeneration);
   finally
     FLock.Leave;
   end;
@@ -848,6 +872,9 @@ begin
   ReadCredentials;
   ReadNodeFile;
   MakeDefaultConnector;
+  { What was worked out while the default connector was changing holds no
+    longer. }
+  InterLockedIncrement(GCatalogGeneration);
   { The base path follows the global record. }
   FBasePath := '/';
   if (VappType in [wvIISPlugIn, wvApachePlugIn]) and not IsHostedNode and (BaseURL <> '') then
@@ -1029,6 +1056,7 @@ end;
 procedure TCatalog.AddConnector(Connector: TServiceConnector);
 begin
   FConnectors.AddObject(Connector.ConnectorID, Connector);
+  InterLockedIncrement(GCatalogGeneration);
 end;
 
 function TCatalog.FindConnector(const ConnectorID: string): TServiceConnector;
@@ -1755,10 +1783,44 @@ begin
 end;
 
 function TCatalog.FindDocument(const Name: string): TWebDocumentData;
+const
+  MaxFormsNotReports = 256;
+var
+  Handle: Pointer;
+  NotReport: Boolean;
+  Index: Integer;
 begin
-  Result := FindReport(Name);
-  if Result = nil then
-    Result := FindForm(Name);
+  FLock.Enter;
+  try
+    Handle := FHandle;
+    NotReport := FFormsNotReports.Find(Name, Index);
+    if NotReport then
+    begin
+      Index := FForms.IndexOf(Name);
+      if Index >= 0 then
+        Exit(TWebDocumentData(FForms.Objects[Index]));
+    end;
+  finally
+    FLock.Leave;
+  end;
+  if not NotReport then
+  begin
+    Result := FindReport(Name);
+    if Result <> nil then
+      Exit;
+  end;
+  Result := FindForm(Name);
+  if (Result = nil) or NotReport then
+    Exit;
+  { Kept only while the catalog both lookups read is still the one loaded. }
+  FLock.Enter;
+  try
+    if (FHandle = Handle) and (FFormsNotReports.Count < MaxFormsNotReports) and
+      not FFormsNotReports.Find(Name, Index) then
+      FFormsNotReports.Add(Name);
+  finally
+    FLock.Leave;
+  end;
 end;
 
 function TCatalog.FindModuleKind(const Name: string; out Kind: Integer): Boolean;

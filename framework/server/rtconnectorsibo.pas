@@ -122,6 +122,9 @@ type
   private
     FCommand: Boolean;
     FColumns: TList; { TIBOClientColumn, owned }
+    { The fields and parameters were built from the statement as it is
+      prepared now; cleared with the columns. }
+    FColumnsBuilt: Boolean;
     function Client: TIBOClientDataset;
     procedure FreeColumns;
     procedure NeedPrepared;
@@ -705,6 +708,7 @@ begin
   for I := 0 to FColumns.Count - 1 do
     TObject(FColumns[I]).Free;
   FColumns.Clear;
+  FColumnsBuilt := False;
 end;
 
 function TIBORecordSet.Client: TIBOClientDataset;
@@ -830,6 +834,7 @@ begin
     SetLength(Column.Positions, Position + 1);
     Column.Positions[Position] := I;
   end;
+  FColumnsBuilt := True;
 end;
 
 procedure TIBORecordSet.NeedPrepared;
@@ -900,6 +905,16 @@ var
   end;
   Parameter: TIBODBParameter;
 begin
+  { A reading statement kept prepared on the same text and transaction
+    keeps its columns: its fields and parameters (and what was bound to
+    them) stay as they are, the values given are bound again. }
+  if FColumnsBuilt and Client.FReadingOnly and Client.Prepared then
+  begin
+    Client.Prepare;
+    for I := 0 to FParameters.Count - 1 do
+      TIBODBParameter(FParameters[I]).Apply;
+    Exit;
+  end;
   { Values given before a new preparation stay with their names. }
   SetLength(Old, FParameters.Count);
   for I := 0 to FParameters.Count - 1 do

@@ -585,7 +585,7 @@ type
     procedure FreezeStrings; virtual;
 
     { HTML output. }
-    function IsStaticMode: Boolean;
+    function IsStaticMode: Boolean; inline;
     { Each style part appends its declarations to a buffer; the Get
       functions return one part as a text of its own. }
     function CssOf(Writer: TCssWriter): string;
@@ -2289,6 +2289,18 @@ end;
 
 { TWebControl }
 
+function TWebControl.IsStaticMode: Boolean;
+begin
+  if FDocument = nil then
+    Exit(False);
+  { Asked for every control on every row: the known answer without a call. }
+  case FDocument.FScriptSupport of
+    ssNo: Result := True;
+    ssYes: Result := False;
+    ssUnknown: Result := not FDocument.HasScriptSupport;
+  end;
+end;
+
 constructor TWebControl.Create;
 begin
   inherited Create;
@@ -3345,18 +3357,6 @@ begin
   finally
     if ScopeFlag and (FDocument <> nil) and (FDocument <> Self) then
       FDocument.PopScope;
-  end;
-end;
-
-function TWebControl.IsStaticMode: Boolean;
-begin
-  if FDocument = nil then
-    Exit(False);
-  { Asked for every control on every row: the known answer without a call. }
-  case FDocument.FScriptSupport of
-    ssNo: Result := True;
-    ssYes: Result := False;
-    ssUnknown: Result := not FDocument.HasScriptSupport;
   end;
 end;
 

@@ -133,7 +133,7 @@ procedure LocalizeDocument(Document: TWebDocument);
 implementation
 
 uses
-  Variants;
+  Variants, SyncObjs;
 
 procedure LocalizeDocument(Document: TWebDocument);
 
@@ -276,13 +276,96 @@ begin
   end;
 end;
 
+{ The texts of levels built before, by everything a text is built from:
+  the document's name, source, filter and bands, the level, what its
+  connector answers, and the catalog records as they are while the catalog
+  generation stays (those are looked up by the document's name and source). }
+const
+  MaxKeptLevelTexts = 512;
+
+type
+  TKeptLevelText = class(TObject)
+  public
+    Text: string;
+  end;
+
+var
+  GLevelTexts: TStringList = nil; { keys, sorted, owning a TKeptLevelText each; under GLevelTextsLock }
+  GLevelTextsLock: TCriticalSection = nil;
+  GLevelTextsGeneration: LongInt = 0;
+
+function LevelTextKey(Document: TWebDocument; Level: Integer; Generation: LongInt): string;
+
+  function Part(const Text: string): string;
+  begin
+    Result := IntToStr(Length(Text)) + ':' + Text;
+  end;
+
+var
+  Connector: TServiceConnector;
+  Bands: string[26];
+  I: Integer;
+begin
+  Connector := DocumentConnector(Document, True);
+  Bands[0] := #26;
+  for I := 0 to 25 do
+    Bands[I + 1] := Char(Ord('0') + Ord(Document.Bands[I] <> nil));
+  Result := IntToStr(Generation) + ' ' + IntToStr(Level) + ' ' + Bands + ' ' + Part(Document.DocumentName) +
+    Part(Document.DataSource) + Part(Document.SQLFilter);
+  if Connector = nil then
+    Result := Result + '-'
+  else if Connector is TDatabaseServiceConnector then
+    Result := Result + IntToStr(TDatabaseServiceConnector(Connector).GetCapabilities) + ' ' +
+      Part(TDatabaseServiceConnector(Connector).QuoteIdentifier('X'))
+  else
+    Result := Result + '+';
+end;
+
+function KeptLevelSQL(Document: TWebDocument; Level: Integer): string;
+var
+  Generation: LongInt;
+  Key: string;
+  At: Integer;
+  Kept: TKeptLevelText;
+begin
+  Generation := CatalogGeneration;
+  Key := LevelTextKey(Document, Level, Generation);
+  GLevelTextsLock.Enter;
+  try
+    if GLevelTexts.Find(Key, At) then
+      Exit(TKeptLevelText(GLevelTexts.Objects[At]).Text);
+  finally
+    GLevelTextsLock.Leave;
+  end;
+  Result := GatheredLevelSQL(Document, Level);
+  { Built while the catalog changed: not kept. }
+  if CatalogGeneration <> Generation then
+    Exit;
+  GLevelTextsLock.Enter;
+  try
+    if (GLevelTextsGeneration <> Generation) or (GLevelTexts.Count >= MaxKeptLevelTexts) then
+    begin
+      GLevelTexts.Clear;
+      GLevelTextsGeneration := Generation;
+    end;
+    if not GLevelTexts.Find(Key, At) then
+    begin
+      Kept := TKeptLevelText.Create;
+      Kept.Text := Result;
+      GLevelTexts.AddObject(Key, Kept);
+    end;
+  finally
+    GLevelTextsLock.Leave;
+  end;
+end;
+
 function DocumentLevelSQL(Document: TWebDocument; Level: Integer): string;
 begin
   { A group level whose band the document lacks reads nothing: its input
     (a record that is costly to set up and clear) is not gathered. }
   if (Level <> MainLevel) and ((Level < 0) or (Level > 25) or (Document.Bands[Level] = nil)) then
     Exit('');
-  Result := GatheredLevelSQL(Document, Level);
+  Result := KeptLevelSQL(Document, Level);
 end;
 
 function TWebDocumentServer.GetCacheDuration: Double;
@@ -782,6 +865,15 @@ initialization
   BoundFieldText := @FieldText;
   BoundFieldChars := @FieldChars;
 
+  GLevelTexts := TStringList.Create;
+  GLevelTexts.CaseSensitive := True;
+  GLevelTexts.UseLocale := False;
+  GLevelTexts.OwnsObjects := True;
+  GLevelTexts.Sorted := True;
+  GLevelTextsLock := TCriticalSection.Create;
+
 finalization
   FreeAndNil(GDocumentClasses);
+  FreeAndNil(GLevelTexts);
+  FreeAndNil(GLevelTextsLock);
 end.

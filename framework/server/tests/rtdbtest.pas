@@ -500,6 +500,47 @@ begin
   end;
 end;
 
+{ A reading record set prepared again keeps its fields and the values of its
+  parameters while its text stays; a new text builds them anew. }
+procedure CasePreparedAgain;
+var
+  C: TIBOServiceConnection;
+  R: TAnyDBRecordset;
+  F: TAnyDBField;
+begin
+  C := Connect;
+  try
+    R := Query(C, 'SELECT ID, NAME FROM CUSTOMERS WHERE ID >= :n ORDER BY ID');
+    try
+      R.SetReadingOnly(True);
+      R.ParamByName('n').AsInteger := 2;
+      R.Prepare;
+      F := R.FindField('ID');
+      R.Open;
+      R.Next;
+      R.Prepare;
+      Put('prepared again: same field, parameter kept', BoolToStr(R.FindField('ID') = F, True) + ' ' +
+        BoolToStr(R.Active, True) + ' ' + IntToStr(R.ParamCount));
+      R.Open;
+      Put('prepared again: rows from the first', F.AsString + ' ' + R.Fields[1].AsString);
+      R.ParamByName('n').AsInteger := 3;
+      R.Prepare;
+      R.Open;
+      Put('prepared again: a new value', F.AsString);
+      R.SQL := 'SELECT NAME, ID AS NUM FROM CUSTOMERS WHERE ID = :m';
+      R.ParamByName('m').AsInteger := 1;
+      R.Prepare;
+      R.Open;
+      Put('prepared on a new text', BoolToStr(R.FindField('ID') = nil, True) + ' ' +
+        R.FindField('NUM').AsString + ' ' + R.Fields[0].AsString + ' ' + IntToStr(R.ParamCount));
+    finally
+      R.Free;
+    end;
+  finally
+    C.Free;
+  end;
+end;
+
 function AttachmentOf(C: TDatabaseServiceConnection): string;
 begin
   Result := Rows(C, 'SELECT CURRENT_CONNECTION FROM RDB$DATABASE');
@@ -1331,6 +1372,7 @@ begin
     CaseQueryNames;
     CaseHostileNames;
     CaseParametersAndTransactions;
+    CasePreparedAgain;
     CaseSharedDatabase;
     CasePool;
     CaseBlobRecordsAndURLs;

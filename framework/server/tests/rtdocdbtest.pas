@@ -459,6 +459,12 @@ begin
     CheckEqual(Sorted(Rows(DocumentLevelSQL(Doc, MainLevel), Doc.FilterParameters, [0])),
       Sorted(Rows('SELECT ID FROM ORDERS WHERE CUSTOMERID = 2 AND REGION <> ''N''', nil, [])),
       'filtered catalog rows');
+    { A text built before answers only for the same source and filter. }
+    Doc.DataSource := 'Nowhere';
+    CheckEqual(DocumentLevelSQL(Doc, MainLevel), '', 'a source the catalog lacks, after a text of the same document');
+    Doc.DataSource := 'Orders';
+    CheckEqual(DocumentLevelSQL(Doc, MainLevel), 'SELECT * FROM (SELECT * FROM "ORDERS" ORDER BY CUSTOMERID) X ' +
+      'WHERE "CUSTOMERID" = :BRVF1 AND "REGION" <> :BRVF2', 'the filtered text again');
     Request.Text := 'SQLFilter=ID IN (SELECT ID FROM ORDERS)';
     Doc.TakeRequestValues(Request);
     CheckEqual(Doc.SQLFilter, '"CUSTOMERID" = :BRVF1 AND "REGION" <> :BRVF2', 'subquery filter ignored');

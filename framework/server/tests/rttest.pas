@@ -716,6 +716,11 @@ begin
     CheckEqual(Report.GetGroup(12).FieldExpression, 'CUSTOMER', 'a detail band takes the first group');
   end;
   Check(Catalog.FindDocument('Home') is TReportData, 'reports are looked at first');
+  Check((Catalog.FindDocument('Plain') = Catalog.FindForm('Plain')) and
+    (Catalog.FindDocument('Plain') = Catalog.FindForm('Plain')) and (Catalog.FindDocument('PLAIN') <> nil),
+    'a form without a report of its name, asked for again and in other case');
+  Check(Catalog.FindDocument('Home') is TReportData, 'a report of a form''s name is found again');
+  Check((Catalog.FindDocument('Nowhere') = nil) and (Catalog.FindDocument('Nowhere') = nil), 'no document');
   Check(Catalog.FindForm('Invoice') = nil, 'a report is no form');
   Server := THttpServer.Create(nil, nil);
   try
