@@ -1880,45 +1880,9 @@ begin
 end;
 
 procedure TTextBuffer.Add(const S: string);
-var
-  N: Integer;
-  P, Q: PChar;
 begin
-  N := Length(S);
-  if N = 0 then
-    Exit;
-  if FSize + N > FCapacity then
-    Grow(N);
-  P := PChar(Pointer(FData)) + FSize;
-  Inc(FSize, N);
-  { Most parts are a few characters long: a call to Move costs more. }
-  if N > 32 then
-  begin
-    Move(Pointer(S)^, P^, N);
-    Exit;
-  end;
-  Q := PChar(Pointer(S));
-  while N >= 8 do
-  begin
-    PQWord(P)^ := PQWord(Q)^;
-    Inc(P, 8);
-    Inc(Q, 8);
-    Dec(N, 8);
-  end;
-  if N >= 4 then
-  begin
-    PDWord(P)^ := PDWord(Q)^;
-    Inc(P, 4);
-    Inc(Q, 4);
-    Dec(N, 4);
-  end;
-  while N > 0 do
-  begin
-    P^ := Q^;
-    Inc(P);
-    Inc(Q);
-    Dec(N);
-  end;
+  if S <> '' then
+    Append(PChar(Pointer(S)), Length(S));
 end;
 
 procedure TTextBuffer.Append(Q: PChar; N: SizeInt);
@@ -1929,6 +1893,7 @@ begin
     Grow(N);
   P := PChar(Pointer(FData)) + FSize;
   Inc(FSize, N);
+  { Most parts are a few characters long: a call to Move costs more. }
   if N > 32 then
   begin
     Move(Q^, P^, N);

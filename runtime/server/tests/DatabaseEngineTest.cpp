@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -67,17 +68,24 @@ protected:
   }
 
   // Runs sql with text parameters; the first column of every row as text.
+  // A reading statement (readOnly) runs in the connection's reading
+  // transaction; with maxRows the statement is let go of after that many
+  // rows, its cursor still open.
   static std::vector<std::string> Run(brv_db_connection *connection, const std::string &sql,
-                                      const std::vector<std::string> &params = {}) {
+                                      const std::vector<std::string> &params = {}, bool readOnly = false,
+                                      size_t maxRows = SIZE_MAX) {
     brv_db_statement *statement = nullptr;
     std::vector<std::string> rows;
     EXPECT_EQ(brv_db_statement_create(connection, sql.data(), sql.size(), &statement), BRV_OK) << LastError();
+    if (readOnly) {
+      EXPECT_EQ(brv_db_statement_set_read_only(statement, 1), BRV_OK);
+    }
     EXPECT_EQ(brv_db_statement_prepare(statement), BRV_OK) << sql << ": " << LastError();
     for (size_t i = 0; i < params.size(); ++i)
       EXPECT_EQ(brv_db_set_text(statement, int(i), params[i].data(), params[i].size()), BRV_OK) << LastError();
     EXPECT_EQ(brv_db_statement_execute(statement), BRV_OK) << sql << ": " << LastError();
     if (brv_db_statement_is_select(statement) == 1) {
-      while (brv_db_statement_fetch(statement) == 1) {
+      while (rows.size() < maxRows && brv_db_statement_fetch(statement) == 1) {
         const char *text = nullptr;
         size_t length = 0;
         EXPECT_EQ(brv_db_get_text(statement, 0, &text, &length), BRV_OK);
@@ -88,27 +96,12 @@ protected:
     return rows;
   }
 
-  // Runs a reading select with one text parameter (or none set) and lets go
-  // of it with its cursor still open: the first column of its first row.
+  // A reading select with one text parameter (or none set), let go of after
+  // its first row.
   static std::vector<std::string> ReadFirst(brv_db_connection *connection, const std::string &sql,
                                             const char *parameter) {
-    brv_db_statement *statement = nullptr;
-    std::vector<std::string> rows;
-    EXPECT_EQ(brv_db_statement_create(connection, sql.data(), sql.size(), &statement), BRV_OK) << LastError();
-    EXPECT_EQ(brv_db_statement_set_read_only(statement, 1), BRV_OK);
-    EXPECT_EQ(brv_db_statement_prepare(statement), BRV_OK) << LastError();
-    if (parameter) {
-      EXPECT_EQ(brv_db_set_text(statement, 0, parameter, std::strlen(parameter)), BRV_OK);
-    }
-    EXPECT_EQ(brv_db_statement_execute(statement), BRV_OK) << LastError();
-    if (brv_db_statement_fetch(statement) == 1) {
-      const char *text = nullptr;
-      size_t length = 0;
-      EXPECT_EQ(brv_db_get_text(statement, 0, &text, &length), BRV_OK);
-      rows.emplace_back(text, length);
-    }
-    brv_db_statement_free(statement);
-    return rows;
+    return Run(connection, sql, parameter ? std::vector<std::string>{parameter} : std::vector<std::string>{}, true,
+               1);
   }
 
   static std::string AttachmentId(brv_db_connection *connection) {
