@@ -1924,13 +1924,8 @@ begin
 end;
 
 procedure TTextBuffer.AddChars(P: PChar);
-var
-  N: Integer;
 begin
-  N := StrLen(P);
-  Reserve(N);
-  Move(P^, (PChar(Pointer(FData)) + FSize)^, N);
-  Inc(FSize, N);
+  Append(P, StrLen(P));
 end;
 
 procedure TTextBuffer.AddInt(N: Integer);
@@ -2018,46 +2013,8 @@ const
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
 
 procedure TTextBuffer.AddEscaped(const S: string; Apostrophe: Boolean);
-var
-  I, Start: Integer;
-  C: Char;
-  Escaped: Byte;
 begin
-  Start := 1;
-  if Apostrophe then
-    Escaped := 3
-  else
-    Escaped := 1;
-  for I := 1 to Length(S) do
-  begin
-    C := S[I];
-    if (EscapeKinds[C] and Escaped) <> 0 then
-    begin
-      if I > Start then
-      begin
-        Reserve(I - Start);
-        Move(S[Start], (PChar(Pointer(FData)) + FSize)^, I - Start);
-        Inc(FSize, I - Start);
-      end;
-      case C of
-        '&': Add('&amp;');
-        '<': Add('&lt;');
-        '>': Add('&gt;');
-        '"': Add('&quot;');
-      else
-        Add('&#39;');
-      end;
-      Start := I + 1;
-    end;
-  end;
-  if Start = 1 then
-    Add(S)
-  else if Start <= Length(S) then
-  begin
-    Reserve(Length(S) + 1 - Start);
-    Move(S[Start], (PChar(Pointer(FData)) + FSize)^, Length(S) + 1 - Start);
-    Inc(FSize, Length(S) + 1 - Start);
-  end;
+  AddEscapedChars(PChar(Pointer(S)), Length(S), Apostrophe);
 end;
 
 procedure TTextBuffer.AddEscapedChars(S: PChar; Len: SizeInt; Apostrophe: Boolean);

@@ -69,6 +69,18 @@ void RunSweeper() {
   Pool().Sweeping = false;
 }
 
+// Ends the transaction, its errors dropped: committed, else rolled back.
+void CommitOrRollBack(firebird::TTransaction &transaction) {
+  try {
+    transaction.Commit();
+  } catch (const std::exception &) {
+    try {
+      transaction.Rollback();
+    } catch (const std::exception &) {
+    }
+  }
+}
+
 std::string PoolKeyOf(const firebird::TConnectParams &params) {
   // Length-prefixed parts, so that no two settings give one key.
   std::string key;
@@ -179,16 +191,8 @@ void TDbConnection::Release() {
     transaction->Orphan();
   FStatements.clear();
   FTransactions.clear();
-  if (FDefault && FDefault->IsActive()) {
-    try {
-      FDefault->Commit();
-    } catch (const std::exception &) {
-      try {
-        FDefault->Rollback();
-      } catch (const std::exception &) {
-      }
-    }
-  }
+  if (FDefault && FDefault->IsActive())
+    CommitOrRollBack(*FDefault);
 }
 
 std::unique_ptr<firebird::TStatement> TDbConnection::TakeKept(const std::string &sql,
@@ -217,16 +221,8 @@ bool TDbConnection::LetGoBefore(TClock::time_point before) {
   const bool reading = FReading && FReading->IsActive();
   if (reading && FReadingUsed < before &&
       std::none_of(FStatements.begin(), FStatements.end(),
-                   [](const TDbStatement *statement) { return statement->Reading() && statement->CursorOpen(); })) {
-    try {
-      FReading->Commit();
-    } catch (const std::exception &) {
-      try {
-        FReading->Rollback();
-      } catch (const std::exception &) {
-      }
-    }
-  }
+                   [](const TDbStatement *statement) { return statement->Reading() && statement->CursorOpen(); }))
+    CommitOrRollBack(*FReading);
   return !FKept.empty() || (FReading && FReading->IsActive());
 }
 
@@ -406,7 +402,9 @@ void TDbStatement::Prepare() {
   firebird::TTransaction &transaction = FTransaction ? FTransaction->Transaction()
                                         : FReadOnly  ? owner.ReadingTransaction()
                                                      : owner.DefaultTransaction();
-  if (FReadOnly && !FTransaction) {
+  // A kept statement too runs in the reading transaction asked for above,
+  // which starts it again (read-only) after an idle spell ended it.
+  if (Reading()) {
     FStatement = owner.TakeKept(FSQL, FPrepared);
     if (FStatement) {
       // As freshly prepared: no value from its last use.
@@ -420,7 +418,7 @@ void TDbStatement::Prepare() {
 }
 
 void TDbStatement::LetGo() {
-  if (FStatement && FConnection && FReadOnly && !FTransaction && FStatement->IsSelect()) {
+  if (FStatement && FConnection && Reading() && FStatement->IsSelect()) {
     try {
       if (FCursorOpen)
         FStatement->CloseCursor();
