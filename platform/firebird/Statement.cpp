@@ -73,15 +73,30 @@ int64_t Power10(int n) {
   return value;
 }
 
-std::string ScaledText(int64_t value, int scale) {
-  if (scale >= 0)
-    return std::to_string(value * Power10(scale));
-  int64_t divisor = Power10(-scale);
-  std::string sign = value < 0 ? "-" : "";
-  uint64_t magnitude = value < 0 ? uint64_t(-(value + 1)) + 1 : uint64_t(value);
-  std::string fraction = std::to_string(magnitude % uint64_t(divisor));
-  fraction.insert(0, size_t(-scale) - fraction.size(), '0');
-  return sign + std::to_string(magnitude / uint64_t(divisor)) + "." + fraction;
+// The decimal text of a scaled whole number, into the caller's buffer.
+std::string_view ScaledText(int64_t value, int scale, std::string &into) {
+  char digits[48];
+  char *end = digits + sizeof digits;
+  if (scale >= 0) {
+    end = std::to_chars(digits, end, value * Power10(scale)).ptr;
+  } else {
+    const uint64_t divisor = uint64_t(Power10(-scale));
+    const uint64_t magnitude = value < 0 ? uint64_t(-(value + 1)) + 1 : uint64_t(value);
+    char *at = digits;
+    if (value < 0)
+      *at++ = '-';
+    at = std::to_chars(at, end, magnitude / divisor).ptr;
+    *at++ = '.';
+    // The fraction with its leading zeros: every one of the scale's places.
+    uint64_t fraction = magnitude % divisor;
+    for (int place = -scale - 1; place >= 0; --place) {
+      at[place] = char('0' + fraction % 10);
+      fraction /= 10;
+    }
+    end = at - scale;
+  }
+  into.assign(digits, size_t(end - digits));
+  return into;
 }
 
 rtl::TDateTime FromTimestamp(const ISC_TIMESTAMP &stamp) {
@@ -378,12 +393,12 @@ int TStatement::ColumnIndex(const std::string &name) const {
   return -1;
 }
 
-std::string VaryingText(const char *data, int declaredLength, const std::string &column) {
+std::string_view VaryingText(const char *data, int declaredLength, const std::string &column) {
   uint16_t length;
   std::memcpy(&length, data, 2);
   if (length > declaredLength)
     throw rtl::Exception(rtl::Format(msg::VaryingTooLong, column.c_str(), int(length), declaredLength));
-  return std::string(data + 2, length);
+  return {data + 2, length};
 }
 
 bool TStatement::IsNull(int index) const {
@@ -402,13 +417,21 @@ std::string TStatement::AsRaw(int index) const {
   case SQL_TEXT:
     return std::string(data, size_t(field.Length));
   case SQL_VARYING:
-    return VaryingText(data, field.Length, ColumnName(index));
+    return std::string(VaryingText(data, field.Length, ColumnName(index)));
   default:
     return AsString(index);
   }
 }
 
 std::string TStatement::AsString(int index) const {
+  std::string scratch;
+  std::string_view text = TextOf(index, scratch);
+  if (text.data() == scratch.data())
+    return scratch;
+  return std::string(text);
+}
+
+std::string_view TStatement::TextOf(int index, std::string &scratch) const {
   if (IsNull(index))
     return {};
   const TField &field = FData->Fields[size_t(index)];
@@ -416,25 +439,24 @@ std::string TStatement::AsString(int index) const {
   switch (field.Type) {
   case SQL_TEXT: {
     // Fixed-size text comes padded with blanks.
-    std::string text(data, size_t(field.Length));
+    std::string_view text(data, size_t(field.Length));
     size_t end = text.find_last_not_of(' ');
-    text.resize(end == std::string::npos ? 0 : end + 1);
-    return text;
+    return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
   }
   case SQL_VARYING:
     return VaryingText(data, field.Length, ColumnName(index));
   case SQL_SHORT:
   case SQL_LONG:
   case SQL_INT64:
-    return ScaledText(AsInt64Raw(index), field.Scale);
+    return ScaledText(AsInt64Raw(index), field.Scale, scratch);
   case SQL_FLOAT:
   case SQL_DOUBLE: {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.15g", AsDouble(index));
-    return buffer;
+    return scratch = buffer;
   }
   case SQL_BOOLEAN:
-    return *data ? "true" : "false";
+    return scratch = *data ? "true" : "false";
   case SQL_TIMESTAMP:
   case SQL_TYPE_DATE:
   case SQL_TYPE_TIME: {
@@ -443,10 +465,10 @@ std::string TStatement::AsString(int index) const {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03d", year, month, day, hour, minute, second,
                   msec);
-    return buffer;
+    return scratch = buffer;
   }
   case SQL_BLOB:
-    return AsBlob(index);
+    return scratch = AsBlob(index);
   }
   throw rtl::Exception(rtl::Format(msg::UnsupportedColumnType, ColumnName(index)));
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/DateTime.h"
@@ -70,6 +71,9 @@ public:
   bool IsNull(int index) const;
   // Text of any scalar column; the bytes of a blob column.
   std::string AsString(int index) const;
+  // The same text without a copy where the row holds it as text: the view
+  // points into the row (until the next fetch) or into scratch.
+  std::string_view TextOf(int index, std::string &scratch) const;
   int64_t AsInt64(int index) const;
   double AsDouble(int index) const;
   rtl::TDateTime AsDateTime(int index) const;
@@ -95,6 +99,6 @@ private:
 // length beyond the declared one is a damaged reply and raises
 // msg::VaryingTooLong with the column's name rather than reading past the
 // buffer.
-std::string VaryingText(const char *data, int declaredLength, const std::string &column);
+std::string_view VaryingText(const char *data, int declaredLength, const std::string &column);
 
 } // namespace bravel::firebird

@@ -305,10 +305,9 @@ int brv_db_get_text(brv_db_statement *statement, int index, const char **text, s
     TDbStatement &db = StatementOf(statement);
     if (!text || !length)
       throw std::invalid_argument("No place for the result");
-    std::string &scratch = db.Scratch();
-    scratch = db.Statement().AsString(index);
-    *text = scratch.c_str();
-    *length = scratch.size();
+    std::string_view value = db.Statement().TextOf(index, db.Scratch());
+    *text = value.empty() ? "" : value.data();
+    *length = value.size();
     return BRV_OK;
   });
 }

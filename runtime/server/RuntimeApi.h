@@ -449,7 +449,8 @@ int brv_db_column_info(brv_db_statement *statement, int param, int index, int *s
 
 // Values of the current row. 1 null, 0 not, BRV_ERROR.
 int brv_db_get_null(brv_db_statement *statement, int index);
-// The text lives until the next text of the same statement.
+// The text lives until the next text or fetch of the same statement; it
+// ends with no null character.
 int brv_db_get_text(brv_db_statement *statement, int index, const char **text, size_t *length);
 int brv_db_get_int64(brv_db_statement *statement, int index, int64_t *value);
 int brv_db_get_double(brv_db_statement *statement, int index, double *value);

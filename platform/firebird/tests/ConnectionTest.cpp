@@ -87,6 +87,36 @@ TEST_F(FirebirdConnectionTest, ValuesGoInAndComeBackByType) {
   EXPECT_FALSE(select.Fetch());
 }
 
+// Scaled whole numbers read as decimal text with every place of their scale,
+// and text read without a copy gives the same as a copy.
+TEST_F(FirebirdConnectionTest, ScaledNumbersReadAsTheirDecimalText) {
+  auto connection = Open();
+  TTransaction transaction(*connection);
+  const struct {
+    const char *Expression, *Expected;
+  } cases[] = {
+      {"CAST(-0.05 AS NUMERIC(10,2))", "-0.05"},
+      {"CAST(0 AS NUMERIC(10,2))", "0.00"},
+      {"CAST(-12.34 AS NUMERIC(10,2))", "-12.34"},
+      {"CAST(-3.5 AS NUMERIC(4,1))", "-3.5"},
+      {"CAST(7.001 AS NUMERIC(18,3))", "7.001"},
+      {"CAST(-922337203685477.5808 AS NUMERIC(18,4))", "-922337203685477.5808"},
+      {"CAST(922337203685477.5807 AS NUMERIC(18,4))", "922337203685477.5807"},
+      {"CAST(-42 AS INTEGER)", "-42"},
+      {"CAST('ab' AS CHAR(5))", "ab"},
+      {"CAST(NULL AS VARCHAR(5))", ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Expression);
+    TStatement select(transaction, std::string("SELECT ") + c.Expression + " FROM RDB$DATABASE");
+    select.Execute();
+    ASSERT_TRUE(select.Fetch());
+    std::string scratch = "left over";
+    EXPECT_EQ(select.TextOf(0, scratch), c.Expected);
+    EXPECT_EQ(select.AsString(0), c.Expected);
+  }
+}
+
 // A parameter keeps its value between runs and may be set as another type
 // (or to a text of another length) for the next run; nothing is read before
 // the first fetch.
