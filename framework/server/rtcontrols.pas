@@ -306,6 +306,9 @@ type
     { Gives the storage to the calling thread to keep for the next buffer
       (the first one given, up to a size). The text is gone afterwards. }
     procedure GiveThreadStorage;
+    { Hands the text to the stream without a copy when the stream is empty
+      (else appends it); the buffer is empty afterwards. }
+    procedure MoveInto(Stream: THttpStream);
     property Size: Integer read FSize;
   end;
 
@@ -2093,26 +2096,15 @@ begin
   Result := PChar(Pointer(FData));
 end;
 
-const
-  { A page of a few thousand rows; a larger buffer is freed. }
-  KeptStorageLimit = 16 * 1024 * 1024;
-
-threadvar
-  { The storage of the last page buffer freed on this thread, its reference
-    held by hand: a page's megabytes are written into memory already mapped
-    and warm instead of being grown, faulted in and freed again each time. }
-  KeptStorage: Pointer;
-
 procedure TTextBuffer.TakeThreadStorage;
 var
   Kept: Pointer;
 begin
   if FCapacity > 0 then
     Exit;
-  Kept := KeptStorage;
+  Kept := TakeStorage;
   if Kept = nil then
     Exit;
-  KeptStorage := nil;
   FData := '';
   Pointer(FData) := Kept;
   FCapacity := Length(FData);
@@ -2120,12 +2112,28 @@ begin
 end;
 
 procedure TTextBuffer.GiveThreadStorage;
+var
+  Storage: Pointer;
 begin
-  if (FCapacity = 0) or (FCapacity > KeptStorageLimit) or (KeptStorage <> nil) then
+  if FCapacity = 0 then
     Exit;
   { The string is this buffer's alone: SetLength made it. }
-  KeptStorage := Pointer(FData);
+  Storage := Pointer(FData);
   Pointer(FData) := nil;
+  FCapacity := 0;
+  FSize := 0;
+  KeepStorage(Storage);
+end;
+
+procedure TTextBuffer.MoveInto(Stream: THttpStream);
+var
+  Storage: Pointer;
+begin
+  if FSize = 0 then
+    Exit;
+  Storage := Pointer(FData);
+  Pointer(FData) := nil;
+  Stream.Adopt(Storage, FSize);
   FCapacity := 0;
   FSize := 0;
 end;

@@ -633,9 +633,8 @@ begin
     Canvas := THTMLCanvas.Create;
     GenerateForm(Doc, Canvas);
     Response.ContentType := 'text/html; charset=' + Catalog.VappBrowserCharSet;
-    { Straight from the canvas's buffer: no copy of the page as a string. }
-    if Canvas.Buffer.Size > 0 then
-      Response.Write(Canvas.Buffer.Data^, Canvas.Buffer.Size);
+    { The canvas's buffer becomes the answer: the page is not copied. }
+    Canvas.Buffer.MoveInto(Response);
   finally
     Canvas.Free;
     Doc.Free;

@@ -23,6 +23,9 @@ type
   { The growable byte buffer of responses. One request thread. }
   THttpStream = class(TObject)
   private
+    { The bytes live in a string of their own, so that a text buffer's
+      storage can be taken over without a copy. }
+    FText: RawByteString;
     FMemory: PByte;
     FSize: Int64;
     FCapacity: Int64;
@@ -33,6 +36,11 @@ type
     destructor Destroy; override;
     procedure Clear;
     function Write(const Buffer; Count: Int64): Int64;
+    { Takes over the string whose data Storage points to (its one reference)
+      as the content, its first Size bytes written, when nothing is written
+      yet; else the bytes are copied and the string is kept for the thread
+      (see KeepStorage). Storage is nil afterwards. }
+    procedure Adopt(var Storage: Pointer; Size: Int64);
     procedure WriteText(const Text: RawByteString);
     procedure WriteLine(const Text: RawByteString);
     function AsText: RawByteString;
@@ -166,6 +174,15 @@ function AbsoluteURL(const Text: string): string;
 function RichTextToHTML(const Text: UnicodeString; const Formatting: string; const Defaults: TRichTextDefaults;
   const Mode: string): UnicodeString;
 
+{ One large text storage per thread, kept between requests: a page is
+  written into memory already mapped and warm instead of being grown,
+  faulted in and freed again each time. TakeStorage answers the data pointer
+  of the kept string (its one reference, now the caller's) or nil;
+  KeepStorage takes the string whose data Storage points to when none is kept
+  and it is not too large, else frees it; Storage is nil afterwards. }
+function TakeStorage: Pointer;
+procedure KeepStorage(var Storage: Pointer);
+
 implementation
 
 type
@@ -273,9 +290,42 @@ begin
   inherited Destroy;
 end;
 
-procedure THttpStream.Clear;
+const
+  { A page of a few thousand rows; a larger storage is freed. }
+  KeptStorageLimit = 16 * 1024 * 1024;
+
+threadvar
+  KeptStorage: Pointer;
+
+function TakeStorage: Pointer;
 begin
-  FreeMem(FMemory);
+  Result := KeptStorage;
+  KeptStorage := nil;
+end;
+
+procedure KeepStorage(var Storage: Pointer);
+var
+  Text: RawByteString;
+begin
+  if Storage = nil then
+    Exit;
+  if (KeptStorage = nil) and (Length(RawByteString(Storage)) <= KeptStorageLimit) then
+    KeptStorage := Storage
+  else
+  begin
+    Pointer(Text) := Storage;
+    Text := '';
+  end;
+  Storage := nil;
+end;
+
+procedure THttpStream.Clear;
+var
+  Storage: Pointer;
+begin
+  Storage := Pointer(FText);
+  Pointer(FText) := nil;
+  KeepStorage(Storage);
   FMemory := nil;
   FCapacity := 0;
   FSize := 0;
@@ -296,7 +346,8 @@ begin
   begin
     NewCapacity := NextPowerOfTwo(EndPos);
     NewCapacity := (NewCapacity + 8191) div 8192 * 8192;
-    ReallocMem(FMemory, NewCapacity);
+    SetLength(FText, NewCapacity);
+    FMemory := Pointer(FText);
     FCapacity := NewCapacity;
   end;
   Move(Buffer, FMemory[FPosition], Count);
@@ -304,6 +355,26 @@ begin
   if EndPos > FSize then
     FSize := EndPos;
   Result := Count;
+end;
+
+procedure THttpStream.Adopt(var Storage: Pointer; Size: Int64);
+begin
+  if Storage = nil then
+    Exit;
+  if (FSize > 0) or (FPosition <> 0) or (Size > Length(RawByteString(Storage))) then
+  begin
+    if Size > 0 then
+      Write(Storage^, Size);
+    KeepStorage(Storage);
+    Exit;
+  end;
+  Clear;
+  Pointer(FText) := Storage;
+  Storage := nil;
+  FMemory := Pointer(FText);
+  FCapacity := Length(FText);
+  FSize := Size;
+  FPosition := Size;
 end;
 
 procedure THttpStream.WriteText(const Text: RawByteString);
