@@ -166,6 +166,8 @@ var
   B: TTextBuffer;
   I, Wrong: Integer;
   Long: string;
+  Answer: THttpStream;
+  Storage: PChar;
 begin
   B := TTextBuffer.Create;
   try
@@ -212,6 +214,34 @@ begin
     CheckEqual(B.Text, Long, 'parts of each length');
   finally
     B.Free;
+  end;
+  { A page handed to an empty answer becomes it without a copy; the storage
+    goes back to the thread when the answer is freed and the next buffer
+    writes into it. Handed to an answer already written to, it is appended. }
+  Answer := THttpStream.Create;
+  B := TTextBuffer.Create;
+  try
+    B.TakeThreadStorage;
+    B.Add(Long);
+    Storage := B.Data;
+    B.MoveInto(Answer);
+    CheckInt(B.Size, 0, 'buffer empty after the move');
+    Check(Pointer(Answer.Memory) = Pointer(Storage), 'the answer holds the page where it was written');
+    Check((Answer.Size = Length(Long)) and CompareMem(Answer.Memory, Pointer(Long), Length(Long)), 'page moved whole');
+    Answer.WriteText('!');
+    CheckEqual(Answer.AsText, Long + '!', 'writing on after the moved page');
+    FreeAndNil(Answer);
+    B.TakeThreadStorage;
+    Check(B.Data = Storage, 'the next buffer takes the storage back');
+    Answer := THttpStream.Create;
+    Answer.WriteText('head ');
+    B.Add('tail');
+    B.MoveInto(Answer);
+    CheckEqual(Answer.AsText, 'head tail', 'moved into an answer already written to: appended');
+    CheckInt(B.Size, 0, 'buffer empty after the append');
+  finally
+    B.Free;
+    Answer.Free;
   end;
   { The whole-number conversions round as Round does, halves to even. }
   Wrong := 0;
