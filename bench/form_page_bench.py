@@ -11,7 +11,11 @@ its bytes written to nginx's folder, then `wrk -t4 -c64` runs for
 --seconds against ours and against nginx, back to back, --rounds times.
 Prints each pair and the median of `requests_ratio` (ours over nginx's).
 
-  bench/form_page_bench.py --bravel build/apps/bravel/bravel [--rounds 3] [--only orders]
+  bench/form_page_bench.py --bravel build/apps/bravel/bravel [--rounds 3] [--only orders] [--os-engine]
+
+The application is served on the embedded engine's folders made as the
+environment makes them for the applications it runs (SuperClassic);
+--os-engine serves it on the installed engine's own settings (Super).
 
 Needs fpc, isql-fb, curl, wrk and the nginx that scripts/install-deps.sh
 --bench unpacks under /opt/bravel/nginx."""
@@ -86,18 +90,50 @@ def tools_present():
     return not missing
 
 
+def engine_folders(options, engine):
+    """The embedded engine's variables for the database, the build and the
+    served program. As the environment runs an application: its engine root
+    (links to the installed engine and settings of its own, SuperClassic),
+    made by the tree's own code (`bravel_fbinfo --prepare`), with lock and
+    temporary folders beside it. With --os-engine: the installed engine's
+    own root and settings (Debian's default, Super), as a program started
+    without the environment's engine settings runs."""
+    if options.os_engine:
+        os.makedirs(engine)
+        return {'FIREBIRD_LOCK': engine, 'FIREBIRD_TMP': engine}
+    subprocess.run([options.fbinfo, '--engine', engine, '--prepare'], check=True, timeout=60)
+    return {'FIREBIRD': os.path.join(engine, 'root'), 'FIREBIRD_LOCK': os.path.join(engine, 'lock'),
+            'FIREBIRD_TMP': os.path.join(engine, 'tmp')}
+
+
+def add_engine_options(parser):
+    parser.add_argument('--fbinfo', help='bravel_fbinfo of the same build (default: beside --bravel\'s build)')
+    parser.add_argument('--os-engine', action='store_true',
+                        help='serve on the installed engine\'s own root (Super) instead of the environment\'s')
+
+
+def check_engine_options(options):
+    """Fills in --fbinfo from --bravel's build tree; False when it is missing."""
+    if not options.fbinfo:
+        build = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(options.bravel))))
+        options.fbinfo = os.path.join(build, 'tools', 'fbinfo', 'bravel_fbinfo')
+    if not options.os_engine and not os.path.exists(options.fbinfo):
+        print('missing: ' + options.fbinfo)
+        return False
+    return True
+
+
 def serve_pageapp(options, work, form_xml, form_name, description, extra_sql=''):
     """The pageapp project with the form added, its database made by isql-fb
     from orders.sql and then extra_sql, built by `bravel --build` and started
-    stand-alone: (process, port); wait_listening tells whether it serves."""
+    stand-alone on the engine folders of engine_folders: (process, port);
+    wait_listening tells whether it serves."""
     folder = os.path.join(work, 'pageapp')
     shutil.copytree(os.path.join(DATA, 'pageapp'), folder)
     shutil.copy(form_xml, os.path.join(folder, 'Resources', os.path.basename(form_xml)))
     with open(os.path.join(folder, 'pageapp.bvp'), 'a') as f:
         f.write('\n[Form:%s]\nDescription=%s\n' % (form_name, description))
-    engine = os.path.join(work, 'firebird')
-    os.makedirs(engine)
-    env = dict(os.environ, FIREBIRD_LOCK=engine, FIREBIRD_TMP=engine, QT_QPA_PLATFORM='offscreen')
+    env = dict(os.environ, QT_QPA_PLATFORM='offscreen', **engine_folders(options, os.path.join(work, 'firebird')))
     script = os.path.join(work, 'make.sql')
     with open(script, 'w') as f:
         f.write("SET SQL DIALECT 3;\nCREATE DATABASE '%s' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n"
@@ -142,9 +178,10 @@ def main():
     parser.add_argument('--async-writes', action='store_true',
                         help='the database without forced writes (gfix -write async)')
     parser.add_argument('--only', help='one of: ' + ', '.join(name for name, _ in PATHS))
+    add_engine_options(parser)
     options = parser.parse_args()
     paths = [(name, path) for name, path in PATHS if options.only in (None, name)]
-    if not tools_present():
+    if not tools_present() or not check_engine_options(options):
         return 77
     work = tempfile.mkdtemp(prefix='bravel-form-bench-')
     # nginx's workers run unprivileged when it starts as root: its folder must be readable to

@@ -12,7 +12,10 @@ rows), its bytes written to nginx's folder, then `wrk -t4 -c64` runs for
 --seconds against ours and against nginx, back to back, --rounds times.
 Prints each pair and the median of `requests_ratio` (ours over nginx's).
 
-  bench/std_form_bench.py --bravel build/apps/bravel/bravel [--rounds 3] [--async-writes]
+  bench/std_form_bench.py --bravel build/apps/bravel/bravel [--rounds 3] [--async-writes] [--os-engine]
+
+The engine folders are those of form_page_bench.py (the environment's, or
+the installed engine's own with --os-engine).
 
 Needs fpc, isql-fb, curl, wrk and the nginx that scripts/install-deps.sh
 --bench unpacks under /opt/bravel/nginx."""
@@ -25,7 +28,8 @@ import subprocess
 import sys
 import tempfile
 
-from form_page_bench import HERE, fetch, serve_pageapp, start_nginx, stop, tools_present, wait_listening
+from form_page_bench import (HERE, add_engine_options, check_engine_options, fetch, serve_pageapp, start_nginx, stop,
+                             tools_present, wait_listening)
 
 
 ROWS = 500
@@ -52,8 +56,9 @@ def main():
     parser.add_argument('--workers', default='8')
     parser.add_argument('--async-writes', action='store_true',
                         help='the database without forced writes (gfix -write async)')
+    add_engine_options(parser)
     options = parser.parse_args()
-    if not tools_present():
+    if not tools_present() or not check_engine_options(options):
         return 77
     work = tempfile.mkdtemp(prefix='bravel-std-form-bench-')
     # nginx's workers drop to an unprivileged user: the saved page must be
