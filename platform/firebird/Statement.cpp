@@ -162,6 +162,11 @@ struct TStatement::TData {
         metadata->release();
   }
   const unsigned char *Data(int index) const { return Row.data() + Fields[size_t(index)].Offset; }
+  bool Null(const TField &field) const {
+    int16_t null;
+    std::memcpy(&null, Row.data() + field.NullOffset, sizeof null);
+    return null != 0;
+  }
 };
 
 TStatement::TStatement(TTransaction &transaction, const std::string &sql)
@@ -393,19 +398,17 @@ int TStatement::ColumnIndex(const std::string &name) const {
   return -1;
 }
 
-std::string_view VaryingText(const char *data, int declaredLength, const std::string &column) {
+std::string_view VaryingText(const char *data, int declaredLength, std::string_view column) {
   uint16_t length;
   std::memcpy(&length, data, 2);
   if (length > declaredLength)
-    throw rtl::Exception(rtl::Format(msg::VaryingTooLong, column.c_str(), int(length), declaredLength));
+    throw rtl::Exception(rtl::Format(msg::VaryingTooLong, std::string(column).c_str(), int(length), declaredLength));
   return {data + 2, length};
 }
 
 bool TStatement::IsNull(int index) const {
   CheckIndex(index, false);
-  int16_t null;
-  std::memcpy(&null, FData->Row.data() + FData->Fields[size_t(index)].NullOffset, sizeof null);
-  return null != 0;
+  return FData->Null(FData->Fields[size_t(index)]);
 }
 
 std::string TStatement::AsRaw(int index) const {
@@ -417,7 +420,7 @@ std::string TStatement::AsRaw(int index) const {
   case SQL_TEXT:
     return std::string(data, size_t(field.Length));
   case SQL_VARYING:
-    return std::string(VaryingText(data, field.Length, ColumnName(index)));
+    return std::string(VaryingText(data, field.Length, field.Description.Alias));
   default:
     return AsString(index);
   }
@@ -432,9 +435,10 @@ std::string TStatement::AsString(int index) const {
 }
 
 std::string_view TStatement::TextOf(int index, std::string &scratch) const {
-  if (IsNull(index))
-    return {};
+  CheckIndex(index, false);
   const TField &field = FData->Fields[size_t(index)];
+  if (FData->Null(field))
+    return {};
   const char *data = reinterpret_cast<const char *>(FData->Data(index));
   switch (field.Type) {
   case SQL_TEXT: {
@@ -444,7 +448,7 @@ std::string_view TStatement::TextOf(int index, std::string &scratch) const {
     return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
   }
   case SQL_VARYING:
-    return VaryingText(data, field.Length, ColumnName(index));
+    return VaryingText(data, field.Length, field.Description.Alias);
   case SQL_SHORT:
   case SQL_LONG:
   case SQL_INT64:

@@ -99,6 +99,6 @@ private:
 // length beyond the declared one is a damaged reply and raises
 // msg::VaryingTooLong with the column's name rather than reading past the
 // buffer.
-std::string_view VaryingText(const char *data, int declaredLength, const std::string &column);
+std::string_view VaryingText(const char *data, int declaredLength, std::string_view column);
 
 } // namespace bravel::firebird
