@@ -3792,11 +3792,7 @@ end;
 
 procedure TWebControl.WriteExtraAttributes(B: TTextBuffer);
 begin
-  if FHint = '' then
-    Exit;
-  B.Add(' title="');
-  B.AddEscaped(FHint, True);
-  B.Add('" ');
+  WriteTitleAttribute(B);
 end;
 
 procedure TWebControl.WriteHtmlId(B: TTextBuffer; const Suffix: string);
