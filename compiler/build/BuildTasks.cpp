@@ -15,6 +15,7 @@
 
 #include "compiler/binder/ProgrammeBinder.h"
 #include "compiler/build/CodeOptimizer.h"
+#include "compiler/build/CompilerActions.h"
 #include "compiler/build/Compiler.h"
 #include "compiler/build/DBCache.h"
 #include "compiler/build/Messages.h"
@@ -37,6 +38,7 @@
 #include "database/Database.h"
 #include "database/Definitions.h"
 #include "database/StorageRecord.h"
+#include "foundation/XmlParser.h"
 #include "foundation/BRClasses.h"
 #include "foundation/ComponentStreaming.h"
 #include "foundation/Folders.h"
@@ -650,9 +652,25 @@ public:
     // step that fails outright leaves the previous files.
     std::map<std::string, std::string> scriptData;
     bool scriptsGenerated = !target->BrowserSide; // no scripts, no records
+    // The published web methods are served as "/<name>.wsdl" from the
+    // resources: this run's document, else the one the last build left
+    // beside the project file.
+    const std::string wsdlFile =
+        target->ProjectFile.empty() ? std::string() : fs::path(target->ProjectFile).replace_extension(".wsdl").string();
+    std::optional<std::string> wsdlText;
     auto writeResources = [&] {
       if (!resources)
         return;
+      if (target->ServerSide && !wsdlFile.empty()) {
+        if (!wsdlText)
+          try {
+            wsdlText = rtl::ReadFileBytes(wsdlFile);
+          } catch (const rtl::Exception &) {
+            wsdlText.emplace();
+          }
+        if (!wsdlText->empty())
+          resources->AddStream(codegen::TVappResourceKind::rkData, false, *wsdlText, target->Name + ".wsdl");
+      }
       try {
         WriteBuildResources(run, *target, *resources, scriptsGenerated ? &scriptData : nullptr);
       } catch (const model::TCompilationTerminatedError &) {
@@ -672,6 +690,9 @@ public:
     }
     // The optimizer changes the browser programme: under a write
     // transaction of its own, before the scripts are written.
+    // What escapes the browser side's steps is listed as the browser's.
+    if (target->BrowserSide)
+      run.SetTaskSource(model::TargetBrowser, target->Name);
     if (target->BrowserSide && target->Optimize) {
       TTransaction writing(run, *target->Map, model::TTransactionKind::Write);
       if (!writing.Held()) {
@@ -736,6 +757,19 @@ public:
           codegen::MarkUnitsGenerated(programme);
         run.ReportStatus("#", std::string());
       });
+    run.SetTaskSource(model::TargetServer, target->Name);
+    // The published web methods, beside the project file.
+    if (target->ServerSide && !wsdlFile.empty())
+      Guarded([&] {
+        codegen::TWsdlOptions wsdl;
+        wsdl.ServerSide = target->ServerSide;
+        wsdl.BrowserSide = target->BrowserSide;
+        wsdl.ServiceName = target->Name;
+        wsdl.ServiceAddress = codegen::PublishedServiceAddress(target->HTTPPort);
+        wsdl.Encoding = target->BrowserCharSet;
+        wsdl.ReportStatus = [&run](const std::string &text) { run.ReportStatus(text, std::string()); };
+        wsdlText = codegen::GenerateWsdl(ServerProgramme(*target), wsdl, wsdlFile).Text;
+      });
     writeResources();
     if (target->ServerSide)
       Guarded([&] {
@@ -772,18 +806,6 @@ public:
           std::error_code ignored;
           for (const char *extension : {".ppu", ".o"})
             std::filesystem::remove(std::filesystem::path(file).replace_extension(extension), ignored);
-        }
-        // The published web methods, beside the project file.
-        if (!target->ProjectFile.empty()) {
-          codegen::TWsdlOptions wsdl;
-          wsdl.ServerSide = target->ServerSide;
-          wsdl.BrowserSide = target->BrowserSide;
-          wsdl.ServiceName = target->Name;
-          wsdl.ServiceAddress = codegen::PublishedServiceAddress(target->HTTPPort);
-          wsdl.Encoding = target->BrowserCharSet;
-          wsdl.ReportStatus = [&run](const std::string &text) { run.ReportStatus(text, std::string()); };
-          codegen::GenerateWsdl(programme, wsdl,
-                                std::filesystem::path(target->ProjectFile).replace_extension(".wsdl").string());
         }
         run.ReportStatus("#", std::string());
       });
@@ -928,8 +950,28 @@ std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject 
     catalog->RootDirectory = vapp->RootDirectory();
     catalog->BaseURL = vapp->BaseURL();
   }
+  // The application database: its file beside the program, and the
+  // address it is reached at (never its password).
+  if (database::TDatabase *database = project.UsesAppDatabase() ? project.AppDatabase() : nullptr) {
+    catalog->HasDatabase = catalog->HasDatabaseAddress = true;
+    const database::TDBAddress &address = database->Address();
+    runtime::TConnectorSettings &settings = catalog->Address;
+    settings.DBDriverID = address.DriverID;
+    settings.DBUserID = address.UserID;
+    settings.DBConnectionString = address.GenericConnectionString;
+    settings.DBNeedToSetDir = address.NeedsDirectory();
+    const std::string quotes = database->GetIdentifierQuotes();
+    settings.DBIdentifierLeftQuote = settings.DBIdentifierRightQuote = quotes.empty() ? "\"" : quotes.substr(0, 1);
+    settings.DBParameterLeftQuote = address.GetParameterOpenQuote();
+    settings.DBParameterRightQuote = address.GetParameterCloseQuote();
+  }
   for (int i = 0; i < project.MimeTypes.Count(); ++i)
     catalog->MIMETypes.push_back({project.MimeTypes.Item(i).MimeType, project.MimeTypes.Item(i).Ext});
+  // The build writes the project's WSDL document beside the program, which
+  // serves it as XML whatever the project's table says of the extension.
+  if (std::none_of(catalog->MIMETypes.begin(), catalog->MIMETypes.end(),
+                   [](const runtime::TMIMETypeData &type) { return rtl::SameText(type.Extension, "wsdl"); }))
+    catalog->MIMETypes.push_back({"text/xml", "wsdl"});
   catalog->ThemeName = project.Theme.ThemeName();
   // Pages with their URLs, and the forms and reports, from the items' stored
   // headers.
@@ -1074,6 +1116,15 @@ std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject 
           break;
         }
       }
+      // Its design is the template its pages are made from; a document
+      // never designed is its empty root.
+      foundation::TBRMemoryStream design;
+      item->SaveSourceToStream(&design, int(database::sdProperties));
+      std::string text(design.Bytes());
+      if (rtl::Trim(text).empty())
+        text = "<brn:object brn:name=\"" + foundation::EscapeXMLText(document.Name) + "\" brn:class=\"" +
+               foundation::EscapeXMLText(document.Name) + "\" />";
+      catalog->DocumentTemplates.emplace_back(document.Name, std::move(text));
       catalog->Documents.push_back(std::move(document));
     }
   }
@@ -1157,7 +1208,28 @@ std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project) {
   return target;
 }
 
+namespace {
+// The cache tasks of a run: Build clears the build folder, Compile clears
+// it only when the build configuration changed since the last run.
+class TRunCacheCheck : public TCompilationTask {
+public:
+  explicit TRunCacheCheck(TClearCompilerCachedFiles::TMode mode) : FMode(mode) {}
+  void Execute(TCompilationRun &) override {
+    TClearCompilerCachedFiles clear;
+    clear.Mode = FMode;
+    clear.Run();
+  }
+
+private:
+  TClearCompilerCachedFiles::TMode FMode;
+};
+} // namespace
+
 void RegisterBuildTasks() {
+  SetCompilationTask(tbClearCache,
+                     [] { return std::make_unique<TRunCacheCheck>(TClearCompilerCachedFiles::cmClear); });
+  SetCompilationTask(tbValidateCache,
+                     [] { return std::make_unique<TRunCacheCheck>(TClearCompilerCachedFiles::cmValidate); });
   SetCompilationTask(tbLoadAndBind, [] { return std::make_unique<TRunLoaderAndBinder>(); });
   SetCompilationTask(tbGenerateCode, [] { return std::make_unique<TRunCodeGenerator>(); });
   SetCompilationTask(tbPlatformBuild, [] { return std::make_unique<TRunPlatformCompiler>(); });
