@@ -679,7 +679,12 @@ begin
   Catalog.LoadCatalog;
   RefuseUnavailableModes;
   if Vapp.ServerMode = rmDebug then
-    ModeText := '(ServerMode=Debug)'
+  begin
+    ModeText := '(ServerMode=Debug)';
+    { The mode follows from the catalog: the browser modules of a debug
+      run (the build folder's ".bdm") are read once it is known. }
+    Catalog.LoadDebugModules;
+  end
   else
     ModeText := '(ServerMode=Master)';
   Catalog.LoadPlugIns;

@@ -8,7 +8,8 @@ file and the browser-module file; a second build that generates nothing
 keeps them. The built program, started on a loopback port, answers its
 start page at "/" and every script the page names; headless Chromium loads
 the page, the programme runs once (one mark, set after the page loaded) and
-the console shows nothing.
+the console shows nothing. In the debug mode the program answers the
+scripts of the browser-module file instead.
 
 A browser-only build of the same programme publishes its start page, its
 script and, when it does not package its resources, the run-time
@@ -60,6 +61,30 @@ def records(path):
         # Names compare ignoring case.
         found[fields[0].decode('latin-1').lower()] = (fields[1].decode('latin-1'), fields[2])
     return found
+
+
+def write_records(path, found):
+    """A resource file of name -> (type, data)."""
+    data = struct.pack('<i', len(found))
+    for name, (kind, content) in found.items():
+        for field in (name.encode('latin-1'), kind.encode('latin-1'), content):
+            data += struct.pack('<i', len(field)) + field
+    with open(path, 'wb') as stream:
+        stream.write(data)
+
+
+def main_script(port):
+    """The start page's main script as the program answers it."""
+    connection = http.client.HTTPConnection('127.0.0.1', port, timeout=20)
+    connection.request('GET', '/')
+    page = connection.getresponse().read().decode('utf-8', 'replace')
+    sources = [source.replace('&amp;', '&') for source in SCRIPT_SOURCE.findall(page)
+               if re.search(r'/tally\.js\?cls=code', source, re.I)]
+    if not sources:
+        return page
+    connection = http.client.HTTPConnection('127.0.0.1', port, timeout=20)
+    connection.request('GET', sources[0])
+    return connection.getresponse().read().decode('utf-8', 'replace')
 
 
 def build(bravel, project):
@@ -141,6 +166,31 @@ def server_side(options, chromium, work, check):
     check_page(check, 'served', *loaded)
 
 
+def debug_run(options, work, check):
+    """In the debug mode the program answers the scripts of the build
+    folder's browser-module file, which the debugger reads too."""
+    folder = os.path.join(work, 'debug')
+    shutil.copytree(options.data, folder)
+    project = os.path.join(folder, 'Tally.bvp')
+    with open(project, encoding='utf-8') as text:
+        settings = text.read().replace('VappType=3', 'VappType=0')
+    with open(project, 'w', encoding='utf-8') as text:
+        text.write(settings)
+    code, output = build(options.bravel, project)
+    check(code == 0, 'the stand-alone project builds', output)
+    bdm = os.path.join(folder, '_TallyBuild', 'Tally.bdm')
+    modules = records(bdm)
+    check(modules and 'tally.js' in modules, 'the browser-module file holds the main script', modules)
+    if code != 0 or not modules:
+        return
+    write_records(bdm, {name: (kind, b'// from the debug modules\r\n' + content)
+                        for name, (kind, content) in modules.items()})
+    answer, log = serve(os.path.join(folder, 'tally'), {'TALLY_ROOT_DIRECTORY': folder}, main_script,
+                        arguments=['-x'])
+    check(answer is not None and answer.startswith('// from the debug modules'),
+          'a debug run serves the browser-module file\'s script', answer or log)
+
+
 def browser_only(options, chromium, work, check, packaged):
     label = 'browser-only, packaged' if packaged else 'browser-only'
     folder = os.path.join(work, label.replace(', ', '-'))
@@ -199,6 +249,7 @@ def main():
     work = tempfile.mkdtemp(prefix='bravel-browser-code-')
     try:
         server_side(options, chromium, work, check)
+        debug_run(options, work, check)
         for packaged in (True, False):
             browser_only(options, chromium, work, check, packaged)
     finally:
