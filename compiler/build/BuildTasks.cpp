@@ -373,13 +373,41 @@ private:
   }
 };
 
-// Writes the scripts whose text changed into the build folder.
+// Writes the scripts whose text changed into the build folder, and hands
+// every script to the run's resources: the resource file and the
+// browser-module file of a server side, the loose files of a browser-only
+// application (with its start page and the outside files the page loads).
 class TFileScriptSink : public codegen::TScriptSink {
 public:
   TFileScriptSink(std::string folder, std::vector<std::string> &written,
-                  std::map<std::string, std::string> *data = nullptr)
-      : FFolder(std::move(folder)), FWritten(written), FData(data) {}
+                  std::map<std::string, std::string> *data = nullptr,
+                  codegen::TResourceGenerator *resources = nullptr)
+      : FFolder(std::move(folder)), FWritten(written), FData(data), FResources(resources) {}
   void AddScript(const std::string &name, const std::string &text) override {
+    WriteFile(name, text);
+    if (FResources) {
+      FResources->AddStream(codegen::TVappResourceKind::rkScript, false, text, name);
+      FResources->AddScript(name, text);
+    }
+  }
+  void AddPage(const std::string &name, const std::string &text) override {
+    WriteFile(name, text);
+    if (FResources)
+      FResources->AddStream(codegen::TVappResourceKind::rkRoot, false, text, name);
+  }
+  void AddFile(const std::string &name, const std::string &fileName) override {
+    if (FResources)
+      FResources->AddFile(codegen::TVappResourceKind::rkScript, false, name, fileName);
+  }
+  // The records that place the scripts' constants and list the main
+  // module's units go into the resource file.
+  void AddData(const std::string &name, const std::string &bytes) override {
+    if (FData)
+      (*FData)[name] = bytes;
+  }
+
+private:
+  void WriteFile(const std::string &name, const std::string &text) {
     if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
       throw model::TGeneratorError("Not a file name: " + name, model::TCodeLocation());
     const std::string fileName = FFolder + "/" + name;
@@ -398,17 +426,11 @@ public:
     rtl::WriteFileBytes(fileName, text, options);
     FWritten.push_back(fileName);
   }
-  // The records that place the scripts' constants and list the main
-  // module's units go into the resource file.
-  void AddData(const std::string &name, const std::string &bytes) override {
-    if (FData)
-      (*FData)[name] = bytes;
-  }
 
-private:
   std::string FFolder;
   std::vector<std::string> &FWritten;
   std::map<std::string, std::string> *FData;
+  codegen::TResourceGenerator *FResources;
 };
 
 
@@ -742,7 +764,7 @@ public:
             options.Theme = &theme;
           }
         }
-        TFileScriptSink sink(target->BuildFolder, target->Written, &scriptData);
+        TFileScriptSink sink(target->BuildFolder, target->Written, &scriptData, resources.get());
         scriptsGenerated = true;
         codegen::GenerateJavaScript(programme, codegen::TJsGenerationType::Both, options, sink);
         std::vector<TUnit *> units;

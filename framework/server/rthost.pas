@@ -69,6 +69,14 @@ type
     procedure Generate; override;
   end;
 
+  { ?cls=dbg: the request's body goes to the environment's message window
+    (cut as every monitor text is; dropped when no environment listens);
+    the answer carries headers only. }
+  TDebugConsoleServer = class(THttpServer)
+  public
+    procedure Generate; override;
+  end;
+
 { The text TRequestDumpServer answers for a request. }
 function DumpRequest(Request: THttpRequest): string;
 
@@ -101,8 +109,10 @@ implementation
 
 uses
   BaseUnix, Sockets, IniFiles, Math, rtos, rtdebug, rtconf,
-  { The run time's servers of the request kinds register themselves. }
-  rtcontent, rtupload, rtwebmethod;
+  { The run time's servers of the request kinds register themselves, so
+    that a program serves its pages, forms, reports, resources, scripts,
+    uploads and web methods without a line of its own. }
+  rtcontent, rtupload, rtwebmethod, rtpage, rtformgen, rtreportgen;
 
 { THttpHostBinding }
 
@@ -372,6 +382,14 @@ begin
   Response.ContentType := 'text/plain; charset=utf-8';
   Response.NoCompression := True;
   Response.WriteText(DumpRequest(Request));
+end;
+
+{ TDebugConsoleServer }
+
+procedure TDebugConsoleServer.Generate;
+begin
+  SendCapped(Request.GetBodyText);
+  Response.NoBody := True;
 end;
 
 { Debug channel }
@@ -661,7 +679,12 @@ begin
   Catalog.LoadCatalog;
   RefuseUnavailableModes;
   if Vapp.ServerMode = rmDebug then
-    ModeText := '(ServerMode=Debug)'
+  begin
+    ModeText := '(ServerMode=Debug)';
+    { The mode follows from the catalog: the browser modules of a debug
+      run (the build folder's ".bdm") are read once it is known. }
+    Catalog.LoadDebugModules;
+  end
   else
     ModeText := '(ServerMode=Master)';
   Catalog.LoadPlugIns;
@@ -786,5 +809,8 @@ begin
   if Got = SIGHUP then
     Restart;
 end;
+
+initialization
+  RegisterKindServer(rkDebug, TDebugConsoleServer);
 
 end.
