@@ -38,6 +38,7 @@
 #include "database/Database.h"
 #include "database/Definitions.h"
 #include "database/StorageRecord.h"
+#include "foundation/SourceAlignment.h"
 #include "foundation/XmlParser.h"
 #include "foundation/BRClasses.h"
 #include "foundation/ComponentStreaming.h"
@@ -836,6 +837,88 @@ public:
   }
 };
 
+// The outside compiler's messages name the generated files ("_orders.pas"
+// of the unit Orders) and their lines: a message is moved to the unit's own
+// source and the line of it that the generated line was written from, so
+// that the Errors panel goes there. A file that cannot be matched keeps the
+// generated place. Each file is read once a build.
+class TGeneratedPlaces {
+public:
+  explicit TGeneratedPlaces(const TBuildTarget &target) : FTarget(target) {}
+
+  void ToSource(model::TBravelError &error) {
+    model::TCodeLocation &location = error.Location();
+    const std::string generated = location.Source.Name;
+    if (!error.Is<model::TPlatformCompilerError>() || generated.size() < 2 || generated[0] != '_')
+      return;
+    const TFile *file = Find(generated);
+    if (!file)
+      return;
+    // A generated line that matches none of the source (a statement the
+    // generator wrote over several lines) is placed at the nearest line
+    // before it that does, the start of its statement or block.
+    const int32_t generatedLine = location.Line + 1;
+    int32_t matched = generatedLine, line = 0;
+    while (matched > 0 && (line = file->Alignment.SourceLine(matched)) <= 0)
+      --matched;
+    if (line <= 0)
+      return;
+    location.Source.Name = file->Unit;
+    location.Source.Kind = model::TargetServer;
+    location.Line = location.EndLine = line - 1;
+    // The column moves with the line's indentation; on a nearby line it is
+    // the line's start.
+    location.Column = location.EndColumn =
+        matched == generatedLine
+            ? std::max(0, location.Column - Indent(file->Generated, generatedLine) + Indent(file->Source, line))
+            : Indent(file->Source, line);
+  }
+
+private:
+  struct TFile {
+    std::string Unit, Source, Generated;
+    foundation::TSourceAlignment Alignment;
+  };
+
+  const TFile *Find(const std::string &generated) {
+    const std::string key = rtl::LowerCase(generated);
+    if (auto found = FFiles.find(key); found != FFiles.end())
+      return found->second ? &*found->second : nullptr;
+    std::optional<TFile> &file = FFiles[key];
+    TFile made;
+    made.Unit = generated.substr(1);
+    try {
+      made.Generated = rtl::ReadFileBytes(FTarget.BuildFolder + "/" + key + ".pas");
+      if (!FTarget.Project || !FTarget.Project->GetSourceCode(made.Unit, true, made.Source) || made.Source.empty())
+        return nullptr;
+    } catch (const std::exception &) {
+      return nullptr;
+    }
+    made.Alignment.Build(made.Source, made.Generated);
+    file = std::move(made);
+    return &*file;
+  }
+
+  // The blanks a 1-based line of the text starts with.
+  static int32_t Indent(const std::string &text, int32_t line) {
+    size_t at = 0;
+    for (int32_t n = 1; n < line && at != std::string::npos; ++n) {
+      at = text.find('\n', at);
+      if (at != std::string::npos)
+        ++at;
+    }
+    if (at == std::string::npos)
+      return 0;
+    int32_t blanks = 0;
+    while (at + size_t(blanks) < text.size() && (text[at + size_t(blanks)] == ' ' || text[at + size_t(blanks)] == '\t'))
+      ++blanks;
+    return blanks;
+  }
+
+  const TBuildTarget &FTarget;
+  std::map<std::string, std::optional<TFile>> FFiles;
+};
+
 class TRunPlatformCompiler : public TCompilationTask {
 public:
   void Execute(TCompilationRun &run) override {
@@ -854,7 +937,11 @@ public:
     }
     Guarded([&] {
       TPlatformBuildSink sink;
-      sink.AddError = [](std::unique_ptr<model::TBravelError> error) { TCompiler::AddError(std::move(error)); };
+      TGeneratedPlaces places(*target);
+      sink.AddError = [&places](std::unique_ptr<model::TBravelError> error) {
+        places.ToSource(*error);
+        TCompiler::AddError(std::move(error));
+      };
       sink.ReportStatus = [&run](const std::string &text) { run.ReportStatus(text, std::string()); };
       sink.CheckTerminated = [&run] { run.CheckTerminated(); };
       target->CompilerRan = true;
