@@ -156,6 +156,8 @@ struct TBuildState {
   // The digest of the settings alone ("C " line).
   std::string Settings;
   std::vector<std::pair<bool, std::string>> Units;
+  // The files generation wrote into the build folder ("W " lines), by name.
+  std::vector<std::string> Files;
 };
 
 TBuildState ReadState(const std::string &fileName) {
@@ -181,17 +183,48 @@ TBuildState ReadState(const std::string &fileName) {
       state.Settings = line.substr(2);
     } else if (line.size() > 2 && (line[0] == 'S' || line[0] == 'B') && line[1] == ' ') {
       state.Units.emplace_back(line[0] == 'S', line.substr(2));
+    } else if (line.size() > 2 && line[0] == 'W' && line[1] == ' ') {
+      state.Files.push_back(line.substr(2));
     }
   }
   return state;
 }
 
-std::string StateText(const TBuildTarget &target) {
+std::string StateText(const TBuildTarget &target, const std::vector<std::string> &files) {
   std::string text = target.Signature + "\n";
   text += "C " + target.Settings + "\n";
   for (const auto &[server, name] : target.SignatureUnits)
     text += std::string(server ? "S " : "B ") + name + "\n";
+  for (const std::string &file : files)
+    text += "W " + file + "\n";
   return text;
+}
+
+// The generated files a good build leaves: those of the last good build
+// that are still there, and those this run wrote, by their names in the
+// build folder.
+std::vector<std::string> GeneratedFiles(const TBuildTarget &target, const TBuildState &last) {
+  std::set<std::string> files;
+  std::error_code error;
+  for (const std::string &name : last.Files)
+    if (fs::is_regular_file(fs::path(target.BuildFolder) / name, error))
+      files.insert(name);
+  const fs::path folder = fs::path(target.BuildFolder).lexically_normal();
+  for (const std::string &written : target.Written) {
+    const fs::path file = fs::path(written).lexically_normal();
+    if (file.parent_path() == folder)
+      files.insert(file.filename().string());
+  }
+  return {files.begin(), files.end()};
+}
+
+// Whether every file the last good build generated is still there: a
+// deleted one is written again.
+bool GeneratedFilesPresent(const TBuildTarget &target, const TBuildState &state) {
+  std::error_code error;
+  return std::all_of(state.Files.begin(), state.Files.end(), [&](const std::string &name) {
+    return fs::is_regular_file(fs::path(target.BuildFolder) / name, error);
+  });
 }
 
 // A digest of the settings that shape the output: the project's name and
@@ -255,7 +288,8 @@ public:
       } catch (const std::exception &) {
         // A source that cannot be read now: the load below reports it.
       }
-      if (!state.Signature.empty() && signature == state.Signature && MakeDriver(*target, refusal).IsUpToDate()) {
+      if (!state.Signature.empty() && signature == state.Signature && GeneratedFilesPresent(*target, state) &&
+          MakeDriver(*target, refusal).IsUpToDate()) {
         int pass = 1;
         for (bool server : {true, false})
           if (server ? target->ServerSide : target->BrowserSide) {
@@ -705,8 +739,9 @@ public:
     };
     // Nothing changed since the last good build: nothing is written.
     std::string refusal;
-    if (target->ServerSide && !target->Signature.empty() &&
-        ReadState(BuildStateFile(*target)).Signature == target->Signature && MakeDriver(*target, refusal).IsUpToDate()) {
+    if (const TBuildState last = ReadState(BuildStateFile(*target));
+        target->ServerSide && !target->Signature.empty() && last.Signature == target->Signature &&
+        GeneratedFilesPresent(*target, last) && MakeDriver(*target, refusal).IsUpToDate()) {
       target->UpToDate = true;
       writeResources();
       return;
@@ -809,12 +844,23 @@ public:
         // units this run's load read or bound again; any other build (or a
         // change of settings) every unit. Only files whose text changed are
         // written, so the outside compiler rebuilds only those.
-        const bool every = target->MapFile.empty() ||
-                           ReadState(BuildStateFile(*target)).Settings != SettingsOf(*target);
+        // A unit whose generated file went since the last good build is
+        // written again ("_name.pas", the main program's "name.pas").
+        const TBuildState last = ReadState(BuildStateFile(*target));
+        const bool every = target->MapFile.empty() || last.Settings != SettingsOf(*target);
+        std::set<std::string> gone;
+        std::error_code missing;
+        for (const std::string &file : last.Files)
+          if (rtl::SameText(fs::path(file).extension().string(), ".pas") &&
+              !fs::is_regular_file(fs::path(target->BuildFolder) / file, missing)) {
+            std::string name = rtl::LowerCase(fs::path(file).stem().string());
+            gone.insert(name[0] == '_' ? name.substr(1) : name);
+          }
         const model::TNamedEntityList *units = programme->GetUnits();
         for (int32_t i = 0; i < model::EntityListCount(units); ++i)
           if (auto *unit = model::EntityAs<TUnit>(units->GetItem(i));
-              unit && (every || target->Rebound.count(rtl::LowerCase(unit->GetName()))))
+              unit && (every || target->Rebound.count(rtl::LowerCase(unit->GetName())) ||
+                       gone.count(rtl::LowerCase(unit->GetName()))))
             unit->SetChanged(true);
         codegen::TPascalGenerationResult result = codegen::GeneratePascal(programme, options);
         target->Written.insert(target->Written.end(), result.Written.begin(), result.Written.end());
@@ -951,7 +997,7 @@ public:
         return;
       }
       if (!target->Signature.empty()) {
-        const std::string text = StateText(*target);
+        const std::string text = StateText(*target, GeneratedFiles(*target, ReadState(BuildStateFile(*target))));
         std::string stored;
         try {
           stored = rtl::ReadFileBytes(BuildStateFile(*target));

@@ -113,6 +113,15 @@ def main():
         written = newer_than(build_folder, stamp) + [name for name in ['shop'] if newer_than(folder, stamp).count(name)]
         failures.check(written == [], 'an unchanged rebuild writes nothing', str(written))
 
+        # A generated unit deleted from the build folder is written again.
+        generated = os.path.join(build_folder, '_unit1.pas')
+        failures.check(os.path.exists(generated), 'the unit is generated', str(os.listdir(build_folder)))
+        if os.path.exists(generated):
+            os.remove(generated)
+            code, out, err = build(options.bravel, project)
+            failures.check(code == 0 and os.path.exists(generated), 'a deleted generated unit is written again',
+                           out + err)
+
         # One unit changed: the map the last good build kept is read, only
         # that unit is loaded again; its file and the main program are
         # written again, only they are compiled, and the program runs the
