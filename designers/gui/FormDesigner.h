@@ -304,6 +304,10 @@ protected:
   // The form's cursor at a window point: a cross while a class waits or in
   // zoom-area mode, the sizing cursor over a handle, else none.
   void UpdateFormCursor(QPoint at);
+  // While controls are dragged inside a flow container, its marker shows
+  // where the first of them would land; cleared when the drag ends.
+  void ShowDropMarker();
+  void ClearDropMarker();
 
   controls::TBRWinContainer *FRoot;
   QPointer<QWidget> FForm;
@@ -349,6 +353,7 @@ protected:
   QPointer<QLabel> FInfoHint;
   QMenu *FEditMenu = nullptr;
   QMenu *FLastContextMenu = nullptr;
+  controls::TBRContainer *FMarkedContainer = nullptr;
 };
 
 } // namespace bravel::designers::gui
