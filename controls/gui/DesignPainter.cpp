@@ -341,6 +341,9 @@ public:
       : FWindow(window), FPainter(painter), FOptions(options), FZoom(window.ZoomFactor()) {}
 
   void Paint() {
+    // The area asked for, in window pixels; empty when the whole window is.
+    if (!FOptions.Offscreen && FPainter.hasClipping())
+      FVisible = FPainter.clipBoundingRect();
     FPainter.save();
     FPainter.setWorldTransform(QTransform::fromScale(FZoom, FZoom));
     if (FOptions.Background != windowing::clNone)
@@ -378,10 +381,21 @@ private:
     return false;
   }
 
+  // Whether the control (with room for its handles and markers) lies
+  // outside the area being painted; a floating popup is always painted.
+  bool OutsideVisibleArea(const TBRControl &control) const {
+    if (FVisible.isNull() || control.IsFloatingPopup())
+      return false;
+    const TPoint origin = control.GetDesignOffset();
+    const double zoom = control.UsesZoom() ? FZoom : 1.0;
+    const QRectF r(origin.X * FZoom, origin.Y * FZoom, control.Width() * zoom, control.Height() * zoom);
+    return !r.adjusted(-DecorationMargin, -DecorationMargin, DecorationMargin, DecorationMargin).intersects(FVisible);
+  }
+
   void PaintControl(const TBRControl &control, bool absolute, bool popupPass = false) {
     if (!popupPass && IsCollectedPopup(control))
       return;
-    if (!control.IsShownAtDesignTime())
+    if (!control.IsShownAtDesignTime() || OutsideVisibleArea(control))
       return;
     // Handles and a container's drop marker are drawn over everything.
     const TBRContainer *container = control.AsContainer();
@@ -489,10 +503,14 @@ private:
     }
   }
 
+  // Handles, the smart tag and drop markers reach this far outside a
+  // control's bounds (pixels).
+  static constexpr double DecorationMargin = 20;
   const TBRWinContainer &FWindow;
   QPainter &FPainter;
   const TPaintOptions &FOptions;
   double FZoom;
+  QRectF FVisible;
   std::vector<const TBRControl *> FPopups;
   std::vector<const TBRControl *> FDecorated;
 };
