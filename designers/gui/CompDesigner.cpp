@@ -289,6 +289,7 @@ bool TBRCompDesigner::BeginInplaceEdit() {
   controls::gui::PrepareInplaceEditor(*control, *editor, host->Options().ShowBoundingRect);
   FInplaceEditor = editor;
   FInplaceControl = control;
+  SetOwnEditor(editor);
   editor->SetEditing(true);
   // The hooks stay on the editor until it goes (they may be running when
   // the edit ends): an edit that ended is told by the editor not being the
@@ -317,6 +318,7 @@ void TBRCompDesigner::EndInplaceEdit(bool apply) {
     return;
   FInplaceEditor = nullptr;
   FInplaceControl = nullptr;
+  SetOwnEditor(nullptr);
   editor->SetEditing(false);
   bool changed = false;
   if (apply && control) {
@@ -412,6 +414,11 @@ void TBRCompDesigner::ShowContextMenu(int x, int y) {
 // ---- keys ----
 
 void TBRCompDesigner::KeyDown(int &key, Qt::KeyboardModifiers shift) {
+  if (FInplaceEditor && key == Qt::Key_Escape) {
+    EndInplaceEdit(false);
+    key = 0;
+    return;
+  }
   TInsertionState &insertion = InsertionState();
   if (key == Qt::Key_Escape && (!insertion.InsertClassName.empty() || insertion.ZoomArea) &&
       !QWidget::mouseGrabber()) {

@@ -173,7 +173,7 @@ bool TDCFormDesigner::eventFilter(QObject *watched, QEvent *event) {
     return false;
   }
   auto *widget = qobject_cast<QWidget *>(watched);
-  if (!widget || !FActive || FInOwnMessage)
+  if (!widget || !FActive || FInOwnMessage || IsInOwnEditor(widget))
     return false;
   try {
     return FilterDesignMessage(widget, event);
@@ -182,6 +182,11 @@ bool TDCFormDesigner::eventFilter(QObject *watched, QEvent *event) {
     project::ProjectServices().ShowError(error.what());
     return false;
   }
+}
+
+bool TDCFormDesigner::IsInOwnEditor(const QWidget *widget) const {
+  const QWidget *editor = FOwnEditor;
+  return editor && (widget == editor || editor->isAncestorOf(widget));
 }
 
 bool TDCFormDesigner::FilterDesignMessage(QWidget *widget, QEvent *event) {

@@ -279,6 +279,10 @@ public:
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
+  // An editor the designer lays over the design (the in-place editor): its
+  // keys and mouse events are its own, not the design's.
+  void SetOwnEditor(QWidget *editor) { FOwnEditor = editor; }
+  bool IsInOwnEditor(const QWidget *widget) const;
   // Installs the filter on a widget and everything inside it.
   void Watch(QObject *object);
   // Routes one event; true when the designer consumed it.
@@ -354,6 +358,7 @@ protected:
   QMenu *FEditMenu = nullptr;
   QMenu *FLastContextMenu = nullptr;
   controls::TBRContainer *FMarkedContainer = nullptr;
+  QPointer<QWidget> FOwnEditor;
 };
 
 } // namespace bravel::designers::gui

@@ -239,9 +239,10 @@
 //   clipboard TEXT             plain text on the clipboard ("\\n" a line break)
 //   designinsert CLASS | -     the control class waiting to be inserted
 //                              ("-" none; key designer.inserting)
-//   inplace type TEXT | bold FROM TO | leave  the in-place editor F2 (designkey
-//                              F2) opened: typed into, characters FROM to TO
-//                              made bold, or left (keys designer.inplace 1/0,
+//   inplace type TEXT | bold FROM TO | escape | leave  the in-place editor F2
+//                              (designkey F2) opened: typed into, characters
+//                              FROM to TO made bold, Escape pressed in it, or
+//                              left (keys designer.inplace 1/0,
 //                              designer.caption.NAME and designer.richtext.NAME
 //                              of the labels)
 //   designmenu CAPTION         chooses the entry of the context menu that
@@ -2373,6 +2374,8 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         cursor.setPosition(std::stoi(words.at(3)), QTextCursor::KeepAnchor);
         editor->setTextCursor(cursor);
         editor->SetSelBold(true);
+      } else if (words.at(1) == "escape") {
+        QTest::keyClick(editor, Qt::Key_Escape);
       } else if (words.at(1) == "leave") {
         QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
         QApplication::sendEvent(editor, &out);
