@@ -336,6 +336,16 @@ TEST_F(FormDesignerTest, TabsSwitchOnClickAndTheMenuOffersTheControlsCommands) {
       verb.Run();
   EXPECT_TRUE(drop->IsPopupOpen());
   EXPECT_EQ(captions(), (std::vector<std::string>{"Close", "Edit Parts"}));
+  const auto run = [this](const std::string &caption) {
+    for (controls::TDesignerVerb &verb : Designer->SelectionVerbs())
+      if (verb.Caption == caption)
+        verb.Run();
+  };
+  run("Edit Parts");
+  EXPECT_TRUE(drop->PartEditing());
+  run("Close");
+  EXPECT_FALSE(drop->IsPopupOpen());
+  EXPECT_FALSE(drop->PartEditing()) << "closing ends the editing of its parts";
 }
 
 // F2 lays the rich edit over a label; leaving it hands over the text and
