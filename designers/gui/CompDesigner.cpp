@@ -341,16 +341,17 @@ std::vector<controls::TDesignerVerb> TBRCompDesigner::SelectionVerbs() {
   if (FSelection.size() != 1)
     return {};
   TBRControl *control = FSelection.front();
-  // A tab control (or one of its sheets and tabs) takes a new sheet.
-  for (component::TComponent *c = control; c;
-       c = c->IsControl() ? static_cast<TBRControl *>(c)->DesignParent() : nullptr)
-    if (auto *pages = dynamic_cast<controls::TWebPageControl *>(c))
-      return {{"Add Sheet", [] { return true; },
-               [this, pages] {
-                 pages->AddNewSheet();
-                 pages->Invalidate();
-                 Modified();
-               }}};
+  // A tab control, one of its sheets or one of its tabs takes a new sheet.
+  auto *pages = dynamic_cast<controls::TWebPageControl *>(control);
+  if (!pages && (dynamic_cast<controls::TWebTabSheet *>(control) || dynamic_cast<controls::TWebTabButton *>(control)))
+    pages = dynamic_cast<controls::TWebPageControl *>(control->DesignParent());
+  if (pages)
+    return {{"Add Sheet", [] { return true; },
+             [this, pages] {
+               pages->AddNewSheet();
+               pages->Invalidate();
+               Modified();
+             }}};
   if (control->IsCompositePart() && !control->IsSelectableAtDesignTime())
     control = control->GetOwnerControl();
   auto *composite = dynamic_cast<controls::TCompositeControl *>(control);

@@ -321,6 +321,10 @@ TEST_F(FormDesignerTest, TabsSwitchOnClickAndTheMenuOffersTheControlsCommands) {
   verbs[0].Run();
   EXPECT_EQ(pages->Sheets().size(), 3u);
 
+  // A control on a sheet offers its own commands, not the tab control's.
+  TBRControl *onSheet = Add("Button", pages->ActivePage(), 4, 4, 60, 20);
+  Designer->SelectOnly(onSheet);
+  EXPECT_TRUE(Designer->SelectionVerbs().empty());
   auto *drop = static_cast<controls::TWebDropDown *>(Add("DropDown", &Surface->Root(), 250, 200, 100, 24));
   Designer->SelectOnly(drop);
   const auto captions = [this] {
