@@ -270,6 +270,8 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
   Publish("ACT_Save", [](TAction &) { SaveCurrentDocument(); });
   Publish("ACT_MimeTypes", [](TAction &) { EditMIMETypesCommand(); },
           [](TAction &action) { action.Enabled = ProjectIsOpen(); });
+  Publish("ACT_ProjectOptions", [](TAction &) { EditProjectKindsCommand(); },
+          [](TAction &action) { action.Enabled = ProjectIsOpen(); });
   Publish("ACT_SaveAll", [](TAction &) { SaveAllDocuments(); });
   Publish("ACT_SaveAs", [](TAction &) { SaveActiveItemAs(); },
           [](TAction &action) { action.Enabled = CanSaveActiveItemAs(); });

@@ -1,5 +1,7 @@
-{ The extension entry points of an application built as a program or as an
-  outside web server's library: the names its main program exports.
+{ The entry points a plug-in host calls, which the main program of an
+  application that is not a web-server module exports: a request given as
+  the host's control block, the extension's version, its end, and its
+  configuration text.
 
   Declarations only: the hand-written Free Pascal unit that the External
   attributes name implements them. }
@@ -7,16 +9,11 @@ unit SystemServerImpISAPI; ['External=rtisapi'];
 
 interface
 
-{ Handles one request of an outside web server; its control block. }
-function EntryProc(ECB: Pointer): Integer; ['External=rtisapi'];
-{ The web server's name of the same operation. }
-function HttpExtensionProc(ECB: Pointer): Integer; ['External=rtisapi'];
-{ Fills the web server's version record. }
-function GetExtensionVersion(Ver: Pointer): Boolean; ['External=rtisapi'];
-{ The application ends. }
-function TerminateExtension(Flags: Integer): Boolean; ['External=rtisapi'];
-{ Writes the application's web-server directory block into the buffer. }
-procedure PluginConfProc(Buffer: Pointer); ['External=rtisapi'];
+function EntryProc(Block: Pointer): Cardinal; ['External=rtisapi'];
+function HttpExtensionProc(Block: Pointer): Cardinal; ['External=rtisapi'];
+function GetExtensionVersion(Version: Pointer): Boolean; ['External=rtisapi'];
+function TerminateExtension(Flags: Cardinal): Boolean; ['External=rtisapi'];
+procedure PluginConfProc(Buffer: PChar); ['External=rtisapi'];
 
 implementation
 

@@ -288,6 +288,10 @@ type
     property DataPage: Pointer read FDataPage;
   end;
 
+  { The bases of the providers that table and query items declare. }
+  TableProvider = class(TDBProvider);
+  QueryProvider = class(TDBProvider);
+
   { An uploaded file held by a blob column: either in the column itself
     (database mode) or in a file under the column's blob folder (file mode),
     described by a small tagged record in the column. }
