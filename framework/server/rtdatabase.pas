@@ -15,6 +15,9 @@ uses
   Classes, SysUtils, Contnrs, ctypes, fpjson, rtapi, rtos, rtserial, rtlocale, rtsupport, rtconnectors;
 
 const
+  { The failure of an update whose key names no record (the table's name
+    filled in). }
+  NothingUpdatedText = 'Nothing was updated: no record of %s has the key given';
   { Column attribute bits of brv_db_column_info. }
   BRV_DB_NUMERIC = $1;
   BRV_DB_DATETIME = $2;
@@ -248,6 +251,8 @@ type
       record binds (so that the others keep their column defaults). }
     function StatementFor(Rec: TDBRecord; Operation: TDBOperation): string;
     procedure Run(Rec: TDBRecord; Operation: TDBOperation; Transaction: TAnyDBTransaction);
+    { Whether a record of the table has Rec's key. }
+    function KeyExists(Rec: TDBRecord; Transaction: TAnyDBTransaction): Boolean;
     procedure Fire(Event: TNotifyEvent);
     { The typed list of records the provider was given, or nil. }
     function DataPageList: TAbstractList;
@@ -642,9 +647,31 @@ begin
     Command.Transaction := Transaction;
     Command.Prepare;
     Rec.Bind(Self, Command, Operation);
+    { An update whose key names no record would change nothing and pass
+      for done: the key is looked for first, in the same transaction. }
+    if (Operation = soUpdate) and not KeyExists(Rec, Transaction) then
+      raise EDBError.Create(Format(NothingUpdatedText, [FTableName]));
     Command.Execute;
   finally
     Command.Free;
+  end;
+end;
+
+function TDBProvider.KeyExists(Rec: TDBRecord; Transaction: TAnyDBTransaction): Boolean;
+var
+  Probe: TAnyDBRecordset;
+begin
+  Probe := DBServiceConnection.CreateRecordset('SELECT COUNT(*) FROM ' + Quote(FTableName) + ' WHERE ' +
+    KeyCondition, 'keycheck', False, 0);
+  try
+    Probe.Transaction := Transaction;
+    Probe.Prepare;
+    { The key parameters only, as for a deletion. }
+    Rec.Bind(Self, Probe, soDelete);
+    Probe.Open;
+    Result := not Probe.Eof and (Probe.Fields[0].AsInteger > 0);
+  finally
+    Probe.Free;
   end;
 end;
 
@@ -787,7 +814,7 @@ begin
   SetString(Text, P, Len);
   if Code = BRV_DB_LOST then
     raise EDBConnectionLost.Create(Text);
-  raise EDBError.Create(Text);
+  raise EDBEngineError.Create(Text);
 end;
 
 procedure CheckEngine(Code: cint);

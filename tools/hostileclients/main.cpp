@@ -20,8 +20,17 @@ int main(int argc, char **argv) {
       options.Pipeliners = std::atoi(argv[i + 1]);
     else if (!std::strcmp(argv[i], "--probes"))
       options.Probes = std::atoi(argv[i + 1]);
+    else if (!std::strcmp(argv[i], "--json-method"))
+      options.JsonMethod = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--resource"))
+      options.ResourceName = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--probe"))
+      options.ProbeTarget = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--probe-text"))
+      options.ProbeBody = argv[i + 1];
     else {
-      std::fprintf(stderr, "usage: hostileclients --port N [--idle N] [--pipeliners N] [--probes N]\n");
+      std::fprintf(stderr, "usage: hostileclients --port N [--idle N] [--pipeliners N] [--probes N] [--json-method NAME] "
+                           "[--resource NAME] [--probe TARGET --probe-text TEXT]\n");
       return 2;
     }
   }
@@ -46,7 +55,12 @@ int main(int argc, char **argv) {
                    length.StatusLine == "HTTP/1.1 413 Request Entity Too Large";
     good = good && refused;
   }
-  if (!report.Failure.empty())
+  std::printf("trickling bodies held open: %d of %d\n", report.TricklersOpened, options.TricklingBodies);
+  for (const auto &request : report.Requests) {
+    std::printf("%s: %s%s\n", request.Name.c_str(), request.StatusLine.c_str(), request.Right ? "" : " (WRONG)");
+    good = good && request.Right;
+  }
+    if (!report.Failure.empty())
     std::printf("failure: %s\n", report.Failure.c_str());
   return good ? 0 : 1;
 }

@@ -80,7 +80,11 @@ def main():
         if result.returncode != 0:
             return 1
         paths = ['/', '/products/detail/42/en', '/_blank', '/?lng=%22%3C/script%3E', '/Invoices?cls=rep',
-                 '/Front?cls=form', '/No%22%3C%2Fscript%3E?cls=form', '/Nowhere?cls=rep']
+                 '/Front?cls=form', '/No%22%3C%2Fscript%3E?cls=form', '/Nowhere?cls=rep',
+                 # Filters of literals alone: the engine refuses them, the
+                 # program answers 500 and goes on.
+                 '/Invoices?cls=rep&SQLFilter=1%3D1', "/Invoices?cls=rep&SQLFilter=%27a%27%3D%27a%27",
+                 '/Invoices?cls=rep&SQLFilter=1%3C2']
         def ask(port):
             first = [curl(port, path) for path in paths]
             # Reports asked for at once share the PDF writer's font cache.
@@ -126,6 +130,9 @@ def main():
         check(status == 404 and block.startswith(b'####') and b'</script>' not in block,
               'an unknown form: 404 with the error block, its name escaped', answers[6])
         check(answers[7][0] == 500, 'an unknown report answers 500', answers[7])
+        for path, (status, body) in zip(paths[8:11], answers[8:11]):
+            check(status in (200, 500) and b'Access violation' not in body and b'Data type unknown' not in body,
+                  path + ': an answer without the engine\'s text', (status, body[:300]))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print('%d failure(s)' % len(failures))

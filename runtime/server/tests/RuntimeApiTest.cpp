@@ -120,7 +120,14 @@ TEST(RuntimeDates, ParsesHttpDates) {
   const std::string wrongDay = "Mon, 06 Nov 1994 08:49:37 GMT";
   EXPECT_DOUBLE_EQ(brv_parse_http_date(wrongDay.data(), wrongDay.size()),
                    bravel::rtl::EncodeDateTime(1994, 11, 6, 8, 49, 37, 0));
-  for (const std::string bad : {"Sun, 06 Foo 1994 08:49:37 GMT", "Sun, 31 Feb 1994 GMT", "", "Sun, 06 Nov 1994 8:x GMT"}) {
+  // The obsolete forms HTTP recipients still read: RFC 850 and asctime.
+  for (const std::string other : {"Sunday, 06-Nov-94 08:49:37 GMT", "Sun Nov  6 08:49:37 1994"}) {
+    SCOPED_TRACE(other);
+    EXPECT_DOUBLE_EQ(brv_parse_http_date(other.data(), other.size()),
+                     bravel::rtl::EncodeDateTime(1994, 11, 6, 8, 49, 37, 0));
+  }
+  for (const std::string bad : {"Sun, 06 Foo 1994 08:49:37 GMT", "Sun, 31 Feb 1994 GMT", "", "Sun, 06 Nov 1994 8:x GMT",
+                                "Sunday, 06-Nov 08:49:37 GMT", "Sun Nov 6 08:49:37", "Sun Nov 6 08:49:37 1994 x"}) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(brv_parse_http_date(bad.data(), bad.size()), 0);
   }
