@@ -195,7 +195,9 @@ int brv_pdf_end(void *document);
 int brv_pdf_output(void *document, char **out, size_t *outLength);
 // Drawing state. Colours are 0x00BBGGRR, negative values system colours.
 // Pen style 0 solid, 5 none, other dashed; brush style 0 solid, 1 none;
-// font style bits 1 bold, 2 italic, 4 underline, 8 strike-out.
+// font style bits 1 bold, 2 italic, 4 underline, 8 strike-out. A font face
+// that is not installed (nor one of the standard faces) is replaced by the
+// default face, "Arial", and brv_pdf_set_font answers 1.
 int brv_pdf_set_pen(void *document, int32_t color, int32_t width, int32_t style);
 int brv_pdf_set_brush(void *document, int32_t color, int32_t style);
 int brv_pdf_set_font(void *document, const char *name, size_t length, int32_t size, int32_t color, int32_t style);

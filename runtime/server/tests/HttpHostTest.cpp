@@ -376,7 +376,7 @@ TEST(HttpHost, ReadsBodiesWholeBeforeAWorkerTakesThem) {
     SendAll(s, std::string(60000 - 49152 - 3, 'b'));
     std::string answer = Receive(s);
     close(s);
-    EXPECT_NE(answer.find("POST /slow ? | " + std::string(60000, 'b')), std::string::npos) << answer.substr(0, 200);
+    EXPECT_NE(answer.find("POST /slow ?  | " + std::string(60000, 'b')), std::string::npos) << answer.substr(0, 200);
   }
   EXPECT_EQ(preread.load(), 60000u);
 }
@@ -506,7 +506,7 @@ TEST(HttpHost, FlushSendsChunksAndHeadAnswersCarryNoBody) {
 
 TEST(HttpHost, SlowAndIdleClientsDoNotStopOtherRequests) {
   // One worker only: a client that stalls must not hold it.
-  TTestHost host(EchoHandler, {{"head_timeout_ms", "300"}, {"idle_timeout_ms", "60000"}}, 1);
+  TTestHost host(EchoHandler, {{"head_timeout_ms", "300"}, {"body_timeout_ms", "300"}, {"idle_timeout_ms", "60000"}}, 1);
   ASSERT_TRUE(host.Started) << host.Error;
   std::vector<int> idle;
   for (int i = 0; i < 3000; ++i) {
