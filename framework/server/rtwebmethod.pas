@@ -157,9 +157,10 @@ function SoapFaultText(const Message: string): string;
   allow-list: an entry itself, or below an entry that ends with "/", both
   compared in their normalised forms (NormalizeURL). }
 function ProxyAllows(const URL: string): Boolean;
-{ An http or https address with its scheme and host in lower case and its
-  path's dot segments resolved ("%2e" read as "."); '' for any other text,
-  and for one with blanks, control characters, "\" or user information. }
+{ An http or https address with its scheme and host in lower case; '' for
+  any other text, and for one with blanks, control characters, "\", user
+  information, or a "." or ".." segment (also escaped) or an escaped
+  separator in its path. }
 function NormalizeURL(const URL: string): string;
 { True when a value may go into a relayed header: no control character
   (CR, LF, NUL among them) and no quote. }
@@ -474,7 +475,7 @@ end;
 
 function NormalizeURL(const URL: string): string;
 var
-  Scheme, Rest, Authority, Path, Tail, Segment, Decoded: string;
+  Scheme, Rest, Authority, Path, Tail, Decoded: string;
   At, I: Integer;
   Segments: TStringList;
 begin
@@ -503,49 +504,23 @@ begin
       At := I;
   Path := Copy(Rest, 1, At - 1);
   Tail := Copy(Rest, At, MaxInt);
-  { The path's dot segments resolved (escaped dots are dots to the
-    server), so that "entry/.." does not pass for an address below entry. }
+  { A dot segment (escaped dots are dots to the server) would make the
+    address name another place than it seems to: none is taken. }
   Segments := TStringList.Create;
   try
     Segments.StrictDelimiter := True;
     Segments.Delimiter := '/';
     Segments.DelimitedText := Copy(Path, 2, MaxInt);
-    I := 0;
-    while I < Segments.Count do
-    begin
-      Segment := Segments[I];
-      Decoded := StringReplace(StringReplace(Segment, '%2e', '.', [rfReplaceAll, rfIgnoreCase]), '%2f', '/',
-        [rfReplaceAll, rfIgnoreCase]);
-      if Pos('/', Decoded) > 0 then
-        Exit;
-      if Decoded = '.' then
-      begin
-        Segments.Delete(I);
-        if I = Segments.Count then
-          Segments.Add('');
-      end
-      else if Decoded = '..' then
-      begin
-        Segments.Delete(I);
-        if I > 0 then
-        begin
-          Segments.Delete(I - 1);
-          Dec(I);
-        end;
-        if I = Segments.Count then
-          Segments.Add('');
-      end
-      else
-        Inc(I);
-    end;
-    Path := '';
     for I := 0 to Segments.Count - 1 do
-      Path := Path + '/' + Segments[I];
+    begin
+      Decoded := StringReplace(Segments[I], '%2e', '.', [rfReplaceAll, rfIgnoreCase]);
+      if (Decoded = '.') or (Decoded = '..') or (Pos('%2f', LowerCase(Segments[I])) > 0) or
+        (Pos('%5c', LowerCase(Segments[I])) > 0) then
+        Exit;
+    end;
   finally
     Segments.Free;
   end;
-  if (Path = '') and (Copy(Rest, 1, 1) = '/') then
-    Path := '/';
   Result := Scheme + '://' + Authority + Path + Tail;
 end;
 

@@ -1201,7 +1201,7 @@ TEST_F(DemoApplication, RelaysProxiedCallsOnlyToAllowedAddresses) {
        {"http://127.0.0.1:" + std::to_string(second.Port) + "/?cls=soap", std::string("http://127.0.0.1:1/only/x"),
         "http://127.0.0.1:" + std::to_string(Demo->Port) + ".example/", "http://127.0.0.1:" + std::to_string(Demo->Port),
         std::string("file:///etc/passwd"), allowed + "../x", std::string(""),
-        // Below an entry only once its dot segments are resolved.
+        // Dot segments, plain or escaped, would lead above the entry.
         std::string("http://127.0.0.1:1/api/.."), std::string("http://127.0.0.1:1/api/%2e%2e/x"),
         std::string("http://127.0.0.1:1/api/a/../../x"), std::string("http://127.0.0.1:1/api/./../x")}) {
     SCOPED_TRACE(url);
@@ -1635,7 +1635,8 @@ TEST_F(DemoBlobs, StoresUploadsOnlyWhereAnUploaderOfAServedFormSendsThem) {
   const std::string rows = Isql("CONNECT '" + (Root / "bravdemo.Bvd").string() + "' USER 'SYSDBA';\n"
                                 "SELECT 'changed:', COUNT(*) FROM PHOTOS WHERE NOTE <> 'n' OR NOTE IS NULL "
                                 "OR DOC IS NOT NULL OR PACKED IS NOT NULL OR (ID = 2 AND IMG IS NOT NULL);\n");
-  EXPECT_NE(rows.find("changed:                      0"), std::string::npos) << rows;
+  ASSERT_NE(rows.find("changed:"), std::string::npos) << rows;
+  EXPECT_EQ(std::atoi(rows.c_str() + rows.find("changed:") + 8), 0) << rows;
   EXPECT_EQ(BodyOf(Get(demo.Port, "/?cls=Blob&ds=Photos&cn=Img&kn=ID&kv=1")), png);
 
   // A page of the client's own, uploaded into the upload folder, comes back
