@@ -55,6 +55,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--bravel', required=True)
     parser.add_argument('--data', required=True)
+    parser.add_argument('--hostile', help='the hostile-client tool, run against the built program')
     options = parser.parse_args()
     if not all(shutil.which(tool) for tool in ['fpc', 'isql-fb', 'curl', 'xmllint']):
         print('fpc, isql-fb, curl or xmllint is missing')
@@ -90,12 +91,24 @@ def main():
             # Reports asked for at once share the PDF writer's font cache.
             with ThreadPoolExecutor(max_workers=20) as pool:
                 crowd = list(pool.map(lambda _: curl(port, '/Invoices?cls=rep'), range(40)))
-            return first + crowd + [curl(port, '/')]
+            # Misbehaving clients while a probe asks for the blank page: the
+            # program goes on answering and refuses what it should.
+            hostile = None
+            if options.hostile:
+                hostile = subprocess.run([options.hostile, '--port', str(port), '--idle', '200', '--probes', '20',
+                                          '--json-method', '', '--resource', 'Front.xml', '--probe', '/_blank',
+                                          '--probe-text', 'Blank Form'],
+                                         capture_output=True, text=True, timeout=300)
+            return first + crowd + [curl(port, '/'), hostile]
 
         answers, log = serve(os.path.join(folder, 'pageapp'), dict(env, PAGEAPP_ROOT_DIRECTORY=folder), ask)
         check(answers is not None, 'the program serves', log)
         if not answers:
             return 1
+        hostile = answers.pop()
+        if hostile is not None:
+            check(hostile.returncode == 0, 'the built program answers every probe and refuses hostile requests',
+                  hostile.stdout + hostile.stderr)
         crowd, last = answers[len(paths):-1], answers[-1]
         check(all(status == 200 and body.startswith(b'%PDF-') and body.rstrip().endswith(b'%%EOF')
                   and len(body) == len(answers[4][1]) for status, body in crowd),
