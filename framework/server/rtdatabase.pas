@@ -1479,19 +1479,19 @@ begin
   Reset;
 end;
 
-{ Creates the file only when no file of that name exists, so that two
-  requests saving the same name at once get different files. }
-function CreateNew(const Path: string): THandle;
+{ The contents saved through the run time's save path (written beside,
+  flushed, renamed), so that a file under its final name is always whole;
+  Keep: only when no file of that name exists (1 when one does). }
+function SaveWhole(const Path: string; Contents: TMemoryStream; Keep: Boolean): cint;
 begin
-  Result := FpOpen(Path, O_WRONLY or O_CREAT or O_EXCL, &644);
+  Result := brv_file_save(PChar(Path), Length(Path), Contents.Memory, Contents.Size, Ord(Keep), &644);
 end;
 
 function TDBFileBlob.Save(Old: TDBFileBlob): Boolean;
 var
   Folder, Dir, Name, Ext, Target: string;
   N: Integer;
-  Handle: THandle;
-  Output: TFileStream;
+  Code: cint;
   Overwrite: Boolean;
 begin
   Result := False;
@@ -1513,31 +1513,25 @@ begin
       Overwrite := (Old <> nil) and not Old.IsEmpty and (Old.GetFullPath = Target);
       if Overwrite then
       begin
-        Output := TFileStream.Create(Target, fmCreate);
+        if SaveWhole(Target, FContents, False) <> BRV_OK then
+          raise EDBError.Create('Cannot create file: ' + Target);
       end
       else
       begin
+        { A name that is taken is kept: two requests saving the same name
+          at once get different files. }
         N := 0;
         repeat
           Target := IncludeTrailingPathDelimiter(Folder) + Name + Ext;
-          Handle := CreateNew(Target);
-          if Handle = THandle(-1) then
+          Code := SaveWhole(Target, FContents, True);
+          if Code = 1 then
           begin
-            if fpGetErrno <> ESysEEXIST then
-              raise EDBError.Create('Cannot create file: ' + Target);
             Inc(N);
             Name := Name + '(' + IntToStr(N) + ')';
-          end;
-        until Handle <> THandle(-1);
-        FpClose(Handle);
-        Output := TFileStream.Create(Target, fmOpenWrite);
-      end;
-      try
-        Output.Size := 0;
-        if FContents.Size > 0 then
-          Output.WriteBuffer(FContents.Memory^, FContents.Size);
-      finally
-        Output.Free;
+          end
+          else if Code <> BRV_OK then
+            raise EDBError.Create('Cannot create file: ' + Target);
+        until Code = BRV_OK;
       end;
       StoredPath := Dir + Name + Ext;
     end;

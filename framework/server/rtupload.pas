@@ -597,7 +597,7 @@ begin
     else
       Path := IncludeTrailingPathDelimiter(Folder) + ChangeFileExt(Name, '') + '(' + IntToStr(Attempt) + ')' +
         ExtractFileExt(Name);
-    Code := brv_file_save(PChar(Path), Length(Path), FUpload.Content.Memory, FUpload.Content.Size, 1);
+    Code := brv_file_save(PChar(Path), Length(Path), FUpload.Content.Memory, FUpload.Content.Size, 1, &600);
     if Code = BRV_OK then
     begin
       FSavedFile := Path;

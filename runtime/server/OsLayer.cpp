@@ -526,11 +526,11 @@ extern "C" double brv_file_date_time(const char *path, size_t length) {
 }
 
 extern "C" int brv_file_save(const char *path, size_t pathLength, const void *data, size_t length,
-                             int keepExisting) {
+                             int keepExisting, int mode) {
   return Guard([&] {
     bravel::rtl::TSaveOptions options;
     options.KeepExisting = keepExisting != 0;
-    options.NewFileMode = 0600;
+    options.NewFileMode = unsigned(mode) & 0777;
     const std::string_view bytes(static_cast<const char *>(data), data ? length : 0);
     return bravel::rtl::WriteFileBytes(std::string(Arg(path, pathLength)), bytes, options) ? BRV_OK : 1;
   });

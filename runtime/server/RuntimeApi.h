@@ -65,8 +65,8 @@ int brv_force_directories(const char *path, size_t length);
 // Saves a whole file through the tree's save path: the bytes go to a file
 // beside it, flushed, then renamed, so that the name never shows a torn
 // file. keepExisting: an existing file of that name stays and the call
-// answers 1 (0 when saved).
-int brv_file_save(const char *path, size_t pathLength, const void *data, size_t length, int keepExisting);
+// answers 1 (0 when saved). mode: the permission bits of a new file.
+int brv_file_save(const char *path, size_t pathLength, const void *data, size_t length, int keepExisting, int mode);
 int brv_parent_process_id(void);
 // Starts program with the argument vector (argv[0] is the program); no shell.
 // noWait: *pid receives the child's id and the caller waits with

@@ -185,6 +185,23 @@ TEST(RuntimeFiles, ForceDirectoriesAndFileDates) {
   EXPECT_NEAR(brv_file_date_time(missing.data(), missing.size()), brv_now(), 5.0 / 86400);
 }
 
+// Whole-file saves through the save path: a kept name stays as it was, a
+// new file gets the mode asked for, nothing is left beside it.
+TEST(RuntimeFiles, SavesWholeFilesAndKeepsTakenNames) {
+  TTempFolder folder;
+  const std::string file = folder.Path() + "/upload.bin";
+  const std::string first(4 << 20, 'a'), second = "second";
+  EXPECT_EQ(brv_file_save(file.data(), file.size(), first.data(), first.size(), 1, 0600), BRV_OK);
+  EXPECT_EQ(brv_file_save(file.data(), file.size(), second.data(), second.size(), 1, 0600), 1);
+  EXPECT_EQ(fs::file_size(file), first.size());
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(brv_file_save(file.data(), file.size(), second.data(), second.size(), 0, 0600), BRV_OK);
+  EXPECT_EQ(fs::file_size(file), second.size());
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
+  const std::string nowhere = folder.Path() + "/no/such/folder/x";
+  EXPECT_EQ(brv_file_save(nowhere.data(), nowhere.size(), "x", 1, 1, 0600), BRV_ERROR);
+}
+
 TEST(RuntimeProcesses, ArgumentsReachTheProgramUnchanged) {
   TTempFolder folder;
   const std::string out = folder.Path() + "/out";
