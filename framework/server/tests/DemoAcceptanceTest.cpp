@@ -186,6 +186,14 @@ public:
     FPid = -1;
     return false;
   }
+  // SIGKILL, as a crash or a power cut ends it.
+  void Kill() {
+    if (FPid <= 0)
+      return;
+    kill(FPid, SIGKILL);
+    waitpid(FPid, nullptr, 0);
+    FPid = -1;
+  }
   int Port = 0, HttpsPort = 0;
   bool Listening = false;
 
@@ -1655,6 +1663,73 @@ TEST_F(DemoBlobs, StoresUploadsOnlyWhereAnUploaderOfAServedFormSendsThem) {
   for (const auto &entry : fs::directory_iterator(Root / "_bravdemoUploads"))
     names.push_back(entry.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"evil.html"});
+}
+
+// Killed while uploads and record writes go on, the application leaves no
+// torn upload under a final name and a database that gfix finds whole; it
+// serves again when started anew.
+TEST_F(DemoBlobs, LeavesNoTornUploadWhenKilledUnderLoad) {
+  auto demo = std::make_unique<TDemo>(Root, std::vector<std::string>{}, Environment);
+  ASSERT_TRUE(demo->Listening);
+  const std::string boundary = "----k1llb0undary";
+  std::string content(4 << 20, '\0');
+  for (size_t i = 0; i < content.size(); ++i)
+    content[i] = char('a' + i % 23);
+  const std::string upload = UploadBody(boundary, {{"BRN$CTRL_NAME", "Files"}, {"BRN$FORM_NAME", "Photo"}}, "big.bin",
+                                        content);
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> clients;
+  for (int i = 0; i < 4; ++i)
+    clients.emplace_back([&, i] {
+      const int port = demo->Port;
+      const std::string post = "POST /?cls=upl&cbf=done&upid=1 HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                               "multipart/form-data; boundary=" + boundary + "\r\nContent-Length: " +
+                               std::to_string(upload.size()) + "\r\n\r\n" + upload;
+      for (int round = 0; !stop; ++round) {
+        // Once the program is gone, nothing more is sent.
+        int s = Connect(port);
+        if (s < 0)
+          break;
+        SendAll(s, i % 2 ? post
+                         : "GET /?cls=addrow&id=" + std::to_string(1000 + i * 100000 + round) +
+                             "&name=row HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        Receive(s);
+        close(s);
+      }
+    });
+  // Until a few uploads have landed, then without warning.
+  const fs::path uploads = Root / "_bravdemoUploads";
+  auto landed = [&] {
+    int count = 0;
+    if (fs::is_directory(uploads))
+      for (const auto &entry : fs::directory_iterator(uploads))
+        count += entry.path().filename().string()[0] != '.';
+    return count;
+  };
+  for (int tick = 0; tick < 3000 && landed() < 4; ++tick)
+    poll(nullptr, 0, 10);
+  demo->Kill();
+  stop = true;
+  for (auto &client : clients)
+    client.join();
+  int whole = 0;
+  for (const auto &entry : fs::directory_iterator(uploads)) {
+    const std::string name = entry.path().filename().string();
+    if (name[0] == '.')
+      continue; // a file beside, never renamed
+    SCOPED_TRACE(name);
+    EXPECT_EQ(fs::file_size(entry.path()), content.size());
+    whole += ReadFile(entry.path()) == content;
+  }
+  EXPECT_GE(whole, 4);
+  std::string command;
+  for (const std::string &line : Environment)
+    command += line + " ";
+  const std::string check = Output(command + "gfix -v -full -user SYSDBA '" + (Root / "bravdemo.Bvd").string() + "'");
+  EXPECT_EQ(check, "") << check;
+  demo = std::make_unique<TDemo>(Root, std::vector<std::string>{}, Environment);
+  ASSERT_TRUE(demo->Listening);
+  EXPECT_EQ(BodyOf(Get(demo->Port, "/?cls=hello")), "Hello from Bravel demo");
 }
 
 // The plain-text upload, the application's handler before any upload is
