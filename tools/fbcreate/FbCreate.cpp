@@ -12,6 +12,8 @@
 //   --replace     replace an existing file (else it is refused)
 //   --sync-table  run the statement, then bring the table under the
 //                 environment's control as a synchronised table
+//   --help        the usage; an unknown or incomplete option gives it on
+//                 standard error with exit code 2, and "--" ends the options
 #include <cstdio>
 #include <cstring>
 #include <iostream>
