@@ -733,10 +733,12 @@ var
     for Cls in Catalog.PostLimits.Classes do
       if Catalog.PostLimits.Limit(Cls, Limit) then
         Result.SetOption('post_limit', Cls + ' ' + IntToStr(Max(Limit, 0)));
-    for J := Low(BodyOptions) to High(BodyOptions) do
-      if BodySettings[J] <> '' then
-        Result.SetOption(BodyOptions[J, 1], BodySettings[J]);
+    { A setting the host refuses, or a port it cannot take, ends the
+      program with its reason before the application starts. }
     try
+      for J := Low(BodyOptions) to High(BodyOptions) do
+        if BodySettings[J] <> '' then
+          Result.SetOption(BodyOptions[J, 1], BodySettings[J]);
       Result.Listen;
     except
       on E: Exception do

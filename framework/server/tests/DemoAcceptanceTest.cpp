@@ -1042,6 +1042,35 @@ TEST_F(DemoServerModes, TakesThePortOfItsCommandLineWithoutChecking) {
   close(holder);
 }
 
+// The body limits of the settings file reach the host: a body that
+// trickles in past its deadline is refused; a setting the host cannot take
+// ends the start with its reason.
+TEST_F(DemoServerModes, TakesItsBodyLimitsFromTheSettingsFile) {
+  const int port = FreeLoopbackPort();
+  WriteCatalog(port);
+  std::ofstream(Root / "bravdemo.ini") << "[WebServer]\nBodyTimeoutMs=300\nBodyMinRate=1000000\n";
+  Start({});
+  ASSERT_EQ(ServingPort(), port);
+  int s = Connect(port);
+  SendAll(s, "POST /?cls=hello HTTP/1.1\r\nContent-Length: 90\r\n\r\nabc");
+  std::string late;
+  for (int i = 0; i < 1000 && late.empty(); ++i) {
+    SendAll(s, "d");
+    pollfd entry{s, POLLIN, 0};
+    if (poll(&entry, 1, 10) > 0)
+      late = Receive(s);
+  }
+  close(s);
+  EXPECT_EQ(StatusLine(late), "HTTP/1.1 408 Request Timeout") << late;
+  kill(Pid, SIGTERM);
+  EXPECT_EQ(WaitForExit(), 0);
+  std::ofstream(Root / "bravdemo.ini") << "[WebServer]\nBodyMinRate=fast\n";
+  Start({});
+  EXPECT_EQ(WaitForExit(), 1);
+  EXPECT_NE(ReadFile(Root / "stderr.txt").find("Option body_min_rate needs a number"), std::string::npos)
+    << ReadFile(Root / "stderr.txt");
+}
+
 // Options are read as options: --help shows the usage, an unknown or
 // incomplete one is refused before anything starts.
 TEST_F(DemoServerModes, ShowsItsUsageAndRefusesUnknownOptions) {
