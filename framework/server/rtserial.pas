@@ -250,27 +250,35 @@ end;
 function JSONNesting(const Text: string): Integer;
 var
   I, Depth: SizeInt;
-  InString: Boolean;
+  Quote: Char;
 begin
   Result := 0;
   Depth := 0;
-  InString := False;
+  { The parser's strings: double or single quotes, a backslash escaping the
+    next character, a zero byte ending them too. }
+  Quote := #0;
   I := 1;
   while I <= Length(Text) do
   begin
-    case Text[I] of
-      '"': InString := not InString;
-      '\': if InString then
-          Inc(I);
-      '[', '{': if not InString then
-        begin
-          Inc(Depth);
-          if Depth > Result then
-            Result := Depth;
-        end;
-      ']', '}': if not InString and (Depth > 0) then
-          Dec(Depth);
-    end;
+    if Quote <> #0 then
+    begin
+      if Text[I] = '\' then
+        Inc(I)
+      else if (Text[I] = Quote) or (Text[I] = #0) then
+        Quote := #0;
+    end
+    else
+      case Text[I] of
+        '"', '''': Quote := Text[I];
+        '[', '{':
+          begin
+            Inc(Depth);
+            if Depth > Result then
+              Result := Depth;
+          end;
+        ']', '}': if Depth > 0 then
+            Dec(Depth);
+      end;
     Inc(I);
   end;
 end;

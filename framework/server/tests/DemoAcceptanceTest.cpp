@@ -1121,6 +1121,9 @@ TEST_F(DemoApplication, AnswersJsonWebMethodsAndTheirErrors) {
     // Nesting deeper than the parser takes is refused, not parsed.
     {"/?cls=json&jsonmethod=Echo", "{\"a\":" + std::string(50000, '[') + std::string(50000, ']') + "}",
      "HTTP/1.1 400 Bad Remote Call", R"({"__jsonerror__":"Missing request details for \"Echo\"!"})"},
+    // Also behind a string in the parser's other quotes.
+    {"/?cls=json&jsonmethod=Echo", "{\"a\":['\"'," + std::string(50000, '[') + std::string(50000, ']') + "]}",
+     "HTTP/1.1 400 Bad Remote Call", R"({"__jsonerror__":"Missing request details for \"Echo\"!"})"},
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Body.substr(0, 40));
