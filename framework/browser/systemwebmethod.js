@@ -5,7 +5,8 @@
 // members the parameters by name) as JSON, under the request name when
 // there is one, to the method's URL, and hands the parsed answer to
 // ParseResponse, which the method's class overrides to read its results;
-// then HandleResponse runs, the browser code of the web method item.
+// then HandleResponse runs, the browser code of the web method item. A
+// failed call raises the message of the server's error object.
 // An asynchronous call does not wait for the answer.
 
 _RtDefine("WebMethod", "TObject", {
@@ -24,9 +25,15 @@ _RtDefine("WebMethod", "TObject", {
       body = wrapped;
     }
     var done = function () {
-      if (request.status < 200 || request.status >= 300)
+      if (request.status < 200 || request.status >= 300) {
+        // A failed call answers its error object with the failure's status.
+        var failure = null;
+        try { failure = JSON.parse(request.responseText); } catch (e) {}
+        if (failure && typeof failure.__jsonerror__ == "string")
+          _RtRaise("Exception", failure.__jsonerror__);
         _RtRaise("Exception", "The web method \"" + self.URL + "\" answered " + request.status + " " +
           request.statusText);
+      }
       self.ParseResponse(request.responseText == "" ? {} : JSON.parse(request.responseText));
       self.HandleResponse();
     };
