@@ -64,18 +64,10 @@ void FixStartPages(TBRProject &project, bool keepSamples) {
       device.Use = false;
     }
   }
-  const bool checkedOut = project.Data->CheckOut(true, true);
-  try {
-    if (database::TStorageRecord *record = project.Data->CheckedOut())
-      if (foundation::TXMLIniFile *config = record->Config())
-        project.WriteOptions(*config);
-  } catch (...) {
-    if (checkedOut)
-      project.Data->CheckIn(false);
-    throw;
-  }
-  if (checkedOut)
-    project.Data->CheckIn(false);
+  project.Data->WithWritableCopy([&project](database::TStorageRecord *record) {
+    if (foundation::TXMLIniFile *config = record ? record->Config() : nullptr)
+      project.WriteOptions(*config);
+  });
 }
 
 // The choices every new project takes, from a template or blank.
@@ -134,33 +126,16 @@ TBRProject *CreateNewProject(const TNewProjectChoices &choices, TTemplateManager
     } else {
       project = new TBRProject(fileName, choices.Charset, choices.ProjectKind, true);
       ApplyChoices(*project, choices);
-      const bool checkedOut = project->Data->CheckOut(true, true);
-      try {
+      project->Data->WithWritableCopy([&](database::TStorageRecord *record) {
         project->Data->SetField(ifLanguage, std::to_string(choices.Language));
         project->Data->SetField(ifArchitecture, ArchitectureName(choices.ProjectKind));
         project->Data->SetVersion(CurrentProjectVersion);
-        if (database::TStorageRecord *record = project->Data->CheckedOut())
-          if (foundation::TXMLIniFile *config = record->Config())
-            project->WriteOptions(*config);
-      } catch (...) {
-        if (checkedOut)
-          project->Data->CheckIn(false);
-        throw;
-      }
-      if (checkedOut)
-        project->Data->CheckIn(false);
+        if (foundation::TXMLIniFile *config = record ? record->Config() : nullptr)
+          project->WriteOptions(*config);
+      });
       // The application unit's code: the project kind's source template in
       // the stored language, on each side.
-      const bool again = project->Data->CheckOut(true, true);
-      try {
-        project->InitNewSources();
-      } catch (...) {
-        if (again)
-          project->Data->CheckIn(false);
-        throw;
-      }
-      if (again)
-        project->Data->CheckIn(false);
+      project->Data->WithWritableCopy([&](database::TStorageRecord *) { project->InitNewSources(); });
     }
     ProjectServices().SendRobotEvent(reBroadcastOff, project);
     try {

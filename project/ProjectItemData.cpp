@@ -135,6 +135,19 @@ void TBRProjectItemData::MoveToCache(TStorageRecord &copy) {
   copy.MoveContentTo(*FCachedRecord);
 }
 
+void TBRProjectItemData::WithWritableCopy(const std::function<void(database::TStorageRecord *record)> &work) {
+  const bool checkedOut = CheckOut(true, true);
+  try {
+    work(CheckedOut());
+  } catch (...) {
+    if (checkedOut)
+      CheckIn(false);
+    throw;
+  }
+  if (checkedOut)
+    CheckIn(false);
+}
+
 void TBRProjectItemData::CheckIn(bool discard) {
   foundation::TLockGuard lock(database::DatabaseLock());
   if (!FCheckedOut)

@@ -3,6 +3,7 @@
 // the store under the database lock.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,10 @@ public:
   bool CheckOut(bool writable, bool withConfig);
   // Commits a writable copy unless discard; no-op when nothing is out.
   void CheckIn(bool discard);
+  // Runs work on a writable copy (with its configuration; nullptr when
+  // none could be had) and commits it, also when work throws, when this
+  // call checked it out.
+  void WithWritableCopy(const std::function<void(database::TStorageRecord *record)> &work);
   bool IsCheckedOut() const { return FCheckedOut != nullptr; }
   // Refreshes the cache from the store.
   void Load(bool showStatus);

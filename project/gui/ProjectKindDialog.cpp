@@ -102,17 +102,10 @@ bool EditProjectKinds(QWidget *owner, TBRProject &project) {
   TProjectKindDlg dialog(owner, project);
   if (dialog.exec() != QDialog::Accepted || !dialog.Store(project))
     return false;
-  const bool checkedOut = project.Data->CheckOut(true, true);
-  try {
+  project.Data->WithWritableCopy([&project](database::TStorageRecord *) {
     if (foundation::TXMLIniFile *config = project.Data->GetConfig())
       project.WriteOptions(*config);
-  } catch (...) {
-    if (checkedOut)
-      project.Data->CheckIn(false);
-    throw;
-  }
-  if (checkedOut)
-    project.Data->CheckIn(false);
+  });
   return true;
 }
 

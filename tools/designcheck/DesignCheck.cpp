@@ -75,7 +75,7 @@ int Usage() {
                "      NAME VALUE-NAME VALUE [STATE] sets a themed value (\"Font.Size\" for\n"
                "      a font value, \"-\" for an empty one) in the state's style item;\n"
                "      group NAME GROUP makes the control join its container's style group\n"
-               "  bravel_designcheck roundtrip DESIGN\n"
+               "  bravel_designcheck roundtrip DESIGN [--save OUT]\n"
                "      load, save, load, save in the design's own form: both saves and the\n"
                "      file must have the same bytes\n"
                "  bravel_designcheck damage DESIGN\n"
@@ -171,9 +171,11 @@ void DumpControl(const TBRControl &control, int depth, std::ostream &out) {
       << control.Left() << "," << control.Top() << "," << control.Width() << "," << control.Height() << ")";
   if (!control.Caption().empty())
     out << " caption=\"" << control.Caption() << "\"";
-  const TBRMargins &m = *control.Margins();
-  if (m.Left() || m.Top() || m.Right() || m.Bottom())
-    out << " margins=" << m.Left() << "," << m.Top() << "," << m.Right() << "," << m.Bottom();
+  // Parts of composite controls keep no margins.
+  if (const TBRMargins *margins = control.Margins();
+      margins && (margins->Left() || margins->Top() || margins->Right() || margins->Bottom()))
+    out << " margins=" << margins->Left() << "," << margins->Top() << "," << margins->Right() << ","
+        << margins->Bottom();
   // The look of the default item and of each state item: its own values.
   if (const themes::TControlStyles *styles = control.GetControlStyles())
     for (int i = 0; i < styles->Count(); ++i) {
@@ -361,10 +363,14 @@ int Run(const std::string &designFile, const std::string &scriptFile, const std:
   return 0;
 }
 
-int RoundTrip(const std::string &designFile) {
+// saveFile: where the first save goes (regenerating a fixture after a
+// change of what a load keeps).
+int RoundTrip(const std::string &designFile, const std::string &saveFile = {}) {
   const std::string bytes = rtl::ReadFileBytes(designFile);
   const bool xml = IsXML(bytes);
   const std::string first = SaveDesign(*LoadDesign(bytes), xml);
+  if (!saveFile.empty())
+    rtl::WriteFileBytes(saveFile, first);
   const std::string second = SaveDesign(*LoadDesign(first), xml);
   std::cout << (first == second ? "ok   " : "FAIL ") << "save, load, save gives the same bytes\n";
   std::cout << (first == bytes ? "ok   " : "FAIL ") << "the first save gives the file's bytes\n";
@@ -1463,6 +1469,8 @@ int main(int argc, char **argv) {
     }
     if (command == "roundtrip" && args.size() == 2)
       return RoundTrip(args[1]);
+    if (command == "roundtrip" && args.size() == 4 && args[2] == "--save")
+      return RoundTrip(args[1], args[3]);
     if (command == "damage" && args.size() == 2)
       return Damage(args[1]);
     if (command == "render" && args.size() >= 3)

@@ -71,10 +71,19 @@ TEST_F(ProjectCatalogTest, OptionsDocumentsAndTablesOfTheProject) {
   EXPECT_EQ(input->VappType, 3);
   EXPECT_EQ(input->Options.at("HTTPPort"), "8123");
   EXPECT_EQ(input->Options.at("CertificateKeyFile"), "BravelDefaultKey.Pem");
-  ASSERT_FALSE(input->MIMETypes.empty());
-  EXPECT_EQ(input->MIMETypes.back().MIMEType, "image/svg+xml");
-  EXPECT_EQ(input->MIMETypes.back().Extension, "svg");
+  // The project's own table, then the WSDL document's type, which the
+  // table lacks.
+  ASSERT_GE(input->MIMETypes.size(), 2u);
+  EXPECT_EQ(input->MIMETypes.end()[-2].MIMEType, "image/svg+xml");
+  EXPECT_EQ(input->MIMETypes.end()[-2].Extension, "svg");
+  EXPECT_EQ(input->MIMETypes.back().MIMEType, "text/xml");
+  EXPECT_EQ(input->MIMETypes.back().Extension, "wsdl");
   ASSERT_EQ(input->Documents.size(), 2u);
+  // Every document has the template its pages are made from: its design,
+  // else its empty root.
+  ASSERT_EQ(input->DocumentTemplates.size(), 2u);
+  EXPECT_EQ(input->DocumentTemplates[0].first, "Front");
+  EXPECT_NE(input->DocumentTemplates[0].second.find("brn:name=\"Front\""), std::string::npos);
   EXPECT_EQ(input->Documents[0].Name, "Front");
   EXPECT_FALSE(input->Documents[0].IsReport);
   EXPECT_TRUE(input->Documents[1].IsReport);
