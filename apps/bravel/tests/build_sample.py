@@ -3,15 +3,16 @@
 with `bravel --build` (opened through the project model, as the
 environment's Build does) without error rows, the program fpc made serves
 on a free loopback port: the start page, every form, the report as a PDF
-that qpdf accepts, the web method over JSON and SOAP and the WSDL document that xmllint accepts. A second build finds
-nothing to generate and does not run fpc. (The sample's tables have no
-columns in its application database yet, so they publish no Get web
-method.) Exit code 77 (skipped) without fpc.
+that qpdf accepts, the tables' rows through their Get web methods, the web
+method over JSON and SOAP and the WSDL document that xmllint accepts. A second build finds
+nothing to generate and does not run fpc. Exit code 77 (skipped) without
+fpc.
 
   build_sample.py --bravel BRAVEL --sample DIR
 """
 import argparse
 import http.client
+import json
 import os
 import shutil
 import subprocess
@@ -23,6 +24,8 @@ from served import serve  # noqa: E402
 
 FORMS = ['Main', 'CustomerEdit']
 REPORTS = ['Invoice']
+# The rows of the sample's database, by table: one column's values.
+TABLES = {'Customers': ('NAME', ['Ada Lovelace', 'Blaise Pascal']), 'Orders': ('AMOUNT', [120.5, 75])}
 SOAP_LOOKUP = ('<?xml version="1.0"?><soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/">'
                '<soap:Body><Lookup/></soap:Body></soap:Envelope>')
 
@@ -77,6 +80,10 @@ def main():
                 answers[form] = request(port, 'GET', '/' + form + '?cls=form')
             for report in REPORTS:
                 answers[report] = request(port, 'GET', '/' + report + '?cls=rep')
+            for table in TABLES:
+                answers[table] = request(port, 'POST', '/?cls=json&jsonmethod=Get' + table,
+                                         json.dumps({'SQLFilter': '', 'Parameters': '', 'StartingOffset': 0,
+                                                     'PageSize': 10}), {'Content-Type': 'application/json'})
             answers['json'] = request(port, 'POST', '/?cls=json&jsonmethod=Lookup', '{}',
                                       {'Content-Type': 'application/json'})
             answers['soap'] = request(port, 'POST', '/?cls=soap', SOAP_LOOKUP,
@@ -102,6 +109,13 @@ def main():
                     out.write(body)
                 checked = subprocess.run(['qpdf', '--check', pdf], capture_output=True, text=True)
                 check(checked.returncode == 0, 'qpdf accepts the report ' + report, checked.stdout + checked.stderr)
+        for table, (column, values) in TABLES.items():
+            status, kind, body = answers[table]
+            try:
+                rows = [row[column] for row in json.loads(body)['DataPage']]
+            except (ValueError, KeyError, TypeError):
+                rows = None
+            check(status == 200 and rows == values, 'the table ' + table + ' answers its rows', body[:2000])
         for call in ['json', 'soap']:
             status, kind, body = answers[call]
             check(status == 200, 'the web method answers over ' + call.upper(), body[:2000])
