@@ -932,7 +932,12 @@ private:
       return found->second ? &*found->second : nullptr;
     std::optional<TFile> &file = FFiles[key];
     TFile made;
+    // The unit's name as its item has it.
     made.Unit = generated.substr(1);
+    if (FTarget.Project)
+      for (const model::TProgrammeItem &item : FTarget.Project->GetItems())
+        if (rtl::SameText(item.Name, made.Unit))
+          made.Unit = item.Name;
     try {
       made.Generated = rtl::ReadFileBytes(FTarget.BuildFolder + "/" + key + ".pas");
       if (!FTarget.Project || !FTarget.Project->GetSourceCode(made.Unit, true, made.Source) || made.Source.empty())

@@ -1,0 +1,19 @@
+unit Cases;
+
+interface
+
+function Pick(N: Integer): Integer;
+
+implementation
+
+function Pick(N: Integer): Integer;
+begin
+  case N of
+    1: Result := 2;
+    1: Result := 3;
+  else
+    Result := N;
+  end;
+end;
+
+end.
