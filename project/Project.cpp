@@ -208,6 +208,11 @@ TBRProject::~TBRProject() {
 }
 
 void TBRProject::ReadOwnRecord() {
+  // A folder project's file is only its name; without its own record beside
+  // it the file is some other file given a project's extension. Nothing
+  // about it is old, so no update is offered.
+  if (!IsOneFileProject(FileName) && !FStore->StoredItemExists("", GetStorageKey()))
+    throw rtl::Exception(FormatMessage(msg::NotAProjectFile, {FileName}));
   database::TStorageRecord record("", GetStorageKey(), FStore.get(), BrowserCharSet, true, database::smReadOnly);
   record.Load();
   // A record that is there but gave no header is not an old project's: an

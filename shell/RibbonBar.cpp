@@ -2,6 +2,7 @@
 #include "shell/RibbonBar.h"
 
 #include "foundation/gui/MessageDialogs.h"
+#include "shell/ActionPictures.h"
 #include "shell/Actions.h"
 #include "shell/ExceptionDialog.h"
 #include "shell/Messages.h"
@@ -27,6 +28,8 @@ namespace {
 
 constexpr int LargeButtonHeight = 66;
 constexpr int SmallButtonsPerColumn = 3;
+constexpr int LargePictureSize = 32;
+constexpr int SmallPictureSize = 16;
 
 QString Q(const std::string &text) { return QString::fromStdString(text); }
 
@@ -241,6 +244,7 @@ QWidget *TRibbonBar::MakeGroup(const TRibbonToolbar &toolbar, QWidget *parent) {
     QToolButton *button = MakeButton(item, frame);
     if (item.Large || item.Kind == TRibbonItemKind::Gallery) {
       endColumn();
+      button->setIconSize(QSize(LargePictureSize, LargePictureSize));
       button->setMinimumHeight(LargeButtonHeight);
       button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
       items->addWidget(button);
@@ -253,6 +257,7 @@ QWidget *TRibbonBar::MakeGroup(const TRibbonToolbar &toolbar, QWidget *parent) {
       items->addLayout(column);
     }
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setIconSize(QSize(SmallPictureSize, SmallPictureSize));
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     column->addWidget(button);
     ++inColumn;
@@ -295,6 +300,7 @@ QToolButton *TRibbonBar::MakeButton(const TRibbonItem &item, QWidget *parent) {
   button->setObjectName(Q(item.Action.empty() ? item.Name : item.Action));
   button->setText(Q(CaptionOf(item)));
   button->setToolTip(Q(TipOf(item)));
+  button->setIcon(ActionPicture(item.Action.empty() ? item.Name : item.Action));
   button->setAutoRaise(true);
   if (item.Kind == TRibbonItemKind::SubMenu || item.Kind == TRibbonItemKind::Gallery) {
     button->setPopupMode(QToolButton::InstantPopup);
@@ -337,6 +343,7 @@ void TRibbonBar::FillMenu(QMenu &menu, const std::vector<TRibbonItem> &items) {
     }
     QAction *entry = menu.addAction(Q(CaptionOf(item)));
     entry->setObjectName(Q(item.Action.empty() ? item.Name : item.Action));
+    entry->setIcon(ActionPicture(item.Action.empty() ? item.Name : item.Action));
     const TRibbonItem copy = item;
     connect(entry, &QAction::triggered, this, [this, copy] { Trigger(copy); });
     if (!item.Action.empty())

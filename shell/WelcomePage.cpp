@@ -69,15 +69,65 @@ std::vector<TItemRec> RecentProjectRecords(const std::vector<std::string> &proje
   return records;
 }
 
-std::vector<TItemRec> ExampleRecords(const std::string &examplesFolder) {
-  static const std::pair<const char *, const char *> samples[] = {
-      {"Book Collector", "BookCollector"}, {"Mapping Device", "MappingDevice"}, {"Tetris", "Tetris"}};
+std::string ShippedExamplesFolder() { return foundation::SystemFolder() + "/Samples/"; }
+
+namespace {
+
+// The folders of a folder that hold their project: "Name/Name.bvp" or
+// "Name/Name.bvs".
+std::vector<std::string> ProjectFolders(const std::string &folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (it->is_directory(error) && Exists(ExampleProjectFile(folder, name)))
+      names.push_back(name);
+  }
+  return names;
+}
+
+} // namespace
+
+std::vector<TItemRec> ExampleRecords(const std::string &examplesFolder, const std::string &shippedFolder) {
+  std::vector<std::string> names = ProjectFolders(examplesFolder);
+  for (const std::string &name : ProjectFolders(shippedFolder))
+    if (std::find(names.begin(), names.end(), name) == names.end())
+      names.push_back(name);
+  std::sort(names.begin(), names.end());
   std::vector<TItemRec> records;
-  for (const auto &[caption, folder] : samples) {
-    const std::string file = ExampleProjectFile(examplesFolder, folder);
-    records.push_back({caption, ProjectPictureFile(file), wkExample, file});
+  for (const std::string &name : names) {
+    const std::string own = ExampleProjectFile(examplesFolder, name);
+    const std::string shipped = ExampleProjectFile(shippedFolder, name);
+    // Not copied yet: the copy's file takes the shipped project's extension.
+    const std::string file =
+        Exists(own) ? own : examplesFolder + name + "/" + fs::path(shipped).filename().string();
+    records.push_back({name, ProjectPictureFile(Exists(own) ? own : shipped), wkExample, file});
   }
   return records;
+}
+
+bool InstallExample(const std::string &projectFile, const std::string &shippedFolder) {
+  if (Exists(projectFile))
+    return true;
+  const fs::path copy = fs::path(projectFile).parent_path();
+  const fs::path source = fs::path(shippedFolder) / copy.filename();
+  if (!Exists(source / fs::path(projectFile).filename()))
+    return false;
+  // Copied aside and renamed, so that a copy cut short is never taken for
+  // an installed example.
+  fs::path partial = copy;
+  partial += ".partial";
+  std::error_code error;
+  fs::remove_all(partial, error);
+  fs::create_directories(copy.parent_path(), error);
+  fs::copy(source, partial, fs::copy_options::recursive, error);
+  if (!error)
+    fs::rename(partial, copy, error);
+  if (error) {
+    fs::remove_all(partial, error);
+    return false;
+  }
+  return Exists(projectFile);
 }
 
 std::vector<TItemRec> ResourceRecords() {
@@ -195,7 +245,7 @@ TWelcomePageForm::TWelcomePageForm(QWidget *parent) : TDocumentForm(parent) {
   }
   FViews[0]->Fill(ResourceRecords());
   RefreshRecentProjects();
-  FViews[2]->Fill(ExampleRecords(ExamplesFolder()));
+  FViews[2]->Fill(ExampleRecords(ExamplesFolder(), ShippedExamplesFolder()));
   FCompact = height() < 600;
   Place();
 }
@@ -221,6 +271,11 @@ void TWelcomePageForm::Activate(TImageItem &item) {
   switch (item.Kind) {
   case wkRecent:
   case wkExample:
+    if (item.Kind == wkExample && !InstallExample(item.Param, ShippedExamplesFolder())) {
+      gui::ShowInformation(std::string(messages::ProjectFileMissingHead) + item.Param +
+                           messages::ProjectFileMissingTail);
+      return;
+    }
     if (!Exists(item.Param)) {
       gui::ShowInformation(std::string(messages::ProjectFileMissingHead) + item.Param +
                            messages::ProjectFileMissingTail);

@@ -68,6 +68,7 @@
 #include "shell/EnvironmentOptions.h"
 #include "shell/GlobalSearch.h"
 #include "shell/ItemEditorForm.h"
+#include "shell/Messages.h"
 #include "shell/ModuleEditor.h"
 #include "shell/CrashReport.h"
 #include "shell/ExceptionDialog.h"
@@ -584,6 +585,15 @@ void TStartup::FinishStartup() {
   if (!FWaitTextShown)
     return;
   FWaitTextShown = false;
+  // A project or file named on the command line that is not there is told,
+  // then the desktop the last session left opens as without a name.
+  if (std::error_code error; !FArguments.empty() && !std::filesystem::exists(FArguments.front(), error)) {
+    const std::string &name = FArguments.front();
+    gui::ShowInformation(project::TProjectManager::IsProjectFileName(name)
+                             ? std::string(shell::messages::ProjectFileMissingHead) + name +
+                                   shell::messages::ProjectFileMissingTail
+                             : std::string(shell::messages::CannotOpenFileHead) + name + ".");
+  }
   try {
     if (FProjectManager)
       FProjectManager->StartUp(FArguments);

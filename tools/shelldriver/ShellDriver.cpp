@@ -13,6 +13,8 @@
 //   setup config-text TEXT     configuration file holding TEXT
 //   setup pidfolder dead|live  a per-process folder of a dead / running process
 //   setup file PATH TEXT       a file holding TEXT
+//   setup bytes PATH HEX       a file holding the bytes HEX writes in pairs of
+//                              hexadecimal digits
 //   setup remove PATH          no file PATH (a fresh home's configuration
 //                              holds "WelcomePage" off: remove it to start
 //                              on the program's defaults)
@@ -81,7 +83,12 @@
 //   searchpanel find TEXT      the project-wide search for TEXT (keys
 //                              search.caption, search.row.N: a row as Copy
 //                              writes it); "searchpanel open ROW" double-
-//                              clicks row ROW (from 0)
+//                              clicks row ROW (from 0); "searchpanel select
+//                              N,..." selects rows; "searchpanel save|copy|
+//                              clear" triggers the list's popup command
+//                              (key search.enabled: whether it was enabled;
+//                              "save" asks for the file: arm it with
+//                              "dialog")
 //   writefile PATH TEXT        writes TEXT ("\\n" a line break) into PATH
 //   removedir PATH             removes a file or folder (and what it holds)
 //   welcome CAPTION            clicks the welcome page's button CAPTION
@@ -130,6 +137,7 @@
 //   type TEXT                  types into the current document's code editor
 //                              through its editing commands ("\n" Return,
 //                              "\e" Ctrl+End); typekeys TEXT as key events
+//                              ("\t" a Tab key)
 //   fieldtype NAME TEXT        types TEXT as keys into the main window's line
 //                              edit named NAME, replacing its text
 //   fieldclick NAME            clicks the main window's button named NAME
@@ -1114,6 +1122,14 @@ void Setup(TDriver &driver, const std::vector<std::string> &words, const std::st
   } else if (words[1] == "file") {
     fs::create_directories(fs::path(words[2]).parent_path());
     std::ofstream(words[2], std::ios::binary) << Rest(line, 3);
+  } else if (words[1] == "bytes") {
+    // The bytes written as pairs of hexadecimal digits.
+    std::string bytes;
+    const std::string &hex = words.at(3);
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+      bytes += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+    fs::create_directories(fs::path(words[2]).parent_path());
+    std::ofstream(words[2], std::ios::binary) << bytes;
   } else if (words[1] == "copy") {
     fs::remove_all(words.at(3));
     fs::create_directories(fs::path(words.at(3)).parent_path());
@@ -1319,6 +1335,12 @@ void TypeIntoEditor(const std::string &text, bool keys) {
     run.clear();
   };
   for (size_t i = 0; i < text.size(); ++i) {
+    if (keys && text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 't') {
+      flush();
+      ++i;
+      QTest::keyClick(memo, Qt::Key_Tab);
+      continue;
+    }
     if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'n' || text[i + 1] == 'e')) {
       flush();
       const bool newLine = text[++i] == 'n';
@@ -2563,8 +2585,21 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         if (!item)
           throw bravel::rtl::Exception("no search row " + words.at(2));
         emit panel->SearchResultListView->itemDoubleClicked(item, 1);
+      } else if (words.at(1) == "select") {
+        QTreeWidget *view = panel->SearchResultListView;
+        view->clearSelection();
+        std::stringstream rows(words.at(2));
+        for (std::string row; std::getline(rows, row, ',');)
+          if (QTreeWidgetItem *item = view->topLevelItem(std::stoi(row)))
+            item->setSelected(true);
+      } else if (words.at(1) == "save" || words.at(1) == "copy" || words.at(1) == "clear") {
+        QAction *action = words.at(1) == "save"   ? panel->SaveAction()
+                          : words.at(1) == "copy" ? panel->CopyAction()
+                                                  : panel->ClearAction();
+        driver.Facts["search.enabled"] = action->isEnabled() ? "1" : "0";
+        action->trigger();
       } else {
-        throw bravel::rtl::Exception("searchpanel find TEXT | open ROW");
+        throw bravel::rtl::Exception("searchpanel find TEXT | open ROW | select N,... | save | copy | clear");
       }
     } else if (command == "writefile") {
       // "\n" in the text stands for a line break.
