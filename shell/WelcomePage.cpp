@@ -16,6 +16,7 @@
 #include "foundation/gui/MessageDialogs.h"
 #include "platform/windowing/Canvas.h"
 #include "project/ProjectManager.h"
+#include "shell/ActionPictures.h"
 #include "shell/MainForm.h"
 #include "shell/Messages.h"
 #include "shell/RecentFiles.h"
@@ -157,6 +158,25 @@ bool CompactAfterResize(bool compact, int oldHeight, int newHeight) {
   return compact;
 }
 
+std::string WelcomeIconName(int kind) {
+  switch (kind) {
+  case wkVideos:
+    return "video-x-generic";
+  case wkForum:
+    return "mail-message-new";
+  case wkSupport:
+    return "help-browser";
+  case wkWiki:
+    return "help-contents";
+  case wkIssues:
+    return "dialog-warning";
+  case wkExample:
+    return "folder-documents";
+  default:
+    return "folder";
+  }
+}
+
 std::string WelcomeAddress(int kind) {
   static const std::pair<int, const char *> defaults[] = {{wkWiki, "https://wiki.bravel.dev/Main_Page"},
                                                           {wkVideos, "https://www.bravel.dev/videos"},
@@ -178,6 +198,10 @@ TImageItem::TImageItem(TButtonsView &view, const TItemRec &record)
   Caption = record.Caption;
   const std::string file = Exists(record.ImageFile) ? record.ImageFile : foundation::ButtonsFolder() + record.ImageFile;
   Picture.load(QString::fromStdString(file));
+  // Without a picture of its own a button shows its kind's icon of the theme
+  // the actions' pictures come from.
+  if (Picture.isNull())
+    Picture.load(QString::fromStdString(ActionPictureFile(WelcomeIconName(record.Kind), 48)));
 }
 
 void TImageItem::DrawImage(QPainter &painter, const QRect &rect, int) {

@@ -44,6 +44,9 @@ std::vector<TItemRec> ExampleRecords(const std::string &examplesFolder, const st
 // examples folder, unless it is there; false when neither is.
 bool InstallExample(const std::string &projectFile, const std::string &shippedFolder);
 std::vector<TItemRec> ResourceRecords();
+// The theme icon a button of that kind shows when it has no picture of its
+// own (ActionPictures.h).
+std::string WelcomeIconName(int kind);
 // The picture of a project button: the project file's ".png" when there
 // is one, else the default open-project picture.
 std::string ProjectPictureFile(const std::string &projectFile);

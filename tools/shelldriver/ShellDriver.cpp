@@ -40,6 +40,12 @@
 //                              debug.breakpoints, debug.state, watches,
 //                              editor.breakpoints)
 //   ribbon shot FILE           the ribbon's own picture
+//   ribbon fit DIR             selects every context's every tab in turn
+//                              and saves the ribbon's picture of each in DIR
+//                              (keys ribbon.cut: "CONTEXT/TAB: CAPTION" of
+//                              each caption shown cut, "|" between;
+//                              ribbon.compact: the tabs drawn compact;
+//                              ribbon.width)
 //   ribbon quickbelow          the ribbon's context, active tab, a click on an
 //                              item of the active tab (action or caption),
 //                              the quick-access toolbar below the ribbon
@@ -2640,6 +2646,30 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       fs::create_directories(fs::path(words.at(2)).parent_path());
       if (!picture.save(QString::fromStdString(words.at(2)), "PNG"))
         throw bravel::rtl::Exception("cannot save " + words.at(2));
+    } else if (command == "ribbon" && words.at(1) == "fit") {
+      // Every context's every tab: the captions shown cut, and a picture of
+      // each tab's ribbon in the folder.
+      const std::string folder = words.at(2);
+      fs::create_directories(folder);
+      std::vector<std::string> contexts = shell::RibbonManager().ContextNames();
+      contexts.insert(contexts.begin(), {"NOPROJECT", "Project"});
+      std::vector<std::string> cut, compact;
+      for (const std::string &context : contexts) {
+        shell::RibbonManager().SelectContext(context, "Home");
+        QApplication::processEvents();
+        for (const std::string &tab : live->Ribbon()->TabCaptions()) {
+          shell::RibbonManager().ActivateTab(tab);
+          QApplication::processEvents();
+          for (const std::string &caption : live->Ribbon()->CutCaptions())
+            cut.push_back(context + "/" + tab + ": " + caption);
+          if (live->Ribbon()->Compact())
+            compact.push_back(context + "/" + tab);
+          live->Ribbon()->grab().save(QString::fromStdString(folder + "/" + context + "-" + tab + ".png"), "PNG");
+        }
+      }
+      driver.Facts["ribbon.cut"] = Join(cut, "|");
+      driver.Facts["ribbon.compact"] = Join(compact, "|");
+      driver.Facts["ribbon.width"] = std::to_string(live->Ribbon()->width());
     } else if (command == "ribbon" && words.at(1) == "shot") {
       QApplication::processEvents();
       fs::create_directories(fs::path(words.at(2)).parent_path());
