@@ -24,6 +24,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWidget>
@@ -347,6 +349,21 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
       },
       [](TAction &action) { action.Enabled = ProjectIsOpen(); });
   Publish("ACT_WelcomePage", [](TAction &) { ToggleWelcomePage(); });
+  // The main window's status bar shows or hides; the close stores it.
+  Publish(
+      "ACT_ToggleStatusbar",
+      [](TAction &) {
+        auto *window = dynamic_cast<QMainWindow *>(foundation::gui::MainForm());
+        if (!window)
+          return;
+        window->statusBar()->setVisible(!window->statusBar()->isVisible());
+        RibbonActions().SetActionChecked("ACT_ToggleStatusbar", window->statusBar()->isVisible());
+      },
+      [](TAction &action) {
+        auto *window = dynamic_cast<QMainWindow *>(foundation::gui::MainForm());
+        action.Enabled = window != nullptr;
+        action.Checked = window && window->statusBar()->isVisible();
+      });
   Publish("ACT_EnvironmentOptions", [](TAction &) { ShowEnvironmentOptions(foundation::gui::MainForm()); });
   Publish("ACT_CloseAll", [](TAction &) { CloseAllDocuments(); },
           [](TAction &action) { action.Enabled = CanCloseAllDocuments(); });

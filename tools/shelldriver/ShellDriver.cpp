@@ -313,6 +313,7 @@
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QStatusBar>
 #include <QTreeWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -1028,6 +1029,8 @@ TState Snapshot(TDriver &driver) {
   if (shell::TStatusbarManager *status = shell::StatusbarManager())
     for (int n = 1; n <= 3; ++n)
       state["status." + std::to_string(n)] = status->PanelText(n);
+  if (form)
+    state["statusbar.visible"] = form->statusBar()->isVisible() ? "1" : "0";
   state["robots.broadcasting"] = shell::RobotEventManager().Broadcasting() ? "1" : "0";
   return state;
 }
