@@ -48,6 +48,7 @@
 #include "foundation/gui/MessageDialogs.h"
 #include "platform/rtl/StringList.h"
 #include "project/ItemKinds.h"
+#include "project/Project.h"
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
 #include "project/gui/NewItemDialog.h"
@@ -827,8 +828,66 @@ TWebFormActions::TWebFormActions() : TWebDocumentActions("Form") {
 }
 TWidgetActions::TWidgetActions() : TWebDocumentActions("Widget") {}
 TPageActions::TPageActions() : TWebDocumentActions("Page") {}
+namespace {
+
+bool IsNameCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
+
+// The name under the caret of the active code view: a run of letters,
+// digits, "_" and "." (a unit in a uses clause, a file name), without dots
+// at its ends; empty where there is none.
+std::string NameAtCodeCursor() {
+  editor::gui::TBRMemo *memo = ActiveCodeMemo();
+  if (!memo)
+    return {};
+  int line = 0, column = 0;
+  memo->getCursorPosition(&line, &column);
+  const std::string text = memo->text(line).toStdString();
+  size_t begin = std::min(size_t(std::max(column, 0)), text.size()), end = begin;
+  while (begin > 0 && IsNameCharacter(text[begin - 1]))
+    --begin;
+  while (end < text.size() && IsNameCharacter(text[end]))
+    ++end;
+  while (begin < end && text[begin] == '.')
+    ++begin;
+  while (end > begin && text[end - 1] == '.')
+    --end;
+  return text.substr(begin, end - begin);
+}
+
+// Opens what the name under the caret names: an item of the open project
+// (a unit the code uses), else a file of that name in the project's folder
+// (as it is, or as a Pascal unit); else says it cannot.
+void OpenFileAtCursorCommand() {
+  const std::string name = NameAtCodeCursor();
+  if (name.empty())
+    return;
+  project::TProjectManager *manager = project::ProjectManager();
+  project::TBRProject *open = manager ? manager->Project : nullptr;
+  if (open)
+    if (project::TBRProjectItem *item = open->FindItem(name)) {
+      item->Open(false, 0);
+      return;
+    }
+  if (open && manager) {
+    const std::filesystem::path folder = std::filesystem::path(open->FileName).parent_path();
+    for (const std::string &candidate : {name, name + ".pas"}) {
+      std::error_code error;
+      const std::filesystem::path file = folder / candidate;
+      // Only a file inside the project's folder.
+      if (candidate.find("..") == std::string::npos && std::filesystem::is_regular_file(file, error) &&
+          manager->OpenFile(file.string()))
+        return;
+    }
+  }
+  foundation::gui::ShowInformation(std::string(messages::CannotOpenFileHead) + name + ".");
+}
+
+} // namespace
+
 TModuleActions::TModuleActions(std::string name) : TCommonActions(std::move(name)) {
   BRAVEL_PUBLISH_ALL(Module)
+  Publish("ACT_OpenFileAtCursor", [](TAction &) { OpenFileAtCursorCommand(); },
+          [](TAction &action) { action.Enabled = !NameAtCodeCursor().empty(); });
   // The code editor's dialogs.
   using editor::gui::TSearchCommand;
   Publish("ACT_Find", [](TAction &) { RunCodeSearchCommand(TSearchCommand::Find); });
