@@ -48,6 +48,7 @@
 #include "foundation/gui/MessageDialogs.h"
 #include "platform/rtl/StringList.h"
 #include "project/ItemKinds.h"
+#include "project/Packages.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
@@ -941,6 +942,25 @@ TProjectActions::TProjectActions() : TCommonActions("Project") {
         name, [name](TAction &) { RunProjectViewAction(name); },
         [name](TAction &action) { action.Enabled = ProjectViewActionEnabled(name); });
   }
+  // The open project's package file, "<project>.BRPackage" beside it.
+  Publish(
+      "ACT_CreatePackage",
+      [](TAction &) {
+        project::TProjectManager *manager = project::ProjectManager();
+        project::TBRProject *open = manager ? manager->Project : nullptr;
+        if (!open)
+          return;
+        try {
+          open->Packages().CreatePackageFile();
+          const std::string file =
+              std::filesystem::path(open->FileName).replace_extension(".BRPackage").string();
+          foundation::gui::ShowInformation(std::string(messages::PackageCreatedHead) + file +
+                                           messages::PackageCreatedTail);
+        } catch (const std::exception &error) {
+          foundation::gui::ShowError(error.what());
+        }
+      },
+      [](TAction &action) { action.Enabled = ProjectIsOpen(); });
 }
 TWebMethodActions::TWebMethodActions() : TCommonActions("WebMethod") {
   BRAVEL_PUBLISH_ALL(WebMethod)
