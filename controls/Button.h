@@ -66,6 +66,8 @@ public:
 
   void ButtonPressed(int groupIndex, TBRControl &sender) override;
   bool AllowImageEffects() const override { return true; }
+  // The designer may edit the caption on the surface.
+  bool SupportsInplaceEdit() const override { return true; }
   TBRControlImageEffect *CreateImageEffect() override;
   TAlignment GetDefaultAlignment() const override { return TAlignment::taCenter; }
   uint8_t GetStyleStoredBounds() const override { return 2; }

@@ -268,6 +268,7 @@ void TBRControl::SetBounds(int left, int top, int width, int height) {
   FTop = top;
   FWidth = width;
   FHeight = height;
+  BoundsStored();
   if (resized)
     RefreshImageEffect();
   Invalidate();

@@ -394,6 +394,11 @@ protected:
   void DetachFromParent();
   // Set when destruction starts, so that leaving children ask no layout.
   bool FDestroying = false;
+  // Runs each time SetBounds stores new pixel bounds, before the parent
+  // hears of them: classes that keep the bounds in other units as well
+  // follow here, so no caller (a base class's SetBounds called directly
+  // included) leaves the two apart.
+  virtual void BoundsStored() {}
 
 private:
   void Recentre();

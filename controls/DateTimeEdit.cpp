@@ -148,7 +148,7 @@ void CalendarHeader::ArrangeParts() {
   const int height = TBRControl::Height();
   const auto place = [height](TBRControl *part, int left) {
     if (part)
-      part->TBRControl::SetBounds(left, (height - part->TBRControl::Height()) / 2, part->TBRControl::Width(),
+      part->SetBounds(left, (height - part->TBRControl::Height()) / 2, part->TBRControl::Width(),
                                   part->TBRControl::Height());
   };
   TBRControl *prevYear = LivePart(FPrevYear), *prevMonth = LivePart(FPrevMonth);
@@ -198,7 +198,7 @@ int TWebCalendar::CalcWidth() const {
 void TWebCalendar::PlaceTemplate(CalendarDay &day, const TRect &r, bool thisMonth) {
   const TDayTemplatePlace place = PlaceDayTemplate(CalendarNow(), thisMonth);
   day.SetTemplateDate(place.Date);
-  day.TBRControl::SetBounds(r.Left + place.Column * FCellWidth, r.Top + place.Row * FCellHeight, FCellWidth,
+  day.SetBounds(r.Left + place.Column * FCellWidth, r.Top + place.Row * FCellHeight, FCellWidth,
                             FCellHeight);
   day.SetCaption(std::to_string(place.Day));
 }
@@ -216,7 +216,7 @@ void TWebCalendar::LayoutSections() {
     const auto strip = [&](TBRControl *section) {
       if (!section)
         return;
-      section->TBRControl::SetBounds(r.Left, y, r.Right - r.Left, section->TBRControl::Height());
+      section->SetBounds(r.Left, y, r.Right - r.Left, section->TBRControl::Height());
       y += section->TBRControl::Height();
     };
     strip(LivePart(FHeader));
@@ -241,7 +241,7 @@ void TWebCalendar::ArrangeParts() {
     LayoutSections();
   ++FArrangeCount;
   try {
-    TBRControl::SetBounds(TBRControl::Left(), TBRControl::Top(), CalcWidth(), FCalendarHeight);
+    SetBounds(TBRControl::Left(), TBRControl::Top(), CalcWidth(), FCalendarHeight);
   } catch (...) {
     --FArrangeCount;
     throw;
@@ -299,7 +299,7 @@ void TWebDateTimeEdit::ResetSizeFromStyle() { SetBounds(TBRControl::Left(), TBRC
 void TWebDateTimeEdit::ArrangeParts() {
   TButtonEditor::ArrangeParts();
   if (TBRControl *popup = LivePart(FPopup))
-    popup->TBRControl::SetBounds(popup->TBRControl::Left(), TBRControl::Height(), popup->TBRControl::Width(),
+    popup->SetBounds(popup->TBRControl::Left(), TBRControl::Height(), popup->TBRControl::Width(),
                                  popup->TBRControl::Height());
 }
 

@@ -144,8 +144,11 @@ std::vector<TDesignerVerb> TWebDropDown::DesignerVerbs() {
            }},
           {"Close", [this] { return Floating() && IsPopupOpen(); },
            [this] {
+             // Closing also ends the editing of the popup's parts.
              Invalidate();
              SetDropped(false);
+             SetPopupDropped(false);
+             SetPartEditing(false);
            }}};
 }
 

@@ -150,13 +150,14 @@ TCode ParseCode(const std::string &item) {
   return code;
 }
 
-// The URL of an H record: "~" stands for its first ":" (a "~" of the URL
-// itself travels as "%7E"); further colons stay and the reader joins the
-// items between the positions and the window again.
+// The URL of an H record: "~" stands for its first ":", and the URL's own
+// "~" and "%" travel as "%7E" and "%25", so that every stored text reads
+// back as the one URL it was written from. Further colons stay: the reader
+// joins the items between the positions and the window again.
 std::string EncodeURL(const std::string &url) {
   std::string out;
   for (char c : url)
-    out += c == '~' ? std::string("%7E") : std::string(1, c);
+    out += c == '~' ? std::string("%7E") : c == '%' ? std::string("%25") : std::string(1, c);
   if (const size_t colon = out.find(':'); colon != std::string::npos)
     out[colon] = '~';
   return out;
@@ -165,9 +166,19 @@ std::string EncodeURL(const std::string &url) {
 std::string DecodeURL(std::string url) {
   if (const size_t tilde = url.find('~'); tilde != std::string::npos)
     url[tilde] = ':';
-  for (size_t at = url.find("%7E"); at != std::string::npos; at = url.find("%7E", at + 1))
-    url.replace(at, 3, "~");
-  return url;
+  std::string out;
+  for (size_t i = 0; i < url.size(); ++i) {
+    const std::string_view escape = std::string_view(url).substr(i, 3);
+    if (rtl::SameText(std::string(escape), "%7E")) {
+      out += '~';
+      i += 2;
+    } else if (escape == "%25") {
+      out += '%';
+      i += 2;
+    } else
+      out += url[i];
+  }
+  return out;
 }
 
 // Selects a record's range as the editor does: the start, then the length

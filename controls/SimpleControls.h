@@ -49,6 +49,9 @@ public:
   void ResetSizeFromStyle() override;
   void SetDefaultThemedValues() override;
   void Loaded() override;
+  // Without a picture and without a colour the image shows nothing of its
+  // own: the designer frames it.
+  bool NeedsDesignFrame() const override { return Picture().empty() && Color() == clNone; }
 
 private:
   void ApplyAutoSize();

@@ -65,7 +65,7 @@ TRect ComputeTabRect(const std::vector<int> &tabWidths, int index, int firstShow
 // ---- TWebPageControl
 
 TWebPageControl::TWebPageControl(TComponent *owner) : TBRCoordContainer(owner) {
-  TBRControl::SetBounds(TBRControl::Left(), TBRControl::Top(), 150, 100);
+  SetBounds(TBRControl::Left(), TBRControl::Top(), 150, 100);
 }
 
 TWebPageControl::~TWebPageControl() {
@@ -210,7 +210,7 @@ void TWebPageControl::LayoutTabs() {
     if (!button)
       continue;
     const TRect r = TabRect(i);
-    button->TBRControl::SetBounds(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+    button->SetBounds(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
   }
 }
 

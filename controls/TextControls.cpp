@@ -44,7 +44,12 @@ std::string ValidRichTextFormat(const std::string &stored, const std::string &te
 }
 
 std::string EditorRichTextFormat(const TInplaceEditor &editor) {
-  return editor.RichTextFormat() + ",#" + foundation::NameHashHex(editor.PlainText());
+  const std::string format = editor.RichTextFormat();
+  // The rich edit writes its format tied to its text already; text
+  // without formatting of its own has none.
+  if (format.empty() || format.find(",#") != std::string::npos)
+    return format;
+  return format + ",#" + foundation::NameHashHex(editor.PlainText());
 }
 
 bool FinishInplaceEdit(TBRControl &control, const TInplaceEditor &editor) {

@@ -21,7 +21,9 @@ enum class TTextAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter, t
 // NameHashHex; otherwise it reads empty.
 std::string ValidRichTextFormat(const std::string &stored, const std::string &text);
 
-// The rich text format an editor leaves: its format tied to its text.
+// The rich text format an editor leaves: its format tied to its text (an
+// editor's format that carries its text's hash already is kept as it is;
+// none stays none).
 std::string EditorRichTextFormat(const TInplaceEditor &editor);
 
 // The designer's in-place edit of a control ended: a label or an edit
@@ -82,6 +84,8 @@ public:
   TRect TextRect(int scrollBarPixels) const;
 
   bool AllowImageEffects() const override { return true; }
+  // The designer may edit the text on the surface.
+  bool SupportsInplaceEdit() const override { return true; }
   TBRControlImageEffect *CreateImageEffect() override;
   uint8_t GetStyleStoredBounds() const override { return 1; }
   void ResetSizeFromStyle() override;
@@ -179,6 +183,8 @@ public:
   void MeasureAutoSize(bool adjustWidth, bool adjustHeight, int &width, int &height) override;
 
   bool AllowImageEffects() const override { return true; }
+  // The designer may edit the text on the surface.
+  bool SupportsInplaceEdit() const override { return true; }
   TBRControlImageEffect *CreateImageEffect() override;
   uint8_t GetStyleStoredBounds() const override { return 2; }
   void ResetSizeFromStyle() override;
@@ -214,6 +220,7 @@ public:
 class TWebCheckBox : public TWebControl {
 public:
   explicit TWebCheckBox(component::TComponent *owner);
+  bool SupportsInplaceEdit() const override { return true; }
   bool Checked() const { return FChecked; }
   virtual void SetChecked(bool value);
   bool Transparent() const { return Color() == clNone; }

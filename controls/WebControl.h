@@ -82,6 +82,8 @@ public:
   void SetVisible(bool value) { FVisible = value; }
 
 protected:
+  // The unit bounds follow every pixel change, whichever SetBounds made it.
+  void BoundsStored() override { ReadBackUnits(); }
   // Containers give a border change that would leave a negative size 2
   // pixels instead.
   virtual bool ClampsNegativeSize() const { return false; }

@@ -86,7 +86,7 @@ bool TWidgetControl::LoadDefaults() {
     throw;
   }
   FLoadingDefaults = false;
-  TBRControl::SetBounds(bounds.Left, bounds.Top, RectWidth(bounds), RectHeight(bounds));
+  SetBounds(bounds.Left, bounds.Top, RectWidth(bounds), RectHeight(bounds));
   for (TBRControl *child : Children())
     ClearEventHandlers(*child);
   Invalidate();
@@ -114,8 +114,19 @@ void TWidgetControl::Loaded() {
   // control are put back over them.
   rtl::TMemoryStream own;
   component::WriteComponent(own, *this);
-  if (!LoadDefaults())
-    return;
+  FBrokenMessage.clear();
+  try {
+    if (!LoadDefaults())
+      return;
+  } catch (const std::exception &error) {
+    // LoadDefaults changes nothing before the design converts; a design
+    // that converts but does not read leaves what it read so far.
+    FLoadingDefaults = false;
+    FBrokenMessage = error.what();
+    const std::vector<TBRControl *> partial = Children();
+    for (auto it = partial.rbegin(); it != partial.rend(); ++it)
+      delete *it;
+  }
   FLoadingDefaults = true;
   try {
     rtl::TStringStream stream(std::string(own.Bytes()));

@@ -97,7 +97,14 @@ public:
 
   bool AcceptsChildren() const override { return false; }
   void GetChildren(const std::function<void(component::TComponent &)> &proc) const override;
+  // Reads the widget's design under the stored values. A design that
+  // cannot be read leaves the control as stored, without inner controls,
+  // and marks it broken with the reader's message: the rest of the
+  // document still opens.
   void Loaded() override;
+  // The message of the design that failed to load; empty when the control
+  // is whole.
+  const std::string &BrokenMessage() const { return FBrokenMessage; }
   // The design's root name is not taken while the defaults load.
   void SetName(const std::string &newName) override;
 
@@ -106,6 +113,7 @@ private:
   TCanGrow FCanGrow = TCanGrow::Yes;
   bool FCanShrink = false, FShrinkOnHide = true;
   bool FLoadingDefaults = false;
+  std::string FBrokenMessage;
 };
 // The widget updater's copies of a placed widget control in a document's
 // XML: a control of the class made with the owner and read from the

@@ -766,9 +766,16 @@ bool TStorageRecord::LoadFromFile(const std::string &fileName, bool headerOnly) 
   }
   if (!file)
     return false;
-  if (file->IsXML())
-    return LoadXMLForm(*file, headerOnly);
-  return LoadTextForm(fileName, *file, headerOnly);
+  try {
+    if (file->IsXML())
+      return LoadXMLForm(*file, headerOnly);
+    return LoadTextForm(fileName, *file, headerOnly);
+  } catch (rtl::Exception &error) {
+    // A damaged record names its file, and so its item.
+    if (error.Message().find(fileName) == std::string::npos)
+      error.SetMessage(fileName + ": " + error.Message());
+    throw;
+  }
 }
 
 bool TStorageRecord::LoadMultiFileForm(const std::string &fileName) {

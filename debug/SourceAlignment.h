@@ -1,6 +1,6 @@
-// The lines of a unit's own source matched with the lines of the Pascal
-// generated from it, for breakpoints and stops in the user's source while
-// the build writes no cross-reference file.
+// The user's sources of a debugged program matched with the generated
+// Pascal its debug information names, for breakpoints and stops in the
+// user's source while the build writes no cross-reference file.
 #pragma once
 
 #include <cstdint>
@@ -9,32 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/SourceAlignment.h"
+
 namespace bravel::debug {
 
 class TDwarfInfo;
 
-// Two texts matched line by line: a line is compared without its letter
-// case, its blanks and its comments (quoted text is kept as written), and
-// the matching keeps both texts' order (lines found once in each text
-// anchor the rest, the gaps between them are matched as a longest common
-// run). Lines left blank by that comparison match nothing. A gap larger
-// than MaxGapCells (lines of one times lines of the other) stays unmatched.
-class TSourceAlignment {
-public:
-  static constexpr size_t MaxGapCells = 4'000'000;
-
-  void Build(std::string_view sourceText, std::string_view generatedText);
-  // 1-based lines; 0 when the line matches nothing.
-  int32_t GeneratedLine(int32_t sourceLine) const;
-  int32_t SourceLine(int32_t generatedLine) const;
-
-  // A line as the comparison sees it.
-  static std::vector<std::string> NormalizedLines(std::string_view text);
-
-private:
-  std::vector<int32_t> FToGenerated; // 0-based source line -> 1-based generated line
-  std::vector<int32_t> FToSource;
-};
+using foundation::TSourceAlignment;
 
 // The user's source files of a debugged program mapped onto the generated
 // files its debug information names: the generated file of "x.pas" is

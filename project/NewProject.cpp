@@ -78,6 +78,18 @@ void FixStartPages(TBRProject &project, bool keepSamples) {
     project.Data->CheckIn(false);
 }
 
+// The choices every new project takes, from a template or blank.
+void ApplyChoices(TBRProject &project, const TNewProjectChoices &choices) {
+  project.TargetPlatform = choices.TargetPlatform;
+  project.PlatformCompiler = choices.PlatformCompiler;
+  project.TargetProcessor = choices.TargetProcessor;
+  project.VappType = choices.VappType;
+  project.VappKind = choices.VappKind;
+  // Without a server there is no application database to serve.
+  if (choices.VappKind == 2)
+    project.UseBVD = false;
+}
+
 } // namespace
 
 TBRProject *CreateNewProject(const TNewProjectChoices &choices, TTemplateManager *templates) {
@@ -121,9 +133,7 @@ TBRProject *CreateNewProject(const TNewProjectChoices &choices, TTemplateManager
       project = new TBRProject(fileName, "utf-8", 0, false);
     } else {
       project = new TBRProject(fileName, choices.Charset, choices.ProjectKind, true);
-      project->TargetPlatform = choices.TargetPlatform;
-      project->PlatformCompiler = choices.PlatformCompiler;
-      project->TargetProcessor = choices.TargetProcessor;
+      ApplyChoices(*project, choices);
       const bool checkedOut = project->Data->CheckOut(true, true);
       try {
         project->Data->SetField(ifLanguage, std::to_string(choices.Language));
@@ -139,6 +149,18 @@ TBRProject *CreateNewProject(const TNewProjectChoices &choices, TTemplateManager
       }
       if (checkedOut)
         project->Data->CheckIn(false);
+      // The application unit's code: the project kind's source template in
+      // the stored language, on each side.
+      const bool again = project->Data->CheckOut(true, true);
+      try {
+        project->InitNewSources();
+      } catch (...) {
+        if (again)
+          project->Data->CheckIn(false);
+        throw;
+      }
+      if (again)
+        project->Data->CheckIn(false);
     }
     ProjectServices().SendRobotEvent(reBroadcastOff, project);
     try {
@@ -149,6 +171,10 @@ TBRProject *CreateNewProject(const TNewProjectChoices &choices, TTemplateManager
     }
     ProjectServices().SendRobotEvent(reBroadcastOn, project);
   }
+  // A template's project takes the target and kinds chosen; the start
+  // pages' fix-up stores them with the options.
+  if (found)
+    ApplyChoices(*project, choices);
   FixStartPages(*project, choices.KeepSamples);
   // The first load and bind readies the new project for code completion.
   std::vector<TProjectUpgrader::TReference> references;

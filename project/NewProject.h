@@ -11,15 +11,20 @@ class TTemplateManager;
 
 // What a new project is made from. ProjectKind: 1 application, 2 package;
 // Language: 0 Pascal, 1 Basic, 2 C#, 3 Java; an empty Template is a blank
-// project.
+// project. The target and the application's kinds hold for a template's
+// project too. The defaults build and run on this platform: a Linux
+// program that is its own web server (VappType 0, stand-alone) with both
+// sides (VappKind 0).
 struct TNewProjectChoices {
   int ProjectKind = 1;
   std::string FileName;
   int Language = 1;
   bool CreateFolder = true;
-  std::string TargetPlatform = "WIN32";
+  std::string TargetPlatform = "Linux";
   std::string PlatformCompiler = "FPC";
   std::string TargetProcessor = "x86";
+  int VappType = 0;
+  int VappKind = 0;
   std::string Template;
   std::string Charset = "utf-8";
   bool KeepSamples = false;

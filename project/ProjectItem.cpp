@@ -418,7 +418,12 @@ void TBRProjectItem::SaveSourceToStream(foundation::TBRMemoryStream *stream, int
   if (!stream)
     return;
   stream->Clear();
-  if (Editor) {
+  // An open editor holds the code of the sides it shows a frame for; the
+  // other sides (the project's own tab shows none) come from the record.
+  const bool codePart = streamIndex == database::sdServerCode || streamIndex == database::sdBrowserCode;
+  TItemEditorFrame *frame =
+      Editor && codePart ? Editor->FindFrame(streamIndex == database::sdServerCode ? "Code" : "BrowserCode") : nullptr;
+  if (Editor && (!codePart || frame)) {
     if (streamIndex == database::sdProperties) {
       if (Editor->HasComponentDesigner()) {
         // The mark is down again on every path, a failed write included.
@@ -429,18 +434,15 @@ void TBRProjectItem::SaveSourceToStream(foundation::TBRMemoryStream *stream, int
         } saving(Editor->SavingMark);
         Editor->WriteComponents(*stream, GetCharset());
       }
-    } else if (streamIndex == database::sdServerCode || streamIndex == database::sdBrowserCode) {
-      TItemEditorFrame *frame = Editor->FindFrame(streamIndex == database::sdServerCode ? "Code" : "BrowserCode");
-      if (frame) {
-        std::string text = frame->Text();
-        if (text.ends_with("\r\n"))
-          text.resize(text.size() - 2);
-        else if (text.ends_with('\n'))
-          text.pop_back();
-        text = foundation::WideToCharset(text, GetCharset());
-        if (!text.empty())
-          stream->WriteBuffer(text.data(), int32_t(text.size()));
-      }
+    } else if (frame) {
+      std::string text = frame->Text();
+      if (text.ends_with("\r\n"))
+        text.resize(text.size() - 2);
+      else if (text.ends_with('\n'))
+        text.pop_back();
+      text = foundation::WideToCharset(text, GetCharset());
+      if (!text.empty())
+        stream->WriteBuffer(text.data(), int32_t(text.size()));
     }
   } else if (Data->CheckOut(false, true)) {
     try {

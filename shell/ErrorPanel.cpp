@@ -104,13 +104,27 @@ std::string TErrorPanelModel::Caption() const {
   return "Errors (" + std::to_string(FErrors.size()) + ")";
 }
 
+namespace {
+// A row as Save and Copy write it: the entry's text, with its place in front
+// when the entry names a source its text leaves out (the outside compiler's
+// messages).
+std::string RowText(const model::TBravelError &entry) {
+  const model::TCodeLocation &location = entry.Location();
+  std::string text = entry.GetText();
+  if (text != entry.Message() || location.Source.Name.empty())
+    return text;
+  return location.Source.Name + "(" + std::to_string(location.Line) + "," + std::to_string(location.Column) +
+         "):" + text;
+}
+} // namespace
+
 std::string TErrorPanelModel::SaveText() const {
   std::string text;
   for (const auto &entry : FErrors)
-    text += entry->GetText() + "\n";
+    text += RowText(*entry) + "\n";
   if (FShowWarnings)
     for (const auto &entry : FWarnings)
-      text += entry->GetText() + "\n";
+      text += RowText(*entry) + "\n";
   return text;
 }
 
@@ -118,7 +132,7 @@ std::string TErrorPanelModel::CopyText(const std::vector<int32_t> &rows) const {
   std::string text;
   for (int32_t row : rows)
     if (row >= 0 && row < RowCount())
-      text += (text.empty() ? "" : "\n") + Entry(row).GetText();
+      text += (text.empty() ? "" : "\n") + RowText(Entry(row));
   return text;
 }
 

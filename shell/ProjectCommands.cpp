@@ -12,6 +12,7 @@
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
 #include "project/gui/MIMETypesDialog.h"
+#include "project/gui/ProjectKindDialog.h"
 #include "shell/DocumentTabs.h"
 
 namespace bravel::shell {
@@ -89,6 +90,12 @@ void EditMIMETypesCommand() {
     return;
   if (project::gui::EditMIMETypes(foundation::gui::MainForm(), *open))
     open->SaveMIMETypes();
+}
+
+void EditProjectKindsCommand() {
+  project::TProjectManager *manager = project::ProjectManager();
+  if (project::TBRProject *open = manager ? manager->Project : nullptr)
+    project::gui::EditProjectKinds(foundation::gui::MainForm(), *open);
 }
 
 namespace {

@@ -21,6 +21,9 @@ void SaveAllDocuments();
 // Edits the open project's MIME table in its dialog; a confirmed table is
 // written into the project's record at once.
 void EditMIMETypesCommand();
+// Edits the open project's target platform and kinds in their dialog; a
+// confirmed change is written into the project's record at once.
+void EditProjectKindsCommand();
 // Whether a project is open (not just loose files).
 bool ProjectIsOpen();
 

@@ -47,9 +47,11 @@
 #include "editor/gui/SearchDialogs.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "platform/rtl/StringList.h"
+#include "project/ItemEditor.h"
 #include "project/ItemKinds.h"
 #include "project/Packages.h"
 #include "project/Project.h"
+#include "project/ProjectItem.h"
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
 #include "project/gui/NewItemDialog.h"
@@ -58,6 +60,14 @@
 namespace bravel::shell {
 
 namespace {
+
+// The editor of the item the current document tab shows, else nullptr.
+project::TProjectItemEditor *CurrentItemEditor() {
+  TDocumentTabs *tabs = TDocumentTabs::Instance();
+  auto *form = tabs ? dynamic_cast<TItemEditorForm *>(tabs->Panel()->CurrentForm()) : nullptr;
+  return form ? form->Item().Editor.get() : nullptr;
+}
+
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -264,6 +274,8 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
   Publish("ACT_Save", [](TAction &) { SaveCurrentDocument(); });
   Publish("ACT_MimeTypes", [](TAction &) { EditMIMETypesCommand(); },
           [](TAction &action) { action.Enabled = ProjectIsOpen(); });
+  Publish("ACT_ProjectOptions", [](TAction &) { EditProjectKindsCommand(); },
+          [](TAction &action) { action.Enabled = ProjectIsOpen(); });
   Publish("ACT_SaveAll", [](TAction &) { SaveAllDocuments(); });
   Publish("ACT_SaveAs", [](TAction &) { SaveActiveItemAs(); },
           [](TAction &action) { action.Enabled = CanSaveActiveItemAs(); });
@@ -402,6 +414,22 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
     const std::string name = frame;
     Publish(action, [name](TAction &) { ShowItemFrame(name); },
             [name](TAction &action) { action.Enabled = CanShowItemFrame(name); });
+  }
+  // F12 and Shift+F12: the next or previous view of the current item's
+  // editor (its design and code views in turn).
+  for (const auto &[action, forward] : {std::pair<const char *, bool>{"ACT_GoToNextEditorView", true},
+                                        {"ACT_GoToPreviousEditorView", false}}) {
+    const bool next = forward;
+    Publish(
+        action,
+        [next](TAction &) {
+          if (project::TProjectItemEditor *editor = CurrentItemEditor(); editor && editor->FrameCount() > 1)
+            editor->CycleFrame(next);
+        },
+        [](TAction &action) {
+          const project::TProjectItemEditor *editor = CurrentItemEditor();
+          action.Enabled = editor && editor->FrameCount() > 1;
+        });
   }
   // The tool panels.
   Publish("ACT_ResetLayout", [](TAction &) {
@@ -647,13 +675,18 @@ TWebDocumentActions::TWebDocumentActions(std::string name) : TCommonActions(std:
       {"ACT_InsertSubform", "Subform"},        {"ACT_InsertRectangle", "Rectangle"},
       {"ACT_InsertPaintBox", "PaintBox"},
   };
+  // They are pressable while a design surface is shown (the command
+  // module's table starts them disabled).
   const auto syncInsertChecks = [] {
     const std::string &waiting = InsertionState().InsertClassName;
+    TBRWebDocumentDesigner *designer = ActiveDesigner();
     for (const auto &[action, className] : fixedInserts)
-      if (TAction *found = RibbonActions().FindAction(action))
+      if (TAction *found = RibbonActions().FindAction(action)) {
+        found->Enabled = designer != nullptr;
         found->Checked = waiting == className;
+      }
     if (TAction *select = RibbonActions().FindAction("ACT_ActivateMouseSelect")) {
-      TBRWebDocumentDesigner *designer = ActiveDesigner();
+      select->Enabled = designer != nullptr;
       select->Checked =
           waiting.empty() && !InsertionState().ZoomArea && !(designer && designer->IsFormatPainterOn());
     }

@@ -10,6 +10,7 @@
 #include "apps/bravel/HeadlessBuild.h"
 #include "apps/bravel/DesignControls.h"
 #include "apps/bravel/ItemSettings.h"
+#include "apps/bravel/NavigationResources.h"
 
 #include "compiler/codegen/DesignTree.h"
 #include "compiler/codegen/DocumentCodeGenerators.h"
@@ -408,30 +409,12 @@ bool RunStopped() {
 
 namespace {
 
-// The clear-cache task of a run: the cached files go, whatever the last
-// configuration was.
-class TClearCacheTask : public compiler::build::TCompilationTask {
-public:
-  void Execute(compiler::build::TCompilationRun &) override {
-    compiler::build::TClearCompilerCachedFiles clear;
-    clear.Mode = compiler::build::TClearCompilerCachedFiles::cmClear;
-    clear.Run();
-  }
-};
-
-// Clear Compiler Cache: a foreground run of the clear-cache task alone. The
-// task is there for this run only (no other run may be going on while it is
-// registered), so the other commands' task words keep their tasks.
+// Clear Compiler Cache: a foreground run of the clear-cache task alone.
 void ClearCompilerCache(project::TBRProject &project) {
   compiler::build::TCompiler &compiler = compiler::build::GetCompiler();
   if (compiler.IsForegroundRunActive() ||
       (compiler.IsBackgroundRunActive() && !compiler.StopBackgroundCompilation()))
     return;
-  compiler::build::SetCompilationTask(compiler::build::tbClearCache,
-                                      [] { return std::make_unique<TClearCacheTask>(); });
-  struct TUnregister {
-    ~TUnregister() { compiler::build::SetCompilationTask(compiler::build::tbClearCache, nullptr); }
-  } unregister;
   compiler.Compile(&project, nullptr, false, compiler::build::twClearCache);
 }
 
@@ -479,15 +462,14 @@ private:
 
 } // namespace
 
-void InstallCompilerServices() {
-  compiler::build::SetCompilerServices(&GServices);
+void InstallBuildServices(compiler::build::TCompilerServices &services) {
+  compiler::build::SetCompilerServices(&services);
   // The parsers' reserved words: the installed list, else the source tree's.
 #ifdef BRAVEL_SOURCE_DIR
   compiler::loaders::UseToolReservedWords(BRAVEL_SOURCE_DIR);
 #else
   compiler::loaders::UseToolReservedWords(foundation::InstallFolder());
 #endif
-  gui::SetOffThreadMessageHook(compiler::build::WriteOffThreadMessage);
   // An opened project gets its programmes, which read it through the
   // compiler's adapter; the code model asks the project for web-method
   // parameters and documentation imports.
@@ -496,13 +478,6 @@ void InstallCompilerServices() {
   // code, found in the bound map; the dependency manager reads uses lists
   // there.
   compiler::build::InstallItemReferences();
-  // Save Project As into another language prints the open project's units.
-  shell::SetProjectConverterFactory([]() -> std::unique_ptr<project::TProjectConverter> {
-    project::TProjectManager *manager = project::ProjectManager();
-    if (!manager || !manager->Project)
-      return nullptr;
-    return std::make_unique<TOpenProjectConverter>(*manager->Project);
-  });
   // Documentation imports resolve their names by the binder's rules.
   compiler::model::SetImportBinder(&compiler::binder::BindImportReference);
   // Programme loads report to the calling thread's run; the code model asks
@@ -521,6 +496,42 @@ void InstallCompilerServices() {
   // The validator checks data sources, sub-documents and relationship
   // fields against the project on the main thread.
   compiler::build::InstallValidatorChecks();
+  compiler::build::SetBuildFolders({InstalledFrameworkRoot(), RuntimeLibraryFolder(), foundation::InstallFolder()});
+  compiler::build::RegisterBuildTasks();
+  // A build adds the pictures of the navigation buttons the project's
+  // forms use.
+  InstallNavigationResources();
+}
+
+void UninstallBuildServices() {
+  // Request threads may be waiting for the main thread: they are served
+  // while they end.
+  compiler::build::FreeCompiler();
+  UninstallNavigationResources();
+  compiler::build::FreeAllDBCaches();
+  for (uint16_t bit : {compiler::build::tbClearCache, compiler::build::tbValidateCache, compiler::build::tbLoadAndBind,
+                       compiler::build::tbGenerateCode, compiler::build::tbPlatformBuild})
+    compiler::build::SetCompilationTask(bit, nullptr);
+  compiler::build::UninstallValidatorChecks();
+  compiler::build::UninstallItemReferences();
+  compiler::build::UninstallProjectProgrammes();
+  compiler::build::UninstallBinderRunServices();
+  compiler::codegen::SetInlineItemDataSource(nullptr);
+  compiler::loaders::SetRunStoppedQuery(nullptr);
+  compiler::loaders::SetProgrammeLoadServices(nullptr);
+  compiler::build::SetCompilerServices(nullptr);
+}
+
+void InstallCompilerServices() {
+  InstallBuildServices(GServices);
+  gui::SetOffThreadMessageHook(compiler::build::WriteOffThreadMessage);
+  // Save Project As into another language prints the open project's units.
+  shell::SetProjectConverterFactory([]() -> std::unique_ptr<project::TProjectConverter> {
+    project::TProjectManager *manager = project::ProjectManager();
+    if (!manager || !manager->Project)
+      return nullptr;
+    return std::make_unique<TOpenProjectConverter>(*manager->Project);
+  });
   // Compile and Build load, bind, generate and run the outside compiler on
   // the open project, in the foreground.
   compiler::model::SetCodeLocationNavigator(&GNavigator);
@@ -529,8 +540,6 @@ void InstallCompilerServices() {
   shell::SetCompilerCacheHooks(
       [](database::TDatabase &database) { compiler::build::RegisterDBCache(&database); },
       [](database::TDatabase &database) { compiler::build::UnregisterDBCache(&database); });
-  compiler::build::SetBuildFolders({InstalledFrameworkRoot(), RuntimeLibraryFolder(), foundation::InstallFolder()});
-  compiler::build::RegisterBuildTasks();
   // The code editor's completion and hints: the open project's code model,
   // fresh lists through the compiler's completion worker.
   editor::intellisense::InstallCompilerIntellisense();
@@ -579,8 +588,7 @@ void InstallCompilerServices() {
 
 void UninstallCompilerServices() {
   shell::SetCompilerControl({});
-  // Request threads may be waiting for the main thread: they are served
-  // while they end.
+  // The compiler's threads end before the services they call go.
   compiler::build::FreeCompiler();
   editor::intellisense::UninstallCompilerIntellisense();
   shell::SetBuildCommand(nullptr);
@@ -588,19 +596,9 @@ void UninstallCompilerServices() {
   shell::SetPreviewCommand(nullptr);
   compiler::model::SetCodeLocationNavigator(nullptr);
   shell::SetCompilerCacheHooks(nullptr, nullptr);
-  compiler::build::FreeAllDBCaches();
-  for (uint16_t bit : {compiler::build::tbLoadAndBind, compiler::build::tbGenerateCode, compiler::build::tbPlatformBuild})
-    compiler::build::SetCompilationTask(bit, nullptr);
-  compiler::build::UninstallValidatorChecks();
-  compiler::build::UninstallItemReferences();
   shell::SetProjectConverterFactory({});
-  compiler::build::UninstallProjectProgrammes();
-  compiler::build::UninstallBinderRunServices();
   gui::SetOffThreadMessageHook(nullptr);
-  compiler::codegen::SetInlineItemDataSource(nullptr);
-  compiler::loaders::SetRunStoppedQuery(nullptr);
-  compiler::loaders::SetProgrammeLoadServices(nullptr);
-  compiler::build::SetCompilerServices(nullptr);
+  UninstallBuildServices();
 }
 
 } // namespace bravel::app

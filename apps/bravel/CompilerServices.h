@@ -2,7 +2,20 @@
 // panel of the main window, its dock panels and the please-wait window.
 #pragma once
 
+namespace bravel::compiler::build {
+class TCompilerServices;
+}
+
 namespace bravel::app {
+
+// What a build needs, with or without windows: the compiler's services
+// given, the programmes of opened projects with the code model's project
+// hooks, the inline generators reading the project's items, the binder's
+// and validator's services, the build folders and tasks, and the pictures
+// of navigation buttons. The window's start-up installs them through
+// InstallCompilerServices, the command-line build on its own. Main thread.
+void InstallBuildServices(compiler::build::TCompilerServices &services);
+void UninstallBuildServices();
 
 // Installs the services, the route of off-thread message boxes to the
 // Output panel and the programmes of opened projects with the code model's

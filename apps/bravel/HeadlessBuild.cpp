@@ -2,6 +2,9 @@
 // environment's Build command does and prints the Output lines and the
 // Errors rows.
 #include "apps/bravel/HeadlessBuild.h"
+#include "apps/bravel/CompilerServices.h"
+#include "apps/bravel/EnvironmentServices.h"
+#include "apps/bravel/ProjectWidgets.h"
 #include "apps/bravel/NavigationResources.h"
 #include "apps/bravel/DesignControls.h"
 #include "apps/bravel/ItemSettings.h"
@@ -27,6 +30,7 @@
 #include "compiler/build/BinderRunServices.h"
 #include "compiler/build/BuildTasks.h"
 #include "compiler/build/CompilationRun.h"
+#include "compiler/build/ProjectProgrammes.h"
 #include "compiler/build/CompilerServices.h"
 #include "compiler/loaders/LoaderDump.h"
 #include "compiler/model/Diagnostics.h"
@@ -43,7 +47,10 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
+#include "project/Project.h"
+#include "project/ProjectManager.h"
 #include "project/ProjectSaveAs.h"
+#include "project/ProjectServices.h"
 
 namespace bravel::app {
 
@@ -58,7 +65,9 @@ constexpr int ExitUsage = 2;
 
 struct THeadlessOptions {
   std::string ProjectFile;
-  uint16_t TaskWord = build::twBuild;
+  // Compile's tasks: what changed since the last build is built again
+  // (--clean: Build's, which starts from an empty build folder).
+  uint16_t TaskWord = build::twCompileAndRun;
   // Cancels the build this long after its start; negative: never.
   int64_t CancelAfter = -1;
 };
@@ -335,6 +344,8 @@ bool ParseOptions(int argc, char **argv, THeadlessOptions &options) {
       if (value <= 0 || value > 0x1FF)
         return false;
       options.TaskWord = uint16_t(value);
+    } else if (argument == "--clean") {
+      options.TaskWord = build::twBuild;
     } else if (argument == "--cancel-after" && i + 1 < argc) {
       std::string value = argv[++i];
       if (value.size() > 2 && value.compare(value.size() - 2, 2, "ms") == 0)
@@ -411,6 +422,118 @@ std::string ErrorRow(const model::TBravelError &error) {
   return row;
 }
 
+// What the project layer asks while the build opens the project: its
+// errors go to standard error, and a question is answered No, so that a
+// build never changes a project on its own (an older project is not
+// brought up to date).
+class THeadlessProjectServices final : public project::TProjectServices {
+public:
+  void ShowError(const std::string &text) override { std::fprintf(stderr, "bravel: %s\n", text.c_str()); }
+  void ShowInformation(const std::string &text) override { std::fprintf(stderr, "bravel: %s\n", text.c_str()); }
+  int Ask(const std::string &text, bool) override {
+    std::fprintf(stderr, "bravel: %s No.\n", text.c_str());
+    return project::anNo;
+  }
+  void WriteOutput(const std::string &text) override {
+    std::fputs((text + "\n").c_str(), stdout);
+    std::fflush(stdout);
+  }
+};
+
+void PrintErrorRows() {
+  const build::TErrorEntries &entries = build::ErrorEntries();
+  for (int32_t i = 0; i < entries.ErrorCount(); ++i)
+    std::fputs((ErrorRow(entries.Error(i)) + "\n").c_str(), stdout);
+  std::fflush(stdout);
+}
+
+// A project the project model opens: its project file is empty (the
+// folder store "_<name> Source" beside it holds its records) or a
+// database store. A ".bvp" that is settings text ("[Options]") is the
+// build mode's own format, with loose unit files beside it.
+bool IsStoredProject(const fs::path &file) {
+  std::string head;
+  try {
+    head = rtl::ReadFileBytes(file.string()).substr(0, 64);
+  } catch (const rtl::Exception &) {
+    return false;
+  }
+  return rtl::Trim(head).rfind('[', 0) != 0;
+}
+
+// The build of a stored project, as the environment's Build does it: the
+// project opened through the project model with the window-free steps of
+// the environment's start-up, then one compilation run over the build
+// target the main window's Compile makes of it.
+int BuildStoredProject(const THeadlessOptions &options, const fs::path &file) {
+  RegisterNamedClasses();
+  StartDatabaseLayer();
+  StartDesignLayer();
+  InstallProjectWidgets();
+  THeadlessProjectServices projectServices;
+  project::SetProjectServices(&projectServices);
+  project::SetItemFactory(MakeProjectItem);
+  // An item without code has the text its kind starts with.
+  project::SetSourceTemplateHook(NewItemSourceTemplate);
+  THeadlessServices services(options.CancelAfter);
+  InstallBuildServices(services);
+  int result = ExitFailed;
+  {
+    project::TProjectManager manager;
+    project::SetProjectManager(&manager);
+    try {
+      manager.OpenProject(file.string());
+      if (!manager.Project) {
+        std::fprintf(stderr, "bravel: %s could not be opened as a project\n", file.string().c_str());
+      } else if (std::shared_ptr<build::TBuildTarget> target = build::ProjectBuildTarget(*manager.Project)) {
+        // The map as this build leaves it serves the next one, which runs
+        // in another process.
+        target->MapFile = model::SemanticMapFileName(target->BuildFolder, target->Name);
+        bool built = false;
+        {
+          build::TCompilationRun run(manager.Project, false, options.TaskWord, nullptr);
+          build::SetRunTarget(run, target);
+          try {
+            built = run.Execute();
+          } catch (const std::exception &) {
+            // Listed by the run before it left.
+            built = false;
+          }
+        }
+        const bool good = built && build::ErrorEntries().ErrorCount() == 0;
+        std::error_code error;
+        if (good && target->KeepMap) {
+          if (build::TProjectProgrammes *programmes = build::GetProjectProgrammes(manager.Project))
+            try {
+              programmes->Map().SaveToFile(target->MapFile);
+            } catch (const std::exception &) {
+              // The next build loads every unit again.
+            }
+        } else if (!good) {
+          fs::remove(target->MapFile, error);
+        }
+        PrintErrorRows();
+        result = good ? ExitBuilt : ExitFailed;
+      }
+      manager.CloseCurrentProject();
+    } catch (const std::exception &failure) {
+      std::fprintf(stderr, "bravel: %s\n", project::ErrorText(failure).c_str());
+      result = ExitFailed;
+    }
+    delete manager.Project;
+    manager.Project = nullptr;
+    project::SetProjectManager(nullptr);
+  }
+  UninstallBuildServices();
+  project::SetSourceTemplateHook(nullptr);
+  project::SetItemFactory(nullptr);
+  project::SetProjectServices(nullptr);
+  UninstallProjectWidgets();
+  StopDesignLayer();
+  StopDatabaseLayer();
+  return result;
+}
+
 int Build(const THeadlessOptions &options) {
   std::error_code error;
   const fs::path file = fs::absolute(options.ProjectFile, error).lexically_normal();
@@ -418,6 +541,8 @@ int Build(const THeadlessOptions &options) {
     std::fprintf(stderr, "bravel: no project file %s\n", options.ProjectFile.c_str());
     return ExitUsage;
   }
+  if (IsStoredProject(file))
+    return BuildStoredProject(options, file);
   const std::string folder = file.parent_path().string();
   const std::string stem = file.stem().string();
   const std::string name = build::TFPCompiler::SafeName(stem);
@@ -640,7 +765,7 @@ bool IsHeadlessBuild(int argc, char **argv) { return argc > 1 && std::string(arg
 int RunHeadlessBuild(int argc, char **argv) {
   THeadlessOptions options;
   if (!ParseOptions(argc, argv, options)) {
-    std::fputs("usage: bravel --build PROJECT [--tasks N] [--cancel-after MSms]\n", stderr);
+    std::fputs("usage: bravel --build PROJECT [--clean] [--tasks N] [--cancel-after MSms]\n", stderr);
     return ExitUsage;
   }
   foundation::RecordMainThread();

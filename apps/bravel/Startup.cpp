@@ -288,8 +288,7 @@ void InstallStartPageRenderer() {
   });
 }
 
-TStartup::TStartup(int &argc, char **argv) {
-  // Classes that streams, settings and scripts find by name.
+void RegisterNamedClasses() {
   component::RegisterComponentClasses();
   foundation::RegisterXMLObjects();
   foundation::RegisterLocaleClasses();
@@ -298,15 +297,10 @@ TStartup::TStartup(int &argc, char **argv) {
   // The transform kinds effects are drawn with, in their registry order.
   themes::effects::RegisterStandardTransforms();
   themes::effects::RegisterImageEffectClasses();
+}
 
-  // Hooks of the foundation filled by this program.
-  gui::SetConfigReader(ReadConfigurationValue);
-  // Every SOAP call of the environment goes out through the run-time
-  // library, the local host's "SysVapp" plug-in.
-  foundation::SetSoapHttpRequestHook(debug::SendSoapRequest);
-  InstallStartPageRenderer();
+void StartDatabaseLayer() {
   foundation::hooks::FileItemKind = project::ItemKindOfFile;
-
   // The embedded engine reads its environment at the first client call, so
   // this comes before any database is opened.
   const TEngineFolders engine = EngineFolders();
@@ -324,6 +318,42 @@ TStartup::TStartup(int &argc, char **argv) {
   // The query model reads SQL through the reader, and the project's stored
   // queries through the open project; the function library lives as long.
   dbdesign::InstallSQLReader();
+}
+
+void StopDatabaseLayer() { dbdesign::UninstallSQLReader(); }
+
+void StartDesignLayer() {
+  // No browser host: flows are laid out as floating blocks.
+  controls::Initialize({});
+  designers::RegisterWebDocumentClass();
+  designers::RegisterWebMethodClasses();
+  controls::SetSubFormServices(ProjectSubFormServices());
+}
+
+void StopDesignLayer() {
+  controls::SetSubFormServices({});
+  controls::Finalize();
+}
+
+std::unique_ptr<project::TBRProjectItem> MakeProjectItem(project::TBRProject *project, const std::string &name,
+                                                         uint8_t kind) {
+  if (auto item = designers::MakeDesignedItem(project, name, kind)) {
+    ProjectItemMade(*item);
+    return item;
+  }
+  return shell::MakeEnvironmentItem(project, name, kind);
+}
+
+TStartup::TStartup(int &argc, char **argv) {
+  RegisterNamedClasses();
+
+  // Hooks of the foundation filled by this program.
+  gui::SetConfigReader(ReadConfigurationValue);
+  // Every SOAP call of the environment goes out through the run-time
+  // library, the local host's "SysVapp" plug-in.
+  foundation::SetSoapHttpRequestHook(debug::SendSoapRequest);
+  InstallStartPageRenderer();
+  StartDatabaseLayer();
 
   // Nothing else frees the code model's released entities.
   compiler::model::StartSemanticMapCollector();
@@ -386,10 +416,7 @@ TStartup::TStartup(int &argc, char **argv) {
     // The design-time control classes, their reader hooks and the layout
     // manager, before any design is read. No browser host yet: flows are
     // laid out as floating blocks.
-    controls::Initialize({});
-    designers::RegisterWebDocumentClass();
-    designers::RegisterWebMethodClasses();
-    controls::SetSubFormServices(ProjectSubFormServices());
+    StartDesignLayer();
     FControlsStarted = true;
     // The project side: its services show the environment's boxes and the
     // login dialog, tell the main window of opened and closed projects,
@@ -413,9 +440,6 @@ TStartup::TStartup(int &argc, char **argv) {
     // The compiler's Output lines, dock panels and wait window, and message
     // boxes asked for by its threads.
     InstallCompilerServices();
-    // A build adds the pictures of the navigation buttons the project's
-    // forms use.
-    InstallNavigationResources();
     // The code editors' find and replace dialogs say when nothing is found;
     // a search over the global scope is the project-wide search.
     editor::gui::InstallSearchDialogs();
@@ -453,13 +477,7 @@ TStartup::TStartup(int &argc, char **argv) {
     InstallProjectWidgets();
     // Completion, hints and live spelling in the code views.
     InstallIntellisense();
-    project::SetItemFactory([](project::TBRProject *project, const std::string &name, uint8_t kind) {
-      if (auto item = designers::MakeDesignedItem(project, name, kind)) {
-        ProjectItemMade(*item);
-        return item;
-      }
-      return shell::MakeEnvironmentItem(project, name, kind);
-    });
+    project::SetItemFactory(MakeProjectItem);
     FProjectManager = std::make_unique<project::TProjectManager>();
     project::SetProjectManager(FProjectManager.get());
     // Resource names (designers' pictures, theme styles) stand for the open
@@ -526,7 +544,6 @@ void TStartup::ShutDown() {
   FinishRun();
   // The compiler's threads end and are joined before the project goes.
   UninstallCompilerServices();
-  UninstallNavigationResources();
   if (FWaitTextShown)
     gui::HideWaitWindow(true, true);
   FWaitTextShown = false;
@@ -538,7 +555,7 @@ void TStartup::ShutDown() {
   RemovePackageStyleServices();
   UninstallResourceResolver();
   shell::UninstallDatabaseServices();
-  dbdesign::UninstallSQLReader();
+  StopDatabaseLayer();
   shell::CloseSplashScreen();
   if (FProjectManager) {
     // The close handler has asked and saved; what is still open goes.
@@ -570,10 +587,8 @@ void TStartup::ShutDown() {
     project::SetProjectManager(nullptr);
   FProjectManager.reset();
   shell::FreeStatusbarManager();
-  if (FControlsStarted) {
-    controls::SetSubFormServices({});
-    controls::Finalize();
-  }
+  if (FControlsStarted)
+    StopDesignLayer();
   FControlsStarted = false;
   themes::FreeThemeManager();
   themes::SetThemeStyleServices({});

@@ -3,6 +3,7 @@
 // program relies on is installed by the same code in both.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ namespace bravel::debug {
 class TDebugServices;
 }
 namespace bravel::project {
+class TBRProject;
+class TBRProjectItem;
 class TProjectManager;
 }
 namespace bravel::shell {
@@ -53,6 +56,23 @@ std::string UdfLibraryFile();
 // their HTML from the library's form generator, in the program and in its
 // command-line build.
 void InstallStartPageRenderer();
+
+// The steps of the start-up that need no window, which the command-line
+// build runs too. The classes streams, settings and scripts find by name.
+void RegisterNamedClasses();
+// The database layer: the item kind of a file, the embedded engine's
+// folders, the database drivers, the converter of old component
+// descriptions and the SQL reader; StopDatabaseLayer removes the reader.
+void StartDatabaseLayer();
+void StopDatabaseLayer();
+// The design-time controls, the document and web-method classes and what
+// sub-forms ask of the open project; StopDesignLayer undoes it.
+void StartDesignLayer();
+void StopDesignLayer();
+// The items a project loads: designed items (a widget registering its
+// class), code modules, else the project's own kind of item (nullptr).
+std::unique_ptr<project::TBRProjectItem> MakeProjectItem(project::TBRProject *project, const std::string &name,
+                                                         uint8_t kind);
 
 // The start-up in order: component, XML and locale classes; the settings
 // reader of the GUI base; the SOAP transport; the item iterator's answer to

@@ -1,12 +1,19 @@
 // The environment program: runs the start-up sequence in its fixed order,
 // the main window and its loop until the window closes, and the shut-down.
+#include <QCoreApplication>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <QtGlobal>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "apps/bravel/CallbackSelfTest.h"
 #include "apps/bravel/DebugRun.h"
@@ -78,6 +85,34 @@ bool HasPlatformArgument(int argc, char **argv) {
   return false;
 }
 
+int StopPipe[2] = {-1, -1};
+
+void StopSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] ssize_t written = write(StopPipe[1], &byte, 1);
+}
+
+// SIGTERM and SIGINT end the environment as closing it does: the event loop
+// ends and the shut-down runs. The handlers are installed before anything
+// opens a database, so that the embedded engine, which puts its own
+// handlers in front, hands the signals on to them.
+void HandleStopSignals() {
+  if (pipe2(StopPipe, O_CLOEXEC) != 0)
+    return;
+  struct sigaction action {};
+  action.sa_handler = StopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+  std::thread([] {
+    char byte = 0;
+    while (read(StopPipe[0], &byte, 1) > 0)
+      if (QCoreApplication *application = QCoreApplication::instance())
+        QMetaObject::invokeMethod(application, &QCoreApplication::quit, Qt::QueuedConnection);
+  }).detach();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -110,6 +145,7 @@ int main(int argc, char **argv) {
     return 1;
   }
   PreviousMessageHandler = qInstallMessageHandler(StartupMessageHandler);
+  HandleStopSignals();
 
   std::unique_ptr<bravel::app::TStartup> startup;
   try {

@@ -3,7 +3,9 @@
 // the same rectangles (as nested items) and answering items(point) there.
 #include "controls/Container.h"
 #include "controls/Registration.h"
+#include "controls/TextControls.h"
 #include "controls/gui/DesignPainter.h"
+#include "controls/gui/WinContainerWidget.h"
 
 #include <QApplication>
 #include <QGraphicsRectItem>
@@ -130,6 +132,72 @@ void BM_SceneReferenceHitTest(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_SceneReferenceHitTest)->Unit(benchmark::kMillisecond);
+
+// A form of 2,000 labels (40 containers of 49) in the design window, one
+// label dragged a pixel at a time: each mouse move repaints what the move
+// made dirty, as the design window does (BM_DragMove), next to a repaint
+// of the whole window per move (BM_DragMoveWholeWindow). Target: a move
+// under 16 ms at 2,000 controls.
+struct TDragFixture {
+  static constexpr int DragContainers = 40, LabelsEach = 49;
+  TDragFixture() {
+    RegisterControlClasses();
+    RegisterTextControlClasses();
+    Window = std::make_unique<TBRWinContainer>();
+    Window->SetBounds(1600, 1400);
+    for (int c = 0; c < DragContainers; ++c) {
+      auto *container = new TBRContainer(Window.get());
+      container->SetParentControl(Window.get());
+      container->SetBounds(10 + (c % 8) * 195, 10 + (c / 8) * 275, 190, 270);
+      for (int i = 0; i < LabelsEach; ++i) {
+        auto *label = new TWebLabel(Window.get());
+        label->SetParentControl(container);
+        label->SetCaption("L" + std::to_string(c * LabelsEach + i));
+        label->SetBounds(4 + (i % 7) * 26, 4 + (i / 7) * 37, 24, 33);
+        if (!Dragged)
+          Dragged = label;
+      }
+    }
+    Widget = std::make_unique<gui::TWinContainerWidget>(*Window);
+    Widget->Options().ShowBoundingRect = true;
+    Image = QImage(Widget->size(), QImage::Format_ARGB32_Premultiplied);
+  }
+  // Moves the dragged label by one pixel (back and forth) and answers the
+  // window area that changed.
+  QRect Move() {
+    TBRControl &label = *Dragged;
+    const QRect before(label.GetDesignOffset().X, label.GetDesignOffset().Y, label.Width(), label.Height());
+    label.SetBounds(label.Left() + (FStep++ % 2 ? -1 : 1), label.Top(), label.Width(), label.Height());
+    const QRect after(label.GetDesignOffset().X, label.GetDesignOffset().Y, label.Width(), label.Height());
+    return before.united(after).adjusted(-8, -8, 8, 8);
+  }
+  std::unique_ptr<TBRWinContainer> Window;
+  std::unique_ptr<gui::TWinContainerWidget> Widget;
+  TBRControl *Dragged = nullptr;
+  QImage Image;
+  int FStep = 0;
+};
+
+void BM_DragMove(benchmark::State &state) {
+  TDragFixture drag;
+  for (auto _ : state) {
+    const QRect dirty = drag.Move();
+    drag.Widget->render(&drag.Image, dirty.topLeft(), QRegion(dirty));
+    benchmark::DoNotOptimize(drag.Image);
+  }
+  state.counters["controls"] = TDragFixture::DragContainers * (TDragFixture::LabelsEach + 1);
+}
+BENCHMARK(BM_DragMove)->Unit(benchmark::kMillisecond);
+
+void BM_DragMoveWholeWindow(benchmark::State &state) {
+  TDragFixture drag;
+  for (auto _ : state) {
+    drag.Move();
+    drag.Widget->render(&drag.Image);
+    benchmark::DoNotOptimize(drag.Image);
+  }
+}
+BENCHMARK(BM_DragMoveWholeWindow)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

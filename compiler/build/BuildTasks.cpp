@@ -15,6 +15,7 @@
 
 #include "compiler/binder/ProgrammeBinder.h"
 #include "compiler/build/CodeOptimizer.h"
+#include "compiler/build/CompilerActions.h"
 #include "compiler/build/Compiler.h"
 #include "compiler/build/DBCache.h"
 #include "compiler/build/Messages.h"
@@ -37,6 +38,8 @@
 #include "database/Database.h"
 #include "database/Definitions.h"
 #include "database/StorageRecord.h"
+#include "foundation/SourceAlignment.h"
+#include "foundation/XmlParser.h"
 #include "foundation/BRClasses.h"
 #include "foundation/ComponentStreaming.h"
 #include "foundation/Folders.h"
@@ -153,6 +156,8 @@ struct TBuildState {
   // The digest of the settings alone ("C " line).
   std::string Settings;
   std::vector<std::pair<bool, std::string>> Units;
+  // The files generation wrote into the build folder ("W " lines), by name.
+  std::vector<std::string> Files;
 };
 
 TBuildState ReadState(const std::string &fileName) {
@@ -178,17 +183,48 @@ TBuildState ReadState(const std::string &fileName) {
       state.Settings = line.substr(2);
     } else if (line.size() > 2 && (line[0] == 'S' || line[0] == 'B') && line[1] == ' ') {
       state.Units.emplace_back(line[0] == 'S', line.substr(2));
+    } else if (line.size() > 2 && line[0] == 'W' && line[1] == ' ') {
+      state.Files.push_back(line.substr(2));
     }
   }
   return state;
 }
 
-std::string StateText(const TBuildTarget &target) {
+std::string StateText(const TBuildTarget &target, const std::vector<std::string> &files) {
   std::string text = target.Signature + "\n";
   text += "C " + target.Settings + "\n";
   for (const auto &[server, name] : target.SignatureUnits)
     text += std::string(server ? "S " : "B ") + name + "\n";
+  for (const std::string &file : files)
+    text += "W " + file + "\n";
   return text;
+}
+
+// The generated files a good build leaves: those of the last good build
+// that are still there, and those this run wrote, by their names in the
+// build folder.
+std::vector<std::string> GeneratedFiles(const TBuildTarget &target, const TBuildState &last) {
+  std::set<std::string> files;
+  std::error_code error;
+  for (const std::string &name : last.Files)
+    if (fs::is_regular_file(fs::path(target.BuildFolder) / name, error))
+      files.insert(name);
+  const fs::path folder = fs::path(target.BuildFolder).lexically_normal();
+  for (const std::string &written : target.Written) {
+    const fs::path file = fs::path(written).lexically_normal();
+    if (file.parent_path() == folder)
+      files.insert(file.filename().string());
+  }
+  return {files.begin(), files.end()};
+}
+
+// Whether every file the last good build generated is still there: a
+// deleted one is written again.
+bool GeneratedFilesPresent(const TBuildTarget &target, const TBuildState &state) {
+  std::error_code error;
+  return std::all_of(state.Files.begin(), state.Files.end(), [&](const std::string &name) {
+    return fs::is_regular_file(fs::path(target.BuildFolder) / name, error);
+  });
 }
 
 // A digest of the settings that shape the output: the project's name and
@@ -252,7 +288,8 @@ public:
       } catch (const std::exception &) {
         // A source that cannot be read now: the load below reports it.
       }
-      if (!state.Signature.empty() && signature == state.Signature && MakeDriver(*target, refusal).IsUpToDate()) {
+      if (!state.Signature.empty() && signature == state.Signature && GeneratedFilesPresent(*target, state) &&
+          MakeDriver(*target, refusal).IsUpToDate()) {
         int pass = 1;
         for (bool server : {true, false})
           if (server ? target->ServerSide : target->BrowserSide) {
@@ -371,13 +408,41 @@ private:
   }
 };
 
-// Writes the scripts whose text changed into the build folder.
+// Writes the scripts whose text changed into the build folder, and hands
+// every script to the run's resources: the resource file and the
+// browser-module file of a server side, the loose files of a browser-only
+// application (with its start page and the outside files the page loads).
 class TFileScriptSink : public codegen::TScriptSink {
 public:
   TFileScriptSink(std::string folder, std::vector<std::string> &written,
-                  std::map<std::string, std::string> *data = nullptr)
-      : FFolder(std::move(folder)), FWritten(written), FData(data) {}
+                  std::map<std::string, std::string> *data = nullptr,
+                  codegen::TResourceGenerator *resources = nullptr)
+      : FFolder(std::move(folder)), FWritten(written), FData(data), FResources(resources) {}
   void AddScript(const std::string &name, const std::string &text) override {
+    WriteFile(name, text);
+    if (FResources) {
+      FResources->AddStream(codegen::TVappResourceKind::rkScript, false, text, name);
+      FResources->AddScript(name, text);
+    }
+  }
+  void AddPage(const std::string &name, const std::string &text) override {
+    WriteFile(name, text);
+    if (FResources)
+      FResources->AddStream(codegen::TVappResourceKind::rkRoot, false, text, name);
+  }
+  void AddFile(const std::string &name, const std::string &fileName) override {
+    if (FResources)
+      FResources->AddFile(codegen::TVappResourceKind::rkScript, false, name, fileName);
+  }
+  // The records that place the scripts' constants and list the main
+  // module's units go into the resource file.
+  void AddData(const std::string &name, const std::string &bytes) override {
+    if (FData)
+      (*FData)[name] = bytes;
+  }
+
+private:
+  void WriteFile(const std::string &name, const std::string &text) {
     if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
       throw model::TGeneratorError("Not a file name: " + name, model::TCodeLocation());
     const std::string fileName = FFolder + "/" + name;
@@ -396,17 +461,11 @@ public:
     rtl::WriteFileBytes(fileName, text, options);
     FWritten.push_back(fileName);
   }
-  // The records that place the scripts' constants and list the main
-  // module's units go into the resource file.
-  void AddData(const std::string &name, const std::string &bytes) override {
-    if (FData)
-      (*FData)[name] = bytes;
-  }
 
-private:
   std::string FFolder;
   std::vector<std::string> &FWritten;
   std::map<std::string, std::string> *FData;
+  codegen::TResourceGenerator *FResources;
 };
 
 
@@ -650,9 +709,25 @@ public:
     // step that fails outright leaves the previous files.
     std::map<std::string, std::string> scriptData;
     bool scriptsGenerated = !target->BrowserSide; // no scripts, no records
+    // The published web methods are served as "/<name>.wsdl" from the
+    // resources: this run's document, else the one the last build left
+    // beside the project file.
+    const std::string wsdlFile =
+        target->ProjectFile.empty() ? std::string() : fs::path(target->ProjectFile).replace_extension(".wsdl").string();
+    std::optional<std::string> wsdlText;
     auto writeResources = [&] {
       if (!resources)
         return;
+      if (target->ServerSide && !wsdlFile.empty()) {
+        if (!wsdlText)
+          try {
+            wsdlText = rtl::ReadFileBytes(wsdlFile);
+          } catch (const rtl::Exception &) {
+            wsdlText.emplace();
+          }
+        if (!wsdlText->empty())
+          resources->AddStream(codegen::TVappResourceKind::rkData, false, *wsdlText, target->Name + ".wsdl");
+      }
       try {
         WriteBuildResources(run, *target, *resources, scriptsGenerated ? &scriptData : nullptr);
       } catch (const model::TCompilationTerminatedError &) {
@@ -664,14 +739,18 @@ public:
     };
     // Nothing changed since the last good build: nothing is written.
     std::string refusal;
-    if (target->ServerSide && !target->Signature.empty() &&
-        ReadState(BuildStateFile(*target)).Signature == target->Signature && MakeDriver(*target, refusal).IsUpToDate()) {
+    if (const TBuildState last = ReadState(BuildStateFile(*target));
+        target->ServerSide && !target->Signature.empty() && last.Signature == target->Signature &&
+        GeneratedFilesPresent(*target, last) && MakeDriver(*target, refusal).IsUpToDate()) {
       target->UpToDate = true;
       writeResources();
       return;
     }
     // The optimizer changes the browser programme: under a write
     // transaction of its own, before the scripts are written.
+    // What escapes the browser side's steps is listed as the browser's.
+    if (target->BrowserSide)
+      run.SetTaskSource(model::TargetBrowser, target->Name);
     if (target->BrowserSide && target->Optimize) {
       TTransaction writing(run, *target->Map, model::TTransactionKind::Write);
       if (!writing.Held()) {
@@ -721,7 +800,7 @@ public:
             options.Theme = &theme;
           }
         }
-        TFileScriptSink sink(target->BuildFolder, target->Written, &scriptData);
+        TFileScriptSink sink(target->BuildFolder, target->Written, &scriptData, resources.get());
         scriptsGenerated = true;
         codegen::GenerateJavaScript(programme, codegen::TJsGenerationType::Both, options, sink);
         std::vector<TUnit *> units;
@@ -735,6 +814,19 @@ public:
         if (target->ScriptUnits)
           codegen::MarkUnitsGenerated(programme);
         run.ReportStatus("#", std::string());
+      });
+    run.SetTaskSource(model::TargetServer, target->Name);
+    // The published web methods, beside the project file.
+    if (target->ServerSide && !wsdlFile.empty())
+      Guarded([&] {
+        codegen::TWsdlOptions wsdl;
+        wsdl.ServerSide = target->ServerSide;
+        wsdl.BrowserSide = target->BrowserSide;
+        wsdl.ServiceName = target->Name;
+        wsdl.ServiceAddress = codegen::PublishedServiceAddress(target->HTTPPort);
+        wsdl.Encoding = target->BrowserCharSet;
+        wsdl.ReportStatus = [&run](const std::string &text) { run.ReportStatus(text, std::string()); };
+        wsdlText = codegen::GenerateWsdl(ServerProgramme(*target), wsdl, wsdlFile).Text;
       });
     writeResources();
     if (target->ServerSide)
@@ -752,12 +844,23 @@ public:
         // units this run's load read or bound again; any other build (or a
         // change of settings) every unit. Only files whose text changed are
         // written, so the outside compiler rebuilds only those.
-        const bool every = target->MapFile.empty() ||
-                           ReadState(BuildStateFile(*target)).Settings != SettingsOf(*target);
+        // A unit whose generated file went since the last good build is
+        // written again ("_name.pas", the main program's "name.pas").
+        const TBuildState last = ReadState(BuildStateFile(*target));
+        const bool every = target->MapFile.empty() || last.Settings != SettingsOf(*target);
+        std::set<std::string> gone;
+        std::error_code missing;
+        for (const std::string &file : last.Files)
+          if (rtl::SameText(fs::path(file).extension().string(), ".pas") &&
+              !fs::is_regular_file(fs::path(target->BuildFolder) / file, missing)) {
+            std::string name = rtl::LowerCase(fs::path(file).stem().string());
+            gone.insert(name[0] == '_' ? name.substr(1) : name);
+          }
         const model::TNamedEntityList *units = programme->GetUnits();
         for (int32_t i = 0; i < model::EntityListCount(units); ++i)
           if (auto *unit = model::EntityAs<TUnit>(units->GetItem(i));
-              unit && (every || target->Rebound.count(rtl::LowerCase(unit->GetName()))))
+              unit && (every || target->Rebound.count(rtl::LowerCase(unit->GetName())) ||
+                       gone.count(rtl::LowerCase(unit->GetName()))))
             unit->SetChanged(true);
         codegen::TPascalGenerationResult result = codegen::GeneratePascal(programme, options);
         target->Written.insert(target->Written.end(), result.Written.begin(), result.Written.end());
@@ -773,23 +876,93 @@ public:
           for (const char *extension : {".ppu", ".o"})
             std::filesystem::remove(std::filesystem::path(file).replace_extension(extension), ignored);
         }
-        // The published web methods, beside the project file.
-        if (!target->ProjectFile.empty()) {
-          codegen::TWsdlOptions wsdl;
-          wsdl.ServerSide = target->ServerSide;
-          wsdl.BrowserSide = target->BrowserSide;
-          wsdl.ServiceName = target->Name;
-          wsdl.ServiceAddress = codegen::PublishedServiceAddress(target->HTTPPort);
-          wsdl.Encoding = target->BrowserCharSet;
-          wsdl.ReportStatus = [&run](const std::string &text) { run.ReportStatus(text, std::string()); };
-          codegen::GenerateWsdl(programme, wsdl,
-                                std::filesystem::path(target->ProjectFile).replace_extension(".wsdl").string());
-        }
         run.ReportStatus("#", std::string());
       });
     if (target->Generated && run.HasNoErrors())
       target->Generated();
   }
+};
+
+// The outside compiler's messages name the generated files ("_orders.pas"
+// of the unit Orders) and their lines: a message is moved to the unit's own
+// source and the line of it that the generated line was written from, so
+// that the Errors panel goes there. A file that cannot be matched keeps the
+// generated place. Each file is read once a build.
+class TGeneratedPlaces {
+public:
+  explicit TGeneratedPlaces(const TBuildTarget &target) : FTarget(target) {}
+
+  void ToSource(model::TBravelError &error) {
+    model::TCodeLocation &location = error.Location();
+    const std::string generated = location.Source.Name;
+    if (!error.Is<model::TPlatformCompilerError>() || generated.size() < 2 || generated[0] != '_')
+      return;
+    const TFile *file = Find(generated);
+    if (!file)
+      return;
+    // A generated line that matches none of the source (a statement the
+    // generator wrote over several lines) is placed at the nearest line
+    // before it that does, the start of its statement or block.
+    const int32_t generatedLine = location.Line + 1;
+    int32_t matched = generatedLine, line = 0;
+    while (matched > 0 && (line = file->Alignment.SourceLine(matched)) <= 0)
+      --matched;
+    if (line <= 0)
+      return;
+    location.Source.Name = file->Unit;
+    location.Source.Kind = model::TargetServer;
+    location.Line = location.EndLine = line - 1;
+    // The column moves with the line's indentation; on a nearby line it is
+    // the line's start.
+    location.Column = location.EndColumn =
+        matched == generatedLine
+            ? std::max(0, location.Column - Indent(file->Generated, generatedLine) + Indent(file->Source, line))
+            : Indent(file->Source, line);
+  }
+
+private:
+  struct TFile {
+    std::string Unit, Source, Generated;
+    foundation::TSourceAlignment Alignment;
+  };
+
+  const TFile *Find(const std::string &generated) {
+    const std::string key = rtl::LowerCase(generated);
+    if (auto found = FFiles.find(key); found != FFiles.end())
+      return found->second ? &*found->second : nullptr;
+    std::optional<TFile> &file = FFiles[key];
+    TFile made;
+    made.Unit = generated.substr(1);
+    try {
+      made.Generated = rtl::ReadFileBytes(FTarget.BuildFolder + "/" + key + ".pas");
+      if (!FTarget.Project || !FTarget.Project->GetSourceCode(made.Unit, true, made.Source) || made.Source.empty())
+        return nullptr;
+    } catch (const std::exception &) {
+      return nullptr;
+    }
+    made.Alignment.Build(made.Source, made.Generated);
+    file = std::move(made);
+    return &*file;
+  }
+
+  // The blanks a 1-based line of the text starts with.
+  static int32_t Indent(const std::string &text, int32_t line) {
+    size_t at = 0;
+    for (int32_t n = 1; n < line && at != std::string::npos; ++n) {
+      at = text.find('\n', at);
+      if (at != std::string::npos)
+        ++at;
+    }
+    if (at == std::string::npos)
+      return 0;
+    int32_t blanks = 0;
+    while (at + size_t(blanks) < text.size() && (text[at + size_t(blanks)] == ' ' || text[at + size_t(blanks)] == '\t'))
+      ++blanks;
+    return blanks;
+  }
+
+  const TBuildTarget &FTarget;
+  std::map<std::string, std::optional<TFile>> FFiles;
 };
 
 class TRunPlatformCompiler : public TCompilationTask {
@@ -810,7 +983,11 @@ public:
     }
     Guarded([&] {
       TPlatformBuildSink sink;
-      sink.AddError = [](std::unique_ptr<model::TBravelError> error) { TCompiler::AddError(std::move(error)); };
+      TGeneratedPlaces places(*target);
+      sink.AddError = [&places](std::unique_ptr<model::TBravelError> error) {
+        places.ToSource(*error);
+        TCompiler::AddError(std::move(error));
+      };
       sink.ReportStatus = [&run](const std::string &text) { run.ReportStatus(text, std::string()); };
       sink.CheckTerminated = [&run] { run.CheckTerminated(); };
       target->CompilerRan = true;
@@ -820,7 +997,7 @@ public:
         return;
       }
       if (!target->Signature.empty()) {
-        const std::string text = StateText(*target);
+        const std::string text = StateText(*target, GeneratedFiles(*target, ReadState(BuildStateFile(*target))));
         std::string stored;
         try {
           stored = rtl::ReadFileBytes(BuildStateFile(*target));
@@ -928,8 +1105,28 @@ std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject 
     catalog->RootDirectory = vapp->RootDirectory();
     catalog->BaseURL = vapp->BaseURL();
   }
+  // The application database: its file beside the program, and the
+  // address it is reached at (never its password).
+  if (database::TDatabase *database = project.UsesAppDatabase() ? project.AppDatabase() : nullptr) {
+    catalog->HasDatabase = catalog->HasDatabaseAddress = true;
+    const database::TDBAddress &address = database->Address();
+    runtime::TConnectorSettings &settings = catalog->Address;
+    settings.DBDriverID = address.DriverID;
+    settings.DBUserID = address.UserID;
+    settings.DBConnectionString = address.GenericConnectionString;
+    settings.DBNeedToSetDir = address.NeedsDirectory();
+    const std::string quotes = database->GetIdentifierQuotes();
+    settings.DBIdentifierLeftQuote = settings.DBIdentifierRightQuote = quotes.empty() ? "\"" : quotes.substr(0, 1);
+    settings.DBParameterLeftQuote = address.GetParameterOpenQuote();
+    settings.DBParameterRightQuote = address.GetParameterCloseQuote();
+  }
   for (int i = 0; i < project.MimeTypes.Count(); ++i)
     catalog->MIMETypes.push_back({project.MimeTypes.Item(i).MimeType, project.MimeTypes.Item(i).Ext});
+  // The build writes the project's WSDL document beside the program, which
+  // serves it as XML whatever the project's table says of the extension.
+  if (std::none_of(catalog->MIMETypes.begin(), catalog->MIMETypes.end(),
+                   [](const runtime::TMIMETypeData &type) { return rtl::SameText(type.Extension, "wsdl"); }))
+    catalog->MIMETypes.push_back({"text/xml", "wsdl"});
   catalog->ThemeName = project.Theme.ThemeName();
   // Pages with their URLs, and the forms and reports, from the items' stored
   // headers.
@@ -1074,6 +1271,15 @@ std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject 
           break;
         }
       }
+      // Its design is the template its pages are made from; a document
+      // never designed is its empty root.
+      foundation::TBRMemoryStream design;
+      item->SaveSourceToStream(&design, int(database::sdProperties));
+      std::string text(design.Bytes());
+      if (rtl::Trim(text).empty())
+        text = "<brn:object brn:name=\"" + foundation::EscapeXMLText(document.Name) + "\" brn:class=\"" +
+               foundation::EscapeXMLText(document.Name) + "\" />";
+      catalog->DocumentTemplates.emplace_back(document.Name, std::move(text));
       catalog->Documents.push_back(std::move(document));
     }
   }
@@ -1157,7 +1363,28 @@ std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project) {
   return target;
 }
 
+namespace {
+// The cache tasks of a run: Build clears the build folder, Compile clears
+// it only when the build configuration changed since the last run.
+class TRunCacheCheck : public TCompilationTask {
+public:
+  explicit TRunCacheCheck(TClearCompilerCachedFiles::TMode mode) : FMode(mode) {}
+  void Execute(TCompilationRun &) override {
+    TClearCompilerCachedFiles clear;
+    clear.Mode = FMode;
+    clear.Run();
+  }
+
+private:
+  TClearCompilerCachedFiles::TMode FMode;
+};
+} // namespace
+
 void RegisterBuildTasks() {
+  SetCompilationTask(tbClearCache,
+                     [] { return std::make_unique<TRunCacheCheck>(TClearCompilerCachedFiles::cmClear); });
+  SetCompilationTask(tbValidateCache,
+                     [] { return std::make_unique<TRunCacheCheck>(TClearCompilerCachedFiles::cmValidate); });
   SetCompilationTask(tbLoadAndBind, [] { return std::make_unique<TRunLoaderAndBinder>(); });
   SetCompilationTask(tbGenerateCode, [] { return std::make_unique<TRunCodeGenerator>(); });
   SetCompilationTask(tbPlatformBuild, [] { return std::make_unique<TRunPlatformCompiler>(); });

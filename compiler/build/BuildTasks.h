@@ -162,7 +162,8 @@ using TBuildResourcesHook =
 void SetBuildResourcesHook(TBuildResourcesHook hook);
 TBuildResourcesHook BuildResourcesHook();
 
-// Registers the load-and-bind, code-generation and platform-build tasks.
+// Registers the cache (clear and validate), load-and-bind, code-generation
+// and platform-build tasks.
 // Main thread, while no run exists.
 void RegisterBuildTasks();
 

@@ -167,15 +167,16 @@ void TCompilationRun::RunTask(uint16_t bit) {
     return;
   std::unique_ptr<TCompilationTask> task = factory();
   FTasksRun |= bit;
+  SetTaskSource(model::TargetServer, std::string());
   try {
     task->Execute(*this);
   } catch (const model::TCompilationTerminatedError &) {
     throw;
   } catch (const std::exception &error) {
-    AddError(std::make_unique<model::TUnknownError>(&error, model::TargetServer, std::string()));
+    AddError(std::make_unique<model::TUnknownError>(&error, FTaskSourceKind, FTaskSourceName));
     throw;
   } catch (...) {
-    AddError(std::make_unique<model::TUnknownError>(nullptr, model::TargetServer, std::string()));
+    AddError(std::make_unique<model::TUnknownError>(nullptr, FTaskSourceKind, FTaskSourceName));
     throw;
   }
 }

@@ -100,6 +100,12 @@ public:
   void CheckTerminated();
   // The outside compiler failed without a message of its own.
   void MarkFailed();
+  // The side and source a task works on: what escapes the task is listed
+  // there (the server side, unnamed, until a task says otherwise).
+  void SetTaskSource(uint8_t kind, std::string name) {
+    FTaskSourceKind = kind;
+    FTaskSourceName = std::move(name);
+  }
   // The platform-build task had nothing to build (no target): the run then
   // leaves the build number and the last-built stamp.
   void MarkNothingBuilt() { FNothingBuilt = true; }
@@ -165,6 +171,8 @@ private:
   std::vector<std::unique_ptr<model::TBravelError>> FErrors, FWarnings;
   bool FTerminated = false, FHasErrors = false, FHasWarnings = false, FHiddenFailure = false;
   bool FPlatformFailed = false;
+  uint8_t FTaskSourceKind = model::TargetServer;
+  std::string FTaskSourceName;
   int32_t FErrorCount = 0, FTotalErrorCount = 0;
   TCompilationRun *FPreviousRun;
   std::unique_ptr<model::TDiagnosticSinkScope> FSinkScope;

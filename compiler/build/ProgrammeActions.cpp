@@ -78,6 +78,13 @@ void TGetSourceCode::DoExecute() {
   }
   if (project::TBRProjectItem *item = sources::FindItem(*project, Name, ServerSide)) {
     Text = ItemPart(*item, SourcePart(ServerSide));
+    // A project whose record keeps no code of its application unit (made
+    // without one) has the unit a new project starts with.
+    if (Text.empty() && item == project) {
+      foundation::TBRMemoryStream stream;
+      project->WriteSourceTemplateToStream(stream, ServerSide ? project::ssServer : project::ssBrowser);
+      Text = std::string(stream.Bytes());
+    }
     Found = true;
     return;
   }

@@ -354,6 +354,8 @@ void TCatalogGenerator::WriteCatalogResources() {
     }
   }
   FResources.AddStream(TVappResourceKind::rkData, false, runtime::EncodeTextList(locales), runtime::records::Locales);
+  for (const auto &[name, design] : FInput.DocumentTemplates)
+    FResources.AddStream(TVappResourceKind::rkData, false, design, name + ".xml");
   // The default locale's text, when it is installed.
   const std::string defaultLocale = TOptions(FInput.Options).Text("DefaultLocale");
   if (!defaultLocale.empty()) {

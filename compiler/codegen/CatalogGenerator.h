@@ -99,6 +99,9 @@ struct TCatalogInput {
   // Documents without a generated class (described only by their
   // resources): the catalog's document unit registers no class for them.
   std::vector<std::string> DocumentsWithoutClass;
+  // The designs the documents' pages are made from, as data resources
+  // named after each document ("<name>.xml").
+  std::vector<std::pair<std::string, std::string>> DocumentTemplates;
   std::vector<runtime::TPageData> Pages;
   std::vector<TCatalogConnectorType> ConnectorTypes;
   std::vector<TCatalogConnector> Connectors;

@@ -229,6 +229,7 @@ public:
 class TModuleBrowserCodeGenerator : public TItemCodeGenerator {
 public:
   using TItemCodeGenerator::TItemCodeGenerator;
+  void WriteUsesSource() override;
   void WriteImplementationSource() override;
   void WriteInitializationSource() override;
   bool IsApplicationUnit() const;

@@ -312,22 +312,7 @@ void TJScriptCodeGenerator::Generate(TJsGenerationType type, TScriptSink &sink) 
   if (FOptions.ServerSide || FOptions.PackageResources)
     for (const std::string &name : FExternalFiles) {
       CheckStop();
-      std::string found;
-      for (const std::string &folder : FOptions.SearchPath) {
-        std::error_code error;
-        const std::filesystem::path folderPath(folder);
-        // Outside script files are named in lower case.
-        for (const std::string &candidate : {name + ".js", rtl::LowerCase(name) + ".js"})
-          if (std::filesystem::is_regular_file(folderPath / candidate, error)) {
-            found = (folderPath / candidate).string();
-            break;
-          }
-        if (!found.empty())
-          break;
-      }
-      if (found.empty())
-        throw TGeneratorError(Formatted(messages::CannotFindExternalFile, name), TCodeLocation());
-      WriteFile(found);
+      WriteFile(FindExternalFile(name));
     }
   for (TUnit *unit : library)
     WriteUnit(unit);
@@ -395,6 +380,18 @@ std::string NewGuidText() {
 
 } // namespace
 
+std::string TJScriptCodeGenerator::FindExternalFile(const std::string &name) const {
+  for (const std::string &folder : FOptions.SearchPath) {
+    std::error_code error;
+    const std::filesystem::path folderPath(folder);
+    // Outside script files are named in lower case.
+    for (const std::string &candidate : {name + ".js", rtl::LowerCase(name) + ".js"})
+      if (std::filesystem::is_regular_file(folderPath / candidate, error))
+        return (folderPath / candidate).string();
+  }
+  throw TGeneratorError(Formatted(messages::CannotFindExternalFile, name), TCodeLocation());
+}
+
 void TJScriptCodeGenerator::WriteStartPage(TScriptSink &sink) {
   const TJsStartPage &page = FOptions.StartPage;
   const std::string projectName = Programme()->GetProjectUnit()->GetName();
@@ -424,10 +421,13 @@ void TJScriptCodeGenerator::WriteStartPage(TScriptSink &sink) {
   WriteLn("   var gvBaseURL=" + JsDoubleQuoted(page.BaseURL) + ";");
   WriteLn("   var currentlanguage=\"\";");
   WriteLn("</script>");
+  // The outside files lie beside the scripts, where the page loads them.
   if (!FOptions.PackageResources)
-    for (const std::string &name : FExternalFiles)
-      WriteLn("<script language=\"JavaScript\" src=\"Scripts/System/" + HtmlAttribute(rtl::LowerCase(name)) +
-              ".js\"></script>");
+    for (const std::string &name : FExternalFiles) {
+      const std::string fileName = rtl::LowerCase(name) + ".js";
+      sink.AddFile(fileName, FindExternalFile(name));
+      WriteLn("<script language=\"JavaScript\" src=\"Scripts/System/" + HtmlAttribute(fileName) + "\"></script>");
+    }
   WriteLn("<script language=\"JavaScript\" src=\"Scripts/System/" + HtmlAttribute(scriptName) + "\"></script>");
   WriteLn("</head>");
   std::string body;
@@ -449,7 +449,7 @@ void TJScriptCodeGenerator::WriteStartPage(TScriptSink &sink) {
   WriteLn(body);
   WriteLn("</html>");
   FPackLines = packed;
-  sink.AddScript(FOutputName, Output());
+  sink.AddPage(FOutputName, Output());
 }
 
 void TJScriptCodeGenerator::WriteUnit(TUnit *unit) {
@@ -594,7 +594,15 @@ void TJScriptCodeGenerator::WriteRegClasses(const std::vector<TUnit *> &units) {
 }
 
 void TJScriptCodeGenerator::WriteJMain(const std::vector<TUnit *> &units) {
+  // The start page calls JMain from its body's onload, and a browser-only
+  // script calls it again at its end: the body runs once, after the page
+  // has loaded (a call made while it still loads waits for the load).
   WriteLn("function JMain(){");
+  Line("", 1,
+       "if(typeof document!=\"undefined\"&&document.readyState==\"loading\"&&typeof window!=\"undefined\"){"
+       "if(!JMain.w){JMain.w=true;window.addEventListener(\"load\",function(){JMain()})}return}");
+  Line("", 1, "if(JMain.r)return;");
+  Line("", 1, "JMain.r=true;");
   Line("", 1, Name(TJsName::RegClasses) + "();");
   for (TUnit *unit : units)
     if (unit->GetModuleMode() == 1 && unit->GetInitialization())

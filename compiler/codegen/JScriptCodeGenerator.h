@@ -47,6 +47,15 @@ public:
     (void)name;
     (void)bytes;
   }
+  // A browser-only application's start page; sinks without pages keep it
+  // as a script.
+  virtual void AddPage(const std::string &name, const std::string &text) { AddScript(name, text); }
+  // An outside script file the start page loads beside the scripts, under
+  // the name the page gives it. Sinks that keep only generated text drop it.
+  virtual void AddFile(const std::string &name, const std::string &fileName) {
+    (void)name;
+    (void)fileName;
+  }
 };
 
 // One picture of a style item's image bundle.
@@ -239,6 +248,9 @@ private:
   void WriteLocalizableConstants(model::TUnit *unit, std::vector<std::string> &declared,
                                  std::vector<std::string> &written);
   void WriteStartPage(TScriptSink &sink);
+  // The file of an outside script along the search path; raises the
+  // "Cannot find external file" error when none is there.
+  std::string FindExternalFile(const std::string &name) const;
   void WriteLocaleTable(const foundation::TLocaleInfo &locale, const std::string &variable);
   void WriteThemeScripts(const std::vector<model::TUnit *> &units, TScriptSink &sink);
   void WriteLocaleScripts(TScriptSink &sink);

@@ -203,6 +203,13 @@ void TModuleServerCodeGenerator::WriteImplementationSource() {
 
 bool TModuleBrowserCodeGenerator::IsApplicationUnit() const { return IsApplicationUnitOf(Programme(), Unit()); }
 
+// The application object's class and the application variable live with
+// the forms it holds.
+void TModuleBrowserCodeGenerator::WriteUsesSource() {
+  if (IsApplicationUnit())
+    WriteUses({"SystemForm"});
+}
+
 void TModuleBrowserCodeGenerator::WriteImplementationSource() {
   if (IsApplicationUnit())
     WriteLn("Var X : " + ApplicationClass(Programme()) + ";");
@@ -334,11 +341,14 @@ void TWebMethodBrowserCodeGenerator::WriteImplementationSource() {
   WriteLn("");
   WriteLn("Procedure " + qm + ".SetParamValue(Name, Value : String);");
   WriteLn("Begin");
-  WriteLn("    Case Name.toLower Of");
-  for (const TInlineParameter &parameter : parameters)
-    WriteLn(PascalLiteral(rtl::LowerCase(parameter.Name)) + " : " + parameter.Name + " := " +
-            ValueConversion(parameter.DataType) + ";");
-  WriteLn("    End;");
+  // A case statement needs a branch: a method without parameters sets none.
+  if (!parameters.empty()) {
+    WriteLn("    Case LowerCase(Name) Of");
+    for (const TInlineParameter &parameter : parameters)
+      WriteLn(PascalLiteral(rtl::LowerCase(parameter.Name)) + " : " + parameter.Name + " := " +
+              ValueConversion(parameter.DataType) + ";");
+    WriteLn("    End;");
+  }
   WriteLn("End;");
   const std::string shared = Quoted("__" + m);
   WriteLn("Var");

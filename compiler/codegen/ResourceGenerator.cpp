@@ -32,12 +32,6 @@ bool IsImageExtension(const std::string &extension) {
   return lower == ".gif" || lower == ".jpg" || lower == ".jpeg" || lower == ".png";
 }
 
-// The folder part of a stored name ("a/b/c.png" -> "a/b"), empty without one.
-std::string FolderPart(const std::string &name) {
-  const size_t slash = name.rfind('/');
-  return slash == std::string::npos ? std::string() : name.substr(0, slash);
-}
-
 void SaveBytes(const std::string &fileName, std::string_view bytes) {
   // A loose file whose bytes stand as they are is left alone, time stamp and all.
   std::error_code error;
@@ -148,6 +142,14 @@ bool TResourceGenerator::HasResource(std::string_view name) const {
   return FResources.count(CheckedResourceName(name)) != 0;
 }
 
+namespace {
+
+bool IsScriptName(const std::string &name) {
+  return name.size() > 3 && rtl::SameText(std::string_view(name).substr(name.size() - 3), ".js");
+}
+
+} // namespace
+
 void TResourceGenerator::AddScriptData(const std::map<std::string, std::string> *records,
                                        const std::string &previousFile) {
   if (records) {
@@ -161,9 +163,25 @@ void TResourceGenerator::AddScriptData(const std::map<std::string, std::string> 
       if (record.Name.rfind(runtime::records::LocalConstsBrowser, 0) == 0 ||
           record.Name == runtime::records::MainModuleUnits || record.Name == runtime::records::ModuleCatalog)
         AddStream(TVappResourceKind::rkData, false, std::string(record.Bytes()), record.Name);
+      // A generated script is a stream record (no type) named ".js"; a
+      // script file of this run's resources stays as it is now.
+      else if (FTargets.BrowserSide && record.Type.empty() && IsScriptName(record.Name) &&
+               !HasResource(record.Name))
+        AddStream(TVappResourceKind::rkScript, false, std::string(record.Bytes()), record.Name);
     });
   } catch (const std::exception &) {
     // No previous file, or the records before its damage.
+  }
+  if (!FTargets.BrowserSide || FTargets.BrowserModuleFile.empty())
+    return;
+  try {
+    const std::string bytes = rtl::ReadFileBytes(FTargets.BrowserModuleFile);
+    runtime::ForEachResourceRecord(bytes.data(), bytes.size(), FTargets.BrowserModuleFile,
+                                   [&](const runtime::TResourceRecord &record) {
+                                     AddScript(record.Name, std::string(record.Bytes()));
+                                   });
+  } catch (const std::exception &) {
+    // No previous file, or the scripts before its damage.
   }
 }
 
@@ -339,10 +357,10 @@ void TResourceGenerator::SaveResourceFolders() {
     const std::string kindFolder = ResourceKindFolder(resource->Kind());
     const std::string relative = kindFolder.empty() ? name : kindFolder + "/" + name;
     const fs::path target = base / relative;
-    const std::string folder = FolderPart(relative);
     std::error_code error;
-    if (!folder.empty())
-      fs::create_directories(base / folder, error);
+    // The start page lies in the resource folder itself, which a first
+    // build makes.
+    fs::create_directories(target.parent_path(), error);
     resource->SaveToFile(target.string());
     written.insert(relative);
   }

@@ -133,7 +133,9 @@ public:
   // The script generator's data records (where the scripts' constants are,
   // the main module's units, the module catalog), as data resources. Without them (the scripts
   // were not generated again) the ones the previous resource file holds
-  // are kept; a damaged file gives those before the damage.
+  // are kept, and with a browser side its generated scripts and the
+  // previous browser-module file's scripts too; a damaged file gives those
+  // before the damage.
   void AddScriptData(const std::map<std::string, std::string> *records, const std::string &previousFile);
 
   const TResourceList &Resources() const { return FResources; }

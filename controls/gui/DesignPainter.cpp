@@ -15,6 +15,7 @@
 #include "controls/gui/StandardControlPainter.h"
 #include "controls/SimpleControls.h"
 #include "controls/Splitter.h"
+#include "controls/Widget.h"
 #include "foundation/gui/ColorSchemes.h"
 #include "themes/raster/Bitmap32.h"
 
@@ -62,8 +63,11 @@ template <class T> void PaintWebBackground(const T &control, QPainter &painter, 
   const bool seeThrough = isContainer || dynamic_cast<const ProgressBarStatusLabel *>(&control) != nullptr;
   const TColor fill = !seeThrough && control.Transparent() ? GetParentBackgroundColor(control, control.Color())
                                                            : control.Color();
+  bool frame = false;
+  if constexpr (requires { control.NeedsDesignFrame(); })
+    frame = control.NeedsDesignFrame();
   PaintHTMLBorder(painter, TRect{0, 0, control.Width(), control.Height()}, control.BorderStyle(),
-                  control.BorderSides(), DesignFrameNeeded(control, control.BorderStyle(), control.BorderWidth(), fill),
+                  control.BorderSides(), frame,
                   seeThrough && control.Transparent(), fill, control.BorderColor(), control.BorderWidth(),
                   options.ShowBoundingRect && !options.Offscreen);
 }
@@ -98,6 +102,28 @@ void DimRect(QPainter &painter, const QRect &rect, int alpha) {
   painter.save();
   painter.setClipRect(rect, Qt::IntersectClip);
   painter.fillRect(rect, QColor(0xC0, 0xC0, 0xC0, alpha));
+  painter.restore();
+}
+
+// A placed widget whose design did not load: a red frame crossed from
+// corner to corner under the reader's message.
+void PaintBrokenWidget(const TWidgetControl &widget, QPainter &painter) {
+  const int w = widget.TBRControl::Width(), h = widget.TBRControl::Height();
+  painter.save();
+  painter.setPen(QPen(QColor(192, 0, 0), 0));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(QRectF(0.5, 0.5, w - 1, h - 1));
+  painter.drawLine(QLineF(0, 0, w, h));
+  painter.drawLine(QLineF(0, h, w, 0));
+  QFont font("Segoe UI");
+  font.setPointSize(8);
+  painter.setFont(font);
+  const QRect box(4, 4, w - 8, h - 8);
+  const QString text = QString::fromStdString(widget.BrokenMessage());
+  const QRect needed = painter.fontMetrics().boundingRect(box, Qt::AlignCenter | Qt::TextWordWrap, text);
+  painter.fillRect(needed.adjusted(-2, -1, 2, 1), HintBackground());
+  painter.setPen(QColor(192, 0, 0));
+  painter.drawText(box, Qt::AlignCenter | Qt::TextWordWrap, text);
   painter.restore();
 }
 
@@ -298,11 +324,8 @@ void PaintControlFace(const TBRControl &control, QPainter &painter, const TPaint
     DrawCentred(*header, painter, InsideBorder(*header), header->Caption());
   else if (auto *today = dynamic_cast<const CalendarDayToday *>(&control))
     DrawCentred(*today, painter, InsideBorder(*today), today->Caption());
-  if (options.ShowBoundingRect) {
-    painter.setPen(QPen(QColor(128, 128, 128), 0));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(0.5, 0.5, w - 1, h - 1));
-  }
+  else if (auto *widget = dynamic_cast<const TWidgetControl *>(&control); widget && !widget->BrokenMessage().empty())
+    PaintBrokenWidget(*widget, painter);
   if (control.AsContainer() && control.MouseOver() && control.HighlightOnHover()) {
     // A split pane under the mouse: a 2-pixel frame 4 inside its edges.
     painter.setPen(QPen(QColor(255, 200, 64), 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
@@ -318,6 +341,9 @@ public:
       : FWindow(window), FPainter(painter), FOptions(options), FZoom(window.ZoomFactor()) {}
 
   void Paint() {
+    // The area asked for, in window pixels; empty when the whole window is.
+    if (!FOptions.Offscreen && FPainter.hasClipping())
+      FVisible = FPainter.clipBoundingRect();
     FPainter.save();
     FPainter.setWorldTransform(QTransform::fromScale(FZoom, FZoom));
     if (FOptions.Background != windowing::clNone)
@@ -355,12 +381,26 @@ private:
     return false;
   }
 
+  // Whether the control (with room for its handles and markers) lies
+  // outside the area being painted; a floating popup is always painted.
+  bool OutsideVisibleArea(const TBRControl &control) const {
+    if (FVisible.isNull() || control.IsFloatingPopup())
+      return false;
+    const TPoint origin = control.GetDesignOffset();
+    const double zoom = control.UsesZoom() ? FZoom : 1.0;
+    const QRectF r(origin.X * FZoom, origin.Y * FZoom, control.Width() * zoom, control.Height() * zoom);
+    return !r.adjusted(-DecorationMargin, -DecorationMargin, DecorationMargin, DecorationMargin).intersects(FVisible);
+  }
+
   void PaintControl(const TBRControl &control, bool absolute, bool popupPass = false) {
     if (!popupPass && IsCollectedPopup(control))
       return;
-    if (!control.IsShownAtDesignTime())
+    if (!control.IsShownAtDesignTime() || OutsideVisibleArea(control))
       return;
-    if (control.HandleKind() != 0 && control.HandleStyle() != HandleStyleNone)
+    // Handles and a container's drop marker are drawn over everything.
+    const TBRContainer *container = control.AsContainer();
+    if ((control.HandleKind() != 0 && control.HandleStyle() != HandleStyleNone) ||
+        (container && container->DropMarkerSide() != 0))
       FDecorated.push_back(&control);
     const int opacity = control.Opacity();
     if (opacity >= 100 || FOptions.Offscreen) {
@@ -463,10 +503,14 @@ private:
     }
   }
 
+  // Handles, the smart tag and drop markers reach this far outside a
+  // control's bounds (pixels).
+  static constexpr double DecorationMargin = 20;
   const TBRWinContainer &FWindow;
   QPainter &FPainter;
   const TPaintOptions &FOptions;
   double FZoom;
+  QRectF FVisible;
   std::vector<const TBRControl *> FPopups;
   std::vector<const TBRControl *> FDecorated;
 };

@@ -29,8 +29,11 @@ void TWinContainerWidget::UpdateSize() {
   update();
 }
 
-void TWinContainerWidget::paintEvent(QPaintEvent *) {
+void TWinContainerWidget::paintEvent(QPaintEvent *event) {
   QPainter painter(this);
+  // Only what the event asks for is painted: controls outside it are
+  // skipped (a drag repaints a small area of a large design).
+  painter.setClipRegion(event->region());
   windowing::TCanvas canvas(painter);
   PaintDesign(FWindow, canvas, FOptions);
 }

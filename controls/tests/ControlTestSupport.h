@@ -3,12 +3,16 @@
 #pragma once
 
 #include "controls/Container.h"
+#include "controls/LengthUnits.h"
 #include "controls/Registration.h"
 #include "controls/Splitter.h"
+#include "controls/WebControl.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/ComponentReader.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -90,6 +94,25 @@ inline std::unique_ptr<TBRWinContainer> Load(const std::string &bytes) {
   rtl::TStringStream stream(bytes);
   component::ReadComponent(stream, *root);
   return root;
+}
+
+// Every web control the root owns stores (in internal units) the bounds the
+// surface shows (in pixels).
+inline void ExpectStoredBoundsAsShown(component::TComponent &root) {
+  const auto check = [](const TBRControl &shown, int32_t left, int32_t top, int32_t width, int32_t height) {
+    SCOPED_TRACE(shown.Name());
+    EXPECT_EQ(left, PixelsToUnits(shown.Left()));
+    EXPECT_EQ(top, PixelsToUnits(shown.Top()));
+    EXPECT_EQ(width, PixelsToUnits(shown.Width()));
+    EXPECT_EQ(height, PixelsToUnits(shown.Height()));
+  };
+  for (int i = 0; i < root.ComponentCount(); ++i) {
+    component::TComponent *component = root.Components(i);
+    if (const auto *control = dynamic_cast<const TUnitGeometry<TBRControl> *>(component))
+      check(*control, control->Left(), control->Top(), control->Width(), control->Height());
+    else if (const auto *container = dynamic_cast<const TUnitGeometry<TBRContainer> *>(component))
+      check(*container, container->Left(), container->Top(), container->Width(), container->Height());
+  }
 }
 
 } // namespace bravel::controls::test

@@ -129,5 +129,29 @@ TEST(DateTimeEdit, WritesItsSetupLine) {
   }
 }
 
+TEST(DateTimeEdit, StoresItsPartsWhereTheyShow) {
+  RegisterDateTimeEditClasses();
+  TFixedCalendar fixed(rtl::EncodeDate(2026, 2, 17));
+  test::TDesign design;
+  auto *edit = new DateTimeEdit(design.Root.get());
+  edit->SetName("DateTimeEdit1");
+  edit->SetParentControl(design.Root.get());
+  edit->SetBounds(10, 10, 160, 24);
+  auto *calendar = new Calendar(design.Root.get());
+  calendar->SetName("Calendar1");
+  calendar->SetParentControl(design.Root.get());
+  calendar->SetBounds(10, 60, 300, 300);
+  test::ExpectStoredBoundsAsShown(*design.Root);
+
+  const std::string stored = test::Save(*design.Root);
+  const std::unique_ptr<TBRWinContainer> copy = test::Load(stored);
+  auto *read = dynamic_cast<TWebCalendar *>(copy->FindComponent("Calendar1"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->TBRControl::BoundsRect(), calendar->TBRControl::BoundsRect());
+  EXPECT_EQ(read->Header()->TBRControl::BoundsRect(), calendar->Header()->TBRControl::BoundsRect());
+  test::ExpectStoredBoundsAsShown(*copy);
+  EXPECT_EQ(test::Save(*copy), stored);
+}
+
 } // namespace
 } // namespace bravel::controls

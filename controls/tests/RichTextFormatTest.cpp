@@ -6,7 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace bravel::controls {
 namespace {
@@ -100,7 +108,8 @@ TEST(RichTextFormat, HyperlinksCarryTheirWholeURL) {
     bool NewWindow;
   };
   const TCase cases[] = {
-      {"http://h:8080/x", true}, {"mailto:a@b", false}, {"~/home:1", true}, {"", true}, {"a(b)c", false}};
+      {"http://h:8080/x", true}, {"mailto:a@b", false}, {"~/home:1", true}, {"", true}, {"a(b)c", false},
+      {"http://h/a%7Eb", true},  {"~x%7e%25%", false},  {"100%", true},     {"~", false}, {"a,\"b\"", true}};
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.URL);
     TMemoryContent content(u"Hello world");
@@ -160,6 +169,86 @@ TEST(RichTextFormat, DamagedRecordsNeverStopTheReading) {
   EXPECT_EQ(content.Chars[3].Style, 0);
   EXPECT_EQ(content.Chars[4].Size, 10) << "an unreadable value keeps the current one";
   EXPECT_EQ(content.Chars[4].Color, 255);
+}
+
+// Runs the served application's reader over "text<TAB>format" lines and
+// answers its HTML lines.
+std::vector<std::string> ReadAsServed(const std::string &reader, const std::vector<std::string> &lines) {
+  char pattern[] = "/tmp/bravel-richtext-XXXXXX";
+  if (!mkdtemp(pattern))
+    return {};
+  const std::filesystem::path folder = pattern;
+  const std::string input = (folder / "formats.txt").string(), output = (folder / "html.txt").string();
+  {
+    std::ofstream file(input, std::ios::binary);
+    for (const std::string &line : lines)
+      file << line << "\n";
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || dup2(out, STDOUT_FILENO) < 0)
+      _exit(126);
+    execl(reader.c_str(), reader.c_str(), input.c_str(), static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  std::vector<std::string> html;
+  std::ifstream file(output, std::ios::binary);
+  for (std::string line; std::getline(file, line);)
+    html.push_back(line);
+  std::filesystem::remove_all(folder);
+  return html;
+}
+
+std::string EscapedForAttribute(const std::string &text) {
+  std::string out;
+  for (char c : text)
+    out += c == '&' ? "&amp;" : c == '"' ? "&quot;" : c == '<' ? "&lt;" : std::string(1, c);
+  return out;
+}
+
+TEST(RichTextFormat, ServedApplicationReadsWhatTheDesignWrites) {
+#ifndef BRAVEL_RICHTEXT_HTML_READER
+  GTEST_SKIP() << "fpc is not installed";
+#else
+  struct TCase {
+    const char *URL;
+    bool NewWindow;
+    const char *Target;
+  };
+  const TCase cases[] = {
+      {"http://h:8080/x", true, "_blank"},  {"http://h:8080/x?a=1:2", false, "_Self"},
+      {"http://h/a%7Eb", true, "_blank"},   {"http://h/~u/p", false, "_Self"},
+      {"~rel/a:b,c", true, "_blank"},       {"http://h/a(b)c", false, "_Self"},
+      {"q\"u\"ote", true, "_blank"},       {"http://h/100%", false, "_Self"},
+      {"%25~%7e", true, "_blank"},
+  };
+  std::vector<std::string> lines;
+  for (const TCase &c : cases) {
+    TMemoryContent content(u"Hello world");
+    content.SetCharFormat(0, 5, content.Bold());
+    // What the editor's link effect gives the linked text.
+    content.SetCharFormat(6, 11, {content.Font.Name, 10, 0xFF0000, rsUnderline});
+    content.MakeLink(6, 11);
+    THyperLinks links;
+    links.push_back(std::make_unique<TBravelRichTextHyperLink>(TBravelRichTextHyperLink{"world", c.URL, c.NewWindow}));
+    lines.push_back("Hello world\t" + GetRichTextFormat(content, links));
+  }
+  const std::vector<std::string> html = ReadAsServed(BRAVEL_RICHTEXT_HTML_READER, lines);
+  ASSERT_EQ(html.size(), std::size(cases));
+  for (size_t i = 0; i < html.size(); ++i) {
+    const TCase &c = cases[i];
+    SCOPED_TRACE(lines[i]);
+    EXPECT_NE(html[i].find("font-weight:bolder;text-decoration:none\">Hello</span>"), std::string::npos) << html[i];
+    const std::string link =
+        std::string("<a target=\"") + c.Target + "\" href=\"" + EscapedForAttribute(c.URL) + "\"><span";
+    EXPECT_NE(html[i].find(link), std::string::npos) << html[i];
+    EXPECT_NE(html[i].find(">world</span></a>"), std::string::npos) << html[i];
+  }
+#endif
 }
 
 } // namespace

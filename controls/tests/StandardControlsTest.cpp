@@ -411,6 +411,16 @@ TEST(StandardControls, FinishingAnInplaceEditTakesTextAndFormat) {
     EXPECT_EQ(FinishInplaceEdit(button, typed), c.Changed && std::string(c.Text) != "Hello");
     EXPECT_EQ(button.Caption(), c.Shown);
   }
+  // A format the rich edit wrote ends in its text's hash already: kept as
+  // it is, it reads back.
+  {
+    TStandardDesign d;
+    TextLabel &label = d.Add<TextLabel>("Label1");
+    const std::string written = "\"S(0:5:t=B)\",\"P(0:11:f:n)\",#" + foundation::NameHashHex("Hello world");
+    EXPECT_TRUE(FinishInplaceEdit(label, TTypedEditor("Hello world", written)));
+    EXPECT_EQ(label.RichTextFormat(), written);
+    EXPECT_FALSE(FinishInplaceEdit(label, TTypedEditor("Hello world", written)));
+  }
   // The format belongs to its text: changed elsewhere, the text drops it.
   TStandardDesign d;
   TextEdit &edit = d.Add<TextEdit>("Edit1");
@@ -493,6 +503,21 @@ TEST(TWebImage, StretchModesKeepThePicturesProportions) {
   image.SetBundled(true);
   image.SetDataField("Photo");
   EXPECT_FALSE(image.IsBundled());
+}
+
+// Only an image that shows nothing of its own asks the designer for a
+// design frame; other controls never do.
+TEST(TWebImage, AsksForADesignFrameOnlyWithoutPictureOrColour) {
+  TStandardDesign d;
+  Image &image = d.Add<Image>("Image1");
+  image.SetColor(clNone);
+  EXPECT_TRUE(image.NeedsDesignFrame());
+  image.SetColor(TColor(0xFF0000));
+  EXPECT_FALSE(image.NeedsDesignFrame());
+  image.SetColor(clNone);
+  image.SetPicture("logo.png");
+  EXPECT_FALSE(image.NeedsDesignFrame());
+  EXPECT_FALSE(d.Add<TextLabel>("Label1").NeedsDesignFrame());
 }
 
 TEST(TCustomDropDown, HandlesAndDraggingOfAnOpenPopup) {

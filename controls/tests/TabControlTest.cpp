@@ -214,5 +214,23 @@ TEST(TabControl, StoredControlReadsBackWithItsSheetsAndActivePage) {
   EXPECT_EQ(test::Save(*copy), stored);
 }
 
+TEST(TabControl, StoresItsTabsWhereTheyShow) {
+  TTabDesign design;
+  TabControl &control = design.AddTabControl(2);
+  const TWebTabButton &tab = *control.Sheets()[1]->TabButton();
+  const TRect shown = tab.TBRControl::BoundsRect();
+  EXPECT_EQ(shown.Left, 5 + control.Sheets()[0]->TabButton()->TBRControl::Width() + 4);
+  test::ExpectStoredBoundsAsShown(*design.Root);
+
+  const std::string stored = test::Save(*design.Root);
+  const std::unique_ptr<TBRWinContainer> copy = test::Load(stored);
+  auto *read = dynamic_cast<TWebPageControl *>(copy->FindComponent("TabControl1"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->TBRControl::BoundsRect(), control.TBRControl::BoundsRect());
+  EXPECT_EQ(read->Sheets()[1]->TabButton()->TBRControl::BoundsRect(), shown);
+  test::ExpectStoredBoundsAsShown(*copy);
+  EXPECT_EQ(test::Save(*copy), stored);
+}
+
 } // namespace
 } // namespace bravel::controls

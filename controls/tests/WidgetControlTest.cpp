@@ -35,6 +35,16 @@ std::string WidgetDesignXml(int revision) {
   return std::string(xml.Bytes());
 }
 
+// The design with its button's class renamed to one nobody registered.
+std::string UnknownClassDesign(std::string design) {
+  const std::string known = "brn:class=\"Button\"";
+  const size_t at = design.find(known);
+  EXPECT_NE(at, std::string::npos);
+  if (at != std::string::npos)
+    design.replace(at, known.size(), "brn:class=\"NoSuchClass\"");
+  return design;
+}
+
 struct TWidgetProject : test::TDesign {
   TWidgetProject() {
     DeclareWidgetClass("WidgetX");
@@ -70,6 +80,7 @@ TEST(WidgetControl, LoadsTheWidgetsDesignIntoItself) {
   ASSERT_TRUE(control.LoadDefaults());
   EXPECT_EQ(control.Name(), "WidgetX1");
   EXPECT_EQ(control.TBRControl::BoundsRect(), (TRect{10, 20, 210, 100}));
+  test::ExpectStoredBoundsAsShown(*project.Root);
   EXPECT_EQ(control.Revision(), 3);
   ASSERT_EQ(control.Children().size(), 1u);
   auto *button = dynamic_cast<TWebButton *>(control.Children()[0]);
@@ -113,6 +124,49 @@ TEST(WidgetControl, WithoutADesignNothingLoadsOrIsStored) {
   EXPECT_THROW(control.LoadDefaults(), foundation::EXMLParseError);
   EXPECT_TRUE(control.Children().empty());
   EXPECT_EQ(control.Name(), "WidgetX1");
+}
+
+TEST(WidgetControl, DamagedDesignOpensTheDocumentWithTheControlBroken) {
+  struct TCase {
+    const char *Name;
+    std::string Design;
+  };
+  const std::string whole = WidgetDesignXml(2);
+  const TCase cases[] = {
+      {"not xml", "this is not xml"},
+      {"cut short", whole.substr(0, whole.size() / 2)},
+      {"unknown control class", UnknownClassDesign(whole)},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TWidgetProject project;
+    TWidgetControl &control = project.Place("WidgetX1");
+    control.SetCanGrow(TCanGrow::Scroll);
+    auto *label = new test::TTestPanel(project.Root.get());
+    label->SetName("Panel1");
+    label->SetParentControl(project.Root.get());
+    label->SetBounds(5, 150, 60, 30);
+    const std::string bytes = test::Save(*project.Root);
+
+    project.Design = c.Design;
+    std::unique_ptr<TBRWinContainer> copy;
+    ASSERT_NO_THROW(copy = test::Load(bytes));
+    auto *read = dynamic_cast<TWidgetControl *>(copy->FindComponent("WidgetX1"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_FALSE(read->BrokenMessage().empty());
+    EXPECT_TRUE(read->Children().empty());
+    EXPECT_EQ(read->TBRControl::BoundsRect(), (TRect{10, 20, 210, 100}));
+    EXPECT_EQ(read->CanGrow(), TCanGrow::Scroll);
+    ASSERT_NE(copy->FindComponent("Panel1"), nullptr);
+    EXPECT_EQ(test::Save(*copy), bytes) << "nothing of the document is lost";
+
+    project.Design = whole;
+    const std::unique_ptr<TBRWinContainer> mended = test::Load(bytes);
+    auto *again = dynamic_cast<TWidgetControl *>(mended->FindComponent("WidgetX1"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->BrokenMessage().empty());
+    EXPECT_EQ(again->Children().size(), 1u);
+  }
 }
 
 TEST(WidgetControl, CopiesInADocumentsXmlReadBackAsWritten) {

@@ -207,6 +207,26 @@ TEST(TStorageRecord, RawFilesAreReadAndWrittenAsBytesExceptDatabaseFiles) {
   EXPECT_FALSE(record->LoadFromFile(folder / "missing.js", false));
 }
 
+// A damaged item file's error names the file: the build and the project
+// view show which item to mend.
+TEST(TStorageRecord, ADamagedItemFileNamesItself) {
+  TScratchFolder folder;
+  for (const char *damaged :
+       {"<?xml version=\"1.0\"?>\n<brn:BravelFile xmlns:brn=\"http://www.bravel.dev/palvo\"><brn:server><![CDATA[unit",
+        "<?xml version=\"1.0\"?>\n<a><b>"}) {
+    SCOPED_TRACE(damaged);
+    const std::string file = folder / "Orders.Bfr";
+    WriteTextFile(file, damaged);
+    auto record = NewRecord();
+    try {
+      record->LoadFromFile(file, false);
+      ADD_FAILURE() << "a damaged file loads";
+    } catch (const rtl::Exception &error) {
+      EXPECT_EQ(error.Message().rfind(file + ": ", 0), 0u) << error.Message();
+    }
+  }
+}
+
 // Item files, raw files and the theme-marker upgrade of a file being read
 // all save through the seam: a failure leaves the old file and is raised,
 // never passed over.

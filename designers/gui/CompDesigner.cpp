@@ -5,16 +5,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QWidget>
 
 #include "controls/Band.h"
 #include "controls/BandPanel.h"
 #include "controls/Container.h"
 #include "controls/Control.h"
+#include "controls/TabControl.h"
 #include "controls/TextControls.h"
 #include "controls/WebControl.h"
 #include "controls/WebControlFactory.h"
+#include "controls/gui/InplaceEdit.h"
+#include "controls/gui/RichEdit.h"
 #include "controls/gui/WinContainerWidget.h"
 #include "designers/gui/DesignedFormDocument.h"
 #include "designers/gui/FormatPainter.h"
@@ -199,6 +204,10 @@ void TBRCompDesigner::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers sh
     FRightPressX = FGlobalPoint.x();
     FRightPressY = FGlobalPoint.y();
   }
+  // A click on a tab shows its sheet, then selects as any click does.
+  if (button == Qt::LeftButton && !doubleClick && InsertionState().InsertClassName.empty() &&
+      !InsertionState().ZoomArea && SwitchTabAt(x, y))
+    Modified();
   // A double click on a label first fits it to its text.
   if (button == Qt::LeftButton && doubleClick && !(shift & Qt::ShiftModifier) && !LockAll)
     if (auto *label = dynamic_cast<controls::TWebLabel *>(ResolveTarget(FMessageTarget)); label && !IsLocked(label)) {
@@ -248,9 +257,169 @@ void TBRCompDesigner::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shif
   FRightPressX = -1;
 }
 
+bool TBRCompDesigner::SwitchTabAt(int x, int y) {
+  for (component::TComponent *c = FMessageTarget; c;
+       c = c->IsControl() ? static_cast<TBRControl *>(c)->DesignParent() : nullptr) {
+    auto *pages = dynamic_cast<controls::TWebPageControl *>(c);
+    if (!pages)
+      continue;
+    const controls::TPoint offset = pages->GetDesignOffset();
+    const int index = pages->TabAtPoint({ToDesign(x) - offset.X, ToDesign(y) - offset.Y});
+    if (index < 0 || pages->Sheets()[size_t(index)] == pages->ActivePage())
+      return false;
+    pages->SelectTab(index);
+    pages->Invalidate();
+    return true;
+  }
+  return false;
+}
+
+// ---- in-place caption editing ----
+
+bool TBRCompDesigner::BeginInplaceEdit() {
+  if (FInplaceEditor || FSelection.size() != 1 || LockAll)
+    return false;
+  auto *control = dynamic_cast<controls::TWebControl *>(FSelection.front());
+  controls::gui::TWinContainerWidget *host = View();
+  if (!control || !host || !control->SupportsInplaceEdit() || control->IsCompositePart() || IsLocked(control) ||
+      !CanEditProperty(control, "Caption"))
+    return false;
+  auto *editor = new controls::gui::TBravelRichEdit(host, false);
+  editor->setObjectName("InplaceEditor");
+  controls::gui::PrepareInplaceEditor(*control, *editor, host->Options().ShowBoundingRect);
+  FInplaceEditor = editor;
+  FInplaceControl = control;
+  SetOwnEditor(editor);
+  editor->SetEditing(true);
+  // The hooks stay on the editor until it goes (they may be running when
+  // the edit ends): an edit that ended is told by the editor not being the
+  // designer's any more.
+  editor->OnEditorKeyDown = [this](controls::gui::TBravelRichEdit &edit, int &key, bool &handled,
+                                   Qt::KeyboardModifiers) {
+    if (key != Qt::Key_Escape || &edit != FInplaceEditor)
+      return;
+    handled = true;
+    EndInplaceEdit(false);
+  };
+  editor->OnEditorExit = [this](controls::gui::TBravelRichEdit &edit, QWidget *) {
+    if (!edit.Formatting() && &edit == FInplaceEditor)
+      EndInplaceEdit(true);
+  };
+  editor->show();
+  editor->setFocus();
+  editor->selectAll();
+  return true;
+}
+
+void TBRCompDesigner::EndInplaceEdit(bool apply) {
+  controls::gui::TBravelRichEdit *editor = FInplaceEditor;
+  TBRControl *control = FInplaceControl;
+  if (!editor)
+    return;
+  FInplaceEditor = nullptr;
+  FInplaceControl = nullptr;
+  SetOwnEditor(nullptr);
+  editor->SetEditing(false);
+  bool changed = false;
+  if (apply && control) {
+    controls::gui::TRichEditInplaceEditor read(*editor);
+    changed = controls::FinishInplaceEdit(*control, read);
+  }
+  editor->hide();
+  // The editor may be inside its own event handler.
+  editor->deleteLater();
+  if (changed) {
+    control->Invalidate();
+    Modified();
+  }
+  Form().setFocus();
+}
+
+// ---- the selected control's commands ----
+
+std::vector<controls::TDesignerVerb> TBRCompDesigner::SelectionVerbs() {
+  if (FSelection.size() != 1)
+    return {};
+  TBRControl *control = FSelection.front();
+  // A tab control, one of its sheets or one of its tabs takes a new sheet.
+  auto *pages = dynamic_cast<controls::TWebPageControl *>(control);
+  if (!pages && (dynamic_cast<controls::TWebTabSheet *>(control) || dynamic_cast<controls::TWebTabButton *>(control)))
+    pages = dynamic_cast<controls::TWebPageControl *>(control->DesignParent());
+  if (pages)
+    return {{"Add Sheet", [] { return true; },
+             [this, pages] {
+               pages->AddNewSheet();
+               pages->Invalidate();
+               Modified();
+             }}};
+  if (control->IsCompositePart() && !control->IsSelectableAtDesignTime())
+    control = control->GetOwnerControl();
+  auto *composite = dynamic_cast<controls::TCompositeControl *>(control);
+  if (!composite)
+    return {};
+  std::vector<controls::TDesignerVerb> verbs;
+  if (auto *drop = dynamic_cast<controls::TWebDropDown *>(composite))
+    verbs = drop->DesignerVerbs();
+  else if (composite->GetPopupPart())
+    verbs = {{"Open", [composite] { return !composite->IsPopupShown(); },
+              [composite] {
+                composite->SetPartEditing(true);
+                composite->SetPopupDropped(true);
+                composite->Invalidate();
+              }},
+             {"Close", [composite] { return composite->IsPopupShown(); },
+              [composite] {
+                composite->SetPopupDropped(false);
+                composite->SetPartEditing(false);
+                composite->Invalidate();
+              }}};
+  verbs.push_back({composite->PartEditing() ? "End Editing Parts" : "Edit Parts", [] { return true; },
+                   [composite] {
+                     composite->SetPartEditing(!composite->PartEditing());
+                     composite->Invalidate();
+                   }});
+  return verbs;
+}
+
+void TBRCompDesigner::ShowContextMenu(int x, int y) {
+  QMenu *menu = UseStandardEditMenu ? EditMenu() : PopupMenu;
+  if (menu) {
+    for (QAction *action : FVerbActions) {
+      menu->removeAction(action);
+      delete action;
+    }
+    FVerbActions.clear();
+    QAction *first = menu->actions().isEmpty() ? nullptr : menu->actions().front();
+    for (controls::TDesignerVerb &verb : SelectionVerbs()) {
+      auto *action = new QAction(QString::fromStdString(verb.Caption), menu);
+      action->setEnabled(!verb.Enabled || verb.Enabled());
+      QObject::connect(action, &QAction::triggered, [this, run = verb.Run] {
+        run();
+        // The handles follow an opened or closed popup.
+        ShowSingleHandles();
+        Form().update();
+      });
+      menu->insertAction(first, action);
+      FVerbActions.push_back(action);
+    }
+    if (!FVerbActions.empty()) {
+      auto *separator = new QAction(menu);
+      separator->setSeparator(true);
+      menu->insertAction(first, separator);
+      FVerbActions.push_back(separator);
+    }
+  }
+  TDCFormDesigner::ShowContextMenu(x, y);
+}
+
 // ---- keys ----
 
 void TBRCompDesigner::KeyDown(int &key, Qt::KeyboardModifiers shift) {
+  if (FInplaceEditor && key == Qt::Key_Escape) {
+    EndInplaceEdit(false);
+    key = 0;
+    return;
+  }
   TInsertionState &insertion = InsertionState();
   if (key == Qt::Key_Escape && (!insertion.InsertClassName.empty() || insertion.ZoomArea) &&
       !QWidget::mouseGrabber()) {
@@ -260,6 +429,10 @@ void TBRCompDesigner::KeyDown(int &key, Qt::KeyboardModifiers shift) {
     return;
   }
   const auto mods = shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  if (key == Qt::Key_F2 && mods == Qt::NoModifier && BeginInplaceEdit()) {
+    key = 0;
+    return;
+  }
   if (mods == (Qt::ShiftModifier | Qt::ControlModifier) && (key == Qt::Key_C || key == Qt::Key_V)) {
     if (key == Qt::Key_C)
       CopyFormat();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/DropDown.h"
 #include "designers/gui/FormDesigner.h"
 
 namespace bravel::rtl {
@@ -15,6 +16,10 @@ class TStream;
 }
 namespace bravel::component {
 class TClassInfo;
+}
+
+namespace bravel::controls::gui {
+class TBravelRichEdit;
 }
 
 namespace bravel::designers::gui {
@@ -67,6 +72,24 @@ public:
   void MouseMove(Qt::KeyboardModifiers shift, int x, int y) override;
   void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
   void KeyDown(int &key, Qt::KeyboardModifiers shift) override;
+  // The host's menu with the commands of the one selected control first.
+  void ShowContextMenu(int x, int y) override;
+  // The commands the one selected control offers on the context menu: "Add
+  // Sheet" in a tab control; a drop-down's own, else "Open" and "Close" of
+  // a control with a popup part, and "Edit Parts" of every composite
+  // control.
+  std::vector<controls::TDesignerVerb> SelectionVerbs();
+  // The tab under a window point of a tab control (at or around the
+  // control the mouse is over) becomes the shown sheet; false when there
+  // is no tab there or it is shown already.
+  bool SwitchTabAt(int x, int y);
+
+  // --- in-place caption editing (F2 on the one selected control that
+  // supports it): a rich edit over the control; leaving it hands the text
+  // and its format to the control, Escape drops them.
+  bool BeginInplaceEdit();
+  void EndInplaceEdit(bool apply);
+  controls::gui::TBravelRichEdit *InplaceEditor() const { return FInplaceEditor; }
   void ZoomToRectangle(const QRect &rect) override;
   void SelectByRectangle() override;
   void AdjustSelectTarget(component::TComponent *&component) override;
@@ -135,6 +158,10 @@ protected:
 
 private:
   std::vector<TSizingDimension> FMeasurements;
+  // The verb entries put on the host's menu for the last selection.
+  std::vector<QAction *> FVerbActions;
+  controls::gui::TBravelRichEdit *FInplaceEditor = nullptr;
+  controls::TBRControl *FInplaceControl = nullptr;
   int FPanLastX = 0, FPanLastY = 0;
   int FRightPressX = -1, FRightPressY = -1;
   bool FPanning = false;

@@ -19,6 +19,7 @@
 #include "controls/Container.h"
 #include "controls/Control.h"
 #include "controls/Handles.h"
+#include "controls/LayoutManager.h"
 #include "controls/Splitter.h"
 #include "controls/WebControlFactory.h"
 #include "controls/gui/WinContainerWidget.h"
@@ -172,7 +173,7 @@ bool TDCFormDesigner::eventFilter(QObject *watched, QEvent *event) {
     return false;
   }
   auto *widget = qobject_cast<QWidget *>(watched);
-  if (!widget || !FActive || FInOwnMessage)
+  if (!widget || !FActive || FInOwnMessage || IsInOwnEditor(widget))
     return false;
   try {
     return FilterDesignMessage(widget, event);
@@ -181,6 +182,11 @@ bool TDCFormDesigner::eventFilter(QObject *watched, QEvent *event) {
     project::ProjectServices().ShowError(error.what());
     return false;
   }
+}
+
+bool TDCFormDesigner::IsInOwnEditor(const QWidget *widget) const {
+  const QWidget *editor = FOwnEditor;
+  return editor && (widget == editor || editor->isAncestorOf(widget));
 }
 
 bool TDCFormDesigner::FilterDesignMessage(QWidget *widget, QEvent *event) {
@@ -714,8 +720,36 @@ void TDCFormDesigner::MouseMove(Qt::KeyboardModifiers shift, int x, int y) {
       minTop = std::min(minTop, ToDesign(outline.Current.y()) - origin.Y);
     }
     ShowOutlines();
+    ShowDropMarker();
     ShowInfoHint(std::to_string(minLeft) + ", " + std::to_string(minTop), QPoint(x, y));
   }
+}
+
+void TDCFormDesigner::ShowDropMarker() {
+  const TRectClass *first = FDragRects.empty() ? nullptr : &FDragRects.front();
+  auto *container = first ? dynamic_cast<controls::TBRContainer *>(first->Control->DesignParent()) : nullptr;
+  if (!container || !controls::HasFlowLayout(container)) {
+    ClearDropMarker();
+    return;
+  }
+  if (container != FMarkedContainer)
+    ClearDropMarker();
+  const controls::TPoint origin = ClientOrigin(container);
+  controls::TPoint point{ToDesign(first->Current.x()) - origin.X, ToDesign(first->Current.y()) - origin.Y};
+  uint8_t side = 0;
+  int index = first->Control->GetIndexInParent();
+  if (!controls::GetDropPosition(first->Control, *container, point, true, side, index) || side == 0) {
+    ClearDropMarker();
+    return;
+  }
+  container->SetDropMarker(point.X, point.Y, side);
+  FMarkedContainer = container;
+}
+
+void TDCFormDesigner::ClearDropMarker() {
+  if (FMarkedContainer)
+    FMarkedContainer->ClearDropMarker();
+  FMarkedContainer = nullptr;
 }
 
 void TDCFormDesigner::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
@@ -750,6 +784,7 @@ void TDCFormDesigner::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shif
 }
 
 void TDCFormDesigner::CancelDrag() {
+  ClearDropMarker();
   if (FMoving)
     FMoveCancelled = true;
   FRubberBanding = false;
@@ -799,6 +834,7 @@ void TDCFormDesigner::SelectByRectangle() {
 void TDCFormDesigner::DropSelection(bool &moved) {
   FreeOutlines();
   HideInfoHint();
+  ClearDropMarker();
   moved = false;
   if (!FDragRects.empty() && !FDropRefused && !FMoveCancelled) {
     const TRectClass &first = FDragRects.front();

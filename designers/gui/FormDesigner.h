@@ -279,6 +279,10 @@ public:
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
+  // An editor the designer lays over the design (the in-place editor): its
+  // keys and mouse events are its own, not the design's.
+  void SetOwnEditor(QWidget *editor) { FOwnEditor = editor; }
+  bool IsInOwnEditor(const QWidget *widget) const;
   // Installs the filter on a widget and everything inside it.
   void Watch(QObject *object);
   // Routes one event; true when the designer consumed it.
@@ -304,6 +308,10 @@ protected:
   // The form's cursor at a window point: a cross while a class waits or in
   // zoom-area mode, the sizing cursor over a handle, else none.
   void UpdateFormCursor(QPoint at);
+  // While controls are dragged inside a flow container, its marker shows
+  // where the first of them would land; cleared when the drag ends.
+  void ShowDropMarker();
+  void ClearDropMarker();
 
   controls::TBRWinContainer *FRoot;
   QPointer<QWidget> FForm;
@@ -349,6 +357,8 @@ protected:
   QPointer<QLabel> FInfoHint;
   QMenu *FEditMenu = nullptr;
   QMenu *FLastContextMenu = nullptr;
+  controls::TBRContainer *FMarkedContainer = nullptr;
+  QPointer<QWidget> FOwnEditor;
 };
 
 } // namespace bravel::designers::gui

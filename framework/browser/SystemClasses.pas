@@ -120,6 +120,14 @@ type
     property Items[Index: Integer]: TObject read GetItem write SetItem; default;
   end; ['External=systemclasses'];
 
+  { The bases of the provider classes that table and query items declare.
+    The browser reads and stores a table's records through the item's web
+    methods; its provider class only carries the item's attributes. }
+  TableProvider = class(TObject)
+  end; ['External=systemclasses'];
+  QueryProvider = class(TObject)
+  end; ['External=systemclasses'];
+
 implementation
 
 end.

@@ -190,6 +190,10 @@ type
     procedure SetupRepeaterAttrs(ACanGrow: TCanGrow; ACanShrink, AShrinkOnHide: Boolean; ALayout: TLayout);
   end; ['External=systemcontrolsstd'];
 
+  { The base of a widget item's class: a container of the widget's parts. }
+  Widget = class(Container)
+  end; ['External=systemcontrolsstd'];
+
   SubForm = class(TWebPanel)
   public
     FormName: String;

@@ -60,11 +60,18 @@ type
     property Color: Integer read FColor;
   end; ['External=systemform'];
 
+  { The base of a form item's class. }
+  Form = class(TWebForm)
+  end; ['External=systemform'];
+
   { The application: the forms made so far, by name. }
   TVapp = class(TComponent)
   private
     function GetForm(Name: String): TWebForm;
   public
+    { The application object owns no component: the application unit makes
+      it without an owner. }
+    constructor Create;
     property Forms[Name: String]: TWebForm read GetForm;
   end; ['External=systemform'];
 

@@ -1,7 +1,7 @@
 { Web methods: the browser side's call of a server web method and the
   reading of its response. A web method's class derives from WebMethod: its
-  request object holds the parameters by name, and its ParseResponse reads
-  the results from the response object.
+  request object holds the parameters by name, its ParseResponse reads
+  the results from the response object, and HandleResponse runs after it.
 
   Declarations only: the JavaScript run-time library's file systemwebmethod.js
   implements them under these names. }
@@ -19,6 +19,12 @@ type
     function CreateRequestObject: TObject; virtual;
     procedure Execute; virtual;
     procedure ParseResponse(Response: TObject); virtual;
+    { The parameters' default values, before a call sets them. }
+    procedure SetDefaultValues; virtual;
+    { A parameter's value by its name (case ignored), from its text. }
+    procedure SetParamValue(Name, Value: String); virtual;
+    { Runs once the response is read: the web method item's browser code. }
+    procedure HandleResponse; virtual;
   end; ['External=systemwebmethod'];
 
 implementation

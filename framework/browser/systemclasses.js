@@ -465,3 +465,7 @@ _RtDefine("TStringList", "TStrings", {
   this._caseSensitive = false;
   this.Duplicates = 0;
 });
+
+// The bases of the provider classes of table and query items.
+_RtDefine("TableProvider", "TObject", {});
+_RtDefine("QueryProvider", "TObject", {});

@@ -263,6 +263,8 @@ _RtDefine("Repeater", "Container", {
     this.SetupContainerAttrs(canGrow, canShrink, shrinkOnHide, layout);
   }
 }, function () {});
+// A widget item's class derives from it; its parts are made by the widget.
+_RtDefine("Widget", "Container", {}, function () {});
 _RtDefine("SubForm", "TWebPanel", {
   SetupSubFormAttrs: function (form, canGrow, canShrink, formBufferLimit) {
     this.FormName = String(form);
@@ -424,7 +426,7 @@ _RtDefine("DropDown", "TWebControl", {
   var names = ["TWebLabel", "TWebEdit", "TWebMemo", "TWebButton", "TWebPanel", "TWebCheckBox", "TWebComboBox",
     "TWebImage", "TWebTabControl", "TWebTabSheet", "TWebTabButton", "TextLabel", "Button", "TextEdit", "CheckBox",
     "ComboBox", "OptionButton", "ListBox", "DateTimeEdit", "Calendar", "Rectangle", "Container", "Repeater", "SubForm",
-    "TabControl", "TabSheet", "TabButton", "ProgressBar", "Timer", "Flash", "DropDown", "Image_", "Band"];
+    "TabControl", "TabSheet", "TabButton", "ProgressBar", "Timer", "Flash", "DropDown", "Image_", "Band", "Widget"];
   _RtWhen(function () {
     return typeof WebControlFactory != "undefined" && names.every(_RtReady);
   }, function () {

@@ -90,6 +90,9 @@ _RtDefine("TWebForm", "TWebControl", {
   this.FColor = 0xFFFFFF;
 });
 
+// The base of a form item's class.
+_RtDefine("Form", "TWebForm", {});
+
 // The application object: the forms made so far, found by name without
 // regard to case (the latest made of a name).
 _RtDefine("TVapp", "TComponent", {

@@ -4,7 +4,9 @@
 // Execute posts the request object (made by CreateRequestObject, its
 // members the parameters by name) as JSON, under the request name when
 // there is one, to the method's URL, and hands the parsed answer to
-// ParseResponse, which the method's class overrides to read its results.
+// ParseResponse, which the method's class overrides to read its results;
+// then HandleResponse runs, the browser code of the web method item. A
+// failed call raises the message of the server's error object.
 // An asynchronous call does not wait for the answer.
 
 _RtDefine("WebMethod", "TObject", {
@@ -23,10 +25,17 @@ _RtDefine("WebMethod", "TObject", {
       body = wrapped;
     }
     var done = function () {
-      if (request.status < 200 || request.status >= 300)
+      if (request.status < 200 || request.status >= 300) {
+        // A failed call answers its error object with the failure's status.
+        var failure = null;
+        try { failure = JSON.parse(request.responseText); } catch (e) {}
+        if (failure && typeof failure.__jsonerror__ == "string")
+          _RtRaise("Exception", failure.__jsonerror__);
         _RtRaise("Exception", "The web method \"" + self.URL + "\" answered " + request.status + " " +
           request.statusText);
+      }
       self.ParseResponse(request.responseText == "" ? {} : JSON.parse(request.responseText));
+      self.HandleResponse();
     };
     request.open("POST", this.URL, !!this.Async);
     request.setRequestHeader("Content-Type", "application/json; charset=utf-8");
@@ -34,7 +43,10 @@ _RtDefine("WebMethod", "TObject", {
     request.send(JSON.stringify(body));
     if (!this.Async) done();
   },
-  ParseResponse: function (response) {}
+  ParseResponse: function (response) {},
+  SetDefaultValues: function () {},
+  SetParamValue: function (name, value) {},
+  HandleResponse: function () {}
 }, function () {
   this.URL = "";
   this.Async = false;

@@ -123,6 +123,11 @@ type
     Report: String;
   end; ['External=rtcontrolsstd'];
 
+  { The base of a widget item's class: a container of the widget's parts,
+    made from the widget's design. }
+  Widget = class(Container)
+  end; ['External=rtcontrolsstd'];
+
 implementation
 
 end.

@@ -55,6 +55,8 @@ function brv_month_from_name(text: PChar; length: SizeUInt): cint; cdecl; extern
 function brv_now: Double; cdecl; external RuntimeLibrary;
 function brv_now_utc: Double; cdecl; external RuntimeLibrary;
 function brv_file_date_time(path: PChar; length: SizeUInt): Double; cdecl; external RuntimeLibrary;
+function brv_file_save(path: PChar; pathLength: SizeUInt; data: Pointer; length: SizeUInt;
+  keepExisting, mode: cint): cint; cdecl; external RuntimeLibrary;
 function brv_force_directories(path: PChar; length: SizeUInt): cint; cdecl; external RuntimeLibrary;
 function brv_parent_process_id: cint; cdecl; external RuntimeLibrary;
 function brv_run_program(program_: PChar; arguments: PPChar; count, noWait: cint; pid, exitCode: pcint): cint;

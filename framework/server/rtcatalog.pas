@@ -888,19 +888,20 @@ begin
   end;
 end;
 
-{ The file of the folder named Name apart from case: the program's file
-  name is in lower case, its catalog is named after the project. }
-function FileInFolderIgnoringCase(const Folder, Name: string): string;
+{ The file (or folder) of the folder named Name apart from case: the
+  program's file name is in lower case, its catalog and build folder are
+  named after the project. }
+function EntryInFolderIgnoringCase(const Folder, Name: string; Directory: Boolean): string;
 var
   Search: TSearchRec;
 begin
   Result := Folder + PathDelim + Name;
-  if FileExists(Result) then
+  if (Directory and DirectoryExists(Result)) or (not Directory and FileExists(Result)) then
     Exit;
   if FindFirst(Folder + PathDelim + '*', faAnyFile, Search) = 0 then
   try
     repeat
-      if ((Search.Attr and faDirectory) = 0) and SameText(Search.Name, Name) then
+      if (((Search.Attr and faDirectory) <> 0) = Directory) and SameText(Search.Name, Name) then
       begin
         Result := Folder + PathDelim + Search.Name;
         Exit;
@@ -909,6 +910,11 @@ begin
   finally
     FindClose(Search);
   end;
+end;
+
+function FileInFolderIgnoringCase(const Folder, Name: string): string;
+begin
+  Result := EntryInFolderIgnoringCase(Folder, Name, False);
 end;
 
 procedure TCatalog.LoadResourceFile;
@@ -1485,8 +1491,9 @@ var
 begin
   if RunMode <> rmDebug then
     Exit;
-  FileName := GetRootDirectory + PathDelim + '_' + StringReplace(CatalogApplicationName, ' ', '_', [rfReplaceAll]) +
-    'Build' + PathDelim + CatalogApplicationName + '.bdm';
+  FileName := FileInFolderIgnoringCase(EntryInFolderIgnoringCase(GetRootDirectory,
+    '_' + StringReplace(CatalogApplicationName, ' ', '_', [rfReplaceAll]) + 'Build', True),
+    CatalogApplicationName + '.bdm');
   if not FileExists(FileName) then
     Exit;
   { The file has the layout of the resource file; its records are plain

@@ -49,6 +49,9 @@ type
     request that meets it ends with status 500, and the next connection is a
     new one. }
   EDBConnectionLost = class(EDBError);
+  { A statement the database engine refused: its text is the engine's,
+    for the log, never for the client. }
+  EDBEngineError = class(EDBError);
 
   TServiceConnector = class;
   TServiceConnection = class;

@@ -97,6 +97,12 @@ type
     procedure HandleError(E: Exception); override;
   end;
 
+{ A web-service description as served: the address of each
+  "soap:address" element names the scheme, host and port the request came
+  to (its Host field when that is a plain host and port, else the local
+  port), keeping the path and query the build wrote. }
+function ServedWSDL(Request: THttpRequest; const Text: string): string;
+
 { The file of Folder that RelativePath names, or '' when the path is
   absolute, has a "..", "." or empty segment, or a NUL byte, so that it
   could lead outside the folder. Backslashes count as separators. }
@@ -106,6 +112,57 @@ implementation
 
 uses
   md5, rtvapp, rtconnectors, rtdatabase, rtlanguages;
+
+function ServedWSDL(Request: THttpRequest; const Text: string): string;
+const
+  Marker = '<soap:address location="';
+var
+  Host, Scheme, Location: string;
+  At, Stop, Slash, I: SizeInt;
+begin
+  Host := Request.GetHost;
+  for I := 1 to Length(Host) do
+    if not (Host[I] in ['A'..'Z', 'a'..'z', '0'..'9', '.', '-', ':', '[', ']']) then
+    begin
+      Host := '';
+      Break;
+    end;
+  if (Host = '') or (Length(Host) > 255) then
+    Host := '127.0.0.1:' + Request.GetServerPort;
+  if SameText(Request.GetServerVariable('HTTPS'), 'on') then
+    Scheme := 'https://'
+  else
+    Scheme := 'http://';
+  Result := '';
+  At := 1;
+  repeat
+    Stop := Pos(Marker, Text, At);
+    if Stop = 0 then
+      Break;
+    Stop := Stop + Length(Marker);
+    Result := Result + Copy(Text, At, Stop - At);
+    At := Pos('"', Text, Stop);
+    if At = 0 then
+    begin
+      At := Stop;
+      Break;
+    end;
+    Location := Copy(Text, Stop, At - Stop);
+    { The path and query after the written authority. }
+    Slash := Pos('://', Location);
+    if Slash > 0 then
+    begin
+      Location := Copy(Location, Slash + 3, MaxInt);
+      Slash := Pos('/', Location);
+      if Slash = 0 then
+        Location := '/'
+      else
+        Location := Copy(Location, Slash, MaxInt);
+    end;
+    Result := Result + Scheme + Host + Location;
+  until False;
+  Result := Result + Copy(Text, At, MaxInt);
+end;
 
 function FileInFolder(const Folder, RelativePath: string): string;
 var
@@ -216,8 +273,15 @@ begin
 end;
 
 procedure TAbstractResourceServer.WriteContent;
+var
+  Text: string;
 begin
-  if FResource.Size > 0 then
+  if SameText(FExtension, 'wsdl') then
+  begin
+    SetString(Text, PChar(FResource.Data), FResource.Size);
+    Response.WriteText(ServedWSDL(Request, Text));
+  end
+  else if FResource.Size > 0 then
     Response.Write(FResource.Data^, FResource.Size);
 end;
 
@@ -545,9 +609,19 @@ end;
 
 { THTTPFileServer }
 
+{ True for a file inside the application's upload folder. }
+function IsUploadedFile(const FileName: string): Boolean;
+var
+  Folder: string;
+begin
+  Folder := IncludeTrailingPathDelimiter(Catalog.GetRootDirectory) + '_' + CatalogApplicationName + 'Uploads' +
+    PathDelim;
+  Result := SameText(Copy(FileName, 1, Length(Folder)), Folder);
+end;
+
 procedure THTTPFileServer.Generate;
 var
-  FileName, ContentType: string;
+  FileName, ContentType, Text: string;
   Bytes: TMemoryStream;
 begin
   FileName := FileInFolder(Catalog.GetRootDirectory, Request.Path);
@@ -559,12 +633,25 @@ begin
   Bytes := TMemoryStream.Create;
   try
     Bytes.LoadFromFile(FileName);
-    if Bytes.Size > 0 then
+    if SameText(ExtractFileExt(FileName), '.wsdl') then
+    begin
+      SetString(Text, PChar(Bytes.Memory), Bytes.Size);
+      Response.WriteText(ServedWSDL(Request, Text));
+    end
+    else if Bytes.Size > 0 then
       Response.Write(Bytes.Memory^, Bytes.Size);
   finally
     Bytes.Free;
   end;
   Response.ContentType := ContentType;
+  { Uploads are the clients' files: they go out only as downloads, never
+    as pages or scripts of the application. }
+  if IsUploadedFile(FileName) then
+  begin
+    Response.SetHeader('Content-Disposition', 'attachment');
+    Response.SetHeader('X-Content-Type-Options', 'nosniff');
+    Response.ContentType := 'application/octet-stream';
+  end;
 end;
 
 procedure THTTPFileServer.HandleError(E: Exception);

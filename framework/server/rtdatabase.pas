@@ -15,6 +15,9 @@ uses
   Classes, SysUtils, Contnrs, ctypes, fpjson, rtapi, rtos, rtserial, rtlocale, rtsupport, rtconnectors;
 
 const
+  { The failure of an update whose key names no record (the table's name
+    filled in). }
+  NothingUpdatedText = 'Nothing was updated: no record of %s has the key given';
   { Column attribute bits of brv_db_column_info. }
   BRV_DB_NUMERIC = $1;
   BRV_DB_DATETIME = $2;
@@ -248,6 +251,8 @@ type
       record binds (so that the others keep their column defaults). }
     function StatementFor(Rec: TDBRecord; Operation: TDBOperation): string;
     procedure Run(Rec: TDBRecord; Operation: TDBOperation; Transaction: TAnyDBTransaction);
+    { Whether a record of the table has Rec's key. }
+    function KeyExists(Rec: TDBRecord; Transaction: TAnyDBTransaction): Boolean;
     procedure Fire(Event: TNotifyEvent);
     { The typed list of records the provider was given, or nil. }
     function DataPageList: TAbstractList;
@@ -287,6 +292,10 @@ type
     property SoapServer: Pointer read FSoapServer;
     property DataPage: Pointer read FDataPage;
   end;
+
+  { The bases of the providers that table and query items declare. }
+  TableProvider = class(TDBProvider);
+  QueryProvider = class(TDBProvider);
 
   { An uploaded file held by a blob column: either in the column itself
     (database mode) or in a file under the column's blob folder (file mode),
@@ -642,9 +651,31 @@ begin
     Command.Transaction := Transaction;
     Command.Prepare;
     Rec.Bind(Self, Command, Operation);
+    { An update whose key names no record would change nothing and pass
+      for done: the key is looked for first, in the same transaction. }
+    if (Operation = soUpdate) and not KeyExists(Rec, Transaction) then
+      raise EDBError.Create(Format(NothingUpdatedText, [FTableName]));
     Command.Execute;
   finally
     Command.Free;
+  end;
+end;
+
+function TDBProvider.KeyExists(Rec: TDBRecord; Transaction: TAnyDBTransaction): Boolean;
+var
+  Probe: TAnyDBRecordset;
+begin
+  Probe := DBServiceConnection.CreateRecordset('SELECT COUNT(*) FROM ' + Quote(FTableName) + ' WHERE ' +
+    KeyCondition, 'keycheck', False, 0);
+  try
+    Probe.Transaction := Transaction;
+    Probe.Prepare;
+    { The key parameters only, as for a deletion. }
+    Rec.Bind(Self, Probe, soDelete);
+    Probe.Open;
+    Result := not Probe.Eof and (Probe.Fields[0].AsInteger > 0);
+  finally
+    Probe.Free;
   end;
 end;
 
@@ -787,7 +818,7 @@ begin
   SetString(Text, P, Len);
   if Code = BRV_DB_LOST then
     raise EDBConnectionLost.Create(Text);
-  raise EDBError.Create(Text);
+  raise EDBEngineError.Create(Text);
 end;
 
 procedure CheckEngine(Code: cint);
@@ -1452,19 +1483,19 @@ begin
   Reset;
 end;
 
-{ Creates the file only when no file of that name exists, so that two
-  requests saving the same name at once get different files. }
-function CreateNew(const Path: string): THandle;
+{ The contents saved through the run time's save path (written beside,
+  flushed, renamed), so that a file under its final name is always whole;
+  Keep: only when no file of that name exists (1 when one does). }
+function SaveWhole(const Path: string; Contents: TMemoryStream; Keep: Boolean): cint;
 begin
-  Result := FpOpen(Path, O_WRONLY or O_CREAT or O_EXCL, &644);
+  Result := brv_file_save(PChar(Path), Length(Path), Contents.Memory, Contents.Size, Ord(Keep), &644);
 end;
 
 function TDBFileBlob.Save(Old: TDBFileBlob): Boolean;
 var
   Folder, Dir, Name, Ext, Target: string;
   N: Integer;
-  Handle: THandle;
-  Output: TFileStream;
+  Code: cint;
   Overwrite: Boolean;
 begin
   Result := False;
@@ -1486,31 +1517,25 @@ begin
       Overwrite := (Old <> nil) and not Old.IsEmpty and (Old.GetFullPath = Target);
       if Overwrite then
       begin
-        Output := TFileStream.Create(Target, fmCreate);
+        if SaveWhole(Target, FContents, False) <> BRV_OK then
+          raise EDBError.Create('Cannot create file: ' + Target);
       end
       else
       begin
+        { A name that is taken is kept: two requests saving the same name
+          at once get different files. }
         N := 0;
         repeat
           Target := IncludeTrailingPathDelimiter(Folder) + Name + Ext;
-          Handle := CreateNew(Target);
-          if Handle = THandle(-1) then
+          Code := SaveWhole(Target, FContents, True);
+          if Code = 1 then
           begin
-            if fpGetErrno <> ESysEEXIST then
-              raise EDBError.Create('Cannot create file: ' + Target);
             Inc(N);
             Name := Name + '(' + IntToStr(N) + ')';
-          end;
-        until Handle <> THandle(-1);
-        FpClose(Handle);
-        Output := TFileStream.Create(Target, fmOpenWrite);
-      end;
-      try
-        Output.Size := 0;
-        if FContents.Size > 0 then
-          Output.WriteBuffer(FContents.Memory^, FContents.Size);
-      finally
-        Output.Free;
+          end
+          else if Code <> BRV_OK then
+            raise EDBError.Create('Cannot create file: ' + Target);
+        until Code = BRV_OK;
       end;
       StoredPath := Dir + Name + Ext;
     end;

@@ -84,6 +84,10 @@ type
 
   EDocumentNotFound = class(Exception);
 
+const
+  { What the client is told when the database refused a form's statement. }
+  FormDataFailedText = 'The data of the form could not be read';
+
 { A form made for a request: the class registered under its name, else
   Form over the document's template. Raises when there is no template. }
 function CreateServedForm(Server: THttpServer; const Name, TemplateFile, Capabilities: string): TWebDocument;
@@ -651,7 +655,12 @@ begin
   Response.WriteLine('     <hr width=100% size=1 color=silver>');
   Response.WriteLine('  </h3>');
   Response.WriteLine('  <span>');
-  Response.WriteLine('    ' + ErrorText(E.Message) + '<br>');
+  { The engine's own text names tables and columns: it goes to the log
+    (Execute wrote it there), the client gets a plain message. }
+  if E is EDBEngineError then
+    Response.WriteLine('    ' + FormDataFailedText + '<br>')
+  else
+    Response.WriteLine('    ' + ErrorText(E.Message) + '<br>');
   Response.WriteLine('    Requested URL: ' + ErrorText(Request.GetURL) + '<br>');
   Response.WriteLine('  </span>');
   Response.WriteLine('</div>');

@@ -55,7 +55,12 @@ type
     { Options of the run time's host by name (address, port, certificate,
       key, access_log, error_log, timeouts ...), before Start. }
     procedure SetOption(const Name, Value: string);
+    { Listen, then StartWorkers. }
     procedure Start(WorkerCount: Integer);
+    { Takes the port: connections are accepted and their requests wait
+      until the workers start. }
+    procedure Listen;
+    procedure StartWorkers(WorkerCount: Integer);
     { Stops taking connections; the workers finish what they hold. }
     procedure Stop;
     function Port: Integer;
@@ -69,13 +74,22 @@ type
     procedure Generate; override;
   end;
 
+  { ?cls=dbg: the request's body goes to the environment's message window
+    (cut as every monitor text is; dropped when no environment listens);
+    the answer carries headers only. }
+  TDebugConsoleServer = class(THttpServer)
+  public
+    procedure Generate; override;
+  end;
+
 { The text TRequestDumpServer answers for a request. }
 function DumpRequest(Request: THttpRequest): string;
 
 { Serves the application: loads the catalog and the plug-in applications,
-  makes the server cache folder, runs OnStart, starts an HTTP host on the
-  catalog's HTTP port and, when the catalog names a certificate and its
-  key, an HTTPS host on its HTTPS port, and answers requests until the
+  makes the server cache folder, listens on the catalog's HTTP port and,
+  when the catalog names a certificate and its key, on its HTTPS port (a
+  port that cannot be taken ends the program with exit code 1 before
+  OnStart), runs OnStart, starts the workers and answers requests until the
   process receives SIGTERM or SIGINT (then runs OnShutdown and unloads the
   plug-ins). Command-line switches: "--port N",
   "--https-port N" (0 picks a free port), "--address A", "--workers N",
@@ -83,7 +97,11 @@ function DumpRequest(Request: THttpRequest): string;
   listened on are logged. The application settings file's section
   [WebServer] gives the size at which the access and error logs are
   renamed aside (LogRotateBytes, default 100 MiB, 0 never) and how many
-  renamed logs are kept (LogKeep, default 5). }
+  renamed logs are kept (LogKeep, default 5), and the limits of request
+  bodies: a body must arrive within BodyTimeoutMs (default 30,000) plus its
+  length at BodyMinRate bytes a second (default 16,384), and one of up to
+  BodyBufferBytes (default 16 MiB) is read whole before a worker takes its
+  request. }
 procedure RunStandAloneServer;
 
 { In the Debug server mode: listens for the environment's events (a break
@@ -101,8 +119,10 @@ implementation
 
 uses
   BaseUnix, Sockets, IniFiles, Math, rtos, rtdebug, rtconf,
-  { The run time's servers of the request kinds register themselves. }
-  rtcontent, rtupload, rtwebmethod;
+  { The run time's servers of the request kinds register themselves, so
+    that a program serves its pages, forms, reports, resources, scripts,
+    uploads and web methods without a line of its own. }
+  rtcontent, rtupload, rtwebmethod, rtpage, rtformgen, rtreportgen;
 
 { THttpHostBinding }
 
@@ -318,10 +338,20 @@ begin
 end;
 
 procedure THttpHost.Start(WorkerCount: Integer);
+begin
+  Listen;
+  StartWorkers(WorkerCount);
+end;
+
+procedure THttpHost.Listen;
+begin
+  Check(brv_http_start(FHandle));
+end;
+
+procedure THttpHost.StartWorkers(WorkerCount: Integer);
 var
   I: Integer;
 begin
-  Check(brv_http_start(FHandle));
   if WorkerCount < 1 then
     WorkerCount := 1;
   for I := 1 to WorkerCount do
@@ -372,6 +402,14 @@ begin
   Response.ContentType := 'text/plain; charset=utf-8';
   Response.NoCompression := True;
   Response.WriteText(DumpRequest(Request));
+end;
+
+{ TDebugConsoleServer }
+
+procedure TDebugConsoleServer.Generate;
+begin
+  SendCapped(Request.GetBodyText);
+  Response.NoBody := True;
 end;
 
 { Debug channel }
@@ -547,6 +585,52 @@ begin
   end;
 end;
 
+{ The command line is read as options only: "--help" prints the usage and
+  ends the program with 0, an unknown switch or one without its value
+  prints it to standard error and ends it with 2, before anything starts. }
+procedure CheckCommandLine;
+const
+  Valued: array[0..3] of string = ('--port', '--https-port', '--address', '--workers');
+  Flags: array[0..6] of string = ('--dump-requests', '-nb', '-x', '-Z', '--ntservice', '-i', '-u');
+  Usage = 'usage: %s [--address <address>] [--port <port>] [--https-port <port>] [--workers <count>] ' +
+    '[-d<port>] [-e<port>] [--dump-requests] [-nb] [-x]';
+var
+  I, J: Integer;
+  P: string;
+  Known: Boolean;
+begin
+  I := 1;
+  while I <= ParamCount do
+  begin
+    P := ParamStr(I);
+    if (P = '--help') or (P = '-h') or (P = '-?') then
+    begin
+      WriteLn(Format(Usage, [ExtractFileName(ParamStr(0))]));
+      Halt(0);
+    end;
+    Known := False;
+    for J := Low(Valued) to High(Valued) do
+      if P = Valued[J] then
+      begin
+        Known := I < ParamCount;
+        Inc(I);
+      end;
+    for J := Low(Flags) to High(Flags) do
+      Known := Known or SameText(P, Flags[J]);
+    if (Length(P) > 2) and (P[1] = '-') and (UpCase(P[2]) in ['D', 'E']) and
+      (StrToIntDef(Copy(P, 3, MaxInt), -1) >= 0) then
+      Known := True;
+    if not Known then
+    begin
+      WriteLn(StdErr, ExtractFileName(ParamStr(0)), ': unknown or incomplete option "', P, '"');
+      WriteLn(StdErr, Format(Usage, [ExtractFileName(ParamStr(0))]));
+      Flush(StdErr);
+      Halt(2);
+    end;
+    Inc(I);
+  end;
+end;
+
 { Worker and service processes belong to a web-server core that this
   platform does not have: a service manager (systemd) runs the program in
   its command-line mode instead. }
@@ -603,9 +687,18 @@ begin
   Log('Restart failed (error ' + IntToStr(fpGetErrno) + ')');
 end;
 
+const
+  { The application settings file's [WebServer] keys of the host's body
+    limits, and the host's options they set. }
+  BodyOptions: array[0..2, 0..1] of string = (('BodyTimeoutMs', 'body_timeout_ms'),
+    ('BodyMinRate', 'body_min_rate'), ('BodyBufferBytes', 'body_buffer_bytes'));
+
 procedure RunStandAloneServer;
 var
   Hosts: TList;
+  BodySettings: array[0..2] of string;
+  Cls: string;
+  Limit: Int32;
   Host: THttpHost;
   Value, Address, LogFolder: string;
   Workers, HttpPort, HttpsPort, I, LogKeep: Integer;
@@ -622,6 +715,7 @@ var
   function Open(Port: Integer; Secure: Boolean): THttpHost;
   var
     Suffix, AccessLog, ErrorLog: string;
+    J: Integer;
   begin
     Result := THttpHost.Create;
     Hosts.Add(Result);
@@ -652,16 +746,37 @@ var
       Result.SetOption('certificate', InRoot(Certificate));
       Result.SetOption('key', InRoot(CertificateKey));
     end;
-    Result.Start(Workers);
+    { The host hands a body over its class's POST limit to a worker at
+      once, which refuses it unread. }
+    for Cls in Catalog.PostLimits.Classes do
+      if Catalog.PostLimits.Limit(Cls, Limit) then
+        Result.SetOption('post_limit', Cls + ' ' + IntToStr(Max(Limit, 0)));
+    { A setting the host refuses, or a port it cannot take, ends the
+      program with its reason before the application starts. }
+    try
+      for J := Low(BodyOptions) to High(BodyOptions) do
+        if BodySettings[J] <> '' then
+          Result.SetOption(BodyOptions[J, 1], BodySettings[J]);
+      Result.Listen;
+    except
+      on E: Exception do
+        Log(E.Message + '; the Vapp will now terminate', True);
+    end;
     Log('Listening on ' + Address + ':' + IntToStr(Result.Port) + SysUtils.BoolToStr(Secure, ' (HTTPS)', ''));
   end;
 
 begin
+  CheckCommandLine;
   SetLogDirectory(Catalog.GetLogDirectory);
   Catalog.LoadCatalog;
   RefuseUnavailableModes;
   if Vapp.ServerMode = rmDebug then
-    ModeText := '(ServerMode=Debug)'
+  begin
+    ModeText := '(ServerMode=Debug)';
+    { The mode follows from the catalog: the browser modules of a debug
+      run (the build folder's ".bdm") are read once it is known. }
+    Catalog.LoadDebugModules;
+  end
   else
     ModeText := '(ServerMode=Master)';
   Catalog.LoadPlugIns;
@@ -671,7 +786,6 @@ begin
   ForceDirectories(ServerCacheFolder);
   if not DirectoryExists(ServerCacheFolder) then
     raise EHttpHostError.Create('Cannot create the server cache folder (' + ServerCacheFolder + ')!');
-  Vapp.RunEventHandlers(True, ModeText);
   if HasSwitch('--dump-requests') then
     RegisterServerClass('*', TRequestDumpServer);
   Address := '0.0.0.0';
@@ -742,6 +856,8 @@ begin
     try
       LogRotateBytes := StrToInt64Def(Trim(Ini.ReadString('WebServer', 'LogRotateBytes', '')), LogRotateBytes);
       LogKeep := StrToIntDef(Trim(Ini.ReadString('WebServer', 'LogKeep', '')), LogKeep);
+      for I := Low(BodyOptions) to High(BodyOptions) do
+        BodySettings[I] := Trim(Ini.ReadString('WebServer', BodyOptions[I, 0], ''));
     finally
       Ini.Free;
     end;
@@ -755,9 +871,15 @@ begin
   fpSigAction(SIGHUP, @Action, nil);
   Hosts := TList.Create;
   try
+    { The ports are taken before OnStart runs: a port in use ends the
+      program before the application starts anything. Requests that
+      arrive meanwhile wait for the workers. }
     Open(HttpPort, False);
     if (Certificate <> '') and (CertificateKey <> '') then
       Open(HttpsPort, True);
+    Vapp.RunEventHandlers(True, ModeText);
+    for I := 0 to Hosts.Count - 1 do
+      THttpHost(Hosts[I]).StartWorkers(Workers);
     { What a tray menu would offer: the logs, shut-down and restart. }
     Announce('Serving on port ' + IntToStr(THttpHost(Hosts[0]).Port) + ' (process ' + IntToStr(GetProcessID) +
       ': SIGTERM shuts down, SIGHUP restarts)');
@@ -786,5 +908,8 @@ begin
   if Got = SIGHUP then
     Restart;
 end;
+
+initialization
+  RegisterKindServer(rkDebug, TDebugConsoleServer);
 
 end.

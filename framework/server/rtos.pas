@@ -75,6 +75,8 @@ function DateTimeToStr(Offset: Integer; Value: TDateTime): string;
 function TimeToStr(Offset: Integer; Value: TDateTime): string;
 function DateToStr(Value: TDateTime): string;
 function StrToTimeOffset(const Text: string; Offset: Integer): TDateTime;
+{ An HTTP date in any of its three forms, else a date in the process's
+  format, moved by Offset minutes; 0 when unreadable. }
 function StrToDateTimeOffset(const Text: string; Offset: Integer): TDateTime;
 function ParseHTTPDate(const Text: string): TDateTime;
 function MonthFromName(const Text: string): Integer;
@@ -387,9 +389,10 @@ end;
 
 function StrToDateTimeOffset(const Text: string; Offset: Integer): TDateTime;
 begin
-  if (Pos('GMT', Text) > 0) and (Pos(',', Text) > 0) then
-    Result := ParseHTTPDate(Text)
-  else if not TryStrToDateTime(Text, Result) then
+  { The three HTTP date forms first (the asctime form has neither "GMT"
+    nor a comma), then the process's own date format. }
+  Result := ParseHTTPDate(Text);
+  if (Result = 0) and not TryStrToDateTime(Text, Result) then
     Result := 0;
   Result := Result + Offset / 1440;
 end;

@@ -702,6 +702,7 @@ begin
 end;
 
 initialization
+  RegisterKindServer(rkPage, TPageServer);
   GNoScriptCache := TNoScriptCache.Create;
   GTemplates := TStringList.Create;
   GTemplates.OwnsObjects := True;

@@ -174,6 +174,9 @@ function WebReportManager: TWebReportManager;
 
 implementation
 
+uses
+  SyncObjs, rtlog;
+
 function brv_pdf_create: Pointer; cdecl; external RuntimeLibrary;
 procedure brv_pdf_free(document: Pointer); cdecl; external RuntimeLibrary;
 function brv_pdf_set_units(document: Pointer; units: cint): cint; cdecl; external RuntimeLibrary;
@@ -705,6 +708,24 @@ begin
   Check(brv_pdf_set_brush(FDoc, Color, Style));
 end;
 
+var
+  GReportedFonts: TStringList = nil;
+  GReportedLock: TCriticalSection = nil;
+
+{ True when the face was reported before; the first call for a face
+  records it. }
+function FontReported(const Name: string): Boolean;
+begin
+  GReportedLock.Enter;
+  try
+    Result := GReportedFonts.IndexOf(Name) >= 0;
+    if not Result then
+      GReportedFonts.Add(Name);
+  finally
+    GReportedLock.Leave;
+  end;
+end;
+
 procedure TDevicePDFCanvas.SetFont(const Name: string; Color, Size: Integer;
   Bold, Italic, Underline, StrikeOut: Boolean);
 var
@@ -719,8 +740,10 @@ begin
     Style := Style or 4;
   if StrikeOut then
     Style := Style or 8;
-  { A size of 0 or less keeps the previous font. }
-  brv_pdf_set_font(FDoc, PChar(Name), Length(Name), Size, Color, Style);
+  { A size of 0 or less keeps the previous font. A face that is not
+    installed is drawn with the default face, said once a process. }
+  if (brv_pdf_set_font(FDoc, PChar(Name), Length(Name), Size, Color, Style) = 1) and not FontReported(Name) then
+    Log('PDF: the font "' + Name + '" is not installed; its text is drawn with Arial');
 end;
 
 procedure TDevicePDFCanvas.SetPen(Width, Color, Style: Integer);
@@ -802,8 +825,13 @@ end;
 
 initialization
   GReportManager := TWebReportManager.Create;
+  GReportedFonts := TStringList.Create;
+  GReportedFonts.CaseSensitive := False;
+  GReportedLock := TCriticalSection.Create;
 
 finalization
   FreeAndNil(GReportManager);
+  FreeAndNil(GReportedFonts);
+  FreeAndNil(GReportedLock);
 
 end.

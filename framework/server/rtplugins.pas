@@ -23,6 +23,8 @@ type
       size of -1 stands for an absent or unreadable content length. }
     function IsAllowed(const Cls: string; Size: Int64): Boolean;
     function Limit(const Cls: string; out Value: Int32): Boolean;
+    { The classes that have a limit ("*" among them), sorted. }
+    function Classes: TStringArray;
   end;
 
   TVappPlugIn = class(TObject)
@@ -106,6 +108,16 @@ begin
     Value := Int32(PtrInt(FLimits.Objects[Index]))
   else
     Value := 0;
+end;
+
+function TPostSubmitLimits.Classes: TStringArray;
+var
+  I: Integer;
+begin
+  Result := nil;
+  SetLength(Result, FLimits.Count);
+  for I := 0 to FLimits.Count - 1 do
+    Result[I] := FLimits[I];
 end;
 
 function TPostSubmitLimits.IsAllowed(const Cls: string; Size: Int64): Boolean;

@@ -172,10 +172,13 @@ begin
   FSliceCount := 1;
 end;
 
+{ Also runs when the inherited constructor raised (a level's record set
+  that cannot be opened): the lists may not be there. }
 destructor TReportGenerator.Destroy;
 begin
-  while FStates.Count > 0 do
-    PopState;
+  if FStates <> nil then
+    while FStates.Count > 0 do
+      PopState;
   FStates.Free;
   FTracker.Free;
   inherited Destroy;

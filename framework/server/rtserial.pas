@@ -140,6 +140,17 @@ function CreateInstance(AClass: TClass): TObject;
 function ObjectToJSON(Obj: TObject): TJSONObject;
 procedure ObjectFromJSON(J: TJSONObject; Obj: TObject);
 function ParseJSONObject(const Text: string): TJSONObject;
+const
+  { The deepest nesting of arrays and objects a parse accepts: the parser
+    recurses per level, so a small text nested deeper would end the
+    thread's stack. }
+  MaxJSONNesting = 500;
+{ The deepest nesting of arrays and objects in a JSON text (brackets inside
+  strings do not count). }
+function JSONNesting(const Text: string): Integer;
+{ GetJSON of a text nested at most MaxJSONNesting deep; EJSON with "Values
+  are nested more than 500 deep" otherwise. }
+function ParseJSON(const Text: string): TJSONData;
 function JSONToText(J: TJSONData): string;
 function VariantToInteger(const V: Variant): Integer;
 function FieldToInteger(Field: TField): Integer;
@@ -236,11 +247,54 @@ begin
     TSerializable(Obj).DeSerializeJSON(J);
 end;
 
+function JSONNesting(const Text: string): Integer;
+var
+  I, Depth: SizeInt;
+  Quote: Char;
+begin
+  Result := 0;
+  Depth := 0;
+  { The parser's strings: double or single quotes, a backslash escaping the
+    next character, a zero byte ending them too. }
+  Quote := #0;
+  I := 1;
+  while I <= Length(Text) do
+  begin
+    if Quote <> #0 then
+    begin
+      if Text[I] = '\' then
+        Inc(I)
+      else if (Text[I] = Quote) or (Text[I] = #0) then
+        Quote := #0;
+    end
+    else
+      case Text[I] of
+        '"', '''': Quote := Text[I];
+        '[', '{':
+          begin
+            Inc(Depth);
+            if Depth > Result then
+              Result := Depth;
+          end;
+        ']', '}': if Depth > 0 then
+            Dec(Depth);
+      end;
+    Inc(I);
+  end;
+end;
+
+function ParseJSON(const Text: string): TJSONData;
+begin
+  if JSONNesting(Text) > MaxJSONNesting then
+    raise EJSON.CreateFmt('Values are nested more than %d deep', [MaxJSONNesting]);
+  Result := GetJSON(Text);
+end;
+
 function ParseJSONObject(const Text: string): TJSONObject;
 var
   Data: TJSONData;
 begin
-  Data := GetJSON(Text);
+  Data := ParseJSON(Text);
   if not (Data is TJSONObject) then
   begin
     Data.Free;

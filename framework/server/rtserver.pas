@@ -120,6 +120,9 @@ var
 procedure RegisterFilter(Filter: THTTPFilter; UserValue: PtrInt);
 function RunFilters(Server: THttpServer): Boolean;
 function PostLimitFilter(Server: THttpServer; UserValue: PtrInt): Boolean;
+{ Raises EPostTooLarge for a POST whose declared length is over the limit
+  of its class (an absent or unreadable length counts as over). }
+procedure CheckPostLimit(Request: THttpRequest);
 function GetSessionID(Server: THttpServer): string;
 { The folder of cached responses, with a trailing delimiter. }
 function ServerCacheFolder: string;
@@ -185,15 +188,21 @@ begin
   Result := True;
 end;
 
+procedure CheckPostLimit(Request: THttpRequest);
+begin
+  if not SameText(Request.GetMethod, 'POST') then
+    Exit;
+  if Catalog.PostLimits.IsAllowed(Request.GetParam('cls'), Request.GetContentLength) then
+    Exit;
+  if Request.Binding <> nil then
+    Request.Binding.SetLogData(PostTooLargeText);
+  raise EPostTooLarge.Create(PostTooLargeText);
+end;
+
 function PostLimitFilter(Server: THttpServer; UserValue: PtrInt): Boolean;
 begin
   Result := True;
-  if not SameText(Server.Request.GetMethod, 'POST') then
-    Exit;
-  if Catalog.PostLimits.IsAllowed(Server.Request.GetParam('cls'), Server.Request.GetContentLength) then
-    Exit;
-  Server.Request.Binding.SetLogData(PostTooLargeText);
-  raise EPostTooLarge.Create(PostTooLargeText);
+  CheckPostLimit(Server.Request);
 end;
 
 function GetSessionID(Server: THttpServer): string;

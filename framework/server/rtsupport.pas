@@ -866,24 +866,73 @@ begin
     Result[P] := ':';
 end;
 
+{ A stored link address: its first "~" stands for its first ":", and the
+  address's own "~" and "%" travel as "%7E" and "%25". }
+function DecodeLinkAddress(const Text: string): string;
+var
+  I: Integer;
+  S: string;
+begin
+  S := FirstTildeToColon(Text);
+  Result := '';
+  I := 1;
+  while I <= Length(S) do
+  begin
+    if (S[I] = '%') and (I + 2 <= Length(S)) and SameText(Copy(S, I, 3), '%7E') then
+    begin
+      Result := Result + '~';
+      Inc(I, 3);
+    end
+    else if (S[I] = '%') and (I + 2 <= Length(S)) and (Copy(S, I, 3) = '%25') then
+    begin
+      Result := Result + '%';
+      Inc(I, 3);
+    end
+    else
+    begin
+      Result := Result + S[I];
+      Inc(I);
+    end;
+  end;
+end;
+
+{ "H(start:finish)", "H(start:finish:url)" or "H(start:finish:url:window)":
+  the colons of the address after its first are its own, so the address is
+  everything between the positions and the last field. }
 constructor THyperlinkObject.CreateFromText(const Text: string);
 var
-  Open, Close: Integer;
+  Open, Close, I: Integer;
   Rest: string;
+  Fields: TStringList;
 begin
   Create;
   Open := Pos('(', Text);
-  Close := PosFrom(')', Text, Open);
-  if (Open = 0) or (Close = 0) then
+  Close := LastDelimiter(')', Text);
+  if (Open = 0) or (Close < Open) then
     Rest := ''
   else
     Rest := Trim(Copy(Text, Open + 1, Close - Open - 1));
-  Start := StrToIntSafe(SplitAt(Rest, ':'));
-  Finish := StrToIntSafe(SplitAt(Rest, ':'));
-  URL := FirstTildeToColon(SplitAt(Rest, ':'));
-  Target := FirstTildeToColon(SplitAt(Rest, ':'));
-  while Rest <> '' do
-    Parameters.Add(FirstTildeToColon(SplitAt(Rest, ',')));
+  Fields := TStringList.Create;
+  try
+    while Rest <> '' do
+      Fields.Add(SplitAt(Rest, ':'));
+    if Fields.Count > 0 then
+      Start := StrToIntSafe(Fields[0]);
+    if Fields.Count > 1 then
+      Finish := StrToIntSafe(Fields[1]);
+    if Fields.Count = 3 then
+      URL := DecodeLinkAddress(Fields[2])
+    else if Fields.Count > 3 then
+    begin
+      Rest := Fields[2];
+      for I := 3 to Fields.Count - 2 do
+        Rest := Rest + ':' + Fields[I];
+      URL := DecodeLinkAddress(Rest);
+      Target := FirstTildeToColon(Fields[Fields.Count - 1]);
+    end;
+  finally
+    Fields.Free;
+  end;
 end;
 
 { _THyperlinkObjectList }
@@ -1062,29 +1111,65 @@ end;
 
 { Rich text }
 
-{ Entries of the formatting list: commas inside parentheses belong to the
-  entry. }
+{ Entries of the formatting list, a comma text: an entry in double quotes
+  (a doubled quote standing for one) is taken whole, without its quotes;
+  in an unquoted entry commas inside parentheses belong to the entry. }
 procedure SplitEntries(const Formatting: string; Entries: TStrings);
 var
-  I, Depth, Start: Integer;
+  I, Depth, N: Integer;
+  Entry: string;
 begin
   Entries.Clear;
-  Depth := 0;
-  Start := 1;
-  for I := 1 to Length(Formatting) do
-    case Formatting[I] of
-      '(': Inc(Depth);
-      ')': if Depth > 0 then Dec(Depth);
-      ',':
-        if Depth = 0 then
+  N := Length(Formatting);
+  I := 1;
+  while I <= N do
+  begin
+    while (I <= N) and (Formatting[I] <= ' ') do
+      Inc(I);
+    if I > N then
+      Break;
+    Entry := '';
+    if Formatting[I] = '"' then
+    begin
+      Inc(I);
+      while I <= N do
+      begin
+        if Formatting[I] = '"' then
         begin
-          if Trim(Copy(Formatting, Start, I - Start)) <> '' then
-            Entries.Add(Trim(Copy(Formatting, Start, I - Start)));
-          Start := I + 1;
+          if (I < N) and (Formatting[I + 1] = '"') then
+          begin
+            Entry := Entry + '"';
+            Inc(I, 2);
+            Continue;
+          end;
+          Inc(I);
+          Break;
         end;
+        Entry := Entry + Formatting[I];
+        Inc(I);
+      end;
+      while (I <= N) and (Formatting[I] <> ',') do
+        Inc(I);
+    end
+    else
+    begin
+      Depth := 0;
+      while I <= N do
+      begin
+        case Formatting[I] of
+          '(': Inc(Depth);
+          ')': if Depth > 0 then Dec(Depth);
+          ',': if Depth = 0 then Break;
+        end;
+        Entry := Entry + Formatting[I];
+        Inc(I);
+      end;
+      Entry := Trim(Entry);
     end;
-  if Trim(Copy(Formatting, Start, MaxInt)) <> '' then
-    Entries.Add(Trim(Copy(Formatting, Start, MaxInt)));
+    Inc(I);
+    if Entry <> '' then
+      Entries.Add(Entry);
+  end;
 end;
 
 { The fields of an entry "X(a:b:key=value:...)". }
@@ -1180,9 +1265,11 @@ var
     Result := StringReplace(Result, '<', '&lt;', [rfReplaceAll]);
   end;
 
+  { The window of the design's records is 1 for a new window; older
+    records name the target. }
   function TargetOf(const Stored: string): string;
   begin
-    if Stored = 'Self:_' then
+    if (Stored = '1') or (Stored = 'Self:_') then
       Result := '_blank'
     else if Stored = 'Top:_' then
       Result := '_top'

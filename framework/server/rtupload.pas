@@ -127,7 +127,34 @@ function UploadFolder: string;
 implementation
 
 uses
-  BaseUnix, rtvapp, rtconnectors, rtdatabase, rtwebmethod;
+  rtapi, rtvapp, rtconnectors, rtdatabase, rtwebmethod, rtcontrols, rtcontrolsstd, rtpage;
+
+const
+  NoUploaderText = 'The upload names no uploader of a served form';
+
+{ An upload is stored only where an uploader control of a served form
+  sends it: the form ("BRN$FORM_NAME") must be a form of the catalog with
+  an uploader named "BRN$CTRL_NAME", whose column is "BRN$FIELD_NAME" (none
+  for the upload folder) and whose form's table is "BRN$TABLE_NAME" when it
+  has a column. Raises otherwise. }
+procedure CheckUploader(Values: TStrings);
+var
+  Template: TWebDocument;
+  Control: TWebControl;
+  Data: TWebDocumentData;
+begin
+  Data := Catalog.FindDocument(Values.Values['BRN$FORM_NAME']);
+  if (Data = nil) or (Data is TReportData) or (Values.Values['BRN$CTRL_NAME'] = '') then
+    raise Exception.Create(NoUploaderText);
+  Template := CatalogDocumentTemplate(Data.Name);
+  if Template = nil then
+    raise Exception.Create(NoUploaderText);
+  Control := Template.GetControlByName(Values.Values['BRN$CTRL_NAME']);
+  if not (Control is FileUploader) or not SameText(Control.DataField, Values.Values['BRN$FIELD_NAME']) then
+    raise Exception.Create(NoUploaderText);
+  if (Control.DataField <> '') and not SameText(Template.DataSource, Values.Values['BRN$TABLE_NAME']) then
+    raise Exception.Create(NoUploaderText);
+end;
 
 { TUploadData }
 
@@ -479,6 +506,7 @@ begin
   Result := False;
   if FUpload.Content.Size = 0 then
     Exit;
+  CheckUploader(FUpload.Values);
   Table := Catalog.FindTable(FUpload.Values.Values['BRN$TABLE_NAME']);
   if Table = nil then
     Table := Catalog.FindTable(FUpload.Values.Values['BRN$TABLE_NAME'], True);
@@ -486,7 +514,9 @@ begin
     raise Exception.Create('Unknown upload table "' + FUpload.Values.Values['BRN$TABLE_NAME'] + '"');
   Field := Table.FindFieldByAnyName(FUpload.Values.Values['BRN$FIELD_NAME']);
   KeyField := Table.FindFieldByAnyName(FUpload.Values.Values['BRN$KEY_FIELD_NAME']);
-  if (Field = nil) or (KeyField = nil) or not KeyField.IsKeyField or Field.IsKeyField then
+  { Only blob columns (17 to 24: blobs and file blobs) take files. }
+  if (Field = nil) or (KeyField = nil) or not KeyField.IsKeyField or Field.IsKeyField or (Field.DataType < 17) or
+    (Field.DataType > 24) then
     raise Exception.Create('Unknown upload column of "' + Table.Name + '"');
   if not (Catalog.DefaultConnector is TDatabaseServiceConnector) then
     raise Exception.Create('No database for "' + Table.Name + '"');
@@ -547,15 +577,16 @@ begin
   end;
 end;
 
-{ An exclusive create, so that an upload never replaces a file: a taken
-  name gets "(1)", "(2)", ... before its extension. }
+{ Saved through the run time's save path, so that a file under its final
+  name is always whole; a name that is taken is kept, and the upload gets
+  "(1)", "(2)", ... before its extension. }
 function TFileUploaderServer.SaveToUploadFolder: Boolean;
 var
   Folder, Name, Path: string;
-  Handle: THandle;
-  Attempt: Integer;
+  Attempt, Code: Integer;
 begin
   Result := False;
+  CheckUploader(FUpload.Values);
   Folder := UploadFolder;
   ForceDirectories(Folder);
   Name := CleanFileName(FUpload.Values.Values['BRN$FILE_NAME']);
@@ -566,23 +597,17 @@ begin
     else
       Path := IncludeTrailingPathDelimiter(Folder) + ChangeFileExt(Name, '') + '(' + IntToStr(Attempt) + ')' +
         ExtractFileExt(Name);
-    Handle := FpOpen(Path, O_WRONLY or O_CREAT or O_EXCL, &600);
-    if Handle <> THandle(-1) then
+    Code := brv_file_save(PChar(Path), Length(Path), FUpload.Content.Memory, FUpload.Content.Size, 1, &600);
+    if Code = BRV_OK then
     begin
-      try
-        if FpWrite(Handle, FUpload.Content.Memory^, FUpload.Content.Size) = FUpload.Content.Size then
-          Result := True;
-      finally
-        FpClose(Handle);
-      end;
-      if not Result then
-        DeleteFile(Path)
-      else
-        FSavedFile := Path;
+      FSavedFile := Path;
+      Exit(True);
+    end;
+    if Code <> 1 then
+    begin
+      Log('  |_UPLOAD: ' + LastRuntimeError);
       Exit;
     end;
-    if fpGetErrno <> ESysEEXIST then
-      Exit;
   end;
 end;
 

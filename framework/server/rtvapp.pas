@@ -463,6 +463,9 @@ begin
           Response.Send(Request);
           Exit;
         end;
+        { The POST limit is checked before any server reads the body, for
+          every request kind: a body over it is never read. }
+        CheckPostLimit(Request);
         Server := CreateServer(Request, Response);
         if Server = nil then
           raise TUnknownRequestException.Create(UnknownRequestText + Request.GetURL);

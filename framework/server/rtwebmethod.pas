@@ -30,6 +30,13 @@ type
 
   WebMethodClass = class of WebMethod;
 
+  { A call refused for the caller's mistake, with the status it answers. }
+  ECallRefused = class(Exception)
+  public
+    Status: Integer;
+    constructor Create(AStatus: Integer; const Msg: string);
+  end;
+
   { The servers of the two call forms: SOAP reads the parameters through
     the request serializers and writes the results through the response
     ones; JSON reads them from the request object. }
@@ -45,6 +52,7 @@ type
     FRequestText: string;
     function Envelope(const Prefix: string): TXMLElement;
     procedure WriteSoapText(const Text: string);
+    procedure ReadRequest;
   public
     RequestSerializer: TSerializer;
     RequestHeaderSerializer: TSerializer;
@@ -59,7 +67,7 @@ type
 
   { ?cls=json&jsonmethod=Name: the body is a JSON object handed to the
     method's entry, whose object (or "{}") is the answer; a failure answers
-    {"__jsonerror__": message} with status 200. }
+    {"__jsonerror__": message} with the failure's status (ErrorStatus). }
   TJSONServer = class(THttpServer)
   private
     FMethodName: string;
@@ -135,6 +143,10 @@ type
 function StubManager: TStubManager;
 function JSONMethods: TJSONMethods;
 
+{ The status of a failed call: 400 or 404 for a refused call, 413 for a
+  body over the POST limit, 500 for anything else. }
+function ErrorStatus(E: Exception): Integer;
+
 { Text as the inside of a JSON string: \b \t \n \f \r, a backslash before
   '"', '/' and '\', \u00XX for the other control characters. }
 function JSONEscape(const Text: string): string;
@@ -142,8 +154,17 @@ function JSONEscape(const Text: string): string;
   characters as string and the whole message as detail. }
 function SoapFaultText(const Message: string): string;
 { True when URL is an address of the application settings file's proxy
-  allow-list: an entry itself, or below an entry that ends with "/". }
+  allow-list: an entry itself, or below an entry that ends with "/", both
+  compared in their normalised forms (NormalizeURL). }
 function ProxyAllows(const URL: string): Boolean;
+{ An http or https address with its scheme and host in lower case; '' for
+  any other text, and for one with blanks, control characters, "\", user
+  information, or a "." or ".." segment (also escaped) or an escaped
+  separator in its path. }
+function NormalizeURL(const URL: string): string;
+{ True when a value may go into a relayed header: no control character
+  (CR, LF, NUL among them) and no quote. }
+function IsHeaderValue(const Value: string): Boolean;
 { POSTs Body to URL through the run time's HTTP client; the status, its
   reason and the answer. Raises on a failed exchange. }
 function PostToService(const URL, Headers, Body: string; out Reason, Answer: string): Integer;
@@ -198,6 +219,22 @@ begin
   if GJSONMethods = nil then
     GJSONMethods := TJSONMethods.Create;
   Result := GJSONMethods;
+end;
+
+constructor ECallRefused.Create(AStatus: Integer; const Msg: string);
+begin
+  inherited Create(Msg);
+  Status := AStatus;
+end;
+
+function ErrorStatus(E: Exception): Integer;
+begin
+  if E is ECallRefused then
+    Result := ECallRefused(E).Status
+  else if E is EPostTooLarge then
+    Result := 413
+  else
+    Result := 500;
 end;
 
 constructor TUnitStub.Create(const AName: string);
@@ -293,18 +330,33 @@ begin
 end;
 
 constructor TSoapServer.Create(ARequest: THttpRequest; AResponse: THttpResponse);
-var
-  Root, Body, Operation: TXMLElement;
-  Name: string;
 begin
   inherited Create(ARequest, AResponse);
   FOperationName := 'Unknown';
   FRequestDocument := TXMLDocument.Create;
   FResponseDocument := TXMLDocument.Create('soap:Envelope');
-  if ARequest = nil then
+end;
+
+{ The envelope of the request, read once the request has passed its
+  checks (the POST limit among them). A body that does not read as XML is
+  refused with a fixed message: the parser's text would quote the body. }
+procedure TSoapServer.ReadRequest;
+var
+  Root, Body, Operation: TXMLElement;
+  Name: string;
+begin
+  if Request = nil then
     Exit;
-  FRequestText := ARequest.GetBodyText;
-  FRequestDocument.LoadFromText(FRequestText);
+  FRequestText := Request.GetBodyText;
+  try
+    FRequestDocument.LoadFromText(FRequestText);
+  except
+    on E: EXMLParseError do
+    begin
+      Log('  |_SOAP REQUEST: ' + Copy(E.Message, 1, 300));
+      raise ECallRefused.Create(400, 'The request is not a well-formed SOAP envelope');
+    end;
+  end;
   { The document element is the envelope. }
   if SameText(FRequestDocument.LocalName, 'Envelope') then
     Root := FRequestDocument
@@ -370,6 +422,7 @@ var
   Method: TMethod;
   Body, Answer: TXMLElement;
 begin
+  ReadRequest;
   if RequestSerializer = nil then
     raise Exception.Create('Unknown operation "' + FOperationName + '"!');
   Method := StubManager.FindMethod(FOperationName);
@@ -420,15 +473,67 @@ begin
   end;
 end;
 
+function NormalizeURL(const URL: string): string;
+var
+  Scheme, Rest, Authority, Path, Tail, Decoded: string;
+  At, I: Integer;
+  Segments: TStringList;
+begin
+  Result := '';
+  At := Pos('://', URL);
+  if At = 0 then
+    Exit;
+  Scheme := LowerCase(Copy(URL, 1, At - 1));
+  if (Scheme <> 'http') and (Scheme <> 'https') then
+    Exit;
+  for I := 1 to Length(URL) do
+    if (URL[I] <= ' ') or (URL[I] in ['\', #127]) then
+      Exit;
+  Rest := Copy(URL, At + 3, MaxInt);
+  At := Length(Rest) + 1;
+  for I := Length(Rest) downto 1 do
+    if Rest[I] in ['/', '?', '#'] then
+      At := I;
+  Authority := LowerCase(Copy(Rest, 1, At - 1));
+  if (Authority = '') or (Pos('@', Authority) > 0) then
+    Exit;
+  Rest := Copy(Rest, At, MaxInt);
+  At := Length(Rest) + 1;
+  for I := Length(Rest) downto 1 do
+    if Rest[I] in ['?', '#'] then
+      At := I;
+  Path := Copy(Rest, 1, At - 1);
+  Tail := Copy(Rest, At, MaxInt);
+  { A dot segment (escaped dots are dots to the server) would make the
+    address name another place than it seems to: none is taken. }
+  Segments := TStringList.Create;
+  try
+    Segments.StrictDelimiter := True;
+    Segments.Delimiter := '/';
+    Segments.DelimitedText := Copy(Path, 2, MaxInt);
+    for I := 0 to Segments.Count - 1 do
+    begin
+      Decoded := StringReplace(Segments[I], '%2e', '.', [rfReplaceAll, rfIgnoreCase]);
+      if (Decoded = '.') or (Decoded = '..') or (Pos('%2f', LowerCase(Segments[I])) > 0) or
+        (Pos('%5c', LowerCase(Segments[I])) > 0) then
+        Exit;
+    end;
+  finally
+    Segments.Free;
+  end;
+  Result := Scheme + '://' + Authority + Path + Tail;
+end;
+
 function ProxyAllows(const URL: string): Boolean;
 var
   Ini: TIniFile;
-  FileName, List, Entry: string;
+  FileName, List, Entry, Wanted: string;
   Entries: TStringList;
   I: Integer;
 begin
   Result := False;
-  if (URL = '') or (Pos(#0, URL) > 0) or (Pos(#13, URL) > 0) or (Pos(#10, URL) > 0) then
+  Wanted := NormalizeURL(URL);
+  if Wanted = '' then
     Exit;
   FileName := IncludeTrailingPathDelimiter(Catalog.GetRootDirectory) + CatalogApplicationName + '.ini';
   if not FileExists(FileName) then
@@ -442,17 +547,26 @@ begin
     Entries.DelimitedText := StringReplace(List, ';', ' ', [rfReplaceAll]);
     for I := 0 to Entries.Count - 1 do
     begin
-      Entry := Trim(Entries[I]);
+      Entry := NormalizeURL(Trim(Entries[I]));
       if Entry = '' then
         Continue;
-      if (URL = Entry) or ((Entry[Length(Entry)] = '/') and (Copy(URL, 1, Length(Entry)) = Entry) and
-        (Pos('/../', Copy(URL, Length(Entry), MaxInt)) = 0)) then
+      if (Wanted = Entry) or ((Entry[Length(Entry)] = '/') and (Copy(Wanted, 1, Length(Entry)) = Entry)) then
         Exit(True);
     end;
   finally
     Entries.Free;
     Ini.Free;
   end;
+end;
+
+function IsHeaderValue(const Value: string): Boolean;
+var
+  I: Integer;
+begin
+  for I := 1 to Length(Value) do
+    if (Value[I] < ' ') or (Value[I] in ['"', #127]) then
+      Exit(False);
+  Result := True;
 end;
 
 function PostToService(const URL, Headers, Body: string; out Reason, Answer: string): Integer;
@@ -483,6 +597,15 @@ var
 begin
   URL := Request.GetParam('ServiceURL');
   Action := Request.GetParam('soapaction');
+  { Relayed values never carry a line of their own into the request. }
+  if not IsHeaderValue(Action) then
+  begin
+    Log('  |_SOAP PROXY REFUSED: a SOAP action with control characters');
+    Response.SetStatus(400);
+    Response.ContentType := 'text/plain';
+    Response.WriteLine('The SOAP action may not hold control characters or quotes');
+    Exit;
+  end;
   if not ProxyAllows(URL) then
   begin
     Log('  |_SOAP PROXY REFUSED: ' + URL);
@@ -556,7 +679,12 @@ begin
   Fault.AddChild('faultactor', '');
   Fault.AddChild('detail', E.Message);
   Response.Clear;
-  Response.SetStatus(500);
+  { A fault is answered with 500 (SOAP 1.1 over HTTP), a body over the
+    POST limit with 413. }
+  if E is EPostTooLarge then
+    Response.SetStatus(413)
+  else
+    Response.SetStatus(500);
   WriteSoapText(FResponseDocument.AsText);
 end;
 
@@ -620,21 +748,24 @@ var
 begin
   Entry := JSONMethods.Find(FMethodName);
   if Entry = nil then
-    raise Exception.Create('Unknown operation "' + FMethodName + '"!');
+    raise ECallRefused.Create(404, 'Unknown operation "' + FMethodName + '"!');
   RequestText := Request.GetBodyText;
   Parsed := nil;
   try
-    Parsed := GetJSON(RequestText);
+    Parsed := ParseJSON(RequestText);
   except
-    on EJSON do
+    on E: EJSON do
+    begin
+      Log('  |_JSON REQUEST: ' + E.Message);
       Parsed := nil;
-    on EParserError do
+    end;
+    on E: EParserError do
       Parsed := nil;
   end;
   if not (Parsed is TJSONObject) then
   begin
     Parsed.Free;
-    raise Exception.Create('Missing request details for "' + FMethodName + '"!');
+    raise ECallRefused.Create(400, 'Missing request details for "' + FMethodName + '"!');
   end;
   JSONRequest := TJSONObject(Parsed);
   try
@@ -655,10 +786,14 @@ begin
   Response.WriteText(ResponseText);
 end;
 
+{ The error object goes out with the status of what failed: the caller's
+  mistake (400, 404, 413) or the method's failure (500). }
 procedure TJSONServer.HandleError(E: Exception);
 begin
   Log('  |_JSON METHOD: ' + FMethodName);
-  Response.WriteLine(Format('{"__jsonerror__":"%s"}', [JSONEscape(E.Message)]));
+  Response.Clear;
+  Response.SetStatus(ErrorStatus(E));
+  Response.WriteText(Format('{"__jsonerror__":"%s"}', [JSONEscape(E.Message)]));
 end;
 
 function TJSONMethods.Find(const Name: string): TJSONWebMethodEntry;

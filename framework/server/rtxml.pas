@@ -757,6 +757,23 @@ begin
     S.WriteLine(' />');
 end;
 
+const
+  { The deepest nesting of elements a text may have (as the run time's
+    XML data sources). }
+  MaxXMLNesting = 500;
+
+threadvar
+  GLoadDepth: Integer;
+
+{ A token as an error message quotes it: long ones cut. }
+function Quoted(const Token: string): string;
+begin
+  if Length(Token) > 64 then
+    Result := '"' + Copy(Token, 1, 64) + '..."'
+  else
+    Result := '"' + Token + '"';
+end;
+
 procedure SkipInstructions(R: TXMLTextSerializer);
 begin
   while R.Token = '<?' do
@@ -771,7 +788,7 @@ end;
 procedure RequireToken(R: TXMLTextSerializer; const Expected: string);
 begin
   if R.Token <> Expected then
-    R.Error('expecting "' + Expected + '" but found "' + R.Token + '"');
+    R.Error('expecting "' + Expected + '" but found ' + Quoted(R.Token));
   R.Advance;
 end;
 
@@ -782,87 +799,96 @@ var
   AName, AValue: string;
   Child: TXMLElement;
 begin
-  if not (S is TXMLTextSerializer) then
-    Exit;
-  R := TXMLTextSerializer(S);
-  if R.Token = '' then
-    R.Advance;
-  SkipInstructions(R);
-  RequireToken(R, '<');
-  if (FName = '') and not IsIdentStart(R.Token) then
-    R.Error('Identifier expected.');
-  FName := R.Token;
-  R.Advance;
-  if (R.Token <> '>') and (R.Token <> '/>') then
-  begin
-    FreeAndNil(FAttributes);
-    while (R.Token <> '>') and (R.Token <> '/>') and (R.Token <> EndOfInput) do
-    begin
-      if not IsIdentStart(R.Token) then
-        R.Error('identifier expected.');
-      AName := R.Token;
+  { Elements read each other recursively: the depth is bounded so that a
+    small text nested deeply cannot end the thread's stack. }
+  Inc(GLoadDepth);
+  try
+    if not (S is TXMLTextSerializer) then
+      Exit;
+    R := TXMLTextSerializer(S);
+    if GLoadDepth > MaxXMLNesting then
+      R.Error(Format('Elements are nested more than %d deep', [MaxXMLNesting]));
+    if R.Token = '' then
       R.Advance;
-      if R.Token <> '=' then
-        R.Error('expected "="');
-      R.Advance;
-      AValue := R.Token;
-      if (Length(AValue) >= 2) and (AValue[1] in ['"', '''']) and (AValue[Length(AValue)] = AValue[1]) then
-        AValue := Copy(AValue, 2, Length(AValue) - 2);
-      if FAttributes = nil then
-        FAttributes := TXMLAttributes.Create;
-      FAttributes.Add(AName, AValue);
-      R.Advance;
-    end;
-  end;
-  if R.Token = '/>' then
-  begin
-    R.Advance;
-    Exit;
-  end;
-  RequireToken(R, '>');
-  { Read again, an element takes the text it reads now. }
-  FText := '';
-  { Children already there are reused position by position. }
-  I := 0;
-  SkipInstructions(R);
-  while (R.Token <> '</') and (R.Token <> EndOfInput) do
-  begin
-    if Copy(R.Token, 1, 9) = '<![CDATA[' then
-    begin
-      Child := TXMLCDataSection.Create('', Self, '');
-      EnsureChildren;
-      FChildren.Add(Child);
-      Child.DeSerialize(R);
-      R.Advance;
-      Inc(I);
-    end
-    else if Copy(R.Token, 1, 4) = '<!--' then
-    begin
-      Child := TXmlCommentSection.Create('', Self, '');
-      EnsureChildren;
-      FChildren.Add(Child);
-      Child.DeSerialize(R);
-      R.Advance;
-      Inc(I);
-    end
-    else if R.Token <> '<' then
-    begin
-      FText := FText + XMLUnescape(R.Token);
-      R.Advance;
-    end
-    else
-    begin
-      if I >= ChildCount then
-        NewChild('', '');
-      GetChild(I).DeSerialize(R);
-      Inc(I);
-    end;
     SkipInstructions(R);
+    RequireToken(R, '<');
+    if (FName = '') and not IsIdentStart(R.Token) then
+      R.Error('Identifier expected.');
+    FName := R.Token;
+    R.Advance;
+    if (R.Token <> '>') and (R.Token <> '/>') then
+    begin
+      FreeAndNil(FAttributes);
+      while (R.Token <> '>') and (R.Token <> '/>') and (R.Token <> EndOfInput) do
+      begin
+        if not IsIdentStart(R.Token) then
+          R.Error('identifier expected.');
+        AName := R.Token;
+        R.Advance;
+        if R.Token <> '=' then
+          R.Error('expected "="');
+        R.Advance;
+        AValue := R.Token;
+        if (Length(AValue) >= 2) and (AValue[1] in ['"', '''']) and (AValue[Length(AValue)] = AValue[1]) then
+          AValue := Copy(AValue, 2, Length(AValue) - 2);
+        if FAttributes = nil then
+          FAttributes := TXMLAttributes.Create;
+        FAttributes.Add(AName, AValue);
+        R.Advance;
+      end;
+    end;
+    if R.Token = '/>' then
+    begin
+      R.Advance;
+      Exit;
+    end;
+    RequireToken(R, '>');
+    { Read again, an element takes the text it reads now. }
+    FText := '';
+    { Children already there are reused position by position. }
+    I := 0;
+    SkipInstructions(R);
+    while (R.Token <> '</') and (R.Token <> EndOfInput) do
+    begin
+      if Copy(R.Token, 1, 9) = '<![CDATA[' then
+      begin
+        Child := TXMLCDataSection.Create('', Self, '');
+        EnsureChildren;
+        FChildren.Add(Child);
+        Child.DeSerialize(R);
+        R.Advance;
+        Inc(I);
+      end
+      else if Copy(R.Token, 1, 4) = '<!--' then
+      begin
+        Child := TXmlCommentSection.Create('', Self, '');
+        EnsureChildren;
+        FChildren.Add(Child);
+        Child.DeSerialize(R);
+        R.Advance;
+        Inc(I);
+      end
+      else if R.Token <> '<' then
+      begin
+        FText := FText + XMLUnescape(R.Token);
+        R.Advance;
+      end
+      else
+      begin
+        if I >= ChildCount then
+          NewChild('', '');
+        GetChild(I).DeSerialize(R);
+        Inc(I);
+      end;
+      SkipInstructions(R);
+    end;
+    EnsureChildren;
+    RequireToken(R, '</');
+    RequireToken(R, FName);
+    RequireToken(R, '>');
+  finally
+    Dec(GLoadDepth);
   end;
-  EnsureChildren;
-  RequireToken(R, '</');
-  RequireToken(R, FName);
-  RequireToken(R, '>');
 end;
 
 { Tree forms of the serializer's operations }
@@ -1438,7 +1464,12 @@ begin
   Index := 0;
   Line := '';
   if brv_xml_reader_line(FParser, @Index, @P, @Len) = BRV_OK then
+  begin
+    { A line quoted in a message is cut: the source may be one huge line. }
+    if Len > 200 then
+      Len := 200;
     SetString(Line, P, Len);
+  end;
   Text := Format('XML Parse error ( %s ) in line : %d:', [Message, Index]) + #13#10'<<' + Line + '>>';
   SendToEnvironment(Text);
   raise EXMLParseError.Create(Text);

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -215,6 +216,10 @@ public:
     for (const TCompilerTarget &target : CompilerTargets())
       PlatformListBox->addItem(QString::fromLatin1(target.DisplayName));
     FLayout->addWidget(PlatformListBox);
+    AddLabel(*FLayout, *Widget(), "BinaryKindLabel", "Binary Kind");
+    ServerModeComboBox = AddCombo("ServerModeComboBox", BinaryKindNames());
+    AddLabel(*FLayout, *Widget(), "ApplicationKindLabel", "Application Kind");
+    ApplicationKindComboBox = AddCombo("ApplicationKindComboBox", ApplicationKindNames());
   }
   void SetState_Controls() override {
     int selected = 0;
@@ -226,8 +231,16 @@ public:
         break;
       }
     PlatformListBox->setCurrentRow(selected);
+    // A value out of range shows the first entry, as the server options do.
+    const auto entry = [](int value, size_t count) { return value >= 0 && size_t(value) < count ? value : 0; };
+    ServerModeComboBox->setCurrentIndex(entry(Data().VappType, BinaryKindNames().size()));
+    ApplicationKindComboBox->setCurrentIndex(entry(Data().VappKind, ApplicationKindNames().size()));
   }
   void GetState_Controls() override {
+    if (ServerModeComboBox->currentIndex() >= 0)
+      Data().VappType = ServerModeComboBox->currentIndex();
+    if (ApplicationKindComboBox->currentIndex() >= 0)
+      Data().VappKind = ApplicationKindComboBox->currentIndex();
     const int row = PlatformListBox->currentRow();
     if (row < 0 || row >= int(CompilerTargets().size()))
       return;
@@ -238,6 +251,18 @@ public:
   }
 
   QListWidget *PlatformListBox;
+  QComboBox *ServerModeComboBox;
+  QComboBox *ApplicationKindComboBox;
+
+private:
+  QComboBox *AddCombo(const char *name, const std::vector<std::string> &entries) {
+    auto *combo = new QComboBox(Widget());
+    combo->setObjectName(QString::fromLatin1(name));
+    for (const std::string &text : entries)
+      combo->addItem(QString::fromStdString(text));
+    FLayout->addWidget(combo);
+    return combo;
+  }
 };
 
 class TFrame_ProjectFinished : public TNewProjectWizardFrame {
@@ -266,6 +291,17 @@ const std::vector<TCompilerTarget> &CompilerTargets() {
       {"Linux, Intel x86", "Linux", "FPC", "x86"},
   };
   return targets;
+}
+
+const std::vector<std::string> &BinaryKindNames() {
+  static const std::vector<std::string> names = {"Stand-alone Vapp", "Bravel Plug-in Vapp", "IIS Plug-in Vapp",
+                                                 "Apache Plug-in Vapp"};
+  return names;
+}
+
+const std::vector<std::string> &ApplicationKindNames() {
+  static const std::vector<std::string> names = {"Palvo Vapp", "Server Vapp", "Browser Vapp"};
+  return names;
 }
 
 const std::vector<std::string> &NewProjectCharsets() {
@@ -308,6 +344,8 @@ void TNewProjectWizard::DoFinish() {
   choices.TargetPlatform = FData.TargetPlatform;
   choices.PlatformCompiler = FData.PlatformCompiler;
   choices.TargetProcessor = FData.TargetProcessor;
+  choices.VappType = FData.VappType;
+  choices.VappKind = FData.VappKind;
   choices.Template = FData.Template;
   choices.Charset = SameText(FData.Charset, "iso-latin-1") ? "iso-8859-1" : FData.Charset;
   choices.KeepSamples = false;

@@ -1,6 +1,7 @@
 // The new project wizard: a template or a blank project, the project file's
-// name, a folder of its own, the character set (blank projects only) and
-// the target platform; Finish creates and opens the project.
+// name, a folder of its own, the character set (blank projects only), the
+// target platform and the application's kinds; Finish creates and opens the
+// project.
 #pragma once
 
 #include <string>
@@ -18,9 +19,13 @@ public:
   std::string FileName;
   int Language = 0;
   bool CreateFolder = true;
-  std::string TargetPlatform = "WIN32";
+  // This platform's target and a stand-alone program with both sides: a
+  // new project builds and runs here unless the user picks otherwise.
+  std::string TargetPlatform = "Linux";
   std::string PlatformCompiler = "FPC";
   std::string TargetProcessor = "x86";
+  int VappType = 0;
+  int VappKind = 0;
   std::string Template = "Default";
   std::string Charset = "utf-8";
 };
@@ -33,6 +38,12 @@ struct TCompilerTarget {
   const char *Processor;
 };
 const std::vector<TCompilerTarget> &CompilerTargets();
+// The entries of the platform page's kind choices, by value: the server
+// program's kind (VappType: 0 stand-alone, 1 plug-in of the environment's
+// host, 2 IIS plug-in, 3 Apache plug-in) and the application's sides
+// (VappKind: 0 both, 1 server only, 2 browser only).
+const std::vector<std::string> &BinaryKindNames();
+const std::vector<std::string> &ApplicationKindNames();
 // The character sets the character-set page offers, in order.
 const std::vector<std::string> &NewProjectCharsets();
 // The first entry of the template list, the blank project.

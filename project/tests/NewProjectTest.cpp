@@ -112,6 +112,56 @@ TEST_F(NewProjectTest, TemplateProjectIsCopiedUnderTheNewName) {
   EXPECT_EQ(Upgrader.Requests, (std::vector<std::string>{project->GetName() + "Vapp:1", project->GetName() + ":0"}));
 }
 
+TEST_F(NewProjectTest, TargetAndKindsAreStoredForBlankAndTemplateProjects) {
+  // The template's own project keeps the defaults of an older environment:
+  // a Windows plug-in library.
+  fs::create_directories(Folder + "T/Default/Basic");
+  TBRProject *source = new TBRProject(Folder + "T/Default/Basic/Default.bvp", "utf-8", 0, true);
+  source->TargetPlatform = "WIN32";
+  source->VappType = 2;
+  ASSERT_TRUE(source->Save());
+  ASSERT_TRUE(Manager.CloseCurrentProject());
+  Write("T/Default.BRTemplate", "[General]\nBasic=Basic\\Default.bvp\n");
+  TTemplateManager templates(Folder + "T");
+
+  struct TCase {
+    const char *Name, *Template;
+    bool Defaults;
+    const char *Platform;
+    int VappType, VappKind;
+  };
+  // Left to their defaults, the choices make a stand-alone Linux program
+  // with both sides, a template's project too.
+  const TCase cases[] = {
+      {"BlankDefaults", "", true, "Linux", 0, 0},
+      {"TemplateDefaults", "Default", true, "Linux", 0, 0},
+      {"BlankChosen", "", false, "WIN32", 3, 1},
+      {"TemplateChosen", "Default", false, "WIN32", 3, 1},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TNewProjectChoices choices;
+    choices.FileName = Folder + c.Name + ".bvp";
+    choices.Template = c.Template;
+    if (!c.Defaults) {
+      choices.TargetPlatform = c.Platform;
+      choices.VappType = c.VappType;
+      choices.VappKind = c.VappKind;
+    }
+    ASSERT_NE(CreateNewProject(choices, &templates), nullptr);
+    ASSERT_TRUE(Manager.CloseCurrentProject());
+    // Read back from the stored record.
+    TBRProject *project = new TBRProject(Folder + c.Name + "/" + c.Name + ".bvp", "utf-8", 0, false);
+    project->Open(false, 0);
+    EXPECT_EQ(project->TargetPlatform, c.Platform);
+    EXPECT_EQ(project->PlatformCompiler, "FPC");
+    EXPECT_EQ(project->VappType, c.VappType);
+    EXPECT_EQ(project->VappKind, c.VappKind);
+    ASSERT_TRUE(Manager.CloseCurrentProject());
+  }
+  EXPECT_TRUE(Services.Errors.empty());
+}
+
 TEST_F(NewProjectTest, MissingTemplateFailsBeforeTheOpenProjectCloses) {
   TNewProjectChoices first;
   first.FileName = Folder + "Open.bvp";

@@ -168,6 +168,48 @@ std::string TPdfFontManager::LocateFontFile(std::string_view face, int32_t style
   return file;
 }
 
+bool TPdfFontManager::IsInstalledFace(std::string_view face) {
+  const std::string name(face);
+  {
+    std::lock_guard lock(FLock);
+    auto found = FInstalled.find(name);
+    if (found != FInstalled.end())
+      return found->second;
+  }
+  static std::once_flag started;
+  std::call_once(started, [] { FcInit(); });
+  FcPattern *pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(name.c_str()));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern *match = FcFontMatch(nullptr, pattern, &result);
+  bool installed = false;
+  FcChar8 *family = nullptr;
+  if (match && FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch && family) {
+    // The families the configuration puts in the name's place with a
+    // strong binding (metric aliases such as Arial's); weak ones are the
+    // generic defaults any name falls back to.
+    const std::string matched = reinterpret_cast<const char *>(family);
+    FcValue value;
+    FcValueBinding binding = FcValueBindingWeak;
+    for (int i = 0; FcPatternGetWithBinding(pattern, FC_FAMILY, i, &value, &binding) == FcResultMatch; ++i) {
+      if (value.type != FcTypeString || binding == FcValueBindingWeak)
+        continue;
+      if (rtl::SameText(reinterpret_cast<const char *>(value.u.s), matched)) {
+        installed = true;
+        break;
+      }
+    }
+  }
+  if (match)
+    FcPatternDestroy(match);
+  FcPatternDestroy(pattern);
+  std::lock_guard lock(FLock);
+  FInstalled[name] = installed;
+  return installed;
+}
+
 std::unique_ptr<TPdfFont> TPdfFontManager::LoadFont(std::string_view face, int32_t style) {
   const std::string file = LocateFontFile(face, style);
   std::ifstream stream(file, std::ios::binary);

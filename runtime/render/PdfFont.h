@@ -86,6 +86,10 @@ public:
                                              std::string_view fileName);
   // The file of the installed face best matching the name and style.
   std::string LocateFontFile(std::string_view face, int32_t style);
+  // Whether a face of that name is installed (fontconfig finds its family,
+  // or a family its configuration puts in that name's place before the
+  // generic ones); the answer is kept per name.
+  bool IsInstalledFace(std::string_view face);
   void Clear();
 
   int32_t FontHeightToPoints(int32_t value) const;
@@ -103,6 +107,7 @@ private:
   double FScale;
   std::mutex FLock;
   std::map<std::string, std::unique_ptr<TPdfFont>, TLess> FFonts;
+  std::map<std::string, bool, TLess> FInstalled;
 };
 
 // The manager of the process, made on first use.

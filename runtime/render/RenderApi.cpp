@@ -1,6 +1,7 @@
 // The PDF writer and device graphics through the run time's C interface.
 #include "runtime/render/Messages.h"
 #include "runtime/render/PdfDoc.h"
+#include "runtime/render/PdfFont.h"
 #include "runtime/render/PdfPage.h"
 #include "runtime/render/SystemGraphics.h"
 
@@ -205,12 +206,20 @@ extern "C" int brv_pdf_set_font(void *document, const char *name, size_t length,
   return Guard([&] {
     if (size <= 0)
       throw std::invalid_argument(messages::Filled(messages::BadFontSize, {std::to_string(size)}));
-    TPdfPage &page = PageOf(document);
-    page.FontName = Arg(name, length);
+    TPdfDoc &doc = DocOf(document).Document;
+    TPdfPage &page = doc.Page();
+    const std::string_view face = Arg(name, length);
+    // A face that is not installed would go into the document under its own
+    // name and be drawn with whatever face the reader picks: the default
+    // face takes its place, and the caller is told (1).
+    bool known = face.empty() || PdfFontManager().IsInstalledFace(face);
+    for (const std::string &standard : doc.StandardFonts)
+      known = known || bravel::rtl::SameText(standard, face);
+    page.FontName = known ? std::string(face) : std::string(TPdfDoc::DefaultFace);
     page.FontSize = size;
     page.FontColor = color;
     page.FontStyle = style;
-    return BRV_OK;
+    return known ? BRV_OK : 1;
   });
 }
 

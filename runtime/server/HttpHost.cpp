@@ -31,7 +31,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <charconv>
+#include <climits>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -154,6 +156,17 @@ struct TOptions {
   int EventThreads = 0; // 0: half the processors, at least one
   int64_t LogRotateBytes = 0; // 0: the logs grow without rotation
   int LogKeep = 5;
+  // Bodies up to this length are read whole on the epoll thread before a
+  // worker takes the request, so that slow senders hold no worker.
+  int64_t BodyBufferBytes = 16 << 20;
+  // A body must arrive within BodyTimeoutMs plus its length at BodyMinRate
+  // bytes a second, counted from the end of its head: a total deadline
+  // that no trickle of bytes extends, and a minimum rate for long bodies.
+  int BodyTimeoutMs = 30000;
+  int64_t BodyMinRate = 16384;
+  // The application's POST limits by "cls" value ("*": the others): a body
+  // at or over its limit is not waited for, the worker refuses it unread.
+  std::vector<std::pair<std::string, int64_t>> PostLimits;
 };
 
 using THeader = THttpHeaderField;
@@ -181,6 +194,8 @@ struct TConnection {
   int64_t Discard = 0;    // bytes of an unread body still to drop
   int64_t Deadline = 0;   // epoll-thread time limit of the current phase
   bool InHead = false;    // a request head has begun
+  int64_t BodyDeadline = 0; // set once a head is whole: when its body must be in
+  bool ContinueQueued = false; // "100 Continue" went out for the body being read
   std::string Peer;
   int PeerPort = 0;
   int LocalPort = 0;
@@ -234,6 +249,7 @@ struct TExchange : THttpRequestHead {
   bool ContinueSent = false;
   std::string Preread;
   int64_t BodyTaken = 0; // body bytes taken beyond the preread part
+  int64_t BodyDeadline = 0; // when the rest of the body must have arrived
   std::string LogData;
 
   int Status = 0;
@@ -261,6 +277,7 @@ struct TExchange : THttpRequestHead {
     ContinueSent = false;
     clear(Preread);
     BodyTaken = 0;
+    BodyDeadline = 0;
     clear(LogData);
     Status = 0;
     Reason.clear();
@@ -336,6 +353,43 @@ struct TLogFile {
   }
 };
 
+// The value of the query's first "cls" parameter (name case ignored),
+// escapes decoded.
+std::string ClassOf(std::string_view query) {
+  while (!query.empty()) {
+    size_t end = query.find('&');
+    std::string_view piece = query.substr(0, end);
+    query = end == std::string_view::npos ? std::string_view() : query.substr(end + 1);
+    if (piece.size() < 4 || !SameAscii(piece.substr(0, 4), "cls="))
+      continue;
+    std::string value;
+    for (size_t i = 4; i < piece.size(); ++i) {
+      char c = piece[i];
+      auto hex = [](char h) { return h >= '0' && h <= '9' ? h - '0' : (h | 0x20) - 'a' + 10; };
+      if (c == '%' && i + 2 < piece.size() && std::isxdigit(uint8_t(piece[i + 1])) && std::isxdigit(uint8_t(piece[i + 2]))) {
+        value += char(hex(piece[i + 1]) * 16 + hex(piece[i + 2]));
+        i += 2;
+      } else
+        value += c == '+' ? ' ' : c;
+    }
+    return value;
+  }
+  return "";
+}
+
+// The POST limit of a request's class, else of "*"; without either no limit.
+int64_t PostLimitOf(const TOptions &options, std::string_view query) {
+  const std::string cls = ClassOf(query);
+  int64_t any = INT64_MAX;
+  for (const auto &[name, limit] : options.PostLimits) {
+    if (SameAscii(name, cls))
+      return limit;
+    if (name == "*")
+      any = limit;
+  }
+  return any;
+}
+
 class THost {
 public:
   TOptions Options;
@@ -354,7 +408,7 @@ public:
   // waits only while more than max_pending_bytes are queued; ReadSome waits
   // for body bytes within the I/O time limit.
   void Send(TConnection &connection, std::string_view first, std::string_view second = {});
-  size_t ReadSome(TConnection &connection, char *buffer, size_t size);
+  size_t ReadSome(TConnection &connection, char *buffer, size_t size, int64_t bodyDeadline);
 
   void ErrorLog(const std::string &text);
   void AccessLog(const TExchange &exchange);
@@ -915,6 +969,8 @@ bool THost::TryRequest(TConnection *connection) {
   if (!connection->InHead) {
     connection->InHead = true;
     connection->Deadline = NowMs() + Options.HeadTimeoutMs;
+    connection->BodyDeadline = 0;
+    connection->ContinueQueued = false;
   }
   size_t end = std::string::npos, bodyAt = 0;
   for (size_t at = in.find('\n'); at != std::string::npos; at = in.find('\n', at + 1)) {
@@ -951,14 +1007,37 @@ bool THost::TryRequest(TConnection *connection) {
     return true;
   }
   exchange->Host = this;
-  // Wait for the preread part of the body, unless the client waits for 100.
-  size_t wanted = exchange->ExpectContinue ? 0 : size_t(std::min<int64_t>(exchange->ContentLength, int64_t(Options.PrereadBytes)));
+  if (connection->BodyDeadline == 0) {
+    int64_t allowance = exchange->ContentLength / std::max<int64_t>(Options.BodyMinRate, 1);
+    connection->BodyDeadline = NowMs() + Options.BodyTimeoutMs + std::min<int64_t>(allowance, int64_t(1) << 40) * 1000;
+  }
+  connection->Deadline = connection->BodyDeadline;
+  // A body the application refuses by its length is not waited for; one it
+  // may take is read whole here when it fits the buffer, else its preread
+  // part (unless the client waits for 100) and the worker reads the rest.
+  size_t wanted;
+  if (exchange->ContentLength > 0 && exchange->ContentLength >= PostLimitOf(Options, exchange->Query))
+    wanted = 0;
+  else if (exchange->ContentLength <= Options.BodyBufferBytes) {
+    wanted = size_t(exchange->ContentLength);
+    if (wanted > 0 && exchange->ExpectContinue && !connection->ContinueQueued && in.size() - bodyAt < wanted) {
+      connection->ContinueQueued = true;
+      connection->Out += "HTTP/1.1 100 Continue\r\n\r\n";
+      if (!Drain(*connection))
+        return false;
+    }
+  } else
+    wanted = exchange->ExpectContinue ? 0 : size_t(std::min<int64_t>(exchange->ContentLength, int64_t(Options.PrereadBytes)));
   if (in.size() - bodyAt < wanted) {
     if (connection->PeerClosed)
       return false;
-    Arm(connection, EPOLLIN);
+    Arm(connection, connection->Pending() > 0 ? EPOLLIN | EPOLLOUT : EPOLLIN);
     return true;
   }
+  exchange->ContinueSent = connection->ContinueQueued;
+  exchange->BodyDeadline = connection->BodyDeadline;
+  connection->BodyDeadline = 0;
+  connection->ContinueQueued = false;
   exchange->Preread.assign(in, bodyAt, wanted);
   in.erase(0, bodyAt + wanted);
   exchange->Connection = connection;
@@ -1159,8 +1238,14 @@ void THost::Send(TConnection &connection, std::string_view first, std::string_vi
     throw std::runtime_error("Could not write to the client: the connection is broken");
 }
 
-size_t THost::ReadSome(TConnection &connection, char *buffer, size_t size) {
+size_t THost::ReadSome(TConnection &connection, char *buffer, size_t size, int64_t bodyDeadline) {
   int64_t deadline = NowMs() + Options.IoTimeoutMs;
+  // Each read waits at most the I/O time limit, and never past the body's
+  // own deadline: a trickle of bytes does not keep a worker.
+  if (bodyDeadline > 0 && bodyDeadline < deadline)
+    deadline = bodyDeadline;
+  if (bodyDeadline > 0 && NowMs() >= bodyDeadline)
+    throw std::runtime_error("The body did not arrive in time");
   for (;;) {
     bool wantWrite = false;
     {
@@ -1183,7 +1268,9 @@ size_t THost::ReadSome(TConnection &connection, char *buffer, size_t size) {
       }
     }
     if (!WaitFor(connection.Fd, wantWrite, deadline))
-      throw std::runtime_error("The client sent no body bytes for " + std::to_string(Options.IoTimeoutMs) + " ms");
+      throw std::runtime_error(deadline == bodyDeadline ? std::string("The body did not arrive in time")
+                                                         : "The client sent no body bytes for " +
+                                                             std::to_string(Options.IoTimeoutMs) + " ms");
   }
 }
 
@@ -1221,7 +1308,7 @@ size_t ReadBody(TExchange &exchange, char *buffer, size_t size) {
     connection.In.erase(0, got);
   } else {
     try {
-      got = exchange.Host->ReadSome(connection, buffer, size);
+      got = exchange.Host->ReadSome(connection, buffer, size, exchange.BodyDeadline);
     } catch (...) {
       exchange.Broken = true;
       throw;
@@ -1572,6 +1659,30 @@ void SetOption(TOptions &options, std::string_view name, std::string_view value)
     options.LogRotateBytes = number(0, int64_t(1) << 50);
   else if (name == "log_keep")
     options.LogKeep = int(number(0, 1000));
+  else if (name == "body_buffer_bytes")
+    options.BodyBufferBytes = number(0, int64_t(1) << 32);
+  else if (name == "body_timeout_ms")
+    options.BodyTimeoutMs = int(number(1, 3600000));
+  else if (name == "body_min_rate")
+    options.BodyMinRate = number(1, int64_t(1) << 32);
+  else if (name == "post_limit") {
+    // "cls bytes": the limit of one class, given again to change it.
+    size_t blank = value.rfind(' ');
+    if (blank == std::string_view::npos || blank == 0)
+      throw std::invalid_argument("Option post_limit needs a class and a number of bytes");
+    std::string cls(value.substr(0, blank));
+    std::string_view rest = value.substr(blank + 1);
+    int64_t limit = 0;
+    auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), limit);
+    if (error != std::errc() || end != rest.data() + rest.size())
+      throw std::invalid_argument("Option post_limit needs a number of bytes, not \"" + std::string(rest) + "\"");
+    auto found = std::find_if(options.PostLimits.begin(), options.PostLimits.end(),
+                              [&](const auto &entry) { return SameAscii(entry.first, cls); });
+    if (found != options.PostLimits.end())
+      found->second = limit;
+    else
+      options.PostLimits.emplace_back(cls, limit);
+  }
   else
     throw std::invalid_argument("Unknown HTTP host option: " + std::string(name));
 }

@@ -4,6 +4,7 @@
 #include "runtime/server/ApiGuard.h"
 
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Stream.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -249,26 +250,66 @@ bool ParseTimeOfDay(std::string_view text, double &time) {
   return true;
 }
 
+// The three forms HTTP recipients read: "Sun, 06 Nov 1994 08:49:37 GMT",
+// the obsolete "Sunday, 06-Nov-94 08:49:37 GMT" (a two-digit year more than
+// 50 years ahead is taken a century back) and asctime's
+// "Sun Nov  6 08:49:37 1994". The weekday is not checked.
 double ParseHttpDate(std::string_view text) {
   const size_t gmt = text.find("GMT");
   if (gmt != std::string_view::npos)
     text = text.substr(0, gmt);
   const size_t comma = text.find(',');
-  if (comma != std::string_view::npos)
+  const bool asctime = comma == std::string_view::npos;
+  if (!asctime)
     text.remove_prefix(comma + 1);
-  text = TrimBlanks(text);
-  std::string_view words[3];
-  for (auto &word : words) {
+  std::vector<std::string_view> words;
+  for (text = TrimBlanks(text); !text.empty() && words.size() < 6;) {
     const size_t blank = text.find(' ');
-    word = text.substr(0, blank);
+    words.push_back(text.substr(0, blank));
     text = blank == std::string_view::npos ? std::string_view() : TrimBlanks(text.substr(blank));
   }
-  const int day = ParseInteger<int32_t>(words[0]);
-  const int month = MonthFromName(words[1]);
-  const int year = ParseInteger<int32_t>(words[2]);
+  if (!text.empty())
+    return 0;
+  std::string_view day, month, year, clock;
+  bool shortYear = false;
+  if (asctime) {
+    // weekday, month, day, time, year
+    if (words.size() != 5)
+      return 0;
+    month = words[1];
+    day = words[2];
+    clock = words[3];
+    year = words[4];
+  } else if (!words.empty() && words[0].find('-') != std::string_view::npos) {
+    const std::string_view date = words[0];
+    const size_t first = date.find('-'), second = date.find('-', first + 1);
+    if (second == std::string_view::npos || words.size() > 2)
+      return 0;
+    day = date.substr(0, first);
+    month = date.substr(first + 1, second - first - 1);
+    year = date.substr(second + 1);
+    shortYear = year.size() == 2;
+    clock = words.size() > 1 ? words[1] : std::string_view();
+  } else {
+    if (words.size() < 3 || words.size() > 4)
+      return 0;
+    day = words[0];
+    month = words[1];
+    year = words[2];
+    clock = words.size() > 3 ? words[3] : std::string_view();
+  }
+  int yearNumber = ParseInteger<int32_t>(year);
+  if (shortYear) {
+    int thisYear = 0, thisMonth = 0, thisDay = 0;
+    rtl::DecodeDate(rtl::Now(), thisYear, thisMonth, thisDay);
+    yearNumber += thisYear / 100 * 100;
+    if (yearNumber > thisYear + 50)
+      yearNumber -= 100;
+  }
   rtl::TDateTime date = 0;
   double time = 0;
-  if (!rtl::TryEncodeDate(year, month, day, date) || !ParseTimeOfDay(text, time))
+  if (!rtl::TryEncodeDate(yearNumber, MonthFromName(month), ParseInteger<int32_t>(day), date) ||
+      !ParseTimeOfDay(clock, time))
     return 0;
   return date + time;
 }
@@ -481,6 +522,17 @@ extern "C" double brv_file_date_time(const char *path, size_t length) {
     if (stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
       return double(bravel::rtl::Now());
     return UnixTimeToDateTime(info.st_mtim);
+  });
+}
+
+extern "C" int brv_file_save(const char *path, size_t pathLength, const void *data, size_t length,
+                             int keepExisting, int mode) {
+  return Guard([&] {
+    bravel::rtl::TSaveOptions options;
+    options.KeepExisting = keepExisting != 0;
+    options.NewFileMode = unsigned(mode) & 0777;
+    const std::string_view bytes(static_cast<const char *>(data), data ? length : 0);
+    return bravel::rtl::WriteFileBytes(std::string(Arg(path, pathLength)), bytes, options) ? BRV_OK : 1;
   });
 }
 

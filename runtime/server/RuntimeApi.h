@@ -62,6 +62,11 @@ double brv_now_utc(void);
 double brv_file_date_time(const char *path, size_t length);
 // Creates every missing folder, parents first.
 int brv_force_directories(const char *path, size_t length);
+// Saves a whole file through the tree's save path: the bytes go to a file
+// beside it, flushed, then renamed, so that the name never shows a torn
+// file. keepExisting: an existing file of that name stays and the call
+// answers 1 (0 when saved). mode: the permission bits of a new file.
+int brv_file_save(const char *path, size_t pathLength, const void *data, size_t length, int keepExisting, int mode);
 int brv_parent_process_id(void);
 // Starts program with the argument vector (argv[0] is the program); no shell.
 // noWait: *pid receives the child's id and the caller waits with
@@ -190,7 +195,9 @@ int brv_pdf_end(void *document);
 int brv_pdf_output(void *document, char **out, size_t *outLength);
 // Drawing state. Colours are 0x00BBGGRR, negative values system colours.
 // Pen style 0 solid, 5 none, other dashed; brush style 0 solid, 1 none;
-// font style bits 1 bold, 2 italic, 4 underline, 8 strike-out.
+// font style bits 1 bold, 2 italic, 4 underline, 8 strike-out. A font face
+// that is not installed (nor one of the standard faces) is replaced by the
+// default face, "Arial", and brv_pdf_set_font answers 1.
 int brv_pdf_set_pen(void *document, int32_t color, int32_t width, int32_t style);
 int brv_pdf_set_brush(void *document, int32_t color, int32_t style);
 int brv_pdf_set_font(void *document, const char *name, size_t length, int32_t size, int32_t color, int32_t style);

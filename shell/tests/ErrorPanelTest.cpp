@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
 
 namespace bravel::shell {
 namespace {
@@ -88,6 +89,12 @@ TEST(ErrorPanelModel, CaptionCountsAndHiddenWarningsAreNeitherShownNorSaved) {
   EXPECT_EQ(errors.SaveText(), "Unit1(6,2):Undeclared Identifier: x\n");
   errors.Clear("Unit9", 3, false);
   EXPECT_EQ(errors.WarningCount(), 0) << "any clear removes hidden warnings";
+  // The outside compiler's rows are saved and copied with their place too.
+  rtl::TStringList lines;
+  lines.Add("/tmp/build/_unit2.pas(12,5) Error: Identifier not found \"y\"");
+  errors.Insert(std::make_unique<model::TFPascalError>(lines, 0));
+  EXPECT_EQ(errors.SaveText(), "Unit1(6,2):Undeclared Identifier: x\n_unit2(11,4): Identifier not found \"y\"\n");
+  EXPECT_EQ(errors.CopyText({1}), "_unit2(11,4): Identifier not found \"y\"");
 }
 
 TEST(ErrorPanel, DockPanelShowsRowsCaptionAndSaves) {

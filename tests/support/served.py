@@ -14,11 +14,13 @@ def free_port():
         return s.getsockname()[1]
 
 
-def serve(program, environment, ask, port=None, waits=2000):
+def serve(program, environment, ask, port=None, waits=2000, arguments=()):
     """ask(port)'s answer and '', or None and the program's output when it
-    ended before listening. environment adds to the process's own."""
+    ended before listening. environment adds to the process's own;
+    arguments (a mode switch) go before the address and port."""
     port = port or free_port()
-    process = subprocess.Popen([program, '--address', '127.0.0.1', '--port', str(port), '--workers', '2'],
+    process = subprocess.Popen([program] + list(arguments) +
+                               ['--address', '127.0.0.1', '--port', str(port), '--workers', '2'],
                                env=dict(os.environ, **environment), stdout=subprocess.PIPE,
                                stderr=subprocess.STDOUT)
     try:

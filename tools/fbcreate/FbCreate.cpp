@@ -12,6 +12,8 @@
 //   --replace     replace an existing file (else it is refused)
 //   --sync-table  run the statement, then bring the table under the
 //                 environment's control as a synchronised table
+//   --help        the usage; an unknown or incomplete option gives it on
+//                 standard error with exit code 2, and "--" ends the options
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -59,10 +61,26 @@ std::string MessageOf(const std::exception &error) {
 
 } // namespace
 
+int Usage(const char *program, bool asked) {
+  std::fprintf(asked ? stdout : stderr,
+               "usage: %s [--engine <folder>] [--udf <library>] [--kind bvd|bvs] [--charset <set>] [--store] "
+               "[--replace] [--sync-table <name> <create statement>] <database>\n",
+               program);
+  return asked ? 0 : 2;
+}
+
 int main(int argc, char **argv) {
   std::string engine, udf, kind = "bvd", charset = "UTF8", file, syncTable, syncSQL;
   bool store = false, replace = false;
   for (int i = 1; i < argc; ++i) {
+    // Options are only options: "--help" and an unknown or incomplete one
+    // give the usage rather than name a database; "--" ends the options.
+    if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h"))
+      return Usage(argv[0], true);
+    if (!std::strcmp(argv[i], "--") && i + 1 < argc && file.empty()) {
+      file = argv[++i];
+      continue;
+    }
     if (!std::strcmp(argv[i], "--engine") && i + 1 < argc)
       engine = argv[++i];
     else if (!std::strcmp(argv[i], "--udf") && i + 1 < argc)
@@ -78,16 +96,13 @@ int main(int argc, char **argv) {
     else if (!std::strcmp(argv[i], "--sync-table") && i + 2 < argc) {
       syncTable = argv[++i];
       syncSQL = argv[++i];
-    } else
+    } else if (argv[i][0] == '-' || !file.empty())
+      return Usage(argv[0], false);
+    else
       file = argv[i];
   }
-  if (file.empty() || (kind != "bvd" && kind != "bvs")) {
-    std::fprintf(stderr,
-                 "usage: %s [--engine <folder>] [--udf <library>] [--kind bvd|bvs] [--charset <set>] [--store] "
-                 "[--replace] [--sync-table <name> <create statement>] <database>\n",
-                 argv[0]);
-    return 2;
-  }
+  if (file.empty() || (kind != "bvd" && kind != "bvs"))
+    return Usage(argv[0], false);
   TToolServices services;
   database::SetDatabaseServices(&services);
   int status = 0;

@@ -11,6 +11,11 @@ rm -rf "$work"
 mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
 db="$work/app.Bvd"
+# Options are never taken for a database name: --help shows the usage, an
+# unknown option is refused, and neither makes a file.
+(cd "$work" && "$tool" --help | grep -q '^usage:') || { echo "--help gives no usage"; exit 1; }
+if (cd "$work" && "$tool" --bogus other.Bvd 2>/dev/null); then echo "an unknown option was taken"; exit 1; fi
+if [ -n "$(ls -A "$work")" ]; then echo "files made by --help or an unknown option:"; ls -A "$work"; exit 1; fi
 "$tool" --engine "$work/engine" --udf "$udf" --charset UTF8 --store \
   --sync-table ITEMS "CREATE TABLE ITEMS (CODE VARCHAR(10), NAME VARCHAR(20))" "$db" >/dev/null
 export FIREBIRD="$work/engine/root" FIREBIRD_LOCK="$work/engine/lock" FIREBIRD_TMP="$work/engine/tmp"

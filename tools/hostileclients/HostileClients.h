@@ -1,8 +1,11 @@
 // Misbehaving clients on loopback against a running application, while a
 // probe client asks for one page over and over: half-closed requests,
-// pipeliners that never read, slow senders, huge and negative body lengths
-// and many idle connections. Shared by the hostileclients tool and the demo
-// application's acceptance test.
+// pipeliners that never read, slow senders, bodies that trickle in, huge
+// and negative body lengths, many idle connections, and requests that
+// once crashed, stalled or misled an application (deeply nested JSON and
+// SOAP, bodies over the POST limit, non-XML SOAP bodies, relayed headers
+// with line breaks, old date forms). Shared by the hostileclients tool and
+// the demo application's acceptance test.
 #pragma once
 
 #include "runtime/server/tests/HttpTestClient.h"
@@ -31,7 +34,72 @@ struct THostileOptions {
   std::string LargeTarget = "/?cls=res&rn=style.css"; // what the pipeliners ask for
   std::string PostTarget = "/?cls=hello";            // a class whose POST limit is small
   std::string TooLargeText = "Http Error 413 - Request too large";
+  // Clients that send the first 48 KiB of a body and then one byte per
+  // probe, so that they would hold every worker if the host gave them one.
+  int TricklingBodies = 20;
+  std::string JsonMethod = "Echo"; // a JSON method of the application ('' when it has none)
+  std::string ResourceName = "style.css"; // a resource of the catalog, for conditional requests
+  bool Requests = true;                   // the table of hostile requests (HostileRequests)
 };
+
+// One hostile request and the statuses that are right for it; MaxAnswerBytes
+// bounds the answer (a body must never be echoed).
+struct THostileRequest {
+  std::string Name, Request;
+  std::vector<int> Statuses;
+  size_t MaxAnswerBytes = 1 << 20;
+};
+
+inline std::string Post(const std::string &target, const std::string &body, const std::string &headers = "") {
+  return "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers +
+         "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+inline std::string SoapEnvelope(const std::string &operation) {
+  return "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+         "<soap:Body>" + operation + "</soap:Body></soap:Envelope>";
+}
+
+// Requests that once ended, stalled or misled an application, with the
+// answers they must get: nesting is refused with a clear error, a body over
+// its class's POST limit gets 413 at once (declared or sent), a SOAP body
+// that is not XML is a fault that does not echo it, a relayed SOAP action
+// with a line break is refused, and the three date forms HTTP allows give
+// 304.
+inline std::vector<THostileRequest> HostileRequests(const THostileOptions &options) {
+  std::vector<THostileRequest> requests;
+  const std::string json = "/?cls=json&jsonmethod=" + (options.JsonMethod.empty() ? "None" : options.JsonMethod);
+  const int jsonRefusal = options.JsonMethod.empty() ? 404 : 400;
+  requests.push_back({"JSON nested 50,000 deep", Post(json, std::string(50000, '[') + std::string(50000, ']')),
+                      {jsonRefusal}});
+  std::string nested;
+  for (int i = 0; i < 30000; ++i)
+    nested += "<a>";
+  requests.push_back({"SOAP nested 30,000 deep", Post("/?cls=soap", SoapEnvelope(nested)), {500}, 4096});
+  requests.push_back({"SOAP body that is not XML", Post("/?cls=soap", std::string(100000, '<')), {500}, 4096});
+  for (const char *cls : {"json", "soap", "code", "form", "rep", "blob", "res", "hello"})
+    requests.push_back({std::string("2 MiB to ") + cls, Post(std::string("/?cls=") + cls, std::string(2 << 20, 'x')),
+                        {413}, 65536});
+  requests.push_back({"SOAP declaring 2^31 bytes, sending none",
+                      "POST /?cls=soap HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2147483648\r\n\r\n", {413}, 65536});
+  requests.push_back({"SOAP declaring 15 digits, sending 48 KiB",
+                      "POST /?cls=soap HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 999999999999999\r\n\r\n" +
+                        std::string(49152, 'x'), {413}, 65536});
+  requests.push_back({"JSON declaring 2 MiB, sending none",
+                      "POST " + json + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2097152\r\n\r\n", {413}, 65536});
+  requests.push_back({"SOAP proxy action with a line break",
+                      Post("/?cls=spxy&soapaction=a%22%0AX-Injected:%20yes%0AHost:%20evil&ServiceURL=http%3A%2F%2F127.0.0.1%3A1%2F",
+                           SoapEnvelope("<Echo/>")),
+                      {400}});
+  // Dates after any resource's load (a two-digit year is read within 50
+  // years of now).
+  for (const char *date : {"Sun, 06 Nov 2094 08:49:37 GMT", "Sunday, 06-Nov-50 08:49:37 GMT", "Sun Nov  6 08:49:37 2094"})
+    requests.push_back({std::string("If-Modified-Since ") + date,
+                        "GET /?cls=res&rn=" + options.ResourceName + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                        "If-Modified-Since: " + date + "\r\n\r\n",
+                        {304}});
+  return requests;
+}
 
 struct THostileReport {
   int ProbesAnswered = 0;
@@ -43,6 +111,12 @@ struct THostileReport {
     bool TooLargeText = false;
   };
   std::vector<TLengthCase> Lengths;
+  struct TRequestCase {
+    std::string Name, StatusLine;
+    bool Right = false; // one of its statuses, the answer within its bound
+  };
+  std::vector<TRequestCase> Requests;
+  int TricklersOpened = 0;
   int IdleOpened = 0;
   std::string Failure; // set when the clients could not be put in place
 };
@@ -107,11 +181,26 @@ inline THostileReport RunHostileClients(const THostileOptions &options) {
     shutdown(s, SHUT_WR);
     halfClosed.push_back(s);
   }
-  if (int(held.size()) < options.Idle + options.Pipeliners + options.SlowSenders + options.HalfClosed)
+  // Bodies that trickle in: the first 48 KiB, then a byte per probe.
+  std::vector<int> tricklers;
+  const std::string trickleTargets[] = {"/?cls=json&jsonmethod=" + options.JsonMethod, "/?cls=soap", "/?cls=upl"};
+  for (int i = 0; i < options.TricklingBodies; ++i) {
+    int s = open();
+    if (s < 0)
+      break;
+    SendAll(s, "POST " + trickleTargets[i % 3] + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000\r\n\r\n" +
+                 std::string(49152, ' '));
+    tricklers.push_back(s);
+  }
+  report.TricklersOpened = int(tricklers.size());
+  if (int(held.size()) <
+      options.Idle + options.Pipeliners + options.SlowSenders + options.HalfClosed + options.TricklingBodies)
     report.Failure = "only " + std::to_string(held.size()) + " connections could be opened";
 
   // The probe, while every hostile client is in place.
   for (int i = 0; i < options.Probes; ++i) {
+    for (int s : tricklers)
+      send(s, " ", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
     auto start = std::chrono::steady_clock::now();
     std::string answer =
       Exchange(options.Port, "GET " + options.ProbeTarget + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
@@ -120,6 +209,22 @@ inline THostileReport RunHostileClients(const THostileOptions &options) {
     if (answer.find(options.ProbeBody) != std::string::npos)
       ++report.ProbesAnswered;
   }
+
+  // Requests that must be refused or answered as they should, while the
+  // trickling bodies still hold on; the probe still gets through after each.
+  if (options.Requests)
+    for (const THostileRequest &request : HostileRequests(options)) {
+      std::string answer = Exchange(options.Port, request.Request);
+      std::string line = FirstLine(answer);
+      int status = line.size() > 12 ? std::atoi(line.c_str() + 9) : 0;
+      bool right = answer.size() <= request.MaxAnswerBytes &&
+                   std::find(request.Statuses.begin(), request.Statuses.end(), status) != request.Statuses.end();
+      report.Requests.push_back({request.Name, line, right});
+      std::string probe =
+        Exchange(options.Port, "GET " + options.ProbeTarget + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+      if (probe.find(options.ProbeBody) == std::string::npos)
+        report.Requests.push_back({"probe after " + request.Name, FirstLine(probe), false});
+    }
 
   // Body lengths the application must answer or refuse, never misread.
   struct TLength {

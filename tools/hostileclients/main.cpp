@@ -11,6 +11,7 @@ using namespace bravel::runtime::testing;
 
 int main(int argc, char **argv) {
   THostileOptions options;
+  double maxProbeMs = 0; // 0: probe times are printed, not checked
   for (int i = 1; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--port"))
       options.Port = std::atoi(argv[i + 1]);
@@ -20,8 +21,19 @@ int main(int argc, char **argv) {
       options.Pipeliners = std::atoi(argv[i + 1]);
     else if (!std::strcmp(argv[i], "--probes"))
       options.Probes = std::atoi(argv[i + 1]);
+    else if (!std::strcmp(argv[i], "--max-probe-ms"))
+      maxProbeMs = std::atof(argv[i + 1]);
+    else if (!std::strcmp(argv[i], "--json-method"))
+      options.JsonMethod = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--resource"))
+      options.ResourceName = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--probe"))
+      options.ProbeTarget = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--probe-text"))
+      options.ProbeBody = argv[i + 1];
     else {
-      std::fprintf(stderr, "usage: hostileclients --port N [--idle N] [--pipeliners N] [--probes N]\n");
+      std::fprintf(stderr, "usage: hostileclients --port N [--idle N] [--pipeliners N] [--probes N] [--json-method NAME] "
+                           "[--resource NAME] [--probe TARGET --probe-text TEXT] [--max-probe-ms MS]\n");
       return 2;
     }
   }
@@ -37,6 +49,10 @@ int main(int argc, char **argv) {
   std::printf("probes answered: %d of %d; ms min %.2f median %.2f p99 %.2f max %.2f\n", report.ProbesAnswered,
               options.Probes, Percentile(report.ProbeMs, 0), Percentile(report.ProbeMs, 0.5),
               Percentile(report.ProbeMs, 0.99), Percentile(report.ProbeMs, 1));
+  if (maxProbeMs > 0 && Percentile(report.ProbeMs, 1) > maxProbeMs) {
+    std::printf("a probe took longer than %.0f ms\n", maxProbeMs);
+    good = false;
+  }
   std::printf("half-closed requests answered: %d of %d\n", report.HalfClosedAnswered, options.HalfClosed);
   std::printf("answers a late-reading pipeliner got: %d of %d\n", report.PipelinerAnswers, options.PipelineDepth);
   for (const auto &length : report.Lengths) {
@@ -46,7 +62,12 @@ int main(int argc, char **argv) {
                    length.StatusLine == "HTTP/1.1 413 Request Entity Too Large";
     good = good && refused;
   }
-  if (!report.Failure.empty())
+  std::printf("trickling bodies held open: %d of %d\n", report.TricklersOpened, options.TricklingBodies);
+  for (const auto &request : report.Requests) {
+    std::printf("%s: %s%s\n", request.Name.c_str(), request.StatusLine.c_str(), request.Right ? "" : " (WRONG)");
+    good = good && request.Right;
+  }
+    if (!report.Failure.empty())
     std::printf("failure: %s\n", report.Failure.c_str());
   return good ? 0 : 1;
 }

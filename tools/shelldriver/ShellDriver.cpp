@@ -253,6 +253,16 @@
 //   clipboard TEXT             plain text on the clipboard ("\\n" a line break)
 //   designinsert CLASS | -     the control class waiting to be inserted
 //                              ("-" none; key designer.inserting)
+//   inplace type TEXT | bold FROM TO | escape | leave  the in-place editor F2
+//                              (designkey F2) opened: typed into, characters
+//                              FROM to TO made bold, Escape pressed in it, or
+//                              left (keys designer.inplace 1/0,
+//                              designer.caption.NAME and designer.richtext.NAME
+//                              of the labels)
+//   designmenu CAPTION         chooses the entry of the context menu that
+//                              the last right click on the design opened
+//                              (key designer.menu: its enabled entries, "|"
+//                              between)
 //   exit
 //   expect KEY = VALUE | expect KEY contains TEXT | expect KEY lacks TEXT
 //   expect KEY absent | expect KEY atleast NUMBER
@@ -315,6 +325,7 @@
 #include <QTableWidget>
 #include <QStatusBar>
 #include <QTreeWidget>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -327,6 +338,9 @@
 #include "debug/DbgEngine.h"
 #include "debug/Debugger.h"
 #include "foundation/gui/ColorSchemes.h"
+#include "controls/TabControl.h"
+#include "controls/gui/RichEdit.h"
+#include "controls/TextControls.h"
 #include "controls/gui/WinContainerWidget.h"
 #include "editor/gui/CodeMemo.h"
 #include "editor/gui/assist/AssistMemo.h"
@@ -896,6 +910,28 @@ TState Snapshot(TDriver &driver) {
     state["designer.selection"] = Join(selected, ",");
     state["designer.modified"] = designer->Modified ? "1" : "0";
     state["designer.inserting"] = bravel::designers::gui::InsertionState().InsertClassName;
+    if (QMenu *menu = designer->Designer().LastContextMenu()) {
+      std::vector<std::string> entries;
+      for (QAction *action : menu->actions())
+        if (!action->isSeparator() && action->isEnabled())
+          entries.push_back(action->text().remove('&').toStdString());
+      state["designer.menu"] = Join(entries, "|");
+    }
+    state["designer.inplace"] = designer->Designer().InplaceEditor() ? "1" : "0";
+    for (int i = 0; i < surface.Root().ComponentCount(); ++i)
+      if (auto *label = dynamic_cast<bravel::controls::TWebLabel *>(surface.Root().Components(i))) {
+        state["designer.caption." + label->Name()] = label->Caption();
+        state["designer.richtext." + label->Name()] = label->RichTextFormat();
+      }
+    // Tab controls' shown sheets and composite controls' open popups.
+    for (int i = 0; i < surface.Root().ComponentCount(); ++i) {
+      bravel::component::TComponent *component = surface.Root().Components(i);
+      if (auto *pages = dynamic_cast<bravel::controls::TWebPageControl *>(component))
+        state["designer.activepage." + pages->Name()] = pages->ActivePage() ? pages->ActivePage()->Name() : "";
+      if (auto *composite = dynamic_cast<bravel::controls::TCompositeControl *>(component);
+          composite && composite->GetPopupPart())
+        state["designer.popup." + composite->Name()] = composite->IsPopupShown() ? "1" : "0";
+    }
   }
   if (shell::TErrorPanel *errors = shell::FindErrorPanel()) {
     QTreeWidget *view = errors->View();
@@ -2353,6 +2389,46 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         QWidget *target = QWidget::mouseGrabber() ? QWidget::mouseGrabber() : window;
         QTest::mouseRelease(target, button, mods, target->mapFrom(window->window(), window->mapTo(window->window(), to)));
       }
+    } else if (command == "inplace") {
+      // The in-place editor F2 opened on the current designer's surface:
+      // typed into, a range made bold as the ribbon's Bold does, or left
+      // (its focus goes, as a click elsewhere takes it).
+      bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
+      bravel::controls::gui::TBravelRichEdit *editor = designer ? designer->Designer().InplaceEditor() : nullptr;
+      if (!editor)
+        throw bravel::rtl::Exception("no in-place editor: " + line);
+      if (words.at(1) == "type")
+        QTest::keyClicks(editor, QString::fromStdString(Rest(line, 2)));
+      else if (words.at(1) == "bold") {
+        QTextCursor cursor = editor->textCursor();
+        cursor.setPosition(std::stoi(words.at(2)));
+        cursor.setPosition(std::stoi(words.at(3)), QTextCursor::KeepAnchor);
+        editor->setTextCursor(cursor);
+        editor->SetSelBold(true);
+      } else if (words.at(1) == "escape") {
+        QTest::keyClick(editor, Qt::Key_Escape);
+      } else if (words.at(1) == "leave") {
+        QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+        QApplication::sendEvent(editor, &out);
+      } else
+        throw bravel::rtl::Exception("unknown command: " + line);
+      QApplication::processEvents();
+    } else if (command == "designmenu") {
+      // The entry of the context menu the last right click on the design
+      // opened (key designer.menu: its enabled entries, "|" between).
+      bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
+      QMenu *menu = designer ? designer->Designer().LastContextMenu() : nullptr;
+      if (!menu)
+        throw bravel::rtl::Exception("no context menu: " + line);
+      QAction *chosen = nullptr;
+      for (QAction *action : menu->actions())
+        if (!action->isSeparator() && action->text().remove('&').toStdString() == Rest(line, 1))
+          chosen = action;
+      if (!chosen || !chosen->isEnabled())
+        throw bravel::rtl::Exception("no enabled menu entry " + Rest(line, 1));
+      menu->hide();
+      chosen->trigger();
+      QApplication::processEvents();
     } else if (command == "dblclick") {
       bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
       if (!designer || !designer->View())

@@ -113,6 +113,15 @@ def main():
         written = newer_than(build_folder, stamp) + [name for name in ['shop'] if newer_than(folder, stamp).count(name)]
         failures.check(written == [], 'an unchanged rebuild writes nothing', str(written))
 
+        # A generated unit deleted from the build folder is written again.
+        generated = os.path.join(build_folder, '_unit1.pas')
+        failures.check(os.path.exists(generated), 'the unit is generated', str(os.listdir(build_folder)))
+        if os.path.exists(generated):
+            os.remove(generated)
+            code, out, err = build(options.bravel, project)
+            failures.check(code == 0 and os.path.exists(generated), 'a deleted generated unit is written again',
+                           out + err)
+
         # One unit changed: the map the last good build kept is read, only
         # that unit is loaded again; its file and the main program are
         # written again, only they are compiled, and the program runs the
@@ -193,6 +202,19 @@ def main():
         failures.check(code == 1, 'an fpc error fails the build', out + err)
         failures.check(re.search(r'^Error\tServer\tshop\t[0-9]+\t3\tIdentifier not found "x"$', out, re.M) is not None,
                        "fpc's row keeps file, line and column", out)
+
+        # fpc's message on a unit's generated file is placed in the unit's
+        # own source: at the statement the generated lines were written from.
+        mapped = os.path.join(work, 'mapped')
+        mapped_project = copy_shop(options.data, mapped)
+        with open(os.path.join(mapped, os.path.basename(unit)), 'w') as source:
+            source.write('unit unit1;\ninterface\nuses ShopRuntime;\ntype TShopServer = class(THttpServer) end;\n'
+                         'function Pick(N: Integer): Integer;\nimplementation\nfunction Pick(N: Integer): Integer;\n'
+                         'begin\n  case N of\n    1: Result := 2;\n    1: Result := 3;\n  else\n    Result := N;\n'
+                         '  end;\nend;\nend.\n')
+        code, out, err = build(options.bravel, mapped_project)
+        failures.check(code == 1 and 'Error\tServer\tunit1\t9\t3\tduplicate case label' in out.splitlines(),
+                       "fpc's row on a generated unit names the unit's own line", out + err)
 
         # Cancelled: nothing of the compiler stays.
         cancelled = os.path.join(work, 'cancelled')

@@ -372,4 +372,32 @@ TEST(ResourceGenerator, ScriptDataOfThisRunOrOfThePreviousFile) {
   EXPECT_EQ(build(&none), (std::vector<std::string>{"\001GlobalCatalog||g"})) << "scripts without records";
 }
 
+// A build with a browser side carries its scripts in the resource file (as
+// typeless stream records) and in the browser-module file; a build that did
+// not generate them again keeps both files' scripts, while a script file of
+// its own resources stays as this run has it.
+TEST(ResourceGenerator, ScriptsOfThisRunOrOfThePreviousFiles) {
+  TTempFolder folder;
+  TResourceTargets targets = ServerTargets(folder);
+  targets.BrowserSide = true;
+  folder.Write("lib/extra.js", "file");
+  {
+    TResourceGenerator generator(targets);
+    generator.AddStream(TVappResourceKind::rkScript, false, "main", "app.js");
+    generator.AddScript("app.js", "main");
+    generator.AddStream(TVappResourceKind::rkScript, false, "old extra", "extra.js");
+    const std::map<std::string, std::string> records;
+    generator.AddScriptData(&records, folder / "app.Bvr");
+    generator.WriteResources(false);
+  }
+  EXPECT_EQ(Records(folder / "app.Bvr"), (std::vector<std::string>{"app.js||main", "extra.js||old extra"}));
+  EXPECT_EQ(Records(folder / "app.bdm"), (std::vector<std::string>{"app.js||main"}));
+  TResourceGenerator again(targets);
+  again.AddFile(TVappResourceKind::rkScript, false, {}, folder / "lib/extra.js");
+  again.AddScriptData(nullptr, folder / "app.Bvr");
+  again.WriteResources(false);
+  EXPECT_EQ(Records(folder / "app.Bvr"), (std::vector<std::string>{"app.js||main", "extra.js|js|file"}));
+  EXPECT_EQ(Records(folder / "app.bdm"), (std::vector<std::string>{"app.js||main"}));
+}
+
 } // namespace

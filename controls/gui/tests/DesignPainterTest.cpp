@@ -1,6 +1,7 @@
 // Painting a design: zoom as the transform, handles at their pixel size,
 // opacity through a layer, the host widget's repaints.
 #include "controls/gui/DesignPainter.h"
+
 #include "controls/gui/WinContainerWidget.h"
 #include "controls/Handles.h"
 #include "controls/Registration.h"
@@ -68,12 +69,10 @@ TEST(DesignPainter, HandlesKeepEightPixelsAtDoubledPositions) {
     EXPECT_EQ(image.Pixel(x + 7, y + 7), RGBColor(0, 0, 0));
     EXPECT_EQ(image.Pixel(x + 3, y + 3), RGBColor(255, 255, 255));
     EXPECT_NE(image.Pixel(x + 8, y + 3), RGBColor(0, 0, 0)); // 8 pixels, not 16
-    // The control's one-pixel frame follows the zoom: its right edge.
+    // A plain container carries no frame of its own.
     const int right = int(200 * zoom);
     const int row = int(60 * zoom); // between the corner and side handles
-    EXPECT_TRUE(image.Pixel(right - 1, row) == RGBColor(128, 128, 128) ||
-                image.Pixel(right - 2, row) == RGBColor(128, 128, 128));
-    EXPECT_EQ(image.Pixel(right - 4, row), RGBColor(255, 255, 255));
+    EXPECT_EQ(image.Pixel(right - 1, row), RGBColor(255, 255, 255));
   }
   // An image for export carries no handles.
   TPaintOptions offscreen;
@@ -146,7 +145,7 @@ TEST(DesignPainter, ContainerImageIsTransparentWhereNothingPaints) {
   RenderToBitmap(*p.Box, plain, 0, 0, true, false, TPaintOptions{});
   EXPECT_EQ(plain.PixelFormat(), windowing::TPixelFormat::pf24bit);
   EXPECT_EQ(plain.Pixel(50, 20), RGBColor(0, 255, 0));
-  EXPECT_EQ(plain.Pixel(0, 0), RGBColor(128, 128, 128)); // the frame
+  EXPECT_EQ(plain.Pixel(0, 0), RGBColor(0, 255, 0)); // no frame
 }
 
 // The handle pictures: which picture a position, look and state draw, and
@@ -225,9 +224,13 @@ TEST(TWinContainerWidget, RepaintsWhatTheModelInvalidates) {
   p.Root.SetZoomFactor(2);
   widget.UpdateSize();
   EXPECT_EQ(widget.size(), QSize(600, 400));
+  // The box's right side handle stands at its zoomed right edge.
+  p.Box->SetHandles(1, 0x1FE, 0);
   const QImage grab = widget.grab().toImage();
-  EXPECT_TRUE(QColor(grab.pixel(399, 140)) == QColor(128, 128, 128) ||
-              QColor(grab.pixel(398, 140)) == QColor(128, 128, 128));
+  bool handle = false;
+  for (int x = 394; x <= 405; ++x)
+    handle = handle || QColor(grab.pixel(x, 140)) == QColor(0, 0, 0);
+  EXPECT_TRUE(handle);
   p.Box->SetLeft(10); // asks for a repaint through the model
 }
 

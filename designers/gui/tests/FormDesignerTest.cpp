@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include <QMenu>
+#include <QTextCursor>
 #include <QTest>
 #include <QWidget>
 
@@ -22,6 +23,9 @@
 #include "controls/WebControl.h"
 #include "controls/WebControlFactory.h"
 #include "controls/gui/WinContainerWidget.h"
+#include "controls/TabControl.h"
+#include "controls/DropDown.h"
+#include "controls/gui/RichEdit.h"
 #include "designers/gui/CompDesigner.h"
 #include "designers/gui/CompDesignerPaste.h"
 #include "designers/gui/DesignedFormDocument.h"
@@ -261,6 +265,123 @@ TEST_F(FormDesignerTest, AContainerInAFlowMovesItsFlowContainer) {
   EXPECT_EQ(Designer->Selection(), std::vector<TBRControl *>{cell});
   EXPECT_EQ(Panel->Left(), panelBefore.Left + 10);
   EXPECT_EQ(Panel->Top(), panelBefore.Top + 20);
+}
+
+// Dragging a control inside a flow container shows the container's drop
+// marker where it would land; the drop (or Esc) clears it.
+TEST_F(FormDesignerTest, DraggingInAFlowShowsTheDropMarkerUntilTheDrop) {
+  auto *flow = static_cast<controls::TBRContainer *>(Panel);
+  flow->SetLayout(controls::TLayout::lFlow);
+  TBRControl *first = Add("Button", Panel, 0, 0, 60, 20);
+  Add("Button", Panel, 0, 0, 60, 20);
+  const QPoint from(first->GetDesignOffset().X + 10, first->GetDesignOffset().Y + 10);
+  const auto moveTo = [this](QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(View()->mapToGlobal(at)), Qt::NoButton, Qt::LeftButton,
+                     {});
+    QApplication::sendEvent(View(), &move);
+  };
+  QTest::mousePress(View(), Qt::LeftButton, {}, from);
+  moveTo(from + QPoint(90, 30));
+  EXPECT_NE(flow->DropMarkerSide(), 0);
+  QTest::mouseRelease(View(), Qt::LeftButton, {}, from + QPoint(90, 30));
+  EXPECT_EQ(flow->DropMarkerSide(), 0);
+  QTest::mousePress(View(), Qt::LeftButton, {}, from);
+  moveTo(from + QPoint(90, 30));
+  EXPECT_NE(flow->DropMarkerSide(), 0);
+  QTest::keyClick(Surface, Qt::Key_Escape);
+  QTest::mouseRelease(View(), Qt::LeftButton, {}, from + QPoint(90, 30));
+  EXPECT_EQ(flow->DropMarkerSide(), 0);
+  // Outside a flow no marker shows.
+  QTest::mousePress(View(), Qt::LeftButton, {}, QPoint(20, 20));
+  moveTo(QPoint(60, 80));
+  EXPECT_EQ(flow->DropMarkerSide(), 0);
+  QTest::mouseRelease(View(), Qt::LeftButton, {}, QPoint(60, 80));
+}
+
+// A click on a tab shows its sheet (a design change); the tab control's
+// context commands add a sheet; a drop-down's open and close its popup.
+TEST_F(FormDesignerTest, TabsSwitchOnClickAndTheMenuOffersTheControlsCommands) {
+  auto *pages = static_cast<controls::TWebPageControl *>(Add("TabControl", &Surface->Root(), 20, 200, 200, 80));
+  pages->AddNewSheet();
+  ASSERT_EQ(pages->Sheets().size(), 2u);
+  EXPECT_EQ(pages->ActivePage(), pages->Sheets()[1]);
+  int modified = 0;
+  Designer->OnModified = [&modified](TDCFormDesigner &) { ++modified; };
+  const controls::TRect firstTab = pages->TabRect(0);
+  QTest::mouseClick(View(), Qt::LeftButton, {}, QPoint(20 + firstTab.Left + 3, 200 + firstTab.Top + 3));
+  EXPECT_EQ(pages->ActivePage(), pages->Sheets()[0]);
+  EXPECT_EQ(modified, 1);
+  QTest::mouseClick(View(), Qt::LeftButton, {}, QPoint(20 + firstTab.Left + 3, 200 + firstTab.Top + 3));
+  EXPECT_EQ(modified, 1) << "the shown tab again changes nothing";
+
+  Designer->SelectOnly(pages);
+  std::vector<controls::TDesignerVerb> verbs = Designer->SelectionVerbs();
+  ASSERT_EQ(verbs.size(), 1u);
+  EXPECT_EQ(verbs[0].Caption, "Add Sheet");
+  verbs[0].Run();
+  EXPECT_EQ(pages->Sheets().size(), 3u);
+
+  // A control on a sheet offers its own commands, not the tab control's.
+  TBRControl *onSheet = Add("Button", pages->ActivePage(), 4, 4, 60, 20);
+  Designer->SelectOnly(onSheet);
+  EXPECT_TRUE(Designer->SelectionVerbs().empty());
+  auto *drop = static_cast<controls::TWebDropDown *>(Add("DropDown", &Surface->Root(), 250, 200, 100, 24));
+  Designer->SelectOnly(drop);
+  const auto captions = [this] {
+    std::vector<std::string> shown;
+    for (const controls::TDesignerVerb &verb : Designer->SelectionVerbs())
+      if (verb.Enabled())
+        shown.push_back(verb.Caption);
+    return shown;
+  };
+  EXPECT_EQ(captions(), (std::vector<std::string>{"Open", "Edit Parts"}));
+  for (controls::TDesignerVerb &verb : Designer->SelectionVerbs())
+    if (verb.Caption == "Open")
+      verb.Run();
+  EXPECT_TRUE(drop->IsPopupOpen());
+  EXPECT_EQ(captions(), (std::vector<std::string>{"Close", "Edit Parts"}));
+  const auto run = [this](const std::string &caption) {
+    for (controls::TDesignerVerb &verb : Designer->SelectionVerbs())
+      if (verb.Caption == caption)
+        verb.Run();
+  };
+  run("Edit Parts");
+  EXPECT_TRUE(drop->PartEditing());
+  run("Close");
+  EXPECT_FALSE(drop->IsPopupOpen());
+  EXPECT_FALSE(drop->PartEditing()) << "closing ends the editing of its parts";
+}
+
+// F2 lays the rich edit over a label; leaving it hands over the text and
+// its bold run, Escape drops what was typed.
+TEST_F(FormDesignerTest, F2EditsALabelsCaptionInPlace) {
+  auto *label = static_cast<controls::TWebLabel *>(Label);
+  Designer->SelectOnly(Label);
+  QTest::keyClick(Surface, Qt::Key_F2);
+  controls::gui::TBravelRichEdit *editor = Designer->InplaceEditor();
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(editor, "Hello world");
+  QTextCursor cursor = editor->textCursor();
+  cursor.setPosition(0);
+  cursor.setPosition(5, QTextCursor::KeepAnchor);
+  editor->setTextCursor(cursor);
+  editor->SetSelBold(true);
+  QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+  QApplication::sendEvent(editor, &out);
+  EXPECT_EQ(Designer->InplaceEditor(), nullptr);
+  EXPECT_EQ(label->Caption(), "Hello world");
+  EXPECT_NE(label->RichTextFormat().find("\"S(0:5:t=B)\""), std::string::npos) << label->RichTextFormat();
+
+  QTest::keyClick(Surface, Qt::Key_F2);
+  ASSERT_NE(Designer->InplaceEditor(), nullptr);
+  QTest::keyClicks(Designer->InplaceEditor(), "Gone");
+  QTest::keyClick(Designer->InplaceEditor(), Qt::Key_Escape);
+  EXPECT_EQ(Designer->InplaceEditor(), nullptr);
+  EXPECT_EQ(label->Caption(), "Hello world");
+  // A control without in-place editing opens nothing.
+  Designer->SelectOnly(Panel);
+  QTest::keyClick(Surface, Qt::Key_F2);
+  EXPECT_EQ(Designer->InplaceEditor(), nullptr);
 }
 
 TEST_F(FormDesignerTest, DoubleClickEditsAControlButNotTheForm) {

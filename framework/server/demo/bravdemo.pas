@@ -89,6 +89,8 @@ var
 procedure TDemoEvents.Started(Sender: TObject);
 begin
   StartedText := 'started';
+  WriteLn('OnStart ran');
+  Flush(Output);
 end;
 
 { Every upload shows what it carried in a header; a form field

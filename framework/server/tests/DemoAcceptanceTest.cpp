@@ -111,11 +111,14 @@ std::string Quoted(const std::string &text) {
 // sections; environment holds NAME=value lines for the generator (the
 // engine's folders, when it reads the database's tables).
 void GenerateCatalog(const fs::path &root, const std::string &options, const std::string &sections = "",
-                     const std::vector<std::string> &environment = {}) {
+                     const std::vector<std::string> &environment = {},
+                     const std::map<std::string, std::string> &resources = {}) {
   const fs::path project = root / "project";
   fs::remove_all(project);
   fs::create_directories(project);
   fs::copy(fs::path(BRAVDEMO_PROJECT).parent_path() / "Resources", project / "Resources");
+  for (const auto &[name, text] : resources)
+    std::ofstream(project / "Resources" / name) << text;
   std::string text = ReadFile(BRAVDEMO_PROJECT);
   text.insert(text.find("\n\n") + 1, options);
   std::ofstream(project / "bravdemo.bvp") << text << "\n" << sections;
@@ -182,6 +185,14 @@ public:
     waitpid(FPid, nullptr, 0);
     FPid = -1;
     return false;
+  }
+  // SIGKILL, as a crash or a power cut ends it.
+  void Kill() {
+    if (FPid <= 0)
+      return;
+    kill(FPid, SIGKILL);
+    waitpid(FPid, nullptr, 0);
+    FPid = -1;
   }
   int Port = 0, HttpsPort = 0;
   bool Listening = false;
@@ -327,8 +338,8 @@ TEST_F(DemoApplication, RefusesABodyOverThePostLimitWithTheErrorPage) {
                                              std::string(5000, 'x'));
   EXPECT_EQ(StatusLine(large).substr(0, 12), "HTTP/1.1 413");
   EXPECT_NE(large.find("Http Error 413 - Request too large"), std::string::npos) << large;
-  // Lengths beyond 32 bits are lengths all the same: the host passes the
-  // request on once its preread part (48 KiB) has come.
+  // Lengths beyond 32 bits are lengths all the same: a length over the
+  // class's limit is refused at once, whatever of the body has come.
   for (const char *length : {"2147483648", "4294967396", "999999999999999"}) {
     SCOPED_TRACE(length);
     std::string huge = Exchange(Demo->Port, std::string("POST /?cls=hello HTTP/1.1\r\nContent-Length: ") + length +
@@ -393,6 +404,11 @@ TEST_F(DemoApplication, AnswersEveryProbeWhileHostileClientsHoldOn) {
   EXPECT_EQ(report.ProbesAnswered, options.Probes);
   EXPECT_EQ(report.HalfClosedAnswered, options.HalfClosed);
   EXPECT_EQ(report.PipelinerAnswers, options.PipelineDepth);
+  EXPECT_EQ(report.TricklersOpened, options.TricklingBodies);
+  EXPECT_EQ(report.Requests.size(), HostileRequests(options).size());
+  for (const auto &request : report.Requests)
+    EXPECT_TRUE(request.Right) << request.Name << ": " << request.StatusLine;
+  EXPECT_EQ(BodyOf(Get("/?cls=hello")), "Hello from Bravel demo");
   std::map<std::string, std::string> expected = {
     {"2^31", "HTTP/1.1 413 Request Entity Too Large"}, {"15 digits", "HTTP/1.1 413 Request Entity Too Large"},
     {"20 digits", "HTTP/1.1 400 Bad Request"}, {"negative", "HTTP/1.1 400 Bad Request"}};
@@ -584,8 +600,9 @@ protected:
 
   // The demo's catalog with the application database (further option
   // lines) and further sections.
-  void WriteCatalog(const std::string &databaseOptions, const std::string &sections = "") {
-    ASSERT_NO_FATAL_FAILURE(GenerateCatalog(Root, "UseBVD=1\n" + databaseOptions, sections, Environment));
+  void WriteCatalog(const std::string &databaseOptions, const std::string &sections = "",
+                    const std::map<std::string, std::string> &resources = {}) {
+    ASSERT_NO_FATAL_FAILURE(GenerateCatalog(Root, "UseBVD=1\n" + databaseOptions, sections, Environment, resources));
   }
 
   // Runs the demo until it ends by itself (at most ten seconds): its exit
@@ -1010,35 +1027,113 @@ TEST_F(DemoServerModes, TakesThePortOfItsCommandLineWithoutChecking) {
   EXPECT_EQ(BodyOf(Exchange(chosen, "GET /?cls=hello HTTP/1.1\r\n\r\n")), "Hello from Bravel demo");
   kill(Pid, SIGTERM);
   EXPECT_EQ(WaitForExit(), 0);
-  // A busy port named on the command line is not replaced: the start fails.
-  Start({"-d" + std::to_string(busy)});
-  EXPECT_EQ(WaitForExit(), 1);
+  EXPECT_NE(ReadFile(Root / "stdout.txt").find("OnStart ran"), std::string::npos);
+  // A busy port named on the command line is not replaced: the start fails
+  // with a message, before the application's OnStart.
+  for (const std::string &port : {"-d" + std::to_string(busy), std::string("--port")}) {
+    SCOPED_TRACE(port);
+    Start(port == "--port" ? std::vector<std::string>{"--port", std::to_string(busy)} : std::vector<std::string>{port});
+    EXPECT_EQ(WaitForExit(), 1);
+    EXPECT_NE(ReadFile(Root / "stderr.txt").find("Could not listen on 127.0.0.1:" + std::to_string(busy)),
+              std::string::npos)
+      << ReadFile(Root / "stderr.txt");
+    EXPECT_EQ(ReadFile(Root / "stdout.txt").find("OnStart ran"), std::string::npos);
+  }
   close(holder);
+}
+
+// The body limits of the settings file reach the host: a body that
+// trickles in past its deadline is refused; a setting the host cannot take
+// ends the start with its reason.
+TEST_F(DemoServerModes, TakesItsBodyLimitsFromTheSettingsFile) {
+  const int port = FreeLoopbackPort();
+  WriteCatalog(port);
+  std::ofstream(Root / "bravdemo.ini") << "[WebServer]\nBodyTimeoutMs=300\nBodyMinRate=1000000\n";
+  Start({});
+  ASSERT_EQ(ServingPort(), port);
+  int s = Connect(port);
+  SendAll(s, "POST /?cls=hello HTTP/1.1\r\nContent-Length: 90\r\n\r\nabc");
+  std::string late;
+  for (int i = 0; i < 1000 && late.empty(); ++i) {
+    SendAll(s, "d");
+    pollfd entry{s, POLLIN, 0};
+    if (poll(&entry, 1, 10) > 0)
+      late = Receive(s);
+  }
+  close(s);
+  EXPECT_EQ(StatusLine(late), "HTTP/1.1 408 Request Timeout") << late;
+  kill(Pid, SIGTERM);
+  EXPECT_EQ(WaitForExit(), 0);
+  std::ofstream(Root / "bravdemo.ini") << "[WebServer]\nBodyMinRate=fast\n";
+  Start({});
+  EXPECT_EQ(WaitForExit(), 1);
+  EXPECT_NE(ReadFile(Root / "stderr.txt").find("Option body_min_rate needs a number"), std::string::npos)
+    << ReadFile(Root / "stderr.txt");
+}
+
+// Options are read as options: --help shows the usage, an unknown or
+// incomplete one is refused before anything starts.
+TEST_F(DemoServerModes, ShowsItsUsageAndRefusesUnknownOptions) {
+  WriteCatalog(FreeLoopbackPort());
+  struct TCase {
+    std::vector<std::string> Switches;
+    int Exit;
+    const char *Output;
+  } cases[] = {
+    {{"--help"}, 0, "stdout.txt"},
+    {{"--bogus"}, 2, "stderr.txt"},
+    {{"help"}, 2, "stderr.txt"},
+    {{"--workers"}, 2, "stderr.txt"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Switches[0]);
+    Start(c.Switches);
+    EXPECT_EQ(WaitForExit(), c.Exit);
+    EXPECT_NE(ReadFile(Root / c.Output).find("usage: bravdemo"), std::string::npos) << ReadFile(Root / c.Output);
+    EXPECT_EQ(ReadFile(Root / "stdout.txt").find("Serving on port"), std::string::npos);
+  }
 }
 
 TEST_F(DemoApplication, AnswersJsonWebMethodsAndTheirErrors) {
   auto post = [](const std::string &target, const std::string &body) {
-    return BodyOf(Exchange(Demo->Port, "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
-                                           std::to_string(body.size()) + "\r\n\r\n" + body));
+    return Exchange(Demo->Port, "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                                  std::to_string(body.size()) + "\r\n\r\n" + body);
   };
-  EXPECT_EQ(post("/?cls=json&jsonmethod=Echo", "{\"a\":1}"), "{ \"a\" : 1 }");
-  EXPECT_EQ(post("/?cls=json&jsonmethod=eCHO", "{}"), "{}");
+  EXPECT_EQ(BodyOf(post("/?cls=json&jsonmethod=Echo", "{\"a\":1}")), "{ \"a\" : 1 }");
+  EXPECT_EQ(BodyOf(post("/?cls=json&jsonmethod=eCHO", "{}")), "{}");
+  // The error object goes out whole, with the status of what failed.
   struct TCase {
-    const char *Target, *Body, *Expected;
+    const char *Target;
+    std::string Body;
+    const char *Status, *Expected;
   } cases[] = {
     // The message of the failing method, escaped inside the error object.
-    {"/?cls=json&jsonmethod=Fail", R"({"message":"q\"s/l\nc\u0001t\tb\\e"})",
+    {"/?cls=json&jsonmethod=Fail", R"({"message":"q\"s/l\nc\u0001t\tb\\e"})", "HTTP/1.1 500 Internal Server Error",
      R"({"__jsonerror__":"q\"s\/l\nc\u0001t\tb\\e"})"},
-    {"/?cls=json&jsonmethod=Nothing", "{}", R"({"__jsonerror__":"Unknown operation \"Nothing\"!"})"},
-    {"/?cls=json&jsonmethod=Echo", "[1,2]", R"({"__jsonerror__":"Missing request details for \"Echo\"!"})"},
-    {"/?cls=json&jsonmethod=Echo", "{\"a\":", R"({"__jsonerror__":"Missing request details for \"Echo\"!"})"},
-    {"/?cls=json&jsonmethod=Echo", "", R"({"__jsonerror__":"Missing request details for \"Echo\"!"})"},
+    {"/?cls=json&jsonmethod=Nothing", "{}", "HTTP/1.1 404 Not Found",
+     R"({"__jsonerror__":"Unknown operation \"Nothing\"!"})"},
+    {"/?cls=json&jsonmethod=Echo", "[1,2]", "HTTP/1.1 400 Bad Remote Call",
+     R"({"__jsonerror__":"Missing request details for \"Echo\"!"})"},
+    {"/?cls=json&jsonmethod=Echo", "{\"a\":", "HTTP/1.1 400 Bad Remote Call",
+     R"({"__jsonerror__":"Missing request details for \"Echo\"!"})"},
+    {"/?cls=json&jsonmethod=Echo", "", "HTTP/1.1 400 Bad Remote Call",
+     R"({"__jsonerror__":"Missing request details for \"Echo\"!"})"},
+    // Nesting deeper than the parser takes is refused, not parsed.
+    {"/?cls=json&jsonmethod=Echo", "{\"a\":" + std::string(50000, '[') + std::string(50000, ']') + "}",
+     "HTTP/1.1 400 Bad Remote Call", R"({"__jsonerror__":"Missing request details for \"Echo\"!"})"},
+    // Also behind a string in the parser's other quotes.
+    {"/?cls=json&jsonmethod=Echo", "{\"a\":['\"'," + std::string(50000, '[') + std::string(50000, ']') + "]}",
+     "HTTP/1.1 400 Bad Remote Call", R"({"__jsonerror__":"Missing request details for \"Echo\"!"})"},
   };
   for (const TCase &c : cases) {
-    SCOPED_TRACE(c.Body);
+    SCOPED_TRACE(c.Body.substr(0, 40));
     std::string answer = post(c.Target, c.Body);
-    EXPECT_EQ(answer.substr(0, answer.find_last_not_of("\r\n") + 1), c.Expected);
+    EXPECT_EQ(StatusLine(answer), c.Status);
+    EXPECT_EQ(BodyOf(answer), c.Expected);
   }
+  // 500 deep is still read.
+  std::string deep = "{\"a\":" + std::string(499, '[') + std::string(499, ']') + "}";
+  EXPECT_EQ(StatusLine(post("/?cls=json&jsonmethod=Echo", deep)), "HTTP/1.1 200 OK");
 }
 
 std::string SoapCall(int port, const std::string &body) {
@@ -1091,6 +1186,11 @@ TEST_F(DemoApplication, AnswersSoapOperationsAndFaults) {
     std::string answer = SoapCall(Demo->Port, body);
     EXPECT_NE(StatusLine(answer), "") << body.substr(0, 60);
   }
+  // A body that is not an envelope is a fault that does not quote it.
+  std::string notXml = SoapCall(Demo->Port, "<" + std::string(100000, 'q'));
+  EXPECT_EQ(StatusLine(notXml), "HTTP/1.1 500 Internal Server Error");
+  EXPECT_EQ(Element(notXml, "faultstring"), "The request is not a well-formed SOAP envelope");
+  EXPECT_EQ(notXml.find("qqqq"), std::string::npos);
   EXPECT_EQ(BodyOf(Get("/?cls=hello")), "Hello from Bravel demo");
 }
 
@@ -1116,7 +1216,8 @@ TEST_F(DemoApplication, RelaysProxiedCallsOnlyToAllowedAddresses) {
   for (const char *file : {"bravdemo.Bvr", "server.crt", "server.key"})
     fs::copy_file(Root / file, root / file);
   const std::string allowed = "http://127.0.0.1:" + std::to_string(Demo->Port) + "/";
-  std::ofstream(root / "bravdemo.ini") << "[Proxy]\nAllowedURLs=" << allowed << " http://127.0.0.1:1/only\n";
+  std::ofstream(root / "bravdemo.ini") << "[Proxy]\nAllowedURLs=" << allowed
+                                       << " http://127.0.0.1:1/only;http://127.0.0.1:1/api/\n";
   TDemo second(root, {});
   ASSERT_TRUE(second.Listening);
   auto post = [&](const std::string &target, const std::string &body) {
@@ -1139,12 +1240,22 @@ TEST_F(DemoApplication, RelaysProxiedCallsOnlyToAllowedAddresses) {
   for (const std::string &url :
        {"http://127.0.0.1:" + std::to_string(second.Port) + "/?cls=soap", std::string("http://127.0.0.1:1/only/x"),
         "http://127.0.0.1:" + std::to_string(Demo->Port) + ".example/", "http://127.0.0.1:" + std::to_string(Demo->Port),
-        std::string("file:///etc/passwd"), allowed + "../x", std::string("")}) {
+        std::string("file:///etc/passwd"), allowed + "../x", std::string(""),
+        // Dot segments, plain or escaped, would lead above the entry.
+        std::string("http://127.0.0.1:1/api/.."), std::string("http://127.0.0.1:1/api/%2e%2e/x"),
+        std::string("http://127.0.0.1:1/api/a/../../x"), std::string("http://127.0.0.1:1/api/./../x")}) {
     SCOPED_TRACE(url);
     for (const char *cls : {"spxy", "jpxy"}) {
       std::string refused = post(std::string("/?cls=") + cls + "&ServiceURL=" + Escaped(url), "{}");
       EXPECT_EQ(StatusLine(refused), "HTTP/1.1 403 Forbidden");
     }
+  }
+  // A relayed SOAP action never carries a header line of its own.
+  for (const std::string &action : {std::string("a\"\nX-Injected: yes\nHost: evil"), std::string("a\rb"),
+                                    std::string("a\0b", 3)}) {
+    std::string refused = post("/?cls=spxy&soapaction=" + Escaped(action) + "&ServiceURL=" + Escaped(allowed + "?cls=soap"),
+                               Envelope("<Echo><text>relayed</text></Echo>"));
+    EXPECT_EQ(StatusLine(refused), "HTTP/1.1 400 Bad Remote Call") << refused;
   }
 }
 
@@ -1316,10 +1427,33 @@ protected:
   }
   // Only PHOTOS is a table of the catalog, its fields as the database
   // defines them; fieldKeys: further keys of its section.
+  // The form Photo over it has an uploader for each of its columns
+  // ("Upload" and the column) and one without a column ("Files").
   void WritePhotosCatalog(const std::string &fieldKeys) {
-    ASSERT_NO_FATAL_FAILURE(WriteCatalog(LocalDatabase, "[Table:Photos]\nSQLName=PHOTOS\nField.IMG=Img\nField.NOTE=Note\n"
-                                                        "Field.DOC=Doc\nField.PACKED=Packed\nField.FRESH=Fresh\n" +
-                                                          fieldKeys));
+    std::string form = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<brn:object brn:name=\"Photo\" brn:class=\"TPhoto\" DataSource=\"'Photos'\" Width=\"100000\" "
+                       "Height=\"100000\">\n"
+                       "<brn:object brn:name=\"Detail\" brn:class=\"Band\" Left=\"0\" Top=\"0\" Width=\"100000\" "
+                       "Height=\"90000\">\n";
+    int top = 0;
+    for (const char *column : {"Img", "Note", "Doc", "Packed", "Fresh", ""}) {
+      form += "<brn:object brn:name=\"" + (*column ? "Upload" + std::string(column) : std::string("Files")) +
+              "\" brn:class=\"FileUploader\" Left=\"0\" Top=\"" + std::to_string(top += 10000) +
+              "\" Width=\"50000\" Height=\"8000\"" + (*column ? " DataField=\"'" + std::string(column) + "'\"" : "") +
+              "/>\n";
+    }
+    form += "</brn:object>\n</brn:object>\n";
+    ASSERT_NO_FATAL_FAILURE(WriteCatalog(LocalDatabase,
+                                         "[Table:Photos]\nSQLName=PHOTOS\nField.IMG=Img\nField.NOTE=Note\n"
+                                         "Field.DOC=Doc\nField.PACKED=Packed\nField.FRESH=Fresh\n" + fieldKeys +
+                                           "\n[Form:Photo]\n",
+                                         {{"Photo.xml", form}}));
+  }
+  // The fields an uploader of Photo sends for a column of a record.
+  static std::vector<std::pair<std::string, std::string>> UploaderFields(const std::string &field,
+                                                                         const std::string &key) {
+    return {{"BRN$CTRL_NAME", "Upload" + field}, {"BRN$FORM_NAME", "Photo"}, {"BRN$TABLE_NAME", "Photos"},
+            {"BRN$FIELD_NAME", field}, {"BRN$KEY_FIELD_NAME", "ID"}, {"BRN$KEY_FIELD_VALUE", key}};
   }
   const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(2000, 'B') + std::string("\0\xff\x7f", 3);
 };
@@ -1380,9 +1514,7 @@ TEST_F(DemoBlobs, KeepsBlobsOfColumnsThatAllowItInTheServerCache) {
   TDemo demo(Root, {}, Environment);
   ASSERT_TRUE(demo.Listening);
   const std::string boundary = "----c4chedb0undary";
-  const std::string body = UploadBody(boundary, {{"BRN$TABLE_NAME", "Photos"}, {"BRN$FIELD_NAME", "Packed"},
-                                                 {"BRN$KEY_FIELD_NAME", "ID"}, {"BRN$KEY_FIELD_VALUE", "1"}},
-                                      "p.png", png);
+  const std::string body = UploadBody(boundary, UploaderFields("Packed", "1"), "p.png", png);
   ASSERT_NE(BodyOf(PostUpload(demo.Port, "/?cls=upl&cbf=done&upid=5", boundary, body)).find("done(\"5\",true,"),
             std::string::npos);
   std::string first = Get(demo.Port, "/?cls=blob&ds=Photos&cn=Packed&kn=ID&kv=1");
@@ -1409,8 +1541,7 @@ TEST_F(DemoBlobs, StoresUploadsIntoFileBlobsAndServesTheirFiles) {
   ASSERT_TRUE(demo.Listening);
   const std::string boundary = "----fb0undary";
   auto upload = [&](const std::string &field, const std::string &key, const std::string &name, const std::string &bytes) {
-    std::string body = UploadBody(boundary, {{"BRN$TABLE_NAME", "Photos"}, {"BRN$FIELD_NAME", field},
-                                             {"BRN$KEY_FIELD_NAME", "ID"}, {"BRN$KEY_FIELD_VALUE", key}}, name, bytes);
+    std::string body = UploadBody(boundary, UploaderFields(field, key), name, bytes);
     return BodyOf(PostUpload(demo.Port, "/?cls=upl&cbf=done&upid=5", boundary, body));
   };
   auto blob = [&](const std::string &field, const std::string &key) {
@@ -1444,7 +1575,8 @@ TEST_F(DemoBlobs, StoresAnUploadIntoTheRecordItNamesAndServesItBack) {
   std::string photo = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(5000, '\x01') + "\r\n";
   const std::string boundary = "----b0undary";
   auto into = [&](const std::string &table, const std::string &field, const std::string &key, const std::string &value) {
-    return UploadBody(boundary, {{"BRN$TABLE_NAME", table}, {"BRN$FIELD_NAME", field}, {"BRN$KEY_FIELD_NAME", key},
+    return UploadBody(boundary, {{"BRN$CTRL_NAME", "Upload" + field}, {"BRN$FORM_NAME", "Photo"},
+                                 {"BRN$TABLE_NAME", table}, {"BRN$FIELD_NAME", field}, {"BRN$KEY_FIELD_NAME", key},
                                  {"BRN$KEY_FIELD_VALUE", value}}, "p.png", photo);
   };
   std::string answer = PostUpload(demo.Port, "/?cls=upl&cbf=page.uploaded&upid=7", boundary, into("Photos", "Img", "ID", "2"));
@@ -1466,7 +1598,8 @@ TEST_F(DemoBlobs, StoresAnUploadIntoTheRecordItNamesAndServesItBack) {
   // Without a column the file goes into the upload folder, under its bare,
   // cleaned name, never over another file.
   for (int round = 0; round < 2; ++round) {
-    std::string body = UploadBody(boundary, {}, "..\\..\\../x/../.ev<il>.png", "bytes");
+    std::string body = UploadBody(boundary, {{"BRN$CTRL_NAME", "Files"}, {"BRN$FORM_NAME", "Photo"}},
+                                  "..\\..\\../x/../.ev<il>.png", "bytes");
     std::string saved = PostUpload(demo.Port, "/?cls=upl&cbf=done&upid=2", boundary, body);
     EXPECT_NE(BodyOf(saved).find("done(\"2\",true,"), std::string::npos) << saved;
   }
@@ -1505,6 +1638,132 @@ TEST_F(DemoBlobs, StoresAnUploadIntoTheRecordItNamesAndServesItBack) {
   EXPECT_EQ(BodyOf(Get(demo.Port, "/?cls=hello")), "Hello from Bravel demo");
 }
 
+// An upload is stored only where an uploader of a served form sends it, and
+// only into a blob column: any other table, column or form is refused and
+// leaves every row as it was. Uploaded files go out only as downloads.
+TEST_F(DemoBlobs, StoresUploadsOnlyWhereAnUploaderOfAServedFormSendsThem) {
+  ASSERT_NO_FATAL_FAILURE(WritePhotosCatalog("\n[MIMETypes]\nhtml=text/html\n"));
+  TDemo demo(Root, {}, Environment);
+  ASSERT_TRUE(demo.Listening);
+  const std::string boundary = "----f0rmb0undary";
+  using TFields = std::vector<std::pair<std::string, std::string>>;
+  auto with = [](TFields fields, const std::string &name, const std::string &value) {
+    for (auto &field : fields)
+      if (field.first == name)
+        field.second = value;
+    return fields;
+  };
+  struct TCase {
+    const char *What;
+    TFields Fields;
+  } refused[] = {
+    {"no form named", {{"BRN$TABLE_NAME", "Photos"}, {"BRN$FIELD_NAME", "Img"}, {"BRN$KEY_FIELD_NAME", "ID"},
+                       {"BRN$KEY_FIELD_VALUE", "1"}}},
+    {"a form the catalog does not have", with(UploaderFields("Img", "1"), "BRN$FORM_NAME", "Elsewhere")},
+    {"a control that is no uploader", with(UploaderFields("Img", "1"), "BRN$CTRL_NAME", "Detail")},
+    {"a column the uploader does not name", with(UploaderFields("Img", "1"), "BRN$FIELD_NAME", "Note")},
+    {"an uploader of a column that is no blob", UploaderFields("Note", "1")},
+    {"another table", with(UploaderFields("Img", "1"), "BRN$TABLE_NAME", "SECRETS")},
+    {"a column for the uploader without one", with(UploaderFields("Img", "1"), "BRN$CTRL_NAME", "Files")},
+  };
+  for (const TCase &c : refused) {
+    SCOPED_TRACE(c.What);
+    std::string answer = PostUpload(demo.Port, "/?cls=upl&cbf=done&upid=1", boundary,
+                                    UploadBody(boundary, c.Fields, "p.txt", "PWNED"));
+    EXPECT_NE(BodyOf(answer).find("window.top.window.done(\"1\",false,"), std::string::npos) << answer;
+  }
+  const std::string rows = Isql("CONNECT '" + (Root / "bravdemo.Bvd").string() + "' USER 'SYSDBA';\n"
+                                "SELECT 'changed:', COUNT(*) FROM PHOTOS WHERE NOTE <> 'n' OR NOTE IS NULL "
+                                "OR DOC IS NOT NULL OR PACKED IS NOT NULL OR (ID = 2 AND IMG IS NOT NULL);\n");
+  ASSERT_NE(rows.find("changed:"), std::string::npos) << rows;
+  EXPECT_EQ(std::atoi(rows.c_str() + rows.find("changed:") + 8), 0) << rows;
+  EXPECT_EQ(BodyOf(Get(demo.Port, "/?cls=Blob&ds=Photos&cn=Img&kn=ID&kv=1")), png);
+
+  // A page of the client's own, uploaded into the upload folder, comes back
+  // only as a download.
+  std::string stored = PostUpload(demo.Port, "/?cls=upl&cbf=done&upid=2", boundary,
+                                  UploadBody(boundary, {{"BRN$CTRL_NAME", "Files"}, {"BRN$FORM_NAME", "Photo"}},
+                                             "evil.html", "<script>alert(1)</script>"));
+  ASSERT_NE(BodyOf(stored).find("done(\"2\",true,"), std::string::npos) << stored;
+  std::string served = Get(demo.Port, "/_bravdemoUploads/evil.html?cls=file");
+  EXPECT_EQ(StatusLine(served), "HTTP/1.1 200 OK");
+  EXPECT_EQ(Header(served, "Content-Disposition"), "attachment");
+  EXPECT_EQ(Header(served, "X-Content-Type-Options"), "nosniff");
+  EXPECT_EQ(Header(served, "Content-Type").find("text/html"), std::string::npos) << served;
+  // Saved whole under its name: nothing is left beside it.
+  std::vector<std::string> names;
+  for (const auto &entry : fs::directory_iterator(Root / "_bravdemoUploads"))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"evil.html"});
+}
+
+// Killed while uploads and record writes go on, the application leaves no
+// torn upload under a final name and a database that gfix finds whole; it
+// serves again when started anew.
+TEST_F(DemoBlobs, LeavesNoTornUploadWhenKilledUnderLoad) {
+  auto demo = std::make_unique<TDemo>(Root, std::vector<std::string>{}, Environment);
+  ASSERT_TRUE(demo->Listening);
+  const std::string boundary = "----k1llb0undary";
+  std::string content(4 << 20, '\0');
+  for (size_t i = 0; i < content.size(); ++i)
+    content[i] = char('a' + i % 23);
+  const std::string upload = UploadBody(boundary, {{"BRN$CTRL_NAME", "Files"}, {"BRN$FORM_NAME", "Photo"}}, "big.bin",
+                                        content);
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> clients;
+  for (int i = 0; i < 4; ++i)
+    clients.emplace_back([&, i] {
+      const int port = demo->Port;
+      const std::string post = "POST /?cls=upl&cbf=done&upid=1 HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                               "multipart/form-data; boundary=" + boundary + "\r\nContent-Length: " +
+                               std::to_string(upload.size()) + "\r\n\r\n" + upload;
+      for (int round = 0; !stop; ++round) {
+        // Once the program is gone, nothing more is sent.
+        int s = Connect(port);
+        if (s < 0)
+          break;
+        SendAll(s, i % 2 ? post
+                         : "GET /?cls=addrow&id=" + std::to_string(1000 + i * 100000 + round) +
+                             "&name=row HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        Receive(s);
+        close(s);
+      }
+    });
+  // Until a few uploads have landed, then without warning.
+  const fs::path uploads = Root / "_bravdemoUploads";
+  auto landed = [&] {
+    int count = 0;
+    if (fs::is_directory(uploads))
+      for (const auto &entry : fs::directory_iterator(uploads))
+        count += entry.path().filename().string()[0] != '.';
+    return count;
+  };
+  for (int tick = 0; tick < 3000 && landed() < 4; ++tick)
+    poll(nullptr, 0, 10);
+  demo->Kill();
+  stop = true;
+  for (auto &client : clients)
+    client.join();
+  int whole = 0;
+  for (const auto &entry : fs::directory_iterator(uploads)) {
+    const std::string name = entry.path().filename().string();
+    if (name[0] == '.')
+      continue; // a file beside, never renamed
+    SCOPED_TRACE(name);
+    EXPECT_EQ(fs::file_size(entry.path()), content.size());
+    whole += ReadFile(entry.path()) == content;
+  }
+  EXPECT_GE(whole, 4);
+  std::string command;
+  for (const std::string &line : Environment)
+    command += line + " ";
+  const std::string check = Output(command + "gfix -v -full -user SYSDBA '" + (Root / "bravdemo.Bvd").string() + "'");
+  EXPECT_EQ(check, "") << check;
+  demo = std::make_unique<TDemo>(Root, std::vector<std::string>{}, Environment);
+  ASSERT_TRUE(demo->Listening);
+  EXPECT_EQ(BodyOf(Get(demo->Port, "/?cls=hello")), "Hello from Bravel demo");
+}
+
 // The plain-text upload, the application's handler before any upload is
 // stored, and the hand-over upload that stores nothing itself.
 TEST_F(DemoBlobs, UploadsPassTheApplicationsHandlerAndAnswerInTheirForm) {
@@ -1517,8 +1776,9 @@ TEST_F(DemoBlobs, UploadsPassTheApplicationsHandlerAndAnswerInTheirForm) {
   auto plain = [&](const std::string &table, const std::string &handover) {
     std::string body;
     for (const auto &[name, value] : std::vector<std::pair<std::string, std::string>>{
-           {"BRN$TABLE_NAME", table}, {"BRN$FIELD_NAME", "Img"}, {"BRN$KEY_FIELD_NAME", "ID"},
-           {"BRN$KEY_FIELD_VALUE", "2"}, {"filename", "v2.png"}, {"handover", handover}})
+           {"BRN$CTRL_NAME", "UploadImg"}, {"BRN$FORM_NAME", "Photo"}, {"BRN$TABLE_NAME", table},
+           {"BRN$FIELD_NAME", "Img"}, {"BRN$KEY_FIELD_NAME", "ID"}, {"BRN$KEY_FIELD_VALUE", "2"},
+           {"filename", "v2.png"}, {"handover", handover}})
       body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
     return body + "--" + boundary + "\r\nContent-Disposition: form-data; name=\"brn$uploadcontent\"\r\n\r\n" + photo +
            "\r\n--" + boundary + "--\r\n";
@@ -1551,9 +1811,9 @@ TEST_F(DemoBlobs, UploadsPassTheApplicationsHandlerAndAnswerInTheirForm) {
 
   // The upload control: a handler that keeps the upload leaves the result
   // it set for the callback, and nothing is stored.
-  std::string body = UploadBody(boundary, {{"BRN$TABLE_NAME", "Photos"}, {"BRN$FIELD_NAME", "Img"},
-                                           {"BRN$KEY_FIELD_NAME", "ID"}, {"BRN$KEY_FIELD_VALUE", "2"},
-                                           {"handover", "keep"}}, "p.png", photo);
+  auto fields = UploaderFields("Img", "2");
+  fields.emplace_back("handover", "keep");
+  std::string body = UploadBody(boundary, fields, "p.png", photo);
   std::string kept = PostUpload(demo.Port, "/?cls=upl&cbf=done&upid=4", boundary, body);
   EXPECT_NE(BodyOf(kept).find("done(\"4\",true,\"kept by the application\");"), std::string::npos) << kept;
   EXPECT_EQ(StatusLine(Get(demo.Port, "/?cls=Blob&ds=Photos&cn=Img&kn=ID&kv=2")), "HTTP/1.1 404 Not Found");

@@ -55,6 +55,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--bravel', required=True)
     parser.add_argument('--data', required=True)
+    parser.add_argument('--hostile', help='the hostile-client tool, run against the built program')
     options = parser.parse_args()
     if not all(shutil.which(tool) for tool in ['fpc', 'isql-fb', 'curl', 'xmllint']):
         print('fpc, isql-fb, curl or xmllint is missing')
@@ -80,18 +81,34 @@ def main():
         if result.returncode != 0:
             return 1
         paths = ['/', '/products/detail/42/en', '/_blank', '/?lng=%22%3C/script%3E', '/Invoices?cls=rep',
-                 '/Front?cls=form', '/No%22%3C%2Fscript%3E?cls=form', '/Nowhere?cls=rep']
+                 '/Front?cls=form', '/No%22%3C%2Fscript%3E?cls=form', '/Nowhere?cls=rep',
+                 # Filters of literals alone: the engine refuses them, the
+                 # program answers 500 and goes on.
+                 '/Invoices?cls=rep&SQLFilter=1%3D1', "/Invoices?cls=rep&SQLFilter=%27a%27%3D%27a%27",
+                 '/Invoices?cls=rep&SQLFilter=1%3C2']
         def ask(port):
             first = [curl(port, path) for path in paths]
             # Reports asked for at once share the PDF writer's font cache.
             with ThreadPoolExecutor(max_workers=20) as pool:
                 crowd = list(pool.map(lambda _: curl(port, '/Invoices?cls=rep'), range(40)))
-            return first + crowd + [curl(port, '/')]
+            # Misbehaving clients while a probe asks for the blank page: the
+            # program goes on answering and refuses what it should.
+            hostile = None
+            if options.hostile:
+                hostile = subprocess.run([options.hostile, '--port', str(port), '--idle', '200', '--probes', '20',
+                                          '--json-method', '', '--resource', 'Front.xml', '--probe', '/_blank',
+                                          '--probe-text', 'Blank Form'],
+                                         capture_output=True, text=True, timeout=300)
+            return first + crowd + [curl(port, '/'), hostile]
 
         answers, log = serve(os.path.join(folder, 'pageapp'), dict(env, PAGEAPP_ROOT_DIRECTORY=folder), ask)
         check(answers is not None, 'the program serves', log)
         if not answers:
             return 1
+        hostile = answers.pop()
+        if hostile is not None:
+            check(hostile.returncode == 0, 'the built program answers every probe and refuses hostile requests',
+                  hostile.stdout + hostile.stderr)
         crowd, last = answers[len(paths):-1], answers[-1]
         check(all(status == 200 and body.startswith(b'%PDF-') and body.rstrip().endswith(b'%%EOF')
                   and len(body) == len(answers[4][1]) for status, body in crowd),
@@ -126,6 +143,9 @@ def main():
         check(status == 404 and block.startswith(b'####') and b'</script>' not in block,
               'an unknown form: 404 with the error block, its name escaped', answers[6])
         check(answers[7][0] == 500, 'an unknown report answers 500', answers[7])
+        for path, (status, body) in zip(paths[8:11], answers[8:11]):
+            check(status in (200, 500) and b'Access violation' not in body and b'Data type unknown' not in body,
+                  path + ': an answer without the engine\'s text', (status, body[:300]))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print('%d failure(s)' % len(failures))

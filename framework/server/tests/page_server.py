@@ -3,7 +3,8 @@
 catalog written by bvrtool from tests/data/pages.json, served on loopback.
 The head, the URL patterns' parameters, the robots line, escaping of
 hostile names, the "_blank" page, the redirect of unknown pages, browsers,
-the application's own body and the no-script cache of the default page;
+the application's own body, the no-script cache of the default page and
+the debug console's headers-only answer;
 every page passes xmllint."""
 import os
 import shutil
@@ -75,6 +76,12 @@ class PageServer(unittest.TestCase):
                              lambda port: [get(port, *r) for r in requests])
         self.assertIsNotNone(answers, log)
         return answers
+
+    def test_the_debug_console_answers_with_headers_only(self):
+        # Its body goes to the environment's message window, which is not
+        # there: the text is dropped and the answer is still headers only.
+        status, headers, body = self.ask([('/?cls=dbg',)])[0]
+        self.assertEqual((status, body), (200, b''))
 
     def test_head_and_body_of_the_default_page(self):
         status, headers, body = self.ask([('/',)])[0]

@@ -752,6 +752,29 @@ begin
   finally
     Provider.Free;
   end;
+  { An update whose key names no record changes nothing and says so; the
+    change before it in the same update is rolled back. }
+  Provider := TCustomerProvider.Create(nil, TCustomerRecord, 'CUSTOMERS', nil);
+  try
+    Provider.Initialize;
+    for I := 0 to 1 do
+    begin
+      Rec := TCustomerRecord.Create;
+      Rec.Id := 1 + 998 * I;
+      Rec.Name := 'Nobody';
+      Rec.Status := dbsModified;
+      Provider.Records.Add(Rec);
+    end;
+    try
+      Provider.Update(False);
+      Put('provider update of a missing key', 'done');
+    except
+      on E: EDBError do
+        Put('provider update of a missing key', E.Message);
+    end;
+  finally
+    Provider.Free;
+  end;
   C := Connect;
   try
     Put('customers after the provider', Rows(C,

@@ -775,7 +775,7 @@ const
     '</brn:object></brn:object>';
 var
   GenT: Form;
-  Body, Texts, Want: string;
+  Body, Texts, Want, Filter: string;
   Status, I: Integer;
   Ids, Totals, Groups: TStringList;
   Parts: TStringArray;
@@ -851,6 +851,17 @@ begin
     Check(LabelsIn(Body) = 1, 'editable without records: one blank detail');
     Body := Serve(TFormServer, '/GenForm', 'cls=form&SQLFilter=Id%20%3D%203&ViewMode=vmContinuousEditable', Status);
     CheckEqual(HtmlTexts(Body), 'DH GH 3 111.50 ED DF', 'editable band after the details and groups');
+
+    { Filters of literals alone pass the filter check, and the engine
+      refuses the statement: the client reads a plain message, never the
+      engine's own text. }
+    for Filter in ['1%3D1', '%27a%27%3D%27a%27', '1%3C2'] do
+    begin
+      Body := Serve(TFormServer, '/GenForm', 'cls=form&SQLFilter=' + Filter, Status);
+      Check((Status = 200) or ((Status = 500) and (Pos('The data of the form could not be read', Body) > 0)),
+        Filter + ': the form or a plain message, got ' + IntToStr(Status) + ' ' + Copy(Body, 1, 300));
+      Check(Pos('Dynamic SQL Error', Body) + Pos('Data type unknown', Body) = 0, Filter + ': no engine text: ' + Body);
+    end;
 
     { An instance name from the request stays inside its attributes. }
     Body := Serve(TFormServer, '/GenForm', 'cls=form&ViewMode=vmSingle&ins=x%22%3C%2Fscript%3E%27', Status);

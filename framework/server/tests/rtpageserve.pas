@@ -33,7 +33,6 @@ begin
 end;
 
 begin
-  RegisterKindServer(rkPage, TPageServer);
   RegisterServerClass('renders', TRendersServer);
   OnPrintHTML := @PrintOwn;
   RunStandAloneServer;

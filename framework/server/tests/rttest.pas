@@ -9,7 +9,7 @@ program rttest;
 uses
   cthreads, Classes, SysUtils, DateUtils, BaseUnix, fpjson, ctypes, rtapi, rtos, rtdebug, rtserial, rtxml, rtlog,
   rtlocale, rtsupport, rtshapes, _SystemConnectors, _SystemConnectorsIBO, _SystemCatalog, rtcatalog, rtplugins, rtlanguages, rthttp, rtserver, rtvapp, rtbackground,
-  rtconnectors, rtutils, rtdatabase;
+  rtconnectors, rtutils, rtdatabase, rtisapi;
 
 var
   Failures: Integer = 0;
@@ -1511,6 +1511,91 @@ begin
   end;
 end;
 
+{ What the plug-in host's callbacks were given for one request. }
+var
+  BlockStatusLine, BlockHeaders, BlockBody: string;
+  BlockHeaderSends: Integer;
+
+function BlockServerVariable(ConnID: Pointer; Name: PAnsiChar; Buffer: Pointer; Size: PQWord): LongInt; cdecl;
+var
+  Value: string;
+begin
+  Result := 0;
+  if StrPas(Name) = 'URL' then
+    Value := '/x'
+  else
+    Exit;
+  if Size^ < QWord(Length(Value)) then
+    Exit;
+  Move(Value[1], Buffer^, Length(Value));
+  Size^ := Length(Value);
+  Result := 1;
+end;
+
+function BlockWriteClient(ConnID: Pointer; Buffer: Pointer; Bytes: PQWord; Reserved: LongWord): LongInt; cdecl;
+var
+  Text: string;
+begin
+  SetString(Text, PAnsiChar(Buffer), Bytes^);
+  BlockBody := BlockBody + Text;
+  Result := 1;
+end;
+
+function BlockServerSupport(ConnID: Pointer; Request: LongWord; Buffer: Pointer; Size: PQWord;
+  DataType: Pointer): LongInt; cdecl;
+begin
+  Result := 0;
+  if Request <> ControlBlockSendResponseHeader then
+    Exit;
+  Inc(BlockHeaderSends);
+  BlockStatusLine := StrPas(PAnsiChar(Buffer));
+  BlockHeaders := StrPas(PAnsiChar(DataType));
+  Result := 1;
+end;
+
+{ The plug-in host's entry points: a request given as the host's control
+  block is answered through the application object, its status line and
+  headers through the server-support call, its body through WriteClient. }
+procedure TestControlBlockEntry;
+var
+  Block: TControlBlock;
+  Version: TExtensionVersion;
+
+  function Enter(const Query: string): LongWord;
+  begin
+    FillChar(Block, SizeOf(Block), 0);
+    Block.cbSize := SizeOf(Block);
+    Block.dwVersion := 1;
+    Block.lpszMethod := 'GET';
+    Block.lpszQueryString := PAnsiChar(Query);
+    Block.lpszPathInfo := '/x';
+    Block.GetServerVariable := @BlockServerVariable;
+    Block.WriteClient := @BlockWriteClient;
+    Block.ServerSupportFunction := @BlockServerSupport;
+    BlockStatusLine := '';
+    BlockHeaders := '';
+    BlockBody := '';
+    BlockHeaderSends := 0;
+    Result := EntryProc(@Block);
+  end;
+
+begin
+  CheckEqual(IntToStr(Enter('cls=test')), '1', 'a test request succeeds');
+  CheckEqual(BlockStatusLine, '200 OK', 'the test request''s status line');
+  Check((BlockHeaderSends = 1) and (BlockBody = ''), 'a test request gets headers only');
+  Enter('cls=nope');
+  CheckEqual(BlockStatusLine, '404 Not Found', 'an unknown class''s status line');
+  CheckEqual(IntToStr(Block.dwHttpStatusCode), '404', 'the status reaches the control block');
+  Check(Pos('<title>The resource cannot be found</title>', BlockBody) > 0, 'the error page is the body');
+  Check(Pos('Requested URL: </b>/x<', BlockBody) > 0, 'the error page names the URL the host gives');
+  CheckEqual(IntToStr(EntryProc(nil)), '0', 'no control block is answered 0');
+  CheckEqual(IntToStr(HttpExtensionProc(nil)), '0', 'the ISAPI name answers as EntryProc');
+  FillChar(Version, SizeOf(Version), 'x');
+  Check(GetExtensionVersion(@Version), 'the extension version is given');
+  CheckEqual(StrPas(PAnsiChar(@Version.lpszExtensionDesc[0])), 'SysVapp', 'the extension''s description');
+  Check(not GetExtensionVersion(nil), 'no version record, no version');
+end;
+
 procedure TestSettingsFile;
 var
   Limits: TPostSubmitLimits;
@@ -1650,6 +1735,8 @@ begin
   TestRequests;
   TestResponses;
   TestServers;
+  { Before TestVapp, whose server class for "*" takes every request. }
+  TestControlBlockEntry;
   TestVapp;
   TestCatalogUnits;
   WriteLn(Checks, ' checks, ', Failures, ' failed');

@@ -60,7 +60,7 @@ class ServedWebMethods(unittest.TestCase):
         generated = subprocess.run(
             [CODEGEN, 'pascal', os.path.join(DATA, 'Echoes.pas'), '-o', cls.build, '--framework', FRAMEWORK,
              '--compile', '--library', LIBRARY, '--vapp-type', '3', '--wsdl', cls.wsdl_file, '--http-port',
-             str(cls.port)], capture_output=True, text=True, errors='replace', timeout=600)
+             '9119'], capture_output=True, text=True, errors='replace', timeout=600)
         if generated.returncode != 0:
             raise AssertionError('the fixture does not build\n' + generated.stdout[-4000:] + generated.stderr)
         subprocess.run([BVRTOOL, 'write', os.path.join(DATA, 'echoes.json'), os.path.join(cls.build, 'echoes.Bvr')],
@@ -85,16 +85,29 @@ class ServedWebMethods(unittest.TestCase):
 
     def client(self):
         # The document from the application itself; its address names the
-        # port the build was given.
+        # port the program serves on, whatever port the build was given.
         return zeep.Client(self.address + '/Echoes.wsdl?cls=file')
 
-    def test_served_document_is_the_build_output(self):
-        with urllib.request.urlopen(self.address + '/Echoes.wsdl?cls=file', timeout=30) as answer:
-            served = answer.read()
+    def served_document(self, host=None):
+        request = urllib.request.Request(self.address + '/Echoes.wsdl?cls=file')
+        if host is not None:
+            request.add_header('Host', host)
+        with urllib.request.urlopen(request, timeout=30) as answer:
+            return answer.read()
+
+    def test_served_document_is_the_build_output_at_the_served_address(self):
+        served = self.served_document()
         with open(self.wsdl_file, 'rb') as written:
-            self.assertEqual(served, written.read())
-        self.assertIn(b'<soap:address location="http://localhost:%d/?cls=soap"/>' % self.port, served)
+            built = written.read()
+        self.assertIn(b'<soap:address location="http://localhost:9119/?cls=soap"/>', built)
+        self.assertEqual(served, built.replace(b'http://localhost:9119/', b'http://127.0.0.1:%d/' % self.port))
         self.assertNotIn(b'TInternal', served)
+        # The address a client asked through (a reverse proxy's host), unless
+        # that is no plain host and port.
+        self.assertIn(b'<soap:address location="http://shop.example:8080/?cls=soap"/>',
+                      self.served_document('shop.example:8080'))
+        self.assertIn(b'<soap:address location="http://127.0.0.1:%d/?cls=soap"/>' % self.port,
+                      self.served_document('x"/><evil a="'))
 
     def test_operation_answers_its_out_parameters(self):
         cases = [('ab', 3, 'ababab'), ('x', 0, None), ('\u00e9<&>', 2, '\u00e9<&>\u00e9<&>')]

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -144,7 +145,10 @@ TEST_F(NewProjectWizardTest, BlankProjectIsCreatedOpenedAndBound) {
   EXPECT_EQ(Manager.Project->FileName, Folder + "/Shop/Shop.bvp");
   EXPECT_TRUE(fs::exists(Folder + "/Shop/Shop.bvp"));
   EXPECT_EQ(Manager.Project->BrowserCharSet, "iso-8859-1");
-  EXPECT_EQ(Manager.Project->TargetPlatform, "WIN32");
+  // Left as proposed: this platform's stand-alone program with both sides.
+  EXPECT_EQ(Manager.Project->TargetPlatform, "Linux");
+  EXPECT_EQ(Manager.Project->VappType, 0);
+  EXPECT_EQ(Manager.Project->VappKind, 0);
   EXPECT_EQ(Upgrader.Requests, (std::vector<std::string>{"ShopVapp:1", "Shop:0"}));
   EXPECT_TRUE(Services.Errors.empty()) << Services.Errors.front();
 }
@@ -174,6 +178,19 @@ TEST_F(NewProjectWizardTest, ShippedTemplateIsPreselectedAndSkipsTheCharacterSet
       form.PreviousButton->click();
     Choose(form, "PlatformListBox", "Blank");
     EXPECT_FALSE(NextTo(form, "Character Set"));
+    // The platform page: the Windows target, an Apache module, server only.
+    while (form.PreviousButton->isEnabled() && PageTitle(form) != "Target Platform and Compiler")
+      form.PreviousButton->click();
+    Choose(form, "PlatformListBox", "Windows, Intel x86");
+    QComboBox *binary = Field<QComboBox>(form, "ServerModeComboBox");
+    QComboBox *application = Field<QComboBox>(form, "ApplicationKindComboBox");
+    ASSERT_NE(binary, nullptr);
+    ASSERT_NE(application, nullptr);
+    EXPECT_EQ(binary->currentText().toStdString(), "Stand-alone Vapp");
+    EXPECT_EQ(application->currentText().toStdString(), "Palvo Vapp");
+    binary->setCurrentIndex(binary->findText("Apache Plug-in Vapp"));
+    application->setCurrentIndex(application->findText("Server Vapp"));
+    EXPECT_TRUE(NextTo(form, "Wizard Complete"));
     form.FinishButton->click();
   });
   EXPECT_TRUE(RunNewProjectWizard());
@@ -184,7 +201,11 @@ TEST_F(NewProjectWizardTest, ShippedTemplateIsPreselectedAndSkipsTheCharacterSet
   EXPECT_EQ(Manager.Project->FileName, Folder + "/Shop/Shop.bvp");
   EXPECT_TRUE(fs::exists(Folder + "/Shop/_Shop Source"));
   EXPECT_FALSE(fs::exists(Folder + "/Shop/Blank.bvp"));
-  EXPECT_EQ(Upgrader.Requests, (std::vector<std::string>{"ShopVapp:1", "Shop:0"}));
+  // The template's project takes what the platform page chose.
+  EXPECT_EQ(Manager.Project->TargetPlatform, "WIN32");
+  EXPECT_EQ(Manager.Project->VappType, 3);
+  EXPECT_EQ(Manager.Project->VappKind, 1);
+  EXPECT_EQ(Upgrader.Requests, (std::vector<std::string>{"ShopVapp:1"}));
   EXPECT_TRUE(Services.Errors.empty()) << Services.Errors.front();
 }
 

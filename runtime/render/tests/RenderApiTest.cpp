@@ -81,6 +81,26 @@ TEST(RenderApi, WritesADocumentIntoMemory) {
   EXPECT_EQ(pdf.substr(pdf.size() - 7), "%%EOF\r\n");
 }
 
+// A face that is not installed would go into the document under its own
+// name, unembedded: the default face takes its place and the caller hears
+// of it.
+TEST(RenderApi, DrawsAFaceThatIsNotInstalledWithTheDefaultFace) {
+  TDocument doc;
+  ASSERT_EQ(brv_pdf_set_memory_output(doc.Handle, 1), BRV_OK);
+  ASSERT_EQ(brv_pdf_begin(doc.Handle), BRV_OK);
+  const std::string missing = "No Such Face Qx7";
+  EXPECT_EQ(brv_pdf_set_font(doc.Handle, missing.data(), missing.size(), 12, 0, 0), 1);
+  ASSERT_EQ(brv_pdf_text_out(doc.Handle, 10, 10, "Hello", 5), BRV_OK);
+  EXPECT_EQ(brv_pdf_set_font(doc.Handle, "Times New Roman", 15, 12, 0, 0), BRV_OK);
+  ASSERT_EQ(brv_pdf_end(doc.Handle), BRV_OK);
+  char *out = nullptr;
+  size_t length = 0;
+  ASSERT_EQ(brv_pdf_output(doc.Handle, &out, &length), BRV_OK);
+  const std::string pdf = Take(out, length);
+  EXPECT_NE(pdf.find("/BaseFont /Arial\r\n"), std::string::npos);
+  EXPECT_EQ(pdf.find("/BaseFont /No"), std::string::npos);
+}
+
 TEST(RenderApi, FailuresAnswerWithTheirTexts) {
   char folderPattern[] = "/tmp/brv-pdfapi-XXXXXX";
   const std::string folder = mkdtemp(folderPattern);

@@ -312,7 +312,7 @@ TEST(HttpHost, ReadsLargeBodiesBeyondThePrereadPart) {
     std::string body = Body(request);
     Answer(request, 200, "", std::to_string(total) + ":" + std::to_string(body.size()) + ":" +
                                std::to_string(std::hash<std::string>()(body)));
-  }, {{"preread_bytes", "1000"}});
+  }, {{"preread_bytes", "1000"}, {"body_buffer_bytes", "100000"}});
   ASSERT_TRUE(host.Started) << host.Error;
   std::string body;
   for (int i = 0; i < 300000; ++i)
@@ -343,6 +343,109 @@ TEST(HttpHost, ReadsLargeBodiesBeyondThePrereadPart) {
     close(s);
     EXPECT_NE(answer.find(expected), std::string::npos) << answer.substr(0, 300);
     EXPECT_EQ(preread.load(), expect ? 0u : 1000u);
+  }
+}
+
+// Bodies that trickle in are read on the host's own threads: one worker
+// answers others meanwhile, and takes each body whole once it is in (the
+// host answers "100 Continue" itself for those that wait for it).
+TEST(HttpHost, ReadsBodiesWholeBeforeAWorkerTakesThem) {
+  std::atomic<size_t> preread{0};
+  TTestHost host([&](void *request) {
+    const char *data;
+    size_t length;
+    int64_t total;
+    brv_http_content(request, &data, &length, &total);
+    preread = length;
+    EchoHandler(request);
+  }, {}, 1);
+  ASSERT_TRUE(host.Started) << host.Error;
+  std::vector<int> trickling;
+  for (int i = 0; i < 8; ++i) {
+    int s = Connect(host.Port());
+    SendAll(s, "POST /slow HTTP/1.1\r\nContent-Length: 60000\r\n" +
+                 std::string(i % 2 ? "Expect: 100-continue\r\n" : "") + "\r\n" + std::string(49152, 'b'));
+    trickling.push_back(s);
+  }
+  for (int round = 0; round < 3; ++round) {
+    for (int s : trickling)
+      SendAll(s, "b");
+    EXPECT_NE(Exchange(host.Port(), "GET /meanwhile HTTP/1.1\r\n\r\n").find("GET /meanwhile"), std::string::npos);
+  }
+  for (int s : trickling) {
+    SendAll(s, std::string(60000 - 49152 - 3, 'b'));
+    std::string answer = Receive(s);
+    close(s);
+    EXPECT_NE(answer.find("POST /slow ?  | " + std::string(60000, 'b')), std::string::npos) << answer.substr(0, 200);
+  }
+  EXPECT_EQ(preread.load(), 60000u);
+}
+
+// A body has a total deadline (its time plus its length at the minimum
+// rate) that bytes trickling in do not extend: 408 on the host's threads,
+// a failed read in a worker that reads a body longer than the buffer.
+TEST(HttpHost, EndsBodiesThatDoNotArriveInTime) {
+  std::atomic<int> failedReads{0};
+  TTestHost host([&](void *request) {
+    const char *data;
+    size_t length;
+    int64_t total;
+    brv_http_content(request, &data, &length, &total);
+    char buffer[4096];
+    size_t got = 0;
+    for (;;) {
+      if (brv_http_read_client(request, buffer, sizeof buffer, &got) != BRV_OK) {
+        ++failedReads;
+        return;
+      }
+      if (got == 0)
+        break;
+    }
+    Answer(request, 200, "", "whole");
+  }, {{"body_timeout_ms", "200"}, {"body_min_rate", "1000000"}, {"body_buffer_bytes", "1000"},
+      {"preread_bytes", "10"}, {"io_timeout_ms", "60000"}});
+  ASSERT_TRUE(host.Started) << host.Error;
+  int buffered = Connect(host.Port());
+  int streamed = Connect(host.Port());
+  SendAll(buffered, "POST /a HTTP/1.1\r\nContent-Length: 500\r\n\r\nabc");
+  SendAll(streamed, "POST /b HTTP/1.1\r\nContent-Length: 5000\r\n\r\n" + std::string(100, 'x'));
+  // A byte now and then until the host gives up on both.
+  std::string late;
+  for (int i = 0; i < 1000 && late.empty(); ++i) {
+    SendAll(buffered, "d");
+    SendAll(streamed, "y");
+    pollfd entry{buffered, POLLIN, 0};
+    if (poll(&entry, 1, 10) > 0)
+      late = Receive(buffered);
+  }
+  EXPECT_EQ(late.substr(0, 12), "HTTP/1.1 408") << late;
+  for (int i = 0; i < 1000 && failedReads == 0; ++i) {
+    SendAll(streamed, "y");
+    poll(nullptr, 0, 10);
+  }
+  EXPECT_EQ(failedReads.load(), 1);
+  close(buffered);
+  close(streamed);
+}
+
+// A declared length at or over its class's POST limit goes to a worker at
+// once, without its body, so that the refusal comes before any of it.
+TEST(HttpHost, HandsOverRequestsOverTheirPostLimitWithoutWaitingForTheBody) {
+  TTestHost host([](void *request) {
+    const char *data;
+    size_t length;
+    int64_t total;
+    brv_http_content(request, &data, &length, &total);
+    Answer(request, 413, "", "refused after " + std::to_string(length) + " bytes");
+  }, {{"post_limit", "json 1000"}, {"post_limit", "* 5000"}, {"post_limit", "JSON 100"}});
+  ASSERT_TRUE(host.Started) << host.Error;
+  for (const char *target : {"/?cls=json", "/?a=1&CLS=j%73on", "/?cls=other"}) {
+    SCOPED_TRACE(target);
+    const std::string length = std::string(target).find("other") != std::string::npos ? "5000" : "100";
+    std::string answer =
+      Exchange(host.Port(), std::string("POST ") + target + " HTTP/1.1\r\nContent-Length: " + length + "\r\n\r\n");
+    EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 413") << answer;
+    EXPECT_NE(answer.find("refused after 0 bytes"), std::string::npos) << answer;
   }
 }
 
@@ -403,7 +506,7 @@ TEST(HttpHost, FlushSendsChunksAndHeadAnswersCarryNoBody) {
 
 TEST(HttpHost, SlowAndIdleClientsDoNotStopOtherRequests) {
   // One worker only: a client that stalls must not hold it.
-  TTestHost host(EchoHandler, {{"head_timeout_ms", "300"}, {"idle_timeout_ms", "60000"}}, 1);
+  TTestHost host(EchoHandler, {{"head_timeout_ms", "300"}, {"body_timeout_ms", "300"}, {"idle_timeout_ms", "60000"}}, 1);
   ASSERT_TRUE(host.Started) << host.Error;
   std::vector<int> idle;
   for (int i = 0; i < 3000; ++i) {

@@ -120,7 +120,14 @@ TEST(RuntimeDates, ParsesHttpDates) {
   const std::string wrongDay = "Mon, 06 Nov 1994 08:49:37 GMT";
   EXPECT_DOUBLE_EQ(brv_parse_http_date(wrongDay.data(), wrongDay.size()),
                    bravel::rtl::EncodeDateTime(1994, 11, 6, 8, 49, 37, 0));
-  for (const std::string bad : {"Sun, 06 Foo 1994 08:49:37 GMT", "Sun, 31 Feb 1994 GMT", "", "Sun, 06 Nov 1994 8:x GMT"}) {
+  // The obsolete forms HTTP recipients still read: RFC 850 and asctime.
+  for (const std::string other : {"Sunday, 06-Nov-94 08:49:37 GMT", "Sun Nov  6 08:49:37 1994"}) {
+    SCOPED_TRACE(other);
+    EXPECT_DOUBLE_EQ(brv_parse_http_date(other.data(), other.size()),
+                     bravel::rtl::EncodeDateTime(1994, 11, 6, 8, 49, 37, 0));
+  }
+  for (const std::string bad : {"Sun, 06 Foo 1994 08:49:37 GMT", "Sun, 31 Feb 1994 GMT", "", "Sun, 06 Nov 1994 8:x GMT",
+                                "Sunday, 06-Nov 08:49:37 GMT", "Sun Nov 6 08:49:37", "Sun Nov 6 08:49:37 1994 x"}) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(brv_parse_http_date(bad.data(), bad.size()), 0);
   }
@@ -176,6 +183,23 @@ TEST(RuntimeFiles, ForceDirectoriesAndFileDates) {
   // A missing file gives the current local time.
   const std::string missing = deep + "/none";
   EXPECT_NEAR(brv_file_date_time(missing.data(), missing.size()), brv_now(), 5.0 / 86400);
+}
+
+// Whole-file saves through the save path: a kept name stays as it was, a
+// new file gets the mode asked for, nothing is left beside it.
+TEST(RuntimeFiles, SavesWholeFilesAndKeepsTakenNames) {
+  TTempFolder folder;
+  const std::string file = folder.Path() + "/upload.bin";
+  const std::string first(4 << 20, 'a'), second = "second";
+  EXPECT_EQ(brv_file_save(file.data(), file.size(), first.data(), first.size(), 1, 0600), BRV_OK);
+  EXPECT_EQ(brv_file_save(file.data(), file.size(), second.data(), second.size(), 1, 0600), 1);
+  EXPECT_EQ(fs::file_size(file), first.size());
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(brv_file_save(file.data(), file.size(), second.data(), second.size(), 0, 0600), BRV_OK);
+  EXPECT_EQ(fs::file_size(file), second.size());
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
+  const std::string nowhere = folder.Path() + "/no/such/folder/x";
+  EXPECT_EQ(brv_file_save(nowhere.data(), nowhere.size(), "x", 1, 1, 0600), BRV_ERROR);
 }
 
 TEST(RuntimeProcesses, ArgumentsReachTheProgramUnchanged) {

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs NewProject.txt in the driver, then reads the projects it made in a
-# new process (projectdump): Shop with its table and module, Other from the
-# Blank template under its own name.
+# new process (projectdump): Shop with its table and module as a stand-alone
+# Linux program, Other from the Blank template under its own name with the
+# platform and kinds its platform page chose.
 #   NewProject.sh DRIVER PROJECTDUMP HOME SCRIPT_FOLDER OUT.json
 set -u
 driver=$1 dump=$2 home=$3 scripts=$4 out=$5
@@ -15,9 +16,17 @@ echo "$shop"
 for record in "/Orders.btb" "/Module1.bkd" "/<project>"; do
   case $shop in *"$record "*) ;; *) echo "FAILED: Shop has no record $record"; exit 1 ;; esac
 done
+# As the wizard proposes it: a stand-alone program for this platform.
+for option in TargetPlatform=Linux VappType=0 VappKind=0; do
+  case $shop in *"$option"*) ;; *) echo "FAILED: Shop lacks $option"; exit 1 ;; esac
+done
 other=$("$dump" "$home/engine" describe "$home/work/Other.bvp" 2>&1) || { echo "$other"; exit 1; }
 echo "$other"
 case $other in *"/<project>"*) ;; *) echo "FAILED: Other has no project record"; exit 1 ;; esac
+# The template's project keeps what the platform page chose.
+for option in TargetPlatform=WIN32 VappType=3 VappKind=1; do
+  case $other in *"$option"*) ;; *) echo "FAILED: Other lacks $option"; exit 1 ;; esac
+done
 [ -d "$home/work/_Other Source" ] || { echo "FAILED: no _Other Source folder"; exit 1; }
 [ ! -e "$home/work/Blank.bvp" ] || { echo "FAILED: the template's own name was copied"; exit 1; }
 echo "projects read back"

@@ -25,9 +25,6 @@ type
   end; ['External=rtserver'];
   THttpServerClass = class of THttpServer; ['External=rtserver'];
 
-  TResourceServer = class(THttpServer)
-  end; ['External=rtcontent'];
-
 procedure RegisterKindServer(Kind: Byte; ServerClass: THttpServerClass); ['External=rtvapp'];
 procedure RunStandAloneServer; ['External=rthost'];
 

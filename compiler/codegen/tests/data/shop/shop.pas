@@ -4,8 +4,8 @@ uses
   ShopRuntime, pages;
 
 begin
-  // Requests for pages (found by their URL patterns) and for resources.
+  // Pages (found by their URL patterns) are answered by the application's
+  // own server in place of the run time's; resources by the run time's.
   RegisterKindServer(13, TPageServer);
-  RegisterKindServer(6, TResourceServer);
   RunStandAloneServer;
 end.

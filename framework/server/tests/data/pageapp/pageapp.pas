@@ -4,10 +4,7 @@ uses
   PageRuntime;
 
 begin
-  // Requests for pages, found by their URL patterns.
-  RegisterKindServer(13, TPageServer);
-  // Forms ("cls=form") and reports ("cls=rep") by name.
-  RegisterKindServer(1, TFormServer);
-  RegisterKindServer(3, TReportServer);
+  // Pages (found by their URL patterns), forms ("cls=form") and reports
+  // ("cls=rep") are served by the run time's own servers.
   RunStandAloneServer;
 end.

@@ -1,0 +1,261 @@
+#!/usr/bin/env python3
+"""The browser code of a project built by `bravel --build` reaches the
+browser (tests/data/browsercode: a programme whose browser side puts one
+mark into the page's root).
+
+With a server side, the build puts the generated scripts into the resource
+file and the browser-module file; a second build that generates nothing
+keeps them. The built program, started on a loopback port, answers its
+start page at "/" and every script the page names; headless Chromium loads
+the page, the programme runs once (one mark, set after the page loaded) and
+the console shows nothing. In the debug mode the program answers the
+scripts of the browser-module file instead.
+
+A browser-only build of the same programme publishes its start page, its
+script and, when it does not package its resources, the run-time
+library's files the page loads; served from the published folder, the
+page runs the programme once with a clean console (the page's onload and
+the script's last line both start it).
+
+Processes start with argument vectors. Exit code 77 (skipped) without fpc or
+chromium.
+
+  build_browser_code.py --bravel BRAVEL --data DIR
+"""
+import argparse
+import functools
+import http.client
+import http.server
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'support'))
+from checks import Checks  # noqa: E402
+from served import serve  # noqa: E402
+
+CONSOLE_LINE = re.compile(r':CONSOLE[^\]]*\] "(.*)", source: ')
+SCRIPT_SOURCE = re.compile(r'<script[^>]*\ssrc="([^"]+)"')
+
+
+def records(path):
+    """name -> (type, data) of a resource file; None when it is missing."""
+    if not os.path.exists(path):
+        return None
+    with open(path, 'rb') as stream:
+        data = stream.read()
+    found = {}
+    count, = struct.unpack_from('<i', data, 0)
+    at = 4
+    for _ in range(count):
+        fields = []
+        for _ in range(3):
+            size, = struct.unpack_from('<i', data, at)
+            at += 4
+            fields.append(data[at:at + size])
+            at += size
+        # Names compare ignoring case.
+        found[fields[0].decode('latin-1').lower()] = (fields[1].decode('latin-1'), fields[2])
+    return found
+
+
+def write_records(path, found):
+    """A resource file of name -> (type, data)."""
+    data = struct.pack('<i', len(found))
+    for name, (kind, content) in found.items():
+        for field in (name.encode('latin-1'), kind.encode('latin-1'), content):
+            data += struct.pack('<i', len(field)) + field
+    with open(path, 'wb') as stream:
+        stream.write(data)
+
+
+def main_script(port):
+    """The start page's main script as the program answers it."""
+    connection = http.client.HTTPConnection('127.0.0.1', port, timeout=20)
+    connection.request('GET', '/')
+    page = connection.getresponse().read().decode('utf-8', 'replace')
+    sources = [source.replace('&amp;', '&') for source in SCRIPT_SOURCE.findall(page)
+               if re.search(r'/tally\.js\?cls=code', source, re.I)]
+    if not sources:
+        return page
+    connection = http.client.HTTPConnection('127.0.0.1', port, timeout=20)
+    connection.request('GET', sources[0])
+    return connection.getresponse().read().decode('utf-8', 'replace')
+
+
+def build(bravel, project):
+    result = subprocess.run([bravel, '--build', project], capture_output=True, text=True, timeout=600,
+                            env=dict(os.environ, QT_QPA_PLATFORM='offscreen'))
+    return result.returncode, result.stdout + result.stderr
+
+
+def load_page(chromium, url, profile):
+    """The page's document after its load, and the console's messages."""
+    done = subprocess.run([chromium, '--headless', '--no-sandbox', '--disable-gpu', '--no-first-run',
+                           '--no-default-browser-check', '--disable-background-networking',
+                           '--disable-component-update', '--disable-sync', '--disable-extensions',
+                           '--user-data-dir=' + profile, '--enable-logging=stderr', '--v=0', '--dump-dom', url],
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=120)
+    messages = [match.group(1) for match in map(CONSOLE_LINE.search, done.stderr.splitlines()) if match]
+    return done.returncode, done.stdout, messages
+
+
+def check_page(check, label, code, document, messages):
+    check(code == 0, label + ': chromium loads the page', document)
+    check(document.count('id="TallyRan"') == 1, label + ': the browser code ran once, after the page loaded',
+          document)
+    check(messages == [], label + ': the console is clean', '\n'.join(messages))
+
+
+def server_side(options, chromium, work, check):
+    folder = os.path.join(work, 'served')
+    shutil.copytree(options.data, folder)
+    project = os.path.join(folder, 'Tally.bvp')
+    code, output = build(options.bravel, project)
+    check(code == 0 and 'Successful' in output, 'the project builds', output)
+    if code != 0:
+        return
+    bvr = os.path.join(folder, 'Tally.Bvr')
+    bdm = os.path.join(folder, '_TallyBuild', 'Tally.bdm')
+
+    def scripts_shipped(label):
+        resources, modules = records(bvr) or {}, records(bdm) or {}
+        script = resources.get('tally.js', ('', b''))
+        check(script[0] == '' and b'function JMain(){' in script[1],
+              label + ': the resource file holds the main script', sorted(resources))
+        check(modules.get('tally.js', ('', b''))[1] == script[1],
+              label + ': the browser-module file holds the same script', sorted(modules))
+        return script[1]
+
+    first = scripts_shipped('first build')
+    code, output = build(options.bravel, project)
+    check(code == 0, 'the second build succeeds', output)
+    check(scripts_shipped('a build that generates nothing') == first, 'the second build keeps the script')
+
+    def ask(port):
+        connection = http.client.HTTPConnection('127.0.0.1', port, timeout=20)
+        connection.request('GET', '/')
+        response = connection.getresponse()
+        page = response.status, response.read().decode('utf-8', 'replace')
+        sources = [source.replace('&amp;', '&') for source in SCRIPT_SOURCE.findall(page[1])]
+        answers = {}
+        for source in sources:
+            connection = http.client.HTTPConnection('127.0.0.1', port, timeout=20)
+            connection.request('GET', source)
+            response = connection.getresponse()
+            answers[source] = response.status, response.read().decode('utf-8', 'replace')
+        loaded = load_page(chromium, 'http://127.0.0.1:%d/' % port, os.path.join(work, 'profile-served'))
+        return page, answers, loaded
+
+    answer, log = serve(os.path.join(folder, 'tally'), {'TALLY_ROOT_DIRECTORY': folder}, ask)
+    check(answer is not None, 'the program serves', log)
+    if not answer:
+        return
+    (status, page), answers, loaded = answer
+    check(status == 200 and '<div id="__Root"' in page, 'the start page is served at /', page)
+    main = [source for source in answers if re.search(r'/tally\.js\?cls=code', source, re.I)]
+    check(len(main) == 1, 'the page loads the main script', page)
+    for source, (script_status, text) in answers.items():
+        check(script_status == 200 and 'does not exist' not in text, 'the script is served: ' + source, text)
+    if main:
+        check('function JMain(){' in answers[main[0]][1], 'the main script is the generated one')
+    check_page(check, 'served', *loaded)
+
+
+def debug_run(options, work, check):
+    """In the debug mode the program answers the scripts of the build
+    folder's browser-module file, which the debugger reads too."""
+    folder = os.path.join(work, 'debug')
+    shutil.copytree(options.data, folder)
+    project = os.path.join(folder, 'Tally.bvp')
+    with open(project, encoding='utf-8') as text:
+        settings = text.read().replace('VappType=3', 'VappType=0')
+    with open(project, 'w', encoding='utf-8') as text:
+        text.write(settings)
+    code, output = build(options.bravel, project)
+    check(code == 0, 'the stand-alone project builds', output)
+    bdm = os.path.join(folder, '_TallyBuild', 'Tally.bdm')
+    modules = records(bdm)
+    check(modules and 'tally.js' in modules, 'the browser-module file holds the main script', modules)
+    if code != 0 or not modules:
+        return
+    write_records(bdm, {name: (kind, b'// from the debug modules\r\n' + content)
+                        for name, (kind, content) in modules.items()})
+    answer, log = serve(os.path.join(folder, 'tally'), {'TALLY_ROOT_DIRECTORY': folder}, main_script,
+                        arguments=['-x'])
+    check(answer is not None and answer.startswith('// from the debug modules'),
+          'a debug run serves the browser-module file\'s script', answer or log)
+
+
+def browser_only(options, chromium, work, check, packaged):
+    label = 'browser-only, packaged' if packaged else 'browser-only'
+    folder = os.path.join(work, label.replace(', ', '-'))
+    shutil.copytree(options.data, folder)
+    project = os.path.join(folder, 'Tally.bvp')
+    with open(project, encoding='utf-8') as text:
+        settings = text.read().replace('ServerSide=1', 'ServerSide=0')
+    # Packaged, the run-time library's files are part of the main script;
+    # otherwise the page loads them beside it.
+    settings += 'PackageResources=%d\n' % packaged
+    with open(project, 'w', encoding='utf-8') as text:
+        text.write(settings)
+    code, output = build(options.bravel, project)
+    check(code == 0 and 'Successful' in output, label + ': the project builds', output)
+    published = os.path.join(folder, '_TallyBuild', 'Pub')
+    pages = [name for name in os.listdir(published) if name.lower() == 'tally.html'] \
+        if os.path.isdir(published) else []
+    page = os.path.join(published, pages[0] if pages else 'Tally.html')
+    check(os.path.isfile(page), label + ': the start page is published', output)
+    if not os.path.isfile(page):
+        return
+    with open(page, encoding='utf-8') as text:
+        sources = SCRIPT_SOURCE.findall(text.read())
+    missing = [source for source in sources if not os.path.isfile(os.path.join(published, source))]
+    check(sources and not missing, label + ': every script the page loads is published', missing)
+    library = [source for source in sources if os.path.basename(source) in ('system.js', 'systemdom.js')]
+    check(len(library) == (0 if packaged else 2), label + ': the page loads the library\'s files it needs', sources)
+    handler = functools.partial(QuietHandler, directory=published)
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    try:
+        loaded = load_page(chromium, 'http://127.0.0.1:%d/%s' % (server.server_address[1], os.path.basename(page)),
+                           os.path.join(work, 'profile-' + os.path.basename(folder)))
+    finally:
+        server.shutdown()
+        server.server_close()
+    check_page(check, label, *loaded)
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *arguments):
+        pass
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--bravel', required=True)
+    parser.add_argument('--data', required=True)
+    options = parser.parse_args()
+    chromium = shutil.which('chromium') or shutil.which('chromium-browser')
+    if not shutil.which('fpc') or not chromium:
+        print('fpc or chromium is missing (scripts/install-deps.sh installs them)')
+        return 77
+    check = Checks()
+    work = tempfile.mkdtemp(prefix='bravel-browser-code-')
+    try:
+        server_side(options, chromium, work, check)
+        debug_run(options, work, check)
+        for packaged in (True, False):
+            browser_only(options, chromium, work, check, packaged)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return 1 if check.failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
