@@ -67,6 +67,7 @@ inline constexpr const char UpdateRequired[] = "Cannot open this project without
 inline constexpr const char CannotOpenProject[] =
     "The project \"%s\"\r\ncannot be opened for the following reason:\r\n\r\n%s";
 inline constexpr const char CannotOpenFile[] = "Cannot open file %s.";
+inline constexpr const char NotAProjectFile[] = "%s is not a Bravel project file.";
 inline constexpr const char SavingDocuments[] = "Saving project documents. Please wait...";
 inline constexpr const char ConvertingProject[] = "Converting Project Source...";
 inline constexpr const char ConvertingRecord[] = "Converting Project Source :%s...";

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <cassert>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "database/DBAddress.h"
@@ -68,6 +69,20 @@ std::unique_ptr<TBRProjectItem> MakeItem(TBRProject *project, const std::string 
 }
 
 bool IsOneFileProject(const std::string &fileName) { return TProjectManager::IsSingleFileProject(fileName); }
+
+// Whether the file's first bytes are text: no control characters other
+// than tabs, line and page breaks (an empty file is text).
+bool HoldsText(const std::string &fileName) {
+  std::ifstream file(fileName, std::ios::binary);
+  char buffer[4096];
+  file.read(buffer, sizeof buffer);
+  for (std::streamsize i = 0; i < file.gcount(); ++i) {
+    const auto c = static_cast<unsigned char>(buffer[i]);
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f')
+      return false;
+  }
+  return true;
+}
 
 std::string WithoutFolder(const std::string &fileName) {
   size_t slash = fileName.find_last_of("/\\");
@@ -208,6 +223,12 @@ TBRProject::~TBRProject() {
 }
 
 void TBRProject::ReadOwnRecord() {
+  // A folder project's file is empty (or the text of a build's settings);
+  // one of other bytes without its own record beside it is some other file
+  // given a project's extension. Nothing about it is old, so no update is
+  // offered.
+  if (!IsOneFileProject(FileName) && !FStore->StoredItemExists("", GetStorageKey()) && !HoldsText(FileName))
+    throw rtl::Exception(FormatMessage(msg::NotAProjectFile, {FileName}));
   database::TStorageRecord record("", GetStorageKey(), FStore.get(), BrowserCharSet, true, database::smReadOnly);
   record.Load();
   // A record that is there but gave no header is not an old project's: an

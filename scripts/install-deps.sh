@@ -40,6 +40,7 @@ packages=(
   xauth
   chromium        # the floating-block layout oracle of the control model (controls/tests)
   fonts-dejavu-core  # a face for text painted under the offscreen platform and xvfb
+  adwaita-icon-theme  # the pictures of the ribbon's and menus' actions (shell/ActionPictures.inc)
   fp-compiler     # the component stream oracle (foundation tests) and the outside compiler
   fp-units-rtl
   fp-units-fcl    # JSON, data-set and class units of the run-time framework (framework/server)
@@ -56,7 +57,8 @@ packages=(
   libgif-dev
   libfreetype-dev # font metrics and font files of the PDF writer
   libfontconfig-dev
-  fonts-liberation  # faces metric-compatible with the standard PDF families; effect text
+  fonts-liberation  # faces metric-compatible with the standard PDF families; effect text; the only faces
+                    # poppler sees when a test compares a drawn PDF page with a picture
   libcairo2-dev   # the image effects' raster core (themes/raster)
   libelf-dev      # the project upgrader reads the function library's exports from its ELF symbol table
   qpdf            # the PDF reader checks of the writer's tests (and zlib-flate for caches)

@@ -300,8 +300,19 @@ void TDocumentTabs::RemoveTab(TDocumentTabItem *tabItem) {
 }
 
 void TDocumentTabs::RefreshCaption(int index) {
-  if (TDocumentTabItem *item = TabItem(index))
-    FBar->setTabText(index, QString::fromStdString(item->Form->GetDisplayName()));
+  TDocumentTabItem *item = TabItem(index);
+  if (!item)
+    return;
+  // A document with unsaved changes is marked after its name.
+  const QString caption =
+      QString::fromStdString(item->Form->GetDisplayName() + (item->Form->IsModified() ? " *" : ""));
+  if (FBar->tabText(index) != caption)
+    FBar->setTabText(index, caption);
+}
+
+void TDocumentTabs::RefreshCaptions() {
+  for (int i = 0; i < TabCount(); ++i)
+    RefreshCaption(i);
 }
 
 void TDocumentTabs::RefreshFormCaption(TDocumentForm *form) {

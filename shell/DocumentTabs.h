@@ -108,6 +108,9 @@ public:
   int FindNeighbourTab(int index, bool skipSameForm) const;
   void RefreshCaption(int index);
   void RefreshFormCaption(TDocumentForm *form);
+  // Every tab's caption again: the form's name, and " *" while it holds
+  // unsaved changes (the main window's action update).
+  void RefreshCaptions();
   void CloseTabAt(int index);
   void SwitchTab(int from, int to, bool repaint);
   void SelectForm(TDocumentForm *form);

@@ -123,6 +123,14 @@ TEnvironmentOptions &EnvironmentOptions() {
   return *GOptions;
 }
 
+namespace {
+
+TLiveSpellingOption GLiveSpelling;
+
+} // namespace
+
+void SetLiveSpellingOption(TLiveSpellingOption option) { GLiveSpelling = std::move(option); }
+
 bool ShowEnvironmentOptions(QWidget *parent) {
   TEnvironmentOptions &options = EnvironmentOptions();
   QDialog dialog(parent);
@@ -142,6 +150,13 @@ bool ShowEnvironmentOptions(QWidget *parent) {
   background->setObjectName("cbxDisplayBackground");
   background->setChecked(options.DrawBackground);
   form->addRow(background);
+  QCheckBox *spelling = nullptr;
+  if (GLiveSpelling.Get && GLiveSpelling.Set) {
+    spelling = new QCheckBox(QStringLiteral("Live Spelling"), group);
+    spelling->setObjectName("LiveSpellChkBox");
+    spelling->setChecked(GLiveSpelling.Get());
+    form->addRow(spelling);
+  }
   auto *thumbnails = new QComboBox(group);
   thumbnails->setObjectName("ShowThumbnailsCombo");
   thumbnails->addItems({QStringLiteral("None"), QStringLiteral("Pages Only"), QStringLiteral("All")});
@@ -158,6 +173,9 @@ bool ShowEnvironmentOptions(QWidget *parent) {
   options.DrawBackground = background->isChecked();
   options.SetThumbnailsMode(TThumbnailsMode(std::clamp(thumbnails->currentIndex(), 0, 2)));
   options.Save();
+  // Stored with the main window's settings when it closes.
+  if (spelling && GLiveSpelling.Set)
+    GLiveSpelling.Set(spelling->isChecked());
   if (TProjectMainFrame *frame = TProjectMainFrame::Active()) {
     frame->Refresh();
     frame->View()->viewport()->update();

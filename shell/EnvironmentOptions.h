@@ -5,6 +5,7 @@
 // page of the environment options.
 #pragma once
 
+#include <functional>
 #include <string>
 
 class QWidget;
@@ -52,9 +53,17 @@ private:
 
 TEnvironmentOptions &EnvironmentOptions();
 
-// The "General" page: "Show Hidden Items", "Display Background" and "Show
-// Thumbnails:"; OK applies and stores them and the project view follows.
-// True when applied.
+// The code editor's live spelling switch as the "General" page shows it;
+// the program installs it (empty: the page has no such box).
+struct TLiveSpellingOption {
+  std::function<bool()> Get;
+  std::function<void(bool)> Set;
+};
+void SetLiveSpellingOption(TLiveSpellingOption option);
+
+// The "General" page: "Show Hidden Items", "Display Background", "Live
+// Spelling" and "Show Thumbnails:"; OK applies and stores them and the
+// project view follows. True when applied.
 bool ShowEnvironmentOptions(QWidget *parent);
 
 } // namespace bravel::shell

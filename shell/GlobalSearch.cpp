@@ -8,7 +8,10 @@
 #include "foundation/Folders.h"
 #include "foundation/Hooks.h"
 #include "foundation/SystemNames.h"
+#include "foundation/gui/MessageDialogs.h"
 #include "foundation/gui/WaitWindow.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/MiscProject.h"
 #include "project/Project.h"
@@ -20,9 +23,13 @@
 #include "shell/Messages.h"
 #include "shell/StatusbarManager.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
@@ -283,6 +290,73 @@ TSearchResultPanel::TSearchResultPanel(QWidget *owner)
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(SearchResultListView);
+
+  FSave = new QAction(QStringLiteral("Save..."), this);
+  FSave->setObjectName("ActSave");
+  FCopy = new QAction(QStringLiteral("Copy"), this);
+  FCopy->setObjectName("ActCopy");
+  FClear = new QAction(QStringLiteral("Clear"), this);
+  FClear->setObjectName("ActClear");
+  connect(FSave, &QAction::triggered, this, [this] { SaveWithDialog(); });
+  connect(FCopy, &QAction::triggered, this, [this] { CopySelection(); });
+  connect(FClear, &QAction::triggered, this, [this] { ClearAll(); });
+  SearchResultListView->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(SearchResultListView, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+    UpdateActions();
+    QMenu menu(SearchResultListView);
+    menu.setObjectName("PopupMenu");
+    menu.addAction(FSave);
+    menu.addAction(FCopy);
+    menu.addAction(FClear);
+    menu.exec(SearchResultListView->viewport()->mapToGlobal(at));
+  });
+  connect(SearchResultListView, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
+  UpdateActions();
+}
+
+void TSearchResultPanel::UpdateActions() {
+  FSave->setEnabled(Count() > 0);
+  FClear->setEnabled(Count() > 0);
+  FCopy->setEnabled(!SearchResultListView->selectedItems().isEmpty());
+}
+
+void TSearchResultPanel::SaveWithDialog() {
+  UpdateActions();
+  if (!FSave->isEnabled())
+    return;
+  QFileDialog dialog(this, QStringLiteral("Save As"));
+  dialog.setObjectName("SaveDialog");
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters({QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*)")});
+  dialog.setDefaultSuffix(QStringLiteral("txt"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return;
+  const std::string fileName = dialog.selectedFiles().front().toStdString();
+  if (!SaveToFile(fileName))
+    foundation::gui::ShowError("Cannot write " + fileName);
+}
+
+bool TSearchResultPanel::SaveToFile(const std::string &fileName) const {
+  try {
+    rtl::WriteFileBytes(fileName, AllText());
+    return true;
+  } catch (const rtl::Exception &) {
+    return false;
+  }
+}
+
+void TSearchResultPanel::CopySelection() {
+  const std::string text = SelectedText();
+  if (!text.empty())
+    QApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+void TSearchResultPanel::ClearAll() {
+  Clear();
+  SearchResultListView->setUpdatesEnabled(true);
+  SetCaption(messages::SearchCaptionHead + std::to_string(Count()) + messages::SearchCaptionTail);
+  UpdateActions();
 }
 
 bool TSearchResultPanel::eventFilter(QObject *watched, QEvent *event) {
@@ -292,6 +366,10 @@ bool TSearchResultPanel::eventFilter(QObject *watched, QEvent *event) {
       const int index = SearchResultListView->indexOfTopLevelItem(SearchResultListView->currentItem());
       if (index >= 0)
         OpenSearchResult(Result(index));
+      return true;
+    }
+    if (key->matches(QKeySequence::Copy)) {
+      CopySelection();
       return true;
     }
   }
@@ -321,6 +399,7 @@ void TSearchResultPanel::Finish(bool show) {
   SearchResultListView->setUpdatesEnabled(true);
   SetCaption(messages::SearchCaptionHead + std::to_string(Count()) + messages::SearchCaptionTail);
   SearchResultListView->viewport()->update();
+  UpdateActions();
   if (show) {
     ShowPanel();
     ActivateControl();

@@ -13,6 +13,8 @@
 
 class QTreeWidget;
 
+class QAction;
+
 namespace bravel::shell {
 
 // One match. Side: 1 server, 0 browser. Line and columns are 0-based, in
@@ -82,6 +84,15 @@ public:
   // The "Save..." action's text: every row, one a line.
   std::string AllText() const;
 
+  // The list's popup commands: "Save..." asks for a file and writes
+  // AllText, "Copy" (also Ctrl+C) puts SelectedText on the clipboard,
+  // "Clear" empties the list. Each is enabled only when it has rows to act on.
+  QAction *SaveAction() const { return FSave; }
+  QAction *CopyAction() const { return FCopy; }
+  QAction *ClearAction() const { return FClear; }
+  // Writes AllText into the file; false when it cannot be written.
+  bool SaveToFile(const std::string &fileName) const;
+
   QTreeWidget *SearchResultListView;
 
 protected:
@@ -89,6 +100,14 @@ protected:
 
 private:
   void SetRowTexts(int row);
+  void UpdateActions();
+  void SaveWithDialog();
+  void CopySelection();
+  void ClearAll();
+
+  QAction *FSave = nullptr;
+  QAction *FCopy = nullptr;
+  QAction *FClear = nullptr;
 
   std::vector<TSearchResult> FResults;
 };

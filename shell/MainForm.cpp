@@ -719,6 +719,8 @@ void TMainForm::UpdateActions(bool force) {
   if (!force && FActionsUpdatedOnce && now - FLastActionUpdate <= 100)
     return;
   RibbonActions().UpdateActions();
+  if (FDocumentTabs)
+    FDocumentTabs->RefreshCaptions();
   if (TAction *run = RibbonActions().FindAction("ACT_Run"))
     FApplicationButton2->setEnabled(run->Enabled);
   FRibbon->UpdateActions();

@@ -26,6 +26,8 @@ inline constexpr const char InvalidRibbonTabHead[] = "Invalid Ribbon tab \"";
 inline constexpr const char InvalidRibbonTabMiddle[] = "\" referrenced by \"";
 inline constexpr const char InvalidRibbonTabTail[] = "\" Bar.";
 inline constexpr const char NotAvailableYetTail[] = " is not available in this version yet.";
+inline constexpr const char PackageCreatedHead[] = "The package \"";
+inline constexpr const char PackageCreatedTail[] = "\" was created.";
 inline constexpr const char DefaultPageNotSet[] =
     "This project's default page option does not appear to be set.\r\nYou must specify default page before you "
     "can run the project.\r\nWould you like to do this now?";

@@ -24,6 +24,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWidget>
@@ -47,6 +49,8 @@
 #include "platform/rtl/StringList.h"
 #include "project/ItemEditor.h"
 #include "project/ItemKinds.h"
+#include "project/Packages.h"
+#include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
@@ -359,6 +363,21 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
       },
       [](TAction &action) { action.Enabled = ProjectIsOpen(); });
   Publish("ACT_WelcomePage", [](TAction &) { ToggleWelcomePage(); });
+  // The main window's status bar shows or hides; the close stores it.
+  Publish(
+      "ACT_ToggleStatusbar",
+      [](TAction &) {
+        auto *window = dynamic_cast<QMainWindow *>(foundation::gui::MainForm());
+        if (!window)
+          return;
+        window->statusBar()->setVisible(!window->statusBar()->isVisible());
+        RibbonActions().SetActionChecked("ACT_ToggleStatusbar", window->statusBar()->isVisible());
+      },
+      [](TAction &action) {
+        auto *window = dynamic_cast<QMainWindow *>(foundation::gui::MainForm());
+        action.Enabled = window != nullptr;
+        action.Checked = window && window->statusBar()->isVisible();
+      });
   Publish("ACT_EnvironmentOptions", [](TAction &) { ShowEnvironmentOptions(foundation::gui::MainForm()); });
   Publish("ACT_CloseAll", [](TAction &) { CloseAllDocuments(); },
           [](TAction &action) { action.Enabled = CanCloseAllDocuments(); });
@@ -843,8 +862,66 @@ TWebFormActions::TWebFormActions() : TWebDocumentActions("Form") {
 }
 TWidgetActions::TWidgetActions() : TWebDocumentActions("Widget") {}
 TPageActions::TPageActions() : TWebDocumentActions("Page") {}
+namespace {
+
+bool IsNameCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
+
+// The name under the caret of the active code view: a run of letters,
+// digits, "_" and "." (a unit in a uses clause, a file name), without dots
+// at its ends; empty where there is none.
+std::string NameAtCodeCursor() {
+  editor::gui::TBRMemo *memo = ActiveCodeMemo();
+  if (!memo)
+    return {};
+  int line = 0, column = 0;
+  memo->getCursorPosition(&line, &column);
+  const std::string text = memo->text(line).toStdString();
+  size_t begin = std::min(size_t(std::max(column, 0)), text.size()), end = begin;
+  while (begin > 0 && IsNameCharacter(text[begin - 1]))
+    --begin;
+  while (end < text.size() && IsNameCharacter(text[end]))
+    ++end;
+  while (begin < end && text[begin] == '.')
+    ++begin;
+  while (end > begin && text[end - 1] == '.')
+    --end;
+  return text.substr(begin, end - begin);
+}
+
+// Opens what the name under the caret names: an item of the open project
+// (a unit the code uses), else a file of that name in the project's folder
+// (as it is, or as a Pascal unit); else says it cannot.
+void OpenFileAtCursorCommand() {
+  const std::string name = NameAtCodeCursor();
+  if (name.empty())
+    return;
+  project::TProjectManager *manager = project::ProjectManager();
+  project::TBRProject *open = manager ? manager->Project : nullptr;
+  if (open)
+    if (project::TBRProjectItem *item = open->FindItem(name)) {
+      item->Open(false, 0);
+      return;
+    }
+  if (open && manager) {
+    const std::filesystem::path folder = std::filesystem::path(open->FileName).parent_path();
+    for (const std::string &candidate : {name, name + ".pas"}) {
+      std::error_code error;
+      const std::filesystem::path file = folder / candidate;
+      // Only a file inside the project's folder.
+      if (candidate.find("..") == std::string::npos && std::filesystem::is_regular_file(file, error) &&
+          manager->OpenFile(file.string()))
+        return;
+    }
+  }
+  foundation::gui::ShowInformation(std::string(messages::CannotOpenFileHead) + name + ".");
+}
+
+} // namespace
+
 TModuleActions::TModuleActions(std::string name) : TCommonActions(std::move(name)) {
   BRAVEL_PUBLISH_ALL(Module)
+  Publish("ACT_OpenFileAtCursor", [](TAction &) { OpenFileAtCursorCommand(); },
+          [](TAction &action) { action.Enabled = !NameAtCodeCursor().empty(); });
   // The code editor's dialogs.
   using editor::gui::TSearchCommand;
   Publish("ACT_Find", [](TAction &) { RunCodeSearchCommand(TSearchCommand::Find); });
@@ -898,6 +975,25 @@ TProjectActions::TProjectActions() : TCommonActions("Project") {
         name, [name](TAction &) { RunProjectViewAction(name); },
         [name](TAction &action) { action.Enabled = ProjectViewActionEnabled(name); });
   }
+  // The open project's package file, "<project>.BRPackage" beside it.
+  Publish(
+      "ACT_CreatePackage",
+      [](TAction &) {
+        project::TProjectManager *manager = project::ProjectManager();
+        project::TBRProject *open = manager ? manager->Project : nullptr;
+        if (!open)
+          return;
+        try {
+          open->Packages().CreatePackageFile();
+          const std::string file =
+              std::filesystem::path(open->FileName).replace_extension(".BRPackage").string();
+          foundation::gui::ShowInformation(std::string(messages::PackageCreatedHead) + file +
+                                           messages::PackageCreatedTail);
+        } catch (const std::exception &error) {
+          foundation::gui::ShowError(error.what());
+        }
+      },
+      [](TAction &action) { action.Enabled = ProjectIsOpen(); });
 }
 TWebMethodActions::TWebMethodActions() : TCommonActions("WebMethod") {
   BRAVEL_PUBLISH_ALL(WebMethod)

@@ -2,6 +2,7 @@
 #include "shell/RibbonBar.h"
 
 #include "foundation/gui/MessageDialogs.h"
+#include "shell/ActionPictures.h"
 #include "shell/Actions.h"
 #include "shell/ExceptionDialog.h"
 #include "shell/Messages.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QResizeEvent>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -27,6 +29,8 @@ namespace {
 
 constexpr int LargeButtonHeight = 66;
 constexpr int SmallButtonsPerColumn = 3;
+constexpr int LargePictureSize = 32;
+constexpr int SmallPictureSize = 16;
 
 QString Q(const std::string &text) { return QString::fromStdString(text); }
 
@@ -38,6 +42,34 @@ std::string WithoutAccelerator(std::string text) {
 }
 
 QString Escaped(const std::string &text) { return Q(text).toHtmlEscaped(); }
+
+// A large button's caption on two lines under its picture, broken at the
+// blank nearest its middle, so that the button is no wider than its longer
+// half.
+QString TwoLines(const QString &caption) {
+  int best = -1;
+  for (int at = caption.indexOf(' '); at >= 0; at = caption.indexOf(' ', at + 1))
+    if (best < 0 || std::abs(at - caption.size() / 2) < std::abs(best - caption.size() / 2))
+      best = at;
+  if (best < 0)
+    return caption;
+  QString lines = caption;
+  lines[best] = '\n';
+  return lines;
+}
+
+// The room a button gives its text: its width less the picture beside the
+// text and the style's margins.
+bool ShowsCut(const QToolButton &button) {
+  const QFontMetrics metrics(button.font());
+  int wanted = 0;
+  for (const QString &line : button.text().split('\n'))
+    wanted = std::max(wanted, metrics.horizontalAdvance(line));
+  int room = button.width() - 6;
+  if (button.toolButtonStyle() == Qt::ToolButtonTextBesideIcon && !button.icon().isNull())
+    room -= button.iconSize().width() + 4;
+  return wanted > room;
+}
 
 } // namespace
 
@@ -148,6 +180,32 @@ void TRibbonBar::Rebuild() {
 }
 
 void TRibbonBar::RebuildGroups() {
+  // Compact only when the groups as they are would not fit the ribbon; then
+  // as many of the last groups collapse as it takes.
+  MakeGroups(false, 0);
+  FFullWidth = FGroups->sizeHint().width();
+  FCompact = isVisible() && FFullWidth > width() - 4;
+  if (FCompact) {
+    TRibbon *ribbon = FManager.Ribbon();
+    int groups = 0;
+    if (ribbon && ribbon->ActiveTab >= 0 && static_cast<size_t>(ribbon->ActiveTab) < ribbon->Tabs.size())
+      groups = int(ribbon->Tabs[static_cast<size_t>(ribbon->ActiveTab)].Groups.size());
+    for (int collapsed = 0; collapsed <= groups; ++collapsed) {
+      MakeGroups(true, collapsed);
+      if (FGroups->sizeHint().width() <= width() - 4)
+        break;
+    }
+  }
+  UpdateActions();
+}
+
+void TRibbonBar::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  if (FGroups && FRebuildCount > 0 && (FFullWidth > width() - 4) != FCompact)
+    RebuildGroups();
+}
+
+void TRibbonBar::MakeGroups(bool compact, int collapsed) {
   // A click may have started this rebuild: the old widgets go later.
   if (FGroups) {
     FGroups->hide();
@@ -159,17 +217,71 @@ void TRibbonBar::RebuildGroups() {
   FGroups->setObjectName("RibbonGroups");
   auto *row = new QHBoxLayout(FGroups);
   row->setContentsMargins(2, 2, 2, 2);
-  row->setSpacing(4);
+  row->setSpacing(compact ? 2 : 4);
   TRibbon *ribbon = FManager.Ribbon();
   if (ribbon && ribbon->ActiveTab >= 0 && static_cast<size_t>(ribbon->ActiveTab) < ribbon->Tabs.size()) {
+    const auto hasEdit = [](const TRibbonToolbar &toolbar) {
+      return std::any_of(toolbar.Items.begin(), toolbar.Items.end(),
+                         [](const TRibbonItem &item) { return item.Kind == TRibbonItemKind::Edit; });
+    };
+    std::vector<const TRibbonToolbar *> shown;
     for (const TRibbonGroup &group : ribbon->Tabs[static_cast<size_t>(ribbon->ActiveTab)].Groups)
       if (group.Toolbar && group.Toolbar->Visible)
-        row->addWidget(MakeGroup(*group.Toolbar, FGroups));
+        shown.push_back(group.Toolbar);
+    // The groups that collapse: the last ones that can, right to left.
+    std::vector<bool> collapse(shown.size(), false);
+    for (size_t i = shown.size(); i-- > 0 && collapsed > 0;)
+      if (!hasEdit(*shown[i])) {
+        collapse[i] = true;
+        --collapsed;
+      }
+    for (size_t i = 0; i < shown.size(); ++i)
+      row->addWidget(collapse[i] ? MakeCollapsedGroup(*shown[i], FGroups) : MakeGroup(*shown[i], FGroups, compact));
   }
   row->addStretch(1);
   FGroups->setVisible(!ribbon || ribbon->ShowTabGroups);
   FGroupsLayout->addWidget(FGroups);
-  UpdateActions();
+}
+
+QWidget *TRibbonBar::MakeCollapsedGroup(const TRibbonToolbar &toolbar, QWidget *parent) {
+  auto *frame = new QFrame(parent);
+  frame->setObjectName(Q(toolbar.Name));
+  frame->setProperty("caption", Q(toolbar.Caption));
+  frame->setProperty("collapsed", true);
+  frame->setFrameShape(QFrame::StyledPanel);
+  auto *outer = new QVBoxLayout(frame);
+  outer->setContentsMargins(3, 2, 3, 1);
+  outer->setSpacing(1);
+  auto *button = new QToolButton(frame);
+  button->setObjectName(Q(toolbar.Name) + "Collapsed");
+  button->setText(TwoLines(Q(toolbar.Caption)));
+  button->setAutoRaise(true);
+  button->setPopupMode(QToolButton::InstantPopup);
+  button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  button->setIconSize(QSize(LargePictureSize, LargePictureSize));
+  button->setMinimumHeight(LargeButtonHeight);
+  // The picture of the group's first item that has one.
+  for (const TRibbonItem &item : toolbar.Items)
+    if (QIcon icon = ActionPicture(item.Action.empty() ? item.Name : item.Action); !icon.isNull()) {
+      button->setIcon(icon);
+      break;
+    }
+  auto *menu = new QMenu(button);
+  menu->setObjectName(Q(toolbar.Name) + "Popup");
+  std::vector<TRibbonItem> items;
+  for (const TRibbonItem &item : toolbar.Items)
+    if (item.Kind != TRibbonItemKind::Edit)
+      items.push_back(item);
+  FillMenu(*menu, items);
+  connect(menu, &QMenu::aboutToShow, this, [this] { UpdateActions(); });
+  button->setMenu(menu);
+  outer->addWidget(button, 1, Qt::AlignHCenter);
+  auto *caption = new QLabel(Q(toolbar.Caption), frame);
+  caption->setObjectName("GroupCaption");
+  caption->setAlignment(Qt::AlignHCenter);
+  caption->setMinimumWidth(caption->fontMetrics().horizontalAdvance(caption->text()) + 4);
+  outer->addWidget(caption);
+  return frame;
 }
 
 void TRibbonBar::RebuildQuickAccess() {
@@ -197,7 +309,7 @@ void TRibbonBar::RebuildQuickAccess() {
   UpdateActions();
 }
 
-QWidget *TRibbonBar::MakeGroup(const TRibbonToolbar &toolbar, QWidget *parent) {
+QWidget *TRibbonBar::MakeGroup(const TRibbonToolbar &toolbar, QWidget *parent, bool compact) {
   auto *frame = new QFrame(parent);
   frame->setObjectName(Q(toolbar.Name));
   frame->setProperty("caption", Q(toolbar.Caption));
@@ -222,7 +334,7 @@ QWidget *TRibbonBar::MakeGroup(const TRibbonToolbar &toolbar, QWidget *parent) {
       auto *edit = new QLineEdit(frame);
       edit->setObjectName(Q(item.Name));
       edit->setPlaceholderText(Q(item.Caption));
-      edit->setMinimumWidth(140);
+      edit->setMinimumWidth(compact ? 110 : 140);
       // Without a project view to filter, the edit says so instead of
       // taking text that goes nowhere.
       edit->setEnabled(static_cast<bool>(OnFilterText));
@@ -239,8 +351,11 @@ QWidget *TRibbonBar::MakeGroup(const TRibbonToolbar &toolbar, QWidget *parent) {
     if (item.Kind == TRibbonItemKind::Separator)
       continue;
     QToolButton *button = MakeButton(item, frame);
-    if (item.Large || item.Kind == TRibbonItemKind::Gallery) {
+    // Compact, a large button is drawn as a small one.
+    if ((item.Large || item.Kind == TRibbonItemKind::Gallery) && !compact) {
       endColumn();
+      button->setIconSize(QSize(LargePictureSize, LargePictureSize));
+      button->setText(TwoLines(button->text()));
       button->setMinimumHeight(LargeButtonHeight);
       button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
       items->addWidget(button);
@@ -253,6 +368,7 @@ QWidget *TRibbonBar::MakeGroup(const TRibbonToolbar &toolbar, QWidget *parent) {
       items->addLayout(column);
     }
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setIconSize(QSize(SmallPictureSize, SmallPictureSize));
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     column->addWidget(button);
     ++inColumn;
@@ -261,6 +377,8 @@ QWidget *TRibbonBar::MakeGroup(const TRibbonToolbar &toolbar, QWidget *parent) {
   auto *caption = new QLabel(Q(toolbar.Caption), frame);
   caption->setObjectName("GroupCaption");
   caption->setAlignment(Qt::AlignHCenter);
+  // The group is never narrower than its caption.
+  caption->setMinimumWidth(caption->fontMetrics().horizontalAdvance(caption->text()) + 4);
   outer->addWidget(caption);
   return frame;
 }
@@ -295,6 +413,7 @@ QToolButton *TRibbonBar::MakeButton(const TRibbonItem &item, QWidget *parent) {
   button->setObjectName(Q(item.Action.empty() ? item.Name : item.Action));
   button->setText(Q(CaptionOf(item)));
   button->setToolTip(Q(TipOf(item)));
+  button->setIcon(ActionPicture(item.Action.empty() ? item.Name : item.Action));
   button->setAutoRaise(true);
   if (item.Kind == TRibbonItemKind::SubMenu || item.Kind == TRibbonItemKind::Gallery) {
     button->setPopupMode(QToolButton::InstantPopup);
@@ -335,8 +454,29 @@ void TRibbonBar::FillMenu(QMenu &menu, const std::vector<TRibbonItem> &items) {
         menu.addSection(Q(item.Caption));
       continue;
     }
+    if (item.Kind == TRibbonItemKind::SubMenu) {
+      QMenu *sub = menu.addMenu(ActionPicture(item.Name), Q(CaptionOf(item)));
+      sub->setObjectName(Q(item.Name) + "Popup");
+      FillMenu(*sub, item.Items);
+      continue;
+    }
+    if (item.Kind == TRibbonItemKind::Gallery) {
+      QMenu *sub = menu.addMenu(Q(CaptionOf(item)));
+      sub->setObjectName(Q(item.Name) + "Popup");
+      const std::string name = item.Name;
+      connect(sub, &QMenu::aboutToShow, this, [this, sub, name] {
+        sub->clear();
+        auto filler = FGalleries.find(name);
+        if (filler != FGalleries.end() && filler->second)
+          filler->second(*sub);
+        else
+          sub->addAction(Q(name + messages::NotAvailableYetTail))->setEnabled(false);
+      });
+      continue;
+    }
     QAction *entry = menu.addAction(Q(CaptionOf(item)));
     entry->setObjectName(Q(item.Action.empty() ? item.Name : item.Action));
+    entry->setIcon(ActionPicture(item.Action.empty() ? item.Name : item.Action));
     const TRibbonItem copy = item;
     connect(entry, &QAction::triggered, this, [this, copy] { Trigger(copy); });
     if (!item.Action.empty())
@@ -418,6 +558,25 @@ std::vector<std::string> TRibbonBar::QuickAccessNames() const {
   return names;
 }
 
+std::vector<std::string> TRibbonBar::CutCaptions() const {
+  std::vector<std::string> cut;
+  if (!FGroups || !FGroups->isVisible())
+    return cut;
+  for (const QToolButton *button : FGroups->findChildren<QToolButton *>())
+    if (button->isVisible() && ShowsCut(*button))
+      cut.push_back(button->text().replace('\n', ' ').toStdString());
+  for (const QLabel *caption : FGroups->findChildren<QLabel *>("GroupCaption"))
+    if (caption->isVisible() && caption->fontMetrics().horizontalAdvance(caption->text()) > caption->width())
+      cut.push_back(caption->text().toStdString());
+  const QWidget *last = nullptr;
+  for (QFrame *frame : FGroups->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly))
+    last = frame;
+  // A group pushed past the ribbon's right edge is cut as a whole.
+  if (last && last->geometry().right() > FGroups->width())
+    cut.push_back(last->property("caption").toString().toStdString());
+  return cut;
+}
+
 bool TRibbonBar::ClickItem(const std::string &name) {
   if (!FGroups)
     return false;
@@ -429,6 +588,16 @@ bool TRibbonBar::ClickItem(const std::string &name) {
     button->click();
     return true;
   }
+  // An item of a group drawn collapsed is an entry of its drop-down.
+  for (QMenu *menu : FGroups->findChildren<QMenu *>())
+    for (QAction *entry : menu->actions()) {
+      if (entry->objectName().toStdString() != name || entry->menu())
+        continue;
+      if (!entry->isEnabled())
+        return false;
+      entry->trigger();
+      return true;
+    }
   return false;
 }
 

@@ -15,6 +15,7 @@ class QAction;
 class QHBoxLayout;
 class QLineEdit;
 class QMenu;
+class QResizeEvent;
 class QTabBar;
 class QToolButton;
 class QVBoxLayout;
@@ -64,11 +65,24 @@ public:
   bool ClickItem(const std::string &name);
   QLineEdit *FilterEdit() const { return FFilterEdit; }
   int RebuildCount() const { return FRebuildCount; }
+  // The captions of the active tab's buttons and groups that show cut (their
+  // text wider than the room they have), and whether the groups are drawn
+  // compact (large buttons as small ones, then the last groups as drop-down
+  // buttons) to fit the ribbon's width.
+  std::vector<std::string> CutCaptions() const;
+  bool Compact() const { return FCompact; }
+
+protected:
+  void resizeEvent(QResizeEvent *event) override;
 
 private:
   void RebuildGroups();
+  // Compact draws large buttons small; the last `collapsed` groups that
+  // can be (those without an edit) are drawn as one drop-down button each.
+  void MakeGroups(bool compact, int collapsed);
   void RebuildQuickAccess();
-  QWidget *MakeGroup(const TRibbonToolbar &toolbar, QWidget *parent);
+  QWidget *MakeGroup(const TRibbonToolbar &toolbar, QWidget *parent, bool compact);
+  QWidget *MakeCollapsedGroup(const TRibbonToolbar &toolbar, QWidget *parent);
   QToolButton *MakeButton(const TRibbonItem &item, QWidget *parent);
   void FillMenu(QMenu &menu, const std::vector<TRibbonItem> &items);
   void Trigger(const TRibbonItem &item);
@@ -93,6 +107,10 @@ private:
   std::map<std::string, TGalleryFiller> FGalleries;
   bool FRebuilding = false;
   int FRebuildCount = 0;
+  // Whether the groups are compact, and the width the active tab's groups
+  // want when they are not.
+  bool FCompact = false;
+  int FFullWidth = 0;
 };
 
 } // namespace bravel::shell

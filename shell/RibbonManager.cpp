@@ -337,6 +337,13 @@ const std::vector<TRibbonToolbar *> *TRibbonManager::ContextBars(const std::stri
   return &it->second;
 }
 
+std::vector<std::string> TRibbonManager::ContextNames() const {
+  std::vector<std::string> names;
+  for (const auto &entry : FContexts)
+    names.push_back(entry.first);
+  return names;
+}
+
 void TRibbonManager::LoadQuickAccess(foundation::TBRMemIniStream &ini,
                                      const std::function<bool(const std::string &)> &hasAction) {
   if (!FRibbon)

@@ -131,6 +131,8 @@ public:
   bool ActivateTab(const std::string &caption);
   // Nullptr for a context no toolbar names.
   const std::vector<TRibbonToolbar *> *ContextBars(const std::string &context) const;
+  // The names (lower case) of the contexts some toolbar is tagged for.
+  std::vector<std::string> ContextNames() const;
 
   // hasAction tells whether the action module knows a name; a link whose
   // action it does not know is kept without action.

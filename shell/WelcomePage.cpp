@@ -16,6 +16,7 @@
 #include "foundation/gui/MessageDialogs.h"
 #include "platform/windowing/Canvas.h"
 #include "project/ProjectManager.h"
+#include "shell/ActionPictures.h"
 #include "shell/MainForm.h"
 #include "shell/Messages.h"
 #include "shell/RecentFiles.h"
@@ -69,15 +70,65 @@ std::vector<TItemRec> RecentProjectRecords(const std::vector<std::string> &proje
   return records;
 }
 
-std::vector<TItemRec> ExampleRecords(const std::string &examplesFolder) {
-  static const std::pair<const char *, const char *> samples[] = {
-      {"Book Collector", "BookCollector"}, {"Mapping Device", "MappingDevice"}, {"Tetris", "Tetris"}};
+std::string ShippedExamplesFolder() { return foundation::SystemFolder() + "/Samples/"; }
+
+namespace {
+
+// The folders of a folder that hold their project: "Name/Name.bvp" or
+// "Name/Name.bvs".
+std::vector<std::string> ProjectFolders(const std::string &folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (it->is_directory(error) && Exists(ExampleProjectFile(folder, name)))
+      names.push_back(name);
+  }
+  return names;
+}
+
+} // namespace
+
+std::vector<TItemRec> ExampleRecords(const std::string &examplesFolder, const std::string &shippedFolder) {
+  std::vector<std::string> names = ProjectFolders(examplesFolder);
+  for (const std::string &name : ProjectFolders(shippedFolder))
+    if (std::find(names.begin(), names.end(), name) == names.end())
+      names.push_back(name);
+  std::sort(names.begin(), names.end());
   std::vector<TItemRec> records;
-  for (const auto &[caption, folder] : samples) {
-    const std::string file = ExampleProjectFile(examplesFolder, folder);
-    records.push_back({caption, ProjectPictureFile(file), wkExample, file});
+  for (const std::string &name : names) {
+    const std::string own = ExampleProjectFile(examplesFolder, name);
+    const std::string shipped = ExampleProjectFile(shippedFolder, name);
+    // Not copied yet: the copy's file takes the shipped project's extension.
+    const std::string file =
+        Exists(own) ? own : examplesFolder + name + "/" + fs::path(shipped).filename().string();
+    records.push_back({name, ProjectPictureFile(Exists(own) ? own : shipped), wkExample, file});
   }
   return records;
+}
+
+bool InstallExample(const std::string &projectFile, const std::string &shippedFolder) {
+  if (Exists(projectFile))
+    return true;
+  const fs::path copy = fs::path(projectFile).parent_path();
+  const fs::path source = fs::path(shippedFolder) / copy.filename();
+  if (!Exists(source / fs::path(projectFile).filename()))
+    return false;
+  // Copied aside and renamed, so that a copy cut short is never taken for
+  // an installed example.
+  fs::path partial = copy;
+  partial += ".partial";
+  std::error_code error;
+  fs::remove_all(partial, error);
+  fs::create_directories(copy.parent_path(), error);
+  fs::copy(source, partial, fs::copy_options::recursive, error);
+  if (!error)
+    fs::rename(partial, copy, error);
+  if (error) {
+    fs::remove_all(partial, error);
+    return false;
+  }
+  return Exists(projectFile);
 }
 
 std::vector<TItemRec> ResourceRecords() {
@@ -107,6 +158,25 @@ bool CompactAfterResize(bool compact, int oldHeight, int newHeight) {
   return compact;
 }
 
+std::string WelcomeIconName(int kind) {
+  switch (kind) {
+  case wkVideos:
+    return "video-x-generic";
+  case wkForum:
+    return "mail-message-new";
+  case wkSupport:
+    return "help-browser";
+  case wkWiki:
+    return "help-contents";
+  case wkIssues:
+    return "dialog-warning";
+  case wkExample:
+    return "folder-documents";
+  default:
+    return "folder";
+  }
+}
+
 std::string WelcomeAddress(int kind) {
   static const std::pair<int, const char *> defaults[] = {{wkWiki, "https://wiki.bravel.dev/Main_Page"},
                                                           {wkVideos, "https://www.bravel.dev/videos"},
@@ -128,6 +198,10 @@ TImageItem::TImageItem(TButtonsView &view, const TItemRec &record)
   Caption = record.Caption;
   const std::string file = Exists(record.ImageFile) ? record.ImageFile : foundation::ButtonsFolder() + record.ImageFile;
   Picture.load(QString::fromStdString(file));
+  // Without a picture of its own a button shows its kind's icon of the theme
+  // the actions' pictures come from.
+  if (Picture.isNull())
+    Picture.load(QString::fromStdString(ActionPictureFile(WelcomeIconName(record.Kind), 48)));
 }
 
 void TImageItem::DrawImage(QPainter &painter, const QRect &rect, int) {
@@ -195,7 +269,7 @@ TWelcomePageForm::TWelcomePageForm(QWidget *parent) : TDocumentForm(parent) {
   }
   FViews[0]->Fill(ResourceRecords());
   RefreshRecentProjects();
-  FViews[2]->Fill(ExampleRecords(ExamplesFolder()));
+  FViews[2]->Fill(ExampleRecords(ExamplesFolder(), ShippedExamplesFolder()));
   FCompact = height() < 600;
   Place();
 }
@@ -221,6 +295,11 @@ void TWelcomePageForm::Activate(TImageItem &item) {
   switch (item.Kind) {
   case wkRecent:
   case wkExample:
+    if (item.Kind == wkExample && !InstallExample(item.Param, ShippedExamplesFolder())) {
+      gui::ShowInformation(std::string(messages::ProjectFileMissingHead) + item.Param +
+                           messages::ProjectFileMissingTail);
+      return;
+    }
     if (!Exists(item.Param)) {
       gui::ShowInformation(std::string(messages::ProjectFileMissingHead) + item.Param +
                            messages::ProjectFileMissingTail);

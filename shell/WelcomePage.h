@@ -33,8 +33,20 @@ std::string ExampleProjectFile(const std::string &examplesFolder, const std::str
 // folder (any case), captioned with the file name without its extension.
 std::vector<TItemRec> RecentProjectRecords(const std::vector<std::string> &projectsOldestFirst,
                                            const std::string &examplesFolder);
-std::vector<TItemRec> ExampleRecords(const std::string &examplesFolder);
+// The examples the program ships: "Samples" of the system folder, a project
+// folder each.
+std::string ShippedExamplesFolder();
+// The example row: the examples in the user's examples folder and those the
+// program ships, by folder name; each opens the user's copy (Param), which
+// InstallExample makes from the shipped one on first use.
+std::vector<TItemRec> ExampleRecords(const std::string &examplesFolder, const std::string &shippedFolder);
+// Copies the shipped example whose copy is projectFile into the user's
+// examples folder, unless it is there; false when neither is.
+bool InstallExample(const std::string &projectFile, const std::string &shippedFolder);
 std::vector<TItemRec> ResourceRecords();
+// The theme icon a button of that kind shows when it has no picture of its
+// own (ActionPictures.h).
+std::string WelcomeIconName(int kind);
 // The picture of a project button: the project file's ".png" when there
 // is one, else the default open-project picture.
 std::string ProjectPictureFile(const std::string &projectFile);

@@ -68,6 +68,7 @@
 #include "shell/EnvironmentOptions.h"
 #include "shell/GlobalSearch.h"
 #include "shell/ItemEditorForm.h"
+#include "shell/Messages.h"
 #include "shell/ModuleEditor.h"
 #include "shell/CrashReport.h"
 #include "shell/ExceptionDialog.h"
@@ -397,6 +398,14 @@ TStartup::TStartup(int &argc, char **argv) {
     shell::CreateRobots();
     // The shell's ribbon tab forms, merged after the common form in this
     // order when the main window builds its ribbon.
+    // Not the system's documented order (web-method and form designers,
+    // query designer, code editor, data view, external data, table
+    // designer, design, project designer, relationships, no project, page
+    // designer): the shell's own forms come first, then the two designers'
+    // forms the designers' libraries make, and the code editor's with the
+    // code views (InstallCodeViews); the data view and table designer have
+    // no forms yet. The merged ribbon takes the forms in the order they
+    // register here (TRibbonManager::BuildRibbon).
     shell::RegisterShellRibbonForms(shell::RibbonManager());
     shell::RibbonManager().RegisterRibbonFactory(shell::MakeFormDesignerRibbonForm);
     shell::RibbonManager().RegisterRibbonFactory(shell::MakeWebMethodDesignerRibbonForm);
@@ -485,6 +494,8 @@ TStartup::TStartup(int &argc, char **argv) {
         FArguments.emplace_back(argv[i]);
     }
     shell::SetStartupOpener([this] { FinishStartup(); });
+    // The "General" options page switches the code views' live spelling.
+    shell::SetLiveSpellingOption({[] { return LiveSpelling(); }, [](bool on) { SetLiveSpelling(on); }});
     shell::SetProjectOpener([this](const std::string &fileName) { FProjectManager->OpenProject(fileName); });
 
     // Folders left behind by instances that no longer run.
@@ -537,6 +548,7 @@ void TStartup::ShutDown() {
     gui::HideWaitWindow(true, true);
   FWaitTextShown = false;
   shell::SetStartupOpener(nullptr);
+  shell::SetLiveSpellingOption({});
   shell::SetProjectOpener(nullptr);
   editor::gui::TBRMemo::SetGlobalSearchHandler(nullptr);
   project::SetWizardWindowFactory({});
@@ -599,6 +611,15 @@ void TStartup::FinishStartup() {
   if (!FWaitTextShown)
     return;
   FWaitTextShown = false;
+  // A project or file named on the command line that is not there is told,
+  // then the desktop the last session left opens as without a name.
+  if (std::error_code error; !FArguments.empty() && !std::filesystem::exists(FArguments.front(), error)) {
+    const std::string &name = FArguments.front();
+    gui::ShowInformation(project::TProjectManager::IsProjectFileName(name)
+                             ? std::string(shell::messages::ProjectFileMissingHead) + name +
+                                   shell::messages::ProjectFileMissingTail
+                             : std::string(shell::messages::CannotOpenFileHead) + name + ".");
+  }
   try {
     if (FProjectManager)
       FProjectManager->StartUp(FArguments);

@@ -4,9 +4,13 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
+
+#include <QtGlobal>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,6 +28,62 @@
 namespace foundation = bravel::foundation;
 
 namespace {
+
+constexpr const char UsageText[] =
+    "usage: bravel [PROJECT.bvp | PROJECT.bvs | FILE...]\n"
+    "       bravel --build PROJECT [--tasks N] [--cancel-after MSms]\n"
+    "       bravel --debug-run PROJECT [--no-browser]\n"
+    "       bravel --debug-native PROGRAM [--break FILE:LINE]... [--eval EXPRESSION]... [--stack] [--step]\n"
+    "                                      [--step-into] [--finish] [--continue] [-- ARGUMENT...]\n"
+    "       bravel --version | --help\n"
+    "\n"
+    "Without an option the environment's window opens, on the project or files named\n"
+    "(else on the desktop the last session left). It needs a display; --build,\n"
+    "--debug-run and --debug-native run without one.\n";
+
+constexpr const char NoDisplayText[] =
+    "bravel: there is no display to open the window on (DISPLAY is not set or cannot be reached).\n"
+    "Start bravel in a graphical session, or build without windows: bravel --build PROJECT\n";
+
+// The window system's platform is chosen by Qt; without one it can reach
+// Qt ends the process with a fatal message about its platform plugins.
+// That message becomes ours, and the program ends with code 1, not a
+// core dump.
+QtMessageHandler PreviousMessageHandler = nullptr;
+
+void StartupMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+  if (type == QtFatalMsg && message.contains(QLatin1String("platform plugin"))) {
+    std::fputs(NoDisplayText, stderr);
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  if (PreviousMessageHandler) {
+    PreviousMessageHandler(type, context, message);
+    return;
+  }
+  std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+// Seen before Qt starts: the default platform (X11) with no display named.
+bool NoDisplayNamed() {
+  const char *platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0)
+    return false;
+  const char *display = std::getenv("DISPLAY");
+  if (display && *display)
+    return false;
+  // Unchosen, the platform may be Wayland's where a compositor is named.
+  const char *wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool chosen = platform && *platform;
+  return chosen || !wayland || !*wayland;
+}
+
+bool HasPlatformArgument(int argc, char **argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "-platform") == 0)
+      return true;
+  return false;
+}
 
 int StopPipe[2] = {-1, -1};
 
@@ -59,6 +119,10 @@ int main(int argc, char **argv) {
   // First of all, before anything may ask which thread is the main one.
   foundation::RecordMainThread();
 
+  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(UsageText, stdout);
+    return 0;
+  }
   if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
     std::printf("%s\n", foundation::BravelVersionInfo::ProductTitle().c_str());
     return 0;
@@ -76,7 +140,13 @@ int main(int argc, char **argv) {
   if (bravel::app::IsHeadlessBuild(argc, argv))
     return bravel::app::RunHeadlessBuild(argc, argv);
 
+  if (NoDisplayNamed() && !HasPlatformArgument(argc, argv)) {
+    std::fputs(NoDisplayText, stderr);
+    return 1;
+  }
+  PreviousMessageHandler = qInstallMessageHandler(StartupMessageHandler);
   HandleStopSignals();
+
   std::unique_ptr<bravel::app::TStartup> startup;
   try {
     startup = std::make_unique<bravel::app::TStartup>(argc, argv);

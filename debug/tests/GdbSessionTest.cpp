@@ -184,25 +184,48 @@ TEST(GdbSession, RefusesArgumentsGdbWouldSplit) {
   EXPECT_TRUE(gdb.Load(HelloProgram(), {"--port", "9119"}, {{"BRAVEL_ENVIRONMENT_PID", "1"}}, error));
 }
 
-// A data breakpoint on the global Total stops where it is written.
-TEST_F(GdbSessionTest, DataBreakpointStopsWhereTheValueChanges) {
-  std::string error;
-  ASSERT_GT(FGdb.InsertBreakpoint("hello.pas:31", "", 0, error), 0) << error;
-  ASSERT_TRUE(FGdb.Run());
-  TGdbStop stop;
-  ASSERT_TRUE(FGdb.WaitForStop(stop));
-  const TDwarfVariable *total = FInfo.FindGlobal("Total");
+// A data breakpoint on the global Total stops where it is written, with
+// the debug registers and with gdb's single-stepping watchpoints. Some
+// virtual machines accept hardware watchpoints but never fire them: there
+// the program runs to its end, the hardware row is skipped with that reason,
+// and the software row still checks the stop.
+TEST(GdbSession, DataBreakpointStopsWhereTheValueChanges) {
+  ASSERT_FALSE(HelloProgram().empty());
+  TDwarfInfo info;
+  ASSERT_TRUE(info.Load(HelloProgram()));
+  const TDwarfVariable *total = info.FindGlobal("Total");
   ASSERT_NE(total, nullptr);
-  EXPECT_EQ(FGdb.InsertDataBreakpoint(static_cast<uint64_t>(total->Offset), 3, error), 0);
-  ASSERT_GT(FGdb.InsertDataBreakpoint(static_cast<uint64_t>(total->Offset), 4, error), 0) << error;
-  ASSERT_TRUE(FGdb.Continue());
-  ASSERT_TRUE(FGdb.WaitForStop(stop));
-  EXPECT_EQ(stop.Reason, "watchpoint-trigger");
-  // The stop comes after the writing instruction, the last of line 34.
-  EXPECT_EQ(LineOfStop(), 35);
-  int32_t value = 0;
-  ASSERT_TRUE(FGdb.ReadMemory(static_cast<uint64_t>(total->Offset), 4, &value));
-  EXPECT_EQ(value, 6);
+  const auto address = static_cast<uint64_t>(total->Offset);
+  for (bool hardware : {false, true}) {
+    SCOPED_TRACE(hardware ? "hardware watchpoint" : "software watchpoint");
+    TGdbSession gdb;
+    std::string error;
+    ASSERT_TRUE(gdb.Start("gdb", error)) << error;
+    ASSERT_TRUE(gdb.Load(HelloProgram(), {}, {}, error)) << error;
+    if (!hardware) {
+      ASSERT_TRUE(gdb.Command("-gdb-set can-use-hw-watchpoints 0", nullptr, &error)) << error;
+    }
+    ASSERT_GT(gdb.InsertBreakpoint("hello.pas:31", "", 0, error), 0) << error;
+    ASSERT_TRUE(gdb.Run());
+    TGdbStop stop;
+    ASSERT_TRUE(gdb.WaitForStop(stop));
+    EXPECT_EQ(gdb.InsertDataBreakpoint(address, 3, error), 0);
+    ASSERT_GT(gdb.InsertDataBreakpoint(address, 4, error), 0) << error;
+    ASSERT_TRUE(gdb.Continue());
+    const bool stopped = gdb.WaitForStop(stop);
+    if (hardware && !stopped)
+      GTEST_SKIP() << "hardware watchpoints never fire on this machine; the software watchpoint stopped as it should";
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(stop.Reason, "watchpoint-trigger");
+    // The stop comes after the writing instruction, the last of line 34.
+    std::string file;
+    int32_t line = 0;
+    info.FindLine(gdb.LastStop().Address, file, line);
+    EXPECT_EQ(line, 35);
+    int32_t value = 0;
+    ASSERT_TRUE(gdb.ReadMemory(address, 4, &value));
+    EXPECT_EQ(value, 6);
+  }
 }
 
 // A language exception stops where it is raised, with its class.

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 using namespace bravel::editor;
 using bravel::component::TCollection;
@@ -78,4 +79,24 @@ TEST_F(TSnippetsFile, SnippetsRoundTripAndServeTheirDialect) {
 
   factory.LoadCodeSnippets(snippets, "Java");
   EXPECT_EQ(snippets.Count(), 0);
+}
+
+// The file the environment ships: each of the four dialects has snippets,
+// each with a title, a shortcut of its own and code.
+TEST(ShippedSnippets, EveryDialectHasItsOwnSnippets) {
+  TCodeSnippetsFactory factory;
+  factory.LoadFromFile(BRAVEL_SOURCE_DIR "/editor/System/CodeSnippets.cfg");
+  for (const char *language : {"Pascal", "Basic", "CSharp", "Java"}) {
+    SCOPED_TRACE(language);
+    TCollection snippets(*bravel::component::TClassRegistry::Instance().FindClass("TCodeSnippet"));
+    factory.LoadCodeSnippets(snippets, language);
+    ASSERT_GE(snippets.Count(), 5);
+    std::set<std::string> shortcuts;
+    for (int i = 0; i < snippets.Count(); ++i) {
+      const auto &snippet = static_cast<const TCodeSnippet &>(*snippets.Items(i));
+      EXPECT_FALSE(snippet.Title().empty());
+      EXPECT_FALSE(snippet.Code().empty()) << snippet.Title();
+      EXPECT_TRUE(shortcuts.insert(snippet.Shortcut()).second) << snippet.Shortcut();
+    }
+  }
 }

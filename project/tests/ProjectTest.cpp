@@ -337,6 +337,20 @@ TEST_F(RealProjectTest, BadInputGivesItsTextAndOpensNothing) {
   ASSERT_EQ(Services.Errors.size(), 2u) << ::testing::PrintToString(Services.Errors);
   EXPECT_EQ(Services.Errors[1], "Cannot open file " + Folder + "picture.dat.");
 
+  // Other bytes under a folder project's extension: no update is offered,
+  // nothing is made beside the file and it stays as it was.
+  const std::string bytes("\x89PNG\r\n\x1a\n\x00\xc3\xff\x13\x37 random", 19);
+  fs::create_directories(Folder + "Bad");
+  rtl::WriteFileBytes(Folder + "Bad/Bad.bvp", bytes);
+  Services.Questions.clear();
+  Manager.OpenProject(Folder + "Bad/Bad.bvp");
+  EXPECT_EQ(Manager.Project, nullptr);
+  ASSERT_EQ(Services.Errors.size(), 3u) << ::testing::PrintToString(Services.Errors);
+  EXPECT_EQ(Services.Errors[2], FormatMessage(msg::NotAProjectFile, {Folder + "Bad/Bad.bvp"}));
+  EXPECT_TRUE(Services.Questions.empty()) << ::testing::PrintToString(Services.Questions);
+  EXPECT_EQ(rtl::ReadFileBytes(Folder + "Bad/Bad.bvp"), bytes);
+  EXPECT_EQ(std::distance(fs::directory_iterator(Folder + "Bad"), fs::directory_iterator()), 1);
+
   Create("Busy.bvp");
   Services.Debugging = true;
   Manager.OpenProject(Folder + "Broken.bvs");

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -36,10 +37,41 @@ TEST_F(WelcomePageTest, RecentRowLeavesOutExamplesNewestFirstWithPictures) {
   EXPECT_EQ(ExampleProjectFile(examples, "Tetris"), examples + "Tetris/Tetris.bvs");
   std::ofstream(examples + "Tetris/Tetris.bvp") << "";
   EXPECT_EQ(ExampleProjectFile(examples, "Tetris"), examples + "Tetris/Tetris.bvp");
-  const std::vector<TItemRec> samples = ExampleRecords(examples);
-  ASSERT_EQ(samples.size(), 3u);
-  EXPECT_EQ(samples[0].Caption, "Book Collector");
-  EXPECT_EQ(samples[2].Param, examples + "Tetris/Tetris.bvp");
+}
+
+// Only examples that are there are listed: the user's own copies and those
+// the program ships; a shipped one is copied into the examples folder when
+// it is first opened.
+TEST_F(WelcomePageTest, ExampleRowListsInstalledExamplesAndCopiesShippedOnes) {
+  const std::string folder = foundation::UserDataFolder();
+  const std::string examples = folder + "Samples/";
+  const std::string shipped = folder + "System/Samples/";
+  fs::create_directories(examples + "Tetris");
+  std::ofstream(examples + "Tetris/Tetris.bvs") << "";
+  fs::create_directories(examples + "Empty");
+  fs::create_directories(shipped + "Sample/_Sample Source");
+  std::ofstream(shipped + "Sample/Sample.bvp") << "";
+  std::ofstream(shipped + "Sample/Sample.png") << "";
+  std::ofstream(shipped + "Sample/_Sample Source/Sample.bvs") << "record";
+  fs::create_directories(shipped + "NoProject");
+  const std::vector<TItemRec> rows = ExampleRecords(examples, shipped);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].Caption, "Sample");
+  EXPECT_EQ(rows[0].Kind, wkExample);
+  EXPECT_EQ(rows[0].Param, examples + "Sample/Sample.bvp");
+  EXPECT_EQ(rows[0].ImageFile, shipped + "Sample/Sample.png");
+  EXPECT_EQ(rows[1].Caption, "Tetris");
+  EXPECT_EQ(rows[1].Param, examples + "Tetris/Tetris.bvs");
+
+  EXPECT_FALSE(fs::exists(rows[0].Param));
+  ASSERT_TRUE(InstallExample(rows[0].Param, shipped));
+  std::ifstream record(examples + "Sample/_Sample Source/Sample.bvs");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(record), {}), "record");
+  EXPECT_FALSE(fs::exists(examples + "Sample.partial"));
+  // Once copied, the user's copy is what the row shows and opens.
+  EXPECT_EQ(ExampleRecords(examples, shipped)[0].ImageFile, examples + "Sample/Sample.png");
+  EXPECT_TRUE(InstallExample(rows[1].Param, shipped));
+  EXPECT_FALSE(InstallExample(examples + "Gone/Gone.bvp", shipped));
 }
 
 TEST(WelcomePlacement, CompactBelow600AndCentredColumn) {

@@ -13,6 +13,8 @@
 //   setup config-text TEXT     configuration file holding TEXT
 //   setup pidfolder dead|live  a per-process folder of a dead / running process
 //   setup file PATH TEXT       a file holding TEXT
+//   setup bytes PATH HEX       a file holding the bytes HEX writes in pairs of
+//                              hexadecimal digits
 //   setup remove PATH          no file PATH (a fresh home's configuration
 //                              holds "WelcomePage" off: remove it to start
 //                              on the program's defaults)
@@ -38,6 +40,12 @@
 //                              debug.breakpoints, debug.state, watches,
 //                              editor.breakpoints)
 //   ribbon shot FILE           the ribbon's own picture
+//   ribbon fit DIR             selects every context's every tab in turn
+//                              and saves the ribbon's picture of each in DIR
+//                              (keys ribbon.cut: "CONTEXT/TAB: CAPTION" of
+//                              each caption shown cut, "|" between;
+//                              ribbon.compact: the tabs drawn compact;
+//                              ribbon.width)
 //   ribbon quickbelow          the ribbon's context, active tab, a click on an
 //                              item of the active tab (action or caption),
 //                              the quick-access toolbar below the ribbon
@@ -81,7 +89,12 @@
 //   searchpanel find TEXT      the project-wide search for TEXT (keys
 //                              search.caption, search.row.N: a row as Copy
 //                              writes it); "searchpanel open ROW" double-
-//                              clicks row ROW (from 0)
+//                              clicks row ROW (from 0); "searchpanel select
+//                              N,..." selects rows; "searchpanel save|copy|
+//                              clear" triggers the list's popup command
+//                              (key search.enabled: whether it was enabled;
+//                              "save" asks for the file: arm it with
+//                              "dialog")
 //   writefile PATH TEXT        writes TEXT ("\\n" a line break) into PATH
 //   removedir PATH             removes a file or folder (and what it holds)
 //   welcome CAPTION            clicks the welcome page's button CAPTION
@@ -130,6 +143,7 @@
 //   type TEXT                  types into the current document's code editor
 //                              through its editing commands ("\n" Return,
 //                              "\e" Ctrl+End); typekeys TEXT as key events
+//                              ("\t" a Tab key)
 //   fieldtype NAME TEXT        types TEXT as keys into the main window's line
 //                              edit named NAME, replacing its text
 //   fieldclick NAME            clicks the main window's button named NAME
@@ -309,6 +323,7 @@
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QStatusBar>
 #include <QTreeWidget>
 #include <QTextCursor>
 #include <QTimer>
@@ -1050,6 +1065,8 @@ TState Snapshot(TDriver &driver) {
   if (shell::TStatusbarManager *status = shell::StatusbarManager())
     for (int n = 1; n <= 3; ++n)
       state["status." + std::to_string(n)] = status->PanelText(n);
+  if (form)
+    state["statusbar.visible"] = form->statusBar()->isVisible() ? "1" : "0";
   state["robots.broadcasting"] = shell::RobotEventManager().Broadcasting() ? "1" : "0";
   return state;
 }
@@ -1150,6 +1167,14 @@ void Setup(TDriver &driver, const std::vector<std::string> &words, const std::st
   } else if (words[1] == "file") {
     fs::create_directories(fs::path(words[2]).parent_path());
     std::ofstream(words[2], std::ios::binary) << Rest(line, 3);
+  } else if (words[1] == "bytes") {
+    // The bytes written as pairs of hexadecimal digits.
+    std::string bytes;
+    const std::string &hex = words.at(3);
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+      bytes += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+    fs::create_directories(fs::path(words[2]).parent_path());
+    std::ofstream(words[2], std::ios::binary) << bytes;
   } else if (words[1] == "copy") {
     fs::remove_all(words.at(3));
     fs::create_directories(fs::path(words.at(3)).parent_path());
@@ -1355,6 +1380,12 @@ void TypeIntoEditor(const std::string &text, bool keys) {
     run.clear();
   };
   for (size_t i = 0; i < text.size(); ++i) {
+    if (keys && text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 't') {
+      flush();
+      ++i;
+      QTest::keyClick(memo, Qt::Key_Tab);
+      continue;
+    }
     if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'n' || text[i + 1] == 'e')) {
       flush();
       const bool newLine = text[++i] == 'n';
@@ -2639,8 +2670,21 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         if (!item)
           throw bravel::rtl::Exception("no search row " + words.at(2));
         emit panel->SearchResultListView->itemDoubleClicked(item, 1);
+      } else if (words.at(1) == "select") {
+        QTreeWidget *view = panel->SearchResultListView;
+        view->clearSelection();
+        std::stringstream rows(words.at(2));
+        for (std::string row; std::getline(rows, row, ',');)
+          if (QTreeWidgetItem *item = view->topLevelItem(std::stoi(row)))
+            item->setSelected(true);
+      } else if (words.at(1) == "save" || words.at(1) == "copy" || words.at(1) == "clear") {
+        QAction *action = words.at(1) == "save"   ? panel->SaveAction()
+                          : words.at(1) == "copy" ? panel->CopyAction()
+                                                  : panel->ClearAction();
+        driver.Facts["search.enabled"] = action->isEnabled() ? "1" : "0";
+        action->trigger();
       } else {
-        throw bravel::rtl::Exception("searchpanel find TEXT | open ROW");
+        throw bravel::rtl::Exception("searchpanel find TEXT | open ROW | select N,... | save | copy | clear");
       }
     } else if (command == "writefile") {
       // "\n" in the text stands for a line break.
@@ -2681,6 +2725,30 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       fs::create_directories(fs::path(words.at(2)).parent_path());
       if (!picture.save(QString::fromStdString(words.at(2)), "PNG"))
         throw bravel::rtl::Exception("cannot save " + words.at(2));
+    } else if (command == "ribbon" && words.at(1) == "fit") {
+      // Every context's every tab: the captions shown cut, and a picture of
+      // each tab's ribbon in the folder.
+      const std::string folder = words.at(2);
+      fs::create_directories(folder);
+      std::vector<std::string> contexts = shell::RibbonManager().ContextNames();
+      contexts.insert(contexts.begin(), {"NOPROJECT", "Project"});
+      std::vector<std::string> cut, compact;
+      for (const std::string &context : contexts) {
+        shell::RibbonManager().SelectContext(context, "Home");
+        QApplication::processEvents();
+        for (const std::string &tab : live->Ribbon()->TabCaptions()) {
+          shell::RibbonManager().ActivateTab(tab);
+          QApplication::processEvents();
+          for (const std::string &caption : live->Ribbon()->CutCaptions())
+            cut.push_back(context + "/" + tab + ": " + caption);
+          if (live->Ribbon()->Compact())
+            compact.push_back(context + "/" + tab);
+          live->Ribbon()->grab().save(QString::fromStdString(folder + "/" + context + "-" + tab + ".png"), "PNG");
+        }
+      }
+      driver.Facts["ribbon.cut"] = Join(cut, "|");
+      driver.Facts["ribbon.compact"] = Join(compact, "|");
+      driver.Facts["ribbon.width"] = std::to_string(live->Ribbon()->width());
     } else if (command == "ribbon" && words.at(1) == "shot") {
       QApplication::processEvents();
       fs::create_directories(fs::path(words.at(2)).parent_path());

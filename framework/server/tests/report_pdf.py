@@ -6,8 +6,9 @@ the customer header on top of every page its orders continue on, one order
 a page when the detail band breaks the page after it. Exit code 77
 (skipped) without qpdf or poppler-utils.
 
-The first page of the Invoices report drawn by `pdftoppm -r 50` matches
-tests/data/oracle/invoices-page1.png (--save writes it anew).
+The first page of the Invoices report drawn by `pdftoppm -r 50` with the
+pinned faces of page_picture.py matches tests/data/oracle/invoices-page1.png
+(--save writes it anew).
 
 report_pdf.py <scratch folder> [--save]"""
 import os
@@ -15,27 +16,15 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..', '..', 'tools', 'vapprender'))
 from geometry_oracle import read_png  # noqa: E402
+from page_picture import differing_pixels, draw_page  # noqa: E402
 
 # Pixels of the first page at 50 dpi allowed to differ from the committed
-# picture (anti-aliased glyph edges).
+# picture beyond what page_picture forgives.
 THRESHOLD = 20
-
-
-def first_page(pdf):
-    """The first page of a PDF file drawn by pdftoppm at 50 dpi, as PNG bytes."""
-    scratch = tempfile.mkdtemp(prefix='report-page-')
-    try:
-        subprocess.run(['pdftoppm', '-r', '50', '-f', '1', '-l', '1', '-png', '-singlefile', pdf,
-                        os.path.join(scratch, 'page')], check=True, capture_output=True)
-        with open(os.path.join(scratch, 'page.png'), 'rb') as f:
-            return f.read()
-    finally:
-        shutil.rmtree(scratch, ignore_errors=True)
 
 
 def main():
@@ -99,7 +88,10 @@ def main():
           'poNotWithReportHeaderFooter: page footers only between the first and the last page')
     # The first page as a picture.
     committed = os.path.join(HERE, 'data', 'oracle', 'invoices-page1.png')
-    png = first_page(os.path.join(folder, 'invoices.pdf'))
+    png = draw_page(os.path.join(folder, 'invoices.pdf'))
+    if png is None:
+        print('fonts-liberation missing')
+        return 77
     if '--save' in sys.argv[2:]:
         with open(committed, 'wb') as f:
             f.write(png)
@@ -109,8 +101,7 @@ def main():
     if (width, height) != (want_width, want_height):
         check(False, 'first page %dx%d, committed %dx%d' % (width, height, want_width, want_height))
     else:
-        differing = sum(1 for i in range(0, len(pixels), 3)
-                        if max(abs(pixels[i + k] - want[i + k]) for k in range(3)) > 8)
+        differing = differing_pixels(width, height, pixels, want)
         check(differing <= THRESHOLD, 'first page: %d pixels differ from the committed picture' % differing)
 
     # Two columns side by side; across, then down: each row holds two orders.
