@@ -2,6 +2,7 @@
 // outside files and the run-time support functions.
 #include "compiler/codegen/JScriptCodeGenerator.h"
 
+#include "compiler/codegen/JsTypes.h"
 #include "compiler/codegen/JsUnitCache.h"
 #include "compiler/codegen/Messages.h"
 #include "compiler/model/BlockEntities.h"
@@ -680,6 +681,16 @@ void TJScriptCodeGenerator::WriteRunTimeSupport() {
   Line("", 1, "return r");
   Line("", 0, "}");
   EndOfRoutine(false);
+  // An array of arrays with a length per dimension (d, from dimension k
+  // on): the arrays of the last dimension are made by f, as SetLength of
+  // one dimension makes them.
+  Line("", 0, "function _ArrayLengths(a,d,k,f){");
+  Line("", 1, "if(k+1==d.length)return f(a,d[k]);");
+  Line("", 1, "var n=d[k]>0?d[k]:0,l=a==null?0:a.length,r=new Array(n),i;");
+  Line("", 1, "for(i=0;i<n;i++)r[i]=_ArrayLengths(i<l?a[i]:null,d,k+1,f);");
+  Line("", 1, "return r");
+  Line("", 0, "}");
+  EndOfRoutine(false);
   // Integer division stays exact past 32 bits: the quotient of the
   // doubles, truncated and corrected by the remainder's sign.
   Line("", 0, "function _IDiv(a,b){");
@@ -919,6 +930,7 @@ void GenerateJavaScript(TProgramme *programme, TJsGenerationType type, const TJs
   // when the output is obfuscated.
   TNamingSwitchesScope naming({true, programme->GetObfuscate() != 0});
   TJScriptCodeGenerator generator(programme, options);
+  TWrappedCacheScope wrapped;
   try {
     generator.Generate(type, sink);
   } catch (const TBravelError &) {

@@ -301,6 +301,12 @@ private:
   void WriteTry(const std::string &indent, model::TStatement *statement);
   void WriteFor(const std::string &indent, model::TStatement *statement);
   void WriteReturn(const std::string &indent, model::TStatement *statement);
+  // Raises the exit flags of the try-finally statements around an exit of
+  // the routine being written.
+  void RaiseExitFlags(const std::string &indent);
+  // SetLength of an array of arrays with a length per dimension; false
+  // when the call is not one.
+  bool WriteSetLengths(const std::string &indent, model::TReference *call);
   bool WriteCall(const std::string &indent, model::TStatement *statement);
   void StatementEnd();
   std::string ResultValue();
@@ -378,6 +384,12 @@ private:
   std::vector<bool> FResultWrapped;
   // Try statements whose except part is being written, innermost last.
   int32_t FExceptDepth = 0;
+  // The try-finally statements around the statement being written whose
+  // body exits its function, innermost last, with the depth of their
+  // routine in FRoutines: an exit raises their flags, and each finally part
+  // returns the result again once it has run, so the function answers the
+  // result as the finally parts left it.
+  std::vector<std::pair<size_t, std::string>> FExitFlags;
   // A temporary name counter for loop ends evaluated once.
   int32_t FTemporaries = 0;
   // While set, a chain's last part passed to a var parameter is still

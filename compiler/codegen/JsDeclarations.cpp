@@ -174,12 +174,27 @@ void TJScriptCodeGenerator::WriteMethodPointerSupport(const std::string &indent)
 
 void TJScriptCodeGenerator::WriteRecordSupport(const std::string &indent, TTypeDeclaration *record) {
   auto *declaration = static_cast<TRecordDeclaration *>(record);
-  const TRecordFieldSection *section = declaration->GetFieldSection();
-  const TNamedEntityList *fields = section ? section->GetFields() : nullptr;
+  // Every field: those of the top section, a case part's named selector
+  // and the fields of each variant. Variants are members of their own in
+  // the script; they do not share storage as they do on the server side.
   std::vector<TRecordField *> list;
-  for (int32_t i = 0; i < EntityListCount(fields); ++i)
-    if (auto *field = EntityAs<TRecordField>(fields->GetItem(i)))
-      list.push_back(field);
+  std::vector<const TRecordFieldSection *> sections{declaration->GetFieldSection()};
+  while (!sections.empty()) {
+    const TRecordFieldSection *section = sections.back();
+    sections.pop_back();
+    if (!section)
+      continue;
+    const TNamedEntityList *fields = section->GetFields();
+    for (int32_t i = 0; i < EntityListCount(fields); ++i)
+      if (auto *field = EntityAs<TRecordField>(fields->GetItem(i)))
+        list.push_back(field);
+    if (TRecordField *selector = section->GetSelectorField(); selector && !selector->GetName().empty())
+      list.push_back(selector);
+    const TCodeEntityList *variants = section->GetVariants();
+    for (int32_t i = EntityListCount(variants) - 1; i >= 0; --i)
+      if (auto *variant = EntityAs<TRecordVariant>(variants->GetItem(i)))
+        sections.push_back(variant->GetFieldSection());
+  }
   for (TRecordField *field : list)
     if (TTypeDeclaration *type = DeclaredType(field); type && IsDeclaredInPlace(type))
       WriteTypeSupport(indent, type);

@@ -71,6 +71,22 @@ bool NestedOperand(const TExpression *expression) {
   return false;
 }
 
+// The procedural type a value written at the chain's start goes to: the
+// type of the parameter it is the whole argument of, or of the target of
+// the assignment whose whole value it is; nil elsewhere.
+TFunctionType *ProceduralTarget(TReference *start) {
+  auto *expression = EntityAs<TExpression>(start->GetParent());
+  if (!expression || expression->GetTermCount() != 1 || expression->GetUnaryOperator() != TExpression::UnaryNone)
+    return nullptr;
+  bool open = false;
+  if (const TFunctionParameter *formal = FormalParameterOf(start, open))
+    return EntityAs<TFunctionType>(DeclaredType(formal));
+  auto *assignment = EntityAs<TAssignment>(expression->GetParent());
+  if (!assignment || assignment->GetValue() != expression || !assignment->GetTarget())
+    return nullptr;
+  return EntityAs<TFunctionType>(BaseType(assignment->GetTarget()->GetChainEnd()->GetResolvedType(true)));
+}
+
 } // namespace
 
 std::string TJScriptCodeGenerator::MethodPointerText(TExpression *value) {
@@ -467,6 +483,8 @@ void TJScriptCodeGenerator::WriteArguments(TReference *part, bool thisCall, cons
       const std::string v = Name(TJsName::WrapperValue);
       Write("{get " + v + "(){return " + place + "},set " + v + "($w){" + place + "=$w}}");
     }
+    else if (IsMethodPointerType(formalType) && !byReference)
+      Write(MethodPointerText(part->GetArgument(i)));
     else if (IsSetType(formalType) && formal->GetParameterMode() != TFunctionParameter::ModeVar &&
              formal->GetParameterMode() != TFunctionParameter::ModeOut)
       Write(SetText(part->GetArgument(i), SetFormOfType(formalType)));
@@ -734,7 +752,10 @@ void TJScriptCodeGenerator::WriteChain(TReference *part, bool wholeChain, bool n
         if (thisCall)
           Write(".call");
         const bool argumentsFollow = p->GetNext() && p->GetNext()->IsSymbolChar('(');
-        if (!argumentsFollow && !p->GetChainStart()->IsAddressOf() && !p->IsTypeReference())
+        // A routine named where a procedural value goes is the value, as
+        // with "@".
+        const bool routineValue = !argumentsFollow && !p->GetNext() && ProceduralTarget(p->GetChainStart());
+        if (!argumentsFollow && !routineValue && !p->GetChainStart()->IsAddressOf() && !p->IsTypeReference())
           WriteArguments(p, thisCall);
         else
           nextThisCall = thisCall;

@@ -803,17 +803,51 @@ void TPascalCodeGenerator::WriteLiteral(TReference *reference) {
   }
   // Long literals go in pieces of at most LiteralSplitLength characters,
   // each a literal of its own joined by "+", so that no quote, control
-  // character or 8-bit byte is cut in two.
+  // character or 8-bit byte is cut in two. A piece's quoted length is
+  // counted as it grows, so the whole takes time linear in the literal.
   std::string_view rest = text;
   while (!rest.empty()) {
-    std::string piece = QuoteString(rest, '\'', "''");
-    if (int32_t(piece.size()) < LiteralSplitLength) {
-      raw(piece);
+    const size_t limit = std::min(rest.size(), size_t(LiteralSplitLength - 1));
+    size_t take = 0, length = 0;
+    bool open = false;
+    auto quotedWith = [&](char c, bool &isOpen) {
+      const auto code = static_cast<unsigned char>(c);
+      size_t cost;
+      if (code < 32) {
+        cost = (isOpen ? 1 : 0) + 1 + std::to_string(code).size();
+        isOpen = false;
+      } else if (c == '\'') {
+        cost = isOpen ? 2 : 3;
+      } else {
+        cost = isOpen ? 1 : 2;
+        isOpen = true;
+      }
+      return cost;
+    };
+    // The rest fits in one piece: the last one.
+    if (rest.size() < size_t(LiteralSplitLength)) {
+      for (const char c : rest)
+        length += quotedWith(c, open);
+      if (length + (open ? 1 : 0) < size_t(LiteralSplitLength)) {
+        raw(QuoteString(rest, '\'', "''"));
+        return;
+      }
+      length = 0;
+      open = false;
+    }
+    while (take < limit) {
+      bool nextOpen = open;
+      const size_t next = length + quotedWith(rest[take], nextOpen);
+      if (take > 0 && next + (nextOpen ? 1 : 0) > size_t(LiteralSplitLength + 1))
+        break;
+      length = next;
+      open = nextOpen;
+      ++take;
+    }
+    if (take == rest.size()) {
+      raw(QuoteString(rest, '\'', "''"));
       return;
     }
-    size_t take = std::min(rest.size(), size_t(LiteralSplitLength - 1));
-    while (take > 1 && int32_t(QuoteString(rest.substr(0, take), '\'', "''").size()) > LiteralSplitLength + 1)
-      --take;
     raw(QuoteString(rest.substr(0, take), '\'', "''") + "+");
     NewLine();
     rest.remove_prefix(take);

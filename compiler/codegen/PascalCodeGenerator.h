@@ -21,6 +21,7 @@ class TConstant;
 class TContainerDeclaration;
 class TDeclaration;
 class TDynaListTypeDeclaration;
+class TRecordFieldSection;
 class TExpression;
 class TFunctionHeader;
 class TReference;
@@ -188,6 +189,9 @@ private:
   void WriteConstantValue(model::TCodeEntity *value);
   void WriteRoutine(const std::string &indent, model::TFunctionHeader *header, bool &pending);
   void WriteOneRoutine(const std::string &indent, model::TFunctionHeader *header);
+  // The fields of a record's section in declaration order, then its case
+  // part with each variant's own section.
+  void WriteRecordSection(const std::string &indent, model::TRecordFieldSection *section);
   void WriteClass(const std::string &indent, model::TClassDeclaration *type);
   void WriteParameters(model::TFunctionHeader *header, const std::string &first = {});
   std::string Directives(model::TFunctionHeader *header) const;
