@@ -136,7 +136,8 @@ TEST_F(JsGenerator, OptimisationDropsUnusedPrologueLines) {
   const std::string text = Generate("Shop", options).Texts.at("shop.js");
   // A dropped line leaves an empty line in readable output.
   EXPECT_NE(text.find("function tshape_size(){\r\n\r\n\r\n  return 1;\r\n}"), std::string::npos) << text;
-  EXPECT_NE(text.find("  n++;"), std::string::npos);
+  // An Integer counts round at its bounds, as fpc's does.
+  EXPECT_NE(text.find("  n=(n + 1)|0;"), std::string::npos) << text;
   options.Optimize = false;
   const std::string plain = Generate("Shop", options).Texts.at("shop.js");
   EXPECT_NE(plain.find("function tshape_size(){\r\n  var self=this;\r\n  var result=0;\r\n  result=1;\r\n  return "
