@@ -19,6 +19,8 @@ inline constexpr const char *ReceiverNotVariableServer =
 inline constexpr const char *InterfaceTypeServer = "Interface type \"%s\" cannot be used in server code";
 inline constexpr const char *UnknownTypeServer = "Type \"%s\" cannot be written as server code";
 inline constexpr const char *FileNotFound = "File '%s' not found";
+inline constexpr const char *LiteralTooLong =
+    "String literal of %s bytes is too long for server code: the limit is 16777216 bytes (16 MB)";
 inline constexpr const char *GenerationFailed = "Server code generation failed: %s";
 
 } // namespace bravel::compiler::codegen::messages

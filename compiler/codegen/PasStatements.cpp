@@ -20,6 +20,9 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace bravel::compiler::codegen {
 
@@ -802,9 +805,12 @@ void TPascalCodeGenerator::WriteLiteral(TReference *reference) {
     return;
   }
   // Long literals go in pieces of at most LiteralSplitLength characters,
-  // each a literal of its own joined by "+", so that no quote, control
-  // character or 8-bit byte is cut in two. A piece's quoted length is
-  // counted as it grows, so the whole takes time linear in the literal.
+  // each a literal of its own, so that no quote, control character or
+  // 8-bit byte is cut in two. A piece's quoted length is counted as it
+  // grows, so the whole takes time linear in the literal.
+  if (text.size() > MaxLiteralLength)
+    Fail(reference, FillIn(messages::LiteralTooLong, std::to_string(text.size())));
+  std::vector<std::string> pieces;
   std::string_view rest = text;
   while (!rest.empty()) {
     const size_t limit = std::min(rest.size(), size_t(LiteralSplitLength - 1));
@@ -829,8 +835,8 @@ void TPascalCodeGenerator::WriteLiteral(TReference *reference) {
       for (const char c : rest)
         length += quotedWith(c, open);
       if (length + (open ? 1 : 0) < size_t(LiteralSplitLength)) {
-        raw(QuoteString(rest, '\'', "''"));
-        return;
+        pieces.push_back(QuoteString(rest, '\'', "''"));
+        break;
       }
       length = 0;
       open = false;
@@ -844,14 +850,27 @@ void TPascalCodeGenerator::WriteLiteral(TReference *reference) {
       open = nextOpen;
       ++take;
     }
-    if (take == rest.size()) {
-      raw(QuoteString(rest, '\'', "''"));
-      return;
-    }
-    raw(QuoteString(rest.substr(0, take), '\'', "''") + "+");
-    NewLine();
+    pieces.push_back(QuoteString(rest.substr(0, take), '\'', "''"));
     rest.remove_prefix(take);
   }
+  // The pieces are joined by "+" as a balanced tree of bracketed sums: fpc
+  // folds a long chain of "+" in time that grows with its square and runs
+  // out of stack on a very long one.
+  std::function<void(size_t, size_t)> join = [&](size_t low, size_t high) {
+    if (high - low == 1) {
+      raw(pieces[low]);
+      return;
+    }
+    const size_t middle = low + (high - low) / 2;
+    raw("(");
+    join(low, middle);
+    raw("+");
+    NewLine();
+    join(middle, high);
+    raw(")");
+  };
+  if (!pieces.empty())
+    join(0, pieces.size());
 }
 
 } // namespace bravel::compiler::codegen

@@ -121,6 +121,9 @@ public:
   static constexpr int32_t MaxLineLength = 200;
   // String literals of this length or more are split.
   static constexpr int32_t LiteralSplitLength = 150;
+  // The longest string literal server code takes (16 MB): a unit holds
+  // larger data as a resource.
+  static constexpr size_t MaxLiteralLength = size_t(16) << 20;
 
   enum class TMode : uint8_t { UnitCode = 0, ListUnits = 1, SourcePrinting = 2 };
 
