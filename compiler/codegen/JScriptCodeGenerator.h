@@ -304,6 +304,8 @@ private:
   // Raises the exit flags of the try-finally statements around an exit of
   // the routine being written.
   void RaiseExitFlags(const std::string &indent);
+  // A warning at the entity, given once per run.
+  void WarnOnce(model::TCodeEntity *entity, const std::string &text);
   // SetLength of an array of arrays with a length per dimension; false
   // when the call is not one.
   bool WriteSetLengths(const std::string &indent, model::TReference *call);
@@ -390,6 +392,9 @@ private:
   // returns the result again once it has run, so the function answers the
   // result as the finally parts left it.
   std::vector<std::pair<size_t, std::string>> FExitFlags;
+  // The entities a warning was given at: text written twice (a value
+  // compared with its cut form) warns once.
+  std::set<const model::TCodeEntity *> FWarned;
   // A temporary name counter for loop ends evaluated once.
   int32_t FTemporaries = 0;
   // While set, a chain's last part passed to a var parameter is still

@@ -1,6 +1,7 @@
 // JavaScript for expressions and references.
 #include "compiler/codegen/JScriptCodeGenerator.h"
 #include "compiler/codegen/JsTypes.h"
+#include "compiler/codegen/Messages.h"
 #include "compiler/codegen/PascalCodeGenerator.h"
 
 #include "compiler/model/BlockEntities.h"
@@ -87,7 +88,45 @@ TFunctionType *ProceduralTarget(TReference *start) {
   return EntityAs<TFunctionType>(BaseType(assignment->GetTarget()->GetChainEnd()->GetResolvedType(true)));
 }
 
+// A primitive integer type of 64 bits, whose values a script number holds
+// exactly only up to 2^53.
+bool Is64BitInteger(const TCodeEntity *type) {
+  const auto *primitive = EntityAs<TPrimitiveType>(TTypeChecker::Unalias(type));
+  if (!primitive)
+    return false;
+  const std::string name = rtl::LowerCase(primitive->GetName());
+  return name == "int64" || name == "uint64" || name == "qword";
+}
+
+// The text of a whole number literal (decimal, or hexadecimal after "$")
+// is past 2^53, where script numbers stop holding every integer.
+bool PastDoubles(const std::string &text) {
+  const bool hex = !text.empty() && text[0] == '$';
+  const std::string digits = hex ? text.substr(1) : text;
+  if (digits.empty())
+    return false;
+  unsigned __int128 value = 0;
+  for (const char c : digits) {
+    int digit;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (hex && std::isxdigit(static_cast<unsigned char>(c)))
+      digit = std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
+    else
+      return false;
+    value = value * (hex ? 16 : 10) + unsigned(digit);
+    if (value > (unsigned __int128)(1) << 64)
+      return true;
+  }
+  return value > (unsigned __int128)(1) << 53;
+}
+
 } // namespace
+
+void TJScriptCodeGenerator::WarnOnce(TCodeEntity *entity, const std::string &text) {
+  if (FWarned.insert(entity).second)
+    entity->Warning(text, entity->GetSourcePosition());
+}
 
 std::string TJScriptCodeGenerator::MethodPointerText(TExpression *value) {
   TReference *single = value ? value->GetSingleReference() : nullptr;
@@ -269,6 +308,9 @@ void TJScriptCodeGenerator::WriteOperator(TCodeEntity *entity) {
     return;
   }
   const bool integer = op->IsIntegerContext();
+  if (code == 13 && integer)
+    if (const auto *holder = EntityAs<TExpression>(op->GetParent()); holder && Is64BitInteger(holder->GetResultType()))
+      WarnOnce(op, messages::ProductPastDoubles);
   std::string text;
   switch (code) {
   case 0: text = "=="; break;
@@ -311,6 +353,8 @@ void TJScriptCodeGenerator::WriteLiteral(TReference *part) {
   // Numbers are written as the source has them; hexadecimal ones with the
   // script's prefix.
   std::string text = part->GetName();
+  if (PastDoubles(text))
+    WarnOnce(part, FillIn(messages::IntegerPastDoubles, text));
   if (!text.empty() && text[0] == '$')
     text = "0x" + text.substr(1);
   Write(text);
@@ -535,12 +579,16 @@ bool TJScriptCodeGenerator::WriteLowHigh(TReference *part) {
                   {"shortint", "-128", "127"},              {"smallint", "-32768", "32767"},
                   {"byte", "0", "255"},                     {"word", "0", "65535"},
                   {"int64", "-9223372036854775808", "9223372036854775807"},
+                  {"uint64", "0", "18446744073709551615"},  {"qword", "0", "18446744073709551615"},
                   {"char", "'\\x00'", "'\\xff'"},       {"ansichar", "'\\x00'", "'\\xff'"},
                   {"widechar", "'\\x00'", "'\\uffff'"}};
     const std::string name = rtl::LowerCase(primitive->GetName());
     for (const auto &bound : Bounds)
       if (name == bound.Name) {
-        Write(low ? bound.Low : bound.High);
+        const std::string value = low ? bound.Low : bound.High;
+        if (PastDoubles(value[0] == '-' ? value.substr(1) : value))
+          WarnOnce(part, FillIn(messages::IntegerPastDoubles, value));
+        Write(value);
         return true;
       }
   }

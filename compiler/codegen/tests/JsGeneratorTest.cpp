@@ -408,5 +408,34 @@ TEST_F(JsGenerator, StartPageEscapesItsValuesAndNeedsTheRenderingOfADesign) {
   EXPECT_EQ(output, "true 13\n");
 }
 
+// A script number holds every integer only up to 2^53: each place where a
+// 64-bit value is written past it, or can grow past it, is a warning at
+// its line, given once however often the text is written.
+TEST_F(GeneratorFixture, SixtyFourBitValuesPastTheScriptsIntegersAreWarnedAtTheirLines) {
+  AddSource("Wide", R"(program Wide;
+var
+  A, B: Int64;
+  I, J: Integer;
+begin
+  A := High(Int64);
+  B := 1152921504606846976;
+  A := A * B;
+  I := I * J;
+  B := 9007199254740992 + Low(Integer);
+  WriteLn(A, B, I);
+end.
+)");
+  TJsGenerationOptions options;
+  Generate("Wide", options);
+  const std::vector<std::string> expected = {
+      "wide(5,7):The integer 9223372036854775807 is past 2^53: JavaScript holds it as the nearest "
+      "double, not exactly",
+      "wide(6,7):The integer 1152921504606846976 is past 2^53: JavaScript holds it as the nearest "
+      "double, not exactly",
+      "wide(7,9):A product of 64-bit integers can pass 2^53, past which JavaScript holds only the "
+      "nearest double"};
+  EXPECT_EQ(FWarnings, expected);
+}
+
 } // namespace
 } // namespace bravel::compiler::codegen::test
