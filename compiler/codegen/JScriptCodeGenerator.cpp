@@ -596,6 +596,19 @@ void TJScriptCodeGenerator::WriteRegClasses(const std::vector<TUnit *> &units) {
 
 void TJScriptCodeGenerator::WriteJMain(const std::vector<TUnit *> &units) {
   WriteLn("function JMain(){");
+  // The main program's variables that only its body uses (the writer of
+  // the program's declarations leaves them out).
+  TBlock *main = Programme()->GetProjectUnit()->GetBlock();
+  const TNamedEntityList *variables = main && FOptions.Optimize && Programme()->GetOptimize() ? main->GetVariables()
+                                                                                               : nullptr;
+  for (int32_t i = 0; i < EntityListCount(variables); ++i) {
+    auto *variable = EntityAs<TVariable>(variables->GetItem(i));
+    if (!variable || variable->GetUsage() != TDeclaration::Used || variable->IsExternal() ||
+        !IsMainBodyVariable(variable))
+      continue;
+    Line("", 1, "var " + JsIdentifier(variable->GetTargetName(false, false)) +
+                    InitialiserCall(DeclaredType(variable), IsWrapped(variable), true) + ";");
+  }
   Line("", 1, Name(TJsName::RegClasses) + "();");
   for (TUnit *unit : units)
     if (unit->GetModuleMode() == 1 && unit->GetInitialization())

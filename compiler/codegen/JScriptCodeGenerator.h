@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@ class TReference;
 class TStatement;
 class TTypeDeclaration;
 class TUnit;
+class TVariable;
 } // namespace bravel::compiler::model
 
 namespace bravel::foundation {
@@ -278,6 +280,9 @@ private:
   void WriteClassSupport(const std::string &indent, model::TClassDeclaration *type);
   void WriteVariables(const std::string &indent, model::TBlock *block);
   void WriteConstants(const std::string &indent, model::TBlock *block);
+  // A variable of the main program that no routine and no other unit
+  // reaches, without an initial value: it can live in the start routine.
+  bool IsMainBodyVariable(model::TVariable *variable);
   void WriteValueHolder(const std::string &indent, model::TBlock *block, model::TContainerDeclaration *holder,
                         model::TConstantExpression *value, bool valueAsked);
   void WriteConstantValue(model::TCodeEntity *value);
@@ -304,6 +309,9 @@ private:
   // Raises the exit flags of the try-finally statements around an exit of
   // the routine being written.
   void RaiseExitFlags(const std::string &indent);
+  // The variable holding the with object a chain's first part is a member
+  // of; empty when it has none.
+  std::string WithObjectName(model::TReference *part) const;
   // A warning at the entity, given once per run.
   void WarnOnce(model::TCodeEntity *entity, const std::string &text);
   // SetLength of an array of arrays with a length per dimension; false
@@ -395,6 +403,9 @@ private:
   // The entities a warning was given at: text written twice (a value
   // compared with its cut form) warns once.
   std::set<const model::TCodeEntity *> FWarned;
+  // The with statements whose objects are held in variables, with the
+  // variables' names by object index.
+  std::map<const model::TCodeEntity *, std::vector<std::string>> FWithObjects;
   // A temporary name counter for loop ends evaluated once.
   int32_t FTemporaries = 0;
   // While set, a chain's last part passed to a var parameter is still

@@ -541,12 +541,36 @@ void TJScriptCodeGenerator::WriteValueHolder(const std::string &indent, TBlock *
   NewLine();
 }
 
+bool TJScriptCodeGenerator::IsMainBodyVariable(TVariable *variable) {
+  TUnit *project = Programme() ? Programme()->GetProjectUnit() : nullptr;
+  TBlock *block = project && project->IsMainUnit() ? project->GetBlock() : nullptr;
+  if (!block || !block->GetBody() || variable->FindOwner<TBlock>() != block ||
+      EntityListCount(variable->GetExternalReferences()) > 0 ||
+      variable->GetInitialValue())
+    return false;
+  const TCodeEntityList *references = variable->GetReferences();
+  for (int32_t i = 0; i < EntityListCount(references); ++i) {
+    const auto *reference = EntityAs<TReference>(references->GetItem(i));
+    if (!reference || reference->FindOwner<TFunctionBody>() || !reference->IsInside(block->GetBody()))
+      return false;
+  }
+  return true;
+}
+
 void TJScriptCodeGenerator::WriteVariables(const std::string &indent, TBlock *block) {
   const TNamedEntityList *variables = block->GetVariables();
   for (int32_t i = 0; i < EntityListCount(variables); ++i) {
     auto *variable = EntityAs<TVariable>(variables->GetItem(i));
-    if (variable && variable->GetUsage() == TDeclaration::Used && !variable->IsExternal())
-      WriteValueHolder(indent, block, variable, variable->GetInitialValue(), true);
+    if (!variable || variable->GetUsage() != TDeclaration::Used || variable->IsExternal())
+      continue;
+    // A variable of the main program that only its body uses is a local of
+    // the start routine, which scripts reach far faster than a global.
+    if (FOptions.Optimize && Programme()->GetOptimize() && IsMainBodyVariable(variable)) {
+      if (TTypeDeclaration *type = DeclaredType(variable); type && IsDeclaredInPlace(type))
+        WriteTypeSupport(indent, type);
+      continue;
+    }
+    WriteValueHolder(indent, block, variable, variable->GetInitialValue(), true);
   }
 }
 

@@ -123,6 +123,16 @@ bool PastDoubles(const std::string &text) {
 
 } // namespace
 
+std::string TJScriptCodeGenerator::WithObjectName(TReference *part) const {
+  if (FWithObjects.empty() || !part->HasWithIndex())
+    return {};
+  auto *with = part->FindOwner<TWith>();
+  const auto found = with ? FWithObjects.find(with) : FWithObjects.end();
+  if (found == FWithObjects.end() || size_t(part->GetWithIndex()) >= found->second.size())
+    return {};
+  return found->second[size_t(part->GetWithIndex())];
+}
+
 void TJScriptCodeGenerator::WarnOnce(TCodeEntity *entity, const std::string &text) {
   if (FWarned.insert(entity).second)
     entity->Warning(text, entity->GetSourcePosition());
@@ -734,7 +744,9 @@ void TJScriptCodeGenerator::WriteChain(TReference *part, bool wholeChain, bool n
     } else {
       TCodeEntity *declaration = p->GetDeclaration();
       const bool implicitSelf = p->IsImplicitSelfMember();
-      if (implicitSelf) {
+      if (const std::string object = p == part ? WithObjectName(p) : std::string(); !object.empty()) {
+        Write(object + ".");
+      } else if (implicitSelf) {
         ++FSelfUses;
         Write(Name(TJsName::Self) + ".");
       } else if (FValueMethodDepth > 0 && IsValueSelfField(p)) {

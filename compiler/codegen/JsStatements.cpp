@@ -460,6 +460,24 @@ bool TJScriptCodeGenerator::WriteStatement(const std::string &indent, TStatement
   case TEntityKind::With: {
     auto *with = static_cast<TWith *>(statement);
     const TCodeEntityList *objects = with->GetExpressions();
+    // Optimised: the objects are held in variables of the routine and the
+    // members reached through them, which scripts run far faster than a
+    // script "with". Only where no other with statement encloses this one
+    // or lies inside it, so that a member's object index names this one's.
+    if (FOptions.Optimize && Programme() && Programme()->GetOptimize() && !with->FindOwner<TWith>() &&
+        !with->GetBody()->FindFirst([](TCodeEntity *entity) { return entity->Is<TWith>(); }) &&
+        EntityListCount(objects) > 0 && !with->GetBody()->Is<TWith>()) {
+      // An object after the first may be a member of the ones before it.
+      std::vector<std::string> &names = FWithObjects[with];
+      for (int32_t i = 0; i < EntityListCount(objects); ++i) {
+        const std::string value = ExpressionText(objects->Item<TExpression>(i));
+        names.push_back("$W" + std::to_string(++FTemporaries));
+        WriteLn(indent + "var " + names.back() + "=" + value + ";");
+      }
+      const bool terminal = WriteStatement(indent, with->GetBody());
+      FWithObjects.erase(with);
+      return terminal;
+    }
     for (int32_t i = 0; i < EntityListCount(objects); ++i) {
       Write(indent + "with(");
       WriteExpression(objects->Item<TExpression>(i));

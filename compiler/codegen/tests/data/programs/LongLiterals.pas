@@ -6,8 +6,8 @@ const
   Many = 'ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''ab''';
 
 begin
-  WriteLn(Length(Quoted), ' ', Quoted[148]);
-  WriteLn(Length(Tabbed), ' ', Ord(Tabbed[101]));
+  WriteLn(Length(Quoted), ' ', Copy(Quoted, 148, 1));
+  WriteLn(Length(Tabbed), ' ', Pos(#9, Tabbed));
   WriteLn(Length(Many), ' ', Copy(Many, 1, 8));
   WriteLn('aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa''');
 end.
