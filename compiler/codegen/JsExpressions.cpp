@@ -371,7 +371,12 @@ void TJScriptCodeGenerator::WriteLiteral(TReference *part) {
 }
 
 bool TJScriptCodeGenerator::NeedsUnwrapping(TReference *part) const {
-  if (!part->IsResolved() || part->IsLiteral() || part->GetChainStart()->IsAddressOf())
+  if (!part->IsResolved() || part->IsLiteral())
+    return false;
+  // The address of a procedural variable is its value, as "@" reads in
+  // Delphi mode (a comparison with nil, an assignment); of anything else,
+  // the wrapper.
+  if (part->GetChainStart()->IsAddressOf() && !EntityAs<TFunctionType>(BaseType(part->GetPartType())))
     return false;
   if (part->IsDereference())
     return true;
