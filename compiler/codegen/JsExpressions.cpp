@@ -544,6 +544,10 @@ void TJScriptCodeGenerator::WriteArguments(TReference *part, bool thisCall, cons
     }
     else if (IsMethodPointerType(formalType) && !byReference)
       Write(MethodPointerText(part->GetArgument(i)));
+    else if (!byReference && !IntegerStoreOf(formalType).Cut.empty())
+      // A value parameter of a narrow integer type takes the value cut to
+      // its bits.
+      Write(WrappedValue(formalType, part->GetArgument(i)));
     else if (IsSetType(formalType) && formal->GetParameterMode() != TFunctionParameter::ModeVar &&
              formal->GetParameterMode() != TFunctionParameter::ModeOut)
       Write(SetText(part->GetArgument(i), SetFormOfType(formalType)));

@@ -591,8 +591,9 @@ void TJScriptCodeGenerator::WriteReturn(const std::string &indent, TStatement *s
   if (value) {
     TReference *single = value->GetSingleReference();
     if (!(single && single->IsResultReference() && !single->GetNext())) {
+      TFunctionHeader *routine = FRoutines.empty() ? nullptr : FRoutines.back();
       Write(indent + ResultValue() + "=");
-      WriteExpression(value);
+      Write(WrappedValue(routine ? DeclaredType(routine) : nullptr, value));
       WriteLn(";");
     }
     RaiseExitFlags(indent);
