@@ -268,6 +268,7 @@ TStatement *TCSharpAndJavaLoader::ParseIf(TCodeEntity *parent) {
   // the source, so they do not count as nesting however many there are.
   auto *statement = NewEntity<TIf>(parent);
   std::vector<TIf *> chain{statement};
+  const int outerArms = FElseIfArms;
   for (TIf *arm = statement;;) {
     Expect("if");
     Expect("(");
@@ -276,15 +277,17 @@ TStatement *TCSharpAndJavaLoader::ParseIf(TCodeEntity *parent) {
     arm->SetStatement(ParseStatement(arm));
     if (!Accept("else"))
       break;
-    if (!IsNext("if")) {
+    if (FElseIfArms >= MaxElseIfArms || !IsNext("if")) {
       arm->SetElseStatement(ParseStatement(arm));
       break;
     }
     auto *next = NewEntity<TIf>(arm);
     arm->SetElseStatement(next);
     chain.push_back(next);
+    ++FElseIfArms;
     arm = next;
   }
+  FElseIfArms = outerArms;
   for (auto at = chain.rbegin(); at != chain.rend(); ++at)
     SetEnd(*at);
   return statement;

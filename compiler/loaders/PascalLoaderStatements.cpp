@@ -261,6 +261,7 @@ TStatement *TPascalLoader::ParseIf(TCodeEntity *parent) {
   // the source, so they do not count as nesting however many there are.
   auto *statement = NewEntity<TIf>(parent);
   std::vector<TIf *> chain{statement};
+  const int outerArms = FElseIfArms;
   for (TIf *arm = statement;;) {
     Expect("if");
     arm->SetCondition(ParseExpression(arm));
@@ -268,15 +269,17 @@ TStatement *TPascalLoader::ParseIf(TCodeEntity *parent) {
     arm->SetStatement(ParseStatement(arm));
     if (!Accept("else"))
       break;
-    if (!IsIfStart()) {
+    if (FElseIfArms >= MaxElseIfArms || !IsIfStart()) {
       arm->SetElseStatement(ParseStatement(arm));
       break;
     }
     auto *next = NewEntity<TIf>(arm);
     arm->SetElseStatement(next);
     chain.push_back(next);
+    ++FElseIfArms;
     arm = next;
   }
+  FElseIfArms = outerArms;
   for (auto at = chain.rbegin(); at != chain.rend(); ++at)
     SetEnd(*at);
   return statement;
