@@ -2,6 +2,7 @@
 // outside files and the run-time support functions.
 #include "compiler/codegen/JScriptCodeGenerator.h"
 
+#include "compiler/codegen/JsTypes.h"
 #include "compiler/codegen/JsUnitCache.h"
 #include "compiler/codegen/Messages.h"
 #include "compiler/model/BlockEntities.h"
@@ -603,6 +604,19 @@ void TJScriptCodeGenerator::WriteJMain(const std::vector<TUnit *> &units) {
        "if(!JMain.w){JMain.w=true;window.addEventListener(\"load\",function(){JMain()})}return}");
   Line("", 1, "if(JMain.r)return;");
   Line("", 1, "JMain.r=true;");
+  // The main program's variables that only its body uses (the writer of
+  // the program's declarations leaves them out).
+  TBlock *main = Programme()->GetProjectUnit()->GetBlock();
+  const TNamedEntityList *variables = main && FOptions.Optimize && Programme()->GetOptimize() ? main->GetVariables()
+                                                                                               : nullptr;
+  for (int32_t i = 0; i < EntityListCount(variables); ++i) {
+    auto *variable = EntityAs<TVariable>(variables->GetItem(i));
+    if (!variable || variable->GetUsage() != TDeclaration::Used || variable->IsExternal() ||
+        !IsMainBodyVariable(variable))
+      continue;
+    Line("", 1, "var " + JsIdentifier(variable->GetTargetName(false, false)) +
+                    InitialiserCall(DeclaredType(variable), IsWrapped(variable), true) + ";");
+  }
   Line("", 1, Name(TJsName::RegClasses) + "();");
   for (TUnit *unit : units)
     if (unit->GetModuleMode() == 1 && unit->GetInitialization())
@@ -685,6 +699,16 @@ void TJScriptCodeGenerator::WriteRunTimeSupport() {
   Line("", 1, "var k=a==null?0:Math.min(a.length,n),r=new Array(n>0?n:0),i;");
   Line("", 1, "for(i=0;i<k;i++)r[i]=c?c(a[i]):a[i];");
   Line("", 1, "if(typeof m==\"function\"){for(;i<n;i++)r[i]=m()}else{for(;i<n;i++)r[i]=m}");
+  Line("", 1, "return r");
+  Line("", 0, "}");
+  EndOfRoutine(false);
+  // An array of arrays with a length per dimension (d, from dimension k
+  // on): the arrays of the last dimension are made by f, as SetLength of
+  // one dimension makes them.
+  Line("", 0, "function _ArrayLengths(a,d,k,f){");
+  Line("", 1, "if(k+1==d.length)return f(a,d[k]);");
+  Line("", 1, "var n=d[k]>0?d[k]:0,l=a==null?0:a.length,r=new Array(n),i;");
+  Line("", 1, "for(i=0;i<n;i++)r[i]=_ArrayLengths(i<l?a[i]:null,d,k+1,f);");
   Line("", 1, "return r");
   Line("", 0, "}");
   EndOfRoutine(false);
@@ -927,6 +951,7 @@ void GenerateJavaScript(TProgramme *programme, TJsGenerationType type, const TJs
   // when the output is obfuscated.
   TNamingSwitchesScope naming({true, programme->GetObfuscate() != 0});
   TJScriptCodeGenerator generator(programme, options);
+  TWrappedCacheScope wrapped;
   try {
     generator.Generate(type, sink);
   } catch (const TBravelError &) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@ class TReference;
 class TStatement;
 class TTypeDeclaration;
 class TUnit;
+class TVariable;
 } // namespace bravel::compiler::model
 
 namespace bravel::foundation {
@@ -290,6 +292,9 @@ private:
   void WriteClassSupport(const std::string &indent, model::TClassDeclaration *type);
   void WriteVariables(const std::string &indent, model::TBlock *block);
   void WriteConstants(const std::string &indent, model::TBlock *block);
+  // A variable of the main program that no routine and no other unit
+  // reaches, without an initial value: it can live in the start routine.
+  bool IsMainBodyVariable(model::TVariable *variable);
   void WriteValueHolder(const std::string &indent, model::TBlock *block, model::TContainerDeclaration *holder,
                         model::TConstantExpression *value, bool valueAsked);
   void WriteConstantValue(model::TCodeEntity *value);
@@ -313,6 +318,17 @@ private:
   void WriteTry(const std::string &indent, model::TStatement *statement);
   void WriteFor(const std::string &indent, model::TStatement *statement);
   void WriteReturn(const std::string &indent, model::TStatement *statement);
+  // Raises the exit flags of the try-finally statements around an exit of
+  // the routine being written.
+  void RaiseExitFlags(const std::string &indent);
+  // The variable holding the with object a chain's first part is a member
+  // of; empty when it has none.
+  std::string WithObjectName(model::TReference *part) const;
+  // A warning at the entity, given once per run.
+  void WarnOnce(model::TCodeEntity *entity, const std::string &text);
+  // SetLength of an array of arrays with a length per dimension; false
+  // when the call is not one.
+  bool WriteSetLengths(const std::string &indent, model::TReference *call);
   bool WriteCall(const std::string &indent, model::TStatement *statement);
   void StatementEnd();
   std::string ResultValue();
@@ -390,6 +406,18 @@ private:
   std::vector<bool> FResultWrapped;
   // Try statements whose except part is being written, innermost last.
   int32_t FExceptDepth = 0;
+  // The try-finally statements around the statement being written whose
+  // body exits its function, innermost last, with the depth of their
+  // routine in FRoutines: an exit raises their flags, and each finally part
+  // returns the result again once it has run, so the function answers the
+  // result as the finally parts left it.
+  std::vector<std::pair<size_t, std::string>> FExitFlags;
+  // The entities a warning was given at: text written twice (a value
+  // compared with its cut form) warns once.
+  std::set<const model::TCodeEntity *> FWarned;
+  // The with statements whose objects are held in variables, with the
+  // variables' names by object index.
+  std::map<const model::TCodeEntity *, std::vector<std::string>> FWithObjects;
   // A temporary name counter for loop ends evaluated once.
   int32_t FTemporaries = 0;
   // While set, a chain's last part passed to a var parameter is still

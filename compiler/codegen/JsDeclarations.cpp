@@ -174,12 +174,27 @@ void TJScriptCodeGenerator::WriteMethodPointerSupport(const std::string &indent)
 
 void TJScriptCodeGenerator::WriteRecordSupport(const std::string &indent, TTypeDeclaration *record) {
   auto *declaration = static_cast<TRecordDeclaration *>(record);
-  const TRecordFieldSection *section = declaration->GetFieldSection();
-  const TNamedEntityList *fields = section ? section->GetFields() : nullptr;
+  // Every field: those of the top section, a case part's named selector
+  // and the fields of each variant. Variants are members of their own in
+  // the script; they do not share storage as they do on the server side.
   std::vector<TRecordField *> list;
-  for (int32_t i = 0; i < EntityListCount(fields); ++i)
-    if (auto *field = EntityAs<TRecordField>(fields->GetItem(i)))
-      list.push_back(field);
+  std::vector<const TRecordFieldSection *> sections{declaration->GetFieldSection()};
+  while (!sections.empty()) {
+    const TRecordFieldSection *section = sections.back();
+    sections.pop_back();
+    if (!section)
+      continue;
+    const TNamedEntityList *fields = section->GetFields();
+    for (int32_t i = 0; i < EntityListCount(fields); ++i)
+      if (auto *field = EntityAs<TRecordField>(fields->GetItem(i)))
+        list.push_back(field);
+    if (TRecordField *selector = section->GetSelectorField(); selector && !selector->GetName().empty())
+      list.push_back(selector);
+    const TCodeEntityList *variants = section->GetVariants();
+    for (int32_t i = EntityListCount(variants) - 1; i >= 0; --i)
+      if (auto *variant = EntityAs<TRecordVariant>(variants->GetItem(i)))
+        sections.push_back(variant->GetFieldSection());
+  }
   for (TRecordField *field : list)
     if (TTypeDeclaration *type = DeclaredType(field); type && IsDeclaredInPlace(type))
       WriteTypeSupport(indent, type);
@@ -526,12 +541,36 @@ void TJScriptCodeGenerator::WriteValueHolder(const std::string &indent, TBlock *
   NewLine();
 }
 
+bool TJScriptCodeGenerator::IsMainBodyVariable(TVariable *variable) {
+  TUnit *project = Programme() ? Programme()->GetProjectUnit() : nullptr;
+  TBlock *block = project && project->IsMainUnit() ? project->GetBlock() : nullptr;
+  if (!block || !block->GetBody() || variable->FindOwner<TBlock>() != block ||
+      EntityListCount(variable->GetExternalReferences()) > 0 ||
+      variable->GetInitialValue())
+    return false;
+  const TCodeEntityList *references = variable->GetReferences();
+  for (int32_t i = 0; i < EntityListCount(references); ++i) {
+    const auto *reference = EntityAs<TReference>(references->GetItem(i));
+    if (!reference || reference->FindOwner<TFunctionBody>() || !reference->IsInside(block->GetBody()))
+      return false;
+  }
+  return true;
+}
+
 void TJScriptCodeGenerator::WriteVariables(const std::string &indent, TBlock *block) {
   const TNamedEntityList *variables = block->GetVariables();
   for (int32_t i = 0; i < EntityListCount(variables); ++i) {
     auto *variable = EntityAs<TVariable>(variables->GetItem(i));
-    if (variable && variable->GetUsage() == TDeclaration::Used && !variable->IsExternal())
-      WriteValueHolder(indent, block, variable, variable->GetInitialValue(), true);
+    if (!variable || variable->GetUsage() != TDeclaration::Used || variable->IsExternal())
+      continue;
+    // A variable of the main program that only its body uses is a local of
+    // the start routine, which scripts reach far faster than a global.
+    if (FOptions.Optimize && Programme()->GetOptimize() && IsMainBodyVariable(variable)) {
+      if (TTypeDeclaration *type = DeclaredType(variable); type && IsDeclaredInPlace(type))
+        WriteTypeSupport(indent, type);
+      continue;
+    }
+    WriteValueHolder(indent, block, variable, variable->GetInitialValue(), true);
   }
 }
 

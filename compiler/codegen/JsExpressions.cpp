@@ -1,6 +1,7 @@
 // JavaScript for expressions and references.
 #include "compiler/codegen/JScriptCodeGenerator.h"
 #include "compiler/codegen/JsTypes.h"
+#include "compiler/codegen/Messages.h"
 #include "compiler/codegen/PascalCodeGenerator.h"
 
 #include "compiler/model/BlockEntities.h"
@@ -71,7 +72,71 @@ bool NestedOperand(const TExpression *expression) {
   return false;
 }
 
+// The procedural type a value written at the chain's start goes to: the
+// type of the parameter it is the whole argument of, or of the target of
+// the assignment whose whole value it is; nil elsewhere.
+TFunctionType *ProceduralTarget(TReference *start) {
+  auto *expression = EntityAs<TExpression>(start->GetParent());
+  if (!expression || expression->GetTermCount() != 1 || expression->GetUnaryOperator() != TExpression::UnaryNone)
+    return nullptr;
+  bool open = false;
+  if (const TFunctionParameter *formal = FormalParameterOf(start, open))
+    return EntityAs<TFunctionType>(DeclaredType(formal));
+  auto *assignment = EntityAs<TAssignment>(expression->GetParent());
+  if (!assignment || assignment->GetValue() != expression || !assignment->GetTarget())
+    return nullptr;
+  return EntityAs<TFunctionType>(BaseType(assignment->GetTarget()->GetChainEnd()->GetResolvedType(true)));
+}
+
+// A primitive integer type of 64 bits, whose values a script number holds
+// exactly only up to 2^53.
+bool Is64BitInteger(const TCodeEntity *type) {
+  const auto *primitive = EntityAs<TPrimitiveType>(TTypeChecker::Unalias(type));
+  if (!primitive)
+    return false;
+  const std::string name = rtl::LowerCase(primitive->GetName());
+  return name == "int64" || name == "uint64" || name == "qword";
+}
+
+// The text of a whole number literal (decimal, or hexadecimal after "$")
+// is past 2^53, where script numbers stop holding every integer.
+bool PastDoubles(const std::string &text) {
+  const bool hex = !text.empty() && text[0] == '$';
+  const std::string digits = hex ? text.substr(1) : text;
+  if (digits.empty())
+    return false;
+  unsigned __int128 value = 0;
+  for (const char c : digits) {
+    int digit;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (hex && std::isxdigit(static_cast<unsigned char>(c)))
+      digit = std::tolower(static_cast<unsigned char>(c)) - 'a' + 10;
+    else
+      return false;
+    value = value * (hex ? 16 : 10) + unsigned(digit);
+    if (value > (unsigned __int128)(1) << 64)
+      return true;
+  }
+  return value > (unsigned __int128)(1) << 53;
+}
+
 } // namespace
+
+std::string TJScriptCodeGenerator::WithObjectName(TReference *part) const {
+  if (FWithObjects.empty() || !part->HasWithIndex())
+    return {};
+  auto *with = part->FindOwner<TWith>();
+  const auto found = with ? FWithObjects.find(with) : FWithObjects.end();
+  if (found == FWithObjects.end() || size_t(part->GetWithIndex()) >= found->second.size())
+    return {};
+  return found->second[size_t(part->GetWithIndex())];
+}
+
+void TJScriptCodeGenerator::WarnOnce(TCodeEntity *entity, const std::string &text) {
+  if (FWarned.insert(entity).second)
+    entity->Warning(text, entity->GetSourcePosition());
+}
 
 std::string TJScriptCodeGenerator::MethodPointerText(TExpression *value) {
   TReference *single = value ? value->GetSingleReference() : nullptr;
@@ -253,6 +318,9 @@ void TJScriptCodeGenerator::WriteOperator(TCodeEntity *entity) {
     return;
   }
   const bool integer = op->IsIntegerContext();
+  if (code == 13 && integer)
+    if (const auto *holder = EntityAs<TExpression>(op->GetParent()); holder && Is64BitInteger(holder->GetResultType()))
+      WarnOnce(op, messages::ProductPastDoubles);
   std::string text;
   switch (code) {
   case 0: text = "=="; break;
@@ -295,13 +363,20 @@ void TJScriptCodeGenerator::WriteLiteral(TReference *part) {
   // Numbers are written as the source has them; hexadecimal ones with the
   // script's prefix.
   std::string text = part->GetName();
+  if (PastDoubles(text))
+    WarnOnce(part, FillIn(messages::IntegerPastDoubles, text));
   if (!text.empty() && text[0] == '$')
     text = "0x" + text.substr(1);
   Write(text);
 }
 
 bool TJScriptCodeGenerator::NeedsUnwrapping(TReference *part) const {
-  if (!part->IsResolved() || part->IsLiteral() || part->GetChainStart()->IsAddressOf())
+  if (!part->IsResolved() || part->IsLiteral())
+    return false;
+  // The address of a procedural variable is its value, as "@" reads in
+  // Delphi mode (a comparison with nil, an assignment); of anything else,
+  // the wrapper.
+  if (part->GetChainStart()->IsAddressOf() && !EntityAs<TFunctionType>(BaseType(part->GetPartType())))
     return false;
   if (part->IsDereference())
     return true;
@@ -467,6 +542,12 @@ void TJScriptCodeGenerator::WriteArguments(TReference *part, bool thisCall, cons
       const std::string v = Name(TJsName::WrapperValue);
       Write("{get " + v + "(){return " + place + "},set " + v + "($w){" + place + "=$w}}");
     }
+    else if (IsMethodPointerType(formalType) && !byReference)
+      Write(MethodPointerText(part->GetArgument(i)));
+    else if (!byReference && !IntegerStoreOf(formalType).Cut.empty())
+      // A value parameter of a narrow integer type takes the value cut to
+      // its bits.
+      Write(WrappedValue(formalType, part->GetArgument(i)));
     else if (IsSetType(formalType) && formal->GetParameterMode() != TFunctionParameter::ModeVar &&
              formal->GetParameterMode() != TFunctionParameter::ModeOut)
       Write(SetText(part->GetArgument(i), SetFormOfType(formalType)));
@@ -517,12 +598,16 @@ bool TJScriptCodeGenerator::WriteLowHigh(TReference *part) {
                   {"shortint", "-128", "127"},              {"smallint", "-32768", "32767"},
                   {"byte", "0", "255"},                     {"word", "0", "65535"},
                   {"int64", "-9223372036854775808", "9223372036854775807"},
+                  {"uint64", "0", "18446744073709551615"},  {"qword", "0", "18446744073709551615"},
                   {"char", "'\\x00'", "'\\xff'"},       {"ansichar", "'\\x00'", "'\\xff'"},
                   {"widechar", "'\\x00'", "'\\uffff'"}};
     const std::string name = rtl::LowerCase(primitive->GetName());
     for (const auto &bound : Bounds)
       if (name == bound.Name) {
-        Write(low ? bound.Low : bound.High);
+        const std::string value = low ? bound.Low : bound.High;
+        if (PastDoubles(value[0] == '-' ? value.substr(1) : value))
+          WarnOnce(part, FillIn(messages::IntegerPastDoubles, value));
+        Write(value);
         return true;
       }
   }
@@ -668,7 +753,9 @@ void TJScriptCodeGenerator::WriteChain(TReference *part, bool wholeChain, bool n
     } else {
       TCodeEntity *declaration = p->GetDeclaration();
       const bool implicitSelf = p->IsImplicitSelfMember();
-      if (implicitSelf) {
+      if (const std::string object = p == part ? WithObjectName(p) : std::string(); !object.empty()) {
+        Write(object + ".");
+      } else if (implicitSelf) {
         ++FSelfUses;
         Write(Name(TJsName::Self) + ".");
       } else if (FValueMethodDepth > 0 && IsValueSelfField(p)) {
@@ -734,7 +821,10 @@ void TJScriptCodeGenerator::WriteChain(TReference *part, bool wholeChain, bool n
         if (thisCall)
           Write(".call");
         const bool argumentsFollow = p->GetNext() && p->GetNext()->IsSymbolChar('(');
-        if (!argumentsFollow && !p->GetChainStart()->IsAddressOf() && !p->IsTypeReference())
+        // A routine named where a procedural value goes is the value, as
+        // with "@".
+        const bool routineValue = !argumentsFollow && !p->GetNext() && ProceduralTarget(p->GetChainStart());
+        if (!argumentsFollow && !routineValue && !p->GetChainStart()->IsAddressOf() && !p->IsTypeReference())
           WriteArguments(p, thisCall);
         else
           nextThisCall = thisCall;

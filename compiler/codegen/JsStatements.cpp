@@ -286,28 +286,24 @@ std::string TJScriptCodeGenerator::WrappedValue(TTypeDeclaration *type, TExpress
       text = Name(TJsName::DSet) + "(false," + text + ")";
     return text;
   }
-  const auto *primitive = EntityAs<TPrimitiveType>(type);
-  if (!primitive || !value || value->GetTermCount() < 2 || !TTypeChecker::IsInteger(primitive))
+  const TIntegerStore store = IntegerStoreOf(type);
+  if (!value || store.Cut.empty())
     return ExpressionText(value);
-  const std::string name = rtl::LowerCase(primitive->GetName());
-  std::string cut;
-  if (name == "integer" || name == "longint")
-    cut = "|0";
-  else if (name == "cardinal" || name == "longword")
-    cut = ">>>0";
-  else if (name == "word")
-    cut = "&65535";
-  else if (name == "byte")
-    cut = "&255";
-  else if (name == "smallint")
-    cut = "<<16>>16";
-  else if (name == "shortint")
-    cut = "<<24>>24";
-  else
-    return ExpressionText(value);
+  // A single value that fits the target's range needs no cut: a constant in
+  // range, or a value of a type no wider than the target's.
+  if (value->GetTermCount() < 2 && value->GetUnaryOperator() == TExpression::UnaryNone) {
+    if (const std::optional<int64_t> constant = OrdinalConstant(value))
+      if (*constant >= store.Low && *constant <= store.High)
+        return ExpressionText(value);
+    const TIntegerStore from = IntegerStoreOf(TTypeChecker::Unalias(value->GetResultType()));
+    if (!from.Cut.empty() && from.Low >= store.Low && from.High <= store.High)
+      return ExpressionText(value);
+    if (!TTypeChecker::IsInteger(TTypeChecker::Unalias(value->GetResultType())))
+      return ExpressionText(value);
+  }
   const bool saved = FWrap32;
   FWrap32 = OnlyRingOperators(value);
-  const std::string text = "(" + ExpressionText(value) + ")" + cut;
+  const std::string text = "(" + ExpressionText(value) + ")" + store.Cut;
   FWrap32 = saved;
   return text;
 }
@@ -464,6 +460,24 @@ bool TJScriptCodeGenerator::WriteStatement(const std::string &indent, TStatement
   case TEntityKind::With: {
     auto *with = static_cast<TWith *>(statement);
     const TCodeEntityList *objects = with->GetExpressions();
+    // Optimised: the objects are held in variables of the routine and the
+    // members reached through them, which scripts run far faster than a
+    // script "with". Only where no other with statement encloses this one
+    // or lies inside it, so that a member's object index names this one's.
+    if (FOptions.Optimize && Programme() && Programme()->GetOptimize() && !with->FindOwner<TWith>() &&
+        !with->GetBody()->FindFirst([](TCodeEntity *entity) { return entity->Is<TWith>(); }) &&
+        EntityListCount(objects) > 0 && !with->GetBody()->Is<TWith>()) {
+      // An object after the first may be a member of the ones before it.
+      std::vector<std::string> &names = FWithObjects[with];
+      for (int32_t i = 0; i < EntityListCount(objects); ++i) {
+        const std::string value = ExpressionText(objects->Item<TExpression>(i));
+        names.push_back("$W" + std::to_string(++FTemporaries));
+        WriteLn(indent + "var " + names.back() + "=" + value + ";");
+      }
+      const bool terminal = WriteStatement(indent, with->GetBody());
+      FWithObjects.erase(with);
+      return terminal;
+    }
     for (int32_t i = 0; i < EntityListCount(objects); ++i) {
       Write(indent + "with(");
       WriteExpression(objects->Item<TExpression>(i));
@@ -563,21 +577,33 @@ void TJScriptCodeGenerator::WriteFor(const std::string &indent, TStatement *stat
   WriteLn(indent + "}");
 }
 
+void TJScriptCodeGenerator::RaiseExitFlags(const std::string &indent) {
+  std::string flags;
+  for (const auto &[depth, name] : FExitFlags)
+    if (depth == FRoutines.size())
+      flags += name + "=";
+  if (!flags.empty())
+    WriteLn(indent + flags + "true;");
+}
+
 void TJScriptCodeGenerator::WriteReturn(const std::string &indent, TStatement *statement) {
   TExpression *value = static_cast<TReturnStatement *>(statement)->GetValue();
   if (value) {
     TReference *single = value->GetSingleReference();
     if (!(single && single->IsResultReference() && !single->GetNext())) {
+      TFunctionHeader *routine = FRoutines.empty() ? nullptr : FRoutines.back();
       Write(indent + ResultValue() + "=");
-      WriteExpression(value);
+      Write(WrappedValue(routine ? DeclaredType(routine) : nullptr, value));
       WriteLn(";");
     }
+    RaiseExitFlags(indent);
     WriteLn(indent + "return " + ResultValue() + ";");
     return;
   }
   for (auto routine = FRoutines.rbegin(); routine != FRoutines.rend(); ++routine) {
     const TFunctionKind kind = (*routine)->GetFunctionKind();
     if (kind == TFunctionKind::Function) {
+      RaiseExitFlags(indent);
       WriteLn(indent + "return " + ResultValue() + ";");
       return;
     }
@@ -641,6 +667,11 @@ bool TJScriptCodeGenerator::WriteCall(const std::string &indent, TStatement *sta
       return false;
     }
   }
+  // SetLength with a length per dimension: a new array of arrays down to
+  // the last dimension given, whose arrays are made as SetLength of one
+  // dimension makes them; the elements already there are kept.
+  if (call && !call->HasPrevious() && rtl::SameText(call->GetName(), "SetLength") && WriteSetLengths(indent, call))
+    return false;
   // Include and Exclude of a set held as bits change its variable in place.
   if (call && !call->HasPrevious() && WriteIncludeExclude(indent, call))
     return false;
@@ -655,7 +686,15 @@ bool TJScriptCodeGenerator::WriteCall(const std::string &indent, TStatement *sta
       const std::string target = ExpressionText(arguments->GetArgument(0));
       FForceUnwrap = saved;
       const std::string op = rtl::SameText(call->GetName(), "Inc") ? "+" : "-";
-      if (arguments->GetArgumentCount() >= 2)
+      TReference *single = arguments->GetArgument(0)->GetSingleReference();
+      const TIntegerStore store =
+          single ? IntegerStoreOf(single->GetChainEnd()->GetResolvedType(true)) : TIntegerStore{};
+      // An ordinal wraps around at its type's bounds.
+      if (!store.Cut.empty() && !IsStringPart(single->GetChainEnd()))
+        Write(indent + target + "=(" + target + op +
+              (arguments->GetArgumentCount() >= 2 ? "(" + ExpressionText(arguments->GetArgument(1)) + ")" : "1") +
+              ")" + store.Cut);
+      else if (arguments->GetArgumentCount() >= 2)
         Write(indent + target + op + "=" + ExpressionText(arguments->GetArgument(1)));
       else
         Write(indent + target + op + op);
@@ -682,10 +721,71 @@ bool TJScriptCodeGenerator::WriteCall(const std::string &indent, TStatement *sta
       return false;
     }
   }
+  // A procedural variable named alone as a statement is called.
+  TReference *end = call ? call->GetChainEnd() : nullptr;
+  const auto *holder = end ? EntityAs<TContainerDeclaration>(end->GetDeclaration()) : nullptr;
+  if (holder && !holder->Is<TFunctionHeader>() && !end->IsSymbolChar('(') && expression->GetTermCount() == 1 &&
+      expression->GetUnaryOperator() == TExpression::UnaryNone) {
+    auto *procedural = EntityAs<TFunctionType>(BaseType(end->GetPartType()));
+    if (procedural) {
+      const std::string text = ReferenceText(call, true, false);
+      if (procedural->IsOfObject())
+        Write(indent + text + "." + Name(TJsName::MethodObject) + "[" + text + "." + Name(TJsName::MethodName) + "]()");
+      else
+        Write(indent + text + "()");
+      StatementEnd();
+      return false;
+    }
+  }
   Write(indent);
   WriteExpression(expression);
   StatementEnd();
   return false;
+}
+
+bool TJScriptCodeGenerator::WriteSetLengths(const std::string &indent, TReference *call) {
+  auto *header = EntityAs<TFunctionHeader>(call->GetDeclaration());
+  TReference *arguments = call->GetNext();
+  if (!header || !header->IsExternal() || !arguments || !arguments->IsSymbolChar('(') ||
+      arguments->GetArgumentCount() < 3 || arguments->GetNext())
+    return false;
+  TExpression *target = arguments->GetArgument(0);
+  TReference *single = target->GetSingleReference();
+  TTypeDeclaration *level = single ? BaseType(single->GetChainEnd()->GetResolvedType(true)) : nullptr;
+  // Every dimension but the last holds dynamic arrays.
+  for (int32_t i = 2; i < arguments->GetArgumentCount(); ++i) {
+    auto *array = EntityAs<TArrayTypeDeclaration>(level);
+    if (!array || !IsDynamicArrayType(level) || level->IsExternal() || EntityListCount(array->GetDimensions()) > 1)
+      return false;
+    level = BaseType(array->GetElementType());
+  }
+  auto *last = EntityAs<TArrayTypeDeclaration>(level);
+  if (!last || !IsDynamicArrayType(level) || level->IsExternal() || EntityListCount(last->GetDimensions()) > 1)
+    return false;
+  std::string make;
+  if (const std::string typed = TypedArrayName(level); !typed.empty()) {
+    make = "function(a,n){return _TypedLength(a,n," + typed + ")}";
+  } else {
+    TTypeDeclaration *element = BaseType(last->GetElementType());
+    const std::string made = InitialiserCall(element, false, true).substr(1);
+    const bool literal = !made.empty() && (made == "null" || made == "false" || made == "\"\"" || made == "''" ||
+                                           std::isdigit(static_cast<unsigned char>(made[0])) || made[0] == '-');
+    const std::string copy = IsStructuredType(element)
+                                 ? ",function(e){return " + InitialiserName(element) + "(false,e)}"
+                                 : std::string();
+    make = "function(a,n){return _ArrayLength(a,n," + (literal ? made : "function(){return " + made + "}") + copy +
+           ")}";
+  }
+  std::string lengths;
+  for (int32_t i = 1; i < arguments->GetArgumentCount(); ++i)
+    lengths += (i > 1 ? "," : "") + ExpressionText(arguments->GetArgument(i));
+  const bool saved = FForceUnwrap;
+  FForceUnwrap = true;
+  const std::string text = ExpressionText(target);
+  FForceUnwrap = saved;
+  Write(indent + text + "=_ArrayLengths(" + text + ",[" + lengths + "],0," + make + ")");
+  StatementEnd();
+  return true;
 }
 
 bool TJScriptCodeGenerator::WriteAssignment(const std::string &indent, TStatement *statement,
@@ -780,11 +880,8 @@ bool TJScriptCodeGenerator::WriteAssignment(const std::string &indent, TStatemen
       allPlus = allPlus && later && later->GetCode() == 9;
     }
     const bool integerDivision = code == 14 && TTypeChecker::IsInteger(TTypeChecker::Unalias(expression->GetResultType()));
-    // A product is cut to the target's bits: no compound form for it.
-    bool cut = false;
-    for (int32_t i = 1; i < expression->GetTermCount(); i += 2)
-      if (auto *later = EntityAs<TOperator>(expression->GetTerm(i)); later && (later->GetCode() == 13 || later->GetCode() == 19))
-        cut = cut || WrappedValue(type, expression) != ExpressionText(expression);
+    // A value cut to the target's bits has no compound form.
+    const bool cut = WrappedValue(type, expression) != ExpressionText(expression);
     if (!cut && first && SameChain(first, target) && (code == 9 || code == 10 || code == 13 || code == 14) &&
         !integerDivision && (expression->GetTermCount() == 3 || allPlus)) {
       const std::string opText = code == 9 ? "+" : code == 10 ? "-" : code == 13 ? "*" : "/";
@@ -852,8 +949,11 @@ bool TJScriptCodeGenerator::WriteIf(const std::string &indent, TStatement *state
     NewLine();
     elseTerminal = WriteStatement(indent, otherwise);
   } else {
-    NewLine();
+    // Braced: one statement of the source may be several of the script
+    // (a Write of many values, a copied record).
+    WriteLn("{");
     elseTerminal = WriteStatement(indent + IndentUnit(), otherwise);
+    WriteLn(indent + "}");
   }
   return thenTerminal && elseTerminal;
 }
@@ -923,12 +1023,29 @@ bool TJScriptCodeGenerator::WriteCase(const std::string &indent, TStatement *sta
 
 void TJScriptCodeGenerator::WriteTry(const std::string &indent, TStatement *statement) {
   auto *attempt = static_cast<TTryStatement *>(statement);
+  TCompoundStatement *handler = attempt->GetFinallyStatement();
+  // A script's return takes the result's value before the finally part
+  // runs; a function's exit from the body returns it again afterwards.
+  const bool exits = attempt->IsFinally() && !FRoutines.empty() &&
+                     FRoutines.back()->GetFunctionKind() == TFunctionKind::Function && attempt->GetBody() &&
+                     attempt->GetBody()->FindFirst([](TCodeEntity *entity) {
+                       return entity->Is<TReturnStatement>();
+                     }) != nullptr;
+  std::string flag;
+  if (exits) {
+    flag = "$X" + std::to_string(++FTemporaries);
+    WriteLn(indent + "var " + flag + "=false;");
+    FExitFlags.emplace_back(FRoutines.size(), flag);
+  }
   WriteLn(indent + "try{");
   WriteStatement(Indent(indent, 1), attempt->GetBody());
-  TCompoundStatement *handler = attempt->GetFinallyStatement();
+  if (exits)
+    FExitFlags.pop_back();
   if (attempt->IsFinally()) {
     WriteLn(indent + "}finally{");
     WriteStatement(Indent(indent, 1), handler);
+    if (exits)
+      WriteLn(Indent(indent, 1) + "if(" + flag + ")return " + ResultValue() + ";");
     WriteLn(indent + "}");
     return;
   }

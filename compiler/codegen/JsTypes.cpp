@@ -14,6 +14,8 @@
 #include "compiler/model/UnitEntities.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <unordered_map>
+
 namespace bravel::compiler::codegen {
 
 using namespace model;
@@ -169,9 +171,39 @@ bool PassedToOutParameter(const model::TCodeEntityList *references) {
 
 } // namespace
 
+namespace {
+
+// The answers of IsWrapped during one generation run on this thread: each
+// declaration's references are looked through once, not once per use.
+thread_local std::unordered_map<const model::TContainerDeclaration *, bool> *WrappedAnswers = nullptr;
+
+bool ComputeWrapped(const model::TContainerDeclaration *declaration);
+
+} // namespace
+
+TWrappedCacheScope::TWrappedCacheScope() : FOuter(WrappedAnswers) {
+  FAnswers = std::make_unique<std::unordered_map<const model::TContainerDeclaration *, bool>>();
+  WrappedAnswers = FAnswers.get();
+}
+
+TWrappedCacheScope::~TWrappedCacheScope() { WrappedAnswers = FOuter; }
+
 bool IsWrapped(const model::TContainerDeclaration *declaration) {
   if (!declaration)
     return false;
+  if (!WrappedAnswers)
+    return ComputeWrapped(declaration);
+  const auto found = WrappedAnswers->find(declaration);
+  if (found != WrappedAnswers->end())
+    return found->second;
+  const bool wrapped = ComputeWrapped(declaration);
+  WrappedAnswers->emplace(declaration, wrapped);
+  return wrapped;
+}
+
+namespace {
+
+bool ComputeWrapped(const model::TContainerDeclaration *declaration) {
   // Records, static arrays and object-type instances are objects of the
   // script, passed by reference already and copied by their setters: a
   // wrapper would only hide the object from the callee.
@@ -190,6 +222,8 @@ bool IsWrapped(const model::TContainerDeclaration *declaration) {
   return PassedToOutParameter(declaration->GetReferences()) ||
          PassedToOutParameter(declaration->GetExternalReferences());
 }
+
+} // namespace
 
 
 std::string MethodMemberName(const model::TFunctionHeader *header) {
@@ -226,6 +260,25 @@ std::string JsValueMethodName(const TFunctionHeader *header) {
   const std::string type = owner ? JsIdentifier(owner->GetTargetName(false, false)) : std::string();
   return std::string(header->IsClassMethod() ? "___" : "__") + type + "_" +
          JsIdentifier(header->GetTargetName(false, false));
+}
+
+TIntegerStore IntegerStoreOf(const TCodeEntity *type) {
+  // BaseType only reads the declarations it follows.
+  const auto *primitive = EntityAs<TPrimitiveType>(BaseType(const_cast<TCodeEntity *>(type)));
+  if (!primitive || !TTypeChecker::IsInteger(primitive))
+    return {};
+  static const struct {
+    const char *Name, *Cut;
+    int64_t Low, High;
+  } Stores[] = {{"integer", "|0", -2147483648LL, 2147483647},  {"longint", "|0", -2147483648LL, 2147483647},
+                {"cardinal", ">>>0", 0, 4294967295LL},        {"longword", ">>>0", 0, 4294967295LL},
+                {"word", "&65535", 0, 65535},                 {"byte", "&255", 0, 255},
+                {"smallint", "<<16>>16", -32768, 32767},      {"shortint", "<<24>>24", -128, 127}};
+  const std::string name = rtl::LowerCase(primitive->GetName());
+  for (const auto &store : Stores)
+    if (name == store.Name)
+      return {store.Cut, store.Low, store.High};
+  return {};
 }
 
 } // namespace bravel::compiler::codegen

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace bravel::compiler::model {
 class TCodeEntity;
@@ -52,6 +54,16 @@ std::optional<TBitSetShape> BitSetShape(model::TCodeEntity *type);
 // "Uint8Array", "Int32Array", "Float64Array"...; empty for any other type,
 // whose arrays are the script's own.
 std::string TypedArrayName(const model::TTypeDeclaration *type);
+// How a value is stored into an integer type of 32 bits or less: the text
+// that cuts a script number to the type's bits ("|0", "&255", ...) and the
+// type's range; an empty cut for any other type (64-bit integers among
+// them).
+struct TIntegerStore {
+  std::string Cut;
+  int64_t Low = 0;
+  int64_t High = 0;
+};
+TIntegerStore IntegerStoreOf(const model::TCodeEntity *type);
 // The elements of the array type (dynamic, or static of one dimension) are
 // Booleans.
 bool HasBooleanElements(const model::TTypeDeclaration *type);
@@ -95,6 +107,20 @@ bool PassedToVarParameter(const model::TReference *part);
 // same for out parameters and the arguments passed to them; never for a
 // record, static array or object type, whose values are script objects.
 bool IsWrapped(const model::TContainerDeclaration *declaration);
+// While one lives, IsWrapped keeps its answers on this thread: a generation
+// run, during which references are not bound again, opens one so that each
+// declaration's references are looked through once.
+class TWrappedCacheScope {
+public:
+  TWrappedCacheScope();
+  ~TWrappedCacheScope();
+  TWrappedCacheScope(const TWrappedCacheScope &) = delete;
+  TWrappedCacheScope &operator=(const TWrappedCacheScope &) = delete;
+
+private:
+  std::unordered_map<const model::TContainerDeclaration *, bool> *FOuter;
+  std::unique_ptr<std::unordered_map<const model::TContainerDeclaration *, bool>> FAnswers;
+};
 // The prototype member of a method: a virtual method and every override of
 // it share the name of the method that introduces it, in both naming
 // variants.

@@ -440,21 +440,9 @@ void TPascalCodeGenerator::WriteType(const std::string &indent, TTypeDeclaration
   }
   case TEntityKind::RecordDeclaration: {
     auto *record = static_cast<TRecordDeclaration *>(type);
-    std::vector<TRecordField *> fields;
-    if (TRecordFieldSection *section = record->GetFieldSection())
-      for (int32_t i = 0; i < EntityListCount(section->GetFields()); ++i)
-        if (auto *field = EntityAs<TRecordField>(section->GetFields()->GetItem(i)))
-          fields.push_back(field);
-    std::stable_sort(fields.begin(), fields.end(), [](const TRecordField *a, const TRecordField *b) {
-      return a->GetSequenceNumber() < b->GetSequenceNumber();
-    });
     Write(head + (record->IsPacked() ? "Packed Record" : "Record"));
     NewLine();
-    const std::string inner = Indent(indent, 1);
-    for (TRecordField *field : fields) {
-      Write(inner + NameOf(field) + " : " + TypeText(field) + ";");
-      NewLine();
-    }
+    WriteRecordSection(Indent(indent, 1), record->GetFieldSection());
     Write(indent + "End");
     end();
     return;
@@ -484,6 +472,44 @@ void TPascalCodeGenerator::WriteType(const std::string &indent, TTypeDeclaration
   default:
     Fail(type, FillIn(messages::UnknownTypeServer, type->GetName()));
     return;
+  }
+}
+
+void TPascalCodeGenerator::WriteRecordSection(const std::string &indent, TRecordFieldSection *section) {
+  if (!section)
+    return;
+  std::vector<TRecordField *> fields;
+  for (int32_t i = 0; i < EntityListCount(section->GetFields()); ++i)
+    if (auto *field = EntityAs<TRecordField>(section->GetFields()->GetItem(i)))
+      fields.push_back(field);
+  std::stable_sort(fields.begin(), fields.end(), [](const TRecordField *a, const TRecordField *b) {
+    return a->GetSequenceNumber() < b->GetSequenceNumber();
+  });
+  for (TRecordField *field : fields) {
+    Write(indent + NameOf(field) + " : " + TypeText(field) + ";");
+    NewLine();
+  }
+  TRecordField *selector = section->GetSelectorField();
+  if (!selector || !selector->GetTypeReference())
+    return;
+  // The case part: its variants overlay one another. Their labels carry no
+  // meaning for the layout (fpc takes any constants of the selector's
+  // type, repeated or not), so each is written as the type's low bound.
+  const std::string selectorType = TypeReferenceText(selector->GetTypeReference());
+  Write(indent + "Case " + (selector->GetName().empty() ? std::string() : NameOf(selector) + " : ") + selectorType +
+        " Of");
+  NewLine();
+  const std::string inner = Indent(indent, 1);
+  const TCodeEntityList *variants = section->GetVariants();
+  for (int32_t i = 0; i < EntityListCount(variants); ++i) {
+    auto *variant = EntityAs<TRecordVariant>(variants->GetItem(i));
+    if (!variant)
+      continue;
+    Write(inner + "Low(" + selectorType + ") : (");
+    NewLine();
+    WriteRecordSection(Indent(inner, 1), variant->GetFieldSection());
+    Write(inner + ");");
+    NewLine();
   }
 }
 

@@ -20,6 +20,9 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace bravel::compiler::codegen {
 
@@ -802,22 +805,72 @@ void TPascalCodeGenerator::WriteLiteral(TReference *reference) {
     return;
   }
   // Long literals go in pieces of at most LiteralSplitLength characters,
-  // each a literal of its own joined by "+", so that no quote, control
-  // character or 8-bit byte is cut in two.
+  // each a literal of its own, so that no quote, control character or
+  // 8-bit byte is cut in two. A piece's quoted length is counted as it
+  // grows, so the whole takes time linear in the literal.
+  if (text.size() > MaxLiteralLength)
+    Fail(reference, FillIn(messages::LiteralTooLong, std::to_string(text.size())));
+  std::vector<std::string> pieces;
   std::string_view rest = text;
   while (!rest.empty()) {
-    std::string piece = QuoteString(rest, '\'', "''");
-    if (int32_t(piece.size()) < LiteralSplitLength) {
-      raw(piece);
-      return;
+    const size_t limit = std::min(rest.size(), size_t(LiteralSplitLength - 1));
+    size_t take = 0, length = 0;
+    bool open = false;
+    auto quotedWith = [&](char c, bool &isOpen) {
+      const auto code = static_cast<unsigned char>(c);
+      size_t cost;
+      if (code < 32) {
+        cost = (isOpen ? 1 : 0) + 1 + std::to_string(code).size();
+        isOpen = false;
+      } else if (c == '\'') {
+        cost = isOpen ? 2 : 3;
+      } else {
+        cost = isOpen ? 1 : 2;
+        isOpen = true;
+      }
+      return cost;
+    };
+    // The rest fits in one piece: the last one.
+    if (rest.size() < size_t(LiteralSplitLength)) {
+      for (const char c : rest)
+        length += quotedWith(c, open);
+      if (length + (open ? 1 : 0) < size_t(LiteralSplitLength)) {
+        pieces.push_back(QuoteString(rest, '\'', "''"));
+        break;
+      }
+      length = 0;
+      open = false;
     }
-    size_t take = std::min(rest.size(), size_t(LiteralSplitLength - 1));
-    while (take > 1 && int32_t(QuoteString(rest.substr(0, take), '\'', "''").size()) > LiteralSplitLength + 1)
-      --take;
-    raw(QuoteString(rest.substr(0, take), '\'', "''") + "+");
-    NewLine();
+    while (take < limit) {
+      bool nextOpen = open;
+      const size_t next = length + quotedWith(rest[take], nextOpen);
+      if (take > 0 && next + (nextOpen ? 1 : 0) > size_t(LiteralSplitLength + 1))
+        break;
+      length = next;
+      open = nextOpen;
+      ++take;
+    }
+    pieces.push_back(QuoteString(rest.substr(0, take), '\'', "''"));
     rest.remove_prefix(take);
   }
+  // The pieces are joined by "+" as a balanced tree of bracketed sums: fpc
+  // folds a long chain of "+" in time that grows with its square and runs
+  // out of stack on a very long one.
+  std::function<void(size_t, size_t)> join = [&](size_t low, size_t high) {
+    if (high - low == 1) {
+      raw(pieces[low]);
+      return;
+    }
+    const size_t middle = low + (high - low) / 2;
+    raw("(");
+    join(low, middle);
+    raw("+");
+    NewLine();
+    join(middle, high);
+    raw(")");
+  };
+  if (!pieces.empty())
+    join(0, pieces.size());
 }
 
 } // namespace bravel::compiler::codegen

@@ -21,6 +21,7 @@ class TConstant;
 class TContainerDeclaration;
 class TDeclaration;
 class TDynaListTypeDeclaration;
+class TRecordFieldSection;
 class TExpression;
 class TFunctionHeader;
 class TReference;
@@ -120,6 +121,9 @@ public:
   static constexpr int32_t MaxLineLength = 200;
   // String literals of this length or more are split.
   static constexpr int32_t LiteralSplitLength = 150;
+  // The longest string literal server code takes (16 MB): a unit holds
+  // larger data as a resource.
+  static constexpr size_t MaxLiteralLength = size_t(16) << 20;
 
   enum class TMode : uint8_t { UnitCode = 0, ListUnits = 1, SourcePrinting = 2 };
 
@@ -188,6 +192,9 @@ private:
   void WriteConstantValue(model::TCodeEntity *value);
   void WriteRoutine(const std::string &indent, model::TFunctionHeader *header, bool &pending);
   void WriteOneRoutine(const std::string &indent, model::TFunctionHeader *header);
+  // The fields of a record's section in declaration order, then its case
+  // part with each variant's own section.
+  void WriteRecordSection(const std::string &indent, model::TRecordFieldSection *section);
   void WriteClass(const std::string &indent, model::TClassDeclaration *type);
   void WriteParameters(model::TFunctionHeader *header, const std::string &first = {});
   std::string Directives(model::TFunctionHeader *header) const;

@@ -44,6 +44,11 @@ public:
   // Statements, expressions and types may nest this deep; deeper input is
   // reported once and passed over rather than exhausting the stack.
   static constexpr int MaxNesting = 400;
+  // The arms of an "else if" chain are read one after another; the code
+  // model still holds each as the else branch of the one before, so past
+  // this many (with those of chains inside their branches) the rest of a
+  // chain counts as nesting again.
+  static constexpr int MaxElseIfArms = 8000;
 
   // Header modes of ParseFunctionHeader.
   enum class THeaderMode : uint8_t { Routine, Delegate, InPlaceDelegate };
@@ -243,6 +248,9 @@ private:
   bool FEndOfSourceReported = false;
   int FDepth = 0;
   bool FDepthReported = false;
+  // The else-if arms read so far by the chains being read (a chain inside
+  // an arm's branch counts on from its own).
+  int FElseIfArms = 0;
   // The token position at which a missing "}" was last reported.
   int64_t FMissingBraceAt = -1;
 };

@@ -7,6 +7,8 @@
 #include "compiler/loaders/Messages.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <vector>
+
 namespace bravel::compiler::loaders {
 
 using namespace model;
@@ -262,15 +264,32 @@ TStatement *TCSharpAndJavaLoader::ParseReturn(TCodeEntity *parent) {
 }
 
 TStatement *TCSharpAndJavaLoader::ParseIf(TCodeEntity *parent) {
+  // An "else if" chain is read arm by arm: its arms follow one another in
+  // the source, so they do not count as nesting however many there are.
   auto *statement = NewEntity<TIf>(parent);
-  Expect("if");
-  Expect("(");
-  statement->SetCondition(ParseExpression(statement));
-  Expect(")");
-  statement->SetStatement(ParseStatement(statement));
-  if (Accept("else"))
-    statement->SetElseStatement(ParseStatement(statement));
-  SetEnd(statement);
+  std::vector<TIf *> chain{statement};
+  const int outerArms = FElseIfArms;
+  for (TIf *arm = statement;;) {
+    Expect("if");
+    Expect("(");
+    arm->SetCondition(ParseExpression(arm));
+    Expect(")");
+    arm->SetStatement(ParseStatement(arm));
+    if (!Accept("else"))
+      break;
+    if (FElseIfArms >= MaxElseIfArms || !IsNext("if")) {
+      arm->SetElseStatement(ParseStatement(arm));
+      break;
+    }
+    auto *next = NewEntity<TIf>(arm);
+    arm->SetElseStatement(next);
+    chain.push_back(next);
+    ++FElseIfArms;
+    arm = next;
+  }
+  FElseIfArms = outerArms;
+  for (auto at = chain.rbegin(); at != chain.rend(); ++at)
+    SetEnd(*at);
   return statement;
 }
 

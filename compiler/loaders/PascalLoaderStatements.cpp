@@ -6,6 +6,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <string>
+#include <vector>
 
 namespace bravel::compiler::loaders {
 
@@ -256,14 +257,31 @@ void TPascalLoader::InsertMissingEnd(std::string_view endWord) {
 }
 
 TStatement *TPascalLoader::ParseIf(TCodeEntity *parent) {
+  // An "else if" chain is read arm by arm: its arms follow one another in
+  // the source, so they do not count as nesting however many there are.
   auto *statement = NewEntity<TIf>(parent);
-  Expect("if");
-  statement->SetCondition(ParseExpression(statement));
-  Expect("then");
-  statement->SetStatement(ParseStatement(statement));
-  if (Accept("else"))
-    statement->SetElseStatement(ParseStatement(statement));
-  SetEnd(statement);
+  std::vector<TIf *> chain{statement};
+  const int outerArms = FElseIfArms;
+  for (TIf *arm = statement;;) {
+    Expect("if");
+    arm->SetCondition(ParseExpression(arm));
+    Expect("then");
+    arm->SetStatement(ParseStatement(arm));
+    if (!Accept("else"))
+      break;
+    if (FElseIfArms >= MaxElseIfArms || !IsIfStart()) {
+      arm->SetElseStatement(ParseStatement(arm));
+      break;
+    }
+    auto *next = NewEntity<TIf>(arm);
+    arm->SetElseStatement(next);
+    chain.push_back(next);
+    ++FElseIfArms;
+    arm = next;
+  }
+  FElseIfArms = outerArms;
+  for (auto at = chain.rbegin(); at != chain.rend(); ++at)
+    SetEnd(*at);
   return statement;
 }
 

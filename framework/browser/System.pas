@@ -305,25 +305,10 @@ function StringOfChar(C: Char; Count: Integer): String; ['External=system'];
 procedure Val(const S: String; var V; var Code: Integer); ['External=system'];
 procedure Str(const X; var S: String); ['External=system'];
 
-{ Console output: the values' texts on one line (console.log), at most
-  eight values }
-procedure Write(const A); overload; ['External=system'];
-procedure Write(const A, B); overload; ['External=system'];
-procedure Write(const A, B, C); overload; ['External=system'];
-procedure Write(const A, B, C, D); overload; ['External=system'];
-procedure Write(const A, B, C, D, E); overload; ['External=system'];
-procedure Write(const A, B, C, D, E, F); overload; ['External=system'];
-procedure Write(const A, B, C, D, E, F, G); overload; ['External=system'];
-procedure Write(const A, B, C, D, E, F, G, H); overload; ['External=system'];
-procedure WriteLn; overload; ['External=system'];
-procedure WriteLn(const A); overload; ['External=system'];
-procedure WriteLn(const A, B); overload; ['External=system'];
-procedure WriteLn(const A, B, C); overload; ['External=system'];
-procedure WriteLn(const A, B, C, D); overload; ['External=system'];
-procedure WriteLn(const A, B, C, D, E); overload; ['External=system'];
-procedure WriteLn(const A, B, C, D, E, F); overload; ['External=system'];
-procedure WriteLn(const A, B, C, D, E, F, G); overload; ['External=system'];
-procedure WriteLn(const A, B, C, D, E, F, G, H); overload; ['External=system'];
+{ Console output: the texts of any number of values of any simple type on
+  one line (console.log) }
+procedure Write; openparameter; ['External=system'];
+procedure WriteLn; openparameter; ['External=system'];
 
 { Memory and objects }
 function Assigned(const P): Boolean; ['External=system'];

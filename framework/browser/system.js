@@ -403,7 +403,19 @@ function Exclude(s, e) { s = _RtSetVal(s); delete s[e]; }
 
 // Strings and arrays; string positions count from 1.
 function Length(s) { s = _RtVal(s); return s == null ? 0 : s.length; }
+// An array of arrays with a length per dimension (d, from dimension k on);
+// the elements already there are kept, new ones are zeros.
+function _SetLengths(a, d, k) {
+  var n = d[k] > 0 ? d[k] : 0, l = a == null ? 0 : a.length, r = new Array(n), i;
+  for (i = 0; i < n; i++)
+    r[i] = k + 1 < d.length ? _SetLengths(i < l ? a[i] : null, d, k + 1) : (i < l ? a[i] : 0);
+  return r;
+}
 function SetLength(s, n) {
+  if (arguments.length > 2) {
+    s.v = _SetLengths(_RtVal(s), Array.prototype.slice.call(arguments, 1), 0);
+    return;
+  }
   var value = _RtVal(s);
   if (typeof value == "string" || value == null) {
     value = value || "";

@@ -51,8 +51,9 @@ private:
 class TFixtureSink final : public TDiagnosticSink {
 public:
   void AddError(std::unique_ptr<TBravelError> error) override { Errors.push_back(error->GetText()); }
-  void AddWarning(std::unique_ptr<TBravelError>) override {}
+  void AddWarning(std::unique_ptr<TBravelError> warning) override { Warnings.push_back(warning->GetText()); }
   std::vector<std::string> Errors;
+  std::vector<std::string> Warnings;
 };
 
 class TFixtureServices final : public binder::TBinderServices {
@@ -121,6 +122,7 @@ protected:
       binder::TProgrammeBinder binder(programme);
       binder.Bind(true);
       EXPECT_TRUE(sink.Errors.empty()) << (sink.Errors.empty() ? "" : sink.Errors.front());
+      sink.Warnings.clear();
       try {
         GenerateJavaScript(programme, TJsGenerationType::Both, options, scripts);
       } catch (const TBravelError &error) {
@@ -134,6 +136,7 @@ protected:
     TSemanticMap::EndTransaction();
     binder::SetBinderServices(nullptr);
     SetOpenSemanticMap(nullptr);
+    FWarnings = sink.Warnings;
     return scripts;
   }
 
@@ -184,6 +187,8 @@ protected:
   TFixtureSink FOpenSink;
   // Units that Generate marks as forms once they are loaded.
   std::vector<std::string> FForms;
+  // The warnings of the last Generate's generation run.
+  std::vector<std::string> FWarnings;
   std::unique_ptr<TFixtureProject> FOpenProject;
   std::unique_ptr<foundation::TSymbolTable> FOpenSymbols;
   std::unique_ptr<TSemanticMap> FOpenMap;

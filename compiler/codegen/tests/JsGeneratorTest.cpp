@@ -136,7 +136,8 @@ TEST_F(JsGenerator, OptimisationDropsUnusedPrologueLines) {
   const std::string text = Generate("Shop", options).Texts.at("shop.js");
   // A dropped line leaves an empty line in readable output.
   EXPECT_NE(text.find("function tshape_size(){\r\n\r\n\r\n  return 1;\r\n}"), std::string::npos) << text;
-  EXPECT_NE(text.find("  n++;"), std::string::npos);
+  // An Integer counts round at its bounds, as fpc's does.
+  EXPECT_NE(text.find("  n=(n + 1)|0;"), std::string::npos) << text;
   options.Optimize = false;
   const std::string plain = Generate("Shop", options).Texts.at("shop.js");
   EXPECT_NE(plain.find("function tshape_size(){\r\n  var self=this;\r\n  var result=0;\r\n  result=1;\r\n  return "
@@ -405,6 +406,35 @@ TEST_F(JsGenerator, StartPageEscapesItsValuesAndNeedsTheRenderingOfADesign) {
             0)
       << output;
   EXPECT_EQ(output, "true 13\n");
+}
+
+// A script number holds every integer only up to 2^53: each place where a
+// 64-bit value is written past it, or can grow past it, is a warning at
+// its line, given once however often the text is written.
+TEST_F(GeneratorFixture, SixtyFourBitValuesPastTheScriptsIntegersAreWarnedAtTheirLines) {
+  AddSource("Wide", R"(program Wide;
+var
+  A, B: Int64;
+  I, J: Integer;
+begin
+  A := High(Int64);
+  B := 1152921504606846976;
+  A := A * B;
+  I := I * J;
+  B := 9007199254740992 + Low(Integer);
+  WriteLn(A, B, I);
+end.
+)");
+  TJsGenerationOptions options;
+  Generate("Wide", options);
+  const std::vector<std::string> expected = {
+      "wide(5,7):The integer 9223372036854775807 is past 2^53: JavaScript holds it as the nearest "
+      "double, not exactly",
+      "wide(6,7):The integer 1152921504606846976 is past 2^53: JavaScript holds it as the nearest "
+      "double, not exactly",
+      "wide(7,9):A product of 64-bit integers can pass 2^53, past which JavaScript holds only the "
+      "nearest double"};
+  EXPECT_EQ(FWarnings, expected);
 }
 
 } // namespace

@@ -704,9 +704,11 @@ TEST_F(PascalGenerator, AnUnwritableFileFailsTheRunAndKeepsTheEarlierFile) {
 
 TEST_F(PascalGenerator, WhatServerCodeCannotHoldIsALocatedError) {
   const struct {
-    const char *Source;
+    std::string Source;
     const char *Message;
   } Cases[] = {
+      {"program Bad;\nconst S = '" + std::string((size_t(16) << 20) + 1, 'x') + "';\nbegin\n  WriteLn(S);\nend.\n",
+       "String literal of 16777217 bytes is too long for server code: the limit is 16777216 bytes (16 MB)"},
       {"program Bad;\ntype IThing = interface\n  procedure Run;\nend;\nbegin\nend.\n",
        "Interface type \"IThing\" cannot be used in server code"},
       {"program Bad;\nuses Part;\nbegin\nend.\n", "Interface type \"IPart\" cannot be used in server code"},

@@ -411,6 +411,47 @@ TEST_F(CSharpJavaLoaderTest, DeepNestingIsReportedOnceAndNeverExhaustsTheStack) 
   }
 }
 
+// The arms of an "else if" chain follow one another: however many there
+// are, they are not nesting, and the chain keeps every arm.
+TEST_F(CSharpJavaLoaderTest, ElseIfChainsAreNotNestingInAnyDialect) {
+  const int arms = 2000;
+  std::string pascal, c;
+  for (int i = 0; i < arms; ++i) {
+    pascal += (i ? "  else if" : "  if") + std::string(" X = ") + std::to_string(i) + " then Y := " + std::to_string(i) + "\n";
+    c += (i ? "  else if" : "  if") + std::string(" (X == ") + std::to_string(i) + ") Y = " + std::to_string(i) + ";\n";
+  }
+  struct TCase {
+    TUnitLanguage Language;
+    std::string Name;
+    std::string Text;
+  };
+  const TCase cases[] = {
+      {TUnitLanguage::Pascal, "ChainP",
+       "unit ChainP;\ninterface\nimplementation\nvar X, Y: Integer;\nprocedure F;\nbegin\n" + pascal +
+           "  else Y := -1;\nend;\nend.\n"},
+      {TUnitLanguage::CSharp, "ChainC", "namespace ChainC {\n  int X; int Y;\n  void F() {\n" + c + "  else Y = -1;\n  }\n}\n"},
+      {TUnitLanguage::Java, "ChainJ", "package ChainJ;\nint X; int Y;\nvoid F() {\n" + c + "  else Y = -1;\n}\n"},
+  };
+  for (const TCase &test : cases) {
+    SCOPED_TRACE(test.Name);
+    FSink.Errors.clear();
+    TUnit *unit = Load(test.Language, test.Name, test.Text);
+    EXPECT_TRUE(Messages().empty()) << Messages().front();
+    ASSERT_NE(unit, nullptr);
+    int count = 0;
+    bool last = false;
+    unit->FindFirst([&](TCodeEntity *entity) {
+      if (auto *branch = EntityAs<TIf>(entity)) {
+        ++count;
+        last = last || (branch->GetElseStatement() && !branch->GetElseStatement()->Is<TIf>());
+      }
+      return false;
+    });
+    EXPECT_EQ(count, arms);
+    EXPECT_TRUE(last);
+  }
+}
+
 // Past the nesting limit the deep input is one error and is passed over:
 // its closers and what follows bring no further diagnostics.
 TEST_F(CSharpJavaLoaderTest, NestingPastTheLimitIsOneErrorInEveryDialect) {
