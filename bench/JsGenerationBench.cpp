@@ -18,6 +18,7 @@
 #include "foundation/SymbolTable.h"
 #include "platform/rtl/Stream.h"
 #include "CompilerBench.h"
+#include "ScriptBench.h"
 #include "GeneratedProject.h"
 
 #include <benchmark/benchmark.h>
@@ -38,18 +39,6 @@ namespace fs = std::filesystem;
 using namespace bravel::bench;
 
 namespace {
-
-class TBrowserProject final : public loaders::TFolderProject {
-public:
-  using TFolderProject::TFolderProject;
-  bool HasServerSide() const override { return false; }
-};
-
-class TMemoryScripts final : public codegen::TScriptSink {
-public:
-  void AddScript(const std::string &name, const std::string &text) override { Texts[name] = text; }
-  std::map<std::string, std::string> Texts;
-};
 
 struct TRunTimes {
   double Load = 0;
@@ -92,29 +81,6 @@ TRunTimes LoadBindGenerate(const fs::path &folder, const std::string &name, bool
   }
   return times;
 }
-
-// Runs a program with an argument vector; its output goes to outputFile.
-// Answers the wall-clock seconds, or -1 when it did not start or failed.
-double TimedRun(const std::string &program, const std::vector<std::string> &arguments, const fs::path &folder,
-                const fs::path &outputFile) {
-  const auto start = std::chrono::steady_clock::now();
-  const foundation::TProcessResult result = foundation::RunProcess(program, arguments, folder.string(), false,
-                                                                   outputFile.string());
-  const double seconds = SecondsSince(start);
-  return result.Error == 0 && result.ExitCode == 0 ? seconds : -1;
-}
-
-struct TScratch {
-  fs::path Folder;
-  explicit TScratch(const std::string &name) {
-    Folder = fs::temp_directory_path() / ("bravel-" + name + "-" + std::to_string(getpid()));
-    fs::create_directories(Folder);
-  }
-  ~TScratch() {
-    std::error_code error;
-    fs::remove_all(Folder, error);
-  }
-};
 
 void BM_ProjectVsFpc(benchmark::State &state) {
   const bench::TGeneratedProject &generated = bench::Project();

@@ -13,6 +13,7 @@
 #include "foundation/Processes.h"
 #include "platform/rtl/Stream.h"
 #include "CompilerBench.h"
+#include "ScriptBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,30 +31,6 @@ namespace fs = std::filesystem;
 using namespace bravel::bench;
 
 namespace {
-
-class TBrowserProject final : public loaders::TFolderProject {
-public:
-  using TFolderProject::TFolderProject;
-  bool HasServerSide() const override { return false; }
-};
-
-class TMemoryScripts final : public codegen::TScriptSink {
-public:
-  void AddScript(const std::string &name, const std::string &text) override { Texts[name] = text; }
-  std::map<std::string, std::string> Texts;
-};
-
-struct TScratch {
-  fs::path Folder;
-  explicit TScratch(const std::string &name) {
-    Folder = fs::temp_directory_path() / ("bravel-" + name + "-" + std::to_string(getpid()));
-    fs::create_directories(Folder);
-  }
-  ~TScratch() {
-    std::error_code error;
-    fs::remove_all(Folder, error);
-  }
-};
 
 // A program of routines count routines (15 lines each): every one reads
 // and writes the shared variables, passes one to a var parameter and
