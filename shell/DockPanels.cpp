@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <string_view>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QLayout>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPainter>
 #include <QSettings>
 #include <QTabBar>
@@ -132,6 +134,30 @@ TBRPanel::TBRPanel(QWidget *owner, int dockIndex, int group, int imageIndex, int
   setAutoFillBackground(true);
   RegisterDockPanel(this);
   CreateDockPanel();
+}
+
+TBRPanel::TListCommands TBRPanel::AddListCommands(QAbstractItemView &list, std::function<void()> save,
+                                                  std::function<void()> copy, std::function<void()> clear,
+                                                  std::function<void()> update) {
+  auto command = [this](const char *caption, const char *name, std::function<void()> work) {
+    auto *action = new QAction(QString::fromUtf8(caption), this);
+    action->setObjectName(QString::fromUtf8(name));
+    connect(action, &QAction::triggered, this, std::move(work));
+    return action;
+  };
+  const TListCommands commands{command("Save...", "ActSave", std::move(save)), command("Copy", "ActCopy", std::move(copy)),
+                               command("Clear", "ActClear", std::move(clear))};
+  list.setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(&list, &QWidget::customContextMenuRequested, this, [&list, commands, update](const QPoint &at) {
+    update();
+    QMenu menu(&list);
+    menu.setObjectName("PopupMenu");
+    menu.addAction(commands.Save);
+    menu.addAction(commands.Copy);
+    menu.addAction(commands.Clear);
+    menu.exec(list.viewport()->mapToGlobal(at));
+  });
+  return commands;
 }
 
 TBRPanel::~TBRPanel() { UnregisterDockPanel(this); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 
 #include "shell/TransparentWindow.h"
 
+class QAbstractItemView;
+class QAction;
 class QMainWindow;
 class QToolBar;
 
@@ -59,6 +62,16 @@ public:
   int ImageIndex() const { return FImageIndex; }
   uint8_t DockPosition() const { return FDockPosition; }
   int DockIndex() const { return FDockIndex; }
+
+protected:
+  // The Save, Copy and Clear commands of the panel's list (actions named
+  // "ActSave", "ActCopy" and "ActClear") and the list's popup menu ("PopupMenu")
+  // offering them, brought up to date by update before it shows.
+  struct TListCommands {
+    QAction *Save, *Copy, *Clear;
+  };
+  TListCommands AddListCommands(QAbstractItemView &list, std::function<void()> save, std::function<void()> copy,
+                                std::function<void()> clear, std::function<void()> update);
 
 private:
   project::TBRProjectItem *FCurrentItem = nullptr;

@@ -9,7 +9,6 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -153,25 +152,12 @@ TErrorPanel::TErrorPanel(QWidget *owner) : TBRPanel(owner, 6, 2, 29, dpBottom, "
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(FView);
 
-  FSave = new QAction(QStringLiteral("Save..."), this);
-  FSave->setObjectName("ActSave");
-  FCopy = new QAction(QStringLiteral("Copy"), this);
-  FCopy->setObjectName("ActCopy");
-  FClear = new QAction(QStringLiteral("Clear"), this);
-  FClear->setObjectName("ActClear");
-  connect(FSave, &QAction::triggered, this, [this] { SaveWithDialog(); });
-  connect(FCopy, &QAction::triggered, this, [this] { CopySelection(); });
-  connect(FClear, &QAction::triggered, this, [this] { ClearAll(); });
-  FView->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(FView, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-    UpdateActions();
-    QMenu menu(FView);
-    menu.setObjectName("PopupMenu");
-    menu.addAction(FSave);
-    menu.addAction(FCopy);
-    menu.addAction(FClear);
-    menu.exec(FView->viewport()->mapToGlobal(at));
-  });
+  const TListCommands commands = AddListCommands(
+      *FView, [this] { SaveWithDialog(); }, [this] { CopySelection(); }, [this] { ClearAll(); },
+      [this] { UpdateActions(); });
+  FSave = commands.Save;
+  FCopy = commands.Copy;
+  FClear = commands.Clear;
   connect(FView, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
   connect(FView, &QTreeWidget::itemDoubleClicked, this,
           [this](QTreeWidgetItem *item, int) { GoToRow(FView->indexOfTopLevelItem(item)); });

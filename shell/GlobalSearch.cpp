@@ -29,7 +29,6 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
@@ -291,25 +290,12 @@ TSearchResultPanel::TSearchResultPanel(QWidget *owner)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(SearchResultListView);
 
-  FSave = new QAction(QStringLiteral("Save..."), this);
-  FSave->setObjectName("ActSave");
-  FCopy = new QAction(QStringLiteral("Copy"), this);
-  FCopy->setObjectName("ActCopy");
-  FClear = new QAction(QStringLiteral("Clear"), this);
-  FClear->setObjectName("ActClear");
-  connect(FSave, &QAction::triggered, this, [this] { SaveWithDialog(); });
-  connect(FCopy, &QAction::triggered, this, [this] { CopySelection(); });
-  connect(FClear, &QAction::triggered, this, [this] { ClearAll(); });
-  SearchResultListView->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(SearchResultListView, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-    UpdateActions();
-    QMenu menu(SearchResultListView);
-    menu.setObjectName("PopupMenu");
-    menu.addAction(FSave);
-    menu.addAction(FCopy);
-    menu.addAction(FClear);
-    menu.exec(SearchResultListView->viewport()->mapToGlobal(at));
-  });
+  const TListCommands commands = AddListCommands(
+      *SearchResultListView, [this] { SaveWithDialog(); }, [this] { CopySelection(); }, [this] { ClearAll(); },
+      [this] { UpdateActions(); });
+  FSave = commands.Save;
+  FCopy = commands.Copy;
+  FClear = commands.Clear;
   connect(SearchResultListView, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
   UpdateActions();
 }
