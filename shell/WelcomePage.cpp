@@ -14,6 +14,7 @@
 #include "foundation/XMLIniFile.h"
 #include "foundation/gui/ColorSchemes.h"
 #include "foundation/gui/MessageDialogs.h"
+#include "platform/rtl/Stream.h"
 #include "platform/windowing/Canvas.h"
 #include "project/ProjectManager.h"
 #include "shell/ActionPictures.h"
@@ -114,17 +115,24 @@ bool InstallExample(const std::string &projectFile, const std::string &shippedFo
   const fs::path source = fs::path(shippedFolder) / copy.filename();
   if (!Exists(source / fs::path(projectFile).filename()))
     return false;
-  // Copied aside and renamed, so that a copy cut short is never taken for
-  // an installed example.
+  // Copied aside, each file through the save seam, and renamed, so that a
+  // copy cut short is never taken for an installed example.
   fs::path partial = copy;
   partial += ".partial";
   std::error_code error;
   fs::remove_all(partial, error);
-  fs::create_directories(copy.parent_path(), error);
-  fs::copy(source, partial, fs::copy_options::recursive, error);
-  if (!error)
-    fs::rename(partial, copy, error);
-  if (error) {
+  try {
+    fs::create_directories(partial);
+    for (const fs::directory_entry &entry : fs::recursive_directory_iterator(source)) {
+      const fs::path target = partial / fs::relative(entry.path(), source);
+      if (entry.is_directory())
+        fs::create_directories(target);
+      else if (entry.is_regular_file())
+        rtl::WriteFileBytes(target.string(), rtl::ReadFileBytes(entry.path().string()));
+    }
+    if (!rtl::RenameFile(partial.string(), copy.string(), error))
+      throw fs::filesystem_error("rename", partial, copy, error);
+  } catch (const std::exception &) {
     fs::remove_all(partial, error);
     return false;
   }

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Folders.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/tests/SaveFaultLoop.h"
 #include "shell/tests/ShellFixture.h"
 
 namespace bravel::shell {
@@ -72,6 +74,32 @@ TEST_F(WelcomePageTest, ExampleRowListsInstalledExamplesAndCopiesShippedOnes) {
   EXPECT_EQ(ExampleRecords(examples, shipped)[0].ImageFile, examples + "Sample/Sample.png");
   EXPECT_TRUE(InstallExample(rows[1].Param, shipped));
   EXPECT_FALSE(InstallExample(examples + "Gone/Gone.bvp", shipped));
+}
+
+// The copy of a shipped example saves every file through the save seam: a
+// failing write, flush or rename installs nothing and leaves no partial
+// copy; the run without a fault installs the whole example.
+TEST_F(WelcomePageTest, AnExampleCopiedWhenAWriteFailsIsNotInstalled) {
+  const std::string folder = foundation::UserDataFolder();
+  const std::string examples = folder + "Samples/";
+  const std::string shipped = folder + "System/Samples/";
+  fs::create_directories(shipped + "Sample/_Sample Source");
+  std::ofstream(shipped + "Sample/Sample.bvp") << "";
+  std::ofstream(shipped + "Sample/_Sample Source/Sample.bvs") << "record";
+  std::ofstream(shipped + "Sample/_Sample Source/Main.bfr") << "form";
+  const std::string project = examples + "Sample/Sample.bvp";
+  const int failures = rtl::RunSaveFaultLoop(
+      [&] {
+        if (!InstallExample(project, shipped))
+          throw rtl::Exception("not installed");
+      },
+      [&](const std::string &) {
+        EXPECT_FALSE(fs::exists(examples + "Sample"));
+        EXPECT_FALSE(fs::exists(examples + "Sample.partial"));
+      });
+  EXPECT_GE(failures, 3);
+  std::ifstream record(examples + "Sample/_Sample Source/Main.bfr");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(record), {}), "form");
 }
 
 TEST(WelcomePlacement, CompactBelow600AndCentredColumn) {
