@@ -738,19 +738,19 @@ public:
       resources.reset();
     };
     // Nothing changed since the last good build: nothing is written.
+    const TBuildState last = ReadState(BuildStateFile(*target));
     std::string refusal;
-    if (const TBuildState last = ReadState(BuildStateFile(*target));
-        target->ServerSide && !target->Signature.empty() && last.Signature == target->Signature &&
+    if (target->ServerSide && !target->Signature.empty() && last.Signature == target->Signature &&
         GeneratedFilesPresent(*target, last) && MakeDriver(*target, refusal).IsUpToDate()) {
       target->UpToDate = true;
       writeResources();
       return;
     }
-    // The optimizer changes the browser programme: under a write
-    // transaction of its own, before the scripts are written.
     // What escapes the browser side's steps is listed as the browser's.
     if (target->BrowserSide)
       run.SetTaskSource(model::TargetBrowser, target->Name);
+    // The optimizer changes the browser programme: under a write
+    // transaction of its own, before the scripts are written.
     if (target->BrowserSide && target->Optimize) {
       TTransaction writing(run, *target->Map, model::TTransactionKind::Write);
       if (!writing.Held()) {
@@ -846,7 +846,6 @@ public:
         // written, so the outside compiler rebuilds only those.
         // A unit whose generated file went since the last good build is
         // written again ("_name.pas", the main program's "name.pas").
-        const TBuildState last = ReadState(BuildStateFile(*target));
         const bool every = target->MapFile.empty() || last.Settings != SettingsOf(*target);
         std::set<std::string> gone;
         std::error_code missing;
@@ -1267,19 +1266,14 @@ std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject 
       document.Name = item->GetName();
       document.ConnectorID = item->Data ? item->Data->GetDescription() : std::string();
       // Its class comes from its server code and design: an item without
-      // either has none to register.
-      for (int part : {int(database::sdProperties), int(database::sdServerCode)}) {
-        foundation::TBRMemoryStream stored;
-        item->SaveSourceToStream(&stored, part);
-        if (stored.Bytes().empty()) {
-          catalog->DocumentsWithoutClass.push_back(document.Name);
-          break;
-        }
-      }
-      // Its design is the template its pages are made from; a document
-      // never designed is its empty root.
-      foundation::TBRMemoryStream design;
+      // either has none to register. Its design is the template its pages
+      // are made from; a document never designed is its empty root.
+      foundation::TBRMemoryStream design, code;
       item->SaveSourceToStream(&design, int(database::sdProperties));
+      if (!design.Bytes().empty())
+        item->SaveSourceToStream(&code, int(database::sdServerCode));
+      if (design.Bytes().empty() || code.Bytes().empty())
+        catalog->DocumentsWithoutClass.push_back(document.Name);
       std::string text(design.Bytes());
       if (rtl::Trim(text).empty())
         text = "<brn:object brn:name=\"" + foundation::EscapeXMLText(document.Name) + "\" brn:class=\"" +
