@@ -6,18 +6,24 @@ WSDL documents against their expected dumps.
           a broken SOAP address does not; the types schema taken out of the
           document with `xmllint --xpath` validates a request body
   zeep    zeep reads the document: the operations with their parts
+  served  the fixture built by fpc and served on loopback: zeep reads the
+          served document and calls Add, Price and echoTag (a record with
+          an enumeration, a list and a header) and gets the right answers
   import  `codegen import-wsdl` over tests/data/wsdl: each document against
           its expected dump (NAME.dump; --update rewrites them), our own
           document read back, and hostile or broken documents ending in their
           errors, not a hang
 
 usage: check_wsdl.py CHECK --tool CODEGEN --data DIR [--update]
-Exits 77 (skipped) without xmllint (schema) or zeep (zeep).
+                     [--framework DIR --library DIR --bvrtool BVRTOOL]
+Exits 77 (skipped) without xmllint (schema), zeep (zeep) or fpc (served).
 """
 import argparse
 import os
 import re
 import shutil
+import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -131,6 +137,74 @@ def check_zeep(args, failures, scratch):
     return 0
 
 
+SERVED_CLIENT = r"""
+import sys, zeep
+client = zeep.Client(sys.argv[1])
+service = client.service
+tag = client.get_type('ns0:TTag')(Name='n\u00e9', Weight=2.5, Note='<&>', Quote='q', Shade='shDark')
+names = client.get_type('ns0:ListOfString')(item=['a', 'b', 'c'])
+echoed = service.echoTag(Tag=tag, Shade='shLight', Names=names, _soapheaders={'Session': 'S1'})
+print(repr([service.Add(A=2, B=40), service.Add(A=-7, B=0), service.Price(Amount=1.25), echoed.Tag.Name,
+            echoed.Tag.Weight, echoed.Tag.Note, echoed.Tag.Shade, echoed.Shade, list(echoed.Names.item),
+            echoed.Count]))
+"""
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(('127.0.0.1', 0))
+        return probe.getsockname()[1]
+
+
+def check_served(args, failures, scratch):
+    if shutil.which('fpc') is None or run([args.python, '-c', 'import zeep']).returncode != 0:
+        return 77
+    build = os.path.join(scratch, 'build')
+    made = run([args.tool, 'pascal', os.path.join(args.data, 'ws.bvp'), '-o', build, '--framework', args.framework,
+                '--compile', '--library', args.library, '--vapp-type', '3', '--wsdl',
+                os.path.join(build, 'ws.wsdl'), '--http-port', '9119'])
+    if made.returncode != 0:
+        failures.append('the fixture does not build\n' + made.stdout[-4000:] + made.stderr)
+        return 0
+    catalog = os.path.join(scratch, 'ws.json')
+    with open(catalog, 'w', encoding='utf-8') as out:
+        out.write('{"global": {"Title": "ws", "VappType": 0, "UseCompression": false, "HTTPPort": 8080,'
+                  ' "HTTPSPort": 8443, "UseBVD": false, "MIMETypes": [{"MIMEType": "text/xml", "Extension": "wsdl"}]},'
+                  ' "guid": "{B7A1D3C0-0000-4000-8000-00000000EC05}"}')
+    subprocess.run([args.bvrtool, 'write', catalog, os.path.join(build, 'ws.Bvr')], check=True, capture_output=True)
+    port = free_port()
+    process = subprocess.Popen([os.path.join(build, 'ws'), '--address', '127.0.0.1', '--port', str(port),
+                                '--https-port', str(free_port()), '-nb'], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, cwd=build)
+    try:
+        listening = False
+        while process.poll() is None and not listening:
+            try:
+                with socket.create_connection(('127.0.0.1', port), timeout=1):
+                    listening = True
+            except OSError:
+                try:
+                    process.wait(timeout=0.05)
+                except subprocess.TimeoutExpired:
+                    pass
+        if not listening:
+            failures.append('the program does not serve')
+            return 0
+        called = run([args.python, '-c', SERVED_CLIENT, 'http://127.0.0.1:%d/ws.wsdl?cls=file' % port])
+        expected = repr([42, -7, 2.5, 'n\u00e9', 2.5, '<&>', 'shDark', 'shLight', ['a', 'b', 'c'], 3])
+        if called.returncode != 0 or called.stdout.strip() != expected:
+            failures.append('the served operations answer %r, expected %r\n%s' % (called.stdout.strip(), expected,
+                                                                                  called.stderr[-3000:]))
+    finally:
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+    return 0
+
+
 def dump(tool, location, prefix=True):
     command = [tool, 'import-wsdl', location, '--dump'] + ([] if prefix else ['--no-prefix'])
     done = run(command)
@@ -204,16 +278,20 @@ def check_import(args, failures, scratch):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument('check', choices=['schema', 'zeep', 'import'])
+    parser.add_argument('check', choices=['schema', 'zeep', 'served', 'import'])
     parser.add_argument('--tool', required=True)
     parser.add_argument('--data', required=True)
     parser.add_argument('--python', default='/usr/bin/python3')
     parser.add_argument('--update', action='store_true')
+    parser.add_argument('--framework')
+    parser.add_argument('--library')
+    parser.add_argument('--bvrtool')
     args = parser.parse_args()
     failures = []
     scratch = tempfile.mkdtemp(prefix='bravel-wsdl-')
     try:
-        code = {'schema': check_schema, 'zeep': check_zeep, 'import': check_import}[args.check](args, failures,
+        code = {'schema': check_schema, 'zeep': check_zeep, 'served': check_served,
+                'import': check_import}[args.check](args, failures,
                                                                                                 scratch)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
