@@ -336,8 +336,9 @@ std::string TWsdlImportDocument::ValueIdentifier(const std::string &xmlName) con
     name = "_" + name;
   else if (IsNumber(name) || IsWsdlReservedWord(name))
     name = "_" + name;
+  // "-" and ":", and anything else no identifier holds.
   for (char &c : name)
-    if (c == '-' || c == ':')
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_'))
       c = '_';
   return name;
 }

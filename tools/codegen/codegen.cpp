@@ -6,7 +6,7 @@
 //   codegen pascal PATH -o DIR [--compile [--library DIR]] [--vapp-type N] [--framework DIR]
 //                  [--wsdl FILE [--http-port N]]
 //   codegen wsdl PROJECT.bvp|FOLDER [-o FILE] [--framework DIR]
-//   codegen import-wsdl LOCATION [--dump] [--no-prefix] (wsdl.cpp)
+//   codegen import-wsdl LOCATION [--dump] [--server|--browser] [--no-prefix] [--module NAME] (wsdl.cpp)
 //   codegen print PATH --to basic|csharp|java [-o DIR] [--load-only] [--framework DIR]
 //   codegen save-as PROJECT.bvp NEW.bvp --lang basic|csharp|pascal [--framework DIR]
 //   codegen inline FOLDER --item NAME --side browser|server (inline.cpp)
@@ -242,7 +242,7 @@ int Usage() {
                "       codegen pascal PATH -o DIR [--compile [--library DIR]] [--vapp-type N] [--framework DIR]"
                " [--wsdl FILE [--http-port N]]\n"
                "       codegen wsdl PROJECT.bvp|FOLDER [-o FILE] [--framework DIR]\n"
-               "       codegen import-wsdl LOCATION [--dump] [--no-prefix]\n";
+               "       codegen import-wsdl LOCATION [--dump] [--server|--browser] [--no-prefix] [--module NAME]\n";
   return ExitUsage;
 }
 

@@ -237,6 +237,24 @@ def check_import(args, failures, scratch):
         if out != wanted:
             failures.append('%s: the dump differs from %s\n--- got\n%s' % (name, os.path.basename(expected_file), out))
 
+    # The client units of the server and the browser side against their
+    # expected texts; whatever the document holds stays inside literals.
+    for name, module in [('types.wsdl', 'ShopClient'), ('hostile.wsdl', 'HostileClient')]:
+        for side in ['server', 'browser']:
+            done = run([args.tool, 'import-wsdl', os.path.join(folder, name), '--' + side, '--module', module])
+            golden_file = os.path.join(folder, os.path.splitext(name)[0] + '.' + side + '.pas')
+            if args.update:
+                with open(golden_file, 'w', encoding='utf-8', newline='') as golden:
+                    golden.write(done.stdout)
+            else:
+                with open(golden_file, encoding='utf-8', newline='') as golden:
+                    if done.stdout != golden.read():
+                        failures.append('%s: the %s unit differs from %s\n--- got\n%s' % (
+                            name, side, os.path.basename(golden_file), done.stdout))
+            outside = re.sub(r"'(?:[^']|'')*'", '', done.stdout)
+            if 'Halt' in outside:
+                failures.append('%s: a text of the document left its literal in the %s unit' % (name, side))
+
     # Our own document read back, names taken as they are: the project's
     # operations and types.
     wsdl, _ = write_wsdl(args.tool, args.data, scratch)
