@@ -17,6 +17,7 @@ namespace {
 
 constexpr const char *Separator = "{.................... ";
 constexpr const char *SeparatorEnd = " ....................}";
+constexpr const char *OrdinalVariable = "_Ordinal";
 
 // A code name as a name of the unit: quoted when it holds characters that
 // no identifier does.
@@ -466,6 +467,11 @@ private:
     return TypeName(type) + ".Create";
   }
 
+  // A list whose items are the children of one element: a SOAP-encoded
+  // array, or a named schema type of one repeated element. Any other list
+  // (a repeated member) is its repeated elements.
+  static bool IsWrappedList(const TWsdlType *type) { return type->EncodedArray || type->HasElement; }
+
   std::string WriteCall(const std::string &target, const TWsdlField &field, const std::string &spec,
                         bool soapMethod) const {
     const TWsdlType *type = field.Type;
@@ -473,7 +479,7 @@ private:
     const TWsdlTypeKind kind = type ? type->Kind : TWsdlTypeKind::Undefined;
     switch (kind) {
     case TWsdlTypeKind::Strings:
-      return target + (type->EncodedArray ? ".WriteEncoded" : ".Write") + "Strings(" + quoted + "," + field.Name +
+      return target + (IsWrappedList(type) ? ".WriteEncoded" : ".Write") + "Strings(" + quoted + "," + field.Name +
              ");";
     case TWsdlTypeKind::Enumeration:
       return target + ".WriteEnum(" + quoted + ",Ord(" + field.Name + ")," + QuoteName(type->Name) + "_EnumValues);";
@@ -483,7 +489,7 @@ private:
       return target + ".WriteObject(" + quoted + "," + field.Name + ");";
     case TWsdlTypeKind::Array:
       return target +
-             (type->EncodedArray                                              ? ".WriteEncodedArray("
+             (IsWrappedList(type)                                              ? ".WriteEncodedArray("
               : soapMethod && type->ItemType && type->ItemType->IsBase ? ".WritePolyList("
                                                                               : ".WriteList(") +
              quoted + "," + field.Name + ");";
@@ -505,11 +511,14 @@ private:
     case TWsdlTypeKind::Simple:
       return {target + ".Read" + KindWord(type) + "(" + quoted + "," + destination + ");"};
     case TWsdlTypeKind::Strings:
-      return {target + (type->EncodedArray ? ".ReadEncoded" : ".Read") + "Strings(" + quoted + "," + destination +
+      return {target + (IsWrappedList(type) ? ".ReadEncoded" : ".Read") + "Strings(" + quoted + "," + destination +
               ");"};
     case TWsdlTypeKind::Enumeration:
-      return {target + ".ReadEnum(" + quoted + ",Integer(" + destination + ")," + QuoteName(type->Name) +
-              "_EnumValues);"};
+      // Through an integer of the routine: fpc takes no cast of a smaller
+      // enumeration as a variable.
+      return {std::string(OrdinalVariable) + " := Ord(" + destination + ");",
+              target + ".ReadEnum(" + quoted + "," + OrdinalVariable + "," + QuoteName(type->Name) + "_EnumValues);",
+              destination + " := " + QuoteName(type->Name) + "(" + OrdinalVariable + ");"};
     case TWsdlTypeKind::Object:
       if (inClass && field.Optional && field.Nillable)
         return {"If Serializer.ChildExist(" + quoted + ") Then", "Begin",
@@ -521,7 +530,7 @@ private:
       return {target + ".ReadObject(" + quoted + "," + destination + ");"};
     case TWsdlTypeKind::Array:
       return {target +
-              (type->EncodedArray                                  ? ".ReadEncodedArray("
+              (IsWrappedList(type)                                  ? ".ReadEncodedArray("
                : type->ItemType && type->ItemType->IsBase ? ".ReadPolyList("
                                                                    : ".ReadList(") +
               quoted + "," + destination + ");"};
@@ -529,8 +538,19 @@ private:
     return {};
   }
 
+  // An enumeration read goes through the routine's ordinal variable.
+  static bool ReadsEnumeration(const std::vector<std::string> &body) {
+    return std::any_of(body.begin(), body.end(), [](const std::string &line) {
+      return line.rfind(std::string(OrdinalVariable) + " := Ord(", 0) == 0;
+    });
+  }
+
   void Procedure(const std::string &head, const std::vector<std::string> &body) {
     Line("Procedure " + head);
+    if (ReadsEnumeration(body)) {
+      Line("Var");
+      Line(std::string("    ") + OrdinalVariable + " : Integer;");
+    }
     Line("Begin");
     Indent();
     for (const std::string &line : body)
@@ -649,6 +669,16 @@ private:
            TypeName(result->Type) + ";");
     else
       Line("Procedure " + ClientName() + "." + method.CodeName() + ParameterList(method) + ";");
+    bool readsEnumeration = false;
+    for (const TWsdlField &parameter : method.Parameters)
+      readsEnumeration = readsEnumeration || ((parameter.Direction & DirectionOutput) && parameter.Type &&
+                                              parameter.Type->Kind == TWsdlTypeKind::Enumeration);
+    for (const TWsdlHeader *header : method.OutputHeaders)
+      readsEnumeration = readsEnumeration || (header->Type && header->Type->Kind == TWsdlTypeKind::Enumeration);
+    if (readsEnumeration) {
+      Line("Var");
+      Line(std::string("    ") + OrdinalVariable + " : Integer;");
+    }
     Line("Begin");
     Indent();
     Line("BeginInvoke(" + PascalLiteral(Endpoint(method)) + ",");

@@ -8,7 +8,9 @@ WSDL documents against their expected dumps.
   zeep    zeep reads the document: the operations with their parts
   served  the fixture built by fpc and served on loopback: zeep reads the
           served document and calls Add, Price and echoTag (a record with
-          an enumeration, a list and a header) and gets the right answers
+          an enumeration, a list and a header) and gets the right answers;
+          then the client unit imported from the served document, built
+          into a second program (tests/data/wscaller), calls the same
   import  `codegen import-wsdl` over tests/data/wsdl: each document against
           its expected dump (NAME.dump; --update rewrites them), our own
           document read back, and hostile or broken documents ending in their
@@ -195,6 +197,29 @@ def check_served(args, failures, scratch):
         if called.returncode != 0 or called.stdout.strip() != expected:
             failures.append('the served operations answer %r, expected %r\n%s' % (called.stdout.strip(), expected,
                                                                                   called.stderr[-3000:]))
+        # A second program calls the first through the client unit imported
+        # from the served document.
+        caller = os.path.join(scratch, 'caller')
+        os.makedirs(caller)
+        unit = run([args.tool, 'import-wsdl', 'http://127.0.0.1:%d/ws.wsdl?cls=file' % port, '--server',
+                    '--no-prefix', '--module', 'WsClient'])
+        if unit.returncode != 0:
+            failures.append('the served document does not import: ' + unit.stderr)
+            return 0
+        with open(os.path.join(caller, 'WsClient.pas'), 'w', encoding='utf-8', newline='') as out:
+            out.write(unit.stdout)
+        with open(os.path.join(args.data, 'wscaller', 'WsCaller.pas'), encoding='utf-8') as source:
+            program = source.read().replace('@ENDPOINT@', 'http://127.0.0.1:%d/?cls=soap' % port)
+        with open(os.path.join(caller, 'WsCaller.pas'), 'w', encoding='utf-8') as out:
+            out.write(program)
+        made = run([args.tool, 'pascal', os.path.join(caller, 'WsCaller.pas'), '-o', os.path.join(caller, 'build'),
+                    '--framework', args.framework, '--compile', '--library', args.library])
+        if made.returncode != 0:
+            failures.append('the client program does not build\n' + made.stdout[-4000:] + made.stderr)
+            return 0
+        answered = run([os.path.join(caller, 'build', 'wscaller')])
+        if answered.stdout.split() != ['42', '250', 'tag', '25', '1', '0', '2', '2']:
+            failures.append('the client program printed %r\n%s' % (answered.stdout, answered.stderr))
     finally:
         process.send_signal(signal.SIGTERM)
         try:

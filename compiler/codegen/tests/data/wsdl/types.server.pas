@@ -178,6 +178,8 @@ Begin
 End;
 
 Procedure TCustomer.DeSerialize(Serializer: TSerializer);
+Var
+    _Ordinal : Integer;
 Begin
     Inherited DeSerialize(Serializer);
     Serializer.ReadInteger('Id xsi:type="xsd:int"',Id);
@@ -190,7 +192,9 @@ Begin
     Serializer.ReadObject('Home xsi:type="Address"',Home);
     Serializer.ReadString('Note xsi:type="xsd:string"',Note);
     Serializer.ReadBoolean('Active xsi:type="xsd:boolean"',Active);
-    Serializer.ReadEnum('Region xsi:type="Region"',Integer(Region),TRegion_EnumValues);
+    _Ordinal := Ord(Region);
+    Serializer.ReadEnum('Region xsi:type="Region"',_Ordinal,TRegion_EnumValues);
+    Region := TRegion(_Ordinal);
     Serializer.ReadString('type xsi:type="xsd:string"',type_1);
     Serializer.ReadInteger('version xsi:type="xsd:int"',version);
 End;
