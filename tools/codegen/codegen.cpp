@@ -6,6 +6,7 @@
 //   codegen pascal PATH -o DIR [--compile [--library DIR]] [--vapp-type N] [--framework DIR]
 //                  [--wsdl FILE [--http-port N]]
 //   codegen wsdl PROJECT.bvp|FOLDER [-o FILE] [--framework DIR]
+//   codegen wiki PROJECT.bvp|FOLDER [-o DIR] [--browser] [--framework DIR]
 //   codegen import-wsdl LOCATION [--dump] [--server|--browser] [--no-prefix] [--module NAME] (wsdl.cpp)
 //   codegen print PATH --to basic|csharp|java [-o DIR] [--load-only] [--framework DIR]
 //   codegen save-as PROJECT.bvp NEW.bvp --lang basic|csharp|pascal [--framework DIR]
@@ -28,6 +29,10 @@
 // beside its project file (or into FILE), at the address of the project
 // file's "BaseURL" and "HTTPPort" options; dropped defaults are reported on
 // standard error.
+// wiki writes the reference pages of the project's own units (the server
+// programme's, or the browser programme's with --browser) into the
+// project folder's "Wiki/server" or "Wiki/browser" (or into DIR); other
+// files of that folder are left alone.
 // save-as copies a project under the new file name with its side files and
 // folders, converting its items' code into the language (its units loaded
 // and bound first: a project with errors is not copied). A project of the
@@ -46,6 +51,7 @@
 #include "compiler/codegen/CatalogProjectFile.h"
 #include "compiler/codegen/JScriptCodeGenerator.h"
 #include "compiler/codegen/PascalCodeGenerator.h"
+#include "compiler/codegen/WikiGenerator.h"
 #include "compiler/codegen/WsdlGenerator.h"
 #include "compiler/codegen/PrintCodeGenerator.h"
 #include "project/Messages.h"
@@ -98,6 +104,7 @@ struct TOptions {
   codegen::TJsGenerationOptions Generation;
   bool Pascal = false;
   bool Wsdl = false;
+  bool Wiki = false;
   bool Print = false;
   bool LoadOnly = false;
   bool SaveAs = false;
@@ -107,6 +114,7 @@ struct TOptions {
   int32_t VappType = 0;
   std::string LibraryFolder;
   std::string WsdlFile;
+  std::string WikiFolder;
   int32_t HTTPPort = 9119;
 };
 
@@ -242,6 +250,7 @@ int Usage() {
                "       codegen pascal PATH -o DIR [--compile [--library DIR]] [--vapp-type N] [--framework DIR]"
                " [--wsdl FILE [--http-port N]]\n"
                "       codegen wsdl PROJECT.bvp|FOLDER [-o FILE] [--framework DIR]\n"
+               "       codegen wiki PROJECT.bvp|FOLDER [-o DIR] [--browser] [--framework DIR]\n"
                "       codegen import-wsdl LOCATION [--dump] [--server|--browser] [--no-prefix] [--module NAME]\n";
   return ExitUsage;
 }
@@ -274,6 +283,24 @@ bool ParseOptions(int argc, char **argv, TOptions &options) {
     return ParsePrintOptions(argc, argv, options);
   if (argc >= 2 && std::string(argv[1]) == "save-as")
     return ParseSaveAsOptions(argc, argv, options);
+  if (argc >= 2 && std::string(argv[1]) == "wiki") {
+    options.Wiki = options.Pascal = true;
+    for (int i = 2; i < argc; ++i) {
+      const std::string argument = argv[i];
+      if (argument == "-o" && i + 1 < argc)
+        options.WikiFolder = argv[++i];
+      else if (argument == "--browser")
+        options.Pascal = false;
+      else if (argument == "--framework" && i + 1 < argc)
+        options.Framework = argv[++i];
+      else if (argument.rfind("-", 0) == 0 || !options.Path.empty())
+        return false;
+      else
+        options.Path = argument;
+    }
+    options.OutputFolder = ".";
+    return !options.Path.empty();
+  }
   if (argc >= 2 && std::string(argv[1]) == "wsdl") {
     options.Wsdl = options.Pascal = true;
     for (int i = 2; i < argc; ++i) {
@@ -605,7 +632,8 @@ int Run(TOptions &options) {
   options.OutputFolder = fs::absolute(options.OutputFolder).lexically_normal().string();
   const fs::path path(options.Path);
   const bool folderMode = fs::is_directory(path, error);
-  const bool projectFile = options.Pascal && rtl::LowerCase(path.extension().string()) == ".bvp";
+  const bool projectFile =
+      (options.Pascal || options.Wiki) && rtl::LowerCase(path.extension().string()) == ".bvp";
   if (!folderMode && !(fs::is_regular_file(path, error) && (IsUnitFile(path) || projectFile))) {
     std::cerr << "codegen: " << options.Path << " is neither a folder nor a source file\n";
     return ExitUsage;
@@ -667,7 +695,14 @@ int Run(TOptions &options) {
       auto *programme = static_cast<TProgramme *>(options.Pascal ? map.GetServerProgramme()
                                                                   : map.GetBrowserProgramme());
       LoadAndBind(programme, project, files);
-      if (sink.Errors == 0 && options.Wsdl) {
+      if (sink.Errors == 0 && options.Wiki) {
+        codegen::TWikiOptions wiki;
+        wiki.ServerSide = options.Pascal;
+        wiki.Folder = !options.WikiFolder.empty() ? options.WikiFolder
+                                                  : (folder / "Wiki" / (options.Pascal ? "server" : "browser")).string();
+        wiki.Documents = [](const TUnit *unit) { return !unit->IsFrameworkUnit(); };
+        codegen::GenerateWiki(programme, wiki);
+      } else if (sink.Errors == 0 && options.Wsdl) {
         WriteProjectWsdl(programme, options, name, projectFile ? absolute : fs::path(), folder);
       } else if (sink.Errors == 0 && options.Pascal) {
         codegen::TPascalGenerationOptions pascal;
@@ -714,6 +749,8 @@ int Run(TOptions &options) {
     std::cerr << loaders::DiagnosticLine(*diagnostic) << '\n';
   if (sink.Errors > 0 || result != ExitClean)
     return ExitErrors;
+  if (options.Wiki)
+    return ExitClean;
   if (options.Pascal) {
     if (!options.Compile || options.Wsdl)
       return ExitClean;
