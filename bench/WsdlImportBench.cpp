@@ -33,8 +33,8 @@ std::string Document() {
     text += "      <xsd:complexType name=\"Record" + n + "\">\n        <xsd:annotation><xsd:documentation>Record " +
             n + " of the generated service, with its members.</xsd:documentation></xsd:annotation>\n"
             "        <xsd:sequence>\n";
-    for (int m = 0; m < 16; ++m) {
-      const std::string type = m == 15 && t > 0 ? "tns:Record" + std::to_string(t - 1) : simple[(t + m) % 6];
+    for (int m = 0; m < 30; ++m) {
+      const std::string type = m == 29 && t > 0 ? "tns:Record" + std::to_string(t - 1) : simple[(t + m) % 6];
       text += "          <xsd:element name=\"Member" + std::to_string(m) + "_" + n + "\" type=\"" + type + "\"" +
               (m % 4 == 0 ? " minOccurs=\"0\"" : "") + (m % 7 == 0 ? " maxOccurs=\"unbounded\"" : "") + "/>\n";
     }
@@ -75,18 +75,23 @@ std::string Document() {
   return text;
 }
 
-// The document in a file of its own for the run.
-const std::string &DocumentFile() {
-  static const std::string file = [] {
+// The document in a file of its own for the run, removed at its end.
+struct TDocumentFile {
+  std::string Name;
+  TDocumentFile() {
     char name[] = "/tmp/bravel-wsdl-bench-XXXXXX";
     const int handle = mkstemp(name);
     if (handle >= 0)
       close(handle);
     std::ofstream(name, std::ios::binary) << Document();
-    std::atexit([] { std::remove(DocumentFile().c_str()); });
-    return std::string(name);
-  }();
-  return file;
+    Name = name;
+  }
+  ~TDocumentFile() { std::remove(Name.c_str()); }
+};
+
+const std::string &DocumentFile() {
+  static const TDocumentFile file;
+  return file.Name;
 }
 
 void BM_WsdlImport(benchmark::State &state) {
@@ -104,7 +109,7 @@ void BM_WsdlImport(benchmark::State &state) {
   std::ifstream in(file, std::ios::binary | std::ios::ate);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(in.tellg()));
 }
-BENCHMARK(BM_WsdlImport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WsdlImport)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_XmllintNoout(benchmark::State &state) {
   const std::string &file = DocumentFile();
@@ -116,7 +121,8 @@ void BM_XmllintNoout(benchmark::State &state) {
   std::ifstream in(file, std::ios::binary | std::ios::ate);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(in.tellg()));
 }
-BENCHMARK(BM_XmllintNoout)->Unit(benchmark::kMillisecond);
+// The child's time is wall time: both are measured so.
+BENCHMARK(BM_XmllintNoout)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
