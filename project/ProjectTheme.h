@@ -104,9 +104,6 @@ public:
   // Goes to a location (the code editor installs it); mode 2 and the kind.
   using TGoTo = std::function<void(const TCodeLocation &location, int mode, uint8_t kind)>;
   explicit TCodeNavigationHistory(TGoTo goTo = {}) : FGoTo(std::move(goTo)) {}
-  // The code views install how a location is visited.
-  void SetGoTo(TGoTo goTo) { FGoTo = std::move(goTo); }
-  bool HasGoTo() const { return bool(FGoTo); }
 
   void RecordJump(const TCodeLocation &from, const TCodeLocation &to, uint8_t kind);
   // Null: the last entry of the back list. Shows "Location Stack Empty"

@@ -206,7 +206,7 @@ void AddReference(cm::TSourceReferenceList &sources, uint8_t kind, const std::st
 void ItemSetChanged(project::TBRProject &project, const std::vector<project::TBRProjectItem *> &items,
                     const std::string &oldName) {
   cm::TSourceReferenceList sources;
-  bool server = false, browser = false;
+  bool server = false;
   for (project::TBRProjectItem *item : items) {
     if (!item || item->Kind == project::ikProject)
       continue;
@@ -219,7 +219,6 @@ void ItemSetChanged(project::TBRProject &project, const std::vector<project::TBR
     if (sides.Browser) {
       AddReference(sources, cm::TargetBrowser, oldName);
       AddReference(sources, cm::TargetBrowser, item->GetName());
-      browser = true;
     }
     MarkCatalogUnits(project, *item, false);
   }
@@ -234,7 +233,6 @@ void ItemSetChanged(project::TBRProject &project, const std::vector<project::TBR
   if (!CompilerAvailable(project))
     return;
   cb::TCompiler::InvalidateProgrammes(&project, true, server || project.HasServerSide());
-  (void)browser;
   Queue(project, sources, true);
 }
 

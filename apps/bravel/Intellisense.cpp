@@ -294,25 +294,30 @@ public:
 
 TMemoAssist *AssistOf(TBRCodeMemo &memo) { return memo.findChild<TMemoAssist *>("IntellisenseAssist"); }
 
-// The open project's navigation history; it goes to a location through the
-// code views' navigator.
+// Back and Forward visit a location through the code views' navigator.
+void VisitLocation(const project::TCodeLocation &place, int, uint8_t) {
+  compiler::model::TCodeLocation location;
+  location.Source.Name = place.Source;
+  location.Source.Kind = place.ServerSide ? compiler::model::TargetServer : compiler::model::TargetBrowser;
+  location.Line = uint16_t(place.Line);
+  location.Column = uint16_t(place.Column);
+  location.EndLine = location.Line;
+  location.EndColumn = location.Column;
+  compiler::model::GoToCodeLocation(location, 0, 0);
+}
+
+// The open project's navigation history. The project editor starts it
+// empty and without a way to visit its places: before its first jump it is
+// made again with the code views' (every jump is recorded here, so an empty
+// history is one nothing was recorded in).
 project::TCodeNavigationHistory *OpenHistory() {
   project::TProjectManager *manager = project::ProjectManager();
   project::TProjectEditor *editor = manager && manager->Project ? manager->Project->GetEditor() : nullptr;
   if (!editor)
     return nullptr;
   project::TCodeNavigationHistory &history = editor->History();
-  if (!history.HasGoTo())
-    history.SetGoTo([](const project::TCodeLocation &place, int, uint8_t) {
-      compiler::model::TCodeLocation location;
-      location.Source.Name = place.Source;
-      location.Source.Kind = place.ServerSide ? compiler::model::TargetServer : compiler::model::TargetBrowser;
-      location.Line = uint16_t(place.Line);
-      location.Column = uint16_t(place.Column);
-      location.EndLine = location.Line;
-      location.EndColumn = location.Column;
-      compiler::model::GoToCodeLocation(location, 0, 0);
-    });
+  if (!history.Current() && history.BackList().empty() && history.ForwardList().empty())
+    history = project::TCodeNavigationHistory(VisitLocation);
   return &history;
 }
 

@@ -5,6 +5,7 @@
 
 #include "compiler/model/BlockEntities.h"
 #include "compiler/model/ClassEntities.h"
+#include "compiler/model/DeclarationEntities.h"
 #include "compiler/model/ExpressionEntities.h"
 #include "compiler/model/TypeEntities.h"
 #include "compiler/model/UnitEntities.h"
