@@ -476,6 +476,10 @@ TRelationshipUpdaterRobot::TRelationshipUpdaterRobot() {
 }
 
 TDependencyUpdaterRobot::TDependencyUpdaterRobot() {
+  // Renames and removals reach the items that use the changed one through
+  // the dependency manager, which carries them into every user (open
+  // designs included) before it announces them; the schema designer of
+  // queries has no window here.
   On({rk::OptionsOpening, rk::OptionsOK, rk::ItemRenamed, rk::ItemRemoved, rk::ColumnDropped, rk::ColumnAdded,
       rk::ColumnRenamed, rk::TableWritten},
      NothingToUpdate);
