@@ -263,6 +263,11 @@
 //                              the last right click on the design opened
 //                              (key designer.menu: its enabled entries, "|"
 //                              between)
+//   compilerwait               runs the event loop until the background
+//                              compiler has no queued or running request
+//                              (key compiler.made: 1 when the program made
+//                              its compiler; tabs.current: the current
+//                              tab's item)
 //   exit
 //   expect KEY = VALUE | expect KEY contains TEXT | expect KEY lacks TEXT
 //   expect KEY absent | expect KEY atleast NUMBER
@@ -334,6 +339,7 @@
 #include <Qsci/qscilexer.h>
 
 #include "apps/bravel/Startup.h"
+#include "compiler/build/Compiler.h"
 #include "debug/BreakPoints.h"
 #include "debug/DbgEngine.h"
 #include "debug/Debugger.h"
@@ -987,6 +993,9 @@ TState Snapshot(TDriver &driver) {
   state["tabs.items"] = Join(items, ",");
   state["tabs"] = Join(captions, ",");
   state["tabs.count"] = std::to_string(tabs.TabCount());
+  if (tabs.TabIndex() >= 0)
+    if (auto *editor = dynamic_cast<shell::TItemEditorForm *>(tabs.TabItem(tabs.TabIndex())->Form))
+      state["tabs.current"] = editor->Item().GetName();
   if (QWidget *page = tabs.Panel()->currentWidget(); page && page->objectName() == "EmptyPage")
     if (auto *label = qobject_cast<QLabel *>(page))
       state["document.empty"] = label->text().toStdString();
@@ -2279,6 +2288,22 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
           throw bravel::rtl::Exception("no file " + Rest(line, 1));
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
       }
+    } else if (command == "compilerwait") {
+      // The background compiler's queued and running requests end; a
+      // timer wakes the loop to look again (gives up after 120 s).
+      QTimer wake;
+      wake.start(20);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+      auto busy = [] {
+        bravel::compiler::build::TCompiler *compiler = bravel::compiler::build::CompilerIfMade();
+        return compiler && (compiler->PendingCount() > 0 || compiler->RunningCount() > 0);
+      };
+      while (busy()) {
+        if (std::chrono::steady_clock::now() > until)
+          throw bravel::rtl::Exception("the background compiler is still busy");
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      }
+      driver.Facts["compiler.made"] = bravel::compiler::build::CompilerIfMade() ? "1" : "0";
     } else if (command == "forget") {
       driver.Messages.clear();
       driver.Executed.clear();
