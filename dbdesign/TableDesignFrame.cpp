@@ -73,7 +73,6 @@ TTableDesignFrame::TTableDesignFrame(TBRTable &table)
     : TItemEditorFrame("Table", 0, "Designer"), FTable(table), FPanel(CreateFieldDefinitionFrame(table.GetDatabase())),
       FGrid(std::make_unique<TTableGrid>(*this, FPanel.get())) {
   ColumnWidths = DefaultColumnWidths();
-  FPanel->ShowInformation = [this](const std::string &text) { ShowInformation(text); };
 }
 
 TTableDesignFrame::~TTableDesignFrame() {

@@ -97,8 +97,10 @@ TTableGrid::TTableGrid(TTableGridHost &host, TFieldDefinitionFrame *panel)
   HeaderRow = true;
   HeaderColumn = true;
   CellEditor = std::make_unique<TTableCellEditor>(*this);
-  if (FPanel)
+  if (FPanel) {
     FPanel->OnModified = [this] { FHost.SetFrameModified(); };
+    FPanel->ShowInformation = [this](const std::string &text) { FHost.ShowInformation(text); };
+  }
 }
 
 TTableGrid::~TTableGrid() {
@@ -364,7 +366,11 @@ bool TTableGrid::OnComboBoxChange(std::string &text) {
 
 void TTableGrid::MoveCurrentCellTo(int col, int row, bool selectAll) {
   const int oldRow = CurrentRow;
-  ReadFromPanel(GetProperty_CurrentFieldDef());
+  // A refused edit keeps the cell: it is not offered a second time.
+  if (!CellEditor->EndEdit(true, false))
+    return;
+  if (TDBFieldDefinition *field = GetProperty_CurrentFieldDef(); field && FPanel)
+    FPanel->GetState_FieldDef(field);
   TDesignGrid::MoveCurrentCellTo(col, row, selectAll);
   if (oldRow != CurrentRow || !FPanel || FPanel->CurrentDBField() != GetProperty_CurrentFieldDef()) {
     WriteToPanel(GetProperty_CurrentFieldDef());
@@ -375,6 +381,9 @@ void TTableGrid::MoveCurrentCellTo(int col, int row, bool selectAll) {
 void TTableGrid::DeleteRow(int row) {
   if (row < 1 || row >= RowCount())
     return;
+  // An edit still open on the row goes with it.
+  if (CellEditor->IsEditing() && CellEditor->Row == row)
+    CellEditor->EndEdit(false, true);
   SetFieldDefinition(row, nullptr);
   RemoveGridRow(row);
   SetRowCount(std::max(RowCount() + 1, InitialRows));

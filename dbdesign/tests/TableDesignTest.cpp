@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "database/DBFireBird_IBO.h"
@@ -74,7 +75,7 @@ protected:
     Grid = std::make_unique<TTableGrid>(Host, Panel.get());
   }
   static std::string File() { return *Folder + "/design.Bvd"; }
-  std::string Isql(const std::string &sql) { return database::testing::IsqlOutput(File(), sql); }
+  std::string Isql(const std::string &sql) { return database::testing::IsqlScript(File(), sql); }
   void Execute(const std::string &sql) {
     dynamic_cast<database::TDBFireBird_IBO &>(*Handle->GetImplementation()).ExecuteStatement(sql);
   }
@@ -100,7 +101,15 @@ protected:
 std::string *TableDesign::Folder = nullptr;
 
 TEST_F(TableDesign, DesignReachesTheDatabaseAndKeepsRows) {
+  // The table is brought under the environment's control (its system
+  // fields) while empty, then gets a row.
   Execute("CREATE TABLE T (ID INTEGER, NAME VARCHAR(20))");
+  {
+    database::TDBTableDefinition table(Handle.get(), "T");
+    Handle->LoadTableDefinition(table, true, true);
+    ASSERT_TRUE(Handle->UpdateTable(table, 0)) << (Services.Errors.empty() ? "" : Services.Errors.back());
+    Services.TableEvents.clear();
+  }
   Execute("INSERT INTO T (ID, NAME) VALUES (7, 'seven')");
   ASSERT_TRUE(Grid->LoadFromStorage());
   EXPECT_EQ(Grid->GetCellText(1, 1), "ID");
@@ -131,20 +140,33 @@ TEST_F(TableDesign, DesignReachesTheDatabaseAndKeepsRows) {
   Type(2, 5, "D_MONEY");
   Grid->SetPrimaryKeyField(Grid->GetFieldDef(3), true);
   Grid->SetPrimaryKeyField(Grid->GetFieldDef(4), true);
+  Grid->MoveCurrentCellTo(1, 4, true);
   EXPECT_TRUE(Grid->IsComposeKeyChecked());
   {
     TIndexEditor indexes(*Grid->DBTable());
-    ASSERT_EQ(indexes.IndexNames(), std::vector<std::string>{"T_PRIMARYINX"});
+    std::vector<std::string> informations;
+    indexes.ShowInformation = [&](const std::string &text) { informations.push_back(text); };
+    // The key's index is listed but stays as it is.
+    const std::vector<std::string> names = indexes.IndexNames();
+    ASSERT_EQ(names.back(), "T_PRIMARYINX");
+    indexes.SelectIndex(int(names.size()) - 1);
     EXPECT_FALSE(indexes.ControlsEnabled());
+    indexes.DeleteIndex();
+    EXPECT_EQ(informations, std::vector<std::string>{"Cannot delete a \"PRIMARY KEY\" kind index"});
+    EXPECT_EQ(indexes.IndexNames(), names);
     indexes.NewIndex();
     indexes.Name = "T_F2_DESC";
-    indexes.AddField(3);
+    const auto &fields = indexes.TableFields;
+    indexes.AddField(int(std::find(fields.begin(), fields.end(), Grid->GetFieldByName("F2")) - fields.begin()));
     indexes.RemoveField(0);
     indexes.Ascending = false;
     indexes.Apply();
   }
+  // As the design frame does after the editor: the panel shows the current
+  // field's index again.
+  Grid->WriteToPanel(Grid->GetProperty_CurrentFieldDef());
   ASSERT_TRUE(Grid->WriteToStorage()) << (Services.Errors.empty() ? "" : Services.Errors.back());
-  EXPECT_EQ(Services.TableEvents, std::vector<std::string>{"5232 T "});
+  EXPECT_EQ(std::count(Services.TableEvents.begin(), Services.TableEvents.end(), "5232 T "), 1);
 
   const std::string shape = Isql("SHOW TABLE T; SHOW INDEX T; SHOW DOMAIN D_MONEY;");
   EXPECT_NE(shape.find("F1                              INTEGER Not Null"), std::string::npos) << shape;
@@ -153,7 +175,8 @@ TEST_F(TableDesign, DesignReachesTheDatabaseAndKeepsRows) {
   EXPECT_NE(shape.find("T_PRIMARYINX UNIQUE INDEX ON T(F1, F2)"), std::string::npos) << shape;
   EXPECT_NE(shape.find("T_F2_DESC DESCENDING INDEX ON T(F2)"), std::string::npos) << shape;
   EXPECT_NE(shape.find("D_MONEY                         NUMERIC(15, 2)"), std::string::npos) << shape;
-  EXPECT_NE(Isql("SELECT 'row:' || ID || NAME || F1 || F2 FROM T;").find("row:7seven1x"), std::string::npos);
+  const std::string row = Isql("SELECT 'row:' || ID || NAME || F1 || F2 FROM T;");
+  EXPECT_NE(row.find("row:7seven1x"), std::string::npos) << row;
 
   // A wider text and a renamed field keep the rows.
   Open();
@@ -209,7 +232,7 @@ TEST_F(TableDesign, GridRefusalsAndKeys) {
   // The only key field's index cannot change.
   SetProperty(2, 9, "No");
   EXPECT_EQ(Panel->FindProperty(9)->Value, "Yes (No Duplicates)");
-  EXPECT_EQ(Host.Informations.back(), msg::PrimaryKeyIndexed);
+  EXPECT_EQ(Host.Informations, std::vector<std::string>{msg::PrimaryKeyIndexed});
   Grid->SetPrimaryKeyField(a, true);
   EXPECT_EQ(Grid->DBTable()->GetPrimaryKeyIndex()->Fields, (std::vector<TDBFieldDefinition *>{a, b}));
   Grid->SetPrimaryKeyField(a, true);
