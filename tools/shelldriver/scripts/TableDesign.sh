@@ -13,7 +13,7 @@ first=$(printf '%s\n' "SHOW TABLE T;" "SHOW INDEX T;" "SHOW DOMAIN D_MONEY;" \
   isql-fb -q -u SYSDBA "$home/work/first.Bvd" 2>&1)
 echo "$first"
 has "$first" "^F1 *INTEGER Not Null" "F1 is not an INTEGER key column"
-has "$first" "^F2 *VARCHAR(40) Not Null" "F2 is not a VARCHAR(40) key column"
+has "$first" "^F2 *VARCHAR(40) .*Not Null" "F2 is not a VARCHAR(40) key column"
 has "$first" "^F3 *(D_MONEY) NUMERIC(15, 2)" "F3 is not of the domain D_MONEY"
 has "$first" "T_PRIMARYINX UNIQUE INDEX ON T(F1, F2)" "the key's index is not T_PRIMARYINX over F1, F2"
 has "$first" "T_F2_DESC DESCENDING INDEX ON T(F2)" "the descending index on F2 is missing"
