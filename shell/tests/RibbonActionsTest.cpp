@@ -77,7 +77,8 @@ TEST_F(RibbonActionsTest, TheCurrentModuleDecidesWhichActionsAreEnabled) {
       {"Project", "ACT_AlignLeft", false},   // only the document modules have it
       {"Form", "ACT_AlignLeft", true},
       {"Page", "ACT_InsertFlowLabel", true},
-      {"Table", "ACT_PrimaryKey", true},
+      {"Table", "ACT_TableParameters", true},
+      {"Table", "ACT_PrimaryKey", false},    // no table design is shown
       {"Query", "ACT_PrimaryKey", false},
       {"QuerySQL", "ACT_QueryParameters", true},
       {"Module", "ACT_Replace", true},
