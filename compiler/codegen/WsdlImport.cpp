@@ -240,9 +240,6 @@ private:
   std::string FName;
 };
 
-// The parser's own messages are not printed: each read collects its error.
-void QuietErrors(void *, const char *, ...) {}
-
 } // namespace
 
 const char *SoapStyleName(TSoapStyle style) {
@@ -998,7 +995,8 @@ void ParseFile(const std::string &fileName, int64_t maxBytes, TParsed &parsed) {
     parsed.Error = "Out of memory";
     return;
   }
-  xmlSetGenericErrorFunc(nullptr, QuietErrors);
+  // The parser prints nothing (NOERROR, NOWARNING): the read collects its
+  // error instead.
   parsed.Document = xmlCtxtReadFile(context, fileName.c_str(), nullptr,
                                     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   const xmlError *failure = xmlCtxtGetLastError(context);
