@@ -13,10 +13,10 @@
 #include <climits>
 #include <string>
 
+#include "compiler/model/Diagnostics.h"
 #include "editor/gui/CodeMemo.h"
 #include "editor/gui/assist/AssistMemo.h"
 #include "editor/gui/assist/SpellingDialog.h"
-#include "compiler/model/Diagnostics.h"
 #include "editor/intellisense/CompilerIntellisenseServices.h"
 #include "editor/intellisense/DeclarationLinks.h"
 #include "editor/intellisense/IntellisenseHistory.h"
@@ -321,9 +321,10 @@ project::TCodeNavigationHistory *OpenHistory() {
   return &history;
 }
 
-project::TCodeLocation CaretLocation(const project::TBRProjectItem *item, TBRCodeMemo &memo) {
+// Where the caret of a code view stands, as the history keeps places.
+project::TCodeLocation CaretLocation(project::TBRProjectItem *item, TBRCodeMemo &memo) {
   project::TCodeLocation place;
-  place.Source = item ? const_cast<project::TBRProjectItem *>(item)->GetName() : std::string();
+  place.Source = item ? item->GetName() : std::string();
   place.ServerSide = memo.IsServerView();
   memo.getCursorPosition(&place.Line, &place.Column);
   return place;
