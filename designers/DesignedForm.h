@@ -75,6 +75,9 @@ public:
   virtual std::string DocumentKindName() const;
   void CreateEditor(component::TComponent *owner) override;
   void SaveToRecord() override;
+  // A saved widget's registration reads its new revision, and the
+  // documents placing it follow its design.
+  bool Save() override;
   // The open item's live surface, else its saved picture from the item's
   // thumbnail file, with its top-left corner at (x, y) in design pixels
   // (the drawer the program installs; nothing without one).

@@ -633,8 +633,13 @@ void TBRCompDesigner::BeginInsert(bool checked, const std::string &className, co
     CancelInsert();
     return;
   }
-  InsertionState().InsertClassName = className;
-  InsertionState().InsertStyleName = styleName;
+  // A plain insert names its control after its class and takes no adapter.
+  TInsertionState &insertion = InsertionState();
+  insertion.InsertClassName = className;
+  insertion.InsertStyleName = styleName;
+  insertion.InsertAltName.clear();
+  insertion.AdapterName.clear();
+  insertion.AdaptedControlName.clear();
 }
 
 void TBRCompDesigner::CancelInsert() {
@@ -643,13 +648,12 @@ void TBRCompDesigner::CancelInsert() {
 }
 
 void TBRCompDesigner::BeginAdapterInsert(const std::string &adapterName, const std::string &controlName) {
+  if (adapterName.empty())
+    return;
+  BeginInsert(false, "AdaptedControl", {});
   TInsertionState &insertion = InsertionState();
   insertion.AdapterName = adapterName;
   insertion.AdaptedControlName = controlName;
-  if (adapterName.empty())
-    return;
-  insertion.InsertAltName = controlName;
-  BeginInsert(false, "AdaptedControl", {});
   insertion.InsertAltName = controlName;
 }
 
