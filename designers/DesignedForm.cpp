@@ -206,6 +206,25 @@ std::string TBRDesignedForm::GetCustomControlsUsed() {
   return StoredFact(CustomControlsUsedKey);
 }
 
+void TBRDesignedForm::SaveSourceToStream(foundation::TBRMemoryStream *stream, int streamIndex) {
+  if (!stream || streamIndex != DesignStream || !Editor) {
+    TBRProjectItem::SaveSourceToStream(stream, streamIndex);
+    return;
+  }
+  stream->Clear();
+  const bool ownCheckOut = Data->CheckOut(false, true);
+  try {
+    if (!Data->IsStreamEmpty(DesignStream))
+      Data->CopyStream(*stream, DesignStream);
+  } catch (...) {
+    if (ownCheckOut)
+      Data->CheckIn(false);
+    throw;
+  }
+  if (ownCheckOut)
+    Data->CheckIn(false);
+}
+
 bool TBRDesignedForm::Save() {
   if (!TBRProjectItem::Save())
     return false;

@@ -468,10 +468,19 @@ void TDesignedFormDesignerFrame::LoadFromRecord() {
       if (!designer)
         designer = dynamic_cast<controls::TWidgetDesigner *>(child);
     if (!designer) {
+      // An older design kept its controls on the document: they move into
+      // the new designer root, which fills the document inside the margin.
+      const std::vector<controls::TBRControl *> loose = root->Children();
       designer = new controls::TWidgetDesigner(root.get());
       designer->SetName("WidgetDesigner");
       designer->SetCaption({});
       designer->SetParentControl(root.get());
+      if (!loose.empty()) {
+        for (controls::TBRControl *control : loose)
+          control->SetParentControl(designer);
+        designer->SetWidth(controls::PixelsToUnits(std::max(32, root->Width() - 32)));
+        designer->SetHeight(controls::PixelsToUnits(std::max(32, root->Height() - 32)));
+      }
     }
     controls::SetBoundsInUnits(*designer, controls::PixelsToUnits(16), controls::PixelsToUnits(16),
                                designer->Width(), designer->Height());
@@ -914,13 +923,6 @@ TBRDesignedFormEditor::TBRDesignedFormEditor(TBRDesignedForm &item) : TProjectIt
 }
 
 TBRDesignedFormEditor::~TBRDesignedFormEditor() = default;
-
-void TBRDesignedFormEditor::WriteComponents(rtl::TStream &stream, const std::string &) {
-  if (!FFrame->FSurface)
-    return;
-  const std::string bytes = FFrame->WriteDesign();
-  stream.WriteBuffer(bytes.data(), int32_t(bytes.size()));
-}
 
 QWidget *CreateDesignerView(project::TItemEditorFrame &frame, QWidget *parent) {
   if (auto *method = dynamic_cast<TWebMethodDesignerFrame *>(&frame))

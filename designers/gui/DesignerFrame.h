@@ -173,7 +173,6 @@ private:
   TDocumentBandSet *FormBands();
   bool ToggleBandPair(bool &first, bool &second, const TDocumentBand &one, const TDocumentBand &other);
   std::string WriteDesign();
-  friend class TBRDesignedFormEditor;
   // A widget's design root (the widget designer), nullptr for other kinds.
   controls::TWidgetDesigner *WidgetDesigner() const;
   friend void StoreWidgetDesignInDocument(const component::TComponent &, const std::string &, const std::string &);
@@ -207,10 +206,6 @@ public:
   explicit TBRDesignedFormEditor(TBRDesignedForm &item);
   ~TBRDesignedFormEditor() override;
   TDesignedFormDesignerFrame &DesignerFrame() const { return *FFrame; }
-  // The item's design stream while it is open is the design the frame
-  // shows (what the build and a placed widget read).
-  bool HasComponentDesigner() const override { return true; }
-  void WriteComponents(rtl::TStream &stream, const std::string &charset) override;
 
 private:
   TDesignedFormDesignerFrame *FFrame;

@@ -46,6 +46,8 @@
 //                              each caption shown cut, "|" between;
 //                              ribbon.compact: the tabs drawn compact;
 //                              ribbon.width)
+//   ribbon gallery NAME ENTRY  opens the ribbon's gallery menu NAME and chooses
+//                              its entry ENTRY (key gallery.NAME: the entries)
 //   ribbon quickbelow          the ribbon's context, active tab, a click on an
 //                              item of the active tab (action or caption),
 //                              the quick-access toolbar below the ribbon
@@ -1880,6 +1882,23 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
     } else if (command == "ribbon" && words.at(1) == "click") {
       if (!live->Ribbon()->ClickItem(Rest(line, 2)))
         throw bravel::rtl::Exception("no enabled ribbon item " + Rest(line, 2));
+    } else if (command == "ribbon" && words.at(1) == "gallery") {
+      // ribbon gallery NAME ENTRY: the gallery menu NAME of the ribbon
+      // filled as it opens, and its entry ENTRY (an object name, also
+      // inside its sub-menus) chosen.
+      QMenu *gallery = live->Ribbon()->findChild<QMenu *>(QString::fromStdString(words.at(2) + "Popup"));
+      if (!gallery)
+        throw bravel::rtl::Exception("no ribbon gallery " + words[2]);
+      emit gallery->aboutToShow();
+      QAction *chosen = gallery->findChild<QAction *>(QString::fromStdString(words.at(3)));
+      std::vector<std::string> entries;
+      for (QAction *entry : gallery->findChildren<QAction *>())
+        if (!entry->objectName().isEmpty())
+          entries.push_back(entry->objectName().toStdString());
+      driver.Facts["gallery." + words[2]] = Join(entries, ",");
+      if (!chosen || !chosen->isEnabled())
+        throw bravel::rtl::Exception("no enabled entry " + words[3] + " in " + words[2]);
+      chosen->trigger();
     } else if (command == "ribbon" && words.at(1) == "quickbelow") {
       shell::RibbonManager().BeginUpdate();
       shell::RibbonManager().Ribbon()->QuickAccessAbove = false;
