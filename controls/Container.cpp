@@ -505,6 +505,12 @@ void TBRWinContainer::GetChildren(const std::function<void(TComponent &)> &proc)
 
 void TBRWinContainer::Loaded() { TComponent::Loaded(); }
 
+void TBRWinContainer::DefineProperties(component::TFiler &filer) {
+  TComponent::DefineProperties(filer);
+  if (OnDefineProperties)
+    OnDefineProperties(filer);
+}
+
 // --- hit testing
 
 namespace {

@@ -153,6 +153,12 @@ public:
   void GetChildren(const std::function<void(component::TComponent &)> &proc) const override;
   void Loaded() override;
 
+  // Properties the design's host keeps on the root of the design (a
+  // report's page); the designer sets it before the design is read or
+  // written.
+  std::function<void(component::TFiler &)> OnDefineProperties;
+  void DefineProperties(component::TFiler &filer) override;
+
 protected:
   // Takes the size and repaints, without realigning the children.
   void Resize(int width, int height);

@@ -22,11 +22,11 @@ namespace {
 
 const TDFMObjectClass WidgetDesignerObject = DFMObjectClass<TWidgetDesignerObject>("TWidgetDesignerObject");
 
-const foundation::TXMLElement *FindWidgetDesigner(const foundation::TXMLElement &element) {
+template <typename TElement> TElement *FindWidgetDesigner(TElement &element) {
   if (element.GetAttribute("brn:class") == "TWidgetDesigner")
     return &element;
   for (int i = 0; i < element.ChildCount(); ++i)
-    if (const foundation::TXMLElement *found = FindWidgetDesigner(*element.GetChild(i)))
+    if (TElement *found = FindWidgetDesigner<TElement>(*element.GetChild(i)))
       return found;
   return nullptr;
 }
@@ -70,9 +70,17 @@ bool TWidgetControl::LoadDefaults() {
   if (FLoadingDefaults || !services.OpenWidgetStream || !services.OpenWidgetStream(WidgetClassName(), xml))
     return false;
   // Converted first: a design that is not XML fails here, nothing changed.
-  rtl::TStringStream input(xml);
+  // The widget's designer root stands for this control; a design without
+  // one (an older widget) is read from its own root.
   rtl::TMemoryStream binary;
-  foundation::XMLStreamToComponentStream(input, binary);
+  foundation::TXMLDocument document("brn:object");
+  document.LoadFromXML(xml);
+  if (const foundation::TXMLElement *designer = FindWidgetDesigner<const foundation::TXMLElement>(document)) {
+    foundation::XMLToComponentStream(binary, *designer, "UTF-8");
+  } else {
+    rtl::TStringStream input(xml);
+    foundation::XMLStreamToComponentStream(input, binary);
+  }
   const std::vector<TBRControl *> old = Children();
   for (auto it = old.rbegin(); it != old.rend(); ++it)
     delete *it;
@@ -181,13 +189,20 @@ TWidgetDesigner::TWidgetDesigner(TComponent *owner) : TPrettyContainer(owner) {
 int GetWidgetRevision(std::string_view designXml) {
   foundation::TXMLDocument document("brn:object");
   document.LoadFromXML(designXml);
-  const foundation::TXMLElement *designer = FindWidgetDesigner(document);
+  const foundation::TXMLElement *designer = FindWidgetDesigner<const foundation::TXMLElement>(document);
   if (!designer)
     return 0;
   const std::string text = designer->GetAttribute("_Revision");
   int value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size() ? value : 0;
+}
+
+std::string WidgetDefinitionXml(std::string_view designXml) {
+  foundation::TXMLDocument document("brn:object");
+  document.LoadFromXML(designXml);
+  foundation::TXMLElement *designer = FindWidgetDesigner<foundation::TXMLElement>(document);
+  return designer ? designer->AsXML() : std::string(designXml);
 }
 
 void RegisterWidgetClasses() {

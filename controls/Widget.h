@@ -45,6 +45,10 @@ private:
 // 0 without one or when it is no integer. A text that is not XML raises
 // the XML reader's error. Integers are read without any locale.
 int GetWidgetRevision(std::string_view designXml);
+// What a placed widget stands for in a widget design: the XML of its
+// "TWidgetDesigner" element, or the whole design when it has none. Raises
+// the XML reader's error for a text that is not XML.
+std::string WidgetDefinitionXml(std::string_view designXml);
 
 // What a placed widget control asks of the open project and the custom
 // controls manager. Without them a widget control loads and stores nothing.

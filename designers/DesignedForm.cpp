@@ -6,6 +6,8 @@
 #include "controls/Container.h"
 #include "controls/Control.h"
 #include "controls/ControlStyle.h"
+#include "controls/CustomControls.h"
+#include "controls/Widget.h"
 #include "designers/Messages.h"
 #include "designers/WebForm.h"
 #include "designers/WebMethod.h"
@@ -20,6 +22,7 @@
 #include "project/ItemKinds.h"
 #include "project/ProjectItemData.h"
 #include "project/ProjectServices.h"
+#include "project/WidgetUpdater.h"
 #include "themes/ThemeReferences.h"
 
 namespace bravel::designers {
@@ -82,6 +85,39 @@ bool ParseTwoPartName(const std::string &text, std::string &first, std::string &
   return true;
 }
 
+namespace {
+
+// "Name.Class.Revision" per widget control of the surface, in component
+// order.
+std::string WidgetsUsedIn(controls::TBRWinContainer &root) {
+  std::string text;
+  for (int i = 0; i < root.ComponentCount(); ++i)
+    if (auto *widget = dynamic_cast<controls::TWidgetControl *>(root.Components(i))) {
+      TUsedWidgetInfoRec entry;
+      entry.ControlName = widget->Name();
+      entry.WidgetClass = widget->WidgetClassName();
+      entry.Revision = widget->Revision();
+      text += (text.empty() ? "" : ",") + entry.Text();
+    }
+  return text;
+}
+
+// "Name.Class" per custom control of the surface that is not a widget.
+std::string CustomControlsUsedIn(controls::TBRWinContainer &root) {
+  std::string text;
+  for (int i = 0; i < root.ComponentCount(); ++i) {
+    component::TComponent *component = root.Components(i);
+    const component::TClassInfo *cls = component->ClassInfo();
+    if (!cls || dynamic_cast<controls::TWidgetControl *>(component) ||
+        !controls::CustomControlsManager().FindByClass(*cls))
+      continue;
+    text += (text.empty() ? "" : ",") + component->Name() + "." + cls->Name();
+  }
+  return text;
+}
+
+} // namespace
+
 std::string StylesUsedIn(controls::TBRWinContainer &root) {
   std::vector<std::string> names;
   for (int i = 0; i < root.ComponentCount(); ++i) {
@@ -141,6 +177,8 @@ void TBRDesignedForm::SaveToRecord() {
   if (!header || !FSurface || !FSurface->DesignRoot())
     return;
   header->WriteString(FastLookup, StylesUsedKey, StylesUsedIn(*FSurface->DesignRoot()));
+  header->WriteString(FastLookup, WidgetsUsedKey, WidgetsUsedIn(*FSurface->DesignRoot()));
+  header->WriteString(FastLookup, CustomControlsUsedKey, CustomControlsUsedIn(*FSurface->DesignRoot()));
   header->WriteInteger(FastLookup, ContentWidthKey, FSurface->ContentWidth());
   header->WriteInteger(FastLookup, ContentHeightKey, FSurface->ContentHeight());
 }
@@ -156,11 +194,48 @@ std::string TBRDesignedForm::GetStylesUsed() {
   return StoredFact(StylesUsedKey);
 }
 
-// No widget or custom control class is placed by the designers yet: the open
-// editor answers what the record holds.
-std::string TBRDesignedForm::GetWidgetsUsed() { return StoredFact(WidgetsUsedKey); }
+std::string TBRDesignedForm::GetWidgetsUsed() {
+  if (FSurface && FSurface->DesignRoot())
+    return WidgetsUsedIn(*FSurface->DesignRoot());
+  return StoredFact(WidgetsUsedKey);
+}
 
-std::string TBRDesignedForm::GetCustomControlsUsed() { return StoredFact(CustomControlsUsedKey); }
+std::string TBRDesignedForm::GetCustomControlsUsed() {
+  if (FSurface && FSurface->DesignRoot())
+    return CustomControlsUsedIn(*FSurface->DesignRoot());
+  return StoredFact(CustomControlsUsedKey);
+}
+
+void TBRDesignedForm::SaveSourceToStream(foundation::TBRMemoryStream *stream, int streamIndex) {
+  if (!stream || streamIndex != DesignStream || !Editor) {
+    TBRProjectItem::SaveSourceToStream(stream, streamIndex);
+    return;
+  }
+  stream->Clear();
+  const bool ownCheckOut = Data->CheckOut(false, true);
+  try {
+    if (!Data->IsStreamEmpty(DesignStream))
+      Data->CopyStream(*stream, DesignStream);
+  } catch (...) {
+    if (ownCheckOut)
+      Data->CheckIn(false);
+    throw;
+  }
+  if (ownCheckOut)
+    Data->CheckIn(false);
+}
+
+bool TBRDesignedForm::Save() {
+  if (!TBRProjectItem::Save())
+    return false;
+  if (Kind != project::ikWidget)
+    return true;
+  controls::TCustomControlsManager &manager = controls::CustomControlsManager();
+  if (const controls::TCustomControlInfo *info = manager.FindByClassName(GetName()))
+    manager.ReloadWidget(info->ScriptFile);
+  project::UpdateWidgetUsers(this);
+  return true;
+}
 
 void TBRDesignedForm::GetContentSize(int32_t &width, int32_t &height) {
   if (FSurface) {

@@ -75,6 +75,11 @@ public:
   virtual std::string DocumentKindName() const;
   void CreateEditor(component::TComponent *owner) override;
   void SaveToRecord() override;
+  // A saved widget's registration reads its new revision, and the
+  // documents placing it follow its design.
+  bool Save() override;
+  // The design stream is the saved design, also while the item is open.
+  void SaveSourceToStream(foundation::TBRMemoryStream *stream, int streamIndex) override;
   // The open item's live surface, else its saved picture from the item's
   // thumbnail file, with its top-left corner at (x, y) in design pixels
   // (the drawer the program installs; nothing without one).

@@ -4,9 +4,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 #include "foundation/XMLIniFile.h"
+#include "platform/component/BinaryStream.h"
+#include "platform/component/Messages.h"
+#include "platform/component/Persistent.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace bravel::designers {
@@ -170,6 +174,70 @@ bool LoadReportPage(TReportPageSettings &settings, foundation::TXMLIniFile &file
   HeaderFooterOptionFromName(file.ReadString(PageSection, "PageFooterOption", ""), settings.PageFooterOption);
   settings.Loading = false;
   return true;
+}
+
+namespace {
+
+std::string ReadIdent(component::TBinaryReader &reader) {
+  const auto kind = component::TValueKind(reader.ReadKindByte());
+  if (kind == component::TValueKind::vaIdent || kind == component::TValueKind::vaString)
+    return reader.ReadShortString();
+  if (kind == component::TValueKind::vaLString || kind == component::TValueKind::vaUTF8String)
+    return reader.ReadLongString();
+  throw rtl::EReadError(component::msg::InvalidPropertyValue);
+}
+
+template <typename T>
+void DefineChoice(component::TFiler &filer, const char *name, bool &stored, bool (*fromName)(const std::string &, T &),
+                  std::string (*toName)(T), std::function<T()> get, std::function<void(T)> set) {
+  filer.DefineProperty(
+      name,
+      [&stored, fromName, set](component::TBinaryReader &reader) {
+        T value{};
+        if (!fromName(ReadIdent(reader), value))
+          throw rtl::EReadError(component::msg::InvalidPropertyValue);
+        set(value);
+        stored = true;
+      },
+      [toName, get](component::TBinaryWriter &writer) { writer.WriteIdent(toName(get())); }, stored);
+}
+
+void DefineLength(component::TFiler &filer, const char *name, bool &stored, std::function<int32_t()> get,
+                  std::function<void(int32_t)> set) {
+  filer.DefineProperty(
+      name,
+      [&stored, set](component::TBinaryReader &reader) {
+        set(int32_t(reader.ReadInteger()));
+        stored = true;
+      },
+      [get](component::TBinaryWriter &writer) { writer.WriteInteger(get()); }, stored);
+}
+
+} // namespace
+
+void DefineReportPageProperties(component::TFiler &filer, TReportPageSettings &settings, bool &stored) {
+  TReportPageSettings &s = settings;
+  // The paper size before the lengths and the orientation: while loading,
+  // a paper size sets the portrait lengths that the stored ones replace.
+  DefineChoice<TReportPageType>(
+      filer, "PageSize", stored, PageTypeFromName, PageTypeName, [&s] { return s.PageSize(); },
+      [&s](TReportPageType v) { s.SetPageSize(v); });
+  DefineChoice<TReportPageOrientation>(
+      filer, "PageOrientation", stored, PageOrientationFromName, PageOrientationName,
+      [&s] { return s.PageOrientation(); }, [&s](TReportPageOrientation v) { s.SetPageOrientation(v); });
+  DefineLength(filer, "PageWidth", stored, [&s] { return s.PageWidth(); }, [&s](int32_t v) { s.SetPageWidth(v); });
+  DefineLength(filer, "PageHeight", stored, [&s] { return s.PageHeight(); }, [&s](int32_t v) { s.SetPageHeight(v); });
+  DefineLength(filer, "LeftMargin", stored, [&s] { return s.LeftMargin; }, [&s](int32_t v) { s.LeftMargin = v; });
+  DefineLength(filer, "TopMargin", stored, [&s] { return s.TopMargin; }, [&s](int32_t v) { s.TopMargin = v; });
+  DefineLength(filer, "RightMargin", stored, [&s] { return s.RightMargin; }, [&s](int32_t v) { s.RightMargin = v; });
+  DefineLength(filer, "BottomMargin", stored, [&s] { return s.BottomMargin; },
+               [&s](int32_t v) { s.BottomMargin = v; });
+  DefineChoice<TPageHeaderFooterOption>(
+      filer, "PageHeaderOption", stored, HeaderFooterOptionFromName, HeaderFooterOptionName,
+      [&s] { return s.PageHeaderOption; }, [&s](TPageHeaderFooterOption v) { s.PageHeaderOption = v; });
+  DefineChoice<TPageHeaderFooterOption>(
+      filer, "PageFooterOption", stored, HeaderFooterOptionFromName, HeaderFooterOptionName,
+      [&s] { return s.PageFooterOption; }, [&s](TPageHeaderFooterOption v) { s.PageFooterOption = v; });
 }
 
 } // namespace bravel::designers

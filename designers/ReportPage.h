@@ -8,6 +8,9 @@
 namespace bravel::foundation {
 class TXMLIniFile;
 }
+namespace bravel::component {
+class TFiler;
+}
 
 namespace bravel::designers {
 
@@ -90,5 +93,11 @@ void SaveReportPage(const TReportPageSettings &settings, foundation::TXMLIniFile
 // Read as stored (a custom width keeps the stored paper size); a value
 // that does not read keeps the current one. False without the section.
 bool LoadReportPage(TReportPageSettings &settings, foundation::TXMLIniFile &file);
+
+// The settings as properties of the report's design root, named like the
+// run time's report properties, so that the design is the template the
+// served report prints with. Written only when stored; a read sets stored.
+// The caller sets Loading around a read.
+void DefineReportPageProperties(component::TFiler &filer, TReportPageSettings &settings, bool &stored);
 
 } // namespace bravel::designers

@@ -209,9 +209,11 @@ bool TWidgetUpdater::NeedsUpdate(TBRProjectItem &item) {
   return false;
 }
 
-void TWidgetUpdater::Merge(TXMLElement &instance, TXMLElement &oldDefinition, TXMLElement &newDefinition) {
-  // Properties: the instance's value follows the definition while it still
-  // holds the old definition's value.
+namespace {
+
+// Properties: the instance's value follows the definition while it still
+// holds the old definition's value.
+void MergeProperties(TXMLElement &instance, TXMLElement &oldDefinition, TXMLElement &newDefinition) {
   for (const std::string &name : PropertyNames(newDefinition)) {
     if (name == WidgetRevisionProperty || name == ControlIDProperty)
       continue;
@@ -222,6 +224,12 @@ void TWidgetUpdater::Merge(TXMLElement &instance, TXMLElement &oldDefinition, TX
     if (oldValue != newValue && instanceValue == oldValue && inInstance == inOld)
       CopyProperty(instance, newDefinition, name);
   }
+}
+
+} // namespace
+
+void TWidgetUpdater::Merge(TXMLElement &instance, TXMLElement &oldDefinition, TXMLElement &newDefinition) {
+  MergeProperties(instance, oldDefinition, newDefinition);
 
   // Children, matched by their identifier and class.
   struct TTriple {
@@ -293,7 +301,12 @@ bool TWidgetUpdater::UpdateInstance(TXMLElement &instance, const TWidgetClassEnt
     newDefinition = copy.get();
     FNew.emplace_back(entry.ClassName, std::move(copy));
   }
-  Merge(instance, *oldDefinition, *newDefinition);
+  // An instance stored without controls of its own takes them from the
+  // widget's design whenever it is read: only its properties merge.
+  if (ChildObjects(instance).empty())
+    MergeProperties(instance, *oldDefinition, *newDefinition);
+  else
+    Merge(instance, *oldDefinition, *newDefinition);
   instance.SetAttribute(WidgetRevisionProperty, std::to_string(entry.Revision));
   return true;
 }

@@ -70,6 +70,6 @@ private:
 void UpdateWidgetUsers(TBRProjectItem *widget);
 
 // The instance property that carries a widget instance's revision.
-inline constexpr char WidgetRevisionProperty[] = "Revision";
+inline constexpr char WidgetRevisionProperty[] = "_Revision";
 
 } // namespace bravel::project

@@ -25,6 +25,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "designers/gui/CompDesigner.h"
 #include "foundation/Dispatcher.h"
 #include "foundation/Folders.h"
 #include "foundation/Hooks.h"
@@ -273,6 +274,9 @@ void TMainForm::FormCreate() {
   FRibbon = new TRibbonBar(ribbon, this);
   FRibbon->RunAction = [this](const std::string &name) { RunActionByName(name); };
   FRibbon->SetGalleryFiller("Color scheme", [this](QMenu &menu) { FillColorSchemeGallery(menu); });
+  // The form designer's "More Controls": widgets and adapted controls.
+  FRibbon->SetGalleryFiller("Widgets", designers::gui::FillWidgetInsertMenu);
+  FRibbon->SetGalleryFiller("Other", designers::gui::FillAdapterInsertMenu);
   // The project view's filter and zoom buttons.
   for (const char *caption : {"All", "Only Forms", "Only Reports", "Only Tables", "Only Queries", "Only Modules",
                               "Only Web Methods", "Only Widgets", "Reset"})

@@ -226,7 +226,8 @@ std::unique_ptr<TRibbonTabForm> MakeFormDesignerRibbonForm() {
        SubMenu("More Controls",
                {Item("ACT_InsertCheckBox"), Item("ACT_InsertRadioButton"), Item("ACT_InsertCombobox"),
                 Item("ACT_InsertListbox"), Item("ACT_InsertDateTimeEdit"), Item("ACT_InsertImage"),
-                Item("ACT_InsertContainer"), Item("ACT_InsertTabs"), Item("ACT_InsertRectangle")})});
+                Item("ACT_InsertContainer"), Item("ACT_InsertTabs"), Item("ACT_InsertRectangle"),
+                Separator(""), Gallery("Widgets"), Gallery("Other")})});
   Bar(f, "  Controls  ", "[HOME | REPORT]",
       {Large("ACT_ActivateMouseSelect"), Item("ACT_InsertLabel"), Item("ACT_InsertImage"),
        Item("ACT_InsertRectangle"), Item("ACT_InsertShape"), Item("ACT_InsertCheckBox"),

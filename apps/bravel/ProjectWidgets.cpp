@@ -5,6 +5,7 @@
 #include "controls/CustomControls.h"
 #include "controls/Widget.h"
 #include "designers/DesignedForm.h"
+#include "designers/gui/DesignerFrame.h"
 #include "foundation/BRClasses.h"
 #include "project/ItemKinds.h"
 #include "project/Packages.h"
@@ -42,14 +43,18 @@ void InstallProjectWidgets() {
   services.OpenWidgetStream = [](const std::string &className, std::string &designXml) {
     return controls::CustomControlsManager().ReadWidgetDesign(className, designXml);
   };
+  // A placed or pasted widget's design is kept with the document placing it.
+  services.StoreDesign = designers::gui::StoreWidgetDesignInDocument;
   controls::SetWidgetServices(std::move(services));
   // The updater compares a document's widgets with their current designs.
   project::SetWidgetClassLookup([](const std::string &className, project::TWidgetClassEntry &entry) {
     const controls::TCustomControlInfo *info = controls::CustomControlsManager().FindByClassName(className);
-    if (!info || !controls::CustomControlsManager().ReadWidgetDesign(className, entry.Definition))
+    std::string design;
+    if (!info || !controls::CustomControlsManager().ReadWidgetDesign(className, design))
       return false;
     entry.ClassName = info->ControlClass->Name();
-    entry.Revision = controls::GetWidgetRevision(entry.Definition);
+    entry.Revision = controls::GetWidgetRevision(design);
+    entry.Definition = controls::WidgetDefinitionXml(design);
     return true;
   });
   // A package's widgets are registered under its ID once installed (their

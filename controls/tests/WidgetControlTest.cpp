@@ -92,6 +92,29 @@ TEST(WidgetControl, LoadsTheWidgetsDesignIntoItself) {
   EXPECT_EQ(control.Children().size(), 1u);
 }
 
+// The design as the widget's designer stores it: the document's root
+// holding the widget designer 16 pixels in, the controls inside it.
+TEST(WidgetControl, AWidgetDocumentStandsForItsDesignerRoot) {
+  TWidgetProject project;
+  const std::string designer = WidgetDesignXml(4);
+  const size_t start = designer.find("<brn:object");
+  ASSERT_NE(start, std::string::npos);
+  project.Design = R"(<?xml version="1.0" encoding="utf-8"?><brn:object brn:class="TBRWinContainer" )"
+                   R"(brn:name="WidgetX" Width="432" Height="282">)" +
+                   designer.substr(start) + "</brn:object>";
+  TWidgetControl &control = project.Place("WidgetX1");
+  ASSERT_TRUE(control.LoadDefaults());
+  EXPECT_EQ(control.Revision(), 4);
+  ASSERT_EQ(control.Children().size(), 1u);
+  EXPECT_EQ(control.Children()[0]->Name(), "Button1");
+  EXPECT_EQ(control.TBRControl::BoundsRect(), (TRect{10, 20, 210, 100}));
+  EXPECT_EQ(GetWidgetRevision(project.Design), 4);
+  const std::string definition = WidgetDefinitionXml(project.Design);
+  EXPECT_EQ(definition.find("TBRWinContainer"), std::string::npos) << definition;
+  EXPECT_NE(definition.find(R"(brn:class="TWidgetDesigner")"), std::string::npos) << definition;
+  EXPECT_NE(definition.find("Button1"), std::string::npos) << definition;
+}
+
 TEST(WidgetControl, DocumentsStoreTheControlWithoutItsInnerControls) {
   TWidgetProject project;
   project.Place("WidgetX1").LoadDefaults();

@@ -13,7 +13,9 @@
 #include "controls/Band.h"
 #include "controls/BandPanel.h"
 #include "controls/Container.h"
+#include "controls/ControlAdapters.h"
 #include "controls/Control.h"
+#include "controls/CustomControls.h"
 #include "controls/TabControl.h"
 #include "controls/TextControls.h"
 #include "controls/WebControl.h"
@@ -633,8 +635,13 @@ void TBRCompDesigner::BeginInsert(bool checked, const std::string &className, co
     CancelInsert();
     return;
   }
-  InsertionState().InsertClassName = className;
-  InsertionState().InsertStyleName = styleName;
+  // A plain insert names its control after its class and takes no adapter.
+  TInsertionState &insertion = InsertionState();
+  insertion.InsertClassName = className;
+  insertion.InsertStyleName = styleName;
+  insertion.InsertAltName.clear();
+  insertion.AdapterName.clear();
+  insertion.AdaptedControlName.clear();
 }
 
 void TBRCompDesigner::CancelInsert() {
@@ -643,14 +650,45 @@ void TBRCompDesigner::CancelInsert() {
 }
 
 void TBRCompDesigner::BeginAdapterInsert(const std::string &adapterName, const std::string &controlName) {
+  if (adapterName.empty())
+    return;
+  BeginInsert(false, "AdaptedControl", {});
   TInsertionState &insertion = InsertionState();
   insertion.AdapterName = adapterName;
   insertion.AdaptedControlName = controlName;
-  if (adapterName.empty())
-    return;
   insertion.InsertAltName = controlName;
-  BeginInsert(false, "AdaptedControl", {});
-  insertion.InsertAltName = controlName;
+}
+
+void FillWidgetInsertMenu(QMenu &menu) {
+  for (const controls::TCustomControlInfo *info : controls::CustomControlsManager().GetWidgetControls()) {
+    const std::string className = info->ControlClass->Name();
+    QAction *entry = menu.addAction(QString::fromStdString(info->GetDisplayName()));
+    entry->setObjectName(QString::fromStdString(className));
+    QObject::connect(entry, &QAction::triggered, [className] { TBRCompDesigner::BeginInsert(false, className, {}); });
+  }
+  if (menu.actions().isEmpty())
+    menu.addAction(QStringLiteral("No widgets"))->setEnabled(false);
+}
+
+void FillAdapterInsertMenu(QMenu &menu) {
+  for (const auto &adapter : controls::ControlAdapterManager().Adapters()) {
+    const auto &definitions = adapter->Definitions();
+    if (definitions.empty())
+      continue;
+    QMenu *target = &menu;
+    if (definitions.size() >= 2)
+      target = menu.addMenu(QString::fromStdString(adapter->GetAdapterName()));
+    for (const auto &definition : definitions) {
+      const std::string adapterName = adapter->GetAdapterName(), controlName = definition->Name();
+      QAction *entry = target->addAction(
+          QString::fromStdString(definition->DisplayName.empty() ? controlName : definition->DisplayName));
+      entry->setObjectName(QString::fromStdString(adapterName + "." + controlName));
+      QObject::connect(entry, &QAction::triggered,
+                       [adapterName, controlName] { TBRCompDesigner::BeginAdapterInsert(adapterName, controlName); });
+    }
+  }
+  if (menu.actions().isEmpty())
+    menu.addAction(QStringLiteral("No control adapters"))->setEnabled(false);
 }
 
 controls::TBRContainer *TBRCompDesigner::FindFlowContainer(TBRControl *control) {

@@ -22,6 +22,8 @@ namespace bravel::controls::gui {
 class TBravelRichEdit;
 }
 
+class QMenu;
+
 namespace bravel::designers::gui {
 
 // A step of right-button panning along one axis: how far the surface at
@@ -166,6 +168,15 @@ private:
   int FRightPressX = -1, FRightPressY = -1;
   bool FPanning = false;
 };
+
+// The insert menus of the form designer's ribbon, filled each time they
+// open: the open project's widgets (an entry starts inserting that widget's
+// control) and the installed control adapters (an adapter with fewer than
+// two controls lists them straight in, one with more gets a sub-menu named
+// after it; an entry starts inserting an adapted control). A menu with
+// nothing to offer holds one disabled entry saying so.
+void FillWidgetInsertMenu(QMenu &menu);
+void FillAdapterInsertMenu(QMenu &menu);
 
 // The designer of pages, forms, reports and widgets: the host's menu, a
 // click with the format painter pastes the format.

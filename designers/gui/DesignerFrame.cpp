@@ -19,7 +19,10 @@
 #include "controls/Band.h"
 #include "controls/Container.h"
 #include "controls/Geometry.h"
+#include "controls/LengthUnits.h"
 #include "controls/SimpleControls.h"
+#include "controls/WebControl.h"
+#include "controls/Widget.h"
 #include "controls/gui/WinContainerWidget.h"
 #include "designers/ImageDrop.h"
 #include "designers/Messages.h"
@@ -33,6 +36,7 @@
 #include "foundation/BRClasses.h"
 #include "foundation/ComponentStreaming.h"
 #include "foundation/Network.h"
+#include "foundation/XMLDocument.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/ComponentReader.h"
@@ -306,6 +310,13 @@ TDesignedFormDesignerFrame::TDesignedFormDesignerFrame(TBRDesignedForm &item)
       if (FBands && FSurface && parent == &FSurface->Root() && FBands->CurrentBand)
         parent = FBands->CurrentBand;
     };
+  } else if (item.Kind == project::ikWidget) {
+    // A widget's controls go into its designer root.
+    FDesigner->OnGetInsertParent = [this](TDCFormDesigner &, component::TComponent *&parent) {
+      if (FSurface && parent == &FSurface->Root())
+        if (controls::TWidgetDesigner *designer = WidgetDesigner())
+          parent = designer;
+    };
   }
   FDesigner->SetActive(true);
   OpenDesignerFrames().push_back(this);
@@ -375,6 +386,15 @@ void TDesignedFormDesignerFrame::LoadFromRecord() {
   auto root = std::make_unique<controls::TBRWinContainer>();
   root->SetBounds(FSurface->DefaultClientWidth(), FSurface->DefaultClientHeight());
   FHadStoredDesign = !bytes.empty();
+  // A report's page goes with its design's root: the built program takes
+  // the design as the template it prints with.
+  bool rootPageStored = false;
+  if (FBands && !FBands->IsForm()) {
+    root->OnDefineProperties = [this, &rootPageStored](component::TFiler &filer) {
+      DefineReportPageProperties(filer, FPageSettings, rootPageStored);
+    };
+    FPageSettings.Loading = true;
+  }
   std::string damage;
   if (FHadStoredDesign) {
     try {
@@ -425,15 +445,45 @@ void TDesignedFormDesignerFrame::LoadFromRecord() {
       FBands.reset();
     }
   } else if (FBands) {
+    FPageSettings.Loading = false;
+    root->OnDefineProperties = [this](component::TFiler &filer) {
+      DefineReportPageProperties(filer, FPageSettings, FPageChosen);
+    };
+    pageStored = rootPageStored;
     if (foundation::TXMLIniFile *settings = FItem.Data->GetHeader()) {
       FBands->LoadSettings(*settings);
-      pageStored = LoadReportPage(FPageSettings, *settings);
+      pageStored = LoadReportPage(FPageSettings, *settings) || pageStored;
     }
     FPageChosen = pageStored;
     FBands->AttachLoadedBands(*root);
     // A page chosen for the report sets the surface's width.
     if (pageStored && PrintableWidth(FPageSettings) > 0)
       root->SetBounds(MicronsToPixels(PrintableWidth(FPageSettings)), root->Height());
+  }
+  // A widget's design has its designer root 16 pixels in from the corner:
+  // a design without one gets it.
+  if (FItem.Kind == project::ikWidget) {
+    controls::TWidgetDesigner *designer = nullptr;
+    for (controls::TBRControl *child : root->Children())
+      if (!designer)
+        designer = dynamic_cast<controls::TWidgetDesigner *>(child);
+    if (!designer) {
+      // An older design kept its controls on the document: they move into
+      // the new designer root, which fills the document inside the margin.
+      const std::vector<controls::TBRControl *> loose = root->Children();
+      designer = new controls::TWidgetDesigner(root.get());
+      designer->SetName("WidgetDesigner");
+      designer->SetCaption({});
+      designer->SetParentControl(root.get());
+      if (!loose.empty()) {
+        for (controls::TBRControl *control : loose)
+          control->SetParentControl(designer);
+        designer->SetWidth(controls::PixelsToUnits(std::max(32, root->Width() - 32)));
+        designer->SetHeight(controls::PixelsToUnits(std::max(32, root->Height() - 32)));
+      }
+    }
+    controls::SetBoundsInUnits(*designer, controls::PixelsToUnits(16), controls::PixelsToUnits(16),
+                               designer->Width(), designer->Height());
   }
   FSurface->SetRoot(std::move(root));
   // A design read without its bands gets them here; until the user changes
@@ -790,9 +840,48 @@ bool TDesignedFormDesignerFrame::SaveToRecord() {
   // is not moved here: a save whose commit fails leaves the record as read.
   if (FHadStoredDesign && bytes == FLoadedDesign)
     return true;
+  // Every saved change of a widget raises its revision: the documents
+  // placing it see they are behind.
+  if (controls::TWidgetDesigner *designer = WidgetDesigner()) {
+    designer->IncrementRevision();
+    bytes = WriteDesign();
+  }
   stream->Clear();
   stream->WriteBuffer(bytes.data(), int32_t(bytes.size()));
   return true;
+}
+
+controls::TWidgetDesigner *TDesignedFormDesignerFrame::WidgetDesigner() const {
+  if (FItem.Kind != project::ikWidget || !FSurface)
+    return nullptr;
+  for (controls::TBRControl *child : FSurface->Root().Children())
+    if (auto *designer = dynamic_cast<controls::TWidgetDesigner *>(child))
+      return designer;
+  return nullptr;
+}
+
+void StoreWidgetDesignInDocument(const component::TComponent &document, const std::string &elementName,
+                                 const std::string &designXml) {
+  for (TDesignedFormDesignerFrame *frame : OpenDesignerFrames()) {
+    if (!frame->FSurface || &frame->FSurface->Root() != &document || !frame->FItem.Data)
+      continue;
+    project::TBRProjectItemData &data = *frame->FItem.Data;
+    const bool ownCheckOut = data.CheckOut(true, true);
+    try {
+      if (foundation::TXMLIniFile *config = data.GetConfig()) {
+        foundation::TXMLElement &root = config->Document();
+        root.DeleteChild(elementName);
+        root.AddChild(elementName)->AddChild("brn:object")->LoadFromXML(controls::WidgetDefinitionXml(designXml));
+      }
+    } catch (...) {
+      if (ownCheckOut)
+        data.CheckIn(true);
+      throw;
+    }
+    if (ownCheckOut)
+      data.CheckIn(false);
+    return;
+  }
 }
 
 // ---- Designer listeners ----

@@ -20,6 +20,10 @@
 
 class QPainter;
 
+namespace bravel::controls {
+class TWidgetDesigner;
+}
+
 namespace bravel::designers::gui {
 
 // The view of the frame: the surface placed inside, centred while it fits,
@@ -169,6 +173,9 @@ private:
   TDocumentBandSet *FormBands();
   bool ToggleBandPair(bool &first, bool &second, const TDocumentBand &one, const TDocumentBand &other);
   std::string WriteDesign();
+  // A widget's design root (the widget designer), nullptr for other kinds.
+  controls::TWidgetDesigner *WidgetDesigner() const;
+  friend void StoreWidgetDesignInDocument(const component::TComponent &, const std::string &, const std::string &);
   TBRDesignedForm &FItem;
   // Kept by the view while it lives; the frame frees it when there is none.
   QPointer<TDesignedFormDocument> FSurface;
@@ -218,6 +225,12 @@ void BroadcastToDesignerListeners(int message);
 // The frame's window when the frame is a designer frame or a web method's
 // frame, else nullptr: the shell asks it for frames it does not know.
 QWidget *CreateDesignerView(project::TItemEditorFrame &frame, QWidget *parent);
+
+// Keeps a widget's design (XML) in the item data of the open document
+// whose design root is document, as the element elementName of its
+// settings in place of an older one; nothing when no designer shows it.
+void StoreWidgetDesignInDocument(const component::TComponent &document, const std::string &elementName,
+                                 const std::string &designXml);
 
 // Installs the designed items' editor; the start-up calls it.
 void InstallDesigners();

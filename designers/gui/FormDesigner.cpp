@@ -22,6 +22,7 @@
 #include "controls/LayoutManager.h"
 #include "controls/Splitter.h"
 #include "controls/WebControlFactory.h"
+#include "controls/Widget.h"
 #include "controls/gui/WinContainerWidget.h"
 #include "platform/component/ClassRegistry.h"
 #include "project/ProjectServices.h"
@@ -1225,6 +1226,10 @@ TBRControl *TDCFormDesigner::InsertComponent(bool center) {
       adapted->SetAdapterName(insertion.AdapterName);
       adapted->SetAdaptedControlName(insertion.AdaptedControlName);
     }
+    // A widget shows its design's controls from the start.
+    auto *widget = dynamic_cast<controls::TWidgetControl *>(control);
+    if (widget)
+      widget->LoadDefaults();
     if (!insertion.InsertStyleName.empty())
       control->ApplyStyleRecursive(insertion.InsertStyleName, false);
     std::string base = insertion.InsertAltName.empty() ? className : insertion.InsertAltName;
@@ -1260,6 +1265,9 @@ TBRControl *TDCFormDesigner::InsertComponent(bool center) {
     control->SetParentControl(parent);
     control->ChangeZOrder(3);
     FInOwnMessage = false;
+    // The document keeps the design its widget was placed with.
+    if (widget)
+      widget->AfterDesignerCreation();
     AddToSelection(ResolveTarget(control));
   } catch (...) {
     FInOwnMessage = false;

@@ -14,6 +14,7 @@
 
 #include "controls/Container.h"
 #include "controls/Control.h"
+#include "controls/Widget.h"
 #include "foundation/ComponentStreaming.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLTextSerializer.h"
@@ -322,6 +323,9 @@ std::vector<TBRControl *> TDCFormDesigner::PasteText(const std::string &text) {
         locked->Set(*control, int64_t(0));
       first = false;
       pasted.push_back(control);
+      // This document keeps the design of a pasted widget too.
+      if (auto *widget = dynamic_cast<controls::TWidgetControl *>(control))
+        widget->AfterPlacement();
       AddToSelection(ResolveTarget(control));
       if (OnComponentCreated)
         OnComponentCreated(*this, *control);

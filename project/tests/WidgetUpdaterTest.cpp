@@ -35,7 +35,7 @@ std::string FormWithCards() {
   std::string cards;
   for (const char *caption : {"Mine", "Old"})
     cards += std::string(R"(<brn:object brn:class="Card" brn:name="Card_)") + caption +
-             R"(" Revision="1" Caption=")" + caption + R"(" Color="1">)" +
+             R"(" _Revision="1" Caption=")" + caption + R"(" Color="1">)" +
              R"(<brn:object brn:class="TLabel" brn:name="L1" ControlID="a" Text="A"/>)"
              R"(<brn:object brn:class="TLabel" brn:name="L2" ControlID="b" Text="B"/>)"
              R"(</brn:object>)";
@@ -125,7 +125,7 @@ TEST_F(WidgetUpdaterTest, InstancesKeepTheirOwnValuesAndFollowTheWidget) {
   // The developer's caption stays; the colour follows the widget.
   EXPECT_NE(mine.find(R"(Caption="Mine")"), std::string::npos) << mine;
   EXPECT_NE(mine.find(R"(Color="2")"), std::string::npos) << mine;
-  EXPECT_NE(mine.find(R"(Revision="2")"), std::string::npos) << mine;
+  EXPECT_NE(mine.find(R"(_Revision="2")"), std::string::npos) << mine;
   // Child a merged, b removed, c added.
   EXPECT_NE(mine.find(R"(ControlID="a" Text="A2")"), std::string::npos) << mine;
   EXPECT_EQ(mine.find(R"(ControlID="b")"), std::string::npos) << mine;
@@ -149,7 +149,7 @@ TEST_F(WidgetUpdaterTest, WithoutTheOldDefinitionAnInstanceKeepsEverything) {
   updater.UpdateItem(form);
   const std::string old = Instance(form, "Card_Old");
   EXPECT_NE(old.find(R"(Caption="Old")"), std::string::npos) << old;
-  EXPECT_NE(old.find(R"(Revision="1")"), std::string::npos) << old;
+  EXPECT_NE(old.find(R"(_Revision="1")"), std::string::npos) << old;
 }
 
 TEST_F(WidgetUpdaterTest, AFailingDocumentKeepsItsStateAndTheOthersGoOn) {
@@ -157,7 +157,7 @@ TEST_F(WidgetUpdaterTest, AFailingDocumentKeepsItsStateAndTheOthersGoOn) {
   // after its Cards keeps everything, Cards included.
   Registry["Badge"] = {"Badge", 2, "<brn:object brn:class=\"Badge\""};
   std::string withBadge = FormWithCards();
-  withBadge.insert(withBadge.rfind("</brn:object>"), R"(<brn:object brn:class="Badge" brn:name="B1" Revision="1"/>)");
+  withBadge.insert(withBadge.rfind("</brn:object>"), R"(<brn:object brn:class="Badge" brn:name="B1" _Revision="1"/>)");
   TBRProjectItem &broken = Document("Broken", "pk.Card.1,pk.Badge.1", withBadge);
   TBRProjectItem &form = Document("Form1", "pk.Card.1", FormWithCards());
   const std::string brokenBefore = Stored(broken);

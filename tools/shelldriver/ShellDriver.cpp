@@ -46,6 +46,8 @@
 //                              each caption shown cut, "|" between;
 //                              ribbon.compact: the tabs drawn compact;
 //                              ribbon.width)
+//   ribbon gallery NAME ENTRY  opens the ribbon's gallery menu NAME and chooses
+//                              its entry ENTRY (key gallery.NAME: the entries)
 //   ribbon quickbelow          the ribbon's context, active tab, a click on an
 //                              item of the active tab (action or caption),
 //                              the quick-access toolbar below the ribbon
@@ -268,6 +270,9 @@
 //                              left (keys designer.inplace 1/0,
 //                              designer.caption.NAME and designer.richtext.NAME
 //                              of the labels)
+//   itemxml ITEM design|config the item's stored design or its configuration
+//                              as XML (key itemxml.ITEM.design|config)
+//   designadapter ADAPTER CONTROL  the adapted control waiting to be inserted
 //   designmenu CAPTION         chooses the entry of the context menu that
 //                              the last right click on the design opened
 //                              (key designer.menu: its enabled entries, "|"
@@ -356,6 +361,7 @@
 #include "debug/DbgEngine.h"
 #include "debug/Debugger.h"
 #include "foundation/gui/ColorSchemes.h"
+#include "controls/Widget.h"
 #include "controls/TabControl.h"
 #include "controls/gui/RichEdit.h"
 #include "controls/TextControls.h"
@@ -369,6 +375,7 @@
 #include "foundation/Dispatcher.h"
 #include "foundation/Folders.h"
 #include "foundation/MainThread.h"
+#include "foundation/XMLDocument.h"
 #include "foundation/XMLIniFile.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "platform/rtl/Exception.h"
@@ -969,6 +976,15 @@ TState Snapshot(TDriver &driver) {
             std::to_string(control->Width()) + "," + std::to_string(control->Height());
       if (auto *control = dynamic_cast<bravel::controls::TBRControl *>(surface.Root().Components(i)))
         state["designer.stack." + control->Name()] = std::to_string(control->GetIndexInParent());
+      if (auto *widget = dynamic_cast<bravel::controls::TWidgetControl *>(surface.Root().Components(i))) {
+        std::vector<std::string> inner;
+        for (bravel::controls::TBRControl *child : widget->Children())
+          inner.push_back(child->Name());
+        state["designer.widget." + widget->Name()] = Join(inner, ",");
+        state["designer.revision." + widget->Name()] = std::to_string(widget->Revision());
+        if (!widget->BrokenMessage().empty())
+          state["designer.broken." + widget->Name()] = widget->BrokenMessage();
+      }
     }
     state["designer.controls"] = Join(names, ",");
     std::vector<std::string> pictures;
@@ -1979,6 +1995,23 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
     } else if (command == "ribbon" && words.at(1) == "click") {
       if (!live->Ribbon()->ClickItem(Rest(line, 2)))
         throw bravel::rtl::Exception("no enabled ribbon item " + Rest(line, 2));
+    } else if (command == "ribbon" && words.at(1) == "gallery") {
+      // ribbon gallery NAME ENTRY: the gallery menu NAME of the ribbon
+      // filled as it opens, and its entry ENTRY (an object name, also
+      // inside its sub-menus) chosen.
+      QMenu *gallery = live->Ribbon()->findChild<QMenu *>(QString::fromStdString(words.at(2) + "Popup"));
+      if (!gallery)
+        throw bravel::rtl::Exception("no ribbon gallery " + words[2]);
+      emit gallery->aboutToShow();
+      QAction *chosen = gallery->findChild<QAction *>(QString::fromStdString(words.at(3)));
+      std::vector<std::string> entries;
+      for (QAction *entry : gallery->findChildren<QAction *>())
+        if (!entry->objectName().isEmpty())
+          entries.push_back(entry->objectName().toStdString());
+      driver.Facts["gallery." + words[2]] = Join(entries, ",");
+      if (!chosen || !chosen->isEnabled())
+        throw bravel::rtl::Exception("no enabled entry " + words[3] + " in " + words[2]);
+      chosen->trigger();
     } else if (command == "ribbon" && words.at(1) == "quickbelow") {
       shell::RibbonManager().BeginUpdate();
       shell::RibbonManager().Ribbon()->QuickAccessAbove = false;
@@ -2320,6 +2353,30 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         throw bravel::rtl::Exception("no item " + words.at(1));
       driver.Facts["fact." + words[1] + "." + words.at(2) + "." + words.at(3)] =
           item->Data->GetHeader()->ReadString(words[2], words[3], "");
+    } else if (command == "itemxml") {
+      // itemxml item design|config: the item's stored design, or its
+      // configuration as XML.
+      project::TBRProject *open = project::ProjectManager()->Project;
+      project::TBRProjectItem *item = open ? open->FindItem(words.at(1)) : nullptr;
+      if (!item)
+        throw bravel::rtl::Exception("no item " + words.at(1));
+      std::string text;
+      if (words.at(2) == "design") {
+        foundation::TBRMemoryStream stream;
+        item->SaveSourceToStream(&stream, bravel::designers::DesignStream);
+        text = std::string(stream.Bytes());
+      } else {
+        const bool own = item->Data->CheckOut(false, true);
+        if (foundation::TXMLIniFile *config = item->Data->GetConfig())
+          text = config->Document().AsXML();
+        if (own)
+          item->Data->CheckIn(false);
+      }
+      driver.Facts["itemxml." + words[1] + "." + words[2]] = text;
+    } else if (command == "designadapter") {
+      // designadapter ADAPTER CONTROL: the adapted control waiting to be
+      // inserted, as the adapters' menu starts it.
+      bravel::designers::gui::TBRCompDesigner::BeginAdapterInsert(words.at(1), words.at(2));
     } else if (command == "setfact") {
       // setfact item section key value: written into a closed item's record
       // (its configuration when the section starts with "config:").
@@ -2508,9 +2565,13 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       if (has("ctrl"))
         mods |= Qt::ControlModifier;
       const Qt::MouseButton button = has("right") ? Qt::RightButton : Qt::LeftButton;
-      if (command == "designinsert")
-        bravel::designers::gui::InsertionState().InsertClassName = words.at(1) == "-" ? std::string() : words.at(1);
-      else if (command == "designkey") {
+      if (command == "designinsert") {
+        // As an insert button of the ribbon starts it.
+        if (words.at(1) == "-")
+          bravel::designers::gui::TBRCompDesigner::CancelInsert();
+        else
+          bravel::designers::gui::TBRCompDesigner::BeginInsert(false, words[1], {});
+      } else if (command == "designkey") {
         const QKeyCombination key = QKeySequence(QString::fromStdString(words.at(1)))[0];
         QTest::keyClick(&designer->Surface(), key.key(), key.keyboardModifiers());
       } else {

@@ -309,6 +309,37 @@ TEST_F(DesignerFrameTest, ReportBandsAndPageAreKeptWithTheReport) {
   item.Close(false);
 }
 
+// The page goes with the design's root, named as the run time's report
+// names it: a design whose settings lost their "ReportPage" section (the
+// build reads the design alone) still has it.
+TEST_F(DesignerFrameTest, TheReportsPageGoesWithItsDesign) {
+  auto &item = static_cast<TBRDesignedForm &>(
+      Project->AddItem(std::make_unique<TBRDesignedForm>(Project.get(), "Invoice", project::ikReport)));
+  TDesignedFormDesignerFrame &frame = Open(item);
+  TReportPageSettings page = *frame.PageSettings();
+  page.SetPageSize(TReportPageType::psLetter);
+  page.SetPageOrientation(TReportPageOrientation::poLandscape);
+  page.TopMargin = 12000;
+  frame.SetPageSettings(page);
+  ASSERT_TRUE(item.Editor->Save());
+  item.Close(false);
+  const std::string design = Stream(item);
+  for (const char *attribute : {R"(PageSize="psLetter")", R"(PageOrientation="poLandscape")",
+                                R"(PageWidth="279400")", R"(PageHeight="215900")", R"(TopMargin="12000")"})
+    EXPECT_NE(design.find(attribute), std::string::npos) << attribute << "\n" << design;
+
+  ASSERT_TRUE(item.Data->CheckOut(true, true));
+  item.Data->GetHeader()->EraseSection("ReportPage");
+  item.Data->CheckIn(false);
+  TDesignedFormDesignerFrame &again = Open(item);
+  EXPECT_EQ(again.PageSettings()->PageSize(), TReportPageType::psLetter);
+  EXPECT_EQ(again.PageSettings()->PageOrientation(), TReportPageOrientation::poLandscape);
+  EXPECT_EQ(again.PageSettings()->PageWidth(), 279400);
+  EXPECT_EQ(again.PageSettings()->PageHeight(), 215900);
+  EXPECT_EQ(again.PageSettings()->TopMargin, 12000);
+  item.Close(false);
+}
+
 // Answers every question with one answer and keeps the questions.
 struct TAnsweringServices : project::testing::TRecordingProjectServices {
   explicit TAnsweringServices(int answer) : Answer(answer) {}
