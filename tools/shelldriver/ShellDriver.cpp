@@ -2285,8 +2285,11 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
             throw bravel::rtl::Exception("cannot take over table " + words[1] + ": " + Join(driver.Messages, "\n"));
         }
       }
-      // The item of the kind's own class, as a project that loads makes it.
-      std::unique_ptr<project::TBRProjectItem> item = project::MakeProjectItem(open, words[1], kind);
+      // A table is of its own class, as a project that loads makes it, so
+      // that it opens in its designer.
+      std::unique_ptr<project::TBRProjectItem> item = bravel::dbdesign::MakeDatabaseItem(open, words[1], kind);
+      if (!item)
+        item = std::make_unique<project::TBRProjectItem>(open, words[1]);
       item->Kind = kind;
       project::TBRProjectItem &added = open->AddItem(std::move(item));
       if (!added.Data->CheckOut(true, true))
