@@ -128,7 +128,8 @@
 //                              in its record's settings; a table of its name
 //                              in the application database is brought under
 //                              the environment's control), saved
-//   fact NAME SECTION KEY      an item's stored fact (key fact.NAME.SECTION.KEY)
+//   fact NAME SECTION KEY      an item's stored fact (key fact.NAME.SECTION.KEY;
+//                              "config:SECTION" reads its configuration)
 //   clipboardreplace FROM TO [N]  replaces every FROM (only the Nth, from 1)
 //                              in the item clipboard's own text on the
 //                              system clipboard (key clipboard)
@@ -2312,8 +2313,18 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       project::TBRProjectItem *item = open ? open->FindItem(words.at(1)) : nullptr;
       if (!item)
         throw bravel::rtl::Exception("no item " + words.at(1));
-      driver.Facts["fact." + words[1] + "." + words.at(2) + "." + words.at(3)] =
-          item->Data->GetHeader()->ReadString(words[2], words[3], "");
+      // A section starting with "config:" is read from the record's
+      // configuration, as setfact writes it.
+      const bool config = words.at(2).rfind("config:", 0) == 0;
+      std::string value;
+      if (!config) {
+        value = item->Data->GetHeader()->ReadString(words[2], words.at(3), "");
+      } else if (item->Data->CheckOut(false, true)) {
+        if (foundation::TXMLIniFile *settings = item->Data->GetConfig())
+          value = settings->ReadString(words[2].substr(7), words.at(3), "");
+        item->Data->CheckIn(true);
+      }
+      driver.Facts["fact." + words[1] + "." + words[2] + "." + words[3]] = value;
     } else if (command == "setfact") {
       // setfact item section key value: written into a closed item's record
       // (its configuration when the section starts with "config:").
