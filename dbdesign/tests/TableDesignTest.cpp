@@ -207,6 +207,26 @@ TEST_F(TableDesign, DesignReachesTheDatabaseAndKeepsRows) {
   EXPECT_NE(Isql("SELECT 'row:' || NAME FROM T;").find("row:seven"), std::string::npos);
 }
 
+TEST_F(TableDesign, NewTypesTakeTheFirstFreeNumber) {
+  TUDTEditor types(*Handle);
+  std::vector<std::string> base;
+  for (const std::string &name : types.TypeNames())
+    if (name.rfind("Domain", 0) == 0)
+      base.push_back(name);
+  ASSERT_TRUE(base.empty());
+  types.NewType();
+  types.NewType();
+  EXPECT_EQ(types.Name, "Domain2");
+  types.SelectType(types.CurrentPosition() - 1);
+  EXPECT_EQ(types.Name, "Domain1");
+  types.Name = "D_RATE";
+  types.NewType();
+  EXPECT_EQ(types.Name, "Domain1");
+  // Text that is not a number is refused when the controls are stored.
+  types.Size = "wide";
+  EXPECT_THROW(types.SelectType(0), rtl::Exception);
+}
+
 TEST_F(TableDesign, ADesignThatCouldNotBeReadIsNotWritten) {
   // A database that cannot be reached: the load fails with the cause, and
   // the empty grid is never applied (no event, the reason shown).
