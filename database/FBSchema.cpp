@@ -752,7 +752,9 @@ void TDBFireBird_IBO::LoadQueryFields(TDBQueryDefinition &query, const std::stri
 }
 
 void TDBFireBird_IBO::GetDomains(std::vector<std::unique_ptr<TDataTypeDefinition>> &list) {
-  if (!Transaction())
+  // A driver whose connection failed keeps a transaction without an
+  // attachment.
+  if (!Transaction() || !IsConnected())
     return;
   firebird::TStatement statement(
       *Transaction(), "SELECT f.RDB$FIELD_NAME, f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE, f.RDB$VALIDATION_SOURCE, "

@@ -2,6 +2,7 @@
 #include "dbdesign/TableDesignFrame.h"
 
 #include "database/Database.h"
+#include "database/DBFireBird_IBO.h"
 #include "database/DBImplementation.h"
 #include "database/Definitions.h"
 #include "database/SQLScript.h"
@@ -9,6 +10,7 @@
 #include "dbdesign/IndexEditor.h"
 #include "dbdesign/Messages.h"
 #include "foundation/BRUtils.h"
+#include "foundation/CriticalSection.h"
 #include "foundation/XMLIniFile.h"
 #include "project/ItemKinds.h"
 #include "project/Project.h"
@@ -156,15 +158,26 @@ bool TTableDesignFrame::SaveToRecord() {
     return false;
   foundation::TXMLIniFile *config = FTable.Data->GetConfig();
   if (config && !FTable.Data->IsSystemItem()) {
+    // The creation script of the table as the database now holds it, with
+    // "<TABLENAME>" for its name (a pasted copy takes its own name).
     database::TDBTableDefinition fresh(database, FTable.GetName());
     database->LoadTableDefinition(fresh, true, true);
-    std::unique_ptr<database::TSQLScript> script = database->CreateScript(CreateTableTitle);
-    if (database::TDBImplementation *driver = database->GetImplementation())
-      driver->ScriptCreateTable(fresh, *script);
+    std::vector<std::string> lines;
+    {
+      foundation::TLockGuard lock(database::DatabaseLock());
+      if (auto *firebird = dynamic_cast<database::TDBFireBird_IBO *>(database->GetImplementation())) {
+        firebird->GetTableMetadataSQL(fresh, lines);
+      } else if (database::TDBImplementation *driver = database->GetImplementation()) {
+        std::unique_ptr<database::TSQLScript> script = database->CreateScript(CreateTableTitle);
+        driver->ScriptCreateTable(fresh, *script);
+        for (int i = 0; i < script->Count(); ++i)
+          lines.push_back((*script)[i]);
+      }
+    }
     config->EraseSection(MetadataSection);
-    config->WriteInteger(MetadataSection, "Count", script->Count());
-    for (int i = 0; i < script->Count(); ++i)
-      config->WriteString(MetadataSection, std::to_string(i), (*script)[i]);
+    config->WriteInteger(MetadataSection, "Count", int(lines.size()));
+    for (size_t i = 0; i < lines.size(); ++i)
+      config->WriteString(MetadataSection, std::to_string(i), lines[i]);
     config->EraseSection(GridOptionsSection);
     const std::vector<int> &defaults = DefaultColumnWidths();
     for (size_t col = 0; col < ColumnWidths.size(); ++col)

@@ -8,6 +8,7 @@
 #include "database/Database.h"
 #include "database/DatabaseServices.h"
 #include "database/Definitions.h"
+#include "database/Messages.h"
 #include "dbdesign/FieldDefinitionFrame.h"
 #include "dbdesign/Messages.h"
 #include "foundation/BRUtils.h"
@@ -429,17 +430,27 @@ bool TTableGrid::LoadFromStorage(std::string *error) {
   SetRowCount(InitialRows);
   database::TDatabase *database = FHost.Database();
   FDBTable = std::make_unique<TDBTableDefinition>(database, FHost.TableName());
+  FLoadError.clear();
   bool ok = true;
   if (database) {
     try {
+      // Raises when the database cannot be reached; the domains are read
+      // only from a connected one.
+      database->EnsureConnected();
+      if (!database->IsConnected())
+        throw rtl::Exception(std::string(database::msg::CannotOpenDatabase) + " " +
+                             database->GetDisplayLocation());
       if (database::TDBDataTypeManager *manager = database->GetDataTypeManager())
         manager->Reload();
       if (database->TableExists(*FDBTable))
         database->LoadTableDefinition(*FDBTable, true, true);
     } catch (const std::exception &cause) {
       FDBTable = std::make_unique<TDBTableDefinition>(database, FHost.TableName());
+      FLoadError = cause.what();
+      if (FLoadError.empty())
+        FLoadError = "?";
       if (error)
-        *error = cause.what();
+        *error = FLoadError;
       ok = false;
     }
   }
@@ -502,6 +513,10 @@ bool TTableGrid::ValidateFieldDefinitions() {
 }
 
 bool TTableGrid::WriteToStorage() {
+  if (!FLoadError.empty()) {
+    FHost.ShowError(msg::DesignNotLoaded + FLoadError);
+    return false;
+  }
   ReadFromPanel(GetProperty_CurrentFieldDef());
   if (!ValidateFieldDefinitions())
     return false;

@@ -118,6 +118,9 @@ public:
   void NotifyModified() override { FHost.SetFrameModified(); }
 
   database::TDBTableDefinition *DBTable() const { return FDBTable.get(); }
+  // Why the last load failed; empty when it did not. A design that was
+  // never read is not written: it would drop what the database holds.
+  const std::string &LoadError() const { return FLoadError; }
   TTableGridHost &Host() const { return FHost; }
 
 private:
@@ -131,6 +134,7 @@ private:
   TTableGridHost &FHost;
   TFieldDefinitionFrame *FPanel;
   std::unique_ptr<database::TDBTableDefinition> FDBTable;
+  std::string FLoadError;
 };
 
 } // namespace bravel::dbdesign

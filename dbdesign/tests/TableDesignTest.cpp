@@ -207,6 +207,46 @@ TEST_F(TableDesign, DesignReachesTheDatabaseAndKeepsRows) {
   EXPECT_NE(Isql("SELECT 'row:' || NAME FROM T;").find("row:seven"), std::string::npos);
 }
 
+TEST_F(TableDesign, NewTypesTakeTheFirstFreeNumber) {
+  TUDTEditor types(*Handle);
+  std::vector<std::string> base;
+  for (const std::string &name : types.TypeNames())
+    if (name.rfind("Domain", 0) == 0)
+      base.push_back(name);
+  ASSERT_TRUE(base.empty());
+  types.NewType();
+  types.NewType();
+  EXPECT_EQ(types.Name, "Domain2");
+  types.SelectType(types.CurrentPosition() - 1);
+  EXPECT_EQ(types.Name, "Domain1");
+  types.Name = "D_RATE";
+  types.NewType();
+  EXPECT_EQ(types.Name, "Domain1");
+  // Text that is not a number is refused when the controls are stored.
+  types.Size = "wide";
+  EXPECT_THROW(types.SelectType(0), rtl::Exception);
+}
+
+TEST_F(TableDesign, ADesignThatCouldNotBeReadIsNotWritten) {
+  // A database that cannot be reached: the load fails with the cause, and
+  // the empty grid is never applied (no event, the reason shown).
+  auto missing = database::TBVDDatabase::CreateQuiet(
+      std::make_unique<database::TDBAddress>(database::FirebirdDriverID, *Folder + "/missing.Bvd", "SYSDBA", ""),
+      false, false, "");
+  Host.Handle = missing.get();
+  Grid = std::make_unique<TTableGrid>(Host, nullptr);
+  std::string error;
+  EXPECT_FALSE(Grid->LoadFromStorage(&error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(Grid->GetMaxRowUsed(), -1);
+  Type(1, 1, "Lost");
+  EXPECT_FALSE(Grid->WriteToStorage());
+  ASSERT_EQ(Host.Errors.size(), 1u);
+  EXPECT_EQ(Host.Errors[0], msg::DesignNotLoaded + error);
+  EXPECT_TRUE(Services.TableEvents.empty());
+  Grid.reset();
+}
+
 TEST_F(TableDesign, GridRefusalsAndKeys) {
   Host.Name = "K";
   ASSERT_TRUE(Grid->LoadFromStorage());

@@ -130,7 +130,8 @@
 //                              in its record's settings; a table of its name
 //                              in the application database is brought under
 //                              the environment's control), saved
-//   fact NAME SECTION KEY      an item's stored fact (key fact.NAME.SECTION.KEY)
+//   fact NAME SECTION KEY      an item's stored fact (key fact.NAME.SECTION.KEY;
+//                              "config:SECTION" reads its configuration)
 //   clipboardreplace FROM TO [N]  replaces every FROM (only the Nth, from 1)
 //                              in the item clipboard's own text on the
 //                              system clipboard (key clipboard)
@@ -2327,8 +2328,11 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
             throw bravel::rtl::Exception("cannot take over table " + words[1] + ": " + Join(driver.Messages, "\n"));
         }
       }
-      // The item of the kind's own class, as a project that loads makes it.
-      std::unique_ptr<project::TBRProjectItem> item = project::MakeProjectItem(open, words[1], kind);
+      // A table is of its own class, as a project that loads makes it, so
+      // that it opens in its designer.
+      std::unique_ptr<project::TBRProjectItem> item = bravel::dbdesign::MakeDatabaseItem(open, words[1], kind);
+      if (!item)
+        item = std::make_unique<project::TBRProjectItem>(open, words[1]);
       item->Kind = kind;
       project::TBRProjectItem &added = open->AddItem(std::move(item));
       if (!added.Data->CheckOut(true, true))
@@ -2351,8 +2355,18 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       project::TBRProjectItem *item = open ? open->FindItem(words.at(1)) : nullptr;
       if (!item)
         throw bravel::rtl::Exception("no item " + words.at(1));
-      driver.Facts["fact." + words[1] + "." + words.at(2) + "." + words.at(3)] =
-          item->Data->GetHeader()->ReadString(words[2], words[3], "");
+      // A section starting with "config:" is read from the record's
+      // configuration, as setfact writes it.
+      const bool config = words.at(2).rfind("config:", 0) == 0;
+      std::string value;
+      if (!config) {
+        value = item->Data->GetHeader()->ReadString(words[2], words.at(3), "");
+      } else if (item->Data->CheckOut(false, true)) {
+        if (foundation::TXMLIniFile *settings = item->Data->GetConfig())
+          value = settings->ReadString(words[2].substr(7), words.at(3), "");
+        item->Data->CheckIn(true);
+      }
+      driver.Facts["fact." + words[1] + "." + words[2] + "." + words[3]] = value;
     } else if (command == "itemxml") {
       // itemxml item design|config: the item's stored design, or its
       // configuration as XML.
