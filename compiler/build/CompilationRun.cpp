@@ -333,6 +333,16 @@ void WriteLastConfiguration(const std::string &fileName, const TBuildConfigurati
       << "Search=" << OneLine(configuration.Search) << "\n"
       << "VappType=" << int32_t(configuration.VappType) << "\n"
       << "PackageResources=" << (configuration.PackageResources ? 1 : 0) << "\n";
+  // A build with the configuration of the last one leaves its file as it
+  // was.
+  std::error_code error;
+  if (std::filesystem::is_regular_file(fileName, error))
+    try {
+      if (rtl::ReadFileBytes(fileName) == out.str())
+        return;
+    } catch (const rtl::Exception &) {
+      // Written again below.
+    }
   rtl::WriteFileBytes(fileName, out.str());
 }
 

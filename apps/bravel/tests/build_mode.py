@@ -143,14 +143,13 @@ def main():
             failures.check(answers[0][0] == 200, '?cls=test answers 200', str(answers[0]))
             failures.check(answers[1] == (200, 'shop test ok'), '?cls=shop answers the class', str(answers[1]))
 
-        # A rebuild without changes writes nothing but the run's records of
-        # the compiler cache and of the configuration it built with.
+        # A rebuild without changes writes nothing, not even the compiler
+        # cache or the record of the configuration it built with.
         stamp = os.path.join(work, 'stamp')
         touch_stamp(stamp)
         code, out, err = build(options.bravel, project)
         failures.check(code == 0 and 'Generating Binary' not in out, 'an unchanged rebuild skips fpc', out + err)
-        written = [name for name in newer_than(build_folder, stamp) if name not in ('shop.Cache', 'shop.lco')] + \
-            [name for name in ['shop'] if newer_than(folder, stamp).count(name)]
+        written = newer_than(build_folder, stamp) + [name for name in ['shop'] if newer_than(folder, stamp).count(name)]
         failures.check(written == [], 'an unchanged rebuild writes nothing', str(written))
 
         # A generated unit deleted from the build folder is written again.
