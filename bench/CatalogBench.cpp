@@ -39,7 +39,7 @@ struct TProject {
       std::ofstream(file, std::ios::binary).write(bytes.data(), FileBytes);
     }
     Input.ProjectName = "Big";
-    Input.VappType = 3;
+    Input.VappType = bravel::runtime::TVappType::wvApachePlugIn;
     Input.Options = {{"HTTPPort", "8080"}, {"PackageResources", "1"}};
     for (int t = 0; t < Tables; ++t) {
       TCatalogTable table;

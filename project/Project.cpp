@@ -2,6 +2,7 @@
 // its own record and its items, closing, lookups, folders, search paths,
 // default page, run ports and the server certificate.
 #include "project/Project.h"
+#include "runtime/catalog/VappType.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -626,7 +627,7 @@ void TBRProject::RemoveNameAlias(const std::string &oldName) {
 }
 
 bool TBRProject::IsBuildUpToDate() {
-  std::string program = Files().WithExtension(VappType != 0 ? ".dll" : ".exe");
+  std::string program = Files().WithExtension(runtime::IsLibraryVapp(runtime::VappTypeOf(VappType)) ? ".dll" : ".exe");
   std::error_code error;
   if (!fs::is_regular_file(program, error))
     return false;

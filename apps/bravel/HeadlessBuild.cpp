@@ -118,7 +118,7 @@ bool IsDocumentKind(int kind) {
 class THeadlessProject final : public loaders::TFolderProject {
 public:
   // stored: the code items of the project's folder store, when it has one.
-  THeadlessProject(std::string folder, std::string name, std::string fileStem, int32_t vappType, bool serverSide,
+  THeadlessProject(std::string folder, std::string name, std::string fileStem, runtime::TVappType vappType, bool serverSide,
                    std::vector<model::TProgrammeItem> items, const std::vector<project::TSaveAsItem> &stored)
       : TFolderProject(std::move(folder), name), FName(std::move(name)), FStem(std::move(fileStem)),
         FVappType(vappType), FServerSide(serverSide), FItems(std::move(items)) {
@@ -127,7 +127,7 @@ public:
   }
   // A browser-only project's forms carry their rendered HTML.
   bool HasServerSide() const override { return FServerSide; }
-  int32_t GetVappType() const override { return FVappType; }
+  runtime::TVappType GetVappType() const override { return FVappType; }
   std::vector<model::TProgrammeItem> GetItems() const override { return FItems; }
   bool SourceExists(std::string_view name, bool serverSide) const override {
     return Stored(name, serverSide) || !File(name, serverSide).empty();
@@ -195,7 +195,7 @@ private:
   std::string FName, FStem;
   std::map<std::string, project::TSaveAsItem> FStored;
   mutable std::map<std::string, std::string> FFiles;
-  int32_t FVappType;
+  runtime::TVappType FVappType;
   bool FServerSide;
   std::vector<model::TProgrammeItem> FItems;
 };
@@ -562,9 +562,11 @@ int Build(const THeadlessOptions &options) {
   // The folder name stands in fpc's search paths, where ";" separates.
   target->BuildFolder = folder + "/_" + name + "Build";
   target->MapFile = model::SemanticMapFileName(target->BuildFolder, name);
-  target->VappType = settings.ReadInteger("Options", "VappType", 3);
-  // The project's own source is the program; other types build a plug-in.
-  target->Library = target->VappType != 0 && target->VappType != 3;
+  target->VappType = runtime::VappTypeOf(settings.ReadInteger("Options", "VappType", 3));
+  // The project's own source is the program, also for an Apache module;
+  // the environment's and IIS's plug-ins are libraries.
+  target->Library = target->VappType == runtime::TVappType::wvBravelPlugIn ||
+                    target->VappType == runtime::TVappType::wvIISPlugIn;
   target->BrowserSide = settings.ReadBool("Options", "BrowserSide", false);
   // A browser-only application (no server side) gets its start page.
   target->ServerSide = !target->BrowserSide || settings.ReadBool("Options", "ServerSide", true);

@@ -230,10 +230,39 @@ bool GeneratedFilesPresent(const TBuildTarget &target, const TBuildState &state)
 // A digest of the settings that shape the output: the project's name and
 // options, the compiler configuration, its units by name and the dates of
 // the framework's server units.
+// Why the target's program would serve nothing: the server side's program
+// lists none of the project's items (pages are served by it too), or a
+// browser-only main program has no form, table or query to start. Empty
+// when it has something to run.
+std::string EmptyProgramReason(const TBuildTarget &target) {
+  if (!target.RequireItems || !target.Project)
+    return std::string();
+  const std::vector<model::TProgrammeItem> items = target.Project->GetItems();
+  const auto any = [&](auto wanted) { return std::any_of(items.begin(), items.end(), wanted); };
+  const auto kind = [](const model::TProgrammeItem &item, model::TUnitItemKind wanted) {
+    return item.Kind == uint8_t(wanted);
+  };
+  if (target.ServerSide) {
+    if (any([&](const model::TProgrammeItem &item) {
+          return (kind(item, model::TUnitItemKind::Module) && item.ModuleSide != 1) ||
+                 (!kind(item, model::TUnitItemKind::Module) && item.Kind <= uint8_t(model::TUnitItemKind::Module)) ||
+                 kind(item, model::TUnitItemKind::Page);
+        }))
+      return std::string();
+    return "Error: The project \"" + target.Name + "\"" + messages::LinksNoItem;
+  }
+  if (any([&](const model::TProgrammeItem &item) {
+        return kind(item, model::TUnitItemKind::Form) || kind(item, model::TUnitItemKind::Table) ||
+               kind(item, model::TUnitItemKind::Query);
+      }))
+    return std::string();
+  return "Error: The project \"" + target.Name + "\"" + messages::EmptyBrowserMain;
+}
+
 std::string SettingsOf(const TBuildTarget &target) {
   TDigest digest;
   digest.Add(target.Name);
-  digest.Add(std::to_string(target.VappType) + (target.Optimize ? "+" : "-"));
+  digest.Add(std::to_string(int32_t(target.VappType)) + (target.Optimize ? "+" : "-"));
   digest.Add(target.TargetPlatform + ":" + target.PlatformCompiler + ":" + target.TargetProcessor);
   std::string refusal;
   for (const std::string &line : ConfigurationOf(target, refusal).Lines)
@@ -694,6 +723,10 @@ public:
       AddBuildError(*target, messages::CannotWriteBuildFolder + target->BuildFolder);
       return;
     }
+    if (const std::string empty = EmptyProgramReason(*target); !empty.empty()) {
+      AddBuildError(*target, empty);
+      return;
+    }
     std::unique_ptr<codegen::TResourceGenerator> resources;
     std::shared_ptr<codegen::TCatalogInput> catalogInput;
     try {
@@ -1088,7 +1121,7 @@ std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject 
   auto catalog = std::make_shared<codegen::TCatalogInput>();
   catalog->ProjectName = project.GetName();
   catalog->Title = project.GetName();
-  catalog->VappType = project.VappType;
+  catalog->VappType = runtime::VappTypeOf(project.VappType);
   const project::TProjectOptions &options = project;
   auto text = [](const auto &value) {
     using T = std::decay_t<decltype(value)>;
@@ -1328,12 +1361,12 @@ std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project) {
   target->BuildFolder = project.GetBuildFolder(true);
   target->ServerSide = project.HasServerSide();
   target->BrowserSide = project.HasBrowserSide();
-  target->VappType = project.VappType;
+  target->VappType = runtime::VappTypeOf(project.VappType);
   target->HTTPPort = project.HTTPPort;
   target->BrowserCharSet = project.BrowserCharSet;
   // The main source the programme writes for it is a library unless the
   // project is a stand-alone program.
-  target->Library = project.VappType != 0;
+  target->Library = runtime::IsLibraryVapp(target->VappType);
   target->Optimize = project.ScriptOptimization;
   // The native target is the only one on this system: a project's Windows
   // platform and processor options build for it.
@@ -1360,6 +1393,7 @@ std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project) {
   target->AllowList = TCompilerAllowList::ReadFrom(TCompilerAllowList::DefaultFileName());
   target->ScriptUnits = &programmes->ScriptUnits();
   target->Catalog = ProjectCatalogInput(project);
+  target->RequireItems = true;
   return target;
 }
 

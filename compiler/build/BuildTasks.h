@@ -47,7 +47,7 @@ struct TBuildTarget {
   // The project's script optimization: the browser side is folded and its
   // scripts written optimised.
   bool Optimize = false;
-  int32_t VappType = 0;
+  runtime::TVappType VappType = runtime::TVappType::wvStandAlone;
   // The project's HTTP port and browser character set: the address and
   // encoding of the published WSDL document.
   int32_t HTTPPort = 9119;
@@ -65,6 +65,10 @@ struct TBuildTarget {
   // The project's catalog as the catalog generator reads it; none: read
   // from the build mode's project file (".bvp"), else no catalog is made.
   std::shared_ptr<codegen::TCatalogInput> Catalog;
+  // The target is a project's items (the project model's): a program that
+  // links none of them, or a browser-only main program with an empty
+  // block, fails the build.
+  bool RequireItems = false;
   // The map as the last good build left it (empty: none kept). A build that
   // has to load reads it first, so that only the units whose sources
   // changed are loaded, bound and generated again; a good build writes it.

@@ -91,7 +91,7 @@ TCompilationRun::TCompilationRun(project::TBRProject *project, bool silent, uint
     FConfiguration.TargetProcessor = FProject->TargetProcessor;
     FConfiguration.Framework = FProject->QKLRoot;
     FConfiguration.Search = FProject->Search;
-    FConfiguration.VappType = FProject->VappType;
+    FConfiguration.VappType = runtime::VappTypeOf(FProject->VappType);
     FConfiguration.PackageResources = FProject->PackageResources;
   }
   FPreviousRun = TCompiler::CurrentRun();
@@ -331,8 +331,18 @@ void WriteLastConfiguration(const std::string &fileName, const TBuildConfigurati
       << "TargetProcessor=" << OneLine(configuration.TargetProcessor) << "\n"
       << "Framework=" << OneLine(configuration.Framework) << "\n"
       << "Search=" << OneLine(configuration.Search) << "\n"
-      << "VappType=" << configuration.VappType << "\n"
+      << "VappType=" << int32_t(configuration.VappType) << "\n"
       << "PackageResources=" << (configuration.PackageResources ? 1 : 0) << "\n";
+  // A build with the configuration of the last one leaves its file as it
+  // was.
+  std::error_code error;
+  if (std::filesystem::is_regular_file(fileName, error))
+    try {
+      if (rtl::ReadFileBytes(fileName) == out.str())
+        return;
+    } catch (const rtl::Exception &) {
+      // Written again below.
+    }
   rtl::WriteFileBytes(fileName, out.str());
 }
 
@@ -370,7 +380,7 @@ bool ReadLastConfiguration(const std::string &fileName, TBuildConfiguration &con
     if (text)
       *text = value;
     else if (rtl::SameText(key, "VappType"))
-      configuration.VappType = std::atoi(value.c_str());
+      configuration.VappType = runtime::VappTypeOf(std::atoi(value.c_str()));
     else if (rtl::SameText(key, "PackageResources"))
       configuration.PackageResources = value == "1" || rtl::SameText(value, "true");
     else

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compiler/model/Diagnostics.h"
+#include "runtime/catalog/VappType.h"
 
 namespace bravel::project {
 class TBRProject;
@@ -57,7 +58,7 @@ void SetCompilationTask(uint16_t bit, TCompilationTaskFactory factory);
 // the last-configuration file keeps them.
 struct TBuildConfiguration {
   std::string TargetPlatform, PlatformCompiler, TargetProcessor, Framework, Search;
-  int32_t VappType = 0;
+  runtime::TVappType VappType = runtime::TVappType::wvStandAlone;
   bool PackageResources = true;
 };
 

@@ -21,7 +21,7 @@ namespace {
 
 std::atomic<uint32_t> GChangeStamp{0};
 std::atomic<int32_t> GLastBuiltStamp{-1};
-std::atomic<int32_t> GBuiltApplicationType{0};
+std::atomic<runtime::TVappType> GBuiltApplicationType{runtime::TVappType::wvStandAlone};
 thread_local TCompilationRun *GCurrentRun = nullptr;
 std::unique_ptr<TCompiler> GCompiler;
 std::mutex GCompilerMutex;
@@ -75,8 +75,8 @@ bool IsRequestDue(uint32_t now, uint32_t created, uint32_t lastUpdate, uint32_t 
 uint32_t ChangeStamp() { return GChangeStamp.load(); }
 void IncrementChangeStamp() { GChangeStamp.fetch_add(1); }
 int32_t LastBuiltStamp() { return GLastBuiltStamp.load(); }
-int32_t BuiltApplicationType() { return GBuiltApplicationType.load(); }
-void SetLastBuilt(uint32_t stamp, int32_t vappType) {
+runtime::TVappType BuiltApplicationType() { return GBuiltApplicationType.load(); }
+void SetLastBuilt(uint32_t stamp, runtime::TVappType vappType) {
   GBuiltApplicationType.store(vappType);
   GLastBuiltStamp.store(int32_t(stamp));
 }
@@ -85,7 +85,7 @@ bool IsCompiledUpToDate() {
   project::TProjectManager *manager = project::ProjectManager();
   if (!manager || !manager->Project)
     return false;
-  return LastBuiltStamp() == int32_t(ChangeStamp()) && BuiltApplicationType() == manager->Project->VappType;
+  return LastBuiltStamp() == int32_t(ChangeStamp()) && BuiltApplicationType() == runtime::VappTypeOf(manager->Project->VappType);
 }
 
 // Requests.

@@ -232,8 +232,8 @@ void IncrementChangeStamp();
 // The change stamp of the last successful platform build (-1 before one),
 // with the application type it was built for.
 int32_t LastBuiltStamp();
-int32_t BuiltApplicationType();
-void SetLastBuilt(uint32_t stamp, int32_t vappType);
+runtime::TVappType BuiltApplicationType();
+void SetLastBuilt(uint32_t stamp, runtime::TVappType vappType);
 // A project is open, nothing changed since the last build and the
 // application type is the one built.
 bool IsCompiledUpToDate();

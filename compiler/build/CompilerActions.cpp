@@ -201,7 +201,7 @@ void TClearCompilerCachedFiles::DoExecute() {
                 differs("Framework", last.Framework, project->QKLRoot) ||
                 differs("Search", last.Search, project->Search) ||
                 (has("PackageResources") && last.PackageResources != project->PackageResources);
-      if (!changed && has("VappType") && last.VappType != project->VappType) {
+      if (!changed && has("VappType") && last.VappType != runtime::VappTypeOf(project->VappType)) {
         // Only the server's main units and the framework units depend on
         // the application type.
         TCompiler::InvalidateProgrammes(project, false, true, true);

@@ -136,7 +136,17 @@ void TCompilerCacheManager::LoadFromFile(const std::string &fileName) {
 }
 
 void TCompilerCacheManager::SaveToFile(const std::string &fileName) const {
-  rtl::WriteFileBytes(fileName, SaveToBytes());
+  // A cache that did not change leaves its file as it was.
+  const std::string bytes = SaveToBytes();
+  std::error_code error;
+  if (std::filesystem::is_regular_file(fileName, error))
+    try {
+      if (rtl::ReadFileBytes(fileName) == bytes)
+        return;
+    } catch (const rtl::Exception &) {
+      // Written again below.
+    }
+  rtl::WriteFileBytes(fileName, bytes);
 }
 
 void TCompilerCacheManager::LoadFromBytes(std::string_view bytes) {

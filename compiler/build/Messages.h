@@ -35,5 +35,11 @@ inline constexpr const char CompilerNotAllowed[] =
 inline constexpr const char OptionNotAllowed[] =
     "Error: A compiler option of the project is not on this machine's allow-list: ";
 inline constexpr const char CannotWriteBuildFolder[] = "Error: Cannot write the build folder: ";
+// After "Error: The project "<name>"".
+inline constexpr const char LinksNoItem[] =
+    " has no item its program links (a form, report, page, table, query, web method or code module): a program "
+    "without one serves nothing.";
+inline constexpr const char EmptyBrowserMain[] =
+    " is browser-only and has no form, table or query: its main program would have an empty block and run nothing.";
 
 } // namespace bravel::compiler::build::messages

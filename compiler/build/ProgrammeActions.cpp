@@ -142,13 +142,16 @@ void TGetSourceCodeTimeStamp::DoExecute() {
     Found = true;
     return;
   }
-  // A project item is judged by the compiler cache, not by its time.
+  // A project item is as new as its code in an editor, else its record: a
+  // record changed since its unit was loaded (also between two builds in
+  // other processes) has the unit loaded again.
   TGetItemModifiedDate item(project, ServerSide);
   item.Programme = Programme;
   item.Name = Name;
   item.Run();
   if (item.Found) {
     Time = item.Time;
+    Found = true;
     return;
   }
   std::string fileName;

@@ -133,8 +133,8 @@ bool TProjectProgrammeAdapter::HasServerSide() const {
   return AskProject(false, [this] { return FProject->HasServerSide(); });
 }
 
-int32_t TProjectProgrammeAdapter::GetVappType() const {
-  return AskProject(int32_t(0), [this] { return FProject->VappType; });
+runtime::TVappType TProjectProgrammeAdapter::GetVappType() const {
+  return AskProject(runtime::TVappType::wvStandAlone, [this] { return runtime::VappTypeOf(FProject->VappType); });
 }
 
 std::string TProjectProgrammeAdapter::GetTargetPlatform() const {

@@ -46,7 +46,7 @@ public:
 
   std::string GetName() const override;
   bool HasServerSide() const override;
-  int32_t GetVappType() const override;
+  runtime::TVappType GetVappType() const override;
   std::string GetTargetPlatform() const override;
   // Options by key: texts as they stand, booleans "1" or "0", numbers in
   // decimal, lists as comma text; empty for an unknown key.

@@ -201,11 +201,12 @@ std::string CatalogBaseURL(const TCatalogInput &input) {
   const auto option = input.Options.find("PluginUsesSubdomain");
   const bool subdomain = option != input.Options.end() && (option->second == "1" || SameText(option->second, "true"));
   switch (input.VappType) {
-  case 1: return subdomain ? std::string() : "/" + name;
-  case 2: return "/" + name + "/" + name + ".dll";
-  case 3: return "/" + name;
-  default: return input.BaseURL;
+  case runtime::TVappType::wvBravelPlugIn: return subdomain ? std::string() : "/" + name;
+  case runtime::TVappType::wvIISPlugIn: return "/" + name + "/" + name + ".dll";
+  case runtime::TVappType::wvApachePlugIn: return "/" + name;
+  case runtime::TVappType::wvStandAlone: break;
   }
+  return input.BaseURL;
 }
 
 std::string NewGuidText() {
@@ -259,7 +260,7 @@ runtime::TGlobalRecord TCatalogGenerator::GlobalRecord() const {
   runtime::TGlobalSettings &g = record.Settings;
   g.Title = FInput.Title;
   g.VappBrowserCharSet = o.Text("BrowserCharSet");
-  g.VappType = static_cast<runtime::TVappType>(FInput.VappType);
+  g.VappType = FInput.VappType;
   g.Connector = {};
   g.Connector.DBName = FInput.HasDatabase ? FInput.ProjectName + ".Bvd" : std::string();
   g.HasDatabaseAddress = FInput.HasDatabase && FInput.HasDatabaseAddress;

@@ -75,7 +75,7 @@ struct TCatalogInput {
   // The project's options by name ("BrowserCharSet", "MainFormName",
   // "HTTPPort", ...; see the catalog generator).
   TCatalogOptions Options;
-  int32_t VappType = 0;
+  runtime::TVappType VappType = runtime::TVappType::wvStandAlone;
   // The application settings object.
   std::string Title, BaseURL, RootDirectory;
   // The page background as the project holds it (colour as text).

@@ -190,7 +190,7 @@ TCatalogInput ReadCatalogProjectFile(const std::string &projectFile, const std::
     if (rtl::SameText(section.Name, "Options")) {
       for (const auto &[key, value] : section.Values)
         input.Options[key] = value;
-      input.VappType = section.Int("VappType", 3);
+      input.VappType = runtime::VappTypeOf(section.Int("VappType", 3));
       input.Title = section.Get("Title", projectName);
       input.BaseURL = section.Get("BaseURL");
       input.RootDirectory = section.Get("RootDirectory");

@@ -133,7 +133,7 @@ void TItemCodeGenerator::ReportGeneratorError(const std::string &message) const 
 bool TModuleServerCodeGenerator::IsApplicationUnit() const { return IsApplicationUnitOf(Programme(), Unit()); }
 
 void TModuleServerCodeGenerator::WriteUsesSource() {
-  if (IsApplicationUnit() && Programme()->GetProjectInfo()->GetVappType() == 3)
+  if (IsApplicationUnit() && Programme()->GetProjectInfo()->GetVappType() == runtime::TVappType::wvApachePlugIn)
     WriteUses({"SystemServerImpApache2"});
 }
 
@@ -144,7 +144,7 @@ void TModuleServerCodeGenerator::WriteDeclarationsSource() {
   WriteLn("Procedure InstantiateProjectVapp;");
   WriteLn("Procedure StartupProc();   {$IFDEF MSWINDOWS} Stdcall {$ELSE} Cdecl {$ENDIF};");
   WriteLn("Procedure ShutdownProc();  {$IFDEF MSWINDOWS} Stdcall {$ELSE} Cdecl {$ENDIF};");
-  if (project.GetVappType() == 3) {
+  if (project.GetVappType() == runtime::TVappType::wvApachePlugIn) {
     const std::string module = rtl::LowerCase(project.GetName()) + "_module";
     WriteLn("Var " + Quoted(module) + " : Module" +
             (rtl::SameText(project.GetTargetPlatform(), "Linux") ? "; ['publicname=" + module + "']" : "") + ";");
@@ -156,7 +156,7 @@ void TModuleServerCodeGenerator::WriteImplementationSource() {
     return;
   const TProgrammeProject &project = *Programme()->GetProjectInfo();
   const std::string application = ApplicationClass(Programme());
-  const int32_t kind = project.GetVappType();
+  const runtime::TVappType kind = project.GetVappType();
   WriteLn("Procedure InstantiateProjectVapp;");
   WriteLn("Var");
   WriteLn("    ProjectVapp : " + application + ";");
@@ -174,13 +174,13 @@ void TModuleServerCodeGenerator::WriteImplementationSource() {
     for (const auto &[name, handler] : Data().ApplicationEvents)
       if (rtl::SameText(name, event) && !handler.empty())
         events.push_back("Vapp.SetEventHandler(" + PascalLiteral(event) + "," + PascalLiteral(handler) + ");");
-  if (kind == 0) {
+  if (kind == runtime::TVappType::wvStandAlone) {
     WriteLn("    InstantiateProjectVapp;");
     for (const std::string &line : events)
       WriteLn("    " + line);
     WriteLn("    Vapp.Run;");
   } else {
-    if (kind == 3)
+    if (kind == runtime::TVappType::wvApachePlugIn)
       WriteLn("    SetupApacheModule(" + Quoted(rtl::LowerCase(project.GetName()) + "_module") + ");");
     WriteLn("    If Not Vapp.IsRunning Then ");
     WriteLn("    Begin");

@@ -188,12 +188,12 @@ std::vector<std::string> TPascalCodeGenerator::UsesNames(TUnit *unit, int sectio
   }
   if (section == 2 && rtl::SameText(FOptions.TargetPlatform, "Linux")) {
     // The framework's units run threads of their own: the thread driver
-    // comes first in every program, and a serving program puts the C heap
-    // before it.
+    // comes first in every program, and an Apache module, whose memory the
+    // web server's C code shares, puts the C heap before it.
     std::erase(names, std::string("cthreads"));
     std::erase(names, std::string("cmem"));
     names.push_back("cthreads");
-    if (FOptions.VappType == 3)
+    if (FOptions.VappType == runtime::TVappType::wvApachePlugIn)
       names.push_back("cmem");
   }
   return names;

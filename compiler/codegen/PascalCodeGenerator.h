@@ -4,6 +4,7 @@
 #pragma once
 
 #include "compiler/codegen/CodeGenerator.h"
+#include "runtime/catalog/VappType.h"
 
 #include <cstdint>
 #include <functional>
@@ -42,8 +43,8 @@ struct TPascalGenerationOptions {
   std::string Compiler = "FPC";
   // The project's target platform ("Linux", "WIN32").
   std::string TargetPlatform = "Linux";
-  // The project's server kind; 3 is a stand-alone serving program.
-  int32_t VappType = 0;
+  // The project's kind of program.
+  runtime::TVappType VappType = runtime::TVappType::wvStandAlone;
   // The server framework folder (holds "ListTemplate.tem").
   std::string FrameworkFolder;
   // Asked before each unit; a true answer ends the run with

@@ -413,7 +413,7 @@ std::vector<std::string> PredefinedSymbols(const TBuildTarget &target, bool serv
     symbols.emplace_back("UNIX");
   symbols.emplace_back(serverSide ? "Server" : "Browser");
   symbols.emplace_back(target.HasServerSide ? "Palvo" : "Quendrel");
-  if (target.VappType != 0)
+  if (runtime::IsLibraryVapp(target.VappType))
     symbols.emplace_back("PLUGIN_VAPP");
   rtl::TStringList defines;
   defines.SetText(target.Defines);

@@ -12,6 +12,7 @@
 
 #include "compiler/frontend/AbstractParser.h"
 #include "foundation/BRClasses.h"
+#include "runtime/catalog/VappType.h"
 
 namespace bravel::compiler::model {
 class TProgramme;
@@ -122,7 +123,7 @@ struct TBuildTarget {
   std::string PlatformCompiler = "FPC";
   std::string TargetProcessor = "x86_64";
   bool HasServerSide = true;
-  int VappType = 0;
+  runtime::TVappType VappType = runtime::TVappType::wvStandAlone;
   std::string Defines;
 };
 

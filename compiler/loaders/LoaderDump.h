@@ -35,7 +35,7 @@ public:
   TFolderProject(std::string folder, std::string name);
   std::string GetName() const override { return FName; }
   bool HasServerSide() const override { return true; }
-  int32_t GetVappType() const override { return 0; }
+  runtime::TVappType GetVappType() const override { return runtime::TVappType::wvStandAlone; }
   std::string GetTargetPlatform() const override { return "Linux"; }
   std::string GetOption(std::string_view) const override { return {}; }
   std::string GetProjectFolder() const override { return FFolder; }

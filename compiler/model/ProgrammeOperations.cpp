@@ -706,11 +706,12 @@ std::string TServerProgramme::MainSource() const {
   const TProgrammeProject &project = RequireProject(this);
   const std::vector<TProgrammeItem> items = project.GetItems();
   const std::string name = project.GetName();
-  const int32_t vappType = project.GetVappType();
+  const runtime::TVappType vappType = project.GetVappType();
+  const bool apache = vappType == runtime::TVappType::wvApachePlugIn;
   const std::string platform = project.GetTargetPlatform();
   std::ostringstream out;
-  const std::string mode = rtl::SameText(platform, "Linux") && vappType == 3 ? " ['mode=objfpc'];" : "";
-  out << (vappType != 0 ? "Library " : "Program ") << Quoted(name) << ';' << mode << '\n';
+  const std::string mode = rtl::SameText(platform, "Linux") && apache ? " ['mode=objfpc'];" : "";
+  out << (runtime::IsLibraryVapp(vappType) ? "Library " : "Program ") << Quoted(name) << ';' << mode << '\n';
   out << "\nUses\n";
   out << "    " << Quoted(name + "Vapp") << '\n';
   for (const char *unit : {"SystemHelperMethods", "SystemServerRPC", "SystemCatalog", "SystemServer"})
@@ -718,12 +719,12 @@ std::string TServerProgramme::MainSource() const {
       out << "    ," << unit << '\n';
   for (const TProgrammeItem *item : ItemUnits(items, {5, 0, 1, 2, 3, 4}, true))
     out << "     ," << Quoted(item->Name) << '\n';
-  const char *host = vappType == 3 ? "SystemServerImpApache2" : "SystemServerImpISAPI";
+  const char *host = apache ? "SystemServerImpApache2" : "SystemServerImpISAPI";
   if (Absent(items, host))
     out << "    ," << host << '\n';
   out << ";\n\n\n{&H-}\n\n";
   if (rtl::SameText(platform, "WIN32") || rtl::SameText(platform, "Linux")) {
-    if (vappType != 3)
+    if (!apache)
       out << "Exports\n    StartupProc,\n    ShutdownProc,\n    EntryProc,\n    PluginConfProc,\n"
              "    GetExtensionVersion,\n    HttpExtensionProc,\n    TerminateExtension;\n";
     else if (rtl::SameText(platform, "WIN32"))
@@ -731,7 +732,7 @@ std::string TServerProgramme::MainSource() const {
     out << '\n';
   }
   out << "Begin\n";
-  if (vappType != 1)
+  if (vappType != runtime::TVappType::wvBravelPlugIn)
     out << "    StartupProc();\n";
   out << "End.\n";
   return out.str();

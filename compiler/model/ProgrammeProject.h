@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/catalog/VappType.h"
+
 namespace bravel::compiler::model {
 
 // One project item as the programmes see it.
@@ -29,8 +31,7 @@ public:
   virtual ~TProgrammeProject() = default;
   virtual std::string GetName() const = 0;
   virtual bool HasServerSide() const = 0;
-  // 0 application, 1 plug-in, 3 Apache module, ...
-  virtual int32_t GetVappType() const = 0;
+  virtual runtime::TVappType GetVappType() const = 0;
   // "WIN32", "Linux", ...
   virtual std::string GetTargetPlatform() const = 0;
   // A project option by name ("MainFormName", "PlatformCompiler", ...);

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-namespace bravel::runtime {
+#include "runtime/catalog/VappType.h"
 
-enum class TVappType : int32_t { wvStandAlone = 0, wvBravelPlugIn = 1, wvIISPlugIn = 2, wvApachePlugIn = 3 };
+namespace bravel::runtime {
 
 struct TBackgroundImageData {
   std::string FileName;

@@ -111,7 +111,7 @@ struct TOptions {
   int SaveAsLanguage = 0;
   codegen::TPrinterLanguage PrintLanguage = codegen::TPrinterLanguage::CSharp;
   bool Compile = false;
-  int32_t VappType = 0;
+  runtime::TVappType VappType = runtime::TVappType::wvStandAlone;
   std::string LibraryFolder;
   std::string WsdlFile;
   std::string WikiFolder;
@@ -335,7 +335,7 @@ bool ParseOptions(int argc, char **argv, TOptions &options) {
     else if (argument == "--library" && options.Pascal && i + 1 < argc)
       options.LibraryFolder = argv[++i];
     else if (argument == "--vapp-type" && options.Pascal && i + 1 < argc)
-      options.VappType = std::atoi(argv[++i]);
+      options.VappType = bravel::runtime::VappTypeOf(std::atoi(argv[++i]));
     else if (argument == "--wsdl" && options.Pascal && i + 1 < argc)
       options.WsdlFile = argv[++i];
     else if (argument == "--http-port" && options.Pascal && i + 1 < argc)

@@ -106,7 +106,9 @@ public:
       : TFolderProject(folder.string(), Value(ini, "Project", "Name", folder.filename().string())), FIni(ini),
         FServerSide(serverSide) {}
   bool HasServerSide() const override { return Value(FIni, "Project", "BrowserOnly", "0") != "1"; }
-  int32_t GetVappType() const override { return std::atoi(Value(FIni, "Project", "VappType", "0").c_str()); }
+  bravel::runtime::TVappType GetVappType() const override {
+    return bravel::runtime::VappTypeOf(std::atoi(Value(FIni, "Project", "VappType", "0").c_str()));
+  }
   std::string GetTargetPlatform() const override { return Value(FIni, "Project", "TargetPlatform", "Linux"); }
   std::vector<TProgrammeItem> GetItems() const override {
     std::vector<TProgrammeItem> items;

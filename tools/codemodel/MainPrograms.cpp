@@ -21,14 +21,14 @@ class TFixtureProject : public TProgrammeProject {
 public:
   std::string Name;
   bool ServerSide = true;
-  int32_t VappType = 0;
+  runtime::TVappType VappType = runtime::TVappType::wvStandAlone;
   std::string MainForm;
   std::string Folder;
   std::vector<TProgrammeItem> Items;
 
   std::string GetName() const override { return Name; }
   bool HasServerSide() const override { return ServerSide; }
-  int32_t GetVappType() const override { return VappType; }
+  runtime::TVappType GetVappType() const override { return VappType; }
   std::string GetTargetPlatform() const override { return "Linux"; }
   std::string GetOption(std::string_view name) const override {
     return name == "MainFormName" ? MainForm : std::string();
@@ -107,10 +107,10 @@ std::map<std::string, std::string> MainPrograms(const std::string &fixtureFile, 
     server->SetProject(&project);
     browser->SetProject(&project);
     const std::string base = rtl::LowerCase(project.Name);
-    // 0 application, 1 plug-in, 3 Apache module.
-    for (int32_t vappType : {0, 1, 3}) {
+    for (runtime::TVappType vappType :
+         {runtime::TVappType::wvStandAlone, runtime::TVappType::wvBravelPlugIn, runtime::TVappType::wvApachePlugIn}) {
       project.VappType = vappType;
-      programs[base + "-server-" + std::to_string(vappType) + ".pas"] = server->WriteMainSource();
+      programs[base + "-server-" + std::to_string(int32_t(vappType)) + ".pas"] = server->WriteMainSource();
     }
     programs[base + "-browser.pas"] = browser->WriteMainSource();
     server->SetProject(nullptr);

@@ -157,7 +157,7 @@ int Demo() {
   std::printf("== The last-built stamp\n");
   SetStep(tbLoadAndBind, [](TCompilationRun &) {});
   services.Echo = false;
-  SetLastBuilt(uint32_t(-1), 0);
+  SetLastBuilt(uint32_t(-1), runtime::TVappType::wvStandAlone);
   const bool checked = compiler.Compile(&project, nullptr, false, twLoadAndBind);
   std::printf("task word 6 (no build bit): result %s, last built stamp %d\n", checked ? "true" : "false",
               LastBuiltStamp());

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""The program's build mode on copies of tests/data's shop project: a build
+"""The program's build mode on copies of tests/data's shop project (a
+project of the folder store, opened through the project model): a build
 that serves HTTP, a rebuild that writes nothing, a rebuild after one unit
-changed, an error row with its exit code, a cancelled build, a hostile
-project name and an unwritable build folder. Exit code 77 (skipped) without
-fpc."""
+changed, an error row with its exit code, a cancelled build and an
+unwritable build folder. A hostile project name is built from the shop's
+loose units and settings file (tests/data/shop.bvp), the format the build
+mode read before projects of the project model. Exit code 77 (skipped)
+without fpc."""
 import argparse
 import http.client
 import os
@@ -15,17 +18,52 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'support'))
 from served import serve  # noqa: E402
 
-SHOP_FILES = ['shop.bvp', 'shop.pas', 'unit1.pas', 'ShopRuntime.pas', 'shop.json']
+CODE = re.compile(r'(<brn:server>\s*<!\[CDATA\[)(.*?)(\]\]>)', re.S)
 
 
 def copy_shop(data, folder, project='shop'):
+    """A copy of the shop under the project's name: its (empty) project file
+    and its folder store "_<project> Source" with the project's record."""
+    shutil.copytree(os.path.join(data, 'shopstore'), folder)
+    os.rename(os.path.join(folder, 'shop.bvp'), os.path.join(folder, project + '.bvp'))
+    store = os.path.join(folder, '_' + project + ' Source')
+    os.rename(os.path.join(folder, '_shop Source'), store)
+    os.rename(os.path.join(store, 'shop.bvs'), os.path.join(store, project + '.bvs'))
+    return os.path.join(folder, project + '.bvp')
+
+
+LOOSE_FILES = ['shop.bvp', 'shop.pas', 'unit1.pas', 'ShopRuntime.pas', 'shop.json']
+
+
+def copy_loose_shop(data, folder, project):
+    """The shop as loose units beside a settings file, under the project's
+    name."""
     os.makedirs(folder)
-    for name in SHOP_FILES:
+    for name in LOOSE_FILES:
         target = name
         if name.startswith('shop.') and name != 'shop.json':
             target = project + name[4:]
         shutil.copy(os.path.join(data, name), os.path.join(folder, target))
     return os.path.join(folder, project + '.bvp')
+
+
+def unit_record(folder, name):
+    store = [entry for entry in os.listdir(folder) if entry.endswith(' Source')][0]
+    return os.path.join(folder, store, name + '.bkd')
+
+
+def read_unit(folder, name):
+    """The server code of a code module's record."""
+    with open(unit_record(folder, name), encoding='utf-8') as record:
+        return CODE.search(record.read()).group(2)
+
+
+def write_unit(folder, name, text):
+    path = unit_record(folder, name)
+    with open(path, encoding='utf-8') as record:
+        content = record.read()
+    with open(path, 'w', encoding='utf-8') as record:
+        record.write(CODE.sub(lambda match: match.group(1) + text + match.group(3), content, count=1))
 
 
 def build(bravel, project, *extra):
@@ -90,7 +128,7 @@ def main():
         project = copy_shop(options.data, folder)
         code, out, err = build(options.bravel, project)
         failures.check(code == 0, 'the shop builds', out + err)
-        for line in ['Pass 1 - Project "shop", Compiling Server Code...', 'Pass 2 - Project "shop", Generating Code',
+        for line in ['Pass 1 - Project "shop", Compiling Server Code...', 'Pass 3 - Project "shop", Generating Code',
                      'Target Platform:Linux-x86_64-FPC']:
             failures.check(line in out.splitlines(), 'heading ' + line, out)
         failures.check(any(line.startswith('Successful, ') and line.endswith(' Seconds.') for line in out.splitlines()),
@@ -105,7 +143,8 @@ def main():
             failures.check(answers[0][0] == 200, '?cls=test answers 200', str(answers[0]))
             failures.check(answers[1] == (200, 'shop test ok'), '?cls=shop answers the class', str(answers[1]))
 
-        # A rebuild without changes writes nothing.
+        # A rebuild without changes writes nothing, not even the compiler
+        # cache or the record of the configuration it built with.
         stamp = os.path.join(work, 'stamp')
         touch_stamp(stamp)
         code, out, err = build(options.bravel, project)
@@ -128,11 +167,8 @@ def main():
         # new code.
         failures.check(os.path.exists(os.path.join(build_folder, 'shop.Smp')), 'a good build keeps its map',
                        str(os.listdir(build_folder)))
-        unit = os.path.join(folder, 'unit1.pas')
-        with open(unit) as source:
-            text = source.read()
-        with open(unit, 'w') as source:
-            source.write(text.replace("'shop test '", "'shop test, changed '"))
+        text = read_unit(folder, 'unit1')
+        write_unit(folder, 'unit1', text.replace("'shop test '", "'shop test, changed '"))
         touch_stamp(stamp)
         code, out, err = build(options.bravel, project)
         failures.check(code == 0, 'a one-unit rebuild', out + err)
@@ -151,19 +187,17 @@ def main():
         # into ShopRuntime.pas under its old date before the last build: a
         # build that loaded every unit again would fail on it.
         padding = ('procedure Padding;\nvar\n  X: Integer;\nbegin\n  X := 0;\n' + '  X := X + 1;\n' * 400 +
-                   'end;\n\nend.\n')
-        grown = text.replace('end.\n', padding)
-        runtime = os.path.join(folder, 'ShopRuntime.pas')
-        with open(runtime) as source:
-            runtime_text = source.read()
+                   'end;\n')
+        grown = text.replace('initialization\n', padding + '\ninitialization\n')
+        runtime = unit_record(folder, 'ShopRuntime')
+        runtime_text = read_unit(folder, 'ShopRuntime')
         for step, greeting in enumerate(['grown', 'again', 'latest']):
             if step == 2:
                 runtime_times = os.stat(runtime)
-                with open(runtime, 'w') as source:
-                    source.write(runtime_text.replace('implementation\n', 'implementation\n\nnot a declaration\n', 1))
+                write_unit(folder, 'ShopRuntime',
+                           runtime_text.replace('implementation\n', 'implementation\n\nnot a declaration\n', 1))
                 os.utime(runtime, ns=(runtime_times.st_atime_ns, runtime_times.st_mtime_ns))
-            with open(unit, 'w') as source:
-                source.write(grown.replace("'shop test '", "'shop test, %s '" % greeting))
+            write_unit(folder, 'unit1', grown.replace("'shop test '", "'shop test, %s '" % greeting))
             touch_stamp(stamp)
             code, out, err = build(options.bravel, project)
             failures.check(code == 0, 'one-unit rebuild %d in a row reads the kept map' % (step + 2), out + err)
@@ -174,13 +208,12 @@ def main():
                              lambda port: [get(port, '/?cls=shop')])
         failures.check(answers is not None and answers[0] == (200, 'shop test, latest ok'),
                        'the program runs the latest text', str(answers) + log)
-        with open(runtime, 'w') as source:
-            source.write(runtime_text)
+        write_unit(folder, 'ShopRuntime', runtime_text)
 
         # An undefined identifier: a row with its place, exit code 1.
-        with open(unit, 'w') as source:
-            source.write('unit unit1;\ninterface\nuses ShopRuntime;\ntype TShopServer = class(THttpServer) end;\n'
-                         'implementation\nprocedure Touch; begin\n  x := 1;\nend;\nend.\n')
+        write_unit(folder, 'unit1', 'unit unit1;\ninterface\nuses ShopRuntime;\n'
+                   'type TShopServer = class(THttpServer) end;\n'
+                   'implementation\nprocedure Touch; begin\n  x := 1;\nend;\nend.\n')
         code, out, err = build(options.bravel, project)
         failures.check(code == 1, 'an error fails the build', out + err)
         failures.check('Error\tServer\tunit1\t7\t3\tUndeclared Identifier: x' in out.splitlines(), 'the error row', out)
@@ -190,28 +223,23 @@ def main():
         # listed from fpc's own lines, with the generated file's place.
         fpc_error = os.path.join(work, 'fpcerror')
         fpc_project = copy_shop(options.data, fpc_error)
-        for name, old, new in [('ShopRuntime.pas', "procedure RunStandAloneServer; ['External=rthost'];",
+        for name, old, new in [('ShopRuntime', "procedure RunStandAloneServer; ['External=rthost'];",
                                 "procedure RunStandAloneServer; ['External=rthost'];\nprocedure x; ['External=rthost'];"),
-                               ('shop.pas', '  RunStandAloneServer;', '  x;\n  RunStandAloneServer;')]:
-            path = os.path.join(fpc_error, name)
-            with open(path) as source:
-                text = source.read()
-            with open(path, 'w') as source:
-                source.write(text.replace(old, new))
+                               ('unit1', "initialization\n", "initialization\n  x;\n")]:
+            write_unit(fpc_error, name, read_unit(fpc_error, name).replace(old, new))
         code, out, err = build(options.bravel, fpc_project)
         failures.check(code == 1, 'an fpc error fails the build', out + err)
-        failures.check(re.search(r'^Error\tServer\tshop\t[0-9]+\t3\tIdentifier not found "x"$', out, re.M) is not None,
-                       "fpc's row keeps file, line and column", out)
+        failures.check(re.search(r'^Error\tServer\tunit1\t30\t3\tIdentifier not found "x"$', out, re.M) is not None,
+                       "fpc's row is placed at the unit's line and column", out)
 
         # fpc's message on a unit's generated file is placed in the unit's
         # own source: at the statement the generated lines were written from.
         mapped = os.path.join(work, 'mapped')
         mapped_project = copy_shop(options.data, mapped)
-        with open(os.path.join(mapped, os.path.basename(unit)), 'w') as source:
-            source.write('unit unit1;\ninterface\nuses ShopRuntime;\ntype TShopServer = class(THttpServer) end;\n'
-                         'function Pick(N: Integer): Integer;\nimplementation\nfunction Pick(N: Integer): Integer;\n'
-                         'begin\n  case N of\n    1: Result := 2;\n    1: Result := 3;\n  else\n    Result := N;\n'
-                         '  end;\nend;\nend.\n')
+        write_unit(mapped, 'unit1', 'unit unit1;\ninterface\nuses ShopRuntime;\ntype TShopServer = class(THttpServer) end;\n'
+                   'function Pick(N: Integer): Integer;\nimplementation\nfunction Pick(N: Integer): Integer;\n'
+                   'begin\n  case N of\n    1: Result := 2;\n    1: Result := 3;\n  else\n    Result := N;\n'
+                   '  end;\nend;\nend.\n')
         code, out, err = build(options.bravel, mapped_project)
         failures.check(code == 1 and 'Error\tServer\tunit1\t9\t3\tduplicate case label' in out.splitlines(),
                        "fpc's row on a generated unit names the unit's own line", out + err)
@@ -226,7 +254,7 @@ def main():
         # A name a shell would act upon builds, under an identifier-safe name.
         hostile = os.path.join(work, 'hostile')
         name = "a&b;c'(x)"
-        code, out, err = build(options.bravel, copy_shop(options.data, hostile, name))
+        code, out, err = build(options.bravel, copy_loose_shop(options.data, hostile, name))
         failures.check(code == 0, 'the hostile name builds', out + err)
         failures.check(sorted(os.listdir(hostile)) == sorted(
             ['ShopRuntime.pas', '_a_b_c__x_Build', 'a&b;c\'(x).bvp', 'a&b;c\'(x).pas', 'a&b;c\'(x).Bvr', 'a_b_c__x_',

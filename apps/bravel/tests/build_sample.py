@@ -5,8 +5,9 @@ environment's Build does) without error rows, the program fpc made serves
 on a free loopback port: the start page, every form, the report as a PDF
 that qpdf accepts, the tables' rows through their Get web methods, the web
 method over JSON and SOAP and the WSDL document that xmllint accepts. A second build finds
-nothing to generate and does not run fpc. Exit code 77 (skipped) without
-fpc.
+nothing to generate and does not run fpc. The sample without its items
+fails to build, saying why, and keeps its files. Exit code 77 (skipped)
+without fpc.
 
   build_sample.py --bravel BRAVEL --sample DIR
 """
@@ -127,9 +128,45 @@ def main():
         check(status == 200 and linted.returncode == 0 and b'<service name="SampleService">' in body,
               'the WSDL document is served',
               body[:2000] + linted.stderr.encode())
+        empty_project(options, work, environment, check)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 1 if check.failures else 0
+
+
+def folder_contents(folder):
+    """relative path -> bytes of every file under the folder."""
+    found = {}
+    for root, _, files in os.walk(folder):
+        for name in files:
+            path = os.path.join(root, name)
+            with open(path, 'rb') as stream:
+                found[os.path.relpath(path, folder)] = stream.read()
+    return found
+
+
+def empty_project(options, work, environment, check):
+    """The sample without its items: the program would link none, so the
+    build fails saying so, and every file of the project stays as it was."""
+    folder = os.path.join(work, 'empty')
+    shutil.copytree(options.sample, folder)
+    store = os.path.join(folder, '_Sample Source')
+    for name in os.listdir(store):
+        if name != 'Sample.bvs':
+            os.remove(os.path.join(store, name))
+    before = folder_contents(folder)
+    built = subprocess.run([options.bravel, '--build', os.path.join(folder, 'Sample.bvp')],
+                           capture_output=True, text=True, timeout=600, env=environment)
+    rows = [line for line in built.stdout.splitlines() if line.startswith('Error\t')]
+    check(built.returncode == 1 and 'Successful' not in built.stdout and
+          any('The project "Sample" has no item its program links' in row for row in rows),
+          'a project without items fails its build, saying why', built.stdout + built.stderr)
+    after = folder_contents(folder)
+    # The database engine may write into the application database when the
+    # project opens it; the project's file and records stay byte for byte.
+    lost = [name for name, content in before.items()
+            if name not in after or (not name.endswith('.Bvd') and after[name] != content)]
+    check(lost == [], 'a failed build loses nothing of the project folder', str(lost))
 
 
 if __name__ == '__main__':

@@ -83,7 +83,7 @@ class TBinderProject : public TProgrammeProject {
 public:
   std::string GetName() const override { return "Demo"; }
   bool HasServerSide() const override { return true; }
-  int32_t GetVappType() const override { return 0; }
+  runtime::TVappType GetVappType() const override { return runtime::TVappType::wvStandAlone; }
   std::string GetTargetPlatform() const override { return "Linux"; }
   std::string GetOption(std::string_view) const override { return {}; }
   std::string GetProjectFolder() const override { return {}; }

@@ -68,7 +68,7 @@ TEST_F(ProjectCatalogTest, OptionsDocumentsAndTablesOfTheProject) {
   const std::shared_ptr<codegen::TCatalogInput> input = ProjectCatalogInput(*Project);
   ASSERT_NE(input, nullptr);
   EXPECT_EQ(input->ProjectName, "App");
-  EXPECT_EQ(input->VappType, 3);
+  EXPECT_EQ(input->VappType, runtime::TVappType::wvApachePlugIn);
   EXPECT_EQ(input->Options.at("HTTPPort"), "8123");
   EXPECT_EQ(input->Options.at("CertificateKeyFile"), "BravelDefaultKey.Pem");
   // The project's own table, then the WSDL document's type, which the

@@ -106,7 +106,7 @@ TEST_F(TCompilationRunTest, FailuresWithoutAPlaceAreListedNeverReadAsSuccess) {
     SCOPED_TRACE(c.Name);
     Services.Output.clear();
     ErrorEntries().RemoveErrors();
-    SetLastBuilt(uint32_t(-1), 0);
+    SetLastBuilt(uint32_t(-1), runtime::TVappType::wvStandAlone);
     SetFakeTask(tbPlatformBuild, c.Step);
     TCompilationRun run(Project.get(), false, twCompileAndRun, nullptr, Compiler.get());
     EXPECT_FALSE(run.Execute());
@@ -126,7 +126,7 @@ TEST_F(TCompilationRunTest, OnlyASuccessfulPlatformBuildMovesTheLastBuiltStamp) 
   } cases[] = {{twLoadAndBind, false}, {tbGenerateCode, false}, {twCompileAndRun, true}, {twBuild, true}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Word);
-    SetLastBuilt(uint32_t(-1), 0);
+    SetLastBuilt(uint32_t(-1), runtime::TVappType::wvStandAlone);
     TCompilationRun run(Project.get(), false, c.Word, nullptr, Compiler.get());
     const uint32_t stamp = run.ChangeStampAtStart();
     EXPECT_TRUE(run.Execute());
@@ -140,7 +140,7 @@ TEST_F(TCompilationRunTest, OnlyASuccessfulPlatformBuildMovesTheLastBuiltStamp) 
 TEST_F(TCompilationRunTest, RunWithoutItsTasksBuildsNothing) {
   Project->AutoIncVersionInfo = true;
   Project->VersionBuild = 7;
-  SetLastBuilt(uint32_t(-1), 0);
+  SetLastBuilt(uint32_t(-1), runtime::TVappType::wvStandAlone);
   TCompilationRun run(Project.get(), false, twBuild, nullptr, Compiler.get());
   run.Execute();
   EXPECT_EQ(Project->VersionBuild, 7);

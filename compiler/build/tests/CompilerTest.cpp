@@ -98,7 +98,7 @@ TEST_F(TRequestTest, NewRequestsMakeTheBuildStale) {
   project::TProjectManager manager;
   project::SetProjectManager(&manager);
   manager.Project = Project.get();
-  SetLastBuilt(ChangeStamp(), Project->VappType);
+  SetLastBuilt(ChangeStamp(), runtime::VappTypeOf(Project->VappType));
   EXPECT_TRUE(IsCompiledUpToDate());
   Project->VappType = 1;
   EXPECT_FALSE(IsCompiledUpToDate());

@@ -249,14 +249,16 @@ TEST_F(TProjectProgrammesTest, TimeStampsOfTheProjectUnitItemsAndModuleFiles) {
   double time = -1;
   EXPECT_TRUE(adapter.GetSourceTimeStamp("AppVapp", true, time));
   EXPECT_EQ(time, Project->GetModifiedTime());
-  // Items are judged by the compiler cache: their time is not an answer.
+  // An item answers its record's time, so that a record changed outside
+  // the environment (between two builds) has its unit loaded again.
   time = -1;
-  EXPECT_FALSE(adapter.GetSourceTimeStamp("Orders", true, time));
+  EXPECT_TRUE(adapter.GetSourceTimeStamp("Orders", true, time));
+  EXPECT_EQ(time, Project->FindItem("Orders")->Data->GetModifiedTime());
   TGetItemModifiedDate item(Project.get(), true);
   item.Name = "Orders";
   item.Run();
   EXPECT_TRUE(item.Found);
-  EXPECT_EQ(item.Time, Project->FindItem("Orders")->Data->GetModifiedTime());
+  EXPECT_EQ(item.Time, time);
   rtl::TDateTime created = 0, written = 0;
   ASSERT_TRUE(foundation::GetFileTimes(Folder + "/lib/Helpers.bkd", created, written));
   EXPECT_TRUE(adapter.GetSourceTimeStamp("Helpers", true, time));

@@ -25,7 +25,7 @@ TCatalogInput ShopInput() {
   TCatalogInput input;
   input.ProjectName = "Shop";
   input.Title = "Shop";
-  input.VappType = 3;
+  input.VappType = runtime::TVappType::wvApachePlugIn;
   input.Options = {{"BrowserCharSet", "utf-8"}, {"MainFormName", "Home"}, {"HTTPPort", "8080"},
                    {"IncludeVersionInfo", "1"}, {"VersionMajor", "2"},   {"VersionBuild", "7"}};
   input.Background.Color = "#FF0000";
@@ -109,7 +109,7 @@ TEST(CatalogGenerator, BaseURLsAndColours) {
                          TCase{1, "1", "", ""}, TCase{0, "0", "", ""}, TCase{3, "0", "/store", "/store"}}) {
     TCatalogInput input;
     input.ProjectName = "Shop";
-    input.VappType = c.Kind;
+    input.VappType = runtime::VappTypeOf(c.Kind);
     input.BaseURL = c.BaseURL;
     input.Options["PluginUsesSubdomain"] = c.Subdomain;
     EXPECT_EQ(CatalogBaseURL(input), c.Expected) << c.Kind << " " << c.Subdomain;

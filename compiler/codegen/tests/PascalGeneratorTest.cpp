@@ -256,7 +256,7 @@ TEST_F(PascalGenerator, UsesClausesKeepTheSourceOrderAndServingProgramsStartWith
   AddSource("Beta", "unit Beta;\ninterface\nuses Alpha;\nfunction BetaValue: Integer;\nimplementation\n"
                     "function BetaValue: Integer; begin Result := AlphaValue + 1; end;\nend.\n");
   TPascalGenerationOptions options;
-  options.VappType = 3;
+  options.VappType = runtime::TVappType::wvApachePlugIn;
   ASSERT_EQ(Build("Main", options), "");
   EXPECT_EQ(LinesFrom(File("main.pas"), "Uses", 6),
             (std::vector<std::string>{"Uses", "  cmem,", "  cthreads,", "  _alpha,", "  _beta,", "  sysutils;"}));

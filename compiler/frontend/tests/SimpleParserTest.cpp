@@ -364,7 +364,7 @@ TEST(TSimpleCodeParser, PredefinedSymbolsOfTheTarget) {
   linux.Defines = "  ONE \r\n\r\nTWO\n";
   EXPECT_EQ(PredefinedSymbols(linux, true),
             (std::vector<std::string>{"Linux", "FPC", "x86_64", "UNIX", "Server", "Palvo", "ONE", "TWO"}));
-  TBuildTarget windows{"WIN32", "DCC", "x86", false, 1, ""};
+  TBuildTarget windows{"WIN32", "DCC", "x86", false, bravel::runtime::TVappType::wvBravelPlugIn, ""};
   EXPECT_EQ(PredefinedSymbols(windows, false),
             (std::vector<std::string>{"WIN32", "DCC", "x86", "MSWINDOWS", "Browser", "Quendrel", "PLUGIN_VAPP"}));
 }

@@ -41,7 +41,7 @@ class TMemoryProject : public TProgrammeProject {
 public:
   std::string GetName() const override { return "Demo"; }
   bool HasServerSide() const override { return true; }
-  int32_t GetVappType() const override { return 0; }
+  runtime::TVappType GetVappType() const override { return runtime::TVappType::wvStandAlone; }
   std::string GetTargetPlatform() const override { return "Linux"; }
   std::string GetOption(std::string_view name) const override {
     auto found = Options.find(std::string(name));

@@ -23,7 +23,7 @@ class TFixtureProject : public TProgrammeProject {
 public:
   std::string Name = "Shop";
   bool ServerSide = true;
-  int32_t VappType = 0;
+  runtime::TVappType VappType = runtime::TVappType::wvStandAlone;
   std::string Platform = "Linux";
   std::string Folder;
   std::string MainForm;
@@ -31,7 +31,7 @@ public:
 
   std::string GetName() const override { return Name; }
   bool HasServerSide() const override { return ServerSide; }
-  int32_t GetVappType() const override { return VappType; }
+  runtime::TVappType GetVappType() const override { return VappType; }
   std::string GetTargetPlatform() const override { return Platform; }
   std::string GetOption(std::string_view name) const override {
     return name == "MainFormName" ? MainForm : std::string();
