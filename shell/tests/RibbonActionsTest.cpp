@@ -1,5 +1,6 @@
 #include "shell/RibbonActions.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -75,11 +76,12 @@ TEST_F(RibbonActionsTest, TheCurrentModuleDecidesWhichActionsAreEnabled) {
   const Case cases[] = {
       {"Project", "ACT_Run", true},          // inherited from the common module
       {"Project", "ACT_AlignLeft", false},   // only the document modules have it
-      {"Form", "ACT_AlignLeft", true},
+      {"Form", "ACT_AlignLeft", false},      // waits for the designer's alignment commands
       {"Page", "ACT_InsertFlowLabel", true},
-      {"Table", "ACT_PrimaryKey", true},
+      {"Table", "ACT_PrimaryKey", false},    // waits for the table designer
       {"Query", "ACT_PrimaryKey", false},
-      {"QuerySQL", "ACT_QueryParameters", true},
+      {"QuerySQL", "ACT_QueryParameters", false}, // waits for the query designer
+      {"QuerySQL", "ACT_Find", true},
       {"Module", "ACT_Replace", true},
       {"Module", "ACT_GotoLineNumber", false}, // no code editor is shown
       {"Common", "ACT_NewBrowserVappProject", false}, // no module handles it
@@ -280,7 +282,8 @@ TEST_F(RibbonActionsTest, TheFirstEnabledActionWithTheShortcutTakesIt) {
   actions.SetShortcutText(Action("ACT_AlignLeft"), "Ctrl+Q");
   actions.SetShortcutText(Action("ACT_Find"), ";Ctrl+Q");
   const TShortCut ctrlQ = TextToShortCut("Ctrl+Q");
-  // Commands without a handler of their own yet say so.
+  // A command without a handler of their own yet is disabled, so the
+  // shortcut goes on to the next action that has it.
   std::vector<std::string> messages;
   foundation::gui::SetDialogScript([&](foundation::gui::TDialogRequest &request) {
     messages.push_back(request.Text);
@@ -295,8 +298,8 @@ TEST_F(RibbonActionsTest, TheFirstEnabledActionWithTheShortcutTakesIt) {
   UpdateIn("NoSuchModule");
   EXPECT_FALSE(actions.ExecuteShortcut(ctrlQ));
   EXPECT_FALSE(actions.ExecuteShortcut(TextToShortCut("Ctrl+Shift+Alt+J")));
-  EXPECT_EQ(executed, (std::vector<std::string>{"Project:ACT_Find", "Form:ACT_AlignLeft", "Form:ACT_Run"}));
-  EXPECT_EQ(messages, std::vector<std::string>{"Align Left is not available in this version yet."});
+  EXPECT_EQ(executed, (std::vector<std::string>{"Project:ACT_Find", "Form:ACT_Find", "Form:ACT_Run"}));
+  EXPECT_EQ(messages, std::vector<std::string>{});
   foundation::gui::SetDialogScript({});
 
   rtl::TStringList found;
@@ -304,6 +307,47 @@ TEST_F(RibbonActionsTest, TheFirstEnabledActionWithTheShortcutTakesIt) {
   ASSERT_EQ(found.Count(), 2);
   EXPECT_EQ(found[0], "Align Left");
   EXPECT_EQ(found[1], "Find");
+}
+
+TEST_F(RibbonActionsTest, CommandsWaitingForALaterFeatureAreDisabledAndNameIt) {
+  TRibbonActions &actions = RibbonActions();
+  std::vector<std::string> unnamed;
+  for (const auto &module : actions.Modules())
+    for (const std::string &name : module->HandlerNames()) {
+      if (module->HasExecuteHandler(name))
+        continue;
+      SCOPED_TRACE(module->Name() + " " + name);
+      TAction &action = Action(name.c_str());
+      action.Enabled = true;
+      UpdateIn(module->Name().c_str());
+      EXPECT_FALSE(action.Enabled);
+      EXPECT_TRUE(actions.IsPending(name));
+      if (LaterFeature(name) == messages::LaterVersion)
+        unnamed.push_back(action.Name());
+    }
+  EXPECT_EQ(unnamed, std::vector<std::string>{});
+  // The table keeps no line for a command that acts everywhere.
+  for (const std::string &name : LaterNames()) {
+    if (name.rfind("ACT_", 0) != 0)
+      continue;
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(std::any_of(actions.Modules().begin(), actions.Modules().end(), [&](const auto &module) {
+      return module->HasHandler(name) && (!module->HasExecuteHandler(name) || module->WaitsInPart(name));
+    }));
+  }
+  // A run with parameters still reaches such a command: it names the
+  // feature instead of doing nothing.
+  std::vector<std::string> shown;
+  foundation::gui::SetDialogScript([&](foundation::gui::TDialogRequest &request) {
+    shown.push_back(request.Text);
+    return foundation::gui::mrOk;
+  });
+  UpdateIn("Form");
+  actions.RunParameterAction("ACT_AlignLeft", "Form", "");
+  foundation::gui::SetDialogScript({});
+  EXPECT_EQ(shown, std::vector<std::string>{"Align Left comes with " + LaterFeature("ACT_AlignLeft") + "."});
+  EXPECT_FALSE(actions.IsPending("ACT_Save"));
+  EXPECT_EQ(LaterFeature("No Such Command"), messages::LaterVersion);
 }
 
 TEST_F(RibbonActionsTest, ParameterRunsReachTheCurrentModulesHandler) {
