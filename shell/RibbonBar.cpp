@@ -562,9 +562,13 @@ void TRibbonBar::UpdateActions() {
     item.Name = item.Action = name;
     return item;
   };
+  // A button naming an action the module does not have waits as well.
+  const auto pending = [](const std::string &name) {
+    return !RibbonActions().FindAction(name) || RibbonActions().IsPending(name);
+  };
   for (const auto &[button, name] : FActionButtons) {
     apply(button.data(), name);
-    ApplyLater(button.data(), actionItem(name), RibbonActions().IsPending(name));
+    ApplyLater(button.data(), actionItem(name), pending(name));
     if (TAction *action = RibbonActions().FindAction(name)) {
       button->setCheckable(action->Checked || action->GroupIndex > 0);
       button->setChecked(action->Checked);
@@ -572,7 +576,7 @@ void TRibbonBar::UpdateActions() {
   }
   for (const auto &[entry, name] : FMenuActions) {
     apply(entry.data(), name);
-    ApplyLater(entry.data(), actionItem(name), RibbonActions().IsPending(name));
+    ApplyLater(entry.data(), actionItem(name), pending(name));
     if (TAction *action = RibbonActions().FindAction(name)) {
       entry->setCheckable(action->Checked || action->GroupIndex > 0);
       entry->setChecked(action->Checked);
@@ -636,6 +640,14 @@ bool TRibbonBar::ItemState(const std::string &name, bool &enabled, std::string &
       tip = button->toolTip().toStdString();
       return true;
     }
+  // An item of a group drawn collapsed is an entry of its drop-down.
+  for (QMenu *menu : FGroups->findChildren<QMenu *>())
+    for (QAction *entry : menu->actions())
+      if (entry->objectName().toStdString() == name) {
+        enabled = entry->isEnabled();
+        tip = entry->toolTip().toStdString();
+        return true;
+      }
   return false;
 }
 
