@@ -477,7 +477,14 @@ void TDBFireBird_IBO::ScriptAddPrimaryKey(TDBTableDefinition &table, TSQLScript 
   if (fields.empty())
     return;
   script.AddComment("add primary key(s)");
-  script.Add("ALTER TABLE " + QuoteIdentifier(table.GetDBName()) + " ADD PRIMARY KEY (" + fields + ");");
+  // A key index the designer named gives the constraint (and so its index)
+  // that name; the engine's own names (RDB$...) are left to the engine.
+  std::string constraint;
+  if (TDBIndexDefinition *index = table.GetPrimaryKeyIndex();
+      index && !index->Name.empty() && rtl::UpperCase(index->Name).rfind("RDB$", 0) != 0)
+    constraint = "CONSTRAINT " + QuoteIdentifier(index->GetDBName()) + " ";
+  script.Add("ALTER TABLE " + QuoteIdentifier(table.GetDBName()) + " ADD " + constraint + "PRIMARY KEY (" + fields +
+             ");");
 }
 
 void TDBFireBird_IBO::ScriptDropPrimaryKey(TDBTableDefinition &table, TSQLScript &script) {

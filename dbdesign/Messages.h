@@ -20,4 +20,42 @@ inline constexpr const char UnnamedParameter[] =
 inline constexpr const char UnquotedNameKeepsCase[] =
     "The unquoted name %s is used as written, with its case; the database would read it as %s";
 
+
+// The table designer.
+inline constexpr const char NotInList[] =
+    "The text you entered isn't an item in the list.\rSelect an item from the list or enter text that matches one "
+    "of the listed items.";
+inline constexpr const char MaxRowCount[] = "Maximum table row count is exceeded";
+// Then the name and a closing double quote.
+inline constexpr const char InvalidRowName[] = "Invalid row name \"";
+inline constexpr const char InvalidColName[] = "Invalid Col name \"";
+inline constexpr const char NoEditorForRow[] = "No editor defined for this row";
+inline constexpr const char CannotValidate[] = "Unknown error. Cannot validate table definition!";
+// Then the field's name and "\"?".
+inline constexpr const char DeleteFieldQuestion[] = "Do you want to delete the field \"";
+inline constexpr const char RelationshipEntry[] = "Relationship";
+inline constexpr const char EditTypesEntry[] = "<Edit User Defined Types...>";
+inline constexpr const char PrimaryKeyIndexed[] =
+    "Removing or changing the index for this field would require removal of the primary key.\rIf you want to "
+    "delete the primary key, select that field and click the primary key button.";
+// The reason a design that could not be read is not saved; then the cause.
+inline constexpr const char DesignNotLoaded[] = "The table design could not be read, so it is not saved: ";
+inline constexpr const char DesignStreamKept[] =
+    "The table's designed component could not be read; it is kept as stored.";
+
+// The index editor.
+inline constexpr const char NoFieldDefined[] = "No field is defined for this table";
+// Then the kind text and "\" kind index".
+inline constexpr const char CannotDeleteKindIndex[] = "Cannot delete a \"";
+inline constexpr const char IndexNeedsAField[] = "Cannot remove field. An index must have at least one field";
+
+// The user-defined type editor.
+// Then the name and "\"?".
+inline constexpr const char DeleteTypeQuestion[] = "Do you want to delete the User Defined Type \"";
+inline constexpr const char TypeInUse[] =
+    "Can not Delete this User Defined Type. It is currently being used in the application.";
+
+// The expression minimizer. Then the operator, " in " and the expression.
+inline constexpr const char InvalidOperator[] = "Invlid operator ";
+
 } // namespace bravel::dbdesign::msg

@@ -415,6 +415,36 @@ void TVappHost::SetServiceUrls(std::vector<std::string> urls) {
   FServiceUrls = std::move(urls);
 }
 
+namespace {
+
+// The host part of an authority without user information: a bracketed
+// IPv6 address keeps its brackets.
+std::string HostOfAuthority(const std::string &authority) {
+  if (!authority.empty() && authority[0] == '[')
+    return authority.substr(0, authority.find(']') + 1);
+  return authority.substr(0, authority.find(':'));
+}
+
+bool IsLoopbackHost(const std::string &host) {
+  return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
+}
+
+// The authority's port, the scheme's default without one; 0 when it is no
+// port number.
+int32_t UrlPort(const std::string &scheme, const std::string &authority) {
+  const size_t bracket = authority.find(']');
+  const size_t colon = authority.find(':', bracket == std::string::npos ? 0 : bracket);
+  if (colon == std::string::npos || colon + 1 == authority.size())
+    return scheme == "https" ? 443 : 80;
+  const std::string digits = authority.substr(colon + 1);
+  if (digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+    return 0;
+  const int32_t port = std::stoi(digits);
+  return port > 0 && port < 65536 ? port : 0;
+}
+
+} // namespace
+
 bool TVappHost::IsProjectService(const std::string &url) const {
   const size_t colon = url.find("://");
   if (colon == std::string::npos)
@@ -426,14 +456,27 @@ bool TVappHost::IsProjectService(const std::string &url) const {
   const std::string authority = LowerCase(url.substr(colon + 3, authorityEnd - (colon + 3)));
   if (authority.find('@') != std::string::npos)
     return false;
-  std::string host = authority;
-  if (!host.empty() && host[0] == '[')
-    host = host.substr(0, host.find(']') + 1);
-  else
-    host = host.substr(0, host.find(':'));
-  if (host == "127.0.0.1" || host == "localhost" || host == "[::1]")
-    return true;
+  const std::string host = HostOfAuthority(authority);
   std::lock_guard lock(FLock);
+  // On this computer only the ports the project's services listen on (and
+  // the host's own) are services of the project: any other local program
+  // stays out of the proxy's reach, whatever name the URL gives the host.
+  if (IsLoopbackHost(host)) {
+    const int32_t port = UrlPort(scheme, authority);
+    if (port > 0 && (port == FHttpPort || port == FHttpsPort))
+      return true;
+    for (const std::string &service : FServiceUrls) {
+      const size_t serviceColon = service.find("://");
+      if (serviceColon == std::string::npos)
+        continue;
+      const std::string serviceScheme = LowerCase(service.substr(0, serviceColon));
+      const size_t end = service.find_first_of("/?#\\", serviceColon + 3);
+      const std::string serviceAuthority = LowerCase(service.substr(serviceColon + 3, end - (serviceColon + 3)));
+      if (IsLoopbackHost(HostOfAuthority(serviceAuthority)) && UrlPort(serviceScheme, serviceAuthority) == port)
+        return true;
+    }
+    return false;
+  }
   for (const std::string &prefix : FServiceUrls) {
     if (prefix.empty() || url.compare(0, prefix.size(), prefix) != 0)
       continue;

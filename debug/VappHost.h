@@ -109,8 +109,9 @@ public:
   // Threads: any.
   void SetPublicFolder(const std::string &folder);
   std::string PublicFolder() const;
-  // URL prefixes of the project's own web services, which the SOAP proxy may
-  // relay to besides services on loopback. Threads: any.
+  // URL prefixes of the project's own web services, the only ones the SOAP
+  // proxy relays to; on this computer (loopback names) the port decides, and
+  // the host's own ports always count. Threads: any.
   void SetServiceUrls(std::vector<std::string> urls);
   bool IsProjectService(const std::string &url) const;
   // Where console texts go; the default hands them to the Output panel on the

@@ -35,6 +35,7 @@
 #include "controls/Container.h"
 #include "controls/Control.h"
 #include "controls/Splitter.h"
+#include "dbdesign/TableDesignFrame.h"
 #include "debug/Debugger.h"
 #include "debug/Messages.h"
 #include "debug/SourceDomains.h"
@@ -527,7 +528,63 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
 TDatabaseItemActions::TDatabaseItemActions(std::string name) : TCommonActions(std::move(name)) {
   BRAVEL_PUBLISH_ALL(DatabaseItem)
 }
-TTableActions::TTableActions() : TDatabaseItemActions("Table") { BRAVEL_PUBLISH_ALL(Table) }
+namespace {
+
+// The design frame of the current document's table, nullptr when none.
+dbdesign::TTableDesignFrame *CurrentTableFrame() {
+  project::TProjectItemEditor *editor = CurrentItemEditor();
+  return editor ? dynamic_cast<dbdesign::TTableDesignFrame *>(editor->FindFrame("Table")) : nullptr;
+}
+
+// A table command acts on the current design frame; enabled as the frame's
+// state allows.
+void PublishTableCommand(TActionModule &module, const std::string &name,
+                         void (dbdesign::TTableDesignFrame::*command)(),
+                         bool (*enabled)(dbdesign::TTableDesignFrame &), bool (*checked)(dbdesign::TTableDesignFrame &),
+                         void (*publish)(TActionModule &, const std::string &, TActionEvent, TActionEvent)) {
+  publish(
+      module, name,
+      [command](TAction &) {
+        if (dbdesign::TTableDesignFrame *frame = CurrentTableFrame())
+          (frame->*command)();
+      },
+      [enabled, checked](TAction &action) {
+        dbdesign::TTableDesignFrame *frame = CurrentTableFrame();
+        action.Enabled = frame && enabled(*frame);
+        if (checked)
+          action.Checked = frame && checked(*frame);
+      });
+}
+
+} // namespace
+
+TTableActions::TTableActions() : TDatabaseItemActions("Table") {
+  BRAVEL_PUBLISH_ALL(Table)
+  using TFrame = dbdesign::TTableDesignFrame;
+  const auto publish = [](TActionModule &module, const std::string &name, TActionEvent execute, TActionEvent update) {
+    static_cast<TTableActions &>(module).Publish(name, std::move(execute), std::move(update));
+  };
+  PublishTableCommand(
+      *this, "ACT_PrimaryKey", &TFrame::TogglePrimaryKey,
+      [](TFrame &frame) { return frame.HasCurrentField() && !frame.IsReadOnly(); },
+      [](TFrame &frame) { return frame.IsCurrentKeyField(); }, publish);
+  PublishTableCommand(
+      *this, "ACT_ComposePrimaryKey", &TFrame::ToggleComposeKey,
+      [](TFrame &frame) {
+        const bool singleKey = frame.IsCurrentKeyField() && !frame.IsComposeKeyChecked();
+        return frame.HasCurrentField() && frame.HasKeyFields() && !frame.IsReadOnly() && !singleKey;
+      },
+      [](TFrame &frame) { return frame.IsComposeKeyChecked(); }, publish);
+  PublishTableCommand(
+      *this, "ACT_InsertTableRow", &TFrame::InsertFieldRow, [](TFrame &frame) { return !frame.IsReadOnly(); },
+      nullptr, publish);
+  PublishTableCommand(
+      *this, "ACT_DeleteTableRow", &TFrame::DeleteFieldRow, [](TFrame &frame) { return frame.HasCurrentField(); },
+      nullptr, publish);
+  PublishTableCommand(
+      *this, "ACT_EditIndexes", &TFrame::EditIndexes, [](TFrame &frame) { return !frame.IsReadOnly(); }, nullptr,
+      publish);
+}
 TQueryActions::TQueryActions() : TDatabaseItemActions("Query") { BRAVEL_PUBLISH_ALL(Query) }
 TDataViewActions::TDataViewActions() : TDatabaseItemActions("DataView") { BRAVEL_PUBLISH_ALL(DataView) }
 TRelationshipActions::TRelationshipActions() : TDatabaseItemActions("Model") { BRAVEL_PUBLISH_ALL(Model) }

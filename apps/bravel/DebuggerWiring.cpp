@@ -28,14 +28,19 @@ bool GInstalled = false;
 bool GHostStarted = false;
 
 // The local host's SOAP proxy relays to the project's own services: those
-// under its application's base URL (and loopback services, always). Read
-// when the project opens and again at each run, as the URL may be edited.
+// under its application's base URL and the ports its program serves on
+// this computer. Read when the project opens and again at each run, as the
+// URL and the ports may change.
 void UpdateHostServiceUrls(const project::TBRProject *project) {
   if (!GHostStarted)
     return;
   std::vector<std::string> urls;
   if (const project::TVapp *vapp = project ? project->GetVapp() : nullptr; vapp && !vapp->BaseURL().empty())
     urls.push_back(vapp->BaseURL());
+  if (project && project->HasServerSide())
+    for (const auto &[scheme, port] : {std::pair{"http", project->HTTPPort}, std::pair{"https", project->HTTPSPort},
+                                       std::pair{"http", project->RunHTTPPort}, std::pair{"https", project->RunHTTPSPort}})
+      urls.push_back(std::string(scheme) + "://127.0.0.1:" + std::to_string(port) + "/");
   debug::VappHost().SetServiceUrls(std::move(urls));
 }
 

@@ -13,15 +13,21 @@
 #include <climits>
 #include <string>
 
+#include "compiler/model/Diagnostics.h"
 #include "editor/gui/CodeMemo.h"
 #include "editor/gui/assist/AssistMemo.h"
 #include "editor/gui/assist/SpellingDialog.h"
 #include "editor/intellisense/CompilerIntellisenseServices.h"
+#include "editor/intellisense/DeclarationLinks.h"
 #include "editor/intellisense/IntellisenseHistory.h"
 #include "editor/intellisense/IntellisenseRepository.h"
 #include "editor/spelling/SpellChecker.h"
 #include "foundation/XMLIniFile.h"
+#include "project/Project.h"
 #include "project/ProjectItem.h"
+#include "project/ProjectManager.h"
+#include "project/ProjectTheme.h"
+#include "project/Vapp.h"
 #include "shell/MainForm.h"
 #include "shell/ModuleDesignerFrame.h"
 
@@ -288,11 +294,100 @@ public:
 
 TMemoAssist *AssistOf(TBRCodeMemo &memo) { return memo.findChild<TMemoAssist *>("IntellisenseAssist"); }
 
+// Back and Forward visit a location through the code views' navigator.
+void VisitLocation(const project::TCodeLocation &place, int, uint8_t) {
+  compiler::model::TCodeLocation location;
+  location.Source.Name = place.Source;
+  location.Source.Kind = place.ServerSide ? compiler::model::TargetServer : compiler::model::TargetBrowser;
+  location.Line = uint16_t(place.Line);
+  location.Column = uint16_t(place.Column);
+  location.EndLine = location.Line;
+  location.EndColumn = location.Column;
+  compiler::model::GoToCodeLocation(location, 0, 0);
+}
+
+// The open project's navigation history. The project editor starts it
+// empty and without a way to visit its places: before its first jump it is
+// made again with the code views' (every jump is recorded here, so an empty
+// history is one nothing was recorded in).
+project::TCodeNavigationHistory *OpenHistory() {
+  project::TProjectManager *manager = project::ProjectManager();
+  project::TProjectEditor *editor = manager && manager->Project ? manager->Project->GetEditor() : nullptr;
+  if (!editor)
+    return nullptr;
+  project::TCodeNavigationHistory &history = editor->History();
+  if (!history.Current() && history.BackList().empty() && history.ForwardList().empty())
+    history = project::TCodeNavigationHistory(VisitLocation);
+  return &history;
+}
+
+// Where the caret of a code view stands, as the history keeps places.
+project::TCodeLocation CaretLocation(project::TBRProjectItem *item, TBRCodeMemo &memo) {
+  project::TCodeLocation place;
+  place.Source = item ? item->GetName() : std::string();
+  place.ServerSide = memo.IsServerView();
+  memo.getCursorPosition(&place.Line, &place.Column);
+  return place;
+}
+
+void RecordJump(const project::TCodeLocation &from, const project::TCodeLocation &to) {
+  if (project::TCodeNavigationHistory *history = OpenHistory(); history && !from.Source.empty())
+    history->RecordJump(from, to, 1);
+}
+
+// Find Declaration, Ctrl+click and the routine jumps: the code model's
+// declaration first (in any unit of the project), the view's own outline
+// otherwise; every jump goes into the navigation history.
+void FollowDeclarations(TMemoAssist &assist, TBRCodeMemo &memo) {
+  TBRCodeMemo::TDeclarationHandler outline = memo.DeclarationHandler();
+  memo.SetDeclarationHandler([&assist, outline](TBRCodeMemo &view, editor::gui::TTextPos pos, bool jump) {
+    is::TDeclarationPlace origin, target;
+    if (is::FindDeclarationLink(assist.Item, view.IsServerView(), &assist.Editor, {pos.Column, pos.Line}, origin,
+                                target)) {
+      if (!jump)
+        return true;
+      const project::TCodeLocation from{origin.Unit, origin.ServerSide, origin.Line, origin.Column};
+      compiler::model::TCodeLocation location;
+      location.Source.Name = target.Unit;
+      location.Source.Kind = target.ServerSide ? compiler::model::TargetServer : compiler::model::TargetBrowser;
+      location.Line = uint16_t(target.Line);
+      location.Column = uint16_t(target.Column);
+      location.EndLine = uint16_t(target.EndLine);
+      location.EndColumn = uint16_t(target.EndColumn);
+      if (!location.ResolveItem())
+        return outline && outline(view, pos, jump);
+      compiler::model::GoToCodeLocation(location, 0, 0);
+      RecordJump(from, {target.Unit, target.ServerSide, target.Line, target.Column});
+      return true;
+    }
+    if (!outline || !jump)
+      return outline && outline(view, pos, jump);
+    project::TCodeLocation from = CaretLocation(assist.Item, view);
+    from.Line = pos.Line;
+    from.Column = pos.Column;
+    if (!outline(view, pos, true))
+      return false;
+    RecordJump(from, CaretLocation(assist.Item, view));
+    return true;
+  });
+  TBRCodeMemo::TRoutineJumpHandler routine = memo.RoutineJumpHandler();
+  if (!routine)
+    return;
+  memo.SetRoutineJumpHandler([&assist, routine](TBRCodeMemo &view, editor::gui::TTextPos caret, bool toBody) {
+    const project::TCodeLocation from = CaretLocation(assist.Item, view);
+    if (!routine(view, caret, toBody))
+      return false;
+    RecordJump(from, CaretLocation(assist.Item, view));
+    return true;
+  });
+}
+
 void SetUpMemo(shell::TModuleDesignerFrame &frame, TBRCodeMemo &memo) {
   if (AssistOf(memo))
     return;
   auto *assist = new TMemoAssist(frame, memo);
   memo.SetRequestHandler([assist](TBRCodeMemo &, int kind) { return assist->Request(kind); });
+  FollowDeclarations(*assist, memo);
 }
 
 void ExtendMenu(shell::TModuleDesignerFrame &, TBRCodeMemo &memo, QMenu &menu, const QPoint &at) {

@@ -25,6 +25,8 @@
 #include "database/drivers/ODBCImplementation.h"
 #include "database/drivers/XMLDataSource.h"
 #include "dbdesign/SQLReaderServices.h"
+#include "dbdesign/TableDesignFrame.h"
+#include "dbdesign/gui/TableDesignView.h"
 #include "designers/DesignedForm.h"
 #include "designers/WebDocument.h"
 #include "designers/WebDocumentItem.h"
@@ -341,6 +343,8 @@ std::unique_ptr<project::TBRProjectItem> MakeProjectItem(project::TBRProject *pr
     ProjectItemMade(*item);
     return item;
   }
+  if (auto item = dbdesign::MakeDatabaseItem(project, name, kind))
+    return item;
   return shell::MakeEnvironmentItem(project, name, kind);
 }
 
@@ -456,7 +460,13 @@ TStartup::TStartup(int &argc, char **argv) {
     // Bands show the application's background as the environment's
     // "Display Background" option says.
     designers::gui::SetDrawBackgroundOption([] { return shell::EnvironmentOptions().DrawBackground; });
-    shell::SetFrameViewMaker(designers::gui::CreateDesignerView);
+    // Tables open in the table designer.
+    dbdesign::gui::InstallTableDesigner();
+    shell::SetFrameViewMaker([](project::TItemEditorFrame &frame, QWidget *parent) -> QWidget * {
+      if (QWidget *view = dbdesign::gui::CreateTableDesignerView(frame, parent))
+        return view;
+      return designers::gui::CreateDesignerView(frame, parent);
+    });
     // Designed items show their code beside their design; a double click
     // on a control writes its handler.
     InstallCodeViews();
@@ -571,6 +581,7 @@ void TStartup::ShutDown() {
   project::SetItemFactory(nullptr);
   UninstallProjectWidgets();
   shell::SetFrameViewMaker(nullptr);
+  dbdesign::gui::UninstallTableDesigner();
   UninstallIntellisense();
   UninstallCodeViews();
   designers::gui::SetDrawBackgroundOption(nullptr);

@@ -823,7 +823,8 @@ public:
         wsdl.ServerSide = target->ServerSide;
         wsdl.BrowserSide = target->BrowserSide;
         wsdl.ServiceName = target->Name;
-        wsdl.ServiceAddress = codegen::PublishedServiceAddress(target->HTTPPort);
+        wsdl.ServiceAddress =
+            codegen::PublishedServiceAddress(catalogInput ? catalogInput->BaseURL : std::string(), target->HTTPPort);
         wsdl.Encoding = target->BrowserCharSet;
         wsdl.ReportStatus = [&run](const std::string &text) { run.ReportStatus(text, std::string()); };
         wsdlText = codegen::GenerateWsdl(ServerProgramme(*target), wsdl, wsdlFile).Text;

@@ -104,9 +104,32 @@ bool TCompilationRequest::TryLockSemanticMap() const {
   return true;
 }
 
+namespace {
+
+// A queued request builds the open project as a foreground run does: its
+// target is read from the project on the main thread.
+class TMakeBuildTarget : public foundation::TMainThreadAction {
+public:
+  explicit TMakeBuildTarget(project::TBRProject *project) : FProject(project) {}
+  void Execute() override {
+    if (FProject)
+      Target = ProjectBuildTarget(*FProject);
+  }
+  std::shared_ptr<TBuildTarget> Target;
+
+private:
+  project::TBRProject *FProject;
+};
+
+} // namespace
+
 bool TCompilationRequest::RunOnce(TCompiler &compiler, model::TSourceReferenceList *sources, bool trustCache) {
   TCompilationRun run(Project, Silent, TaskWord, sources, &compiler);
   run.Request = this;
+  TMakeBuildTarget target(Project);
+  foundation::RunInMainThread(target);
+  if (target.Target)
+    SetRunTarget(run, std::move(target.Target));
   run.TrustCache = trustCache ? 1 : 0;
   return run.Execute();
 }

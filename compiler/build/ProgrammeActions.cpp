@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "compiler/build/CompilerCache.h"
 #include "compiler/build/CompilerServices.h"
 #include "compiler/build/ProjectProgrammes.h"
 #include "compiler/model/SemanticMap.h"
@@ -78,6 +79,9 @@ void TGetSourceCode::DoExecute() {
   }
   if (project::TBRProjectItem *item = sources::FindItem(*project, Name, ServerSide)) {
     Text = ItemPart(*item, SourcePart(ServerSide));
+    // The unit is read as it stands now: a change recorded before is in.
+    if (TProjectProgrammes *programmes = GetProjectProgrammes(project))
+      programmes->Cache().RemoveChangedUnit(Name, ServerSide ? 1 : 0);
     // A project whose record keeps no code of its application unit (made
     // without one) has the unit a new project starts with.
     if (Text.empty() && item == project) {

@@ -211,6 +211,13 @@ bool TProjectProgrammeAdapter::GetSourceTimeStamp(std::string_view name, bool se
   return action.Found;
 }
 
+bool TProjectProgrammeAdapter::IsMarkedOutOfDate(std::string_view name, bool serverSide) const {
+  return AskProject(false, [&] {
+    TProjectProgrammes *programmes = GetProjectProgrammes(FProject);
+    return programmes && !programmes->Cache().IsUnitNotChanged(std::string(name), serverSide ? 1 : 0);
+  });
+}
+
 bool TProjectProgrammeAdapter::SourceExists(std::string_view name, bool serverSide) const {
   TSourceExists action(FProject, serverSide);
   action.Name = name;

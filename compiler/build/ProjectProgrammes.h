@@ -57,6 +57,10 @@ public:
   std::vector<model::TProgrammeItem> GetItems() const override;
   bool FindModuleFile(std::string_view name, bool serverSide, uint8_t &kind, uint8_t &language) const override;
   bool GetSourceTimeStamp(std::string_view name, bool serverSide, double &time) const override;
+  // A project item is judged by the compiler cache: a unit the environment
+  // recorded as changed on that side is read again. Reading its source
+  // takes the mark away.
+  bool IsMarkedOutOfDate(std::string_view name, bool serverSide) const override;
   bool SourceExists(std::string_view name, bool serverSide) const override;
   // A main program that cannot be written raises its error here, on the
   // calling thread.

@@ -304,6 +304,11 @@ private:
     ++FLevel;
     WriteLine("<xsd:schema xmlns=" + Quoted(XsdNamespace));
     WriteLine(std::string(12, ' ') + "targetNamespace=" + Quoted(DefaultSoapNamespace));
+    // The prefixes the schema's references use are declared on it too, so
+    // that the schema stands alone when it is taken out of the document.
+    WriteLine(std::string(12, ' ') + "xmlns:xsd=" + Quoted(XsdNamespace) + " xmlns:tns=" + Quoted(DefaultSoapNamespace));
+    WriteLine(std::string(12, ' ') + "xmlns:soapenc=" + Quoted(SoapEncodingNamespace) + " xmlns:wsdl=" +
+              Quoted(WsdlNamespace));
     WriteLine("            elementFormDefault=\"qualified\">");
     ++FLevel;
     WriteLine("");
@@ -417,19 +422,18 @@ private:
     WriteLine("");
   }
 
+  // A list is a sequence of its items, each an "item" element as the run
+  // time writes them. Literal, it needs no SOAP-encoding schema: a client
+  // reading the document never has to fetch one.
   void WriteArrayType(const std::string &name, const TDynaListTypeDeclaration *list) {
     WriteLine("<xsd:complexType name=\"" + name + "\">");
     ++FLevel;
-    WriteLine("<xsd:complexContent>");
+    WriteLine("<xsd:sequence>");
     ++FLevel;
-    WriteLine("<xsd:restriction base=\"soapenc:Array\">");
-    ++FLevel;
-    WriteLine("<xsd:attribute ref=\"soapenc:arrayType\" wsdl:arrayType=\"" +
-              XsdType(FullDeclarationOf(list->GetElementType())) + "[]\"/>");
+    WriteLine("<xsd:element name=\"item\" type=\"" + XsdType(FullDeclarationOf(list->GetElementType())) +
+              "\" minOccurs=\"0\" maxOccurs=\"unbounded\"/>");
     --FLevel;
-    WriteLine("</xsd:restriction>");
-    --FLevel;
-    WriteLine("</xsd:complexContent>");
+    WriteLine("</xsd:sequence>");
     --FLevel;
     WriteLine("</xsd:complexType>");
     WriteLine("");
@@ -535,15 +539,33 @@ private:
 
 } // namespace
 
-std::string PublishedServiceAddress(int32_t httpPort) {
-  return "http://localhost:" + std::to_string(httpPort) + "/?cls=soap";
+std::string PublishedServiceAddress(int32_t httpPort) { return PublishedServiceAddress(std::string(), httpPort); }
+
+std::string PublishedServiceAddress(const std::string &baseURL, int32_t httpPort) {
+  const std::string local = "http://localhost:" + std::to_string(httpPort);
+  const bool absolute = rtl::SameText(baseURL.substr(0, 7), "http://") || rtl::SameText(baseURL.substr(0, 8), "https://");
+  std::string address = absolute ? baseURL : local + (baseURL.rfind('/', 0) == 0 ? baseURL : "/" + baseURL);
+  if (address.find('?') != std::string::npos)
+    return address + "&cls=soap";
+  // A program named in the path (a plug-in's library) takes the query
+  // itself; a folder gets its slash.
+  const size_t slash = address.rfind('/');
+  const bool named = slash != std::string::npos && slash > address.find("://") + 2 &&
+                     address.find('.', slash) != std::string::npos;
+  if (!named && address.back() != '/')
+    address += '/';
+  return address + "?cls=soap";
 }
 
 TWsdlDocument WriteWsdl(TProgramme *programme, const TWsdlOptions &options) {
   // The names the server code has: target names, never compact ones.
   TNamingSwitchesScope naming({true, false});
   TWsdlOptions escaped = options;
-  escaped.ServiceName = AttributeText(XmlName(options.ServiceName));
+  // The service's name names the definitions, port type, binding and
+  // service: a name without a colon.
+  std::string service = XmlName(options.ServiceName);
+  std::replace(service.begin(), service.end(), ':', '_');
+  escaped.ServiceName = service;
   escaped.ServiceAddress = AttributeText(options.ServiceAddress);
   escaped.Encoding = AttributeText(options.Encoding.empty() ? std::string("utf-8") : options.Encoding);
   return TWsdlWriter(programme, escaped).Run();

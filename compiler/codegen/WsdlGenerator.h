@@ -41,6 +41,10 @@ struct TWsdlDocument {
 
 // The published flavour's service address: the local machine at the port.
 std::string PublishedServiceAddress(int32_t httpPort);
+// The same under the project's configured base URL: an absolute http or
+// https address is the service's own, a path is taken on the local machine
+// at the port; empty, the local machine's root.
+std::string PublishedServiceAddress(const std::string &baseURL, int32_t httpPort);
 
 // Marks the programme's web-method types (the scratch bytes when the caller
 // holds them) and writes the document. Runs inside a transaction of the

@@ -270,19 +270,27 @@ TEST_F(VappHostServing, ConsoleTakesTheWholeBodyAndTheProxyOnlyOwnServices) {
   const TAnswer refused = Fetch(port, "/?cls=spxy&ServiceURL=http%3A%2F%2Fexample.com%2Fws", "<x/>");
   EXPECT_EQ(refused.Status, 403);
   EXPECT_NE(refused.Body.find("is not a service of the project"), std::string::npos);
-  // A loopback service without the run-time library: an empty XML answer.
+  // Another program on this computer is no service of the project.
+  const TAnswer other = Fetch(port, "/?cls=spxy&ServiceURL=http://127.0.0.1:1/ws", "<x/>");
+  EXPECT_EQ(other.Status, 403);
+  // The project's own port without the run-time library: an empty XML answer.
+  host.SetServiceUrls({"http://127.0.0.1:1/"});
   const TAnswer local = Fetch(port, "/?cls=spxy&ServiceURL=http://127.0.0.1:1/ws", "<x/>");
   EXPECT_EQ(local.Status, 200);
   EXPECT_NE(local.Head.find("Content-Type: text/xml"), std::string::npos);
   EXPECT_EQ(local.Body, "");
 
-  const std::pair<const char *, bool> urls[] = {
-      {"http://localhost:9119/ws", true},     {"https://127.0.0.1/x", true},
-      {"http://[::1]:80/", true},             {"http://127.0.0.1@evil.example/", false},
-      {"http://127.0.0.1.evil.example/", false}, {"ftp://127.0.0.1/", false},
-      {"http://svc.example/api/ws", true},    {"http://svc.example/apix", false},
-      {"http://svc.example.evil/api", false}, {"file:///etc/passwd", false}};
-  host.SetServiceUrls({"http://svc.example/api"});
+  const std::string own = std::to_string(port);
+  const std::pair<std::string, bool> urls[] = {
+      {"http://localhost:9119/ws", true},        {"http://127.0.0.1:9119", true},
+      {"https://[::1]:9443/x", true},            {"http://127.0.0.1:" + own + "/x", true},
+      {"http://127.0.0.1/", false},              {"http://localhost:9120/ws", false},
+      {"http://127.0.0.1:09119x/", false},       {"http://[::1]:22/", false},
+      {"http://127.0.0.1@evil.example/", false}, {"http://127.0.0.1.evil.example/", false},
+      {"ftp://127.0.0.1:9119/", false},          {"http://svc.example/api/ws", true},
+      {"http://svc.example/apix", false},        {"http://svc.example.evil/api", false},
+      {"file:///etc/passwd", false}};
+  host.SetServiceUrls({"http://svc.example/api", "http://127.0.0.1:9119/", "https://127.0.0.1:9443/"});
   for (const auto &[url, allowed] : urls)
     EXPECT_EQ(host.IsProjectService(url), allowed) << url;
 }

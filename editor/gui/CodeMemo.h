@@ -123,11 +123,13 @@ public:
   TTextPos LinkStart() const { return FLinkStart; }
   bool JumpToLinkTarget();
   void SetDeclarationHandler(TDeclarationHandler handler) { FDeclarationHandler = std::move(handler); }
+  const TDeclarationHandler &DeclarationHandler() const { return FDeclarationHandler; }
 
   // Ctrl+Shift+Down and Ctrl+Shift+Up: from a routine's declaration to its
   // body and back, through a handler (false when there is no such place).
   using TRoutineJumpHandler = std::function<bool(TBRCodeMemo &, TTextPos caret, bool toBody)>;
   void SetRoutineJumpHandler(TRoutineJumpHandler handler) { FRoutineJumpHandler = std::move(handler); }
+  const TRoutineJumpHandler &RoutineJumpHandler() const { return FRoutineJumpHandler; }
   bool GotoBody() { return FRoutineJumpHandler && FRoutineJumpHandler(*this, Caret(), true); }
   bool GotoDeclaration() { return FRoutineJumpHandler && FRoutineJumpHandler(*this, Caret(), false); }
 

@@ -196,6 +196,9 @@ type
     { Strings is a string list }
     procedure ReadStrings(const Name: String; Strings: TObject); virtual;
     procedure WriteStrings(const Name: String; Strings: TObject); virtual;
+    { The strings as the children of one element }
+    procedure ReadEncodedStrings(const Name: String; Strings: TObject); virtual;
+    procedure WriteEncodedStrings(const Name: String; Strings: TObject); virtual;
   end; ['External=rtserial'];
 
   { Exceptions }

@@ -80,7 +80,8 @@ TEST_F(RibbonActionsTest, TheCurrentModuleDecidesWhichActionsAreEnabled) {
       {"Form", "ACT_AlignLeft", false},      // waits for the designer's alignment commands
       {"Page", "ACT_InsertFlowLabel", false}, // needs a selection on a design
       {"Page", "ACT_Refresh", true},
-      {"Table", "ACT_PrimaryKey", false},    // waits for the table designer
+      {"Table", "ACT_TableParameters", false}, // waits for the table designer
+      {"Table", "ACT_PrimaryKey", false},    // no table design is shown
       {"Query", "ACT_PrimaryKey", false},
       {"QuerySQL", "ACT_QueryParameters", false}, // waits for the query designer
       {"QuerySQL", "ACT_Refresh", true},

@@ -5,6 +5,9 @@
 //              [--theme FILE] [--locales DIR] [--start-page]
 //   codegen pascal PATH -o DIR [--compile [--library DIR]] [--vapp-type N] [--framework DIR]
 //                  [--wsdl FILE [--http-port N]]
+//   codegen wsdl PROJECT.bvp|FOLDER [-o FILE] [--framework DIR]
+//   codegen wiki PROJECT.bvp|FOLDER [-o DIR] [--browser] [--framework DIR]
+//   codegen import-wsdl LOCATION [--dump] [--server|--browser] [--no-prefix] [--module NAME] (wsdl.cpp)
 //   codegen print PATH --to basic|csharp|java [-o DIR] [--load-only] [--framework DIR]
 //   codegen save-as PROJECT.bvp NEW.bvp --lang basic|csharp|pascal [--framework DIR]
 //   codegen inline FOLDER --item NAME --side browser|server (inline.cpp)
@@ -22,6 +25,14 @@
 // and the run-time library's folder from --library) and passes on its exit
 // code. --wsdl writes the published WSDL document of the web methods into
 // FILE, its service address at the local machine's --http-port (9119).
+// wsdl writes the published WSDL document of a project's server programme
+// beside its project file (or into FILE), at the address of the project
+// file's "BaseURL" and "HTTPPort" options; dropped defaults are reported on
+// standard error.
+// wiki writes the reference pages of the project's own units (the server
+// programme's, or the browser programme's with --browser) into the
+// project folder's "Wiki/server" or "Wiki/browser" (or into DIR); other
+// files of that folder are left alone.
 // save-as copies a project under the new file name with its side files and
 // folders, converting its items' code into the language (its units loaded
 // and bound first: a project with errors is not copied). A project of the
@@ -37,8 +48,10 @@
 #include "compiler/binder/BinderServices.h"
 #include "compiler/binder/ProgrammeBinder.h"
 #include "compiler/build/CodeOptimizer.h"
+#include "compiler/codegen/CatalogProjectFile.h"
 #include "compiler/codegen/JScriptCodeGenerator.h"
 #include "compiler/codegen/PascalCodeGenerator.h"
+#include "compiler/codegen/WikiGenerator.h"
 #include "compiler/codegen/WsdlGenerator.h"
 #include "compiler/codegen/PrintCodeGenerator.h"
 #include "project/Messages.h"
@@ -90,6 +103,8 @@ struct TOptions {
   std::string ThemeFile;
   codegen::TJsGenerationOptions Generation;
   bool Pascal = false;
+  bool Wsdl = false;
+  bool Wiki = false;
   bool Print = false;
   bool LoadOnly = false;
   bool SaveAs = false;
@@ -99,6 +114,7 @@ struct TOptions {
   int32_t VappType = 0;
   std::string LibraryFolder;
   std::string WsdlFile;
+  std::string WikiFolder;
   int32_t HTTPPort = 9119;
 };
 
@@ -201,13 +217,41 @@ std::string FrameworkRoot(const TOptions &options) {
   return std::string(BRAVEL_SOURCE_DIR) + "/framework";
 }
 
+// The published document of the server programme, at the address the
+// project file configures.
+void WriteProjectWsdl(TProgramme *programme, const TOptions &options, const std::string &name,
+                      const fs::path &projectFile, const fs::path &folder) {
+  codegen::TWsdlOptions wsdl;
+  wsdl.ServiceName = name;
+  std::string baseURL;
+  int32_t port = 9119;
+  if (!projectFile.empty()) {
+    const codegen::TCatalogInput input = codegen::ReadCatalogProjectFile(projectFile.string(), name);
+    baseURL = input.BaseURL;
+    if (const auto found = input.Options.find("HTTPPort"); found != input.Options.end() && !found->second.empty())
+      port = std::atoi(found->second.c_str());
+    if (const auto found = input.Options.find("BrowserCharSet"); found != input.Options.end() && !found->second.empty())
+      wsdl.Encoding = found->second;
+  }
+  wsdl.ServiceAddress = codegen::PublishedServiceAddress(baseURL, port);
+  wsdl.ReportStatus = [](const std::string &text) { std::cerr << text << '\n'; };
+  std::string file = options.WsdlFile;
+  if (file.empty())
+    file = projectFile.empty() ? (folder / (name + ".wsdl")).string()
+                               : fs::path(projectFile).replace_extension(".wsdl").string();
+  codegen::GenerateWsdl(programme, wsdl, file);
+}
+
 int Usage() {
   std::cerr << "usage: codegen save-as PROJECT.bvp NEW.bvp --lang basic|csharp|pascal [--framework DIR]\n";
   std::cerr << "usage: codegen print PATH --to basic|csharp|java [-o DIR] [--load-only] [--framework DIR]\n";
   std::cerr << "usage: codegen js PATH -o DIR [--obfuscate] [--optimize] [--server-side] [--framework DIR]"
                " [--theme FILE] [--locales DIR] [--start-page]\n"
                "       codegen pascal PATH -o DIR [--compile [--library DIR]] [--vapp-type N] [--framework DIR]"
-               " [--wsdl FILE [--http-port N]]\n";
+               " [--wsdl FILE [--http-port N]]\n"
+               "       codegen wsdl PROJECT.bvp|FOLDER [-o FILE] [--framework DIR]\n"
+               "       codegen wiki PROJECT.bvp|FOLDER [-o DIR] [--browser] [--framework DIR]\n"
+               "       codegen import-wsdl LOCATION [--dump] [--server|--browser] [--no-prefix] [--module NAME]\n";
   return ExitUsage;
 }
 
@@ -239,6 +283,40 @@ bool ParseOptions(int argc, char **argv, TOptions &options) {
     return ParsePrintOptions(argc, argv, options);
   if (argc >= 2 && std::string(argv[1]) == "save-as")
     return ParseSaveAsOptions(argc, argv, options);
+  if (argc >= 2 && std::string(argv[1]) == "wiki") {
+    options.Wiki = options.Pascal = true;
+    for (int i = 2; i < argc; ++i) {
+      const std::string argument = argv[i];
+      if (argument == "-o" && i + 1 < argc)
+        options.WikiFolder = argv[++i];
+      else if (argument == "--browser")
+        options.Pascal = false;
+      else if (argument == "--framework" && i + 1 < argc)
+        options.Framework = argv[++i];
+      else if (argument.rfind("-", 0) == 0 || !options.Path.empty())
+        return false;
+      else
+        options.Path = argument;
+    }
+    options.OutputFolder = ".";
+    return !options.Path.empty();
+  }
+  if (argc >= 2 && std::string(argv[1]) == "wsdl") {
+    options.Wsdl = options.Pascal = true;
+    for (int i = 2; i < argc; ++i) {
+      const std::string argument = argv[i];
+      if (argument == "-o" && i + 1 < argc)
+        options.WsdlFile = argv[++i];
+      else if (argument == "--framework" && i + 1 < argc)
+        options.Framework = argv[++i];
+      else if (argument.rfind("-", 0) == 0 || !options.Path.empty())
+        return false;
+      else
+        options.Path = argument;
+    }
+    options.OutputFolder = ".";
+    return !options.Path.empty();
+  }
   if (argc < 2 || (std::string(argv[1]) != "js" && std::string(argv[1]) != "pascal"))
     return false;
   options.Pascal = std::string(argv[1]) == "pascal";
@@ -554,7 +632,8 @@ int Run(TOptions &options) {
   options.OutputFolder = fs::absolute(options.OutputFolder).lexically_normal().string();
   const fs::path path(options.Path);
   const bool folderMode = fs::is_directory(path, error);
-  const bool projectFile = options.Pascal && rtl::LowerCase(path.extension().string()) == ".bvp";
+  const bool projectFile =
+      (options.Pascal || options.Wiki) && rtl::LowerCase(path.extension().string()) == ".bvp";
   if (!folderMode && !(fs::is_regular_file(path, error) && (IsUnitFile(path) || projectFile))) {
     std::cerr << "codegen: " << options.Path << " is neither a folder nor a source file\n";
     return ExitUsage;
@@ -616,7 +695,16 @@ int Run(TOptions &options) {
       auto *programme = static_cast<TProgramme *>(options.Pascal ? map.GetServerProgramme()
                                                                   : map.GetBrowserProgramme());
       LoadAndBind(programme, project, files);
-      if (sink.Errors == 0 && options.Pascal) {
+      if (sink.Errors == 0 && options.Wiki) {
+        codegen::TWikiOptions wiki;
+        wiki.ServerSide = options.Pascal;
+        wiki.Folder = !options.WikiFolder.empty() ? options.WikiFolder
+                                                  : (folder / "Wiki" / (options.Pascal ? "server" : "browser")).string();
+        wiki.Documents = [](const TUnit *unit) { return !unit->IsFrameworkUnit(); };
+        codegen::GenerateWiki(programme, wiki);
+      } else if (sink.Errors == 0 && options.Wsdl) {
+        WriteProjectWsdl(programme, options, name, projectFile ? absolute : fs::path(), folder);
+      } else if (sink.Errors == 0 && options.Pascal) {
         codegen::TPascalGenerationOptions pascal;
         pascal.OutputFolder = options.OutputFolder;
         pascal.VappType = options.VappType;
@@ -661,8 +749,10 @@ int Run(TOptions &options) {
     std::cerr << loaders::DiagnosticLine(*diagnostic) << '\n';
   if (sink.Errors > 0 || result != ExitClean)
     return ExitErrors;
+  if (options.Wiki)
+    return ExitClean;
   if (options.Pascal) {
-    if (!options.Compile)
+    if (!options.Compile || options.Wsdl)
       return ExitClean;
     std::vector<std::string> arguments{"-Mdelphi", "-gw2", "-Fu" + frameworkServer, "-FU" + options.OutputFolder,
                                        "-FE" + options.OutputFolder};
@@ -693,6 +783,7 @@ int Run(TOptions &options) {
 } // namespace
 
 int RunInline(int argc, char **argv);
+int RunImportWsdl(int argc, char **argv);
 
 int main(int argc, char **argv) {
   TOptions options;
@@ -709,6 +800,15 @@ int main(int argc, char **argv) {
     }
     StopSemanticMapCollector();
     return result;
+  }
+  if (argc >= 2 && std::string(argv[1]) == "import-wsdl") {
+    foundation::RecordMainThread();
+    try {
+      return RunImportWsdl(argc, argv);
+    } catch (const std::exception &failure) {
+      std::cerr << "codegen: " << failure.what() << '\n';
+      return ExitErrors;
+    }
   }
   if (!ParseOptions(argc, argv, options))
     return Usage();

@@ -151,6 +151,15 @@
 //   fieldclick NAME            clicks the main window's button named NAME
 //   fieldcell NAME ROW COL TEXT  sets a cell of the main window's table NAME
 //   fieldedit NAME ROW COL TEXT  types TEXT into that cell's editor, left open
+//   fieldchoose NAME TEXT      picks the entry TEXT of the main window's list
+//                              NAME (as a user's choice)
+//   tablecell COL ROW TEXT     the current table designer's grid: clicks the
+//                              cell, types TEXT into its editor, then Enter
+//   tablepick COL ROW ITEM     clicks the cell and picks ITEM of its drop-down
+//   tablekey KEYS              presses keys in the open cell editor (keys
+//                              table.rows "name/type/description|...",
+//                              table.current "COL,ROW", table.editor,
+//                              table.modified, table.keys, table.loaderror)
 //   probe WORD                 the colour the code editor draws WORD's first
 //                              occurrence in (key probe.WORD, "#rrggbb")
 //   dialog [NAME=VALUE...] [shot FILE] ok|cancel|all|press BUTTON|click BUTTON
@@ -270,6 +279,11 @@
 //                              against TABLE (see WalkCommands; keys
 //                              walk.MODULE.pressed, walk.MODULE.skipped,
 //                              walk.MODULE.offnow, walk.effect.MODULE.ACTION)
+//   compilerwait               runs the event loop until the background
+//                              compiler has no queued or running request
+//                              (key compiler.made: 1 when the program made
+//                              its compiler; tabs.current: the current
+//                              tab's item)
 //   exit
 //   expect KEY = VALUE | expect KEY contains TEXT | expect KEY lacks TEXT
 //   expect KEY absent | expect KEY atleast NUMBER
@@ -341,6 +355,10 @@
 #include <Qsci/qscilexer.h>
 
 #include "apps/bravel/Startup.h"
+#include "compiler/build/Compiler.h"
+#include "database/DataTypeManager.h"
+#include "database/Definitions.h"
+#include "dbdesign/TableDesignFrame.h"
 #include "debug/BreakPoints.h"
 #include "debug/DbgEngine.h"
 #include "debug/Debugger.h"
@@ -600,6 +618,75 @@ bravel::designers::gui::TDesignedFormDesignerFrame *CurrentDesigner() {
   return dynamic_cast<bravel::designers::gui::TDesignedFormDesignerFrame *>(form->Item().Editor->VisibleFrame());
 }
 
+// The table design frame the current document shows, with its window;
+// nullptr when none.
+bravel::dbdesign::TTableDesignFrame *CurrentTableFrame(QWidget **view = nullptr) {
+  shell::TDocumentTabs *tabs = shell::TDocumentTabs::Instance();
+  auto *form = tabs ? dynamic_cast<shell::TItemEditorForm *>(tabs->Panel()->CurrentForm()) : nullptr;
+  if (!form || !form->Item().Editor)
+    return nullptr;
+  auto *frame = dynamic_cast<bravel::dbdesign::TTableDesignFrame *>(form->Item().Editor->FindFrame("Table"));
+  if (frame && view)
+    *view = form->FrameWidget(*frame);
+  return frame;
+}
+
+// Works the current table designer's grid as the user does: "tablecell COL
+// ROW TEXT" clicks the cell, types TEXT as keys into its editor and presses
+// Enter; "tablepick COL ROW ITEM" clicks the cell and picks ITEM in its
+// drop-down; "tablekey KEYS" presses keys in the open cell editor.
+void UseTableGrid(const std::string &command, const std::vector<std::string> &words, const std::string &line) {
+  QWidget *view = nullptr;
+  if (!CurrentTableFrame(&view) || !view)
+    throw bravel::rtl::Exception("no table designer is shown: " + line);
+  auto *table = view->findChild<QTableWidget *>("DesignGrid");
+  auto *edit = view->findChild<QLineEdit *>("CellEdit");
+  auto *combo = view->findChild<QComboBox *>("CellCombo");
+  if (!table || !edit || !combo)
+    throw bravel::rtl::Exception("the table designer has no grid: " + line);
+  QWidget *control = nullptr;
+  if (command == "tablekey") {
+    control = edit->isVisible() ? static_cast<QWidget *>(edit) : combo->isVisible() ? combo->lineEdit() : nullptr;
+    if (!control)
+      throw bravel::rtl::Exception("no cell editor is open: " + line);
+    for (size_t i = 1; i < words.size(); ++i) {
+      const QKeySequence sequence(QString::fromStdString(words[i]));
+      if (sequence.isEmpty())
+        throw bravel::rtl::Exception("not a key: " + words[i]);
+      const QKeyCombination key = sequence[0];
+      QWidget *focused = edit->isVisible() ? static_cast<QWidget *>(edit) : combo->lineEdit();
+      QTest::keyClick(focused, key.key(), key.keyboardModifiers());
+      QApplication::processEvents();
+    }
+    return;
+  }
+  const int column = std::stoi(words.at(1)), row = std::stoi(words.at(2));
+  const QRect cell = table->visualRect(table->model()->index(row - 1, column));
+  if (!cell.isValid())
+    throw bravel::rtl::Exception("no such cell: " + line);
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+  QApplication::processEvents();
+  if (command == "tablepick") {
+    if (!combo->isVisible())
+      throw bravel::rtl::Exception("the cell has no drop-down: " + line);
+    const int at = combo->findText(QString::fromStdString(Rest(line, 3)));
+    if (at < 0)
+      throw bravel::rtl::Exception("the drop-down has no entry: " + line);
+    combo->setCurrentIndex(at);
+    emit combo->activated(at);
+    QApplication::processEvents();
+    return;
+  }
+  QLineEdit *target = edit->isVisible() ? edit : combo->isVisible() ? combo->lineEdit() : nullptr;
+  if (!target)
+    throw bravel::rtl::Exception("the cell has no editor: " + line);
+  target->selectAll();
+  QTest::keyClick(target, Qt::Key_Delete);
+  QTest::keyClicks(target, QString::fromStdString(Rest(line, 3)));
+  QTest::keyClick(target, Qt::Key_Return);
+  QApplication::processEvents();
+}
+
 // Pixels of two pictures that differ by more than 16 in a channel; -1 when
 // either is missing or their sizes differ.
 int DifferingPixels(const std::string &file, const std::string &golden) {
@@ -855,6 +942,22 @@ TState Snapshot(TDriver &driver) {
       state[key + (classList ? "es" : "s")] = Join(items, ",");
     }
   }
+  if (bravel::dbdesign::TTableDesignFrame *frame = CurrentTableFrame()) {
+    bravel::dbdesign::TTableGrid &grid = frame->Grid();
+    std::vector<std::string> rows;
+    for (int row = 1; row <= grid.GetMaxRowUsed(); ++row)
+      rows.push_back(grid.GetCellText(1, row) + "/" + grid.GetCellText(2, row) + "/" + grid.GetCellText(3, row));
+    state["table.rows"] = Join(rows, "|");
+    state["table.current"] = std::to_string(grid.CurrentCol) + "," + std::to_string(grid.CurrentRow);
+    state["table.editor"] = grid.CellEditor->IsEditing() ? grid.CellEditor->Text : std::string();
+    state["table.modified"] = frame->Modified ? "1" : "0";
+    state["table.loaderror"] = frame->LoadError();
+    std::vector<std::string> keys;
+    for (bravel::database::TDBFieldDefinition *field : grid.DBTable()->Fields)
+      if (field->Options->PrimaryKey)
+        keys.push_back(field->Name);
+    state["table.keys"] = Join(keys, ",");
+  }
   if (bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner()) {
     state["designer.item"] = designer->Item().GetName();
     const bravel::designers::gui::TDesignedFormDocument &surface = designer->Surface();
@@ -996,6 +1099,9 @@ TState Snapshot(TDriver &driver) {
   state["tabs.items"] = Join(items, ",");
   state["tabs"] = Join(captions, ",");
   state["tabs.count"] = std::to_string(tabs.TabCount());
+  if (tabs.TabIndex() >= 0)
+    if (auto *editor = dynamic_cast<shell::TItemEditorForm *>(tabs.TabItem(tabs.TabIndex())->Form))
+      state["tabs.current"] = editor->Item().GetName();
   if (QWidget *page = tabs.Panel()->currentWidget(); page && page->objectName() == "EmptyPage")
     if (auto *label = qobject_cast<QLabel *>(page))
       state["document.empty"] = label->text().toStdString();
@@ -1333,6 +1439,13 @@ void UseMainWindowField(const std::string &command, const std::vector<std::strin
     if (!button)
       throw bravel::rtl::Exception("not a button: " + line);
     QTest::mouseClick(button, Qt::LeftButton);
+  } else if (command == "fieldchoose") {
+    auto *combo = qobject_cast<QComboBox *>(field);
+    const int at = combo ? combo->findText(QString::fromStdString(Rest(line, 2))) : -1;
+    if (at < 0)
+      throw bravel::rtl::Exception("no such entry: " + line);
+    combo->setCurrentIndex(at);
+    emit combo->activated(at);
   } else if (command == "fieldtype") {
     auto *edit = qobject_cast<QLineEdit *>(field);
     if (!edit)
@@ -2360,7 +2473,8 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
             throw bravel::rtl::Exception("cannot take over table " + words[1] + ": " + Join(driver.Messages, "\n"));
         }
       }
-      auto item = std::make_unique<project::TBRProjectItem>(open, words[1]);
+      // The item of the kind's own class, as a project that loads makes it.
+      std::unique_ptr<project::TBRProjectItem> item = project::MakeProjectItem(open, words[1], kind);
       item->Kind = kind;
       project::TBRProjectItem &added = open->AddItem(std::move(item));
       if (!added.Data->CheckOut(true, true))
@@ -2458,6 +2572,22 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
           throw bravel::rtl::Exception("no file " + Rest(line, 1));
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
       }
+    } else if (command == "compilerwait") {
+      // The background compiler's queued and running requests end; a
+      // timer wakes the loop to look again (gives up after 120 s).
+      QTimer wake;
+      wake.start(20);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+      auto busy = [] {
+        bravel::compiler::build::TCompiler *compiler = bravel::compiler::build::CompilerIfMade();
+        return compiler && (compiler->PendingCount() > 0 || compiler->RunningCount() > 0);
+      };
+      while (busy()) {
+        if (std::chrono::steady_clock::now() > until)
+          throw bravel::rtl::Exception("the background compiler is still busy");
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      }
+      driver.Facts["compiler.made"] = bravel::compiler::build::CompilerIfMade() ? "1" : "0";
     } else if (command == "forget") {
       driver.Messages.clear();
       driver.Executed.clear();
@@ -2469,8 +2599,11 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         Shutdown(driver);
     } else if (command == "type" || command == "typekeys")
       TypeIntoEditor(Rest(line, 1), command == "typekeys");
-    else if (command == "fieldtype" || command == "fieldclick" || command == "fieldcell" || command == "fieldedit")
+    else if (command == "fieldtype" || command == "fieldclick" || command == "fieldcell" || command == "fieldedit" ||
+             command == "fieldchoose")
       UseMainWindowField(command, words, line);
+    else if (command == "tablecell" || command == "tablepick" || command == "tablekey")
+      UseTableGrid(command, words, line);
     else if (command == "probe")
       driver.Probes[words.at(1)] = ProbeWord(words.at(1));
     else if (command == "dialog")

@@ -595,7 +595,7 @@ TEST_F(WsdlWriter, PublishedWebMethodsWithTheirElementsTypesAndHeaders) {
   EXPECT_TRUE(Has(lines, "<xsd:element name=\"Note\" type=\"xsd:string\"/>"));
   EXPECT_EQ(status, std::vector<std::string>{"Warning: TOwn.Note default value was ignored."});
   EXPECT_TRUE(Has(lines, "<xsd:complexType name=\"ListOfTOwn\">"));
-  EXPECT_TRUE(Has(lines, "<xsd:attribute ref=\"soapenc:arrayType\" wsdl:arrayType=\"tns:TOwn[]\"/>"));
+  EXPECT_TRUE(Has(lines, "<xsd:element name=\"item\" type=\"tns:TOwn\" minOccurs=\"0\" maxOccurs=\"unbounded\"/>"));
 
   // The header parameter: its class's header message, a soap:header line
   // on the input only, never a body element.

@@ -4,6 +4,7 @@
 #include "editor/intellisense/IntellisenseRepository.h"
 
 #include "editor/intellisense/CompilerIntellisenseServices.h"
+#include "editor/intellisense/DeclarationLinks.h"
 #include "tools/complete/CompleteSession.h"
 
 #include "compiler/frontend/BravelSyntax.h"
@@ -285,6 +286,45 @@ TEST_F(IntellisenseRepositoryTest, FailedLookupsGiveFalseAndAnEmptyPopup) {
     EXPECT_TRUE(popup.Items.empty());
   }
   IntellisenseRepository().SetServices(FServices.get());
+}
+
+// Find Declaration's targets: a field in the unit, a routine's declaration
+// leads to its implementation, a class and a routine of a used unit, the
+// used unit itself; an implementation header and a keyword lead nowhere.
+TEST_F(IntellisenseRepositoryTest, DeclarationLinksReachOtherUnits) {
+  TTextIntellisenseEditor editor(
+      TTextIntellisenseEditor::SplitLines(tools::complete::TCompleteSession::ReadFile(ProjectFolder + "/Geometry.pas")),
+      LanguagePascal);
+  struct TCase {
+    const char *Name;
+    TTextPosition Position;
+    bool Found;
+    const char *Unit;
+    int32_t Line; // -1: any line below MinLine
+    int32_t MinLine;
+  };
+  for (const TCase &row : {TCase{"field", {11, 18}, true, "Geometry", 6, 0},
+                           TCase{"method declaration", {14, 7}, true, "Geometry", 14, 0},
+                           TCase{"class of a used unit", {18, 4}, true, "Shapes", 5, 0},
+                           TCase{"routine of a used unit", {13, 27}, true, "Shapes", -1, 20},
+                           TCase{"used unit", {5, 2}, true, "Shapes", 0, 0},
+                           TCase{"implementation header", {18, 14}, false, "", 0, 0},
+                           TCase{"keyword", {0, 17}, false, "", 0, 0}}) {
+    SCOPED_TRACE(row.Name);
+    TDeclarationPlace origin, target;
+    const bool found = FindDeclarationLink(&FUnit, true, &editor, row.Position, origin, target);
+    ASSERT_EQ(found, row.Found);
+    if (!found)
+      continue;
+    EXPECT_EQ(origin.Unit, "Geometry");
+    EXPECT_EQ(origin.Line, row.Position.Line);
+    EXPECT_EQ(target.Unit, row.Unit);
+    EXPECT_TRUE(target.ServerSide);
+    if (row.Line >= 0)
+      EXPECT_EQ(target.Line, row.Line);
+    else
+      EXPECT_GT(target.Line, row.MinLine);
+  }
 }
 
 // Sources and editor texts that break the rules never crash a lookup:

@@ -1,0 +1,7 @@
+program wiki;
+
+uses
+  WikiShapes;
+
+begin
+end.

@@ -1,0 +1,186 @@
+// The table item, its editor and its design frame.
+#include "dbdesign/TableDesignFrame.h"
+
+#include "database/Database.h"
+#include "database/DBImplementation.h"
+#include "database/Definitions.h"
+#include "database/SQLScript.h"
+#include "dbdesign/FieldDefinitionFrame.h"
+#include "dbdesign/IndexEditor.h"
+#include "dbdesign/Messages.h"
+#include "foundation/BRUtils.h"
+#include "foundation/XMLIniFile.h"
+#include "project/ItemKinds.h"
+#include "project/Project.h"
+#include "project/ProjectItemData.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace bravel::dbdesign {
+
+namespace {
+
+constexpr char MetadataSection[] = "Metadata";
+constexpr char GridOptionsSection[] = "GridOptions";
+constexpr char GridColumnKey[] = "GridCol";
+constexpr char CreateTableTitle[] = "Create Table";
+
+} // namespace
+
+TTableDesignServices &TableDesignServices() {
+  static TTableDesignServices services;
+  return services;
+}
+
+void SetTableDesignServices(TTableDesignServices services) { TableDesignServices() = std::move(services); }
+
+// ---- TBRTable
+
+TBRTable::TBRTable(project::TBRProject *project, std::string name) : TBRProjectItem(project, std::move(name)) {
+  Kind = project::ikTable;
+}
+
+void TBRTable::CreateEditor(component::TComponent *owner) {
+  (void)owner;
+  Editor = std::make_unique<TTableEditor>(*this);
+}
+
+database::TDatabase *TBRTable::GetDatabase() { return Project ? Project->AppDatabase() : nullptr; }
+
+bool TBRTable::IsReadOnly() { return rtl::UpperCase(GetName()).rfind("BRN$", 0) == 0; }
+
+std::unique_ptr<project::TBRProjectItem> MakeDatabaseItem(project::TBRProject *project, const std::string &name,
+                                                          uint8_t kind) {
+  if (kind == project::ikTable)
+    return std::make_unique<TBRTable>(project, name);
+  return nullptr;
+}
+
+// ---- TTableEditor
+
+TTableEditor::TTableEditor(TBRTable &item) : TProjectItemEditor(item) {
+  FFrame = static_cast<TTableDesignFrame *>(&AddFrame(std::make_unique<TTableDesignFrame>(item)));
+  FFrame->Visible = true;
+}
+
+// ---- TTableDesignFrame
+
+const std::vector<int> &TTableDesignFrame::DefaultColumnWidths() {
+  static const std::vector<int> widths = {18, 180, 100, 1000};
+  return widths;
+}
+
+TTableDesignFrame::TTableDesignFrame(TBRTable &table)
+    : TItemEditorFrame("Table", 0, "Designer"), FTable(table), FPanel(CreateFieldDefinitionFrame(table.GetDatabase())),
+      FGrid(std::make_unique<TTableGrid>(*this, FPanel.get())) {
+  ColumnWidths = DefaultColumnWidths();
+}
+
+TTableDesignFrame::~TTableDesignFrame() {
+  // The grid lets go of the panel first.
+  FGrid.reset();
+}
+
+bool TTableDesignFrame::ShowSystemFields() {
+  const auto &show = TableDesignServices().ShowSystemFields;
+  return show && show();
+}
+
+void TTableDesignFrame::ShowError(const std::string &text) {
+  if (TableDesignServices().ShowError)
+    TableDesignServices().ShowError(text);
+}
+
+void TTableDesignFrame::ShowInformation(const std::string &text) {
+  if (TableDesignServices().ShowInformation)
+    TableDesignServices().ShowInformation(text);
+}
+
+bool TTableDesignFrame::ConfirmYesNo(const std::string &text) {
+  const auto &confirm = TableDesignServices().ConfirmYesNo;
+  return confirm && confirm(text);
+}
+
+bool TTableDesignFrame::EditUserTypes(std::string &typeName) {
+  const auto &edit = TableDesignServices().EditUserTypes;
+  database::TDatabase *database = Database();
+  return edit && database && edit(*database, typeName);
+}
+
+void TTableDesignFrame::EditIndexes() {
+  database::TDBTableDefinition *table = FGrid->DBTable();
+  if (!table || IsReadOnly())
+    return;
+  FGrid->ReadFromPanel(FGrid->GetProperty_CurrentFieldDef());
+  if (!TIndexEditor::CanEdit(*table)) {
+    ShowInformation(msg::NoFieldDefined);
+    return;
+  }
+  const auto &edit = TableDesignServices().EditIndexes;
+  if (edit && edit(*table)) {
+    SetModified(true);
+    FGrid->WriteToPanel(FGrid->GetProperty_CurrentFieldDef());
+  }
+}
+
+void TTableDesignFrame::FrameActivated() { FGrid->CellEditor->EndEdit(false, false); }
+
+void TTableDesignFrame::LoadFromRecord() {
+  FLoadError.clear();
+  ColumnWidths = DefaultColumnWidths();
+  if (foundation::TXMLIniFile *config = FTable.Data->GetConfig())
+    for (size_t col = 0; col < ColumnWidths.size(); ++col) {
+      const int width = config->ReadInteger(GridOptionsSection, GridColumnKey + std::to_string(col), -1);
+      if (width != -1)
+        ColumnWidths[col] = width;
+    }
+  std::string error;
+  if (!FTable.GetDatabase())
+    FLoadError = "The project has no application database.";
+  else if (!FGrid->LoadFromStorage(&error))
+    FLoadError = error;
+  SetModified(false);
+  if (OnLoaded)
+    OnLoaded();
+}
+
+bool TTableDesignFrame::SaveToRecord() {
+  // A design that was never read would drop what the database holds.
+  if (!FLoadError.empty()) {
+    ShowError(msg::DesignNotLoaded + FLoadError);
+    return false;
+  }
+  database::TDatabase *database = Database();
+  if (!database || database->External())
+    return true;
+  if (!FGrid->WriteToStorage())
+    return false;
+  foundation::TXMLIniFile *config = FTable.Data->GetConfig();
+  if (config && !FTable.Data->IsSystemItem()) {
+    database::TDBTableDefinition fresh(database, FTable.GetName());
+    database->LoadTableDefinition(fresh, true, true);
+    std::unique_ptr<database::TSQLScript> script = database->CreateScript(CreateTableTitle);
+    if (database::TDBImplementation *driver = database->GetImplementation())
+      driver->ScriptCreateTable(fresh, *script);
+    config->EraseSection(MetadataSection);
+    config->WriteInteger(MetadataSection, "Count", script->Count());
+    for (int i = 0; i < script->Count(); ++i)
+      config->WriteString(MetadataSection, std::to_string(i), (*script)[i]);
+    config->EraseSection(GridOptionsSection);
+    const std::vector<int> &defaults = DefaultColumnWidths();
+    for (size_t col = 0; col < ColumnWidths.size(); ++col)
+      if (col >= defaults.size() || ColumnWidths[col] != defaults[col])
+        config->WriteInteger(GridOptionsSection, GridColumnKey + std::to_string(col), ColumnWidths[col]);
+  }
+  // The grid takes the table as the database now holds it, so that the
+  // next save pairs the fields with their columns again.
+  const int col = FGrid->CurrentCol, row = FGrid->CurrentRow;
+  std::string error;
+  if (!FGrid->LoadFromStorage(&error))
+    FLoadError = error;
+  FGrid->MoveCurrentCellTo(col, row, true);
+  if (OnLoaded)
+    OnLoaded();
+  return true;
+}
+
+} // namespace bravel::dbdesign
