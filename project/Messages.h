@@ -134,6 +134,11 @@ inline constexpr const char DebugInstallRefused[] =
     "Debug session in progress. Please stop the application before installing a package.";
 inline constexpr const char DebugUninstallRefused[] =
     "Debug session in progress. Please stop the application before uninstalling a package.";
+inline constexpr const char RemovePackageRequired[] =
+    "Cannot remove package \"%s\". It is required for package \"%s\"";
+inline constexpr const char RemoveOnePackage[] = "Do you want to remove \"%s\" package?";
+inline constexpr const char RemoveSeveralPackages[] = "Do you want to remove %s selected packages?";
+inline constexpr const char UninstallingPackages[] = "Uninstalling packages";
 inline constexpr const char RequiredIDE[] = "This package can only be installed in Bravel %s or later.";
 inline constexpr const char RequiredPackageMissing[] = "Required package %s has to be installed first";
 inline constexpr const char RequiredPackageOutdated[] =

@@ -835,6 +835,59 @@ bool TPackages::VerifyInstallation(const std::string &prefix, const std::vector<
   return false;
 }
 
+bool TBRProject::RemovePackages(const std::vector<std::string> &packageIDs) {
+  std::vector<TPackage *> packages;
+  for (const std::string &id : packageIDs)
+    if (TPackage *package = Packages().FindPackage(id);
+        package && std::find(packages.begin(), packages.end(), package) == packages.end())
+      packages.push_back(package);
+  if (packages.empty())
+    return false;
+  if (ProjectServices().IsDebugging()) {
+    ProjectServices().ShowInformation(msg::DebugUninstallRefused);
+    return false;
+  }
+  for (TPackage *package : packages) {
+    std::vector<TPackage *> dependents;
+    Packages().GetDependents(*package, dependents);
+    for (TPackage *dependent : dependents)
+      if (std::find(packages.begin(), packages.end(), dependent) == packages.end()) {
+        ProjectServices().ShowError(
+            FormatMessage(msg::RemovePackageRequired, {package->Name, dependent->Name}));
+        return false;
+      }
+  }
+  const std::string question = packages.size() == 1
+                                   ? FormatMessage(msg::RemoveOnePackage, {packages.front()->GetTitle()})
+                                   : FormatMessage(msg::RemoveSeveralPackages, {std::to_string(packages.size())});
+  if (ProjectServices().Ask(question, false) != anYes)
+    return false;
+  // Forms and widgets may show the packages' controls; the packages' own
+  // items go with them.
+  std::vector<TBRProjectItem *> items, open;
+  CollectItems(items);
+  for (TBRProjectItem *item : items) {
+    if (!item->HasEditor())
+      continue;
+    const bool fromPackage = std::any_of(packages.begin(), packages.end(), [&](TPackage *package) {
+      return item->PackageID == package->GetQualifiedName();
+    });
+    if (fromPackage || item->Kind == ikForm || item->Kind == ikWidget)
+      open.push_back(item);
+  }
+  for (TBRProjectItem *item : open)
+    if (!item->Editor->QueryCloseSaveAction())
+      return false;
+  for (TBRProjectItem *item : open)
+    item->Close(false);
+  {
+    TWaitMessage wait(msg::UninstallingPackages);
+    for (TPackage *package : packages)
+      Packages().Uninstall(package);
+  }
+  return true;
+}
+
 void TPackages::Uninstall(TPackage *package) {
   if (!package)
     return;

@@ -118,6 +118,11 @@ public:
   bool IsPackageProject() const { return Architecture == 2; }
   bool HasAllFeatures(std::initializer_list<int> features) const;
   void MakePackageProject(const std::string &prefix);
+  // Uninstalls the installed packages of these IDs after the user agreed:
+  // refused while a package outside the list requires one of them; the
+  // open forms, widgets and items of the packages close first (one that
+  // refuses stops everything). True when the packages were removed.
+  bool RemovePackages(const std::vector<std::string> &packageIDs);
   void SaveVappComponent();
   void AddNameAlias(const std::string &oldName, const std::string &newName);
   void RemoveNameAlias(const std::string &oldName);

@@ -2,6 +2,7 @@
 // Save All and the conversion of a one-file store into a folder store.
 #include "project/ProjectManager.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "database/DBAddress.h"
@@ -31,6 +32,9 @@ TProjectUpgrader DefaultUpgrader;
 TProjectUpgrader *InstalledUpgrader = nullptr;
 
 constexpr char OpenFilesSection[] = "Open Files";
+// A project's own tabs, kept when it closes and reopened when it is opened
+// again: this head, then the project's file name.
+constexpr char ProjectTabsSection[] = "Open Files of ";
 
 std::string Extension(const std::string &fileName) {
   size_t slash = fileName.find_last_of("/\\");
@@ -132,6 +136,86 @@ std::string TProjectManager::NewProjectFileName() {
   }
 }
 
+namespace {
+
+// The items of the open project shown in tabs, as "FRAME%@NAME" entries.
+std::vector<std::string> ProjectTabEntries(const TBRProject &project) {
+  std::vector<std::string> entries;
+  for (TBRProjectItem *item : ProjectServices().Documents())
+    if (item->Kind != ikProject && !item->IsLooseFile() && item->Project == &project) {
+      const std::string entry = FrameNameOf(*item) + "%@" + item->GetName();
+      if (std::find(entries.begin(), entries.end(), entry) == entries.end())
+        entries.push_back(entry);
+    }
+  return entries;
+}
+
+} // namespace
+
+void TProjectManager::SaveProjectTabs(foundation::TBRMemIniStream &config) {
+  if (!Project)
+    return;
+  const std::string section = ProjectTabsSection + Project->FileName;
+  config.EraseSection(section);
+  const std::vector<std::string> entries = ProjectTabEntries(*Project);
+  if (entries.empty())
+    return;
+  config.WriteInteger(section, "Count", int(entries.size()));
+  for (size_t i = 0; i < entries.size(); ++i)
+    config.WriteString(section, "File" + std::to_string(i + 1), entries[i]);
+  TBRProjectItem *active = ProjectServices().ActiveDocument();
+  if (active && active->Project == Project)
+    config.WriteString(section, "CurrentItem", active->GetName());
+}
+
+void TProjectManager::SaveProjectTabs() {
+  if (!Project || !ProjectServices().ReloadLastProject())
+    return;
+  try {
+    auto config = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", false);
+    SaveProjectTabs(*config);
+    config->UpdateFile();
+  } catch (const std::exception &error) {
+    ProjectServices().ShowError(ErrorText(error));
+  }
+}
+
+void TProjectManager::RestoreProjectTabs() {
+  if (!Project || !ProjectServices().ReloadLastProject())
+    return;
+  std::vector<std::pair<std::string, std::string>> entries;
+  std::string currentName;
+  {
+    auto config = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", true, false, true);
+    const std::string section = ProjectTabsSection + Project->FileName;
+    const int count = config->ReadInteger(section, "Count", 0);
+    for (int i = 1; i <= count; ++i) {
+      const std::string value = config->ReadString(section, "File" + std::to_string(i), "");
+      const size_t percent = value.find("%@");
+      if (percent != std::string::npos)
+        entries.emplace_back(value.substr(0, percent), value.substr(percent + 2));
+    }
+    currentName = config->ReadString(section, "CurrentItem", "");
+  }
+  std::vector<TBRProjectItem *> opened;
+  for (const auto &[frameName, name] : entries) {
+    TBRProjectItem *item = Project->FindItem(name);
+    if (!item)
+      continue;
+    item->EditorView = 0;
+    item->Open(true, ooShowTab | ooRecentFile);
+    ShowFrame(*item, frameName);
+    opened.push_back(item);
+  }
+  for (TBRProjectItem *item : opened)
+    item->Open(false, ooNoTab);
+  TBRProjectItem *current = currentName.empty() ? nullptr : Project->FindItem(currentName);
+  if (current && std::find(opened.begin(), opened.end(), current) != opened.end())
+    current->Open(false, 0);
+  else if (!opened.empty())
+    opened.front()->Open(false, 0);
+}
+
 void TProjectManager::StartUp(const std::vector<std::string> &arguments) {
   if (!arguments.empty() && !foundation::IsRelativePath(arguments[0]) &&
       foundation::AbsoluteFileExists(arguments[0])) {
@@ -166,7 +250,10 @@ void TProjectManager::StartUp(const std::vector<std::string> &arguments) {
           remembered.push_back(item);
           ShowFrame(*item, frameName);
         } else if (foundation::AbsoluteFileExists(reference)) {
+          // The desktop names the tabs itself.
+          FRestoringDesktop = true;
           OpenProject(reference);
+          FRestoringDesktop = false;
         }
       }
       std::string currentName = config->ReadString(OpenFilesSection, "CurrentItem", "");
@@ -202,6 +289,7 @@ void TProjectManager::SaveDesktop() {
     for (TBRProjectItem *item : ProjectServices().Documents())
       if (item->Kind != ikProject && std::find(documents.begin(), documents.end(), item) == documents.end())
         documents.push_back(item);
+    SaveProjectTabs(*config);
     int count = (Project ? 1 : 0) + int(documents.size());
     config->WriteInteger(OpenFilesSection, "Count", count);
     if (TBRProjectItem *active = ProjectServices().ActiveDocument())
@@ -320,7 +408,10 @@ void TProjectManager::OpenProjectFile(const std::string &fileName) {
     ProjectServices().ShowError(ErrorText(error));
     if (Project == project)
       refuse();
+    return;
   }
+  if (!FRestoringDesktop && Project == project)
+    RestoreProjectTabs();
 }
 
 bool TProjectManager::CloseCurrentProject() {
@@ -332,6 +423,7 @@ bool TProjectManager::CloseCurrentProject() {
   if (TBRMiscProject *misc = MiscProject())
     if (!misc->CanCloseAll())
       return false;
+  SaveProjectTabs();
   TBRProject *project = Project;
   if (project->HasEditor())
     project->Close(true);

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace bravel::foundation {
+class TBRMemIniStream;
+}
+
 namespace bravel::project {
 
 class TBRProject;
@@ -91,8 +95,16 @@ public:
   // The project named by the first argument (an existing absolute path),
   // else the desktop of the last session.
   void StartUp(const std::vector<std::string> &arguments);
-  // Writes section "Open Files" of the configuration file.
+  // Writes section "Open Files" of the configuration file, and the open
+  // project's own tabs.
   void SaveDesktop();
+  // The open project's tabs (items and shown frames, the current one),
+  // kept in the configuration file under the project's file name while
+  // "ReloadLastProject" is on: written when the project closes, reopened
+  // when Open opens it again.
+  void SaveProjectTabs();
+  void SaveProjectTabs(foundation::TBRMemIniStream &config);
+  void RestoreProjectTabs();
   // Opens a project, or loose files; an empty name asks the open dialog.
   void OpenProject(const std::string &fileName);
   bool CloseCurrentProject();
@@ -139,6 +151,8 @@ private:
   void OpenProjectFile(const std::string &fileName);
   std::unique_ptr<TBRMiscProject> FMiscProject;
   TBRMiscProject *FMaking = nullptr;
+  // The start-up's desktop names the tabs itself while it opens its project.
+  bool FRestoringDesktop = false;
   // A paste sends its own item-created event once the copy is done.
   bool FPasting = false;
 };

@@ -1,6 +1,8 @@
 // The common command module's editing, Close All and location commands.
 #include "shell/CommonCommands.h"
 
+#include "shell/RibbonActions.h"
+
 #include "foundation/gui/MessageDialogs.h"
 #include "foundation/gui/WaitWindow.h"
 #include "project/ItemKinds.h"
@@ -206,7 +208,7 @@ bool CheckDefaultPage(project::TBRProject &project) {
     return true;
   if (!gui::ConfirmYesNo(messages::DefaultPageNotSet))
     return false;
-  gui::ShowInformation(std::string("Application Options") + messages::NotAvailableYetTail);
+  gui::ShowInformation(ComesLaterText("Application Options", "Application Options"));
   return false;
 }
 

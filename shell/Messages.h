@@ -25,7 +25,9 @@ inline constexpr const char NoProjectReader[] = "Projects cannot be opened: no p
 inline constexpr const char InvalidRibbonTabHead[] = "Invalid Ribbon tab \"";
 inline constexpr const char InvalidRibbonTabMiddle[] = "\" referrenced by \"";
 inline constexpr const char InvalidRibbonTabTail[] = "\" Bar.";
-inline constexpr const char NotAvailableYetTail[] = " is not available in this version yet.";
+// A command whose subsystem is not there yet: "CAPTION comes with FEATURE.".
+inline constexpr const char ComesWith[] = " comes with ";
+inline constexpr const char LaterVersion[] = "a later version";
 inline constexpr const char PackageCreatedHead[] = "The package \"";
 inline constexpr const char PackageCreatedTail[] = "\" was created.";
 inline constexpr const char DefaultPageNotSet[] =

@@ -689,6 +689,18 @@ void TProjectMainFrame::PasteItems() {
 void TProjectMainFrame::DeleteSelected() {
   const std::vector<project::TBRProjectItem *> items = SelectedItems();
   project::TProjectManager *manager = project::ProjectManager();
+  // Deleting package buttons uninstalls their packages.
+  if (!items.empty() && AllSelectedArePackages()) {
+    BeginUpdate();
+    const bool removed = FProject.RemovePackages(SelectedPackages());
+    if (removed) {
+      FView->ClearSelection();
+      FView->OpenPackage.clear();
+    }
+    EndUpdate();
+    Refresh();
+    return;
+  }
   if (items.empty() || !manager || !NoneSelectedArePackages())
     return;
   bool clearReferences = true;
@@ -724,6 +736,13 @@ void TProjectMainFrame::PackageSettings() {
 }
 
 void SetPreviewCommand(TPreviewCommand command) { GPreview = std::move(command); }
+
+bool PreviewItem(project::TBRProject &project, project::TBRProjectItem &item) {
+  if (!GPreview)
+    return false;
+  GPreview(project, item);
+  return true;
+}
 
 std::string PageContentText(const std::string &formName, const std::string &subForms) {
   return "I(" + formName + "!!)I" + subForms;
@@ -1112,7 +1131,9 @@ bool ProjectViewActionEnabled(const std::string &name) {
   const int selected = frame->View()->SelectedCount();
   if (name == "ACT_Design")
     return selected > 0;
-  if (name == "ACT_Cut" || name == "ACT_Copy" || name == "ACT_Delete")
+  if (name == "ACT_Delete")
+    return frame->NoneSelectedArePackages() || frame->AllSelectedArePackages();
+  if (name == "ACT_Cut" || name == "ACT_Copy")
     return frame->NoneSelectedArePackages();
   if (name == "ACT_Paste")
     return !project::GetClipboard().IsEmpty();

@@ -194,6 +194,8 @@ private:
 // the debug session showing the item). Nothing without one.
 using TPreviewCommand = std::function<void(project::TBRProject &project, project::TBRProjectItem &item)>;
 void SetPreviewCommand(TPreviewCommand command);
+// Runs the installed preview on the item; false without one.
+bool PreviewItem(project::TBRProject &project, project::TBRProjectItem &item);
 
 // A page's content text: "I(" + form + "!!)I" + the form's sub-form list.
 std::string PageContentText(const std::string &formName, const std::string &subForms);

@@ -27,6 +27,8 @@
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <Qsci/qsciprinter.h>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -69,6 +71,32 @@ project::TProjectItemEditor *CurrentItemEditor() {
   return form ? form->Item().Editor.get() : nullptr;
 }
 
+
+// The current document tab's document has changes to save; any has.
+bool CurrentDocumentModified() {
+  TDocumentTabs *tabs = TDocumentTabs::Instance();
+  TDocumentForm *form = tabs && tabs->TabIndex() >= 0 ? GetTabForm(tabs->TabItem(tabs->TabIndex())) : nullptr;
+  return form && form->IsModified();
+}
+
+bool AnyDocumentModified() {
+  TDocumentTabs *tabs = TDocumentTabs::Instance();
+  for (int i = 0; tabs && i < tabs->TabCount(); ++i)
+    if (TDocumentForm *form = GetTabForm(tabs->TabItem(i)); form && form->IsModified())
+      return true;
+  return false;
+}
+
+// The open project's item of that kind shown in the current document tab.
+project::TBRProjectItem *CurrentItemOfKind(int kind) {
+  TDocumentTabs *tabs = TDocumentTabs::Instance();
+  auto *form = tabs && tabs->Panel() ? dynamic_cast<TItemEditorForm *>(tabs->Panel()->CurrentForm()) : nullptr;
+  project::TProjectManager *manager = project::ProjectManager();
+  if (!form || !form->Item().Editor || !manager || !manager->Project)
+    return nullptr;
+  project::TBRProjectItem &item = form->Item();
+  return item.Kind == kind && item.Project == manager->Project ? &item : nullptr;
+}
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
@@ -125,6 +153,21 @@ void TActionModule::Execute(const std::string &actionName, TAction &sender) {
   if (it != FHandlers.end() && it->second.Execute)
     it->second.Execute(sender);
 }
+
+std::vector<std::string> TActionModule::HandlerNames() const {
+  std::vector<std::string> names;
+  names.reserve(FHandlers.size());
+  for (const auto &entry : FHandlers)
+    names.push_back(entry.first);
+  return names;
+}
+
+bool TActionModule::WaitsInPart(const std::string &actionName) const {
+  const auto it = FHandlers.find(Lower(actionName.substr(0, 255)));
+  return it != FHandlers.end() && it->second.WaitsInPart;
+}
+
+void TActionModule::MarkWaitingInPart(const std::string &actionName) { FHandlers[Lower(actionName)].WaitsInPart = true; }
 
 bool TActionModule::HasExecuteHandler(const std::string &actionName) const {
   const auto it = FHandlers.find(Lower(actionName.substr(0, 255)));
@@ -272,12 +315,14 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
   // A page is named in its own box and made by the project view.
   Publish("ACT_NewPage", [](TAction &) { RunNewPageCommand(); },
           [](TAction &action) { action.Enabled = ProjectIsOpen(); });
-  Publish("ACT_Save", [](TAction &) { SaveCurrentDocument(); });
+  Publish("ACT_Save", [](TAction &) { SaveCurrentDocument(); },
+          [](TAction &action) { action.Enabled = CurrentDocumentModified(); });
   Publish("ACT_MimeTypes", [](TAction &) { EditMIMETypesCommand(); },
           [](TAction &action) { action.Enabled = ProjectIsOpen(); });
   Publish("ACT_ProjectOptions", [](TAction &) { EditProjectKindsCommand(); },
           [](TAction &action) { action.Enabled = ProjectIsOpen(); });
-  Publish("ACT_SaveAll", [](TAction &) { SaveAllDocuments(); });
+  Publish("ACT_SaveAll", [](TAction &) { SaveAllDocuments(); },
+          [](TAction &action) { action.Enabled = ProjectIsOpen() || AnyDocumentModified(); });
   Publish("ACT_SaveAs", [](TAction &) { SaveActiveItemAs(); },
           [](TAction &action) { action.Enabled = CanSaveActiveItemAs(); });
   Publish("ACT_SaveProjectAs", [](TAction &) { SaveProjectAsCommand(); },
@@ -286,8 +331,10 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
   // breakpoint cannot be toggled.
   Publish("ACT_Refresh", [](TAction &) {});
   Publish("ACT_HelpAbout", [](TAction &) { ShowAboutBox(); });
-  Publish("ACT_ProjectViewTab", [](TAction &) { ShowProjectViewTab(); });
-  Publish("ACT_PopupProjectMenu", [](TAction &) { PopupProjectMenu(); });
+  Publish("ACT_ProjectViewTab", [](TAction &) { ShowProjectViewTab(); },
+          [](TAction &action) { action.Enabled = ProjectIsOpen() && !CurrentItemOfKind(project::ikProject); });
+  Publish("ACT_PopupProjectMenu", [](TAction &) { PopupProjectMenu(); },
+          [](TAction &action) { action.Enabled = ProjectIsOpen(); });
   // Compiling and building the open project, not while a debug session
   // runs.
   const auto canBuild = [](TAction &action) {
@@ -305,7 +352,28 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
     if (TDocumentTabs *tabs = TDocumentTabs::Instance())
       tabs->CloseTabAt(tabs->TabIndex());
   });
-  Publish("ACT_Run", [](TAction &) { RunProjectCommand(); });
+  Publish("ACT_Run", [](TAction &) { RunProjectCommand(); }, canBuild);
+  // Only the code views print and only designs paint formats: off here.
+  for (const char *name : {"ACT_Print", "ACT_FormatPainter"})
+    Publish(name, [](TAction &) {}, [](TAction &action) { action.Enabled = false; });
+  // Previews of the document in the current tab: a form, a report or a
+  // page of the open project, built and run showing it.
+  for (const auto &[name, kind] : {std::pair<const char *, int>{"ACT_ViewForm", project::ikForm},
+                                   {"ACT_ViewReport", project::ikReport},
+                                   {"ACT_PagePreview", project::ikPage}}) {
+    const int itemKind = kind;
+    Publish(
+        name,
+        [itemKind](TAction &) {
+          project::TProjectManager *manager = project::ProjectManager();
+          project::TBRProjectItem *item = CurrentItemOfKind(itemKind);
+          if (manager && manager->Project && item && !project::ProjectServices().IsDebugging())
+            PreviewItem(*manager->Project, *item);
+        },
+        [itemKind](TAction &action) {
+          action.Enabled = CurrentItemOfKind(itemKind) != nullptr && !project::ProjectServices().IsDebugging();
+        });
+  }
   // The debugger's commands, each on the session's engines.
   const std::pair<const char *, void (*)()> debugCommands[] = {
       {"ACT_Continue", [] { debug::Debugger().Continue(); }},
@@ -360,9 +428,11 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
           return;
         std::string caption = sender.Caption;
         caption.erase(std::remove(caption.begin(), caption.end(), '&'), caption.end());
-        foundation::gui::ShowInformation(caption + messages::NotAvailableYetTail);
+        foundation::gui::ShowInformation(ComesLaterText(caption, sender.Name()));
       },
-      [](TAction &action) { action.Enabled = ProjectIsOpen(); });
+      // Until the wizard comes, only the refusal while debugging acts.
+      [](TAction &action) { action.Enabled = ProjectIsOpen() && project::ProjectServices().IsDebugging(); });
+  MarkWaitingInPart("ACT_InstallIntoBravelSpace");
   Publish("ACT_WelcomePage", [](TAction &) { ToggleWelcomePage(); });
   // The main window's status bar shows or hides; the close stores it.
   Publish(
@@ -387,26 +457,28 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
           [](TAction &action) { action.Enabled = HasLastLocation(true); });
   Publish("ACT_ForwardToLastLocation", [](TAction &) { GoToLastLocation(false); },
           [](TAction &action) { action.Enabled = HasLastLocation(false); });
-  Publish("ACT_NextTab", [](TAction &) {
-    if (TDocumentTabs *tabs = TDocumentTabs::Instance())
-      tabs->NextTab();
-  });
-  Publish("ACT_PreviousTab", [](TAction &) {
-    if (TDocumentTabs *tabs = TDocumentTabs::Instance())
-      tabs->PreviousTab();
-  });
   // The documents are the main window's child windows: the next and
-  // previous window are the neighbouring tabs.
-  Publish("ACT_NextWindow", [](TAction &) {
-    if (TDocumentTabs *tabs = TDocumentTabs::Instance())
-      tabs->NextTab();
-  });
-  Publish("ACT_PreviousWindow", [](TAction &) {
-    if (TDocumentTabs *tabs = TDocumentTabs::Instance())
-      tabs->PreviousTab();
-  });
+  // previous window are the neighbouring tabs. Each needs another tab.
+  const auto hasOtherTab = [](TAction &action) {
+    TDocumentTabs *tabs = TDocumentTabs::Instance();
+    action.Enabled = tabs && tabs->TabCount() > 1;
+  };
+  for (const auto &[name, forward] : {std::pair<const char *, bool>{"ACT_NextTab", true},
+                                      {"ACT_PreviousTab", false},
+                                      {"ACT_NextWindow", true},
+                                      {"ACT_PreviousWindow", false}}) {
+    const bool next = forward;
+    Publish(
+        name,
+        [next](TAction &) {
+          if (TDocumentTabs *tabs = TDocumentTabs::Instance())
+            next ? tabs->NextTab() : tabs->PreviousTab();
+        },
+        hasOtherTab);
+  }
   // The search dialog of the active item's code view.
-  Publish("ACT_Find", [](TAction &) { RunCodeSearchCommand(editor::gui::TSearchCommand::Find); });
+  Publish("ACT_Find", [](TAction &) { RunCodeSearchCommand(editor::gui::TSearchCommand::Find); },
+          [](TAction &action) { action.Enabled = ActiveCodeMemo() != nullptr; });
   // The views of the current item's editor.
   for (const auto &[action, frame] : {std::pair<const char *, const char *>{"ACT_ViewDesignFrame", "Designer"},
                                       {"ACT_ViewCodeFrame", "Code"},
@@ -444,10 +516,14 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
   for (const char *panel : {"Output", "ErrorList", "Log", "Form", "Events", "SearchResult", "Watches", "BreakPts",
                             "CallStack", "XMLMonitor", "JSONMonitor", "SQLMonitor", "HTTPMonitor", "DbgScripts",
                             "DbgIMC"})
-    Publish(PanelToggleAction(panel), [panel](TAction &) {
-      if (TBRPanel *found = FindDockPanel(panel))
-        found->TogglePanel();
-    });
+    // The dock sites show with a project.
+    Publish(
+        PanelToggleAction(panel),
+        [panel](TAction &) {
+          if (TBRPanel *found = FindDockPanel(panel))
+            found->TogglePanel();
+        },
+        [panel](TAction &action) { action.Enabled = ProjectIsOpen() && FindDockPanel(panel) != nullptr; });
 }
 TDatabaseItemActions::TDatabaseItemActions(std::string name) : TCommonActions(std::move(name)) {
   BRAVEL_PUBLISH_ALL(DatabaseItem)
@@ -605,6 +681,9 @@ void StepZOrder(TBRWebDocumentDesigner &designer, int kind) {
 
 TWebDocumentActions::TWebDocumentActions(std::string name) : TCommonActions(std::move(name)) {
   BRAVEL_PUBLISH_ALL(WebDocument)
+  // A form's bands: off for the other documents (the form's module acts).
+  for (const char *formOnly : {"ACT_FormBannerFoot", "ACT_FormEditBand", "ACT_FormSyncEditControls"})
+    Publish(formOnly, [](TAction &) {}, [](TAction &action) { action.Enabled = false; });
   // Arranging the selection; on without an arrangeable selection the
   // commands do nothing.
   const auto canArrange = [](TAction &action) {
@@ -793,13 +872,16 @@ TWebDocumentActions::TWebDocumentActions(std::string name) : TCommonActions(std:
   };
   for (const auto &[action, className] : flowInserts) {
     const std::string name = className;
-    Publish(action, [name](TAction &) {
-      TBRWebDocumentDesigner *designer = ActiveDesigner();
-      if (!designer || designer->Selection().empty())
-        return;
-      if (designer->InsertFlowControl(designer->Selection().front(), name, {}))
-        designer->Modified();
-    });
+    Publish(
+        action,
+        [name](TAction &) {
+          TBRWebDocumentDesigner *designer = ActiveDesigner();
+          if (!designer || designer->Selection().empty())
+            return;
+          if (designer->InsertFlowControl(designer->Selection().front(), name, {}))
+            designer->Modified();
+        },
+        hasSelection);
   }
   // Splitting the one selected container in two panes.
   for (const auto &[action, direction] :
@@ -973,10 +1055,35 @@ void OpenFileAtCursorCommand() {
   foundation::gui::ShowInformation(std::string(messages::CannotOpenFileHead) + name + ".");
 }
 
+// Prints the code view's text: into the PDF file a run with parameters
+// names, else on the printer the print dialog chooses.
+void PrintCodeCommand(TAction &sender) {
+  editor::gui::TBRMemo *memo = ActiveCodeMemo();
+  if (!memo)
+    return;
+  QsciPrinter printer(QPrinter::HighResolution);
+  auto *run = dynamic_cast<TParameterAction *>(&sender);
+  const std::string fileName = run ? run->GetParameterValue("FileName") : std::string();
+  if (!fileName.empty()) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(fileName));
+  } else {
+    QPrintDialog dialog(&printer, foundation::gui::MainForm());
+    dialog.setWindowTitle("Print");
+    if (dialog.exec() != QDialog::Accepted)
+      return;
+  }
+  printer.setWrapMode(QsciScintilla::WrapWord);
+  if (printer.printRange(memo) < 0)
+    foundation::gui::ShowError("The printer could not print the code.");
+}
+
 } // namespace
 
 TModuleActions::TModuleActions(std::string name) : TCommonActions(std::move(name)) {
   BRAVEL_PUBLISH_ALL(Module)
+  Publish("ACT_Print", [](TAction &sender) { PrintCodeCommand(sender); },
+          [](TAction &action) { action.Enabled = ActiveCodeMemo() != nullptr; });
   Publish("ACT_OpenFileAtCursor", [](TAction &) { OpenFileAtCursorCommand(); },
           [](TAction &action) { action.Enabled = !NameAtCodeCursor().empty(); });
   // The code editor's dialogs.
@@ -1400,19 +1507,31 @@ void TRibbonActions::HandleActionExecute(TAction &sender) {
     return;
   if (FExecuteObserver)
     FExecuteObserver(module->Name(), sender.Name());
-  // A command whose subsystem is not there yet says so.
+  // A command whose subsystem is not there yet is disabled; a run with
+  // parameters still reaches it and is told which feature brings it.
   if (!module->HasExecuteHandler(sender.Name())) {
-    std::string caption = sender.Caption.empty() ? sender.Name() : sender.Caption;
+    const TAction *listed = FindAction(sender.Name());
+    std::string caption = listed && !listed->Caption.empty() ? listed->Caption : sender.Name();
     caption.erase(std::remove(caption.begin(), caption.end(), '&'), caption.end());
-    foundation::gui::ShowInformation(caption + messages::NotAvailableYetTail);
+    foundation::gui::ShowInformation(ComesLaterText(caption, sender.Name()));
     return;
   }
   module->Execute(sender.Name(), sender);
 }
 
+bool TRibbonActions::IsPending(const std::string &actionName) const {
+  const TActionModule *module = FindModule(FCommandModule);
+  if (!module || !module->HasHandler(actionName))
+    return false;
+  if (!module->HasExecuteHandler(actionName))
+    return true;
+  const TAction *action = const_cast<TRibbonActions *>(this)->FindAction(actionName);
+  return module->WaitsInPart(actionName) && action && !action->Enabled;
+}
+
 void TRibbonActions::HandleActionUpdate(TAction &action) {
   TActionModule *module = FindModule(FCommandModule);
-  if (!module || !module->HasHandler(action.Name())) {
+  if (!module || !module->HasHandler(action.Name()) || !module->HasExecuteHandler(action.Name())) {
     action.Enabled = false;
     return;
   }
@@ -1452,6 +1571,40 @@ bool DebugCommandEnabled(const std::string &action, uint8_t runState) {
   if (action == "ACT_Continue")
     return stopped || pausedElsewhere;
   return stopped;
+}
+
+namespace {
+
+// The features that bring the commands waiting for them.
+struct TLaterEntry {
+  const char *Name, *Feature;
+};
+constexpr TLaterEntry LaterEntries[] = {
+#define BRAVEL_LATER(name, feature) {#name, feature},
+#define BRAVEL_LATER_ITEM(caption, feature) {caption, feature},
+#include "shell/LaterTable.inc"
+#undef BRAVEL_LATER_ITEM
+#undef BRAVEL_LATER
+};
+
+} // namespace
+
+std::string LaterFeature(const std::string &name) {
+  for (const TLaterEntry &entry : LaterEntries)
+    if (SameText(entry.Name, name))
+      return entry.Feature;
+  return messages::LaterVersion;
+}
+
+std::vector<std::string> LaterNames() {
+  std::vector<std::string> names;
+  for (const TLaterEntry &entry : LaterEntries)
+    names.push_back(entry.Name);
+  return names;
+}
+
+std::string ComesLaterText(const std::string &caption, const std::string &name) {
+  return caption + messages::ComesWith + LaterFeature(name) + ".";
 }
 
 TRibbonActions &RibbonActions() {

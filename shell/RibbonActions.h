@@ -37,17 +37,24 @@ public:
   bool HasUpdateHandler(const std::string &actionName) const;
   // The handler does something (published with an execute handler).
   bool HasExecuteHandler(const std::string &actionName) const;
+  // The lower-case names of the actions the module handles, in name order.
+  std::vector<std::string> HandlerNames() const;
+  // The handler acts only in part: while its action is disabled, the rest
+  // waits for the feature LaterFeature names.
+  bool WaitsInPart(const std::string &actionName) const;
   void Execute(const std::string &actionName, TAction &sender);
   void Update(const std::string &actionName, TAction &sender);
 
 protected:
   void Publish(const std::string &actionName, TActionEvent handler = {}, TActionEvent update = {});
+  void MarkWaitingInPart(const std::string &actionName);
 
 private:
   struct THandler {
     TActionEvent Execute, Update;
     // Published without a handler of its own yet.
     bool Inert = false;
+    bool WaitsInPart = false;
   };
   std::string FName;
   // Keyed by the lower-case action name.
@@ -193,6 +200,11 @@ public:
   // The first action in list order with the shortcut that takes it.
   bool ExecuteShortcut(TShortCut shortCut);
 
+  // Whether the current module's handler for the action waits for the
+  // feature LaterFeature names: such an action is disabled (a handler that
+  // acts in part: while it is disabled).
+  bool IsPending(const std::string &actionName) const;
+
   void HandleActionExecute(TAction &sender);
   void HandleActionUpdate(TAction &action);
   void HandleActionHint(TAction &action, std::string &hint) { (void)action, (void)hint; }
@@ -226,6 +238,15 @@ private:
   std::map<std::string, std::string> FDefaultShortcuts;
   TExecuteObserver FExecuteObserver;
 };
+
+// The feature that brings a command whose subsystem is not there yet
+// (an action name or a ribbon item's name, as LaterTable.inc lists them),
+// "a later version" for one the table does not list.
+std::string LaterFeature(const std::string &name);
+// The names the table lists, in its order.
+std::vector<std::string> LaterNames();
+// "CAPTION comes with FEATURE."
+std::string ComesLaterText(const std::string &caption, const std::string &name);
 
 // Whether a debugger command (Continue, the steps, Execution Point and
 // Inspect: stopped at a break; Pause: running; Stop: either) can act in the

@@ -153,6 +153,7 @@ TRibbonBar::TRibbonBar(TRibbonManager &manager, QWidget *parent) : QWidget(paren
 
 void TRibbonBar::ForgetControls() {
   FActionButtons.clear();
+  FItemButtons.clear();
   FFilterEdit = nullptr;
 }
 
@@ -339,7 +340,7 @@ QWidget *TRibbonBar::MakeGroup(const TRibbonToolbar &toolbar, QWidget *parent, b
       // taking text that goes nowhere.
       edit->setEnabled(static_cast<bool>(OnFilterText));
       if (!OnFilterText)
-        edit->setToolTip(Q(item.Caption + messages::NotAvailableYetTail));
+        edit->setToolTip(Q(ComesLaterText(item.Caption, item.Name)));
       connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (OnFilterText)
           OnFilterText(text.toStdString());
@@ -392,7 +393,7 @@ std::string TRibbonBar::CaptionOf(const TRibbonItem &item) const {
   return item.Name.rfind("ACT_", 0) == 0 ? item.Name.substr(4) : item.Name;
 }
 
-std::string TRibbonBar::TipOf(const TRibbonItem &item) const {
+std::string TRibbonBar::TipOf(const TRibbonItem &item, bool later) const {
   TAction *action = item.Action.empty() ? nullptr : RibbonActions().FindAction(item.Action);
   const std::string title = CaptionOf(item);
   std::string body;
@@ -404,6 +405,8 @@ std::string TRibbonBar::TipOf(const TRibbonItem &item) const {
     tip += " (" + Escaped(shortcut) + ")";
   if (!body.empty())
     tip += "<br>" + Escaped(body);
+  if (later)
+    tip += "<br><i>" + Escaped(ComesLaterText(title, item.Action.empty() ? item.Name : item.Action)) + "</i>";
   tip += "<hr>" + Escaped(messages::TipsFooter);
   return tip.toStdString();
 }
@@ -433,8 +436,9 @@ QToolButton *TRibbonBar::MakeButton(const TRibbonItem &item, QWidget *parent) {
           filler->second(*menu);
           return;
         }
-        menu->addAction(Q(name + messages::NotAvailableYetTail))->setEnabled(false);
+        menu->addAction(Q(ComesLaterText(name, name)))->setEnabled(false);
       });
+      FItemButtons.emplace_back(button, item);
     }
     return button;
   }
@@ -442,6 +446,8 @@ QToolButton *TRibbonBar::MakeButton(const TRibbonItem &item, QWidget *parent) {
   connect(button, &QToolButton::clicked, this, [this, copy] { Trigger(copy); });
   if (!item.Action.empty())
     FActionButtons.emplace_back(button, item.Action);
+  else
+    FItemButtons.emplace_back(button, item);
   return button;
 }
 
@@ -470,7 +476,7 @@ void TRibbonBar::FillMenu(QMenu &menu, const std::vector<TRibbonItem> &items) {
         if (filler != FGalleries.end() && filler->second)
           filler->second(*sub);
         else
-          sub->addAction(Q(name + messages::NotAvailableYetTail))->setEnabled(false);
+          sub->addAction(Q(ComesLaterText(name, name)))->setEnabled(false);
       });
       continue;
     }
@@ -481,6 +487,8 @@ void TRibbonBar::FillMenu(QMenu &menu, const std::vector<TRibbonItem> &items) {
     connect(entry, &QAction::triggered, this, [this, copy] { Trigger(copy); });
     if (!item.Action.empty())
       FMenuActions.emplace_back(entry, item.Action);
+    else
+      FItemEntries.emplace_back(entry, item);
   }
 }
 
@@ -497,16 +505,51 @@ void TRibbonBar::Trigger(const TRibbonItem &item) {
       handler->second();
       return;
     }
-    gui::ShowInformation(CaptionOf(item) + messages::NotAvailableYetTail);
+    gui::ShowInformation(ComesLaterText(CaptionOf(item), item.Name));
   } catch (const std::exception &error) {
     ShowExceptionDialog(error);
   }
+}
+
+bool TRibbonBar::HasItemHandler(const TRibbonItem &item) const {
+  if (item.Kind == TRibbonItemKind::SubMenu)
+    return true;
+  if (item.Kind == TRibbonItemKind::Gallery) {
+    const auto filler = FGalleries.find(item.Name);
+    return filler != FGalleries.end() && filler->second;
+  }
+  const auto handler = FHandlers.find(item.Name);
+  return handler != FHandlers.end() && handler->second;
+}
+
+template <class TControl> void TRibbonBar::ApplyLater(TControl *control, const TRibbonItem &item, bool later) {
+  if (later)
+    control->setEnabled(false);
+  if (control->property("later").toBool() == later && control->property("laterSet").toBool())
+    return;
+  control->setProperty("later", later);
+  control->setProperty("laterSet", true);
+  control->setToolTip(Q(TipOf(item, later)));
 }
 
 void TRibbonBar::UpdateActions() {
   const auto gone = [](const auto &entry) { return entry.first.isNull(); };
   FActionButtons.erase(std::remove_if(FActionButtons.begin(), FActionButtons.end(), gone), FActionButtons.end());
   FMenuActions.erase(std::remove_if(FMenuActions.begin(), FMenuActions.end(), gone), FMenuActions.end());
+  FItemButtons.erase(std::remove_if(FItemButtons.begin(), FItemButtons.end(), gone), FItemButtons.end());
+  FItemEntries.erase(std::remove_if(FItemEntries.begin(), FItemEntries.end(), gone), FItemEntries.end());
+  for (const auto &[control, item] : FItemButtons) {
+    const bool later = !HasItemHandler(item);
+    if (!later)
+      control->setEnabled(true);
+    ApplyLater(control.data(), item, later);
+  }
+  for (const auto &[entry, item] : FItemEntries) {
+    const bool later = !HasItemHandler(item);
+    if (!later)
+      entry->setEnabled(true);
+    ApplyLater(entry.data(), item, later);
+  }
   const auto apply = [](auto *control, const std::string &name) {
     TAction *action = RibbonActions().FindAction(name);
     if (!action)
@@ -514,8 +557,18 @@ void TRibbonBar::UpdateActions() {
     control->setEnabled(action->Enabled);
     control->setVisible(action->Visible);
   };
+  const auto actionItem = [](const std::string &name) {
+    TRibbonItem item;
+    item.Name = item.Action = name;
+    return item;
+  };
+  // A button naming an action the module does not have waits as well.
+  const auto pending = [](const std::string &name) {
+    return !RibbonActions().FindAction(name) || RibbonActions().IsPending(name);
+  };
   for (const auto &[button, name] : FActionButtons) {
     apply(button.data(), name);
+    ApplyLater(button.data(), actionItem(name), pending(name));
     if (TAction *action = RibbonActions().FindAction(name)) {
       button->setCheckable(action->Checked || action->GroupIndex > 0);
       button->setChecked(action->Checked);
@@ -523,6 +576,7 @@ void TRibbonBar::UpdateActions() {
   }
   for (const auto &[entry, name] : FMenuActions) {
     apply(entry.data(), name);
+    ApplyLater(entry.data(), actionItem(name), pending(name));
     if (TAction *action = RibbonActions().FindAction(name)) {
       entry->setCheckable(action->Checked || action->GroupIndex > 0);
       entry->setChecked(action->Checked);
@@ -575,6 +629,26 @@ std::vector<std::string> TRibbonBar::CutCaptions() const {
   if (last && last->geometry().right() > FGroups->width())
     cut.push_back(last->property("caption").toString().toStdString());
   return cut;
+}
+
+bool TRibbonBar::ItemState(const std::string &name, bool &enabled, std::string &tip) const {
+  if (!FGroups)
+    return false;
+  for (QToolButton *button : FGroups->findChildren<QToolButton *>())
+    if (button->objectName().toStdString() == name) {
+      enabled = button->isEnabled();
+      tip = button->toolTip().toStdString();
+      return true;
+    }
+  // An item of a group drawn collapsed is an entry of its drop-down.
+  for (QMenu *menu : FGroups->findChildren<QMenu *>())
+    for (QAction *entry : menu->actions())
+      if (entry->objectName().toStdString() == name) {
+        enabled = entry->isEnabled();
+        tip = entry->toolTip().toStdString();
+        return true;
+      }
+  return false;
 }
 
 bool TRibbonBar::ClickItem(const std::string &name) {

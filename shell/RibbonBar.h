@@ -28,8 +28,10 @@ struct TRibbonToolbar;
 
 // Main thread only; owned by the main window. The model decides what shows;
 // the bar paints it and forwards clicks: an item with an action runs it, one
-// without runs the handler installed under its name, and one with neither
-// says that its command is not available.
+// without runs the handler installed under its name. An item whose command
+// waits for a later feature (an action the current module does not handle
+// yet, an item without a handler, a gallery without a filler) is disabled
+// and its screen tip names the feature.
 class TRibbonBar : public QWidget {
 public:
   TRibbonBar(TRibbonManager &manager, QWidget *parent);
@@ -63,6 +65,9 @@ public:
   // Clicks the item of the active tab with that name (action or caption);
   // false when there is none.
   bool ClickItem(const std::string &name);
+  // Whether the active tab has a button of that name (action or caption),
+  // with its enabled state and screen tip.
+  bool ItemState(const std::string &name, bool &enabled, std::string &tip) const;
   QLineEdit *FilterEdit() const { return FFilterEdit; }
   int RebuildCount() const { return FRebuildCount; }
   // The captions of the active tab's buttons and groups that show cut (their
@@ -87,7 +92,15 @@ private:
   void FillMenu(QMenu &menu, const std::vector<TRibbonItem> &items);
   void Trigger(const TRibbonItem &item);
   std::string CaptionOf(const TRibbonItem &item) const;
-  std::string TipOf(const TRibbonItem &item) const;
+  // The screen tip; with later, the line naming the feature that brings
+  // the command.
+  std::string TipOf(const TRibbonItem &item, bool later = false) const;
+  // Disables a control whose command waits for a later feature and puts
+  // that in its tip; the tip is set again only when the state changes.
+  template <class TControl> void ApplyLater(TControl *control, const TRibbonItem &item, bool later);
+  // An item without an action acts when a handler (a gallery: a filler) is
+  // installed under its name.
+  bool HasItemHandler(const TRibbonItem &item) const;
   void ForgetControls();
 
   TRibbonManager &FManager;
@@ -103,6 +116,9 @@ private:
   // Guarded: a group rebuild or a cleared menu deletes the controls later.
   std::vector<std::pair<QPointer<QToolButton>, std::string>> FActionButtons;
   std::vector<std::pair<QPointer<QAction>, std::string>> FMenuActions;
+  // The buttons and menu entries of items without an action.
+  std::vector<std::pair<QPointer<QToolButton>, TRibbonItem>> FItemButtons;
+  std::vector<std::pair<QPointer<QAction>, TRibbonItem>> FItemEntries;
   std::map<std::string, THandler> FHandlers;
   std::map<std::string, TGalleryFiller> FGalleries;
   bool FRebuilding = false;

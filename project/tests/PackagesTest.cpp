@@ -555,6 +555,33 @@ TEST_F(PackagesTest, UninstallSparesWhatAnotherPackageOfThePrefixLists) {
   EXPECT_EQ(ItemNames(), (std::vector<std::string>{"AcmeChart@Acme.Maps"}));
 }
 
+TEST_F(PackagesTest, RemovingAPackageThatAnotherRequiresIsRefusedUnlessBothGo) {
+  TPackages &installed = Project->Packages();
+  installed.SetEnvironmentVersion("3.0.0.0");
+  std::string id;
+  ASSERT_TRUE(installed.Install(Package("Core", Info("Base", "1.0.0.0"), {}), id));
+  ASSERT_TRUE(installed.Install(Package("Needs", Info("Acme", "1.0.0.0", {{"Base.Core", "1.0"}}), {}), id));
+  Answers.Questions.clear();
+  Answers.Errors.clear();
+
+  EXPECT_FALSE(Project->RemovePackages({"Base.Core"}));
+  EXPECT_EQ(Answers.Errors,
+            std::vector<std::string>{"Cannot remove package \"Core\". It is required for package \"Needs\""});
+  EXPECT_TRUE(Answers.Questions.empty());
+  Answers.Answer = anNo;
+  EXPECT_FALSE(Project->RemovePackages({"Base.Core", "Acme.Needs"}));
+  EXPECT_EQ(Answers.Questions, std::vector<std::string>{"Do you want to remove 2 selected packages?"});
+  EXPECT_EQ(installed.Count(), 2);
+
+  Answers.Answer = anYes;
+  const std::string title = installed.FindPackage("Acme.Needs")->GetTitle();
+  EXPECT_TRUE(Project->RemovePackages({"Acme.Needs"}));
+  EXPECT_EQ(Answers.Questions.back(), "Do you want to remove \"" + title + "\" package?");
+  EXPECT_TRUE(Project->RemovePackages({"Base.Core"}));
+  EXPECT_EQ(installed.Count(), 0);
+  EXPECT_FALSE(fs::exists(PackageDir("Acme") + "Needs.BRNInfo"));
+}
+
 bool LibraryMapped(const std::string &name) {
   return rtl::ReadFileBytes("/proc/self/maps").find(name) != std::string::npos;
 }

@@ -1,5 +1,6 @@
 #include "shell/RibbonActions.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -73,14 +74,18 @@ TEST_F(RibbonActionsTest, TheCurrentModuleDecidesWhichActionsAreEnabled) {
     bool Enabled;
   };
   const Case cases[] = {
-      {"Project", "ACT_Run", true},          // inherited from the common module
+      {"Project", "ACT_Refresh", true},      // inherited from the common module
+      {"Project", "ACT_Run", false},         // no project is open
       {"Project", "ACT_AlignLeft", false},   // only the document modules have it
-      {"Form", "ACT_AlignLeft", true},
-      {"Page", "ACT_InsertFlowLabel", true},
-      {"Table", "ACT_TableParameters", true},
+      {"Form", "ACT_AlignLeft", false},      // waits for the designer's alignment commands
+      {"Page", "ACT_InsertFlowLabel", false}, // needs a selection on a design
+      {"Page", "ACT_Refresh", true},
+      {"Table", "ACT_TableParameters", false}, // waits for the table designer
       {"Table", "ACT_PrimaryKey", false},    // no table design is shown
       {"Query", "ACT_PrimaryKey", false},
-      {"QuerySQL", "ACT_QueryParameters", true},
+      {"QuerySQL", "ACT_QueryParameters", false}, // waits for the query designer
+      {"QuerySQL", "ACT_Refresh", true},
+      {"QuerySQL", "ACT_Find", false},        // no code editor is shown
       {"Module", "ACT_Replace", true},
       {"Module", "ACT_GotoLineNumber", false}, // no code editor is shown
       {"Common", "ACT_NewBrowserVappProject", false}, // no module handles it
@@ -277,11 +282,13 @@ TEST_F(RibbonActionsTest, TheFirstEnabledActionWithTheShortcutTakesIt) {
   actions.SetExecuteObserver([&](const std::string &module, const std::string &action) {
     executed.push_back(module + ":" + action);
   });
-  // ACT_AlignLeft comes before ACT_Find in the list.
-  actions.SetShortcutText(Action("ACT_AlignLeft"), "Ctrl+Q");
-  actions.SetShortcutText(Action("ACT_Find"), ";Ctrl+Q");
+  // ACT_Save comes before ACT_ClearCompilerCache in the list; with nothing
+  // to save it is off, so the shortcut goes on to the next action that has
+  // it. F9 is Run's and Continue's: without a project or a session neither
+  // takes it.
+  actions.SetShortcutText(Action("ACT_Save"), "Ctrl+Q");
+  actions.SetShortcutText(Action("ACT_ClearCompilerCache"), ";Ctrl+Q");
   const TShortCut ctrlQ = TextToShortCut("Ctrl+Q");
-  // Commands without a handler of their own yet say so.
   std::vector<std::string> messages;
   foundation::gui::SetDialogScript([&](foundation::gui::TDialogRequest &request) {
     messages.push_back(request.Text);
@@ -292,19 +299,60 @@ TEST_F(RibbonActionsTest, TheFirstEnabledActionWithTheShortcutTakesIt) {
   EXPECT_TRUE(actions.ExecuteShortcut(ctrlQ));
   UpdateIn("Form");
   EXPECT_TRUE(actions.ExecuteShortcut(ctrlQ));
-  EXPECT_TRUE(actions.ExecuteShortcut(TextToShortCut("F9")));
+  EXPECT_FALSE(actions.ExecuteShortcut(TextToShortCut("F9")));
   UpdateIn("NoSuchModule");
   EXPECT_FALSE(actions.ExecuteShortcut(ctrlQ));
   EXPECT_FALSE(actions.ExecuteShortcut(TextToShortCut("Ctrl+Shift+Alt+J")));
-  EXPECT_EQ(executed, (std::vector<std::string>{"Project:ACT_Find", "Form:ACT_AlignLeft", "Form:ACT_Run"}));
-  EXPECT_EQ(messages, std::vector<std::string>{"Align Left is not available in this version yet."});
+  EXPECT_EQ(executed, (std::vector<std::string>{"Project:ACT_ClearCompilerCache", "Form:ACT_ClearCompilerCache"}));
+  EXPECT_EQ(messages, std::vector<std::string>{});
   foundation::gui::SetDialogScript({});
 
   rtl::TStringList found;
   actions.FindActionsByShortcut(ctrlQ, found);
   ASSERT_EQ(found.Count(), 2);
-  EXPECT_EQ(found[0], "Align Left");
-  EXPECT_EQ(found[1], "Find");
+  EXPECT_EQ(found[0], "Save");
+  EXPECT_EQ(found[1], "Clear Compiler Cache");
+}
+
+TEST_F(RibbonActionsTest, CommandsWaitingForALaterFeatureAreDisabledAndNameIt) {
+  TRibbonActions &actions = RibbonActions();
+  std::vector<std::string> unnamed;
+  for (const auto &module : actions.Modules())
+    for (const std::string &name : module->HandlerNames()) {
+      if (module->HasExecuteHandler(name))
+        continue;
+      SCOPED_TRACE(module->Name() + " " + name);
+      TAction &action = Action(name.c_str());
+      action.Enabled = true;
+      UpdateIn(module->Name().c_str());
+      EXPECT_FALSE(action.Enabled);
+      EXPECT_TRUE(actions.IsPending(name));
+      if (LaterFeature(name) == messages::LaterVersion)
+        unnamed.push_back(action.Name());
+    }
+  EXPECT_EQ(unnamed, std::vector<std::string>{});
+  // The table keeps no line for a command that acts everywhere.
+  for (const std::string &name : LaterNames()) {
+    if (!actions.FindAction(name))
+      continue;
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(std::any_of(actions.Modules().begin(), actions.Modules().end(), [&](const auto &module) {
+      return module->HasHandler(name) && (!module->HasExecuteHandler(name) || module->WaitsInPart(name));
+    }));
+  }
+  // A run with parameters still reaches such a command: it names the
+  // feature instead of doing nothing.
+  std::vector<std::string> shown;
+  foundation::gui::SetDialogScript([&](foundation::gui::TDialogRequest &request) {
+    shown.push_back(request.Text);
+    return foundation::gui::mrOk;
+  });
+  UpdateIn("Form");
+  actions.RunParameterAction("ACT_AlignLeft", "Form", "");
+  foundation::gui::SetDialogScript({});
+  EXPECT_EQ(shown, std::vector<std::string>{"Align Left comes with " + LaterFeature("ACT_AlignLeft") + "."});
+  EXPECT_FALSE(actions.IsPending("ACT_Save"));
+  EXPECT_EQ(LaterFeature("No Such Command"), messages::LaterVersion);
 }
 
 TEST_F(RibbonActionsTest, ParameterRunsReachTheCurrentModulesHandler) {
@@ -459,11 +507,12 @@ TEST_F(RibbonActionsTestWithProject, ProjectSaveAsRefusesALanguageItCannotConver
 TEST_F(RibbonActionsTest, NavigationAndHelpCommandsAct) {
   UpdateIn("Common");
   // Refresh does nothing but stays enabled (it takes F5 where no
-  // breakpoint can be toggled); the others have their own handler now.
+  // breakpoint can be toggled); the others have their own handler now, on
+  // with a project or another tab.
   for (const char *name : {"ACT_Refresh", "ACT_HelpAbout", "ACT_NextWindow", "ACT_PreviousWindow",
                            "ACT_ProjectViewTab", "ACT_PopupProjectMenu"}) {
     SCOPED_TRACE(name);
-    EXPECT_TRUE(Action(name).Enabled);
+    EXPECT_EQ(Action(name).Enabled, std::string(name) == "ACT_Refresh" || std::string(name) == "ACT_HelpAbout");
     EXPECT_TRUE(RibbonActions().FindModule("Common")->HasExecuteHandler(name));
   }
   std::vector<std::string> shown;

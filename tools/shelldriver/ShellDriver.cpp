@@ -39,6 +39,8 @@
 //                              paused, a value it answers (keys
 //                              debug.breakpoints, debug.state, watches,
 //                              editor.breakpoints)
+//   ribbon item NAME           the active tab's button NAME (action or caption):
+//                              keys ribbon.item.enabled, ribbon.item.tip
 //   ribbon shot FILE           the ribbon's own picture
 //   ribbon fit DIR             selects every context's every tab in turn
 //                              and saves the ribbon's picture of each in DIR
@@ -278,6 +280,11 @@
 //                              the last right click on the design opened
 //                              (key designer.menu: its enabled entries, "|"
 //                              between)
+//   walk TABLE                 presses every enabled command of the current
+//                              command module once and checks its effect
+//                              against TABLE (see WalkCommands; keys
+//                              walk.MODULE.pressed, walk.MODULE.skipped,
+//                              walk.MODULE.offnow, walk.effect.MODULE.ACTION)
 //   compilerwait               runs the event loop until the background
 //                              compiler has no queued or running request
 //                              (key compiler.made: 1 when the program made
@@ -385,6 +392,7 @@
 #include "database/DBFireBird_IBO.h"
 #include "database/Database.h"
 #include "database/Definitions.h"
+#include "project/ItemEditor.h"
 #include "project/ItemKinds.h"
 #include "project/MIMETypes.h"
 #include "project/gui/ItemClipboardGui.h"
@@ -410,6 +418,7 @@
 #include "shell/ThumbnailsMgr.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/MainForm.h"
+#include "shell/Messages.h"
 #include "shell/ModuleDesignerFrame.h"
 #include "shell/ProjectMainFrame.h"
 #include "shell/GlobalSearch.h"
@@ -1145,6 +1154,7 @@ TState Snapshot(TDriver &driver) {
         state[std::string("site.") + name + ".shown"] = shown ? "1" : "0";
       }
     state["layout.loaded"] = docking->LayoutLoaded() ? "1" : "0";
+    state["layout.saving"] = docking->LayoutSaving() ? "1" : "0";
   }
   project::TBRProject *open = project::ProjectManager() ? project::ProjectManager()->Project : nullptr;
   state["project.open"] = open ? "1" : "0";
@@ -1872,6 +1882,162 @@ void Shutdown(TDriver &driver) {
   driver.Startup.reset();
 }
 
+// The keys whose change a walk reports as a command's effect.
+bool IsEffectKey(const std::string &key) {
+  static const char *const exact[] = {"tabs", "document.current", "document.form", "document.frame",
+                                      "document.modified", "statusbar.visible", "project.items", "project.open",
+                                      "projectview.buttons", "projectview.selected", "projectview.size",
+                                      "projectview.ghosted", "projectview.package", "projectview.editing",
+                                      "projectview.mode", "clipboard", "ribbon.active", "ribbon.context",
+                                      "commandModule", "search.caption", "colorscheme"};
+  for (const char *name : exact)
+    if (key == name)
+      return true;
+  const auto starts = [&](const char *head) { return key.rfind(head, 0) == 0; };
+  const auto ends = [&](const char *tail) {
+    const std::string t = tail;
+    return key.size() > t.size() && key.compare(key.size() - t.size(), t.size(), t) == 0;
+  };
+  return (starts("panel.") && (ends(".shown") || ends(".active"))) || starts("site.") || key == "layout.saving" || (starts("action.") && ends(".checked")) ||
+         starts("designer.") || starts("editor.") || starts("combo.");
+}
+
+// Presses every enabled command of the current command module once, each as
+// the ribbon does, and checks it against the table of expected effects
+// (lines "MODULE ACTION TEXT": the effect holds TEXT; "MODULE ACTION none
+// REASON": no change the window shows; "MODULE ACTION skip REASON": not
+// pressed; MODULE "*" for every module without a line of its own). A modal
+// dialog a command opens is cancelled and noted ("dialog:TITLE"), a popup
+// menu closed ("popup"), a message noted ("message:TEXT"), and so is every
+// changed key of the window's state ("KEY=VALUE"). After each command the
+// walked document shows its walked view again. A command missing from the
+// table, one whose effect does not match, one that answers that it is not
+// there yet and one that leaves the main window disabled are failures. Keys
+// walk.MODULE.pressed (the pressed commands, "," between),
+// walk.MODULE.skipped, walk.MODULE.offnow (those an earlier command left
+// disabled) and walk.effect.MODULE.ACTION.
+void WalkCommands(TDriver &driver, shell::TMainForm &live, const std::string &tableFile) {
+  std::map<std::string, std::string> expected;
+  {
+    std::ifstream table(tableFile);
+    if (!table)
+      throw bravel::rtl::Exception("cannot read " + tableFile);
+    std::string line;
+    while (std::getline(table, line)) {
+      const std::vector<std::string> words = Words(line);
+      if (words.size() < 3 || words[0][0] == '#')
+        continue;
+      expected[words[0] + " " + words[1]] = Rest(line, 2);
+    }
+  }
+  shell::TRibbonActions &actions = shell::RibbonActions();
+  const std::string module = actions.CommandModule();
+  shell::TActionModule *handlers = actions.FindModule(module);
+  if (!handlers)
+    throw bravel::rtl::Exception("no command module " + module);
+  live.UpdateActions(true);
+  QApplication::processEvents();
+  std::vector<std::string> names;
+  for (const auto &action : actions.Actions())
+    if (action->Visible && action->Enabled && handlers->HasHandler(action->Name()))
+      names.push_back(action->Name());
+  std::vector<std::string> pressed, skipped, offNow;
+  // Closes what a command opens while it runs: the dialogs and menus.
+  std::vector<std::string> opened;
+  QTimer closer;
+  closer.setInterval(20);
+  QObject::connect(&closer, &QTimer::timeout, [&opened] {
+    if (QWidget *popup = QApplication::activePopupWidget()) {
+      opened.push_back("popup");
+      popup->close();
+    }
+    if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+      opened.push_back("dialog:" + dialog->windowTitle().toStdString());
+      dialog->reject();
+    }
+  });
+  for (const std::string &name : names) {
+    auto entry = expected.find(module + " " + name);
+    if (entry == expected.end())
+      entry = expected.find("* " + name);
+    if (entry == expected.end()) {
+      ++driver.Failures;
+      std::cerr << "FAILED: walk: no expected effect for " << module << " " << name << "\n";
+      continue;
+    }
+    if (entry->second.rfind("skip", 0) == 0) {
+      skipped.push_back(name);
+      continue;
+    }
+    live.UpdateActions(true);
+    shell::TAction *action = actions.FindAction(name);
+    // An earlier command may have taken what this one works on.
+    if (!action->Enabled) {
+      offNow.push_back(name);
+      continue;
+    }
+    shell::TDocumentTabs &tabs = *live.DocumentTabs();
+    shell::TDocumentForm *walked = tabs.Panel()->CurrentForm();
+    const auto shownFrame = [&tabs]() -> std::string {
+      auto *form = dynamic_cast<shell::TItemEditorForm *>(tabs.Panel()->CurrentForm());
+      project::TItemEditorFrame *frame =
+          form && form->Item().Editor ? form->Item().Editor->VisibleFrame() : nullptr;
+      return frame ? frame->Name : std::string();
+    };
+    const std::string walkedFrame = shownFrame();
+    const TState before = Snapshot(driver);
+    driver.Messages.clear();
+    opened.clear();
+    closer.start();
+    live.RunActionByName(name);
+    for (int turn = 0; turn < 5; ++turn)
+      QApplication::processEvents();
+    closer.stop();
+    live.UpdateActions(true);
+    const TState after = Snapshot(driver);
+    // The next command works on the walked document again.
+    if (tabs.Panel()->CurrentForm() != walked && walked && tabs.IndexOfForm(walked) >= 0) {
+      tabs.SelectForm(walked);
+      QApplication::processEvents();
+    }
+    if (tabs.Panel()->CurrentForm() == walked && !walkedFrame.empty() && shownFrame() != walkedFrame) {
+      shell::ShowItemFrame(walkedFrame);
+      QApplication::processEvents();
+    }
+    actions.SetCommandModule(module);
+    std::vector<std::string> effects = opened;
+    for (const std::string &message : driver.Messages)
+      effects.push_back("message:" + message.substr(0, message.find('\n')));
+    for (const auto &[key, value] : after) {
+      if (!IsEffectKey(key))
+        continue;
+      const auto old = before.find(key);
+      if (old == before.end() || old->second != value)
+        effects.push_back(key + "=" + value.substr(0, 80));
+    }
+    const std::string effect = Join(effects, "; ");
+    pressed.push_back(name);
+    driver.Executed.push_back(name);
+    driver.Facts["walk.effect." + module + "." + name] = effect;
+    const bool notThere = effect.find("not available") != std::string::npos ||
+                          effect.find(shell::messages::ComesWith) != std::string::npos;
+    // "none REASON": the command changes nothing the window shows (the
+    // reason says where its effect is checked).
+    const bool matches = entry->second.rfind("none", 0) == 0 ? effect.empty()
+                                                              : effect.find(entry->second) != std::string::npos;
+    if (!matches || notThere || !live.isEnabled()) {
+      ++driver.Failures;
+      std::cerr << "FAILED: walk " << module << " " << name << ": expected \"" << entry->second
+                << "\"\n  effect: " << effect << (live.isEnabled() ? "" : "\n  the main window is disabled")
+                << "\n";
+      live.setEnabled(true);
+    }
+  }
+  driver.Facts["walk." + module + ".pressed"] = Join(pressed, ",");
+  driver.Facts["walk." + module + ".skipped"] = Join(skipped, ",");
+  driver.Facts["walk." + module + ".offnow"] = Join(offNow, ",");
+}
+
 int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **argv) {
   std::ifstream in(scriptFile);
   if (!in) {
@@ -1993,6 +2159,13 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
     else if (command == "ribbon" && words.at(1) == "tab") {
       if (!shell::RibbonManager().ActivateTab(Rest(line, 2)))
         throw bravel::rtl::Exception("no ribbon tab " + Rest(line, 2));
+    } else if (command == "ribbon" && words.at(1) == "item") {
+      bool enabled = false;
+      std::string tip;
+      if (!live->Ribbon()->ItemState(Rest(line, 2), enabled, tip))
+        throw bravel::rtl::Exception("no ribbon item " + Rest(line, 2));
+      driver.Facts["ribbon.item.enabled"] = enabled ? "1" : "0";
+      driver.Facts["ribbon.item.tip"] = tip;
     } else if (command == "ribbon" && words.at(1) == "click") {
       if (!live->Ribbon()->ClickItem(Rest(line, 2)))
         throw bravel::rtl::Exception("no enabled ribbon item " + Rest(line, 2));
@@ -2033,8 +2206,14 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
     }
     else if (command == "key")
       PressKeys(*live, Rest(line, 1));
-    else if (command == "action")
+    else if (command == "action") {
+      // As a user's press: the ribbon shows the states of the last idle
+      // update.
+      live->UpdateActions(true);
       live->RunActionByName(words.at(1));
+    }
+    else if (command == "walk")
+      WalkCommands(driver, *live, words.at(1));
     else if (command == "paramaction") {
       shell::TRunRibbonActionRecord record{words.at(1), words.at(2), Rest(line, 3)};
       bravel::windowing::SendWindowMessage(live, shell::wm::RunRibbonAction, 0, reinterpret_cast<intptr_t>(&record));
