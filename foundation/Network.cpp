@@ -11,6 +11,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -99,9 +100,17 @@ void Fetch(const std::string &url, const TDownloadOptions &options, rtl::TStream
     curl_easy_setopt(handle, CURLOPT_CAINFO, options.CAFile.c_str());
     curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
   }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.TimeoutMs);
   std::string current = url;
   for (int redirects = 0;; ++redirects) {
     error[0] = '\0';
+    if (options.TimeoutMs > 0) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      if (left <= 0)
+        throw TDownloadRefused{rtl::Format(msg::DownloadFailed, url, "the time-out passed")};
+      curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, long(left));
+    }
     const CURLcode result = curl_easy_perform(handle);
     if (download.TooLarge || result == CURLE_FILESIZE_EXCEEDED)
       throw TDownloadRefused{rtl::Format(msg::DownloadTooLarge, url, options.MaxBytes)};

@@ -17,6 +17,9 @@ struct TDownloadOptions {
   // Certificates of the authorities trusted for https (a PEM file); empty
   // for the system's.
   std::string CAFile;
+  // The whole download, redirects included, ends after this many
+  // milliseconds; 0 for no limit (a minute without a byte still ends it).
+  int64_t TimeoutMs = 0;
 };
 
 // Downloads an http or https address (following redirects, with the proxy of

@@ -2,9 +2,11 @@
 #include "shell/ProjectCommands.h"
 
 #include <filesystem>
+#include <vector>
 
 #include <QFileDialog>
 
+#include "compiler/build/WebServiceImport.h"
 #include "foundation/Hooks.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "project/Project.h"
@@ -90,6 +92,23 @@ void EditMIMETypesCommand() {
     return;
   if (project::gui::EditMIMETypes(foundation::gui::MainForm(), *open))
     open->SaveMIMETypes();
+}
+
+void ImportWebServiceCommand(const std::string &location, const std::string &moduleName) {
+  project::TProjectManager *manager = project::ProjectManager();
+  project::TBRProject *open = manager ? manager->Project : nullptr;
+  if (!open)
+    return;
+  std::string wanted = location;
+  if (wanted.empty() && (!foundation::gui::InputQueryBox("Web Services", "WSDL file or URL:", wanted) || wanted.empty()))
+    return;
+  std::vector<std::string> errors;
+  if (!compiler::build::ImportWebService(*open, wanted, moduleName, errors) && !errors.empty()) {
+    std::string text;
+    for (const std::string &error : errors)
+      text += (text.empty() ? "" : "\n") + error;
+    foundation::gui::ShowError(text);
+  }
 }
 
 void EditProjectKindsCommand() {

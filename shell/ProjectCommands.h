@@ -24,6 +24,11 @@ void EditMIMETypesCommand();
 // Edits the open project's target platform and kinds in their dialog; a
 // confirmed change is written into the project's record at once.
 void EditProjectKindsCommand();
+// Imports the web service of a WSDL document (a file or an http/https
+// address; asked for when empty) into a new module of the open project,
+// named moduleName (the service's name when empty); the document's problems
+// are shown.
+void ImportWebServiceCommand(const std::string &location, const std::string &moduleName);
 // Whether a project is open (not just loose files).
 bool ProjectIsOpen();
 

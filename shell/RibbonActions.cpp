@@ -319,6 +319,13 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
           [](TAction &action) { action.Enabled = CurrentDocumentModified(); });
   Publish("ACT_MimeTypes", [](TAction &) { EditMIMETypesCommand(); },
           [](TAction &action) { action.Enabled = ProjectIsOpen(); });
+  // Web Services: a run with parameters names the document in "Location"
+  // (and the new module in "ModuleName"); without them a box asks.
+  Publish("ACT_ImportWebService", [](TAction &sender) {
+    auto *run = dynamic_cast<TParameterAction *>(&sender);
+    ImportWebServiceCommand(run ? run->GetParameterValue("Location") : std::string(),
+                            run ? run->GetParameterValue("ModuleName") : std::string());
+  });
   Publish("ACT_ProjectOptions", [](TAction &) { EditProjectKindsCommand(); },
           [](TAction &action) { action.Enabled = ProjectIsOpen(); });
   Publish("ACT_SaveAll", [](TAction &) { SaveAllDocuments(); },

@@ -17,6 +17,7 @@
 #include "compiler/build/CodeOptimizer.h"
 #include "compiler/build/CompilerActions.h"
 #include "compiler/build/Compiler.h"
+#include "compiler/build/CompilerCache.h"
 #include "compiler/build/DBCache.h"
 #include "compiler/build/Messages.h"
 #include "compiler/build/ProjectProgrammes.h"
@@ -860,7 +861,28 @@ public:
             codegen::PublishedServiceAddress(catalogInput ? catalogInput->BaseURL : std::string(), target->HTTPPort);
         wsdl.Encoding = target->BrowserCharSet;
         wsdl.ReportStatus = [&run](const std::string &text) { run.ReportStatus(text, std::string()); };
-        wsdlText = codegen::GenerateWsdl(ServerProgramme(*target), wsdl, wsdlFile).Text;
+        TProgramme *programme = ServerProgramme(*target);
+        // No unit it was made from changed: the cached document is written.
+        std::string cachedText, cachedList;
+        if (target->Cache)
+          target->Cache->GetWsdlCache(0, cachedText, cachedList);
+        if (!cachedText.empty() && codegen::WsdlIsUpToDate(programme, wsdl, cachedList)) {
+          try {
+            rtl::WriteFileBytes(wsdlFile, cachedText);
+          } catch (const rtl::Exception &failure) {
+            throw model::TGeneratorError(failure.Message(), model::TCodeLocation());
+          }
+          wsdlText = cachedText;
+          return;
+        }
+        const codegen::TWsdlDocument document = codegen::GenerateWsdl(programme, wsdl, wsdlFile);
+        wsdlText = document.Text;
+        if (target->Cache) {
+          target->Cache->SetWsdlCache(0, codegen::WsdlUnitList(document, wsdl), document.Text);
+          // The browser programme's marks belong to its script cache.
+          if (programme != BrowserProgramme(*target))
+            codegen::MarkWsdlUnitsGenerated(programme);
+        }
       });
     writeResources();
     if (target->ServerSide)
@@ -1392,6 +1414,7 @@ std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project) {
       target->UnitNames.push_back(item.Name);
   target->AllowList = TCompilerAllowList::ReadFrom(TCompilerAllowList::DefaultFileName());
   target->ScriptUnits = &programmes->ScriptUnits();
+  target->Cache = &programmes->Cache();
   target->Catalog = ProjectCatalogInput(project);
   target->RequireItems = true;
   return target;

@@ -33,6 +33,8 @@ namespace bravel::compiler::build {
 
 // What the build tasks of a run build. The map and the project outlive the
 // run.
+class TCompilerCacheManager;
+
 struct TBuildTarget {
   model::TSemanticMap *Map = nullptr;
   model::TProgrammeProject *Project = nullptr;
@@ -62,6 +64,9 @@ struct TBuildTarget {
   // The project's script unit texts of earlier runs (none: every unit is
   // written afresh).
   codegen::TJsUnitCache *ScriptUnits = nullptr;
+  // The project's compiler cache, which keeps the published WSDL document
+  // with the units it was made from (none: written afresh every run).
+  TCompilerCacheManager *Cache = nullptr;
   // The project's catalog as the catalog generator reads it; none: read
   // from the build mode's project file (".bvp"), else no catalog is made.
   std::shared_ptr<codegen::TCatalogInput> Catalog;

@@ -919,8 +919,30 @@ private:
     }
   }
 
+  struct TResponseValue {
+    std::string Xml, Name;
+    const TWsdlType *Type;
+  };
+
+  // A value read from the response object is a Variant: typed by a cast
+  // (the annotation of a simple type, as in "String{base64Binary}", is not
+  // part of a cast).
+  std::string CastName(const TWsdlType *type) const {
+    std::string name = ParameterTypeName(type);
+    if (const size_t brace = name.find('{'); brace != std::string::npos)
+      name.erase(brace);
+    return name;
+  }
+
+  // Objects and enumerations go into the request object as Variants.
+  static std::string RequestValue(const std::string &name, const TWsdlType *type) {
+    if (!type || type->Kind == TWsdlTypeKind::Simple || type->Kind == TWsdlTypeKind::Undefined)
+      return name;
+    return "Variant(" + name + ")";
+  }
+
   void WriteRequestAndResponse(const std::string &className, const std::vector<std::pair<std::string, std::string>> &in,
-                               const std::vector<std::pair<std::string, std::string>> &out) {
+                               const std::vector<TResponseValue> &out) {
     Line("Function  " + className + ".CreateRequestObject : TObject;");
     Line("Begin");
     Line("Result := Inherited CreateRequestObject;");
@@ -931,8 +953,8 @@ private:
     Line("Procedure " + className + ".ParseResponse(Response : TObject);");
     Line("Begin");
     Line("    Inherited ParseResponse(Response);");
-    for (const auto &[xml, name] : out)
-      Line("    " + name + " := TArray(Response)[" + PascalLiteral(xml) + "];");
+    for (const TResponseValue &value : out)
+      Line("    " + value.Name + " := " + CastName(value.Type) + "(TArray(Response)[" + PascalLiteral(value.Xml) + "]);");
     Line("End;");
     Line();
   }
@@ -940,9 +962,13 @@ private:
   void WriteSoapImplementation() {
     if (!FDoc.WebMethods.empty() || !FDoc.Headers.empty())
       Line(Separator + FDoc.ServiceName + "SoapIntf" + SeparatorEnd);
-    std::vector<std::pair<std::string, std::string>> in, out;
+    std::vector<std::pair<std::string, std::string>> in;
+    std::vector<TResponseValue> out;
     for (const auto &header : FDoc.Headers)
-      (header->IsOutput ? out : in).emplace_back(header->XmlName, header->Name);
+      if (header->IsOutput)
+        out.push_back({header->XmlName, header->Name, header->Type});
+      else
+        in.emplace_back(header->XmlName, RequestValue(header->Name, header->Type));
     WriteRequestAndResponse(BaseClass(), in, out);
     for (const TWebMethodDef *method : Methods()) {
       const std::string className = "T" + method->CodeName();
@@ -958,22 +984,15 @@ private:
           Line(Pad(parameter.Name, width) + (parameter.Optional && parameter.Nillable
                                                  ? " := Nil;"
                                                  : " := " + ParameterTypeName(parameter.Type) + ".Create;"));
-      for (const TWsdlField &parameter : method->Parameters) {
-        if (!parameter.Type || parameter.Type->IsObjectLike())
-          continue;
-        if ((parameter.Optional && parameter.Type->Kind == TWsdlTypeKind::Simple) ||
-            parameter.Type->Kind == TWsdlTypeKind::Undefined)
-          if (const std::string value = NilValueOf(parameter.Type); !value.empty())
-            Line(Pad(parameter.Name, width) + " := " + value + ";");
-      }
       Line("End;");
       Line();
-      std::vector<std::pair<std::string, std::string>> request, response;
+      std::vector<std::pair<std::string, std::string>> request;
+      std::vector<TResponseValue> response;
       for (const TWsdlField &parameter : method->Parameters) {
         if (parameter.Direction & DirectionInput)
-          request.emplace_back(parameter.XmlName, parameter.Name);
+          request.emplace_back(parameter.XmlName, RequestValue(parameter.Name, parameter.Type));
         if (parameter.Direction & DirectionOutput)
-          response.emplace_back(parameter.XmlName, parameter.Name);
+          response.push_back({parameter.XmlName, parameter.Name, parameter.Type});
       }
       WriteRequestAndResponse(className, request, response);
     }

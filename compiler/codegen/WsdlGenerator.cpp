@@ -122,6 +122,7 @@ public:
 
   TWsdlDocument Run() {
     CollectWebMethods();
+    AddTypeUnits();
     WriteDocument();
     return {std::move(FText), std::move(FUnits)};
   }
@@ -213,6 +214,25 @@ private:
       if (gave)
         FUnits.push_back(unit->GetName());
     }
+  }
+
+  // A change to a unit that only declares a parameter's type changes the
+  // document too: those units are listed after the web methods' units.
+  void AddTypeUnits() {
+    auto add = [this](TDeclaration *declaration) {
+      TUnit *unit = declaration ? declaration->GetUnit() : nullptr;
+      if (!unit)
+        return;
+      const std::string name = unit->GetName();
+      if (std::none_of(FUnits.begin(), FUnits.end(), [&name](const std::string &listed) {
+            return rtl::SameText(listed, name);
+          }))
+        FUnits.push_back(name);
+    };
+    for (const auto &entry : FTypes)
+      add(entry.second);
+    for (const auto &entry : FHeaderClasses)
+      add(entry.second);
   }
 
   std::vector<TField *> Parameters(const TClassDeclaration *type) const {
@@ -569,6 +589,79 @@ TWsdlDocument WriteWsdl(TProgramme *programme, const TWsdlOptions &options) {
   escaped.ServiceAddress = AttributeText(options.ServiceAddress);
   escaped.Encoding = AttributeText(options.Encoding.empty() ? std::string("utf-8") : options.Encoding);
   return TWsdlWriter(programme, escaped).Run();
+}
+
+namespace {
+
+std::string OptionsLine(const TWsdlOptions &options) {
+  return std::string("#") + (options.Internal ? "I" : "P") + (options.ServerSide ? "S" : "-") +
+         (options.BrowserSide ? "B" : "-") + " " + options.ServiceName + " " + options.ServiceAddress + " " +
+         options.Encoding;
+}
+
+std::vector<TUnit *> ProgrammeUnits(TProgramme *programme) {
+  std::vector<TUnit *> units;
+  for (int32_t i = 0; i < EntityListCount(programme->GetUnits()); ++i)
+    if (auto *unit = EntityAs<TUnit>(programme->GetUnits()->GetItem(i)))
+      units.push_back(unit);
+  if (TUnit *project = programme->GetProjectUnit())
+    units.push_back(project);
+  return units;
+}
+
+} // namespace
+
+std::string WsdlUnitList(const TWsdlDocument &document, const TWsdlOptions &options) {
+  std::string list = OptionsLine(options) + "\r\n";
+  for (const std::string &unit : document.Units)
+    list += unit + "\r\n";
+  return list;
+}
+
+bool WsdlIsUpToDate(TProgramme *programme, const TWsdlOptions &options, const std::string &unitList) {
+  if (!programme)
+    return false;
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < unitList.size()) {
+    size_t end = unitList.find('\n', start);
+    if (end == std::string::npos)
+      end = unitList.size();
+    std::string line = unitList.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    if (!line.empty())
+      lines.push_back(line);
+    start = end + 1;
+  }
+  if (lines.empty() || lines[0] != OptionsLine(options))
+    return false;
+  std::vector<TUnit *> units = ProgrammeUnits(programme);
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const auto found = std::find_if(units.begin(), units.end(),
+                                    [&](TUnit *unit) { return rtl::SameText(unit->GetName(), lines[i]); });
+    if (found == units.end() || (*found)->GetNeedsGeneration())
+      return false;
+  }
+  // A changed unit off the list must not declare a web method now.
+  for (TUnit *unit : units) {
+    if (!unit->GetNeedsGeneration())
+      continue;
+    TBlock *block = unit->GetBlock();
+    const TNamedEntityList *types = block ? block->GetTypes() : nullptr;
+    for (int32_t i = 0; i < EntityListCount(types); ++i)
+      if (auto *type = EntityAs<TClassDeclaration>(types->GetItem(i)))
+        if (type->IsWebMethod() && !type->IsWSAbstract() && (options.Internal || type->IsWSPublished()))
+          return false;
+  }
+  return true;
+}
+
+void MarkWsdlUnitsGenerated(TProgramme *programme) {
+  if (!programme)
+    return;
+  for (TUnit *unit : ProgrammeUnits(programme))
+    unit->SetNeedsGeneration(0);
 }
 
 TWsdlDocument GenerateWsdl(TProgramme *programme, const TWsdlOptions &options, const std::string &fileName) {

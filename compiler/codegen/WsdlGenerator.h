@@ -35,7 +35,8 @@ struct TWsdlOptions {
 
 struct TWsdlDocument {
   std::string Text;
-  // The units that gave at least one web method, in programme order.
+  // The units that gave at least one web method, in programme order, then
+  // those that only declare types the document describes.
   std::vector<std::string> Units;
 };
 
@@ -50,6 +51,20 @@ std::string PublishedServiceAddress(const std::string &baseURL, int32_t httpPort
 // holds them) and writes the document. Runs inside a transaction of the
 // programme's semantic map.
 TWsdlDocument WriteWsdl(model::TProgramme *programme, const TWsdlOptions &options);
+
+// The unit list a document is cached with: a line naming the options it
+// was written with, then one unit per line (CR LF).
+std::string WsdlUnitList(const TWsdlDocument &document, const TWsdlOptions &options);
+
+// Whether a document cached with the unit list is still the programme's:
+// written with the same options, every listed unit still there and not
+// changed since it was generated, and no changed unit declaring a web
+// method the document would take. Reads the programme without marking it.
+bool WsdlIsUpToDate(model::TProgramme *programme, const TWsdlOptions &options, const std::string &unitList);
+
+// Clears the changed-since-generation mark of the programme's units once a
+// document is written from them.
+void MarkWsdlUnitsGenerated(model::TProgramme *programme);
 
 // The document written into the file (its folder made when needed); a file
 // that cannot be written raises TGeneratorError.

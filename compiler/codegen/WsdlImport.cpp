@@ -259,10 +259,10 @@ std::string TWsdlType::ServerName(bool own) const {
 }
 
 std::string TWsdlType::BrowserName(bool own) const {
-  if (!own && Kind == TWsdlTypeKind::Array)
-    return "TSerializableList";
-  if (!own && Kind == TWsdlTypeKind::Strings)
-    return "TSerializableStrings";
+  // Lists are script arrays in the browser: a list the unit declares is
+  // one of TArray's outside descendants, any other list TArray itself.
+  if ((Kind == TWsdlTypeKind::Array || Kind == TWsdlTypeKind::Strings) && (!own || BuiltIn || !ItemType))
+    return "TArray";
   return Name;
 }
 
@@ -476,8 +476,16 @@ private:
   TWsdlType *FGuard = nullptr;
 
   void AnalyseService(xmlNode *service, const std::string &bindingName) {
-    if (FDoc.ServiceName.empty())
-      FDoc.ServiceName = Attribute(service, "name");
+    // The service's name names classes of the client units: an identifier.
+    if (FDoc.ServiceName.empty()) {
+      std::string name = Attribute(service, "name");
+      for (char &c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_'))
+          c = '_';
+      if (!name.empty() && std::isdigit(static_cast<unsigned char>(name[0])))
+        name.insert(0, "_");
+      FDoc.ServiceName = name;
+    }
     FDoc.Description = TextOf(FirstChild(service, "documentation"));
     for (xmlNode *port : Children(service))
       if (Is(port, "port", WsdlNs) && StripPrefix(Attribute(port, "binding")) == bindingName)
@@ -1049,9 +1057,19 @@ void TWsdlImportDocument::Load(const std::string &location, const std::string &f
   Location = previous;
 }
 
+foundation::TDownloadOptions TWsdlImportDocument::DownloadOptions() const {
+  foundation::TDownloadOptions options;
+  options.MaxBytes = Limits.MaxDocumentBytes;
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(FDeadline - std::chrono::steady_clock::now()).count();
+  options.TimeoutMs = std::max<int64_t>(left, 1);
+  return options;
+}
+
 void TWsdlImportDocument::LoadFromLocation(const std::string &location) {
   FLoaded.clear();
   FSchemaCount = 0;
+  FDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(Limits.DownloadTimeoutMs);
   std::string reason;
   if (location.find("://") != std::string::npos && !IsWebAddress(location) &&
       !StartsWithNoCase(location, "file://")) {
@@ -1061,8 +1079,7 @@ void TWsdlImportDocument::LoadFromLocation(const std::string &location) {
   if (IsWebAddress(location)) {
     FRootFolder.clear();
     TTempFile file;
-    foundation::TDownloadOptions options;
-    options.MaxBytes = Limits.MaxDocumentBytes;
+    const foundation::TDownloadOptions options = DownloadOptions();
     if (file.Name().empty() || !foundation::DownloadURLToFile(location, file.Name(), options, reason)) {
       AddError("Cannot Load WSDL file \"" + location + "\".\r\n" + (reason.empty() ? "The download failed" : reason));
       return;
@@ -1111,8 +1128,7 @@ void TWsdlImportDocument::LoadIncluded(const std::string &schemaLocation) {
       return;
     }
     TTempFile file;
-    foundation::TDownloadOptions options;
-    options.MaxBytes = Limits.MaxDocumentBytes;
+    const foundation::TDownloadOptions options = DownloadOptions();
     std::string reason;
     if (file.Name().empty() || !foundation::DownloadURLToFile(resolved, file.Name(), options, reason)) {
       notFound();

@@ -6,11 +6,16 @@
 // once and only read after.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+namespace bravel::foundation {
+struct TDownloadOptions;
+}
 
 namespace bravel::compiler::codegen {
 
@@ -100,6 +105,8 @@ struct TWsDataSource {
 struct TWsdlLimits {
   int64_t MaxDocumentBytes = int64_t(64) << 20;
   int32_t MaxSchemas = 256;
+  // Every download of one import together, in milliseconds.
+  int64_t DownloadTimeoutMs = 120000;
 };
 
 class TWsdlImportDocument {
@@ -165,6 +172,8 @@ private:
   // of the document the import began with.
   void LoadIncluded(const std::string &schemaLocation);
   std::string UniqueTypeName(const std::string &name) const;
+  // The options of the import's next download: what is left of its time.
+  foundation::TDownloadOptions DownloadOptions() const;
 
   std::unordered_map<std::string, TWsdlType *> FTypesByXmlName;   // XML names are exact
   std::unordered_map<std::string, int> FTypeNames;                 // lower-case code names
@@ -174,6 +183,7 @@ private:
   std::string FFirstServiceName;
   size_t FBuiltInCount = 0;
   int32_t FSchemaCount = 0;
+  std::chrono::steady_clock::time_point FDeadline; // of the import's downloads
 };
 
 // True when the word is reserved in one of the dialects or is one of the

@@ -634,6 +634,61 @@ TEST_F(WsdlWriter, InternalFlavourAndAProjectWithoutWebMethods) {
   EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string &line) { return line.rfind("<operation", 0) == 0; }));
 }
 
+// The unit list a cached document is kept with names the units of the web
+// methods and those that only declare their parameters' types: a change to
+// either, a changed unit that now declares a published web method, or other
+// options make the cached document stale; a change elsewhere does not.
+TEST_F(WsdlWriter, CachedDocumentFollowsTheUnitsOfItsMethodsAndTypes) {
+  AddSource("Calls", "program Calls;\nuses Api, Shapes, Other;\nbegin\nend.\n");
+  AddSource("Shapes", "unit Shapes;\ninterface\ntype\n  TShape = class(TSerializable)\n  public\n"
+                      "    Side: Integer;\n  end;\nimplementation\nend.\n");
+  AddSource("Api", "unit Api;\ninterface\nuses SystemWebMethod, Shapes;\ntype\n"
+                   "  TArea = class(WebMethod)\n  public\n    Shape: TShape; ['WSPublished=true'];\n"
+                   "  end ['WSPublished=true'];\nimplementation\nend.\n");
+  AddSource("Other", "unit Other;\ninterface\nuses SystemWebMethod;\ntype\n"
+                     "  TLater = class(WebMethod)\n  end;\nimplementation\nend.\n");
+  bool ran = false;
+  FAfterRun = [&](TProgramme *programme) {
+    ran = true;
+    TWsdlOptions options;
+    options.ServiceName = "Calls";
+    options.ServiceAddress = PublishedServiceAddress(9120);
+    const TWsdlDocument document = WriteWsdl(programme, options);
+    EXPECT_EQ(document.Units, (std::vector<std::string>{"Api", "Shapes"}));
+    const std::string list = WsdlUnitList(document, options);
+    MarkWsdlUnitsGenerated(programme);
+    EXPECT_TRUE(WsdlIsUpToDate(programme, options, list));
+    TWsdlOptions moved = options;
+    moved.ServiceAddress = PublishedServiceAddress(9121);
+    EXPECT_FALSE(WsdlIsUpToDate(programme, moved, list));
+    EXPECT_FALSE(WsdlIsUpToDate(programme, options, ""));
+
+    // A changed unit without a published web method leaves it current.
+    TUnit *other = programme->FindUnit("Other");
+    ASSERT_NE(other, nullptr);
+    other->SetNeedsGeneration(1);
+    EXPECT_TRUE(WsdlIsUpToDate(programme, options, list));
+    // The internal flavour takes the unpublished one.
+    TWsdlOptions internal = options;
+    internal.Internal = true;
+    EXPECT_FALSE(WsdlIsUpToDate(programme, internal, WsdlUnitList(document, internal)));
+    other->SetNeedsGeneration(0);
+
+    // The unit that only declares a parameter's type.
+    TUnit *shapes = programme->FindUnit("Shapes");
+    ASSERT_NE(shapes, nullptr);
+    shapes->SetNeedsGeneration(1);
+    EXPECT_FALSE(WsdlIsUpToDate(programme, options, list));
+    shapes->SetNeedsGeneration(0);
+    // A listed unit that is gone.
+    EXPECT_FALSE(WsdlIsUpToDate(programme, options, list + "Gone\r\n"));
+  };
+  TPascalGenerationOptions generation;
+  generation.FrameworkFolder = std::string(BRAVEL_SOURCE_DIR) + "/framework/server";
+  EXPECT_EQ(Build("Calls", generation), "");
+  EXPECT_TRUE(ran);
+}
+
 // Files ---------------------------------------------------------------------
 
 TEST_F(PascalGenerator, UnchangedUnitsAreNotWrittenAgainAndAMissingOneIs) {

@@ -1,12 +1,18 @@
-// The published address of the WSDL document and the import's naming.
+// The published address of the WSDL document, the import's naming and its
+// download time-out.
 #include "compiler/codegen/WsdlGenerator.h"
 #include "compiler/codegen/WsdlImport.h"
 #include "compiler/loaders/LoaderDump.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace bravel::compiler;
 using namespace bravel::compiler::codegen;
@@ -89,4 +95,30 @@ TEST(WsdlMethod, CreateAndDestroyGetAnUnderscore) {
     method.Name = name;
     EXPECT_EQ(method.CodeName(), code);
   }
+}
+
+// A server that takes the connection and never answers: the import's
+// time-out ends the download, with the document's error.
+TEST_F(WsdlImport, SilentServerEndsWithTheTimeOut) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length), 0);
+  const std::string location = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/ws.wsdl";
+
+  TWsdlImportDocument document;
+  document.Limits.DownloadTimeoutMs = 300;
+  const auto start = std::chrono::steady_clock::now();
+  document.LoadFromLocation(location);
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+  close(listener);
+  ASSERT_EQ(document.Errors.size(), 1u);
+  EXPECT_EQ(document.Errors[0].rfind("Cannot Load WSDL file \"" + location + "\".", 0), 0u) << document.Errors[0];
+  EXPECT_LT(seconds.count(), 30); // the stall limit alone would take a minute
+  EXPECT_TRUE(document.WebMethods.empty());
 }

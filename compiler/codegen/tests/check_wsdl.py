@@ -15,9 +15,13 @@ WSDL documents against their expected dumps.
           its expected dump (NAME.dump; --update rewrites them), our own
           document read back, and hostile or broken documents ending in their
           errors, not a hang
+  browser the browser-side client units of tests/data/wsdl and of our own
+          document build in a browser programme (`codegen js`) against the
+          browser framework
 
 usage: check_wsdl.py CHECK --tool CODEGEN --data DIR [--update]
                      [--framework DIR --library DIR --bvrtool BVRTOOL]
+(browser needs --framework)
 Exits 77 (skipped) without xmllint (schema), zeep (zeep) or fpc (served).
 """
 import argparse
@@ -230,6 +234,41 @@ def check_served(args, failures, scratch):
     return 0
 
 
+CALLER = """program Calls;
+
+uses
+  %s;
+
+begin
+end.
+"""
+
+
+def check_browser(args, failures, scratch):
+    """The browser-side client units build in a browser programme against the
+    browser framework: the import's documents and our own."""
+    own, _ = write_wsdl(args.tool, args.data, scratch)
+    # types.wsdl is not among them: its derived class names an ancestor that
+    # is declared forward first, which the validator refuses.
+    documents = [(os.path.join(args.data, 'wsdl', 'hostile.wsdl'), 'HostileClient'), (own, 'WsClient')]
+    for location, module in documents:
+        unit = run([args.tool, 'import-wsdl', location, '--browser', '--module', module])
+        if not unit.stdout.startswith('Unit ' + module + ';'):
+            failures.append('%s: no browser unit\n%s' % (location, unit.stderr))
+            continue
+        folder = os.path.join(scratch, module, 'Calls')
+        os.makedirs(folder)
+        with open(os.path.join(folder, module + '.pas'), 'w', encoding='utf-8', newline='') as out:
+            out.write(unit.stdout)
+        with open(os.path.join(folder, 'Calls.pas'), 'w', encoding='utf-8') as out:
+            out.write(CALLER % module)
+        built = run([args.tool, 'js', folder, '-o', os.path.join(folder, 'out'), '--framework', args.framework])
+        if built.returncode != 0 or not os.path.exists(os.path.join(folder, 'out', 'calls.js')):
+            failures.append('%s: the browser unit does not build\n%s%s' % (location, built.stdout[-4000:],
+                                                                          built.stderr[-2000:]))
+    return 0
+
+
 def dump(tool, location, prefix=True):
     command = [tool, 'import-wsdl', location, '--dump'] + ([] if prefix else ['--no-prefix'])
     done = run(command)
@@ -321,7 +360,7 @@ def check_import(args, failures, scratch):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument('check', choices=['schema', 'zeep', 'served', 'import'])
+    parser.add_argument('check', choices=['schema', 'zeep', 'served', 'import', 'browser'])
     parser.add_argument('--tool', required=True)
     parser.add_argument('--data', required=True)
     parser.add_argument('--python', default='/usr/bin/python3')
@@ -333,9 +372,8 @@ def main():
     failures = []
     scratch = tempfile.mkdtemp(prefix='bravel-wsdl-')
     try:
-        code = {'schema': check_schema, 'zeep': check_zeep, 'served': check_served,
-                'import': check_import}[args.check](args, failures,
-                                                                                                scratch)
+        code = {'schema': check_schema, 'zeep': check_zeep, 'served': check_served, 'import': check_import,
+                'browser': check_browser}[args.check](args, failures, scratch)
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     if code == 77:

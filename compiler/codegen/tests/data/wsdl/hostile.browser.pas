@@ -48,13 +48,13 @@ End;
 Function  TPing.CreateRequestObject : TObject;
 Begin
 Result := Inherited CreateRequestObject;
-TArray(Result)['m'] := m;
+TArray(Result)['m'] := Variant(m);
 End;
 
 Procedure TPing.ParseResponse(Response : TObject);
 Begin
     Inherited ParseResponse(Response);
-    ok := TArray(Response)['ok'];
+    ok := boolean(TArray(Response)['ok']);
 End;
 
 End.

@@ -89,7 +89,7 @@ Type
     TFind = Class(TShopServiceMethod)
         Name  : string;
         Limit : longint;
-        Found : TSerializableList;
+        Found : TArray;
         Constructor Create;
         Function  CreateRequestObject : TObject;     Override;
         Procedure ParseResponse(Response : TObject); Override;
@@ -128,8 +128,7 @@ End;
 Constructor TFind.Create;
 Begin
 Inherited Create('Find');
-Found := TSerializableList.Create;
-Limit := NilInteger;
+Found := TArray.Create;
 End;
 
 Function  TFind.CreateRequestObject : TObject;
@@ -142,7 +141,7 @@ End;
 Procedure TFind.ParseResponse(Response : TObject);
 Begin
     Inherited ParseResponse(Response);
-    Found := TArray(Response)['Found'];
+    Found := TArray(TArray(Response)['Found']);
 End;
 
 Constructor TAdd.Create;
@@ -160,8 +159,8 @@ End;
 Procedure TAdd.ParseResponse(Response : TObject);
 Begin
     Inherited ParseResponse(Response);
-    b := TArray(Response)['b'];
-    sum := TArray(Response)['sum'];
+    b := longint(TArray(Response)['b']);
+    sum := longint(TArray(Response)['sum']);
 End;
 
 Constructor T_Create.Create;
@@ -173,7 +172,7 @@ End;
 Function  T_Create.CreateRequestObject : TObject;
 Begin
 Result := Inherited CreateRequestObject;
-TArray(Result)['item'] := item;
+TArray(Result)['item'] := Variant(item);
 End;
 
 Procedure T_Create.ParseResponse(Response : TObject);
