@@ -8,7 +8,7 @@
 #include "debug/Messages.h"
 #include "foundation/Dispatcher.h"
 #include "foundation/MainThread.h"
-#include "foundation/SourceAlignment.h"
+#include "debug/SourceAlignment.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 #include "runtime/server/RuntimeApi.h"
@@ -631,7 +631,7 @@ void TDebugger::RefreshServerLineMap() {
       continue;
     std::ostringstream content;
     content << stream.rdbuf();
-    foundation::TSourceAlignment alignment;
+    TUnitLineMap alignment;
     alignment.Build(text, content.str());
     TCrossRefUnit unit{name, file, {}};
     const int32_t lines = int32_t(std::count(text.begin(), text.end(), '\n')) + 1;

@@ -47,7 +47,8 @@
 //   request NAME METHOD PATH [BODY]  curl to the running program in the
 //                              background; "request NAME wait" waits for
 //                              its answer (key request.NAME)
-//   setcode ITEM FILE          the item's server code view gets FILE's text
+//   setcode ITEM FILE          FILE's text becomes a closed item's stored
+//                              server code
 //   ribbon shot FILE           the ribbon's own picture
 //   ribbon fit DIR             selects every context's every tab in turn
 //                              and saves the ribbon's picture of each in DIR
@@ -370,6 +371,7 @@
 #include "database/DBFireBird_IBO.h"
 #include "database/Database.h"
 #include "database/Definitions.h"
+#include "database/StorageRecord.h"
 #include "project/ItemKinds.h"
 #include "project/MIMETypes.h"
 #include "project/gui/ItemClipboardGui.h"
@@ -1637,24 +1639,24 @@ void DriveRequest(std::map<std::string, std::string> &state, const std::vector<s
   GRequests[name] = std::move(process);
 }
 
-// Replaces the text of an item's server code view ("setcode ITEM FILE"), as
-// a user's edit; the item opens in its tab.
+// The file's text becomes a closed item's stored server code ("setcode
+// ITEM FILE"): for items without a code view of their own.
 void SetItemCode(const std::string &itemName, const std::string &fileName) {
   project::TBRProject *open = project::ProjectManager()->Project;
   project::TBRProjectItem *item = open ? open->FindItem(itemName) : nullptr;
-  if (!item)
-    throw bravel::rtl::Exception("no item " + itemName);
-  item->Open(false, 0);
-  shell::ShowItemFrame("Code");
-  bravel::editor::gui::TBRMemo *memo = shell::ActiveCodeMemo();
   std::ifstream file(fileName, std::ios::binary);
-  if (!memo || !file)
-    throw bravel::rtl::Exception("no code view or no file " + fileName);
+  if (!item || !file)
+    throw bravel::rtl::Exception("no item " + itemName + " or no file " + fileName);
   std::ostringstream text;
   text << file.rdbuf();
-  memo->selectAll();
-  memo->replaceSelectedText(QString::fromStdString(text.str()));
-  QApplication::processEvents();
+  const std::string code = text.str();
+  item->Data->WithWritableCopy([&](bravel::database::TStorageRecord *) {
+    foundation::TBRMemoryStream *stream = item->Data->GetEditStream(bravel::database::sdServerCode);
+    if (!stream)
+      throw bravel::rtl::Exception("no server code in " + itemName);
+    stream->Clear();
+    stream->WriteBuffer(code.data(), int32_t(code.size()));
+  });
 }
 
 // The colour-scheme gallery as a user works it: "open" drops it down,

@@ -103,13 +103,15 @@ TEST(BravelDebugRun, RunsTheBuiltProgramAndReportsWhatStopsIt) {
                                       "XDG_CONFIG_HOME=" + (folder / "config").string()};
 
   // Ready and answering: the states, the probe's URL, the project's two
-  // breakpoints read when it opened.
+  // breakpoints read when it opened; the project names Win32, which runs
+  // here as the Linux program.
   const TRun ready = RunProgram({program, "--debug-run", (projects / "app.bvp").string(), "--no-browser", "--native=fake"}, home);
   EXPECT_EQ(ready.ExitCode, 0) << ready.Output;
   const size_t probe = ready.Output.find("Probe http://127.0.0.1:");
   ASSERT_NE(probe, std::string::npos) << ready.Output;
   const std::string port = ready.Output.substr(probe + 23, 4);
   EXPECT_EQ(ready.Output, "Breakpoints: 2\n"
+                          "Output: The project targets Win32: it runs here as the Linux stand-alone server.\n"
                           "State: started (server)\n"
                           "State: running (server)\n"
                           "Probe http://127.0.0.1:" + port + "/?cls=test: answered\n"
