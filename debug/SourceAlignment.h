@@ -59,7 +59,7 @@ private:
   struct TMapped {
     std::string SourceFile;
     std::string GeneratedFile;
-    TSourceAlignment Alignment;
+    TUnitLineMap Alignment;
   };
   std::map<std::string, TMapped> FBySource; // canonical source path
 };

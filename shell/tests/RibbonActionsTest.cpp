@@ -457,8 +457,8 @@ TEST_F(RibbonActionsTestWithProject, ProjectSaveAsRefusesALanguageItCannotConver
 
 TEST_F(RibbonActionsTest, NavigationAndHelpCommandsAct) {
   UpdateIn("Common");
-  // Refresh does nothing but stays enabled (it takes F5 where no
-  // breakpoint can be toggled); the others have their own handler now.
+  // Refresh does nothing but is enabled where no breakpoint can be
+  // toggled (it takes F5 there); the others have their own handler now.
   for (const char *name : {"ACT_Refresh", "ACT_HelpAbout", "ACT_NextWindow", "ACT_PreviousWindow",
                            "ACT_ProjectViewTab", "ACT_PopupProjectMenu"}) {
     SCOPED_TRACE(name);
