@@ -413,7 +413,7 @@ void TDebugger::StartThread() {
     const std::string text = rtl::Format(msg::ServerProgramMissing, project->ProgramFile());
     RunOnMainThread([this, text] {
       DebugServices().ShowError(text);
-      StopSession(true);
+      CloseMessageWindow();
       ReleaseEngines();
       EngineStateChanged(ekNative, rsRunning, rsStopped);
     });

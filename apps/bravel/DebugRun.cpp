@@ -192,7 +192,8 @@ int RunDebugCommand(int argc, char **argv) {
           PrintLine("Stopped by a signal");
         // After a signal the engines go without waiting: freeing them ends
         // gdb and the program.
-        debugger.StopSession(GStopRequested);
+        if (debug::IsDebugging())
+          debugger.StopSession(GStopRequested);
       }
     }
   } catch (const rtl::Exception &e) {
