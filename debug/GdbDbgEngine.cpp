@@ -375,9 +375,9 @@ void TGdbDbgEngine::AddLiveBreakpoint(uint8_t kind, TBRBreakPoint &breakPoint) {
     FDebugger.BreakPoints().SetValid(breakPoint, false);
     return;
   }
-  // gdb places breakpoints while the program is stopped; one added while it
-  // runs is placed when the program is next started.
-  if (!FStarted || !FSession->Gdb().Alive() || FSession->Gdb().State() == rsRunning)
+  // gdb (asynchronous) places it while the program runs too; before the
+  // start the start places it.
+  if (!FStarted || !FSession->Gdb().Alive())
     return;
   bool placed;
   {
@@ -392,7 +392,7 @@ void TGdbDbgEngine::RemoveLiveBreakpoint(uint8_t kind, TBRBreakPoint &breakPoint
   std::lock_guard<std::mutex> lock(FBreakLock);
   for (auto entry = FBreakPoints.begin(); entry != FBreakPoints.end(); ++entry)
     if (entry->Handle == breakPoint.Handle()) {
-      if (FStarted && entry->Number > 0 && FSession->Gdb().State() != rsRunning)
+      if (FStarted && entry->Number > 0)
         FSession->Gdb().DeleteBreakpoint(entry->Number);
       FBreakPoints.erase(entry);
       return;
