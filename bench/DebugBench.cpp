@@ -1,10 +1,14 @@
 // The native debugger and the local application host, each next to a
-// reference in the same run: step-over round trips through our gdb session
-// against the same steps sent as raw MI commands to a gdb of the bench's
-// own; address-to-line look-ups of our DWARF reader against eu-addr2line;
+// reference in the same run: step-over round trips through our gdb session,
+// and through the environment's engine, against the same steps sent as raw
+// MI commands to a gdb of the bench's own; address-to-line look-ups of our DWARF reader against eu-addr2line;
 // the local host serving a static file under wrk against nginx.
+#include "debug/BreakPoints.h"
+#include "debug/Debugger.h"
 #include "debug/DwarfInfo.h"
 #include "debug/GdbDbgEngine.h"
+#include "foundation/Dispatcher.h"
+#include "foundation/MainThread.h"
 #include "platform/firebird/tests/TestServer.h"
 
 #include <benchmark/benchmark.h>
@@ -206,6 +210,75 @@ void BM_StepOverRoundTrip(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_StepOverRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Step-over round trips as the environment makes them, through the
+// controller's native engine: the command, gdb's stop, the report handed
+// from the engine's thread to the main thread, the stop's source position
+// and the execution point told through the callbacks; against raw MI
+// again, in alternating blocks.
+void BM_EngineStepOverRoundTrip(benchmark::State &state) {
+  const std::string &program = StepProgram();
+  if (program.empty() || Capture("command -v gdb").empty()) {
+    state.SkipWithError("fpc or gdb is missing");
+    return;
+  }
+  bravel::foundation::RecordMainThread();
+  bravel::foundation::SetMainWindowClosing(false);
+  bravel::foundation::SetMainWindowHasHandle(true);
+  bravel::foundation::SetMainWindowExists(true);
+  bravel::debug::TDebugger &debugger = bravel::debug::Debugger();
+  {
+    auto breakPoint = std::make_unique<bravel::debug::TBRBreakPoint>();
+    breakPoint->SetCoord({bravel::debug::dkQKPascal, fs::path(StepBreak).stem().string() + ".pas", 10, 1});
+    debugger.BreakPoints().Add(std::move(breakPoint));
+  }
+  const int blocks = 6, stepsPerBlock = 500;
+  for (auto _ : state) {
+    bravel::debug::TGdbDbgEngine engine(debugger, program, {});
+    const auto waitForStop = [&engine](long after) {
+      while (engine.ReportedStops() <= after && engine.GetDebuggerstate() != bravel::debug::rsStopped) {
+        bravel::foundation::MainDispatcher().WaitForMessage();
+        bravel::foundation::MainDispatcher().ProcessMessages();
+      }
+      return engine.ReportedStops() > after;
+    };
+    engine.StartProgram();
+    if (!waitForStop(0)) {
+      state.SkipWithError("the engine did not stop");
+      return;
+    }
+    TRawGdb raw(program);
+    raw.Send(std::string("-break-insert ") + StepBreak);
+    raw.Send("-exec-run");
+    if (!raw.WaitFor("*stopped")) {
+      state.SkipWithError("raw gdb did not stop");
+      return;
+    }
+    double ours = 0, reference = 0;
+    for (int block = 0; block < blocks; ++block) {
+      Clock::time_point start = Clock::now();
+      for (int step = 0; step < stepsPerBlock; ++step) {
+        const long stops = engine.ReportedStops();
+        engine.StepOver();
+        waitForStop(stops);
+      }
+      ours += Seconds(start);
+      start = Clock::now();
+      for (int step = 0; step < stepsPerBlock; ++step) {
+        raw.Send("-exec-next");
+        raw.WaitFor("*stopped");
+      }
+      reference += Seconds(start);
+    }
+    engine.ProgramReset();
+    const double steps = blocks * stepsPerBlock;
+    state.counters["ours_us"] = ours / steps * 1e6;
+    state.counters["raw_mi_us"] = reference / steps * 1e6;
+    state.counters["ratio"] = ours / reference;
+  }
+  bravel::foundation::SetMainWindowExists(false);
+}
+BENCHMARK(BM_EngineStepOverRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 10,000 addresses spread over the demo application's line table, turned
 // into file and line by our reader (loading its DWARF included) and by one

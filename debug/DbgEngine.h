@@ -55,6 +55,14 @@ public:
   }
   virtual void AddLiveBreakpoint(uint8_t kind, TBRBreakPoint &breakPoint) { (void)kind, (void)breakPoint; }
   virtual void RemoveLiveBreakpoint(uint8_t kind, TBRBreakPoint &breakPoint) { (void)kind, (void)breakPoint; }
+  // A data breakpoint on a global variable of the paused program, stopping
+  // where its first size bytes (1, 2 or 4) are written; false with the
+  // reason when it cannot be placed.
+  virtual bool AddDataBreakpoint(const std::string &variable, int size, std::string &error) {
+    (void)variable, (void)size;
+    error = "Data breakpoints are not available for this program.";
+    return false;
+  }
   virtual uint8_t GetDebuggerstate() { return rsStopped; }
   virtual int GetThreadCount() { return 0; }
   virtual void GetThreadText(int index, std::string &text) { (void)index, (void)text; }

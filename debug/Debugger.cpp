@@ -8,8 +8,15 @@
 #include "debug/Messages.h"
 #include "foundation/Dispatcher.h"
 #include "foundation/MainThread.h"
+#include "debug/SourceAlignment.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/SysUtils.h"
 #include "runtime/server/RuntimeApi.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include <arpa/inet.h>
 #include <cctype>
@@ -232,6 +239,16 @@ TDebugger::TDebugger() : FWaits(TSessionWaits::System()) {
     FCancelPipe[0] = FCancelPipe[1] = -1;
   FBreakPoints.SetCrossRefTables({&FSources.Server().CrossRef(), &FSources.Browser().CrossRef()});
   FBreakPoints.SetLiveBreakPoints(this);
+  FBreakPoints.Subscribe(BreakPointChanged, this);
+}
+
+void TDebugger::BreakPointChanged(void *data, TBRBreakPoint &breakPoint, const TBRBreakPoint *newValues,
+                                  TBreakPointChange change) {
+  (void)breakPoint, (void)newValues;
+  // Whether a breakpoint is valid depends on the session, not on the user.
+  if (change == bcChanged && newValues && (BreakPointDifferences(breakPoint, *newValues) & ~uint32_t(bdValid)) == 0)
+    return;
+  static_cast<TDebugger *>(data)->FStateChanged = true;
 }
 
 TDebugger::~TDebugger() {
@@ -261,6 +278,7 @@ void TDebugger::ResetLists() {
 void TDebugger::SetProject(TDebugProject *project) {
   ResetLists();
   FProject = project;
+  FStateChanged = false;
 }
 
 void TDebugger::ClearProject(TDebugProject *project) {
@@ -277,14 +295,22 @@ bool TDebugger::CanStart() {
   }
   if (!FProject || !FProject->HasServerSide())
     return true;
-  if (SameTextAscii(FProject->TargetPlatform(), "WIN32")) {
-    if (FProject->VappType() == 0)
-      return true;
+  // The stand-alone server is what runs here. A project still naming the
+  // Windows platform is built as the Linux program, which the Output panel
+  // says.
+  const std::string platform = FProject->TargetPlatform();
+  const bool windows = SameTextAscii(platform, "WIN32");
+  if (!windows && !SameTextAscii(platform, "LINUX")) {
+    DebugServices().ShowError(msg::OnlyWin32CanBeDebugged);
+    return false;
+  }
+  if (FProject->VappType() != 0) {
     DebugServices().ShowError(msg::PluginVappsCannotBeDebugged);
     return false;
   }
-  DebugServices().ShowError(msg::OnlyWin32CanBeDebugged);
-  return false;
+  if (windows)
+    DebugServices().WriteToOutputPanel(msg::WindowsKindRunsAsLinuxServer, false);
+  return true;
 }
 
 bool TDebugger::ConfirmStop() {
@@ -322,6 +348,10 @@ bool TDebugger::StartSession(const std::string &url) {
   if (FProject)
     FMonitorOptions.Apply(FProject->ProjectFolder(), uint32_t(getpid()));
   FBrowsing = false;
+  // The engines take the breakpoints' places in the generated code when
+  // they are made.
+  if (server)
+    RefreshServerLineMap();
   if (browser && FScriptFactory)
     FScriptEngine = FScriptFactory(*this);
   if (server && FNativeFactory)
@@ -378,7 +408,20 @@ void TDebugger::StartThread() {
     return;
   }
   result = dwReady;
-  if (project->HasServerSide() && IsFile(project->ProgramFile())) {
+  if (project->HasServerSide() && !IsFile(project->ProgramFile())) {
+    // Nothing to start: the session ends at once, and says why.
+    const std::string text = rtl::Format(msg::ServerProgramMissing, project->ProgramFile());
+    RunOnMainThread([this, text] {
+      DebugServices().ShowError(text);
+      CloseMessageWindow();
+      ReleaseEngines();
+      EngineStateChanged(ekNative, rsRunning, rsStopped);
+    });
+    result = -1;
+    finish();
+    return;
+  }
+  if (project->HasServerSide()) {
     Drain(FReadyEvent);
     Drain(FCancelPipe[0]);
     RunOnMainThread([this] {
@@ -466,12 +509,18 @@ void TDebugger::StopSession(bool noWait) {
   // The engines report their stop as main-thread actions. A program that
   // has not ended after about 5 s is reset again (the run-only engine then
   // kills it).
+  // One that never reports its end is let go after about 15 s: freeing the
+  // engines ends gdb and the program it runs.
   for (int turn = 1; FNativeEngine || FScriptEngine; ++turn) {
     foundation::MainDispatcher().WaitForMessage(foundation::MainThreadActionMessage,
                                                 foundation::MainThreadActionMessage, std::chrono::milliseconds(100));
     foundation::ProcessPendingActions();
     if (turn % 50 == 0 && FNativeEngine)
       FNativeEngine->ProgramReset();
+    if (turn >= 150 && (FNativeEngine || FScriptEngine)) {
+      ReleaseEngines();
+      EngineStateChanged(ekNative, rsRunning, rsStopped);
+    }
   }
 }
 
@@ -550,6 +599,68 @@ void TDebugger::EngineStateChanged(uint8_t engineKind, uint8_t oldState, uint8_t
   services.RunStateChanged(engineKind, newState);
 }
 
+// --- the line map and the kept state ---
+
+void TDebugger::RefreshServerLineMap() {
+  TCrossRefTable &table = FSources.Server().CrossRef();
+  table.Clear();
+  if (!FProject)
+    return;
+  const std::string folder = FProject->BuildFolder();
+  std::error_code error;
+  std::vector<std::filesystem::path> generated;
+  if (!folder.empty())
+    for (const auto &entry : std::filesystem::directory_iterator(folder, error))
+      if (entry.is_regular_file(error))
+        generated.push_back(entry.path());
+  const auto find = [&generated](const std::string &fileName) -> std::string {
+    for (const auto &path : generated)
+      if (rtl::SameText(path.filename().string(), fileName)) {
+        std::error_code ignored;
+        const auto canonical = std::filesystem::weakly_canonical(path, ignored);
+        return ignored ? path.string() : canonical.string();
+      }
+    return {};
+  };
+  for (const auto &[name, text] : FProject->ServerSources()) {
+    std::string file = find("_" + name + ".pas");
+    if (file.empty())
+      file = find(name + ".pas");
+    std::ifstream stream(file, std::ios::binary);
+    if (file.empty() || !stream)
+      continue;
+    std::ostringstream content;
+    content << stream.rdbuf();
+    TUnitLineMap alignment;
+    alignment.Build(text, content.str());
+    TCrossRefUnit unit{name, file, {}};
+    const int32_t lines = int32_t(std::count(text.begin(), text.end(), '\n')) + 1;
+    for (int32_t line = 1; line <= lines; ++line)
+      if (const int32_t to = alignment.GeneratedLine(line); to > 0) {
+        TCrossRefUnitLine entry;
+        entry.SourceLine = line - 1;
+        entry.GeneratedLine = to - 1;
+        unit.Lines.push_back(entry);
+      }
+    table.RebuildUnit(unit);
+  }
+}
+
+void TDebugger::SaveState(foundation::TBRMemIniStream &settings) {
+  FBreakPoints.SaveToSettings(settings);
+  FSources.Server().SaveDocuments(settings);
+  FSources.Browser().SaveDocuments(settings);
+  FStateChanged = false;
+}
+
+void TDebugger::LoadState(foundation::TBRMemIniStream &settings) {
+  FBreakPoints.Clear();
+  FBreakPoints.LoadFromSettings(settings);
+  FSources.Server().LoadDocuments(settings);
+  FSources.Browser().LoadDocuments(settings);
+  FStateChanged = false;
+}
+
 // --- commands ---
 
 void TDebugger::Continue() {
@@ -618,6 +729,21 @@ bool TDebugger::Inspect(const std::string &expression, std::string &text, uint8_
   return result;
 }
 
+bool TDebugger::AddDataBreakpoint(const std::string &variable, uint8_t type) {
+  std::string error = msg::ProcessNotAccessible;
+  int size = 0;
+  switch (type) {
+  case btByteWrite: size = 1; break;
+  case btWordWrite: size = 2; break;
+  case btDWordWrite: size = 4; break;
+  default: error = msg::DataBreakpointWritesOnly; break;
+  }
+  if (size > 0 && FNativeEngine && FNativeEngine->AddDataBreakpoint(variable, size, error))
+    return true;
+  DebugServices().ShowError(error);
+  return false;
+}
+
 int TDebugger::ThreadCount() { return FNativeEngine ? FNativeEngine->GetThreadCount() : 0; }
 
 void TDebugger::GetThreadText(int index, std::string &text) {
@@ -635,9 +761,30 @@ void TDebugger::CheckBreakpoints() {
   for (int i = 0; i < FBreakPoints.Count(); ++i) {
     TBRBreakPoint &breakPoint = FBreakPoints.Items(i);
     TDebugTextCoord coord;
-    const bool valid = breakPoint.GetCoord(dkScript, coord, tables) || breakPoint.GetCoord(dkQKPascal, coord, tables);
+    const bool valid = breakPoint.GetCoord(dkScript, coord, tables) || ServerCoord(breakPoint, coord);
     FBreakPoints.SetValid(breakPoint, valid);
   }
+}
+
+bool TDebugger::ServerCoord(const TBRBreakPoint &breakPoint, TDebugTextCoord &coord) const {
+  const TCrossRefTables &tables = FBreakPoints.CrossRefTables();
+  if (breakPoint.GetCoord(dkQKPascal, coord, tables))
+    return coord.Line >= 0 && !coord.FileName.empty();
+  TDebugTextCoord own;
+  breakPoint.GetOwnCoord(own);
+  if (own.Kind != dkBravelSvr || !tables.Server)
+    return false;
+  // A line without code of its own (a blank or a comment) stops at the
+  // next line that has some.
+  for (int32_t line = own.Line + 1; line >= 1 && line <= own.Line + MaxLinesToNextCode; ++line) {
+    int32_t to = 0;
+    std::string file;
+    if (tables.Server->MapSourceLine(own.FileName, line, true, to, file) && !file.empty()) {
+      coord = {dkQKPascal, file, to, 0};
+      return true;
+    }
+  }
+  return false;
 }
 
 void TDebugger::AddLiveBreakpoint(TBRBreakPoint &breakPoint) {

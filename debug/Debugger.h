@@ -57,6 +57,10 @@ public:
   virtual std::string Name() const { return {}; }
   virtual std::string CompilerSearchPath() const { return {}; }
   virtual std::string BrowserCharSet() const { return "utf-8"; }
+  // The server side's own sources as the code views name them (item name)
+  // with their text, for the line map between them and the Pascal the
+  // build generated from them into the build folder.
+  virtual std::vector<std::pair<std::string, std::string>> ServerSources() const { return {}; }
 };
 
 // Where the debugger stops on exceptions: the operating system's codes (a
@@ -169,10 +173,34 @@ public:
   bool Evaluate(const std::string &expression, std::string &text);
   bool Modify(const std::string &expression, const std::string &value);
   bool Inspect(const std::string &expression, std::string &text, uint8_t flag);
+  // A data breakpoint of the breakpoint type (byte, word or double word
+  // written) on a global variable of the paused server program; a refusal
+  // is shown with its reason and answers false.
+  bool AddDataBreakpoint(const std::string &variable, uint8_t type);
   int ThreadCount();
   void GetThreadText(int index, std::string &text);
   void ToggleThread(int index);
   void CheckBreakpoints();
+  // A breakpoint's place in the generated server code: its own, mapped,
+  // else, for a line of the project's server source without code of its
+  // own, that of the next line (at most MaxLinesToNextCode below) that has
+  // some. False when there is none.
+  static constexpr int32_t MaxLinesToNextCode = 20;
+  bool ServerCoord(const TBRBreakPoint &breakPoint, TDebugTextCoord &coord) const;
+
+  // The server's line map between the project's sources and the generated
+  // Pascal in the build folder ("_x.pas", else "x.pas", letter case
+  // ignored), matched line by line; a unit whose generated file is missing
+  // keeps no lines. Made at each session's start.
+  void RefreshServerLineMap();
+
+  // The debug state kept in the project's settings: the breakpoints and the
+  // debug domains' document lists. SaveState erases what was there first.
+  void SaveState(foundation::TBRMemIniStream &settings);
+  void LoadState(foundation::TBRMemIniStream &settings);
+  // Whether a breakpoint was added, changed or removed since the last
+  // LoadState or SaveState (or since the project was set).
+  bool StateChanged() const { return FStateChanged; }
 
   // The process-wide start URL of the current (or last) session.
   std::string StartURL() const;
@@ -189,8 +217,12 @@ private:
   void CloseMessageWindow();
   void JoinStartThread();
 
+  static void BreakPointChanged(void *data, TBRBreakPoint &breakPoint, const TBRBreakPoint *newValues,
+                                TBreakPointChange change);
+
   TDebugProject *FProject = nullptr;
   TBRBreakPointList FBreakPoints;
+  bool FStateChanged = false;
   TDebugSources FSources;
   TMonitorRouter FMonitors;
   TMonitorOptions FMonitorOptions;

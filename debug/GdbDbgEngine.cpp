@@ -4,11 +4,14 @@
 #include "debug/BreakPoints.h"
 #include "debug/DebugServices.h"
 #include "debug/Debugger.h"
+#include "debug/IdeCallbacksApi.h"
 #include "debug/Messages.h"
 #include "foundation/MainThread.h"
+#include "platform/rtl/Format.h"
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <filesystem>
 #include <thread>
 #include <fstream>
@@ -154,6 +157,9 @@ struct TGdbReporter {
   std::condition_variable Changed;
   std::deque<TChange> Queue;
   bool EngineAlive = true;
+  // Run on the main thread before each change is told, while the engine
+  // lives: the engine's report of where the program is.
+  std::function<void(uint8_t newState)> BeforeChange;
 
   void Push(TChange change) {
     std::lock_guard<std::mutex> lock(Lock);
@@ -186,6 +192,8 @@ void TReportAction::Execute() {
   }
   if (!FChange.Message.empty())
     DebugServices().ShowInformation(FChange.Message);
+  if (FReporter->BeforeChange)
+    FReporter->BeforeChange(FChange.New);
   Debugger().EngineStateChanged(ekNative, FChange.Old, FChange.New);
 }
 
@@ -194,8 +202,9 @@ TGdbDbgEngine::TGdbDbgEngine(TDebugger &debugger, std::string programFile, std::
       FSession(std::make_unique<TNativeDebugSession>()), FReporter(std::make_shared<TGdbReporter>()) {
   TBRBreakPointList &list = debugger.BreakPoints();
   for (int i = 0; i < list.Count(); ++i)
-    if (list.Items(i).Enabled())
-      Remember(list.Items(i));
+    if (list.Items(i).Enabled() && !Remember(list.Items(i)))
+      list.SetValid(list.Items(i), false);
+  FReporter->BeforeChange = [this](uint8_t state) { ReportPosition(state); };
   // Never joined: it may be waiting for the main thread when the engine goes.
   std::thread([reporter = FReporter] {
     std::unique_lock<std::mutex> lock(reporter->Lock);
@@ -223,7 +232,7 @@ TGdbDbgEngine::~TGdbDbgEngine() {
 }
 
 void TGdbDbgEngine::StartProgram() {
-  if (FStarted)
+  if (FStarted || FEnded)
     return;
   TNativeDebugSession *session = FSession.get();
   session->Gdb().SetStateCallback([session, reporter = FReporter](uint8_t oldState, uint8_t newState) {
@@ -235,6 +244,7 @@ void TGdbDbgEngine::StartProgram() {
   const std::vector<std::pair<std::string, std::string>> environment{
       {"BRAVEL_ENVIRONMENT_PID", std::to_string(::getpid())}};
   if (!session->Open(FProgramFile, FArguments, environment, error)) {
+    FEnded = true;
     FReporter->Push({rsNone, rsStopped, error});
     return;
   }
@@ -276,8 +286,15 @@ void TGdbDbgEngine::UntilReturn() {
 }
 
 void TGdbDbgEngine::ProgramReset() {
-  if (!FStarted)
+  if (!FStarted) {
+    // Never started (or its start failed): nothing runs that could report
+    // its end, so the engine reports it itself, once.
+    if (!FEnded) {
+      FEnded = true;
+      FReporter->Push({rsNone, rsStopped, ""});
+    }
     return;
+  }
   // A running program is asked to end (SIGTERM), as without the debugger; a
   // further reset, or one while paused, ends it at once.
   if (FSession->Gdb().State() == rsRunning) {
@@ -329,9 +346,13 @@ void TGdbDbgEngine::GetThreadText(int index, std::string &text) {
 
 bool TGdbDbgEngine::Remember(TBRBreakPoint &breakPoint) {
   TDebugTextCoord coord;
-  if (!breakPoint.GetCoord(dkQKPascal, coord, FDebugger.BreakPoints().CrossRefTables()) || coord.Line < 0 ||
-      coord.FileName.empty())
+  if (!FDebugger.ServerCoord(breakPoint, coord)) {
+    // Never dropped without a word.
+    TDebugTextCoord own;
+    breakPoint.GetOwnCoord(own);
+    DebugServices().WriteToOutputPanel(rtl::Format(msg::BreakpointHasNoCode, own.FileName, own.Line + 1), false);
     return false;
+  }
   TPlaced placed;
   placed.Handle = breakPoint.Handle();
   placed.Location = coord.FileName + ":" + std::to_string(coord.Line + 1);
@@ -354,9 +375,9 @@ void TGdbDbgEngine::AddLiveBreakpoint(uint8_t kind, TBRBreakPoint &breakPoint) {
     FDebugger.BreakPoints().SetValid(breakPoint, false);
     return;
   }
-  // gdb places breakpoints while the program is stopped; one added while it
-  // runs is placed when the program is next started.
-  if (!FStarted || !FSession->Gdb().Alive() || FSession->Gdb().State() == rsRunning)
+  // gdb (asynchronous) places it while the program runs too; before the
+  // start the start places it.
+  if (!FStarted || !FSession->Gdb().Alive())
     return;
   bool placed;
   {
@@ -371,11 +392,44 @@ void TGdbDbgEngine::RemoveLiveBreakpoint(uint8_t kind, TBRBreakPoint &breakPoint
   std::lock_guard<std::mutex> lock(FBreakLock);
   for (auto entry = FBreakPoints.begin(); entry != FBreakPoints.end(); ++entry)
     if (entry->Handle == breakPoint.Handle()) {
-      if (FStarted && entry->Number > 0 && FSession->Gdb().State() != rsRunning)
+      if (FStarted && entry->Number > 0)
         FSession->Gdb().DeleteBreakpoint(entry->Number);
       FBreakPoints.erase(entry);
       return;
     }
+}
+
+bool TGdbDbgEngine::AddDataBreakpoint(const std::string &variable, int size, std::string &error) {
+  if (!Paused()) {
+    error = msg::DataBreakpointNeedsPause;
+    return false;
+  }
+  const TDwarfVariable *global = FSession->Info().FindGlobal(variable);
+  if (!global || global->Location != dlAddress) {
+    error = rtl::Format(msg::DataBreakpointNoGlobal, variable);
+    return false;
+  }
+  const uint64_t address = static_cast<uint64_t>(global->Offset) + FSession->Info().LoadBias();
+  return FSession->Gdb().InsertDataBreakpoint(address, size, error) > 0;
+}
+
+void TGdbDbgEngine::ReportPosition(uint8_t state) {
+  // The environment hears where the program stopped through the same
+  // callbacks a debugger library calls.
+  if (state != rsPaused) {
+    IDEAPI_ResetExecutionLine(ekNative);
+    return;
+  }
+  if (!FStarted)
+    return;
+  ++FReportedStops;
+  const TNativeDebugSession::TFrame frame = FSession->StopFrame();
+  if (frame.Line <= 0 || frame.FileName.empty())
+    return;
+  std::error_code error;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(frame.FileName, error);
+  const std::string file = error ? frame.FileName : canonical.string();
+  IDEAPI_SetExecutionLine(dkQKPascal, file.c_str(), frame.Line - 1, 0, 0);
 }
 
 uint8_t TGdbDbgEngine::GetDebuggerstate() {

@@ -95,7 +95,11 @@ public:
   void GetThreadText(int index, std::string &text) override;
   void AddLiveBreakpoint(uint8_t kind, TBRBreakPoint &breakPoint) override;
   void RemoveLiveBreakpoint(uint8_t kind, TBRBreakPoint &breakPoint) override;
+  bool AddDataBreakpoint(const std::string &variable, int size, std::string &error) override;
   uint8_t GetDebuggerstate() override;
+  // The stops told to the controller so far (each after its execution
+  // point was shown).
+  long ReportedStops() const { return FReportedStops; }
   // gdb's process id while it runs, else 0.
   int GdbPid() const { return FSession->Gdb().GdbPid(); }
 
@@ -106,6 +110,9 @@ private:
   // thread, after which FStarted is set.
   std::unique_ptr<TNativeDebugSession> FSession;
   std::atomic<bool> FStarted{false};
+  // Its end is reported (a start that failed, a reset before the start).
+  bool FEnded = false;
+  long FReportedStops = 0;
   std::mutex FBreakLock; // FBreakPoints, shared with the start thread
   int FResets = 0;
   // The breakpoints placed or to be placed, as they were when given: the
@@ -122,6 +129,7 @@ private:
   std::shared_ptr<struct TGdbReporter> FReporter;
   bool Place(TPlaced &placed);
   bool Paused();
+  void ReportPosition(uint8_t state);
 };
 
 } // namespace bravel::debug

@@ -8,7 +8,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include <cstddef>
+
 #include <fcntl.h>
+#include <sys/ptrace.h>
+#include <sys/user.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -254,6 +258,14 @@ bool TGdbSession::Start(const std::string &gdbProgram, std::string &error) {
     Shutdown();
     return false;
   }
+  // Where the debug registers are accepted but never fire (some virtual
+  // machines), data breakpoints are watched by single-stepping instead.
+  FHardwareWatchpoints = HardwareWatchpointsFire();
+  if (!FHardwareWatchpoints && !Command("-gdb-set can-use-hw-watchpoints 0", nullptr, &answer)) {
+    error = "Cannot start the debugger \"" + gdbProgram + "\": " + answer;
+    Shutdown();
+    return false;
+  }
   return true;
 }
 
@@ -411,6 +423,59 @@ int TGdbSession::InsertBreakpoint(const std::string &location, const std::string
     return 0;
   const TMiValue *point = result.Results.Field("bkpt");
   return point != nullptr ? std::atoi(point->FieldText("number").c_str()) : 0;
+}
+
+namespace {
+
+// The probe's child: stops for its parent, then writes the watched word.
+volatile int32_t GProbeWord = 0;
+
+bool ProbeHardwareWatchpoint() {
+#if defined(__x86_64__)
+  const pid_t child = ::fork();
+  if (child < 0)
+    return false;
+  if (child == 0) {
+    if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+      ::_exit(2);
+    ::raise(SIGSTOP);
+    GProbeWord = GProbeWord + 1;
+    ::_exit(0);
+  }
+  int status = 0;
+  const auto waitChild = [&status, child] {
+    while (::waitpid(child, &status, __WALL) < 0)
+      if (errno != EINTR)
+        return false;
+    return true;
+  };
+  bool fired = false;
+  if (waitChild() && WIFSTOPPED(status)) {
+    // DR0 holds the address; DR7 enables it locally for 4-byte writes.
+    const auto debugRegister = [](int index) { return offsetof(struct user, u_debugreg) + index * sizeof(long); };
+    const unsigned long control = 1ul | (1ul << 16) | (3ul << 18);
+    const bool armed =
+        ::ptrace(PTRACE_POKEUSER, child, debugRegister(0), const_cast<int32_t *>(&GProbeWord)) == 0 &&
+        ::ptrace(PTRACE_POKEUSER, child, debugRegister(7), reinterpret_cast<void *>(control)) == 0;
+    if (armed && ::ptrace(PTRACE_CONT, child, nullptr, nullptr) == 0 && waitChild())
+      fired = WIFSTOPPED(status) && WSTOPSIG(status) == SIGTRAP;
+  }
+  // A child that ran to its end has been reaped; one still stopped goes now.
+  if (!WIFEXITED(status) && !WIFSIGNALED(status)) {
+    ::kill(child, SIGKILL);
+    waitChild();
+  }
+  return fired;
+#else
+  return true;
+#endif
+}
+
+} // namespace
+
+bool HardwareWatchpointsFire() {
+  static const bool fires = ProbeHardwareWatchpoint();
+  return fires;
 }
 
 int TGdbSession::InsertDataBreakpoint(uint64_t address, int size, std::string &error) {

@@ -41,6 +41,11 @@ bool ParseMiRecord(const std::string &line, TMiRecord &record);
 // escaped, so a file name cannot change the command.
 std::string MiQuote(const std::string &text);
 
+// Whether a hardware watchpoint fires on this machine: a child of the
+// process, traced, writes a word its parent watches through the debug
+// registers. Asked once per process; false where tracing is not allowed.
+bool HardwareWatchpointsFire();
+
 // Where the program stopped.
 struct TGdbStop {
   bool Exited = false; // the program ended (or gdb did)
@@ -77,8 +82,11 @@ public:
                        std::string &error);
   bool DeleteBreakpoint(int number);
   // A data breakpoint: stops when the bytes at the address change. Its gdb
-  // number, or 0 with a message.
+  // number, or 0 with a message. It uses the debug registers when they
+  // fire on this machine, else gdb's single-stepping watchpoints.
   int InsertDataBreakpoint(uint64_t address, int size, std::string &error);
+  // Whether the session's data breakpoints use the debug registers.
+  bool HardwareWatchpoints() const { return FHardwareWatchpoints; }
   // Stops every language exception where fpc's run time raises it; at such
   // a stop ExceptionClass gives the raised object's class name.
   int InsertExceptionBreakpoint(std::string &error);
@@ -128,6 +136,7 @@ private:
   std::mutex FCommandLock; // one command's send and wait; FPid, FToGdb
   int FPid = 0;
   int FToGdb = -1;
+  bool FHardwareWatchpoints = true;
   long FNextToken = 1;
   std::map<std::string, int> FRegisterNumbers; // gdb register name -> gdb's number
   TStateCallback FOnState;

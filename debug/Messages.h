@@ -24,8 +24,17 @@ inline constexpr const char DebuggerAlreadyRunning[] = "Debugger is already runn
 inline constexpr const char PluginVappsCannotBeDebugged[] =
     "Cannot start debugger! \"Plug-in\" Vapps cannot be debugged.";
 inline constexpr const char OnlyWin32CanBeDebugged[] =
-    "Cannot start debugger! Only applications that are targeted for the Win32 platform can be debugged.";
+    "Cannot start debugger! Only applications that are targeted for the Linux or Win32 platform can be debugged.";
+inline constexpr const char WindowsKindRunsAsLinuxServer[] =
+    "The project targets Win32: it runs here as the Linux stand-alone server.";
 inline constexpr const char ConfirmTerminateSession[] = "Debug session in Progress. Terminate?";
+inline constexpr const char ServerProgramMissing[] =
+    "Cannot start debugger! The server program \"%s\" was not found: build the project first.";
+inline constexpr const char BreakpointHasNoCode[] =
+    "Breakpoint %s:%d: no code at this line or below it; it was not placed.";
+inline constexpr const char DataBreakpointNeedsPause[] = "A data breakpoint is placed while the program is paused.";
+inline constexpr const char DataBreakpointNoGlobal[] = "\"%s\" is not a global variable of the program.";
+inline constexpr const char DataBreakpointWritesOnly[] = "A data breakpoint stops where the value is written; reads are not watched.";
 inline constexpr const char ErrorDetectingVapp[] = "Error detecting Vapp!";
 inline constexpr const char ErrorConnectingToVapp[] = "Error connecting to Vapp";
 inline constexpr const char ProbeErrorCode[] = "Error : %d";

@@ -17,6 +17,25 @@ class TDwarfInfo;
 
 using foundation::TSourceAlignment;
 
+// A unit's own source matched line by line with the Pascal the code
+// generator printed from it, which writes its routines in an order of its
+// own and its statements in a form of its own (parameters one by one,
+// parenthesised operations, compound branches). The routines of the
+// implementation part are paired by kind and qualified name, and each pair
+// of bodies is matched as TSourceAlignment does, parentheses ignored; the
+// lines outside routines are matched over the whole texts.
+class TUnitLineMap {
+public:
+  void Build(std::string_view sourceText, std::string_view generatedText);
+  // 1-based lines; 0 when the line matches nothing.
+  int32_t GeneratedLine(int32_t sourceLine) const;
+  int32_t SourceLine(int32_t generatedLine) const;
+
+private:
+  std::vector<int32_t> FToGenerated; // 0-based source line -> 1-based generated line
+  std::vector<int32_t> FToSource;
+};
+
 // The user's source files of a debugged program mapped onto the generated
 // files its debug information names: the generated file of "x.pas" is
 // "_x.pas", or for the main program a "x.pas" of another folder (letter
@@ -40,7 +59,7 @@ private:
   struct TMapped {
     std::string SourceFile;
     std::string GeneratedFile;
-    TSourceAlignment Alignment;
+    TUnitLineMap Alignment;
   };
   std::map<std::string, TMapped> FBySource; // canonical source path
 };

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -21,14 +22,18 @@
 #include "debug/DbgEngine.h"
 #include "debug/DebugTypes.h"
 #include "debug/Debugger.h"
+#include "debug/SourceDomains.h"
 #include "editor/gui/Memo.h"
 #include "foundation/BRUtils.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "platform/rtl/SysUtils.h"
+#include "project/ItemEditor.h"
 #include "project/Project.h"
+#include "project/ProjectItem.h"
 #include "project/ProjectManager.h"
 #include "shell/DockPanels.h"
 #include "shell/ItemEditorForm.h"
+#include "shell/ModuleDesignerFrame.h"
 #include "shell/ProjectCommands.h"
 
 namespace bravel::shell {
@@ -205,6 +210,128 @@ void FollowGutterBreakpoints(editor::gui::TBRMemo &memo) {
                      if (coord.Kind < debug::dkNone && !coord.FileName.empty())
                        ToggleBreakpointAt(coord);
                    });
+}
+
+// ---- the source views
+
+namespace {
+
+// The code view's editor source of an item's side, opened when asked;
+// nullptr when the item or that view is missing.
+editor::gui::TBRMemoSource *CodeSourceOf(const std::string &itemName, const std::string &frameName, bool open,
+                                         TModuleDesignerFrame **shownFrame = nullptr) {
+  project::TProjectManager *manager = project::ProjectManager();
+  project::TBRProject *project = manager ? manager->Project : nullptr;
+  project::TBRProjectItem *item = project ? project->FindItem(itemName) : nullptr;
+  if (!item)
+    return nullptr;
+  if (open && !item->Editor)
+    item->Open(false, 0);
+  if (!item->Editor)
+    return nullptr;
+  auto *frame = dynamic_cast<TModuleDesignerFrame *>(item->Editor->FindFrame(frameName));
+  if (!frame)
+    return nullptr;
+  if (open) {
+    item->Open(false, 0); // brings its tab to the front
+    ShowItemFrame(frameName);
+  }
+  if (shownFrame)
+    *shownFrame = frame;
+  editor::gui::TBRMemo *memo = frame->GetMemo();
+  return memo ? memo->GetSource() : nullptr;
+}
+
+class TCodeSourceViews : public debug::TSourceViews {
+public:
+  bool ShowDocumentLine(debug::TDbgSourceDocument &document, int32_t line, int mode, bool keepSelection,
+                        bool activate) override {
+    (void)keepSelection;
+    if (document.Kind() != debug::dkBravelSvr && document.Kind() != debug::dkBravelBwr)
+      return false;
+    TModuleDesignerFrame *frame = nullptr;
+    editor::gui::TBRMemoSource *source =
+        CodeSourceOf(document.Name(), document.Domain().GetFrameName(), true, &frame);
+    if (!source || !frame || line < 0 || line >= source->LineCount())
+      return false;
+    if (mode == debug::slExecutionPoint) {
+      source->SetLineMark(line, editor::gui::MarkExecutionPoint, true);
+      source->SetLineStyle(line, editor::gui::LineStyleExecutionPoint, true);
+    } else if (mode == debug::slHighlight) {
+      source->SetTemporaryLineStyle(line, editor::gui::LineStyleSearchMatch);
+    }
+    if (editor::gui::TBRMemo *memo = frame->GetMemo()) {
+      memo->GotoPosition(line, 0, true);
+      if (activate)
+        memo->setFocus();
+    }
+    if (activate)
+      BringToFront();
+    return true;
+  }
+
+  void ClearExecutionMark(debug::TDbgSourceDocument &document, int32_t line) override {
+    editor::gui::TBRMemoSource *source = CodeSourceOf(document.Name(), document.Domain().GetFrameName(), false);
+    if (!source || line < 0 || line >= source->LineCount())
+      return;
+    source->SetLineMark(line, editor::gui::MarkExecutionPoint, false);
+    source->SetLineStyle(line, editor::gui::LineStyleExecutionPoint, false);
+  }
+
+  bool IsKnownSource(uint8_t kind, const std::string &name) override {
+    (void)kind;
+    project::TProjectManager *manager = project::ProjectManager();
+    return manager && manager->Project && manager->Project->FindItem(name);
+  }
+
+  uint8_t ActiveDomain() override {
+    editor::gui::TBRMemo *memo = ActiveCodeMemo();
+    editor::gui::TBRMemoSource *source = memo ? memo->GetSource() : nullptr;
+    return source ? source->GetDebugDomain() : uint8_t(debug::dkNone);
+  }
+
+  bool AutoSwitch() override { return debug::Debugger().Options().AutoSwitch; }
+
+  void PostContinue() override {
+    QMetaObject::invokeMethod(
+        qApp, [] { if (debug::IsDebugging()) debug::Debugger().Continue(); }, Qt::QueuedConnection);
+  }
+
+  void BringToFront() override {
+    if (QWidget *window = foundation::gui::MainForm()) {
+      window->raise();
+      window->activateWindow();
+    }
+  }
+};
+
+TCodeSourceViews GCodeSourceViews;
+
+} // namespace
+
+void InstallCodeSourceViews() { debug::SetSourceViews(&GCodeSourceViews); }
+
+void UninstallCodeSourceViews() { debug::SetSourceViews(nullptr); }
+
+std::vector<std::string> ExecutionPointRows() {
+  std::vector<std::string> rows;
+  debug::TDebugger *debugger = debug::DebuggerIfMade();
+  if (!debugger)
+    return rows;
+  for (uint8_t kind : {debug::dkBravelSvr, debug::dkBravelBwr}) {
+    const debug::TDbgSourceDomain *domain = debugger->Sources().GetDomain(kind);
+    if (!domain)
+      continue;
+    for (int i = 0; i < domain->DocumentCount(); ++i) {
+      const std::string &name = domain->Document(i).Name();
+      editor::gui::TBRMemoSource *source = CodeSourceOf(name, domain->GetFrameName(), false);
+      if (!source)
+        continue;
+      for (int line : source->LinesWithMark(editor::gui::MarkExecutionPoint))
+        rows.push_back(name + ":" + std::to_string(line + 1));
+    }
+  }
+  return rows;
 }
 
 // ---- "Add Breakpoint"

@@ -57,6 +57,16 @@ void ApplyBreakpointMarks(editor::gui::TBRMemoSource &source);
 // and the list agree.
 void FollowGutterBreakpoints(editor::gui::TBRMemo &memo);
 
+// The code views as the debugger's source views: an execution point or a
+// line to show in the project's source opens the item's code view of that
+// side at the line; the execution point is marked there until the program
+// runs on. Installed by the start-up; Uninstall puts the default back.
+void InstallCodeSourceViews();
+void UninstallCodeSourceViews();
+// The code views' lines marked as the execution point, "item:line" each
+// (1-based), for the checks of the program.
+std::vector<std::string> ExecutionPointRows();
+
 // "Add Breakpoint": the file (an item name) and line (from 1) preset from
 // the position, a condition and a pass count. OK with a file and a line of
 // 1 or more adds the breakpoint to the list; a position that has one

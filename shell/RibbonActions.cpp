@@ -334,9 +334,13 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
           [](TAction &action) { action.Enabled = CanSaveActiveItemAs(); });
   Publish("ACT_SaveProjectAs", [](TAction &) { SaveProjectAsCommand(); },
           [](TAction &action) { action.Enabled = ProjectIsOpen(); });
-  // Refresh has nothing to do; staying enabled, it takes F5 wherever a
-  // breakpoint cannot be toggled.
-  Publish("ACT_Refresh", [](TAction &) {});
+  // Refresh has nothing to do. It shares F5 with Toggle Breakpoint and
+  // comes first in the list, so it steps aside where a breakpoint can be
+  // toggled: one key, one command.
+  Publish("ACT_Refresh", [](TAction &) {}, [](TAction &action) {
+    debug::TDebugTextCoord coord;
+    action.Enabled = !SourceCoordinateAtCursor(coord);
+  });
   Publish("ACT_HelpAbout", [](TAction &) { ShowAboutBox(); });
   Publish("ACT_ProjectViewTab", [](TAction &) { ShowProjectViewTab(); },
           [](TAction &action) { action.Enabled = ProjectIsOpen() && !CurrentItemOfKind(project::ikProject); });

@@ -15,9 +15,15 @@
 #include "project/ProjectServices.h"
 #include "project/Vapp.h"
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace bravel::app {
 namespace {
@@ -74,6 +80,35 @@ int Usage() {
   return 2;
 }
 
+// SIGTERM and SIGINT end the run: the waits below look at the flag, and the
+// signal wakes the main thread's loop. Installed before a database opens, so
+// that the embedded engine's own handlers hand the signals on.
+std::atomic<bool> GStopRequested{false};
+int GStopPipe[2] = {-1, -1};
+
+void StopSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] ssize_t written = write(GStopPipe[1], &byte, 1);
+}
+
+void HandleStopSignals() {
+  if (pipe2(GStopPipe, O_CLOEXEC) != 0)
+    return;
+  struct sigaction action {};
+  action.sa_handler = StopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+  std::thread([] {
+    char byte = 0;
+    while (read(GStopPipe[0], &byte, 1) > 0) {
+      GStopRequested = true;
+      foundation::MainDispatcher().Wake();
+    }
+  }).detach();
+}
+
 } // namespace
 
 int RunDebugCommand(int argc, char **argv) {
@@ -96,6 +131,7 @@ int RunDebugCommand(int argc, char **argv) {
   std::error_code error;
   fileName = std::filesystem::absolute(fileName, error).lexically_normal().string();
 
+  HandleStopSignals();
   const TEngineFolders engine = EngineFolders();
   firebird::PrepareRootFolder(engine.Root, UdfLibraryFile());
   firebird::UseEngineFolders(engine.Root, engine.Lock, engine.Temp);
@@ -147,12 +183,17 @@ int RunDebugCommand(int argc, char **argv) {
       });
       debugger.RunProject(nullptr);
       if (debug::IsDebugging()) {
-        while (!started) {
+        while (!started && !GStopRequested) {
           foundation::MainDispatcher().WaitForMessage();
           foundation::MainDispatcher().ProcessMessages();
         }
-        result = waitResult == debug::dwReady ? 0 : 1;
-        debugger.StopSession(false);
+        result = started && waitResult == debug::dwReady ? 0 : 1;
+        if (GStopRequested)
+          PrintLine("Stopped by a signal");
+        // After a signal the engines go without waiting: freeing them ends
+        // gdb and the program.
+        if (debug::IsDebugging())
+          debugger.StopSession(GStopRequested);
       }
     }
   } catch (const rtl::Exception &e) {

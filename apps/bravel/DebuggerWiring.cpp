@@ -4,10 +4,12 @@
 #include "debug/BrowserDebuggerLibrary.h"
 #include "debug/DwarfDebugInfoReader.h"
 #include "debug/VappHost.h"
+#include "database/StorageRecord.h"
 #include "foundation/Folders.h"
 #include "foundation/XMLIniFile.h"
 #include "foundation/gui/ColorSchemes.h"
 #include "foundation/gui/MessageDialogs.h"
+#include "platform/rtl/SysUtils.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "project/ProjectItemData.h"
@@ -16,6 +18,7 @@
 #include "shell/MainForm.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 namespace bravel::app {
@@ -70,10 +73,33 @@ std::string TProjectDebugAdapter::RunURL(foundation::TBRObject *item) {
 
 std::string TProjectDebugAdapter::ProgramFile() const {
   const project::TProjectFiles files = FProject.Files();
-  return files.ProjectFolder() + "/" + files.BaseName();
+  const std::string program = files.ProjectFolder() + "/" + files.BaseName();
+  // fpc writes the program's name in lower case.
+  const std::string lower = files.ProjectFolder() + "/" + rtl::LowerCase(files.BaseName());
+  std::error_code error;
+  return std::filesystem::is_regular_file(program, error) || !std::filesystem::is_regular_file(lower, error)
+             ? program
+             : lower;
 }
 
 std::string TProjectDebugAdapter::ProjectFolder() const { return FProject.Files().ProjectFolder(); }
+
+std::string TProjectDebugAdapter::BuildFolder() const { return FProject.GetBuildFolder(true); }
+
+std::vector<std::pair<std::string, std::string>> TProjectDebugAdapter::ServerSources() const {
+  std::vector<project::TBRProjectItem *> items{&FProject};
+  FProject.CollectItems(items);
+  std::vector<std::pair<std::string, std::string>> sources;
+  for (project::TBRProjectItem *item : items) {
+    if (!item->HasServerCode())
+      continue;
+    foundation::TBRMemoryStream code;
+    item->SaveSourceToStream(&code, int(database::sdServerCode));
+    if (!code.Bytes().empty())
+      sources.emplace_back(item->GetName(), std::string(code.Bytes()));
+  }
+  return sources;
+}
 
 void TEnvironmentDebugServices::ShowInformation(const std::string &text) {
   gui::ShowMessageDialog(text, gui::mtInformation, gui::mbOK);
@@ -169,7 +195,7 @@ void DebuggerProjectOpened(project::TBRProject &project) {
     return;
   const bool checkedOut = project.Data->CheckOut(false, true);
   if (foundation::TXMLIniFile *settings = project.Data->GetConfig())
-    debug::Debugger().BreakPoints().LoadFromSettings(*settings);
+    debug::Debugger().LoadState(*settings);
   if (checkedOut)
     project.Data->CheckIn(false);
 }
@@ -180,6 +206,17 @@ void DebuggerProjectClosed(project::TBRProject &project) {
   if (GHostStarted)
     debug::VappHost().SetPublicFolder(std::string());
   UpdateHostServiceUrls(nullptr);
+  // The breakpoints go into the project's settings when the user changed
+  // them; an unchanged project's record is not written.
+  if (debug::Debugger().StateChanged() && project.Data)
+    try {
+      project.Data->WithWritableCopy([&project](database::TStorageRecord *) {
+        if (foundation::TXMLIniFile *settings = project.Data->GetConfig())
+          debug::Debugger().SaveState(*settings);
+      });
+    } catch (const std::exception &error) {
+      std::fprintf(stderr, "The breakpoints were not saved: %s\n", error.what());
+    }
   debug::Debugger().ClearProject(GAdapter.get());
   GAdapter.reset();
 }

@@ -33,6 +33,10 @@ public:
   std::string RunURL(foundation::TBRObject *item) override;
   std::string ProgramFile() const override;
   std::string ProjectFolder() const override;
+  std::string BuildFolder() const override;
+  // The server code of the project and each of its items, as the code
+  // views hold it (else as stored).
+  std::vector<std::pair<std::string, std::string>> ServerSources() const override;
 
 private:
   project::TBRProject &FProject;

@@ -66,6 +66,7 @@
 #include "project/gui/ItemCommands.h"
 #include "project/gui/WizardForm.h"
 #include "shell/DatabaseServices.h"
+#include "shell/DebugCommands.h"
 #include "shell/DocumentTabs.h"
 #include "shell/EnvironmentOptions.h"
 #include "shell/GlobalSearch.h"
@@ -436,6 +437,8 @@ TStartup::TStartup(int &argc, char **argv) {
     // then).
     FDebugServices = std::make_unique<TEnvironmentDebugServices>();
     InstallDebugger(*FDebugServices);
+    // Stops and shown lines of the project's source open its code views.
+    shell::InstallCodeSourceViews();
     // The local application host serves browser-only projects, the SOAP
     // proxy and the console from here on.
     StartLocalHost(std::vector<std::string>(argv + 1, argv + argc));
@@ -577,6 +580,7 @@ void TStartup::ShutDown() {
   }
   UninstallEnvironmentServices();
   UninstallDebugger();
+  shell::UninstallCodeSourceViews();
   FDebugServices.reset();
   project::SetItemFactory(nullptr);
   UninstallProjectWidgets();

@@ -13,7 +13,9 @@
 #include "foundation/Dispatcher.h"
 #include "foundation/FileUtils.h"
 #include "foundation/MainThread.h"
+#include "foundation/XMLIniFile.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
 
 #include "DebugTestServices.h"
 #include "FpcFixture.h"
@@ -78,6 +80,8 @@ public:
   std::string RunURL(TBRObject *) override { return URL; }
   std::string ProgramFile() const override { return Program; }
   std::string ProjectFolder() const override { return Folder; }
+  std::string BuildFolder() const override { return Build; }
+  std::vector<std::pair<std::string, std::string>> ServerSources() const override { return Sources; }
 
   bool Server = true, Browser = false, PortsBusy = false;
   std::string Platform = "WIN32";
@@ -86,6 +90,8 @@ public:
   std::string URL = "http://127.0.0.1:9119/";
   std::string Program;
   std::string Folder;
+  std::string Build;
+  std::vector<std::pair<std::string, std::string>> Sources;
 };
 
 // An engine with a state set by the test, recording what it is asked.
@@ -218,7 +224,9 @@ TEST_F(DebuggerFixture, StartRulesRefuseWithTheirTexts) {
       {"stand-alone Win32", true, "WIN32", 0, nullptr},
       {"platform in any case", true, "win32", 0, nullptr},
       {"plug-in", true, "Win32", 1, msg::PluginVappsCannotBeDebugged},
-      {"other platform", true, "LINUX", 0, msg::OnlyWin32CanBeDebugged},
+      {"stand-alone Linux", true, "Linux", 0, nullptr},
+      {"Linux plug-in", true, "LINUX", 3, msg::PluginVappsCannotBeDebugged},
+      {"other platform", true, "MACOS", 0, msg::OnlyWin32CanBeDebugged},
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Name);
@@ -380,18 +388,16 @@ TEST_F(DebuggerFixture, IdleCallsTheEnginesAtMostEveryHundredMilliseconds) {
 TEST_F(DebuggerFixture, StartThreadStartsTheProgramAndEndsByTheWaitResult) {
   struct TCase {
     const char *Name;
-    bool ProgramExists;
     int Wait;
     std::vector<bool> Probes;
     int Result;
     std::vector<std::string> Information;
   } cases[] = {
-      {"ready and answering", true, 0, {true}, dwReady, {}},
-      {"ready, refusing", true, 0, {}, dwConnectionFailed, {"Error connecting to Vapp - Connection refused"}},
-      {"never ready, answering after the time-out", true, -1, {true}, dwReady, {}},
-      {"never ready, silent", true, -1, {}, dwNotDetected, {"Error detecting Vapp!"}},
-      {"cancelled", true, 1, {}, dwCancelled, {}},
-      {"no built program", false, 0, {}, dwReady, {}},
+      {"ready and answering", 0, {true}, dwReady, {}},
+      {"ready, refusing", 0, {}, dwConnectionFailed, {"Error connecting to Vapp - Connection refused"}},
+      {"never ready, answering after the time-out", -1, {true}, dwReady, {}},
+      {"never ready, silent", -1, {}, dwNotDetected, {"Error detecting Vapp!"}},
+      {"cancelled", 1, {}, dwCancelled, {}},
   };
   UseStateEngines();
   for (const TCase &c : cases) {
@@ -400,12 +406,12 @@ TEST_F(DebuggerFixture, StartThreadStartsTheProgramAndEndsByTheWaitResult) {
     ProbeCount = 0;
     Finished = false;
     Services.FInformation.clear();
-    Project.Program = c.ProgramExists ? WriteProgramStandIn(Project.Folder) : Project.Folder + "/missing";
+    Project.Program = WriteProgramStandIn(Project.Folder);
     UseWaits(c.Wait, c.Probes);
     ASSERT_TRUE(Debugger().StartSession(Project.URL));
     RunUntilStarted();
     EXPECT_EQ(Result, c.Result);
-    EXPECT_EQ(Count("start"), c.ProgramExists ? 1u : 0u);
+    EXPECT_EQ(Count("start"), 1u);
     EXPECT_EQ(Services.FInformation, c.Information);
     // The engine stays until the user resets.
     EXPECT_TRUE(IsDebugging());
@@ -718,4 +724,169 @@ TEST_F(DebuggerFixture, DebugsAnFpcProgramUnderGdb) {
   }
   EXPECT_EQ(Services.FInformation, (std::vector<std::string>{"The debugger ended unexpectedly."}));
   EXPECT_EQ(Services.FStates.back(), "0:1");
+}
+
+// A project whose server program was never built is not started: the
+// session ends at once with the reason, and a stop waits for nothing.
+TEST_F(DebuggerFixture, MissingServerProgramEndsTheSessionWithItsReason) {
+  UseStateEngines();
+  UseWaits(0, {true});
+  Project.Program = Project.Folder + "/missing";
+  ASSERT_TRUE(Debugger().StartSession(Project.URL));
+  RunUntilStarted();
+  EXPECT_EQ(Result, -1);
+  EXPECT_EQ(Count("start"), 0u);
+  EXPECT_EQ(Services.FErrors, std::vector<std::string>{bravel::rtl::Format(msg::ServerProgramMissing, Project.Program)});
+  EXPECT_FALSE(IsDebugging());
+  Debugger().StopSession(false);
+}
+
+// The server's line map made at a session's start from the project's
+// sources and the Pascal generated from them: a breakpoint on a statement
+// goes on its generated line, one on a blank line on the next line with
+// code, one past the last code is refused; a stop in the generated file is
+// shown at the source line.
+TEST_F(DebuggerFixture, ServerLineMapPlacesBreakpointsAndShowsStopsInTheSource) {
+  const std::string source = "unit Calc;\n"
+                             "interface\n"
+                             "function Twice(A: Integer): Integer;\n"
+                             "implementation\n"
+                             "function Twice(A: Integer): Integer;\n"
+                             "begin\n"
+                             "\n"
+                             "  Result := A * 2; { doubled }\n"
+                             "end;\n"
+                             "end.\n"
+                             "\n";
+  const std::string generated = "{ generated }\n"
+                                "unit calc;\n"
+                                "{$mode delphi}\n"
+                                "interface\n"
+                                "uses SysUtils;\n"
+                                "function Twice(A: Integer): Integer;\n"
+                                "implementation\n"
+                                "function Twice(A: Integer): Integer;\n"
+                                "begin\n"
+                                "  Result := A * 2;\n"
+                                "end;\n"
+                                "end.\n";
+  Project.Build = Project.Folder + "/build";
+  std::filesystem::create_directories(Project.Build);
+  std::ofstream(Project.Build + "/calc.pas") << generated;
+  Project.Sources = {{"Calc", source}, {"Gone", "unit Gone;\nend.\n"}};
+  Debugger().RefreshServerLineMap();
+  const std::string file = std::filesystem::weakly_canonical(Project.Build + "/calc.pas").string();
+
+  struct TCase {
+    const char *Name;
+    int32_t Line; // 0-based, of the source
+    int32_t Generated; // 0-based; -1: refused
+  } cases[] = {
+      {"a statement", 7, 9},
+      {"a blank line: the next with code", 6, 9},
+      {"the unit's end", 9, 11},
+      {"past the last code", 10, -1},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBRBreakPoint breakPoint;
+    breakPoint.SetCoord({dkBravelSvr, "Calc", c.Line, 1});
+    TDebugTextCoord coord;
+    ASSERT_EQ(Debugger().ServerCoord(breakPoint, coord), c.Generated >= 0);
+    if (c.Generated >= 0) {
+      EXPECT_EQ(coord.FileName, file);
+      EXPECT_EQ(coord.Line, c.Generated);
+    }
+  }
+
+  struct TViews : TSourceViews {
+    bool ShowDocumentLine(TDbgSourceDocument &document, int32_t line, int mode, bool, bool) override {
+      Shown.push_back(document.Name() + ":" + std::to_string(line) + ":" + std::to_string(mode));
+      return true;
+    }
+    bool IsKnownSource(uint8_t, const std::string &) override { return true; }
+    std::vector<std::string> Shown;
+  } views;
+  SetSourceViews(&views);
+  EXPECT_TRUE(Debugger().Sources().SetExecutionLine({dkQKPascal, file, 9, 0}, 1));
+  SetSourceViews(nullptr);
+  EXPECT_EQ(views.Shown, std::vector<std::string>{"Calc:7:0"});
+}
+
+// The breakpoints kept in the project's settings come back; reading them
+// or saving them leaves nothing to save, a user's change does.
+TEST_F(DebuggerFixture, DebugStateRoundTripsThroughTheProjectSettings) {
+  TBRBreakPointList &list = Debugger().BreakPoints();
+  EXPECT_FALSE(Debugger().StateChanged());
+  auto first = std::make_unique<TBRBreakPoint>();
+  first->SetCoord({dkBravelSvr, "Pricing", 31, 1});
+  first->SetCondition("Amount > 5");
+  list.Add(std::move(first));
+  auto second = std::make_unique<TBRBreakPoint>();
+  second->SetCoord({dkBravelBwr, "Main", 3, 1});
+  second->SetEnabled(false);
+  list.Add(std::move(second));
+  EXPECT_TRUE(Debugger().StateChanged());
+  TBRMemIniStream settings;
+  Debugger().SaveState(settings);
+  EXPECT_FALSE(Debugger().StateChanged());
+
+  Debugger().SetProject(&Project);
+  ASSERT_EQ(list.Count(), 0);
+  Debugger().LoadState(settings);
+  EXPECT_FALSE(Debugger().StateChanged());
+  ASSERT_EQ(list.Count(), 2);
+  TDebugTextCoord coord;
+  list.Items(0).GetOwnCoord(coord);
+  EXPECT_EQ(coord, (TDebugTextCoord{dkBravelSvr, "Pricing", 31, 0}));
+  EXPECT_EQ(list.Items(0).Condition(), "Amount > 5");
+  EXPECT_FALSE(list.Items(1).Enabled());
+  // Whether a session could place one is no change of the user's.
+  list.SetValid(list.Items(0), false);
+  EXPECT_FALSE(Debugger().StateChanged());
+  list.Remove(list.Items(1));
+  EXPECT_TRUE(Debugger().StateChanged());
+}
+
+// A data breakpoint is refused with its reason where it cannot stop:
+// without a session, on reads, and, from the gdb engine, on a name that is
+// no global variable; on a global it stops where the value is written.
+TEST_F(DebuggerFixture, DataBreakpointsStopOrAreRefusedWithTheirReason) {
+  EXPECT_FALSE(Debugger().AddDataBreakpoint("Total", btDWordWrite));
+  EXPECT_FALSE(Debugger().AddDataBreakpoint("Total", btDWordReadWrite));
+  EXPECT_EQ(Services.FErrors, (std::vector<std::string>{msg::ProcessNotAccessible, msg::DataBreakpointWritesOnly}));
+
+  ASSERT_FALSE(bravel::debug::testing::HelloProgram().empty());
+  Project.Program = bravel::debug::testing::HelloProgram();
+  auto breakPoint = std::make_unique<TBRBreakPoint>();
+  breakPoint->SetCoord({dkQKPascal, "hello.pas", 30, 0});
+  Debugger().BreakPoints().Add(std::move(breakPoint));
+  TSessionWaits waits = TSessionWaits::System();
+  waits.Wait = [](int, int, int) { return 0; };
+  waits.Probe = [](const std::string &, std::string &) { return true; };
+  Debugger().SetSessionWaits(waits);
+  ASSERT_TRUE(Debugger().StartSession(Project.URL));
+  RunUntilStarted();
+  auto *engine = dynamic_cast<TGdbDbgEngine *>(Debugger().NativeEngine());
+  ASSERT_NE(engine, nullptr);
+  const auto serveUntilStop = [&](long after) {
+    while (IsDebugging() && engine->ReportedStops() <= after) {
+      MainDispatcher().WaitForMessage();
+      MainDispatcher().ProcessMessages();
+    }
+    return IsDebugging();
+  };
+  ASSERT_TRUE(serveUntilStop(0));
+  Services.FErrors.clear();
+  EXPECT_FALSE(Debugger().AddDataBreakpoint("Nothing", btDWordWrite));
+  EXPECT_EQ(Services.FErrors, std::vector<std::string>{bravel::rtl::Format(msg::DataBreakpointNoGlobal, "Nothing")});
+  ASSERT_TRUE(Debugger().AddDataBreakpoint("Total", btDWordWrite));
+  const long stops = engine->ReportedStops();
+  Debugger().Continue();
+  ASSERT_TRUE(serveUntilStop(stops));
+  std::string text;
+  ASSERT_TRUE(Debugger().Evaluate("Total", text));
+  EXPECT_EQ(text, "6");
+  Debugger().StopSession(false);
+  EXPECT_FALSE(IsDebugging());
 }

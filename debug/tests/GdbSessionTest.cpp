@@ -185,10 +185,10 @@ TEST(GdbSession, RefusesArgumentsGdbWouldSplit) {
 }
 
 // A data breakpoint on the global Total stops where it is written, with
-// the debug registers and with gdb's single-stepping watchpoints. Some
-// virtual machines accept hardware watchpoints but never fire them: there
-// the program runs to its end, the hardware row is skipped with that reason,
-// and the software row still checks the stop.
+// gdb's single-stepping watchpoints and as the session places it by
+// default: with the debug registers, or, on machines that accept hardware
+// watchpoints but never fire them (some virtual machines), with the
+// single-stepping ones the session's probe falls back to.
 TEST(GdbSession, DataBreakpointStopsWhereTheValueChanges) {
   ASSERT_FALSE(HelloProgram().empty());
   TDwarfInfo info;
@@ -212,10 +212,8 @@ TEST(GdbSession, DataBreakpointStopsWhereTheValueChanges) {
     EXPECT_EQ(gdb.InsertDataBreakpoint(address, 3, error), 0);
     ASSERT_GT(gdb.InsertDataBreakpoint(address, 4, error), 0) << error;
     ASSERT_TRUE(gdb.Continue());
-    const bool stopped = gdb.WaitForStop(stop);
-    if (hardware && !stopped)
-      GTEST_SKIP() << "hardware watchpoints never fire on this machine; the software watchpoint stopped as it should";
-    ASSERT_TRUE(stopped);
+    EXPECT_EQ(gdb.HardwareWatchpoints(), HardwareWatchpointsFire());
+    ASSERT_TRUE(gdb.WaitForStop(stop));
     EXPECT_EQ(stop.Reason, "watchpoint-trigger");
     // The stop comes after the writing instruction, the last of line 34.
     std::string file;

@@ -95,6 +95,104 @@ TEST(SourceAlignment, MatchesStatementsOfAUnitAndItsGeneratedPascal) {
   EXPECT_EQ(alignment.SourceLine(6), 0);
 }
 
+// The sample's unit Pricing and the Pascal the code generator printed from
+// it: routines in another order, parameters one by one, operations in
+// parentheses, a branch made compound. Each statement finds its own line,
+// both ways.
+TEST(UnitLineMap, PairsRoutinesByNameAndMatchesTheirStatements) {
+  const char *source = "unit Pricing;\n"                                          // 1
+                       "\n"
+                       "interface\n"
+                       "\n"
+                       "type\n"                                                   // 5
+                       "  TPriceList = class\n"
+                       "  private\n"
+                       "    FRate: Integer;\n"
+                       "  public\n"
+                       "    constructor Create(Rate: Integer);\n"                 // 10
+                       "    function WithTax(Amount: Integer): Integer;\n"
+                       "  end;\n"
+                       "\n"
+                       "function Discounted(Amount, Percent: Integer): Integer;\n"
+                       "\n"                                                       // 15
+                       "implementation\n"
+                       "\n"
+                       "constructor TPriceList.Create(Rate: Integer);\n"
+                       "begin\n"
+                       "  FRate := Rate;\n"                                       // 20
+                       "end;\n"
+                       "\n"
+                       "function TPriceList.WithTax(Amount: Integer): Integer;\n"
+                       "begin\n"
+                       "  Result := Amount + Amount * FRate div 100;\n"           // 25
+                       "end;\n"
+                       "\n"
+                       "function Discounted(Amount, Percent: Integer): Integer;\n"
+                       "begin\n"
+                       "  if Percent > 100 then\n"                                // 30
+                       "    Percent := 100;\n"
+                       "  Result := Amount - Amount * Percent div 100;\n"
+                       "end;\n"
+                       "\n"
+                       "end.\n";                                                  // 35
+  const char *generated = "Unit _Pricing;\n"                                        // 1
+                          "\n"
+                          "Interface\n"
+                          "Type\n"
+                          "\n"                                                      // 5
+                          "TPriceList= Class(TObject)\n"
+                          "Private\n"
+                          "  FRate : Integer;\n"
+                          "Public\n"
+                          "  Constructor Create(Rate : Integer);\n"                 // 10
+                          "  Function WithTax(Amount : Integer) : Integer;\n"
+                          "End;\n"
+                          "\n"
+                          "\n"
+                          "Function Discounted(Amount : Integer; Percent : Integer) : Integer;\n" // 15
+                          "\n"
+                          "Implementation\n"
+                          "\n"
+                          "Function Discounted(Amount : Integer; Percent : Integer) : Integer;\n"
+                          "Begin\n"                                                 // 20
+                          "  If Percent > 100 Then\n"
+                          "  Begin\n"
+                          "    Percent:=100;\n"
+                          "  End;\n"
+                          "  Result:=Amount - (Amount * Percent DIV 100);\n"        // 25
+                          "End;\n"
+                          "\n"
+                          "Constructor TPriceList.Create(Rate : Integer);\n"
+                          "Begin\n"
+                          "  FRate:=Rate;\n"                                        // 30
+                          "End;\n"
+                          "\n"
+                          "Function TPriceList.WithTax(Amount : Integer) : Integer;\n"
+                          "Begin\n"
+                          "  Result:=Amount + (Amount * FRate DIV 100);\n"          // 35
+                          "End;\n"
+                          "\n"
+                          "\n"
+                          "Initialization\n"
+                          "End.\n";                                                 // 40
+  TUnitLineMap map;
+  map.Build(source, generated);
+  const std::pair<int32_t, int32_t> pairs[] = {
+      {18, 28}, {20, 30}, {21, 31}, {23, 33}, {25, 35}, {26, 36},
+      {28, 19}, {29, 20}, {30, 21}, {31, 23}, {32, 25}, {33, 26},
+  };
+  for (const auto &[own, theirs] : pairs) {
+    SCOPED_TRACE(own);
+    EXPECT_EQ(map.GeneratedLine(own), theirs);
+    EXPECT_EQ(map.SourceLine(theirs), own);
+  }
+  // Blank lines and what the generator added match nothing.
+  EXPECT_EQ(map.GeneratedLine(34), 0);
+  EXPECT_EQ(map.SourceLine(22), 0);
+  EXPECT_EQ(map.SourceLine(0), 0);
+  EXPECT_EQ(map.GeneratedLine(99), 0);
+}
+
 TEST(SourceAlignment, QuotedTextKeepsItsCaseAndBlanks) {
   TSourceAlignment alignment;
   alignment.Build("s := 'A b';\nt := 'x // y';\nu := 'open\n", "S:='a b';\nT:='x // y';\nU:='open\n");

@@ -39,6 +39,16 @@
 //                              paused, a value it answers (keys
 //                              debug.breakpoints, debug.state, watches,
 //                              editor.breakpoints)
+//   debugrun prepare|ready|stop|ended  a session of the real engine (Run):
+//                              the browser side left out, the waits for the
+//                              program's answer, the next reported stop and
+//                              the end (key debug.execution: the code
+//                              views' execution points, "item:line")
+//   request NAME METHOD PATH [BODY]  curl to the running program in the
+//                              background; "request NAME wait" waits for
+//                              its answer (key request.NAME)
+//   setcode ITEM FILE          FILE's text becomes a closed item's stored
+//                              server code
 //   ribbon item NAME           the active tab's button NAME (action or caption):
 //                              keys ribbon.item.enabled, ribbon.item.tip
 //   ribbon shot FILE           the ribbon's own picture
@@ -329,6 +339,7 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QDialog>
 #include <QImage>
 #include <QLineEdit>
@@ -368,6 +379,7 @@
 #include "debug/BreakPoints.h"
 #include "debug/DbgEngine.h"
 #include "debug/Debugger.h"
+#include "debug/GdbDbgEngine.h"
 #include "foundation/gui/ColorSchemes.h"
 #include "controls/Widget.h"
 #include "controls/TabControl.h"
@@ -392,6 +404,7 @@
 #include "database/DBFireBird_IBO.h"
 #include "database/Database.h"
 #include "database/Definitions.h"
+#include "database/StorageRecord.h"
 #include "project/ItemEditor.h"
 #include "project/ItemKinds.h"
 #include "project/MIMETypes.h"
@@ -474,6 +487,8 @@ struct TDriver {
   // The labels ("|" between) and list rows ("|" between rows, "/" between
   // cells) of the last dialog answered.
   std::string LastDialogText, LastDialogRows;
+  // Keys the commands set for the state (request.NAME).
+  std::map<std::string, std::string> Extra;
   // The last exception dialog answered: its message and details.
   std::string LastException;
   std::string DropAccepted;
@@ -856,6 +871,9 @@ TState Snapshot(TDriver &driver) {
     state["debug.state"] = std::to_string(bravel::debug::IsDebugging() ? debugger->GetRunState(true) : 0);
   }
   state["watches"] = Join(shell::WatchRows(), "|");
+  state["debug.execution"] = Join(shell::ExecutionPointRows(), ",");
+  for (const auto &[key, value] : driver.Extra)
+    state[key] = value;
   state["colorscheme"] = bravel::foundation::gui::ColorSchemeManager().GetCurrentSchemeName();
   state["drop.accepted"] = driver.DropAccepted;
   if (bravel::editor::gui::TBRMemo *memo = shell::ActiveCodeMemo()) {
@@ -1675,6 +1693,112 @@ void DriveDebugSession(const std::vector<std::string> &words) {
     throw bravel::rtl::Exception("debugsession start|pause|value NAME VALUE");
 }
 
+// A session of the real engine, started by Run ("action ACT_Run"):
+// "debugrun prepare" leaves the browser side out of the next session and
+// follows its start, "debugrun ready" waits (at most 120 s, as each wait)
+// until the started program answered, "debugrun stop" until the server
+// program is paused at a stop the engine has not reported before and its
+// execution point has been shown, "debugrun ended" until the session is
+// over.
+long GLastReportedStop = 0;
+
+void WaitForSession(const std::string &what, const std::function<bool()> &done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > 120000)
+      throw bravel::rtl::Exception("the debug session never came to: " + what);
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    foundation::ProcessPendingActions();
+  }
+}
+
+bravel::debug::TGdbDbgEngine *GdbEngine() {
+  return bravel::debug::IsDebugging()
+             ? dynamic_cast<bravel::debug::TGdbDbgEngine *>(bravel::debug::Debugger().NativeEngine())
+             : nullptr;
+}
+
+int GStartResult = -2; // -2 while the start thread of the session runs
+
+void DriveDebugRun(const std::vector<std::string> &words) {
+  const std::string &verb = words.at(1);
+  if (verb == "prepare") {
+    bravel::debug::Debugger().SetScriptEngineFactory(nullptr);
+    GStartResult = -2;
+    bravel::debug::Debugger().SetStartFinishedHandler([](int result) { GStartResult = result; });
+  } else if (verb == "ready") {
+    WaitForSession(verb, [] { return GStartResult != -2; });
+    if (GStartResult != bravel::debug::dwReady)
+      throw bravel::rtl::Exception("the program did not answer: " + std::to_string(GStartResult));
+  } else if (verb == "stop") {
+    WaitForSession(verb, [] {
+      bravel::debug::TGdbDbgEngine *engine = GdbEngine();
+      if (!engine)
+        throw bravel::rtl::Exception("the debug session ended");
+      return engine->ReportedStops() > GLastReportedStop;
+    });
+    GLastReportedStop = GdbEngine()->ReportedStops();
+  } else if (verb == "ended") {
+    WaitForSession(verb, [] { return !bravel::debug::IsDebugging(); });
+    GLastReportedStop = 0;
+  } else
+    throw bravel::rtl::Exception("debugrun prepare|ready|stop|ended");
+}
+
+// Background HTTP requests to the running program on loopback ("request
+// NAME METHOD PATH [BODY]", curl on the run's port), and the wait for one's
+// answer ("request NAME wait": key request.NAME, the body it got).
+std::map<std::string, std::unique_ptr<QProcess>> GRequests;
+
+void DriveRequest(std::map<std::string, std::string> &state, const std::vector<std::string> &words,
+                  const std::string &line) {
+  const std::string &name = words.at(1);
+  if (words.at(2) == "wait") {
+    auto found = GRequests.find(name);
+    if (found == GRequests.end())
+      throw bravel::rtl::Exception("no request " + name);
+    QProcess &process = *found->second;
+    WaitForSession("the answer of " + name, [&process] { return process.state() == QProcess::NotRunning; });
+    state["request." + name] = process.readAllStandardOutput().trimmed().toStdString();
+    GRequests.erase(found);
+    return;
+  }
+  bravel::debug::TDebugProject *project = bravel::debug::Debugger().Project();
+  if (!project)
+    throw bravel::rtl::Exception("no project to send requests to");
+  const std::string url = "http://127.0.0.1:" + std::to_string(project->RunHTTPPort()) + words.at(3);
+  auto process = std::make_unique<QProcess>();
+  QStringList arguments{"-s", "--max-time", "300", "-X", QString::fromStdString(words.at(2))};
+  if (words.size() > 4)
+    arguments << "-H" << "Content-Type: application/json" << "--data-binary" << QString::fromStdString(Rest(line, 4));
+  arguments << QString::fromStdString(url);
+  process->start("curl", arguments);
+  if (!process->waitForStarted())
+    throw bravel::rtl::Exception("curl did not start");
+  GRequests[name] = std::move(process);
+}
+
+// The file's text becomes a closed item's stored server code ("setcode
+// ITEM FILE"): for items without a code view of their own.
+void SetItemCode(const std::string &itemName, const std::string &fileName) {
+  project::TBRProject *open = project::ProjectManager()->Project;
+  project::TBRProjectItem *item = open ? open->FindItem(itemName) : nullptr;
+  std::ifstream file(fileName, std::ios::binary);
+  if (!item || !file)
+    throw bravel::rtl::Exception("no item " + itemName + " or no file " + fileName);
+  std::ostringstream text;
+  text << file.rdbuf();
+  const std::string code = text.str();
+  item->Data->WithWritableCopy([&](bravel::database::TStorageRecord *) {
+    foundation::TBRMemoryStream *stream = item->Data->GetEditStream(bravel::database::sdServerCode);
+    if (!stream)
+      throw bravel::rtl::Exception("no server code in " + itemName);
+    stream->Clear();
+    stream->WriteBuffer(code.data(), int32_t(code.size()));
+  });
+}
+
 // The colour-scheme gallery as a user works it: "open" drops it down,
 // "hover NAME" rests the mouse on a scheme, "click NAME" chooses one (the
 // drop-down closes first, as a click closes it), "close" closes it, "fire"
@@ -2197,6 +2321,12 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       DriveSchemeGallery(*live, words);
     else if (command == "debugsession")
       DriveDebugSession(words);
+    else if (command == "debugrun")
+      DriveDebugRun(words);
+    else if (command == "request")
+      DriveRequest(driver.Extra, words, line);
+    else if (command == "setcode")
+      SetItemCode(words.at(1), Rest(line, 2));
     else if (command == "threadthrow") {
       // An exception that a tracked background thread lets through.
       const std::string text = Rest(line, 1);

@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -102,13 +103,15 @@ TEST(BravelDebugRun, RunsTheBuiltProgramAndReportsWhatStopsIt) {
                                       "XDG_CONFIG_HOME=" + (folder / "config").string()};
 
   // Ready and answering: the states, the probe's URL, the project's two
-  // breakpoints read when it opened.
+  // breakpoints read when it opened; the project names Win32, which runs
+  // here as the Linux program.
   const TRun ready = RunProgram({program, "--debug-run", (projects / "app.bvp").string(), "--no-browser", "--native=fake"}, home);
   EXPECT_EQ(ready.ExitCode, 0) << ready.Output;
   const size_t probe = ready.Output.find("Probe http://127.0.0.1:");
   ASSERT_NE(probe, std::string::npos) << ready.Output;
   const std::string port = ready.Output.substr(probe + 23, 4);
   EXPECT_EQ(ready.Output, "Breakpoints: 2\n"
+                          "Output: The project targets Win32: it runs here as the Linux stand-alone server.\n"
                           "State: started (server)\n"
                           "State: running (server)\n"
                           "Probe http://127.0.0.1:" + port + "/?cls=test: answered\n"
@@ -134,6 +137,81 @@ TEST(BravelDebugRun, RunsTheBuiltProgramAndReportsWhatStopsIt) {
   EXPECT_EQ(busy.Output, "Breakpoints: 2\n"
                          "Bravel is unable to launch your Vapp for the following reason:\n\n"
                          "Port 9119 is busy and there are no alternative ports available.\n");
+  fs::remove_all(folder);
+}
+
+// A run that cannot start ends with its reason, under gdb too; a signal
+// ends a run that waits for its program at once.
+TEST(BravelDebugRun, EndsWhenItCannotStartAndWhenItIsSignalled) {
+  const fs::path folder = fs::temp_directory_path() / ("bravel-debug-end-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  fs::copy(fs::path(BRAVEL_SOURCE_DIR) / "tests/data/dbg", folder / "dbg", fs::copy_options::recursive);
+  const fs::path projects = folder / "dbg";
+  fs::copy(projects / "_silent Source", projects / "_unbuilt Source", fs::copy_options::recursive);
+  fs::rename(projects / "_unbuilt Source" / "silent.bvs", projects / "_unbuilt Source" / "unbuilt.bvs");
+  fs::copy_file(projects / "silent.bvp", projects / "unbuilt.bvp");
+  fs::create_directories(folder / "units");
+  const TRun built = RunProgram({"fpc", "-Mobjfpc", "-FE" + (folder / "units").string(),
+                                 "-FU" + (folder / "units").string(), "-o" + (projects / "silent").string(),
+                                 (projects / "vapp.pas").string()});
+  ASSERT_EQ(built.ExitCode, 0) << built.Output;
+  const std::string program = std::string(BRAVEL_BINARY_DIR) + "/apps/bravel/bravel";
+  const std::vector<std::string> home{"XDG_DATA_HOME=" + (folder / "data").string(),
+                                      "XDG_CONFIG_HOME=" + (folder / "config").string()};
+
+  // Never built: the reason, under the debugger, and the end.
+  const TRun unbuilt = RunProgram({program, "--debug-run", (projects / "unbuilt.bvp").string(), "--no-browser"}, home);
+  EXPECT_EQ(unbuilt.ExitCode, 1);
+  EXPECT_NE(unbuilt.Output.find("Cannot start debugger! The server program \"" + (projects / "unbuilt").string() +
+                                "\" was not found: build the project first."),
+            std::string::npos)
+      << unbuilt.Output;
+
+  // A program that never signals: the run waits for it until SIGTERM.
+  std::vector<std::string> arguments{program, "--debug-run", (projects / "silent.bvp").string(), "--no-browser",
+                                     "--native=fake"};
+  std::vector<char *> argv;
+  for (std::string &argument : arguments)
+    argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> environment;
+  for (char **variable = environ; *variable; ++variable)
+    environment.emplace_back(*variable);
+  environment.insert(environment.end(), home.begin(), home.end());
+  std::vector<char *> envp;
+  for (std::string &variable : environment)
+    envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  int pipes[2];
+  ASSERT_EQ(pipe(pipes), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipes[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, pipes[1], 2);
+  posix_spawn_file_actions_addclose(&actions, pipes[0]);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipes[1]);
+  std::string output;
+  bool signalled = false;
+  char buffer[4096];
+  ssize_t got;
+  while ((got = read(pipes[0], buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR)) {
+    if (got > 0)
+      output.append(buffer, size_t(got));
+    if (!signalled && output.find("State: running (server)\n") != std::string::npos) {
+      kill(pid, SIGTERM);
+      signalled = true;
+    }
+  }
+  close(pipes[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(signalled) << output;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << output;
+  EXPECT_NE(output.find("Stopped by a signal\n"), std::string::npos) << output;
   fs::remove_all(folder);
 }
 
