@@ -67,7 +67,6 @@ std::string StringForm(const QJsonObject &value) {
   return "";
 }
 
-std::string FrameFile(const QJsonObject &frame) { return ScriptFileOfURL(frame.value("url").toString().toStdString()); }
 int32_t FrameLine(const QJsonObject &frame) { return frame.value("location").toObject().value("lineNumber").toInt(); }
 std::string FrameFunction(const QJsonObject &frame) { return frame.value("functionName").toString().toStdString(); }
 
@@ -94,18 +93,25 @@ std::string ScriptFileOfURL(const std::string &url) {
 
 std::string ScriptURLPattern(const std::string &fileName) {
   // The whole file name after a "/" (or at the start), blanks also as
-  // "%20", then the end of the path, a query or a fragment; no case.
+  // "%20", then the end of the path, a query or a fragment; letters in
+  // either case.
   std::string escaped;
   for (char c : fileName) {
     if (c == ' ') {
       escaped += "(?: |%20)";
       continue;
     }
-    if (!std::isalnum(static_cast<unsigned char>(c)))
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (std::isalpha(u)) {
+      // The engine's patterns take no case flag: each letter both ways.
+      escaped += std::string("[") + static_cast<char>(std::tolower(u)) + static_cast<char>(std::toupper(u)) + "]";
+      continue;
+    }
+    if (!std::isdigit(u))
       escaped += '\\';
     escaped += c;
   }
-  return "(?i)(?:^|/)" + escaped + "(?:[?#].*)?$";
+  return "(?:^|/)" + escaped + "(?:[?#].*)?$";
 }
 
 void CopyResult(const std::string &text, char *buffer, size_t size) {
@@ -329,14 +335,20 @@ void TDebugger::Attach(const QString &pageUrl, int timeOutMs, std::function<void
   QNetworkReply *reply = FNetwork->get(QNetworkRequest(list));
   connect(reply, &QNetworkReply::finished, this, [this, reply, pageUrl] {
     reply->deleteLater();
-    QString socketUrl;
+    // The page of that address; the only page when none has it.
+    QString socketUrl, onlyPage;
+    int pages = 0;
     for (const QJsonValue &entry : QJsonDocument::fromJson(reply->readAll()).array()) {
       const QJsonObject target = entry.toObject();
-      if (target.value("type").toString() == "page" && target.value("url").toString() == pageUrl) {
-        socketUrl = target.value("webSocketDebuggerUrl").toString();
-        break;
-      }
+      if (target.value("type").toString() != "page")
+        continue;
+      ++pages;
+      onlyPage = target.value("webSocketDebuggerUrl").toString();
+      if (target.value("url").toString() == pageUrl && socketUrl.isEmpty())
+        socketUrl = onlyPage;
     }
+    if (socketUrl.isEmpty() && pages == 1)
+      socketUrl = onlyPage;
     if (socketUrl.isEmpty()) {
       if (auto done = std::exchange(FAttached, {}))
         done();
@@ -356,14 +368,17 @@ void TDebugger::Attach(const QString &pageUrl, int timeOutMs, std::function<void
 
 void TDebugger::OnConnected() {
   FReady = true;
-  Send("Debugger.enable", {});
-  for (size_t i = 0; i < FBreakPoints.size(); ++i)
-    SendBreakPoint(i);
-  Send("Debugger.setPauseOnExceptions", {{"state", IdeGetDbgStopOnScriptErrorsFlag() ? "uncaught" : "none"}});
-  // The last reply of the set-up: the page may run from here on.
-  Send("Runtime.enable", {}, [this](const QJsonObject &, const QJsonObject &) {
-    if (auto done = std::exchange(FAttached, {}))
-      done();
+  // The agent takes breakpoints only once it is enabled.
+  Send("Debugger.enable", {}, [this](const QJsonObject &, const QJsonObject &) {
+    for (size_t i = 0; i < FBreakPoints.size(); ++i)
+      SendBreakPoint(i);
+    Send("Debugger.setPauseOnExceptions", {{"state", IdeGetDbgStopOnScriptErrorsFlag() ? "uncaught" : "none"}});
+    // Replies come in order from here: the last one ends the set-up, and
+    // the page may run.
+    Send("Runtime.enable", {}, [this](const QJsonObject &, const QJsonObject &) {
+      if (auto done = std::exchange(FAttached, {}))
+        done();
+    });
   });
 }
 
@@ -402,8 +417,23 @@ void TDebugger::OnMessage(const QString &text) {
     return;
   }
   const QString method = message.value("method").toString();
-  if (method == "Debugger.paused")
+  const QJsonObject params = message.value("params").toObject();
+  if (method == "Debugger.scriptParsed")
+    FScripts[params.value("scriptId").toString()] = params.value("url").toString().toStdString();
+  else if (method == "Runtime.executionContextsCleared")
+    FScripts.clear();
+  else if (method == "Debugger.paused")
     OnPaused(message.value("params").toObject());
+}
+
+std::string TDebugger::FrameFile(const QJsonObject &frame) const {
+  std::string url = frame.value("url").toString().toStdString();
+  if (url.empty()) {
+    auto it = FScripts.find(frame.value("location").toObject().value("scriptId").toString());
+    if (it != FScripts.end())
+      url = it->second;
+  }
+  return ScriptFileOfURL(url);
 }
 
 bool TDebugger::IgnoredScriptError(const std::string &message) const {

@@ -81,6 +81,8 @@ private:
   void UpdateCallStack();
   bool IsStepWithinLine(const QJsonObject &frame);
   bool IgnoredScriptError(const std::string &message) const;
+  // The script file of a paused frame.
+  std::string FrameFile(const QJsonObject &frame) const;
 
   struct TLiveBreakPoint {
     TBreakPoint BreakPoint;
@@ -91,6 +93,7 @@ private:
   TDebuggerState FState = TDebuggerState::Idle;
   std::vector<TLiveBreakPoint> FBreakPoints;
   QJsonArray FCallFrames; // of the current pause
+  std::map<QString, std::string> FScripts; // script id to URL, of the page's documents
   QWebSocket *FSocket = nullptr;
   QNetworkAccessManager *FNetwork = nullptr;
   bool FReady = false;

@@ -7,7 +7,10 @@
 #include "debug/BrowserDebuggerApi.h"
 
 #include <QPointer>
+#include <QUrl>
 #include <QWebEngineView>
+
+#include <memory>
 
 
 using namespace bravel::browserhost;
@@ -17,6 +20,7 @@ namespace {
 // The pages wait this long for the debugger to be set up before they load
 // anyway.
 constexpr int AttachTimeOutMs = 10000;
+const QString BlankPage = "about:blank";
 
 bool StartRuntime() {
   TBrowserRuntime &runtime = TBrowserRuntime::Instance();
@@ -123,14 +127,19 @@ BRDBG_EXPORT uint8_t BdAPI_LaunchBrowser(const char *url) {
   if (debugger.State() == TDebuggerState::Idle) {
     window.Navigate(address);
   } else {
-    // The debugger attaches to the blank page first, so that breakpoints
-    // in the first scripts of the page hold.
+    // The debugger attaches to the page while it shows a blank document,
+    // so that breakpoints in the first scripts of the address hold.
     QPointer<TBrowserWindow> target = &window;
-    debugger.Attach(window.View()->url().isEmpty() ? "about:blank" : window.View()->url().toString(),
-                    AttachTimeOutMs, [target] {
-                      if (target)
-                        target->Navigate(target->URL());
-                    });
+    QWebEngineView *view = window.View();
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(view, &QWebEngineView::loadFinished, view, [target, connection] {
+      QObject::disconnect(*connection);
+      TDebugger::Instance().Attach(BlankPage, AttachTimeOutMs, [target] {
+        if (target)
+          target->Navigate(target->URL());
+      });
+    });
+    view->setUrl(QUrl(BlankPage));
   }
   IdeDebuggerStateChange(2, 3);
   return 1;

@@ -51,19 +51,29 @@ class Oracle:
         page = next(t for t in targets if t["type"] == "page")
         self.socket = websocket.create_connection(page["webSocketDebuggerUrl"], timeout=30)
         self.next_id = 0
+        self.scripts = {}
+
+    def receive(self):
+        message = json.loads(self.socket.recv())
+        if message.get("method") == "Debugger.scriptParsed":
+            self.scripts[message["params"]["scriptId"]] = message["params"]["url"]
+        return message
+
+    def file_of(self, frame):
+        return script_file(frame.get("url") or self.scripts.get(frame["location"]["scriptId"], ""))
 
     def call(self, method, **params):
         self.next_id += 1
         self.socket.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
         while True:
-            message = json.loads(self.socket.recv())
+            message = self.receive()
             if message.get("id") == self.next_id:
                 assert "error" not in message, message
                 return message["result"]
 
     def wait_paused(self):
         while True:
-            message = json.loads(self.socket.recv())
+            message = self.receive()
             if message.get("method") == "Debugger.paused":
                 return message["params"]
 
@@ -76,9 +86,9 @@ class Oracle:
         for pause in range(steps + 1):
             frames = self.wait_paused()["callFrames"]
             top = frames[0]
-            lines.append("paused %s:%d" % (script_file(top["url"]), top["location"]["lineNumber"]))
+            lines.append("paused %s:%d" % (self.file_of(top), top["location"]["lineNumber"]))
             for frame in reversed(frames):
-                lines.append("frame %s:%d %s" % (script_file(frame["url"]), frame["location"]["lineNumber"],
+                lines.append("frame %s:%d %s" % (self.file_of(frame), frame["location"]["lineNumber"],
                                                  frame["functionName"]))
             value = self.call("Debugger.evaluateOnCallFrame", callFrameId=top["callFrameId"],
                               expression=EXPRESSION)["result"]
