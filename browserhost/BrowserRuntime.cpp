@@ -80,17 +80,20 @@ bool TBrowserRuntime::Start() {
     FLastError = StartupErrorText;
     return false;
   }
-  FPort = FreeLoopbackPort();
+  // The engine reads both when it starts, with the first profile made, and
+  // keeps them for the life of the process.
   if (FPort == 0) {
-    FLastError = StartupErrorText;
-    return false;
+    FPort = FreeLoopbackPort();
+    if (FPort == 0) {
+      FLastError = StartupErrorText;
+      return false;
+    }
+    const std::string endpoint = "127.0.0.1:" + std::to_string(FPort);
+    setenv("QTWEBENGINE_REMOTE_DEBUGGING", endpoint.c_str(), 1);
+    // The engine's sandbox cannot run as root; everyone else keeps it.
+    if (geteuid() == 0)
+      setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
   }
-  // Both are read when the engine starts, which is the first profile made.
-  const std::string endpoint = "127.0.0.1:" + std::to_string(FPort);
-  setenv("QTWEBENGINE_REMOTE_DEBUGGING", endpoint.c_str(), 1);
-  // The engine's sandbox cannot run as root; everyone else keeps it.
-  if (geteuid() == 0)
-    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
 
   const std::string folder = ProfileFolder();
   EmptyFolder(folder);
@@ -107,6 +110,7 @@ bool TBrowserRuntime::Start() {
 void TBrowserRuntime::Shutdown() {
   delete FProfile;
   FProfile = nullptr;
+  FStarts = 0;
 }
 
 } // namespace bravel::browserhost

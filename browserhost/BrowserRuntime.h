@@ -28,7 +28,8 @@ public:
   // before the engine first uses it.
   static std::string ProfileFolder();
 
-  // Releases the profile (library unload); the engine stays.
+  // Releases the profile (finalisation); the engine stays, and a later
+  // start makes a fresh profile on the same endpoint.
   void Shutdown();
 
 private:

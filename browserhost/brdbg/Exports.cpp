@@ -4,6 +4,7 @@
 #include "browserhost/BrowserWindow.h"
 #include "browserhost/Debugger.h"
 #include "browserhost/IdeCallbacks.h"
+#include "browserhost/LayoutManager.h"
 #include "debug/BrowserDebuggerApi.h"
 
 #include <QPointer>
@@ -40,6 +41,7 @@ BRDBG_EXPORT void BdAPI_Initialize() { StartRuntime(); }
 
 BRDBG_EXPORT void BdAPI_Finalize() {
   FreeBrowserWindow(false);
+  TLayoutManager::Release();
   TDebugger::Release();
   TBrowserRuntime::Instance().Shutdown();
 }
@@ -152,6 +154,22 @@ BRDBG_EXPORT void BdAPI_Idle() {
 
 BRDBG_EXPORT void BdAPI_ColorSchemeChanged() {}
 
-BRDBG_EXPORT uint8_t BdAPI_FlowLayout(void *, int32_t, int32_t, int32_t) { return 0; }
+BRDBG_EXPORT uint8_t BdAPI_FlowLayout(void *boxes, int32_t count, int32_t width, int32_t height) {
+  TLayoutManager &manager = TLayoutManager::Instance();
+  // The answer is the readiness before the work.
+  const bool ready = manager.IsReady();
+  if (ready && boxes)
+    manager.Layout(static_cast<TLayoutBox *>(boxes), count, width, height);
+  return ready ? 1 : 0;
+}
 
-BRDBG_EXPORT void BdAPI_FlowLayoutInit(TBdFlowLayoutReady) {}
+BRDBG_EXPORT void BdAPI_FlowLayoutInit(TBdFlowLayoutReady ready) {
+  TLayoutManager &manager = TLayoutManager::Instance();
+  if (manager.IsReady()) {
+    if (ready)
+      ready();
+    return;
+  }
+  if (StartRuntime())
+    manager.SetReadyCallback(ready);
+}

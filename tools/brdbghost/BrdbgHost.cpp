@@ -9,10 +9,14 @@
 //   brdbghost [--library FILE] [--config DIR] --launch URL [--screenshot FILE]
 //             [--wait-color RRGGBB] [--break FILE:LINE]... [--eval EXPR]...
 //             [--steps N] [--pauses N] [--stop-on-errors] [--timeout MS]
+//   brdbghost [--library FILE] [--config DIR] --flow-layout
 //
 // Lines are 0-based as the environment counts them. Log lines on standard
 // output: "state OLD NEW", "paused FILE:LINE", "frame FILE:LINE FUNCTION",
-// "eval EXPR = VALUE", "error TEXT".
+// "eval EXPR = VALUE", "error TEXT". --flow-layout lays out three visible
+// blocks 100 pixels wide with margins of 10 and an invisible one in a
+// container 250 pixels wide: "layout before ready R", "ready NAME" of the
+// callback called, "layout R", "box I X Y".
 #include "debug/BrowserDebuggerLibrary.h"
 #include "debug/IdeCallbacksApi.h"
 
@@ -48,6 +52,7 @@ struct TOptions {
   int Pauses = 0;
   bool StopOnErrors = false;
   int TimeOutMs = 60000;
+  bool FlowLayout = false;
 };
 
 TOptions GOptions;
@@ -104,13 +109,15 @@ bool ParseArguments(int argc, char **argv) {
       GOptions.Pauses = std::stoi(value());
     } else if (arg == "--stop-on-errors") {
       GOptions.StopOnErrors = true;
+    } else if (arg == "--flow-layout") {
+      GOptions.FlowLayout = true;
     } else if (arg == "--timeout") {
       GOptions.TimeOutMs = std::stoi(value());
     } else {
       return false;
     }
   }
-  return !GOptions.Url.empty();
+  return !GOptions.Url.empty() || GOptions.FlowLayout;
 }
 
 QWidget *LibraryWindow() {
@@ -180,6 +187,37 @@ void TakeScreenshot() {
   Log("screenshot " + GOptions.Screenshot);
   GPageShown = true;
   QuitWhenFinished();
+}
+
+#pragma pack(push, 1)
+struct TBox {
+  int32_t X, Y, Width, Height, MarginLeft, MarginTop, MarginRight, MarginBottom;
+  uint8_t Visible, HorizontalPlacement, VerticalPlacement;
+};
+#pragma pack(pop)
+static_assert(sizeof(TBox) == 35);
+
+void FlowLayoutReady(const char *name) {
+  Log(std::string("ready ") + name);
+  if (std::strcmp(name, "second") != 0)
+    return;
+  std::vector<TBox> boxes(4, TBox{-1, -1, 100, 50, 10, 10, 10, 10, 1, 0, 0});
+  boxes[3].Visible = 0;
+  const uint8_t ready = bravel::debug::BdAPI_FlowLayout(boxes.data(), 4, 250, 400);
+  Log("layout " + std::to_string(ready));
+  for (size_t i = 0; i < boxes.size(); ++i)
+    Log("box " + std::to_string(i) + " " + std::to_string(boxes[i].X) + " " + std::to_string(boxes[i].Y));
+  // Once ready, a callback is called at once.
+  bravel::debug::BdAPI_FlowLayoutInit([] { FlowLayoutReady("third"); });
+  QTimer::singleShot(0, qApp, [] { QApplication::exit(0); });
+}
+
+void StartFlowLayout() {
+  TBox box{-1, -1, 100, 50, 0, 0, 0, 0, 1, 0, 0};
+  Log("layout before ready " + std::to_string(bravel::debug::BdAPI_FlowLayout(&box, 1, 250, 400)) + " " +
+      std::to_string(box.X));
+  bravel::debug::BdAPI_FlowLayoutInit([] { FlowLayoutReady("first"); });
+  bravel::debug::BdAPI_FlowLayoutInit([] { FlowLayoutReady("second"); });
 }
 
 } // namespace
@@ -252,6 +290,13 @@ int main(int argc, char **argv) {
   if (!bravel::debug::BrowserDebuggerLibraryLoaded()) {
     std::cerr << "brdbghost: cannot load " << GOptions.Library << "\n";
     return 1;
+  }
+  if (GOptions.FlowLayout) {
+    StartFlowLayout();
+    QTimer::singleShot(GOptions.TimeOutMs, qApp, [] { QApplication::exit(3); });
+    const int code = QApplication::exec();
+    bravel::debug::UnloadBrowserDebuggerLibrary();
+    return code;
   }
   if (!GOptions.Breaks.empty() && !bravel::debug::BdAPI_StartDebug()) {
     std::cerr << "brdbghost: the debug session does not start\n";
