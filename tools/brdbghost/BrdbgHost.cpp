@@ -8,12 +8,15 @@
 //
 //   brdbghost [--library FILE] [--config DIR] --launch URL [--screenshot FILE]
 //             [--wait-color RRGGBB] [--break FILE:LINE]... [--eval EXPR]...
-//             [--steps N] [--pauses N] [--stop-on-errors] [--timeout MS]
+//             [--steps N] [--step-command CODE] [--pauses N] [--stop-on-errors]
+//             [--timeout MS]
 //   brdbghost [--library FILE] [--config DIR] --flow-layout
 //
 // Lines are 0-based as the environment counts them. Log lines on standard
 // output: "state OLD NEW", "paused FILE:LINE", "frame FILE:LINE FUNCTION",
-// "eval EXPR = VALUE", "error TEXT". --flow-layout lays out three visible
+// "eval EXPR = VALUE", "error TEXT"; before the launch, with breakpoints,
+// "before launch: evaluate R buffer B state S" (an evaluation and the
+// commands 0 and 4 while the session has not paused). --flow-layout lays out three visible
 // blocks 100 pixels wide with margins of 10 and an invisible one in a
 // container 250 pixels wide: "layout before ready R", "ready NAME" of the
 // callback called, "layout R", "box I X Y".
@@ -53,6 +56,7 @@ struct TOptions {
   bool StopOnErrors = false;
   int TimeOutMs = 60000;
   bool FlowLayout = false;
+  int32_t StepCommand = BdStepOver;
 };
 
 TOptions GOptions;
@@ -109,6 +113,8 @@ bool ParseArguments(int argc, char **argv) {
       GOptions.Pauses = std::stoi(value());
     } else if (arg == "--stop-on-errors") {
       GOptions.StopOnErrors = true;
+    } else if (arg == "--step-command") {
+      GOptions.StepCommand = static_cast<int32_t>(std::stol(value()));
     } else if (arg == "--flow-layout") {
       GOptions.FlowLayout = true;
     } else if (arg == "--timeout") {
@@ -161,7 +167,7 @@ void HandlePause() {
   }
   if (GStepsDone < GOptions.Steps) {
     ++GStepsDone;
-    bravel::debug::BdAPI_RunCommand(BdStepOver);
+    bravel::debug::BdAPI_RunCommand(GOptions.StepCommand);
   } else {
     bravel::debug::BdAPI_StartDebug();
   }
@@ -301,6 +307,16 @@ int main(int argc, char **argv) {
   if (!GOptions.Breaks.empty() && !bravel::debug::BdAPI_StartDebug()) {
     std::cerr << "brdbghost: the debug session does not start\n";
     return 1;
+  }
+  if (!GOptions.Breaks.empty()) {
+    char buffer[BdEvaluateResultSize];
+    std::memset(buffer, 'x', sizeof buffer);
+    buffer[3] = 0;
+    const uint8_t evaluated = bravel::debug::BdAPI_Evaluate("1+1", 1000, false, buffer, 0, 0);
+    bravel::debug::BdAPI_RunCommand(0);
+    bravel::debug::BdAPI_RunCommand(4);
+    Log("before launch: evaluate " + std::to_string(evaluated) + " buffer " + buffer + " state " +
+        std::to_string(bravel::debug::BdAPI_GetDebuggerstate()));
   }
   if (!bravel::debug::BdAPI_LaunchBrowser(GOptions.Url)) {
     std::cerr << "brdbghost: the browser does not start\n";

@@ -2,7 +2,8 @@
 sets a breakpoint on app.js line 12 (0-based) of the fixture page, and at
 each pause logs the position, the stack and the value of a+b, then steps
 over once. A DevTools client driving headless Chromium on the same page
-with the same breakpoint must see the same pauses, frames and values.
+with the same breakpoint must see the same pauses, frames and values
+(our step is command 0x10001, which is a step over).
 myapp.js, whose line 12 runs first, must not take app.js's breakpoint."""
 import argparse
 import json
@@ -118,7 +119,9 @@ def main():
     result = subprocess.run(
         [args.xvfb, "-a", "-s", "-screen 0 1280x1024x24", args.host, "--launch", url,
          "--config", os.path.join(work, "config"), "--break", "%s:%d" % (BREAK_FILE, BREAK_LINE),
-         "--eval", EXPRESSION, "--steps", "1", "--pauses", "2", "--timeout", "60000"],
+         "--eval", EXPRESSION, "--steps", "1", "--pauses", "2",
+         # Only the low 16 bits name the command: this is a step over.
+         "--step-command", str(0x10001), "--timeout", "60000"],
         env=env, capture_output=True, text=True, timeout=110)
     print(result.stdout)
     print(result.stderr, file=sys.stderr)
@@ -136,6 +139,9 @@ def main():
     assert ours[0] == "paused %s:%d" % (BREAK_FILE, BREAK_LINE), ours[0]
     assert "eval a+b = 5" in ours
     lines = result.stdout.splitlines()
+    # Outside a pause evaluation answers 0 and leaves the buffer; commands
+    # change nothing.
+    assert "before launch: evaluate 0 buffer xxx state 2" in lines
     # Started, launched, paused, running after the step, paused again.
     for change in ("state 1 2", "state 2 3", "state 3 4", "state 4 3"):
         assert change in lines, change
