@@ -74,6 +74,9 @@ packages=(
   libdw-dev       # DWARF line tables, functions and types of the built server program (debug/)
   elfutils        # eu-addr2line, the DWARF reader's oracle
   gdb             # the native debugger engine drives gdb's machine interface
+  qt6-webengine-dev   # the built-in browser of the browser debugger library (browserhost/)
+  qt6-websockets-dev  # its JavaScript debugger speaks the DevTools protocol over a web socket
+  python3-websocket   # an outside DevTools client, the oracle of the browser debugger's tests
 )
 
 # What only the benchmarks need (./scripts/install-deps.sh --bench). The

@@ -146,6 +146,9 @@ int main(int argc, char **argv) {
   }
   PreviousMessageHandler = qInstallMessageHandler(StartupMessageHandler);
   HandleStopSignals();
+  // The built-in browser (libbrdbg.so, loaded later) draws with contexts
+  // shared with the application's; this must precede the application.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 
   std::unique_ptr<bravel::app::TStartup> startup;
   try {

@@ -1,0 +1,59 @@
+// The built-in browser window in which the environment runs the
+// application under test.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+class QLineEdit;
+class QAction;
+class QLabel;
+class QWebEngineView;
+
+namespace bravel::browserhost {
+
+// Created by the launch export, freed at the end of the debug session, at
+// finalisation or when the user closes it. Main thread only.
+class TBrowserWindow : public QMainWindow {
+public:
+  TBrowserWindow();
+  ~TBrowserWindow() override;
+
+  // The address the environment gave last.
+  const QString &URL() const { return FURL; }
+  void SetURL(const QString &url) { FURL = url; }
+  void Navigate(const QString &url);
+  void ResetZoomAndUserAgent();
+  QWebEngineView *View() const { return FView; }
+
+  void LoadSettings();
+  void SaveSettings();
+  void UpdateActions();
+
+  // The settings file: "BRNDebug3.ini" in the environment's configuration
+  // folder.
+  static QString SettingsFile();
+
+protected:
+  void closeEvent(QCloseEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+
+private:
+  QWebEngineView *FView = nullptr;
+  QLineEdit *FAddress = nullptr;
+  QLabel *FStatus = nullptr;
+  QAction *FBack = nullptr;
+  QAction *FForward = nullptr;
+  QAction *FReload = nullptr;
+  QAction *FStop = nullptr;
+  QString FURL;
+  bool FBusy = false;
+};
+
+// The window of the process, or null; the exports own it.
+TBrowserWindow *BrowserWindow();
+TBrowserWindow &CreateBrowserWindow();
+// Frees the window, after saving its settings when asked.
+void FreeBrowserWindow(bool saveSettings);
+
+} // namespace bravel::browserhost

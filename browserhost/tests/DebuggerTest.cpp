@@ -1,0 +1,178 @@
+// The debugger's own rules: script names of URLs, the engine's URL pattern
+// of a breakpoint, the cut of results, and the state changes the
+// environment is told of. The test program is the host: its IDEAPI_
+// functions record what the library calls.
+#include "browserhost/Debugger.h"
+
+#include "browserhost/Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> GCalls;
+
+} // namespace
+
+extern "C" {
+__attribute__((visibility("default"))) void IDEAPI_DebuggerStateChange(uint8_t engine, uint8_t oldState,
+                                                                       uint8_t newState) {
+  GCalls.push_back("state " + std::to_string(engine) + " " + std::to_string(oldState) + " " +
+                   std::to_string(newState));
+}
+__attribute__((visibility("default"))) void IDEAPI_ResetExecutionLine(uint8_t domain) {
+  GCalls.push_back("reset " + std::to_string(domain));
+}
+__attribute__((visibility("default"))) void IDEAPI_AddStackFrame(uint8_t domain, const char *fileName, int32_t line,
+                                                                 const char *caption) {
+  GCalls.push_back("frame " + std::to_string(domain) + " " + fileName + " " + std::to_string(line) + " " + caption);
+}
+__attribute__((visibility("default"))) void IDEAPI_RecalculateWatches() { GCalls.push_back("watches"); }
+__attribute__((visibility("default"))) void IDEAPI_SetBreakpointAsInvalid(uint32_t handle) {
+  GCalls.push_back("invalid " + std::to_string(handle));
+}
+}
+
+namespace bravel::browserhost {
+namespace {
+
+TEST(TDebugger, ScriptFileOfURLTakesTheNameBeforeTheFirstScriptExtension) {
+  const struct {
+    const char *Url;
+    const char *File;
+  } cases[] = {
+      {"http://127.0.0.1:9119/My%20App.js?v=2", "My App.js"},
+      {"http://127.0.0.1:9119/scripts/app.js", "app.js"},
+      {"http://127.0.0.1:9119/a_b-c.js#top", "a_b-c.js"},
+      {"http://127.0.0.1:9119/index.htm", ""},
+      {"", ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Url);
+    EXPECT_EQ(ScriptFileOfURL(c.Url), c.File);
+  }
+}
+
+// The engine reads the pattern as a script regular expression; for this
+// subset PCRE reads it the same way.
+TEST(TDebugger, BreakpointPatternMatchesTheWholeFileNameOnly) {
+  const struct {
+    const char *File;
+    const char *Url;
+    bool Matches;
+  } cases[] = {
+      {"app.js", "http://127.0.0.1:9119/app.js", true},
+      {"app.js", "http://127.0.0.1:9119/lib/APP.JS?v=3", true},
+      {"app.js", "http://127.0.0.1:9119/app.js#part", true},
+      {"app.js", "app.js", true},
+      {"app.js", "http://127.0.0.1:9119/myapp.js", false},
+      {"app.js", "http://127.0.0.1:9119/app.jsx", false},
+      {"app.js", "http://127.0.0.1:9119/app.js.map", false},
+      {"app.js", "http://127.0.0.1:9119/appxjs", false},
+      {"My App.js", "http://127.0.0.1:9119/My%20App.js", true},
+      {"My App.js", "http://127.0.0.1:9119/My App.js", true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.File) + " in " + c.Url);
+    const QRegularExpression pattern(QString::fromStdString(ScriptURLPattern(c.File)));
+    ASSERT_TRUE(pattern.isValid());
+    EXPECT_EQ(pattern.match(QString::fromUtf8(c.Url)).hasMatch(), c.Matches);
+  }
+}
+
+TEST(TDebugger, ResultIsCutAtACharacterBoundary) {
+  const struct {
+    std::string Text;
+    size_t Size;
+    std::string Expected;
+  } cases[] = {
+      {"abc", 8, "abc"},
+      {"abcdefgh", 8, "abcdefg"},
+      {"abcde\xC3\xA9", 7, "abcde"},           // the two bytes of é do not fit
+      {"abcd\xC3\xA9", 7, "abcd\xC3\xA9"},     // they do
+      {"ab\xE2\x82\xAC" "c", 5, "ab"},         // nor do the three of €
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Expected);
+    std::vector<char> buffer(c.Size + 4, 'x');
+    CopyResult(c.Text, buffer.data(), c.Size);
+    EXPECT_EQ(std::string(buffer.data()), c.Expected);
+    EXPECT_EQ(buffer[c.Size], 'x') << "written past the buffer";
+  }
+}
+
+class TDebuggerStates : public testing::Test {
+protected:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "browserhost_tests";
+    static char *argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+      new QCoreApplication(argc, argv);
+    TDebugger::Release();
+    GCalls.clear();
+  }
+  void TearDown() override { TDebugger::Release(); }
+};
+
+TEST_F(TDebuggerStates, StartReportsTheSessionAndAnEmptyStack) {
+  TDebugger &debugger = TDebugger::Instance();
+  ASSERT_EQ(debugger.State(), TDebuggerState::Idle);
+  debugger.Start();
+  EXPECT_EQ(debugger.State(), TDebuggerState::Started);
+  const std::vector<std::string> expected{"reset 1", "frame 1  1 ", std::string("frame 1 Unknown 0 ") + NoStackText,
+                                          "state 1 1 2"};
+  EXPECT_EQ(GCalls, expected);
+}
+
+TEST_F(TDebuggerStates, PauseWithoutPositionAndItsEndAreNotReported) {
+  TDebugger &debugger = TDebugger::Instance();
+  debugger.SetState(TDebuggerState::Running);
+  GCalls.clear();
+  debugger.SetState(TDebuggerState::PausedUnmapped);
+  debugger.SetState(TDebuggerState::Running);
+  EXPECT_TRUE(GCalls.empty());
+  debugger.SetState(TDebuggerState::Running);
+  EXPECT_TRUE(GCalls.empty()) << "the same state again is no change";
+}
+
+TEST_F(TDebuggerStates, EndingTheSessionRecalculatesWatches) {
+  TDebugger &debugger = TDebugger::Instance();
+  debugger.Start();
+  GCalls.clear();
+  debugger.SetState(TDebuggerState::Idle);
+  ASSERT_FALSE(GCalls.empty());
+  EXPECT_EQ(GCalls[GCalls.size() - 2], "watches");
+  EXPECT_EQ(GCalls.back(), "state 1 2 1");
+}
+
+TEST_F(TDebuggerStates, CommandsAndEvaluationOutsideAPauseDoNothing) {
+  TDebugger &debugger = TDebugger::Instance();
+  debugger.Start();
+  GCalls.clear();
+  debugger.StepOver();
+  debugger.TraceInto();
+  debugger.RunUntilReturn();
+  debugger.Resume();
+  EXPECT_EQ(debugger.State(), TDebuggerState::Started);
+  EXPECT_TRUE(GCalls.empty());
+  EXPECT_EQ(debugger.Evaluate("a+b", 100), NotAccessibleText);
+}
+
+TEST_F(TDebuggerStates, BreakpointsWithoutAPageAreKeptNotRefused) {
+  TDebugger &debugger = TDebugger::Instance();
+  EXPECT_TRUE(debugger.AddBreakPoint({"app.js", 12, "", true}, 7));
+  EXPECT_TRUE(debugger.AddBreakPoint({"app.js", 12, "", true}, 7));
+  debugger.RemoveBreakPoint({"APP.JS", 12, "", true});
+  EXPECT_TRUE(GCalls.empty());
+}
+
+} // namespace
+} // namespace bravel::browserhost

@@ -1,0 +1,348 @@
+// brdbghost: a host program for the browser debugger library. It loads the
+// library through the environment's own binding, launches a page in the
+// library's window, answers the library's callbacks from its command line
+// (script breakpoints, the stop-on-script-errors flag), and at every pause
+// logs the position and the stack, evaluates the given expressions and
+// steps over or resumes. With --screenshot it saves the window once the
+// page has loaded (and shows the given colour, when one is named).
+//
+//   brdbghost [--library FILE] [--config DIR] --launch URL [--screenshot FILE]
+//             [--wait-color RRGGBB] [--break FILE:LINE]... [--eval EXPR]...
+//             [--steps N] [--step-command CODE] [--pauses N] [--stop-on-errors]
+//             [--timeout MS]
+//   brdbghost [--library FILE] [--config DIR] --flow-layout
+//
+// Lines are 0-based as the environment counts them. Log lines on standard
+// output: "state OLD NEW", "paused FILE:LINE", "frame FILE:LINE FUNCTION",
+// "eval EXPR = VALUE", "error TEXT"; before the launch, with breakpoints,
+// "before launch: evaluate R buffer B state S" (an evaluation and the
+// commands 0 and 4 while the session has not paused). --flow-layout lays out three visible
+// blocks 100 pixels wide with margins of 10 and an invisible one in a
+// container 250 pixels wide: "layout before ready R", "ready NAME" of the
+// callback called, "layout R", "box I X Y".
+#include "debug/BrowserDebuggerLibrary.h"
+#include "debug/IdeCallbacksApi.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QImage>
+#include <QTimer>
+#include <QWebEngineView>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TBreak {
+  std::string File;
+  int32_t Line = 0;
+};
+
+struct TOptions {
+  std::string Library = BRAVEL_BRDBG_LIBRARY;
+  std::string Config;
+  std::string Url;
+  std::string Screenshot;
+  QColor WaitColor;
+  std::vector<TBreak> Breaks;
+  std::vector<std::string> Expressions;
+  int Steps = 0;
+  int Pauses = 0;
+  bool StopOnErrors = false;
+  int TimeOutMs = 60000;
+  bool FlowLayout = false;
+  int32_t StepCommand = BdStepOver;
+};
+
+TOptions GOptions;
+std::vector<std::string> GFrames;
+int GPausesSeen = 0;
+int GStepsDone = 0;
+bool GPageShown = false;
+std::string GPausedAt;
+
+void Log(const std::string &line) {
+  std::cout << line << std::endl;
+}
+
+void Copy(char *buffer, int size, const std::string &text) {
+  const size_t length = std::min<size_t>(text.size(), static_cast<size_t>(size - 1));
+  std::memcpy(buffer, text.data(), length);
+  buffer[length] = 0;
+}
+
+int Usage() {
+  std::cerr << "usage: brdbghost [--library FILE] [--config DIR] --launch URL [--screenshot FILE]\n"
+               "                 [--wait-color RRGGBB] [--break FILE:LINE]... [--eval EXPR]...\n"
+               "                 [--steps N] [--pauses N] [--stop-on-errors] [--timeout MS]\n";
+  return 2;
+}
+
+bool ParseArguments(int argc, char **argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+    if (arg == "--library") {
+      GOptions.Library = value();
+    } else if (arg == "--config") {
+      GOptions.Config = value();
+      if (!GOptions.Config.empty() && GOptions.Config.back() != '/')
+        GOptions.Config += '/';
+    } else if (arg == "--launch") {
+      GOptions.Url = value();
+    } else if (arg == "--screenshot") {
+      GOptions.Screenshot = value();
+    } else if (arg == "--wait-color") {
+      GOptions.WaitColor = QColor(QString::fromStdString("#" + value()));
+    } else if (arg == "--break") {
+      const std::string text = value();
+      const size_t colon = text.rfind(':');
+      if (colon == std::string::npos)
+        return false;
+      GOptions.Breaks.push_back({text.substr(0, colon), std::stoi(text.substr(colon + 1))});
+    } else if (arg == "--eval") {
+      GOptions.Expressions.push_back(value());
+    } else if (arg == "--steps") {
+      GOptions.Steps = std::stoi(value());
+    } else if (arg == "--pauses") {
+      GOptions.Pauses = std::stoi(value());
+    } else if (arg == "--stop-on-errors") {
+      GOptions.StopOnErrors = true;
+    } else if (arg == "--step-command") {
+      GOptions.StepCommand = static_cast<int32_t>(std::stol(value()));
+    } else if (arg == "--flow-layout") {
+      GOptions.FlowLayout = true;
+    } else if (arg == "--timeout") {
+      GOptions.TimeOutMs = std::stoi(value());
+    } else {
+      return false;
+    }
+  }
+  return !GOptions.Url.empty() || GOptions.FlowLayout;
+}
+
+QWidget *LibraryWindow() {
+  for (QWidget *widget : QApplication::topLevelWidgets())
+    if (widget->windowTitle() == "Bravel Debug Browser" && widget->isVisible())
+      return widget;
+  return nullptr;
+}
+
+bool ShowsColor(const QImage &image, const QColor &color) {
+  for (int y = 0; y < image.height(); y += 2)
+    for (int x = 0; x < image.width(); x += 2)
+      if (image.pixelColor(x, y).rgb() == color.rgb())
+        return true;
+  return false;
+}
+
+bool Finished() {
+  const bool screenshotDone = GOptions.Screenshot.empty() || GPageShown;
+  const bool pausesDone = GPausesSeen >= GOptions.Pauses;
+  return screenshotDone && pausesDone;
+}
+
+void QuitWhenFinished() {
+  if (Finished())
+    QTimer::singleShot(0, qApp, [] { QApplication::exit(0); });
+}
+
+// The work of one pause, outside the library's call that reported it.
+void HandlePause() {
+  ++GPausesSeen;
+  Log("paused " + GPausedAt);
+  for (const std::string &frame : GFrames)
+    Log("frame " + frame);
+  for (const std::string &expression : GOptions.Expressions) {
+    std::vector<char> result(BdEvaluateResultSize, 0);
+    if (bravel::debug::BdAPI_Evaluate(expression.c_str(), 5000, false, result.data(), 0, 0))
+      Log("eval " + expression + " = " + std::string(result.data()));
+    else
+      Log("eval " + expression + " failed");
+  }
+  if (GStepsDone < GOptions.Steps) {
+    ++GStepsDone;
+    bravel::debug::BdAPI_RunCommand(GOptions.StepCommand);
+  } else {
+    bravel::debug::BdAPI_StartDebug();
+  }
+  QuitWhenFinished();
+}
+
+void TakeScreenshot() {
+  QWidget *window = LibraryWindow();
+  if (!window) {
+    QTimer::singleShot(50, qApp, TakeScreenshot);
+    return;
+  }
+  const QImage image = window->grab().toImage();
+  if (GOptions.WaitColor.isValid() && !ShowsColor(image, GOptions.WaitColor)) {
+    QTimer::singleShot(50, qApp, TakeScreenshot);
+    return;
+  }
+  if (!image.save(QString::fromStdString(GOptions.Screenshot), "PNG")) {
+    std::cerr << "brdbghost: cannot write " << GOptions.Screenshot << "\n";
+    QApplication::exit(1);
+    return;
+  }
+  Log("screenshot " + GOptions.Screenshot);
+  GPageShown = true;
+  QuitWhenFinished();
+}
+
+#pragma pack(push, 1)
+struct TBox {
+  int32_t X, Y, Width, Height, MarginLeft, MarginTop, MarginRight, MarginBottom;
+  uint8_t Visible, HorizontalPlacement, VerticalPlacement;
+};
+#pragma pack(pop)
+static_assert(sizeof(TBox) == 35);
+
+void FlowLayoutReady(const char *name) {
+  Log(std::string("ready ") + name);
+  if (std::strcmp(name, "second") != 0)
+    return;
+  std::vector<TBox> boxes(4, TBox{-1, -1, 100, 50, 10, 10, 10, 10, 1, 0, 0});
+  boxes[3].Visible = 0;
+  const uint8_t ready = bravel::debug::BdAPI_FlowLayout(boxes.data(), 4, 250, 400);
+  Log("layout " + std::to_string(ready));
+  for (size_t i = 0; i < boxes.size(); ++i)
+    Log("box " + std::to_string(i) + " " + std::to_string(boxes[i].X) + " " + std::to_string(boxes[i].Y));
+  // Once ready, a callback is called at once.
+  bravel::debug::BdAPI_FlowLayoutInit([] { FlowLayoutReady("third"); });
+  QTimer::singleShot(0, qApp, [] { QApplication::exit(0); });
+}
+
+void StartFlowLayout() {
+  TBox box{-1, -1, 100, 50, 0, 0, 0, 0, 1, 0, 0};
+  Log("layout before ready " + std::to_string(bravel::debug::BdAPI_FlowLayout(&box, 1, 250, 400)) + " " +
+      std::to_string(box.X));
+  bravel::debug::BdAPI_FlowLayoutInit([] { FlowLayoutReady("first"); });
+  bravel::debug::BdAPI_FlowLayoutInit([] { FlowLayoutReady("second"); });
+}
+
+} // namespace
+
+// The callbacks the library asks of its host.
+extern "C" {
+
+__attribute__((visibility("default"))) void IDEAPI_DebuggerStateChange(uint8_t, uint8_t oldState, uint8_t newState) {
+  Log("state " + std::to_string(oldState) + " " + std::to_string(newState));
+}
+__attribute__((visibility("default"))) void IDEAPI_ResetExecutionLine(uint8_t) {}
+__attribute__((visibility("default"))) uint8_t IDEAPI_SetExecutionLine(uint8_t, const char *fileName, int32_t line,
+                                                                       uint8_t, uint8_t) {
+  GPausedAt = std::string(fileName) + ":" + std::to_string(line);
+  return 1;
+}
+__attribute__((visibility("default"))) uint8_t IDEAPI_GetCurrentDomain() { return 1; }
+__attribute__((visibility("default"))) int32_t IDEAPI_GetBreakpointCount() {
+  return static_cast<int32_t>(GOptions.Breaks.size());
+}
+// Handles are the break's index plus one.
+__attribute__((visibility("default"))) void IDEAPI_GetBreakpointHandle(int32_t index, uint32_t *handle) {
+  *handle = static_cast<uint32_t>(index + 1);
+}
+__attribute__((visibility("default"))) uint8_t IDEAPI_GetBreakpointCoord(uint32_t handle, uint8_t kind, char *fileName,
+                                                                         int32_t *line) {
+  if (kind != 1 || handle == 0 || handle > GOptions.Breaks.size())
+    return 0;
+  Copy(fileName, IdeShortBufferSize, GOptions.Breaks[handle - 1].File);
+  *line = GOptions.Breaks[handle - 1].Line;
+  return 1;
+}
+__attribute__((visibility("default"))) void IDEAPI_SetBreakpointAsInvalid(uint32_t handle) {
+  Log("invalid breakpoint " + std::to_string(handle));
+}
+__attribute__((visibility("default"))) void IDEAPI_StackFramesBeginUpdate() { GFrames.clear(); }
+__attribute__((visibility("default"))) void IDEAPI_AddStackFrame(uint8_t, const char *fileName, int32_t line,
+                                                                 const char *caption) {
+  // The first entry carries the number of frames only.
+  if (*fileName == 0 && *caption == 0)
+    return;
+  GFrames.push_back(std::string(fileName) + ":" + std::to_string(line) + " " + caption);
+}
+__attribute__((visibility("default"))) void IDEAPI_StackFramesEndUpdate() {}
+__attribute__((visibility("default"))) void IDEAPI_RecalculateWatches() {
+  // Called once per new pause, after the position and the stack.
+  QTimer::singleShot(0, qApp, HandlePause);
+}
+__attribute__((visibility("default"))) uint8_t IDEAPI_GetDbgStopOnScriptErrorsFlag() {
+  return GOptions.StopOnErrors ? 1 : 0;
+}
+__attribute__((visibility("default"))) void IDEAPI_ReportRuntimeError(const char *text) {
+  Log(std::string("error ") + text);
+}
+__attribute__((visibility("default"))) void IDEAPI_GetConfigPath(char *buffer) {
+  Copy(buffer, IdeLongBufferSize, GOptions.Config);
+}
+__attribute__((visibility("default"))) void IDEAPI_HandleMessage() { QApplication::processEvents(); }
+
+} // extern "C"
+
+int main(int argc, char **argv) {
+  if (!ParseArguments(argc, argv))
+    return Usage();
+  // The engine shares its drawing contexts with the application's.
+  QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QApplication app(argc, argv);
+  bravel::debug::SetBrowserDebuggerLibraryPath(GOptions.Library);
+  bravel::debug::LoadBrowserDebuggerLibrary();
+  if (!bravel::debug::BrowserDebuggerLibraryLoaded()) {
+    std::cerr << "brdbghost: cannot load " << GOptions.Library << "\n";
+    return 1;
+  }
+  if (GOptions.FlowLayout) {
+    StartFlowLayout();
+    QTimer::singleShot(GOptions.TimeOutMs, qApp, [] { QApplication::exit(3); });
+    const int code = QApplication::exec();
+    bravel::debug::UnloadBrowserDebuggerLibrary();
+    return code;
+  }
+  if (!GOptions.Breaks.empty() && !bravel::debug::BdAPI_StartDebug()) {
+    std::cerr << "brdbghost: the debug session does not start\n";
+    return 1;
+  }
+  if (!GOptions.Breaks.empty()) {
+    char buffer[BdEvaluateResultSize];
+    std::memset(buffer, 'x', sizeof buffer);
+    buffer[3] = 0;
+    const uint8_t evaluated = bravel::debug::BdAPI_Evaluate("1+1", 1000, false, buffer, 0, 0);
+    bravel::debug::BdAPI_RunCommand(0);
+    bravel::debug::BdAPI_RunCommand(4);
+    Log("before launch: evaluate " + std::to_string(evaluated) + " buffer " + buffer + " state " +
+        std::to_string(bravel::debug::BdAPI_GetDebuggerstate()));
+  }
+  if (!bravel::debug::BdAPI_LaunchBrowser(GOptions.Url)) {
+    std::cerr << "brdbghost: the browser does not start\n";
+    return 1;
+  }
+  if (!GOptions.Screenshot.empty()) {
+    QWidget *window = LibraryWindow();
+    QWebEngineView *view = window ? window->findChild<QWebEngineView *>() : nullptr;
+    if (!view) {
+      std::cerr << "brdbghost: no browser window\n";
+      return 1;
+    }
+    QObject::connect(view, &QWebEngineView::loadFinished, qApp, [](bool ok) {
+      Log(ok ? "loaded" : "load failed");
+      TakeScreenshot();
+    });
+  }
+  bool timedOut = false;
+  QTimer::singleShot(GOptions.TimeOutMs, qApp, [&timedOut] {
+    timedOut = true;
+    QApplication::exit(3);
+  });
+  const int code = QApplication::exec();
+  bravel::debug::BdAPI_EndDebug();
+  bravel::debug::UnloadBrowserDebuggerLibrary();
+  if (timedOut)
+    std::cerr << "brdbghost: timed out\n";
+  return code;
+}

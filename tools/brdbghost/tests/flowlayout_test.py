@@ -1,0 +1,50 @@
+"""The flow-layout service of the library: before the hidden page is ready
+a layout answers 0 and writes nothing, of two callbacks registered before
+readiness only the last is called, three blocks 100 pixels wide with
+margins of 10 in a container 250 wide sit at x 10 and 130 with the third
+on a new line, an invisible block takes no space, and a callback given
+after readiness is called at once."""
+import argparse
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import fixture  # noqa: E402
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--host", required=True)
+    parser.add_argument("--xvfb", required=True)
+    parser.add_argument("--work", required=True)
+    args = parser.parse_args()
+    work = fixture.fresh_folder(args.work)
+    env = dict(os.environ, XDG_DATA_HOME=os.path.join(work, "xdg"), HOME=work)
+    result = subprocess.run(
+        [args.xvfb, "-a", "-s", "-screen 0 1280x1024x24", args.host, "--flow-layout",
+         "--config", os.path.join(work, "config"), "--timeout", "60000"],
+        env=env, capture_output=True, text=True, timeout=110)
+    print(result.stdout)
+    print(result.stderr, file=sys.stderr)
+    assert result.returncode == 0, "brdbghost failed with %d" % result.returncode
+    lines = result.stdout.splitlines()
+    assert lines[0] == "layout before ready 0 -1", lines[0]
+    assert "ready first" not in lines, "a replaced callback was called"
+    assert lines.count("ready second") == 1
+    assert "layout 1" in lines
+    boxes = {}
+    for line in lines:
+        if line.startswith("box "):
+            _, index, x, y = line.split()
+            boxes[int(index)] = (int(x), int(y))
+    # Margin boxes of 120: two fit in 250, the third starts a new line 70
+    # lower; the invisible block sits where a zero-sized float would, at
+    # the end of the third's margin box.
+    assert boxes == {0: (10, 10), 1: (130, 10), 2: (10, 80), 3: (120, 70)}, boxes
+    assert lines[-1] == "ready third", lines[-1]
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()
