@@ -2,6 +2,7 @@
 #include "project/ProjectItemData.h"
 
 #include <cassert>
+#include <cctype>
 
 #include "database/Database.h"
 #include "database/StorageRecord.h"
@@ -18,6 +19,70 @@
 namespace bravel::project {
 
 using database::TStorageRecord;
+
+namespace {
+
+// Keys beginning with a digit are stored with "_" in front.
+std::string KeyName(const std::string &stored) {
+  if (stored.size() > 1 && stored[0] == '_' && std::isdigit(static_cast<unsigned char>(stored[1])))
+    return stored.substr(1);
+  return stored;
+}
+
+THeaderValues HeaderValues(foundation::TXMLIniFile *header) {
+  THeaderValues values;
+  if (!header)
+    return values;
+  rtl::TStringList sections, lines;
+  header->ReadSections(sections);
+  for (int i = 0; i < sections.Count(); ++i) {
+    const std::string section = sections[i];
+    header->ReadSectionValues(section, lines);
+    for (int j = 0; j < lines.Count(); ++j) {
+      const std::string line = lines[j];
+      const size_t at = line.find('=');
+      const std::string key = KeyName(line.substr(0, at));
+      values[rtl::UpperCase(section) + '\n' + rtl::UpperCase(key)] = {
+          section, key, at == std::string::npos ? std::string() : line.substr(at + 1)};
+    }
+  }
+  return values;
+}
+
+const THeaderValue *Find(const THeaderValues &values, const std::string &id) {
+  const auto it = values.find(id);
+  return it == values.end() ? nullptr : &it->second;
+}
+
+bool Same(const THeaderValue *a, const THeaderValue *b) { return a && b ? a->Value == b->Value : a == b; }
+
+// A header value the holder of the copy wrote (or took away) itself during
+// the check-out is put back where the item's own saving changed it: the
+// item writes its state as it read it, older than that write. True when
+// anything was put back.
+bool KeepHolderWrites(foundation::TXMLIniFile &header, const THeaderValues &atCheckOut, const THeaderValues &held) {
+  const THeaderValues saved = HeaderValues(&header);
+  std::vector<std::string> ids;
+  for (const auto &[id, value] : atCheckOut)
+    ids.push_back(id);
+  for (const auto &[id, value] : held)
+    if (!atCheckOut.count(id))
+      ids.push_back(id);
+  bool kept = false;
+  for (const std::string &id : ids) {
+    const THeaderValue *before = Find(atCheckOut, id), *written = Find(held, id), *now = Find(saved, id);
+    if (Same(written, before) || Same(now, written))
+      continue;
+    if (written)
+      header.WriteString(written->Section, written->Key, written->Value);
+    else
+      header.DeleteKey(before->Section, before->Key);
+    kept = true;
+  }
+  return kept;
+}
+
+} // namespace
 
 TBRProjectItemData::TBRProjectItemData(TBRProjectItem &item)
     : Item(item), FCachedRecord(TStorageRecord::CreateDetached()) {}
@@ -56,19 +121,29 @@ bool TBRProjectItemData::CheckOut(bool writable, bool withConfig) {
     FCheckedOut = MakeCopy(writable, withConfig);
     FCheckedOut->Load();
     CopyToCache(*FCheckedOut);
+    ++FCacheGeneration;
+    FHeaderAtCheckOut = writable ? HeaderValues(FCheckedOut->HeaderIni()) : THeaderValues();
   }
   Item.LoadFromRecord();
+  // Taken again: what the item's reading wrote is not the holder's.
+  if (writable) {
+    foundation::TLockGuard lock(database::DatabaseLock());
+    if (FCheckedOut)
+      FHeaderAtCheckOut = HeaderValues(FCheckedOut->HeaderIni());
+  }
   return true;
 }
 
 void TBRProjectItemData::LoadAll(const std::vector<TBRProjectItemData *> &items) {
   std::vector<std::unique_ptr<TStorageRecord>> copies(items.size());
+  std::vector<uint64_t> generations(items.size());
   {
     std::vector<TStorageRecord *> reading;
     foundation::TLockGuard lock(database::DatabaseLock());
     for (size_t i = 0; i < items.size(); ++i)
       if (!items[i]->FCheckedOut) {
         copies[i] = items[i]->MakeCopy(false, false);
+        generations[i] = items[i]->FCacheGeneration;
         reading.push_back(copies[i].get());
       }
     try {
@@ -85,8 +160,11 @@ void TBRProjectItemData::LoadAll(const std::vector<TBRProjectItemData *> &items)
     std::unique_ptr<TStorageRecord> &copy = copies[i];
     bool taken = false;
     {
+      // The items before this one were read meanwhile, and reading an item
+      // may check out and commit another one: its copy read above is then
+      // older than its record and is not taken.
       foundation::TLockGuard lock(database::DatabaseLock());
-      if (copy && !data.FCheckedOut && data.Fits(*copy)) {
+      if (copy && !data.FCheckedOut && data.FCacheGeneration == generations[i] && data.Fits(*copy)) {
         data.WithConfig = false;
         data.Writable = false;
         data.FCheckedOut = std::move(copy);
@@ -149,15 +227,23 @@ void TBRProjectItemData::WithWritableCopy(const std::function<void(database::TSt
 }
 
 void TBRProjectItemData::CheckIn(bool discard) {
-  foundation::TLockGuard lock(database::DatabaseLock());
-  if (!FCheckedOut)
-    return;
-  std::unique_ptr<TStorageRecord> copy = std::move(FCheckedOut);
-  if (!discard && Writable) {
+  bool kept = false;
+  {
+    foundation::TLockGuard lock(database::DatabaseLock());
+    if (!FCheckedOut)
+      return;
+    std::unique_ptr<TStorageRecord> copy = std::move(FCheckedOut);
+    const THeaderValues atCheckOut = std::move(FHeaderAtCheckOut);
+    FHeaderAtCheckOut.clear();
+    if (discard || !Writable)
+      return;
     // The copy stays readable for SaveToRecord while it is committed.
     FCheckedOut = std::move(copy);
     try {
+      foundation::TXMLIniFile *header = FCheckedOut->HeaderIni();
+      const THeaderValues held = HeaderValues(header);
       Item.SaveToRecord();
+      kept = header && KeepHolderWrites(*header, atCheckOut, held);
       FCheckedOut->Save();
     } catch (...) {
       FCheckedOut.reset();
@@ -165,7 +251,11 @@ void TBRProjectItemData::CheckIn(bool discard) {
     }
     copy = std::move(FCheckedOut);
     CopyToCache(*copy);
+    ++FCacheGeneration;
   }
+  // The item's own copy of its facts follows the values kept.
+  if (kept)
+    Item.LoadFromRecord();
 }
 
 void TBRProjectItemData::Load(bool showStatus) {

@@ -3,7 +3,9 @@
 // the store under the database lock.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +41,13 @@ enum TItemField : int {
   ifPackagePrefix = 9
 };
 
+// One value of an item's header, under its section and key as stored.
+struct THeaderValue {
+  std::string Section, Key, Value;
+};
+// Header values by section and key (upper case, a line break between).
+using THeaderValues = std::map<std::string, THeaderValue>;
+
 class TBRProjectItemData {
 public:
   explicit TBRProjectItemData(TBRProjectItem &item);
@@ -49,7 +58,10 @@ public:
   // False, with nothing changed, when a copy is checked out already. A
   // writable check-out always reads the configuration too.
   bool CheckOut(bool writable, bool withConfig);
-  // Commits a writable copy unless discard; no-op when nothing is out.
+  // Commits a writable copy unless discard; no-op when nothing is out. The
+  // item writes its own state into the copy first (SaveToRecord), but a
+  // header value the holder of the copy wrote (or took away) there itself
+  // stays as the holder left it, and the item then reads its record again.
   void CheckIn(bool discard);
   // Runs work on a writable copy (with its configuration; nullptr when
   // none could be had) and commits it, also when work throws, when this
@@ -152,6 +164,12 @@ private:
 
   std::unique_ptr<database::TStorageRecord> FCheckedOut;
   std::unique_ptr<database::TStorageRecord> FCachedRecord;
+  // The writable copy's header as its holder got it, the item's own reading
+  // done.
+  THeaderValues FHeaderAtCheckOut;
+  // Counts what replaced the cache (check-outs and commits): a copy read
+  // before a change is not the record any more.
+  uint64_t FCacheGeneration = 0;
 };
 
 } // namespace bravel::project

@@ -6,6 +6,8 @@
 #include "platform/rtl/Stream.h"
 #include "project/tests/ProjectFixture.h"
 
+#include <utility>
+
 namespace bravel::project::testing {
 namespace {
 
@@ -464,6 +466,109 @@ TEST_F(ItemRecordTest, AnItemThatFailsToReadIsLeftAsASingleLoadLeavesIt) {
     EXPECT_EQ(item.Data->GetDescription(), "about Form1, a description too long to sit in place");
     EXPECT_EQ(item.Data->GetHeader()->ReadString("FastLookup", "Caption", "-"), "caption Form1");
   }
+}
+
+// An item that keeps one of its stored facts in a member, as page items do:
+// read at every check-out, written back at every check-in.
+class TFactItem : public TTestItem {
+public:
+  using TTestItem::TTestItem;
+  void LoadFromRecord() override {
+    TTestItem::LoadFromRecord();
+    Title = Data->GetHeader()->ReadString("Facts", "Title", "");
+  }
+  void SaveToRecord() override {
+    TTestItem::SaveToRecord();
+    Data->GetHeader()->WriteString("Facts", "Title", Title);
+  }
+  std::string Title;
+};
+
+// What the holder of a writable copy writes into its header itself is
+// committed even where the item writes its own state back over it; what the
+// item changed itself is committed too. Read from the cache and from the
+// store of a project opened anew.
+TEST_F(ItemRecordTest, HeaderValuesWrittenByTheHolderOutliveTheItemsOwnSave) {
+  struct TCase {
+    std::string Name;
+    std::string Stored;      // the title stored before, "-" for a new item
+    std::string Written;     // the holder's header value, "-" none, "<del>" deleted
+    std::string Member;      // the item's own new title, "-" unchanged
+    std::string Title, Other; // committed, "-" for none
+  };
+  const std::vector<TCase> cases = {
+      {"NewItemHolderWrites", "-", "Main", "-", "Main", "-"},
+      {"StoredItemHolderWrites", "Old", "Main", "-", "Main", "-"},
+      {"HolderDeletes", "Old", "<del>", "-", "-", "-"},
+      {"ItemChangesItsOwn", "Old", "-", "Mine", "Mine", "-"},
+      {"BothWriteTheSameKey", "Old", "Main", "Mine", "Main", "-"},
+      {"BothWriteOtherKeys", "Old", "-", "Mine", "Mine", "Kept"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto made = std::make_unique<TFactItem>(Project.get(), c.Name, ikPage);
+    TFactItem &item = static_cast<TFactItem &>(Project->AddItem(std::move(made)));
+    if (c.Stored != "-") {
+      ASSERT_TRUE(item.Data->CheckOut(true, true));
+      item.Title = c.Stored;
+      item.Data->CheckIn(false);
+    }
+    ASSERT_TRUE(item.Data->CheckOut(true, true));
+    EXPECT_EQ(item.Title, c.Stored == "-" ? "" : c.Stored);
+    foundation::TXMLIniFile &header = *item.Data->GetHeader();
+    if (c.Written == "<del>")
+      header.DeleteKey("Facts", "Title");
+    else if (c.Written != "-")
+      header.WriteString("Facts", "Title", c.Written);
+    if (c.Other != "-")
+      header.WriteString("Facts", "Other", c.Other);
+    if (c.Member != "-")
+      item.Title = c.Member;
+    item.Data->CheckIn(false);
+
+    auto read = [&](TBRProjectItem &from, const char *key) {
+      return from.Data->GetHeader()->ReadString("Facts", key, "-");
+    };
+    EXPECT_EQ(read(item, "Title"), c.Title);
+    EXPECT_EQ(read(item, "Other"), c.Other);
+    EXPECT_EQ(item.Title, c.Title == "-" ? "" : c.Title) << "the item reads what was committed";
+    std::unique_ptr<TBRProject> reopened = OpenProject();
+    TBRProjectItem &again = Add(c.Name, ikPage, reopened.get());
+    again.Data->Load(false);
+    EXPECT_EQ(read(again, "Title"), c.Title);
+    EXPECT_EQ(read(again, "Other"), c.Other);
+  }
+}
+
+// Reading one item while the project loads may check out and commit
+// another: the copy of that one read before is older than its record and
+// does not replace what the commit left in its cache.
+TEST_F(ItemRecordTest, LoadItemsKeepsACommitMadeWhileItLoads) {
+  class TWritingItem : public TTestItem {
+  public:
+    using TTestItem::TTestItem;
+    void LoadFromRecord() override {
+      TTestItem::LoadFromRecord();
+      if (!Other)
+        return;
+      TBRProjectItem *other = std::exchange(Other, nullptr);
+      ASSERT_TRUE(other->Data->CheckOut(true, true));
+      other->Data->GetHeader()->WriteString("FastLookup", "Caption", "new");
+      other->Data->CheckIn(false);
+    }
+    TBRProjectItem *Other = nullptr;
+  };
+  auto made = std::make_unique<TWritingItem>(Project.get(), "Form1", ikForm);
+  TWritingItem &first = static_cast<TWritingItem &>(Project->AddItem(std::move(made)));
+  TBRProjectItem &second = Add("Form2", ikForm);
+  ASSERT_TRUE(second.Data->CheckOut(true, true));
+  second.Data->GetHeader()->WriteString("FastLookup", "Caption", "old");
+  second.Data->CheckIn(false);
+
+  first.Other = &second;
+  Project->LoadItems();
+  ASSERT_EQ(first.Other, nullptr) << "the first item was read before the second";
+  EXPECT_EQ(second.Data->GetHeader()->ReadString("FastLookup", "Caption", "-"), "new");
 }
 
 } // namespace
