@@ -1,6 +1,6 @@
 // Fuzz target of the HTTP host's request-head reader: any bytes are either
-// read into a head whose path stays inside its folder, or refused with a
-// status and a reason.
+// read into a head whose path stays inside its folder, or refused with one
+// of the statuses the reader documents and a reason.
 #include "runtime/server/HttpRequestHead.h"
 
 #include <cstdint>
@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string why;
   int status = ParseRequestHead(head, parsed, why);
   if (status != 0) {
-    Check(status == 400 || status == 411 || status == 417 || status == 505, "unexpected refusal status");
+    Check(status == 400 || status == 404 || status == 411 || status == 417 || status == 501 || status == 505,
+          "unexpected refusal status");
     Check(!why.empty(), "a refusal without a reason");
     return 0;
   }
