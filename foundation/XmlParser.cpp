@@ -226,8 +226,7 @@ std::string_view TXmlParser::SourceLine(int index, std::string &store) const {
     const auto &[start, length] = FTextLines[size_t(index)];
     return FText.substr(start, length);
   }
-  store = FLines->Get(index);
-  return store;
+  return FLines->View(index, store);
 }
 
 void TXmlParser::LoadLine(int index) {

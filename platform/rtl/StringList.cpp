@@ -326,6 +326,11 @@ std::string TStringList::Get(int index) const {
   return FItems[size_t(index)].FString;
 }
 
+std::string_view TStringList::View(int index, std::string &) const {
+  CheckIndex(index);
+  return FItems[size_t(index)].FString;
+}
+
 void *TStringList::GetObject(int index) const {
   CheckIndex(index);
   return FItems[size_t(index)].FObject;

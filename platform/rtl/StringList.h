@@ -23,6 +23,12 @@ public:
   // Storage, supplied by the concrete class.
   virtual int Count() const = 0;
   virtual std::string Get(int index) const = 0;
+  // The text at index without a copy where the list keeps it whole; other
+  // lists copy it into store. Valid until the list or store changes.
+  virtual std::string_view View(int index, std::string &store) const {
+    store = Get(index);
+    return store;
+  }
   virtual void *GetObject(int index) const;
   virtual void Put(int index, const std::string &s);
   virtual void PutObject(int index, void *object);
@@ -104,6 +110,7 @@ public:
 
   int Count() const override { return int(FItems.size()); }
   std::string Get(int index) const override;
+  std::string_view View(int index, std::string &store) const override;
   void *GetObject(int index) const override;
   void Put(int index, const std::string &s) override;
   // Put of a text that is moved in rather than copied.
