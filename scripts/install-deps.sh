@@ -91,6 +91,17 @@ if [ "${1:-}" = "--bench" ]; then
   )
 fi
 
+# What the fuzz build needs (./scripts/install-deps.sh --fuzz, run by
+# scripts/fuzz.sh): Debian's clang with its libFuzzer and sanitizer runtimes,
+# and the symbolizer that names a finding's frames.
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(
+    clang
+    libclang-rt-dev
+    llvm
+  )
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
