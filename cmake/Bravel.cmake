@@ -16,6 +16,15 @@ if(_linker AND NOT _linker STREQUAL "default")
   add_link_options(-fuse-ld=${_linker})
 endif()
 
+# bravel_no_undefined(<target>): a shared library must resolve every symbol
+# when it is linked. Not under clang's sanitizers, whose runtime a shared
+# library takes from the program that loads it.
+function(bravel_no_undefined target)
+  if(NOT (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_FLAGS MATCHES "-fsanitize"))
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()
+
 function(bravel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()

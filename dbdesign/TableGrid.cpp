@@ -37,6 +37,8 @@ bool IsSystemName(const std::string &name) { return name.find("BRN$") != std::st
 
 TTableCellEditor::TTableCellEditor(TTableGrid &grid) : TCellEditor(grid), FTable(grid) {}
 
+TTableCellEditor::~TTableCellEditor() = default;
+
 uint8_t TTableCellEditor::GetEditorKind() {
   if (Row == 0 || Col == 0)
     throw rtl::Exception(msg::NoEditorForRow);

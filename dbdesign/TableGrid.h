@@ -59,6 +59,7 @@ class TTableGrid;
 class TTableCellEditor : public TCellEditor {
 public:
   explicit TTableCellEditor(TTableGrid &grid);
+  ~TTableCellEditor() override;
   void FillItems() override;
   uint8_t GetEditorKind() override;
   bool CanEdit(int col, int row) override;

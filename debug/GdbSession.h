@@ -17,13 +17,25 @@ namespace bravel::debug {
 
 // A value of MI output: a C string, a tuple {name=value,...} or a list
 // [value,...] / [name=value,...].
+struct TMiField;
+
 struct TMiValue {
   enum TMiValueKind : uint8_t { mvString, mvTuple, mvList };
   TMiValueKind Kind = mvString;
   std::string Text;
-  std::vector<std::pair<std::string, TMiValue>> Items;
+  std::vector<TMiField> Items;
   const TMiValue *Field(const std::string &name) const;
   std::string FieldText(const std::string &name) const;
+};
+
+// One named item of a tuple (a list's items have no name). Not a std::pair:
+// a pair holding the type that holds the list of pairs cannot be checked for
+// its constructors while that type is still incomplete.
+struct TMiField {
+  TMiField() = default;
+  TMiField(std::string name, TMiValue value) : first(std::move(name)), second(std::move(value)) {}
+  std::string first;
+  TMiValue second;
 };
 
 // One output line: '^' result, '*' execution state, '=' notification,

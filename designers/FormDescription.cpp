@@ -918,7 +918,7 @@ private:
         entry->Emitter ? entry->Emitter->Create() : std::make_unique<controls::TDFMObject>();
     object->SetClassName(entry->ClassName);
     TFormNodeKind kind = TFormNodeKind::nkControl;
-    if (typeid(*object) == typeid(controls::TDFMObject))
+    if (const controls::TDFMObject &made = *object; typeid(made) == typeid(controls::TDFMObject))
       kind = TFormNodeKind::nkPlain;
     else if (entry->IsContainer)
       kind = object->IsCompositePart() ? TFormNodeKind::nkPartContainer : TFormNodeKind::nkContainer;

@@ -31,7 +31,7 @@ public:
   void ReloadEditor() override {}
   void Reload() override {}
   bool IsLooseFile() override { return true; }
-  int OpenEditorCount() const;
+  int OpenEditorCount() const override;
 
   TBRProjectItem *FindItemByFileName(const std::string &fileName) const;
   TBRProjectItem *FindItem(const std::string &name, bool serverSide) const;

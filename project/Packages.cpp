@@ -577,6 +577,11 @@ void TPackages::CopyPackageFiles(const std::string &prefix, const std::string &n
 }
 
 void TPackages::AddPackageItems(const std::string &packageID, const std::string &sourceFolder,
+                                const std::string &packageDatabase) {
+  AddPackageItems(packageID, sourceFolder, packageDatabase, {});
+}
+
+void TPackages::AddPackageItems(const std::string &packageID, const std::string &sourceFolder,
                                 const std::string &packageDatabase, const std::vector<TConnectorEntry> &connectors) {
   std::vector<TBRProjectItemData *> loading;
   for (const std::string &file : FilesIn(sourceFolder)) {

@@ -179,7 +179,10 @@ private:
   // An item a connector entry names gets that connector and keeps its data
   // there.
   void AddPackageItems(const std::string &packageID, const std::string &sourceFolder,
-                       const std::string &packageDatabase = {}, const std::vector<TConnectorEntry> &connectors = {});
+                       const std::string &packageDatabase, const std::vector<TConnectorEntry> &connectors);
+  // The same without connectors.
+  void AddPackageItems(const std::string &packageID, const std::string &sourceFolder,
+                       const std::string &packageDatabase = {});
   // The settings file's "Default Settings" into the project record's
   // header, in the section named after the package.
   void CopyDefaultSettings(const std::string &packageID, const std::string &settingsFile);

@@ -103,7 +103,7 @@ public:
   // when refused.
   bool CloseTab();
   // Asks to save modified project code; false when cancelled.
-  bool QueryCloseSaveAction();
+  bool QueryCloseSaveAction() override;
   // Loads the application object from its stream; a damaged stream leaves
   // it unchanged.
   void LoadVapp(rtl::TStream &stream);

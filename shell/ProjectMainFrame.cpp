@@ -202,7 +202,7 @@ TDocumentsViewControl::TDocumentsViewControl(TProjectMainFrame &frame)
     // A refused name goes back to the item's own.
     FFrame.Refresh();
   };
-  OnSelectionChanged = [this] {
+  OnSelectionChanged = [] {
     if (TStatusbarManager *status = StatusbarManager())
       status->Repaint(false);
   };

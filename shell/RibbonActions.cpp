@@ -214,8 +214,8 @@ void TCommonActions::PublishFocusedEditCommands() {
       {"ACT_SelectALL", TFocusedEditCommand::SelectAll}};
   for (const auto &[name, command] : commands)
     Publish(
-        name, [command](TAction &) { RunFocusedEditCommand(command); },
-        [command](TAction &action) { action.Enabled = CanRunFocusedEditCommand(command); });
+        name, [command = command](TAction &) { RunFocusedEditCommand(command); },
+        [command = command](TAction &action) { action.Enabled = CanRunFocusedEditCommand(command); });
 }
 
 namespace {
@@ -288,8 +288,8 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
       {"ACT_NewWebMethod", 4}, {"ACT_NewModule", 5}, {"ACT_NewWidget", 9}};
   for (const auto &[name, kind] : newItems) {
     const int side = kind == project::ikModule ? 3 : 0;
-    Publish(name, [kind](TAction &) { project::gui::RunNewItemCommand(kind); },
-            [kind, side](TAction &action) { action.Enabled = CanCreateItem(kind, side); });
+    Publish(name, [kind = kind](TAction &) { project::gui::RunNewItemCommand(kind); },
+            [kind = kind, side](TAction &action) { action.Enabled = CanCreateItem(kind, side); });
   }
   // Direct inserts under the kind's own name; -1: the side "Insert Module"
   // picks from the project's sides.
@@ -404,7 +404,7 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
   for (const auto &[name, run] : debugCommands) {
     const std::string action = name;
     Publish(
-        action, [run](TAction &) { run(); },
+        action, [run = run](TAction &) { run(); },
         [action](TAction &sender) { sender.Enabled = DebugCommandEnabled(action, DebugRunState()); });
   }
   // Breakpoints and watches at the code view's caret.
@@ -768,7 +768,7 @@ TWebDocumentActions::TWebDocumentActions(std::string name) : TCommonActions(std:
   for (const auto &[name, command] : designEdits)
     Publish(
         name,
-        [command](TAction &) {
+        [command = command](TAction &) {
           if (CanRunFocusedEditCommand(command)) {
             RunFocusedEditCommand(command);
             return;
@@ -785,7 +785,7 @@ TWebDocumentActions::TWebDocumentActions(std::string name) : TCommonActions(std:
           else
             designer->DeleteSelection();
         },
-        [command](TAction &action) {
+        [command = command](TAction &action) {
           if (CanRunFocusedEditCommand(command)) {
             action.Enabled = true;
             return;

@@ -96,6 +96,7 @@ public:
   std::string GetRibbonContext() override;
   std::string ViewActionID() override { return "ACT_WelcomePage"; }
   void RefreshRecentProjects();
+  using TDocumentForm::Activate;
   // What a click on the button does (by kind).
   void Activate(TImageItem &item);
   void Hovered(TImageItem *item);

@@ -648,7 +648,8 @@ int Build(const THeadlessOptions &options) {
   if (storedDocuments && rtl::SameText(file.extension().string(), ".bvp")) {
     target->Catalog = std::make_shared<codegen::TCatalogInput>(codegen::ReadCatalogProjectFile(file.string(), name));
     codegen::TCatalogInput &catalog = *target->Catalog;
-    for (const auto &[key, stored] : GStoredDesigns) {
+    for (const auto &entry : GStoredDesigns) {
+      const auto &stored = entry.second;
       if (!IsDocumentKind(stored.Kind))
         continue;
       const auto same = [&](const std::string &other) { return rtl::SameText(other, stored.Name); };

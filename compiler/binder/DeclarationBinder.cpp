@@ -28,9 +28,8 @@ using namespace model;
 
 namespace {
 
-// Member visibility codes.
+// Member visibility codes (1 is private).
 constexpr uint8_t VisibilityPublic = 0;
-constexpr uint8_t VisibilityPrivate = 1;
 constexpr uint8_t VisibilityPublished = 2;
 constexpr uint8_t VisibilityProtected = 3;
 

@@ -325,7 +325,7 @@ void TCompiler::RequestRunDebugger(project::TBRProject *project, project::TBRPro
     std::lock_guard lock(FLock);
     TRunDebuggerRequest *request = nullptr;
     for (const auto &pending : FPending)
-      if (typeid(*pending) == typeid(TRunDebuggerRequest)) {
+      if (const TCompilationRequest &held = *pending; typeid(held) == typeid(TRunDebuggerRequest)) {
         request = static_cast<TRunDebuggerRequest *>(pending.get());
         break;
       }

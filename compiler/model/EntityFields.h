@@ -152,7 +152,7 @@ public:                                                                         
   using TSelf = TClass;                                                                                    \
   using TInherited = TBase;                                                                                \
   static constexpr ::bravel::compiler::model::TEntityKind ClassKind = KIND;                                \
-  static constexpr ::bravel::compiler::model::TEntityKind LastKind =                                       \
+  [[maybe_unused]] static constexpr ::bravel::compiler::model::TEntityKind LastKind =                      \
       ::bravel::compiler::model::LastKindOf(ClassKind);                                                    \
   /* The copy constructor; with no source, the map reader's empty entity. */                               \
   TClass(::bravel::compiler::model::TFromSource, const TClass *source)                                     \

@@ -350,7 +350,7 @@ TIndexEditorDialog::TIndexEditorDialog(TIndexEditor &editor, QWidget *parent) : 
   setWindowTitle("Table Indices");
   setObjectName("IndexEditor");
   auto *layout = new QGridLayout(this);
-  auto named = [this](QWidget *widget, const char *name) {
+  auto named = [](QWidget *widget, const char *name) {
     widget->setObjectName(name);
     return widget;
   };

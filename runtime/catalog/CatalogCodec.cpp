@@ -10,7 +10,6 @@ namespace {
 // reads the values (it never changes them), the reader fills them.
 class TWriteArchive {
 public:
-  static constexpr bool Reading = false;
   void Int(int32_t &value) { FOut.Int32(value); }
   void Int(uint8_t &value) { FOut.Int32(value); }
   void Bool(bool &value) { FOut.Boolean(value); }
@@ -30,7 +29,6 @@ private:
 
 class TReadArchive {
 public:
-  static constexpr bool Reading = true;
   TReadArchive(std::string_view data, const std::string &what, size_t offset)
       : FIn(data.data(), 0, data.size(), what, offset) {}
   void Int(int32_t &value) { value = FIn.Int32(); }

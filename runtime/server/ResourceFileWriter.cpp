@@ -7,11 +7,14 @@
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace bravel::runtime {
 namespace {
 
 // A small JSON tree: enough for the application description.
+struct TJsonMember;
+
 struct TJson {
   enum class TKind { Null, Boolean, Number, String, Array, Object };
   TKind Kind = TKind::Null;
@@ -19,15 +22,24 @@ struct TJson {
   double Number = 0;
   std::string Text;
   std::vector<TJson> Items;
-  std::vector<std::pair<std::string, TJson>> Members;
+  std::vector<TJsonMember> Members;
 
-  const TJson *Member(std::string_view name) const {
-    for (const auto &member : Members)
-      if (member.first == name)
-        return &member.second;
-    return nullptr;
-  }
+  const TJson *Member(std::string_view name) const;
 };
+
+// A member of an object (see TMiField for why not a std::pair).
+struct TJsonMember {
+  TJsonMember(std::string name, TJson value) : first(std::move(name)), second(std::move(value)) {}
+  std::string first;
+  TJson second;
+};
+
+const TJson *TJson::Member(std::string_view name) const {
+  for (const auto &member : Members)
+    if (member.first == name)
+      return &member.second;
+  return nullptr;
+}
 
 class TJsonParser {
 public:
