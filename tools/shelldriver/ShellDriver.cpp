@@ -71,7 +71,7 @@
 //                              recent.projectlines, recent.filelines: their
 //                              stored lines, "|" between; recent.menu: the
 //                              application menu's recent entries)
-//   robot KIND [forced] [ITEMKIND NAME [OLDNAME]] | screenshot FILE | makedir PATH
+//   robot KIND [forced] [ITEMKIND NAME [OLDNAME]] | screenshot FILE [screen] | makedir PATH
 //   middleclick N [ctrl]       release the middle button over tab N
 //   closetab N | answer yes|no|cancel (the save question's answer, from now on)
 //   confirm yes|no             the answer of the next Yes/No question (without
@@ -3165,7 +3165,16 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
     } else if (command == "screenshot") {
       QApplication::processEvents();
       fs::create_directories(fs::path(words.at(1)).parent_path());
-      if (!live->grab().save(QString::fromStdString(words.at(1)), "PNG"))
+      // "screen": the whole display (under Xvfb), popups such as the
+      // completion list included; else the main window alone.
+      QPixmap shot;
+      if (words.size() > 2 && words[2] == "screen") {
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+          shot = screen->grabWindow(0);
+      } else {
+        shot = live->grab();
+      }
+      if (shot.isNull() || !shot.save(QString::fromStdString(words.at(1)), "PNG"))
         throw bravel::rtl::Exception("cannot save " + words.at(1));
     } else if (command == "xclip") {
       // Another program reads the clipboard from the display while this
