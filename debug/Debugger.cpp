@@ -790,7 +790,13 @@ bool TDebugger::ServerCoord(const TBRBreakPoint &breakPoint, TDebugTextCoord &co
 void TDebugger::AddLiveBreakpoint(TBRBreakPoint &breakPoint) {
   const TCrossRefTables &tables = FBreakPoints.CrossRefTables();
   TDebugTextCoord coord;
-  if (FNativeEngine && breakPoint.GetCoord(dkQKPascal, coord, tables))
+  // A breakpoint of the server's side goes to its engine even when the
+  // line has no code of its own: the engine places it at the next line
+  // with code, or refuses it saying so.
+  TDebugTextCoord own;
+  breakPoint.GetOwnCoord(own);
+  const bool serverSide = own.Kind == dkBravelSvr || own.Kind == dkQKPascal;
+  if (FNativeEngine && (serverSide || breakPoint.GetCoord(dkQKPascal, coord, tables)))
     FNativeEngine->AddLiveBreakpoint(dkQKPascal, breakPoint);
   if (FScriptEngine && breakPoint.GetCoord(dkScript, coord, tables))
     FScriptEngine->AddLiveBreakpoint(dkScript, breakPoint);

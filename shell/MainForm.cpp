@@ -64,6 +64,7 @@
 #include "shell/RobotEvents.h"
 #include "shell/Splash.h"
 #include "shell/StatusbarManager.h"
+#include "shell/ThumbnailsMgr.h"
 
 namespace bravel::shell {
 
@@ -715,7 +716,8 @@ bool TMainForm::ApplicationIdle() {
   if (TStatusbarManager *manager = StatusbarManager())
     manager->Clear();
   UpdateActions();
-  return false;
+  // A queued pass of the project view's pictures draws one a turn.
+  return ThumbnailsManager().RenderNext();
 }
 
 void TMainForm::UpdateActions(bool force) {

@@ -394,6 +394,11 @@ TProjectMainFrame::TProjectMainFrame(project::TBRProject &project, QWidget *pare
   if (project::TProjectEditor *editor = FProject.GetEditor())
     editor->OnCommand = [this](int command, project::TBRProjectItem *item) { ProjectChanged(command, item); };
   ThumbnailsManager().SetProject(&FProject);
+  ThumbnailsManager().SetOnPictureDrawn([this](project::TBRProjectItem &item) {
+    for (const auto &button : FView->Items())
+      if (static_cast<TProjectItemButton *>(button.get())->Item == &item)
+        button->Invalidate();
+  });
   Refresh();
 }
 
@@ -448,8 +453,10 @@ TProjectMainFrame::~TProjectMainFrame() {
   if (project::TProjectEditor *editor = FProject.GetEditor())
     editor->OnCommand = nullptr;
   // The project closes with its view: its pictures wait in the cache file.
-  if (ThumbnailsManager().Project() == &FProject)
+  if (ThumbnailsManager().Project() == &FProject) {
+    ThumbnailsManager().SetOnPictureDrawn(nullptr);
     ThumbnailsManager().ProjectClosed();
+  }
   if (GActive == this) {
     GActive = nullptr;
     if (TStatusbarManager *status = StatusbarManager())

@@ -407,12 +407,13 @@ void OnThumbnailItem(TRobotEvent &event) {
     ThumbnailsManager().UpdateItem(*item);
 }
 
-// Theme, style and background changes redraw every picture.
+// Theme, style and background changes redraw every picture, at idle time
+// and item by item; the next change starts the pass over.
 void OnThemeChanged(TRobotEvent &event) {
   project::TBRProject *project = ProjectOf(event);
   if (!TMainForm::Instance() || !ThumbnailsOf(project) || project->Closing)
     return;
-  ThumbnailsManager().Generate();
+  ThumbnailsManager().QueueGenerate();
 }
 
 } // namespace

@@ -242,6 +242,8 @@ std::string TThumbnailsManager::CacheFileName(const project::TBRProject &project
 }
 
 void TThumbnailsManager::Clear() {
+  FQueue.clear();
+  FQueueNext = 0;
   FSmall = {SmallListSize(), {}};
   FLarge = {ThumbnailSizes().Max, {}};
   FIndex.clear();
@@ -366,6 +368,36 @@ void TThumbnailsManager::Generate() {
   FProject->CollectItems(items);
   for (project::TBRProjectItem *item : items)
     Render(*item, -1);
+}
+
+void TThumbnailsManager::QueueGenerate() {
+  FQueue.clear();
+  FQueueNext = 0;
+  if (!FProject)
+    return;
+  std::vector<project::TBRProjectItem *> items;
+  FProject->CollectItems(items);
+  for (project::TBRProjectItem *item : items)
+    if (HasPicture(*item))
+      FQueue.push_back(Upper(item->GetName()));
+}
+
+bool TThumbnailsManager::RenderNext() {
+  while (FQueueNext < FQueue.size()) {
+    const std::string name = FQueue[FQueueNext++];
+    // An item removed or renamed since the pass began is passed over.
+    project::TBRProjectItem *item = FProject ? FProject->FindItem(name) : nullptr;
+    if (!item || Upper(item->GetName()) != name)
+      continue;
+    if (Render(*item, IndexOf(name)) >= 0 && FOnPictureDrawn)
+      FOnPictureDrawn(*item);
+    break;
+  }
+  if (FQueueNext < FQueue.size())
+    return true;
+  FQueue.clear();
+  FQueueNext = 0;
+  return false;
 }
 
 int TThumbnailsManager::GetThumbnail(project::TBRProjectItem &item, int size, const TThumbnailList **list) {

@@ -70,6 +70,19 @@ public:
   int GetThumbnail(project::TBRProjectItem &item, int size, const TThumbnailList **list);
   // Renders every picture of the project again ("Generating thumbnails ").
   void Generate();
+  // Theme, style and background changes: every picture of the project is
+  // drawn again at idle time, one a turn (RenderNext); the pictures shown
+  // meanwhile stay until their turn. A later change starts the pass over,
+  // so only the last one is drawn to the end.
+  void QueueGenerate();
+  // Draws the next picture of the queued pass; true while more wait.
+  bool RenderNext();
+  size_t PendingCount() const { return FQueue.size() - FQueueNext; }
+  // Told after the queued pass drew an item's picture (the project view
+  // repaints its buttons).
+  void SetOnPictureDrawn(std::function<void(project::TBRProjectItem &)> handler) {
+    FOnPictureDrawn = std::move(handler);
+  }
   void UpdateItem(project::TBRProjectItem &item);
   void ItemRenamed(const std::string &oldName, project::TBRProjectItem &item);
   // The item's picture follows its new name (the project's rename
@@ -115,6 +128,10 @@ private:
   std::map<const project::TBRProjectItem *, std::string> FItems;
   std::string FScheme;
   TThumbnailSource FSource;
+  // The queued pass: upper-cased item names, the next first.
+  std::vector<std::string> FQueue;
+  size_t FQueueNext = 0;
+  std::function<void(project::TBRProjectItem &)> FOnPictureDrawn;
 };
 
 TThumbnailsManager &ThumbnailsManager();

@@ -101,6 +101,11 @@ public:
   void StartProgram() override { FLog.push_back("start"); }
   void ProgramReset() override { FLog.push_back("reset"); }
   void Idle() override { FLog.push_back("idle"); }
+  void AddLiveBreakpoint(uint8_t kind, TBRBreakPoint &breakPoint) override {
+    TDebugTextCoord own;
+    breakPoint.GetOwnCoord(own);
+    FLog.push_back("add " + std::to_string(kind) + " " + own.FileName + ":" + std::to_string(own.Line));
+  }
   uint8_t GetDebuggerstate() override { return State; }
   uint8_t State = rsStopped;
   std::vector<std::string> &FLog;
@@ -811,6 +816,26 @@ TEST_F(DebuggerFixture, ServerLineMapPlacesBreakpointsAndShowsStopsInTheSource) 
   EXPECT_TRUE(Debugger().Sources().SetExecutionLine({dkQKPascal, file, 9, 0}, 1));
   SetSourceViews(nullptr);
   EXPECT_EQ(views.Shown, std::vector<std::string>{"Calc:7:0"});
+}
+
+// A breakpoint added while the session runs reaches the server's engine
+// when it is on the server's side, even on a line that maps to nothing
+// (the engine places it at the next line with code or refuses it saying
+// so); one of the browser's side does not.
+TEST_F(DebuggerFixture, BreakpointsAddedDuringASessionReachTheServerEngineByTheirSide) {
+  UseStateEngines();
+  UseWaits(0, {true});
+  Project.Program = WriteProgramStandIn(Project.Folder);
+  ASSERT_TRUE(Debugger().StartSession(Project.URL));
+  RunUntilStarted();
+  Log.clear();
+  for (const TDebugTextCoord &coord : {TDebugTextCoord{dkBravelSvr, "Calc", 6, 1},
+                                       TDebugTextCoord{dkBravelBwr, "Page", 3, 1}}) {
+    auto breakPoint = std::make_unique<TBRBreakPoint>();
+    breakPoint->SetCoord(coord);
+    Debugger().BreakPoints().Add(std::move(breakPoint));
+  }
+  EXPECT_EQ(Log, std::vector<std::string>{"add 0 Calc:6"});
 }
 
 // The breakpoints kept in the project's settings come back; reading them

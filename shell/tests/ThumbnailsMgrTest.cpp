@@ -147,6 +147,49 @@ TEST_F(ThumbnailsCacheTest, RenamedItemKeepsItsPictureAndDeletedItemsStayOutOfTh
   EXPECT_EQ(Rendered, 0);
 }
 
+// A theme change draws the pictures again one an idle turn; the old
+// pictures stay shown until their turn, and a second change before the end
+// starts over, so no item is left with the first change's picture.
+TEST_F(ThumbnailsCacheTest, QueuedPassDrawsOneAnIdleTurnAndRestartsOnTheNextChange) {
+  ASSERT_TRUE(Manager.SetProject(Project.get()));
+  std::vector<std::string> drawn;
+  Manager.SetOnPictureDrawn([&drawn](project::TBRProjectItem &item) { drawn.push_back(item.GetName()); });
+  QRgb colour = qRgb(0, 200, 0);
+  Manager.SetSource([&](project::TBRProjectItem &) {
+    ++Rendered;
+    return Picture(100, 100, colour);
+  });
+  const auto shown = [this](const char *name) {
+    return Manager.LargeList().Images[size_t(Manager.IndexOf(name))].pixel(128, 128);
+  };
+  const QRgb before = shown("Form1");
+  Rendered = 0;
+  Manager.QueueGenerate();
+  EXPECT_EQ(Rendered, 0);
+  EXPECT_EQ(Manager.PendingCount(), 2u);
+  EXPECT_TRUE(Manager.RenderNext());
+  EXPECT_EQ(Rendered, 1);
+  colour = qRgb(0, 0, 90);
+  Manager.QueueGenerate();
+  EXPECT_EQ(Manager.PendingCount(), 2u);
+  while (Manager.RenderNext()) {
+  }
+  EXPECT_EQ(Rendered, 3);
+  EXPECT_EQ(drawn.size(), 3u);
+  EXPECT_NE(before, qRgb(0, 0, 90));
+  EXPECT_EQ(shown("Form1"), qRgb(0, 0, 90));
+  EXPECT_EQ(shown("Page1"), qRgb(0, 0, 90));
+  // An item renamed since the pass began is passed over; nothing is left
+  // to do afterwards.
+  Manager.QueueGenerate();
+  Project->FindItem("Page1")->Name = "Front";
+  while (Manager.RenderNext()) {
+  }
+  EXPECT_EQ(Rendered, 4);
+  EXPECT_FALSE(Manager.RenderNext());
+  Manager.SetOnPictureDrawn(nullptr);
+}
+
 TEST_F(ThumbnailsCacheTest, ForeignDamagedAndTruncatedCachesAreMadeAgain) {
   ASSERT_TRUE(Manager.SetProject(Project.get()));
   Manager.ProjectClosed();

@@ -71,7 +71,7 @@
 //                              recent.projectlines, recent.filelines: their
 //                              stored lines, "|" between; recent.menu: the
 //                              application menu's recent entries)
-//   robot KIND [forced] [ITEMKIND NAME [OLDNAME]] | screenshot FILE | makedir PATH
+//   robot KIND [forced] [ITEMKIND NAME [OLDNAME]] | screenshot FILE [screen] | makedir PATH
 //   middleclick N [ctrl]       release the middle button over tab N
 //   closetab N | answer yes|no|cancel (the save question's answer, from now on)
 //   confirm yes|no             the answer of the next Yes/No question (without
@@ -300,6 +300,9 @@
 //                              (key compiler.made: 1 when the program made
 //                              its compiler; tabs.current: the current
 //                              tab's item)
+//   picturewait                runs the event loop until the project
+//                              view's queued pictures are drawn (key
+//                              thumbnails.pending: how many wait)
 //   exit
 //   expect KEY = VALUE | expect KEY contains TEXT | expect KEY lacks TEXT
 //   expect KEY absent | expect KEY atleast NUMBER
@@ -797,6 +800,7 @@ TState Snapshot(TDriver &driver) {
       if (shell::ThumbnailsManager().IndexOf(name) >= 0)
         pictures.push_back(name);
     state["projectview.pictures"] = Join(pictures, ",");
+    state["thumbnails.pending"] = std::to_string(shell::ThumbnailsManager().PendingCount());
     state["projectview.ghosted"] = Join(ghosted, ",");
     state["projectview.groups"] = Join(groups, ",");
     state["projectview.status"] = frame->StatusText();
@@ -2789,6 +2793,17 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
       }
       driver.Facts["compiler.made"] = bravel::compiler::build::CompilerIfMade() ? "1" : "0";
+    } else if (command == "picturewait") {
+      // The project view's queued pictures are drawn at idle time; a timer
+      // wakes the loop to look again (gives up after 120 s).
+      QTimer wake;
+      wake.start(20);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+      while (shell::ThumbnailsManager().PendingCount() > 0) {
+        if (std::chrono::steady_clock::now() > until)
+          throw bravel::rtl::Exception("the project view's pictures are still queued");
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      }
     } else if (command == "forget") {
       driver.Messages.clear();
       driver.Executed.clear();
@@ -3150,7 +3165,16 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
     } else if (command == "screenshot") {
       QApplication::processEvents();
       fs::create_directories(fs::path(words.at(1)).parent_path());
-      if (!live->grab().save(QString::fromStdString(words.at(1)), "PNG"))
+      // "screen": the whole display (under Xvfb), popups such as the
+      // completion list included; else the main window alone.
+      QPixmap shot;
+      if (words.size() > 2 && words[2] == "screen") {
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+          shot = screen->grabWindow(0);
+      } else {
+        shot = live->grab();
+      }
+      if (shot.isNull() || !shot.save(QString::fromStdString(words.at(1)), "PNG"))
         throw bravel::rtl::Exception("cannot save " + words.at(1));
     } else if (command == "xclip") {
       // Another program reads the clipboard from the display while this
