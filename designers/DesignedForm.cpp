@@ -1,7 +1,9 @@
 // The designed item and its facts.
 #include "designers/DesignedForm.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 #include "controls/Container.h"
 #include "controls/Control.h"
@@ -18,6 +20,7 @@
 #include "foundation/XMLTextSerializer.h"
 #include "platform/rtl/Exception.h"
 #include "foundation/XMLIniFile.h"
+#include "project/DependencyManager.h"
 #include "project/ItemEditor.h"
 #include "project/ItemKinds.h"
 #include "project/ProjectItemData.h"
@@ -181,6 +184,26 @@ void TBRDesignedForm::SaveToRecord() {
   header->WriteString(FastLookup, CustomControlsUsedKey, CustomControlsUsedIn(*FSurface->DesignRoot()));
   header->WriteInteger(FastLookup, ContentWidthKey, FSurface->ContentWidth());
   header->WriteInteger(FastLookup, ContentHeightKey, FSurface->ContentHeight());
+}
+
+bool TBRDesignedForm::FlushEditor() {
+  foundation::TXMLIniFile *config = FSurface && Data ? Data->GetConfig() : nullptr;
+  if (config) {
+    constexpr std::string_view Prefix = "Widget_";
+    const std::vector<std::string> used = GetUsedWidgetNames();
+    foundation::TXMLElement &root = config->Document();
+    for (int i = root.ChildCount() - 1; i >= 0; --i) {
+      foundation::TXMLElement *child = root.GetChild(i);
+      const std::string &name = child->Name();
+      if (child->Kind() != foundation::TXMLNodeKind::nkElement || name.size() < Prefix.size() ||
+          !foundation::IsSameText(std::string_view(name).substr(0, Prefix.size()), Prefix))
+        continue;
+      const std::string_view widget = std::string_view(name).substr(Prefix.size());
+      if (std::none_of(used.begin(), used.end(), [&](const std::string &u) { return foundation::IsSameText(u, widget); }))
+        root.RemoveChild(child);
+    }
+  }
+  return TBRProjectItem::FlushEditor();
 }
 
 std::string TBRDesignedForm::StoredFact(const char *key) {
@@ -371,6 +394,44 @@ bool TBRDesignedForm::RenameStyle(const std::string &oldName, const std::string 
   }
   Data->CheckIn(false);
   return rewritten;
+}
+
+void TBRDesignedForm::BeginItemUpdate(bool quiet) {
+  if (++FUpdateCount != 1 || Editor)
+    return;
+  // An update opening: the editor made as for the user (hidden), with its
+  // tab unless quiet.
+  Open(true, quiet ? project::ooFullEditor : project::ooShowTab);
+  FOpenedForUpdate = Editor != nullptr;
+}
+
+void TBRDesignedForm::EndItemUpdate() {
+  if (FUpdateCount == 0 || --FUpdateCount != 0)
+    return;
+  if (FOpenedForUpdate) {
+    FOpenedForUpdate = false;
+    if (Editor) {
+      Save();
+      Close(false);
+    }
+    return;
+  }
+  if (FSurface)
+    FSurface->MarkDesignModified();
+}
+
+int TBRDesignedForm::RemoveControlsOfClass(const std::string &className) {
+  struct TUpdate {
+    TBRDesignedForm &Item;
+    explicit TUpdate(TBRDesignedForm &item) : Item(item) { Item.BeginItemUpdate(false); }
+    ~TUpdate() { Item.EndItemUpdate(); }
+  } update(*this);
+  return FSurface ? FSurface->DeleteControlsOfClass(className) : 0;
+}
+
+void TBRDesignedForm::CarryRename(int dependencyKind, const std::string &oldName, const std::string &newName) {
+  if (dependencyKind == project::dkWidget && newName.empty())
+    RemoveControlsOfClass(oldName);
 }
 
 void SetDesignedFormEditorFactory(TDesignedFormEditorFactory factory) { EditorFactory() = std::move(factory); }

@@ -636,7 +636,7 @@ void RenderControlTree(const TBRControl &control, windowing::TCanvas &canvas, in
   painter.restore();
 }
 
-void RenderToBitmap(const TBRContainer &container, windowing::TBitmap &bitmap, int dx, int dy, bool clip,
+void RenderToBitmap(const TBRControl &container, windowing::TBitmap &bitmap, int dx, int dy, bool clip,
                     bool transparent, const TPaintOptions &options) {
   if (bitmap.Empty())
     bitmap = windowing::TBitmap(std::max(1, container.Width()), std::max(1, container.Height()),
@@ -664,7 +664,7 @@ void RenderToBitmap(const TBRContainer &container, windowing::TBitmap &bitmap, i
   }
 }
 
-void SaveContainerImage(const TBRContainer &container, const std::string &fileName) {
+void SaveContainerImage(const TBRControl &container, const std::string &fileName) {
   windowing::TBitmap bitmap;
   TPaintOptions options;
   options.ShowBoundingRect = false;
