@@ -18,6 +18,10 @@ namespace bravel::foundation {
 class TXMLDocument;
 }
 
+namespace bravel::rtl {
+class TStrings;
+}
+
 namespace bravel::project {
 class TProjectItemEditor;
 }
@@ -104,6 +108,11 @@ public:
   std::string GetStylesUsed();
   std::string GetWidgetsUsed();
   std::string GetCustomControlsUsed();
+  // The translatable texts ("LanguageData"): "Item.Control.Property=Text"
+  // for the hints, captions and item lines of at least two characters that
+  // are not the control's name; data-bound controls and controls another
+  // document owns have none.
+  void GetLanguageData(rtl::TStrings &list);
   // µm; 0 and 0 when never saved open.
   void GetContentSize(int32_t &width, int32_t &height);
   std::vector<std::string> GetUsedWidgetNames();

@@ -11,6 +11,7 @@
 #include "controls/Band.h"
 #include "controls/Container.h"
 #include "controls/Control.h"
+#include "controls/ListControls.h"
 #include "controls/Startup.h"
 #include "designers/DocumentBands.h"
 #include "designers/WebDocument.h"
@@ -20,6 +21,7 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/component/ClassRegistry.h"
+#include "platform/rtl/StringList.h"
 #include "project/ItemKinds.h"
 #include "project/ProjectItemData.h"
 #include "project/tests/ProjectFixture.h"
@@ -357,6 +359,34 @@ TEST_F(WebDocumentFactsTest, ASaveDropsTheKeptDesignsOfWidgetsNoLongerPlaced) {
   EXPECT_EQ(saved.FindChild("Widget_Gone"), nullptr);
   EXPECT_NE(saved.FindChild("Other"), nullptr);
   item.Data->CheckIn(false);
+}
+
+TEST_F(WebDocumentFactsTest, LanguageDataHoldsTheTranslatableTextsOpenAndClosed) {
+  TBRWebDocument &item = AddDocument("Orders", project::ikForm);
+  TDesignedFormDesignerFrame &frame = Open(item);
+  Place(frame, "TextLabel", "Title", nullptr, {{"Caption", "Hello, you"}, {"Hint", "Greets"}});
+  Place(frame, "TextLabel", "Short", nullptr, {{"Caption", "A"}});
+  Place(frame, "TextLabel", "Same", nullptr, {{"Caption", "Same"}});
+  Place(frame, "TextLabel", "Bound", nullptr, {{"Caption", "Customer"}, {"DataField", "Name"}});
+  Place(frame, "TextLabel", "Foreign", nullptr, {{"Caption", "Elsewhere"}})
+      .SetOriginalOwnerID("{another-document}");
+  auto &list = dynamic_cast<controls::TWebListBox &>(Place(frame, "ListBox", "Colours", nullptr, {}));
+  list.ItemList()->SetLines({"Red", "B", "Sea green"});
+  const std::vector<std::string> expected = {"Orders.Title.Hint=Greets", "Orders.Title.Caption=Hello, you",
+                                             "Orders.Colours.Item0=Red", "Orders.Colours.Item2=Sea green"};
+  const auto entries = [&item] {
+    rtl::TStringList texts;
+    item.GetLanguageData(texts);
+    std::vector<std::string> lines;
+    for (int i = 0; i < texts.Count(); ++i)
+      lines.push_back(texts[i]);
+    return lines;
+  };
+  EXPECT_EQ(entries(), expected);
+  frame.SetModified(true);
+  ASSERT_TRUE(item.Editor->Save());
+  item.Close(false);
+  EXPECT_EQ(entries(), expected);
 }
 
 } // namespace
