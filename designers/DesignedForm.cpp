@@ -264,7 +264,8 @@ bool TBRDesignedForm::FlushEditor() {
           !foundation::IsSameText(std::string_view(name).substr(0, Prefix.size()), Prefix))
         continue;
       const std::string_view widget = std::string_view(name).substr(Prefix.size());
-      if (std::none_of(used.begin(), used.end(), [&](const std::string &u) { return foundation::IsSameText(u, widget); }))
+      const auto placed = [&](const std::string &usedName) { return foundation::IsSameText(usedName, widget); };
+      if (std::none_of(used.begin(), used.end(), placed))
         root.RemoveChild(child);
     }
   }

@@ -36,7 +36,8 @@ constexpr char FooterBarKey[] = "FooterNavigationBar";
 // default bar or without such a band.
 std::string DesignBar(controls::TBRWinContainer &root, controls::TBandType kind) {
   for (int i = 0; i < root.ComponentCount(); ++i)
-    if (auto *band = dynamic_cast<const controls::TWebBand *>(root.Components(i)); band && band->BandTypeValue() == kind)
+    if (auto *band = dynamic_cast<const controls::TWebBand *>(root.Components(i));
+        band && band->BandTypeValue() == kind)
       return band->NavigationBar() == controls::TNavigationBarBuilder::DefaultSettings() ? std::string()
                                                                                          : band->NavigationBar();
   return {};
