@@ -24,7 +24,6 @@
 #include "foundation/XMLTextSerializer.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
-#include "themes/effects/ImageEffect.h"
 #include "foundation/XMLIniFile.h"
 #include "project/DependencyManager.h"
 #include "project/ItemEditor.h"
@@ -144,7 +143,7 @@ std::vector<std::string> LanguageDataIn(const std::string &itemName, controls::T
       if (text.size() >= 2 && text != control->Name())
         entries.push_back(itemName + "." + control->Name() + "." + property + "=" + text);
     };
-    const themes::effects::TImageEffect *effect = control->ImageEffect();
+    const controls::TBRControlImageEffect *effect = control->ImageEffect();
     if (!effect || !effect->UseEffectText()) {
       add("Hint", TextProperty(*control, "Hint"));
       add("Caption", TextProperty(*control, "Caption"));
