@@ -1,12 +1,18 @@
 // The designed item and its facts.
 #include "designers/DesignedForm.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
+#include <variant>
 
 #include "controls/Container.h"
 #include "controls/Control.h"
 #include "controls/ControlStyle.h"
+#include "controls/ControlImageEffect.h"
 #include "controls/CustomControls.h"
+#include "controls/ListControls.h"
+#include "controls/WebControl.h"
 #include "controls/Widget.h"
 #include "designers/Messages.h"
 #include "designers/WebForm.h"
@@ -17,7 +23,9 @@
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLTextSerializer.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/StringList.h"
 #include "foundation/XMLIniFile.h"
+#include "project/DependencyManager.h"
 #include "project/ItemEditor.h"
 #include "project/ItemKinds.h"
 #include "project/ProjectItemData.h"
@@ -33,6 +41,7 @@ constexpr char FastLookup[] = "FastLookup";
 constexpr char StylesUsedKey[] = "StylesUsed";
 constexpr char WidgetsUsedKey[] = "WidgetsUsed";
 constexpr char CustomControlsUsedKey[] = "CustomControlsUsed";
+constexpr char LanguageDataKey[] = "LanguageData";
 constexpr char ContentWidthKey[] = "ContentWidth";
 constexpr char ContentHeightKey[] = "ContentHeight";
 
@@ -100,6 +109,63 @@ std::string WidgetsUsedIn(controls::TBRWinContainer &root) {
       text += (text.empty() ? "" : ",") + entry.Text();
     }
   return text;
+}
+
+// A published text property of the component; empty without one.
+std::string TextProperty(const component::TComponent &component, const char *name) {
+  const component::TClassInfo *cls = component.ClassInfo();
+  const component::TPropertyInfo *property = cls ? cls->FindProperty(name) : nullptr;
+  if (!property || !property->Get || (property->Kind != component::TPropertyKind::pkString &&
+                                      property->Kind != component::TPropertyKind::pkWideString))
+    return {};
+  const component::TValue value = property->Get(component);
+  const std::string *text = std::get_if<std::string>(&value);
+  return text ? *text : std::string();
+}
+
+// The translatable texts of the design's controls, in component order:
+// "Item.Control.Property=Text". Data-bound controls, controls another
+// document owns and the parts composites make have none; a control whose
+// effect draws its text keeps only its items.
+std::vector<std::string> LanguageDataIn(const std::string &itemName, controls::TBRWinContainer &root) {
+  std::vector<std::string> entries;
+  for (int i = 0; i < root.ComponentCount(); ++i) {
+    auto *control = dynamic_cast<controls::TBRControl *>(root.Components(i));
+    // A part its composite made (a list's row template) shows its owner's
+    // texts.
+    if (!control || control->IsCreatedPart() || !TextProperty(*control, "DataField").empty())
+      continue;
+    if (auto *web = dynamic_cast<controls::TWebControl *>(control); web && web->Locked())
+      continue;
+    if (!control->OriginalOwnerID().empty() && control->OriginalOwnerID() != root.DocumentID())
+      continue;
+    const auto add = [&](const std::string &property, const std::string &text) {
+      if (text.size() >= 2 && text != control->Name())
+        entries.push_back(itemName + "." + control->Name() + "." + property + "=" + text);
+    };
+    const controls::TBRControlImageEffect *effect = control->ImageEffect();
+    if (!effect || !effect->UseEffectText()) {
+      add("Hint", TextProperty(*control, "Hint"));
+      add("Caption", TextProperty(*control, "Caption"));
+    }
+    const component::TClassInfo *cls = control->ClassInfo();
+    const component::TPropertyInfo *items = cls ? cls->FindProperty("Items") : nullptr;
+    if (!items || items->Kind != component::TPropertyKind::pkClass || !items->Get)
+      continue;
+    const component::TValue value = items->Get(*control);
+    const auto *object = std::get_if<component::TPersistent *>(&value);
+    if (const auto *lines = object ? dynamic_cast<const controls::TWideStringList *>(*object) : nullptr)
+      for (size_t line = 0; line < lines->Lines().size(); ++line)
+        add("Item" + std::to_string(line), lines->Lines()[line]);
+  }
+  return entries;
+}
+
+std::string CommaTextOf(const std::vector<std::string> &entries) {
+  rtl::TStringList list;
+  for (const std::string &entry : entries)
+    list.Add(entry);
+  return list.CommaText();
 }
 
 // "Name.Class" per custom control of the surface that is not a widget.
@@ -179,8 +245,30 @@ void TBRDesignedForm::SaveToRecord() {
   header->WriteString(FastLookup, StylesUsedKey, StylesUsedIn(*FSurface->DesignRoot()));
   header->WriteString(FastLookup, WidgetsUsedKey, WidgetsUsedIn(*FSurface->DesignRoot()));
   header->WriteString(FastLookup, CustomControlsUsedKey, CustomControlsUsedIn(*FSurface->DesignRoot()));
+  header->WriteString(FastLookup, LanguageDataKey, CommaTextOf(LanguageDataIn(GetName(), *FSurface->DesignRoot())));
   header->WriteInteger(FastLookup, ContentWidthKey, FSurface->ContentWidth());
   header->WriteInteger(FastLookup, ContentHeightKey, FSurface->ContentHeight());
+}
+
+bool TBRDesignedForm::FlushEditor() {
+  foundation::TXMLIniFile *config = FSurface && Data ? Data->GetConfig() : nullptr;
+  if (config) {
+    constexpr std::string_view Prefix = "Widget_";
+    const std::vector<std::string> used = GetUsedWidgetNames();
+    foundation::TXMLElement &root = config->Document();
+    for (int i = root.ChildCount() - 1; i >= 0; --i) {
+      foundation::TXMLElement *child = root.GetChild(i);
+      const std::string &name = child->Name();
+      if (child->Kind() != foundation::TXMLNodeKind::nkElement || name.size() < Prefix.size() ||
+          !foundation::IsSameText(std::string_view(name).substr(0, Prefix.size()), Prefix))
+        continue;
+      const std::string_view widget = std::string_view(name).substr(Prefix.size());
+      const auto placed = [&](const std::string &usedName) { return foundation::IsSameText(usedName, widget); };
+      if (std::none_of(used.begin(), used.end(), placed))
+        root.RemoveChild(child);
+    }
+  }
+  return TBRProjectItem::FlushEditor();
 }
 
 std::string TBRDesignedForm::StoredFact(const char *key) {
@@ -198,6 +286,16 @@ std::string TBRDesignedForm::GetWidgetsUsed() {
   if (FSurface && FSurface->DesignRoot())
     return WidgetsUsedIn(*FSurface->DesignRoot());
   return StoredFact(WidgetsUsedKey);
+}
+
+void TBRDesignedForm::GetLanguageData(rtl::TStrings &list) {
+  list.Clear();
+  if (FSurface && FSurface->DesignRoot()) {
+    for (const std::string &entry : LanguageDataIn(GetName(), *FSurface->DesignRoot()))
+      list.Add(entry);
+    return;
+  }
+  list.SetCommaText(StoredFact(LanguageDataKey));
 }
 
 std::string TBRDesignedForm::GetCustomControlsUsed() {
@@ -371,6 +469,44 @@ bool TBRDesignedForm::RenameStyle(const std::string &oldName, const std::string 
   }
   Data->CheckIn(false);
   return rewritten;
+}
+
+void TBRDesignedForm::BeginItemUpdate(bool quiet) {
+  if (++FUpdateCount != 1 || Editor)
+    return;
+  // An update opening: the editor made as for the user (hidden), with its
+  // tab unless quiet.
+  Open(true, quiet ? project::ooFullEditor : project::ooShowTab);
+  FOpenedForUpdate = Editor != nullptr;
+}
+
+void TBRDesignedForm::EndItemUpdate() {
+  if (FUpdateCount == 0 || --FUpdateCount != 0)
+    return;
+  if (FOpenedForUpdate) {
+    FOpenedForUpdate = false;
+    if (Editor) {
+      Save();
+      Close(false);
+    }
+    return;
+  }
+  if (FSurface)
+    FSurface->MarkDesignModified();
+}
+
+int TBRDesignedForm::RemoveControlsOfClass(const std::string &className) {
+  struct TUpdate {
+    TBRDesignedForm &Item;
+    explicit TUpdate(TBRDesignedForm &item) : Item(item) { Item.BeginItemUpdate(false); }
+    ~TUpdate() { Item.EndItemUpdate(); }
+  } update(*this);
+  return FSurface ? FSurface->DeleteControlsOfClass(className) : 0;
+}
+
+void TBRDesignedForm::CarryRename(int dependencyKind, const std::string &oldName, const std::string &newName) {
+  if (dependencyKind == project::dkWidget && newName.empty())
+    RemoveControlsOfClass(oldName);
 }
 
 void SetDesignedFormEditorFactory(TDesignedFormEditorFactory factory) { EditorFactory() = std::move(factory); }

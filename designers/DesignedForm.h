@@ -18,6 +18,10 @@ namespace bravel::foundation {
 class TXMLDocument;
 }
 
+namespace bravel::rtl {
+class TStrings;
+}
+
 namespace bravel::project {
 class TProjectItemEditor;
 }
@@ -59,6 +63,15 @@ public:
   virtual int32_t ContentHeight() = 0;
   // A form's or report's bands and groups, nullptr when the design shows none.
   virtual TDocumentBandSet *DocumentBands() { return nullptr; }
+  // Deletes the design's controls of exactly that class, the last first,
+  // each announced to the item's code as a deletion by the user is; the
+  // number deleted.
+  virtual int DeleteControlsOfClass(const std::string &className) {
+    (void)className;
+    return 0;
+  }
+  // The editor's designer frame is marked modified.
+  virtual void MarkDesignModified() {}
 };
 
 // The item of every visually designed kind. Questions are answered from the
@@ -75,6 +88,9 @@ public:
   virtual std::string DocumentKindName() const;
   void CreateEditor(component::TComponent *owner) override;
   void SaveToRecord() override;
+  // Also drops the widget designs kept in the item's settings ("Widget_"
+  // and the widget's name) that no control of the design places any more.
+  bool FlushEditor() override;
   // A saved widget's registration reads its new revision, and the
   // documents placing it follow its design.
   bool Save() override;
@@ -92,6 +108,11 @@ public:
   std::string GetStylesUsed();
   std::string GetWidgetsUsed();
   std::string GetCustomControlsUsed();
+  // The translatable texts ("LanguageData"): "Item.Control.Property=Text"
+  // for the hints, captions and item lines of at least two characters that
+  // are not the control's name; data-bound controls and controls another
+  // document owns have none.
+  void GetLanguageData(rtl::TStrings &list);
   // µm; 0 and 0 when never saved open.
   void GetContentSize(int32_t &width, int32_t &height);
   std::vector<std::string> GetUsedWidgetNames();
@@ -108,9 +129,25 @@ public:
   // the stored design could not be rewritten.
   bool RenameStyle(const std::string &oldName, const std::string &newName);
 
+  // Brackets changes program code makes to the item: the first begin opens
+  // a closed item's editor for the update (with its document tab unless
+  // quiet); the last end saves and closes an editor so opened, or marks an
+  // editor the user had open modified.
+  void BeginItemUpdate(bool quiet);
+  void EndItemUpdate();
+  int UpdateCount() const { return FUpdateCount; }
+  // The controls of exactly that class leave the design (a removed widget
+  // or custom control), opened for the update when closed. The number
+  // removed.
+  int RemoveControlsOfClass(const std::string &className);
+  // A removed widget's controls go (newName empty with dkWidget).
+  void CarryRename(int dependencyKind, const std::string &oldName, const std::string &newName) override;
+
 private:
   std::string StoredFact(const char *key);
   TDesignSurfaceLink *FSurface = nullptr;
+  int FUpdateCount = 0;
+  bool FOpenedForUpdate = false;
 };
 
 // The styles used by a design's controls, each once (ignoring case), joined

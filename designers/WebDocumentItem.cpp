@@ -420,6 +420,7 @@ void TBRWebDocument::CarryRename(int dependencyKind, const std::string &oldName,
     PassToDesignedForm(oldName, newName);
     break;
   default:
+    TBRDesignedForm::CarryRename(dependencyKind, oldName, newName);
     break;
   }
 }

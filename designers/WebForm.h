@@ -12,17 +12,24 @@ namespace bravel::designers {
 enum class TPageViewMode : uint8_t { vmSingle, vmContinuous, vmContinuousEditable };
 enum class TContentLayout : uint8_t { clHorizontal, clHorizontalFixed, clVertical, clVerticalFixed, clFlow };
 
-// Main thread only. No surface holds the view settings yet: open or
-// closed, those answers are the record's (a missing key reads 0 or empty, an
-// out-of-range number as the first value).
+// Main thread only. No surface holds the view mode and content layout
+// yet: open or closed, those answers are the record's (a missing key reads
+// 0 or empty, an out-of-range number as the first value). The column count
+// and the navigation bars are the open design's, written with each save.
 class TBRWebForm : public TBRWebDocument {
 public:
   TBRWebForm(project::TBRProject *project, std::string name);
 
+  // Also "ColumnCount", and the header's and footer's navigation bar
+  // settings in "NavigationBars" where they differ from the default bar
+  // (the key goes otherwise).
+  void SaveToRecord() override;
+
   TPageViewMode GetViewMode();
   int32_t GetColumnCount();
   TContentLayout GetContentLayout();
-  // Empty: the default navigation bar.
+  // The header's (footer's) bar settings; empty: the default navigation
+  // bar (also for a band the design does not have).
   std::string GetHeaderNavigationBar();
   std::string GetFooterNavigationBar();
   // The project's form of that name, or nullptr.

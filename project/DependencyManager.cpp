@@ -294,6 +294,14 @@ void CarryInto(TDependencyManager &manager, TBRProjectItem &item, const std::str
       if (users[i] == DependencyLabel(kind))
         Rewrite(*user, kind, oldName, newName);
   }
+  // A removed widget's controls leave the designs placing it, closed ones
+  // opened for the update.
+  if (item.Kind == ikWidget && newName.empty()) {
+    for (int i = 0; i < users.Count(); ++i)
+      if (users[i] == DependencyLabel(dkWidget))
+        static_cast<TBRProjectItem *>(users.Objects(i))->CarryRename(dkWidget, oldName, newName);
+    return;
+  }
   // Open designs follow what they hold of the item, saved or not yet.
   int kind = 0;
   switch (item.Kind) {

@@ -77,7 +77,9 @@ public:
   // Announce a rename (robot event 5225) and a removal (5227) through the
   // project services. While updates are on, the users' stored references
   // follow: a rename writes the new name in place of oldName, a removal
-  // drops the references to name. item is still in its project.
+  // drops the references to name, and a removed widget's controls leave
+  // the designs placing it (closed ones opened for it through the item's
+  // CarryRename). item is still in its project.
   void ItemRenamed(TBRProjectItem &item, const std::string &oldName);
   void ItemRemoved(TBRProjectItem &item);
 

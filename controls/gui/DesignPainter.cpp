@@ -1,6 +1,8 @@
 // The painting order of a design and the thin faces of the model's controls.
 #include "controls/gui/DesignPainter.h"
 
+#include "controls/CompositeShape.h"
+
 #include "controls/AdaptedControl.h"
 #include "controls/DateTimeEdit.h"
 #include "controls/LengthUnits.h"
@@ -263,6 +265,22 @@ void PaintDayNames(const CalendarDayNames &names, QPainter &painter) {
 // The model's controls have no look of their own yet: the splitter draws
 // its bar, a tooltip its caption, and every control its bounding frame
 // when the designer asks for it.
+// The control's own rectangle, joined with its popup's while a composite
+// shows it below or right of the control (pixels, the control's top-left
+// corner at 0, 0).
+QRect ShapeArea(const TBRControl &control) {
+  QRect area(0, 0, control.Width(), control.Height());
+  auto *shape = dynamic_cast<const TCompositeShapeControl *>(&control);
+  if (!shape || !shape->IsPopupShown())
+    return area;
+  TRect own, drop;
+  shape->GetShapeRects(own, drop, true, shape->DropRectIncludesBorder());
+  if (drop.Left < 0 || drop.Top < 0 || IsRectEmpty(drop))
+    return area;
+  // The outline's pen lies on the popup's right and bottom edges.
+  return area.united(QRect(drop.Left, drop.Top, RectWidth(drop) + 1, RectHeight(drop) + 1));
+}
+
 void PaintControlFace(const TBRControl &control, QPainter &painter, const TPaintOptions &options,
                       const std::string *caption) {
   const int w = control.Width();
@@ -293,12 +311,15 @@ void PaintControlFace(const TBRControl &control, QPainter &painter, const TPaint
   }
   if (control.AllowImageEffects() && control.HasImageEffect() && w > 0 && h > 0) {
     // The effect renders the look in design units; the world transform
-    // zooms it with the rest of the design.
-    themes::raster::TBitmap32 look(w, h);
+    // zooms it with the rest of the design. An open popup's outline joins
+    // the control's, so the picture reaches as far as the popup.
+    const QRect area = ShapeArea(control);
+    themes::raster::TBitmap32 look(area.right() + 1, area.bottom() + 1);
     look.Clear(0);
     control.PaintImageEffect(look);
-    const QImage image(reinterpret_cast<const uchar *>(look.Bits()), w, h, w * 4, QImage::Format_ARGB32);
-    painter.drawImage(QRect(0, 0, w, h), image);
+    const QImage image(reinterpret_cast<const uchar *>(look.Bits()), look.Width(), look.Height(), look.Width() * 4,
+                       QImage::Format_ARGB32);
+    painter.drawImage(QRect(0, 0, look.Width(), look.Height()), image);
   }
   if (auto *adapted = dynamic_cast<const TAdaptedControl *>(&control))
     PaintAdaptedControl(*adapted, painter);
@@ -448,7 +469,7 @@ private:
     if (!control.UsesZoom())
       FPainter.scale(1 / FZoom, 1 / FZoom);
     if (!control.IsShadowCopy())
-      FPainter.setClipRect(QRect(0, 0, control.Width(), control.Height()), Qt::IntersectClip);
+      FPainter.setClipRect(ShapeArea(control), Qt::IntersectClip);
     PaintFace(control);
     if (const TBRContainer *container = control.AsContainer();
         container && !control.IsShadowCopy() && !control.IsFloatingPopup()) {
@@ -636,7 +657,7 @@ void RenderControlTree(const TBRControl &control, windowing::TCanvas &canvas, in
   painter.restore();
 }
 
-void RenderToBitmap(const TBRContainer &container, windowing::TBitmap &bitmap, int dx, int dy, bool clip,
+void RenderToBitmap(const TBRControl &container, windowing::TBitmap &bitmap, int dx, int dy, bool clip,
                     bool transparent, const TPaintOptions &options) {
   if (bitmap.Empty())
     bitmap = windowing::TBitmap(std::max(1, container.Width()), std::max(1, container.Height()),
@@ -664,7 +685,7 @@ void RenderToBitmap(const TBRContainer &container, windowing::TBitmap &bitmap, i
   }
 }
 
-void SaveContainerImage(const TBRContainer &container, const std::string &fileName) {
+void SaveContainerImage(const TBRControl &container, const std::string &fileName) {
   windowing::TBitmap bitmap;
   TPaintOptions options;
   options.ShowBoundingRect = false;

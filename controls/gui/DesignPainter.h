@@ -33,14 +33,15 @@ windowing::TBitmap RenderDesign(const TBRWinContainer &window, const TPaintOptio
 // thumbnails, style previews and picture export.
 void RenderControlTree(const TBRControl &control, windowing::TCanvas &canvas, int dx, int dy, bool clip,
                        const TPaintOptions &options);
-// Renders a container's tree into bitmap. Transparent: a 32-bit picture whose
+// Renders a control's tree into bitmap. Transparent: a 32-bit picture whose
 // untouched pixels are fully transparent; otherwise 24-bit. The bitmap keeps
 // its size (the container's when empty).
-void RenderToBitmap(const TBRContainer &container, windowing::TBitmap &bitmap, int dx, int dy, bool clip,
+void RenderToBitmap(const TBRControl &control, windowing::TBitmap &bitmap, int dx, int dy, bool clip,
                     bool transparent, const TPaintOptions &options);
-// The container at its size, transparent, as a PNG file (written aside and
-// renamed). Raises rtl::EFCreateError when it cannot be written.
-void SaveContainerImage(const TBRContainer &container, const std::string &fileName);
+// The container (or any control: the designer's image export) at its
+// size, transparent, as a PNG file (written aside and renamed). Raises
+// rtl::EFCreateError when it cannot be written.
+void SaveContainerImage(const TBRControl &container, const std::string &fileName);
 
 // The handle pictures, drawn at their pixel size with the top-left corner
 // at (x, y): 8 x 8 squares for positions 1 to 8 (corners and sides, by the

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QImageReader>
 #include <QPainter>
@@ -23,6 +25,7 @@
 #include "controls/SimpleControls.h"
 #include "controls/WebControl.h"
 #include "controls/Widget.h"
+#include "controls/gui/DesignPainter.h"
 #include "controls/gui/WinContainerWidget.h"
 #include "designers/ImageDrop.h"
 #include "designers/Messages.h"
@@ -285,6 +288,7 @@ TDesignedFormDesignerFrame::TDesignedFormDesignerFrame(TBRDesignedForm &item)
   // The designed-form designer uses its host's menu: the standard edit
   // items.
   FDesigner->PopupMenu = FDesigner->EditMenu();
+  AddExportImageCommand(*FDesigner->PopupMenu);
   FDesigner->OnModified = [this](TDCFormDesigner &) {
     if (SyncGuard > 0)
       return;
@@ -347,6 +351,80 @@ controls::TBRWinContainer *TDesignedFormDesignerFrame::DesignRoot() {
 int32_t TDesignedFormDesignerFrame::ContentWidth() { return FSurface ? FSurface->ContentWidth() : 0; }
 
 int32_t TDesignedFormDesignerFrame::ContentHeight() { return FSurface ? FSurface->ContentHeight() : 0; }
+
+namespace {
+
+// The folder the last exported picture went to, for the next export.
+QString &LastImageFolder() {
+  static QString folder;
+  return folder;
+}
+
+} // namespace
+
+void TDesignedFormDesignerFrame::AddExportImageCommand(QMenu &menu) {
+  menu.addSeparator();
+  QAction *exportImage = menu.addAction(QStringLiteral("Export Image..."));
+  exportImage->setObjectName("ExportImage");
+  QObject::connect(&menu, &QMenu::aboutToShow,
+                   [this, exportImage] { exportImage->setEnabled(FDesigner && FDesigner->Selection().size() == 1); });
+  QObject::connect(exportImage, &QAction::triggered, [this] { ExportSelectedImage(); });
+}
+
+bool TDesignedFormDesignerFrame::ExportSelectedImage() {
+  if (!FDesigner || FDesigner->Selection().size() != 1)
+    return false;
+  controls::TBRControl &control = *FDesigner->Selection().front();
+  QFileDialog dialog(FView, QStringLiteral("Export Image"));
+  dialog.setObjectName("ExportImageDialog");
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilters({QStringLiteral("Images (*.png)"), QStringLiteral("All Files (*)")});
+  dialog.setDefaultSuffix(QStringLiteral("png"));
+  if (!LastImageFolder().isEmpty())
+    dialog.setDirectory(LastImageFolder());
+  dialog.selectFile(QString::fromStdString(control.Name()) + ".png");
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return false;
+  const QString fileName = dialog.selectedFiles().front();
+  LastImageFolder() = QFileInfo(fileName).absolutePath();
+  try {
+    controls::gui::SaveContainerImage(control, fileName.toStdString());
+  } catch (const std::exception &error) {
+    project::ProjectServices().ShowError(error.what());
+    return false;
+  }
+  return true;
+}
+
+int TDesignedFormDesignerFrame::DeleteControlsOfClass(const std::string &className) {
+  if (!FSurface)
+    return 0;
+  // In component order, so that the designer, which deletes from the end
+  // of its list, takes the last one first; a control inside another one of
+  // the class goes with it.
+  controls::TBRWinContainer &root = FSurface->Root();
+  std::vector<controls::TBRControl *> list;
+  for (int i = 0; i < root.ComponentCount(); ++i)
+    if (auto *control = dynamic_cast<controls::TBRControl *>(root.Components(i)))
+      if (const component::TClassInfo *cls = control->ClassInfo(); cls && cls->Name() == className)
+        list.push_back(control);
+  std::erase_if(list, [&list](controls::TBRControl *control) {
+    for (const component::TComponent *up = control->DesignParent(); up; ) {
+      if (std::find(list.begin(), list.end(), up) != list.end())
+        return true;
+      auto *parent = dynamic_cast<const controls::TBRControl *>(up);
+      up = parent ? parent->DesignParent() : nullptr;
+    }
+    return false;
+  });
+  if (list.empty())
+    return 0;
+  FDesigner->DeleteComponents(list, false);
+  SetModified(true);
+  return int(list.size());
+}
 
 QWidget *TDesignedFormDesignerFrame::CreateView(QWidget *parent) {
   if (FView)

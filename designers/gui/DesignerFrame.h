@@ -18,6 +18,7 @@
 #include "designers/gui/DesignedFormDocument.h"
 #include "project/ItemEditor.h"
 
+class QMenu;
 class QPainter;
 
 namespace bravel::controls {
@@ -90,6 +91,9 @@ public:
   int32_t ContentWidth() override;
   TDocumentBandSet *DocumentBands() override { return FBands.get(); }
   int32_t ContentHeight() override;
+  // Through the form designer, as its Delete does (not recorded for undo).
+  int DeleteControlsOfClass(const std::string &className) override;
+  void MarkDesignModified() override { SetModified(true); }
 
   // The frame's window, made on first use inside parent.
   QWidget *CreateView(QWidget *parent);
@@ -168,7 +172,14 @@ public:
   // leaves no file. Answers the number of images placed.
   int DropImages(const std::vector<std::string> &sources, QPoint point);
 
+  // The one selected control rendered into a PNG file the user names (the
+  // control's name offered, in the folder of the last export); false when
+  // nothing was written.
+  bool ExportSelectedImage();
+
 private:
+  // The context menu's "Export Image..." (enabled for one selected control).
+  void AddExportImageCommand(QMenu &menu);
   // A form's bands, made when it has none yet; nullptr for other kinds.
   TDocumentBandSet *FormBands();
   bool ToggleBandPair(bool &first, bool &second, const TDocumentBand &one, const TDocumentBand &other);

@@ -238,7 +238,7 @@
 //                              edit band's controls)
 //   displaybackground 0|1      the environment's "Display Background" option
 //   pixel FILE X Y             the colour of a picture's pixel (key pixel:
-//                              "#rrggbb")
+//                              "#rrggbb"; pixel.size "W,H" the picture's)
 //   dblclick NAME              double-clicks the control of the current
 //                              designer's design named so
 //   fold N | unfold N          collapses / expands the region starting at line
@@ -3135,6 +3135,7 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       if (picture.isNull() || !picture.valid(at))
         throw bravel::rtl::Exception("no such pixel: " + line);
       driver.Facts["pixel"] = picture.pixelColor(at).name().toStdString();
+      driver.Facts["pixel.size"] = std::to_string(picture.width()) + "," + std::to_string(picture.height());
     } else if (command == "pagesetup") {
       bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
       if (!designer || !designer->PageSettings())

@@ -11,14 +11,17 @@
 #include "controls/Band.h"
 #include "controls/Container.h"
 #include "controls/Control.h"
+#include "controls/ListControls.h"
 #include "controls/Startup.h"
 #include "designers/DocumentBands.h"
 #include "designers/WebDocument.h"
 #include "designers/WebDocumentItem.h"
 #include "designers/WebForm.h"
 #include "designers/gui/DesignerFrame.h"
+#include "foundation/XMLDocument.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/component/ClassRegistry.h"
+#include "platform/rtl/StringList.h"
 #include "project/ItemKinds.h"
 #include "project/ProjectItemData.h"
 #include "project/tests/ProjectFixture.h"
@@ -273,6 +276,117 @@ TEST_F(WebDocumentFactsTest, OnlyAFormWithADataSourceHasPagingParameters) {
   form.GetParameters(list);
   ASSERT_EQ(list.Count(), 1);
   EXPECT_EQ(list[0]->Name(), "ViewMode");
+}
+
+TEST_F(WebDocumentFactsTest, AFormSavesItsColumnCountAndTheBarsThatAreNotTheDefault) {
+  TBRWebDocument &item = AddDocument("Orders", project::ikForm);
+  auto &form = dynamic_cast<TBRWebForm &>(item);
+  // An older save's header bar: the design's default bar replaces it.
+  Store(item, {{"NavigationBars", "HeaderNavigationBar", "visible:true;"}, {"FastLookup", "ColumnCount", "1"}});
+  EXPECT_EQ(form.GetHeaderNavigationBar(), "visible:true;");
+  TDesignedFormDesignerFrame &frame = Open(item);
+  ASSERT_TRUE(frame.ToggleFormHeaderFooter());
+  controls::TWebBand *footer = frame.Bands()->DocumentFooterBand.Band;
+  ASSERT_NE(footer, nullptr);
+  footer->SetNavigationBar("visible:true;Buttons:Refresh,Submit;");
+  const std::string bar = footer->NavigationBar();
+  item.GetDocument()->SetColumnCount(3);
+  EXPECT_EQ(form.GetHeaderNavigationBar(), "");
+  EXPECT_EQ(form.GetFooterNavigationBar(), bar);
+  EXPECT_EQ(form.GetColumnCount(), 3);
+
+  frame.SetModified(true);
+  ASSERT_TRUE(item.Editor->Save());
+  item.Close(false);
+  foundation::TXMLIniFile &header = *item.Data->GetHeader();
+  EXPECT_FALSE(header.ValueExists("NavigationBars", "HeaderNavigationBar"));
+  EXPECT_EQ(header.ReadString("NavigationBars", "FooterNavigationBar", ""), bar);
+  EXPECT_EQ(form.GetHeaderNavigationBar(), "");
+  EXPECT_EQ(form.GetFooterNavigationBar(), bar);
+  EXPECT_EQ(form.GetColumnCount(), 3);
+}
+
+TEST_F(WebDocumentFactsTest, RemovingAClassOpensAClosedFormOnceAndSavesItWithout) {
+  TBRWebDocument &item = AddDocument("Orders", project::ikForm);
+  TDesignedFormDesignerFrame &frame = Open(item);
+  Place(frame, "TextLabel", "First", nullptr, {});
+  Place(frame, "TextEdit", "Kept", nullptr, {});
+  controls::TBRControl &panel = Place(frame, "Container", "Box", nullptr, {});
+  Place(frame, "TextLabel", "Inner", &panel, {});
+  frame.SetModified(true);
+  ASSERT_TRUE(item.Editor->Save());
+  item.Close(false);
+
+  // Nested brackets open the closed item once and close it at the last end.
+  item.BeginItemUpdate(true);
+  ASSERT_NE(item.Editor, nullptr);
+  project::TProjectItemEditor *editor = item.Editor.get();
+  EXPECT_EQ(item.RemoveControlsOfClass("TextLabel"), 2);
+  EXPECT_EQ(item.Editor.get(), editor);
+  EXPECT_EQ(item.RemoveControlsOfClass("TextLabel"), 0);
+  item.EndItemUpdate();
+  EXPECT_EQ(item.Editor, nullptr);
+  EXPECT_EQ(item.UpdateCount(), 0);
+
+  // Saved without them: the other controls kept, the class name exact.
+  TDesignedFormDesignerFrame &again = Open(item);
+  controls::TBRWinContainer &root = *again.DesignRoot();
+  EXPECT_EQ(root.FindComponent("First"), nullptr);
+  EXPECT_EQ(root.FindComponent("Inner"), nullptr);
+  EXPECT_NE(root.FindComponent("Kept"), nullptr);
+  EXPECT_NE(root.FindComponent("Box"), nullptr);
+  EXPECT_EQ(item.RemoveControlsOfClass("textedit"), 0);
+  // An item the user has open stays open, marked modified.
+  again.SetModified(false);
+  EXPECT_EQ(item.RemoveControlsOfClass("TextEdit"), 1);
+  EXPECT_NE(item.Editor, nullptr);
+  EXPECT_TRUE(again.Modified);
+}
+
+TEST_F(WebDocumentFactsTest, ASaveDropsTheKeptDesignsOfWidgetsNoLongerPlaced) {
+  TBRWebDocument &item = AddDocument("Orders", project::ikForm);
+  ASSERT_TRUE(item.Data->CheckOut(true, true));
+  foundation::TXMLElement &config = item.Data->GetConfig()->Document();
+  config.AddChild("Widget_Gone")->AddChild("brn:object");
+  config.AddChild("Other");
+  item.Data->CheckIn(false);
+  TDesignedFormDesignerFrame &frame = Open(item);
+  frame.SetModified(true);
+  ASSERT_TRUE(item.Editor->Save());
+  item.Close(false);
+  ASSERT_TRUE(item.Data->CheckOut(false, true));
+  foundation::TXMLElement &saved = item.Data->GetConfig()->Document();
+  EXPECT_EQ(saved.FindChild("Widget_Gone"), nullptr);
+  EXPECT_NE(saved.FindChild("Other"), nullptr);
+  item.Data->CheckIn(false);
+}
+
+TEST_F(WebDocumentFactsTest, LanguageDataHoldsTheTranslatableTextsOpenAndClosed) {
+  TBRWebDocument &item = AddDocument("Orders", project::ikForm);
+  TDesignedFormDesignerFrame &frame = Open(item);
+  Place(frame, "TextLabel", "Title", nullptr, {{"Caption", "Hello, you"}, {"Hint", "Greets"}});
+  Place(frame, "TextLabel", "Short", nullptr, {{"Caption", "A"}});
+  Place(frame, "TextLabel", "Same", nullptr, {{"Caption", "Same"}});
+  Place(frame, "TextLabel", "Bound", nullptr, {{"Caption", "Customer"}, {"DataField", "Name"}});
+  Place(frame, "TextLabel", "Foreign", nullptr, {{"Caption", "Elsewhere"}})
+      .SetOriginalOwnerID("{another-document}");
+  auto &list = dynamic_cast<controls::TWebListBox &>(Place(frame, "ListBox", "Colours", nullptr, {}));
+  list.ItemList()->SetLines({"Red", "B", "Sea green"});
+  const std::vector<std::string> expected = {"Orders.Title.Hint=Greets", "Orders.Title.Caption=Hello, you",
+                                             "Orders.Colours.Item0=Red", "Orders.Colours.Item2=Sea green"};
+  const auto entries = [&item] {
+    rtl::TStringList texts;
+    item.GetLanguageData(texts);
+    std::vector<std::string> lines;
+    for (int i = 0; i < texts.Count(); ++i)
+      lines.push_back(texts[i]);
+    return lines;
+  };
+  EXPECT_EQ(entries(), expected);
+  frame.SetModified(true);
+  ASSERT_TRUE(item.Editor->Save());
+  item.Close(false);
+  EXPECT_EQ(entries(), expected);
 }
 
 } // namespace
