@@ -916,9 +916,22 @@ void BroadcastToDesignerListeners(int message) {
 
 // ---- TBRDesignedFormEditor ----
 
+namespace {
+TDesignerFrameFactory &DesignerFrameFactory() {
+  static TDesignerFrameFactory factory;
+  return factory;
+}
+} // namespace
+
+void SetDesignerFrameFactory(TDesignerFrameFactory factory) { DesignerFrameFactory() = std::move(factory); }
+
 TBRDesignedFormEditor::TBRDesignedFormEditor(TBRDesignedForm &item) : TProjectItemEditor(item) {
-  FFrame = static_cast<TDesignedFormDesignerFrame *>(
-      &AddFrame(std::make_unique<TDesignedFormDesignerFrame>(item)));
+  std::unique_ptr<TDesignedFormDesignerFrame> frame;
+  if (DesignerFrameFactory())
+    frame = DesignerFrameFactory()(item);
+  if (!frame)
+    frame = std::make_unique<TDesignedFormDesignerFrame>(item);
+  FFrame = static_cast<TDesignedFormDesignerFrame *>(&AddFrame(std::move(frame)));
   FFrame->Visible = true;
 }
 

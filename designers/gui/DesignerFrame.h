@@ -200,6 +200,12 @@ private:
   bool FPageChosen = false;
 };
 
+// Makes the designer frame of a kind that has one of its own (pages);
+// nullptr, or no factory, gives the designed-form frame. Set at start-up;
+// main thread.
+using TDesignerFrameFactory = std::function<std::unique_ptr<TDesignedFormDesignerFrame>(TBRDesignedForm &)>;
+void SetDesignerFrameFactory(TDesignerFrameFactory factory);
+
 // The editor of a designed item: the designer frame "Designer".
 class TBRDesignedFormEditor : public project::TProjectItemEditor {
 public:

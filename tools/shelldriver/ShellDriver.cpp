@@ -376,6 +376,9 @@
 #include "database/DataTypeManager.h"
 #include "database/Definitions.h"
 #include "dbdesign/TableDesignFrame.h"
+#include "dbdesign/gui/PageDesignerFrame.h"
+#include "controls/FormSection.h"
+#include "controls/SubForm.h"
 #include "debug/BreakPoints.h"
 #include "debug/DbgEngine.h"
 #include "debug/Debugger.h"
@@ -639,6 +642,32 @@ bravel::designers::gui::TDesignedFormDesignerFrame *CurrentDesigner() {
   if (!form || !form->Item().Editor)
     return nullptr;
   return dynamic_cast<bravel::designers::gui::TDesignedFormDesignerFrame *>(form->Item().Editor->VisibleFrame());
+}
+
+// Every nested section below parent, depth first.
+void ForEachSection(bravel::controls::TFormSection &parent,
+                    const std::function<void(bravel::controls::TFormSection &)> &visit) {
+  for (bravel::controls::TFormSection *section : parent.Sections()) {
+    visit(*section);
+    ForEachSection(*section, visit);
+  }
+}
+
+// "pagesection FORM.CONTROL SHOWN" selects that section of the current page
+// and chooses the form it shows, as the inspector's Form does.
+void ChoosePageSection(const std::vector<std::string> &words, const std::string &line) {
+  auto *page = dynamic_cast<bravel::dbdesign::gui::TPageDesignerFrame *>(CurrentDesigner());
+  if (!page || !page->PageForm())
+    throw bravel::rtl::Exception("no page designer is shown: " + line);
+  bravel::controls::TFormSection *found = nullptr;
+  ForEachSection(*page->PageForm()->RootSection(), [&](bravel::controls::TFormSection &section) {
+    if (!found && section.ContainerFormName() + "." + section.ControlName() == words.at(1))
+      found = &section;
+  });
+  if (!found)
+    throw bravel::rtl::Exception("no such section: " + line);
+  page->PageForm()->SelectSection(found);
+  found->SetSectionForm(words.size() > 2 ? words[2] : std::string());
 }
 
 // The table design frame the current document shows, with its window;
@@ -983,6 +1012,20 @@ TState Snapshot(TDriver &driver) {
       if (field->Options->PrimaryKey)
         keys.push_back(field->Name);
     state["table.keys"] = Join(keys, ",");
+  }
+  if (auto *page = dynamic_cast<bravel::dbdesign::gui::TPageDesignerFrame *>(CurrentDesigner())) {
+    state["page.form"] = page->PageForm() ? page->PageForm()->Form() : std::string();
+    state["page.states"] = page->GetPageStateText();
+    state["page.chain"] = page->ChainText();
+    std::vector<std::string> names;
+    page->CollectSectionNames(names);
+    state["page.sections"] = Join(names, ",");
+    std::vector<std::string> shown;
+    if (page->PageForm())
+      ForEachSection(*page->PageForm()->RootSection(), [&](bravel::controls::TFormSection &section) {
+        shown.push_back(section.ControlName() + "=" + section.FormName() + (section.Fixed() ? "(master)" : ""));
+      });
+    state["page.shown"] = Join(shown, ",");
   }
   if (bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner()) {
     state["designer.item"] = designer->Item().GetName();
@@ -2805,6 +2848,8 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       UseMainWindowField(command, words, line);
     else if (command == "tablecell" || command == "tablepick" || command == "tablekey")
       UseTableGrid(command, words, line);
+    else if (command == "pagesection")
+      ChoosePageSection(words, line);
     else if (command == "probe")
       driver.Probes[words.at(1)] = ProbeWord(words.at(1));
     else if (command == "dialog")

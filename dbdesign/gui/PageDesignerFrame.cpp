@@ -1,0 +1,187 @@
+// The page designer frame and what it installs.
+#include "dbdesign/gui/PageDesignerFrame.h"
+
+#include <algorithm>
+
+#include "controls/FormSection.h"
+#include "controls/SubForm.h"
+#include "dbdesign/PageDesign.h"
+#include "designers/WebPage.h"
+#include "foundation/XMLIniFile.h"
+#include "project/ItemKinds.h"
+#include "project/PageStates.h"
+#include "project/Project.h"
+#include "project/ProjectItemData.h"
+
+namespace bravel::dbdesign::gui {
+
+namespace {
+
+constexpr char PageFormName[] = "PageForm";
+
+std::vector<TPageDesignerFrame *> &OpenFrames() {
+  static std::vector<TPageDesignerFrame *> frames;
+  return frames;
+}
+
+// The sub-form services the start-up installed before the page designer.
+controls::TSubFormServices &FormerServices() {
+  static controls::TSubFormServices services;
+  return services;
+}
+
+} // namespace
+
+TPageDesignerFrame::TPageDesignerFrame(designers::TBRWebPage &page) : TDesignedFormDesignerFrame(page), FPage(page) {
+  OpenFrames().push_back(this);
+}
+
+TPageDesignerFrame::~TPageDesignerFrame() { std::erase(OpenFrames(), this); }
+
+TPageDesignerFrame *TPageDesignerFrame::OfDocument(const component::TComponent &owner) {
+  for (TPageDesignerFrame *frame : OpenFrames())
+    if (&frame->Surface().Root() == &owner)
+      return frame;
+  return nullptr;
+}
+
+void TPageDesignerFrame::LoadFromRecord() {
+  FPageForm = nullptr;
+  FSavedStates = FCurrentStates = FPage.States;
+  // The page's stored size stands until its form gives one.
+  int32_t width = 0, height = 0;
+  if (foundation::TXMLIniFile *header = FPage.Data ? FPage.Data->GetHeader() : nullptr) {
+    width = header->ReadInteger("FastLookup", "ContentWidth", 0);
+    height = header->ReadInteger("FastLookup", "ContentHeight", 0);
+  }
+  // The base reads the page's own design; it is never shown or written.
+  TDesignedFormDesignerFrame::LoadFromRecord();
+  controls::TBRWinContainer &root = Surface().Root();
+  const std::vector<controls::TBRControl *> stored = root.Children();
+  for (auto it = stored.rbegin(); it != stored.rend(); ++it)
+    delete *it;
+  if (auto *form = dynamic_cast<designers::TBRDesignedForm *>(
+          FPage.Project && !FPage.WebDocName.empty() ? FPage.Project->FindItem(FPage.WebDocName) : nullptr)) {
+    int32_t formWidth = 0, formHeight = 0;
+    form->GetContentSize(formWidth, formHeight);
+    if (formWidth > 0 && formHeight > 0)
+      width = formWidth, height = formHeight;
+  }
+  if (width <= 0 || height <= 0)
+    width = Surface().ContentWidth(), height = Surface().ContentHeight();
+  Surface().SetContentSize(width, height);
+  FPageForm = new controls::TWebSubForm(&root);
+  FPageForm->SetName(PageFormName);
+  FPageForm->SetParentControl(&root);
+  FPageForm->SetBounds(0, 0, width, height);
+  FPageForm->AssignForm(FPage.WebDocName);
+  RefreshMasterMarks();
+  if (View())
+    View()->UpdateSurfaceLayout();
+  Modified = false;
+}
+
+bool TPageDesignerFrame::SaveToRecord() {
+  const std::string text = GetPageStateText();
+  FPage.States = text;
+  FCurrentStates = text;
+  if (text != FSavedStates) {
+    // The pages below this one take the changed and removed states.
+    FPage.ApplyStateChanges(FSavedStates, text);
+    FSavedStates = text;
+  }
+  return true;
+}
+
+std::string TPageDesignerFrame::GetPageStateText() const {
+  return FPageForm ? PageStateText(*FPageForm) : FCurrentStates;
+}
+
+void TPageDesignerFrame::SectionsChanged() {
+  const std::string text = GetPageStateText();
+  if (text == FCurrentStates)
+    return;
+  FCurrentStates = text;
+  SetModified(true);
+}
+
+void TPageDesignerFrame::RefreshMasterMarks() {
+  if (FPageForm)
+    MarkMasterSections(*FPageForm, FPage);
+}
+
+void TPageDesignerFrame::ClearSelectedSection() {
+  controls::TFormSection *section = FPageForm ? FPageForm->SelectedSection() : nullptr;
+  if (!section || section->IsLocked())
+    return;
+  section->SetSectionForm("");
+}
+
+void TPageDesignerFrame::CollectSectionNames(std::vector<std::string> &names) const {
+  if (FPageForm)
+    dbdesign::CollectSectionNames(*FPageForm, names);
+}
+
+void TPageDesignerFrame::SyncPageSize() {
+  auto *form = dynamic_cast<designers::TBRDesignedForm *>(
+      FPage.Project && !FPage.WebDocName.empty() ? FPage.Project->FindItem(FPage.WebDocName) : nullptr);
+  if (!form || !FPageForm)
+    return;
+  int32_t width = 0, height = 0;
+  form->GetContentSize(width, height);
+  if (width <= 0 || height <= 0 || (width == Surface().ContentWidth() && height == Surface().ContentHeight()))
+    return;
+  Surface().SetContentSize(width, height);
+  FPageForm->SetBounds(0, 0, width, height);
+  if (View())
+    View()->UpdateSurfaceLayout();
+}
+
+std::string TPageDesignerFrame::ChainText() const { return PageChainText(FPage); }
+
+void InstallPageDesigner() {
+  designers::gui::SetDesignerFrameFactory(
+      [](designers::TBRDesignedForm &item) -> std::unique_ptr<designers::gui::TDesignedFormDesignerFrame> {
+        // A page stored without a form of its own keeps its design.
+        auto *page = dynamic_cast<designers::TBRWebPage *>(&item);
+        if (!page || page->WebDocName.empty())
+          return nullptr;
+        return std::make_unique<TPageDesignerFrame>(*page);
+      });
+  FormerServices() = controls::SubFormServices();
+  controls::TSubFormServices services = FormerServices();
+  services.IsPage = [](const component::TComponent &owner) { return TPageDesignerFrame::OfDocument(owner) != nullptr; };
+  services.DocumentName = [](const component::TComponent &owner) {
+    if (TPageDesignerFrame *frame = TPageDesignerFrame::OfDocument(owner))
+      return frame->Page().GetName();
+    return FormerServices().DocumentName ? FormerServices().DocumentName(owner) : std::string();
+  };
+  // A section of the page shows what the page's states choose for it.
+  services.PageChoice = [](const component::TComponent &page, const std::string &containerForm,
+                           const std::string &control, std::string &form, std::string &params) {
+    TPageDesignerFrame *frame = TPageDesignerFrame::OfDocument(page);
+    if (!frame)
+      return false;
+    project::TPageStates states;
+    states.LoadFromString(frame->CurrentStates());
+    project::TPageStateInfo *info = states.Find(containerForm, control);
+    if (!info)
+      return false;
+    form = info->ShownForm;
+    params = info->Params;
+    return true;
+  };
+  services.PageChanged = [](const component::TComponent &page) {
+    if (TPageDesignerFrame *frame = TPageDesignerFrame::OfDocument(page))
+      frame->SectionsChanged();
+  };
+  controls::SetSubFormServices(std::move(services));
+}
+
+void UninstallPageDesigner() {
+  designers::gui::SetDesignerFrameFactory(nullptr);
+  controls::SetSubFormServices(FormerServices());
+  FormerServices() = {};
+}
+
+} // namespace bravel::dbdesign::gui
