@@ -28,7 +28,7 @@ has "$second" "^AMOUNT *(D_MONEY)" "F3 was not renamed to AMOUNT"
 printf '%s\n' "$second" | grep -q "^F3 " && fail "F3 is still there"
 has "$second" "row:7seven1x" "the row did not stay after the change"
 last=$(printf '%s\n' "SHOW TABLE T;" "SELECT 'row:' || ID || NAME FROM T;" |
-  isql-fb -q -u SYSDBA "$home/work/Shop/Shop.Bvd" 2>&1)
+  isql-fb -q -u SYSDBA "$home/work/Shop/Sample.Bvd" 2>&1)
 echo "$last"
 has "$last" "^NAME *VARCHAR(20)" "the refused change reached the database"
 has "$last" "row:7seven" "the refused change lost the row"
