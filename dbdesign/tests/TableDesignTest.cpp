@@ -247,6 +247,37 @@ TEST_F(TableDesign, ADesignThatCouldNotBeReadIsNotWritten) {
   Grid.reset();
 }
 
+TEST_F(TableDesign, NamesWithQuotesBlanksAndReservedWordsStayNames) {
+  // Each name reaches the engine as one quoted identifier: none of them
+  // changes what the statements do.
+  Host.Name = "Odd \"T\" Order";
+  ASSERT_TRUE(Grid->LoadFromStorage());
+  const std::vector<std::string> names = {"Order", "two words", "say \"hi\"", "X\"; DROP TABLE T; --"};
+  for (size_t i = 0; i < names.size(); ++i)
+    Type(1, int(i) + 1, names[i]);
+  Grid->SetPrimaryKeyField(Grid->GetFieldDef(1), false);
+  ASSERT_TRUE(Grid->WriteToStorage()) << (Services.Errors.empty() ? "" : Services.Errors.back());
+  const std::string shape = Isql("SHOW TABLE \"Odd \"\"T\"\" Order\";");
+  for (const std::string &name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(shape.find(name + " "), std::string::npos) << shape;
+  }
+  EXPECT_NE(shape.find("Primary key (Order)"), std::string::npos) << shape;
+
+  // Renamed and read again, the names come back as typed.
+  Open();
+  Host.Name = "Odd \"T\" Order";
+  ASSERT_TRUE(Grid->LoadFromStorage());
+  Type(1, Grid->GetFieldDefRow(Grid->GetFieldByName("two words")), "three more words");
+  ASSERT_TRUE(Grid->WriteToStorage()) << (Services.Errors.empty() ? "" : Services.Errors.back());
+  Open();
+  Host.Name = "Odd \"T\" Order";
+  ASSERT_TRUE(Grid->LoadFromStorage());
+  EXPECT_NE(Grid->GetFieldByName("three more words"), nullptr);
+  EXPECT_EQ(Grid->GetFieldByName("two words"), nullptr);
+  EXPECT_NE(Grid->GetFieldByName("X\"; DROP TABLE T; --"), nullptr);
+}
+
 TEST_F(TableDesign, GridRefusalsAndKeys) {
   Host.Name = "K";
   ASSERT_TRUE(Grid->LoadFromStorage());
@@ -304,6 +335,16 @@ TEST_F(TableDesign, GridRefusalsAndKeys) {
   } catch (const rtl::Exception &error) {
     EXPECT_EQ(error.Message(), "Invalid row name \"X\"");
   }
+
+  // A field past row 4999 is refused; the fields there stay.
+  try {
+    Grid->SetTextAt(1, TTableGrid::MaxRows, "Z");
+    ADD_FAILURE() << "no error";
+  } catch (const rtl::Exception &error) {
+    EXPECT_EQ(error.Message(), msg::MaxRowCount);
+  }
+  EXPECT_EQ(Grid->DBTable()->Fields.size(), 2u);
+  EXPECT_EQ(Grid->GetFieldByName("Z"), nullptr);
 }
 
 } // namespace
