@@ -278,6 +278,44 @@ TEST_F(TableDesign, NamesWithQuotesBlanksAndReservedWordsStayNames) {
   EXPECT_NE(Grid->GetFieldByName("X\"; DROP TABLE T; --"), nullptr);
 }
 
+TEST_F(TableDesign, ARelationshipFieldNamesItsTableAndFields) {
+  Execute("CREATE TABLE P (ID INTEGER NOT NULL PRIMARY KEY, TITLE VARCHAR(20))");
+  Host.Name = "R";
+  ASSERT_TRUE(Grid->LoadFromStorage());
+  Type(1, 1, "ID");
+  Type(1, 2, "PARENT");
+  Type(2, 2, "Number");
+  Type(2, 2, "Relationship");
+  EXPECT_EQ(Grid->GetCellText(2, 2), "Relationship");
+  // Only "Required" and the relation are shown.
+  std::vector<std::string> shown;
+  for (const TFieldProperty &property : Panel->Properties)
+    if (property.State != psHidden)
+      shown.push_back(property.Caption);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Required", "Type", "Related Table", "Related Key Field",
+                                             "Related Label Field"}));
+  const std::vector<std::string> &tables = Panel->FindProperty(26)->Items;
+  EXPECT_NE(std::find(tables.begin(), tables.end(), "P"), tables.end());
+  SetProperty(2, 26, "P");
+  EXPECT_EQ(Panel->FindProperty(27)->Items, (std::vector<std::string>{"ID", "TITLE"}));
+  SetProperty(2, 27, "ID");
+  SetProperty(2, 28, "TITLE");
+  SetProperty(2, 25, "Lookup");
+  ASSERT_TRUE(Grid->WriteToStorage()) << (Services.Errors.empty() ? "" : Services.Errors.back());
+
+  Open();
+  Host.Name = "R";
+  ASSERT_TRUE(Grid->LoadFromStorage());
+  TDBFieldDefinition *parent = Grid->GetFieldByName("PARENT");
+  ASSERT_NE(parent, nullptr);
+  EXPECT_EQ(Grid->GetCellText(2, Grid->GetFieldDefRow(parent)), "Relationship");
+  EXPECT_EQ(parent->LookupKind, database::frkLookup);
+  EXPECT_EQ(parent->RelatedTable, "P");
+  EXPECT_EQ(parent->RelatedKeyField, "ID");
+  EXPECT_EQ(parent->RelatedLabelField, "TITLE");
+  EXPECT_NE(Isql("SHOW TABLE R;").find("PARENT                          INTEGER"), std::string::npos);
+}
+
 TEST_F(TableDesign, GridRefusalsAndKeys) {
   Host.Name = "K";
   ASSERT_TRUE(Grid->LoadFromStorage());
