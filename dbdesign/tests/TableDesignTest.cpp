@@ -359,6 +359,14 @@ TEST_F(TableDesign, GridRefusalsAndKeys) {
   SetProperty(1, 2, "-3");
   Grid->ReadFromPanel(a);
   EXPECT_EQ(a->Options->Precision, 0);
+  // A counter steps by at least 1.
+  Type(2, 1, "AutoNumber");
+  ASSERT_EQ(Panel->FindProperty(13)->State, psEditable);
+  SetProperty(1, 13, "0");
+  SetProperty(1, 12, "100");
+  Grid->ReadFromPanel(a);
+  EXPECT_EQ(a->Options->Increment, 1);
+  EXPECT_EQ(a->Options->Start, 100);
 
   // Clearing a row's cells removes its field; deleting closes the gap.
   Type(1, 3, "C");
