@@ -45,8 +45,14 @@ TPageDesignerFrame *TPageDesignerFrame::OfDocument(const component::TComponent &
   return nullptr;
 }
 
+controls::TWebSubForm *TPageDesignerFrame::PageForm() const {
+  for (controls::TBRControl *child : Surface().Root().Children())
+    if (auto *form = dynamic_cast<controls::TWebSubForm *>(child); form && form->Name() == PageFormName)
+      return form;
+  return nullptr;
+}
+
 void TPageDesignerFrame::LoadFromRecord() {
-  FPageForm = nullptr;
   FSavedStates = FCurrentStates = FPage.States;
   // The page's stored size stands until its form gives one.
   int32_t width = 0, height = 0;
@@ -70,11 +76,11 @@ void TPageDesignerFrame::LoadFromRecord() {
   if (width <= 0 || height <= 0)
     width = Surface().ContentWidth(), height = Surface().ContentHeight();
   Surface().SetContentSize(width, height);
-  FPageForm = new controls::TWebSubForm(&root);
-  FPageForm->SetName(PageFormName);
-  FPageForm->SetParentControl(&root);
-  FPageForm->SetBounds(0, 0, width, height);
-  FPageForm->AssignForm(FPage.WebDocName);
+  auto *pageForm = new controls::TWebSubForm(&root);
+  pageForm->SetName(PageFormName);
+  pageForm->SetParentControl(&root);
+  pageForm->SetBounds(0, 0, width, height);
+  pageForm->AssignForm(FPage.WebDocName);
   RefreshMasterMarks();
   if (View())
     View()->UpdateSurfaceLayout();
@@ -94,7 +100,8 @@ bool TPageDesignerFrame::SaveToRecord() {
 }
 
 std::string TPageDesignerFrame::GetPageStateText() const {
-  return FPageForm ? PageStateText(*FPageForm) : FCurrentStates;
+  controls::TWebSubForm *pageForm = PageForm();
+  return pageForm ? PageStateText(*pageForm) : FCurrentStates;
 }
 
 void TPageDesignerFrame::SectionsChanged() {
@@ -106,33 +113,35 @@ void TPageDesignerFrame::SectionsChanged() {
 }
 
 void TPageDesignerFrame::RefreshMasterMarks() {
-  if (FPageForm)
-    MarkMasterSections(*FPageForm, FPage);
+  if (controls::TWebSubForm *pageForm = PageForm())
+    MarkMasterSections(*pageForm, FPage);
 }
 
 void TPageDesignerFrame::ClearSelectedSection() {
-  controls::TFormSection *section = FPageForm ? FPageForm->SelectedSection() : nullptr;
+  controls::TWebSubForm *pageForm = PageForm();
+  controls::TFormSection *section = pageForm ? pageForm->SelectedSection() : nullptr;
   if (!section || section->IsLocked())
     return;
   section->SetSectionForm("");
 }
 
 void TPageDesignerFrame::CollectSectionNames(std::vector<std::string> &names) const {
-  if (FPageForm)
-    dbdesign::CollectSectionNames(*FPageForm, names);
+  if (controls::TWebSubForm *pageForm = PageForm())
+    dbdesign::CollectSectionNames(*pageForm, names);
 }
 
 void TPageDesignerFrame::SyncPageSize() {
   auto *form = dynamic_cast<designers::TBRDesignedForm *>(
       FPage.Project && !FPage.WebDocName.empty() ? FPage.Project->FindItem(FPage.WebDocName) : nullptr);
-  if (!form || !FPageForm)
+  controls::TWebSubForm *pageForm = PageForm();
+  if (!form || !pageForm)
     return;
   int32_t width = 0, height = 0;
   form->GetContentSize(width, height);
   if (width <= 0 || height <= 0 || (width == Surface().ContentWidth() && height == Surface().ContentHeight()))
     return;
   Surface().SetContentSize(width, height);
-  FPageForm->SetBounds(0, 0, width, height);
+  pageForm->SetBounds(0, 0, width, height);
   if (View())
     View()->UpdateSurfaceLayout();
 }

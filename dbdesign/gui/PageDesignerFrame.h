@@ -31,7 +31,9 @@ public:
   // Writes the page's states; the pages below it take the changed ones.
   bool SaveToRecord() override;
 
-  controls::TWebSubForm *PageForm() const { return FPageForm; }
+  // The sub-form showing the page's form; nullptr once the design lost it
+  // (the states then stay as they were).
+  controls::TWebSubForm *PageForm() const;
   designers::TBRWebPage &Page() const { return FPage; }
   // The states as the sections now make them.
   std::string GetPageStateText() const;
@@ -55,7 +57,6 @@ public:
 
 private:
   designers::TBRWebPage &FPage;
-  controls::TWebSubForm *FPageForm = nullptr;
   std::string FSavedStates, FCurrentStates;
 };
 
