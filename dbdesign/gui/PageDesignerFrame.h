@@ -30,6 +30,8 @@ public:
   void LoadFromRecord() override;
   // Writes the page's states; the pages below it take the changed ones.
   bool SaveToRecord() override;
+  // The page is as large as its form: its edges are not dragged.
+  bool SurfaceResizable() const override { return false; }
 
   // The sub-form showing the page's form; nullptr once the design lost it
   // (the states then stay as they were).

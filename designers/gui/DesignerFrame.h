@@ -52,6 +52,9 @@ protected:
 private:
   // Gives the surface the bounds of a drag to (x, y).
   void ResizeSurfaceTo(int x, int y);
+  // The surface edge under the point that a drag resizes; 0 for none or
+  // when the frame's surface keeps its size.
+  int ResizableEdgeAt(QPoint at) const;
   // The band captions left of a banded document's surface: each shown
   // band's display text written downwards beside its band (underlined for
   // the current band), three dots when the band is too short for it.
@@ -85,6 +88,10 @@ public:
   // Reads the stored design onto the surface; a damaged stream shows what
   // could be read, and says so.
   void LoadFromRecord() override;
+
+  // Whether dragging the surface's edges resizes it (a page takes its
+  // form's size instead).
+  virtual bool SurfaceResizable() const { return true; }
 
   controls::TBRWinContainer *DesignRoot() override;
   int32_t ContentWidth() override;
