@@ -3,6 +3,12 @@
 
 #include <algorithm>
 
+#include <QEvent>
+#include <QMouseEvent>
+#include <QObject>
+
+#include "controls/gui/WinContainerWidget.h"
+
 #include "controls/FormSection.h"
 #include "controls/SubForm.h"
 #include "dbdesign/PageDesign.h"
@@ -11,6 +17,7 @@
 #include "project/ItemKinds.h"
 #include "project/PageStates.h"
 #include "project/Project.h"
+#include "project/ProjectManager.h"
 #include "project/ProjectItemData.h"
 
 namespace bravel::dbdesign::gui {
@@ -29,6 +36,25 @@ controls::TSubFormServices &FormerServices() {
   static controls::TSubFormServices services;
   return services;
 }
+
+// Hands the design window's left-button presses to the page's sections
+// before the form designer sees them.
+class TSectionClicks : public QObject {
+public:
+  explicit TSectionClicks(TPageDesignerFrame &frame) : FFrame(frame) {}
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
+      return QObject::eventFilter(watched, event);
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    if (mouse->button() != Qt::LeftButton || mouse->modifiers() != Qt::NoModifier)
+      return false;
+    const QPoint at = mouse->position().toPoint();
+    return FFrame.SectionPressed(at.x(), at.y(), event->type() == QEvent::MouseButtonDblClick);
+  }
+
+private:
+  TPageDesignerFrame &FFrame;
+};
 
 } // namespace
 
@@ -82,9 +108,33 @@ void TPageDesignerFrame::LoadFromRecord() {
   pageForm->SetBounds(0, 0, width, height);
   pageForm->AssignForm(FPage.WebDocName);
   RefreshMasterMarks();
+  // The design window is made again with every load.
+  if (!FSectionClicks)
+    FSectionClicks = std::make_unique<TSectionClicks>(*this);
+  if (controls::gui::TWinContainerWidget *window = Surface().View())
+    window->installEventFilter(FSectionClicks.get());
   if (View())
     View()->UpdateSurfaceLayout();
   Modified = false;
+}
+
+bool TPageDesignerFrame::SectionPressed(int x, int y, bool doubleClick) {
+  controls::gui::TWinContainerWidget *window = Surface().View();
+  controls::TBRControl *control = window ? window->ControlAt(QPoint(x, y)) : nullptr;
+  // The innermost section under the point (a caption stands for its own).
+  controls::TFormSection *section = nullptr;
+  for (component::TComponent *at = control; at && !section;) {
+    if (auto *tooltip = dynamic_cast<controls::TFormSectionTooltip *>(at))
+      section = tooltip->Section();
+    else
+      section = dynamic_cast<controls::TFormSection *>(at);
+    auto *asControl = dynamic_cast<controls::TBRControl *>(at);
+    at = asControl ? asControl->DesignParent() : nullptr;
+  }
+  if (!section || section->IsRoot())
+    return false;
+  section->DesignMouseDown(doubleClick);
+  return true;
 }
 
 bool TPageDesignerFrame::SaveToRecord() {
@@ -180,6 +230,13 @@ void InstallPageDesigner() {
     params = info->Params;
     return true;
   };
+  // A double click on a section that shows a form opens that form.
+  if (!services.EditForm)
+    services.EditForm = [](const std::string &form, bool) {
+      project::TBRProject *project = project::ProjectManager() ? project::ProjectManager()->Project : nullptr;
+      if (project::TBRProjectItem *item = project && !form.empty() ? project->FindItem(form) : nullptr)
+        item->Open(false, 0);
+    };
   services.PageChanged = [](const component::TComponent &page) {
     if (TPageDesignerFrame *frame = TPageDesignerFrame::OfDocument(page))
       frame->SectionsChanged();

@@ -9,6 +9,8 @@
 
 #include "designers/gui/DesignerFrame.h"
 
+class QObject;
+
 namespace bravel::controls {
 class TWebSubForm;
 }
@@ -56,8 +58,13 @@ public:
 
   // The open page frame whose design root is owner; nullptr when none.
   static TPageDesignerFrame *OfDocument(const component::TComponent &owner);
+  // A press of the left button on the design window at point: a section
+  // there is selected, or with a double click opens its form. True when a
+  // section took it (the form designer then does not select it).
+  bool SectionPressed(int x, int y, bool doubleClick);
 
 private:
+  std::unique_ptr<QObject> FSectionClicks;
   designers::TBRWebPage &FPage;
   std::string FSavedStates, FCurrentStates;
 };

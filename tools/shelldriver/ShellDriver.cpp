@@ -1026,6 +1026,8 @@ TState Snapshot(TDriver &driver) {
         shown.push_back(section.ControlName() + "=" + section.FormName() + (section.Fixed() ? "(master)" : ""));
       });
     state["page.shown"] = Join(shown, ",");
+    bravel::controls::TFormSection *selected = page->PageForm() ? page->PageForm()->SelectedSection() : nullptr;
+    state["page.selected"] = selected ? selected->InspectorPanelCaption() : std::string();
   }
   if (bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner()) {
     state["designer.item"] = designer->Item().GetName();
@@ -2942,6 +2944,8 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       } else if (command == "designkey") {
         const QKeyCombination key = QKeySequence(QString::fromStdString(words.at(1)))[0];
         QTest::keyClick(&designer->Surface(), key.key(), key.keyboardModifiers());
+      } else if (command == "designclick" && has("double")) {
+        QTest::mouseDClick(window, button, mods, QPoint(std::stoi(words.at(1)), std::stoi(words.at(2))));
       } else {
         const QPoint from(std::stoi(words.at(1)), std::stoi(words.at(2)));
         const QPoint to = command == "designdrag" ? QPoint(std::stoi(words.at(3)), std::stoi(words.at(4))) : from;
