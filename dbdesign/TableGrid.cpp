@@ -179,6 +179,11 @@ int TTableGrid::GetMaxRowUsed() {
   return -1;
 }
 
+bool TTableGrid::IsKeyRow(int row) const {
+  TDBFieldDefinition *field = GetFieldDef(row);
+  return field && field->Options->PrimaryKey;
+}
+
 bool TTableGrid::IsCurrentKeyField() const {
   TDBFieldDefinition *field = GetProperty_CurrentFieldDef();
   return field && field->Options->PrimaryKey;
