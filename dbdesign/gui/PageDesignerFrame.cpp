@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QObject>
 
@@ -43,6 +44,11 @@ class TSectionClicks : public QObject {
 public:
   explicit TSectionClicks(TPageDesignerFrame &frame) : FFrame(frame) {}
   bool eventFilter(QObject *watched, QEvent *event) override {
+    // Delete on a selected section takes its form away (the page's choice).
+    if (event->type() == QEvent::KeyPress) {
+      auto *key = static_cast<QKeyEvent *>(event);
+      return key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier && FFrame.ClearSelectedSection();
+    }
     if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
       return QObject::eventFilter(watched, event);
     auto *mouse = static_cast<QMouseEvent *>(event);
@@ -113,6 +119,7 @@ void TPageDesignerFrame::LoadFromRecord() {
     FSectionClicks = std::make_unique<TSectionClicks>(*this);
   if (controls::gui::TWinContainerWidget *window = Surface().View())
     window->installEventFilter(FSectionClicks.get());
+  Surface().installEventFilter(FSectionClicks.get());
   if (View())
     View()->UpdateSurfaceLayout();
   Modified = false;
@@ -167,12 +174,13 @@ void TPageDesignerFrame::RefreshMasterMarks() {
     MarkMasterSections(*pageForm, FPage);
 }
 
-void TPageDesignerFrame::ClearSelectedSection() {
+bool TPageDesignerFrame::ClearSelectedSection() {
   controls::TWebSubForm *pageForm = PageForm();
   controls::TFormSection *section = pageForm ? pageForm->SelectedSection() : nullptr;
-  if (!section || section->IsLocked())
-    return;
+  if (!section || section->IsRoot() || section->IsLocked())
+    return false;
   section->SetSectionForm("");
+  return true;
 }
 
 void TPageDesignerFrame::CollectSectionNames(std::vector<std::string> &names) const {

@@ -48,8 +48,9 @@ public:
   void SectionsChanged();
   // Marks the sections a master page decides.
   void RefreshMasterMarks();
-  // The selected section shows no form any more.
-  void ClearSelectedSection();
+  // The selected section shows no form any more (Delete on the design);
+  // false when no section of the page's own choice is selected.
+  bool ClearSelectedSection();
   void CollectSectionNames(std::vector<std::string> &names) const;
   // The form took another content size: the page follows.
   void SyncPageSize();
