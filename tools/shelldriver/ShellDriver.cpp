@@ -173,6 +173,11 @@
 //                              table.rows "name/type/description|...",
 //                              table.current "COL,ROW", table.editor,
 //                              table.modified, table.keys, table.loaderror)
+//   pagesection FORM.CONTROL [SHOWN]  the current page designer: selects
+//                              that section and has it show SHOWN (none
+//                              without) as the page's choice (keys
+//                              page.form, page.sections, page.shown,
+//                              page.states, page.chain, page.selected)
 //   probe WORD                 the colour the code editor draws WORD's first
 //                              occurrence in (key probe.WORD, "#rrggbb")
 //   dialog [NAME=VALUE...] [shot FILE] ok|cancel|all|press BUTTON|click BUTTON
@@ -266,8 +271,9 @@
 //                              differ by more than 16 in a channel (an
 //                              expectation; BRAVEL_UPDATE_GOLDENS=1 writes
 //                              GOLDEN from FILE instead)
-//   designclick X Y [shift] [ctrl] [right]  a click on the current designer's
-//                              design window at (X, Y) of its pixels
+//   designclick X Y [shift] [ctrl] [right] [double]  a click (a double
+//                              click) on the current designer's design
+//                              window at (X, Y) of its pixels
 //   designdrag X1 Y1 X2 Y2 [shift] [ctrl] [right]  a press, a move and a
 //                              release there (keys designer.selection,
 //                              designer.bounds.NAME "L,T,W,H" in pixels,
