@@ -172,7 +172,8 @@
 //   tablekey KEYS              presses keys in the open cell editor (keys
 //                              table.rows "name/type/description|...",
 //                              table.current "COL,ROW", table.editor,
-//                              table.modified, table.keys, table.loaderror)
+//                              table.modified, table.keys, table.loaderror,
+//                              table.relation "TABLE.KEY/LABEL")
 //   pagesection FORM.CONTROL [SHOWN]  the current page designer: selects
 //                              that section and has it show SHOWN (none
 //                              without) as the page's choice (keys
@@ -1018,6 +1019,13 @@ TState Snapshot(TDriver &driver) {
       if (field->Options->PrimaryKey)
         keys.push_back(field->Name);
     state["table.keys"] = Join(keys, ",");
+    // The current field's relation: "TABLE.KEY/LABEL", empty for a field
+    // that is no relationship.
+    bravel::database::TDBFieldDefinition *current = grid.GetProperty_CurrentFieldDef();
+    state["table.relation"] = current && current->LookupKind != 0 ? current->RelatedTable + "." +
+                                                                        current->RelatedKeyField + "/" +
+                                                                        current->RelatedLabelField
+                                                                  : std::string();
   }
   if (auto *page = dynamic_cast<bravel::dbdesign::gui::TPageDesignerFrame *>(CurrentDesigner())) {
     state["page.form"] = page->PageForm() ? page->PageForm()->Form() : std::string();
