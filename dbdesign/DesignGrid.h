@@ -161,6 +161,12 @@ public:
   }
   // The column Home goes to.
   virtual int HomeColumn() { return 1; }
+  // Whether the header column marks the row as a key row (the table
+  // grid's primary key fields); the current row is marked besides.
+  virtual bool IsKeyRow(int row) const {
+    (void)row;
+    return false;
+  }
 
   // Keys pressed in the grid (every key is the grid's).
   virtual void KeyDown(int key, unsigned shift);

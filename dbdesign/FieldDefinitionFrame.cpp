@@ -50,9 +50,16 @@ const std::vector<TPropertyRow> &PropertyRows() {
       {15, "Proxy", true, {"Yes", "No"}},
       {16, "Server Cache", true, {"Yes", "No"}},
       {17, "Cache Freq", false, {}},
+      {25, "Type", true, {"Relationship", "Lookup"}},
+      {26, "Related Table", true, {}},
+      {27, "Related Key Field", true, {}},
+      {28, "Related Label Field", true, {}},
   };
   return rows;
 }
+
+// The properties of a relationship field: "Required" and the relation.
+bool IsRelationshipKind(int kind) { return kind == 6 || (kind >= 25 && kind <= 28); }
 
 bool ReadNumber(const std::string &text, int &value) {
   const std::string trimmed = rtl::Trim(text);
@@ -127,6 +134,10 @@ int TFieldDefinitionFireBirdFrame::SubTypePosition() {
 int TFieldDefinitionFireBirdFrame::StateOf(TDBFieldDefinition &field, int kind) {
   auto *manager = dynamic_cast<database::TFireBird_IBODataTypeManager *>(
       Database ? Database->GetDataTypeManager() : nullptr);
+  if (field.LookupKind != database::frkNone)
+    return IsRelationshipKind(kind) ? psEditable : psHidden;
+  if (kind >= 25)
+    return psHidden;
   if (!manager || !field.DataType)
     return psHidden;
   // A type with a domain takes its shape from the domain.
@@ -177,6 +188,19 @@ void TFieldDefinitionFireBirdFrame::SetState_FieldDef(TDBFieldDefinition *field)
   FindProperty(15)->Value = options.PublicProxy ? "Yes" : "No";
   FindProperty(16)->Value = options.ServerCache ? "Yes" : "No";
   FindProperty(17)->Value = std::to_string(options.Frequency);
+  FindProperty(25)->Value = field->LookupKind == database::frkLookup ? "Lookup" : "Relationship";
+  TFieldProperty &related = *FindProperty(26);
+  related.Items.clear();
+  if (field->LookupKind != database::frkNone && Database) {
+    rtl::TStringList names;
+    Database->GetTableNames(names, true, false);
+    for (int i = 0; i < names.Count(); ++i)
+      related.Items.push_back(names[i]);
+  }
+  related.Value = field->RelatedTable;
+  FillRelatedFields(field->LookupKind != database::frkNone ? field->RelatedTable : std::string());
+  FindProperty(27)->Value = field->RelatedKeyField;
+  FindProperty(28)->Value = field->RelatedLabelField;
   Description = Database ? Database->GetTypeHelp(field->DataType->Code, options.SubType, 24) : std::string();
   UpdateControlStates(field);
 }
@@ -188,6 +212,15 @@ bool TFieldDefinitionFireBirdFrame::GetState_FieldDef(TDBFieldDefinition *field)
   database::TDBFieldOptions &options = *field->Options;
   auto applies = [&](int kind) { return FindProperty(kind)->State != psHidden; };
   auto value = [&](int kind) -> const std::string & { return FindProperty(kind)->Value; };
+  if (field->LookupKind != database::frkNone) {
+    options.Nullable = value(6) == "No";
+    field->LookupKind = value(25) == "Lookup" ? database::frkLookup : database::frkRelationship;
+    field->RelatedTable = value(26);
+    field->RelatedKeyField = value(27);
+    field->RelatedLabelField = value(28);
+    FReading = false;
+    return true;
+  }
   if (applies(0)) {
     const TFieldProperty &classes = *FindProperty(0);
     for (size_t i = 0; i < classes.Items.size(); ++i)
@@ -296,6 +329,26 @@ void TFieldDefinitionFireBirdFrame::UpdateControlStates(TDBFieldDefinition *fiel
   Changed();
 }
 
+void TFieldDefinitionFireBirdFrame::FillRelatedFields(const std::string &table) {
+  std::vector<std::string> names;
+  if (!table.empty() && Database) {
+    // A name that is not a table of the database offers no fields.
+    try {
+      database::TDBTableDefinition related(Database, table);
+      if (Database->TableExists(related)) {
+        Database->LoadTableDefinition(related, false, true);
+        for (TDBFieldDefinition *other : related.Fields)
+          if (other->Name.find("BRN$") == std::string::npos)
+            names.push_back(other->Name);
+      }
+    } catch (const std::exception &) {
+      names.clear();
+    }
+  }
+  FindProperty(27)->Items = names;
+  FindProperty(28)->Items = names;
+}
+
 void TFieldDefinitionFireBirdFrame::SetPropertyValue(int kind, const std::string &value) {
   TFieldProperty *property = FindProperty(kind);
   TDBFieldDefinition *field = CurrentDBField();
@@ -309,6 +362,12 @@ void TFieldDefinitionFireBirdFrame::SetPropertyValue(int kind, const std::string
     return;
   }
   property->Value = value;
+  if (kind == 26) {
+    // Another related table: its fields are offered, none chosen yet.
+    FillRelatedFields(value);
+    FindProperty(27)->Value.clear();
+    FindProperty(28)->Value.clear();
+  }
   if (kind == 9) {
     TFieldProperty &required = *FindProperty(6);
     required.Value = value == IndexChoices[2] ? "Yes" : "No";

@@ -86,6 +86,8 @@ private:
   int StateOf(database::TDBFieldDefinition &field, int kind);
   // The position of the chosen sub-type in the type's sub-type list.
   int SubTypePosition();
+  // The related key and label field lists: the fields of that table.
+  void FillRelatedFields(const std::string &table);
   bool FReading = false;
 };
 

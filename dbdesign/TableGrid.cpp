@@ -181,6 +181,11 @@ int TTableGrid::GetMaxRowUsed() {
   return -1;
 }
 
+bool TTableGrid::IsKeyRow(int row) const {
+  TDBFieldDefinition *field = GetFieldDef(row);
+  return field && field->Options->PrimaryKey;
+}
+
 bool TTableGrid::IsCurrentKeyField() const {
   TDBFieldDefinition *field = GetProperty_CurrentFieldDef();
   return field && field->Options->PrimaryKey;
@@ -255,7 +260,13 @@ void TTableGrid::ShowField(int row, TDBFieldDefinition &field) {
 bool TTableGrid::ApplyType(TDBFieldDefinition &field, const std::string &text) {
   auto &editor = static_cast<TTableCellEditor &>(*CellEditor);
   if (text == msg::RelationshipEntry && !FHost.HidesRelationship()) {
-    field.LookupKind = database::frkRelationship;
+    if (FPanel)
+      FPanel->GetState_FieldDef(&field);
+    if (field.LookupKind == database::frkNone) {
+      field.LookupKind = database::frkRelationship;
+      FHost.SetFrameModified();
+    }
+    WriteToPanel(&field);
     return true;
   }
   TDBDataTypeReference *type = editor.TypeOfItem(text);

@@ -117,6 +117,7 @@ public:
   int GetMaxColumnUsed() override { return 3; }
   int GetMaxRowUsed() override;
   void NotifyModified() override { FHost.SetFrameModified(); }
+  bool IsKeyRow(int row) const override;
 
   database::TDBTableDefinition *DBTable() const { return FDBTable.get(); }
   // Why the last load failed; empty when it did not. A design that was

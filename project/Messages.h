@@ -173,6 +173,7 @@ inline constexpr const char NameReserved[] = "\"%s\" is reserved for internal us
 
 // Database server checks
 inline constexpr const char LoginFailed[] = "Login failed! Please try again.";
+inline constexpr const char LoginPrompt[] = "Please enter your username and password:";
 
 } // namespace bravel::project::msg
 

@@ -26,6 +26,7 @@
 #include "database/drivers/XMLDataSource.h"
 #include "dbdesign/SQLReaderServices.h"
 #include "dbdesign/TableDesignFrame.h"
+#include "dbdesign/gui/PageDesignerFrame.h"
 #include "dbdesign/gui/TableDesignView.h"
 #include "designers/DesignedForm.h"
 #include "designers/WebDocument.h"
@@ -463,8 +464,10 @@ TStartup::TStartup(int &argc, char **argv) {
     // Bands show the application's background as the environment's
     // "Display Background" option says.
     designers::gui::SetDrawBackgroundOption([] { return shell::EnvironmentOptions().DrawBackground; });
-    // Tables open in the table designer.
+    // Tables open in the table designer; pages show their form with the
+    // page's choices for its sections.
     dbdesign::gui::InstallTableDesigner();
+    dbdesign::gui::InstallPageDesigner();
     shell::SetFrameViewMaker([](project::TItemEditorFrame &frame, QWidget *parent) -> QWidget * {
       if (QWidget *view = dbdesign::gui::CreateTableDesignerView(frame, parent))
         return view;
@@ -585,6 +588,7 @@ void TStartup::ShutDown() {
   project::SetItemFactory(nullptr);
   UninstallProjectWidgets();
   shell::SetFrameViewMaker(nullptr);
+  dbdesign::gui::UninstallPageDesigner();
   dbdesign::gui::UninstallTableDesigner();
   UninstallIntellisense();
   UninstallCodeViews();

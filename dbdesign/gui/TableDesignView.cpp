@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -67,6 +69,22 @@ int GridKeyOf(int key) {
   default:
     return gkOther;
   }
+}
+
+// The marker of a primary key field: a small gold key. Made when a row
+// becomes a key row, so no picture outlives the application.
+QIcon KeyIcon() {
+  QPixmap picture(12, 12);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(QColor(128, 96, 0), 1.5));
+  painter.setBrush(QColor(230, 180, 40));
+  painter.drawEllipse(QRectF(1, 1, 5, 5));
+  painter.drawLine(QPointF(5.5, 5.5), QPointF(11, 11));
+  painter.drawLine(QPointF(9, 9), QPointF(11, 7));
+  painter.end();
+  return QIcon(picture);
 }
 
 unsigned ShiftOf(const QKeyEvent &event) {
@@ -190,6 +208,12 @@ void TDesignGridView::Refresh() {
       }
       if (item->text() != Q(text))
         item->setText(Q(text));
+      if (col == 0) {
+        const bool key = FGrid.IsKeyRow(row);
+        if (key != !item->icon().isNull())
+          item->setIcon(key ? KeyIcon() : QIcon());
+        item->setToolTip(key ? QStringLiteral("Primary Key") : QString());
+      }
       item->setForeground(FGrid.AllowEdit(col, row) ? QBrush() : QBrush(QColor(128, 128, 128)));
     }
   }

@@ -247,6 +247,75 @@ TEST_F(TableDesign, ADesignThatCouldNotBeReadIsNotWritten) {
   Grid.reset();
 }
 
+TEST_F(TableDesign, NamesWithQuotesBlanksAndReservedWordsStayNames) {
+  // Each name reaches the engine as one quoted identifier: none of them
+  // changes what the statements do.
+  Host.Name = "Odd \"T\" Order";
+  ASSERT_TRUE(Grid->LoadFromStorage());
+  const std::vector<std::string> names = {"Order", "two words", "say \"hi\"", "X\"; DROP TABLE T; --"};
+  for (size_t i = 0; i < names.size(); ++i)
+    Type(1, int(i) + 1, names[i]);
+  Grid->SetPrimaryKeyField(Grid->GetFieldDef(1), false);
+  ASSERT_TRUE(Grid->WriteToStorage()) << (Services.Errors.empty() ? "" : Services.Errors.back());
+  const std::string shape = Isql("SHOW TABLE \"Odd \"\"T\"\" Order\";");
+  for (const std::string &name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(shape.find(name + " "), std::string::npos) << shape;
+  }
+  EXPECT_NE(shape.find("Primary key (Order)"), std::string::npos) << shape;
+
+  // Renamed and read again, the names come back as typed.
+  Open();
+  Host.Name = "Odd \"T\" Order";
+  ASSERT_TRUE(Grid->LoadFromStorage());
+  Type(1, Grid->GetFieldDefRow(Grid->GetFieldByName("two words")), "three more words");
+  ASSERT_TRUE(Grid->WriteToStorage()) << (Services.Errors.empty() ? "" : Services.Errors.back());
+  Open();
+  Host.Name = "Odd \"T\" Order";
+  ASSERT_TRUE(Grid->LoadFromStorage());
+  EXPECT_NE(Grid->GetFieldByName("three more words"), nullptr);
+  EXPECT_EQ(Grid->GetFieldByName("two words"), nullptr);
+  EXPECT_NE(Grid->GetFieldByName("X\"; DROP TABLE T; --"), nullptr);
+}
+
+TEST_F(TableDesign, ARelationshipFieldNamesItsTableAndFields) {
+  Execute("CREATE TABLE P (ID INTEGER NOT NULL PRIMARY KEY, TITLE VARCHAR(20))");
+  Host.Name = "R";
+  ASSERT_TRUE(Grid->LoadFromStorage());
+  Type(1, 1, "ID");
+  Type(1, 2, "PARENT");
+  Type(2, 2, "Number");
+  Type(2, 2, "Relationship");
+  EXPECT_EQ(Grid->GetCellText(2, 2), "Relationship");
+  // Only "Required" and the relation are shown.
+  std::vector<std::string> shown;
+  for (const TFieldProperty &property : Panel->Properties)
+    if (property.State != psHidden)
+      shown.push_back(property.Caption);
+  EXPECT_EQ(shown, (std::vector<std::string>{"Required", "Type", "Related Table", "Related Key Field",
+                                             "Related Label Field"}));
+  const std::vector<std::string> &tables = Panel->FindProperty(26)->Items;
+  EXPECT_NE(std::find(tables.begin(), tables.end(), "P"), tables.end());
+  SetProperty(2, 26, "P");
+  EXPECT_EQ(Panel->FindProperty(27)->Items, (std::vector<std::string>{"ID", "TITLE"}));
+  SetProperty(2, 27, "ID");
+  SetProperty(2, 28, "TITLE");
+  SetProperty(2, 25, "Lookup");
+  ASSERT_TRUE(Grid->WriteToStorage()) << (Services.Errors.empty() ? "" : Services.Errors.back());
+
+  Open();
+  Host.Name = "R";
+  ASSERT_TRUE(Grid->LoadFromStorage());
+  TDBFieldDefinition *parent = Grid->GetFieldByName("PARENT");
+  ASSERT_NE(parent, nullptr);
+  EXPECT_EQ(Grid->GetCellText(2, Grid->GetFieldDefRow(parent)), "Relationship");
+  EXPECT_EQ(parent->LookupKind, database::frkLookup);
+  EXPECT_EQ(parent->RelatedTable, "P");
+  EXPECT_EQ(parent->RelatedKeyField, "ID");
+  EXPECT_EQ(parent->RelatedLabelField, "TITLE");
+  EXPECT_NE(Isql("SHOW TABLE R;").find("PARENT                          INTEGER"), std::string::npos);
+}
+
 TEST_F(TableDesign, GridRefusalsAndKeys) {
   Host.Name = "K";
   ASSERT_TRUE(Grid->LoadFromStorage());
@@ -290,6 +359,14 @@ TEST_F(TableDesign, GridRefusalsAndKeys) {
   SetProperty(1, 2, "-3");
   Grid->ReadFromPanel(a);
   EXPECT_EQ(a->Options->Precision, 0);
+  // A counter steps by at least 1.
+  Type(2, 1, "AutoNumber");
+  ASSERT_EQ(Panel->FindProperty(13)->State, psEditable);
+  SetProperty(1, 13, "0");
+  SetProperty(1, 12, "100");
+  Grid->ReadFromPanel(a);
+  EXPECT_EQ(a->Options->Increment, 1);
+  EXPECT_EQ(a->Options->Start, 100);
 
   // Clearing a row's cells removes its field; deleting closes the gap.
   Type(1, 3, "C");
@@ -304,6 +381,16 @@ TEST_F(TableDesign, GridRefusalsAndKeys) {
   } catch (const rtl::Exception &error) {
     EXPECT_EQ(error.Message(), "Invalid row name \"X\"");
   }
+
+  // A field past row 4999 is refused; the fields there stay.
+  try {
+    Grid->SetTextAt(1, TTableGrid::MaxRows, "Z");
+    ADD_FAILURE() << "no error";
+  } catch (const rtl::Exception &error) {
+    EXPECT_EQ(error.Message(), msg::MaxRowCount);
+  }
+  EXPECT_EQ(Grid->DBTable()->Fields.size(), 2u);
+  EXPECT_EQ(Grid->GetFieldByName("Z"), nullptr);
 }
 
 } // namespace

@@ -179,12 +179,19 @@ TDocumentBand *TDesignedFormScrollBox::BandBoundaryUnder(QPoint at) const {
   return frame->BandBoundaryAt(at.y() - FSurface->y());
 }
 
+int TDesignedFormScrollBox::ResizableEdgeAt(QPoint at) const {
+  TDesignedFormDesignerFrame *frame = FSurface ? FSurface->DesignerFrame : nullptr;
+  if (!frame || !frame->SurfaceResizable())
+    return 0;
+  return HitTestSurfaceEdge(BoundsOf(*FSurface), at.x(), at.y());
+}
+
 void TDesignedFormScrollBox::mousePressEvent(QMouseEvent *event) {
   if (!FSurface || event->button() != Qt::LeftButton)
     return;
   const QPoint at = event->position().toPoint();
   FDraggedBand = BandBoundaryUnder(at);
-  FResizeEdge = FDraggedBand ? int(seBand) : HitTestSurfaceEdge(BoundsOf(*FSurface), at.x(), at.y());
+  FResizeEdge = FDraggedBand ? int(seBand) : ResizableEdgeAt(at);
   FLastDragPoint = at;
   setCursor(EdgeCursor(FResizeEdge));
 }
@@ -204,7 +211,7 @@ void TDesignedFormScrollBox::mouseMoveEvent(QMouseEvent *event) {
     FLastDragPoint = at;
     return;
   }
-  setCursor(EdgeCursor(BandBoundaryUnder(at) ? int(seBand) : HitTestSurfaceEdge(BoundsOf(*FSurface), at.x(), at.y())));
+  setCursor(EdgeCursor(BandBoundaryUnder(at) ? int(seBand) : ResizableEdgeAt(at)));
 }
 
 void TDesignedFormScrollBox::mouseReleaseEvent(QMouseEvent *event) {
@@ -994,9 +1001,22 @@ void BroadcastToDesignerListeners(int message) {
 
 // ---- TBRDesignedFormEditor ----
 
+namespace {
+TDesignerFrameFactory &DesignerFrameFactory() {
+  static TDesignerFrameFactory factory;
+  return factory;
+}
+} // namespace
+
+void SetDesignerFrameFactory(TDesignerFrameFactory factory) { DesignerFrameFactory() = std::move(factory); }
+
 TBRDesignedFormEditor::TBRDesignedFormEditor(TBRDesignedForm &item) : TProjectItemEditor(item) {
-  FFrame = static_cast<TDesignedFormDesignerFrame *>(
-      &AddFrame(std::make_unique<TDesignedFormDesignerFrame>(item)));
+  std::unique_ptr<TDesignedFormDesignerFrame> frame;
+  if (DesignerFrameFactory())
+    frame = DesignerFrameFactory()(item);
+  if (!frame)
+    frame = std::make_unique<TDesignedFormDesignerFrame>(item);
+  FFrame = static_cast<TDesignedFormDesignerFrame *>(&AddFrame(std::move(frame)));
   FFrame->Visible = true;
 }
 

@@ -53,6 +53,9 @@ protected:
 private:
   // Gives the surface the bounds of a drag to (x, y).
   void ResizeSurfaceTo(int x, int y);
+  // The surface edge under the point that a drag resizes; 0 for none or
+  // when the frame's surface keeps its size.
+  int ResizableEdgeAt(QPoint at) const;
   // The band captions left of a banded document's surface: each shown
   // band's display text written downwards beside its band (underlined for
   // the current band), three dots when the band is too short for it.
@@ -86,6 +89,10 @@ public:
   // Reads the stored design onto the surface; a damaged stream shows what
   // could be read, and says so.
   void LoadFromRecord() override;
+
+  // Whether dragging the surface's edges resizes it (a page takes its
+  // form's size instead).
+  virtual bool SurfaceResizable() const { return true; }
 
   controls::TBRWinContainer *DesignRoot() override;
   int32_t ContentWidth() override;
@@ -210,6 +217,12 @@ private:
   // The page was chosen or read: it is stored with the report.
   bool FPageChosen = false;
 };
+
+// Makes the designer frame of a kind that has one of its own (pages);
+// nullptr, or no factory, gives the designed-form frame. Set at start-up;
+// main thread.
+using TDesignerFrameFactory = std::function<std::unique_ptr<TDesignedFormDesignerFrame>(TBRDesignedForm &)>;
+void SetDesignerFrameFactory(TDesignerFrameFactory factory);
 
 // The editor of a designed item: the designer frame "Designer".
 class TBRDesignedFormEditor : public project::TProjectItemEditor {

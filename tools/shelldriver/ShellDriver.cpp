@@ -172,7 +172,13 @@
 //   tablekey KEYS              presses keys in the open cell editor (keys
 //                              table.rows "name/type/description|...",
 //                              table.current "COL,ROW", table.editor,
-//                              table.modified, table.keys, table.loaderror)
+//                              table.modified, table.keys, table.loaderror,
+//                              table.relation "TABLE.KEY/LABEL")
+//   pagesection FORM.CONTROL [SHOWN]  the current page designer: selects
+//                              that section and has it show SHOWN (none
+//                              without) as the page's choice (keys
+//                              page.form, page.sections, page.shown,
+//                              page.states, page.chain, page.selected)
 //   probe WORD                 the colour the code editor draws WORD's first
 //                              occurrence in (key probe.WORD, "#rrggbb")
 //   dialog [NAME=VALUE...] [shot FILE] ok|cancel|all|press BUTTON|click BUTTON
@@ -266,8 +272,9 @@
 //                              differ by more than 16 in a channel (an
 //                              expectation; BRAVEL_UPDATE_GOLDENS=1 writes
 //                              GOLDEN from FILE instead)
-//   designclick X Y [shift] [ctrl] [right]  a click on the current designer's
-//                              design window at (X, Y) of its pixels
+//   designclick X Y [shift] [ctrl] [right] [double]  a click (a double
+//                              click) on the current designer's design
+//                              window at (X, Y) of its pixels
 //   designdrag X1 Y1 X2 Y2 [shift] [ctrl] [right]  a press, a move and a
 //                              release there (keys designer.selection,
 //                              designer.bounds.NAME "L,T,W,H" in pixels,
@@ -379,6 +386,9 @@
 #include "database/DataTypeManager.h"
 #include "database/Definitions.h"
 #include "dbdesign/TableDesignFrame.h"
+#include "dbdesign/gui/PageDesignerFrame.h"
+#include "controls/FormSection.h"
+#include "controls/SubForm.h"
 #include "debug/BreakPoints.h"
 #include "debug/DbgEngine.h"
 #include "debug/Debugger.h"
@@ -642,6 +652,32 @@ bravel::designers::gui::TDesignedFormDesignerFrame *CurrentDesigner() {
   if (!form || !form->Item().Editor)
     return nullptr;
   return dynamic_cast<bravel::designers::gui::TDesignedFormDesignerFrame *>(form->Item().Editor->VisibleFrame());
+}
+
+// Every nested section below parent, depth first.
+void ForEachSection(bravel::controls::TFormSection &parent,
+                    const std::function<void(bravel::controls::TFormSection &)> &visit) {
+  for (bravel::controls::TFormSection *section : parent.Sections()) {
+    visit(*section);
+    ForEachSection(*section, visit);
+  }
+}
+
+// "pagesection FORM.CONTROL SHOWN" selects that section of the current page
+// and chooses the form it shows, as the inspector's Form does.
+void ChoosePageSection(const std::vector<std::string> &words, const std::string &line) {
+  auto *page = dynamic_cast<bravel::dbdesign::gui::TPageDesignerFrame *>(CurrentDesigner());
+  if (!page || !page->PageForm())
+    throw bravel::rtl::Exception("no page designer is shown: " + line);
+  bravel::controls::TFormSection *found = nullptr;
+  ForEachSection(*page->PageForm()->RootSection(), [&](bravel::controls::TFormSection &section) {
+    if (!found && section.ContainerFormName() + "." + section.ControlName() == words.at(1))
+      found = &section;
+  });
+  if (!found)
+    throw bravel::rtl::Exception("no such section: " + line);
+  page->PageForm()->SelectSection(found);
+  found->SetSectionForm(words.size() > 2 ? words[2] : std::string());
 }
 
 // The table design frame the current document shows, with its window;
@@ -987,6 +1023,29 @@ TState Snapshot(TDriver &driver) {
       if (field->Options->PrimaryKey)
         keys.push_back(field->Name);
     state["table.keys"] = Join(keys, ",");
+    // The current field's relation: "TABLE.KEY/LABEL", empty for a field
+    // that is no relationship.
+    bravel::database::TDBFieldDefinition *current = grid.GetProperty_CurrentFieldDef();
+    state["table.relation"] = current && current->LookupKind != 0 ? current->RelatedTable + "." +
+                                                                        current->RelatedKeyField + "/" +
+                                                                        current->RelatedLabelField
+                                                                  : std::string();
+  }
+  if (auto *page = dynamic_cast<bravel::dbdesign::gui::TPageDesignerFrame *>(CurrentDesigner())) {
+    state["page.form"] = page->PageForm() ? page->PageForm()->Form() : std::string();
+    state["page.states"] = page->GetPageStateText();
+    state["page.chain"] = page->ChainText();
+    std::vector<std::string> names;
+    page->CollectSectionNames(names);
+    state["page.sections"] = Join(names, ",");
+    std::vector<std::string> shown;
+    if (page->PageForm())
+      ForEachSection(*page->PageForm()->RootSection(), [&](bravel::controls::TFormSection &section) {
+        shown.push_back(section.ControlName() + "=" + section.FormName() + (section.Fixed() ? "(master)" : ""));
+      });
+    state["page.shown"] = Join(shown, ",");
+    bravel::controls::TFormSection *selected = page->PageForm() ? page->PageForm()->SelectedSection() : nullptr;
+    state["page.selected"] = selected ? selected->InspectorPanelCaption() : std::string();
   }
   if (bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner()) {
     state["designer.item"] = designer->Item().GetName();
@@ -2820,6 +2879,8 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       UseMainWindowField(command, words, line);
     else if (command == "tablecell" || command == "tablepick" || command == "tablekey")
       UseTableGrid(command, words, line);
+    else if (command == "pagesection")
+      ChoosePageSection(words, line);
     else if (command == "probe")
       driver.Probes[words.at(1)] = ProbeWord(words.at(1));
     else if (command == "dialog")
@@ -2912,6 +2973,8 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       } else if (command == "designkey") {
         const QKeyCombination key = QKeySequence(QString::fromStdString(words.at(1)))[0];
         QTest::keyClick(&designer->Surface(), key.key(), key.keyboardModifiers());
+      } else if (command == "designclick" && has("double")) {
+        QTest::mouseDClick(window, button, mods, QPoint(std::stoi(words.at(1)), std::stoi(words.at(2))));
       } else {
         const QPoint from(std::stoi(words.at(1)), std::stoi(words.at(2)));
         const QPoint to = command == "designdrag" ? QPoint(std::stoi(words.at(3)), std::stoi(words.at(4))) : from;

@@ -121,19 +121,55 @@ TEST_F(ProjectGuiTest, LoginPromptedEveryTimeIsKeptWhenAskedAndNeverShowsThePass
   EXPECT_EQ(database::DefaultLogin().UserID, "builder");
 }
 
-TEST_F(ProjectGuiTest, LoginDialogShowsItsMessageOnlyWhenThereIsOne) {
-  for (const std::string &message : {std::string(), std::string(msg::LoginFailed)}) {
-    SCOPED_TRACE(message);
+TEST_F(ProjectGuiTest, LoginDialogShowsItsPromptAndCancelKeepsTheLogin) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", msg::LoginPrompt},
+      {msg::LoginFailed, msg::LoginFailed},
+  };
+  for (const auto &[prompt, shown] : cases) {
+    SCOPED_TRACE(prompt);
     SetLoginDialogScript([&](TDBLoginDialog &dialog) {
-      EXPECT_EQ(dialog.MessageLabel->text().toStdString(), message);
-      EXPECT_EQ(dialog.MessageLabel->isVisibleTo(&dialog), !message.empty());
+      EXPECT_EQ(dialog.windowTitle().toStdString(), "Bravel Login");
+      EXPECT_EQ(dialog.MessageLabel->text().toStdString(), shown);
+      EXPECT_EQ(dialog.RememberBox->text().toStdString(), "Remember password");
+      EXPECT_EQ(dialog.LoginButton->text().toStdString(), "&Login");
+      dialog.UserEdit->setText(QStringLiteral("typed"));
+      dialog.RememberBox->setChecked(true);
       return int(QDialog::Rejected);
     });
     std::string user = "u", password = "p";
     bool remember = true;
-    EXPECT_FALSE(TDBLoginDialog::Execute(user, password, message, remember));
+    EXPECT_FALSE(TDBLoginDialog::Execute(user, password, prompt, remember));
     EXPECT_EQ(user, "u");
+    EXPECT_EQ(password, "p");
+    EXPECT_FALSE(remember);
   }
+}
+
+TEST_F(ProjectGuiTest, LoginDialogPutsThePleaseWaitWindowAwayMeanwhile) {
+  QWidget mainWindow;
+  mainWindow.show();
+  fgui::StartWaitWindow();
+  fgui::SetWaitWindowOwner(&mainWindow);
+  const bool first = fgui::ShowWaitWindow("Opening Project...", true, false);
+  bool shownMeanwhile = true;
+  SetLoginDialogScript([&](TDBLoginDialog &) {
+    shownMeanwhile = fgui::IsWaitWindowShown();
+    return int(QDialog::Accepted);
+  });
+  std::string user = "u", password = "p";
+  bool remember = false;
+  EXPECT_TRUE(TDBLoginDialog::Execute(user, password, "", remember));
+  EXPECT_FALSE(shownMeanwhile);
+  EXPECT_TRUE(fgui::IsWaitWindowShown());
+  EXPECT_EQ(fgui::GetWaitWindowText(), "Opening Project...");
+  EXPECT_FALSE(mainWindow.isEnabled());
+  // The caller's own hide still ends it.
+  fgui::HideWaitWindow(first, false);
+  EXPECT_FALSE(fgui::IsWaitWindowShown());
+  EXPECT_TRUE(mainWindow.isEnabled());
+  fgui::SetWaitWindowOwner(nullptr);
+  fgui::StopWaitWindow();
 }
 
 TEST_F(ProjectGuiTest, NestedWaitMessagesUnlockTheMainWindowAtTheirLastHide) {

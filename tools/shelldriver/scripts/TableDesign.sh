@@ -1,10 +1,11 @@
 #!/bin/sh
 # Runs TableDesign.txt in the driver, then asks isql-fb what the copies of
 # the application database taken after each save hold, and what it holds
-# after the refused change.
-#   TableDesign.sh DRIVER HOME SCRIPT_FOLDER OUT.json
+# after the refused change; last the project is built and served with the
+# table made from nothing (TableDesignServe.py; exit code 77 without fpc).
+#   TableDesign.sh DRIVER HOME SCRIPT_FOLDER OUT.json BRAVEL
 set -u
-driver=$1 home=$2 scripts=$3 out=$4
+driver=$1 home=$2 scripts=$3 out=$4 bravel=$5
 "$driver" --fresh-home "$home" "$scripts/TableDesign.txt" "$out" || exit 1
 fail() { echo "FAILED: $1"; exit 1; }
 has() { printf '%s\n' "$1" | grep -q -- "$2" || fail "$3"; }
@@ -28,7 +29,8 @@ has "$second" "^AMOUNT *(D_MONEY)" "F3 was not renamed to AMOUNT"
 printf '%s\n' "$second" | grep -q "^F3 " && fail "F3 is still there"
 has "$second" "row:7seven1x" "the row did not stay after the change"
 last=$(printf '%s\n' "SHOW TABLE T;" "SELECT 'row:' || ID || NAME FROM T;" |
-  isql-fb -q -u SYSDBA "$home/work/Shop/Shop.Bvd" 2>&1)
+  isql-fb -q -u SYSDBA "$home/work/Shop/Sample.Bvd" 2>&1)
 echo "$last"
 has "$last" "^NAME *VARCHAR(20)" "the refused change reached the database"
 has "$last" "row:7seven" "the refused change lost the row"
+python3 "$scripts/TableDesignServe.py" --bravel "$bravel" --home "$home" --project "$home/work/Shop"
