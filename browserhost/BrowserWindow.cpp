@@ -5,6 +5,7 @@
 #include "browserhost/Debugger.h"
 #include "browserhost/IdeCallbacks.h"
 #include "browserhost/Messages.h"
+#include "browserhost/PromptService.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -75,7 +76,7 @@ TBrowserWindow::TBrowserWindow() {
   statusBar()->addWidget(FStatus, 1);
 
   FView = new QWebEngineView(this);
-  FView->setPage(new QWebEnginePage(TBrowserRuntime::Instance().Profile(), FView));
+  FView->setPage(new TBrowserPage(TBrowserRuntime::Instance().Profile(), FView));
   setCentralWidget(FView);
 
   connect(FBack, &QAction::triggered, FView, &QWebEngineView::back);

@@ -9,7 +9,8 @@
 //   brdbghost [--library FILE] [--config DIR] --launch URL [--screenshot FILE]
 //             [--wait-color RRGGBB] [--break FILE:LINE]... [--eval EXPR]...
 //             [--steps N] [--step-command CODE] [--pauses N] [--stop-on-errors]
-//             [--timeout MS]
+//             [--timeout MS] [--answer-dialogs TEXT [--stop-dialogs-at MESSAGE]]
+//             [--wait-title PREFIX]
 //   brdbghost [--library FILE] [--config DIR] --flow-layout
 //
 // Lines are 0-based as the environment counts them. Log lines on standard
@@ -20,14 +21,25 @@
 // blocks 100 pixels wide with margins of 10 and an invisible one in a
 // container 250 pixels wide: "layout before ready R", "ready NAME" of the
 // callback called, "layout R", "box I X Y".
+// --answer-dialogs answers every script dialog of the library: "dialog
+// MESSAGE" (with " [stop box]" when it offers to stop the page's dialogs),
+// TEXT typed into its edits, the stop box ticked on the dialog whose
+// message is the --stop-dialogs-at one, its first button pressed.
+// --wait-title waits for the page's title to begin with PREFIX: "title T".
 #include "debug/BrowserDebuggerLibrary.h"
 #include "debug/IdeCallbacksApi.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QColor>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QImage>
 #include <QTimer>
 #include <QWebEngineView>
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdio>
@@ -57,6 +69,10 @@ struct TOptions {
   int TimeOutMs = 60000;
   bool FlowLayout = false;
   int32_t StepCommand = BdStepOver;
+  bool AnswerDialogs = false;
+  std::string DialogAnswer;
+  std::string StopDialogsAt;
+  std::string WaitTitle;
 };
 
 TOptions GOptions;
@@ -64,6 +80,7 @@ std::vector<std::string> GFrames;
 int GPausesSeen = 0;
 int GStepsDone = 0;
 bool GPageShown = false;
+bool GTitleSeen = false;
 std::string GPausedAt;
 
 void Log(const std::string &line) {
@@ -117,6 +134,13 @@ bool ParseArguments(int argc, char **argv) {
       GOptions.StepCommand = static_cast<int32_t>(std::stol(value()));
     } else if (arg == "--flow-layout") {
       GOptions.FlowLayout = true;
+    } else if (arg == "--answer-dialogs") {
+      GOptions.AnswerDialogs = true;
+      GOptions.DialogAnswer = value();
+    } else if (arg == "--stop-dialogs-at") {
+      GOptions.StopDialogsAt = value();
+    } else if (arg == "--wait-title") {
+      GOptions.WaitTitle = value();
     } else if (arg == "--timeout") {
       GOptions.TimeOutMs = std::stoi(value());
     } else {
@@ -144,7 +168,8 @@ bool ShowsColor(const QImage &image, const QColor &color) {
 bool Finished() {
   const bool screenshotDone = GOptions.Screenshot.empty() || GPageShown;
   const bool pausesDone = GPausesSeen >= GOptions.Pauses;
-  return screenshotDone && pausesDone;
+  const bool titleDone = GOptions.WaitTitle.empty() || GTitleSeen;
+  return screenshotDone && pausesDone && titleDone;
 }
 
 void QuitWhenFinished() {
@@ -194,6 +219,36 @@ void TakeScreenshot() {
   GPageShown = true;
   QuitWhenFinished();
 }
+
+// Answers the library's script dialogs as they are shown.
+class TDialogAnswerer : public QObject {
+public:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Show && watched->objectName() == "MessageFormEx")
+      if (auto *dialog = qobject_cast<QDialog *>(watched)) {
+        QPointer<QDialog> target = dialog;
+        QTimer::singleShot(0, dialog, [target] {
+          if (target)
+            Answer(*target);
+        });
+      }
+    return false;
+  }
+
+private:
+  static void Answer(QDialog &dialog) {
+    const auto *message = dialog.findChild<QLabel *>("Message");
+    const std::string text = message ? message->text().trimmed().toStdString() : std::string();
+    auto *stop = dialog.findChild<QCheckBox *>("CheckBox");
+    Log("dialog " + text + (stop ? " [stop box]" : ""));
+    for (QLineEdit *edit : dialog.findChildren<QLineEdit *>())
+      edit->setText(QString::fromStdString(GOptions.DialogAnswer));
+    if (stop && text == GOptions.StopDialogsAt)
+      stop->setChecked(true);
+    if (auto *button = dialog.findChild<QPushButton *>("Button0"))
+      button->click();
+  }
+};
 
 #pragma pack(push, 1)
 struct TBox {
@@ -321,6 +376,24 @@ int main(int argc, char **argv) {
   if (!bravel::debug::BdAPI_LaunchBrowser(GOptions.Url)) {
     std::cerr << "brdbghost: the browser does not start\n";
     return 1;
+  }
+  TDialogAnswerer answerer;
+  if (GOptions.AnswerDialogs)
+    app.installEventFilter(&answerer);
+  if (!GOptions.WaitTitle.empty()) {
+    QWidget *window = LibraryWindow();
+    QWebEngineView *view = window ? window->findChild<QWebEngineView *>() : nullptr;
+    if (!view) {
+      std::cerr << "brdbghost: no browser window\n";
+      return 1;
+    }
+    QObject::connect(view, &QWebEngineView::titleChanged, qApp, [](const QString &title) {
+      if (GTitleSeen || !title.startsWith(QString::fromStdString(GOptions.WaitTitle)))
+        return;
+      GTitleSeen = true;
+      Log("title " + title.toStdString());
+      QuitWhenFinished();
+    });
   }
   if (!GOptions.Screenshot.empty()) {
     QWidget *window = LibraryWindow();
