@@ -325,7 +325,7 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
     auto *run = dynamic_cast<TParameterAction *>(&sender);
     ImportWebServiceCommand(run ? run->GetParameterValue("Location") : std::string(),
                             run ? run->GetParameterValue("ModuleName") : std::string());
-  });
+  }, [](TAction &action) { action.Enabled = ProjectIsOpen(); });
   Publish("ACT_ProjectOptions", [](TAction &) { EditProjectKindsCommand(); },
           [](TAction &action) { action.Enabled = ProjectIsOpen(); });
   Publish("ACT_SaveAll", [](TAction &) { SaveAllDocuments(); },
