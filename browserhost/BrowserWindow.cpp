@@ -9,7 +9,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
@@ -37,6 +39,22 @@ constexpr int AddressMinimum = 100;
 } // namespace
 
 TBrowserWindow *BrowserWindow() { return GWindow; }
+
+std::vector<TOutsideBrowser> &OutsideBrowsers() {
+  // Kinds as the settings file numbers them; the two without a program on
+  // this system start with no path and are located by the user.
+  static std::vector<TOutsideBrowser> browsers{{0, "Internet Explorer", ""},
+                                               {1, "Firefox", "/usr/bin/firefox"},
+                                               {2, "Opera", "/usr/bin/opera"},
+                                               {3, "Safari", ""},
+                                               {4, "Chrome", "/usr/bin/chromium"}};
+  return browsers;
+}
+
+QString OutsideBrowserURL(const QString &url) {
+  const qsizetype hash = url.lastIndexOf(QLatin1Char('#'));
+  return hash < 0 ? url : url.left(hash);
+}
 
 TBrowserWindow &CreateBrowserWindow() {
   if (!GWindow)
@@ -72,6 +90,12 @@ TBrowserWindow::TBrowserWindow() {
   FAddress->setObjectName("dxBarEdit_Address");
   FAddress->setFixedWidth(400);
   bar->addWidget(FAddress);
+  // The buttons' order, each with its browser's kind.
+  for (const auto &[title, kind] : {std::pair{"Internet Explorer", 0}, std::pair{"Firefox", 1},
+                                    std::pair{"Safari", 3}, std::pair{"Opera", 2}, std::pair{"Chrome", 4}}) {
+    QAction *action = bar->addAction(QString("View in %1").arg(title));
+    connect(action, &QAction::triggered, this, [this, kind = kind] { OpenInBrowser(kind); });
+  }
   FStatus = new QLabel(this);
   statusBar()->addWidget(FStatus, 1);
 
@@ -116,6 +140,24 @@ void TBrowserWindow::ResetZoomAndUserAgent() {
   TBrowserRuntime::Instance().Profile()->setHttpUserAgent(QString());
 }
 
+void TBrowserWindow::OpenInBrowser(int kind) {
+  for (TOutsideBrowser &browser : OutsideBrowsers()) {
+    if (browser.Kind != kind)
+      continue;
+    if (!QFileInfo(browser.Path).isFile()) {
+      const QString chosen = QFileDialog::getOpenFileName(this, "Locate " + browser.Title, browser.Path);
+      if (!chosen.isEmpty())
+        browser.Path = chosen;
+    }
+    if (browser.Path.isEmpty())
+      return;
+    // Whether it starts is not reported.
+    QProcess::startDetached(browser.Path, {OutsideBrowserURL(FView->url().toString(QUrl::FullyEncoded))},
+                            QFileInfo(browser.Path).absolutePath());
+    return;
+  }
+}
+
 void TBrowserWindow::UpdateActions() {
   FBack->setEnabled(FView->history()->canGoBack());
   FForward->setEnabled(FView->history()->canGoForward());
@@ -140,6 +182,16 @@ void TBrowserWindow::LoadSettings() {
   default:
     break;
   }
+  settings.endGroup();
+  // At most "Count" browsers, in the list's order.
+  const int count = settings.value("Browsers/Count", 0).toInt();
+  std::vector<TOutsideBrowser> &browsers = OutsideBrowsers();
+  for (int i = 0; i < count && i < static_cast<int>(browsers.size()); ++i) {
+    TOutsideBrowser &browser = browsers[static_cast<size_t>(i)];
+    const QString section = QString("Browser%1/").arg(browser.Kind);
+    browser.Path = settings.value(section + "Path", browser.Path).toString();
+    browser.Title = settings.value(section + "Title", browser.Title).toString();
+  }
 }
 
 void TBrowserWindow::SaveSettings() {
@@ -153,6 +205,14 @@ void TBrowserWindow::SaveSettings() {
   settings.setValue("Width", normal.width());
   settings.setValue("Height", normal.height());
   settings.setValue("WindowState", isMinimized() ? 1 : isMaximized() ? 2 : 0);
+  settings.endGroup();
+  const std::vector<TOutsideBrowser> &browsers = OutsideBrowsers();
+  settings.setValue("Browsers/Count", static_cast<int>(browsers.size()));
+  for (const TOutsideBrowser &browser : browsers) {
+    const QString section = QString("Browser%1/").arg(browser.Kind);
+    settings.setValue(section + "Path", browser.Path);
+    settings.setValue(section + "Title", browser.Title);
+  }
 }
 
 void TBrowserWindow::closeEvent(QCloseEvent *event) {

@@ -5,12 +5,27 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <vector>
+
 class QLineEdit;
 class QAction;
 class QLabel;
 class QWebEngineView;
 
 namespace bravel::browserhost {
+
+// An outside browser the page can be opened in: kinds 0 to 4 in the
+// order of the window's buttons' list.
+struct TOutsideBrowser {
+  int Kind = 0;
+  QString Title;
+  QString Path;
+};
+
+// The outside browsers of the process, with their initial paths.
+std::vector<TOutsideBrowser> &OutsideBrowsers();
+// The address handed to an outside browser: the URL without its fragment.
+QString OutsideBrowserURL(const QString &url);
 
 // Created by the launch export, freed at the end of the debug session, at
 // finalisation or when the user closes it. Main thread only.
@@ -25,6 +40,10 @@ public:
   void Navigate(const QString &url);
   void ResetZoomAndUserAgent();
   QWebEngineView *View() const { return FView; }
+
+  // Opens the page, without its fragment, in the outside browser of that
+  // kind: the program started with the URL as its one argument (no shell).
+  void OpenInBrowser(int kind);
 
   void LoadSettings();
   void SaveSettings();

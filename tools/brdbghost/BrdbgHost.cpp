@@ -10,7 +10,7 @@
 //             [--wait-color RRGGBB] [--break FILE:LINE]... [--eval EXPR]...
 //             [--steps N] [--step-command CODE] [--pauses N] [--stop-on-errors]
 //             [--timeout MS] [--answer-dialogs TEXT [--stop-dialogs-at MESSAGE]]
-//             [--wait-title PREFIX]
+//             [--wait-title PREFIX] [--open-in TITLE]
 //   brdbghost [--library FILE] [--config DIR] --flow-layout
 //
 // Lines are 0-based as the environment counts them. Log lines on standard
@@ -26,9 +26,12 @@
 // TEXT typed into its edits, the stop box ticked on the dialog whose
 // message is the --stop-dialogs-at one, its first button pressed.
 // --wait-title waits for the page's title to begin with PREFIX: "title T".
+// --open-in presses the window's "View in TITLE" once the page has loaded
+// (with --screenshot): "opened in TITLE".
 #include "debug/BrowserDebuggerLibrary.h"
 #include "debug/IdeCallbacksApi.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QColor>
@@ -73,6 +76,7 @@ struct TOptions {
   std::string DialogAnswer;
   std::string StopDialogsAt;
   std::string WaitTitle;
+  std::string OpenIn;
 };
 
 TOptions GOptions;
@@ -139,6 +143,8 @@ bool ParseArguments(int argc, char **argv) {
       GOptions.DialogAnswer = value();
     } else if (arg == "--stop-dialogs-at") {
       GOptions.StopDialogsAt = value();
+    } else if (arg == "--open-in") {
+      GOptions.OpenIn = value();
     } else if (arg == "--wait-title") {
       GOptions.WaitTitle = value();
     } else if (arg == "--timeout") {
@@ -404,6 +410,13 @@ int main(int argc, char **argv) {
     }
     QObject::connect(view, &QWebEngineView::loadFinished, qApp, [](bool ok) {
       Log(ok ? "loaded" : "load failed");
+      if (!GOptions.OpenIn.empty())
+        if (QWidget *shown = LibraryWindow())
+          for (QAction *action : shown->findChildren<QAction *>())
+            if (action->text() == QString::fromStdString("View in " + GOptions.OpenIn)) {
+              action->trigger();
+              Log("opened in " + GOptions.OpenIn);
+            }
       TakeScreenshot();
     });
   }
