@@ -9,6 +9,9 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDockWidget>
+#include <QListWidget>
+#include <QToolButton>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QProcess>
@@ -100,8 +103,38 @@ TBrowserWindow::TBrowserWindow() {
   statusBar()->addWidget(FStatus, 1);
 
   FView = new QWebEngineView(this);
-  FView->setPage(new TBrowserPage(TBrowserRuntime::Instance().Profile(), FView));
+  auto *page = new TBrowserPage(TBrowserRuntime::Instance().Profile(), FView);
+  FView->setPage(page);
   setCentralWidget(FView);
+
+  // The console: the page's script errors; choosing one marks its place.
+  FConsole = new QDockWidget("Console", this);
+  FConsole->setObjectName("DockPanel_Console");
+  FConsole->setFeatures(QDockWidget::DockWidgetClosable);
+  FErrors = new QListWidget(FConsole);
+  FErrors->setObjectName("ConsoleErrors");
+  FConsole->setWidget(FErrors);
+  addDockWidget(Qt::BottomDockWidgetArea, FConsole);
+  FConsole->hide();
+  FShowErrors = new QToolButton(this);
+  FShowErrors->setObjectName("ShowErrors");
+  FShowErrors->setText("Errors");
+  FShowErrors->setCheckable(true);
+  statusBar()->addWidget(FShowErrors);
+  connect(FShowErrors, &QToolButton::toggled, FConsole, &QDockWidget::setVisible);
+  connect(FConsole, &QDockWidget::visibilityChanged, FShowErrors, [this](bool shown) {
+    if (!isMinimized())
+      FShowErrors->setChecked(shown);
+  });
+  page->OnScriptError = [this](const QString &message, int line, const QString &source) {
+    auto *item = new QListWidgetItem(QString("%1 (%2:%3)").arg(message, source).arg(line), FErrors);
+    item->setData(Qt::UserRole, source);
+    item->setData(Qt::UserRole + 1, line);
+  };
+  connect(FErrors, &QListWidget::itemActivated, this, [](QListWidgetItem *item) {
+    TDebugger::Instance().ShowErrorLocation(item->data(Qt::UserRole).toString().toStdString(),
+                                            item->data(Qt::UserRole + 1).toInt() - 1);
+  });
 
   connect(FBack, &QAction::triggered, FView, &QWebEngineView::back);
   connect(FForward, &QAction::triggered, FView, &QWebEngineView::forward);

@@ -9,7 +9,10 @@
 
 class QLineEdit;
 class QAction;
+class QDockWidget;
 class QLabel;
+class QListWidget;
+class QToolButton;
 class QWebEngineView;
 
 namespace bravel::browserhost {
@@ -61,6 +64,9 @@ private:
   QWebEngineView *FView = nullptr;
   QLineEdit *FAddress = nullptr;
   QLabel *FStatus = nullptr;
+  QDockWidget *FConsole = nullptr;
+  QListWidget *FErrors = nullptr;
+  QToolButton *FShowErrors = nullptr;
   QAction *FBack = nullptr;
   QAction *FForward = nullptr;
   QAction *FReload = nullptr;

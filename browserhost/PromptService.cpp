@@ -190,6 +190,12 @@ bool RunDialog(QWebEnginePage *page, TMessageFormEx &form, TSetUp setUp) {
 
 } // namespace
 
+void TBrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
+                                            const QString &source) {
+  if (level == ErrorMessageLevel && OnScriptError)
+    OnScriptError(message, line, source);
+}
+
 void TBrowserPage::javaScriptAlert(const QUrl &origin, const QString &message) {
   TMessageFormEx form(Owner(), TMessageKind::Warning, Caption(origin), message, {"OK"}, 0);
   RunDialog(this, form, [](TMessageFormEx &) {});

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QWebEnginePage>
 
+#include <functional>
 #include <vector>
 
 class QAuthenticator;
@@ -59,7 +60,12 @@ class TBrowserPage : public QWebEnginePage {
 public:
   TBrowserPage(QWebEngineProfile *profile, QObject *parent);
 
+  // Called with the page's script errors: message, 1-based line, script URL.
+  std::function<void(const QString &, int, const QString &)> OnScriptError;
+
 protected:
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
+                                const QString &source) override;
   void javaScriptAlert(const QUrl &origin, const QString &message) override;
   bool javaScriptConfirm(const QUrl &origin, const QString &message) override;
   bool javaScriptPrompt(const QUrl &origin, const QString &message, const QString &defaultValue,

@@ -10,7 +10,7 @@
 //             [--wait-color RRGGBB] [--break FILE:LINE]... [--eval EXPR]...
 //             [--steps N] [--step-command CODE] [--pauses N] [--stop-on-errors]
 //             [--timeout MS] [--answer-dialogs TEXT [--stop-dialogs-at MESSAGE]]
-//             [--wait-title PREFIX] [--open-in TITLE]
+//             [--wait-title PREFIX] [--open-in TITLE] [--console-pick]
 //   brdbghost [--library FILE] [--config DIR] --flow-layout
 //
 // Lines are 0-based as the environment counts them. Log lines on standard
@@ -28,6 +28,9 @@
 // --wait-title waits for the page's title to begin with PREFIX: "title T".
 // --open-in presses the window's "View in TITLE" once the page has loaded
 // (with --screenshot): "opened in TITLE".
+// --console-pick waits for the window's console to list a script error,
+// shows the console with its "Errors" button and chooses the first entry:
+// "console TEXT", then "position FILE:LINE" of the place the library marks.
 #include "debug/BrowserDebuggerLibrary.h"
 #include "debug/IdeCallbacksApi.h"
 
@@ -38,7 +41,9 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QToolButton>
 #include <QImage>
 #include <QTimer>
 #include <QWebEngineView>
@@ -77,6 +82,7 @@ struct TOptions {
   std::string StopDialogsAt;
   std::string WaitTitle;
   std::string OpenIn;
+  bool ConsolePick = false;
 };
 
 TOptions GOptions;
@@ -85,6 +91,7 @@ int GPausesSeen = 0;
 int GStepsDone = 0;
 bool GPageShown = false;
 bool GTitleSeen = false;
+bool GConsolePicked = false;
 std::string GPausedAt;
 
 void Log(const std::string &line) {
@@ -143,6 +150,8 @@ bool ParseArguments(int argc, char **argv) {
       GOptions.DialogAnswer = value();
     } else if (arg == "--stop-dialogs-at") {
       GOptions.StopDialogsAt = value();
+    } else if (arg == "--console-pick") {
+      GOptions.ConsolePick = true;
     } else if (arg == "--open-in") {
       GOptions.OpenIn = value();
     } else if (arg == "--wait-title") {
@@ -175,7 +184,8 @@ bool Finished() {
   const bool screenshotDone = GOptions.Screenshot.empty() || GPageShown;
   const bool pausesDone = GPausesSeen >= GOptions.Pauses;
   const bool titleDone = GOptions.WaitTitle.empty() || GTitleSeen;
-  return screenshotDone && pausesDone && titleDone;
+  const bool consoleDone = !GOptions.ConsolePick || GConsolePicked;
+  return screenshotDone && pausesDone && titleDone && consoleDone;
 }
 
 void QuitWhenFinished() {
@@ -256,6 +266,22 @@ private:
   }
 };
 
+// Chooses the console's first script error once it is listed.
+void PickConsoleError() {
+  QWidget *window = LibraryWindow();
+  auto *errors = window ? window->findChild<QListWidget *>("ConsoleErrors") : nullptr;
+  if (!errors || errors->count() == 0) {
+    QTimer::singleShot(50, qApp, PickConsoleError);
+    return;
+  }
+  if (auto *button = window->findChild<QToolButton *>("ShowErrors"))
+    button->click();
+  Log("console " + errors->item(0)->text().toStdString());
+  emit errors->itemActivated(errors->item(0));
+  GConsolePicked = true;
+  QuitWhenFinished();
+}
+
 #pragma pack(push, 1)
 struct TBox {
   int32_t X, Y, Width, Height, MarginLeft, MarginTop, MarginRight, MarginBottom;
@@ -299,6 +325,7 @@ __attribute__((visibility("default"))) void IDEAPI_ResetExecutionLine(uint8_t) {
 __attribute__((visibility("default"))) uint8_t IDEAPI_SetExecutionLine(uint8_t, const char *fileName, int32_t line,
                                                                        uint8_t, uint8_t) {
   GPausedAt = std::string(fileName) + ":" + std::to_string(line);
+  Log("position " + GPausedAt);
   return 1;
 }
 __attribute__((visibility("default"))) uint8_t IDEAPI_GetCurrentDomain() { return 1; }
@@ -386,6 +413,8 @@ int main(int argc, char **argv) {
   TDialogAnswerer answerer;
   if (GOptions.AnswerDialogs)
     app.installEventFilter(&answerer);
+  if (GOptions.ConsolePick)
+    QTimer::singleShot(0, qApp, PickConsoleError);
   if (!GOptions.WaitTitle.empty()) {
     QWidget *window = LibraryWindow();
     QWebEngineView *view = window ? window->findChild<QWebEngineView *>() : nullptr;
