@@ -11,6 +11,8 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QListWidget>
+#include <QMenu>
+#include <QPixmap>
 #include <QToolButton>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -52,6 +54,34 @@ std::vector<TOutsideBrowser> &OutsideBrowsers() {
                                                {3, "Safari", ""},
                                                {4, "Chrome", "/usr/bin/chromium"}};
   return browsers;
+}
+
+const TDeviceInfo DeviceInfos[5] = {
+    {"", 0, 0, 0, 0, ""},
+    {"Device_iPhone_Portrait.png", 19, 83, 176, 228,
+     "Mozilla/5.0 (iPhone; U; CPU like Mac OS X; en) AppleWebKit/420+ (KHTML, like Gecko) Version/3.0 "
+     "Mobile/1A543a Safari/419.3"},
+    {"Device_iPhone_Landscape.png", 71, 26, 261, 148,
+     "Mozilla/5.0 (iPhone; U; CPU like Mac OS X; en) AppleWebKit/420+ (KHTML, like Gecko) Version/3.0 "
+     "Mobile/1A543a Safari/419.3"},
+    {"Device_iPad_Portrait.png", 72, 133, 504, 621,
+     "Mozilla/5.0 (iPad; U; CPU OS 3_2 like Mac OS X; en-us) AppleWebKit/531.21.10 (KHTML, like Gecko) "
+     "Version/4.0.4 Mobile/7B334b Safari/531.21.10"},
+    {"Device_iPad_Landscape.png", 79, 114, 676, 466,
+     "Mozilla/5.0 (iPad; U; CPU OS 3_2 like Mac OS X; en-us) AppleWebKit/531.21.10 (KHTML, like Gecko) "
+     "Version/4.0.4 Mobile/7B334b Safari/531.21.10"},
+};
+
+double ViewportZoom(const QString &content, int screenWidth) {
+  const qsizetype equals = content.indexOf(QLatin1Char('='));
+  if (equals < 0)
+    return 0;
+  const QString upper = content.toUpper();
+  if (upper.left(equals).trimmed() != "WIDTH")
+    return 0;
+  bool whole = false;
+  const int width = upper.mid(equals + 1).trimmed().toInt(&whole);
+  return whole && width > 0 ? double(screenWidth) / width : 0;
 }
 
 QString OutsideBrowserURL(const QString &url) {
@@ -99,13 +129,44 @@ TBrowserWindow::TBrowserWindow() {
     QAction *action = bar->addAction(QString("View in %1").arg(title));
     connect(action, &QAction::triggered, this, [this, kind = kind] { OpenInBrowser(kind); });
   }
+  // The device menu: generic, the phone and the tablet both ways.
+  auto *devices = new QToolButton(bar);
+  devices->setObjectName("dxBarSubItem_Device");
+  devices->setText("Device");
+  devices->setPopupMode(QToolButton::InstantPopup);
+  auto *menu = new QMenu(devices);
+  for (const auto &[caption, index] : {std::pair{"Generic Browser", 0}, std::pair{"Apple iPhone", 1},
+                                       std::pair{"Apple iPhone Landscape", 2}, std::pair{"Apple iPad", 3},
+                                       std::pair{"Apple iPad Landscape", 4}}) {
+    QAction *action = menu->addAction(caption);
+    action->setCheckable(true);
+    connect(action, &QAction::triggered, this, [this, index = index] { SelectDevice(index); });
+  }
+  connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+    const QList<QAction *> actions = menu->actions();
+    for (qsizetype i = 0; i < actions.size(); ++i)
+      actions[i]->setChecked(i == FDevice);
+  });
+  devices->setMenu(menu);
+  bar->addWidget(devices);
   FStatus = new QLabel(this);
   statusBar()->addWidget(FStatus, 1);
 
-  FView = new QWebEngineView(this);
+  // The client panel holds the device's picture and the page, which fills
+  // it for the generic browser and sits in the device's screen otherwise.
+  FClient = new QWidget(this);
+  FClient->setObjectName("Panel_Client");
+  FClient->setAutoFillBackground(true);
+  FClient->setPalette(QPalette(Qt::white));
+  FClient->installEventFilter(this);
+  setCentralWidget(FClient);
+  FDeviceImage = new QLabel(FClient);
+  FDeviceImage->setObjectName("Image_Device");
+  FDeviceImage->hide();
+  FView = new QWebEngineView(FClient);
   auto *page = new TBrowserPage(TBrowserRuntime::Instance().Profile(), FView);
   FView->setPage(page);
-  setCentralWidget(FView);
+  connect(FView, &QWebEngineView::loadStarted, this, [this] { FViewportAsked = false; });
 
   // The console: the page's script errors; choosing one marks its place.
   FConsole = new QDockWidget("Console", this);
@@ -195,6 +256,81 @@ void TBrowserWindow::UpdateActions() {
   FBack->setEnabled(FView->history()->canGoBack());
   FForward->setEnabled(FView->history()->canGoForward());
   FStop->setEnabled(FBusy);
+  if (FDevice != 0 && !FViewportApplied && !FBusy)
+    ApplyViewport();
+}
+
+void TBrowserWindow::SelectDevice(int index) {
+  if (index == FDevice || index < 0 || index > 4)
+    return;
+  const auto family = [](int device) { return device == 0 ? 0 : device <= 2 ? 1 : 2; };
+  const bool sameFamily = family(index) == family(FDevice);
+  FDevice = index;
+  if (!sameFamily) {
+    FView->setZoomFactor(1.0);
+    FView->page()->runJavaScript("(function(){var m=document.getElementsByTagName('META');"
+                                 "for(var i=0;i<m.length;i++)if((m[i].name||'').toLowerCase()=='viewport')"
+                                 "{m[i].content='';break;}})()");
+  }
+  if (index == 0) {
+    TBrowserRuntime::Instance().Profile()->setHttpUserAgent(QString());
+    FDeviceImage->hide();
+    PlaceView();
+    Navigate(FURL);
+    return;
+  }
+  FViewportApplied = false;
+  FViewportAsked = false;
+  const TDeviceInfo &device = DeviceInfos[index];
+  // The device's picture from "Buttons" beside the library, when it ships.
+  const QPixmap picture(QString::fromStdString(LibraryFolder()) + "/Buttons/" + device.Picture);
+  FDeviceImage->setPixmap(picture);
+  FDeviceImage->setVisible(!picture.isNull());
+  FDeviceImage->adjustSize();
+  if (!sameFamily) {
+    TBrowserRuntime::Instance().Profile()->setHttpUserAgent(QString::fromUtf8(device.UserAgent));
+    Navigate(FURL);
+  }
+  PlaceView();
+}
+
+void TBrowserWindow::PlaceView() {
+  if (FDevice == 0) {
+    FView->setGeometry(FClient->rect());
+    return;
+  }
+  const TDeviceInfo &device = DeviceInfos[FDevice];
+  FView->setGeometry(device.Left, device.Top, device.Width, device.Height);
+  FView->raise();
+}
+
+void TBrowserWindow::ApplyViewport() {
+  if (FViewportAsked)
+    return;
+  FViewportAsked = true;
+  const int device = FDevice;
+  FView->page()->runJavaScript(
+      "(function(){var m=document.getElementsByTagName('META');"
+      "for(var i=0;i<m.length;i++)if((m[i].name||'').toLowerCase()=='viewport')return m[i].content;return null;})()",
+      [this, device](const QVariant &answer) {
+        if (device != FDevice || FViewportApplied)
+          return;
+        const QString content = answer.toString();
+        if (!content.contains(QLatin1Char('='))) {
+          // Asked again on a later idle: the page may still set it.
+          FViewportAsked = false;
+          return;
+        }
+        FViewportApplied = true;
+        if (const double zoom = ViewportZoom(content, DeviceInfos[device].Width); zoom > 0)
+          FView->setZoomFactor(zoom);
+      });
+}
+
+bool TBrowserWindow::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == FClient && event->type() == QEvent::Resize)
+    PlaceView();
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TBrowserWindow::LoadSettings() {

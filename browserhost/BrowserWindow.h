@@ -25,6 +25,19 @@ struct TOutsideBrowser {
   QString Path;
 };
 
+// A device the window emulates: the screen area inside its picture and the
+// user agent its pages see. Row 0 is the generic browser.
+struct TDeviceInfo {
+  const char *Picture;
+  int Left, Top, Width, Height;
+  const char *UserAgent;
+};
+extern const TDeviceInfo DeviceInfos[5];
+// The zoom a viewport content gives a device screen of that width: width
+// ÷ the content's whole-number width; 0 when the content sets none (no
+// "=", another setting, or more than a width).
+double ViewportZoom(const QString &content, int screenWidth);
+
 // The outside browsers of the process, with their initial paths.
 std::vector<TOutsideBrowser> &OutsideBrowsers();
 // The address handed to an outside browser: the URL without its fragment.
@@ -47,6 +60,10 @@ public:
   // Opens the page, without its fragment, in the outside browser of that
   // kind: the program started with the URL as its one argument (no shell).
   void OpenInBrowser(int kind);
+  // Emulates device 0 (generic) to 4: the page shown in the device's
+  // screen area with its user agent (reloaded when the family changes).
+  void SelectDevice(int index);
+  int Device() const { return FDevice; }
 
   void LoadSettings();
   void SaveSettings();
@@ -57,6 +74,7 @@ public:
   static QString SettingsFile();
 
 protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
 
@@ -67,6 +85,13 @@ private:
   QDockWidget *FConsole = nullptr;
   QListWidget *FErrors = nullptr;
   QToolButton *FShowErrors = nullptr;
+  QWidget *FClient = nullptr;
+  QLabel *FDeviceImage = nullptr;
+  int FDevice = 0;
+  bool FViewportApplied = true;
+  bool FViewportAsked = false;
+  void PlaceView();
+  void ApplyViewport();
   QAction *FBack = nullptr;
   QAction *FForward = nullptr;
   QAction *FReload = nullptr;

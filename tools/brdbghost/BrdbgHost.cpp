@@ -11,6 +11,7 @@
 //             [--steps N] [--step-command CODE] [--pauses N] [--stop-on-errors]
 //             [--timeout MS] [--answer-dialogs TEXT [--stop-dialogs-at MESSAGE]]
 //             [--wait-title PREFIX] [--open-in TITLE] [--console-pick]
+//             [--device N [--wait-zoom]]
 //   brdbghost [--library FILE] [--config DIR] --flow-layout
 //
 // Lines are 0-based as the environment counts them. Log lines on standard
@@ -31,6 +32,10 @@
 // --console-pick waits for the window's console to list a script error,
 // shows the console with its "Errors" button and chooses the first entry:
 // "console TEXT", then "position FILE:LINE" of the place the library marks.
+// --device chooses entry N of the window's "Device" menu once the first
+// page has loaded ("device N"); --wait-zoom then waits for the viewport's
+// zoom: "zoom Z" (two decimals) and "view LEFT TOP WIDTH HEIGHT". The host
+// calls the library's idle export as the environment does.
 #include "debug/BrowserDebuggerLibrary.h"
 #include "debug/IdeCallbacksApi.h"
 
@@ -42,6 +47,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 #include <QImage>
@@ -83,6 +89,8 @@ struct TOptions {
   std::string WaitTitle;
   std::string OpenIn;
   bool ConsolePick = false;
+  int Device = -1;
+  bool WaitZoom = false;
 };
 
 TOptions GOptions;
@@ -92,6 +100,8 @@ int GStepsDone = 0;
 bool GPageShown = false;
 bool GTitleSeen = false;
 bool GConsolePicked = false;
+bool GDeviceChosen = false;
+bool GZoomSeen = false;
 std::string GPausedAt;
 
 void Log(const std::string &line) {
@@ -150,6 +160,10 @@ bool ParseArguments(int argc, char **argv) {
       GOptions.DialogAnswer = value();
     } else if (arg == "--stop-dialogs-at") {
       GOptions.StopDialogsAt = value();
+    } else if (arg == "--device") {
+      GOptions.Device = std::stoi(value());
+    } else if (arg == "--wait-zoom") {
+      GOptions.WaitZoom = true;
     } else if (arg == "--console-pick") {
       GOptions.ConsolePick = true;
     } else if (arg == "--open-in") {
@@ -185,7 +199,8 @@ bool Finished() {
   const bool pausesDone = GPausesSeen >= GOptions.Pauses;
   const bool titleDone = GOptions.WaitTitle.empty() || GTitleSeen;
   const bool consoleDone = !GOptions.ConsolePick || GConsolePicked;
-  return screenshotDone && pausesDone && titleDone && consoleDone;
+  const bool zoomDone = !GOptions.WaitZoom || GZoomSeen;
+  return screenshotDone && pausesDone && titleDone && consoleDone && zoomDone;
 }
 
 void QuitWhenFinished() {
@@ -265,6 +280,24 @@ private:
       button->click();
   }
 };
+
+// Waits for the page's zoom to leave 1.
+void WatchZoom() {
+  QWidget *window = LibraryWindow();
+  QWebEngineView *view = window ? window->findChild<QWebEngineView *>() : nullptr;
+  if (!view || view->zoomFactor() == 1.0) {
+    QTimer::singleShot(50, qApp, WatchZoom);
+    return;
+  }
+  char zoom[32];
+  std::snprintf(zoom, sizeof zoom, "%.2f", view->zoomFactor());
+  Log(std::string("zoom ") + zoom);
+  const QRect area = view->geometry();
+  Log("view " + std::to_string(area.left()) + " " + std::to_string(area.top()) + " " +
+      std::to_string(area.width()) + " " + std::to_string(area.height()));
+  GZoomSeen = true;
+  QuitWhenFinished();
+}
 
 // Chooses the console's first script error once it is listed.
 void PickConsoleError() {
@@ -415,6 +448,31 @@ int main(int argc, char **argv) {
     app.installEventFilter(&answerer);
   if (GOptions.ConsolePick)
     QTimer::singleShot(0, qApp, PickConsoleError);
+  // The environment's idle handler calls the library while a session runs.
+  QTimer idle;
+  QObject::connect(&idle, &QTimer::timeout, qApp, [] { bravel::debug::BdAPI_Idle(); });
+  idle.start(50);
+  if (GOptions.Device >= 0) {
+    QWidget *window = LibraryWindow();
+    QWebEngineView *view = window ? window->findChild<QWebEngineView *>() : nullptr;
+    if (!view) {
+      std::cerr << "brdbghost: no browser window\n";
+      return 1;
+    }
+    QObject::connect(view, &QWebEngineView::loadFinished, qApp, [] {
+      if (GDeviceChosen)
+        return;
+      GDeviceChosen = true;
+      QWidget *shown = LibraryWindow();
+      auto *button = shown ? shown->findChild<QToolButton *>("dxBarSubItem_Device") : nullptr;
+      if (!button || !button->menu() || button->menu()->actions().size() <= GOptions.Device)
+        return;
+      button->menu()->actions().at(GOptions.Device)->trigger();
+      Log("device " + std::to_string(GOptions.Device));
+      if (GOptions.WaitZoom)
+        WatchZoom();
+    });
+  }
   if (!GOptions.WaitTitle.empty()) {
     QWidget *window = LibraryWindow();
     QWebEngineView *view = window ? window->findChild<QWebEngineView *>() : nullptr;
