@@ -2512,10 +2512,13 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         open->TargetPlatform = value;
       else if (name == "TargetProcessor")
         open->TargetProcessor = value;
+      else if (name == "GenerateWikiHelp")
+        open->GenerateWikiHelp = value == "1";
       else if (name == "VappKind")
         open->VappKind = std::stoi(value);
       else
-        throw bravel::rtl::Exception("option DisplayCompilerWarnings|VappType|VappKind|TargetPlatform|TargetProcessor");
+        throw bravel::rtl::Exception(
+            "option DisplayCompilerWarnings|GenerateWikiHelp|VappType|VappKind|TargetPlatform|TargetProcessor");
     } else if (command == "makeproject") {
       // As the New Project command does: the open project closes first (a
       // new project takes the manager's place, which would lose the old one).
