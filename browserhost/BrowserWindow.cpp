@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QProcess>
+#include <QShortcut>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
@@ -202,6 +203,13 @@ TBrowserWindow::TBrowserWindow() {
   connect(FReload, &QAction::triggered, FView, &QWebEngineView::reload);
   connect(FStop, &QAction::triggered, FView, &QWebEngineView::stop);
   connect(FAddress, &QLineEdit::returnPressed, this, [this] { Navigate(FAddress->text()); });
+  // Alt+D and Ctrl+L (those modifiers alone) anywhere in the window go to
+  // the address box.
+  for (const QKeySequence &keys : {QKeySequence(Qt::ALT | Qt::Key_D), QKeySequence(Qt::CTRL | Qt::Key_L)})
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, [this] {
+      FAddress->setFocus(Qt::ShortcutFocusReason);
+      FAddress->selectAll();
+    });
   connect(FView, &QWebEngineView::urlChanged, this, [this](const QUrl &url) { FAddress->setText(url.toString()); });
   connect(FView, &QWebEngineView::loadStarted, this, [this] {
     FBusy = true;

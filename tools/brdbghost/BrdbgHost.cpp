@@ -11,7 +11,7 @@
 //             [--steps N] [--step-command CODE] [--pauses N] [--stop-on-errors]
 //             [--timeout MS] [--answer-dialogs TEXT [--stop-dialogs-at MESSAGE]]
 //             [--wait-title PREFIX] [--open-in TITLE] [--console-pick]
-//             [--device N [--wait-zoom]]
+//             [--device N [--wait-zoom]] [--keys]
 //   brdbghost [--library FILE] [--config DIR] --flow-layout
 //
 // Lines are 0-based as the environment counts them. Log lines on standard
@@ -36,6 +36,8 @@
 // page has loaded ("device N"); --wait-zoom then waits for the viewport's
 // zoom: "zoom Z" (two decimals) and "view LEFT TOP WIDTH HEIGHT". The host
 // calls the library's idle export as the environment does.
+// --keys presses Ctrl+Shift+L, then Ctrl+L in the page once it has loaded
+// (with --screenshot): "keys NAME address|page" says where the focus went.
 #include "debug/BrowserDebuggerLibrary.h"
 #include "debug/IdeCallbacksApi.h"
 
@@ -49,6 +51,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <QImage>
 #include <QTimer>
@@ -91,6 +94,7 @@ struct TOptions {
   bool ConsolePick = false;
   int Device = -1;
   bool WaitZoom = false;
+  bool Keys = false;
 };
 
 TOptions GOptions;
@@ -162,6 +166,8 @@ bool ParseArguments(int argc, char **argv) {
       GOptions.StopDialogsAt = value();
     } else if (arg == "--device") {
       GOptions.Device = std::stoi(value());
+    } else if (arg == "--keys") {
+      GOptions.Keys = true;
     } else if (arg == "--wait-zoom") {
       GOptions.WaitZoom = true;
     } else if (arg == "--console-pick") {
@@ -280,6 +286,26 @@ private:
       button->click();
   }
 };
+
+// Presses the address keys in the page and says where the focus went.
+void PressKeys() {
+  QWidget *window = LibraryWindow();
+  QWebEngineView *view = window ? window->findChild<QWebEngineView *>() : nullptr;
+  auto *address = window ? window->findChild<QLineEdit *>("dxBarEdit_Address") : nullptr;
+  if (!view || !address)
+    return;
+  // Without a window manager the window is made the active one here.
+  window->activateWindow();
+  QApplication::setActiveWindow(window);
+  const auto press = [&](const char *name, Qt::KeyboardModifiers modifiers) {
+    view->setFocus();
+    QWidget *target = view->focusProxy() ? view->focusProxy() : view;
+    QTest::keyClick(target, Qt::Key_L, modifiers);
+    Log(std::string("keys ") + name + (address->hasFocus() ? " address" : " page"));
+  };
+  press("ctrl+shift+l", Qt::ControlModifier | Qt::ShiftModifier);
+  press("ctrl+l", Qt::ControlModifier);
+}
 
 // Waits for the page's zoom to leave 1.
 void WatchZoom() {
@@ -497,6 +523,8 @@ int main(int argc, char **argv) {
     }
     QObject::connect(view, &QWebEngineView::loadFinished, qApp, [](bool ok) {
       Log(ok ? "loaded" : "load failed");
+      if (GOptions.Keys)
+        PressKeys();
       if (!GOptions.OpenIn.empty())
         if (QWidget *shown = LibraryWindow())
           for (QAction *action : shown->findChildren<QAction *>())
