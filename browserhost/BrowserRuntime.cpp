@@ -13,6 +13,7 @@
 #include <QTcpServer>
 #include <QWebEngineProfile>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -44,6 +45,13 @@ bool EngineHelperFound() {
 }
 
 } // namespace
+
+std::string LibraryFolder() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void *>(&LibraryFolder), &info) == 0 || !info.dli_fname)
+    return {};
+  return fs::path(info.dli_fname).parent_path().string();
+}
 
 TBrowserRuntime &TBrowserRuntime::Instance() {
   static TBrowserRuntime runtime;

@@ -10,6 +10,9 @@ class QWebEngineProfile;
 
 namespace bravel::browserhost {
 
+// The folder the library's file lies in (its pictures are beside it).
+std::string LibraryFolder();
+
 // Main thread only. Started by the first export that needs it; starts are
 // counted, the engine itself lives until the process ends.
 class TBrowserRuntime {

@@ -317,6 +317,12 @@ std::string TDebugger::Evaluate(const std::string &expression, int timeOutMs) {
   return text;
 }
 
+void TDebugger::ShowErrorLocation(const std::string &url, int32_t line) {
+  const std::string file = ScriptFileOfURL(url);
+  if (!file.empty() && line >= 0)
+    ShowLocation(file, line, false);
+}
+
 bool TDebugger::Attached() const { return FSocket && FReady; }
 
 void TDebugger::Attach(const QString &pageUrl, int timeOutMs, std::function<void()> then) {

@@ -58,6 +58,10 @@ public:
   // The expression's value in the paused frame ("name~~value" lines follow
   // for objects); waits at most timeOutMs for the engine.
   std::string Evaluate(const std::string &expression, int timeOutMs);
+  // Marks a script error's position (0-based line) in the environment, by
+  // the script's file name alone: nothing outside the environment's own
+  // sources is ever opened.
+  void ShowErrorLocation(const std::string &url, int32_t line);
 
   // Connects to the page whose address is pageUrl on the engine's
   // endpoint; then is called once connected and set up, or when that

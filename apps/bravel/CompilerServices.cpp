@@ -28,6 +28,7 @@
 #include "compiler/build/ProgrammeActions.h"
 #include "compiler/build/ProjectProgrammes.h"
 #include "compiler/build/ValidatorActions.h"
+#include "compiler/build/WikiTask.h"
 #include "compiler/loaders/LoaderDump.h"
 #include "compiler/loaders/ModuleLoader.h"
 #include "compiler/loaders/ProgrammeLoader.h"
@@ -498,6 +499,7 @@ void InstallBuildServices(compiler::build::TCompilerServices &services) {
   compiler::build::InstallValidatorChecks();
   compiler::build::SetBuildFolders({InstalledFrameworkRoot(), RuntimeLibraryFolder(), foundation::InstallFolder()});
   compiler::build::RegisterBuildTasks();
+  compiler::build::RegisterWikiTask();
   // A build adds the pictures of the navigation buttons the project's
   // forms use.
   InstallNavigationResources();
@@ -547,8 +549,11 @@ void InstallCompilerServices() {
     project::TProjectManager *manager = project::ProjectManager();
     if (!manager || !manager->Project)
       return;
-    compiler::build::GetCompiler().Compile(manager->Project, nullptr, false,
-                                           full ? compiler::build::twBuild : compiler::build::twCompileAndRun);
+    // Build writes the wiki pages too when the project asks for them.
+    const uint16_t word = !full                                  ? compiler::build::twCompileAndRun
+                          : manager->Project->GenerateWikiHelp ? compiler::build::twBuildWithWiki
+                                                               : compiler::build::twBuild;
+    compiler::build::GetCompiler().Compile(manager->Project, nullptr, false, word);
   });
   // Clearing the cache runs in the foreground whatever the background
   // option; Abort stops the background runs while one loads and binds.

@@ -9,7 +9,9 @@
 //   brdbghost [--library FILE] [--config DIR] --launch URL [--screenshot FILE]
 //             [--wait-color RRGGBB] [--break FILE:LINE]... [--eval EXPR]...
 //             [--steps N] [--step-command CODE] [--pauses N] [--stop-on-errors]
-//             [--timeout MS]
+//             [--timeout MS] [--answer-dialogs TEXT [--stop-dialogs-at MESSAGE]]
+//             [--wait-title PREFIX] [--open-in TITLE] [--console-pick]
+//             [--device N [--wait-zoom]] [--keys]
 //   brdbghost [--library FILE] [--config DIR] --flow-layout
 //
 // Lines are 0-based as the environment counts them. Log lines on standard
@@ -20,14 +22,41 @@
 // blocks 100 pixels wide with margins of 10 and an invisible one in a
 // container 250 pixels wide: "layout before ready R", "ready NAME" of the
 // callback called, "layout R", "box I X Y".
+// --answer-dialogs answers every script dialog of the library: "dialog
+// MESSAGE" (with " [stop box]" when it offers to stop the page's dialogs),
+// TEXT typed into its edits, the stop box ticked on the dialog whose
+// message is the --stop-dialogs-at one, its first button pressed.
+// --wait-title waits for the page's title to begin with PREFIX: "title T".
+// --open-in presses the window's "View in TITLE" once the page has loaded
+// (with --screenshot): "opened in TITLE".
+// --console-pick waits for the window's console to list a script error,
+// shows the console with its "Errors" button and chooses the first entry:
+// "console TEXT", then "position FILE:LINE" of the place the library marks.
+// --device chooses entry N of the window's "Device" menu once the first
+// page has loaded ("device N"); --wait-zoom then waits for the viewport's
+// zoom: "zoom Z" (two decimals) and "view LEFT TOP WIDTH HEIGHT". The host
+// calls the library's idle export as the environment does.
+// --keys presses Ctrl+Shift+L, then Ctrl+L in the page once it has loaded
+// (with --screenshot): "keys NAME address|page" says where the focus went.
 #include "debug/BrowserDebuggerLibrary.h"
 #include "debug/IdeCallbacksApi.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QColor>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 #include <QImage>
 #include <QTimer>
 #include <QWebEngineView>
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdio>
@@ -57,6 +86,15 @@ struct TOptions {
   int TimeOutMs = 60000;
   bool FlowLayout = false;
   int32_t StepCommand = BdStepOver;
+  bool AnswerDialogs = false;
+  std::string DialogAnswer;
+  std::string StopDialogsAt;
+  std::string WaitTitle;
+  std::string OpenIn;
+  bool ConsolePick = false;
+  int Device = -1;
+  bool WaitZoom = false;
+  bool Keys = false;
 };
 
 TOptions GOptions;
@@ -64,6 +102,10 @@ std::vector<std::string> GFrames;
 int GPausesSeen = 0;
 int GStepsDone = 0;
 bool GPageShown = false;
+bool GTitleSeen = false;
+bool GConsolePicked = false;
+bool GDeviceChosen = false;
+bool GZoomSeen = false;
 std::string GPausedAt;
 
 void Log(const std::string &line) {
@@ -117,6 +159,23 @@ bool ParseArguments(int argc, char **argv) {
       GOptions.StepCommand = static_cast<int32_t>(std::stol(value()));
     } else if (arg == "--flow-layout") {
       GOptions.FlowLayout = true;
+    } else if (arg == "--answer-dialogs") {
+      GOptions.AnswerDialogs = true;
+      GOptions.DialogAnswer = value();
+    } else if (arg == "--stop-dialogs-at") {
+      GOptions.StopDialogsAt = value();
+    } else if (arg == "--device") {
+      GOptions.Device = std::stoi(value());
+    } else if (arg == "--keys") {
+      GOptions.Keys = true;
+    } else if (arg == "--wait-zoom") {
+      GOptions.WaitZoom = true;
+    } else if (arg == "--console-pick") {
+      GOptions.ConsolePick = true;
+    } else if (arg == "--open-in") {
+      GOptions.OpenIn = value();
+    } else if (arg == "--wait-title") {
+      GOptions.WaitTitle = value();
     } else if (arg == "--timeout") {
       GOptions.TimeOutMs = std::stoi(value());
     } else {
@@ -144,7 +203,10 @@ bool ShowsColor(const QImage &image, const QColor &color) {
 bool Finished() {
   const bool screenshotDone = GOptions.Screenshot.empty() || GPageShown;
   const bool pausesDone = GPausesSeen >= GOptions.Pauses;
-  return screenshotDone && pausesDone;
+  const bool titleDone = GOptions.WaitTitle.empty() || GTitleSeen;
+  const bool consoleDone = !GOptions.ConsolePick || GConsolePicked;
+  const bool zoomDone = !GOptions.WaitZoom || GZoomSeen;
+  return screenshotDone && pausesDone && titleDone && consoleDone && zoomDone;
 }
 
 void QuitWhenFinished() {
@@ -195,6 +257,90 @@ void TakeScreenshot() {
   QuitWhenFinished();
 }
 
+// Answers the library's script dialogs as they are shown.
+class TDialogAnswerer : public QObject {
+public:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Show && watched->objectName() == "MessageFormEx")
+      if (auto *dialog = qobject_cast<QDialog *>(watched)) {
+        QPointer<QDialog> target = dialog;
+        QTimer::singleShot(0, dialog, [target] {
+          if (target)
+            Answer(*target);
+        });
+      }
+    return false;
+  }
+
+private:
+  static void Answer(QDialog &dialog) {
+    const auto *message = dialog.findChild<QLabel *>("Message");
+    const std::string text = message ? message->text().trimmed().toStdString() : std::string();
+    auto *stop = dialog.findChild<QCheckBox *>("CheckBox");
+    Log("dialog " + text + (stop ? " [stop box]" : ""));
+    for (QLineEdit *edit : dialog.findChildren<QLineEdit *>())
+      edit->setText(QString::fromStdString(GOptions.DialogAnswer));
+    if (stop && text == GOptions.StopDialogsAt)
+      stop->setChecked(true);
+    if (auto *button = dialog.findChild<QPushButton *>("Button0"))
+      button->click();
+  }
+};
+
+// Presses the address keys in the page and says where the focus went.
+void PressKeys() {
+  QWidget *window = LibraryWindow();
+  QWebEngineView *view = window ? window->findChild<QWebEngineView *>() : nullptr;
+  auto *address = window ? window->findChild<QLineEdit *>("dxBarEdit_Address") : nullptr;
+  if (!view || !address)
+    return;
+  // Without a window manager the window is made the active one here.
+  window->activateWindow();
+  QApplication::setActiveWindow(window);
+  const auto press = [&](const char *name, Qt::KeyboardModifiers modifiers) {
+    view->setFocus();
+    QWidget *target = view->focusProxy() ? view->focusProxy() : view;
+    QTest::keyClick(target, Qt::Key_L, modifiers);
+    Log(std::string("keys ") + name + (address->hasFocus() ? " address" : " page"));
+  };
+  press("ctrl+shift+l", Qt::ControlModifier | Qt::ShiftModifier);
+  press("ctrl+l", Qt::ControlModifier);
+}
+
+// Waits for the page's zoom to leave 1.
+void WatchZoom() {
+  QWidget *window = LibraryWindow();
+  QWebEngineView *view = window ? window->findChild<QWebEngineView *>() : nullptr;
+  if (!view || view->zoomFactor() == 1.0) {
+    QTimer::singleShot(50, qApp, WatchZoom);
+    return;
+  }
+  char zoom[32];
+  std::snprintf(zoom, sizeof zoom, "%.2f", view->zoomFactor());
+  Log(std::string("zoom ") + zoom);
+  const QRect area = view->geometry();
+  Log("view " + std::to_string(area.left()) + " " + std::to_string(area.top()) + " " +
+      std::to_string(area.width()) + " " + std::to_string(area.height()));
+  GZoomSeen = true;
+  QuitWhenFinished();
+}
+
+// Chooses the console's first script error once it is listed.
+void PickConsoleError() {
+  QWidget *window = LibraryWindow();
+  auto *errors = window ? window->findChild<QListWidget *>("ConsoleErrors") : nullptr;
+  if (!errors || errors->count() == 0) {
+    QTimer::singleShot(50, qApp, PickConsoleError);
+    return;
+  }
+  if (auto *button = window->findChild<QToolButton *>("ShowErrors"))
+    button->click();
+  Log("console " + errors->item(0)->text().toStdString());
+  emit errors->itemActivated(errors->item(0));
+  GConsolePicked = true;
+  QuitWhenFinished();
+}
+
 #pragma pack(push, 1)
 struct TBox {
   int32_t X, Y, Width, Height, MarginLeft, MarginTop, MarginRight, MarginBottom;
@@ -238,6 +384,7 @@ __attribute__((visibility("default"))) void IDEAPI_ResetExecutionLine(uint8_t) {
 __attribute__((visibility("default"))) uint8_t IDEAPI_SetExecutionLine(uint8_t, const char *fileName, int32_t line,
                                                                        uint8_t, uint8_t) {
   GPausedAt = std::string(fileName) + ":" + std::to_string(line);
+  Log("position " + GPausedAt);
   return 1;
 }
 __attribute__((visibility("default"))) uint8_t IDEAPI_GetCurrentDomain() { return 1; }
@@ -322,6 +469,51 @@ int main(int argc, char **argv) {
     std::cerr << "brdbghost: the browser does not start\n";
     return 1;
   }
+  TDialogAnswerer answerer;
+  if (GOptions.AnswerDialogs)
+    app.installEventFilter(&answerer);
+  if (GOptions.ConsolePick)
+    QTimer::singleShot(0, qApp, PickConsoleError);
+  // The environment's idle handler calls the library while a session runs.
+  QTimer idle;
+  QObject::connect(&idle, &QTimer::timeout, qApp, [] { bravel::debug::BdAPI_Idle(); });
+  idle.start(50);
+  if (GOptions.Device >= 0) {
+    QWidget *window = LibraryWindow();
+    QWebEngineView *view = window ? window->findChild<QWebEngineView *>() : nullptr;
+    if (!view) {
+      std::cerr << "brdbghost: no browser window\n";
+      return 1;
+    }
+    QObject::connect(view, &QWebEngineView::loadFinished, qApp, [] {
+      if (GDeviceChosen)
+        return;
+      GDeviceChosen = true;
+      QWidget *shown = LibraryWindow();
+      auto *button = shown ? shown->findChild<QToolButton *>("dxBarSubItem_Device") : nullptr;
+      if (!button || !button->menu() || button->menu()->actions().size() <= GOptions.Device)
+        return;
+      button->menu()->actions().at(GOptions.Device)->trigger();
+      Log("device " + std::to_string(GOptions.Device));
+      if (GOptions.WaitZoom)
+        WatchZoom();
+    });
+  }
+  if (!GOptions.WaitTitle.empty()) {
+    QWidget *window = LibraryWindow();
+    QWebEngineView *view = window ? window->findChild<QWebEngineView *>() : nullptr;
+    if (!view) {
+      std::cerr << "brdbghost: no browser window\n";
+      return 1;
+    }
+    QObject::connect(view, &QWebEngineView::titleChanged, qApp, [](const QString &title) {
+      if (GTitleSeen || !title.startsWith(QString::fromStdString(GOptions.WaitTitle)))
+        return;
+      GTitleSeen = true;
+      Log("title " + title.toStdString());
+      QuitWhenFinished();
+    });
+  }
   if (!GOptions.Screenshot.empty()) {
     QWidget *window = LibraryWindow();
     QWebEngineView *view = window ? window->findChild<QWebEngineView *>() : nullptr;
@@ -331,6 +523,15 @@ int main(int argc, char **argv) {
     }
     QObject::connect(view, &QWebEngineView::loadFinished, qApp, [](bool ok) {
       Log(ok ? "loaded" : "load failed");
+      if (GOptions.Keys)
+        PressKeys();
+      if (!GOptions.OpenIn.empty())
+        if (QWidget *shown = LibraryWindow())
+          for (QAction *action : shown->findChildren<QAction *>())
+            if (action->text() == QString::fromStdString("View in " + GOptions.OpenIn)) {
+              action->trigger();
+              Log("opened in " + GOptions.OpenIn);
+            }
       TakeScreenshot();
     });
   }

@@ -43,7 +43,12 @@
 //                              the browser side left out, the waits for the
 //                              program's answer, the next reported stop and
 //                              the end (key debug.execution: the code
-//                              views' execution points, "item:line")
+//                              views' execution points, "item:line");
+//                              "debugrun browser" follows the start with the
+//                              browser side kept, "debugrun window" waits
+//                              for the built-in browser's window and its
+//                              page
+//   browsershot FILE           saves the built-in browser's window
 //   request NAME METHOD PATH [BODY]  curl to the running program in the
 //                              background; "request NAME wait" waits for
 //                              its answer (key request.NAME)
@@ -391,6 +396,7 @@
 #include "controls/SubForm.h"
 #include "debug/BreakPoints.h"
 #include "debug/DbgEngine.h"
+#include "debug/BrowserDebuggerLibrary.h"
 #include "debug/Debugger.h"
 #include "debug/GdbDbgEngine.h"
 #include "foundation/gui/ColorSchemes.h"
@@ -1784,12 +1790,42 @@ bravel::debug::TGdbDbgEngine *GdbEngine() {
 
 int GStartResult = -2; // -2 while the start thread of the session runs
 
+QWidget *TopLevelWindow(const std::string &title) {
+  for (QWidget *widget : QApplication::topLevelWidgets())
+    if (widget->isVisible() && widget->windowTitle().toStdString() == title)
+      return widget;
+  return nullptr;
+}
+
 void DriveDebugRun(const std::vector<std::string> &words) {
   const std::string &verb = words.at(1);
-  if (verb == "prepare") {
-    bravel::debug::Debugger().SetScriptEngineFactory(nullptr);
+  if (verb == "prepare" || verb == "browser") {
+    if (verb == "prepare")
+      bravel::debug::Debugger().SetScriptEngineFactory(nullptr);
     GStartResult = -2;
     bravel::debug::Debugger().SetStartFinishedHandler([](int result) { GStartResult = result; });
+  } else if (verb == "window") {
+    // What the wait saw last, for its failure.
+    std::string seen = verb;
+    WaitForSession(seen, [&seen] {
+      if (GStartResult != -2 && !bravel::debug::IsDebugging())
+        throw bravel::rtl::Exception("the debug session ended");
+      QWidget *window = TopLevelWindow("Bravel Debug Browser");
+      bravel::debug::TScriptDbgEngine *engine =
+          bravel::debug::IsDebugging() ? bravel::debug::Debugger().ScriptEngine() : nullptr;
+      const uint8_t state = engine ? engine->GetDebuggerstate() : uint8_t(0);
+      seen = "window (" + std::string(bravel::debug::BrowserDebuggerLibraryLoaded() ? "library loaded" : "no library") +
+             (engine ? ", browser state " + std::to_string(state) : std::string(", no browser side")) +
+             (window ? ", window shown)" : ", no window)");
+      if (!window || state < bravel::debug::rsStarted)
+        return false;
+      // Loaded: the address box names the page and Stop is off again.
+      const auto *address = window->findChild<QLineEdit *>("dxBarEdit_Address");
+      for (const QAction *action : window->findChildren<QAction *>())
+        if (action->text() == "Stop" && action->isEnabled())
+          return false;
+      return address && address->text().startsWith("http");
+    });
   } else if (verb == "ready") {
     WaitForSession(verb, [] { return GStartResult != -2; });
     if (GStartResult != bravel::debug::dwReady)
@@ -1806,7 +1842,7 @@ void DriveDebugRun(const std::vector<std::string> &words) {
     WaitForSession(verb, [] { return !bravel::debug::IsDebugging(); });
     GLastReportedStop = 0;
   } else
-    throw bravel::rtl::Exception("debugrun prepare|ready|stop|ended");
+    throw bravel::rtl::Exception("debugrun prepare|browser|window|ready|stop|ended");
 }
 
 // Background HTTP requests to the running program on loopback ("request
@@ -2531,10 +2567,13 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         open->TargetPlatform = value;
       else if (name == "TargetProcessor")
         open->TargetProcessor = value;
+      else if (name == "GenerateWikiHelp")
+        open->GenerateWikiHelp = value == "1";
       else if (name == "VappKind")
         open->VappKind = std::stoi(value);
       else
-        throw bravel::rtl::Exception("option DisplayCompilerWarnings|VappType|VappKind|TargetPlatform|TargetProcessor");
+        throw bravel::rtl::Exception(
+            "option DisplayCompilerWarnings|GenerateWikiHelp|VappType|VappKind|TargetPlatform|TargetProcessor");
     } else if (command == "makeproject") {
       // As the New Project command does: the open project closes first (a
       // new project takes the manager's place, which would lose the old one).
@@ -3226,6 +3265,14 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         if (!designer->Surface().grab().save(QString::fromStdString(words.at(1)), "PNG"))
           throw bravel::rtl::Exception("cannot save " + words.at(1));
       }
+    } else if (command == "browsershot") {
+      QApplication::processEvents();
+      QWidget *window = TopLevelWindow("Bravel Debug Browser");
+      if (!window)
+        throw bravel::rtl::Exception("no built-in browser window");
+      fs::create_directories(fs::path(words.at(1)).parent_path());
+      if (!window->grab().save(QString::fromStdString(words.at(1)), "PNG"))
+        throw bravel::rtl::Exception("cannot save " + words.at(1));
     } else if (command == "screenshot") {
       QApplication::processEvents();
       fs::create_directories(fs::path(words.at(1)).parent_path());
@@ -3371,6 +3418,8 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
 
 int main(int argc, char **argv) {
   foundation::RecordMainThread();
+  // As the program: the built-in browser draws with shared contexts.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   std::vector<std::string> args(argv + 1, argv + argc);
   size_t at = 0;
   if (args.size() >= 2 && (args[0] == "--fresh-home" || args[0] == "--home")) {

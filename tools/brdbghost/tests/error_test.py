@@ -1,6 +1,7 @@
 """A script error with the environment's stop-on-script-errors flag on is
 reported as "Script Error: " and its message, and the debugger stops at
-the throw; with the flag off the page runs on without a report."""
+the throw; with the flag off the page runs on without a report, and the
+window's console lists the error, whose choice marks its place."""
 import argparse
 import os
 import subprocess
@@ -43,6 +44,12 @@ def main():
                     ["--break", "none.js:0", "--screenshot", os.path.join(work, "off.png")])
         assert not [line for line in lines if line.startswith("error ")], "reported with the flag off"
         assert not [line for line in lines if line.startswith("paused ")], "stopped with the flag off"
+        # The window's console lists the error; choosing it marks the
+        # throw's place by the script's name.
+        lines = run(args, os.path.join(work, "console"), url, ["--console-pick"])
+        console = [line for line in lines if line.startswith("console ")]
+        assert console and "broken total" in console[0] and "thrower.js:4" in console[0], console
+        assert "position thrower.js:3" in lines, "the error's place is not marked"
     finally:
         server.shutdown()
     print("ok")

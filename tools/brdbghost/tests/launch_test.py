@@ -1,6 +1,7 @@
 """brdbghost launches the fixture page in the library's window: the state
 change of the launch is logged, and the screenshot shows the page's panel
-(a block of one colour, 320 x 200 pixels) inside the window."""
+(a block of one colour, 320 x 200 pixels) inside the window; Ctrl+L in the
+page goes to the address box and Ctrl+Shift+L does not."""
 import argparse
 import os
 import subprocess
@@ -27,7 +28,7 @@ def main():
     result = subprocess.run(
         [args.xvfb, "-a", "-s", "-screen 0 1280x1024x24", args.host, "--launch", base + "index.htm",
          "--config", os.path.join(work, "config"), "--screenshot", shot, "--wait-color", "2a7ab0",
-         "--timeout", "60000"],
+         "--timeout", "60000", "--keys"],
         env=env, capture_output=True, text=True, timeout=110)
     server.shutdown()
     print(result.stdout)
@@ -36,6 +37,8 @@ def main():
     lines = result.stdout.splitlines()
     assert "state 2 3" in lines, "the launch's state change is not logged"
     assert "loaded" in lines, "the page did not load"
+    # Ctrl+L goes to the address box, Ctrl+Shift+L does not.
+    assert "keys ctrl+shift+l page" in lines and "keys ctrl+l address" in lines, "the address keys"
 
     width, height, rows = fixture.read_png(shot)
     panel = [(x, y) for y in range(height) for x in range(width) if rows[y][x] == PANEL]
