@@ -407,6 +407,12 @@ void TDCFormDesigner::Modified() {
 
 // ---- selection ----
 
+void TDCFormDesigner::DropGoneFromSelection() const {
+  if (!FRoot || FSelection.empty())
+    return;
+  std::erase_if(FSelection, [this](TBRControl *c) { return !OwnsDeep(*FRoot, c); });
+}
+
 bool TDCFormDesigner::IsSelected(const TBRControl *control) const {
   return std::find(FSelection.begin(), FSelection.end(), control) != FSelection.end();
 }

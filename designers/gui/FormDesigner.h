@@ -157,7 +157,12 @@ public:
   bool EndUpdate();
 
   // --- selection, in the order selected
-  const std::vector<controls::TBRControl *> &Selection() const { return FSelection; }
+  // Controls freed behind the designer's back (a band put away) have left
+  // it by the time it is read.
+  const std::vector<controls::TBRControl *> &Selection() const {
+    DropGoneFromSelection();
+    return FSelection;
+  }
   bool IsSelected(const controls::TBRControl *control) const;
   void SelectOnly(controls::TBRControl *control);
   void SelectList(const std::vector<controls::TBRControl *> &list);
@@ -426,8 +431,9 @@ protected:
   bool FActive = false;
   int FUpdateCount = 0;
   int FChangeSerial = 0;
-  std::vector<controls::TBRControl *> FSelection;
+  mutable std::vector<controls::TBRControl *> FSelection;
   std::vector<controls::TBRControl *> FSelectionAtBegin;
+  void DropGoneFromSelection() const;
   QRect FDragRect;
   QPoint FBandStart;
   component::TComponent *FInsertParent = nullptr;
