@@ -273,11 +273,16 @@ QRect TDCFormDesigner::SnapToNeighbours(const QRect &rect, TBRControl *moved, ui
   const int threshold = int(std::lround(SmartGridThreshold * zoom));
   const int keepAway = int(std::lround(SmartGridKeepAway * zoom));
   component::TComponent *parent = moved->DesignParent();
+  // The selected and dragged controls are no candidates (looked up in a
+  // sorted list: a drag may carry hundreds of controls).
+  std::vector<const TBRControl *> excluded(FSelection.begin(), FSelection.end());
+  for (const TRectClass &r : FDragRects)
+    excluded.push_back(r.Control);
+  std::sort(excluded.begin(), excluded.end());
   std::vector<controls::TRect> candidates;
   if (const controls::TControlList *siblings = controls::ChildListOf(parent))
     for (TBRControl *c : siblings->Children()) {
-      if (c == moved || IsSelected(c) || !c->IsShownAtDesignTime() ||
-          std::any_of(FDragRects.begin(), FDragRects.end(), [c](const TRectClass &r) { return r.Control == c; }))
+      if (c == moved || std::binary_search(excluded.begin(), excluded.end(), c) || !c->IsShownAtDesignTime())
         continue;
       candidates.push_back(ToTRect(ControlRect(*c)));
     }
