@@ -594,16 +594,45 @@ TLimitInfoItem &TDCFormDesigner::AddLimit(const component::TComponent *component
 
 void TDCFormDesigner::RemoveLimit(const component::TComponent *component) { FLimits.erase(component); }
 
+namespace {
+template <class TList> bool ListsName(const TList &list, const std::string &name) {
+  return std::any_of(list.begin(), list.end(), [&name](const std::string &entry) {
+    return entry.size() == name.size() && std::equal(entry.begin(), entry.end(), name.begin(), [](char a, char b) {
+             return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+  });
+}
+} // namespace
+
 bool TDCFormDesigner::IsPropertyVisible(const component::TComponent *component, const std::string &propName) const {
+  if (ListsName(HiddenProperties, propName))
+    return false;
   const auto it = FLimits.find(component);
-  return it == FLimits.end() || !it->second.HiddenProps.count(propName);
+  return it == FLimits.end() || !ListsName(it->second.HiddenProps, propName);
+}
+
+bool TDCFormDesigner::PropertyEditAllowedByLimits(const component::TComponent *component,
+                                                  const std::string &propName) const {
+  if (propName.empty())
+    return true;
+  if (OnCanEditProperty) {
+    bool allowed = true;
+    OnCanEditProperty(*this, component, allowed, propName);
+    if (!allowed)
+      return false;
+  }
+  if (ListsName(ReadOnlyProperties, propName))
+    return false;
+  const auto it = FLimits.find(component);
+  return it == FLimits.end() || !ListsName(it->second.ReadOnlyProps, propName);
 }
 
 bool TDCFormDesigner::CanEditProperty(const component::TComponent *component, const std::string &propName) const {
   if (!component || component == FRoot || !ActionAllowed(component, atEdit))
     return false;
-  const auto it = FLimits.find(component);
-  return it == FLimits.end() || !it->second.ReadOnlyProps.count(propName);
+  if (NameReadOnly && ListsName(std::vector<std::string>{"Name"}, propName))
+    return false;
+  return PropertyEditAllowedByLimits(component, propName);
 }
 
 // ---- mouse ----

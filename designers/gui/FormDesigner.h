@@ -195,6 +195,15 @@ public:
   void RemoveLimit(const component::TComponent *component);
   virtual bool IsPropertyVisible(const component::TComponent *component, const std::string &propName) const;
   bool CanEditProperty(const component::TComponent *component, const std::string &propName) const;
+  // Properties no component may change or show in the inspector (names
+  // compare ignoring case), the host's veto and the name's own lock.
+  std::vector<std::string> ReadOnlyProperties, HiddenProperties;
+  bool NameReadOnly = false;
+  std::function<void(const TDCFormDesigner &, const component::TComponent *, bool &, const std::string &)>
+      OnCanEditProperty;
+  // An empty name is allowed; else the host's veto, the designer's list and
+  // the component's limit item decide.
+  bool PropertyEditAllowedByLimits(const component::TComponent *component, const std::string &propName) const;
 
   // --- input (window pixels)
   virtual void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, bool doubleClick, int x, int y);

@@ -363,6 +363,44 @@ TEST_F(FormDesignerEditingTest, PermissionsCombineLimitsLocksAndTheHost) {
   EXPECT_NE(Names().find("TextLabel1"), std::string::npos);
 }
 
+TEST_F(FormDesignerEditingTest, PropertyListsAndTheHostDecideWhatTheInspectorEdits) {
+  Designer->AddLimit(Label).ReadOnlyProps = {"Caption"};
+  Designer->AddLimit(Label).HiddenProps = {"OnClick"};
+  Designer->ReadOnlyProperties = {"tag"};
+  Designer->HiddenProperties = {"Hint"};
+  bool hostAllows = true;
+  Designer->OnCanEditProperty = [&hostAllows](const TDCFormDesigner &, const component::TComponent *, bool &allowed,
+                                              const std::string &) { allowed = hostAllows; };
+  struct TCase {
+    const char *Name;
+    const component::TComponent *Component;
+    const char *Property;
+    bool Editable, Visible;
+  };
+  const TCase cases[] = {
+      {"free", Button, "Caption", true, true},
+      {"the item's read-only list, ignoring case", Label, "caption", false, true},
+      {"the item's hidden list", Label, "ONCLICK", true, false},
+      {"the designer's list refuses every component", Button, "Tag", false, true},
+      {"the designer's hidden list", Button, "hint", true, false},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(Designer->CanEditProperty(c.Component, c.Property), c.Editable);
+    EXPECT_EQ(Designer->IsPropertyVisible(c.Component, c.Property), c.Visible);
+  }
+  EXPECT_TRUE(Designer->PropertyEditAllowedByLimits(Label, ""));
+  // The host's veto; a read-only listed property stays refused even when
+  // the host allows it.
+  hostAllows = false;
+  EXPECT_FALSE(Designer->CanEditProperty(Button, "Caption"));
+  hostAllows = true;
+  EXPECT_FALSE(Designer->CanEditProperty(Button, "Tag"));
+  Designer->NameReadOnly = true;
+  EXPECT_FALSE(Designer->CanEditProperty(Button, "Name"));
+  EXPECT_TRUE(Designer->CanEditProperty(Button, "Caption"));
+}
+
 TEST_F(FormDesignerEditingTest, ArrangementCommandsAreOneUndoStepEach) {
   TBRControl *third = Add("Button", &Surface->Root(), 100, 250, 50, 20);
   Button->SetBounds(0, 200, 50, 20);
