@@ -837,6 +837,14 @@ TWebDocumentActions::TWebDocumentActions(std::string name) : TCommonActions(std:
         },
         canArrange);
   }
+  // The tab order of the controls around the selection (else the form's).
+  Publish(
+      "ACT_TabOrder",
+      [](TAction &) {
+        if (TBRWebDocumentDesigner *designer = ActiveDesigner())
+          designer->EditTabOrder();
+      },
+      [](TAction &action) { action.Enabled = ActiveDesigner() != nullptr; });
   // The alignment commands: codes per direction (designers/DesignGeometry.h).
   static const std::tuple<const char *, int, int> alignments[] = {
       {"ACT_AlignLeft", 1, 0},          {"ACT_AlignHCentre", 3, 0},       {"ACT_AlignRight", 4, 0},

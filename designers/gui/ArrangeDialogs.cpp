@@ -1,6 +1,7 @@
 // The align and size dialogs.
 #include "designers/gui/ArrangeDialogs.h"
 
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -99,6 +101,47 @@ bool ShowSizeDialog(QWidget *parent, int &widthCode, int &heightCode) {
     return false;
   widthCode = w->checkedId() == 1 ? width->value() : w->checkedId();
   heightCode = h->checkedId() == 1 ? height->value() : h->checkedId();
+  return true;
+}
+
+bool ShowTabOrderDialog(QWidget *parent, std::vector<std::string> &names) {
+  QDialog dialog(parent);
+  dialog.setObjectName("TabOrderForm");
+  dialog.setWindowTitle("Edit Tab Order");
+  auto *layout = new QVBoxLayout(&dialog);
+  auto *row = new QHBoxLayout();
+  layout->addLayout(row);
+  auto *list = new QListWidget(&dialog);
+  list->setObjectName("TabOrderList");
+  for (const std::string &name : names)
+    list->addItem(QString::fromStdString(name));
+  if (list->count() > 0)
+    list->setCurrentRow(0);
+  row->addWidget(list);
+  auto *buttons = new QVBoxLayout();
+  row->addLayout(buttons);
+  const auto step = [list](int by) {
+    const int from = list->currentRow(), to = from + by;
+    if (from < 0 || to < 0 || to >= list->count())
+      return;
+    list->insertItem(to, list->takeItem(from));
+    list->setCurrentRow(to);
+  };
+  for (const auto &[caption, name, by] : {std::tuple<const char *, const char *, int>{"&Up", "UpButton", -1},
+                                          {"&Down", "DownButton", 1}}) {
+    auto *button = new QPushButton(QString::fromUtf8(caption), &dialog);
+    button->setObjectName(name);
+    const int delta = by;
+    QObject::connect(button, &QPushButton::clicked, &dialog, [step, delta] { step(delta); });
+    buttons->addWidget(button);
+  }
+  buttons->addStretch();
+  AddButtons(dialog, layout);
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  names.clear();
+  for (int i = 0; i < list->count(); ++i)
+    names.push_back(list->item(i)->text().toStdString());
   return true;
 }
 

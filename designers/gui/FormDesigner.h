@@ -358,6 +358,13 @@ public:
   // 0 send to back, 1 send backward, 2 bring forward, 3 bring to front.
   void SetStackOrder(int code);
   void SelectAll();
+  // The controls with a tab order inside the first selected control's
+  // container (else the form), in their tab order; ApplyTabOrder numbers
+  // them from 0 in the order given, one undo step. EditTabOrder asks the
+  // order in the "Edit Tab Order" dialog.
+  std::vector<controls::TBRControl *> TabOrderControls() const;
+  void ApplyTabOrder(const std::vector<controls::TBRControl *> &ordered);
+  void EditTabOrder();
   // Unselects every control whose container differs from the given one's
   // (with at least two selected).
   void LimitSelectionToParentOf(controls::TBRControl *control);

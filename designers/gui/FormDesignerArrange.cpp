@@ -13,6 +13,7 @@
 #include "controls/Control.h"
 #include "controls/gui/WinContainerWidget.h"
 #include "designers/DesignGeometry.h"
+#include "designers/gui/ArrangeDialogs.h"
 #include "foundation/SystemNames.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
@@ -130,6 +131,60 @@ void TDCFormDesigner::SelectAll() {
     if (TBRControl *c = ResolveTarget(child); c && CanSelect(c))
       AddToSelection(c);
   EndUpdate();
+}
+
+namespace {
+const component::TPropertyInfo *TabOrderProperty(const TBRControl &control) {
+  const component::TClassInfo *cls = component::TClassRegistry::Instance().ClassOf(control);
+  const component::TPropertyInfo *property = cls ? cls->FindProperty("TabOrder") : nullptr;
+  return property && property->Get && property->Set && property->Kind == component::TPropertyKind::pkInteger
+             ? property
+             : nullptr;
+}
+} // namespace
+
+std::vector<TBRControl *> TDCFormDesigner::TabOrderControls() const {
+  component::TComponent *container = FRoot;
+  if (!FSelection.empty())
+    container = FindContainerFor(dynamic_cast<TBRControl *>(FSelection.front()->DesignParent()));
+  std::vector<std::pair<int64_t, TBRControl *>> found;
+  if (const controls::TControlList *children = controls::ChildListOf(container))
+    for (TBRControl *c : children->Children())
+      if (const component::TPropertyInfo *property = TabOrderProperty(*c))
+        found.emplace_back(std::get<int64_t>(property->Get(*c)), c);
+  std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+  std::vector<TBRControl *> list;
+  for (const auto &entry : found)
+    list.push_back(entry.second);
+  return list;
+}
+
+void TDCFormDesigner::ApplyTabOrder(const std::vector<TBRControl *> &ordered) {
+  const std::vector<component::TComponent *> changed(ordered.begin(), ordered.end());
+  BeginUpdate();
+  BeginChange(changed, false, {});
+  int64_t index = 0;
+  for (TBRControl *c : ordered)
+    if (const component::TPropertyInfo *property = TabOrderProperty(*c))
+      property->Set(*c, component::TValue(index++));
+  EndChange();
+  EndUpdate();
+  Modified();
+}
+
+void TDCFormDesigner::EditTabOrder() {
+  const std::vector<TBRControl *> controls = TabOrderControls();
+  std::vector<std::string> names;
+  for (TBRControl *c : controls)
+    names.push_back(c->Name());
+  if (!ShowTabOrderDialog(FForm ? FForm->window() : nullptr, names))
+    return;
+  std::vector<TBRControl *> ordered;
+  for (const std::string &name : names)
+    for (TBRControl *c : controls)
+      if (c->Name() == name)
+        ordered.push_back(c);
+  ApplyTabOrder(ordered);
 }
 
 void TDCFormDesigner::LimitSelectionToParentOf(TBRControl *control) {

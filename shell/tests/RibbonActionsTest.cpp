@@ -348,9 +348,9 @@ TEST_F(RibbonActionsTest, CommandsWaitingForALaterFeatureAreDisabledAndNameIt) {
     return foundation::gui::mrOk;
   });
   UpdateIn("Form");
-  actions.RunParameterAction("ACT_TabOrder", "Form", "");
+  actions.RunParameterAction("ACT_Navigator", "Form", "");
   foundation::gui::SetDialogScript({});
-  EXPECT_EQ(shown, std::vector<std::string>{"Tab Order comes with " + LaterFeature("ACT_TabOrder") + "."});
+  EXPECT_EQ(shown, std::vector<std::string>{"Navigator comes with " + LaterFeature("ACT_Navigator") + "."});
   EXPECT_FALSE(actions.IsPending("ACT_Save"));
   EXPECT_EQ(LaterFeature("No Such Command"), messages::LaterVersion);
 }

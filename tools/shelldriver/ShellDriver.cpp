@@ -283,7 +283,9 @@
 //                              picture may be taken between; keys
 //                              designer.guides "NAME@L,T,W,H ..." of the
 //                              guide lines shown, designer.undo and
-//                              designer.redo the steps held)
+//                              designer.redo the steps held,
+//                              designer.taborder the tab order around the
+//                              selection)
 //   designselect NAME,...      the designer's selection, in that order
 //   designsnap 0|1 [GRID]      the designer's SnapToGrid and grid step
 //   designrename NAME NEWNAME  the name the object inspector gives a control
@@ -1086,6 +1088,10 @@ TState Snapshot(TDriver &driver) {
     state["designer.redo"] = std::to_string(designer->Designer().RedoList().size());
     state["designer.lockall"] = designer->Designer().LockAll ? "1" : "0";
     state["designer.hooks"] = bravel::designers::gui::DesignerHooksInstalled() ? "1" : "0";
+    std::vector<std::string> tabOrder;
+    for (bravel::controls::TBRControl *control : designer->Designer().TabOrderControls())
+      tabOrder.push_back(control->Name());
+    state["designer.taborder"] = Join(tabOrder, ",");
     // The guide lines shown: "NAME@L,T,W,H" of each visible one.
     std::vector<std::string> guides;
     for (QWidget *line : designer->Designer().GuideLines())

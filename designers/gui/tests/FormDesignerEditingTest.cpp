@@ -445,6 +445,27 @@ TEST_F(FormDesignerEditingTest, ArrangementCommandsAreOneUndoStepEach) {
   EXPECT_EQ(EditedBounds(third), "13,4,50,20");
 }
 
+TEST_F(FormDesignerEditingTest, TabOrderIsNumberedInTheGivenOrderAsOneStep) {
+  TBRControl *second = Add("Button", &Surface->Root(), 16, 250, 80, 24);
+  TBRControl *inner = Add("Button", Panel, 10, 10, 60, 20);
+  const auto order = [](TBRControl *c) {
+    return std::get<int64_t>(c->ClassInfo()->FindProperty("TabOrder")->Get(*c));
+  };
+  // The form's controls with a tab order; the panel's button is not among them.
+  EXPECT_EQ(Designer->TabOrderControls(), (std::vector<TBRControl *>{Button, Label, Panel, second}));
+  Designer->ApplyTabOrder({second, Button, Label, Panel});
+  EXPECT_EQ(order(second), 0);
+  EXPECT_EQ(order(Button), 1);
+  EXPECT_EQ(order(Panel), 3);
+  EXPECT_EQ(Designer->TabOrderControls(), (std::vector<TBRControl *>{second, Button, Label, Panel}));
+  Designer->Undo();
+  EXPECT_EQ(order(second), 0);
+  EXPECT_EQ(order(Button), 0);
+  // A selection inside the panel takes the panel's controls.
+  Designer->SelectOnly(inner);
+  EXPECT_EQ(Designer->TabOrderControls(), std::vector<TBRControl *>{inner});
+}
+
 TEST_F(FormDesignerEditingTest, DraggingNearASiblingShowsAGuideLineUnlessSnapToGrid) {
   // The label, dragged to 5 pixels right of the button's left edge and
   // well below it, snaps to that edge: a blue vertical line shows.
