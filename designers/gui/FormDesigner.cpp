@@ -8,6 +8,7 @@
 #include <optional>
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -1252,15 +1253,12 @@ void TDCFormDesigner::BuildEditMenu() {
     }
     QAction *action = FEditMenu->addAction(QString::fromUtf8(caption));
     const std::string command = caption;
-    if (command == "Scal&e...")
-      action->setEnabled(false);
-    else
-      QObject::connect(action, &QAction::triggered, [this, command] { RunEditCommand(command); });
+    QObject::connect(action, &QAction::triggered, [this, command] { RunEditCommand(command); });
   }
 }
 
 void TDCFormDesigner::RunEditCommand(const std::string &command) {
-  if (OnEditCommand && (command == "&Align..." || command == "&Size...")) {
+  if (OnEditCommand && (command == "&Align..." || command == "&Size..." || command == "Scal&e...")) {
     OnEditCommand(*this, command);
     return;
   }
@@ -1272,6 +1270,12 @@ void TDCFormDesigner::RunEditCommand(const std::string &command) {
     int width = -1, height = -1;
     if (ShowSizeDialog(FForm ? FForm->window() : nullptr, width, height))
       MakeSameSize(width, height);
+  } else if (command == "Scal&e...") {
+    bool ok = false;
+    const int percent = QInputDialog::getInt(FForm ? FForm->window() : nullptr, "Scale", "Scaling factor (%):", 100, 25,
+                                             400, 1, &ok);
+    if (ok)
+      ScaleDesign(percent / 100.0);
   } else if (command == "Align To &Grid")
     AlignToGrid();
   else if (command == "Bring To &Front")

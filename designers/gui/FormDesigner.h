@@ -358,6 +358,9 @@ public:
   // 0 send to back, 1 send backward, 2 bring forward, 3 bring to front.
   void SetStackOrder(int code);
   void SelectAll();
+  // Every control of the form, children before their parents, takes its
+  // width and height times the factor (rounded); positions stay; one step.
+  void ScaleDesign(double factor);
   // The controls with a tab order inside the first selected control's
   // container (else the form), in their tab order; ApplyTabOrder numbers
   // them from 0 in the order given, one undo step. EditTabOrder asks the

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <QApplication>
 #include <QWidget>
@@ -281,6 +282,27 @@ void TDCFormDesigner::AlignToGrid() {
     RecordBoundsOf(c);
     c->SetBounds(SnapToGridStep(c->Left(), FGridX), SnapToGridStep(c->Top(), FGridY), c->Width(), c->Height());
   }
+  ShowSingleHandles();
+  EndUpdate();
+  Modified();
+}
+
+void TDCFormDesigner::ScaleDesign(double factor) {
+  if (factor <= 0)
+    return;
+  BeginUpdate();
+  const std::function<void(component::TComponent *)> scale = [&](component::TComponent *parent) {
+    const controls::TControlList *children = controls::ChildListOf(parent);
+    if (!children)
+      return;
+    const std::vector<TBRControl *> list = children->Children();
+    for (TBRControl *c : list) {
+      scale(c);
+      RecordBoundsOf(c);
+      c->SetBounds(c->Left(), c->Top(), int(std::lround(c->Width() * factor)), int(std::lround(c->Height() * factor)));
+    }
+  };
+  scale(FRoot);
   ShowSingleHandles();
   EndUpdate();
   Modified();

@@ -439,6 +439,15 @@ TEST_F(FormDesignerEditingTest, ArrangementCommandsAreOneUndoStepEach) {
   EXPECT_EQ(EditedBounds(third), "16,0,50,20");
   Designer->Undo();
   EXPECT_EQ(EditedBounds(third), "13,4,50,20");
+  // Scaling: sizes times the factor, positions kept, children too; one step.
+  Designer->LockAll = false;
+  const std::string panelBefore = EditedBounds(Panel), innerBefore = EditedBounds(inner);
+  Designer->ScaleDesign(1.5);
+  EXPECT_EQ(EditedBounds(Panel), "160,16,300,240");
+  EXPECT_EQ(EditedBounds(inner), "10,10,75,24");
+  Designer->Undo();
+  EXPECT_EQ(EditedBounds(Panel), panelBefore);
+  EXPECT_EQ(EditedBounds(inner), innerBefore);
   // Locked everything: nothing moves.
   Designer->LockAll = true;
   Designer->Align(acCentreInWindow, acCentreInWindow);

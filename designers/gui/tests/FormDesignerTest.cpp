@@ -680,7 +680,7 @@ TEST_F(FormDesignerTest, StandardEditMenuAtTheRightButtonsRelease) {
   Designer->OnEditCommand = [&](TDCFormDesigner &, const std::string &command) { dialogs.push_back(command); };
   trigger("&Size...");
   trigger("Scal&e...");
-  EXPECT_EQ(dialogs, std::vector<std::string>{"&Size..."});
+  EXPECT_EQ(dialogs, (std::vector<std::string>{"&Size...", "Scal&e..."}));
 }
 
 TEST_F(FormDesignerTest, ResizeReadOutsFollowTheHandle) {
