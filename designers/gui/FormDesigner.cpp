@@ -1140,24 +1140,40 @@ void TDCFormDesigner::SelectNearest(int key) {
   const controls::TControlList *siblings = controls::ChildListOf(from->DesignParent());
   if (!siblings)
     return;
-  const QPoint centre = ControlRect(*from).center();
+  // The nearest edge beyond the control's own on that side; comparisons
+  // are strict, so of equal candidates the first in child order wins.
+  const int left = from->Left(), top = from->Top(), right = left + from->Width(), bottom = top + from->Height();
   TBRControl *best = nullptr;
-  long bestDistance = 0;
+  int bestEdge = key == Qt::Key_Up || key == Qt::Key_Left ? 0 : 100000;
   for (TBRControl *c : siblings->Children()) {
     if (c == from || !c->IsSelectableAtDesignTime() || !c->IsShownAtDesignTime())
       continue;
-    const QPoint d = ControlRect(*c).center() - centre;
-    const bool ahead = key == Qt::Key_Left    ? d.x() < 0 && std::abs(d.y()) <= -d.x()
-                       : key == Qt::Key_Right ? d.x() > 0 && std::abs(d.y()) <= d.x()
-                       : key == Qt::Key_Up    ? d.y() < 0 && std::abs(d.x()) <= -d.y()
-                                              : d.y() > 0 && std::abs(d.x()) <= d.y();
-    const long distance = long(d.x()) * d.x() + long(d.y()) * d.y();
-    if (ahead && (!best || distance < bestDistance)) {
+    int edge = 0;
+    bool nearer = false;
+    switch (key) {
+    case Qt::Key_Up:
+      edge = c->Top() + c->Height();
+      nearer = edge < top && edge > bestEdge;
+      break;
+    case Qt::Key_Down:
+      edge = c->Top();
+      nearer = edge > bottom && edge < bestEdge;
+      break;
+    case Qt::Key_Left:
+      edge = c->Left() + c->Width();
+      nearer = edge < left && edge > bestEdge;
+      break;
+    default:
+      edge = c->Left();
+      nearer = edge > right && edge < bestEdge;
+      break;
+    }
+    if (nearer) {
       best = c;
-      bestDistance = distance;
+      bestEdge = edge;
     }
   }
-  if (best)
+  if (best && CanSelect(best))
     SelectOnly(best);
 }
 

@@ -475,6 +475,31 @@ TEST_F(FormDesignerEditingTest, TabOrderIsNumberedInTheGivenOrderAsOneStep) {
   EXPECT_EQ(Designer->TabOrderControls(), std::vector<TBRControl *>{inner});
 }
 
+TEST_F(FormDesignerEditingTest, ArrowsSelectTheNearestNeighbourBeyondTheEdge) {
+  // Button (16,16)-(96,40), Label (16,56)-(80,72), Panel (160,16)-(360,176).
+  TBRControl *below = Add("Button", &Surface->Root(), 200, 200, 40, 20);
+  struct TCase {
+    TBRControl *From;
+    int Key;
+    TBRControl *Expected;
+  };
+  const TCase cases[] = {
+      {Button, Qt::Key_Down, Label},  // the smallest top below 40
+      {Label, Qt::Key_Up, Button},    // the greatest bottom above 56
+      {Label, Qt::Key_Right, Panel},  // the smallest left right of 80
+      {Panel, Qt::Key_Left, Button},  // the greatest right left of 160: 96 beats 80
+      {Panel, Qt::Key_Down, below},
+      {below, Qt::Key_Down, below},   // nothing below: the selection stays
+      {Button, Qt::Key_Up, Button},   // no bottom lies above 16
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.From->Name() + " " + std::to_string(c.Key));
+    Designer->SelectOnly(c.From);
+    QTest::keyClick(View(), Qt::Key(c.Key));
+    EXPECT_EQ(Designer->Selection(), std::vector<TBRControl *>{c.Expected});
+  }
+}
+
 TEST_F(FormDesignerEditingTest, DraggingNearASiblingShowsAGuideLineUnlessSnapToGrid) {
   // The label, dragged to 5 pixels right of the button's left edge and
   // well below it, snaps to that edge: a blue vertical line shows.
