@@ -774,7 +774,9 @@ void TDCFormDesigner::MouseMove(Qt::KeyboardModifiers shift, int x, int y) {
       y = std::clamp(y, 0, view->height() - 1);
     }
     int dx = x - FMouseDownX, dy = y - FMouseDownY;
-    if (SnapToGrid) {
+    // A press and release without a move in between moves nothing.
+    const bool dragged = dx != 0 || dy != 0;
+    if (dragged && SnapToGrid) {
       // The first outline's corner lands on the grid of its parent's client
       // area; the others keep their distance to it.
       const TRectClass &first = FDragRects.front();
@@ -784,7 +786,7 @@ void TDCFormDesigner::MouseMove(Qt::KeyboardModifiers shift, int x, int y) {
       const int top = ToDesign(first.Initial.y() + dy) - origin.Y;
       dx = int(std::lround((SnapToGridStep(left, FGridX) + origin.X) * zoom)) - first.Initial.x();
       dy = int(std::lround((SnapToGridStep(top, FGridY) + origin.Y) * zoom)) - first.Initial.y();
-    } else if ((dx != 0 || dy != 0) && !controls::HasFlowLayout(FDragRects.front().Control->DesignParent())) {
+    } else if (dragged && !controls::HasFlowLayout(FDragRects.front().Control->DesignParent())) {
       // The smart grid: the first outline snaps to its neighbours.
       const TRectClass &first = FDragRects.front();
       const QRect snapped = SnapToNeighbours(first.Initial.translated(dx, dy), first.Control, seAll);
