@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include "designers/gui/CompDesigner.h"
+#include "designers/gui/DesignerHooks.h"
 #include "foundation/Dispatcher.h"
 #include "foundation/Folders.h"
 #include "foundation/Hooks.h"
@@ -707,6 +708,8 @@ bool TMainForm::FocusActiveDocument() {
 void TMainForm::RunActionByName(const std::string &name) {
   if (TAction *action = RibbonActions().FindAction(name))
     action->Execute();
+  else if (name.rfind("Designer.", 0) == 0)
+    designers::gui::ExecuteDesignerVerb(name);
 }
 
 bool TMainForm::ApplicationIdle() {

@@ -679,14 +679,7 @@ controls::TBRContainer *SplittableSelection(const TBRWebDocumentDesigner &design
 
 // Moves each selected control one step up (2) or down (1) among its
 // siblings.
-void StepZOrder(TBRWebDocumentDesigner &designer, int kind) {
-  const std::vector<controls::TBRControl *> selection = designer.Selection();
-  if (selection.empty())
-    return;
-  for (controls::TBRControl *control : selection)
-    control->ChangeZOrder(kind);
-  designer.Modified();
-}
+void StepZOrder(TBRWebDocumentDesigner &designer, int kind) { designer.SetStackOrder(kind); }
 
 } // namespace
 
@@ -798,6 +791,76 @@ TWebDocumentActions::TWebDocumentActions(std::string name) : TCommonActions(std:
           else
             action.Enabled = !designer->Selection().empty();
         });
+  // Select All takes every control of the design unless a text field has
+  // the focus.
+  Publish(
+      "ACT_SelectALL",
+      [](TAction &) {
+        if (CanRunFocusedEditCommand(TFocusedEditCommand::SelectAll))
+          RunFocusedEditCommand(TFocusedEditCommand::SelectAll);
+        else if (TBRWebDocumentDesigner *designer = ActiveDesigner())
+          designer->SelectAll();
+      },
+      [](TAction &action) {
+        action.Enabled = CanRunFocusedEditCommand(TFocusedEditCommand::SelectAll) || ActiveDesigner() != nullptr;
+      });
+  // Undo and redo take back the design's last step.
+  Publish(
+      "ACT_Undo",
+      [](TAction &) {
+        if (TBRWebDocumentDesigner *designer = ActiveDesigner())
+          designer->Undo();
+      },
+      [](TAction &action) {
+        TBRWebDocumentDesigner *designer = ActiveDesigner();
+        action.Enabled = designer && designer->UndoEnabled && designer->CanUndo();
+      });
+  Publish(
+      "ACT_Redo",
+      [](TAction &) {
+        if (TBRWebDocumentDesigner *designer = ActiveDesigner())
+          designer->Redo();
+      },
+      [](TAction &action) {
+        TBRWebDocumentDesigner *designer = ActiveDesigner();
+        action.Enabled = designer && designer->UndoEnabled && designer->CanRedo();
+      });
+  // The align and size dialogs.
+  for (const auto &[action, command] :
+       {std::pair<const char *, const char *>{"ACT_Align", "&Align..."}, {"ACT_Size", "&Size..."}}) {
+    const std::string edit = command;
+    Publish(
+        action,
+        [edit](TAction &) {
+          if (TBRWebDocumentDesigner *designer = ActiveDesigner())
+            designer->RunEditCommand(edit);
+        },
+        canArrange);
+  }
+  // The tab order of the controls around the selection (else the form's).
+  Publish(
+      "ACT_TabOrder",
+      [](TAction &) {
+        if (TBRWebDocumentDesigner *designer = ActiveDesigner())
+          designer->EditTabOrder();
+      },
+      [](TAction &action) { action.Enabled = ActiveDesigner() != nullptr; });
+  // The alignment commands: codes per direction (designers/DesignGeometry.h).
+  static const std::tuple<const char *, int, int> alignments[] = {
+      {"ACT_AlignLeft", 1, 0},          {"ACT_AlignHCentre", 3, 0},       {"ACT_AlignRight", 4, 0},
+      {"ACT_AlignHSpaceEqually", 6, 0}, {"ACT_AlignHCentreInWin", 7, 0},  {"ACT_AlignTop", 0, 2},
+      {"ACT_AlignVCentre", 0, 3},       {"ACT_AlignBottom", 0, 5},        {"ACT_AlignVSpaceEqually", 0, 6},
+      {"ACT_AlignVCentreInWin", 0, 7}};
+  for (const auto &[action, horz, vert] : alignments) {
+    const int h = horz, v = vert;
+    Publish(
+        action,
+        [h, v](TAction &) {
+          if (TBRWebDocumentDesigner *designer = ActiveDesigner())
+            designer->Align(h, v);
+        },
+        canArrange);
+  }
   // Inserting controls. A fixed-layout insert action leaves its class
   // waiting for a band drawn on a design surface (pressed again, it lets
   // go); the waiting class stays for further bands until "Select", Esc or

@@ -214,6 +214,14 @@ void ConnectDesigner(designers::gui::TBRDesignedFormEditor &editor) {
   designer.OnComponentCreated = [owner](designers::gui::TDCFormDesigner &, controls::TBRControl &control) {
     ControlNamed(*owner, control, {});
   };
+  // A renamed control takes its field and the handlers named after it
+  // along in the code; a refusal raises and the old name stays.
+  designer.OnComponentRenamed = [owner](designers::gui::TDCFormDesigner &designer, component::TComponent &component,
+                                        const std::string &oldName, const std::string &newName) {
+    auto *control = dynamic_cast<controls::TBRControl *>(&component);
+    if (control && &component != &designer.Root())
+      ControlNameChanged(*owner, *control, oldName, newName);
+  };
   designer.IsMethodMissing = [owner](const std::string &name) {
     editor::TAbstractCodeDesignerInterface *code = ReadyCodeDesigner(*owner);
     return code && !code->MethodExists(name);

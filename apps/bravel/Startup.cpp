@@ -34,6 +34,7 @@
 #include "designers/WebMethod.h"
 #include "designers/gui/BackgroundPainter.h"
 #include "designers/gui/DesignerFrame.h"
+#include "designers/gui/DesignerHooks.h"
 #include "designers/gui/ThumbnailPainter.h"
 #include "editor/gui/Memo.h"
 #include "editor/gui/SearchDialogs.h"
@@ -461,6 +462,9 @@ TStartup::TStartup(int &argc, char **argv) {
     // while a project loads; the item editor windows show the designer
     // frames.
     designers::gui::InstallDesigners();
+    // One application event filter keeps the clipboard and undo keys for
+    // edit boxes; the "Designer." verbs act on the designer in front.
+    designers::gui::InstallDesignerHooks();
     // Bands show the application's background as the environment's
     // "Display Background" option says.
     designers::gui::SetDrawBackgroundOption([] { return shell::EnvironmentOptions().DrawBackground; });
@@ -594,6 +598,7 @@ void TStartup::ShutDown() {
   UninstallCodeViews();
   designers::gui::SetDrawBackgroundOption(nullptr);
   shell::ThumbnailsManager().SetSource(nullptr);
+  designers::gui::UninstallDesignerHooks();
   designers::gui::UninstallDesigners();
   shell::FreeRibbonManager();
   shell::RemoveFatalSignalHandlers();

@@ -61,6 +61,7 @@ int PanStep(int pos, int size, int client, int delta) {
 
 TBRCompDesigner::TBRCompDesigner(controls::TBRWinContainer &root, QWidget &form) : TDCFormDesigner(root, form) {
   UseStandardEditMenu = true;
+  UndoEnabled = true;
 }
 
 TDesignedFormDocument *TBRCompDesigner::Surface() const { return dynamic_cast<TDesignedFormDocument *>(&Form()); }
@@ -324,8 +325,16 @@ void TBRCompDesigner::EndInplaceEdit(bool apply) {
   editor->SetEditing(false);
   bool changed = false;
   if (apply && control) {
-    controls::gui::TRichEditInplaceEditor read(*editor);
-    changed = controls::FinishInplaceEdit(*control, read);
+    // The caption's change is one undo step.
+    BeginChangeOf(control);
+    try {
+      controls::gui::TRichEditInplaceEditor read(*editor);
+      changed = controls::FinishInplaceEdit(*control, read);
+    } catch (...) {
+      EndChange();
+      throw;
+    }
+    EndChange();
   }
   editor->hide();
   // The editor may be inside its own event handler.
@@ -505,12 +514,15 @@ bool TBRCompDesigner::AnyLocked() const {
 
 void TBRCompDesigner::ToggleLock() {
   const bool lock = !AnyLocked();
+  const std::vector<component::TComponent *> changed(Selection().begin(), Selection().end());
+  BeginChange(changed, false, {});
   for (TBRControl *control : Selection()) {
     const component::TClassInfo *cls = component::TClassRegistry::Instance().ClassOf(*control);
     const component::TPropertyInfo *locked = cls ? cls->FindProperty("Locked") : nullptr;
     if (locked && locked->Kind == component::TPropertyKind::pkBoolean && locked->Set)
       locked->Set(*control, int64_t(lock ? 1 : 0));
   }
+  EndChange();
   BeginUpdate();
   for (TBRControl *control : Selection())
     ShowSelectionState(control, true);
@@ -604,11 +616,19 @@ void TBRCompDesigner::CopyFormat() {
 }
 
 void TBRCompDesigner::PasteFormat() {
+  // The whole paste of the format is one undo step.
+  const std::vector<component::TComponent *> changed(Selection().begin(), Selection().end());
   BeginUpdate();
-  for (TBRControl *control : Selection()) {
-    RecordBoundsOf(control);
-    FormatObject().ApplyTo(*control);
+  BeginChange(changed, false, {});
+  try {
+    for (TBRControl *control : Selection())
+      FormatObject().ApplyTo(*control);
+  } catch (...) {
+    EndChange();
+    EndUpdate();
+    throw;
   }
+  EndChange();
   EndUpdate();
   Modified();
 }

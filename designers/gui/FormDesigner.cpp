@@ -8,6 +8,7 @@
 #include <optional>
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -24,6 +25,8 @@
 #include "controls/WebControlFactory.h"
 #include "controls/Widget.h"
 #include "controls/gui/WinContainerWidget.h"
+#include "designers/DesignGeometry.h"
+#include "designers/gui/ArrangeDialogs.h"
 #include "platform/component/ClassRegistry.h"
 #include "project/ProjectServices.h"
 
@@ -77,14 +80,38 @@ constexpr controls::TPositionSet SizingPositions = 0x1FE; // 1 to 8
 
 } // namespace
 
-TDCFormDesigner::TDCFormDesigner(TBRWinContainer &root, QWidget &form) : FRoot(&root), FForm(&form) {}
+namespace {
+std::vector<TDCFormDesigner *> &DesignerList() {
+  static std::vector<TDCFormDesigner *> list;
+  return list;
+}
+} // namespace
+
+const std::vector<TDCFormDesigner *> &TDCFormDesigner::AllDesigners() { return DesignerList(); }
+
+TDCFormDesigner::TDCFormDesigner(TBRWinContainer &root, QWidget &form) : FRoot(&root), FForm(&form) {
+  DesignerList().push_back(this);
+  // A form going away deactivates its designer first: nothing of it is
+  // touched afterwards.
+  QObject::connect(&form, &QObject::destroyed, this, [this] {
+    FActive = false;
+    FSelection.clear();
+    FSelectionAtBegin.clear();
+    FDragRects.clear();
+    FRubberBanding = FMoving = false;
+    FSizeHandle = 0;
+    FSizeControl = nullptr;
+  });
+}
 
 TDCFormDesigner::~TDCFormDesigner() {
+  std::erase(DesignerList(), this);
   if (FActive)
     SetActive(false);
   delete FEditMenu;
   delete FInfoHint.data();
   FreeOutlines();
+  FreeGuideLines();
 }
 
 controls::gui::TWinContainerWidget *TDCFormDesigner::View() const {
@@ -216,6 +243,7 @@ bool TDCFormDesigner::FilterDesignMessage(QWidget *widget, QEvent *event) {
     auto *mouse = static_cast<QMouseEvent *>(event);
     FGlobalPoint = mouse->globalPosition().toPoint();
     FButtons = mouse->buttons();
+    FModifiers = mouse->modifiers();
   }
   switch (event->type()) {
   case QEvent::FocusOut:
@@ -346,10 +374,13 @@ void TDCFormDesigner::UpdateFormCursor(QPoint at) {
 // ---- update bracket ----
 
 void TDCFormDesigner::BeginUpdate() {
-  if (FUpdateCount == 0)
+  // Every record made inside the outermost bracket shares its serial: they
+  // are one undo step.
+  if (FUpdateCount == 0) {
     FSelectionAtBegin = FSelection;
+    ++FChangeSerial;
+  }
   ++FUpdateCount;
-  ++FChangeSerial;
 }
 
 bool TDCFormDesigner::EndUpdate() {
@@ -376,6 +407,12 @@ void TDCFormDesigner::Modified() {
 }
 
 // ---- selection ----
+
+void TDCFormDesigner::DropGoneFromSelection() const {
+  if (!FRoot || FSelection.empty())
+    return;
+  std::erase_if(FSelection, [this](TBRControl *c) { return !OwnsDeep(*FRoot, c); });
+}
 
 bool TDCFormDesigner::IsSelected(const TBRControl *control) const {
   return std::find(FSelection.begin(), FSelection.end(), control) != FSelection.end();
@@ -558,16 +595,45 @@ TLimitInfoItem &TDCFormDesigner::AddLimit(const component::TComponent *component
 
 void TDCFormDesigner::RemoveLimit(const component::TComponent *component) { FLimits.erase(component); }
 
+namespace {
+template <class TList> bool ListsName(const TList &list, const std::string &name) {
+  return std::any_of(list.begin(), list.end(), [&name](const std::string &entry) {
+    return entry.size() == name.size() && std::equal(entry.begin(), entry.end(), name.begin(), [](char a, char b) {
+             return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+  });
+}
+} // namespace
+
 bool TDCFormDesigner::IsPropertyVisible(const component::TComponent *component, const std::string &propName) const {
+  if (ListsName(HiddenProperties, propName))
+    return false;
   const auto it = FLimits.find(component);
-  return it == FLimits.end() || !it->second.HiddenProps.count(propName);
+  return it == FLimits.end() || !ListsName(it->second.HiddenProps, propName);
+}
+
+bool TDCFormDesigner::PropertyEditAllowedByLimits(const component::TComponent *component,
+                                                  const std::string &propName) const {
+  if (propName.empty())
+    return true;
+  if (OnCanEditProperty) {
+    bool allowed = true;
+    OnCanEditProperty(*this, component, allowed, propName);
+    if (!allowed)
+      return false;
+  }
+  if (ListsName(ReadOnlyProperties, propName))
+    return false;
+  const auto it = FLimits.find(component);
+  return it == FLimits.end() || !ListsName(it->second.ReadOnlyProps, propName);
 }
 
 bool TDCFormDesigner::CanEditProperty(const component::TComponent *component, const std::string &propName) const {
   if (!component || component == FRoot || !ActionAllowed(component, atEdit))
     return false;
-  const auto it = FLimits.find(component);
-  return it == FLimits.end() || !it->second.ReadOnlyProps.count(propName);
+  if (NameReadOnly && ListsName(std::vector<std::string>{"Name"}, propName))
+    return false;
+  return PropertyEditAllowedByLimits(component, propName);
 }
 
 // ---- mouse ----
@@ -701,8 +767,16 @@ void TDCFormDesigner::MouseMove(Qt::KeyboardModifiers shift, int x, int y) {
     return;
   }
   if (FMoving && !FDragRects.empty()) {
+    // Qt does not confine the cursor: the point is kept inside the design
+    // window instead.
+    if (QWidget *view = View(); view && view->width() > 0 && view->height() > 0) {
+      x = std::clamp(x, 0, view->width() - 1);
+      y = std::clamp(y, 0, view->height() - 1);
+    }
     int dx = x - FMouseDownX, dy = y - FMouseDownY;
-    if (SnapToGrid) {
+    // A press and release without a move in between moves nothing.
+    const bool dragged = dx != 0 || dy != 0;
+    if (dragged && SnapToGrid) {
       // The first outline's corner lands on the grid of its parent's client
       // area; the others keep their distance to it.
       const TRectClass &first = FDragRects.front();
@@ -712,7 +786,18 @@ void TDCFormDesigner::MouseMove(Qt::KeyboardModifiers shift, int x, int y) {
       const int top = ToDesign(first.Initial.y() + dy) - origin.Y;
       dx = int(std::lround((SnapToGridStep(left, FGridX) + origin.X) * zoom)) - first.Initial.x();
       dy = int(std::lround((SnapToGridStep(top, FGridY) + origin.Y) * zoom)) - first.Initial.y();
+    } else if (dragged && !controls::HasFlowLayout(FDragRects.front().Control->DesignParent())) {
+      // The smart grid: the first outline snaps to its neighbours.
+      const TRectClass &first = FDragRects.front();
+      const QRect snapped = SnapToNeighbours(first.Initial.translated(dx, dy), first.Control, seAll);
+      dx = snapped.x() - first.Initial.x();
+      dy = snapped.y() - first.Initial.y();
     }
+    // Ctrl keeps the drag horizontal, Shift vertical.
+    if (shift & Qt::ControlModifier)
+      dy = 0;
+    if (shift & Qt::ShiftModifier)
+      dx = 0;
     int minLeft = INT32_MAX, minTop = INT32_MAX;
     for (TRectClass &outline : FDragRects) {
       outline.Current = outline.Initial.translated(dx, dy);
@@ -786,6 +871,7 @@ void TDCFormDesigner::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shif
 
 void TDCFormDesigner::CancelDrag() {
   ClearDropMarker();
+  FreeGuideLines();
   if (FMoving)
     FMoveCancelled = true;
   FRubberBanding = false;
@@ -834,6 +920,7 @@ void TDCFormDesigner::SelectByRectangle() {
 
 void TDCFormDesigner::DropSelection(bool &moved) {
   FreeOutlines();
+  FreeGuideLines();
   HideInfoHint();
   ClearDropMarker();
   moved = false;
@@ -872,6 +959,11 @@ void TDCFormDesigner::SizeDragTo(QPoint at) {
   if (!FSizeControl)
     return;
   const int dx = at.x() - FSizeStart.x(), dy = at.y() - FSizeStart.y();
+  // Without a move of the mouse nothing is resized.
+  if (dx == 0 && dy == 0) {
+    FSizeCurrent = FDragRect = FSizeInitial;
+    return;
+  }
   int l = FSizeInitial.left(), t = FSizeInitial.top();
   int r = l + FSizeInitial.width(), b = t + FSizeInitial.height();
   const bool left = FSizeHandle == 1 || FSizeHandle == 4 || FSizeHandle == 6;
@@ -896,7 +988,29 @@ void TDCFormDesigner::SizeDragTo(QPoint at) {
       t = SnapToGridStep(t, FGridY);
     if (bottom)
       b = SnapToGridStep(b, FGridY);
+  } else {
+    const uint8_t edges = (left ? seLeft : 0) | (right ? seRight : 0) | (top ? seTop : 0) | (bottom ? seBottom : 0);
+    const QRect snapped = SnapToNeighbours(QRect(QPoint(l, t), QPoint(r - 1, b - 1)), FSizeControl, edges);
+    l = snapped.left();
+    t = snapped.top();
+    r = snapped.left() + snapped.width();
+    b = snapped.top() + snapped.height();
   }
+  controls::TRect sized{l, t, r, b};
+  // Ctrl keeps the control's aspect ratio.
+  if ((FModifiers & Qt::ControlModifier) && FSizeControl->Width() > 0)
+    sized = KeepAspectRatio(FSizeHandle, sized, double(FSizeControl->Height()) / FSizeControl->Width(),
+                            FSizeInitial.width(), FSizeInitial.height());
+  // Never below a grid step (or the control's own minimum).
+  int minWidth = 0, minHeight = 0;
+  FSizeControl->GetMinimumSize(minWidth, minHeight);
+  const double zoom = ZoomFactor();
+  sized = ApplySizeLimits(FSizeHandle, sized, int(std::lround(std::max(minWidth, FGridX) * zoom)),
+                          int(std::lround(std::max(minHeight, FGridY) * zoom)));
+  l = sized.Left;
+  t = sized.Top;
+  r = sized.Right;
+  b = sized.Bottom;
   FSizeCurrent = QRect(QPoint(std::min(l, r), std::min(t, b)), QSize(std::abs(r - l), std::abs(b - t)));
   FDragRect = FSizeCurrent;
   ShowOutlines();
@@ -910,6 +1024,7 @@ void TDCFormDesigner::EndSizeDrag(bool apply) {
   FSizeHandle = 0;
   FSizeControl = nullptr;
   FreeOutlines();
+  FreeGuideLines();
   HideInfoHint();
   ClearSizingDimensions();
   if (!apply || !control || FSizeCurrent == FSizeInitial)
@@ -1027,24 +1142,40 @@ void TDCFormDesigner::SelectNearest(int key) {
   const controls::TControlList *siblings = controls::ChildListOf(from->DesignParent());
   if (!siblings)
     return;
-  const QPoint centre = ControlRect(*from).center();
+  // The nearest edge beyond the control's own on that side; comparisons
+  // are strict, so of equal candidates the first in child order wins.
+  const int left = from->Left(), top = from->Top(), right = left + from->Width(), bottom = top + from->Height();
   TBRControl *best = nullptr;
-  long bestDistance = 0;
+  int bestEdge = key == Qt::Key_Up || key == Qt::Key_Left ? 0 : 100000;
   for (TBRControl *c : siblings->Children()) {
     if (c == from || !c->IsSelectableAtDesignTime() || !c->IsShownAtDesignTime())
       continue;
-    const QPoint d = ControlRect(*c).center() - centre;
-    const bool ahead = key == Qt::Key_Left    ? d.x() < 0 && std::abs(d.y()) <= -d.x()
-                       : key == Qt::Key_Right ? d.x() > 0 && std::abs(d.y()) <= d.x()
-                       : key == Qt::Key_Up    ? d.y() < 0 && std::abs(d.x()) <= -d.y()
-                                              : d.y() > 0 && std::abs(d.x()) <= d.y();
-    const long distance = long(d.x()) * d.x() + long(d.y()) * d.y();
-    if (ahead && (!best || distance < bestDistance)) {
+    int edge = 0;
+    bool nearer = false;
+    switch (key) {
+    case Qt::Key_Up:
+      edge = c->Top() + c->Height();
+      nearer = edge < top && edge > bestEdge;
+      break;
+    case Qt::Key_Down:
+      edge = c->Top();
+      nearer = edge > bottom && edge < bestEdge;
+      break;
+    case Qt::Key_Left:
+      edge = c->Left() + c->Width();
+      nearer = edge < left && edge > bestEdge;
+      break;
+    default:
+      edge = c->Left();
+      nearer = edge > right && edge < bestEdge;
+      break;
+    }
+    if (nearer) {
       best = c;
-      bestDistance = distance;
+      bestEdge = edge;
     }
   }
-  if (best)
+  if (best && CanSelect(best))
     SelectOnly(best);
 }
 
@@ -1140,36 +1271,36 @@ void TDCFormDesigner::BuildEditMenu() {
     }
     QAction *action = FEditMenu->addAction(QString::fromUtf8(caption));
     const std::string command = caption;
-    if (command == "Scal&e...")
-      action->setEnabled(false);
-    else
-      QObject::connect(action, &QAction::triggered, [this, command] { RunEditCommand(command); });
+    QObject::connect(action, &QAction::triggered, [this, command] { RunEditCommand(command); });
   }
 }
 
 void TDCFormDesigner::RunEditCommand(const std::string &command) {
-  if (command == "Align To &Grid") {
-    std::vector<TBRControl *> list;
-    for (TBRControl *c : FSelection)
-      if (ActionAllowed(c, atMove) && !IsLocked(c) && !LockAll)
-        list.push_back(c);
-    if (list.empty())
-      return;
-    BeginUpdate();
-    for (TBRControl *c : list) {
-      RecordBoundsOf(c);
-      c->SetBounds(SnapToGridStep(c->Left(), FGridX), SnapToGridStep(c->Top(), FGridY), c->Width(), c->Height());
-    }
-    ShowSingleHandles();
-    EndUpdate();
-    Modified();
-  } else if (command == "Bring To &Front" || command == "Send To &Back") {
-    if (FSelection.empty())
-      return;
-    for (TBRControl *c : FSelection)
-      c->ChangeZOrder(command == "Bring To &Front" ? 3 : 0);
-    Modified();
-  } else if (OnEditCommand)
+  if (OnEditCommand && (command == "&Align..." || command == "&Size..." || command == "Scal&e...")) {
+    OnEditCommand(*this, command);
+    return;
+  }
+  if (command == "&Align...") {
+    int horz = 0, vert = 0;
+    if (ShowAlignDialog(FForm ? FForm->window() : nullptr, horz, vert))
+      Align(horz, vert);
+  } else if (command == "&Size...") {
+    int width = -1, height = -1;
+    if (ShowSizeDialog(FForm ? FForm->window() : nullptr, width, height))
+      MakeSameSize(width, height);
+  } else if (command == "Scal&e...") {
+    bool ok = false;
+    const int percent = QInputDialog::getInt(FForm ? FForm->window() : nullptr, "Scale", "Scaling factor (%):", 100, 25,
+                                             400, 1, &ok);
+    if (ok)
+      ScaleDesign(percent / 100.0);
+  } else if (command == "Align To &Grid")
+    AlignToGrid();
+  else if (command == "Bring To &Front")
+    SetStackOrder(3);
+  else if (command == "Send To &Back")
+    SetStackOrder(0);
+  else if (OnEditCommand)
     OnEditCommand(*this, command);
 }
 
@@ -1347,9 +1478,7 @@ void TDCFormDesigner::RecordBounds(TBRControl *control, const controls::TRect &r
   step.Name = control->Name();
   step.Serial = FChangeSerial;
   step.Bounds = rect;
-  FUndoList.push_back(std::move(step));
-  if (!FInUndoRedo)
-    FRedoList.clear();
+  PushUndo(std::move(step));
 }
 
 void TDCFormDesigner::RecordBoundsOf(TBRControl *control) {
@@ -1364,9 +1493,7 @@ void TDCFormDesigner::RecordInsertion(TBRControl *control) {
   step.Kind = 2;
   step.Name = control->Name();
   step.Serial = FChangeSerial;
-  FUndoList.push_back(std::move(step));
-  if (!FInUndoRedo)
-    FRedoList.clear();
+  PushUndo(std::move(step));
 }
 
 } // namespace bravel::designers::gui

@@ -20,6 +20,7 @@
 #include <QRubberBand>
 
 #include "controls/Geometry.h"
+#include "platform/component/ClassRegistry.h"
 
 class QMenu;
 class QWidget;
@@ -58,9 +59,20 @@ struct TLimitInfoItem {
   std::set<std::string> ReadOnlyProps;
 };
 
-// One undo step: 0 bounds (Name, Bounds left, top, right, bottom in its
+// One recorded property value of a grouped change: the component's path,
+// the property ("Font.Size" inside an owned object) and its value (a
+// component reference as the referenced component's name).
+struct TPropertyState {
+  std::string Path;
+  std::string Property;
+  component::TValue Value;
+};
+
+// One undo record: 0 bounds (Name, Bounds left, top, right, bottom in its
 // parent), 1 deleted (Name of the design parent, Stream the component),
-// 2 inserted (Name).
+// 2 inserted (Name), 3 property state (Name the change's name, Paths the
+// recorded components, States their values before the change). Records
+// sharing a serial undo together; a property state is a step of its own.
 struct TUndoInfo {
   int Kind = 0;
   std::string Name;
@@ -68,7 +80,23 @@ struct TUndoInfo {
   controls::TRect Bounds{};
   bool LayoutChange = false;
   std::string Stream;
+  std::vector<std::string> Paths;
+  std::vector<TPropertyState> States;
 };
+
+// The published values of components and the components they own (owned
+// objects such as fonts by "Object.Property"), taken and put back for undo.
+// Component references are kept by name and found again from the root.
+std::vector<TPropertyState> TakePropertyStates(const component::TComponent &root,
+                                               const std::vector<component::TComponent *> &components);
+// Puts recorded values back; components or properties gone are skipped.
+void RestorePropertyStates(component::TComponent &root, const std::vector<TPropertyState> &states);
+// A component's path from the root: the names from the root's child down,
+// joined by ","; an unnamed one as its index among its owner's components.
+std::string ComponentPath(const component::TComponent &root, const component::TComponent &component);
+component::TComponent *FindComponentByPath(component::TComponent &root, const std::string &path);
+// The placeholder a space in a component's name stands as on the clipboard.
+inline constexpr char NameSpacePlaceholder[] = "ZjXqK";
 
 // The outline of a control being moved, in window pixels.
 struct TRectClass {
@@ -91,9 +119,10 @@ struct TInsertionState {
 };
 TInsertionState &InsertionState();
 
-// The clipboard format of designs copied in a designer: one
-// zero-terminated text.
-inline constexpr char DesignClipboardFormat[] = "BRNCLIPBOARD";
+// The clipboard format of designs copied in a designer (a MIME type of
+// our own): one zero-terminated text. A copy puts the same text as plain
+// text beside it.
+inline constexpr char DesignClipboardFormat[] = "application/x-bravel-objects";
 
 // The designer of one surface: created by the host, given the design root
 // and the surface's widget (the designed form) and activated; it filters
@@ -107,6 +136,12 @@ public:
 
   controls::TBRWinContainer &Root() const { return *FRoot; }
   QWidget &Form() const { return *FForm; }
+  // The form, nullptr once it is gone (its going deactivates the designer).
+  QWidget *FormWidget() const { return FForm; }
+  // Every designer of the process, oldest first.
+  static const std::vector<TDCFormDesigner *> &AllDesigners();
+  // Draws the selection marks and handles again (after LockAll changed).
+  void RefreshSelectionMarks() { ShowSingleHandles(); }
   // The design window inside the form (the surface makes a new one when it
   // takes a new design: SetRoot follows it).
   controls::gui::TWinContainerWidget *View() const;
@@ -122,7 +157,12 @@ public:
   bool EndUpdate();
 
   // --- selection, in the order selected
-  const std::vector<controls::TBRControl *> &Selection() const { return FSelection; }
+  // Controls freed behind the designer's back (a band put away) have left
+  // it by the time it is read.
+  const std::vector<controls::TBRControl *> &Selection() const {
+    DropGoneFromSelection();
+    return FSelection;
+  }
   bool IsSelected(const controls::TBRControl *control) const;
   void SelectOnly(controls::TBRControl *control);
   void SelectList(const std::vector<controls::TBRControl *> &list);
@@ -155,6 +195,15 @@ public:
   void RemoveLimit(const component::TComponent *component);
   virtual bool IsPropertyVisible(const component::TComponent *component, const std::string &propName) const;
   bool CanEditProperty(const component::TComponent *component, const std::string &propName) const;
+  // Properties no component may change or show in the inspector (names
+  // compare ignoring case), the host's veto and the name's own lock.
+  std::vector<std::string> ReadOnlyProperties, HiddenProperties;
+  bool NameReadOnly = false;
+  std::function<void(const TDCFormDesigner &, const component::TComponent *, bool &, const std::string &)>
+      OnCanEditProperty;
+  // An empty name is allowed; else the host's veto, the designer's list and
+  // the component's limit item decide.
+  bool PropertyEditAllowedByLimits(const component::TComponent *component, const std::string &propName) const;
 
   // --- input (window pixels)
   virtual void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, bool doubleClick, int x, int y);
@@ -186,6 +235,27 @@ public:
   void RecordInsertion(controls::TBRControl *control);
   const std::vector<TUndoInfo> &UndoList() const { return FUndoList; }
   const std::vector<TUndoInfo> &RedoList() const { return FRedoList; }
+  // Undo and redo act only while enabled (the component designer enables
+  // them); each takes back the last step: the records sharing its serial.
+  bool UndoEnabled = false;
+  bool CanUndo() const { return !FUndoList.empty(); }
+  bool CanRedo() const { return !FRedoList.empty(); }
+  void Undo();
+  void Redo();
+  // A grouped change: the components' published values before it are
+  // recorded at the outermost BeginChange and kept at its EndChange when
+  // something changed. With merge, a change of the same name in the same
+  // update bracket joins the last step.
+  void BeginChange(const std::vector<component::TComponent *> &components, bool merge, const std::string &name);
+  void BeginChangeOf(component::TComponent *component) { BeginChange({component}, false, {}); }
+  void EndChange();
+  // The undo list never holds more records than the limit (the oldest go).
+  int UndoLimit() const { return FUndoLimit; }
+  void SetUndoLimit(int limit);
+  void ClearUndo() {
+    FUndoList.clear();
+    FRedoList.clear();
+  }
 
   // --- clipboard and deletion
   // The selected top-level components (a part as its composite, a child of
@@ -277,6 +347,63 @@ public:
   // send to back run here, the dialogs through OnEditCommand.
   void RunEditCommand(const std::string &command);
 
+  // --- arrangement (each move or resize recorded as one undo step)
+  // Align codes of designers/DesignGeometry.h per direction; the first
+  // selected control is the reference, the selection first kept to its
+  // parent.
+  void Align(int horz, int vert);
+  // Size codes of designers/DesignGeometry.h for width and height.
+  void MakeSameSize(int widthCode, int heightCode);
+  void AlignToGrid();
+  // 0 send to back, 1 send backward, 2 bring forward, 3 bring to front.
+  void SetStackOrder(int code);
+  void SelectAll();
+  // Every control of the form, children before their parents, takes its
+  // width and height times the factor (rounded); positions stay; one step.
+  void ScaleDesign(double factor);
+  // The controls with a tab order inside the first selected control's
+  // container (else the form), in their tab order; ApplyTabOrder numbers
+  // them from 0 in the order given, one undo step. EditTabOrder asks the
+  // order in the "Edit Tab Order" dialog.
+  std::vector<controls::TBRControl *> TabOrderControls() const;
+  void ApplyTabOrder(const std::vector<controls::TBRControl *> &ordered);
+  void EditTabOrder();
+  // Unselects every control whose container differs from the given one's
+  // (with at least two selected).
+  void LimitSelectionToParentOf(controls::TBRControl *control);
+  void LimitSelectionToFirstParent();
+
+  // --- names: a component (nullptr: the form) given a new name. The name
+  // must be free and a valid name ("Form name can not be empty" for the
+  // form); the host (OnComponentRenamed, which may refuse by raising) then
+  // carries it into the code with the handlers named after the component,
+  // else the designer renames those handlers itself. A refused name raises
+  // with the checker's text and the old name stays.
+  void RenameComponent(component::TComponent *component, const std::string &newName);
+  // The handlers of the component's events whose names begin with the old
+  // name (ignoring case) take the new name in its place.
+  static void RenameEventHandlers(component::TComponent &component, const std::string &oldName,
+                                  const std::string &newName);
+  std::function<void(TDCFormDesigner &, component::TComponent &, const std::string &, const std::string &)>
+      OnComponentRenamed;
+
+  // --- permissions: the host's veto, the limit item, the designer's set;
+  // moving and resizing are refused while everything or the control is
+  // locked. The designed form ignores limit items.
+  bool AreActionsAllowed(const component::TComponent *component, TActionSet actions) const;
+  bool IsActionAllowed(const component::TComponent *component, TActionType action) const;
+  std::function<void(const TDCFormDesigner &, const component::TComponent *, bool &, TActionType)> OnActionAllowed;
+
+  // --- the smart grid: while a move or resize is dragged (without
+  // SnapToGrid, Alt not held) the rectangle snaps to its neighbours' edges
+  // within the threshold (keeping a gap of KeepAway beside them) and guide
+  // lines show where, above the design window.
+  int SmartGridThreshold = 15;
+  int SmartGridKeepAway = 6;
+  // The guide lines shown (X alignment, Y alignment, X gap, Y gap); hidden
+  // or null when not needed.
+  std::vector<QWidget *> GuideLines() const;
+
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
   // An editor the designer lays over the design (the in-place editor): its
@@ -312,14 +439,20 @@ protected:
   // where the first of them would land; cleared when the drag ends.
   void ShowDropMarker();
   void ClearDropMarker();
+  // Snaps a window rectangle by the smart grid (edges: designers'
+  // TSnapEdges) and shows its guide lines; answers the snapped rectangle.
+  QRect SnapToNeighbours(const QRect &rect, controls::TBRControl *moved, uint8_t edges);
+  void HideGuideLines();
+  void FreeGuideLines();
 
   controls::TBRWinContainer *FRoot;
   QPointer<QWidget> FForm;
   bool FActive = false;
   int FUpdateCount = 0;
   int FChangeSerial = 0;
-  std::vector<controls::TBRControl *> FSelection;
+  mutable std::vector<controls::TBRControl *> FSelection;
   std::vector<controls::TBRControl *> FSelectionAtBegin;
+  void DropGoneFromSelection() const;
   QRect FDragRect;
   QPoint FBandStart;
   component::TComponent *FInsertParent = nullptr;
@@ -341,6 +474,19 @@ protected:
   std::string FLastPastedName;
   int FPasteCascadeCount = 0;
   bool FUndoSuspended = false;
+  int FUndoLimit = 32;
+  int FChangeNesting = 0;
+  std::vector<component::TComponent *> FChangeComponents;
+  std::vector<TPropertyState> FChangeBefore;
+  bool FChangeJoins = false;
+  // Appends a record, dropping the oldest beyond the limit; a record made
+  // outside undo and redo empties the redo list.
+  void PushUndo(TUndoInfo step);
+  void ApplyUndoRecords(std::vector<TUndoInfo> &list);
+  // Reads one component stream into parent (a taken name becomes the
+  // class's name and a free number); the control read, never null.
+  controls::TBRControl *ReadControlStream(const std::string &bytes, component::TComponent *parent,
+                                          std::set<std::string> &taken, std::string &readingName);
   // The sizing handle being dragged (1 to 8) on its control.
   int FSizeHandle = 0;
   controls::TBRControl *FSizeControl = nullptr;
@@ -359,6 +505,9 @@ protected:
   QMenu *FLastContextMenu = nullptr;
   controls::TBRContainer *FMarkedContainer = nullptr;
   QPointer<QWidget> FOwnEditor;
+  std::vector<QPointer<QWidget>> FGuideLines;
+  // The keys held at the mouse event being routed.
+  Qt::KeyboardModifiers FModifiers;
 };
 
 } // namespace bravel::designers::gui

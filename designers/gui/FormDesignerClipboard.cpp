@@ -24,12 +24,16 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
+#include "project/ProjectServices.h"
 
 namespace bravel::designers::gui {
 
 using controls::TBRControl;
 
 namespace {
+
+// A stream of a class that is no control: skipped by a paste.
+struct NotAControl : std::exception {};
 
 // Every component a pasted or deleted control carries: what it owns and a
 // container's children, each once.
@@ -132,6 +136,36 @@ std::string StreamClassName(const std::string &bytes) {
   return reader.ReadShortString();
 }
 
+// A name as the clipboard holds it (each space as the placeholder) and back.
+std::string PlaceholderName(std::string name) {
+  for (size_t at; (at = name.find(' ')) != std::string::npos;)
+    name.replace(at, 1, NameSpacePlaceholder);
+  return name;
+}
+std::string SpacedName(std::string name) {
+  const size_t length = std::char_traits<char>::length(NameSpacePlaceholder);
+  for (size_t at; (at = name.find(NameSpacePlaceholder)) != std::string::npos;)
+    name.replace(at, length, " ");
+  return name;
+}
+
+// Gives every component in the list the name made from its own by
+// rename, and the handlers of its events likewise.
+void RenameAll(const std::vector<component::TComponent *> &components,
+               const std::function<std::string(std::string)> &rename) {
+  for (component::TComponent *c : components) {
+    const std::string name = rename(c->Name());
+    if (name != c->Name())
+      c->SetName(name);
+    if (const component::TClassInfo *cls = component::TClassRegistry::Instance().ClassOf(*c))
+      for (const component::TPropertyInfo *property : cls->Properties())
+        if (property->Kind == component::TPropertyKind::pkMethod && property->Get && property->Set)
+          if (const component::TValue value = property->Get(*c); const auto *handler = std::get_if<std::string>(&value))
+            if (const std::string renamed = rename(*handler); renamed != *handler)
+              property->Set(*c, component::TValue(renamed));
+  }
+}
+
 // The stream with every object whose name is taken renamed to its class's
 // name (without the "T" prefix) and the first free number; the names
 // given are taken then. The first object's name as the stream held it.
@@ -158,9 +192,9 @@ std::string RenameTakenObjects(const std::string &bytes, std::set<std::string> &
       if (const size_t blank = cls.find_first_of(" \r\n"); blank != std::string::npos)
         cls.erase(blank);
       if (first)
-        firstName = name;
+        firstName = SpacedName(name);
       first = false;
-      if (!name.empty() && !taken.insert(rtl::UpperCase(name)).second) {
+      if (!name.empty() && !taken.insert(rtl::UpperCase(SpacedName(name))).second) {
         std::string base = cls;
         if (base.size() > 1 && base[0] == 'T' && std::isupper(static_cast<unsigned char>(base[1])))
           base.erase(0, 1);
@@ -201,7 +235,18 @@ std::string TDCFormDesigner::SelectionAsText() {
       continue;
     written.push_back(control);
     rtl::TMemoryStream binary;
-    component::WriteComponent(binary, *control);
+    // Spaces in names (and handler names) travel as the placeholder; the
+    // components get their names back at once.
+    std::vector<component::TComponent *> nested;
+    CollectNested(*control, nested);
+    RenameAll(nested, PlaceholderName);
+    try {
+      component::WriteComponent(binary, *control);
+    } catch (...) {
+      RenameAll(nested, SpacedName);
+      throw;
+    }
+    RenameAll(nested, SpacedName);
     binary.SetPosition(0);
     foundation::ComponentStreamToXML(binary, *document.AddChild("brn:object"), "utf-8");
     FLastPastedName = control->Name();
@@ -222,6 +267,7 @@ void TDCFormDesigner::CopySelection() {
   QByteArray bytes(text.data(), qsizetype(text.size()));
   bytes.append('\0');
   data->setData(DesignClipboardFormat, bytes);
+  data->setText(QString::fromStdString(text));
   QApplication::clipboard()->setMimeData(data);
 }
 
@@ -238,10 +284,13 @@ std::string TDCFormDesigner::ClipboardText() {
   const QMimeData *data = QApplication::clipboard()->mimeData();
   if (!data)
     return {};
+  // The private format first; without text in it, plain text.
   if (data->hasFormat(DesignClipboardFormat)) {
     const QByteArray bytes = data->data(DesignClipboardFormat);
     const qsizetype zero = bytes.indexOf('\0');
-    return std::string(bytes.constData(), size_t(zero < 0 ? bytes.size() : zero));
+    std::string text(bytes.constData(), size_t(zero < 0 ? bytes.size() : zero));
+    if (!text.empty())
+      return text;
   }
   return data->hasText() ? data->text().toStdString() : std::string();
 }
@@ -276,22 +325,20 @@ std::vector<TBRControl *> TDCFormDesigner::PasteText(const std::string &text) {
   FPasting = true;
   BeginUpdate();
   bool first = true;
+  std::string failure;
   try {
     std::set<std::string> taken;
     CollectNames(*FRoot, taken);
     for (const std::string &bytes : DesignObjectStreams(text)) {
-      const component::TClassInfo *cls = component::TClassRegistry::Instance().FindClass(StreamClassName(bytes));
-      if (!cls)
+      if (!component::TClassRegistry::Instance().FindClass(StreamClassName(bytes)))
         continue;
       std::string readingName;
-      const std::string renamed = RenameTakenObjects(bytes, taken, readingName);
-      std::unique_ptr<component::TPersistent> made(cls->Create(FRoot));
-      auto *control = dynamic_cast<TBRControl *>(made.get());
-      if (!control)
+      TBRControl *control = nullptr;
+      try {
+        control = ReadControlStream(bytes, nullptr, taken, readingName);
+      } catch (const NotAControl &) {
         continue;
-      rtl::TStringStream in(renamed);
-      component::ReadComponent(in, *control);
-      made.release();
+      }
       // A second paste of the same copy steps down and right by a grid step.
       if (FInUndoRedo || readingName != FLastPastedName) {
         FPasteCascadeCount = 0;
@@ -314,13 +361,20 @@ std::vector<TBRControl *> TDCFormDesigner::PasteText(const std::string &text) {
       left = std::max(0, std::min(clientWidth - width, left));
       top = std::max(0, std::min(clientHeight - height, top));
       FInOwnMessage = true;
-      control->SetBounds(left, top, width, height);
-      control->SetParentControl(FInsertParent);
+      try {
+        control->SetBounds(left, top, width, height);
+        control->SetParentControl(FInsertParent);
+      } catch (...) {
+        FInOwnMessage = false;
+        delete control;
+        throw;
+      }
       FInOwnMessage = false;
       // A pasted control is never locked.
-      if (const component::TPropertyInfo *locked = cls->FindProperty("Locked");
-          locked && locked->Kind == component::TPropertyKind::pkBoolean && locked->Set)
-        locked->Set(*control, int64_t(0));
+      if (const component::TClassInfo *cls = control->ClassInfo())
+        if (const component::TPropertyInfo *locked = cls->FindProperty("Locked");
+            locked && locked->Kind == component::TPropertyKind::pkBoolean && locked->Set)
+          locked->Set(*control, int64_t(0));
       first = false;
       pasted.push_back(control);
       // This document keeps the design of a pasted widget too.
@@ -332,9 +386,25 @@ std::vector<TBRControl *> TDCFormDesigner::PasteText(const std::string &text) {
       RecordInsertion(control);
       Modified();
     }
-  } catch (...) {
-    // What was read before the failure stays.
+  } catch (const std::exception &error) {
     FInOwnMessage = false;
+    failure = error.what();
+  } catch (...) {
+    FInOwnMessage = false;
+    failure = "unknown error";
+  }
+  if (!failure.empty() && !pasted.empty()) {
+    // A paste that stops halfway is taken back whole, and the user is told.
+    std::set<std::string> names;
+    for (TBRControl *control : pasted)
+      names.insert(control->Name());
+    FPasting = false;
+    DeleteComponents(pasted, false);
+    std::erase_if(FUndoList, [&names](const TUndoInfo &step) { return step.Kind == 2 && names.count(step.Name); });
+    pasted.clear();
+    EndUpdate();
+    project::ProjectServices().ShowError("The paste stopped halfway and was taken back: " + failure);
+    return pasted;
   }
   FPasting = false;
   EndUpdate();
@@ -353,6 +423,37 @@ std::vector<TBRControl *> TDCFormDesigner::PasteText(const std::string &text) {
     }
   }
   return pasted;
+}
+
+TBRControl *TDCFormDesigner::ReadControlStream(const std::string &bytes, component::TComponent *parent,
+                                               std::set<std::string> &taken, std::string &readingName) {
+  const component::TClassInfo *cls = component::TClassRegistry::Instance().FindClass(StreamClassName(bytes));
+  if (!cls)
+    throw rtl::Exception("The stream holds no known class");
+  const std::string renamed = RenameTakenObjects(bytes, taken, readingName);
+  std::unique_ptr<component::TPersistent> made(cls->Create(FRoot));
+  auto *control = dynamic_cast<TBRControl *>(made.get());
+  if (!control)
+    throw NotAControl();
+  rtl::TStringStream in(renamed);
+  component::ReadComponent(in, *control);
+  made.release();
+  try {
+    // Placeholders back to spaces, in names and handler names.
+    std::vector<component::TComponent *> nested;
+    CollectNested(*control, nested);
+    RenameAll(nested, SpacedName);
+    if (parent) {
+      FInOwnMessage = true;
+      control->SetParentControl(parent);
+      FInOwnMessage = false;
+    }
+  } catch (...) {
+    FInOwnMessage = false;
+    delete control;
+    throw;
+  }
+  return control;
 }
 
 // ---- delete ----
@@ -441,11 +542,18 @@ void TDCFormDesigner::RecordDeletion(TBRControl *control) {
     step.Name = parent->Name();
   step.Serial = FChangeSerial;
   rtl::TMemoryStream stream;
-  component::WriteComponent(stream, *control);
+  std::vector<component::TComponent *> nested;
+  CollectNested(*control, nested);
+  RenameAll(nested, PlaceholderName);
+  try {
+    component::WriteComponent(stream, *control);
+  } catch (...) {
+    RenameAll(nested, SpacedName);
+    throw;
+  }
+  RenameAll(nested, SpacedName);
   step.Stream = std::string(stream.Bytes());
-  FUndoList.push_back(std::move(step));
-  if (!FInUndoRedo)
-    FRedoList.clear();
+  PushUndo(std::move(step));
 }
 
 } // namespace bravel::designers::gui

@@ -77,7 +77,7 @@ TEST_F(RibbonActionsTest, TheCurrentModuleDecidesWhichActionsAreEnabled) {
       {"Project", "ACT_Refresh", true},      // inherited from the common module
       {"Project", "ACT_Run", false},         // no project is open
       {"Project", "ACT_AlignLeft", false},   // only the document modules have it
-      {"Form", "ACT_AlignLeft", false},      // waits for the designer's alignment commands
+      {"Form", "ACT_AlignLeft", false},      // no design with a movable selection shows
       {"Page", "ACT_InsertFlowLabel", false}, // needs a selection on a design
       {"Page", "ACT_Refresh", true},
       {"Table", "ACT_TableParameters", false}, // waits for the table designer
@@ -348,9 +348,9 @@ TEST_F(RibbonActionsTest, CommandsWaitingForALaterFeatureAreDisabledAndNameIt) {
     return foundation::gui::mrOk;
   });
   UpdateIn("Form");
-  actions.RunParameterAction("ACT_AlignLeft", "Form", "");
+  actions.RunParameterAction("ACT_Navigator", "Form", "");
   foundation::gui::SetDialogScript({});
-  EXPECT_EQ(shown, std::vector<std::string>{"Align Left comes with " + LaterFeature("ACT_AlignLeft") + "."});
+  EXPECT_EQ(shown, std::vector<std::string>{"Navigator comes with " + LaterFeature("ACT_Navigator") + "."});
   EXPECT_FALSE(actions.IsPending("ACT_Save"));
   EXPECT_EQ(LaterFeature("No Such Command"), messages::LaterVersion);
 }

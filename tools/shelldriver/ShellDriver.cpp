@@ -243,7 +243,8 @@
 //   bandcolor BAND COLOR       the colour of the current designer's shown band
 //                              BAND (COLOR a decimal $BBGGRR, 536870911 for
 //                              none) and a repaint
-//   setprop NAME PROPERTY TEXT a text property (such as DataField) of the
+//   setprop NAME PROPERTY TEXT a text property (such as DataField) or an
+//                              event's handler name of the
 //                              current designer's control NAME (key
 //                              designer.editcontrols "CLASS:FIELD,..." the
 //                              edit band's controls)
@@ -289,6 +290,23 @@
 //   clipboard TEXT             plain text on the clipboard ("\\n" a line break)
 //   designinsert CLASS | -     the control class waiting to be inserted
 //                              ("-" none; key designer.inserting)
+//   designpress X Y [shift] [ctrl] [alt] | designmove X Y [...] |
+//   designrelease X Y [...]  one part of a drag on the design window (a
+//                              picture may be taken between; keys
+//                              designer.guides "NAME@L,T,W,H ..." of the
+//                              guide lines shown, designer.undo and
+//                              designer.redo the steps held,
+//                              designer.taborder the tab order around the
+//                              selection)
+//   designselect NAME,...      the designer's selection, in that order
+//   designsnap 0|1 [GRID]      the designer's SnapToGrid and grid step
+//   designrename NAME NEWNAME  the name the object inspector gives a control
+//                              ("-" for NAME: the form; key designer.renamed
+//                              "ok" or the refusal; designer.events.NAME the
+//                              control's "Event=Handler,...")
+//   verb NAME [state]          runs a "Designer." verb on the designer in
+//                              front (keys verb.NAME.enabled and .checked
+//                              before it ran; "state" only reads them)
 //   inplace type TEXT | bold FROM TO | escape | leave  the in-place editor F2
 //                              (designkey F2) opened: typed into, characters
 //                              FROM to TO made bold, Escape pressed in it, or
@@ -444,6 +462,7 @@
 #include "controls/gui/WinContainerWidget.h"
 #include "designers/gui/DesignedFormDocument.h"
 #include "designers/gui/DesignerFrame.h"
+#include "designers/gui/DesignerHooks.h"
 #include "controls/Container.h"
 #include "shell/DocumentTabs.h"
 #include "shell/EnvironmentOptions.h"
@@ -1134,6 +1153,33 @@ TState Snapshot(TDriver &driver) {
       state["designer.menu"] = Join(entries, "|");
     }
     state["designer.inplace"] = designer->Designer().InplaceEditor() ? "1" : "0";
+    state["designer.undo"] = std::to_string(designer->Designer().UndoList().size());
+    state["designer.redo"] = std::to_string(designer->Designer().RedoList().size());
+    state["designer.lockall"] = designer->Designer().LockAll ? "1" : "0";
+    state["designer.hooks"] = bravel::designers::gui::DesignerHooksInstalled() ? "1" : "0";
+    std::vector<std::string> tabOrder;
+    for (bravel::controls::TBRControl *control : designer->Designer().TabOrderControls())
+      tabOrder.push_back(control->Name());
+    state["designer.taborder"] = Join(tabOrder, ",");
+    // The guide lines shown: "NAME@L,T,W,H" of each visible one.
+    std::vector<std::string> guides;
+    for (QWidget *line : designer->Designer().GuideLines())
+      if (line && line->isVisible())
+        guides.push_back(line->objectName().toStdString() + "@" + std::to_string(line->x()) + "," +
+                         std::to_string(line->y()) + "," + std::to_string(line->width()) + "," +
+                         std::to_string(line->height()));
+    state["designer.guides"] = Join(guides, " ");
+    for (int i = 0; i < surface.Root().ComponentCount(); ++i)
+      if (auto *control = dynamic_cast<bravel::controls::TWebControl *>(surface.Root().Components(i))) {
+        std::vector<std::string> handlers;
+        if (const bravel::component::TClassInfo *info = control->ClassInfo())
+          for (const bravel::component::TPropertyInfo *property : info->Properties())
+            if (property->Kind == bravel::component::TPropertyKind::pkMethod && property->Get)
+              if (const std::string handler = std::get<std::string>(property->Get(*control)); !handler.empty())
+                handlers.push_back(property->Name + "=" + handler);
+        if (!handlers.empty())
+          state["designer.events." + control->Name()] = Join(handlers, ",");
+      }
     for (int i = 0; i < surface.Root().ComponentCount(); ++i)
       if (auto *label = dynamic_cast<bravel::controls::TWebLabel *>(surface.Root().Components(i))) {
         state["designer.caption." + label->Name()] = label->Caption();
@@ -3023,6 +3069,90 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         QWidget *target = QWidget::mouseGrabber() ? QWidget::mouseGrabber() : window;
         QTest::mouseRelease(target, button, mods, target->mapFrom(window->window(), window->mapTo(window->window(), to)));
       }
+    } else if (command == "designpress" || command == "designmove" || command == "designrelease") {
+      // One part of a drag on the current designer's design window, so
+      // that a picture can be taken while it lasts.
+      bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
+      if (!designer || !designer->View())
+        throw bravel::rtl::Exception("no designer: " + line);
+      QWidget *window = designer->Designer().View();
+      const auto has = [&words](const char *word) { return std::find(words.begin(), words.end(), word) != words.end(); };
+      Qt::KeyboardModifiers mods;
+      if (has("shift"))
+        mods |= Qt::ShiftModifier;
+      if (has("ctrl"))
+        mods |= Qt::ControlModifier;
+      if (has("alt"))
+        mods |= Qt::AltModifier;
+      const QPoint at(std::stoi(words.at(1)), std::stoi(words.at(2)));
+      if (command == "designpress")
+        QTest::mousePress(window, Qt::LeftButton, mods, at);
+      else if (command == "designmove") {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(window->mapToGlobal(at)), Qt::NoButton,
+                         Qt::LeftButton, mods);
+        QApplication::sendEvent(window, &move);
+      } else {
+        QWidget *target = QWidget::mouseGrabber() ? QWidget::mouseGrabber() : window;
+        QTest::mouseRelease(target, Qt::LeftButton, mods,
+                            target->mapFrom(window->window(), window->mapTo(window->window(), at)));
+      }
+      QApplication::processEvents();
+    } else if (command == "designsnap") {
+      // designsnap 0|1 [GRID]: the current designer's SnapToGrid (and grid
+      // step), as the designer options set them.
+      bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
+      if (!designer)
+        throw bravel::rtl::Exception("no designer: " + line);
+      designer->Designer().SnapToGrid = words.at(1) == "1";
+      if (words.size() > 2) {
+        designer->Designer().SetGridX(std::stoi(words[2]));
+        designer->Designer().SetGridY(std::stoi(words[2]));
+      }
+    } else if (command == "designselect") {
+      // designselect NAME,...: the current designer's selection, in order.
+      bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
+      if (!designer)
+        throw bravel::rtl::Exception("no designer: " + line);
+      std::vector<bravel::controls::TBRControl *> list;
+      std::vector<std::string> names;
+      for (size_t from = 0; from <= words.at(1).size();) {
+        const size_t comma = std::min(words[1].find(',', from), words[1].size());
+        names.push_back(words[1].substr(from, comma - from));
+        from = comma + 1;
+      }
+      for (const std::string &name : names)
+        if (auto *control =
+                dynamic_cast<bravel::controls::TBRControl *>(designer->Surface().Root().FindComponent(name)))
+          list.push_back(control);
+        else
+          throw bravel::rtl::Exception("no control " + name);
+      designer->Designer().SelectList(list);
+    } else if (command == "designrename") {
+      // designrename NAME NEWNAME: the name the object inspector gives a
+      // control (key designer.renamed: "ok" or the refusal's text).
+      bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
+      if (!designer)
+        throw bravel::rtl::Exception("no designer: " + line);
+      bravel::component::TComponent *component = designer->Surface().Root().FindComponent(words.at(1));
+      if (!component && words.at(1) != "-")
+        throw bravel::rtl::Exception("no control " + words.at(1));
+      const std::string newName = words.size() > 2 ? Rest(line, 2) : std::string();
+      try {
+        designer->Designer().RenameComponent(component, newName == "-" ? std::string() : newName);
+        driver.Facts["designer.renamed"] = "ok";
+      } catch (const std::exception &error) {
+        driver.Facts["designer.renamed"] = error.what();
+      }
+    } else if (command == "verb") {
+      // verb NAME: a "Designer." verb run as the action module runs it
+      // (key verb.NAME.enabled before it ran).
+      bool checked = false;
+      driver.Facts["verb." + words.at(1) + ".enabled"] =
+          bravel::designers::gui::DesignerVerbEnabled(words.at(1), &checked) ? "1" : "0";
+      driver.Facts["verb." + words.at(1) + ".checked"] = checked ? "1" : "0";
+      if (words.size() < 3 || words[2] != "state")
+        bravel::designers::gui::ExecuteDesignerVerb(words.at(1));
+      QApplication::processEvents();
     } else if (command == "inplace") {
       // The in-place editor F2 opened on the current designer's surface:
       // typed into, a range made bold as the ribbon's Bold does, or left
@@ -3218,7 +3348,9 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         const bravel::component::TClassInfo *info =
             control ? bravel::component::TClassRegistry::Instance().ClassOf(*control) : nullptr;
         const bravel::component::TPropertyInfo *property = info ? info->FindProperty(words.at(2)) : nullptr;
-        if (!property || !property->Set || property->Kind != bravel::component::TPropertyKind::pkString)
+        if (!property || !property->Set ||
+            (property->Kind != bravel::component::TPropertyKind::pkString &&
+             property->Kind != bravel::component::TPropertyKind::pkMethod))
           throw bravel::rtl::Exception("no text property: " + line);
         property->Set(*control, Rest(line, 3));
       }

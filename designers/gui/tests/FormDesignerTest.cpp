@@ -214,7 +214,8 @@ TEST_F(FormDesignerTest, ANewDesignMidDragLeavesNothingStale) {
   QMouseEvent move(QEvent::MouseMove, QPointF(80, 40), QPointF(View()->mapToGlobal(QPoint(80, 40))), Qt::NoButton,
                    Qt::LeftButton, {});
   QApplication::sendEvent(View(), &move);
-  EXPECT_EQ(Designer->InfoHintText(), "46, 36");
+  // The smart grid keeps the button 6 pixels above the label below it.
+  EXPECT_EQ(Designer->InfoHintText(), "46, 26");
   // The surface takes another design: its window, outline and hint go.
   Surface->SetRoot(std::make_unique<controls::TBRWinContainer>());
   Designer->SetRoot(Surface->Root());
@@ -679,7 +680,7 @@ TEST_F(FormDesignerTest, StandardEditMenuAtTheRightButtonsRelease) {
   Designer->OnEditCommand = [&](TDCFormDesigner &, const std::string &command) { dialogs.push_back(command); };
   trigger("&Size...");
   trigger("Scal&e...");
-  EXPECT_EQ(dialogs, std::vector<std::string>{"&Size..."});
+  EXPECT_EQ(dialogs, (std::vector<std::string>{"&Size...", "Scal&e..."}));
 }
 
 TEST_F(FormDesignerTest, ResizeReadOutsFollowTheHandle) {

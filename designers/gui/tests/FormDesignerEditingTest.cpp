@@ -1,0 +1,676 @@
+// The form designer's editing: undo and redo of moves, deletions, pastes
+// and grouped changes, the undo limit, names with spaces on the
+// clipboard, a paste failing halfway, the permission answers, the
+// arrangement commands and the smart grid's guide lines during a drag.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTest>
+#include <QWidget>
+
+#include "controls/Container.h"
+#include "controls/Control.h"
+#include "controls/Startup.h"
+#include "controls/TextControls.h"
+#include "controls/WebControl.h"
+#include "controls/WebControlFactory.h"
+#include "controls/gui/WinContainerWidget.h"
+#include "designers/DesignGeometry.h"
+#include "designers/gui/CompDesigner.h"
+#include "designers/gui/DesignedFormDocument.h"
+#include "designers/gui/DesignerHooks.h"
+#include "platform/component/ClassRegistry.h"
+#include "platform/rtl/Exception.h"
+#include "platform/windowing/tests/OffscreenApplication.h"
+#include "project/ProjectServices.h"
+
+namespace bravel::designers::gui {
+namespace {
+
+using controls::TBRControl;
+
+class TEditingServices : public project::TProjectServices {
+public:
+  void ShowError(const std::string &text) override { Errors.push_back(text); }
+  std::vector<std::string> Errors;
+};
+
+// A control that no parent takes.
+class TUnplaceableControl : public TBRControl {
+public:
+  using TBRControl::TBRControl;
+  void ValidateParent(component::TComponent *) override { throw rtl::Exception("No place for it"); }
+};
+
+std::string EditedBounds(const TBRControl *control) {
+  return std::to_string(control->Left()) + "," + std::to_string(control->Top()) + "," +
+         std::to_string(control->Width()) + "," + std::to_string(control->Height());
+}
+
+class FormDesignerEditingTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    component::TClassRegistry &registry = component::TClassRegistry::Instance();
+    if (!registry.FindClass("TextLabel")) {
+      component::RegisterComponentClasses();
+      controls::Initialize({});
+    }
+    if (!registry.FindClass("UnplaceableControl")) {
+      auto &cls = registry.Register<TUnplaceableControl>(
+          "UnplaceableControl", registry.FindClass("TBRControl"),
+          [](component::TComponent *owner) { return new TUnplaceableControl(owner); });
+      controls::WebControlFactory().RegisterControl(cls, nullptr, false, false, controls::dkForms);
+    }
+  }
+
+  void SetUp() override {
+    TBRCompDesigner::CancelInsert();
+    TBRCompDesigner::EndZoomArea();
+    project::SetProjectServices(&Services);
+    Frame.resize(600, 500);
+    Surface = new TDesignedFormDocument(-1, &Frame);
+    Surface->SetContentSize(PixelsToMicrons(400), PixelsToMicrons(300));
+    Surface->move(25, 25);
+    Frame.show();
+    Designer = std::make_unique<TBRCompDesigner>(Surface->Root(), *Surface);
+    Designer->SetActive(true);
+    Button = Add("Button", &Surface->Root(), 16, 16, 80, 24);
+    Label = Add("TextLabel", &Surface->Root(), 16, 56, 64, 16);
+    Panel = Add("Container", &Surface->Root(), 160, 16, 200, 160);
+  }
+  void TearDown() override {
+    Designer.reset();
+    project::SetProjectServices(nullptr);
+  }
+
+  TBRControl *Add(const std::string &className, component::TComponent *parent, int l, int t, int w, int h) {
+    auto *control = static_cast<TBRControl *>(
+        component::TClassRegistry::Instance().FindClass(className)->Create(&Surface->Root()));
+    control->SetName(controls::MakeUniqueName(*control, className + "1"));
+    control->SetParentControl(parent);
+    control->SetBounds(l, t, w, h);
+    return control;
+  }
+  QWidget *View() const { return Designer->View(); }
+  void Press(QPoint at, Qt::KeyboardModifiers mods = {}) { QTest::mousePress(View(), Qt::LeftButton, mods, at); }
+  void MoveTo(QPoint at, Qt::KeyboardModifiers mods = {}) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(View()->mapToGlobal(at)), Qt::NoButton, Qt::LeftButton,
+                     mods);
+    QApplication::sendEvent(View(), &move);
+  }
+  void Release(QPoint at, Qt::KeyboardModifiers mods = {}) { QTest::mouseRelease(View(), Qt::LeftButton, mods, at); }
+  // The first window point showing the handle of the one selected control.
+  QPoint HandlePoint(uint8_t wanted) {
+    auto *window = static_cast<controls::gui::TWinContainerWidget *>(View());
+    for (int y = 0; y < window->height(); ++y)
+      for (int x = 0; x < window->width(); ++x) {
+        uint8_t handle = 0;
+        if (window->HandleAt(QPoint(x, y), handle) && handle == wanted)
+          return QPoint(x, y);
+      }
+    ADD_FAILURE() << "no handle " << int(wanted);
+    return {};
+  }
+  std::string Names() const {
+    std::string names;
+    for (TBRControl *c : Surface->Root().Children())
+      names += (names.empty() ? "" : ",") + c->Name();
+    return names;
+  }
+
+  TEditingServices Services;
+  QWidget Frame;
+  TDesignedFormDocument *Surface = nullptr;
+  std::unique_ptr<TBRCompDesigner> Designer;
+  TBRControl *Button = nullptr, *Label = nullptr, *Panel = nullptr;
+};
+
+TEST_F(FormDesignerEditingTest, ADragOfThreeControlsUndoesAndRedoesAsOneStep) {
+  Designer->SnapToGrid = true; // no neighbours pull at the outlines
+  Designer->SelectList({Button, Label, Panel});
+  ASSERT_EQ(Designer->Selection().size(), 3u);
+  Press(QPoint(30, 25));
+  EXPECT_TRUE(Designer->Moving());
+  MoveTo(QPoint(46, 49));
+  Release(QPoint(46, 49));
+  EXPECT_EQ(EditedBounds(Button), "32,40,80,24");
+  EXPECT_EQ(EditedBounds(Label), "32,80,64,16");
+  EXPECT_EQ(EditedBounds(Panel), "176,40,200,160");
+  EXPECT_EQ(Designer->UndoList().size(), 3u);
+  ASSERT_TRUE(Designer->CanUndo());
+  Designer->Undo();
+  EXPECT_EQ(EditedBounds(Button), "16,16,80,24");
+  EXPECT_EQ(EditedBounds(Label), "16,56,64,16");
+  EXPECT_EQ(EditedBounds(Panel), "160,16,200,160");
+  EXPECT_FALSE(Designer->CanUndo());
+  ASSERT_TRUE(Designer->CanRedo());
+  Designer->Redo();
+  EXPECT_EQ(EditedBounds(Panel), "176,40,200,160");
+  EXPECT_EQ(Designer->UndoList().size(), 3u);
+  EXPECT_FALSE(Designer->CanRedo());
+  // A new change empties the redo list.
+  Designer->Undo();
+  EXPECT_TRUE(Designer->CanRedo());
+  Designer->SelectOnly(Button);
+  QTest::keyClick(View(), Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_FALSE(Designer->CanRedo());
+  EXPECT_EQ(EditedBounds(Button), "17,16,80,24");
+}
+
+TEST_F(FormDesignerEditingTest, DeletionsAndPastesUndoAndRedo) {
+  TBRControl *inner = Add("TextLabel", Panel, 10, 10, 50, 16);
+  const std::string innerName = inner->Name();
+  std::vector<std::string> created;
+  Designer->OnComponentCreated = [&created](TDCFormDesigner &, TBRControl &control) { created.push_back(control.Name()); };
+  Designer->SelectList({Panel, Button});
+  ASSERT_EQ(Designer->Selection(), (std::vector<TBRControl *>{Panel, Button}));
+  Designer->DeleteSelection();
+  EXPECT_EQ(Names(), "TextLabel1");
+  Designer->Undo();
+  // Both come back under their names, the label inside the panel.
+  EXPECT_EQ(Names(), "TextLabel1,Container1,Button1");
+  EXPECT_EQ(created, (std::vector<std::string>{"Container1", "Button1"}));
+  auto *panel = dynamic_cast<TBRControl *>(Surface->Root().FindComponent("Container1"));
+  ASSERT_NE(panel, nullptr);
+  ASSERT_EQ(panel->AsContainer()->Children().size(), 1u);
+  EXPECT_EQ(panel->AsContainer()->Children()[0]->Name(), innerName);
+  EXPECT_EQ(EditedBounds(panel), "160,16,200,160");
+  Designer->Redo();
+  EXPECT_EQ(Names(), "TextLabel1");
+
+  // A paste is taken back whole; undoing it again is redone.
+  Designer->SelectOnly(Label);
+  Designer->PasteText(Designer->SelectionAsText());
+  EXPECT_EQ(Names(), "TextLabel1,TextLabel2");
+  Designer->Undo();
+  EXPECT_EQ(Names(), "TextLabel1");
+  Designer->Redo();
+  EXPECT_EQ(Names(), "TextLabel1,TextLabel2");
+  // Records of components gone are skipped.
+  Designer->SelectOnly(Label);
+  QTest::keyClick(View(), Qt::Key_Right, Qt::ControlModifier);
+  delete Label;
+  Label = nullptr;
+  Designer->Undo();
+  EXPECT_EQ(Names(), "TextLabel2");
+  // Off, nothing is undone.
+  Designer->UndoEnabled = false;
+  Designer->Undo();
+  EXPECT_EQ(Names(), "TextLabel2");
+}
+
+TEST_F(FormDesignerEditingTest, GroupedChangesAreStepsOfTheirOwn) {
+  auto *label = dynamic_cast<controls::TWebControl *>(Label);
+  ASSERT_NE(label, nullptr);
+  const component::TPropertyInfo *caption = Label->ClassInfo()->FindProperty("Caption");
+  ASSERT_NE(caption, nullptr);
+  const std::string before = std::get<std::string>(caption->Get(*Label));
+  // Two merged changes of one name in one update bracket: one step.
+  Designer->BeginUpdate();
+  Designer->RecordBoundsOf(Label);
+  for (const char *text : {"One", "Two"}) {
+    Designer->BeginChange({Label}, true, "Caption");
+    caption->Set(*Label, std::string(text));
+    Designer->EndChange();
+  }
+  Designer->EndUpdate();
+  ASSERT_EQ(Designer->UndoList().size(), 2u);
+  EXPECT_EQ(Designer->UndoList().back().Kind, 3);
+  // The property state goes back alone, though the bounds share its serial.
+  Designer->Undo();
+  EXPECT_EQ(std::get<std::string>(caption->Get(*Label)), before);
+  EXPECT_EQ(Designer->UndoList().size(), 1u);
+  Designer->Redo();
+  EXPECT_EQ(std::get<std::string>(caption->Get(*Label)), "Two");
+  // A change that changes nothing leaves no step; nested brackets record once.
+  const size_t steps = Designer->UndoList().size();
+  Designer->BeginChangeOf(Label);
+  Designer->EndChange();
+  EXPECT_EQ(Designer->UndoList().size(), steps);
+  Designer->BeginChangeOf(Button);
+  Designer->BeginChangeOf(Button);
+  label->SetLocked(true);
+  Designer->EndChange();
+  Designer->EndChange();
+  EXPECT_EQ(Designer->UndoList().size(), steps);
+  // The lock command is one step.
+  Designer->SelectList({Button, Label});
+  Designer->ToggleLock();
+  EXPECT_EQ(Designer->UndoList().size(), steps + 1);
+  Designer->Undo();
+  EXPECT_TRUE(label->Locked()) << "the label was locked before";
+  EXPECT_FALSE(dynamic_cast<controls::TWebControl *>(Button)->Locked());
+}
+
+TEST_F(FormDesignerEditingTest, TheUndoLimitKeepsExactlyTheNewest) {
+  Designer->SelectOnly(Button);
+  for (int i = 0; i < 40; ++i)
+    QTest::keyClick(View(), Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_EQ(Designer->UndoList().size(), 32u);
+  Designer->SetUndoLimit(10);
+  EXPECT_EQ(Designer->UndoList().size(), 10u);
+  QTest::keyClick(View(), Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_EQ(Designer->UndoList().size(), 10u);
+  for (int i = 0; i < 10; ++i)
+    Designer->Undo();
+  EXPECT_EQ(EditedBounds(Button), "47,16,80,24");
+  Designer->SetUndoLimit(0);
+  EXPECT_TRUE(Designer->UndoList().empty());
+}
+
+TEST_F(FormDesignerEditingTest, NamesWithSpacesTravelAsThePlaceholder) {
+  Label->SetName("My Label");
+  dynamic_cast<controls::TWebControl *>(Label)->SetEventHandler("OnClick", "My LabelClick");
+  Designer->SelectOnly(Label);
+  Designer->CopySelection();
+  const QMimeData *data = QApplication::clipboard()->mimeData();
+  ASSERT_TRUE(data->hasFormat(DesignClipboardFormat));
+  const std::string clip = data->data(DesignClipboardFormat).toStdString();
+  EXPECT_NE(clip.find("MyZjXqKLabel"), std::string::npos) << clip;
+  EXPECT_EQ(clip.find("My Label"), std::string::npos);
+  EXPECT_EQ(Label->Name(), "My Label");
+  // Plain text beside it holds the same design.
+  EXPECT_NE(data->text().toStdString().find("MyZjXqKLabel"), std::string::npos);
+  // Where the name is free it comes back with its space.
+  const std::string text = TDCFormDesigner::ClipboardText();
+  Designer->DeleteSelection();
+  std::vector<TBRControl *> pasted = Designer->PasteText(text);
+  ASSERT_EQ(pasted.size(), 1u);
+  EXPECT_EQ(pasted[0]->Name(), "My Label");
+  EXPECT_EQ(dynamic_cast<controls::TWebControl *>(pasted[0])->EventHandler("OnClick"), "My LabelClick");
+  // Where it is taken the copy gets a numbered name.
+  pasted = Designer->PasteText(text);
+  ASSERT_EQ(pasted.size(), 1u);
+  EXPECT_EQ(pasted[0]->Name(), "TextLabel1");
+  // An empty private format falls back to plain text.
+  auto *mime = new QMimeData();
+  mime->setData(DesignClipboardFormat, QByteArray(1, '\0'));
+  mime->setText("object Plain: TextLabel\nend\n");
+  QApplication::clipboard()->setMimeData(mime);
+  EXPECT_EQ(TDCFormDesigner::ClipboardText(), "object Plain: TextLabel\nend\n");
+}
+
+TEST_F(FormDesignerEditingTest, APasteFailingHalfwayIsTakenBackAndSaysWhy) {
+  const std::string names = Names();
+  const size_t steps = Designer->UndoList().size();
+  const std::string text = "object First: TextLabel\nend\nobject Second: UnplaceableControl\nend\n";
+  EXPECT_TRUE(Designer->PasteText(text).empty());
+  EXPECT_EQ(Names(), names);
+  EXPECT_EQ(Designer->UndoList().size(), steps);
+  ASSERT_EQ(Services.Errors.size(), 1u);
+  EXPECT_NE(Services.Errors[0].find("No place for it"), std::string::npos) << Services.Errors[0];
+  EXPECT_FALSE(Designer->Pasting());
+  EXPECT_FALSE(Designer->IsUpdating());
+  // Foreign text changes nothing and says nothing.
+  for (const char *bad : {"<html><body>", "object X: Button\n  Left = \n", "\x01\x02garbage"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_TRUE(Designer->PasteText(bad).empty());
+    EXPECT_EQ(Names(), names);
+  }
+  EXPECT_EQ(Services.Errors.size(), 1u);
+}
+
+TEST_F(FormDesignerEditingTest, PermissionsCombineLimitsLocksAndTheHost) {
+  Designer->AddLimit(Label).Allowed = ActionBit(atSelect) | ActionBit(atEdit);
+  Designer->AddLimit(&Surface->Root()).Allowed = 0;
+  struct TCase {
+    const char *Name;
+    const component::TComponent *Component;
+    TActionSet Actions;
+    bool LockAll, Expected;
+  };
+  const TCase cases[] = {
+      {"limited: select", Label, ActionBit(atSelect), false, true},
+      {"limited: edit", Label, ActionBit(atEdit), false, true},
+      {"limited: move", Label, ActionBit(atMove), false, false},
+      {"limited: resize", Label, ActionBit(atResize), false, false},
+      {"limited: delete", Label, ActionBit(atDelete), false, false},
+      {"the form ignores limit items", &Surface->Root(), ActionBit(atInsertInto), false, true},
+      {"lock all: move", Button, ActionBit(atMove), true, false},
+      {"lock all: resize and select", Button, ActionBit(atResize) | ActionBit(atSelect), true, false},
+      {"lock all: select", Button, ActionBit(atSelect), true, true},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Designer->LockAll = c.LockAll;
+    EXPECT_EQ(Designer->AreActionsAllowed(c.Component, c.Actions), c.Expected);
+  }
+  Designer->LockAll = false;
+  // A locked control may not move; a free one may, unless the host says no.
+  dynamic_cast<controls::TWebControl *>(Button)->SetLocked(true);
+  EXPECT_FALSE(Designer->IsActionAllowed(Button, atMove));
+  EXPECT_TRUE(Designer->IsActionAllowed(Panel, atMove));
+  Designer->OnActionAllowed = [](const TDCFormDesigner &, const component::TComponent *, bool &allowed,
+                                 TActionType action) { allowed = action != atMove; };
+  EXPECT_FALSE(Designer->IsActionAllowed(Panel, atMove));
+  EXPECT_TRUE(Designer->IsActionAllowed(Panel, atSelect));
+  // Through the mouse: the limited label is not moved.
+  Designer->OnActionAllowed = nullptr;
+  Press(QPoint(30, 62));
+  MoveTo(QPoint(90, 120));
+  Release(QPoint(90, 120));
+  EXPECT_EQ(EditedBounds(Label), "16,56,64,16");
+  Designer->SelectOnly(Label);
+  Designer->DeleteSelection();
+  EXPECT_NE(Names().find("TextLabel1"), std::string::npos);
+}
+
+TEST_F(FormDesignerEditingTest, PropertyListsAndTheHostDecideWhatTheInspectorEdits) {
+  Designer->AddLimit(Label).ReadOnlyProps = {"Caption"};
+  Designer->AddLimit(Label).HiddenProps = {"OnClick"};
+  Designer->ReadOnlyProperties = {"tag"};
+  Designer->HiddenProperties = {"Hint"};
+  bool hostAllows = true;
+  Designer->OnCanEditProperty = [&hostAllows](const TDCFormDesigner &, const component::TComponent *, bool &allowed,
+                                              const std::string &) { allowed = hostAllows; };
+  struct TCase {
+    const char *Name;
+    const component::TComponent *Component;
+    const char *Property;
+    bool Editable, Visible;
+  };
+  const TCase cases[] = {
+      {"free", Button, "Caption", true, true},
+      {"the item's read-only list, ignoring case", Label, "caption", false, true},
+      {"the item's hidden list", Label, "ONCLICK", true, false},
+      {"the designer's list refuses every component", Button, "Tag", false, true},
+      {"the designer's hidden list", Button, "hint", true, false},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(Designer->CanEditProperty(c.Component, c.Property), c.Editable);
+    EXPECT_EQ(Designer->IsPropertyVisible(c.Component, c.Property), c.Visible);
+  }
+  EXPECT_TRUE(Designer->PropertyEditAllowedByLimits(Label, ""));
+  // The host's veto; a read-only listed property stays refused even when
+  // the host allows it.
+  hostAllows = false;
+  EXPECT_FALSE(Designer->CanEditProperty(Button, "Caption"));
+  hostAllows = true;
+  EXPECT_FALSE(Designer->CanEditProperty(Button, "Tag"));
+  Designer->NameReadOnly = true;
+  EXPECT_FALSE(Designer->CanEditProperty(Button, "Name"));
+  EXPECT_TRUE(Designer->CanEditProperty(Button, "Caption"));
+}
+
+TEST_F(FormDesignerEditingTest, ArrangementCommandsAreOneUndoStepEach) {
+  TBRControl *third = Add("Button", &Surface->Root(), 100, 250, 50, 20);
+  Button->SetBounds(0, 200, 50, 20);
+  Label->SetBounds(500 - 400, 100, 50, 16);
+  // Lefts 0, 100 (the label, middle) and the third at 100: spread first.
+  third->SetBounds(300, 250, 50, 20);
+  Designer->SelectList({Button, Label, third});
+  Designer->Align(acSpaceEqually, acNone);
+  EXPECT_EQ(EditedBounds(Label), "150,100,50,16");
+  Designer->Align(acNone, acTops);
+  EXPECT_EQ(EditedBounds(Label), "150,200,50,16");
+  EXPECT_EQ(EditedBounds(third), "300,200,50,20");
+  Designer->Undo();
+  EXPECT_EQ(EditedBounds(Label), "150,100,50,16");
+  EXPECT_EQ(EditedBounds(third), "300,250,50,20");
+  // A control in another parent leaves the selection first.
+  TBRControl *inner = Add("TextLabel", Panel, 10, 10, 50, 16);
+  Designer->SelectList({Button, inner});
+  Designer->Align(acLeftSides, acNone);
+  EXPECT_EQ(Designer->Selection(), std::vector<TBRControl *>{Button});
+  EXPECT_EQ(EditedBounds(inner), "10,10,50,16");
+  // Centre in the form's 400 pixels; same size; grid.
+  Designer->SelectOnly(third);
+  Designer->Align(acCentreInWindow, acNone);
+  EXPECT_EQ(third->Left(), 175);
+  Designer->SelectList({Button, third});
+  Designer->MakeSameSize(-3, -1);
+  EXPECT_EQ(Button->Width(), 50);
+  Designer->MakeSameSize(80, -2);
+  EXPECT_EQ(EditedBounds(Button), "0,200,80,20");
+  third->SetBounds(13, 4, 50, 20);
+  Designer->SetGridX(8);
+  Designer->SetGridY(8);
+  Designer->SelectOnly(third);
+  Designer->AlignToGrid();
+  EXPECT_EQ(EditedBounds(third), "16,0,50,20");
+  Designer->Undo();
+  EXPECT_EQ(EditedBounds(third), "13,4,50,20");
+  // Scaling: sizes times the factor, positions kept, children too; one step.
+  Designer->LockAll = false;
+  const std::string panelBefore = EditedBounds(Panel), innerBefore = EditedBounds(inner);
+  Designer->ScaleDesign(1.5);
+  EXPECT_EQ(EditedBounds(Panel), "160,16,300,240");
+  EXPECT_EQ(EditedBounds(inner), "10,10,75,24");
+  Designer->Undo();
+  EXPECT_EQ(EditedBounds(Panel), panelBefore);
+  EXPECT_EQ(EditedBounds(inner), innerBefore);
+  // Locked everything: nothing moves.
+  Designer->LockAll = true;
+  Designer->Align(acCentreInWindow, acCentreInWindow);
+  EXPECT_EQ(EditedBounds(third), "13,4,50,20");
+}
+
+TEST_F(FormDesignerEditingTest, TabOrderIsNumberedInTheGivenOrderAsOneStep) {
+  TBRControl *second = Add("Button", &Surface->Root(), 16, 250, 80, 24);
+  TBRControl *inner = Add("Button", Panel, 10, 10, 60, 20);
+  const auto order = [](TBRControl *c) {
+    return std::get<int64_t>(c->ClassInfo()->FindProperty("TabOrder")->Get(*c));
+  };
+  // The form's controls with a tab order; the panel's button is not among them.
+  EXPECT_EQ(Designer->TabOrderControls(), (std::vector<TBRControl *>{Button, Label, Panel, second}));
+  Designer->ApplyTabOrder({second, Button, Label, Panel});
+  EXPECT_EQ(order(second), 0);
+  EXPECT_EQ(order(Button), 1);
+  EXPECT_EQ(order(Panel), 3);
+  EXPECT_EQ(Designer->TabOrderControls(), (std::vector<TBRControl *>{second, Button, Label, Panel}));
+  Designer->Undo();
+  EXPECT_EQ(order(second), 0);
+  EXPECT_EQ(order(Button), 0);
+  // A selection inside the panel takes the panel's controls.
+  Designer->SelectOnly(inner);
+  EXPECT_EQ(Designer->TabOrderControls(), std::vector<TBRControl *>{inner});
+}
+
+TEST_F(FormDesignerEditingTest, ArrowsSelectTheNearestNeighbourBeyondTheEdge) {
+  // Button (16,16)-(96,40), Label (16,56)-(80,72), Panel (160,16)-(360,176).
+  TBRControl *below = Add("Button", &Surface->Root(), 200, 200, 40, 20);
+  struct TCase {
+    TBRControl *From;
+    int Key;
+    TBRControl *Expected;
+  };
+  const TCase cases[] = {
+      {Button, Qt::Key_Down, Label},  // the smallest top below 40
+      {Label, Qt::Key_Up, Button},    // the greatest bottom above 56
+      {Label, Qt::Key_Right, Panel},  // the smallest left right of 80
+      {Panel, Qt::Key_Left, Button},  // the greatest right left of 160: 96 beats 80
+      {Panel, Qt::Key_Down, below},
+      {below, Qt::Key_Down, below},   // nothing below: the selection stays
+      {Button, Qt::Key_Up, Button},   // no bottom lies above 16
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.From->Name() + " " + std::to_string(c.Key));
+    Designer->SelectOnly(c.From);
+    QTest::keyClick(View(), Qt::Key(c.Key));
+    EXPECT_EQ(Designer->Selection(), std::vector<TBRControl *>{c.Expected});
+  }
+}
+
+TEST_F(FormDesignerEditingTest, DraggingNearASiblingShowsAGuideLineUnlessSnapToGrid) {
+  // The label, dragged to 5 pixels right of the button's left edge and
+  // well below it, snaps to that edge: a blue vertical line shows.
+  Press(QPoint(30, 62));
+  MoveTo(QPoint(35, 132));
+  std::vector<QWidget *> lines = Designer->GuideLines();
+  ASSERT_EQ(lines.size(), 4u);
+  ASSERT_NE(lines[0], nullptr);
+  EXPECT_TRUE(lines[0]->isVisible());
+  EXPECT_EQ(lines[0]->geometry(), QRect(16, 16, 1, 126));
+  EXPECT_EQ(lines[0]->width(), 1);
+  EXPECT_EQ(lines[0]->palette().color(QPalette::Window), QColor(65, 105, 225));
+  EXPECT_EQ(Designer->InfoHintText(), "16, 126");
+  // Alt lets go of the neighbours.
+  MoveTo(QPoint(35, 132), Qt::AltModifier);
+  EXPECT_FALSE(lines[0]->isVisible());
+  EXPECT_EQ(Designer->InfoHintText(), "21, 126");
+  MoveTo(QPoint(35, 132));
+  Release(QPoint(35, 132));
+  EXPECT_EQ(EditedBounds(Label), "16,126,64,16");
+  EXPECT_TRUE(Designer->GuideLines().empty());
+  // With SnapToGrid no line shows.
+  Designer->SnapToGrid = true;
+  Press(QPoint(30, 132));
+  MoveTo(QPoint(42, 200));
+  for (QWidget *line : Designer->GuideLines())
+    EXPECT_TRUE(!line || !line->isVisible());
+  Release(QPoint(42, 200));
+}
+
+TEST_F(FormDesignerEditingTest, HandleResizesKeepTheGridMinimumTheRatioAndEscape) {
+  Designer->SetGridX(20);
+  Designer->SetGridY(20);
+  Designer->SnapToGrid = true;
+  Designer->SelectOnly(Button);
+  // The bottom-right handle dragged far up and left: 20 x 20 at least.
+  QPoint handle = HandlePoint(8);
+  Press(handle);
+  MoveTo(handle - QPoint(200, 200));
+  Release(handle - QPoint(200, 200));
+  EXPECT_EQ(Button->Width(), 20);
+  EXPECT_EQ(Button->Height(), 20);
+  // Ctrl on the right edge: 100 x 50 to 200 wide is 200 x 100.
+  Designer->SnapToGrid = false;
+  Designer->SetGridX(8);
+  Designer->SetGridY(8);
+  Button->SetBounds(16, 100, 100, 50);
+  Designer->SelectOnly(Label);
+  Designer->SelectOnly(Button);
+  handle = HandlePoint(5);
+  Press(handle);
+  MoveTo(handle + QPoint(100, 0), Qt::ControlModifier);
+  Release(handle + QPoint(100, 0), Qt::ControlModifier);
+  EXPECT_EQ(EditedBounds(Button), "16,100,200,100");
+  // Escape mid-resize: the bounds stay, no step.
+  const size_t steps = Designer->UndoList().size();
+  handle = HandlePoint(8);
+  Press(handle);
+  MoveTo(handle + QPoint(30, 30));
+  QTest::keyClick(View(), Qt::Key_Escape);
+  Release(handle + QPoint(30, 30));
+  EXPECT_EQ(EditedBounds(Button), "16,100,200,100");
+  EXPECT_EQ(Designer->UndoList().size(), steps);
+}
+
+TEST_F(FormDesignerEditingTest, RenamesCheckTheNameAndTakeTheHandlersAlong) {
+  TBRControl *edit = Add("TextEdit", &Surface->Root(), 10, 200, 100, 20);
+  auto *web = dynamic_cast<controls::TWebControl *>(edit);
+  ASSERT_NE(web, nullptr);
+  Designer->RenameComponent(edit, "Edit1");
+  web->SetEventHandler("OnClick", "Edit1Click");
+  web->SetEventHandler("OnBlur", "edit1Exit");
+  web->SetEventHandler("OnFocus", "MyEdit1Change");
+  Designer->RenameComponent(edit, "Name");
+  EXPECT_EQ(edit->Name(), "Name");
+  EXPECT_EQ(web->EventHandler("OnClick"), "NameClick");
+  EXPECT_EQ(web->EventHandler("OnBlur"), "NameExit");
+  EXPECT_EQ(web->EventHandler("OnFocus"), "MyEdit1Change");
+  // Refused names keep the old one and say why.
+  for (const char *bad : {"1Name", "Na!me", "Button1", ""}) {
+    SCOPED_TRACE(bad);
+    if (std::string(bad).empty()) {
+      EXPECT_NO_THROW(Designer->RenameComponent(edit, bad)); // a control may lose its name
+      Designer->RenameComponent(edit, "Name");
+      continue;
+    }
+    EXPECT_THROW(Designer->RenameComponent(edit, bad), rtl::Exception);
+    EXPECT_EQ(edit->Name(), "Name");
+  }
+  try {
+    Designer->RenameComponent(nullptr, "");
+    ADD_FAILURE() << "an empty form name was taken";
+  } catch (const rtl::Exception &error) {
+    EXPECT_STREQ(error.what(), "Form name can not be empty");
+  }
+  // The host carries it into the code and may refuse.
+  Designer->OnComponentRenamed = [](TDCFormDesigner &, component::TComponent &, const std::string &,
+                                    const std::string &newName) {
+    if (newName == "Begin")
+      throw rtl::Exception("\"Begin\" is a reserved word");
+  };
+  EXPECT_THROW(Designer->RenameComponent(edit, "Begin"), rtl::Exception);
+  EXPECT_EQ(edit->Name(), "Name");
+  Designer->RenameComponent(edit, "Other");
+  EXPECT_EQ(web->EventHandler("OnClick"), "NameClick") << "the host renames the handlers";
+}
+
+TEST_F(FormDesignerEditingTest, EditKeysStayWithEditBoxesAndVerbsFollowTheSurface) {
+  InstallDesignerHooks();
+  EXPECT_TRUE(DesignerHooksInstalled());
+  // Which keys stay with which widgets.
+  QLineEdit line;
+  QComboBox fixed, editable;
+  editable.setEditable(true);
+  QPushButton button;
+  struct TCase {
+    QObject *Widget;
+    int Key;
+    Qt::KeyboardModifiers Mods;
+    bool Kept;
+  };
+  const TCase cases[] = {
+      {&line, Qt::Key_C, Qt::ControlModifier, true},      {&line, Qt::Key_Z, Qt::ControlModifier, true},
+      {&line, Qt::Key_A, Qt::ControlModifier, false},     {&line, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier, false},
+      {&editable, Qt::Key_V, Qt::ControlModifier, true},  {&fixed, Qt::Key_V, Qt::ControlModifier, false},
+      {&button, Qt::Key_X, Qt::ControlModifier, false},   {View(), Qt::Key_C, Qt::ControlModifier, false},
+  };
+  for (const TCase &c : cases) {
+    QKeyEvent event(QEvent::ShortcutOverride, c.Key, c.Mods);
+    EXPECT_EQ(KeepsEditKey(c.Widget, &event), c.Kept) << c.Widget->metaObject()->className() << " " << c.Key;
+  }
+  // Ctrl+C in a dialog's line edit copies its text, not the design, even
+  // with a window-wide Copy shortcut that copies the design.
+  Designer->SelectOnly(Label);
+  QAction copyDesign(&Frame);
+  copyDesign.setShortcut(QKeySequence::Copy);
+  copyDesign.setShortcutContext(Qt::ApplicationShortcut);
+  Frame.addAction(&copyDesign);
+  QObject::connect(&copyDesign, &QAction::triggered, [this] { Designer->CopySelection(); });
+  QDialog dialog(&Frame);
+  auto *typed = new QLineEdit("typed", &dialog);
+  dialog.show();
+  QApplication::setActiveWindow(&dialog);
+  typed->setFocus();
+  typed->selectAll();
+  QTest::keyClick(typed, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "typed");
+  dialog.hide();
+  // The verbs act on the designer in front while its surface shows.
+  Designer->SelectList({Button, Label});
+  EXPECT_TRUE(DesignerVerbEnabled("Designer.AlignLeftEdges"));
+  EXPECT_FALSE(DesignerVerbEnabled("Designer.NoSuchVerb"));
+  Label->SetBounds(40, 56, 64, 16);
+  EXPECT_TRUE(ExecuteDesignerVerb("Designer.AlignLeftEdges"));
+  EXPECT_EQ(Label->Left(), 16);
+  bool checked = true;
+  EXPECT_TRUE(ExecuteDesignerVerb("Designer.ChangeLockControls"));
+  EXPECT_TRUE(DesignerVerbEnabled("Designer.ChangeLockControls", &checked));
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(DesignerVerbNames().size(), 16u);
+  // The surface going deactivates its designer: the verbs are off.
+  delete Surface;
+  Surface = nullptr;
+  EXPECT_FALSE(Designer->Active());
+  EXPECT_EQ(GetActiveDesigner(), nullptr);
+  EXPECT_FALSE(DesignerVerbEnabled("Designer.AlignLeftEdges"));
+  EXPECT_FALSE(ExecuteDesignerVerb("Designer.AlignLeftEdges"));
+  Designer.reset();
+  UninstallDesignerHooks();
+  EXPECT_FALSE(DesignerHooksInstalled());
+}
+
+} // namespace
+} // namespace bravel::designers::gui
