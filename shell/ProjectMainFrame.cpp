@@ -41,6 +41,7 @@
 #include "shell/ItemPropertiesDlg.h"
 #include "shell/RibbonActions.h"
 #include "shell/StatusbarManager.h"
+#include "shell/ThemeGalleries.h"
 #include "shell/ThumbnailsMgr.h"
 
 namespace bravel::shell {
@@ -394,6 +395,8 @@ TProjectMainFrame::TProjectMainFrame(project::TBRProject &project, QWidget *pare
   if (project::TProjectEditor *editor = FProject.GetEditor())
     editor->OnCommand = [this](int command, project::TBRProjectItem *item) { ProjectChanged(command, item); };
   ThumbnailsManager().SetProject(&FProject);
+  // The design surfaces draw from the project's own theme.
+  OpenProjectDesignTheme(FProject);
   Refresh();
 }
 
@@ -450,6 +453,7 @@ TProjectMainFrame::~TProjectMainFrame() {
   // The project closes with its view: its pictures wait in the cache file.
   if (ThumbnailsManager().Project() == &FProject)
     ThumbnailsManager().ProjectClosed();
+  CloseProjectDesignTheme(FProject);
   if (GActive == this) {
     GActive = nullptr;
     if (TStatusbarManager *status = StatusbarManager())
