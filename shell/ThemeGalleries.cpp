@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QWidget>
 
 #include <algorithm>
@@ -141,42 +142,41 @@ QColor ThemeColor(const themes::TDesignTheme &theme, int i) {
   return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
 
-// An entry's picture drawn from the theme's own colours and fonts, at the
-// size the gallery gives its kind.
+// The side of an entry's (square) picture in a gallery's drop-down.
+int PictureSide(TThemeGalleryKind kind) { return kind == TThemeGalleryKind::tgStyles ? 46 : 30; }
+
+// An entry's picture drawn from the theme's own colours and fonts.
 QIcon EntryPicture(TThemeGalleryKind kind, const themes::TDesignTheme &theme) {
-  const QSize size = kind == TThemeGalleryKind::tgStyles   ? QSize(62, 46)
-                     : kind == TThemeGalleryKind::tgColors ? QSize(116, 14)
-                                                           : QSize(36, 30);
-  QPixmap picture(size);
+  const int side = PictureSide(kind);
+  QPixmap picture(side, side);
   picture.fill(Qt::white);
   QPainter painter(&picture);
-  switch (kind) {
-  case TThemeGalleryKind::tgColors:
-  case TThemeGalleryKind::tgStyles: {
-    const int count = kind == TThemeGalleryKind::tgColors ? themes::ThemeColorCount : 5;
-    const int band = size.width() / count;
-    const int height = kind == TThemeGalleryKind::tgColors ? size.height() : size.height() / 3;
-    for (int i = 0; i < count; ++i)
-      painter.fillRect(i * band, size.height() - height, band, height, ThemeColor(theme, i));
-    if (kind == TThemeGalleryKind::tgStyles) {
-      QFont font(QString::fromStdString(theme.Fonts().GetFontName(1)));
-      font.setPixelSize(16);
-      painter.setFont(font);
-      painter.setPen(ThemeColor(theme, 1));
-      painter.drawText(QRect(0, 0, size.width(), size.height() - height), Qt::AlignCenter, QStringLiteral("Aa"));
-    }
-    break;
-  }
-  case TThemeGalleryKind::tgFonts: {
+  const auto headingFont = [&](int pixels) {
     QFont font(QString::fromStdString(theme.Fonts().GetFontName(1)));
-    font.setPixelSize(18);
-    painter.setFont(font);
+    font.setPixelSize(pixels);
+    return font;
+  };
+  switch (kind) {
+  case TThemeGalleryKind::tgStyles:
+    // A heading in the theme's colour over a band of its first colours.
+    for (int i = 0; i < 5; ++i)
+      painter.fillRect(i * side / 5, side * 2 / 3, side / 5 + 1, side - side * 2 / 3, ThemeColor(theme, i));
+    painter.setFont(headingFont(side / 3));
+    painter.setPen(ThemeColor(theme, 0));
+    painter.drawText(QRect(0, 0, side, side * 2 / 3), Qt::AlignCenter, QStringLiteral("Aa"));
+    break;
+  case TThemeGalleryKind::tgColors:
+    // The ten colours, two rows of five.
+    for (int i = 0; i < themes::ThemeColorCount; ++i)
+      painter.fillRect((i % 5) * side / 5, (i / 5) * side / 2, side / 5 + 1, side / 2 + 1, ThemeColor(theme, i));
+    break;
+  case TThemeGalleryKind::tgFonts:
+    painter.setFont(headingFont(side / 2));
     painter.setPen(Qt::black);
     painter.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("Aa"));
     break;
-  }
   case TThemeGalleryKind::tgEffects: {
-    QLinearGradient gradient(0, 0, 0, size.height());
+    QLinearGradient gradient(0, 0, 0, side);
     gradient.setColorAt(0, ThemeColor(theme, 4));
     gradient.setColorAt(1, ThemeColor(theme, 5));
     painter.fillRect(picture.rect().adjusted(4, 4, -4, -4), gradient);
@@ -187,6 +187,20 @@ QIcon EntryPicture(TThemeGalleryKind kind, const themes::TDesignTheme &theme) {
   painter.drawRect(picture.rect().adjusted(0, 0, -1, -1));
   return QIcon(picture);
 }
+
+// Draws a drop-down's entries with pictures of the gallery's size.
+class TGalleryMenuStyle : public QProxyStyle {
+public:
+  TGalleryMenuStyle(int side, QObject *owner) : FSide(side) { setParent(owner); }
+  int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override {
+    if (metric == PM_SmallIconSize)
+      return FSide;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+
+private:
+  int FSide;
+};
 
 TThemeGalleryPreview &PreviewOf(TRibbonBar &ribbon, TThemeGalleryKind kind) {
   const QString name = QStringLiteral("ThemePreview") + GalleryNames[size_t(kind)];
@@ -225,6 +239,10 @@ void FillThemeGallery(TRibbonBar &ribbon, QMenu &menu, TThemeGalleryKind kind) {
     return;
   }
   TThemeGalleryPreview &preview = PreviewOf(ribbon, kind);
+  if (!menu.property("galleryStyle").toBool()) {
+    menu.setStyle(new TGalleryMenuStyle(PictureSide(kind), &menu));
+    menu.setProperty("galleryStyle", true);
+  }
   const std::vector<TThemeGalleryEntry> entries = ThemeGalleryEntries(kind, *project);
   bool userSection = false;
   for (const TThemeGalleryEntry &entry : entries) {

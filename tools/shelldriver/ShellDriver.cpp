@@ -61,6 +61,7 @@
 //                              ribbon.width)
 //   ribbon gallery NAME ENTRY  opens the ribbon's gallery menu NAME and chooses
 //                              its entry ENTRY (key gallery.NAME: the entries)
+//   ribbon galleryshot NAME FILE  the gallery's drop-down as it shows, in FILE
 //   ribbon quickbelow          the ribbon's context, active tab, a click on an
 //                              item of the active tab (action or caption),
 //                              the quick-access toolbar below the ribbon
@@ -2438,6 +2439,19 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       if (!chosen || !chosen->isEnabled())
         throw bravel::rtl::Exception("no enabled entry " + words[3] + " in " + words[2]);
       chosen->trigger();
+    } else if (command == "ribbon" && words.at(1) == "galleryshot") {
+      // ribbon galleryshot NAME FILE: the gallery's drop-down as it shows,
+      // in a picture file.
+      QMenu *gallery = live->Ribbon()->findChild<QMenu *>(QString::fromStdString(words.at(2) + "Popup"));
+      if (!gallery)
+        throw bravel::rtl::Exception("no ribbon gallery " + words[2]);
+      gallery->popup(live->mapToGlobal(QPoint(200, 120)));
+      for (int turn = 0; turn < 5; ++turn)
+        QApplication::processEvents();
+      if (!gallery->grab().save(QString::fromStdString(words.at(3))))
+        throw bravel::rtl::Exception("cannot write " + words[3]);
+      gallery->close();
+      QApplication::processEvents();
     } else if (command == "ribbon" && words.at(1) == "quickbelow") {
       shell::RibbonManager().BeginUpdate();
       shell::RibbonManager().Ribbon()->QuickAccessAbove = false;
