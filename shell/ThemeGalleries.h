@@ -47,10 +47,11 @@ std::vector<TThemeGalleryEntry> ThemeGalleryEntries(TThemeGalleryKind kind, cons
 // longer installed, or a project without its design theme.
 bool ApplyGalleryTheme(project::TBRProject &project, TThemeGalleryKind kind, const std::string &theme);
 
-// The project's design theme: made when its view opens from the installed
-// theme its record names (else the default theme) with the parts its record
-// took from other installed themes, and handed to the theme manager as the
-// project theme; dropped when the view closes. Main thread.
+// The project's design theme: made from the installed theme its record
+// names (else the default theme) with the parts its record took from other
+// installed themes, and handed to the theme manager as the project theme;
+// made when the project view opens and again once the project item has
+// opened (its record read), dropped when the view closes. Main thread.
 void OpenProjectDesignTheme(project::TBRProject &project);
 void CloseProjectDesignTheme(const project::TBRProject &project);
 themes::TDesignTheme *ProjectDesignTheme();
