@@ -448,7 +448,7 @@ TEnvironmentRobot::TEnvironmentRobot() {
   On({rk::ItemOpened}, [](TRobotEvent &event) {
     project::TBRProject *project = ProjectOf(event);
     if (IsProjectItem(event) && project && ItemOf(event) == project && !project->Closing)
-      OpenProjectDesignTheme(*project);
+      RefreshProjectDesignTheme(*project);
   });
   On({rk::ThemeChanged, rk::AppBackground, rk::StyleChanged}, [](TRobotEvent &event) {
     // The catalog's styles are read again at the next bind.

@@ -362,6 +362,11 @@ void OpenProjectDesignTheme(project::TBRProject &project) {
   manager.SetModified(false);
 }
 
+void RefreshProjectDesignTheme(project::TBRProject &project) {
+  if (GDesignProject == &project)
+    OpenProjectDesignTheme(project);
+}
+
 void CloseProjectDesignTheme(const project::TBRProject &project) {
   if (GDesignProject != &project)
     return;

@@ -53,6 +53,8 @@ bool ApplyGalleryTheme(project::TBRProject &project, TThemeGalleryKind kind, con
 // made when the project view opens and again once the project item has
 // opened (its record read), dropped when the view closes. Main thread.
 void OpenProjectDesignTheme(project::TBRProject &project);
+// Made again from the record, only for the project whose view made it.
+void RefreshProjectDesignTheme(project::TBRProject &project);
 void CloseProjectDesignTheme(const project::TBRProject &project);
 themes::TDesignTheme *ProjectDesignTheme();
 
