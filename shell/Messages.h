@@ -28,6 +28,8 @@ inline constexpr const char InvalidRibbonTabTail[] = "\" Bar.";
 // A command whose subsystem is not there yet: "CAPTION comes with FEATURE.".
 inline constexpr const char ComesWith[] = " comes with ";
 inline constexpr const char LaterVersion[] = "a later version";
+// A theme gallery opened while no installed theme can be applied.
+inline constexpr const char NoThemeInstalled[] = "No theme is installed";
 inline constexpr const char PackageCreatedHead[] = "The package \"";
 inline constexpr const char PackageCreatedTail[] = "\" was created.";
 inline constexpr const char DefaultPageNotSet[] =

@@ -41,6 +41,7 @@
 #include "shell/ItemPropertiesDlg.h"
 #include "shell/RibbonActions.h"
 #include "shell/StatusbarManager.h"
+#include "shell/ThemeGalleries.h"
 #include "shell/ThumbnailsMgr.h"
 
 namespace bravel::shell {
@@ -399,6 +400,8 @@ TProjectMainFrame::TProjectMainFrame(project::TBRProject &project, QWidget *pare
       if (static_cast<TProjectItemButton *>(button.get())->Item == &item)
         button->Invalidate();
   });
+  // The design surfaces draw from the project's own theme.
+  OpenProjectDesignTheme(FProject);
   Refresh();
 }
 
@@ -457,6 +460,7 @@ TProjectMainFrame::~TProjectMainFrame() {
     ThumbnailsManager().SetOnPictureDrawn(nullptr);
     ThumbnailsManager().ProjectClosed();
   }
+  CloseProjectDesignTheme(FProject);
   if (GActive == this) {
     GActive = nullptr;
     if (TStatusbarManager *status = StatusbarManager())

@@ -5,6 +5,7 @@
 
 #include "shell/ErrorPanel.h"
 #include "shell/MainForm.h"
+#include "shell/ThemeGalleries.h"
 #include "shell/ThumbnailsMgr.h"
 
 #include "compiler/build/Compiler.h"
@@ -443,6 +444,13 @@ TEnvironmentRobot::TEnvironmentRobot() {
   // custom-control buttons are not part of this environment.
   On({rk::ColorScheme, rk::ThemesInstalled, rk::ThemeFonts, rk::CustomControls, rk::StyleRenamed}, NothingToUpdate);
   On({rk::ItemCreated, rk::ItemClosed, rk::ItemRemoved}, OnThumbnailItem);
+  // The project's record is read once its editor exists: the design theme
+  // follows what the record names.
+  On({rk::ItemOpened}, [](TRobotEvent &event) {
+    project::TBRProject *project = ProjectOf(event);
+    if (IsProjectItem(event) && project && ItemOf(event) == project && !project->Closing)
+      RefreshProjectDesignTheme(*project);
+  });
   On({rk::ThemeChanged, rk::AppBackground, rk::StyleChanged}, [](TRobotEvent &event) {
     // The catalog's styles are read again at the next bind.
     if (project::TBRProject *project = ProjectOf(event); project && !project->Closing)

@@ -19,6 +19,7 @@
 //                              holds "WelcomePage" off: remove it to start
 //                              on the program's defaults)
 //   setup framework DIR        the framework folder the environment uses
+//   setup themes DIR           the folder of the installed themes
 //   setup layout TEXT          the dock layout file, "|" for a line break
 //   setup copy FROM TO         a copy of the folder FROM (a project to open)
 //   setup argument TEXT        one more command-line argument of the program
@@ -65,6 +66,7 @@
 //                              ribbon.width)
 //   ribbon gallery NAME ENTRY  opens the ribbon's gallery menu NAME and chooses
 //                              its entry ENTRY (key gallery.NAME: the entries)
+//   ribbon galleryshot NAME FILE  the gallery's drop-down as it shows, in FILE
 //   ribbon quickbelow          the ribbon's context, active tab, a click on an
 //                              item of the active tab (action or caption),
 //                              the quick-access toolbar below the ribbon
@@ -321,8 +323,11 @@
 //                              (key designer.menu: its enabled entries, "|"
 //                              between)
 //   walk TABLE                 presses every enabled command of the current
-//                              command module once and checks its effect
-//                              against TABLE (see WalkCommands; keys
+//                              command module once, then every enabled
+//                              ribbon item without an action on each tab
+//                              ("item:NAME"; a gallery is opened), and
+//                              checks its effect against TABLE (see
+//                              WalkCommands; keys
 //                              walk.MODULE.pressed, walk.MODULE.skipped,
 //                              walk.MODULE.offnow, walk.effect.MODULE.ACTION)
 //   compilerwait               runs the event loop until the background
@@ -359,6 +364,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -484,6 +490,8 @@
 #include "shell/RobotEvents.h"
 #include "shell/Splash.h"
 #include "shell/StatusbarManager.h"
+#include "shell/ThemeGalleries.h"
+#include "themes/Themes.h"
 
 namespace fs = std::filesystem;
 namespace foundation = bravel::foundation;
@@ -1298,6 +1306,23 @@ TState Snapshot(TDriver &driver) {
       for (int i = 0; i < open->ItemList(list).Count(); ++i)
         names.push_back(open->ItemList(list).GetItem(i)->GetName());
     state["project.items"] = Join(names, ",");
+    // The project's theme as its record keeps it and as the design
+    // surfaces draw it.
+    state["theme.record"] = open->Theme.SourceName;
+    for (size_t part = 0; part < open->Theme.SubThemes.size(); ++part) {
+      std::string from;
+      for (const auto &[key, value] : open->Theme.SubThemes[part].Settings)
+        if (key == "ThemeName")
+          from = value;
+      state["theme.record." + open->Theme.SubThemes[part].SectionName] = from;
+    }
+  }
+  if (bravel::themes::TDesignTheme *design = shell::ProjectDesignTheme()) {
+    state["theme.design"] = design->GetThemeName();
+    state["theme.design.Colors"] = design->Colors().GetThemeName();
+    state["theme.design.Fonts"] = design->Fonts().GetThemeName();
+    state["theme.design.Color0"] = std::to_string(design->Colors().GetColor(0));
+    state["theme.current"] = bravel::themes::ThemeManager().GetCurrentTheme() == design ? "design" : "other";
   }
   if (shell::TRibbonBar *ribbon = form->Ribbon()) {
     state["ribbon.context"] = shell::RibbonManager().Context();
@@ -1425,6 +1450,10 @@ void Setup(TDriver &driver, const std::vector<std::string> &words, const std::st
     fs::create_directories(folder);
     std::ofstream(folder + "/left-over.tmp") << "x";
     driver.PidFolders[words[2]] = folder;
+  } else if (words[1] == "themes") {
+    // The installed themes the environment reads (the program's are beside
+    // it; the driver ships none, so designs draw without a theme).
+    bravel::themes::SetThemeFolders(Rest(line, 2), foundation::UserThemesFolder());
   } else if (words[1] == "framework") {
     // The framework folder the environment finds (its default-paths file).
     std::ofstream(foundation::DefaultPathsFile(), std::ios::binary) << "[Framework]\nDir=" << Rest(line, 2) << "\n";
@@ -2179,7 +2208,10 @@ bool IsEffectKey(const std::string &key) {
 // dialog a command opens is cancelled and noted ("dialog:TITLE"), a popup
 // menu closed ("popup"), a message noted ("message:TEXT"), and so is every
 // changed key of the window's state ("KEY=VALUE"). After each command the
-// walked document shows its walked view again. A command missing from the
+// walked document shows its walked view again. Then the ribbon items
+// without an action on every tab of the context, "item:NAME" in the table:
+// a button is clicked, a gallery or sub-menu opened (its effect holds
+// "entries:" and its entries' names). A command missing from the
 // table, one whose effect does not match, one that answers that it is not
 // there yet and one that leaves the main window disabled are failures. Keys
 // walk.MODULE.pressed (the pressed commands, "," between),
@@ -2225,40 +2257,35 @@ void WalkCommands(TDriver &driver, shell::TMainForm &live, const std::string &ta
       dialog->reject();
     }
   });
-  for (const std::string &name : names) {
+  shell::TDocumentTabs &tabs = *live.DocumentTabs();
+  const auto shownFrame = [&tabs]() -> std::string {
+    auto *form = dynamic_cast<shell::TItemEditorForm *>(tabs.Panel()->CurrentForm());
+    project::TItemEditorFrame *frame = form && form->Item().Editor ? form->Item().Editor->VisibleFrame() : nullptr;
+    return frame ? frame->Name : std::string();
+  };
+  shell::TDocumentForm *const walked = tabs.Panel()->CurrentForm();
+  const std::string walkedFrame = shownFrame();
+  // The expected effect of a command (its own line, else the "*" line).
+  const auto expectation = [&](const std::string &name) -> const std::string * {
     auto entry = expected.find(module + " " + name);
     if (entry == expected.end())
       entry = expected.find("* " + name);
     if (entry == expected.end()) {
       ++driver.Failures;
       std::cerr << "FAILED: walk: no expected effect for " << module << " " << name << "\n";
-      continue;
+      return nullptr;
     }
-    if (entry->second.rfind("skip", 0) == 0) {
-      skipped.push_back(name);
-      continue;
-    }
-    live.UpdateActions(true);
-    shell::TAction *action = actions.FindAction(name);
-    // An earlier command may have taken what this one works on.
-    if (!action->Enabled) {
-      offNow.push_back(name);
-      continue;
-    }
-    shell::TDocumentTabs &tabs = *live.DocumentTabs();
-    shell::TDocumentForm *walked = tabs.Panel()->CurrentForm();
-    const auto shownFrame = [&tabs]() -> std::string {
-      auto *form = dynamic_cast<shell::TItemEditorForm *>(tabs.Panel()->CurrentForm());
-      project::TItemEditorFrame *frame =
-          form && form->Item().Editor ? form->Item().Editor->VisibleFrame() : nullptr;
-      return frame ? frame->Name : std::string();
-    };
-    const std::string walkedFrame = shownFrame();
+    return &entry->second;
+  };
+  // Presses one command (name as the table writes it) and checks its
+  // effect; extra are effects the press itself reports.
+  const auto press = [&](const std::string &name, const std::string &expect, const std::function<void()> &run,
+                         const std::function<std::vector<std::string>()> &extra) {
     const TState before = Snapshot(driver);
     driver.Messages.clear();
     opened.clear();
     closer.start();
-    live.RunActionByName(name);
+    run();
     for (int turn = 0; turn < 5; ++turn)
       QApplication::processEvents();
     closer.stop();
@@ -2275,6 +2302,9 @@ void WalkCommands(TDriver &driver, shell::TMainForm &live, const std::string &ta
     }
     actions.SetCommandModule(module);
     std::vector<std::string> effects = opened;
+    if (extra)
+      for (std::string &more : extra())
+        effects.push_back(std::move(more));
     for (const std::string &message : driver.Messages)
       effects.push_back("message:" + message.substr(0, message.find('\n')));
     for (const auto &[key, value] : after) {
@@ -2292,16 +2322,115 @@ void WalkCommands(TDriver &driver, shell::TMainForm &live, const std::string &ta
                           effect.find(shell::messages::ComesWith) != std::string::npos;
     // "none REASON": the command changes nothing the window shows (the
     // reason says where its effect is checked).
-    const bool matches = entry->second.rfind("none", 0) == 0 ? effect.empty()
-                                                              : effect.find(entry->second) != std::string::npos;
+    const bool matches = expect.rfind("none", 0) == 0 ? effect.empty() : effect.find(expect) != std::string::npos;
     if (!matches || notThere || !live.isEnabled()) {
       ++driver.Failures;
-      std::cerr << "FAILED: walk " << module << " " << name << ": expected \"" << entry->second
-                << "\"\n  effect: " << effect << (live.isEnabled() ? "" : "\n  the main window is disabled")
-                << "\n";
+      std::cerr << "FAILED: walk " << module << " " << name << ": expected \"" << expect << "\"\n  effect: " << effect
+                << (live.isEnabled() ? "" : "\n  the main window is disabled") << "\n";
       live.setEnabled(true);
     }
+  };
+  for (const std::string &name : names) {
+    const std::string *expect = expectation(name);
+    if (!expect)
+      continue;
+    if (expect->rfind("skip", 0) == 0) {
+      skipped.push_back(name);
+      continue;
+    }
+    live.UpdateActions(true);
+    // An earlier command may have taken what this one works on.
+    if (!actions.FindAction(name)->Enabled) {
+      offNow.push_back(name);
+      continue;
+    }
+    press(name, *expect, [&live, &name] { live.RunActionByName(name); }, {});
   }
+  // Then the ribbon's items without an action (buttons, galleries), tab by
+  // tab of the context: "item:NAME" in the table. A gallery is opened: its
+  // effect lists its entries ("entries:A,B").
+  shell::TRibbonBar *ribbon = live.Ribbon();
+  const std::string activeTab = ribbon ? ribbon->ActiveTabCaption() : std::string();
+  std::set<std::string> seen;
+  for (const std::string &tab : ribbon ? ribbon->TabCaptions() : std::vector<std::string>()) {
+    shell::RibbonManager().ActivateTab(tab);
+    live.UpdateActions(true);
+    QApplication::processEvents();
+    // The tab's items: buttons, galleries and sub-menus; a group drawn
+    // collapsed is gone through as the entries of its drop-down.
+    struct TPressable {
+      std::string Name;
+      QPointer<QToolButton> Button;
+      QPointer<QAction> Entry;
+      QPointer<QMenu> Menu;
+    };
+    std::vector<TPressable> items;
+    const auto fresh = [&](const std::string &name) {
+      return !name.empty() && !actions.FindAction(name) && seen.insert(name).second;
+    };
+    for (QToolButton *button : ribbon->findChildren<QToolButton *>()) {
+      const std::string name = button->objectName().toStdString();
+      if (!button->isEnabled() || !button->isVisibleTo(ribbon) || button == ribbon->ApplicationButton2() ||
+          button == ribbon->ApplicationMenuButton())
+        continue;
+      const bool collapsed = button->menu() && name.size() > 9 && name.compare(name.size() - 9, 9, "Collapsed") == 0;
+      if (!collapsed) {
+        if (fresh(name))
+          items.push_back({name, button, nullptr, button->menu()});
+        continue;
+      }
+      for (QAction *entry : button->menu()->actions()) {
+        if (!entry->isEnabled() || entry->isSeparator())
+          continue;
+        if (QMenu *sub = entry->menu()) {
+          std::string subName = sub->objectName().toStdString();
+          if (subName.size() > 5 && subName.compare(subName.size() - 5, 5, "Popup") == 0)
+            subName.resize(subName.size() - 5);
+          if (fresh(subName))
+            items.push_back({subName, nullptr, nullptr, sub});
+        } else if (const std::string entryName = entry->objectName().toStdString(); fresh(entryName))
+          items.push_back({entryName, nullptr, entry, nullptr});
+      }
+    }
+    for (const TPressable &item : items) {
+      // Blanks of a caption are written "_" in the table.
+      std::string name = "item:" + item.Name;
+      std::replace(name.begin(), name.end(), ' ', '_');
+      const std::string *expect = expectation(name);
+      if (!expect)
+        continue;
+      if (expect->rfind("skip", 0) == 0) {
+        skipped.push_back(name);
+        continue;
+      }
+      if (QPointer<QMenu> menu = item.Menu) {
+        press(name, *expect, [menu] {
+          if (menu)
+            emit menu->aboutToShow();
+        }, [menu] {
+          std::vector<std::string> entries;
+          if (menu) {
+            for (QAction *entry : menu->actions())
+              if (!entry->objectName().isEmpty())
+                entries.push_back(entry->objectName().toStdString());
+              else if (!entry->isSeparator())
+                entries.push_back(entry->text().toStdString());
+            emit menu->aboutToHide();
+          }
+          return std::vector<std::string>{"entries:" + Join(entries, ",")};
+        });
+        continue;
+      }
+      press(name, *expect, [item] {
+        if (item.Button)
+          item.Button->click();
+        else if (item.Entry)
+          item.Entry->trigger();
+      }, {});
+    }
+  }
+  if (ribbon && !activeTab.empty())
+    shell::RibbonManager().ActivateTab(activeTab);
   driver.Facts["walk." + module + ".pressed"] = Join(pressed, ",");
   driver.Facts["walk." + module + ".skipped"] = Join(skipped, ",");
   driver.Facts["walk." + module + ".offnow"] = Join(offNow, ",");
@@ -2455,6 +2584,19 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       if (!chosen || !chosen->isEnabled())
         throw bravel::rtl::Exception("no enabled entry " + words[3] + " in " + words[2]);
       chosen->trigger();
+    } else if (command == "ribbon" && words.at(1) == "galleryshot") {
+      // ribbon galleryshot NAME FILE: the gallery's drop-down as it shows,
+      // in a picture file.
+      QMenu *gallery = live->Ribbon()->findChild<QMenu *>(QString::fromStdString(words.at(2) + "Popup"));
+      if (!gallery)
+        throw bravel::rtl::Exception("no ribbon gallery " + words[2]);
+      gallery->popup(live->mapToGlobal(QPoint(200, 120)));
+      for (int turn = 0; turn < 5; ++turn)
+        QApplication::processEvents();
+      if (!gallery->grab().save(QString::fromStdString(words.at(3))))
+        throw bravel::rtl::Exception("cannot write " + words[3]);
+      gallery->close();
+      QApplication::processEvents();
     } else if (command == "ribbon" && words.at(1) == "quickbelow") {
       shell::RibbonManager().BeginUpdate();
       shell::RibbonManager().Ribbon()->QuickAccessAbove = false;
