@@ -2769,9 +2769,13 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       bravel::designers::gui::TBRCompDesigner::BeginAdapterInsert(words.at(1), words.at(2));
     } else if (command == "setfact") {
       // setfact item section key value: written into a closed item's record
-      // (its configuration when the section starts with "config:").
+      // (its configuration when the section starts with "config:"); the
+      // project's name names the project's own record (its options).
       project::TBRProject *open = project::ProjectManager()->Project;
       project::TBRProjectItem *item = open ? open->FindItem(words.at(1)) : nullptr;
+      if (!item && open && QString::fromStdString(words.at(1)).compare(QString::fromStdString(open->GetName()),
+                                                                       Qt::CaseInsensitive) == 0)
+        item = open;
       if (!item)
         throw bravel::rtl::Exception("no item " + words.at(1));
       if (!item->Data->CheckOut(true, true))
