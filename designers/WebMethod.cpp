@@ -331,8 +331,16 @@ bool TWebMethodDesignerFrame::SaveToRecord() {
   return true;
 }
 
+namespace {
+TWebMethodCodeFrames GCodeFrames;
+}
+
+void SetWebMethodCodeFrames(TWebMethodCodeFrames add) { GCodeFrames = std::move(add); }
+
 TWebMethodEditor::TWebMethodEditor(project::TBRProjectItem &item) : TProjectItemEditor(item) {
   AddFrame(std::make_unique<TWebMethodDesignerFrame>(item)).Visible = true;
+  if (GCodeFrames)
+    GCodeFrames(*this);
 }
 
 TWebMethodDesignerFrame *TWebMethodEditor::DefaultFrame() const {

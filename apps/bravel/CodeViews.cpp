@@ -15,6 +15,7 @@
 #include "controls/AdaptedControl.h"
 #include "controls/Control.h"
 #include "designers/DesignedForm.h"
+#include "designers/WebMethod.h"
 #include "database/Database.h"
 #include "database/Definitions.h"
 #include "designers/gui/CompDesignerPaste.h"
@@ -335,6 +336,8 @@ void InstallCodeViews() {
         ConnectDesigner(*editor);
         return editor;
       });
+  // A web method's code opens beside its parameter grid.
+  designers::SetWebMethodCodeFrames([](project::TProjectItemEditor &editor) { shell::CreateCodeFrames(editor); });
   // The environment option of the method drop-down.
   const auto ini = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", true, false, true);
   shell::SetShowMethodContentOnly(ini && ini->ReadBool("Editor", "ShowMethodContentOnly", false));
@@ -343,6 +346,7 @@ void InstallCodeViews() {
 }
 
 void UninstallCodeViews() {
+  designers::SetWebMethodCodeFrames(nullptr);
   shell::SetCodeConverter(nullptr);
   shell::FreeCodeEditorRibbon();
 }

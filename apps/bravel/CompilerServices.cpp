@@ -36,6 +36,7 @@
 #include "debug/Debugger.h"
 #include "foundation/Folders.h"
 #include "foundation/XMLIniFile.h"
+#include "project/ItemEditor.h"
 #include "project/ProjectItemData.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "foundation/gui/WaitWindow.h"
@@ -119,8 +120,9 @@ std::vector<editor::gui::TBRMemoSource *> CodeSourcesOf(project::TBRProjectItem 
   return sources;
 }
 
-// A diagnostic's place: its item opens in its code view with the caret at
-// the line and column.
+// A diagnostic's place: its item opens in the code view of the side the
+// diagnostic names (a form's design, a web method's parameters give way to
+// it), with the caret at the line and column.
 class TItemNavigator final : public compiler::model::TCodeLocationNavigator {
 public:
   void *ResolveItem(const compiler::model::TCodeLocation &location) override { return ItemOfLocation(location); }
@@ -132,6 +134,10 @@ public:
     if (!item)
       return;
     item->Open(false, 0);
+    const char *side = location.Source.Kind == compiler::model::TargetBrowser ? "BrowserCode" : "Code";
+    if (project::TProjectItemEditor *editor = item->Editor.get())
+      if (project::TItemEditorFrame *frame = editor->FindFrame(side); frame && frame->IsAvailable())
+        editor->ShowFrame(side, false);
     if (editor::gui::TBRMemo *memo = shell::ActiveCodeMemo()) {
       memo->GotoPosition(int(location.Line), int(location.Column), true);
       memo->setFocus();

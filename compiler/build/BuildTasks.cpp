@@ -1413,6 +1413,27 @@ std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project) {
     if (item.Kind == project::ikModule && item.ModuleSide != 1 && !item.LooseFile)
       target->UnitNames.push_back(item.Name);
   target->AllowList = TCompilerAllowList::ReadFrom(TCompilerAllowList::DefaultFileName());
+  // The configuration the project keeps for this target (a section of its
+  // options, named platform:compiler:processor) replaces the default one
+  // when it is customised; the allow-list still decides. The options are
+  // read from the project's stored record as it stands.
+  if (database::TDatabase *store = project.Data ? project.Data->GetDatabase() : nullptr) {
+    try {
+      database::TStorageRecord record("", project.GetStorageKey(), store, project.BrowserCharSet, true,
+                                      database::smReadOnly);
+      record.Load();
+      if (foundation::TXMLIniFile *options = record.Config()) {
+        std::string refusal;
+        TCompilerConfiguration stored = ConfigurationOf(*target, refusal);
+        if (options->SectionExists(stored.SectionName())) {
+          stored.LoadFrom(*options);
+          target->Stored = stored;
+        }
+      }
+    } catch (const std::exception &) {
+      // A record that cannot be read keeps the default configuration.
+    }
+  }
   target->ScriptUnits = &programmes->ScriptUnits();
   target->Cache = &programmes->Cache();
   target->Catalog = ProjectCatalogInput(project);

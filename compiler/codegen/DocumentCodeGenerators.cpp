@@ -319,8 +319,10 @@ void TFormBrowserCodeGenerator::WriteImplementationSource() {
   WriteLn("Begin");
   WriteLn("    Result := Inherited DoIsKeyParameter(Parameter); ");
   WriteLn("    If Not Result Then Exit;");
+  // The browser framework's strings are primitive values without methods:
+  // a plain comparison, as exact as a string's Equals.
   for (const TInlineParameter &parameter : Data().Parameters)
-    WriteLn("  If Parameter.Equals(" + PascalLiteral(parameter.Name) + ") Then Exit;");
+    WriteLn("  If Parameter = " + PascalLiteral(parameter.Name) + " Then Exit;");
   WriteLn("    Result := False; ");
   WriteLn("End;");
   if (browserOnly) {

@@ -255,12 +255,14 @@ int brv_catalog_setting(void *catalog, const char *name, size_t length, char **o
              lines += line + "\n";
            return lines;
          }},
-          // The browser modules a page includes, in catalog order.
+          // The browser modules a page includes, in catalog order: those
+          // with a script of their own (a unit of static load mode, the
+          // application unit among them, is written into the main script).
           {"BrowserModules",
          []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) {
            std::string lines;
            for (const TModuleData &module : c.Modules())
-             if (module.Include)
+             if (module.Include && c.FindResource(module.Name + ".js"))
                lines += module.Name + "\n";
            return lines;
          }},

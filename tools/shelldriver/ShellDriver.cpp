@@ -53,8 +53,14 @@
 //   request NAME METHOD PATH [BODY]  curl to the running program in the
 //                              background; "request NAME wait" waits for
 //                              its answer (key request.NAME)
-//   setcode ITEM FILE          FILE's text becomes a closed item's stored
-//                              server code
+//   browse NAME PATH           headless Chromium loads PATH of the running
+//                              program in the background; "browse NAME wait
+//                              [TEXT]" waits for it (keys browse.NAME: the
+//                              document after its load; browse.NAME.console:
+//                              the console's messages, "|" between;
+//                              browse.NAME.count: how often TEXT stands in it)
+//   setcode ITEM [browser] FILE  FILE's text becomes a closed item's stored
+//                              server code (browser code)
 //   ribbon item NAME           the active tab's button NAME (action or caption):
 //                              keys ribbon.item.enabled, ribbon.item.tip
 //   ribbon shot FILE           the ribbon's own picture
@@ -1953,9 +1959,65 @@ void DriveRequest(std::map<std::string, std::string> &state, const std::vector<s
   GRequests[name] = std::move(process);
 }
 
+// Headless Chromium on a page of the running program ("browse NAME PATH",
+// in the background, a profile of its own under the home folder), and the
+// wait for it ("browse NAME wait [TEXT]": key browse.NAME the document
+// after the page loaded, browse.NAME.console the console's messages ("|"
+// between), browse.NAME.count how often TEXT stands in the document).
+std::map<std::string, std::unique_ptr<QProcess>> GBrowsers;
+
+void DriveBrowse(std::map<std::string, std::string> &state, const std::vector<std::string> &words,
+                 const std::string &line) {
+  const std::string &name = words.at(1);
+  if (words.at(2) == "wait") {
+    auto found = GBrowsers.find(name);
+    if (found == GBrowsers.end())
+      throw bravel::rtl::Exception("no browser " + name);
+    QProcess &process = *found->second;
+    WaitForSession("the page of " + name, [&process] { return process.state() == QProcess::NotRunning; });
+    const std::string document = process.readAllStandardOutput().toStdString();
+    std::vector<std::string> messages;
+    std::istringstream errors(process.readAllStandardError().toStdString());
+    for (std::string row; std::getline(errors, row);) {
+      // [pid:tid:...:INFO:CONSOLE(3)] "text", source: URL (3)
+      const size_t console = row.find(":CONSOLE");
+      const size_t open = console == std::string::npos ? console : row.find("] \"", console);
+      const size_t close = open == std::string::npos ? open : row.rfind("\", source: ");
+      if (close != std::string::npos && close > open + 3)
+        messages.push_back(row.substr(open + 3, close - open - 3));
+    }
+    state["browse." + name] = document;
+    state["browse." + name + ".console"] = Join(messages, "|");
+    const std::string counted = words.size() > 3 ? Rest(line, 3) : std::string();
+    size_t count = 0;
+    for (size_t at = counted.empty() ? std::string::npos : document.find(counted); at != std::string::npos;
+         at = document.find(counted, at + counted.size()))
+      ++count;
+    state["browse." + name + ".count"] = std::to_string(count);
+    GBrowsers.erase(found);
+    return;
+  }
+  bravel::debug::TDebugProject *project = bravel::debug::Debugger().Project();
+  if (!project)
+    throw bravel::rtl::Exception("no project to browse");
+  const std::string url = "http://127.0.0.1:" + std::to_string(project->RunHTTPPort()) + Rest(line, 2);
+  const std::string profile = std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") + "/chromium-" + name;
+  auto process = std::make_unique<QProcess>();
+  const QStringList arguments{"--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+                              "--no-default-browser-check", "--disable-background-networking",
+                              "--disable-component-update", "--disable-sync", "--disable-extensions",
+                              QString::fromStdString("--user-data-dir=" + profile), "--enable-logging=stderr",
+                              "--v=0", "--dump-dom", QString::fromStdString(url)};
+  process->start("chromium", arguments);
+  if (!process->waitForStarted())
+    throw bravel::rtl::Exception("chromium did not start");
+  GBrowsers[name] = std::move(process);
+}
+
 // The file's text becomes a closed item's stored server code ("setcode
-// ITEM FILE"): for items without a code view of their own.
-void SetItemCode(const std::string &itemName, const std::string &fileName) {
+// ITEM FILE"), or its browser code ("setcode ITEM browser FILE"): for items
+// without a code view of their own.
+void SetItemCode(const std::string &itemName, const std::string &fileName, bool browser) {
   project::TBRProject *open = project::ProjectManager()->Project;
   project::TBRProjectItem *item = open ? open->FindItem(itemName) : nullptr;
   std::ifstream file(fileName, std::ios::binary);
@@ -1965,9 +2027,10 @@ void SetItemCode(const std::string &itemName, const std::string &fileName) {
   text << file.rdbuf();
   const std::string code = text.str();
   item->Data->WithWritableCopy([&](bravel::database::TStorageRecord *) {
-    foundation::TBRMemoryStream *stream = item->Data->GetEditStream(bravel::database::sdServerCode);
+    foundation::TBRMemoryStream *stream =
+        item->Data->GetEditStream(browser ? bravel::database::sdBrowserCode : bravel::database::sdServerCode);
     if (!stream)
-      throw bravel::rtl::Exception("no server code in " + itemName);
+      throw bravel::rtl::Exception(std::string(browser ? "no browser code in " : "no server code in ") + itemName);
     stream->Clear();
     stream->WriteBuffer(code.data(), int32_t(code.size()));
   });
@@ -2612,8 +2675,12 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       DriveDebugRun(words);
     else if (command == "request")
       DriveRequest(driver.Extra, words, line);
-    else if (command == "setcode")
-      SetItemCode(words.at(1), Rest(line, 2));
+    else if (command == "browse")
+      DriveBrowse(driver.Extra, words, line);
+    else if (command == "setcode") {
+      const bool browser = words.size() > 3 && words.at(2) == "browser";
+      SetItemCode(words.at(1), Rest(line, browser ? 3 : 2), browser);
+    }
     else if (command == "threadthrow") {
       // An exception that a tracked background thread lets through.
       const std::string text = Rest(line, 1);
@@ -2992,9 +3059,13 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       bravel::designers::gui::TBRCompDesigner::BeginAdapterInsert(words.at(1), words.at(2));
     } else if (command == "setfact") {
       // setfact item section key value: written into a closed item's record
-      // (its configuration when the section starts with "config:").
+      // (its configuration when the section starts with "config:"); the
+      // project's name names the project's own record (its options).
       project::TBRProject *open = project::ProjectManager()->Project;
       project::TBRProjectItem *item = open ? open->FindItem(words.at(1)) : nullptr;
+      if (!item && open && QString::fromStdString(words.at(1)).compare(QString::fromStdString(open->GetName()),
+                                                                       Qt::CaseInsensitive) == 0)
+        item = open;
       if (!item)
         throw bravel::rtl::Exception("no item " + words.at(1));
       if (!item->Data->CheckOut(true, true))

@@ -2,7 +2,8 @@
 """The committed sample through the build mode: a copy of sample/ builds
 with `bravel --build` (opened through the project model, as the
 environment's Build does) without error rows, the program fpc made serves
-on a free loopback port: the start page, every form, the report as a PDF
+on a free loopback port: the start page and the one script it names,
+every form, the report as a PDF
 that qpdf accepts, the tables' rows through their Get web methods, the web
 method over JSON and SOAP and the WSDL document that xmllint accepts. A second build finds
 nothing to generate and does not run fpc. The sample without its items
@@ -15,6 +16,7 @@ import argparse
 import http.client
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -90,6 +92,9 @@ def main():
             answers['soap'] = request(port, 'POST', '/?cls=soap', SOAP_LOOKUP,
                                       {'Content-Type': 'text/xml', 'SOAPAction': '"Lookup"'})
             answers['wsdl'] = request(port, 'GET', '/Sample.wsdl')
+            page = answers['/'][2].decode('utf-8', 'replace')
+            answers['scripts'] = {source: request(port, 'GET', source.replace('&amp;', '&'))
+                                  for source in re.findall(r'<script[^>]*\ssrc="([^"]+)"', page)}
             return answers
 
         answers, log = serve(program, {'SAMPLE_ROOT_DIRECTORY': folder}, ask)
@@ -98,6 +103,12 @@ def main():
             return 1
         status, kind, body = answers['/']
         check(status == 200 and b'<html' in body.lower(), 'the start page is served', body[:2000])
+        # Each script the page names exists: the units linked into the main
+        # script have no file of their own to name.
+        check(len(answers['scripts']) == 1, 'the start page names the main script alone', body[:2000])
+        for source, (status, kind, text) in answers['scripts'].items():
+            check(status == 200 and b'does not exist' not in text and b'function JMain(){' in text,
+                  'the start page\'s script is served: ' + source, text[:500])
         for form in FORMS:
             status, kind, body = answers[form]
             check(status == 200 and b'<div' in body, 'the form ' + form + ' is served', body[:2000])

@@ -109,6 +109,8 @@ class PageServer(unittest.TestCase):
                      '<noscript>', '</noscript>', '</html>']:
             self.assertIn(line, lines)
         self.assertFalse([line for line in lines if 'name="robots"' in line], 'all robots flags permit')
+        # The included modules with a script of their own; PagesVapp has
+        # none (it lives in the main script), Hidden is not included.
         modules = [line for line in lines if line.startswith('<script src=')]
         self.assertEqual(len(modules), 2, modules)
         self.assertTrue(modules[0].startswith('<script src="/SystemCore.js?cls=code&amp;sid=&amp;xid={B7A1'), modules)
