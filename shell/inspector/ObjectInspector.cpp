@@ -14,6 +14,7 @@
 
 #include "controls/Control.h"
 #include "controls/Startup.h"
+#include "designers/gui/CompDesigner.h"
 #include "designers/gui/DesignerFrame.h"
 #include "designers/gui/FormDesigner.h"
 #include "foundation/gui/MessageDialogs.h"
@@ -22,6 +23,7 @@
 #include "project/ItemKinds.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
+#include "shell/inspector/DesignerVerbs.h"
 #include "shell/inspector/InspectorModel.h"
 #include "shell/inspector/PropertyEditors.h"
 
@@ -237,8 +239,11 @@ void TBRObjectInspectorPanel::LoadSelection(std::vector<TPersistent *> objects, 
 }
 
 void TBRObjectInspectorPanel::SelectionChanged(TDCFormDesigner &designer) {
-  if (FDesigner.data() != &designer)
+  if (FDesigner.data() != &designer) {
     FDesigner = &designer;
+    // A designer that goes takes its design along: nothing of it is shown.
+    QObject::connect(&designer, &QObject::destroyed, this, [this] { ClearSelection(); });
+  }
   EditedDesigner() = &designer;
   std::vector<TPersistent *> objects;
   for (controls::TBRControl *control : designer.Selection())
@@ -372,8 +377,16 @@ bool TBRObjectInspectorPanel::EditProperty(const std::string &path) {
 }
 
 std::string TBRObjectInspectorPanel::PropertyText(const std::string &path) {
-  TInspectorRow *row = FRows.FindRow(path);
+  TInspectorRow *row = SelectionAlive() ? FRows.FindRow(path) : nullptr;
   return row ? row->Text : std::string();
+}
+
+std::vector<std::string> TBRObjectInspectorPanel::InspectedNames() const {
+  std::vector<std::string> names;
+  if (SelectionAlive())
+    for (const TComponent *component : FInspected)
+      names.push_back(component->Name());
+  return names;
 }
 
 // ---- installation ----
@@ -412,6 +425,15 @@ void InstallInspectorEditHooks() {
 void InstallObjectInspector() {
   RegisterEnvironmentEditors();
   InstallInspectorEditHooks();
+  // The web controls' verbs on the designers' context menus.
+  designers::gui::SetVerbProvider([](designers::gui::TBRCompDesigner &designer, controls::TBRControl &control) {
+    EditedDesigner() = &designer;
+    std::vector<designers::gui::TVerbEntry> entries;
+    for (TVerbItem &item : VerbsOfControl(control, designer.IsReport))
+      entries.push_back({item.Caption, item.Group, (item.State & vsEnabled) != 0, (item.State & vsTicked) != 0,
+                         std::move(item.Run)});
+    return entries;
+  });
   SetStandardPanelFactory("Form", [](int order, int group, int image, int site, const std::string &caption,
                                      const std::string &name) -> TBRPanel * {
     return new TBRObjectInspectorPanel(false, order, group, image, site, caption, name);
@@ -423,6 +445,7 @@ void InstallObjectInspector() {
 }
 
 void UninstallObjectInspector() {
+  designers::gui::SetVerbProvider({});
   SetStandardPanelFactory("Form", {});
   SetStandardPanelFactory("Events", {});
   controls::SetInspectorEditHooks({});

@@ -74,6 +74,8 @@ public:
   bool EditProperty(const std::string &path);
   // The value text shown in a row, empty when none.
   std::string PropertyText(const std::string &path);
+  // The inspected components' names; empty once they are gone.
+  std::vector<std::string> InspectedNames() const;
 
 private:
   void Build();
@@ -83,8 +85,11 @@ private:
   void LoadSelection(std::vector<component::TPersistent *> objects, bool force);
   void FillComponentList();
   void ComponentChosen(int index);
+public:
   // The inspected objects still belong to the designer's design.
   bool SelectionAlive() const;
+
+private:
   void ShowError(const std::string &message);
   void Reload();
   bool FEventsOnly;

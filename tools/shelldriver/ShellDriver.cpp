@@ -1012,11 +1012,8 @@ TState Snapshot(TDriver &driver) {
     state["table.keys"] = Join(keys, ",");
   }
   if (auto *inspector = bravel::shell::inspector::FindInspectorPanel("Form")) {
-    std::vector<std::string> names, rows, components;
-    for (bravel::component::TPersistent *object : inspector->Rows().Selection())
-      if (auto *component = dynamic_cast<bravel::component::TComponent *>(object))
-        names.push_back(component->Name());
-    state["inspector.selection"] = Join(names, ",");
+    std::vector<std::string> rows, components;
+    state["inspector.selection"] = Join(inspector->InspectedNames(), ",");
     for (const auto &row : inspector->Rows().Root().Children)
       rows.push_back(row->Name);
     state["inspector.rows"] = Join(rows, ",");
