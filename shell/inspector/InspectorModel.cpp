@@ -204,6 +204,9 @@ QWidget *TInspectorDelegate::createEditor(QWidget *parent, const QStyleOptionVie
     QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [this, combo](int) {
       auto *self = const_cast<TInspectorDelegate *>(this);
       emit self->commitData(combo);
+      // The same choice is not written again when the editor closes (a
+      // "<New Form>" would make a second form).
+      combo->setProperty("inspectorCommitted", combo->currentText());
     });
     return combo;
   }
@@ -240,7 +243,9 @@ void TInspectorDelegate::setModelData(QWidget *editor, QAbstractItemModel *model
     return;
   }
   if (auto *combo = qobject_cast<QComboBox *>(editor)) {
-    model->setData(index, combo->currentText());
+    const QVariant committed = combo->property("inspectorCommitted");
+    if (!committed.isValid() || committed.toString() != combo->currentText())
+      model->setData(index, combo->currentText());
     return;
   }
   QStyledItemDelegate::setModelData(editor, model, index);

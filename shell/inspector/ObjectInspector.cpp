@@ -381,6 +381,12 @@ std::string TBRObjectInspectorPanel::PropertyText(const std::string &path) {
   return row ? row->Text : std::string();
 }
 
+std::vector<std::string> TBRObjectInspectorPanel::PropertyValues(const std::string &path) {
+  TInspectorRow *row = SelectionAlive() ? FRows.FindRow(path) : nullptr;
+  return row && row->Editor && (row->Attributes & paValueList) ? row->Editor->Values(*row)
+                                                                : std::vector<std::string>();
+}
+
 std::vector<std::string> TBRObjectInspectorPanel::InspectedNames() const {
   std::vector<std::string> names;
   if (SelectionAlive())
@@ -418,6 +424,11 @@ void InstallInspectorEditHooks() {
       designer->Modified();
       designer->Form().update();
     }
+    // Changes made elsewhere (a designer verb) show in the panels once the
+    // change is over.
+    for (const char *name : {"Form", "Events"})
+      if (TBRObjectInspectorPanel *panel = FindInspectorPanel(name))
+        QTimer::singleShot(0, panel, [panel] { panel->Refresh(); });
   };
   controls::SetInspectorEditHooks(std::move(hooks));
 }

@@ -74,6 +74,8 @@ public:
   bool EditProperty(const std::string &path);
   // The value text shown in a row, empty when none.
   std::string PropertyText(const std::string &path);
+  // The entries a row's drop-down offers, empty when none.
+  std::vector<std::string> PropertyValues(const std::string &path);
   // The inspected components' names; empty once they are gone.
   std::vector<std::string> InspectedNames() const;
 

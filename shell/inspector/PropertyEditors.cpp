@@ -14,6 +14,10 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
+#include "project/ItemKinds.h"
+#include "project/Project.h"
+#include "project/ProjectItem.h"
+#include "project/ProjectManager.h"
 #include "shell/inspector/Messages.h"
 
 namespace bravel::shell::inspector {
@@ -303,6 +307,74 @@ public:
   }
 };
 
+project::TBRProject *OpenProject() {
+  project::TProjectManager *manager = project::ProjectManager();
+  return manager ? manager->GetProject() : nullptr;
+}
+
+// The names of the open project's items of a kind, sorted.
+std::vector<std::string> ItemNames(int kind) {
+  std::vector<std::string> names;
+  project::TBRProject *project = OpenProject();
+  if (!project)
+    return names;
+  std::vector<project::TBRProjectItem *> items;
+  project->CollectItems(items);
+  for (project::TBRProjectItem *item : items)
+    if (item && item->Kind == kind)
+      names.push_back(item->GetName());
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
+
+component::TComponent *DesignRootOf(TPersistent *object) {
+  auto *component = dynamic_cast<component::TComponent *>(object);
+  while (component && component->Owner())
+    component = component->Owner();
+  return component;
+}
+
+// A sub-form's "Form": the project's other forms, or "<New Form>", which
+// makes a new form of the proposed name.
+class TSubFormNameEditor : public TTextEditor {
+public:
+  uint16_t Attributes(const TInspectorRow &) const override {
+    return paValueList | paMultiSelect | paRevertable;
+  }
+  std::vector<std::string> Values(const TInspectorRow &row) const override {
+    std::vector<std::string> values{NewForm};
+    component::TComponent *root = row.Objects.empty() ? nullptr : DesignRootOf(row.Objects.front());
+    for (const std::string &name : ItemNames(project::ikForm))
+      if (!root || !rtl::SameText(name, root->Name()))
+        values.push_back(name);
+    return values;
+  }
+  void SetValueText(TInspectorRow &row, const std::string &text) override {
+    if (!rtl::SameText(text, NewForm)) {
+      TTextEditor::SetValueText(row, text);
+      return;
+    }
+    project::TBRProject *project = OpenProject();
+    auto *component = row.Objects.empty() ? nullptr : dynamic_cast<component::TComponent *>(row.Objects.front());
+    if (!project || !component)
+      return;
+    component::TComponent *root = DesignRootOf(component);
+    std::string name;
+    project->MakeUniqueItemName(project::ikForm,
+                                DefaultSubDocumentName(root ? root->Name() : std::string(), component->Name(),
+                                                       component == root, "SubForm"),
+                                name, 0);
+    if (!project::ProjectManager()->NewProjectItem(*project, project::ikForm, 0, name, false, false, false, false,
+                                                   project->GetCodeLanguage()))
+      return;
+    WritePropertyValue(row.Objects, *row.Property, row.Path, TValue(name));
+  }
+
+private:
+  static constexpr const char *NewForm = "<New Form>";
+};
+
 template <class T, class... A> TEditorFactory Make(A... args) {
   return [=] { return std::unique_ptr<TPropertyEditor>(new T(args...)); };
 }
@@ -320,6 +392,18 @@ void CheckCharset(const TPersistent *object, const std::string &text) {
   const std::string charset = ComponentCharset(object);
   if (!charset.empty() && !foundation::IsCharsetRoundTrip(text, charset))
     throw rtl::Exception(CharsetRefusal(charset));
+}
+
+std::string DefaultSubDocumentName(const std::string &rootName, const std::string &objectName, bool isRoot,
+                                   const std::string &suffix) {
+  std::string name = rootName;
+  if (!isRoot)
+    for (const char c : objectName)
+      if (c != '.' && c != '[' && c != ']')
+        name += c;
+  if (name.empty() || (!isRoot && objectName.empty()))
+    throw rtl::Exception(UnnamedComponentMessage);
+  return name + suffix;
 }
 
 std::string DateTimeFormatText(int format, int mode, double when) {
@@ -352,6 +436,7 @@ void RegisterEnvironmentEditors() {
     RegisterPropertyEditor(kind, "TComponent", "Name", Make<TNameEditor>());
   }
   RegisterPropertyEditor(TPropertyKind::pkString, "TWebEdit", "Mask", Make<TMaskEditor>());
+  RegisterPropertyEditor(TPropertyKind::pkString, "TWebSubForm", "Form", Make<TSubFormNameEditor>());
   RegisterPropertyEditor(TPropertyKind::pkInteger, "", "Color", Make<TColorEditor>());
   RegisterPropertyEditor(TPropertyKind::pkInteger, "", "*Color", Make<TColorEditor>());
   for (const char *name : {"Left", "Top", "Width", "Height", "BorderWidth", "RowSpacing", "ColumnSpacing", "PageWidth",

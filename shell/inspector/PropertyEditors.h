@@ -55,6 +55,13 @@ void CheckCharset(const component::TPersistent *object, const std::string &text)
 std::string DateTimeFormatText(int format, int mode, double when);
 int DateTimeFormatOfText(const std::string &text);
 
+// The name a new embedded document gets: the design root's name, then
+// (unless the object is the root) the object's name without ".", "[" and
+// "]", then the suffix ("SubForm", "SubReport"). Raises "Cannot create a
+// method for an unnamed component" when the names are empty.
+std::string DefaultSubDocumentName(const std::string &rootName, const std::string &objectName, bool isRoot,
+                                   const std::string &suffix);
+
 // Binds the environment's editors (start-up, once; again after
 // ClearPropertyEditors).
 void RegisterEnvironmentEditors();

@@ -190,7 +190,8 @@
 //                              (keys inspector.selection: the inspected
 //                              components, inspector.rows: the top rows,
 //                              inspector.value.PATH: a row's value for each
-//                              PATH named in "expect", inspector.events: the
+//                              PATH named in "expect", inspector.values.PATH:
+//                              its drop-down's entries, inspector.events: the
 //                              Events panel's rows, inspector.components:
 //                              the drop-down's entries, inspector.error: the
 //                              last refusal shown)
@@ -1021,8 +1022,10 @@ TState Snapshot(TDriver &driver) {
       components.push_back(inspector->ComponentList().itemText(i).toStdString());
     state["inspector.components"] = Join(components, "|");
     state["inspector.error"] = driver.InspectorError;
-    for (const std::string &path : driver.InspectorPaths)
+    for (const std::string &path : driver.InspectorPaths) {
       state["inspector.value." + path] = inspector->PropertyText(path);
+      state["inspector.values." + path] = Join(inspector->PropertyValues(path), "|");
+    }
   }
   if (auto *events = bravel::shell::inspector::FindInspectorPanel("Events")) {
     std::vector<std::string> rows;
@@ -1314,6 +1317,8 @@ bool Expect(TDriver &driver, const std::string &line) {
   const std::string value = Rest(line, 3);
   if (key.rfind("inspector.value.", 0) == 0)
     driver.InspectorPaths.push_back(key.substr(16));
+  if (key.rfind("inspector.values.", 0) == 0)
+    driver.InspectorPaths.push_back(key.substr(17));
   const TState state = Snapshot(driver);
   const auto it = state.find(key);
   bool ok = false;

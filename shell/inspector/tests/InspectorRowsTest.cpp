@@ -363,5 +363,17 @@ TEST_F(InspectorRowsTest, EventsGetTheirHandlersFromTheCodeModule) {
   EXPECT_EQ(unnamed.OnClick(), "");
 }
 
+TEST(DefaultSubDocumentName, RootThenObjectThenSuffix) {
+  EXPECT_EQ(DefaultSubDocumentName("Form1", "SubForm1", false, "SubForm"), "Form1SubForm1SubForm");
+  EXPECT_EQ(DefaultSubDocumentName("Form1", "Band.Items[2]", false, "SubReport"), "Form1BandItems2SubReport");
+  EXPECT_EQ(DefaultSubDocumentName("Report1", "", true, "SubReport"), "Report1SubReport");
+  try {
+    DefaultSubDocumentName("Form1", "", false, "SubForm");
+    ADD_FAILURE() << "no refusal";
+  } catch (const rtl::Exception &error) {
+    EXPECT_STREQ(error.what(), UnnamedComponentMessage);
+  }
+}
+
 } // namespace
 } // namespace bravel::shell::inspector
