@@ -412,6 +412,10 @@ void InstallInspectorServices() {
       ControlNameChanged(*editor, *control, oldName, control->Name());
   };
   services.EditMask = [](component::TPersistent &control) { return shell::dialogs::ShowMaskDialog(control); };
+  services.DataSourceFields = [](const std::string &source) {
+    project::TProjectManager *manager = project::ProjectManager();
+    return DataSourceFields(manager ? manager->GetProject() : nullptr, source);
+  };
   services.MeasurementUnit = [unit = ConfiguredUnit()] { return unit; };
   shell::inspector::SetInspectorServices(std::move(services));
 }

@@ -7,6 +7,7 @@
 #include "controls/ColorTexts.h"
 #include "controls/DateTimeText.h"
 #include "controls/ListControls.h"
+#include "controls/SubReport.h"
 #include "controls/Startup.h"
 #include "foundation/Charsets.h"
 #include "foundation/Hooks.h"
@@ -375,6 +376,84 @@ private:
   static constexpr const char *NewForm = "<New Form>";
 };
 
+// "DataSource" and "LookupDataSource": "<New Table>", "<New Query>" (with
+// a server side), the tables, then the queries (with a server side). A new
+// item of the kind is made and opened for the special entries.
+class TDataSourceEditor : public TTextEditor {
+public:
+  uint16_t Attributes(const TInspectorRow &) const override { return paValueList | paMultiSelect | paRevertable; }
+  std::vector<std::string> Values(const TInspectorRow &) const override {
+    project::TBRProject *project = OpenProject();
+    if (!project)
+      return {};
+    const bool server = project->HasServerSide();
+    std::vector<std::string> values{NewTable};
+    if (server)
+      values.push_back(NewQuery);
+    for (const std::string &name : ItemNames(project::ikTable))
+      values.push_back(name);
+    if (server)
+      for (const std::string &name : ItemNames(project::ikQuery))
+        values.push_back(name);
+    return values;
+  }
+  void SetValueText(TInspectorRow &row, const std::string &text) override {
+    const bool table = rtl::SameText(text, NewTable), query = rtl::SameText(text, NewQuery);
+    if (!table && !query) {
+      TTextEditor::SetValueText(row, text);
+      return;
+    }
+    project::TBRProject *project = OpenProject();
+    if (!project || (query && !project->HasServerSide()))
+      return;
+    const int kind = table ? project::ikTable : project::ikQuery;
+    std::string name;
+    project->MakeUniqueItemName(kind, "", name, 1);
+    if (!project::ProjectManager()->NewProjectItem(*project, kind, 0, name, true, false, false, false,
+                                                   project->GetCodeLanguage()))
+      return;
+    WritePropertyValue(row.Objects, *row.Property, row.Path, TValue(name));
+  }
+
+private:
+  static constexpr const char *NewTable = "<New Table>";
+  static constexpr const char *NewQuery = "<New Query>";
+};
+
+// The data source an object's fields come from: a control inside a
+// repeater, the repeater's; else its document's.
+std::string DataSourceOf(TPersistent *object) {
+  auto *control = dynamic_cast<controls::TBRControl *>(object);
+  if (controls::TWebRepeater *repeater = control ? controls::FindParentRepeater(control) : nullptr)
+    return repeater->DataSource();
+  component::TComponent *root = DesignRootOf(object);
+  const component::TClassInfo *cls = root ? root->ClassInfo() : nullptr;
+  const TPropertyInfo *source = cls ? cls->FindProperty("DataSource") : nullptr;
+  if (!source || !source->Get)
+    return {};
+  const TValue value = source->Get(*root);
+  const auto *text = std::get_if<std::string>(&value);
+  return text ? *text : std::string();
+}
+
+// "DataField": the fields of the object's data source, sorted; system
+// fields ("BRN$") left out.
+class TDataFieldEditor : public TTextEditor {
+public:
+  uint16_t Attributes(const TInspectorRow &) const override { return paValueList | paMultiSelect | paRevertable; }
+  std::vector<std::string> Values(const TInspectorRow &row) const override {
+    if (row.Objects.empty() || !Services().DataSourceFields)
+      return {};
+    const std::string source = DataSourceOf(row.Objects.front());
+    if (source.empty())
+      return {};
+    std::vector<std::string> fields = Services().DataSourceFields(source);
+    std::erase_if(fields, [](const std::string &field) { return field.find("BRN$") != std::string::npos; });
+    std::sort(fields.begin(), fields.end());
+    return fields;
+  }
+};
+
 template <class T, class... A> TEditorFactory Make(A... args) {
   return [=] { return std::unique_ptr<TPropertyEditor>(new T(args...)); };
 }
@@ -437,6 +516,9 @@ void RegisterEnvironmentEditors() {
   }
   RegisterPropertyEditor(TPropertyKind::pkString, "TWebEdit", "Mask", Make<TMaskEditor>());
   RegisterPropertyEditor(TPropertyKind::pkString, "TWebSubForm", "Form", Make<TSubFormNameEditor>());
+  for (const char *name : {"DataSource", "LookupDataSource"})
+    RegisterPropertyEditor(TPropertyKind::pkString, "TComponent", name, Make<TDataSourceEditor>());
+  RegisterPropertyEditor(TPropertyKind::pkString, "TComponent", "DataField", Make<TDataFieldEditor>());
   RegisterPropertyEditor(TPropertyKind::pkInteger, "", "Color", Make<TColorEditor>());
   RegisterPropertyEditor(TPropertyKind::pkInteger, "", "*Color", Make<TColorEditor>());
   for (const char *name : {"Left", "Top", "Width", "Height", "BorderWidth", "RowSpacing", "ColumnSpacing", "PageWidth",

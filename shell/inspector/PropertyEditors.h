@@ -35,6 +35,8 @@ struct TInspectorServices {
   std::function<std::vector<std::string>(component::TComponent &component)> HandlerNames;
   // The input mask dialog on an edit control; true on OK (applied).
   std::function<bool(component::TPersistent &control)> EditMask;
+  // The field names of a table or query of the open project's database.
+  std::function<std::vector<std::string>(const std::string &dataSource)> DataSourceFields;
   // The environment's measurement unit of lengths.
   std::function<controls::TMeasurementUnit()> MeasurementUnit;
   // A component's name changed through the inspector (its code follows);
