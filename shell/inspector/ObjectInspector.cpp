@@ -23,6 +23,8 @@
 #include "project/ItemKinds.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
+#include "project/ProjectManager.h"
+#include "project/Vapp.h"
 #include "shell/inspector/DesignerVerbs.h"
 #include "shell/inspector/InspectorModel.h"
 #include "shell/inspector/PropertyEditors.h"
@@ -89,6 +91,19 @@ QPointer<TDCFormDesigner> &EditedDesigner() {
   return designer;
 }
 
+// The open project's application object, nullptr without one.
+project::TVapp *OpenVapp() {
+  project::TProjectManager *manager = project::ProjectManager();
+  project::TBRProject *project = manager ? manager->GetProject() : nullptr;
+  return project ? project->GetVapp() : nullptr;
+}
+
+// The application object whose change is under way.
+project::TVapp *&EditedVapp() {
+  static project::TVapp *vapp = nullptr;
+  return vapp;
+}
+
 bool IsBoundsProperty(const std::string &name) {
   for (const char *bound : {"Left", "Top", "Width", "Height"})
     if (name == bound)
@@ -109,17 +124,18 @@ TBRObjectInspectorPanel::TBRObjectInspectorPanel(bool eventsOnly, int order, int
   FRows.Filter = [this](const TPersistent &object, const component::TPropertyInfo &property) {
     if (const component::TClassInfo *cls = object.ClassInfo(); cls && controls::IsPropertyHidden(*cls, property.Name))
       return false;
+    if (const auto *vapp = dynamic_cast<const project::TVapp *>(&object); vapp && vapp->Project)
+      return project::IsVappPropertyVisible(*vapp->Project, property.Name);
     if (const auto *component = dynamic_cast<const TComponent *>(&object); component && FDesigner)
       return FDesigner->IsPropertyVisible(component, property.Name);
     return true;
   };
   Build();
   FListenerId = designers::gui::AddSelectionListener([this](TDCFormDesigner &designer) {
-    // Only the designer of the active item (or the first one heard) feeds
-    // the panel.
-    if (FDesigner && &designer != FDesigner.data())
-      if (DesignerOfItem(CurrentItem()) != &designer)
-        return;
+    // Only the designer the panel follows or that of the active item feeds
+    // the panel (a designer of a tab going away is not heard).
+    if (&designer != FDesigner.data() && DesignerOfItem(CurrentItem()) != &designer)
+      return;
     SelectionChanged(designer);
   });
 }
@@ -156,7 +172,7 @@ void TBRObjectInspectorPanel::Build() {
   FDelegate = new TInspectorDelegate(*FModel, FGrid);
   FGrid->setItemDelegate(FDelegate);
   FGrid->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
-                         QAbstractItemView::AnyKeyPressed | QAbstractItemView::CurrentChanged);
+                         QAbstractItemView::AnyKeyPressed);
   FGrid->setUniformRowHeights(true);
   FGrid->setAlternatingRowColors(false);
   FGrid->setIndentation(12);
@@ -205,8 +221,10 @@ void TBRObjectInspectorPanel::Reload() {
 }
 
 bool TBRObjectInspectorPanel::SelectionAlive() const {
+  // The application object lives while its project is the open one.
   if (!FDesigner)
-    return false;
+    return FInspected.size() == 1 && FInspected.front() && FInspected.front() == OpenVapp() &&
+           FRows.Selection().size() == 1;
   const TComponent &root = FDesigner->Root();
   if (&root != FLastRoot || FInspected.size() != FRows.Selection().size())
     return false;
@@ -239,10 +257,14 @@ void TBRObjectInspectorPanel::LoadSelection(std::vector<TPersistent *> objects, 
 }
 
 void TBRObjectInspectorPanel::SelectionChanged(TDCFormDesigner &designer) {
+  FInspectingVapp = false;
   if (FDesigner.data() != &designer) {
     FDesigner = &designer;
     // A designer that goes takes its design along: nothing of it is shown.
-    QObject::connect(&designer, &QObject::destroyed, this, [this] { ClearSelection(); });
+    QObject::connect(&designer, &QObject::destroyed, this, [this] {
+      if (!FInspectingVapp)
+        ClearSelection();
+    });
   }
   EditedDesigner() = &designer;
   std::vector<TPersistent *> objects;
@@ -264,6 +286,13 @@ void TBRObjectInspectorPanel::ItemActivated(project::TBRProjectItem *previousIte
   else {
     FDesigner = nullptr;
     ClearSelection();
+    // The project's own tab inspects the application object.
+    if (project::TVapp *vapp = item && item->Kind == project::ikProject ? OpenVapp() : nullptr;
+        vapp && vapp->Project == item) {
+      UpdateEventFilter({vapp});
+      LoadSelection({vapp}, true);
+      FInspectingVapp = true;
+    }
   }
 }
 
@@ -309,6 +338,7 @@ void TBRObjectInspectorPanel::UpdateEventFilter(const std::vector<TPersistent *>
 }
 
 void TBRObjectInspectorPanel::ClearSelection() {
+  FInspectingVapp = false;
   FInspected.clear();
   FLastRoot = nullptr;
   FRows.SetSelection({});
@@ -377,6 +407,9 @@ bool TBRObjectInspectorPanel::EditProperty(const std::string &path) {
 }
 
 std::string TBRObjectInspectorPanel::PropertyText(const std::string &path) {
+  // The values as they are now, not as the last refresh read them.
+  if (SelectionAlive())
+    FModel->RefreshValues();
   TInspectorRow *row = SelectionAlive() ? FRows.FindRow(path) : nullptr;
   return row ? row->Text : std::string();
 }
@@ -404,6 +437,11 @@ TBRObjectInspectorPanel *FindInspectorPanel(const std::string &name) {
 void InstallInspectorEditHooks() {
   controls::TInspectorEditHooks hooks;
   hooks.BeginChange = [](const std::vector<TComponent *> &components, bool, const std::string &propertyName) {
+    // The application object is written into the project's record.
+    if (project::TVapp *vapp = OpenVapp(); vapp && components.size() == 1 && components.front() == vapp) {
+      EditedVapp() = vapp;
+      return true;
+    }
     TDCFormDesigner *designer = EditedDesigner().data();
     if (!designer || components.empty())
       return false;
@@ -420,7 +458,11 @@ void InstallInspectorEditHooks() {
     return true;
   };
   hooks.EndChange = [] {
-    if (TDCFormDesigner *designer = EditedDesigner().data()) {
+    if (project::TVapp *vapp = EditedVapp()) {
+      EditedVapp() = nullptr;
+      if (vapp == OpenVapp() && vapp->Project)
+        vapp->Project->SaveVappComponent();
+    } else if (TDCFormDesigner *designer = EditedDesigner().data()) {
       designer->Modified();
       designer->Form().update();
     }

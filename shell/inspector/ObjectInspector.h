@@ -109,6 +109,8 @@ private:
   std::vector<const component::TComponent *> FInspected;
   const component::TComponent *FLastRoot = nullptr;
   int FListenerId = 0;
+  // The application object is shown (no designer feeds the panel).
+  bool FInspectingVapp = false;
   int FReloads = 0;
   bool FUpdating = false;
 };

@@ -1941,8 +1941,6 @@ void RunInspectorStep(TDriver &driver, const std::vector<std::string> &words, co
     QTreeView &grid = panel->Grid();
     const QModelIndex index = panel->Model().IndexOf(row, 1);
     grid.scrollTo(index);
-    // Making the row current opens its editor; a row already current
-    // opens it by edit.
     grid.setCurrentIndex(index);
     QApplication::processEvents();
     const auto editorOpen = [&grid] {
