@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string_view>
 
 #include <QAbstractItemView>
@@ -82,6 +83,11 @@ constexpr TStandardPanel StandardPanels[] = {
     {16, "HTTPMonitor", "HTTP", 4, 25, dpBottom},      {17, "Style", "Style", 1, 70, dpLeft},
 };
 
+std::map<std::string, TPanelFactory> &PanelFactories() {
+  static std::map<std::string, TPanelFactory> factories;
+  return factories;
+}
+
 QColor SchemeColour(int slot) {
   const uint32_t c = gui::ColorSchemeManager().GetColor(slot);
   return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
@@ -105,6 +111,10 @@ TBRPanel *FindDockPanel(const std::string &name) {
 void ShowDockPanel(const std::string &name) {
   if (TBRPanel *panel = FindDockPanel(name))
     panel->ShowPanel();
+}
+
+void SetStandardPanelFactory(const std::string &name, TPanelFactory factory) {
+  PanelFactories()[name] = std::move(factory);
 }
 
 const char *PanelToggleAction(const std::string &name) {
@@ -492,7 +502,11 @@ void TDocking::BuildDocking(std::vector<std::string> &notes) {
   FRight = new TBRDockSite(&FMainWindow, "RightDockSite", Qt::RightDockWidgetArea);
   FBottom = new TBRDockSite(&FMainWindow, "BottomDockSite", Qt::BottomDockWidgetArea);
   for (const TStandardPanel &entry : StandardPanels)
-    FStandardPanels.push_back(std::string_view(entry.Name) == "SearchResult" ? new TSearchResultPanel(nullptr)
+    if (const auto factory = PanelFactories().find(entry.Name); factory != PanelFactories().end() && factory->second)
+      FStandardPanels.push_back(
+          factory->second(entry.Order, entry.Group, entry.Image, entry.Site, entry.Caption, entry.Name));
+    else
+      FStandardPanels.push_back(std::string_view(entry.Name) == "SearchResult" ? new TSearchResultPanel(nullptr)
                               : std::string_view(entry.Name) == "ErrorList"  ? new TErrorPanel(nullptr)
                                                                              : new TBRPanel(nullptr, entry.Order, entry.Group, entry.Image, entry.Site,
                                                  entry.Caption, entry.Name));

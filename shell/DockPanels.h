@@ -142,6 +142,12 @@ void RegisterDockPanel(TBRPanel *panel);
 void UnregisterDockPanel(TBRPanel *panel);
 TBRPanel *FindDockPanel(const std::string &name);
 void ShowDockPanel(const std::string &name);
+// Makes the standard panel of that name in place of an empty panel: a
+// subsystem that fills a standard panel installs its class before the main
+// window is built. An empty factory restores the empty panel.
+using TPanelFactory = std::function<TBRPanel *(int order, int group, int image, int site, const std::string &caption,
+                                               const std::string &name)>;
+void SetStandardPanelFactory(const std::string &name, TPanelFactory factory);
 // The toggle action of a panel ("" when it has none).
 const char *PanelToggleAction(const std::string &name);
 void SyncPanelToggleAction(const std::string &name, bool visible);

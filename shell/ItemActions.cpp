@@ -98,6 +98,17 @@ void SaveActiveItemAs() {
 
 void SetProjectConverterFactory(TProjectConverterFactory factory) { GConverterFactory = std::move(factory); }
 
+std::unique_ptr<project::TProjectConverter> MakeProjectConverter() {
+  return GConverterFactory ? GConverterFactory() : nullptr;
+}
+
+namespace {
+std::function<bool()> GLanguageWizard;
+}
+
+void SetProjectLanguageWizard(std::function<bool()> wizard) { GLanguageWizard = std::move(wizard); }
+bool RunProjectLanguageWizard() { return GLanguageWizard && GLanguageWizard(); }
+
 bool SaveOpenProjectAs(const std::string &fileName, int language) {
   project::TBRProject *project = OpenProject();
   if (!project || fileName.empty())

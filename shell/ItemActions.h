@@ -41,6 +41,12 @@ void SaveActiveItemAs();
 // refused with the save-as' own message.
 using TProjectConverterFactory = std::function<std::unique_ptr<project::TProjectConverter>()>;
 void SetProjectConverterFactory(TProjectConverterFactory factory);
+// The installed factory's converter; nullptr without one.
+std::unique_ptr<project::TProjectConverter> MakeProjectConverter();
+// The project language conversion the program installs (Convert
+// Language); without one the command does nothing.
+void SetProjectLanguageWizard(std::function<bool()> wizard);
+bool RunProjectLanguageWizard();
 // Writes the open project under fileName, its code in language (0 Pascal,
 // 1 Basic, 2 C#); a failure is shown as an error. False on a failure.
 bool SaveOpenProjectAs(const std::string &fileName, int language);

@@ -334,6 +334,8 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
           [](TAction &action) { action.Enabled = CanSaveActiveItemAs(); });
   Publish("ACT_SaveProjectAs", [](TAction &) { SaveProjectAsCommand(); },
           [](TAction &action) { action.Enabled = ProjectIsOpen(); });
+  Publish("ACT_ExportProjectLang", [](TAction &) { RunProjectLanguageWizard(); },
+          [](TAction &action) { action.Enabled = ProjectIsOpen(); });
   // Refresh has nothing to do. It shares F5 with Toggle Breakpoint and
   // comes first in the list, so it steps aside where a breakpoint can be
   // toggled: one key, one command.

@@ -30,9 +30,13 @@
 #include "project/ItemEditor.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
+#include "project/ProjectManager.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/ModuleDesignerFrame.h"
 #include "shell/RibbonManager.h"
+#include "shell/dialogs/MaskEditDialog.h"
+#include "shell/dialogs/StringsEditForm.h"
+#include "shell/inspector/PropertyEditors.h"
 
 namespace bravel::app {
 
@@ -344,6 +348,90 @@ void InstallCodeViews() {
   shell::RibbonManager().RegisterRibbonFactory(shell::CreateCodeEditorRibbonTabForm);
   shell::SetCodeConverter(PrintBoundUnit);
 }
+
+namespace {
+
+// The open editor of the designed item whose design holds the component.
+project::TProjectItemEditor *EditorOfComponent(component::TComponent &component) {
+  component::TComponent *root = &component;
+  while (root->Owner())
+    root = root->Owner();
+  project::TProjectManager *manager = project::ProjectManager();
+  project::TBRProject *project = manager ? manager->GetProject() : nullptr;
+  if (!project)
+    return nullptr;
+  std::vector<project::TBRProjectItem *> items;
+  project->CollectItems(items);
+  for (project::TBRProjectItem *item : items) {
+    auto *editor = item ? dynamic_cast<designers::gui::TBRDesignedFormEditor *>(item->Editor.get()) : nullptr;
+    if (editor && editor->DesignerFrame().DesignRoot() == root)
+      return editor;
+  }
+  return nullptr;
+}
+
+// The measurement unit of the environment's options ("EnvironmentOptions",
+// "MeasurementUnit": 0 pixels, 1 millimetres, 2 inches, 3 centimetres, 4
+// points).
+controls::TMeasurementUnit ConfiguredUnit() {
+  const auto ini = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", true, false, true);
+  const int unit = ini ? ini->ReadInteger("EnvironmentOptions", "MeasurementUnit", 0) : 0;
+  return unit >= 0 && unit <= 4 ? controls::TMeasurementUnit(unit) : controls::TMeasurementUnit::ucsPixels;
+}
+
+} // namespace
+
+void InstallInspectorServices() {
+  shell::inspector::TInspectorServices services;
+  services.EditStrings = [](std::vector<std::string> &lines, const std::string &title, const std::string &charset) {
+    return shell::dialogs::EditStringLines(lines, title, charset);
+  };
+  services.EditText = [](std::string &text, const std::string &title, const std::string &charset) {
+    return shell::dialogs::EditWideTextEditable(text, title, charset);
+  };
+  services.CreateEventHandler = [](component::TComponent &component, const std::string &eventName,
+                                   std::string &handler) {
+    auto *control = dynamic_cast<controls::TBRControl *>(&component);
+    project::TProjectItemEditor *editor = EditorOfComponent(component);
+    editor::TAbstractCodeDesignerInterface *code = editor ? ReadyCodeDesigner(*editor) : nullptr;
+    if (!control || !code)
+      return false;
+    editor::TMethodTypeData type;
+    type.Params.push_back({0, "Sender", "TObject"});
+    if (handler.empty())
+      return shell::CreateEventHandler(editor->Item, DescribeControl(*control), eventName, type, handler);
+    const editor::TDesignedComponent described = DescribeControl(*control);
+    if (!code->MethodExists(handler))
+      code->CreateMethod(handler, &type, &described, eventName);
+    RefreshCodeViews(*editor);
+    code->ShowMethod(handler);
+    return code->MethodExists(handler);
+  };
+  services.HandlerNames = [](component::TComponent &component) {
+    std::vector<std::string> names;
+    project::TProjectItemEditor *editor = EditorOfComponent(component);
+    if (editor::TAbstractCodeDesignerInterface *code = editor ? ReadyCodeDesigner(*editor) : nullptr) {
+      editor::TMethodTypeData type;
+      type.Params.push_back({0, "Sender", "TObject"});
+      code->GetMethods(&type, names);
+    }
+    return names;
+  };
+  services.ComponentRenamed = [](component::TComponent &component, const std::string &oldName) {
+    auto *control = dynamic_cast<controls::TBRControl *>(&component);
+    if (project::TProjectItemEditor *editor = control ? EditorOfComponent(component) : nullptr)
+      ControlNameChanged(*editor, *control, oldName, control->Name());
+  };
+  services.EditMask = [](component::TPersistent &control) { return shell::dialogs::ShowMaskDialog(control); };
+  services.DataSourceFields = [](const std::string &source) {
+    project::TProjectManager *manager = project::ProjectManager();
+    return DataSourceFields(manager ? manager->GetProject() : nullptr, source);
+  };
+  services.MeasurementUnit = [unit = ConfiguredUnit()] { return unit; };
+  shell::inspector::SetInspectorServices(std::move(services));
+}
+
+void UninstallInspectorServices() { shell::inspector::SetInspectorServices({}); }
 
 void UninstallCodeViews() {
   designers::SetWebMethodCodeFrames(nullptr);

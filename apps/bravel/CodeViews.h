@@ -18,6 +18,12 @@ namespace bravel::app {
 void InstallCodeViews();
 void UninstallCodeViews();
 
+// The object inspector's services: its string list editor, the event
+// handlers written into the code module of the inspected design, the
+// handlers it lists, renames the code follows, and the measurement unit.
+void InstallInspectorServices();
+void UninstallInspectorServices();
+
 // A control of a designed item's design got a name for the first time
 // (oldName empty), lost it (newName empty) or took another one: the item's
 // code follows (its field) and the control's handlers named after the old

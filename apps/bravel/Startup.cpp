@@ -67,6 +67,9 @@
 #include "project/gui/ItemSnapshots.h"
 #include "project/gui/ItemCommands.h"
 #include "project/gui/WizardForm.h"
+#include "shell/ItemActions.h"
+#include "shell/dialogs/ProjectLanguageWizard.h"
+#include "shell/inspector/ObjectInspector.h"
 #include "shell/DatabaseServices.h"
 #include "shell/DebugCommands.h"
 #include "shell/DocumentTabs.h"
@@ -480,6 +483,11 @@ TStartup::TStartup(int &argc, char **argv) {
     // Designed items show their code beside their design; a double click
     // on a control writes its handler.
     InstallCodeViews();
+    // The Properties and Events panels edit the active design's selection.
+    shell::inspector::InstallObjectInspector();
+    InstallInspectorServices();
+    // Convert Language converts the open project in place.
+    shell::SetProjectLanguageWizard(shell::dialogs::ShowExportProjectLangWizard);
     // Saved designed items keep pictures of their design surface, which the
     // project view's thumbnails show.
     shell::ThumbnailsManager().SetSource(designers::gui::ProjectViewThumbnail);
@@ -595,6 +603,9 @@ void TStartup::ShutDown() {
   dbdesign::gui::UninstallPageDesigner();
   dbdesign::gui::UninstallTableDesigner();
   UninstallIntellisense();
+  UninstallInspectorServices();
+  shell::inspector::UninstallObjectInspector();
+  shell::SetProjectLanguageWizard(nullptr);
   UninstallCodeViews();
   designers::gui::SetDrawBackgroundOption(nullptr);
   shell::ThumbnailsManager().SetSource(nullptr);

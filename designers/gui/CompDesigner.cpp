@@ -392,11 +392,22 @@ std::vector<controls::TDesignerVerb> TBRCompDesigner::SelectionVerbs() {
   return verbs;
 }
 
+namespace {
+TVerbProvider &VerbProvider() {
+  static TVerbProvider provider;
+  return provider;
+}
+} // namespace
+
+void SetVerbProvider(TVerbProvider provider) { VerbProvider() = std::move(provider); }
+
 void TBRCompDesigner::ShowContextMenu(int x, int y) {
   QMenu *menu = UseStandardEditMenu ? EditMenu() : PopupMenu;
   if (menu) {
     for (QAction *action : FVerbActions) {
       menu->removeAction(action);
+      if (QMenu *sub = action->menu())
+        sub->deleteLater();
       delete action;
     }
     FVerbActions.clear();
@@ -412,6 +423,40 @@ void TBRCompDesigner::ShowContextMenu(int x, int y) {
       });
       menu->insertAction(first, action);
       FVerbActions.push_back(action);
+    }
+    // The environment's verbs of the control's class, sub-menus by group.
+    if (VerbProvider() && FSelection.size() == 1) {
+      std::vector<std::pair<std::string, QMenu *>> groups;
+      for (TVerbEntry &entry : VerbProvider()(*this, *FSelection.front())) {
+        QMenu *target = menu;
+        if (!entry.Group.empty()) {
+          auto found = std::find_if(groups.begin(), groups.end(), [&](const auto &g) { return g.first == entry.Group; });
+          if (found == groups.end()) {
+            auto *sub = new QMenu(QString::fromStdString(entry.Group), menu);
+            QAction *head = sub->menuAction();
+            menu->insertAction(first, head);
+            FVerbActions.push_back(head);
+            groups.emplace_back(entry.Group, sub);
+            found = groups.end() - 1;
+          }
+          target = found->second;
+        }
+        auto *action = new QAction(QString::fromStdString(entry.Caption), target);
+        action->setSeparator(entry.Caption == "-");
+        action->setEnabled(entry.Enabled && entry.Run);
+        action->setCheckable(entry.Checked);
+        action->setChecked(entry.Checked);
+        QObject::connect(action, &QAction::triggered, [this, run = entry.Run] {
+          if (run)
+            run();
+          Form().update();
+        });
+        if (target == menu) {
+          menu->insertAction(first, action);
+          FVerbActions.push_back(action);
+        } else
+          target->addAction(action);
+      }
     }
     if (!FVerbActions.empty()) {
       auto *separator = new QAction(menu);

@@ -49,6 +49,19 @@ enum TMissingMethodAnswer : int { mmYes, mmNo, mmCancel, mmAll };
 // registry knows by an older name ("TWebLabel") under its current one.
 void ResolveStoredClassNames(rtl::TStream &binary, rtl::TStream &output);
 
+class TBRCompDesigner;
+// An entry the environment adds to the context menu of the one selected
+// control (the web controls' verbs): Group names the sub-menu it goes in
+// (empty: the menu itself), "-" is a separator.
+struct TVerbEntry {
+  std::string Caption, Group;
+  bool Enabled = true, Checked = false;
+  std::function<void()> Run;
+};
+using TVerbProvider = std::function<std::vector<TVerbEntry>(TBRCompDesigner &, controls::TBRControl &)>;
+// Installed by the program's start-up; empty adds nothing. Main thread.
+void SetVerbProvider(TVerbProvider provider);
+
 // Owned by the host (a designer frame); main thread only.
 class TBRCompDesigner : public TDCFormDesigner {
 public:

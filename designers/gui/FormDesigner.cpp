@@ -78,7 +78,30 @@ bool IsArrow(int key) { return key == Qt::Key_Left || key == Qt::Key_Right || ke
 
 constexpr controls::TPositionSet SizingPositions = 0x1FE; // 1 to 8
 
+std::vector<std::pair<int, TSelectionListener>> &SelectionListeners() {
+  static std::vector<std::pair<int, TSelectionListener>> listeners;
+  return listeners;
+}
+
+void NotifySelectionListeners(TDCFormDesigner &designer) {
+  // A listener may remove itself while it is told.
+  const auto listeners = SelectionListeners();
+  for (const auto &[id, listener] : listeners)
+    if (listener)
+      listener(designer);
+}
+
 } // namespace
+
+int AddSelectionListener(TSelectionListener listener) {
+  static int lastId = 0;
+  SelectionListeners().emplace_back(++lastId, std::move(listener));
+  return lastId;
+}
+
+void RemoveSelectionListener(int id) {
+  std::erase_if(SelectionListeners(), [id](const auto &entry) { return entry.first == id; });
+}
 
 namespace {
 std::vector<TDCFormDesigner *> &DesignerList() {
@@ -134,6 +157,7 @@ void TDCFormDesigner::SetRoot(TBRWinContainer &root) {
   FLimits.clear();
   FInsertParent = nullptr;
   FRoot = &root;
+  NotifySelectionListeners(*this);
   if (FActive && FForm)
     Watch(FForm);
 }
@@ -397,6 +421,7 @@ bool TDCFormDesigner::EndUpdate() {
     return false;
   if (OnSelectionChanged)
     OnSelectionChanged(*this);
+  NotifySelectionListeners(*this);
   return true;
 }
 

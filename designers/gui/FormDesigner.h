@@ -124,6 +124,15 @@ TInsertionState &InsertionState();
 // text beside it.
 inline constexpr char DesignClipboardFormat[] = "application/x-bravel-objects";
 
+class TDCFormDesigner;
+// Those who hear every designer's selection changes (the object
+// inspector), process-wide: after the designer's own OnSelectionChanged,
+// and when a designer takes a new design. Main thread. Answers an id for
+// RemoveSelectionListener.
+using TSelectionListener = std::function<void(TDCFormDesigner &designer)>;
+int AddSelectionListener(TSelectionListener listener);
+void RemoveSelectionListener(int id);
+
 // The designer of one surface: created by the host, given the design root
 // and the surface's widget (the designed form) and activated; it filters
 // the events of the form and every widget inside it while active.

@@ -155,6 +155,8 @@
 //                              in its record's settings; a table of its name
 //                              in the application database is brought under
 //                              the environment's control), saved
+//                              (key project.languages: "NAME:LANGUAGE" of the
+//                              project and each item, as stored)
 //   fact NAME SECTION KEY      an item's stored fact (key fact.NAME.SECTION.KEY;
 //                              "config:SECTION" reads its configuration)
 //   clipboardreplace FROM TO [N]  replaces every FROM (only the Nth, from 1)
@@ -194,6 +196,24 @@
 //                              page.states, page.chain, page.selected)
 //   probe WORD                 the colour the code editor draws WORD's first
 //                              occurrence in (key probe.WORD, "#rrggbb")
+//   inspector select NAME      picks a component in the Properties panel's
+//                              drop-down (the design's root by its name too)
+//   inspector set PATH TEXT    types TEXT into the Properties panel's row PATH
+//                              ("Caption", "Font.Color"), as its in-place editor
+//   inspector event PATH TEXT  the same in the Events panel; "inspector event
+//                              PATH" double-clicks the row (writes the handler)
+//   inspector edit PATH        the row's ellipsis (its dialog answered by
+//                              "dialog")
+//   inspector filter TEXT      the Properties panel's name filter
+//   inspector shot FILE        the Properties panel's picture
+//                              (keys inspector.selection: the inspected
+//                              components, inspector.rows: the top rows,
+//                              inspector.value.PATH: a row's value for each
+//                              PATH named in "expect", inspector.values.PATH:
+//                              its drop-down's entries, inspector.events: the
+//                              Events panel's rows, inspector.components:
+//                              the drop-down's entries, inspector.error: the
+//                              last refusal shown)
 //   dialog [NAME=VALUE...] [shot FILE] ok|cancel|all|press BUTTON|click BUTTON
 //                              answers the next modal dialog (answers queue
 //                              up, one per dialog): the named edits, combos
@@ -407,6 +427,8 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QStatusBar>
+#include <QPlainTextEdit>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QTextCursor>
 #include <QTimer>
@@ -467,6 +489,8 @@
 #include "project/Vapp.h"
 #include "shell/DockPanels.h"
 #include "shell/ErrorPanel.h"
+#include "shell/inspector/InspectorModel.h"
+#include "shell/inspector/ObjectInspector.h"
 #include "controls/Band.h"
 #include "platform/component/ClassRegistry.h"
 #include "controls/Control.h"
@@ -510,6 +534,10 @@ using TState = std::map<std::string, std::string>;
 
 struct TDriver {
   std::unique_ptr<bravel::app::TStartup> Startup;
+  // The inspector rows whose values the state reports (those an
+  // expectation names), and the refusal the last inspector step showed.
+  std::vector<std::string> InspectorPaths;
+  std::string InspectorError;
   std::vector<std::string> Messages, Executed, Robots;
   std::map<std::string, std::string> PidFolders;
   std::vector<std::unique_ptr<project::TBRLooseFileItem>> Items;
@@ -1086,6 +1114,31 @@ TState Snapshot(TDriver &driver) {
     bravel::controls::TFormSection *selected = page->PageForm() ? page->PageForm()->SelectedSection() : nullptr;
     state["page.selected"] = selected ? selected->InspectorPanelCaption() : std::string();
   }
+  if (auto *inspector = bravel::shell::inspector::FindInspectorPanel("Form")) {
+    std::vector<std::string> rows, components;
+    state["inspector.selection"] = Join(inspector->InspectedNames(), ",");
+    for (const auto &row : inspector->Rows().Root().Children)
+      rows.push_back(row->Name);
+    state["inspector.rows"] = Join(rows, ",");
+    for (int i = 0; i < inspector->ComponentList().count(); ++i)
+      components.push_back(inspector->ComponentList().itemText(i).toStdString());
+    state["inspector.components"] = Join(components, "|");
+    state["inspector.error"] = driver.InspectorError;
+    for (const std::string &path : driver.InspectorPaths) {
+      state["inspector.value." + path] = inspector->PropertyText(path);
+      state["inspector.values." + path] = Join(inspector->PropertyValues(path), "|");
+    }
+  }
+  if (auto *events = bravel::shell::inspector::FindInspectorPanel("Events")) {
+    std::vector<std::string> rows;
+    for (const auto &category : events->Rows().Root().Children) {
+      std::vector<std::string> inner;
+      for (const auto &row : category->Children)
+        inner.push_back(row->Name + (row->Text.empty() ? "" : "=" + row->Text));
+      rows.push_back(category->Name + (inner.empty() ? "" : ":" + Join(inner, ",")));
+    }
+    state["inspector.events"] = Join(rows, "|");
+  }
   if (bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner()) {
     state["designer.item"] = designer->Item().GetName();
     const bravel::designers::gui::TDesignedFormDocument &surface = designer->Surface();
@@ -1322,6 +1375,14 @@ TState Snapshot(TDriver &driver) {
           from = value;
       state["theme.record." + open->Theme.SubThemes[part].SectionName] = from;
     }
+    // Each item's stored code language, the project's first.
+    std::vector<std::string> languages{open->GetName() + ":" + std::to_string(open->Data->GetCodeLanguage())};
+    for (int list = 0; list < project::ItemListCount; ++list)
+      for (int i = 0; i < open->ItemList(list).Count(); ++i) {
+        project::TBRProjectItem *item = open->ItemList(list).GetItem(i);
+        languages.push_back(item->GetName() + ":" + std::to_string(item->Data->GetCodeLanguage()));
+      }
+    state["project.languages"] = Join(languages, ",");
   }
   if (bravel::themes::TDesignTheme *design = shell::ProjectDesignTheme()) {
     state["theme.design"] = design->GetThemeName();
@@ -1400,6 +1461,10 @@ bool Expect(TDriver &driver, const std::string &line) {
     return false;
   const std::string &key = words[1], &op = words[2];
   const std::string value = Rest(line, 3);
+  if (key.rfind("inspector.value.", 0) == 0)
+    driver.InspectorPaths.push_back(key.substr(16));
+  if (key.rfind("inspector.values.", 0) == 0)
+    driver.InspectorPaths.push_back(key.substr(17));
   const TState state = Snapshot(driver);
   const auto it = state.find(key);
   bool ok = false;
@@ -2084,6 +2149,85 @@ QPushButton *OKButtonOf(QDialog &dialog) {
 }
 
 // Answers the modal dialog on top with the first armed answer.
+// An inspector step: a component picked in the drop-down, a text typed
+// into a row's in-place editor and Enter, a row's dialog, the name filter.
+void RunInspectorStep(TDriver &driver, const std::vector<std::string> &words, const std::string &line) {
+  namespace inspector = bravel::shell::inspector;
+  const std::string &verb = words.at(1);
+  inspector::TBRObjectInspectorPanel *panel = inspector::FindInspectorPanel(verb == "event" ? "Events" : "Form");
+  if (!panel)
+    throw bravel::rtl::Exception("no inspector panel: " + line);
+  panel->ShowPanel();
+  QApplication::processEvents();
+  const size_t before = driver.Messages.size();
+  if (verb == "select") {
+    QComboBox &list = panel->ComponentList();
+    const QString prefix = QString::fromStdString(words.at(2) + ":");
+    int at = -1;
+    for (int i = 0; i < list.count() && at < 0; ++i)
+      if (list.itemText(i).startsWith(prefix))
+        at = i;
+    if (at < 0)
+      throw bravel::rtl::Exception("the component list has no " + words.at(2));
+    list.setCurrentIndex(at);
+    emit list.activated(at);
+  } else if (verb == "set" || (verb == "event" && words.size() > 3)) {
+    inspector::TInspectorRow *row = panel->Rows().FindRow(words.at(2));
+    if (!row)
+      throw bravel::rtl::Exception("the inspector has no row " + words.at(2));
+    QTreeView &grid = panel->Grid();
+    const QModelIndex index = panel->Model().IndexOf(row, 1);
+    grid.scrollTo(index);
+    grid.setCurrentIndex(index);
+    QApplication::processEvents();
+    const auto editorOpen = [&grid] {
+      for (QWidget *widget : grid.viewport()->findChildren<QWidget *>())
+        if ((widget->objectName() == "InspectorValue" || widget->objectName() == "InspectorValueList") &&
+            widget->isVisible())
+          return true;
+      return false;
+    };
+    if (!editorOpen())
+      grid.edit(index);
+    QApplication::processEvents();
+    const QString text = QString::fromStdString(Rest(line, 3));
+    QWidget *editor = nullptr;
+    if (auto *combo = grid.viewport()->findChild<QComboBox *>("InspectorValueList"); combo && combo->isVisible()) {
+      if (combo->isEditable())
+        combo->setEditText(text);
+      else if (const int entry = combo->findText(text); entry >= 0)
+        combo->setCurrentIndex(entry);
+      else
+        throw bravel::rtl::Exception("the drop-down has no entry " + text.toStdString());
+      editor = combo->isEditable() ? static_cast<QWidget *>(combo->lineEdit()) : combo;
+    } else if (auto *edit = grid.viewport()->findChild<QLineEdit *>("InspectorValue"); edit && edit->isVisible()) {
+      edit->selectAll();
+      QTest::keyClicks(edit, text);
+      editor = edit;
+    }
+    if (!editor)
+      throw bravel::rtl::Exception("no in-place editor on " + words.at(2));
+    QTest::keyClick(editor, Qt::Key_Return);
+  } else if (verb == "event" || verb == "edit") {
+    inspector::TInspectorRow *row = panel->Rows().FindRow(words.at(2));
+    if (!row)
+      throw bravel::rtl::Exception("the inspector has no row " + words.at(2));
+    if (verb == "event")
+      emit panel->Grid().doubleClicked(panel->Model().IndexOf(row, 1));
+    else
+      panel->EditProperty(words.at(2));
+  } else if (verb == "filter")
+    panel->NameFilter().setText(QString::fromStdString(Rest(line, 2)));
+  else if (verb == "shot") {
+    fs::create_directories(fs::path(words.at(2)).parent_path());
+    if (!panel->grab().save(QString::fromStdString(words.at(2)), "PNG"))
+      throw bravel::rtl::Exception("cannot save " + words.at(2));
+  } else
+    throw bravel::rtl::Exception("unknown command: " + line);
+  QApplication::processEvents();
+  driver.InspectorError = driver.Messages.size() > before ? driver.Messages.back() : std::string();
+}
+
 void AnswerDialog(TDriver &driver) {
   auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
   if (!dialog || driver.DialogAnswers.empty())
@@ -2139,6 +2283,9 @@ void AnswerDialog(TDriver &driver) {
         throw bravel::rtl::Exception("the list " + name + " has no entry " + value);
     } else if (auto *edit = qobject_cast<QLineEdit *>(field))
       edit->setText(QString::fromStdString(value));
+    else if (auto *memo = qobject_cast<QPlainTextEdit *>(field))
+      // "|" breaks the lines of a multi-line text.
+      memo->setPlainText(QString::fromStdString(value).replace('|', '\n'));
     else if (auto *number = qobject_cast<QDoubleSpinBox *>(field))
       number->setValue(std::stod(value));
     else if (auto *label = qobject_cast<QLabel *>(field))
@@ -3390,6 +3537,8 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       } else
         throw bravel::rtl::Exception("unknown command: " + line);
       QApplication::processEvents();
+    } else if (command == "inspector") {
+      RunInspectorStep(driver, words, line);
     } else if (command == "designmenu") {
       // The entry of the context menu the last right click on the design
       // opened (key designer.menu: its enabled entries, "|" between).

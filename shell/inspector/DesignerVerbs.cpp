@@ -1,0 +1,168 @@
+// The designer verbs of the web controls.
+#include "shell/inspector/DesignerVerbs.h"
+
+#include "controls/Control.h"
+#include "controls/Startup.h"
+#include "platform/component/ClassRegistry.h"
+#include "shell/inspector/PropertyEditors.h"
+
+namespace bravel::shell::inspector {
+
+using component::TPropertyInfo;
+using component::TPropertyKind;
+using component::TValue;
+using controls::TBRControl;
+
+namespace {
+
+const TPropertyInfo *Published(const TBRControl &control, const char *name, TPropertyKind kind) {
+  const component::TClassInfo *cls = control.ClassInfo();
+  const TPropertyInfo *property = cls ? cls->FindProperty(name) : nullptr;
+  return property && property->Kind == kind ? property : nullptr;
+}
+
+int64_t Ordinal(const TBRControl &control, const TPropertyInfo &property) {
+  if (!property.Get)
+    return 0;
+  const TValue value = property.Get(control);
+  const auto *number = std::get_if<int64_t>(&value);
+  return number ? *number : 0;
+}
+
+// Writes a property of the control as one design change.
+void Write(TBRControl &control, const TPropertyInfo &property, const TValue &value) {
+  if (!property.Set)
+    return;
+  controls::TInspectorEdit bracket({&control}, 0, property.Name);
+  property.Set(control, value);
+}
+
+bool InheritsFrom(const TBRControl &control, const std::string &className) {
+  for (const component::TClassInfo *cls = control.ClassInfo(); cls; cls = cls->Parent())
+    if (cls->Name() == className)
+      return true;
+  return false;
+}
+
+// A toggle of a boolean property, ticked while it is true.
+TVerbItem Toggle(TBRControl &control, const char *caption, const char *property) {
+  TVerbItem item{caption, {}, vsShown | vsEnabled, nullptr};
+  const TPropertyInfo *info = Published(control, property, TPropertyKind::pkBoolean);
+  if (!info) {
+    item.State = vsShown;
+    return item;
+  }
+  if (Ordinal(control, *info))
+    item.State |= vsTicked;
+  item.Run = [&control, info] { Write(control, *info, TValue(int64_t(Ordinal(control, *info) ? 0 : 1))); };
+  return item;
+}
+
+// A text property through the string list editor's one-text form.
+TVerbItem EditText(TBRControl &control, const char *caption, const char *property, const char *title) {
+  TVerbItem item{caption, {}, vsShown | vsEnabled, nullptr};
+  const component::TClassInfo *cls = control.ClassInfo();
+  const TPropertyInfo *info = cls ? cls->FindProperty(property) : nullptr;
+  if (!info || !info->Get || !info->Set) {
+    item.State = vsShown;
+    return item;
+  }
+  item.Run = [&control, info, title = std::string(title)] {
+    if (!InspectorServices().EditText)
+      return;
+    const TValue value = info->Get(control);
+    const auto *text = std::get_if<std::string>(&value);
+    std::string edited = text ? *text : std::string();
+    if (InspectorServices().EditText(edited, title, ComponentCharset(&control)))
+      Write(control, *info, TValue(edited));
+  };
+  return item;
+}
+
+// The choices of an enumeration property, the current one ticked.
+void Choices(std::vector<TVerbItem> &items, TBRControl &control, const char *property,
+             const std::vector<const char *> &captions, const std::string &group) {
+  const component::TClassInfo *cls = control.ClassInfo();
+  const TPropertyInfo *info = cls ? cls->FindProperty(property) : nullptr;
+  if (!info || (info->Kind != TPropertyKind::pkEnum && info->Kind != TPropertyKind::pkInteger))
+    return;
+  const int64_t current = Ordinal(control, *info) & 0x7F;
+  for (size_t i = 0; i < captions.size(); ++i) {
+    TVerbItem item{captions[i], group, uint8_t(vsShown | vsEnabled | (current == int64_t(i) ? vsTicked : 0)), nullptr};
+    item.Run = [&control, info, i] { Write(control, *info, TValue(int64_t(i))); };
+    items.push_back(std::move(item));
+  }
+}
+
+} // namespace
+
+std::vector<TVerbItem> VerbsOfControl(TBRControl &control, bool inReport) {
+  std::vector<TVerbItem> items;
+  const auto is = [&control](const char *name) { return InheritsFrom(control, name); };
+  const bool dropDown = is("TWebDropDown");
+  // "Layout": the container's layout kinds, in a sub-menu for a drop-down;
+  // never in a report.
+  if (!inReport && (is("Container") || dropDown || is("TWebTabSheet") || is("TWebRepeater") || is("TWebBand") ||
+                    is("TWebMenuBar")))
+    Choices(items, control, "Layout", {"Absolute", "Flow", "Horizontal Flow", "Vertical Flow"},
+            dropDown ? "Layout" : "");
+  if (is("TWebButton"))
+    Choices(items, control, "Alignment", {"Align Left", "Align Right", "Align Center"}, "");
+  if (is("TWebLabel")) {
+    items.push_back(Toggle(control, "Auto Size", "AutoSize"));
+    items.push_back(Toggle(control, "Word Wrap", "WordWrap"));
+    items.push_back(EditText(control, "Edit Caption...", "Caption", "Edit Caption"));
+  }
+  if (is("TWebEdit")) {
+    items.push_back(Toggle(control, "Multi Line", "MultiLine"));
+    items.push_back(EditText(control, "Edit Text...", "Text", "Edit Text"));
+    TVerbItem mask{"Select Mask...", {}, vsShown | vsEnabled, nullptr};
+    mask.Run = [&control] {
+      if (InspectorServices().EditMask)
+        InspectorServices().EditMask(control);
+    };
+    items.push_back(std::move(mask));
+  }
+  if (is("TWebCheckBox") || is("TWebRadioButton"))
+    items.push_back(Toggle(control, "Checked", "Checked"));
+  if (is("TWebComboBox") || is("TWebListBox")) {
+    items.push_back(Toggle(control, "Sorted", "Sorted"));
+    TVerbItem edit{"Edit Items...", {}, vsShown | vsEnabled, nullptr};
+    edit.Run = [&control] {
+      const TPropertyInfo *info = Published(control, "Items", TPropertyKind::pkClass);
+      if (!info || !InspectorServices().EditStrings)
+        return;
+      TInspectorRow row;
+      row.Property = info;
+      row.Objects = {&control};
+      row.Path = "Items";
+      if (std::unique_ptr<TPropertyEditor> editor = CreatePropertyEditor(*info, control.ClassInfo()))
+        editor->Edit(row);
+    };
+    items.push_back(std::move(edit));
+  }
+  if (dropDown || is("TWebButton"))
+    items.push_back(EditText(control, "Edit Caption...", "Caption", "Edit Caption"));
+  if (is("TWebImage"))
+    items.push_back(Toggle(control, "Stretch", "Stretch"));
+  if (is("TFlash")) {
+    items.push_back(Toggle(control, "Play on Load", "PlayOnLoad"));
+    items.push_back(Toggle(control, "Full Menu", "FullMenu"));
+  }
+  if (is("TWebTimer")) {
+    items.push_back(Toggle(control, "Enabled", "Enabled"));
+    TVerbItem handle{"Handle On Timer", {}, vsShown | vsEnabled, nullptr};
+    handle.Run = [&control] {
+      const TPropertyInfo *info = Published(control, "OnTimer", TPropertyKind::pkMethod);
+      std::string handler;
+      if (info && InspectorServices().CreateEventHandler &&
+          InspectorServices().CreateEventHandler(control, "OnTimer", handler))
+        Write(control, *info, TValue(handler));
+    };
+    items.push_back(std::move(handle));
+  }
+  std::erase_if(items, [](const TVerbItem &item) { return !(item.State & vsShown); });
+  return items;
+}
+
+} // namespace bravel::shell::inspector

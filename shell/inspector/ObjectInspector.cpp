@@ -1,0 +1,507 @@
+// The object inspector panels.
+#include "shell/inspector/ObjectInspector.h"
+
+#include <algorithm>
+#include <functional>
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "controls/Control.h"
+#include "controls/Startup.h"
+#include "designers/gui/CompDesigner.h"
+#include "designers/gui/DesignerFrame.h"
+#include "designers/gui/FormDesigner.h"
+#include "foundation/gui/MessageDialogs.h"
+#include "platform/component/Component.h"
+#include "project/ItemEditor.h"
+#include "project/ItemKinds.h"
+#include "project/Project.h"
+#include "project/ProjectItem.h"
+#include "project/ProjectManager.h"
+#include "project/Vapp.h"
+#include "shell/inspector/DesignerVerbs.h"
+#include "shell/inspector/InspectorModel.h"
+#include "shell/inspector/PropertyEditors.h"
+
+namespace bravel::shell::inspector {
+
+using component::TComponent;
+using component::TPersistent;
+using designers::gui::TDCFormDesigner;
+
+namespace {
+
+// The designer of the item's open design, nullptr when it has none.
+TDCFormDesigner *DesignerOfItem(project::TBRProjectItem *item) {
+  if (!item || !item->Editor)
+    return nullptr;
+  auto *frame = dynamic_cast<designers::gui::TDesignedFormDesignerFrame *>(item->Editor->FindFrame("Designer"));
+  return frame ? &frame->Designer() : nullptr;
+}
+
+bool OwnsDeep(const TComponent &owner, const TComponent *wanted) {
+  for (int i = 0; i < owner.ComponentCount(); ++i) {
+    const TComponent *c = owner.Components(i);
+    if (c == wanted || (c && OwnsDeep(*c, wanted)))
+      return true;
+  }
+  return false;
+}
+
+void ListComponents(TComponent &owner, std::vector<TComponent *> &list) {
+  for (int i = 0; i < owner.ComponentCount(); ++i)
+    if (TComponent *c = owner.Components(i)) {
+      list.push_back(c);
+      ListComponents(*c, list);
+    }
+}
+
+// Layout parts of a document are no choice of the drop-down, nor are
+// controls hidden in the design.
+bool IsListedComponent(TComponent &component) {
+  if (component.Name().empty())
+    return false;
+  const component::TClassInfo *cls = component.ClassInfo();
+  for (const char *part : {"TWebDocumentCaptionPanel", "TWebDocumentPanelResizer"})
+    for (const component::TClassInfo *c = cls; c; c = c->Parent())
+      if (c->Name() == part)
+        return false;
+  for (auto *control = dynamic_cast<controls::TBRControl *>(&component); control;
+       control = dynamic_cast<controls::TBRControl *>(control->Owner()))
+    if (!control->IsDesignVisible())
+      return false;
+  return true;
+}
+
+std::string ListText(TComponent &component) {
+  const component::TClassInfo *cls = component.ClassInfo();
+  return component.Name() + ": " + (cls ? cls->Name() : std::string());
+}
+
+// The designer whose design the inspector edits (the last one that
+// reported a selection to a panel).
+QPointer<TDCFormDesigner> &EditedDesigner() {
+  static QPointer<TDCFormDesigner> designer;
+  return designer;
+}
+
+// The open project's application object, nullptr without one.
+project::TVapp *OpenVapp() {
+  project::TProjectManager *manager = project::ProjectManager();
+  project::TBRProject *project = manager ? manager->GetProject() : nullptr;
+  return project ? project->GetVapp() : nullptr;
+}
+
+// The application object whose change is under way.
+project::TVapp *&EditedVapp() {
+  static project::TVapp *vapp = nullptr;
+  return vapp;
+}
+
+bool IsBoundsProperty(const std::string &name) {
+  for (const char *bound : {"Left", "Top", "Width", "Height"})
+    if (name == bound)
+      return true;
+  return false;
+}
+
+} // namespace
+
+// ---- TBRObjectInspectorPanel ----
+
+TBRObjectInspectorPanel::TBRObjectInspectorPanel(bool eventsOnly, int order, int group, int image, int site,
+                                                 const std::string &caption, const std::string &name)
+    : TBRPanel(nullptr, order, group, image, site, caption, name), FEventsOnly(eventsOnly) {
+  FRows.EventsOnly = eventsOnly;
+  // What the controls hide for their class, and what the designer's limits
+  // hide for a component.
+  FRows.Filter = [this](const TPersistent &object, const component::TPropertyInfo &property) {
+    if (const component::TClassInfo *cls = object.ClassInfo(); cls && controls::IsPropertyHidden(*cls, property.Name))
+      return false;
+    if (const auto *vapp = dynamic_cast<const project::TVapp *>(&object); vapp && vapp->Project)
+      return project::IsVappPropertyVisible(*vapp->Project, property.Name);
+    if (const auto *component = dynamic_cast<const TComponent *>(&object); component && FDesigner)
+      return FDesigner->IsPropertyVisible(component, property.Name);
+    return true;
+  };
+  Build();
+  FListenerId = designers::gui::AddSelectionListener([this](TDCFormDesigner &designer) {
+    // Only the designer the panel follows or that of the active item feeds
+    // the panel (a designer of a tab going away is not heard).
+    if (&designer != FDesigner.data() && DesignerOfItem(CurrentItem()) != &designer)
+      return;
+    SelectionChanged(designer);
+  });
+}
+
+TBRObjectInspectorPanel::~TBRObjectInspectorPanel() { designers::gui::RemoveSelectionListener(FListenerId); }
+
+QWidget *TBRObjectInspectorPanel::GetMainControl() { return FGrid; }
+
+void TBRObjectInspectorPanel::Build() {
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  FComponents = new QComboBox(this);
+  FComponents->setObjectName("InspectorCompList");
+  QFont listFont = FComponents->font();
+  listFont.setBold(true);
+  FComponents->setFont(listFont);
+  FComponents->setMaxVisibleItems(12);
+  layout->addWidget(FComponents);
+  auto *line = new QFrame(this);
+  line->setFrameShape(QFrame::HLine);
+  line->setFixedHeight(1);
+  layout->addWidget(line);
+  FFilter = new QLineEdit(this);
+  FFilter->setObjectName("InspectorFilter");
+  FFilter->setPlaceholderText("Filter");
+  FFilter->setClearButtonEnabled(true);
+  layout->addWidget(FFilter);
+  FModel = new TInspectorModel(FRows, this);
+  FModel->OnError = [this](const std::string &message) { ShowError(message); };
+  FGrid = new QTreeView(this);
+  FGrid->setObjectName(FEventsOnly ? "EventsInspector" : "ObjectInspector");
+  FGrid->setModel(FModel);
+  FDelegate = new TInspectorDelegate(*FModel, FGrid);
+  FGrid->setItemDelegate(FDelegate);
+  FGrid->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
+                         QAbstractItemView::AnyKeyPressed);
+  FGrid->setUniformRowHeights(true);
+  FGrid->setAlternatingRowColors(false);
+  FGrid->setIndentation(12);
+  FGrid->header()->setStretchLastSection(true);
+  FGrid->header()->resizeSection(0, 105);
+  FGrid->header()->hide();
+  layout->addWidget(FGrid, 1);
+
+  QObject::connect(FComponents, qOverload<int>(&QComboBox::activated), this,
+                   [this](int index) { ComponentChosen(index); });
+  QObject::connect(FFilter, &QLineEdit::textChanged, this, [this](const QString &text) {
+    // The rows are built again from the inspected objects: they must live.
+    if (!FRows.Selection().empty() && !SelectionAlive())
+      ClearSelection();
+    FRows.SetNameFilter(text.toStdString());
+    Reload();
+  });
+  // A double click on a dialog row (an event: its handler) runs the row's
+  // dialog.
+  QObject::connect(FGrid, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
+    TInspectorRow *row = FModel->RowOf(index);
+    if (row && row->HasValue() && (row->Attributes & paDialog))
+      FModel->RunEditor(*row);
+  });
+  FRows.OnWritten = [this](TInspectorRow &) {
+    // The design changed: the drop-down shows renamed components.
+    QTimer::singleShot(0, this, [this] { FillComponentList(); });
+  };
+  // Values change in the design too (moves, resizes): read them again
+  // while the panel shows.
+  FRefreshTimer = new QTimer(this);
+  FRefreshTimer->setInterval(400);
+  QObject::connect(FRefreshTimer, &QTimer::timeout, this, [this] {
+    if (isVisible() && !FRows.Selection().empty())
+      Refresh();
+  });
+  FRefreshTimer->start();
+}
+
+void TBRObjectInspectorPanel::ShowError(const std::string &message) { foundation::gui::ShowError(message); }
+
+void TBRObjectInspectorPanel::Reload() {
+  FModel->Reload();
+  FGrid->expandToDepth(0);
+  ++FReloads;
+}
+
+bool TBRObjectInspectorPanel::SelectionAlive() const {
+  // The application object lives while its project is the open one.
+  if (!FDesigner)
+    return FInspected.size() == 1 && FInspected.front() && FInspected.front() == OpenVapp() &&
+           FRows.Selection().size() == 1;
+  const TComponent &root = FDesigner->Root();
+  if (&root != FLastRoot || FInspected.size() != FRows.Selection().size())
+    return false;
+  return std::all_of(FInspected.begin(), FInspected.end(), [&root](const TComponent *component) {
+    return component && (component == &root || OwnsDeep(root, component));
+  });
+}
+
+void TBRObjectInspectorPanel::Refresh() {
+  if (!SelectionAlive()) {
+    if (FDesigner)
+      SelectionChanged(*FDesigner);
+    else
+      ClearSelection();
+    return;
+  }
+  FModel->RefreshValues();
+}
+
+void TBRObjectInspectorPanel::LoadSelection(std::vector<TPersistent *> objects, bool force) {
+  // Only live objects come here (the designer's selection or root).
+  std::vector<const TComponent *> inspected;
+  for (TPersistent *object : objects)
+    inspected.push_back(dynamic_cast<const TComponent *>(object));
+  FInspected = std::move(inspected);
+  FLastRoot = FDesigner ? &FDesigner->Root() : nullptr;
+  if (FRows.SetSelection(std::move(objects), force))
+    Reload();
+  FillComponentList();
+}
+
+void TBRObjectInspectorPanel::SelectionChanged(TDCFormDesigner &designer) {
+  FInspectingVapp = false;
+  if (FDesigner.data() != &designer) {
+    FDesigner = &designer;
+    // A designer that goes takes its design along: nothing of it is shown.
+    QObject::connect(&designer, &QObject::destroyed, this, [this] {
+      if (!FInspectingVapp)
+        ClearSelection();
+    });
+  }
+  EditedDesigner() = &designer;
+  std::vector<TPersistent *> objects;
+  for (controls::TBRControl *control : designer.Selection())
+    objects.push_back(control);
+  if (objects.empty())
+    objects.push_back(&designer.Root());
+  UpdateEventFilter(objects);
+  // A new design (the designer took another root) always builds the rows
+  // again: the old objects are gone.
+  const bool newRoot = &designer.Root() != FLastRoot;
+  LoadSelection(std::move(objects), newRoot);
+}
+
+void TBRObjectInspectorPanel::ItemActivated(project::TBRProjectItem *previousItem, project::TBRProjectItem *item) {
+  TBRPanel::ItemActivated(previousItem, item);
+  if (TDCFormDesigner *designer = DesignerOfItem(item))
+    SelectionChanged(*designer);
+  else {
+    FDesigner = nullptr;
+    ClearSelection();
+    // The project's own tab inspects the application object.
+    if (project::TVapp *vapp = item && item->Kind == project::ikProject ? OpenVapp() : nullptr;
+        vapp && vapp->Project == item) {
+      UpdateEventFilter({vapp});
+      LoadSelection({vapp}, true);
+      FInspectingVapp = true;
+    }
+  }
+}
+
+void TBRObjectInspectorPanel::UpdateCategories() {
+  if (!FEventsOnly)
+    return;
+  if (!SelectionAlive()) {
+    ClearSelection();
+    UpdateEventFilter({});
+    return;
+  }
+  UpdateEventFilter(FRows.Selection());
+  FRows.Rebuild();
+  Reload();
+}
+
+void TBRObjectInspectorPanel::UpdateEventFilter(const std::vector<TPersistent *> &objects) {
+  if (!FEventsOnly)
+    return;
+  project::TBRProjectItem *item = CurrentItem();
+  const bool serverSide = !item || !item->Project || item->Project->HasServerSide();
+  FRows.Categories = &EventCategories(serverSide);
+  // Documents show the catalogued events; custom controls all of theirs.
+  bool document = false;
+  if (item)
+    switch (item->Kind) {
+    case project::ikForm:
+    case project::ikReport:
+    case project::ikPage:
+    case project::ikWidget:
+      document = true;
+      break;
+    default:
+      break;
+    }
+  const bool allCustom = !objects.empty() && std::all_of(objects.begin(), objects.end(), [](TPersistent *object) {
+                           for (const component::TClassInfo *c = object->ClassInfo(); c; c = c->Parent())
+                             if (c->Name() == "TBRCustomControl")
+                               return true;
+                           return false;
+                         });
+  FRows.ShownNames = document && !allCustom ? CategoryPropertyNames(*FRows.Categories) : std::string();
+}
+
+void TBRObjectInspectorPanel::ClearSelection() {
+  FInspectingVapp = false;
+  FInspected.clear();
+  FLastRoot = nullptr;
+  FRows.SetSelection({});
+  FListed.clear();
+  FComponents->clear();
+  Reload();
+}
+
+TPersistent *TBRObjectInspectorPanel::GetSingleSelection() const {
+  return FRows.Selection().size() == 1 ? FRows.Selection().front() : nullptr;
+}
+
+void TBRObjectInspectorPanel::FillComponentList() {
+  FUpdating = true;
+  FComponents->clear();
+  FListed.clear();
+  if (FDesigner) {
+    TComponent &root = FDesigner->Root();
+    FListed.push_back(&root);
+    ListComponents(root, FListed);
+    std::erase_if(FListed, [&root](TComponent *c) { return c != &root && !IsListedComponent(*c); });
+    for (TComponent *component : FListed)
+      FComponents->addItem(QString::fromStdString(ListText(*component)));
+    const TPersistent *single = GetSingleSelection();
+    const auto at = std::find(FListed.begin(), FListed.end(), single);
+    FComponents->setCurrentIndex(at == FListed.end() ? -1 : int(at - FListed.begin()));
+  }
+  FUpdating = false;
+}
+
+void TBRObjectInspectorPanel::ComponentChosen(int index) {
+  if (FUpdating || index < 0 || index >= int(FListed.size()))
+    return;
+  SelectObject(FListed[size_t(index)]);
+}
+
+void TBRObjectInspectorPanel::SelectObject(TPersistent *object) {
+  if (!object)
+    return;
+  if (FDesigner) {
+    if (auto *control = dynamic_cast<controls::TBRControl *>(object); control && FDesigner->CanSelect(control)) {
+      FDesigner->SelectOnly(control);
+      return;
+    }
+    if (object == &FDesigner->Root()) {
+      FDesigner->ClearSelection();
+      LoadSelection({object}, false);
+      return;
+    }
+  }
+  LoadSelection({object}, false);
+}
+
+bool TBRObjectInspectorPanel::SetPropertyText(const std::string &path, const std::string &text) {
+  if (!SelectionAlive())
+    return false;
+  TInspectorRow *row = FRows.FindRow(path);
+  return row && row->HasValue() && FModel->WriteText(*row, text);
+}
+
+bool TBRObjectInspectorPanel::EditProperty(const std::string &path) {
+  if (!SelectionAlive())
+    return false;
+  TInspectorRow *row = FRows.FindRow(path);
+  return row && row->HasValue() && FModel->RunEditor(*row);
+}
+
+std::string TBRObjectInspectorPanel::PropertyText(const std::string &path) {
+  // The values as they are now, not as the last refresh read them.
+  if (SelectionAlive())
+    FModel->RefreshValues();
+  TInspectorRow *row = SelectionAlive() ? FRows.FindRow(path) : nullptr;
+  return row ? row->Text : std::string();
+}
+
+std::vector<std::string> TBRObjectInspectorPanel::PropertyValues(const std::string &path) {
+  TInspectorRow *row = SelectionAlive() ? FRows.FindRow(path) : nullptr;
+  return row && row->Editor && (row->Attributes & paValueList) ? row->Editor->Values(*row)
+                                                                : std::vector<std::string>();
+}
+
+std::vector<std::string> TBRObjectInspectorPanel::InspectedNames() const {
+  std::vector<std::string> names;
+  if (SelectionAlive())
+    for (const TComponent *component : FInspected)
+      names.push_back(component->Name());
+  return names;
+}
+
+// ---- installation ----
+
+TBRObjectInspectorPanel *FindInspectorPanel(const std::string &name) {
+  return dynamic_cast<TBRObjectInspectorPanel *>(FindDockPanel(name));
+}
+
+void InstallInspectorEditHooks() {
+  controls::TInspectorEditHooks hooks;
+  hooks.BeginChange = [](const std::vector<TComponent *> &components, bool, const std::string &propertyName) {
+    // The application object is written into the project's record.
+    if (project::TVapp *vapp = OpenVapp(); vapp && components.size() == 1 && components.front() == vapp) {
+      EditedVapp() = vapp;
+      return true;
+    }
+    TDCFormDesigner *designer = EditedDesigner().data();
+    if (!designer || components.empty())
+      return false;
+    const TComponent &root = designer->Root();
+    const bool ours = std::all_of(components.begin(), components.end(),
+                                  [&root](TComponent *c) { return c == &root || OwnsDeep(root, c); });
+    if (!ours)
+      return false;
+    // A change of bounds is the designer's undo step.
+    if (IsBoundsProperty(propertyName))
+      for (TComponent *component : components)
+        if (auto *control = dynamic_cast<controls::TBRControl *>(component); control && component != &root)
+          designer->RecordBoundsOf(control);
+    return true;
+  };
+  hooks.EndChange = [] {
+    if (project::TVapp *vapp = EditedVapp()) {
+      EditedVapp() = nullptr;
+      if (vapp == OpenVapp() && vapp->Project)
+        vapp->Project->SaveVappComponent();
+    } else if (TDCFormDesigner *designer = EditedDesigner().data()) {
+      designer->Modified();
+      designer->Form().update();
+    }
+    // Changes made elsewhere (a designer verb) show in the panels once the
+    // change is over.
+    for (const char *name : {"Form", "Events"})
+      if (TBRObjectInspectorPanel *panel = FindInspectorPanel(name))
+        QTimer::singleShot(0, panel, [panel] { panel->Refresh(); });
+  };
+  controls::SetInspectorEditHooks(std::move(hooks));
+}
+
+void InstallObjectInspector() {
+  RegisterEnvironmentEditors();
+  InstallInspectorEditHooks();
+  // The web controls' verbs on the designers' context menus.
+  designers::gui::SetVerbProvider([](designers::gui::TBRCompDesigner &designer, controls::TBRControl &control) {
+    EditedDesigner() = &designer;
+    std::vector<designers::gui::TVerbEntry> entries;
+    for (TVerbItem &item : VerbsOfControl(control, designer.IsReport))
+      entries.push_back({item.Caption, item.Group, (item.State & vsEnabled) != 0, (item.State & vsTicked) != 0,
+                         std::move(item.Run)});
+    return entries;
+  });
+  SetStandardPanelFactory("Form", [](int order, int group, int image, int site, const std::string &caption,
+                                     const std::string &name) -> TBRPanel * {
+    return new TBRObjectInspectorPanel(false, order, group, image, site, caption, name);
+  });
+  SetStandardPanelFactory("Events", [](int order, int group, int image, int site, const std::string &caption,
+                                       const std::string &name) -> TBRPanel * {
+    return new TBRObjectInspectorPanel(true, order, group, image, site, caption, name);
+  });
+}
+
+void UninstallObjectInspector() {
+  designers::gui::SetVerbProvider({});
+  SetStandardPanelFactory("Form", {});
+  SetStandardPanelFactory("Events", {});
+  controls::SetInspectorEditHooks({});
+}
+
+} // namespace bravel::shell::inspector

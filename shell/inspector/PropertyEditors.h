@@ -1,0 +1,71 @@
+// The environment's own property editors (colours, lengths, date-time
+// formats, captions and texts in the document's character set, string
+// lists, events) and their registration.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "controls/LengthUnits.h"
+#include "shell/inspector/InspectorRows.h"
+
+namespace bravel::component {
+class TComponent;
+}
+
+namespace bravel::shell::inspector {
+
+// What the editors ask of the environment; the program's start-up installs
+// them (the dialogs, the code module's handlers). An empty service does
+// nothing (the editor's dialog reports no change). Main thread.
+struct TInspectorServices {
+  // The string list editor: lines edited under a title in a character
+  // set; true on OK.
+  std::function<bool(std::vector<std::string> &lines, const std::string &title, const std::string &charset)>
+      EditStrings;
+  // The one-text form of the string list editor.
+  std::function<bool(std::string &text, const std::string &title, const std::string &charset)> EditText;
+  // Writes (or shows) the handler of an event of a component in its code
+  // module; handler is the handler's name (a new one's chosen by the code
+  // designer). True when the handler exists now.
+  std::function<bool(component::TComponent &component, const std::string &eventName, std::string &handler)>
+      CreateEventHandler;
+  // The handlers the component's code module holds (the event drop-down).
+  std::function<std::vector<std::string>(component::TComponent &component)> HandlerNames;
+  // The input mask dialog on an edit control; true on OK (applied).
+  std::function<bool(component::TPersistent &control)> EditMask;
+  // The field names of a table or query of the open project's database.
+  std::function<std::vector<std::string>(const std::string &dataSource)> DataSourceFields;
+  // The environment's measurement unit of lengths.
+  std::function<controls::TMeasurementUnit()> MeasurementUnit;
+  // A component's name changed through the inspector (its code follows);
+  // raises to refuse the name.
+  std::function<void(component::TComponent &component, const std::string &oldName)> ComponentRenamed;
+};
+void SetInspectorServices(TInspectorServices services);
+const TInspectorServices &InspectorServices();
+
+// The character set of a component's document ("utf-8" without one).
+std::string ComponentCharset(const component::TPersistent *object);
+// Raises the character-set refusal when text does not survive the
+// object's character set.
+void CheckCharset(const component::TPersistent *object, const std::string &text);
+
+// The four date-time format labels ("Long    (", ...), the value text of a
+// format with its sample, and the format a typed text chooses (-1: none).
+std::string DateTimeFormatText(int format, int mode, double when);
+int DateTimeFormatOfText(const std::string &text);
+
+// The name a new embedded document gets: the design root's name, then
+// (unless the object is the root) the object's name without ".", "[" and
+// "]", then the suffix ("SubForm", "SubReport"). Raises "Cannot create a
+// method for an unnamed component" when the names are empty.
+std::string DefaultSubDocumentName(const std::string &rootName, const std::string &objectName, bool isRoot,
+                                   const std::string &suffix);
+
+// Binds the environment's editors (start-up, once; again after
+// ClearPropertyEditors).
+void RegisterEnvironmentEditors();
+
+} // namespace bravel::shell::inspector

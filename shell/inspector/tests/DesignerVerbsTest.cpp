@@ -1,0 +1,90 @@
+// The web controls' designer verbs on the real control classes.
+#include "shell/inspector/DesignerVerbs.h"
+
+#include <gtest/gtest.h>
+
+#include "controls/Container.h"
+#include "controls/DropDown.h"
+#include "controls/Panel.h"
+#include "controls/Startup.h"
+#include "controls/TextControls.h"
+#include "shell/inspector/InspectorRows.h"
+#include "shell/inspector/PropertyEditors.h"
+
+namespace bravel::shell::inspector {
+namespace {
+
+const TVerbItem *Find(const std::vector<TVerbItem> &items, const std::string &caption) {
+  for (const TVerbItem &item : items)
+    if (item.Caption == caption)
+      return &item;
+  return nullptr;
+}
+
+class DesignerVerbsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    controls::Initialize({});
+    controls::TInspectorEditHooks hooks;
+    hooks.BeginChange = [this](const std::vector<component::TComponent *> &, bool, const std::string &name) {
+      Changes.push_back(name);
+      return true;
+    };
+    hooks.EndChange = [] {};
+    controls::SetInspectorEditHooks(std::move(hooks));
+  }
+  void TearDown() override {
+    controls::SetInspectorEditHooks({});
+    SetInspectorServices({});
+    controls::Finalize();
+  }
+  std::vector<std::string> Changes;
+};
+
+TEST_F(DesignerVerbsTest, LayoutVerbsTickTheCurrentLayoutAndAreAbsentInAReport) {
+  controls::TBRWinContainer root;
+  auto *panel = new controls::Container(&root);
+  panel->SetLayout(controls::TLayout::lFlow);
+  std::vector<TVerbItem> verbs = VerbsOfControl(*panel, false);
+  ASSERT_NE(Find(verbs, "Flow"), nullptr);
+  EXPECT_EQ(Find(verbs, "Flow")->State, vsShown | vsEnabled | vsTicked);
+  EXPECT_EQ(Find(verbs, "Absolute")->State, vsShown | vsEnabled);
+  EXPECT_EQ(Find(verbs, "Flow")->Group, "");
+  Find(verbs, "Vertical Flow")->Run();
+  EXPECT_EQ(panel->Layout(), controls::TLayout::lVertFlow);
+  EXPECT_EQ(Changes, std::vector<std::string>{"Layout"});
+  EXPECT_EQ(Find(VerbsOfControl(*panel, true), "Flow"), nullptr);
+  // A drop-down's layouts form a sub-menu.
+  auto *drop = new controls::DropDown(&root);
+  verbs = VerbsOfControl(*drop, false);
+  ASSERT_NE(Find(verbs, "Absolute"), nullptr);
+  EXPECT_EQ(Find(verbs, "Absolute")->Group, "Layout");
+  EXPECT_NE(Find(verbs, "Edit Caption..."), nullptr);
+}
+
+TEST_F(DesignerVerbsTest, LabelTogglesFollowTheirPropertiesAndCaptionGoesThroughTheEditor) {
+  controls::TBRWinContainer root;
+  auto *label = new controls::TextLabel(&root);
+  label->SetCaption("Old");
+  std::vector<TVerbItem> verbs = VerbsOfControl(*label, false);
+  const TVerbItem *wrap = Find(verbs, "Word Wrap");
+  ASSERT_NE(wrap, nullptr);
+  EXPECT_FALSE(wrap->State & vsTicked);
+  wrap->Run();
+  EXPECT_TRUE(label->WordWrap());
+  EXPECT_TRUE(Find(VerbsOfControl(*label, false), "Word Wrap")->State & vsTicked);
+  TInspectorServices services;
+  services.EditText = [](std::string &text, const std::string &title, const std::string &) {
+    EXPECT_EQ(title, "Edit Caption");
+    EXPECT_EQ(text, "Old");
+    text = "New";
+    return true;
+  };
+  SetInspectorServices(services);
+  Find(VerbsOfControl(*label, false), "Edit Caption...")->Run();
+  EXPECT_EQ(label->Caption(), "New");
+  EXPECT_EQ(Find(VerbsOfControl(*label, false), "Select Mask..."), nullptr);
+}
+
+} // namespace
+} // namespace bravel::shell::inspector
