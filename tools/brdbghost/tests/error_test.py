@@ -2,51 +2,32 @@
 reported as "Script Error: " and its message, and the debugger stops at
 the throw; with the flag off the page runs on without a report, and the
 window's console lists the error, whose choice marks its place."""
-import argparse
 import os
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fixture  # noqa: E402
 
 
-def run(args, work, url, flags):
-    env = dict(os.environ, XDG_DATA_HOME=os.path.join(work, "xdg"), HOME=work)
-    result = subprocess.run(
-        [args.xvfb, "-a", "-s", "-screen 0 1280x1024x24", args.host, "--launch", url,
-         "--config", os.path.join(work, "config"), "--timeout", "60000"] + flags,
-        env=env, capture_output=True, text=True, timeout=110)
-    print(result.stdout)
-    print(result.stderr, file=sys.stderr)
-    assert result.returncode == 0, "brdbghost failed with %d" % result.returncode
-    return result.stdout.splitlines()
-
-
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--host", required=True)
-    parser.add_argument("--xvfb", required=True)
-    parser.add_argument("--data", required=True)
-    parser.add_argument("--work", required=True)
-    args = parser.parse_args()
+    args = fixture.arguments()
 
     work = fixture.fresh_folder(args.work)
     server, base = fixture.serve(args.data)
     url = base + "error.htm"
     try:
-        lines = run(args, os.path.join(work, "on"), url,
+        lines = fixture.launch(args, os.path.join(work, "on"), url,
                     ["--stop-on-errors", "--break", "none.js:0", "--pauses", "1"])
         assert "error Script Error: Error: broken total" in lines, "the error is not reported"
         assert "paused thrower.js:3" in lines, "no stop at the throw"
         # Off: the page loads (the screenshot is taken) and nothing is reported.
-        lines = run(args, os.path.join(work, "off"), url,
+        lines = fixture.launch(args, os.path.join(work, "off"), url,
                     ["--break", "none.js:0", "--screenshot", os.path.join(work, "off.png")])
         assert not [line for line in lines if line.startswith("error ")], "reported with the flag off"
         assert not [line for line in lines if line.startswith("paused ")], "stopped with the flag off"
         # The window's console lists the error; choosing it marks the
         # throw's place by the script's name.
-        lines = run(args, os.path.join(work, "console"), url, ["--console-pick"])
+        lines = fixture.launch(args, os.path.join(work, "console"), url, ["--console-pick"])
         console = [line for line in lines if line.startswith("console ")]
         assert console and "broken total" in console[0] and "thrower.js:4" in console[0], console
         assert "position thrower.js:3" in lines, "the error's place is not marked"

@@ -1,13 +1,42 @@
-"""Shared pieces of the brdbghost checks: the fixture pages served on a
-loopback port, a fresh work folder, and reading a PNG without outside
-modules."""
+"""Shared pieces of the brdbghost checks: their arguments, the fixture pages
+served on a loopback port, a fresh work folder, a run of the host under
+Xvfb, and reading a PNG without outside modules."""
+import argparse
 import functools
 import http.server
 import os
 import shutil
 import struct
+import subprocess
+import sys
 import threading
 import zlib
+
+
+def arguments():
+    """The host program, xvfb-run, the fixture pages' folder and the work
+    folder, as every check is given them."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--host", required=True)
+    parser.add_argument("--xvfb", required=True)
+    parser.add_argument("--data", required=True)
+    parser.add_argument("--work", required=True)
+    return parser.parse_args()
+
+
+def launch(args, work, url, flags, config=None):
+    """Runs the host on url under Xvfb with work as its home (and its
+    configuration folder there unless config names one); checks that it
+    succeeded and returns the lines it wrote."""
+    env = dict(os.environ, XDG_DATA_HOME=os.path.join(work, "xdg"), HOME=work)
+    result = subprocess.run(
+        [args.xvfb, "-a", "-s", "-screen 0 1280x1024x24", args.host, "--launch", url,
+         "--config", config or os.path.join(work, "config"), "--timeout", "60000"] + flags,
+        env=env, capture_output=True, text=True, timeout=110)
+    print(result.stdout)
+    print(result.stderr, file=sys.stderr)
+    assert result.returncode == 0, "brdbghost failed with %d" % result.returncode
+    return result.stdout.splitlines()
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):

@@ -4,7 +4,6 @@ fragment, is its one argument however many "&" and blanks it holds (no
 shell reads it). Of the settings file's browsers only the first "Count"
 are read; the end of the session writes every browser back."""
 import configparser
-import argparse
 import os
 import stat
 import subprocess
@@ -22,12 +21,7 @@ def fake_browser(path, out):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--host", required=True)
-    parser.add_argument("--xvfb", required=True)
-    parser.add_argument("--data", required=True)
-    parser.add_argument("--work", required=True)
-    args = parser.parse_args()
+    args = fixture.arguments()
 
     work = fixture.fresh_folder(args.work)
     config = os.path.join(work, "config")
@@ -40,18 +34,11 @@ def main():
                   "[Browser2]\nPath=%s\nTitle=Opera\n" % (firefox, opera))
     server, base = fixture.serve(args.data)
     try:
-        env = dict(os.environ, XDG_DATA_HOME=os.path.join(work, "xdg"), HOME=work)
         url = base + "index.htm?a=1&b=two%20words#part"
         for title in ("Firefox",):
-            result = subprocess.run(
-                [args.xvfb, "-a", "-s", "-screen 0 1280x1024x24", args.host, "--launch", url,
-                 "--config", config, "--timeout", "60000", "--open-in", title,
-                 "--screenshot", os.path.join(work, title + ".png")],
-                env=env, capture_output=True, text=True, timeout=110)
-            print(result.stdout)
-            print(result.stderr, file=sys.stderr)
-            assert result.returncode == 0, "brdbghost failed with %d" % result.returncode
-            assert "opened in " + title in result.stdout.splitlines(), "no View in " + title
+            lines = fixture.launch(args, work, url, ["--open-in", title, "--screenshot",
+                                                     os.path.join(work, title + ".png")], config=config)
+            assert "opened in " + title in lines, "no View in " + title
         out = firefox + ".out"
         # The started program writes its file on its own time.
         for _ in range(200):
