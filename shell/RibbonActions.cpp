@@ -696,9 +696,12 @@ TWebDocumentActions::TWebDocumentActions(std::string name) : TCommonActions(std:
     TBRWebDocumentDesigner *designer = ActiveDesigner();
     action.Enabled = designer && HasArrangeableSelection(*designer);
   };
+  // The designer's own edit commands, the align and size dialogs among them.
   for (const auto &[action, command] : {std::pair<const char *, const char *>{"ACT_AlignToGrid", "Align To &Grid"},
                                         {"ACT_BringToFront", "Bring To &Front"},
-                                        {"ACT_SendToBack", "Send To &Back"}}) {
+                                        {"ACT_SendToBack", "Send To &Back"},
+                                        {"ACT_Align", "&Align..."},
+                                        {"ACT_Size", "&Size..."}}) {
     const std::string edit = command;
     Publish(
         action,
@@ -827,18 +830,6 @@ TWebDocumentActions::TWebDocumentActions(std::string name) : TCommonActions(std:
         TBRWebDocumentDesigner *designer = ActiveDesigner();
         action.Enabled = designer && designer->UndoEnabled && designer->CanRedo();
       });
-  // The align and size dialogs.
-  for (const auto &[action, command] :
-       {std::pair<const char *, const char *>{"ACT_Align", "&Align..."}, {"ACT_Size", "&Size..."}}) {
-    const std::string edit = command;
-    Publish(
-        action,
-        [edit](TAction &) {
-          if (TBRWebDocumentDesigner *designer = ActiveDesigner())
-            designer->RunEditCommand(edit);
-        },
-        canArrange);
-  }
   // The tab order of the controls around the selection (else the form's).
   Publish(
       "ACT_TabOrder",
