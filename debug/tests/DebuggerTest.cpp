@@ -673,13 +673,17 @@ TEST_F(DebuggerFixture, ResetWithoutTheBrowserLibraryDoesNotWaitForever) {
 
 // The program's own native engine: the fpc fixture under gdb stops at a
 // breakpoint of the project, answers a watch, steps and runs to its end;
-// a gdb that dies ends the session with the message.
+// a gdb that dies ends the session with the message. A breakpoint of the
+// browser's side is none of its business: it says nothing about it.
 TEST_F(DebuggerFixture, DebugsAnFpcProgramUnderGdb) {
   ASSERT_FALSE(bravel::debug::testing::HelloProgram().empty());
   Project.Program = bravel::debug::testing::HelloProgram();
   auto breakPoint = std::make_unique<TBRBreakPoint>();
   breakPoint->SetCoord({dkQKPascal, "hello.pas", 12, 0});
   Debugger().BreakPoints().Add(std::move(breakPoint));
+  auto browserPoint = std::make_unique<TBRBreakPoint>();
+  browserPoint->SetCoord({dkBravelBwr, "Main", 18, 0});
+  Debugger().BreakPoints().Add(std::move(browserPoint));
   TSessionWaits waits = TSessionWaits::System();
   waits.Wait = [](int, int, int) { return 0; }; // the fixture is no web server
   waits.Probe = [](const std::string &, std::string &) { return true; };
@@ -694,6 +698,8 @@ TEST_F(DebuggerFixture, DebugsAnFpcProgramUnderGdb) {
   ASSERT_TRUE(Debugger().StartSession(Project.URL));
   RunUntilStarted();
   serveUntil(rsPaused);
+  for (const auto &[line, replace] : Services.FOutput)
+    EXPECT_EQ(line.find("Main:19"), std::string::npos) << line;
   std::string text;
   ASSERT_TRUE(Debugger().Evaluate("adelta", text));
   EXPECT_EQ(text, "5");
