@@ -38,7 +38,8 @@
 //                              of the server side's engine: started (running),
 //                              paused, a value it answers (keys
 //                              debug.breakpoints, debug.state, watches,
-//                              editor.breakpoints)
+//                              editor.breakpoints; debug.scriptbreakpoints:
+//                              their places in the scripts, "file:line")
 //   debugrun prepare|ready|stop|ended  a session of the real engine (Run):
 //                              the browser side left out, the waits for the
 //                              program's answer, the next reported stop and
@@ -53,7 +54,8 @@
 //                              background; "request NAME wait" waits for
 //                              its answer (key request.NAME)
 //   setcode ITEM FILE          FILE's text becomes a closed item's stored
-//                              server code
+//                              server code ("setbrowsercode ITEM FILE": its
+//                              browser code)
 //   ribbon item NAME           the active tab's button NAME (action or caption):
 //                              keys ribbon.item.enabled, ribbon.item.tip
 //   ribbon shot FILE           the ribbon's own picture
@@ -915,10 +917,13 @@ TState Snapshot(TDriver &driver) {
   state["dialog.rows"] = driver.LastDialogRows;
   state["exception.details"] = driver.LastException;
   if (bravel::debug::TDebugger *debugger = bravel::debug::DebuggerIfMade()) {
-    std::vector<std::string> points;
+    std::vector<std::string> points, scriptPoints;
     for (int i = 0; i < debugger->BreakPoints().Count(); ++i) {
       const bravel::debug::TBRBreakPoint &point = debugger->BreakPoints().Items(i);
       bravel::debug::TDebugTextCoord coord;
+      // Where the browser debugger library sets it (line from 1).
+      if (point.GetCoord(bravel::debug::dkScript, coord, debugger->BreakPoints().CrossRefTables()))
+        scriptPoints.push_back(coord.FileName + ":" + std::to_string(coord.Line + 1));
       point.GetOwnCoord(coord);
       std::string text = bravel::debug::DomainKindName(coord.Kind) + ":" + coord.FileName + ":" +
                          std::to_string(coord.Line + 1);
@@ -933,6 +938,7 @@ TState Snapshot(TDriver &driver) {
       points.push_back(text);
     }
     state["debug.breakpoints"] = Join(points, ",");
+    state["debug.scriptbreakpoints"] = Join(scriptPoints, ",");
     state["debug.state"] = std::to_string(bravel::debug::IsDebugging() ? debugger->GetRunState(true) : 0);
   }
   state["watches"] = Join(shell::WatchRows(), "|");
@@ -1926,7 +1932,8 @@ void DriveRequest(std::map<std::string, std::string> &state, const std::vector<s
 
 // The file's text becomes a closed item's stored server code ("setcode
 // ITEM FILE"): for items without a code view of their own.
-void SetItemCode(const std::string &itemName, const std::string &fileName) {
+void SetItemCode(const std::string &itemName, const std::string &fileName,
+                 bravel::database::TStorageData side = bravel::database::sdServerCode) {
   project::TBRProject *open = project::ProjectManager()->Project;
   project::TBRProjectItem *item = open ? open->FindItem(itemName) : nullptr;
   std::ifstream file(fileName, std::ios::binary);
@@ -1936,9 +1943,9 @@ void SetItemCode(const std::string &itemName, const std::string &fileName) {
   text << file.rdbuf();
   const std::string code = text.str();
   item->Data->WithWritableCopy([&](bravel::database::TStorageRecord *) {
-    foundation::TBRMemoryStream *stream = item->Data->GetEditStream(bravel::database::sdServerCode);
+    foundation::TBRMemoryStream *stream = item->Data->GetEditStream(side);
     if (!stream)
-      throw bravel::rtl::Exception("no server code in " + itemName);
+      throw bravel::rtl::Exception("no such code in " + itemName);
     stream->Clear();
     stream->WriteBuffer(code.data(), int32_t(code.size()));
   });
@@ -2472,6 +2479,8 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       DriveRequest(driver.Extra, words, line);
     else if (command == "setcode")
       SetItemCode(words.at(1), Rest(line, 2));
+    else if (command == "setbrowsercode")
+      SetItemCode(words.at(1), Rest(line, 2), bravel::database::sdBrowserCode);
     else if (command == "threadthrow") {
       // An exception that a tracked background thread lets through.
       const std::string text = Rest(line, 1);
