@@ -48,7 +48,8 @@
 //                              "debugrun browser" follows the start with the
 //                              browser side kept, "debugrun window" waits
 //                              for the built-in browser's window and its
-//                              page
+//                              page, "debugrun pause" for the browser
+//                              side's pause (debug.state 4 or 5)
 //   browsershot FILE           saves the built-in browser's window
 //   request NAME METHOD PATH [BODY]  curl to the running program in the
 //                              background; "request NAME wait" waits for
@@ -1878,6 +1879,13 @@ void DriveDebugRun(const std::vector<std::string> &words) {
           return false;
       return address && address->text().startsWith("http");
     });
+  } else if (verb == "pause") {
+    WaitForSession(verb, [] {
+      if (!bravel::debug::IsDebugging() || !bravel::debug::Debugger().ScriptEngine())
+        throw bravel::rtl::Exception("the debug session ended");
+      const uint8_t state = bravel::debug::Debugger().ScriptEngine()->GetDebuggerstate();
+      return state == bravel::debug::rsPaused || state == bravel::debug::rsPausedNoSource;
+    });
   } else if (verb == "ready") {
     WaitForSession(verb, [] { return GStartResult != -2; });
     if (GStartResult != bravel::debug::dwReady)
@@ -1894,7 +1902,7 @@ void DriveDebugRun(const std::vector<std::string> &words) {
     WaitForSession(verb, [] { return !bravel::debug::IsDebugging(); });
     GLastReportedStop = 0;
   } else
-    throw bravel::rtl::Exception("debugrun prepare|browser|window|ready|stop|ended");
+    throw bravel::rtl::Exception("debugrun prepare|browser|window|pause|ready|stop|ended");
 }
 
 // Background HTTP requests to the running program on loopback ("request

@@ -1,4 +1,4 @@
-Unit Main;
+Unit Main; {$MA STATIC}
 
 Interface
 
