@@ -14,8 +14,11 @@
 #include "runtime/server/RuntimeApi.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <arpa/inet.h>
@@ -352,6 +355,8 @@ bool TDebugger::StartSession(const std::string &url) {
   // they are made.
   if (server)
     RefreshServerLineMap();
+  if (browser)
+    RefreshBrowserLineMap();
   if (browser && FScriptFactory)
     FScriptEngine = FScriptFactory(*this);
   if (server && FNativeFactory)
@@ -644,6 +649,56 @@ void TDebugger::RefreshServerLineMap() {
       }
     table.RebuildUnit(unit);
   }
+}
+
+void TDebugger::RefreshBrowserLineMap() {
+  TCrossRefTable &table = FSources.Browser().CrossRef();
+  table.Clear();
+  const std::string folder = FProject ? FProject->BuildFolder() : std::string();
+  if (folder.empty())
+    return;
+  // Each unit's lines, by unit name, in the order the generator wrote them.
+  std::map<std::string, TCrossRefUnit> units;
+  std::error_code error;
+  for (const auto &entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (!entry.is_regular_file(error) || name.size() <= 9 || !rtl::SameText(name.substr(name.size() - 9), ".js.lines"))
+      continue;
+    std::ifstream stream(entry.path(), std::ios::binary);
+    for (std::string line; std::getline(stream, line);) {
+      if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+      std::vector<std::string> fields;
+      for (size_t from = 0;;) {
+        const size_t tab = line.find('\t', from);
+        fields.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
+        if (tab == std::string::npos)
+          break;
+        from = tab + 1;
+      }
+      if (fields.size() != 4 || fields[0].empty() || fields[1].empty())
+        continue;
+      char *end = nullptr;
+      const long source = std::strtol(fields[2].c_str(), &end, 10);
+      if (fields[2].empty() || *end || source < 0 || source > INT32_MAX)
+        continue;
+      const long script = std::strtol(fields[3].c_str(), &end, 10);
+      if (fields[3].empty() || *end || script < 0 || script > INT32_MAX)
+        continue;
+      TCrossRefUnit &unit = units[rtl::LowerCase(fields[1])];
+      if (unit.Name.empty())
+        unit = {fields[1], fields[0], {}};
+      // A unit is written into one script; lines naming another are not its.
+      if (!rtl::SameText(unit.FileName, fields[0]))
+        continue;
+      TCrossRefUnitLine mapped;
+      mapped.SourceLine = int32_t(source);
+      mapped.GeneratedLine = int32_t(script);
+      unit.Lines.push_back(mapped);
+    }
+  }
+  for (const auto &[key, unit] : units)
+    table.RebuildUnit(unit);
 }
 
 void TDebugger::SaveState(foundation::TBRMemIniStream &settings) {

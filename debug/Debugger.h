@@ -193,6 +193,12 @@ public:
   // ignored), matched line by line; a unit whose generated file is missing
   // keeps no lines. Made at each session's start.
   void RefreshServerLineMap();
+  // The browser's line map between the project's browser sources and the
+  // scripts, from the line maps the script generator wrote beside them in
+  // the build folder ("*.js.lines": script, unit, source line, script line,
+  // tab-separated, lines from 0). Made at each session's start; without a
+  // file the table stays empty.
+  void RefreshBrowserLineMap();
 
   // The debug state kept in the project's settings: the breakpoints and the
   // debug domains' document lists. SaveState erases what was there first.

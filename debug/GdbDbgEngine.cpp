@@ -200,10 +200,16 @@ void TReportAction::Execute() {
 TGdbDbgEngine::TGdbDbgEngine(TDebugger &debugger, std::string programFile, std::vector<std::string> arguments)
     : TNativeDbgEngine(debugger), FProgramFile(std::move(programFile)), FArguments(std::move(arguments)),
       FSession(std::make_unique<TNativeDebugSession>()), FReporter(std::make_shared<TGdbReporter>()) {
+  // The browser side's breakpoints are the browser debugger's.
   TBRBreakPointList &list = debugger.BreakPoints();
-  for (int i = 0; i < list.Count(); ++i)
+  for (int i = 0; i < list.Count(); ++i) {
+    TDebugTextCoord own;
+    list.Items(i).GetOwnCoord(own);
+    if (own.Kind == dkBravelBwr || own.Kind == dkScript)
+      continue;
     if (list.Items(i).Enabled() && !Remember(list.Items(i)))
       list.SetValid(list.Items(i), false);
+  }
   FReporter->BeforeChange = [this](uint8_t state) { ReportPosition(state); };
   // Never joined: it may be waiting for the main thread when the engine goes.
   std::thread([reporter = FReporter] {

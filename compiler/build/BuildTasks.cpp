@@ -464,6 +464,8 @@ public:
     if (FResources)
       FResources->AddFile(codegen::TVappResourceKind::rkScript, false, name, fileName);
   }
+  // The debugger's line map lies beside the scripts only.
+  void AddLineMap(const std::string &name, const std::string &text) override { WriteFile(name, text); }
   // The records that place the scripts' constants and list the main
   // module's units go into the resource file.
   void AddData(const std::string &name, const std::string &bytes) override {

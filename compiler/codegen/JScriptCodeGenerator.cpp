@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cctype>
 #include <set>
+#include <tuple>
 #include <filesystem>
 #include <random>
 
@@ -334,6 +335,7 @@ void TJScriptCodeGenerator::Generate(TJsGenerationType type, TScriptSink &sink) 
   if (!FOptions.ServerSide)
     WriteLn("JMain();");
   sink.AddScript(FOutputName, Output());
+  const std::string lineMapName = FOutputName + ".lines";
 
   if (separateModules)
     for (TUnit *unit : modules) {
@@ -344,6 +346,7 @@ void TJScriptCodeGenerator::Generate(TJsGenerationType type, TScriptSink &sink) 
       CheckStop();
       sink.AddScript(FOutputName, Output());
     }
+  sink.AddLineMap(lineMapName, JsLineMapText(FStatementLines));
   if (!FOptions.ServerSide && FOptions.StartPage.Write)
     WriteStartPage(sink);
   WriteThemeScripts(units, sink);
@@ -466,10 +469,13 @@ void TJScriptCodeGenerator::WriteUnit(TUnit *unit) {
       FLineLength = lastEnd == std::string::npos ? FLineLength + int32_t(entry.Text.size())
                                                  : int32_t(entry.Text.size() - lastEnd - LineEnd.size());
       cache->SetStartLine(unit->GetName(), startLine);
+      for (const auto &[source, script] : entry.StatementLines)
+        FStatementLines.push_back({FOutputName, unit->GetName(), source, startLine + script});
       return;
     }
   }
   const size_t startPosition = Output().size();
+  const size_t firstStatement = FStatementLines.size();
   unit->SetGeneratedLine(0xFFFF);
   unit->SetOutputName(FOutputName);
   WriteBlock("", unit->GetBlock(), false);
@@ -484,8 +490,11 @@ void TJScriptCodeGenerator::WriteUnit(TUnit *unit) {
   if (!FOptions.ServerSide && !FOptions.PackageResources && unit->GetItemKind() == uint8_t(TUnitItemKind::Module))
     WriteLn("_ModuleLoadCallBack(\"" + unit->GetName() + "\");");
   if (cache && !FLineBuffer) {
-    cache->Store(unit->GetName(), FObfuscated,
-                 {Output().substr(startPosition), LineCount() - startLine, optimize});
+    TJsCachedUnit entry{Output().substr(startPosition), LineCount() - startLine, optimize, {}};
+    for (size_t i = firstStatement; i < FStatementLines.size(); ++i)
+      if (FStatementLines[i].Unit == unit->GetName())
+        entry.StatementLines.emplace_back(FStatementLines[i].SourceLine, FStatementLines[i].ScriptLine - startLine);
+    cache->Store(unit->GetName(), FObfuscated, std::move(entry));
     cache->SetStartLine(unit->GetName(), startLine);
   }
 }
@@ -942,6 +951,18 @@ void TJScriptCodeGenerator::WriteSetLibrary() {
   Line("", 1, "}");
   Line("", 1, "return b");
   close();
+}
+
+std::string JsLineMapText(const std::vector<TJsStatementLine> &lines) {
+  std::string text;
+  std::set<std::tuple<std::string, std::string, int32_t>> seen;
+  for (const TJsStatementLine &line : lines) {
+    if (!seen.insert({line.Script, line.Unit, line.SourceLine}).second)
+      continue;
+    text += line.Script + '\t' + line.Unit + '\t' + std::to_string(line.SourceLine) + '\t' +
+            std::to_string(line.ScriptLine) + '\n';
+  }
+  return text;
 }
 
 void GenerateJavaScript(TProgramme *programme, TJsGenerationType type, const TJsGenerationOptions &options,

@@ -58,7 +58,28 @@ public:
     (void)name;
     (void)fileName;
   }
+  // The run's line map (JsLineMapText), under the main script's name with
+  // ".lines"; it goes beside the scripts for the debugger, never into the
+  // application. Sinks that keep only scripts drop it.
+  virtual void AddLineMap(const std::string &name, const std::string &text) {
+    (void)name;
+    (void)text;
+  }
 };
+
+// One statement of a unit's source and the script line the generator wrote
+// it on (both lines from 0).
+struct TJsStatementLine {
+  std::string Script;
+  std::string Unit;
+  int32_t SourceLine = 0;
+  int32_t ScriptLine = 0;
+};
+
+// The line map's text: one line "script<TAB>unit<TAB>source line<TAB>script
+// line" per source line that has a statement, the first statement of a line
+// only, in the order written.
+std::string JsLineMapText(const std::vector<TJsStatementLine> &lines);
 
 // One picture of a style item's image bundle.
 struct TJsStyleImage {
@@ -276,6 +297,8 @@ private:
   // the start page's body is.
   bool HasDesign() const;
   void EndOfRoutine(bool flag);
+  // Notes the script line a statement of the user's source starts on.
+  void RecordStatementLine(model::TStatement *statement);
   bool Generated(const std::string &name) const { return FGeneratedNames.count(name) > 0; }
   void MarkGenerated(const std::string &name) { FGeneratedNames.insert(name); }
   // A line at a level below the indent given.
@@ -431,6 +454,8 @@ private:
   // The form a set constructor being written takes (unknown: its own
   // type's).
   TSetForm FSetContext;
+  // The statements' lines of the run, for the line map.
+  std::vector<TJsStatementLine> FStatementLines;
 };
 
 } // namespace bravel::compiler::codegen

@@ -410,9 +410,23 @@ bool IsEmptyCompound(TStatement *statement) {
 
 } // namespace
 
+void TJScriptCodeGenerator::RecordStatementLine(TStatement *statement) {
+  // Text taken as a value has no line of its own, packed lines are not
+  // the lines counted, and a compound statement is its statements' lines.
+  // A routine's lines held back until it ends are counted as written.
+  if (FNoBreakDepth > 0 || FCompactOutput || statement->IsImplicit() || statement->Is<TCompoundStatement>())
+    return;
+  for (TCodeEntity *holder = statement->GetParent(); holder; holder = holder->GetParent())
+    if (auto *unit = EntityAs<TUnit>(holder)) {
+      FStatementLines.push_back({FOutputName, unit->GetName(), statement->GetStartLine(), LineCount()});
+      return;
+    }
+}
+
 bool TJScriptCodeGenerator::WriteStatement(const std::string &indent, TStatement *statement) {
   if (!statement || statement->IsSuppressed())
     return false;
+  RecordStatementLine(statement);
   const bool simple = statement->Is<TFunctionCall>() || statement->Is<TAssignment>() ||
                       statement->Is<TReturnStatement>() || statement->Is<TCompoundStatement>();
   if (!simple)

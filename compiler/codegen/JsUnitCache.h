@@ -5,6 +5,8 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace bravel::compiler::model {
 class TProgramme;
@@ -18,6 +20,9 @@ struct TJsCachedUnit {
   std::string Text;
   int32_t Lines = 0;
   bool Optimized = false;
+  // The line map's entries of its statements: source line and script line
+  // counted from the unit's first line.
+  std::vector<std::pair<int32_t, int32_t>> StatementLines;
 };
 
 // Per unit (by name, ignoring case) a text for readable and one for

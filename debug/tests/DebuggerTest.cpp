@@ -673,13 +673,17 @@ TEST_F(DebuggerFixture, ResetWithoutTheBrowserLibraryDoesNotWaitForever) {
 
 // The program's own native engine: the fpc fixture under gdb stops at a
 // breakpoint of the project, answers a watch, steps and runs to its end;
-// a gdb that dies ends the session with the message.
+// a gdb that dies ends the session with the message. A breakpoint of the
+// browser's side is none of its business: it says nothing about it.
 TEST_F(DebuggerFixture, DebugsAnFpcProgramUnderGdb) {
   ASSERT_FALSE(bravel::debug::testing::HelloProgram().empty());
   Project.Program = bravel::debug::testing::HelloProgram();
   auto breakPoint = std::make_unique<TBRBreakPoint>();
   breakPoint->SetCoord({dkQKPascal, "hello.pas", 12, 0});
   Debugger().BreakPoints().Add(std::move(breakPoint));
+  auto browserPoint = std::make_unique<TBRBreakPoint>();
+  browserPoint->SetCoord({dkBravelBwr, "Main", 18, 0});
+  Debugger().BreakPoints().Add(std::move(browserPoint));
   TSessionWaits waits = TSessionWaits::System();
   waits.Wait = [](int, int, int) { return 0; }; // the fixture is no web server
   waits.Probe = [](const std::string &, std::string &) { return true; };
@@ -694,6 +698,8 @@ TEST_F(DebuggerFixture, DebugsAnFpcProgramUnderGdb) {
   ASSERT_TRUE(Debugger().StartSession(Project.URL));
   RunUntilStarted();
   serveUntil(rsPaused);
+  for (const auto &[line, replace] : Services.FOutput)
+    EXPECT_EQ(line.find("Main:19"), std::string::npos) << line;
   std::string text;
   ASSERT_TRUE(Debugger().Evaluate("adelta", text));
   EXPECT_EQ(text, "5");
@@ -816,6 +822,65 @@ TEST_F(DebuggerFixture, ServerLineMapPlacesBreakpointsAndShowsStopsInTheSource) 
   EXPECT_TRUE(Debugger().Sources().SetExecutionLine({dkQKPascal, file, 9, 0}, 1));
   SetSourceViews(nullptr);
   EXPECT_EQ(views.Shown, std::vector<std::string>{"Calc:7:0"});
+}
+
+// The browser's line map read from the script generator's file in the
+// build folder: a breakpoint on a statement line of the browser source goes
+// to the script line written for it (lines from 0, as the browser debugger
+// library sets them), a line without a statement to none; a pause on that
+// script line is shown at the source line. Damaged lines are skipped.
+TEST_F(DebuggerFixture, BrowserLineMapTakesBreakpointsToScriptLinesAndPausesBack) {
+  Project.Build = Project.Folder + "/build";
+  std::filesystem::create_directories(Project.Build);
+  std::ofstream(Project.Build + "/shop.js.lines", std::ios::binary) << "shop.js\tShop\t17\t40\n"
+                                                                       "shop.js\tShop\t21\t52\r\n"
+                                                                       "shop.js\tStock\t6\t24\n"
+                                                                       "shop.js\tShop\tx\t9\n"
+                                                                       "shop.js\tShop\t30\n"
+                                                                       "other.js\tShop\t25\t3\n";
+  Debugger().RefreshBrowserLineMap();
+  const TCrossRefTables &tables = Debugger().BreakPoints().CrossRefTables();
+  struct TCase {
+    const char *Unit;
+    int32_t Line;
+    const char *Script; // nullptr: no place
+    int32_t ScriptLine;
+  } cases[] = {
+      {"Shop", 17, "shop.js", 40}, {"shop", 21, "shop.js", 52}, {"Stock", 6, "shop.js", 24},
+      {"Shop", 18, nullptr, 0},    {"Shop", 25, nullptr, 0},    {"Shop", 30, nullptr, 0},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(std::string(c.Unit) + ":" + std::to_string(c.Line));
+    TBRBreakPoint breakPoint;
+    breakPoint.SetCoord({dkBravelBwr, c.Unit, c.Line, 1});
+    TDebugTextCoord coord;
+    ASSERT_EQ(breakPoint.GetCoord(dkScript, coord, tables), c.Script != nullptr);
+    if (c.Script) {
+      EXPECT_EQ(coord.FileName, c.Script);
+      EXPECT_EQ(coord.Line, c.ScriptLine);
+    }
+  }
+
+  struct TViews : TSourceViews {
+    bool ShowDocumentLine(TDbgSourceDocument &document, int32_t line, int mode, bool, bool) override {
+      Shown.push_back(document.Name() + ":" + std::to_string(line) + ":" + std::to_string(mode));
+      return true;
+    }
+    bool IsKnownSource(uint8_t, const std::string &) override { return true; }
+    std::vector<std::string> Shown;
+  } views;
+  SetSourceViews(&views);
+  EXPECT_TRUE(Debugger().Sources().SetExecutionLine({dkScript, "shop.js", 52, 0}, 1));
+  SetSourceViews(nullptr);
+  EXPECT_EQ(views.Shown, std::vector<std::string>{"Shop:21:0"});
+
+  // No file: no map.
+  std::filesystem::remove(Project.Build + "/shop.js.lines");
+  Debugger().RefreshBrowserLineMap();
+  TBRBreakPoint breakPoint;
+  breakPoint.SetCoord({dkBravelBwr, "Shop", 17, 1});
+  TDebugTextCoord coord;
+  EXPECT_FALSE(breakPoint.GetCoord(dkScript, coord, tables));
 }
 
 // A breakpoint added while the session runs reaches the server's engine

@@ -39,7 +39,8 @@
 //                              of the server side's engine: started (running),
 //                              paused, a value it answers (keys
 //                              debug.breakpoints, debug.state, watches,
-//                              editor.breakpoints)
+//                              editor.breakpoints; debug.scriptbreakpoints:
+//                              their places in the scripts, "file:line")
 //   debugrun prepare|ready|stop|ended  a session of the real engine (Run):
 //                              the browser side left out, the waits for the
 //                              program's answer, the next reported stop and
@@ -48,7 +49,8 @@
 //                              "debugrun browser" follows the start with the
 //                              browser side kept, "debugrun window" waits
 //                              for the built-in browser's window and its
-//                              page
+//                              page, "debugrun pause" for the browser
+//                              side's pause (debug.state 4 or 5)
 //   browsershot FILE           saves the built-in browser's window
 //   request NAME METHOD PATH [BODY]  curl to the running program in the
 //                              background; "request NAME wait" waits for
@@ -60,7 +62,8 @@
 //                              the console's messages, "|" between;
 //                              browse.NAME.count: how often TEXT stands in it)
 //   setcode ITEM [browser] FILE  FILE's text becomes a closed item's stored
-//                              server code (browser code)
+//                              server code (browser code; "setbrowsercode
+//                              ITEM FILE" the same)
 //   ribbon item NAME           the active tab's button NAME (action or caption):
 //                              keys ribbon.item.enabled, ribbon.item.tip
 //   ribbon shot FILE           the ribbon's own picture
@@ -957,10 +960,13 @@ TState Snapshot(TDriver &driver) {
   state["dialog.rows"] = driver.LastDialogRows;
   state["exception.details"] = driver.LastException;
   if (bravel::debug::TDebugger *debugger = bravel::debug::DebuggerIfMade()) {
-    std::vector<std::string> points;
+    std::vector<std::string> points, scriptPoints;
     for (int i = 0; i < debugger->BreakPoints().Count(); ++i) {
       const bravel::debug::TBRBreakPoint &point = debugger->BreakPoints().Items(i);
       bravel::debug::TDebugTextCoord coord;
+      // Where the browser debugger library sets it (line from 1).
+      if (point.GetCoord(bravel::debug::dkScript, coord, debugger->BreakPoints().CrossRefTables()))
+        scriptPoints.push_back(coord.FileName + ":" + std::to_string(coord.Line + 1));
       point.GetOwnCoord(coord);
       std::string text = bravel::debug::DomainKindName(coord.Kind) + ":" + coord.FileName + ":" +
                          std::to_string(coord.Line + 1);
@@ -975,6 +981,7 @@ TState Snapshot(TDriver &driver) {
       points.push_back(text);
     }
     state["debug.breakpoints"] = Join(points, ",");
+    state["debug.scriptbreakpoints"] = Join(scriptPoints, ",");
     state["debug.state"] = std::to_string(bravel::debug::IsDebugging() ? debugger->GetRunState(true) : 0);
   }
   state["watches"] = Join(shell::WatchRows(), "|");
@@ -1972,6 +1979,13 @@ void DriveDebugRun(const std::vector<std::string> &words) {
           return false;
       return address && address->text().startsWith("http");
     });
+  } else if (verb == "pause") {
+    WaitForSession(verb, [] {
+      if (!bravel::debug::IsDebugging() || !bravel::debug::Debugger().ScriptEngine())
+        throw bravel::rtl::Exception("the debug session ended");
+      const uint8_t state = bravel::debug::Debugger().ScriptEngine()->GetDebuggerstate();
+      return state == bravel::debug::rsPaused || state == bravel::debug::rsPausedNoSource;
+    });
   } else if (verb == "ready") {
     WaitForSession(verb, [] { return GStartResult != -2; });
     if (GStartResult != bravel::debug::dwReady)
@@ -1988,7 +2002,7 @@ void DriveDebugRun(const std::vector<std::string> &words) {
     WaitForSession(verb, [] { return !bravel::debug::IsDebugging(); });
     GLastReportedStop = 0;
   } else
-    throw bravel::rtl::Exception("debugrun prepare|browser|window|ready|stop|ended");
+    throw bravel::rtl::Exception("debugrun prepare|browser|window|pause|ready|stop|ended");
 }
 
 // Background HTTP requests to the running program on loopback ("request
@@ -2828,6 +2842,8 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       const bool browser = words.size() > 3 && words.at(2) == "browser";
       SetItemCode(words.at(1), Rest(line, browser ? 3 : 2), browser);
     }
+    else if (command == "setbrowsercode")
+      SetItemCode(words.at(1), Rest(line, 2), true);
     else if (command == "threadthrow") {
       // An exception that a tracked background thread lets through.
       const std::string text = Rest(line, 1);

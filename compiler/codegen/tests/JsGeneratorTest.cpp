@@ -6,6 +6,9 @@
 #include "compiler/codegen/JsUnitCache.h"
 #include "compiler/model/BlockEntities.h"
 #include "compiler/model/StatementEntities.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <sstream>
 
 namespace bravel::compiler::codegen::test {
 namespace {
@@ -337,6 +340,74 @@ TEST_F(JsGenerator, MarksTheGeneratedLinesOfRoutineBodies) {
   EXPECT_EQ(lines[start + 1], "  result=1;");
   EXPECT_EQ(lines[end], "}");
   EXPECT_EQ(lines[start - 2], "function tshape_size(){");
+}
+
+// The scripts with their line map, split into lines and entries.
+class TMappedScripts final : public TScriptSink {
+public:
+  void AddScript(const std::string &name, const std::string &text) override {
+    std::vector<std::string> &lines = Lines[name];
+    for (size_t from = 0, at; (at = text.find("\r\n", from)) != std::string::npos; from = at + 2)
+      lines.push_back(text.substr(from, at - from));
+  }
+  void AddLineMap(const std::string &name, const std::string &text) override {
+    MapName = name;
+    MapText = text;
+  }
+  // The script line a unit's source line maps to; -1 for none.
+  int32_t ScriptLine(const std::string &script, const std::string &unit, int32_t line) const {
+    std::istringstream stream(MapText);
+    for (std::string entry; std::getline(stream, entry);) {
+      std::istringstream fields(entry);
+      std::string scriptName, unitName, source, target;
+      std::getline(fields, scriptName, '\t');
+      std::getline(fields, unitName, '\t');
+      std::getline(fields, source, '\t');
+      std::getline(fields, target, '\t');
+      if (scriptName == script && rtl::SameText(unitName, unit) && std::stoi(source) == line)
+        return std::stoi(target);
+    }
+    return -1;
+  }
+  std::map<std::string, std::vector<std::string>> Lines;
+  std::string MapName, MapText;
+};
+
+TEST_F(JsGenerator, TheLineMapTakesEachStatementLineToTheScriptLineWrittenForIt) {
+  TProgramme *programme = LoadOpen("Shop");
+  TJsUnitCache cache;
+  TJsGenerationOptions options;
+  options.UnitCache = &cache;
+  options.SearchPath = {FFolder, std::string(BRAVEL_SOURCE_DIR) + "/framework/browser"};
+  TMappedScripts first, cached;
+  GenerateJavaScript(programme, TJsGenerationType::Both, options, first);
+  MarkUnitsGenerated(programme);
+  GenerateJavaScript(programme, TJsGenerationType::Both, options, cached);
+  ASSERT_GT(cache.Hits(), 0);
+  EXPECT_EQ(first.MapName, "shop.js.lines");
+  // Source lines from 0: a routine's statement, the main body's (in the
+  // start routine), a unit's initialization.
+  const struct {
+    const char *Unit;
+    int32_t Line;
+    const char *Written;
+  } cases[] = {
+      {"Shop", 17, "result=1;"}, {"Shop", 21, "n="},    {"Shop", 24, "a.x=1;"},
+      {"Shop", 26, "count();"},  {"Stock", 6, "level=3;"},
+  };
+  for (const TMappedScripts *scripts : {&first, &cached})
+    for (const auto &c : cases) {
+      const int32_t line = scripts->ScriptLine("shop.js", c.Unit, c.Line);
+      const std::vector<std::string> &lines = scripts->Lines.at("shop.js");
+      ASSERT_GE(line, 0) << c.Unit << ":" << c.Line << "\n" << scripts->MapText.substr(0, 3000);
+      ASSERT_LT(size_t(line), lines.size());
+      EXPECT_NE(lines[size_t(line)].find(c.Written), std::string::npos) << c.Unit << ":" << c.Line << " -> "
+                                                                         << lines[size_t(line)];
+    }
+  // Lines without a statement have no entry.
+  EXPECT_EQ(first.ScriptLine("shop.js", "Shop", 16), -1);
+  EXPECT_EQ(first.ScriptLine("shop.js", "Shop", 14), -1);
+  EXPECT_EQ(cached.MapText, first.MapText);
 }
 
 TEST_F(JsGenerator, LocaleTablesHoldEscapedValues) {
