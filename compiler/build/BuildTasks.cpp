@@ -34,6 +34,8 @@
 #include "compiler/model/Diagnostics.h"
 #include "compiler/model/ProgrammeProject.h"
 #include "compiler/model/SemanticMap.h"
+#include "compiler/model/BlockEntities.h"
+#include "compiler/model/ClassEntities.h"
 #include "compiler/model/UnitEntities.h"
 #include "database/DataTypeManager.h"
 #include "database/Database.h"
@@ -397,6 +399,8 @@ private:
               target.Project->SourceExists(name, server))
             loader.ParseUnit(programme->CreateUnit(name));
         loader.LoadUsedUnits(true);
+        if (!server)
+          LoadBrowserCatalog(target, *programme, loader);
       }
       // The units loaded now and those whose references are bound again:
       // the ones whose generated code can change.
@@ -413,6 +417,58 @@ private:
     });
     run.ReportStatus("#", std::string());
     run.DisplayMessage(std::string());
+  }
+
+  // The browser programme's catalog unit, written into the build folder
+  // from the programme's form and web method units (and the project's
+  // forms, with a server side) and loaded from there: it makes the forms
+  // the application opens. A unit whose text changed is read again.
+  static void LoadBrowserCatalog(const TBuildTarget &target, TProgramme &programme, loaders::TProgrammeLoader &loader) {
+    codegen::TBrowserCatalogInput input;
+    const model::TNamedEntityList *units = programme.GetUnits();
+    for (int32_t i = 0; i < model::EntityListCount(units); ++i) {
+      auto *unit = model::EntityAs<TUnit>(units->GetItem(i));
+      if (!unit || unit->IsExternal() || unit->IsMainUnit())
+        continue;
+      if (unit->GetItemKind() == uint8_t(model::TUnitItemKind::Form)) {
+        // The form's class is the class named after its unit; a unit
+        // without one has no form the factory can make.
+        const model::TNamedEntityList *types = unit->GetBlock() ? unit->GetBlock()->GetTypes() : nullptr;
+        for (int32_t t = 0; t < model::EntityListCount(types); ++t)
+          if (auto *type = model::EntityAs<model::TClassDeclaration>(types->GetItem(t));
+              type && rtl::SameText(type->GetName(), unit->GetName())) {
+            input.FormUnits.emplace_back(unit->GetName(), type->GetName());
+            break;
+          }
+      }
+      else if (unit->GetItemKind() == uint8_t(model::TUnitItemKind::WebMethod))
+        input.WebMethodUnits.push_back(unit->GetName());
+    }
+    if (target.ServerSide)
+      if (const model::TProgrammeProject *project = programme.GetProjectInfo())
+        for (const model::TProgrammeItem &item : project->GetItems())
+          if (item.Kind == uint8_t(model::TUnitItemKind::Form) && programme.FindUnit(item.Name))
+            input.ServerForms.push_back(item.Name);
+    const std::string text = codegen::BrowserCatalogUnit(input);
+    const std::string file = programme.GetCatalogBrowserFile();
+    std::string old;
+    std::error_code error;
+    if (fs::exists(file, error))
+      old = rtl::ReadFileBytes(file);
+    if (old != text) {
+      // A build folder that cannot be written is reported by the build's
+      // own steps; the unit then stays as it was.
+      try {
+        fs::create_directories(fs::path(file).parent_path(), error);
+        rtl::WriteFileBytes(file, text);
+      } catch (const std::exception &) {
+        return;
+      }
+      if (TUnit *existing = programme.FindUnit("SystemCatalogBrowser"))
+        programme.RemoveUnit(existing, false);
+    }
+    loader.LoadCatalogUnit("SystemCatalogBrowser");
+    loader.LoadUsedUnits(false);
   }
 
   // The units whose sources the programmes read, and their digest.

@@ -1,6 +1,7 @@
 // The fold and marking passes of the browser side's optimizer.
 #include "compiler/build/CodeOptimizer.h"
 
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -128,6 +129,8 @@ public:
         if (!declaration)
           return;
         declarations[u].push_back(declaration);
+        if (auto *header = EntityAs<TFunctionHeader>(declaration))
+          FRoutines[RoutineKey(header)].push_back(header);
         before[u].push_back(declaration->GetUsageMark());
         declaration->SetUsage(TDeclaration::Unused);
         if (internal || declaration->AttributeValueContains("Optimize", "False"))
@@ -192,8 +195,24 @@ private:
     Mark(Target(property->GetEffectiveWriter()));
   }
 
+  // A routine by its block and name; a method's body by its class's name
+  // too.
+  static std::pair<const TCodeEntity *, std::string> RoutineKey(const TFunctionHeader *header) {
+    const TReference *owner = header->GetOwnerReference();
+    return {header->GetParent(), rtl::LowerCase((owner ? owner->GetName() + "." : std::string()) + header->GetName())};
+  }
+
   void FollowHeader(TFunctionHeader *header) {
     // Declaration and implementation go together, with the signature.
+    // A plain routine taken by its address is bound to a header of its
+    // own beside the one in the unit's tree: the one in the tree holds the
+    // body's needs.
+    if (auto found = FRoutines.find(RoutineKey(header)); found != FRoutines.end())
+      for (TFunctionHeader *same : std::vector<TFunctionHeader *>(found->second))
+        if (same != header)
+          if (auto needs = FNeeds.find(same); needs != FNeeds.end())
+            for (TDeclaration *needed : std::vector<TDeclaration *>(needs->second))
+              Mark(needed);
     Mark(header->GetPrimaryHeader());
     if (header->HasBody())
       Mark(header->GetImplementationHeader());
@@ -277,6 +296,7 @@ private:
   }
 
   std::unordered_map<const TDeclaration *, std::vector<TDeclaration *>> FNeeds;
+  std::map<std::pair<const TCodeEntity *, std::string>, std::vector<TFunctionHeader *>> FRoutines;
   std::unordered_map<const TClassDeclaration *, std::vector<TClassDeclaration *>> FDescendants;
   std::vector<TDeclaration *> FPending;
   int32_t FUsed = 0;

@@ -628,6 +628,48 @@ std::string TCatalogGenerator::ConnectorsUnit() const {
   return u.Text();
 }
 
+namespace {
+
+// A unit name as a uses clause or a class reference writes it: quoted with
+// double quotes when it holds a character a plain name cannot.
+std::string QuotedUnitName(const std::string &name) {
+  return name.find_first_of(" $-.~") == std::string::npos ? name : "\"" + name + "\"";
+}
+
+} // namespace
+
+std::string BrowserCatalogUnit(const TBrowserCatalogInput &input) {
+  TUnitText u;
+  u << "Unit SystemCatalogBrowser;" << "" << "Interface" << "" << "Implementation" << "";
+  std::vector<std::string> uses = {"SystemUtilities", "SystemClasses", "SystemWebMethod",
+                                   "SystemControls",  "SystemForm",    "SystemCatalog"};
+  auto use = [&](const std::string &name) {
+    if (!name.empty() && std::none_of(uses.begin(), uses.end(), [&](const std::string &u) { return SameText(u, name); }))
+      uses.push_back(name);
+  };
+  for (const auto &[unit, formClass] : input.FormUnits)
+    use(unit);
+  for (const std::string &unit : input.WebMethodUnits)
+    use(unit);
+  for (const std::string &form : input.ServerForms)
+    use(form);
+  u << "Uses";
+  for (size_t i = 0; i < uses.size(); ++i)
+    u << "    " + QuotedUnitName(uses[i]) + (i + 1 == uses.size() ? ";" : ",");
+  u << "";
+  u << "Function DoCreateModuleForm(ModuleName : String; InitialParameters : String) : TWebForm;" << "Begin";
+  for (const auto &[unit, formClass] : input.FormUnits)
+    u << "    If StringsEqual(ModuleName," + PascalLiteral(unit) + ") Then Result := " + QuotedUnitName(formClass) +
+             ".Create(InitialParameters) Else";
+  if (!input.FormUnits.empty())
+    u << std::string(62, ' ') + "Result := Nil;";
+  else
+    u << "    Result := Nil;";
+  u << "End;" << "";
+  u << "Initialization" << "   CreateModuleFormFunction := @DoCreateModuleForm;" << "" << "End.";
+  return u.Text();
+}
+
 std::string TCatalogGenerator::RootDirectoryUnit() const {
   TUnitText u;
   u << "Unit SystemCatalogRootDirectory;" << "" << "Interface" << ""

@@ -138,6 +138,19 @@ std::vector<runtime::TModuleData> DescribedModules(const std::vector<model::TUni
 // units.
 std::string ModuleCatalogRecord(const std::string &scriptFileName, const std::vector<runtime::TModuleData> &units);
 
+// The browser programme's catalog unit (SystemCatalogBrowser): its uses
+// clause names the framework's units, then the programme's form and web
+// method units, then (with a server side) the project's other forms, each
+// once (compared without case); its form factory makes the form of a
+// module name, and its initialization installs the factory. FormUnits are
+// the units compiled from forms, each with its form class's name.
+struct TBrowserCatalogInput {
+  std::vector<std::pair<std::string, std::string>> FormUnits; // unit, form class
+  std::vector<std::string> WebMethodUnits;
+  std::vector<std::string> ServerForms; // the project's forms, with a server side
+};
+std::string BrowserCatalogUnit(const TBrowserCatalogInput &input);
+
 class TCatalogGenerator {
 public:
   using TWarning = std::function<void(const std::string &text)>;

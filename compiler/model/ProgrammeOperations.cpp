@@ -513,7 +513,18 @@ bool TProgramme::SourceExists(std::string_view name) const {
 
 bool TProgramme::GetSourceCode(std::string_view name, std::string &text) const {
   const TProgrammeProject *project = GetProjectInfo();
-  return project && project->GetSourceCode(name, IsServerSide(), text);
+  if (!project)
+    return false;
+  // The browser catalog unit is the build's own: the build folder's file.
+  if (!IsServerSide() && rtl::SameText(name, "SystemCatalogBrowser")) {
+    std::error_code error;
+    const std::string file = GetCatalogBrowserFile();
+    if (!file.empty() && std::filesystem::exists(file, error)) {
+      text = rtl::ReadFileBytes(file);
+      return true;
+    }
+  }
+  return project->GetSourceCode(name, IsServerSide(), text);
 }
 
 bool TProgramme::GetModuleKind(std::string_view name, uint8_t &kind) const {

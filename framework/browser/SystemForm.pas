@@ -44,6 +44,9 @@ type
     BrowserHistory: Boolean;
     CurrentParameters: TFormParameters;
     DataSource: TWebDataSource;
+    { Made by the application's form factory: the form of its class's name,
+      with its initial parameters (name=value lines). }
+    constructor Create(InitialParameters: String); overload;
     procedure SetupFormFromDFM; virtual;
     procedure CreateFormControls; virtual;
     procedure SetupControlEvents; virtual;

@@ -24,6 +24,8 @@ function ReverseString(const S: String): String; ['External=systemutilities'];
 function DupeString(const Text: String; Count: Integer): String; ['External=systemutilities'];
 function PosEx(const SubStr, S: String; Offset: Integer = 1): Integer; ['External=systemutilities'];
 function RemoveQuoteMark(const S: String): String; ['External=systemutilities'];
+{ Whether two texts are equal without regard to case. }
+function StringsEqual(const A, B: String): Boolean; ['External=systemutilities'];
 
 function IncDay(const Value: TDateTime; Days: Integer = 1): TDateTime; ['External=systemutilities'];
 function IncYear(const Value: TDateTime; Years: Integer = 1): TDateTime; ['External=systemutilities'];

@@ -48,10 +48,22 @@ _RtDefine("TWebForm", "TWebControl", {
   // from its design, makes its controls, binds their events and joins the
   // application's forms.
   Create: function (a, b) {
-    TWebControl.prototype.Create.apply(this, arguments);
+    // By the form factory: one text, the initial parameters; the form is
+    // named after its class, as its page element is.
+    var initial = null;
+    if (arguments.length == 1 && typeof a == "string") {
+      initial = a;
+      TWebControl.prototype.Create.call(this, this.ClassName(), null);
+    } else
+      TWebControl.prototype.Create.apply(this, arguments);
     this.SetupFormFromDFM();
     this.CreateFormControls();
     this.SetupControlEvents();
+    if (initial != null)
+      String(initial).split(/\r?\n/).forEach(function (line) {
+        var at = line.indexOf("=");
+        if (at > 0) this.CurrentParameters.SetValue(line.substr(0, at), line.substr(at + 1));
+      }, this);
     if (Vapp != null) Vapp._AddForm(this);
     return this;
   },

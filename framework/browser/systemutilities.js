@@ -49,6 +49,9 @@ function PosEx(subStr, s, offset) {
   return t.indexOf(subStr, offset - 1) + 1;
 }
 // The text without one pair of enclosing quotes (double or single).
+// Two texts equal without regard to case.
+function StringsEqual(a, b) { return String(a).toLowerCase() == String(b).toLowerCase(); }
+
 function RemoveQuoteMark(s) {
   var t = String(s);
   if (t.length >= 2) {

@@ -2086,7 +2086,9 @@ void DriveBrowse(std::map<std::string, std::string> &state, const std::vector<st
                               "--no-default-browser-check", "--disable-background-networking",
                               "--disable-component-update", "--disable-sync", "--disable-extensions",
                               QString::fromStdString("--user-data-dir=" + profile), "--enable-logging=stderr",
-                              "--v=0", "--dump-dom", QString::fromStdString(url)};
+                              // The document once the page's own requests
+                              // (a form's script fetched at start) are done.
+                              "--v=0", "--virtual-time-budget=10000", "--dump-dom", QString::fromStdString(url)};
   process->start("chromium", arguments);
   if (!process->waitForStarted())
     throw bravel::rtl::Exception("chromium did not start");

@@ -354,6 +354,30 @@ namespace {
 
 // The default locale's text goes in when the locale is installed, and only
 // then.
+// The browser catalog unit: the framework's units, then the programme's
+// form and web method units and the project's other forms, each once (a
+// name differing only in case counts as the same, a name with a blank is
+// quoted); one factory line per form unit; the factory is installed.
+TEST(CatalogGenerator, BrowserCatalogUnit) {
+  TBrowserCatalogInput input;
+  input.FormUnits = {{"Main", "Main"}, {"Order Edit", "Order Edit"}};
+  input.WebMethodUnits = {"Lookup", "systemform"};
+  input.ServerForms = {"MAIN", "Extra"};
+  const std::string text = BrowserCatalogUnit(input);
+  const char *const expected =
+      "Unit SystemCatalogBrowser;\r\n\r\nInterface\r\n\r\nImplementation\r\n\r\nUses\r\n"
+      "    SystemUtilities,\r\n    SystemClasses,\r\n    SystemWebMethod,\r\n    SystemControls,\r\n"
+      "    SystemForm,\r\n    SystemCatalog,\r\n    Main,\r\n    \"Order Edit\",\r\n    Lookup,\r\n    Extra;\r\n\r\n"
+      "Function DoCreateModuleForm(ModuleName : String; InitialParameters : String) : TWebForm;\r\nBegin\r\n"
+      "    If StringsEqual(ModuleName,'Main') Then Result := Main.Create(InitialParameters) Else\r\n"
+      "    If StringsEqual(ModuleName,'Order Edit') Then Result := \"Order Edit\".Create(InitialParameters) Else\r\n"
+      "                                                              Result := Nil;\r\nEnd;\r\n\r\n"
+      "Initialization\r\n   CreateModuleFormFunction := @DoCreateModuleForm;\r\n\r\nEnd.\r\n";
+  EXPECT_EQ(text, expected);
+  // Without forms the factory answers nil.
+  EXPECT_NE(BrowserCatalogUnit({}).find("Begin\r\n    Result := Nil;\r\nEnd;"), std::string::npos);
+}
+
 TEST(CatalogGenerator, DefaultLocaleWhenItIsInstalled) {
   bravel::foundation::RegisterLocaleClasses();
   char pattern[] = "/tmp/bravel-locales-XXXXXX";
