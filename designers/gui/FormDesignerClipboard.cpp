@@ -149,19 +149,19 @@ std::string SpacedName(std::string name) {
   return name;
 }
 
-// Gives every component in the list the name made from its own by
-// rename, and the handlers of its events likewise.
+// Gives every component in the list the name renamedAs makes from its own,
+// and the handlers of its events likewise.
 void RenameAll(const std::vector<component::TComponent *> &components,
-               const std::function<std::string(std::string)> &rename) {
+               const std::function<std::string(std::string)> &renamedAs) {
   for (component::TComponent *c : components) {
-    const std::string name = rename(c->Name());
+    const std::string name = renamedAs(c->Name());
     if (name != c->Name())
       c->SetName(name);
     if (const component::TClassInfo *cls = component::TClassRegistry::Instance().ClassOf(*c))
       for (const component::TPropertyInfo *property : cls->Properties())
         if (property->Kind == component::TPropertyKind::pkMethod && property->Get && property->Set)
           if (const component::TValue value = property->Get(*c); const auto *handler = std::get_if<std::string>(&value))
-            if (const std::string renamed = rename(*handler); renamed != *handler)
+            if (const std::string renamed = renamedAs(*handler); renamed != *handler)
               property->Set(*c, component::TValue(renamed));
   }
 }
