@@ -2010,17 +2010,26 @@ void DriveDebugRun(const std::vector<std::string> &words) {
 // answer ("request NAME wait": key request.NAME, the body it got).
 std::map<std::string, std::unique_ptr<QProcess>> GRequests;
 
+// The named background process of processes (a kind of them) once it has
+// ended (with what it gives), taken out of the list.
+std::unique_ptr<QProcess> WaitForBackground(std::map<std::string, std::unique_ptr<QProcess>> &processes,
+                                            const std::string &name, const std::string &kind,
+                                            const std::string &what) {
+  auto found = processes.find(name);
+  if (found == processes.end())
+    throw bravel::rtl::Exception("no " + kind + " " + name);
+  std::unique_ptr<QProcess> process = std::move(found->second);
+  processes.erase(found);
+  WaitForSession("the " + what + " of " + name, [&process] { return process->state() == QProcess::NotRunning; });
+  return process;
+}
+
 void DriveRequest(std::map<std::string, std::string> &state, const std::vector<std::string> &words,
                   const std::string &line) {
   const std::string &name = words.at(1);
   if (words.at(2) == "wait") {
-    auto found = GRequests.find(name);
-    if (found == GRequests.end())
-      throw bravel::rtl::Exception("no request " + name);
-    QProcess &process = *found->second;
-    WaitForSession("the answer of " + name, [&process] { return process.state() == QProcess::NotRunning; });
-    state["request." + name] = process.readAllStandardOutput().trimmed().toStdString();
-    GRequests.erase(found);
+    const std::unique_ptr<QProcess> process = WaitForBackground(GRequests, name, "request", "answer");
+    state["request." + name] = process->readAllStandardOutput().trimmed().toStdString();
     return;
   }
   bravel::debug::TDebugProject *project = bravel::debug::Debugger().Project();
@@ -2049,14 +2058,10 @@ void DriveBrowse(std::map<std::string, std::string> &state, const std::vector<st
                  const std::string &line) {
   const std::string &name = words.at(1);
   if (words.at(2) == "wait") {
-    auto found = GBrowsers.find(name);
-    if (found == GBrowsers.end())
-      throw bravel::rtl::Exception("no browser " + name);
-    QProcess &process = *found->second;
-    WaitForSession("the page of " + name, [&process] { return process.state() == QProcess::NotRunning; });
-    const std::string document = process.readAllStandardOutput().toStdString();
+    const std::unique_ptr<QProcess> process = WaitForBackground(GBrowsers, name, "browser", "page");
+    const std::string document = process->readAllStandardOutput().toStdString();
     std::vector<std::string> messages;
-    std::istringstream errors(process.readAllStandardError().toStdString());
+    std::istringstream errors(process->readAllStandardError().toStdString());
     for (std::string row; std::getline(errors, row);) {
       // [pid:tid:...:INFO:CONSOLE(3)] "text", source: URL (3)
       const size_t console = row.find(":CONSOLE");
@@ -2073,7 +2078,6 @@ void DriveBrowse(std::map<std::string, std::string> &state, const std::vector<st
          at = document.find(counted, at + counted.size()))
       ++count;
     state["browse." + name + ".count"] = std::to_string(count);
-    GBrowsers.erase(found);
     return;
   }
   bravel::debug::TDebugProject *project = bravel::debug::Debugger().Project();
