@@ -516,7 +516,10 @@ void TDBFireBird_IBO::ScriptAddForeignKey(TDBForeignKeyConstraint &key, TSQLScri
   std::string update = foundation::IsSameText(key.UpdateRule, "CASCADE") ? "ON UPDATE CASCADE " : "";
   std::string remove = foundation::IsSameText(key.DeleteRule, "CASCADE") ? "ON DELETE CASCADE " : "";
   script.AddComment("add foreign key constraint");
-  script.Add("ALTER TABLE " + QuoteIdentifier(key.Table->GetDBName()) + " ADD FOREIGN KEY (" + fields +
+  // A named key keeps its name in the database; an unnamed one gets the
+  // engine's.
+  std::string constraint = key.Name.empty() ? "" : "CONSTRAINT " + QuoteIdentifier(key.GetDBName()) + " ";
+  script.Add("ALTER TABLE " + QuoteIdentifier(key.Table->GetDBName()) + " ADD " + constraint + "FOREIGN KEY (" + fields +
              ") REFERENCES " + QuoteIdentifier(key.ReferencedTable) + " (" + referenced + ") " + update + remove + ";");
 }
 
@@ -535,10 +538,21 @@ void TDBFireBird_IBO::ScriptDropForeignKey(TDBForeignKeyConstraint &key, TSQLScr
           "')  AND (r.RDB$INDEX_NAME     = d.RDB$INDEX_NAME           ) AND (r.RDB$CONSTRAINT_NAME  = "
           "f.RDB$CONSTRAINT_NAME    ) ;");
   statement.Execute();
-  std::string name;
-  if (statement.Fetch() && !statement.IsNull(0))
-    name = rtl::Trim(statement.AsString(0));
+  // The key's own constraint when the table has one of its name, else the
+  // first key between the two tables.
+  std::string name, first;
+  while (statement.Fetch()) {
+    if (statement.IsNull(0))
+      continue;
+    std::string found = rtl::Trim(statement.AsString(0));
+    if (first.empty())
+      first = found;
+    if (!key.Name.empty() && found == key.GetDBName())
+      name = found;
+  }
   statement.CloseCursor();
+  if (name.empty())
+    name = first;
   if (name.empty())
     return;
   script.AddComment("delete foreign key constraint " + name);

@@ -58,4 +58,28 @@ inline constexpr const char TypeInUse[] =
 // The expression minimizer. Then the operator, " in " and the expression.
 inline constexpr const char InvalidOperator[] = "Invlid operator ";
 
+// The schema diagram and the relationship designer.
+// Then the primary box's alias, a blank and the related box's alias.
+inline constexpr const char CannotCreateSchemaLink[] = "Cannot create schema link between ";
+inline constexpr const char RelationshipExists[] =
+    "A relationship already exist.\rDo you want to edit the existing relationship?\rTo create a new relationship , "
+    "click No";
+// Then the row (from 0), then FieldNameMissingEnd.
+inline constexpr const char FieldNameMissing[] = "A field name is missing in row ";
+inline constexpr const char FieldNameMissingEnd[] =
+    ".\ryou haven't selected a matching field for this relationship in each row of the grid.";
+inline constexpr const char NewRelationshipNotInList[] =
+    "The text you entered isn't an item in the list.\rSelect an item from the list, or enter text that matches one "
+    "of the items in the list.";
+// The box's caption and its keys, "," between.
+inline constexpr const char RemoveTableKeys[] =
+    "Removing \"%s\" from the diagram removes these foreign keys from the database: %s.\r\nDo you want to remove "
+    "them?";
+// The section's name.
+inline constexpr const char DamagedRelationEntry[] = "The relationship diagram's entry \"%s\" is damaged and was skipped.";
+inline constexpr const char MissingTableMark[] = " (missing)";
+inline constexpr const char KindOneToOne[] = "One-To-One";
+inline constexpr const char KindOneToMany[] = "One-To-Many";
+inline constexpr const char KindIndeterminate[] = "Indeterminate";
+
 } // namespace bravel::dbdesign::msg
