@@ -4,10 +4,15 @@
 #include <algorithm>
 #include <exception>
 
+#include "database/DBImplementation.h"
 #include "database/DataTypeManager.h"
+#include "database/DatabaseServices.h"
+#include "database/Messages.h"
+#include "database/SQLScript.h"
 #include "database/Database.h"
 #include "database/Definitions.h"
 #include "dbdesign/Messages.h"
+#include "foundation/CriticalSection.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
@@ -26,9 +31,6 @@ constexpr const char SchemaRelations[] = "Schema Relations";
 constexpr const char SchemaRelation[] = "Schema Relation";
 // Sections "Schema Relation" 0 to this are erased before every save.
 constexpr int ErasedRelationSections = 1000;
-
-// The table update that applies the foreign keys too.
-constexpr int WithForeignKeys = 1;
 
 bool IsSystemRow(const std::string &name) { return name.find("BRN$") != std::string::npos; }
 bool StartsSystem(const std::string &name) { return rtl::UpperCase(name).rfind("BRN$", 0) == 0; }
@@ -668,10 +670,66 @@ std::string NewForeignKeyName(TDBTableDefinition &definition, const std::string 
   }
 }
 
+namespace {
+
+// Writes the change of one foreign key of the table: the dropped key's
+// constraint goes and the added one comes, nothing else of the table is
+// touched (its fields stay as they are, system fields or not). Failures
+// are reported as a table update's are.
+bool SaveKeyChange(TDBTableDefinition &definition, TDBForeignKeyConstraint *dropped, TDBForeignKeyConstraint *added) {
+  database::TDatabase *database = definition.Database;
+  if (!database)
+    return false;
+  foundation::TLockGuard lock(database::DatabaseLock());
+  const std::string title = database::msg::UpdateTableTitle + definition.Name + "'";
+  database->BeginLogSection(title);
+  bool done = false;
+  try {
+    database->EnsureConnected();
+    database::TDBImplementation *driver = database->GetImplementation();
+    if (!driver)
+      throw rtl::Exception(title);
+    std::unique_ptr<database::TSQLScript> script = database->CreateScript(title);
+    database->NotifySchemaChangeStarting();
+    try {
+      if (dropped)
+        driver->ScriptDropForeignKey(*dropped, *script);
+      if (added)
+        driver->ScriptAddForeignKey(*added, *script);
+      if (script->Count() > 0 && !database->RunScript(*script, true, false))
+        throw rtl::Exception(title);
+    } catch (const std::exception &error) {
+      driver->ReportError(database::msg::CannotUpdateTable + definition.Name + "'", error);
+      database->NotifySchemaChangeFailed();
+      database->EndLogSection();
+      return false;
+    }
+    database->NotifySchemaChangeDone();
+    done = true;
+  } catch (const std::exception &error) {
+    database::DatabaseServices().ShowError(error.what());
+  }
+  database->EndLogSection();
+  return done;
+}
+
+bool IsEngineName(const std::string &name) { return rtl::UpperCase(name).rfind("INTEG_", 0) == 0; }
+
+} // namespace
+
 bool WriteForeignKey(TSchemaRelation &relation, TDBTableDefinition &definition, TDBForeignKeyConstraint *key,
                      bool save, const std::string &updateRule, const std::string &deleteRule,
                      const std::string &referencedTable) {
-  if (!key) {
+  // The key as the database holds it, for its constraint to go.
+  std::unique_ptr<TDBForeignKeyConstraint> old;
+  if (key) {
+    old = std::make_unique<TDBForeignKeyConstraint>(&definition);
+    old->Name = key->Name;
+    old->ReferencedTable = key->ReferencedTable;
+    // A key the engine named gets a name of its own when it is made again.
+    if (IsEngineName(key->Name))
+      key->Name = NewForeignKeyName(definition, referencedTable);
+  } else {
     key = new TDBForeignKeyConstraint(&definition);
     key->Name = NewForeignKeyName(definition, referencedTable);
     key->ReferencedTable = referencedTable;
@@ -688,16 +746,16 @@ bool WriteForeignKey(TSchemaRelation &relation, TDBTableDefinition &definition, 
   }
   if (!save)
     return true;
-  return definition.Database && definition.Database->UpdateTable(definition, WithForeignKeys);
+  return SaveKeyChange(definition, old.get(), key);
 }
 
 bool RemoveForeignKey(TSchemaRelation &relation, TDBTableDefinition &definition, TDBForeignKeyConstraint *key,
                       bool save) {
   (void)relation;
-  delete key;
-  if (!save)
-    return true;
-  return definition.Database && definition.Database->UpdateTable(definition, WithForeignKeys);
+  const bool ok = !save || !key || SaveKeyChange(definition, key, nullptr);
+  if (ok)
+    delete key;
+  return ok;
 }
 
 namespace {

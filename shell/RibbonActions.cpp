@@ -259,6 +259,17 @@ void InspectCommand() {
   for (const char *name : module##Handlers)                                                            \
     Publish(name);
 
+namespace {
+
+TRelationshipCommands &InstalledRelationshipCommands() {
+  static TRelationshipCommands commands;
+  return commands;
+}
+
+} // namespace
+
+void SetRelationshipCommands(TRelationshipCommands commands) { InstalledRelationshipCommands() = std::move(commands); }
+
 TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)) {
   BRAVEL_PUBLISH_ALL(Common)
   // Closing the main window asks its own questions.
@@ -447,6 +458,16 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
       [](TAction &action) { action.Enabled = ProjectIsOpen() && project::ProjectServices().IsDebugging(); });
   MarkWaitingInPart("ACT_InstallIntoBravelSpace");
   Publish("ACT_WelcomePage", [](TAction &) { ToggleWelcomePage(); });
+  // The relationship diagram of the open project's application database.
+  Publish(
+      "ACT_RelationshipEditor",
+      [](TAction &) {
+        if (InstalledRelationshipCommands().Toggle)
+          InstalledRelationshipCommands().Toggle();
+      },
+      [](TAction &action) {
+        action.Enabled = InstalledRelationshipCommands().CanToggle && InstalledRelationshipCommands().CanToggle();
+      });
   // The main window's status bar shows or hides; the close stores it.
   Publish(
       "ACT_ToggleStatusbar",
@@ -600,7 +621,21 @@ TTableActions::TTableActions() : TDatabaseItemActions("Table") {
 }
 TQueryActions::TQueryActions() : TDatabaseItemActions("Query") { BRAVEL_PUBLISH_ALL(Query) }
 TDataViewActions::TDataViewActions() : TDatabaseItemActions("DataView") { BRAVEL_PUBLISH_ALL(DataView) }
-TRelationshipActions::TRelationshipActions() : TDatabaseItemActions("Model") { BRAVEL_PUBLISH_ALL(Model) }
+TRelationshipActions::TRelationshipActions() : TDatabaseItemActions("Model") {
+  BRAVEL_PUBLISH_ALL(Model)
+  for (const char *name : ModelHandlers) {
+    const std::string action = name;
+    Publish(
+        action,
+        [action](TAction &) {
+          if (InstalledRelationshipCommands().Execute)
+            InstalledRelationshipCommands().Execute(action);
+        },
+        [action](TAction &sender) {
+          sender.Enabled = InstalledRelationshipCommands().Enabled && InstalledRelationshipCommands().Enabled(action);
+        });
+  }
+}
 namespace {
 
 using designers::gui::TBRWebDocumentDesigner;

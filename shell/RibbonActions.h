@@ -91,6 +91,18 @@ class TRelationshipActions : public TDatabaseItemActions {
 public:
   TRelationshipActions();
 };
+// The relationship designer's commands: the "Relationships" view command
+// and the handlers of the "Model" module. The designer's library sits above
+// the shell; the program's start-up installs them (empty: the commands do
+// nothing and stay disabled).
+struct TRelationshipCommands {
+  std::function<void()> Toggle;
+  std::function<bool()> CanToggle;
+  std::function<void(const std::string &action)> Execute;
+  std::function<bool(const std::string &action)> Enabled;
+};
+void SetRelationshipCommands(TRelationshipCommands commands);
+
 class TWebDocumentActions : public TCommonActions {
 public:
   explicit TWebDocumentActions(std::string name);

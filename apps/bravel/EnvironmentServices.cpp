@@ -11,6 +11,7 @@
 #include "compiler/frontend/BravelSyntax.h"
 #include "compiler/model/Diagnostics.h"
 #include "database/DatabaseServices.h"
+#include "dbdesign/gui/RelationshipForm.h"
 #include "foundation/Hooks.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/rtl/StringList.h"
@@ -87,6 +88,8 @@ void TEnvironmentProjectServices::ProjectOpened(project::TBRProject &project) {
 }
 
 void TEnvironmentProjectServices::ProjectClosed(project::TBRProject &project) {
+  // The relationship diagram belongs to the project that closes.
+  dbdesign::gui::CloseRelationshipForm();
   DebuggerProjectClosed(project);
   NavigationProjectClosed(project);
   ProjectWidgetsClosed();

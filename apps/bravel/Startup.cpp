@@ -27,6 +27,7 @@
 #include "dbdesign/SQLReaderServices.h"
 #include "dbdesign/TableDesignFrame.h"
 #include "dbdesign/gui/PageDesignerFrame.h"
+#include "dbdesign/gui/RelationshipForm.h"
 #include "dbdesign/gui/TableDesignView.h"
 #include "designers/DesignedForm.h"
 #include "designers/WebDocument.h"
@@ -475,6 +476,9 @@ TStartup::TStartup(int &argc, char **argv) {
     // page's choices for its sections.
     dbdesign::gui::InstallTableDesigner();
     dbdesign::gui::InstallPageDesigner();
+    // The "Relationships" document and its "Model" commands: foreign keys
+    // drawn between the application database's tables.
+    dbdesign::gui::InstallRelationshipDesigner();
     shell::SetFrameViewMaker([](project::TItemEditorFrame &frame, QWidget *parent) -> QWidget * {
       if (QWidget *view = dbdesign::gui::CreateTableDesignerView(frame, parent))
         return view;
@@ -600,6 +604,7 @@ void TStartup::ShutDown() {
   project::SetItemFactory(nullptr);
   UninstallProjectWidgets();
   shell::SetFrameViewMaker(nullptr);
+  dbdesign::gui::UninstallRelationshipDesigner();
   dbdesign::gui::UninstallPageDesigner();
   dbdesign::gui::UninstallTableDesigner();
   UninstallIntellisense();

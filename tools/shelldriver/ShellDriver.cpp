@@ -197,6 +197,21 @@
 //                              without) as the page's choice (keys
 //                              page.form, page.sections, page.shown,
 //                              page.states, page.chain, page.selected)
+//   diagramdrag BOX.ROW BOX.ROW  the relationship diagram: presses on the
+//                              first box's row, moves and releases on the
+//                              second's (a drag of a row onto a row); the
+//                              boxes by alias
+//   diagrammove BOX DX DY      drags the box's title by (DX, DY)
+//   diagramclick X Y [double]  a click (a double click) at (X, Y) of the
+//                              diagram's content; "diagramlink BOX.ROW"
+//                              clicks the middle of the line that leaves
+//                              that row (keys diagram.boxes
+//                              "ALIAS@L,T,W,H|...", missing boxes marked
+//                              "(missing)"; diagram.links
+//                              "PRIMARY.F>RELATED.F:KIND/JOIN|..." with
+//                              the relationship kind; diagram.selected;
+//                              diagram.modified)
+//   diagramshot FILE           the picture of the relationship diagram
 //   probe WORD                 the colour the code editor draws WORD's first
 //                              occurrence in (key probe.WORD, "#rrggbb")
 //   inspector select NAME      picks a component in the Properties panel's
@@ -447,6 +462,8 @@
 #include "database/Definitions.h"
 #include "dbdesign/TableDesignFrame.h"
 #include "dbdesign/gui/PageDesignerFrame.h"
+#include "dbdesign/gui/RelationshipForm.h"
+#include "dbdesign/gui/SchemaDiagramView.h"
 #include "controls/FormSection.h"
 #include "controls/SubForm.h"
 #include "debug/BreakPoints.h"
@@ -1120,6 +1137,30 @@ TState Snapshot(TDriver &driver) {
     state["page.shown"] = Join(shown, ",");
     bravel::controls::TFormSection *selected = page->PageForm() ? page->PageForm()->SelectedSection() : nullptr;
     state["page.selected"] = selected ? selected->InspectorPanelCaption() : std::string();
+  }
+  if (bravel::dbdesign::gui::TRelationshipForm *model = bravel::dbdesign::gui::RelationshipForm(false)) {
+    bravel::dbdesign::TSchemaDesigner &designer = model->Designer();
+    std::vector<std::string> boxes, links;
+    for (const auto &box : designer.Tables)
+      boxes.push_back(box->Alias + (box->IsTableSource() ? "" : "(missing)") + "@" +
+                      std::to_string(box->Bounds.Left) + "," + std::to_string(box->Bounds.Top) + "," +
+                      std::to_string(box->Bounds.Width) + "," + std::to_string(box->Bounds.Height));
+    for (const auto &relation : designer.Relations)
+      for (const auto &link : relation->Links)
+        links.push_back(relation->PrimaryTable->Alias + "." + link->PrimaryField->Name + ">" +
+                        relation->RelatedTable->Alias + "." + link->RelatedField->Name + ":" +
+                        bravel::dbdesign::RelationKindText(relation->GetRelationKind()) + "/" +
+                        std::to_string(link->JoinKind));
+    state["diagram.boxes"] = Join(boxes, "|");
+    state["diagram.links"] = Join(links, "|");
+    std::string selected;
+    if (bravel::dbdesign::TSchemaTable *box = designer.SelectedTable())
+      selected = box->Alias;
+    else if (bravel::dbdesign::TSchemaLink *link = designer.SelectedLink())
+      selected = link->Relation->PrimaryTable->Alias + "." + link->PrimaryField->Name + ">" +
+                 link->Relation->RelatedTable->Alias + "." + link->RelatedField->Name;
+    state["diagram.selected"] = selected;
+    state["diagram.modified"] = model->IsModified() ? "1" : "0";
   }
   if (auto *inspector = bravel::shell::inspector::FindInspectorPanel("Form")) {
     std::vector<std::string> rows, components;
@@ -2248,6 +2289,75 @@ void RunInspectorStep(TDriver &driver, const std::vector<std::string> &words, co
   driver.InspectorError = driver.Messages.size() > before ? driver.Messages.back() : std::string();
 }
 
+// The relationship diagram's steps: real mouse events on its surface.
+void UseDiagram(const std::string &command, const std::vector<std::string> &words) {
+  using namespace bravel::dbdesign;
+  gui::TRelationshipForm *form = gui::RelationshipForm(false);
+  if (!form || !form->IsOpen())
+    throw bravel::rtl::Exception("the relationship diagram is not open");
+  gui::TSchemaDiagramView &view = form->View();
+  QWidget *surface = view.viewport();
+  QApplication::processEvents();
+  auto rowOf = [&](const std::string &word, TSchemaTable *&box) {
+    const size_t dot = word.find('.');
+    box = form->Designer().FindTable(word.substr(0, dot));
+    if (!box)
+      throw bravel::rtl::Exception("the diagram has no box " + word.substr(0, dot));
+    TSchemaField *row = dot == std::string::npos ? nullptr : box->FindFieldRow(word.substr(dot + 1));
+    if (dot != std::string::npos && (!row || box->RowIndex(row) < 0))
+      throw bravel::rtl::Exception("the box has no row " + word);
+    return row;
+  };
+  auto move = [&](QPoint at) {
+    QMouseEvent event(QEvent::MouseMove, QPointF(at), QPointF(surface->mapToGlobal(at)), Qt::NoButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(surface, &event);
+  };
+  if (command == "diagramdrag") {
+    TSchemaTable *from = nullptr, *to = nullptr;
+    TSchemaField *source = rowOf(words.at(1), from), *target = rowOf(words.at(2), to);
+    const QPoint start = view.ContentToClient(view.RowCentre(from, source));
+    const QPoint end = view.ContentToClient(view.RowCentre(to, target));
+    QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, start);
+    move(start + QPoint(6, 0));
+    move((start + end) / 2);
+    move(end);
+    QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, end);
+  } else if (command == "diagrammove") {
+    TSchemaTable *box = nullptr;
+    rowOf(words.at(1), box);
+    const QPoint start = view.ContentToClient(QPoint(box->Bounds.Left + 30, box->Bounds.Top + 12));
+    const QPoint end = start + QPoint(std::stoi(words.at(2)), std::stoi(words.at(3)));
+    QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, start);
+    move(end);
+    QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, end);
+  } else if (command == "diagramclick" || command == "diagramlink") {
+    QPoint at;
+    if (command == "diagramlink") {
+      TSchemaTable *box = nullptr;
+      TSchemaField *row = rowOf(words.at(1), box);
+      TLinkPoints points{};
+      bool found = false;
+      for (TSchemaLink *link : form->Designer().GetTableLinks(box))
+        if ((link->PrimaryField == row || link->RelatedField == row) && link->GetLinkPoints(points))
+          found = true;
+      if (!found)
+        throw bravel::rtl::Exception("no line leaves " + words.at(1));
+      at = view.ContentToClient(QPoint((points[1].X + points[2].X) / 2, (points[1].Y + points[2].Y) / 2));
+    } else
+      at = view.ContentToClient(QPoint(std::stoi(words.at(1)), std::stoi(words.at(2))));
+    const bool twice = words.size() > (command == "diagramlink" ? 2u : 3u) && words.back() == "double";
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, at);
+    if (twice)
+      QTest::mouseDClick(surface, Qt::LeftButton, Qt::NoModifier, at);
+  } else {
+    fs::create_directories(fs::path(words.at(1)).parent_path());
+    if (!view.grab().save(QString::fromStdString(words.at(1)), "PNG"))
+      throw bravel::rtl::Exception("cannot save " + words.at(1));
+  }
+  QApplication::processEvents();
+}
+
 void AnswerDialog(TDriver &driver) {
   auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
   if (!dialog || driver.DialogAnswers.empty())
@@ -3348,6 +3458,10 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       UseTableGrid(command, words, line);
     else if (command == "pagesection")
       ChoosePageSection(words, line);
+    else if (command == "diagramdrag" || command == "diagrammove" || command == "diagramclick" ||
+             command == "diagramlink" || command == "diagramshot")
+      UseDiagram(command, words);
+
     else if (command == "probe")
       driver.Probes[words.at(1)] = ProbeWord(words.at(1));
     else if (command == "dialog")
