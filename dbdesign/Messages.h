@@ -82,4 +82,11 @@ inline constexpr const char KindOneToOne[] = "One-To-One";
 inline constexpr const char KindOneToMany[] = "One-To-Many";
 inline constexpr const char KindIndeterminate[] = "Indeterminate";
 
+// The parameter grids.
+inline constexpr const char SystemParametersCannotBeRemoved[] = "System Parameters Cannot be removed.";
+inline constexpr const char ParameterExists[] = "There is already a parameter named \"%s\".\r\nPlease choose another name.";
+inline constexpr const char ParameterTooSimilar[] =
+    "The name \"%s\" is too similar to the existing parameter \"%s\".\r\nPlease choose another name.";
+inline constexpr const char DeleteParameterQuestion[] = "Do you want to delete the parameter \"%s\"?";
+
 } // namespace bravel::dbdesign::msg
