@@ -416,40 +416,4 @@ void StoreParameterList(TWebParameterGrid &grid, foundation::TWebParameterList &
   grid.GetParameters(list);
 }
 
-// ---------------------------------------------------------------------------
-// Stored parameters of web methods
-
-void LoadWebMethodParameters(foundation::TBRMemIniStream &settings, foundation::TWebParameterList &list) {
-  std::string word = "WebMethod";
-  if (settings.SectionExists("WebServices"))
-    word = "WebService";
-  else if (settings.SectionExists("WebMacros"))
-    word = "WebMacro";
-  list.Clear();
-  const int count = settings.ReadInteger(word + "s", "WSParameterCount", 0);
-  for (int i = 0; i < count; ++i) {
-    auto parameter = std::make_unique<TWebParameter>();
-    parameter->LoadFromIni(settings, word + "Param" + std::to_string(i));
-    if (parameter->ParamKind() == foundation::wpkDataSource && parameter->Name() == "RecordOffset")
-      parameter->SetName("StartingOffset");
-    list.Add(std::move(parameter));
-  }
-}
-
-void SaveWebMethodParameters(foundation::TBRMemIniStream &settings, const foundation::TWebParameterList &list) {
-  for (const char *word : {"WebService", "WebMacro", "WebMethod"}) {
-    settings.EraseSection(std::string(word) + "s");
-    for (int i = 0; i <= 100; ++i)
-      if (settings.SectionExists(word + std::string("Param") + std::to_string(i)))
-        settings.EraseSection(word + std::string("Param") + std::to_string(i));
-  }
-  int written = 0;
-  for (int i = 0; i < list.Count(); ++i) {
-    if (rtl::Trim(list[i]->Name()).empty())
-      continue;
-    list[i]->SaveToIni(settings, "WebMethodParam" + std::to_string(written++));
-  }
-  settings.WriteInteger("WebMethods", "WSParameterCount", written);
-}
-
 } // namespace bravel::dbdesign

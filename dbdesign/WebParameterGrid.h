@@ -144,13 +144,4 @@ private:
 void LoadParameterList(TWebParameterGrid &grid, const foundation::TWebParameterList &list);
 void StoreParameterList(TWebParameterGrid &grid, foundation::TWebParameterList &list);
 
-// The stored parameters of a web method's record: "WebMethods" with
-// "WSParameterCount" and "WebMethodParam" + n; older records' "WebServices"
-// and "WebMacros" words are read. A built-in "RecordOffset" is read as
-// "StartingOffset".
-void LoadWebMethodParameters(foundation::TBRMemIniStream &settings, foundation::TWebParameterList &list);
-// Writes under "WebMethod" and erases the older words' sections (0 to 100);
-// parameters without a name are left out.
-void SaveWebMethodParameters(foundation::TBRMemIniStream &settings, const foundation::TWebParameterList &list);
-
 } // namespace bravel::dbdesign

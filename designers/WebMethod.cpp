@@ -9,6 +9,7 @@
 #include "project/ItemEditorHost.h"
 #include "project/ItemKinds.h"
 #include "project/ProjectItemData.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace bravel::designers {
 
@@ -242,6 +243,9 @@ void ReadWebMethodParameters(foundation::TBRMemIniStream &header, foundation::TW
   for (int32_t at = 0; at < count; ++at) {
     auto parameter = std::make_unique<foundation::TWebParameter>();
     parameter->LoadFromIni(header, kind + "Param" + std::to_string(at));
+    // The paging parameter's old name.
+    if (parameter->ParamKind() == foundation::wpkDataSource && parameter->Name() == "RecordOffset")
+      parameter->SetName("StartingOffset");
     list.Add(std::move(parameter));
   }
 }
@@ -319,15 +323,23 @@ bool TWebMethodDesignerFrame::SaveToRecord() {
   foundation::TXMLIniFile *header = FItem.Data->GetHeader();
   if (!header)
     return false;
-  const std::string prefix = KindWord + "Param";
-  const int32_t before = header->ReadInteger(KindWord + "s", "WSParameterCount", 0);
-  for (int32_t at = Parameters.Count(); at < before; ++at)
-    header->EraseSection(prefix + std::to_string(at));
-  header->WriteInteger(KindWord + "s", "WSParameterCount", Parameters.Count());
-  for (int i = 0; i < Parameters.Count(); ++i) {
-    header->EraseSection(prefix + std::to_string(i));
-    Parameters[i]->SaveToIni(*header, prefix + std::to_string(i));
+  // The parameters go under the current word; the sections of the older
+  // words (and of a longer list, up to 101 of them) go.
+  for (const char *word : {"WebService", "WebMacro", "WebMethod"}) {
+    header->EraseSection(std::string(word) + "s");
+    for (int at = 0; at <= 100; ++at)
+      if (header->SectionExists(word + std::string("Param") + std::to_string(at)))
+        header->EraseSection(word + std::string("Param") + std::to_string(at));
   }
+  KindWord = "WebMethod";
+  int32_t written = 0;
+  for (int i = 0; i < Parameters.Count(); ++i) {
+    // A parameter without a name is not kept.
+    if (rtl::Trim(Parameters[i]->Name()).empty())
+      continue;
+    Parameters[i]->SaveToIni(*header, "WebMethodParam" + std::to_string(written++));
+  }
+  header->WriteInteger("WebMethods", "WSParameterCount", written);
   return true;
 }
 

@@ -127,7 +127,8 @@ void RegisterWebMethodClasses();
 // The frame "WebMethod": the method's host and name and its parameters.
 // The parameters are kept in the record's header under the method's kind
 // ("WebMethods" with "WSParameterCount", "WebMethodParam0" ...; older
-// records may use "WebServices" or "WebMacros", kept as read).
+// records' "WebServices" or "WebMacros" are read, and go at the next save,
+// which writes "WebMethods").
 class TWebMethodDesignerFrame : public project::TItemEditorFrame {
 public:
   explicit TWebMethodDesignerFrame(project::TBRProjectItem &item);

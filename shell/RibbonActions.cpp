@@ -650,13 +650,22 @@ designers::gui::TDesignedFormDesignerFrame *ActiveDesignerFrame() {
 }
 
 // The window of the web method shown in the current document tab.
-designers::gui::TWebMethodView *ActiveWebMethodView() {
+QWidget *ActiveWebMethodWidget() {
   TDocumentTabs *tabs = TDocumentTabs::Instance();
   auto *form = tabs && tabs->Panel() ? dynamic_cast<TItemEditorForm *>(tabs->Panel()->CurrentForm()) : nullptr;
   if (!form || !form->Item().Editor)
     return nullptr;
   auto *frame = dynamic_cast<designers::TWebMethodDesignerFrame *>(form->Item().Editor->VisibleFrame());
-  return frame ? dynamic_cast<designers::gui::TWebMethodView *>(form->FrameWidget(*frame)) : nullptr;
+  return frame ? form->FrameWidget(*frame) : nullptr;
+}
+
+designers::gui::TWebMethodView *ActiveWebMethodView() {
+  return dynamic_cast<designers::gui::TWebMethodView *>(ActiveWebMethodWidget());
+}
+
+// The parameter grid window the program installs for web methods.
+TParameterGridCommands *ActiveParameterGrid() {
+  return dynamic_cast<TParameterGridCommands *>(ActiveWebMethodWidget());
 }
 
 TBRWebDocumentDesigner *ActiveDesigner() {
@@ -1264,21 +1273,27 @@ TProjectActions::TProjectActions() : TCommonActions("Project") {
 TWebMethodActions::TWebMethodActions() : TCommonActions("WebMethod") {
   BRAVEL_PUBLISH_ALL(WebMethod)
   // The open web method's parameter grid.
-  const auto hasView = [](TAction &action) { action.Enabled = ActiveWebMethodView() != nullptr; };
   Publish(
       "ACT_WebMethodAddParameter",
       [](TAction &) {
-        if (designers::gui::TWebMethodView *view = ActiveWebMethodView())
+        if (TParameterGridCommands *grid = ActiveParameterGrid())
+          grid->AddParameter();
+        else if (designers::gui::TWebMethodView *view = ActiveWebMethodView())
           view->AddParameter();
       },
-      hasView);
+      [](TAction &action) { action.Enabled = ActiveParameterGrid() || ActiveWebMethodView(); });
   Publish(
       "ACT_WebMethodRemoveParameter",
       [](TAction &) {
-        if (designers::gui::TWebMethodView *view = ActiveWebMethodView())
+        if (TParameterGridCommands *grid = ActiveParameterGrid())
+          grid->RemoveParameter();
+        else if (designers::gui::TWebMethodView *view = ActiveWebMethodView())
           view->RemoveParameter();
       },
-      hasView);
+      [](TAction &action) {
+        TParameterGridCommands *grid = ActiveParameterGrid();
+        action.Enabled = grid ? grid->CanRemoveParameter() : ActiveWebMethodView() != nullptr;
+      });
 }
 
 #undef BRAVEL_PUBLISH_ALL

@@ -103,6 +103,16 @@ struct TRelationshipCommands {
 };
 void SetRelationshipCommands(TRelationshipCommands commands);
 
+// A parameter grid's window answers the web method ribbon's Add and
+// Remove Parameter commands through this.
+class TParameterGridCommands {
+public:
+  virtual ~TParameterGridCommands() = default;
+  virtual void AddParameter() = 0;
+  virtual void RemoveParameter() = 0;
+  virtual bool CanRemoveParameter() = 0;
+};
+
 class TWebDocumentActions : public TCommonActions {
 public:
   explicit TWebDocumentActions(std::string name);

@@ -28,6 +28,7 @@
 #include "dbdesign/TableDesignFrame.h"
 #include "dbdesign/gui/PageDesignerFrame.h"
 #include "dbdesign/gui/RelationshipForm.h"
+#include "dbdesign/gui/WebMethodDesignerView.h"
 #include "dbdesign/gui/TableDesignView.h"
 #include "designers/DesignedForm.h"
 #include "designers/WebDocument.h"
@@ -481,6 +482,10 @@ TStartup::TStartup(int &argc, char **argv) {
     dbdesign::gui::InstallRelationshipDesigner();
     shell::SetFrameViewMaker([](project::TItemEditorFrame &frame, QWidget *parent) -> QWidget * {
       if (QWidget *view = dbdesign::gui::CreateTableDesignerView(frame, parent))
+        return view;
+      // Web methods: their parameter grid, which keeps the source's
+      // parameter fields in step.
+      if (QWidget *view = dbdesign::gui::CreateWebMethodDesignerView(frame, parent))
         return view;
       return designers::gui::CreateDesignerView(frame, parent);
     });

@@ -1,7 +1,6 @@
 // The parameter grids: names checked and generated, new rows' types and
 // directions, built-in rows kept, rows deleted and dragged, the code
-// designer told of parameter fields, the parameters dialog's order and the
-// stored parameters of web methods under their older words.
+// designer told of parameter fields, the parameters dialog's order.
 #include "dbdesign/WebParameterGrid.h"
 
 #include <gtest/gtest.h>
@@ -197,32 +196,6 @@ TEST(WebActionParameterGrid, TheCodeDesignerFollowsEveryParameterFieldAndRemoval
   EXPECT_TRUE(grid.CheckRowDrag(1, destination));
   EXPECT_EQ(destination, 3);
   EXPECT_GT(host.Modified, 0);
-}
-
-TEST(WebMethodParameters, OlderWordsAreReadAndSavedUnderWebMethods) {
-  foundation::TXMLIniFile settings("", "brn:config");
-  settings.WriteInteger("WebMacros", "WSParameterCount", 2);
-  settings.WriteString("WebMacroParam0", "Name", "Name");
-  settings.WriteString("WebMacroParam0", "DataType", "String");
-  settings.WriteString("WebMacroParam1", "Name", "RecordOffset");
-  settings.WriteInteger("WebMacroParam1", "ParamKind", 0);
-  TWebParameterList list;
-  LoadWebMethodParameters(settings, list);
-  ASSERT_EQ(list.Count(), 2);
-  EXPECT_EQ(list[0]->Name(), "Name");
-  EXPECT_EQ(list[1]->Name(), "StartingOffset");
-  list.Add(Parameter("  ", foundation::wpkMethod));
-  SaveWebMethodParameters(settings, list);
-  EXPECT_FALSE(settings.SectionExists("WebMacros"));
-  EXPECT_FALSE(settings.SectionExists("WebMacroParam0"));
-  EXPECT_FALSE(settings.SectionExists("WebMacroParam1"));
-  EXPECT_EQ(settings.ReadInteger("WebMethods", "WSParameterCount", 0), 2);
-  EXPECT_EQ(settings.ReadString("WebMethodParam0", "Name", ""), "Name");
-  EXPECT_EQ(settings.ReadString("WebMethodParam1", "Name", ""), "StartingOffset");
-  EXPECT_FALSE(settings.SectionExists("WebMethodParam2"));
-  TWebParameterList again;
-  LoadWebMethodParameters(settings, again);
-  EXPECT_EQ(again.Count(), 2);
 }
 
 } // namespace

@@ -240,6 +240,36 @@ TEST_F(WebMethodTest, TheOpenFrameAnswersAndIsSavedWithTheRecord) {
   EXPECT_EQ(method.DesignerFrame()->Parameters.Count(), 1);
 }
 
+TEST_F(WebMethodTest, AnOlderRecordIsSavedUnderWebMethods) {
+  project::TBRProjectItem &plain = Add("Rates", project::ikWebMethod);
+  ASSERT_TRUE(plain.Data->CheckOut(true, true));
+  foundation::TXMLIniFile &header = *plain.Data->GetHeader();
+  header.WriteInteger("WebMacros", "WSParameterCount", 2);
+  header.WriteString("WebMacroParam0", "Name", "City");
+  header.WriteString("WebMacroParam1", "Name", "RecordOffset");
+  header.WriteInteger("WebMacroParam1", "ParamKind", 0);
+  plain.Data->CheckIn(false);
+  Project->RemoveItem(plain);
+
+  TBRWebMethod &method = AddMethod("Rates");
+  method.Data->Load(false);
+  method.Open(false, 0);
+  TWebMethodDesignerFrame *frame = method.DesignerFrame();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(frame->Parameters.Count(), 2);
+  EXPECT_EQ(frame->Parameters[1]->Name(), "StartingOffset");
+  // A row left without a name is not kept.
+  AddMethodParameter(frame->Parameters, "", "String", "");
+  frame->SetModified(true);
+  ASSERT_TRUE(method.Save());
+  EXPECT_EQ(Stored(method, "WebMethods", "WSParameterCount"), "2");
+  EXPECT_EQ(Stored(method, "WebMethodParam0", "Name"), "City");
+  EXPECT_EQ(Stored(method, "WebMethodParam1", "Name"), "StartingOffset");
+  EXPECT_FALSE(method.Data->GetHeader()->SectionExists("WebMacros"));
+  EXPECT_FALSE(method.Data->GetHeader()->SectionExists("WebMacroParam0"));
+  EXPECT_FALSE(method.Data->GetHeader()->SectionExists("WebMethodParam2"));
+}
+
 TEST(TWebWebMethod, TakesOnlyANameThatPassesTheNameCheck) {
   component::TComponent form;
   TWebWebMethod method(&form);

@@ -184,9 +184,13 @@
 //   fieldedit NAME ROW COL TEXT  types TEXT into that cell's editor, left open
 //   fieldchoose NAME TEXT      picks the entry TEXT of the main window's list
 //                              NAME (as a user's choice)
-//   tablecell COL ROW TEXT     the current table designer's grid: clicks the
+//   tablecell COL ROW TEXT     the current table designer's grid (or the
+//                              web method designer's): clicks the
 //                              cell, types TEXT into its editor, then Enter
 //   tablepick COL ROW ITEM     clicks the cell and picks ITEM of its drop-down
+//                              (a web method's grid: keys params.rows
+//                              "name/type/description|...", params.current,
+//                              params.editor)
 //   tablekey KEYS              presses keys in the open cell editor (keys
 //                              table.rows "name/type/description|...",
 //                              table.current "COL,ROW", table.editor,
@@ -464,6 +468,7 @@
 #include "dbdesign/gui/PageDesignerFrame.h"
 #include "dbdesign/gui/RelationshipForm.h"
 #include "dbdesign/gui/SchemaDiagramView.h"
+#include "dbdesign/gui/WebMethodDesignerView.h"
 #include "controls/FormSection.h"
 #include "controls/SubForm.h"
 #include "debug/BreakPoints.h"
@@ -786,8 +791,15 @@ bravel::dbdesign::TTableDesignFrame *CurrentTableFrame(QWidget **view = nullptr)
 // drop-down; "tablekey KEYS" presses keys in the open cell editor.
 void UseTableGrid(const std::string &command, const std::vector<std::string> &words, const std::string &line) {
   QWidget *view = nullptr;
-  if (!CurrentTableFrame(&view) || !view)
-    throw bravel::rtl::Exception("no table designer is shown: " + line);
+  if (!CurrentTableFrame(&view) || !view) {
+    // Else the grid of the frame shown (a web method's parameters).
+    shell::TDocumentTabs *tabs = shell::TDocumentTabs::Instance();
+    auto *form = tabs ? dynamic_cast<shell::TItemEditorForm *>(tabs->Panel()->CurrentForm()) : nullptr;
+    project::TItemEditorFrame *frame = form && form->Item().Editor ? form->Item().Editor->VisibleFrame() : nullptr;
+    view = frame ? form->FrameWidget(*frame) : nullptr;
+    if (!view || !view->findChild<QTableWidget *>("DesignGrid"))
+      throw bravel::rtl::Exception("no table designer is shown: " + line);
+  }
   auto *table = view->findChild<QTableWidget *>("DesignGrid");
   auto *edit = view->findChild<QLineEdit *>("CellEdit");
   auto *combo = view->findChild<QComboBox *>("CellCombo");
@@ -1097,6 +1109,24 @@ TState Snapshot(TDriver &driver) {
       for (int i = 0; i < combo->count(); ++i)
         items.push_back(combo->itemText(i).toStdString());
       state[key + (classList ? "es" : "s")] = Join(items, ",");
+    }
+  }
+  if (shell::TDocumentTabs *tabs = shell::TDocumentTabs::Instance()) {
+    auto *form = dynamic_cast<shell::TItemEditorForm *>(tabs->Panel()->CurrentForm());
+    project::TItemEditorFrame *frame = form && form->Item().Editor ? form->Item().Editor->VisibleFrame() : nullptr;
+    if (auto *view = frame ? dynamic_cast<bravel::dbdesign::gui::TWebMethodDesignerView *>(form->FrameWidget(*frame))
+                           : nullptr) {
+      bravel::dbdesign::TWebActionParameterGrid &grid = view->Grid();
+      int last = 0;
+      for (int row = 1; row < grid.RowCount(); ++row)
+        if (!grid.GetCellText(1, row).empty())
+          last = row;
+      std::vector<std::string> rows;
+      for (int row = 1; row <= last; ++row)
+        rows.push_back(grid.GetCellText(1, row) + "/" + grid.GetCellText(3, row) + "/" + grid.GetCellText(5, row));
+      state["params.rows"] = Join(rows, "|");
+      state["params.current"] = std::to_string(grid.CurrentCol) + "," + std::to_string(grid.CurrentRow);
+      state["params.editor"] = grid.CellEditor->IsEditing() ? grid.CellEditor->Text : std::string();
     }
   }
   if (bravel::dbdesign::TTableDesignFrame *frame = CurrentTableFrame()) {
