@@ -285,7 +285,8 @@ void CloseRelationshipForm() {
   TRelationshipForm *form = GForm;
   if (!form)
     return;
-  if (form->IsOpen() && form->IsModified())
+  // Saved unless the user said not to (the main window's close asks).
+  if (form->IsOpen() && form->IsModified() && form->GetCloseAction() != shell::caDiscard)
     form->Save();
   if (shell::TDocumentTabs *tabs = shell::TDocumentTabs::Instance())
     tabs->RemoveForm(form);

@@ -1,11 +1,13 @@
 #!/bin/sh
 # Runs Relationships.txt in the driver, then asks isql-fb what the copies of
 # the application database taken after the relationship was enforced and
-# after it was unchecked hold.
+# after it was unchecked hold; RelationshipsRestart.txt reads the diagram
+# back in the next start.
 #   Relationships.sh DRIVER HOME SCRIPT_FOLDER OUT.json
 set -u
 driver=$1 home=$2 scripts=$3 out=$4
 "$driver" --fresh-home "$home" "$scripts/Relationships.txt" "$out" || exit 1
+"$driver" --home "$home" "$scripts/RelationshipsRestart.txt" "${out%.json}Restart.json" || exit 1
 fail() { echo "FAILED: $1"; exit 1; }
 has() { printf '%s\n' "$1" | grep -q -- "$2" || fail "$3"; }
 enforced=$(printf '%s\n' 'SHOW TABLE "Orders";' 'INSERT INTO "Orders" (ID, CUSTOMER_ID) VALUES (77, 4242);' \
