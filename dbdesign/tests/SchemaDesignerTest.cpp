@@ -257,6 +257,13 @@ TEST_F(SchemaDesigner, ASecondRelationshipBetweenTheSameTablesGetsANewBox) {
   EXPECT_EQ(Designer->Relations.size(), 2u);
   EXPECT_EQ(Host.Questions.back(), "A relationship already exist.\rDo you want to edit the existing "
                                    "relationship?\rTo create a new relationship , click No");
+  // Rows of neither box make no link.
+  try {
+    link->Relation->AddLink(orders->FindFieldRow("ID"), orders->FindFieldRow("NOTE"), 0);
+    ADD_FAILURE() << "no exception";
+  } catch (const rtl::Exception &error) {
+    EXPECT_EQ(error.Message(), "Cannot create schema link between Customers_1 Orders");
+  }
   // Removing a line removes its whole relation.
   EXPECT_TRUE(Designer->RemoveLink(link));
   EXPECT_EQ(Designer->Relations.size(), 1u);

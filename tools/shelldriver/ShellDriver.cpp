@@ -240,7 +240,8 @@
 //                              answers the next modal dialog (answers queue
 //                              up, one per dialog): the named edits, combos
 //                              and labels get the values (a list the entry
-//                              of that text, a check or radio box 1 or 0),
+//                              of that text, a check or radio box 1 or 0,
+//                              a grid's cell "ROW,COL,TEXT" from 0),
 //                              the dialog's picture
 //                              is saved, then OK, Cancel or "Replace All";
 //                              "press" clicks the named button, which opens
@@ -2450,7 +2451,14 @@ void AnswerDialog(TDriver &driver) {
       number->setValue(std::stod(value));
     else if (auto *label = qobject_cast<QLabel *>(field))
       label->setText(QString::fromStdString(value));
-    else if (auto *list = qobject_cast<QListWidget *>(field)) {
+    else if (auto *grid = qobject_cast<QTableWidget *>(field)) {
+      // "ROW,COL,TEXT": one cell of a grid (from 0).
+      const size_t first = value.find(','), second = first == std::string::npos ? first : value.find(',', first + 1);
+      if (second == std::string::npos)
+        throw bravel::rtl::Exception("a grid's value is ROW,COL,TEXT: " + value);
+      const int row = std::stoi(value.substr(0, first)), column = std::stoi(value.substr(first + 1, second - first - 1));
+      grid->setItem(row, column, new QTableWidgetItem(QString::fromStdString(value.substr(second + 1))));
+    } else if (auto *list = qobject_cast<QListWidget *>(field)) {
       const QList<QListWidgetItem *> found = list->findItems(QString::fromStdString(value), Qt::MatchExactly);
       if (found.isEmpty())
         throw bravel::rtl::Exception("the list " + name + " has no entry " + value);
