@@ -419,6 +419,92 @@ void TSchemaDesigner::SystemFieldsVisibilityChanged() {
   FHost.Invalidate();
 }
 
+namespace {
+
+// Keeps the host's modified flag over a change made elsewhere.
+class TKeepModified {
+public:
+  explicit TKeepModified(TSchemaDesignerHost &host) : FHost(host), FWas(host.GetModified()) {}
+  ~TKeepModified() { FHost.SetModified(FWas); }
+
+private:
+  TSchemaDesignerHost &FHost;
+  bool FWas;
+};
+
+} // namespace
+
+// A rename or removal changes what the diagram stores: it is marked
+// modified, so that the stored diagram does not keep the old name.
+void TSchemaDesigner::TableRenamed(const std::string &oldName, const std::string &newName) {
+  for (auto at = Tables.rbegin(); at != Tables.rend(); ++at)
+    if (rtl::SameText((*at)->SourceName, oldName))
+      RenameTable(at->get(), newName);
+}
+
+void TSchemaDesigner::TableRemoved(const std::string &name) {
+  for (size_t i = Tables.size(); i-- > 0;) {
+    TSchemaTable *table = Tables[i].get();
+    if (!rtl::SameText(table->SourceName, name))
+      continue;
+    std::vector<TSchemaRelation *> touching;
+    for (const auto &relation : Relations)
+      if (relation->PrimaryTable == table || relation->RelatedTable == table)
+        touching.push_back(relation.get());
+    for (TSchemaRelation *relation : touching)
+      FreeRelation(relation);
+    if (FSelected == table)
+      FSelected = nullptr;
+    EraseFrom(Tables, table);
+    SetModified();
+  }
+  FHost.Invalidate();
+}
+
+void TSchemaDesigner::TableChanged(const std::string &name) {
+  TKeepModified keep(FHost);
+  for (const auto &box : Tables) {
+    TSchemaTable *table = box.get();
+    if (!rtl::SameText(table->SourceName, name))
+      continue;
+    // The links of the box by their field names, rebuilt on the new rows.
+    struct TStored {
+      TSchemaRelation *Relation;
+      std::vector<TKeptRelation::TLinkNames> Links;
+    };
+    std::vector<TStored> stored;
+    if (TSchemaLink *link = SelectedLink();
+        link && (link->Relation->PrimaryTable == table || link->Relation->RelatedTable == table))
+      FSelected = nullptr;
+    for (const auto &relation : Relations) {
+      if (relation->PrimaryTable != table && relation->RelatedTable != table)
+        continue;
+      TStored entry{relation.get(), {}};
+      for (const auto &link : relation->Links)
+        entry.Links.push_back({link->PrimaryField->Name, link->RelatedField->Name, link->JoinKind});
+      relation->Links.clear();
+      stored.push_back(std::move(entry));
+    }
+    const bool loaded = LoadSource(*table);
+    for (const TStored &entry : stored) {
+      for (const auto &link : entry.Links) {
+        TSchemaField *primary = entry.Relation->PrimaryTable->FindFieldRow(link.PrimaryField);
+        TSchemaField *related = entry.Relation->RelatedTable->FindFieldRow(link.RelatedField);
+        if (primary && related)
+          entry.Relation->AddLink(primary, related, uint8_t(link.JoinKind));
+      }
+      if (!entry.Relation->Links.empty())
+        continue;
+      // A table that went missing keeps its stored relations.
+      if (!loaded)
+        KeptRelations.push_back(
+            {entry.Relation->PrimaryTable->Alias, entry.Relation->RelatedTable->Alias, entry.Links});
+      FreeRelation(entry.Relation);
+    }
+  }
+  FHost.Invalidate();
+}
+
 void TSchemaDesigner::RebuildControls() {
   int x = 20;
   for (const auto &table : Tables) {

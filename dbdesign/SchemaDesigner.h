@@ -75,6 +75,8 @@ public:
   int TopIndex = 0;
   // The box stands on the diagram (it has been placed).
   bool Placed = false;
+  // The window's own mark of the box (the project item of its table).
+  const void *Tag = nullptr;
 };
 
 struct TSchemaLink {
@@ -146,6 +148,7 @@ public:
   }
   virtual void Invalidate() {}
   virtual void SetModified(bool value) { (void)value; }
+  virtual bool GetModified() { return true; }
 };
 
 // The relationship designer's model. Main thread.
@@ -181,6 +184,15 @@ public:
   TSchemaLink *LinkAt(int x, int y) const;
   // The row lists follow the "show system fields" option.
   void SystemFieldsVisibilityChanged();
+  // Changes made elsewhere, applied to every box of the table (names
+  // ignoring case): a renamed table's boxes follow (Orders_1 becomes
+  // Sales_1), a removed table's boxes go with their relations (its keys went
+  // with it), a changed table's rows are read again and its links kept by
+  // their field names. A rename or removal marks the diagram modified (what
+  // it stores changed); a changed table leaves the flag as it was.
+  void TableRenamed(const std::string &oldName, const std::string &newName);
+  void TableRemoved(const std::string &name);
+  void TableChanged(const std::string &name);
   // Places every box in one row at the top (22, 142, 262 ...).
   void RebuildControls();
 

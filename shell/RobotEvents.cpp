@@ -474,14 +474,30 @@ TPanelCleanerRobot::TPanelCleanerRobot() {
   });
 }
 
+namespace {
+
+TRelationshipUpdate &InstalledRelationshipUpdate() {
+  static TRelationshipUpdate update;
+  return update;
+}
+
+void UpdateRelationships(TRobotEvent &event) {
+  if (InstalledRelationshipUpdate())
+    InstalledRelationshipUpdate()(event);
+}
+
+} // namespace
+
+void SetRelationshipUpdate(TRelationshipUpdate update) { InstalledRelationshipUpdate() = std::move(update); }
+
 TRelationshipUpdaterRobot::TRelationshipUpdaterRobot() {
   // The option is remembered when the options dialog opens; no options exist
   // yet, so it stays at its default.
   On({rk::OptionsOpening}, [](TRobotEvent &) {});
-  On({rk::OptionsOK, rk::SchemaChangeStart, rk::ColumnRenamed, rk::ColumnAdded, rk::ColumnDropped,
-      rk::ColumnLeftKey, rk::ColumnJoinedKey, rk::TableWritten, rk::TableDefinitionChanged},
-     NothingToUpdate);
-  On({rk::ItemRenamed, rk::ItemRemoved}, NothingToUpdate);
+  On({rk::OptionsOK, rk::SchemaChangeStart}, NothingToUpdate);
+  On({rk::ColumnRenamed, rk::ColumnAdded, rk::ColumnDropped, rk::ColumnLeftKey, rk::ColumnJoinedKey,
+      rk::TableWritten, rk::TableDefinitionChanged, rk::ItemRenamed, rk::ItemRemoved},
+     UpdateRelationships);
 }
 
 TDependencyUpdaterRobot::TDependencyUpdaterRobot() {

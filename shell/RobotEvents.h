@@ -225,6 +225,12 @@ void FreeRobotEventManager();
 // The five robots in their fixed order (start-up).
 void CreateRobots();
 
+// What keeps the relationship diagram in step with renamed, removed and
+// changed tables: the updater robot hands it the events; the program's
+// start-up installs it (empty: nothing to update).
+using TRelationshipUpdate = std::function<void(TRobotEvent &event)>;
+void SetRelationshipUpdate(TRelationshipUpdate update);
+
 // What the panel cleaner clears when a project closes; the main window
 // installs it.
 using TClearPanelsHook = std::function<void()>;

@@ -1,6 +1,8 @@
 // The "Relationships" document and its commands.
 #include "dbdesign/gui/RelationshipForm.h"
 
+#include <algorithm>
+
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +25,7 @@
 #include "project/ProjectItemData.h"
 #include "project/ProjectManager.h"
 #include "shell/RibbonActions.h"
+#include "shell/RobotEvents.h"
 
 namespace bravel::dbdesign::gui {
 
@@ -164,6 +167,7 @@ void TRelationshipForm::Load() {
   try {
     if (foundation::TXMLIniFile *config = record.Config())
       FDesigner->LoadModel(*config);
+    TagBoxes();
   } catch (const std::exception &error) {
     foundation::gui::ShowError(error.what());
   }
@@ -214,6 +218,7 @@ void TRelationshipForm::AddTables() {
       return;
     try {
       FDesigner->AddTable(name);
+      TagBoxes();
     } catch (const std::exception &error) {
       foundation::gui::ShowError(error.what());
       return;
@@ -268,6 +273,47 @@ bool TRelationshipForm::Enabled(const std::string &action) {
   return false;
 }
 
+void TRelationshipForm::TagBoxes() {
+  for (const auto &table : FDesigner->Tables)
+    if (!table->Tag)
+      if (project::TBRProjectItem *item = FProject.FindItem(table->SourceName);
+          item && (item->Kind == project::ikTable || item->Kind == project::ikQuery))
+        table->Tag = item;
+}
+
+void TRelationshipForm::FollowProject(bool items) {
+  if (items) {
+    std::vector<project::TBRProjectItem *> list;
+    FProject.CollectItems(list);
+    // Boxes of removed tables go; boxes of renamed ones take the new name.
+    std::vector<std::string> removed;
+    std::vector<std::pair<std::string, std::string>> renamed;
+    for (const auto &table : FDesigner->Tables) {
+      if (!table->Tag)
+        continue;
+      auto at = std::find(list.begin(), list.end(), table->Tag);
+      if (at == list.end())
+        removed.push_back(table->SourceName);
+      else if (!rtl::SameText((*at)->GetName(), table->SourceName))
+        renamed.emplace_back(table->SourceName, (*at)->GetName());
+    }
+    for (const std::string &name : removed)
+      FDesigner->TableRemoved(name);
+    for (const auto &[oldName, newName] : renamed)
+      FDesigner->TableRenamed(oldName, newName);
+  }
+  // The tables are read again: a changed table's rows, the keys of one
+  // renamed.
+  std::vector<std::string> names;
+  for (const auto &table : FDesigner->Tables)
+    if (std::find(names.begin(), names.end(), table->SourceName) == names.end())
+      names.push_back(table->SourceName);
+  for (const std::string &name : names)
+    FDesigner->TableChanged(name);
+  TagBoxes();
+  Invalidate();
+}
+
 TRelationshipForm *RelationshipForm(bool create) {
   if (GForm || !create)
     return GForm;
@@ -318,9 +364,20 @@ void InstallRelationshipDesigner() {
     return form && form->IsOpen() && form->Enabled(action);
   };
   shell::SetRelationshipCommands(std::move(commands));
+  // Tables renamed, removed or changed elsewhere: the diagram follows (an
+  // unopened diagram reads its tables when it opens). The announcements
+  // carry no names: each box knows its table's project item, and the items
+  // tell what became of them.
+  shell::SetRelationshipUpdate([](shell::TRobotEvent &event) {
+    TRelationshipForm *form = RelationshipForm(false);
+    if (!form || !form->IsOpen())
+      return;
+    form->FollowProject(event.Kind == shell::rk::ItemRenamed || event.Kind == shell::rk::ItemRemoved);
+  });
 }
 
 void UninstallRelationshipDesigner() {
+  shell::SetRelationshipUpdate({});
   shell::SetRelationshipCommands({});
   CloseRelationshipForm();
 }

@@ -36,6 +36,7 @@ public:
   void Load() override;
   bool SavesWithProject() override { return true; }
   void SetModified(bool value) override;
+  bool GetModified() override { return IsModified(); }
 
   // The designer's host.
   database::TDatabase *Database() override;
@@ -61,6 +62,15 @@ public:
   bool Enabled(const std::string &action);
   // The table dialog's pick; empty when cancelled.
   std::string AskTableName();
+  // Follows a change made elsewhere: with items, removed and renamed table
+  // items; then every box reads its table again.
+  void FollowProject(bool items);
+
+private:
+  // Each box learns its table's project item.
+  void TagBoxes();
+
+public:
 
 private:
   project::TBRProject &FProject;

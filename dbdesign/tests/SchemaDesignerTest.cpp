@@ -39,6 +39,7 @@ public:
     return Editor ? Editor(relation) : false;
   }
   void SetModified(bool value) override { Modified = value; }
+  bool GetModified() override { return Modified; }
 
   database::TDatabase *Handle = nullptr;
   bool Yes = true;
@@ -267,6 +268,37 @@ TEST_F(SchemaDesigner, ASecondRelationshipBetweenTheSameTablesGetsANewBox) {
   // Removing a line removes its whole relation.
   EXPECT_TRUE(Designer->RemoveLink(link));
   EXPECT_EQ(Designer->Relations.size(), 1u);
+}
+
+TEST_F(SchemaDesigner, ChangesMadeElsewhereReachTheBoxes) {
+  Designer->AddTable("Customers");
+  Designer->AddTable("Orders");
+  Designer->AddTable("Orders");
+  ASSERT_NE(Draw(Edit(true, false)), nullptr);
+  // A column added to Orders elsewhere: its rows are read again, the line
+  // and its key stay; the diagram is not marked modified.
+  Execute("ALTER TABLE \"Orders\" ADD SHIPPED DATE");
+  Open();
+  Host.Modified = false;
+  // Every box reads its table through the new handle.
+  Designer->TableChanged("Customers");
+  Designer->TableChanged("orders");
+  TSchemaTable *orders = Designer->FindTable("Orders");
+  EXPECT_NE(orders->FindFieldRow("SHIPPED"), nullptr);
+  EXPECT_NE(Designer->FindTable("Orders_1")->FindFieldRow("SHIPPED"), nullptr);
+  ASSERT_EQ(Designer->Relations.size(), 1u);
+  EXPECT_EQ(Designer->Relations[0]->Links.front()->RelatedField, orders->FindFieldRow("CUSTOMER_ID"));
+  EXPECT_EQ(Designer->Relations[0]->GetRelationKind(), rkOneToMany);
+  EXPECT_FALSE(Host.Modified);
+  // Renamed: both boxes follow, the second keeps its number.
+  Designer->TableRenamed("Orders", "Sales");
+  EXPECT_EQ(Designer->Tables[1]->Alias, "Sales");
+  EXPECT_EQ(Designer->Tables[2]->Alias, "Sales_1");
+  EXPECT_TRUE(Host.Modified);
+  // Removed: its boxes and lines go.
+  Designer->TableRemoved("Sales");
+  ASSERT_EQ(Designer->Tables.size(), 1u);
+  EXPECT_TRUE(Designer->Relations.empty());
 }
 
 TEST_F(SchemaDesigner, TheStoredDiagramComesBackAndKeepsMissingTables) {
