@@ -516,9 +516,12 @@ void TDBFireBird_IBO::ScriptAddForeignKey(TDBForeignKeyConstraint &key, TSQLScri
   std::string update = foundation::IsSameText(key.UpdateRule, "CASCADE") ? "ON UPDATE CASCADE " : "";
   std::string remove = foundation::IsSameText(key.DeleteRule, "CASCADE") ? "ON DELETE CASCADE " : "";
   script.AddComment("add foreign key constraint");
-  // A named key keeps its name in the database; an unnamed one gets the
-  // engine's.
-  std::string constraint = key.Name.empty() ? "" : "CONSTRAINT " + QuoteIdentifier(key.GetDBName()) + " ";
+  // A key named by the designer keeps its name in the database; an unnamed
+  // one, or one whose name the engine gave it (INTEG_n, a name the engine
+  // may hand out again), gets a new one from the engine.
+  const bool engineName = rtl::UpperCase(key.Name).rfind("INTEG_", 0) == 0;
+  std::string constraint =
+      key.Name.empty() || engineName ? "" : "CONSTRAINT " + QuoteIdentifier(key.GetDBName()) + " ";
   script.Add("ALTER TABLE " + QuoteIdentifier(key.Table->GetDBName()) + " ADD " + constraint + "FOREIGN KEY (" + fields +
              ") REFERENCES " + QuoteIdentifier(key.ReferencedTable) + " (" + referenced + ") " + update + remove + ";");
 }
