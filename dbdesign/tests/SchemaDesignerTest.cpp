@@ -179,10 +179,14 @@ TEST_F(SchemaDesigner, ARelationshipBecomesANamedForeignKeyAndGoesWhenUnchecked)
   shown = Isql("SHOW TABLE \"Orders\";\n");
   EXPECT_EQ(shown.find("Foreign key"), std::string::npos) << shown;
 
-  // Enforced again with both rules, then the grid emptied: the relation
-  // and its key go.
-  relation = ApplyRelationship(*Designer, relation, Edit(true, false, true));
+  // Enforced again with both rules and an outer join for every line, then
+  // the grid emptied: the relation and its key go.
+  TRelationEdit outer = Edit(true, false, true);
+  outer.JoinKind = 2;
+  relation = ApplyRelationship(*Designer, relation, outer);
   ASSERT_NE(relation, nullptr);
+  for (const auto &link : relation->Links)
+    EXPECT_EQ(link->JoinKind, 2);
   shown = Isql("SHOW TABLE \"Orders\";\n");
   EXPECT_NE(shown.find("References Customers (ID) On Delete Cascade\n"), std::string::npos) << shown;
   TRelationEdit empty;
