@@ -29,6 +29,7 @@ inline constexpr const char MaxRowCount[] = "Maximum table row count is exceeded
 // Then the name and a closing double quote.
 inline constexpr const char InvalidRowName[] = "Invalid row name \"";
 inline constexpr const char InvalidColName[] = "Invalid Col name \"";
+inline constexpr const char NoEditorForRow[] = "No editor defined for this row";
 inline constexpr const char CannotValidate[] = "Unknown error. Cannot validate table definition!";
 // Then the field's name and "\"?".
 inline constexpr const char DeleteFieldQuestion[] = "Do you want to delete the field \"";
