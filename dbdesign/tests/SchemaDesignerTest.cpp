@@ -21,7 +21,7 @@
 namespace bravel::dbdesign {
 namespace {
 
-class TTestHost : public TSchemaDesignerHost {
+class TSchemaTestHost : public TSchemaDesignerHost {
 public:
   database::TDatabase *Database() override { return Handle; }
   bool AskYesNo(const std::string &text) override {
@@ -122,7 +122,7 @@ protected:
     return edit;
   }
 
-  TTestHost Host;
+  TSchemaTestHost Host;
   database::testing::TRecordingServices Services;
   std::unique_ptr<database::TBVDDatabase> Handle;
   std::unique_ptr<TSchemaDesigner> Designer;

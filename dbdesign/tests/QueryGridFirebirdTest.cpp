@@ -1,0 +1,152 @@
+// The query field grid against a Firebird database: the SQL its reader
+// writes runs on the engine and returns the rows of the same query written
+// by hand, and the driver's ORDER BY rules (positions for computed columns,
+// nothing for hidden ones) shape what is written.
+#include "dbdesign/QueryFieldGrid.h"
+
+#include <gtest/gtest.h>
+
+#include "database/DBFireBird_IBO.h"
+#include "database/Database.h"
+#include "database/query/SQLObjects.h"
+#include "dbdesign/tests/ReaderFixture.h"
+#include "platform/firebird/Connection.h"
+#include "platform/firebird/Statement.h"
+#include "platform/firebird/tests/TestEngine.h"
+
+namespace bravel::dbdesign {
+namespace {
+
+using namespace database::query;
+
+struct TDesignedCell {
+  int Col;
+  int Row;
+  const char *Text;
+};
+
+class QueryGridFirebird : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    const std::string folder = firebird::testing::PrepareTestEngine("querygrid");
+    File = new std::string(folder + "/grid.fdb");
+    firebird::TConnection connection({*File, "SYSDBA", "", "UTF8"});
+    connection.Create();
+    connection.ExecuteImmediate("CREATE TABLE \"Customers\" (\"ID\" INTEGER, \"Name\" VARCHAR(20))");
+    connection.ExecuteImmediate("CREATE TABLE \"Orders\" (\"ID\" INTEGER, \"CUSTOMER_ID\" INTEGER, "
+                                "\"Item\" VARCHAR(20), \"Qty\" INTEGER, \"Price\" INTEGER)");
+    for (const char *row : {"1, 'Ann'", "2, 'Bob'", "3, 'Cy'"})
+      connection.ExecuteImmediate(std::string("INSERT INTO \"Customers\" VALUES (") + row + ")");
+    for (const char *row : {"1, 1, 'Pen', 5, 2", "2, 1, 'Ink', 1, 7", "3, 2, 'Pad', 9, 3", "4, 2, 'Pen', 2, 2",
+                            "5, 3, 'Cup', 4, 6"})
+      connection.ExecuteImmediate(std::string("INSERT INTO \"Orders\" VALUES (") + row + ")");
+  }
+  static void TearDownTestSuite() {
+    delete File;
+    File = nullptr;
+  }
+  void SetUp() override {
+    database::ClearDriverRegistry();
+    database::RegisterFirebirdDriver();
+    Handle = std::make_unique<database::TDatabase>(
+        std::make_unique<database::TDBAddress>(database::FirebirdDriverID, *File, "", ""), false, "", "", false,
+        true, false, "");
+  }
+  void TearDown() override {
+    Handle.reset();
+    database::ClearDriverRegistry();
+  }
+  // The rows of a statement, one "a|b" text per row.
+  std::vector<std::string> Rows(const std::string &sql) {
+    firebird::TConnection connection({*File, "SYSDBA", "", "UTF8"});
+    connection.Open();
+    firebird::TTransaction transaction(connection);
+    firebird::TStatement statement(transaction, sql);
+    statement.Execute();
+    std::vector<std::string> rows;
+    while (statement.Fetch()) {
+      std::string row;
+      for (int i = 0; i < statement.ColumnCount(); ++i)
+        row += (i ? "|" : "") + (statement.IsNull(i) ? std::string("<null>") : statement.AsString(i));
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  // The grid filled with cells and written into a query over the sources.
+  std::string Designed(const std::vector<TDesignedCell> &cells, bool totals, TSQLQuery &query) {
+    query.Load("SELECT * FROM Customers C INNER JOIN Orders O ON C.ID = O.CUSTOMER_ID", false);
+    TQueryFieldGrid grid(Handle.get());
+    grid.SetRowVisible(qrTotal, totals);
+    for (const TDesignedCell &cell : cells)
+      grid.SetCellText(cell.Col, cell.Row, cell.Text);
+    grid.SaveToSQLQuery(query);
+    return query.GetSQL(true, true);
+  }
+
+  static std::string *File;
+  std::unique_ptr<database::TDatabase> Handle;
+  testing::TReaderScope Scope;
+};
+
+std::string *QueryGridFirebird::File = nullptr;
+
+TEST_F(QueryGridFirebird, DesignedQueriesReturnTheRowsOfTheirHandWrittenSQL) {
+  const char *const from = " FROM \"Customers\" C JOIN \"Orders\" O ON C.\"ID\" = O.\"CUSTOMER_ID\"";
+  struct TCase {
+    std::vector<TDesignedCell> Cells;
+    bool Totals;
+    std::string Reference;
+    size_t Count;
+  };
+  const TCase cases[] = {
+      {{{0, qrField, "Name"}, {0, qrTable, "C"}, {0, qrShow, "true"}, {0, qrSort, "Ascending"},
+        {1, qrField, "Qty"}, {1, qrTable, "O"}, {1, qrShow, "true"}, {1, qrSort, "Descending"},
+        {1, qrCriteria, "> 1"}},
+       false,
+       std::string("SELECT C.\"Name\", O.\"Qty\"") + from + " WHERE O.\"Qty\" > 1 ORDER BY 1, 2 DESC", 4},
+      {{{0, qrField, "Item"}, {0, qrTable, "O"}, {0, qrShow, "true"}, {0, qrSort, "Ascending"},
+        {0, qrCriteria, "between 'I' and 'Pz'"}, {1, qrField, "Name"}, {1, qrTable, "C"}, {1, qrOr, "'Cy'"},
+        {2, qrField, "ID"}, {2, qrTable, "O"}, {2, qrShow, "true"}, {2, qrSort, "Ascending"}},
+       false,
+       std::string("SELECT O.\"Item\", O.\"ID\"") + from +
+           " WHERE O.\"Item\" BETWEEN 'I' AND 'Pz' OR C.\"Name\" = 'Cy' ORDER BY 1, 2", 5},
+      {{{0, qrField, "Name"}, {0, qrTable, "C"}, {0, qrTotal, "Group By"}, {0, qrShow, "true"},
+        {0, qrSort, "Ascending"}, {1, qrField, "Price"}, {1, qrTable, "O"}, {1, qrTotal, "Sum"},
+        {1, qrShow, "true"}, {1, qrCriteria, "> 6"}},
+       true,
+       std::string("SELECT C.\"Name\", SUM(O.\"Price\")") + from +
+           " GROUP BY C.\"Name\" HAVING SUM(O.\"Price\") > 6 ORDER BY 1", 1},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Reference);
+    TSQLQuery query(Handle.get(), "Q", nullptr);
+    const std::string sql = Designed(c.Cells, c.Totals, query);
+    const std::vector<std::string> expected = Rows(c.Reference);
+    EXPECT_EQ(expected.size(), c.Count);
+    EXPECT_EQ(Rows(sql), expected) << sql;
+  }
+}
+
+TEST_F(QueryGridFirebird, ComputedSortsGoByPositionOrNotAtAll) {
+  const std::vector<TDesignedCell> shown = {{0, qrField, "Item"},           {0, qrTable, "O"},
+                                    {0, qrShow, "true"},            {1, qrField, "Cost : Qty * Price"},
+                                    {1, qrShow, "true"},            {1, qrSort, "Descending"},
+                                    {2, qrField, "ID"},             {2, qrTable, "O"},
+                                    {2, qrSort, "Ascending"}};
+  TSQLQuery query(Handle.get(), "Q", nullptr);
+  const std::string sql = Designed(shown, false, query);
+  auto &select = static_cast<TSQLOrdinarySelect &>(*query.GetSelect());
+  // The hidden plain column cannot be sorted on by this engine's rules.
+  ASSERT_EQ(select.OrderBy.size(), 1u);
+  EXPECT_EQ(select.OrderBy[0]->GetSQL(false, false), "2 DESC");
+  EXPECT_EQ(Rows(sql).front(), "Pad|27");
+
+  std::vector<TDesignedCell> hidden = shown;
+  hidden[4] = {1, qrShow, "false"};
+  TSQLQuery other(Handle.get(), "Q", nullptr);
+  Designed(hidden, false, other);
+  EXPECT_TRUE(static_cast<TSQLOrdinarySelect &>(*other.GetSelect()).OrderBy.empty());
+}
+
+} // namespace
+} // namespace bravel::dbdesign
