@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "database/query/SQLFunctionLibrary.h"
 #include "database/query/SQLObjects.h"
 #include "dbdesign/Messages.h"
 #include "dbdesign/SQLGridReader.h"
+#include "dbdesign/SchemaDesigner.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -25,10 +27,66 @@ const TRowName RowNames[] = {{"Fixed", qrFixed},       {"Field", qrField},      
 
 } // namespace
 
+TQueryCellEditor::TQueryCellEditor(TQueryFieldGrid &grid) : TCellEditor(grid), FQueryGrid(grid) {}
+
+void TQueryCellEditor::FillItems() {
+  Items.clear();
+  TSchemaDesigner *designer = FQueryGrid.Designer;
+  switch (Row) {
+  case qrField:
+    if (!designer)
+      return;
+    if (TSchemaTable *table = designer->FindTable(FQueryGrid.GetCellText(Col, qrTable))) {
+      for (TSchemaField *row : table->Rows)
+        Items.push_back(row->Name);
+      return;
+    }
+    for (const auto &table : designer->Tables)
+      for (TSchemaField *row : table->Rows)
+        Items.push_back(table->Alias + "." + row->Name);
+    return;
+  case qrTable:
+    if (designer)
+      for (const auto &table : designer->Tables)
+        Items.push_back(table->Alias);
+    return;
+  case qrSort:
+    Items = {SortAscending, SortDescending, SortNone};
+    return;
+  case qrTotal:
+    Items.push_back(TotalGroupBy);
+    for (const auto &function : database::query::SQLFunctionLibrary().Functions())
+      if (function->Kind == database::query::fkAggregate)
+        Items.push_back(function->Name);
+    Items.push_back(TotalExpression);
+    Items.push_back(TotalWhere);
+    return;
+  default:
+    return;
+  }
+}
+
+uint8_t TQueryCellEditor::GetEditorKind() {
+  if (Row == qrShow)
+    throw rtl::Exception(msg::NoEditorForRow);
+  return Row < qrShow ? ekComboBox : ekEdit;
+}
+
+void TQueryCellEditor::LoadValue() {
+  TCellEditor::LoadValue();
+  if (GetEditorKind() != ekComboBox || (Row != qrTable && Row != qrField) || Text.empty())
+    return;
+  for (const std::string &item : Items)
+    if (item == Text)
+      return;
+  Items.push_back(Text);
+}
+
 TQueryFieldGrid::TQueryFieldGrid(database::TDatabase *database)
     : TDesignGrid(QueryGridColumns, QueryGridRows), Database(database) {
   HeaderRow = true;
   HeaderColumn = false;
+  CellEditor = std::make_unique<TQueryCellEditor>(*this);
 }
 
 int TQueryFieldGrid::GetProperty_RowIndex(const std::string &name) {

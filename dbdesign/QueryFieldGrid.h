@@ -44,6 +44,28 @@ inline constexpr const char *SortAscending = "Ascending";
 inline constexpr const char *SortDescending = "Descending";
 inline constexpr const char *SortNone = "(not sorted)";
 
+class TSchemaDesigner;
+class TQueryFieldGrid;
+
+// The grid's in-place editor: drop-downs of the diagram's boxes and fields,
+// the sort orders and the totals above the Show row, an edit box for the
+// criteria below it; the Show row is toggled, never edited.
+class TQueryCellEditor : public TCellEditor {
+public:
+  explicit TQueryCellEditor(TQueryFieldGrid &grid);
+
+  void FillItems() override;
+  // Raises "No editor defined for this row" for the Show row.
+  uint8_t GetEditorKind() override;
+  // The cell's text stays selectable in the Field and Table drop-downs
+  // even when the list does not offer it.
+  void LoadValue() override;
+  bool CanEdit(int col, int row) override { return (void)col, row != qrShow && row != qrFixed; }
+
+private:
+  TQueryFieldGrid &FQueryGrid;
+};
+
 class TQueryFieldGrid : public TDesignGrid {
 public:
   explicit TQueryFieldGrid(database::TDatabase *database = nullptr);
@@ -107,6 +129,8 @@ public:
   database::TDatabase *GetProperty_Database() const { return Database; }
 
   database::TDatabase *Database;
+  // The diagram whose boxes the drop-downs offer (not owned).
+  TSchemaDesigner *Designer = nullptr;
   // The designer's diagram (sources and joins) written into a model.
   std::function<void(database::query::TSQLQuery &)> WriteDiagram;
   // Reports a refused cell (the environment's error box).

@@ -9,10 +9,12 @@
 #include "database/DBFireBird_IBO.h"
 #include "database/Database.h"
 #include "database/query/SQLObjects.h"
+#include "dbdesign/SchemaDesigner.h"
 #include "dbdesign/tests/ReaderFixture.h"
 #include "platform/firebird/Connection.h"
 #include "platform/firebird/Statement.h"
 #include "platform/firebird/tests/TestEngine.h"
+#include "platform/rtl/Exception.h"
 
 namespace bravel::dbdesign {
 namespace {
@@ -146,6 +148,57 @@ TEST_F(QueryGridFirebird, ComputedSortsGoByPositionOrNotAtAll) {
   TSQLQuery other(Handle.get(), "Q", nullptr);
   Designed(hidden, false, other);
   EXPECT_TRUE(static_cast<TSQLOrdinarySelect &>(*other.GetSelect()).OrderBy.empty());
+}
+
+class TDiagramHost : public TSchemaDesignerHost {
+public:
+  explicit TDiagramHost(database::TDatabase *database) : FDatabase(database) {}
+  database::TDatabase *Database() override { return FDatabase; }
+
+private:
+  database::TDatabase *FDatabase;
+};
+
+TEST_F(QueryGridFirebird, DropDownsOfferTheDiagramsBoxesAndFields) {
+  TDiagramHost host(Handle.get());
+  TSchemaDesigner designer(host);
+  designer.AddTable("Customers");
+  designer.AddTable("Orders");
+  designer.AddTable("Orders");
+  TQueryFieldGrid grid(Handle.get());
+  grid.Designer = &designer;
+  TCellEditor &editor = *grid.CellEditor;
+  auto items = [&](int col, int row) {
+    editor.BeginEdit(col, row, true);
+    std::vector<std::string> list = editor.Items;
+    editor.EndEdit(true, true);
+    return list;
+  };
+  EXPECT_EQ(items(0, qrTable), (std::vector<std::string>{"Customers", "Orders", "Orders_1"}));
+  grid.SetCellText(0, qrTable, "Orders_1");
+  EXPECT_EQ(items(0, qrField), (std::vector<std::string>{"ID", "CUSTOMER_ID", "Item", "Qty", "Price"}));
+  const std::vector<std::string> all = items(1, qrField);
+  EXPECT_EQ(all.size(), 2u + 5 + 5);
+  EXPECT_EQ(all.front(), "Customers.ID");
+  EXPECT_EQ(all.back(), "Orders_1.Price");
+  // A text the list lacks stays selectable.
+  grid.SetCellText(1, qrTable, "Gone");
+  EXPECT_EQ(items(1, qrTable).back(), "Gone");
+  EXPECT_EQ(items(1, qrSort), (std::vector<std::string>{"Ascending", "Descending", "(not sorted)"}));
+  const std::vector<std::string> totals = items(1, qrTotal);
+  EXPECT_EQ(totals.front(), "Group By");
+  EXPECT_EQ(totals[1], "Sum");
+  EXPECT_EQ(totals.back(), "Where");
+  EXPECT_EQ(editor.GetEditorKind(), ekComboBox);
+  // Criteria are typed; the Show row is toggled, not edited.
+  editor.BeginEdit(1, qrOr, true);
+  EXPECT_EQ(editor.GetEditorKind(), ekEdit);
+  editor.EndEdit(true, true);
+  EXPECT_FALSE(editor.BeginEdit(1, qrShow, true));
+  editor.Row = qrShow;
+  EXPECT_THROW(editor.GetEditorKind(), rtl::Exception);
+  grid.ToggleShow(1);
+  EXPECT_TRUE(grid.IsColumnShown(1));
 }
 
 } // namespace
