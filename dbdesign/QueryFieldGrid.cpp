@@ -87,6 +87,8 @@ TQueryFieldGrid::TQueryFieldGrid(database::TDatabase *database)
   HeaderRow = true;
   HeaderColumn = false;
   CellEditor = std::make_unique<TQueryCellEditor>(*this);
+  // Totals are shown on request (the query's "ShowTotals" option).
+  SetRowVisible(qrTotal, false);
 }
 
 int TQueryFieldGrid::GetProperty_RowIndex(const std::string &name) {

@@ -68,6 +68,7 @@ private:
 
 class TQueryFieldGrid : public TDesignGrid {
 public:
+  // The Total row starts hidden.
   explicit TQueryFieldGrid(database::TDatabase *database = nullptr);
 
   // "Fixed", "Field", "Table", "Total", "Sort", "Show", "Criteria", "or",

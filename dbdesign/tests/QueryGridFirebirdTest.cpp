@@ -9,6 +9,7 @@
 #include "database/DBFireBird_IBO.h"
 #include "database/Database.h"
 #include "database/query/SQLObjects.h"
+#include "dbdesign/QueryDesigner.h"
 #include "dbdesign/SchemaDesigner.h"
 #include "dbdesign/tests/ReaderFixture.h"
 #include "platform/firebird/Connection.h"
@@ -199,6 +200,67 @@ TEST_F(QueryGridFirebird, DropDownsOfferTheDiagramsBoxesAndFields) {
   EXPECT_THROW(editor.GetEditorKind(), rtl::Exception);
   grid.ToggleShow(1);
   EXPECT_TRUE(grid.IsColumnShown(1));
+}
+
+// A two-table query designed from nothing: boxes, the join drawn between
+// them, fields double-clicked into the grid and a criterion typed.
+TEST_F(QueryGridFirebird, ADiagramAndGridDesignAJoinThatRuns) {
+  TDiagramHost host(Handle.get());
+  TSchemaDesigner diagram(host);
+  TQueryFieldGrid grid(Handle.get());
+  TQueryDesigner designer(diagram, grid);
+  TSchemaTable *customers = diagram.AddTable("Customers");
+  TSchemaTable *orders = diagram.AddTable("Orders");
+  ASSERT_NE(diagram.CreateLinkByNames(customers, orders, 1, "CUSTOMER_ID", "ID"), nullptr);
+  grid.SetState_InsertFieldAt("Customers", "Name", true, -1);
+  grid.SetState_InsertFieldAt("Orders", "Item", true, -1);
+  grid.SetCellText(0, qrSort, SortAscending);
+  grid.SetCellText(1, qrSort, SortAscending);
+  grid.SetCellText(1, qrCriteria, "<> 'Ink'");
+  // A typed expression is read against the diagram's sources.
+  std::string typed = "Qty * Price";
+  grid.SetCellText(2, qrShow, "true");
+  ASSERT_TRUE(grid.ValidateEditText(2, qrField, typed));
+  EXPECT_EQ(typed, "Expr1:Qty * Price");
+  grid.SetCellText(2, qrField, typed);
+
+  TSQLQuery query(Handle.get(), "Q", nullptr);
+  designer.SaveToSQLQuery(query, false);
+  const std::string sql = query.GetSQL(true, true);
+  EXPECT_EQ(Rows(sql), Rows("SELECT C.\"Name\", O.\"Item\", O.\"Qty\" * O.\"Price\" FROM \"Customers\" C "
+                            "LEFT JOIN \"Orders\" O ON C.\"ID\" = O.\"CUSTOMER_ID\" WHERE O.\"Item\" <> 'Ink' "
+                            "ORDER BY 1, 2"))
+      << sql;
+
+  // Read back, the diagram and the grid write the same statement again.
+  std::vector<std::string> missing;
+  designer.LoadFromSQLQuery(query, missing);
+  EXPECT_TRUE(missing.empty());
+  ASSERT_EQ(diagram.Tables.size(), 2u);
+  ASSERT_EQ(diagram.Relations.size(), 1u);
+  EXPECT_EQ(diagram.Relations[0]->Links[0]->JoinKind, 1);
+  TSQLQuery again(Handle.get(), "Q", nullptr);
+  designer.SaveToSQLQuery(again, false);
+  EXPECT_EQ(again.GetSQL(true, true), sql);
+}
+
+TEST_F(QueryGridFirebird, MissingSourcesAreNamedAndUnionsShowNothing) {
+  TDiagramHost host(Handle.get());
+  TSchemaDesigner diagram(host);
+  TQueryFieldGrid grid(Handle.get());
+  TQueryDesigner designer(diagram, grid);
+  TSQLQuery query(Handle.get(), "Q", nullptr);
+  query.Load("SELECT O.Item, N.A FROM Orders O INNER JOIN Nowhere N ON O.ID = N.ID", false);
+  std::vector<std::string> missing;
+  designer.LoadFromSQLQuery(query, missing);
+  EXPECT_EQ(missing, (std::vector<std::string>{"Nowhere"}));
+  EXPECT_EQ(diagram.Tables.size(), 1u);
+  EXPECT_EQ(grid.GetCellText(0, qrField), "Item");
+
+  query.Load("SELECT Item FROM Orders UNION SELECT Name FROM Customers", false);
+  missing.clear();
+  designer.LoadFromSQLQuery(query, missing);
+  EXPECT_EQ(grid.GetMaxColumnUsed(), -1);
 }
 
 } // namespace
