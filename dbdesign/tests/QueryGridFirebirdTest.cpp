@@ -244,7 +244,7 @@ TEST_F(QueryGridFirebird, ADiagramAndGridDesignAJoinThatRuns) {
   EXPECT_EQ(again.GetSQL(true, true), sql);
 }
 
-TEST_F(QueryGridFirebird, MissingSourcesAreNamedAndUnionsShowNothing) {
+TEST_F(QueryGridFirebird, MissingSourcesAreNamedEmptyGridsRefusedAndUnionsShowNothing) {
   TDiagramHost host(Handle.get());
   TSchemaDesigner diagram(host);
   TQueryFieldGrid grid(Handle.get());
@@ -256,6 +256,14 @@ TEST_F(QueryGridFirebird, MissingSourcesAreNamedAndUnionsShowNothing) {
   EXPECT_EQ(missing, (std::vector<std::string>{"Nowhere"}));
   EXPECT_EQ(diagram.Tables.size(), 1u);
   EXPECT_EQ(grid.GetCellText(0, qrField), "Item");
+
+  // A grid without shown fields makes a query the model refuses.
+  grid.ClearAllCells();
+  TSQLQuery empty(Handle.get(), "Q", nullptr);
+  designer.SaveToSQLQuery(empty, false);
+  std::string message;
+  EXPECT_FALSE(empty.Validate(message));
+  EXPECT_EQ(message, "Query must have at least one destination field.");
 
   query.Load("SELECT Item FROM Orders UNION SELECT Name FROM Customers", false);
   missing.clear();
