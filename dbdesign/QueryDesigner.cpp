@@ -7,6 +7,7 @@
 #include "dbdesign/QueryFieldGrid.h"
 #include "dbdesign/SchemaDesigner.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace bravel::dbdesign {
 
@@ -79,6 +80,54 @@ int EntryOf(TSQLOrdinarySelect &select, TSQLObject *source) {
 }
 
 } // namespace
+
+namespace {
+
+// Empties the columns that match, then closes them up in the order found.
+template <class TPredicate> void ClearColumns(TQueryFieldGrid &grid, TPredicate matches) {
+  std::vector<int> cleared;
+  for (int col = 0; col <= grid.GetMaxColumnUsed(); ++col)
+    if (matches(col)) {
+      for (int row = qrField; row < grid.RowCount(); ++row)
+        grid.SetCellText(col, row, {});
+      cleared.push_back(col);
+    }
+  for (auto it = cleared.rbegin(); it != cleared.rend(); ++it)
+    grid.RemoveEmptyColumn(*it);
+  if (!cleared.empty())
+    grid.NotifyModified();
+}
+
+} // namespace
+
+void TQueryDesigner::RemoveTable(TSchemaTable *table) {
+  if (!table)
+    return;
+  const std::string alias = table->Alias;
+  ClearColumns(Grid, [&](int col) { return rtl::SameText(Grid.GetCellText(col, qrTable), alias); });
+  for (size_t i = Diagram.Relations.size(); i-- > 0;) {
+    TSchemaRelation *relation = Diagram.Relations[i].get();
+    if (relation->PrimaryTable == table || relation->RelatedTable == table)
+      Diagram.FreeRelation(relation);
+  }
+  if (Diagram.Selected() == table)
+    Diagram.Select(nullptr);
+  Diagram.Tables.erase(std::remove_if(Diagram.Tables.begin(), Diagram.Tables.end(),
+                                      [table](const auto &box) { return box.get() == table; }),
+                       Diagram.Tables.end());
+  Diagram.SetModified();
+  Diagram.Host().Invalidate();
+}
+
+void TQueryDesigner::RenameField(const std::string &oldName, const std::string &newName) {
+  for (int col = 0; col <= Grid.GetMaxColumnUsed(); ++col)
+    if (rtl::SameText(Grid.GetCellText(col, qrField), oldName))
+      Grid.SetTextAt(col, qrField, newName);
+}
+
+void TQueryDesigner::RemoveFieldByName(const std::string &name) {
+  ClearColumns(Grid, [&](int col) { return rtl::SameText(Grid.GetCellText(col, qrField), name); });
+}
 
 void TQueryDesigner::LoadFromSQLQuery(TSQLQuery &query, std::vector<std::string> &missing) {
   if (!query.IsOrdinary()) {

@@ -13,6 +13,7 @@ class TSQLQuery;
 namespace bravel::dbdesign {
 
 class TSchemaDesigner;
+class TSchemaTable;
 class TQueryFieldGrid;
 
 // Binds a diagram and a grid (neither owned): the grid's drop-downs offer
@@ -32,6 +33,15 @@ public:
   // links (the first link that joins two entries decides the join kind),
   // then, unless skipped, the grid's columns.
   void SaveToSQLQuery(database::query::TSQLQuery &query, bool skipGrid);
+
+  // A box taken off the diagram with its joins (the database keeps its
+  // keys: a query's joins are not foreign keys); the grid's columns of its
+  // alias go and the rest close up in order.
+  void RemoveTable(TSchemaTable *table);
+  // Field cells naming the field (any table, ignoring case) follow a
+  // rename; RemoveFieldByName empties and closes up their columns.
+  void RenameField(const std::string &oldName, const std::string &newName);
+  void RemoveFieldByName(const std::string &name);
 
   TSchemaDesigner &Diagram;
   TQueryFieldGrid &Grid;

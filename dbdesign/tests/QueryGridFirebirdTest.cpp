@@ -244,6 +244,35 @@ TEST_F(QueryGridFirebird, ADiagramAndGridDesignAJoinThatRuns) {
   EXPECT_EQ(again.GetSQL(true, true), sql);
 }
 
+TEST_F(QueryGridFirebird, RemovedTablesAndFieldsTakeTheirColumnsAlong) {
+  TDiagramHost host(Handle.get());
+  TSchemaDesigner diagram(host);
+  TQueryFieldGrid grid(Handle.get());
+  TQueryDesigner designer(diagram, grid);
+  TSchemaTable *customers = diagram.AddTable("Customers");
+  TSchemaTable *orders = diagram.AddTable("Orders");
+  diagram.AddTable("Orders");
+  diagram.CreateLinkByNames(customers, orders, 0, "CUSTOMER_ID", "ID");
+  const std::pair<const char *, const char *> fields[] = {
+      {"Customers", "Name"}, {"orders", "Item"}, {"Customers", "ID"}, {"Orders_1", "Qty"}, {"Orders", "Price"}};
+  for (const auto &[table, field] : fields)
+    grid.SetState_InsertFieldAt(table, field, true, -1);
+  auto fieldRow = [&] {
+    std::vector<std::string> texts;
+    for (int col = 0; col <= grid.GetMaxColumnUsed(); ++col)
+      texts.push_back(grid.GetCellText(col, qrField));
+    return texts;
+  };
+  designer.RemoveTable(orders);
+  EXPECT_EQ(fieldRow(), (std::vector<std::string>{"Name", "ID", "Qty"}));
+  EXPECT_TRUE(diagram.Relations.empty());
+  EXPECT_EQ(diagram.Tables.size(), 2u);
+  designer.RenameField("id", "Ident");
+  EXPECT_EQ(fieldRow(), (std::vector<std::string>{"Name", "Ident", "Qty"}));
+  designer.RemoveFieldByName("QTY");
+  EXPECT_EQ(fieldRow(), (std::vector<std::string>{"Name", "Ident"}));
+}
+
 TEST_F(QueryGridFirebird, MissingSourcesAreNamedEmptyGridsRefusedAndUnionsShowNothing) {
   TDiagramHost host(Handle.get());
   TSchemaDesigner diagram(host);
