@@ -200,6 +200,11 @@ TEST_F(QueryGrid, ColumnsInsertCloseUpAndMove) {
   EXPECT_EQ(Grid.SelRight, 4);
   Grid.MoveSelectionTo(0);
   EXPECT_EQ(Row(qrField, 6), (std::vector<std::string>{"A", "B", "C", "D", "E", "F"}));
+  // Dropped inside itself, the block stays; the drop still counts as an edit.
+  modified = 0;
+  Grid.MoveSelectionTo(1);
+  EXPECT_EQ(Row(qrField, 6), (std::vector<std::string>{"A", "B", "C", "D", "E", "F"}));
+  EXPECT_EQ(modified, 1);
 
   // Emptied columns close up, the rest in order.
   Grid.SelectColumns(1, 1);
