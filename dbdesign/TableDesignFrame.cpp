@@ -8,6 +8,7 @@
 #include "database/SQLScript.h"
 #include "dbdesign/FieldDefinitionFrame.h"
 #include "dbdesign/IndexEditor.h"
+#include "dbdesign/QueryDesignFrame.h"
 #include "dbdesign/Messages.h"
 #include "foundation/BRUtils.h"
 #include "foundation/CriticalSection.h"
@@ -54,6 +55,8 @@ std::unique_ptr<project::TBRProjectItem> MakeDatabaseItem(project::TBRProject *p
                                                           uint8_t kind) {
   if (kind == project::ikTable)
     return std::make_unique<TBRTable>(project, name);
+  if (kind == project::ikQuery)
+    return std::make_unique<TBRQuery>(project, name);
   return nullptr;
 }
 

@@ -27,6 +27,7 @@
 #include "dbdesign/SQLReaderServices.h"
 #include "dbdesign/TableDesignFrame.h"
 #include "dbdesign/gui/PageDesignerFrame.h"
+#include "dbdesign/gui/QueryDesignerView.h"
 #include "dbdesign/gui/RelationshipForm.h"
 #include "dbdesign/gui/WebMethodDesignerView.h"
 #include "dbdesign/gui/TableDesignView.h"
@@ -486,6 +487,9 @@ TStartup::TStartup(int &argc, char **argv) {
       // Web methods: their parameter grid, which keeps the source's
       // parameter fields in step.
       if (QWidget *view = dbdesign::gui::CreateWebMethodDesignerView(frame, parent))
+        return view;
+      // Queries: the diagram of their sources over the field grid.
+      if (QWidget *view = dbdesign::gui::CreateQueryDesignerView(frame, parent))
         return view;
       return designers::gui::CreateDesignerView(frame, parent);
     });

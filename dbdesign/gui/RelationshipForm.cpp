@@ -176,7 +176,9 @@ void TRelationshipForm::Load() {
   Invalidate();
 }
 
-std::string TRelationshipForm::AskTableName() {
+std::string TRelationshipForm::AskTableName() { return AskTableNameOf(Database()); }
+
+std::string AskTableNameOf(database::TDatabase *database) {
   QDialog dialog(foundation::gui::MainForm());
   dialog.setObjectName("ShowTableDialog");
   dialog.setWindowTitle("Show Table");
@@ -186,7 +188,7 @@ std::string TRelationshipForm::AskTableName() {
   list->setObjectName("TableList");
   rtl::TStringList names;
   try {
-    if (database::TDatabase *database = Database())
+    if (database)
       database->GetTableNames(names, true, false);
   } catch (const std::exception &error) {
     foundation::gui::ShowError(error.what());

@@ -79,6 +79,9 @@ private:
   QMenu *FPopup = nullptr;
 };
 
+// "Show Table": the pick among the database's tables; empty when cancelled.
+std::string AskTableNameOf(database::TDatabase *database);
+
 // The project's window, made on first use; nullptr without an open project
 // that uses the application database.
 TRelationshipForm *RelationshipForm(bool create = true);

@@ -325,8 +325,11 @@ void TSchemaDiagramView::mouseReleaseEvent(QMouseEvent *event) {
 
 void TSchemaDiagramView::mouseDoubleClickEvent(QMouseEvent *event) {
   const QPoint content = ClientToContent(event->position().toPoint());
-  if (BoxAt(content))
+  if (TSchemaTable *box = BoxAt(content)) {
+    if (TSchemaField *row = RowAt(box, content); row && OnRowDblClick)
+      OnRowDblClick(box, row);
     return;
+  }
   if (OnDiagramDblClick)
     OnDiagramDblClick(content);
 }
@@ -347,7 +350,10 @@ void TSchemaDiagramView::wheelEvent(QWheelEvent *event) {
 
 void TSchemaDiagramView::keyPressEvent(QKeyEvent *event) {
   if (event->key() == Qt::Key_Delete) {
-    FDesigner.DeleteSelected();
+    if (OnDeleteKey)
+      OnDeleteKey();
+    else
+      FDesigner.DeleteSelected();
     viewport()->update();
     return;
   }

@@ -32,6 +32,10 @@ public:
   // A double click on the empty surface or a line.
   std::function<void(QPoint content)> OnDiagramDblClick;
   std::function<void(QPoint global)> OnContextMenu;
+  // A double click on a listed row of a box.
+  std::function<void(TSchemaTable *box, TSchemaField *row)> OnRowDblClick;
+  // The Delete key; when set, it replaces the designer's own removal.
+  std::function<void()> OnDeleteKey;
 
 protected:
   void paintEvent(QPaintEvent *event) override;

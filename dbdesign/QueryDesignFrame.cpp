@@ -1,0 +1,167 @@
+#include "dbdesign/QueryDesignFrame.h"
+
+#include <exception>
+
+#include "database/Database.h"
+#include "database/Definitions.h"
+#include "database/query/SQLObjects.h"
+#include "dbdesign/TableDesignFrame.h"
+#include "project/ItemKinds.h"
+#include "project/Project.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace bravel::dbdesign {
+
+TBRQuery::TBRQuery(project::TBRProject *project, std::string name) : TBRProjectItem(project, std::move(name)) {
+  Kind = project::ikQuery;
+}
+
+void TBRQuery::CreateEditor(component::TComponent *owner) {
+  (void)owner;
+  Editor = std::make_unique<TQueryEditor>(*this);
+}
+
+database::TDatabase *TBRQuery::GetDatabase() { return Project ? Project->AppDatabase() : nullptr; }
+
+TQueryEditor::TQueryEditor(TBRQuery &item) : TProjectItemEditor(item) {
+  FFrame = static_cast<TQueryDesignFrame *>(&AddFrame(std::make_unique<TQueryDesignFrame>(item)));
+  FFrame->Visible = true;
+}
+
+TQueryDesignFrame::TQueryDesignFrame(TBRQuery &query)
+    : TItemEditorFrame("Query", 0, "Designer"), FQuery(query), FDiagram(std::make_unique<TSchemaDesigner>(*this)),
+      FGrid(std::make_unique<TQueryFieldGrid>(query.GetDatabase())),
+      FDesigner(std::make_unique<TQueryDesigner>(*FDiagram, *FGrid)) {}
+
+TQueryDesignFrame::~TQueryDesignFrame() {
+  // The binding goes before the diagram and the grid it binds.
+  FDesigner.reset();
+}
+
+void TQueryDesignFrame::LoadFromRecord() {
+  FLoadError.clear();
+  database::TDatabase *database = Database();
+  if (!database)
+    return;
+  try {
+    database::TDBQueryDefinition definition(database, FQuery.GetName());
+    database->LoadQueryDefinition(definition, false);
+    database::query::TSQLQuery query(database, FQuery.GetName(), nullptr);
+    std::vector<std::string> missing;
+    if (!rtl::Trim(definition.SQL).empty()) {
+      query.Load(definition.SQL, false);
+      FDesigner->LoadFromSQLQuery(query, missing);
+    }
+    for (const std::string &name : missing)
+      FLoadError += (FLoadError.empty() ? "" : ", ") + name;
+  } catch (const std::exception &error) {
+    FLoadError = error.what();
+  }
+  Modified = false;
+  if (OnChanged)
+    OnChanged();
+}
+
+std::string TQueryDesignFrame::StoredSQL() {
+  database::TDatabase *database = Database();
+  if (!database)
+    return {};
+  database::TDBQueryDefinition definition(database, FQuery.GetName());
+  database->LoadQueryDefinition(definition, false);
+  return definition.SQL;
+}
+
+std::string TQueryDesignFrame::DesignedSQL() {
+  database::query::TSQLQuery query(Database(), FQuery.GetName(), nullptr);
+  FDesigner->SaveToSQLQuery(query, false);
+  return query.GetSQL(false, false);
+}
+
+bool TQueryDesignFrame::SaveToRecord() {
+  database::TDatabase *database = Database();
+  if (!database)
+    return false;
+  database::query::TSQLQuery query(database, FQuery.GetName(), nullptr);
+  FDesigner->SaveToSQLQuery(query, false);
+  std::string message;
+  if (!query.Validate(message)) {
+    ShowError(message);
+    return false;
+  }
+  database::TDBQueryDefinition definition(database, FQuery.GetName());
+  // The stored form keeps the statement with its real names beside it.
+  definition.SQL = query.GetSQL(false, false);
+  definition.Parse();
+  return database->UpdateQuery(definition);
+}
+
+void TQueryDesignFrame::AddField(TSchemaTable *box, const std::string &field) {
+  if (!box || field.empty())
+    return;
+  FGrid->SetState_InsertFieldAt(box->Alias, field, true, -1);
+  SetModified(true);
+  if (OnChanged)
+    OnChanged();
+}
+
+bool TQueryDesignFrame::AddTable(const std::string &name) {
+  try {
+    FDiagram->AddTable(name);
+  } catch (const std::exception &error) {
+    ShowError(error.what());
+    return false;
+  }
+  SetModified(true);
+  Invalidate();
+  return true;
+}
+
+void TQueryDesignFrame::RemoveTable(TSchemaTable *box) {
+  if (!box)
+    return;
+  FDesigner->RemoveTable(box);
+  SetModified(true);
+  if (OnChanged)
+    OnChanged();
+}
+
+bool TQueryDesignFrame::EditRelationship(TSchemaRelation *relation, bool createMode) {
+  (void)createMode;
+  if (!relation)
+    return false;
+  // The selected rows of either side, paired in order, join the two boxes
+  // (a second line between them joins them by one field more).
+  const std::vector<TSchemaField *> primary = relation->PrimaryTable->SelectedRows();
+  const std::vector<TSchemaField *> related = relation->RelatedTable->SelectedRows();
+  for (size_t i = 0; i < primary.size() && i < related.size(); ++i)
+    relation->AddLink(primary[i], related[i], 0);
+  return !relation->Links.empty();
+}
+
+int TQueryDesignFrame::AskYesNoCancel(const std::string &text) {
+  // A line between two boxes already joined adds to their join.
+  (void)text;
+  return 0;
+}
+
+bool TQueryDesignFrame::AskYesNo(const std::string &text) {
+  const auto &confirm = TableDesignServices().ConfirmYesNo;
+  return confirm && confirm(text);
+}
+
+void TQueryDesignFrame::ShowError(const std::string &text) {
+  if (TableDesignServices().ShowError)
+    TableDesignServices().ShowError(text);
+}
+
+void TQueryDesignFrame::ShowInformation(const std::string &text) {
+  if (TableDesignServices().ShowInformation)
+    TableDesignServices().ShowInformation(text);
+}
+
+void TQueryDesignFrame::Invalidate() {
+  if (OnChanged)
+    OnChanged();
+}
+
+} // namespace bravel::dbdesign

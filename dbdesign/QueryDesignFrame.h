@@ -1,0 +1,91 @@
+// The query item and the "Query" frame of its editor: the diagram of the
+// query's sources over its field grid, read from the query's stored SQL and
+// written back to the database as the query's new statement.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dbdesign/QueryDesigner.h"
+#include "dbdesign/QueryFieldGrid.h"
+#include "dbdesign/SchemaDesigner.h"
+#include "project/ItemEditor.h"
+#include "project/ProjectItem.h"
+
+namespace bravel::database {
+class TDatabase;
+}
+
+namespace bravel::dbdesign {
+
+// A query item (kind 1): a stored query of the project's application
+// database, designed in its editor.
+class TBRQuery : public project::TBRProjectItem {
+public:
+  TBRQuery(project::TBRProject *project, std::string name);
+  void CreateEditor(component::TComponent *owner) override;
+  database::TDatabase *GetDatabase();
+};
+
+// The "Query" view of a query item. Owned by the item's editor; main thread.
+class TQueryDesignFrame : public project::TItemEditorFrame, public TSchemaDesignerHost {
+public:
+  explicit TQueryDesignFrame(TBRQuery &query);
+  ~TQueryDesignFrame() override;
+
+  // Writes the designed statement as the query's SQL; false (with the
+  // reason shown) when the model refuses it or the database does.
+  bool SaveToRecord() override;
+  // Reads the stored SQL into the diagram and the grid; sources the
+  // database lacks are named in LoadError.
+  void LoadFromRecord() override;
+
+  // The statement the diagram and grid make now.
+  std::string DesignedSQL();
+  // The statement the query's record holds.
+  std::string StoredSQL();
+  // A double click on a box's row: a shown column of that field.
+  void AddField(TSchemaTable *box, const std::string &field);
+  // A box of the table; false (with the reason shown) when there is none.
+  bool AddTable(const std::string &name);
+  void RemoveTable(TSchemaTable *box);
+
+  TSchemaDesigner &Diagram() { return *FDiagram; }
+  TQueryFieldGrid &Grid() { return *FGrid; }
+  TBRQuery &Query() { return FQuery; }
+  const std::string &LoadError() const { return FLoadError; }
+  // The window shows the frame again (after a load or a change of the model).
+  std::function<void()> OnChanged;
+
+  // The diagram's host: a line drawn between two boxes is a join of the
+  // query, kept as drawn (no key is made).
+  database::TDatabase *Database() override { return FQuery.GetDatabase(); }
+  bool EditRelationship(TSchemaRelation *relation, bool createMode) override;
+  int AskYesNoCancel(const std::string &text) override;
+  bool AskYesNo(const std::string &text) override;
+  void ShowError(const std::string &text) override;
+  void ShowInformation(const std::string &text) override;
+  void Invalidate() override;
+  void SetModified(bool value) override { TItemEditorFrame::SetModified(value); }
+  bool GetModified() override { return Modified; }
+
+private:
+  TBRQuery &FQuery;
+  std::unique_ptr<TSchemaDesigner> FDiagram;
+  std::unique_ptr<TQueryFieldGrid> FGrid;
+  std::unique_ptr<TQueryDesigner> FDesigner;
+  std::string FLoadError;
+};
+
+class TQueryEditor : public project::TProjectItemEditor {
+public:
+  explicit TQueryEditor(TBRQuery &item);
+  TQueryDesignFrame &Frame() const { return *FFrame; }
+
+private:
+  TQueryDesignFrame *FFrame;
+};
+
+} // namespace bravel::dbdesign

@@ -1,0 +1,83 @@
+#include "dbdesign/gui/QueryDesignerView.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include "dbdesign/QueryDesignFrame.h"
+#include "dbdesign/gui/RelationshipForm.h"
+#include "dbdesign/gui/SchemaDiagramView.h"
+#include "dbdesign/gui/TableDesignView.h"
+
+namespace bravel::dbdesign::gui {
+
+TQueryDesignerView::TQueryDesignerView(TQueryDesignFrame &frame, QWidget *parent) : QWidget(parent), FFrame(frame) {
+  setObjectName("QueryDesigner");
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto *bar = new QHBoxLayout;
+  auto *add = new QPushButton("Add Table...");
+  add->setObjectName("AddTable");
+  bar->addWidget(add);
+  bar->addStretch();
+  layout->addLayout(bar);
+  FSplitter = new QSplitter(Qt::Vertical, this);
+  FSplitter->setObjectName("QuerySplitter");
+  FDiagram = new TSchemaDiagramView(frame.Diagram(), FSplitter);
+  FDiagram->setObjectName("QueryDiagram");
+  FGrid = new TDesignGridView(frame.Grid(), FSplitter);
+  FGrid->setObjectName("QueryGrid");
+  FSplitter->addWidget(FDiagram);
+  FSplitter->addWidget(FGrid);
+  FSplitter->setStretchFactor(0, 3);
+  FSplitter->setStretchFactor(1, 2);
+  layout->addWidget(FSplitter, 1);
+
+  connect(add, &QPushButton::clicked, this, [this] { AddTables(); });
+  FDiagram->OnRowDblClick = [this](TSchemaTable *box, TSchemaField *row) { FFrame.AddField(box, row->Name); };
+  // A box or line taken off the query only: the database keeps its keys.
+  FDiagram->OnDeleteKey = [this] {
+    TSchemaDesigner &diagram = FFrame.Diagram();
+    if (TSchemaLink *link = diagram.SelectedLink()) {
+      diagram.Select(nullptr);
+      diagram.FreeRelation(link->Relation);
+      FFrame.SetModified(true);
+      Refresh();
+    } else if (TSchemaTable *box = diagram.SelectedTable()) {
+      FFrame.RemoveTable(box);
+    }
+  };
+  FDiagram->OnContextMenu = [this](QPoint global) {
+    QMenu menu(this);
+    QAction *add = menu.addAction("Add Table...");
+    add->setObjectName("AddTable");
+    if (menu.exec(global) == add)
+      AddTables();
+  };
+  frame.OnChanged = [this] { Refresh(); };
+  frame.LoadFromRecord();
+}
+
+TQueryDesignerView::~TQueryDesignerView() { FFrame.OnChanged = nullptr; }
+
+void TQueryDesignerView::AddTables() {
+  for (;;) {
+    const std::string name = AskTableNameOf(FFrame.Database());
+    if (name.empty() || !FFrame.AddTable(name))
+      return;
+  }
+}
+
+void TQueryDesignerView::Refresh() {
+  FDiagram->viewport()->update();
+  FGrid->Refresh();
+}
+
+QWidget *CreateQueryDesignerView(project::TItemEditorFrame &frame, QWidget *parent) {
+  auto *query = dynamic_cast<TQueryDesignFrame *>(&frame);
+  return query ? new TQueryDesignerView(*query, parent) : nullptr;
+}
+
+} // namespace bravel::dbdesign::gui
