@@ -216,6 +216,13 @@
 //                              the relationship kind; diagram.selected;
 //                              diagram.modified)
 //   diagramshot FILE           the picture of the relationship diagram
+//                              (these steps and keys take the query
+//                              designer's diagram when a query's tab is
+//                              current; then "diagramrow BOX.ROW" double
+//                              clicks the row, and keys query.grid
+//                              "FIELD/TABLE/SHOW/CRITERIA|...", query.sql
+//                              (as designed), query.stored (as saved),
+//                              query.loaderror, query.modified)
 //   probe WORD                 the colour the code editor draws WORD's first
 //                              occurrence in (key probe.WORD, "#rrggbb")
 //   inspector select NAME      picks a component in the Properties panel's
@@ -467,6 +474,8 @@
 #include "database/Definitions.h"
 #include "dbdesign/TableDesignFrame.h"
 #include "dbdesign/gui/PageDesignerFrame.h"
+#include "dbdesign/QueryDesignFrame.h"
+#include "dbdesign/gui/QueryDesignerView.h"
 #include "dbdesign/gui/RelationshipForm.h"
 #include "dbdesign/gui/SchemaDiagramView.h"
 #include "dbdesign/gui/WebMethodDesignerView.h"
@@ -783,6 +792,19 @@ bravel::dbdesign::TTableDesignFrame *CurrentTableFrame(QWidget **view = nullptr)
   auto *frame = dynamic_cast<bravel::dbdesign::TTableDesignFrame *>(form->Item().Editor->FindFrame("Table"));
   if (frame && view)
     *view = form->FrameWidget(*frame);
+  return frame;
+}
+
+// The query design frame the current document shows, with its window;
+// nullptr when none.
+bravel::dbdesign::TQueryDesignFrame *CurrentQueryFrame(bravel::dbdesign::gui::TQueryDesignerView **view = nullptr) {
+  shell::TDocumentTabs *tabs = shell::TDocumentTabs::Instance();
+  auto *form = tabs ? dynamic_cast<shell::TItemEditorForm *>(tabs->Panel()->CurrentForm()) : nullptr;
+  if (!form || !form->Item().Editor)
+    return nullptr;
+  auto *frame = dynamic_cast<bravel::dbdesign::TQueryDesignFrame *>(form->Item().Editor->FindFrame("Query"));
+  if (frame && view)
+    *view = dynamic_cast<bravel::dbdesign::gui::TQueryDesignerView *>(form->FrameWidget(*frame));
   return frame;
 }
 
@@ -1169,8 +1191,28 @@ TState Snapshot(TDriver &driver) {
     bravel::controls::TFormSection *selected = page->PageForm() ? page->PageForm()->SelectedSection() : nullptr;
     state["page.selected"] = selected ? selected->InspectorPanelCaption() : std::string();
   }
-  if (bravel::dbdesign::gui::TRelationshipForm *model = bravel::dbdesign::gui::RelationshipForm(false)) {
-    bravel::dbdesign::TSchemaDesigner &designer = model->Designer();
+  bravel::dbdesign::TQueryDesignFrame *queryFrame = CurrentQueryFrame();
+  if (queryFrame) {
+    bravel::dbdesign::TQueryFieldGrid &grid = queryFrame->Grid();
+    std::vector<std::string> columns;
+    for (int col = 0; col <= grid.GetMaxColumnUsed(); ++col)
+      columns.push_back(grid.GetCellText(col, bravel::dbdesign::qrField) + "/" +
+                        grid.GetCellText(col, bravel::dbdesign::qrTable) + "/" +
+                        grid.GetCellText(col, bravel::dbdesign::qrShow) + "/" +
+                        grid.GetCellText(col, bravel::dbdesign::qrCriteria));
+    state["query.grid"] = Join(columns, "|");
+    try {
+      state["query.sql"] = queryFrame->DesignedSQL();
+    } catch (const std::exception &error) {
+      state["query.sql"] = std::string("error: ") + error.what();
+    }
+    state["query.stored"] = queryFrame->StoredSQL();
+    state["query.loaderror"] = queryFrame->LoadError();
+    state["query.modified"] = queryFrame->Modified ? "1" : "0";
+  }
+  bravel::dbdesign::gui::TRelationshipForm *model = bravel::dbdesign::gui::RelationshipForm(false);
+  if (queryFrame || model) {
+    bravel::dbdesign::TSchemaDesigner &designer = queryFrame ? queryFrame->Diagram() : model->Designer();
     std::vector<std::string> boxes, links;
     for (const auto &box : designer.Tables)
       boxes.push_back(box->Alias + (box->IsTableSource() ? "" : "(missing)") + "@" +
@@ -1191,7 +1233,7 @@ TState Snapshot(TDriver &driver) {
       selected = link->Relation->PrimaryTable->Alias + "." + link->PrimaryField->Name + ">" +
                  link->Relation->RelatedTable->Alias + "." + link->RelatedField->Name;
     state["diagram.selected"] = selected;
-    state["diagram.modified"] = model->IsModified() ? "1" : "0";
+    state["diagram.modified"] = (queryFrame ? queryFrame->Modified : model->IsModified()) ? "1" : "0";
   }
   if (auto *inspector = bravel::shell::inspector::FindInspectorPanel("Form")) {
     std::vector<std::string> rows, components;
@@ -2323,15 +2365,18 @@ void RunInspectorStep(TDriver &driver, const std::vector<std::string> &words, co
 // The relationship diagram's steps: real mouse events on its surface.
 void UseDiagram(const std::string &command, const std::vector<std::string> &words) {
   using namespace bravel::dbdesign;
+  gui::TQueryDesignerView *queryView = nullptr;
+  TQueryDesignFrame *query = CurrentQueryFrame(&queryView);
   gui::TRelationshipForm *form = gui::RelationshipForm(false);
-  if (!form || !form->IsOpen())
+  if (!(query && queryView) && (!form || !form->IsOpen()))
     throw bravel::rtl::Exception("the relationship diagram is not open");
-  gui::TSchemaDiagramView &view = form->View();
+  gui::TSchemaDiagramView &view = query && queryView ? queryView->Diagram() : form->View();
+  TSchemaDesigner &designer = view.Designer();
   QWidget *surface = view.viewport();
   QApplication::processEvents();
   auto rowOf = [&](const std::string &word, TSchemaTable *&box) {
     const size_t dot = word.find('.');
-    box = form->Designer().FindTable(word.substr(0, dot));
+    box = designer.FindTable(word.substr(0, dot));
     if (!box)
       throw bravel::rtl::Exception("the diagram has no box " + word.substr(0, dot));
     TSchemaField *row = dot == std::string::npos ? nullptr : box->FindFieldRow(word.substr(dot + 1));
@@ -2362,6 +2407,14 @@ void UseDiagram(const std::string &command, const std::vector<std::string> &word
     QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, start);
     move(end);
     QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, end);
+  } else if (command == "diagramrow") {
+    TSchemaTable *box = nullptr;
+    TSchemaField *row = rowOf(words.at(1), box);
+    if (!row)
+      throw bravel::rtl::Exception("no row named in " + words.at(1));
+    const QPoint at = view.ContentToClient(view.RowCentre(box, row));
+    QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(surface, Qt::LeftButton, Qt::NoModifier, at);
   } else if (command == "diagramclick" || command == "diagramlink") {
     QPoint at;
     if (command == "diagramlink") {
@@ -2369,7 +2422,7 @@ void UseDiagram(const std::string &command, const std::vector<std::string> &word
       TSchemaField *row = rowOf(words.at(1), box);
       TLinkPoints points{};
       bool found = false;
-      for (TSchemaLink *link : form->Designer().GetTableLinks(box))
+      for (TSchemaLink *link : designer.GetTableLinks(box))
         if ((link->PrimaryField == row || link->RelatedField == row) && link->GetLinkPoints(points))
           found = true;
       if (!found)
@@ -3497,7 +3550,7 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
     else if (command == "pagesection")
       ChoosePageSection(words, line);
     else if (command == "diagramdrag" || command == "diagrammove" || command == "diagramclick" ||
-             command == "diagramlink" || command == "diagramshot")
+             command == "diagramlink" || command == "diagramshot" || command == "diagramrow")
       UseDiagram(command, words);
 
     else if (command == "probe")
