@@ -29,6 +29,11 @@ TQueryDesignerView::TQueryDesignerView(TQueryDesignFrame &frame, QWidget *parent
   FDiagram->setObjectName("QueryDiagram");
   FGrid = new TDesignGridView(frame.Grid(), FSplitter);
   FGrid->setObjectName("QueryGrid");
+  FGrid->MarkCurrentRow = false;
+  FGrid->RowCaption = [](int row) {
+    const std::string name = TQueryFieldGrid::GetRowName(row);
+    return name.empty() ? name : name + ":";
+  };
   FSplitter->addWidget(FDiagram);
   FSplitter->addWidget(FGrid);
   FSplitter->setStretchFactor(0, 3);

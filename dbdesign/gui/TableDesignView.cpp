@@ -195,11 +195,18 @@ void TDesignGridView::Refresh() {
   for (int col = 0; col < FGrid.ColCount(); ++col)
     headers << Q(FGrid.GetHeaderText(col));
   FTable->setHorizontalHeaderLabels(headers);
+  if (RowCaption) {
+    QStringList captions;
+    for (int row = 1; row <= rows; ++row)
+      captions << Q(RowCaption(row));
+    FTable->setVerticalHeaderLabels(captions);
+    FTable->verticalHeader()->show();
+  }
   for (int row = 1; row <= rows; ++row) {
     FTable->setRowHidden(row - 1, !FGrid.IsRowVisible(row));
     for (int col = 0; col < FGrid.ColCount(); ++col) {
       std::string text = FGrid.GetCellText(col, row);
-      if (col == 0 && row == FGrid.CurrentRow)
+      if (MarkCurrentRow && col == 0 && row == FGrid.CurrentRow)
         text += ">";
       QTableWidgetItem *item = FTable->item(row - 1, col);
       if (!item) {

@@ -3,6 +3,7 @@
 // and the user-defined type editor dialogs, and their installation.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <QDialog>
@@ -43,6 +44,11 @@ public:
   TDesignGridView(TDesignGrid &grid, QWidget *parent);
   ~TDesignGridView() override;
   void Refresh();
+  // Grids whose first column is data, not a row indicator, set both: the
+  // current row is not marked in the first column, and each row's caption
+  // shows at its left.
+  bool MarkCurrentRow = true;
+  std::function<std::string(int row)> RowCaption;
   QTableWidget *Table() const { return FTable; }
   // The cell editor's controls, named "CellEdit" and "CellCombo".
   QLineEdit *Edit() const { return FEdit; }
