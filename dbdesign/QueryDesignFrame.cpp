@@ -5,12 +5,23 @@
 #include "database/Database.h"
 #include "database/Definitions.h"
 #include "database/query/SQLObjects.h"
+#include "foundation/XMLIniFile.h"
 #include "dbdesign/TableDesignFrame.h"
 #include "project/ItemKinds.h"
 #include "project/Project.h"
+#include "project/ProjectItemData.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace bravel::dbdesign {
+
+namespace {
+
+constexpr const char OptionsSection[] = "Options";
+constexpr const char ShowTableNameKey[] = "ShowTableName";
+constexpr const char ShowTotalsKey[] = "ShowTotals";
+constexpr const char MissingSourcesHead[] = "Can not find the following data sources:\r\n\r\n";
+
+} // namespace
 
 TBRQuery::TBRQuery(project::TBRProject *project, std::string name) : TBRProjectItem(project, std::move(name)) {
   Kind = project::ikQuery;
@@ -52,10 +63,23 @@ void TQueryDesignFrame::LoadFromRecord() {
       query.Load(definition.SQL, false);
       FDesigner->LoadFromSQLQuery(query, missing);
     }
-    for (const std::string &name : missing)
-      FLoadError += (FLoadError.empty() ? "" : ", ") + name;
+    foundation::TXMLIniFile *config = FQuery.Data ? FQuery.Data->GetConfig() : nullptr;
+    if (config) {
+      FGrid->SetRowVisible(qrTable, config->ReadBool(OptionsSection, ShowTableNameKey, true));
+      FGrid->SetRowVisible(qrTotal, config->ReadBool(OptionsSection, ShowTotalsKey, false));
+      FDiagram->LoadLayout(*config);
+    }
+    if (!missing.empty()) {
+      std::string text = MissingSourcesHead;
+      for (const std::string &name : missing) {
+        FLoadError += (FLoadError.empty() ? "" : ", ") + name;
+        text += name + "\r\n";
+      }
+      ShowInformation(text);
+    }
   } catch (const std::exception &error) {
     FLoadError = error.what();
+    ShowInformation(FLoadError);
   }
   Modified = false;
   if (OnChanged)
@@ -92,7 +116,15 @@ bool TQueryDesignFrame::SaveToRecord() {
   // The stored form keeps the statement with its real names beside it.
   definition.SQL = query.GetSQL(false, false);
   definition.Parse();
-  return database->UpdateQuery(definition);
+  if (!database->UpdateQuery(definition))
+    return false;
+  // The grid's rows shown and the boxes' places, beside the statement.
+  if (foundation::TXMLIniFile *config = FQuery.Data ? FQuery.Data->GetConfig() : nullptr) {
+    config->WriteBool(OptionsSection, ShowTableNameKey, FGrid->TableNamesVisible());
+    config->WriteBool(OptionsSection, ShowTotalsKey, FGrid->TotalsVisible());
+    FDiagram->SaveLayout(*config);
+  }
+  return true;
 }
 
 void TQueryDesignFrame::AddField(TSchemaTable *box, const std::string &field) {
