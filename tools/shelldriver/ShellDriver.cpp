@@ -145,7 +145,11 @@
 //                              drop.accepted 1/0); "projectdrop file PATH"
 //                              drops a file from outside
 //   (keys options.ThumbnailsMode, options.ShowHiddenItems,
-//   options.DrawBackground: the environment's options;
+//   options.DrawBackground, options.BackgndCompilationMinDelay,
+//   options.GridSizeX, options.GridSizeY, options.EvaluateTimeOut,
+//   options.LGExceptions: the options the options dialog edits;
+//   shortcuts.changed: "ACTION=SHORTCUTS,..." of the actions whose
+//   shortcuts differ from their defaults;
 //   focus: the focused widget's name; projectview.buttons, .groups,
 //   .selected, .ghosted, .thumbnails (the buttons shown as thumbnails),
 //   .pictures (the buttons whose items have a cached picture), .status,
@@ -230,7 +234,9 @@
 //                              named button of a dialog that stays up (a
 //                              wizard's Next): the next answer goes to the
 //                              same dialog; the page title it then shows
-//                              is added to dialog.pages ("|" between)
+//                              is added to dialog.pages ("|" between);
+//                              "key KEYS" presses keys in the dialog's
+//                              focused control, the dialog staying up
 //   mime EXT                   the open project's MIME type for EXT (key
 //                              mime.EXT, empty when none; mime.count)
 //   errorpanel save|copy|clear  the Errors panel's popup command ("save" asks
@@ -401,6 +407,7 @@
 #include <vector>
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QAction>
 #include <QClipboard>
 #include <QApplication>
@@ -505,6 +512,7 @@
 #include "controls/Container.h"
 #include "shell/DocumentTabs.h"
 #include "shell/EnvironmentOptions.h"
+#include "shell/options/OptionSettings.h"
 #include "shell/ThumbnailsMgr.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/MainForm.h"
@@ -562,7 +570,7 @@ struct TDriver {
   // that looks for them, and the title of the last dialog answered.
   struct TDialogAnswer {
     std::vector<std::pair<std::string, std::string>> Values;
-    std::string Shot, Button, Press, Click;
+    std::string Shot, Button, Press, Click, Key;
   };
   std::deque<TDialogAnswer> DialogAnswers;
   std::unique_ptr<QTimer> DialogAnswer;
@@ -882,6 +890,18 @@ TState Snapshot(TDriver &driver) {
   state["options.ThumbnailsMode"] = shell::ThumbnailsModeName(shell::EnvironmentOptions().ThumbnailsMode());
   state["options.ShowHiddenItems"] = shell::EnvironmentOptions().ShowHiddenItems ? "1" : "0";
   state["options.DrawBackground"] = shell::EnvironmentOptions().DrawBackground ? "1" : "0";
+  state["options.BackgndCompilationMinDelay"] = std::to_string(shell::EnvironmentOptions().BackgndCompilationMinDelay);
+  state["options.GridSizeX"] = std::to_string(shell::options::DesignerOptions().GridSizeX);
+  state["options.GridSizeY"] = std::to_string(shell::options::DesignerOptions().GridSizeY);
+  state["options.LGExceptions"] = shell::options::WriteLanguageExceptions(shell::options::DbgExceptionLists().Language);
+  state["options.EvaluateTimeOut"] = std::to_string(shell::options::DebuggerEnvOptions().EvaluateTimeOut);
+  {
+    std::vector<std::string> changed;
+    for (const auto &action : shell::RibbonActions().Actions())
+      if (shell::RibbonActions().IsShortcutChanged(*action))
+        changed.push_back(action->Name() + "=" + shell::RibbonActions().GetShortcutText(*action));
+    state["shortcuts.changed"] = Join(changed, ",");
+  }
   state["process.libraries"] = MappedLibraries();
   if (shell::TProjectMainFrame *frame = shell::TProjectMainFrame::Active()) {
     std::vector<std::string> buttons, selected, ghosted, groups, thumbnails;
@@ -2249,9 +2269,18 @@ void RunInspectorStep(TDriver &driver, const std::vector<std::string> &words, co
 }
 
 void AnswerDialog(TDriver &driver) {
+  // A clicked button may run an event loop of its own (an outside program
+  // awaited): the next answer waits until the click is done.
+  static bool answering = false;
+  if (answering)
+    return;
   auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
   if (!dialog || driver.DialogAnswers.empty())
     return;
+  answering = true;
+  struct TDone {
+    ~TDone() { answering = false; }
+  } done;
   if (driver.PressedDialog) {
     if (dialog == driver.PressedDialog && !driver.PressOpened)
       return;
@@ -2308,6 +2337,8 @@ void AnswerDialog(TDriver &driver) {
       memo->setPlainText(QString::fromStdString(value).replace('|', '\n'));
     else if (auto *number = qobject_cast<QDoubleSpinBox *>(field))
       number->setValue(std::stod(value));
+    else if (auto *bar = qobject_cast<QAbstractSlider *>(field))
+      bar->setValue(std::stoi(value));
     else if (auto *label = qobject_cast<QLabel *>(field))
       label->setText(QString::fromStdString(value));
     else if (auto *list = qobject_cast<QListWidget *>(field)) {
@@ -2330,6 +2361,13 @@ void AnswerDialog(TDriver &driver) {
     fs::create_directories(fs::path(answer.Shot).parent_path());
     if (!dialog->grab().save(QString::fromStdString(answer.Shot), "PNG"))
       throw bravel::rtl::Exception("cannot save " + answer.Shot);
+  }
+  if (!answer.Key.empty()) {
+    // A key pressed in the dialog's focused control; the dialog stays up.
+    const QKeyCombination combination = QKeySequence(QString::fromStdString(answer.Key))[0];
+    QWidget *target = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+    QTest::keyClick(target, combination.key(), combination.keyboardModifiers());
+    return;
   }
   if (!answer.Click.empty()) {
     auto *button = dialog->findChild<QAbstractButton *>(QString::fromStdString(answer.Click));
@@ -2376,6 +2414,9 @@ void AnswerNextDialog(TDriver &driver, const std::vector<std::string> &words) {
     last -= 2;
   } else if (last >= 3 && words[last - 2] == "click") {
     answer.Click = words[last - 1];
+    last -= 2;
+  } else if (last >= 3 && words[last - 2] == "key") {
+    answer.Key = words[last - 1];
     last -= 2;
   } else if (last >= 2) {
     answer.Button = words[--last];
