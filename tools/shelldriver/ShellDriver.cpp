@@ -237,6 +237,9 @@
 //                              is added to dialog.pages ("|" between);
 //                              "key KEYS" presses keys in the dialog's
 //                              focused control, the dialog staying up
+//                              (key dialog.memos: the visible multi-line
+//                              texts, "NAME:TEXT", of the last dialog
+//                              answered that showed any)
 //   mime EXT                   the open project's MIME type for EXT (key
 //                              mime.EXT, empty when none; mime.count)
 //   errorpanel save|copy|clear  the Errors panel's popup command ("save" asks
@@ -578,6 +581,9 @@ struct TDriver {
   // The labels ("|" between) and list rows ("|" between rows, "/" between
   // cells) of the last dialog answered.
   std::string LastDialogText, LastDialogRows;
+  // The visible multi-line texts ("NAME:TEXT", "|" between) of the last
+  // dialog answered that showed any, as they stood when the answer came.
+  std::string LastDialogMemos;
   // Keys the commands set for the state (request.NAME).
   std::map<std::string, std::string> Extra;
   // The last exception dialog answered: its message and details.
@@ -874,6 +880,7 @@ TState Snapshot(TDriver &driver) {
   state["robots"] = Join(driver.Robots, ",");
   state["worker.question"] = driver.WorkerQuestion;
   state["dialog.last"] = driver.LastDialog;
+  state["dialog.memos"] = driver.LastDialogMemos;
   {
     std::string pages;
     for (const std::string &page : driver.DialogPages)
@@ -2311,6 +2318,12 @@ void AnswerDialog(TDriver &driver) {
       }
     driver.LastDialogText = Join(labels, "|");
     driver.LastDialogRows = Join(rows, "|");
+    std::vector<std::string> memos;
+    for (QPlainTextEdit *memo : dialog->findChildren<QPlainTextEdit *>())
+      if (memo->isVisible())
+        memos.push_back(memo->objectName().toStdString() + ":" + memo->toPlainText().toStdString());
+    if (!memos.empty())
+      driver.LastDialogMemos = Join(memos, "|");
   }
   for (const auto &[name, value] : answer.Values) {
     // The find dialogs' text combos by their field names (their object

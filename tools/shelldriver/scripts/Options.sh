@@ -17,6 +17,7 @@ export OPTIONS_DIR
 cat > "$home/bin/xdg-open" <<SCRIPT
 #!/bin/sh
 printf '%s\n' "\$1" >> "$OPTIONS_DIR/xdg-open.log"
+touch "$OPTIONS_DIR/opened-\$(basename "\$1")"
 SCRIPT
 chmod +x "$home/bin/xdg-open"
 PATH="$home/bin:$PATH"
