@@ -100,7 +100,7 @@ std::string TableNeedingDatabase() {
   project::TBRProject *open = manager ? manager->Project : nullptr;
   if (!open)
     return {};
-  const project::TBRItemList &tables = open->ItemList(project::ikTable);
+  const project::TBRItemList &tables = open->ItemList(project::ItemListIndex(project::ikTable));
   for (int i = 0; i < tables.Count(); ++i) {
     project::TBRProjectItem *table = tables.GetItem(i);
     if (table && (!table->Data || table->Data->GetServiceConnectorID().empty()))
