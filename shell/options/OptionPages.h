@@ -21,6 +21,7 @@ const TPageClass &DbgExceptionsForm();    // "Exceptions"
 const TPageClass &CompilerOptionsForm();  // "Compiler"
 const TPageClass &ServerOptionsForm();    // "Server"
 const TPageClass &CustomizeRibbonForm();  // "Customize"
+const TPageClass &ApplicationOptionsForm(); // "Application"
 
 // A grid field's number; text that is not a whole number gives the
 // fallback.

@@ -27,10 +27,13 @@ TPageList OptionPages(bool projectOpen, bool serverSide) {
   if (!projectOpen)
     return {&EnvironmentOptForm(), nullptr, &IntellisenseOptForm(), nullptr, &CustomizeRibbonForm()};
   if (serverSide)
-    return {&EnvironmentOptForm(), &IntellisenseOptForm(), nullptr, &ServerOptionsForm(), &CompilerOptionsForm(),
-            nullptr, &DebuggerOptForm(), &DbgExceptionsForm(), nullptr, &CustomizeRibbonForm()};
-  return {&EnvironmentOptForm(), &IntellisenseOptForm(), nullptr, &ServerOptionsForm(), &CompilerOptionsForm(),
-          &DebuggerOptForm(), nullptr, &CustomizeRibbonForm()};
+    return {&EnvironmentOptForm(),     &IntellisenseOptForm(), nullptr,
+            &ApplicationOptionsForm(), &ServerOptionsForm(),   &CompilerOptionsForm(),
+            nullptr,                   &DebuggerOptForm(),     &DbgExceptionsForm(),
+            nullptr,                   &CustomizeRibbonForm()};
+  return {&EnvironmentOptForm(), &IntellisenseOptForm(), nullptr,         &ApplicationOptionsForm(),
+          &ServerOptionsForm(),  &CompilerOptionsForm(), &DebuggerOptForm(), nullptr,
+          &CustomizeRibbonForm()};
 }
 
 const TPageClass *FirstPageOf(const std::string &actionName) {
@@ -45,9 +48,14 @@ bool ShowOptionsCommand(const std::string &actionName) {
   if (IsOptionsDialogShown())
     return false;
   project::TBRProject *project = OpenProject();
-  const TPageList pages = OptionPages(project != nullptr, project && project->HasServerSide());
+  // The Run command's default-page check shows the application page alone.
+  const bool applicationOnly = actionName == ApplicationOptionsForm().Name;
+  if (applicationOnly && !project)
+    return false;
+  const TPageList pages =
+      applicationOnly ? TPageList{&ApplicationOptionsForm()} : OptionPages(project != nullptr, project && project->HasServerSide());
   // Without a project the dialog always opens on the general page.
-  const TPageClass *first = project ? FirstPageOf(actionName) : &EnvironmentOptForm();
+  const TPageClass *first = !project ? &EnvironmentOptForm() : applicationOnly ? &ApplicationOptionsForm() : FirstPageOf(actionName);
   TRobotEvent::Send(std::make_unique<TRobotEvent>(rk::OptionsOpening, project));
   const bool ok = ShowOptions(pages, first);
   TRobotEvent::Send(std::make_unique<TRobotEvent>(ok ? rk::OptionsOK : rk::OptionsCancel, OpenProject()));
