@@ -86,7 +86,8 @@ void TEnvironmentOptions::Save(foundation::TXMLIniFile &ini) const {
   if (ShowHiddenItems)
     ini.WriteBool(Section, "ShowHiddenItems", true);
   ini.WriteBool(Section, "DrawBackground", DrawBackground);
-  ini.WriteInteger(Section, "BackgndCompilationMinDelay", BackgndCompilationMinDelay);
+  if (BackgndCompilationMinDelay != 500)
+    ini.WriteInteger(Section, "BackgndCompilationMinDelay", BackgndCompilationMinDelay);
 }
 
 void TEnvironmentOptions::Load() {

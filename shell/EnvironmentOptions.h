@@ -34,8 +34,7 @@ public:
   void SetThumbnailsMode(TThumbnailsMode mode);
   bool ShowHiddenItems = false;
   bool DrawBackground = true;
-  // The compiler's quiet time (ms) before a background compilation starts;
-  // always written.
+  // The compiler's quiet time (ms) before a background compilation starts.
   int BackgndCompilationMinDelay = 500;
 
   void ResetDefaults();

@@ -11,6 +11,8 @@
 #include "shell/options/HelpContext.h"
 #include "shell/options/OptionPages.h"
 #include "shell/options/OptionSettings.h"
+#include "shell/options/PackagesManager.h"
+#include "foundation/gui/MessageDialogs.h"
 
 namespace bravel::shell::options {
 
@@ -48,6 +50,10 @@ bool ShowOptionsCommand(const std::string &actionName) {
   if (IsOptionsDialogShown())
     return false;
   project::TBRProject *project = OpenProject();
+  if (actionName == "TPackagesManagerForm") {
+    ShowPackagesManager(foundation::gui::MainForm());
+    return true;
+  }
   // The Run command's default-page check shows the application page alone.
   const bool applicationOnly = actionName == ApplicationOptionsForm().Name;
   if (applicationOnly && !project)
