@@ -393,6 +393,7 @@ private:
     edit->setObjectName(QString::fromLatin1(name));
     auto *browse = new QPushButton(QStringLiteral("..."), form->parentWidget());
     browse->setAutoDefault(false);
+    browse->setFixedWidth(32);
     row->addWidget(edit, 1);
     row->addWidget(browse);
     form->addRow(QString::fromLatin1(caption), row);

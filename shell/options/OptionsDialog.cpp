@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,6 +36,7 @@ TOptionsMainForm::TOptionsMainForm(QWidget *parent) : TDialogForm(parent) {
   FCategories->setObjectName(QStringLiteral("CategoryList"));
   FCategories->setFrameShape(QFrame::NoFrame);
   FCategories->setFixedWidth(180);
+  FCategories->setStyleSheet(QStringLiteral("QListWidget::item { padding-left: 14px; }"));
   body->addWidget(FCategories);
   auto *main = new QVBoxLayout();
   FDescription = new QLabel(this);
@@ -87,6 +89,11 @@ void TOptionsMainForm::FillCategories(const TPageClass *selected) {
       item->setFlags(Qt::NoItemFlags);
       item->setData(SeparatorRole, true);
       item->setSizeHint(QSize(10, 10));
+      // A grey line across the row.
+      auto *line = new QFrame(FCategories);
+      line->setFrameShape(QFrame::HLine);
+      line->setStyleSheet(QStringLiteral("color: #C0C0C0; margin: 0 5px;"));
+      FCategories->setItemWidget(item, line);
       FRows.push_back(-1);
       continue;
     }

@@ -512,6 +512,7 @@ private:
     auto *edit = new QLineEdit(QString::fromStdString(value), form->parentWidget());
     edit->setObjectName(QString::fromLatin1(name));
     auto *button = Button(form->parentWidget(), (std::string(name) + "Button").c_str(), "...");
+    button->setFixedWidth(32);
     row->addWidget(edit, 1);
     row->addWidget(button);
     form->addRow(QString::fromLatin1(caption), row);
@@ -695,6 +696,7 @@ private:
     auto *edit = new QLineEdit(QString::fromStdString(value), form->parentWidget());
     edit->setObjectName(QString::fromLatin1(name));
     auto *button = Button(form->parentWidget(), (std::string(name) + "Button").c_str(), "...");
+    button->setFixedWidth(32);
     row->addWidget(edit, 1);
     row->addWidget(button);
     form->addRow(QString::fromLatin1(caption), row);

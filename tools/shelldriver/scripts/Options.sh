@@ -13,7 +13,8 @@ out=$4
 rm -rf "$home"
 mkdir -p "$home/bin" "$home/options/csr" "$home/options/help"
 OPTIONS_DIR="$home/options"
-export OPTIONS_DIR
+OPTIONS_SHOTS="$out/screenshots/options"
+export OPTIONS_DIR OPTIONS_SHOTS
 cat > "$home/bin/xdg-open" <<SCRIPT
 #!/bin/sh
 printf '%s\n' "\$1" >> "$OPTIONS_DIR/xdg-open.log"
