@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "compiler/build/Compiler.h"
+#include "foundation/gui/ColorSchemes.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "platform/rtl/SysUtils.h"
 #include "shell/EnvironmentOptions.h"
@@ -22,6 +23,8 @@
 #include "shell/options/OptionSettings.h"
 
 namespace bravel::shell::options {
+
+namespace gui = foundation::gui;
 
 int NumberOr(const std::string &text, int fallback) {
   const std::string trimmed = rtl::Trim(text);
@@ -73,6 +76,21 @@ public:
     FThumbnails->addItems({QStringLiteral("None"), QStringLiteral("Pages Only"), QStringLiteral("All")});
     FThumbnails->setCurrentIndex(int(options.ThumbnailsMode()));
     form->addRow(QStringLiteral("Show Thumbnails:"), FThumbnails);
+    // The colour schemes; choosing one shows it at once, Cancel puts back
+    // the one in force now.
+    FScheme = new QComboBox(environment);
+    FScheme->setObjectName(QStringLiteral("RibbonSkinComboBox"));
+    gui::TColorSchemeManager &schemes = gui::ColorSchemeManager();
+    FLoadedScheme = schemes.GetCurrentSchemeName();
+    for (int i = 0; i < schemes.SchemeCount(); ++i) {
+      const gui::TColorScheme *scheme = schemes.SchemeByIndex(i);
+      FScheme->addItem(QString::fromStdString(scheme->DisplayName()), QString::fromStdString(scheme->Name()));
+      if (rtl::SameText(scheme->Name(), FLoadedScheme))
+        FScheme->setCurrentIndex(FScheme->count() - 1);
+    }
+    form->addRow(QStringLiteral("Color Scheme:"), FScheme);
+    connect(FScheme, &QComboBox::currentIndexChanged, this,
+            [this] { ShowScheme(FScheme->currentData().toString().toStdString()); });
     layout->addWidget(environment);
     auto *designer = new QGroupBox(QStringLiteral("  Form/Report Designer Options"), this);
     auto *grids = new QFormLayout(designer);
@@ -90,6 +108,8 @@ public:
     layout->addWidget(designer);
     layout->addStretch(1);
   }
+
+  void CancelChanges() override { ShowScheme(FLoadedScheme); }
 
   void ApplyChanges() override {
     TDesignerOptions &grid = DesignerOptions();
@@ -118,6 +138,21 @@ public:
   }
 
 private:
+  static void ShowScheme(const std::string &name) {
+    if (name.empty() || rtl::SameText(gui::ColorSchemeManager().GetCurrentSchemeName(), name))
+      return;
+    try {
+      gui::ColorSchemeManager().SetCurrentScheme(name);
+      gui::NotifyColorSchemeChanged(true);
+    } catch (const std::exception &e) {
+      foundation::gui::ShowError(e.what());
+    }
+    if (QWidget *main = foundation::gui::MainForm())
+      main->update();
+  }
+
+  std::string FLoadedScheme;
+  QComboBox *FScheme = nullptr;
   QCheckBox *FHidden = nullptr, *FBackground = nullptr, *FSpelling = nullptr;
   QComboBox *FThumbnails = nullptr;
   QRadioButton *FFixedGrid = nullptr, *FSmartGrid = nullptr;

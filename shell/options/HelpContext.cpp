@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QUrl>
@@ -201,7 +202,7 @@ std::string ChooseHelpTopic(const std::vector<std::string> &candidates, const TH
   return "Main_Page";
 }
 
-std::vector<std::string> DialogHelpTopics(const foundation::gui::TDialogForm &dialog) {
+std::vector<std::string> DialogHelpTopics(const QDialog &dialog) {
   std::vector<std::string> topics;
   const std::string caption = dialog.windowTitle().toStdString();
   if (auto *options = dynamic_cast<const TOptionsMainForm *>(&dialog)) {
@@ -221,7 +222,7 @@ std::vector<std::string> DialogHelpTopics(const foundation::gui::TDialogForm &di
 
 std::vector<std::string> WidgetHelpTopics(QWidget *widget) {
   for (QWidget *w = widget; w; w = w->parentWidget()) {
-    if (auto *dialog = dynamic_cast<foundation::gui::TDialogForm *>(w))
+    if (auto *dialog = qobject_cast<QDialog *>(w))
       return DialogHelpTopics(*dialog);
     if (auto *panel = dynamic_cast<TBRPanel *>(w))
       return {FindHelpTopic(THelpContextKind::Panel, panel->Name()), "Main_Page"};

@@ -6,11 +6,8 @@
 #include <string>
 #include <vector>
 
+class QDialog;
 class QWidget;
-
-namespace bravel::foundation::gui {
-class TDialogForm;
-}
 
 namespace bravel::shell::options {
 
@@ -47,7 +44,7 @@ std::string ChooseHelpTopic(const std::vector<std::string> &candidates, const TH
 // category ("Bravel " + category + " Options", "Effects Dialog#" + category
 // for the effects configuration), the dialog's entry, its caption followed
 // by " Dialog".
-std::vector<std::string> DialogHelpTopics(const foundation::gui::TDialogForm &dialog);
+std::vector<std::string> DialogHelpTopics(const QDialog &dialog);
 // The candidates of the window that holds the widget (a dialog, a dock
 // panel, the main window), ending with the window's default topic.
 std::vector<std::string> WidgetHelpTopics(QWidget *widget);
