@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "shell/options/OptionSettings.h"
+#include "shell/options/OptionsCommand.h"
 #include "shell/options/tests/OptionsFixture.h"
 
 namespace bravel::shell::options {
@@ -34,6 +35,26 @@ TEST(ShortcutOfKey, PlainLettersAndLoneModifiersAreNoShortcut) {
     SCOPED_TRACE(c.Text);
     EXPECT_EQ(ShortCutToText(ShortcutOfKey(c.Key, c.Modifiers)), c.Text);
   }
+}
+
+std::vector<std::string> Names(const TPageList &pages) {
+  std::vector<std::string> names;
+  for (const TPageClass *page : pages)
+    names.push_back(page ? page->Caption : "-");
+  return names;
+}
+
+TEST(OptionPages, ThePagesFollowTheOpenProject) {
+  using TNames = std::vector<std::string>;
+  EXPECT_EQ(Names(OptionPages(false, false)), (TNames{"General", "-", "Code Assist", "-", "Customize"}));
+  EXPECT_EQ(Names(OptionPages(true, true)),
+            (TNames{"General", "Code Assist", "-", "Application", "Server", "Compiler", "-", "Debugger", "Exceptions",
+                    "-", "Customize"}));
+  EXPECT_EQ(Names(OptionPages(true, false)), (TNames{"General", "Code Assist", "-", "Application", "Server",
+                                                     "Compiler", "Debugger", "-", "Customize"}));
+  EXPECT_EQ(FirstPageOf("ACT_EnvironmentOptions"), &EnvironmentOptForm());
+  EXPECT_EQ(FirstPageOf("ACT_DebuggerOptions"), &DebuggerOptForm());
+  EXPECT_EQ(FirstPageOf("ACT_BravelOptions"), nullptr);
 }
 
 TEST(SearchPaths, EmptyPiecesAreDropped) {
