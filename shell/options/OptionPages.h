@@ -2,6 +2,7 @@
 // they follow that hold without a window.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ namespace bravel::shell::options {
 // when it is made) as its comment in the source says.
 const TPageClass &EnvironmentOptForm();   // "General"
 const TPageClass &IntellisenseOptForm();  // "Code Assist"
+const TPageClass &EditorOptForm();        // "Editor Source"
+const TPageClass &DisplayOptForm();       // "Editor Display"
+const TPageClass &ColorsOptForm();        // "Syntax Color"
 const TPageClass &DebuggerOptForm();      // "Debugger"
 const TPageClass &DbgExceptionsForm();    // "Exceptions"
 const TPageClass &CompilerOptionsForm();  // "Compiler"
@@ -26,6 +30,12 @@ const TPageClass &ApplicationOptionsForm(); // "Application"
 // A grid field's number; text that is not a whole number gives the
 // fallback.
 int NumberOr(const std::string &text, int fallback);
+
+// The editor pages' fields: a whole number (false for any other text), a
+// colour as "#RRGGBB" and back (any colour name Qt knows is read).
+bool ReadWholeNumber(const std::string &text, int &value);
+std::string ColorName(uint32_t rgb);
+bool ReadColorName(const std::string &text, uint32_t &rgb);
 
 // The "Code Assist" track bar: positions 1 to 10 of 500 ms.
 int DelayPosition(int milliseconds);

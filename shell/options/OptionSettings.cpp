@@ -11,6 +11,8 @@
 #include "debug/Debugger.h"
 #include "database/DBAddress.h"
 #include "designers/gui/GridDefaults.h"
+#include "editor/EditorSettings.h"
+#include "editor/gui/EditorLook.h"
 #include "foundation/ComponentSettings.h"
 #include "foundation/Credentials.h"
 #include "foundation/Folders.h"
@@ -426,5 +428,11 @@ void SaveDatabaseLogin() {
 // Saving of the two settings objects kept in the options file.
 void SaveDesignerOptions() { SaveToOptionsFile(DesignerOptions()); }
 void SaveDebuggerEnvOptions() { SaveToOptionsFile(DebuggerEnvOptions()); }
+
+void LoadEditorSettings() {
+  LoadFromOptionsFile(editor::EditorSettings());
+  editor::gui::ApplyEditorSettingsToViews();
+}
+void SaveEditorSettings() { SaveToOptionsFile(editor::EditorSettings()); }
 
 } // namespace bravel::shell::options

@@ -38,6 +38,12 @@ void ApplyDesignerOptions();
 // Writes them into the options file; raises when it cannot.
 void SaveDesignerOptions();
 
+// The code editor's settings: element "CodeEditor" of the options file.
+// LoadEditorSettings reads them into the editor's settings and puts them
+// on the code views; SaveEditorSettings writes them (raises when it cannot).
+void LoadEditorSettings();
+void SaveEditorSettings();
+
 // The debugger's evaluation and stepping preferences: element
 // "DebuggerEnvOptions" of the options file.
 struct TDebuggerEnvOptions {

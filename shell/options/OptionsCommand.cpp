@@ -27,13 +27,16 @@ project::TBRProject *OpenProject() {
 
 TPageList OptionPages(bool projectOpen, bool serverSide) {
   if (!projectOpen)
-    return {&EnvironmentOptForm(), nullptr, &IntellisenseOptForm(), nullptr, &CustomizeRibbonForm()};
+    return {&EnvironmentOptForm(), nullptr,           &EditorOptForm(), &DisplayOptForm(), &ColorsOptForm(),
+            &IntellisenseOptForm(), nullptr,          &CustomizeRibbonForm()};
   if (serverSide)
-    return {&EnvironmentOptForm(),     &IntellisenseOptForm(), nullptr,
+    return {&EnvironmentOptForm(),     &EditorOptForm(),       &DisplayOptForm(),
+            &ColorsOptForm(),          &IntellisenseOptForm(), nullptr,
             &ApplicationOptionsForm(), &ServerOptionsForm(),   &CompilerOptionsForm(),
             nullptr,                   &DebuggerOptForm(),     &DbgExceptionsForm(),
             nullptr,                   &CustomizeRibbonForm()};
-  return {&EnvironmentOptForm(), &IntellisenseOptForm(), nullptr,         &ApplicationOptionsForm(),
+  return {&EnvironmentOptForm(), &EditorOptForm(), &DisplayOptForm(), &ColorsOptForm(),
+          &IntellisenseOptForm(), nullptr,         &ApplicationOptionsForm(),
           &ServerOptionsForm(),  &CompilerOptionsForm(), &DebuggerOptForm(), nullptr,
           &CustomizeRibbonForm()};
 }
@@ -71,6 +74,7 @@ bool ShowOptionsCommand(const std::string &actionName) {
 
 void InstallOptions() {
   ApplyDesignerOptions();
+  LoadEditorSettings();
   ApplyDebuggerEnvOptions();
   ApplyDbgExceptionLists();
   LoadDatabaseOptions();

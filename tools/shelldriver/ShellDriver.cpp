@@ -147,7 +147,10 @@
 //   (keys options.ThumbnailsMode, options.ShowHiddenItems,
 //   options.DrawBackground, options.BackgndCompilationMinDelay,
 //   options.GridSizeX, options.GridSizeY, options.EvaluateTimeOut,
-//   options.LGExceptions: the options the options dialog edits;
+//   options.LGExceptions, options.editor.TabStops, .FontSize,
+//   .LineNumbersVisible: the options the options dialog edits;
+//   editor.tabwidth, editor.fontsize, editor.linenumbers: what the active
+//   code view shows of the editor settings;
 //   shortcuts.changed: "ACTION=SHORTCUTS,..." of the actions whose
 //   shortcuts differ from their defaults;
 //   focus: the focused widget's name; projectview.buttons, .groups,
@@ -470,6 +473,7 @@
 #include "controls/gui/RichEdit.h"
 #include "controls/TextControls.h"
 #include "controls/gui/WinContainerWidget.h"
+#include "editor/EditorSettings.h"
 #include "editor/gui/CodeMemo.h"
 #include "editor/gui/assist/AssistMemo.h"
 #include "editor/gui/Memo.h"
@@ -902,6 +906,9 @@ TState Snapshot(TDriver &driver) {
   state["options.GridSizeY"] = std::to_string(shell::options::DesignerOptions().GridSizeY);
   state["options.LGExceptions"] = shell::options::WriteLanguageExceptions(shell::options::DbgExceptionLists().Language);
   state["options.EvaluateTimeOut"] = std::to_string(shell::options::DebuggerEnvOptions().EvaluateTimeOut);
+  state["options.editor.TabStops"] = bravel::editor::EditorSettings().TabStops;
+  state["options.editor.FontSize"] = std::to_string(bravel::editor::EditorSettings().FontSize);
+  state["options.editor.LineNumbersVisible"] = bravel::editor::EditorSettings().LineNumbersVisible ? "1" : "0";
   {
     std::vector<std::string> changed;
     for (const auto &action : shell::RibbonActions().Actions())
@@ -1020,6 +1027,10 @@ TState Snapshot(TDriver &driver) {
   if (bravel::editor::gui::TBRMemo *memo = shell::ActiveCodeMemo()) {
     const int lines = memo->lines();
     state["editor.lines"] = std::to_string(lines);
+    state["editor.tabwidth"] = std::to_string(memo->tabWidth());
+    state["editor.fontsize"] =
+        std::to_string(memo->SendScintilla(bravel::editor::gui::TBRMemo::SCI_STYLEGETSIZE, 0));
+    state["editor.linenumbers"] = memo->marginWidth(0) > 0 ? "1" : "0";
     for (int line = 0; line < lines; ++line) {
       std::string text = memo->text(line).toStdString();
       while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
