@@ -29,6 +29,8 @@ bool ParseNumber(std::string_view text, int base, long long &value) {
 }
 
 uint32_t ReadColor(foundation::TBRMemIniStream &ini, const std::string &key, uint32_t fallback) {
+  if (ini.ReadString(Section, key, "") == "default")
+    return DefaultColor;
   long long value = 0;
   if (!ParseNumber(ini.ReadString(Section, key, ""), 16, value) || value < 0 || value > 0xFFFFFF)
     return fallback;
@@ -49,7 +51,7 @@ bool ReadFlag(foundation::TBRMemIniStream &ini, const std::string &key, bool fal
 
 void WriteColor(foundation::TBRMemIniStream &ini, const std::string &key, uint32_t value, uint32_t fallback) {
   if (value != fallback)
-    ini.WriteString(Section, key, ColorText(value));
+    ini.WriteString(Section, key, value == DefaultColor ? std::string("default") : ColorText(value));
 }
 void WriteNumber(foundation::TBRMemIniStream &ini, const std::string &key, int value, int fallback) {
   if (value != fallback)
@@ -110,10 +112,9 @@ void SaveStyles(foundation::TBRMemIniStream &ini, const char *prefix, const std:
 std::vector<TEditorStyle> DefaultEditorStyles() {
   // In the token classes' order (the highlighting parsers' style numbers).
   return {
-      {"Default", 0x000000},     {"String", 0x800080},      {"Comment", 0x008000, 0xFFFFFF, false, true},
-      {"Identifier", 0x000000},  {"Integer", 0x0000C0},     {"Real number", 0x0000C0},
-      {"Reserved word", 0x000080, 0xFFFFFF, true}, {"Symbol", 0x000000}, {"Directive", 0x804000},
-      {"Assembler", 0x800000},   {"Documentation comment", 0x006080, 0xFFFFFF, false, true},
+      {"Default", 0x000000},    {"String", 0x800080},   {"Comment", 0x008000},       {"Identifier", 0x000000},
+      {"Integer", 0x0000C0},    {"Real number", 0x0000C0}, {"Reserved word", 0x000080}, {"Symbol", 0x000000},
+      {"Directive", 0x804000},  {"Assembler", 0x800000}, {"Documentation comment", 0x006080},
   };
 }
 
@@ -137,8 +138,6 @@ void TEasyEditSettings::Load(foundation::TBRMemIniStream &ini) {
   MarginColor = ReadColor(ini, "MarginColor", d.MarginColor);
   MarginPos = ReadNumber(ini, "MarginPos", d.MarginPos, 1, 1000);
   FontName = ini.ReadString(Section, "FontName", d.FontName);
-  if (FontName.empty())
-    FontName = d.FontName;
   FontSize = ReadNumber(ini, "FontSize", d.FontSize, 4, 200);
   EditorColor = ReadColor(ini, "EditorColor", d.EditorColor);
   LoadStyles(ini, "Style", Styles);

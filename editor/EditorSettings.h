@@ -14,6 +14,9 @@ class TBRMemIniStream;
 
 namespace bravel::editor {
 
+// A colour left to the desktop.
+inline constexpr uint32_t DefaultColor = 0xFF000000;
+
 // The look of one token class (the index is the class's style number).
 struct TEditorStyle {
   std::string Name;
@@ -34,26 +37,28 @@ std::vector<TEditorStyle> DefaultEditorStyles();
 
 struct TEasyEditSettings {
   // "Editor Source".
-  int BlockIndent = 2;
+  int BlockIndent = 8;
   std::string TabStops = "8";
   int KeyMapping = 0; // "Default", "Classic", "Brief", "Epsilon", "VisualStudio"
-  bool AutoIndent = true;
-  bool SmartTab = false;
-  bool BackUnindents = true;
+  bool AutoIndent = false;
+  bool SmartTab = true;
+  bool BackUnindents = false;
   bool LineNumbersVisible = false;
   bool LineNumbersOnGutter = true;
   bool BeyondEol = false;
   bool SyntaxPaint = true;
-  bool HighlightBrackets = true;
+  bool HighlightBrackets = false;
   // "Editor Display".
   bool PaintGutter = true;
   int GutterWidth = 16;
-  uint32_t GutterColor = 0xF0F0F0;
-  bool PaintMargin = true;
+  // DefaultColor: the desktop's colour for the gutter.
+  uint32_t GutterColor = DefaultColor;
+  bool PaintMargin = false;
   uint32_t MarginColor = 0xC0C0C0;
   int MarginPos = 80;
-  std::string FontName = "Monospace";
-  int FontSize = 10;
+  // Empty and 0: the editor control's own font and size.
+  std::string FontName;
+  int FontSize = 0;
   uint32_t EditorColor = 0xFFFFFF;
   // "Syntax Color": server code, browser code.
   std::vector<TEditorStyle> Styles = DefaultEditorStyles();

@@ -2,6 +2,7 @@
 #include "editor/gui/EditorLook.h"
 
 #include "editor/gui/CodeMemo.h"
+#include "editor/gui/HighlightLexer.h"
 #include "editor/gui/Memo.h"
 
 #include <Qsci/qscilexer.h>
@@ -18,6 +19,16 @@ QColor ToColor(uint32_t rgb) { return QColor(int((rgb >> 16) & 0xFF), int((rgb >
 
 } // namespace
 
+QFont EditorFont(const TEasyEditSettings &settings) {
+  static const QFont own = TBRHighlightLexer(nullptr, nullptr).defaultFont();
+  QFont font = own;
+  if (!settings.FontName.empty())
+    font.setFamily(QString::fromStdString(settings.FontName));
+  if (settings.FontSize > 0)
+    font.setPointSize(settings.FontSize);
+  return font;
+}
+
 void ApplyEditorSettings(TBRMemo &memo, const TEasyEditSettings &settings) {
   using Sci = QsciScintillaBase;
   memo.setTabWidth(settings.TabWidth());
@@ -27,10 +38,10 @@ void ApplyEditorSettings(TBRMemo &memo, const TEasyEditSettings &settings) {
   memo.setBackspaceUnindents(settings.BackUnindents);
   memo.setBraceMatching(settings.HighlightBrackets ? QsciScintilla::SloppyBraceMatch : QsciScintilla::NoBraceMatch);
   memo.SendScintilla(Sci::SCI_SETVIRTUALSPACEOPTIONS, settings.BeyondEol ? Sci::SCVS_USERACCESSIBLE : Sci::SCVS_NONE);
-  QFont font(QString::fromStdString(settings.FontName), settings.FontSize);
-  font.setStyleHint(QFont::Monospace);
+  const QFont font = EditorFont(settings);
   const QColor paper = ToColor(settings.EditorColor);
-  memo.setFont(font);
+  if (!settings.FontName.empty() || settings.FontSize > 0)
+    memo.setFont(font);
   memo.setPaper(paper);
   // The line numbers take margin 0; the gutter with the breakpoint images
   // is margin 1.
@@ -40,7 +51,10 @@ void ApplyEditorSettings(TBRMemo &memo, const TEasyEditSettings &settings) {
   if (!settings.LineNumbersVisible)
     memo.setMarginWidth(0, 0);
   memo.setMarginWidth(1, settings.PaintGutter ? settings.GutterWidth : 0);
-  memo.setMarginsBackgroundColor(ToColor(settings.GutterColor));
+  if (settings.GutterColor != DefaultColor)
+    memo.setMarginsBackgroundColor(ToColor(settings.GutterColor));
+  else
+    memo.setMarginsBackgroundColor(memo.palette().color(QPalette::Active, QPalette::Button));
   memo.setEdgeMode(settings.PaintMargin ? QsciScintilla::EdgeLine : QsciScintilla::EdgeNone);
   memo.setEdgeColumn(settings.MarginPos);
   memo.setEdgeColor(ToColor(settings.MarginColor));

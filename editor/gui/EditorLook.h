@@ -5,6 +5,8 @@
 
 #include "editor/EditorSettings.h"
 
+class QFont;
+
 namespace bravel::editor::gui {
 
 class TBRMemo;
@@ -13,6 +15,8 @@ class TBRMemo;
 // the line numbers, gutter and right margin, and the highlighting styles
 // (the alternate set in a browser code view).
 void ApplyEditorSettings(TBRMemo &memo, const TEasyEditSettings &settings);
+// The font the settings give: the editor's own font where they name none.
+QFont EditorFont(const TEasyEditSettings &settings);
 // Every control that accepts the global look takes the process's settings.
 void ApplyEditorSettingsToViews();
 

@@ -48,6 +48,15 @@ TEST(TEasyEditSettings, StoredChangesComeBackAndDamagedValuesKeepDefaults) {
   EXPECT_EQ(back.Styles, DefaultEditorStyles());
   EXPECT_EQ(back.LineNumbersVisible, defaults.LineNumbersVisible);
   EXPECT_EQ(back.TabStops, "4 8");
+
+  // The desktop's gutter colour is kept by name, another colour by value.
+  for (const uint32_t gutter : {0x123456u, DefaultColor}) {
+    TEasyEditSettings coloured;
+    coloured.GutterColor = gutter;
+    coloured.Save(*ini);
+    back.Load(*ini);
+    EXPECT_EQ(back.GutterColor, gutter);
+  }
 }
 
 TEST(TEasyEditSettings, TabWidthIsTheFirstTabStop) {

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFont>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -44,10 +45,16 @@ bool ReadWholeNumber(const std::string &text, int &value) {
 }
 
 std::string ColorName(uint32_t rgb) {
+  if (rgb == editor::DefaultColor)
+    return "";
   return QColor(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF)).name().toUpper().toStdString();
 }
 
 bool ReadColorName(const std::string &text, uint32_t &rgb) {
+  if (rtl::Trim(text).empty()) {
+    rgb = editor::DefaultColor;
+    return true;
+  }
   const QColor color(QString::fromStdString(rtl::Trim(text)));
   if (!color.isValid())
     return false;
@@ -185,7 +192,8 @@ public:
     for (const QString &family : QFontDatabase::families())
       if (QFontDatabase::isFixedPitch(family))
         FFontName->addItem(family);
-    FFontName->setCurrentText(QString::fromStdString(s.FontName));
+    const QFont font = editor::gui::EditorFont(s);
+    FFontName->setCurrentText(font.family());
     connect(FFontName, &QComboBox::currentTextChanged, this, [this](const QString &name) {
       if (!name.trimmed().isEmpty())
         FCopy->FontName = name.trimmed().toStdString();
@@ -196,7 +204,7 @@ public:
     FFontSize->setEditable(true);
     for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
       FFontSize->addItem(QString::number(size));
-    FFontSize->setCurrentText(QString::number(s.FontSize));
+    FFontSize->setCurrentText(QString::number(font.pointSize()));
     // A size typed that is not in the list counts as well.
     connect(FFontSize, &QComboBox::currentTextChanged, this, [this](const QString &text) {
       int size = 0;

@@ -32,7 +32,8 @@ const TPageClass &ApplicationOptionsForm(); // "Application"
 int NumberOr(const std::string &text, int fallback);
 
 // The editor pages' fields: a whole number (false for any other text), a
-// colour as "#RRGGBB" and back (any colour name Qt knows is read).
+// colour as "#RRGGBB" and back (any colour name Qt knows is read; an
+// empty text is the desktop's colour).
 bool ReadWholeNumber(const std::string &text, int &value);
 std::string ColorName(uint32_t rgb);
 bool ReadColorName(const std::string &text, uint32_t &rgb);

@@ -27,17 +27,17 @@ project::TBRProject *OpenProject() {
 
 TPageList OptionPages(bool projectOpen, bool serverSide) {
   if (!projectOpen)
-    return {&EnvironmentOptForm(), nullptr,           &EditorOptForm(), &DisplayOptForm(), &ColorsOptForm(),
-            &IntellisenseOptForm(), nullptr,          &CustomizeRibbonForm()};
+    return {&EnvironmentOptForm(),  nullptr,          &EditorOptForm(), &DisplayOptForm(),
+            &IntellisenseOptForm(), &ColorsOptForm(), nullptr,          &CustomizeRibbonForm()};
   if (serverSide)
     return {&EnvironmentOptForm(),     &EditorOptForm(),       &DisplayOptForm(),
-            &ColorsOptForm(),          &IntellisenseOptForm(), nullptr,
+            &IntellisenseOptForm(),    &ColorsOptForm(),       nullptr,
             &ApplicationOptionsForm(), &ServerOptionsForm(),   &CompilerOptionsForm(),
             nullptr,                   &DebuggerOptForm(),     &DbgExceptionsForm(),
             nullptr,                   &CustomizeRibbonForm()};
-  return {&EnvironmentOptForm(), &EditorOptForm(), &DisplayOptForm(), &ColorsOptForm(),
-          &IntellisenseOptForm(), nullptr,         &ApplicationOptionsForm(),
-          &ServerOptionsForm(),  &CompilerOptionsForm(), &DebuggerOptForm(), nullptr,
+  return {&EnvironmentOptForm(),  &EditorOptForm(),     &DisplayOptForm(),   &IntellisenseOptForm(),
+          &ColorsOptForm(),       nullptr,              &ApplicationOptionsForm(),
+          &ServerOptionsForm(),   &CompilerOptionsForm(), &DebuggerOptForm(), nullptr,
           &CustomizeRibbonForm()};
 }
 

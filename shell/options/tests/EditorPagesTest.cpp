@@ -12,6 +12,7 @@
 #include <QTabBar>
 
 #include "editor/EditorSettings.h"
+#include "editor/gui/EditorLook.h"
 #include "shell/options/OptionSettings.h"
 #include "shell/options/tests/OptionsFixture.h"
 
@@ -67,7 +68,7 @@ TEST_F(TEditorPages, CancelLeavesTheSettingsAndOKAppliesEveryPage) {
       delete again;
       TTabForm *display2 = MakePage(DisplayOptForm(), owner);
       EXPECT_EQ(Child<QComboBox>(display2, "FontSizeEdit")->currentText().toStdString(),
-                std::to_string(before.FontSize));
+                std::to_string(editor::gui::EditorFont(before).pointSize()));
       delete display2;
       continue;
     }
@@ -122,6 +123,11 @@ TEST(EditorFields, NumbersAndColours) {
   EXPECT_EQ(rgb, 0x102030u);
   EXPECT_EQ(ColorName(rgb), "#102030");
   EXPECT_FALSE(ReadColorName("nocolour", rgb));
+  EXPECT_EQ(rgb, 0x102030u);
+  EXPECT_TRUE(ReadColorName(" ", rgb));
+  EXPECT_EQ(rgb, editor::DefaultColor);
+  EXPECT_EQ(ColorName(rgb), "");
+  rgb = 0x102030u;
   EXPECT_EQ(rgb, 0x102030u);
 }
 
