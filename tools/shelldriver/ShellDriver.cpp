@@ -148,7 +148,8 @@
 //   options.DrawBackground, options.BackgndCompilationMinDelay,
 //   options.GridSizeX, options.GridSizeY, options.EvaluateTimeOut,
 //   options.LGExceptions, options.editor.TabStops, .FontSize,
-//   .LineNumbersVisible: the options the options dialog edits;
+//   .LineNumbersVisible, .Styles and .AlternateStyles (the text colours of
+//   the server and browser styles): the options the options dialog edits;
 //   editor.tabwidth, editor.fontsize, editor.linenumbers: what the active
 //   code view shows of the editor settings;
 //   shortcuts.changed: "ACTION=SHORTCUTS,..." of the actions whose
@@ -519,6 +520,7 @@
 #include "controls/Container.h"
 #include "shell/DocumentTabs.h"
 #include "shell/EnvironmentOptions.h"
+#include "shell/options/OptionPages.h"
 #include "shell/options/OptionSettings.h"
 #include "shell/ThumbnailsMgr.h"
 #include "shell/ItemEditorForm.h"
@@ -909,6 +911,14 @@ TState Snapshot(TDriver &driver) {
   state["options.editor.TabStops"] = bravel::editor::EditorSettings().TabStops;
   state["options.editor.FontSize"] = std::to_string(bravel::editor::EditorSettings().FontSize);
   state["options.editor.LineNumbersVisible"] = bravel::editor::EditorSettings().LineNumbersVisible ? "1" : "0";
+  for (const auto &[key, styles] : {std::pair{"options.editor.Styles", &bravel::editor::EditorSettings().Styles},
+                                    std::pair{"options.editor.AlternateStyles",
+                                              &bravel::editor::EditorSettings().AlternateStyles}}) {
+    std::vector<std::string> colours;
+    for (const bravel::editor::TEditorStyle &style : *styles)
+      colours.push_back(shell::options::ColorName(style.ForeColor));
+    state[key] = Join(colours, ",");
+  }
   {
     std::vector<std::string> changed;
     for (const auto &action : shell::RibbonActions().Actions())
