@@ -23,6 +23,7 @@
 #include "foundation/Processes.h"
 #include "foundation/XMLIniFile.h"
 #include "foundation/gui/MessageDialogs.h"
+#include "foundation/gui/WaitWindow.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
@@ -613,6 +614,10 @@ public:
     FDatabasePanel = new QGroupBox(this);
     FDatabasePanel->setObjectName(QStringLiteral("Panel_DBOptions"));
     auto *database = new QFormLayout(FDatabasePanel);
+    FCharset = new QLabel(FDatabasePanel);
+    FCharset->setObjectName(QStringLiteral("lblCharset"));
+    database->addRow(QStringLiteral("Charset:"), FCharset);
+    ShowDatabaseInfo();
     const TDatabaseOptionValues login = ReadDatabaseOptions();
     FLogin = Line(database, "LoginEdit", "User Name", login.DefaultLogin);
     FPassword = Line(database, "PasswordEdit", "Password", login.DefaultPassword);
@@ -644,6 +649,7 @@ public:
     connect(FNoDatabase, &QRadioButton::clicked, this, [this] { ChooseNoDatabase(); });
     connect(FUseDatabase, &QRadioButton::clicked, this, [this] {
       FUseDatabaseChoice = true;
+      OpenDatabase();
       UpdatePanels();
     });
   }
@@ -744,6 +750,37 @@ private:
     UpdatePanels();
   }
 
+  // "Use Embedded Database" on a project without its database open: the
+  // project's database file is opened, or made when there is none.
+  void OpenDatabase() {
+    if (!FProject || FProject->AppDatabase())
+      return;
+    std::error_code error;
+    const bool exists = fs::exists(FProject->Files().WithExtension(".Bvd"), error);
+    const bool shown = !exists && foundation::gui::ShowWaitWindow("Recreating database", true, false);
+    try {
+      FProject->OpenAppDatabase(!exists, true);
+    } catch (const std::exception &e) {
+      foundation::gui::HideWaitWindow(shown, true);
+      foundation::gui::ShowError(e.what());
+      return;
+    }
+    foundation::gui::HideWaitWindow(shown, true);
+    ShowDatabaseInfo();
+  }
+
+  void ShowDatabaseInfo() {
+    database::TDatabase *data = FProject ? FProject->AppDatabase() : nullptr;
+    std::string charset;
+    try {
+      if (data)
+        charset = data->GetCharacterSet();
+    } catch (const std::exception &) {
+      charset.clear();
+    }
+    FCharset->setText(QString::fromStdString(charset));
+  }
+
   void ChooseNoDatabase() {
     if (RefuseForTables(FUseDatabase))
       return;
@@ -757,6 +794,7 @@ private:
   QGroupBox *FServerPanel = nullptr, *FDatabasePanel = nullptr;
   QLineEdit *FHTTPPort = nullptr, *FHTTPSPort = nullptr, *FCertificate = nullptr, *FCertificateKey = nullptr;
   QLineEdit *FLogin = nullptr, *FPassword = nullptr;
+  QLabel *FCharset = nullptr;
   QCheckBox *FCompression = nullptr, *FServerOnly = nullptr, *FSubdomain = nullptr, *FAlwaysPrompt = nullptr;
   QComboBox *FServerMode = nullptr;
 };

@@ -24,6 +24,8 @@ chmod +x "$home/bin/xdg-open"
 PATH="$home/bin:$PATH"
 export PATH
 "$driver" --fresh-home "$home/home" "$scripts/Options.txt" "$out/Options.json"
+# The project that left its embedded database has no database file.
+rm -f "$home/home/work/Plain/Plain.Bvd"
 "$driver" --home "$home/home" "$scripts/OptionsRestart.txt" "$out/OptionsRestart.json"
 fail() {
   echo "Options.sh: $*" >&2
