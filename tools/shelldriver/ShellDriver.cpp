@@ -147,7 +147,7 @@
 //   (keys options.ThumbnailsMode, options.ShowHiddenItems,
 //   options.DrawBackground, options.BackgndCompilationMinDelay,
 //   options.GridSizeX, options.GridSizeY, options.EvaluateTimeOut,
-//   options.LGExceptions, options.editor.TabStops, .FontSize,
+//   options.LGExceptions, options.editor.TabStops, .FontSize, .BlockIndent,
 //   .LineNumbersVisible, .Styles and .AlternateStyles (the text colours of
 //   the server and browser styles): the options the options dialog edits;
 //   editor.tabwidth, editor.fontsize, editor.linenumbers: what the active
@@ -910,6 +910,7 @@ TState Snapshot(TDriver &driver) {
   state["options.EvaluateTimeOut"] = std::to_string(shell::options::DebuggerEnvOptions().EvaluateTimeOut);
   state["options.editor.TabStops"] = bravel::editor::EditorSettings().TabStops;
   state["options.editor.FontSize"] = std::to_string(bravel::editor::EditorSettings().FontSize);
+  state["options.editor.BlockIndent"] = std::to_string(bravel::editor::EditorSettings().BlockIndent);
   state["options.editor.LineNumbersVisible"] = bravel::editor::EditorSettings().LineNumbersVisible ? "1" : "0";
   for (const auto &[key, styles] : {std::pair{"options.editor.Styles", &bravel::editor::EditorSettings().Styles},
                                     std::pair{"options.editor.AlternateStyles",
