@@ -11,6 +11,7 @@
 #include "project/ProjectTheme.h"
 #include "project/Vapp.h"
 #include "shell/DocumentTabs.h"
+#include "shell/EnvironmentOptions.h"
 #include "shell/Messages.h"
 #include "shell/ItemEditorForm.h"
 
@@ -208,8 +209,8 @@ bool CheckDefaultPage(project::TBRProject &project) {
     return true;
   if (!gui::ConfirmYesNo(messages::DefaultPageNotSet))
     return false;
-  gui::ShowInformation(ComesLaterText("Application Options", "Application Options"));
-  return false;
+  // The run goes on once the application page was closed with OK.
+  return RunOptionsCommand("TApplicationOptionsForm") && project.GetDefaultPageForm();
 }
 
 void SetRunCommand(TRunCommand command) { RunCommand() = std::move(command); }

@@ -3,14 +3,6 @@
 
 #include <filesystem>
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QLabel>
-#include <QVBoxLayout>
 
 #include "foundation/ComponentSettings.h"
 #include "foundation/Folders.h"
@@ -75,6 +67,7 @@ void TEnvironmentOptions::ResetDefaults() {
   FThumbnailsMode = TThumbnailsMode::tmPagesOnly;
   ShowHiddenItems = false;
   DrawBackground = true;
+  BackgndCompilationMinDelay = 500;
 }
 
 void TEnvironmentOptions::Load(foundation::TXMLIniFile &ini) {
@@ -82,6 +75,8 @@ void TEnvironmentOptions::Load(foundation::TXMLIniFile &ini) {
   FThumbnailsMode = ThumbnailsModeOfName(ini.ReadString(Section, "ThumbnailsMode", ""), TThumbnailsMode::tmPagesOnly);
   ShowHiddenItems = ini.ReadBool(Section, "ShowHiddenItems", false);
   DrawBackground = ini.ReadBool(Section, "DrawBackground", true);
+  const int delay = ini.ReadInteger(Section, "BackgndCompilationMinDelay", 500);
+  BackgndCompilationMinDelay = delay > 0 ? delay : 500;
 }
 
 void TEnvironmentOptions::Save(foundation::TXMLIniFile &ini) const {
@@ -91,6 +86,8 @@ void TEnvironmentOptions::Save(foundation::TXMLIniFile &ini) const {
   if (ShowHiddenItems)
     ini.WriteBool(Section, "ShowHiddenItems", true);
   ini.WriteBool(Section, "DrawBackground", DrawBackground);
+  if (BackgndCompilationMinDelay != 500)
+    ini.WriteInteger(Section, "BackgndCompilationMinDelay", BackgndCompilationMinDelay);
 }
 
 void TEnvironmentOptions::Load() {
@@ -131,56 +128,22 @@ TLiveSpellingOption GLiveSpelling;
 
 void SetLiveSpellingOption(TLiveSpellingOption option) { GLiveSpelling = std::move(option); }
 
-bool ShowEnvironmentOptions(QWidget *parent) {
-  TEnvironmentOptions &options = EnvironmentOptions();
-  QDialog dialog(parent);
-  dialog.setObjectName("EnvironmentOptForm");
-  dialog.setWindowTitle(QStringLiteral("General"));
-  auto *layout = new QVBoxLayout(&dialog);
-  auto *description = new QLabel(QStringLiteral("General Options and Preferences"), &dialog);
-  description->setObjectName("Description");
-  layout->addWidget(description);
-  auto *group = new QGroupBox(QStringLiteral("  Environment Options"), &dialog);
-  auto *form = new QFormLayout(group);
-  auto *hidden = new QCheckBox(QStringLiteral("Show Hidden Items"), group);
-  hidden->setObjectName("ShowHiddenChkBox");
-  hidden->setChecked(options.ShowHiddenItems);
-  form->addRow(hidden);
-  auto *background = new QCheckBox(QStringLiteral("Display Background"), group);
-  background->setObjectName("cbxDisplayBackground");
-  background->setChecked(options.DrawBackground);
-  form->addRow(background);
-  QCheckBox *spelling = nullptr;
-  if (GLiveSpelling.Get && GLiveSpelling.Set) {
-    spelling = new QCheckBox(QStringLiteral("Live Spelling"), group);
-    spelling->setObjectName("LiveSpellChkBox");
-    spelling->setChecked(GLiveSpelling.Get());
-    form->addRow(spelling);
-  }
-  auto *thumbnails = new QComboBox(group);
-  thumbnails->setObjectName("ShowThumbnailsCombo");
-  thumbnails->addItems({QStringLiteral("None"), QStringLiteral("Pages Only"), QStringLiteral("All")});
-  thumbnails->setCurrentIndex(int(options.ThumbnailsMode()));
-  form->addRow(QStringLiteral("Show Thumbnails:"), thumbnails);
-  layout->addWidget(group);
-  auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  layout->addWidget(buttons);
-  if (dialog.exec() != QDialog::Accepted)
-    return false;
-  options.ShowHiddenItems = hidden->isChecked();
-  options.DrawBackground = background->isChecked();
-  options.SetThumbnailsMode(TThumbnailsMode(std::clamp(thumbnails->currentIndex(), 0, 2)));
-  options.Save();
-  // Stored with the main window's settings when it closes.
-  if (spelling && GLiveSpelling.Set)
-    GLiveSpelling.Set(spelling->isChecked());
-  if (TProjectMainFrame *frame = TProjectMainFrame::Active()) {
-    frame->Refresh();
-    frame->View()->viewport()->update();
-  }
-  return true;
+const TLiveSpellingOption &LiveSpellingOption() { return GLiveSpelling; }
+
+namespace {
+TOptionsCommand GOptionsCommand;
+THelpTopicOpener GHelpOpener;
+} // namespace
+
+void SetOptionsCommand(TOptionsCommand command) { GOptionsCommand = std::move(command); }
+
+bool RunOptionsCommand(const std::string &actionName) { return GOptionsCommand && GOptionsCommand(actionName); }
+
+void SetHelpTopicOpener(THelpTopicOpener opener) { GHelpOpener = std::move(opener); }
+
+void OpenHelpTopic(const std::string &topic) {
+  if (GHelpOpener)
+    GHelpOpener(topic);
 }
 
 } // namespace bravel::shell

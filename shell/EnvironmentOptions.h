@@ -8,8 +8,6 @@
 #include <functional>
 #include <string>
 
-class QWidget;
-
 namespace bravel::foundation {
 class TXMLIniFile;
 }
@@ -36,6 +34,8 @@ public:
   void SetThumbnailsMode(TThumbnailsMode mode);
   bool ShowHiddenItems = false;
   bool DrawBackground = true;
+  // The compiler's quiet time (ms) before a background compilation starts.
+  int BackgndCompilationMinDelay = 500;
 
   void ResetDefaults();
   // A value equal to its default is not written (DrawBackground always
@@ -60,10 +60,17 @@ struct TLiveSpellingOption {
   std::function<void(bool)> Set;
 };
 void SetLiveSpellingOption(TLiveSpellingOption option);
+const TLiveSpellingOption &LiveSpellingOption();
 
-// The "General" page: "Show Hidden Items", "Display Background", "Live
-// Spelling" and "Show Thumbnails:"; OK applies and stores them and the
-// project view follows. True when applied.
-bool ShowEnvironmentOptions(QWidget *parent);
+// The options dialog as an options command opens it (the action's name
+// chooses the first page); the program installs it. False when it was not
+// closed with OK (or there is none).
+using TOptionsCommand = std::function<bool(const std::string &actionName)>;
+void SetOptionsCommand(TOptionsCommand command);
+bool RunOptionsCommand(const std::string &actionName);
+// Opens a help topic in the user's browser; the program installs it.
+using THelpTopicOpener = std::function<void(const std::string &topic)>;
+void SetHelpTopicOpener(THelpTopicOpener opener);
+void OpenHelpTopic(const std::string &topic);
 
 } // namespace bravel::shell

@@ -286,6 +286,8 @@ void TMainForm::FormCreate() {
   for (const char *caption : {"All", "Only Forms", "Only Reports", "Only Tables", "Only Queries", "Only Modules",
                               "Only Web Methods", "Only Widgets", "Reset"})
     FRibbon->SetHandler(caption, [name = std::string(caption)] { RunProjectViewRibbonItem(name); });
+  // The packages manager, which the program installs with the options.
+  FRibbon->SetHandler("Used Packages", [] { RunOptionsCommand("TPackagesManagerForm"); });
   FRibbon->OnApplicationMenu = [this](QMenu &menu) {
     menu.addSection(QStringLiteral("Recent Items"));
     for (const TRecentMenuEntry &entry : RecentlyUsedFiles().MenuEntries()) {

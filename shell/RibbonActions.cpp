@@ -483,7 +483,13 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
         action.Enabled = window != nullptr;
         action.Checked = window && window->statusBar()->isVisible();
       });
-  Publish("ACT_EnvironmentOptions", [](TAction &) { ShowEnvironmentOptions(foundation::gui::MainForm()); });
+  // The options dialog opens on the page each command names (the general
+  // page without a project).
+  Publish("ACT_EnvironmentOptions", [](TAction &) { RunOptionsCommand("ACT_EnvironmentOptions"); });
+  Publish("ACT_BravelOptions", [](TAction &) { RunOptionsCommand("ACT_BravelOptions"); });
+  Publish("ACT_DebuggerOptions", [](TAction &) { RunOptionsCommand("ACT_DebuggerOptions"); },
+          [](TAction &action) { action.Enabled = ProjectIsOpen(); });
+  Publish("ACT_HelpContent", [](TAction &) { OpenHelpTopic("Main_Page"); });
   Publish("ACT_CloseAll", [](TAction &) { CloseAllDocuments(); },
           [](TAction &action) { action.Enabled = CanCloseAllDocuments(); });
   PublishFocusedEditCommands();

@@ -12,6 +12,7 @@
 #include "apps/bravel/ResourceResolver.h"
 #include "debug/IdeCallbacks.h"
 #include "debug/SysVappBinding.h"
+#include "compiler/build/Compiler.h"
 #include "compiler/build/BuildTasks.h"
 #include "compiler/frontend/BravelSyntax.h"
 #include "compiler/frontend/ExternalComments.h"
@@ -77,6 +78,7 @@
 #include "shell/DebugCommands.h"
 #include "shell/DocumentTabs.h"
 #include "shell/EnvironmentOptions.h"
+#include "shell/options/OptionsCommand.h"
 #include "shell/GlobalSearch.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/Messages.h"
@@ -384,6 +386,13 @@ TStartup::TStartup(int &argc, char **argv) {
       // The engines of a debug session are called at most every 100 ms.
       if (debug::IsDebugging())
         debug::Debugger().IdleTick();
+      // The compiler, once made, waits as long as the options say before a
+      // background compilation.
+      static compiler::build::TCompiler *delayed = nullptr;
+      if (compiler::build::TCompiler *compiler = compiler::build::CompilerIfMade(); compiler && compiler != delayed) {
+        compiler->SetDelay(uint32_t(shell::EnvironmentOptions().BackgndCompilationMinDelay));
+        delayed = compiler;
+      }
       return false;
     });
     shell::SetStarting(true);
@@ -501,6 +510,9 @@ TStartup::TStartup(int &argc, char **argv) {
     InstallInspectorServices();
     // Convert Language converts the open project in place.
     shell::SetProjectLanguageWizard(shell::dialogs::ShowExportProjectLangWizard);
+    // The options commands and F1; the designers, the debugger and the
+    // database layer take the stored options.
+    shell::options::InstallOptions();
     // Saved designed items keep pictures of their design surface, which the
     // project view's thumbnails show.
     shell::ThumbnailsManager().SetSource(designers::gui::ProjectViewThumbnail);
@@ -620,6 +632,7 @@ void TStartup::ShutDown() {
   UninstallInspectorServices();
   shell::inspector::UninstallObjectInspector();
   shell::SetProjectLanguageWizard(nullptr);
+  shell::options::UninstallOptions();
   UninstallCodeViews();
   designers::gui::SetDrawBackgroundOption(nullptr);
   shell::ThumbnailsManager().SetSource(nullptr);

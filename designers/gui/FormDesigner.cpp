@@ -1,6 +1,7 @@
 // The form designer: update brackets, selection, targets, input, insertion
 // and the undo record.
 #include "designers/gui/FormDesigner.h"
+#include "designers/gui/GridDefaults.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,8 +113,33 @@ std::vector<TDCFormDesigner *> &DesignerList() {
 
 const std::vector<TDCFormDesigner *> &TDCFormDesigner::AllDesigners() { return DesignerList(); }
 
+namespace {
+TGridDefaults &GridSetting() {
+  static TGridDefaults grid;
+  return grid;
+}
+
+void TakeGrid(TDCFormDesigner &designer, const TGridDefaults &grid) {
+  designer.SnapToGrid = grid.SnapToGrid;
+  designer.SetGridX(grid.GridX);
+  designer.SetGridY(grid.GridY);
+  designer.SmartGridKeepAway = grid.KeepAway;
+  designer.SmartGridThreshold = grid.Threshold;
+}
+} // namespace
+
+void SetGridDefaults(const TGridDefaults &grid, bool existing) {
+  GridSetting() = grid;
+  if (existing)
+    for (TDCFormDesigner *designer : DesignerList())
+      TakeGrid(*designer, grid);
+}
+
+const TGridDefaults &GridDefaults() { return GridSetting(); }
+
 TDCFormDesigner::TDCFormDesigner(TBRWinContainer &root, QWidget &form) : FRoot(&root), FForm(&form) {
   DesignerList().push_back(this);
+  TakeGrid(*this, GridSetting());
   // A form going away deactivates its designer first: nothing of it is
   // touched afterwards.
   QObject::connect(&form, &QObject::destroyed, this, [this] {

@@ -1,6 +1,7 @@
 // The source editor control and its shared text source.
 #include "editor/gui/Memo.h"
 
+#include "editor/gui/EditorLook.h"
 #include "editor/gui/HighlightLexer.h"
 
 #include <Qsci/qscidocument.h>
@@ -102,8 +103,11 @@ std::string TBRMemoSource::LineText(int line) const {
 
 void TBRMemoSource::SetHighlightParser(std::shared_ptr<const THighlightParser> parser) {
   FParser = std::move(parser);
-  for (TBRMemo *view : FViews)
+  for (TBRMemo *view : FViews) {
     view->setLexer(FParser ? new TBRHighlightLexer(FParser, view, this) : nullptr);
+    if (view->AcceptGlobalLook())
+      ApplyEditorSettings(*view, EditorSettings());
+  }
 }
 
 void TBRMemoSource::SetFoldRegions(const std::vector<std::pair<int, int>> &regions) {
@@ -349,6 +353,8 @@ TBRMemo::TBRMemo(QWidget *parent, bool acceptGlobalLook)
   setMarginWidth(1, 16);
   setFolding(BoxedTreeFoldStyle, 2);
   DefineLineStylesAndMarks();
+  if (FAcceptGlobalLook)
+    ApplyEditorSettings(*this, EditorSettings());
   connect(this, &QsciScintilla::marginClicked, this,
           [this](int, int line, Qt::KeyboardModifiers state) {
             GutterClick(line, ShiftAndButton(Qt::LeftButton, state));
@@ -410,6 +416,8 @@ void TBRMemo::SetSource(TBRMemoSource *source) {
   if (source->FParser)
     setLexer(new TBRHighlightLexer(source->FParser, this, source));
   source->AddView(this);
+  if (FAcceptGlobalLook)
+    ApplyEditorSettings(*this, EditorSettings());
 }
 
 void TBRMemo::GutterClick(int line, uint8_t shiftAndButton) {

@@ -356,10 +356,12 @@ TEST(EnvironmentOptions, StoredValuesRoundTripAndDefaultsStayUnwritten) {
     const char *Name;
     TThumbnailsMode Mode;
     bool Hidden, Background;
+    int Delay;
     std::vector<std::string> Keys;
-  } cases[] = {{"defaults", TThumbnailsMode::tmPagesOnly, false, true, {"DrawBackground"}},
-               {"changed", TThumbnailsMode::tmNone, true, false, {"ThumbnailsMode", "ShowHiddenItems", "DrawBackground"}},
-               {"all", TThumbnailsMode::tmAll, false, true, {"ThumbnailsMode", "DrawBackground"}}};
+  } cases[] = {{"defaults", TThumbnailsMode::tmPagesOnly, false, true, 500, {"DrawBackground"}},
+               {"changed", TThumbnailsMode::tmNone, true, false, 1000,
+                {"ThumbnailsMode", "ShowHiddenItems", "DrawBackground", "BackgndCompilationMinDelay"}},
+               {"all", TThumbnailsMode::tmAll, false, true, 500, {"ThumbnailsMode", "DrawBackground"}}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Name);
     const auto ini = foundation::OpenXMLIniFile("", "Configuration", false);
@@ -367,6 +369,7 @@ TEST(EnvironmentOptions, StoredValuesRoundTripAndDefaultsStayUnwritten) {
     options.ShowHiddenItems = c.Hidden;
     options.DrawBackground = c.Background;
     options.SetThumbnailsMode(c.Mode);
+    options.BackgndCompilationMinDelay = c.Delay;
     options.Save(*ini);
     rtl::TStringList keys;
     ini->ReadSection("EnvironmentOptions", keys);
@@ -379,6 +382,7 @@ TEST(EnvironmentOptions, StoredValuesRoundTripAndDefaultsStayUnwritten) {
     EXPECT_EQ(loaded.ThumbnailsMode(), c.Mode);
     EXPECT_EQ(loaded.ShowHiddenItems, c.Hidden);
     EXPECT_EQ(loaded.DrawBackground, c.Background);
+    EXPECT_EQ(loaded.BackgndCompilationMinDelay, c.Delay);
   }
   // An unknown mode keeps the default.
   const auto ini = foundation::OpenXMLIniFile("", "Configuration", false);

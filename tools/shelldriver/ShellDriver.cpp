@@ -145,7 +145,15 @@
 //                              drop.accepted 1/0); "projectdrop file PATH"
 //                              drops a file from outside
 //   (keys options.ThumbnailsMode, options.ShowHiddenItems,
-//   options.DrawBackground: the environment's options;
+//   options.DrawBackground, options.BackgndCompilationMinDelay,
+//   options.GridSizeX, options.GridSizeY, options.EvaluateTimeOut,
+//   options.LGExceptions, options.editor.TabStops, .FontSize, .BlockIndent,
+//   .LineNumbersVisible, .Styles and .AlternateStyles (the text colours of
+//   the server and browser styles): the options the options dialog edits;
+//   editor.tabwidth, editor.fontsize, editor.linenumbers: what the active
+//   code view shows of the editor settings;
+//   shortcuts.changed: "ACTION=SHORTCUTS,..." of the actions whose
+//   shortcuts differ from their defaults;
 //   focus: the focused widget's name; projectview.buttons, .groups,
 //   .selected, .ghosted, .thumbnails (the buttons shown as thumbnails),
 //   .pictures (the buttons whose items have a cached picture), .status,
@@ -257,7 +265,12 @@
 //                              named button of a dialog that stays up (a
 //                              wizard's Next): the next answer goes to the
 //                              same dialog; the page title it then shows
-//                              is added to dialog.pages ("|" between)
+//                              is added to dialog.pages ("|" between);
+//                              "key KEYS" presses keys in the dialog's
+//                              focused control, the dialog staying up
+//                              (key dialog.memos: the visible multi-line
+//                              texts, "NAME:TEXT", of the last dialog
+//                              answered that showed any)
 //   mime EXT                   the open project's MIME type for EXT (key
 //                              mime.EXT, empty when none; mime.count)
 //   errorpanel save|copy|clear  the Errors panel's popup command ("save" asks
@@ -428,6 +441,7 @@
 #include <vector>
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QAction>
 #include <QClipboard>
 #include <QApplication>
@@ -492,6 +506,7 @@
 #include "controls/gui/RichEdit.h"
 #include "controls/TextControls.h"
 #include "controls/gui/WinContainerWidget.h"
+#include "editor/EditorSettings.h"
 #include "editor/gui/CodeMemo.h"
 #include "editor/gui/assist/AssistMemo.h"
 #include "editor/gui/Memo.h"
@@ -537,6 +552,8 @@
 #include "controls/Container.h"
 #include "shell/DocumentTabs.h"
 #include "shell/EnvironmentOptions.h"
+#include "shell/options/OptionPages.h"
+#include "shell/options/OptionSettings.h"
 #include "shell/ThumbnailsMgr.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/MainForm.h"
@@ -594,7 +611,7 @@ struct TDriver {
   // that looks for them, and the title of the last dialog answered.
   struct TDialogAnswer {
     std::vector<std::pair<std::string, std::string>> Values;
-    std::string Shot, Button, Press, Click;
+    std::string Shot, Button, Press, Click, Key;
   };
   std::deque<TDialogAnswer> DialogAnswers;
   std::unique_ptr<QTimer> DialogAnswer;
@@ -602,6 +619,9 @@ struct TDriver {
   // The labels ("|" between) and list rows ("|" between rows, "/" between
   // cells) of the last dialog answered.
   std::string LastDialogText, LastDialogRows;
+  // The visible multi-line texts ("NAME:TEXT", "|" between) of the last
+  // dialog answered that showed any, as they stood when the answer came.
+  std::string LastDialogMemos;
   // Keys the commands set for the state (request.NAME).
   std::map<std::string, std::string> Extra;
   // The last exception dialog answered: its message and details.
@@ -918,6 +938,7 @@ TState Snapshot(TDriver &driver) {
   state["robots"] = Join(driver.Robots, ",");
   state["worker.question"] = driver.WorkerQuestion;
   state["dialog.last"] = driver.LastDialog;
+  state["dialog.memos"] = driver.LastDialogMemos;
   {
     std::string pages;
     for (const std::string &page : driver.DialogPages)
@@ -934,6 +955,30 @@ TState Snapshot(TDriver &driver) {
   state["options.ThumbnailsMode"] = shell::ThumbnailsModeName(shell::EnvironmentOptions().ThumbnailsMode());
   state["options.ShowHiddenItems"] = shell::EnvironmentOptions().ShowHiddenItems ? "1" : "0";
   state["options.DrawBackground"] = shell::EnvironmentOptions().DrawBackground ? "1" : "0";
+  state["options.BackgndCompilationMinDelay"] = std::to_string(shell::EnvironmentOptions().BackgndCompilationMinDelay);
+  state["options.GridSizeX"] = std::to_string(shell::options::DesignerOptions().GridSizeX);
+  state["options.GridSizeY"] = std::to_string(shell::options::DesignerOptions().GridSizeY);
+  state["options.LGExceptions"] = shell::options::WriteLanguageExceptions(shell::options::DbgExceptionLists().Language);
+  state["options.EvaluateTimeOut"] = std::to_string(shell::options::DebuggerEnvOptions().EvaluateTimeOut);
+  state["options.editor.TabStops"] = bravel::editor::EditorSettings().TabStops;
+  state["options.editor.FontSize"] = std::to_string(bravel::editor::EditorSettings().FontSize);
+  state["options.editor.BlockIndent"] = std::to_string(bravel::editor::EditorSettings().BlockIndent);
+  state["options.editor.LineNumbersVisible"] = bravel::editor::EditorSettings().LineNumbersVisible ? "1" : "0";
+  for (const auto &[key, styles] : {std::pair{"options.editor.Styles", &bravel::editor::EditorSettings().Styles},
+                                    std::pair{"options.editor.AlternateStyles",
+                                              &bravel::editor::EditorSettings().AlternateStyles}}) {
+    std::vector<std::string> colours;
+    for (const bravel::editor::TEditorStyle &style : *styles)
+      colours.push_back(shell::options::ColorName(style.ForeColor));
+    state[key] = Join(colours, ",");
+  }
+  {
+    std::vector<std::string> changed;
+    for (const auto &action : shell::RibbonActions().Actions())
+      if (shell::RibbonActions().IsShortcutChanged(*action))
+        changed.push_back(action->Name() + "=" + shell::RibbonActions().GetShortcutText(*action));
+    state["shortcuts.changed"] = Join(changed, ",");
+  }
   state["process.libraries"] = MappedLibraries();
   if (shell::TProjectMainFrame *frame = shell::TProjectMainFrame::Active()) {
     std::vector<std::string> buttons, selected, ghosted, groups, thumbnails;
@@ -1045,6 +1090,10 @@ TState Snapshot(TDriver &driver) {
   if (bravel::editor::gui::TBRMemo *memo = shell::ActiveCodeMemo()) {
     const int lines = memo->lines();
     state["editor.lines"] = std::to_string(lines);
+    state["editor.tabwidth"] = std::to_string(memo->tabWidth());
+    state["editor.fontsize"] =
+        std::to_string(memo->SendScintilla(bravel::editor::gui::TBRMemo::SCI_STYLEGETSIZE, 0));
+    state["editor.linenumbers"] = memo->marginWidth(0) > 0 ? "1" : "0";
     for (int line = 0; line < lines; ++line) {
       std::string text = memo->text(line).toStdString();
       while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
@@ -2443,9 +2492,18 @@ void UseDiagram(const std::string &command, const std::vector<std::string> &word
 }
 
 void AnswerDialog(TDriver &driver) {
+  // A clicked button may run an event loop of its own (an outside program
+  // awaited): the next answer waits until the click is done.
+  static bool answering = false;
+  if (answering)
+    return;
   auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
   if (!dialog || driver.DialogAnswers.empty())
     return;
+  answering = true;
+  struct TDone {
+    ~TDone() { answering = false; }
+  } done;
   if (driver.PressedDialog) {
     if (dialog == driver.PressedDialog && !driver.PressOpened)
       return;
@@ -2476,6 +2534,12 @@ void AnswerDialog(TDriver &driver) {
       }
     driver.LastDialogText = Join(labels, "|");
     driver.LastDialogRows = Join(rows, "|");
+    std::vector<std::string> memos;
+    for (QPlainTextEdit *memo : dialog->findChildren<QPlainTextEdit *>())
+      if (memo->isVisible())
+        memos.push_back(memo->objectName().toStdString() + ":" + memo->toPlainText().toStdString());
+    if (!memos.empty())
+      driver.LastDialogMemos = Join(memos, "|");
   }
   for (const auto &[name, value] : answer.Values) {
     // The find dialogs' text combos by their field names (their object
@@ -2502,6 +2566,8 @@ void AnswerDialog(TDriver &driver) {
       memo->setPlainText(QString::fromStdString(value).replace('|', '\n'));
     else if (auto *number = qobject_cast<QDoubleSpinBox *>(field))
       number->setValue(std::stod(value));
+    else if (auto *bar = qobject_cast<QAbstractSlider *>(field))
+      bar->setValue(std::stoi(value));
     else if (auto *label = qobject_cast<QLabel *>(field))
       label->setText(QString::fromStdString(value));
     else if (auto *grid = qobject_cast<QTableWidget *>(field)) {
@@ -2531,6 +2597,13 @@ void AnswerDialog(TDriver &driver) {
     fs::create_directories(fs::path(answer.Shot).parent_path());
     if (!dialog->grab().save(QString::fromStdString(answer.Shot), "PNG"))
       throw bravel::rtl::Exception("cannot save " + answer.Shot);
+  }
+  if (!answer.Key.empty()) {
+    // A key pressed in the dialog's focused control; the dialog stays up.
+    const QKeyCombination combination = QKeySequence(QString::fromStdString(answer.Key))[0];
+    QWidget *target = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+    QTest::keyClick(target, combination.key(), combination.keyboardModifiers());
+    return;
   }
   if (!answer.Click.empty()) {
     auto *button = dialog->findChild<QAbstractButton *>(QString::fromStdString(answer.Click));
@@ -2577,6 +2650,9 @@ void AnswerNextDialog(TDriver &driver, const std::vector<std::string> &words) {
     last -= 2;
   } else if (last >= 3 && words[last - 2] == "click") {
     answer.Click = words[last - 1];
+    last -= 2;
+  } else if (last >= 3 && words[last - 2] == "key") {
+    answer.Key = words[last - 1];
     last -= 2;
   } else if (last >= 2) {
     answer.Button = words[--last];
