@@ -1,6 +1,9 @@
 // Registrations, the flow service and the property filters.
 #include "controls/Startup.h"
 
+#include "controls/CustomControl.h"
+#include "controls/CustomControls.h"
+
 #include "controls/AdaptedControl.h"
 #include "controls/Band.h"
 #include "controls/BandPanel.h"
@@ -124,11 +127,13 @@ void Initialize(const TControlsSetup &setup) {
   RegisterSubFormClasses();
   RegisterSubReportClasses();
   RegisterWidgetClasses();
+  RegisterCustomControlClass();
   LayoutManager().SetFlowService(setup.FlowService);
   CreateGroupSiblingsUpdater();
 }
 
 void Finalize() {
+  CustomControlsManager().ReleaseAllScripters();
   FreeGroupSiblingsUpdater();
   FreeLayoutManager();
   FreeWebControlFactory();

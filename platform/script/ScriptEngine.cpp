@@ -13,10 +13,12 @@
 #include "compiler/model/SemanticMap.h"
 #include "compiler/model/TypeEntities.h"
 #include "compiler/model/UnitEntities.h"
+#include "foundation/MainThread.h"
 #include "foundation/SymbolTable.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <QCoreApplication>
 #include <QJSEngine>
 #include <QJSValue>
 #include <QObject>
@@ -357,6 +359,31 @@ int64_t FileTime(const std::string &fileName) {
 
 void SetScriptFolders(std::string libraryFolder, std::string frameworkRoot) {
   Folders() = {std::move(libraryFolder), std::move(frameworkRoot)};
+}
+
+namespace {
+// A tool's or test's application object: QJSEngine needs one.
+std::unique_ptr<QCoreApplication> &ToolApplication() {
+  static std::unique_ptr<QCoreApplication> application;
+  return application;
+}
+} // namespace
+
+void StartScriptCompiler(const std::string &reservedWordsFolder) {
+  if (!QCoreApplication::instance()) {
+    static int argc = 1;
+    static char name[] = "bravel-scripts";
+    static char *argv[] = {name, nullptr};
+    ToolApplication() = std::make_unique<QCoreApplication>(argc, argv);
+  }
+  loaders::UseToolReservedWords(reservedWordsFolder);
+  foundation::RecordMainThread();
+  StartSemanticMapCollector();
+}
+
+void StopScriptCompiler() {
+  StopSemanticMapCollector();
+  ToolApplication().reset();
 }
 
 class TScriptEngine::TImpl final : public TScriptBridgeTarget {

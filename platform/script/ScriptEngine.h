@@ -57,6 +57,12 @@ struct TScriptDeclaration {
 // side holds the System unit). Start-up sets them; without them nothing
 // compiles.
 void SetScriptFolders(std::string libraryFolder, std::string frameworkRoot);
+// For tools and tests that compile scripts without the program's start-up:
+// the compiler's reserved words from the folder (an installed program's or
+// the source tree), the main thread, the code model's collector and an
+// application object when there is none; and their end.
+void StartScriptCompiler(const std::string &reservedWordsFolder);
+void StopScriptCompiler();
 
 // One engine: one compiled program and its own global variables. Main
 // thread only.

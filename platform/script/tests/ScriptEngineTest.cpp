@@ -1,12 +1,7 @@
 #include "platform/script/ScriptEngine.h"
 
-#include "compiler/loaders/LoaderDump.h"
-#include "compiler/model/SemanticMap.h"
-#include "foundation/MainThread.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
-
-#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -18,20 +13,12 @@ namespace {
 class ScriptEnvironment : public ::testing::Environment {
 public:
   void SetUp() override {
-    static int argc = 1;
-    static char name[] = "ScriptEngineTest";
-    static char *argv[] = {name, nullptr};
-    FApplication = std::make_unique<QCoreApplication>(argc, argv);
-    compiler::loaders::UseToolReservedWords(BRAVEL_SOURCE_DIR);
-    foundation::RecordMainThread();
-    compiler::model::StartSemanticMapCollector();
+    StartScriptCompiler(BRAVEL_SOURCE_DIR);
     SetScriptFolders(BRAVEL_SCRIPT_LIBRARY, std::string(BRAVEL_SOURCE_DIR) + "/framework");
   }
   void TearDown() override {
-    compiler::model::StopSemanticMapCollector();
-    FApplication.reset();
+    StopScriptCompiler();
   }
-  std::unique_ptr<QCoreApplication> FApplication;
 };
 ::testing::Environment *const GEnvironment = ::testing::AddGlobalTestEnvironment(new ScriptEnvironment);
 
