@@ -9,6 +9,7 @@
 #include "apps/bravel/NavigationResources.h"
 #include "apps/bravel/PackageStyles.h"
 #include "apps/bravel/ProjectWidgets.h"
+#include "apps/bravel/ScriptControls.h"
 #include "apps/bravel/ResourceResolver.h"
 #include "debug/IdeCallbacks.h"
 #include "debug/SysVappBinding.h"
@@ -503,6 +504,9 @@ TStartup::TStartup(int &argc, char **argv) {
     // A widget registers its class with the custom controls manager as its
     // item is made.
     InstallProjectWidgets();
+    // Controls written as scripts: the user's custom-controls folder now,
+    // the project's packages as it opens.
+    InstallScriptControls();
     // Completion, hints and live spelling in the code views.
     InstallIntellisense();
     project::SetItemFactory(MakeProjectItem);
@@ -598,6 +602,7 @@ void TStartup::ShutDown() {
   shell::UninstallCodeSourceViews();
   FDebugServices.reset();
   project::SetItemFactory(nullptr);
+  UninstallScriptControls();
   UninstallProjectWidgets();
   shell::SetFrameViewMaker(nullptr);
   dbdesign::gui::UninstallPageDesigner();

@@ -212,7 +212,7 @@ public:
   bool HasServerSide() const override { return false; }
 };
 
-TCompiled Compile(const std::string &unitName, const std::string &text) {
+TCompiled CompileNow(const std::string &unitName, const std::string &text) {
   TCompiled compiled;
   const TScriptFolders &folders = Folders();
   if (folders.Library.empty() || folders.Framework.empty()) {
@@ -227,13 +227,25 @@ TCompiled Compile(const std::string &unitName, const std::string &text) {
   project.SetSideFolders({folders.Framework + "/server"}, {folders.Library, folders.Framework + "/browser"});
   codegen::TJsGenerationOptions options;
   options.SearchPath = {folders.Library, folders.Framework + "/browser"};
-  foundation::TSymbolTable symbols;
-  TSemanticMap map(ProgrammeHooks(ProgramName), &symbols);
+  // Names go into the open project's table when there is one: a table of
+  // our own would replace it as the process's current one.
+  std::unique_ptr<foundation::TSymbolTable> ownSymbols;
+  foundation::TSymbolTable *symbols = foundation::SymbolTable();
+  if (!symbols) {
+    ownSymbols = std::make_unique<foundation::TSymbolTable>();
+    symbols = ownSymbols.get();
+  }
+  TSemanticMap map(ProgrammeHooks(ProgramName), symbols);
   TScriptSinkImpl sink;
   TMemoryScripts scripts;
-  if (!map.BeginTransaction(TTransactionKind::Write)) {
-    compiled.Errors.push_back({unitName, "The script cannot be compiled now", 0, 0});
-    return compiled;
+  // One writer at a time in the process: wait for the compiler's.
+  const auto start = std::chrono::steady_clock::now();
+  while (!map.BeginTransaction(TTransactionKind::Write)) {
+    if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60)) {
+      compiled.Errors.push_back({unitName, msg::CompilerBusy, 0, 0});
+      return compiled;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   try {
     TDiagnosticSinkScope scope(&sink);
@@ -276,6 +288,47 @@ TCompiled Compile(const std::string &unitName, const std::string &text) {
   }
   compiled.Text = main->second;
   ReadLineMap(scripts.LineMap, unitName, compiled.Lines);
+  return compiled;
+}
+
+// Compiled scripts by unit and text: the engines of one script's
+// instances share its compile.
+std::mutex GCacheLock;
+std::vector<std::pair<std::string, std::shared_ptr<const TCompiled>>> &CompileCache() {
+  static std::vector<std::pair<std::string, std::shared_ptr<const TCompiled>>> cache;
+  return cache;
+}
+
+// Compiles on a thread of its own (it may wait for the compiler's writer,
+// and this thread may be inside a transaction of its own) while the
+// calling thread keeps running the actions handed to it.
+std::shared_ptr<const TCompiled> Compile(const std::string &unitName, const std::string &text) {
+  const std::string key = unitName + '\0' + text;
+  {
+    std::lock_guard<std::mutex> guard(GCacheLock);
+    for (const auto &[known, compiled] : CompileCache())
+      if (known == key)
+        return compiled;
+  }
+  std::atomic<bool> done{false};
+  std::shared_ptr<TCompiled> compiled;
+  std::thread worker([&] {
+    compiled = std::make_shared<TCompiled>(CompileNow(unitName, text));
+    done = true;
+  });
+  while (!done) {
+    if (foundation::IsMainThread())
+      foundation::ProcessPendingActions();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  worker.join();
+  if (compiled->Errors.empty()) {
+    std::lock_guard<std::mutex> guard(GCacheLock);
+    auto &cache = CompileCache();
+    if (cache.size() >= 32)
+      cache.erase(cache.begin());
+    cache.emplace_back(key, compiled);
+  }
   return compiled;
 }
 
@@ -393,7 +446,7 @@ public:
   TScriptEngine &FOwner;
   TScriptBridge FBridge;
   std::unique_ptr<QJSEngine> FEngine;
-  TCompiled FProgram;
+  std::shared_ptr<const TCompiled> FProgram = std::make_shared<TCompiled>();
   std::map<int, std::shared_ptr<TScriptObject>> FObjects;
   std::map<std::string, int> FGlobals; // lower-case name -> object
   int FNextId = 1;
@@ -505,17 +558,17 @@ public:
   // The Pascal line of a script line (both from 1): the nearest statement
   // of the script's unit at or before it.
   int32_t PascalLine(int32_t scriptLine) const {
-    auto at = FProgram.Lines.upper_bound(scriptLine - 1);
-    if (at == FProgram.Lines.begin())
+    auto at = FProgram->Lines.upper_bound(scriptLine - 1);
+    if (at == FProgram->Lines.begin())
       return 0;
     --at;
     return at->second + 1;
   }
 
   bool Start(const std::string &unitName, const std::string &text) {
-    TCompiled compiled = Compile(unitName, text);
-    if (!compiled.Errors.empty()) {
-      for (const TScriptError &error : compiled.Errors)
+    std::shared_ptr<const TCompiled> compiled = Compile(unitName, text);
+    if (!compiled->Errors.empty()) {
+      for (const TScriptError &error : compiled->Errors)
         if (FOwner.OnError)
           FOwner.OnError(error);
       return false;
@@ -526,7 +579,7 @@ public:
     engine->evaluate(QString::fromUtf8(Prelude), "prelude", 1);
     std::swap(FEngine, engine);
     std::swap(FProgram, compiled);
-    const QJSValue result = FEngine->evaluate(QString::fromStdString(FProgram.Text), "script", 1);
+    const QJSValue result = FEngine->evaluate(QString::fromStdString(FProgram->Text), "script", 1);
     if (FEngine->hasError() || result.isError()) {
       const QJSValue error = FEngine->hasError() ? FEngine->catchError() : result;
       Report(error.property("message").toString().toStdString(), PascalLine(error.property("lineNumber").toInt()),
@@ -686,28 +739,28 @@ bool TScriptEngine::Reload() {
 }
 
 std::vector<TScriptDeclaration> TScriptEngine::ClassDeclarations(const std::string &className) const {
-  for (const TClassFacts &facts : FImpl->FProgram.Classes)
+  for (const TClassFacts &facts : FImpl->FProgram->Classes)
     if (rtl::SameText(facts.Name, className))
       return facts.Declarations;
   return {};
 }
 
 std::string TScriptEngine::ClassParentName(const std::string &className) const {
-  for (const TClassFacts &facts : FImpl->FProgram.Classes)
+  for (const TClassFacts &facts : FImpl->FProgram->Classes)
     if (rtl::SameText(facts.Name, className))
       return facts.Parent;
   return {};
 }
 
 bool TScriptEngine::HasEnumeration(const std::string &name) const {
-  for (const std::string &known : FImpl->FProgram.Enumerations)
+  for (const std::string &known : FImpl->FProgram->Enumerations)
     if (rtl::SameText(known, name))
       return true;
   return false;
 }
 
 bool TScriptEngine::HasEventType(const std::string &name) const {
-  for (const std::string &known : FImpl->FProgram.EventTypes)
+  for (const std::string &known : FImpl->FProgram->EventTypes)
     if (rtl::SameText(known, name))
       return true;
   return false;
@@ -747,7 +800,7 @@ bool TScriptEngine::HasRoutine(const std::string &routine) const {
   return key.isString() && global.property(key.toString()).isCallable();
 }
 
-const std::string &TScriptEngine::ScriptText() const { return FImpl->FProgram.Text; }
+const std::string &TScriptEngine::ScriptText() const { return FImpl->FProgram->Text; }
 
 } // namespace bravel::script
 
