@@ -10,6 +10,7 @@
 #include "apps/bravel/PackageStyles.h"
 #include "apps/bravel/ProjectWidgets.h"
 #include "apps/bravel/ScriptControls.h"
+#include "apps/bravel/AutomationLibrary.h"
 #include "apps/bravel/ResourceResolver.h"
 #include "debug/IdeCallbacks.h"
 #include "debug/SysVappBinding.h"
@@ -96,6 +97,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <sstream>
@@ -518,6 +520,11 @@ TStartup::TStartup(int &argc, char **argv) {
     // A file named relative to the working folder is passed on by its full
     // name: the project manager opens only absolute names.
     for (int i = 1; i < argc; ++i) {
+      // A library to load once the start-up is done (AutomationLibrary.h).
+      if (std::strcmp(argv[i], "--automation-library") == 0 && i + 1 < argc) {
+        FAutomationLibrary = argv[++i];
+        continue;
+      }
       std::error_code error;
       const std::filesystem::path argument(argv[i]);
       if (argument.is_relative() && std::filesystem::is_regular_file(argument, error))
@@ -667,6 +674,8 @@ void TStartup::FinishStartup() {
     project::ProjectServices().ShowError(project::ErrorText(error));
   }
   gui::HideWaitWindow(true, true);
+  if (!FAutomationLibrary.empty())
+    LoadAutomationLibrary(FAutomationLibrary);
   // What a crash left behind, offered once the window is up.
   shell::OfferCrashReports(FMainForm.get(), [this](const std::string &note) {
     if (FMainForm)
