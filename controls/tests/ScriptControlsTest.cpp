@@ -157,10 +157,33 @@ TEST_F(ScriptControls, AScriptErrorGoesToTheOutputPanelWithThePascalLine) {
   test::TDesign d;
   auto *control = dynamic_cast<TBRCustomControl *>(gauge->ControlClass->Create(d.Root.get()));
   ASSERT_NE(control, nullptr);
-  gauge->ControlClass->FindProperty("Title")->Set(*control, std::string("boom"));
-  ASSERT_EQ(Output.size(), 1u);
-  // Line 50 of Gauge.pas raises.
-  EXPECT_EQ(Output[0], "[Gauge] Gauge broke at Line: 50, Char: 0");
+  const component::TPropertyInfo *title = gauge->ControlClass->FindProperty("Title");
+  // Lines of Gauge.pas: a raise, a part of a class nobody registered, a
+  // part used after the script freed it.
+  const struct {
+    const char *Title;
+    const char *Line;
+  } cases[] = {{"boom", "[Gauge] Gauge broke at Line: 51, Char: 0"},
+               {"ghost", "[Gauge] Class TNoSuchClass not found at Line: 55, Char: 0"},
+               {"gone", "[Gauge] The control was freed at Line: 62, Char: 0"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Title);
+    Output.clear();
+    title->Set(*control, std::string(c.Title));
+    ASSERT_EQ(Output.size(), 1u);
+    EXPECT_EQ(Output[0], c.Line);
+  }
+  // A part the script makes is the control's child, and the script reads
+  // it back.
+  Output.clear();
+  title->Set(*control, std::string("needle"));
+  EXPECT_TRUE(Output.empty()) << Output.front();
+  ASSERT_EQ(control->Children().size(), 1u);
+  EXPECT_EQ(control->Children()[0]->ControlID(), "Needle");
+  TBRControl &part = *control->Children()[0];
+  const int64_t partLeft = std::get<int64_t>(part.ClassInfo()->FindProperty("Left")->Get(part));
+  const component::TPropertyInfo *width2 = gauge->ControlClass->FindProperty("Width2");
+  EXPECT_EQ(std::get<int64_t>(width2->Get(*control)), partLeft + 100);
 }
 
 TEST_F(ScriptControls, TheSetupLineCarriesTheDeclaredPropertiesJoinedByGraveAccents) {

@@ -29,6 +29,7 @@ procedure RegisterCustomControls;
 
 var
   Count: Integer;
+  Part: IBRControl;
 
 implementation
 
@@ -50,6 +51,16 @@ begin
     raise Exception.Create('Gauge broke');
   if Name = 'Title' then
     Caption := Name + ' changed';
+  if (Name = 'Title') and (Title = 'ghost') then
+    CreatePart('TNoSuchClass', 'Needle');
+  if (Name = 'Title') and (Title = 'needle') then
+    Width2 := CreatePart('TextLabel', 'Needle').Left + ChildCount * 100;
+  if (Name = 'Title') and (Title = 'gone') then
+  begin
+    Part := CreatePart('TextLabel', 'Gone');
+    Part.Free;
+    Part.Left := 3;
+  end;
 end;
 
 end.
