@@ -260,6 +260,7 @@ bool TBRCustomControl::LoadDefaults() {
   if (!std::filesystem::is_regular_file(fileName, error))
     return false;
   LoadPropertiesFromFile(fileName);
+  FHasDefaults = true;
   return true;
 }
 

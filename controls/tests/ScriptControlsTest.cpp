@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace bravel::controls {
 namespace {
@@ -184,6 +185,23 @@ TEST_F(ScriptControls, AScriptErrorGoesToTheOutputPanelWithThePascalLine) {
   const int64_t partLeft = std::get<int64_t>(part.ClassInfo()->FindProperty("Left")->Get(part));
   const component::TPropertyInfo *width2 = gauge->ControlClass->FindProperty("Width2");
   EXPECT_EQ(std::get<int64_t>(width2->Get(*control)), partLeft + 100);
+}
+
+TEST_F(ScriptControls, ADefaultsFileBesideTheScriptPresetsANewControl) {
+  TCustomControlsManager &manager = CustomControlsManager();
+  ASSERT_TRUE(manager.LoadFromFolder(FFolder, ""));
+  const TCustomControlInfo *gauge = manager.FindByClassName("TGauge");
+  ASSERT_NE(gauge, nullptr);
+  test::TDesign d;
+  auto *plain = dynamic_cast<TBRCustomControl *>(gauge->ControlClass->Create(d.Root.get()));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_FALSE(plain->LoadDefaults()) << "no defaults file yet";
+  std::ofstream((fs::path(FFolder) / "TGauge.default").string()) << "object Gauge1: TGauge\n  Title = 'preset'\nend\n";
+  auto *preset = dynamic_cast<TBRCustomControl *>(gauge->ControlClass->Create(d.Root.get()));
+  ASSERT_NE(preset, nullptr);
+  EXPECT_TRUE(preset->LoadDefaults());
+  EXPECT_TRUE(preset->HasDefaults());
+  EXPECT_EQ(std::get<std::string>(gauge->ControlClass->FindProperty("Title")->Get(*preset)), "preset");
 }
 
 TEST_F(ScriptControls, TheSetupLineCarriesTheDeclaredPropertiesJoinedByGraveAccents) {

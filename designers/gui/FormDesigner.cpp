@@ -18,6 +18,7 @@
 
 #include "controls/AdaptedControl.h"
 #include "controls/Container.h"
+#include "controls/CustomControl.h"
 #include "controls/Control.h"
 #include "controls/Handles.h"
 #include "controls/LayoutManager.h"
@@ -1386,6 +1387,9 @@ TBRControl *TDCFormDesigner::InsertComponent(bool center) {
     auto *widget = dynamic_cast<controls::TWidgetControl *>(control);
     if (widget)
       widget->LoadDefaults();
+    // A control written as a script takes its class's defaults file.
+    if (auto *custom = dynamic_cast<controls::TBRCustomControl *>(control))
+      custom->LoadDefaults();
     if (!insertion.InsertStyleName.empty())
       control->ApplyStyleRecursive(insertion.InsertStyleName, false);
     std::string base = insertion.InsertAltName.empty() ? className : insertion.InsertAltName;
