@@ -3,6 +3,7 @@
 
 #include "controls/CustomControl.h"
 #include "controls/CustomControls.h"
+#include "controls/PageBreak.h"
 
 #include "controls/AdaptedControl.h"
 #include "controls/Band.h"
@@ -128,6 +129,7 @@ void Initialize(const TControlsSetup &setup) {
   RegisterSubReportClasses();
   RegisterWidgetClasses();
   RegisterCustomControlClass();
+  RegisterPageBreakClasses();
   LayoutManager().SetFlowService(setup.FlowService);
   CreateGroupSiblingsUpdater();
 }
