@@ -4,6 +4,7 @@
 #include "controls/CustomControl.h"
 #include "controls/CustomControls.h"
 #include "controls/PageBreak.h"
+#include "controls/FileUploader.h"
 
 #include "controls/AdaptedControl.h"
 #include "controls/Band.h"
@@ -130,6 +131,7 @@ void Initialize(const TControlsSetup &setup) {
   RegisterWidgetClasses();
   RegisterCustomControlClass();
   RegisterPageBreakClasses();
+  RegisterFileUploaderClasses();
   LayoutManager().SetFlowService(setup.FlowService);
   CreateGroupSiblingsUpdater();
 }

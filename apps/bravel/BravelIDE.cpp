@@ -194,13 +194,13 @@ uint32_t ReleaseProject(IBRProject *self) {
 }
 template <project::TItemKind K> int32_t Count(IBRProject *) {
   project::TBRProject *project = OpenProject();
-  return project ? project->ItemList(K).Count() : 0;
+  return project ? project->ItemList(project::ItemListIndex(K)).Count() : 0;
 }
 template <project::TItemKind K> IBRProjectItem *Item(IBRProject *, int32_t index) {
   project::TBRProject *project = OpenProject();
-  if (!project || index < 0 || index >= project->ItemList(K).Count())
+  if (!project || index < 0 || index >= project->ItemList(project::ItemListIndex(K)).Count())
     return nullptr;
-  return NewItem(K, project->ItemList(K).GetItem(index)->GetName());
+  return NewItem(K, project->ItemList(project::ItemListIndex(K)).GetItem(index)->GetName());
 }
 IBRProjectItem *FindItem(IBRProject *, const BRChar *name, int32_t withProject) {
   project::TBRProject *project = OpenProject();

@@ -114,7 +114,7 @@ public:
     if (!project)
       throw rtl::Exception(NoProject);
     for (const TKindMethod &method : KindMethods) {
-      const project::TBRItemList &list = project->ItemList(method.Kind);
+      const project::TBRItemList &list = project->ItemList(project::ItemListIndex(method.Kind));
       if (rtl::SameText(name, method.Count))
         return double(list.Count());
       if (rtl::SameText(name, method.Item)) {

@@ -12,6 +12,7 @@
 #include "foundation/XMLIniFile.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/Stream.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/script/ScriptEngine.h"
 
 #include <gtest/gtest.h>
