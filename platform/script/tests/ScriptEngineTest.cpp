@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 namespace bravel::script {
@@ -203,6 +206,38 @@ TEST(TScriptEngine, AFailedCompileKeepsTheProgramThatRan) {
   // A new program gets a new stamp and its variables start again.
   ASSERT_TRUE(run.Engine.LoadText("Gauge", GaugeScript));
   EXPECT_NE(run.Engine.Stamp(), stamp);
+}
+
+TEST(TScriptEngine, AChangedScriptFileIsCompiledAgainAndItsVariablesStartAgain) {
+  namespace fs = std::filesystem;
+  char name[] = "/tmp/bravel-script-reload-XXXXXX";
+  const fs::path folder = mkdtemp(name);
+  const fs::path file = folder / "Counter.pas";
+  const auto write = [&file](const char *step) {
+    std::ofstream(file) << "unit Counter;\ninterface\nfunction Next: Integer;\nimplementation\nvar N: Integer;\n"
+                           "function Next: Integer;\nbegin\n  N := N + "
+                        << step << ";\n  Result := N;\nend;\nend.\n";
+  };
+  write("1");
+  TRun run;
+  ASSERT_TRUE(run.Engine.LoadFile(file.string())) << run.Messages();
+  TScriptValue value;
+  ASSERT_TRUE(run.Engine.Run("Next", {}, &value));
+  ASSERT_TRUE(run.Engine.Run("Next", {}, &value));
+  EXPECT_EQ(std::get<double>(value), 2.0);
+  const int64_t stamp = run.Engine.Stamp();
+  EXPECT_TRUE(run.Engine.Reload()) << "unchanged: nothing to do";
+  EXPECT_EQ(run.Engine.Stamp(), stamp);
+  // The file's date is what tells: set apart from the first one.
+  const auto written = fs::last_write_time(file);
+  write("10");
+  fs::last_write_time(file, written + std::chrono::seconds(5));
+  EXPECT_TRUE(run.Engine.Reload()) << run.Messages();
+  EXPECT_NE(run.Engine.Stamp(), stamp);
+  ASSERT_TRUE(run.Engine.Run("Next", {}, &value));
+  EXPECT_EQ(std::get<double>(value), 10.0);
+  std::error_code error;
+  fs::remove_all(folder, error);
 }
 
 TEST(TScriptEngine, AnEndlessScriptIsInterruptedWithAMessage) {
