@@ -5,6 +5,7 @@
 #include "controls/CustomControls.h"
 #include "controls/PageBreak.h"
 #include "controls/FileUploader.h"
+#include "controls/PopupWindow.h"
 
 #include "controls/AdaptedControl.h"
 #include "controls/Band.h"
@@ -132,6 +133,7 @@ void Initialize(const TControlsSetup &setup) {
   RegisterCustomControlClass();
   RegisterPageBreakClasses();
   RegisterFileUploaderClasses();
+  RegisterPopupWindowClasses();
   LayoutManager().SetFlowService(setup.FlowService);
   CreateGroupSiblingsUpdater();
 }
