@@ -6,6 +6,7 @@
 #include "controls/PageBreak.h"
 #include "controls/FileUploader.h"
 #include "controls/PopupWindow.h"
+#include "controls/ContainerSet.h"
 
 #include "controls/AdaptedControl.h"
 #include "controls/Band.h"
@@ -134,6 +135,7 @@ void Initialize(const TControlsSetup &setup) {
   RegisterPageBreakClasses();
   RegisterFileUploaderClasses();
   RegisterPopupWindowClasses();
+  RegisterContainerSetClasses();
   LayoutManager().SetFlowService(setup.FlowService);
   CreateGroupSiblingsUpdater();
 }
