@@ -1,13 +1,20 @@
 #include "controls/CustomControls.h"
 
+#include "controls/CustomControl.h"
+#include "controls/DynamicClasses.h"
+#include "controls/Registration.h"
 #include "controls/WebControlFactory.h"
 #include "controls/Widget.h"
 #include "foundation/SystemNames.h"
+#include "foundation/XMLIniFile.h"
 #include "platform/component/ClassRegistry.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/script/ScriptEngine.h"
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 namespace bravel::controls {
 
@@ -16,6 +23,46 @@ using component::TClassInfo;
 namespace {
 
 const TDFMObjectClass WidgetObject = DFMObjectClass<TWidgetObject>("TWidgetObject");
+const TDFMObjectClass CustomControlObject = DFMObjectClass<TCustomControlObject>("TCustomControlObject");
+
+namespace fs = std::filesystem;
+using script::TScriptObject;
+using script::TScriptValue;
+
+// The scripts' global object "ScriptGlobalObject": the registration
+// functions and the output panel.
+class TScriptGlobalObject final : public TScriptObject {
+public:
+  explicit TScriptGlobalObject(TCustomControlsManager &manager) : FManager(manager) {}
+  TMemberKind MemberKind(const std::string &name) const override {
+    for (const char *method : {"RegisterCustomControl", "RegisterCustomDesignControl", "WriteToOutputPanel",
+                               "GetBravelIDE"})
+      if (rtl::SameText(name, method))
+        return TMemberKind::mkMethod;
+    return TMemberKind::mkNone;
+  }
+  TScriptValue GetProperty(const std::string &) override { return {}; }
+  void SetProperty(const std::string &, const TScriptValue &) override {}
+  TScriptValue CallMethod(const std::string &name, const std::vector<TScriptValue> &arguments) override {
+    const auto *text = arguments.empty() ? nullptr : std::get_if<std::string>(&arguments[0]);
+    if (rtl::SameText(name, "GetBravelIDE")) {
+      std::shared_ptr<TScriptObject> root = FManager.RootObject ? FManager.RootObject() : nullptr;
+      return root ? TScriptValue(root) : TScriptValue();
+    }
+    if (!text)
+      return {};
+    if (rtl::SameText(name, "WriteToOutputPanel")) {
+      if (FManager.OnOutput)
+        FManager.OnOutput(*text);
+    } else {
+      FManager.RegisterCustomControl(*text, rtl::SameText(name, "RegisterCustomDesignControl"));
+    }
+    return {};
+  }
+
+private:
+  TCustomControlsManager &FManager;
+};
 
 // "Gauge.BWG" -> "Gauge".
 std::string BaseName(const std::string &file) {
@@ -34,6 +81,13 @@ bool IsClassName(const std::string &name) {
                      [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
+std::string Doubled(const std::string &text) {
+  std::string result;
+  for (char c : text)
+    result += c == '\'' ? std::string("''") : std::string(1, c);
+  return result;
+}
+
 bool DerivesFrom(const TClassInfo &cls, const char *baseName) {
   for (const TClassInfo *c = &cls; c; c = c->Parent())
     if (c->Name() == baseName)
@@ -45,6 +99,166 @@ bool DerivesFrom(const TClassInfo &cls, const char *baseName) {
 
 std::string TCustomControlInfo::GetDisplayName() const {
   return !DisplayName.empty() || !ControlClass ? DisplayName : ControlClass->Name();
+}
+
+struct TCustomControlsManager::TScripter {
+  std::unique_ptr<script::TScriptEngine> Engine;
+  TBRCustomControl *Control = nullptr;
+};
+
+TCustomControlsManager::TCustomControlsManager()
+    : FGlobalObject(std::make_shared<TScriptGlobalObject>(*this)) {}
+
+TCustomControlsManager::~TCustomControlsManager() = default;
+
+void TCustomControlsManager::ScriptError(const std::string &file, const script::TScriptError &error) {
+  const std::string name = BaseName(file);
+  if (OnOutput)
+    OnOutput("[" + name + "] " + error.Message + " at Line: " + std::to_string(error.Line) +
+             ", Char: " + std::to_string(error.Column));
+}
+
+script::TScriptEngine *TCustomControlsManager::GetInstanceScripter(TBRCustomControl *control,
+                                                                   const std::string &file) {
+  std::vector<std::unique_ptr<TScripter>> &list = FScripters[file];
+  for (const auto &scripter : list)
+    if (scripter->Control == control) {
+      scripter->Engine->Reload();
+      return scripter->Engine.get();
+    }
+  auto scripter = std::make_unique<TScripter>();
+  scripter->Control = control;
+  scripter->Engine = std::make_unique<script::TScriptEngine>();
+  scripter->Engine->OnError = [this, file](const script::TScriptError &error) { ScriptError(file, error); };
+  scripter->Engine->SetGlobalObject("ScriptGlobalObject", FGlobalObject);
+  scripter->Engine->LoadFile(file);
+  list.push_back(std::move(scripter));
+  return list.back()->Engine.get();
+}
+
+script::TScriptEngine *TCustomControlsManager::GetScripterFor(TBRCustomControl &control) {
+  const TClassInfo *cls = control.ClassInfo();
+  const TCustomControlInfo *info = cls ? FindByClass(*cls) : nullptr;
+  if (!info || rtl::SameText(fs::path(info->ScriptFile).extension().string(), ".bwg"))
+    return nullptr;
+  return GetInstanceScripter(&control, info->ScriptFile);
+}
+
+void TCustomControlsManager::ReleaseScripters(const std::string &file) {
+  const auto found = FScripters.find(file);
+  if (found == FScripters.end())
+    return;
+  for (const auto &scripter : found->second)
+    if (scripter->Control)
+      scripter->Control->SetScripter(nullptr);
+  FScripters.erase(found);
+}
+
+void TCustomControlsManager::ReleaseAllScripters() {
+  while (!FScripters.empty())
+    ReleaseScripters(FScripters.begin()->first);
+}
+
+int TCustomControlsManager::ScripterCount(const std::string &file) const {
+  const auto found = FScripters.find(file);
+  return found == FScripters.end() ? 0 : int(found->second.size());
+}
+
+void TCustomControlsManager::AddInstance(TBRCustomControl *control) { FInstances.push_back(control); }
+
+void TCustomControlsManager::RemoveInstance(TBRCustomControl *control) {
+  FInstances.erase(std::remove(FInstances.begin(), FInstances.end(), control), FInstances.end());
+  // The control's own engine goes with it.
+  for (auto &[file, list] : FScripters)
+    list.erase(std::remove_if(list.begin(), list.end(), [control](const auto &s) { return s->Control == control; }),
+               list.end());
+}
+
+bool TCustomControlsManager::IsLiveInstance(const TBRCustomControl *control) const {
+  return std::find(FInstances.begin(), FInstances.end(), control) != FInstances.end();
+}
+
+bool TCustomControlsManager::LoadFromFolder(const std::string &folder, const std::string &packageID) {
+  std::vector<std::string> files;
+  std::error_code error;
+  if (fs::is_directory(folder, error))
+    for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error))
+      if (it->is_regular_file(error) && rtl::SameText(it->path().extension().string(), ".pas"))
+        files.push_back(it->path().string());
+  std::sort(files.begin(), files.end());
+  SetCurrentPackage(packageID);
+  BeginUpdate();
+  for (const std::string &file : files) {
+    if (rtl::SameText(BaseName(file), "FileUploader"))
+      continue;
+    FCurrentFile = file;
+    try {
+      script::TScriptEngine *engine = GetScripter(file);
+      if (engine->HasRoutine("RegisterCustomControls"))
+        engine->Run("RegisterCustomControls");
+    } catch (const std::exception &failure) {
+      ScriptError(file, {BaseName(file), failure.what(), 0, 0});
+    }
+  }
+  FCurrentFile.clear();
+  EndUpdate();
+  ClearCurrentPackage();
+  return !files.empty();
+}
+
+void TCustomControlsManager::RegisterCustomControl(const std::string &className, bool offered) {
+  if (!FCurrentFile.empty())
+    RegisterControlClass(FCurrentFile, className, offered);
+}
+
+bool TCustomControlsManager::RegisterControlClass(const std::string &file, const std::string &className,
+                                                  bool offered) {
+  script::TScriptEngine *engine = GetScripter(file);
+  const TClassInfo *base = component::TClassRegistry::Instance().FindClass("TBRCustomControl");
+  if (!engine || !base || !IsClassName(className) || engine->ClassParentName(className).empty())
+    return false;
+  if (const TClassInfo *known = component::TClassRegistry::Instance().FindClass(className);
+      known && (!known->RuntimeDeclared() || FindByClass(*known)))
+    return false;
+  std::vector<TDeclaredProperty> declarations;
+  std::vector<std::string> enumerations, eventTypes;
+  for (const script::TScriptDeclaration &declaration : engine->ClassDeclarations(className)) {
+    declarations.push_back({declaration.Name, declaration.TypeName, declaration.Kind, declaration.Hidden});
+    if (engine->HasEnumeration(declaration.TypeName))
+      enumerations.push_back(declaration.TypeName);
+    if (engine->HasEventType(declaration.TypeName))
+      eventTypes.push_back(declaration.TypeName);
+  }
+  const TClassInfo &cls = CreateDynamicClass(
+      *base, className, declarations, enumerations, eventTypes,
+      [](component::TComponent *owner, const TClassInfo &builtClass) -> component::TPersistent * {
+        auto *control = new TBRCustomControl(DesignRootOf(owner), &builtClass);
+        PlaceNewControl(*control, owner);
+        return control;
+      });
+  WebControlFactory().RegisterControl(cls, &CustomControlObject, false, false, dkForms);
+  auto info = std::make_unique<TCustomControlInfo>();
+  info->ScriptFile = file;
+  info->ControlClass = &cls;
+  info->Offered = offered;
+  info->PackageID = FCurrentPackage;
+  if (const TDynamicClassInfo *built = FindDynamicClassInfo(cls))
+    for (const TDynamicProperty &property : built->Properties) {
+      info->Properties.emplace_back(property.Name, property.TypeCode);
+      info->PropertyTypeNames.push_back(property.TypeName);
+    }
+  const fs::path infoFile = fs::path(file).parent_path() / "Control.info";
+  std::error_code error;
+  if (fs::is_regular_file(infoFile, error)) {
+    foundation::TXMLIniFile settings(infoFile.string(), "Information", true);
+    info->PackageName = settings.ReadString("General", "PackageName", "");
+    info->Publisher = settings.ReadString("General", "Publisher", "");
+    info->Description = settings.ReadString("General", "Description", "");
+  }
+  FRegistrations.push_back(std::move(info));
+  Changed();
+  return true;
 }
 
 TCustomControlsManager &CustomControlsManager() {
@@ -116,18 +330,24 @@ void TCustomControlsManager::UnregisterClass(const TClassInfo &cls) {
   if (found == FRegistrations.end())
     return;
   // The declared class stays known to the reflection registry: designs
-  // still holding its controls read them as widget controls.
+  // still holding its controls read them as controls of its base.
+  ReleaseScripters((*found)->ScriptFile);
   WebControlFactory().UnregisterControl(cls);
+  FreeDynamicClass(cls);
   FRegistrations.erase(found);
   Changed();
 }
 
 void TCustomControlsManager::Clear() {
-  if (FRegistrations.empty())
+  std::vector<const TClassInfo *> widgets;
+  for (const auto &info : FRegistrations)
+    if (DerivesFrom(*info->ControlClass, "TWidgetControl"))
+      widgets.push_back(info->ControlClass);
+  if (widgets.empty())
     return;
   BeginUpdate();
-  while (!FRegistrations.empty())
-    UnregisterClass(*FRegistrations.back()->ControlClass);
+  for (const TClassInfo *cls : widgets)
+    UnregisterClass(*cls);
   EndUpdate();
 }
 
@@ -170,6 +390,30 @@ std::vector<const TCustomControlInfo *> TCustomControlsManager::GetWidgetControl
 bool TCustomControlsManager::ReadWidgetDesign(std::string_view className, std::string &designXml) const {
   const TCustomControlInfo *info = FindByClassName(className);
   return info && FDesignReader && FDesignReader(info->ScriptFile, designXml);
+}
+
+void TCustomControlObject::WriteSetupCode(std::vector<std::string> &lines, std::string_view indentation) const {
+  const TCustomControlInfo *info = CustomControlsManager().FindByClassName(ClassName());
+  if (!info || info->Properties.empty())
+    return;
+  std::string names, values;
+  for (const auto &[name, code] : info->Properties) {
+    std::string value;
+    if (code == sptStrings) {
+      value = GetStringsAttributeText(name + ".Strings");
+      for (size_t at = value.find('`'); at != std::string::npos; at = value.find('`', at + 2))
+        value.replace(at, 1, "\\n");
+    } else {
+      value = GetAttributeValue(name);
+    }
+    if (value.empty() && (code == sptInteger || code == sptDouble || code == sptBoolean || code == sptColor))
+      value = "0";
+    // Both lists are one literal each: single quotes are doubled.
+    names += (names.empty() ? "" : "`") + name;
+    values += (&name == &info->Properties.front().first ? "" : "`") + Doubled(value);
+  }
+  lines.push_back(std::string(indentation) + foundation::QuoteName(Name(), '"', '"') + "." +
+                  foundation::QuoteName("SetupCustomControlProps", '"', '"') + "('" + names + "','" + values + "');");
 }
 
 void TWidgetObject::WriteSetupCode(std::vector<std::string> &lines, std::string_view indentation) const {

@@ -1,13 +1,17 @@
-// The registry of custom controls: the widgets of the open project, each
-// placed through a class of its own that derives from TWidgetControl, with
-// the widget's current revision. The project registers its widget items; the
-// widget control, the widget updater and the build look them up here.
+// The registry of custom controls: controls written as scripts (the
+// "*.pas" files of a folder, each class built at run time on
+// TBRCustomControl) and the widgets of the open project, each placed
+// through a class of its own that derives from TWidgetControl, with the
+// widget's current revision. The project registers its widget items; the
+// palette, the widget control, the widget updater and the build look them
+// up here.
 #pragma once
 
 #include "controls/DFMObject.h"
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,7 +21,15 @@ namespace bravel::component {
 class TClassInfo;
 }
 
+namespace bravel::script {
+class TScriptEngine;
+class TScriptObject;
+struct TScriptError;
+} // namespace bravel::script
+
 namespace bravel::controls {
+
+class TBRCustomControl;
 
 // One registered control class.
 struct TCustomControlInfo {
@@ -31,6 +43,14 @@ struct TCustomControlInfo {
   // The package being loaded when the class was registered (empty: none).
   std::string PackageID;
   std::string DisplayName;
+  // A script class's declared properties with their type codes (kept
+  // ones, in declaration order) and type names.
+  std::vector<std::pair<std::string, int32_t>> Properties;
+  std::vector<std::string> PropertyTypeNames;
+  // From the script folder's "Control.info".
+  std::string PackageName;
+  std::string Publisher;
+  std::string Description;
   // The display name, else the class name.
   std::string GetDisplayName() const;
 };
@@ -43,8 +63,15 @@ using TWidgetDesignReader = std::function<bool(const std::string &file, std::str
 // The process's registry (CustomControlsManager). Main thread only.
 class TCustomControlsManager {
 public:
+  TCustomControlsManager();
+  ~TCustomControlsManager();
   // Told once per burst of changes (the environment's robot event).
   std::function<void()> OnChanged;
+  // A line for the output panel (script errors, WriteToOutputPanel).
+  std::function<void(const std::string &line)> OnOutput;
+  // The root of the automation interface scripts reach through
+  // GetBravelIDE; nil without one.
+  std::function<std::shared_ptr<script::TScriptObject>()> RootObject;
   void SetDesignReader(TWidgetDesignReader reader) { FDesignReader = std::move(reader); }
 
   // Nested brackets: the outermost EndUpdate reports a change noted
@@ -54,6 +81,35 @@ public:
   void Changed();
   void SetCurrentPackage(std::string id) { FCurrentPackage = std::move(id); }
   void ClearCurrentPackage() { FCurrentPackage.clear(); }
+
+  // Runs "RegisterCustomControls" of every "*.pas" under the folder, sub-
+  // folders included, except "FileUploader"; a script that fails is
+  // reported and the next one taken. True when any file was listed.
+  bool LoadFromFolder(const std::string &folder, const std::string &packageID);
+  // The registration functions of the file being registered.
+  void RegisterCustomControl(const std::string &className, bool offered);
+  // Builds and registers a script class of the file on TBRCustomControl;
+  // false when the script declares no such class.
+  bool RegisterControlClass(const std::string &file, const std::string &className, bool offered);
+
+  // The engine of a file's registration (control nullptr) or of one
+  // control; made, or recompiled when the file changed, as asked.
+  script::TScriptEngine *GetInstanceScripter(TBRCustomControl *control, const std::string &file);
+  script::TScriptEngine *GetScripter(const std::string &file) { return GetInstanceScripter(nullptr, file); }
+  // The engine for a control of a registered script class; nullptr when
+  // the class is not registered.
+  script::TScriptEngine *GetScripterFor(TBRCustomControl &control);
+  void ReleaseScripters(const std::string &file);
+  // Every engine goes (shut-down, before the application object).
+  void ReleaseAllScripters();
+  // The number of engines kept for a file.
+  int ScripterCount(const std::string &file) const;
+
+  void AddInstance(TBRCustomControl *control);
+  void RemoveInstance(TBRCustomControl *control);
+  bool IsLiveInstance(const TBRCustomControl *control) const;
+  // The engines' error handler: "[%s] %s at Line: %d, Char: %d".
+  void ScriptError(const std::string &file, const script::TScriptError &error);
 
   // Registers a widget file: its class (the file's base name, deriving
   // from TWidgetControl) with the control registry (node TWidgetObject,
@@ -67,7 +123,8 @@ public:
   // Removes the registration and the class's registry entry.
   void UnregisterScriptFile(const std::string &file);
   void UnregisterClass(const component::TClassInfo &cls);
-  // Every registration goes (the project closes).
+  // Every widget registration goes (the project closes); the script
+  // controls of folders stay.
   void Clear();
 
   const TCustomControlInfo *FindByClass(const component::TClassInfo &cls) const;
@@ -83,7 +140,12 @@ public:
   bool ReadWidgetDesign(std::string_view className, std::string &designXml) const;
 
 private:
+  struct TScripter;
   int32_t ReadRevision(const std::string &file) const;
+  std::map<std::string, std::vector<std::unique_ptr<TScripter>>> FScripters;
+  std::shared_ptr<script::TScriptObject> FGlobalObject;
+  std::vector<TBRCustomControl *> FInstances;
+  std::string FCurrentFile;
   std::vector<std::unique_ptr<TCustomControlInfo>> FRegistrations;
   TWidgetDesignReader FDesignReader;
   std::string FCurrentPackage;
@@ -91,6 +153,14 @@ private:
   bool FChangePending = false;
 };
 TCustomControlsManager &CustomControlsManager();
+
+// The node of a custom control: one line setting its declared properties,
+// Name.SetupCustomControlProps('names','values'), each list joined by the
+// grave accent; none when the class declares no property.
+class TCustomControlObject : public TDFMObject {
+public:
+  void WriteSetupCode(std::vector<std::string> &lines, std::string_view indentation) const override;
+};
 
 // The node of a placed widget: Name.SetupWidgetAttrs(CanGrow,CanShrink,
 // ShrinkOnHide,Layout).

@@ -1,6 +1,13 @@
 // Registrations, the flow service and the property filters.
 #include "controls/Startup.h"
 
+#include "controls/CustomControl.h"
+#include "controls/CustomControls.h"
+#include "controls/PageBreak.h"
+#include "controls/FileUploader.h"
+#include "controls/PopupWindow.h"
+#include "controls/ContainerSet.h"
+
 #include "controls/AdaptedControl.h"
 #include "controls/Band.h"
 #include "controls/BandPanel.h"
@@ -124,11 +131,17 @@ void Initialize(const TControlsSetup &setup) {
   RegisterSubFormClasses();
   RegisterSubReportClasses();
   RegisterWidgetClasses();
+  RegisterCustomControlClass();
+  RegisterPageBreakClasses();
+  RegisterFileUploaderClasses();
+  RegisterPopupWindowClasses();
+  RegisterContainerSetClasses();
   LayoutManager().SetFlowService(setup.FlowService);
   CreateGroupSiblingsUpdater();
 }
 
 void Finalize() {
+  CustomControlsManager().ReleaseAllScripters();
   FreeGroupSiblingsUpdater();
   FreeLayoutManager();
   FreeWebControlFactory();

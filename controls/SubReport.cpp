@@ -61,8 +61,10 @@ void RegisterSubReportClasses() {
   if (const TClassInfo *published = registry.FindClass("SubReport")) {
     if (!WebControlFactory().FindByClass(*published)) {
       WebControlFactory().RegisterControl(*published, &PlainObject, true, false, dkReports);
-      WebControlFactory().RegisterControl(*registry.FindClass("Repeater"), &RepeaterObject, true, false,
-                                          dkForms | dkReports);
+      // A class of that name registered elsewhere (a test's) leaves no
+      // Repeater to enter.
+      if (const TClassInfo *repeater = registry.FindClass("Repeater"))
+        WebControlFactory().RegisterControl(*repeater, &RepeaterObject, true, false, dkForms | dkReports);
     }
     return;
   }

@@ -6,6 +6,7 @@
 #include "apps/bravel/DebuggerWiring.h"
 #include "apps/bravel/NavigationResources.h"
 #include "apps/bravel/ProjectWidgets.h"
+#include "apps/bravel/ScriptControls.h"
 #include "compiler/build/Compiler.h"
 #include "compiler/build/CompilerServices.h"
 #include "compiler/frontend/BravelSyntax.h"
@@ -84,6 +85,7 @@ bool TEnvironmentProjectServices::TakeRecent(const std::string &name, TRecentPla
 void TEnvironmentProjectServices::ProjectOpened(project::TBRProject &project) {
   DebuggerProjectOpened(project);
   NavigationProjectOpened(project);
+  ScriptControlsProjectOpened(project);
   project::gui::TGuiProjectServices::ProjectOpened(project);
 }
 
@@ -93,6 +95,7 @@ void TEnvironmentProjectServices::ProjectClosed(project::TBRProject &project) {
   DebuggerProjectClosed(project);
   NavigationProjectClosed(project);
   ProjectWidgetsClosed();
+  ScriptControlsProjectClosed();
   project::gui::TGuiProjectServices::ProjectClosed(project);
   // The Errors panel lists nothing of a closed project.
   if (shell::TErrorPanel *errors = shell::FindErrorPanel()) {

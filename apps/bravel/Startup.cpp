@@ -9,6 +9,8 @@
 #include "apps/bravel/NavigationResources.h"
 #include "apps/bravel/PackageStyles.h"
 #include "apps/bravel/ProjectWidgets.h"
+#include "apps/bravel/ScriptControls.h"
+#include "apps/bravel/AutomationLibrary.h"
 #include "apps/bravel/ResourceResolver.h"
 #include "debug/IdeCallbacks.h"
 #include "debug/SysVappBinding.h"
@@ -100,6 +102,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <sstream>
@@ -528,6 +531,9 @@ TStartup::TStartup(int &argc, char **argv) {
     // A widget registers its class with the custom controls manager as its
     // item is made.
     InstallProjectWidgets();
+    // Controls written as scripts: the user's custom-controls folder now,
+    // the project's packages as it opens.
+    InstallScriptControls();
     // Completion, hints and live spelling in the code views.
     InstallIntellisense();
     project::SetItemFactory(MakeProjectItem);
@@ -539,6 +545,11 @@ TStartup::TStartup(int &argc, char **argv) {
     // A file named relative to the working folder is passed on by its full
     // name: the project manager opens only absolute names.
     for (int i = 1; i < argc; ++i) {
+      // A library to load once the start-up is done (AutomationLibrary.h).
+      if (std::strcmp(argv[i], "--automation-library") == 0 && i + 1 < argc) {
+        FAutomationLibrary = argv[++i];
+        continue;
+      }
       std::error_code error;
       const std::filesystem::path argument(argv[i]);
       if (argument.is_relative() && std::filesystem::is_regular_file(argument, error))
@@ -623,6 +634,7 @@ void TStartup::ShutDown() {
   shell::UninstallCodeSourceViews();
   FDebugServices.reset();
   project::SetItemFactory(nullptr);
+  UninstallScriptControls();
   UninstallProjectWidgets();
   shell::SetFrameViewMaker(nullptr);
   dbdesign::gui::UninstallRelationshipDesigner();
@@ -689,6 +701,8 @@ void TStartup::FinishStartup() {
     project::ProjectServices().ShowError(project::ErrorText(error));
   }
   gui::HideWaitWindow(true, true);
+  if (!FAutomationLibrary.empty())
+    LoadAutomationLibrary(FAutomationLibrary);
   // What a crash left behind, offered once the window is up.
   shell::OfferCrashReports(FMainForm.get(), [this](const std::string &note) {
     if (FMainForm)

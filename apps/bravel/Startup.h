@@ -126,6 +126,8 @@ private:
   std::unique_ptr<shell::TMainForm> FMainForm;
   std::unique_ptr<debug::TDebugServices> FDebugServices;
   std::vector<std::string> FArguments;
+  // The library of --automation-library, loaded once the start-up is done.
+  std::string FAutomationLibrary;
   bool FCollectorStarted = false;
   bool FControlsStarted = false;
   bool FWaitWindowStarted = false;

@@ -31,6 +31,7 @@ namespace {
 
 constexpr const char UsageText[] =
     "usage: bravel [PROJECT.bvp | PROJECT.bvs | FILE...]\n"
+    "       bravel --automation-library LIBRARY [PROJECT.bvp | PROJECT.bvs | FILE...]\n"
     "       bravel --build PROJECT [--clean] [--tasks N] [--cancel-after MSms]\n"
     "       bravel --debug-run PROJECT [--no-browser]\n"
     "       bravel --debug-native PROGRAM [--break FILE:LINE]... [--eval EXPRESSION]... [--stack] [--step]\n"

@@ -6,6 +6,7 @@
 #include "controls/LengthUnits.h"
 #include "controls/ListControls.h"
 #include "controls/NavigationButtons.h"
+#include "controls/PageBreak.h"
 #include "controls/PictureFiles.h"
 #include "controls/SimpleControls.h"
 #include "controls/TextControls.h"
@@ -203,6 +204,9 @@ bool PaintStandardControl(const TBRControl &control, QPainter &painter, const st
     foundation::gui::FillCheckerboard(painter, windowing::TRect{0, 0, control.Width(), control.Height()});
   else if (auto *timer = dynamic_cast<const TWebTimer *>(&control))
     PaintTimer(*timer, painter);
+  else if (dynamic_cast<const TWebPageBreak *>(&control))
+    // The whole bar in black vertical hatching.
+    painter.fillRect(QRect(0, 0, control.Width(), control.Height()), QBrush(Qt::black, Qt::VerPattern));
   else if (auto *bar = dynamic_cast<const ProgressBarProgress *>(&control)) {
     // Without a theme that gives the bar its colour, the system's
     // selection colour fills it, so that the progress still shows.

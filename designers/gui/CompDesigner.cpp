@@ -752,6 +752,17 @@ void FillAdapterInsertMenu(QMenu &menu) {
                        [adapterName, controlName] { TBRCompDesigner::BeginAdapterInsert(adapterName, controlName); });
     }
   }
+  // Controls written as scripts that may be placed: those of no package
+  // and those their package offers.
+  const component::TClassInfo *widget = component::TClassRegistry::Instance().FindClass("TWidgetControl");
+  for (const controls::TCustomControlInfo *info : controls::CustomControlsManager().GetControls()) {
+    const std::string className = info->ControlClass->Name();
+    if ((widget && info->ControlClass->InheritsFrom(*widget)) || (!info->PackageID.empty() && !info->Offered))
+      continue;
+    QAction *entry = menu.addAction(QString::fromStdString(info->GetDisplayName()));
+    entry->setObjectName(QString::fromStdString(className));
+    QObject::connect(entry, &QAction::triggered, [className] { TBRCompDesigner::BeginInsert(false, className, {}); });
+  }
   if (menu.actions().isEmpty())
     menu.addAction(QStringLiteral("No control adapters"))->setEnabled(false);
 }

@@ -19,6 +19,8 @@
 
 #include "controls/AdaptedControl.h"
 #include "controls/Container.h"
+#include "controls/ContainerSet.h"
+#include "controls/CustomControl.h"
 #include "controls/Control.h"
 #include "controls/Handles.h"
 #include "controls/LayoutManager.h"
@@ -1412,6 +1414,12 @@ TBRControl *TDCFormDesigner::InsertComponent(bool center) {
     auto *widget = dynamic_cast<controls::TWidgetControl *>(control);
     if (widget)
       widget->LoadDefaults();
+    // A control written as a script takes its class's defaults file.
+    if (auto *custom = dynamic_cast<controls::TBRCustomControl *>(control))
+      custom->LoadDefaults();
+    // A container set starts with its ribbon and first page.
+    if (auto *set = dynamic_cast<controls::TWebContainerSet *>(control))
+      set->InitializeInserted();
     if (!insertion.InsertStyleName.empty())
       control->ApplyStyleRecursive(insertion.InsertStyleName, false);
     std::string base = insertion.InsertAltName.empty() ? className : insertion.InsertAltName;

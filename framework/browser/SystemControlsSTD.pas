@@ -270,6 +270,61 @@ type
     procedure SetupDropDownAttrs(AButtonStyle: TButtonStyle; ADropOnMouseOver, AFloating: Boolean; APopupPosition: TPopupPosition; APopupAlignment: TDropAlignment);
   end; ['External=systemcontrolsstd'];
 
+  { The file uploader with its edit and the buttons that choose and send
+    the file; systemcontrolsparts.js implements these and the classes
+    below, over the classes above. }
+  FileUploader = class(Container)
+  public
+    ShowSubmitButton: Boolean;
+  end; ['External=systemcontrolsstd,systemcontrolsparts'];
+
+  FileEdit = class(TextEdit)
+  end; ['External=systemcontrolsstd,systemcontrolsparts'];
+
+  FileSelectButton = class(Button)
+  end; ['External=systemcontrolsstd,systemcontrolsparts'];
+
+  FileSubmitButton = class(Button)
+  end; ['External=systemcontrolsstd,systemcontrolsparts'];
+
+  { The popup window: a header with its caption label and close button
+    above the container of its content. }
+  PopupWindow = class(Container)
+  end; ['External=systemcontrolsstd,systemcontrolsparts'];
+
+  PopupHeader = class(Container)
+  end; ['External=systemcontrolsstd,systemcontrolsparts'];
+
+  PopupWindowContainer = class(Container)
+  end; ['External=systemcontrolsstd,systemcontrolsparts'];
+
+  PopupLabel = class(TextLabel)
+  end; ['External=systemcontrolsstd,systemcontrolsparts'];
+
+  PopupButton = class(Button)
+  end; ['External=systemcontrolsstd,systemcontrolsparts'];
+
+  TPageOrientation = (poHorizontal, poVertical); ['External=systemcontrolsstd,systemcontrolsparts'];
+
+  { A set of pages of which one shows at a time, carried by its ribbon. }
+  ContainerSet = class(Container)
+  public
+    ActivePageIndex: Integer;
+    AnimateScroll: Boolean;
+    InfiniteLoop: Boolean;
+    PageOrientation: TPageOrientation;
+    procedure SetupContainerSetAttrs(AActivePageIndex: Integer; AAnimateScroll, AInfiniteLoop: Boolean; APageOrientation: TPageOrientation);
+  end; ['External=systemcontrolsstd,systemcontrolsparts'];
+
+  ContainerSetRibbon = class(Container)
+  end; ['External=systemcontrolsstd,systemcontrolsparts'];
+
+  ContainerSetPage = class(Container)
+  public
+    procedure SetupContainerSetPageAttrs(ACanGrow: TCanGrow; ACanShrink, AShrinkOnHide: Boolean; ALayout: TLayout);
+  end; ['External=systemcontrolsstd,systemcontrolsparts'];
+
 implementation
+
 
 end.

@@ -128,6 +128,54 @@ type
   Widget = class(Container)
   end; ['External=rtcontrolsstd'];
 
+  { The file uploader's parts: the edit showing the chosen file's name and
+    the buttons that choose and send it. }
+  FileEdit = class(TextEdit)
+  end; ['External=rtcontrolsparts'];
+
+  FileSelectButton = class(Button)
+  end; ['External=rtcontrolsparts'];
+
+  FileSubmitButton = class(Button)
+  end; ['External=rtcontrolsparts'];
+
+  { The popup window: a header with its caption label and close button
+    above the container of its content. }
+  PopupWindow = class(Container)
+  end; ['External=rtcontrolsstd'];
+
+  PopupHeader = class(Container)
+  end; ['External=rtcontrolsstd'];
+
+  PopupWindowContainer = class(Container)
+  end; ['External=rtcontrolsstd'];
+
+  PopupLabel = class(TextLabel)
+  end; ['External=rtcontrolsstd'];
+
+  PopupButton = class(Button)
+  end; ['External=rtcontrolsstd'];
+
+  TPageOrientation = (poHorizontal, poVertical); ['External=rtcontrolsparts'];
+
+  { A set of pages of which one shows at a time: the ribbon carries the
+    pages side by side (or one above the other) and lies moved so that the
+    active page fills the set. }
+  ContainerSet = class(Container)
+  public
+    ActivePageIndex: Integer;
+    AnimateScroll: Boolean;
+    InfiniteLoop: Boolean;
+    PageOrientation: TPageOrientation;
+  end; ['External=rtcontrolsparts'];
+
+  ContainerSetRibbon = class(Container)
+  end; ['External=rtcontrolsparts'];
+
+  ContainerSetPage = class(Container)
+  end; ['External=rtcontrolsparts'];
+
 implementation
+
 
 end.

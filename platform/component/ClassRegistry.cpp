@@ -144,6 +144,15 @@ TClassInfo &TClassRegistry::Declare(std::string name, const TClassInfo &parent) 
   return *FClasses.back();
 }
 
+TClassInfo &TClassRegistry::Declare(std::string name, const TClassInfo &parent, TClassInfo::TFactory factory) {
+  if (TClassInfo *found = const_cast<TClassInfo *>(FindClass(name)); found && found->FRuntime)
+    return *found;
+  assert(!FindClass(name) && "two classes registered under one name");
+  FClasses.push_back(std::make_unique<TClassInfo>(std::move(name), &parent, std::move(factory)));
+  FClasses.back()->FRuntime = true;
+  return *FClasses.back();
+}
+
 const TClassInfo *TClassRegistry::FindClass(std::string_view name) const {
   for (const auto &cls : FClasses)
     if (rtl::SameText(cls->Name(), name))

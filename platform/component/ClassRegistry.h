@@ -141,6 +141,10 @@ public:
   // A class made at run time: instances are the parent's, with the new
   // class's properties in their value store.
   TClassInfo &Declare(std::string name, const TClassInfo &parent);
+  // The same with a factory of its own (for classes whose instances must
+  // know their class while they are made); a name declared before answers
+  // that class unchanged.
+  TClassInfo &Declare(std::string name, const TClassInfo &parent, TClassInfo::TFactory factory);
 
   const TClassInfo *FindClass(std::string_view name) const;
   // The class of an instance: its run-time class, else its C++ class's.

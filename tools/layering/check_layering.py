@@ -27,7 +27,8 @@ from dataclasses import dataclass, field
 # "windowing", or belongs to a GUI subsystem or to the programs on top.
 # Themes and the editor's parsers are read below the GUI (run time,
 # benchmarks, fuzz targets): their GUI shares are themes/gui and editor/gui.
-GUI_FOLDER_NAMES = {"gui", "windowing"}
+# platform/script runs scripts on Qt's QJSEngine (QtQml, no widgets).
+GUI_FOLDER_NAMES = {"gui", "windowing", "script"}
 GUI_TOP_FOLDERS = {"apps", "tools", "shell", "controls", "designers",
                    "dbdesign", "browserhost"}
 

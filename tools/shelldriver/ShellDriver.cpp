@@ -22,6 +22,8 @@
 //   setup themes DIR           the folder of the installed themes
 //   setup layout TEXT          the dock layout file, "|" for a line break
 //   setup copy FROM TO         a copy of the folder FROM (a project to open)
+//   setup customcontrols FROM  a copy of the folder FROM as the user's
+//                              custom-controls folder (scripts)
 //   setup argument TEXT        one more command-line argument of the program
 //   setup splashshot FILE      the picture of the start-up's splash, saved
 //   module NAME | update | key KEYS | action NAME | paramaction NAME MODULE TEXT
@@ -1715,6 +1717,11 @@ void Setup(TDriver &driver, const std::vector<std::string> &words, const std::st
     fs::remove_all(words.at(3));
     fs::create_directories(fs::path(words.at(3)).parent_path());
     fs::copy(words.at(2), words.at(3), fs::copy_options::recursive);
+  } else if (words[1] == "customcontrols") {
+    const fs::path folder = fs::path(foundation::UserDataFolder()) / "Custom Controls";
+    fs::remove_all(folder);
+    fs::create_directories(folder.parent_path());
+    fs::copy(words.at(2), folder, fs::copy_options::recursive);
   } else if (words[1] == "argument") {
     driver.Arguments.push_back(Rest(line, 2));
   } else if (words[1] == "splashshot") {

@@ -1,0 +1,368 @@
+#include "controls/CustomControl.h"
+
+#include "controls/CustomControls.h"
+#include "controls/DynamicClasses.h"
+#include "controls/Registration.h"
+#include "controls/Startup.h"
+#include "foundation/ComponentStreaming.h"
+#include "platform/component/ClassRegistry.h"
+#include "platform/component/ComponentReader.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/script/ScriptEngine.h"
+
+#include <cmath>
+#include <filesystem>
+
+namespace bravel::controls {
+
+using component::TClassInfo;
+using component::TClassRegistry;
+using component::TComponent;
+using component::TPropertyInfo;
+using component::TPropertyKind;
+using component::TValue;
+using script::TScriptObject;
+using script::TScriptValue;
+
+namespace {
+
+const TCustomControlInfo *RegistrationOf(const TBRCustomControl &control) {
+  const TClassInfo *cls = control.ClassInfo();
+  return cls ? CustomControlsManager().FindByClass(*cls) : nullptr;
+}
+
+// Messages scripts see.
+constexpr const char *ControlFreed = "The control was freed";
+constexpr const char *ReadOnlyProperty = "Property %s is read-only";
+constexpr const char *UnknownMember = "Unknown member %s";
+
+std::string WithName(const char *text, const std::string &name) {
+  std::string result(text);
+  return result.replace(result.find("%s"), 2, name);
+}
+
+TScriptValue ToScript(const TPropertyInfo &property, const TValue &value) {
+  if (const auto *number = std::get_if<int64_t>(&value)) {
+    if (property.Kind == TPropertyKind::pkBoolean)
+      return *number != 0;
+    return double(*number);
+  }
+  if (const auto *real = std::get_if<long double>(&value))
+    return double(*real);
+  if (const auto *text = std::get_if<std::string>(&value))
+    return *text;
+  return {};
+}
+
+TValue FromScript(const TPropertyInfo &property, const TScriptValue &value) {
+  const auto number = [&value]() -> double {
+    if (const auto *d = std::get_if<double>(&value))
+      return *d;
+    if (const auto *b = std::get_if<bool>(&value))
+      return *b ? 1 : 0;
+    if (const auto *s = std::get_if<std::string>(&value)) {
+      int64_t parsed = 0;
+      return rtl::TryStrToInt64(*s, parsed) ? double(parsed) : 0;
+    }
+    return 0;
+  };
+  switch (property.Kind) {
+  case TPropertyKind::pkString:
+  case TPropertyKind::pkWideString:
+  case TPropertyKind::pkMethod:
+    if (const auto *s = std::get_if<std::string>(&value))
+      return *s;
+    if (const auto *d = std::get_if<double>(&value))
+      return rtl::FloatToStr(*d);
+    return std::string();
+  case TPropertyKind::pkFloat:
+  case TPropertyKind::pkSingle:
+  case TPropertyKind::pkDateTime:
+  case TPropertyKind::pkCurrency:
+    return static_cast<long double>(number());
+  case TPropertyKind::pkInteger:
+  case TPropertyKind::pkInt64:
+  case TPropertyKind::pkBoolean:
+  case TPropertyKind::pkEnum:
+  case TPropertyKind::pkSet:
+    return int64_t(std::llround(number()));
+  case TPropertyKind::pkClass:
+  case TPropertyKind::pkComponent:
+    break;
+  }
+  return TValue();
+}
+
+bool IsScalar(const TPropertyInfo &property) {
+  return property.Kind != TPropertyKind::pkClass && property.Kind != TPropertyKind::pkComponent &&
+         property.Set != nullptr;
+}
+
+// A control of a custom control (itself or one of its parts) for scripts.
+// It holds the custom control and the control, and checks on every use
+// that the custom control lives and the control is still it or one of
+// its design children.
+class TControlScriptObject final : public TScriptObject {
+public:
+  TControlScriptObject(TBRCustomControl &owner, TBRControl &control) : FOwner(&owner), FControl(&control) {}
+
+  TMemberKind MemberKind(const std::string &name) const override {
+    static const char *const methods[] = {"Invalidate", "SetBounds",  "GetPropertyValue", "SetPropertyValue",
+                                          "CreatePart", "GetPartByID", "GetName",         "Free"};
+    for (const char *method : methods)
+      if (rtl::SameText(name, method))
+        return TMemberKind::mkMethod;
+    if (rtl::SameText(name, "ChildCount") || rtl::SameText(name, "Name"))
+      return TMemberKind::mkProperty;
+    const TBRControl *control = Live(false);
+    const TClassInfo *cls = control ? control->ClassInfo() : nullptr;
+    const TPropertyInfo *property = cls ? cls->FindProperty(name) : nullptr;
+    return property && property->Get ? TMemberKind::mkProperty : TMemberKind::mkNone;
+  }
+
+  TScriptValue GetProperty(const std::string &name) override {
+    TBRControl &control = *Live(true);
+    if (rtl::SameText(name, "ChildCount")) {
+      const TControlList *list = dynamic_cast<const TControlList *>(&control);
+      return double(list ? list->GetChildCount() : 0);
+    }
+    if (rtl::SameText(name, "Name"))
+      return control.Name();
+    const TPropertyInfo &property = Property(control, name);
+    return ToScript(property, property.Get(control));
+  }
+
+  void SetProperty(const std::string &name, const TScriptValue &value) override {
+    TBRControl &control = *Live(true);
+    if (rtl::SameText(name, "ChildCount") || rtl::SameText(name, "Name"))
+      throw rtl::Exception(WithName(ReadOnlyProperty, name));
+    const TPropertyInfo &property = Property(control, name);
+    if (!IsScalar(property))
+      throw rtl::Exception(WithName(ReadOnlyProperty, property.Name));
+    property.Set(control, FromScript(property, value));
+    control.Invalidate();
+  }
+
+  TScriptValue CallMethod(const std::string &name, const std::vector<TScriptValue> &arguments) override {
+    TBRControl &control = *Live(true);
+    const auto text = [&arguments](size_t index) {
+      const auto *s = index < arguments.size() ? std::get_if<std::string>(&arguments[index]) : nullptr;
+      return s ? *s : std::string();
+    };
+    const auto number = [&arguments](size_t index) {
+      const auto *d = index < arguments.size() ? std::get_if<double>(&arguments[index]) : nullptr;
+      return d ? int(std::llround(*d)) : 0;
+    };
+    if (rtl::SameText(name, "Invalidate")) {
+      control.Invalidate();
+    } else if (rtl::SameText(name, "SetBounds")) {
+      control.SetBounds(number(0), number(1), number(2), number(3));
+    } else if (rtl::SameText(name, "GetName")) {
+      return control.Name();
+    } else if (rtl::SameText(name, "GetPropertyValue")) {
+      return GetProperty(text(0));
+    } else if (rtl::SameText(name, "SetPropertyValue")) {
+      SetProperty(text(0), text(1));
+    } else if (rtl::SameText(name, "CreatePart")) {
+      // Raises "Class %s not found" for a class nobody registered.
+      TBRControl *part = FOwner->FindOrCreatePart(text(0), text(1));
+      return MakeControlScriptObject(*FOwner, *part);
+    } else if (rtl::SameText(name, "GetPartByID")) {
+      for (TBRControl *child : FOwner->Children())
+        if (rtl::SameText(child->ControlID(), text(0)))
+          return MakeControlScriptObject(*FOwner, *child);
+      return {};
+    } else if (rtl::SameText(name, "Free")) {
+      // The custom control itself goes with its document, not by script.
+      if (&control != FOwner) {
+        FControl = nullptr;
+        delete &control;
+      }
+    } else {
+      throw rtl::Exception(WithName(UnknownMember, name));
+    }
+    return {};
+  }
+
+private:
+  TBRControl *Live(bool required) const {
+    TBRControl *control = nullptr;
+    if (FControl && CustomControlsManager().IsLiveInstance(FOwner) &&
+        (FControl == FOwner || FOwner->IndexOfChild(FControl) >= 0))
+      control = FControl;
+    if (!control && required)
+      throw rtl::Exception(ControlFreed);
+    return control;
+  }
+  static const TPropertyInfo &Property(const TBRControl &control, const std::string &name) {
+    const TClassInfo *cls = control.ClassInfo();
+    const TPropertyInfo *property = cls ? cls->FindProperty(name) : nullptr;
+    if (!property || !property->Get)
+      throw rtl::Exception(WithName(UnknownMember, name));
+    return *property;
+  }
+  TBRCustomControl *FOwner;
+  TBRControl *FControl;
+};
+
+} // namespace
+
+std::shared_ptr<TScriptObject> MakeControlScriptObject(TBRCustomControl &owner, TBRControl &control) {
+  return std::make_shared<TControlScriptObject>(owner, control);
+}
+
+TBRCustomControl::TBRCustomControl(TComponent *owner, const TClassInfo *scriptClass) : TCompositeControl(owner) {
+  FIsCustomControl = true;
+  if (scriptClass) {
+    SetRuntimeClass(scriptClass);
+    if (TDynamicClassInfo *built = FindDynamicClassInfo(*scriptClass))
+      ++built->LiveInstances;
+  }
+  CustomControlsManager().AddInstance(this);
+  FScripter = CustomControlsManager().GetScripterFor(*this);
+  RunScript("Initialize");
+}
+
+TBRCustomControl::~TBRCustomControl() {
+  CustomControlsManager().RemoveInstance(this);
+  if (const TClassInfo *cls = RuntimeClass())
+    if (TDynamicClassInfo *built = FindDynamicClassInfo(*cls))
+      --built->LiveInstances;
+}
+
+std::string TBRCustomControl::ModuleName() const {
+  const TCustomControlInfo *info = RegistrationOf(*this);
+  if (!info)
+    return {};
+  std::string name = std::filesystem::path(info->ScriptFile).filename().string();
+  const size_t dot = name.find('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string TBRCustomControl::GetCustomPropsInfo() const {
+  const TCustomControlInfo *info = RegistrationOf(*this);
+  std::string text;
+  if (info)
+    for (const auto &[name, code] : info->Properties)
+      text += (text.empty() ? "" : ",") + name + ":" + std::to_string(code);
+  return text;
+}
+
+bool TBRCustomControl::LoadDefaults() {
+  const TCustomControlInfo *info = RegistrationOf(*this);
+  if (!info || !info->ControlClass)
+    return false;
+  const std::string fileName =
+      (std::filesystem::path(info->ScriptFile).parent_path() / (info->ControlClass->Name() + ".default")).string();
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(fileName, error))
+    return false;
+  LoadPropertiesFromFile(fileName);
+  FHasDefaults = true;
+  return true;
+}
+
+void TBRCustomControl::LoadPropertiesFromFile(const std::string &fileName) {
+  rtl::TFileStream file(fileName, rtl::fmOpenRead);
+  rtl::TMemoryStream binary;
+  foundation::ObjectTextToBinaryEx(file, binary);
+  binary.SetPosition(0);
+  component::ReadComponent(binary, *this);
+}
+
+bool TBRCustomControl::RunScript(const std::string &routine, const std::vector<std::string> &arguments) {
+  const TClassInfo *cls = RuntimeClass();
+  if (!FScripter || !cls)
+    return false;
+  // Self is bound at every entry; only the outermost brings the program
+  // up to date.
+  FScripter->SetGlobalObject("Self", ScriptObject());
+  if (FNesting++ == 0)
+    FScripter->Reload();
+  std::vector<TScriptValue> values(arguments.begin(), arguments.end());
+  bool done = false;
+  if (FScripter->HasRoutine(cls->Name() + "." + routine))
+    done = FScripter->Run(cls->Name() + "." + routine, values);
+  --FNesting;
+  FScripter->RemoveGlobalObject("Self");
+  if (FNesting > 0)
+    FScripter->SetGlobalObject("Self", ScriptObject());
+  return done;
+}
+
+std::shared_ptr<TScriptObject> TBRCustomControl::ScriptObject() { return MakeControlScriptObject(*this, *this); }
+
+void TBRCustomControl::NotifyPropertyChange(const std::string &name) { RunScript("HandlePropertyChange", {name}); }
+
+void TBRCustomControl::PropertyChanged(const std::string &name) {
+  if (!Loading())
+    NotifyPropertyChange(name);
+}
+
+void TBRCustomControl::Loaded() {
+  TCompositeControl::Loaded();
+  RunScript("Loaded");
+}
+
+void TBRCustomControl::ColorChanged() {
+  Invalidate();
+  NotifyPropertyChange("Color");
+}
+
+void TBRCustomControl::PaddingChanged() {
+  TCompositeControl::PaddingChanged();
+  NotifyPropertyChange("Padding");
+}
+
+void TBRCustomControl::TextChanged() {
+  TCompositeControl::TextChanged();
+  NotifyPropertyChange("Caption");
+}
+
+void TBRCustomControl::PartDeleting(TBRControl &part) {
+  TCompositeControl::PartDeleting(part);
+  RunScript("PartDeleting", {part.Name()});
+}
+
+void TBRCustomControl::ArrangeParts() {
+  if (!Loading())
+    RunScript("ArrangeParts");
+}
+
+void RegisterCustomControlClass() {
+  TClassRegistry &registry = TClassRegistry::Instance();
+  if (registry.FindClass("TBRCustomControl"))
+    return;
+  TClassInfo &cls = registry.Register<TBRCustomControl>(
+      "TBRCustomControl", registry.FindClass("TCompositeControl"), [](TComponent *owner) -> component::TPersistent * {
+        auto *control = new TBRCustomControl(DesignRootOf(owner), nullptr);
+        PlaceNewControl(*control, owner);
+        return control;
+      });
+  TPropertyInfo module;
+  module.Name = "ModuleName";
+  module.Kind = TPropertyKind::pkString;
+  module.Get = [](const component::TPersistent &o) {
+    return TValue(static_cast<const TBRCustomControl &>(o).ModuleName());
+  };
+  module.Set = [](component::TPersistent &, const TValue &) {};
+  module.Stored = [](const component::TPersistent &) { return false; };
+  cls.AddProperty(std::move(module));
+  AddProperty(cls, "IsCustomControl", TPropertyKind::pkBoolean, &TBRCustomControl::IsCustomControl,
+              &TBRCustomControl::SetIsCustomControl);
+  // Written from the registration just before the control is; reading it
+  // back changes nothing.
+  AddProperty(cls, "CustomPropsInfo", TPropertyKind::pkString, &TBRCustomControl::GetCustomPropsInfo,
+              &TBRCustomControl::SetCustomPropsInfo);
+  AddProperty(cls, "DisableMoving", TPropertyKind::pkBoolean, &TBRCustomControl::DisableMoving,
+              &TBRCustomControl::SetDisableMoving)
+      .HasDefault = true;
+  AddProperty(cls, "DisableSizing", TPropertyKind::pkBoolean, &TBRCustomControl::DisableSizing,
+              &TBRCustomControl::SetDisableSizing)
+      .HasDefault = true;
+  HideProperties("TBRCustomControl", {"IsCustomControl", "DisableMoving", "DisableSizing"});
+}
+
+} // namespace bravel::controls

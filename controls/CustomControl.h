@@ -1,0 +1,93 @@
+// TBRCustomControl: the design-time control whose look and behaviour come
+// from a script: a composite control whose parts the script creates and
+// arranges, called at fixed moments through its own script engine.
+#pragma once
+
+#include "controls/WebControl.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bravel::script {
+class TScriptEngine;
+class TScriptObject;
+} // namespace bravel::script
+
+namespace bravel::controls {
+
+// Owned by its design's root like any control; its script engine belongs
+// to the custom controls manager. Main thread.
+class TBRCustomControl : public TCompositeControl {
+public:
+  // A control of a script class (nullptr: the base class itself, which
+  // has no script).
+  TBRCustomControl(component::TComponent *owner, const component::TClassInfo *scriptClass);
+  ~TBRCustomControl() override;
+
+  // The script file's name without folder and extension; empty without a
+  // registration.
+  std::string ModuleName() const;
+  bool IsCustomControl() const { return FIsCustomControl; }
+  void SetIsCustomControl(bool value) { FIsCustomControl = value; }
+  // "Name:code" per declared property of the registration, joined by ",".
+  std::string GetCustomPropsInfo() const;
+  void SetCustomPropsInfo(const std::string &) {}
+  bool DisableMoving() const { return FDisableMoving; }
+  void SetDisableMoving(bool value) { FDisableMoving = value; }
+  bool DisableSizing() const { return FDisableSizing; }
+  void SetDisableSizing(bool value) { FDisableSizing = value; }
+  bool HasDefaults() const { return FHasDefaults; }
+
+  // The class's defaults file (the script's folder + class name +
+  // ".default", the text form of a stored control) read into the control;
+  // false without a registration or a file.
+  bool LoadDefaults();
+  void LoadPropertiesFromFile(const std::string &fileName);
+
+  // Runs "Class.Routine" in the control's engine with Self bound to the
+  // control; nothing (false) without an engine.
+  bool RunScript(const std::string &routine, const std::vector<std::string> &arguments = {});
+  // A property changed: the script hears of it unless the control is
+  // loading (the write routines of script properties call it).
+  void PropertyChanged(const std::string &name);
+  void NotifyPropertyChange(const std::string &name);
+
+  // The engine now serving the control (the manager gives a new one when
+  // it rebuilds the class).
+  script::TScriptEngine *Scripter() const { return FScripter; }
+  void SetScripter(script::TScriptEngine *engine) { FScripter = engine; }
+  // The control's object as scripts see it (Self).
+  std::shared_ptr<script::TScriptObject> ScriptObject();
+
+  void Loaded() override;
+  void ColorChanged() override;
+  void PaddingChanged() override;
+  void TextChanged() override;
+  void PartDeleting(TBRControl &part) override;
+  std::vector<std::string> GetRuntimeStates() const override { return {}; }
+
+protected:
+  void ArrangeParts() override;
+
+private:
+  script::TScriptEngine *FScripter = nullptr;
+  bool FHasDefaults = false;
+  bool FIsCustomControl = true;
+  bool FDisableMoving = false;
+  bool FDisableSizing = false;
+  int32_t FNesting = 0;
+};
+
+// Registers TBRCustomControl with its published properties and hides its
+// bookkeeping ones from the inspector. Part of start-up.
+void RegisterCustomControlClass();
+
+// A control as scripts see it: its published properties, ChildCount
+// (read-only) and the methods of the automation interface. It refers to
+// its control through the custom control that owns it, checked on every
+// use: a control that was freed is an error, never a crash.
+std::shared_ptr<script::TScriptObject> MakeControlScriptObject(TBRCustomControl &owner, TBRControl &control);
+
+} // namespace bravel::controls

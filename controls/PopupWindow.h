@@ -1,0 +1,95 @@
+// The popup window (run-time class PopupWindow): a header (a caption label
+// and a close button, PopupHeader) above a content container
+// (PopupWindowContainer) the developer drops controls into; at run time it
+// shows as a window over the page.
+#pragma once
+
+#include "controls/DFMObject.h"
+#include "controls/Panel.h"
+#include "controls/WebControl.h"
+
+namespace bravel::controls {
+
+// The common base of the header and the window: no run-time states.
+class TPopupContainer : public TCompositeControl {
+public:
+  explicit TPopupContainer(component::TComponent *owner);
+  bool FixedSize() const { return FFixedSize; }
+  std::vector<std::string> GetRuntimeStates() const override { return {}; }
+  void SetDefaultThemedValues() override;
+
+protected:
+  // The control's rectangle less its border on the bordered sides.
+  TRect InnerRect() const;
+
+private:
+  bool FFixedSize = false;
+};
+
+// Main thread.
+class TInplaceHeader : public TPopupContainer {
+public:
+  explicit TInplaceHeader(component::TComponent *owner);
+  TBRControl *LabelPart() const { return LivePart(FLabel); }
+  TBRControl *ButtonPart() const { return LivePart(FButton); }
+  // The header's caption is its label's.
+  std::string GetCaption() const override;
+  void SetCaption(const std::string &value) override;
+
+protected:
+  void ArrangeParts() override;
+
+private:
+  TBRControl *FLabel = nullptr;
+  TBRControl *FButton = nullptr;
+};
+class PopupHeader : public TInplaceHeader {
+public:
+  using TInplaceHeader::TInplaceHeader;
+};
+
+class TInplacePopupWindow : public TPopupContainer {
+public:
+  explicit TInplacePopupWindow(component::TComponent *owner);
+  TInplaceHeader *Header() const { return dynamic_cast<TInplaceHeader *>(LivePart(FHeader)); }
+  TBRControl *Content() const { return LivePart(FContent); }
+  // The window's caption is its header's.
+  std::string GetCaption() const override;
+  void SetCaption(const std::string &value) override;
+
+protected:
+  void ArrangeParts() override;
+
+private:
+  TBRControl *FHeader = nullptr;
+  TBRControl *FContent = nullptr;
+};
+class PopupWindow : public TInplacePopupWindow {
+public:
+  using TInplacePopupWindow::TInplacePopupWindow;
+};
+
+// The content container: no border, no colour.
+class TInplaceContainer : public Container {
+public:
+  explicit TInplaceContainer(component::TComponent *owner);
+  void SetDefaultThemedValues() override;
+};
+class PopupWindowContainer : public TInplaceContainer {
+public:
+  using TInplaceContainer::TInplaceContainer;
+};
+
+// The nodes: none writes a setup line; the header, the container and the
+// header's parts are parts of the window.
+class TPopupWindowObject : public TDFMObject {};
+class TPopupPartObject : public TDFMObject {
+public:
+  bool IsCompositePart() const override { return true; }
+};
+
+// Registers the classes (system styles; only PopupWindow in the style
+// editor) and hides the content container's placements. Part of start-up.
+void RegisterPopupWindowClasses();
+
+} // namespace bravel::controls

@@ -1,0 +1,222 @@
+// Controls written as scripts: a folder's scripts registered through their
+// registration routine, their classes built at run time with slots for
+// the declared properties, instances with engines and script variables of
+// their own, script errors in the output panel, and the setup line.
+#include "controls/CustomControl.h"
+#include "controls/CustomControls.h"
+#include "controls/DynamicClasses.h"
+#include "controls/Startup.h"
+#include "controls/WebControlFactory.h"
+#include "controls/tests/ControlTestSupport.h"
+#include "foundation/ComponentStreaming.h"
+#include "foundation/XMLIniFile.h"
+#include "platform/component/ClassRegistry.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/script/ScriptEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace bravel::controls {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A copy of the fixture folder of its own (with its Control.info), the
+// controls registered, the manager's output and change reports caught.
+class ScriptControls : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    script::StartScriptCompiler(BRAVEL_SOURCE_DIR);
+    script::SetScriptFolders(std::string(BRAVEL_SOURCE_DIR) + "/platform/script/library",
+                             std::string(BRAVEL_SOURCE_DIR) + "/framework");
+    Initialize({});
+  }
+  static void TearDownTestSuite() {
+    CustomControlsManager().ReleaseAllScripters();
+    script::StopScriptCompiler();
+  }
+  void SetUp() override {
+    char name[] = "/tmp/bravel-scriptcontrols-XXXXXX";
+    FFolder = mkdtemp(name);
+    fs::copy(fs::path(BRAVEL_TEST_DATA) / "ScriptControls", FFolder, fs::copy_options::recursive);
+    {
+      foundation::TXMLIniFile info((fs::path(FFolder) / "Control.info").string(), "Information");
+      info.WriteString("General", "PackageName", "Gauges");
+      info.WriteString("General", "Publisher", "Bravel tests");
+      info.UpdateFile();
+    }
+    TCustomControlsManager &manager = CustomControlsManager();
+    manager.OnOutput = [this](const std::string &line) { Output.push_back(line); };
+    manager.OnChanged = [this] { ++Changes; };
+  }
+  void TearDown() override {
+    TCustomControlsManager &manager = CustomControlsManager();
+    for (const TCustomControlInfo *info : manager.GetControls())
+      manager.UnregisterClass(*info->ControlClass);
+    manager.OnOutput = nullptr;
+    manager.OnChanged = nullptr;
+    std::error_code error;
+    fs::remove_all(FFolder, error);
+  }
+  std::string Script() const { return (fs::path(FFolder) / "Gauge.pas").string(); }
+
+  std::string FFolder;
+  std::vector<std::string> Output;
+  int Changes = 0;
+};
+
+TEST_F(ScriptControls, AFolderRegistersItsScriptsClassesButNotTheUploader) {
+  TCustomControlsManager &manager = CustomControlsManager();
+  EXPECT_FALSE(manager.LoadFromFolder(std::string(BRAVEL_TEST_DATA) + "/ScriptControlsEmpty", ""));
+  EXPECT_EQ(Changes, 0);
+  ASSERT_TRUE(manager.LoadFromFolder(FFolder, "{PKG}"));
+  EXPECT_EQ(Changes, 1) << "one report for the folder";
+  EXPECT_TRUE(Output.empty()) << Output.front();
+  ASSERT_EQ(manager.GetControls().size(), 2u);
+  EXPECT_EQ(manager.FindByClassName("TUploaderScript"), nullptr);
+
+  const TCustomControlInfo *gauge = manager.FindByClassName("tgauge");
+  const TCustomControlInfo *meter = manager.FindByClassName("TMeter");
+  ASSERT_NE(gauge, nullptr);
+  ASSERT_NE(meter, nullptr);
+  EXPECT_EQ(gauge->ScriptFile, Script());
+  EXPECT_FALSE(gauge->Offered);
+  EXPECT_TRUE(meter->Offered);
+  EXPECT_EQ(gauge->PackageID, "{PKG}");
+  EXPECT_EQ(gauge->PackageName, "Gauges");
+  EXPECT_EQ(gauge->Publisher, "Bravel tests");
+  EXPECT_NE(WebControlFactory().FindByClass(*gauge->ControlClass), nullptr);
+
+  // Integer 4 bytes, Boolean 1, the colour in the themed values, the
+  // script's enumeration 4; Single is no type of a script property.
+  const TDynamicClassInfo *built = FindDynamicClassInfo(*meter->ControlClass);
+  ASSERT_NE(built, nullptr);
+  const struct {
+    const char *Name;
+    int32_t Code, Offset, Size;
+  } slots[] = {{"Level", 1, 0, 4}, {"Lit", 4, 4, 1}, {"Tint", 5, 5, 0}, {"Mode", 11, 5, 4}};
+  ASSERT_EQ(built->Properties.size(), std::size(slots));
+  for (size_t i = 0; i < std::size(slots); ++i) {
+    SCOPED_TRACE(slots[i].Name);
+    EXPECT_TRUE(rtl::SameText(built->Properties[i].Name, slots[i].Name));
+    EXPECT_EQ(built->Properties[i].TypeCode, slots[i].Code);
+    EXPECT_EQ(built->Properties[i].Offset, slots[i].Offset);
+    EXPECT_EQ(built->Properties[i].Size, slots[i].Size);
+  }
+  EXPECT_EQ(built->InstanceSize, 9);
+  EXPECT_EQ(meter->ControlClass->FindProperty("Ratio"), nullptr);
+  EXPECT_NE(meter->ControlClass->FindProperty("Lit"), nullptr);
+}
+
+TEST_F(ScriptControls, InstancesKeepTheirOwnScriptVariablesAndSaveTheirPropertyCodes) {
+  TCustomControlsManager &manager = CustomControlsManager();
+  ASSERT_TRUE(manager.LoadFromFolder(FFolder, ""));
+  const TCustomControlInfo *gauge = manager.FindByClassName("TGauge");
+  ASSERT_NE(gauge, nullptr);
+  test::TDesign d;
+  auto *first = dynamic_cast<TBRCustomControl *>(gauge->ControlClass->Create(d.Root.get()));
+  auto *second = dynamic_cast<TBRCustomControl *>(gauge->ControlClass->Create(d.Root.get()));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  first->SetName("Gauge1");
+  second->SetName("Gauge2");
+  first->SetParentControl(d.Root.get());
+  second->SetParentControl(d.Root.get());
+  // Each ran Initialize in an engine of its own: Count is 1 in both.
+  const component::TPropertyInfo *width2 = gauge->ControlClass->FindProperty("Width2");
+  ASSERT_NE(width2, nullptr);
+  EXPECT_EQ(std::get<int64_t>(width2->Get(*first)), 1);
+  EXPECT_EQ(std::get<int64_t>(width2->Get(*second)), 1);
+  EXPECT_EQ(manager.ScripterCount(Script()), 3) << "the registration's engine and one per instance";
+  EXPECT_EQ(first->ModuleName(), "Gauge");
+
+  // A property write tells the script, which answers through Self.
+  gauge->ControlClass->FindProperty("Title")->Set(*first, std::string("Dial"));
+  EXPECT_EQ(first->GetCaption(), "Title changed");
+  EXPECT_NE(second->GetCaption(), "Title changed");
+
+  const std::string saved = test::Save(*d.Root);
+  rtl::TStringStream binary(saved);
+  rtl::TStringStream text;
+  foundation::ObjectBinaryToTextEx(binary, text);
+  EXPECT_NE(text.DataString().find("CustomPropsInfo = 'Width2:1,Title:2'"), std::string::npos) << text.DataString();
+  EXPECT_NE(text.DataString().find("Title = 'Dial'"), std::string::npos);
+
+  delete second;
+  EXPECT_EQ(manager.ScripterCount(Script()), 2);
+  EXPECT_FALSE(FreeDynamicClass(*gauge->ControlClass)) << "a class with a live instance stays";
+}
+
+TEST_F(ScriptControls, AScriptErrorGoesToTheOutputPanelWithThePascalLine) {
+  TCustomControlsManager &manager = CustomControlsManager();
+  ASSERT_TRUE(manager.LoadFromFolder(FFolder, ""));
+  const TCustomControlInfo *gauge = manager.FindByClassName("TGauge");
+  ASSERT_NE(gauge, nullptr);
+  test::TDesign d;
+  auto *control = dynamic_cast<TBRCustomControl *>(gauge->ControlClass->Create(d.Root.get()));
+  ASSERT_NE(control, nullptr);
+  const component::TPropertyInfo *title = gauge->ControlClass->FindProperty("Title");
+  // Lines of Gauge.pas: a raise, a part of a class nobody registered, a
+  // part used after the script freed it.
+  const struct {
+    const char *Title;
+    const char *Line;
+  } cases[] = {{"boom", "[Gauge] Gauge broke at Line: 51, Char: 0"},
+               {"ghost", "[Gauge] Class TNoSuchClass not found at Line: 55, Char: 0"},
+               {"gone", "[Gauge] The control was freed at Line: 62, Char: 0"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Title);
+    Output.clear();
+    title->Set(*control, std::string(c.Title));
+    ASSERT_EQ(Output.size(), 1u);
+    EXPECT_EQ(Output[0], c.Line);
+  }
+  // A part the script makes is the control's child, and the script reads
+  // it back.
+  Output.clear();
+  title->Set(*control, std::string("needle"));
+  EXPECT_TRUE(Output.empty()) << Output.front();
+  ASSERT_EQ(control->Children().size(), 1u);
+  EXPECT_EQ(control->Children()[0]->ControlID(), "Needle");
+  TBRControl &part = *control->Children()[0];
+  const int64_t partLeft = std::get<int64_t>(part.ClassInfo()->FindProperty("Left")->Get(part));
+  const component::TPropertyInfo *width2 = gauge->ControlClass->FindProperty("Width2");
+  EXPECT_EQ(std::get<int64_t>(width2->Get(*control)), partLeft + 100);
+}
+
+TEST_F(ScriptControls, ADefaultsFileBesideTheScriptPresetsANewControl) {
+  TCustomControlsManager &manager = CustomControlsManager();
+  ASSERT_TRUE(manager.LoadFromFolder(FFolder, ""));
+  const TCustomControlInfo *gauge = manager.FindByClassName("TGauge");
+  ASSERT_NE(gauge, nullptr);
+  test::TDesign d;
+  auto *plain = dynamic_cast<TBRCustomControl *>(gauge->ControlClass->Create(d.Root.get()));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_FALSE(plain->LoadDefaults()) << "no defaults file yet";
+  std::ofstream((fs::path(FFolder) / "TGauge.default").string()) << "object Gauge1: TGauge\n  Title = 'preset'\nend\n";
+  auto *preset = dynamic_cast<TBRCustomControl *>(gauge->ControlClass->Create(d.Root.get()));
+  ASSERT_NE(preset, nullptr);
+  EXPECT_TRUE(preset->LoadDefaults());
+  EXPECT_TRUE(preset->HasDefaults());
+  EXPECT_EQ(std::get<std::string>(gauge->ControlClass->FindProperty("Title")->Get(*preset)), "preset");
+}
+
+TEST_F(ScriptControls, TheSetupLineCarriesTheDeclaredPropertiesJoinedByGraveAccents) {
+  ASSERT_TRUE(CustomControlsManager().LoadFromFolder(FFolder, ""));
+  TCustomControlObject node;
+  node.SetName("Gauge1");
+  node.SetClassName("TGauge");
+  node.SetAttribute("Title", "'it''s'");
+  std::vector<std::string> lines;
+  node.WriteSetupCode(lines, "  ");
+  ASSERT_EQ(lines.size(), 1u);
+  // An empty Integer is 0; a quote inside a value stays doubled.
+  EXPECT_EQ(lines[0], "  Gauge1.SetupCustomControlProps('Width2`Title','0`it''s');");
+}
+
+} // namespace
+} // namespace bravel::controls

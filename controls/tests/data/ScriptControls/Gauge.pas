@@ -1,0 +1,66 @@
+unit Gauge;
+
+interface
+
+uses BravelScript, SysUtils;
+
+type
+  TMeterMode = (mmFlat, mmRaised);
+
+  TGauge = class(TBRCustomControl)
+  published
+    Width2: Integer;
+    Title: String;
+  public
+    procedure Initialize;
+    procedure HandlePropertyChange(const Name: String);
+  end;
+
+  TMeter = class(TBRCustomControl)
+  published
+    Level: Integer;
+    Lit: Boolean;
+    Tint: TColor;
+    Mode: TMeterMode;
+    Ratio: Single;
+  end;
+
+procedure RegisterCustomControls;
+
+var
+  Count: Integer;
+  Part: IBRControl;
+
+implementation
+
+procedure RegisterCustomControls;
+begin
+  RegisterCustomControl('TGauge');
+  RegisterCustomDesignControl('TMeter');
+end;
+
+procedure TGauge.Initialize;
+begin
+  Count := Count + 1;
+  Width2 := Count;
+end;
+
+procedure TGauge.HandlePropertyChange(const Name: String);
+begin
+  if Title = 'boom' then
+    raise Exception.Create('Gauge broke');
+  if Name = 'Title' then
+    Caption := Name + ' changed';
+  if (Name = 'Title') and (Title = 'ghost') then
+    CreatePart('TNoSuchClass', 'Needle');
+  if (Name = 'Title') and (Title = 'needle') then
+    Width2 := CreatePart('TextLabel', 'Needle').Left + ChildCount * 100;
+  if (Name = 'Title') and (Title = 'gone') then
+  begin
+    Part := CreatePart('TextLabel', 'Gone');
+    Part.Free;
+    Part.Left := 3;
+  end;
+end;
+
+end.

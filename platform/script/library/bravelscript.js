@@ -1,0 +1,14 @@
+// The script library of custom controls and widgets: the names of
+// BravelScript.pas over the host's objects. The engine defines
+// _BrHostObject (a host object by number) and ScriptGlobalObject before
+// this file runs.
+_RtDefine("IBRProjectItem", "TJObject", {});
+_RtDefine("IBRProjectFolders", "TJObject", {});
+_RtDefine("IBRProject", "IBRProjectItem", {});
+_RtDefine("IBRIDE", "TJObject", {});
+_RtDefine("IBRControl", "TJObject", {});
+_RtDefine("TBRCustomControl", "IBRControl", {});
+function GetBravelIDE() { return _BrGlobal("GetBravelIDE", []); }
+function RegisterCustomControl(name) { _BrGlobal("RegisterCustomControl", [name]); }
+function RegisterCustomDesignControl(name) { _BrGlobal("RegisterCustomDesignControl", [name]); }
+function WriteToOutputPanel(text) { _BrGlobal("WriteToOutputPanel", [text]); }

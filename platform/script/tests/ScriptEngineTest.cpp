@@ -1,0 +1,259 @@
+#include "platform/script/ScriptEngine.h"
+
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace bravel::script {
+namespace {
+
+class ScriptEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override {
+    StartScriptCompiler(BRAVEL_SOURCE_DIR);
+    SetScriptFolders(BRAVEL_SCRIPT_LIBRARY, std::string(BRAVEL_SOURCE_DIR) + "/framework");
+  }
+  void TearDown() override {
+    StopScriptCompiler();
+  }
+};
+::testing::Environment *const GEnvironment = ::testing::AddGlobalTestEnvironment(new ScriptEnvironment);
+
+// A host object with properties by name, a read-only ChildCount, a method
+// that fails as a list does, and the registration function.
+class TRecorder final : public TScriptObject {
+public:
+  TMemberKind MemberKind(const std::string &name) const override {
+    if (name == "RegisterCustomControl" || name == "GetPartByID")
+      return TMemberKind::mkMethod;
+    return TMemberKind::mkProperty;
+  }
+  TScriptValue GetProperty(const std::string &name) override {
+    if (name == "ChildCount")
+      return 3.0;
+    return Values[rtl::LowerCase(name)];
+  }
+  void SetProperty(const std::string &name, const TScriptValue &value) override {
+    if (name == "ChildCount")
+      throw rtl::Exception("Property ChildCount is read-only");
+    Values[rtl::LowerCase(name)] = value;
+  }
+  TScriptValue CallMethod(const std::string &name, const std::vector<TScriptValue> &arguments) override {
+    if (name == "GetPartByID")
+      throw rtl::Exception("List index out of bounds (" + std::get<std::string>(arguments.at(0)) + ")");
+    Calls.push_back(name + "(" + std::get<std::string>(arguments.at(0)) + ")");
+    return {};
+  }
+  std::map<std::string, TScriptValue> Values;
+  std::vector<std::string> Calls;
+};
+
+const char *const GaugeScript = R"(unit Gauge;
+
+interface
+
+uses BravelScript;
+
+type
+  TGauge = class(TBRCustomControl)
+  published
+    Width2: Integer;
+    Title: String;
+    Flag: Boolean;
+    Shade: TColor;
+  public
+    procedure Initialize;
+    function States: Integer;
+  end;
+
+procedure RegisterCustomControls;
+
+var
+  Count: Integer;
+
+implementation
+
+procedure RegisterCustomControls;
+begin
+  RegisterCustomControl('TGauge');
+end;
+
+procedure TGauge.Initialize;
+begin
+  Count := Count + 1;
+  Width2 := Count * 10 + ChildCount;
+  Caption := Title + '!';
+end;
+
+function TGauge.States: Integer;
+begin
+  Result := cState_PRESSED * 10 + cState_FOCUSED;
+end;
+
+end.
+)";
+
+struct TRun {
+  std::string Messages() const {
+    std::string text;
+    for (const TScriptError &error : Errors)
+      text += error.Unit + ":" + std::to_string(error.Line) + ": " + error.Message + "\n";
+    return text;
+  }
+  TScriptEngine Engine;
+  std::vector<TScriptError> Errors;
+  std::shared_ptr<TRecorder> Self = std::make_shared<TRecorder>();
+  std::shared_ptr<TRecorder> Global = std::make_shared<TRecorder>();
+  TRun() {
+    Engine.OnError = [this](const TScriptError &error) { Errors.push_back(error); };
+    Engine.SetGlobalObject("ScriptGlobalObject", Global);
+    Engine.SetGlobalObject("Self", Self);
+  }
+};
+
+TEST(TScriptEngine, RunsAPascalScriptAgainstHostObjectsWithItsOwnVariables) {
+  TRun first, second;
+  ASSERT_TRUE(first.Engine.LoadText("Gauge", GaugeScript)) << (first.Errors.empty() ? "" : first.Errors[0].Message);
+  ASSERT_TRUE(second.Engine.LoadText("Gauge", GaugeScript));
+  EXPECT_TRUE(first.Engine.Run("RegisterCustomControls"));
+  EXPECT_EQ(first.Global->Calls, std::vector<std::string>{"RegisterCustomControl(TGauge)"});
+
+  const std::vector<TScriptDeclaration> declarations = first.Engine.ClassDeclarations("tgauge");
+  ASSERT_EQ(declarations.size(), 4u);
+  const char *expected[][2] = {{"Width2", "Integer"}, {"Title", "String"}, {"Flag", "Boolean"}, {"Shade", "TColor"}};
+  for (size_t i = 0; i < declarations.size(); ++i) {
+    EXPECT_TRUE(rtl::SameText(declarations[i].Name, expected[i][0])) << declarations[i].Name;
+    EXPECT_TRUE(rtl::SameText(declarations[i].TypeName, expected[i][1])) << declarations[i].TypeName;
+    EXPECT_EQ(declarations[i].Kind, 0);
+  }
+  EXPECT_TRUE(rtl::SameText(first.Engine.ClassParentName("TGauge"), "TBRCustomControl"));
+
+  // Self's published values and the base's members are the host object's;
+  // the unit's variables belong to each engine.
+  first.Self->Values["title"] = std::string("Hello");
+  EXPECT_TRUE(first.Engine.Run("TGauge.Initialize")) << first.Messages();
+  EXPECT_TRUE(first.Engine.Run("TGauge.Initialize"));
+  EXPECT_TRUE(second.Engine.Run("TGauge.Initialize")) << second.Messages();
+  EXPECT_EQ(std::get<double>(first.Self->Values["width2"]), 23.0);
+  EXPECT_EQ(std::get<double>(second.Self->Values["width2"]), 13.0);
+  EXPECT_EQ(std::get<std::string>(first.Self->Values["caption"]), "Hello!");
+
+  TScriptValue states;
+  EXPECT_TRUE(first.Engine.Run("TGauge.States", {}, &states));
+  EXPECT_EQ(std::get<double>(states), 44.0);
+  EXPECT_TRUE(first.Errors.empty());
+}
+
+TEST(TScriptEngine, ErrorsNameTheScriptsUnitAndPascalLine) {
+  const struct {
+    const char *Name;
+    const char *Body;
+    const char *Message;
+    int32_t Line;
+  } cases[] = {
+      // Line 13 of the unit below is the body.
+      {"host failure", "  GetPartByID('5');", "List index out of bounds (5)", 13},
+      {"raised", "  raise Exception.Create('Gauge broke');", "Gauge broke", 13},
+      {"read-only", "  ChildCount := 2;", "Property ChildCount is read-only", 13},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRun run;
+    const std::string text = std::string("unit Faulty;\ninterface\nuses BravelScript, SysUtils;\ntype\n"
+                                         "  TFaulty = class(TBRCustomControl)\n  public\n    procedure Go;\n"
+                                         "  end;\n\nimplementation\n\n"
+                                         "procedure TFaulty.Go; begin\n") +
+                             c.Body + "\nend;\nend.\n";
+    ASSERT_TRUE(run.Engine.LoadText("Faulty", text)) << (run.Errors.empty() ? "" : run.Errors[0].Message);
+    EXPECT_FALSE(run.Engine.Run("TFaulty.Go"));
+    ASSERT_EQ(run.Errors.size(), 1u);
+    EXPECT_EQ(run.Errors[0].Unit, "Faulty");
+    EXPECT_NE(run.Errors[0].Message.find(c.Message), std::string::npos) << run.Errors[0].Message;
+    EXPECT_EQ(run.Errors[0].Line, c.Line) << run.Errors[0].Message;
+  }
+}
+
+TEST(TScriptEngine, AFailedCompileKeepsTheProgramThatRan) {
+  TRun run;
+  ASSERT_TRUE(run.Engine.LoadText("Gauge", GaugeScript));
+  const int64_t stamp = run.Engine.Stamp();
+  const struct {
+    const char *Name;
+    std::string Text;
+    int32_t Line;
+  } cases[] = {
+      {"syntax", "unit Gauge;\ninterface\nprocedure Go;\nimplementation\nprocedure Go; begin\n  X := ;\nend;\nend.\n", 6},
+      {"unknown name", std::string(GaugeScript).replace(std::string(GaugeScript).find("Caption := Title + '!';"),
+                                                     23, "Caption := Titel;"),
+       35},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    run.Errors.clear();
+    EXPECT_FALSE(run.Engine.LoadText("Gauge", c.Text));
+    ASSERT_FALSE(run.Errors.empty());
+    EXPECT_EQ(run.Errors[0].Line, c.Line) << run.Errors[0].Message;
+    EXPECT_GT(run.Errors[0].Column, 0);
+    EXPECT_EQ(run.Engine.Stamp(), stamp);
+    EXPECT_TRUE(run.Engine.Run("TGauge.Initialize")) << run.Messages();
+  }
+  // A new program gets a new stamp and its variables start again.
+  ASSERT_TRUE(run.Engine.LoadText("Gauge", GaugeScript));
+  EXPECT_NE(run.Engine.Stamp(), stamp);
+}
+
+TEST(TScriptEngine, AChangedScriptFileIsCompiledAgainAndItsVariablesStartAgain) {
+  namespace fs = std::filesystem;
+  char name[] = "/tmp/bravel-script-reload-XXXXXX";
+  const fs::path folder = mkdtemp(name);
+  const fs::path file = folder / "Counter.pas";
+  const auto write = [&file](const char *step) {
+    std::ofstream(file) << "unit Counter;\ninterface\nfunction Next: Integer;\nimplementation\nvar N: Integer;\n"
+                           "function Next: Integer;\nbegin\n  N := N + "
+                        << step << ";\n  Result := N;\nend;\nend.\n";
+  };
+  write("1");
+  TRun run;
+  ASSERT_TRUE(run.Engine.LoadFile(file.string())) << run.Messages();
+  TScriptValue value;
+  ASSERT_TRUE(run.Engine.Run("Next", {}, &value));
+  ASSERT_TRUE(run.Engine.Run("Next", {}, &value));
+  EXPECT_EQ(std::get<double>(value), 2.0);
+  const int64_t stamp = run.Engine.Stamp();
+  EXPECT_TRUE(run.Engine.Reload()) << "unchanged: nothing to do";
+  EXPECT_EQ(run.Engine.Stamp(), stamp);
+  // The file's date is what tells: set apart from the first one.
+  const auto written = fs::last_write_time(file);
+  write("10");
+  fs::last_write_time(file, written + std::chrono::seconds(5));
+  EXPECT_TRUE(run.Engine.Reload()) << run.Messages();
+  EXPECT_NE(run.Engine.Stamp(), stamp);
+  ASSERT_TRUE(run.Engine.Run("Next", {}, &value));
+  EXPECT_EQ(std::get<double>(value), 10.0);
+  std::error_code error;
+  fs::remove_all(folder, error);
+}
+
+TEST(TScriptEngine, AnEndlessScriptIsInterruptedWithAMessage) {
+  TRun run;
+  ASSERT_TRUE(run.Engine.LoadText("Loop", "unit Loop;\ninterface\nprocedure Go;\nimplementation\n"
+                                          "procedure Go; begin\n  while True do ;\nend;\nprocedure Ok; begin end;\nend.\n"));
+  run.Engine.SetTimeLimit(50);
+  EXPECT_FALSE(run.Engine.Run("Go"));
+  ASSERT_EQ(run.Errors.size(), 1u);
+  EXPECT_EQ(run.Errors[0].Message, "Script interrupted: it ran longer than 50 ms");
+  // The engine runs again afterwards.
+  run.Errors.clear();
+  EXPECT_FALSE(run.Engine.Run("Missing"));
+  ASSERT_EQ(run.Errors.size(), 1u);
+  EXPECT_EQ(run.Errors[0].Message, "Routine Missing not found");
+}
+
+} // namespace
+} // namespace bravel::script

@@ -1,0 +1,38 @@
+unit Dial;
+
+interface
+
+uses BravelScript, SysUtils;
+
+type
+  TDial = class(TBRCustomControl)
+  published
+    Width2: Integer;
+    Title: String;
+  public
+    procedure Initialize;
+    procedure HandlePropertyChange(const Name: String);
+  end;
+
+procedure RegisterCustomControls;
+
+implementation
+
+procedure RegisterCustomControls;
+begin
+  RegisterCustomControl('TDial');
+end;
+
+procedure TDial.Initialize;
+begin
+  Width2 := 7;
+  WriteToOutputPanel('Forms: ' + IntToStr(GetBravelIDE.GetCurrentProject.GetWebFormsCount));
+end;
+
+procedure TDial.HandlePropertyChange(const Name: String);
+begin
+  if Name = 'Title' then
+    raise Exception.Create('Dial broke');
+end;
+
+end.
