@@ -47,11 +47,14 @@ void TDeploymentBackgroundThread::DownloadMetadata() {
   if (foundation::AbsoluteFileExists(metadata))
     foundation::DeleteFolder(metadata);
   try {
-    DownloadFile(AgentAddress("filetransfer.htm", "?pSessionKey=" + data.AgentSessionKey + "&cls=gbak&pNodeName=" +
-                                                      data.Project.Name()),
+    DownloadFile(AgentAddress("filetransfer.htm", "?pSessionKey=" + EncodeQueryValue(data.AgentSessionKey) +
+                                                      "&cls=gbak&pNodeName=" + EncodeQueryValue(data.Project.Name())),
                  metadata);
   } catch (const rtl::Exception &e) {
-    RaiseServerError(messages::DownloadingMetadata, e.Message());
+    // The agent's report may carry a code before "##".
+    const std::string &text = e.Message();
+    const size_t marker = text.find("##");
+    RaiseServerError(messages::DownloadingMetadata, marker == std::string::npos ? text : text.substr(marker + 2));
   }
 }
 

@@ -109,9 +109,11 @@ void BuildUpgradeScript(TDeploymentData &data, const std::string &backupFile, co
       describe(name, Description(*local, name));
     }
   }
+  // The script runner's comment and separator lines are not SQL.
   std::string text;
   for (const std::string &statement : statements)
-    text += statement + "\n";
+    if (statement.compare(0, 2, "//") != 0 && statement != "###" && !rtl::Trim(statement).empty())
+      text += statement + "\n";
   rtl::WriteFileBytes(scriptFile, text);
 }
 

@@ -46,8 +46,9 @@ bool IsIPAddress(const std::string &text) {
          text.find_first_not_of("0123456789.") == std::string::npos;
 }
 
-// Query values as they travel in an address.
-std::string Encoded(const std::string &value) {
+} // namespace
+
+std::string EncodeQueryValue(const std::string &value) {
   std::string out;
   for (unsigned char c : value) {
     if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~')
@@ -57,8 +58,6 @@ std::string Encoded(const std::string &value) {
   }
   return out;
 }
-
-} // namespace
 
 const char *StepTitle(int step) {
   static const char *const titles[] = {"",
@@ -320,9 +319,9 @@ void TDeploymentBackgroundThread::UploadFile(const std::string &localFile, const
   if (name.compare(0, 2, ".\\") == 0)
     name.erase(0, 2);
   std::string address = AgentAddress("filetransfer.htm", "?cls=filetransfer&pSessionKey=" +
-                                                             Encoded(data.AgentSessionKey) + "&pNodeName=" +
-                                                             Encoded(data.Project.Name()) + "&pFilename=" +
-                                                             Encoded(name));
+                                                             EncodeQueryValue(data.AgentSessionKey) + "&pNodeName=" +
+                                                             EncodeQueryValue(data.Project.Name()) + "&pFilename=" +
+                                                             EncodeQueryValue(name));
   const std::string compressed = localFile + ".compressed";
   std::string body = localFile;
   if (CompressFile(localFile, compressed)) {
@@ -546,8 +545,8 @@ void TDeploymentBackgroundThread::DownloadPackage() {
   AsServerError("downloading package file", [&] {
     if (foundation::AbsoluteFileExists(data.PackageFileName))
       foundation::DeleteFolder(data.PackageFileName);
-    DownloadFile(AgentAddress("/", "?pSessionKey=" + Encoded(data.AgentSessionKey) + "&cls=downloadpackage" +
-                                       "&pNodeName=" + Encoded(data.Project.Name())),
+    DownloadFile(AgentAddress("/", "?pSessionKey=" + EncodeQueryValue(data.AgentSessionKey) + "&cls=downloadpackage" +
+                                       "&pNodeName=" + EncodeQueryValue(data.Project.Name())),
                  data.PackageFileName);
   });
 }

@@ -41,6 +41,9 @@ void SetDeploymentCompiler(TDeploymentCompiler compiler);
 // installs the keyboard's answer, nothing is held without one.
 void SetControlKeyQuery(std::function<bool()> query);
 
+// A value as it travels in an address's query (percent-encoded).
+std::string EncodeQueryValue(const std::string &value);
+
 // Raises the pipeline's server error: "An error occurred on the server
 // while:" with the action and the message.
 [[noreturn]] void RaiseServerError(const std::string &action, const std::string &message);

@@ -6,6 +6,7 @@
 #include "deploy/DeploymentThread.h"
 #include "deploy/Messages.h"
 
+#include "deploy/tests/MainThreadEnvironment.h"
 #include "deploy/tests/StandInPeer.h"
 #include "foundation/Dispatcher.h"
 #include "foundation/MD5.h"
@@ -32,14 +33,6 @@ using foundation::testing::TScopedEnv;
 using foundation::testing::WriteTextFile;
 using testing::TStandInPeer;
 
-class TMainThreadEnvironment : public ::testing::Environment {
-public:
-  void SetUp() override {
-    foundation::RecordMainThread();
-    InstallDeploymentServices();
-  }
-};
-::testing::Environment *const GMainThread = ::testing::AddGlobalTestEnvironment(new TMainThreadEnvironment);
 
 int Count(const std::string &text, const std::string &part) {
   int count = 0;
