@@ -2,6 +2,7 @@
 // upgrade script.
 #include "deploy/DatabaseUpgrade.h"
 #include "deploy/DeploymentThread.h"
+#include "deploy/FileSynchronization.h"
 #include "deploy/Messages.h"
 
 #include "foundation/FileUtils.h"
@@ -68,7 +69,8 @@ void TDeploymentBackgroundThread::UpgradeDatabase() {
     RaiseServerError(messages::DownloadingMetadata, message);
   const std::string name = data.Project.Name();
   const std::string script = data.Project.DeploymentDir() + "/" + name + ".ugr";
-  BuildUpgradeScript(data, metadata, data.Project.WithExtension(".bvd"), script);
+  const std::string stem = project::TProjectFiles(data.Project.FileName()).BaseName();
+  BuildUpgradeScript(data, metadata, FindIgnoringCase(data.Project.ProjectDir(), stem + ".bvd"), script);
   UploadFile(script, name + ".ugr");
 }
 

@@ -9,6 +9,7 @@
 #include "database/Definitions.h"
 #include "database/FBTableUpdater.h"
 #include "foundation/FileUtils.h"
+#include "platform/firebird/Statement.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
@@ -39,6 +40,30 @@ std::vector<std::string> TableNames(database::TDatabase &database) {
                           [](const std::string &a, const std::string &b) { return rtl::SameText(a, b); }),
               names.end());
   return names;
+}
+
+// The columns of a table as the database stores them: name, type, length,
+// scale, sub-type, nullability and default, one line each in name order.
+std::string ColumnSignature(database::TDatabase &database, const std::string &table) {
+  auto *driver = dynamic_cast<database::TDBFireBird_IBO *>(database.GetImplementation());
+  if (!driver || !driver->Transaction())
+    return "";
+  firebird::TStatement statement(
+      *driver->Transaction(),
+      "SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, F.RDB$FIELD_LENGTH, F.RDB$FIELD_SCALE, "
+      "F.RDB$FIELD_SUB_TYPE, COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0), "
+      "CAST(COALESCE(RF.RDB$DEFAULT_SOURCE, F.RDB$DEFAULT_SOURCE) AS VARCHAR(8000)) "
+      "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+      "WHERE RF.RDB$RELATION_NAME = ? ORDER BY RF.RDB$FIELD_NAME");
+  statement.SetString(0, table);
+  statement.Execute();
+  std::string signature;
+  while (statement.Fetch()) {
+    for (int i = 0; i < statement.ColumnCount(); ++i)
+      signature += (statement.IsNull(i) ? std::string("-") : statement.AsString(i)) + "\t";
+    signature += "\n";
+  }
+  return signature;
 }
 
 std::string Description(database::TDatabase &database, const std::string &table) {
@@ -79,11 +104,12 @@ void BuildUpgradeScript(TDeploymentData &data, const std::string &backupFile, co
         data.NodeOnlyTables.push_back(name);
         continue;
       }
-      database::TDBTableDefinition nodeTable(node.get(), name);
-      node->LoadTableDefinition(nodeTable, false, true);
-      database::TDBTableDefinition localTable(local.get(), *at);
-      local->LoadTableDefinition(localTable, false, true);
-      {
+      // Columns stored alike need no statements; only a table that changed
+      // goes through the updater (which would also add the environment's
+      // own columns to a table that has none on either side).
+      if (ColumnSignature(*node, name) != ColumnSignature(*local, *at)) {
+        database::TDBTableDefinition localTable(local.get(), *at);
+        local->LoadTableDefinition(localTable, false, true);
         database::TFBTableUpdater updater(*nodeDriver, {}, false, database::tumUpdate, true, localTable);
         updater.Execute(&statements);
       }

@@ -289,8 +289,10 @@ void TDeploymentData::RunSteps(TStepSet steps) {
   StartThread(steps, [&completed] { completed = true; });
   foundation::TDispatcher &dispatcher = foundation::MainDispatcher();
   while (!completed) {
-    dispatcher.WaitForMessage(DeploymentCompletionMessage, DeploymentCompletionMessage, std::chrono::seconds(1));
-    dispatcher.ProcessMessages(DeploymentCompletionMessage, DeploymentCompletionMessage);
+    // The thread's main-thread actions (project saves) are served too.
+    dispatcher.WaitForMessage(foundation::FirstMessage, foundation::LastMessage,
+                              std::chrono::seconds(1));
+    dispatcher.ProcessMessages();
   }
 }
 

@@ -281,6 +281,10 @@ public:
   std::string ErrorText;
   std::string StartErrorText;
   std::vector<std::unique_ptr<TResourceFileAttributes>> ServerFiles;
+  // The local files step 7 found, in the order found. Kept with the data
+  // (not with the thread that found them) because SyncActions point into
+  // them for the rest of the session.
+  std::vector<std::unique_ptr<TResourceFileAttributes>> LocalFiles;
   std::string AccountSessionID;
   std::string AgentSessionKey;
   std::string SessionAgentDomain, SessionNodeID, SessionUserName, SessionPassword;

@@ -85,9 +85,6 @@ public:
   // The agent's address after its base for a query of the session and node.
   std::string AgentAddress(const std::string &page, const std::string &query) const;
 
-  // The local files of this run (step 7).
-  std::vector<std::unique_ptr<TResourceFileAttributes>> LocalFiles;
-
   // The data while the link holds; the steps run with the link's mutex held.
   TDeploymentData &Data() const { return *FData; }
   bool Cancelled() const { return FLink->Terminated.load(); }

@@ -17,10 +17,6 @@
 
 namespace bravel::deploy {
 
-namespace {
-
-// The file of that name in the folder, found ignoring case when the exact
-// name is missing; the exact name when there is none.
 std::string FindIgnoringCase(const std::string &folder, const std::string &name) {
   if (foundation::AbsoluteFileExists(folder + "/" + name))
     return folder + "/" + name;
@@ -29,6 +25,8 @@ std::string FindIgnoringCase(const std::string &folder, const std::string &name)
       return folder + "/" + entry.Name;
   return folder + "/" + name;
 }
+
+namespace {
 
 std::string Extension(const std::string &name) {
   const size_t dot = name.rfind('.');
@@ -202,7 +200,8 @@ void TDeploymentBackgroundThread::ReadServerFiles() {
 void TDeploymentBackgroundThread::CompareLocalFiles() {
   TDeploymentData &data = *FData;
   data.SyncActions.clear();
-  LocalFiles.clear();
+  data.LocalFiles.clear();
+  auto &localFiles = data.LocalFiles;
   const std::string projectDir = data.Project.ProjectDir();
   const std::string deploymentDir = data.Project.DeploymentDir();
   const std::string stem = project::TProjectFiles(data.Project.FileName()).BaseName();
@@ -215,10 +214,10 @@ void TDeploymentBackgroundThread::CompareLocalFiles() {
     if (checksum.empty())
       checksum = foundation::AbsoluteFileExists(file) && foundation::FileSizeOf(file) == 0 ? foundation::MD5OfString("")
                                                                                          : "unknown";
-    LocalFiles.push_back(std::make_unique<TResourceFileAttributes>(name, rtl::SameText(name, databaseName), checksum));
+    localFiles.push_back(std::make_unique<TResourceFileAttributes>(name, rtl::SameText(name, databaseName), checksum));
   }
   data.EnsureDeploymentFolder();
-  for (const auto &local : LocalFiles) {
+  for (const auto &local : localFiles) {
     const bool cached = rtl::SameText(local->FileName, moduleName) || rtl::SameText(local->FileName, resourceName);
     const std::string extension = Extension(local->FileName);
     TResourceFileAttributes *server = nullptr;
@@ -254,7 +253,7 @@ void TDeploymentBackgroundThread::CompareLocalFiles() {
                             deploymentDir + "/Cache_" + local->Checksum + extension, false);
   }
   for (const auto &server : data.ServerFiles) {
-    const bool local = std::any_of(LocalFiles.begin(), LocalFiles.end(),
+    const bool local = std::any_of(localFiles.begin(), localFiles.end(),
                                    [&](const auto &file) { return rtl::SameText(file->FileName, server->FileName); });
     if (!local)
       data.SyncActions.push_back(std::make_unique<TResourceFileMacro>(saDelete, "", server.get(), nullptr));
@@ -270,7 +269,8 @@ void TDeploymentBackgroundThread::UploadPackage() {
   data.Project.DisconnectAppDatabase();
   const std::string package = foundation::NewTempFileName(foundation::TempFolder());
   try {
-    WriteUpdatePackage(package, data.SyncActions, LocalFiles, data.Project.ProjectDir(), data.Settings.XDeltaProgram);
+    WriteUpdatePackage(package, data.SyncActions, data.LocalFiles, data.Project.ProjectDir(),
+                       data.Settings.XDeltaProgram);
     UploadFile(package, "_BRNAgent.Update");
   } catch (...) {
     foundation::DeleteFolder(package);

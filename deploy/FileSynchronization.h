@@ -22,6 +22,10 @@ bool IsDigestText(const std::string &checksum);
 // "..", and no "/" or NUL anywhere.
 bool IsNodeRelativeName(const std::string &name);
 
+// The file of that name in the folder, found ignoring case when the exact
+// name is missing; the exact name when there is none.
+std::string FindIgnoringCase(const std::string &folder, const std::string &name);
+
 // The delta of newFile against oldFile (the source) into deltaFile, by the
 // delta tool started with an argument vector ("-e -f -s old new delta");
 // raises when it cannot start or ends with a failure.

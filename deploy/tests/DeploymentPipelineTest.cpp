@@ -145,6 +145,12 @@ TEST_F(DeploymentPipeline, LaunchesASiteAndUpdatesItByDelta) {
   ASSERT_EQ(data->ErrorText, "");
   EXPECT_EQ(data->AgentDomain, "127.0.0.1");
   EXPECT_EQ(data->NodeID, "N-9");
+  // The actions stay readable after the run, for the page that shows them.
+  std::vector<std::string> actions;
+  for (const auto &action : data->SyncActions)
+    actions.push_back(std::to_string(action->Action) + " " + action->DisplayName());
+  EXPECT_EQ(actions, (std::vector<std::string>{"1 .\\Shop.bvr", "1 .\\libshop.so", "1 .\\_ShopResources\\img\\logo.png",
+                                               "1 .\\_ShopLanguages\\empty.txt", "1 .\\_ShopLanguages\\fr.txt"}));
   EXPECT_EQ(data->AgentSessionKey, "K-node-1");
   // The account log-on, then the node's allocation.
   EXPECT_NE(ReadTextFile(Account->Folder() / "0001.http").find("SOAPAction: ADSLogin"), std::string::npos);

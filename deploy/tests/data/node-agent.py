@@ -6,8 +6,10 @@ from then on it is a whole node, reading that file at every request:
 
     {"folder": node folder, "node": node (project) name,
      "database": the node database as the Firebird server names it
-                 ("127.0.0.1/<port>:<path>"), or absent,
-     "password_file": a file holding the server administrator's password,
+                 ("127.0.0.1/<port>:<path>"), "node:<file>" for a file of
+                 the node folder opened by the embedded engine, or absent,
+     "password_file": a file holding the server administrator's password
+                      (absent for the embedded engine),
      "fail": "" | an operation answered with a SOAP fault |
              "upload" (an upload answered "####Disk full") |
              "drop:<operation>" (the connection closed unanswered)}
@@ -98,7 +100,17 @@ def file_list(folder):
 
 
 def password_args(conf):
+    if "password_file" not in conf:
+        return ["-user", "SYSDBA"]
     return ["-user", "SYSDBA", "-fetch_password", conf["password_file"]]
+
+
+def database_name(conf):
+    """The node database: a server's "host/port:path", or "node:<file>" in the node folder (embedded)."""
+    name = conf.get("database", "")
+    if name.startswith("node:"):
+        return os.path.join(conf["folder"], name[5:])
+    return name
 
 
 def apply_update(folder, package):
@@ -165,7 +177,7 @@ def commit(conf, action):
         os.remove(package)
     script = os.path.join(pending, conf.get("node", "") + ".ugr")
     if os.path.exists(script) and conf.get("database"):
-        result = subprocess.run(["isql-fb", "-q", "-bail", "-i", script] + password_args(conf) + [conf["database"]],
+        result = subprocess.run(["isql-fb", "-q", "-bail", "-i", script] + password_args(conf) + [database_name(conf)],
                                 capture_output=True, text=True)
         event("ugr %d %s" % (result.returncode, (result.stdout + result.stderr).strip().replace("\n", " ")))
         os.remove(script)
@@ -220,7 +232,7 @@ def metadata(conf, query):
         return text_answer("####7##The node has no database.")
     with tempfile.TemporaryDirectory() as scratch:
         backup = os.path.join(scratch, "node.fbk")
-        result = subprocess.run(["gbak", "-b", "-m"] + password_args(conf) + [conf["database"], backup],
+        result = subprocess.run(["gbak", "-b", "-m"] + password_args(conf) + [database_name(conf), backup],
                                 capture_output=True, text=True)
         if result.returncode != 0:
             return text_answer("####1##" + (result.stdout + result.stderr).strip())
