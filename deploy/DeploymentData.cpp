@@ -266,8 +266,14 @@ TDeploymentData::~TDeploymentData() {
   // early), then touches nothing of ours again.
   FLink->Terminated = true;
   FLink->Terminated.notify_all();
-  std::lock_guard<std::mutex> lock(FLink->Mutex);
+  // A step may wait for the main thread (a project save) while it holds
+  // the link: serve the handed-over actions until the step lets go.
+  while (!FLink->Mutex.try_lock()) {
+    foundation::ProcessPendingActions();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   FLink->Data = nullptr;
+  FLink->Mutex.unlock();
 }
 
 void TDeploymentData::EnsureDeploymentFolder() {
@@ -386,9 +392,15 @@ std::string TDeploymentData::AppURL() const {
 }
 
 std::string TDeploymentData::ModuleFileName() const {
-  // The deployed server module: the library the platform build writes for
-  // a server run by an outside web server.
-  return "lib" + rtl::LowerCase(Project.Name()) + ".so";
+  // The server module as the platform build names it: the library of a
+  // server run by an outside web server, else the program; the library
+  // when neither is there yet.
+  const std::string name = rtl::LowerCase(Project.Name());
+  const std::string library = "lib" + name + ".so";
+  if (!foundation::AbsoluteFileExists(Project.ProjectDir() + "/" + library) &&
+      foundation::AbsoluteFileExists(Project.ProjectDir() + "/" + name))
+    return name;
+  return library;
 }
 
 std::string TDeploymentData::MetadataFileName() const { return Project.DeploymentDir() + "/" + Project.Name() + "._gb"; }

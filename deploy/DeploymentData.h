@@ -262,6 +262,8 @@ public:
   std::string AgentBaseURL() const;
   std::string AppDomainName() const;
   std::string AppURL() const;
+  // The server module's file name in the project folder: "lib<name>.so",
+  // or "<name>" when only the program is there (names in lower case).
   std::string ModuleFileName() const;
   std::string MetadataFileName() const;
   std::string ProposedSpaceName() const { return SpaceDomain.empty() ? SpaceName : SpaceDomain; }

@@ -4,7 +4,8 @@ account service and the stand-in node (deploy/tests/data) on loopback.
 
     test_deploy_tool.py DEPLOY_TOOL STANDIN_FOLDER SAMPLE_FOLDER
 
-A launch, then an update after a new build: the account service sees the
+A launch that builds the project with the program's own build, then an
+update after a new build: the account service sees the
 log-on before the allocation, the node the log-on, the package and the
 commit in that order; after each run the node folder holds the
 synchronised files as the project has them, and the update sends the
@@ -95,12 +96,11 @@ class DeployTool(unittest.TestCase):
         self.node.stop()
         shutil.rmtree(self.scratch, ignore_errors=True)
 
-    def build(self, number):
-        """What a build leaves in the project folder: the server module and the resource file."""
-        with open(self.project + "/libsample.so", "wb") as out:
-            out.write(b"\x7fELF" + b"m" * 50000 + b"build %d" % number)
-        with open(self.project + "/Sample.bvr", "wb") as out:
-            out.write(b"r" * 5000 + b"build %d" % number)
+    def rebuild(self):
+        """A new build of the server program and the resource file, as far as their bytes go."""
+        for name in ("sample", "Sample.Bvr"):
+            with open(os.path.join(self.project, name), "ab") as out:
+                out.write(b"build 2")
 
     def tool(self, *arguments):
         wrapper = os.environ.get("DEPLOY_TOOL_WRAPPER", "").split()
@@ -113,12 +113,12 @@ class DeployTool(unittest.TestCase):
         return self.tool("run", self.project + "/Sample.bvp", "--account",
                          "https://127.0.0.1:%d/node/?cls=soap" % self.account.https, "--ca", self.scratch + "/ca.pem",
                          "--agent-port", str(self.node.https), "--user", "ada", "--password-file",
-                         self.scratch + "/password", "--app-domain", "shop", "--no-compile", *extra)
+                         self.scratch + "/password", "--app-domain", "shop", *extra)
 
     def synchronised(self, relative):
         # The database is sent once and then only upgraded; the engine
         # changes its file's pages as it is used, so it is compared apart.
-        return relative in ("libsample.so", "Sample.bvr") or relative.startswith("_SampleLanguages")
+        return relative in ("sample", "Sample.Bvr") or relative.startswith("_SampleLanguages")
 
     def node_files(self):
         files = tree(self.nodefolder, lambda r: r != "Sample.Bvd")
@@ -126,8 +126,9 @@ class DeployTool(unittest.TestCase):
         return files
 
     def test_launch_update_and_image(self):
-        self.build(1)
+        # The first run builds the project with the program's own build.
         out = self.run_tool()
+        self.assertTrue(os.path.exists(self.project + "/sample"))
         self.assertIn("Your Site was Successfully Launched.", out)
         self.assertIn("SOAPAction: ADSLogin", self.account.read("0001.http"))
         self.assertIn("SOAPAction: AllocateNode", self.account.read("0002.http"))
@@ -137,25 +138,26 @@ class DeployTool(unittest.TestCase):
         self.assertLess(log.index("upload _BRNAgent.Update"), log.index("NodeCommit\n"), log)
         self.assertEqual(self.node_files(), tree(self.project, self.synchronised))
 
-        self.build(2)
+        self.rebuild()
         os.remove(self.node.folder + "/node.log")
-        out = self.run_tool("--update", "--agent-domain", "127.0.0.1", "--node", "N-9")
+        out = self.run_tool("--update", "--agent-domain", "127.0.0.1", "--node", "N-9", "--no-compile")
         self.assertIn("Your Site was Successfully Updated.", out)
-        self.assertIn("3 .\\libsample.so", out)
+        self.assertIn("3 .\\sample", out)
         log = self.node.read("node.log")
-        self.assertIn("patch .\\libsample.so\n", log)
+        self.assertIn("patch .\\sample\n", log)
+        self.assertIn("patch .\\Sample.Bvr\n", log)
         self.assertIn("gbak\n", log)
         self.assertIn("ugr 0", log)
         self.assertEqual(self.node_files(), tree(self.project, self.synchronised))
-        with open(self.project + "/libsample.so", "rb") as source:
+        with open(self.project + "/sample", "rb") as source:
             digest = hashlib.md5(source.read()).hexdigest()
-        self.assertTrue(os.path.exists(self.project + "/_SampleDeployment/Cache_%s.so" % digest))
+        self.assertTrue(os.path.exists(self.project + "/_SampleDeployment/Cache_%s" % digest))
         self.assertFalse(os.path.exists(self.project + "/_SampleDeployment/error.log"))
 
         image = self.tool("image", self.project + "/Sample.bvp").strip()
         self.assertEqual(os.path.basename(image), "Sample_1.0.0.0.BRImage")
         listing = subprocess.run(["unzip", "-l", image], capture_output=True, text=True, check=True).stdout
-        for name in ("_BRImage.Info", "Sample._gbak", "libsample.so", "_SampleLanguages/fr.txt"):
+        for name in ("_BRImage.Info", "Sample._gbak", "sample", "Sample.Bvr", "_SampleLanguages/fr.txt"):
             self.assertIn(name, listing)
         self.assertNotIn("_Sample Source", listing)
         unpacked = self.scratch + "/unpacked"
