@@ -11,6 +11,7 @@
 #include "foundation/MD5.h"
 #include "foundation/Network.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <cctype>
@@ -146,6 +147,10 @@ bool ValidateDirectDomains(const std::string &agentDomain, const std::string &ap
   return true;
 }
 
+bool IsPlainFileName(const std::string &name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
 std::string CheckSpaceName(const std::string &spaceDomain, const std::string &spaceName) {
   if (!spaceDomain.empty())
     return messages::SpaceNameAlreadySet;
@@ -204,6 +209,7 @@ void TDeploymentBackgroundThread::RunStep(int n) {
   case 12: Commit(); break;
   case 13: AgentCall("NodeStart", &TAgentServiceSoapIntf::NodeStart); break;
   case 14: AgentCall("NodeDestroy", &TAgentServiceSoapIntf::NodeDestroy); break;
+  case 15: DownloadLog(); break;
   case 16: DownloadPackage(); break;
   case 17: {
     auto agent = CreateAgentClient();
@@ -261,12 +267,21 @@ void TDeploymentBackgroundThread::Execute() {
       break;
     if (!ShouldRunStep(n))
       continue;
+    std::string failure;
+    bool failed = false;
     try {
       RunStep(n);
+    } catch (const rtl::Exception &e) {
+      failure = e.Message();
+      failed = true;
     } catch (const std::exception &e) {
+      failure = e.what();
+      failed = true;
+    }
+    if (failed) {
       if (!FLink->Terminated) {
         try {
-          FData->ReportError(std::string(messages::FollowingError) + e.what());
+          FData->ReportError(messages::FollowingError + failure);
         } catch (const std::exception &) {
           // The error log could not be written; the message stays in the data.
         }
@@ -538,6 +553,28 @@ void TDeploymentBackgroundThread::AgentCall(const char *action, void (TAgentServ
     ((*agent).*call)();
     CheckFault(*agent);
   });
+}
+
+void TDeploymentBackgroundThread::DownloadLog() {
+  TDeploymentData &data = *FData;
+  // Both names come from outside the deployment folder's owner: the local
+  // copy stays a file of that folder.
+  for (const std::string *name : {&data.LogFileName, &data.LocalLogName})
+    if (!IsPlainFileName(*name))
+      throw rtl::Exception(rtl::Format(messages::BadLogFileName, *name));
+  data.EnsureDeploymentFolder();
+  const std::string target = data.Project.DeploymentDir() + "/" + data.LocalLogName;
+  if (foundation::AbsoluteFileExists(target))
+    foundation::DeleteFolder(target);
+  try {
+    DownloadFile(AgentAddress("vapplog.htm", "?pSessionKey=" + EncodeQueryValue(data.AgentSessionKey) +
+                                                 "&cls=vapplog&pNodeName=" + EncodeQueryValue(data.Project.Name()) +
+                                                 "&pLogFileName=" + EncodeQueryValue(data.LogFileName)),
+                 target);
+  } catch (const rtl::Exception &e) {
+    // The failure becomes the file's content; the step goes on.
+    rtl::WriteFileBytes(target, std::string(messages::LogNotDownloaded) + "\r\n\r\n" + e.Message() + "\r\n");
+  }
 }
 
 void TDeploymentBackgroundThread::DownloadPackage() {

@@ -52,6 +52,10 @@ std::string EncodeQueryValue(const std::string &value);
 // the IP address both resolve to, or false with the message.
 bool ValidateDirectDomains(const std::string &agentDomain, const std::string &appDomain, std::string &ipAddress,
                            std::string &message);
+// A name that may stand as a file of the deployment folder: not empty, not
+// "." or "..", without "/", "\" or NUL.
+bool IsPlainFileName(const std::string &name);
+
 // The checks of a space name (step 2); empty when the name is fine.
 std::string CheckSpaceName(const std::string &spaceDomain, const std::string &spaceName);
 
@@ -107,6 +111,7 @@ private:
   void UpgradeDatabase();
   void Commit();
   void AgentCall(const char *action, void (TAgentServiceSoapIntf::*call)());
+  void DownloadLog();
   void DownloadPackage();
   void RetrieveDeploymentOptions();
 

@@ -46,6 +46,10 @@ inline constexpr char PlainHttpRefused[] =
     "The address \"%s\" is not https; plain http is allowed only when the deployment settings allow it.";
 inline constexpr char TransferCancelled[] = "The transfer was cancelled.";
 
+// Server logs.
+inline constexpr char BadLogFileName[] = "The log file name \"%s\" is not a plain file name.";
+inline constexpr char LogNotDownloaded[] = "This file could not be downloaded for the following reason:";
+
 // Database upgrade.
 inline constexpr char DownloadingMetadata[] = "downloading metadata";
 inline constexpr char NoMetadataFile[] = "Cannot find server's DB metadata file.";

@@ -10,6 +10,7 @@
 #include "deploy/tests/StandInPeer.h"
 #include "foundation/Dispatcher.h"
 #include "foundation/MD5.h"
+#include "platform/rtl/Format.h"
 #include "foundation/MainThread.h"
 
 #include <gtest/gtest.h>
@@ -279,6 +280,44 @@ TEST_F(DeploymentPipeline, DirectDeploymentUsesHttpsUnlessPlainHttpIsAllowed) {
   const std::string log = NodeLog();
   EXPECT_LT(log.find("LogOn\n"), log.find("PrivateNodeCommit\n")) << log;
   EXPECT_EQ(Tree(Folder / "node"), Deployed());
+}
+
+TEST_F(DeploymentPipeline, ServerLogsComeIntoTheDeploymentFolderOnly) {
+  WriteTextFile(Folder / "node/logs/vapp.log", "started\n");
+  std::unique_ptr<TDeploymentData> data = NewData();
+  data->AgentDomain = "127.0.0.1";
+  data->NodeID = "N-9";
+  data->RunSteps(Steps(1, 5));
+  ASSERT_EQ(data->ErrorText, "");
+  struct TCase {
+    std::string Server;
+    std::string Local;
+    std::string Error;
+    std::string Content;
+  };
+  const std::string notDownloaded = std::string(messages::LogNotDownloaded) + "\r\n\r\n";
+  const TCase cases[] = {
+      {"vapp.log", "copy.log", "", "started\n"},
+      {"missing.log", "copy.log", "", notDownloaded + "No such log file\r\n"},
+      {"vapp.log", "../escaped.log", rtl::Format(messages::BadLogFileName, std::string("../escaped.log")), ""},
+      {"vapp.log", "sub/escaped.log", rtl::Format(messages::BadLogFileName, std::string("sub/escaped.log")), ""},
+      {"..", "copy.log", rtl::Format(messages::BadLogFileName, std::string("..")), ""},
+      {std::string("vapp.log\0x", 10), "copy.log",
+       rtl::Format(messages::BadLogFileName, std::string("vapp.log\0x", 10)), ""},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Server + " -> " + c.Local);
+    fs::remove(Folder / "Shop/_ShopDeployment/copy.log");
+    data->LogFileName = c.Server;
+    data->LocalLogName = c.Local;
+    data->RunSteps(Steps(15));
+    EXPECT_EQ(data->ErrorText, c.Error.empty() ? "" : messages::FollowingError + c.Error);
+    if (c.Error.empty()) {
+      EXPECT_EQ(ReadTextFile(Folder / "Shop/_ShopDeployment/copy.log"), c.Content);
+    }
+  }
+  EXPECT_FALSE(fs::exists(Folder / "Shop/escaped.log"));
+  EXPECT_FALSE(fs::exists(Folder / "Shop/_ShopDeployment/sub"));
 }
 
 TEST_F(DeploymentPipeline, CancellingARunWritesNoErrorAndCallsNoCompletion) {

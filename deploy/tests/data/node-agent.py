@@ -18,7 +18,8 @@ As a node it logs on (any user, key "K-node-1"), lists the node folder
 with MD5 digests, keeps uploads (zlib bodies inflated) until the commit,
 then applies "_BRNAgent.Update" (writes, deletes and xdelta3 patches) and
 runs an uploaded "<node>.ugr" with isql-fb on the node database, serves
-"cls=gbak" from a gbak metadata backup of that database, and writes one
+"cls=gbak" from a gbak metadata backup of that database and "cls=vapplog"
+from the node folder's "logs" folder, and writes one
 line per event into RECORD_FOLDER/node.log.
 """
 
@@ -241,6 +242,19 @@ def metadata(conf, query):
             return 200, "application/octet-stream", source.read()
 
 
+def server_log(conf, query):
+    """A file of the node folder's "logs" folder."""
+    name = query.get("pLogFileName", "")
+    if query.get("pSessionKey") != SESSION_KEY:
+        return text_answer("####Invalid session")
+    path = os.path.join(conf["folder"], "logs", name)
+    if "/" in name or "\\" in name or name in ("", ".", "..") or not os.path.isfile(path):
+        return text_answer("####No such log file")
+    event("log " + name)
+    with open(path, "rb") as source:
+        return 200, "text/plain", source.read()
+
+
 def handle(method, path, headers, body):
     conf = config()
     if conf is None:
@@ -254,6 +268,8 @@ def handle(method, path, headers, body):
             return upload(conf, query, body)
         if method == "GET" and query.get("cls") == "gbak":
             return metadata(conf, query)
+        if method == "GET" and query.get("cls") == "vapplog":
+            return server_log(conf, query)
     return 404, "text/plain", b"####Unknown request"
 
 
