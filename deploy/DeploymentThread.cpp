@@ -311,6 +311,11 @@ void TDeploymentBackgroundThread::Execute() {
 }
 
 std::unique_ptr<TActiveDirectoryServiceSoapIntf> TDeploymentBackgroundThread::CreateAccountClient() const {
+  // The log-on's password digest and the session travel over TLS unless
+  // the settings allow plain http.
+  const std::string &url = FData->Settings.AccountServiceURL;
+  if (rtl::LowerCase(url.substr(0, 8)) != "https://" && !FData->Settings.AllowPlainHttp)
+    throw rtl::Exception(rtl::Format(messages::PlainHttpRefused, url));
   auto client = std::make_unique<TActiveDirectoryServiceSoapIntf>();
   client->SetURL(FData->Settings.AccountServiceURL);
   client->SetSessionID(FData->AccountSessionID);

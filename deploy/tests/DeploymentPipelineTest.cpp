@@ -282,6 +282,45 @@ TEST_F(DeploymentPipeline, DirectDeploymentUsesHttpsUnlessPlainHttpIsAllowed) {
   EXPECT_EQ(Tree(Folder / "node"), Deployed());
 }
 
+TEST_F(DeploymentPipeline, PlainHttpAndTheCtrlKeyChangeWhatARunDoes) {
+  std::unique_ptr<TDeploymentData> data = NewData();
+  data->Settings.AccountServiceURL = Account->Http("/node/?cls=soap");
+  data->RunSteps(Steps(1));
+  EXPECT_EQ(data->ErrorText,
+            messages::FollowingError + rtl::Format(messages::PlainHttpRefused, Account->Http("/node/?cls=soap")));
+  data->Settings.AllowPlainHttp = true;
+  data->RunSteps(Steps(1));
+  EXPECT_EQ(data->ErrorText, "");
+  EXPECT_EQ(data->AccountSessionID, "S-4711-abc");
+  EXPECT_EQ(data->SpaceDomain, "adaspace");
+
+  // Holding Ctrl skips the compilation, which then is not done.
+  int builds = 0;
+  SetDeploymentCompiler([&](TDeploymentProject &, const TStatusReport &, const std::atomic<bool> &) {
+    ++builds;
+    return true;
+  });
+  SetControlKeyQuery([] { return true; });
+  data->RunSteps(Steps(3));
+  SetControlKeyQuery(nullptr);
+  EXPECT_EQ(builds, 0);
+  EXPECT_FALSE(data->IsDone(3));
+  data->RunSteps(Steps(3));
+  EXPECT_EQ(builds, 1);
+  EXPECT_TRUE(data->IsDone(3));
+  // A failed build restores the options it changed for the deployment.
+  Project.Options().TargetPlatform = "Linux";
+  SetDeploymentCompiler([&](TDeploymentProject &project, const TStatusReport &, const std::atomic<bool> &) {
+    EXPECT_EQ(project.Options().VappType, 2);
+    EXPECT_EQ(project.Options().TargetPlatform, "WIN32");
+    return false;
+  });
+  data->RunSteps(Steps(3));
+  EXPECT_EQ(data->ErrorText, std::string(messages::FollowingError) + messages::NotCompiled);
+  EXPECT_EQ(Project.Options().VappType, 0);
+  EXPECT_EQ(Project.Options().TargetPlatform, "Linux");
+}
+
 TEST_F(DeploymentPipeline, ServerLogsComeIntoTheDeploymentFolderOnly) {
   WriteTextFile(Folder / "node/logs/vapp.log", "started\n");
   std::unique_ptr<TDeploymentData> data = NewData();
