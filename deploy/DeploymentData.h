@@ -220,7 +220,10 @@ struct TDeploymentLink {
 };
 
 // Answers the deployment's questions (Yes/No); the wizard's pages install
-// one, tools answer from their command line. True for Yes.
+// one, tools answer from their command line. True for Yes. Asked on the
+// main thread as the data is made (direct deployment) and on the pipeline
+// thread by the database upgrade (dropping tables only the node has): an
+// answer that needs a window hands itself to the main thread.
 using TDeploymentQuestion = std::function<bool(const std::string &question)>;
 
 // Runs a page's completion method on the main thread after a run ended,
