@@ -36,6 +36,8 @@ ENVELOPE = ('<?xml version="1.0" encoding="utf-8"?>\r\n'
             'xmlns:xsd="http://www.w3.org/2001/XMLSchema" '
             'xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">'
             '<SOAP-ENV:Body>%s</SOAP-ENV:Body></SOAP-ENV:Envelope>')
+
+
 class DropConnection(Exception):
     """Ends a connection without answering."""
 
