@@ -176,4 +176,12 @@ void TNodeImageBuilder::Build() {
       foundation::DeleteFolder(older);
 }
 
+void GenerateNodeImage(TDeploymentProject &project, const std::function<void(const std::string &status)> &reportStatus) {
+  if (reportStatus)
+    reportStatus(messages::GeneratingNodeImage);
+  TDeploymentSettings settings;
+  settings.Read();
+  TNodeImageBuilder(project, settings, ReadDatabaseAdminPassword()).Build();
+}
+
 } // namespace bravel::deploy

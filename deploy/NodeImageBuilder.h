@@ -4,6 +4,7 @@
 // database and the info file "_BRImage.Info".
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,5 +48,12 @@ private:
   std::string FImageID;
   std::string FWorkFolder;
 };
+
+// What a build runs after a successful platform build of a project that
+// asks for a node image: reports "Generating Node Image File..." and builds
+// the image with the environment's deployment settings and the database
+// administrator's password from the secret store. Raises the builder's
+// failures.
+void GenerateNodeImage(TDeploymentProject &project, const std::function<void(const std::string &status)> &reportStatus);
 
 } // namespace bravel::deploy

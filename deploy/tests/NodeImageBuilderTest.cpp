@@ -107,6 +107,18 @@ TEST_F(NodeImageBuilder, ArchivesTheProjectFolderTheBackupAndTheInfoFile) {
   EXPECT_NE(std::find(entries.begin(), entries.end(), "_ShopResources/logo.png"), entries.end());
 }
 
+TEST_F(NodeImageBuilder, TheBuildsEntryReportsItsStatusFirst) {
+  foundation::testing::TScopedEnv home;
+  home.Set("XDG_DATA_HOME", (Folder / "home").c_str());
+  std::vector<std::string> reported;
+  GenerateNodeImage(Project, [&](const std::string &status) {
+    reported.push_back(status);
+    EXPECT_FALSE(fs::exists(Folder / "Shop/Shop_1.0.0.0.BRImage"));
+  });
+  EXPECT_EQ(reported, std::vector<std::string>{messages::GeneratingNodeImage});
+  EXPECT_TRUE(fs::exists(Folder / "Shop/Shop_1.0.0.0.BRImage"));
+}
+
 TEST_F(NodeImageBuilder, FailuresLeaveNoImageAndNoWorkFolder) {
   struct TCase {
     const char *Name;
