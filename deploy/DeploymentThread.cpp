@@ -260,7 +260,18 @@ void TDeploymentBackgroundThread::RunStep(int n) {
   data.EndStep(uint8_t(n));
 }
 
+namespace {
+// The trusted certificates of the run on this thread; null on any other
+// thread.
+thread_local const std::string *GThreadCAFile = nullptr;
+} // namespace
+
+const std::string *DeploymentThreadCAFile() { return GThreadCAFile; }
+
 void TDeploymentBackgroundThread::Execute() {
+  // The thread's own copy: the data may go while a request is out.
+  const std::string caFile = FData->Settings.CAFile;
+  GThreadCAFile = &caFile;
   for (int n = 0; n <= 25; ++n) {
     std::unique_lock<std::mutex> lock(FLink->Mutex);
     if (!FLink->Data || FLink->Terminated)
@@ -452,34 +463,23 @@ void TDeploymentBackgroundThread::Compile() {
   }
   if (!compiler)
     throw rtl::Exception(messages::NoCompiler);
+  // The node runs the build this platform makes; a server side logs its
+  // start-up steps there.
   project::TProjectOptions &options = data.Project.Options();
   const bool serverSide = data.Project.HasFeature(0);
-  const int32_t vappType = options.VappType;
-  const std::string platform = options.TargetPlatform;
   const bool logSteps = options.LogStartupSteps;
-  if (serverSide) {
-    options.VappType = 2;
-    options.TargetPlatform = "WIN32";
+  if (serverSide)
     options.LogStartupSteps = true;
-  }
   bool built = false;
   try {
     built = compiler(
         data.Project, [this](const std::string &text, const std::string &detail) { CompileProgress(text, detail); },
         FLink->Terminated);
   } catch (...) {
-    if (serverSide) {
-      options.VappType = vappType;
-      options.TargetPlatform = platform;
-      options.LogStartupSteps = logSteps;
-    }
+    options.LogStartupSteps = logSteps;
     throw;
   }
-  if (serverSide) {
-    options.VappType = vappType;
-    options.TargetPlatform = platform;
-    options.LogStartupSteps = logSteps;
-  }
+  options.LogStartupSteps = logSteps;
   if (!built)
     throw rtl::Exception(messages::NotCompiled);
   data.SetProgress("", 1);

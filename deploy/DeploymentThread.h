@@ -41,6 +41,11 @@ void SetDeploymentCompiler(TDeploymentCompiler compiler);
 // installs the keyboard's answer, nothing is held without one.
 void SetControlKeyQuery(std::function<bool()> query);
 
+// On a pipeline thread: the certificates its https requests trust (the
+// settings' CAFile, empty for the system's); null on any other thread. The
+// program's SOAP transport sends a pipeline thread's requests itself.
+const std::string *DeploymentThreadCAFile();
+
 // A value as it travels in an address's query (percent-encoded).
 std::string EncodeQueryValue(const std::string &value);
 

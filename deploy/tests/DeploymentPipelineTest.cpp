@@ -308,16 +308,19 @@ TEST_F(DeploymentPipeline, PlainHttpAndTheCtrlKeyChangeWhatARunDoes) {
   data->RunSteps(Steps(3));
   EXPECT_EQ(builds, 1);
   EXPECT_TRUE(data->IsDone(3));
-  // A failed build restores the options it changed for the deployment.
+  // The build is this platform's, with the start-up steps logged; a failed
+  // build restores the option it changed for the deployment.
   Project.Options().TargetPlatform = "Linux";
+  Project.Options().LogStartupSteps = false;
   SetDeploymentCompiler([&](TDeploymentProject &project, const TStatusReport &, const std::atomic<bool> &) {
-    EXPECT_EQ(project.Options().VappType, 2);
-    EXPECT_EQ(project.Options().TargetPlatform, "WIN32");
+    EXPECT_EQ(project.Options().VappType, 0);
+    EXPECT_EQ(project.Options().TargetPlatform, "Linux");
+    EXPECT_TRUE(project.Options().LogStartupSteps);
     return false;
   });
   data->RunSteps(Steps(3));
   EXPECT_EQ(data->ErrorText, std::string(messages::FollowingError) + messages::NotCompiled);
-  EXPECT_EQ(Project.Options().VappType, 0);
+  EXPECT_FALSE(Project.Options().LogStartupSteps);
   EXPECT_EQ(Project.Options().TargetPlatform, "Linux");
 }
 

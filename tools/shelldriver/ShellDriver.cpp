@@ -230,7 +230,9 @@
 //                              named button of a dialog that stays up (a
 //                              wizard's Next): the next answer goes to the
 //                              same dialog; the page title it then shows
-//                              is added to dialog.pages ("|" between)
+//                              is added to dialog.pages ("|" between); a
+//                              dialog whose "busy" property is set is
+//                              answered once it is cleared
 //   mime EXT                   the open project's MIME type for EXT (key
 //                              mime.EXT, empty when none; mime.count)
 //   errorpanel save|copy|clear  the Errors panel's popup command ("save" asks
@@ -2251,6 +2253,10 @@ void RunInspectorStep(TDriver &driver, const std::vector<std::string> &words, co
 void AnswerDialog(TDriver &driver) {
   auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
   if (!dialog || driver.DialogAnswers.empty())
+    return;
+  // A dialog that says it is busy (a wizard's page waiting for its server
+  // work) gets its answer once it is done.
+  if (dialog->property("busy").toBool())
     return;
   if (driver.PressedDialog) {
     if (dialog == driver.PressedDialog && !driver.PressOpened)

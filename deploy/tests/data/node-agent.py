@@ -14,6 +14,8 @@ from then on it is a whole node, reading that file at every request:
              "upload" (an upload answered "####Disk full") |
              "drop:<operation>" (the connection closed unanswered)}
 
+(a file "fail" beside it, when there is one, gives "fail" instead).
+
 As a node it logs on (any user, key "K-node-1"), lists the node folder
 with MD5 digests, keeps uploads (zlib bodies inflated) until the commit,
 then applies "_BRNAgent.Update" (writes, deletes and xdelta3 patches) and
@@ -54,9 +56,17 @@ def event(text):
 def config():
     try:
         with open(os.path.join(RECORD, "node.json")) as source:
-            return json.load(source)
+            conf = json.load(source)
     except FileNotFoundError:
         return None
+    # A file "fail" in the record folder overrides the fault of node.json,
+    # so that a walk can switch it between two runs.
+    try:
+        with open(os.path.join(RECORD, "fail")) as source:
+            conf["fail"] = source.read().strip()
+    except FileNotFoundError:
+        pass
+    return conf
 
 
 def envelope(body):
