@@ -1,6 +1,8 @@
 // The deployment pipeline's thread and its steps other than file
 // synchronisation and the database upgrade.
 #include "deploy/DeploymentThread.h"
+
+#include "deploy/StackTraceAnnotation.h"
 #include "deploy/ActiveDirectoryService.h"
 #include "deploy/AgentService.h"
 #include "deploy/AgentTransfer.h"
@@ -544,9 +546,13 @@ void TDeploymentBackgroundThread::Commit() {
   });
   // The debug information of the deployed build, for annotating the
   // server's logs later.
+  // The server module carries its own DWARF when the build left no
+  // separate ".Debug" file.
   for (const char *extension : {".Debug", ".KWF"}) {
     const std::string name = project::TProjectFiles(data.Project.FileName()).BaseName() + extension;
-    const std::string built = data.Project.BuildDir() + "/" + name;
+    std::string built = data.Project.BuildDir() + "/" + name;
+    if (!foundation::AbsoluteFileExists(built) && std::string(extension) == ".Debug")
+      built = data.Project.ProjectDir() + "/" + data.ModuleFileName();
     if (foundation::AbsoluteFileExists(built))
       foundation::CopyFiles(built, data.Project.DeploymentDir() + "/" + name, false);
   }
@@ -579,7 +585,11 @@ void TDeploymentBackgroundThread::DownloadLog() {
   } catch (const rtl::Exception &e) {
     // The failure becomes the file's content; the step goes on.
     rtl::WriteFileBytes(target, std::string(messages::LogNotDownloaded) + "\r\n\r\n" + e.Message() + "\r\n");
+    return;
   }
+  const std::string base =
+      data.Project.DeploymentDir() + "/" + project::TProjectFiles(data.Project.FileName()).BaseName();
+  AnnotateStackTraces(target, base + ".Debug", base + ".KWF");
 }
 
 void TDeploymentBackgroundThread::DownloadPackage() {

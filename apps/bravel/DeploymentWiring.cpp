@@ -10,9 +10,11 @@
 #include "foundation/MainThread.h"
 #include "foundation/SoapHttpClient.h"
 #include "foundation/SoapHttpTransport.h"
+#include "foundation/gui/MessageDialogs.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
 #include "shell/CommonCommands.h"
+#include "shell/MainForm.h"
 
 namespace bravel::app {
 
@@ -80,6 +82,11 @@ void InstallDeploymentWiring() {
     foundation::RunInMainThread(query);
     return query.Held;
   });
+  // A downloaded server log opens in an editor tab of the main window.
+  deploy::gui::SetLogViewer([](const std::string &fileName) {
+    if (auto *form = dynamic_cast<shell::TMainForm *>(foundation::gui::MainForm()))
+      form->DropFiles({fileName});
+  });
   shell::SetDeployCommand([](project::TBRProject &opened) {
     deploy::TProjectDeployment project(opened);
     deploy::gui::RunDeploymentWizard(project);
@@ -88,6 +95,7 @@ void InstallDeploymentWiring() {
 
 void UninstallDeploymentWiring() {
   shell::SetDeployCommand({});
+  deploy::gui::SetLogViewer({});
   deploy::WaitForDeploymentThreads();
   deploy::SetControlKeyQuery({});
   deploy::SetDeploymentCompiler({});

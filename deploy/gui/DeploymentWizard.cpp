@@ -312,6 +312,16 @@ void TDeploymentWizard::FinishButtonClicked() {
     foundation::ShellOpen(FData->AppURL());
 }
 
+namespace {
+TLogViewer &LogViewerSlot() {
+  static TLogViewer viewer;
+  return viewer;
+}
+} // namespace
+
+void SetLogViewer(TLogViewer viewer) { LogViewerSlot() = std::move(viewer); }
+const TLogViewer &LogViewer() { return LogViewerSlot(); }
+
 bool RunDeploymentWizard(TDeploymentProject &project) {
   const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
   const bool ctrlShift = (held & Qt::ControlModifier) && (held & Qt::ShiftModifier);

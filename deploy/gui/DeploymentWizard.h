@@ -5,6 +5,7 @@
 // busy and carries on in its completion, which runs on the main thread.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +74,12 @@ private:
   std::unique_ptr<TDeploymentData> FData;
   std::string FKeptTitle;
 };
+
+// Opens a downloaded server log; the program opens it in one of its own
+// editor tabs. Without a viewer the log stays in the deployment folder.
+using TLogViewer = std::function<void(const std::string &fileName)>;
+void SetLogViewer(TLogViewer viewer);
+const TLogViewer &LogViewer();
 
 // Runs the wizard for the project modally; true when it was finished.
 bool RunDeploymentWizard(TDeploymentProject &project);

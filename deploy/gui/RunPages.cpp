@@ -431,8 +431,8 @@ private:
       FOpen->setEnabled(true);
       if (!Data().ErrorText.empty())
         foundation::gui::ShowError(Data().ErrorText);
-      else
-        foundation::ShellOpen(file);
+      else if (LogViewer())
+        LogViewer()(file);
     });
   }
   void DownloadBackup() {
