@@ -1,29 +1,24 @@
 // The deployment wizard's files page with the synchronisation dialog, the
 // site utility page, and the agreement and finish pages.
-#include <QAction>
 #include <QCheckBox>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 #include "deploy/DeploymentThread.h"
+#include "deploy/gui/DeploymentSyncManager.h"
 #include "deploy/gui/Messages.h"
 #include "deploy/gui/WizardPages.h"
 #include "foundation/BRUtils.h"
@@ -41,139 +36,6 @@ namespace {
 
 QString Q(const std::string &text) { return QString::fromStdString(text); }
 std::string S(const QString &text) { return text.toStdString(); }
-
-// ---------------------------------------------------------------------------
-// File synchronisation dialog
-
-class TSyncManager : public QDialog {
-public:
-  TSyncManager(QWidget *parent, TDeploymentData &data) : QDialog(parent), FData(data) {
-    setObjectName(QStringLiteral("TForm_DeploymentSyncManager"));
-    setWindowTitle(QString::fromUtf8(messages::SyncCaption));
-    auto *layout = new QVBoxLayout(this);
-    FList = new QTreeWidget;
-    FList->setObjectName(QStringLiteral("SyncList"));
-    FList->setHeaderLabels({"Filename", "Local Checksum", "Server Checksum", "Action"});
-    const int widths[] = {300, 140, 140, 70};
-    for (int i = 0; i < 4; ++i)
-      FList->setColumnWidth(i, widths[i]);
-    FList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    FList->setSelectionBehavior(QAbstractItemView::SelectRows);
-    FList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FList->setRootIsDecorated(false);
-    FList->setContextMenuPolicy(Qt::CustomContextMenu);
-    layout->addWidget(FList, 1);
-    auto *row = new QHBoxLayout;
-    FShowAll = new QCheckBox(QStringLiteral("Show &All Files"));
-    FShowAll->setObjectName(QStringLiteral("ShowAllFiles"));
-    row->addWidget(FShowAll);
-    row->addStretch(1);
-    FRecalculate = new QPushButton(QStringLiteral("&Recalculate Actions"));
-    FRecalculate->setObjectName(QStringLiteral("RecalculateButton"));
-    row->addWidget(FRecalculate);
-    auto *close = new QPushButton(QStringLiteral("Close"));
-    close->setObjectName(QStringLiteral("CloseButton"));
-    close->setDefault(true);
-    row->addWidget(close);
-    layout->addLayout(row);
-    resize(700, 400);
-    QObject::connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    QObject::connect(FShowAll, &QCheckBox::toggled, this, [this] { Fill(); });
-    QObject::connect(FRecalculate, &QPushButton::clicked, this, [this] { Recalculate(); });
-    QObject::connect(FList, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) { Menu(at); });
-    Fill();
-  }
-
-  void Fill() {
-    FList->clear();
-    for (const auto &action : FData.SyncActions) {
-      if (!FShowAll->isChecked() && action->Action == saNone)
-        continue;
-      auto *item = new QTreeWidgetItem(FList);
-      item->setData(0, Qt::UserRole, QVariant::fromValue<void *>(action.get()));
-      item->setText(0, Q(action->DisplayName()));
-      item->setText(1, Q(action->Local ? action->Local->Checksum : std::string()));
-      item->setText(2, Q(action->Server ? action->Server->Checksum : std::string()));
-      item->setText(3, ActionText(action->Action));
-    }
-  }
-  // Sets the action of the selected items; the refused ones get one box each.
-  void SetAction(uint8_t code) {
-    const QList<QTreeWidgetItem *> selected = FList->selectedItems();
-    for (auto at = selected.rbegin(); at != selected.rend(); ++at) {
-      QTreeWidgetItem *item = *at;
-      auto *action = static_cast<TResourceFileMacro *>(item->data(0, Qt::UserRole).value<void *>());
-      if (code == saUpload && !action->Local) {
-        foundation::gui::ShowError(rtl::Format(messages::CannotUpload, action->DisplayName()));
-        continue;
-      }
-      if (code == saDelete && !action->Server) {
-        foundation::gui::ShowError(rtl::Format(messages::CannotDelete, action->DisplayName()));
-        continue;
-      }
-      action->Action = code;
-      if (code == saNone && !FShowAll->isChecked())
-        delete item;
-      else
-        item->setText(3, ActionText(code));
-    }
-  }
-  QTreeWidget &List() { return *FList; }
-
-protected:
-  void keyPressEvent(QKeyEvent *event) override {
-    if (event->key() == Qt::Key_A && event->modifiers() == Qt::ControlModifier) {
-      FList->selectAll();
-      return;
-    }
-    QDialog::keyPressEvent(event);
-  }
-  void done(int result) override {
-    // The dialog stays while the pipeline runs.
-    if (FData.IsBusy())
-      return;
-    QDialog::done(result);
-  }
-
-private:
-  static QString ActionText(uint8_t action) {
-    return action == saUpload ? QStringLiteral("upload") : action == saDelete ? QStringLiteral("delete")
-                                                                              : QStringLiteral("none");
-  }
-  void Recalculate() {
-    if (FData.IsBusy())
-      return;
-    FRecalculate->setEnabled(false);
-    FShowAll->setEnabled(false);
-    setWindowTitle(QString::fromUtf8(messages::Working));
-    FData.StartThread(Steps(6, 7), [this] {
-      Fill();
-      FRecalculate->setEnabled(true);
-      FShowAll->setEnabled(true);
-      setWindowTitle(QString::fromUtf8(messages::SyncCaption));
-    });
-  }
-  void Menu(const QPoint &at) {
-    QMenu menu(this);
-    const bool any = !FList->selectedItems().isEmpty();
-    if (any) {
-      menu.addAction(QStringLiteral("Set Action: None"), this, [this] { SetAction(saNone); });
-      menu.addAction(QStringLiteral("Set Action: Upload"), this, [this] { SetAction(saUpload); });
-      menu.addAction(QStringLiteral("Set Action: Delete"), this, [this] { SetAction(saDelete); });
-    } else {
-      QAction *all = menu.addAction(QStringLiteral("Show All Files"), this, [this] { FShowAll->toggle(); });
-      all->setCheckable(true);
-      all->setChecked(FShowAll->isChecked());
-      menu.addAction(QStringLiteral("Recalculate Actions"), this, [this] { Recalculate(); });
-    }
-    menu.exec(FList->viewport()->mapToGlobal(at));
-  }
-
-  TDeploymentData &FData;
-  QTreeWidget *FList;
-  QCheckBox *FShowAll;
-  QPushButton *FRecalculate;
-};
 
 // ---------------------------------------------------------------------------
 // Files page
@@ -213,7 +75,7 @@ private:
     RunSteps(Steps(6, 7), [this] { ShowDialog(); }, false, false, false);
   }
   void ShowDialog() {
-    TSyncManager dialog(Widget()->window(), Data());
+    TDeploymentSyncManager dialog(Widget()->window(), Data());
     dialog.exec();
   }
 
