@@ -5,6 +5,7 @@
 
 #include "compiler/build/Compiler.h"
 #include "deploy/DeploymentThread.h"
+#include "deploy/NodeImageBuilder.h"
 #include "deploy/ProjectDeployment.h"
 #include "deploy/gui/DeploymentWizard.h"
 #include "foundation/MainThread.h"
@@ -100,6 +101,20 @@ void UninstallDeploymentWiring() {
   deploy::SetControlKeyQuery({});
   deploy::SetDeploymentCompiler({});
   deploy::RemoveDeploymentServices();
+}
+
+void GenerateNodeImageAfterBuild(project::TBRProject &opened) {
+  if (!opened.GenerateBravelSpaceImage)
+    return;
+  deploy::TProjectDeployment project(opened);
+  try {
+    deploy::GenerateNodeImage(project, [](const std::string &status) {
+      if (shell::TMainForm *form = shell::TMainForm::Instance())
+        form->WriteOutput(status);
+    });
+  } catch (const std::exception &error) {
+    foundation::gui::ShowError(error.what());
+  }
 }
 
 } // namespace bravel::app

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <cctype>
+
 #include "deploy/gui/Messages.h"
 #include "deploy/gui/WizardPages.h"
 #include "foundation/gui/MessageDialogs.h"
@@ -180,6 +182,16 @@ std::string FailureLogLine(const std::string &errorText, const std::string &star
     start = end + 1;
   }
   return line;
+}
+
+std::string SafeLocalName(const std::string &name) {
+  std::string base = name.substr(name.find_last_of("/\\") == std::string::npos ? 0 : name.find_last_of("/\\") + 1);
+  for (char &c : base)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != ' ' && c != '-' && c != '_' && c != ',' && c != '.')
+      c = '_';
+  while (!base.empty() && base.front() == '.')
+    base.erase(0, 1);
+  return base.empty() ? std::string("server.log") : base;
 }
 
 // ---------------------------------------------------------------------------

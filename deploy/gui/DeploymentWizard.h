@@ -48,6 +48,12 @@ std::string TickSuffix(int step, const std::string &statusText);
 std::string FailureSummary(const std::string &errorText, const std::string &startErrorText);
 std::string FailureLogLine(const std::string &errorText, const std::string &startErrorText);
 
+// The local name of a downloaded server log: a plain file of the
+// deployment folder (its last part, anything but letters, digits, blanks,
+// "-", "_", "," and "." made "_", no leading dots; "server.log" when
+// nothing is left).
+std::string SafeLocalName(const std::string &name);
+
 class TDeploymentWizardFrame;
 
 // The wizard of one modal run: the project (not owned) and its deployment

@@ -118,18 +118,6 @@ std::string LogDate(const std::string &name, bool access) {
   }
 }
 
-// A name that stays a file of the deployment folder: its last part, with
-// anything but letters, digits, blanks, "-", "_", "," and "." made "_".
-std::string SafeLocalName(const std::string &name) {
-  std::string base = name.substr(name.find_last_of("/\\") == std::string::npos ? 0 : name.find_last_of("/\\") + 1);
-  for (char &c : base)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != ' ' && c != '-' && c != '_' && c != ',' && c != '.')
-      c = '_';
-  while (!base.empty() && base.front() == '.')
-    base.erase(0, 1);
-  return base.empty() ? std::string("server.log") : base;
-}
-
 class TUtilityPage : public TDeploymentWizardFrame {
 public:
   explicit TUtilityPage(project::TWizard &wizard) : TDeploymentWizardFrame(wizard, "Deployment Utility") {

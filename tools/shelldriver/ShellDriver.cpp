@@ -3001,9 +3001,11 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         open->GenerateWikiHelp = value == "1";
       else if (name == "VappKind")
         open->VappKind = std::stoi(value);
+      else if (name == "GenerateBravelSpaceImage")
+        open->GenerateBravelSpaceImage = value == "1";
       else
-        throw bravel::rtl::Exception(
-            "option DisplayCompilerWarnings|GenerateWikiHelp|VappType|VappKind|TargetPlatform|TargetProcessor");
+        throw bravel::rtl::Exception("option DisplayCompilerWarnings|GenerateWikiHelp|GenerateBravelSpaceImage|VappType|"
+                                     "VappKind|TargetPlatform|TargetProcessor");
     } else if (command == "makeproject") {
       // As the New Project command does: the open project closes first (a
       // new project takes the manager's place, which would lose the old one).

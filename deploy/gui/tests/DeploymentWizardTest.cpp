@@ -135,6 +135,20 @@ TEST(DeploymentWizardFinish, StatusSuffixesAndTheFailuresTexts) {
             "<Deployment Waizrd> The following error occurred: Disk full");
 }
 
+TEST(DeploymentWizardLists, ServerLogNamesBecomePlainFilesOfTheDeploymentFolder) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Mar 5, 2009 access.log", "Mar 5, 2009 access.log"},
+      {"../../x", "x"},
+      {"logs/2009/vapp.log", "vapp.log"},
+      {"..\\evil.log", "evil.log"},
+      {"..", "server.log"},
+      {"", "server.log"},
+      {std::string("a\0b;rm -rf $HOME|.log", 21), "a_b_rm -rf _HOME_.log"},
+  };
+  for (const auto &[name, safe] : cases)
+    EXPECT_EQ(SafeLocalName(name), safe) << name;
+}
+
 // A project of a scratch folder for the data the dialog works on.
 class SyncManager : public ::testing::Test {
 protected:
