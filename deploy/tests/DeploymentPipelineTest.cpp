@@ -12,6 +12,7 @@
 #include "foundation/MD5.h"
 #include "platform/rtl/Format.h"
 #include "foundation/MainThread.h"
+#include "foundation/Processes.h"
 
 #include <gtest/gtest.h>
 
@@ -360,6 +361,43 @@ TEST_F(DeploymentPipeline, ServerLogsComeIntoTheDeploymentFolderOnly) {
   }
   EXPECT_FALSE(fs::exists(Folder / "Shop/escaped.log"));
   EXPECT_FALSE(fs::exists(Folder / "Shop/_ShopDeployment/sub"));
+}
+
+// A log of a program fpc builds with DWARF, downloaded from the node: its
+// stack names the unit's routines once the deployment folder holds the
+// program as the debug copy the commit keeps.
+TEST_F(DeploymentPipeline, ADownloadedLogsStackIsAnnotatedFromTheDebugCopy) {
+  const std::string source = std::string(BRAVEL_TEST_DATA) + "/faulting";
+  const std::string build = Folder / "fpc";
+  fs::create_directories(build);
+  const foundation::TProcessResult built = foundation::RunProcess(
+      "fpc", {"-gw2", "-FE" + build, "-FU" + build, "-Fu" + source, source + "/faultingprogram.pas"}, build, false,
+      build + "/fpc.log");
+  if (built.Error != 0)
+    GTEST_SKIP() << "fpc is not installed";
+  ASSERT_EQ(built.ExitCode, 0) << ReadTextFile(build + "/fpc.log");
+  fs::create_directories(Folder / "node/logs");
+  foundation::RunProcess(build + "/faultingprogram", {Folder / "node/logs/vapp_2026-12-19.log"}, build, false,
+                         build + "/run.log");
+  std::unique_ptr<TDeploymentData> data = NewData();
+  data->AgentDomain = "127.0.0.1";
+  data->NodeID = "N-9";
+  data->RunSteps(Steps(1, 5));
+  ASSERT_EQ(data->ErrorText, "");
+  data->LogFileName = "vapp_2026-12-19.log";
+  data->LocalLogName = "Dec 19, 2026.log";
+  // Without the debug copy the log comes as it is.
+  data->RunSteps(Steps(15));
+  ASSERT_EQ(data->ErrorText, "");
+  const std::string plain = ReadTextFile(Folder / "Shop/_ShopDeployment/Dec 19, 2026.log");
+  EXPECT_EQ(plain, ReadTextFile(Folder / "node/logs/vapp_2026-12-19.log"));
+  fs::copy_file(build + "/faultingprogram", Folder / "Shop/_ShopDeployment/Shop.Debug");
+  data->RunSteps(Steps(15));
+  ASSERT_EQ(data->ErrorText, "");
+  const std::string annotated = ReadTextFile(Folder / "Shop/_ShopDeployment/Dec 19, 2026.log");
+  EXPECT_NE(annotated.find("; - DEEPER                         (faulting, "), std::string::npos) << annotated;
+  EXPECT_NE(annotated.find("; - TCOUNTER.FAIL                  (faulting, "), std::string::npos) << annotated;
+  EXPECT_NE(annotated.find("  at FFFFFFF0;\n"), std::string::npos) << annotated;
 }
 
 TEST_F(DeploymentPipeline, CancellingARunWritesNoErrorAndCallsNoCompletion) {
