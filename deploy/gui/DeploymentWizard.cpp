@@ -224,6 +224,9 @@ TDeploymentWizard::TDeploymentWizard(TDeploymentProject &project, bool ctrlShift
 }
 
 TDeploymentWizard::~TDeploymentWizard() {
+  // A wizard closed while it worked leaves no hourglass behind.
+  if (FWaitCursor)
+    QApplication::restoreOverrideCursor();
   // The pages go first (their completions are never called once the data
   // is gone), then the data, which cuts a running thread loose.
   for (project::TRegisteredFrame &frame : Frames)
@@ -290,15 +293,18 @@ void TDeploymentWizard::BeginBusy() {
   form->CancelButton->setText(QStringLiteral("&Abort"));
   FKeptTitle = form->FrameTitleLabel->text().toStdString();
   form->FrameTitleLabel->setText(QString::fromUtf8(messages::Working));
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (!FWaitCursor)
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  FWaitCursor = true;
 }
 
 void TDeploymentWizard::EndBusy(bool closing) {
   project::gui::TWizardForm *form = FormOf(*this);
   if (!form)
     return;
-  if (QApplication::overrideCursor())
+  if (FWaitCursor)
     QApplication::restoreOverrideCursor();
+  FWaitCursor = false;
   form->FrameTitleLabel->setText(QString::fromStdString(FKeptTitle));
   UpdateButtons();
   form->FinishButton->setEnabled(!closing);

@@ -79,6 +79,7 @@ private:
   TDeploymentProject &FProject;
   std::unique_ptr<TDeploymentData> FData;
   std::string FKeptTitle;
+  bool FWaitCursor = false;
 };
 
 // Opens a downloaded server log; the program opens it in one of its own
