@@ -546,7 +546,9 @@ public:
     FFull->setReadOnly(true);
     FFull->setFrame(false);
     layout->addWidget(FFull);
-    layout->addWidget(new QLabel(QStringLiteral("Please note that BravelSpace names cannot be changed once set.")));
+    auto *note = new QLabel(QStringLiteral("Please note that BravelSpace names cannot be changed once set."));
+    note->setWordWrap(true);
+    layout->addWidget(note);
     layout->addStretch(1);
     for (QLineEdit *edit : {FSpace, FSubdomain})
       QObject::connect(edit, &QLineEdit::textChanged, edit, [this] { ShowFullDomain(); });

@@ -8,7 +8,9 @@ Starts both stand-ins (https, with a certificate made here), runs
 DeployWizard.txt in a fresh home (log on, server, name, agreement, launch),
 compares the node folder with the files the build made, then makes the node
 refuse uploads and runs DeployWizardAgain.txt in the same home (no
-agreement page, "Your Site was not Launched."). A stand-in "xdg-open" on
+agreement page, "Your Site was not Launched."), then DeployWizardTaken.txt
+(a domain another site has: refused forward, Back still works). A
+stand-in "xdg-open" on
 PATH notes what the wizard opens: the site's address after the launch,
 nothing after the failure. The failure's line is in the environment log.
 """
@@ -98,6 +100,7 @@ def main():
         env = dict(os.environ,
                    PATH=scratch + "/bin:" + os.environ.get("PATH", ""),
                    DEPLOY_ACCOUNT_URL="https://127.0.0.1:%d/wizard/?cls=soap" % account.https,
+                   DEPLOY_TAKEN_URL="https://127.0.0.1:%d/taken/?cls=soap" % account.https,
                    DEPLOY_ACCOUNT_RECORD=account.folder,
                    DEPLOY_CA_FILE=scratch + "/ca.pem",
                    DEPLOY_AGENT_PORT=str(node.https))
@@ -139,6 +142,11 @@ def main():
         if len(lines) != 1 or "Disk full" not in lines[0]:
             fail("the environment log's deployment lines: %s" % lines)
         print("the failed run is logged and opened nothing")
+
+        result = subprocess.run([DRIVER, "--home", HOME, SCRIPTS + "/DeployWizardTaken.txt",
+                                 OUT.replace(".json", "Taken.json")], env=env)
+        if result.returncode != 0:
+            fail("DeployWizardTaken.txt")
     finally:
         for peer in (account, node):
             if peer:
