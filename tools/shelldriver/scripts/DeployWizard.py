@@ -9,7 +9,9 @@ DeployWizard.txt in a fresh home (log on, server, name, agreement, launch),
 compares the node folder with the files the build made, then makes the node
 refuse uploads and runs DeployWizardAgain.txt in the same home (no
 agreement page, "Your Site was not Launched."), then DeployWizardTaken.txt
-(a domain another site has: refused forward, Back still works). A
+(a domain another site has: refused forward, Back still works) and
+DeployWizardDemo.txt (only "Demonstration" offered: "Unavailable", the
+server page cannot be left). A
 stand-in "xdg-open" on
 PATH notes what the wizard opens: the site's address after the launch,
 nothing after the failure. The failure's line is in the environment log.
@@ -101,6 +103,7 @@ def main():
                    PATH=scratch + "/bin:" + os.environ.get("PATH", ""),
                    DEPLOY_ACCOUNT_URL="https://127.0.0.1:%d/wizard/?cls=soap" % account.https,
                    DEPLOY_TAKEN_URL="https://127.0.0.1:%d/taken/?cls=soap" % account.https,
+                   DEPLOY_DEMO_URL="https://127.0.0.1:%d/demo/?cls=soap" % account.https,
                    DEPLOY_ACCOUNT_RECORD=account.folder,
                    DEPLOY_CA_FILE=scratch + "/ca.pem",
                    DEPLOY_AGENT_PORT=str(node.https))
@@ -147,6 +150,10 @@ def main():
                                  OUT.replace(".json", "Taken.json")], env=env)
         if result.returncode != 0:
             fail("DeployWizardTaken.txt")
+        result = subprocess.run([DRIVER, "--home", HOME, SCRIPTS + "/DeployWizardDemo.txt",
+                                 OUT.replace(".json", "Demo.json")], env=env)
+        if result.returncode != 0:
+            fail("DeployWizardDemo.txt")
     finally:
         for peer in (account, node):
             if peer:
