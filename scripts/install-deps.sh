@@ -53,6 +53,8 @@ packages=(
   firebird-dev
   firebird3.0-server-core  # the embedded Firebird engine
   firebird3.0-utils        # isql-fb for the Firebird tests; nbackup clears the backup mark of trial copies
+  xdelta3         # the binary deltas of a deployment's update package (deploy/) and the stand-in node
+  libzip-dev      # the node image archive (deploy/)
   libpng-dev      # picture decoding of the PDF writer (runtime/render)
   libjpeg-dev
   libgif-dev

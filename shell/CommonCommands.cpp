@@ -198,6 +198,11 @@ TRunCommand &RunCommand() {
   return command;
 }
 
+TDeployCommand &DeployCommand() {
+  static TDeployCommand command;
+  return command;
+}
+
 } // namespace
 
 bool CheckDefaultPage(project::TBRProject &project) {
@@ -223,6 +228,16 @@ void RunProjectCommand() {
     return;
   if (RunCommand())
     RunCommand()(*manager->Project);
+}
+
+void SetDeployCommand(TDeployCommand command) { DeployCommand() = std::move(command); }
+
+void DeployProjectCommand() {
+  project::TProjectManager *manager = project::ProjectManager();
+  if (!manager || !manager->Project)
+    return;
+  if (DeployCommand())
+    DeployCommand()(*manager->Project);
 }
 
 } // namespace bravel::shell

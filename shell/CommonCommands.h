@@ -39,5 +39,10 @@ bool CheckDefaultPage(project::TBRProject &project);
 using TRunCommand = std::function<void(project::TBRProject &project)>;
 void SetRunCommand(TRunCommand command);
 void RunProjectCommand();
+// Deploys the open project: what the program installs (the deployment
+// wizard); nothing without it.
+using TDeployCommand = std::function<void(project::TBRProject &project)>;
+void SetDeployCommand(TDeployCommand command);
+void DeployProjectCommand();
 
 } // namespace bravel::shell

@@ -440,23 +440,18 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
       });
   Publish("ACT_Threads", [](TAction &) { ThreadsCommand(); },
           [](TAction &action) { action.Enabled = ProjectUsesFpc(); });
-  // Deploying needs the application stopped.
+  // Deploying needs the application stopped; then the deployment wizard
+  // runs on the open project.
   Publish(
       "ACT_InstallIntoBravelSpace",
-      [](TAction &sender) {
+      [](TAction &) {
         if (project::ProjectServices().IsDebugging()) {
           foundation::gui::ShowInformation(messages::DeployWhileDebugging);
           return;
         }
-        if (!ProjectIsOpen())
-          return;
-        std::string caption = sender.Caption;
-        caption.erase(std::remove(caption.begin(), caption.end(), '&'), caption.end());
-        foundation::gui::ShowInformation(ComesLaterText(caption, sender.Name()));
+        DeployProjectCommand();
       },
-      // Until the wizard comes, only the refusal while debugging acts.
-      [](TAction &action) { action.Enabled = ProjectIsOpen() && project::ProjectServices().IsDebugging(); });
-  MarkWaitingInPart("ACT_InstallIntoBravelSpace");
+      [](TAction &action) { action.Enabled = ProjectIsOpen(); });
   Publish("ACT_WelcomePage", [](TAction &) { ToggleWelcomePage(); });
   // The relationship diagram of the open project's application database.
   Publish(

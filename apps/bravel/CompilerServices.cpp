@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "apps/bravel/DeploymentWiring.h"
 #include "apps/bravel/HeadlessBuild.h"
 #include "apps/bravel/DesignControls.h"
 #include "apps/bravel/ItemSettings.h"
@@ -559,7 +560,8 @@ void InstallCompilerServices() {
     const uint16_t word = !full                                  ? compiler::build::twCompileAndRun
                           : manager->Project->GenerateWikiHelp ? compiler::build::twBuildWithWiki
                                                                : compiler::build::twBuild;
-    compiler::build::GetCompiler().Compile(manager->Project, nullptr, false, word);
+    if (compiler::build::GetCompiler().Compile(manager->Project, nullptr, false, word) && full)
+      GenerateNodeImageAfterBuild(*manager->Project);
   });
   // Clearing the cache runs in the foreground whatever the background
   // option; Abort stops the background runs while one loads and binds.

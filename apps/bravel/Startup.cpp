@@ -5,6 +5,7 @@
 #include "apps/bravel/Intellisense.h"
 #include "apps/bravel/CompilerServices.h"
 #include "apps/bravel/DebuggerWiring.h"
+#include "apps/bravel/DeploymentWiring.h"
 #include "apps/bravel/EnvironmentServices.h"
 #include "apps/bravel/NavigationResources.h"
 #include "apps/bravel/PackageStyles.h"
@@ -475,6 +476,10 @@ TStartup::TStartup(int &argc, char **argv) {
     // install the styles of the current theme.
     project::gui::InstallWizardForms();
     InstallPackageStyleServices();
+    // Deploy runs the deployment wizard on the open project; its pipeline
+    // hands its completions to the main thread and builds the project
+    // with the environment's own compiler.
+    InstallDeploymentWiring();
     // Items of the kinds that have their own class (code modules with their
     // code editors, designed items with their designers) are made as such
     // while a project loads; the item editor windows show the designer
@@ -606,7 +611,9 @@ void TStartup::FinishRun() {
 
 void TStartup::ShutDown() {
   FinishRun();
-  // The compiler's threads end and are joined before the project goes.
+  // A pipeline thread that a closed wizard cut loose ends first; then the
+  // compiler's threads end and are joined before the project goes.
+  UninstallDeploymentWiring();
   UninstallCompilerServices();
   if (FWaitTextShown)
     gui::HideWaitWindow(true, true);

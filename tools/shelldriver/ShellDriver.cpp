@@ -267,7 +267,9 @@
 //                              named button of a dialog that stays up (a
 //                              wizard's Next): the next answer goes to the
 //                              same dialog; the page title it then shows
-//                              is added to dialog.pages ("|" between);
+//                              is added to dialog.pages ("|" between); a
+//                              dialog whose "busy" property is set is
+//                              answered once it is cleared;
 //                              "key KEYS" presses keys in the dialog's
 //                              focused control, the dialog staying up
 //                              (key dialog.memos: the visible multi-line
@@ -2507,6 +2509,10 @@ void AnswerDialog(TDriver &driver) {
   auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
   if (!dialog || driver.DialogAnswers.empty())
     return;
+  // A dialog that says it is busy (a wizard's page waiting for its server
+  // work) gets its answer once it is done.
+  if (dialog->property("busy").toBool())
+    return;
   answering = true;
   struct TDone {
     ~TDone() { answering = false; }
@@ -3279,9 +3285,11 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         open->GenerateWikiHelp = value == "1";
       else if (name == "VappKind")
         open->VappKind = std::stoi(value);
+      else if (name == "GenerateBravelSpaceImage")
+        open->GenerateBravelSpaceImage = value == "1";
       else
-        throw bravel::rtl::Exception(
-            "option DisplayCompilerWarnings|GenerateWikiHelp|VappType|VappKind|TargetPlatform|TargetProcessor");
+        throw bravel::rtl::Exception("option DisplayCompilerWarnings|GenerateWikiHelp|GenerateBravelSpaceImage|VappType|"
+                                     "VappKind|TargetPlatform|TargetProcessor");
     } else if (command == "makeproject") {
       // As the New Project command does: the open project closes first (a
       // new project takes the manager's place, which would lose the old one).

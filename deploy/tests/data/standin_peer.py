@@ -36,6 +36,12 @@ ENVELOPE = ('<?xml version="1.0" encoding="utf-8"?>\r\n'
             'xmlns:xsd="http://www.w3.org/2001/XMLSchema" '
             'xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">'
             '<SOAP-ENV:Body>%s</SOAP-ENV:Body></SOAP-ENV:Envelope>')
+
+
+class DropConnection(Exception):
+    """Ends a connection without answering."""
+
+
 REASONS = {200: "OK", 400: "Bad Request", 404: "Not Found", 500: "Internal Server Error"}
 
 
@@ -62,7 +68,8 @@ def read_request(sock):
 
 
 class Peer:
-    def __init__(self, fixtures, namespace, operations, record):
+    def __init__(self, fixtures, namespace, operations, record, handler=None):
+        self.handler = handler
         self.fixtures = fixtures
         self.namespace = namespace
         self.operations = set(operations)
@@ -119,10 +126,17 @@ class Handler(socketserver.BaseRequestHandler):
             return
         request_line, headers, body = request
         peer = self.server.peer
-        path = request_line.split(" ")[1]
+        method, path = request_line.split(" ")[0:2]
         peer.log(path, headers, body)
         action = headers.get("soapaction", "").strip('"')
-        status, content_type, reply = peer.answer(path, action)
+        answer = None
+        if peer.handler:
+            try:
+                answer = peer.handler(method, path, headers, body)
+            except DropConnection:
+                sock.close()
+                return
+        status, content_type, reply = answer if answer else peer.answer(path, action)
         head = ["HTTP/1.1 %d %s" % (status, REASONS.get(status, "Status")), "Content-Type: " + content_type,
                 "Content-Length: %d" % len(reply), "Connection: close", "", ""]
         sock.sendall("\r\n".join(head).encode("latin-1") + reply)
@@ -145,8 +159,8 @@ class Server(socketserver.ThreadingTCPServer):
         pass
 
 
-def main(fixtures, namespace, operations):
-    peer = Peer(fixtures, namespace, operations, sys.argv[1])
+def main(fixtures, namespace, operations, handler=None):
+    peer = Peer(fixtures, namespace, operations, sys.argv[1], handler)
     servers = [Server(peer, None)]
     if len(sys.argv) == 4:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
