@@ -400,7 +400,7 @@ private:
             loader.ParseUnit(programme->CreateUnit(name));
         loader.LoadUsedUnits(true);
         if (!server)
-          LoadBrowserCatalog(target, *programme, loader);
+          LoadBrowserCatalog(run, target, *programme, loader);
       }
       // The units loaded now and those whose references are bound again:
       // the ones whose generated code can change.
@@ -421,10 +421,17 @@ private:
 
   // The browser programme's catalog unit, written into the build folder
   // from the programme's form and web method units (and the project's
-  // forms, with a server side) and loaded from there: it makes the forms
-  // the application opens. A unit whose text changed is read again.
-  static void LoadBrowserCatalog(const TBuildTarget &target, TProgramme &programme, loaders::TProgrammeLoader &loader) {
+  // forms, with a server side) and the project's catalog, and loaded from
+  // there: it makes the forms and web methods the application opens and
+  // fills the browser's catalog. A unit whose text changed is read again.
+  static void LoadBrowserCatalog(TCompilationRun &run, const TBuildTarget &target, TProgramme &programme,
+                                 loaders::TProgrammeLoader &loader) {
     codegen::TBrowserCatalogInput input;
+    std::shared_ptr<codegen::TCatalogInput> catalog = target.Catalog;
+    if (!catalog && rtl::SameText(fs::path(target.ProjectFile).extension().string(), ".bvp"))
+      catalog = std::make_shared<codegen::TCatalogInput>(
+          codegen::ReadCatalogProjectFile(target.ProjectFile, target.Name));
+    input.Catalog = catalog.get();
     const model::TNamedEntityList *units = programme.GetUnits();
     for (int32_t i = 0; i < model::EntityListCount(units); ++i) {
       auto *unit = model::EntityAs<TUnit>(units->GetItem(i));
@@ -444,12 +451,25 @@ private:
       else if (unit->GetItemKind() == uint8_t(model::TUnitItemKind::WebMethod))
         input.WebMethodUnits.push_back(unit->GetName());
     }
-    if (target.ServerSide)
-      if (const model::TProgrammeProject *project = programme.GetProjectInfo())
-        for (const model::TProgrammeItem &item : project->GetItems())
-          if (item.Kind == uint8_t(model::TUnitItemKind::Form) && programme.FindUnit(item.Name))
-            input.ServerForms.push_back(item.Name);
-    const std::string text = codegen::BrowserCatalogUnit(input);
+    if (const model::TProgrammeProject *project = programme.GetProjectInfo())
+      for (const model::TProgrammeItem &item : project->GetItems()) {
+        if (target.ServerSide && item.Kind == uint8_t(model::TUnitItemKind::Form) && programme.FindUnit(item.Name))
+          input.ServerForms.push_back(item.Name);
+        switch (model::TUnitItemKind(item.Kind)) {
+        case model::TUnitItemKind::Table:
+        case model::TUnitItemKind::Form:
+        case model::TUnitItemKind::Report:
+        case model::TUnitItemKind::WebMethod:
+        case model::TUnitItemKind::Module:
+        case model::TUnitItemKind::Page:
+        case model::TUnitItemKind::Widget: input.Items.push_back(item.Name); break;
+        case model::TUnitItemKind::Query:
+        case model::TUnitItemKind::Project:
+        case model::TUnitItemKind::Generic: break;
+        }
+      }
+    const std::string text =
+        codegen::BrowserCatalogUnit(input, [&run](const std::string &warning) { run.DisplayMessage(warning); });
     const std::string file = programme.GetCatalogBrowserFile();
     std::string old;
     std::error_code error;

@@ -294,6 +294,10 @@ void TJScriptCodeGenerator::Generate(TJsGenerationType type, TScriptSink &sink) 
   // The class tests and casts live in the set library: it is written with
   // the run-time support, whether or not a set type asks for it.
   WriteSetLibrary();
+  // So is the method pointers' support: the framework's event types are
+  // external, and a module's script of its own (a form binding its
+  // controls' events) finds the support in the main script.
+  WriteMethodPointerSupport("");
 
   const std::string vappName = programme->GetProjectUnit()->GetName() + "Vapp";
   std::vector<TUnit *> system, library, application, modules;
