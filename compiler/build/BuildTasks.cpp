@@ -448,8 +448,21 @@ private:
             break;
           }
       }
-      else if (unit->GetItemKind() == uint8_t(model::TUnitItemKind::WebMethod))
-        input.WebMethodUnits.push_back(unit->GetName());
+      else if (unit->GetItemKind() == uint8_t(model::TUnitItemKind::WebMethod)) {
+        // The web method's maker is the routine its generated code names
+        // after the unit with "_"; a unit without one has no web method
+        // the factory can give.
+        const model::TBlock *block = unit->GetBlock();
+        const std::string maker = unit->GetName() + "_";
+        bool found = false;
+        for (const model::TNamedEntityList *routines :
+             {block ? block->GetFunctionDeclarations() : nullptr, block ? block->GetFunctions() : nullptr})
+          for (int32_t r = 0; r < model::EntityListCount(routines) && !found; ++r)
+            if (const auto *routine = model::EntityAs<model::TDeclaration>(routines->GetItem(r)))
+              found = rtl::SameText(routine->GetName(), maker);
+        if (found)
+          input.WebMethodUnits.push_back(unit->GetName());
+      }
     }
     if (const model::TProgrammeProject *project = programme.GetProjectInfo())
       for (const model::TProgrammeItem &item : project->GetItems()) {
