@@ -81,11 +81,14 @@ document.addEventListener("DOMContentLoaded", function () {
     function Shown() {}
     _RtDefine("Shown", "TWebForm", {
       GetFormHtml: function () {
-        return '<div id="Shown" style="visibility:hidden"><div id="Shown_Box"><button id="Shown_Go"></button></div></div>';
+        return '<div id="Shown" style="visibility:hidden"><div id="Shown_Box"><button id="Shown_Go"></button></div>' +
+          '<div id="Shown_Note">Note</div><div id="Shown_Push"><input id="Shown_PushButton" type="button" value="Push"/></div></div>';
       },
       CreateFormControls: function () {
         this.Box = Create_TWebPanel().Create("Box", this);
         this.Go = Create_TWebButton().Create("Go", this.Box);
+        this.Note = Create_TWebLabel().Create("Note", this);
+        this.Push = Create_TWebButton().Create("Push", this);
       },
       SetupControlEvents: function () {
         this.Go.OnClick = { _o: this, _p: "GoClick" };
@@ -98,6 +101,12 @@ document.addEventListener("DOMContentLoaded", function () {
       document.getElementById("Shown").style.visibility], [null, "Shown_Go", "visible"]);
     document.getElementById("Shown_Go").click();
     check("form loader: the button's handler", shownForm.Clicked, ["Go"]);
+    shownForm.Note.Caption = "Changed";
+    shownForm.Push.Caption = "Pushed";
+    shownForm.Go.Caption = "Gone";
+    check("captions show on the page", [document.getElementById("Shown_Note").textContent,
+      document.getElementById("Shown_PushButton").value, document.getElementById("Shown_Go").textContent,
+      shownForm.Note.Caption], ["Changed", "Pushed", "Gone", "Changed"]);
     free(shownForm);
     document.body.removeChild(root);
     var list = Create_TStringList().Create();

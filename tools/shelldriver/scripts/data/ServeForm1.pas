@@ -20,11 +20,12 @@ Implementation
 Var
   Mark: TJSElement;
 
-// One mark in the page per click on the button.
+// One mark in the page per click on the button; the label says so.
 Procedure Form1.Button1Click(Sender: TObject);
 Var
   Clicked: TJSElement;
 Begin
+  TextLabel1.Caption := 'Clicked';
   Clicked := document.createElement('div');
   Clicked.id := 'Form1Clicked';
   Clicked.textContent := 'clicked';
