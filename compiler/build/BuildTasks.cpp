@@ -905,6 +905,8 @@ public:
         options.UnitCache = target->ScriptUnits;
         options.SearchPath = {target->ProjectFolder, target->FrameworkRoot + "/browser"};
         options.StopRequested = stop;
+        if (catalogInput)
+          options.LocalesFolder = catalogInput->LocalesFolder;
         if (TStartPageRenderer renderer = StartPageRenderer(); renderer && !target->ServerSide && catalogInput)
           SetStartPage(options.StartPage, *target, *catalogInput, std::move(renderer));
         // A browser-only application's forms get their HTML: each in its
@@ -1251,6 +1253,8 @@ std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject 
   BRAVEL_PROJECT_OPTIONS(BRAVEL_CATALOG_OPTION)
 #undef BRAVEL_CATALOG_OPTION
   catalog->Options["PluginUsesSubdomain"] = options.GetPluginUsesSubdomain() ? "1" : "0";
+  // The project's own locales: each becomes a resource and a locale script.
+  catalog->LocalesFolder = project.Files().LanguagesFolder(true) + "/Locales";
   if (const project::TVapp *vapp = project.GetVapp()) {
     catalog->Title = vapp->Title().empty() ? project.GetName() : vapp->Title();
     catalog->RootDirectory = vapp->RootDirectory();
