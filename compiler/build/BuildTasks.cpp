@@ -905,8 +905,16 @@ public:
         options.UnitCache = target->ScriptUnits;
         options.SearchPath = {target->ProjectFolder, target->FrameworkRoot + "/browser"};
         options.StopRequested = stop;
-        if (catalogInput)
+        if (catalogInput) {
           options.LocalesFolder = catalogInput->LocalesFolder;
+          const auto flag = [&](const char *name) {
+            const auto found = catalogInput->Options.find(name);
+            return found != catalogInput->Options.end() &&
+                   (found->second == "1" || rtl::SameText(found->second, "true"));
+          };
+          options.EnableAnimations = flag("EnableAnimations");
+          options.EnableScreenDimming = flag("EnableScreenDimming");
+        }
         if (TStartPageRenderer renderer = StartPageRenderer(); renderer && !target->ServerSide && catalogInput)
           SetStartPage(options.StartPage, *target, *catalogInput, std::move(renderer));
         // A browser-only application's forms get their HTML: each in its
