@@ -288,7 +288,11 @@ _RtDefine("Repeater", "Container", {
   }
 }, function () {});
 // A widget item's class derives from it; its parts are made by the widget.
-_RtDefine("Widget", "Container", {}, function () {});
+_RtDefine("Widget", "Container", {
+  SetupWidgetAttrs: function (canGrow, canShrink, shrinkOnHide, layout) {
+    this.SetupContainerAttrs(canGrow, canShrink, shrinkOnHide, layout);
+  }
+}, function () {});
 _RtDefine("SubForm", "TWebPanel", {
   SetupSubFormAttrs: function (form, canGrow, canShrink, formBufferLimit) {
     this.FormName = String(form);
