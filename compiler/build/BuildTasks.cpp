@@ -914,8 +914,6 @@ public:
           };
           options.EnableAnimations = flag("EnableAnimations");
           options.EnableScreenDimming = flag("EnableScreenDimming");
-          // "Encrypt": the scripts' own names are written short.
-          options.Obfuscate = flag("Encrypt");
         }
         if (TStartPageRenderer renderer = StartPageRenderer(); renderer && !target->ServerSide && catalogInput)
           SetStartPage(options.StartPage, *target, *catalogInput, std::move(renderer));

@@ -148,10 +148,6 @@ def server_side(options, chromium, work, check):
         return script[1]
 
     first = scripts_shipped('first build')
-    # The project's "Encrypt" option, on unless it is turned off, writes the
-    # scripts' own names short.
-    check(b'Obfuscation was not used' not in first and b'function z' in first,
-          'the main script is obfuscated', first[:400])
     code, output = build(options.bravel, project)
     check(code == 0, 'the second build succeeds', output)
     check(scripts_shipped('a build that generates nothing') == first, 'the second build keeps the script')
@@ -192,14 +188,11 @@ def debug_run(options, work, check):
     folder = os.path.join(work, 'debug')
     shutil.copytree(options.data, folder)
     project = os.path.join(folder, 'Tally.bvp')
-    set_options(folder, {'Encrypt': '0'})
     code, output = build(options.bravel, project)
     check(code == 0, 'the stand-alone project builds', output)
     bdm = os.path.join(folder, '_TallyBuild', 'Tally.bdm')
     modules = records(bdm)
     check(modules and 'tally.js' in modules, 'the browser-module file holds the main script', modules)
-    check(modules and b'Obfuscation was not used' in modules.get('tally.js', ('', b''))[1],
-          'without "Encrypt" the script keeps its names')
     if code != 0 or not modules:
         return
     write_records(bdm, {name: (kind, b'// from the debug modules\r\n' + content)

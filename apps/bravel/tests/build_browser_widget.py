@@ -4,9 +4,7 @@ its form (tests/data/badge): the form sets the placed widget up, the widget
 gets the code that binds its parts from its design, the project
 builds into its script and page, and the script, run under node, binds the
 widget's parts by control identifier (else by name), runs the widget's own
-InitFromTemplate over them and its click handler bound in the design (the
-project's "Encrypt" is off: the driver finds the widget's functions by
-their names).
+InitFromTemplate over them and its click handler bound in the design.
 Exit code 77 (skipped) without node."""
 import argparse
 import json
