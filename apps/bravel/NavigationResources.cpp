@@ -100,9 +100,21 @@ public:
     controls::TNavigationButtonTable *table = &local;
     std::vector<std::string> bars;
     const bool stored = open.Project && open.Table && SameFile(open.Project->FileName, FTarget.ProjectFile);
+    project::TBRProject *manager = project::ProjectManager() ? project::ProjectManager()->Project : nullptr;
     if (stored) {
       table = open.Table.get();
       bars = StoredProjectBars(*open.Project);
+    } else if (manager && SameFile(manager->FileName, FTarget.ProjectFile)) {
+      // The build mode's project, opened without the environment's
+      // observers: its table is read from its record as the window reads it.
+      if (manager->Data) {
+        const bool checkedOut = manager->Data->CheckOut(false, true);
+        if (foundation::TXMLIniFile *config = manager->Data->GetConfig())
+          local.LoadFromSettings(*config);
+        if (checkedOut)
+          manager->Data->CheckIn(true);
+      }
+      bars = StoredProjectBars(*manager);
     } else {
       if (rtl::SameText(fs::path(FTarget.ProjectFile).extension().string(), ".bvp")) {
         foundation::TBRMemIniStream settings;

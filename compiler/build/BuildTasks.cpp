@@ -400,7 +400,7 @@ private:
             loader.ParseUnit(programme->CreateUnit(name));
         loader.LoadUsedUnits(true);
         if (!server)
-          LoadBrowserCatalog(target, *programme, loader);
+          LoadBrowserCatalog(run, target, *programme, loader);
       }
       // The units loaded now and those whose references are bound again:
       // the ones whose generated code can change.
@@ -421,10 +421,17 @@ private:
 
   // The browser programme's catalog unit, written into the build folder
   // from the programme's form and web method units (and the project's
-  // forms, with a server side) and loaded from there: it makes the forms
-  // the application opens. A unit whose text changed is read again.
-  static void LoadBrowserCatalog(const TBuildTarget &target, TProgramme &programme, loaders::TProgrammeLoader &loader) {
+  // forms, with a server side) and the project's catalog, and loaded from
+  // there: it makes the forms and web methods the application opens and
+  // fills the browser's catalog. A unit whose text changed is read again.
+  static void LoadBrowserCatalog(TCompilationRun &run, const TBuildTarget &target, TProgramme &programme,
+                                 loaders::TProgrammeLoader &loader) {
     codegen::TBrowserCatalogInput input;
+    std::shared_ptr<codegen::TCatalogInput> catalog = target.Catalog;
+    if (!catalog && rtl::SameText(fs::path(target.ProjectFile).extension().string(), ".bvp"))
+      catalog = std::make_shared<codegen::TCatalogInput>(
+          codegen::ReadCatalogProjectFile(target.ProjectFile, target.Name));
+    input.Catalog = catalog.get();
     const model::TNamedEntityList *units = programme.GetUnits();
     for (int32_t i = 0; i < model::EntityListCount(units); ++i) {
       auto *unit = model::EntityAs<TUnit>(units->GetItem(i));
@@ -441,15 +448,41 @@ private:
             break;
           }
       }
-      else if (unit->GetItemKind() == uint8_t(model::TUnitItemKind::WebMethod))
-        input.WebMethodUnits.push_back(unit->GetName());
+      else if (unit->GetItemKind() == uint8_t(model::TUnitItemKind::WebMethod)) {
+        // The web method's maker is the routine its generated code names
+        // after the unit with "_"; a unit without one has no web method
+        // the factory can give.
+        const model::TBlock *block = unit->GetBlock();
+        const std::string maker = unit->GetName() + "_";
+        bool found = false;
+        for (const model::TNamedEntityList *routines :
+             {block ? block->GetFunctionDeclarations() : nullptr, block ? block->GetFunctions() : nullptr})
+          for (int32_t r = 0; r < model::EntityListCount(routines) && !found; ++r)
+            if (const auto *routine = model::EntityAs<model::TDeclaration>(routines->GetItem(r)))
+              found = rtl::SameText(routine->GetName(), maker);
+        if (found)
+          input.WebMethodUnits.push_back(unit->GetName());
+      }
     }
-    if (target.ServerSide)
-      if (const model::TProgrammeProject *project = programme.GetProjectInfo())
-        for (const model::TProgrammeItem &item : project->GetItems())
-          if (item.Kind == uint8_t(model::TUnitItemKind::Form) && programme.FindUnit(item.Name))
-            input.ServerForms.push_back(item.Name);
-    const std::string text = codegen::BrowserCatalogUnit(input);
+    if (const model::TProgrammeProject *project = programme.GetProjectInfo())
+      for (const model::TProgrammeItem &item : project->GetItems()) {
+        if (target.ServerSide && item.Kind == uint8_t(model::TUnitItemKind::Form) && programme.FindUnit(item.Name))
+          input.ServerForms.push_back(item.Name);
+        switch (model::TUnitItemKind(item.Kind)) {
+        case model::TUnitItemKind::Table:
+        case model::TUnitItemKind::Form:
+        case model::TUnitItemKind::Report:
+        case model::TUnitItemKind::WebMethod:
+        case model::TUnitItemKind::Module:
+        case model::TUnitItemKind::Page:
+        case model::TUnitItemKind::Widget: input.Items.push_back(item.Name); break;
+        case model::TUnitItemKind::Query:
+        case model::TUnitItemKind::Project:
+        case model::TUnitItemKind::Generic: break;
+        }
+      }
+    const std::string text =
+        codegen::BrowserCatalogUnit(input, [&run](const std::string &warning) { run.DisplayMessage(warning); });
     const std::string file = programme.GetCatalogBrowserFile();
     std::string old;
     std::error_code error;
@@ -872,6 +905,16 @@ public:
         options.UnitCache = target->ScriptUnits;
         options.SearchPath = {target->ProjectFolder, target->FrameworkRoot + "/browser"};
         options.StopRequested = stop;
+        if (catalogInput) {
+          options.LocalesFolder = catalogInput->LocalesFolder;
+          const auto flag = [&](const char *name) {
+            const auto found = catalogInput->Options.find(name);
+            return found != catalogInput->Options.end() &&
+                   (found->second == "1" || rtl::SameText(found->second, "true"));
+          };
+          options.EnableAnimations = flag("EnableAnimations");
+          options.EnableScreenDimming = flag("EnableScreenDimming");
+        }
         if (TStartPageRenderer renderer = StartPageRenderer(); renderer && !target->ServerSide && catalogInput)
           SetStartPage(options.StartPage, *target, *catalogInput, std::move(renderer));
         // A browser-only application's forms get their HTML: each in its
@@ -1218,6 +1261,8 @@ std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject 
   BRAVEL_PROJECT_OPTIONS(BRAVEL_CATALOG_OPTION)
 #undef BRAVEL_CATALOG_OPTION
   catalog->Options["PluginUsesSubdomain"] = options.GetPluginUsesSubdomain() ? "1" : "0";
+  // The project's own locales: each becomes a resource and a locale script.
+  catalog->LocalesFolder = project.Files().LanguagesFolder(true) + "/Locales";
   if (const project::TVapp *vapp = project.GetVapp()) {
     catalog->Title = vapp->Title().empty() ? project.GetName() : vapp->Title();
     catalog->RootDirectory = vapp->RootDirectory();

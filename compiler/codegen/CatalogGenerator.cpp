@@ -638,7 +638,68 @@ std::string QuotedUnitName(const std::string &name) {
 
 } // namespace
 
-std::string BrowserCatalogUnit(const TBrowserCatalogInput &input) {
+namespace {
+
+// Names the browser catalog unit writes for the catalog's codes.
+constexpr const char *LookupKindNames[] = {"frkNone", "frkRelationship", "frkLookup"};
+constexpr const char *GenericTypeNames[] = {
+    "gdtYesNo",         "gdtText",           "gdtInteger",           "gdtSmallInt",         "gdtBigInt",
+    "gdtSingle",        "gdtDouble",         "gdtFixedDecimal",      "gdtCurrency",         "gdtDate",
+    "gdtTimeStamp",     "gdtTime",           "gdtTimeStampFloat",    "gdtTimeFloat",        "gdtHyperLink",
+    "gdtAutoNumberGUIDString", "gdtAutoNumberInt", "gdtMemo",        "gdtBlob",             "gdtPicture",
+    "gdtLinkedPicture", "gdtMultiMedia",     "gdtLinkedMultiMedia",  "gdtDocument",         "gdtLinkedDocument",
+    "gdtManualGUIDString", "gdtAutoNumberGUIDOctets", "gdtManualGUIDOctets"};
+constexpr const char *PageAlignmentNames[] = {"paLeft", "paRight", "paCenter", "paStretched", "paHStretched"};
+
+template <size_t N> const char *NameOf(const char *const (&names)[N], int code) {
+  return code >= 0 && size_t(code) < N ? names[code] : names[0];
+}
+
+// The fields and parameters of a table or query: "Data.AddField(...)" per
+// field, then "Data.Parameters.Add('name=default')" per parameter.
+void WriteCatalogFields(TUnitText &u, const std::string &variable, const runtime::TTableData &data,
+                        bool parameters) {
+  for (const runtime::TDBFieldInfo &field : data.Fields)
+    u << "    " + variable + ".AddField(" + PascalLiteral(field.Name) + "," +
+             NameOf(LookupKindNames, field.IsRelation) + "," + PascalLiteral(field.RelatedTable) + "," +
+             PascalLiteral(field.RelatedKeyField) + "," + PascalLiteral(field.RelatedDisplayField) + "," +
+             NameOf(GenericTypeNames, field.DataType) + ");";
+  if (parameters)
+    for (const auto &[name, value] : data.ParameterDefaults)
+      u << "     " + variable + ".Parameters.Add(" + PascalLiteral(name + "=" + value) + ");";
+}
+
+std::string ScriptName(std::string name) {
+  std::replace(name.begin(), name.end(), ' ', '_');
+  return name;
+}
+
+// The packages' settings as the script's object: each package by its
+// qualified name, with its settings or null.
+std::string PackagesObject(const std::vector<TCatalogPackage> &packages) {
+  std::string text = "{";
+  for (size_t i = 0; i < packages.size(); ++i) {
+    const TCatalogPackage &package = packages[i];
+    text += (i ? ", " : "") + InComment(JsDoubleQuoted(package.QualifiedName)) + ":";
+    if (package.Settings.empty()) {
+      text += "null";
+      continue;
+    }
+    text += "{";
+    for (size_t s = 0; s < package.Settings.size(); ++s)
+      text += (s ? ", " : "") + InComment(JsDoubleQuoted(package.Settings[s].first)) + ":" +
+              InComment(JsDoubleQuoted(package.Settings[s].second));
+    text += "}";
+  }
+  return text + "}";
+}
+
+} // namespace
+
+std::string BrowserCatalogUnit(const TBrowserCatalogInput &input,
+                               const std::function<void(const std::string &)> &warning) {
+  static const TCatalogInput NoCatalog;
+  const TCatalogInput &catalog = input.Catalog ? *input.Catalog : NoCatalog;
   TUnitText u;
   u << "Unit SystemCatalogBrowser;" << "" << "Interface" << "" << "Implementation" << "";
   std::vector<std::string> uses = {"SystemUtilities", "SystemClasses", "SystemWebMethod",
@@ -657,16 +718,100 @@ std::string BrowserCatalogUnit(const TBrowserCatalogInput &input) {
   for (size_t i = 0; i < uses.size(); ++i)
     u << "    " + QuotedUnitName(uses[i]) + (i + 1 == uses.size() ? ";" : ",");
   u << "";
+  const std::string closing = std::string(62, ' ') + "Result := Nil;";
   u << "Function DoCreateModuleForm(ModuleName : String; InitialParameters : String) : TWebForm;" << "Begin";
   for (const auto &[unit, formClass] : input.FormUnits)
     u << "    If StringsEqual(ModuleName," + PascalLiteral(unit) + ") Then Result := " + QuotedUnitName(formClass) +
              ".Create(InitialParameters) Else";
-  if (!input.FormUnits.empty())
-    u << std::string(62, ' ') + "Result := Nil;";
-  else
-    u << "    Result := Nil;";
+  u << (input.FormUnits.empty() ? "    Result := Nil;" : closing);
   u << "End;" << "";
-  u << "Initialization" << "   CreateModuleFormFunction := @DoCreateModuleForm;" << "" << "End.";
+  u << "Function DoGetWebMethod(WebMethodName : String; DestroyOnTerminate : Boolean) : WebMethod;" << "Begin";
+  for (const std::string &unit : input.WebMethodUnits)
+    u << "    If StringsEqual(WebMethodName," + PascalLiteral(unit) + ") Then Result := " +
+             QuotedUnitName(unit + "_") + "(DestroyOnTerminate) Else";
+  u << (input.WebMethodUnits.empty() ? "    Result := Nil;" : closing);
+  u << "End;" << "";
+
+  u << "Procedure LoadTablesCatalogData;" << "Var" << "    TableData : TTableData;" << "Begin";
+  for (const TCatalogTable &table : catalog.Tables) {
+    u << "    TableData := Catalog.AddTableData(" + PascalLiteral(table.Data.Name) + ");";
+    WriteCatalogFields(u, "TableData", table.Data, table.KindField == 1);
+  }
+  u << "End;" << "";
+  u << "Procedure LoadQueriesCatalogData;" << "Var" << "    QueryData : TQueryData;" << "Begin";
+  for (const TCatalogQuery &query : catalog.Queries) {
+    u << "    QueryData := Catalog.AddQueryData(" + PascalLiteral(query.Data.Name) + ");";
+    WriteCatalogFields(u, "QueryData", query.Data, true);
+  }
+  u << "End;" << "";
+
+  // A data source's new record: its fields' defaults.
+  std::vector<std::string> dataSources;
+  auto recordFields = [&](const runtime::TTableData &data) {
+    std::string text = RecordFieldsFunction(data, warning);
+    // The function's lines as one text each (the text ends its lines).
+    for (size_t start = 0; start < text.size();) {
+      const size_t end = text.find("\r\n", start);
+      u << std::string_view(text).substr(start, end - start);
+      start = end == std::string::npos ? text.size() : end + 2;
+    }
+    dataSources.push_back(data.Name);
+  };
+  for (const TCatalogTable &table : catalog.Tables)
+    recordFields(table.Data);
+  for (const TCatalogQuery &query : catalog.Queries)
+    recordFields(query.Data);
+  u << "Procedure RegisterDataSources;" << "Begin";
+  for (const std::string &name : dataSources)
+    u << "    Catalog.RegisterDataSource(" + PascalLiteral(name) + ", @Create" + ScriptName(name) +
+             "RecordFields);";
+  u << "End;" << "";
+
+  const auto option = [&](const char *name, const char *fallback) {
+    const auto found = catalog.Options.find(name);
+    return found == catalog.Options.end() || found->second.empty() ? std::string(fallback) : found->second;
+  };
+  const auto number = [&](const char *name, const char *fallback) {
+    const std::string text = option(name, fallback);
+    return IsInteger(text) ? std::to_string(std::strtoll(text.c_str(), nullptr, 10)) : std::string(fallback);
+  };
+  const std::string packaged = option("PackageResources", "0");
+  u << "Procedure LoadGenericItemsCatalogData;" << "Var Cat : TCatalog;" << "Begin" << "    Cat := Catalog;";
+  u << "    Cat.HttpPort          := " + number("HTTPPort", "9119") + ";";
+  u << "    Cat.HttpsPort         := " + number("HTTPSPort", "0") + ";";
+  u << "    Cat.WebPageAlignment  := " +
+           std::string(NameOf(PageAlignmentNames, std::atoi(number("WebPageAlignment", "0").c_str()))) + ";";
+  u << "    Cat.PageMarginLeft    := " + number("PageMarginsLeft", "0") + ";";
+  u << "    Cat.PageMarginTop     := " + number("PageMarginsTop", "0") + ";";
+  u << "    Cat.PageMarginRight   := " + number("PageMarginsRight", "0") + ";";
+  u << "    Cat.PageMarginBottom  := " + number("PageMarginsBottom", "0") + ";";
+  u << "    Cat.ResourcesPackaged := " + std::string(packaged == "1" || SameText(packaged, "true") ? "True" : "False") +
+           ";";
+  u << "    Cat.DefaultTheme      := " + PascalLiteral(catalog.ThemeName) + ";";
+  for (const std::string &item : input.Items)
+    u << "    Cat.AddItemData(" + PascalLiteral(item) + ");";
+  u << "End;" << "";
+
+  u << "Procedure LoadPagesCatalogData;" << "Var Cat : TCatalog;" << "Begin" << "    Cat := Catalog;";
+  for (const runtime::TPageData &page : catalog.Pages) {
+    auto pageInfo = [&](const std::string &url, const std::string &params) {
+      u << "    Cat.AddPageInfo(" + PascalLiteral(url) + "," + PascalLiteral(page.Title) + "," +
+               PascalLiteral(page.State) + "," + PascalLiteral(params) + ");";
+    };
+    pageInfo(page.URLs.empty() ? page.Name : page.URLs.front(), page.Params);
+    for (size_t i = 0; i < page.URLs.size(); ++i)
+      pageInfo(page.URLs[i], i < page.URLParams.size() ? page.URLParams[i] : std::string());
+  }
+  u << "    Cat.ParsePages;" << "End;";
+  if (!catalog.Packages.empty())
+    u << "" << "Function GetPackagesConfig : TPackagesConfig; Javascript;" << "(*!"
+      << "return " + PackagesObject(catalog.Packages) + ";" << "*)";
+  u << "" << "Initialization" << "   CreateModuleFormFunction := @DoCreateModuleForm;"
+    << "   GetWebMethodFunction     := @DoGetWebMethod;" << "   LoadTablesCatalogData;" << "   LoadQueriesCatalogData;"
+    << "   LoadGenericItemsCatalogData;" << "   LoadPagesCatalogData;" << "   RegisterDataSources;";
+  if (!catalog.Packages.empty())
+    u << "   Catalog.PackagesConfig := GetPackagesConfig;";
+  u << "" << "End.";
   return u.Text();
 }
 
@@ -736,6 +881,10 @@ void TCatalogGenerator::WriteUnits(const std::string &folder, std::vector<std::s
 }
 
 std::string TCatalogGenerator::RecordFieldDefaults(const runtime::TTableData &data) const {
+  return RecordFieldsFunction(data, FWarning);
+}
+
+std::string RecordFieldsFunction(const runtime::TTableData &data, const std::function<void(const std::string &)> &warning) {
   std::string entries;
   for (const TDBFieldInfo &field : data.Fields) {
     const int type = field.DataType;
@@ -743,8 +892,8 @@ std::string TCatalogGenerator::RecordFieldDefaults(const runtime::TTableData &da
     if (!value.empty()) {
       const bool usable = type >= 2 && type <= 4 ? IsInteger(value) : type >= 5 && type <= 8 ? IsNumber(value) : true;
       if (!usable) {
-        if (FWarning)
-          FWarning(rtl::Format(messages::DefaultValueIgnored, data.Name, field.Name));
+        if (warning)
+          warning(rtl::Format(messages::DefaultValueIgnored, data.Name, field.Name));
         value.clear();
       }
     }

@@ -142,14 +142,30 @@ std::string ModuleCatalogRecord(const std::string &scriptFileName, const std::ve
 // clause names the framework's units, then the programme's form and web
 // method units, then (with a server side) the project's other forms, each
 // once (compared without case); its form factory makes the form of a
-// module name, and its initialization installs the factory. FormUnits are
-// the units compiled from forms, each with its form class's name.
+// module name and its web-method factory the web method of a name; it
+// fills the browser's catalog with the project's tables and queries (with
+// their fields, parameters and new-record defaults), settings, items and
+// pages (and package settings), and its initialization installs the
+// factories and loads the catalog. FormUnits are the units compiled from
+// forms, each with its form class's name. Catalog (may be null) is the
+// project's catalog description; a default that does not parse is passed
+// to the warning.
+// The record-fields function of a table or query (see
+// TCatalogGenerator::RecordFieldDefaults).
+std::string RecordFieldsFunction(const runtime::TTableData &data,
+                                 const std::function<void(const std::string &)> &warning);
+
 struct TBrowserCatalogInput {
   std::vector<std::pair<std::string, std::string>> FormUnits; // unit, form class
   std::vector<std::string> WebMethodUnits;
   std::vector<std::string> ServerForms; // the project's forms, with a server side
+  // The project's tables, forms, reports, web methods, modules, pages and
+  // widgets, in project order.
+  std::vector<std::string> Items;
+  const TCatalogInput *Catalog = nullptr;
 };
-std::string BrowserCatalogUnit(const TBrowserCatalogInput &input);
+std::string BrowserCatalogUnit(const TBrowserCatalogInput &input,
+                               const std::function<void(const std::string &)> &warning = {});
 
 class TCatalogGenerator {
 public:

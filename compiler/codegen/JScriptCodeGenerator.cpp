@@ -294,6 +294,10 @@ void TJScriptCodeGenerator::Generate(TJsGenerationType type, TScriptSink &sink) 
   // The class tests and casts live in the set library: it is written with
   // the run-time support, whether or not a set type asks for it.
   WriteSetLibrary();
+  // So is the method pointers' support: the framework's event types are
+  // external, and a module's script of its own (a form binding its
+  // controls' events) finds the support in the main script.
+  WriteMethodPointerSupport("");
 
   const std::string vappName = programme->GetProjectUnit()->GetName() + "Vapp";
   std::vector<TUnit *> system, library, application, modules;
@@ -347,6 +351,8 @@ void TJScriptCodeGenerator::Generate(TJsGenerationType type, TScriptSink &sink) 
       sink.AddScript(FOutputName, Output());
     }
   sink.AddLineMap(lineMapName, JsLineMapText(FStatementLines));
+  // The start page loads the main script, not the last module's.
+  FOutputName = programme->GetProjectUnit()->GetName() + ".js";
   if (!FOptions.ServerSide && FOptions.StartPage.Write)
     WriteStartPage(sink);
   WriteThemeScripts(units, sink);
@@ -433,6 +439,12 @@ void TJScriptCodeGenerator::WriteStartPage(TScriptSink &sink) {
       WriteLn("<script language=\"JavaScript\" src=\"Scripts/System/" + HtmlAttribute(fileName) + "\"></script>");
     }
   WriteLn("<script language=\"JavaScript\" src=\"Scripts/System/" + HtmlAttribute(scriptName) + "\"></script>");
+  // The theme's script holds the theme's values, the control styles and,
+  // packaged, the forms' HTML; the main body runs once the page has loaded
+  // it.
+  if (FOptions.Theme && !FOptions.Theme->Name.empty())
+    WriteLn("<script language=\"JavaScript\" src=\"Scripts/System/" + HtmlAttribute(FOptions.Theme->Name + ".js") +
+            "\"></script>");
   WriteLn("</head>");
   std::string body;
   if (page.RenderBody) {

@@ -192,6 +192,8 @@ type
 
   { The base of a widget item's class: a container of the widget's parts. }
   Widget = class(Container)
+  public
+    procedure SetupWidgetAttrs(ACanGrow: TCanGrow; ACanShrink, AShrinkOnHide: Boolean; ALayout: TLayout);
   end; ['External=systemcontrolsstd'];
 
   SubForm = class(TWebPanel)

@@ -29,6 +29,8 @@ type
   TJSDocument = class(TJSNode)
   public
     title: String;
+    { The page's body element. }
+    body: TJSElement;
     function getElementById(const Id: String): TJSElement;
     function createElement(const TagName: String): TJSElement;
   end; ['External=systemdom'];

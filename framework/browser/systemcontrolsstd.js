@@ -2,7 +2,17 @@
 // names SystemControlsSTD.pas declares, each registered with the control
 // factory for every context.
 
-_RtDefine("TWebLabel", "TWebControl", {}, function () { this.Caption = ""; });
+// A label's caption is its element's text once its form is in the page.
+_RtDefine("TWebLabel", "TWebControl", {
+  Caption: {
+    get: function () { return this.FCaption; },
+    set: function (v) {
+      this.FCaption = String(v);
+      var element = this._Element();
+      if (element != null) element.textContent = this.FCaption;
+    }
+  }
+}, function () { this.FCaption = ""; });
 
 _RtDefine("TWebEdit", "TWebControl", {
   OnChange: { get: function () { return this.FOnChange; }, set: function (v) { this.FOnChange = v; } }
@@ -24,7 +34,21 @@ _RtDefine("TWebMemo", "TWebEdit", {
   this.Lines = Create_TStringList().Create();
 });
 
-_RtDefine("TWebButton", "TWebControl", {}, function () { this.Caption = ""; });
+// A button's caption is the text of the push button its element holds (a
+// served form's button is an element holding an input named after it with
+// "Button"), else the element's own text.
+_RtDefine("TWebButton", "TWebControl", {
+  Caption: {
+    get: function () { return this.FCaption; },
+    set: function (v) {
+      this.FCaption = String(v);
+      var element = this._Element();
+      if (element == null) return;
+      var push = document.getElementById((this.InstanceName || this.FName) + "Button");
+      if (push != null) push.value = this.FCaption; else element.textContent = this.FCaption;
+    }
+  }
+}, function () { this.FCaption = ""; });
 _RtDefine("TWebPanel", "TWebControl", {}, function () { this.Caption = ""; });
 _RtDefine("TWebCheckBox", "TWebControl", {}, function () {
   this.Caption = "";
@@ -264,7 +288,11 @@ _RtDefine("Repeater", "Container", {
   }
 }, function () {});
 // A widget item's class derives from it; its parts are made by the widget.
-_RtDefine("Widget", "Container", {}, function () {});
+_RtDefine("Widget", "Container", {
+  SetupWidgetAttrs: function (canGrow, canShrink, shrinkOnHide, layout) {
+    this.SetupContainerAttrs(canGrow, canShrink, shrinkOnHide, layout);
+  }
+}, function () {});
 _RtDefine("SubForm", "TWebPanel", {
   SetupSubFormAttrs: function (form, canGrow, canShrink, formBufferLimit) {
     this.FormName = String(form);

@@ -97,6 +97,7 @@ _DomElement.prototype.setAttribute = function (name, value) {
 function _DomDocument() {}
 _DomDocument.prototype = Object.create(_DomNode.prototype);
 _DomDocument.prototype.title = "";
+_DomDocument.prototype.body = null;
 _DomDocument.prototype.activeElement = null;
 _DomDocument.prototype.createElement = function (tagName) {
   var make = (typeof _DomHtmlElementFor == "function") ? _DomHtmlElementFor(tagName) : null;

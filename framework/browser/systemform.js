@@ -43,6 +43,21 @@ function _RtCssColor(value) {
   return "#" + ("00000" + rgb.toString(16).toUpperCase()).slice(-6);
 }
 
+// The page element the application's forms are placed in, or null without
+// a page (or without a start page's root).
+function _RtPageRoot() {
+  return typeof document == "undefined" ? null : document.getElementById("__Root");
+}
+
+// The address at which the server renders a form, under an instance name
+// (the prefix of its elements' ids) and in the page's theme.
+function _RtFormAddress(name, instance) {
+  var address = (typeof gvBaseURL == "string" ? gvBaseURL : "") + encodeURIComponent(name) +
+    "?cls=form&ins=" + encodeURIComponent(instance);
+  if (typeof currenttheme == "string" && currenttheme != "") address += "&thm=" + encodeURIComponent(currenttheme);
+  return address;
+}
+
 _RtDefine("TWebForm", "TWebControl", {
   // Made by name and parent, or by owner: the form then sets itself up
   // from its design, makes its controls, binds their events and joins the
@@ -85,6 +100,52 @@ _RtDefine("TWebForm", "TWebControl", {
   // The build renders the HTML of a browser-only project's forms; a form
   // without it has none.
   GetFormHtml: function () { return ""; },
+  // Puts the form into the page's root in place of what the root holds
+  // (the start page's "Loading..."): its HTML as the build rendered it,
+  // else as the server renders the form under the form's instance name.
+  // An answer that starts with "####" is the server's error block, which
+  // the root shows instead.
+  _RtLoad: function () {
+    var root = _RtPageRoot();
+    if (root == null) return;
+    var html = this.GetFormHtml();
+    if (html != "") {
+      this._RtPlace(root, html);
+      return;
+    }
+    if (typeof XMLHttpRequest == "undefined") return;
+    var self = this, request = new XMLHttpRequest();
+    request.open("GET", _RtFormAddress(this.ModuleName || this.FName, this._RtInstance()));
+    request.onload = function () {
+      var text = String(request.responseText);
+      if (text.substr(0, 4) == "####") root.innerHTML = text.substr(4);
+      else if (request.status >= 400) root.textContent = text;
+      else self._RtPlace(root, text);
+    };
+    request.send();
+  },
+  // The name the form's elements are known by: its element's id, and the
+  // start of its controls' ids.
+  _RtInstance: function () { return this.InstanceName || this.FName; },
+  // The form's HTML becomes the root's content; the controls take their
+  // elements (the form's instance name, "_" and the control's name) and
+  // bind them, then the form, hidden until now, shows.
+  _RtPlace: function (root, html) {
+    root.innerHTML = html;
+    this._RtBindControls(this, this._RtInstance());
+    var element = this._Element();
+    if (element != null && element.style != null) element.style.visibility = "visible";
+  },
+  _RtBindControls: function (owner, instance) {
+    var owned = owner._components.slice();
+    for (var i = 0; i < owned.length; i++) {
+      var control = owned[i];
+      if (!(control instanceof TWebControl) || control instanceof TWebForm) continue;
+      if (control.InstanceName == "") control.InstanceName = instance + "_" + control.FName;
+      control.InitializeParts();
+      this._RtBindControls(control, instance);
+    }
+  },
   GetParameterValue: function (name) { return this.CurrentParameters.GetValue(name); },
   SetParameterValue: function (name, value) { this.CurrentParameters.SetValue(name, value); },
   Close: function () { this.Hide(); },

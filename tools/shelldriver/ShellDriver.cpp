@@ -2226,6 +2226,9 @@ void DriveRequest(std::map<std::string, std::string> &state, const std::vector<s
 // between), browse.NAME.count how often TEXT stands in the document).
 std::map<std::string, std::unique_ptr<QProcess>> GBrowsers;
 
+// The folder of the running script, where its helpers lie.
+std::string GScriptDir;
+
 void DriveBrowse(std::map<std::string, std::string> &state, const std::vector<std::string> &words,
                  const std::string &line) {
   const std::string &name = words.at(1);
@@ -2255,9 +2258,25 @@ void DriveBrowse(std::map<std::string, std::string> &state, const std::vector<st
   bravel::debug::TDebugProject *project = bravel::debug::Debugger().Project();
   if (!project)
     throw bravel::rtl::Exception("no project to browse");
-  const std::string url = "http://127.0.0.1:" + std::to_string(project->RunHTTPPort()) + Rest(line, 2);
+  // browse NAME PATH click ID: the page's element clicked with the mouse
+  // once it shows (scripts/BrowsePage.py drives Chromium for it).
+  const bool click = words.size() > 4 && words[3] == "click";
+  const std::string url =
+      "http://127.0.0.1:" + std::to_string(project->RunHTTPPort()) + (click ? words.at(2) : Rest(line, 2));
   const std::string profile = std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") + "/chromium-" + name;
   auto process = std::make_unique<QProcess>();
+  if (click) {
+    QStringList arguments{QString::fromStdString(GScriptDir + "/BrowsePage.py"), QString::fromStdString(url),
+                          QString::fromStdString(profile), QString::fromStdString(words.at(4))};
+    // The page after the click, beside the test's other pictures.
+    if (const char *shots = std::getenv("BRAVEL_SHOT_DIR"))
+      arguments << QString::fromStdString(std::string(shots) + "/browse-" + name + ".png");
+    process->start("python3", arguments);
+    if (!process->waitForStarted())
+      throw bravel::rtl::Exception("python3 did not start");
+    GBrowsers[name] = std::move(process);
+    return;
+  }
   const QStringList arguments{"--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
                               "--no-default-browser-check", "--disable-background-networking",
                               "--disable-component-update", "--disable-sync", "--disable-extensions",
@@ -2963,6 +2982,7 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
     return -1;
   }
   const std::string dir = fs::absolute(scriptFile).parent_path().string();
+  GScriptDir = dir;
   setenv("BRAVEL_CONFIG_FILE", foundation::ConfigFileName().c_str(), 1);
   auto expand = [&](std::string line) {
     for (size_t at; (at = line.find("${")) != std::string::npos;) {

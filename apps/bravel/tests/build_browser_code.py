@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The browser code of a project built by `bravel --build` reaches the
-browser (tests/data/browsercode: a programme whose browser side puts one
+browser (tests/data/browsercode: a project whose code module puts one
 mark into the page's root).
 
 With a server side, the build puts the generated scripts into the resource
@@ -85,6 +85,22 @@ def main_script(port):
     connection = http.client.HTTPConnection('127.0.0.1', port, timeout=20)
     connection.request('GET', sources[0])
     return connection.getresponse().read().decode('utf-8', 'replace')
+
+
+def set_options(folder, values):
+    """Sets options of the project's own record (its "Directories" section)."""
+    record = os.path.join(folder, '_Tally Source', 'Tally.bvs')
+    with open(record, encoding='utf-8') as text:
+        content = text.read()
+    head, rest = content.split('brn:name="Directories"', 1)
+    section, tail = rest.split('/>', 1)
+    for key, value in values.items():
+        if re.search(r'\s%s="[^"]*"' % key, section):
+            section = re.sub(r'(\s%s=)"[^"]*"' % key, r'\1"%s"' % value, section)
+        else:
+            section += ' %s="%s"' % (key, value)
+    with open(record, 'w', encoding='utf-8') as text:
+        text.write(head + 'brn:name="Directories"' + section + ' />' + tail)
 
 
 def build(bravel, project):
@@ -172,10 +188,6 @@ def debug_run(options, work, check):
     folder = os.path.join(work, 'debug')
     shutil.copytree(options.data, folder)
     project = os.path.join(folder, 'Tally.bvp')
-    with open(project, encoding='utf-8') as text:
-        settings = text.read().replace('VappType=3', 'VappType=0')
-    with open(project, 'w', encoding='utf-8') as text:
-        text.write(settings)
     code, output = build(options.bravel, project)
     check(code == 0, 'the stand-alone project builds', output)
     bdm = os.path.join(folder, '_TallyBuild', 'Tally.bdm')
@@ -196,13 +208,10 @@ def browser_only(options, chromium, work, check, packaged):
     folder = os.path.join(work, label.replace(', ', '-'))
     shutil.copytree(options.data, folder)
     project = os.path.join(folder, 'Tally.bvp')
-    with open(project, encoding='utf-8') as text:
-        settings = text.read().replace('ServerSide=1', 'ServerSide=0')
-    # Packaged, the run-time library's files are part of the main script;
-    # otherwise the page loads them beside it.
-    settings += 'PackageResources=%d\n' % packaged
-    with open(project, 'w', encoding='utf-8') as text:
-        text.write(settings)
+    # A browser-only project (kind 2). Packaged, the run-time library's
+    # files are part of the main script; otherwise the page loads them
+    # beside it.
+    set_options(folder, {'VappKind': '2', 'PackageResources': str(int(packaged))})
     code, output = build(options.bravel, project)
     check(code == 0 and 'Successful' in output, label + ': the project builds', output)
     published = os.path.join(folder, '_TallyBuild', 'Pub')

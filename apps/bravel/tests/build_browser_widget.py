@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The build mode on a browser-side project with a widget (tests/data/badge):
-the widget gets the code that binds its parts from its design, the project
+"""The build mode on a browser-only stored project with a widget placed on
+its form (tests/data/badge): the form sets the placed widget up, the widget
+gets the code that binds its parts from its design, the project
 builds into its script and page, and the script, run under node, binds the
 widget's parts by control identifier (else by name), runs the widget's own
 InitFromTemplate over them and its click handler bound in the design.

@@ -5,13 +5,14 @@ program kind (stand-alone program, plug-in and outside-server libraries, web
 server module), and the built program runs its start-up: the log names the
 project and its version, the application object's start handler ran (a web
 method answers the text it set) and its shut-down handler runs when the
-program is stopped. Exit code 77 (skipped) without fpc."""
+program is stopped. The web server module is a library the web server
+loads: it is built, not run. Exit code 77 (skipped) without fpc."""
 import argparse
-import configparser
 import glob
 import http.client
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -19,30 +20,6 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'support'))
 from checks import Checks  # noqa: E402
 from served import serve  # noqa: E402
-
-PROGRAM = """program startapp;
-
-uses
-  SystemServer, startappVapp, Started;
-
-begin
-  StartupProc();
-end.
-"""
-
-LIBRARY = """library startapp;
-
-uses
-  SystemServer, startappVapp, Started;
-
-exports
-  StartupProc,
-  ShutdownProc;
-
-begin
-%s
-end.
-"""
 
 # A library's host: loads the library, starts it and shuts it down.
 HOST = """import ctypes, sys
@@ -77,19 +54,15 @@ def main():
         folder = os.path.join(work, 'startapp')
         shutil.copytree(options.data, folder)
         project = os.path.join(folder, 'startapp.bvp')
+        record = os.path.join(folder, '_startapp Source', 'startapp.bvs')
         unit = os.path.join(folder, '_startappBuild', '_startappvapp.pas')
         # Libraries first; the program kinds last, each served after its build.
         for kind in (1, 2, 3, 0):
-            settings = configparser.ConfigParser()
-            settings.optionxform = str
-            settings.read(project)
-            settings['Options']['VappType'] = str(kind)
-            with open(project, 'w') as out:
-                settings.write(out, space_around_delimiters=False)
-            with open(os.path.join(folder, 'startapp.pas'), 'w') as out:
-                # An outside server's library starts itself when it is
-                # loaded, and its host starts it again.
-                out.write(LIBRARY % ('  StartupProc();' if kind == 2 else '') if kind in (1, 2) else PROGRAM)
+            # The kind is an option of the project's own record.
+            with open(record, encoding='utf-8') as text:
+                content = text.read()
+            with open(record, 'w', encoding='utf-8') as text:
+                text.write(re.sub(r'VappType="\d"', 'VappType="%d"' % kind, content))
             result = subprocess.run([options.bravel, '--build', project], capture_output=True, text=True,
                                     timeout=600, env=dict(os.environ, QT_QPA_PLATFORM='offscreen'))
             check(result.returncode == 0, 'kind %d builds' % kind, result.stdout + result.stderr)
@@ -106,6 +79,9 @@ def main():
             for line in expected:
                 check(line in text, 'kind %d: the application unit holds %s' % (kind, line), text)
             if result.returncode != 0:
+                continue
+            if kind == 3:
+                check(os.path.isfile(os.path.join(folder, 'libstartapp.so')), 'kind 3 is a library', result.stdout)
                 continue
 
             catalog = os.path.join(folder, 'startapp.json')

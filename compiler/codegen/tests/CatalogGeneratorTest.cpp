@@ -372,10 +372,100 @@ TEST(CatalogGenerator, BrowserCatalogUnit) {
       "    If StringsEqual(ModuleName,'Main') Then Result := Main.Create(InitialParameters) Else\r\n"
       "    If StringsEqual(ModuleName,'Order Edit') Then Result := \"Order Edit\".Create(InitialParameters) Else\r\n"
       "                                                              Result := Nil;\r\nEnd;\r\n\r\n"
-      "Initialization\r\n   CreateModuleFormFunction := @DoCreateModuleForm;\r\n\r\nEnd.\r\n";
+      "Function DoGetWebMethod(WebMethodName : String; DestroyOnTerminate : Boolean) : WebMethod;\r\nBegin\r\n"
+      "    If StringsEqual(WebMethodName,'Lookup') Then Result := Lookup_(DestroyOnTerminate) Else\r\n"
+      "    If StringsEqual(WebMethodName,'systemform') Then Result := systemform_(DestroyOnTerminate) Else\r\n"
+      "                                                              Result := Nil;\r\nEnd;\r\n\r\n"
+      "Procedure LoadTablesCatalogData;\r\nVar\r\n    TableData : TTableData;\r\nBegin\r\nEnd;\r\n\r\n"
+      "Procedure LoadQueriesCatalogData;\r\nVar\r\n    QueryData : TQueryData;\r\nBegin\r\nEnd;\r\n\r\n"
+      "Procedure RegisterDataSources;\r\nBegin\r\nEnd;\r\n\r\n"
+      "Procedure LoadGenericItemsCatalogData;\r\nVar Cat : TCatalog;\r\nBegin\r\n    Cat := Catalog;\r\n"
+      "    Cat.HttpPort          := 9119;\r\n    Cat.HttpsPort         := 0;\r\n"
+      "    Cat.WebPageAlignment  := paLeft;\r\n    Cat.PageMarginLeft    := 0;\r\n"
+      "    Cat.PageMarginTop     := 0;\r\n    Cat.PageMarginRight   := 0;\r\n"
+      "    Cat.PageMarginBottom  := 0;\r\n    Cat.ResourcesPackaged := False;\r\n"
+      "    Cat.DefaultTheme      := '';\r\nEnd;\r\n\r\n"
+      "Procedure LoadPagesCatalogData;\r\nVar Cat : TCatalog;\r\nBegin\r\n    Cat := Catalog;\r\n"
+      "    Cat.ParsePages;\r\nEnd;\r\n\r\n"
+      "Initialization\r\n   CreateModuleFormFunction := @DoCreateModuleForm;\r\n"
+      "   GetWebMethodFunction     := @DoGetWebMethod;\r\n   LoadTablesCatalogData;\r\n"
+      "   LoadQueriesCatalogData;\r\n   LoadGenericItemsCatalogData;\r\n   LoadPagesCatalogData;\r\n"
+      "   RegisterDataSources;\r\n\r\nEnd.\r\n";
   EXPECT_EQ(text, expected);
   // Without forms the factory answers nil.
   EXPECT_NE(BrowserCatalogUnit({}).find("Begin\r\n    Result := Nil;\r\nEnd;"), std::string::npos);
+}
+
+// The browser catalog of a project: its tables and queries with their
+// fields (a relationship by name, types by name) and parameters (a table's
+// only when its kind says so), their new records, the settings (a value
+// that is not a number falls back), the items, one page line for the page
+// and one per URL, the packages' settings; texts with quotes stay quoted
+// and a default that does not parse is reported.
+TEST(CatalogGenerator, BrowserCatalogOfAProject) {
+  TCatalogInput catalog = ShopInput();
+  catalog.Tables[0].Data.Fields[1].IsRelation = 1;
+  catalog.Tables[0].Data.Fields[1].RelatedTable = "Towns";
+  catalog.Tables[0].Data.Fields[1].RelatedKeyField = "ID";
+  catalog.Tables[0].Data.Fields[1].RelatedDisplayField = "TOWN";
+  catalog.Tables[0].Data.ParameterDefaults = {{"Town", "Paris"}};
+  TCatalogTable plain;
+  plain.Data.Name = "Order Lines";
+  plain.Data.ParameterDefaults = {{"Hidden", "1"}};
+  catalog.Tables.push_back(plain);
+  TCatalogQuery query;
+  query.Data.Name = "Open";
+  runtime::TDBFieldInfo total;
+  total.Name = "TOTAL";
+  total.DataType = 8;
+  query.Data.Fields = {total};
+  query.Data.ParameterDefaults = {{"Since", "2020"}};
+  catalog.Queries = {query};
+  catalog.Pages[0].Title = "Front's page";
+  catalog.Pages[0].State = "I(Front!!)";
+  catalog.Pages[0].URLParams = {"", "a`b"};
+  catalog.Options["WebPageAlignment"] = "2";
+  catalog.Options["HTTPSPort"] = "not a number";
+  catalog.Options["PackageResources"] = "1";
+  catalog.ThemeName = "Blue";
+  catalog.Packages = {{"acme.Maps", {{"Key", "say \"hi\""}}}, {"acme.Bare", {}}};
+  TBrowserCatalogInput input;
+  input.Items = {"Customers", "Front"};
+  input.Catalog = &catalog;
+  std::vector<std::string> warnings;
+  const std::string text =
+      BrowserCatalogUnit(input, [&warnings](const std::string &warning) { warnings.push_back(warning); });
+  for (const char *line : {
+           "    TableData := Catalog.AddTableData('Customers');\r\n"
+           "    TableData.AddField('ID',frkNone,'','','',gdtInteger);\r\n"
+           "    TableData.AddField('NAME',frkRelationship,'Towns','ID','TOWN',gdtText);\r\n"
+           "    TableData.AddField('PICTURE',frkNone,'','','',gdtPicture);\r\n"
+           "    TableData.AddField('SCAN',frkNone,'','','',gdtLinkedPicture);\r\n"
+           "     TableData.Parameters.Add('Town=Paris');\r\n"
+           "    TableData := Catalog.AddTableData('Order Lines');\r\nEnd;",
+           "    QueryData := Catalog.AddQueryData('Open');\r\n"
+           "    QueryData.AddField('TOTAL',frkNone,'','','',gdtCurrency);\r\n"
+           "     QueryData.Parameters.Add('Since=2020');\r\nEnd;",
+           "Function CreateOrder_LinesRecordFields : TJObject; Javascript;\r\n(*!\r\nreturn {};\r\n*)\r\n",
+           "Function CreateOpenRecordFields : TJObject; Javascript;\r\n(*!\r\nreturn {\"TOTAL\" : 0};\r\n*)\r\n",
+           "    Catalog.RegisterDataSource('Customers', @CreateCustomersRecordFields);\r\n"
+           "    Catalog.RegisterDataSource('Order Lines', @CreateOrder_LinesRecordFields);\r\n"
+           "    Catalog.RegisterDataSource('Open', @CreateOpenRecordFields);\r\nEnd;",
+           "    Cat.HttpPort          := 8080;\r\n    Cat.HttpsPort         := 0;\r\n"
+           "    Cat.WebPageAlignment  := paCenter;\r\n",
+           "    Cat.ResourcesPackaged := True;\r\n    Cat.DefaultTheme      := 'Blue';\r\n"
+           "    Cat.AddItemData('Customers');\r\n    Cat.AddItemData('Front');\r\nEnd;",
+           "    Cat.AddPageInfo('home','Front''s page','I(Front!!)','');\r\n"
+           "    Cat.AddPageInfo('home','Front''s page','I(Front!!)','');\r\n"
+           "    Cat.AddPageInfo('start','Front''s page','I(Front!!)','a`b');\r\n"
+           "    Cat.AddPageInfo('Bare','','','');\r\n    Cat.ParsePages;\r\nEnd;",
+           "Function GetPackagesConfig : TPackagesConfig; Javascript;\r\n(*!\r\n"
+           "return {\"acme.Maps\":{\"Key\":\"say \\\"hi\\\"\"}, \"acme.Bare\":null};\r\n*)\r\n",
+           "   RegisterDataSources;\r\n   Catalog.PackagesConfig := GetPackagesConfig;\r\n\r\nEnd.\r\n"}) {
+    SCOPED_TRACE(line);
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+  }
+  EXPECT_EQ(warnings, (std::vector<std::string>{"Warning: Customers.ID\" default value was ignored."}));
 }
 
 TEST(CatalogGenerator, DefaultLocaleWhenItIsInstalled) {

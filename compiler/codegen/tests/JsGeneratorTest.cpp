@@ -479,6 +479,40 @@ TEST_F(JsGenerator, StartPageEscapesItsValuesAndNeedsTheRenderingOfADesign) {
   EXPECT_EQ(output, "true 13\n");
 }
 
+// Unpackaged, a dynamic unit has a script of its own, written after the
+// main one: the page still loads the main script, then the theme's script
+// (its values, its control styles and a packaged form's HTML), which a
+// theme-less programme has none of.
+TEST_F(JsGenerator, StartPageLoadsTheMainScriptAndTheThemesScript) {
+  TJsTheme theme;
+  theme.Name = "ProjectTheme";
+  const struct {
+    bool Packaged;
+    const TJsTheme *Theme;
+  } cases[] = {{false, &theme}, {true, &theme}, {false, nullptr}};
+  for (const auto &c : cases) {
+    TJsGenerationOptions options;
+    options.StartPage.Write = true;
+    options.PackageResources = c.Packaged;
+    options.Theme = c.Theme;
+    const TScripts scripts = Generate("Shop", options);
+    ASSERT_EQ(scripts.Texts.count("shop.html"), 1u);
+    EXPECT_EQ(scripts.Texts.count("Lazy.js"), c.Packaged ? 0u : 1u);
+    const std::string &page = scripts.Texts.at("shop.html");
+    const size_t main = page.find("<script language=\"JavaScript\" src=\"Scripts/System/shop.js\"></script>");
+    EXPECT_NE(main, std::string::npos) << page;
+    EXPECT_EQ(page.find("Lazy.js"), std::string::npos) << page;
+    const size_t own = page.find("src=\"Scripts/System/ProjectTheme.js\"");
+    if (c.Theme) {
+      EXPECT_EQ(scripts.Texts.count("ProjectTheme.js"), 1u);
+      EXPECT_NE(own, std::string::npos) << page;
+      EXPECT_GT(own, main) << page;
+    } else {
+      EXPECT_EQ(own, std::string::npos) << page;
+    }
+  }
+}
+
 // A script number holds every integer only up to 2^53: each place where a
 // 64-bit value is written past it, or can grow past it, is a warning at
 // its line, given once however often the text is written.

@@ -572,6 +572,50 @@ const cases = [
     return [sent, read];
   }, [["POST", "/rpc/Sum", false, "{\"SumRequest\":{\"a\":2,\"b\":3}}"], [5]]],
 
+  // The catalog the application's catalog unit fills.
+  ["A page's state names its form and what its sub-forms show", () => {
+    const catalog = g.Create_TCatalog().Create();
+    catalog.AddPageInfo("Shop", "Shop", "I(Customers!!)I(Phones!Customers%3AContacts1!id%3D7)", "a`b");
+    catalog.AddPageInfo("Bare", "", "", "");
+    catalog.AddPageInfo("Broken", "", "%E0%A4%A", "");
+    catalog.ParsePages();
+    const shop = catalog.FindPage("SHOP");
+    return [shop.MainForm, shop.States, catalog.FindPage("Bare").MainForm, catalog.FindPage("Broken").States,
+      catalog.FindPage("Missing")];
+  }, ["Customers", [{ ShownForm: "Customers", Form: "", SubForm: "", Params: "" },
+    { ShownForm: "Phones", Form: "Customers", SubForm: "Contacts1", Params: "id=7" }], "", [], null]],
+  ["The catalog's tables, queries, items and data sources are found without case", () => {
+    const catalog = g.Create_TCatalog().Create();
+    const table = catalog.AddTableData("Customers");
+    table.AddField("NAME", 1, "Towns", "ID", "TOWN", 1);
+    table.Parameters.Add("Town=Paris");
+    catalog.AddQueryData("Open");
+    catalog.AddItemData("Front");
+    catalog.RegisterDataSource("Customers", () => ({ NAME: "" }));
+    const field = catalog.FindTableData("customers").FindField("name");
+    return [field.RelatedTable, field.LookupKind, field.DataType, catalog.FindTableData("Customers").Parameters[0],
+      catalog.FindQueryData("OPEN") instanceof g.TQueryData, catalog.FindTableData("Open"),
+      catalog.IsItem("front"), catalog.IsItem("Back"), catalog.CreateRecordFields("CUSTOMERS"),
+      catalog.CreateRecordFields("Open")];
+  }, ["Towns", 1, 1, "Town=Paris", true, null, true, false, { NAME: "" }, null]],
+  ["The start opens the main page's form once, with the page's parameters", () => {
+    const made = [];
+    const saved = [g.CreateModuleFormFunction, g.gvMainFormID, g._RtVappStarted];
+    try {
+      g.Catalog.AddPageInfo("Start", "", "I(Front!!)", "a=1`b=2");
+      g.Catalog.ParsePages();
+      g.CreateModuleFormFunction = (name, parameters) => { made.push([name, parameters]); return null; };
+      g.gvMainFormID = "start";
+      g._RtVappStarted = false;
+      g._InitVapp();
+      g._InitVapp();
+      g._RtOpenPage("Front");
+    } finally {
+      [g.CreateModuleFormFunction, g.gvMainFormID, g._RtVappStarted] = saved;
+    }
+    return made;
+  }, [["Front", "a=1\nb=2"], ["Front", ""]]],
+
   // The System unit's objects.
   ["Exceptions keep their message and class", () => {
     try {

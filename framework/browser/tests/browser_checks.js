@@ -71,6 +71,44 @@ document.addEventListener("DOMContentLoaded", function () {
     document.getElementById("F_Tab2").click();
     check("tabs: the second tab", [shown(), outside.Visible], [["hidden", "inherit", ""], true]);
     free(form);
+    // A form put into the page: its HTML takes the root's "Loading...",
+    // its controls take their elements by the form's instance name and a
+    // click on its button runs the button's handler; the form shows.
+    var root = document.createElement("div");
+    root.id = "__Root";
+    root.innerHTML = '<div id="__LoadingText">Loading...</div>';
+    document.body.appendChild(root);
+    function Shown() {}
+    _RtDefine("Shown", "TWebForm", {
+      GetFormHtml: function () {
+        return '<div id="Shown" style="visibility:hidden"><div id="Shown_Box"><button id="Shown_Go"></button></div>' +
+          '<div id="Shown_Note">Note</div><div id="Shown_Push"><input id="Shown_PushButton" type="button" value="Push"/></div></div>';
+      },
+      CreateFormControls: function () {
+        this.Box = Create_TWebPanel().Create("Box", this);
+        this.Go = Create_TWebButton().Create("Go", this.Box);
+        this.Note = Create_TWebLabel().Create("Note", this);
+        this.Push = Create_TWebButton().Create("Push", this);
+      },
+      SetupControlEvents: function () {
+        this.Go.OnClick = { _o: this, _p: "GoClick" };
+      },
+      GoClick: function (sender) { this.Clicked.push(sender.Name); }
+    }, function () { this.Clicked = []; });
+    var shownForm = Create_Shown().Create("");
+    shownForm._RtLoad();
+    check("form loader: placed", [document.getElementById("__LoadingText"), shownForm.Go.InstanceName,
+      document.getElementById("Shown").style.visibility], [null, "Shown_Go", "visible"]);
+    document.getElementById("Shown_Go").click();
+    check("form loader: the button's handler", shownForm.Clicked, ["Go"]);
+    shownForm.Note.Caption = "Changed";
+    shownForm.Push.Caption = "Pushed";
+    shownForm.Go.Caption = "Gone";
+    check("captions show on the page", [document.getElementById("Shown_Note").textContent,
+      document.getElementById("Shown_PushButton").value, document.getElementById("Shown_Go").textContent,
+      shownForm.Note.Caption], ["Changed", "Pushed", "Gone", "Changed"]);
+    free(shownForm);
+    document.body.removeChild(root);
     var list = Create_TStringList().Create();
     list.CommaText = "b,a";
     list.Sorted = true;

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The build mode on a copy of the NavBuild project (data/NavBuild): the
-forms' navigation bars name three button sets, two with the "Round"
+"""The build mode on a copy of the stored NavBuild project (data/NavBuild):
+the navigation bars its forms' records hold name three button sets, two with the "Round"
 templates and one with a style no template defines. The resource file
 holds the pictures of the two drawn sets as PNG files of the buttons'
 sizes, and the missing style is reported once per button. Exit code 77

@@ -7,6 +7,8 @@ Uses
 
 Type
 Form1 = Class(Form)
+  Published
+    Procedure Button1Click(Sender: TObject);
   Private
     { Private declarations }
   Public
@@ -18,10 +20,23 @@ Implementation
 Var
   Mark: TJSElement;
 
+// One mark in the page per click on the button; the label says so.
+Procedure Form1.Button1Click(Sender: TObject);
+Var
+  Clicked: TJSElement;
+Begin
+  TextLabel1.Caption := 'Clicked';
+  Clicked := document.createElement('div');
+  Clicked.id := 'Form1Clicked';
+  Clicked.textContent := 'clicked';
+  document.body.appendChild(Clicked);
+End;
+
 Initialization
-  // One mark in the page per run of the form's browser code.
+  // One mark in the page per run of the form's browser code (outside the
+  // root, which the form's HTML takes).
   Mark := document.createElement('div');
   Mark.id := 'Form1Ran';
   Mark.textContent := 'ran';
-  document.getElementById('__Root').appendChild(Mark);
+  document.body.appendChild(Mark);
 End.

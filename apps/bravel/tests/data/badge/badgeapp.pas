@@ -1,7 +1,0 @@
-program badgeapp;
-
-uses
-  Badge;
-
-begin
-end.

@@ -1,8 +1,0 @@
-program startapp;
-
-uses
-  SystemServer, startappVapp, Started;
-
-begin
-  StartupProc();
-end.

@@ -1,7 +1,0 @@
-unit Customers;
-
-interface
-
-implementation
-
-end.

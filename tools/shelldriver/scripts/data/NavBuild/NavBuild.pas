@@ -1,4 +1,0 @@
-program NavBuild;
-
-begin
-end.

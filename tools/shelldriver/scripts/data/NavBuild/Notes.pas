@@ -1,7 +1,0 @@
-unit Notes;
-
-interface
-
-implementation
-
-end.

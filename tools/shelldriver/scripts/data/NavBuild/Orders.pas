@@ -1,7 +1,0 @@
-unit Orders;
-
-interface
-
-implementation
-
-end.
