@@ -540,14 +540,25 @@ void TRibbonBar::UpdateActions() {
   FItemEntries.erase(std::remove_if(FItemEntries.begin(), FItemEntries.end(), gone), FItemEntries.end());
   for (const auto &[control, item] : FItemButtons) {
     const bool later = !HasItemHandler(item);
+    bool enabled = true, down = false;
+    const bool followed = !later && FItemState && FItemState(item.Name, enabled, down);
     if (!later)
-      control->setEnabled(true);
+      control->setEnabled(enabled);
+    if (followed && !control->menu()) {
+      control->setCheckable(true);
+      control->setChecked(down);
+    }
     ApplyLater(control.data(), item, later);
   }
   for (const auto &[entry, item] : FItemEntries) {
     const bool later = !HasItemHandler(item);
+    bool enabled = true, down = false;
+    if (!later && FItemState && FItemState(item.Name, enabled, down)) {
+      entry->setCheckable(true);
+      entry->setChecked(down);
+    }
     if (!later)
-      entry->setEnabled(true);
+      entry->setEnabled(enabled);
     ApplyLater(entry.data(), item, later);
   }
   const auto apply = [](auto *control, const std::string &name) {
@@ -648,6 +659,21 @@ bool TRibbonBar::ItemState(const std::string &name, bool &enabled, std::string &
         tip = entry->toolTip().toStdString();
         return true;
       }
+  return false;
+}
+
+bool TRibbonBar::ItemDown(const std::string &name) const {
+  // The live buttons only: those of a rebuilt group go later.
+  for (const auto &[button, item] : FItemButtons)
+    if (!button.isNull() && button->objectName().toStdString() == name)
+      return button->isChecked();
+  for (const auto &[button, action] : FActionButtons)
+    if (!button.isNull() && action == name)
+      return button->isChecked();
+  // An item of a group drawn collapsed is an entry of its drop-down.
+  for (const auto &[entry, item] : FItemEntries)
+    if (!entry.isNull() && entry->objectName().toStdString() == name)
+      return entry->isChecked();
   return false;
 }
 

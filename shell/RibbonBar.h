@@ -53,6 +53,11 @@ public:
   std::function<void(QMenu &menu)> OnApplicationMenu;
   // Runs an action of the action module by name.
   std::function<void(const std::string &)> RunAction;
+  // The state of an item without an action whose handler follows something
+  // of its own (the form designer's selection): false when the provider has
+  // no say about the item, which is then enabled while it has a handler.
+  using TItemStateProvider = std::function<bool(const std::string &name, bool &enabled, bool &down)>;
+  void SetItemStateProvider(TItemStateProvider provider) { FItemState = std::move(provider); }
 
   QToolButton *ApplicationButton2() const { return FApplicationButton2; }
   QToolButton *ApplicationMenuButton() const { return FApplicationMenuButton; }
@@ -68,6 +73,8 @@ public:
   // Whether the active tab has a button of that name (action or caption),
   // with its enabled state and screen tip.
   bool ItemState(const std::string &name, bool &enabled, std::string &tip) const;
+  // Whether the active tab's button of that name is down.
+  bool ItemDown(const std::string &name) const;
   QLineEdit *FilterEdit() const { return FFilterEdit; }
   int RebuildCount() const { return FRebuildCount; }
   // The captions of the active tab's buttons and groups that show cut (their
@@ -121,6 +128,7 @@ private:
   std::vector<std::pair<QPointer<QAction>, TRibbonItem>> FItemEntries;
   std::map<std::string, THandler> FHandlers;
   std::map<std::string, TGalleryFiller> FGalleries;
+  TItemStateProvider FItemState;
   bool FRebuilding = false;
   int FRebuildCount = 0;
   // Whether the groups are compact, and the width the active tab's groups

@@ -46,6 +46,27 @@ TRibbonItem FilterEdit() { return Kind(TRibbonItemKind::Edit, "Filter Documents"
 
 TRibbonItem Gallery(const std::string &caption) { return Kind(TRibbonItemKind::Gallery, caption); }
 
+// A button or gallery of the form's own under a name other than its caption
+// (its handler is installed under the name).
+TRibbonItem Named(const std::string &name, const std::string &caption, bool large = false) {
+  TRibbonItem item = Item(caption);
+  item.Name = name;
+  item.Large = large;
+  return item;
+}
+
+TRibbonItem NamedSubMenu(const std::string &name, const std::string &caption, std::initializer_list<TRibbonItem> items) {
+  TRibbonItem item = SubMenu(caption, items);
+  item.Name = name;
+  return item;
+}
+
+TRibbonItem NamedGallery(const std::string &name, const std::string &caption) {
+  TRibbonItem item = Gallery(caption);
+  item.Name = name;
+  return item;
+}
+
 // Adds a toolbar to the form's last tab; its name is unique in the form.
 void Bar(TRibbonTabForm &form, const std::string &caption, const std::string &oldName,
          std::initializer_list<TRibbonItem> items) {
@@ -173,7 +194,9 @@ std::unique_ptr<TRibbonTabForm> MakeDesignRibbonForm() {
   auto form = Form("DesignRibbonForm");
   TRibbonTabForm &f = *form;
   Tab(f, "Design");
-  Bar(f, "General", "", {Large("ACT_ThemeManager"), Item("Manage Styles"), Item("ACT_ResetProjectTheme")});
+  Bar(f, "General", "",
+      {Large("ACT_ThemeManager"), Item("Manage Styles"), Item("ACT_ResetProjectTheme"), Item("ACT_EditColorTheme"),
+       Item("ACT_EditFontTheme")});
   Bar(f, "Themes", "", {Gallery("Styles"), Gallery("Colors"), Gallery("Fonts"), Gallery("Effects")});
   Bar(f, "Background", "",
       {Item("Fill Color"), Item("Texture"), Item("Options..."), Item("Gradient"), Item("Glare")});
@@ -228,6 +251,31 @@ std::unique_ptr<TRibbonTabForm> MakeFormDesignerRibbonForm() {
                 Item("ACT_InsertListbox"), Item("ACT_InsertDateTimeEdit"), Item("ACT_InsertImage"),
                 Item("ACT_InsertContainer"), Item("ACT_InsertTabs"), Item("ACT_InsertRectangle"),
                 Separator(""), Gallery("Widgets"), Gallery("Other")})});
+  // The selected controls' font, text alignment, colours, padding and
+  // hyperlink; each item follows the designer's selection.
+  Bar(f, "Font", "[HOME | Form,Report,Widget]",
+      {Named("dxBarButtonFontSizeUp", "Increase Font Size"), Named("dxBarButtonFontSizeDown", "Decrease Font Size"),
+       Named("dxBarManager1Bar5CaptionButtons0", "Font..."), Named("dxBarButtonBold", "Bold"),
+       Named("dxBarButtonItalic", "Italic"), Named("dxBarButtonUnderline", "Underline"),
+       Named("dxBarButtonStriketrough", "Strikethrough"), Named("dxBarButtonAlignmentLeft", "Align Left"),
+       Named("dxBarButtonAlignmentCenter", "Center"), Named("dxBarButtonAlignmentRight", "Align Right"),
+       Named("rgiFontNameGalleryGroups3Items1", "Edit Theme Fonts")});
+  Bar(f, "Appearance", "[HOME | Form,Report,Widget]",
+      {NamedGallery("dxRibbonGalleryItemFontColor", "Text Color"),
+       NamedGallery("dxRibbonGalleryItemBackColor", "Body Color"),
+       NamedGallery("dxRibbonGalleryItemBorderColor", "Border Color"), Named("dxBarButton_Padding", "Padding"),
+       Named("btnLink", "Hyperlink"),
+       NamedSubMenu("dxBarSubItem_Placement", "Placement",
+                    {Named("dxBarLargeButton_HAlignLeft", "Left side"),
+                     Named("dxBarLargeButton_HAlignRight", "Right side"),
+                     Named("dxBarLargeButton_HAlignJustify", "Both sides"),
+                     Named("dxBarLargeButton_HAlignCenter", "Center"),
+                     Named("dxBarLargeButton_HAlignRelative", "Relative"), Separator(""),
+                     Named("dxBarLargeButton_VAlignTop", "Top side"),
+                     Named("dxBarLargeButton_VAlignBottom", "Bottom side"),
+                     Named("dxBarLargeButton_VAlignJustify", "Both sides"),
+                     Named("dxBarLargeButton_VAlignCenter", "Center"),
+                     Named("dxBarLargeButton_VAlignRelative", "Relative")})});
   Bar(f, "  Controls  ", "[HOME | REPORT]",
       {Large("ACT_ActivateMouseSelect"), Item("ACT_InsertLabel"), Item("ACT_InsertImage"),
        Item("ACT_InsertRectangle"), Item("ACT_InsertShape"), Item("ACT_InsertCheckBox"),

@@ -2,6 +2,7 @@
 // while it runs, and what OK and Cancel leave.
 #include "themes/gui/ColorDialogs.h"
 #include "themes/gui/ColorPickers.h"
+#include "themes/gui/HyperlinkDialog.h"
 #include "themes/gui/ThemeFontEditor.h"
 
 #include "themes/ThemeEditing.h"
@@ -215,6 +216,64 @@ TEST(EditPadding, ANonNumericSideKeepsItsValue) {
   EXPECT_EQ(top, 2);
   EXPECT_EQ(right, 3);
   EXPECT_EQ(bottom, 4);
+}
+
+} // namespace
+} // namespace bravel::themes::gui
+
+namespace bravel::themes::gui {
+namespace {
+
+TEST(ShowHyperlinkDialog, CancelKeepsTheTextsAndOkWritesThemBack) {
+  std::string address = "a.html", title = "A", target = "_self";
+  WhenShown([](QDialog &dialog) {
+    EXPECT_EQ(dialog.findChild<QComboBox *>("Combo_Link")->count(), 2);
+    dialog.findChild<QComboBox *>("Combo_Link")->setEditText("b.html");
+    dialog.reject();
+  });
+  EXPECT_FALSE(ShowHyperlinkDialog(address, title, target, {"Home", "About"}));
+  EXPECT_EQ(address, "a.html");
+  WhenShown([](QDialog &dialog) {
+    dialog.findChild<QComboBox *>("Combo_Link")->setEditText("b.html");
+    dialog.findChild<QLineEdit *>("Edit_Title")->setText("B");
+    dialog.findChild<QComboBox *>("Combo_Target")->setEditText("_blank");
+    dialog.accept();
+  });
+  EXPECT_TRUE(ShowHyperlinkDialog(address, title, target, {}));
+  EXPECT_EQ(address + title + target, "b.htmlB_blank");
+}
+
+} // namespace
+} // namespace bravel::themes::gui
+
+namespace bravel::themes::gui {
+namespace {
+
+// The wheel drawn with its cursors at 90 degrees (Triad), against the
+// committed picture; BRAVEL_UPDATE_GOLDENS=1 writes the picture instead.
+TEST(TColorWheelForm, DrawsTheWheelAsCommitted) {
+  auto theme = MakeTheme();
+  TColorWheelForm wheel(nullptr, theme->Colors());
+  wheel.EndLoading();
+  wheel.SetScheme(int(TColorScheme::csTriad));
+  wheel.PickAt(wheel.Wheel()->rect().center() + QPoint(0, -60));
+  const QImage picture = wheel.Wheel()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QString golden = QString(BRAVEL_TEST_DATA) + "/colorwheel.png";
+  if (std::getenv("BRAVEL_UPDATE_GOLDENS")) {
+    ASSERT_TRUE(picture.save(golden));
+    return;
+  }
+  const QImage expected = QImage(golden).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(picture.size(), expected.size());
+  int differing = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      const QRgb a = picture.pixel(x, y), b = expected.pixel(x, y);
+      if (std::abs(qRed(a) - qRed(b)) > 16 || std::abs(qGreen(a) - qGreen(b)) > 16 ||
+          std::abs(qBlue(a) - qBlue(b)) > 16)
+        ++differing;
+    }
+  EXPECT_LE(differing, 40);
 }
 
 } // namespace
