@@ -8,6 +8,7 @@
 #include "controls/Band.h"
 #include "controls/Control.h"
 #include "controls/ControlFont.h"
+#include "controls/ControlImageEffect.h"
 #include "controls/SubForm.h"
 #include "controls/Widget.h"
 #include "designers/gui/DesignerHooks.h"
@@ -20,6 +21,8 @@
 #include "project/ProjectManager.h"
 #include "themes/ColorModels.h"
 #include "themes/ThemeEditing.h"
+#include "themes/effects/EffectGalleries.h"
+#include "themes/effects/ImageEffect.h"
 #include "themes/Themes.h"
 #include "themes/gui/ColorDialogs.h"
 #include "themes/gui/HyperlinkDialog.h"
@@ -330,6 +333,83 @@ void FillColorGallery(QMenu &menu, TColorTarget target) {
   });
 }
 
+// The five image-effect galleries of "Effects".
+struct TEffectGallery {
+  const char *Name;
+  themes::effects::TEffectGalleryKind Kind;
+};
+constexpr TEffectGallery EffectGalleries[] = {
+    {"dxRibbonGradientGalleryItem", themes::effects::TEffectGalleryKind::egGradient},
+    {"dxRibbonRoundCornersGalleryItem", themes::effects::TEffectGalleryKind::egRoundCorners},
+    {"dxRibbonGlowGalleryItem", themes::effects::TEffectGalleryKind::egGlow},
+    {"dxRibbonShadowGalleryItem", themes::effects::TEffectGalleryKind::egShadow},
+    {"dxRibbonReflectionGalleryItem", themes::effects::TEffectGalleryKind::egReflection}};
+
+// The first selected control takes image effects.
+bool EffectsEnabled() {
+  TBRControl *first = FirstSelected();
+  return first && !RootSelected() && first->AllowImageEffects();
+}
+
+// What the galleries' groups follow, from the first selected control's
+// effect (made when missing).
+themes::effects::TEffectGalleryContext EffectContext(themes::effects::TImageEffect *effect) {
+  themes::effects::TEffectGalleryContext context;
+  if (!effect)
+    return context;
+  context.PictureMode = effect->DrawsOwnShape();
+  const int32_t color = effect->GetColor();
+  context.EffectColor = color == themes::NoColor ? 0xFFFFFF : int32_t(themes::ColorToRGB(color));
+  context.ColorBrightness = themes::TAdobeColors::RoundHalfUp(
+      themes::TAdobeColors::ColorToHsb(context.EffectColor).Brightness * 255);
+  context.OuterShadows = effect->AcceptsTransform("ShadowTransform");
+  return context;
+}
+
+void ApplyEffectPreset(const std::string &transform, const themes::effects::TEffectPreset &preset) {
+  EditSelection("", [&](TBRControl &control) {
+    if (!control.AllowImageEffects())
+      return;
+    themes::effects::TImageEffect *effect = control.GetImageEffect();
+    if (!effect)
+      return;
+    if (preset.Remove)
+      effect->RemoveTransform(transform);
+    else if (effect->AcceptsTransform(transform))
+      effect->SetTransformParams(transform, preset.Indexes, preset.Values);
+    effect->Changed();
+  });
+}
+
+// The gallery's groups as sections, each preset an entry ("GROUP_ITEM"),
+// the one matching the first control's transformation checked.
+void FillEffectGallery(QMenu &menu, themes::effects::TEffectGalleryKind kind) {
+  TBRControl *first = EffectsEnabled() ? FirstSelected() : nullptr;
+  themes::effects::TImageEffect *effect = first ? first->GetImageEffect() : nullptr;
+  const themes::effects::TEffectGalleryContext context = EffectContext(effect);
+  const std::string transform = themes::effects::GalleryTransformName(kind);
+  const auto groups = themes::effects::EffectGalleryGroups(kind, context);
+  int selectedGroup = -1, selectedItem = -1;
+  if (!themes::effects::SelectCurrentPreset(kind, effect ? effect->FindTransform(transform) : nullptr, context,
+                                            groups, selectedGroup, selectedItem))
+    selectedGroup = -1;
+  for (size_t g = 0; g < groups.size(); ++g) {
+    if (!groups[g].Visible)
+      continue;
+    if (g > 0)
+      menu.addSection(QString::fromStdString(groups[g].Caption));
+    for (size_t i = 0; i < groups[g].Items.size(); ++i) {
+      const themes::effects::TEffectPreset &preset = groups[g].Items[i];
+      QAction *entry = menu.addAction(QString::fromStdString(preset.Caption));
+      entry->setObjectName(QString("%1_%2").arg(g).arg(i));
+      entry->setCheckable(true);
+      entry->setChecked(int(g) == selectedGroup && int(i) == selectedItem);
+      entry->setEnabled(first != nullptr);
+      QObject::connect(entry, &QAction::triggered, [transform, preset] { ApplyEffectPreset(transform, preset); });
+    }
+  }
+}
+
 void EditPaddingCommand() {
   TBRControl *first = FirstSelected();
   if (!first || !HasVisibleProperty(*first, "Padding"))
@@ -450,6 +530,9 @@ const std::vector<std::string> &FormDesignerItemNames() {
       list.push_back(item.Name);
     for (const TColorGallery &gallery : ColorGalleries)
       list.push_back(gallery.Name);
+    list.push_back("SubItem_Effects");
+    for (const TEffectGallery &gallery : EffectGalleries)
+      list.push_back(gallery.Name);
     list.push_back("dxBarButton_Padding");
     list.push_back("btnLink");
     return list;
@@ -491,6 +574,15 @@ bool FormDesignerItemState(const std::string &name, bool &enabled, bool &down) {
   }
   if (name == "dxRibbonGalleryItemBorderColor") {
     enabled = CanEditBorder() && AllSelectedHaveProperty("BorderColor");
+    return true;
+  }
+  for (const TEffectGallery &gallery : EffectGalleries)
+    if (name == gallery.Name) {
+      enabled = EffectsEnabled();
+      return true;
+    }
+  if (name == "SubItem_Effects") {
+    enabled = EffectsEnabled();
     return true;
   }
   if (name == "dxBarButton_Padding") {
@@ -556,6 +648,10 @@ void InstallFormDesignerRibbon(TRibbonBar &ribbon) {
   for (const TColorGallery &gallery : ColorGalleries) {
     const TColorTarget target = gallery.Target;
     ribbon.SetGalleryFiller(gallery.Name, [target](QMenu &menu) { FillColorGallery(menu, target); });
+  }
+  for (const TEffectGallery &gallery : EffectGalleries) {
+    const themes::effects::TEffectGalleryKind kind = gallery.Kind;
+    ribbon.SetGalleryFiller(gallery.Name, [kind](QMenu &menu) { FillEffectGallery(menu, kind); });
   }
   ribbon.SetHandler("dxBarButton_Padding", EditPaddingCommand);
   ribbon.SetHandler("btnLink", EditHyperlinkCommand);
