@@ -9,6 +9,7 @@
 #include "controls/Control.h"
 #include "controls/ControlFont.h"
 #include "controls/ControlImageEffect.h"
+#include "controls/ControlStyle.h"
 #include "controls/SubForm.h"
 #include "controls/Widget.h"
 #include "designers/gui/DesignerHooks.h"
@@ -25,6 +26,7 @@
 #include "themes/effects/ImageEffect.h"
 #include "themes/Themes.h"
 #include "themes/gui/ColorDialogs.h"
+#include "themes/gui/EffectOptions.h"
 #include "themes/gui/HyperlinkDialog.h"
 #include "themes/gui/ThemeFontEditor.h"
 
@@ -366,6 +368,42 @@ themes::effects::TEffectGalleryContext EffectContext(themes::effects::TImageEffe
   return context;
 }
 
+// A control's effect shows the transformations of its current style item:
+// that item's transformation of the transform, made (with its kind's
+// defaults) and taken off the removed list when missing.
+themes::TGraphicTransformation *StyleTransformation(TBRControl &control, const std::string &transform) {
+  controls::TBRControlStyle *item = control.GetCurrentStyleItem();
+  themes::TGraphicTransformations *list = item ? item->GetTransformations() : nullptr;
+  if (!list)
+    return nullptr;
+  if (rtl::TStringList *removed = item->GetRemovedTransforms())
+    for (int i = removed->Count() - 1; i >= 0; --i)
+      if (rtl::SameText((*removed)[i], transform))
+        removed->Delete(i);
+  return list->FindTransformation(transform, true);
+}
+
+// The item's transformation goes; one the theme's style gives is recorded
+// as removed.
+void RemoveStyleTransformation(TBRControl &control, const std::string &transform) {
+  controls::TBRControlStyle *item = control.GetCurrentStyleItem();
+  themes::TGraphicTransformations *list = item ? item->GetTransformations() : nullptr;
+  if (!list)
+    return;
+  for (int i = list->Count() - 1; i >= 0; --i)
+    if (rtl::SameText(list->Item(i)->Transform(), transform))
+      list->Delete(i);
+  if (rtl::TStringList *removed = item->GetRemovedTransforms(); removed && removed->IndexOf(transform) < 0)
+    removed->Add(transform);
+}
+
+void StyleTransformationsChanged(TBRControl &control) {
+  if (controls::TBRControlStyle *item = control.GetCurrentStyleItem())
+    item->TransformationsChanged();
+  if (controls::TBRControlImageEffect *effect = control.ImageEffect())
+    effect->Refresh();
+}
+
 void ApplyEffectPreset(const std::string &transform, const themes::effects::TEffectPreset &preset) {
   EditSelection("", [&](TBRControl &control) {
     if (!control.AllowImageEffects())
@@ -373,11 +411,17 @@ void ApplyEffectPreset(const std::string &transform, const themes::effects::TEff
     themes::effects::TImageEffect *effect = control.GetImageEffect();
     if (!effect)
       return;
-    if (preset.Remove)
-      effect->RemoveTransform(transform);
-    else if (effect->AcceptsTransform(transform))
-      effect->SetTransformParams(transform, preset.Indexes, preset.Values);
-    effect->Changed();
+    if (preset.Remove) {
+      RemoveStyleTransformation(control, transform);
+    } else if (effect->AcceptsTransform(transform)) {
+      themes::TGraphicTransformation *t = StyleTransformation(control, transform);
+      if (!t)
+        return;
+      for (size_t i = 0; i < preset.Indexes.size() && i < preset.Values.size(); ++i)
+        if (preset.Indexes[i] < t->Parameters()->Count())
+          t->Parameters()->SetValue(preset.Indexes[i], preset.Values[i]);
+    }
+    StyleTransformationsChanged(control);
   });
 }
 
@@ -408,6 +452,65 @@ void FillEffectGallery(QMenu &menu, themes::effects::TEffectGalleryKind kind) {
       QObject::connect(entry, &QAction::triggered, [transform, preset] { ApplyEffectPreset(transform, preset); });
     }
   }
+}
+
+// "Configure Effects": the selected controls' looks kept, one grouped
+// change around the dialog, Cancel gives every control its look back.
+bool OpenEffectOptions(int page) {
+  if (themes::gui::EffectOptionsOpen() || !EffectsEnabled())
+    return false;
+  TDCFormDesigner *designer = Designer();
+  std::vector<TBRControl *> controls;
+  themes::gui::TEffectOptionsTarget target;
+  for (TBRControl *control : Selection())
+    if (control->AllowImageEffects())
+      if (themes::effects::TImageEffect *effect = control->GetImageEffect()) {
+        controls.push_back(control);
+        target.Effects.push_back(effect);
+      }
+  if (controls.empty())
+    return false;
+  const bool transparency = AllSelectedHaveProperty("Opacity");
+  target.GetOpacity = [transparency] {
+    return transparency ? int(IntegerOf(*FirstSelected(), "Opacity", 100)) : 100;
+  };
+  target.SetOpacity = [controls](int percent) {
+    for (TBRControl *control : controls)
+      SetValue(*control, "Opacity", int64_t(percent));
+  };
+  target.Writable = [controls](size_t index, const std::string &transform) {
+    return StyleTransformation(*controls[index], transform);
+  };
+  target.Written = [controls](size_t index) { StyleTransformationsChanged(*controls[index]); };
+  target.Changed = [designer] {
+    if (designer)
+      designer->Form().update();
+  };
+  for (TBRControl *control : controls)
+    control->TakeSnapshot();
+  if (designer)
+    designer->BeginChange(std::vector<component::TComponent *>(controls.begin(), controls.end()), false, {});
+  bool ok = false;
+  try {
+    ok = themes::gui::ShowEffectOptions(foundation::gui::MainForm(), target, transparency, page);
+  } catch (...) {
+    if (designer)
+      designer->EndChange();
+    throw;
+  }
+  if (!ok)
+    for (TBRControl *control : controls) {
+      control->RestoreSnapshot();
+      if (controls::TBRControlImageEffect *effect = control->ImageEffect())
+        effect->Refresh();
+    }
+  if (designer) {
+    designer->EndChange();
+    if (ok)
+      designer->Modified();
+    designer->Form().update();
+  }
+  return ok;
 }
 
 void EditPaddingCommand() {
@@ -531,6 +634,7 @@ const std::vector<std::string> &FormDesignerItemNames() {
     for (const TColorGallery &gallery : ColorGalleries)
       list.push_back(gallery.Name);
     list.push_back("SubItem_Effects");
+    list.push_back("dxBarButton_EffectOptions");
     for (const TEffectGallery &gallery : EffectGalleries)
       list.push_back(gallery.Name);
     list.push_back("dxBarButton_Padding");
@@ -581,6 +685,10 @@ bool FormDesignerItemState(const std::string &name, bool &enabled, bool &down) {
       enabled = EffectsEnabled();
       return true;
     }
+  if (name == "dxBarButton_EffectOptions") {
+    enabled = EffectsEnabled() && !themes::gui::EffectOptionsOpen();
+    return true;
+  }
   if (name == "SubItem_Effects") {
     enabled = EffectsEnabled();
     return true;
@@ -600,6 +708,10 @@ bool FormDesignerItemState(const std::string &name, bool &enabled, bool &down) {
 }
 
 bool CanEditProjectTheme() { return EditedTheme() != nullptr; }
+
+bool CanOpenEffectOptions() { return EffectsEnabled() && !themes::gui::EffectOptionsOpen(); }
+
+bool EffectOptionsCommand() { return OpenEffectOptions(-1); }
 
 void EditColorThemeCommand() {
   if (themes::TDesignTheme *theme = EditedTheme())
@@ -653,6 +765,7 @@ void InstallFormDesignerRibbon(TRibbonBar &ribbon) {
     const themes::effects::TEffectGalleryKind kind = gallery.Kind;
     ribbon.SetGalleryFiller(gallery.Name, [kind](QMenu &menu) { FillEffectGallery(menu, kind); });
   }
+  ribbon.SetHandler("dxBarButton_EffectOptions", [] { OpenEffectOptions(-1); });
   ribbon.SetHandler("dxBarButton_Padding", EditPaddingCommand);
   ribbon.SetHandler("btnLink", EditHyperlinkCommand);
   ribbon.SetHandler("rgiFontNameGalleryGroups3Items1", EditFontThemeCommand);

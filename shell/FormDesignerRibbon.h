@@ -32,4 +32,10 @@ bool CanEditProjectTheme();
 void EditColorThemeCommand();
 void EditFontThemeCommand();
 
+// "Configure Effects" on the selection (the ribbon's item and the Effect
+// Options action): true when it closed with OK; false at once while it is
+// open already.
+bool CanOpenEffectOptions();
+bool EffectOptionsCommand();
+
 } // namespace bravel::shell

@@ -324,6 +324,9 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
           [](TAction &action) { action.Enabled = CanEditProjectTheme(); });
   Publish("ACT_EditFontTheme", [](TAction &) { EditFontThemeCommand(); },
           [](TAction &action) { action.Enabled = CanEditProjectTheme(); });
+  // "Configure Effects" on the form designer's selection.
+  Publish("ACT_EffectOptions", [](TAction &) { EffectOptionsCommand(); },
+          [](TAction &action) { action.Enabled = CanOpenEffectOptions(); });
   Publish("ACT_MimeTypes", [](TAction &) { EditMIMETypesCommand(); },
           [](TAction &action) { action.Enabled = ProjectIsOpen(); });
   // Web Services: a run with parameters names the document in "Location"

@@ -282,6 +282,10 @@
 //   ribbon states              the form designer ribbon's selection-bound
 //                              items (key ribbon.states: "NAME:ENABLED/DOWN"
 //                              each, "," between)
+//   effect NAME TRANSFORM      the current designer's control NAME's image
+//                              effect transformation TRANSFORM (key
+//                              effect.NAME.TRANSFORM: "Transform=...;" and
+//                              its parameters, or "none")
 //   setprop NAME PROPERTY TEXT a text property (such as DataField) or an
 //                              event's handler name of the
 //                              current designer's control NAME (key
@@ -415,6 +419,7 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QDoubleSpinBox>
+#include <QSpinBox>
 #include <QElapsedTimer>
 #include <QDialog>
 #include <QImage>
@@ -501,6 +506,9 @@
 #include "shell/DockPanels.h"
 #include "shell/ErrorPanel.h"
 #include "shell/FormDesignerRibbon.h"
+#include "controls/ControlImageEffect.h"
+#include "themes/effects/ImageEffect.h"
+#include "themes/gui/EffectOptions.h"
 #include "shell/inspector/InspectorModel.h"
 #include "shell/inspector/ObjectInspector.h"
 #include "controls/Band.h"
@@ -2319,6 +2327,8 @@ void AnswerDialog(TDriver &driver) {
       memo->setPlainText(QString::fromStdString(value).replace('|', '\n'));
     else if (auto *number = qobject_cast<QDoubleSpinBox *>(field))
       number->setValue(std::stod(value));
+    else if (auto *whole = qobject_cast<QSpinBox *>(field))
+      whole->setValue(std::stoi(value));
     else if (auto *label = qobject_cast<QLabel *>(field))
       label->setText(QString::fromStdString(value));
     else if (auto *list = qobject_cast<QListWidget *>(field)) {
@@ -3764,6 +3774,19 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       if (!object)
         throw bravel::rtl::Exception("no control or object: " + line);
       driver.Facts["prop." + words[1] + "." + words[2]] = text;
+    } else if (command == "effect") {
+      // effect NAME TRANSFORM: the control's transformation of that name.
+      bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
+      auto *control =
+          designer ? dynamic_cast<bravel::controls::TBRControl *>(designer->DesignRoot()->FindComponent(words.at(1)))
+                   : nullptr;
+      if (!control)
+        throw bravel::rtl::Exception("no control: " + line);
+      bravel::themes::TGraphicTransformation *t =
+          control->ImageEffect() ? control->ImageEffect()->FindTransform(words.at(2)) : nullptr;
+      std::string text = t ? bravel::themes::gui::TransformationText(*t) : std::string("none");
+      std::replace(text.begin(), text.end(), '\n', ';');
+      driver.Facts["effect." + words[1] + "." + words[2]] = text;
     } else if (command == "bandcolor" || command == "setprop") {
       // bandcolor BAND COLOUR: a shown band's colour number (536870911 for
       // none). setprop CONTROL PROPERTY TEXT: a text property of a control.

@@ -2,7 +2,12 @@
 // while it runs, and what OK and Cancel leave.
 #include "themes/gui/ColorDialogs.h"
 #include "themes/gui/ColorPickers.h"
+#include "themes/gui/EffectOptions.h"
 #include "themes/gui/HyperlinkDialog.h"
+
+#include "themes/ControlStyles.h"
+#include "themes/effects/ImageEffect.h"
+#include "themes/effects/Transforms.h"
 #include "themes/gui/ThemeFontEditor.h"
 
 #include "themes/ThemeEditing.h"
@@ -15,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QCheckBox>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -274,6 +280,74 @@ TEST(TColorWheelForm, DrawsTheWheelAsCommitted) {
         ++differing;
     }
   EXPECT_LE(differing, 40);
+}
+
+} // namespace
+} // namespace bravel::themes::gui
+
+namespace bravel::themes::gui {
+namespace {
+
+class EffectOptionsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    RegisterStyleClasses();
+    effects::RegisterStandardTransforms();
+    effects::RegisterImageEffectClasses();
+  }
+  TEffectOptionsTarget Target() {
+    TEffectOptionsTarget target;
+    target.Effects = {&One, &Two};
+    target.GetOpacity = [this] { return Opacity; };
+    target.SetOpacity = [this](int v) { Opacity = v; };
+    return target;
+  }
+  effects::TImageEffect One, Two;
+  int Opacity = 100;
+};
+
+TEST_F(EffectOptionsTest, PagesWriteEveryEffectAndASecondRunIsRefused) {
+  One.SetTransformParams("ShadowTransform", {4}, {TParamValue::OfInteger(5)});
+  bool second = true;
+  WhenShown([&](QDialog &dialog) {
+    auto &options = static_cast<TEffectOptionsDialog &>(dialog);
+    // The first transformation's page opens; the distance reaches both.
+    EXPECT_EQ(options.Page(dialog.findChild<QListWidget *>("lstPages")->currentRow())->objectName(),
+              "TShadowOptForm");
+    options.findChild<QSpinBox *>("edtDistance")->setValue(9);
+    EXPECT_EQ(effects::ParamInt(*Two.FindTransform("ShadowTransform"), 4), 9);
+    second = ShowEffectOptions(nullptr, Target(), false);
+    // Copy on the shadow page, paste on the glow page: another key.
+    options.CopyPage();
+    options.ShowPage(2);
+    options.PastePage();
+    EXPECT_EQ(One.FindTransform("OuterGlowTransform"), nullptr);
+    options.ShowPage(3);
+    One.FindTransform("ShadowTransform")->Parameters()->SetValue(4, TParamValue::OfInteger(2));
+    options.PastePage();
+    EXPECT_EQ(effects::ParamInt(*One.FindTransform("ShadowTransform"), 4), 9);
+    // Transparency 30: opacity 70.
+    options.ShowPage(options.PageCount() - 1);
+    options.Page(options.PageCount() - 1)->findChild<QSpinBox *>("edtTransparency")->setValue(30);
+    EXPECT_EQ(Opacity, 70);
+    dialog.reject();
+  });
+  EXPECT_FALSE(ShowEffectOptions(nullptr, Target(), true));
+  EXPECT_FALSE(second);
+  EXPECT_FALSE(EffectOptionsOpen());
+}
+
+TEST(TransformationText, RoundTripsAndRefusesAnotherTransform) {
+  effects::RegisterStandardTransforms();
+  effects::TImageEffect effect;
+  TGraphicTransformation *glow = effect.SetTransformParams(
+      "OuterGlowTransform", {0, 1}, {TParamValue::OfInteger(11), TParamValue::OfText("#Theme#Colors.Color7")});
+  const std::string text = TransformationText(*glow);
+  TGraphicTransformation *other = effect.SetTransformParams("ShadowTransform", {}, {});
+  EXPECT_FALSE(ReadTransformationText(text, *other));
+  glow->Parameters()->SetValue(0, TParamValue::OfInteger(1));
+  EXPECT_TRUE(ReadTransformationText(text, *glow));
+  EXPECT_EQ(TransformationText(*glow), text);
 }
 
 } // namespace
