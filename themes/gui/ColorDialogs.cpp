@@ -7,6 +7,7 @@
 #include "themes/Themes.h"
 
 #include "foundation/Folders.h"
+#include "foundation/Hooks.h"
 #include "foundation/XMLIniFile.h"
 
 #include <QApplication>
@@ -53,7 +54,8 @@ void Paint(QAbstractButton *swatch, int32_t color) {
 std::unique_ptr<foundation::TXMLIniFile> OpenConfig(bool readOnly) {
   try {
     return foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", readOnly, false, true);
-  } catch (const std::exception &) {
+  } catch (const std::exception &e) {
+    foundation::ReportError(e.what());
     return nullptr;
   }
 }
@@ -65,8 +67,9 @@ void WriteConfig(const std::function<void(foundation::TXMLIniFile &)> &write) {
       config->UpdateFile();
       config->SetReadOnly(true);
     }
-  } catch (const std::exception &) {
+  } catch (const std::exception &e) {
     // The settings are a convenience; the dialog's result stands.
+    foundation::ReportError(e.what());
   }
 }
 
@@ -192,8 +195,9 @@ void TWebColorDlg::LoadSettings() {
       }
       webSafe = config->ReadBool(WebColorSection, system ? "WebSafeSystemColors" : "WebSafeColors", !system);
       mode = config->ReadInteger(WebColorSection, "DrawStyle", 0);
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
       // Unreadable settings leave the defaults.
+      foundation::ReportError(e.what());
     }
   }
   FWebSafe->setChecked(webSafe);
