@@ -2,6 +2,8 @@
 // the theme editors on the project's design theme.
 #include "shell/FormDesignerRibbon.h"
 
+#include "shell/DocumentTabs.h"
+#include "shell/ItemEditorForm.h"
 #include "shell/RibbonBar.h"
 #include "shell/ThemeGalleries.h"
 
@@ -12,6 +14,7 @@
 #include "controls/ControlStyle.h"
 #include "controls/SubForm.h"
 #include "controls/Widget.h"
+#include "designers/gui/DesignerFrame.h"
 #include "designers/gui/DesignerHooks.h"
 #include "designers/gui/FormDesigner.h"
 #include "foundation/gui/MessageDialogs.h"
@@ -513,6 +516,24 @@ bool OpenEffectOptions(int page) {
   return ok;
 }
 
+// The zoom items: the factor in percent each sets ("View 1:1" is 100).
+struct TZoomItem {
+  const char *Name;
+  int Percent;
+};
+constexpr TZoomItem ZoomItems[] = {{"btnZoom25", 25},   {"btnZoom50", 50},   {"btnZoom75", 75},
+                                   {"btnZoom100", 100}, {"btnZoom125", 125}, {"btnZoom150", 150},
+                                   {"btnZoom200", 200}, {"btnZoom400", 400}, {"btnZoomReset", 100}};
+
+// The design surface shown in the current document tab.
+designers::gui::TDesignedFormDesignerFrame *ActiveDesignerFrame() {
+  TDocumentTabs *tabs = TDocumentTabs::Instance();
+  auto *form = tabs && tabs->Panel() ? dynamic_cast<TItemEditorForm *>(tabs->Panel()->CurrentForm()) : nullptr;
+  if (!form || !form->Item().Editor)
+    return nullptr;
+  return dynamic_cast<designers::gui::TDesignedFormDesignerFrame *>(form->Item().Editor->VisibleFrame());
+}
+
 void EditPaddingCommand() {
   TBRControl *first = FirstSelected();
   if (!first || !HasVisibleProperty(*first, "Padding"))
@@ -639,6 +660,8 @@ const std::vector<std::string> &FormDesignerItemNames() {
       list.push_back(gallery.Name);
     list.push_back("dxBarButton_Padding");
     list.push_back("btnLink");
+    for (const TZoomItem &item : ZoomItems)
+      list.push_back(item.Name);
     return list;
   }();
   return names;
@@ -683,6 +706,13 @@ bool FormDesignerItemState(const std::string &name, bool &enabled, bool &down) {
   for (const TEffectGallery &gallery : EffectGalleries)
     if (name == gallery.Name) {
       enabled = EffectsEnabled();
+      return true;
+    }
+  for (const TZoomItem &item : ZoomItems)
+    if (name == item.Name) {
+      designers::gui::TDesignedFormDesignerFrame *frame = ActiveDesignerFrame();
+      enabled = frame != nullptr;
+      down = frame && int(std::lround(frame->Surface().ZoomFactor() * 100)) == item.Percent;
       return true;
     }
   if (name == "dxBarButton_EffectOptions") {
@@ -767,6 +797,13 @@ void InstallFormDesignerRibbon(TRibbonBar &ribbon) {
   }
   ribbon.SetHandler("dxBarButton_EffectOptions", [] { OpenEffectOptions(-1); });
   ribbon.SetHandler("dxBarButton_Padding", EditPaddingCommand);
+  for (const TZoomItem &item : ZoomItems) {
+    const int percent = item.Percent;
+    ribbon.SetHandler(item.Name, [percent] {
+      if (designers::gui::TDesignedFormDesignerFrame *frame = ActiveDesignerFrame())
+        frame->Surface().SetZoomFactor(percent / 100.0);
+    });
+  }
   ribbon.SetHandler("btnLink", EditHyperlinkCommand);
   ribbon.SetHandler("rgiFontNameGalleryGroups3Items1", EditFontThemeCommand);
   ribbon.SetItemStateProvider(

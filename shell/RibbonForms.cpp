@@ -284,6 +284,13 @@ std::unique_ptr<TRibbonTabForm> MakeFormDesignerRibbonForm() {
                      Named("dxBarLargeButton_VAlignJustify", "Both sides"),
                      Named("dxBarLargeButton_VAlignCenter", "Center"),
                      Named("dxBarLargeButton_VAlignRelative", "Relative")})});
+  Bar(f, "Zoom", "[HOME | Form,Report,Widget]",
+      {Item("ACT_ZoomIn"), Item("ACT_ZoomOut"), Item("ACT_ZoomFitToWindow"),
+       NamedSubMenu("dxBarSubItem_Zoom", "Zoom",
+                    {Named("btnZoom25", "25%"), Named("btnZoom50", "50%"), Named("btnZoom75", "75%"),
+                     Named("btnZoom100", "100%"), Named("btnZoom125", "125%"), Named("btnZoom150", "150%"),
+                     Named("btnZoom200", "200%"), Named("btnZoom400", "400%"), Separator(""),
+                     Named("btnZoomReset", "View 1:1")})});
   Bar(f, "  Controls  ", "[HOME | REPORT]",
       {Large("ACT_ActivateMouseSelect"), Item("ACT_InsertLabel"), Item("ACT_InsertImage"),
        Item("ACT_InsertRectangle"), Item("ACT_InsertShape"), Item("ACT_InsertCheckBox"),
