@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 
 namespace bravel::shell {
 
@@ -534,6 +535,60 @@ designers::gui::TDesignedFormDesignerFrame *ActiveDesignerFrame() {
   return dynamic_cast<designers::gui::TDesignedFormDesignerFrame *>(form->Item().Editor->VisibleFrame());
 }
 
+// The letter-spacing gallery's items and their values.
+struct TSpacingItem {
+  const char *Caption;
+  int Value;
+};
+constexpr TSpacingItem SpacingItems[] = {
+    {"Very Tight", -4}, {"Tight", -2}, {"Normal", 0}, {"Loose", 2}, {"Very Loose", 4}};
+
+// The item the first control's spacing selects: the first whose value is
+// at least the control's; -1 for a larger spacing.
+int SpacingItemOf(int spacing) {
+  for (size_t i = 0; i < std::size(SpacingItems); ++i)
+    if (SpacingItems[i].Value >= spacing)
+      return int(i);
+  return -1;
+}
+
+void FillSpacingGallery(QMenu &menu) {
+  TBRControl *first = FirstSelected();
+  const bool enabled = first && AllSelectedHaveProperty("LetterSpacing");
+  const int selected = enabled ? SpacingItemOf(int(IntegerOf(*first, "LetterSpacing", 0))) : -1;
+  for (size_t i = 0; i < std::size(SpacingItems); ++i) {
+    QAction *entry = menu.addAction(SpacingItems[i].Caption);
+    entry->setObjectName(QString("LetterSpacing%1").arg(i));
+    entry->setCheckable(true);
+    entry->setChecked(int(i) == selected);
+    entry->setEnabled(enabled);
+    const int value = SpacingItems[i].Value;
+    QObject::connect(entry, &QAction::triggered, [value] {
+      EditSelection("LetterSpacing", [value](TBRControl &control) { SetValue(control, "LetterSpacing", int64_t(value)); });
+    });
+  }
+}
+
+// Smoothed text: the antialiased-text transform in the effect of every
+// selected control that takes effects.
+bool AntiAliasingDown() {
+  TBRControl *first = FirstSelected();
+  controls::TBRControlImageEffect *effect = first ? first->ImageEffect() : nullptr;
+  return EffectsEnabled() && effect && effect->FindTransform("AntialiasTextTransform");
+}
+
+void SetAntiAliasing(bool down) {
+  EditSelection("", [down](TBRControl &control) {
+    if (!control.AllowImageEffects() || !control.GetImageEffect())
+      return;
+    if (down)
+      StyleTransformation(control, "AntialiasTextTransform");
+    else
+      RemoveStyleTransformation(control, "AntialiasTextTransform");
+    StyleTransformationsChanged(control);
+  });
+}
+
 void EditPaddingCommand() {
   TBRControl *first = FirstSelected();
   if (!first || !HasVisibleProperty(*first, "Padding"))
@@ -650,6 +705,8 @@ const std::vector<std::string> &FormDesignerItemNames() {
     for (const TAlignItem &item : AlignItems)
       list.push_back(item.Name);
     list.push_back("dxBarManager1Bar5CaptionButtons0");
+    list.push_back("dxRibbonGalleryItemLetterSpacing");
+    list.push_back("dxBarButtonAntiAliasing");
     for (const TPlacementItem &item : PlacementItems)
       list.push_back(item.Name);
     for (const TColorGallery &gallery : ColorGalleries)
@@ -715,6 +772,15 @@ bool FormDesignerItemState(const std::string &name, bool &enabled, bool &down) {
       down = frame && int(std::lround(frame->Surface().ZoomFactor() * 100)) == item.Percent;
       return true;
     }
+  if (name == "dxRibbonGalleryItemLetterSpacing") {
+    enabled = AllSelectedHaveProperty("LetterSpacing");
+    return true;
+  }
+  if (name == "dxBarButtonAntiAliasing") {
+    enabled = EffectsEnabled();
+    down = AntiAliasingDown();
+    return true;
+  }
   if (name == "dxBarButton_EffectOptions") {
     enabled = EffectsEnabled() && !themes::gui::EffectOptionsOpen();
     return true;
@@ -779,6 +845,11 @@ void InstallFormDesignerRibbon(TRibbonBar &ribbon) {
     });
   }
   ribbon.SetHandler("dxBarManager1Bar5CaptionButtons0", FontDialogCommand);
+  ribbon.SetGalleryFiller("dxRibbonGalleryItemLetterSpacing", FillSpacingGallery);
+  ribbon.SetHandler("dxBarButtonAntiAliasing", [] {
+    if (EffectsEnabled())
+      SetAntiAliasing(!AntiAliasingDown());
+  });
   for (const TPlacementItem &item : PlacementItems) {
     const std::string property = item.Property;
     const int value = item.Value;

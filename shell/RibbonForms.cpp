@@ -259,7 +259,9 @@ std::unique_ptr<TRibbonTabForm> MakeFormDesignerRibbonForm() {
        Named("dxBarButtonItalic", "Italic"), Named("dxBarButtonUnderline", "Underline"),
        Named("dxBarButtonStriketrough", "Strikethrough"), Named("dxBarButtonAlignmentLeft", "Align Left"),
        Named("dxBarButtonAlignmentCenter", "Center"), Named("dxBarButtonAlignmentRight", "Align Right"),
-       Named("rgiFontNameGalleryGroups3Items1", "Edit Theme Fonts")});
+       Named("rgiFontNameGalleryGroups3Items1", "Edit Theme Fonts"),
+       NamedGallery("dxRibbonGalleryItemLetterSpacing", "Letter Spacing"),
+       Named("dxBarButtonAntiAliasing", "Smooth Text")});
   Bar(f, "Appearance", "[HOME | Form,Report,Widget]",
       {NamedGallery("dxRibbonGalleryItemFontColor", "Text Color"),
        NamedGallery("dxRibbonGalleryItemBackColor", "Body Color"),
