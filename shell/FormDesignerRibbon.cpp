@@ -25,6 +25,7 @@
 #include "project/ProjectManager.h"
 #include "themes/ColorModels.h"
 #include "themes/ThemeEditing.h"
+#include "themes/ThemeStyles.h"
 #include "themes/effects/EffectGalleries.h"
 #include "themes/effects/ImageEffect.h"
 #include "themes/Themes.h"
@@ -42,6 +43,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <typeinfo>
 
 namespace bravel::shell {
 
@@ -458,6 +460,76 @@ void FillEffectGallery(QMenu &menu, themes::effects::TEffectGalleryKind kind) {
   }
 }
 
+// Named styles: a control refers to one by its class name, "." and the
+// style name; the current theme's style part holds them.
+themes::TDesignTheme *StylesTheme() {
+  return themes::ThemeManagerExists() ? themes::ThemeManager().GetCurrentTheme() : nullptr;
+}
+
+// The class the theme's styles name: without the style scopes and the
+// control's identifier.
+std::string StyleClassOf(const TBRControl &control) {
+  std::string name = control.QualifiedControlName();
+  if (const size_t colon = name.rfind(':'); colon != std::string::npos)
+    name.erase(0, colon + 1);
+  if (const size_t dash = name.find('-'); dash != std::string::npos)
+    name.erase(dash);
+  return name;
+}
+
+// The selected controls share one class and a theme exists.
+bool CanUseStyles() {
+  const std::vector<TBRControl *> selection = Selection();
+  if (selection.empty() || RootSelected() || !StylesTheme())
+    return false;
+  const std::string cls = selection.front()->QualifiedControlName();
+  return !cls.empty() && std::all_of(selection.begin(), selection.end(), [&](TBRControl *control) {
+    return typeid(*control) == typeid(*selection.front());
+  });
+}
+
+// The style part of the control's style reference (after its first "."),
+// and whether the theme holds that style for the control's class.
+std::string StyleNameOf(TBRControl &control, bool &defined) {
+  std::string name = control.ThemedProperties().GetStyleName();
+  if (const size_t dot = name.find('.'); dot != std::string::npos)
+    name = name.substr(dot + 1);
+  themes::TDesignTheme *theme = StylesTheme();
+  defined = theme && !name.empty() &&
+            theme->Styles().FindThemeStyleForClass(control.QualifiedControlName(), name, "") != nullptr;
+  return name;
+}
+
+void ApplyNamedStyle(const std::string &name) {
+  EditSelection("", [&](TBRControl &control) {
+    control.ApplyStyle(name, "", true);
+    control.Invalidate();
+  });
+}
+
+// The theme's styles of the first control's class ("Style_NAME"), the one
+// the control refers to checked.
+void FillStylesGallery(QMenu &menu) {
+  TBRControl *first = CanUseStyles() ? FirstSelected() : nullptr;
+  themes::TDesignTheme *theme = StylesTheme();
+  if (!first || !theme)
+    return;
+  bool defined = false;
+  const std::string current = StyleNameOf(*first, defined);
+  rtl::TStringList names;
+  theme->Styles().ListStylesOfClass(StyleClassOf(*first), names);
+  if (names.Count() > 0)
+    menu.addSection("Styles");
+  for (int i = 0; i < names.Count(); ++i) {
+    const std::string name = names[i];
+    QAction *entry = menu.addAction(QString::fromStdString(name));
+    entry->setObjectName(QString::fromStdString("Style_" + name));
+    entry->setCheckable(true);
+    entry->setChecked(defined && rtl::SameText(name, current));
+    QObject::connect(entry, &QAction::triggered, [name] { ApplyNamedStyle(name); });
+  }
+}
+
 // "Configure Effects": the selected controls' looks kept, one grouped
 // change around the dialog, Cancel gives every control its look back.
 bool OpenEffectOptions(int page) {
@@ -785,6 +857,10 @@ bool FormDesignerItemState(const std::string &name, bool &enabled, bool &down) {
     enabled = EffectsEnabled() && !themes::gui::EffectOptionsOpen();
     return true;
   }
+  if (name == "SubItem_Style") {
+    enabled = CanUseStyles();
+    return true;
+  }
   if (name == "SubItem_Effects") {
     enabled = EffectsEnabled();
     return true;
@@ -866,6 +942,7 @@ void InstallFormDesignerRibbon(TRibbonBar &ribbon) {
     const themes::effects::TEffectGalleryKind kind = gallery.Kind;
     ribbon.SetGalleryFiller(gallery.Name, [kind](QMenu &menu) { FillEffectGallery(menu, kind); });
   }
+  ribbon.SetGalleryFiller("SubItem_Style", FillStylesGallery);
   ribbon.SetHandler("dxBarButton_EffectOptions", [] { OpenEffectOptions(-1); });
   ribbon.SetHandler("dxBarButton_Padding", EditPaddingCommand);
   for (const TZoomItem &item : ZoomItems) {

@@ -273,6 +273,7 @@ std::unique_ptr<TRibbonTabForm> MakeFormDesignerRibbonForm() {
                      NamedGallery("dxRibbonShadowGalleryItem", "Shadow"),
                      NamedGallery("dxRibbonReflectionGalleryItem", "Reflection"), Separator(""),
                      Named("dxBarButton_EffectOptions", "Configure Effects...")}),
+       NamedGallery("SubItem_Style", "Style"),
        Named("dxBarButton_Padding", "Padding"),
        Named("btnLink", "Hyperlink"),
        NamedSubMenu("dxBarSubItem_Placement", "Placement",
