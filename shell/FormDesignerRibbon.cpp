@@ -13,6 +13,7 @@
 #include "controls/ControlImageEffect.h"
 #include "controls/ControlStyle.h"
 #include "controls/SubForm.h"
+#include "controls/WebControlFactory.h"
 #include "controls/Widget.h"
 #include "designers/gui/DesignerFrame.h"
 #include "designers/gui/DesignerHooks.h"
@@ -32,6 +33,7 @@
 #include "themes/gui/ColorDialogs.h"
 #include "themes/gui/EffectOptions.h"
 #include "themes/gui/HyperlinkDialog.h"
+#include "themes/gui/StylesDialog.h"
 #include "themes/gui/ThemeFontEditor.h"
 
 #include <QFontDialog>
@@ -507,6 +509,33 @@ void ApplyNamedStyle(const std::string &name) {
   });
 }
 
+void WriteProjectThemePart(themes::TTheme &part);
+
+// "Organize Styles...": the styles dialog on the current theme, opened on
+// the first control's class and style; a rename or a removal is written
+// with the project's theme.
+void OrganizeStylesCommand() {
+  themes::TDesignTheme *theme = StylesTheme();
+  if (!theme)
+    return;
+  std::vector<std::string> classes;
+  std::vector<const controls::TWebControlInfo *> infos;
+  controls::WebControlFactory().GetControls(infos);
+  for (const controls::TWebControlInfo *info : infos)
+    if (info->ShownInStyleEditor && info->ControlClass)
+      classes.push_back(info->ControlClass->Name());
+  std::string cls, style;
+  if (TBRControl *first = FirstSelected()) {
+    bool defined = false;
+    cls = StyleClassOf(*first);
+    style = StyleNameOf(*first, defined);
+  }
+  themes::gui::ShowStylesDialog(*theme, classes, cls, style, [theme] {
+    WriteProjectThemePart(theme->Styles());
+    WriteProjectThemePart(theme->Effects());
+  }, foundation::gui::MainForm());
+}
+
 // The theme's styles of the first control's class ("Style_NAME"), the one
 // the control refers to checked.
 void FillStylesGallery(QMenu &menu) {
@@ -528,6 +557,10 @@ void FillStylesGallery(QMenu &menu) {
     entry->setChecked(defined && rtl::SameText(name, current));
     QObject::connect(entry, &QAction::triggered, [name] { ApplyNamedStyle(name); });
   }
+  menu.addSeparator();
+  QAction *organize = menu.addAction("Organize Styles...");
+  organize->setObjectName("btnOrganizeStyles");
+  QObject::connect(organize, &QAction::triggered, OrganizeStylesCommand);
 }
 
 // "Configure Effects": the selected controls' looks kept, one grouped

@@ -4,6 +4,7 @@
 #include "themes/gui/ColorPickers.h"
 #include "themes/gui/EffectOptions.h"
 #include "themes/gui/HyperlinkDialog.h"
+#include "themes/gui/StylesDialog.h"
 
 #include "themes/ControlStyles.h"
 #include "themes/effects/ImageEffect.h"
@@ -11,9 +12,11 @@
 #include "themes/gui/ThemeFontEditor.h"
 
 #include "themes/ThemeEditing.h"
+#include "themes/ThemeStyles.h"
 #include "themes/Themes.h"
 
 #include "foundation/Folders.h"
+#include "foundation/gui/MessageDialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -348,6 +351,75 @@ TEST(TransformationText, RoundTripsAndRefusesAnotherTransform) {
   glow->Parameters()->SetValue(0, TParamValue::OfInteger(1));
   EXPECT_TRUE(ReadTransformationText(text, *glow));
   EXPECT_EQ(TransformationText(*glow), text);
+}
+
+} // namespace
+} // namespace bravel::themes::gui
+
+namespace bravel::themes::gui {
+namespace {
+
+// A theme with styles for two of three classes.
+std::unique_ptr<TDesignTheme> MakeStyledTheme() {
+  auto theme = MakeTheme();
+  for (const char *style : {"Default", "Big", "Contrast"})
+    theme->Styles().FindStyle("Button", style, true, "");
+  theme->Styles().FindStyle("Container", "Default", true, "");
+  return theme;
+}
+
+TEST(TStylesForm, ListsStyledClassesAndSelectsTheRequestedStyle) {
+  auto theme = MakeStyledTheme();
+  TStylesForm form(*theme, {"TextLabel", "Button", "Container"}, {});
+  struct TCase {
+    const char *Class, *Style, *ShownClass, *Selected;
+  };
+  for (const TCase &c : {TCase{"Button", "Big", "Button", "Big"}, TCase{"Button", "None", "Button", "Default"},
+                         TCase{"button", "contrast", "Button", "Contrast"},
+                         // A class without styles: the first class, no style.
+                         TCase{"TextLabel", "Default", "Button", ""}, TCase{"", "", "Button", ""}}) {
+    form.Fill(c.Class, c.Style);
+    EXPECT_EQ(form.SelectedClass(), c.ShownClass) << c.Class;
+    EXPECT_EQ(form.SelectedStyle(), c.Selected) << c.Class << "." << c.Style;
+  }
+  EXPECT_EQ(form.findChild<QListWidget *>("ListBox_Controls")->count(), 2);
+  EXPECT_EQ(form.StyleNames(), (std::vector<std::string>{"Big", "Contrast", "Default"}));
+  // A theme without styles lists nothing.
+  auto empty = MakeTheme();
+  TStylesForm bare(*empty, {"Button"}, {});
+  bare.Fill("Button", "Default");
+  EXPECT_EQ(bare.SelectedClass(), "");
+  EXPECT_TRUE(bare.StyleNames().empty());
+}
+
+TEST(TStylesForm, RenameRefusesATakenNameAndRemoveDropsTheStyle) {
+  auto theme = MakeStyledTheme();
+  int saves = 0;
+  TStylesForm form(*theme, {"Button"}, [&] { ++saves; });
+  form.Fill("Button", "Default");
+  // A taken name: the error, nothing renamed.
+  WhenShown([](QDialog &dialog) {
+    dialog.findChild<QLineEdit *>("Edit")->setText("Big");
+    dialog.accept();
+  });
+  foundation::gui::SetDialogScript([](foundation::gui::TDialogRequest &) { return int(foundation::gui::mrOk); });
+  form.RenameSelected();
+  EXPECT_EQ(form.StyleNames(), (std::vector<std::string>{"Big", "Contrast", "Default"}));
+  EXPECT_EQ(saves, 0);
+  WhenShown([](QDialog &dialog) {
+    dialog.findChild<QLineEdit *>("Edit")->setText("Plain");
+    dialog.accept();
+  });
+  form.RenameSelected();
+  EXPECT_EQ(form.StyleNames(), (std::vector<std::string>{"Big", "Contrast", "Plain"}));
+  EXPECT_EQ(form.SelectedStyle(), "Plain");
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(theme->Styles().FindStyle("Button", "Default", false, ""), nullptr);
+  form.RemoveSelected(false);
+  EXPECT_EQ(form.StyleNames(), (std::vector<std::string>{"Big", "Contrast"}));
+  EXPECT_EQ(theme->Styles().FindStyle("Button", "Plain", false, ""), nullptr);
+  EXPECT_EQ(saves, 2);
+  foundation::gui::SetDialogScript({});
 }
 
 } // namespace
