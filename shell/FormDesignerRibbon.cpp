@@ -928,6 +928,40 @@ void EditFontThemeCommand() {
     themes::gui::ShowThemeFontEditor(foundation::gui::MainForm(), theme->Fonts());
 }
 
+// The font-name and font-size combos: the first control's font while the
+// font group is on.
+bool FontComboState(const std::string &name, bool &enabled, std::string &text) {
+  if (name != "dxBarComboFontName" && name != "dxBarComboFontSize")
+    return false;
+  enabled = FontEnabled();
+  TBRControl *first = enabled ? FirstSelected() : nullptr;
+  const controls::TBRFont *font = first ? FontOf(*first) : nullptr;
+  if (font)
+    text = name == "dxBarComboFontName" ? font->Name() : std::to_string(font->Size());
+  return true;
+}
+
+// A typed size that is not a positive number changes nothing.
+void SetFontSizeText(const std::string &text) {
+  int size = 0;
+  if (!FontEnabled() || !rtl::TryStrToInt(rtl::Trim(text), size) || size <= 0)
+    return;
+  EditSelection("Font", [size](TBRControl &control) {
+    if (controls::TBRFont *font = FontOf(control))
+      controls::SetSizeStored(*font, size);
+  });
+}
+
+void SetFontNameText(const std::string &text) {
+  const std::string name = rtl::Trim(text);
+  if (!FontEnabled() || name.empty())
+    return;
+  EditSelection("Font", [&name](TBRControl &control) {
+    if (controls::TBRFont *font = FontOf(control))
+      font->SetName(name);
+  });
+}
+
 void InstallFormDesignerRibbon(TRibbonBar &ribbon) {
   themes::SetThemePartWriter(WriteProjectThemePart);
   for (const TStyleItem &item : StyleItems) {
@@ -987,6 +1021,9 @@ void InstallFormDesignerRibbon(TRibbonBar &ribbon) {
   }
   ribbon.SetHandler("btnLink", EditHyperlinkCommand);
   ribbon.SetHandler("rgiFontNameGalleryGroups3Items1", EditFontThemeCommand);
+  ribbon.SetComboHandler("dxBarComboFontName", SetFontNameText);
+  ribbon.SetComboHandler("dxBarComboFontSize", SetFontSizeText);
+  ribbon.SetComboStateProvider(FontComboState);
   ribbon.SetItemStateProvider(
       [](const std::string &name, bool &enabled, bool &down) { return FormDesignerItemState(name, enabled, down); });
 }

@@ -67,6 +67,15 @@ TRibbonItem NamedGallery(const std::string &name, const std::string &caption) {
   return item;
 }
 
+// An editable drop-down of the form's own offering the texts.
+TRibbonItem NamedCombo(const std::string &name, const std::string &caption, std::initializer_list<const char *> texts) {
+  TRibbonItem item = Kind(TRibbonItemKind::Combo, caption);
+  item.Name = name;
+  for (const char *text : texts)
+    item.Items.push_back(Item(text));
+  return item;
+}
+
 // Adds a toolbar to the form's last tab; its name is unique in the form.
 void Bar(TRibbonTabForm &form, const std::string &caption, const std::string &oldName,
          std::initializer_list<TRibbonItem> items) {
@@ -254,7 +263,10 @@ std::unique_ptr<TRibbonTabForm> MakeFormDesignerRibbonForm() {
   // The selected controls' font, text alignment, colours, padding and
   // hyperlink; each item follows the designer's selection.
   Bar(f, "Font", "[HOME | Form,Report,Widget]",
-      {Named("dxBarButtonFontSizeUp", "Increase Font Size"), Named("dxBarButtonFontSizeDown", "Decrease Font Size"),
+      {NamedCombo("dxBarComboFontName", "Font", {}),
+       NamedCombo("dxBarComboFontSize", "Font Size",
+                  {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"}),
+       Named("dxBarButtonFontSizeUp", "Increase Font Size"), Named("dxBarButtonFontSizeDown", "Decrease Font Size"),
        Named("dxBarManager1Bar5CaptionButtons0", "Font..."), Named("dxBarButtonBold", "Bold"),
        Named("dxBarButtonItalic", "Italic"), Named("dxBarButtonUnderline", "Underline"),
        Named("dxBarButtonStriketrough", "Strikethrough"), Named("dxBarButtonAlignmentLeft", "Align Left"),

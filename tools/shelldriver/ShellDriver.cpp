@@ -76,6 +76,9 @@
 //                              ribbon.width)
 //   ribbon gallery NAME ENTRY  opens the ribbon's gallery menu NAME and chooses
 //                              its entry ENTRY (key gallery.NAME: the entries)
+//   ribbon combo NAME [TEXT]   the text of the ribbon's combo NAME (key
+//                              combo.NAME, "(disabled)" when off), then TEXT
+//                              typed into it and Enter pressed
 //   ribbon galleryshot NAME FILE  the gallery's drop-down as it shows, in FILE
 //   ribbon quickbelow          the ribbon's context, active tab, a click on an
 //                              item of the active tab (action or caption),
@@ -2827,6 +2830,20 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
     } else if (command == "ribbon" && words.at(1) == "click") {
       if (!live->Ribbon()->ClickItem(Rest(line, 2)))
         throw bravel::rtl::Exception("no enabled ribbon item " + Rest(line, 2));
+    } else if (command == "ribbon" && words.at(1) == "combo") {
+      // ribbon combo NAME [TEXT]: the text the ribbon's combo NAME shows
+      // (combo.NAME), then, with TEXT, that text typed and Enter pressed.
+      auto *combo = live->Ribbon()->findChild<QComboBox *>(QString::fromStdString(words.at(2)));
+      if (!combo)
+        throw bravel::rtl::Exception("no ribbon combo " + words[2]);
+      live->Ribbon()->UpdateActions();
+      driver.Facts["combo." + words[2]] = combo->isEnabled() ? combo->currentText().toStdString() : "(disabled)";
+      if (words.size() > 3) {
+        if (!combo->isEnabled())
+          throw bravel::rtl::Exception("ribbon combo " + words[2] + " is disabled");
+        combo->setEditText(QString::fromStdString(Rest(line, 3)));
+        emit combo->textActivated(combo->currentText());
+      }
     } else if (command == "ribbon" && words.at(1) == "gallery") {
       // ribbon gallery NAME ENTRY: the gallery menu NAME of the ribbon
       // filled as it opens, and its entry ENTRY (an object name, also
