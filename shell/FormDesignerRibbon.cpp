@@ -537,8 +537,8 @@ void OrganizeStylesCommand() {
 }
 
 // The theme's styles of the first control's class ("Style_NAME"), the one
-// the control refers to checked.
-void FillStylesGallery(QMenu &menu) {
+// the control refers to checked, then "Organize Styles...".
+void FillStyleEntries(QMenu &menu) {
   TBRControl *first = CanUseStyles() ? FirstSelected() : nullptr;
   themes::TDesignTheme *theme = StylesTheme();
   if (!first || !theme)
@@ -557,6 +557,12 @@ void FillStylesGallery(QMenu &menu) {
     entry->setChecked(defined && rtl::SameText(name, current));
     QObject::connect(entry, &QAction::triggered, [name] { ApplyNamedStyle(name); });
   }
+}
+
+void FillStylesGallery(QMenu &menu) {
+  if (!StylesTheme())
+    return;
+  FillStyleEntries(menu);
   menu.addSeparator();
   QAction *organize = menu.addAction("Organize Styles...");
   organize->setObjectName("btnOrganizeStyles");
