@@ -66,6 +66,7 @@
 #include "shell/Splash.h"
 #include "shell/StatusbarManager.h"
 #include "shell/ThumbnailsMgr.h"
+#include "shell/FormDesignerRibbon.h"
 #include "shell/ThemeGalleries.h"
 
 namespace bravel::shell {
@@ -279,6 +280,8 @@ void TMainForm::FormCreate() {
   FRibbon->SetGalleryFiller("Color scheme", [this](QMenu &menu) { FillColorSchemeGallery(menu); });
   // The design ribbon's theme galleries.
   InstallThemeGalleries(*FRibbon);
+  // The form designer's font, colour, padding and hyperlink items.
+  InstallFormDesignerRibbon(*FRibbon);
   // The form designer's "More Controls": widgets and adapted controls.
   FRibbon->SetGalleryFiller("Widgets", designers::gui::FillWidgetInsertMenu);
   FRibbon->SetGalleryFiller("Other", designers::gui::FillAdapterInsertMenu);

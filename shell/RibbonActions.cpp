@@ -1,6 +1,8 @@
 // The action module, its command modules, groups and shortcut storage.
 #include "shell/RibbonActions.h"
 
+#include "shell/FormDesignerRibbon.h"
+
 #include "shell/CommonCommands.h"
 #include "shell/DebugCommands.h"
 
@@ -328,6 +330,14 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
           [](TAction &action) { action.Enabled = ProjectIsOpen(); });
   Publish("ACT_Save", [](TAction &) { SaveCurrentDocument(); },
           [](TAction &action) { action.Enabled = CurrentDocumentModified(); });
+  // The project design theme's colours and fonts in their editors.
+  Publish("ACT_EditColorTheme", [](TAction &) { EditColorThemeCommand(); },
+          [](TAction &action) { action.Enabled = CanEditProjectTheme(); });
+  Publish("ACT_EditFontTheme", [](TAction &) { EditFontThemeCommand(); },
+          [](TAction &action) { action.Enabled = CanEditProjectTheme(); });
+  // "Configure Effects" on the form designer's selection.
+  Publish("ACT_EffectOptions", [](TAction &) { EffectOptionsCommand(); },
+          [](TAction &action) { action.Enabled = CanOpenEffectOptions(); });
   Publish("ACT_MimeTypes", [](TAction &) { EditMIMETypesCommand(); },
           [](TAction &action) { action.Enabled = ProjectIsOpen(); });
   // Web Services: a run with parameters names the document in "Location"

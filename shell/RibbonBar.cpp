@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QResizeEvent>
@@ -154,6 +155,7 @@ TRibbonBar::TRibbonBar(TRibbonManager &manager, QWidget *parent) : QWidget(paren
 void TRibbonBar::ForgetControls() {
   FActionButtons.clear();
   FItemButtons.clear();
+  FCombos.clear();
   FFilterEdit = nullptr;
 }
 
@@ -223,7 +225,9 @@ void TRibbonBar::MakeGroups(bool compact, int collapsed) {
   if (ribbon && ribbon->ActiveTab >= 0 && static_cast<size_t>(ribbon->ActiveTab) < ribbon->Tabs.size()) {
     const auto hasEdit = [](const TRibbonToolbar &toolbar) {
       return std::any_of(toolbar.Items.begin(), toolbar.Items.end(),
-                         [](const TRibbonItem &item) { return item.Kind == TRibbonItemKind::Edit; });
+                         [](const TRibbonItem &item) {
+                           return item.Kind == TRibbonItemKind::Edit || item.Kind == TRibbonItemKind::Combo;
+                         });
     };
     std::vector<const TRibbonToolbar *> shown;
     for (const TRibbonGroup &group : ribbon->Tabs[static_cast<size_t>(ribbon->ActiveTab)].Groups)
@@ -351,6 +355,17 @@ QWidget *TRibbonBar::MakeGroup(const TRibbonToolbar &toolbar, QWidget *parent, b
     }
     if (item.Kind == TRibbonItemKind::Separator)
       continue;
+    if (item.Kind == TRibbonItemKind::Combo) {
+      if (!column || inColumn == SmallButtonsPerColumn) {
+        endColumn();
+        column = new QVBoxLayout();
+        column->setSpacing(0);
+        items->addLayout(column);
+      }
+      column->addWidget(MakeCombo(item, frame, compact));
+      ++inColumn;
+      continue;
+    }
     QToolButton *button = MakeButton(item, frame);
     // Compact, a large button is drawn as a small one.
     if ((item.Large || item.Kind == TRibbonItemKind::Gallery) && !compact) {
@@ -382,6 +397,24 @@ QWidget *TRibbonBar::MakeGroup(const TRibbonToolbar &toolbar, QWidget *parent, b
   caption->setMinimumWidth(caption->fontMetrics().horizontalAdvance(caption->text()) + 4);
   outer->addWidget(caption);
   return frame;
+}
+
+QComboBox *TRibbonBar::MakeCombo(const TRibbonItem &item, QWidget *parent, bool compact) {
+  auto *combo = new QComboBox(parent);
+  combo->setObjectName(Q(item.Name));
+  combo->setEditable(true);
+  combo->setInsertPolicy(QComboBox::NoInsert);
+  for (const TRibbonItem &entry : item.Items)
+    combo->addItem(Q(entry.Caption));
+  combo->setEditText({});
+  combo->setMinimumWidth(compact ? 50 : 70);
+  combo->setToolTip(Q(TipOf(item)));
+  connect(combo, &QComboBox::textActivated, this, [this, name = item.Name](const QString &text) {
+    if (const auto handler = FComboHandlers.find(name); handler != FComboHandlers.end())
+      handler->second(text.toStdString());
+  });
+  FCombos.emplace_back(combo, item);
+  return combo;
 }
 
 std::string TRibbonBar::CaptionOf(const TRibbonItem &item) const {
@@ -540,14 +573,37 @@ void TRibbonBar::UpdateActions() {
   FItemEntries.erase(std::remove_if(FItemEntries.begin(), FItemEntries.end(), gone), FItemEntries.end());
   for (const auto &[control, item] : FItemButtons) {
     const bool later = !HasItemHandler(item);
+    bool enabled = true, down = false;
+    const bool followed = !later && FItemState && FItemState(item.Name, enabled, down);
     if (!later)
-      control->setEnabled(true);
+      control->setEnabled(enabled);
+    if (followed && !control->menu()) {
+      control->setCheckable(true);
+      control->setChecked(down);
+    }
     ApplyLater(control.data(), item, later);
+  }
+  FCombos.erase(std::remove_if(FCombos.begin(), FCombos.end(), gone), FCombos.end());
+  for (const auto &[combo, item] : FCombos) {
+    const bool later = !FComboHandlers.count(item.Name);
+    bool enabled = !later;
+    std::string text;
+    if (!later && FComboState && FComboState(item.Name, enabled, text) && !combo->hasFocus()) {
+      const QSignalBlocker blocker(combo);
+      combo->setEditText(Q(text));
+    }
+    combo->setEnabled(enabled);
+    ApplyLater(combo.data(), item, later);
   }
   for (const auto &[entry, item] : FItemEntries) {
     const bool later = !HasItemHandler(item);
+    bool enabled = true, down = false;
+    if (!later && FItemState && FItemState(item.Name, enabled, down)) {
+      entry->setCheckable(true);
+      entry->setChecked(down);
+    }
     if (!later)
-      entry->setEnabled(true);
+      entry->setEnabled(enabled);
     ApplyLater(entry.data(), item, later);
   }
   const auto apply = [](auto *control, const std::string &name) {
@@ -648,6 +704,21 @@ bool TRibbonBar::ItemState(const std::string &name, bool &enabled, std::string &
         tip = entry->toolTip().toStdString();
         return true;
       }
+  return false;
+}
+
+bool TRibbonBar::ItemDown(const std::string &name) const {
+  // The live buttons only: those of a rebuilt group go later.
+  for (const auto &[button, item] : FItemButtons)
+    if (!button.isNull() && button->objectName().toStdString() == name)
+      return button->isChecked();
+  for (const auto &[button, action] : FActionButtons)
+    if (!button.isNull() && action == name)
+      return button->isChecked();
+  // An item of a group drawn collapsed is an entry of its drop-down.
+  for (const auto &[entry, item] : FItemEntries)
+    if (!entry.isNull() && entry->objectName().toStdString() == name)
+      return entry->isChecked();
   return false;
 }
 

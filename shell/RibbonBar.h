@@ -12,6 +12,7 @@
 #include <QWidget>
 
 class QAction;
+class QComboBox;
 class QHBoxLayout;
 class QLineEdit;
 class QMenu;
@@ -53,6 +54,19 @@ public:
   std::function<void(QMenu &menu)> OnApplicationMenu;
   // Runs an action of the action module by name.
   std::function<void(const std::string &)> RunAction;
+  // The state of an item without an action whose handler follows something
+  // of its own (the form designer's selection): false when the provider has
+  // no say about the item, which is then enabled while it has a handler.
+  using TItemStateProvider = std::function<bool(const std::string &name, bool &enabled, bool &down)>;
+  void SetItemStateProvider(TItemStateProvider provider) { FItemState = std::move(provider); }
+
+  // A combo's handler gets the text the user chose or typed (Enter); its
+  // state provider gives its enabled state and the text it shows (false:
+  // no say, then enabled while it has a handler).
+  using TComboHandler = std::function<void(const std::string &text)>;
+  void SetComboHandler(const std::string &name, TComboHandler handler) { FComboHandlers[name] = std::move(handler); }
+  using TComboStateProvider = std::function<bool(const std::string &name, bool &enabled, std::string &text)>;
+  void SetComboStateProvider(TComboStateProvider provider) { FComboState = std::move(provider); }
 
   QToolButton *ApplicationButton2() const { return FApplicationButton2; }
   QToolButton *ApplicationMenuButton() const { return FApplicationMenuButton; }
@@ -68,6 +82,8 @@ public:
   // Whether the active tab has a button of that name (action or caption),
   // with its enabled state and screen tip.
   bool ItemState(const std::string &name, bool &enabled, std::string &tip) const;
+  // Whether the active tab's button of that name is down.
+  bool ItemDown(const std::string &name) const;
   QLineEdit *FilterEdit() const { return FFilterEdit; }
   int RebuildCount() const { return FRebuildCount; }
   // The captions of the active tab's buttons and groups that show cut (their
@@ -89,6 +105,7 @@ private:
   QWidget *MakeGroup(const TRibbonToolbar &toolbar, QWidget *parent, bool compact);
   QWidget *MakeCollapsedGroup(const TRibbonToolbar &toolbar, QWidget *parent);
   QToolButton *MakeButton(const TRibbonItem &item, QWidget *parent);
+  QComboBox *MakeCombo(const TRibbonItem &item, QWidget *parent, bool compact);
   void FillMenu(QMenu &menu, const std::vector<TRibbonItem> &items);
   void Trigger(const TRibbonItem &item);
   std::string CaptionOf(const TRibbonItem &item) const;
@@ -121,6 +138,10 @@ private:
   std::vector<std::pair<QPointer<QAction>, TRibbonItem>> FItemEntries;
   std::map<std::string, THandler> FHandlers;
   std::map<std::string, TGalleryFiller> FGalleries;
+  std::map<std::string, TComboHandler> FComboHandlers;
+  TComboStateProvider FComboState;
+  std::vector<std::pair<QPointer<QComboBox>, TRibbonItem>> FCombos;
+  TItemStateProvider FItemState;
   bool FRebuilding = false;
   int FRebuildCount = 0;
   // Whether the groups are compact, and the width the active tab's groups

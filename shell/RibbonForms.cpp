@@ -46,6 +46,36 @@ TRibbonItem FilterEdit() { return Kind(TRibbonItemKind::Edit, "Filter Documents"
 
 TRibbonItem Gallery(const std::string &caption) { return Kind(TRibbonItemKind::Gallery, caption); }
 
+// A button or gallery of the form's own under a name other than its caption
+// (its handler is installed under the name).
+TRibbonItem Named(const std::string &name, const std::string &caption, bool large = false) {
+  TRibbonItem item = Item(caption);
+  item.Name = name;
+  item.Large = large;
+  return item;
+}
+
+TRibbonItem NamedSubMenu(const std::string &name, const std::string &caption, std::initializer_list<TRibbonItem> items) {
+  TRibbonItem item = SubMenu(caption, items);
+  item.Name = name;
+  return item;
+}
+
+TRibbonItem NamedGallery(const std::string &name, const std::string &caption) {
+  TRibbonItem item = Gallery(caption);
+  item.Name = name;
+  return item;
+}
+
+// An editable drop-down of the form's own offering the texts.
+TRibbonItem NamedCombo(const std::string &name, const std::string &caption, std::initializer_list<const char *> texts) {
+  TRibbonItem item = Kind(TRibbonItemKind::Combo, caption);
+  item.Name = name;
+  for (const char *text : texts)
+    item.Items.push_back(Item(text));
+  return item;
+}
+
 // Adds a toolbar to the form's last tab; its name is unique in the form.
 void Bar(TRibbonTabForm &form, const std::string &caption, const std::string &oldName,
          std::initializer_list<TRibbonItem> items) {
@@ -173,7 +203,9 @@ std::unique_ptr<TRibbonTabForm> MakeDesignRibbonForm() {
   auto form = Form("DesignRibbonForm");
   TRibbonTabForm &f = *form;
   Tab(f, "Design");
-  Bar(f, "General", "", {Large("ACT_ThemeManager"), Item("Manage Styles"), Item("ACT_ResetProjectTheme")});
+  Bar(f, "General", "",
+      {Large("ACT_ThemeManager"), Item("Manage Styles"), Item("ACT_ResetProjectTheme"), Item("ACT_EditColorTheme"),
+       Item("ACT_EditFontTheme")});
   Bar(f, "Themes", "", {Gallery("Styles"), Gallery("Colors"), Gallery("Fonts"), Gallery("Effects")});
   Bar(f, "Background", "",
       {Item("Fill Color"), Item("Texture"), Item("Options..."), Item("Gradient"), Item("Glare")});
@@ -228,6 +260,52 @@ std::unique_ptr<TRibbonTabForm> MakeFormDesignerRibbonForm() {
                 Item("ACT_InsertListbox"), Item("ACT_InsertDateTimeEdit"), Item("ACT_InsertImage"),
                 Item("ACT_InsertContainer"), Item("ACT_InsertTabs"), Item("ACT_InsertRectangle"),
                 Separator(""), Gallery("Widgets"), Gallery("Other")})});
+  // The selected controls' font, text alignment, colours, padding and
+  // hyperlink; each item follows the designer's selection.
+  Bar(f, "Font", "[HOME | Form,Report,Widget]",
+      {NamedCombo("dxBarComboFontName", "Font", {}),
+       NamedCombo("dxBarComboFontSize", "Font Size",
+                  {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"}),
+       Named("dxBarButtonFontSizeUp", "Increase Font Size"), Named("dxBarButtonFontSizeDown", "Decrease Font Size"),
+       Named("dxBarManager1Bar5CaptionButtons0", "Font..."), Named("dxBarButtonBold", "Bold"),
+       Named("dxBarButtonItalic", "Italic"), Named("dxBarButtonUnderline", "Underline"),
+       Named("dxBarButtonStriketrough", "Strikethrough"), Named("dxBarButtonAlignmentLeft", "Align Left"),
+       Named("dxBarButtonAlignmentCenter", "Center"), Named("dxBarButtonAlignmentRight", "Align Right"),
+       Named("rgiFontNameGalleryGroups3Items1", "Edit Theme Fonts"),
+       NamedGallery("dxRibbonGalleryItemLetterSpacing", "Letter Spacing"),
+       Named("dxBarButtonAntiAliasing", "Smooth Text")});
+  Bar(f, "Appearance", "[HOME | Form,Report,Widget]",
+      {NamedGallery("dxRibbonGalleryItemFontColor", "Text Color"),
+       NamedGallery("dxRibbonGalleryItemBackColor", "Body Color"),
+       NamedGallery("dxRibbonGalleryItemBorderColor", "Border Color"),
+       NamedSubMenu("SubItem_Effects", "Effects",
+                    {NamedGallery("dxRibbonGradientGalleryItem", "Gradient"),
+                     NamedGallery("dxRibbonRoundCornersGalleryItem", "Round Corners"),
+                     NamedGallery("dxRibbonGlowGalleryItem", "Glow"),
+                     NamedGallery("dxRibbonShadowGalleryItem", "Shadow"),
+                     NamedGallery("dxRibbonReflectionGalleryItem", "Reflection"), Separator(""),
+                     Named("dxBarButton_EffectOptions", "Configure Effects...")}),
+       NamedGallery("SubItem_Style", "Style"),
+       Named("dxBarButton_Padding", "Padding"),
+       Named("btnLink", "Hyperlink"),
+       NamedSubMenu("dxBarSubItem_Placement", "Placement",
+                    {Named("dxBarLargeButton_HAlignLeft", "Left side"),
+                     Named("dxBarLargeButton_HAlignRight", "Right side"),
+                     Named("dxBarLargeButton_HAlignJustify", "Both sides"),
+                     Named("dxBarLargeButton_HAlignCenter", "Center"),
+                     Named("dxBarLargeButton_HAlignRelative", "Relative"), Separator(""),
+                     Named("dxBarLargeButton_VAlignTop", "Top side"),
+                     Named("dxBarLargeButton_VAlignBottom", "Bottom side"),
+                     Named("dxBarLargeButton_VAlignJustify", "Both sides"),
+                     Named("dxBarLargeButton_VAlignCenter", "Center"),
+                     Named("dxBarLargeButton_VAlignRelative", "Relative")})});
+  Bar(f, "Zoom", "[HOME | Form,Report,Widget]",
+      {Item("ACT_ZoomIn"), Item("ACT_ZoomOut"), Item("ACT_ZoomFitToWindow"),
+       NamedSubMenu("dxBarSubItem_Zoom", "Zoom",
+                    {Named("btnZoom25", "25%"), Named("btnZoom50", "50%"), Named("btnZoom75", "75%"),
+                     Named("btnZoom100", "100%"), Named("btnZoom125", "125%"), Named("btnZoom150", "150%"),
+                     Named("btnZoom200", "200%"), Named("btnZoom400", "400%"), Separator(""),
+                     Named("btnZoomReset", "View 1:1")})});
   Bar(f, "  Controls  ", "[HOME | REPORT]",
       {Large("ACT_ActivateMouseSelect"), Item("ACT_InsertLabel"), Item("ACT_InsertImage"),
        Item("ACT_InsertRectangle"), Item("ACT_InsertShape"), Item("ACT_InsertCheckBox"),

@@ -15,7 +15,8 @@ class TBRMemIniStream;
 namespace bravel::shell {
 
 // What a ribbon item is; the widget draws each kind its own way.
-enum class TRibbonItemKind { Button, SubMenu, Separator, Edit, Gallery };
+// A combo is an editable drop-down whose list holds its items' captions.
+enum class TRibbonItemKind { Button, SubMenu, Separator, Edit, Gallery, Combo };
 
 // One link of a toolbar, a sub-menu or the quick-access toolbar. A button
 // runs its action (Action, an action module name) or, without one, the

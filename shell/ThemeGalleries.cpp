@@ -355,6 +355,19 @@ void OpenProjectDesignTheme(project::TBRProject &project) {
     if (other && other != source)
       ApplyToDesign(*design, kind, *other);
   }
+  // Colours and fonts edited in the theme editors live in the record of a
+  // theme the project made its own.
+  if (project::ThemeManager().ThemeChanged)
+    for (themes::TTheme *part : std::array<themes::TTheme *, 2>{&design->Colors(), &design->Fonts()}) {
+      const auto record = std::find_if(project.Theme.SubThemes.begin(), project.Theme.SubThemes.end(),
+                                       [&](const project::TSubTheme &sub) { return sub.SectionName == part->Section(); });
+      if (record == project.Theme.SubThemes.end() || record->Settings.empty() || !part->File())
+        continue;
+      part->File()->EraseSection(part->Section());
+      for (const auto &[key, value] : record->Settings)
+        part->File()->WriteString(part->Section(), key, value);
+      part->Load();
+    }
   GDesignTheme = std::move(design);
   GDesignProject = &project;
   GSnapshot.reset();

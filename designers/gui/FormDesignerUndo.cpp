@@ -9,6 +9,7 @@
 
 #include "controls/Container.h"
 #include "controls/Control.h"
+#include "controls/ControlFont.h"
 #include "platform/component/Component.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -84,6 +85,16 @@ component::TComponent *FindDeep(component::TComponent &owner, const std::string 
   return nullptr;
 }
 
+// The font of a control whose class does not publish one; nullptr when it
+// publishes its own (recorded with the other properties) or is no control.
+component::TPersistent *UnpublishedFontOf(component::TComponent &component) {
+  auto *control = dynamic_cast<TBRControl *>(&component);
+  const component::TClassInfo *cls = component::TClassRegistry::Instance().ClassOf(component);
+  if (!control || (cls && cls->FindProperty("Font")))
+    return nullptr;
+  return control->Font();
+}
+
 } // namespace
 
 std::string ComponentPath(const component::TComponent &root, const component::TComponent &component) {
@@ -139,6 +150,10 @@ std::vector<TPropertyState> TakePropertyStates(const component::TComponent &root
   for (component::TComponent *c : all) {
     std::set<const component::TPersistent *> seen;
     TakeObjectStates(*c, ComponentPath(root, *c), {}, states, seen);
+    // Web controls keep their font in their styles without publishing it:
+    // its values are recorded under "Font." all the same.
+    if (component::TPersistent *font = UnpublishedFontOf(*c))
+      TakeObjectStates(*font, ComponentPath(root, *c), "Font.", states, seen);
   }
   return states;
 }
@@ -155,9 +170,12 @@ void RestorePropertyStates(component::TComponent &root, const std::vector<TPrope
       const component::TClassInfo *cls = component::TClassRegistry::Instance().ClassOf(*object);
       const component::TPropertyInfo *owned = cls ? cls->FindProperty(name.substr(0, dot)) : nullptr;
       component::TPersistent *next = nullptr;
-      if (owned && owned->Get)
+      if (owned && owned->Get) {
         if (const component::TValue value = owned->Get(*object); const auto *p = std::get_if<component::TPersistent *>(&value))
           next = *p;
+      } else if (name.compare(0, dot, "Font") == 0 && object == component) {
+        next = UnpublishedFontOf(*component);
+      }
       object = next;
       name.erase(0, dot + 1);
     }

@@ -23,6 +23,14 @@ using component::TValue;
 
 namespace {
 
+// A property shared by several selected objects is each class's own: the
+// same name published by two classes has a getter and setter for each.
+const TPropertyInfo &OwnProperty(const TPersistent &object, const TPropertyInfo &property) {
+  const TClassInfo *cls = object.ClassInfo();
+  const TPropertyInfo *own = cls ? cls->FindProperty(property.Name) : nullptr;
+  return own && own->Kind == property.Kind ? *own : property;
+}
+
 std::string Lower(std::string_view text) {
   std::string result(text);
   for (char &c : result)
@@ -134,7 +142,8 @@ std::string TPropertyEditor::ValueText(const TInspectorRow &row) const {
   if (row.SetMember >= 0) {
     std::string text;
     for (size_t i = 0; i < row.Objects.size(); ++i) {
-      const bool on = row.Property->Get && (OrdinalOf(row.Property->Get(*row.Objects[i])) >> row.SetMember) & 1;
+      const TPropertyInfo &own = OwnProperty(*row.Objects[i], *row.Property);
+      const bool on = own.Get && (OrdinalOf(own.Get(*row.Objects[i])) >> row.SetMember) & 1;
       const std::string one = on ? "True" : "False";
       if (i == 0)
         text = one;
@@ -157,8 +166,8 @@ std::string TPropertyEditor::ValueText(const TInspectorRow &row) const {
     std::string text;
     for (size_t i = 0; i < row.Objects.size(); ++i) {
       std::string one;
-      if (row.Property->Get) {
-        const TValue value = row.Property->Get(*row.Objects[i]);
+      if (const TPropertyInfo &own = OwnProperty(*row.Objects[i], *row.Property); own.Get) {
+        const TValue value = own.Get(*row.Objects[i]);
         if (const auto *name = std::get_if<std::string>(&value))
           one = *name;
         else if (const auto *object = std::get_if<TPersistent *>(&value))
@@ -212,9 +221,11 @@ void TPropertyEditor::SetValueText(TInspectorRow &row, const std::string &text) 
     // Each object keeps its other members.
     controls::TInspectorEdit bracket(row.Objects, 0, row.Path);
     for (TPersistent *object : row.Objects) {
-      int64_t bits = property.Get ? OrdinalOf(property.Get(*object)) : 0;
+      const TPropertyInfo &own = OwnProperty(*object, property);
+      int64_t bits = own.Get ? OrdinalOf(own.Get(*object)) : 0;
       bits = on ? (bits | (int64_t(1) << row.SetMember)) : (bits & ~(int64_t(1) << row.SetMember));
-      property.Set(*object, TValue(bits));
+      if (own.Set)
+        own.Set(*object, TValue(bits));
     }
     return;
   }
@@ -419,7 +430,8 @@ std::string CommonValueText(const std::vector<TPersistent *> &objects, const TPr
   std::string text;
   for (size_t i = 0; i < objects.size(); ++i) {
     std::string one;
-    component::GetPropertyAsText(*objects[i], property, false, one, rtl::TFormatSettings::Invariant());
+    component::GetPropertyAsText(*objects[i], OwnProperty(*objects[i], property), false, one,
+                                 rtl::TFormatSettings::Invariant());
     if (i == 0)
       text = std::move(one);
     else if (text != one)
@@ -434,7 +446,8 @@ void WritePropertyValue(const std::vector<TPersistent *> &objects, const TProper
     return;
   controls::TInspectorEdit bracket(objects, 0, path);
   for (TPersistent *object : objects)
-    property.Set(*object, value);
+    if (const TPropertyInfo &own = OwnProperty(*object, property); own.Set)
+      own.Set(*object, value);
 }
 
 namespace {

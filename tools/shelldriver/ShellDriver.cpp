@@ -67,7 +67,8 @@
 //                              server code (browser code; "setbrowsercode
 //                              ITEM FILE" the same)
 //   ribbon item NAME           the active tab's button NAME (action or caption):
-//                              keys ribbon.item.enabled, ribbon.item.tip
+//                              keys ribbon.item.enabled, ribbon.item.down (a
+//                              button shown down), ribbon.item.tip
 //   ribbon shot FILE           the ribbon's own picture
 //   ribbon fit DIR             selects every context's every tab in turn
 //                              and saves the ribbon's picture of each in DIR
@@ -77,6 +78,9 @@
 //                              ribbon.width)
 //   ribbon gallery NAME ENTRY  opens the ribbon's gallery menu NAME and chooses
 //                              its entry ENTRY (key gallery.NAME: the entries)
+//   ribbon combo NAME [TEXT]   the text of the ribbon's combo NAME (key
+//                              combo.NAME, "(disabled)" when off), then TEXT
+//                              typed into it and Enter pressed
 //   ribbon galleryshot NAME FILE  the gallery's drop-down as it shows, in FILE
 //   ribbon quickbelow          the ribbon's context, active tab, a click on an
 //                              item of the active tab (action or caption),
@@ -318,6 +322,17 @@
 //   bandcolor BAND COLOR       the colour of the current designer's shown band
 //                              BAND (COLOR a decimal $BBGGRR, 536870911 for
 //                              none) and a repaint
+//   getprop NAME PROPERTY      a published property of the current designer's
+//                              control NAME as text, owned objects' through
+//                              dots ("Font.Size", a web control's font
+//                              too; key prop.NAME.PROPERTY)
+//   ribbon states              the form designer ribbon's selection-bound
+//                              items (key ribbon.states: "NAME:ENABLED/DOWN"
+//                              each, "," between)
+//   effect NAME TRANSFORM      the current designer's control NAME's image
+//                              effect transformation TRANSFORM (key
+//                              effect.NAME.TRANSFORM: "Transform=...;" and
+//                              its parameters, or "none")
 //   setprop NAME PROPERTY TEXT a text property (such as DataField) or an
 //                              event's handler name of the
 //                              current designer's control NAME (key
@@ -452,6 +467,7 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QDoubleSpinBox>
+#include <QSpinBox>
 #include <QElapsedTimer>
 #include <QDialog>
 #include <QImage>
@@ -543,10 +559,15 @@
 #include "project/Vapp.h"
 #include "shell/DockPanels.h"
 #include "shell/ErrorPanel.h"
+#include "shell/FormDesignerRibbon.h"
+#include "controls/ControlImageEffect.h"
+#include "themes/effects/ImageEffect.h"
+#include "themes/gui/EffectOptions.h"
 #include "shell/inspector/InspectorModel.h"
 #include "shell/inspector/ObjectInspector.h"
 #include "controls/Band.h"
 #include "platform/component/ClassRegistry.h"
+#include "platform/rtl/FormatSettings.h"
 #include "controls/Control.h"
 #include "controls/SimpleControls.h"
 #include "controls/gui/WinContainerWidget.h"
@@ -1563,6 +1584,7 @@ TState Snapshot(TDriver &driver) {
     state["theme.design.Colors"] = design->Colors().GetThemeName();
     state["theme.design.Fonts"] = design->Fonts().GetThemeName();
     state["theme.design.Color0"] = std::to_string(design->Colors().GetColor(0));
+    state["theme.design.Color3"] = std::to_string(design->Colors().GetColor(3));
     state["theme.current"] = bravel::themes::ThemeManager().GetCurrentTheme() == design ? "design" : "other";
   }
   if (shell::TRibbonBar *ribbon = form->Ribbon()) {
@@ -2600,6 +2622,8 @@ void AnswerDialog(TDriver &driver) {
       number->setValue(std::stod(value));
     else if (auto *bar = qobject_cast<QAbstractSlider *>(field))
       bar->setValue(std::stoi(value));
+    else if (auto *whole = qobject_cast<QSpinBox *>(field))
+      whole->setValue(std::stoi(value));
     else if (auto *label = qobject_cast<QLabel *>(field))
       label->setText(QString::fromStdString(value));
     else if (auto *grid = qobject_cast<QTableWidget *>(field)) {
@@ -3103,10 +3127,33 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       if (!live->Ribbon()->ItemState(Rest(line, 2), enabled, tip))
         throw bravel::rtl::Exception("no ribbon item " + Rest(line, 2));
       driver.Facts["ribbon.item.enabled"] = enabled ? "1" : "0";
+      driver.Facts["ribbon.item.down"] = live->Ribbon()->ItemDown(Rest(line, 2)) ? "1" : "0";
       driver.Facts["ribbon.item.tip"] = tip;
+    } else if (command == "ribbon" && words.at(1) == "states") {
+      std::vector<std::string> states;
+      for (const std::string &name : shell::FormDesignerItemNames()) {
+        bool enabled = false, down = false;
+        shell::FormDesignerItemState(name, enabled, down);
+        states.push_back(name + ":" + (enabled ? "1" : "0") + "/" + (down ? "1" : "0"));
+      }
+      driver.Facts["ribbon.states"] = Join(states, ",");
     } else if (command == "ribbon" && words.at(1) == "click") {
       if (!live->Ribbon()->ClickItem(Rest(line, 2)))
         throw bravel::rtl::Exception("no enabled ribbon item " + Rest(line, 2));
+    } else if (command == "ribbon" && words.at(1) == "combo") {
+      // ribbon combo NAME [TEXT]: the text the ribbon's combo NAME shows
+      // (combo.NAME), then, with TEXT, that text typed and Enter pressed.
+      auto *combo = live->Ribbon()->findChild<QComboBox *>(QString::fromStdString(words.at(2)));
+      if (!combo)
+        throw bravel::rtl::Exception("no ribbon combo " + words[2]);
+      live->Ribbon()->UpdateActions();
+      driver.Facts["combo." + words[2]] = combo->isEnabled() ? combo->currentText().toStdString() : "(disabled)";
+      if (words.size() > 3) {
+        if (!combo->isEnabled())
+          throw bravel::rtl::Exception("ribbon combo " + words[2] + " is disabled");
+        combo->setEditText(QString::fromStdString(Rest(line, 3)));
+        emit combo->textActivated(combo->currentText());
+      }
     } else if (command == "ribbon" && words.at(1) == "gallery") {
       // ribbon gallery NAME ENTRY: the gallery menu NAME of the ribbon
       // filled as it opens, and its entry ENTRY (an object name, also
@@ -4027,6 +4074,52 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       background.SetXPosition(words.size() > 4 ? words[4] : "");
       background.SetYPosition(words.size() > 5 ? words[5] : "");
       designer->Surface().RefreshBackground();
+    } else if (command == "getprop") {
+      bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
+      bravel::component::TPersistent *object =
+          designer ? dynamic_cast<bravel::controls::TBRControl *>(designer->DesignRoot()->FindComponent(words.at(1)))
+                   : nullptr;
+      std::string path = words.at(2), text;
+      while (object) {
+        const size_t dot = path.find('.');
+        const bravel::component::TClassInfo *info = bravel::component::TClassRegistry::Instance().ClassOf(*object);
+        const bravel::component::TPropertyInfo *property =
+            info ? info->FindProperty(path.substr(0, dot)) : nullptr;
+        // Web controls keep their font in their styles, unpublished.
+        auto *control = dynamic_cast<bravel::controls::TBRControl *>(object);
+        if (!property && control && dot != std::string::npos && path.substr(0, dot) == "Font") {
+          object = control->Font();
+          path.erase(0, dot + 1);
+          continue;
+        }
+        if (!property || !property->Get)
+          throw bravel::rtl::Exception("no property: " + line);
+        if (dot == std::string::npos) {
+          bravel::component::GetPropertyAsText(*object, *property, false, text,
+                                               bravel::rtl::TFormatSettings::Invariant());
+          break;
+        }
+        const bravel::component::TValue value = property->Get(*object);
+        const auto *owned = std::get_if<bravel::component::TPersistent *>(&value);
+        object = owned ? *owned : nullptr;
+        path.erase(0, dot + 1);
+      }
+      if (!object)
+        throw bravel::rtl::Exception("no control or object: " + line);
+      driver.Facts["prop." + words[1] + "." + words[2]] = text;
+    } else if (command == "effect") {
+      // effect NAME TRANSFORM: the control's transformation of that name.
+      bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
+      auto *control =
+          designer ? dynamic_cast<bravel::controls::TBRControl *>(designer->DesignRoot()->FindComponent(words.at(1)))
+                   : nullptr;
+      if (!control)
+        throw bravel::rtl::Exception("no control: " + line);
+      bravel::themes::TGraphicTransformation *t =
+          control->ImageEffect() ? control->ImageEffect()->FindTransform(words.at(2)) : nullptr;
+      std::string text = t ? bravel::themes::gui::TransformationText(*t) : std::string("none");
+      std::replace(text.begin(), text.end(), '\n', ';');
+      driver.Facts["effect." + words[1] + "." + words[2]] = text;
     } else if (command == "bandcolor" || command == "setprop") {
       // bandcolor BAND COLOUR: a shown band's colour number (536870911 for
       // none). setprop CONTROL PROPERTY TEXT: a text property of a control.

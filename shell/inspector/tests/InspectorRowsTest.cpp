@@ -59,7 +59,8 @@ private:
   TGadgetFont FFont;
 };
 
-// Another class sharing only some of the properties.
+// Another class sharing only some of the properties, its caption kept at
+// another place than TGadget's: each class's own accessors must be used.
 class TOtherGadget : public TComponent {
 public:
   explicit TOtherGadget(TComponent *owner) : TComponent(owner) {}
@@ -67,6 +68,7 @@ public:
   void SetCaption(const std::string &v) { FCaption = v; }
 
 private:
+  int64_t FOther[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   std::string FCaption;
 };
 

@@ -1,0 +1,1037 @@
+// The form designer's ribbon groups that edit the selected controls, and
+// the theme editors on the project's design theme.
+#include "shell/FormDesignerRibbon.h"
+
+#include "shell/DocumentTabs.h"
+#include "shell/ItemEditorForm.h"
+#include "shell/RibbonBar.h"
+#include "shell/ThemeGalleries.h"
+
+#include "controls/Band.h"
+#include "controls/Control.h"
+#include "controls/ControlFont.h"
+#include "controls/ControlImageEffect.h"
+#include "controls/ControlStyle.h"
+#include "controls/SubForm.h"
+#include "controls/WebControlFactory.h"
+#include "controls/Widget.h"
+#include "designers/gui/DesignerFrame.h"
+#include "designers/gui/DesignerHooks.h"
+#include "designers/gui/FormDesigner.h"
+#include "foundation/gui/MessageDialogs.h"
+#include "platform/component/ClassRegistry.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
+#include "project/Project.h"
+#include "project/ProjectManager.h"
+#include "themes/ColorModels.h"
+#include "themes/ThemeEditing.h"
+#include "themes/ThemeStyles.h"
+#include "themes/effects/EffectGalleries.h"
+#include "themes/effects/ImageEffect.h"
+#include "themes/Themes.h"
+#include "themes/gui/ColorDialogs.h"
+#include "themes/gui/EffectOptions.h"
+#include "themes/gui/HyperlinkDialog.h"
+#include "themes/gui/StylesDialog.h"
+#include "themes/gui/ThemeFontEditor.h"
+
+#include <QFontDialog>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <iterator>
+#include <typeinfo>
+
+namespace bravel::shell {
+
+namespace {
+
+using controls::TBRControl;
+using designers::gui::TDCFormDesigner;
+
+designers::gui::TDCFormDesigner *Designer() { return designers::gui::GetActiveDesigner(); }
+
+std::vector<TBRControl *> Selection() {
+  TDCFormDesigner *designer = Designer();
+  return designer ? designer->Selection() : std::vector<TBRControl *>{};
+}
+
+TBRControl *FirstSelected() {
+  const std::vector<TBRControl *> selection = Selection();
+  return selection.empty() ? nullptr : selection.front();
+}
+
+const component::TPropertyInfo *PropertyOf(const component::TComponent &component, const std::string &name) {
+  const component::TClassInfo *cls = component::TClassRegistry::Instance().ClassOf(component);
+  return cls ? cls->FindProperty(name) : nullptr;
+}
+
+// A published property of that name that the designer's filters do not hide.
+bool HasVisibleProperty(const TBRControl &control, const std::string &name) {
+  TDCFormDesigner *designer = Designer();
+  return PropertyOf(control, name) && (!designer || designer->IsPropertyVisible(&control, name));
+}
+
+bool AllSelectedHaveProperty(const std::string &name) {
+  const std::vector<TBRControl *> selection = Selection();
+  return !selection.empty() && std::all_of(selection.begin(), selection.end(), [&](TBRControl *control) {
+    return HasVisibleProperty(*control, name);
+  });
+}
+
+// The page, form, report or widget itself is selected.
+bool RootSelected() {
+  TDCFormDesigner *designer = Designer();
+  if (!designer)
+    return false;
+  const component::TComponent *root = &designer->Root();
+  for (TBRControl *control : Selection())
+    // A widget's design is its designer root inside the design window.
+    if (static_cast<const component::TComponent *>(control) == root ||
+        dynamic_cast<controls::TWidgetDesigner *>(control))
+      return true;
+  return false;
+}
+
+int64_t IntegerOf(const TBRControl &control, const std::string &name, int64_t fallback = -1) {
+  const component::TPropertyInfo *property = PropertyOf(control, name);
+  if (!property || !property->Get)
+    return fallback;
+  const component::TValue value = property->Get(control);
+  const int64_t *number = std::get_if<int64_t>(&value);
+  return number ? *number : fallback;
+}
+
+std::string TextOf(const TBRControl &control, const std::string &name) {
+  const component::TPropertyInfo *property = PropertyOf(control, name);
+  if (!property || !property->Get)
+    return {};
+  const component::TValue value = property->Get(control);
+  const std::string *text = std::get_if<std::string>(&value);
+  return text ? *text : std::string();
+}
+
+void SetValue(TBRControl &control, const std::string &name, component::TValue value) {
+  const component::TPropertyInfo *property = PropertyOf(control, name);
+  if (property && property->Set)
+    property->Set(control, value);
+}
+
+// A published "Font", else the font of a control that shows a text (web
+// controls keep their font in their styles rather than publishing it).
+bool HasFont(const TBRControl &control) {
+  return HasVisibleProperty(control, "Font") || HasVisibleProperty(control, "Caption") ||
+         HasVisibleProperty(control, "Text");
+}
+
+controls::TBRFont *FontOf(const TBRControl &control) {
+  if (!HasFont(control))
+    return nullptr;
+  const component::TPropertyInfo *property = PropertyOf(control, "Font");
+  if (!property || !property->Get)
+    return control.Font();
+  const component::TValue value = property->Get(control);
+  const auto *object = std::get_if<component::TPersistent *>(&value);
+  return object ? dynamic_cast<controls::TBRFont *>(*object) : nullptr;
+}
+
+bool AllSelectedHaveFont() {
+  const std::vector<TBRControl *> selection = Selection();
+  return !selection.empty() &&
+         std::all_of(selection.begin(), selection.end(), [](TBRControl *control) { return HasFont(*control); });
+}
+
+// One grouped designer change (one undo step) over the selected controls
+// that have the property, then the designer's modified notification; the
+// group closes also when an edit raises.
+void EditSelection(const std::string &property, const std::function<void(TBRControl &)> &edit) {
+  TDCFormDesigner *designer = Designer();
+  std::vector<TBRControl *> targets;
+  for (TBRControl *control : Selection())
+    if (property.empty() || (property == "Font" ? HasFont(*control) : HasVisibleProperty(*control, property)))
+      targets.push_back(control);
+  if (targets.empty())
+    return;
+  if (designer)
+    designer->BeginChange(std::vector<component::TComponent *>(targets.begin(), targets.end()), false, {});
+  try {
+    for (TBRControl *control : targets)
+      edit(*control);
+  } catch (...) {
+    if (designer)
+      designer->EndChange();
+    throw;
+  }
+  if (!designer)
+    return;
+  designer->EndChange();
+  designer->Modified();
+  designer->RefreshSelectionMarks();
+  designer->Form().update();
+}
+
+bool FontEnabled() { return !RootSelected() && AllSelectedHaveFont(); }
+
+// Bold 1, italic 2, underline 4, strike-out 8.
+struct TStyleItem {
+  const char *Name;
+  controls::TFontStyles Bit;
+};
+constexpr TStyleItem StyleItems[] = {{"dxBarButtonBold", 1},
+                                     {"dxBarButtonItalic", 2},
+                                     {"dxBarButtonUnderline", 4},
+                                     {"dxBarButtonStriketrough", 8}};
+
+bool StyleDown(controls::TFontStyles bit) {
+  TBRControl *first = FirstSelected();
+  controls::TBRFont *font = first && FontEnabled() ? FontOf(*first) : nullptr;
+  return font && (font->Style() & bit);
+}
+
+void SetStyle(controls::TFontStyles bit, bool down) {
+  EditSelection("Font", [&](TBRControl &control) {
+    if (controls::TBRFont *font = FontOf(control))
+      font->SetStyle(down ? controls::TFontStyles(font->Style() | bit) : controls::TFontStyles(font->Style() & ~bit));
+  });
+}
+
+void ScaleFontSize(int step) {
+  EditSelection("Font", [&](TBRControl &control) {
+    if (controls::TBRFont *font = FontOf(control))
+      controls::SetSizeStored(*font, ScaledFontSize(font->Size(), step));
+  });
+}
+
+// -1 when the root is selected or a control has no visible "Alignment".
+int CommonAlignment() {
+  if (RootSelected() || !AllSelectedHaveProperty("Alignment"))
+    return -1;
+  return int(IntegerOf(*FirstSelected(), "Alignment"));
+}
+
+// "Alignment" values: 0 left, 1 right, 2 centre.
+struct TAlignItem {
+  const char *Name;
+  int Value;
+};
+constexpr TAlignItem AlignItems[] = {
+    {"dxBarButtonAlignmentLeft", 0}, {"dxBarButtonAlignmentCenter", 2}, {"dxBarButtonAlignmentRight", 1}};
+
+// The placement buttons: the property and the value each sets. "Left
+// side" and "Top side" set the justified value 1; 0 is no placement.
+struct TPlacementItem {
+  const char *Name, *Property;
+  int Value;
+};
+constexpr TPlacementItem PlacementItems[] = {
+    {"dxBarLargeButton_HAlignLeft", "HorizontalPlacement", 1},
+    {"dxBarLargeButton_HAlignRight", "HorizontalPlacement", 2},
+    {"dxBarLargeButton_HAlignJustify", "HorizontalPlacement", 3},
+    {"dxBarLargeButton_HAlignCenter", "HorizontalPlacement", 4},
+    {"dxBarLargeButton_HAlignRelative", "HorizontalPlacement", 5},
+    {"dxBarLargeButton_VAlignTop", "VerticalPlacement", 1},
+    {"dxBarLargeButton_VAlignBottom", "VerticalPlacement", 2},
+    {"dxBarLargeButton_VAlignJustify", "VerticalPlacement", 3},
+    {"dxBarLargeButton_VAlignCenter", "VerticalPlacement", 4},
+    {"dxBarLargeButton_VAlignRelative", "VerticalPlacement", 5}};
+
+// The value every selected control has, else -1.
+int CommonPlacement(const std::string &property) {
+  if (!AllSelectedHaveProperty(property))
+    return -1;
+  const std::vector<TBRControl *> selection = Selection();
+  const int64_t first = IntegerOf(*selection.front(), property);
+  for (TBRControl *control : selection)
+    if (IntegerOf(*control, property) != first)
+      return -1;
+  return int(first);
+}
+
+bool CanEditBorder() {
+  TBRControl *first = FirstSelected();
+  return first && !dynamic_cast<controls::TWebSubForm *>(first) && !dynamic_cast<controls::TWebBand *>(first) &&
+         !RootSelected();
+}
+
+bool BodyColorEnabled() {
+  TBRControl *first = FirstSelected();
+  return first && !RootSelected() && !dynamic_cast<controls::TWebSubForm *>(first);
+}
+
+// The three colour galleries: the property each sets.
+enum class TColorTarget { ctText, ctBody, ctBorder };
+struct TColorGallery {
+  const char *Name;
+  TColorTarget Target;
+};
+constexpr TColorGallery ColorGalleries[] = {{"dxRibbonGalleryItemFontColor", TColorTarget::ctText},
+                                            {"dxRibbonGalleryItemBackColor", TColorTarget::ctBody},
+                                            {"dxRibbonGalleryItemBorderColor", TColorTarget::ctBorder}};
+
+int32_t CurrentColor(TColorTarget target) {
+  TBRControl *first = FirstSelected();
+  if (!first)
+    return themes::NoColor;
+  switch (target) {
+  case TColorTarget::ctText:
+    if (controls::TBRFont *font = FontOf(*first))
+      return font->Color();
+    return themes::NoColor;
+  case TColorTarget::ctBody:
+    return int32_t(IntegerOf(*first, "Color", themes::NoColor));
+  case TColorTarget::ctBorder:
+    return int32_t(IntegerOf(*first, "BorderColor", themes::NoColor));
+  }
+  return themes::NoColor;
+}
+
+void ApplyColor(TColorTarget target, int32_t color) {
+  switch (target) {
+  case TColorTarget::ctText:
+    EditSelection("Font", [&](TBRControl &control) {
+      if (controls::TBRFont *font = FontOf(control))
+        font->SetColor(color);
+    });
+    return;
+  case TColorTarget::ctBody:
+    EditSelection("Color", [&](TBRControl &control) { SetValue(control, "Color", int64_t(color)); });
+    return;
+  case TColorTarget::ctBorder:
+    EditSelection("BorderColor", [&](TBRControl &control) { SetValue(control, "BorderColor", int64_t(color)); });
+    return;
+  }
+}
+
+QIcon Swatch(int32_t color) {
+  QPixmap picture(16, 16);
+  picture.fill(QColor(themes::RedOf(color), themes::GreenOf(color), themes::BlueOf(color)));
+  QPainter painter(&picture);
+  painter.setPen(QColor(128, 128, 128));
+  painter.drawRect(0, 0, 15, 15);
+  return QIcon(picture);
+}
+
+// The gallery's entries: the current theme's ten colours, then "More
+// Colors..." (the web colour dialog, starting from the first control's).
+void FillColorGallery(QMenu &menu, TColorTarget target) {
+  themes::TDesignTheme *theme = ProjectDesignTheme();
+  if (!theme && themes::ThemeManagerExists())
+    theme = themes::ThemeManager().GetCurrentTheme();
+  if (theme) {
+    menu.addSection("Theme Colors");
+    for (int i = 0; i < themes::ThemeColorCount; ++i) {
+      const int32_t color = int32_t(themes::ColorToRGB(theme->Colors().GetColor(i)));
+      QAction *entry = menu.addAction(Swatch(color), QString::fromStdString(theme->Colors().GetColorName(i, 0)));
+      entry->setObjectName(QString("ThemeColor%1").arg(i));
+      QObject::connect(entry, &QAction::triggered, [target, color] { ApplyColor(target, color); });
+    }
+    menu.addSeparator();
+  }
+  QAction *more = menu.addAction("More Colors...");
+  more->setObjectName("MoreColors");
+  QObject::connect(more, &QAction::triggered, [target] {
+    int32_t color = CurrentColor(target);
+    if (color == themes::NoColor)
+      color = 0;
+    if (themes::gui::ShowWebColorDialog(color, 5, foundation::gui::MainForm()))
+      ApplyColor(target, color);
+  });
+}
+
+// The five image-effect galleries of "Effects".
+struct TEffectGallery {
+  const char *Name;
+  themes::effects::TEffectGalleryKind Kind;
+};
+constexpr TEffectGallery EffectGalleries[] = {
+    {"dxRibbonGradientGalleryItem", themes::effects::TEffectGalleryKind::egGradient},
+    {"dxRibbonRoundCornersGalleryItem", themes::effects::TEffectGalleryKind::egRoundCorners},
+    {"dxRibbonGlowGalleryItem", themes::effects::TEffectGalleryKind::egGlow},
+    {"dxRibbonShadowGalleryItem", themes::effects::TEffectGalleryKind::egShadow},
+    {"dxRibbonReflectionGalleryItem", themes::effects::TEffectGalleryKind::egReflection}};
+
+// The first selected control takes image effects.
+bool EffectsEnabled() {
+  TBRControl *first = FirstSelected();
+  return first && !RootSelected() && first->AllowImageEffects();
+}
+
+// What the galleries' groups follow, from the first selected control's
+// effect (made when missing).
+themes::effects::TEffectGalleryContext EffectContext(themes::effects::TImageEffect *effect) {
+  themes::effects::TEffectGalleryContext context;
+  if (!effect)
+    return context;
+  context.PictureMode = effect->DrawsOwnShape();
+  const int32_t color = effect->GetColor();
+  context.EffectColor = color == themes::NoColor ? 0xFFFFFF : int32_t(themes::ColorToRGB(color));
+  context.ColorBrightness = themes::TAdobeColors::RoundHalfUp(
+      themes::TAdobeColors::ColorToHsb(context.EffectColor).Brightness * 255);
+  context.OuterShadows = effect->AcceptsTransform("ShadowTransform");
+  return context;
+}
+
+// A control's effect shows the transformations of its current style item:
+// that item's transformation of the transform, made (with its kind's
+// defaults) and taken off the removed list when missing.
+themes::TGraphicTransformation *StyleTransformation(TBRControl &control, const std::string &transform) {
+  controls::TBRControlStyle *item = control.GetCurrentStyleItem();
+  themes::TGraphicTransformations *list = item ? item->GetTransformations() : nullptr;
+  if (!list)
+    return nullptr;
+  if (rtl::TStringList *removed = item->GetRemovedTransforms())
+    for (int i = removed->Count() - 1; i >= 0; --i)
+      if (rtl::SameText((*removed)[i], transform))
+        removed->Delete(i);
+  return list->FindTransformation(transform, true);
+}
+
+// The item's transformation goes; one the theme's style gives is recorded
+// as removed.
+void RemoveStyleTransformation(TBRControl &control, const std::string &transform) {
+  controls::TBRControlStyle *item = control.GetCurrentStyleItem();
+  themes::TGraphicTransformations *list = item ? item->GetTransformations() : nullptr;
+  if (!list)
+    return;
+  for (int i = list->Count() - 1; i >= 0; --i)
+    if (rtl::SameText(list->Item(i)->Transform(), transform))
+      list->Delete(i);
+  if (rtl::TStringList *removed = item->GetRemovedTransforms(); removed && removed->IndexOf(transform) < 0)
+    removed->Add(transform);
+}
+
+void StyleTransformationsChanged(TBRControl &control) {
+  if (controls::TBRControlStyle *item = control.GetCurrentStyleItem())
+    item->TransformationsChanged();
+  if (controls::TBRControlImageEffect *effect = control.ImageEffect())
+    effect->Refresh();
+}
+
+void ApplyEffectPreset(const std::string &transform, const themes::effects::TEffectPreset &preset) {
+  EditSelection("", [&](TBRControl &control) {
+    if (!control.AllowImageEffects())
+      return;
+    themes::effects::TImageEffect *effect = control.GetImageEffect();
+    if (!effect)
+      return;
+    if (preset.Remove) {
+      RemoveStyleTransformation(control, transform);
+    } else if (effect->AcceptsTransform(transform)) {
+      themes::TGraphicTransformation *t = StyleTransformation(control, transform);
+      if (!t)
+        return;
+      for (size_t i = 0; i < preset.Indexes.size() && i < preset.Values.size(); ++i)
+        if (preset.Indexes[i] < t->Parameters()->Count())
+          t->Parameters()->SetValue(preset.Indexes[i], preset.Values[i]);
+    }
+    StyleTransformationsChanged(control);
+  });
+}
+
+// The gallery's groups as sections, each preset an entry ("GROUP_ITEM"),
+// the one matching the first control's transformation checked.
+void FillEffectGallery(QMenu &menu, themes::effects::TEffectGalleryKind kind) {
+  TBRControl *first = EffectsEnabled() ? FirstSelected() : nullptr;
+  themes::effects::TImageEffect *effect = first ? first->GetImageEffect() : nullptr;
+  const themes::effects::TEffectGalleryContext context = EffectContext(effect);
+  const std::string transform = themes::effects::GalleryTransformName(kind);
+  const auto groups = themes::effects::EffectGalleryGroups(kind, context);
+  int selectedGroup = -1, selectedItem = -1;
+  if (!themes::effects::SelectCurrentPreset(kind, effect ? effect->FindTransform(transform) : nullptr, context,
+                                            groups, selectedGroup, selectedItem))
+    selectedGroup = -1;
+  for (size_t g = 0; g < groups.size(); ++g) {
+    if (!groups[g].Visible)
+      continue;
+    if (g > 0)
+      menu.addSection(QString::fromStdString(groups[g].Caption));
+    for (size_t i = 0; i < groups[g].Items.size(); ++i) {
+      const themes::effects::TEffectPreset &preset = groups[g].Items[i];
+      QAction *entry = menu.addAction(QString::fromStdString(preset.Caption));
+      entry->setObjectName(QString("%1_%2").arg(g).arg(i));
+      entry->setCheckable(true);
+      entry->setChecked(int(g) == selectedGroup && int(i) == selectedItem);
+      entry->setEnabled(first != nullptr);
+      QObject::connect(entry, &QAction::triggered, [transform, preset] { ApplyEffectPreset(transform, preset); });
+    }
+  }
+}
+
+// Named styles: a control refers to one by its class name, "." and the
+// style name; the current theme's style part holds them.
+themes::TDesignTheme *StylesTheme() {
+  return themes::ThemeManagerExists() ? themes::ThemeManager().GetCurrentTheme() : nullptr;
+}
+
+// The class the theme's styles name: without the style scopes and the
+// control's identifier.
+std::string StyleClassOf(const TBRControl &control) {
+  std::string name = control.QualifiedControlName();
+  if (const size_t colon = name.rfind(':'); colon != std::string::npos)
+    name.erase(0, colon + 1);
+  if (const size_t dash = name.find('-'); dash != std::string::npos)
+    name.erase(dash);
+  return name;
+}
+
+// The selected controls share one class and a theme exists.
+bool CanUseStyles() {
+  const std::vector<TBRControl *> selection = Selection();
+  if (selection.empty() || RootSelected() || !StylesTheme())
+    return false;
+  const std::string cls = selection.front()->QualifiedControlName();
+  return !cls.empty() && std::all_of(selection.begin(), selection.end(), [&](TBRControl *control) {
+    return typeid(*control) == typeid(*selection.front());
+  });
+}
+
+// The style part of the control's style reference (after its first "."),
+// and whether the theme holds that style for the control's class.
+std::string StyleNameOf(TBRControl &control, bool &defined) {
+  std::string name = control.ThemedProperties().GetStyleName();
+  if (const size_t dot = name.find('.'); dot != std::string::npos)
+    name = name.substr(dot + 1);
+  themes::TDesignTheme *theme = StylesTheme();
+  defined = theme && !name.empty() &&
+            theme->Styles().FindThemeStyleForClass(control.QualifiedControlName(), name, "") != nullptr;
+  return name;
+}
+
+void ApplyNamedStyle(const std::string &name) {
+  EditSelection("", [&](TBRControl &control) {
+    control.ApplyStyle(name, "", true);
+    control.Invalidate();
+  });
+}
+
+void WriteProjectThemePart(themes::TTheme &part);
+
+// "Organize Styles...": the styles dialog on the current theme, opened on
+// the first control's class and style; a rename or a removal is written
+// with the project's theme.
+void OrganizeStylesCommand() {
+  themes::TDesignTheme *theme = StylesTheme();
+  if (!theme)
+    return;
+  std::vector<std::string> classes;
+  std::vector<const controls::TWebControlInfo *> infos;
+  controls::WebControlFactory().GetControls(infos);
+  for (const controls::TWebControlInfo *info : infos)
+    if (info->ShownInStyleEditor && info->ControlClass)
+      classes.push_back(info->ControlClass->Name());
+  std::string cls, style;
+  if (TBRControl *first = FirstSelected()) {
+    bool defined = false;
+    cls = StyleClassOf(*first);
+    style = StyleNameOf(*first, defined);
+  }
+  themes::gui::ShowStylesDialog(*theme, classes, cls, style, [theme] {
+    WriteProjectThemePart(theme->Styles());
+    WriteProjectThemePart(theme->Effects());
+  }, foundation::gui::MainForm());
+}
+
+// The theme's styles of the first control's class ("Style_NAME"), the one
+// the control refers to checked, then "Organize Styles...".
+void FillStyleEntries(QMenu &menu) {
+  TBRControl *first = CanUseStyles() ? FirstSelected() : nullptr;
+  themes::TDesignTheme *theme = StylesTheme();
+  if (!first || !theme)
+    return;
+  bool defined = false;
+  const std::string current = StyleNameOf(*first, defined);
+  rtl::TStringList names;
+  theme->Styles().ListStylesOfClass(StyleClassOf(*first), names);
+  if (names.Count() > 0)
+    menu.addSection("Styles");
+  for (int i = 0; i < names.Count(); ++i) {
+    const std::string name = names[i];
+    QAction *entry = menu.addAction(QString::fromStdString(name));
+    entry->setObjectName(QString::fromStdString("Style_" + name));
+    entry->setCheckable(true);
+    entry->setChecked(defined && rtl::SameText(name, current));
+    QObject::connect(entry, &QAction::triggered, [name] { ApplyNamedStyle(name); });
+  }
+}
+
+void FillStylesGallery(QMenu &menu) {
+  if (!StylesTheme())
+    return;
+  FillStyleEntries(menu);
+  menu.addSeparator();
+  QAction *organize = menu.addAction("Organize Styles...");
+  organize->setObjectName("btnOrganizeStyles");
+  QObject::connect(organize, &QAction::triggered, OrganizeStylesCommand);
+}
+
+// "Configure Effects": the selected controls' looks kept, one grouped
+// change around the dialog, Cancel gives every control its look back.
+bool OpenEffectOptions(int page) {
+  if (themes::gui::EffectOptionsOpen() || !EffectsEnabled())
+    return false;
+  TDCFormDesigner *designer = Designer();
+  std::vector<TBRControl *> controls;
+  themes::gui::TEffectOptionsTarget target;
+  for (TBRControl *control : Selection())
+    if (control->AllowImageEffects())
+      if (themes::effects::TImageEffect *effect = control->GetImageEffect()) {
+        controls.push_back(control);
+        target.Effects.push_back(effect);
+      }
+  if (controls.empty())
+    return false;
+  const bool transparency = AllSelectedHaveProperty("Opacity");
+  target.GetOpacity = [transparency] {
+    return transparency ? int(IntegerOf(*FirstSelected(), "Opacity", 100)) : 100;
+  };
+  target.SetOpacity = [controls](int percent) {
+    for (TBRControl *control : controls)
+      SetValue(*control, "Opacity", int64_t(percent));
+  };
+  target.Writable = [controls](size_t index, const std::string &transform) {
+    return StyleTransformation(*controls[index], transform);
+  };
+  target.Written = [controls](size_t index) { StyleTransformationsChanged(*controls[index]); };
+  target.Changed = [designer] {
+    if (designer)
+      designer->Form().update();
+  };
+  for (TBRControl *control : controls)
+    control->TakeSnapshot();
+  if (designer)
+    designer->BeginChange(std::vector<component::TComponent *>(controls.begin(), controls.end()), false, {});
+  bool ok = false;
+  try {
+    ok = themes::gui::ShowEffectOptions(foundation::gui::MainForm(), target, transparency, page);
+  } catch (...) {
+    if (designer)
+      designer->EndChange();
+    throw;
+  }
+  if (!ok)
+    for (TBRControl *control : controls) {
+      control->RestoreSnapshot();
+      if (controls::TBRControlImageEffect *effect = control->ImageEffect())
+        effect->Refresh();
+    }
+  if (designer) {
+    designer->EndChange();
+    if (ok)
+      designer->Modified();
+    designer->Form().update();
+  }
+  return ok;
+}
+
+// The zoom items: the factor in percent each sets ("View 1:1" is 100).
+struct TZoomItem {
+  const char *Name;
+  int Percent;
+};
+constexpr TZoomItem ZoomItems[] = {{"btnZoom25", 25},   {"btnZoom50", 50},   {"btnZoom75", 75},
+                                   {"btnZoom100", 100}, {"btnZoom125", 125}, {"btnZoom150", 150},
+                                   {"btnZoom200", 200}, {"btnZoom400", 400}, {"btnZoomReset", 100}};
+
+// The design surface shown in the current document tab.
+designers::gui::TDesignedFormDesignerFrame *ActiveDesignerFrame() {
+  TDocumentTabs *tabs = TDocumentTabs::Instance();
+  auto *form = tabs && tabs->Panel() ? dynamic_cast<TItemEditorForm *>(tabs->Panel()->CurrentForm()) : nullptr;
+  if (!form || !form->Item().Editor)
+    return nullptr;
+  return dynamic_cast<designers::gui::TDesignedFormDesignerFrame *>(form->Item().Editor->VisibleFrame());
+}
+
+// The letter-spacing gallery's items and their values.
+struct TSpacingItem {
+  const char *Caption;
+  int Value;
+};
+constexpr TSpacingItem SpacingItems[] = {
+    {"Very Tight", -4}, {"Tight", -2}, {"Normal", 0}, {"Loose", 2}, {"Very Loose", 4}};
+
+// The item the first control's spacing selects: the first whose value is
+// at least the control's; -1 for a larger spacing.
+int SpacingItemOf(int spacing) {
+  for (size_t i = 0; i < std::size(SpacingItems); ++i)
+    if (SpacingItems[i].Value >= spacing)
+      return int(i);
+  return -1;
+}
+
+void FillSpacingGallery(QMenu &menu) {
+  TBRControl *first = FirstSelected();
+  const bool enabled = first && AllSelectedHaveProperty("LetterSpacing");
+  const int selected = enabled ? SpacingItemOf(int(IntegerOf(*first, "LetterSpacing", 0))) : -1;
+  for (size_t i = 0; i < std::size(SpacingItems); ++i) {
+    QAction *entry = menu.addAction(SpacingItems[i].Caption);
+    entry->setObjectName(QString("LetterSpacing%1").arg(i));
+    entry->setCheckable(true);
+    entry->setChecked(int(i) == selected);
+    entry->setEnabled(enabled);
+    const int value = SpacingItems[i].Value;
+    QObject::connect(entry, &QAction::triggered, [value] {
+      EditSelection("LetterSpacing", [value](TBRControl &control) { SetValue(control, "LetterSpacing", int64_t(value)); });
+    });
+  }
+}
+
+// Smoothed text: the antialiased-text transform in the effect of every
+// selected control that takes effects.
+bool AntiAliasingDown() {
+  TBRControl *first = FirstSelected();
+  controls::TBRControlImageEffect *effect = first ? first->ImageEffect() : nullptr;
+  return EffectsEnabled() && effect && effect->FindTransform("AntialiasTextTransform");
+}
+
+void SetAntiAliasing(bool down) {
+  EditSelection("", [down](TBRControl &control) {
+    if (!control.AllowImageEffects() || !control.GetImageEffect())
+      return;
+    if (down)
+      StyleTransformation(control, "AntialiasTextTransform");
+    else
+      RemoveStyleTransformation(control, "AntialiasTextTransform");
+    StyleTransformationsChanged(control);
+  });
+}
+
+void EditPaddingCommand() {
+  TBRControl *first = FirstSelected();
+  if (!first || !HasVisibleProperty(*first, "Padding"))
+    return;
+  int left = first->Padding()->Left(), top = first->Padding()->Top(), right = first->Padding()->Right(),
+      bottom = first->Padding()->Bottom();
+  if (!themes::gui::EditPadding(left, top, right, bottom, foundation::gui::MainForm()))
+    return;
+  EditSelection("Padding", [&](TBRControl &control) {
+    controls::TBRPadding &padding = *control.Padding();
+    padding.LockChange();
+    padding.SetLeft(left);
+    padding.SetTop(top);
+    padding.SetRight(right);
+    padding.SetBottom(bottom);
+    padding.UnlockChange();
+  });
+}
+
+void EditHyperlinkCommand() {
+  if (!AllSelectedHaveProperty("HyperLink"))
+    return;
+  TBRControl &first = *FirstSelected();
+  std::string address = TextOf(first, "HyperLink"), title = TextOf(first, "HyperLinkTitle"),
+              target = TextOf(first, "HyperLinkTarget");
+  if (!themes::gui::ShowHyperlinkDialog(address, title, target, {}, foundation::gui::MainForm()))
+    return;
+  EditSelection("HyperLink", [&](TBRControl &control) {
+    SetValue(control, "HyperLink", address);
+    SetValue(control, "HyperLinkTitle", title);
+    SetValue(control, "HyperLinkTarget", target);
+  });
+}
+
+void FontDialogCommand() {
+  if (!AllSelectedHaveFont())
+    return;
+  controls::TBRFont *font = FontOf(*FirstSelected());
+  if (!font)
+    return;
+  QFont start(QString::fromStdString(font->Name()), font->Size());
+  start.setBold(font->Style() & 1);
+  start.setItalic(font->Style() & 2);
+  start.setUnderline(font->Style() & 4);
+  start.setStrikeOut(font->Style() & 8);
+  bool ok = false;
+  const QFont chosen = QFontDialog::getFont(&ok, start, foundation::gui::MainForm(), "Font");
+  if (!ok)
+    return;
+  const controls::TFontStyles style = controls::TFontStyles((chosen.bold() ? 1 : 0) | (chosen.italic() ? 2 : 0) |
+                                                            (chosen.underline() ? 4 : 0) |
+                                                            (chosen.strikeOut() ? 8 : 0));
+  EditSelection("Font", [&](TBRControl &control) {
+    if (controls::TBRFont *target = FontOf(control)) {
+      target->SetName(chosen.family().toStdString());
+      controls::SetSizeStored(*target, chosen.pointSize() > 0 ? chosen.pointSize() : target->Size());
+      target->SetStyle(style);
+    }
+  });
+}
+
+themes::TDesignTheme *EditedTheme() {
+  if (themes::TDesignTheme *theme = ProjectDesignTheme())
+    return theme;
+  return nullptr;
+}
+
+// The project's design theme lives in memory: an edited part goes into the
+// project's theme record (which makes the theme the project's own) and the
+// record into the project's settings.
+void WriteProjectThemePart(themes::TTheme &part) {
+  project::TProjectManager *manager = project::ProjectManager();
+  project::TBRProject *project = manager ? manager->GetProject() : nullptr;
+  themes::TDesignTheme *owner = part.OwnerTheme();
+  if (!project || !owner || owner != ProjectDesignTheme()) {
+    if (owner && !owner->GetFileName().empty())
+      owner->Save();
+    return;
+  }
+  for (project::TSubTheme &sub : project->Theme.SubThemes) {
+    if (sub.SectionName != part.Section())
+      continue;
+    // The theme the part came from stays named when the section has no name.
+    std::vector<std::pair<std::string, std::string>> settings;
+    rtl::TStringList keys;
+    if (part.File())
+      part.File()->ReadSection(part.Section(), keys);
+    for (int i = 0; i < keys.Count(); ++i)
+      settings.emplace_back(keys[i], part.File()->ReadString(part.Section(), keys[i], ""));
+    const auto named = [](const auto &entry) { return rtl::SameText(entry.first, "ThemeName"); };
+    if (std::none_of(settings.begin(), settings.end(), named))
+      for (const auto &entry : sub.Settings)
+        if (named(entry))
+          settings.push_back(entry);
+    sub.Settings = std::move(settings);
+  }
+  project::ThemeManager().ThemeChanged = true;
+  project->SaveThemeSettings();
+}
+
+} // namespace
+
+int ScaledFontSize(int size, int step) {
+  const double factor = (100.0 + step) / 100.0;
+  const int scaled = int(std::nearbyint(size * factor));
+  return scaled == size && step > 0 ? size + 1 : scaled;
+}
+
+const std::vector<std::string> &FormDesignerItemNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> list = {"dxBarButtonFontSizeUp", "dxBarButtonFontSizeDown"};
+    for (const TStyleItem &item : StyleItems)
+      list.push_back(item.Name);
+    for (const TAlignItem &item : AlignItems)
+      list.push_back(item.Name);
+    list.push_back("dxBarManager1Bar5CaptionButtons0");
+    list.push_back("dxRibbonGalleryItemLetterSpacing");
+    list.push_back("dxBarButtonAntiAliasing");
+    for (const TPlacementItem &item : PlacementItems)
+      list.push_back(item.Name);
+    for (const TColorGallery &gallery : ColorGalleries)
+      list.push_back(gallery.Name);
+    list.push_back("SubItem_Effects");
+    list.push_back("dxBarButton_EffectOptions");
+    for (const TEffectGallery &gallery : EffectGalleries)
+      list.push_back(gallery.Name);
+    list.push_back("dxBarButton_Padding");
+    list.push_back("btnLink");
+    for (const TZoomItem &item : ZoomItems)
+      list.push_back(item.Name);
+    return list;
+  }();
+  return names;
+}
+
+bool FormDesignerItemState(const std::string &name, bool &enabled, bool &down) {
+  down = false;
+  if (name == "dxBarButtonFontSizeUp" || name == "dxBarButtonFontSizeDown" ||
+      name == "dxBarManager1Bar5CaptionButtons0" || name == "dxRibbonGalleryItemFontColor") {
+    enabled = FontEnabled();
+    return true;
+  }
+  for (const TStyleItem &item : StyleItems)
+    if (name == item.Name) {
+      enabled = FontEnabled();
+      down = enabled && StyleDown(item.Bit);
+      return true;
+    }
+  for (const TAlignItem &item : AlignItems)
+    if (name == item.Name) {
+      const int alignment = CommonAlignment();
+      enabled = alignment >= 0;
+      down = alignment == item.Value;
+      return true;
+    }
+  for (const TPlacementItem &item : PlacementItems)
+    if (name == item.Name) {
+      const int value = CommonPlacement(item.Property);
+      enabled = value >= 0;
+      // None shows as the first button of its row.
+      down = value == item.Value || (value == 0 && item.Value == 1);
+      return true;
+    }
+  if (name == "dxRibbonGalleryItemBackColor") {
+    enabled = BodyColorEnabled();
+    return true;
+  }
+  if (name == "dxRibbonGalleryItemBorderColor") {
+    enabled = CanEditBorder() && AllSelectedHaveProperty("BorderColor");
+    return true;
+  }
+  for (const TEffectGallery &gallery : EffectGalleries)
+    if (name == gallery.Name) {
+      enabled = EffectsEnabled();
+      return true;
+    }
+  for (const TZoomItem &item : ZoomItems)
+    if (name == item.Name) {
+      designers::gui::TDesignedFormDesignerFrame *frame = ActiveDesignerFrame();
+      enabled = frame != nullptr;
+      down = frame && int(std::lround(frame->Surface().ZoomFactor() * 100)) == item.Percent;
+      return true;
+    }
+  if (name == "dxRibbonGalleryItemLetterSpacing") {
+    enabled = AllSelectedHaveProperty("LetterSpacing");
+    return true;
+  }
+  if (name == "dxBarButtonAntiAliasing") {
+    enabled = EffectsEnabled();
+    down = AntiAliasingDown();
+    return true;
+  }
+  if (name == "dxBarButton_EffectOptions") {
+    enabled = EffectsEnabled() && !themes::gui::EffectOptionsOpen();
+    return true;
+  }
+  if (name == "SubItem_Style") {
+    enabled = CanUseStyles();
+    return true;
+  }
+  if (name == "SubItem_Effects") {
+    enabled = EffectsEnabled();
+    return true;
+  }
+  if (name == "dxBarButton_Padding") {
+    TBRControl *first = FirstSelected();
+    enabled = first && HasVisibleProperty(*first, "Padding");
+    return true;
+  }
+  if (name == "btnLink") {
+    enabled = AllSelectedHaveProperty("HyperLink");
+    TBRControl *first = FirstSelected();
+    down = enabled && first && !TextOf(*first, "HyperLink").empty();
+    return true;
+  }
+  return false;
+}
+
+bool CanEditProjectTheme() { return EditedTheme() != nullptr; }
+
+bool CanOpenEffectOptions() { return EffectsEnabled() && !themes::gui::EffectOptionsOpen(); }
+
+bool EffectOptionsCommand() { return OpenEffectOptions(-1); }
+
+void EditColorThemeCommand() {
+  if (themes::TDesignTheme *theme = EditedTheme())
+    themes::gui::ShowThemeColorEditor(foundation::gui::MainForm(), theme->Colors());
+}
+
+void EditFontThemeCommand() {
+  if (themes::TDesignTheme *theme = EditedTheme())
+    themes::gui::ShowThemeFontEditor(foundation::gui::MainForm(), theme->Fonts());
+}
+
+// The font-name and font-size combos: the first control's font while the
+// font group is on.
+bool FontComboState(const std::string &name, bool &enabled, std::string &text) {
+  if (name != "dxBarComboFontName" && name != "dxBarComboFontSize")
+    return false;
+  enabled = FontEnabled();
+  TBRControl *first = enabled ? FirstSelected() : nullptr;
+  const controls::TBRFont *font = first ? FontOf(*first) : nullptr;
+  if (font)
+    text = name == "dxBarComboFontName" ? font->Name() : std::to_string(font->Size());
+  return true;
+}
+
+// A typed size that is not a positive number changes nothing.
+void SetFontSizeText(const std::string &text) {
+  int size = 0;
+  if (!FontEnabled() || !rtl::TryStrToInt(rtl::Trim(text), size) || size <= 0)
+    return;
+  EditSelection("Font", [size](TBRControl &control) {
+    if (controls::TBRFont *font = FontOf(control))
+      controls::SetSizeStored(*font, size);
+  });
+}
+
+void SetFontNameText(const std::string &text) {
+  const std::string name = rtl::Trim(text);
+  if (!FontEnabled() || name.empty())
+    return;
+  EditSelection("Font", [&name](TBRControl &control) {
+    if (controls::TBRFont *font = FontOf(control))
+      font->SetName(name);
+  });
+}
+
+void InstallFormDesignerRibbon(TRibbonBar &ribbon) {
+  themes::SetThemePartWriter(WriteProjectThemePart);
+  for (const TStyleItem &item : StyleItems) {
+    const controls::TFontStyles bit = item.Bit;
+    // A press sets the style the button does not show yet.
+    ribbon.SetHandler(item.Name, [bit] {
+      if (FontEnabled())
+        SetStyle(bit, !StyleDown(bit));
+    });
+  }
+  ribbon.SetHandler("dxBarButtonFontSizeUp", [] {
+    if (FontEnabled())
+      ScaleFontSize(10);
+  });
+  ribbon.SetHandler("dxBarButtonFontSizeDown", [] {
+    if (FontEnabled())
+      ScaleFontSize(-10);
+  });
+  for (const TAlignItem &item : AlignItems) {
+    const int value = item.Value;
+    ribbon.SetHandler(item.Name, [value] {
+      if (CommonAlignment() >= 0)
+        EditSelection("Alignment", [value](TBRControl &control) { SetValue(control, "Alignment", int64_t(value)); });
+    });
+  }
+  ribbon.SetHandler("dxBarManager1Bar5CaptionButtons0", FontDialogCommand);
+  ribbon.SetGalleryFiller("dxRibbonGalleryItemLetterSpacing", FillSpacingGallery);
+  ribbon.SetHandler("dxBarButtonAntiAliasing", [] {
+    if (EffectsEnabled())
+      SetAntiAliasing(!AntiAliasingDown());
+  });
+  for (const TPlacementItem &item : PlacementItems) {
+    const std::string property = item.Property;
+    const int value = item.Value;
+    ribbon.SetHandler(item.Name, [property, value] {
+      if (CommonPlacement(property) >= 0)
+        EditSelection(property, [&](TBRControl &control) { SetValue(control, property, int64_t(value)); });
+    });
+  }
+  for (const TColorGallery &gallery : ColorGalleries) {
+    const TColorTarget target = gallery.Target;
+    ribbon.SetGalleryFiller(gallery.Name, [target](QMenu &menu) { FillColorGallery(menu, target); });
+  }
+  for (const TEffectGallery &gallery : EffectGalleries) {
+    const themes::effects::TEffectGalleryKind kind = gallery.Kind;
+    ribbon.SetGalleryFiller(gallery.Name, [kind](QMenu &menu) { FillEffectGallery(menu, kind); });
+  }
+  ribbon.SetGalleryFiller("SubItem_Style", FillStylesGallery);
+  ribbon.SetHandler("dxBarButton_EffectOptions", [] { OpenEffectOptions(-1); });
+  ribbon.SetHandler("dxBarButton_Padding", EditPaddingCommand);
+  for (const TZoomItem &item : ZoomItems) {
+    const int percent = item.Percent;
+    ribbon.SetHandler(item.Name, [percent] {
+      if (designers::gui::TDesignedFormDesignerFrame *frame = ActiveDesignerFrame())
+        frame->Surface().SetZoomFactor(percent / 100.0);
+    });
+  }
+  ribbon.SetHandler("btnLink", EditHyperlinkCommand);
+  ribbon.SetHandler("rgiFontNameGalleryGroups3Items1", EditFontThemeCommand);
+  ribbon.SetComboHandler("dxBarComboFontName", SetFontNameText);
+  ribbon.SetComboHandler("dxBarComboFontSize", SetFontSizeText);
+  ribbon.SetComboStateProvider(FontComboState);
+  ribbon.SetItemStateProvider(
+      [](const std::string &name, bool &enabled, bool &down) { return FormDesignerItemState(name, enabled, down); });
+}
+
+} // namespace bravel::shell

@@ -1,0 +1,41 @@
+// The form designer's ribbon groups that edit the selected controls: the
+// font group, the text alignment, the text, body and border colours, the
+// padding and the hyperlink, each following the designer's selection; and
+// the theme colour and font editors on the project's design theme.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace bravel::shell {
+
+class TRibbonBar;
+
+// The items' handlers, galleries and states on the ribbon, and where the
+// theme editors write the project's design theme. Main thread.
+void InstallFormDesignerRibbon(TRibbonBar &ribbon);
+
+// The state of one of the items for the active designer's selection; false
+// for a name that is none of them.
+bool FormDesignerItemState(const std::string &name, bool &enabled, bool &down);
+// The names of the items, in the ribbon's order.
+const std::vector<std::string> &FormDesignerItemNames();
+
+// "Increase Font Size" (+10) and "Decrease Font Size" (-10): the size
+// scaled and rounded half to even; a step up that rounds back to the same
+// size adds 1.
+int ScaledFontSize(int size, int step);
+
+// The Edit Color Theme and Edit Font Theme commands: the project design
+// theme's colour or font part in its editor.
+bool CanEditProjectTheme();
+void EditColorThemeCommand();
+void EditFontThemeCommand();
+
+// "Configure Effects" on the selection (the ribbon's item and the Effect
+// Options action): true when it closed with OK; false at once while it is
+// open already.
+bool CanOpenEffectOptions();
+bool EffectOptionsCommand();
+
+} // namespace bravel::shell
