@@ -1,0 +1,155 @@
+// The new-item wizards' windows: new table (with its field and primary-key
+// dialogs), new web method (with its parameter dialog), new module and new
+// package, and the entry functions the ribbon's commands run.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QDialog>
+
+#include "project/ItemWizards.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace bravel::database {
+class TDBFieldDefinition;
+class TDBTableDefinition;
+} // namespace bravel::database
+
+namespace bravel::project::gui {
+
+// Each wizard owns its result object; its pages reach it through the
+// wizard. Created, run once and freed by its caller. Main thread.
+class TNewTableWizard : public TWizard {
+public:
+  explicit TNewTableWizard(TBRProject *project);
+  ~TNewTableWizard() override;
+  void DataChanged() override;
+  void DoFinish() override;
+  TNewTableData &TableData() { return *FData; }
+  // The new item once finished (nullptr when none was made).
+  TBRProjectItem *Created = nullptr;
+
+private:
+  std::unique_ptr<TNewTableData> FData;
+};
+
+class TNewWebMethodWizard : public TWizard {
+public:
+  explicit TNewWebMethodWizard(TBRProject *project);
+  ~TNewWebMethodWizard() override;
+  void DataChanged() override;
+  void DoFinish() override;
+  TNewWebMethodData &MethodData() { return *FData; }
+  TBRProjectItem *Created = nullptr;
+
+private:
+  std::unique_ptr<TNewWebMethodData> FData;
+};
+
+class TNewFormWizard : public TWizard {
+public:
+  explicit TNewFormWizard(TBRProject *project);
+  ~TNewFormWizard() override;
+  void DataChanged() override;
+  void DoFinish() override;
+  TNewFormData &FormData() { return *FData; }
+  TBRProjectItem *Created = nullptr;
+
+private:
+  std::unique_ptr<TNewFormData> FData;
+};
+
+class TNewReportWizard : public TWizard {
+public:
+  explicit TNewReportWizard(TBRProject *project);
+  ~TNewReportWizard() override;
+  void DataChanged() override;
+  void DoFinish() override;
+  TNewReportData &ReportData() { return *FData; }
+  TBRProjectItem *Created = nullptr;
+
+private:
+  std::unique_ptr<TNewReportData> FData;
+};
+
+class TNewModuleWizard : public TWizard {
+public:
+  explicit TNewModuleWizard(TBRProject *project);
+  ~TNewModuleWizard() override;
+  void DataChanged() override;
+  void DoFinish() override;
+  TNewModuleData &ModuleData() { return *FData; }
+
+private:
+  std::unique_ptr<TNewModuleData> FData;
+};
+
+class TNewPackageWizard : public TWizard {
+public:
+  TNewPackageWizard();
+  ~TNewPackageWizard() override;
+  void DataChanged() override;
+  void DoFinish() override;
+  TNewPackageData &PackageData() { return *FData; }
+
+private:
+  std::unique_ptr<TNewPackageData> FData;
+};
+
+// "Field": one field of a new table, on the table's driver types. OK
+// stores the controls into the field after its name passed the checks.
+class TForm_EditTableField : public QDialog {
+public:
+  TForm_EditTableField(QWidget *parent, database::TDBFieldDefinition &field, database::TDBTableDefinition &table);
+  void done(int result) override;
+  // Shows the rows of the selected type; reset: the type's default values.
+  void LayoutOptions(bool reset);
+  void SetExpanded(bool expanded);
+  bool Expanded() const { return FExpanded; }
+
+  QLineEdit *Edit_FieldName, *Edit_Description, *Edit_Default;
+  QComboBox *ComboBox_Type;
+  QListWidget *ListBox_SubType;
+  QLabel *Label_Option[3];
+  QLineEdit *Edit_Option[3];
+  QLabel *Label_Default;
+  QCheckBox *CheckBox_Required;
+  QPushButton *Button_MoreOrLess, *OKButton, *CancelButton;
+
+private:
+  void TypeChanged();
+  void FillSubTypes();
+  QLineEdit *OptionEdit(const char *caption) const;
+  void Store();
+  std::string TypeName() const;
+  database::TDBFieldDefinition &FField;
+  database::TDBTableDefinition &FTable;
+  std::vector<QLabel *> FExtraLabels;
+  bool FExpanded = true;
+  bool FLoading = false;
+};
+
+bool EditTableField(QWidget *owner, database::TDBFieldDefinition &field, database::TDBTableDefinition &table);
+// "Define Primary Key" preselecting the fields named in keyText; OK
+// (checked with CheckPrimaryKey) replaces it.
+bool ChoosePrimaryKey(QWidget *owner, TNewTableData &data, std::string &keyText);
+// "Parameter": one parameter of a new web method, checked against list.
+bool EditWebMethodParameter(QWidget *owner, foundation::TWebParameter &parameter,
+                            const foundation::TWebParameterList &list);
+
+// The entry functions: true when the wizard finished.
+bool RunNewTableWizard(TBRProject *project);
+bool RunNewWebMethodWizard(TBRProject *project);
+bool RunNewModuleWizard(TBRProject *project);
+bool RunNewFormWizard(TBRProject *project);
+bool RunNewReportWizard(TBRProject *project);
+bool RunNewPackageWizard();
+
+} // namespace bravel::project::gui
