@@ -387,6 +387,9 @@ void FillNewWebMethod(TBRProjectItem &item, TNewWebMethodData &data) {
     parameters.AddParametersOfKind(data.Parameters, foundation::TWebParameterKinds(0x07));
     Services().SetWebMethodParameters(item, parameters);
   }
+}
+
+void ShowNewWebMethod(TBRProjectItem &item, const TNewWebMethodData &data) {
   if (data.Background || (data.FinishMode != 1 && data.FinishMode != 3))
     return;
   if (data.AfterFinish == 0 && Services().ShowCodeAt)

@@ -207,8 +207,11 @@ public:
 bool CheckWebMethodParameterName(const foundation::TWebParameterList &list,
                                  const foundation::TWebParameter *parameter, const std::string &name,
                                  std::string &message);
-// Fills the new web method: its parameters, then the code or grid asked.
+// Fills the new web method with its parameters.
 void FillNewWebMethod(TBRProjectItem &item, TNewWebMethodData &data);
+// Shows the code asked for after Finish: the server code at "Execute", the
+// browser code at "HandleResponse", else the parameters.
+void ShowNewWebMethod(TBRProjectItem &item, const TNewWebMethodData &data);
 
 // ---------------------------------------------------------------------------
 // New module and package

@@ -1,6 +1,8 @@
 // The new-item wizards' services on the program's designers.
 #include "apps/bravel/ItemWizardServices.h"
 
+#include "apps/bravel/CodeViews.h"
+
 #include "database/DataTypeManager.h"
 #include "database/Database.h"
 #include "database/Definitions.h"
@@ -23,6 +25,7 @@
 #include "platform/component/ClassRegistry.h"
 #include "project/ItemKinds.h"
 #include "project/ProjectItemData.h"
+#include "foundation/SystemNames.h"
 #include "foundation/XMLIniFile.h"
 
 #include <QRect>
@@ -172,7 +175,12 @@ public:
     controls::TBRControl *control = FFrame.Designer().CreateComponent(className, parent, QRect(0, 0, 0, 0));
     if (!control)
       return nullptr;
-    control->SetName(controls::MakeUniqueName(*control, name));
+    // The item's code declared the designer's name: it follows the new one.
+    const std::string designerName = control->Name();
+    const std::string wanted = controls::MakeUniqueName(*control, foundation::MakeSystemName(name));
+    control->SetName(wanted);
+    if (project::TProjectItemEditor *editor = FFrame.Item().Editor.get())
+      ControlNameChanged(*editor, *control, designerName, wanted);
     return control;
   }
   void SetBounds(TControl control, int left, int top, int width, int height) override {

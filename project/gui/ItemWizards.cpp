@@ -903,10 +903,12 @@ void TNewWebMethodWizard::DoFinish() {
     throw;
   }
   Created = item;
-  if (FData->Background)
+  if (FData->Background) {
     FinishBackgroundItem(*item);
-  else
-    item->Save();
+    return;
+  }
+  item->Save();
+  ShowNewWebMethod(*item, *FData);
 }
 
 bool RunNewWebMethodWizard(TBRProject *project) {

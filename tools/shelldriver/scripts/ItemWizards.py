@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""The item wizards' walk (ItemWizards.txt) in the driver, then what it made
+read from outside: isql-fb shows the new table with its columns, types and
+two-field key and no table of the refused design; `bravel --build` builds
+the project with fpc, and the program stores a row sent to the new table's
+Update web method and answers it through its Get web method. Exit code 77
+(skipped) without fpc or isql-fb.
+
+  ItemWizards.py --driver DRIVER --bravel BRAVEL --home HOME --script SCRIPT --out OUT.json
+"""
+import argparse
+import glob
+import http.client
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'support'))
+from checks import Checks  # noqa: E402
+from served import serve  # noqa: E402
+
+GET = json.dumps({'SQLFilter': '', 'Parameters': '', 'StartingOffset': 0, 'PageSize': 10})
+NEW_ROW = json.dumps({'ForceSubmit': False, 'DataPage': [
+    {'Status': 2, 'UpdateStatus': 0, 'ID': 7, 'Code': 'p-7', 'Price': 2.5}]})
+
+
+def post(port, method, body):
+    connection = http.client.HTTPConnection('127.0.0.1', port, timeout=30)
+    connection.request('POST', '/?cls=json&jsonmethod=' + method, body=body,
+                       headers={'Content-Type': 'application/json'})
+    response = connection.getresponse()
+    return response.status, response.read().decode()
+
+
+def rows_of(answer):
+    try:
+        return [(row.get('ID'), row.get('Code')) for row in json.loads(answer[1])['DataPage']]
+    except (ValueError, KeyError, TypeError):
+        return None
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for name in ('--driver', '--bravel', '--home', '--script', '--out'):
+        parser.add_argument(name, required=True)
+    options = parser.parse_args()
+    if not shutil.which('fpc') or not shutil.which('isql-fb'):
+        print('fpc or isql-fb is missing')
+        return 77
+    walk = subprocess.run([options.driver, '--fresh-home', options.home, options.script, options.out],
+                          capture_output=True, text=True, timeout=240)
+    print(walk.stdout[-4000:], walk.stderr[-4000:])
+    if walk.returncode != 0:
+        print('FAILED: the walk')
+        return 1
+    check = Checks()
+    project = os.path.join(options.home, 'work', 'Shop')
+    engines = glob.glob(os.path.join(options.home, '.local', 'share', '*', 'Firebird', 'root'))
+    if not check(len(engines) == 1, "the walk's engine folder is there", str(engines)):
+        return 1
+    engine = os.path.dirname(engines[0])
+    firebird = {'FIREBIRD': engines[0], 'FIREBIRD_LOCK': os.path.join(engine, 'lock'),
+                'FIREBIRD_TMP': os.path.join(engine, 'tmp')}
+
+    def isql(sql):
+        read = subprocess.run(['isql-fb', '-q', '-u', 'SYSDBA', os.path.join(project, 'Sample.Bvd')], input=sql,
+                              capture_output=True, text=True, env=dict(os.environ, **firebird))
+        return read.stdout + read.stderr
+
+    shape = isql('SHOW TABLE "Products";\n')
+    print(shape)
+    for line, what in (('ID *INTEGER Not Null', 'ID is a key column of type INTEGER'),
+                       ('Code *VARCHAR\\(64\\) .*Not Null', 'Code is a key column of 64 characters'),
+                       ('Price *NUMERIC\\(15, 2\\)', 'Price is a currency of 15 digits'),
+                       ('InStock *SMALLINT .*DEFAULT 0', 'InStock is a yes/no column defaulting to 0'),
+                       ('Primary key \\(ID, Code\\)', 'the key is ID and Code')):
+        check(subprocess.run(['grep', '-q', '-E', line], input=shape, text=True).returncode == 0, what, shape)
+    broken = isql('SHOW TABLE "Broken";\n')
+    check('There is no table Broken' in broken, 'the refused design left no table', broken)
+
+    work = tempfile.mkdtemp(prefix='bravel-itemwizards-')
+    try:
+        environment = dict(os.environ, QT_QPA_PLATFORM='offscreen', HOME=os.path.join(work, 'home'),
+                           XDG_DATA_HOME=os.path.join(work, 'home', 'data'),
+                           XDG_CONFIG_HOME=os.path.join(work, 'home', 'config'))
+        built = subprocess.run([options.bravel, '--build', os.path.join(project, 'Sample.bvp')],
+                               capture_output=True, text=True, timeout=600, env=environment)
+        errors = [line for line in built.stdout.splitlines() if line.startswith('Error\t')]
+        check(built.returncode == 0 and 'Successful' in built.stdout and not errors,
+              'the project with the wizards\' items builds', built.stdout[-6000:] + built.stderr[-3000:])
+        program = os.path.join(project, 'sample')
+        if built.returncode != 0 or not os.access(program, os.X_OK):
+            return 1
+
+        def ask(port):
+            return [post(port, 'UpdateProducts', NEW_ROW), post(port, 'GetProducts', GET)]
+
+        answers, log = serve(program, dict(firebird, SAMPLE_ROOT_DIRECTORY=project), ask)
+        check(answers is not None, 'the program serves', log)
+        if not answers:
+            return 1
+        check(answers[0][0] == 200 and '__jsonerror__' not in answers[0][1], 'UpdateProducts stores a new row',
+              answers[0][1][:2000])
+        check(rows_of(answers[1]) == [(7, 'p-7')], 'GetProducts answers the stored row', answers[1][1][:2000])
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return 1 if check.failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
