@@ -8,6 +8,7 @@
 #include "database/DataTypeManager.h"
 #include "database/Database.h"
 #include "database/Definitions.h"
+#include "database/ExtensionBlock.h"
 #include "foundation/SystemNames.h"
 #include "project/ItemIterator.h"
 #include "project/ItemKinds.h"
@@ -360,6 +361,173 @@ TDocumentPlan TNewReportData::Plan() const {
                    {lbDocumentHeader, false, {}, "click here to add the report header...", DocumentHeader},
                    {lbDocumentFooter, false, {}, "click here to add the report footer...", DocumentFooter}};
   return plan;
+}
+
+// ---------------------------------------------------------------------------
+// New query
+
+std::string TWizardQueryField::FieldName() const {
+  const size_t colon = Field.find(':');
+  return colon == std::string::npos ? Field : Field.substr(colon + 1);
+}
+
+std::string TWizardQueryField::Alias() const {
+  const size_t colon = Field.find(':');
+  return colon == std::string::npos ? std::string() : Field.substr(0, colon);
+}
+
+TNewQueryData::TNewQueryData(TBRProject *project) : Project(project), Name(MakeDefaultItemName(project, ikQuery)) {}
+
+bool CanRemoveDataSource(const TNewQueryData &data, const std::string &name, std::string &message) {
+  std::string used;
+  for (const TWizardQueryField &field : data.Fields)
+    if (SameText(field.DataSource, name))
+      used += field.Field + "\r\n";
+  if (used.empty())
+    return true;
+  message = "\"" + name + "\" cannot be removed.\r\nThe following fields are being used:\r\n" + used;
+  return false;
+}
+
+namespace {
+
+std::string QuoteName(const std::string &name) {
+  std::string quoted = "\"";
+  for (char c : name)
+    quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+std::string Column(const std::string &source, const std::string &field) {
+  return QuoteName(source) + "." + QuoteName(field);
+}
+
+// "Table.Field=Table.Field" into its four names.
+bool SplitLink(const std::string &link, std::string &table1, std::string &field1, std::string &table2,
+               std::string &field2) {
+  const size_t equals = link.find('=');
+  if (equals == std::string::npos)
+    return false;
+  const std::string left = link.substr(0, equals), right = link.substr(equals + 1);
+  const size_t dot1 = left.find('.'), dot2 = right.find('.');
+  if (dot1 == std::string::npos || dot2 == std::string::npos)
+    return false;
+  table1 = left.substr(0, dot1), field1 = left.substr(dot1 + 1);
+  table2 = right.substr(0, dot2), field2 = right.substr(dot2 + 1);
+  return true;
+}
+
+bool IsAggregate(const std::string &total) {
+  for (const char *name : {"Sum", "Avg", "Min", "Max", "Count", "StDev", "Var", "First", "Last"})
+    if (SameText(total, name))
+      return true;
+  return false;
+}
+
+std::string Aggregate(const std::string &total, const std::string &column) {
+  if (SameText(total, "First") || SameText(total, "Last"))
+    return std::string(SameText(total, "First") ? "MIN(" : "MAX(") + column + ")";
+  if (SameText(total, "StDev") || SameText(total, "Var"))
+    return std::string(SameText(total, "StDev") ? "STDDEV_SAMP(" : "VAR_SAMP(") + column + ")";
+  return Upper(total) + "(" + column + ")";
+}
+
+// A criterion written without an operator compares for equality.
+std::string Criterion(const std::string &column, const std::string &criteria) {
+  const size_t first = criteria.find_first_not_of(" \t");
+  const std::string text = criteria.substr(first);
+  static const char *const operators[] = {"<", ">", "=", "!", "LIKE ", "NOT ", "IN ", "IN(", "IS ", "BETWEEN ",
+                                          "STARTING ", "CONTAINING "};
+  for (const char *op : operators)
+    if (Upper(text).rfind(op, 0) == 0)
+      return column + " " + text;
+  return column + " = " + text;
+}
+
+} // namespace
+
+std::string BuildQuerySQL(const TNewQueryData &data) {
+  std::vector<std::string> select, where, group, order;
+  const bool totals = std::any_of(data.Fields.begin(), data.Fields.end(),
+                                  [](const TWizardQueryField &f) { return IsAggregate(f.Total); });
+  for (const TWizardQueryField &field : data.Fields) {
+    const std::string column = Column(field.DataSource, field.FieldName());
+    const bool whereOnly = SameText(field.Total, "Where");
+    if (!field.Hide && !whereOnly) {
+      std::string item = IsAggregate(field.Total) ? Aggregate(field.Total, column) : column;
+      if (!field.Alias().empty())
+        item += " AS " + QuoteName(field.Alias());
+      select.push_back(item);
+      if (totals && !IsAggregate(field.Total))
+        group.push_back(column);
+    }
+    if (field.Criteria.find_first_not_of(" \t") != std::string::npos)
+      where.push_back(Criterion(column, field.Criteria));
+    if (SameText(field.Sorting, "Ascending") || SameText(field.Sorting, "Descending"))
+      order.push_back(column + (SameText(field.Sorting, "Descending") ? " DESC" : ""));
+  }
+  std::string sql = "SELECT ";
+  if (select.empty())
+    sql += "*";
+  for (size_t i = 0; i < select.size(); ++i)
+    sql += (i ? ", " : "") + select[i];
+  sql += "\r\nFROM ";
+  for (size_t i = 0; i < data.DataSources.size(); ++i) {
+    const std::string &source = data.DataSources[i];
+    if (i == 0) {
+      sql += QuoteName(source);
+      continue;
+    }
+    // The links between this source and those before it.
+    std::vector<std::string> links, conditions;
+    if (data.Project)
+      data.Project->GetTableRelations(source, links);
+    for (const std::string &link : links) {
+      std::string table1, field1, table2, field2;
+      if (!SplitLink(link, table1, field1, table2, field2))
+        continue;
+      for (size_t before = 0; before < i; ++before) {
+        const std::string &other = data.DataSources[before];
+        if ((SameText(table1, source) && SameText(table2, other)) || (SameText(table2, source) && SameText(table1, other)))
+          conditions.push_back(Column(table1, field1) + " = " + Column(table2, field2));
+      }
+    }
+    if (conditions.empty()) {
+      sql += ", " + QuoteName(source);
+      continue;
+    }
+    sql += "\r\nINNER JOIN " + QuoteName(source) + " ON ";
+    for (size_t c = 0; c < conditions.size(); ++c)
+      sql += (c ? " AND " : "") + conditions[c];
+  }
+  auto clause = [&sql](const char *head, const std::vector<std::string> &items, const char *between) {
+    if (items.empty())
+      return;
+    sql += std::string("\r\n") + head;
+    for (size_t i = 0; i < items.size(); ++i)
+      sql += (i ? between : "") + items[i];
+  };
+  clause("WHERE ", where, " AND ");
+  clause("GROUP BY ", group, ", ");
+  clause("ORDER BY ", order, ", ");
+  return sql;
+}
+
+TBRProjectItem *CreateWizardQuery(TNewQueryData &data) {
+  if (!data.Project || !ProjectManager())
+    return nullptr;
+  TBRProjectItem *item = ProjectManager()->CreateProjectItem(
+      *data.Project, ikQuery, 3, data.Name, data.OpenEditor, false, false, data.Hidden,
+      ProjectLanguage(*data.Project), 0, 0, false, data.ConnectorName, "");
+  if (!item)
+    return nullptr;
+  database::TQueryExtensionBlock block;
+  const std::string stored = GetExtensionBlock(*item);
+  if (!stored.empty())
+    block.SetBlockText(stored);
+  block.SetFullSQL(BuildQuerySQL(data));
+  SetExtensionBlock(*item, block.GetBlockText());
+  return item;
 }
 
 // ---------------------------------------------------------------------------

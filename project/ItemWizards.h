@@ -186,6 +186,43 @@ public:
 };
 
 // ---------------------------------------------------------------------------
+// New query
+
+// One field of the new query. Field: the field name, or alias + ":" +
+// field; Total: one of the total choices or empty; Sorting: "Ascending",
+// "Descending" or empty.
+struct TWizardQueryField {
+  std::string Field, DataSource, Total, Sorting, Criteria;
+  bool Hide = false;
+  std::string FieldName() const;
+  std::string Alias() const;
+};
+
+class TNewQueryData : public TWizardData {
+public:
+  explicit TNewQueryData(TBRProject *project);
+  TBRProject *Project;
+  std::string Name;
+  // The connector's id; empty for the project's own database.
+  std::string ConnectorName;
+  std::vector<std::string> DataSources;
+  std::vector<TWizardQueryField> Fields;
+  bool OpenInDataView = false, OpenEditor = true, Hidden = false;
+};
+
+// False with the message when fields of the query use the source.
+bool CanRemoveDataSource(const TNewQueryData &data, const std::string &name, std::string &message);
+// The query's SQL: its sources joined along the relationships of the
+// project's database (a source without one to those before it is a cross
+// join), the visible fields (an alias as AS, a total as its aggregate, the
+// other visible fields grouped when there is one), each field's criteria
+// (an operator first, else "="), and the sort order. Names are quoted.
+std::string BuildQuerySQL(const TNewQueryData &data);
+// A new query on the data's connector through the project manager, its SQL
+// in its extension block. nullptr when refused.
+TBRProjectItem *CreateWizardQuery(TNewQueryData &data);
+
+// ---------------------------------------------------------------------------
 // New web method
 
 class TNewWebMethodData : public TWizardData {

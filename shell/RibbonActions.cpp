@@ -295,6 +295,7 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
   // The item wizards of the open project ("Document Wizards"), and the new
   // package wizard, which makes a project of its own.
   static const std::pair<const char *, int> wizards[] = {{"ACT_RunTableWizard", project::ikTable},
+                                                         {"ACT_RunQueryWizard", project::ikQuery},
                                                          {"ACT_RunFormWizard", project::ikForm},
                                                          {"ACT_RunReportWizard", project::ikReport},
                                                          {"ACT_RunWebMethodWizard", project::ikWebMethod},
@@ -309,6 +310,8 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
             return;
           if (kind == project::ikTable)
             project::gui::RunNewTableWizard(open);
+          else if (kind == project::ikQuery)
+            project::gui::RunNewQueryWizard(open);
           else if (kind == project::ikForm)
             project::gui::RunNewFormWizard(open);
           else if (kind == project::ikReport)

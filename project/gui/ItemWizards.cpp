@@ -31,6 +31,7 @@
 #include "project/ProjectItem.h"
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
+#include "project/ServiceConnectors.h"
 #include "project/gui/WizardForm.h"
 
 namespace bravel::project::gui {
@@ -921,6 +922,42 @@ bool RunNewWebMethodWizard(TBRProject *project) {
 
 namespace {
 
+// "Data Source": the project's tables and queries by name; true with the
+// chosen one.
+bool ChooseDataSource(QWidget *parent, TBRProject *project, std::string &name) {
+  if (!project)
+    return false;
+  QStringList names;
+  for (int kind : {ikTable, ikQuery}) {
+    const TBRItemList &list = project->ItemList(kind);
+    for (int i = 0; i < list.Count(); ++i)
+      names << Q(list.GetItem(i)->GetName());
+  }
+  QDialog dialog(parent);
+  dialog.setObjectName(QStringLiteral("DataSourceDialog"));
+  dialog.setWindowTitle(QStringLiteral("Data Source"));
+  auto *layout = new QVBoxLayout(&dialog);
+  auto *list = Named(new QListWidget(&dialog), "DataSourceList");
+  list->addItems(names);
+  if (const auto found = list->findItems(Q(name), Qt::MatchFixedString); !found.isEmpty())
+    list->setCurrentItem(found.front());
+  layout->addWidget(list);
+  auto *ok = Named(new QPushButton(QStringLiteral("OK"), &dialog), "OKButton");
+  auto *cancel = Named(new QPushButton(QStringLiteral("Cancel"), &dialog), "CancelButton");
+  auto *buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  layout->addLayout(buttons);
+  QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+  QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+  QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+  if (dialog.exec() != QDialog::Accepted || !list->currentItem())
+    return false;
+  name = S(list->currentItem()->text());
+  return true;
+}
+
 // Two choices; the "yes" one may carry a button shown only while chosen.
 class TYesNoPage : public TItemWizardPage {
 public:
@@ -1045,37 +1082,10 @@ public:
     Edit_DataSource->setVisible(YesRadioButton->isChecked());
     ChooseButton->setVisible(YesRadioButton->isChecked());
   }
-  // The project's tables and queries by name.
   void Choose() {
-    if (!FProject)
-      return;
-    QStringList names;
-    for (int kind : {ikTable, ikQuery}) {
-      const TBRItemList &list = FProject->ItemList(kind);
-      for (int i = 0; i < list.Count(); ++i)
-        names << Q(list.GetItem(i)->GetName());
-    }
-    QDialog dialog(Widget());
-    dialog.setObjectName(QStringLiteral("DataSourceDialog"));
-    dialog.setWindowTitle(QStringLiteral("Data Source"));
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *list = Named(new QListWidget(&dialog), "DataSourceList");
-    list->addItems(names);
-    if (const auto found = list->findItems(Edit_DataSource->text(), Qt::MatchFixedString); !found.isEmpty())
-      list->setCurrentItem(found.front());
-    layout->addWidget(list);
-    auto *ok = Named(new QPushButton(QStringLiteral("OK"), &dialog), "OKButton");
-    auto *cancel = Named(new QPushButton(QStringLiteral("Cancel"), &dialog), "CancelButton");
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
-    if (dialog.exec() == QDialog::Accepted && list->currentItem())
-      Edit_DataSource->setText(list->currentItem()->text());
+    std::string name = S(Edit_DataSource->text());
+    if (ChooseDataSource(Widget(), FProject, name))
+      Edit_DataSource->setText(Q(name));
   }
   QRadioButton *NoRadioButton, *YesRadioButton;
   QLineEdit *Edit_DataSource;
@@ -1327,6 +1337,249 @@ void TNewReportWizard::DoFinish() {
 
 bool RunNewReportWizard(TBRProject *project) {
   TNewReportWizard wizard(project);
+  return wizard.Execute(0);
+}
+
+// ---------------------------------------------------------------------------
+// New query
+
+namespace {
+
+// The data source chosen last in the field dialog, for the process.
+std::string &LastQuerySource() {
+  static std::string name;
+  return name;
+}
+
+class TForm_EditQueryField : public QDialog {
+public:
+  TForm_EditQueryField(QWidget *parent, TWizardQueryField &field, TNewQueryData &data)
+      : QDialog(parent), FField(field), FData(data) {
+    setObjectName(QStringLiteral("TForm_EditQueryField"));
+    setWindowTitle(QStringLiteral("Field"));
+    auto *grid = new QGridLayout(this);
+    int row = 0;
+    auto addRow = [&](const char *caption, QWidget *control) {
+      auto *label = new QLabel(QString::fromUtf8(caption), this);
+      label->setBuddy(control);
+      grid->addWidget(label, row, 0);
+      grid->addWidget(control, row++, 1);
+    };
+    ComboBox_DataSource = Named(new QComboBox(this), "ComboBox_DataSource");
+    addRow("&Data Source", ComboBox_DataSource);
+    ListBox_Fields = Named(new QListWidget(this), "ListBox_Fields");
+    addRow("F&ield", ListBox_Fields);
+    Edit_Alias = Named(new QLineEdit(this), "Edit_Alias");
+    addRow("&Alias", Edit_Alias);
+    ComboBox_Total = Named(new QComboBox(this), "ComboBox_Total");
+    ComboBox_Total->addItems({"", "Group By", "Sum", "Avg", "Min", "Max", "Count", "StDev", "Var", "First", "Last",
+                              "Expression", "Where"});
+    addRow("&Total", ComboBox_Total);
+    ComboBox_Sorting = Named(new QComboBox(this), "ComboBox_Sorting");
+    ComboBox_Sorting->addItems({"", "Ascending", "Descending"});
+    addRow("&Sorting", ComboBox_Sorting);
+    Edit_Criteria = Named(new QLineEdit(this), "Edit_Criteria");
+    addRow("&Criteria", Edit_Criteria);
+    CheckBox_Hide = Named(new QCheckBox(QStringLiteral("&Hide"), this), "CheckBox_Hide");
+    grid->addWidget(CheckBox_Hide, row++, 1);
+    auto *buttons = new QHBoxLayout;
+    auto *ok = Named(new QPushButton(QStringLiteral("OK"), this), "OKButton");
+    auto *cancel = Named(new QPushButton(QStringLiteral("Cancel"), this), "CancelButton");
+    ok->setDefault(true);
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    grid->addLayout(buttons, row, 0, 1, 2);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ListBox_Fields, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+    for (const std::string &source : data.DataSources)
+      ComboBox_DataSource->addItem(Q(source));
+    int selected = ComboBox_DataSource->findText(Q(field.DataSource), Qt::MatchFixedString);
+    if (selected < 0)
+      selected = ComboBox_DataSource->findText(Q(LastQuerySource()), Qt::MatchFixedString);
+    ComboBox_DataSource->setCurrentIndex(std::max(0, selected));
+    FillFields();
+    connect(ComboBox_DataSource, &QComboBox::currentIndexChanged, this, [this] { FillFields(); });
+    if (const auto found = ListBox_Fields->findItems(Q(field.FieldName()), Qt::MatchFixedString); !found.isEmpty())
+      ListBox_Fields->setCurrentItem(found.front());
+    Edit_Alias->setText(Q(field.Alias()));
+    ComboBox_Total->setCurrentIndex(std::max(0, ComboBox_Total->findText(Q(field.Total))));
+    ComboBox_Sorting->setCurrentIndex(std::max(0, ComboBox_Sorting->findText(Q(field.Sorting))));
+    Edit_Criteria->setText(Q(field.Criteria));
+    CheckBox_Hide->setChecked(field.Hide);
+  }
+  // The source's fields, "BRN$" ones left out.
+  void FillFields() {
+    ListBox_Fields->clear();
+    std::unique_ptr<database::TDBTableDefinition> definition =
+        LoadDataSourceDefinition(FData.Project, S(ComboBox_DataSource->currentText()));
+    if (definition)
+      for (const database::TDBFieldDefinition *field : definition->Fields)
+        if (!QString::fromStdString(field->Name).startsWith(QStringLiteral("BRN$"), Qt::CaseInsensitive))
+          ListBox_Fields->addItem(Q(field->Name));
+    if (ListBox_Fields->count() > 0)
+      ListBox_Fields->setCurrentRow(0);
+  }
+  void done(int result) override {
+    if (result == QDialog::Accepted) {
+      if (ComboBox_DataSource->currentIndex() < 0 || !ListBox_Fields->currentItem())
+        return;
+      const std::string source = S(ComboBox_DataSource->currentText());
+      const std::string name = S(ListBox_Fields->currentItem()->text());
+      const std::string alias = S(Edit_Alias->text());
+      FField.DataSource = source;
+      FField.Field = alias.empty() ? name : alias.find(':') != std::string::npos ? alias : alias + ":" + name;
+      FField.Total = S(ComboBox_Total->currentText());
+      FField.Sorting = S(ComboBox_Sorting->currentText());
+      FField.Criteria = S(Edit_Criteria->text());
+      FField.Hide = CheckBox_Hide->isChecked();
+      LastQuerySource() = source;
+    }
+    QDialog::done(result);
+  }
+  QComboBox *ComboBox_DataSource, *ComboBox_Total, *ComboBox_Sorting;
+  QListWidget *ListBox_Fields;
+  QLineEdit *Edit_Alias, *Edit_Criteria;
+  QCheckBox *CheckBox_Hide;
+
+private:
+  TWizardQueryField &FField;
+  TNewQueryData &FData;
+};
+
+} // namespace
+
+bool EditQueryField(QWidget *owner, TWizardQueryField &field, TNewQueryData &data) {
+  TForm_EditQueryField dialog(owner, field, data);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+TNewQueryWizard::TNewQueryWizard(TBRProject *project) : FData(std::make_unique<TNewQueryData>(project)) {
+  Data = FData.get();
+  TNewQueryData *data = FData.get();
+  RegisterFrame(
+      "TFrame_QueryName",
+      [data](TWizard &wizard) {
+        return std::make_unique<TNamePage>(
+            wizard, "Query Name",
+            "The wizard will guide you through the steps involved in creating a new query.\r\n\r\n\r\nPlease "
+            "specify a na&me for your query:",
+            "Edit_QueryName", data->Project, [data]() -> std::string & { return data->Name; });
+      },
+      AllModes);
+  RegisterFrame(
+      "TFrame_QueryDataSources",
+      [data](TWizard &wizard) {
+        TListPage::TEntries entries;
+        entries.Captions = [data] { return data->DataSources; };
+        entries.Add = [data, &wizard](const std::string &) {
+          std::string name;
+          if (!ChooseDataSource(static_cast<TWizardForm *>(wizard.Form), data->Project, name))
+            return false;
+          data->DataSources.push_back(name);
+          return true;
+        };
+        entries.Edit = [](int) { return false; };
+        entries.Remove = [data](int row) {
+          std::string message;
+          const std::string name = data->DataSources[size_t(row)];
+          if (!CanRemoveDataSource(*data, name, message)) {
+            ProjectServices().ShowError(message);
+            return;
+          }
+          data->DataSources.erase(data->DataSources.begin() + row);
+        };
+        entries.Move = [data](int from, int to) {
+          if (ListDropIndex(from, to, int(data->DataSources.size())) < 0)
+            return;
+          const std::string name = data->DataSources[size_t(from)];
+          data->DataSources.erase(data->DataSources.begin() + from);
+          data->DataSources.insert(data->DataSources.begin() + to, name);
+        };
+        auto page = std::make_unique<TListPage>(
+            wizard, "Data Sources",
+            "A query obtains its data from other tables or queries in the project (its data sources).\r\n\r\n\r\n"
+            "Please specify the &data sources you wish to use in this query:",
+            "ListView_DataSources", "", "\"", "You must choose at least one data source.", std::move(entries));
+        page->EditButton->hide();
+        return page;
+      },
+      AllModes);
+  RegisterFrame(
+      "TFrame_QueryFields",
+      [data](TWizard &wizard) {
+        TListPage::TEntries entries;
+        entries.Captions = [data] {
+          std::vector<std::string> captions;
+          for (const TWizardQueryField &field : data->Fields)
+            captions.push_back(field.Field);
+          return captions;
+        };
+        entries.Add = [data, &wizard](const std::string &) {
+          TWizardQueryField field;
+          if (!EditQueryField(static_cast<TWizardForm *>(wizard.Form), field, *data))
+            return false;
+          data->Fields.push_back(field);
+          return true;
+        };
+        entries.Edit = [data, &wizard](int row) {
+          return EditQueryField(static_cast<TWizardForm *>(wizard.Form), data->Fields[size_t(row)], *data);
+        };
+        entries.Remove = [data](int row) { data->Fields.erase(data->Fields.begin() + row); };
+        entries.Move = [data](int from, int to) {
+          if (ListDropIndex(from, to, int(data->Fields.size())) < 0)
+            return;
+          const TWizardQueryField field = data->Fields[size_t(from)];
+          data->Fields.erase(data->Fields.begin() + from);
+          data->Fields.insert(data->Fields.begin() + to, field);
+        };
+        return std::make_unique<TListPage>(
+            wizard, "Fields",
+            "A query can present any fields belonging to its original data sources.\r\n\r\n\r\nPlease specify the "
+            "&fields you wish to include in this query:",
+            "ListView_Fields", "", "'", msg::AtLeastOneField, std::move(entries));
+      },
+      AllModes);
+  RegisterFrame(
+      "TFrame_QueryFinished",
+      [data](TWizard &wizard) {
+        return std::make_unique<TFinishedPage>(
+            wizard,
+            "That's it - the wizard now has enough information to create your query.\r\n\r\n\r\nClick Finish to "
+            "create your query.",
+            "&Open query in Data view", &data->OpenInDataView);
+      },
+      AllModes);
+}
+
+TNewQueryWizard::~TNewQueryWizard() { Frames.clear(); }
+
+void TNewQueryWizard::DataChanged() { UpdateFinish(*this); }
+
+void TNewQueryWizard::DoFinish() {
+  TWaitMessage wait(msg::WizardWorking);
+  Created = CreateWizardQuery(*FData);
+  if (!Created)
+    return;
+  if (!FData->OpenEditor) {
+    FinishBackgroundItem(*Created);
+    return;
+  }
+  if (FData->OpenInDataView && ItemWizardServices().OpenInDataView)
+    ItemWizardServices().OpenInDataView(*Created);
+}
+
+bool RunNewQueryWizard(TBRProject *project) {
+  if (!project)
+    return false;
+  TNewQueryWizard wizard(project);
+  if (ServiceManager().HasDatabaseConnectors(*project)) {
+    std::string connector, readable;
+    if (!ProjectServices().ChooseServiceConnector(*project, "Select Database", connector, readable))
+      return false;
+    wizard.QueryData().ConnectorName = connector == "default" ? std::string() : connector;
+  }
   return wizard.Execute(0);
 }
 

@@ -79,6 +79,19 @@ private:
   std::unique_ptr<TNewReportData> FData;
 };
 
+class TNewQueryWizard : public TWizard {
+public:
+  explicit TNewQueryWizard(TBRProject *project);
+  ~TNewQueryWizard() override;
+  void DataChanged() override;
+  void DoFinish() override;
+  TNewQueryData &QueryData() { return *FData; }
+  TBRProjectItem *Created = nullptr;
+
+private:
+  std::unique_ptr<TNewQueryData> FData;
+};
+
 class TNewModuleWizard : public TWizard {
 public:
   explicit TNewModuleWizard(TBRProject *project);
@@ -149,6 +162,11 @@ bool RunNewTableWizard(TBRProject *project);
 bool RunNewWebMethodWizard(TBRProject *project);
 bool RunNewModuleWizard(TBRProject *project);
 bool RunNewFormWizard(TBRProject *project);
+// Asks "Select Database" first when the project has database connectors;
+// a cancel runs nothing.
+bool RunNewQueryWizard(TBRProject *project);
+// "Field": one field of a new query from one of its data sources.
+bool EditQueryField(QWidget *owner, TWizardQueryField &field, TNewQueryData &data);
 bool RunNewReportWizard(TBRProject *project);
 bool RunNewPackageWizard();
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The item wizards' walk (ItemWizards.txt) in the driver, then what it made
 read from outside: isql-fb shows the new table with its columns, types and
-two-field key and no table of the refused design; `bravel --build` builds
+two-field key and no table of the refused design, and the new query's SQL
+answers the rows of its sources' join; `bravel --build` builds
 the project with fpc, and the program stores a row sent to the new table's
 Update web method and answers it through its Get web method. Exit code 77
 (skipped) without fpc or isql-fb.
@@ -17,6 +18,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+from xml.etree import ElementTree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'support'))
 from checks import Checks  # noqa: E402
 from served import serve  # noqa: E402
@@ -79,6 +81,24 @@ def main():
         check(subprocess.run(['grep', '-q', '-E', line], input=shape, text=True).returncode == 0, what, shape)
     broken = isql('SHOW TABLE "Broken";\n')
     check('There is no table Broken' in broken, 'the refused design left no table', broken)
+
+    # The query's stored SQL against the same join written by hand.
+    record = ElementTree.parse(os.path.join(project, '_Sample Source', 'CustomerOrders.bqr'))
+    lines = {}
+    for section in record.iter('{http://www.bravel.dev/palvo}section'):
+        if section.get('{http://www.bravel.dev/palvo}name') == '$QEB_FULLSQL':
+            for line in section:
+                lines[int(line.get('{http://www.bravel.dev/palvo}name').lstrip('_'))] = line.text[1:-1]
+    sql = '\n'.join(lines[i] for i in sorted(lines))
+    print(sql)
+    check('INNER JOIN "Orders" ON "Orders"."CUSTOMER_ID" = "Customers"."ID"' in sql,
+          'the query joins its sources along the relationship', sql)
+    stored = isql(sql + ';\n')
+    reference = isql('SELECT c.NAME AS "Customer", o.AMOUNT FROM "Customers" c JOIN "Orders" o '
+                     'ON o.CUSTOMER_ID = c.ID WHERE o.AMOUNT >= 0 ORDER BY o.AMOUNT DESC;\n')
+    print(stored)
+    check(stored == reference and stored.count('\n') > 4, "the query's SQL answers the rows of the join",
+          stored + '\n---\n' + reference)
 
     work = tempfile.mkdtemp(prefix='bravel-itemwizards-')
     try:
