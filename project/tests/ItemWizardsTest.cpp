@@ -1,6 +1,7 @@
 // The new-item wizards' checks and shared steps on a real project: field
 // names, primary keys, parameter names, default names, the package's file
-// name and prefix, and items made in the background.
+// name and prefix, items made in the background, and the service connector
+// wizard's data.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@
 #include "project/ProjectItemData.h"
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
+#include "project/ServiceConnectorWizardData.h"
+#include "project/ServiceConnectors.h"
 #include "project/Vapp.h"
 
 namespace bravel::project {
@@ -199,6 +202,132 @@ TEST_F(ItemWizardsTest, BackgroundItemsAreHiddenSavedAndClosed) {
   // Data sources are the project's tables and queries only.
   EXPECT_FALSE(DataSourceExists(Project, "WebMethod1"));
   EXPECT_EQ(LoadDataSourceDefinition(Project, "Nothing"), nullptr);
+}
+
+} // namespace
+} // namespace bravel::project
+
+namespace bravel::project {
+namespace {
+
+// A single-instance type of no database, registered once for the process.
+const TServiceConnectorType &MailType() {
+  static const TServiceConnectorType *type = [] {
+    auto made = std::make_unique<TServiceConnectorType>();
+    made->TypeID = "Test-Mail";
+    made->DisplayName = "Mail";
+    made->MultiInstance = false;
+    const TServiceConnectorType *kept = made.get();
+    ServiceManager().RegisterConnectorType(std::move(made));
+    return kept;
+  }();
+  return *type;
+}
+
+TEST_F(ItemWizardsTest, ConnectorDataResetsWithTheTypeAndConnector) {
+  const TServiceConnectorType *firebird = ServiceManager().FindConnectorType(database::FirebirdDriverID);
+  ASSERT_NE(firebird, nullptr);
+  TServiceConnectorWizardData data(Project, database::FirebirdDriverID);
+  EXPECT_EQ(data.ConnectorType, firebird);
+  EXPECT_EQ(data.Action, 0);
+  EXPECT_EQ(data.XMLFileName, Folder + "Shop.xml");
+  EXPECT_TRUE(data.IsDatabaseType() && data.IsFirebirdType() && !data.IsODBCType() && !data.UsesDataFile());
+  data.ConnectorName = "Orders";
+  data.Address->SetFileName(Folder + "orders.fdb");
+  data.SourceName = "ORDERS";
+  // The same type again keeps what was entered.
+  data.SetConnectorType(firebird);
+  EXPECT_EQ(data.ConnectorName, "Orders");
+  EXPECT_EQ(data.Address->DBName, "orders.fdb");
+  // Another type empties it and proposes a name of its own.
+  data.SetConnectorType(&MailType());
+  EXPECT_EQ(data.ConnectorName, "Mail");
+  EXPECT_TRUE(data.Address->IsEmpty());
+  EXPECT_EQ(data.SourceName, "");
+  EXPECT_FALSE(data.IsDatabaseType());
+  EXPECT_EQ(data.LoginName, "");
+  data.SetConnectorType(firebird);
+  EXPECT_EQ(data.ConnectorName, "Firebird1");
+  EXPECT_EQ(data.LoginName, database::DefaultLogin().UserID);
+  data.SetConnectorType(nullptr);
+  EXPECT_FALSE(data.IsDatabaseType() || data.IsFirebirdType() || data.UsesDataFile());
+  // A changed source name is taken; the same name in another case is not.
+  data.SetSourceName("Orders");
+  data.SetSourceName("ORDERS");
+  EXPECT_EQ(data.SourceName, "Orders");
+}
+
+TEST_F(ItemWizardsTest, ConnectorsAreAddedUpdatedAndRemoved) {
+  const TServiceConnectorType &mail = MailType();
+  {
+    TServiceConnectorWizardData first(Project, "Test-Mail");
+    first.SetConnectorType(nullptr);
+    first.SetConnectorType(&mail);
+    first.CreateConnector();
+  }
+  // A second connector of a single-instance type is numbered.
+  TServiceConnectorWizardData second(Project, "");
+  second.SetConnectorType(&mail);
+  EXPECT_EQ(second.ConnectorName, "Mail1");
+  second.CreateConnector();
+  ASSERT_EQ(Project->ServiceConnectors.size(), 2u);
+  EXPECT_EQ(Project->ServiceConnectors[1]->ReadableID, "Mail1");
+  EXPECT_EQ(Project->ServiceConnectors[1]->ConnectorID.size(), 38u) << Project->ServiceConnectors[1]->ConnectorID;
+
+  // A Firebird connector: its address and login reach the connector and
+  // come back through another run's data.
+  TServiceConnectorWizardData add(Project, database::FirebirdDriverID);
+  add.SetConnectorType(nullptr);
+  add.SetConnectorType(ServiceManager().FindConnectorType(database::FirebirdDriverID));
+  add.LoadFromConnector();
+  EXPECT_EQ(add.Address->DriverID, database::FirebirdDriverID);
+  add.Address->SetFileName(Folder + "Shop.Bvd");
+  add.LoginName = "sysdba";
+  add.CreateConnector();
+  TServiceConnector *made = add.Connector;
+  const std::string madeID = made ? made->ConnectorID : std::string();
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->ReadableID, "Firebird1");
+  TServiceConnectorWizardData update(Project, "");
+  update.Action = 2;
+  update.SetConnector(made);
+  EXPECT_EQ(update.ConnectorType, made->Type);
+  update.LoadFromConnector();
+  EXPECT_EQ(update.ConnectorName, "Firebird1");
+  EXPECT_EQ(update.Address->GetFullPath(), Folder + "Shop.Bvd");
+  EXPECT_EQ(update.LoginName, "sysdba");
+  // The test database is kept while the address stays, and made again
+  // after any change of it.
+  database::TDatabase *test = update.GetTestDatabase();
+  ASSERT_NE(test, nullptr);
+  EXPECT_EQ(update.GetTestDatabase(), test);
+  update.Address->UserID = "SYSDBA";
+  update.LoginName = "SYSDBA";
+  database::TDatabase *again = update.GetTestDatabase();
+  EXPECT_NE(again, nullptr);
+  EXPECT_TRUE(again->Address().SameAs(*update.Address));
+  update.ConnectorName = "Archive";
+  update.UpdateConnector();
+  EXPECT_EQ(made->ReadableID, "Archive");
+  EXPECT_EQ(dynamic_cast<TDatabaseServiceConnector &>(*made).Address.UserID, "SYSDBA");
+  // The project's record holds the three connectors.
+  auto stored = [this](const char *section) {
+    EXPECT_TRUE(Project->Data->CheckOut(false, true));
+    const std::string name = Project->Data->GetConfig()->ReadString(section, "ReadableID", "");
+    Project->Data->CheckIn(true);
+    return name;
+  };
+  EXPECT_EQ(stored("Service Connector 2"), "Archive");
+
+  TServiceConnectorWizardData remove(Project, "");
+  remove.Action = 1;
+  remove.SetConnector(made);
+  remove.DeleteConnector();
+  EXPECT_EQ(remove.Connector, nullptr);
+  ASSERT_EQ(Project->ServiceConnectors.size(), 2u);
+  EXPECT_EQ(ServiceManager().FindConnectorDef(*Project, madeID), nullptr);
+  EXPECT_EQ(stored("Service Connector 2"), "");
+  EXPECT_EQ(stored("Service Connector 1"), "Mail1");
 }
 
 } // namespace
