@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """The item wizards' walk (ItemWizards.txt) in the driver, then what it made
-read from outside: isql-fb shows the new table with its columns, types and
+read from outside: projectdump lists the new items in a new process (the
+package project with its prefix), isql-fb shows the new table with its columns, types and
 two-field key and no table of the refused design, and the new query's SQL
 answers the rows of its sources' join; `bravel --build` builds
 the project with fpc, and the program stores a row sent to the new table's
 Update web method and answers it through its Get web method. Exit code 77
 (skipped) without fpc or isql-fb.
 
-  ItemWizards.py --driver DRIVER --bravel BRAVEL --home HOME --script SCRIPT --out OUT.json
+  ItemWizards.py --driver DRIVER --bravel BRAVEL --projectdump PROJECTDUMP --home HOME --script SCRIPT
+                 --out OUT.json
 """
 import argparse
 import glob
@@ -45,7 +47,7 @@ def rows_of(answer):
 
 def main():
     parser = argparse.ArgumentParser()
-    for name in ('--driver', '--bravel', '--home', '--script', '--out'):
+    for name in ('--driver', '--bravel', '--projectdump', '--home', '--script', '--out'):
         parser.add_argument(name, required=True)
     options = parser.parse_args()
     if not shutil.which('fpc') or not shutil.which('isql-fb'):
@@ -70,6 +72,23 @@ def main():
         read = subprocess.run(['isql-fb', '-q', '-u', 'SYSDBA', os.path.join(project, 'Sample.Bvd')], input=sql,
                               capture_output=True, text=True, env=dict(os.environ, **firebird))
         return read.stdout + read.stderr
+
+    # The items in a new process: the project's records.
+    def describe(project_file):
+        dump = subprocess.run([options.projectdump, os.path.join(options.home, 'engine'), 'describe', project_file],
+                              capture_output=True, text=True, timeout=120)
+        return dump.stdout + dump.stderr
+
+    shop = describe(os.path.join(project, 'Sample.bvp'))
+    for record in ('/Products.btb ', '/ProductList.bfr ', '/ProductCard.bfr ', '/ProductReport.brp ',
+                   '/CustomerOrders.bqr ', '/Tools.bkd f1=Browser '):
+        check(record in shop, 'the project holds ' + record.strip(), shop[-3000:])
+    for gone in ('/Broken.btb', '/Quote.bws'):
+        check(gone not in shop, 'the project holds no ' + gone, shop[-3000:])
+    crm = describe(os.path.join(options.home, 'work', 'Crm', 'Crm.bvp'))
+    check('/<project> ' in crm and ' f6=package ' in crm and ' f9=Crm_ ' in crm,
+          'the package project records its kind and prefix', crm[-3000:])
+    check('/Crm_Helpers.bkd ' in crm, "the package's module carries the prefix", crm[-3000:])
 
     shape = isql('SHOW TABLE "Products";\n')
     print(shape)
