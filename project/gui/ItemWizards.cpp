@@ -21,6 +21,8 @@
 #include "database/DBImplementation.h"
 #include "database/DataTypeManager.h"
 #include "database/Database.h"
+#include "controls/NavigationBar.h"
+#include "controls/NavigationButtons.h"
 #include "database/Definitions.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "platform/rtl/StringList.h"
@@ -32,6 +34,7 @@
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
 #include "project/ServiceConnectors.h"
+#include "project/gui/NavigationBarDialog.h"
 #include "project/gui/WizardForm.h"
 
 namespace bravel::project::gui {
@@ -984,8 +987,21 @@ public:
     NotifyChanges = false;
     (FFlag() ? YesRadioButton : NoRadioButton)->setChecked(true);
     NotifyChanges = true;
+    ShowButton();
+  }
+  // A button shown only while "yes" is chosen.
+  void AddButton(const char *text, const char *name, std::function<void()> click) {
+    Button = Named(new QPushButton(QString::fromUtf8(text), Widget()), name);
+    FLayout->insertWidget(FLayout->count() - 1, Button);
+    QObject::connect(Button, &QPushButton::clicked, Widget(), std::move(click));
+    QObject::connect(YesRadioButton, &QRadioButton::toggled, Widget(), [this] { ShowButton(); });
+  }
+  void ShowButton() {
+    if (Button)
+      Button->setVisible(YesRadioButton->isChecked());
   }
   QRadioButton *NoRadioButton, *YesRadioButton;
+  QPushButton *Button = nullptr;
 
 private:
   std::function<bool &()> FFlag;
@@ -1188,11 +1204,29 @@ TNewFormWizard::TNewFormWizard(TBRProject *project) : FData(std::make_unique<TNe
   RegisterFrame(
       "TFrame_FormNavigationBar",
       [data](TWizard &wizard) {
-        return std::make_unique<TYesNoPage>(
+        auto page = std::make_unique<TYesNoPage>(
             wizard, "Navigation Bar",
             "A navigation bar allows users to select and edit records from the form's data source.\r\n\r\n\r\nDo "
             "you want a navigation bar on this form?",
             "N&o", "&Yes, add a navigation bar", "NavigationBar", [data]() -> bool & { return data->NavigationBar; });
+        TYesNoPage *shown = page.get();
+        page->AddButton("C&ustomize...", "CustomizeNavigationBarButton", [data, shown] {
+          // The current bar, made visible.
+          std::string text = data->CurrentNavigationBarText();
+          if (text.empty())
+            text = "Buttons:" + controls::TNavigationButtonSet::DefaultButtons();
+          while (!text.empty() && text.back() == ';')
+            text.pop_back();
+          text = controls::TNavigationBarBuilder(text + ";visible:true;").GetSettings();
+          // The bar sits on a white footer.
+          try {
+            if (EditNavigationBar(shown->Widget(), data->Project, "$00FFFFFF", text))
+              data->NavigationBarText = text;
+          } catch (const std::exception &error) {
+            ProjectServices().ShowError(error.what());
+          }
+        });
+        return page;
       },
       AllModes);
   RegisterFrame(
