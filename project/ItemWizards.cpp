@@ -326,6 +326,8 @@ TDocumentPlan TNewFormData::Plan() const {
   plan.Controls = Controls;
   plan.Continuous = ViewMode != 0;
   plan.Editable = ViewMode == 2;
+  plan.ApplyGroups = SortingGrouping && !DataSource.empty();
+  plan.Groups = Groups;
   if (ViewMode != 0 && !plan.Generate)
     plan.Captions.push_back({lbDocumentHeader, false, {}, "click here to add the form header...", Header});
   const bool bar = NavigationBar && !DataSource.empty();
@@ -356,6 +358,8 @@ TDocumentPlan TNewReportData::Plan() const {
   plan.PageFooter = PageFooter;
   plan.Generate = AddControls && !DataSource.empty();
   plan.Controls = Controls;
+  plan.ApplyGroups = SortingGrouping && !DataSource.empty();
+  plan.Groups = Groups;
   plan.Captions = {{lbPageHeader, false, {}, "click here to add the page header...", PageHeader},
                    {lbPageFooter, false, {}, "click here to add the page footer...", PageFooter},
                    {lbDocumentHeader, false, {}, "click here to add the report header...", DocumentHeader},

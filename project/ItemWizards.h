@@ -4,6 +4,7 @@
 // package wizards with their checks. The windows are project/gui's.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -65,6 +66,16 @@ struct TDocumentCaption {
   std::string Caption;
   bool WithLabel = false;
 };
+// One sorting and grouping level (0 next to the detail band, 9 outermost).
+struct TWizardGroup {
+  std::string DataField;
+  bool Descending = false;
+  bool ShowHeaderFooter = false;
+  // 0 none, 1 whole group, 2 with the first detail.
+  uint8_t KeepTogether = 0;
+};
+using TWizardGroups = std::array<TWizardGroup, 10>;
+
 struct TDocumentPlan {
   // 0 single, 1 continuous, 2 continuous editable (forms).
   int ViewMode = 0;
@@ -74,6 +85,8 @@ struct TDocumentPlan {
   bool Generate = false;
   std::vector<TWizardControlInfo> Controls;
   bool Continuous = false, Editable = false;
+  bool ApplyGroups = false;
+  TWizardGroups Groups;
   std::vector<TDocumentCaption> Captions;
 };
 
@@ -156,6 +169,8 @@ public:
   std::string NavigationBarText;
   bool AddControls = true;
   std::vector<TWizardControlInfo> Controls;
+  bool SortingGrouping = false;
+  TWizardGroups Groups;
   bool OpenInBrowser = false;
   bool Subform = false;
   int Width = 0, Height = 0;
@@ -179,6 +194,8 @@ public:
   bool PageHeader = true, PageFooter = true;
   bool AddControls = false;
   std::vector<TWizardControlInfo> Controls;
+  bool SortingGrouping = false;
+  TWizardGroups Groups;
   bool OpenInBrowser = false;
   bool Subreport = false;
   void RebuildControlList();

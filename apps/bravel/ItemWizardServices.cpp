@@ -322,6 +322,17 @@ void FillDocument(project::TBRProjectItem &item, const project::TDocumentPlan &p
   TDesignerBuilder builder(*frame);
   if (plan.Generate)
     project::GenerateDocumentControls(builder, plan.Controls, plan.Continuous, plan.Editable);
+  if (designers::TDocumentBandSet *bands = frame->Bands(); bands && plan.ApplyGroups) {
+    for (int n = 0; n < 10; ++n) {
+      designers::TDocumentGroup &group = *bands->Groups[size_t(n)];
+      const project::TWizardGroup &wanted = plan.Groups[size_t(n)];
+      group.SetDataField(wanted.DataField);
+      group.SortStyle = wanted.Descending ? 1 : 0;
+      group.ShowHeaderFooter = wanted.ShowHeaderFooter && !wanted.DataField.empty();
+      group.KeepTogether = wanted.KeepTogether;
+    }
+    frame->RelayoutBands();
+  }
   for (const project::TDocumentCaption &caption : plan.Captions)
     project::AddBandCaption(builder, caption.Band, caption.WithNavigationBar,
                             caption.WithNavigationBar ? VisibleNavigationBar(caption.NavigationBar) : std::string(),

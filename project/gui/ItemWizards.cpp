@@ -921,6 +921,85 @@ bool RunNewWebMethodWizard(TBRProject *project) {
 }
 
 // ---------------------------------------------------------------------------
+// Sorting and grouping
+
+TDocumentGroupingDialog::TDocumentGroupingDialog(QWidget *parent, TBRProject *project, const std::string &dataSource,
+                                                 int kind, const TWizardGroups &groups)
+    : QDialog(parent), Groups(groups) {
+  setObjectName(QStringLiteral("TDocumentGroupingDialog"));
+  setWindowTitle(QStringLiteral("Sorting and Grouping"));
+  auto *grid = new QGridLayout(this);
+  const bool form = kind == ikForm;
+  const char *const headings[] = {"Field/Expression", "Sort Order", "Show Group Header/Footer", "Keep Together"};
+  for (int c = 0; c < (form ? 3 : 4); ++c)
+    grid->addWidget(new QLabel(QString::fromUtf8(headings[c]), this), 0, c);
+  QStringList fields{QString()};
+  if (std::unique_ptr<database::TDBTableDefinition> definition = LoadDataSourceDefinition(project, dataSource))
+    for (const database::TDBFieldDefinition *field : definition->Fields)
+      if (!Q(field->Name).contains(QStringLiteral("BRN$"), Qt::CaseInsensitive))
+        fields << Q(field->Name);
+  for (int k = 1; k <= 10; ++k) {
+    const int i = k - 1;
+    // Row k edits level 10 - k: the first row is the outermost level.
+    const TWizardGroup &group = Groups[size_t(10 - k)];
+    FieldCombo[i] = new QComboBox(this);
+    FieldCombo[i]->setObjectName(QStringLiteral("FieldCombo%1").arg(k));
+    FieldCombo[i]->setEditable(true);
+    FieldCombo[i]->addItems(fields);
+    FieldCombo[i]->setEditText(Q(group.DataField));
+    SortCombo[i] = new QComboBox(this);
+    SortCombo[i]->setObjectName(QStringLiteral("SortCombo%1").arg(k));
+    SortCombo[i]->addItems({"Ascending", "Descending"});
+    ShowGroupHeaderFooterChkbox[i] = new QCheckBox(this);
+    ShowGroupHeaderFooterChkbox[i]->setObjectName(QStringLiteral("ShowGroupHeaderFooterChkbox%1").arg(k));
+    KeepTogetherComboBox[i] = new QComboBox(this);
+    KeepTogetherComboBox[i]->setObjectName(QStringLiteral("KeepTogetherComboBox%1").arg(k));
+    KeepTogetherComboBox[i]->addItems({"None", "Whole Group", "With First Detail"});
+    KeepTogetherComboBox[i]->setVisible(!form);
+    const bool set = !group.DataField.empty();
+    SortCombo[i]->setCurrentIndex(set ? (group.Descending ? 1 : 0) : -1);
+    KeepTogetherComboBox[i]->setCurrentIndex(set ? std::min<int>(group.KeepTogether, 2) : -1);
+    ShowGroupHeaderFooterChkbox[i]->setChecked(set && group.ShowHeaderFooter);
+    grid->addWidget(FieldCombo[i], k, 0);
+    grid->addWidget(SortCombo[i], k, 1);
+    grid->addWidget(ShowGroupHeaderFooterChkbox[i], k, 2);
+    grid->addWidget(KeepTogetherComboBox[i], k, 3);
+  }
+  auto *buttons = new QHBoxLayout;
+  auto *ok = Named(new QPushButton(QStringLiteral("OK"), this), "OKButton");
+  auto *cancel = Named(new QPushButton(QStringLiteral("Cancel"), this), "CancelButton");
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  grid->addLayout(buttons, 11, 0, 1, 4);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TDocumentGroupingDialog::done(int result) {
+  if (result == QDialog::Accepted)
+    for (int k = 1; k <= 10; ++k) {
+      const int i = k - 1;
+      TWizardGroup &group = Groups[size_t(10 - k)];
+      group.DataField = S(FieldCombo[i]->currentText().trimmed());
+      const bool set = !group.DataField.empty();
+      group.Descending = set && SortCombo[i]->currentIndex() == 1;
+      group.ShowHeaderFooter = set && ShowGroupHeaderFooterChkbox[i]->isChecked();
+      group.KeepTogether = set ? uint8_t(std::max(0, KeepTogetherComboBox[i]->currentIndex())) : 0;
+    }
+  QDialog::done(result);
+}
+
+bool EditDocumentGroups(QWidget *owner, TBRProject *project, const std::string &dataSource, int kind,
+                        TWizardGroups &groups) {
+  TDocumentGroupingDialog dialog(owner, project, dataSource, kind, groups);
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  groups = dialog.Groups;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
 // New form and report
 
 namespace {
@@ -1240,6 +1319,22 @@ TNewFormWizard::TNewFormWizard(TBRProject *project) : FData(std::make_unique<TNe
       },
       AllModes);
   RegisterFrame(
+      "TFrame_FormSortingGrouping",
+      [data](TWizard &wizard) {
+        auto page = std::make_unique<TYesNoPage>(
+            wizard, "Sorting and Grouping",
+            "Bravel can sort and group the data in the form's data source according to rules you specify.\r\n\r\n"
+            "\r\nDo you wish to sort or group the data in this form?",
+            "N&o", "&Yes, perform sorting and grouping", "SortingGrouping",
+            [data]() -> bool & { return data->SortingGrouping; });
+        TYesNoPage *shown = page.get();
+        page->AddButton("&Rules...", "RulesButton", [data, shown] {
+          EditDocumentGroups(shown->Widget(), data->Project, data->DataSource, ikForm, data->Groups);
+        });
+        return page;
+      },
+      AllModes);
+  RegisterFrame(
       "TFrame_FormFinished",
       [data](TWizard &wizard) {
         auto page = std::make_unique<TFinishedPage>(
@@ -1258,6 +1353,8 @@ TNewFormWizard::~TNewFormWizard() { Frames.clear(); }
 void TNewFormWizard::DataChanged() {
   EnableWithSource(*this, !FData->DataSource.empty(),
                    {"TFrame_FormViewMode", "TFrame_FormNavigationBar", "TFrame_FormControls"});
+  // Sorting and grouping are the read-only continuous form's.
+  EnableWithSource(*this, !FData->DataSource.empty() && FData->ViewMode == 1, {"TFrame_FormSortingGrouping"});
   UpdateFinish(*this);
 }
 
@@ -1345,6 +1442,22 @@ TNewReportWizard::TNewReportWizard(TBRProject *project) : FData(std::make_unique
       },
       AllModes);
   RegisterFrame(
+      "TFrame_ReportSortingGrouping",
+      [data](TWizard &wizard) {
+        auto page = std::make_unique<TYesNoPage>(
+            wizard, "Sorting and Grouping",
+            "Bravel NJ can sort and group the data in the report's data source according to rules you specify.\r\n"
+            "\r\n\r\nDo you wish to sort or group the data in this report?",
+            "N&o", "&Yes, perform sorting and grouping", "SortingGrouping",
+            [data]() -> bool & { return data->SortingGrouping; });
+        TYesNoPage *shown = page.get();
+        page->AddButton("&Rules...", "RulesButton", [data, shown] {
+          EditDocumentGroups(shown->Widget(), data->Project, data->DataSource, ikReport, data->Groups);
+        });
+        return page;
+      },
+      AllModes);
+  RegisterFrame(
       "TFrame_ReportFinished",
       [data](TWizard &wizard) {
         return std::make_unique<TFinishedPage>(
@@ -1360,7 +1473,7 @@ TNewReportWizard::TNewReportWizard(TBRProject *project) : FData(std::make_unique
 TNewReportWizard::~TNewReportWizard() { Frames.clear(); }
 
 void TNewReportWizard::DataChanged() {
-  EnableWithSource(*this, !FData->DataSource.empty(), {"TFrame_ReportControls"});
+  EnableWithSource(*this, !FData->DataSource.empty(), {"TFrame_ReportControls", "TFrame_ReportSortingGrouping"});
   UpdateFinish(*this);
 }
 

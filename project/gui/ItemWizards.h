@@ -157,6 +157,21 @@ bool ChoosePrimaryKey(QWidget *owner, TNewTableData &data, std::string &keyText)
 bool EditWebMethodParameter(QWidget *owner, foundation::TWebParameter &parameter,
                             const foundation::TWebParameterList &list);
 
+// "Sorting and Grouping" for a wizard: ten rows, the first editing level 9
+// and the last level 0, over the fields of the data source; kind 2 (a
+// form) has no keep-together column. OK overwrites the groups.
+class TDocumentGroupingDialog : public QDialog {
+public:
+  TDocumentGroupingDialog(QWidget *parent, TBRProject *project, const std::string &dataSource, int kind,
+                          const TWizardGroups &groups);
+  void done(int result) override;
+  TWizardGroups Groups;
+  QComboBox *FieldCombo[10], *SortCombo[10], *KeepTogetherComboBox[10];
+  QCheckBox *ShowGroupHeaderFooterChkbox[10];
+};
+bool EditDocumentGroups(QWidget *owner, TBRProject *project, const std::string &dataSource, int kind,
+                        TWizardGroups &groups);
+
 // The entry functions: true when the wizard finished.
 bool RunNewTableWizard(TBRProject *project);
 bool RunNewWebMethodWizard(TBRProject *project);
