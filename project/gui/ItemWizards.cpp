@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -921,6 +923,153 @@ bool RunNewWebMethodWizard(TBRProject *project) {
 }
 
 // ---------------------------------------------------------------------------
+// Controls
+
+TForm_EditControlList::TForm_EditControlList(QWidget *parent, const std::vector<TWizardControlInfo> &controls,
+                                             TBRProject *project, const std::string &dataSource, bool editMode,
+                                             bool labelsOnly)
+    : QDialog(parent), Controls(controls), FEditMode(editMode), FLabelsOnly(labelsOnly) {
+  setObjectName(QStringLiteral("TForm_EditControlList"));
+  setWindowTitle(QStringLiteral("Controls"));
+  if (std::unique_ptr<database::TDBTableDefinition> definition = LoadDataSourceDefinition(project, dataSource))
+    for (database::TDBFieldDefinition *field : definition->Fields) {
+      database::TDBDataTypeManager *types = field->DataTypeManager();
+      FFields.emplace_back(field->Name, types ? types->GetFieldKind(*field) : -1);
+      FTypeNames.push_back(types ? types->GetTypeName(*field->DataType) : std::string());
+    }
+  auto *grid = new QGridLayout(this);
+  grid->addWidget(new QLabel(QStringLiteral("&Available Fields..."), this), 0, 0);
+  grid->addWidget(new QLabel(QStringLiteral("...&Selected Fields"), this), 0, 2);
+  ListView_FieldList = Named(new QTreeWidget(this), "ListView_FieldList");
+  ListView_FieldList->setHeaderLabels({"Field", "Type"});
+  ListView_FieldList->setRootIsDecorated(false);
+  ListView_FieldList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  for (size_t i = 0; i < FFields.size(); ++i) {
+    // System fields are left out.
+    if (Q(FFields[i].first).startsWith(QStringLiteral("BRN$"), Qt::CaseInsensitive))
+      continue;
+    auto *item = new QTreeWidgetItem(ListView_FieldList, {Q(FFields[i].first), Q(FTypeNames[i])});
+    item->setData(0, Qt::UserRole, int(i));
+  }
+  ListView_ControlList = Named(new QTreeWidget(this), "ListView_ControlList");
+  ListView_ControlList->setHeaderLabels({"Field", "Control"});
+  ListView_ControlList->setRootIsDecorated(false);
+  auto *middle = new QVBoxLayout;
+  auto *add = Named(new QPushButton(QStringLiteral("--&>"), this), "AddControlButton");
+  auto *remove = Named(new QPushButton(QStringLiteral("&<--"), this), "RemoveControlButton");
+  auto *clear = Named(new QPushButton(QStringLiteral("C&lear"), this), "ClearButton");
+  auto *defaults = Named(new QPushButton(QStringLiteral("&Default"), this), "DefaultButton");
+  for (QPushButton *button : {add, remove, clear, defaults})
+    middle->addWidget(button);
+  middle->addStretch(1);
+  grid->addWidget(ListView_FieldList, 1, 0);
+  grid->addLayout(middle, 1, 1);
+  grid->addWidget(ListView_ControlList, 1, 2);
+  auto *buttons = new QHBoxLayout;
+  auto *ok = Named(new QPushButton(QStringLiteral("OK"), this), "OKButton");
+  auto *cancel = Named(new QPushButton(QStringLiteral("Cancel"), this), "CancelButton");
+  buttons->addStretch(1);
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  grid->addLayout(buttons, 2, 0, 1, 3);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(add, &QPushButton::clicked, this, [this] { AddSelected(); });
+  connect(ListView_FieldList, &QTreeWidget::itemDoubleClicked, this, [this] { AddSelected(); });
+  connect(remove, &QPushButton::clicked, this, [this] { RemoveSelected(); });
+  connect(ListView_ControlList, &QTreeWidget::itemDoubleClicked, this, [this] { RemoveSelected(); });
+  connect(clear, &QPushButton::clicked, this, [this] { Clear(); });
+  connect(defaults, &QPushButton::clicked, this, [this] { Default(); });
+  // A click on the choice opens the type menu there.
+  connect(ListView_ControlList, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item, int column) {
+    if (column != 1 || !item)
+      return;
+    const int row = ListView_ControlList->indexOfTopLevelItem(item);
+    QMenu menu(this);
+    const std::string current = FEditMode ? Controls[size_t(row)].EditChoice() : Controls[size_t(row)].DetailChoice();
+    for (const std::string &entry : MenuEntries()) {
+      QAction *action = menu.addAction(Q(entry));
+      action->setCheckable(true);
+      action->setChecked(SameText(entry, current));
+    }
+    if (QAction *chosen = menu.exec(QCursor::pos()))
+      SetChoice(row, S(chosen->text()));
+  });
+  Fill();
+}
+
+std::vector<std::string> TForm_EditControlList::MenuEntries() const {
+  if (!ListView_ControlList->currentItem())
+    return {};
+  if (FLabelsOnly)
+    return {"CheckBox", "Hyperlink", "Image", "TextLabel", "TextLabel (Multiline)"};
+  return {"TextLabel", "TextEdit", "CheckBox", "ComboBox", "DateTimeEdit", "FileUploader", "Flash",
+          "Hyperlink", "Image", "ListBox", "TextEdit (Multiline)", "TextLabel (Multiline)"};
+}
+
+void TForm_EditControlList::Fill() {
+  const int current = ListView_ControlList->currentItem()
+                          ? ListView_ControlList->indexOfTopLevelItem(ListView_ControlList->currentItem())
+                          : -1;
+  ListView_ControlList->clear();
+  for (const TWizardControlInfo &entry : Controls)
+    new QTreeWidgetItem(ListView_ControlList,
+                        {Q(entry.FieldName), Q(FEditMode ? entry.EditChoice() : entry.DetailChoice())});
+  if (current >= 0 && current < ListView_ControlList->topLevelItemCount())
+    ListView_ControlList->setCurrentItem(ListView_ControlList->topLevelItem(current));
+}
+
+void TForm_EditControlList::AddSelected() {
+  for (QTreeWidgetItem *item : ListView_FieldList->selectedItems()) {
+    const auto &[name, kind] = FFields[size_t(item->data(0, Qt::UserRole).toInt())];
+    Controls.push_back(TWizardControlInfo::Default(name, kind, FEditMode || FLabelsOnly));
+  }
+  Fill();
+  if (const int count = ListView_ControlList->topLevelItemCount(); count > 0)
+    ListView_ControlList->setCurrentItem(ListView_ControlList->topLevelItem(count - 1));
+}
+
+void TForm_EditControlList::RemoveSelected() {
+  QTreeWidgetItem *item = ListView_ControlList->currentItem();
+  if (!item)
+    return;
+  Controls.erase(Controls.begin() + ListView_ControlList->indexOfTopLevelItem(item));
+  Fill();
+}
+
+void TForm_EditControlList::Clear() {
+  Controls.clear();
+  Fill();
+}
+
+void TForm_EditControlList::Default() {
+  Controls.clear();
+  for (const auto &[name, kind] : FFields)
+    if (!Q(name).startsWith(QStringLiteral("BRN$"), Qt::CaseInsensitive))
+      Controls.push_back(TWizardControlInfo::Default(name, kind, FEditMode || FLabelsOnly));
+  Fill();
+}
+
+void TForm_EditControlList::SetChoice(int row, const std::string &text) {
+  if (row < 0 || row >= int(Controls.size()))
+    return;
+  if (FEditMode)
+    Controls[size_t(row)].SetEditChoice(text);
+  else
+    Controls[size_t(row)].SetDetailChoice(text);
+  Fill();
+}
+
+bool EditControlList(QWidget *owner, std::vector<TWizardControlInfo> &controls, TBRProject *project,
+                     const std::string &dataSource, bool editMode, bool labelsOnly) {
+  TForm_EditControlList dialog(owner, controls, project, dataSource, editMode, labelsOnly);
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  controls = dialog.Controls;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
 // Sorting and grouping
 
 TDocumentGroupingDialog::TDocumentGroupingDialog(QWidget *parent, TBRProject *project, const std::string &dataSource,
@@ -1311,11 +1460,17 @@ TNewFormWizard::TNewFormWizard(TBRProject *project) : FData(std::make_unique<TNe
   RegisterFrame(
       "TFrame_FormControls",
       [data](TWizard &wizard) {
-        return std::make_unique<TYesNoPage>(
+        auto page = std::make_unique<TYesNoPage>(
             wizard, "Controls",
             "The wizard can add controls automatically to your form. A control will be added for each field in "
             "the form's data source.\r\n\r\n\r\nWould you like to add controls to this form?",
             "N&o", "&Yes, add controls automatically", "Controls", [data]() -> bool & { return data->AddControls; });
+        TYesNoPage *shown = page.get();
+        page->AddButton("C&ustomize...", "CustomizeControlsButton", [data, shown] {
+          EditControlList(shown->Widget(), data->Controls, data->Project, data->DataSource, data->ViewMode == 2,
+                          false);
+        });
+        return page;
       },
       AllModes);
   RegisterFrame(
@@ -1434,11 +1589,17 @@ TNewReportWizard::TNewReportWizard(TBRProject *project) : FData(std::make_unique
   RegisterFrame(
       "TFrame_ReportControls",
       [data](TWizard &wizard) {
-        return std::make_unique<TYesNoPage>(
+        auto page = std::make_unique<TYesNoPage>(
             wizard, "Controls",
             "The wizard can add controls automatically to your report. A control will be added for each field in "
             "the report's data source.\r\n\r\n\r\nWould you like to add controls to this report?",
             "N&o", "&Yes, add controls automatically", "Controls", [data]() -> bool & { return data->AddControls; });
+        TYesNoPage *shown = page.get();
+        // A report shows labels only.
+        page->AddButton("C&ustomize...", "CustomizeControlsButton", [data, shown] {
+          EditControlList(shown->Widget(), data->Controls, data->Project, data->DataSource, false, true);
+        });
+        return page;
       },
       AllModes);
   RegisterFrame(

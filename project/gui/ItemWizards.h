@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QTreeWidget;
 
 namespace bravel::database {
 class TDBFieldDefinition;
@@ -169,6 +170,34 @@ public:
   QComboBox *FieldCombo[10], *SortCombo[10], *KeepTogetherComboBox[10];
   QCheckBox *ShowGroupHeaderFooterChkbox[10];
 };
+// "Controls": the fields of the data source and the controls chosen for
+// them. editMode: the choice is the editable band's control; labelsOnly:
+// only the kinds a report can show. OK replaces the list.
+class TForm_EditControlList : public QDialog {
+public:
+  TForm_EditControlList(QWidget *parent, const std::vector<TWizardControlInfo> &controls, TBRProject *project,
+                        const std::string &dataSource, bool editMode, bool labelsOnly);
+  // Appends an entry for every selected available field.
+  void AddSelected();
+  void RemoveSelected();
+  void Clear();
+  void Default();
+  // The choice of the entry at row, as the type menu sets it.
+  void SetChoice(int row, const std::string &text);
+  // The type menu's entries for the selected entry.
+  std::vector<std::string> MenuEntries() const;
+  std::vector<TWizardControlInfo> Controls;
+  QTreeWidget *ListView_FieldList, *ListView_ControlList;
+
+private:
+  void Fill();
+  std::vector<std::pair<std::string, int>> FFields;
+  std::vector<std::string> FTypeNames;
+  bool FEditMode, FLabelsOnly;
+};
+bool EditControlList(QWidget *owner, std::vector<TWizardControlInfo> &controls, TBRProject *project,
+                     const std::string &dataSource, bool editMode, bool labelsOnly);
+
 bool EditDocumentGroups(QWidget *owner, TBRProject *project, const std::string &dataSource, int kind,
                         TWizardGroups &groups);
 
