@@ -389,7 +389,7 @@ bool CanRemoveDataSource(const TNewQueryData &data, const std::string &name, std
       used += field.Field + "\r\n";
   if (used.empty())
     return true;
-  message = "\"" + name + "\" cannot be removed.\r\nThe following fields are being used:\r\n" + used;
+  message = "\"" + name + msg::SourceInUseTail + used;
   return false;
 }
 

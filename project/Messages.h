@@ -191,6 +191,13 @@ inline constexpr const char ParameterNameTakenHead[] = "A parameter named \"";
 inline constexpr const char ParameterNameTakenTail[] = "\" already exists.\r\nPlease choose another name.";
 inline constexpr const char PackagePrefixMissing[] = "Please specify the package prefix.";
 inline constexpr const char SavingProjectDocuments[] = "Saving project documents. Please wait...";
+inline constexpr const char AtLeastOneDataSource[] = "You must choose at least one data source.";
+inline constexpr const char DataSourceMissingHead[] = "The data source \"";
+inline constexpr const char DataSourceMissingTail[] = "\" does not exist.";
+inline constexpr const char ReportDataSourceMissingHead[] = "The data source '";
+inline constexpr const char ReportDataSourceMissingTail[] = "' does not exist.";
+inline constexpr const char SourceInUseTail[] = "\" cannot be removed.\r\nThe following fields are being used:\r\n";
+inline constexpr const char SelectDatabase[] = "Select Database";
 
 } // namespace bravel::project::msg
 

@@ -1307,8 +1307,9 @@ public:
   }
   bool ExitFrame(bool back) override {
     if (!back && YesRadioButton->isChecked() && !DataSourceExists(FProject, *FSource)) {
-      ProjectServices().ShowError(FSingleQuotes ? "The data source '" + *FSource + "' does not exist."
-                                                : "The data source \"" + *FSource + "\" does not exist.");
+      ProjectServices().ShowError(FSingleQuotes
+                                      ? msg::ReportDataSourceMissingHead + *FSource + msg::ReportDataSourceMissingTail
+                                      : msg::DataSourceMissingHead + *FSource + msg::DataSourceMissingTail);
       Edit_DataSource->setFocus();
       return false;
     }
@@ -1809,7 +1810,7 @@ TNewQueryWizard::TNewQueryWizard(TBRProject *project) : FData(std::make_unique<T
             wizard, "Data Sources",
             "A query obtains its data from other tables or queries in the project (its data sources).\r\n\r\n\r\n"
             "Please specify the &data sources you wish to use in this query:",
-            "ListView_DataSources", "", "\"", "You must choose at least one data source.", std::move(entries));
+            "ListView_DataSources", "", "\"", msg::AtLeastOneDataSource, std::move(entries));
         page->EditButton->hide();
         return page;
       },
@@ -1884,7 +1885,7 @@ bool RunNewQueryWizard(TBRProject *project) {
   TNewQueryWizard wizard(project);
   if (ServiceManager().HasDatabaseConnectors(*project)) {
     std::string connector, readable;
-    if (!ProjectServices().ChooseServiceConnector(*project, "Select Database", connector, readable))
+    if (!ProjectServices().ChooseServiceConnector(*project, msg::SelectDatabase, connector, readable))
       return false;
     wizard.QueryData().ConnectorName = connector == "default" ? std::string() : connector;
   }
