@@ -865,6 +865,7 @@ TNewWebMethodWizard::TNewWebMethodWizard(TBRProject *project)
         };
         entries.Add = [&list, &wizard](const std::string &name) {
           auto parameter = std::make_unique<foundation::TWebParameter>();
+          parameter->SetParamKind(foundation::wpkMethod);
           parameter->SetName(name);
           parameter->SetDataType("Integer");
           parameter->SetInOut("In");
