@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "database/DBImplementation.h"
@@ -143,6 +144,18 @@ public:
     QObject::connect(EditButton, &QPushButton::clicked, Widget(), [this] { EditEntry(); });
     QObject::connect(RemoveButton, &QPushButton::clicked, Widget(), [this] { RemoveEntry(); });
     QObject::connect(List, &QListWidget::itemDoubleClicked, Widget(), [this] { EditEntry(); });
+    // Insert adds, Delete removes and Enter edits (where there is Edit), as
+    // the buttons do.
+    auto onKey = [this](int key, std::function<void()> run) {
+      auto *shortcut = new QShortcut(QKeySequence(key), List, nullptr, nullptr, Qt::WidgetShortcut);
+      QObject::connect(shortcut, &QShortcut::activated, Widget(), std::move(run));
+    };
+    onKey(Qt::Key_Insert, [this] { AddEntry(); });
+    onKey(Qt::Key_Delete, [this] { RemoveEntry(); });
+    onKey(Qt::Key_Return, [this] {
+      if (EditButton->isVisibleTo(Widget()))
+        EditEntry();
+    });
     QObject::connect(List->model(), &QAbstractItemModel::rowsMoved, Widget(),
                      [this](const QModelIndex &, int from, int, const QModelIndex &, int to) {
                        FEntries.Move(from, to > from ? to - 1 : to);
