@@ -5,7 +5,8 @@ package project with its prefix), isql-fb shows the new table with its columns, 
 two-field key and no table of the refused design, and the new query's SQL
 answers the rows of its sources' join; `bravel --build` builds
 the project with fpc, and the program stores a row sent to the new table's
-Update web method and answers it through its Get web method. Exit code 77
+Update web method and answers it through its Get web method, and the new
+web method answers from the two parameters it is called with. Exit code 77
 (skipped) without fpc or isql-fb.
 
   ItemWizards.py --driver DRIVER --bravel BRAVEL --projectdump PROJECTDUMP --home HOME --script SCRIPT
@@ -83,7 +84,7 @@ def main():
     for record in ('/Products.btb ', '/ProductList.bfr ', '/ProductCard.bfr ', '/ProductReport.brp ',
                    '/CustomerOrders.bqr ', '/Tools.bkd f1=Browser '):
         check(record in shop, 'the project holds ' + record.strip(), shop[-3000:])
-    for gone in ('/Broken.btb', '/Quote.bws'):
+    for gone in ('/Broken.btb',):
         check(gone not in shop, 'the project holds no ' + gone, shop[-3000:])
     crm = describe(os.path.join(options.home, 'work', 'Crm', 'Crm.bvp'))
     check('/<project> ' in crm and ' f6=package ' in crm and ' f9=Crm_ ' in crm,
@@ -134,7 +135,8 @@ def main():
             return 1
 
         def ask(port):
-            return [post(port, 'UpdateProducts', NEW_ROW), post(port, 'GetProducts', GET)]
+            return [post(port, 'UpdateProducts', NEW_ROW), post(port, 'GetProducts', GET),
+                    post(port, 'Quote', json.dumps({'Quantity': 3, 'Product': 'Tea'}))]
 
         answers, log = serve(program, dict(firebird, SAMPLE_ROOT_DIRECTORY=project), ask)
         check(answers is not None, 'the program serves', log)
@@ -143,6 +145,8 @@ def main():
         check(answers[0][0] == 200 and '__jsonerror__' not in answers[0][1], 'UpdateProducts stores a new row',
               answers[0][1][:2000])
         check(rows_of(answers[1]) == [(7, 'p-7')], 'GetProducts answers the stored row', answers[1][1][:2000])
+        check(answers[2][0] == 200 and json.loads(answers[2][1]).get('Product') == 'Tea x3',
+              'the web method made with the wizard answers from both its parameters', answers[2][1][:2000])
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 1 if check.failures else 0
