@@ -5,8 +5,9 @@ package project with its prefix), isql-fb shows the new table with its columns, 
 two-field key and no table of the refused design, and the new query's SQL
 answers the rows of its sources' join; `bravel --build` builds
 the project with fpc, and the program stores a row sent to the new table's
-Update web method and answers it through its Get web method, and the new
-web method answers from the two parameters it is called with. Exit code 77
+Update web method and answers it through its Get web method, the new
+web method answers from the two parameters it is called with, a date field
+stores its date and its form serves it as a date edit. Exit code 77
 (skipped) without fpc or isql-fb.
 
   ItemWizards.py --driver DRIVER --bravel BRAVEL --projectdump PROJECTDUMP --home HOME --script SCRIPT
@@ -29,12 +30,21 @@ from served import serve  # noqa: E402
 GET = json.dumps({'SQLFilter': '', 'Parameters': '', 'StartingOffset': 0, 'PageSize': 10})
 NEW_ROW = json.dumps({'ForceSubmit': False, 'DataPage': [
     {'Status': 2, 'UpdateStatus': 0, 'ID': 7, 'Code': 'p-7', 'Price': 2.5}]})
+NEW_VISIT = json.dumps({'ForceSubmit': False, 'DataPage': [
+    {'Status': 2, 'UpdateStatus': 0, 'ID': 1, 'Day': '2026-12-19T00:00:00'}]})
 
 
 def post(port, method, body):
     connection = http.client.HTTPConnection('127.0.0.1', port, timeout=30)
     connection.request('POST', '/?cls=json&jsonmethod=' + method, body=body,
                        headers={'Content-Type': 'application/json'})
+    response = connection.getresponse()
+    return response.status, response.read().decode()
+
+
+def get(port, path):
+    connection = http.client.HTTPConnection('127.0.0.1', port, timeout=30)
+    connection.request('GET', path)
     response = connection.getresponse()
     return response.status, response.read().decode()
 
@@ -136,7 +146,8 @@ def main():
 
         def ask(port):
             return [post(port, 'UpdateProducts', NEW_ROW), post(port, 'GetProducts', GET),
-                    post(port, 'Quote', json.dumps({'Quantity': 3, 'Product': 'Tea'}))]
+                    post(port, 'Quote', json.dumps({'Quantity': 3, 'Product': 'Tea'})),
+                    post(port, 'UpdateVisits', NEW_VISIT), post(port, 'GetVisits', GET), get(port, '/VisitCard?cls=form')]
 
         answers, log = serve(program, dict(firebird, SAMPLE_ROOT_DIRECTORY=project), ask)
         check(answers is not None, 'the program serves', log)
@@ -147,6 +158,15 @@ def main():
         check(rows_of(answers[1]) == [(7, 'p-7')], 'GetProducts answers the stored row', answers[1][1][:2000])
         check(answers[2][0] == 200 and json.loads(answers[2][1]).get('Product') == 'Tea x3',
               'the web method made with the wizard answers from both its parameters', answers[2][1][:2000])
+        try:
+            days = [row.get('Day') for row in json.loads(answers[4][1])['DataPage']]
+        except (ValueError, KeyError, TypeError):
+            days = None
+        check(answers[3][0] == 200 and days == ['2026-12-19T00:00:00'], 'the date field stores and answers its date',
+              answers[3][1][:1000] + answers[4][1][:2000])
+        check(answers[5][0] == 200 and 'id="VisitCard_Control_Day"' in answers[5][1] and
+              'id="VisitCard_DateTimeInplaceEdit1Edit"' in answers[5][1],
+              'the form serves its date field as a date edit with its edit part', answers[5][1][:3000])
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 1 if check.failures else 0
