@@ -121,6 +121,9 @@ void ShowCodeAt(project::TBRProjectItem &item, bool serverSide, const std::strin
   item.Editor->ShowFrame(frameName, false);
   if (shell::TItemEditorForm *form = shell::EditorFormOf(item))
     form->FrameWidget(item.Editor->FrameByName(frameName));
+  // A designer made while the new item was being filled may be of another
+  // language than the one its code was written in.
+  shell::ResetCodeDesigner(*item.Editor);
   if (editor::TAbstractCodeDesignerInterface *code = shell::CodeDesignerOf(*item.Editor))
     code->ShowMethod(method);
 }
