@@ -203,11 +203,13 @@ size_t TInClassCodeDesignerImplementation::ClassClose(const TTokens &t) const {
 
 size_t TInClassCodeDesignerImplementation::MethodName(const TTokens &t, size_t i) const {
   if (Basic()) {
-    if (!(t[i].Is("Published") || t[i].Is("Public")) || !At(t, i + 1, "Message") ||
-        !(At(t, i + 2, "Sub") || At(t, i + 2, "Function")))
+    // A handler ("Message") or a method overriding its base's ("Overrides",
+    // such as a web method's Execute).
+    if (!(t[i].Is("Published") || t[i].Is("Public") || t[i].Is("Protected")) ||
+        !(At(t, i + 1, "Message") || At(t, i + 1, "Overrides")) || !(At(t, i + 2, "Sub") || At(t, i + 2, "Function")))
       return None;
     for (size_t k = i + 1; k < t.size(); ++k)
-      if (t[k].Class == THighlightClass::Identifier && !t[k].Is("Message"))
+      if (t[k].Class == THighlightClass::Identifier && !t[k].Is("Message") && !t[k].Is("Overrides"))
         return k;
     return None;
   }

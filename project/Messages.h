@@ -175,6 +175,30 @@ inline constexpr const char NameReserved[] = "\"%s\" is reserved for internal us
 inline constexpr const char LoginFailed[] = "Login failed! Please try again.";
 inline constexpr const char LoginPrompt[] = "Please enter your username and password:";
 
+// Item wizards
+inline constexpr const char WizardWorking[] = "The wizard is working, please wait...";
+inline constexpr const char FieldNameTakenHead[] = "You already have a field named \"";
+inline constexpr const char FieldNameTakenTail[] = "\".\r\nPlease choose another name.";
+inline constexpr const char ReservedFieldPrefix[] =
+    "The suffix \"BRN$\" is reserved for Bravel system fields,\r\nwhich will be added automatically to your "
+    "table.\r\nPlease choose another name.";
+inline constexpr const char AtLeastOneField[] = "You must have at least one field.";
+inline constexpr const char PrimaryKeyParseError[] = "Error parsing primary key:\r\n";
+inline constexpr const char PrimaryKeyTypeTail[] = "\r\nThis type of field cannot be used as a primary key.";
+inline constexpr const char PrimaryKeyInvalidHead[] = "The primary key is not valid.\r\n'";
+inline constexpr const char PrimaryKeyInvalidTail[] = "': no such field exists.";
+inline constexpr const char ParameterNameTakenHead[] = "A parameter named \"";
+inline constexpr const char ParameterNameTakenTail[] = "\" already exists.\r\nPlease choose another name.";
+inline constexpr const char PackagePrefixMissing[] = "Please specify the package prefix.";
+inline constexpr const char SavingProjectDocuments[] = "Saving project documents. Please wait...";
+inline constexpr const char AtLeastOneDataSource[] = "You must choose at least one data source.";
+inline constexpr const char DataSourceMissingHead[] = "The data source \"";
+inline constexpr const char DataSourceMissingTail[] = "\" does not exist.";
+inline constexpr const char ReportDataSourceMissingHead[] = "The data source '";
+inline constexpr const char ReportDataSourceMissingTail[] = "' does not exist.";
+inline constexpr const char SourceInUseTail[] = "\" cannot be removed.\r\nThe following fields are being used:\r\n";
+inline constexpr const char SelectDatabase[] = "Select Database";
+
 } // namespace bravel::project::msg
 
 namespace bravel::project {

@@ -59,6 +59,7 @@
 #include "project/ProjectItem.h"
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
+#include "project/gui/ItemWizards.h"
 #include "project/gui/NewItemDialog.h"
 #include "project/gui/NewProjectWizard.h"
 
@@ -304,6 +305,37 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
     Publish(name, [kind = kind](TAction &) { project::gui::RunNewItemCommand(kind); },
             [kind = kind, side](TAction &action) { action.Enabled = CanCreateItem(kind, side); });
   }
+  // The item wizards of the open project ("Document Wizards"), and the new
+  // package wizard, which makes a project of its own.
+  static const std::pair<const char *, int> wizards[] = {{"ACT_RunTableWizard", project::ikTable},
+                                                         {"ACT_RunQueryWizard", project::ikQuery},
+                                                         {"ACT_RunFormWizard", project::ikForm},
+                                                         {"ACT_RunReportWizard", project::ikReport},
+                                                         {"ACT_RunWebMethodWizard", project::ikWebMethod},
+                                                         {"ACT_RunModuleWizard", project::ikModule}};
+  for (const auto &[name, kind] : wizards)
+    Publish(
+        name,
+        [kind = kind](TAction &) {
+          project::TProjectManager *manager = project::ProjectManager();
+          project::TBRProject *open = manager ? manager->Project : nullptr;
+          if (!open || !CanCreateItem(kind, kind == project::ikModule ? 3 : 0))
+            return;
+          if (kind == project::ikTable)
+            project::gui::RunNewTableWizard(open);
+          else if (kind == project::ikQuery)
+            project::gui::RunNewQueryWizard(open);
+          else if (kind == project::ikForm)
+            project::gui::RunNewFormWizard(open);
+          else if (kind == project::ikReport)
+            project::gui::RunNewReportWizard(open);
+          else if (kind == project::ikWebMethod)
+            project::gui::RunNewWebMethodWizard(open);
+          else
+            project::gui::RunNewModuleWizard(open);
+        },
+        [kind = kind](TAction &action) { action.Enabled = CanCreateItem(kind, kind == project::ikModule ? 3 : 0); });
+  Publish("ACT_NewPackageProject", [](TAction &) { project::gui::RunNewPackageWizard(); });
   // Direct inserts under the kind's own name; -1: the side "Insert Module"
   // picks from the project's sides.
   static const std::tuple<const char *, int, int> insertItems[] = {

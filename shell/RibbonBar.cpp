@@ -96,8 +96,8 @@ TRibbonBar::TRibbonBar(TRibbonManager &manager, QWidget *parent) : QWidget(paren
                                       [menu](const auto &entry) { return !entry.first || entry.first->parent() == menu; }),
                        FMenuActions.end());
     std::vector<TRibbonItem> items;
-    for (const char *name : {"ACT_NewPalvoProject", "ACT_Open", "ACT_Save", "ACT_SaveAll", "ACT_Close",
-                             "ACT_CloseAll", "", "ACT_EnvironmentOptions", "", "ACT_Exit"}) {
+    for (const char *name : {"ACT_NewPalvoProject", "ACT_NewPackageProject", "ACT_Open", "ACT_Save", "ACT_SaveAll",
+                             "ACT_Close", "ACT_CloseAll", "", "ACT_EnvironmentOptions", "", "ACT_Exit"}) {
       TRibbonItem item;
       if (!*name) {
         item.Kind = TRibbonItemKind::Separator;

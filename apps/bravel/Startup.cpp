@@ -3,6 +3,7 @@
 
 #include "apps/bravel/CodeViews.h"
 #include "apps/bravel/Intellisense.h"
+#include "apps/bravel/ItemWizardServices.h"
 #include "apps/bravel/CompilerServices.h"
 #include "apps/bravel/DebuggerWiring.h"
 #include "apps/bravel/DeploymentWiring.h"
@@ -480,6 +481,8 @@ TStartup::TStartup(int &argc, char **argv) {
     // hands its completions to the main thread and builds the project
     // with the environment's own compiler.
     InstallDeploymentWiring();
+    // The new-item wizards fill their items through the designers.
+    InstallItemWizardServices();
     // Items of the kinds that have their own class (code modules with their
     // code editors, designed items with their designers) are made as such
     // while a project loads; the item editor windows show the designer
@@ -623,6 +626,7 @@ void TStartup::ShutDown() {
   shell::SetProjectOpener(nullptr);
   editor::gui::TBRMemo::SetGlobalSearchHandler(nullptr);
   project::SetWizardWindowFactory({});
+  UninstallItemWizardServices();
   RemovePackageStyleServices();
   UninstallResourceResolver();
   shell::UninstallDatabaseServices();

@@ -175,6 +175,13 @@ bool IsPlainExpression(std::string_view text) {
 
 bool IsBand(const TDesignNode &node) { return rtl::SameText(node.ClassName, "Band") || rtl::SameText(node.ClassName, "WebBand"); }
 
+// A part of a composite control (a date edit's button and calendar): the
+// control makes its parts itself, so the document's code names none.
+bool IsControlPart(const TDesignNode &node) {
+  const TDesignControls *controls = DesignControls();
+  return controls && controls->IsCompositePart(node);
+}
+
 } // namespace
 
 // Designed documents
@@ -216,7 +223,7 @@ void TDisplayCodeGenerator::AddControlFields() {
   const std::string className = ClassName();
   TClassDeclaration *type = FindClass(className);
   ForEachDesignNode(*form, [&](const TDesignNode &node) {
-    if (!node.HasNameAndClass() || node.IsLocal() || node.IsDesigntimeOnly())
+    if (!node.HasNameAndClass() || node.IsLocal() || node.IsDesigntimeOnly() || IsControlPart(node))
       return;
     if (type && type->GetFields() && type->GetFields()->FindByName(node.Name))
       return;
@@ -247,7 +254,7 @@ void TDisplayCodeGenerator::WriteEventBindings(const TDesignNode &node, bool roo
 void TDisplayCodeGenerator::WriteLocalDeclarations(const TDesignNode &root) {
   bool any = false;
   ForEachDesignNode(root, [&](const TDesignNode &node) {
-    if (node.HasNameAndClass() && node.IsLocal() && !node.IsDesigntimeOnly()) {
+    if (node.HasNameAndClass() && node.IsLocal() && !node.IsDesigntimeOnly() && !IsControlPart(node)) {
       if (!any)
         WriteLn("Var");
       any = true;
@@ -421,7 +428,7 @@ void TWidgetBrowserCodeGenerator::WriteImplementationSource() {
   WriteLn("Begin");
   if (root->Children.size() == 1)
     ForEachDesignNode(*root->Children.front(), [&](const TDesignNode &node) {
-      if (!node.HasNameAndClass() || node.IsDesigntimeOnly())
+      if (!node.HasNameAndClass() || node.IsDesigntimeOnly() || IsControlPart(node))
         return;
       const std::string id = node.GetControlID();
       WriteLn("    " + Quoted(node.Name) + " := " + Quoted(node.ClassName) + "(GetSubControlByID(" +
@@ -465,7 +472,7 @@ void TDisplayServerCodeGenerator::WriteImplementationSource() {
   WriteLn("Procedure " + f + ".InitializeControls;");
   WriteLn("Begin");
   ForEachDesignNode(*form, [&](const TDesignNode &node) {
-    if (node.HasNameAndClass() && !node.IsLocal())
+    if (node.HasNameAndClass() && !node.IsLocal() && !IsControlPart(node))
       WriteLn("___(" + Quoted(node.Name) + ") := GetControlByName(" + PascalLiteral(node.Name) + ");");
   });
   WriteAssignments(*form);
@@ -726,7 +733,7 @@ void TWidgetServerCodeGenerator::WriteImplementationSource() {
     // The frame itself is a part too: user code reaches the widget's
     // controls through it.
     const auto bind = [&](const TDesignNode &node) {
-      if (!node.HasNameAndClass() || node.IsLocal())
+      if (!node.HasNameAndClass() || node.IsLocal() || IsControlPart(node))
         return;
       const std::string id = node.GetControlID();
       WriteLn(Quoted(node.Name) + " := " + Quoted(node.ClassName) + "(GetPartByID(" +

@@ -256,11 +256,18 @@ private:
 class TWebMethodCodeGenerator : public TItemCodeGenerator {
 public:
   using TItemCodeGenerator::TItemCodeGenerator;
+
+protected:
+  // A public field for each parameter of the design that the class does
+  // not declare itself (a parameter added in the designer's grid or by the
+  // wizard): the code reads and sets the parameters by their names.
+  void AddParameterFields();
 };
 
 class TWebMethodServerCodeGenerator : public TWebMethodCodeGenerator {
 public:
   using TWebMethodCodeGenerator::TWebMethodCodeGenerator;
+  void WriteDeclarationsSource() override;
 };
 
 class TWebMethodBrowserCodeGenerator : public TWebMethodCodeGenerator {

@@ -45,11 +45,11 @@ std::string ValueConversion(std::string_view dataType) {
   if (type == "char")
     return "Copy(Value, 1, 1)";
   if (type == "smallint" || type == "integer" || type == "int" || type == "longint")
-    return "SystemUtilities.StrToIntDef(Value, 0)";
+    return "StrToIntDef(Value, 0)";
   if (type == "boolean" || type == "bool")
     return "StringsEqual(Value,'true') Or StringsEqual(Value,'1')";
   if (type == "single" || type == "real" || type == "double" || type == "extended" || type == "currency")
-    return "SystemUtilities.StrToFloat(Value)";
+    return "StrToFloat(Value)";
   if (type == "tdate")
     return "XMLToDate(Value)";
   if (type == "ttime")
@@ -228,10 +228,29 @@ void TModuleBrowserCodeGenerator::WriteInitializationSource() {
   WriteLn("End;");
 }
 
+// Web methods, both sides
+
+void TWebMethodCodeGenerator::AddParameterFields() {
+  const std::string m = Unit()->GetName();
+  TClassDeclaration *type = FindClass(m);
+  for (const TInlineParameter &parameter : Data().Parameters) {
+    // Names that are no identifiers are reported with the browser side's
+    // implementation.
+    if (!IsPlainIdentifier(parameter.Name) || !IsPlainIdentifier(parameter.DataType))
+      continue;
+    if (type && type->GetFields() && type->GetFields()->FindByName(parameter.Name))
+      continue;
+    AddField(m, parameter.Name, parameter.DataType);
+  }
+}
+
+void TWebMethodServerCodeGenerator::WriteDeclarationsSource() { AddParameterFields(); }
+
 // Web methods, browser side
 
 void TWebMethodBrowserCodeGenerator::WriteDeclarationsSource() {
   const std::string m = Unit()->GetName();
+  AddParameterFields();
   AddMethod(m, "Create", 0, {}, fdOverload);
   AddMethod(m, "Destroy", 1, {}, fdOverride);
   AddMethod(m, "SetDefaultValues", 2, {}, fdOverride);

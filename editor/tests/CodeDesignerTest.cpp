@@ -448,6 +448,33 @@ TEST(TCodeDesigners, HandlerStubsAndCaret) {
   }
 }
 
+// A new Basic web method opens at its Execute: an overriding method is
+// found like a handler; a plain method is neither.
+TEST(TBravelBasicCodeDesigner, FindsAnOverridingMethodButNoPlainOne) {
+  const char *unit = "Namespace Quote\n"
+                     "\n"
+                     "    Public Class TForm1\n"
+                     "        Inherits WebMethod\n"
+                     "\n"
+                     "        Public Overrides Sub Execute \n"
+                     "            ' Put your code here\n"
+                     "        End Sub\n"
+                     "\n"
+                     "        Protected Overrides Function Total As Integer\n"
+                     "        End Function\n"
+                     "\n"
+                     "        Public Sub Helper\n"
+                     "        End Sub\n"
+                     "    End Class\n"
+                     "\n"
+                     "End Namespace\n";
+  TBound bound(1, unit, ikWebMethod);
+  EXPECT_EQ(bound.Designer->GetMethodBodyStart("Execute"), (TCodePos{12, 6}));
+  EXPECT_EQ(bound.Designer->GetMethodBodyStart("Total"), (TCodePos{12, 10}));
+  EXPECT_EQ(bound.Designer->GetMethodBodyStart("Helper"), TCodePos{});
+  EXPECT_EQ(bound.Source.UndoCount(), 0);
+}
+
 TEST(TCodeDesigners, JavaClassThatImplementsInterfacesGetsItsStub) {
   TBound bound(3, "package Form1;\npublic class TForm1 extends TWebForm implements IShown, IPrinted {\n}\n");
   bound.Designer->CreateMethod("Button1Click", nullptr, nullptr);

@@ -1,5 +1,5 @@
 { The standard controls: buttons, check boxes and option buttons, labels,
-  edits, lists and combo boxes, the calendar, containers, tabs, drop-downs,
+  edits, lists and combo boxes, the date edit and the calendar, containers, tabs, drop-downs,
   sub-forms, the repeater, the uploader, images, movies, rectangles, page
   breaks, bands and sub-reports.
 
@@ -121,6 +121,11 @@ type
   SubReport = class(TWebSubDocument)
   public
     Report: String;
+  end; ['External=rtcontrolsstd'];
+
+  { An edit of a date, a time or both: its value is its bound field's,
+    shown in its Format; it makes its button and calendar itself. }
+  DateTimeEdit = class(TWebControlContainer)
   end; ['External=rtcontrolsstd'];
 
   { The base of a widget item's class: a container of the widget's parts,

@@ -1,0 +1,176 @@
+#!/usr/bin/env python3
+"""The item wizards' walk (ItemWizards.txt) in the driver, then what it made
+read from outside: projectdump lists the new items in a new process (the
+package project with its prefix), isql-fb shows the new table with its columns, types and
+two-field key and no table of the refused design, and the new query's SQL
+answers the rows of its sources' join; `bravel --build` builds
+the project with fpc, and the program stores a row sent to the new table's
+Update web method and answers it through its Get web method, the new
+web method answers from the two parameters it is called with, a date field
+stores its date and its form serves it as a date edit. Exit code 77
+(skipped) without fpc or isql-fb.
+
+  ItemWizards.py --driver DRIVER --bravel BRAVEL --projectdump PROJECTDUMP --home HOME --script SCRIPT
+                 --out OUT.json
+"""
+import argparse
+import glob
+import http.client
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+from xml.etree import ElementTree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'support'))
+from checks import Checks  # noqa: E402
+from served import serve  # noqa: E402
+
+GET = json.dumps({'SQLFilter': '', 'Parameters': '', 'StartingOffset': 0, 'PageSize': 10})
+NEW_ROW = json.dumps({'ForceSubmit': False, 'DataPage': [
+    {'Status': 2, 'UpdateStatus': 0, 'ID': 7, 'Code': 'p-7', 'Price': 2.5}]})
+NEW_VISIT = json.dumps({'ForceSubmit': False, 'DataPage': [
+    {'Status': 2, 'UpdateStatus': 0, 'ID': 1, 'Day': '2026-12-19T00:00:00'}]})
+
+
+def post(port, method, body):
+    connection = http.client.HTTPConnection('127.0.0.1', port, timeout=30)
+    connection.request('POST', '/?cls=json&jsonmethod=' + method, body=body,
+                       headers={'Content-Type': 'application/json'})
+    response = connection.getresponse()
+    return response.status, response.read().decode()
+
+
+def get(port, path):
+    connection = http.client.HTTPConnection('127.0.0.1', port, timeout=30)
+    connection.request('GET', path)
+    response = connection.getresponse()
+    return response.status, response.read().decode()
+
+
+def rows_of(answer):
+    try:
+        return [(row.get('ID'), row.get('Code')) for row in json.loads(answer[1])['DataPage']]
+    except (ValueError, KeyError, TypeError):
+        return None
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    for name in ('--driver', '--bravel', '--projectdump', '--home', '--script', '--out'):
+        parser.add_argument(name, required=True)
+    options = parser.parse_args()
+    if not shutil.which('fpc') or not shutil.which('isql-fb'):
+        print('fpc or isql-fb is missing')
+        return 77
+    walk = subprocess.run([options.driver, '--fresh-home', options.home, options.script, options.out],
+                          capture_output=True, text=True, timeout=240)
+    print(walk.stdout[-4000:], walk.stderr[-4000:])
+    if walk.returncode != 0:
+        print('FAILED: the walk')
+        return 1
+    check = Checks()
+    project = os.path.join(options.home, 'work', 'Shop')
+    engines = glob.glob(os.path.join(options.home, '.local', 'share', '*', 'Firebird', 'root'))
+    if not check(len(engines) == 1, "the walk's engine folder is there", str(engines)):
+        return 1
+    engine = os.path.dirname(engines[0])
+    firebird = {'FIREBIRD': engines[0], 'FIREBIRD_LOCK': os.path.join(engine, 'lock'),
+                'FIREBIRD_TMP': os.path.join(engine, 'tmp')}
+
+    def isql(sql):
+        read = subprocess.run(['isql-fb', '-q', '-u', 'SYSDBA', os.path.join(project, 'Sample.Bvd')], input=sql,
+                              capture_output=True, text=True, env=dict(os.environ, **firebird))
+        return read.stdout + read.stderr
+
+    # The items in a new process: the project's records.
+    def describe(project_file):
+        dump = subprocess.run([options.projectdump, os.path.join(options.home, 'engine'), 'describe', project_file],
+                              capture_output=True, text=True, timeout=120)
+        return dump.stdout + dump.stderr
+
+    shop = describe(os.path.join(project, 'Sample.bvp'))
+    for record in ('/Products.btb ', '/ProductList.bfr ', '/ProductCard.bfr ', '/ProductReport.brp ',
+                   '/CustomerOrders.bqr ', '/Tools.bkd f1=Browser '):
+        check(record in shop, 'the project holds ' + record.strip(), shop[-3000:])
+    for gone in ('/Broken.btb',):
+        check(gone not in shop, 'the project holds no ' + gone, shop[-3000:])
+    crm = describe(os.path.join(options.home, 'work', 'Crm', 'Crm.bvp'))
+    check('/<project> ' in crm and ' f6=package ' in crm and ' f9=Crm_ ' in crm,
+          'the package project records its kind and prefix', crm[-3000:])
+    check('/Crm_Helpers.bkd ' in crm, "the package's module carries the prefix", crm[-3000:])
+
+    shape = isql('SHOW TABLE "Products";\n')
+    print(shape)
+    for line, what in (('ID *INTEGER Not Null', 'ID is a key column of type INTEGER'),
+                       ('Code *VARCHAR\\(64\\) .*Not Null', 'Code is a key column of 64 characters'),
+                       ('Price *NUMERIC\\(15, 2\\)', 'Price is a currency of 15 digits'),
+                       ('InStock *SMALLINT .*DEFAULT 0', 'InStock is a yes/no column defaulting to 0'),
+                       ('Primary key \\(ID, Code\\)', 'the key is ID and Code')):
+        check(subprocess.run(['grep', '-q', '-E', line], input=shape, text=True).returncode == 0, what, shape)
+    broken = isql('SHOW TABLE "Broken";\n')
+    check('There is no table Broken' in broken, 'the refused design left no table', broken)
+
+    # The query's stored SQL against the same join written by hand.
+    record = ElementTree.parse(os.path.join(project, '_Sample Source', 'CustomerOrders.bqr'))
+    lines = {}
+    for section in record.iter('{http://www.bravel.dev/palvo}section'):
+        if section.get('{http://www.bravel.dev/palvo}name') == '$QEB_FULLSQL':
+            for line in section:
+                lines[int(line.get('{http://www.bravel.dev/palvo}name').lstrip('_'))] = line.text[1:-1]
+    sql = '\n'.join(lines[i] for i in sorted(lines))
+    print(sql)
+    check('INNER JOIN "Orders" ON "Orders"."CUSTOMER_ID" = "Customers"."ID"' in sql,
+          'the query joins its sources along the relationship', sql)
+    stored = isql(sql + ';\n')
+    reference = isql('SELECT c.NAME AS "Customer", o.AMOUNT FROM "Customers" c JOIN "Orders" o '
+                     'ON o.CUSTOMER_ID = c.ID WHERE o.AMOUNT >= 0 ORDER BY o.AMOUNT DESC;\n')
+    print(stored)
+    check(stored == reference and stored.count('\n') > 4, "the query's SQL answers the rows of the join",
+          stored + '\n---\n' + reference)
+
+    work = tempfile.mkdtemp(prefix='bravel-itemwizards-')
+    try:
+        environment = dict(os.environ, QT_QPA_PLATFORM='offscreen', HOME=os.path.join(work, 'home'),
+                           XDG_DATA_HOME=os.path.join(work, 'home', 'data'),
+                           XDG_CONFIG_HOME=os.path.join(work, 'home', 'config'))
+        built = subprocess.run([options.bravel, '--build', os.path.join(project, 'Sample.bvp')],
+                               capture_output=True, text=True, timeout=600, env=environment)
+        errors = [line for line in built.stdout.splitlines() if line.startswith('Error\t')]
+        check(built.returncode == 0 and 'Successful' in built.stdout and not errors,
+              'the project with the wizards\' items builds', built.stdout[-6000:] + built.stderr[-3000:])
+        program = os.path.join(project, 'sample')
+        if built.returncode != 0 or not os.access(program, os.X_OK):
+            return 1
+
+        def ask(port):
+            return [post(port, 'UpdateProducts', NEW_ROW), post(port, 'GetProducts', GET),
+                    post(port, 'Quote', json.dumps({'Quantity': 3, 'Product': 'Tea'})),
+                    post(port, 'UpdateVisits', NEW_VISIT), post(port, 'GetVisits', GET), get(port, '/VisitCard?cls=form')]
+
+        answers, log = serve(program, dict(firebird, SAMPLE_ROOT_DIRECTORY=project), ask)
+        check(answers is not None, 'the program serves', log)
+        if not answers:
+            return 1
+        check(answers[0][0] == 200 and '__jsonerror__' not in answers[0][1], 'UpdateProducts stores a new row',
+              answers[0][1][:2000])
+        check(rows_of(answers[1]) == [(7, 'p-7')], 'GetProducts answers the stored row', answers[1][1][:2000])
+        check(answers[2][0] == 200 and json.loads(answers[2][1]).get('Product') == 'Tea x3',
+              'the web method made with the wizard answers from both its parameters', answers[2][1][:2000])
+        try:
+            days = [row.get('Day') for row in json.loads(answers[4][1])['DataPage']]
+        except (ValueError, KeyError, TypeError):
+            days = None
+        check(answers[3][0] == 200 and days == ['2026-12-19T00:00:00'], 'the date field stores and answers its date',
+              answers[3][1][:1000] + answers[4][1][:2000])
+        check(answers[5][0] == 200 and 'id="VisitCard_Control_Day"' in answers[5][1] and
+              'id="VisitCard_DateTimeInplaceEdit1Edit"' in answers[5][1],
+              'the form serves its date field as a date edit with its edit part', answers[5][1][:3000])
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return 1 if check.failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
