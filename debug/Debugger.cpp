@@ -5,6 +5,7 @@
 #include "debug/DebugServices.h"
 #include "debug/GdbDbgEngine.h"
 #include "debug/MessageReceiver.h"
+#include "debug/MonitorTexts.h"
 #include "debug/Messages.h"
 #include "foundation/Dispatcher.h"
 #include "foundation/MainThread.h"
@@ -224,12 +225,30 @@ TDebugger::TDebugger() : FWaits(TSessionWaits::System()) {
     TDebugProject *project = debugger.Project();
     if (!project)
       return nullptr;
+    // "-x": the program runs in its debug mode, which signals the ready
+    // event, listens to the environment's events and sends the monitors'
+    // records.
     return std::make_unique<TGdbDbgEngine>(
         debugger, project->ProgramFile(),
-        std::vector<std::string>{"--port", std::to_string(project->RunHTTPPort()), "--https-port",
+        std::vector<std::string>{"-x", "--port", std::to_string(project->RunHTTPPort()), "--https-port",
                                  std::to_string(project->RunHTTPSPort())});
   };
   FScriptFactory = [](TDebugger &debugger) { return std::make_unique<TScriptDbgEngine>(debugger); };
+  // The SOAP, JSON and HTTP monitors take records as their options say;
+  // the application's SQL monitor is filtered where the records are made.
+  FMonitors.SetFilter([this](TMonitorKind kind) {
+    switch (kind) {
+    case mkHTTP:
+      return FMonitorOptions.HTTPEnabled;
+    case mkSOAP:
+      return FMonitorOptions.SOAPEnabled;
+    case mkJSON:
+      return FMonitorOptions.JSONEnabled;
+    case mkSQL:
+      return true;
+    }
+    return true;
+  });
   FTicks = [] {
     return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now().time_since_epoch())
@@ -238,6 +257,15 @@ TDebugger::TDebugger() : FWaits(TSessionWaits::System()) {
   FReadyEventName = GetDebugeeReadyEventName(uint32_t(getpid()));
   if (brv_event_create(FReadyEventName.data(), FReadyEventName.size(), &FReadyEvent) != BRV_OK)
     FReadyEvent = -1;
+  // The events the application listens to: they exist before it starts
+  // (its debug mode opens them, and runs without its debug channel when
+  // they are missing), and a signal given before it listens waits for it.
+  for (auto &[name, handle] : FAppEvents) {
+    name = &name == &FAppEvents[0].first ? GetForceBreakEventName(uint32_t(getpid()))
+                                         : GetMonitorSettingsEventName(uint32_t(getpid()));
+    if (brv_event_create(name.data(), name.size(), &handle) != BRV_OK)
+      handle = -1;
+  }
   if (pipe2(FCancelPipe, O_NONBLOCK | O_CLOEXEC) != 0)
     FCancelPipe[0] = FCancelPipe[1] = -1;
   FBreakPoints.SetCrossRefTables({&FSources.Server().CrossRef(), &FSources.Browser().CrossRef()});
@@ -266,6 +294,11 @@ TDebugger::~TDebugger() {
     brv_event_close(FReadyEvent);
     brv_event_remove(FReadyEventName.data(), FReadyEventName.size());
   }
+  for (const auto &[name, handle] : FAppEvents)
+    if (handle >= 0) {
+      brv_event_close(handle);
+      brv_event_remove(name.data(), name.size());
+    }
   for (int fd : FCancelPipe)
     if (fd >= 0)
       close(fd);
@@ -459,6 +492,13 @@ void TDebugger::StartThread() {
     default:
       break;
     }
+    // The program listens to the monitor-settings event only once it
+    // runs: the options written before its start are signalled again, so
+    // that it reads them.
+    RunOnMainThread([this] {
+      if (FProject && FNativeEngine)
+        FMonitorOptions.Apply(FProject->ProjectFolder(), uint32_t(getpid()));
+    });
   }
   if (project->HasBrowserSide())
     RunOnMainThread([this, url] {
@@ -546,14 +586,17 @@ uint8_t TDebugger::GetRunState(bool refresh) {
   const uint8_t s = FNativeEngine ? FNativeEngine->GetDebuggerstate() : uint8_t(rsNone);
   const uint8_t b = FScriptEngine ? FScriptEngine->GetDebuggerstate() : uint8_t(rsNone);
   const auto either = [s, b](uint8_t state) { return s == state || b == state; };
+  // A paused engine wins over a running one: while the server runs on
+  // (it serves other requests), a paused browser side is what the user
+  // steers, and Continue and the steps go to the paused engine.
   if (s == rsStopped && b == rsStopped)
     FRunState = rsStopped;
-  else if (either(rsRunning))
-    FRunState = rsRunning;
   else if (either(rsPaused))
     FRunState = rsPaused;
   else if (either(rsPausedNoSource))
     FRunState = rsPausedNoSource;
+  else if (either(rsRunning))
+    FRunState = rsRunning;
   else if (either(rsStarted))
     FRunState = rsStarted;
   return FRunState;
@@ -718,11 +761,27 @@ void TDebugger::LoadState(foundation::TBRMemIniStream &settings) {
 
 // --- commands ---
 
+namespace {
+bool EnginePaused(TDbgEngine *engine) {
+  if (!engine)
+    return false;
+  const uint8_t state = engine->GetDebuggerstate();
+  return state == rsPaused || state == rsPausedNoSource;
+}
+} // namespace
+
+template <typename TCommand> void TDebugger::SteerPaused(TCommand command) {
+  // Continue and the steps act on the engines that are paused; only when
+  // neither is do they go to both (an engine ignores what it cannot do).
+  const bool native = EnginePaused(FNativeEngine.get()), script = EnginePaused(FScriptEngine.get());
+  if (FNativeEngine && (native || !script))
+    command(*FNativeEngine);
+  if (FScriptEngine && (script || !native))
+    command(*FScriptEngine);
+}
+
 void TDebugger::Continue() {
-  if (FNativeEngine)
-    FNativeEngine->Continue();
-  if (FScriptEngine)
-    FScriptEngine->Continue();
+  SteerPaused([](TDbgEngine &engine) { engine.Continue(); });
 }
 
 void TDebugger::PauseProgram() {
@@ -733,24 +792,15 @@ void TDebugger::PauseProgram() {
 }
 
 void TDebugger::StepOver() {
-  if (FNativeEngine)
-    FNativeEngine->StepOver();
-  if (FScriptEngine)
-    FScriptEngine->StepOver();
+  SteerPaused([](TDbgEngine &engine) { engine.StepOver(); });
 }
 
 void TDebugger::TraceInto() {
-  if (FNativeEngine)
-    FNativeEngine->TraceInto();
-  if (FScriptEngine)
-    FScriptEngine->TraceInto();
+  SteerPaused([](TDbgEngine &engine) { engine.TraceInto(); });
 }
 
 void TDebugger::UntilReturn() {
-  if (FNativeEngine)
-    FNativeEngine->UntilReturn();
-  if (FScriptEngine)
-    FScriptEngine->UntilReturn();
+  SteerPaused([](TDbgEngine &engine) { engine.UntilReturn(); });
 }
 
 void TDebugger::RestartProgram() {
@@ -762,9 +812,14 @@ void TDebugger::RestartProgram() {
 
 bool TDebugger::Evaluate(const std::string &expression, std::string &text) {
   text = msg::ProcessNotAccessible;
-  if (FNativeEngine && FNativeEngine->Evaluate(expression, text))
-    return true;
-  return FScriptEngine && FScriptEngine->Evaluate(expression, text);
+  // A format suffix (",h", ",f4") is the watch's display format: the
+  // engines evaluate the expression before it.
+  const TWatchFormat format = TakeWatchFormat(expression);
+  const bool done = (FNativeEngine && FNativeEngine->Evaluate(format.Expression, text)) ||
+                    (FScriptEngine && FScriptEngine->Evaluate(format.Expression, text));
+  if (done)
+    text = FormatWatchValue(text, format);
+  return done;
 }
 
 bool TDebugger::Modify(const std::string &expression, const std::string &value) {

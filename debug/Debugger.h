@@ -222,6 +222,7 @@ private:
   void OpenMessageWindow();
   void CloseMessageWindow();
   void JoinStartThread();
+  template <typename TCommand> void SteerPaused(TCommand command);
 
   static void BreakPointChanged(void *data, TBRBreakPoint &breakPoint, const TBRBreakPoint *newValues,
                                 TBreakPointChange change);
@@ -251,6 +252,8 @@ private:
   int FReadyEvent = -1;
   int FCancelPipe[2] = {-1, -1};
   std::string FReadyEventName;
+  // The force-break and monitor-settings events, made for the application.
+  std::pair<std::string, int> FAppEvents[2] = {{std::string(), -1}, {std::string(), -1}};
   mutable std::mutex FURLLock;
   std::string FStartURL;
   std::thread FStartThread;
