@@ -22,6 +22,7 @@
 #include "debug/DbgEngine.h"
 #include "debug/DebugTypes.h"
 #include "debug/Debugger.h"
+#include "debug/MonitorTexts.h"
 #include "debug/SourceDomains.h"
 #include "editor/gui/Memo.h"
 #include "foundation/BRUtils.h"
@@ -488,7 +489,7 @@ int TWatchList::Add(const std::string &expression) {
   for (size_t i = 0; i < FWatches.size(); ++i)
     if (FWatches[i].Expression == text)
       return int(i);
-  FWatches.push_back({text, ""});
+  FWatches.push_back({text, "", true});
   return int(FWatches.size() - 1);
 }
 
@@ -501,7 +502,9 @@ std::vector<int> TWatchList::Reevaluate(const TEvaluator &evaluate) {
   std::vector<int> changed;
   for (size_t i = 0; i < FWatches.size(); ++i) {
     std::string value = "Error";
-    if (evaluate)
+    if (!FWatches[i].Enabled)
+      value = "<disabled>";
+    else if (evaluate)
       evaluate(FWatches[i].Expression, value);
     if (value != FWatches[i].Value) {
       FWatches[i].Value = std::move(value);
@@ -515,6 +518,7 @@ namespace {
 
 TWatchList GWatches;
 bool GWatchesBusy = false;
+bool GWatchesChanged = false;
 
 // The watch view inside the "Watches" panel, made on first use.
 QTreeWidget *WatchView() {
@@ -567,8 +571,14 @@ std::vector<int> AllRows() {
 TWatchList &Watches() { return GWatches; }
 
 void AddWatch(const std::string &expression) {
+  if (rtl::Trim(expression).empty()) {
+    foundation::gui::ShowInformation("No expression entered");
+    return;
+  }
+  const size_t count = GWatches.Watches().size();
   if (GWatches.Add(expression) < 0)
     return;
+  GWatchesChanged = GWatchesChanged || GWatches.Watches().size() != count;
   if (IsPaused())
     GWatches.Reevaluate(DebuggerEvaluator());
   ShowWatchRows(AllRows());
@@ -599,18 +609,40 @@ std::vector<std::string> WatchRows() {
   return rows;
 }
 
+void LoadWatches(const std::vector<debug::TWatchSetting> &watches) {
+  GWatches.Clear();
+  for (const debug::TWatchSetting &watch : watches)
+    if (const int index = GWatches.Add(watch.Expression); index >= 0)
+      GWatches.SetEnabled(index, watch.Enabled);
+  GWatchesChanged = false;
+  if (IsPaused())
+    GWatches.Reevaluate(DebuggerEvaluator());
+  ShowWatchRows(AllRows());
+}
+
+std::vector<debug::TWatchSetting> WatchSettings() {
+  std::vector<debug::TWatchSetting> settings;
+  for (const TWatchList::TWatch &watch : GWatches.Watches())
+    settings.push_back({watch.Enabled, watch.Expression});
+  return settings;
+}
+
+bool WatchesChanged() { return GWatchesChanged; }
+
 // ---- "Threads"
 
 TThreadsDialog::TThreadsDialog(QWidget *parent) : QDialog(parent) {
   setObjectName("ThreadsForm");
   setWindowTitle("Threads");
-  ThreadList = new QListWidget(this);
-  ThreadList->setObjectName("ThreadList");
+  ThreadList = new QTreeWidget(this);
+  ThreadList->setObjectName("ThreadListView");
+  ThreadList->setRootIsDecorated(false);
+  ThreadList->setHeaderLabels({"Id", "Name", "State", "File", "Line", "Address"});
   auto *toggleButton = new QPushButton("&Toggle", this);
   toggleButton->setObjectName("ToggleButton");
   auto *closeButton = new QPushButton("&Close", this);
   closeButton->setObjectName("CloseButton");
-  connect(ThreadList, &QListWidget::itemDoubleClicked, this, [this] { ToggleCurrent(); });
+  connect(ThreadList, &QTreeWidget::itemDoubleClicked, this, [this] { ToggleCurrent(); });
   connect(toggleButton, &QPushButton::clicked, this, [this] { ToggleCurrent(); });
   connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
   auto *buttons = new QHBoxLayout;
@@ -625,7 +657,7 @@ TThreadsDialog::TThreadsDialog(QWidget *parent) : QDialog(parent) {
 }
 
 void TThreadsDialog::Refresh() {
-  const int current = ThreadList->currentRow();
+  const int current = ThreadList->currentItem() ? ThreadList->indexOfTopLevelItem(ThreadList->currentItem()) : 0;
   ThreadList->clear();
   if (!debug::IsDebugging())
     return;
@@ -634,14 +666,18 @@ void TThreadsDialog::Refresh() {
   for (int i = 0; i < count; ++i) {
     std::string text;
     debugger.GetThreadText(i, text);
-    ThreadList->addItem(Q(text));
+    // The first word is the caption, the next five the columns.
+    QStringList cells;
+    for (const std::string &column : debug::SplitThreadText(text))
+      cells << Q(column);
+    ThreadList->addTopLevelItem(new QTreeWidgetItem(cells));
   }
-  if (current >= 0 && current < ThreadList->count())
-    ThreadList->setCurrentRow(current);
+  if (current >= 0 && current < ThreadList->topLevelItemCount())
+    ThreadList->setCurrentItem(ThreadList->topLevelItem(current));
 }
 
 void TThreadsDialog::ToggleCurrent() {
-  const int row = ThreadList->currentRow();
+  const int row = ThreadList->currentItem() ? ThreadList->indexOfTopLevelItem(ThreadList->currentItem()) : -1;
   if (row < 0 || !debug::IsDebugging())
     return;
   debug::Debugger().ToggleThread(row);

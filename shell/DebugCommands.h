@@ -19,6 +19,7 @@ class QTreeWidget;
 
 namespace bravel::debug {
 struct TDebugTextCoord;
+struct TWatchSetting;
 }
 
 namespace bravel::editor::gui {
@@ -116,12 +117,17 @@ class TWatchList {
 public:
   struct TWatch {
     std::string Expression, Value;
+    bool Enabled = true;
   };
   // Blank expressions are not added; an expression already watched is not
   // added twice. The new (or existing) watch's index, -1 for none.
   int Add(const std::string &expression);
   void Remove(int index);
   void Clear() { FWatches.clear(); }
+  void SetEnabled(int index, bool enabled) {
+    if (index >= 0 && index < int(FWatches.size()))
+      FWatches[size_t(index)].Enabled = enabled;
+  }
   const std::vector<TWatch> &Watches() const { return FWatches; }
   // Evaluates each watch again (the value preset "Error"); the indexes
   // whose value text changed.
@@ -143,6 +149,11 @@ void AddWatch(const std::string &expression);
 void RefreshWatches();
 // The rows the panel shows, "expression = value" each.
 std::vector<std::string> WatchRows();
+// The watches kept with the project: read when it opens (the list is
+// replaced), written when it closes after a change.
+void LoadWatches(const std::vector<debug::TWatchSetting> &watches);
+std::vector<debug::TWatchSetting> WatchSettings();
+bool WatchesChanged();
 
 // "Threads": the debugged program's threads as the engines list them; a
 // double click (or "Toggle") on a row freezes or thaws that thread, then
@@ -154,7 +165,7 @@ public:
   void ToggleCurrent();
 
 private:
-  QListWidget *ThreadList;
+  QTreeWidget *ThreadList;
 };
 
 // The command handlers of the ribbon's debugger actions.

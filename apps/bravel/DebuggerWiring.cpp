@@ -3,6 +3,8 @@
 
 #include "debug/BrowserDebuggerLibrary.h"
 #include "debug/DwarfDebugInfoReader.h"
+#include "debug/MonitorTexts.h"
+#include "debug/gui/DebugPanels.h"
 #include "debug/VappHost.h"
 #include "database/StorageRecord.h"
 #include "foundation/Folders.h"
@@ -106,9 +108,8 @@ void TEnvironmentDebugServices::ShowInformation(const std::string &text) {
 }
 
 void TEnvironmentDebugServices::WriteToOutputPanel(const std::string &text, bool replaceLast) {
-  (void)replaceLast;
   if (shell::TMainForm *form = shell::TMainForm::Instance())
-    form->WriteOutput(text);
+    form->WriteOutputText(text, replaceLast);
 }
 
 bool TEnvironmentDebugServices::AskYesNo(const std::string &text) {
@@ -132,6 +133,26 @@ void TEnvironmentDebugServices::RunStateChanged(uint8_t, uint8_t state) {
     shell::RefreshWatches();
 }
 
+void TEnvironmentDebugServices::StackFramesBeginUpdate() {
+  if (debug::gui::TCallStackPanel *panel = debug::gui::CallStackPanel())
+    panel->BeginUpdate();
+}
+
+void TEnvironmentDebugServices::AddStackFrame(uint8_t kind, const std::string &fileName, int32_t line,
+                                              const std::string &caption) {
+  if (debug::gui::TCallStackPanel *panel = debug::gui::CallStackPanel())
+    panel->AddFrame(kind, fileName, caption, line);
+}
+
+void TEnvironmentDebugServices::StackFramesEndUpdate() {
+  if (debug::gui::TCallStackPanel *panel = debug::gui::CallStackPanel())
+    panel->EndUpdate();
+}
+
+void TEnvironmentDebugServices::AddToLogPanel(const std::string &text) { debug::gui::AddToLogPanel(text); }
+
+void TEnvironmentDebugServices::ShowOutputPanel() { shell::ShowDockPanel("Output"); }
+
 void TEnvironmentDebugServices::ClearSessionPanels() {
   if (shell::TMainForm *form = shell::TMainForm::Instance())
     form->ClearOutput();
@@ -142,6 +163,14 @@ void InstallDebugger(debug::TDebugServices &services) {
   debug::SetBrowserDebuggerLibraryPath(foundation::InstallFolder() + "/libbrdbg.so");
   debug::SetDebugInfoReaderFactory(debug::MakeDwarfDebugInfoReader);
   debug::Debugger();
+  // The monitors' switches and SQL filter of the configuration file, which
+  // each session writes into the project's "Monitor.txt".
+  try {
+    const auto settings = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", true, false, true);
+    debug::Debugger().MonitorOptions().Load(*settings);
+  } catch (const std::exception &error) {
+    std::fprintf(stderr, "The monitor options were not read: %s\n", error.what());
+  }
   GInstalled = true;
 }
 
@@ -194,10 +223,13 @@ void DebuggerProjectOpened(project::TBRProject &project) {
   if (!project.Data)
     return;
   const bool checkedOut = project.Data->CheckOut(false, true);
-  if (foundation::TXMLIniFile *settings = project.Data->GetConfig())
+  if (foundation::TXMLIniFile *settings = project.Data->GetConfig()) {
     debug::Debugger().LoadState(*settings);
+    shell::LoadWatches(debug::LoadWatchSettings(*settings));
+  }
   if (checkedOut)
     project.Data->CheckIn(false);
+  debug::gui::RefillBreakpointsPanel();
 }
 
 void DebuggerProjectClosed(project::TBRProject &project) {
@@ -208,17 +240,22 @@ void DebuggerProjectClosed(project::TBRProject &project) {
   UpdateHostServiceUrls(nullptr);
   // The breakpoints go into the project's settings when the user changed
   // them; an unchanged project's record is not written.
-  if (debug::Debugger().StateChanged() && project.Data)
+  if ((debug::Debugger().StateChanged() || shell::WatchesChanged()) && project.Data)
     try {
       project.Data->WithWritableCopy([&project](database::TStorageRecord *) {
-        if (foundation::TXMLIniFile *settings = project.Data->GetConfig())
+        if (foundation::TXMLIniFile *settings = project.Data->GetConfig()) {
           debug::Debugger().SaveState(*settings);
+          debug::SaveWatchSettings(*settings, shell::WatchSettings());
+        }
       });
     } catch (const std::exception &error) {
       std::fprintf(stderr, "The breakpoints were not saved: %s\n", error.what());
     }
   debug::Debugger().ClearProject(GAdapter.get());
   GAdapter.reset();
+  shell::LoadWatches({});
+  debug::gui::ClearBreakpointsPanel();
+  debug::gui::ClearLogPanel();
 }
 
 } // namespace bravel::app

@@ -5,6 +5,7 @@
 #include "apps/bravel/Intellisense.h"
 #include "apps/bravel/CompilerServices.h"
 #include "apps/bravel/DebuggerWiring.h"
+#include "debug/gui/DebugPanels.h"
 #include "apps/bravel/EnvironmentServices.h"
 #include "apps/bravel/NavigationResources.h"
 #include "apps/bravel/PackageStyles.h"
@@ -485,6 +486,10 @@ TStartup::TStartup(int &argc, char **argv) {
     InstallCodeViews();
     // The Properties and Events panels edit the active design's selection.
     shell::inspector::InstallObjectInspector();
+    // The debugger's panels: breakpoints, call stack, Log and the monitors
+    // of the application's HTTP, SOAP, JSON and SQL traffic, which follow
+    // the controller's monitors (the message window's records).
+    debug::gui::InstallDebugPanels();
     InstallInspectorServices();
     // Convert Language converts the open project in place.
     shell::SetProjectLanguageWizard(shell::dialogs::ShowExportProjectLangWizard);
@@ -605,6 +610,7 @@ void TStartup::ShutDown() {
   UninstallIntellisense();
   UninstallInspectorServices();
   shell::inspector::UninstallObjectInspector();
+  debug::gui::UninstallDebugPanels();
   shell::SetProjectLanguageWizard(nullptr);
   UninstallCodeViews();
   designers::gui::SetDrawBackgroundOption(nullptr);

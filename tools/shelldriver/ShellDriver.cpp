@@ -50,7 +50,8 @@
 //                              browser side kept, "debugrun window" waits
 //                              for the built-in browser's window and its
 //                              page, "debugrun pause" for the browser
-//                              side's pause (debug.state 4 or 5)
+//                              side's pause (debug.state 4 or 5),
+//                              "debugrun resumed" until it runs on
 //   browsershot FILE           saves the built-in browser's window
 //   request NAME METHOD PATH [BODY]  curl to the running program in the
 //                              background; "request NAME wait" waits for
@@ -100,6 +101,12 @@
 //                              hands the main thread an action that answers it
 //   modify N                   marks the frames of tab N's item modified
 //   panel NAME show|hide|toggle
+//   input TEXT                 the text the next input box is given
+//   debugpanel NAME action ACTION | select ROW | doubleclick ROW | expand
+//                              PATH | key Return|Insert|Delete
+//                              a debug panel's command (keys
+//                              debugpanel.NAME: its rows, "|" between;
+//                              debugpanel.BreakPts.changes)
 //   makeproject FILE NAME:KIND[=SOURCE]...  closes the open project, makes a
 //                              new stored project with these
 //                              items (new sources, or the server code read
@@ -454,6 +461,7 @@
 #include "debug/BrowserDebuggerLibrary.h"
 #include "debug/Debugger.h"
 #include "debug/GdbDbgEngine.h"
+#include "debug/gui/DebugPanels.h"
 #include "foundation/gui/ColorSchemes.h"
 #include "controls/Widget.h"
 #include "controls/TabControl.h"
@@ -556,6 +564,8 @@ struct TDriver {
   // Answers for the next Yes/No questions (confirm ...); without one such a
   // question is answered OK, which is no Yes.
   std::deque<int> NextConfirms;
+  // Texts typed into the next input boxes, in turn.
+  std::deque<std::string> NextInputs;
   // The question a worker's action found open (closetab N worker).
   std::string WorkerQuestion;
   // The answers armed for the next modal dialogs (dialog ...), the timer
@@ -985,6 +995,9 @@ TState Snapshot(TDriver &driver) {
     state["debug.state"] = std::to_string(bravel::debug::IsDebugging() ? debugger->GetRunState(true) : 0);
   }
   state["watches"] = Join(shell::WatchRows(), "|");
+  for (const char *name : {"BreakPts", "BreakPts.changes", "CallStack", "Log", "HTTPMonitor", "XMLMonitor",
+                           "JSONMonitor", "SQLMonitor", "TextView"})
+    state[std::string("debugpanel.") + name] = Join(bravel::debug::gui::PanelRows(name), "|");
   state["debug.execution"] = Join(shell::ExecutionPointRows(), ",");
   for (const auto &[key, value] : driver.Extra)
     state[key] = value;
@@ -1607,6 +1620,11 @@ void SendRobotEvent(TDriver &driver, const std::vector<std::string> &words) {
 void InstallDialogScript(TDriver &driver) {
   foundation::gui::SetDialogScript([&driver](foundation::gui::TDialogRequest &request) {
     driver.Messages.push_back(request.Text);
+    if (request.Kind == foundation::gui::TDialogRequest::TKind::InputForm && request.Form &&
+        !driver.NextInputs.empty()) {
+      request.Form->SetText(driver.NextInputs.front());
+      driver.NextInputs.pop_front();
+    }
     if (request.Buttons & foundation::gui::mbCancel) {
       if (driver.NextAnswers.empty())
         return driver.SaveAnswer;
@@ -1986,6 +2004,14 @@ void DriveDebugRun(const std::vector<std::string> &words) {
       const uint8_t state = bravel::debug::Debugger().ScriptEngine()->GetDebuggerstate();
       return state == bravel::debug::rsPaused || state == bravel::debug::rsPausedNoSource;
     });
+  } else if (verb == "resumed") {
+    // The browser side runs on after a pause.
+    WaitForSession(verb, [] {
+      if (!bravel::debug::IsDebugging() || !bravel::debug::Debugger().ScriptEngine())
+        throw bravel::rtl::Exception("the debug session ended");
+      const uint8_t state = bravel::debug::Debugger().ScriptEngine()->GetDebuggerstate();
+      return state != bravel::debug::rsPaused && state != bravel::debug::rsPausedNoSource;
+    });
   } else if (verb == "ready") {
     WaitForSession(verb, [] { return GStartResult != -2; });
     if (GStartResult != bravel::debug::dwReady)
@@ -2002,7 +2028,7 @@ void DriveDebugRun(const std::vector<std::string> &words) {
     WaitForSession(verb, [] { return !bravel::debug::IsDebugging(); });
     GLastReportedStop = 0;
   } else
-    throw bravel::rtl::Exception("debugrun prepare|browser|window|pause|ready|stop|ended");
+    throw bravel::rtl::Exception("debugrun prepare|browser|window|pause|resumed|ready|stop|ended");
 }
 
 // Background HTTP requests to the running program on loopback ("request
@@ -2897,6 +2923,8 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         CloseTabServingWorker(driver, *live, std::stoi(words.at(1)));
       else
         live->DocumentTabs()->CloseTabAt(std::stoi(words.at(1)));
+    } else if (command == "input") {
+      driver.NextInputs.push_back(words.at(1));
     } else if (command == "confirm") {
       driver.NextConfirms.push_back(words.at(1) == "yes" ? foundation::gui::mrYes : foundation::gui::mrNo);
     } else if (command == "makepackage") {
@@ -2951,6 +2979,13 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         panel->HidePanel();
       else
         panel->TogglePanel();
+    } else if (command == "debugpanel") {
+      // A debug panel's command: action NAME, select ROW, doubleclick ROW,
+      // expand PATH, key NAME.
+      std::string error;
+      if (!bravel::debug::gui::RunPanelCommand(words.at(1), std::vector<std::string>(words.begin() + 2, words.end()),
+                                               error))
+        throw bravel::rtl::Exception(error);
     } else if (command == "errorpanel") {
       shell::TErrorPanel *errors = shell::FindErrorPanel();
       if (!errors)
