@@ -70,7 +70,8 @@ private:
 struct TGdbReporter;
 
 // The engine the controller drives for the server side: the built program
-// under gdb with "--port" and "--https-port" and BRAVEL_ENVIRONMENT_PID.
+// under gdb with the arguments it is given (the controller passes "-x",
+// its debug mode, "--port" and "--https-port") and BRAVEL_ENVIRONMENT_PID.
 // The controller's breakpoints in the generated Pascal source are taken when
 // the engine is made. Main thread; state changes are reported from gdb's reading thread through
 // ReportEngineState. A gdb that ends by itself reports "stopped" and shows

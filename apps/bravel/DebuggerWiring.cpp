@@ -156,6 +156,11 @@ void TEnvironmentDebugServices::ShowOutputPanel() { shell::ShowDockPanel("Output
 void TEnvironmentDebugServices::ClearSessionPanels() {
   if (shell::TMainForm *form = shell::TMainForm::Instance())
     form->ClearOutput();
+  // The frames of the last session's stop are gone with it.
+  if (debug::gui::TCallStackPanel *panel = debug::gui::CallStackPanel()) {
+    panel->BeginUpdate();
+    panel->EndUpdate();
+  }
 }
 
 void InstallDebugger(debug::TDebugServices &services) {
