@@ -692,6 +692,17 @@ void TDebugger::RefreshServerLineMap() {
       }
     table.RebuildUnit(unit);
   }
+  // The generated Pascal of the build folder is the intermediate source
+  // domain's documents (what its source view shows).
+  std::vector<std::string> units;
+  for (const auto &path : generated)
+    if (rtl::SameText(path.extension().string(), ".pas")) {
+      std::error_code ignored;
+      const auto canonical = std::filesystem::weakly_canonical(path, ignored);
+      units.push_back(ignored ? path.string() : canonical.string());
+    }
+  if (auto *domain = dynamic_cast<TQKDbgDomain *>(FSources.GetDomain(dkQKPascal)))
+    domain->RefreshFromUnitFiles(units);
 }
 
 void TDebugger::RefreshBrowserLineMap() {
@@ -742,6 +753,13 @@ void TDebugger::RefreshBrowserLineMap() {
   }
   for (const auto &[key, unit] : units)
     table.RebuildUnit(unit);
+  // The scripts of the build folder are the script domain's documents.
+  std::vector<std::string> scripts;
+  for (const auto &entry : std::filesystem::directory_iterator(folder, error))
+    if (entry.is_regular_file(error) && rtl::SameText(entry.path().extension().string(), ".js"))
+      scripts.push_back(entry.path().string());
+  if (auto *domain = dynamic_cast<TScriptDbgDomain *>(FSources.GetDomain(dkScript)))
+    domain->RefreshFromResources(scripts);
 }
 
 void TDebugger::SaveState(foundation::TBRMemIniStream &settings) {

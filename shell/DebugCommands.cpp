@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <memory>
 
 #include <QDialogButtonBox>
@@ -243,11 +244,17 @@ editor::gui::TBRMemoSource *CodeSourceOf(const std::string &itemName, const std:
   return memo ? memo->GetSource() : nullptr;
 }
 
+TGeneratedSourceViews *GGeneratedViews = nullptr;
+
+bool IsGeneratedKind(uint8_t kind) { return kind == debug::dkQKPascal || kind == debug::dkScript; }
+
 class TCodeSourceViews : public debug::TSourceViews {
 public:
   bool ShowDocumentLine(debug::TDbgSourceDocument &document, int32_t line, int mode, bool keepSelection,
                         bool activate) override {
     (void)keepSelection;
+    if (IsGeneratedKind(document.Kind()))
+      return GGeneratedViews && GGeneratedViews->ShowLine(document.Kind(), document.Name(), line, mode, activate);
     if (document.Kind() != debug::dkBravelSvr && document.Kind() != debug::dkBravelBwr)
       return false;
     TModuleDesignerFrame *frame = nullptr;
@@ -272,6 +279,11 @@ public:
   }
 
   void ClearExecutionMark(debug::TDbgSourceDocument &document, int32_t line) override {
+    if (IsGeneratedKind(document.Kind())) {
+      if (GGeneratedViews)
+        GGeneratedViews->ClearMark(document.Kind(), document.Name(), line);
+      return;
+    }
     editor::gui::TBRMemoSource *source = CodeSourceOf(document.Name(), document.Domain().GetFrameName(), false);
     if (!source || line < 0 || line >= source->LineCount())
       return;
@@ -286,6 +298,9 @@ public:
   }
 
   uint8_t ActiveDomain() override {
+    if (GGeneratedViews)
+      if (const uint8_t kind = GGeneratedViews->ActiveKind(); kind != debug::dkNone)
+        return kind;
     editor::gui::TBRMemo *memo = ActiveCodeMemo();
     editor::gui::TBRMemoSource *source = memo ? memo->GetSource() : nullptr;
     return source ? source->GetDebugDomain() : uint8_t(debug::dkNone);
@@ -311,6 +326,54 @@ TCodeSourceViews GCodeSourceViews;
 } // namespace
 
 void InstallCodeSourceViews() { debug::SetSourceViews(&GCodeSourceViews); }
+
+void SetGeneratedSourceViews(TGeneratedSourceViews *views) { GGeneratedViews = views; }
+
+bool GeneratedViewInFront() { return GGeneratedViews && IsGeneratedKind(GGeneratedViews->ActiveKind()); }
+
+bool ViewGeneratedSource(uint8_t kind) {
+  debug::TDebugger *debugger = debug::DebuggerIfMade();
+  debug::TDbgSourceDomain *domain = debugger ? debugger->Sources().GetDomain(kind) : nullptr;
+  if (!GGeneratedViews || !domain || !IsGeneratedKind(kind) || !debug::IsDebugging())
+    return false;
+  if (const debug::TDbgSourceDocument *current = domain->CurrentDocument(); current && domain->CurrentLine() >= 0)
+    return GGeneratedViews->ShowLine(kind, current->Name(), domain->CurrentLine(), debug::slExecutionPoint, true);
+  return domain->DocumentCount() > 0 &&
+         GGeneratedViews->ShowLine(kind, domain->Document(0).Name(), 0, debug::slGoTo, true);
+}
+
+bool SwitchSource(uint8_t kind) {
+  debug::TDebugger *debugger = debug::DebuggerIfMade();
+  if (!GGeneratedViews || !debugger || !debug::IsDebugging())
+    return false;
+  debug::TDebugSources &sources = debugger->Sources();
+  if (IsGeneratedKind(kind)) {
+    // From the code view's caret to the generated line of its side.
+    debug::TDebugTextCoord coord;
+    const uint8_t side = kind == debug::dkQKPascal ? debug::dkBravelSvr : debug::dkBravelBwr;
+    if (!SourceCoordinateAtCursor(coord) || coord.Kind != side)
+      return false;
+    int32_t line = 0;
+    std::string file;
+    if (!sources.ManagerOf(kind)->MapLine(coord.FileName, coord.Line, false, line, file) || file.empty())
+      return false;
+    if (!std::filesystem::path(file).is_absolute() && debugger->Project())
+      file = debugger->Project()->BuildFolder() + "/" + file;
+    return GGeneratedViews->ShowLine(kind, file, line, debug::slGoTo, true);
+  }
+  // Back from the generated view in front to the project's source.
+  const uint8_t active = GGeneratedViews->ActiveKind();
+  std::string file;
+  int32_t line = 0;
+  if (!IsGeneratedKind(active) || !GGeneratedViews->CaretPosition(active, file, line))
+    return false;
+  int32_t sourceLine = 0;
+  std::string item;
+  if (!sources.ManagerOf(active)->MapLine(file, line, false, sourceLine, item) || item.empty())
+    return false;
+  const uint8_t side = active == debug::dkQKPascal ? debug::dkBravelSvr : debug::dkBravelBwr;
+  return sources.ShowSourceLine({side, item, sourceLine, 1}, debug::slGoTo, false, true);
+}
 
 void UninstallCodeSourceViews() { debug::SetSourceViews(nullptr); }
 

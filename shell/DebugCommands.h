@@ -64,6 +64,35 @@ void FollowGutterBreakpoints(editor::gui::TBRMemo &memo);
 // runs on. Installed by the start-up; Uninstall puts the default back.
 void InstallCodeSourceViews();
 void UninstallCodeSourceViews();
+// The views of the generated code (0 the server's Pascal, 1 the scripts),
+// which the debugger's panels install; the code views' source views hand
+// those domains to them. Main thread.
+class TGeneratedSourceViews {
+public:
+  virtual ~TGeneratedSourceViews() = default;
+  // Shows the file at the 0-based line in the view of its kind (modes as
+  // the source views'): a view that is not open opens only when activate
+  // asks for it. False when the file cannot be read.
+  virtual bool ShowLine(uint8_t kind, const std::string &file, int32_t line, int mode, bool activate) = 0;
+  virtual void ClearMark(uint8_t kind, const std::string &file, int32_t line) = 0;
+  // The kind of the generated view in front (the active tab), else 4.
+  virtual uint8_t ActiveKind() = 0;
+  // The file and 0-based caret line of the view of that kind; false when
+  // it is not open.
+  virtual bool CaretPosition(uint8_t kind, std::string &file, int32_t &line) = 0;
+};
+void SetGeneratedSourceViews(TGeneratedSourceViews *views);
+// Whether a generated view is the active tab.
+bool GeneratedViewInFront();
+// "Intermediate Source" (0) and "JavaScript" (1): the generated code of the
+// session at the domain's execution point, else its first document. False
+// when the session has none.
+bool ViewGeneratedSource(uint8_t kind);
+// Switch to the generated code (0 or 1) from the code view's caret line,
+// or (dkNone) back from the generated view in front to the project's
+// source; false when the line maps to nothing.
+bool SwitchSource(uint8_t kind);
+
 // The code views' lines marked as the execution point, "item:line" each
 // (1-based), for the checks of the program.
 std::vector<std::string> ExecutionPointRows();

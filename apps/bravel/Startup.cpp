@@ -490,6 +490,7 @@ TStartup::TStartup(int &argc, char **argv) {
     // of the application's HTTP, SOAP, JSON and SQL traffic, which follow
     // the controller's monitors (the message window's records).
     debug::gui::InstallDebugPanels();
+    debug::gui::InstallDebugSourceViews();
     InstallInspectorServices();
     // Convert Language converts the open project in place.
     shell::SetProjectLanguageWizard(shell::dialogs::ShowExportProjectLangWizard);
@@ -611,6 +612,7 @@ void TStartup::ShutDown() {
   UninstallInspectorServices();
   shell::inspector::UninstallObjectInspector();
   debug::gui::UninstallDebugPanels();
+  debug::gui::UninstallDebugSourceViews();
   shell::SetProjectLanguageWizard(nullptr);
   UninstallCodeViews();
   designers::gui::SetDrawBackgroundOption(nullptr);

@@ -639,6 +639,8 @@ void UninstallDebugPanels() {
 std::vector<std::string> PanelRows(const std::string &name) {
   if (name == "TextView")
     return TextViewerRows();
+  if (name == "DebugSource" || name == "DebugScripts")
+    return DebugSourceViewRows(name == "DebugSource" ? dkQKPascal : dkScript);
   if (name == "BreakPts.changes") {
     TBreakPointsPanel *panel = BreakPointsPanel();
     return {panel ? std::to_string(panel->ChangesHeard()) : std::string()};

@@ -193,6 +193,16 @@ std::vector<std::string> TextViewerRows();
 shell::TBRPanel *MakeMonitorPanel(const std::string &name, int order, int group, int image, int site,
                                   const std::string &caption);
 
+// ---- Debug source views ----
+
+// The read-only document tabs of the generated code, "Debug Source" (the
+// server's Pascal) and "Debug Scripts", made on first use and handed the
+// generated domains by the code views' source views.
+void InstallDebugSourceViews();
+void UninstallDebugSourceViews();
+// The view's caption, file and caret line (from 1) while its tab is open.
+std::vector<std::string> DebugSourceViewRows(uint8_t kind);
+
 // ---- For the program's checks ----
 
 // The rows of a debug panel by its name ("" entries for none); the

@@ -831,8 +831,9 @@ TEST_F(DebuggerFixture, ServerLineMapPlacesBreakpointsAndShowsStopsInTheSource) 
   }
 
   struct TViews : TSourceViews {
-    bool ShowDocumentLine(TDbgSourceDocument &document, int32_t line, int mode, bool, bool) override {
-      Shown.push_back(document.Name() + ":" + std::to_string(line) + ":" + std::to_string(mode));
+    bool ShowDocumentLine(TDbgSourceDocument &document, int32_t line, int mode, bool, bool activate) override {
+      Shown.push_back(document.Name() + ":" + std::to_string(line) + ":" + std::to_string(mode) +
+                      (activate ? ":shown" : ""));
       return true;
     }
     bool IsKnownSource(uint8_t, const std::string &) override { return true; }
@@ -841,7 +842,10 @@ TEST_F(DebuggerFixture, ServerLineMapPlacesBreakpointsAndShowsStopsInTheSource) 
   SetSourceViews(&views);
   EXPECT_TRUE(Debugger().Sources().SetExecutionLine({dkQKPascal, file, 9, 0}, 1));
   SetSourceViews(nullptr);
-  EXPECT_EQ(views.Shown, std::vector<std::string>{"Calc:7:0"});
+  // The stop is shown in the project's source, and marked without being
+  // shown in the generated unit, which the session made a document of the
+  // intermediate domain.
+  EXPECT_EQ(views.Shown, (std::vector<std::string>{"Calc:7:0:shown", file + ":9:0"}));
 }
 
 // The browser's line map read from the script generator's file in the
