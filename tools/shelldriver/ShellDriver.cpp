@@ -102,6 +102,8 @@
 //   modify N                   marks the frames of tab N's item modified
 //   panel NAME show|hide|toggle
 //   input TEXT                 the text the next input box is given
+//   outputclick TEXT           double-clicks the first Output line holding
+//                              TEXT
 //   debugpanel NAME action ACTION | select ROW | doubleclick ROW | expand
 //                              PATH | key Return|Insert|Delete
 //                              a debug panel's command (keys
@@ -2923,6 +2925,18 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         CloseTabServingWorker(driver, *live, std::stoi(words.at(1)));
       else
         live->DocumentTabs()->CloseTabAt(std::stoi(words.at(1)));
+    } else if (command == "outputclick") {
+      // A double click on the first Output line holding the text.
+      const std::string text = Rest(line, 1);
+      bool found = false;
+      for (const std::string &output : live->OutputLines())
+        if (output.find(text) != std::string::npos) {
+          live->OpenOutputPosition(output);
+          found = true;
+          break;
+        }
+      if (!found)
+        throw bravel::rtl::Exception("no Output line holds " + text);
     } else if (command == "input") {
       driver.NextInputs.push_back(words.at(1));
     } else if (command == "confirm") {
