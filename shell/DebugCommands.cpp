@@ -23,6 +23,7 @@
 #include "debug/DbgEngine.h"
 #include "debug/DebugTypes.h"
 #include "debug/Debugger.h"
+#include "debug/Messages.h"
 #include "debug/MonitorTexts.h"
 #include "debug/SourceDomains.h"
 #include "editor/gui/Memo.h"
@@ -635,7 +636,7 @@ TWatchList &Watches() { return GWatches; }
 
 void AddWatch(const std::string &expression) {
   if (rtl::Trim(expression).empty()) {
-    foundation::gui::ShowInformation("No expression entered");
+    foundation::gui::ShowInformation(debug::msg::NoExpressionEntered);
     return;
   }
   const size_t count = GWatches.Watches().size();

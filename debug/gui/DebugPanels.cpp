@@ -5,6 +5,8 @@
 #include "debug/BreakPoints.h"
 #include "debug/Debugger.h"
 #include "debug/DebugTypes.h"
+#include "debug/Messages.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <QAction>
@@ -433,7 +435,7 @@ bool TBreakPointPropertiesDialog::Apply() {
   for (const auto &[edit, value] : {std::pair{LineEdit, &line}, std::pair{PassCountEdit, &passCount},
                                    std::pair{ThreadIDEdit, &threadID}})
     if (!rtl::TryStrToInt(rtl::Trim(edit->text().toStdString()), *value)) {
-      ErrorLabel->setText(QStringLiteral("'%1' is not a valid integer value").arg(edit->text()));
+      ErrorLabel->setText(QString::fromStdString(rtl::Format(msg::NotAnInteger, edit->text().toStdString())));
       return false;
     }
   TDebugTextCoord coord;

@@ -2,8 +2,10 @@
 #include "debug/gui/DebugPanels.h"
 
 #include "debug/Debugger.h"
+#include "debug/Messages.h"
 #include "debug/MonitorRouting.h"
 #include "debug/MonitorTexts.h"
+#include "platform/rtl/Format.h"
 
 #include <QAction>
 #include <QApplication>
@@ -131,7 +133,7 @@ std::vector<std::string> RowTexts(const QTreeWidgetItem &row) {
   return texts;
 }
 
-QString DroppedText(int64_t dropped) { return QStringLiteral("%1 records dropped").arg(dropped); }
+QString DroppedText(int64_t dropped) { return QString::fromStdString(rtl::Format(msg::RecordsDropped, dropped)); }
 
 // ---- HTTP ----
 
