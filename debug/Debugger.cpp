@@ -849,12 +849,10 @@ bool TDebugger::Modify(const std::string &expression, const std::string &value) 
 
 bool TDebugger::Inspect(const std::string &expression, std::string &text, uint8_t flag) {
   text = "Error";
-  bool result = false;
-  if (FNativeEngine)
-    result = FNativeEngine->Inspect(expression, text, flag);
-  if (FScriptEngine)
-    result = FScriptEngine->Inspect(expression, text, flag);
-  return result;
+  // The engine that answers: a browser side that is not paused must not
+  // take the server's answer away (nor the other way round).
+  return (FNativeEngine && FNativeEngine->Inspect(expression, text, flag)) ||
+         (FScriptEngine && FScriptEngine->Inspect(expression, text, flag));
 }
 
 bool TDebugger::AddDataBreakpoint(const std::string &variable, uint8_t type) {

@@ -110,6 +110,10 @@ std::string TNativeDebugSession::Evaluate(const std::string &expression) {
   return EvaluateExpression(FInfo, *this, expression);
 }
 
+std::string TNativeDebugSession::Inspect(const std::string &expression) {
+  return InspectExpression(FInfo, *this, expression);
+}
+
 std::vector<TNativeDebugSession::TFrame> TNativeDebugSession::CallStack() {
   std::vector<TFrame> frames;
   std::vector<uint64_t> addresses;
@@ -333,7 +337,10 @@ bool TGdbDbgEngine::Evaluate(const std::string &expression, std::string &text) {
 
 bool TGdbDbgEngine::Inspect(const std::string &expression, std::string &text, uint8_t flag) {
   (void)flag;
-  return Evaluate(expression, text);
+  if (GetDebuggerstate() != rsPaused)
+    return false;
+  text = FSession->Inspect(expression.substr(0, MaxExpressionLength));
+  return true;
 }
 
 int TGdbDbgEngine::GetThreadCount() {

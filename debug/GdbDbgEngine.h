@@ -47,6 +47,8 @@ public:
   // gdb reports.
   uint8_t RunState();
   std::string Evaluate(const std::string &expression);
+  // The members of a record or object, "name~~value" lines.
+  std::string Inspect(const std::string &expression);
   // Innermost first, at most 64 frames.
   std::vector<TFrame> CallStack();
   TFrame FrameAt(uint64_t address);
@@ -89,7 +91,8 @@ public:
   void ProgramReset() override;
   void RestartProgram() override;
   bool Evaluate(const std::string &expression, std::string &text) override;
-  // The value as Evaluate gives it (the flag asks nothing more of it here).
+  // The members of the record or object, one "name~~value" line each (the
+  // flag asks nothing more of it here).
   bool Inspect(const std::string &expression, std::string &text, uint8_t flag) override;
   // The threads while the program is paused, else none.
   int GetThreadCount() override;

@@ -10,8 +10,13 @@
 
 #include <QDialog>
 
+#include "debug/Watches.h"
 
+
+class QCheckBox;
+class QComboBox;
 class QLineEdit;
+class QRadioButton;
 class QListWidget;
 class QLabel;
 class QPushButton;
@@ -141,43 +146,55 @@ private:
   QPushButton *EvaluateButton, *ModifyButton;
 };
 
-// The watches: expressions and their last values.
-class TWatchList {
+// The watches evaluated by the debugger singleton (idle without a session).
+class TDebuggerWatchEvaluator : public debug::TWatchEvaluator {
 public:
-  struct TWatch {
-    std::string Expression, Value;
-    bool Enabled = true;
-  };
-  // Blank expressions are not added; an expression already watched is not
-  // added twice. The new (or existing) watch's index, -1 for none.
-  int Add(const std::string &expression);
-  void Remove(int index);
-  void Clear() { FWatches.clear(); }
-  void SetEnabled(int index, bool enabled) {
-    if (index >= 0 && index < int(FWatches.size()))
-      FWatches[size_t(index)].Enabled = enabled;
-  }
-  const std::vector<TWatch> &Watches() const { return FWatches; }
-  // Evaluates each watch again (the value preset "Error"); the indexes
-  // whose value text changed.
-  std::vector<int> Reevaluate(const TEvaluator &evaluate);
+  bool Idle() override;
+  bool Evaluate(const std::string &expression, std::string &text) override;
+  bool Inspect(const std::string &expression, std::string &text) override;
+};
+
+// The expression the "Watch Properties" dialog gives: a format suffix typed
+// into the expression wins over the format chosen (0 default, 1
+// hexadecimal, 2 floating point with the digits, "0" or none for the
+// default); false with the reason for an empty expression or digits that
+// are not a whole number.
+bool WatchExpressionFromDialog(const std::string &expressionText, const std::string &digitsText, int radioFormat,
+                               std::string &expression, std::string &error);
+
+// "Watch Properties": the expression without its format suffix, the
+// digits (only for floating point), the format and the enabled flag.
+class TWatchPropertiesDialog : public QDialog {
+public:
+  TWatchPropertiesDialog(QWidget *parent, const std::string &expression, bool enabled);
+  bool Result(std::string &expression, std::string &error) const;
+  bool EnabledChecked() const;
+  int Format() const;
 
 private:
-  std::vector<TWatch> FWatches;
+  void FollowFormat();
+  QComboBox *txtExpr;
+  QLineEdit *txtDigits;
+  QRadioButton *FormatButtons[3];
+  QCheckBox *chkEnabled;
 };
 
 // The process's watch list, shown in the "Watches" panel (made there on
-// first use: "WatchList", columns Expression and Value).
-TWatchList &Watches();
-// Adds a watch, evaluates the list when the program is paused and shows
-// the panel.
+// first use: the tree "WatchTreeGrid" with the columns Name, Value and
+// Type, its bar and pop-up menu with Add Watch, Delete, Delete All,
+// Properties, Enabled, Disable All and Enable All); a structured value's
+// row expands into its members.
+debug::TDbgWatchItems &Watches();
+// Adds a watch and shows the panel; an empty expression is refused with a
+// word.
 void AddWatch(const std::string &expression);
-// Evaluates the list again when the program is paused (else the values
-// stay) and redraws the rows that changed. A call while one runs does
+// Evaluates the list again and redraws it. A call while one runs does
 // nothing.
 void RefreshWatches();
-// The rows the panel shows, "expression = value" each.
+// The watches, "expression = value" each.
 std::vector<std::string> WatchRows();
+// The panel's rows with the expanded members, two blanks deeper per level.
+std::vector<std::string> WatchTreeRows();
 // The watches kept with the project: read when it opens (the list is
 // replaced), written when it closes after a change.
 void LoadWatches(const std::vector<debug::TWatchSetting> &watches);

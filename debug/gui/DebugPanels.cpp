@@ -6,6 +6,7 @@
 #include "debug/Debugger.h"
 #include "debug/DebugTypes.h"
 #include "debug/Messages.h"
+#include "shell/DebugCommands.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -641,6 +642,8 @@ void UninstallDebugPanels() {
 std::vector<std::string> PanelRows(const std::string &name) {
   if (name == "TextView")
     return TextViewerRows();
+  if (name == "Watches")
+    return shell::WatchTreeRows();
   if (name == "DebugSource" || name == "DebugScripts")
     return DebugSourceViewRows(name == "DebugSource" ? dkQKPascal : dkScript);
   if (name == "BreakPts.changes") {
