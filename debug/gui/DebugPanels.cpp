@@ -627,6 +627,7 @@ void InstallDebugPanels() {
                                            const std::string &name) -> shell::TBRPanel * {
     return new TLogPanel(order, group, image, site, caption, name);
   });
+  InstallDebugSourcePanels();
   for (const char *monitor : {"HTTPMonitor", "XMLMonitor", "JSONMonitor", "SQLMonitor"})
     shell::SetStandardPanelFactory(monitor, [](int order, int group, int image, int site, const std::string &caption,
                                                const std::string &name) {
@@ -635,6 +636,7 @@ void InstallDebugPanels() {
 }
 
 void UninstallDebugPanels() {
+  UninstallDebugSourcePanels();
   for (const char *name : {"BreakPts", "CallStack", "Log", "HTTPMonitor", "XMLMonitor", "JSONMonitor", "SQLMonitor"})
     shell::SetStandardPanelFactory(name, {});
 }
@@ -657,6 +659,8 @@ std::vector<std::string> PanelRows(const std::string &name) {
     return stack->Rows();
   if (auto *log = dynamic_cast<TLogPanel *>(panel))
     return log->Rows();
+  if (auto *sources = dynamic_cast<TSourcePanelForm *>(panel))
+    return sources->Rows();
   if (auto *monitor = dynamic_cast<TMonitorPanel *>(panel)) {
     monitor->CatchUp();
     return monitor->Rows();

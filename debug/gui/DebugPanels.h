@@ -200,6 +200,33 @@ shell::TBRPanel *MakeMonitorPanel(const std::string &name, int order, int group,
 // generated domains by the code views' source views.
 void InstallDebugSourceViews();
 void UninstallDebugSourceViews();
+// "DbgIMC" (the server's generated units, the main one as the root) and
+// "DbgScripts" (the scripts under "Browser Scripts"): the documents of the
+// generated domain, rebuilt when the domain's list changes; a double click
+// opens a document in its view.
+class TSourcePanelForm : public shell::TBRPanel {
+public:
+  TSourcePanelForm(uint8_t kind, int order, int group, int image, int site, const std::string &caption,
+                   const std::string &name);
+  QWidget *GetMainControl() override;
+  void Rebuild();
+  // Selects the first node of that text (ignoring case) without the tree's
+  // change signals; with open the document is opened as a double click
+  // does. False when no node has the text.
+  bool SelectByName(const std::string &name, bool open);
+  // Each node's text, children indented by two blanks, the current one
+  // followed by " *".
+  std::vector<std::string> Rows() const;
+  QTreeWidget &Tree() const { return *FTree; }
+
+private:
+  void Open(QTreeWidgetItem *node);
+  uint8_t FKind;
+  QTreeWidget *FTree;
+};
+// The panels' factories and their domains' listener.
+void InstallDebugSourcePanels();
+void UninstallDebugSourcePanels();
 // The view's caption, file and caret line (from 1) while its tab is open.
 std::vector<std::string> DebugSourceViewRows(uint8_t kind);
 

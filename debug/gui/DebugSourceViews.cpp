@@ -4,6 +4,7 @@
 #include "debug/gui/DebugPanels.h"
 
 #include "debug/DebugTypes.h"
+#include "debug/Debugger.h"
 #include "debug/SourceDomains.h"
 #include "editor/HighlightParser.h"
 #include "editor/gui/Memo.h"
@@ -12,6 +13,8 @@
 #include "shell/MainForm.h"
 
 #include <QPointer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <fstream>
@@ -139,6 +142,13 @@ public:
     if (!view->Load(file))
       return false;
     view->Show(line, mode);
+    // The panel of the generated documents selects the one shown.
+    TDebugger *debugger = DebuggerIfMade();
+    TDbgSourceDomain *domain = debugger ? debugger->Sources().GetDomain(kind) : nullptr;
+    TDbgSourceDocument *document = domain ? domain->FindDocument(file) : nullptr;
+    if (auto *panel = dynamic_cast<TSourcePanelForm *>(shell::FindDockPanel(kind == dkQKPascal ? "DbgIMC" : "DbgScripts"));
+        panel && document)
+      panel->SelectByName(document->DisplayName(), false);
     if (activate) {
       view->OpenTab();
       view->GetMainControlToFocus()->setFocus();
@@ -168,6 +178,115 @@ public:
 TViews GSourceViews;
 
 } // namespace
+
+// ---- The trees of the generated documents ----
+
+TSourcePanelForm::TSourcePanelForm(uint8_t kind, int order, int group, int image, int site, const std::string &caption,
+                                   const std::string &name)
+    : TBRPanel(nullptr, order, group, image, site, caption, name), FKind(kind) {
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  FTree = new QTreeWidget(this);
+  FTree->setObjectName("SourceTree");
+  FTree->setHeaderHidden(true);
+  layout->addWidget(FTree);
+  connect(FTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *node, int) { Open(node); });
+  Rebuild();
+}
+
+QWidget *TSourcePanelForm::GetMainControl() { return FTree; }
+
+void TSourcePanelForm::Rebuild() {
+  FTree->clear();
+  TDebugger *debugger = DebuggerIfMade();
+  const TDbgSourceDomain *domain = debugger ? debugger->Sources().GetDomain(FKind) : nullptr;
+  if (!domain)
+    return;
+  auto nodeOf = [](const TDbgSourceDocument &document) {
+    auto *node = new QTreeWidgetItem({QString::fromStdString(document.DisplayName())});
+    node->setData(0, Qt::UserRole, QString::fromStdString(document.Name()));
+    return node;
+  };
+  QTreeWidgetItem *root = nullptr;
+  const TDbgSourceDocument *main = nullptr;
+  if (FKind == dkScript) {
+    root = new QTreeWidgetItem({QStringLiteral("Browser Scripts")});
+  } else if (const auto *server = dynamic_cast<const TQKDbgDomain *>(domain); server && server->MainDocument()) {
+    main = server->MainDocument();
+    root = nodeOf(*main);
+  }
+  if (root)
+    FTree->addTopLevelItem(root);
+  for (int i = 0; i < domain->DocumentCount(); ++i) {
+    const TDbgSourceDocument &document = domain->Document(i);
+    if (&document == main)
+      continue;
+    if (root)
+      root->addChild(nodeOf(document));
+    else
+      FTree->addTopLevelItem(nodeOf(document));
+  }
+  if (root)
+    root->setExpanded(true);
+}
+
+void TSourcePanelForm::Open(QTreeWidgetItem *node) {
+  TDebugger *debugger = DebuggerIfMade();
+  if (!node || !debugger)
+    return;
+  const std::string name = node->data(0, Qt::UserRole).toString().toStdString();
+  if (name.empty())
+    return;
+  TDebugTextCoord coord;
+  coord.Kind = FKind;
+  coord.FileName = name;
+  coord.Line = 0;
+  coord.Exact = 1;
+  debugger->Sources().ShowSourceLine(coord, slGoTo, false, true);
+}
+
+bool TSourcePanelForm::SelectByName(const std::string &name, bool open) {
+  QTreeWidgetItemIterator it(FTree);
+  for (; *it; ++it)
+    if (QString::compare((*it)->text(0), QString::fromStdString(name), Qt::CaseInsensitive) == 0)
+      break;
+  QTreeWidgetItem *node = *it;
+  if (!node)
+    return false;
+  if (node != FTree->currentItem() || open) {
+    const QSignalBlocker quiet(FTree);
+    FTree->setCurrentItem(node);
+  }
+  if (open)
+    Open(node);
+  return true;
+}
+
+std::vector<std::string> TSourcePanelForm::Rows() const {
+  std::vector<std::string> rows;
+  for (QTreeWidgetItemIterator it(FTree); *it; ++it)
+    rows.push_back(std::string((*it)->parent() ? "  " : "") + (*it)->text(0).toStdString() +
+                   ((*it) == FTree->currentItem() ? " *" : ""));
+  return rows;
+}
+
+void InstallDebugSourcePanels() {
+  for (const char *panel : {"DbgScripts", "DbgIMC"})
+    shell::SetStandardPanelFactory(panel, [](int order, int group, int image, int site, const std::string &caption,
+                                             const std::string &name) -> shell::TBRPanel * {
+      return new TSourcePanelForm(name == "DbgIMC" ? dkQKPascal : dkScript, order, group, image, site, caption, name);
+    });
+  SetDocumentListListener([](uint8_t kind) {
+    if (auto *panel = dynamic_cast<TSourcePanelForm *>(shell::FindDockPanel(kind == dkQKPascal ? "DbgIMC" : "DbgScripts")))
+      panel->Rebuild();
+  });
+}
+
+void UninstallDebugSourcePanels() {
+  SetDocumentListListener({});
+  for (const char *panel : {"DbgScripts", "DbgIMC"})
+    shell::SetStandardPanelFactory(panel, {});
+}
 
 void InstallDebugSourceViews() { shell::SetGeneratedSourceViews(&GSourceViews); }
 

@@ -998,7 +998,8 @@ TState Snapshot(TDriver &driver) {
   }
   state["watches"] = Join(shell::WatchRows(), "|");
   for (const char *name : {"BreakPts", "BreakPts.changes", "CallStack", "Log", "HTTPMonitor", "XMLMonitor",
-                           "JSONMonitor", "SQLMonitor", "TextView", "DebugSource", "DebugScripts", "Watches"})
+                           "JSONMonitor", "SQLMonitor", "TextView", "DebugSource", "DebugScripts", "Watches",
+                           "DbgIMC", "DbgScripts"})
     state[std::string("debugpanel.") + name] = Join(bravel::debug::gui::PanelRows(name), "|");
   state["debug.execution"] = Join(shell::ExecutionPointRows(), ",");
   for (const auto &[key, value] : driver.Extra)

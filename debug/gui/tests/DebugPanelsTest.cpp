@@ -6,6 +6,7 @@
 #include "debug/BreakPoints.h"
 #include "debug/Debugger.h"
 #include "debug/MonitorRouting.h"
+#include "debug/SourceDomains.h"
 #include "platform/windowing/tests/OffscreenApplication.h"
 
 #include <QAction>
@@ -195,6 +196,36 @@ TEST_F(DebugPanels, AFloodOfRecordsIsShownInBatchesWithADroppedRow) {
   const TLines rows = monitor.Rows();
   ASSERT_EQ(rows.size(), size_t(TMonitorModel::MaxRecords) + 1);
   EXPECT_EQ(rows.back(), "90000 records dropped");
+}
+
+} // namespace
+} // namespace bravel::debug::gui
+
+namespace bravel::debug::gui {
+namespace {
+
+// The scripts' tree follows the domain's list; a name in other letter case
+// is found; the node already selected, without open, stays as it was.
+TEST_F(DebugPanels, ScriptTreeFollowsTheDomainAndSelectsByNameIgnoringCase) {
+  InstallDebugSourcePanels();
+  TSourcePanelForm panel(dkScript, 3, 5, 28, 2, "Debug Scripts", "DbgScripts");
+  auto *domain = dynamic_cast<TScriptDbgDomain *>(Debugger().Sources().GetDomain(dkScript));
+  ASSERT_NE(domain, nullptr);
+  // The listener finds the panel by its registered name.
+  ASSERT_EQ(shell::FindDockPanel("DbgScripts"), &panel);
+  domain->RefreshFromResources({"/b/Main.js", "/b/_Catalog.js", "/b/notes.txt", "/b/Aux.JS"});
+  EXPECT_EQ(panel.Rows(), (TLines{"Browser Scripts", "  Aux.JS", "  Main.js", "  Catalog.js"}));
+  int changes = 0;
+  QObject::connect(&panel.Tree(), &QTreeWidget::currentItemChanged, [&] { ++changes; });
+  EXPECT_TRUE(panel.SelectByName("MAIN.JS", false));
+  EXPECT_EQ(panel.Rows()[2], "  Main.js *");
+  EXPECT_EQ(changes, 0);
+  EXPECT_TRUE(panel.SelectByName("main.js", false));
+  EXPECT_EQ(panel.Rows()[2], "  Main.js *");
+  EXPECT_FALSE(panel.SelectByName("Other.js", false));
+  domain->ClearDocuments();
+  EXPECT_EQ(panel.Rows(), TLines{"Browser Scripts"});
+  UninstallDebugSourcePanels();
 }
 
 } // namespace
