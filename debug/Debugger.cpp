@@ -392,6 +392,15 @@ bool TDebugger::StartSession(const std::string &url) {
     RefreshBrowserLineMap();
   if (browser && FScriptFactory)
     FScriptEngine = FScriptFactory(*this);
+  if (FScriptEngine)
+    // The browser's library reads the breakpoints' script lines itself: one
+    // that has none is never dropped without a word.
+    for (int i = 0; i < FBreakPoints.Count(); ++i) {
+      TDebugTextCoord own, coord;
+      FBreakPoints.Items(i).GetOwnCoord(own);
+      if (own.Kind == dkBravelBwr && !ScriptCoord(FBreakPoints.Items(i), coord))
+        DebugServices().WriteToOutputPanel(rtl::Format(msg::BreakpointHasNoCode, own.FileName, own.Line + 1), false);
+    }
   if (server && FNativeFactory)
     FNativeEngine = FNativeFactory(*this);
   try {
@@ -883,11 +892,10 @@ void TDebugger::ToggleThread(int index) {
 }
 
 void TDebugger::CheckBreakpoints() {
-  const TCrossRefTables &tables = FBreakPoints.CrossRefTables();
   for (int i = 0; i < FBreakPoints.Count(); ++i) {
     TBRBreakPoint &breakPoint = FBreakPoints.Items(i);
     TDebugTextCoord coord;
-    const bool valid = breakPoint.GetCoord(dkScript, coord, tables) || ServerCoord(breakPoint, coord);
+    const bool valid = ScriptCoord(breakPoint, coord) || ServerCoord(breakPoint, coord);
     FBreakPoints.SetValid(breakPoint, valid);
   }
 }
@@ -913,6 +921,27 @@ bool TDebugger::ServerCoord(const TBRBreakPoint &breakPoint, TDebugTextCoord &co
   return false;
 }
 
+bool TDebugger::ScriptCoord(const TBRBreakPoint &breakPoint, TDebugTextCoord &coord) const {
+  const TCrossRefTables &tables = FBreakPoints.CrossRefTables();
+  if (breakPoint.GetCoord(dkScript, coord, tables))
+    return coord.Line >= 0 && !coord.FileName.empty();
+  TDebugTextCoord own;
+  breakPoint.GetOwnCoord(own);
+  if (own.Kind != dkBravelBwr || !tables.Browser)
+    return false;
+  // As on the server's side: a line without a statement stops at the next
+  // line that has one.
+  for (int32_t line = own.Line + 1; line >= 1 && line <= own.Line + MaxLinesToNextCode; ++line) {
+    int32_t to = 0;
+    std::string file;
+    if (tables.Browser->MapSourceLine(own.FileName, line, true, to, file) && !file.empty()) {
+      coord = {dkScript, file, to, 0};
+      return true;
+    }
+  }
+  return false;
+}
+
 void TDebugger::AddLiveBreakpoint(TBRBreakPoint &breakPoint) {
   const TCrossRefTables &tables = FBreakPoints.CrossRefTables();
   TDebugTextCoord coord;
@@ -924,7 +953,10 @@ void TDebugger::AddLiveBreakpoint(TBRBreakPoint &breakPoint) {
   const bool serverSide = own.Kind == dkBravelSvr || own.Kind == dkQKPascal;
   if (FNativeEngine && (serverSide || breakPoint.GetCoord(dkQKPascal, coord, tables)))
     FNativeEngine->AddLiveBreakpoint(dkQKPascal, breakPoint);
-  if (FScriptEngine && breakPoint.GetCoord(dkScript, coord, tables))
+  // A breakpoint of the browser's side goes to the browser's engine, which
+  // places it at the next line with a statement or refuses it saying so.
+  const bool browserSide = own.Kind == dkBravelBwr || own.Kind == dkScript;
+  if (FScriptEngine && (browserSide || breakPoint.GetCoord(dkScript, coord, tables)))
     FScriptEngine->AddLiveBreakpoint(dkScript, breakPoint);
 }
 

@@ -187,6 +187,9 @@ public:
   // some. False when there is none.
   static constexpr int32_t MaxLinesToNextCode = 20;
   bool ServerCoord(const TBRBreakPoint &breakPoint, TDebugTextCoord &coord) const;
+  // The same in the browser's scripts, for a line of the project's browser
+  // source through the browser's line map.
+  bool ScriptCoord(const TBRBreakPoint &breakPoint, TDebugTextCoord &coord) const;
 
   // The server's line map between the project's sources and the generated
   // Pascal in the build folder ("_x.pas", else "x.pas", letter case

@@ -229,7 +229,7 @@ editor::gui::TBRMemoSource *CodeSourceOf(const std::string &itemName, const std:
                                          TModuleDesignerFrame **shownFrame = nullptr) {
   project::TProjectManager *manager = project::ProjectManager();
   project::TBRProject *project = manager ? manager->Project : nullptr;
-  project::TBRProjectItem *item = project ? project->FindItem(itemName) : nullptr;
+  project::TBRProjectItem *item = project ? project->FindItem(itemName, true) : nullptr;
   if (!item)
     return nullptr;
   if (open && !item->Editor)
@@ -299,7 +299,7 @@ public:
   bool IsKnownSource(uint8_t kind, const std::string &name) override {
     (void)kind;
     project::TProjectManager *manager = project::ProjectManager();
-    return manager && manager->Project && manager->Project->FindItem(name);
+    return manager && manager->Project && manager->Project->FindItem(name, true);
   }
 
   uint8_t ActiveDomain() override {

@@ -33,7 +33,8 @@ enum TBreakPointChange : uint8_t;
 namespace bravel::debug::gui {
 
 // The panel factories of the docking ("BreakPts", "CallStack", "Log",
-// "HTTPMonitor", "XMLMonitor", "JSONMonitor", "SQLMonitor"); set before the
+// "HTTPMonitor", "XMLMonitor", "JSONMonitor", "SQLMonitor", "DbgIMC",
+// "DbgScripts"); set before the
 // main window is built. Uninstall puts the empty panels back.
 void InstallDebugPanels();
 void UninstallDebugPanels();

@@ -884,6 +884,21 @@ TEST_F(DebuggerFixture, BrowserLineMapTakesBreakpointsToScriptLinesAndPausesBack
       EXPECT_EQ(coord.Line, c.ScriptLine);
     }
   }
+  // A line without a statement takes the next line's place (as far as the
+  // server's side looks); a line that none follows has none.
+  const TCase moved[] = {{"Shop", 18, "shop.js", 52}, {"Shop", 16, "shop.js", 40}, {"Shop", 22, nullptr, 0},
+                         {"Stock", 6, "shop.js", 24}, {"Nowhere", 1, nullptr, 0}};
+  for (const TCase &c : moved) {
+    SCOPED_TRACE(std::string("moved ") + c.Unit + ":" + std::to_string(c.Line));
+    TBRBreakPoint breakPoint;
+    breakPoint.SetCoord({dkBravelBwr, c.Unit, c.Line, 1});
+    TDebugTextCoord coord;
+    ASSERT_EQ(Debugger().ScriptCoord(breakPoint, coord), c.Script != nullptr);
+    if (c.Script) {
+      EXPECT_EQ(coord.FileName, c.Script);
+      EXPECT_EQ(coord.Line, c.ScriptLine);
+    }
+  }
 
   struct TViews : TSourceViews {
     bool ShowDocumentLine(TDbgSourceDocument &document, int32_t line, int mode, bool, bool) override {

@@ -977,7 +977,7 @@ TState Snapshot(TDriver &driver) {
       const bravel::debug::TBRBreakPoint &point = debugger->BreakPoints().Items(i);
       bravel::debug::TDebugTextCoord coord;
       // Where the browser debugger library sets it (line from 1).
-      if (point.GetCoord(bravel::debug::dkScript, coord, debugger->BreakPoints().CrossRefTables()))
+      if (debugger->ScriptCoord(point, coord))
         scriptPoints.push_back(coord.FileName + ":" + std::to_string(coord.Line + 1));
       point.GetOwnCoord(coord);
       std::string text = bravel::debug::DomainKindName(coord.Kind) + ":" + coord.FileName + ":" +
