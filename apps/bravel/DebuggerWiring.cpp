@@ -6,6 +6,7 @@
 #include "debug/MonitorTexts.h"
 #include "debug/gui/DebugPanels.h"
 #include "debug/VappHost.h"
+#include "database/DBFireBird_IBO.h"
 #include "database/StorageRecord.h"
 #include "foundation/Folders.h"
 #include "foundation/XMLIniFile.h"
@@ -18,6 +19,8 @@
 #include "project/Vapp.h"
 #include "shell/DebugCommands.h"
 #include "shell/MainForm.h"
+
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <filesystem>
@@ -176,6 +179,29 @@ void InstallDebugger(debug::TDebugServices &services) {
   } catch (const std::exception &error) {
     std::fprintf(stderr, "The monitor options were not read: %s\n", error.what());
   }
+  // The environment's own database connections are traced into the SQL
+  // monitor when "Monitor Designer SQL" is on, with the options' filter
+  // (taken once here: drivers are made on any thread).
+  bool designer = false;
+  std::string filter;
+  debug::Debugger().MonitorOptions().InitSQLMonitorFilter(database::TDBFireBird_IBO::DefaultTraceOptions(), designer,
+                                                          filter);
+  database::SetSQLMonitorSettings([designer, filter](const std::string &, std::string &options) {
+    options = filter;
+    return designer;
+  });
+  database::SetSQLMonitorOutput([](const std::string &text) {
+    // Any thread: the record joins the SQL monitor on the main thread,
+    // marked as the environment's own.
+    if (QCoreApplication *application = QCoreApplication::instance())
+      QMetaObject::invokeMethod(
+          application,
+          [text] {
+            if (debug::TDebugger *debugger = debug::DebuggerIfMade())
+              debugger->Monitors().Monitor(debug::mkSQL).Add(std::string(), text, 1);
+          },
+          Qt::QueuedConnection);
+  });
   GInstalled = true;
 }
 
@@ -205,6 +231,8 @@ void UninstallDebugger() {
   if (!GInstalled)
     return;
   GInstalled = false;
+  database::SetSQLMonitorOutput(nullptr);
+  database::SetSQLMonitorSettings(nullptr);
   if (debug::IsDebugging())
     debug::Debugger().StopSession(true);
   debug::FreeDebugger();
