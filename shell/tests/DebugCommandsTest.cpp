@@ -2,7 +2,11 @@
 
 #include <map>
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QTreeWidget>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -10,7 +14,9 @@
 
 #include "debug/BreakPoints.h"
 #include "debug/Debugger.h"
+#include "debug/MonitorTexts.h"
 #include "editor/gui/Memo.h"
+#include "shell/DockPanels.h"
 
 namespace bravel::shell {
 namespace {
@@ -251,6 +257,37 @@ TEST(WatchPropertiesDialog, OpeningSplitsTheSuffixIntoTheControls) {
   ASSERT_TRUE(dialog.Result(expression, error));
   EXPECT_EQ(expression, "x,h");
   EXPECT_FALSE(dialog.EnabledChecked());
+}
+
+// The "Watches" panel without a session: each watch says the process is
+// not accessible; the bar disables them all, Delete takes the selected
+// one, Insert adds an empty watch; the list is what the project keeps.
+TEST(WatchesPanel, BarAndKeysActOnTheWatchList) {
+  TBRPanel panel(nullptr, 10, 3, 28, 3, "Watches", "Watches");
+  LoadWatches({{true, "Total"}, {false, "Count"}});
+  EXPECT_EQ(WatchTreeRows(), (std::vector<std::string>{"Total = process not accessible", "Count = <disabled>"}));
+  EXPECT_FALSE(WatchesChanged());
+  AddWatch(" Rate ");
+  EXPECT_EQ(WatchRows().back(), "Rate = process not accessible");
+  panel.findChild<QAction *>("DisableAll")->trigger();
+  EXPECT_EQ(WatchRows(), (std::vector<std::string>{"Total = <disabled>", "Count = <disabled>", "Rate = <disabled>"}));
+  auto *tree = panel.findChild<QTreeWidget *>("WatchTreeGrid");
+  ASSERT_NE(tree, nullptr);
+  tree->setCurrentItem(tree->topLevelItem(1));
+  QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+  QApplication::sendEvent(tree, &del);
+  EXPECT_EQ(WatchRows(), (std::vector<std::string>{"Total = <disabled>", "Rate = <disabled>"}));
+  QKeyEvent insert(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
+  QApplication::sendEvent(tree, &insert);
+  ASSERT_EQ(Watches().Count(), 3);
+  EXPECT_EQ(Watches().Items(2).Expression(), "");
+  EXPECT_TRUE(WatchesChanged());
+  const std::vector<debug::TWatchSetting> kept = WatchSettings();
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(kept[0].Expression, "Total");
+  EXPECT_FALSE(kept[0].Enabled);
+  LoadWatches({});
+  EXPECT_TRUE(WatchTreeRows().empty());
 }
 
 } // namespace
