@@ -848,7 +848,12 @@ QTreeWidget *WatchView() {
     if (QAction *properties = WatchAction("Properties"); properties && ItemOf(row) && ItemOf(row)->IsWatch())
       properties->trigger();
   });
-  QObject::connect(view, &QTreeWidget::currentItemChanged, view, [view] { UpdateWatchActions(*view); });
+  // While the rows follow the items, a row may still point at an item that
+  // went: the actions are brought up to date once they all follow.
+  QObject::connect(view, &QTreeWidget::currentItemChanged, view, [view] {
+    if (!GShowing)
+      UpdateWatchActions(*view);
+  });
   return view;
 }
 
