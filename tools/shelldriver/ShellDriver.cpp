@@ -55,7 +55,10 @@
 //   browsershot FILE           saves the built-in browser's window
 //   request NAME METHOD PATH [BODY]  curl to the running program in the
 //                              background; "request NAME wait" waits for
-//                              its answer (key request.NAME)
+//                              its answer (key request.NAME); "request NAME
+//                              zeep WSDL OPERATION [JSON]" calls OPERATION
+//                              through the WSDL document with python3-zeep
+//                              (scripts/SoapCall.py), the answer as JSON
 //   browse NAME PATH           headless Chromium loads PATH of the running
 //                              program in the background; "browse NAME wait
 //                              [TEXT]" waits for it (keys browse.NAME: the
@@ -2038,6 +2041,8 @@ void DriveDebugRun(const std::vector<std::string> &words) {
 // NAME METHOD PATH [BODY]", curl on the run's port), and the wait for one's
 // answer ("request NAME wait": key request.NAME, the body it got).
 std::map<std::string, std::unique_ptr<QProcess>> GRequests;
+// The folder of the script being replayed, where its helpers are.
+std::string GScriptDir;
 
 // The named background process of processes (a kind of them) once it has
 // ended (with what it gives), taken out of the list.
@@ -2064,8 +2069,24 @@ void DriveRequest(std::map<std::string, std::string> &state, const std::vector<s
   bravel::debug::TDebugProject *project = bravel::debug::Debugger().Project();
   if (!project)
     throw bravel::rtl::Exception("no project to send requests to");
-  const std::string url = "http://127.0.0.1:" + std::to_string(project->RunHTTPPort()) + words.at(3);
   auto process = std::make_unique<QProcess>();
+  if (words.at(2) == "zeep") {
+    // Debian's zeep is the system interpreter's, whatever python3 comes
+    // first on the path.
+    QStringList arguments{QString::fromStdString(GScriptDir + "/SoapCall.py"), QString::fromStdString(words.at(3)),
+                          QString::fromStdString("http://127.0.0.1:" + std::to_string(project->RunHTTPPort()) +
+                                                 "/?cls=soap"),
+                          QString::fromStdString(words.at(4))};
+    if (words.size() > 5)
+      arguments << QString::fromStdString(Rest(line, 5));
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->start("/usr/bin/python3", arguments);
+    if (!process->waitForStarted())
+      throw bravel::rtl::Exception("/usr/bin/python3 did not start");
+    GRequests[name] = std::move(process);
+    return;
+  }
+  const std::string url = "http://127.0.0.1:" + std::to_string(project->RunHTTPPort()) + words.at(3);
   QStringList arguments{"-s", "--max-time", "300", "-X", QString::fromStdString(words.at(2))};
   if (words.size() > 4)
     arguments << "-H" << "Content-Type: application/json" << "--data-binary" << QString::fromStdString(Rest(line, 4));
@@ -2702,6 +2723,7 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
     return -1;
   }
   const std::string dir = fs::absolute(scriptFile).parent_path().string();
+  GScriptDir = dir;
   setenv("BRAVEL_CONFIG_FILE", foundation::ConfigFileName().c_str(), 1);
   auto expand = [&](std::string line) {
     for (size_t at; (at = line.find("${")) != std::string::npos;) {
