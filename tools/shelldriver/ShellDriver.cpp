@@ -317,8 +317,9 @@
 //                              right click there does (key codemenu.entries,
 //                              "|" between, "-" a separator) and chooses the
 //                              entry of that caption
-//   samepicture FILE GOLDEN N  both pictures have one size and at most N pixels
-//                              differ by more than 16 in a channel (an
+//   samepicture FILE GOLDEN N [X,Y,W,H...]  both pictures have one size and
+//                              at most N pixels outside the masked
+//                              rectangles differ by more than 16 in a channel (an
 //                              expectation; BRAVEL_UPDATE_GOLDENS=1 writes
 //                              GOLDEN from FILE instead)
 //   designclick X Y [shift] [ctrl] [right] [double]  a click (a double
@@ -836,7 +837,7 @@ void UseTableGrid(const std::string &command, const std::vector<std::string> &wo
 
 // Pixels of two pictures that differ by more than 16 in a channel; -1 when
 // either is missing or their sizes differ.
-int DifferingPixels(const std::string &file, const std::string &golden) {
+int DifferingPixels(const std::string &file, const std::string &golden, const std::vector<QRect> &masks = {}) {
   QImage a(QString::fromStdString(file)), b(QString::fromStdString(golden));
   if (a.isNull() || b.isNull() || a.size() != b.size())
     return -1;
@@ -845,6 +846,8 @@ int DifferingPixels(const std::string &file, const std::string &golden) {
   int count = 0;
   for (int y = 0; y < a.height(); ++y)
     for (int x = 0; x < a.width(); ++x) {
+      if (std::any_of(masks.begin(), masks.end(), [x, y](const QRect &mask) { return mask.contains(x, y); }))
+        continue;
       const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
       if (std::abs(qRed(p) - qRed(q)) > 16 || std::abs(qGreen(p) - qGreen(q)) > 16 ||
           std::abs(qBlue(p) - qBlue(q)) > 16)
@@ -2816,7 +2819,15 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         fs::copy_file(words.at(1), words.at(2), fs::copy_options::overwrite_existing);
         continue;
       }
-      const int differing = DifferingPixels(words.at(1), words.at(2));
+      // Regions whose text varies from run to run, "X,Y,W,H" each.
+      std::vector<QRect> masks;
+      for (size_t at = 4; at < words.size(); ++at) {
+        int x = 0, y = 0, w = 0, h = 0;
+        if (std::sscanf(words[at].c_str(), "%d,%d,%d,%d", &x, &y, &w, &h) != 4)
+          throw bravel::rtl::Exception("samepicture: a mask is X,Y,W,H: " + words[at]);
+        masks.emplace_back(x, y, w, h);
+      }
+      const int differing = DifferingPixels(words.at(1), words.at(2), masks);
       if (differing < 0 || differing > std::stoi(words.at(3))) {
         ++driver.Failures;
         std::cerr << "FAILED: " << line << "\n  differing pixels: " << differing << "\n";
