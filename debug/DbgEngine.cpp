@@ -3,9 +3,11 @@
 
 #include "debug/BreakPoints.h"
 #include "debug/BrowserDebuggerLibrary.h"
+#include "debug/DebugServices.h"
 #include "debug/Debugger.h"
 #include "debug/Messages.h"
 #include "foundation/MainThread.h"
+#include "platform/rtl/Format.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -61,10 +63,15 @@ bool TScriptDbgEngine::Inspect(const std::string &expression, std::string &text,
 void TScriptDbgEngine::AddLiveBreakpoint(uint8_t kind, TBRBreakPoint &breakPoint) {
   (void)kind;
   TDebugTextCoord coord;
-  if (breakPoint.GetCoord(dkScript, coord, FDebugger.BreakPoints().CrossRefTables()))
+  if (FDebugger.ScriptCoord(breakPoint, coord)) {
     BdAPI_AddLiveBreakPoint(breakPoint.Handle());
-  else
-    FDebugger.BreakPoints().SetValid(breakPoint, false);
+    return;
+  }
+  FDebugger.BreakPoints().SetValid(breakPoint, false);
+  // Never dropped without a word.
+  TDebugTextCoord own;
+  breakPoint.GetOwnCoord(own);
+  DebugServices().WriteToOutputPanel(rtl::Format(msg::BreakpointHasNoCode, own.FileName, own.Line + 1), false);
 }
 
 void TScriptDbgEngine::RemoveLiveBreakpoint(uint8_t kind, TBRBreakPoint &breakPoint) {

@@ -5,6 +5,7 @@
 #include "debug/DebugServices.h"
 #include "debug/GdbDbgEngine.h"
 #include "debug/MessageReceiver.h"
+#include "debug/MonitorTexts.h"
 #include "debug/Messages.h"
 #include "foundation/Dispatcher.h"
 #include "foundation/MainThread.h"
@@ -224,12 +225,30 @@ TDebugger::TDebugger() : FWaits(TSessionWaits::System()) {
     TDebugProject *project = debugger.Project();
     if (!project)
       return nullptr;
+    // "-x": the program runs in its debug mode, which signals the ready
+    // event, listens to the environment's events and sends the monitors'
+    // records.
     return std::make_unique<TGdbDbgEngine>(
         debugger, project->ProgramFile(),
-        std::vector<std::string>{"--port", std::to_string(project->RunHTTPPort()), "--https-port",
+        std::vector<std::string>{"-x", "--port", std::to_string(project->RunHTTPPort()), "--https-port",
                                  std::to_string(project->RunHTTPSPort())});
   };
   FScriptFactory = [](TDebugger &debugger) { return std::make_unique<TScriptDbgEngine>(debugger); };
+  // The SOAP, JSON and HTTP monitors take records as their options say;
+  // the application's SQL monitor is filtered where the records are made.
+  FMonitors.SetFilter([this](TMonitorKind kind) {
+    switch (kind) {
+    case mkHTTP:
+      return FMonitorOptions.HTTPEnabled;
+    case mkSOAP:
+      return FMonitorOptions.SOAPEnabled;
+    case mkJSON:
+      return FMonitorOptions.JSONEnabled;
+    case mkSQL:
+      return true;
+    }
+    return true;
+  });
   FTicks = [] {
     return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now().time_since_epoch())
@@ -238,6 +257,15 @@ TDebugger::TDebugger() : FWaits(TSessionWaits::System()) {
   FReadyEventName = GetDebugeeReadyEventName(uint32_t(getpid()));
   if (brv_event_create(FReadyEventName.data(), FReadyEventName.size(), &FReadyEvent) != BRV_OK)
     FReadyEvent = -1;
+  // The events the application listens to: they exist before it starts
+  // (its debug mode opens them, and runs without its debug channel when
+  // they are missing), and a signal given before it listens waits for it.
+  for (auto &[name, handle] : FAppEvents) {
+    name = &name == &FAppEvents[0].first ? GetForceBreakEventName(uint32_t(getpid()))
+                                         : GetMonitorSettingsEventName(uint32_t(getpid()));
+    if (brv_event_create(name.data(), name.size(), &handle) != BRV_OK)
+      handle = -1;
+  }
   if (pipe2(FCancelPipe, O_NONBLOCK | O_CLOEXEC) != 0)
     FCancelPipe[0] = FCancelPipe[1] = -1;
   FBreakPoints.SetCrossRefTables({&FSources.Server().CrossRef(), &FSources.Browser().CrossRef()});
@@ -266,6 +294,11 @@ TDebugger::~TDebugger() {
     brv_event_close(FReadyEvent);
     brv_event_remove(FReadyEventName.data(), FReadyEventName.size());
   }
+  for (const auto &[name, handle] : FAppEvents)
+    if (handle >= 0) {
+      brv_event_close(handle);
+      brv_event_remove(name.data(), name.size());
+    }
   for (int fd : FCancelPipe)
     if (fd >= 0)
       close(fd);
@@ -359,6 +392,15 @@ bool TDebugger::StartSession(const std::string &url) {
     RefreshBrowserLineMap();
   if (browser && FScriptFactory)
     FScriptEngine = FScriptFactory(*this);
+  if (FScriptEngine)
+    // The browser's library reads the breakpoints' script lines itself: one
+    // that has none is never dropped without a word.
+    for (int i = 0; i < FBreakPoints.Count(); ++i) {
+      TDebugTextCoord own, coord;
+      FBreakPoints.Items(i).GetOwnCoord(own);
+      if (own.Kind == dkBravelBwr && !ScriptCoord(FBreakPoints.Items(i), coord))
+        DebugServices().WriteToOutputPanel(rtl::Format(msg::BreakpointHasNoCode, own.FileName, own.Line + 1), false);
+    }
   if (server && FNativeFactory)
     FNativeEngine = FNativeFactory(*this);
   try {
@@ -459,6 +501,13 @@ void TDebugger::StartThread() {
     default:
       break;
     }
+    // The program listens to the monitor-settings event only once it
+    // runs: the options written before its start are signalled again, so
+    // that it reads them.
+    RunOnMainThread([this] {
+      if (FProject && FNativeEngine)
+        FMonitorOptions.Apply(FProject->ProjectFolder(), uint32_t(getpid()));
+    });
   }
   if (project->HasBrowserSide())
     RunOnMainThread([this, url] {
@@ -546,14 +595,17 @@ uint8_t TDebugger::GetRunState(bool refresh) {
   const uint8_t s = FNativeEngine ? FNativeEngine->GetDebuggerstate() : uint8_t(rsNone);
   const uint8_t b = FScriptEngine ? FScriptEngine->GetDebuggerstate() : uint8_t(rsNone);
   const auto either = [s, b](uint8_t state) { return s == state || b == state; };
+  // A paused engine wins over a running one: while the server runs on
+  // (it serves other requests), a paused browser side is what the user
+  // steers, and Continue and the steps go to the paused engine.
   if (s == rsStopped && b == rsStopped)
     FRunState = rsStopped;
-  else if (either(rsRunning))
-    FRunState = rsRunning;
   else if (either(rsPaused))
     FRunState = rsPaused;
   else if (either(rsPausedNoSource))
     FRunState = rsPausedNoSource;
+  else if (either(rsRunning))
+    FRunState = rsRunning;
   else if (either(rsStarted))
     FRunState = rsStarted;
   return FRunState;
@@ -649,6 +701,17 @@ void TDebugger::RefreshServerLineMap() {
       }
     table.RebuildUnit(unit);
   }
+  // The generated Pascal of the build folder is the intermediate source
+  // domain's documents (what its source view shows).
+  std::vector<std::string> units;
+  for (const auto &path : generated)
+    if (rtl::SameText(path.extension().string(), ".pas")) {
+      std::error_code ignored;
+      const auto canonical = std::filesystem::weakly_canonical(path, ignored);
+      units.push_back(ignored ? path.string() : canonical.string());
+    }
+  if (auto *domain = dynamic_cast<TQKDbgDomain *>(FSources.GetDomain(dkQKPascal)))
+    domain->RefreshFromUnitFiles(units);
 }
 
 void TDebugger::RefreshBrowserLineMap() {
@@ -699,6 +762,13 @@ void TDebugger::RefreshBrowserLineMap() {
   }
   for (const auto &[key, unit] : units)
     table.RebuildUnit(unit);
+  // The scripts of the build folder are the script domain's documents.
+  std::vector<std::string> scripts;
+  for (const auto &entry : std::filesystem::directory_iterator(folder, error))
+    if (entry.is_regular_file(error) && rtl::SameText(entry.path().extension().string(), ".js"))
+      scripts.push_back(entry.path().string());
+  if (auto *domain = dynamic_cast<TScriptDbgDomain *>(FSources.GetDomain(dkScript)))
+    domain->RefreshFromResources(scripts);
 }
 
 void TDebugger::SaveState(foundation::TBRMemIniStream &settings) {
@@ -718,11 +788,27 @@ void TDebugger::LoadState(foundation::TBRMemIniStream &settings) {
 
 // --- commands ---
 
+namespace {
+bool EnginePaused(TDbgEngine *engine) {
+  if (!engine)
+    return false;
+  const uint8_t state = engine->GetDebuggerstate();
+  return state == rsPaused || state == rsPausedNoSource;
+}
+} // namespace
+
+template <typename TCommand> void TDebugger::SteerPaused(TCommand command) {
+  // Continue and the steps act on the engines that are paused; only when
+  // neither is do they go to both (an engine ignores what it cannot do).
+  const bool native = EnginePaused(FNativeEngine.get()), script = EnginePaused(FScriptEngine.get());
+  if (FNativeEngine && (native || !script))
+    command(*FNativeEngine);
+  if (FScriptEngine && (script || !native))
+    command(*FScriptEngine);
+}
+
 void TDebugger::Continue() {
-  if (FNativeEngine)
-    FNativeEngine->Continue();
-  if (FScriptEngine)
-    FScriptEngine->Continue();
+  SteerPaused([](TDbgEngine &engine) { engine.Continue(); });
 }
 
 void TDebugger::PauseProgram() {
@@ -733,24 +819,15 @@ void TDebugger::PauseProgram() {
 }
 
 void TDebugger::StepOver() {
-  if (FNativeEngine)
-    FNativeEngine->StepOver();
-  if (FScriptEngine)
-    FScriptEngine->StepOver();
+  SteerPaused([](TDbgEngine &engine) { engine.StepOver(); });
 }
 
 void TDebugger::TraceInto() {
-  if (FNativeEngine)
-    FNativeEngine->TraceInto();
-  if (FScriptEngine)
-    FScriptEngine->TraceInto();
+  SteerPaused([](TDbgEngine &engine) { engine.TraceInto(); });
 }
 
 void TDebugger::UntilReturn() {
-  if (FNativeEngine)
-    FNativeEngine->UntilReturn();
-  if (FScriptEngine)
-    FScriptEngine->UntilReturn();
+  SteerPaused([](TDbgEngine &engine) { engine.UntilReturn(); });
 }
 
 void TDebugger::RestartProgram() {
@@ -762,9 +839,14 @@ void TDebugger::RestartProgram() {
 
 bool TDebugger::Evaluate(const std::string &expression, std::string &text) {
   text = msg::ProcessNotAccessible;
-  if (FNativeEngine && FNativeEngine->Evaluate(expression, text))
-    return true;
-  return FScriptEngine && FScriptEngine->Evaluate(expression, text);
+  // A format suffix (",h", ",f4") is the watch's display format: the
+  // engines evaluate the expression before it.
+  const TWatchFormat format = TakeWatchFormat(expression);
+  const bool done = (FNativeEngine && FNativeEngine->Evaluate(format.Expression, text)) ||
+                    (FScriptEngine && FScriptEngine->Evaluate(format.Expression, text));
+  if (done)
+    text = FormatWatchValue(text, format);
+  return done;
 }
 
 bool TDebugger::Modify(const std::string &expression, const std::string &value) {
@@ -776,12 +858,10 @@ bool TDebugger::Modify(const std::string &expression, const std::string &value) 
 
 bool TDebugger::Inspect(const std::string &expression, std::string &text, uint8_t flag) {
   text = "Error";
-  bool result = false;
-  if (FNativeEngine)
-    result = FNativeEngine->Inspect(expression, text, flag);
-  if (FScriptEngine)
-    result = FScriptEngine->Inspect(expression, text, flag);
-  return result;
+  // The engine that answers: a browser side that is not paused must not
+  // take the server's answer away (nor the other way round).
+  return (FNativeEngine && FNativeEngine->Inspect(expression, text, flag)) ||
+         (FScriptEngine && FScriptEngine->Inspect(expression, text, flag));
 }
 
 bool TDebugger::AddDataBreakpoint(const std::string &variable, uint8_t type) {
@@ -812,11 +892,10 @@ void TDebugger::ToggleThread(int index) {
 }
 
 void TDebugger::CheckBreakpoints() {
-  const TCrossRefTables &tables = FBreakPoints.CrossRefTables();
   for (int i = 0; i < FBreakPoints.Count(); ++i) {
     TBRBreakPoint &breakPoint = FBreakPoints.Items(i);
     TDebugTextCoord coord;
-    const bool valid = breakPoint.GetCoord(dkScript, coord, tables) || ServerCoord(breakPoint, coord);
+    const bool valid = ScriptCoord(breakPoint, coord) || ServerCoord(breakPoint, coord);
     FBreakPoints.SetValid(breakPoint, valid);
   }
 }
@@ -842,6 +921,27 @@ bool TDebugger::ServerCoord(const TBRBreakPoint &breakPoint, TDebugTextCoord &co
   return false;
 }
 
+bool TDebugger::ScriptCoord(const TBRBreakPoint &breakPoint, TDebugTextCoord &coord) const {
+  const TCrossRefTables &tables = FBreakPoints.CrossRefTables();
+  if (breakPoint.GetCoord(dkScript, coord, tables))
+    return coord.Line >= 0 && !coord.FileName.empty();
+  TDebugTextCoord own;
+  breakPoint.GetOwnCoord(own);
+  if (own.Kind != dkBravelBwr || !tables.Browser)
+    return false;
+  // As on the server's side: a line without a statement stops at the next
+  // line that has one.
+  for (int32_t line = own.Line + 1; line >= 1 && line <= own.Line + MaxLinesToNextCode; ++line) {
+    int32_t to = 0;
+    std::string file;
+    if (tables.Browser->MapSourceLine(own.FileName, line, true, to, file) && !file.empty()) {
+      coord = {dkScript, file, to, 0};
+      return true;
+    }
+  }
+  return false;
+}
+
 void TDebugger::AddLiveBreakpoint(TBRBreakPoint &breakPoint) {
   const TCrossRefTables &tables = FBreakPoints.CrossRefTables();
   TDebugTextCoord coord;
@@ -853,7 +953,10 @@ void TDebugger::AddLiveBreakpoint(TBRBreakPoint &breakPoint) {
   const bool serverSide = own.Kind == dkBravelSvr || own.Kind == dkQKPascal;
   if (FNativeEngine && (serverSide || breakPoint.GetCoord(dkQKPascal, coord, tables)))
     FNativeEngine->AddLiveBreakpoint(dkQKPascal, breakPoint);
-  if (FScriptEngine && breakPoint.GetCoord(dkScript, coord, tables))
+  // A breakpoint of the browser's side goes to the browser's engine, which
+  // places it at the next line with a statement or refuses it saying so.
+  const bool browserSide = own.Kind == dkBravelBwr || own.Kind == dkScript;
+  if (FScriptEngine && (browserSide || breakPoint.GetCoord(dkScript, coord, tables)))
     FScriptEngine->AddLiveBreakpoint(dkScript, breakPoint);
 }
 

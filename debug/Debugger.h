@@ -187,6 +187,9 @@ public:
   // some. False when there is none.
   static constexpr int32_t MaxLinesToNextCode = 20;
   bool ServerCoord(const TBRBreakPoint &breakPoint, TDebugTextCoord &coord) const;
+  // The same in the browser's scripts, for a line of the project's browser
+  // source through the browser's line map.
+  bool ScriptCoord(const TBRBreakPoint &breakPoint, TDebugTextCoord &coord) const;
 
   // The server's line map between the project's sources and the generated
   // Pascal in the build folder ("_x.pas", else "x.pas", letter case
@@ -222,6 +225,7 @@ private:
   void OpenMessageWindow();
   void CloseMessageWindow();
   void JoinStartThread();
+  template <typename TCommand> void SteerPaused(TCommand command);
 
   static void BreakPointChanged(void *data, TBRBreakPoint &breakPoint, const TBRBreakPoint *newValues,
                                 TBreakPointChange change);
@@ -251,6 +255,8 @@ private:
   int FReadyEvent = -1;
   int FCancelPipe[2] = {-1, -1};
   std::string FReadyEventName;
+  // The force-break and monitor-settings events, made for the application.
+  std::pair<std::string, int> FAppEvents[2] = {{std::string(), -1}, {std::string(), -1}};
   mutable std::mutex FURLLock;
   std::string FStartURL;
   std::thread FStartThread;

@@ -199,6 +199,45 @@ public:
     return Format(value, 0);
   }
 
+  // The members of a record or object as "name~~value" lines; no lines
+  // for any other value.
+  std::string Inspect(const std::string &expression) {
+    uint64_t pc = 0;
+    if (!FTarget.ReadRegister(16, pc))
+      return std::string();
+    FFunction = FInfo.FunctionAt(pc);
+    FTokens = std::make_unique<TTokenizer>(expression.substr(0, MaxExpressionLength));
+    Advance();
+    if (FToken.Kind == tkEnd)
+      return std::string();
+    TValue value = Expression();
+    if (FToken.Kind != tkEnd)
+      Fail(WithArgument(msg::UnexpectedSymbol, FToken.Text));
+    if ((value.Kind != vkRecord && value.Kind != vkPointer) || (value.Kind == vkPointer && value.Address == 0))
+      return Format(value, 0);
+    std::string lines;
+    int32_t current = StructOf(value.Type);
+    size_t written = 0;
+    for (int guard = 0; current >= 0 && guard < 64; ++guard) {
+      const TDwarfType *info = FInfo.Type(current);
+      for (const TDwarfMember &member : info->Members) {
+        if (member.Artificial || member.Name.empty() || !std::isalpha(static_cast<unsigned char>(member.Name[0])))
+          continue;
+        if (written++ == MaxInspectedMembers)
+          return lines;
+        std::string text;
+        try {
+          text = Format(ReadTyped(value.Address + static_cast<uint64_t>(member.Offset), member.Type), 1);
+        } catch (const EExpressionParser &error) {
+          text = error.Message();
+        }
+        lines += member.Name + "~~" + text + "\r\n";
+      }
+      current = StructOf(info->Base);
+    }
+    return lines;
+  }
+
 private:
   const TDwarfInfo &FInfo;
   TDebugTarget &FTarget;
@@ -813,6 +852,14 @@ std::string PascalQuoted(const std::string &text) {
   if (quoted)
     result += '\'';
   return result;
+}
+
+std::string InspectExpression(const TDwarfInfo &info, TDebugTarget &target, const std::string &expression) {
+  try {
+    return TExprParser(info, target, false).Inspect(expression);
+  } catch (const EExpressionParser &error) {
+    return error.Message();
+  }
 }
 
 std::string EvaluateExpression(const TDwarfInfo &info, TDebugTarget &target, const std::string &expression,

@@ -38,6 +38,13 @@ inline constexpr size_t MaxExpressionLength = 1024;
 std::string EvaluateExpression(const TDwarfInfo &info, TDebugTarget &target, const std::string &expression,
                                bool shortFormat = false);
 
+// The members of the record or object the expression names, one line
+// each, "name~~value" (nested records as Evaluate writes them), ended by
+// CR LF; at most MaxInspectedMembers. Any other value is its text alone (no
+// "~~"), an error its message.
+inline constexpr size_t MaxInspectedMembers = 1000;
+std::string InspectExpression(const TDwarfInfo &info, TDebugTarget &target, const std::string &expression);
+
 // A text in Pascal notation: quoted runs, control characters and quotes as
 // #<code> ('it'#39's').
 std::string PascalQuoted(const std::string &text);

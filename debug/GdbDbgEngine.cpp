@@ -110,6 +110,10 @@ std::string TNativeDebugSession::Evaluate(const std::string &expression) {
   return EvaluateExpression(FInfo, *this, expression);
 }
 
+std::string TNativeDebugSession::Inspect(const std::string &expression) {
+  return InspectExpression(FInfo, *this, expression);
+}
+
 std::vector<TNativeDebugSession::TFrame> TNativeDebugSession::CallStack() {
   std::vector<TFrame> frames;
   std::vector<uint64_t> addresses;
@@ -333,7 +337,10 @@ bool TGdbDbgEngine::Evaluate(const std::string &expression, std::string &text) {
 
 bool TGdbDbgEngine::Inspect(const std::string &expression, std::string &text, uint8_t flag) {
   (void)flag;
-  return Evaluate(expression, text);
+  if (GetDebuggerstate() != rsPaused)
+    return false;
+  text = FSession->Inspect(expression.substr(0, MaxExpressionLength));
+  return true;
 }
 
 int TGdbDbgEngine::GetThreadCount() {
@@ -432,10 +439,29 @@ void TGdbDbgEngine::ReportPosition(uint8_t state) {
   const TNativeDebugSession::TFrame frame = FSession->StopFrame();
   if (frame.Line <= 0 || frame.FileName.empty())
     return;
-  std::error_code error;
-  const std::filesystem::path canonical = std::filesystem::weakly_canonical(frame.FileName, error);
-  const std::string file = error ? frame.FileName : canonical.string();
+  const auto canonicalName = [](const std::string &name) {
+    std::error_code error;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(name, error);
+    return error ? name : canonical.string();
+  };
+  const std::string file = canonicalName(frame.FileName);
   IDEAPI_SetExecutionLine(dkQKPascal, file.c_str(), frame.Line - 1, 0, 0);
+  // The call stack panel: each frame goes in front of the ones before, so
+  // the outermost comes first and the innermost ends on top.
+  const std::vector<TNativeDebugSession::TFrame> frames = FSession->CallStack();
+  IDEAPI_StackFramesBeginUpdate();
+  for (auto at = frames.rbegin(); at != frames.rend(); ++at) {
+    // Frames of code without debug information (the C library's) say
+    // nothing the user can open.
+    if (at->Caption.empty() && at->Line <= 0)
+      continue;
+    const std::string name = at->FileName.empty() ? std::string() : canonicalName(at->FileName);
+    std::string caption = at->Caption.empty() ? "???" : at->Caption;
+    if (at->Line > 0 && !name.empty())
+      caption += " - " + std::filesystem::path(name).filename().string() + "(" + std::to_string(at->Line) + ")";
+    IDEAPI_AddStackFrame(dkQKPascal, name.c_str(), at->Line - 1, caption.c_str());
+  }
+  IDEAPI_StackFramesEndUpdate();
 }
 
 uint8_t TGdbDbgEngine::GetDebuggerstate() {

@@ -47,6 +47,8 @@ public:
   // gdb reports.
   uint8_t RunState();
   std::string Evaluate(const std::string &expression);
+  // The members of a record or object, "name~~value" lines.
+  std::string Inspect(const std::string &expression);
   // Innermost first, at most 64 frames.
   std::vector<TFrame> CallStack();
   TFrame FrameAt(uint64_t address);
@@ -70,7 +72,8 @@ private:
 struct TGdbReporter;
 
 // The engine the controller drives for the server side: the built program
-// under gdb with "--port" and "--https-port" and BRAVEL_ENVIRONMENT_PID.
+// under gdb with the arguments it is given (the controller passes "-x",
+// its debug mode, "--port" and "--https-port") and BRAVEL_ENVIRONMENT_PID.
 // The controller's breakpoints in the generated Pascal source are taken when
 // the engine is made. Main thread; state changes are reported from gdb's reading thread through
 // ReportEngineState. A gdb that ends by itself reports "stopped" and shows
@@ -88,7 +91,8 @@ public:
   void ProgramReset() override;
   void RestartProgram() override;
   bool Evaluate(const std::string &expression, std::string &text) override;
-  // The value as Evaluate gives it (the flag asks nothing more of it here).
+  // The members of the record or object, one "name~~value" line each (the
+  // flag asks nothing more of it here).
   bool Inspect(const std::string &expression, std::string &text, uint8_t flag) override;
   // The threads while the program is paused, else none.
   int GetThreadCount() override;

@@ -348,7 +348,12 @@ extern "C" uint8_t IDEAPI_GetBreakpointCoord(uint32_t handle, uint8_t kind, char
     if (!breakPoint)
       return;
     TDebugTextCoord coord;
-    result = breakPoint->GetCoord(kind, coord, list.CrossRefTables()) ? 1 : 0;
+    // The scripts' place of a browser line without a statement is that of
+    // the next line with one.
+    result = (kind == dkScript ? Controller()->ScriptCoord(*breakPoint, coord)
+                               : breakPoint->GetCoord(kind, coord, list.CrossRefTables()))
+                 ? 1
+                 : 0;
     CopyText(fileName, IdeShortBufferSize, coord.FileName);
     if (line)
       *line = coord.Line;

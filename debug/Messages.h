@@ -67,4 +67,9 @@ inline constexpr const char HostNotProjectService[] = "\"%s\" is not a service o
 inline constexpr const char HostPortBusy[] =
     "port %d is busy and no alternative port is available; the VappHost will now terminate";
 
+// The debug panels.
+inline constexpr const char NoExpressionEntered[] = "No expression entered";
+inline constexpr const char NotAnInteger[] = "'%s' is not a valid integer value";
+inline constexpr const char RecordsDropped[] = "%d records dropped";
+
 } // namespace bravel::debug::msg

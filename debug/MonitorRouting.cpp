@@ -8,7 +8,20 @@
 namespace bravel::debug {
 
 void TMonitorModel::Add(std::string head, std::string body, int32_t flags) {
-  FRecords.push_back({std::move(head), std::move(body), flags});
+  if (FRecords.size() >= size_t(MaxRecords))
+    ++FDropped;
+  else
+    FRecords.push_back({std::move(head), std::move(body), flags});
+  if (FListener)
+    FListener();
+}
+
+void TMonitorModel::Clear() {
+  FRecords.clear();
+  FDropped = 0;
+  ++FGeneration;
+  if (FListener)
+    FListener();
 }
 
 void TMonitorRouter::RouteMonitorText(std::string_view text, bool replaceLast) {
@@ -34,6 +47,8 @@ void TMonitorRouter::RouteMonitorText(std::string_view text, bool replaceLast) {
   else if (rtl::SameText(kind, "SQL"))
     target = mkSQL;
   else
+    return;
+  if (FFilter && !FFilter(target))
     return;
   FMonitors[target].Add(std::string(head), std::string(body), 0);
 }

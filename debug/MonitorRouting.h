@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,16 +31,28 @@ struct TMonitorRecord {
 };
 
 // The records of one monitor, in arrival order; the monitor panels show
-// them. Main thread only.
+// them. A flood of records keeps at most MaxRecords: later ones are counted
+// as dropped until the monitor is cleared. Each change is told to the
+// listener, which the panels use to catch up once per event-loop turn.
+// Main thread only.
 class TMonitorModel {
 public:
+  static constexpr int MaxRecords = 10000;
   void Add(std::string head, std::string body, int32_t flags = 0);
   int Count() const { return int(FRecords.size()); }
   const TMonitorRecord &Record(int index) const { return FRecords[size_t(index)]; }
-  void Clear() { FRecords.clear(); }
+  void Clear();
+  // Records that came after the monitor was full.
+  int64_t Dropped() const { return FDropped; }
+  // Grows with each Clear, so that a panel sees that its rows are stale.
+  uint32_t Generation() const { return FGeneration; }
+  void SetListener(std::function<void()> listener) { FListener = std::move(listener); }
 
 private:
   std::vector<TMonitorRecord> FRecords;
+  int64_t FDropped = 0;
+  uint32_t FGeneration = 0;
+  std::function<void()> FListener;
 };
 
 // Routes the application's texts: "kind~$!@$^head~$!@$^body" to the monitor
@@ -52,9 +65,13 @@ class TMonitorRouter {
 public:
   void RouteMonitorText(std::string_view text, bool replaceLast);
   TMonitorModel &Monitor(TMonitorKind kind) { return FMonitors[kind]; }
+  // Whether a monitor takes records (the monitor options); without a filter
+  // every monitor does.
+  void SetFilter(std::function<bool(TMonitorKind)> filter) { FFilter = std::move(filter); }
 
 private:
   TMonitorModel FMonitors[LastMonitorKind + 1];
+  std::function<bool(TMonitorKind)> FFilter;
 };
 
 // "BravelIPCMessageWindow" and the environment's process id in decimal: the

@@ -124,6 +124,19 @@ void TDbgSourceDomain::LoadDocumentList(foundation::TBRMemIniStream &settings, c
   }
 }
 
+namespace {
+std::function<void(uint8_t)> GDocumentListListener;
+}
+
+void SetDocumentListListener(std::function<void(uint8_t kind)> listener) {
+  GDocumentListListener = std::move(listener);
+}
+
+void DocumentListChanged(uint8_t kind) {
+  if (GDocumentListListener)
+    GDocumentListListener(kind);
+}
+
 // ---- TQKDbgDomain -----------------------------------------------------------
 
 bool TQKDbgDomain::IsMainDocument(const TDbgSourceDocument &document) const {
@@ -134,6 +147,7 @@ bool TQKDbgDomain::IsMainDocument(const TDbgSourceDocument &document) const {
 void TQKDbgDomain::ClearDocuments() {
   FMainDocument = nullptr;
   TDbgSourceDomain::ClearDocuments();
+  DocumentListChanged(dkQKPascal);
 }
 
 void TQKDbgDomain::SaveDocuments(foundation::TBRMemIniStream &settings) const {
@@ -145,6 +159,7 @@ void TQKDbgDomain::LoadDocuments(foundation::TBRMemIniStream &settings) {
   for (int i = 0; i < DocumentCount() && !FMainDocument; ++i)
     if (IsMainDocument(Document(i)))
       FMainDocument = &Document(i);
+  DocumentListChanged(dkQKPascal);
 }
 
 void TQKDbgDomain::RefreshFromUnitFiles(const std::vector<std::string> &unitFileNames) {
@@ -162,6 +177,7 @@ void TQKDbgDomain::RefreshFromUnitFiles(const std::vector<std::string> &unitFile
       FMainDocument = &added;
   }
   SortDocuments();
+  DocumentListChanged(dkQKPascal);
 }
 
 // ---- TScriptDbgDomain -------------------------------------------------------
@@ -172,6 +188,12 @@ void TScriptDbgDomain::SaveDocuments(foundation::TBRMemIniStream &settings) cons
 
 void TScriptDbgDomain::LoadDocuments(foundation::TBRMemIniStream &settings) {
   LoadDocumentList(settings, "Scripts DbgSource");
+  DocumentListChanged(dkScript);
+}
+
+void TScriptDbgDomain::ClearDocuments() {
+  TDbgSourceDomain::ClearDocuments();
+  DocumentListChanged(dkScript);
 }
 
 void TScriptDbgDomain::RefreshFromResources(const std::vector<std::string> &resourceNames) {
@@ -180,6 +202,7 @@ void TScriptDbgDomain::RefreshFromResources(const std::vector<std::string> &reso
     if (EndsWithText(name, ".bwf") || EndsWithText(name, ".bwp") || EndsWithText(name, ".js"))
       AddDocument(name);
   SortDocuments();
+  DocumentListChanged(dkScript);
 }
 
 // ---- TBravelDbgDomain -------------------------------------------------------

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,12 @@ public:
 TSourceViews &SourceViews();
 // nullptr puts the default back.
 void SetSourceViews(TSourceViews *views);
+
+// Told when the documents of a generated domain (dkQKPascal, dkScript)
+// were read, refreshed or cleared: the panels listing them follow. An
+// empty listener for none. Main thread.
+void SetDocumentListListener(std::function<void(uint8_t kind)> listener);
+void DocumentListChanged(uint8_t kind);
 
 // The modes of ShowLine.
 enum TShowLineMode : int { slExecutionPoint = 0, slHighlight = 1, slGoTo = 2 };
@@ -146,6 +153,7 @@ public:
   uint8_t GetKind() const override { return dkScript; }
   void SaveDocuments(foundation::TBRMemIniStream &settings) const override;
   void LoadDocuments(foundation::TBRMemIniStream &settings) override;
+  void ClearDocuments() override;
   // One document per resource whose name ends ".bwf", ".bwp" or ".js"
   // (ignoring case), sorted.
   void RefreshFromResources(const std::vector<std::string> &resourceNames);

@@ -4,9 +4,19 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <memory>
 
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolBar>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,7 +32,11 @@
 #include "debug/DbgEngine.h"
 #include "debug/DebugTypes.h"
 #include "debug/Debugger.h"
+#include "debug/Messages.h"
+#include "debug/MonitorTexts.h"
 #include "debug/SourceDomains.h"
+#include "debug/Watches.h"
+#include "platform/rtl/Format.h"
 #include "editor/gui/Memo.h"
 #include "foundation/BRUtils.h"
 #include "foundation/gui/MessageDialogs.h"
@@ -96,13 +110,6 @@ debug::TBRBreakPointList &MarkedBreakPoints() {
   debug::TBRBreakPointList &list = debug::Debugger().BreakPoints();
   list.Subscribe(BreakpointChanged, nullptr);
   return list;
-}
-
-bool IsPaused() {
-  if (!debug::IsDebugging())
-    return false;
-  const uint8_t state = debug::Debugger().GetRunState(true);
-  return state == debug::rsPaused || state == debug::rsPausedNoSource;
 }
 
 QString Q(const std::string &text) { return QString::fromStdString(text); }
@@ -222,7 +229,7 @@ editor::gui::TBRMemoSource *CodeSourceOf(const std::string &itemName, const std:
                                          TModuleDesignerFrame **shownFrame = nullptr) {
   project::TProjectManager *manager = project::ProjectManager();
   project::TBRProject *project = manager ? manager->Project : nullptr;
-  project::TBRProjectItem *item = project ? project->FindItem(itemName) : nullptr;
+  project::TBRProjectItem *item = project ? project->FindItem(itemName, true) : nullptr;
   if (!item)
     return nullptr;
   if (open && !item->Editor)
@@ -242,11 +249,17 @@ editor::gui::TBRMemoSource *CodeSourceOf(const std::string &itemName, const std:
   return memo ? memo->GetSource() : nullptr;
 }
 
+TGeneratedSourceViews *GGeneratedViews = nullptr;
+
+bool IsGeneratedKind(uint8_t kind) { return kind == debug::dkQKPascal || kind == debug::dkScript; }
+
 class TCodeSourceViews : public debug::TSourceViews {
 public:
   bool ShowDocumentLine(debug::TDbgSourceDocument &document, int32_t line, int mode, bool keepSelection,
                         bool activate) override {
     (void)keepSelection;
+    if (IsGeneratedKind(document.Kind()))
+      return GGeneratedViews && GGeneratedViews->ShowLine(document.Kind(), document.Name(), line, mode, activate);
     if (document.Kind() != debug::dkBravelSvr && document.Kind() != debug::dkBravelBwr)
       return false;
     TModuleDesignerFrame *frame = nullptr;
@@ -271,6 +284,11 @@ public:
   }
 
   void ClearExecutionMark(debug::TDbgSourceDocument &document, int32_t line) override {
+    if (IsGeneratedKind(document.Kind())) {
+      if (GGeneratedViews)
+        GGeneratedViews->ClearMark(document.Kind(), document.Name(), line);
+      return;
+    }
     editor::gui::TBRMemoSource *source = CodeSourceOf(document.Name(), document.Domain().GetFrameName(), false);
     if (!source || line < 0 || line >= source->LineCount())
       return;
@@ -281,10 +299,13 @@ public:
   bool IsKnownSource(uint8_t kind, const std::string &name) override {
     (void)kind;
     project::TProjectManager *manager = project::ProjectManager();
-    return manager && manager->Project && manager->Project->FindItem(name);
+    return manager && manager->Project && manager->Project->FindItem(name, true);
   }
 
   uint8_t ActiveDomain() override {
+    if (GGeneratedViews)
+      if (const uint8_t kind = GGeneratedViews->ActiveKind(); kind != debug::dkNone)
+        return kind;
     editor::gui::TBRMemo *memo = ActiveCodeMemo();
     editor::gui::TBRMemoSource *source = memo ? memo->GetSource() : nullptr;
     return source ? source->GetDebugDomain() : uint8_t(debug::dkNone);
@@ -310,6 +331,54 @@ TCodeSourceViews GCodeSourceViews;
 } // namespace
 
 void InstallCodeSourceViews() { debug::SetSourceViews(&GCodeSourceViews); }
+
+void SetGeneratedSourceViews(TGeneratedSourceViews *views) { GGeneratedViews = views; }
+
+bool GeneratedViewInFront() { return GGeneratedViews && IsGeneratedKind(GGeneratedViews->ActiveKind()); }
+
+bool ViewGeneratedSource(uint8_t kind) {
+  debug::TDebugger *debugger = debug::DebuggerIfMade();
+  debug::TDbgSourceDomain *domain = debugger ? debugger->Sources().GetDomain(kind) : nullptr;
+  if (!GGeneratedViews || !domain || !IsGeneratedKind(kind) || !debug::IsDebugging())
+    return false;
+  if (const debug::TDbgSourceDocument *current = domain->CurrentDocument(); current && domain->CurrentLine() >= 0)
+    return GGeneratedViews->ShowLine(kind, current->Name(), domain->CurrentLine(), debug::slExecutionPoint, true);
+  return domain->DocumentCount() > 0 &&
+         GGeneratedViews->ShowLine(kind, domain->Document(0).Name(), 0, debug::slGoTo, true);
+}
+
+bool SwitchSource(uint8_t kind) {
+  debug::TDebugger *debugger = debug::DebuggerIfMade();
+  if (!GGeneratedViews || !debugger || !debug::IsDebugging())
+    return false;
+  debug::TDebugSources &sources = debugger->Sources();
+  if (IsGeneratedKind(kind)) {
+    // From the code view's caret to the generated line of its side.
+    debug::TDebugTextCoord coord;
+    const uint8_t side = kind == debug::dkQKPascal ? debug::dkBravelSvr : debug::dkBravelBwr;
+    if (!SourceCoordinateAtCursor(coord) || coord.Kind != side)
+      return false;
+    int32_t line = 0;
+    std::string file;
+    if (!sources.ManagerOf(kind)->MapLine(coord.FileName, coord.Line, false, line, file) || file.empty())
+      return false;
+    if (!std::filesystem::path(file).is_absolute() && debugger->Project())
+      file = debugger->Project()->BuildFolder() + "/" + file;
+    return GGeneratedViews->ShowLine(kind, file, line, debug::slGoTo, true);
+  }
+  // Back from the generated view in front to the project's source.
+  const uint8_t active = GGeneratedViews->ActiveKind();
+  std::string file;
+  int32_t line = 0;
+  if (!IsGeneratedKind(active) || !GGeneratedViews->CaretPosition(active, file, line))
+    return false;
+  int32_t sourceLine = 0;
+  std::string item;
+  if (!sources.ManagerOf(active)->MapLine(file, line, false, sourceLine, item) || item.empty())
+    return false;
+  const uint8_t side = active == debug::dkQKPascal ? debug::dkBravelSvr : debug::dkBravelBwr;
+  return sources.ShowSourceLine({side, item, sourceLine, 1}, debug::slGoTo, false, true);
+}
 
 void UninstallCodeSourceViews() { debug::SetSourceViews(nullptr); }
 
@@ -481,108 +550,406 @@ std::string TEvaluateDialog::Result() const { return ResultLabel->text().toStdSt
 
 // ---- watches
 
-int TWatchList::Add(const std::string &expression) {
-  const std::string text = rtl::Trim(expression);
-  if (text.empty())
-    return -1;
-  for (size_t i = 0; i < FWatches.size(); ++i)
-    if (FWatches[i].Expression == text)
-      return int(i);
-  FWatches.push_back({text, ""});
-  return int(FWatches.size() - 1);
+bool TDebuggerWatchEvaluator::Idle() {
+  return !debug::IsDebugging() || debug::Debugger().GetRunState(false) <= debug::rsStopped;
 }
 
-void TWatchList::Remove(int index) {
-  if (index >= 0 && index < int(FWatches.size()))
-    FWatches.erase(FWatches.begin() + index);
+bool TDebuggerWatchEvaluator::Evaluate(const std::string &expression, std::string &text) {
+  return debug::IsDebugging() && debug::Debugger().Evaluate(expression, text);
 }
 
-std::vector<int> TWatchList::Reevaluate(const TEvaluator &evaluate) {
-  std::vector<int> changed;
-  for (size_t i = 0; i < FWatches.size(); ++i) {
-    std::string value = "Error";
-    if (evaluate)
-      evaluate(FWatches[i].Expression, value);
-    if (value != FWatches[i].Value) {
-      FWatches[i].Value = std::move(value);
-      changed.push_back(int(i));
+bool TDebuggerWatchEvaluator::Inspect(const std::string &expression, std::string &text) {
+  return debug::IsDebugging() && debug::Debugger().Inspect(expression, text, 0);
+}
+
+bool WatchExpressionFromDialog(const std::string &expressionText, const std::string &digitsText, int radioFormat,
+                               std::string &expression, std::string &error) {
+  const std::string trimmed = rtl::Trim(expressionText);
+  if (trimmed.empty()) {
+    error = debug::msg::NoExpressionEntered;
+    return false;
+  }
+  // A suffix typed into the expression wins over the radio group.
+  debug::TWatchFormat format = debug::TakeWatchFormat(trimmed);
+  if (format.Format == debug::wfDefault) {
+    format.Format = radioFormat == 1   ? debug::wfHexadecimal
+                    : radioFormat == 2 ? debug::wfFloat
+                                       : debug::wfDefault;
+    format.Digits = 0;
+    const std::string digits = rtl::Trim(digitsText);
+    if (format.Format == debug::wfFloat && !digits.empty() && digits != "0") {
+      int32_t value = 0;
+      if (!rtl::TryStrToInt(digits, value) || value < 0) {
+        error = rtl::Format(debug::msg::NotAnInteger, digits);
+        return false;
+      }
+      format.Digits = value;
     }
   }
-  return changed;
+  expression = debug::WatchExpressionWithFormat(format);
+  return true;
 }
+
+TWatchPropertiesDialog::TWatchPropertiesDialog(QWidget *parent, const std::string &expression, bool enabled)
+    : QDialog(parent) {
+  setObjectName("WatchItemPropForm");
+  setWindowTitle("Watch Properties");
+  static QStringList history;
+  txtExpr = new QComboBox(this);
+  txtExpr->setObjectName("txtExpr");
+  txtExpr->setEditable(true);
+  txtExpr->setInsertPolicy(QComboBox::NoInsert);
+  txtExpr->addItems(history);
+  txtDigits = new QLineEdit(this);
+  txtDigits->setObjectName("txtDigits");
+  auto *group = new QGroupBox(this);
+  group->setObjectName("rgFormat");
+  auto *groupLayout = new QVBoxLayout(group);
+  const char *const names[] = {"rgFormatDefault", "rgFormatHexadecimal", "rgFormatFloat"};
+  const char *const captions[] = {"Defau&lt", "He&xadecimal", "&Floating point"};
+  for (int i = 0; i < 3; ++i) {
+    FormatButtons[i] = new QRadioButton(captions[i], group);
+    FormatButtons[i]->setObjectName(names[i]);
+    groupLayout->addWidget(FormatButtons[i]);
+    connect(FormatButtons[i], &QRadioButton::toggled, this, [this] { FollowFormat(); });
+  }
+  chkEnabled = new QCheckBox("E&nabled:", this);
+  chkEnabled->setObjectName("chkEnabled");
+  auto *form = new QFormLayout;
+  form->addRow("&Expression:", txtExpr);
+  form->addRow("&Digits:", txtDigits);
+  auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+    const QString text = txtExpr->currentText().trimmed();
+    if (!text.isEmpty() && !history.contains(text))
+      history.prepend(text);
+    accept();
+  });
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto *layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addWidget(group);
+  layout->addWidget(chkEnabled);
+  layout->addWidget(buttons);
+
+  const debug::TWatchFormat format = debug::TakeWatchFormat(expression);
+  txtExpr->setEditText(Q(format.Expression));
+  txtDigits->setText(QString::number(format.Digits));
+  FormatButtons[format.Format]->setChecked(true);
+  chkEnabled->setChecked(enabled);
+  FollowFormat();
+}
+
+void TWatchPropertiesDialog::FollowFormat() {
+  const bool floating = FormatButtons[2]->isChecked();
+  txtDigits->setEnabled(floating);
+  if (!floating)
+    txtDigits->clear();
+}
+
+int TWatchPropertiesDialog::Format() const {
+  for (int i = 0; i < 3; ++i)
+    if (FormatButtons[i]->isChecked())
+      return i;
+  return 0;
+}
+
+bool TWatchPropertiesDialog::Result(std::string &expression, std::string &error) const {
+  return WatchExpressionFromDialog(txtExpr->currentText().toStdString(), txtDigits->text().toStdString(), Format(),
+                                   expression, error);
+}
+
+bool TWatchPropertiesDialog::EnabledChecked() const { return chkEnabled->isChecked(); }
 
 namespace {
 
-TWatchList GWatches;
+debug::TDbgWatchItems GWatches;
+TDebuggerWatchEvaluator GEvaluator;
 bool GWatchesBusy = false;
+bool GWatchesChanged = false;
+bool GShowing = false;
 
-// The watch view inside the "Watches" panel, made on first use.
+debug::TDbgWatchItem *ItemOf(QTreeWidgetItem *row) {
+  return row ? reinterpret_cast<debug::TDbgWatchItem *>(row->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
+}
+
+void ShowWatches();
+
+// Runs the properties dialog for the watch; true when it changed.
+bool EditWatch(debug::TDbgWatchItem &item) {
+  TWatchPropertiesDialog dialog(foundation::gui::MainForm(), item.Expression(), item.Enabled());
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  std::string expression, error;
+  if (!dialog.Result(expression, error)) {
+    foundation::gui::ShowInformation(error);
+    return false;
+  }
+  item.SetExpression(expression, GEvaluator);
+  item.SetEnabled(dialog.EnabledChecked(), GEvaluator);
+  GWatchesChanged = true;
+  return true;
+}
+
+// The panel's keys.
+class TWatchKeys : public QObject {
+public:
+  using QObject::QObject;
+  bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+QAction *WatchAction(const char *name) {
+  TBRPanel *panel = FindDockPanel("Watches");
+  return panel ? panel->findChild<QAction *>(name) : nullptr;
+}
+
+void UpdateWatchActions(QTreeWidget &view) {
+  debug::TDbgWatchItem *item = ItemOf(view.currentItem());
+  const bool watch = item && item->IsWatch();
+  const bool any = GWatches.Count() > 0;
+  auto set = [](const char *name, bool enabled) {
+    if (QAction *action = WatchAction(name))
+      action->setEnabled(enabled);
+  };
+  set("Delete", watch);
+  set("Properties", watch);
+  set("ChangeEnabled", watch);
+  set("DeleteAll", any);
+  set("DisableAll", any);
+  set("EnableAll", any);
+  if (QAction *action = WatchAction("ChangeEnabled"))
+    action->setChecked(watch && item->Enabled());
+}
+
+QTreeWidget *WatchView();
+
+void AddWatchActions(TBRPanel &panel, QTreeWidget &view, QVBoxLayout &layout) {
+  auto *bar = new QToolBar(&panel);
+  bar->setObjectName("WatchesBar");
+  layout.addWidget(bar);
+  struct TEntry {
+    const char *Name, *Caption, *Shortcut;
+  };
+  const TEntry entries[] = {{"AddSourceWatch", "&Add Watch", "Ctrl+A"}, {"Delete", "&Delete", "Ctrl+D"},
+                            {"DeleteAll", "&Delete All", ""},           {"Properties", "&Properties", ""},
+                            {"ChangeEnabled", "Enabled", ""},           {"DisableAll", "D&isable All", ""},
+                            {"EnableAll", "&Enable All", ""}};
+  std::vector<QAction *> actions;
+  for (const TEntry &entry : entries) {
+    auto *action = new QAction(entry.Caption, &panel);
+    action->setObjectName(entry.Name);
+    if (*entry.Shortcut) {
+      action->setShortcut(QKeySequence(entry.Shortcut));
+      action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    }
+    bar->addAction(action);
+    panel.addAction(action);
+    actions.push_back(action);
+  }
+  WatchAction("ChangeEnabled")->setCheckable(true);
+  QTreeWidget *tree = &view;
+  QObject::connect(WatchAction("AddSourceWatch"), &QAction::triggered, tree, [tree] {
+    debug::TDbgWatchItem &item = GWatches.Add(std::make_unique<debug::TDbgWatchItem>(), GEvaluator);
+    GWatchesChanged = true;
+    ShowWatches();
+    QTreeWidgetItem *row = tree->topLevelItem(GWatches.IndexOf(&item));
+    tree->setCurrentItem(row);
+    tree->editItem(row, 0);
+  });
+  QObject::connect(WatchAction("Delete"), &QAction::triggered, tree, [tree] {
+    debug::TDbgWatchItem *item = ItemOf(tree->currentItem());
+    if (item && item->IsWatch() && GWatches.Remove(item)) {
+      GWatchesChanged = true;
+      ShowWatches();
+    }
+  });
+  QObject::connect(WatchAction("DeleteAll"), &QAction::triggered, tree, [] {
+    GWatches.Clear();
+    GWatchesChanged = true;
+    ShowWatches();
+  });
+  QObject::connect(WatchAction("Properties"), &QAction::triggered, tree, [tree] {
+    debug::TDbgWatchItem *item = ItemOf(tree->currentItem());
+    if (item && item->IsWatch() && EditWatch(*item))
+      ShowWatches();
+  });
+  QObject::connect(WatchAction("ChangeEnabled"), &QAction::triggered, tree, [tree] {
+    if (debug::TDbgWatchItem *item = ItemOf(tree->currentItem()); item && item->IsWatch()) {
+      item->SetEnabled(!item->Enabled(), GEvaluator);
+      GWatchesChanged = true;
+      ShowWatches();
+    }
+  });
+  for (const bool enabled : {false, true})
+    QObject::connect(WatchAction(enabled ? "EnableAll" : "DisableAll"), &QAction::triggered, tree, [enabled] {
+      for (int i = 0; i < GWatches.Count(); ++i)
+        GWatches.Items(i).SetEnabled(enabled, GEvaluator);
+      GWatchesChanged = true;
+      ShowWatches();
+    });
+  tree->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(tree, &QWidget::customContextMenuRequested, tree, [tree, actions](const QPoint &at) {
+    UpdateWatchActions(*tree);
+    QMenu menu(tree);
+    menu.setObjectName("PopupMenu");
+    for (QAction *action : actions)
+      menu.addAction(action);
+    menu.exec(tree->viewport()->mapToGlobal(at));
+  });
+}
+
+// The watch tree inside the "Watches" panel, made on first use.
 QTreeWidget *WatchView() {
   TBRPanel *panel = FindDockPanel("Watches");
   if (!panel)
     return nullptr;
-  if (auto *view = panel->findChild<QTreeWidget *>("WatchList"))
+  if (auto *view = panel->findChild<QTreeWidget *>("WatchTreeGrid"))
     return view;
-  auto *view = new QTreeWidget(panel);
-  view->setObjectName("WatchList");
-  view->setRootIsDecorated(false);
-  view->setHeaderLabels({"Expression", "Value"});
-  view->header()->setStretchLastSection(true);
-  view->setColumnWidth(0, 200);
   auto *layout = qobject_cast<QVBoxLayout *>(panel->layout());
   if (!layout && !panel->layout()) {
     layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
   }
+  auto *view = new QTreeWidget(panel);
+  view->setObjectName("WatchTreeGrid");
+  view->setHeaderLabels({"Name", "Value", "Type"});
+  view->setColumnWidth(0, 200);
+  view->setColumnWidth(1, 200);
+  view->header()->setStretchLastSection(true);
+  view->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+  if (layout)
+    AddWatchActions(*panel, *view, *layout);
   if (layout)
     layout->addWidget(view);
+  view->installEventFilter(new TWatchKeys(view));
+  QObject::connect(view, &QTreeWidget::itemExpanded, view, [](QTreeWidgetItem *row) {
+    if (debug::TDbgWatchItem *item = ItemOf(row); item && !GShowing) {
+      item->SetExpanded(true, GEvaluator);
+      ShowWatches();
+    }
+  });
+  QObject::connect(view, &QTreeWidget::itemCollapsed, view, [](QTreeWidgetItem *row) {
+    if (debug::TDbgWatchItem *item = ItemOf(row); item && !GShowing)
+      item->SetExpanded(false, GEvaluator);
+  });
+  QObject::connect(view, &QTreeWidget::itemChanged, view, [](QTreeWidgetItem *row, int column) {
+    debug::TDbgWatchItem *item = ItemOf(row);
+    if (GShowing || column != 0 || !item || !item->IsWatch())
+      return;
+    const std::string text = row->text(0).toStdString();
+    if (text == item->Expression())
+      return;
+    item->SetExpression(text, GEvaluator);
+    GWatchesChanged = true;
+    QTimer::singleShot(0, [] { ShowWatches(); });
+  });
+  QObject::connect(view, &QTreeWidget::itemDoubleClicked, view, [view](QTreeWidgetItem *row, int) {
+    view->setCurrentItem(row);
+    if (QAction *properties = WatchAction("Properties"); properties && ItemOf(row) && ItemOf(row)->IsWatch())
+      properties->trigger();
+  });
+  // While the rows follow the items, a row may still point at an item that
+  // went: the actions are brought up to date once they all follow.
+  QObject::connect(view, &QTreeWidget::currentItemChanged, view, [view] {
+    if (!GShowing)
+      UpdateWatchActions(*view);
+  });
   return view;
 }
 
-void ShowWatchRows(const std::vector<int> &rows) {
-  QTreeWidget *view = WatchView();
-  if (!view)
-    return;
-  const auto &watches = GWatches.Watches();
-  while (view->topLevelItemCount() > int(watches.size()))
-    delete view->takeTopLevelItem(view->topLevelItemCount() - 1);
-  while (view->topLevelItemCount() < int(watches.size()))
-    view->addTopLevelItem(new QTreeWidgetItem(view));
-  for (int row : rows) {
-    QTreeWidgetItem *item = view->topLevelItem(row);
-    item->setText(0, Q(watches[size_t(row)].Expression));
-    item->setText(1, Q(watches[size_t(row)].Value));
+bool TWatchKeys::eventFilter(QObject *watched, QEvent *event) {
+  auto *view = qobject_cast<QTreeWidget *>(watched);
+  if (view && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    const char *name = key == Qt::Key_Return || key == Qt::Key_Enter ? "Properties"
+                       : key == Qt::Key_Insert                       ? "AddSourceWatch"
+                       : key == Qt::Key_Delete                       ? "Delete"
+                                                                     : nullptr;
+    if (name) {
+      UpdateWatchActions(*view);
+      if (QAction *action = WatchAction(name); action && action->isEnabled())
+        action->trigger();
+      return true;
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+// The rows under parent follow the items (rows are kept by position, so
+// that selection and expansion stay).
+void ShowRows(QTreeWidget &view, QTreeWidgetItem *parent, const std::vector<debug::TDbgWatchItem *> &items) {
+  auto count = [&] { return parent ? parent->childCount() : view.topLevelItemCount(); };
+  auto rowAt = [&](int i) { return parent ? parent->child(i) : view.topLevelItem(i); };
+  while (count() > int(items.size()))
+    delete rowAt(count() - 1);
+  while (count() < int(items.size())) {
+    if (parent)
+      new QTreeWidgetItem(parent);
+    else
+      view.addTopLevelItem(new QTreeWidgetItem);
+  }
+  for (size_t i = 0; i < items.size(); ++i) {
+    QTreeWidgetItem *row = rowAt(int(i));
+    debug::TDbgWatchItem *item = items[i];
+    row->setData(0, Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(item)));
+    row->setText(0, Q(item->Expression()));
+    row->setText(1, Q(item->Value()));
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (item->IsWatch())
+      flags |= Qt::ItemIsEditable;
+    row->setFlags(flags);
+    std::vector<debug::TDbgWatchItem *> children;
+    for (const auto &child : item->Children())
+      children.push_back(child.get());
+    ShowRows(view, row, children);
+    row->setExpanded(item->Expanded() && !children.empty());
   }
 }
 
-std::vector<int> AllRows() {
-  std::vector<int> rows(GWatches.Watches().size());
-  for (size_t i = 0; i < rows.size(); ++i)
-    rows[i] = int(i);
-  return rows;
+void ShowWatches() {
+  QTreeWidget *view = WatchView();
+  if (!view)
+    return;
+  GShowing = true;
+  std::vector<debug::TDbgWatchItem *> items;
+  for (int i = 0; i < GWatches.Count(); ++i)
+    items.push_back(&GWatches.Items(i));
+  ShowRows(*view, nullptr, items);
+  GShowing = false;
+  UpdateWatchActions(*view);
+}
+
+void TreeRows(QTreeWidgetItem *row, int level, std::vector<std::string> &rows) {
+  rows.push_back(std::string(size_t(level) * 2, ' ') + row->text(0).toStdString() + " = " +
+                 row->text(1).toStdString());
+  if (row->isExpanded())
+    for (int i = 0; i < row->childCount(); ++i)
+      TreeRows(row->child(i), level + 1, rows);
 }
 
 } // namespace
 
-TWatchList &Watches() { return GWatches; }
+debug::TDbgWatchItems &Watches() { return GWatches; }
 
 void AddWatch(const std::string &expression) {
-  if (GWatches.Add(expression) < 0)
+  if (rtl::Trim(expression).empty()) {
+    foundation::gui::ShowInformation(debug::msg::NoExpressionEntered);
     return;
-  if (IsPaused())
-    GWatches.Reevaluate(DebuggerEvaluator());
-  ShowWatchRows(AllRows());
+  }
+  GWatches.Add(std::make_unique<debug::TDbgWatchItem>(rtl::Trim(expression)), GEvaluator);
+  GWatchesChanged = true;
+  ShowWatches();
   if (TBRPanel *panel = FindDockPanel("Watches"))
     panel->ShowPanel();
 }
 
 void RefreshWatches() {
-  if (GWatchesBusy || !IsPaused())
+  if (GWatchesBusy)
     return;
   GWatchesBusy = true;
   try {
-    const std::vector<int> changed = GWatches.Reevaluate(DebuggerEvaluator());
-    ShowWatchRows(changed);
+    GWatches.RefreshAll(GEvaluator);
+    ShowWatches();
   } catch (...) {
     GWatchesBusy = false;
     throw;
@@ -592,25 +959,43 @@ void RefreshWatches() {
 
 std::vector<std::string> WatchRows() {
   std::vector<std::string> rows;
-  if (QTreeWidget *view = WatchView())
-    for (int i = 0; i < view->topLevelItemCount(); ++i)
-      rows.push_back(view->topLevelItem(i)->text(0).toStdString() + " = " +
-                     view->topLevelItem(i)->text(1).toStdString());
+  for (int i = 0; i < GWatches.Count(); ++i)
+    rows.push_back(GWatches.Items(i).Expression() + " = " + GWatches.Items(i).Value());
   return rows;
 }
+
+std::vector<std::string> WatchTreeRows() {
+  std::vector<std::string> rows;
+  if (QTreeWidget *view = WatchView())
+    for (int i = 0; i < view->topLevelItemCount(); ++i)
+      TreeRows(view->topLevelItem(i), 0, rows);
+  return rows;
+}
+
+void LoadWatches(const std::vector<debug::TWatchSetting> &watches) {
+  GWatches.Load(watches, GEvaluator);
+  GWatchesChanged = false;
+  ShowWatches();
+}
+
+std::vector<debug::TWatchSetting> WatchSettings() { return GWatches.Settings(); }
+
+bool WatchesChanged() { return GWatchesChanged; }
 
 // ---- "Threads"
 
 TThreadsDialog::TThreadsDialog(QWidget *parent) : QDialog(parent) {
   setObjectName("ThreadsForm");
   setWindowTitle("Threads");
-  ThreadList = new QListWidget(this);
-  ThreadList->setObjectName("ThreadList");
+  ThreadList = new QTreeWidget(this);
+  ThreadList->setObjectName("ThreadListView");
+  ThreadList->setRootIsDecorated(false);
+  ThreadList->setHeaderLabels({"Id", "Name", "State", "File", "Line", "Address"});
   auto *toggleButton = new QPushButton("&Toggle", this);
   toggleButton->setObjectName("ToggleButton");
   auto *closeButton = new QPushButton("&Close", this);
   closeButton->setObjectName("CloseButton");
-  connect(ThreadList, &QListWidget::itemDoubleClicked, this, [this] { ToggleCurrent(); });
+  connect(ThreadList, &QTreeWidget::itemDoubleClicked, this, [this] { ToggleCurrent(); });
   connect(toggleButton, &QPushButton::clicked, this, [this] { ToggleCurrent(); });
   connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
   auto *buttons = new QHBoxLayout;
@@ -625,7 +1010,7 @@ TThreadsDialog::TThreadsDialog(QWidget *parent) : QDialog(parent) {
 }
 
 void TThreadsDialog::Refresh() {
-  const int current = ThreadList->currentRow();
+  const int current = ThreadList->currentItem() ? ThreadList->indexOfTopLevelItem(ThreadList->currentItem()) : 0;
   ThreadList->clear();
   if (!debug::IsDebugging())
     return;
@@ -634,14 +1019,18 @@ void TThreadsDialog::Refresh() {
   for (int i = 0; i < count; ++i) {
     std::string text;
     debugger.GetThreadText(i, text);
-    ThreadList->addItem(Q(text));
+    // The first word is the caption, the next five the columns.
+    QStringList cells;
+    for (const std::string &column : debug::SplitThreadText(text))
+      cells << Q(column);
+    ThreadList->addTopLevelItem(new QTreeWidgetItem(cells));
   }
-  if (current >= 0 && current < ThreadList->count())
-    ThreadList->setCurrentRow(current);
+  if (current >= 0 && current < ThreadList->topLevelItemCount())
+    ThreadList->setCurrentItem(ThreadList->topLevelItem(current));
 }
 
 void TThreadsDialog::ToggleCurrent() {
-  const int row = ThreadList->currentRow();
+  const int row = ThreadList->currentItem() ? ThreadList->indexOfTopLevelItem(ThreadList->currentItem()) : -1;
   if (row < 0 || !debug::IsDebugging())
     return;
   debug::Debugger().ToggleThread(row);
@@ -679,9 +1068,21 @@ void EvaluateCommand() {
 void AddWatchCommand() {
   if (!ProjectIsOpen())
     return;
-  std::string expression = ExpressionAtCursor();
-  if (foundation::gui::InputQueryBox("Add Watch", "Expression", expression))
-    AddWatch(expression);
+  // A new watch, added only when its properties are confirmed.
+  TWatchPropertiesDialog dialog(foundation::gui::MainForm(), ExpressionAtCursor(), true);
+  if (dialog.exec() != QDialog::Accepted)
+    return;
+  std::string expression, error;
+  if (!dialog.Result(expression, error)) {
+    foundation::gui::ShowInformation(error);
+    return;
+  }
+  debug::TDbgWatchItem &item = GWatches.Add(std::make_unique<debug::TDbgWatchItem>(expression), GEvaluator);
+  item.SetEnabled(dialog.EnabledChecked(), GEvaluator);
+  GWatchesChanged = true;
+  ShowWatches();
+  if (TBRPanel *panel = FindDockPanel("Watches"))
+    panel->ShowPanel();
 }
 
 void ThreadsCommand() {

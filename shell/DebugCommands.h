@@ -10,8 +10,13 @@
 
 #include <QDialog>
 
+#include "debug/Watches.h"
 
+
+class QCheckBox;
+class QComboBox;
 class QLineEdit;
+class QRadioButton;
 class QListWidget;
 class QLabel;
 class QPushButton;
@@ -19,6 +24,7 @@ class QTreeWidget;
 
 namespace bravel::debug {
 struct TDebugTextCoord;
+struct TWatchSetting;
 }
 
 namespace bravel::editor::gui {
@@ -63,6 +69,35 @@ void FollowGutterBreakpoints(editor::gui::TBRMemo &memo);
 // runs on. Installed by the start-up; Uninstall puts the default back.
 void InstallCodeSourceViews();
 void UninstallCodeSourceViews();
+// The views of the generated code (0 the server's Pascal, 1 the scripts),
+// which the debugger's panels install; the code views' source views hand
+// those domains to them. Main thread.
+class TGeneratedSourceViews {
+public:
+  virtual ~TGeneratedSourceViews() = default;
+  // Shows the file at the 0-based line in the view of its kind (modes as
+  // the source views'): a view that is not open opens only when activate
+  // asks for it. False when the file cannot be read.
+  virtual bool ShowLine(uint8_t kind, const std::string &file, int32_t line, int mode, bool activate) = 0;
+  virtual void ClearMark(uint8_t kind, const std::string &file, int32_t line) = 0;
+  // The kind of the generated view in front (the active tab), else 4.
+  virtual uint8_t ActiveKind() = 0;
+  // The file and 0-based caret line of the view of that kind; false when
+  // it is not open.
+  virtual bool CaretPosition(uint8_t kind, std::string &file, int32_t &line) = 0;
+};
+void SetGeneratedSourceViews(TGeneratedSourceViews *views);
+// Whether a generated view is the active tab.
+bool GeneratedViewInFront();
+// "Intermediate Source" (0) and "JavaScript" (1): the generated code of the
+// session at the domain's execution point, else its first document. False
+// when the session has none.
+bool ViewGeneratedSource(uint8_t kind);
+// Switch to the generated code (0 or 1) from the code view's caret line,
+// or (dkNone) back from the generated view in front to the project's
+// source; false when the line maps to nothing.
+bool SwitchSource(uint8_t kind);
+
 // The code views' lines marked as the execution point, "item:line" each
 // (1-based), for the checks of the program.
 std::vector<std::string> ExecutionPointRows();
@@ -111,38 +146,60 @@ private:
   QPushButton *EvaluateButton, *ModifyButton;
 };
 
-// The watches: expressions and their last values.
-class TWatchList {
+// The watches evaluated by the debugger singleton (idle without a session).
+class TDebuggerWatchEvaluator : public debug::TWatchEvaluator {
 public:
-  struct TWatch {
-    std::string Expression, Value;
-  };
-  // Blank expressions are not added; an expression already watched is not
-  // added twice. The new (or existing) watch's index, -1 for none.
-  int Add(const std::string &expression);
-  void Remove(int index);
-  void Clear() { FWatches.clear(); }
-  const std::vector<TWatch> &Watches() const { return FWatches; }
-  // Evaluates each watch again (the value preset "Error"); the indexes
-  // whose value text changed.
-  std::vector<int> Reevaluate(const TEvaluator &evaluate);
+  bool Idle() override;
+  bool Evaluate(const std::string &expression, std::string &text) override;
+  bool Inspect(const std::string &expression, std::string &text) override;
+};
+
+// The expression the "Watch Properties" dialog gives: a format suffix typed
+// into the expression wins over the format chosen (0 default, 1
+// hexadecimal, 2 floating point with the digits, "0" or none for the
+// default); false with the reason for an empty expression or digits that
+// are not a whole number.
+bool WatchExpressionFromDialog(const std::string &expressionText, const std::string &digitsText, int radioFormat,
+                               std::string &expression, std::string &error);
+
+// "Watch Properties": the expression without its format suffix, the
+// digits (only for floating point), the format and the enabled flag.
+class TWatchPropertiesDialog : public QDialog {
+public:
+  TWatchPropertiesDialog(QWidget *parent, const std::string &expression, bool enabled);
+  bool Result(std::string &expression, std::string &error) const;
+  bool EnabledChecked() const;
+  int Format() const;
 
 private:
-  std::vector<TWatch> FWatches;
+  void FollowFormat();
+  QComboBox *txtExpr;
+  QLineEdit *txtDigits;
+  QRadioButton *FormatButtons[3];
+  QCheckBox *chkEnabled;
 };
 
 // The process's watch list, shown in the "Watches" panel (made there on
-// first use: "WatchList", columns Expression and Value).
-TWatchList &Watches();
-// Adds a watch, evaluates the list when the program is paused and shows
-// the panel.
+// first use: the tree "WatchTreeGrid" with the columns Name, Value and
+// Type, its bar and pop-up menu with Add Watch, Delete, Delete All,
+// Properties, Enabled, Disable All and Enable All); a structured value's
+// row expands into its members.
+debug::TDbgWatchItems &Watches();
+// Adds a watch and shows the panel; an empty expression is refused with a
+// word.
 void AddWatch(const std::string &expression);
-// Evaluates the list again when the program is paused (else the values
-// stay) and redraws the rows that changed. A call while one runs does
+// Evaluates the list again and redraws it. A call while one runs does
 // nothing.
 void RefreshWatches();
-// The rows the panel shows, "expression = value" each.
+// The watches, "expression = value" each.
 std::vector<std::string> WatchRows();
+// The panel's rows with the expanded members, two blanks deeper per level.
+std::vector<std::string> WatchTreeRows();
+// The watches kept with the project: read when it opens (the list is
+// replaced), written when it closes after a change.
+void LoadWatches(const std::vector<debug::TWatchSetting> &watches);
+std::vector<debug::TWatchSetting> WatchSettings();
+bool WatchesChanged();
 
 // "Threads": the debugged program's threads as the engines list them; a
 // double click (or "Toggle") on a row freezes or thaws that thread, then
@@ -154,7 +211,7 @@ public:
   void ToggleCurrent();
 
 private:
-  QListWidget *ThreadList;
+  QTreeWidget *ThreadList;
 };
 
 // The command handlers of the ribbon's debugger actions.

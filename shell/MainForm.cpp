@@ -15,7 +15,10 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QScreen>
 #include <QStatusBar>
 #include <QLineEdit>
@@ -25,6 +28,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "debug/DebugTypes.h"
+#include "debug/Debugger.h"
+#include "debug/MonitorTexts.h"
+#include "debug/SourceDomains.h"
 #include "designers/gui/CompDesigner.h"
 #include "designers/gui/DesignerHooks.h"
 #include "foundation/Dispatcher.h"
@@ -257,6 +264,7 @@ void TMainForm::FormCreate() {
   FOutput = new QPlainTextEdit(outputPanel);
   FOutput->setObjectName("OutputText");
   FOutput->setReadOnly(true);
+  FOutput->viewport()->installEventFilter(this);
   auto *outputLayout = new QVBoxLayout(outputPanel);
   outputLayout->setContentsMargins(0, 0, 0, 0);
   outputLayout->addWidget(FOutput);
@@ -378,6 +386,35 @@ std::vector<std::string> TMainForm::OutputLines() const {
 }
 
 void TMainForm::WriteOutput(const std::string &line) { FOutput->appendPlainText(QString::fromStdString(line)); }
+
+void TMainForm::WriteOutputText(const std::string &text, bool replaceLast) {
+  if (replaceLast && !FOutput->document()->isEmpty()) {
+    QTextCursor cursor(FOutput->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(QString::fromStdString(text));
+    return;
+  }
+  if (replaceLast) {
+    WriteOutput(text);
+    return;
+  }
+  for (const std::string &line : debug::SplitOutputText(text))
+    WriteOutput(line);
+}
+
+bool TMainForm::OpenOutputPosition(const std::string &line) {
+  debug::TOutputPosition position;
+  if (!debug::ParseOutputPosition(line, position) || !FProjectManager.Project)
+    return false;
+  project::TBRProjectItem *item = FProjectManager.Project->FindItem(position.ItemName);
+  if (!item)
+    return false;
+  const bool server = position.ServerSide || !item->HasBrowserCode();
+  debug::TDebugTextCoord coord{uint8_t(server ? debug::dkBravelSvr : debug::dkBravelBwr), item->GetName(),
+                               position.Line - 1, 1};
+  return debug::Debugger().Sources().ShowSourceLine(coord, 2, false, true);
+}
 void TMainForm::ClearOutput() { FOutput->clear(); }
 
 void TMainForm::showEvent(QShowEvent *event) {
@@ -641,6 +678,12 @@ bool TMainForm::event(QEvent *event) {
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::MouseButtonDblClick && FOutput && watched == FOutput->viewport()) {
+    const auto *click = static_cast<QMouseEvent *>(event);
+    const QTextCursor at = FOutput->cursorForPosition(click->position().toPoint());
+    OpenOutputPosition(at.block().text().toStdString());
+    return true;
+  }
   if (event->type() != QEvent::KeyPress)
     return QMainWindow::eventFilter(watched, event);
   auto *widget = qobject_cast<QWidget *>(watched);

@@ -90,6 +90,14 @@ public:
   const std::vector<std::string> &StartupNotes() const { return FStartupNotes; }
   std::vector<std::string> OutputLines() const;
   void WriteOutput(const std::string &line);
+  // The Output panel's writer: the text split at each CR LF into lines, or,
+  // with replaceLast, in place of the last line (a first line when there is
+  // none).
+  void WriteOutputText(const std::string &text, bool replaceLast);
+  // A double click on an Output line naming a source position
+  // ("file [S120]: ...") opens that line of the project's item of that name
+  // (server or browser code); a file outside the project is not opened.
+  bool OpenOutputPosition(const std::string &line);
   void ClearOutput();
 
   // The private message table; answers the message's result.

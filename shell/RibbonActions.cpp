@@ -482,6 +482,28 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
       });
   Publish("ACT_Threads", [](TAction &) { ThreadsCommand(); },
           [](TAction &action) { action.Enabled = ProjectUsesFpc(); });
+  // The generated code of a session: its views, and switching between them
+  // and the project's source.
+  for (const auto &[name, kind] : {std::pair{"ACT_ViewIntermediateSource", debug::dkQKPascal},
+                                   std::pair{"ACT_ViewJavaScriptSource", debug::dkScript}})
+    Publish(
+        name, [kind = kind](TAction &) { ViewGeneratedSource(kind); },
+        [kind = kind](TAction &action) {
+          const debug::TDbgSourceDomain *domain =
+              debug::IsDebugging() ? debug::Debugger().Sources().GetDomain(kind) : nullptr;
+          action.Enabled = domain && domain->DocumentCount() > 0;
+        });
+  for (const auto &[name, kind] : {std::pair{"ACT_SwitchToIntermediateSource", debug::dkQKPascal},
+                                   std::pair{"ACT_SwitchToJavaScriptSource", debug::dkScript}})
+    Publish(
+        name, [kind = kind](TAction &) { SwitchSource(kind); },
+        [kind = kind](TAction &action) {
+          debug::TDebugTextCoord coord;
+          const uint8_t side = kind == debug::dkQKPascal ? debug::dkBravelSvr : debug::dkBravelBwr;
+          action.Enabled = debug::IsDebugging() && SourceCoordinateAtCursor(coord) && coord.Kind == side;
+        });
+  Publish("ACT_SwitchToSource", [](TAction &) { SwitchSource(debug::dkNone); },
+          [](TAction &action) { action.Enabled = debug::IsDebugging() && GeneratedViewInFront(); });
   // Deploying needs the application stopped; then the deployment wizard
   // runs on the open project.
   Publish(

@@ -3,7 +3,10 @@
 
 #include "debug/BrowserDebuggerLibrary.h"
 #include "debug/DwarfDebugInfoReader.h"
+#include "debug/MonitorTexts.h"
+#include "debug/gui/DebugPanels.h"
 #include "debug/VappHost.h"
+#include "database/DBFireBird_IBO.h"
 #include "database/StorageRecord.h"
 #include "foundation/Folders.h"
 #include "foundation/XMLIniFile.h"
@@ -16,6 +19,8 @@
 #include "project/Vapp.h"
 #include "shell/DebugCommands.h"
 #include "shell/MainForm.h"
+
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <filesystem>
@@ -106,9 +111,8 @@ void TEnvironmentDebugServices::ShowInformation(const std::string &text) {
 }
 
 void TEnvironmentDebugServices::WriteToOutputPanel(const std::string &text, bool replaceLast) {
-  (void)replaceLast;
   if (shell::TMainForm *form = shell::TMainForm::Instance())
-    form->WriteOutput(text);
+    form->WriteOutputText(text, replaceLast);
 }
 
 bool TEnvironmentDebugServices::AskYesNo(const std::string &text) {
@@ -132,9 +136,34 @@ void TEnvironmentDebugServices::RunStateChanged(uint8_t, uint8_t state) {
     shell::RefreshWatches();
 }
 
+void TEnvironmentDebugServices::StackFramesBeginUpdate() {
+  if (debug::gui::TCallStackPanel *panel = debug::gui::CallStackPanel())
+    panel->BeginUpdate();
+}
+
+void TEnvironmentDebugServices::AddStackFrame(uint8_t kind, const std::string &fileName, int32_t line,
+                                              const std::string &caption) {
+  if (debug::gui::TCallStackPanel *panel = debug::gui::CallStackPanel())
+    panel->AddFrame(kind, fileName, caption, line);
+}
+
+void TEnvironmentDebugServices::StackFramesEndUpdate() {
+  if (debug::gui::TCallStackPanel *panel = debug::gui::CallStackPanel())
+    panel->EndUpdate();
+}
+
+void TEnvironmentDebugServices::AddToLogPanel(const std::string &text) { debug::gui::AddToLogPanel(text); }
+
+void TEnvironmentDebugServices::ShowOutputPanel() { shell::ShowDockPanel("Output"); }
+
 void TEnvironmentDebugServices::ClearSessionPanels() {
   if (shell::TMainForm *form = shell::TMainForm::Instance())
     form->ClearOutput();
+  // The frames of the last session's stop are gone with it.
+  if (debug::gui::TCallStackPanel *panel = debug::gui::CallStackPanel()) {
+    panel->BeginUpdate();
+    panel->EndUpdate();
+  }
 }
 
 void InstallDebugger(debug::TDebugServices &services) {
@@ -142,6 +171,37 @@ void InstallDebugger(debug::TDebugServices &services) {
   debug::SetBrowserDebuggerLibraryPath(foundation::InstallFolder() + "/libbrdbg.so");
   debug::SetDebugInfoReaderFactory(debug::MakeDwarfDebugInfoReader);
   debug::Debugger();
+  // The monitors' switches and SQL filter of the configuration file, which
+  // each session writes into the project's "Monitor.txt".
+  try {
+    const auto settings = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", true, false, true);
+    debug::Debugger().MonitorOptions().Load(*settings);
+  } catch (const std::exception &error) {
+    std::fprintf(stderr, "The monitor options were not read: %s\n", error.what());
+  }
+  // The environment's own database connections are traced into the SQL
+  // monitor when "Monitor Designer SQL" is on, with the options' filter
+  // (taken once here: drivers are made on any thread).
+  bool designer = false;
+  std::string filter;
+  debug::Debugger().MonitorOptions().InitSQLMonitorFilter(database::TDBFireBird_IBO::DefaultTraceOptions(), designer,
+                                                          filter);
+  database::SetSQLMonitorSettings([designer, filter](const std::string &, std::string &options) {
+    options = filter;
+    return designer;
+  });
+  database::SetSQLMonitorOutput([](const std::string &text) {
+    // Any thread: the record joins the SQL monitor on the main thread,
+    // marked as the environment's own.
+    if (QCoreApplication *application = QCoreApplication::instance())
+      QMetaObject::invokeMethod(
+          application,
+          [text] {
+            if (debug::TDebugger *debugger = debug::DebuggerIfMade())
+              debugger->Monitors().Monitor(debug::mkSQL).Add(std::string(), text, 1);
+          },
+          Qt::QueuedConnection);
+  });
   GInstalled = true;
 }
 
@@ -171,6 +231,8 @@ void UninstallDebugger() {
   if (!GInstalled)
     return;
   GInstalled = false;
+  database::SetSQLMonitorOutput(nullptr);
+  database::SetSQLMonitorSettings(nullptr);
   if (debug::IsDebugging())
     debug::Debugger().StopSession(true);
   debug::FreeDebugger();
@@ -194,10 +256,13 @@ void DebuggerProjectOpened(project::TBRProject &project) {
   if (!project.Data)
     return;
   const bool checkedOut = project.Data->CheckOut(false, true);
-  if (foundation::TXMLIniFile *settings = project.Data->GetConfig())
+  if (foundation::TXMLIniFile *settings = project.Data->GetConfig()) {
     debug::Debugger().LoadState(*settings);
+    shell::LoadWatches(debug::LoadWatchSettings(*settings));
+  }
   if (checkedOut)
     project.Data->CheckIn(false);
+  debug::gui::RefillBreakpointsPanel();
 }
 
 void DebuggerProjectClosed(project::TBRProject &project) {
@@ -208,17 +273,22 @@ void DebuggerProjectClosed(project::TBRProject &project) {
   UpdateHostServiceUrls(nullptr);
   // The breakpoints go into the project's settings when the user changed
   // them; an unchanged project's record is not written.
-  if (debug::Debugger().StateChanged() && project.Data)
+  if ((debug::Debugger().StateChanged() || shell::WatchesChanged()) && project.Data)
     try {
       project.Data->WithWritableCopy([&project](database::TStorageRecord *) {
-        if (foundation::TXMLIniFile *settings = project.Data->GetConfig())
+        if (foundation::TXMLIniFile *settings = project.Data->GetConfig()) {
           debug::Debugger().SaveState(*settings);
+          debug::SaveWatchSettings(*settings, shell::WatchSettings());
+        }
       });
     } catch (const std::exception &error) {
       std::fprintf(stderr, "The breakpoints were not saved: %s\n", error.what());
     }
   debug::Debugger().ClearProject(GAdapter.get());
   GAdapter.reset();
+  shell::LoadWatches({});
+  debug::gui::ClearBreakpointsPanel();
+  debug::gui::ClearLogPanel();
 }
 
 } // namespace bravel::app

@@ -56,6 +56,12 @@ public:
   void ClearSessionPanels() override;
   // A pause evaluates the watches again.
   void RunStateChanged(uint8_t engineKind, uint8_t state) override;
+  // The Call Stack and Log panels.
+  void StackFramesBeginUpdate() override;
+  void AddStackFrame(uint8_t kind, const std::string &fileName, int32_t line, const std::string &caption) override;
+  void StackFramesEndUpdate() override;
+  void AddToLogPanel(const std::string &text) override;
+  void ShowOutputPanel() override;
 };
 
 // Installs the services (kept by the caller) and the browser debugger

@@ -6,7 +6,7 @@
 #include "apps/bravel/ItemWizardServices.h"
 #include "apps/bravel/CompilerServices.h"
 #include "apps/bravel/DebuggerWiring.h"
-#include "apps/bravel/DeploymentWiring.h"
+#include "debug/gui/DebugPanels.h" "apps/bravel/DeploymentWiring.h"
 #include "apps/bravel/EnvironmentServices.h"
 #include "apps/bravel/NavigationResources.h"
 #include "apps/bravel/PackageStyles.h"
@@ -518,6 +518,11 @@ TStartup::TStartup(int &argc, char **argv) {
     InstallCodeViews();
     // The Properties and Events panels edit the active design's selection.
     shell::inspector::InstallObjectInspector();
+    // The debugger's panels: breakpoints, call stack, Log and the monitors
+    // of the application's HTTP, SOAP, JSON and SQL traffic, which follow
+    // the controller's monitors (the message window's records).
+    debug::gui::InstallDebugPanels();
+    debug::gui::InstallDebugSourceViews();
     InstallInspectorServices();
     // Convert Language converts the open project in place.
     shell::SetProjectLanguageWizard(shell::dialogs::ShowExportProjectLangWizard);
@@ -654,6 +659,8 @@ void TStartup::ShutDown() {
   UninstallIntellisense();
   UninstallInspectorServices();
   shell::inspector::UninstallObjectInspector();
+  debug::gui::UninstallDebugPanels();
+  debug::gui::UninstallDebugSourceViews();
   shell::SetProjectLanguageWizard(nullptr);
   shell::options::UninstallOptions();
   UninstallCodeViews();

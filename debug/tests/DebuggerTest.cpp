@@ -101,6 +101,8 @@ public:
   void StartProgram() override { FLog.push_back("start"); }
   void ProgramReset() override { FLog.push_back("reset"); }
   void Idle() override { FLog.push_back("idle"); }
+  void Continue() override { FLog.push_back("continue"); }
+  void StepOver() override { FLog.push_back("step"); }
   void AddLiveBreakpoint(uint8_t kind, TBRBreakPoint &breakPoint) override {
     TDebugTextCoord own;
     breakPoint.GetOwnCoord(own);
@@ -115,7 +117,10 @@ class TScriptStateEngine : public TScriptDbgEngine {
 public:
   using TScriptDbgEngine::TScriptDbgEngine;
   uint8_t GetDebuggerstate() override { return State; }
+  void Continue() override { Log.push_back("script continue"); }
+  void StepOver() override { Log.push_back("script step"); }
   uint8_t State = rsStopped;
+  std::vector<std::string> Log;
 };
 
 // The recording browser debugger library, opened a second time to read
@@ -329,13 +334,18 @@ TEST_F(DebuggerFixture, CombinedRunStateFollowsBothEngines) {
     int Script;
     uint8_t Before;
     uint8_t After;
+    // Which engines Continue and Step Over reach: "native", "script", "both".
+    const char *Steered;
   } cases[] = {
-      {"both stopped", 1, 1, 3, 1},
-      {"one stopped, other absent", 1, -1, 3, 3},
-      {"paused and running", 4, 3, 1, 3},
-      {"paused without source and started", 5, 2, 1, 5},
-      {"started alone", -1, 2, 1, 2},
-      {"paused beats no source", 5, 4, 1, 4},
+      {"both stopped", 1, 1, 3, 1, "both"},
+      {"one stopped, other absent", 1, -1, 3, 3, "native"},
+      // A paused engine is steered while the other runs on.
+      {"paused and running", 4, 3, 1, 4, "native"},
+      {"running and paused browser", 3, 4, 1, 4, "script"},
+      {"running and paused without source", 3, 5, 1, 5, "script"},
+      {"paused without source and started", 5, 2, 1, 5, "native"},
+      {"started alone", -1, 2, 1, 2, "script"},
+      {"paused beats no source", 5, 4, 1, 4, "both"},
   };
   UseStateEngines();
   for (const TCase &c : cases) {
@@ -362,6 +372,16 @@ TEST_F(DebuggerFixture, CombinedRunStateFollowsBothEngines) {
       Script->State = uint8_t(c.Script);
     EXPECT_EQ(Debugger().GetRunState(true), c.After);
     EXPECT_EQ(Debugger().GetRunState(false), c.After);
+    const size_t logged = Log.size();
+    Debugger().Continue();
+    Debugger().StepOver();
+    const std::vector<std::string> native(Log.begin() + std::ptrdiff_t(logged), Log.end());
+    const std::vector<std::string> script = Script ? Script->Log : std::vector<std::string>{};
+    const std::string steered = std::string(c.Steered);
+    EXPECT_EQ(native, (Native && steered != "script" ? std::vector<std::string>{"continue", "step"}
+                                                     : std::vector<std::string>{}));
+    EXPECT_EQ(script, (Script && steered != "native" ? std::vector<std::string>{"script continue", "script step"}
+                                                     : std::vector<std::string>{}));
     Finished = false;
     RunUntilStarted();
     Debugger().SetStartFinishedHandler([this](int result) {
@@ -811,8 +831,9 @@ TEST_F(DebuggerFixture, ServerLineMapPlacesBreakpointsAndShowsStopsInTheSource) 
   }
 
   struct TViews : TSourceViews {
-    bool ShowDocumentLine(TDbgSourceDocument &document, int32_t line, int mode, bool, bool) override {
-      Shown.push_back(document.Name() + ":" + std::to_string(line) + ":" + std::to_string(mode));
+    bool ShowDocumentLine(TDbgSourceDocument &document, int32_t line, int mode, bool, bool activate) override {
+      Shown.push_back(document.Name() + ":" + std::to_string(line) + ":" + std::to_string(mode) +
+                      (activate ? ":shown" : ""));
       return true;
     }
     bool IsKnownSource(uint8_t, const std::string &) override { return true; }
@@ -821,7 +842,10 @@ TEST_F(DebuggerFixture, ServerLineMapPlacesBreakpointsAndShowsStopsInTheSource) 
   SetSourceViews(&views);
   EXPECT_TRUE(Debugger().Sources().SetExecutionLine({dkQKPascal, file, 9, 0}, 1));
   SetSourceViews(nullptr);
-  EXPECT_EQ(views.Shown, std::vector<std::string>{"Calc:7:0"});
+  // The stop is shown in the project's source, and marked without being
+  // shown in the generated unit, which the session made a document of the
+  // intermediate domain.
+  EXPECT_EQ(views.Shown, (std::vector<std::string>{"Calc:7:0:shown", file + ":9:0"}));
 }
 
 // The browser's line map read from the script generator's file in the
@@ -855,6 +879,21 @@ TEST_F(DebuggerFixture, BrowserLineMapTakesBreakpointsToScriptLinesAndPausesBack
     breakPoint.SetCoord({dkBravelBwr, c.Unit, c.Line, 1});
     TDebugTextCoord coord;
     ASSERT_EQ(breakPoint.GetCoord(dkScript, coord, tables), c.Script != nullptr);
+    if (c.Script) {
+      EXPECT_EQ(coord.FileName, c.Script);
+      EXPECT_EQ(coord.Line, c.ScriptLine);
+    }
+  }
+  // A line without a statement takes the next line's place (as far as the
+  // server's side looks); a line that none follows has none.
+  const TCase moved[] = {{"Shop", 18, "shop.js", 52}, {"Shop", 16, "shop.js", 40}, {"Shop", 22, nullptr, 0},
+                         {"Stock", 6, "shop.js", 24}, {"Nowhere", 1, nullptr, 0}};
+  for (const TCase &c : moved) {
+    SCOPED_TRACE(std::string("moved ") + c.Unit + ":" + std::to_string(c.Line));
+    TBRBreakPoint breakPoint;
+    breakPoint.SetCoord({dkBravelBwr, c.Unit, c.Line, 1});
+    TDebugTextCoord coord;
+    ASSERT_EQ(Debugger().ScriptCoord(breakPoint, coord), c.Script != nullptr);
     if (c.Script) {
       EXPECT_EQ(coord.FileName, c.Script);
       EXPECT_EQ(coord.Line, c.ScriptLine);

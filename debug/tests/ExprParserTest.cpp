@@ -162,6 +162,20 @@ TEST_F(ExprParserTest, UnreadableMemoryIsAnError) {
   EXPECT_EQ(Eval("1"), ""); // not paused
 }
 
+// Inspect lists every member of a record or object, one "name~~value"
+// line each (beyond the 17 Evaluate writes); other values stand alone.
+TEST_F(ExprParserTest, InspectListsTheMembersOfRecordsAndObjects) {
+  std::string wide;
+  for (int i = 1; i <= 20; ++i)
+    wide += (i < 10 ? "F0" : "F") + std::to_string(i) + "~~" + (i == 1 ? "1" : "0") + "\r\n";
+  EXPECT_EQ(InspectExpression(FInfo, FTarget, "wide"), wide);
+  EXPECT_EQ(InspectExpression(FInfo, FTarget, "counter"), "FCOUNT~~0\r\n");
+  EXPECT_EQ(InspectExpression(FInfo, FTarget, "counter^"), InspectExpression(FInfo, FTarget, "counter"));
+  EXPECT_EQ(InspectExpression(FInfo, FTarget, "adelta"), "5");
+  EXPECT_EQ(InspectExpression(FInfo, FTarget, "nosuchname"), "Unknown name : nosuchname");
+  EXPECT_EQ(InspectExpression(FInfo, FTarget, "wide wide"), "Unexpected symbol : wide");
+}
+
 TEST(PascalQuoted, ControlCharactersAndQuotes) {
   EXPECT_EQ(PascalQuoted(""), "''");
   EXPECT_EQ(PascalQuoted("a\r\nb"), "'a'#13#10'b'");

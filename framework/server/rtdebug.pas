@@ -95,13 +95,11 @@ begin
   end;
 end;
 
-{ Events of the other platform carry no process id. }
+{ The events are named after the environment that started the program
+  (its process id), so that environments running at once keep apart. }
 function WithParentId(const Name: string): string;
 begin
-  if Platform = 0 then
-    Result := Name + IntToStr(ParentProcessId)
-  else
-    Result := Name;
+  Result := Name + IntToStr(ParentProcessId);
 end;
 
 function ServerForceDebugBreakEventName: string;

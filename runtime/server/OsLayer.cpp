@@ -11,6 +11,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <iconv.h>
 #include <spawn.h>
@@ -543,7 +544,13 @@ extern "C" int brv_force_directories(const char *path, size_t length) {
   });
 }
 
-extern "C" int brv_parent_process_id(void) { return int(getppid()); }
+extern "C" int brv_parent_process_id(void) {
+  // The environment that started the program names itself: under its
+  // debugger the parent process is the debugger.
+  if (const char *text = std::getenv("BRAVEL_ENVIRONMENT_PID"); text && *text)
+    return std::atoi(text);
+  return int(getppid());
+}
 
 extern "C" int brv_run_program(const char *program, const char *const *arguments, int count, int noWait, int *pid,
                                int *exitCode) {

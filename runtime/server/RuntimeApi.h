@@ -67,6 +67,9 @@ int brv_force_directories(const char *path, size_t length);
 // file. keepExisting: an existing file of that name stays and the call
 // answers 1 (0 when saved). mode: the permission bits of a new file.
 int brv_file_save(const char *path, size_t pathLength, const void *data, size_t length, int keepExisting, int mode);
+// The environment's process id: BRAVEL_ENVIRONMENT_PID when set (a program
+// run under the environment's debugger has the debugger as its parent),
+// else the parent process.
 int brv_parent_process_id(void);
 // Starts program with the argument vector (argv[0] is the program); no shell.
 // noWait: *pid receives the child's id and the caller waits with

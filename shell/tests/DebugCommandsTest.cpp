@@ -2,13 +2,21 @@
 
 #include <map>
 
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QTreeWidget>
 #include <QLineEdit>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
 #include "debug/BreakPoints.h"
 #include "debug/Debugger.h"
+#include "debug/MonitorTexts.h"
 #include "editor/gui/Memo.h"
+#include "shell/DockPanels.h"
 
 namespace bravel::shell {
 namespace {
@@ -196,34 +204,90 @@ TEST(EvaluateDialog, EvaluatesAtOnceModifiesAndShowsErrors) {
   EXPECT_EQ(calls, 0);
 }
 
-TEST(WatchList, AddsOnceAndReportsTheValuesThatChanged) {
-  TWatchList watches;
-  EXPECT_EQ(watches.Add(" i "), 0);
-  EXPECT_EQ(watches.Add("j"), 1);
-  EXPECT_EQ(watches.Add("i"), 0);
-  EXPECT_EQ(watches.Add("   "), -1);
-  ASSERT_EQ(watches.Watches().size(), 2u);
-  EXPECT_EQ(watches.Watches()[0].Expression, "i");
-
-  std::map<std::string, std::string> values{{"i", "1"}, {"j", "2"}};
-  TEvaluator evaluate = [&](const std::string &expression, std::string &text) {
-    const auto it = values.find(expression);
-    if (it == values.end())
-      return false;
-    text = it->second;
-    return true;
+// The dialog's OK: a typed suffix wins over the radio group, digits only
+// for floating point, "0" counts as none.
+TEST(WatchPropertiesDialog, ExpressionTakesTheFormatOfTheSuffixElseOfTheChoice) {
+  struct TCase {
+    const char *Expression, *Digits;
+    int Format;
+    const char *Result; // "!" and the error when refused
+  } const cases[] = {
+      {"x", "", 0, "x"},
+      {"x", "", 1, "x,h"},
+      {"x", "", 2, "x,f"},
+      {"x", "0", 2, "x,f"},
+      {" x ", "4", 2, "x,f4"},
+      {"x,h", "", 0, "x,h"},
+      {"x,f4", "7", 1, "x,f4"},
+      {"x,h4", "", 0, "x,h4"},
+      {"x", "4", 0, "x"},
+      {"x", "four", 2, "!'four' is not a valid integer value"},
+      {"  ", "", 1, "!No expression entered"},
   };
-  EXPECT_EQ(watches.Reevaluate(evaluate), (std::vector<int>{0, 1}));
-  EXPECT_EQ(watches.Reevaluate(evaluate), std::vector<int>{});
-  values["j"] = "5";
-  values.erase("i");
-  EXPECT_EQ(watches.Reevaluate(evaluate), (std::vector<int>{0, 1}));
-  EXPECT_EQ(watches.Watches()[0].Value, "Error");
-  EXPECT_EQ(watches.Watches()[1].Value, "5");
-  watches.Remove(0);
-  watches.Remove(5);
-  ASSERT_EQ(watches.Watches().size(), 1u);
-  EXPECT_EQ(watches.Watches()[0].Expression, "j");
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(std::string(c.Expression) + "|" + c.Digits + "|" + std::to_string(c.Format));
+    std::string expression, error;
+    const bool ok = WatchExpressionFromDialog(c.Expression, c.Digits, c.Format, expression, error);
+    EXPECT_EQ(ok ? expression : "!" + error, c.Result);
+  }
+}
+
+// Opening the dialog takes the suffix off: x,f4 shows x, Floating point
+// and 4 digits; the digits box is disabled and empty for other formats.
+TEST(WatchPropertiesDialog, OpeningSplitsTheSuffixIntoTheControls) {
+  struct TCase {
+    const char *Expression, *Shown, *Digits;
+    int Format;
+  } const cases[] = {
+      {"x,h", "x", "", 1}, {"x,f", "x", "11", 2}, {"x,f4", "x", "4", 2}, {"x,h4", "x,h4", "", 0}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Expression);
+    TWatchPropertiesDialog dialog(nullptr, c.Expression, true);
+    EXPECT_EQ(dialog.findChild<QComboBox *>("txtExpr")->currentText().toStdString(), c.Shown);
+    auto *digits = dialog.findChild<QLineEdit *>("txtDigits");
+    EXPECT_EQ(digits->text().toStdString(), c.Digits);
+    EXPECT_EQ(digits->isEnabled(), c.Format == 2);
+    EXPECT_EQ(dialog.Format(), c.Format);
+  }
+  // Choosing Hexadecimal for x gives x,h; the digits box empties.
+  TWatchPropertiesDialog dialog(nullptr, "x,f4", false);
+  dialog.findChild<QRadioButton *>("rgFormatHexadecimal")->setChecked(true);
+  EXPECT_TRUE(dialog.findChild<QLineEdit *>("txtDigits")->text().isEmpty());
+  std::string expression, error;
+  ASSERT_TRUE(dialog.Result(expression, error));
+  EXPECT_EQ(expression, "x,h");
+  EXPECT_FALSE(dialog.EnabledChecked());
+}
+
+// The "Watches" panel without a session: each watch says the process is
+// not accessible; the bar disables them all, Delete takes the selected
+// one, Insert adds an empty watch; the list is what the project keeps.
+TEST(WatchesPanel, BarAndKeysActOnTheWatchList) {
+  TBRPanel panel(nullptr, 10, 3, 28, 3, "Watches", "Watches");
+  LoadWatches({{true, "Total"}, {false, "Count"}});
+  EXPECT_EQ(WatchTreeRows(), (std::vector<std::string>{"Total = process not accessible", "Count = <disabled>"}));
+  EXPECT_FALSE(WatchesChanged());
+  AddWatch(" Rate ");
+  EXPECT_EQ(WatchRows().back(), "Rate = process not accessible");
+  panel.findChild<QAction *>("DisableAll")->trigger();
+  EXPECT_EQ(WatchRows(), (std::vector<std::string>{"Total = <disabled>", "Count = <disabled>", "Rate = <disabled>"}));
+  auto *tree = panel.findChild<QTreeWidget *>("WatchTreeGrid");
+  ASSERT_NE(tree, nullptr);
+  tree->setCurrentItem(tree->topLevelItem(1));
+  QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+  QApplication::sendEvent(tree, &del);
+  EXPECT_EQ(WatchRows(), (std::vector<std::string>{"Total = <disabled>", "Rate = <disabled>"}));
+  QKeyEvent insert(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
+  QApplication::sendEvent(tree, &insert);
+  ASSERT_EQ(Watches().Count(), 3);
+  EXPECT_EQ(Watches().Items(2).Expression(), "");
+  EXPECT_TRUE(WatchesChanged());
+  const std::vector<debug::TWatchSetting> kept = WatchSettings();
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(kept[0].Expression, "Total");
+  EXPECT_FALSE(kept[0].Enabled);
+  LoadWatches({});
+  EXPECT_TRUE(WatchTreeRows().empty());
 }
 
 } // namespace

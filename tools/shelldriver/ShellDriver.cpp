@@ -52,11 +52,15 @@
 //                              browser side kept, "debugrun window" waits
 //                              for the built-in browser's window and its
 //                              page, "debugrun pause" for the browser
-//                              side's pause (debug.state 4 or 5)
+//                              side's pause (debug.state 4 or 5),
+//                              "debugrun resumed" until it runs on
 //   browsershot FILE           saves the built-in browser's window
 //   request NAME METHOD PATH [BODY]  curl to the running program in the
 //                              background; "request NAME wait" waits for
-//                              its answer (key request.NAME)
+//                              its answer (key request.NAME); "request NAME
+//                              zeep WSDL OPERATION [JSON]" calls OPERATION
+//                              through the WSDL document with python3-zeep
+//                              (scripts/SoapCall.py), the answer as JSON
 //   browse NAME PATH           headless Chromium loads PATH of the running
 //                              program in the background; "browse NAME wait
 //                              [TEXT]" waits for it (keys browse.NAME: the
@@ -106,6 +110,14 @@
 //                              hands the main thread an action that answers it
 //   modify N                   marks the frames of tab N's item modified
 //   panel NAME show|hide|toggle
+//   input TEXT                 the text the next input box is given
+//   outputclick TEXT           double-clicks the first Output line holding
+//                              TEXT
+//   debugpanel NAME action ACTION | select ROW | doubleclick ROW | expand
+//                              PATH | key Return|Insert|Delete
+//                              a debug panel's command (keys
+//                              debugpanel.NAME: its rows, "|" between;
+//                              debugpanel.BreakPts.changes)
 //   makeproject FILE NAME:KIND[=SOURCE]...  closes the open project, makes a
 //                              new stored project with these
 //                              items (new sources, or the server code read
@@ -364,8 +376,9 @@
 //                              right click there does (key codemenu.entries,
 //                              "|" between, "-" a separator) and chooses the
 //                              entry of that caption
-//   samepicture FILE GOLDEN N  both pictures have one size and at most N pixels
-//                              differ by more than 16 in a channel (an
+//   samepicture FILE GOLDEN N [X,Y,W,H...]  both pictures have one size and
+//                              at most N pixels outside the masked
+//                              rectangles differ by more than 16 in a channel (an
 //                              expectation; BRAVEL_UPDATE_GOLDENS=1 writes
 //                              GOLDEN from FILE instead)
 //   designclick X Y [shift] [ctrl] [right] [double]  a click (a double
@@ -520,6 +533,7 @@
 #include "debug/BrowserDebuggerLibrary.h"
 #include "debug/Debugger.h"
 #include "debug/GdbDbgEngine.h"
+#include "debug/gui/DebugPanels.h"
 #include "foundation/gui/ColorSchemes.h"
 #include "controls/Widget.h"
 #include "controls/TabControl.h"
@@ -630,6 +644,8 @@ struct TDriver {
   // Answers for the next Yes/No questions (confirm ...); without one such a
   // question is answered OK, which is no Yes.
   std::deque<int> NextConfirms;
+  // Texts typed into the next input boxes, in turn.
+  std::deque<std::string> NextInputs;
   // The question a worker's action found open (closetab N worker).
   std::string WorkerQuestion;
   // The answers armed for the next modal dialogs (dialog ...), the timer
@@ -918,7 +934,7 @@ void UseTableGrid(const std::string &command, const std::vector<std::string> &wo
 
 // Pixels of two pictures that differ by more than 16 in a channel; -1 when
 // either is missing or their sizes differ.
-int DifferingPixels(const std::string &file, const std::string &golden) {
+int DifferingPixels(const std::string &file, const std::string &golden, const std::vector<QRect> &masks = {}) {
   QImage a(QString::fromStdString(file)), b(QString::fromStdString(golden));
   if (a.isNull() || b.isNull() || a.size() != b.size())
     return -1;
@@ -927,6 +943,8 @@ int DifferingPixels(const std::string &file, const std::string &golden) {
   int count = 0;
   for (int y = 0; y < a.height(); ++y)
     for (int x = 0; x < a.width(); ++x) {
+      if (std::any_of(masks.begin(), masks.end(), [x, y](const QRect &mask) { return mask.contains(x, y); }))
+        continue;
       const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
       if (std::abs(qRed(p) - qRed(q)) > 16 || std::abs(qGreen(p) - qGreen(q)) > 16 ||
           std::abs(qBlue(p) - qBlue(q)) > 16)
@@ -1087,7 +1105,7 @@ TState Snapshot(TDriver &driver) {
       const bravel::debug::TBRBreakPoint &point = debugger->BreakPoints().Items(i);
       bravel::debug::TDebugTextCoord coord;
       // Where the browser debugger library sets it (line from 1).
-      if (point.GetCoord(bravel::debug::dkScript, coord, debugger->BreakPoints().CrossRefTables()))
+      if (debugger->ScriptCoord(point, coord))
         scriptPoints.push_back(coord.FileName + ":" + std::to_string(coord.Line + 1));
       point.GetOwnCoord(coord);
       std::string text = bravel::debug::DomainKindName(coord.Kind) + ":" + coord.FileName + ":" +
@@ -1107,6 +1125,10 @@ TState Snapshot(TDriver &driver) {
     state["debug.state"] = std::to_string(bravel::debug::IsDebugging() ? debugger->GetRunState(true) : 0);
   }
   state["watches"] = Join(shell::WatchRows(), "|");
+  for (const char *name : {"BreakPts", "BreakPts.changes", "CallStack", "Log", "HTTPMonitor", "XMLMonitor",
+                           "JSONMonitor", "SQLMonitor", "TextView", "DebugSource", "DebugScripts", "Watches",
+                           "DbgIMC", "DbgScripts"})
+    state[std::string("debugpanel.") + name] = Join(bravel::debug::gui::PanelRows(name), "|");
   state["debug.execution"] = Join(shell::ExecutionPointRows(), ",");
   for (const auto &[key, value] : driver.Extra)
     state[key] = value;
@@ -1801,6 +1823,11 @@ void SendRobotEvent(TDriver &driver, const std::vector<std::string> &words) {
 void InstallDialogScript(TDriver &driver) {
   foundation::gui::SetDialogScript([&driver](foundation::gui::TDialogRequest &request) {
     driver.Messages.push_back(request.Text);
+    if (request.Kind == foundation::gui::TDialogRequest::TKind::InputForm && request.Form &&
+        !driver.NextInputs.empty()) {
+      request.Form->SetText(driver.NextInputs.front());
+      driver.NextInputs.pop_front();
+    }
     if (request.Buttons & foundation::gui::mbCancel) {
       if (driver.NextAnswers.empty())
         return driver.SaveAnswer;
@@ -2180,6 +2207,14 @@ void DriveDebugRun(const std::vector<std::string> &words) {
       const uint8_t state = bravel::debug::Debugger().ScriptEngine()->GetDebuggerstate();
       return state == bravel::debug::rsPaused || state == bravel::debug::rsPausedNoSource;
     });
+  } else if (verb == "resumed") {
+    // The browser side runs on after a pause.
+    WaitForSession(verb, [] {
+      if (!bravel::debug::IsDebugging() || !bravel::debug::Debugger().ScriptEngine())
+        throw bravel::rtl::Exception("the debug session ended");
+      const uint8_t state = bravel::debug::Debugger().ScriptEngine()->GetDebuggerstate();
+      return state != bravel::debug::rsPaused && state != bravel::debug::rsPausedNoSource;
+    });
   } else if (verb == "ready") {
     WaitForSession(verb, [] { return GStartResult != -2; });
     if (GStartResult != bravel::debug::dwReady)
@@ -2196,13 +2231,15 @@ void DriveDebugRun(const std::vector<std::string> &words) {
     WaitForSession(verb, [] { return !bravel::debug::IsDebugging(); });
     GLastReportedStop = 0;
   } else
-    throw bravel::rtl::Exception("debugrun prepare|browser|window|pause|ready|stop|ended");
+    throw bravel::rtl::Exception("debugrun prepare|browser|window|pause|resumed|ready|stop|ended");
 }
 
 // Background HTTP requests to the running program on loopback ("request
 // NAME METHOD PATH [BODY]", curl on the run's port), and the wait for one's
 // answer ("request NAME wait": key request.NAME, the body it got).
 std::map<std::string, std::unique_ptr<QProcess>> GRequests;
+// The folder of the script being replayed, where its helpers are.
+std::string GScriptDir;
 
 // The named background process of processes (a kind of them) once it has
 // ended (with what it gives), taken out of the list.
@@ -2229,8 +2266,24 @@ void DriveRequest(std::map<std::string, std::string> &state, const std::vector<s
   bravel::debug::TDebugProject *project = bravel::debug::Debugger().Project();
   if (!project)
     throw bravel::rtl::Exception("no project to send requests to");
-  const std::string url = "http://127.0.0.1:" + std::to_string(project->RunHTTPPort()) + words.at(3);
   auto process = std::make_unique<QProcess>();
+  if (words.at(2) == "zeep") {
+    // Debian's zeep is the system interpreter's, whatever python3 comes
+    // first on the path.
+    QStringList arguments{QString::fromStdString(GScriptDir + "/SoapCall.py"), QString::fromStdString(words.at(3)),
+                          QString::fromStdString("http://127.0.0.1:" + std::to_string(project->RunHTTPPort()) +
+                                                 "/?cls=soap"),
+                          QString::fromStdString(words.at(4))};
+    if (words.size() > 5)
+      arguments << QString::fromStdString(Rest(line, 5));
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->start("/usr/bin/python3", arguments);
+    if (!process->waitForStarted())
+      throw bravel::rtl::Exception("/usr/bin/python3 did not start");
+    GRequests[name] = std::move(process);
+    return;
+  }
+  const std::string url = "http://127.0.0.1:" + std::to_string(project->RunHTTPPort()) + words.at(3);
   QStringList arguments{"-s", "--max-time", "300", "-X", QString::fromStdString(words.at(2))};
   if (words.size() > 4)
     arguments << "-H" << "Content-Type: application/json" << "--data-binary" << QString::fromStdString(Rest(line, 4));
@@ -3099,7 +3152,15 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         fs::copy_file(words.at(1), words.at(2), fs::copy_options::overwrite_existing);
         continue;
       }
-      const int differing = DifferingPixels(words.at(1), words.at(2));
+      // Regions whose text varies from run to run, "X,Y,W,H" each.
+      std::vector<QRect> masks;
+      for (size_t at = 4; at < words.size(); ++at) {
+        int x = 0, y = 0, w = 0, h = 0;
+        if (std::sscanf(words[at].c_str(), "%d,%d,%d,%d", &x, &y, &w, &h) != 4)
+          throw bravel::rtl::Exception("samepicture: a mask is X,Y,W,H: " + words[at]);
+        masks.emplace_back(x, y, w, h);
+      }
+      const int differing = DifferingPixels(words.at(1), words.at(2), masks);
       if (differing < 0 || differing > std::stoi(words.at(3))) {
         ++driver.Failures;
         std::cerr << "FAILED: " << line << "\n  differing pixels: " << differing << "\n";
@@ -3254,6 +3315,20 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         CloseTabServingWorker(driver, *live, std::stoi(words.at(1)));
       else
         live->DocumentTabs()->CloseTabAt(std::stoi(words.at(1)));
+    } else if (command == "outputclick") {
+      // A double click on the first Output line holding the text.
+      const std::string text = Rest(line, 1);
+      bool found = false;
+      for (const std::string &output : live->OutputLines())
+        if (output.find(text) != std::string::npos) {
+          live->OpenOutputPosition(output);
+          found = true;
+          break;
+        }
+      if (!found)
+        throw bravel::rtl::Exception("no Output line holds " + text);
+    } else if (command == "input") {
+      driver.NextInputs.push_back(words.at(1));
     } else if (command == "confirm") {
       driver.NextConfirms.push_back(words.at(1) == "yes" ? foundation::gui::mrYes : foundation::gui::mrNo);
     } else if (command == "makepackage") {
@@ -3308,6 +3383,13 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         panel->HidePanel();
       else
         panel->TogglePanel();
+    } else if (command == "debugpanel") {
+      // A debug panel's command: action NAME, select ROW, doubleclick ROW,
+      // expand PATH, key NAME.
+      std::string error;
+      if (!bravel::debug::gui::RunPanelCommand(words.at(1), std::vector<std::string>(words.begin() + 2, words.end()),
+                                               error))
+        throw bravel::rtl::Exception(error);
     } else if (command == "errorpanel") {
       shell::TErrorPanel *errors = shell::FindErrorPanel();
       if (!errors)

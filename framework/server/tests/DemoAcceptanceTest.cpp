@@ -747,8 +747,9 @@ public:
     fs::create_directories(FEvents);
     fs::permissions(runtimeFolder, fs::perms::owner_all);
     fs::permissions(FEvents, fs::perms::owner_all);
+    // Named after the environment (BRAVEL_ENVIRONMENT_PID: this process).
     for (const char *name : {"QDE_ServerForceDebugBreak", "QDE_UpdateSQLMonitorSettings"})
-      if (mkfifo((FEvents / name).c_str(), 0600) != 0)
+      if (mkfifo((FEvents / (name + std::to_string(getpid()))).c_str(), 0600) != 0)
         ADD_FAILURE() << "cannot make the event " << name;
     FSocket = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
@@ -766,7 +767,7 @@ public:
     close(FSocket);
   }
   void Signal(const char *event) {
-    int fd = open((FEvents / event).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    int fd = open((FEvents / (event + std::to_string(getpid()))).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(fd, 0) << event;
     EXPECT_EQ(write(fd, "x", 1), 1);
     close(fd);

@@ -628,8 +628,11 @@ var
   Name: string;
   Handle: cint;
 begin
-  CheckEqual(ServerForceDebugBreakEventName, 'QDE_ServerForceDebugBreak', 'event names carry no id here');
-  CheckEqual(WorkerProcessReadyEventName('Srv'), 'SrvQDE_WrokerProcessReady', 'worker event name');
+  { Named after the process that started this one (the environment). }
+  CheckEqual(ServerForceDebugBreakEventName, 'QDE_ServerForceDebugBreak' + IntToStr(ParentProcessId),
+    'event names end with the starting process''s id');
+  CheckEqual(WorkerProcessReadyEventName('Srv'), 'SrvQDE_WrokerProcessReady' + IntToStr(ParentProcessId),
+    'worker event name');
   { No message window: texts are dropped. }
   SendCapped(StringOfChar('z', 70000));
   SendToEnvironment('_PauseDebugger');
