@@ -2301,8 +2301,6 @@ void DriveRequest(std::map<std::string, std::string> &state, const std::vector<s
 // between), browse.NAME.count how often TEXT stands in the document).
 std::map<std::string, std::unique_ptr<QProcess>> GBrowsers;
 
-// The folder of the running script, where its helpers lie.
-std::string GScriptDir;
 
 void DriveBrowse(std::map<std::string, std::string> &state, const std::vector<std::string> &words,
                  const std::string &line) {
