@@ -81,9 +81,11 @@ struct TLoad {
 };
 
 // One wrk run; script: a wrk script file for the requests (posts), or none.
-inline TLoad Run(const std::string &url, int connections, const std::string &script = "") {
+inline TLoad Run(const std::string &url, int connections, const std::string &script = "", int seconds = LoadSeconds,
+                 int threads = 4) {
   TLoad load;
-  load.Output = Capture("wrk --latency -t4 -c" + std::to_string(connections) + " -d" + std::to_string(LoadSeconds) +
+  load.Output = Capture("wrk --latency -t" + std::to_string(threads) + " -c" + std::to_string(connections) + " -d" +
+                        std::to_string(seconds) +
                         "s " + (script.empty() ? std::string() : "-s '" + script + "' ") + "'" + url + "' 2>&1");
   std::smatch match;
   if (std::regex_search(load.Output, match, std::regex("Requests/sec:\\s+([0-9.]+)")))
