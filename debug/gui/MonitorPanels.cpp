@@ -135,6 +135,34 @@ std::vector<std::string> RowTexts(const QTreeWidgetItem &row) {
 
 QString DroppedText(int64_t dropped) { return QString::fromStdString(rtl::Format(msg::RecordsDropped, dropped)); }
 
+// A record's row goes ahead of the row that counts the dropped records.
+void AddMonitorRow(QTreeWidget &tree, QTreeWidgetItem *dropped, QTreeWidgetItem *row) {
+  if (dropped)
+    tree.insertTopLevelItem(tree.indexOfTopLevelItem(dropped), row);
+  else
+    tree.addTopLevelItem(row);
+}
+
+// The row that counts the dropped records, made at the first drop.
+void ShowDroppedRow(QTreeWidget &tree, QTreeWidgetItem *&dropped, int64_t count) {
+  if (!dropped)
+    dropped = new QTreeWidgetItem(&tree);
+  dropped->setText(0, DroppedText(count));
+}
+
+// A list's rows as lines under its captions (all, or the selected ones);
+// the dropped records' row as its own text.
+std::vector<std::string> ListLines(const QTreeWidget &list, const QTreeWidgetItem *dropped,
+                                   const std::vector<std::string> &captions, bool selectedOnly) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < list.topLevelItemCount(); ++i) {
+    const QTreeWidgetItem *row = list.topLevelItem(i);
+    if (!selectedOnly || row->isSelected())
+      lines.push_back(row == dropped ? row->text(0).toStdString() : MonitorRowLine(captions, RowTexts(*row)));
+  }
+  return lines;
+}
+
 // ---- HTTP ----
 
 class THTTPPanel : public TMonitorPanel {
@@ -181,28 +209,14 @@ protected:
       cells << Q(text);
     auto *row = new QTreeWidgetItem(cells);
     row->setData(0, Qt::UserRole, int(FRecords.size() - 1));
-    if (FDropped)
-      FList->insertTopLevelItem(FList->indexOfTopLevelItem(FDropped), row);
-    else
-      FList->addTopLevelItem(row);
+    AddMonitorRow(*FList, FDropped, row);
     FList->setCurrentItem(row);
   }
-  void ShowDropped(int64_t dropped) override {
-    if (!FDropped)
-      FDropped = new QTreeWidgetItem(FList);
-    FDropped->setText(0, DroppedText(dropped));
-  }
+  void ShowDropped(int64_t dropped) override { ShowDroppedRow(*FList, FDropped, dropped); }
 
 private:
   std::vector<std::string> Lines(bool selectedOnly) const {
-    std::vector<std::string> lines;
-    for (int i = 0; i < FList->topLevelItemCount(); ++i) {
-      const QTreeWidgetItem *row = FList->topLevelItem(i);
-      if (!selectedOnly || row->isSelected())
-        lines.push_back(row == FDropped ? row->text(0).toStdString()
-                                        : MonitorRowLine(HttpColumnCaptions(), RowTexts(*row)));
-    }
-    return lines;
+    return ListLines(*FList, FDropped, HttpColumnCaptions(), selectedOnly);
   }
   void ViewRecords(int row) {
     std::vector<std::string> lines;
@@ -349,17 +363,10 @@ protected:
     responseNode->setData(0, Qt::UserRole + 1, 6);
     ReadXmlTree(response, responseNode, nullptr);
     root->setText(0, Q("SOAP: " + method));
-    if (FDropped)
-      FTree->insertTopLevelItem(FTree->indexOfTopLevelItem(FDropped), root);
-    else
-      FTree->addTopLevelItem(root);
+    AddMonitorRow(*FTree, FDropped, root);
     FTree->setCurrentItem(root);
   }
-  void ShowDropped(int64_t dropped) override {
-    if (!FDropped)
-      FDropped = new QTreeWidgetItem(FTree);
-    FDropped->setText(0, DroppedText(dropped));
-  }
+  void ShowDropped(int64_t dropped) override { ShowDroppedRow(*FTree, FDropped, dropped); }
 
 private:
   static void Lines(const QTreeWidgetItem *node, int level, std::vector<std::string> &rows) {
@@ -445,18 +452,11 @@ protected:
     data.ResponseText = Read(response, "Response Error: %1", data.Response);
     data.Text = QStringLiteral("Request  : %1\r\nResponse : %2").arg(data.RequestText, data.ResponseText);
     auto *root = NewNode(nullptr, Q("JSON: " + title), std::move(data));
-    if (FDropped)
-      FTree->insertTopLevelItem(FTree->indexOfTopLevelItem(FDropped), root);
-    else
-      FTree->addTopLevelItem(root);
+    AddMonitorRow(*FTree, FDropped, root);
     if (FTree->topLevelItemCount() > 0 && !FTree->currentItem())
       FTree->setCurrentItem(FTree->topLevelItem(0));
   }
-  void ShowDropped(int64_t dropped) override {
-    if (!FDropped)
-      FDropped = new QTreeWidgetItem(FTree);
-    FDropped->setText(0, DroppedText(dropped));
-  }
+  void ShowDropped(int64_t dropped) override { ShowDroppedRow(*FTree, FDropped, dropped); }
 
 private:
   // The text as it was sent when it reads as an object or array; else an
@@ -620,27 +620,13 @@ protected:
     row->setData(0, Qt::UserRole, int(FEntries.size() - 1));
     // Image 1 for the environment's own connections, 0 for the application's.
     row->setData(0, Qt::UserRole + 1, flags != 0 ? 1 : 0);
-    if (FDropped)
-      FList->insertTopLevelItem(FList->indexOfTopLevelItem(FDropped), row);
-    else
-      FList->addTopLevelItem(row);
+    AddMonitorRow(*FList, FDropped, row);
   }
-  void ShowDropped(int64_t dropped) override {
-    if (!FDropped)
-      FDropped = new QTreeWidgetItem(FList);
-    FDropped->setText(0, DroppedText(dropped));
-  }
+  void ShowDropped(int64_t dropped) override { ShowDroppedRow(*FList, FDropped, dropped); }
 
 private:
   std::vector<std::string> Lines(bool selectedOnly) const {
-    std::vector<std::string> lines;
-    for (int i = 0; i < FList->topLevelItemCount(); ++i) {
-      const QTreeWidgetItem *row = FList->topLevelItem(i);
-      if (!selectedOnly || row->isSelected())
-        lines.push_back(row == FDropped ? row->text(0).toStdString()
-                                        : MonitorRowLine(SqlColumnCaptions(), RowTexts(*row)));
-    }
-    return lines;
+    return ListLines(*FList, FDropped, SqlColumnCaptions(), selectedOnly);
   }
   void ViewEntries(int row) {
     std::vector<std::string> lines;
