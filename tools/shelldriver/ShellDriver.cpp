@@ -299,6 +299,10 @@
 //                              double-clicks row N
 //   option NAME VALUE          one option of the open project (DisplayCompilerWarnings,
 //                              VappType, VappKind, TargetPlatform, TargetProcessor)
+//   compilerdelay MS           the background compiler's wait after a change
+//                              (the environment option, and the compiler's
+//                              own once it is made): a walk that must see
+//                              a unit not compiled yet sets a long one
 //   zoom FACTOR | fit          the current designer's surface zoom / fit to
 //                              its window (keys designer.item, designer.zoom,
 //                              designer.size "W,H" in pixels, designer.controls,
@@ -3415,6 +3419,13 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       } else {
         throw bravel::rtl::Exception("errorpanel save|copy|clear|select|open");
       }
+    } else if (command == "compilerdelay") {
+      const int delay = std::stoi(words.at(1));
+      if (delay <= 0)
+        throw bravel::rtl::Exception("a compiler delay is a positive number of milliseconds");
+      shell::EnvironmentOptions().BackgndCompilationMinDelay = delay;
+      if (bravel::compiler::build::TCompiler *compiler = bravel::compiler::build::CompilerIfMade())
+        compiler->SetDelay(uint32_t(delay));
     } else if (command == "option") {
       project::TBRProject *open = project::ProjectManager()->Project;
       if (!open)
