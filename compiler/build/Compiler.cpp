@@ -549,7 +549,18 @@ bool TCompiler::StopBackgroundCompilation() {
       }
     }
   } clear{*this};
-  if (!IsBackgroundRunActive())
+  // Queued requests hold their project: none may start once the caller
+  // goes on (it may be about to free the project), not even when nothing
+  // runs now. A completion query not yet taken goes the same way.
+  {
+    std::lock_guard lock(FLock);
+    FPending.clear();
+    if (FIntellisense) {
+      FIntellisense.reset();
+      FIntellisenseBusy = false;
+    }
+  }
+  if (!IsBackgroundWorkActive())
     return true;
   {
     std::lock_guard lock(FLock);
@@ -557,8 +568,20 @@ bool TCompiler::StopBackgroundCompilation() {
     FStop = true;
   }
   DiscardPendingRequests();
-  WaitServingActions([this] { return !IsBackgroundRunActive(); });
+  WaitServingActions([this] { return !IsBackgroundWorkActive(); });
   return true;
+}
+
+// A request thread counts from the moment it is started, before its run
+// registers, and a completion query from the moment the worker takes it.
+bool TCompiler::IsBackgroundWorkActive() {
+  std::lock_guard lock(FLock);
+  if (!FRunning.empty() || FIntellisenseBusy)
+    return true;
+  for (const TCompilationRun *run : FRuns)
+    if (run->IsBackground())
+      return true;
+  return false;
 }
 
 bool TCompiler::Compile(project::TBRProject *project, model::TSourceReferenceList *sources, bool silent,

@@ -124,6 +124,8 @@ public:
   bool StopFlag();
   bool IsForegroundRunActive();
   bool IsBackgroundRunActive();
+  // A background run, a started request or a taken completion query.
+  bool IsBackgroundWorkActive();
   void RegisterRun(TCompilationRun &run);
   void UnregisterRun(TCompilationRun &run);
 
@@ -152,8 +154,9 @@ public:
       fn(*request);
   }
 
-  // Main thread only: stops the background runs; false off the main thread
-  // or while another stop is in progress.
+  // Main thread only: drops the queued requests and stops the background
+  // runs, returning once no request thread or completion query runs; false
+  // off the main thread or while another stop is in progress.
   bool StopBackgroundCompilation();
   // Main thread only: a run executed at once; false off the main thread,
   // while another foreground run is active, when background work cannot be

@@ -189,6 +189,23 @@ TEST_F(TRequestTest, StopBackgroundCompilationEndsARunBlockedInTheLoop) {
   EXPECT_EQ(Services.CountOutput("Compilation terminated by user"), 1u);
 }
 
+// The project that is being closed is freed right after the stop: a request
+// still queued for it must not start later, even when nothing ran at the stop.
+TEST_F(TRequestTest, StopBackgroundCompilationDropsQueuedRequestsWhenNothingRuns) {
+  std::atomic<int> ran{0};
+  SetFakeTask(tbGenerateCode, [&](TCompilationRun &) { ++ran; });
+  Compiler->Request(Project.get(), twBuild, true, false);
+  Compiler->RequestLoadAndBind(Project.get(), {}, true, false);
+  ASSERT_GT(Compiler->PendingCount(), 0);
+  ASSERT_FALSE(Compiler->IsBackgroundRunActive());
+  EXPECT_TRUE(Compiler->StopBackgroundCompilation());
+  EXPECT_EQ(Compiler->PendingCount(), 0);
+  EXPECT_FALSE(Compiler->IsBackgroundWorkActive());
+  Compiler->Request(Project.get(), tbGenerateCode, true, true);
+  ServeUntil([&] { return ran.load() == 1 && !Compiler->IsBackgroundWorkActive(); });
+  EXPECT_EQ(ran.load(), 1);
+}
+
 TEST_F(TRequestTest, MainThreadOnlyOperationsRefuseOtherThreads) {
   auto other = std::async(std::launch::async, [&] {
     EXPECT_FALSE(Compiler->Compile(Project.get(), nullptr, false, twCompileAndRun));
