@@ -421,7 +421,7 @@ namespace {
 void ClearCompilerCache(project::TBRProject &project) {
   compiler::build::TCompiler &compiler = compiler::build::GetCompiler();
   if (compiler.IsForegroundRunActive() ||
-      (compiler.IsBackgroundRunActive() && !compiler.StopBackgroundCompilation()))
+      (compiler.IsBackgroundWorkActive() && !compiler.StopBackgroundCompilation()))
     return;
   compiler.Compile(&project, nullptr, false, compiler::build::twClearCache);
 }

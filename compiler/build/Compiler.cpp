@@ -263,6 +263,9 @@ void TCompiler::UnregisterRun(TCompilationRun &run) {
   // The main thread waits for the last background run to go.
   if (stopping && !foundation::IsMainThread())
     foundation::MainDispatcher().Wake();
+  // Requests held back while a foreground run was active may start now.
+  if (!run.IsBackground())
+    Wake();
 }
 
 void TCompiler::Wake() {
@@ -458,6 +461,12 @@ void TCompiler::StartDueRequests(bool woken) {
   ReapThreads(false);
   if (FPending.empty())
     return;
+  // A foreground run owns the build folder: a background run beside it
+  // would validate the cache (perhaps clearing the folder) and write there
+  // while the outside compiler reads it. The requests wait for its end.
+  for (const TCompilationRun *run : FRuns)
+    if (!run->IsBackground())
+      return;
   const uint32_t now = TickCount();
   std::vector<TCompilationRequest *> due;
   for (const auto &request : FPending)
@@ -591,7 +600,7 @@ bool TCompiler::Compile(project::TBRProject *project, model::TSourceReferenceLis
   try {
     if (IsForegroundRunActive())
       return false;
-    if (IsBackgroundRunActive() && !StopBackgroundCompilation())
+    if (IsBackgroundWorkActive() && !StopBackgroundCompilation())
       return false;
     TCompilerServices &services = CompilerServices();
     services.FocusDockPanel("Output");
