@@ -187,7 +187,9 @@ int RunDebugCommand(int argc, char **argv) {
           foundation::MainDispatcher().WaitForMessage();
           foundation::MainDispatcher().ProcessMessages();
         }
-        result = started && waitResult == debug::dwReady ? 0 : 1;
+        // A signal that comes as the start finishes still ends the run as
+        // stopped, not as started.
+        result = started && waitResult == debug::dwReady && !GStopRequested ? 0 : 1;
         if (GStopRequested)
           PrintLine("Stopped by a signal");
         // After a signal the engines go without waiting: freeing them ends
