@@ -150,12 +150,16 @@ void TNodeImageBuilder::ZipWorkFolder(const std::string &archive) {
     foundation::DeleteFolder(aside);
     throw rtl::Exception(rtl::Format(messages::ZipFailed, archive, text));
   }
-  std::error_code renameError;
-  fs::rename(aside, archive, renameError);
-  if (renameError) {
+  // The packed archive takes the image's place through the file save, so
+  // a failure there leaves an older image whole.
+  try {
+    rtl::TFileStream packed(aside, rtl::fmOpenRead);
+    rtl::WriteFileBytes(archive, [&packed](rtl::TStream &target) { target.CopyFrom(packed, 0); });
+  } catch (const rtl::Exception &failure) {
     foundation::DeleteFolder(aside);
-    throw rtl::Exception(rtl::Format(messages::ZipFailed, archive, renameError.message()));
+    throw rtl::Exception(rtl::Format(messages::ZipFailed, archive, failure.Message()));
   }
+  foundation::DeleteFolder(aside);
 }
 
 void TNodeImageBuilder::Build() {

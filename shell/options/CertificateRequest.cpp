@@ -275,14 +275,16 @@ void TOpenSSL::Generate(const TCertificateRequest &request) {
   fs::remove(config, error);
   if (result != 0 || !fs::exists(newCSR))
     throw rtl::Exception(rtl::Format(msg::RequestFailed, rtl::Trim(output)));
-  // Both made: the old key is kept aside, then the new files take their
-  // places (the key readable by its owner only).
+  // Both made: a copy of the old key is kept aside, then the new files take
+  // their places (the keys readable by their owner only).
   if (fs::exists(keyFile, error)) {
-    const std::string backup = ReplaceExtension(keyFile, ".bk_");
-    fs::remove(backup, error);
-    fs::rename(keyFile, backup, error);
-    if (error)
+    try {
+      const std::string backup = ReplaceExtension(keyFile, ".bk_");
+      rtl::WriteFileBytes(backup, rtl::ReadFileBytes(keyFile), rtl::TSaveOptions{0600, false});
+      ::chmod(backup.c_str(), 0600);
+    } catch (const rtl::Exception &) {
       throw rtl::Exception(rtl::Format(msg::PathNotWritable, FolderOf(keyFile)));
+    }
   }
   rtl::WriteFileBytes(keyFile, rtl::ReadFileBytes(newKey), rtl::TSaveOptions{0600, false});
   ::chmod(keyFile.c_str(), 0600);
