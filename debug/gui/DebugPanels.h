@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -178,6 +179,9 @@ protected:
   virtual void AddRecord(const std::string &head, const std::string &body, int32_t flags) = 0;
   virtual void ShowDropped(int64_t dropped) = 0;
   TMonitorModel *Model() const;
+  // The list's Save, Copy and Clear commands; Clear empties the monitor's
+  // records.
+  void AddMonitorCommands(QAbstractItemView &list, std::function<void()> save, std::function<void()> copy);
   static constexpr int BatchSize = 500;
 
 private:

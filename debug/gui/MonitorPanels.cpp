@@ -133,6 +133,16 @@ std::vector<std::string> RowTexts(const QTreeWidgetItem &row) {
   return texts;
 }
 
+// A viewer's text as lines.
+std::vector<std::string> MemoLines(const QPlainTextEdit &memo) {
+  std::vector<std::string> lines;
+  const QString text = memo.toPlainText();
+  if (!text.isEmpty())
+    for (const QString &line : text.split('\n'))
+      lines.push_back(line.toStdString());
+  return lines;
+}
+
 QString DroppedText(int64_t dropped) { return QString::fromStdString(rtl::Format(msg::RecordsDropped, dropped)); }
 
 // A record's row goes ahead of the row that counts the dropped records.
@@ -173,14 +183,7 @@ public:
     layout->setContentsMargins(0, 0, 0, 0);
     FList = MakeList(this, "HTTPListView", HttpColumnCaptions());
     layout->addWidget(FList);
-    const TListCommands commands = AddListCommands(
-        *FList, [this] { SaveLines(this, Lines(false)); }, [this] { CopyText(Lines(true)); },
-        [this] {
-          if (TMonitorModel *model = Model())
-            model->Clear();
-        },
-        [] {});
-    (void)commands;
+    AddMonitorCommands(*FList, [this] { SaveLines(this, Lines(false)); }, [this] { CopyText(Lines(true)); });
     auto *view = new QAction(QStringLiteral("View HTTP"), this);
     view->setObjectName("ViewHTTP");
     connect(view, &QAction::triggered, this, [this] { ViewRecords(-1); });
@@ -314,14 +317,7 @@ public:
     FTree->setHeaderHidden(true);
     FMemo = MakeViewer(split, "XMLMemo");
     layout->addWidget(split);
-    const TListCommands commands = AddListCommands(
-        *FTree, [this] { SaveLines(this, EditorLines()); }, [this] { CopyText(EditorLines()); },
-        [this] {
-          if (TMonitorModel *model = Model())
-            model->Clear();
-        },
-        [] {});
-    (void)commands;
+    AddMonitorCommands(*FTree, [this] { SaveLines(this, EditorLines()); }, [this] { CopyText(EditorLines()); });
     connect(FTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node, QTreeWidgetItem *) {
       // The raw text of the message the node belongs to; a call's node
       // shows its request.
@@ -374,14 +370,7 @@ private:
     for (int i = 0; i < node->childCount(); ++i)
       Lines(node->child(i), level + 1, rows);
   }
-  std::vector<std::string> EditorLines() const {
-    std::vector<std::string> lines;
-    const QString text = FMemo->toPlainText();
-    if (!text.isEmpty())
-      for (const QString &line : text.split('\n'))
-        lines.push_back(line.toStdString());
-    return lines;
-  }
+  std::vector<std::string> EditorLines() const { return MemoLines(*FMemo); }
 
   QTreeWidget *FTree;
   QPlainTextEdit *FMemo;
@@ -411,14 +400,7 @@ public:
     FTree->setHeaderHidden(true);
     FMemo = MakeViewer(split, "MemoPanel");
     layout->addWidget(split);
-    const TListCommands commands = AddListCommands(
-        *FTree, [this] { SaveLines(this, EditorLines()); }, [this] { CopyText(EditorLines()); },
-        [this] {
-          if (TMonitorModel *model = Model())
-            model->Clear();
-        },
-        [] {});
-    (void)commands;
+    AddMonitorCommands(*FTree, [this] { SaveLines(this, EditorLines()); }, [this] { CopyText(EditorLines()); });
     connect(FTree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *node) { Expand(node); });
     connect(FTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node, QTreeWidgetItem *) {
       for (; node; node = node->parent())
@@ -559,14 +541,7 @@ private:
     for (int i = 0; i < node->childCount(); ++i)
       Lines(node->child(i), level + 1, rows);
   }
-  std::vector<std::string> EditorLines() const {
-    std::vector<std::string> lines;
-    const QString text = FMemo->toPlainText();
-    if (!text.isEmpty())
-      for (const QString &line : text.split('\n'))
-        lines.push_back(line.toStdString());
-    return lines;
-  }
+  std::vector<std::string> EditorLines() const { return MemoLines(*FMemo); }
 
   QTreeWidget *FTree;
   QPlainTextEdit *FMemo;
@@ -584,14 +559,7 @@ public:
     layout->setContentsMargins(0, 0, 0, 0);
     FList = MakeList(this, "SQLListView", SqlColumnCaptions());
     layout->addWidget(FList);
-    const TListCommands commands = AddListCommands(
-        *FList, [this] { SaveLines(this, Lines(false)); }, [this] { CopyText(Lines(true)); },
-        [this] {
-          if (TMonitorModel *model = Model())
-            model->Clear();
-        },
-        [] {});
-    (void)commands;
+    AddMonitorCommands(*FList, [this] { SaveLines(this, Lines(false)); }, [this] { CopyText(Lines(true)); });
     auto *view = new QAction(QStringLiteral("View SQL Trace"), this);
     view->setObjectName("ViewSqlTrace");
     connect(view, &QAction::triggered, this, [this] { ViewEntries(-1); });
@@ -669,6 +637,14 @@ TMonitorPanel::TMonitorPanel(uint8_t kind, int order, int group, int image, int 
 TMonitorPanel::~TMonitorPanel() {
   if (TMonitorModel *model = Model())
     model->SetListener({});
+}
+
+void TMonitorPanel::AddMonitorCommands(QAbstractItemView &list, std::function<void()> save,
+                                       std::function<void()> copy) {
+  AddListCommands(list, std::move(save), std::move(copy), [this] {
+    if (TMonitorModel *model = Model())
+      model->Clear();
+  }, [] {});
 }
 
 TMonitorModel *TMonitorPanel::Model() const {
