@@ -17,6 +17,7 @@
 
 #include "compiler/model/Diagnostics.h"
 #include "database/StorageRecord.h"
+#include "designers/SmartTagManager.h"
 #include "editor/CodeDesigner.h"
 #include "editor/CodeSnippets.h"
 #include "editor/gui/CodeDesignerMemoSource.h"
@@ -396,6 +397,8 @@ QWidget *TModuleDesignerFrame::CreateView(QWidget *parent) {
   memo->SetDeclarationHandler([this](editor::gui::TBRCodeMemo &, editor::gui::TTextPos pos, bool jump) {
     return GoToDeclaration(pos.Line, pos.Column, jump);
   });
+  memo->SetSmartTagHandler([this](editor::gui::TBRCodeMemo &, const editor::gui::TSmartTag &tag,
+                                  const std::string &entry) { RunSmartTag(tag, entry); });
   FSource->SetMainView(memo);
   FollowGutterBreakpoints(*memo);
   layout->addWidget(memo);
@@ -1090,6 +1093,46 @@ std::unique_ptr<TRibbonTabForm> CreateCodeEditorRibbonTabForm() {
 bool ShowMethodContentOnly() { return ShowMethodContentOnlyFlag(); }
 void SetShowMethodContentOnly(bool value) { ShowMethodContentOnlyFlag() = value; }
 void SetCodeConverter(TCodeConverter converter) { Converter() = std::move(converter); }
+
+void TModuleDesignerFrame::ApplySmartTags(const compiler::model::TCodeEntity *statement) {
+  FSource->SmartTags().Clear();
+  FActionTags.clear();
+  if (statement) {
+    designers::TSmartTagManager::TProcessOptions options;
+    options.Language = FItem.GetCodeLanguage();
+    options.CodeClasses = designers::CodeClassBit(IsServerView() ? designers::mcServerCode : designers::mcBrowserCode);
+    // Arguments as they are written in this view.
+    options.SourceText = [this](designers::TSmartTagPoint start, designers::TSmartTagPoint end) {
+      if (start.Y < 0 || start.Y != end.Y || start.Y >= FSource->LineCount())
+        return std::string();
+      const std::string line = FSource->LineText(start.Y);
+      if (start.X < 0 || end.X < start.X || size_t(end.X) > line.size())
+        return std::string();
+      return line.substr(size_t(start.X), size_t(end.X - start.X));
+    };
+    designers::SmartTagManager().ProcessStatement(statement, options, FActionTags);
+  }
+  for (const auto &action : FActionTags)
+    FSource->SmartTags().Add({{action->StartPos.X, action->StartPos.Y},
+                              {action->EndPos.X, action->EndPos.Y},
+                              action->GetEditorName(),
+                              action->ActionName()});
+  if (FMemo)
+    FMemo->ShowSmartTagAtCaret(true);
+}
+
+void TModuleDesignerFrame::RunSmartTag(const editor::gui::TSmartTag &tag, const std::string &entry) {
+  if (entry != "Design Form" && entry != "Design Web Method")
+    return;
+  for (const auto &action : FActionTags) {
+    if (action->StartPos.X != tag.Start.Column || action->StartPos.Y != tag.Start.Line)
+      continue;
+    std::string error;
+    if (FItem.Project && !designers::OpenWebActionTarget(*FItem.Project, *action, error) && !error.empty())
+      foundation::gui::ShowError(error);
+    return;
+  }
+}
 void SetCodeMemoSetup(TCodeMemoSetup setup) { MemoSetup() = std::move(setup); }
 void SetCodeMenuExtension(TCodeMenuExtension extension) { MenuExtension() = std::move(extension); }
 

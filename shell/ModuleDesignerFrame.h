@@ -31,7 +31,14 @@ class TBRMemo;
 class TBRMemoSource;
 class TBRCodeMemo;
 class TBRCodeMemoSource;
+struct TSmartTag;
 } // namespace bravel::editor::gui
+namespace bravel::compiler::model {
+class TCodeEntity;
+}
+namespace bravel::designers {
+class TSmartTagActionEditor;
+}
 namespace bravel::project {
 class TBRProjectItem;
 }
@@ -80,6 +87,13 @@ public:
   void UpdateFromParse(editor::gui::TCodeOutline *outline);
   // Reads the outline of the current text and applies it.
   void RefreshOutline();
+  // The web actions called in a unit of this view's text (bound by the
+  // compiler) become the view's action smart tags; nullptr drops them.
+  void ApplySmartTags(const compiler::model::TCodeEntity *statement);
+  // An entry of an action smart tag's menu: "Design Form" and "Design Web
+  // Method" open the item the call names.
+  void RunSmartTag(const editor::gui::TSmartTag &tag, const std::string &entry);
+  int ActionTagCount() const { return int(FActionTags.size()); }
   const editor::gui::TCodeOutline &Outline() const { return FOutline; }
   // The lines that start a region, each folded when it is in the kept set
   // (the collapsed ones, with the lines the item kept from its last save).
@@ -164,6 +178,7 @@ private:
   std::unique_ptr<editor::TCodeSnippetStorageItem> FSnippets;
   std::unique_ptr<editor::TCodeLines> FDesignerLines;
   editor::gui::TCodeOutline FOutline;
+  std::vector<std::unique_ptr<designers::TSmartTagActionEditor>> FActionTags;
   // Read from the item's configuration; applied with the next regions.
   std::optional<std::vector<int>> FPendingCollapsed;
   std::string FNotice;

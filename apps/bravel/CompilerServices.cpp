@@ -50,6 +50,7 @@
 #include "database/Definitions.h"
 #include "database/DataTypeManager.h"
 #include "designers/DocumentBands.h"
+#include "designers/SmartTagManager.h"
 #include "designers/WebDocumentItem.h"
 #include "foundation/WebParameterList.h"
 #include "platform/rtl/SysUtils.h"
@@ -59,6 +60,7 @@
 #include "shell/ErrorPanel.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/MainForm.h"
+#include "shell/ModuleDesignerFrame.h"
 #include "shell/ProjectCommands.h"
 #include "shell/ProjectMainFrame.h"
 #include "project/ProjectManager.h"
@@ -179,6 +181,16 @@ public:
       return;
     for (editor::gui::TBRMemoSource *source : CodeSourcesOf(ItemOfLocation(diagnostic.Location())))
       source->SetLineStyle(diagnostic.Location().Line, editor::gui::LineStyleErrorLine, true);
+  }
+  void UnitLoaded(bool serverSide, compiler::model::TUnit &unit) override {
+    designers::SmartTagManager().RegisterUnitActions(serverSide ? designers::mcServerCode : designers::mcBrowserCode,
+                                                     unit);
+  }
+  // The open code view of the unit's side shows the web actions it calls.
+  void UpdateCodeEditor(project::TBRProjectItem &item, bool serverSide, compiler::model::TUnit *unit,
+                        compiler::frontend::TAbstractParser *) override {
+    if (auto *frame = dynamic_cast<shell::TModuleDesignerFrame *>(item.GetCodeFrame(serverSide)); frame && unit)
+      frame->ApplySmartTags(unit);
   }
   void ClearEditorErrorMarks() override {
     QWidget *form = shell::TMainForm::Instance();

@@ -38,6 +38,7 @@
 #include "dbdesign/gui/WebMethodDesignerView.h"
 #include "dbdesign/gui/TableDesignView.h"
 #include "designers/DesignedForm.h"
+#include "designers/SmartTagManager.h"
 #include "designers/WebDocument.h"
 #include "designers/WebDocumentItem.h"
 #include "designers/WebMethod.h"
@@ -517,6 +518,11 @@ TStartup::TStartup(int &argc, char **argv) {
     // Designed items show their code beside their design; a double click
     // on a control writes its handler.
     InstallCodeViews();
+    // Web actions declared by the compiled units: the code views' action
+    // smart tags and the designs' web actions take their definitions from
+    // here; the parameter editors offer the open project's items.
+    designers::InstallSmartTagManager();
+    designers::SetSmartTagProject([] { return project::ProjectManager() ? project::ProjectManager()->GetProject() : nullptr; });
     // The Properties and Events panels edit the active design's selection.
     shell::inspector::InstallObjectInspector();
     // The debugger's panels: breakpoints, call stack, Log and the monitors
@@ -665,6 +671,8 @@ void TStartup::ShutDown() {
   shell::SetProjectLanguageWizard(nullptr);
   shell::options::UninstallOptions();
   UninstallCodeViews();
+  designers::SetSmartTagProject(nullptr);
+  designers::UninstallSmartTagManager();
   designers::gui::SetDrawBackgroundOption(nullptr);
   shell::ThumbnailsManager().SetSource(nullptr);
   designers::gui::UninstallDesignerHooks();

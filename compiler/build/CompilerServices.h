@@ -48,6 +48,10 @@ public:
   // Starts the debugger on the item (nullptr: the project's default page).
   virtual void StartDebugger(project::TBRProjectItem *item) { (void)item; }
   virtual void RebuildDebugSources(bool browser, bool server) { (void)browser, (void)server; }
+  // Units of that side were loaded and bound: what the environment keeps of
+  // units (the web-action definitions) follows each, before any editor gets
+  // its unit. Main thread, inside the run's transaction.
+  virtual void UnitLoaded(bool serverSide, model::TUnit &unit) { (void)serverSide, (void)unit; }
   // Hands a freshly loaded unit and its parser to the editor of its item,
   // open in an editor.
   virtual void UpdateCodeEditor(project::TBRProjectItem &item, bool serverSide, model::TUnit *unit,

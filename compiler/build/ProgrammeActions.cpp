@@ -202,6 +202,10 @@ void TUpdateCodeEditor::DoExecute() {
 }
 
 void TUpdateEditors::DoExecute() {
+  // Every unit first, so an editor's unit finds what the others declare.
+  for (model::TUnit *unit : Units)
+    if (unit)
+      CompilerServices().UnitLoaded(ServerSide, *unit);
   for (model::TUnit *unit : Units) {
     TUpdateCodeEditor update(SourceProject(), ServerSide);
     update.Programme = Programme;

@@ -368,9 +368,13 @@
 //                              drop-down (keys combo.class, combo.method,
 //                              combo.classes, combo.methods)
 //   codeshot FILE              the picture of the shown code view's editor
+//   smarttag ENTRY             runs that entry of the smart tag shown at
+//                              the caret ("Design Form")
 //   memokey KEYS               one key, with modifiers, into the code editor
 //                              ("Ctrl+Space"); smarttag.shows counts the
-//                              smart tags shown, smarttag.kind the last;
+//                              smart tags shown, smarttag.kind the last,
+//                              smarttag.actions the action smart tags of
+//                              the source ("line:column:action", ",");
 //                              editor.completion the completion list shown,
 //                              (editor.completion.selected its chosen item,
 //                              editor.itemhint that item's description),
@@ -1186,6 +1190,16 @@ TState Snapshot(TDriver &driver) {
       state["editor.requests"] = Join(kinds, ",");
       state["smarttag.shows"] = std::to_string(code->SmartTagShowCount());
       state["smarttag.kind"] = code->SmartTagKind();
+      // The action smart tags of the source: "line:column:action" each.
+      if (auto *source = code->CodeSource()) {
+        std::vector<std::string> tags;
+        for (int i = 0; i < source->SmartTags().Count(); ++i) {
+          const bravel::editor::gui::TSmartTag &tag = source->SmartTags().Item(i);
+          tags.push_back(std::to_string(tag.Start.Line + 1) + ":" + std::to_string(tag.Start.Column + 1) + ":" +
+                         tag.ActionName);
+        }
+        state["smarttag.actions"] = Join(tags, ",");
+      }
       // The completion list shown (its items, "|" between) and the hint.
       std::vector<std::string> items;
       if (memo->SendScintilla(Sci::SCI_AUTOCACTIVE))
@@ -4084,6 +4098,12 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       if (sequence.isEmpty())
         throw bravel::rtl::Exception("unknown keys: " + Rest(line, 1));
       QTest::keyClick(memo, sequence[0].key(), sequence[0].keyboardModifiers());
+    } else if (command == "smarttag") {
+      // Runs an entry of the smart tag shown at the caret ("Design Form").
+      auto *memo = dynamic_cast<bravel::editor::gui::TBRCodeMemo *>(shell::ActiveCodeMemo());
+      if (!memo)
+        throw bravel::rtl::Exception("no code editor is shown");
+      memo->RunSmartTagEntry(Rest(line, 1));
     } else if (command == "codemenu") {
       // The code editor's context menu as a right click at the place opens
       // it: its entries ("-" a separator), then the named entry chosen.
