@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <map>
 #include <sstream>
 
@@ -45,6 +46,7 @@
 #include "shell/RibbonManager.h"
 #include "shell/RobotEvents.h"
 #include "shell/StatusbarManager.h"
+#include "themes/gui/ColorDialogs.h"
 
 #include <Qsci/qsciscintillabase.h>
 
@@ -1122,6 +1124,10 @@ void TModuleDesignerFrame::ApplySmartTags(const compiler::model::TCodeEntity *st
 }
 
 void TModuleDesignerFrame::RunSmartTag(const editor::gui::TSmartTag &tag, const std::string &entry) {
+  if (tag.ActionName == "Color") {
+    EditColorLiteral(tag);
+    return;
+  }
   if (entry != "Design Form" && entry != "Design Web Method")
     return;
   for (const auto &action : FActionTags) {
@@ -1135,5 +1141,32 @@ void TModuleDesignerFrame::RunSmartTag(const editor::gui::TSmartTag &tag, const 
 }
 void SetCodeMemoSetup(TCodeMemoSetup setup) { MemoSetup() = std::move(setup); }
 void SetCodeMenuExtension(TCodeMenuExtension extension) { MenuExtension() = std::move(extension); }
+
+
+void TModuleDesignerFrame::EditColorLiteral(const editor::gui::TSmartTag &tag) {
+  const int line = tag.Start.Line;
+  if (IsReadOnly() || line < 0 || line >= FSource->LineCount() || tag.End.Line != line)
+    return;
+  const std::string text = FSource->LineText(line);
+  if (tag.Start.Column < 0 || tag.End.Column <= tag.Start.Column || size_t(tag.End.Column) > text.size())
+    return;
+  // "#RRGGBB" as the literal writes it; the colour is kept blue-green-red.
+  const std::string literal = text.substr(size_t(tag.Start.Column), size_t(tag.End.Column - tag.Start.Column));
+  designers::TSmartTagColorEditor colour;
+  unsigned value = 0;
+  if (literal.size() == 7 && std::sscanf(literal.c_str() + 1, "%6x", &value) == 1)
+    colour.Color = ((value >> 16) & 0xFF) | (value & 0xFF00) | ((value & 0xFF) << 16);
+  int32_t chosen = int32_t(colour.Color);
+  if (!themes::gui::ShowWebColorDialog(chosen, 0, FMemo))
+    return;
+  colour.Color = uint32_t(chosen) & 0xFFFFFF;
+  // One step of the undo history.
+  FSource->BeginUpdate();
+  FSource->DeleteText(line, tag.Start.Column, line, tag.End.Column);
+  FSource->InsertText(line, tag.Start.Column, colour.GetDisplayText());
+  FSource->EndUpdate();
+  if (FMemo)
+    FMemo->setCursorPosition(line, tag.Start.Column);
+}
 
 } // namespace bravel::shell

@@ -94,6 +94,9 @@ public:
   // Method" open the item the call names.
   void RunSmartTag(const editor::gui::TSmartTag &tag, const std::string &entry);
   int ActionTagCount() const { return int(FActionTags.size()); }
+  // A colour literal's smart tag: the colour picker, whose choice replaces
+  // the literal as "#RRGGBB" (one undo step).
+  void EditColorLiteral(const editor::gui::TSmartTag &tag);
   const editor::gui::TCodeOutline &Outline() const { return FOutline; }
   // The lines that start a region, each folded when it is in the kept set
   // (the collapsed ones, with the lines the item kept from its last save).

@@ -328,7 +328,8 @@ void TBRCodeMemo::ShowSmartTagAtCaret(bool clearFirst) {
     const std::string text = source->LineText(caret.Line).substr(size_t(start), size_t(end - start));
     if (text.size() > 1 && text[0] == '#') {
       FSmartTagButton->setStyleSheet(QString("background-color: %1").arg(QString::fromStdString(text.substr(0, 7))));
-      show({start, caret.Line}, "Color", nullptr);
+      FColorTag = {{start, caret.Line}, {end, caret.Line}, "Color Editor", "Color"};
+      show({start, caret.Line}, "Color", &FColorTag);
       return;
     }
   }

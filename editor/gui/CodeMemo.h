@@ -93,8 +93,9 @@ public:
   using TDeclarationHandler = std::function<bool(TBRCodeMemo &, TTextPos pos, bool jump)>;
   // The lines of the routine holding a line, (-1, -1) outside one.
   using TScopeHandler = std::function<std::pair<int, int>(int line)>;
-  // Runs an action smart tag's entry ("Web Actions Editor", "Design Web
-  // Method", "Design Form").
+  // Runs a smart tag's entry ("Web Actions Editor", "Design Web Method",
+  // "Design Form"; a colour literal's tag has the one entry "Color Editor",
+  // its range the literal and its action "Color").
   using TSmartTagHandler = std::function<void(TBRCodeMemo &, const TSmartTag &, const std::string &entry)>;
 
   TBRCodeMemo(QWidget *parent, bool serverView);
@@ -194,6 +195,8 @@ private:
   TTextPos FSmartTagAt;
   std::string FSmartTagKind;
   const TSmartTag *FShownTag = nullptr;
+  // The colour literal's tag while one is shown.
+  TSmartTag FColorTag;
   int FSmartTagShows = 0;
   QPointer<QToolButton> FSmartTagButton;
   QPointer<QMenu> FSmartTagMenu;
