@@ -19,6 +19,10 @@
 #include "compiler/model/Diagnostics.h"
 #include "database/StorageRecord.h"
 #include "designers/SmartTagManager.h"
+#include "designers/SmartTags.h"
+#include "designers/WebMethod.h"
+#include "foundation/WebParameterList.h"
+#include "project/gui/ItemWizards.h"
 #include "editor/CodeDesigner.h"
 #include "editor/CodeSnippets.h"
 #include "editor/gui/CodeDesignerMemoSource.h"
@@ -1128,11 +1132,15 @@ void TModuleDesignerFrame::RunSmartTag(const editor::gui::TSmartTag &tag, const 
     EditColorLiteral(tag);
     return;
   }
-  if (entry != "Design Form" && entry != "Design Web Method")
-    return;
   for (const auto &action : FActionTags) {
     if (action->StartPos.X != tag.Start.Column || action->StartPos.Y != tag.Start.Line)
       continue;
+    if (entry == "Web Actions Editor") {
+      EditActionCall(*action);
+      return;
+    }
+    if (entry != "Design Form" && entry != "Design Web Method")
+      return;
     std::string error;
     if (FItem.Project && !designers::OpenWebActionTarget(*FItem.Project, *action, error) && !error.empty())
       foundation::gui::ShowError(error);
@@ -1167,6 +1175,64 @@ void TModuleDesignerFrame::EditColorLiteral(const editor::gui::TSmartTag &tag) {
   FSource->EndUpdate();
   if (FMemo)
     FMemo->setCursorPosition(line, tag.Start.Column);
+}
+
+namespace {
+
+// An argument as a web action holds it: a literal of the language without
+// its quotes, another text of a string parameter as an expression.
+std::string ActionValue(const std::string &argument, const foundation::TWebParameter &parameter, int language) {
+  const char quote = designers::QuoteChar(language);
+  if (argument.size() >= 2 && argument.front() == quote && argument.back() == quote) {
+    std::string value;
+    const std::string inner = argument.substr(1, argument.size() - 2);
+    for (size_t i = 0; i < inner.size(); ++i) {
+      // Doubled quotes (Pascal, Basic) and backslash escapes (C#, Java).
+      if ((language <= 1 && inner[i] == quote && i + 1 < inner.size() && inner[i + 1] == quote) ||
+          (language >= 2 && inner[i] == '\\' && i + 1 < inner.size()))
+        ++i;
+      value += inner[i];
+    }
+    return value;
+  }
+  return parameter.IsStringType() && !argument.empty() ? "[" + argument + "]" : argument;
+}
+
+} // namespace
+
+void TModuleDesignerFrame::EditActionCall(const designers::TSmartTagActionEditor &tag) {
+  if (IsReadOnly() || !FItem.Project)
+    return;
+  const int language = FItem.GetCodeLanguage();
+  designers::TWebActionList actions;
+  auto action = std::make_unique<designers::TWebAction>();
+  action->SetActionName(tag.ActionName());
+  for (int i = 0, n = 0; i < action->Parameters.Count(); ++i) {
+    foundation::TWebParameter &parameter = *action->Parameters[i];
+    if (parameter.ParamKind() != foundation::wpkMethod)
+      continue;
+    if (size_t(n) < tag.Params.size() && !tag.Params[size_t(n)].DefaultValue.empty())
+      parameter.SetDefaultValue(ActionValue(tag.Params[size_t(n)].DefaultValue, parameter, language));
+    ++n;
+  }
+  actions.Add(std::move(action));
+  std::string code;
+  if (!project::gui::EditWebActions(FItem.Project, actions, language, tag.StartPos.X, code, FMemo) || code.empty())
+    return;
+  const int line = tag.StartPos.Y;
+  int endLine = tag.EndPos.Y, endColumn = tag.EndPos.X;
+  if (line < 0 || endLine >= FSource->LineCount())
+    return;
+  // The statement's own ";" is replaced with it.
+  const std::string last = FSource->LineText(endLine);
+  if (code.back() == ';' && size_t(endColumn) < last.size() && last[size_t(endColumn)] == ';')
+    ++endColumn;
+  FSource->BeginUpdate();
+  FSource->DeleteText(line, tag.StartPos.X, endLine, endColumn);
+  FSource->InsertText(line, tag.StartPos.X, code);
+  FSource->EndUpdate();
+  if (FMemo)
+    FMemo->setCursorPosition(line, tag.StartPos.X);
 }
 
 } // namespace bravel::shell

@@ -97,6 +97,9 @@ public:
   // A colour literal's smart tag: the colour picker, whose choice replaces
   // the literal as "#RRGGBB" (one undo step).
   void EditColorLiteral(const editor::gui::TSmartTag &tag);
+  // An action call's "Web Actions Editor": the web action editor on the
+  // call, whose statement then replaces the call (one undo step).
+  void EditActionCall(const designers::TSmartTagActionEditor &tag);
   const editor::gui::TCodeOutline &Outline() const { return FOutline; }
   // The lines that start a region, each folded when it is in the kept set
   // (the collapsed ones, with the lines the item kept from its last save).
