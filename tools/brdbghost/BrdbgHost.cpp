@@ -12,7 +12,12 @@
 //             [--timeout MS] [--answer-dialogs TEXT [--stop-dialogs-at MESSAGE]]
 //             [--wait-title PREFIX] [--open-in TITLE] [--console-pick]
 //             [--device N [--wait-zoom]] [--keys]
-//   brdbghost [--library FILE] [--config DIR] --flow-layout
+//   brdbghost [--library FILE] [--config DIR] --flow-layout [--flow-rounds N]
+//
+// --time adds "steptime US" for each step: from the step command to the
+// pause it ends in. --flow-rounds N then lays out 100 boxes N times ("layouttime
+// US" each) and runs N script round trips on a page of the host's own
+// ("scripttime US" each), the cost of one call into the engine.
 //
 // Lines are 0-based as the environment counts them. Log lines on standard
 // output: "state OLD NEW", "paused FILE:LINE", "frame FILE:LINE FUNCTION",
@@ -46,6 +51,7 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QDialog>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -55,10 +61,12 @@
 #include <QToolButton>
 #include <QImage>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -85,6 +93,8 @@ struct TOptions {
   bool StopOnErrors = false;
   int TimeOutMs = 60000;
   bool FlowLayout = false;
+  int FlowRounds = 0;
+  bool Time = false;
   int32_t StepCommand = BdStepOver;
   bool AnswerDialogs = false;
   std::string DialogAnswer;
@@ -107,6 +117,11 @@ bool GConsolePicked = false;
 bool GDeviceChosen = false;
 bool GZoomSeen = false;
 std::string GPausedAt;
+std::chrono::steady_clock::time_point GStepSent;
+
+long long MicrosecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+}
 
 void Log(const std::string &line) {
   std::cout << line << std::endl;
@@ -159,6 +174,10 @@ bool ParseArguments(int argc, char **argv) {
       GOptions.StepCommand = static_cast<int32_t>(std::stol(value()));
     } else if (arg == "--flow-layout") {
       GOptions.FlowLayout = true;
+    } else if (arg == "--flow-rounds") {
+      GOptions.FlowRounds = std::stoi(value());
+    } else if (arg == "--time") {
+      GOptions.Time = true;
     } else if (arg == "--answer-dialogs") {
       GOptions.AnswerDialogs = true;
       GOptions.DialogAnswer = value();
@@ -216,6 +235,8 @@ void QuitWhenFinished() {
 
 // The work of one pause, outside the library's call that reported it.
 void HandlePause() {
+  if (GOptions.Time && GStepsDone > 0)
+    Log("steptime " + std::to_string(MicrosecondsSince(GStepSent)));
   ++GPausesSeen;
   Log("paused " + GPausedAt);
   for (const std::string &frame : GFrames)
@@ -229,6 +250,7 @@ void HandlePause() {
   }
   if (GStepsDone < GOptions.Steps) {
     ++GStepsDone;
+    GStepSent = std::chrono::steady_clock::now();
     bravel::debug::BdAPI_RunCommand(GOptions.StepCommand);
   } else {
     bravel::debug::BdAPI_StartDebug();
@@ -349,6 +371,45 @@ struct TBox {
 #pragma pack(pop)
 static_assert(sizeof(TBox) == 35);
 
+// Script round trips waited for as a synchronous caller waits (the
+// library's layout call does the same), each logged when its answer came.
+void TimeScriptRounds(QWebEnginePage *page) {
+  for (int round = 0; round < GOptions.FlowRounds; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    QEventLoop loop;
+    bool done = false;
+    page->runJavaScript(QStringLiteral("document.body.childElementCount"), [&](const QVariant &) {
+      done = true;
+      loop.quit();
+    });
+    if (!done)
+      loop.exec();
+    Log("scripttime " + std::to_string(MicrosecondsSince(start)));
+  }
+  QTimer::singleShot(0, qApp, [] { QApplication::exit(0); });
+}
+
+// 100 boxes of varied sizes laid out N times, then N script round trips on
+// a page of this program as the reference for one call into the engine.
+void TimeFlowLayout() {
+  std::vector<TBox> boxes;
+  for (int i = 0; i < 100; ++i)
+    boxes.push_back(TBox{-1, -1, 40 + (i * 37) % 120, 20 + (i * 13) % 60, 4, 4, 4, 4, 1, 0, 0});
+  for (int round = 0; round < GOptions.FlowRounds; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    bravel::debug::BdAPI_FlowLayout(boxes.data(), int32_t(boxes.size()), 800, 2000);
+    Log("layouttime " + std::to_string(MicrosecondsSince(start)));
+  }
+  auto *page = new QWebEnginePage(qApp);
+  QObject::connect(page, &QWebEnginePage::loadFinished, qApp, [page](bool) {
+    // One call first: the page's script context is made by the first.
+    page->runJavaScript(QStringLiteral("0"), [page](const QVariant &) {
+      QTimer::singleShot(0, qApp, [page] { TimeScriptRounds(page); });
+    });
+  });
+  page->setHtml(QStringLiteral("<html><body><div></div></body></html>"));
+}
+
 void FlowLayoutReady(const char *name) {
   Log(std::string("ready ") + name);
   if (std::strcmp(name, "second") != 0)
@@ -361,6 +422,10 @@ void FlowLayoutReady(const char *name) {
     Log("box " + std::to_string(i) + " " + std::to_string(boxes[i].X) + " " + std::to_string(boxes[i].Y));
   // Once ready, a callback is called at once.
   bravel::debug::BdAPI_FlowLayoutInit([] { FlowLayoutReady("third"); });
+  if (GOptions.FlowRounds > 0) {
+    QTimer::singleShot(0, qApp, TimeFlowLayout);
+    return;
+  }
   QTimer::singleShot(0, qApp, [] { QApplication::exit(0); });
 }
 
