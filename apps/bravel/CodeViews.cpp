@@ -15,6 +15,7 @@
 #include "controls/AdaptedControl.h"
 #include "controls/Control.h"
 #include "designers/DesignedForm.h"
+#include "designers/SmartTagManager.h"
 #include "designers/WebMethod.h"
 #include "database/Database.h"
 #include "database/Definitions.h"
@@ -31,6 +32,7 @@
 #include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "project/ProjectManager.h"
+#include "project/gui/ItemWizards.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/ModuleDesignerFrame.h"
 #include "shell/RibbonManager.h"
@@ -405,6 +407,32 @@ void InstallInspectorServices() {
       code->CreateMethod(handler, &type, &described, eventName);
     RefreshCodeViews(*editor);
     code->ShowMethod(handler);
+    return code->MethodExists(handler);
+  };
+  services.WebActionsAvailable = [] {
+    designers::TSmartTagManager *manager = designers::SmartTagManagerIfAny();
+    return manager && !manager->Actions().empty();
+  };
+  services.EditWebAction = [](component::TComponent &component, const std::string &eventName, std::string &handler) {
+    auto *control = dynamic_cast<controls::TBRControl *>(&component);
+    project::TProjectItemEditor *editor = EditorOfComponent(component);
+    editor::TAbstractCodeDesignerInterface *code = editor ? ReadyCodeDesigner(*editor) : nullptr;
+    if (!control || !code)
+      return false;
+    designers::TWebActionList actions;
+    if (!project::gui::EditWebActionWithWizard(editor->Item.Project, &component, actions) || !actions.Count())
+      return false;
+    editor::TMethodTypeData type;
+    type.Params.push_back({0, "Sender", "TObject"});
+    const editor::TDesignedComponent described = DescribeControl(*control);
+    if (handler.empty()) {
+      if (!shell::CreateEventHandler(editor->Item, described, eventName, type, handler))
+        return false;
+    } else if (!code->MethodExists(handler)) {
+      code->CreateMethod(handler, &type, &described, eventName);
+    }
+    code->SetMethodBody(handler, actions.Items(0)->GetStatement(editor->Item.GetCodeLanguage(), true, false), true);
+    RefreshCodeViews(*editor);
     return code->MethodExists(handler);
   };
   services.HandlerNames = [](component::TComponent &component) {

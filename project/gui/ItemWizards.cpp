@@ -866,7 +866,7 @@ public:
     right->addWidget(Named(new QLabel(QStringLiteral("&Actions"), Widget()), "ActionsLabel"));
     ActionBox = Named(new QListWidget(Widget()), "ActionBox");
     right->addWidget(ActionBox);
-    row->addLayout(left);
+    row->addLayout(left, 1);
     row->addLayout(right, 1);
     FLayout->addLayout(row, 1);
     QObject::connect(CategoriesBox, &QListWidget::currentRowChanged, Widget(), [this](int) {
@@ -1135,6 +1135,24 @@ bool EditWebActions(TBRProject *project, designers::TWebActionList &actions, int
             action.GetStatement(language, true, false);
     actions.Add(action.Clone());
   }
+  return true;
+}
+
+bool EditWebActionWithWizard(TBRProject *project, const void *owner, designers::TWebActionList &actions) {
+  TNewWebMethodWizard wizard(project, true, true);
+  wizard.ActionOwner = owner;
+  for (int i = 0; i < actions.Count(); ++i)
+    wizard.Actions().Add(actions.Items(i)->Clone());
+  const int groups = int(std::find_if(wizard.Frames.begin(), wizard.Frames.end(),
+                                      [](const TRegisteredFrame &frame) {
+                                        return frame.FrameClass == "TFrame_WebActionsGroups";
+                                      }) -
+                         wizard.Frames.begin());
+  if (!wizard.Execute(groups))
+    return false;
+  actions.ClearActions();
+  if (wizard.Actions().Count())
+    actions.Add(wizard.Actions().Items(0)->Clone());
   return true;
 }
 

@@ -75,6 +75,11 @@ private:
 // indented by column spaces. True when confirmed.
 bool EditWebActions(TBRProject *project, designers::TWebActionList &actions, int language, int column,
                     std::string &code, QWidget *parent = nullptr);
+// The web action of an event: the new web method wizard's action pages
+// only, from the actions page, for new actions of owner; actions holds the
+// event's action on entry (or none) and the chosen one after Finish. True
+// when finished.
+bool EditWebActionWithWizard(TBRProject *project, const void *owner, designers::TWebActionList &actions);
 
 class TNewFormWizard : public TWizard {
 public:

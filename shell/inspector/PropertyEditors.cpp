@@ -238,6 +238,8 @@ public:
   }
 };
 
+constexpr const char *NewWebActionText = "<New WebAction>";
+
 // Events: the handler's name; the drop-down lists the code module's
 // handlers, the ellipsis (or a double click) writes or shows the handler.
 class TEventEditor : public TPropertyEditor {
@@ -252,10 +254,20 @@ public:
     std::vector<std::string> names = Services().HandlerNames(*component);
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
+    if (Services().WebActionsAvailable && Services().WebActionsAvailable())
+      names.insert(names.begin(), NewWebActionText);
     return names;
   }
   void SetValueText(TInspectorRow &row, const std::string &text) override {
     const std::string name = rtl::Trim(text);
+    if (rtl::SameText(name, NewWebActionText)) {
+      auto *component = row.Objects.empty() ? nullptr : dynamic_cast<component::TComponent *>(row.Objects.front());
+      std::string handler = row.Text;
+      if (component && Services().EditWebAction && Services().EditWebAction(*component, row.Property->Name, handler) &&
+          handler != row.Text)
+        WritePropertyValue(row.Objects, *row.Property, row.Path, TValue(handler));
+      return;
+    }
     if (name.empty()) {
       WritePropertyValue(row.Objects, *row.Property, row.Path, TValue(std::string()));
       return;

@@ -31,6 +31,13 @@ struct TInspectorServices {
   // designer). True when the handler exists now.
   std::function<bool(component::TComponent &component, const std::string &eventName, std::string &handler)>
       CreateEventHandler;
+  // Web actions are known (the event drop-down offers "<New WebAction>").
+  std::function<bool()> WebActionsAvailable;
+  // Chooses a web action for the event and writes its call as the
+  // handler's code (a new handler named as a new one is); handler is the
+  // event's handler. True when the handler exists now with the action.
+  std::function<bool(component::TComponent &component, const std::string &eventName, std::string &handler)>
+      EditWebAction;
   // The handlers the component's code module holds (the event drop-down).
   std::function<std::vector<std::string>(component::TComponent &component)> HandlerNames;
   // The input mask dialog on an edit control; true on OK (applied).
