@@ -233,12 +233,15 @@ protected:
     if (!database || !(table ? project.FindTable(Name) : project.FindQuery(Name)))
       return;
     try {
-      std::unique_ptr<database::TDBTableDefinition> definition;
+      std::shared_ptr<database::TDBTableDefinition> definition;
       std::vector<database::TDBFieldDefinition *> sources;
       if (table) {
-        definition = std::make_unique<database::TDBTableDefinition>(database, Name);
-        // The result only tells whether the database was changed.
-        database->LoadTableDefinition(*definition, true, true);
+        definition = std::make_shared<database::TDBTableDefinition>(database, Name);
+        // A foreground build reads each table once for all its units; the
+        // result of a read only tells whether the database was changed.
+        if (!compiler::build::CachedTableDefinition(database, definition, true,
+                                                    compiler::build::DatabaseDefinitionLoader(true)))
+          database->LoadTableDefinition(*definition, true, true);
         if (definition->Fields.empty())
           return;
         sources = definition->Fields;

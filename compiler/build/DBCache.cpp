@@ -28,10 +28,10 @@ int IndexLocked(database::TDatabase *database) {
 
 TDBCacheError::TDBCacheError() : rtl::Exception("DBCache Error") {}
 
-TDefinitionLoader DatabaseDefinitionLoader() {
-  return [](database::TDatabase *database, database::TDBTableDefinition &definition, bool option) {
+TDefinitionLoader DatabaseDefinitionLoader(bool withRelations) {
+  return [withRelations](database::TDatabase *database, database::TDBTableDefinition &definition, bool option) {
     if (database)
-      database->LoadTableDefinition(definition, option, false);
+      database->LoadTableDefinition(definition, option, withRelations);
   };
 }
 
@@ -50,19 +50,20 @@ bool TCompilerDBCache::HoldsLocked(const database::TDBTableDefinition *definitio
                      [definition](const auto &cached) { return cached.get() == definition; });
 }
 
-void TCompilerDBCache::Resolve(std::shared_ptr<database::TDBTableDefinition> &definition, bool option,
+void TCompilerDBCache::Resolve(database::TDatabase *database,
+                               std::shared_ptr<database::TDBTableDefinition> &definition, bool option,
                                const TDefinitionLoader &load) {
   std::lock_guard lock(FLock);
   if (!definition || HoldsLocked(definition.get()))
     return;
   for (const auto &cached : FDefinitions)
-    if (rtl::SameText(cached->Name, definition->Name)) {
+    if (cached->Database == definition->Database && rtl::SameText(cached->Name, definition->Name)) {
       definition->ClearFields();
       definition = cached;
       return;
     }
   definition->ClearFields();
-  load(FDatabase, *definition, option);
+  load(database, *definition, option);
   FDefinitions.push_back(definition);
 }
 
@@ -125,7 +126,7 @@ bool CachedTableDefinition(database::TDatabase *database, std::shared_ptr<databa
   }
   if (!cache)
     return false;
-  cache->Resolve(definition, option, load);
+  cache->Resolve(database, definition, option, load);
   return true;
 }
 

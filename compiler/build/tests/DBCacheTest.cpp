@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "database/Definitions.h"
 
 namespace bravel::compiler::build::testing {
@@ -71,6 +73,37 @@ TEST_F(DBCache, DatabaseCachesComeBeforeTheRunCacheAndRegisterOnce) {
   EXPECT_EQ(load.Calls, 2);
   UnregisterDBCache(database);
   EXPECT_EQ(IndexOfDBCache(database), -1);
+}
+
+// The run-wide cache serves every database of a build: the definition is
+// read from the caller's database, and a table of another database with the
+// same name (an outside source's) is another table.
+TEST_F(DBCache, TheRunCacheReadsFromTheCallersDatabaseAndKnowsTablesByTheirDatabase) {
+  auto *application = reinterpret_cast<database::TDatabase *>(0x100);
+  auto *outside = reinterpret_cast<database::TDatabase *>(0x200);
+  std::vector<database::TDatabase *> asked;
+  const TDefinitionLoader load = [&](database::TDatabase *database, TDBTableDefinition &, bool) {
+    asked.push_back(database);
+  };
+  ResetRunDBCache();
+  const struct {
+    database::TDatabase *Database;
+    const char *Name;
+    size_t Asked;
+  } rows[] = {{application, "Orders", 1}, {outside, "ORDERS", 2}, {application, "orders", 2}, {outside, "Orders", 2}};
+  std::vector<std::shared_ptr<TDBTableDefinition>> got;
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.Name);
+    auto definition = std::make_shared<TDBTableDefinition>(row.Database, row.Name);
+    ASSERT_TRUE(CachedTableDefinition(row.Database, definition, true, load));
+    EXPECT_EQ(definition->Database, row.Database);
+    EXPECT_EQ(asked.size(), row.Asked);
+    got.push_back(definition);
+  }
+  EXPECT_EQ(asked, (std::vector<database::TDatabase *>{application, outside}));
+  EXPECT_NE(got[0], got[1]);
+  EXPECT_EQ(got[2], got[0]);
+  EXPECT_EQ(got[3], got[1]);
 }
 
 TEST_F(DBCache, AFailedReadIsNotCached) {
