@@ -49,6 +49,7 @@
 #include "database/Database.h"
 #include "database/Definitions.h"
 #include "database/DataTypeManager.h"
+#include "dbdesign/SQLReaderServices.h"
 #include "designers/DocumentBands.h"
 #include "designers/WebDocumentItem.h"
 #include "foundation/WebParameterList.h"
@@ -552,6 +553,13 @@ void InstallCompilerServices() {
   shell::SetCompilerCacheHooks(
       [](database::TDatabase &database) { compiler::build::RegisterDBCache(&database); },
       [](database::TDatabase &database) { compiler::build::UnregisterDBCache(&database); });
+  // A foreground build's query models read each table once, with its table
+  // units.
+  dbdesign::SetTableDefinitionLookup([](database::TDatabase &database,
+                                        std::unique_ptr<database::TDBTableDefinition> &own,
+                                        database::TDBTableDefinition *&shared) {
+    return compiler::build::LookUpCachedTableDefinition(database, own, shared);
+  });
   // The code editor's completion and hints: the open project's code model,
   // fresh lists through the compiler's completion worker.
   editor::intellisense::InstallCompilerIntellisense();
@@ -612,6 +620,7 @@ void UninstallCompilerServices() {
   shell::SetPreviewCommand(nullptr);
   compiler::model::SetCodeLocationNavigator(nullptr);
   shell::SetCompilerCacheHooks(nullptr, nullptr);
+  dbdesign::SetTableDefinitionLookup(nullptr);
   shell::SetProjectConverterFactory({});
   gui::SetOffThreadMessageHook(nullptr);
   UninstallBuildServices();

@@ -1,12 +1,14 @@
 // The compiler's database caches.
 #include "compiler/build/DBCache.h"
 
-#include <algorithm>
-#include <mutex>
-
+#include "compiler/build/CompilationRun.h"
+#include "compiler/build/Compiler.h"
 #include "database/Database.h"
 #include "database/Definitions.h"
 #include "platform/rtl/SysUtils.h"
+
+#include <algorithm>
+#include <mutex>
 
 namespace bravel::compiler::build {
 
@@ -127,6 +129,24 @@ bool CachedTableDefinition(database::TDatabase *database, std::shared_ptr<databa
   if (!cache)
     return false;
   cache->Resolve(database, definition, option, load);
+  return true;
+}
+
+bool LookUpCachedTableDefinition(database::TDatabase &database, std::unique_ptr<database::TDBTableDefinition> &own,
+                                 database::TDBTableDefinition *&shared, const TDefinitionLoader &load) {
+  // Only a lookup made for a foreground run (on its thread, or in one of its
+  // main-thread actions): a designer's model on the main thread meanwhile
+  // reads its own.
+  const TCompilationRun *run = TCompiler::CurrentRun();
+  if (!own || !run || run->IsBackground() || !HasRunDBCache())
+    return false;
+  // Read with the relations (the loader's default), as the table units of
+  // the build read theirs: whichever asks first, the cached definition
+  // serves them all.
+  std::shared_ptr<database::TDBTableDefinition> definition(std::move(own));
+  if (!CachedTableDefinition(&database, definition, true, load))
+    return false;
+  shared = definition.get();
   return true;
 }
 

@@ -75,4 +75,16 @@ bool HasRunDBCache();
 bool CachedTableDefinition(database::TDatabase *database, std::shared_ptr<database::TDBTableDefinition> &definition,
                            bool option, const TDefinitionLoader &load = DatabaseDefinitionLoader());
 
+// The query model's way in (TQueryServices::LookupTableDefinition): for a
+// model made for a foreground run while it loads and binds (a run-wide cache
+// exists; the run is the calling thread's, also in one of its main-thread
+// actions), the model's own definition is resolved through
+// CachedTableDefinition and the cache keeps it; shared is the definition to
+// read, which the model holds only while that step runs. Otherwise false
+// (the model reads the table itself): a model that lives on, in a designer,
+// would outlast the cache.
+bool LookUpCachedTableDefinition(database::TDatabase &database, std::unique_ptr<database::TDBTableDefinition> &own,
+                                 database::TDBTableDefinition *&shared,
+                                 const TDefinitionLoader &load = DatabaseDefinitionLoader(true));
+
 } // namespace bravel::compiler::build
