@@ -2,6 +2,7 @@
 #include "dbdesign/SQLReaderServices.h"
 
 #include <functional>
+#include <mutex>
 
 #include "database/Database.h"
 #include "database/Definitions.h"
@@ -28,9 +29,22 @@ private:
   std::function<void()> FWork;
 };
 
+std::mutex GLookupLock;
+TTableDefinitionLookup GLookup;
+
 // Project items belong to the main thread; readers on other threads ask it.
 class TReaderServices final : public query::TQueryServices {
 public:
+  bool LookupTableDefinition(database::TDatabase &database, std::unique_ptr<database::TDBTableDefinition> &own,
+                             database::TDBTableDefinition *&shared) override {
+    TTableDefinitionLookup lookup;
+    {
+      std::lock_guard<std::mutex> hold(GLookupLock);
+      lookup = GLookup;
+    }
+    return lookup && lookup(database, own, shared);
+  }
+
   std::unique_ptr<query::TSQLAbstractSelect> ParseSelect(TDatabase *database, query::TSQLObject *owner,
                                                          const std::string &text) override {
     return ParseSQLSelect(database, owner, text);
@@ -61,6 +75,11 @@ public:
 TReaderServices Services;
 
 } // namespace
+
+void SetTableDefinitionLookup(TTableDefinitionLookup lookup) {
+  std::lock_guard<std::mutex> hold(GLookupLock);
+  GLookup = std::move(lookup);
+}
 
 void InstallSQLReader() {
   query::CreateSQLFunctionLibrary();

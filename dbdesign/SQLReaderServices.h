@@ -3,7 +3,23 @@
 // model as the parser of stored query definitions.
 #pragma once
 
+#include <functional>
+#include <memory>
+
+namespace bravel::database {
+class TDatabase;
+class TDBTableDefinition;
+} // namespace bravel::database
+
 namespace bravel::dbdesign {
+
+// Where the query model's tables find a definition that is read already
+// (TQueryServices::LookupTableDefinition): the compiler's cache, which the
+// program installs at start-up. None: every model reads its own tables.
+using TTableDefinitionLookup = std::function<bool(
+    database::TDatabase &database, std::unique_ptr<database::TDBTableDefinition> &own,
+    database::TDBTableDefinition *&shared)>;
+void SetTableDefinitionLookup(TTableDefinitionLookup lookup);
 
 // Installs the services (start-up) and takes them out again (shut-down).
 void InstallSQLReader();

@@ -49,6 +49,7 @@
 #include "database/Database.h"
 #include "database/Definitions.h"
 #include "database/DataTypeManager.h"
+#include "dbdesign/SQLReaderServices.h"
 #include "designers/DocumentBands.h"
 #include "designers/SmartTagManager.h"
 #include "designers/WebDocumentItem.h"
@@ -245,12 +246,15 @@ protected:
     if (!database || !(table ? project.FindTable(Name) : project.FindQuery(Name)))
       return;
     try {
-      std::unique_ptr<database::TDBTableDefinition> definition;
+      std::shared_ptr<database::TDBTableDefinition> definition;
       std::vector<database::TDBFieldDefinition *> sources;
       if (table) {
-        definition = std::make_unique<database::TDBTableDefinition>(database, Name);
-        // The result only tells whether the database was changed.
-        database->LoadTableDefinition(*definition, true, true);
+        definition = std::make_shared<database::TDBTableDefinition>(database, Name);
+        // A foreground build reads each table once for all its units; the
+        // result of a read only tells whether the database was changed.
+        if (!compiler::build::CachedTableDefinition(database, definition, true,
+                                                    compiler::build::DatabaseDefinitionLoader(true)))
+          database->LoadTableDefinition(*definition, true, true);
         if (definition->Fields.empty())
           return;
         sources = definition->Fields;
@@ -561,6 +565,13 @@ void InstallCompilerServices() {
   shell::SetCompilerCacheHooks(
       [](database::TDatabase &database) { compiler::build::RegisterDBCache(&database); },
       [](database::TDatabase &database) { compiler::build::UnregisterDBCache(&database); });
+  // A foreground build's query models read each table once, with its table
+  // units.
+  dbdesign::SetTableDefinitionLookup([](database::TDatabase &database,
+                                        std::unique_ptr<database::TDBTableDefinition> &own,
+                                        database::TDBTableDefinition *&shared) {
+    return compiler::build::LookUpCachedTableDefinition(database, own, shared);
+  });
   // The code editor's completion and hints: the open project's code model,
   // fresh lists through the compiler's completion worker.
   editor::intellisense::InstallCompilerIntellisense();
@@ -621,6 +632,7 @@ void UninstallCompilerServices() {
   shell::SetPreviewCommand(nullptr);
   compiler::model::SetCodeLocationNavigator(nullptr);
   shell::SetCompilerCacheHooks(nullptr, nullptr);
+  dbdesign::SetTableDefinitionLookup(nullptr);
   shell::SetProjectConverterFactory({});
   gui::SetOffThreadMessageHook(nullptr);
   UninstallBuildServices();

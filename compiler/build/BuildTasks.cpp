@@ -288,7 +288,10 @@ std::string SettingsOf(const TBuildTarget &target) {
 }
 
 // The settings' digest and the units' sources as the project holds them now.
+// Reading them loads nothing: a unit changed since it was loaded stays
+// marked so.
 std::string SignatureOf(const TBuildTarget &target, const std::vector<std::pair<bool, std::string>> &units) {
+  TSourceDigestScope digestOnly;
   TDigest digest;
   digest.Add(SettingsOf(target));
   for (const auto &[server, name] : units) {
@@ -1096,6 +1099,7 @@ private:
           made.Unit = item.Name;
     try {
       made.Generated = rtl::ReadFileBytes(FTarget.BuildFolder + "/" + key + ".pas");
+      TSourceDigestScope readOnly;
       if (!FTarget.Project || !FTarget.Project->GetSourceCode(made.Unit, true, made.Source) || made.Source.empty())
         return nullptr;
     } catch (const std::exception &) {

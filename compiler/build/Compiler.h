@@ -177,11 +177,14 @@ public:
   static int32_t GetRunCounter();
   static void SetRunCounter(int32_t value);
   // Marks the main unit of the project's browser and/or server programme
-  // changed, so that the next load parses it again. Inside the calling
-  // thread's write transaction of the project's map, else in one of its
-  // own; nothing when the project has no programmes or a write cannot
-  // begin. Also the unit named after the project followed by "Vapp" when
-  // vappUnit is set.
+  // changed, so that the next load parses it again. Main thread. The change
+  // is recorded in the project's compiler cache, which outdates the unit
+  // until a load reads its source again, even when the map is held by a
+  // background load that read the main program before; and, when a write
+  // can begin (inside the calling thread's write transaction of the map,
+  // else in one of its own), marked on the unit as well. Nothing when the
+  // project has no programmes. Also the unit named after the project
+  // followed by "Vapp" when vappUnit is set.
   static void InvalidateProgrammes(project::TBRProject *project, bool browser, bool server, bool vappUnit = false);
   static void ClearErrorsOfClasses(const std::vector<model::TDiagnosticKind> &classes, uint8_t kinds, bool refresh);
 

@@ -1,12 +1,14 @@
 // The compiler's database caches.
 #include "compiler/build/DBCache.h"
 
-#include <algorithm>
-#include <mutex>
-
+#include "compiler/build/CompilationRun.h"
+#include "compiler/build/Compiler.h"
 #include "database/Database.h"
 #include "database/Definitions.h"
 #include "platform/rtl/SysUtils.h"
+
+#include <algorithm>
+#include <mutex>
 
 namespace bravel::compiler::build {
 
@@ -28,10 +30,10 @@ int IndexLocked(database::TDatabase *database) {
 
 TDBCacheError::TDBCacheError() : rtl::Exception("DBCache Error") {}
 
-TDefinitionLoader DatabaseDefinitionLoader() {
-  return [](database::TDatabase *database, database::TDBTableDefinition &definition, bool option) {
+TDefinitionLoader DatabaseDefinitionLoader(bool withRelations) {
+  return [withRelations](database::TDatabase *database, database::TDBTableDefinition &definition, bool option) {
     if (database)
-      database->LoadTableDefinition(definition, option, false);
+      database->LoadTableDefinition(definition, option, withRelations);
   };
 }
 
@@ -50,19 +52,20 @@ bool TCompilerDBCache::HoldsLocked(const database::TDBTableDefinition *definitio
                      [definition](const auto &cached) { return cached.get() == definition; });
 }
 
-void TCompilerDBCache::Resolve(std::shared_ptr<database::TDBTableDefinition> &definition, bool option,
+void TCompilerDBCache::Resolve(database::TDatabase *database,
+                               std::shared_ptr<database::TDBTableDefinition> &definition, bool option,
                                const TDefinitionLoader &load) {
   std::lock_guard lock(FLock);
   if (!definition || HoldsLocked(definition.get()))
     return;
   for (const auto &cached : FDefinitions)
-    if (rtl::SameText(cached->Name, definition->Name)) {
+    if (cached->Database == definition->Database && rtl::SameText(cached->Name, definition->Name)) {
       definition->ClearFields();
       definition = cached;
       return;
     }
   definition->ClearFields();
-  load(FDatabase, *definition, option);
+  load(database, *definition, option);
   FDefinitions.push_back(definition);
 }
 
@@ -125,7 +128,25 @@ bool CachedTableDefinition(database::TDatabase *database, std::shared_ptr<databa
   }
   if (!cache)
     return false;
-  cache->Resolve(definition, option, load);
+  cache->Resolve(database, definition, option, load);
+  return true;
+}
+
+bool LookUpCachedTableDefinition(database::TDatabase &database, std::unique_ptr<database::TDBTableDefinition> &own,
+                                 database::TDBTableDefinition *&shared, const TDefinitionLoader &load) {
+  // Only a lookup made for a foreground run (on its thread, or in one of its
+  // main-thread actions): a designer's model on the main thread meanwhile
+  // reads its own.
+  const TCompilationRun *run = TCompiler::CurrentRun();
+  if (!own || !run || run->IsBackground() || !HasRunDBCache())
+    return false;
+  // Read with the relations (the loader's default), as the table units of
+  // the build read theirs: whichever asks first, the cached definition
+  // serves them all.
+  std::shared_ptr<database::TDBTableDefinition> definition(std::move(own));
+  if (!CachedTableDefinition(&database, definition, true, load))
+    return false;
+  shared = definition.get();
   return true;
 }
 

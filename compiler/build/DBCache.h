@@ -27,20 +27,24 @@ public:
 
 // Fills a definition from the database (option: the read option passed on).
 using TDefinitionLoader = std::function<void(database::TDatabase *, database::TDBTableDefinition &, bool option)>;
-// The database's own reading (TDatabase::LoadTableDefinition).
-TDefinitionLoader DatabaseDefinitionLoader();
+// The database's own reading (TDatabase::LoadTableDefinition), without or
+// with the tables' relations.
+TDefinitionLoader DatabaseDefinitionLoader(bool withRelations = false);
 
 class TCompilerDBCache {
 public:
   explicit TCompilerDBCache(database::TDatabase *database) : FDatabase(database) {}
   database::TDatabase *Database() const { return FDatabase; }
   // A definition of the cache passes through. Otherwise the cached one of
-  // the same table replaces it, or it is filled by load (its fields emptied
-  // first) and kept. The definitions are shared: whoever holds one keeps it
-  // alive after the cache is gone. An error of load leaves it out. Any
-  // thread: the cache's own lock is held while load reads the database.
-  void Resolve(std::shared_ptr<database::TDBTableDefinition> &definition, bool option,
-               const TDefinitionLoader &load);
+  // the same table of the same database replaces it, or database fills it
+  // through load (its fields emptied first) and it is kept. The run-wide
+  // cache serves every database, so a table is known by its database as
+  // well as its name: an outside source's table of an application table's
+  // name is another table. The definitions are shared: whoever holds one
+  // keeps it alive after the cache is gone. An error of load leaves it out.
+  // Any thread: the cache's own lock is held while load reads the database.
+  void Resolve(database::TDatabase *database, std::shared_ptr<database::TDBTableDefinition> &definition,
+               bool option, const TDefinitionLoader &load);
   bool Holds(const database::TDBTableDefinition *definition) const;
   size_t Count() const;
 
@@ -70,5 +74,17 @@ bool HasRunDBCache();
 // neither (the caller reads the definition itself).
 bool CachedTableDefinition(database::TDatabase *database, std::shared_ptr<database::TDBTableDefinition> &definition,
                            bool option, const TDefinitionLoader &load = DatabaseDefinitionLoader());
+
+// The query model's way in (TQueryServices::LookupTableDefinition): for a
+// model made for a foreground run while it loads and binds (a run-wide cache
+// exists; the run is the calling thread's, also in one of its main-thread
+// actions), the model's own definition is resolved through
+// CachedTableDefinition and the cache keeps it; shared is the definition to
+// read, which the model holds only while that step runs. Otherwise false
+// (the model reads the table itself): a model that lives on, in a designer,
+// would outlast the cache.
+bool LookUpCachedTableDefinition(database::TDatabase &database, std::unique_ptr<database::TDBTableDefinition> &own,
+                                 database::TDBTableDefinition *&shared,
+                                 const TDefinitionLoader &load = DatabaseDefinitionLoader(true));
 
 } // namespace bravel::compiler::build

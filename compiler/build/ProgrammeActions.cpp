@@ -65,6 +65,11 @@ void TGetSourceCode::DoExecute() {
   project::TBRProject *project = SourceProject();
   if (!project)
     return;
+  // The unit is read as it stands now: a change recorded before is in.
+  auto taken = [&] {
+    if (TProjectProgrammes *programmes = Loading ? GetProjectProgrammes(project) : nullptr)
+      programmes->Cache().RemoveChangedUnit(Name, ServerSide ? 1 : 0);
+  };
   if (rtl::SameText(Name, project->GetName())) {
     model::TProgramme *programme = Programme ? Programme : ProgrammeOfSide(*project, ServerSide);
     if (!programme)
@@ -72,6 +77,7 @@ void TGetSourceCode::DoExecute() {
     try {
       Text = programme->WriteMainSource();
       Found = true;
+      taken();
     } catch (const std::exception &error) {
       Error = error.what();
     }
@@ -79,9 +85,7 @@ void TGetSourceCode::DoExecute() {
   }
   if (project::TBRProjectItem *item = sources::FindItem(*project, Name, ServerSide)) {
     Text = ItemPart(*item, SourcePart(ServerSide));
-    // The unit is read as it stands now: a change recorded before is in.
-    if (TProjectProgrammes *programmes = GetProjectProgrammes(project))
-      programmes->Cache().RemoveChangedUnit(Name, ServerSide ? 1 : 0);
+    taken();
     // A project whose record keeps no code of its application unit (made
     // without one) has the unit a new project starts with.
     if (Text.empty() && item == project) {

@@ -56,11 +56,15 @@ protected:
 };
 
 // The failure of writing a main program is not raised on the main thread:
-// its text comes back in Error for the sender to raise.
+// its text comes back in Error for the sender to raise. A source read to be
+// loaded takes the change recorded of its unit on that side away, in the
+// same main-thread step as the read: a change made after it is recorded
+// again and outdates what is loaded now.
 class TGetSourceCode : public TMainThreadProgrammeAction {
 public:
   using TMainThreadProgrammeAction::TMainThreadProgrammeAction;
   std::string Name;
+  bool Loading = true;
   std::string Text;
   bool Found = false;
   std::string Error;

@@ -225,9 +225,18 @@ bool TProjectProgrammeAdapter::SourceExists(std::string_view name, bool serverSi
   return action.Exists;
 }
 
+namespace {
+thread_local bool GReadingForDigest = false;
+} // namespace
+
+TSourceDigestScope::TSourceDigestScope() : FOuter(GReadingForDigest) { GReadingForDigest = true; }
+TSourceDigestScope::~TSourceDigestScope() { GReadingForDigest = FOuter; }
+bool TSourceDigestScope::Active() { return GReadingForDigest; }
+
 bool TProjectProgrammeAdapter::GetSourceCode(std::string_view name, bool serverSide, std::string &text) const {
   TGetSourceCode action(FProject, serverSide);
   action.Name = name;
+  action.Loading = !TSourceDigestScope::Active();
   action.Run();
   if (!action.Error.empty())
     throw rtl::Exception(action.Error);
@@ -458,9 +467,22 @@ bool ReadModuleKind(const std::string &fileName, uint8_t &kind) {
 } // namespace sources
 
 void TCompiler::InvalidateProgrammes(project::TBRProject *project, bool browser, bool server, bool vappUnit) {
-  model::TSemanticMap *map = GetProjectSemanticMap(project);
+  TProjectProgrammes *programmes = GetProjectProgrammes(project);
+  model::TSemanticMap *map = programmes ? &programmes->Map() : nullptr;
   if (!map)
     return;
+  // The main programs list the project's items. A background load may hold
+  // the map now (the mark below cannot begin then) and may have read the
+  // main program before the change: the change is recorded in the cache as
+  // well, which outdates the main unit whatever the map holds until a load
+  // reads the main program again.
+  for (auto [wanted, side] : {std::pair{browser, 0}, std::pair{server, 1}}) {
+    if (!wanted)
+      continue;
+    programmes->Cache().AddChangedUnit(project->GetName(), side);
+    if (vappUnit)
+      programmes->Cache().AddChangedUnit(project->GetName() + "Vapp", side);
+  }
   auto mark = [&] {
     const std::string vapp = project->GetName() + "Vapp";
     for (auto [wanted, entity] : {std::pair{browser, map->GetBrowserProgramme()}, std::pair{server, map->GetServerProgramme()}}) {

@@ -63,7 +63,8 @@ public:
   bool IsMarkedOutOfDate(std::string_view name, bool serverSide) const override;
   bool SourceExists(std::string_view name, bool serverSide) const override;
   // A main program that cannot be written raises its error here, on the
-  // calling thread.
+  // calling thread. A source read to be loaded takes its unit's recorded
+  // change away; one read under a TSourceDigestScope leaves it.
   bool GetSourceCode(std::string_view name, bool serverSide, std::string &text) const override;
   bool GetSourceModuleKind(std::string_view name, bool serverSide, uint8_t &kind) const override;
   // A project item's folder is the project's; a module file's is its own.
@@ -77,6 +78,21 @@ public:
 
 private:
   project::TBRProject *FProject;
+};
+
+// While one lives on a thread, the sources that thread reads through the
+// adapter are read for a digest, not to be loaded: the unit in the map is
+// still the one loaded before, so the changes recorded of it stay.
+class TSourceDigestScope {
+public:
+  TSourceDigestScope();
+  ~TSourceDigestScope();
+  TSourceDigestScope(const TSourceDigestScope &) = delete;
+  TSourceDigestScope &operator=(const TSourceDigestScope &) = delete;
+  static bool Active();
+
+private:
+  bool FOuter;
 };
 
 // The compiler's companion of one open project. Main thread.

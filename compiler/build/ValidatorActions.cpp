@@ -1,5 +1,6 @@
 #include "compiler/build/ValidatorActions.h"
 
+#include "compiler/build/DBCache.h"
 #include "compiler/binder/Validator.h"
 #include "compiler/binder/ValidatorMessages.h"
 #include "compiler/model/ClassEntities.h"
@@ -10,6 +11,8 @@
 #include "platform/rtl/SysUtils.h"
 #include "project/ItemKinds.h"
 #include "project/Project.h"
+
+#include <memory>
 
 namespace bravel::compiler::build {
 
@@ -109,8 +112,11 @@ void TValidateRelationshipFields::DoExecute() {
   // A database that cannot be reached has nothing to check against; the
   // build itself reports what it cannot reach.
   try {
-    database::TDBTableDefinition table(database, item->GetName());
-    database->LoadTableDefinition(table, true, true);
+    // A foreground build reads each table once for all its units.
+    auto definition = std::make_shared<database::TDBTableDefinition>(database, item->GetName());
+    if (!CachedTableDefinition(database, definition, true, DatabaseDefinitionLoader(true)))
+      database->LoadTableDefinition(*definition, true, true);
+    const database::TDBTableDefinition &table = *definition;
     rtl::TStringList tables;
     database->GetTableNames(tables, true, false);
     auto exists = [&](const std::string &name) {

@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
+#include <vector>
+
 #include "database/Definitions.h"
+#include "CompilerFixture.h"
 
 namespace bravel::compiler::build::testing {
 namespace {
@@ -73,6 +79,37 @@ TEST_F(DBCache, DatabaseCachesComeBeforeTheRunCacheAndRegisterOnce) {
   EXPECT_EQ(IndexOfDBCache(database), -1);
 }
 
+// The run-wide cache serves every database of a build: the definition is
+// read from the caller's database, and a table of another database with the
+// same name (an outside source's) is another table.
+TEST_F(DBCache, TheRunCacheReadsFromTheCallersDatabaseAndKnowsTablesByTheirDatabase) {
+  auto *application = reinterpret_cast<database::TDatabase *>(0x100);
+  auto *outside = reinterpret_cast<database::TDatabase *>(0x200);
+  std::vector<database::TDatabase *> asked;
+  const TDefinitionLoader load = [&](database::TDatabase *database, TDBTableDefinition &, bool) {
+    asked.push_back(database);
+  };
+  ResetRunDBCache();
+  const struct {
+    database::TDatabase *Database;
+    const char *Name;
+    size_t Asked;
+  } rows[] = {{application, "Orders", 1}, {outside, "ORDERS", 2}, {application, "orders", 2}, {outside, "Orders", 2}};
+  std::vector<std::shared_ptr<TDBTableDefinition>> got;
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.Name);
+    auto definition = std::make_shared<TDBTableDefinition>(row.Database, row.Name);
+    ASSERT_TRUE(CachedTableDefinition(row.Database, definition, true, load));
+    EXPECT_EQ(definition->Database, row.Database);
+    EXPECT_EQ(asked.size(), row.Asked);
+    got.push_back(definition);
+  }
+  EXPECT_EQ(asked, (std::vector<database::TDatabase *>{application, outside}));
+  EXPECT_NE(got[0], got[1]);
+  EXPECT_EQ(got[2], got[0]);
+  EXPECT_EQ(got[3], got[1]);
+}
+
 TEST_F(DBCache, AFailedReadIsNotCached) {
   ResetRunDBCache();
   auto table = Definition("Broken");
@@ -106,6 +143,58 @@ TEST_F(DBCache, DatabasesComeAndGoWhileADefinitionIsRead) {
   EXPECT_EQ(IndexOfDBCache(database), -1);
   EXPECT_GE(IndexOfDBCache(other), 0);
   EXPECT_EQ(definition->Name, "Orders");
+}
+
+// The query model shares the run-wide cache only for a foreground run that
+// loads and binds; a model made outside one (a designer's) or for a
+// background run reads its own table.
+class QueryModelLookUp : public TCompilerTest {
+protected:
+  void TearDown() override {
+    FreeRunDBCache();
+    TCompilerTest::TearDown();
+  }
+};
+
+TEST_F(QueryModelLookUp, OnlyAForegroundRunsModelsShareTheRunCache) {
+  auto *database = reinterpret_cast<database::TDatabase *>(0x300);
+  int reads = 0;
+  const TDefinitionLoader load = [&](database::TDatabase *, TDBTableDefinition &, bool) { ++reads; };
+  auto lookUp = [&](const char *name, TDBTableDefinition *&shared) {
+    auto own = std::make_unique<TDBTableDefinition>(database, name);
+    shared = nullptr;
+    const bool found = LookUpCachedTableDefinition(*database, own, shared, load);
+    EXPECT_EQ(own == nullptr, found) << "the cache keeps the model's own definition only when it answers";
+    return found;
+  };
+  TDBTableDefinition *shared = nullptr;
+  ResetRunDBCache();
+  EXPECT_FALSE(lookUp("Orders", shared)) << "no run";
+  {
+    TCompilationRun run(Project.get(), true, twBuild, nullptr, Compiler.get());
+    FreeRunDBCache();
+    EXPECT_FALSE(lookUp("Orders", shared)) << "no run-wide cache";
+    ResetRunDBCache();
+    ASSERT_TRUE(lookUp("Orders", shared));
+    TDBTableDefinition *first = shared;
+    ASSERT_TRUE(lookUp("ORDERS", shared));
+    EXPECT_EQ(shared, first);
+    EXPECT_EQ(reads, 1);
+  }
+  // The run asks the main thread as it starts and ends: it is served.
+  std::atomic<bool> found{true}, done{false};
+  std::thread background([&] {
+    {
+      TCompilationRun run(Project.get(), true, twLoadAndBind, nullptr, Compiler.get());
+      TDBTableDefinition *ignored = nullptr;
+      found = lookUp("Orders", ignored);
+    }
+    done = true;
+  });
+  ServeUntil([&] { return done.load(); });
+  background.join();
+  EXPECT_FALSE(found) << "a background run";
+  EXPECT_EQ(reads, 1);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "foundation/FileUtils.h"
 #include "foundation/WebParameterList.h"
 #include "foundation/XMLIniFile.h"
+#include "platform/rtl/DateTime.h"
 #include "project/ItemKinds.h"
 #include "project/ProjectManager.h"
 #include "project/ProjectItemData.h"
@@ -339,6 +340,64 @@ TEST_F(TProjectProgrammesTest, AChangedApplicationTypeMarksTheServerMainUnitsCha
   EXPECT_TRUE(server->FindUnit("AppVapp")->IsChanged());
   EXPECT_FALSE(server->FindUnit("Orders")->IsChanged());
   EXPECT_FALSE(browser->GetProjectUnit()->IsChanged());
+  model::EndPrimaryReads();
+}
+
+// An item added while a background load holds the map, after that load read
+// the main programs (which list the items), leaves both main units out of
+// date once the load commits: the next load reads them again and sees the
+// item. Reading them for a digest keeps them out of date; reading them to be
+// loaded takes the mark away.
+TEST_F(TProjectProgrammesTest, AnItemAddedWhileABackgroundLoadHoldsTheMapOutdatesTheMainUnits) {
+  model::TSemanticMap &map = Companion->Map();
+  TProjectProgrammeAdapter &adapter = Companion->Adapter();
+  std::atomic<bool> read{false}, added{false}, done{false};
+  std::string serverText, browserText;
+  std::thread load([&] {
+    if (!map.BeginTransaction(model::TTransactionKind::Write)) {
+      ADD_FAILURE() << "the load's write was refused";
+      read = done = true;
+      return;
+    }
+    for (auto [entity, text] : {std::pair{map.GetServerProgramme(), &serverText},
+                                std::pair{map.GetBrowserProgramme(), &browserText}}) {
+      auto *programme = static_cast<model::TProgramme *>(entity);
+      programme->ReplaceProjectUnit();
+      model::TUnit *main = programme->GetProjectUnit();
+      adapter.GetSourceCode("App", programme->IsServerSide(), *text);
+      main->SetLoadedWithoutErrors(1);
+      main->SetLoadTime(rtl::Now());
+    }
+    read = true;
+    added.wait(false);
+    model::TSemanticMap::EndTransaction();
+    done = true;
+  });
+  ServeUntil([&] { return read.load(); });
+  // As the project view does for a new item, with the map held.
+  AddItem("Invoice", project::ikForm, "", "server invoice", "browser invoice", "<form/>");
+  TCompiler::InvalidateProgrammes(Project.get(), true, true);
+  added = true;
+  added.notify_one();
+  ServeUntil([&] { return done.load(); });
+  load.join();
+  EXPECT_EQ(serverText.find("Invoice"), std::string::npos) << "the load read the main program before the item";
+
+  for (bool server : {true, false}) {
+    SCOPED_TRACE(server ? "server" : "browser");
+    auto *programme = static_cast<model::TProgramme *>(server ? map.GetServerProgramme() : map.GetBrowserProgramme());
+    ASSERT_NE(programme->GetProjectUnit(), nullptr);
+    EXPECT_FALSE(programme->IsUnitCurrent(programme->GetProjectUnit()));
+    std::string text;
+    {
+      TSourceDigestScope digest;
+      ASSERT_TRUE(adapter.GetSourceCode("App", server, text));
+    }
+    EXPECT_TRUE(adapter.IsMarkedOutOfDate("App", server));
+    ASSERT_TRUE(adapter.GetSourceCode("App", server, text));
+    EXPECT_NE(text.find("Invoice"), std::string::npos) << text;
+    EXPECT_FALSE(adapter.IsMarkedOutOfDate("App", server));
+  }
   model::EndPrimaryReads();
 }
 

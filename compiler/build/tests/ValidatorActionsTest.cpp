@@ -4,9 +4,11 @@
 
 #include <map>
 
+#include "compiler/build/DBCache.h"
 #include "compiler/build/ValidatorActions.h"
 #include "database/DBFireBird_IBO.h"
 #include "database/Database.h"
+#include "database/Definitions.h"
 #include "database/FBTableExtensionBlock.h"
 #include "platform/firebird/Connection.h"
 #include "platform/firebird/tests/TestEngine.h"
@@ -227,6 +229,26 @@ TEST_F(ValidatorRelationshipTest, FirstRelationshipFieldWithoutItsTableIsReporte
                {{"Agent", 1, "Agents"}, {"Owner", 2, "Gone"}, {"Region", 1, "Regions"}, {"Branch", 1, ""}});
   TUnit *unit = AddUnit(FServer, "Customers", TUnitItemKind::Table);
   EXPECT_EQ(FChecks.ValidateRelationshipFields(unit), "Relationship field Region: Related table is not found");
+}
+
+// In a foreground build the table is read once into the run's cache, with
+// its relationship settings, and every later check of it is answered from
+// there.
+TEST_F(ValidatorRelationshipTest, AForegroundBuildChecksTheTableFromTheRunsCache) {
+  MakeDatabase({"CREATE TABLE \"Customers\" (\"Id\" INTEGER, \"Region\" INTEGER)"}, "Customers",
+               {{"Region", 1, "Regions"}});
+  ResetRunDBCache();
+  TUnit *unit = AddUnit(FServer, "Customers", TUnitItemKind::Table);
+  for (int pass = 0; pass < 2; ++pass)
+    EXPECT_EQ(FChecks.ValidateRelationshipFields(unit), "Relationship field Region: Related table is not found")
+        << pass;
+  int reads = 0;
+  auto again = std::make_shared<database::TDBTableDefinition>(Project->AppDatabase(), "CUSTOMERS");
+  ASSERT_TRUE(CachedTableDefinition(Project->AppDatabase(), again, true,
+                                    [&](database::TDatabase *, database::TDBTableDefinition &, bool) { ++reads; }));
+  EXPECT_EQ(reads, 0);
+  EXPECT_EQ(again->Fields.size(), 2u);
+  FreeRunDBCache();
 }
 
 TEST_F(ValidatorRelationshipTest, TableWhoseRelatedTablesExistPasses) {
