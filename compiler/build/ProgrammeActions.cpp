@@ -65,7 +65,7 @@ void TGetSourceCode::DoExecute() {
   project::TBRProject *project = SourceProject();
   if (!project)
     return;
-  if (rtl::SameText(Name, project->GetName())) {
+  if (rtl::SameText(Name, project->GetProgramName())) {
     model::TProgramme *programme = Programme ? Programme : ProgrammeOfSide(*project, ServerSide);
     if (!programme)
       return;
@@ -136,7 +136,7 @@ void TGetSourceCodeTimeStamp::DoExecute() {
   project::TBRProject *project = SourceProject();
   if (!project)
     return;
-  const std::string projectUnit = project->GetName() + (project->HasServerSide() ? "Vapp" : "");
+  const std::string projectUnit = project->GetProgramName() + (project->HasServerSide() ? "Vapp" : "");
   if (rtl::SameText(Name, projectUnit)) {
     Time = project->GetModifiedTime();
     Found = true;
