@@ -1275,6 +1275,10 @@ std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject 
     catalog->Title = vapp->Title().empty() ? project.GetName() : vapp->Title();
     catalog->RootDirectory = vapp->RootDirectory();
     catalog->BaseURL = vapp->BaseURL();
+    // A background colour the user gave the application; else the theme's.
+    if (const project::TBackground *background = vapp->Background();
+        background && background->Color() != project::TBackground().Color())
+      catalog->Background.Color = std::to_string(background->Color());
   }
   // The application database: its file beside the program, and the
   // address it is reached at (never its password).
