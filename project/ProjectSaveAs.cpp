@@ -267,7 +267,7 @@ void TProjectSaveAs::ConvertItem(const TSaveAsItem &item, TProjectConverter &con
     record.SaveToFile(item.FileName, false);
 }
 
-void TProjectSaveAs::CopyFolderProjectFile() {
+std::string TProjectSaveAs::SameFolders(const std::string &folders) const {
   // Folders the options name relative to the project stay the same folders
   // from the new project's place.
   const bool moved = !rtl::SameText(fs::path(FProjectFolder).lexically_normal().string(),
@@ -278,19 +278,48 @@ void TProjectSaveAs::CopyFolderProjectFile() {
       return rtl::Trim(entry);
     return (fs::path(FProjectFolder) / folder).lexically_normal().string();
   };
+  std::string entries;
+  std::istringstream stream(folders);
+  for (std::string entry; std::getline(stream, entry, ';');)
+    entries += (entries.empty() ? "" : ";") + sameFolder(entry);
+  return entries;
+}
+
+void TProjectSaveAs::KeepRecordFolders(const std::string &recordFile) const {
+  database::TStorageRecord record("", FNewBaseName, nullptr, "utf-8", true, database::smReadWrite);
+  foundation::TBRMemoryStream *stream = nullptr;
+  if (!record.LoadFromFile(recordFile, false) || !(stream = record.Data(database::sdConfig)) || stream->Size() == 0)
+    return;
+  foundation::TXMLIniFile config("", "brn:config", true);
+  stream->SetPosition(0);
+  config.LoadFromStream(*stream);
+  bool changed = false;
+  for (const char *option : {"Search", "QKLRoot"}) {
+    if (!config.ValueExists("Directories", option))
+      continue;
+    const std::string value = config.ReadString("Directories", option, "");
+    const std::string kept = SameFolders(value);
+    if (kept != value) {
+      config.WriteString("Directories", option, kept);
+      changed = true;
+    }
+  }
+  if (!changed)
+    return;
+  stream->Clear();
+  config.SaveToStream(*stream);
+  record.SaveToFile(recordFile, false);
+}
+
+void TProjectSaveAs::CopyFolderProjectFile() {
   std::string text, section, value;
   for (const std::string &line : TextLines(rtl::ReadFileBytes(FProjectFile))) {
     std::string written = line;
     if (!IsSectionLine(line, section) && rtl::SameText(section, "Options")) {
-      if (OptionLine(line, "Search", value)) {
-        std::string entries;
-        std::istringstream stream(value);
-        for (std::string entry; std::getline(stream, entry, ';');)
-          entries += (entries.empty() ? "" : ";") + sameFolder(entry);
-        written = "Search=" + entries;
-      } else if (OptionLine(line, "QKLRoot", value)) {
-        written = "QKLRoot=" + sameFolder(value);
-      }
+      if (OptionLine(line, "Search", value))
+        written = "Search=" + SameFolders(value);
+      else if (OptionLine(line, "QKLRoot", value))
+        written = "QKLRoot=" + SameFolders(value);
     }
     text += written + "\n";
   }
@@ -490,18 +519,25 @@ void TProjectSaveAs::Execute(TProjectConverter *converter) {
     if (!converter->Compile(items))
       throw EProjectSaveAs(msg::ConversionFailed);
   }
-  if (!sameFile)
+  const std::string newSource = (fs::path(FNewFolder) / ("_" + FNewBaseName + " Source")).string();
+  if (!sameFile) {
+    // The copy's source folder is new, never someone's: refused before
+    // anything is copied.
+    if (fs::exists(newSource, error))
+      throw EProjectSaveAs(msg::DirectoryHead + newSource + msg::DirectoryExistsTail);
     CopyProjectFiles(true);
+    // The project's own record is named after the project, and names the
+    // folders it names relative to the project from the new place.
+    const fs::path oldRecord = fs::path(newSource) / (FOldBaseName + ".bvs");
+    const fs::path newRecord = fs::path(newSource) / (FNewBaseName + ".bvs");
+    if (fs::is_regular_file(oldRecord, error) && !fs::exists(newRecord, error))
+      rtl::RenameFile(oldRecord.string(), newRecord.string(), error);
+    KeepRecordFolders(newRecord.string());
+  }
   if (sameLanguage)
     return;
-  const std::string newSource = (fs::path(FNewFolder) / ("_" + FNewBaseName + " Source")).string();
   for (TSaveAsItem item : ReadItems(newSource))
     ConvertItem(item, *converter);
-  // The project's own record is named after the project.
-  const fs::path oldRecord = fs::path(newSource) / (FOldBaseName + ".bvs");
-  const fs::path newRecord = fs::path(newSource) / (FNewBaseName + ".bvs");
-  if (!sameFile && fs::is_regular_file(oldRecord, error) && !fs::exists(newRecord, error))
-    rtl::RenameFile(oldRecord.string(), newRecord.string(), error);
 }
 
 } // namespace bravel::project

@@ -112,6 +112,12 @@ private:
   // The project file, the folders its options name relative to the
   // project kept the same folders from the new place.
   void CopyFolderProjectFile();
+  // A folder an option names, "Search" entries separated by ";": a
+  // relative one made the same folder from the new project's place.
+  std::string SameFolders(const std::string &folders) const;
+  // The copied project's record (a folder store's) with its "Search" and
+  // "QKLRoot" folders kept the same folders.
+  void KeepRecordFolders(const std::string &recordFile) const;
   std::string FProjectFile;
   std::string FProjectFolder;
   int FProjectLanguage;
