@@ -3,8 +3,9 @@
 project of the folder store, opened through the project model): a build
 that serves HTTP, a rebuild that writes nothing, a rebuild after one unit
 changed, an error row with its exit code, a cancelled build and an
-unwritable build folder; project names that are no identifiers. Exit code
-77 (skipped) without fpc."""
+unwritable build folder; damaged records and a loose unit beside the
+project; project names that are no identifiers. Exit code 77 (skipped)
+without fpc."""
 import argparse
 import http.client
 import os
@@ -261,6 +262,37 @@ def main():
                        document[:400])
         failures.check(not any(os.path.exists(os.path.join(work, n)) for n in ['b', "c'(x)", 'c']),
                        'no shell effects outside')
+
+        # Bad input beside and in the folder store: a damaged record (an
+        # item's, the project's own) fails the build naming its file and
+        # leaves the store as it was; a loose unit beside the project is no
+        # part of it (this one would not compile).
+        for index, (record, old, new, fails) in enumerate([
+                ('unit1.bkd', '</brn:server>', '</brn:serverx>', True),
+                ('shop.bvs', '</brn:config>', '</brn:configx>', True),
+                (None, None, None, False)]):
+            bad = os.path.join(work, 'bad%d' % index)
+            bad_project = copy_shop(options.data, bad)
+            store = os.path.join(bad, '_shop Source')
+            if record:
+                path = os.path.join(store, record)
+                with open(path, encoding='utf-8') as text:
+                    content = text.read()
+                with open(path, 'w', encoding='utf-8') as text:
+                    text.write(content.replace(old, new, 1))
+            else:
+                with open(os.path.join(bad, 'Stray.pas'), 'w') as stray:
+                    stray.write('unit Stray;\ninterface\nimplementation\nthis is no Pascal\nend.\n')
+            kept = {name: open(os.path.join(store, name), 'rb').read() for name in os.listdir(store)}
+            code, out, err = build(options.bravel, bad_project)
+            if fails:
+                failures.check(code == 1 and os.path.join(store, record) + ': XML Parse error' in out + err,
+                               'a damaged %s fails the build naming its file' % record, out + err)
+                failures.check({name: open(os.path.join(store, name), 'rb').read() for name in os.listdir(store)} ==
+                               kept, 'the store is left as it was (%s)' % record)
+            else:
+                failures.check(code == 0 and not os.path.exists(os.path.join(bad, '_shopBuild', '_stray.pas')),
+                               'a loose unit beside the project is not built', out + err)
 
         # A build folder that cannot be made fails the run, naming it.
         blocked = os.path.join(work, 'blocked')
