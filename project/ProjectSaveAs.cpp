@@ -17,6 +17,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <sstream>
 
@@ -207,6 +208,31 @@ std::vector<TSaveAsItem> ReadStoredItems(const std::string &sourceFolder, int de
   return items;
 }
 
+bool HoldsProgram(const std::string &code) {
+  size_t at = 0;
+  while (at < code.size()) {
+    const char c = code[at];
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      ++at;
+    } else if (c == '{') {
+      at = code.find('}', at);
+      at = at == std::string::npos ? code.size() : at + 1;
+    } else if (code.compare(at, 2, "(*") == 0) {
+      at = code.find("*)", at + 2);
+      at = at == std::string::npos ? code.size() : at + 2;
+    } else if (code.compare(at, 2, "//") == 0) {
+      at = code.find('\n', at);
+    } else {
+      break;
+    }
+  }
+  size_t end = at;
+  while (end < code.size() && std::isalpha(static_cast<unsigned char>(code[end])))
+    ++end;
+  const std::string word = rtl::LowerCase(code.substr(at, end - at));
+  return word == "program" || word == "library";
+}
+
 std::vector<TSaveAsItem> TProjectSaveAs::ReadFolderItems() const {
   std::vector<TSaveAsItem> items;
   std::error_code error;
@@ -236,13 +262,16 @@ bool TProjectSaveAs::ConvertRecord(database::TStorageRecord &record, const std::
   // keeps its language and its code, never half of it or an empty text.
   std::string texts[2];
   const int indexes[2] = {ServerStream, BrowserStream};
-  // The project's own record keeps its program: a project's program is
-  // always read as Pascal. The record takes the project's new language.
-  for (int side = 0; side < 2 && !projectRecord; ++side) {
+  // The project's own record keeps a program: a project's program is
+  // always read as Pascal. Its application unit is printed as the items'
+  // units are. The record takes the project's new language.
+  const bool program = projectRecord && HoldsProgram(StreamText(record.Data(ServerStream)));
+  const std::string unitName = projectRecord ? foundation::MakeIdentifierName(name) + "Vapp" : name;
+  for (int side = 0; side < 2 && !program; ++side) {
     // An empty stream stays empty: the item has no code of that side.
     if (StreamText(record.Data(indexes[side])).empty())
       continue;
-    if (!converter.PrintUnit(name, side == 0, FTargetLanguage, texts[side]) || texts[side].empty()) {
+    if (!converter.PrintUnit(unitName, side == 0, FTargetLanguage, texts[side]) || texts[side].empty()) {
       FNotConverted.push_back(name);
       return false;
     }
