@@ -3,7 +3,9 @@
 // full build into an empty build folder, a rebuild without changes and a
 // rebuild after one unit's routine body changed, each against fpc's own
 // full build of the same sources (-Mdelphi, a folder of its own) in the
-// same run. Reported: seconds of each and the rebuilds' shares of fpc's
+// same run. The build mode builds the sources as a stored project: an empty
+// project file and its folder store with a code module's record a unit.
+// Reported: seconds of each and the rebuilds' shares of fpc's
 // time (targets: no change under 5%, one unit under 25%), and the exit
 // codes.
 #include <chrono>
@@ -49,10 +51,44 @@ TTimed Timed(const std::string &program, const std::vector<std::string> &argumen
   return {SecondsSince(start), result.Error ? 255 : result.ExitCode};
 }
 
+constexpr const char *RecordHead =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<brn:BravelFile xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"\n"
+    "    xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"\n"
+    "    xmlns:brn=\"http://www.bravel.dev/palvo\">\n";
+
+// The sources of the folder as a stored project "BindProject": the
+// project's record (a stand-alone server for this system) and a code
+// module's record for every unit; the project's program is the one the
+// build writes.
+fs::path StoredProject(const fs::path &folder) {
+  const fs::path store = folder / "_BindProject Source";
+  fs::create_directories(store);
+  std::ofstream(folder / "BindProject.bvp", std::ios::binary);
+  std::ofstream(store / "BindProject.bvs", std::ios::binary)
+      << RecordHead << "    <brn:header><brn:section brn:name=\"General Fields\" "
+      << "Version=\"02-07-03-12-02-01-01-03-00-04\" /></brn:header>\n"
+      << "    <brn:config><brn:section brn:name=\"Directories\" UseBVD=\"0\" VappKind=\"1\" VappType=\"3\" "
+      << "TargetPlatform=\"Linux\" PlatformCompiler=\"FPC\" TargetProcessor=\"x86_64\" /></brn:config>\n"
+      << "</brn:BravelFile>\n";
+  for (int k = 0; k < UnitCount; ++k) {
+    const std::string name = "Unit" + Num(k);
+    std::ifstream in(folder / (name + ".pas"), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::ofstream(store / (name + ".bkd"), std::ios::binary)
+        << RecordHead << "    <brn:header />\n    <brn:config />\n    <brn:server>\n<![CDATA[" << text.str()
+        << "]]>\n    </brn:server>\n</brn:BravelFile>\n";
+    fs::remove(folder / (name + ".pas"));
+  }
+  fs::remove(folder / "BindProject.pas");
+  return folder / "BindProject.bvp";
+}
+
 // One routine body of unit 100 changes (the first statement's constant
 // becomes value); its interface stays.
 void ChangeOneUnit(const fs::path &folder, const std::string &value) {
-  const fs::path file = folder / "Unit100.pas";
+  const fs::path file = folder / "_BindProject Source" / "Unit100.bkd";
   std::ifstream in(file, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
@@ -78,9 +114,7 @@ void BM_BuildDriverAgainstFpc(benchmark::State &state) {
     fpc += fpcBuild.Seconds;
 
     const fs::path folder = FreshCopy("driver");
-    std::ofstream(folder / "BindProject.bvp", std::ios::binary)
-        << "[Options]\nVappType=3\nTargetPlatform=Linux\nPlatformCompiler=FPC\nTargetProcessor=x86_64\n";
-    const std::vector<std::string> build = {"--build", (folder / "BindProject.bvp").string()};
+    const std::vector<std::string> build = {"--build", StoredProject(folder).string()};
     const TTimed first = Timed(BRAVEL_EXECUTABLE, build, folder, "full.log");
     const TTimed again = Timed(BRAVEL_EXECUTABLE, build, folder, "unchanged.log");
     ChangeOneUnit(folder, "1");

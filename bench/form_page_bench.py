@@ -30,6 +30,7 @@ import subprocess
 import sys
 import tempfile
 import time
+from xml.sax.saxutils import escape
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -37,7 +38,7 @@ DATA = os.path.join(ROOT, 'framework', 'server', 'tests', 'data')
 NGINX = '/opt/bravel/nginx/usr/sbin/nginx'
 # The Orders form (bench/data/Orders.xml: every order, four fields bound to
 # the row) added to the project; the start page and its main form without data.
-PATHS = [('orders', '/Orders?cls=form'), ('front', '/Front?cls=form'), ('page', '/')]
+PATHS = [('orders', '/OrderList?cls=form'), ('front', '/Front?cls=form'), ('page', '/')]
 
 
 def free_port():
@@ -123,6 +124,35 @@ def check_engine_options(options):
     return True
 
 
+FORM_RECORD = """<?xml version="1.0" encoding="utf-8"?>
+<brn:BravelFile xmlns:xsd="http://www.w3.org/2001/XMLSchema"
+    xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"
+    xmlns:brn="http://www.bravel.dev/palvo">
+    <brn:header>
+        <brn:section brn:name="FastLookup" Description="%(description)s" />
+    </brn:header>
+    <brn:config />
+    <brn:properties>
+%(design)s
+    </brn:properties>
+    <brn:server>
+<![CDATA[Unit %(name)s;
+
+Interface
+
+Type
+%(name)s = Class(Form)
+End;
+
+Implementation
+
+End.
+]]>
+    </brn:server>
+</brn:BravelFile>
+"""
+
+
 def serve_pageapp(options, work, form_xml, form_name, description, extra_sql=''):
     """The pageapp project with the form added, its database made by isql-fb
     from orders.sql and then extra_sql, built by `bravel --build` and started
@@ -130,9 +160,19 @@ def serve_pageapp(options, work, form_xml, form_name, description, extra_sql='')
     wait_listening tells whether it serves."""
     folder = os.path.join(work, 'pageapp')
     shutil.copytree(os.path.join(DATA, 'pageapp'), folder)
-    shutil.copy(form_xml, os.path.join(folder, 'Resources', os.path.basename(form_xml)))
-    with open(os.path.join(folder, 'pageapp.bvp'), 'a') as f:
-        f.write('\n[Form:%s]\nDescription=%s\n' % (form_name, description))
+    # The form's record: its design (the root object of the form's XML,
+    # named by the form's class, its captions texts, bound to the table
+    # under the name the database gives it) and the code a new form starts
+    # with.
+    with open(form_xml, encoding='utf-8') as f:
+        design = f.read()
+    design = design[design.index('<brn:object'):].rstrip()
+    design = re.sub(r'brn:class="[^"]*"', 'brn:class="%s"' % form_name, design, count=1)
+    design = re.sub(r'Caption="([^\'"][^"]*)"', r'Caption="\'\1\'"', design)
+    design = design.replace('DataSource="Orders"', 'DataSource="ORDERS"')
+    with open(os.path.join(folder, '_pageapp Source', form_name + '.bfr'), 'w', encoding='utf-8') as f:
+        f.write(FORM_RECORD % {'name': form_name, 'description': escape(description, {'"': '&quot;'}),
+                               'design': design})
     env = dict(os.environ, QT_QPA_PLATFORM='offscreen', **engine_folders(options, os.path.join(work, 'firebird')))
     script = os.path.join(work, 'make.sql')
     with open(script, 'w') as f:
@@ -189,7 +229,7 @@ def main():
     os.chmod(work, 0o755)
     ours = nginx = None
     try:
-        ours, port = serve_pageapp(options, work, os.path.join(HERE, 'data', 'Orders.xml'), 'Orders',
+        ours, port = serve_pageapp(options, work, os.path.join(HERE, 'data', 'Orders.xml'), 'OrderList',
                                    'Every order')
         if not wait_listening(port, ours):
             print('the application does not serve')

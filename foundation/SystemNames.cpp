@@ -86,6 +86,16 @@ std::string MakeSystemName(std::string_view displayName, bool keepSpecial, int m
   return result;
 }
 
+std::string MakeIdentifierName(std::string_view name) {
+  std::string result(name);
+  for (char &c : result)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
+      c = '_';
+  if (result.empty() || (result[0] >= '0' && result[0] <= '9'))
+    result.insert(0, "_");
+  return result;
+}
+
 bool ValidateIdentifier(std::string_view name, std::string &message, bool allowDot) {
   if (name.empty()) {
     message = msg::EmptyIdentifier;

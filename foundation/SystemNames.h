@@ -38,6 +38,12 @@ std::string ShortenSystemName(std::string_view name, uint16_t maxLength);
 std::string MakeSystemName(std::string_view displayName, bool keepSpecial = false,
                            int maxLength = -1);
 
+// The plain identifier a name stands for where only letters, digits and "_"
+// may stand (a generated program's and its units' names): every other
+// character becomes "_", and a name that is empty or starts with a digit
+// gets "_" in front.
+std::string MakeIdentifierName(std::string_view name);
+
 // True when the name is a valid identifier: a letter or "_" first, then
 // letters, digits, "_", space, "$", "-", "~" (and "." when allowDot), not
 // ending in a space, and not "_" alone. Otherwise false with the reason in

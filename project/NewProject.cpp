@@ -154,9 +154,9 @@ TBRProject *CreateNewProject(const TNewProjectChoices &choices, TTemplateManager
   // The first load and bind readies the new project for code completion.
   std::vector<TProjectUpgrader::TReference> references;
   if (project->HasServerSide())
-    references.push_back({1, project->GetName() + "Vapp"});
+    references.push_back({1, project->GetProgramName() + "Vapp"});
   if (project->HasBrowserSide())
-    references.push_back({0, project->GetName()});
+    references.push_back({0, project->GetProgramName()});
   ProjectUpgrader().RequestFirstLoadAndBind(*project, references);
   // Announced as a project that was opened.
   ProjectServices().SendRobotEvent(reItemOpened, project);

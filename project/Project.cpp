@@ -383,7 +383,7 @@ void TBRProject::Reload() {
   if (!PackagePrefix.empty() && Data->GetPackagePrefix().empty() && !ReadOnly)
     MakePackageProject(PackagePrefix);
   if (TVapp *vapp = GetVapp()) {
-    std::string expected = GetName() + "Vapp";
+    std::string expected = GetProgramName() + "Vapp";
     if (vapp->Name() != expected) {
       vapp->SetName("@" + expected);
       if (!ReadOnly)

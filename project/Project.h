@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "database/Database.h"
+#include "foundation/SystemNames.h"
 #include "project/MIMETypes.h"
 #include "project/ProjectItem.h"
 #include "project/ProjectOptions.h"
@@ -93,6 +94,11 @@ public:
   void CreateEditor(component::TComponent *owner) override;
   std::string GetStorageKey() override;
   std::string GetName() override;
+  // The identifier the generated program and the application unit
+  // ("<program name>Vapp") are known by: the project's name with every
+  // character an identifier cannot hold made "_". The name itself stays the
+  // project's files' and the one shown.
+  std::string GetProgramName() { return foundation::MakeIdentifierName(GetName()); }
   rtl::TDateTime GetModifiedTime() override;
   std::string GetCaption() override;
   virtual int OpenEditorCount() const;

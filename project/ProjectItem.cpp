@@ -662,7 +662,10 @@ void TBRProjectItem::WriteSourceTemplate(rtl::TStrings &lines, int side) {
   std::string text = SourceTemplate ? SourceTemplate(language, Kind, side) : std::string();
   if (text.empty())
     return;
-  std::string quoted = foundation::QuoteNameForLanguage(GetName(), language);
+  // The project's application unit is named by its program name, an
+  // identifier whatever the project's name holds.
+  std::string quoted = Kind == ikProject && Project ? Project->GetProgramName()
+                                                    : foundation::QuoteNameForLanguage(GetName(), language);
   text = rtl::StringReplace(text, "%1", quoted, rtl::rfReplaceAll);
   text = rtl::StringReplace(text, "%2", quoted, rtl::rfReplaceAll);
   rtl::TStringList added;

@@ -189,8 +189,10 @@ std::string TProjectFiles::Absolute(const std::string &name, bool absolute) cons
   return absolute ? ProjectFolder() + "/" + name : name;
 }
 
+// Named after the program: the folder stands in the outside compiler's
+// search paths, where ";" separates.
 std::string TProjectFiles::BuildFolder(bool absolute) const {
-  return Absolute("_" + foundation::MakeSystemName(BaseName()) + "Build", absolute);
+  return Absolute("_" + foundation::MakeIdentifierName(BaseName()) + "Build", absolute);
 }
 std::string TProjectFiles::ThemeFolder(bool absolute) const {
   return Absolute("_" + foundation::MakeSystemName(BaseName()) + "Theme", absolute);

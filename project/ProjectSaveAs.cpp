@@ -17,6 +17,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <sstream>
 
@@ -207,6 +208,31 @@ std::vector<TSaveAsItem> ReadStoredItems(const std::string &sourceFolder, int de
   return items;
 }
 
+bool HoldsProgram(const std::string &code) {
+  size_t at = 0;
+  while (at < code.size()) {
+    const char c = code[at];
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      ++at;
+    } else if (c == '{') {
+      at = code.find('}', at);
+      at = at == std::string::npos ? code.size() : at + 1;
+    } else if (code.compare(at, 2, "(*") == 0) {
+      at = code.find("*)", at + 2);
+      at = at == std::string::npos ? code.size() : at + 2;
+    } else if (code.compare(at, 2, "//") == 0) {
+      at = code.find('\n', at);
+    } else {
+      break;
+    }
+  }
+  size_t end = at;
+  while (end < code.size() && std::isalpha(static_cast<unsigned char>(code[end])))
+    ++end;
+  const std::string word = rtl::LowerCase(code.substr(at, end - at));
+  return word == "program" || word == "library";
+}
+
 std::vector<TSaveAsItem> TProjectSaveAs::ReadFolderItems() const {
   std::vector<TSaveAsItem> items;
   std::error_code error;
@@ -236,13 +262,16 @@ bool TProjectSaveAs::ConvertRecord(database::TStorageRecord &record, const std::
   // keeps its language and its code, never half of it or an empty text.
   std::string texts[2];
   const int indexes[2] = {ServerStream, BrowserStream};
-  // The project's own record keeps its program: a project's program is
-  // always read as Pascal. The record takes the project's new language.
-  for (int side = 0; side < 2 && !projectRecord; ++side) {
+  // The project's own record keeps a program: a project's program is
+  // always read as Pascal. Its application unit is printed as the items'
+  // units are. The record takes the project's new language.
+  const bool program = projectRecord && HoldsProgram(StreamText(record.Data(ServerStream)));
+  const std::string unitName = projectRecord ? foundation::MakeIdentifierName(name) + "Vapp" : name;
+  for (int side = 0; side < 2 && !program; ++side) {
     // An empty stream stays empty: the item has no code of that side.
     if (StreamText(record.Data(indexes[side])).empty())
       continue;
-    if (!converter.PrintUnit(name, side == 0, FTargetLanguage, texts[side]) || texts[side].empty()) {
+    if (!converter.PrintUnit(unitName, side == 0, FTargetLanguage, texts[side]) || texts[side].empty()) {
       FNotConverted.push_back(name);
       return false;
     }
@@ -267,7 +296,7 @@ void TProjectSaveAs::ConvertItem(const TSaveAsItem &item, TProjectConverter &con
     record.SaveToFile(item.FileName, false);
 }
 
-void TProjectSaveAs::CopyFolderProjectFile() {
+std::string TProjectSaveAs::SameFolders(const std::string &folders) const {
   // Folders the options name relative to the project stay the same folders
   // from the new project's place.
   const bool moved = !rtl::SameText(fs::path(FProjectFolder).lexically_normal().string(),
@@ -278,19 +307,48 @@ void TProjectSaveAs::CopyFolderProjectFile() {
       return rtl::Trim(entry);
     return (fs::path(FProjectFolder) / folder).lexically_normal().string();
   };
+  std::string entries;
+  std::istringstream stream(folders);
+  for (std::string entry; std::getline(stream, entry, ';');)
+    entries += (entries.empty() ? "" : ";") + sameFolder(entry);
+  return entries;
+}
+
+void TProjectSaveAs::KeepRecordFolders(const std::string &recordFile) const {
+  database::TStorageRecord record("", FNewBaseName, nullptr, "utf-8", true, database::smReadWrite);
+  foundation::TBRMemoryStream *stream = nullptr;
+  if (!record.LoadFromFile(recordFile, false) || !(stream = record.Data(database::sdConfig)) || stream->Size() == 0)
+    return;
+  foundation::TXMLIniFile config("", "brn:config", true);
+  stream->SetPosition(0);
+  config.LoadFromStream(*stream);
+  bool changed = false;
+  for (const char *option : {"Search", "QKLRoot"}) {
+    if (!config.ValueExists("Directories", option))
+      continue;
+    const std::string value = config.ReadString("Directories", option, "");
+    const std::string kept = SameFolders(value);
+    if (kept != value) {
+      config.WriteString("Directories", option, kept);
+      changed = true;
+    }
+  }
+  if (!changed)
+    return;
+  stream->Clear();
+  config.SaveToStream(*stream);
+  record.SaveToFile(recordFile, false);
+}
+
+void TProjectSaveAs::CopyFolderProjectFile() {
   std::string text, section, value;
   for (const std::string &line : TextLines(rtl::ReadFileBytes(FProjectFile))) {
     std::string written = line;
     if (!IsSectionLine(line, section) && rtl::SameText(section, "Options")) {
-      if (OptionLine(line, "Search", value)) {
-        std::string entries;
-        std::istringstream stream(value);
-        for (std::string entry; std::getline(stream, entry, ';');)
-          entries += (entries.empty() ? "" : ";") + sameFolder(entry);
-        written = "Search=" + entries;
-      } else if (OptionLine(line, "QKLRoot", value)) {
-        written = "QKLRoot=" + sameFolder(value);
-      }
+      if (OptionLine(line, "Search", value))
+        written = "Search=" + SameFolders(value);
+      else if (OptionLine(line, "QKLRoot", value))
+        written = "QKLRoot=" + SameFolders(value);
     }
     text += written + "\n";
   }
@@ -490,18 +548,25 @@ void TProjectSaveAs::Execute(TProjectConverter *converter) {
     if (!converter->Compile(items))
       throw EProjectSaveAs(msg::ConversionFailed);
   }
-  if (!sameFile)
+  const std::string newSource = (fs::path(FNewFolder) / ("_" + FNewBaseName + " Source")).string();
+  if (!sameFile) {
+    // The copy's source folder is new, never someone's: refused before
+    // anything is copied.
+    if (fs::exists(newSource, error))
+      throw EProjectSaveAs(msg::DirectoryHead + newSource + msg::DirectoryExistsTail);
     CopyProjectFiles(true);
+    // The project's own record is named after the project, and names the
+    // folders it names relative to the project from the new place.
+    const fs::path oldRecord = fs::path(newSource) / (FOldBaseName + ".bvs");
+    const fs::path newRecord = fs::path(newSource) / (FNewBaseName + ".bvs");
+    if (fs::is_regular_file(oldRecord, error) && !fs::exists(newRecord, error))
+      rtl::RenameFile(oldRecord.string(), newRecord.string(), error);
+    KeepRecordFolders(newRecord.string());
+  }
   if (sameLanguage)
     return;
-  const std::string newSource = (fs::path(FNewFolder) / ("_" + FNewBaseName + " Source")).string();
   for (TSaveAsItem item : ReadItems(newSource))
     ConvertItem(item, *converter);
-  // The project's own record is named after the project.
-  const fs::path oldRecord = fs::path(newSource) / (FOldBaseName + ".bvs");
-  const fs::path newRecord = fs::path(newSource) / (FNewBaseName + ".bvs");
-  if (!sameFile && fs::is_regular_file(oldRecord, error) && !fs::exists(newRecord, error))
-    rtl::RenameFile(oldRecord.string(), newRecord.string(), error);
 }
 
 } // namespace bravel::project

@@ -45,6 +45,12 @@ struct TSaveAsItem {
 // defaultLanguage. Files that are no item records are passed over.
 std::vector<TSaveAsItem> ReadStoredItems(const std::string &sourceFolder, int defaultLanguage);
 
+// Whether a project's own code is a program ("program" or "library" its
+// first word after blanks and comments), as a project kept beside loose
+// units has; a project's record otherwise holds its application unit,
+// "<program name>Vapp".
+bool HoldsProgram(const std::string &code);
+
 // Compiles a project's items and prints their units in another dialect.
 // The project layer knows no compiler: the compiler side (or a tool)
 // installs one.
@@ -112,6 +118,12 @@ private:
   // The project file, the folders its options name relative to the
   // project kept the same folders from the new place.
   void CopyFolderProjectFile();
+  // A folder an option names, "Search" entries separated by ";": a
+  // relative one made the same folder from the new project's place.
+  std::string SameFolders(const std::string &folders) const;
+  // The copied project's record (a folder store's) with its "Search" and
+  // "QKLRoot" folders kept the same folders.
+  void KeepRecordFolders(const std::string &recordFile) const;
   std::string FProjectFile;
   std::string FProjectFolder;
   int FProjectLanguage;

@@ -91,7 +91,7 @@ bool IsVappPropertyVisible(const TBRProject &project, const std::string &propert
 TProjectEditor::TProjectEditor(TBRProject &project)
     : TProjectItemEditor(project), Project(project), FVapp(std::make_unique<TVapp>(&project)),
       FHistory(std::make_unique<TCodeNavigationHistory>()) {
-  FVapp->SetName("@" + project.GetName() + "Vapp");
+  FVapp->SetName("@" + project.GetProgramName() + "Vapp");
 }
 
 TProjectEditor::~TProjectEditor() = default;
@@ -109,7 +109,7 @@ bool TProjectEditor::QueryCloseSaveAction() {
     TItemEditorFrame *code = FindFrame("Code");
     TItemEditorFrame *browserCode = FindFrame("BrowserCode");
     if ((code && code->Modified) || (browserCode && browserCode->Modified)) {
-      std::string name = Project.HasServerSide() ? Project.GetName() + "Vapp" : Project.GetName();
+      std::string name = Project.HasServerSide() ? Project.GetProgramName() + "Vapp" : Project.GetName();
       int answer = ProjectServices().Ask(FormatMessage(msg::SaveChangesQuestion, {name}), true);
       if (answer != anYes && answer != anNo) {
         ProjectServices().SendRobotEvent(reCloseRefused, &Project);

@@ -175,7 +175,7 @@ bool OpenSearchResult(const TSearchResult &result) {
   if (!open)
     return false;
   project::TBRProjectItem *item = open->FindItem(result.SourceName, true);
-  if (!item && rtl::SameText(result.SourceName, open->GetName() + "Vapp"))
+  if (!item && rtl::SameText(result.SourceName, open->GetProgramName() + "Vapp"))
     item = open;
   if (!item)
     item = manager->OpenFile(result.SourceName);

@@ -152,9 +152,9 @@ project::TBRProjectItem *TEnvironmentProjectServices::ActiveDocument() {
 void TEnvironmentProjectUpgrader::RequestLoadAndBind(project::TBRProject &project) {
   compiler::model::TSourceReferenceList sources;
   if (project.HasServerSide())
-    sources.AddReference(compiler::model::TargetServer, project.GetName() + "Vapp");
+    sources.AddReference(compiler::model::TargetServer, project.GetProgramName() + "Vapp");
   if (project.HasBrowserSide())
-    sources.AddReference(compiler::model::TargetBrowser, project.GetName() + "Vapp");
+    sources.AddReference(compiler::model::TargetBrowser, project.GetProgramName() + "Vapp");
   compiler::build::GetCompiler().RequestLoadAndBind(&project, sources, false, true);
 }
 

@@ -46,6 +46,7 @@
 #include "foundation/BRClasses.h"
 #include "foundation/ComponentStreaming.h"
 #include "foundation/Folders.h"
+#include "foundation/SystemNames.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
@@ -252,14 +253,14 @@ std::string EmptyProgramReason(const TBuildTarget &target) {
                  kind(item, model::TUnitItemKind::Page);
         }))
       return std::string();
-    return "Error: The project \"" + target.Name + "\"" + messages::LinksNoItem;
+    return "Error: The project \"" + target.Shown() + "\"" + messages::LinksNoItem;
   }
   if (any([&](const model::TProgrammeItem &item) {
         return kind(item, model::TUnitItemKind::Form) || kind(item, model::TUnitItemKind::Table) ||
                kind(item, model::TUnitItemKind::Query);
       }))
     return std::string();
-  return "Error: The project \"" + target.Name + "\"" + messages::EmptyBrowserMain;
+  return "Error: The project \"" + target.Shown() + "\"" + messages::EmptyBrowserMain;
 }
 
 std::string SettingsOf(const TBuildTarget &target) {
@@ -378,7 +379,7 @@ public:
 
 private:
   static void Pass(TCompilationRun &run, TBuildTarget &target, int pass, bool server) {
-    run.DisplayMessage(Format(messages::PassHeading, pass, target.Name, server ? "Server" : "Browser"));
+    run.DisplayMessage(Format(messages::PassHeading, pass, target.Shown(), server ? "Server" : "Browser"));
     TProgramme *programme = server ? ServerProgramme(target) : BrowserProgramme(target);
     struct TClearFlags {
       TCompilationRun &Run;
@@ -709,6 +710,13 @@ void SetStartPage(codegen::TJsStartPage &page, const TBuildTarget &target, const
   page.RenderBody = [rendering, renderer](std::string &body) { return renderer(rendering, body); };
 }
 
+// The resource file beside the project file: the built program finds it by
+// its own name, the project's name made an identifier.
+static std::string ResourceFileOf(const TBuildTarget &target) {
+  const fs::path projectFile(target.ProjectFile);
+  return (projectFile.parent_path() / (foundation::MakeIdentifierName(projectFile.stem().string()) + ".Bvr")).string();
+}
+
 // The catalog records and the catalog units of a build, and the resources
 // the resource file will hold. Runs on every build, also one whose code
 // stands as it was: the project's settings, database and resource folder are
@@ -728,7 +736,7 @@ std::unique_ptr<codegen::TResourceGenerator> GenerateCatalog(TCompilationRun &ru
   codegen::TResourceTargets targets;
   targets.ServerSide = target.ServerSide;
   targets.BrowserSide = target.BrowserSide;
-  targets.ResourceFile = fs::path(projectFile).replace_extension(".Bvr").string();
+  targets.ResourceFile = ResourceFileOf(target);
   targets.BrowserModuleFile =
       target.BuildFolder + "/" + fs::path(projectFile.filename()).replace_extension(".bdm").string();
   const std::string resourceFolder = target.ProjectFolder + (target.ServerSide ? "/Resources" : "/Pub");
@@ -794,7 +802,7 @@ std::unique_ptr<codegen::TResourceGenerator> GenerateCatalog(TCompilationRun &ru
 void WriteBuildResources(TCompilationRun &run, TBuildTarget &target, codegen::TResourceGenerator &resources,
                          const std::map<std::string, std::string> *scriptData) {
   if (target.ServerSide)
-    resources.AddScriptData(scriptData, fs::path(target.ProjectFile).replace_extension(".Bvr").string());
+    resources.AddScriptData(scriptData, ResourceFileOf(target));
   run.ReportStatus(codegen::messages::GeneratingResources, std::string());
   resources.WriteResources(false);
 }
@@ -1271,6 +1279,10 @@ std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject 
     catalog->Title = vapp->Title().empty() ? project.GetName() : vapp->Title();
     catalog->RootDirectory = vapp->RootDirectory();
     catalog->BaseURL = vapp->BaseURL();
+    // A background colour the user gave the application; else the theme's.
+    if (const project::TBackground *background = vapp->Background();
+        background && background->Color() != project::TBackground().Color())
+      catalog->Background.Color = std::to_string(background->Color());
   }
   // The application database: its file beside the program, and the
   // address it is reached at (never its password).
@@ -1484,7 +1496,8 @@ std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project) {
   TProjectProgrammeAdapter &adapter = programmes->Adapter();
   target->Map = &programmes->Map();
   target->Project = &adapter;
-  target->Name = project.GetName();
+  target->Name = project.GetProgramName();
+  target->Caption = project.GetName();
   target->ProjectFile = project.FileName;
   target->ProjectFolder = adapter.GetProjectFolder();
   target->BuildFolder = project.GetBuildFolder(true);

@@ -38,7 +38,10 @@ class TCompilerCacheManager;
 struct TBuildTarget {
   model::TSemanticMap *Map = nullptr;
   model::TProgrammeProject *Project = nullptr;
-  std::string Name, ProjectFile;
+  // Name: the program's, an identifier; Caption: the project's own name as
+  // the Output and the errors show it (empty: Name).
+  std::string Name, ProjectFile, Caption;
+  const std::string &Shown() const { return Caption.empty() ? Name : Caption; }
   std::string ProjectFolder, BuildFolder;
   // The framework's root (its "server" and "browser" folders), the run-time
   // library's folder and the environment's folder (the configuration macro).

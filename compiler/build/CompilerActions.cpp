@@ -263,7 +263,7 @@ void TGetSourceReferences::DoExecute() {
     if (!project::KindInSet(kind, project::TItemKinds(ItemKinds)))
       continue;
     if (kind == project::ikProject) {
-      List->AddReference(Kind, project->GetName());
+      List->AddReference(Kind, project->GetProgramName());
       continue;
     }
     const int list = project::ItemListIndex(kind);
@@ -279,7 +279,8 @@ void TGetProjectItem::DoExecute() {
   project::TBRProject *project = Project();
   if (!project)
     return;
-  if (rtl::SameText(Name, project->GetName()) || rtl::SameText(Name, project->GetName() + "Vapp")) {
+  if (rtl::SameText(Name, project->GetName()) || rtl::SameText(Name, project->GetProgramName()) ||
+      rtl::SameText(Name, project->GetProgramName() + "Vapp")) {
     Item = project;
     return;
   }

@@ -17,6 +17,7 @@
 
 #include "compiler/build/Messages.h"
 #include "foundation/Folders.h"
+#include "foundation/SystemNames.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
@@ -227,13 +228,7 @@ TFPCompiler::TFPCompiler(std::string name, TCompilerConfiguration configuration,
 std::string TFPCompiler::SafeName(const std::string &name) {
   // Every character that cannot stand in an identifier, not only the blank,
   // "$", "-", "." and "~": the name becomes the program's and its files'.
-  std::string safe = name;
-  for (char &c : safe)
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
-      c = '_';
-  if (safe.empty() || (safe[0] >= '0' && safe[0] <= '9'))
-    safe.insert(0, "_");
-  return safe;
+  return foundation::MakeIdentifierName(name);
 }
 
 // The generators write their files with lower-case names.

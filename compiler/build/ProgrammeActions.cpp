@@ -70,7 +70,7 @@ void TGetSourceCode::DoExecute() {
     if (TProjectProgrammes *programmes = Loading ? GetProjectProgrammes(project) : nullptr)
       programmes->Cache().RemoveChangedUnit(Name, ServerSide ? 1 : 0);
   };
-  if (rtl::SameText(Name, project->GetName())) {
+  if (rtl::SameText(Name, project->GetProgramName())) {
     model::TProgramme *programme = Programme ? Programme : ProgrammeOfSide(*project, ServerSide);
     if (!programme)
       return;
@@ -140,7 +140,7 @@ void TGetSourceCodeTimeStamp::DoExecute() {
   project::TBRProject *project = SourceProject();
   if (!project)
     return;
-  const std::string projectUnit = project->GetName() + (project->HasServerSide() ? "Vapp" : "");
+  const std::string projectUnit = project->GetProgramName() + (project->HasServerSide() ? "Vapp" : "");
   if (rtl::SameText(Name, projectUnit)) {
     Time = project->GetModifiedTime();
     Found = true;

@@ -125,8 +125,10 @@ std::vector<std::unique_ptr<TProjectProgrammes>> &Companions() {
 
 // The adapter
 
+// The programmes' name of the project: an identifier, whatever characters
+// the project's own name holds.
 std::string TProjectProgrammeAdapter::GetName() const {
-  return AskProject(std::string(), [this] { return FProject->GetName(); });
+  return AskProject(std::string(), [this] { return FProject->GetProgramName(); });
 }
 
 bool TProjectProgrammeAdapter::HasServerSide() const {
@@ -316,7 +318,7 @@ TProjectProgrammes::TProjectProgrammes(project::TBRProject &project)
       FCacheFile(TCompilerCacheManager::CacheFileName(project.GetBuildFolder(true), project.GetName())) {
   // A damaged or foreign file leaves the cache empty.
   FCache->LoadFromFile(FCacheFile);
-  model::TSemanticMapHooks hooks = model::ProgrammeHooks(project.GetName());
+  model::TSemanticMapHooks hooks = model::ProgrammeHooks(project.GetProgramName());
   TProjectProgrammeAdapter *adapter = FAdapter.get();
   auto attach = [adapter](model::TSemanticMap &map) {
     for (model::TAbstractCodeEntity *entity : {map.GetServerProgramme(), map.GetBrowserProgramme()})
@@ -407,7 +409,8 @@ namespace sources {
 
 project::TBRProjectItem *FindItem(project::TBRProject &project, std::string_view name, bool serverSide) {
   const std::string wanted(name);
-  const std::string projectName = project.GetName();
+  // The programmes know the project by its program name.
+  const std::string projectName = project.GetProgramName();
   if (rtl::SameText(wanted, projectName) || rtl::SameText(wanted, projectName + "Vapp"))
     return &project;
   if (project::TBRProjectItem *item = project.FindItem(wanted)) {
@@ -484,7 +487,7 @@ void TCompiler::InvalidateProgrammes(project::TBRProject *project, bool browser,
       programmes->Cache().AddChangedUnit(project->GetName() + "Vapp", side);
   }
   auto mark = [&] {
-    const std::string vapp = project->GetName() + "Vapp";
+    const std::string vapp = project->GetProgramName() + "Vapp";
     for (auto [wanted, entity] : {std::pair{browser, map->GetBrowserProgramme()}, std::pair{server, map->GetServerProgramme()}}) {
       auto *programme = model::EntityAs<model::TProgramme>(entity);
       if (!wanted || !programme)

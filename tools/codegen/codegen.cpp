@@ -499,7 +499,12 @@ public:
         const std::string &code = side == 0 ? item.ServerCode : item.BrowserCode;
         if (code.empty() || item.Language < 0 || item.Language > 3)
           continue;
-        files.push_back(sideFolder / (item.Name + Extensions[item.Language]));
+        // A folder store's own record holds the project's program or its
+        // application unit, which the programmes know as "<project>Vapp".
+        const bool application = rtl::SameText(item.Name, FProjectName) &&
+                                 rtl::SameText(fs::path(item.FileName).extension().string(), ".bvs") &&
+                                 !project::HoldsProgram(code);
+        files.push_back(sideFolder / (item.Name + (application ? "Vapp" : "") + Extensions[item.Language]));
         rtl::WriteFileBytes(files.back().string(), code);
       }
       if (files.empty())

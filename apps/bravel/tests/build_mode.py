@@ -3,9 +3,8 @@
 project of the folder store, opened through the project model): a build
 that serves HTTP, a rebuild that writes nothing, a rebuild after one unit
 changed, an error row with its exit code, a cancelled build and an
-unwritable build folder. A hostile project name is built from the shop's
-loose units and settings file (tests/data/shop.bvp), the format the build
-mode read before projects of the project model. Exit code 77 (skipped)
+unwritable build folder; damaged records and a loose unit beside the
+project; project names that are no identifiers. Exit code 77 (skipped)
 without fpc."""
 import argparse
 import http.client
@@ -29,21 +28,6 @@ def copy_shop(data, folder, project='shop'):
     store = os.path.join(folder, '_' + project + ' Source')
     os.rename(os.path.join(folder, '_shop Source'), store)
     os.rename(os.path.join(store, 'shop.bvs'), os.path.join(store, project + '.bvs'))
-    return os.path.join(folder, project + '.bvp')
-
-
-LOOSE_FILES = ['shop.bvp', 'shop.pas', 'unit1.pas', 'ShopRuntime.pas', 'shop.json']
-
-
-def copy_loose_shop(data, folder, project):
-    """The shop as loose units beside a settings file, under the project's
-    name."""
-    os.makedirs(folder)
-    for name in LOOSE_FILES:
-        target = name
-        if name.startswith('shop.') and name != 'shop.json':
-            target = project + name[4:]
-        shutil.copy(os.path.join(data, name), os.path.join(folder, target))
     return os.path.join(folder, project + '.bvp')
 
 
@@ -251,22 +235,64 @@ def main():
         left = subprocess.run(['pgrep', '-f', cancelled], capture_output=True, text=True).stdout
         failures.check(left == '', 'no compiler process is left', left)
 
-        # A name a shell would act upon builds, under an identifier-safe name.
-        hostile = os.path.join(work, 'hostile')
-        name = "a&b;c'(x)"
-        code, out, err = build(options.bravel, copy_loose_shop(options.data, hostile, name))
-        failures.check(code == 0, 'the hostile name builds', out + err)
-        failures.check(sorted(os.listdir(hostile)) == sorted(
-            ['ShopRuntime.pas', '_a_b_c__x_Build', 'a&b;c\'(x).bvp', 'a&b;c\'(x).pas', 'a&b;c\'(x).Bvr', 'a_b_c__x_',
-             'shop.json', 'unit1.pas', 'a&b;c\'(x).wsdl']), 'nothing but the build, its catalog and its WSDL document is made',
-                       str(os.listdir(hostile)))
+        # A project's name that is no identifier (a blank, a leading digit,
+        # characters a shell would act upon) builds: the program, its units
+        # and the catalog it reads are named by an identifier made of it, the
+        # project's own files and its WSDL document keep the name, and the
+        # Output shows it.
+        for index, (name, program) in enumerate([('My Shop', 'My_Shop'), ('3d-app', '_3d_app'),
+                                                 ("a&b;c'(x)", 'a_b_c__x_')]):
+            named = os.path.join(work, 'named%d' % index)
+            code, out, err = build(options.bravel, copy_shop(options.data, named, name))
+            failures.check(code == 0 and 'Pass 1 - Project "%s", Compiling Server Code...' % name in out.splitlines(),
+                           '"%s" builds' % name, out + err)
+            failures.check(sorted(os.listdir(named)) == sorted(
+                ['_%s Source' % name, '_%sResources' % name, '_%sBuild' % program, name + '.bvp', program + '.Bvr',
+                 name + '.wsdl', program.lower()]),
+                '"%s": nothing but the build, its catalog and its WSDL document is made' % name,
+                str(os.listdir(named)))
+            answers, log = serve(os.path.join(named, program.lower()),
+                                 {program.upper() + '_ROOT_DIRECTORY': named},
+                                 lambda port: [get(port, '/?cls=shop')])
+            failures.check(answers == [(200, 'shop test ok')], '"%s": the program serves' % name, str(answers) + log)
         # The project's name becomes an XML name in the WSDL document.
-        with open(os.path.join(hostile, "a&b;c'(x).wsdl"), encoding='utf-8') as wsdl:
+        with open(os.path.join(work, 'named2', "a&b;c'(x).wsdl"), encoding='utf-8') as wsdl:
             document = wsdl.read()
         failures.check('<service name="a_b_c__x_Service">' in document, 'the WSDL names an XML-safe service',
                        document[:400])
         failures.check(not any(os.path.exists(os.path.join(work, n)) for n in ['b', "c'(x)", 'c']),
                        'no shell effects outside')
+
+        # Bad input beside and in the folder store: a damaged record (an
+        # item's, the project's own) fails the build naming its file and
+        # leaves the store as it was; a loose unit beside the project is no
+        # part of it (this one would not compile).
+        for index, (record, old, new, fails) in enumerate([
+                ('unit1.bkd', '</brn:server>', '</brn:serverx>', True),
+                ('shop.bvs', '</brn:config>', '</brn:configx>', True),
+                (None, None, None, False)]):
+            bad = os.path.join(work, 'bad%d' % index)
+            bad_project = copy_shop(options.data, bad)
+            store = os.path.join(bad, '_shop Source')
+            if record:
+                path = os.path.join(store, record)
+                with open(path, encoding='utf-8') as text:
+                    content = text.read()
+                with open(path, 'w', encoding='utf-8') as text:
+                    text.write(content.replace(old, new, 1))
+            else:
+                with open(os.path.join(bad, 'Stray.pas'), 'w') as stray:
+                    stray.write('unit Stray;\ninterface\nimplementation\nthis is no Pascal\nend.\n')
+            kept = {name: open(os.path.join(store, name), 'rb').read() for name in os.listdir(store)}
+            code, out, err = build(options.bravel, bad_project)
+            if fails:
+                failures.check(code == 1 and os.path.join(store, record) + ': XML Parse error' in out + err,
+                               'a damaged %s fails the build naming its file' % record, out + err)
+                failures.check({name: open(os.path.join(store, name), 'rb').read() for name in os.listdir(store)} ==
+                               kept, 'the store is left as it was (%s)' % record)
+            else:
+                failures.check(code == 0 and not os.path.exists(os.path.join(bad, '_shopBuild', '_stray.pas')),
+                               'a loose unit beside the project is not built', out + err)
 
         # A build folder that cannot be made fails the run, naming it.
         blocked = os.path.join(work, 'blocked')

@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """The built server of a project under the native debugger, through the real
-program: `bravel --build` of a copy of tests/data's shop project, then
-`bravel --debug-native` on the built program with a breakpoint in the
-user's own unit1.pas. A curl request over loopback stops there (the request
-is still waiting), a watch and the call stack are read in the user's source,
-a step goes to the next line, and after the continue the request completes.
-Exit code 77 (skipped) without fpc, gdb or curl."""
+program: `bravel --build` of a copy of tests/data's shop project (a stored
+project, tests/data/shopstore), then `bravel --debug-native` on the built
+program with a breakpoint in the user's own unit1 (its code written to a
+file for the command). A curl request over loopback stops there (the
+request is still waiting), a watch and the call stack are read in the
+user's source, a step goes to the next line, and after the continue the
+request completes. Exit code 77 (skipped) without fpc, gdb or curl."""
 import argparse
 import os
+import re
 import shutil
 import signal
 import socket
@@ -15,9 +17,6 @@ import subprocess
 import sys
 import tempfile
 import time
-
-SHOP_FILES = ['shop.bvp', 'shop.pas', 'unit1.pas', 'ShopRuntime.pas', 'shop.json']
-
 
 class Failures:
     def __init__(self):
@@ -73,7 +72,6 @@ def read_until(process, prefix, lines):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--bravel', required=True)
-    parser.add_argument('--bvrtool', required=True)
     parser.add_argument('--data', required=True)
     options = parser.parse_args()
     for tool in ['fpc', 'gdb', 'curl']:
@@ -85,22 +83,27 @@ def main():
     debug_run = curl = None
     try:
         folder = os.path.join(work, 'shop')
-        os.makedirs(folder)
-        for name in SHOP_FILES:
-            shutil.copy(os.path.join(options.data, name), folder)
+        shutil.copytree(os.path.join(options.data, 'shopstore'), folder)
         env = dict(os.environ, QT_QPA_PLATFORM='offscreen')
         built = subprocess.run([options.bravel, '--build', 'shop.bvp'], cwd=folder, capture_output=True, text=True,
                                timeout=600, env=env)
         if not failures.check(built.returncode == 0, 'the shop builds', built.stdout + built.stderr):
             return 1
-        subprocess.run([options.bvrtool, 'write', 'shop.json', 'shop.Bvr'], cwd=folder, check=True)
         program = os.path.realpath(os.path.join(folder, 'shop'))
+        # The command places breakpoints in source files: the unit's code as
+        # its record holds it, in a folder of its own.
+        os.makedirs(os.path.join(work, 'source'))
+        with open(os.path.join(folder, '_shop Source', 'unit1.bkd'), encoding='utf-8') as record:
+            code = re.search(r'<!\[CDATA\[(.*?)\]\]>', record.read(), re.S).group(1)
+        source = os.path.join(work, 'source', 'unit1.pas')
+        with open(source, 'w', encoding='utf-8') as unit:
+            unit.write(code)
 
         port = free_port()
-        # unit1.pas, line 20: "Result := 'shop test ' + Name;" in Greeting,
+        # unit1's record, line 20: "Result := 'shop test ' + Name;" in Greeting,
         # called from line 26 of TShopServer.Generate. Line 17 is blank.
         debug_run = subprocess.Popen(
-            [options.bravel, '--debug-native', './shop', '--break', 'unit1.pas:17', '--break', 'unit1.pas:20',
+            [options.bravel, '--debug-native', './shop', '--break', source + ':17', '--break', source + ':20',
              '--eval', 'Name', '--eval', 'Missing', '--stack', '--step', '--continue', '--',
              '--address', '127.0.0.1', '--port', str(port), '--workers', '2'],
             cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env)
@@ -115,7 +118,7 @@ def main():
         failures.check(stopped and lines[-1] == 'Stopped at unit1.pas:20', 'the request stops at the user line',
                        '\n'.join(lines))
         failures.check(curl.poll() is None, 'the request waits while the program is stopped')
-        failures.check('Breakpoint unit1.pas:17: no code at this line' in lines, 'a line without code is told',
+        failures.check('Breakpoint %s:17: no code at this line' % source in lines, 'a line without code is told',
                        '\n'.join(lines))
         stepped = read_until(debug_run, 'Stopped at ', lines)
         failures.check(stepped and lines[-1] == 'Stopped at unit1.pas:21', 'the step goes to the next line',

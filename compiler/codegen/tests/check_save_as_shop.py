@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
-"""A project of a source folder (tests/data's shop: its units beside the
-project file) saved by codegen save-as in C# and in Basic: each unit is
-written in the language beside the new project file, its program and other
-files kept, a relative "Search" folder still the same folder; the new
-project builds with the program's build mode and serves ?cls=shop. A unit
-that does not compile leaves nothing behind; an existing unit file in the
-target is refused. Exit code 77 (skipped) without fpc.
+"""A stored project (tests/data's shop, tests/data/shopstore: its code
+modules in its folder store) saved by codegen save-as in C# and in Basic:
+each module's record holds its code in the new language, the project's
+record and the other files kept, a relative "Search" folder still the same
+folder; the new project builds with the program's build mode and serves
+?cls=shop. A unit that does not compile leaves nothing behind; a target
+whose folder store exists is refused, nothing written. Exit code 77
+(skipped) without fpc.
 
   check_save_as_shop.py --tool CODEGEN --bravel BRAVEL --data DIR
 """
 import argparse
 import http.client
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -19,7 +21,7 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'support'))
 from served import serve  # noqa: E402
 
-SHOP_FILES = ['shop.bvp', 'shop.pas', 'unit1.pas', 'ShopRuntime.pas', 'shop.json']
+RECORD_CODE = re.compile(r'(<brn:server>\s*<!\[CDATA\[)(.*?)(\]\]>)', re.S)
 CONVERSION_FAILED = 'Language conversion failed, due to compilation errors in the project.'
 
 
@@ -41,6 +43,10 @@ def read(path):
         return text.read()
 
 
+def server_code(record):
+    return RECORD_CODE.search(read(record)).group(2)
+
+
 def snapshot(folder):
     files = {}
     for root, _, names in os.walk(folder):
@@ -58,35 +64,36 @@ def main():
     failures = []
     with tempfile.TemporaryDirectory() as scratch:
         shop = os.path.join(scratch, 'shop')
-        os.makedirs(shop)
-        for name in SHOP_FILES:
-            shutil.copy(os.path.join(args.data, name), shop)
+        shutil.copytree(os.path.join(args.data, 'shopstore'), shop)
+        store = os.path.join(shop, '_shop Source')
         # A folder of the outside compiler named relative to the project.
         os.makedirs(os.path.join(scratch, 'fpclib'))
-        with open(os.path.join(shop, 'shop.bvp'), 'a', encoding='utf-8') as project:
-            project.write('Search=../fpclib\n')
-        for language, extension, marker in (('csharp', '.cs', 'public class TShopServer'),
-                                            ('basic', '.bas', 'Public Class TShopServer')):
-            out = os.path.join(scratch, 'out-' + language)
+        record = os.path.join(store, 'shop.bvs')
+        with open(record, encoding='utf-8') as text:
+            options = text.read()
+        with open(record, 'w', encoding='utf-8') as text:
+            text.write(options.replace('UseBVD="0"', 'UseBVD="0" Search="../fpclib"', 1))
+        for language, marker in (('csharp', 'public class TShopServer'), ('basic', 'Public Class TShopServer')):
+            # One folder deeper than the project: the relative folder would
+            # name another one.
+            out = os.path.join(scratch, 'out-' + language, 'Shop2')
             new_project = os.path.join(out, 'Shop2.bvp')
             code, output = run([args.tool, 'save-as', os.path.join(shop, 'shop.bvp'), new_project,
                                 '--lang', language])
             if code != 0:
                 failures.append(f'{language}: save-as failed\n{output}')
                 continue
-            names = sorted(os.listdir(out))
-            expected = sorted(['Shop2.bvp', 'Shop2.pas', 'Shop2.json', 'unit1' + extension,
-                               'ShopRuntime' + extension])
+            new_store = os.path.join(out, '_Shop2 Source')
+            names = sorted(os.listdir(new_store)) if os.path.isdir(new_store) else []
+            expected = sorted(['Shop2.bvs', 'unit1.bkd', 'ShopRuntime.bkd'])
             if names != expected:
-                failures.append(f'{language}: files {names}, expected {expected}')
+                failures.append(f'{language}: records {names}, expected {expected}')
                 continue
-            unit = read(os.path.join(out, 'unit1' + extension))
+            unit = server_code(os.path.join(new_store, 'unit1.bkd'))
             if marker not in unit:
                 failures.append(f'{language}: unit1 is not converted\n{unit}')
-            if read(os.path.join(out, 'Shop2.pas')) != read(os.path.join(shop, 'shop.pas')):
-                failures.append(f'{language}: the program changed')
-            search = [line for line in read(new_project).splitlines() if line.startswith('Search=')]
-            if search != ['Search=' + os.path.join(scratch, 'fpclib')]:
+            search = re.findall(r'Search="([^"]*)"', read(os.path.join(new_store, 'Shop2.bvs')))
+            if search != [os.path.join(scratch, 'fpclib')]:
                 failures.append(f'{language}: search folders {search}')
             code, output = run([args.bravel, '--build', new_project])
             if code != 0 or 'Successful' not in output:
@@ -97,20 +104,22 @@ def main():
             if answers != [(200, 'shop test ok')]:
                 failures.append(f'{language}: serves {answers}\n{log}')
 
-        # A unit file already in the target is someone's: nothing is written.
+        # A folder store already in the target is someone's: nothing is
+        # written.
         taken = os.path.join(scratch, 'taken')
-        os.makedirs(taken)
-        with open(os.path.join(taken, 'unit1.pas'), 'w', encoding='utf-8') as other:
-            other.write('unit unit1; interface implementation end.\n')
+        os.makedirs(os.path.join(taken, '_Shop3 Source'))
+        with open(os.path.join(taken, '_Shop3 Source', 'unit1.bkd'), 'w', encoding='utf-8') as other:
+            other.write('someone else\'s\n')
+        before = snapshot(taken)
         code, output = run([args.tool, 'save-as', os.path.join(shop, 'shop.bvp'), os.path.join(taken, 'Shop3.bvp'),
                             '--lang', 'csharp'])
-        if code == 0 or 'already exists' not in output or os.listdir(taken) != ['unit1.pas']:
-            failures.append(f'taken target: exit {code}, files {os.listdir(taken)}\n{output}')
+        if code == 0 or 'already exists' not in output or snapshot(taken) != before:
+            failures.append(f'taken target: exit {code}, files {sorted(snapshot(taken))}\n{output}')
 
         # A compile error: the message, no target, the sources untouched.
-        text = read(os.path.join(shop, 'unit1.pas')).replace("Result := 'shop test ' + Name;",
-                                                               'Result := Missing;')
-        with open(os.path.join(shop, 'unit1.pas'), 'w', encoding='utf-8') as broken:
+        unit_record = os.path.join(store, 'unit1.bkd')
+        text = read(unit_record).replace("Result := 'shop test ' + Name;", 'Result := Missing;')
+        with open(unit_record, 'w', encoding='utf-8') as broken:
             broken.write(text)
         before = snapshot(shop)
         failed = os.path.join(scratch, 'failed')

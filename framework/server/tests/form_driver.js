@@ -1,6 +1,7 @@
 // Runs a built browser-only project under node as its page would: the
-// run-time library, then the project's scripts in order; then makes the
-// form class named and prints what it set itself up with as JSON:
+// project's scripts in order (after the run-time library, when the first
+// does not carry it); then makes the form class named and prints what it
+// set itself up with as JSON:
 // node form_driver.js LIBRARY_FOLDER CLASS SCRIPT...
 "use strict";
 const fs = require("fs");
@@ -8,7 +9,10 @@ const path = require("path");
 const vm = require("vm");
 
 const [library, name, ...scripts] = process.argv.slice(2);
-require(path.join(library, "tests", "load.js")).loadLibrary(library, false);
+// The programme's script carries the parts of the library it uses, as the
+// page loads it; the library is loaded first only when it does not.
+if (!fs.readFileSync(scripts[0], "utf8").includes("function _RtDefine("))
+  require(path.join(library, "tests", "load.js")).loadLibrary(library, false);
 for (const script of scripts) vm.runInThisContext(fs.readFileSync(script, "utf8"), { filename: script });
 const g = globalThis;
 const form = g["Create_" + name.toLowerCase()]().Create(null);

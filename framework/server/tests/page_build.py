@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The start page of an application built by the real program: the project
-of tests/data/pageapp (its embedded application database made by
+"""The start page of an application built by the real program: the stored
+project of tests/data/pageapp (its embedded application database made by
 isql-fb from tests/data/orders.sql) built with `bravel --build`, its program served on
 loopback: the default page is well-formed XHTML (xmllint), the URL pattern
 products/detail puts id and lang into the starting parameters, the main
@@ -124,7 +124,8 @@ def main():
         lines = home.split('\r')
         check('var gvmainformid="home";' in lines, 'the default page names the main form', home)
         check('<title>Home of the shop</title>' in lines, 'the page title', home)
-        check('var gvBaseURL="/pageapp/";' in lines, 'the base path', home)
+        # A stand-alone program serves from the root.
+        check('var gvBaseURL="/";' in lines, 'the base path', home)
         check(any(line.startswith('<meta name="generator" content="Build: 1.2.3.4, ') for line in lines), 'the version',
               home)
         check('Products &amp; prices' in home[home.find('<noscript>'):], 'the main form without script', home)

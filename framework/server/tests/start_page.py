@@ -24,18 +24,55 @@ import sys
 import tempfile
 
 
-def build(bravel, folder, options, items=''):
-    with open(os.path.join(folder, 'webapp.bvp'), 'w') as f:
-        f.write('[Options]\nVappType=3\nBrowserSide=1\nTitle=Web app\nBrowserCharSet=utf-8\n' +
-                ''.join('%s=%s\n' % item for item in options.items()) + items)
-    with open(os.path.join(folder, 'webapp.pas'), 'w') as f:
-        f.write('program webapp;\n\nbegin\nend.\n')
-    shutil.rmtree(os.path.join(folder, '_webappBuild'), ignore_errors=True)
+RECORD = """<?xml version="1.0" encoding="utf-8"?>
+<brn:BravelFile xmlns:xsd="http://www.w3.org/2001/XMLSchema"
+    xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"
+    xmlns:brn="http://www.bravel.dev/palvo">
+%s</brn:BravelFile>
+"""
+
+
+def quoted(text):
+    return text.replace('&', '&amp;').replace('"', '&quot;').replace('<', '&lt;').replace('>', '&gt;')
+
+
+def build(bravel, folder, options, items=(), vapp=None):
+    """A stored project "webapp" made afresh and built: its options (the
+    record's "Directories" section; ServerSide 0 makes it browser-only),
+    its application object's properties and its items (file name, record
+    text)."""
+    shutil.rmtree(folder, ignore_errors=True)
+    store = os.path.join(folder, '_webapp Source')
+    os.makedirs(store)
+    open(os.path.join(folder, 'webapp.bvp'), 'w').close()
+    # The scripts as they are written: the optimiser would leave out what
+    # only the test's driver calls.
+    settings = dict(UseBVD=0, VappType=0, TargetPlatform='Linux', PlatformCompiler='FPC', TargetProcessor='x86_64',
+                    BrowserCharSet='utf-8', ScriptOptimization=0, VappKind=1 if options.pop('ServerSide', 1) else 2)
+    settings.update(options)
+    properties = ''.join(' %s="%s"' % (key, quoted(str(value))) for key, value in (vapp or {}).items())
+    with open(os.path.join(store, 'webapp.bvs'), 'w', encoding='utf-8') as f:
+        f.write(RECORD % ('    <brn:header>\n        <brn:section brn:name="General Fields" '
+                          'Version="02-07-03-12-02-01-01-03-00-04" />\n    </brn:header>\n'
+                          '    <brn:config>\n        <brn:section brn:name="Directories"%s />\n    </brn:config>\n'
+                          '    <brn:properties>\n        <brn:object brn:name="webappVapp" brn:class="TVapp"'
+                          ' Title="\'Web app\'"%s />\n    </brn:properties>\n'
+                          % (''.join(' %s="%s"' % (key, quoted(str(value))) for key, value in settings.items()),
+                             properties)))
+    for name, text in items:
+        with open(os.path.join(store, name), 'w', encoding='utf-8') as f:
+            f.write(text)
     result = subprocess.run([bravel, '--build', os.path.join(folder, 'webapp.bvp')], capture_output=True,
                             text=True, timeout=300, env=dict(os.environ, QT_QPA_PLATFORM='offscreen'))
     page = os.path.join(folder, '_webappBuild', 'webapp.html')
     text = open(page, encoding='utf-8').read() if os.path.exists(page) else None
     return result.returncode, result.stdout + result.stderr, text
+
+
+def colour_value(text):
+    """The colour number the application object keeps for "#RRGGBB"."""
+    red, green, blue = int(text[1:3], 16), int(text[3:5], 16), int(text[5:7], 16)
+    return red | green << 8 | blue << 16
 
 
 # A form of 400 by 200 pixels with a label at 10, 10 of 200 by 20, as the
@@ -55,19 +92,24 @@ implementation
 
 end.
 """
-FORM_DESIGN = """object Home: TBRWinContainer
-  Width = 105833
-  Height = 52917
-  object Greeting: TextLabel
-    Left = 2646
-    Top = 2646
-    Width = 52917
-    Height = 5292
-    Caption = 'Hello & <welcome>'
-    CanShrink = True
-  end
-end
+FORM_DESIGN = """        <brn:object brn:name="Home" brn:class="Home" Width="105833" Height="52917">
+            <brn:object brn:name="Greeting" brn:class="TextLabel" Left="2646" Top="2646" Width="52917"
+                Height="5292" Caption="'Hello &amp; &lt;welcome&gt;'" CanShrink="True" />
+        </brn:object>
 """
+
+
+def form_record(design):
+    """The form Home's record: its browser code, and its design unless
+    None."""
+    return RECORD % ('    <brn:header />\n    <brn:config />\n' +
+                     ('    <brn:properties>\n%s    </brn:properties>\n' % design if design is not None else '') +
+                     '    <brn:browser>\n<![CDATA[%s]]>\n    </brn:browser>\n' % FORM_SOURCE)
+
+
+# A code module of the server side.
+MODULE = RECORD % ('    <brn:header />\n    <brn:config />\n    <brn:server>\n<![CDATA[unit Greeter;\n\ninterface\n\n'
+                   'implementation\n\nend.\n]]>\n    </brn:server>\n')
 
 def form_html(script):
     """The text of the _getformhtml_Home function's first array; None
@@ -105,11 +147,14 @@ def main():
             failures.append(text)
             print('FAIL: ' + text)
 
-    work = tempfile.mkdtemp(prefix='bravel-start-page-')
+    scratch = tempfile.mkdtemp(prefix='bravel-start-page-')
+    work = os.path.join(scratch, 'webapp')
     try:
         for alignment, align, colour in [(2, 'center', '#336699'), (1, 'right', '#FF8000')]:
             code, output, page = build(options.bravel, work, {'ServerSide': 0, 'MainFormName': 'Home',
-                                                              'WebPageAlignment': alignment, 'BackgroundColor': colour})
+                                                              'WebPageAlignment': alignment},
+                                       [('Home.bfr', form_record(FORM_DESIGN))],
+                                       vapp={'Background.Color': colour_value(colour)})
             check(code == 0 and page is not None, 'the browser-only project builds with its start page\n' + output)
             if page is None:
                 continue
@@ -127,15 +172,11 @@ def main():
         # the theme's script with it.
         node = shutil.which('node') or shutil.which('nodejs')
         driver = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'form_driver.js')
-        with open(os.path.join(work, 'Home.pas'), 'w') as f:
-            f.write(FORM_SOURCE)
-        with open(os.path.join(work, 'Home.dfm'), 'w') as f:
-            f.write(FORM_DESIGN)
-        for packaged, script in [(0, 'Home.js'), (1, 'Ocean.js')]:
+        for packaged, script in [(0, 'Home.js'), (1, 'ProjectTheme.js')]:
             code, output, page = build(options.bravel, work, {'ServerSide': 0, 'MainFormName': 'Home',
-                                                              'PackageResources': packaged, 'Theme': 'Ocean',
+                                                              'PackageResources': packaged,
                                                               'QKLRoot': options.framework},
-                                       '\n[Items]\nHome=2\n')
+                                       [('Home.bfr', form_record(FORM_DESIGN))])
             check(code == 0 and page is not None, 'the project with a form builds (packaged %d)\n%s' %
                   (packaged, output))
             path = os.path.join(work, '_webappBuild', script)
@@ -153,7 +194,7 @@ def main():
             # The page's order: the library, the programme, the form's
             # script, the theme's.
             build_folder = os.path.join(work, '_webappBuild')
-            scripts = [os.path.join(build_folder, name) for name in ['webapp.js', 'Home.js', 'Ocean.js']
+            scripts = [os.path.join(build_folder, name) for name in ['webapp.js', 'Home.js', 'ProjectTheme.js']
                        if os.path.exists(os.path.join(build_folder, name))]
             ran = subprocess.run([node, driver, os.path.join(options.framework, 'browser'), 'Home'] + scripts,
                                  capture_output=True, text=True, timeout=60, cwd=work)
@@ -177,30 +218,27 @@ def main():
                   'GetFormHtml answers the rendered HTML (packaged %d)\n%s' % (packaged, detail))
         # An error in the form's generated code has no place in its source:
         # the build still lists it, under the form's unit.
-        with open(os.path.join(work, 'Home.dfm'), 'w') as f:
-            f.write(FORM_DESIGN.replace('  Height = 52917\n', '  Height = 52917\n  DataSource = Missing\n', 1))
         code, output, page = build(options.bravel, work, {'ServerSide': 0, 'PackageResources': 0,
-                                                          'QKLRoot': options.framework}, '\n[Items]\nHome=2\n')
+                                                          'QKLRoot': options.framework},
+                                   [('Home.bfr', form_record(FORM_DESIGN.replace(
+                                       'Height="52917">', 'Height="52917" DataSource="Missing">', 1)))])
         check(code != 0 and 'There is 1 error.' in output and
               re.search(r'^Error\tBrowser\tHome\t\t\t.*Undeclared Identifier: Missing$', output, re.M) is not None,
               'an error of generated code is listed with its unit\n' + output)
         # A form without a design cannot be rendered: the build says so.
-        os.remove(os.path.join(work, 'Home.dfm'))
         code, output, page = build(options.bravel, work, {'ServerSide': 0, 'PackageResources': 0,
                                                           'QKLRoot': options.framework},
-                                   '\n[Items]\nHome=2\n')
+                                   [('Home.bfr', form_record(None))])
         check(code != 0 and 'Cannot write the HTML of form "Home": the form could not be rendered' in output,
               'a form without its design is an error\n' + output)
-        for name in ['Home.pas']:
-            os.remove(os.path.join(work, name))
         # A server-side project writes no start page of its own (the server
         # answers it); its build needs fpc.
         if shutil.which('fpc'):
-            code, output, page = build(options.bravel, work, {'ServerSide': 1})
+            code, output, page = build(options.bravel, work, {'ServerSide': 1}, [('Greeter.bkd', MODULE)])
             check(code == 0 and 'Generating Binary "webapp"' in output and page is None,
                   'no start page beside a server side\n' + output)
     finally:
-        shutil.rmtree(work, ignore_errors=True)
+        shutil.rmtree(scratch, ignore_errors=True)
     print('%d failures' % len(failures))
     return 1 if failures else 0
 

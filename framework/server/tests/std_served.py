@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The standard controls served by a built application: the project of
-tests/data/stdapp (one control of each kind on its form "Standard"; its
-embedded database made by isql-fb from tests/data/orders.sql) built with
-`bravel --build` and served on loopback.
+tests/data/stdapp (a stored project: one control of each kind on its form
+"Standard", its page "Home") built with `bravel --build` and served on
+loopback.
 
 - Headless Chromium, driven through the DevTools protocol over a pipe
   (--remote-debugging-pipe: no port, no network), opens the application's
@@ -25,7 +25,7 @@ embedded database made by isql-fb from tests/data/orders.sql) built with
   is not a script name is refused (400) and stores nothing.
 
 std_served.py --bravel <bravel> --data <tests/data> [--save] (--save writes
-the screenshot); exit code 77 without fpc, isql-fb, curl or chromium."""
+the screenshot); exit code 77 without fpc, curl or chromium."""
 import argparse
 import base64
 import json
@@ -355,8 +355,8 @@ def main():
     parser.add_argument('--save', action='store_true')
     options = parser.parse_args()
     chromium = shutil.which('chromium') or shutil.which('chromium-browser')
-    if not all(shutil.which(tool) for tool in ['fpc', 'isql-fb', 'curl']) or not chromium:
-        print('fpc, isql-fb, curl or chromium is missing')
+    if not all(shutil.which(tool) for tool in ['fpc', 'curl']) or not chromium:
+        print('fpc, curl or chromium is missing')
         return 77
     check = Checks()
     failures = check.failures
@@ -365,14 +365,7 @@ def main():
     try:
         folder = os.path.join(work, 'stdapp')
         shutil.copytree(os.path.join(options.data, 'stdapp'), folder)
-        engine = os.path.join(work, 'firebird')
-        os.makedirs(engine)
-        env = dict(os.environ, FIREBIRD_LOCK=engine, FIREBIRD_TMP=engine, QT_QPA_PLATFORM='offscreen')
-        script = os.path.join(work, 'make.sql')
-        with open(script, 'w') as f:
-            f.write("SET SQL DIALECT 3;\nCREATE DATABASE '%s' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n"
-                    "INPUT '%s';\n" % (os.path.join(folder, 'stdapp.Bvd'), os.path.join(options.data, 'orders.sql')))
-        subprocess.run(['isql-fb', '-q', '-i', script], check=True, env=env, timeout=120)
+        env = dict(os.environ, QT_QPA_PLATFORM='offscreen')
         result = subprocess.run([options.bravel, '--build', os.path.join(folder, 'stdapp.bvp')], capture_output=True,
                                 text=True, env=env, timeout=600)
         check(result.returncode == 0, 'the application builds', result.stdout + result.stderr)
