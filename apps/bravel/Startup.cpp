@@ -29,6 +29,7 @@
 #include "database/StorageRecord.h"
 #include "database/drivers/CSVDataSource.h"
 #include "database/drivers/ODBCImplementation.h"
+#include "database/drivers/OLEDBImplementation.h"
 #include "database/drivers/RemoteDBImplementation.h"
 #include "database/drivers/XMLDataSource.h"
 #include "dbdesign/SQLReaderServices.h"
@@ -333,6 +334,9 @@ void StartDatabaseLayer() {
   // Outside data sources through the ODBC driver manager, with the dialects
   // of the DBMS names their drivers report.
   database::RegisterODBCDrivers();
+  // Stored OLE DB addresses load; connecting them gives the platform's
+  // message.
+  database::RegisterOLEDBDriver();
   // Service-connector types that installed packages serve through driver
   // libraries in their "Dll" folders.
   database::RegisterRemoteDBDriver();
