@@ -267,11 +267,7 @@ TRemoteDBImplementation::TRemoteDBImplementation(TDatabase &database, std::strin
     LoadLibrary();
 }
 
-TRemoteDBImplementation::~TRemoteDBImplementation() {
-  FConnection.Reset();
-  if (FLibraryHandle)
-    dlclose(FLibraryHandle);
-}
+TRemoteDBImplementation::~TRemoteDBImplementation() { FConnection.Reset(); }
 
 void TRemoteDBImplementation::LoadLibrary() {
   FLoadError = remote::CheckLibraryPath(FLibraryPath);
@@ -284,7 +280,9 @@ void TRemoteDBImplementation::LoadLibrary() {
     const char *reason = dlerror();
     FLoadError = "The driver library \"" + FLibraryPath + "\" could not be loaded" +
                  (reason ? std::string(": ") + reason : std::string()) + ".";
+    return;
   }
+  FLibrary = std::shared_ptr<void>(FLibraryHandle, [](void *handle) { dlclose(handle); });
 }
 
 void TRemoteDBImplementation::EnsureConnectionObject() {
@@ -608,7 +606,7 @@ std::unique_ptr<TDataSet> TRemoteDBImplementation::OpenDataSet(const std::string
   }
   if (!opened)
     return nullptr;
-  auto dataSet = std::make_unique<TRemoteDataset>(opened.Get());
+  auto dataSet = std::make_unique<TRemoteDataset>(opened.Get(), FLibrary);
   opened.Reset();
   if (parametric) {
     dataSet->PrepareParams();

@@ -132,8 +132,8 @@ class TRemoteDBImplementation : public TDBImplementation {
 public:
   // Loads the library when libraryPath is not empty and may be loaded.
   TRemoteDBImplementation(TDatabase &database, std::string libraryPath);
-  // Releases the connection object without disconnecting it and unloads
-  // the library.
+  // Releases the connection object without disconnecting it; the library
+  // is unloaded once no data set of it is left.
   ~TRemoteDBImplementation() override;
 
   // Makes the connection object through the export when there is none; a
@@ -166,6 +166,9 @@ public:
   brv_remote_connection *Connection() const { return FConnection.Get(); }
   const std::string &LibraryPath() const { return FLibraryPath; }
   bool LibraryLoaded() const { return FLibraryHandle != nullptr; }
+  // The loaded library; unloaded when the driver and every data set that
+  // holds this have gone.
+  const std::shared_ptr<void> &Library() const { return FLibrary; }
   // Why the library or its connection object is missing; empty when it is
   // there.
   const std::string &LastLoadError() const { return FLoadError; }
@@ -179,6 +182,7 @@ private:
   remote::TRef<brv_remote_connection> FConnection;
   std::string FLibraryPath;
   void *FLibraryHandle = nullptr;
+  std::shared_ptr<void> FLibrary;
   std::string FLoadError;
   std::string FIdentifierOpen, FIdentifierClose, FAltIdentifierOpen, FAltIdentifierClose;
   uint16_t FStringQuote1 = 0, FStringQuote2 = 0, FStringQuote3 = 0;

@@ -74,7 +74,8 @@ int64_t TRemoteBlobStream::Seek64(int64_t offset, uint16_t origin) {
 // ---------------------------------------------------------------------------
 // Data set
 
-TRemoteDataset::TRemoteDataset(brv_remote_dataset *dataSet) {
+TRemoteDataset::TRemoteDataset(brv_remote_dataset *dataSet, std::shared_ptr<void> library)
+    : FLibrary(std::move(library)) {
   if (!dataSet || !dataSet->vtbl)
     throw RemoteException("The driver library gave a data set without operations.");
   if (dataSet->vtbl->add_ref)

@@ -61,8 +61,9 @@ enum class TRemoteState { Inactive, Browse, Edit, Insert };
 
 class TRemoteDataset : public TDataSet {
 public:
-  // Takes a reference to dataSet; the bookmark size is read at once.
-  explicit TRemoteDataset(brv_remote_dataset *dataSet);
+  // Takes a reference to dataSet; the bookmark size is read at once. The
+  // library stays loaded while the data set holds library.
+  explicit TRemoteDataset(brv_remote_dataset *dataSet, std::shared_ptr<void> library = {});
   // Shuts the library's data set down and drops the reference.
   ~TRemoteDataset() override;
 
@@ -170,6 +171,8 @@ private:
   void EnterNotification(const std::function<void(TRemoteDataset &)> &handler);
   void LeaveNotification(const std::function<void(TRemoteDataset &)> &handler);
 
+  // Declared first: it goes last, after the library's objects.
+  std::shared_ptr<void> FLibrary;
   remote::TRef<brv_remote_dataset> FDataSet;
   std::vector<TRemoteFieldDef> FFieldDefs;
   std::vector<void *> FBuffers; // the window's buffers; the first FCount hold records

@@ -300,6 +300,14 @@ TEST_F(RemoteDriver, SampleLibraryDescribesQueriesAndQuotesNames) {
   // a text of its own.
   EXPECT_EQ(handle->OpenDataSet({}, "No Such Query", 1, 0, {}, false, nullptr), nullptr);
   EXPECT_EQ(handle->OpenDataSet("SELECT 1", {}, 1, 0, {}, false, nullptr), nullptr);
+
+  // A data set its caller keeps after the database and its driver have gone
+  // still reads, and goes without them.
+  std::unique_ptr<TDataSet> kept = handle->OpenDataSet({}, "Customers", 0, 0, {}, false, nullptr);
+  ASSERT_NE(kept, nullptr);
+  handle.reset();
+  EXPECT_EQ(Dump(dynamic_cast<TRemoteDataset &>(*kept)), "1|Ann\n2|Bob\n");
+  kept.reset();
 }
 
 TEST_F(RemoteDriver, FailingLibrariesGiveTheConnectionMessage) {
