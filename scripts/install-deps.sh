@@ -71,6 +71,9 @@ packages=(
   unixodbc
   libsqliteodbc   # the ODBC tests' SQLite data sources
   odbc-mariadb    # the ODBC tests' MariaDB data sources
+  tdsodbc         # FreeTDS: the SQL Server dialect's connection failures (no server is run)
+  libsqlite3-dev  # the sample remote driver library (database/drivers/sample)
+  sqlite3         # the remote driver's tests read the sample's rows back with the command line
   libaio1         # libraries of the unpacked MariaDB server below
   liburing2
   libnuma1

@@ -13,6 +13,7 @@
 #include "project/ProjectItemData.h"
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
+#include "project/ServiceConnectors.h"
 #include "platform/rtl/StringList.h"
 #include "shell/MainForm.h"
 #include "shell/RobotEvents.h"
@@ -202,6 +203,17 @@ int TShellDatabaseServices::StoredQueryKind(const std::string &name) {
       kind = item->Data->GetQueryKind();
   });
   return kind;
+}
+
+bool TShellDatabaseServices::FindServiceConnectorType(const std::string &name, std::string &libraryName) {
+  // Read on the caller's thread: the types change only when a package is
+  // installed or removed, and a driver is made under the database lock
+  // that the main thread may be waiting for.
+  const project::TServiceConnectorType *type = project::ServiceManager().FindConnectorType(name);
+  if (!type || type->PackageName.empty() || type->DriverLibrary.empty())
+    return false;
+  libraryName = type->DriverLibrary;
+  return true;
 }
 
 void TShellDatabaseServices::RegisterCompilerCache(database::TDatabase &database) {

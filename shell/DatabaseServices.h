@@ -36,6 +36,9 @@ public:
   // Through the hooks the program installs (SetCompilerCacheHooks).
   void RegisterCompilerCache(database::TDatabase &database) override;
   void RemoveCompilerCache(database::TDatabase &database) override;
+  // A connector type an installed package brought with a driver library in
+  // its "Dll" folder; the library's full path.
+  bool FindServiceConnectorType(const std::string &name, std::string &libraryName) override;
 };
 
 // What registers and removes the compiler's table-definition cache of a

@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "compiler/codegen/CatalogProjectFile.h"
+#include "database/DatabaseServices.h"
+#include "project/ServiceConnectors.h"
 #include "compiler/codegen/DocumentCodeGenerators.h"
 #include "compiler/codegen/ResourceGenerator.h"
 #include "compiler/binder/BinderServices.h"
@@ -447,6 +449,23 @@ void PrintErrorRows() {
   std::fflush(stdout);
 }
 
+// What the database layer asks of the window-free build: the driver
+// libraries of the connector types that installed packages bring (tables
+// of remote connectors are described through them); everything else keeps
+// the layer's defaults.
+class THeadlessDatabaseServices final : public database::TDatabaseServices {
+public:
+  THeadlessDatabaseServices() { database::SetDatabaseServices(this); }
+  ~THeadlessDatabaseServices() override { database::SetDatabaseServices(nullptr); }
+  bool FindServiceConnectorType(const std::string &name, std::string &libraryName) override {
+    const project::TServiceConnectorType *type = project::ServiceManager().FindConnectorType(name);
+    if (!type || type->PackageName.empty() || type->DriverLibrary.empty())
+      return false;
+    libraryName = type->DriverLibrary;
+    return true;
+  }
+};
+
 // A project the project model opens: its project file is empty (the
 // folder store "_<name> Source" beside it holds its records) or a
 // database store. A ".bvp" that is settings text ("[Options]") is the
@@ -477,6 +496,7 @@ int BuildStoredProject(const THeadlessOptions &options, const fs::path &file) {
   project::SetSourceTemplateHook(NewItemSourceTemplate);
   THeadlessServices services(options.CancelAfter);
   InstallBuildServices(services);
+  THeadlessDatabaseServices databaseServices;
   int result = ExitFailed;
   {
     project::TProjectManager manager;

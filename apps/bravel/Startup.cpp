@@ -29,6 +29,8 @@
 #include "database/StorageRecord.h"
 #include "database/drivers/CSVDataSource.h"
 #include "database/drivers/ODBCImplementation.h"
+#include "database/drivers/OLEDBImplementation.h"
+#include "database/drivers/RemoteDBImplementation.h"
 #include "database/drivers/XMLDataSource.h"
 #include "dbdesign/SQLReaderServices.h"
 #include "dbdesign/TableDesignFrame.h"
@@ -333,6 +335,12 @@ void StartDatabaseLayer() {
   // Outside data sources through the ODBC driver manager, with the dialects
   // of the DBMS names their drivers report.
   database::RegisterODBCDrivers();
+  // Stored OLE DB addresses load; connecting them gives the platform's
+  // message.
+  database::RegisterOLEDBDriver();
+  // Service-connector types that installed packages serve through driver
+  // libraries in their "Dll" folders.
+  database::RegisterRemoteDBDriver();
   // Old stored component descriptions are turned into the XML form on reading.
   database::InstallComponentDescriptionConverter();
   // The query model reads SQL through the reader, and the project's stored

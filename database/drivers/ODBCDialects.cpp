@@ -340,14 +340,25 @@ void TDBMSSQL::GetDatabaseNames(rtl::TStrings &list, bool raiseErrors) {
 void TDBMSSQL::DropNamedConstraint(const std::string &column, const std::string &kind, TDBTableDefinition &table,
                                    TSQLScript &script) {
   std::string name = FindConstraintName(column, table.GetDBName(), kind);
+  // A statement without the constraint's name would fail only when the
+  // script runs, after the steps before it had changed the table.
+  if (name.empty())
+    throw rtl::Exception("No " + kind + " constraint of column \"" + column + "\" was found in table \"" +
+                         table.GetDBName() + "\"; the table is not changed.");
   script.Add("ALTER TABLE " + QuoteIdentifier(table.GetDBName()) + " DROP CONSTRAINT " + QuoteIdentifier(name));
 }
 
 void TDBMSSQL::DropDefaultConstraint(const std::string &column, TDBTableDefinition &table, TSQLScript &script) {
+  // The column of this table only: another table's column of the same name
+  // has a default of its own.
   std::string name = LookupValue("SELECT so.name AS Constraint_Name FROM dbo.sysobjects so INNER JOIN dbo.syscolumns "
                                  "sc ON so.parent_obj = sc.id AND so.id = sc.cdefault WHERE (sc.name = " +
-                                     QuoteString(column) + ")",
+                                     QuoteString(column) + ") AND (sc.id = OBJECT_ID(" +
+                                     QuoteString(QuoteIdentifier(table.GetDBName())) + "))",
                                  "Constraint_Name");
+  if (name.empty())
+    throw rtl::Exception("No DEFAULT constraint of column \"" + column + "\" was found in table \"" +
+                         table.GetDBName() + "\"; the table is not changed.");
   script.Add("ALTER TABLE " + QuoteIdentifier(table.GetDBName()) + " DROP CONSTRAINT " + QuoteIdentifier(name));
 }
 
@@ -366,8 +377,11 @@ void TDBMSSQL::ScriptDropFieldConstraints(TDBFieldDefinition &newField, TDBField
     if (oldField == &newField)
       DropNamedConstraint(newField.GetCaption(), "FOREIGN KEY", table, script);
     else
-      DatabaseServices().ShowError(
-          "Under ForeignKey Constraint. More work need to be done here to change the PrimaryKey!!!");
+      // Foreign keys are not carried across a type change or a drop: the
+      // change is refused before anything is written.
+      throw rtl::Exception("Column \"" + newField.GetCaption() + "\" of table \"" + table.GetDBName() +
+                           "\" is used by foreign keys: drop them before " +
+                           (oldField ? "changing its type." : "dropping it."));
   }
   if (TDBCheckConstraint *check = newField.GetCheck())
     script.Add("ALTER TABLE " + QuoteIdentifier(table.GetDBName()) + " DROP CONSTRAINT " +
@@ -421,7 +435,11 @@ void TDBMSSQL::ScriptChangeType(TDBFieldDefinition &newField, TDBTableDefinition
   if (kind != 3) {
     ScriptDropFieldConstraints(newField, &oldField, table, script);
     switch (kind) {
-    case 0: {
+    case 0:
+    default: {
+      // Also where the types are far apart: the values are cast into a new
+      // column, so a value the server cannot convert stops the script
+      // instead of the column's data being dropped.
       std::string temporary = QuoteIdentifier("TEMP_XX");
       script.Add("ALTER TABLE " + qT + " ADD " + temporary + " " + TypeText(newField));
       script.Add("UPDATE " + qT + " SET " + temporary + "  = CAST(" + qF + " AS " + newField.DataType->Name + ")");
@@ -432,10 +450,6 @@ void TDBMSSQL::ScriptChangeType(TDBFieldDefinition &newField, TDBTableDefinition
     }
     case 1:
       script.Add("ALTER TABLE " + qT + " ALTER COLUMN " + qF + " " + TypeText(newField));
-      break;
-    default:
-      script.Add("ALTER TABLE " + qT + " DROP COLUMN " + qF);
-      script.Add("ALTER TABLE " + qT + " ADD " + qF + " " + TypeText(newField));
       break;
     }
     ScriptAddFieldConstraints(newField, &oldField, table, script);

@@ -97,6 +97,8 @@ struct TChangeCase {
   std::string Op = "modify";
   std::string Old;
   std::string New;
+  // "lookups: none": the server's schema lookups find nothing.
+  bool NoLookups = false;
 };
 
 inline std::vector<TChangeCase> ReadCases() {
@@ -106,9 +108,11 @@ inline std::vector<TChangeCase> ReadCases() {
   while (std::getline(in, line)) {
     if (line.rfind("== ", 0) == 0) {
       size_t colon = line.find(": ");
-      cases.push_back({line.substr(3, colon - 3), line.substr(colon + 2), "modify", {}, {}});
+      cases.push_back({line.substr(3, colon - 3), line.substr(colon + 2), "modify", {}, {}, false});
     } else if (line.rfind("op: ", 0) == 0) {
       cases.back().Op = line.substr(4);
+    } else if (line == "lookups: none") {
+      cases.back().NoLookups = true;
     } else if (line.rfind("old: ", 0) == 0) {
       cases.back().Old = line.substr(5);
     } else if (line.rfind("new: ", 0) == 0) {

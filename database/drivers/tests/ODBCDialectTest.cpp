@@ -26,33 +26,35 @@ using testing::TRecordingServices;
 using namespace testing;
 
 // A dialect as it acts on a server that quotes with quote and answers "C1"
-// to every schema lookup, which it records.
+// to every schema lookup (or nothing, when NoAnswers), which it records.
 template <class TDialect> class TOffline : public TDialect {
 public:
-  TOffline(TDatabase &database, std::string quote, std::vector<std::string> &lookups)
-      : TDialect(database), FQuote(std::move(quote)), FLookups(lookups) {}
+  TOffline(TDatabase &database, std::string quote, std::vector<std::string> &lookups, bool noAnswers = false)
+      : TDialect(database), NoAnswers(noAnswers), FQuote(std::move(quote)), FLookups(lookups) {}
   std::string GetIdentifierQuotes() override { return FQuote; }
   std::vector<std::string> LookupValues(const std::string &sql, const std::string &column) override {
     FLookups.push_back(sql + (column.empty() ? "" : "  [" + column + "]"));
-    return {"C1"};
+    return NoAnswers ? std::vector<std::string>{} : std::vector<std::string>{"C1"};
   }
+  bool NoAnswers = false;
 
 private:
   std::string FQuote;
   std::vector<std::string> &FLookups;
 };
 
+
 std::unique_ptr<TODBCImplementation> MakeOffline(const std::string &dbmsName, TDatabase &database,
-                                                 std::vector<std::string> &lookups) {
+                                                 std::vector<std::string> &lookups, bool noAnswers = false) {
   if (dbmsName == "Microsoft SQL Server")
-    return std::make_unique<TOffline<TDBMSSQL>>(database, "\"", lookups);
+    return std::make_unique<TOffline<TDBMSSQL>>(database, "\"", lookups, noAnswers);
   if (dbmsName == "MySQL")
-    return std::make_unique<TOffline<TDBMySQL>>(database, "`", lookups);
+    return std::make_unique<TOffline<TDBMySQL>>(database, "`", lookups, noAnswers);
   if (dbmsName == "Oracle")
-    return std::make_unique<TOffline<TDBOracle>>(database, "\"", lookups);
+    return std::make_unique<TOffline<TDBOracle>>(database, "\"", lookups, noAnswers);
   if (dbmsName == "InterBase6")
-    return std::make_unique<TOffline<TDBFireBird_ODBC>>(database, "\"", lookups);
-  return std::make_unique<TOffline<TDBGenericODBC>>(database, "\"", lookups);
+    return std::make_unique<TOffline<TDBFireBird_ODBC>>(database, "\"", lookups, noAnswers);
+  return std::make_unique<TOffline<TDBGenericODBC>>(database, "\"", lookups, noAnswers);
 }
 
 // An outside database whose handle has no driver of its own to speak of:
@@ -68,15 +70,25 @@ std::string RunCase(const TChangeCase &c) {
   TRecordingServices services;
   std::unique_ptr<TDatabase> handle = OutsideHandle(c.DBMSName);
   std::vector<std::string> lookups;
-  std::unique_ptr<TODBCImplementation> driver = MakeOffline(c.DBMSName, *handle, lookups);
-  TCaseScript change(*driver, handle.get(), c);
+  std::unique_ptr<TODBCImplementation> driver = MakeOffline(c.DBMSName, *handle, lookups, c.NoLookups);
+  // A refused change writes nothing: the refusal is the case's result.
+  std::unique_ptr<TCaseScript> change;
+  std::string refusal;
+  try {
+    change = std::make_unique<TCaseScript>(*driver, handle.get(), c);
+  } catch (const rtl::Exception &error) {
+    refusal = error.Message();
+  }
   std::string text = "== " + c.DBMSName + ": " + c.Name + "\n";
   for (const std::string &lookup : lookups)
     text += "-- lookup: " + lookup + "\n";
   for (const std::string &error : services.Errors)
     text += "-- shown: " + error + "\n";
-  for (const std::string &line : change.Lines())
-    text += line + "\n";
+  if (!refusal.empty())
+    text += "-- refused: " + refusal + "\n";
+  if (change)
+    for (const std::string &line : change->Lines())
+      text += line + "\n";
   return text;
 }
 

@@ -5,6 +5,11 @@
 // then run on the server.
 #include "database/drivers/ODBCDialects.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -418,6 +423,48 @@ TEST_F(ODBCMariaDB, CreatesDatabasesAndReportsRefusals) {
   } catch (const odbc::EODBCError &error) {
     EXPECT_EQ(error.Message().rfind("Fatal Error...  1007 - ", 0), 0u) << error.Message();
   }
+}
+
+// FreeTDS stands in for SQL Server's own driver: no server runs here, so a
+// connection to a loopback port nobody listens on must come back as the
+// driver's diagnostic, with its SQL state, through the SQL Server dialect.
+TEST(ODBCFreeTDS, ClosedPortGivesTheDriversDiagnostic) {
+  UsePrivateDriverList();
+  if (!fs::exists(FreeTDSDriverFile))
+    GTEST_SKIP() << "the FreeTDS ODBC driver is not installed (tdsodbc)";
+  TRecordingServices services;
+  ClearDriverRegistry();
+  RegisterODBCDrivers();
+  // A bound socket that does not listen: connections to it are refused.
+  int held = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(held, 0);
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(held, reinterpret_cast<sockaddr *>(&local), sizeof local), 0);
+  socklen_t length = sizeof local;
+  ASSERT_EQ(getsockname(held, reinterpret_cast<sockaddr *>(&local), &length), 0);
+  const std::string port = std::to_string(ntohs(local.sin_port));
+  auto address = std::make_unique<TDBAddress>(
+      "ODBC", "", "", "",
+      "DRIVER={Bravel FreeTDS};Server=127.0.0.1;Port=" + port + ";TDS_Version=7.4;Database=shop;UID=sa;PWD=none");
+  address->DBMSName = "Microsoft SQL Server";
+  TDatabase handle(std::move(address), false, "", "", false, false, true, "");
+  EXPECT_NE(dynamic_cast<TDBMSSQL *>(handle.GetImplementation()), nullptr);
+  try {
+    handle.Connect(false);
+    ADD_FAILURE() << "connected to a closed port";
+  } catch (const odbc::EODBCError &error) {
+    // "<state>: <text>" per diagnostic record: the link failure, then the
+    // connection's.
+    EXPECT_EQ(error.Message().rfind("08S01: ", 0), 0u) << error.Message();
+    EXPECT_NE(error.Message().find("\n08001: "), std::string::npos) << error.Message();
+    EXPECT_NE(error.Message().find("Unable to connect"), std::string::npos) << error.Message();
+  }
+  EXPECT_FALSE(handle.IsConnected());
+  close(held);
+  ClearDriverRegistry();
+  ClearODBCDialects();
 }
 
 } // namespace

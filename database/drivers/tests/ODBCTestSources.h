@@ -25,15 +25,18 @@ namespace bravel::database::testing {
 
 inline constexpr char SQLiteDriverFile[] = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
 inline constexpr char MariaDBDriverFile[] = "/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so";
+inline constexpr char FreeTDSDriverFile[] = "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so";
 
-// Names the drivers "Bravel SQLite3" and "Bravel MariaDB" for this process.
+// Names the drivers "Bravel SQLite3", "Bravel MariaDB" and "Bravel FreeTDS"
+// for this process.
 // The driver manager reads the folder once, so this runs before any ODBC
 // call of the process and always names the same folder.
 inline void UsePrivateDriverList() {
   static foundation::testing::TScratchFolder folder;
   static bool written = [] {
     std::ofstream(folder.Path() + "/odbcinst.ini") << "[Bravel SQLite3]\nDriver=" << SQLiteDriverFile
-                                                   << "\n\n[Bravel MariaDB]\nDriver=" << MariaDBDriverFile << "\n";
+                                                   << "\n\n[Bravel MariaDB]\nDriver=" << MariaDBDriverFile
+                                                   << "\n\n[Bravel FreeTDS]\nDriver=" << FreeTDSDriverFile << "\n";
     std::ofstream(folder.Path() + "/odbc.ini") << "";
     setenv("ODBCSYSINI", folder.Path().c_str(), 1);
     setenv("ODBCINSTINI", "odbcinst.ini", 1);

@@ -25,10 +25,14 @@ ALTER TABLE "Order Lines" ALTER COLUMN "CODE" VARCHAR (20)
 go
 ALTER TABLE "Order Lines" ALTER COLUMN "CODE" VARCHAR (20)
 go
-== Microsoft SQL Server: image to bit drops and adds
+== Microsoft SQL Server: image to bit through a temporary column
+ALTER TABLE "Order Lines" ADD "TEMP_XX" BIT
+go
+UPDATE "Order Lines" SET "TEMP_XX"  = CAST("FLAG" AS BIT)
+go
 ALTER TABLE "Order Lines" DROP COLUMN "FLAG"
 go
-ALTER TABLE "Order Lines" ADD "FLAG" BIT
+Execute sp_rename '"Order Lines".TEMP_XX', 'FLAG', 'COLUMN'
 go
 == Microsoft SQL Server: size of an indexed primary key
 -- lookup: SELECT CONSTRAINT_NAME FROM INFORMATION_SCHEMA.CONSTRAINT_COLUMN_USAGE WHERE (TABLE_NAME  = 'Order Lines') AND (COLUMN_NAME = 'ID')  [CONSTRAINT_NAME]
@@ -47,7 +51,7 @@ go
 ALTER TABLE "Order Lines" ADD CONSTRAINT "DF_Order Lines_QTY" DEFAULT 5 FOR "QTY"
 go
 == Microsoft SQL Server: default with a quote on text
--- lookup: SELECT so.name AS Constraint_Name FROM dbo.sysobjects so INNER JOIN dbo.syscolumns sc ON so.parent_obj = sc.id AND so.id = sc.cdefault WHERE (sc.name = 'NOTE')  [Constraint_Name]
+-- lookup: SELECT so.name AS Constraint_Name FROM dbo.sysobjects so INNER JOIN dbo.syscolumns sc ON so.parent_obj = sc.id AND so.id = sc.cdefault WHERE (sc.name = 'NOTE') AND (sc.id = OBJECT_ID('"Order Lines"'))  [Constraint_Name]
 ALTER TABLE "Order Lines" DROP CONSTRAINT "C1"
 go
 ALTER TABLE "Order Lines" ADD CONSTRAINT "DF_Order Lines_NOTE" DEFAULT 'it''s' FOR "NOTE"
@@ -66,11 +70,28 @@ go
 ALTER TABLE "Order Lines" ADD "Unit ""Price""" DECIMAL (10,2)
 go
 == Microsoft SQL Server: drop with a default
--- lookup: SELECT so.name AS Constraint_Name FROM dbo.sysobjects so INNER JOIN dbo.syscolumns sc ON so.parent_obj = sc.id AND so.id = sc.cdefault WHERE (sc.name = 'NOTE')  [Constraint_Name]
+-- lookup: SELECT so.name AS Constraint_Name FROM dbo.sysobjects so INNER JOIN dbo.syscolumns sc ON so.parent_obj = sc.id AND so.id = sc.cdefault WHERE (sc.name = 'NOTE') AND (sc.id = OBJECT_ID('"Order Lines"'))  [Constraint_Name]
 ALTER TABLE "Order Lines" DROP CONSTRAINT "C1"
 go
 ALTER TABLE "Order Lines" DROP "NOTE"
 go
+== Microsoft SQL Server: rename of a column foreign keys use
+-- lookup: SELECT CONSTRAINT_NAME FROM INFORMATION_SCHEMA.CONSTRAINT_COLUMN_USAGE WHERE (TABLE_NAME  = 'Order Lines') AND (COLUMN_NAME = 'REF')  [CONSTRAINT_NAME]
+-- lookup: SELECT CONSTRAINT_NAME FROM INFORMATION_SCHEMA.TABLE_CONSTRAINTS WHERE (TABLE_NAME      = 'Order Lines') AND (CONSTRAINT_TYPE = 'FOREIGN KEY')   [CONSTRAINT_NAME]
+ALTER TABLE "Order Lines" DROP CONSTRAINT "C1"
+go
+Execute sp_rename '"Order Lines"."REF"', 'REFID', 'COLUMN'
+go
+== Microsoft SQL Server: type change of a column foreign keys use is refused
+-- refused: Column "REF" of table "Order Lines" is used by foreign keys: drop them before changing its type.
+== Microsoft SQL Server: drop of a column foreign keys use is refused
+-- refused: Column "REF" of table "Order Lines" is used by foreign keys: drop them before dropping it.
+== Microsoft SQL Server: primary key not found is refused
+-- lookup: SELECT CONSTRAINT_NAME FROM INFORMATION_SCHEMA.CONSTRAINT_COLUMN_USAGE WHERE (TABLE_NAME  = 'Order Lines') AND (COLUMN_NAME = 'ID')  [CONSTRAINT_NAME]
+-- refused: No PRIMARY KEY constraint of column "ID" was found in table "Order Lines"; the table is not changed.
+== Microsoft SQL Server: old default not found is refused
+-- lookup: SELECT so.name AS Constraint_Name FROM dbo.sysobjects so INNER JOIN dbo.syscolumns sc ON so.parent_obj = sc.id AND so.id = sc.cdefault WHERE (sc.name = 'NOTE') AND (sc.id = OBJECT_ID('"Order Lines"'))  [Constraint_Name]
+-- refused: No DEFAULT constraint of column "NOTE" was found in table "Order Lines"; the table is not changed.
 == MySQL: rename only
 ALTER TABLE `Order Lines` CHANGE COLUMN `qty` `quantity` INT (10)
 go

@@ -1,0 +1,2 @@
+/* A library that offers no connection factory. */
+int NotAFactory(void) { return 42; }
