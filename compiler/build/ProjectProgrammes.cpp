@@ -482,9 +482,9 @@ void TCompiler::InvalidateProgrammes(project::TBRProject *project, bool browser,
   for (auto [wanted, side] : {std::pair{browser, 0}, std::pair{server, 1}}) {
     if (!wanted)
       continue;
-    programmes->Cache().AddChangedUnit(project->GetName(), side);
+    programmes->Cache().AddChangedUnit(project->GetProgramName(), side);
     if (vappUnit)
-      programmes->Cache().AddChangedUnit(project->GetName() + "Vapp", side);
+      programmes->Cache().AddChangedUnit(project->GetProgramName() + "Vapp", side);
   }
   auto mark = [&] {
     const std::string vapp = project->GetProgramName() + "Vapp";
