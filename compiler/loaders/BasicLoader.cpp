@@ -69,7 +69,9 @@ TEndSequence SplitEndSequence(std::string_view text) {
 }
 
 TBravelBasicLoader::TBravelBasicLoader(TProgramme *programme, TUnit *unit)
-    : TModuleLoader(programme, unit, LanguageBasic) {}
+    : TModuleLoader(programme, unit, LanguageBasic) {
+  SetExpressionSyntax(Syntax);
+}
 
 // ---- token tests ----
 
@@ -82,18 +84,6 @@ bool TBravelBasicLoader::IsWordAhead(int offset, std::initializer_list<std::stri
   if (kind != TTokenKind::Identifier && kind != TTokenKind::ReservedWord)
     return false;
   return std::any_of(words.begin(), words.end(), [&](std::string_view word) { return IsAhead(offset, word); });
-}
-
-bool TBravelBasicLoader::Enter() {
-  if (FDepth >= MaxNesting) {
-    if (!FDepthReported) {
-      FDepthReported = true;
-      ReportError(msg::NestedTooDeeply, NextPosition());
-    }
-    return false;
-  }
-  ++FDepth;
-  return true;
 }
 
 void TBravelBasicLoader::PassOverLine() {
@@ -361,37 +351,7 @@ void TBravelBasicLoader::ParseAttributeBlock(TDeclaration *declaration, bool kee
     Accept(":");
 }
 
-void TBravelBasicLoader::CopyAttributes(TDeclaration *from, TDeclaration *to) {
-  TCodeEntityStrings *source = from->GetAttributes();
-  TCodeEntityStrings *target = to->GetAttributes();
-  if (source && target)
-    target->AssignFrom(source);
-}
-
-TReference *TBravelBasicLoader::NewNameReference(TCodeEntity *parent, std::string_view name) {
-  TReference *reference = NewReference(parent, name);
-  reference->SetTokenKind(TReference::TokenIdentifier);
-  return reference;
-}
-
-void TBravelBasicLoader::SetPublicTree(TCodeEntity *entity, bool isPublic) {
-  entity->ForEach([isPublic](TCodeEntity *each) { each->SetPublic(isPublic); });
-}
-
-bool TBravelBasicLoader::IsPublicContext(TCodeEntity *parent) {
-  if (!parent)
-    return false;
-  for (TCodeEntity *entity = parent; entity && !entity->Is<TUnit>(); entity = entity->GetParent()) {
-    if (auto *block = EntityAs<TBlock>(entity); block && !block->IsUnitBlock())
-      return false;
-    if (entity->Is<TStatement>())
-      return false;
-    if (auto *header = EntityAs<TFunctionHeader>(entity))
-      if (header->GetOwnerReferenceFieldIndex() == 0 && header->GetVisibility() == 1)
-        return false;
-  }
-  return parent->IsPublic();
-}
+bool TBravelBasicLoader::IsPublicContext(TCodeEntity *parent) { return IsPublicOutsideRoutines(parent); }
 
 // ---- the look-ahead slots ----
 
@@ -520,13 +480,11 @@ bool TBravelBasicLoader::IsDesignatorStart() {
   return kind == TTokenKind::ReservedWord && IsNextOneOf({"mybase", "new", "ref", "deref", "ctype", "me"});
 }
 
-bool TBravelBasicLoader::IsRelationalOperator() { return IsNextOneOf({"=", ">", "<", "<=", ">=", "<>", "in"}); }
+bool TBravelBasicLoader::IsRelationalOperator() { return IsNextOperatorIn(Syntax.Levels[0]); }
 
-bool TBravelBasicLoader::IsAdditiveOperator() { return IsNextOneOf({"+", "-", "&", "or", "xor"}); }
+bool TBravelBasicLoader::IsAdditiveOperator() { return IsNextOperatorIn(Syntax.Levels[1]); }
 
-bool TBravelBasicLoader::IsMultiplicativeOperator() {
-  return IsNextOneOf({"*", "/", "\\", "mod", "and", "<<", ">>", "is", "as"});
-}
+bool TBravelBasicLoader::IsMultiplicativeOperator() { return IsNextOperatorIn(Syntax.Levels[2]); }
 
 bool TBravelBasicLoader::IsSimpleStatementStart() {
   // An assignment's target may be a designator in parentheses.

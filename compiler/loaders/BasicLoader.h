@@ -36,10 +36,6 @@ enum TBasicTypeForm : uint16_t {
 // Reads Basic units. One loader per unit and load; used by one thread.
 class TBravelBasicLoader : public TModuleLoader {
 public:
-  // Statements and expressions may nest this deep; deeper input is
-  // reported once and passed over rather than exhausting the stack.
-  static constexpr int MaxNesting = 400;
-
   TBravelBasicLoader(model::TProgramme *programme, model::TUnit *unit);
 
   // Module structure (BasicLoader.cpp).
@@ -127,19 +123,17 @@ public:
   bool IsEndSequenceAhead(const TEndSequence &sequence);
 
   // Expressions and designators (BasicLoaderExpressions.cpp).
-  model::TExpression *ParseExpression(model::TCodeEntity *parent);
-  model::TExpression *ParseSimpleExpression(model::TCodeEntity *parent);
-  model::TExpression *ParseTerm(model::TCodeEntity *parent);
-  model::TExpression *ParseFactor(model::TCodeEntity *parent);
+  // The operator tables and set brackets the loader base reads the
+  // dialect's expressions with.
+  static const TExpressionSyntax Syntax;
+  model::TExpression *ParseOperand(model::TCodeEntity *parent) override;
   model::TCodeEntity *ParseBracketed(model::TExpression *expression);
-  model::TExpression *ParseConstantExpression(model::TCodeEntity *parent);
   // The first part of the chain read; with dereference a "^" part follows
   // the selectors.
   model::TReference *ParseDesignator(model::TCodeEntity *parent, bool dereference = false);
   // The ".", "[" and "(" selectors after last, which becomes the chain's
   // last part.
   void ParseSelectors(model::TCodeEntity *parent, model::TReference *&last);
-  model::TSetConstructor *ParseSetConstructor(model::TCodeEntity *parent);
 
   // Slots 4 to 38 with the dialect's words (BasicLoader.cpp).
   void ParseBlock(model::TBlock *block) override;
@@ -199,8 +193,6 @@ private:
   // A browser unit names a module that has no browser source but is a
   // unit of the server programme.
   bool IsServerOnlyModule(std::string_view name);
-  // The later names of a declaration list take the first one's attributes.
-  static void CopyAttributes(model::TDeclaration *from, model::TDeclaration *to);
   void ParseMainUnit(model::TUnit *unit);
   void AddImplicitImports(model::TUnit *unit, const std::vector<std::string> &implicitUses);
   void ParseOneImport(model::TUnit *unit, const std::vector<std::string> &implicitUses);
@@ -238,15 +230,6 @@ private:
   // Argument or index expressions up to close, into a new part named open.
   model::TReference *ParseArgumentPart(model::TCodeEntity *parent, model::TReference *previous,
                                        std::string_view open, std::string_view close);
-  // A reference to a name the source does not spell where it stands (an
-  // implied ancestor, owner or accessor): an identifier, at the current
-  // token.
-  model::TReference *NewNameReference(model::TCodeEntity *parent, std::string_view name);
-  // The declaration and everything under it take its public flag.
-  static void SetPublicTree(model::TCodeEntity *entity, bool isPublic);
-  // Counts nesting; false (reported once) when too deep.
-  bool Enter();
-  void Leave() { --FDepth; }
   // Passes over the rest of the line, up to its ":".
   void PassOverLine();
   // Past the nesting limit: the statement of the next line and, when it
@@ -258,8 +241,6 @@ private:
   std::vector<const std::vector<TEndSequence> *> FOpenLists;
   // The token at which a missing closing was last reported.
   const frontend::TToken *FMissingEndAt = nullptr;
-  int FDepth = 0;
-  bool FDepthReported = false;
   // The routine header just read was written "Declare Sub" or "Declare
   // Function": it has no body.
   bool FDeclaredHeading = false;

@@ -114,10 +114,7 @@ TConstantExpression *TBravelBasicLoader::ParseConstantValue(TCodeEntity *parent)
     PassOverLine();
     return value;
   }
-  struct TLeave {
-    TBravelBasicLoader *Loader;
-    ~TLeave() { Loader->Leave(); }
-  } leave{this};
+  TNestingLevel level{this};
   if (IsNext("structure")) {
     auto *record = NewEntity<TConstantRecord>(value);
     value->SetRecord(record);
@@ -372,10 +369,7 @@ TReference *TBravelBasicLoader::ParseDeclaredType(TCodeEntity *parent, std::stri
   const std::string typeName = GeneratedName(name);
   if (!Enter())
     return ParseTypeReference(parent);
-  struct TLeave {
-    TBravelBasicLoader *Loader;
-    ~TLeave() { Loader->Leave(); }
-  } leave{this};
+  TNestingLevel level{this};
   TTypeDeclaration *type = nullptr;
   switch (TypeFormAhead(forms)) {
   case btList:

@@ -42,7 +42,9 @@ std::string Trimmed(std::string_view text) {
 } // namespace
 
 TCSharpAndJavaLoader::TCSharpAndJavaLoader(TProgramme *programme, TUnit *unit, bool java)
-    : TModuleLoader(programme, unit, java ? LanguageJava : LanguageCSharp), Java(java ? 1 : 0) {}
+    : TModuleLoader(programme, unit, java ? LanguageJava : LanguageCSharp), Java(java ? 1 : 0) {
+  SetExpressionSyntax(Syntax);
+}
 
 // ---- token tests ----
 
@@ -79,18 +81,6 @@ int TCSharpAndJavaLoader::TypeNameEnd(int offset) {
   if (IsAhead(offset + 1, ".") && PeekKind(offset + 2) == TTokenKind::Identifier)
     return offset + 3;
   return offset + 1;
-}
-
-bool TCSharpAndJavaLoader::Enter() {
-  if (FDepth >= MaxNesting) {
-    if (!FDepthReported) {
-      FDepthReported = true;
-      ReportError(msg::NestedTooDeeply, NextPosition());
-    }
-    return false;
-  }
-  ++FDepth;
-  return true;
 }
 
 // ---- module structure ----
@@ -394,37 +384,7 @@ void TCSharpAndJavaLoader::ExpectClosingBrace() {
   Expect("}");
 }
 
-void TCSharpAndJavaLoader::CopyAttributes(TDeclaration *from, TDeclaration *to) {
-  TCodeEntityStrings *source = from->GetAttributes();
-  TCodeEntityStrings *target = to->GetAttributes();
-  if (source && target)
-    target->AssignFrom(source);
-}
-
-TReference *TCSharpAndJavaLoader::NewNameReference(TCodeEntity *parent, std::string_view name) {
-  TReference *reference = NewReference(parent, name);
-  reference->SetTokenKind(TReference::TokenIdentifier);
-  return reference;
-}
-
-void TCSharpAndJavaLoader::SetPublicTree(TCodeEntity *entity, bool isPublic) {
-  entity->ForEach([isPublic](TCodeEntity *each) { each->SetPublic(isPublic); });
-}
-
-bool TCSharpAndJavaLoader::IsPublicContext(TCodeEntity *parent) {
-  if (!parent)
-    return false;
-  for (TCodeEntity *entity = parent; entity && !entity->Is<TUnit>(); entity = entity->GetParent()) {
-    if (auto *block = EntityAs<TBlock>(entity); block && !block->IsUnitBlock())
-      return false;
-    if (entity->Is<TStatement>())
-      return false;
-    if (auto *header = EntityAs<TFunctionHeader>(entity))
-      if (header->GetOwnerReferenceFieldIndex() == 0 && header->GetVisibility() == 1)
-        return false;
-  }
-  return parent->IsPublic();
-}
+bool TCSharpAndJavaLoader::IsPublicContext(TCodeEntity *parent) { return IsPublicOutsideRoutines(parent); }
 
 // ---- the look-ahead slots ----
 
@@ -439,10 +399,7 @@ void TCSharpAndJavaLoader::ParseBlock(TBlock *block) {
     block->SetBody(body);
     return;
   }
-  struct TLeave {
-    TCSharpAndJavaLoader *Loader;
-    ~TLeave() { Loader->Leave(); }
-  } leave{this};
+  TNestingLevel level{this};
   while (IsDeclarationStart() && !AtEndOfSource()) {
     frontend::TToken *before = Parser().NextTokenOrCurrent();
     ParseDeclaration(block);
@@ -582,15 +539,15 @@ bool TCSharpAndJavaLoader::IsDesignatorStart() {
   return PeekKind(1) == TTokenKind::Identifier || IsNext("*") || IsNext("(");
 }
 
-bool TCSharpAndJavaLoader::IsRelationalOperator() { return IsNextOneOf({"==", ">", "<", "<=", ">=", "!=", "in"}); }
+bool TCSharpAndJavaLoader::IsRelationalOperator() { return IsNextOperatorIn(Syntax.Levels[0]); }
 
-bool TCSharpAndJavaLoader::IsAdditiveOperator() { return IsNextOneOf({"+", "-", "||", "^"}); }
+bool TCSharpAndJavaLoader::IsAdditiveOperator() { return IsNextOperatorIn(Syntax.Levels[1]); }
 
 bool TCSharpAndJavaLoader::IsMultiplicativeOperator() {
   // A compound assignment ("*=", "<<=") is not an operator here.
   if (IsAhead(2, "=") && IsNextOneOf({"*", "/", "%", "<<", ">>"}))
     return false;
-  return IsNextOneOf({"*", "/", "\\", "%", "&&", "<<", ">>", "is", "as"});
+  return IsNextOperatorIn(Syntax.Levels[2]);
 }
 
 bool TCSharpAndJavaLoader::IsSimpleStatementStart() {

@@ -41,9 +41,6 @@ enum class TAnonymousNaming : uint8_t {
 // Reads C# and Java units. One loader per unit and load; used by one thread.
 class TCSharpAndJavaLoader : public TModuleLoader {
 public:
-  // Statements, expressions and types may nest this deep; deeper input is
-  // reported once and passed over rather than exhausting the stack.
-  static constexpr int MaxNesting = 400;
   // The arms of an "else if" chain are read one after another; the code
   // model still holds each as the else branch of the one before, so past
   // this many (with those of chains inside their branches) the rest of a
@@ -121,18 +118,16 @@ public:
   bool IsAssignmentAhead();
 
   // Expressions and designators (CSharpJavaLoaderExpressions.cpp).
-  model::TExpression *ParseExpression(model::TCodeEntity *parent);
-  model::TExpression *ParseSimpleExpression(model::TCodeEntity *parent);
-  model::TExpression *ParseTerm(model::TCodeEntity *parent);
-  model::TExpression *ParseFactor(model::TCodeEntity *parent);
-  model::TExpression *ParseConstantExpression(model::TCodeEntity *parent);
+  // The operator tables and set brackets the loader base reads the
+  // dialects' expressions with.
+  static const TExpressionSyntax Syntax;
+  model::TExpression *ParseOperand(model::TCodeEntity *parent) override;
   model::TReference *ParseDesignator(model::TCodeEntity *parent);
   model::TReference *ParseNew(model::TCodeEntity *parent);
   // The ".", "[" and "(" selectors after last, which becomes the chain's
   // last part.
   void ParseSelectors(model::TCodeEntity *parent, model::TReference *&last);
   void ParseArgumentList(model::TCodeEntity *owner, model::TCodeEntityList *list);
-  model::TSetConstructor *ParseSetConstructor(model::TCodeEntity *parent);
 
   // The look-ahead slots.
   void ParseBlock(model::TBlock *block) override;
@@ -205,9 +200,6 @@ private:
   void ParseOneImport(model::TUnit *unit, const std::vector<std::string> &implicitUses);
   uint8_t ParseVisibility();
   bool ParseTypeVisibility();
-  static void CopyAttributes(model::TDeclaration *from, model::TDeclaration *to);
-  static void SetPublicTree(model::TCodeEntity *entity, bool isPublic);
-  model::TReference *NewNameReference(model::TCodeEntity *parent, std::string_view name);
   model::TExpression *NumberExpression(model::TCodeEntity *parent, std::string_view number);
   bool IsSubrangeAhead(int offset);
   bool IsArrayFormAhead(int offset);
@@ -232,8 +224,6 @@ private:
   model::TStatement *ParseWith(model::TCodeEntity *parent);
   model::TStatement *ParseTry(model::TCodeEntity *parent);
   void ParseBranchStatements(model::TCompoundStatement *compound);
-  bool Enter();
-  void Leave() { --FDepth; }
   // Expects the "}" that closes a list; once the end of the source was
   // reported inside a list, the closings still open there report nothing.
   void ExpectClosingBrace();
@@ -246,8 +236,6 @@ private:
   std::vector<model::TDeclaration *> FAnonymousDimensions;
   std::vector<model::TDeclaration *> FAnonymousMembers;
   bool FEndOfSourceReported = false;
-  int FDepth = 0;
-  bool FDepthReported = false;
   // The else-if arms read so far by the chains being read (a chain inside
   // an arm's branch counts on from its own).
   int FElseIfArms = 0;

@@ -114,10 +114,7 @@ TConstantExpression *TCSharpAndJavaLoader::ParseConstantValue(TCodeEntity *paren
     PassOverNested();
     return value;
   }
-  struct TLeave {
-    TCSharpAndJavaLoader *Loader;
-    ~TLeave() { Loader->Leave(); }
-  } leave{this};
+  TNestingLevel level{this};
   if (IsNext("struct")) {
     auto *record = NewEntity<TConstantRecord>(value);
     value->SetRecord(record);
@@ -310,10 +307,7 @@ TReference *TCSharpAndJavaLoader::ParseDeclaredType(TCodeEntity *parent, uint16_
   FAnonymousMembers.clear();
   if (!Enter())
     return ParseTypeReference(parent);
-  struct TLeave {
-    TCSharpAndJavaLoader *Loader;
-    ~TLeave() { Loader->Leave(); }
-  } leave{this};
+  TNestingLevel level{this};
   TTypeDeclaration *type = nullptr;
   switch (TypeFormAhead(1, forms)) {
   case ctDelegate:

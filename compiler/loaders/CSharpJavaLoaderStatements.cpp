@@ -43,10 +43,7 @@ TStatement *TCSharpAndJavaLoader::ParseStatement(TCodeEntity *parent) {
     PassOverNested();
     return nullptr;
   }
-  struct TLeave {
-    TCSharpAndJavaLoader *Loader;
-    ~TLeave() { Loader->Leave(); }
-  } leave{this};
+  TNestingLevel level{this};
   if (IsStructuredStatementStart())
     return ParseStructuredStatement(parent);
   if (IsSimpleStatementStart())
@@ -227,7 +224,7 @@ TReference *TCSharpAndJavaLoader::ParseAssignmentTarget(TCodeEntity *parent) {
   if (IsAhead(open, "(") && IsBracketedDesignatorAhead(open)) {
     // "(Sender as TButton).Caption = ...", "*((Cursor)).Next = ...": the
     // target is read as a value, and it must come out as one designator.
-    return TargetOfValue(parent, ParseFactor(parent));
+    return TargetOfValue(parent, ParseOperand(parent));
   }
   bool dereference = false;
   if (IsNext("*") && IsAhead(2, "(")) {
@@ -317,14 +314,7 @@ TStatement *TCSharpAndJavaLoader::ParseSwitch(TCodeEntity *parent) {
     first = false;
     auto *selector = NewEntity<TCaseSelector>(statement);
     Expect("case");
-    do {
-      auto *label = NewEntity<TCaseLabel>(selector);
-      label->SetLowValue(ParseConstantExpression(label));
-      if (Accept(".."))
-        label->SetHighValue(ParseConstantExpression(label));
-      SetEnd(label);
-      selector->GetLabels()->Add(label);
-    } while (Accept(","));
+    ParseCaseLabels(selector, "..");
     Expect(":");
     auto *body = NewEntity<TCompoundStatement>(selector);
     selector->SetStatement(body);

@@ -17,6 +17,11 @@
 #include <string_view>
 #include <vector>
 
+namespace bravel::compiler::model {
+class TCaseSelector;
+class TSetConstructor;
+} // namespace bravel::compiler::model
+
 namespace bravel::compiler::loaders {
 
 using frontend::TTokenKind;
@@ -79,6 +84,23 @@ void SetRunStoppedQuery(TRunStoppedQuery query);
 struct TOperatorCode {
   const char *Text;
   uint8_t Code;
+};
+
+// The expression syntax of a dialect that reads its expressions through
+// the loader base: the operators of its three infix levels, loosest first
+// (comparisons, sums, products), the warning at a chained comparison, and
+// the brackets and range word of a set constructor.
+struct TExpressionSyntax {
+  std::span<const TOperatorCode> Levels[3];
+  const char *ChainedComparison;
+  std::string_view SetOpen, SetRange, SetClose;
+};
+
+// A directive word a dialect's routine headers accept, with the bits it
+// sets.
+struct TDirectiveBits {
+  const char *Word;
+  int32_t Bits;
 };
 
 // The abstract loader. Created per unit and load, used by one thread (the
@@ -208,6 +230,71 @@ public:
   // "External" the word gave it while its members were read.
   void DropBareExternal(model::TDeclaration *declaration);
 
+  // The expression and statement core of the dialects that parametrise it
+  // (ModuleLoaderSyntax.cpp); the Pascal loader reads its own.
+  // Statements, expressions and types nest through recursion: past this
+  // depth the dialect reports once and passes the input over.
+  static constexpr int MaxNesting = 400;
+  // Enters one level; false (reported once a load) past MaxNesting.
+  bool Enter();
+  void Leave() { --FDepth; }
+  // Leaves the level entered when it goes out of scope.
+  struct TNestingLevel {
+    TModuleLoader *Loader;
+    ~TNestingLevel() { Loader->Leave(); }
+  };
+  // An expression of the dialect's syntax: operands (ParseOperand) joined
+  // by the operators of its levels, each level one flat chain of terms.
+  model::TExpression *ParseExpression(model::TCodeEntity *parent) { return ParseInfixLevel(parent, 0); }
+  model::TExpression *ParseConstantExpression(model::TCodeEntity *parent);
+  // One operand of the tightest level: prefix operators, literals, values
+  // in brackets, designators. The base answers an empty expression.
+  virtual model::TExpression *ParseOperand(model::TCodeEntity *parent);
+  // The next token is an operator of the level (0 to 2) of the syntax.
+  bool IsOperatorOfLevelNext(int level);
+  // The set constructor in the syntax's brackets; a member type of the set
+  // type is resolved to the first element's type.
+  model::TSetConstructor *ParseSetConstructor(model::TCodeEntity *parent);
+  // The labels of a case branch, separated by ",": constants, or ranges
+  // with rangeWord between their bounds.
+  void ParseCaseLabels(model::TCaseSelector *selector, std::string_view rangeWord);
+  // A reference to a name the source does not spell where it stands (an
+  // implied ancestor, owner or accessor): an identifier, at the current
+  // token.
+  model::TReference *NewNameReference(model::TCodeEntity *parent, std::string_view name);
+  // The later names of a declaration list take the first one's attributes.
+  static void CopyAttributes(model::TDeclaration *from, model::TDeclaration *to);
+  // The declaration and everything under it take its public flag.
+  static void SetPublicTree(model::TCodeEntity *entity, bool isPublic);
+  // False inside a routine's block, a statement or a private routine's
+  // header; else the parent's own flag (the unit's block passes through).
+  bool IsPublicOutsideRoutines(model::TCodeEntity *parent);
+  // The next word as one of the accepted directive words of table (a word
+  // not accepted is reported and passed over); its bits, 0 for none.
+  int32_t ExpectDirectiveWord(std::span<const TDirectiveBits> table, const std::vector<std::string> &accepted);
+  // Sets the bits on header; "external" takes its optional library string,
+  // "dispid" its value.
+  void ApplyDirective(model::TFunctionHeader *header, int32_t bits);
+  // A property's accessor: a declaring method of the class named prefix +
+  // the property's name (visibility 3, of object, listed strictly or not)
+  // with the property's index parameters and, for a setter, "value" (a
+  // getter answers the property's type), and its implementing header in
+  // the unit's block, linked, its body created and not yet read.
+  struct TAccessorHeaders {
+    model::TFunctionHeader *Declaring;
+    model::TFunctionHeader *Implementing;
+    bool Listed;
+  };
+  TAccessorHeaders NewAccessorHeaders(model::TClassDeclaration *declaration, model::TProperty *property,
+                                      bool setter, std::string_view prefix, const TSourcePosition &start,
+                                      bool strict);
+  // Once the body is read: one that only reads or writes a field makes the
+  // property use that field (the two headers are dropped), else the
+  // implementation joins the unit's routines; the property's reader or
+  // writer is set.
+  void FinishAccessor(model::TClassDeclaration *declaration, model::TProperty *property, bool setter,
+                      const TAccessorHeaders &headers);
+
   // Look-ahead helpers; none consumes a token.
   bool IsUnitQualifiedName();
   bool IsQualifiedIdentifierStart();
@@ -238,6 +325,8 @@ public:
   // never an escaped identifier).
   bool IsNext(std::string_view word);
   bool IsNextOneOf(std::initializer_list<std::string_view> words);
+  // The next token is one of the operators of a level's table.
+  bool IsNextOperatorIn(std::span<const TOperatorCode> codes);
   // The token offset places ahead (1 is the next) is the word or symbol.
   bool IsAhead(int offset, std::string_view word);
   TTokenKind PeekKind(int offset);
@@ -301,6 +390,12 @@ protected:
   // more (it parses as one chain, not as comparisons joined).
   void CheckChainedComparison(model::TExpression *expression, const char *message);
 
+  // The dialect's expression syntax (kept by the dialect), set by its
+  // constructor before the core reads an expression.
+  void SetExpressionSyntax(const TExpressionSyntax &syntax) { FSyntax = &syntax; }
+  // The chain of level (0 to 2) and the levels below it.
+  model::TExpression *ParseInfixLevel(model::TCodeEntity *parent, int level);
+
   // Parses injected source into the unit at the phase; the Pascal loader
   // does it for every dialect.
   void ParseInjectedCode(int phase, model::TCodeEntity *subject, const std::string &text);
@@ -331,6 +426,9 @@ private:
   std::unique_ptr<TInlineCodeGenerator> FInlineGenerator;
   bool FInlineGeneratorMade = false;
   int32_t FSuppressionCount = 0;
+  const TExpressionSyntax *FSyntax = nullptr;
+  int FDepth = 0;
+  bool FDepthReported = false;
 };
 
 // Installs what the code model asks of the loaders (where the loader of a
