@@ -4,6 +4,7 @@
 #include "compiler/loaders/BasicLoader.h"
 
 #include "compiler/frontend/BravelSyntax.h"
+#include "compiler/loaders/DialectSupport.h"
 #include "compiler/loaders/Messages.h"
 #include "compiler/model/ProgrammeProject.h"
 #include "platform/rtl/SysUtils.h"
@@ -20,13 +21,6 @@ using frontend::TTokenKind;
 
 namespace {
 
-std::string LowerText(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return char(std::tolower(c)); });
-  return lower;
-}
-
 bool SameWord(std::string_view a, std::string_view b) {
   if (a.size() != b.size())
     return false;
@@ -36,21 +30,7 @@ bool SameWord(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool Contains(const std::vector<std::string> &names, std::string_view name) {
-  return std::any_of(names.begin(), names.end(), [name](const std::string &entry) { return SameWord(entry, name); });
-}
-
 // Trims blanks, tabs and line ends at both ends.
-std::string Trimmed(std::string_view text) {
-  size_t first = 0;
-  size_t last = text.size();
-  while (first < last && std::isspace(static_cast<unsigned char>(text[first])))
-    ++first;
-  while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1])))
-    --last;
-  return std::string(text.substr(first, last - first));
-}
-
 } // namespace
 
 TEndSequence SplitEndSequence(std::string_view text) {
@@ -158,16 +138,7 @@ void TBravelBasicLoader::ParseOrdinaryUnit(TUnit *unit) {
   unit->SetFinalization(ParseSection(unit, "finalization"));
   InjectGeneratedCode(ipBeforeFinalization, unit);
 
-  if (TCompoundStatement *finalization = unit->GetFinalization();
-      finalization && EntityListCount(finalization->GetStatements()) == 0) {
-    unit->SetFinalization(nullptr);
-    finalization->Release();
-  }
-  if (TCompoundStatement *initialization = unit->GetInitialization();
-      initialization && EntityListCount(initialization->GetStatements()) == 0 && !unit->GetFinalization()) {
-    unit->SetInitialization(nullptr);
-    initialization->Release();
-  }
+  DropEmptySections(unit);
 
   Expect("end");
   Expect("namespace");
@@ -224,36 +195,6 @@ void TBravelBasicLoader::ParseUnitDeclarations(TBlock *block) {
   }
 }
 
-void TBravelBasicLoader::AttachProjectItem(TUnit *unit) {
-  const TProgrammeProject *project = Programme()->GetProjectInfo();
-  if (!project)
-    return;
-  std::vector<TProgrammeItem> items = project->GetItems();
-  if (const TProgrammeItem *item = project->FindItem(unit->GetName(), items))
-    unit->SetName(item->Name);
-}
-
-bool TBravelBasicLoader::IsServerOnlyModule(std::string_view name) {
-  if (Programme()->SourceExists(name))
-    return false;
-  TSemanticMap *map = OpenSemanticMap();
-  auto *server = map ? static_cast<TProgramme *>(map->GetServerProgramme()) : nullptr;
-  return server && server != Programme() && server->FindUnit(name);
-}
-
-void TBravelBasicLoader::AddImplicitImports(TUnit *unit, const std::vector<std::string> &implicitUses) {
-  TNamedEntityList *used = unit->GetUsedUnits();
-  for (const std::string &name : implicitUses) {
-    if (SameWord(name, unit->GetName()) || used->FindByName(LowerText(name)))
-      continue;
-    auto *entry = new TUsedUnitReference(unit, IsImplicitMode(), true);
-    entry->SetUnitName(LowerText(name));
-    entry->SetUnit(Programme()->FindUnit(name));
-    entry->SetPublic(true);
-    used->Add(entry);
-  }
-}
-
 void TBravelBasicLoader::ParseImportClauses(TUnit *unit, int phase) {
   std::vector<std::string> implicitUses;
   if (Programme()) {
@@ -287,25 +228,7 @@ void TBravelBasicLoader::ParseOneImport(TUnit *unit, const std::vector<std::stri
     ReportError("\"" + name + msg::CannotReferenceItself, at);
     return;
   }
-  if (Programme()) {
-    uint8_t kind = 0;
-    if (Programme()->IsServerSide()) {
-      if (Programme()->GetModuleKind(name, kind) && kind == 1)
-        ReportError("\"" + name + msg::BrowserModuleInServer, at);
-    } else if (IsServerOnlyModule(name)) {
-      ReportError("\"" + name + msg::ServerModuleInBrowser, at);
-    }
-  }
-  if (Contains(implicitUses, name))
-    return;
-  auto *entry = new TUsedUnitReference(unit, IsImplicitMode(), isPublic);
-  entry->SetLocation(at);
-  entry->SetUnitName(LowerText(name));
-  if (Programme())
-    entry->SetUnit(Programme()->FindUnit(name));
-  entry->SetPublic(isPublic);
-  if (!unit->GetUsedUnits()->InsertNamed(-1, entry))
-    entry->Release();
+  AddImport(unit, name, at, at, isPublic, implicitUses);
 }
 
 TCompoundStatement *TBravelBasicLoader::ParseSection(TUnit *unit, std::string_view keyword) {
@@ -329,24 +252,7 @@ bool TBravelBasicLoader::IsAttributeBlockAhead() {
 
 void TBravelBasicLoader::ParseAttributeBlock(TDeclaration *declaration, bool keepColon) {
   Accept(":");
-  Expect("{");
-  TCodeEntityStrings *attributes = declaration->GetAttributes();
-  while (true) {
-    std::string text = ExpectKind(KindBit(TTokenKind::String));
-    const TSourcePosition at = CurrentPosition();
-    if (const size_t equals = text.find('='); equals != std::string::npos)
-      text = Trimmed(std::string_view(text).substr(0, equals)) + "=" + Trimmed(std::string_view(text).substr(equals + 1));
-    bool present = false;
-    for (int32_t i = 0; attributes && i < attributes->GetCount() && !present; ++i)
-      present = attributes->GetString(i) == text;
-    if (present)
-      ReportError(msg::IdentifierRedeclared + text, at);
-    else if (attributes)
-      attributes->Add(text);
-    if (!Accept(","))
-      break;
-  }
-  Expect("}");
+  ParseAttributeStrings(declaration, "{", "}");
   if (!keepColon)
     Accept(":");
 }

@@ -188,13 +188,7 @@ private:
   // The declarations of a unit's block; what starts none is reported and
   // passed over up to the sections or the unit's end.
   void ParseUnitDeclarations(model::TBlock *block);
-  // With a programme: the unit takes the letter case of its project item.
-  void AttachProjectItem(model::TUnit *unit);
-  // A browser unit names a module that has no browser source but is a
-  // unit of the server programme.
-  bool IsServerOnlyModule(std::string_view name);
   void ParseMainUnit(model::TUnit *unit);
-  void AddImplicitImports(model::TUnit *unit, const std::vector<std::string> &implicitUses);
   void ParseOneImport(model::TUnit *unit, const std::vector<std::string> &implicitUses);
   // Reads a run of optional words the routine-start scan passes over and
   // tells whether the reserved word keyword follows them.

@@ -324,36 +324,8 @@ TFunctionHeader *TBravelBasicLoader::ParseRoutine(TBlock *block, TClassDeclarati
     return header;
   }
 
-  TFunctionHeader *declaring = header->IsPublic() ? header : nullptr;
-  TFunctionHeader *implementing = header;
-  if (declaring) {
-    implementing = EntityAs<TFunctionHeader>(ReplicateFunction(declaring, true));
-    ClearPublic(implementing);
-  }
-  TBlock *target = declaration ? Unit()->GetBlock() : block;
-  if (declaration) {
-    implementing->SetParent(target);
-    TReference *owner = NewNameReference(implementing, declaration->GetName());
-    owner->SetLocation(declaration->GetSourcePosition());
-    ResolveTo(owner, declaration, true);
-    if (TReference *old = implementing->GetOwnerReferenceField())
-      old->Release();
-    implementing->SetOwnerReference(owner);
-    if (TFunctionType *type = implementing->GetFunctionTypeField())
-      type->SetOfObject(true);
-  }
-  implementing->CreateBody();
-  if (declaring)
-    LinkImplementation(implementing);
-  else
-    TFunctionHeader::LinkDeclaration(implementing, nullptr);
-  TFunctionHeader *primary = implementing->GetPrimaryHeader();
-  if (implementing->GetFunctionKind() == TFunctionKind::Function && !implementing->GetTypeReference() && primary &&
-      !SameEntity(primary, implementing) && primary->GetTypeReference()) {
-    implementing->SetTypeReference(primary->GetTypeReference());
-    implementing->SetOwnsTypeReference(false);
-  }
-  AddFunctionHeader(target->GetFunctions(), implementing, true);
+  TFunctionHeader *declaring = nullptr;
+  TFunctionHeader *implementing = NewImplementation(block, declaration, header, true, declaring);
 
   if (header->GetDirectivesField() & fdJavaScript) {
     // The script comment after the header must have been read.
@@ -365,13 +337,7 @@ TFunctionHeader *TBravelBasicLoader::ParseRoutine(TBlock *block, TClassDeclarati
   if (IsAttributeBlockAhead()) {
     TFunctionHeader *holder = declaring ? declaring : implementing;
     ParseAttributeBlock(holder);
-    if (holder->IsExternal())
-      holder->SetDirectives(holder->GetDirectivesField() | fdExternal);
-    holder->ApplyCallingConventionAttribute(false);
-    if (declaring) {
-      CopyAttributes(declaring, implementing);
-      implementing->SetDirectives(declaring->GetDirectivesField());
-    }
+    SettleHeaderAttributes(holder, declaring, implementing);
   }
   uint32_t end = headerEnd;
   if (!(implementing->GetDirectivesField() & (fdExternal | fdForward)) &&
@@ -386,12 +352,8 @@ TFunctionHeader *TBravelBasicLoader::ParseRoutine(TBlock *block, TClassDeclarati
     end = CurrentPosition().PackedEnd();
     Expect(":");
   }
-  for (TFunctionHeader *each : {implementing, declaring}) {
-    if (!each)
-      continue;
-    each->SetLocation(start);
-    each->SetEndPosition(end);
-  }
+  for (TFunctionHeader *each : {implementing, declaring})
+    PlaceRoutineHeader(each, start, end);
   return implementing;
 }
 

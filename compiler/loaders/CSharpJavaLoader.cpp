@@ -4,6 +4,7 @@
 #include "compiler/loaders/CSharpJavaLoader.h"
 
 #include "compiler/frontend/BravelSyntax.h"
+#include "compiler/loaders/DialectSupport.h"
 #include "compiler/loaders/Messages.h"
 #include "compiler/model/ProgrammeProject.h"
 #include "platform/rtl/SysUtils.h"
@@ -17,27 +18,6 @@ using namespace model;
 using frontend::TTokenKind;
 
 namespace {
-
-std::string LowerText(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return char(std::tolower(c)); });
-  return lower;
-}
-
-bool Contains(const std::vector<std::string> &names, std::string_view name) {
-  return std::any_of(names.begin(), names.end(), [name](const std::string &entry) { return rtl::SameText(entry, name); });
-}
-
-std::string Trimmed(std::string_view text) {
-  size_t first = 0;
-  size_t last = text.size();
-  while (first < last && std::isspace(static_cast<unsigned char>(text[first])))
-    ++first;
-  while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1])))
-    --last;
-  return std::string(text.substr(first, last - first));
-}
 
 } // namespace
 
@@ -135,16 +115,7 @@ void TCSharpAndJavaLoader::ParseOrdinaryUnit(TUnit *unit) {
 
   unit->SetInitialization(ParseSection(unit, "initialization", ipBeforeInitialization));
   unit->SetFinalization(ParseSection(unit, "finalization", ipBeforeFinalization));
-  if (TCompoundStatement *finalization = unit->GetFinalization();
-      finalization && EntityListCount(finalization->GetStatements()) == 0) {
-    unit->SetFinalization(nullptr);
-    finalization->Release();
-  }
-  if (TCompoundStatement *initialization = unit->GetInitialization();
-      initialization && EntityListCount(initialization->GetStatements()) == 0 && !unit->GetFinalization()) {
-    unit->SetInitialization(nullptr);
-    initialization->Release();
-  }
+  DropEmptySections(unit);
 
   if (!Java) {
     ExpectClosingBrace();
@@ -236,36 +207,6 @@ TCompoundStatement *TCSharpAndJavaLoader::ParseSection(TUnit *unit, std::string_
   return section;
 }
 
-void TCSharpAndJavaLoader::AttachProjectItem(TUnit *unit) {
-  const TProgrammeProject *project = Programme()->GetProjectInfo();
-  if (!project)
-    return;
-  std::vector<TProgrammeItem> items = project->GetItems();
-  if (const TProgrammeItem *item = project->FindItem(unit->GetName(), items))
-    unit->SetName(item->Name);
-}
-
-bool TCSharpAndJavaLoader::IsServerOnlyModule(std::string_view name) {
-  if (Programme()->SourceExists(name))
-    return false;
-  TSemanticMap *map = OpenSemanticMap();
-  auto *server = map ? static_cast<TProgramme *>(map->GetServerProgramme()) : nullptr;
-  return server && server != Programme() && server->FindUnit(name);
-}
-
-void TCSharpAndJavaLoader::AddImplicitImports(TUnit *unit, const std::vector<std::string> &implicitUses) {
-  TNamedEntityList *used = unit->GetUsedUnits();
-  for (const std::string &name : implicitUses) {
-    if (rtl::SameText(name, unit->GetName()) || used->FindByName(LowerText(name)))
-      continue;
-    auto *entry = new TUsedUnitReference(unit, IsImplicitMode(), true);
-    entry->SetUnitName(LowerText(name));
-    entry->SetUnit(Programme()->FindUnit(name));
-    entry->SetPublic(true);
-    used->Add(entry);
-  }
-}
-
 bool TCSharpAndJavaLoader::IsImportNext() { return Java ? IsNext("import") : (IsNext("imports") || IsNext("using")); }
 
 void TCSharpAndJavaLoader::ParseImportStatements(TUnit *unit, int phase) {
@@ -299,26 +240,7 @@ void TCSharpAndJavaLoader::ParseOneImport(TUnit *unit, const std::vector<std::st
   }
   Accept(";");
   const TSourcePosition at = CurrentPosition();
-  if (Programme()) {
-    uint8_t kind = 0;
-    if (Programme()->IsServerSide()) {
-      if (Programme()->GetModuleKind(name, kind) && kind == 1)
-        ReportError("\"" + name + msg::BrowserModuleInServer, at);
-    } else if (IsServerOnlyModule(name)) {
-      ReportError("\"" + name + msg::ServerModuleInBrowser, at);
-    }
-  }
-  if (Contains(implicitUses, name))
-    return;
-  const bool isPublic = unit->IsPublic();
-  auto *entry = new TUsedUnitReference(unit, IsImplicitMode(), isPublic);
-  entry->SetLocation(nameAt);
-  entry->SetUnitName(LowerText(name));
-  if (Programme())
-    entry->SetUnit(Programme()->FindUnit(name));
-  entry->SetPublic(isPublic);
-  if (!unit->GetUsedUnits()->InsertNamed(-1, entry))
-    entry->Release();
+  AddImport(unit, name, nameAt, at, unit->IsPublic(), implicitUses);
 }
 
 bool TCSharpAndJavaLoader::IsAttributeListAhead() {
@@ -328,24 +250,7 @@ bool TCSharpAndJavaLoader::IsAttributeListAhead() {
 
 void TCSharpAndJavaLoader::ParseAttributeList(TDeclaration *declaration) {
   Accept(";");
-  Expect("[");
-  TCodeEntityStrings *attributes = declaration->GetAttributes();
-  while (true) {
-    std::string text = ExpectKind(frontend::KindBit(TTokenKind::String));
-    const TSourcePosition at = CurrentPosition();
-    if (const size_t equals = text.find('='); equals != std::string::npos)
-      text = Trimmed(std::string_view(text).substr(0, equals)) + "=" + Trimmed(std::string_view(text).substr(equals + 1));
-    bool present = false;
-    for (int32_t i = 0; attributes && i < attributes->GetCount() && !present; ++i)
-      present = attributes->GetString(i) == text;
-    if (present)
-      ReportError(msg::IdentifierRedeclared + text, at);
-    else if (attributes)
-      attributes->Add(text);
-    if (!Accept(","))
-      break;
-  }
-  Expect("]");
+  ParseAttributeStrings(declaration, "[", "]");
   Accept(";");
 }
 

@@ -193,9 +193,6 @@ private:
   void ParseUnitHeaderName(model::TUnit *unit);
   void ParseUnitDeclarations(model::TBlock *block);
   model::TCompoundStatement *ParseSection(model::TUnit *unit, std::string_view keyword, int phase);
-  void AttachProjectItem(model::TUnit *unit);
-  bool IsServerOnlyModule(std::string_view name);
-  void AddImplicitImports(model::TUnit *unit, const std::vector<std::string> &implicitUses);
   bool IsImportNext();
   void ParseOneImport(model::TUnit *unit, const std::vector<std::string> &implicitUses);
   uint8_t ParseVisibility();

@@ -217,36 +217,8 @@ TFunctionHeader *TCSharpAndJavaLoader::ParseRoutine(TBlock *block, TClassDeclara
     return header;
   }
 
-  TFunctionHeader *declaring = header->IsPublic() ? header : nullptr;
-  TFunctionHeader *implementing = header;
-  if (declaring) {
-    implementing = EntityAs<TFunctionHeader>(ReplicateFunction(declaring, true));
-    ClearPublic(implementing);
-  }
-  TBlock *target = declaration ? Unit()->GetBlock() : block;
-  if (declaration) {
-    implementing->SetParent(target);
-    TReference *owner = NewNameReference(implementing, declaration->GetName());
-    owner->SetLocation(declaration->GetSourcePosition());
-    ResolveTo(owner, declaration, true);
-    if (TReference *old = implementing->GetOwnerReferenceField())
-      old->Release();
-    implementing->SetOwnerReference(owner);
-    if (TFunctionType *type = implementing->GetFunctionTypeField())
-      type->SetOfObject(true);
-  }
-  implementing->CreateBody();
-  if (declaring)
-    LinkImplementation(implementing);
-  else
-    TFunctionHeader::LinkDeclaration(implementing, nullptr);
-  TFunctionHeader *primary = implementing->GetPrimaryHeader();
-  if (implementing->GetFunctionKind() == TFunctionKind::Function && !implementing->GetTypeReference() && primary &&
-      !SameEntity(primary, implementing) && primary->GetTypeReference()) {
-    implementing->SetTypeReference(primary->GetTypeReference());
-    implementing->SetOwnsTypeReference(false);
-  }
-  AddFunctionHeader(target->GetFunctions(), implementing, false);
+  TFunctionHeader *declaring = nullptr;
+  TFunctionHeader *implementing = NewImplementation(block, declaration, header, false, declaring);
 
   if (header->GetDirectivesField() & fdJavaScript) {
     // The script comment after the header must have been read.
@@ -257,25 +229,15 @@ TFunctionHeader *TCSharpAndJavaLoader::ParseRoutine(TBlock *block, TClassDeclara
   if (IsAttributeListAhead()) {
     TFunctionHeader *holder = declaring ? declaring : implementing;
     ParseAttributeList(holder);
-    if (holder->IsExternal())
-      holder->SetDirectives(holder->GetDirectivesField() | fdExternal);
-    holder->ApplyCallingConventionAttribute(false);
-    if (declaring) {
-      CopyAttributes(declaring, implementing);
-      implementing->SetDirectives(declaring->GetDirectivesField());
-    }
+    SettleHeaderAttributes(holder, declaring, implementing);
   }
   uint32_t end = headerEnd;
   if (!(implementing->GetDirectivesField() & (fdExternal | fdForward | fdJavaScript))) {
     ParseBlock(implementing->GetBody()->GetBlock());
     end = CurrentPosition().PackedEnd();
   }
-  for (TFunctionHeader *each : {implementing, declaring}) {
-    if (!each)
-      continue;
-    each->SetLocation(start);
-    each->SetEndPosition(end);
-  }
+  for (TFunctionHeader *each : {implementing, declaring})
+    PlaceRoutineHeader(each, start, end);
   return implementing;
 }
 

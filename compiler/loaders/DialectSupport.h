@@ -24,6 +24,9 @@ void ClearPublic(model::TCodeEntity *entity);
 // The comments of the parser that hold inline script ("/*!" ... "!*/").
 std::vector<model::TLoaderComment> ScriptComments(const frontend::TAbstractParser &parser);
 
+// The text in lower case (ASCII letters).
+std::string LowerText(std::string_view text);
+
 // The words of a directive table, in its order: what the header reader
 // accepts.
 std::vector<std::string> DirectiveWords(std::span<const TDirectiveBits> table);

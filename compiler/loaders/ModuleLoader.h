@@ -275,6 +275,22 @@ public:
   // Sets the bits on header; "external" takes its optional library string,
   // "dispid" its value.
   void ApplyDirective(model::TFunctionHeader *header, int32_t bits);
+  // The implementing header of a routine whose header was just read: the
+  // header itself, or for a public one (then declaring) its copy; a
+  // method's implementation goes to the unit's block with its class as
+  // owner. Its body is created, it is linked to its declaration and
+  // listed with the routines of its block (strictly or not).
+  model::TFunctionHeader *NewImplementation(model::TBlock *block, model::TClassDeclaration *declaration,
+                                            model::TFunctionHeader *header, bool strict,
+                                            model::TFunctionHeader *&declaring);
+  // After a routine header's attributes were read into holder: an
+  // implementing unit named there makes it external, a calling convention
+  // named there applies, and an implementation takes its declaring
+  // header's attributes and directives.
+  void SettleHeaderAttributes(model::TFunctionHeader *holder, model::TFunctionHeader *declaring,
+                              model::TFunctionHeader *implementing);
+  // A routine header (nil: nothing) starts at start and ends at end.
+  static void PlaceRoutineHeader(model::TFunctionHeader *header, const TSourcePosition &start, uint32_t end);
   // A property's accessor: a declaring method of the class named prefix +
   // the property's name (visibility 3, of object, listed strictly or not)
   // with the property's index parameters and, for a setter, "value" (a
@@ -294,6 +310,26 @@ public:
   // writer is set.
   void FinishAccessor(model::TClassDeclaration *declaration, model::TProperty *property, bool setter,
                       const TAccessorHeaders &headers);
+
+  // With a programme: the unit takes the letter case of its project item.
+  void AttachProjectItem(model::TUnit *unit);
+  // A browser unit names a module that has no browser source but is a
+  // unit of the server programme.
+  bool IsServerOnlyModule(std::string_view name);
+  // The programme's implicit uses of the unit, listed as public used units
+  // unless listed already.
+  void AddImplicitImports(model::TUnit *unit, const std::vector<std::string> &implicitUses);
+  // An imported module: a browser module in a server unit and a server
+  // module in a browser unit are reported at reportAt; a module among the
+  // implicit uses is not listed again, a module listed already only once.
+  void AddImport(model::TUnit *unit, const std::string &name, const TSourcePosition &nameAt,
+                 const TSourcePosition &reportAt, bool isPublic, const std::vector<std::string> &implicitUses);
+  // The attribute strings between open and close, separated by ",", each
+  // "key = value" written "key=value"; a repeated one is reported.
+  void ParseAttributeStrings(model::TDeclaration *declaration, std::string_view open, std::string_view close);
+  // An empty finalization is dropped, then an empty initialization with no
+  // finalization after it.
+  static void DropEmptySections(model::TUnit *unit);
 
   // Look-ahead helpers; none consumes a token.
   bool IsUnitQualifiedName();

@@ -8,14 +8,39 @@
 #include "compiler/loaders/Messages.h"
 #include "compiler/loaders/ProgrammeLoader.h"
 #include "compiler/model/ContainerEntities.h"
+#include "compiler/model/ProgrammeProject.h"
 #include "compiler/model/ExpressionEntities.h"
 #include "compiler/model/StatementEntities.h"
 #include "compiler/model/TypeEntities.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace bravel::compiler::loaders {
 
 using namespace model;
+
+namespace {
+
+std::string Trimmed(std::string_view text) {
+  size_t first = 0;
+  size_t last = text.size();
+  while (first < last && std::isspace(static_cast<unsigned char>(text[first])))
+    ++first;
+  while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1])))
+    --last;
+  return std::string(text.substr(first, last - first));
+}
+
+} // namespace
+
+std::string LowerText(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  return lower;
+}
 
 void ResolveTo(TReference *reference, TCodeEntity *declaration, bool sameUnit) {
   if (!declaration)
@@ -190,6 +215,97 @@ bool TModuleLoader::IsPublicOutsideRoutines(TCodeEntity *parent) {
   return parent->IsPublic();
 }
 
+// ---- units ----
+
+void TModuleLoader::AttachProjectItem(TUnit *unit) {
+  const TProgrammeProject *project = Programme()->GetProjectInfo();
+  if (!project)
+    return;
+  std::vector<TProgrammeItem> items = project->GetItems();
+  if (const TProgrammeItem *item = project->FindItem(unit->GetName(), items))
+    unit->SetName(item->Name);
+}
+
+bool TModuleLoader::IsServerOnlyModule(std::string_view name) {
+  if (Programme()->SourceExists(name))
+    return false;
+  TSemanticMap *map = OpenSemanticMap();
+  auto *server = map ? static_cast<TProgramme *>(map->GetServerProgramme()) : nullptr;
+  return server && server != Programme() && server->FindUnit(name);
+}
+
+void TModuleLoader::AddImplicitImports(TUnit *unit, const std::vector<std::string> &implicitUses) {
+  TNamedEntityList *used = unit->GetUsedUnits();
+  for (const std::string &name : implicitUses) {
+    if (rtl::SameText(name, unit->GetName()) || used->FindByName(LowerText(name)))
+      continue;
+    auto *entry = new TUsedUnitReference(unit, IsImplicitMode(), true);
+    entry->SetUnitName(LowerText(name));
+    entry->SetUnit(Programme()->FindUnit(name));
+    entry->SetPublic(true);
+    used->Add(entry);
+  }
+}
+
+void TModuleLoader::AddImport(TUnit *unit, const std::string &name, const TSourcePosition &nameAt,
+                              const TSourcePosition &reportAt, bool isPublic,
+                              const std::vector<std::string> &implicitUses) {
+  if (Programme()) {
+    uint8_t kind = 0;
+    if (Programme()->IsServerSide()) {
+      if (Programme()->GetModuleKind(name, kind) && kind == 1)
+        ReportError("\"" + name + msg::BrowserModuleInServer, reportAt);
+    } else if (IsServerOnlyModule(name)) {
+      ReportError("\"" + name + msg::ServerModuleInBrowser, reportAt);
+    }
+  }
+  if (std::any_of(implicitUses.begin(), implicitUses.end(),
+                  [&name](const std::string &entry) { return rtl::SameText(entry, name); }))
+    return;
+  auto *entry = new TUsedUnitReference(unit, IsImplicitMode(), isPublic);
+  entry->SetLocation(nameAt);
+  entry->SetUnitName(LowerText(name));
+  if (Programme())
+    entry->SetUnit(Programme()->FindUnit(name));
+  entry->SetPublic(isPublic);
+  if (!unit->GetUsedUnits()->InsertNamed(-1, entry))
+    entry->Release();
+}
+
+void TModuleLoader::ParseAttributeStrings(TDeclaration *declaration, std::string_view open, std::string_view close) {
+  Expect(open);
+  TCodeEntityStrings *attributes = declaration->GetAttributes();
+  while (true) {
+    std::string text = ExpectKind(frontend::KindBit(TTokenKind::String));
+    const TSourcePosition at = CurrentPosition();
+    if (const size_t equals = text.find('='); equals != std::string::npos)
+      text = Trimmed(std::string_view(text).substr(0, equals)) + "=" + Trimmed(std::string_view(text).substr(equals + 1));
+    bool present = false;
+    for (int32_t i = 0; attributes && i < attributes->GetCount() && !present; ++i)
+      present = attributes->GetString(i) == text;
+    if (present)
+      ReportError(msg::IdentifierRedeclared + text, at);
+    else if (attributes)
+      attributes->Add(text);
+    if (!Accept(","))
+      break;
+  }
+  Expect(close);
+}
+
+void TModuleLoader::DropEmptySections(TUnit *unit) {
+  if (TCompoundStatement *finalization = unit->GetFinalization();
+      finalization && EntityListCount(finalization->GetStatements()) == 0) {
+    unit->SetFinalization(nullptr);
+    finalization->Release();
+  }
+  if (TCompoundStatement *initialization = unit->GetInitialization();
+      initialization && EntityListCount(initialization->GetStatements()) == 0 && !unit->GetFinalization()) {
+    unit->SetInitialization(nullptr);
+    initialization->Release();
+  }
+}
+
 // ---- routine headers ----
 
 int32_t TModuleLoader::ExpectDirectiveWord(std::span<const TDirectiveBits> table,
@@ -217,6 +333,59 @@ void TModuleLoader::ApplyDirective(TFunctionHeader *header, int32_t bits) {
     if (TExpression *value = ParseConstantExpression(header))
       value->Release();
   }
+}
+
+TFunctionHeader *TModuleLoader::NewImplementation(TBlock *block, TClassDeclaration *declaration,
+                                                  TFunctionHeader *header, bool strict, TFunctionHeader *&declaring) {
+  declaring = header->IsPublic() ? header : nullptr;
+  TFunctionHeader *implementing = header;
+  if (declaring) {
+    implementing = EntityAs<TFunctionHeader>(ReplicateFunction(declaring, true));
+    ClearPublic(implementing);
+  }
+  TBlock *target = declaration ? Unit()->GetBlock() : block;
+  if (declaration) {
+    implementing->SetParent(target);
+    TReference *owner = NewNameReference(implementing, declaration->GetName());
+    owner->SetLocation(declaration->GetSourcePosition());
+    ResolveTo(owner, declaration, true);
+    if (TReference *old = implementing->GetOwnerReferenceField())
+      old->Release();
+    implementing->SetOwnerReference(owner);
+    if (TFunctionType *type = implementing->GetFunctionTypeField())
+      type->SetOfObject(true);
+  }
+  implementing->CreateBody();
+  if (declaring)
+    LinkImplementation(implementing);
+  else
+    TFunctionHeader::LinkDeclaration(implementing, nullptr);
+  TFunctionHeader *primary = implementing->GetPrimaryHeader();
+  if (implementing->GetFunctionKind() == TFunctionKind::Function && !implementing->GetTypeReference() && primary &&
+      !SameEntity(primary, implementing) && primary->GetTypeReference()) {
+    implementing->SetTypeReference(primary->GetTypeReference());
+    implementing->SetOwnsTypeReference(false);
+  }
+  AddFunctionHeader(target->GetFunctions(), implementing, strict);
+  return implementing;
+}
+
+void TModuleLoader::SettleHeaderAttributes(TFunctionHeader *holder, TFunctionHeader *declaring,
+                                           TFunctionHeader *implementing) {
+  if (holder->IsExternal())
+    holder->SetDirectives(holder->GetDirectivesField() | fdExternal);
+  holder->ApplyCallingConventionAttribute(false);
+  if (declaring) {
+    CopyAttributes(declaring, implementing);
+    implementing->SetDirectives(declaring->GetDirectivesField());
+  }
+}
+
+void TModuleLoader::PlaceRoutineHeader(TFunctionHeader *header, const TSourcePosition &start, uint32_t end) {
+  if (!header)
+    return;
+  header->SetLocation(start);
+  header->SetEndPosition(end);
 }
 
 // ---- property accessors ----
