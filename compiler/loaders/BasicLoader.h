@@ -137,40 +137,8 @@ public:
 
   // Slots 4 to 38 with the dialect's words (BasicLoader.cpp).
   void ParseBlock(model::TBlock *block) override;
-  bool IsBlockStart() override;
-  bool IsDeclarationStart() override;
-  bool IsConstSectionStart() override;
-  bool IsConstantStart() override;
-  bool IsConstantValueStart() override;
-  bool IsTypeSectionStart() override;
-  bool IsTypeDeclarationStart() override;
-  bool IsRoutineStart() override;
-  bool IsFieldStart() override;
-  bool IsClassTypeStart() override;
+  BRAVEL_LOOKAHEAD_SLOT_OVERRIDES
   bool IsForwardClassStart() override;
-  bool IsAncestorListStart() override;
-  bool IsPropertyStart() override;
-  bool IsPropertyIndexStart() override;
-  bool IsEnumerationStart() override;
-  bool IsVarSectionStart() override;
-  bool IsVariableStart() override;
-  bool IsFactorStart() override;
-  bool IsDesignatorStart() override;
-  bool IsRelationalOperator() override;
-  bool IsAdditiveOperator() override;
-  bool IsMultiplicativeOperator() override;
-  bool IsSimpleStatementStart() override;
-  bool IsStructuredStatementStart() override;
-  bool IsExceptionHandlerStart() override;
-  bool IsCaseBranchStart() override;
-  bool IsCaseStart() override;
-  bool IsCaseLabelStart() override;
-  bool IsLoopStart() override;
-  bool IsWhileStart() override;
-  bool IsMethodStart() override;
-  bool IsFunctionStart() override;
-  bool IsProcedureStart() override;
-  bool IsDirectiveStart() override;
 
   // False inside a routine's block, a statement or a private routine's
   // header; else the parent's own flag (the unit's block passes through).

@@ -131,42 +131,10 @@ public:
 
   // The look-ahead slots.
   void ParseBlock(model::TBlock *block) override;
-  bool IsBlockStart() override;
-  bool IsDeclarationStart() override;
+  BRAVEL_LOOKAHEAD_SLOT_OVERRIDES
   bool IsResourceStringAhead(int at);
-  bool IsConstSectionStart() override;
-  bool IsConstantStart() override;
-  bool IsConstantValueStart() override;
-  bool IsTypeSectionStart() override;
-  bool IsTypeDeclarationStart() override;
-  bool IsRoutineStart() override;
-  bool IsFieldStart() override;
   bool IsInitializationStart() override;
-  bool IsClassTypeStart() override;
   bool IsForwardClassStart() override;
-  bool IsAncestorListStart() override;
-  bool IsPropertyStart() override;
-  bool IsPropertyIndexStart() override;
-  bool IsEnumerationStart() override;
-  bool IsVarSectionStart() override;
-  bool IsVariableStart() override;
-  bool IsFactorStart() override;
-  bool IsDesignatorStart() override;
-  bool IsRelationalOperator() override;
-  bool IsAdditiveOperator() override;
-  bool IsMultiplicativeOperator() override;
-  bool IsSimpleStatementStart() override;
-  bool IsStructuredStatementStart() override;
-  bool IsExceptionHandlerStart() override;
-  bool IsCaseBranchStart() override;
-  bool IsCaseStart() override;
-  bool IsCaseLabelStart() override;
-  bool IsLoopStart() override;
-  bool IsWhileStart() override;
-  bool IsMethodStart() override;
-  bool IsFunctionStart() override;
-  bool IsProcedureStart() override;
-  bool IsDirectiveStart() override;
   bool IsConstructorStart();
   bool IsDestructorStart();
   bool IsQualifiedRoutineStart();

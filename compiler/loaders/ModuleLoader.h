@@ -103,6 +103,47 @@ struct TDirectiveBits {
   int32_t Bits;
 };
 
+// The look-ahead slots every dialect answers, as one table: the base
+// declares them, each dialect's header overrides them all with
+// BRAVEL_LOOKAHEAD_SLOT_OVERRIDES.
+#define BRAVEL_LOOKAHEAD_SLOTS(X) \
+  X(IsBlockStart) \
+  X(IsDeclarationStart) \
+  X(IsConstSectionStart) \
+  X(IsConstantStart) \
+  X(IsConstantValueStart) \
+  X(IsTypeSectionStart) \
+  X(IsTypeDeclarationStart) \
+  X(IsRoutineStart) \
+  X(IsFieldStart) \
+  X(IsClassTypeStart) \
+  X(IsAncestorListStart) \
+  X(IsPropertyStart) \
+  X(IsPropertyIndexStart) \
+  X(IsEnumerationStart) \
+  X(IsVarSectionStart) \
+  X(IsVariableStart) \
+  X(IsFactorStart) \
+  X(IsDesignatorStart) \
+  X(IsRelationalOperator) \
+  X(IsAdditiveOperator) \
+  X(IsMultiplicativeOperator) \
+  X(IsSimpleStatementStart) \
+  X(IsStructuredStatementStart) \
+  X(IsExceptionHandlerStart) \
+  X(IsCaseBranchStart) \
+  X(IsCaseStart) \
+  X(IsCaseLabelStart) \
+  X(IsLoopStart) \
+  X(IsWhileStart) \
+  X(IsMethodStart) \
+  X(IsFunctionStart) \
+  X(IsProcedureStart) \
+  X(IsDirectiveStart)
+#define BRAVEL_PURE_LOOKAHEAD_SLOT(Name) virtual bool Name() = 0;
+#define BRAVEL_LOOKAHEAD_SLOT_OVERRIDE(Name) bool Name() override;
+#define BRAVEL_LOOKAHEAD_SLOT_OVERRIDES BRAVEL_LOOKAHEAD_SLOTS(BRAVEL_LOOKAHEAD_SLOT_OVERRIDE)
+
 // The abstract loader. Created per unit and load, used by one thread (the
 // thread of a compilation run, or the main thread for standalone loads),
 // inside that thread's semantic-map transaction.
@@ -136,42 +177,11 @@ public:
   virtual model::TStatement *ParseStatement(model::TCodeEntity *parent);
   virtual model::TTypeDeclaration *ParseTypeDeclaration(model::TCodeEntity *parent);
   virtual void ParseBlock(model::TBlock *block);
-  // Slots 4 to 38: look-ahead, never consuming a token.
-  virtual bool IsBlockStart() = 0;
-  virtual bool IsDeclarationStart() = 0;
-  virtual bool IsConstSectionStart() = 0;
-  virtual bool IsConstantStart() = 0;
-  virtual bool IsConstantValueStart() = 0;
-  virtual bool IsTypeSectionStart() = 0;
-  virtual bool IsTypeDeclarationStart() = 0;
-  virtual bool IsRoutineStart() = 0;
-  virtual bool IsFieldStart() = 0;
+  // Slots 4 to 38: look-ahead, never consuming a token. Every dialect
+  // answers those of the table; the two below it have defaults.
+  BRAVEL_LOOKAHEAD_SLOTS(BRAVEL_PURE_LOOKAHEAD_SLOT)
   virtual bool IsInitializationStart();
-  virtual bool IsClassTypeStart() = 0;
   virtual bool IsForwardClassStart();
-  virtual bool IsAncestorListStart() = 0;
-  virtual bool IsPropertyStart() = 0;
-  virtual bool IsPropertyIndexStart() = 0;
-  virtual bool IsEnumerationStart() = 0;
-  virtual bool IsVarSectionStart() = 0;
-  virtual bool IsVariableStart() = 0;
-  virtual bool IsFactorStart() = 0;
-  virtual bool IsDesignatorStart() = 0;
-  virtual bool IsRelationalOperator() = 0;
-  virtual bool IsAdditiveOperator() = 0;
-  virtual bool IsMultiplicativeOperator() = 0;
-  virtual bool IsSimpleStatementStart() = 0;
-  virtual bool IsStructuredStatementStart() = 0;
-  virtual bool IsExceptionHandlerStart() = 0;
-  virtual bool IsCaseBranchStart() = 0;
-  virtual bool IsCaseStart() = 0;
-  virtual bool IsCaseLabelStart() = 0;
-  virtual bool IsLoopStart() = 0;
-  virtual bool IsWhileStart() = 0;
-  virtual bool IsMethodStart() = 0;
-  virtual bool IsFunctionStart() = 0;
-  virtual bool IsProcedureStart() = 0;
-  virtual bool IsDirectiveStart() = 0;
 
   // Services of the dialects.
   // A located error (TCompilerError unless errorClass says otherwise) of

@@ -193,39 +193,7 @@ public:
   // ---- end of helper "k2b"'s statements and expressions ----
 
   // Slots 4 to 38 with Pascal words (PascalLoader.cpp).
-  bool IsBlockStart() override;
-  bool IsDeclarationStart() override;
-  bool IsConstSectionStart() override;
-  bool IsConstantStart() override;
-  bool IsConstantValueStart() override;
-  bool IsTypeSectionStart() override;
-  bool IsTypeDeclarationStart() override;
-  bool IsRoutineStart() override;
-  bool IsFieldStart() override;
-  bool IsClassTypeStart() override;
-  bool IsAncestorListStart() override;
-  bool IsPropertyStart() override;
-  bool IsPropertyIndexStart() override;
-  bool IsEnumerationStart() override;
-  bool IsVarSectionStart() override;
-  bool IsVariableStart() override;
-  bool IsFactorStart() override;
-  bool IsDesignatorStart() override;
-  bool IsRelationalOperator() override;
-  bool IsAdditiveOperator() override;
-  bool IsMultiplicativeOperator() override;
-  bool IsSimpleStatementStart() override;
-  bool IsStructuredStatementStart() override;
-  bool IsExceptionHandlerStart() override;
-  bool IsCaseBranchStart() override;
-  bool IsCaseStart() override;
-  bool IsCaseLabelStart() override;
-  bool IsLoopStart() override;
-  bool IsWhileStart() override;
-  bool IsMethodStart() override;
-  bool IsFunctionStart() override;
-  bool IsProcedureStart() override;
-  bool IsDirectiveStart() override;
+  BRAVEL_LOOKAHEAD_SLOT_OVERRIDES
 
   bool IsPublicContext(model::TCodeEntity *parent) override;
 
