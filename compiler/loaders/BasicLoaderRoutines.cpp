@@ -138,7 +138,7 @@ void TBravelBasicLoader::ParseFieldLine(TClassDeclaration *declaration) {
 // ---- routine headers ----
 
 void TBravelBasicLoader::ParseDirectiveWord(TFunctionHeader *header) {
-  static const std::vector<std::string> accepted = DirectiveWords(DirectiveBits);
+  static const std::vector<std::string> accepted = AcceptedDirectiveWords(DirectiveBits);
   const int32_t bits = ExpectDirectiveWord(DirectiveBits, accepted);
   ApplyDirective(header, bits);
   if (bits == fdMessage && PeekKind(1) == TTokenKind::Identifier && !IsDirectiveStart())

@@ -37,7 +37,7 @@ const TScriptBlockMarkers CurlyScriptMarkers{"/*!", "!*/", "*/"};
 // ---- routine headers ----
 
 void TCSharpAndJavaLoader::ParseDirective(TFunctionHeader *header) {
-  static const std::vector<std::string> accepted = DirectiveWords(DirectiveBits);
+  static const std::vector<std::string> accepted = AcceptedDirectiveWords(DirectiveBits);
   int32_t bits = ExpectDirectiveWord(DirectiveBits, accepted);
   if (Java && bits == fdVirtual)
     ReportError(msg::JavaVirtualImplicit, header->GetSourcePosition());

@@ -29,6 +29,6 @@ std::string LowerText(std::string_view text);
 
 // The words of a directive table, in its order: what the header reader
 // accepts.
-std::vector<std::string> DirectiveWords(std::span<const TDirectiveBits> table);
+std::vector<std::string> AcceptedDirectiveWords(std::span<const TDirectiveBits> table);
 
 } // namespace bravel::compiler::loaders

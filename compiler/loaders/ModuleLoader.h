@@ -245,8 +245,10 @@ public:
   // Statements, expressions and types nest through recursion: past this
   // depth the dialect reports once and passes the input over.
   static constexpr int MaxNesting = 400;
-  // Enters one level; false (reported once a load) past MaxNesting.
+  // Enters one level; false (reported once a load, with the message when
+  // one is given) past MaxNesting.
   bool Enter();
+  bool Enter(const char *message);
   void Leave() { --FDepth; }
   // Leaves the level entered when it goes out of scope.
   struct TNestingLevel {

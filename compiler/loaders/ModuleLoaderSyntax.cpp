@@ -70,7 +70,7 @@ std::vector<TLoaderComment> ScriptComments(const frontend::TAbstractParser &pars
   return comments;
 }
 
-std::vector<std::string> DirectiveWords(std::span<const TDirectiveBits> table) {
+std::vector<std::string> AcceptedDirectiveWords(std::span<const TDirectiveBits> table) {
   std::vector<std::string> words;
   for (const TDirectiveBits &entry : table)
     words.emplace_back(entry.Word);
@@ -79,11 +79,13 @@ std::vector<std::string> DirectiveWords(std::span<const TDirectiveBits> table) {
 
 // ---- nesting ----
 
-bool TModuleLoader::Enter() {
+bool TModuleLoader::Enter() { return Enter(msg::NestedTooDeeply); }
+
+bool TModuleLoader::Enter(const char *message) {
   if (FDepth >= MaxNesting) {
     if (!FDepthReported) {
       FDepthReported = true;
-      ReportError(msg::NestedTooDeeply, NextPosition());
+      ReportError(message, NextPosition());
     }
     return false;
   }

@@ -156,7 +156,7 @@ public:
   static constexpr int MaxElseIfArms = 8000;
   // Enters one level; false (after the report) when the limit is reached.
   bool EnterNesting();
-  void LeaveNesting() { --FNesting; }
+  void LeaveNesting() { Leave(); }
   model::TStatement *ParseStructuredStatement(model::TCodeEntity *parent);
   model::TStatement *ParseSimpleStatement(model::TCodeEntity *parent);
   model::TStatement *ParseIf(model::TCodeEntity *parent);
@@ -182,8 +182,6 @@ public:
   void ParseArguments(model::TReference *part, std::string_view close);
   // The current nesting depth, and whether its limit was reported in this
   // load.
-  int FNesting = 0;
-  bool FNestingReported = false;
   // The else-if arms read so far by the chains being read (a chain inside
   // an arm's branch counts on from its own).
   int FElseIfArms = 0;

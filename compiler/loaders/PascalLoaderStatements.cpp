@@ -45,17 +45,7 @@ void Adopt(TCodeEntity *child, TCodeEntity *parent) {
 
 } // namespace
 
-bool TPascalLoader::EnterNesting() {
-  if (FNesting >= MaxNesting) {
-    if (!FNestingReported) {
-      FNestingReported = true;
-      ReportError(msg::NestingTooDeep, NextPosition());
-    }
-    return false;
-  }
-  ++FNesting;
-  return true;
-}
+bool TPascalLoader::EnterNesting() { return Enter(msg::NestingTooDeep); }
 
 // Statements
 
