@@ -41,11 +41,6 @@ enum class TAnonymousNaming : uint8_t {
 // Reads C# and Java units. One loader per unit and load; used by one thread.
 class TCSharpAndJavaLoader : public TModuleLoader {
 public:
-  // The arms of an "else if" chain are read one after another; the code
-  // model still holds each as the else branch of the one before, so past
-  // this many (with those of chains inside their branches) the rest of a
-  // chain counts as nesting again.
-  static constexpr int MaxElseIfArms = 8000;
 
   // Header modes of ParseFunctionHeader.
   enum class THeaderMode : uint8_t { Routine, Delegate, InPlaceDelegate };
@@ -181,7 +176,9 @@ private:
   model::TCodeEntity *ParseBracketed(model::TExpression *expression, model::TCodeEntity *parent);
   bool IsBracketedDesignatorAhead(int offset);
   model::TStatement *ParseReturn(model::TCodeEntity *parent);
-  model::TStatement *ParseIf(model::TCodeEntity *parent);
+  model::TStatement *ParseIf(model::TCodeEntity *parent) { return ParseIfChain(parent); }
+  void ParseIfHead(model::TIf *arm) override;
+  bool IsElseIfNext() override { return IsNext("if"); }
   model::TStatement *ParseSwitch(model::TCodeEntity *parent);
   model::TStatement *ParseWhile(model::TCodeEntity *parent);
   model::TStatement *ParseDoWhile(model::TCodeEntity *parent);
@@ -201,9 +198,6 @@ private:
   std::vector<model::TDeclaration *> FAnonymousDimensions;
   std::vector<model::TDeclaration *> FAnonymousMembers;
   bool FEndOfSourceReported = false;
-  // The else-if arms read so far by the chains being read (a chain inside
-  // an arm's branch counts on from its own).
-  int FElseIfArms = 0;
   // The token position at which a missing "}" was last reported.
   int64_t FMissingBraceAt = -1;
 };

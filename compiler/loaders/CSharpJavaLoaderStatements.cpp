@@ -260,34 +260,11 @@ TStatement *TCSharpAndJavaLoader::ParseReturn(TCodeEntity *parent) {
   return statement;
 }
 
-TStatement *TCSharpAndJavaLoader::ParseIf(TCodeEntity *parent) {
-  // An "else if" chain is read arm by arm: its arms follow one another in
-  // the source, so they do not count as nesting however many there are.
-  auto *statement = NewEntity<TIf>(parent);
-  std::vector<TIf *> chain{statement};
-  const int outerArms = FElseIfArms;
-  for (TIf *arm = statement;;) {
-    Expect("if");
-    Expect("(");
-    arm->SetCondition(ParseExpression(arm));
-    Expect(")");
-    arm->SetStatement(ParseStatement(arm));
-    if (!Accept("else"))
-      break;
-    if (FElseIfArms >= MaxElseIfArms || !IsNext("if")) {
-      arm->SetElseStatement(ParseStatement(arm));
-      break;
-    }
-    auto *next = NewEntity<TIf>(arm);
-    arm->SetElseStatement(next);
-    chain.push_back(next);
-    ++FElseIfArms;
-    arm = next;
-  }
-  FElseIfArms = outerArms;
-  for (auto at = chain.rbegin(); at != chain.rend(); ++at)
-    SetEnd(*at);
-  return statement;
+void TCSharpAndJavaLoader::ParseIfHead(TIf *arm) {
+  Expect("if");
+  Expect("(");
+  arm->SetCondition(ParseExpression(arm));
+  Expect(")");
 }
 
 void TCSharpAndJavaLoader::ParseBranchStatements(TCompoundStatement *compound) {

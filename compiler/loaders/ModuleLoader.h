@@ -19,6 +19,7 @@
 
 namespace bravel::compiler::model {
 class TCaseSelector;
+class TIf;
 class TSetConstructor;
 } // namespace bravel::compiler::model
 
@@ -267,6 +268,20 @@ public:
   // The set constructor in the syntax's brackets; a member type of the set
   // type is resolved to the first element's type.
   model::TSetConstructor *ParseSetConstructor(model::TCodeEntity *parent);
+  // The arms of an "else if" chain are read one after another; the code
+  // model still holds each as the else branch of the one before, so past
+  // this many (with those of chains inside their branches) the rest of a
+  // chain counts as nesting again.
+  static constexpr int MaxElseIfArms = 8000;
+  // An if statement whose "else if" arms are read one after another, not
+  // as nesting (up to MaxElseIfArms): each arm's head (ParseIfHead), its
+  // statement (ParseStatement), and after "else" another arm where
+  // IsElseIfNext says one starts, else the else branch.
+  model::TStatement *ParseIfChain(model::TCodeEntity *parent);
+  // The words and condition of an arm up to its statement; the base reads
+  // nothing.
+  virtual void ParseIfHead(model::TIf *arm);
+  virtual bool IsElseIfNext() { return false; }
   // The labels of a case branch, separated by ",": constants, or ranges
   // with rangeWord between their bounds.
   void ParseCaseLabels(model::TCaseSelector *selector, std::string_view rangeWord);
@@ -477,6 +492,9 @@ private:
   const TExpressionSyntax *FSyntax = nullptr;
   int FDepth = 0;
   bool FDepthReported = false;
+  // The else-if arms read so far by the chains being read (a chain inside
+  // an arm's branch counts on from its own).
+  int FElseIfArms = 0;
 };
 
 // Installs what the code model asks of the loaders (where the loader of a

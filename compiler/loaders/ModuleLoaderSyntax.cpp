@@ -172,6 +172,35 @@ TSetConstructor *TModuleLoader::ParseSetConstructor(TCodeEntity *parent) {
 
 // ---- statements ----
 
+TStatement *TModuleLoader::ParseIfChain(TCodeEntity *parent) {
+  // An "else if" chain is read arm by arm: its arms follow one another in
+  // the source, so they do not count as nesting however many there are.
+  auto *statement = NewEntity<TIf>(parent);
+  std::vector<TIf *> chain{statement};
+  const int outerArms = FElseIfArms;
+  for (TIf *arm = statement;;) {
+    ParseIfHead(arm);
+    arm->SetStatement(ParseStatement(arm));
+    if (!Accept("else"))
+      break;
+    if (FElseIfArms >= MaxElseIfArms || !IsElseIfNext()) {
+      arm->SetElseStatement(ParseStatement(arm));
+      break;
+    }
+    auto *next = NewEntity<TIf>(arm);
+    arm->SetElseStatement(next);
+    chain.push_back(next);
+    ++FElseIfArms;
+    arm = next;
+  }
+  FElseIfArms = outerArms;
+  for (auto at = chain.rbegin(); at != chain.rend(); ++at)
+    SetEnd(*at);
+  return statement;
+}
+
+void TModuleLoader::ParseIfHead(TIf *arm) { (void)arm; }
+
 void TModuleLoader::ParseCaseLabels(TCaseSelector *selector, std::string_view rangeWord) {
   do {
     auto *label = NewEntity<TCaseLabel>(selector);

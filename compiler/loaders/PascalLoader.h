@@ -149,17 +149,14 @@ public:
   // depth the loader reports once and passes tokens over instead, so that
   // hostile input cannot exhaust the stack.
   static constexpr int MaxNesting = 400;
-  // The arms of an "else if" chain are read one after another; the code
-  // model still holds each as the else branch of the one before, so past
-  // this many (with those of chains inside their branches) the rest of a
-  // chain counts as nesting again.
-  static constexpr int MaxElseIfArms = 8000;
   // Enters one level; false (after the report) when the limit is reached.
   bool EnterNesting();
   void LeaveNesting() { Leave(); }
   model::TStatement *ParseStructuredStatement(model::TCodeEntity *parent);
   model::TStatement *ParseSimpleStatement(model::TCodeEntity *parent);
-  model::TStatement *ParseIf(model::TCodeEntity *parent);
+  model::TStatement *ParseIf(model::TCodeEntity *parent) { return ParseIfChain(parent); }
+  void ParseIfHead(model::TIf *arm) override;
+  bool IsElseIfNext() override { return IsIfStart(); }
   model::TStatement *ParseCase(model::TCodeEntity *parent);
   model::TStatement *ParseRepeat(model::TCodeEntity *parent);
   model::TStatement *ParseWhile(model::TCodeEntity *parent);
@@ -182,9 +179,6 @@ public:
   void ParseArguments(model::TReference *part, std::string_view close);
   // The current nesting depth, and whether its limit was reported in this
   // load.
-  // The else-if arms read so far by the chains being read (a chain inside
-  // an arm's branch counts on from its own).
-  int FElseIfArms = 0;
   // The token before which a missing end word was last reported: nested
   // lists that all miss theirs report it there once.
   int64_t FMissingEndAt = -1;
