@@ -55,14 +55,9 @@ protected:
   }
   // Each text gives at least one message.
   void ExpectErrors(const std::vector<const char *> &cases, bool inRoutine) {
-    int index = 0;
-    for (const char *text : cases) {
-      SCOPED_TRACE(text);
-      FSink.Errors.clear();
-      const std::string name = "E" + std::to_string(index++);
+    ExpectEachGivesMessages(cases, [&](const std::string &name, const char *text) {
       LoadBasic(name, "Namespace " + name + "\n" + Wrapped(text, inRoutine) + "\nEnd Namespace\n");
-      EXPECT_FALSE(Messages().empty());
-    }
+    });
   }
   static std::string Wrapped(const char *text, bool inRoutine) {
     return inRoutine ? "  Private Sub Run\n    " + std::string(text) + "\n  End Sub" : std::string(text);

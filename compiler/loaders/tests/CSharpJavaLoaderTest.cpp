@@ -65,14 +65,9 @@ protected:
   }
   // Each C# text gives at least one message.
   void ExpectErrors(const std::vector<const char *> &cases, bool inRoutine) {
-    int index = 0;
-    for (const char *text : cases) {
-      SCOPED_TRACE(text);
-      FSink.Errors.clear();
-      const std::string name = "E" + std::to_string(index++);
+    ExpectEachGivesMessages(cases, [&](const std::string &name, const char *text) {
       Load(TUnitLanguage::CSharp, name, CSharpUnit(name, text, inRoutine));
-      EXPECT_FALSE(Messages().empty());
-    }
+    });
   }
   static std::string CSharpUnit(const std::string &name, const char *text, bool inRoutine) {
     return "namespace " + name + "\n{\n  " +

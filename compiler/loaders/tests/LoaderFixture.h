@@ -227,6 +227,17 @@ protected:
     const std::string text = WithoutDialectMarks(DumpUnit(unit));
     return inRoutine ? text.substr(text.find("TCompoundStatement")) : text;
   }
+  // Each text, loaded by load as a unit named "E" and its number, gives at
+  // least one message.
+  template <class TLoad> void ExpectEachGivesMessages(const std::vector<const char *> &cases, TLoad load) {
+    int index = 0;
+    for (const char *text : cases) {
+      SCOPED_TRACE(text);
+      FSink.Errors.clear();
+      load("E" + std::to_string(index++), text);
+      EXPECT_FALSE(Messages().empty());
+    }
+  }
   // Every diagnostic as "line,column: text" (1-based), in arrival order.
   std::vector<std::string> Messages() const {
     std::vector<std::string> lines;
