@@ -19,20 +19,6 @@ using TEndSequence = std::vector<std::string>;
 // "end,if,:" as its tokens.
 TEndSequence SplitEndSequence(std::string_view text);
 
-// Which type forms a declaration accepts written in place of a type name
-// (a bit per form); each becomes a generated "_t" type.
-enum TBasicTypeForm : uint16_t {
-  btList = 1 << 0,
-  btSet = 1 << 1,
-  btArray = 1 << 2,
-  btSubRange = 1 << 3,
-  btPointer = 1 << 4,
-  btDelegate = 1 << 5,
-  btStructure = 1 << 6,
-  btFile = 1 << 7,
-  btEnum = 1 << 8,
-};
-
 // Reads Basic units. One loader per unit and load; used by one thread.
 class TBravelBasicLoader : public TModuleLoader {
 public:

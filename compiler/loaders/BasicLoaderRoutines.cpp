@@ -119,7 +119,7 @@ void TBravelBasicLoader::ParseFieldLine(TClassDeclaration *declaration) {
   if (fields.empty())
     return;
   TField *first = fields.front();
-  TReference *type = ParseDeclaredType(first, first->GetName(), btPointer | btArray | btList | btSet);
+  TReference *type = ParseDeclaredType(first, first->GetName(), tfPointer | tfArray | tfList | tfSet);
   const uint32_t end = CurrentPosition().PackedEnd();
   Expect(":");
   if (IsAttributeBlockAhead())
@@ -262,8 +262,8 @@ void TBravelBasicLoader::ParseParameters(TFunctionHeader *header) {
       TReference *type = nullptr;
       TExpression *value = nullptr;
       if (Accept("as")) {
-        if (TypeFormAhead(btArray | btList) != 0) {
-          type = ParseDeclaredType(first, first->GetName(), btArray | btList);
+        if (TypeFormAhead(tfArray | tfList) != 0) {
+          type = ParseDeclaredType(first, first->GetName(), tfArray | tfList);
         } else {
           type = ParseTypeReference(first);
           if (Accept("="))

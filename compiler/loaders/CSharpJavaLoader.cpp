@@ -416,7 +416,7 @@ bool TCSharpAndJavaLoader::IsVariableStart() {
     ++at;
   if (IsAhead(at, "typedef"))
     return false;
-  if (TypeFormAhead(at, ctAll) != 0)
+  if (TypeFormAhead(at, tfAll) != 0)
     return true;
   const int after = TypeNameEnd(at);
   if (after == 0 || PeekKind(after) != TTokenKind::Identifier)

@@ -16,21 +16,6 @@
 
 namespace bravel::compiler::loaders {
 
-// Which type forms a declaration accepts written in place of a type name
-// (a bit per form); each becomes a generated "_t" type.
-enum TCurlyTypeForm : uint16_t {
-  ctDelegate = 1 << 0,
-  ctList = 1 << 1,
-  ctSet = 1 << 2,
-  ctArray = 1 << 3,
-  ctSubRange = 1 << 4,
-  ctPointer = 1 << 5,
-  ctStruct = 1 << 6,
-  ctFile = 1 << 7,
-  ctEnum = 1 << 8,
-  ctAll = 0x1FF,
-};
-
 // How far the "_t" name of a type written in place reaches.
 enum class TAnonymousNaming : uint8_t {
   TypeOnly,        // parameters
@@ -41,7 +26,6 @@ enum class TAnonymousNaming : uint8_t {
 // Reads C# and Java units. One loader per unit and load; used by one thread.
 class TCSharpAndJavaLoader : public TModuleLoader {
 public:
-
   // Header modes of ParseFunctionHeader.
   enum class THeaderMode : uint8_t { Routine, Delegate, InPlaceDelegate };
 

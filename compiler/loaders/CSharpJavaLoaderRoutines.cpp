@@ -149,7 +149,7 @@ void TCSharpAndJavaLoader::ParseParameterGroup(TFunctionHeader *header) {
   if (PeekKind(1) == TTokenKind::Identifier && (IsAhead(2, ",") || IsAhead(2, ")"))) {
     type = NewNameReference(first, "metatype");
   } else {
-    type = ParseDeclaredType(first, ctArray | ctList);
+    type = ParseDeclaredType(first, tfArray | tfList);
   }
   const auto names = ParseNameList();
   NameAnonymousType(names.front().first, TAnonymousNaming::TypeOnly);

@@ -97,6 +97,22 @@ struct TExpressionSyntax {
   std::string_view SetOpen, SetRange, SetClose;
 };
 
+// The type forms a declaration may write in place of a type name, a bit
+// per form; a dialect says which it accepts where, and each form read
+// becomes a generated "_t" type.
+enum TTypeForm : uint16_t {
+  tfArray = 1 << 0,
+  tfList = 1 << 1,
+  tfRecord = 1 << 2,
+  tfSet = 1 << 3,
+  tfFile = 1 << 4,
+  tfPointer = 1 << 5,
+  tfProcedural = 1 << 6,
+  tfSubRange = 1 << 7,
+  tfEnumeration = 1 << 8,
+  tfAll = 0x1FF,
+};
+
 // A directive word a dialect's routine headers accept, with the bits it
 // sets.
 struct TDirectiveBits {

@@ -12,20 +12,6 @@
 
 namespace bravel::compiler::loaders {
 
-// Which type forms written in place of a type name become generated "_t"
-// types (a bit per form); any other form is read as a type reference.
-enum TInPlaceTypeForm : uint16_t {
-  itArray = 1 << 0,
-  itList = 1 << 1,
-  itRecord = 1 << 2,
-  itSet = 1 << 3,
-  itFile = 1 << 4,
-  itPointer = 1 << 5,
-  itProcedural = 1 << 6,
-  itSubRange = 1 << 7,
-  itEnumeration = 1 << 8,
-};
-
 // Reads Pascal units, and the Pascal text that generators and rewrite
 // passes hand to it. One loader per unit and load; one thread.
 class TPascalLoader : public TModuleLoader {
@@ -67,7 +53,7 @@ public:
   // written in place, owned by the returned reference; else a type
   // reference.
   model::TReference *ParseDeclaredType(model::TCodeEntity *parent, std::string_view name, uint16_t inPlaceForms);
-  // Which in-place form starts at the next token (one TInPlaceTypeForm
+  // Which in-place form starts at the next token (one TTypeForm
   // bit); 0 for a type name.
   uint16_t InPlaceTypeFormAhead();
 
