@@ -20,6 +20,7 @@
 #include <set>
 #include <tuple>
 #include <filesystem>
+#include <initializer_list>
 #include <random>
 
 namespace bravel::compiler::codegen {
@@ -27,6 +28,13 @@ namespace bravel::compiler::codegen {
 using namespace model;
 
 namespace {
+
+// One line of a run-time library routine the generator writes: its indent
+// level and text.
+struct TScriptLine {
+  int Level;
+  std::string_view Text;
+};
 
 bool IsSystemUnitName(std::string_view name) {
   for (const char *system : {"SystemControls", "SystemForm", "SystemClasses", "System", "SystemCatalog", "Globals",
@@ -650,103 +658,128 @@ void TJScriptCodeGenerator::WriteJMain(const std::vector<TUnit *> &units) {
 // Run-time support
 
 void TJScriptCodeGenerator::WriteRunTimeSupport() {
+  const auto lines = [this](std::initializer_list<TScriptLine> rows) {
+    for (const TScriptLine &row : rows)
+      Line("", row.Level, row.Text);
+  };
   if (Generated(Name(TJsName::GetVal)))
     return;
   for (TJsName role : {TJsName::GetVal, TJsName::GetSetVal, TJsName::SetVal, TJsName::AddWrapper})
     MarkGenerated(Name(role));
   const std::string v = Name(TJsName::WrapperValue);
   const std::string dotV = "." + v;
-  Line("", 0, "function " + Name(TJsName::GetVal) + "(p){");
-  Line("", 1, "if(p==null)return p;");
-  Line("", 1, "if(p[\"" + v + "\"]!=void(0)){");
-  Line("", 2, "return p" + dotV);
-  Line("", 1, "}else{");
-  Line("", 2, "return p");
-  Line("", 1, "}");
-  Line("", 0, "}");
+  lines({
+      {0, "function " + Name(TJsName::GetVal) + "(p){"},
+      {1, "if(p==null)return p;"},
+      {1, "if(p[\"" + v + "\"]!=void(0)){"},
+      {2, "return p" + dotV},
+      {1, "}else{"},
+      {2, "return p"},
+      {1, "}"},
+      {0, "}"},
+  });
   EndOfRoutine(false);
-  Line("", 0, "function " + Name(TJsName::GetSetVal) + "(p){");
-  Line("", 1, "if(p==null)return p;");
-  Line("", 1, "if(typeof p[\"" + v + "\"]==\"object\"){");
-  Line("", 2, "return p" + dotV);
-  Line("", 1, "}else{");
-  Line("", 2, "return p");
-  Line("", 1, "}");
-  Line("", 0, "}");
+  lines({
+      {0, "function " + Name(TJsName::GetSetVal) + "(p){"},
+      {1, "if(p==null)return p;"},
+      {1, "if(typeof p[\"" + v + "\"]==\"object\"){"},
+      {2, "return p" + dotV},
+      {1, "}else{"},
+      {2, "return p"},
+      {1, "}"},
+      {0, "}"},
+  });
   EndOfRoutine(false);
-  Line("", 0, "function " + Name(TJsName::SetVal) + "(p,v){");
-  Line("", 1, "if(p==null)return v;");
-  Line("", 1, "if(p[\"" + v + "\"]!=void(0)){");
-  Line("", 2, "p" + dotV + "=v;");
-  Line("", 2, "return p");
-  Line("", 1, "} else {");
-  Line("", 2, "return v");
-  Line("", 1, "}");
-  Line("", 0, "}");
+  lines({
+      {0, "function " + Name(TJsName::SetVal) + "(p,v){"},
+      {1, "if(p==null)return v;"},
+      {1, "if(p[\"" + v + "\"]!=void(0)){"},
+      {2, "p" + dotV + "=v;"},
+      {2, "return p"},
+      {1, "} else {"},
+      {2, "return v"},
+      {1, "}"},
+      {0, "}"},
+  });
   EndOfRoutine(false);
   // p and q are declared: an undeclared assignment would make globals (and
   // fail in strict code).
-  Line("", 0, "var _IWR=false;");
-  Line("", 0, "function _twrapper(){}");
-  Line("", 0, "function " + Name(TJsName::AddWrapper) + "(v){");
-  Line("", 1, "var p,q;");
-  Line("", 1, "if(!_IWR){");
-  Line("", 2, "_twrapper.prototype=q={};");
-  Line("", 2, "q.v=null;");
-  Line("", 2, "_IWR=true;");
-  Line("", 1, "}");
-  Line("", 1, "p=new _twrapper();");
-  Line("", 1, "if(v!=void(0)){p.v=v}");
-  Line("", 1, "return p");
-  Line("", 0, "}");
+  lines({
+      {0, "var _IWR=false;"},
+      {0, "function _twrapper(){}"},
+      {0, "function " + Name(TJsName::AddWrapper) + "(v){"},
+      {1, "var p,q;"},
+      {1, "if(!_IWR){"},
+      {2, "_twrapper.prototype=q={};"},
+      {2, "q.v=null;"},
+      {2, "_IWR=true;"},
+      {1, "}"},
+      {1, "p=new _twrapper();"},
+      {1, "if(v!=void(0)){p.v=v}"},
+      {1, "return p"},
+      {0, "}"},
+  });
   EndOfRoutine(false);
-  Line("", 0, "var _lddmods = new Array();");
-  Line("", 0, "function IsModuleLoaded(m){");
-  Line("", 0, "   return (typeof(_lddmods[m])!=\"undefined\")");
-  Line("", 0, "}");
+  lines({
+      {0, "var _lddmods = new Array();"},
+      {0, "function IsModuleLoaded(m){"},
+      {0, "   return (typeof(_lddmods[m])!=\"undefined\")"},
+      {0, "}"},
+  });
   // A typed array of another length: a new one, the elements kept up to
   // the shorter length, the rest zero.
-  Line("", 0, "function _TypedLength(a,n,C){");
-  Line("", 1, "var r=new C(n>0?n:0);");
-  Line("", 1, "if(a!=null&&a.length>0)r.set(a.length>n?(a.subarray?a.subarray(0,n):a.slice(0,n)):a);");
-  Line("", 1, "return r");
-  Line("", 0, "}");
+  lines({
+      {0, "function _TypedLength(a,n,C){"},
+      {1, "var r=new C(n>0?n:0);"},
+      {1, "if(a!=null&&a.length>0)r.set(a.length>n?(a.subarray?a.subarray(0,n):a.slice(0,n)):a);"},
+      {1, "return r"},
+      {0, "}"},
+  });
   EndOfRoutine(false);
   // A script array of another length: always a new one (an array shared
   // by assignment keeps its length and elements), the elements kept up to
   // the shorter length - copied by c when they are values such as
   // records -, the new ones made by m (a function) or equal to it.
-  Line("", 0, "function _ArrayLength(a,n,m,c){");
-  Line("", 1, "var k=a==null?0:Math.min(a.length,n),r=new Array(n>0?n:0),i;");
-  Line("", 1, "for(i=0;i<k;i++)r[i]=c?c(a[i]):a[i];");
-  Line("", 1, "if(typeof m==\"function\"){for(;i<n;i++)r[i]=m()}else{for(;i<n;i++)r[i]=m}");
-  Line("", 1, "return r");
-  Line("", 0, "}");
+  lines({
+      {0, "function _ArrayLength(a,n,m,c){"},
+      {1, "var k=a==null?0:Math.min(a.length,n),r=new Array(n>0?n:0),i;"},
+      {1, "for(i=0;i<k;i++)r[i]=c?c(a[i]):a[i];"},
+      {1, "if(typeof m==\"function\"){for(;i<n;i++)r[i]=m()}else{for(;i<n;i++)r[i]=m}"},
+      {1, "return r"},
+      {0, "}"},
+  });
   EndOfRoutine(false);
   // An array of arrays with a length per dimension (d, from dimension k
   // on): the arrays of the last dimension are made by f, as SetLength of
   // one dimension makes them.
-  Line("", 0, "function _ArrayLengths(a,d,k,f){");
-  Line("", 1, "if(k+1==d.length)return f(a,d[k]);");
-  Line("", 1, "var n=d[k]>0?d[k]:0,l=a==null?0:a.length,r=new Array(n),i;");
-  Line("", 1, "for(i=0;i<n;i++)r[i]=_ArrayLengths(i<l?a[i]:null,d,k+1,f);");
-  Line("", 1, "return r");
-  Line("", 0, "}");
+  lines({
+      {0, "function _ArrayLengths(a,d,k,f){"},
+      {1, "if(k+1==d.length)return f(a,d[k]);"},
+      {1, "var n=d[k]>0?d[k]:0,l=a==null?0:a.length,r=new Array(n),i;"},
+      {1, "for(i=0;i<n;i++)r[i]=_ArrayLengths(i<l?a[i]:null,d,k+1,f);"},
+      {1, "return r"},
+      {0, "}"},
+  });
   EndOfRoutine(false);
   // Integer division stays exact past 32 bits: the quotient of the
   // doubles, truncated and corrected by the remainder's sign.
-  Line("", 0, "function _IDiv(a,b){");
-  Line("", 1, "if(b==0)throw (typeof Create_EDivByZero==\"function\")?Create_EDivByZero().Create(\"Division by "
-              "zero\"):new Error(\"Division by zero\");");
-  Line("", 1, "var q=Math.trunc(a/b),r=a-q*b;");
-  Line("", 1, "if(r!=0&&((r<0)!=(a<0)))q+=((a<0)!=(b<0))?1:-1;");
-  Line("", 1, "else if(Math.abs(r)>=Math.abs(b))q+=((a<0)!=(b<0))?-1:1;");
-  Line("", 1, "return q");
-  Line("", 0, "}");
+  lines({
+      {0, "function _IDiv(a,b){"},
+      {1, "if(b==0)throw (typeof Create_EDivByZero==\"function\")?Create_EDivByZero().Create(\"Division by " "zero\"):new Error(\"Division by zero\");"},
+      {1, "var q=Math.trunc(a/b),r=a-q*b;"},
+      {1, "if(r!=0&&((r<0)!=(a<0)))q+=((a<0)!=(b<0))?1:-1;"},
+      {1, "else if(Math.abs(r)>=Math.abs(b))q+=((a<0)!=(b<0))?-1:1;"},
+      {1, "return q"},
+      {0, "}"},
+  });
   EndOfRoutine(false);
 }
 
 void TJScriptCodeGenerator::WriteSetLibrary() {
+  const auto lines = [this](std::initializer_list<TScriptLine> rows) {
+    for (const TScriptLine &row : rows)
+      Line("", row.Level, row.Text);
+  };
   if (Generated(Name(TJsName::ISet)))
     return;
   for (TJsName role : {TJsName::ISet, TJsName::ISetC, TJsName::DSet, TJsName::SSet})
@@ -762,39 +795,47 @@ void TJScriptCodeGenerator::WriteSetLibrary() {
   // object (no named parameter aliases it, so the engine keeps it cheap)
   // and wraps the set after filling it.
   auto constructor = [&](TJsName role, const std::string &range, const std::string &key) {
-    Line("", 0, "function " + Name(role) + "(){");
-    Line("", 1, "var p={},n=arguments.length;");
-    Line("", 1, "for(var i=1;i<n;i+=2){");
-    Line("", 2, "for(" + range + ";k<=e;k++)p[" + key + "]=1;");
-    Line("", 1, "}");
-    Line("", 1, "if(arguments[0]){var q={};q" + dotV + "=p;return q}");
-    Line("", 1, "return p");
+    lines({
+        {0, "function " + Name(role) + "(){"},
+        {1, "var p={},n=arguments.length;"},
+        {1, "for(var i=1;i<n;i+=2){"},
+        {2, "for(" + range + ";k<=e;k++)p[" + key + "]=1;"},
+        {1, "}"},
+        {1, "if(arguments[0]){var q={};q" + dotV + "=p;return q}"},
+        {1, "return p"},
+    });
     close();
   };
   constructor(TJsName::ISet, "var k=arguments[i],e=arguments[i+1]", "k");
   constructor(TJsName::ISetC, "var k=arguments[i].charCodeAt(0),e=arguments[i+1].charCodeAt(0)",
               "String.fromCharCode(k)");
-  Line("", 0, "function " + Name(TJsName::DSet) + "(w,d){");
-  Line("", 1, "d=" + getSet + "(d);");
-  Line("", 1, "var p=" + Name(TJsName::ISet) + "(w);");
-  Line("", 1, Name(TJsName::SSet) + "(d,p);");
-  Line("", 1, "return p");
+  lines({
+      {0, "function " + Name(TJsName::DSet) + "(w,d){"},
+      {1, "d=" + getSet + "(d);"},
+      {1, "var p=" + Name(TJsName::ISet) + "(w);"},
+      {1, Name(TJsName::SSet) + "(d,p);"},
+      {1, "return p"},
+  });
   close();
-  Line("", 0, "function " + Name(TJsName::SSet) + "(d,p){");
-  Line("", 1, "p=" + getSet + "(p);");
-  Line("", 1, "for(var i in p){delete p[i]}");
-  Line("", 1, "for(var i in d){");
-  Line("", 2, "p[i]=d[i];");
-  Line("", 1, "}");
+  lines({
+      {0, "function " + Name(TJsName::SSet) + "(d,p){"},
+      {1, "p=" + getSet + "(p);"},
+      {1, "for(var i in p){delete p[i]}"},
+      {1, "for(var i in d){"},
+      {2, "p[i]=d[i];"},
+      {1, "}"},
+  });
   close();
   const std::string parent = Name(TJsName::ParentClass);
-  Line("", 0, "function " + Name(TJsName::Is) + "(t,s){");
-  Line("", 1, "if(t==null)return false;");
-  Line("", 1, "while(t." + Name(TJsName::ClassFunctionMember) + "!=s){");
-  Line("", 2, "if(t." + parent + "==null)return false;");
-  Line("", 2, "t=t." + parent + ".prototype;");
-  Line("", 1, "}");
-  Line("", 1, "return true");
+  lines({
+      {0, "function " + Name(TJsName::Is) + "(t,s){"},
+      {1, "if(t==null)return false;"},
+      {1, "while(t." + Name(TJsName::ClassFunctionMember) + "!=s){"},
+      {2, "if(t." + parent + "==null)return false;"},
+      {2, "t=t." + parent + ".prototype;"},
+      {1, "}"},
+      {1, "return true"},
+  });
   close();
   Line("", 0, "function " + Name(TJsName::As) + "(t,s){");
   // An EInvalidCast when the run-time library has one, so that handlers
@@ -806,9 +847,11 @@ void TJScriptCodeGenerator::WriteSetLibrary() {
   close();
   // Membership is the most frequent set operation: the wrapper is looked
   // through in place.
-  Line("", 0, "function " + Name(TJsName::InSet) + "(m,s){");
-  Line("", 1, "if(s!=null&&typeof s" + dotV + "==\"object\")s=s" + dotV + ";");
-  Line("", 1, "return s[m]==1");
+  lines({
+      {0, "function " + Name(TJsName::InSet) + "(m,s){"},
+      {1, "if(s!=null&&typeof s" + dotV + "==\"object\")s=s" + dotV + ";"},
+      {1, "return s[m]==1"},
+  });
   close();
   auto header = [&](TJsName role, bool unwrap) {
     Line("", 0, "function " + Name(role) + "(d,p){");
@@ -820,57 +863,69 @@ void TJScriptCodeGenerator::WriteSetLibrary() {
   // Results start as empty objects (what the constructor gives without
   // elements) and are filled in one pass over the operands.
   header(TJsName::DiffSet, true);
-  Line("", 1, "var u={};");
-  Line("", 1, "for(var i in d){");
-  Line("", 2, "if((d[i]==1)&&(p[i]!=1))u[i]=1");
-  Line("", 1, "}");
-  Line("", 1, "return u");
+  lines({
+      {1, "var u={};"},
+      {1, "for(var i in d){"},
+      {2, "if((d[i]==1)&&(p[i]!=1))u[i]=1"},
+      {1, "}"},
+      {1, "return u"},
+  });
   close();
   header(TJsName::UnionSet, true);
-  Line("", 1, "var u={};");
-  Line("", 1, "for(var i in d){");
-  Line("", 2, "if(d[i]==1)u[i]=1");
-  Line("", 1, "}");
-  Line("", 1, "for(var i in p){");
-  Line("", 2, "if(p[i]==1)u[i]=1");
-  Line("", 1, "}");
-  Line("", 1, "return u");
+  lines({
+      {1, "var u={};"},
+      {1, "for(var i in d){"},
+      {2, "if(d[i]==1)u[i]=1"},
+      {1, "}"},
+      {1, "for(var i in p){"},
+      {2, "if(p[i]==1)u[i]=1"},
+      {1, "}"},
+      {1, "return u"},
+  });
   close();
   header(TJsName::IntSet, true);
-  Line("", 1, "var u={};");
-  Line("", 1, "for(var i in d){");
-  Line("", 2, "if((p[i]==1)&&(d[i]==1))u[i]=1");
-  Line("", 1, "}");
-  Line("", 1, "return u");
+  lines({
+      {1, "var u={};"},
+      {1, "for(var i in d){"},
+      {2, "if((p[i]==1)&&(d[i]==1))u[i]=1"},
+      {1, "}"},
+      {1, "return u"},
+  });
   close();
   header(TJsName::SubSet, true);
-  Line("", 1, "for(var i in d){");
-  Line("", 2, "if((d[i]==1)&&(p[i]!=1))return false");
-  Line("", 1, "}");
-  Line("", 1, "return true");
+  lines({
+      {1, "for(var i in d){"},
+      {2, "if((d[i]==1)&&(p[i]!=1))return false"},
+      {1, "}"},
+      {1, "return true"},
+  });
   close();
   header(TJsName::SupSet, false);
   Line("", 1, "return " + Name(TJsName::SubSet) + "(p,d)");
   close();
   header(TJsName::EquSet, true);
-  Line("", 1, "for(var i in p){");
-  Line("", 2, "if(p[i]!=d[i])return false");
-  Line("", 1, "}");
-  Line("", 1, "for(var i in d){");
-  Line("", 2, "if(d[i]!=p[i])return false");
-  Line("", 1, "}");
-  Line("", 1, "return true");
+  lines({
+      {1, "for(var i in p){"},
+      {2, "if(p[i]!=d[i])return false"},
+      {1, "}"},
+      {1, "for(var i in d){"},
+      {2, "if(d[i]!=p[i])return false"},
+      {1, "}"},
+      {1, "return true"},
+  });
   close();
   // A set of at most 32 elements is the bits of an integer; element e of a
   // set whose elements start at lo is bit e-lo. Bits past 31 hold nothing.
   Line("", 0, "function _BitOf(k){");
   Line("", 1, "return k>=0&&k<32?1<<k:0");
   close();
-  Line("", 0, "function _BitRange(a,b){");
-  Line("", 1, "if(a<0)a=0;");
-  Line("", 1, "if(b>31)b=31;");
-  Line("", 1, "if(a>b)return 0;");
-  Line("", 1, "return (b==31?-1:(1<<(b+1))-1)&~((1<<a)-1)");
+  lines({
+      {0, "function _BitRange(a,b){"},
+      {1, "if(a<0)a=0;"},
+      {1, "if(b>31)b=31;"},
+      {1, "if(a>b)return 0;"},
+      {1, "return (b==31?-1:(1<<(b+1))-1)&~((1<<a)-1)"},
+  });
   close();
   Line("", 0, "function _BitIn(s,k){");
   Line("", 1, "return k>=0&&k<32&&((s>>>k)&1)==1");
@@ -882,86 +937,108 @@ void TJScriptCodeGenerator::WriteSetLibrary() {
   Line("", 0, "function _WordsIn(s,k){");
   Line("", 1, "return k>=0&&((s[k>>5]>>>(k&31))&1)==1");
   close();
-  Line("", 0, "function _WordsAdd(w,k,n){");
-  Line("", 1, "if(k>=0&&k<n)w[k>>5]|=1<<(k&31);");
-  Line("", 1, "return w");
+  lines({
+      {0, "function _WordsAdd(w,k,n){"},
+      {1, "if(k>=0&&k<n)w[k>>5]|=1<<(k&31);"},
+      {1, "return w"},
+  });
   close();
-  Line("", 0, "function _WordsRange(w,a,b,n){");
-  Line("", 1, "if(a<0)a=0;");
-  Line("", 1, "if(b>=n)b=n-1;");
-  Line("", 1, "for(var k=a;k<=b;k++)w[k>>5]|=1<<(k&31);");
-  Line("", 1, "return w");
+  lines({
+      {0, "function _WordsRange(w,a,b,n){"},
+      {1, "if(a<0)a=0;"},
+      {1, "if(b>=n)b=n-1;"},
+      {1, "for(var k=a;k<=b;k++)w[k>>5]|=1<<(k&31);"},
+      {1, "return w"},
+  });
   close();
   auto words = [&](const std::string &name, const std::string &word) {
-    Line("", 0, "function " + name + "(a,b){");
-    Line("", 1, "var n=a.length|0,m=b.length|0,r=[];");
-    Line("", 1, "if(m>n)n=m;");
-    Line("", 1, "for(var i=0;i<n;i++)r.push(" + word + ");");
-    Line("", 1, "return r");
+    lines({
+        {0, "function " + name + "(a,b){"},
+        {1, "var n=a.length|0,m=b.length|0,r=[];"},
+        {1, "if(m>n)n=m;"},
+        {1, "for(var i=0;i<n;i++)r.push(" + word + ");"},
+        {1, "return r"},
+    });
     close();
   };
   words("_WordsOr", "a[i]|b[i]");
   words("_WordsAnd", "a[i]&b[i]");
   words("_WordsAndNot", "a[i]&~b[i]");
-  Line("", 0, "function _WordsEqual(a,b){");
-  Line("", 1, "var n=a.length|0,m=b.length|0;");
-  Line("", 1, "if(m>n)n=m;");
-  Line("", 1, "for(var i=0;i<n;i++)if((a[i]|0)!=(b[i]|0))return false;");
-  Line("", 1, "return true");
+  lines({
+      {0, "function _WordsEqual(a,b){"},
+      {1, "var n=a.length|0,m=b.length|0;"},
+      {1, "if(m>n)n=m;"},
+      {1, "for(var i=0;i<n;i++)if((a[i]|0)!=(b[i]|0))return false;"},
+      {1, "return true"},
+  });
   close();
-  Line("", 0, "function _WordsWithin(a,b){");
-  Line("", 1, "for(var i=0,n=a.length|0;i<n;i++)if((a[i]&~b[i])!=0)return false;");
-  Line("", 1, "return true");
+  lines({
+      {0, "function _WordsWithin(a,b){"},
+      {1, "for(var i=0,n=a.length|0;i<n;i++)if((a[i]&~b[i])!=0)return false;"},
+      {1, "return true"},
+  });
   close();
-  Line("", 0, "function _WordsWith(w,k,n){");
-  Line("", 1, "var r=[];");
-  Line("", 1, "for(var i=0;i<n;i++)r.push(w[i]|0);");
-  Line("", 1, "if(k>=0&&(k>>5)<r.length)r[k>>5]|=1<<(k&31);");
-  Line("", 1, "return r");
+  lines({
+      {0, "function _WordsWith(w,k,n){"},
+      {1, "var r=[];"},
+      {1, "for(var i=0;i<n;i++)r.push(w[i]|0);"},
+      {1, "if(k>=0&&(k>>5)<r.length)r[k>>5]|=1<<(k&31);"},
+      {1, "return r"},
+  });
   close();
-  Line("", 0, "function _WordsWithout(w,k,n){");
-  Line("", 1, "var r=[];");
-  Line("", 1, "for(var i=0;i<n;i++)r.push(w[i]|0);");
-  Line("", 1, "if(k>=0&&(k>>5)<r.length)r[k>>5]&=~(1<<(k&31));");
-  Line("", 1, "return r");
+  lines({
+      {0, "function _WordsWithout(w,k,n){"},
+      {1, "var r=[];"},
+      {1, "for(var i=0;i<n;i++)r.push(w[i]|0);"},
+      {1, "if(k>=0&&(k>>5)<r.length)r[k>>5]&=~(1<<(k&31));"},
+      {1, "return r"},
+  });
   close();
   // Between the forms, where a set of one type meets a set of another:
   // element positions move by d, those outside the n of the new type are
   // dropped.
-  Line("", 0, "function _BitsMove(v,d,n){");
-  Line("", 1, "var s=typeof v==\"number\"?[v]:v,r=[],m=(n+31)>>5;");
-  Line("", 1, "for(var i=0;i<m;i++)r.push(0);");
-  Line("", 1, "for(var k=0;k<s.length*32;k++){");
-  Line("", 2, "var t=k+d;");
-  Line("", 2, "if(t>=0&&t<n&&((s[k>>5]>>>(k&31))&1))r[t>>5]|=1<<(t&31);");
-  Line("", 1, "}");
-  Line("", 1, "return n<=32?r[0]:r");
+  lines({
+      {0, "function _BitsMove(v,d,n){"},
+      {1, "var s=typeof v==\"number\"?[v]:v,r=[],m=(n+31)>>5;"},
+      {1, "for(var i=0;i<m;i++)r.push(0);"},
+      {1, "for(var k=0;k<s.length*32;k++){"},
+      {2, "var t=k+d;"},
+      {2, "if(t>=0&&t<n&&((s[k>>5]>>>(k&31))&1))r[t>>5]|=1<<(t&31);"},
+      {1, "}"},
+      {1, "return n<=32?r[0]:r"},
+  });
   close();
-  Line("", 0, "function _BitsSet(b,lo,c){");
-  Line("", 1, "var p={},s=typeof b==\"number\"?[b]:b;");
-  Line("", 1, "for(var k=0;k<s.length*32;k++)if((s[k>>5]>>>(k&31))&1)p[c?String.fromCharCode(k+lo):k+lo]=1;");
-  Line("", 1, "return p");
+  lines({
+      {0, "function _BitsSet(b,lo,c){"},
+      {1, "var p={},s=typeof b==\"number\"?[b]:b;"},
+      {1, "for(var k=0;k<s.length*32;k++)if((s[k>>5]>>>(k&31))&1)p[c?String.fromCharCode(k+lo):k+lo]=1;"},
+      {1, "return p"},
+  });
   close();
-  Line("", 0, "function _SetWords(p,lo,n,c){");
-  Line("", 1, "p=" + getSet + "(p);");
-  Line("", 1, "var r=[];");
-  Line("", 1, "for(var i=0;i<(n+31)>>5;i++)r.push(0);");
-  Line("", 1, "for(var i in p){");
-  Line("", 2, "if(p[i]!=1)continue;");
-  Line("", 2, "var k=(c?i.charCodeAt(0):+i)-lo;");
-  Line("", 2, "if(k>=0&&k<n)r[k>>5]|=1<<(k&31)");
-  Line("", 1, "}");
-  Line("", 1, "return r");
+  lines({
+      {0, "function _SetWords(p,lo,n,c){"},
+      {1, "p=" + getSet + "(p);"},
+      {1, "var r=[];"},
+      {1, "for(var i=0;i<(n+31)>>5;i++)r.push(0);"},
+      {1, "for(var i in p){"},
+      {2, "if(p[i]!=1)continue;"},
+      {2, "var k=(c?i.charCodeAt(0):+i)-lo;"},
+      {2, "if(k>=0&&k<n)r[k>>5]|=1<<(k&31)"},
+      {1, "}"},
+      {1, "return r"},
+  });
   close();
-  Line("", 0, "function _SetBits(p,lo,n,c){");
-  Line("", 1, "p=" + getSet + "(p);");
-  Line("", 1, "var b=0;");
-  Line("", 1, "for(var i in p){");
-  Line("", 2, "if(p[i]!=1)continue;");
-  Line("", 2, "var k=(c?i.charCodeAt(0):+i)-lo;");
-  Line("", 2, "if(k>=0&&k<n)b|=1<<k");
-  Line("", 1, "}");
-  Line("", 1, "return b");
+  lines({
+      {0, "function _SetBits(p,lo,n,c){"},
+      {1, "p=" + getSet + "(p);"},
+      {1, "var b=0;"},
+      {1, "for(var i in p){"},
+      {2, "if(p[i]!=1)continue;"},
+      {2, "var k=(c?i.charCodeAt(0):+i)-lo;"},
+      {2, "if(k>=0&&k<n)b|=1<<k"},
+      {1, "}"},
+      {1, "return b"},
+  });
   close();
 }
 

@@ -4,6 +4,7 @@
 #include "compiler/loaders/BasicLoader.h"
 
 #include "compiler/frontend/BravelSyntax.h"
+#include "compiler/loaders/DialectSupport.h"
 #include "compiler/loaders/Messages.h"
 #include "compiler/model/ProgrammeProject.h"
 #include "platform/rtl/SysUtils.h"
@@ -20,13 +21,6 @@ using frontend::TTokenKind;
 
 namespace {
 
-std::string LowerText(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return char(std::tolower(c)); });
-  return lower;
-}
-
 bool SameWord(std::string_view a, std::string_view b) {
   if (a.size() != b.size())
     return false;
@@ -36,21 +30,7 @@ bool SameWord(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool Contains(const std::vector<std::string> &names, std::string_view name) {
-  return std::any_of(names.begin(), names.end(), [name](const std::string &entry) { return SameWord(entry, name); });
-}
-
 // Trims blanks, tabs and line ends at both ends.
-std::string Trimmed(std::string_view text) {
-  size_t first = 0;
-  size_t last = text.size();
-  while (first < last && std::isspace(static_cast<unsigned char>(text[first])))
-    ++first;
-  while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1])))
-    --last;
-  return std::string(text.substr(first, last - first));
-}
-
 } // namespace
 
 TEndSequence SplitEndSequence(std::string_view text) {
@@ -69,7 +49,9 @@ TEndSequence SplitEndSequence(std::string_view text) {
 }
 
 TBravelBasicLoader::TBravelBasicLoader(TProgramme *programme, TUnit *unit)
-    : TModuleLoader(programme, unit, LanguageBasic) {}
+    : TModuleLoader(programme, unit, LanguageBasic) {
+  SetExpressionSyntax(Syntax);
+}
 
 // ---- token tests ----
 
@@ -82,18 +64,6 @@ bool TBravelBasicLoader::IsWordAhead(int offset, std::initializer_list<std::stri
   if (kind != TTokenKind::Identifier && kind != TTokenKind::ReservedWord)
     return false;
   return std::any_of(words.begin(), words.end(), [&](std::string_view word) { return IsAhead(offset, word); });
-}
-
-bool TBravelBasicLoader::Enter() {
-  if (FDepth >= MaxNesting) {
-    if (!FDepthReported) {
-      FDepthReported = true;
-      ReportError(msg::NestedTooDeeply, NextPosition());
-    }
-    return false;
-  }
-  ++FDepth;
-  return true;
 }
 
 void TBravelBasicLoader::PassOverLine() {
@@ -168,16 +138,7 @@ void TBravelBasicLoader::ParseOrdinaryUnit(TUnit *unit) {
   unit->SetFinalization(ParseSection(unit, "finalization"));
   InjectGeneratedCode(ipBeforeFinalization, unit);
 
-  if (TCompoundStatement *finalization = unit->GetFinalization();
-      finalization && EntityListCount(finalization->GetStatements()) == 0) {
-    unit->SetFinalization(nullptr);
-    finalization->Release();
-  }
-  if (TCompoundStatement *initialization = unit->GetInitialization();
-      initialization && EntityListCount(initialization->GetStatements()) == 0 && !unit->GetFinalization()) {
-    unit->SetInitialization(nullptr);
-    initialization->Release();
-  }
+  DropEmptySections(unit);
 
   Expect("end");
   Expect("namespace");
@@ -234,36 +195,6 @@ void TBravelBasicLoader::ParseUnitDeclarations(TBlock *block) {
   }
 }
 
-void TBravelBasicLoader::AttachProjectItem(TUnit *unit) {
-  const TProgrammeProject *project = Programme()->GetProjectInfo();
-  if (!project)
-    return;
-  std::vector<TProgrammeItem> items = project->GetItems();
-  if (const TProgrammeItem *item = project->FindItem(unit->GetName(), items))
-    unit->SetName(item->Name);
-}
-
-bool TBravelBasicLoader::IsServerOnlyModule(std::string_view name) {
-  if (Programme()->SourceExists(name))
-    return false;
-  TSemanticMap *map = OpenSemanticMap();
-  auto *server = map ? static_cast<TProgramme *>(map->GetServerProgramme()) : nullptr;
-  return server && server != Programme() && server->FindUnit(name);
-}
-
-void TBravelBasicLoader::AddImplicitImports(TUnit *unit, const std::vector<std::string> &implicitUses) {
-  TNamedEntityList *used = unit->GetUsedUnits();
-  for (const std::string &name : implicitUses) {
-    if (SameWord(name, unit->GetName()) || used->FindByName(LowerText(name)))
-      continue;
-    auto *entry = new TUsedUnitReference(unit, IsImplicitMode(), true);
-    entry->SetUnitName(LowerText(name));
-    entry->SetUnit(Programme()->FindUnit(name));
-    entry->SetPublic(true);
-    used->Add(entry);
-  }
-}
-
 void TBravelBasicLoader::ParseImportClauses(TUnit *unit, int phase) {
   std::vector<std::string> implicitUses;
   if (Programme()) {
@@ -297,25 +228,7 @@ void TBravelBasicLoader::ParseOneImport(TUnit *unit, const std::vector<std::stri
     ReportError("\"" + name + msg::CannotReferenceItself, at);
     return;
   }
-  if (Programme()) {
-    uint8_t kind = 0;
-    if (Programme()->IsServerSide()) {
-      if (Programme()->GetModuleKind(name, kind) && kind == 1)
-        ReportError("\"" + name + msg::BrowserModuleInServer, at);
-    } else if (IsServerOnlyModule(name)) {
-      ReportError("\"" + name + msg::ServerModuleInBrowser, at);
-    }
-  }
-  if (Contains(implicitUses, name))
-    return;
-  auto *entry = new TUsedUnitReference(unit, IsImplicitMode(), isPublic);
-  entry->SetLocation(at);
-  entry->SetUnitName(LowerText(name));
-  if (Programme())
-    entry->SetUnit(Programme()->FindUnit(name));
-  entry->SetPublic(isPublic);
-  if (!unit->GetUsedUnits()->InsertNamed(-1, entry))
-    entry->Release();
+  AddImport(unit, name, at, at, isPublic, implicitUses);
 }
 
 TCompoundStatement *TBravelBasicLoader::ParseSection(TUnit *unit, std::string_view keyword) {
@@ -339,59 +252,12 @@ bool TBravelBasicLoader::IsAttributeBlockAhead() {
 
 void TBravelBasicLoader::ParseAttributeBlock(TDeclaration *declaration, bool keepColon) {
   Accept(":");
-  Expect("{");
-  TCodeEntityStrings *attributes = declaration->GetAttributes();
-  while (true) {
-    std::string text = ExpectKind(KindBit(TTokenKind::String));
-    const TSourcePosition at = CurrentPosition();
-    if (const size_t equals = text.find('='); equals != std::string::npos)
-      text = Trimmed(std::string_view(text).substr(0, equals)) + "=" + Trimmed(std::string_view(text).substr(equals + 1));
-    bool present = false;
-    for (int32_t i = 0; attributes && i < attributes->GetCount() && !present; ++i)
-      present = attributes->GetString(i) == text;
-    if (present)
-      ReportError(msg::IdentifierRedeclared + text, at);
-    else if (attributes)
-      attributes->Add(text);
-    if (!Accept(","))
-      break;
-  }
-  Expect("}");
+  ParseAttributeStrings(declaration, "{", "}");
   if (!keepColon)
     Accept(":");
 }
 
-void TBravelBasicLoader::CopyAttributes(TDeclaration *from, TDeclaration *to) {
-  TCodeEntityStrings *source = from->GetAttributes();
-  TCodeEntityStrings *target = to->GetAttributes();
-  if (source && target)
-    target->AssignFrom(source);
-}
-
-TReference *TBravelBasicLoader::NewNameReference(TCodeEntity *parent, std::string_view name) {
-  TReference *reference = NewReference(parent, name);
-  reference->SetTokenKind(TReference::TokenIdentifier);
-  return reference;
-}
-
-void TBravelBasicLoader::SetPublicTree(TCodeEntity *entity, bool isPublic) {
-  entity->ForEach([isPublic](TCodeEntity *each) { each->SetPublic(isPublic); });
-}
-
-bool TBravelBasicLoader::IsPublicContext(TCodeEntity *parent) {
-  if (!parent)
-    return false;
-  for (TCodeEntity *entity = parent; entity && !entity->Is<TUnit>(); entity = entity->GetParent()) {
-    if (auto *block = EntityAs<TBlock>(entity); block && !block->IsUnitBlock())
-      return false;
-    if (entity->Is<TStatement>())
-      return false;
-    if (auto *header = EntityAs<TFunctionHeader>(entity))
-      if (header->GetOwnerReferenceFieldIndex() == 0 && header->GetVisibility() == 1)
-        return false;
-  }
-  return parent->IsPublic();
-}
+bool TBravelBasicLoader::IsPublicContext(TCodeEntity *parent) { return IsPublicOutsideRoutines(parent); }
 
 // ---- the look-ahead slots ----
 
@@ -520,13 +386,11 @@ bool TBravelBasicLoader::IsDesignatorStart() {
   return kind == TTokenKind::ReservedWord && IsNextOneOf({"mybase", "new", "ref", "deref", "ctype", "me"});
 }
 
-bool TBravelBasicLoader::IsRelationalOperator() { return IsNextOneOf({"=", ">", "<", "<=", ">=", "<>", "in"}); }
+bool TBravelBasicLoader::IsRelationalOperator() { return IsNextOperatorIn(Syntax.Levels[0]); }
 
-bool TBravelBasicLoader::IsAdditiveOperator() { return IsNextOneOf({"+", "-", "&", "or", "xor"}); }
+bool TBravelBasicLoader::IsAdditiveOperator() { return IsNextOperatorIn(Syntax.Levels[1]); }
 
-bool TBravelBasicLoader::IsMultiplicativeOperator() {
-  return IsNextOneOf({"*", "/", "\\", "mod", "and", "<<", ">>", "is", "as"});
-}
+bool TBravelBasicLoader::IsMultiplicativeOperator() { return IsNextOperatorIn(Syntax.Levels[2]); }
 
 bool TBravelBasicLoader::IsSimpleStatementStart() {
   // An assignment's target may be a designator in parentheses.

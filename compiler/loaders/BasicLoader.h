@@ -19,27 +19,9 @@ using TEndSequence = std::vector<std::string>;
 // "end,if,:" as its tokens.
 TEndSequence SplitEndSequence(std::string_view text);
 
-// Which type forms a declaration accepts written in place of a type name
-// (a bit per form); each becomes a generated "_t" type.
-enum TBasicTypeForm : uint16_t {
-  btList = 1 << 0,
-  btSet = 1 << 1,
-  btArray = 1 << 2,
-  btSubRange = 1 << 3,
-  btPointer = 1 << 4,
-  btDelegate = 1 << 5,
-  btStructure = 1 << 6,
-  btFile = 1 << 7,
-  btEnum = 1 << 8,
-};
-
 // Reads Basic units. One loader per unit and load; used by one thread.
 class TBravelBasicLoader : public TModuleLoader {
 public:
-  // Statements and expressions may nest this deep; deeper input is
-  // reported once and passed over rather than exhausting the stack.
-  static constexpr int MaxNesting = 400;
-
   TBravelBasicLoader(model::TProgramme *programme, model::TUnit *unit);
 
   // Module structure (BasicLoader.cpp).
@@ -127,56 +109,22 @@ public:
   bool IsEndSequenceAhead(const TEndSequence &sequence);
 
   // Expressions and designators (BasicLoaderExpressions.cpp).
-  model::TExpression *ParseExpression(model::TCodeEntity *parent);
-  model::TExpression *ParseSimpleExpression(model::TCodeEntity *parent);
-  model::TExpression *ParseTerm(model::TCodeEntity *parent);
-  model::TExpression *ParseFactor(model::TCodeEntity *parent);
+  // The operator tables and set brackets the loader base reads the
+  // dialect's expressions with.
+  static const TExpressionSyntax Syntax;
+  model::TExpression *ParseOperand(model::TCodeEntity *parent) override;
   model::TCodeEntity *ParseBracketed(model::TExpression *expression);
-  model::TExpression *ParseConstantExpression(model::TCodeEntity *parent);
   // The first part of the chain read; with dereference a "^" part follows
   // the selectors.
   model::TReference *ParseDesignator(model::TCodeEntity *parent, bool dereference = false);
   // The ".", "[" and "(" selectors after last, which becomes the chain's
   // last part.
   void ParseSelectors(model::TCodeEntity *parent, model::TReference *&last);
-  model::TSetConstructor *ParseSetConstructor(model::TCodeEntity *parent);
 
   // Slots 4 to 38 with the dialect's words (BasicLoader.cpp).
   void ParseBlock(model::TBlock *block) override;
-  bool IsBlockStart() override;
-  bool IsDeclarationStart() override;
-  bool IsConstSectionStart() override;
-  bool IsConstantStart() override;
-  bool IsConstantValueStart() override;
-  bool IsTypeSectionStart() override;
-  bool IsTypeDeclarationStart() override;
-  bool IsRoutineStart() override;
-  bool IsFieldStart() override;
-  bool IsClassTypeStart() override;
+  BRAVEL_LOOKAHEAD_SLOT_OVERRIDES
   bool IsForwardClassStart() override;
-  bool IsAncestorListStart() override;
-  bool IsPropertyStart() override;
-  bool IsPropertyIndexStart() override;
-  bool IsEnumerationStart() override;
-  bool IsVarSectionStart() override;
-  bool IsVariableStart() override;
-  bool IsFactorStart() override;
-  bool IsDesignatorStart() override;
-  bool IsRelationalOperator() override;
-  bool IsAdditiveOperator() override;
-  bool IsMultiplicativeOperator() override;
-  bool IsSimpleStatementStart() override;
-  bool IsStructuredStatementStart() override;
-  bool IsExceptionHandlerStart() override;
-  bool IsCaseBranchStart() override;
-  bool IsCaseStart() override;
-  bool IsCaseLabelStart() override;
-  bool IsLoopStart() override;
-  bool IsWhileStart() override;
-  bool IsMethodStart() override;
-  bool IsFunctionStart() override;
-  bool IsProcedureStart() override;
-  bool IsDirectiveStart() override;
 
   // False inside a routine's block, a statement or a private routine's
   // header; else the parent's own flag (the unit's block passes through).
@@ -194,15 +142,7 @@ private:
   // The declarations of a unit's block; what starts none is reported and
   // passed over up to the sections or the unit's end.
   void ParseUnitDeclarations(model::TBlock *block);
-  // With a programme: the unit takes the letter case of its project item.
-  void AttachProjectItem(model::TUnit *unit);
-  // A browser unit names a module that has no browser source but is a
-  // unit of the server programme.
-  bool IsServerOnlyModule(std::string_view name);
-  // The later names of a declaration list take the first one's attributes.
-  static void CopyAttributes(model::TDeclaration *from, model::TDeclaration *to);
   void ParseMainUnit(model::TUnit *unit);
-  void AddImplicitImports(model::TUnit *unit, const std::vector<std::string> &implicitUses);
   void ParseOneImport(model::TUnit *unit, const std::vector<std::string> &implicitUses);
   // Reads a run of optional words the routine-start scan passes over and
   // tells whether the reserved word keyword follows them.
@@ -238,15 +178,6 @@ private:
   // Argument or index expressions up to close, into a new part named open.
   model::TReference *ParseArgumentPart(model::TCodeEntity *parent, model::TReference *previous,
                                        std::string_view open, std::string_view close);
-  // A reference to a name the source does not spell where it stands (an
-  // implied ancestor, owner or accessor): an identifier, at the current
-  // token.
-  model::TReference *NewNameReference(model::TCodeEntity *parent, std::string_view name);
-  // The declaration and everything under it take its public flag.
-  static void SetPublicTree(model::TCodeEntity *entity, bool isPublic);
-  // Counts nesting; false (reported once) when too deep.
-  bool Enter();
-  void Leave() { --FDepth; }
   // Passes over the rest of the line, up to its ":".
   void PassOverLine();
   // Past the nesting limit: the statement of the next line and, when it
@@ -258,8 +189,6 @@ private:
   std::vector<const std::vector<TEndSequence> *> FOpenLists;
   // The token at which a missing closing was last reported.
   const frontend::TToken *FMissingEndAt = nullptr;
-  int FDepth = 0;
-  bool FDepthReported = false;
   // The routine header just read was written "Declare Sub" or "Declare
   // Function": it has no body.
   bool FDeclaredHeading = false;

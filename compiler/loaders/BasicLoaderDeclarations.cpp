@@ -72,7 +72,7 @@ void TBravelBasicLoader::ParseConstant(TBlock *block) {
   constant->SetName(name);
   if (!Accept("=")) {
     Expect("as");
-    constant->SetTypeReference(ParseDeclaredType(constant, name, btPointer | btArray | btStructure | btSet | btDelegate));
+    constant->SetTypeReference(ParseDeclaredType(constant, name, tfPointer | tfArray | tfRecord | tfSet | tfProcedural));
     Expect("=");
   }
   constant->SetValue(ParseTypedConstantValue(constant, constant->GetTypeReference()));
@@ -114,10 +114,7 @@ TConstantExpression *TBravelBasicLoader::ParseConstantValue(TCodeEntity *parent)
     PassOverLine();
     return value;
   }
-  struct TLeave {
-    TBravelBasicLoader *Loader;
-    ~TLeave() { Loader->Leave(); }
-  } leave{this};
+  TNestingLevel level{this};
   if (IsNext("structure")) {
     auto *record = NewEntity<TConstantRecord>(value);
     value->SetRecord(record);
@@ -233,8 +230,8 @@ void TBravelBasicLoader::ParseVariables(TBlock *block) {
     return;
   TVariable *first = variables.front();
   TReference *type = ParseDeclaredType(first, first->GetName(),
-                                       btList | btSet | btArray | btSubRange | btPointer | btDelegate | btStructure | btFile |
-                                           btEnum);
+                                       tfList | tfSet | tfArray | tfSubRange | tfPointer | tfProcedural | tfRecord | tfFile |
+                                           tfEnumeration);
   const uint32_t end = CurrentPosition().PackedEnd();
   first->SetTypeReference(type);
   if (Accept("="))
@@ -344,27 +341,27 @@ bool TBravelBasicLoader::IsRangeAhead() {
 }
 
 uint16_t TBravelBasicLoader::TypeFormAhead(uint16_t forms) {
-  if ((forms & btList) && IsNext("list") && IsAhead(2, "of"))
-    return btList;
-  if ((forms & btSet) && IsReservedNext("set") && IsAhead(2, "of"))
-    return btSet;
-  if ((forms & btSubRange) && IsRangeAhead())
-    return btSubRange;
-  if ((forms & btArray) && IsArrayFormAhead())
-    return btArray;
-  if ((forms & btPointer) && IsReservedNext("ref"))
-    return btPointer;
-  if ((forms & btDelegate) && IsNext("delegate"))
-    return btDelegate;
-  if (forms & btStructure) {
+  if ((forms & tfList) && IsNext("list") && IsAhead(2, "of"))
+    return tfList;
+  if ((forms & tfSet) && IsReservedNext("set") && IsAhead(2, "of"))
+    return tfSet;
+  if ((forms & tfSubRange) && IsRangeAhead())
+    return tfSubRange;
+  if ((forms & tfArray) && IsArrayFormAhead())
+    return tfArray;
+  if ((forms & tfPointer) && IsReservedNext("ref"))
+    return tfPointer;
+  if ((forms & tfProcedural) && IsNext("delegate"))
+    return tfProcedural;
+  if (forms & tfRecord) {
     const int at = IsWordAhead(1, {"public", "private", "packed"}) ? 2 : 1;
     if (IsAhead(at, "structure"))
-      return btStructure;
+      return tfRecord;
   }
-  if ((forms & btFile) && IsNext("file") && IsAhead(2, "of"))
-    return btFile;
-  if ((forms & btEnum) && IsNext("enum"))
-    return btEnum;
+  if ((forms & tfFile) && IsNext("file") && IsAhead(2, "of"))
+    return tfFile;
+  if ((forms & tfEnumeration) && IsNext("enum"))
+    return tfEnumeration;
   return 0;
 }
 
@@ -372,37 +369,34 @@ TReference *TBravelBasicLoader::ParseDeclaredType(TCodeEntity *parent, std::stri
   const std::string typeName = GeneratedName(name);
   if (!Enter())
     return ParseTypeReference(parent);
-  struct TLeave {
-    TBravelBasicLoader *Loader;
-    ~TLeave() { Loader->Leave(); }
-  } leave{this};
+  TNestingLevel level{this};
   TTypeDeclaration *type = nullptr;
   switch (TypeFormAhead(forms)) {
-  case btList:
+  case tfList:
     type = ParseListType(parent, typeName);
     break;
-  case btSet:
+  case tfSet:
     type = ParseSetType(parent, typeName);
     break;
-  case btArray:
+  case tfArray:
     type = ParseArrayType(parent, typeName);
     break;
-  case btSubRange:
+  case tfSubRange:
     type = ParseSubRange(parent, typeName);
     break;
-  case btPointer:
+  case tfPointer:
     type = ParsePointerType(parent, typeName);
     break;
-  case btDelegate:
+  case tfProcedural:
     type = ParseDelegateType(parent, typeName, true);
     break;
-  case btStructure:
+  case tfRecord:
     type = ParseStructure(parent, typeName, false);
     break;
-  case btFile:
+  case tfFile:
     type = ParseFileType(parent, typeName);
     break;
-  case btEnum:
+  case tfEnumeration:
     type = ParseEnum(parent, typeName, false);
     break;
   default:
@@ -578,7 +572,7 @@ void TBravelBasicLoader::ParseFieldLines(TRecordFieldSection *section) {
     if (fields.empty())
       continue;
     TReference *type = ParseDeclaredType(fields.front(), fields.front()->GetName(),
-                                         btList | btSet | btArray | btSubRange | btPointer | btDelegate | btStructure | btFile);
+                                         tfList | tfSet | tfArray | tfSubRange | tfPointer | tfProcedural | tfRecord | tfFile);
     const uint32_t end = CurrentPosition().PackedEnd();
     for (TRecordField *field : fields) {
       field->SetTypeReference(type);

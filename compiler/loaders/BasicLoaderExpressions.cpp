@@ -1,5 +1,6 @@
-// The Basic loader's expressions: three infix levels over factors with the
-// Pascal precedence, prefix operators, literals, set constructors and
+// The Basic loader's expressions: the operator tables of the three infix
+// levels (the Pascal precedence) that the loader base reads them with, and
+// the operands: prefix operators, literals, values in brackets and
 // designators, with the dialect's words mapped onto the shared model ("Me"
 // is self, "MyBase" inherited, "New" create, "Nothing" nil).
 #include "compiler/loaders/BasicLoader.h"
@@ -21,74 +22,16 @@ constexpr TOperatorCode MultiplicativeCodes[] = {{"*", 13}, {"\\", 15}, {"/", 16
 
 } // namespace
 
-TExpression *TBravelBasicLoader::ParseExpression(TCodeEntity *parent) {
-  TExpression *first = ParseSimpleExpression(parent);
-  if (!IsRelationalOperator())
-    return first;
-  TExpression *expression = WrapTerm(parent, first);
-  while (IsRelationalOperator()) {
-    auto *op = NewEntity<TOperator>(expression);
-    SkipToken();
-    op->SetOperatorKind(OperatorCodeOf(RelationalCodes, Parser().CurrentToken()->Text));
-    SetEnd(op);
-    expression->GetTerms()->Add(op);
-    expression->GetTerms()->Add(ParseSimpleExpression(expression));
-  }
-  SetEnd(expression);
-  CheckChainedComparison(expression, msg::ChainedComparison);
-  return expression;
-}
+constinit const TExpressionSyntax TBravelBasicLoader::Syntax{
+    {RelationalCodes, AdditiveCodes, MultiplicativeCodes}, msg::ChainedComparison, "{", "to", "}"};
 
-TExpression *TBravelBasicLoader::ParseSimpleExpression(TCodeEntity *parent) {
-  TExpression *first = ParseTerm(parent);
-  if (!IsAdditiveOperator())
-    return first;
-  TExpression *expression = WrapTerm(parent, first);
-  while (IsAdditiveOperator()) {
-    auto *op = NewEntity<TOperator>(expression);
-    SkipToken();
-    op->SetOperatorKind(OperatorCodeOf(AdditiveCodes, Parser().CurrentToken()->Text));
-    SetEnd(op);
-    expression->GetTerms()->Add(op);
-    expression->GetTerms()->Add(ParseTerm(expression));
-  }
-  SetEnd(expression);
-  return expression;
-}
-
-TExpression *TBravelBasicLoader::ParseTerm(TCodeEntity *parent) {
-  TExpression *first = ParseFactor(parent);
-  if (!IsMultiplicativeOperator())
-    return first;
-  TExpression *expression = WrapTerm(parent, first);
-  while (IsMultiplicativeOperator()) {
-    auto *op = NewEntity<TOperator>(expression);
-    SkipToken();
-    op->SetOperatorKind(OperatorCodeOf(MultiplicativeCodes, Parser().CurrentToken()->Text));
-    SetEnd(op);
-    expression->GetTerms()->Add(op);
-    expression->GetTerms()->Add(ParseFactor(expression));
-  }
-  SetEnd(expression);
-  return expression;
-}
-
-TExpression *TBravelBasicLoader::ParseConstantExpression(TCodeEntity *parent) {
-  TExpression *expression = ParseExpression(parent);
-  expression->SetFlags(expression->GetFlags() | TExpression::ConstantFlag);
-  return expression;
-}
-
-TExpression *TBravelBasicLoader::ParseFactor(TCodeEntity *parent) {
+TExpression *TBravelBasicLoader::ParseOperand(TCodeEntity *parent) {
   auto *expression = NewEntity<TExpression>(parent);
   if (!Enter()) {
     PassOverNested(true);
     return expression;
   }
-  struct TLeave {
-    TBravelBasicLoader *Loader;
-    ~TLeave() { Loader->Leave(); }
-  } leave{this};
+  TNestingLevel level{this};
 
   TCodeEntity *term = nullptr;
   if (IsNextOneOf({"not", "-", "+", "deref"})) {
@@ -102,7 +45,7 @@ TExpression *TBravelBasicLoader::ParseFactor(TCodeEntity *parent) {
     else if (rtl::SameText(word, "deref"))
       code = TExpression::UnaryDereference;
     expression->SetUnaryOperator(code);
-    term = ParseFactor(expression);
+    term = ParseOperand(expression);
   } else if (PeekKind(1) == TTokenKind::ReservedWord && IsNext("nothing")) {
     SkipToken();
     term = NewReference(expression, "nil");
@@ -284,40 +227,6 @@ TReference *TBravelBasicLoader::ParseDesignator(TCodeEntity *parent, bool derefe
   if (dereference)
     NewReference(parent, "^", last);
   return first;
-}
-
-TSetConstructor *TBravelBasicLoader::ParseSetConstructor(TCodeEntity *parent) {
-  auto *constructor = NewEntity<TSetConstructor>(parent);
-  Expect("{");
-  if (IsFactorStart()) {
-    do {
-      auto *element = NewEntity<TSetElement>(constructor);
-      element->SetLowValue(ParseExpression(element));
-      if (Accept("to"))
-        element->SetHighValue(ParseExpression(element));
-      SetEnd(element);
-      constructor->GetElements()->Add(element);
-    } while (Accept(","));
-  }
-  Expect("}");
-  SetEnd(constructor);
-  if (EntityListCount(constructor->GetElements()) > 0)
-    if (auto *setType = constructor->GetSetType<TListType>())
-      if (auto *member = setType->GetMember<TContainerDeclaration>()) {
-        auto *element = constructor->GetElements()->Item<TSetElement>(0);
-        TCodeEntity *type = element->GetLowValue() ? element->GetLowValue()->GetResultType() : nullptr;
-        if (auto *declaration = EntityAs<TDeclaration>(type)) {
-          auto *reference = new TReference(member, IsImplicitMode(), IsPublicContext(member));
-          reference->SetLocation(element->GetSourcePosition());
-          reference->SetName(declaration->GetName());
-          reference->SetDeclaration(declaration);
-          reference->SetLinkKind(declaration->GetUnit() == Unit() ? TReference::LinkInUnit
-                                                                   : TReference::LinkToOtherUnit);
-          reference->SetNeedsBinding(false);
-          member->SetTypeReference(reference);
-        }
-      }
-  return constructor;
 }
 
 } // namespace bravel::compiler::loaders

@@ -4,6 +4,7 @@
 // accessors.
 #include "compiler/loaders/BasicLoader.h"
 
+#include "compiler/loaders/DialectSupport.h"
 #include "compiler/loaders/Messages.h"
 #include "compiler/loaders/ProgrammeLoader.h"
 #include "platform/rtl/SysUtils.h"
@@ -18,10 +19,6 @@ namespace {
 
 // The directive words the header reader accepts, with the bits they set;
 // "export" is a directive word of the dialect that it does not accept.
-struct TDirectiveBits {
-  const char *Word;
-  int32_t Bits;
-};
 constexpr TDirectiveBits DirectiveBits[] = {
     {"cdecl", fdCdecl},         {"register", fdRegister},
     {"dynamic", fdDynamic},     {"overridable", fdVirtual},
@@ -36,37 +33,6 @@ constexpr TDirectiveBits DirectiveBits[] = {
 };
 
 const TScriptBlockMarkers BasicScriptMarkers{"/*!", "!*/", "*/"};
-
-// A reference to the declaration, resolved at once.
-void ResolveTo(TReference *reference, TCodeEntity *declaration, bool sameUnit) {
-  if (!declaration)
-    return;
-  reference->SetDeclaration(declaration);
-  reference->SetLinkKind(sameUnit ? TReference::LinkInUnit : TReference::LinkToOtherUnit);
-  reference->SetNeedsBinding(false);
-}
-
-// The implementation made from a declaring header is not public, nor is
-// anything under it.
-void ClearPublic(TCodeEntity *entity) {
-  entity->ForEach([](TCodeEntity *each) { each->SetPublic(false); });
-}
-
-std::vector<TLoaderComment> ScriptComments(const frontend::TAbstractParser &parser) {
-  std::vector<TLoaderComment> comments;
-  for (int i = 0; i < parser.CommentCount(); ++i) {
-    const frontend::TComment *comment = parser.CommentAt(i);
-    if (comment->Kind != frontend::TCommentKind::SecondMarker)
-      continue;
-    TLoaderComment entry;
-    entry.Kind = LoaderCommentScript;
-    entry.StartLine = comment->StartLine;
-    for (int line = 0; line < comment->Lines.Count(); ++line)
-      entry.Lines.push_back(comment->Lines.Get(line));
-    comments.push_back(std::move(entry));
-  }
-  return comments;
-}
 
 } // namespace
 
@@ -153,7 +119,7 @@ void TBravelBasicLoader::ParseFieldLine(TClassDeclaration *declaration) {
   if (fields.empty())
     return;
   TField *first = fields.front();
-  TReference *type = ParseDeclaredType(first, first->GetName(), btPointer | btArray | btList | btSet);
+  TReference *type = ParseDeclaredType(first, first->GetName(), tfPointer | tfArray | tfList | tfSet);
   const uint32_t end = CurrentPosition().PackedEnd();
   Expect(":");
   if (IsAttributeBlockAhead())
@@ -172,34 +138,11 @@ void TBravelBasicLoader::ParseFieldLine(TClassDeclaration *declaration) {
 // ---- routine headers ----
 
 void TBravelBasicLoader::ParseDirectiveWord(TFunctionHeader *header) {
-  static const std::vector<std::string> accepted = [] {
-    std::vector<std::string> words;
-    for (const TDirectiveBits &entry : DirectiveBits)
-      words.emplace_back(entry.Word);
-    return words;
-  }();
-  frontend::TToken *before = Parser().NextTokenOrCurrent();
-  std::string word;
-  Parser().ExpectText(word, accepted, int(accepted.size()) - 1);
-  // A word the reader does not accept stays after its stand-in: pass it.
-  if (Parser().NextTokenOrCurrent() == before && !AtEndOfSource())
+  static const std::vector<std::string> accepted = AcceptedDirectiveWords(DirectiveBits);
+  const int32_t bits = ExpectDirectiveWord(DirectiveBits, accepted);
+  ApplyDirective(header, bits);
+  if (bits == fdMessage && PeekKind(1) == TTokenKind::Identifier && !IsDirectiveStart())
     SkipToken();
-  int32_t bits = 0;
-  for (const TDirectiveBits &entry : DirectiveBits)
-    if (rtl::SameText(word, entry.Word))
-      bits = entry.Bits;
-  header->SetDirectives(header->GetDirectivesField() | bits);
-  if (bits == fdExternal) {
-    header->MarkExternal(true);
-    if (PeekKind(1) == TTokenKind::String)
-      SkipToken();
-  } else if (bits == fdMessage) {
-    if (PeekKind(1) == TTokenKind::Identifier && !IsDirectiveStart())
-      SkipToken();
-  } else if (bits == fdDispid) {
-    if (TExpression *value = ParseConstantExpression(header))
-      value->Release();
-  }
 }
 
 TFunctionHeader *TBravelBasicLoader::ParseRoutineHeader(TCodeEntity *parent, bool delegate, bool anonymous) {
@@ -319,8 +262,8 @@ void TBravelBasicLoader::ParseParameters(TFunctionHeader *header) {
       TReference *type = nullptr;
       TExpression *value = nullptr;
       if (Accept("as")) {
-        if (TypeFormAhead(btArray | btList) != 0) {
-          type = ParseDeclaredType(first, first->GetName(), btArray | btList);
+        if (TypeFormAhead(tfArray | tfList) != 0) {
+          type = ParseDeclaredType(first, first->GetName(), tfArray | tfList);
         } else {
           type = ParseTypeReference(first);
           if (Accept("="))
@@ -381,36 +324,8 @@ TFunctionHeader *TBravelBasicLoader::ParseRoutine(TBlock *block, TClassDeclarati
     return header;
   }
 
-  TFunctionHeader *declaring = header->IsPublic() ? header : nullptr;
-  TFunctionHeader *implementing = header;
-  if (declaring) {
-    implementing = EntityAs<TFunctionHeader>(ReplicateFunction(declaring, true));
-    ClearPublic(implementing);
-  }
-  TBlock *target = declaration ? Unit()->GetBlock() : block;
-  if (declaration) {
-    implementing->SetParent(target);
-    TReference *owner = NewNameReference(implementing, declaration->GetName());
-    owner->SetLocation(declaration->GetSourcePosition());
-    ResolveTo(owner, declaration, true);
-    if (TReference *old = implementing->GetOwnerReferenceField())
-      old->Release();
-    implementing->SetOwnerReference(owner);
-    if (TFunctionType *type = implementing->GetFunctionTypeField())
-      type->SetOfObject(true);
-  }
-  implementing->CreateBody();
-  if (declaring)
-    LinkImplementation(implementing);
-  else
-    TFunctionHeader::LinkDeclaration(implementing, nullptr);
-  TFunctionHeader *primary = implementing->GetPrimaryHeader();
-  if (implementing->GetFunctionKind() == TFunctionKind::Function && !implementing->GetTypeReference() && primary &&
-      !SameEntity(primary, implementing) && primary->GetTypeReference()) {
-    implementing->SetTypeReference(primary->GetTypeReference());
-    implementing->SetOwnsTypeReference(false);
-  }
-  AddFunctionHeader(target->GetFunctions(), implementing, true);
+  TFunctionHeader *declaring = nullptr;
+  TFunctionHeader *implementing = NewImplementation(block, declaration, header, true, declaring);
 
   if (header->GetDirectivesField() & fdJavaScript) {
     // The script comment after the header must have been read.
@@ -422,13 +337,7 @@ TFunctionHeader *TBravelBasicLoader::ParseRoutine(TBlock *block, TClassDeclarati
   if (IsAttributeBlockAhead()) {
     TFunctionHeader *holder = declaring ? declaring : implementing;
     ParseAttributeBlock(holder);
-    if (holder->IsExternal())
-      holder->SetDirectives(holder->GetDirectivesField() | fdExternal);
-    holder->ApplyCallingConventionAttribute(false);
-    if (declaring) {
-      CopyAttributes(declaring, implementing);
-      implementing->SetDirectives(declaring->GetDirectivesField());
-    }
+    SettleHeaderAttributes(holder, declaring, implementing);
   }
   uint32_t end = headerEnd;
   if (!(implementing->GetDirectivesField() & (fdExternal | fdForward)) &&
@@ -443,12 +352,8 @@ TFunctionHeader *TBravelBasicLoader::ParseRoutine(TBlock *block, TClassDeclarati
     end = CurrentPosition().PackedEnd();
     Expect(":");
   }
-  for (TFunctionHeader *each : {implementing, declaring}) {
-    if (!each)
-      continue;
-    each->SetLocation(start);
-    each->SetEndPosition(end);
-  }
+  for (TFunctionHeader *each : {implementing, declaring})
+    PlaceRoutineHeader(each, start, end);
   return implementing;
 }
 
@@ -458,10 +363,7 @@ void TBravelBasicLoader::ParseBody(TBlock *block, const std::vector<TEndSequence
     block->SetBody(ParseBlockStatements(block, ends));
     return;
   }
-  struct TLeave {
-    TBravelBasicLoader *Loader;
-    ~TLeave() { Loader->Leave(); }
-  } leave{this};
+  TNestingLevel level{this};
   while (IsDeclarationStart() && !AtEndOfSource())
     ParseDeclaration(block);
   TCompoundStatement *body = ParseBlockStatements(block, ends);
@@ -569,84 +471,15 @@ void TBravelBasicLoader::ParseAccessor(TClassDeclaration *declaration, TProperty
   const TSourcePosition start = NextPosition();
   SkipToken();
   Expect(":");
-
-  auto *declaring = NewEntity<TFunctionHeader>(declaration);
-  declaring->SetLocation(start);
-  declaring->SetName((setter ? "__Set_" : "__Get_") + name);
-  declaring->SetPublic(true);
-  declaring->SetVisibility(3);
-  if (TFunctionType *type = declaring->GetFunctionTypeField())
-    type->SetOfObject(true);
-  const TNamedEntityList *indexes = property->GetParameters();
-  for (int32_t i = 0; i < EntityListCount(indexes); ++i) {
-    auto *index = EntityAs<TPropertyParameter>(indexes->GetItem(i));
-    if (!index)
-      continue;
-    auto *parameter = NewEntity<TFunctionParameter>(declaring);
-    parameter->SetLocation(index->GetSourcePosition());
-    parameter->SetName(index->GetName());
-    if (TReference *type = index->GetTypeReference())
-      parameter->SetTypeReference(NewNameReference(parameter, type->GetName()));
-    declaring->GetParametersField()->InsertNamed(-1, parameter);
-  }
-  const std::string typeName = property->GetTypeReference() ? property->GetTypeReference()->GetName() : std::string();
-  if (setter) {
-    declaring->SetFunctionKind(TFunctionKind::Procedure);
-    auto *value = NewEntity<TFunctionParameter>(declaring);
-    value->SetLocation(start);
-    value->SetName("value");
-    if (!typeName.empty())
-      value->SetTypeReference(NewNameReference(value, typeName));
-    declaring->GetParametersField()->InsertNamed(-1, value);
-  } else {
-    declaring->SetFunctionKind(TFunctionKind::Function);
-    if (!typeName.empty())
-      declaring->SetTypeReference(NewNameReference(declaring, typeName));
-  }
-
-  TFunctionHeader *implementing = EntityAs<TFunctionHeader>(ReplicateFunction(declaring, true));
-  ClearPublic(implementing);
-  implementing->SetParent(Unit()->GetBlock());
-  TReference *owner = NewNameReference(implementing, declaration->GetName());
-  owner->SetLocation(declaration->GetSourcePosition());
-  ResolveTo(owner, declaration, true);
-  implementing->SetOwnerReference(owner);
-  const bool listed = AddFunctionHeader(declaration->GetMethods(), declaring, true);
-  implementing->CreateBody();
-  LinkImplementation(implementing);
-
-  TBlock *block = implementing->GetBody()->GetBlock();
-  ParseBody(block, {SplitEndSequence("end,set,:"), SplitEndSequence("end,get,:")});
+  const TAccessorHeaders headers =
+      NewAccessorHeaders(declaration, property, setter, setter ? "__Set_" : "__Get_", start, true);
+  ParseBody(headers.Implementing->GetBody()->GetBlock(), {SplitEndSequence("end,set,:"), SplitEndSequence("end,get,:")});
   Expect("end");
   ExpectOneOf({"set", "get"});
-  for (TFunctionHeader *each : {declaring, implementing})
+  for (TFunctionHeader *each : {headers.Declaring, headers.Implementing})
     SetEnd(each);
   Expect(":");
-
-  std::string accessor;
-  const bool direct = setter ? IsSimpleSetterBody(block, accessor) : IsSimpleGetterBody(block, accessor);
-  if (direct) {
-    if (listed)
-      declaration->GetMethods()->Remove(declaring);
-    else if (TFunctionHeader *first = declaring->GetFirstOverload())
-      if (TCodeEntityList *overloads = first->GetOverloadsField())
-        overloads->Remove(declaring);
-    declaring->Release();
-    implementing->Release();
-  } else {
-    AddFunctionHeader(Unit()->GetBlock()->GetFunctions(), implementing, true);
-    if (property->GetSequenceNumber() < declaring->GetSequenceNumber()) {
-      const int32_t number = property->GetSequenceNumber();
-      property->SetSequenceNumber(declaring->GetSequenceNumber());
-      declaring->SetSequenceNumber(number);
-    }
-    accessor = declaring->GetName();
-  }
-  TReference *reference = NewNameReference(property, accessor);
-  if (setter)
-    property->SetWriter(reference);
-  else
-    property->SetReader(reference);
+  FinishAccessor(declaration, property, setter, headers);
 }
 
 } // namespace bravel::compiler::loaders

@@ -149,10 +149,7 @@ TStatement *TBravelBasicLoader::ParseOneStatement(TCodeEntity *parent) {
     PassOverStatementLines();
     return nullptr;
   }
-  struct TLeave {
-    TBravelBasicLoader *Loader;
-    ~TLeave() { Loader->Leave(); }
-  } leave{this};
+  TNestingLevel level{this};
   if (IsStructuredStatementStart())
     return ParseStructuredStatement(parent);
   if (IsSimpleStatementStart()) {
@@ -229,7 +226,7 @@ TReference *TBravelBasicLoader::ParseAssignmentTarget(TCodeEntity *parent) {
     return ParseDesignator(parent);
   // "(Sender As TButton).Caption = ...": the target is read as a value, and
   // it must come out as one designator.
-  return TargetOfValue(parent, ParseFactor(parent));
+  return TargetOfValue(parent, ParseOperand(parent));
 }
 
 TStatement *TBravelBasicLoader::ParseReturn(TCodeEntity *parent) {
@@ -306,14 +303,7 @@ TStatement *TBravelBasicLoader::ParseSelect(TCodeEntity *parent) {
     first = false;
     auto *selector = NewEntity<TCaseSelector>(statement);
     Expect("case");
-    do {
-      auto *label = NewEntity<TCaseLabel>(selector);
-      label->SetLowValue(ParseConstantExpression(label));
-      if (Accept("to"))
-        label->SetHighValue(ParseConstantExpression(label));
-      SetEnd(label);
-      selector->GetLabels()->Add(label);
-    } while (Accept(","));
+    ParseCaseLabels(selector, "to");
     Expect(":");
     TCompoundStatement *block =
         ParseBlockStatements(selector, {SplitEndSequence("end,select"), SplitEndSequence("case")});

@@ -4,6 +4,7 @@
 #include "compiler/loaders/CSharpJavaLoader.h"
 
 #include "compiler/frontend/BravelSyntax.h"
+#include "compiler/loaders/DialectSupport.h"
 #include "compiler/loaders/Messages.h"
 #include "compiler/model/ProgrammeProject.h"
 #include "platform/rtl/SysUtils.h"
@@ -18,31 +19,12 @@ using frontend::TTokenKind;
 
 namespace {
 
-std::string LowerText(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return char(std::tolower(c)); });
-  return lower;
-}
-
-bool Contains(const std::vector<std::string> &names, std::string_view name) {
-  return std::any_of(names.begin(), names.end(), [name](const std::string &entry) { return rtl::SameText(entry, name); });
-}
-
-std::string Trimmed(std::string_view text) {
-  size_t first = 0;
-  size_t last = text.size();
-  while (first < last && std::isspace(static_cast<unsigned char>(text[first])))
-    ++first;
-  while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1])))
-    --last;
-  return std::string(text.substr(first, last - first));
-}
-
 } // namespace
 
 TCSharpAndJavaLoader::TCSharpAndJavaLoader(TProgramme *programme, TUnit *unit, bool java)
-    : TModuleLoader(programme, unit, java ? LanguageJava : LanguageCSharp), Java(java ? 1 : 0) {}
+    : TModuleLoader(programme, unit, java ? LanguageJava : LanguageCSharp), Java(java ? 1 : 0) {
+  SetExpressionSyntax(Syntax);
+}
 
 // ---- token tests ----
 
@@ -79,18 +61,6 @@ int TCSharpAndJavaLoader::TypeNameEnd(int offset) {
   if (IsAhead(offset + 1, ".") && PeekKind(offset + 2) == TTokenKind::Identifier)
     return offset + 3;
   return offset + 1;
-}
-
-bool TCSharpAndJavaLoader::Enter() {
-  if (FDepth >= MaxNesting) {
-    if (!FDepthReported) {
-      FDepthReported = true;
-      ReportError(msg::NestedTooDeeply, NextPosition());
-    }
-    return false;
-  }
-  ++FDepth;
-  return true;
 }
 
 // ---- module structure ----
@@ -145,16 +115,7 @@ void TCSharpAndJavaLoader::ParseOrdinaryUnit(TUnit *unit) {
 
   unit->SetInitialization(ParseSection(unit, "initialization", ipBeforeInitialization));
   unit->SetFinalization(ParseSection(unit, "finalization", ipBeforeFinalization));
-  if (TCompoundStatement *finalization = unit->GetFinalization();
-      finalization && EntityListCount(finalization->GetStatements()) == 0) {
-    unit->SetFinalization(nullptr);
-    finalization->Release();
-  }
-  if (TCompoundStatement *initialization = unit->GetInitialization();
-      initialization && EntityListCount(initialization->GetStatements()) == 0 && !unit->GetFinalization()) {
-    unit->SetInitialization(nullptr);
-    initialization->Release();
-  }
+  DropEmptySections(unit);
 
   if (!Java) {
     ExpectClosingBrace();
@@ -246,36 +207,6 @@ TCompoundStatement *TCSharpAndJavaLoader::ParseSection(TUnit *unit, std::string_
   return section;
 }
 
-void TCSharpAndJavaLoader::AttachProjectItem(TUnit *unit) {
-  const TProgrammeProject *project = Programme()->GetProjectInfo();
-  if (!project)
-    return;
-  std::vector<TProgrammeItem> items = project->GetItems();
-  if (const TProgrammeItem *item = project->FindItem(unit->GetName(), items))
-    unit->SetName(item->Name);
-}
-
-bool TCSharpAndJavaLoader::IsServerOnlyModule(std::string_view name) {
-  if (Programme()->SourceExists(name))
-    return false;
-  TSemanticMap *map = OpenSemanticMap();
-  auto *server = map ? static_cast<TProgramme *>(map->GetServerProgramme()) : nullptr;
-  return server && server != Programme() && server->FindUnit(name);
-}
-
-void TCSharpAndJavaLoader::AddImplicitImports(TUnit *unit, const std::vector<std::string> &implicitUses) {
-  TNamedEntityList *used = unit->GetUsedUnits();
-  for (const std::string &name : implicitUses) {
-    if (rtl::SameText(name, unit->GetName()) || used->FindByName(LowerText(name)))
-      continue;
-    auto *entry = new TUsedUnitReference(unit, IsImplicitMode(), true);
-    entry->SetUnitName(LowerText(name));
-    entry->SetUnit(Programme()->FindUnit(name));
-    entry->SetPublic(true);
-    used->Add(entry);
-  }
-}
-
 bool TCSharpAndJavaLoader::IsImportNext() { return Java ? IsNext("import") : (IsNext("imports") || IsNext("using")); }
 
 void TCSharpAndJavaLoader::ParseImportStatements(TUnit *unit, int phase) {
@@ -309,26 +240,7 @@ void TCSharpAndJavaLoader::ParseOneImport(TUnit *unit, const std::vector<std::st
   }
   Accept(";");
   const TSourcePosition at = CurrentPosition();
-  if (Programme()) {
-    uint8_t kind = 0;
-    if (Programme()->IsServerSide()) {
-      if (Programme()->GetModuleKind(name, kind) && kind == 1)
-        ReportError("\"" + name + msg::BrowserModuleInServer, at);
-    } else if (IsServerOnlyModule(name)) {
-      ReportError("\"" + name + msg::ServerModuleInBrowser, at);
-    }
-  }
-  if (Contains(implicitUses, name))
-    return;
-  const bool isPublic = unit->IsPublic();
-  auto *entry = new TUsedUnitReference(unit, IsImplicitMode(), isPublic);
-  entry->SetLocation(nameAt);
-  entry->SetUnitName(LowerText(name));
-  if (Programme())
-    entry->SetUnit(Programme()->FindUnit(name));
-  entry->SetPublic(isPublic);
-  if (!unit->GetUsedUnits()->InsertNamed(-1, entry))
-    entry->Release();
+  AddImport(unit, name, nameAt, at, unit->IsPublic(), implicitUses);
 }
 
 bool TCSharpAndJavaLoader::IsAttributeListAhead() {
@@ -338,24 +250,7 @@ bool TCSharpAndJavaLoader::IsAttributeListAhead() {
 
 void TCSharpAndJavaLoader::ParseAttributeList(TDeclaration *declaration) {
   Accept(";");
-  Expect("[");
-  TCodeEntityStrings *attributes = declaration->GetAttributes();
-  while (true) {
-    std::string text = ExpectKind(frontend::KindBit(TTokenKind::String));
-    const TSourcePosition at = CurrentPosition();
-    if (const size_t equals = text.find('='); equals != std::string::npos)
-      text = Trimmed(std::string_view(text).substr(0, equals)) + "=" + Trimmed(std::string_view(text).substr(equals + 1));
-    bool present = false;
-    for (int32_t i = 0; attributes && i < attributes->GetCount() && !present; ++i)
-      present = attributes->GetString(i) == text;
-    if (present)
-      ReportError(msg::IdentifierRedeclared + text, at);
-    else if (attributes)
-      attributes->Add(text);
-    if (!Accept(","))
-      break;
-  }
-  Expect("]");
+  ParseAttributeStrings(declaration, "[", "]");
   Accept(";");
 }
 
@@ -394,37 +289,7 @@ void TCSharpAndJavaLoader::ExpectClosingBrace() {
   Expect("}");
 }
 
-void TCSharpAndJavaLoader::CopyAttributes(TDeclaration *from, TDeclaration *to) {
-  TCodeEntityStrings *source = from->GetAttributes();
-  TCodeEntityStrings *target = to->GetAttributes();
-  if (source && target)
-    target->AssignFrom(source);
-}
-
-TReference *TCSharpAndJavaLoader::NewNameReference(TCodeEntity *parent, std::string_view name) {
-  TReference *reference = NewReference(parent, name);
-  reference->SetTokenKind(TReference::TokenIdentifier);
-  return reference;
-}
-
-void TCSharpAndJavaLoader::SetPublicTree(TCodeEntity *entity, bool isPublic) {
-  entity->ForEach([isPublic](TCodeEntity *each) { each->SetPublic(isPublic); });
-}
-
-bool TCSharpAndJavaLoader::IsPublicContext(TCodeEntity *parent) {
-  if (!parent)
-    return false;
-  for (TCodeEntity *entity = parent; entity && !entity->Is<TUnit>(); entity = entity->GetParent()) {
-    if (auto *block = EntityAs<TBlock>(entity); block && !block->IsUnitBlock())
-      return false;
-    if (entity->Is<TStatement>())
-      return false;
-    if (auto *header = EntityAs<TFunctionHeader>(entity))
-      if (header->GetOwnerReferenceFieldIndex() == 0 && header->GetVisibility() == 1)
-        return false;
-  }
-  return parent->IsPublic();
-}
+bool TCSharpAndJavaLoader::IsPublicContext(TCodeEntity *parent) { return IsPublicOutsideRoutines(parent); }
 
 // ---- the look-ahead slots ----
 
@@ -439,10 +304,7 @@ void TCSharpAndJavaLoader::ParseBlock(TBlock *block) {
     block->SetBody(body);
     return;
   }
-  struct TLeave {
-    TCSharpAndJavaLoader *Loader;
-    ~TLeave() { Loader->Leave(); }
-  } leave{this};
+  TNestingLevel level{this};
   while (IsDeclarationStart() && !AtEndOfSource()) {
     frontend::TToken *before = Parser().NextTokenOrCurrent();
     ParseDeclaration(block);
@@ -554,7 +416,7 @@ bool TCSharpAndJavaLoader::IsVariableStart() {
     ++at;
   if (IsAhead(at, "typedef"))
     return false;
-  if (TypeFormAhead(at, ctAll) != 0)
+  if (TypeFormAhead(at, tfAll) != 0)
     return true;
   const int after = TypeNameEnd(at);
   if (after == 0 || PeekKind(after) != TTokenKind::Identifier)
@@ -582,15 +444,15 @@ bool TCSharpAndJavaLoader::IsDesignatorStart() {
   return PeekKind(1) == TTokenKind::Identifier || IsNext("*") || IsNext("(");
 }
 
-bool TCSharpAndJavaLoader::IsRelationalOperator() { return IsNextOneOf({"==", ">", "<", "<=", ">=", "!=", "in"}); }
+bool TCSharpAndJavaLoader::IsRelationalOperator() { return IsNextOperatorIn(Syntax.Levels[0]); }
 
-bool TCSharpAndJavaLoader::IsAdditiveOperator() { return IsNextOneOf({"+", "-", "||", "^"}); }
+bool TCSharpAndJavaLoader::IsAdditiveOperator() { return IsNextOperatorIn(Syntax.Levels[1]); }
 
 bool TCSharpAndJavaLoader::IsMultiplicativeOperator() {
   // A compound assignment ("*=", "<<=") is not an operator here.
   if (IsAhead(2, "=") && IsNextOneOf({"*", "/", "%", "<<", ">>"}))
     return false;
-  return IsNextOneOf({"*", "/", "\\", "%", "&&", "<<", ">>", "is", "as"});
+  return IsNextOperatorIn(Syntax.Levels[2]);
 }
 
 bool TCSharpAndJavaLoader::IsSimpleStatementStart() {

@@ -16,21 +16,6 @@
 
 namespace bravel::compiler::loaders {
 
-// Which type forms a declaration accepts written in place of a type name
-// (a bit per form); each becomes a generated "_t" type.
-enum TCurlyTypeForm : uint16_t {
-  ctDelegate = 1 << 0,
-  ctList = 1 << 1,
-  ctSet = 1 << 2,
-  ctArray = 1 << 3,
-  ctSubRange = 1 << 4,
-  ctPointer = 1 << 5,
-  ctStruct = 1 << 6,
-  ctFile = 1 << 7,
-  ctEnum = 1 << 8,
-  ctAll = 0x1FF,
-};
-
 // How far the "_t" name of a type written in place reaches.
 enum class TAnonymousNaming : uint8_t {
   TypeOnly,        // parameters
@@ -41,15 +26,6 @@ enum class TAnonymousNaming : uint8_t {
 // Reads C# and Java units. One loader per unit and load; used by one thread.
 class TCSharpAndJavaLoader : public TModuleLoader {
 public:
-  // Statements, expressions and types may nest this deep; deeper input is
-  // reported once and passed over rather than exhausting the stack.
-  static constexpr int MaxNesting = 400;
-  // The arms of an "else if" chain are read one after another; the code
-  // model still holds each as the else branch of the one before, so past
-  // this many (with those of chains inside their branches) the rest of a
-  // chain counts as nesting again.
-  static constexpr int MaxElseIfArms = 8000;
-
   // Header modes of ParseFunctionHeader.
   enum class THeaderMode : uint8_t { Routine, Delegate, InPlaceDelegate };
 
@@ -121,57 +97,23 @@ public:
   bool IsAssignmentAhead();
 
   // Expressions and designators (CSharpJavaLoaderExpressions.cpp).
-  model::TExpression *ParseExpression(model::TCodeEntity *parent);
-  model::TExpression *ParseSimpleExpression(model::TCodeEntity *parent);
-  model::TExpression *ParseTerm(model::TCodeEntity *parent);
-  model::TExpression *ParseFactor(model::TCodeEntity *parent);
-  model::TExpression *ParseConstantExpression(model::TCodeEntity *parent);
+  // The operator tables and set brackets the loader base reads the
+  // dialects' expressions with.
+  static const TExpressionSyntax Syntax;
+  model::TExpression *ParseOperand(model::TCodeEntity *parent) override;
   model::TReference *ParseDesignator(model::TCodeEntity *parent);
   model::TReference *ParseNew(model::TCodeEntity *parent);
   // The ".", "[" and "(" selectors after last, which becomes the chain's
   // last part.
   void ParseSelectors(model::TCodeEntity *parent, model::TReference *&last);
   void ParseArgumentList(model::TCodeEntity *owner, model::TCodeEntityList *list);
-  model::TSetConstructor *ParseSetConstructor(model::TCodeEntity *parent);
 
   // The look-ahead slots.
   void ParseBlock(model::TBlock *block) override;
-  bool IsBlockStart() override;
-  bool IsDeclarationStart() override;
+  BRAVEL_LOOKAHEAD_SLOT_OVERRIDES
   bool IsResourceStringAhead(int at);
-  bool IsConstSectionStart() override;
-  bool IsConstantStart() override;
-  bool IsConstantValueStart() override;
-  bool IsTypeSectionStart() override;
-  bool IsTypeDeclarationStart() override;
-  bool IsRoutineStart() override;
-  bool IsFieldStart() override;
   bool IsInitializationStart() override;
-  bool IsClassTypeStart() override;
   bool IsForwardClassStart() override;
-  bool IsAncestorListStart() override;
-  bool IsPropertyStart() override;
-  bool IsPropertyIndexStart() override;
-  bool IsEnumerationStart() override;
-  bool IsVarSectionStart() override;
-  bool IsVariableStart() override;
-  bool IsFactorStart() override;
-  bool IsDesignatorStart() override;
-  bool IsRelationalOperator() override;
-  bool IsAdditiveOperator() override;
-  bool IsMultiplicativeOperator() override;
-  bool IsSimpleStatementStart() override;
-  bool IsStructuredStatementStart() override;
-  bool IsExceptionHandlerStart() override;
-  bool IsCaseBranchStart() override;
-  bool IsCaseStart() override;
-  bool IsCaseLabelStart() override;
-  bool IsLoopStart() override;
-  bool IsWhileStart() override;
-  bool IsMethodStart() override;
-  bool IsFunctionStart() override;
-  bool IsProcedureStart() override;
-  bool IsDirectiveStart() override;
   bool IsConstructorStart();
   bool IsDestructorStart();
   bool IsQualifiedRoutineStart();
@@ -198,16 +140,10 @@ private:
   void ParseUnitHeaderName(model::TUnit *unit);
   void ParseUnitDeclarations(model::TBlock *block);
   model::TCompoundStatement *ParseSection(model::TUnit *unit, std::string_view keyword, int phase);
-  void AttachProjectItem(model::TUnit *unit);
-  bool IsServerOnlyModule(std::string_view name);
-  void AddImplicitImports(model::TUnit *unit, const std::vector<std::string> &implicitUses);
   bool IsImportNext();
   void ParseOneImport(model::TUnit *unit, const std::vector<std::string> &implicitUses);
   uint8_t ParseVisibility();
   bool ParseTypeVisibility();
-  static void CopyAttributes(model::TDeclaration *from, model::TDeclaration *to);
-  static void SetPublicTree(model::TCodeEntity *entity, bool isPublic);
-  model::TReference *NewNameReference(model::TCodeEntity *parent, std::string_view name);
   model::TExpression *NumberExpression(model::TCodeEntity *parent, std::string_view number);
   bool IsSubrangeAhead(int offset);
   bool IsArrayFormAhead(int offset);
@@ -224,7 +160,9 @@ private:
   model::TCodeEntity *ParseBracketed(model::TExpression *expression, model::TCodeEntity *parent);
   bool IsBracketedDesignatorAhead(int offset);
   model::TStatement *ParseReturn(model::TCodeEntity *parent);
-  model::TStatement *ParseIf(model::TCodeEntity *parent);
+  model::TStatement *ParseIf(model::TCodeEntity *parent) { return ParseIfChain(parent); }
+  void ParseIfHead(model::TIf *arm) override;
+  bool IsElseIfNext() override { return IsNext("if"); }
   model::TStatement *ParseSwitch(model::TCodeEntity *parent);
   model::TStatement *ParseWhile(model::TCodeEntity *parent);
   model::TStatement *ParseDoWhile(model::TCodeEntity *parent);
@@ -232,8 +170,6 @@ private:
   model::TStatement *ParseWith(model::TCodeEntity *parent);
   model::TStatement *ParseTry(model::TCodeEntity *parent);
   void ParseBranchStatements(model::TCompoundStatement *compound);
-  bool Enter();
-  void Leave() { --FDepth; }
   // Expects the "}" that closes a list; once the end of the source was
   // reported inside a list, the closings still open there report nothing.
   void ExpectClosingBrace();
@@ -246,11 +182,6 @@ private:
   std::vector<model::TDeclaration *> FAnonymousDimensions;
   std::vector<model::TDeclaration *> FAnonymousMembers;
   bool FEndOfSourceReported = false;
-  int FDepth = 0;
-  bool FDepthReported = false;
-  // The else-if arms read so far by the chains being read (a chain inside
-  // an arm's branch counts on from its own).
-  int FElseIfArms = 0;
   // The token position at which a missing "}" was last reported.
   int64_t FMissingBraceAt = -1;
 };

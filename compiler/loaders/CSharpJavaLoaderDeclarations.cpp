@@ -95,7 +95,7 @@ void TCSharpAndJavaLoader::ParseConstant(TBlock *block) {
     constant->SetName(ExpectIdentifier());
     Expect("=");
   } else {
-    constant->SetTypeReference(ParseDeclaredType(constant, ctAll));
+    constant->SetTypeReference(ParseDeclaredType(constant, tfAll));
     constant->SetName(ExpectIdentifier());
     NameAnonymousType(constant->GetName(), TAnonymousNaming::ArrayDimensions);
     Expect("=");
@@ -114,10 +114,7 @@ TConstantExpression *TCSharpAndJavaLoader::ParseConstantValue(TCodeEntity *paren
     PassOverNested();
     return value;
   }
-  struct TLeave {
-    TCSharpAndJavaLoader *Loader;
-    ~TLeave() { Loader->Leave(); }
-  } leave{this};
+  TNestingLevel level{this};
   if (IsNext("struct")) {
     auto *record = NewEntity<TConstantRecord>(value);
     value->SetRecord(record);
@@ -157,7 +154,7 @@ void TCSharpAndJavaLoader::ParseVariable(TBlock *block) {
   const bool threadVariables = PeekKind(1) == TTokenKind::Identifier && Accept("thread");
   auto *first = NewEntity<TVariable>(block);
   first->SetPublic(visibility == 0 && block->IsUnitBlock());
-  TReference *type = ParseDeclaredType(first, ctAll);
+  TReference *type = ParseDeclaredType(first, tfAll);
   const auto names = ParseNameList();
   NameAnonymousType(names.front().first, TAnonymousNaming::AllParts);
   first->SetTypeReference(type);
@@ -275,32 +272,32 @@ bool TCSharpAndJavaLoader::IsInlineDelegateAhead(int offset) {
 }
 
 uint16_t TCSharpAndJavaLoader::TypeFormAhead(int offset, uint16_t forms) {
-  if ((forms & ctArray) && IsArrayFormAhead(offset))
-    return ctArray;
-  if ((forms & ctDelegate) && IsInlineDelegateAhead(offset))
-    return ctDelegate;
-  if ((forms & ctList) && IsAhead(offset, "list") && PeekKind(offset) == TTokenKind::Identifier &&
+  if ((forms & tfArray) && IsArrayFormAhead(offset))
+    return tfArray;
+  if ((forms & tfProcedural) && IsInlineDelegateAhead(offset))
+    return tfProcedural;
+  if ((forms & tfList) && IsAhead(offset, "list") && PeekKind(offset) == TTokenKind::Identifier &&
       IsAhead(offset + 1, "of"))
-    return ctList;
-  if ((forms & ctSet) && IsAhead(offset, "set") && IsAhead(offset + 1, "of"))
-    return ctSet;
-  if ((forms & ctArray) && IsArrayFormAhead(offset))
-    return ctArray;
-  if ((forms & ctSubRange) && IsSubrangeAhead(offset))
-    return ctSubRange;
-  if ((forms & ctPointer) && IsPointerFormAhead(offset))
-    return ctPointer;
-  if (forms & ctStruct) {
+    return tfList;
+  if ((forms & tfSet) && IsAhead(offset, "set") && IsAhead(offset + 1, "of"))
+    return tfSet;
+  if ((forms & tfArray) && IsArrayFormAhead(offset))
+    return tfArray;
+  if ((forms & tfSubRange) && IsSubrangeAhead(offset))
+    return tfSubRange;
+  if ((forms & tfPointer) && IsPointerFormAhead(offset))
+    return tfPointer;
+  if (forms & tfRecord) {
     int at = IsIdentifierAhead(offset, {"public", "private"}) ? offset + 1 : offset;
     if (IsAhead(at, "packed"))
       ++at;
     if (IsAhead(at, "struct") && IsAhead(at + 1, "{"))
-      return ctStruct;
+      return tfRecord;
   }
-  if ((forms & ctFile) && IsAhead(offset, "file") && IsAhead(offset + 1, "of"))
-    return ctFile;
-  if ((forms & ctEnum) && IsReservedAhead(offset, "enum") && IsAhead(offset + 1, "{"))
-    return ctEnum;
+  if ((forms & tfFile) && IsAhead(offset, "file") && IsAhead(offset + 1, "of"))
+    return tfFile;
+  if ((forms & tfEnumeration) && IsReservedAhead(offset, "enum") && IsAhead(offset + 1, "{"))
+    return tfEnumeration;
   return 0;
 }
 
@@ -310,37 +307,34 @@ TReference *TCSharpAndJavaLoader::ParseDeclaredType(TCodeEntity *parent, uint16_
   FAnonymousMembers.clear();
   if (!Enter())
     return ParseTypeReference(parent);
-  struct TLeave {
-    TCSharpAndJavaLoader *Loader;
-    ~TLeave() { Loader->Leave(); }
-  } leave{this};
+  TNestingLevel level{this};
   TTypeDeclaration *type = nullptr;
   switch (TypeFormAhead(1, forms)) {
-  case ctDelegate:
+  case tfProcedural:
     type = ParseDelegateType(parent, true);
     break;
-  case ctList:
+  case tfList:
     type = ParseListType(parent);
     break;
-  case ctSet:
+  case tfSet:
     type = ParseSetType(parent);
     break;
-  case ctArray:
+  case tfArray:
     type = ParseArrayType(parent);
     break;
-  case ctSubRange:
+  case tfSubRange:
     type = ParseSubrange(parent, true);
     break;
-  case ctPointer:
+  case tfPointer:
     type = ParsePointerType(parent);
     break;
-  case ctStruct:
+  case tfRecord:
     type = ParseStructType(parent, false);
     break;
-  case ctFile:
+  case tfFile:
     type = ParseFileType(parent);
     break;
-  case ctEnum:
+  case tfEnumeration:
     type = ParseEnumeration(parent, false);
     break;
   default:
@@ -641,7 +635,7 @@ TRecordDeclaration *TCSharpAndJavaLoader::ParseStructType(TCodeEntity *parent, b
       Accept("private");
     auto *first = NewEntity<TRecordField>(section);
     first->SetPublic(section->IsPublic());
-    TReference *type = ParseDeclaredType(first, ctAll);
+    TReference *type = ParseDeclaredType(first, tfAll);
     const auto names = ParseNameList();
     NameAnonymousType(names.front().first, TAnonymousNaming::ArrayDimensions);
     Expect(";");
@@ -809,7 +803,7 @@ void TCSharpAndJavaLoader::ParseField(TClassDeclaration *declaration) {
   const TSourcePosition start = NextPosition();
   const uint8_t visibility = ParseVisibility();
   auto *first = NewEntity<TField>(declaration);
-  TReference *type = ParseDeclaredType(first, ctAll);
+  TReference *type = ParseDeclaredType(first, tfAll);
   const auto names = ParseNameList();
   NameAnonymousType(names.front().first, TAnonymousNaming::AllParts);
   Expect(";");

@@ -1,7 +1,8 @@
-// The C# and Java loader's expressions: three infix levels with the
-// precedence of the shared code model rather than that of C ("&&" binds
-// like a product, "||" like a sum, both tighter than comparisons), prefix
-// operators, literals, set constructors and designators, with the
+// The C# and Java loader's expressions: the operator tables of the three
+// infix levels that the loader base reads them with, in the precedence of
+// the shared code model rather than that of C ("&&" binds like a product,
+// "||" like a sum, both tighter than comparisons), and the operands: prefix
+// operators, literals, values in brackets, casts and designators, with the
 // dialects' words mapped onto the model ("this" is Self, "base" and
 // "super" inherited, "new" Create, "dispose" Destroy, "null" nil).
 #include "compiler/loaders/CSharpJavaLoader.h"
@@ -24,74 +25,16 @@ constexpr TOperatorCode MultiplicativeCodes[] = {{"*", 13},  {"/", 14},  {"\\", 
 
 } // namespace
 
-TExpression *TCSharpAndJavaLoader::ParseExpression(TCodeEntity *parent) {
-  TExpression *first = ParseSimpleExpression(parent);
-  if (!IsRelationalOperator())
-    return first;
-  TExpression *expression = WrapTerm(parent, first);
-  while (IsRelationalOperator()) {
-    auto *op = NewEntity<TOperator>(expression);
-    SkipToken();
-    op->SetOperatorKind(OperatorCodeOf(RelationalCodes, Parser().CurrentToken()->Text));
-    SetEnd(op);
-    expression->GetTerms()->Add(op);
-    expression->GetTerms()->Add(ParseSimpleExpression(expression));
-  }
-  SetEnd(expression);
-  CheckChainedComparison(expression, msg::CurlyChainedComparison);
-  return expression;
-}
+constinit const TExpressionSyntax TCSharpAndJavaLoader::Syntax{
+    {RelationalCodes, AdditiveCodes, MultiplicativeCodes}, msg::CurlyChainedComparison, "[", "..", "]"};
 
-TExpression *TCSharpAndJavaLoader::ParseSimpleExpression(TCodeEntity *parent) {
-  TExpression *first = ParseTerm(parent);
-  if (!IsAdditiveOperator())
-    return first;
-  TExpression *expression = WrapTerm(parent, first);
-  while (IsAdditiveOperator()) {
-    auto *op = NewEntity<TOperator>(expression);
-    SkipToken();
-    op->SetOperatorKind(OperatorCodeOf(AdditiveCodes, Parser().CurrentToken()->Text));
-    SetEnd(op);
-    expression->GetTerms()->Add(op);
-    expression->GetTerms()->Add(ParseTerm(expression));
-  }
-  SetEnd(expression);
-  return expression;
-}
-
-TExpression *TCSharpAndJavaLoader::ParseTerm(TCodeEntity *parent) {
-  TExpression *first = ParseFactor(parent);
-  if (!IsMultiplicativeOperator())
-    return first;
-  TExpression *expression = WrapTerm(parent, first);
-  while (IsMultiplicativeOperator()) {
-    auto *op = NewEntity<TOperator>(expression);
-    SkipToken();
-    op->SetOperatorKind(OperatorCodeOf(MultiplicativeCodes, Parser().CurrentToken()->Text));
-    SetEnd(op);
-    expression->GetTerms()->Add(op);
-    expression->GetTerms()->Add(ParseFactor(expression));
-  }
-  SetEnd(expression);
-  return expression;
-}
-
-TExpression *TCSharpAndJavaLoader::ParseConstantExpression(TCodeEntity *parent) {
-  TExpression *expression = ParseExpression(parent);
-  expression->SetFlags(expression->GetFlags() | TExpression::ConstantFlag);
-  return expression;
-}
-
-TExpression *TCSharpAndJavaLoader::ParseFactor(TCodeEntity *parent) {
+TExpression *TCSharpAndJavaLoader::ParseOperand(TCodeEntity *parent) {
   auto *expression = NewEntity<TExpression>(parent);
   if (!Enter()) {
     PassOverNested(true);
     return expression;
   }
-  struct TLeave {
-    TCSharpAndJavaLoader *Loader;
-    ~TLeave() { Loader->Leave(); }
-  } leave{this};
+  TNestingLevel level{this};
 
   TCodeEntity *term = nullptr;
   const TTokenKind kind = PeekKind(1);
@@ -100,11 +43,11 @@ TExpression *TCSharpAndJavaLoader::ParseFactor(TCodeEntity *parent) {
     const std::string word = Parser().CurrentToken()->Text;
     expression->SetUnaryOperator(word == "-" ? TExpression::UnaryMinus
                                              : word == "!" ? TExpression::UnaryNot : TExpression::UnaryNone);
-    term = ParseFactor(expression);
+    term = ParseOperand(expression);
   } else if (IsNext("*") && IsAhead(2, "(")) {
     SkipToken();
     expression->SetUnaryOperator(TExpression::UnaryDereference);
-    TExpression *operand = ParseFactor(expression);
+    TExpression *operand = ParseOperand(expression);
     term = operand;
     // The bracketed chain took the dereference as one of its parts: the
     // chain is this factor's term.
@@ -355,40 +298,6 @@ TReference *TCSharpAndJavaLoader::ParseNew(TCodeEntity *parent) {
   if (!pending.empty())
     chainPending();
   return first;
-}
-
-TSetConstructor *TCSharpAndJavaLoader::ParseSetConstructor(TCodeEntity *parent) {
-  auto *constructor = NewEntity<TSetConstructor>(parent);
-  Expect("[");
-  if (IsFactorStart()) {
-    do {
-      auto *element = NewEntity<TSetElement>(constructor);
-      element->SetLowValue(ParseExpression(element));
-      if (Accept(".."))
-        element->SetHighValue(ParseExpression(element));
-      SetEnd(element);
-      constructor->GetElements()->Add(element);
-    } while (Accept(","));
-  }
-  Expect("]");
-  SetEnd(constructor);
-  if (EntityListCount(constructor->GetElements()) > 0)
-    if (auto *setType = constructor->GetSetType<TListType>())
-      if (auto *member = setType->GetMember<TContainerDeclaration>()) {
-        auto *element = constructor->GetElements()->Item<TSetElement>(0);
-        TCodeEntity *type = element->GetLowValue() ? element->GetLowValue()->GetResultType() : nullptr;
-        if (auto *declaration = EntityAs<TDeclaration>(type)) {
-          auto *reference = new TReference(member, IsImplicitMode(), IsPublicContext(member));
-          reference->SetLocation(element->GetSourcePosition());
-          reference->SetName(declaration->GetName());
-          reference->SetDeclaration(declaration);
-          reference->SetLinkKind(declaration->GetUnit() == Unit() ? TReference::LinkInUnit
-                                                                   : TReference::LinkToOtherUnit);
-          reference->SetNeedsBinding(false);
-          member->SetTypeReference(reference);
-        }
-      }
-  return constructor;
 }
 
 } // namespace bravel::compiler::loaders

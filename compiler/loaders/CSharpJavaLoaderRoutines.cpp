@@ -5,6 +5,7 @@
 // accessors become accessor methods or direct field access.
 #include "compiler/loaders/CSharpJavaLoader.h"
 
+#include "compiler/loaders/DialectSupport.h"
 #include "compiler/loaders/Messages.h"
 #include "compiler/loaders/ProgrammeLoader.h"
 #include "platform/rtl/SysUtils.h"
@@ -16,10 +17,6 @@ using frontend::TTokenKind;
 
 namespace {
 
-struct TDirectiveBits {
-  const char *Word;
-  int32_t Bits;
-};
 // The words the header reader accepts, with the bits they set; "export" is
 // a directive word of the dialect that it does not accept.
 constexpr TDirectiveBits DirectiveBits[] = {
@@ -35,55 +32,13 @@ constexpr TDirectiveBits DirectiveBits[] = {
 
 const TScriptBlockMarkers CurlyScriptMarkers{"/*!", "!*/", "*/"};
 
-void ResolveTo(TReference *reference, TCodeEntity *declaration, bool sameUnit) {
-  if (!declaration)
-    return;
-  reference->SetDeclaration(declaration);
-  reference->SetLinkKind(sameUnit ? TReference::LinkInUnit : TReference::LinkToOtherUnit);
-  reference->SetNeedsBinding(false);
-}
-
-void ClearPublic(TCodeEntity *entity) {
-  entity->ForEach([](TCodeEntity *each) { each->SetPublic(false); });
-}
-
-std::vector<TLoaderComment> ScriptComments(const frontend::TAbstractParser &parser) {
-  std::vector<TLoaderComment> comments;
-  for (int i = 0; i < parser.CommentCount(); ++i) {
-    const frontend::TComment *comment = parser.CommentAt(i);
-    if (comment->Kind != frontend::TCommentKind::SecondMarker)
-      continue;
-    TLoaderComment entry;
-    entry.Kind = LoaderCommentScript;
-    entry.StartLine = comment->StartLine;
-    for (int line = 0; line < comment->Lines.Count(); ++line)
-      entry.Lines.push_back(comment->Lines.Get(line));
-    comments.push_back(std::move(entry));
-  }
-  return comments;
-}
-
 } // namespace
 
 // ---- routine headers ----
 
 void TCSharpAndJavaLoader::ParseDirective(TFunctionHeader *header) {
-  static const std::vector<std::string> accepted = [] {
-    std::vector<std::string> words;
-    for (const TDirectiveBits &entry : DirectiveBits)
-      words.emplace_back(entry.Word);
-    return words;
-  }();
-  frontend::TToken *before = Parser().NextTokenOrCurrent();
-  std::string word;
-  Parser().ExpectText(word, accepted, int(accepted.size()) - 1);
-  // A word the reader does not accept stays after its stand-in: pass it.
-  if (Parser().NextTokenOrCurrent() == before && !AtEndOfSource())
-    SkipToken();
-  int32_t bits = 0;
-  for (const TDirectiveBits &entry : DirectiveBits)
-    if (rtl::SameText(word, entry.Word))
-      bits = entry.Bits;
+  static const std::vector<std::string> accepted = AcceptedDirectiveWords(DirectiveBits);
+  int32_t bits = ExpectDirectiveWord(DirectiveBits, accepted);
   if (Java && bits == fdVirtual)
     ReportError(msg::JavaVirtualImplicit, header->GetSourcePosition());
   if (Java && bits == fdOverride)
@@ -91,15 +46,7 @@ void TCSharpAndJavaLoader::ParseDirective(TFunctionHeader *header) {
   // A Java method is virtual without a word for it: an abstract one is.
   if (Java && bits == fdAbstract)
     bits |= fdVirtual;
-  header->SetDirectives(header->GetDirectivesField() | bits);
-  if (bits == fdExternal) {
-    header->MarkExternal(true);
-    if (PeekKind(1) == TTokenKind::String)
-      SkipToken();
-  } else if (bits == fdDispid) {
-    if (TExpression *value = ParseConstantExpression(header))
-      value->Release();
-  }
+  ApplyDirective(header, bits);
 }
 
 TFunctionHeader *TCSharpAndJavaLoader::ParseFunctionHeader(TCodeEntity *parent, THeaderMode mode) {
@@ -202,7 +149,7 @@ void TCSharpAndJavaLoader::ParseParameterGroup(TFunctionHeader *header) {
   if (PeekKind(1) == TTokenKind::Identifier && (IsAhead(2, ",") || IsAhead(2, ")"))) {
     type = NewNameReference(first, "metatype");
   } else {
-    type = ParseDeclaredType(first, ctArray | ctList);
+    type = ParseDeclaredType(first, tfArray | tfList);
   }
   const auto names = ParseNameList();
   NameAnonymousType(names.front().first, TAnonymousNaming::TypeOnly);
@@ -270,36 +217,8 @@ TFunctionHeader *TCSharpAndJavaLoader::ParseRoutine(TBlock *block, TClassDeclara
     return header;
   }
 
-  TFunctionHeader *declaring = header->IsPublic() ? header : nullptr;
-  TFunctionHeader *implementing = header;
-  if (declaring) {
-    implementing = EntityAs<TFunctionHeader>(ReplicateFunction(declaring, true));
-    ClearPublic(implementing);
-  }
-  TBlock *target = declaration ? Unit()->GetBlock() : block;
-  if (declaration) {
-    implementing->SetParent(target);
-    TReference *owner = NewNameReference(implementing, declaration->GetName());
-    owner->SetLocation(declaration->GetSourcePosition());
-    ResolveTo(owner, declaration, true);
-    if (TReference *old = implementing->GetOwnerReferenceField())
-      old->Release();
-    implementing->SetOwnerReference(owner);
-    if (TFunctionType *type = implementing->GetFunctionTypeField())
-      type->SetOfObject(true);
-  }
-  implementing->CreateBody();
-  if (declaring)
-    LinkImplementation(implementing);
-  else
-    TFunctionHeader::LinkDeclaration(implementing, nullptr);
-  TFunctionHeader *primary = implementing->GetPrimaryHeader();
-  if (implementing->GetFunctionKind() == TFunctionKind::Function && !implementing->GetTypeReference() && primary &&
-      !SameEntity(primary, implementing) && primary->GetTypeReference()) {
-    implementing->SetTypeReference(primary->GetTypeReference());
-    implementing->SetOwnsTypeReference(false);
-  }
-  AddFunctionHeader(target->GetFunctions(), implementing, false);
+  TFunctionHeader *declaring = nullptr;
+  TFunctionHeader *implementing = NewImplementation(block, declaration, header, false, declaring);
 
   if (header->GetDirectivesField() & fdJavaScript) {
     // The script comment after the header must have been read.
@@ -310,25 +229,15 @@ TFunctionHeader *TCSharpAndJavaLoader::ParseRoutine(TBlock *block, TClassDeclara
   if (IsAttributeListAhead()) {
     TFunctionHeader *holder = declaring ? declaring : implementing;
     ParseAttributeList(holder);
-    if (holder->IsExternal())
-      holder->SetDirectives(holder->GetDirectivesField() | fdExternal);
-    holder->ApplyCallingConventionAttribute(false);
-    if (declaring) {
-      CopyAttributes(declaring, implementing);
-      implementing->SetDirectives(declaring->GetDirectivesField());
-    }
+    SettleHeaderAttributes(holder, declaring, implementing);
   }
   uint32_t end = headerEnd;
   if (!(implementing->GetDirectivesField() & (fdExternal | fdForward | fdJavaScript))) {
     ParseBlock(implementing->GetBody()->GetBlock());
     end = CurrentPosition().PackedEnd();
   }
-  for (TFunctionHeader *each : {implementing, declaring}) {
-    if (!each)
-      continue;
-    each->SetLocation(start);
-    each->SetEndPosition(end);
-  }
+  for (TFunctionHeader *each : {implementing, declaring})
+    PlaceRoutineHeader(each, start, end);
   return implementing;
 }
 
@@ -388,84 +297,14 @@ void TCSharpAndJavaLoader::ParsePropertyIndex(TProperty *property) {
 }
 
 void TCSharpAndJavaLoader::BuildAccessor(TClassDeclaration *declaration, TProperty *property, bool setter) {
-  const std::string name = property->GetName();
   const TSourcePosition start = NextPosition();
   SkipToken();
-
-  auto *declaring = NewEntity<TFunctionHeader>(declaration);
-  declaring->SetLocation(start);
-  declaring->SetName((setter ? "Set_" : "Get_") + name);
-  declaring->SetPublic(true);
-  declaring->SetVisibility(3);
-  if (TFunctionType *type = declaring->GetFunctionTypeField())
-    type->SetOfObject(true);
-  const TNamedEntityList *indexes = property->GetParameters();
-  for (int32_t i = 0; i < EntityListCount(indexes); ++i) {
-    auto *index = EntityAs<TPropertyParameter>(indexes->GetItem(i));
-    if (!index)
-      continue;
-    auto *parameter = NewEntity<TFunctionParameter>(declaring);
-    parameter->SetLocation(index->GetSourcePosition());
-    parameter->SetName(index->GetName());
-    if (TReference *type = index->GetTypeReference())
-      parameter->SetTypeReference(NewNameReference(parameter, type->GetName()));
-    declaring->GetParametersField()->InsertNamed(-1, parameter);
-  }
-  const std::string typeName = property->GetTypeReference() ? property->GetTypeReference()->GetName() : std::string();
-  if (setter) {
-    declaring->SetFunctionKind(TFunctionKind::Procedure);
-    auto *value = NewEntity<TFunctionParameter>(declaring);
-    value->SetLocation(start);
-    value->SetName("value");
-    if (!typeName.empty())
-      value->SetTypeReference(NewNameReference(value, typeName));
-    declaring->GetParametersField()->InsertNamed(-1, value);
-  } else {
-    declaring->SetFunctionKind(TFunctionKind::Function);
-    if (!typeName.empty())
-      declaring->SetTypeReference(NewNameReference(declaring, typeName));
-  }
-
-  TFunctionHeader *implementing = EntityAs<TFunctionHeader>(ReplicateFunction(declaring, true));
-  ClearPublic(implementing);
-  implementing->SetParent(Unit()->GetBlock());
-  TReference *owner = NewNameReference(implementing, declaration->GetName());
-  owner->SetLocation(declaration->GetSourcePosition());
-  ResolveTo(owner, declaration, true);
-  implementing->SetOwnerReference(owner);
-  const bool listed = AddFunctionHeader(declaration->GetMethods(), declaring, false);
-  implementing->CreateBody();
-  LinkImplementation(implementing);
-
-  TBlock *block = implementing->GetBody()->GetBlock();
-  ParseBlock(block);
-  for (TFunctionHeader *each : {declaring, implementing})
+  const TAccessorHeaders headers =
+      NewAccessorHeaders(declaration, property, setter, setter ? "Set_" : "Get_", start, false);
+  ParseBlock(headers.Implementing->GetBody()->GetBlock());
+  for (TFunctionHeader *each : {headers.Declaring, headers.Implementing})
     SetEnd(each);
-
-  std::string accessor;
-  const bool direct = setter ? IsSimpleSetterBody(block, accessor) : IsSimpleGetterBody(block, accessor);
-  if (direct) {
-    if (listed)
-      declaration->GetMethods()->Remove(declaring);
-    else if (TFunctionHeader *firstOverload = declaring->GetFirstOverload())
-      if (TCodeEntityList *overloads = firstOverload->GetOverloadsField())
-        overloads->Remove(declaring);
-    declaring->Release();
-    implementing->Release();
-  } else {
-    AddFunctionHeader(Unit()->GetBlock()->GetFunctions(), implementing, true);
-    if (property->GetSequenceNumber() < declaring->GetSequenceNumber()) {
-      const int32_t number = property->GetSequenceNumber();
-      property->SetSequenceNumber(declaring->GetSequenceNumber());
-      declaring->SetSequenceNumber(number);
-    }
-    accessor = declaring->GetName();
-  }
-  TReference *reference = NewNameReference(property, accessor);
-  if (setter)
-    property->SetWriter(reference);
-  else
-    property->SetReader(reference);
+  FinishAccessor(declaration, property, setter, headers);
 }
 
 } // namespace bravel::compiler::loaders

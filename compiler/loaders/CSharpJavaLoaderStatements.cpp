@@ -43,10 +43,7 @@ TStatement *TCSharpAndJavaLoader::ParseStatement(TCodeEntity *parent) {
     PassOverNested();
     return nullptr;
   }
-  struct TLeave {
-    TCSharpAndJavaLoader *Loader;
-    ~TLeave() { Loader->Leave(); }
-  } leave{this};
+  TNestingLevel level{this};
   if (IsStructuredStatementStart())
     return ParseStructuredStatement(parent);
   if (IsSimpleStatementStart())
@@ -227,7 +224,7 @@ TReference *TCSharpAndJavaLoader::ParseAssignmentTarget(TCodeEntity *parent) {
   if (IsAhead(open, "(") && IsBracketedDesignatorAhead(open)) {
     // "(Sender as TButton).Caption = ...", "*((Cursor)).Next = ...": the
     // target is read as a value, and it must come out as one designator.
-    return TargetOfValue(parent, ParseFactor(parent));
+    return TargetOfValue(parent, ParseOperand(parent));
   }
   bool dereference = false;
   if (IsNext("*") && IsAhead(2, "(")) {
@@ -263,34 +260,11 @@ TStatement *TCSharpAndJavaLoader::ParseReturn(TCodeEntity *parent) {
   return statement;
 }
 
-TStatement *TCSharpAndJavaLoader::ParseIf(TCodeEntity *parent) {
-  // An "else if" chain is read arm by arm: its arms follow one another in
-  // the source, so they do not count as nesting however many there are.
-  auto *statement = NewEntity<TIf>(parent);
-  std::vector<TIf *> chain{statement};
-  const int outerArms = FElseIfArms;
-  for (TIf *arm = statement;;) {
-    Expect("if");
-    Expect("(");
-    arm->SetCondition(ParseExpression(arm));
-    Expect(")");
-    arm->SetStatement(ParseStatement(arm));
-    if (!Accept("else"))
-      break;
-    if (FElseIfArms >= MaxElseIfArms || !IsNext("if")) {
-      arm->SetElseStatement(ParseStatement(arm));
-      break;
-    }
-    auto *next = NewEntity<TIf>(arm);
-    arm->SetElseStatement(next);
-    chain.push_back(next);
-    ++FElseIfArms;
-    arm = next;
-  }
-  FElseIfArms = outerArms;
-  for (auto at = chain.rbegin(); at != chain.rend(); ++at)
-    SetEnd(*at);
-  return statement;
+void TCSharpAndJavaLoader::ParseIfHead(TIf *arm) {
+  Expect("if");
+  Expect("(");
+  arm->SetCondition(ParseExpression(arm));
+  Expect(")");
 }
 
 void TCSharpAndJavaLoader::ParseBranchStatements(TCompoundStatement *compound) {
@@ -317,14 +291,7 @@ TStatement *TCSharpAndJavaLoader::ParseSwitch(TCodeEntity *parent) {
     first = false;
     auto *selector = NewEntity<TCaseSelector>(statement);
     Expect("case");
-    do {
-      auto *label = NewEntity<TCaseLabel>(selector);
-      label->SetLowValue(ParseConstantExpression(label));
-      if (Accept(".."))
-        label->SetHighValue(ParseConstantExpression(label));
-      SetEnd(label);
-      selector->GetLabels()->Add(label);
-    } while (Accept(","));
+    ParseCaseLabels(selector, "..");
     Expect(":");
     auto *body = NewEntity<TCompoundStatement>(selector);
     selector->SetStatement(body);

@@ -760,6 +760,20 @@ bool TModuleLoader::IsConditionalStart() { return IsNext("if") || IsCaseStart();
 
 bool TModuleLoader::IsNext(std::string_view word) { return IsAhead(1, word); }
 
+bool TModuleLoader::IsNextOperatorIn(std::span<const TOperatorCode> codes) {
+  for (const TOperatorCode &entry : codes)
+    Probe(entry.Text);
+  std::string text;
+  bool escaped = false;
+  const TTokenKind kind = FParser->PeekToken(1, text, escaped);
+  if (kind == TTokenKind::String || kind == TTokenKind::EndOfFile || kind == TTokenKind::None || escaped)
+    return false;
+  for (const TOperatorCode &entry : codes)
+    if (rtl::SameText(text, entry.Text))
+      return true;
+  return false;
+}
+
 bool TModuleLoader::IsNextOneOf(std::initializer_list<std::string_view> words) {
   for (std::string_view word : words)
     Probe(word);

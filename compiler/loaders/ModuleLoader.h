@@ -17,6 +17,12 @@
 #include <string_view>
 #include <vector>
 
+namespace bravel::compiler::model {
+class TCaseSelector;
+class TIf;
+class TSetConstructor;
+} // namespace bravel::compiler::model
+
 namespace bravel::compiler::loaders {
 
 using frontend::TTokenKind;
@@ -81,6 +87,80 @@ struct TOperatorCode {
   uint8_t Code;
 };
 
+// The expression syntax of a dialect that reads its expressions through
+// the loader base: the operators of its three infix levels, loosest first
+// (comparisons, sums, products), the warning at a chained comparison, and
+// the brackets and range word of a set constructor.
+struct TExpressionSyntax {
+  std::span<const TOperatorCode> Levels[3];
+  const char *ChainedComparison;
+  std::string_view SetOpen, SetRange, SetClose;
+};
+
+// The type forms a declaration may write in place of a type name, a bit
+// per form; a dialect says which it accepts where, and each form read
+// becomes a generated "_t" type.
+enum TTypeForm : uint16_t {
+  tfArray = 1 << 0,
+  tfList = 1 << 1,
+  tfRecord = 1 << 2,
+  tfSet = 1 << 3,
+  tfFile = 1 << 4,
+  tfPointer = 1 << 5,
+  tfProcedural = 1 << 6,
+  tfSubRange = 1 << 7,
+  tfEnumeration = 1 << 8,
+  tfAll = 0x1FF,
+};
+
+// A directive word a dialect's routine headers accept, with the bits it
+// sets.
+struct TDirectiveBits {
+  const char *Word;
+  int32_t Bits;
+};
+
+// The look-ahead slots every dialect answers, as one table: the base
+// declares them, each dialect's header overrides them all with
+// BRAVEL_LOOKAHEAD_SLOT_OVERRIDES.
+#define BRAVEL_LOOKAHEAD_SLOTS(X) \
+  X(IsBlockStart) \
+  X(IsDeclarationStart) \
+  X(IsConstSectionStart) \
+  X(IsConstantStart) \
+  X(IsConstantValueStart) \
+  X(IsTypeSectionStart) \
+  X(IsTypeDeclarationStart) \
+  X(IsRoutineStart) \
+  X(IsFieldStart) \
+  X(IsClassTypeStart) \
+  X(IsAncestorListStart) \
+  X(IsPropertyStart) \
+  X(IsPropertyIndexStart) \
+  X(IsEnumerationStart) \
+  X(IsVarSectionStart) \
+  X(IsVariableStart) \
+  X(IsFactorStart) \
+  X(IsDesignatorStart) \
+  X(IsRelationalOperator) \
+  X(IsAdditiveOperator) \
+  X(IsMultiplicativeOperator) \
+  X(IsSimpleStatementStart) \
+  X(IsStructuredStatementStart) \
+  X(IsExceptionHandlerStart) \
+  X(IsCaseBranchStart) \
+  X(IsCaseStart) \
+  X(IsCaseLabelStart) \
+  X(IsLoopStart) \
+  X(IsWhileStart) \
+  X(IsMethodStart) \
+  X(IsFunctionStart) \
+  X(IsProcedureStart) \
+  X(IsDirectiveStart)
+#define BRAVEL_PURE_LOOKAHEAD_SLOT(Name) virtual bool Name() = 0;
+#define BRAVEL_LOOKAHEAD_SLOT_OVERRIDE(Name) bool Name() override;
+#define BRAVEL_LOOKAHEAD_SLOT_OVERRIDES BRAVEL_LOOKAHEAD_SLOTS(BRAVEL_LOOKAHEAD_SLOT_OVERRIDE)
+
 // The abstract loader. Created per unit and load, used by one thread (the
 // thread of a compilation run, or the main thread for standalone loads),
 // inside that thread's semantic-map transaction.
@@ -114,42 +194,11 @@ public:
   virtual model::TStatement *ParseStatement(model::TCodeEntity *parent);
   virtual model::TTypeDeclaration *ParseTypeDeclaration(model::TCodeEntity *parent);
   virtual void ParseBlock(model::TBlock *block);
-  // Slots 4 to 38: look-ahead, never consuming a token.
-  virtual bool IsBlockStart() = 0;
-  virtual bool IsDeclarationStart() = 0;
-  virtual bool IsConstSectionStart() = 0;
-  virtual bool IsConstantStart() = 0;
-  virtual bool IsConstantValueStart() = 0;
-  virtual bool IsTypeSectionStart() = 0;
-  virtual bool IsTypeDeclarationStart() = 0;
-  virtual bool IsRoutineStart() = 0;
-  virtual bool IsFieldStart() = 0;
+  // Slots 4 to 38: look-ahead, never consuming a token. Every dialect
+  // answers those of the table; the two below it have defaults.
+  BRAVEL_LOOKAHEAD_SLOTS(BRAVEL_PURE_LOOKAHEAD_SLOT)
   virtual bool IsInitializationStart();
-  virtual bool IsClassTypeStart() = 0;
   virtual bool IsForwardClassStart();
-  virtual bool IsAncestorListStart() = 0;
-  virtual bool IsPropertyStart() = 0;
-  virtual bool IsPropertyIndexStart() = 0;
-  virtual bool IsEnumerationStart() = 0;
-  virtual bool IsVarSectionStart() = 0;
-  virtual bool IsVariableStart() = 0;
-  virtual bool IsFactorStart() = 0;
-  virtual bool IsDesignatorStart() = 0;
-  virtual bool IsRelationalOperator() = 0;
-  virtual bool IsAdditiveOperator() = 0;
-  virtual bool IsMultiplicativeOperator() = 0;
-  virtual bool IsSimpleStatementStart() = 0;
-  virtual bool IsStructuredStatementStart() = 0;
-  virtual bool IsExceptionHandlerStart() = 0;
-  virtual bool IsCaseBranchStart() = 0;
-  virtual bool IsCaseStart() = 0;
-  virtual bool IsCaseLabelStart() = 0;
-  virtual bool IsLoopStart() = 0;
-  virtual bool IsWhileStart() = 0;
-  virtual bool IsMethodStart() = 0;
-  virtual bool IsFunctionStart() = 0;
-  virtual bool IsProcedureStart() = 0;
-  virtual bool IsDirectiveStart() = 0;
 
   // Services of the dialects.
   // A located error (TCompilerError unless errorClass says otherwise) of
@@ -208,6 +257,123 @@ public:
   // "External" the word gave it while its members were read.
   void DropBareExternal(model::TDeclaration *declaration);
 
+  // The expression and statement core of the dialects that parametrise it
+  // (ModuleLoaderSyntax.cpp); the Pascal loader reads its own.
+  // Statements, expressions and types nest through recursion: past this
+  // depth the dialect reports once and passes the input over.
+  static constexpr int MaxNesting = 400;
+  // Enters one level; false (reported once a load, with the message when
+  // one is given) past MaxNesting.
+  bool Enter();
+  bool Enter(const char *message);
+  void Leave() { --FDepth; }
+  // Leaves the level entered when it goes out of scope.
+  struct TNestingLevel {
+    TModuleLoader *Loader;
+    ~TNestingLevel() { Loader->Leave(); }
+  };
+  // An expression of the dialect's syntax: operands (ParseOperand) joined
+  // by the operators of its levels, each level one flat chain of terms.
+  model::TExpression *ParseExpression(model::TCodeEntity *parent) { return ParseInfixLevel(parent, 0); }
+  model::TExpression *ParseConstantExpression(model::TCodeEntity *parent);
+  // One operand of the tightest level: prefix operators, literals, values
+  // in brackets, designators. The base answers an empty expression.
+  virtual model::TExpression *ParseOperand(model::TCodeEntity *parent);
+  // The next token is an operator of the level (0 to 2) of the syntax.
+  bool IsOperatorOfLevelNext(int level);
+  // The set constructor in the syntax's brackets; a member type of the set
+  // type is resolved to the first element's type.
+  model::TSetConstructor *ParseSetConstructor(model::TCodeEntity *parent);
+  // The arms of an "else if" chain are read one after another; the code
+  // model still holds each as the else branch of the one before, so past
+  // this many (with those of chains inside their branches) the rest of a
+  // chain counts as nesting again.
+  static constexpr int MaxElseIfArms = 8000;
+  // An if statement whose "else if" arms are read one after another, not
+  // as nesting (up to MaxElseIfArms): each arm's head (ParseIfHead), its
+  // statement (ParseStatement), and after "else" another arm where
+  // IsElseIfNext says one starts, else the else branch.
+  model::TStatement *ParseIfChain(model::TCodeEntity *parent);
+  // The words and condition of an arm up to its statement; the base reads
+  // nothing.
+  virtual void ParseIfHead(model::TIf *arm);
+  virtual bool IsElseIfNext() { return false; }
+  // The labels of a case branch, separated by ",": constants, or ranges
+  // with rangeWord between their bounds.
+  void ParseCaseLabels(model::TCaseSelector *selector, std::string_view rangeWord);
+  // A reference to a name the source does not spell where it stands (an
+  // implied ancestor, owner or accessor): an identifier, at the current
+  // token.
+  model::TReference *NewNameReference(model::TCodeEntity *parent, std::string_view name);
+  // The later names of a declaration list take the first one's attributes.
+  static void CopyAttributes(model::TDeclaration *from, model::TDeclaration *to);
+  // The declaration and everything under it take its public flag.
+  static void SetPublicTree(model::TCodeEntity *entity, bool isPublic);
+  // False inside a routine's block, a statement or a private routine's
+  // header; else the parent's own flag (the unit's block passes through).
+  bool IsPublicOutsideRoutines(model::TCodeEntity *parent);
+  // The next word as one of the accepted directive words of table (a word
+  // not accepted is reported and passed over); its bits, 0 for none.
+  int32_t ExpectDirectiveWord(std::span<const TDirectiveBits> table, const std::vector<std::string> &accepted);
+  // Sets the bits on header; "external" takes its optional library string,
+  // "dispid" its value.
+  void ApplyDirective(model::TFunctionHeader *header, int32_t bits);
+  // The implementing header of a routine whose header was just read: the
+  // header itself, or for a public one (then declaring) its copy; a
+  // method's implementation goes to the unit's block with its class as
+  // owner. Its body is created, it is linked to its declaration and
+  // listed with the routines of its block (strictly or not).
+  model::TFunctionHeader *NewImplementation(model::TBlock *block, model::TClassDeclaration *declaration,
+                                            model::TFunctionHeader *header, bool strict,
+                                            model::TFunctionHeader *&declaring);
+  // After a routine header's attributes were read into holder: an
+  // implementing unit named there makes it external, a calling convention
+  // named there applies, and an implementation takes its declaring
+  // header's attributes and directives.
+  void SettleHeaderAttributes(model::TFunctionHeader *holder, model::TFunctionHeader *declaring,
+                              model::TFunctionHeader *implementing);
+  // A routine header (nil: nothing) starts at start and ends at end.
+  static void PlaceRoutineHeader(model::TFunctionHeader *header, const TSourcePosition &start, uint32_t end);
+  // A property's accessor: a declaring method of the class named prefix +
+  // the property's name (visibility 3, of object, listed strictly or not)
+  // with the property's index parameters and, for a setter, "value" (a
+  // getter answers the property's type), and its implementing header in
+  // the unit's block, linked, its body created and not yet read.
+  struct TAccessorHeaders {
+    model::TFunctionHeader *Declaring;
+    model::TFunctionHeader *Implementing;
+    bool Listed;
+  };
+  TAccessorHeaders NewAccessorHeaders(model::TClassDeclaration *declaration, model::TProperty *property,
+                                      bool setter, std::string_view prefix, const TSourcePosition &start,
+                                      bool strict);
+  // Once the body is read: one that only reads or writes a field makes the
+  // property use that field (the two headers are dropped), else the
+  // implementation joins the unit's routines; the property's reader or
+  // writer is set.
+  void FinishAccessor(model::TClassDeclaration *declaration, model::TProperty *property, bool setter,
+                      const TAccessorHeaders &headers);
+
+  // With a programme: the unit takes the letter case of its project item.
+  void AttachProjectItem(model::TUnit *unit);
+  // A browser unit names a module that has no browser source but is a
+  // unit of the server programme.
+  bool IsServerOnlyModule(std::string_view name);
+  // The programme's implicit uses of the unit, listed as public used units
+  // unless listed already.
+  void AddImplicitImports(model::TUnit *unit, const std::vector<std::string> &implicitUses);
+  // An imported module: a browser module in a server unit and a server
+  // module in a browser unit are reported at reportAt; a module among the
+  // implicit uses is not listed again, a module listed already only once.
+  void AddImport(model::TUnit *unit, const std::string &name, const TSourcePosition &nameAt,
+                 const TSourcePosition &reportAt, bool isPublic, const std::vector<std::string> &implicitUses);
+  // The attribute strings between open and close, separated by ",", each
+  // "key = value" written "key=value"; a repeated one is reported.
+  void ParseAttributeStrings(model::TDeclaration *declaration, std::string_view open, std::string_view close);
+  // An empty finalization is dropped, then an empty initialization with no
+  // finalization after it.
+  static void DropEmptySections(model::TUnit *unit);
+
   // Look-ahead helpers; none consumes a token.
   bool IsUnitQualifiedName();
   bool IsQualifiedIdentifierStart();
@@ -238,6 +404,8 @@ public:
   // never an escaped identifier).
   bool IsNext(std::string_view word);
   bool IsNextOneOf(std::initializer_list<std::string_view> words);
+  // The next token is one of the operators of a level's table.
+  bool IsNextOperatorIn(std::span<const TOperatorCode> codes);
   // The token offset places ahead (1 is the next) is the word or symbol.
   bool IsAhead(int offset, std::string_view word);
   TTokenKind PeekKind(int offset);
@@ -301,6 +469,12 @@ protected:
   // more (it parses as one chain, not as comparisons joined).
   void CheckChainedComparison(model::TExpression *expression, const char *message);
 
+  // The dialect's expression syntax (kept by the dialect), set by its
+  // constructor before the core reads an expression.
+  void SetExpressionSyntax(const TExpressionSyntax &syntax) { FSyntax = &syntax; }
+  // The chain of level (0 to 2) and the levels below it.
+  model::TExpression *ParseInfixLevel(model::TCodeEntity *parent, int level);
+
   // Parses injected source into the unit at the phase; the Pascal loader
   // does it for every dialect.
   void ParseInjectedCode(int phase, model::TCodeEntity *subject, const std::string &text);
@@ -331,6 +505,12 @@ private:
   std::unique_ptr<TInlineCodeGenerator> FInlineGenerator;
   bool FInlineGeneratorMade = false;
   int32_t FSuppressionCount = 0;
+  const TExpressionSyntax *FSyntax = nullptr;
+  int FDepth = 0;
+  bool FDepthReported = false;
+  // The else-if arms read so far by the chains being read (a chain inside
+  // an arm's branch counts on from its own).
+  int FElseIfArms = 0;
 };
 
 // Installs what the code model asks of the loaders (where the loader of a

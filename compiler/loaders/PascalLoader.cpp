@@ -398,7 +398,7 @@ void TPascalLoader::ParseConstant(TBlock *block, bool localizable) {
   } else {
     Expect(":");
     constant->SetTypeReference(
-        ParseDeclaredType(constant, name, itArray | itRecord | itSet | itProcedural | itSubRange | itEnumeration));
+        ParseDeclaredType(constant, name, tfArray | tfRecord | tfSet | tfProcedural | tfSubRange | tfEnumeration));
     Expect("=");
     constant->SetValue(ParseTypedConstantValue(constant, constant));
   }
@@ -554,8 +554,8 @@ void TPascalLoader::ParseVariableDeclaration(TBlock *block, bool threadLocal) {
   TVariable *first = variables.front();
   Expect(":");
   first->SetTypeReference(ParseDeclaredType(first, names.front().first,
-                                            itArray | itList | itRecord | itProcedural | itPointer | itSet | itFile |
-                                                itSubRange | itEnumeration));
+                                            tfArray | tfList | tfRecord | tfProcedural | tfPointer | tfSet | tfFile |
+                                                tfSubRange | tfEnumeration));
   if (Accept("absolute")) {
     ExpectIdentifier();
     first->SetAbsoluteReference(NewReference(first, Parser().CurrentToken()->Text));
@@ -627,25 +627,25 @@ void TPascalLoader::ParseAttributes(TDeclaration *declaration) {
 uint16_t TPascalLoader::InPlaceTypeFormAhead() {
   const int at = IsNext("packed") ? 2 : 1;
   if (IsAhead(at, "array"))
-    return itArray;
+    return tfArray;
   if (IsAhead(at, "record"))
-    return itRecord;
+    return tfRecord;
   if (IsAhead(at, "set") && IsAhead(at + 1, "of"))
-    return itSet;
+    return tfSet;
   if (IsAhead(at, "file") && IsAhead(at + 1, "of"))
-    return itFile;
+    return tfFile;
   if (at == 2)
     return 0;
   if (IsNext("list") && IsAhead(2, "of"))
-    return itList;
+    return tfList;
   if (IsNext("^"))
-    return itPointer;
+    return tfPointer;
   if (IsNextOneOf({"procedure", "function"}))
-    return itProcedural;
+    return tfProcedural;
   if (IsEnumerationStart())
-    return itEnumeration;
+    return tfEnumeration;
   if (IsSubRangeAhead())
-    return itSubRange;
+    return tfSubRange;
   return 0;
 }
 

@@ -12,20 +12,6 @@
 
 namespace bravel::compiler::loaders {
 
-// Which type forms written in place of a type name become generated "_t"
-// types (a bit per form); any other form is read as a type reference.
-enum TInPlaceTypeForm : uint16_t {
-  itArray = 1 << 0,
-  itList = 1 << 1,
-  itRecord = 1 << 2,
-  itSet = 1 << 3,
-  itFile = 1 << 4,
-  itPointer = 1 << 5,
-  itProcedural = 1 << 6,
-  itSubRange = 1 << 7,
-  itEnumeration = 1 << 8,
-};
-
 // Reads Pascal units, and the Pascal text that generators and rewrite
 // passes hand to it. One loader per unit and load; one thread.
 class TPascalLoader : public TModuleLoader {
@@ -67,7 +53,7 @@ public:
   // written in place, owned by the returned reference; else a type
   // reference.
   model::TReference *ParseDeclaredType(model::TCodeEntity *parent, std::string_view name, uint16_t inPlaceForms);
-  // Which in-place form starts at the next token (one TInPlaceTypeForm
+  // Which in-place form starts at the next token (one TTypeForm
   // bit); 0 for a type name.
   uint16_t InPlaceTypeFormAhead();
 
@@ -149,17 +135,14 @@ public:
   // depth the loader reports once and passes tokens over instead, so that
   // hostile input cannot exhaust the stack.
   static constexpr int MaxNesting = 400;
-  // The arms of an "else if" chain are read one after another; the code
-  // model still holds each as the else branch of the one before, so past
-  // this many (with those of chains inside their branches) the rest of a
-  // chain counts as nesting again.
-  static constexpr int MaxElseIfArms = 8000;
   // Enters one level; false (after the report) when the limit is reached.
   bool EnterNesting();
-  void LeaveNesting() { --FNesting; }
+  void LeaveNesting() { Leave(); }
   model::TStatement *ParseStructuredStatement(model::TCodeEntity *parent);
   model::TStatement *ParseSimpleStatement(model::TCodeEntity *parent);
-  model::TStatement *ParseIf(model::TCodeEntity *parent);
+  model::TStatement *ParseIf(model::TCodeEntity *parent) { return ParseIfChain(parent); }
+  void ParseIfHead(model::TIf *arm) override;
+  bool IsElseIfNext() override { return IsIfStart(); }
   model::TStatement *ParseCase(model::TCodeEntity *parent);
   model::TStatement *ParseRepeat(model::TCodeEntity *parent);
   model::TStatement *ParseWhile(model::TCodeEntity *parent);
@@ -182,50 +165,13 @@ public:
   void ParseArguments(model::TReference *part, std::string_view close);
   // The current nesting depth, and whether its limit was reported in this
   // load.
-  int FNesting = 0;
-  bool FNestingReported = false;
-  // The else-if arms read so far by the chains being read (a chain inside
-  // an arm's branch counts on from its own).
-  int FElseIfArms = 0;
   // The token before which a missing end word was last reported: nested
   // lists that all miss theirs report it there once.
   int64_t FMissingEndAt = -1;
   // ---- end of helper "k2b"'s statements and expressions ----
 
   // Slots 4 to 38 with Pascal words (PascalLoader.cpp).
-  bool IsBlockStart() override;
-  bool IsDeclarationStart() override;
-  bool IsConstSectionStart() override;
-  bool IsConstantStart() override;
-  bool IsConstantValueStart() override;
-  bool IsTypeSectionStart() override;
-  bool IsTypeDeclarationStart() override;
-  bool IsRoutineStart() override;
-  bool IsFieldStart() override;
-  bool IsClassTypeStart() override;
-  bool IsAncestorListStart() override;
-  bool IsPropertyStart() override;
-  bool IsPropertyIndexStart() override;
-  bool IsEnumerationStart() override;
-  bool IsVarSectionStart() override;
-  bool IsVariableStart() override;
-  bool IsFactorStart() override;
-  bool IsDesignatorStart() override;
-  bool IsRelationalOperator() override;
-  bool IsAdditiveOperator() override;
-  bool IsMultiplicativeOperator() override;
-  bool IsSimpleStatementStart() override;
-  bool IsStructuredStatementStart() override;
-  bool IsExceptionHandlerStart() override;
-  bool IsCaseBranchStart() override;
-  bool IsCaseStart() override;
-  bool IsCaseLabelStart() override;
-  bool IsLoopStart() override;
-  bool IsWhileStart() override;
-  bool IsMethodStart() override;
-  bool IsFunctionStart() override;
-  bool IsProcedureStart() override;
-  bool IsDirectiveStart() override;
+  BRAVEL_LOOKAHEAD_SLOT_OVERRIDES
 
   bool IsPublicContext(model::TCodeEntity *parent) override;
 

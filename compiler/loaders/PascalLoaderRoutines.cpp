@@ -3,6 +3,7 @@
 #include "compiler/loaders/PascalLoader.h"
 
 #include "compiler/frontend/BravelSyntax.h"
+#include "compiler/loaders/DialectSupport.h"
 #include "compiler/loaders/Messages.h"
 #include "compiler/model/ContainerEntities.h"
 #include "platform/rtl/SysUtils.h"
@@ -274,20 +275,8 @@ void TPascalLoader::ParseRoutineWithBody(TBlock *block) {
     // The script comment follows the heading: the tokens after it are read
     // so that the comment is in the parser's list.
     PeekKind(2);
-    std::vector<TLoaderComment> comments;
-    for (int i = 0; i < Parser().CommentCount(); ++i) {
-      const frontend::TComment *comment = Parser().CommentAt(i);
-      if (comment->Kind != frontend::TCommentKind::SecondMarker)
-        continue;
-      TLoaderComment loaderComment;
-      loaderComment.Kind = LoaderCommentScript;
-      loaderComment.StartLine = comment->StartLine;
-      for (int line = 0; line < comment->Lines.Count(); ++line)
-        loaderComment.Lines.push_back(comment->Lines.Get(line));
-      comments.push_back(std::move(loaderComment));
-    }
     const frontend::TBravelSyntax *syntax = Parser().Syntax();
-    header->AttachJavaScriptCode(comments, {syntax->SecondCommentMarker(), "", syntax->BlockCommentClose2()});
+    header->AttachJavaScriptCode(ScriptComments(Parser()), {syntax->SecondCommentMarker(), "", syntax->BlockCommentClose2()});
   } else if (body && !isExternal) {
     Expect(";");
     ParseBlock(body->GetBlock());

@@ -45,17 +45,7 @@ void Adopt(TCodeEntity *child, TCodeEntity *parent) {
 
 } // namespace
 
-bool TPascalLoader::EnterNesting() {
-  if (FNesting >= MaxNesting) {
-    if (!FNestingReported) {
-      FNestingReported = true;
-      ReportError(msg::NestingTooDeep, NextPosition());
-    }
-    return false;
-  }
-  ++FNesting;
-  return true;
-}
+bool TPascalLoader::EnterNesting() { return Enter(msg::NestingTooDeep); }
 
 // Statements
 
@@ -256,33 +246,10 @@ void TPascalLoader::InsertMissingEnd(std::string_view endWord) {
   Parser().InsertBeforeNext(std::string(endWord), TTokenKind::ReservedWord);
 }
 
-TStatement *TPascalLoader::ParseIf(TCodeEntity *parent) {
-  // An "else if" chain is read arm by arm: its arms follow one another in
-  // the source, so they do not count as nesting however many there are.
-  auto *statement = NewEntity<TIf>(parent);
-  std::vector<TIf *> chain{statement};
-  const int outerArms = FElseIfArms;
-  for (TIf *arm = statement;;) {
-    Expect("if");
-    arm->SetCondition(ParseExpression(arm));
-    Expect("then");
-    arm->SetStatement(ParseStatement(arm));
-    if (!Accept("else"))
-      break;
-    if (FElseIfArms >= MaxElseIfArms || !IsIfStart()) {
-      arm->SetElseStatement(ParseStatement(arm));
-      break;
-    }
-    auto *next = NewEntity<TIf>(arm);
-    arm->SetElseStatement(next);
-    chain.push_back(next);
-    ++FElseIfArms;
-    arm = next;
-  }
-  FElseIfArms = outerArms;
-  for (auto at = chain.rbegin(); at != chain.rend(); ++at)
-    SetEnd(*at);
-  return statement;
+void TPascalLoader::ParseIfHead(TIf *arm) {
+  Expect("if");
+  arm->SetCondition(ParseExpression(arm));
+  Expect("then");
 }
 
 TStatement *TPascalLoader::ParseCase(TCodeEntity *parent) {

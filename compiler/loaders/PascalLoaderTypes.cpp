@@ -12,12 +12,12 @@ using namespace model;
 namespace {
 
 // The in-place forms of the fields of classes and records.
-constexpr uint16_t FieldForms = itArray | itList | itRecord | itSet | itFile | itProcedural | itPointer;
+constexpr uint16_t FieldForms = tfArray | tfList | tfRecord | tfSet | tfFile | tfProcedural | tfPointer;
 // The element of an array: a pointer, procedural, record or array type,
 // and the ordinal forms an index may take as well.
-constexpr uint16_t ElementForms = itArray | itRecord | itProcedural | itPointer | itSet | itSubRange | itEnumeration;
+constexpr uint16_t ElementForms = tfArray | tfRecord | tfProcedural | tfPointer | tfSet | tfSubRange | tfEnumeration;
 // The element of a list: as an array's, without nested arrays.
-constexpr uint16_t ListElementForms = itRecord | itProcedural | itPointer;
+constexpr uint16_t ListElementForms = tfRecord | tfProcedural | tfPointer;
 
 // Visibility codes of the section keywords.
 uint8_t VisibilityOf(std::string_view word) {
@@ -482,7 +482,7 @@ TSetTypeDeclaration *TPascalLoader::ParseSetType(TCodeEntity *parent, std::strin
   Expect("set");
   Expect("of");
   auto *member = set->GetMember<TListMember>();
-  member->SetTypeReference(ParseDeclaredType(member, name, itSubRange | itEnumeration));
+  member->SetTypeReference(ParseDeclaredType(member, name, tfSubRange | tfEnumeration));
   return set;
 }
 

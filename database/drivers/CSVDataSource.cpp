@@ -71,11 +71,6 @@ std::string Trimmed(std::string_view text) {
   return std::string(text.substr(b, e - b));
 }
 
-void SetCSVType(TDBFieldDefinition &field, const char *name, int code) {
-  field.DataType->Name = name;
-  field.DataType->Code = code;
-}
-
 } // namespace
 
 std::vector<std::string> SplitCSVRecords(std::string_view text) {
@@ -121,23 +116,7 @@ std::vector<std::string> SplitCSVFields(std::string_view record, char delimiter)
   return fields;
 }
 
-std::string UnquoteCSVValue(std::string_view field) {
-  if (field.empty() || field[0] != '"')
-    return std::string(field);
-  std::string value;
-  for (size_t i = 1; i < field.size(); ++i) {
-    if (field[i] == '"') {
-      if (i + 1 < field.size() && field[i + 1] == '"') {
-        value += '"';
-        ++i;
-        continue;
-      }
-      break;
-    }
-    value += field[i];
-  }
-  return value;
-}
+std::string UnquoteCSVValue(std::string_view field) { return UnquoteFileValue(field); }
 
 std::string QuoteCSVValue(std::string_view value, char delimiter) {
   // A value holding a double quote is quoted too: left bare it would start a
@@ -219,51 +198,6 @@ std::string CSVDateTimeText(double value) {
 
 // ---- types
 
-TCSVDataTypeManager::TCSVDataTypeManager(TDBImplementation *driver) : TDBDataTypeManager(driver) {
-  AddType(csvText, "TEXT", "Text", 0, 66);
-  AddType(csvNumber, "NUMBER", "Number", 9, 64);
-  AddType(csvYesNo, "YESNO", "Yes/No", 27, 0);
-  AddType(csvDateTime, "DATETIME", "DateTime", 4, 0);
-  AddType(csvMemo, "MEMO", "Memo", 0, 64);
-}
-
-std::unique_ptr<TDBDataTypeReference> TCSVDataTypeManager::GetDefaultType() {
-  return std::make_unique<TDBDataTypeReference>("TEXT", csvText);
-}
-
-int TCSVDataTypeManager::GetFieldKind(TDBFieldDefinition &field) {
-  switch (field.DataType->Code) {
-  case csvNumber:
-    return gdtDouble;
-  case csvYesNo:
-    return gdtYesNo;
-  case csvDateTime:
-    return gdtTimeStamp;
-  case csvMemo:
-    return gdtMemo;
-  default:
-    return gdtText;
-  }
-}
-
-void TCSVDataTypeManager::SetFieldKind(TDBFieldDefinition &field, int kind) {
-  if (kind == gdtYesNo)
-    SetCSVType(field, "YESNO", csvYesNo);
-  else if (kind >= gdtInteger && kind <= gdtCurrency)
-    SetCSVType(field, "NUMBER", csvNumber);
-  else if (kind >= gdtDate && kind <= gdtTimeFloat)
-    SetCSVType(field, "DATETIME", csvDateTime);
-  else if (kind == gdtMemo)
-    SetCSVType(field, "MEMO", csvMemo);
-  else
-    SetCSVType(field, "TEXT", csvText);
-}
-
-void TCSVDataTypeManager::SetTextKind(TDBFieldDefinition &field, int subKind) {
-  (void)subKind;
-  SetCSVType(field, "TEXT", csvText);
-}
-
 std::string TCSVDataTypeManager::GetEmptyValueText(int kind) {
   if (kind == gdtYesNo)
     return "False";
@@ -280,15 +214,6 @@ TCsvDataset::TCsvDataset(TCSVDBImplementation &driver, bool loadRecords, const s
   if (!sortField.empty() && sortField != "#")
     FSortField = sortField;
   FColumns.push_back({"RecId", csvText, 0, false, {}});
-}
-
-void TCsvDataset::AddColumn(TColumn column) { FColumns.push_back(std::move(column)); }
-
-int TCsvDataset::FieldIndex(std::string_view name) const {
-  for (size_t i = 0; i < FColumns.size(); ++i)
-    if (foundation::IsSameText(FColumns[i].Name, name))
-      return int(i);
-  return -1;
 }
 
 foundation::TBRObject *TCsvDataset::FindField(const std::string &name) {
@@ -310,24 +235,9 @@ void TCsvDataset::Close() {
   FActive = false;
 }
 
-void TCsvDataset::Append() {
-  FRows.emplace_back(FColumns.size());
-  FRows.back()[0] = std::to_string(FRows.size());
-  FCurrent = int(FRows.size()) - 1;
-}
-
-bool TCsvDataset::IsNull(int field) const { return !FRows.at(size_t(FCurrent)).at(size_t(field)).has_value(); }
-
-std::string TCsvDataset::AsString(int field) const {
-  const auto &value = FRows.at(size_t(FCurrent)).at(size_t(field));
-  return value ? *value : std::string();
-}
-
-void TCsvDataset::SetNull(int field) { FRows.at(size_t(FCurrent)).at(size_t(field)).reset(); }
-
 void TCsvDataset::SetAsString(int field, const std::string &text) {
   const TColumn &column = FColumns.at(size_t(field));
-  auto &value = FRows.at(size_t(FCurrent)).at(size_t(field));
+  TValue &value = Value(field);
   if (text.empty() && column.Code != csvText && column.Code != csvMemo) {
     value.reset();
     return;
@@ -386,14 +296,9 @@ void TCsvDataset::SortRows() {
   int field = FieldIndex(FSortField);
   if (field < 0)
     return;
-  int code = FColumns[size_t(field)].Code;
-  std::stable_sort(FRows.begin(), FRows.end(), [&](const auto &a, const auto &b) {
-    const auto &x = a[size_t(field)], &y = b[size_t(field)];
-    if (!x || !y)
-      return !x && y;
-    if (code == csvNumber)
-      return rtl::StrToFloatDef(*x, 0) < rtl::StrToFloatDef(*y, 0);
-    return *x < *y;
+  const bool numbers = FColumns[size_t(field)].Code == csvNumber;
+  SortRowsBy(field, [numbers](const std::string &x, const std::string &y) {
+    return numbers ? rtl::StrToFloatDef(x, 0) < rtl::StrToFloatDef(y, 0) : x < y;
   });
 }
 
@@ -582,7 +487,7 @@ void TCSVDBImplementation::LoadTableFields(TDBTableDefinition &definition, bool 
     field->Options->Size = 0;
     field->Options->PrimaryKey = false;
     field->Options->Position = int(i) + 1;
-    SetCSVType(*field, "UNKNOWN", 0);
+    SetFileFieldType(*field, "UNKNOWN", 0);
     fields.push_back(field);
   }
   size_t last = std::min(FRecords->size() - 1, size_t(InferenceRecords));
@@ -598,25 +503,25 @@ void TCSVDBImplementation::LoadTableFields(TDBTableDefinition &definition, bool 
       switch (field.DataType->Code) {
       case 0:
         if (IsNumber(value))
-          SetCSVType(field, "NUMBER", csvNumber);
+          SetFileFieldType(field, "NUMBER", csvNumber);
         else if (IsBoolean(value))
-          SetCSVType(field, "YESNO", csvYesNo);
+          SetFileFieldType(field, "YESNO", csvYesNo);
         else if (TryParseCSVDateTime(value, date))
-          SetCSVType(field, "DATETIME", csvDateTime);
+          SetFileFieldType(field, "DATETIME", csvDateTime);
         else
-          SetCSVType(field, "TEXT", csvText);
+          SetFileFieldType(field, "TEXT", csvText);
         break;
       case csvNumber:
         if (!IsNumber(value))
-          SetCSVType(field, "TEXT", csvText);
+          SetFileFieldType(field, "TEXT", csvText);
         break;
       case csvYesNo:
         if (!IsBoolean(value) || IsNumber(value))
-          SetCSVType(field, "TEXT", csvText);
+          SetFileFieldType(field, "TEXT", csvText);
         break;
       case csvDateTime:
         if (!TryParseCSVDateTime(value, date))
-          SetCSVType(field, "TEXT", csvText);
+          SetFileFieldType(field, "TEXT", csvText);
         break;
       default:
         break;
@@ -627,13 +532,13 @@ void TCSVDBImplementation::LoadTableFields(TDBTableDefinition &definition, bool 
   }
   for (TDBFieldDefinition *field : fields) {
     if (field->DataType->Code == 0) {
-      SetCSVType(*field, "TEXT", csvText);
+      SetFileFieldType(*field, "TEXT", csvText);
       field->Options->Size = 64;
     }
     if (field->DataType->Code == csvText) {
       field->Options->Size = std::max(field->Options->Size, 8);
       if (field->Options->Size >= 256)
-        SetCSVType(*field, "MEMO", csvMemo);
+        SetFileFieldType(*field, "MEMO", csvMemo);
     }
   }
 }

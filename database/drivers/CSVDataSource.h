@@ -11,12 +11,13 @@
 
 #include "database/DBImplementation.h"
 #include "database/DataTypeManager.h"
+#include "database/drivers/FileDataSource.h"
 
 namespace bravel::database {
 
 class TTableExtensionBlock;
 
-// Type codes of the data source.
+// Type codes of the data source (those of the file data sources).
 enum TCSVTypeCode : int { csvText = 1, csvNumber = 2, csvYesNo = 3, csvDateTime = 4, csvMemo = 5 };
 
 // The records of a text: a record ends at NUL, LF or CR (CR LF counts once);
@@ -37,13 +38,9 @@ bool TryParseCSVDateTime(std::string_view text, double &value);
 std::string CSVDateTimeText(double value);
 
 // The types of the data source.
-class TCSVDataTypeManager : public TDBDataTypeManager {
+class TCSVDataTypeManager : public TFileDataTypeManager {
 public:
-  explicit TCSVDataTypeManager(TDBImplementation *driver);
-  std::unique_ptr<TDBDataTypeReference> GetDefaultType() override;
-  int GetFieldKind(TDBFieldDefinition &field) override;
-  void SetFieldKind(TDBFieldDefinition &field, int kind) override;
-  void SetTextKind(TDBFieldDefinition &field, int subKind) override;
+  using TFileDataTypeManager::TFileDataTypeManager;
   std::string GetEmptyValueText(int kind) override;
 };
 
@@ -53,21 +50,11 @@ class TCSVDBImplementation;
 // others follow the table definition. Values are held as text (null when
 // never set); numbers, yes/no and date-time values are checked when set.
 // Freed through the driver's CloseDataSet. One thread at a time.
-class TCsvDataset : public TDataSet {
+class TCsvDataset : public TFileDataset {
 public:
-  struct TColumn {
-    std::string Name;
-    int Code = csvText;
-    int Size = 0;
-    bool Required = false;
-    std::string DefaultValue;
-  };
-
   TCsvDataset(TCSVDBImplementation &driver, bool loadRecords, const std::string &sortField,
               const std::string &tableName);
 
-  // Adds a column before Open.
-  void AddColumn(TColumn column);
   // Loads the file's records when asked at creation, then moves to the
   // first row. Raises when a value does not fit its column, naming the row
   // and the column.
@@ -76,24 +63,12 @@ public:
   bool Active() const { return FActive; }
   foundation::TBRObject *FindField(const std::string &name) override;
 
-  int FieldCount() const { return int(FColumns.size()); }
-  const TColumn &Column(int index) const { return FColumns[size_t(index)]; }
   // -1 when there is none (case ignored).
-  int FieldIndex(std::string_view name) const;
-  int RecordCount() const { return int(FRows.size()); }
-
-  // The cursor.
-  void First() { FCurrent = 0; }
-  void Next() { ++FCurrent; }
-  bool Eof() const { return FCurrent >= int(FRows.size()); }
-  int RecNo() const { return FCurrent; }
+  int FieldIndex(std::string_view name) const { return ColumnIndex(name); }
   // A new row at the end, made current.
-  void Append();
-  bool IsNull(int field) const;
-  std::string AsString(int field) const;
+  void Append() { NewRow(); }
   // Raises EConvertError when the text does not fit the column's type.
   void SetAsString(int field, const std::string &text);
-  void SetNull(int field);
 
   // Writes the rows to the driver's file (nothing without a database name).
   void SaveToFile();
@@ -109,9 +84,6 @@ private:
   bool FLoadRecords;
   std::string FSortField;
   std::string FTableName;
-  std::vector<TColumn> FColumns;
-  std::vector<std::vector<std::optional<std::string>>> FRows;
-  int FCurrent = 0;
   bool FActive = false;
 };
 

@@ -74,11 +74,6 @@ bool IsNumber(std::string_view text, double &value) {
   return rtl::TryStrToFloat(text, value);
 }
 
-void SetXMLType(TDBFieldDefinition &field, const char *name, int code) {
-  field.DataType->Name = name;
-  field.DataType->Code = code;
-}
-
 const char *TypeNameOf(int code) {
   switch (code) {
   case xmlNumber:
@@ -239,23 +234,7 @@ std::string QuoteValue(std::string_view text) {
   return quoted + "\"";
 }
 
-std::string UnquoteValue(std::string_view text) {
-  if (text.empty() || text[0] != '"')
-    return std::string(text);
-  std::string value;
-  for (size_t i = 1; i < text.size(); ++i) {
-    if (text[i] == '"') {
-      if (i + 1 < text.size() && text[i + 1] == '"') {
-        value += '"';
-        ++i;
-        continue;
-      }
-      break;
-    }
-    value += text[i];
-  }
-  return value;
-}
+std::string UnquoteValue(std::string_view text) { return UnquoteFileValue(text); }
 
 std::vector<std::string> SplitList(std::string_view text, char separator) {
   std::vector<std::string> parts;
@@ -304,52 +283,15 @@ std::string EscapeQuotes(std::string_view text) {
 
 // ---- types
 
-TSimpleXMLDataTypeManager::TSimpleXMLDataTypeManager(TDBImplementation *driver) : TDBDataTypeManager(driver) {
-  AddType(xmlText, "TEXT", "Text", 0, 0x42);
-  AddType(xmlNumber, "NUMBER", "Number", 9, 0x40);
-  AddType(xmlYesNo, "YESNO", "Yes/No", 27, 0);
-  AddType(xmlDateTime, "DATETIME", "DateTime", 4, 0);
-  AddType(xmlMemo, "MEMO", "Memo", 0, 0x40);
+TSimpleXMLDataTypeManager::TSimpleXMLDataTypeManager(TDBImplementation *driver) : TFileDataTypeManager(driver) {
   AddType(xmlAutoNumber, "AUTONUMBER", "AutoNumber", 24, 0x3200);
 }
 
-std::unique_ptr<TDBDataTypeReference> TSimpleXMLDataTypeManager::GetDefaultType() {
-  return std::make_unique<TDBDataTypeReference>("TEXT", xmlText);
-}
-
-int TSimpleXMLDataTypeManager::GetFieldKind(TDBFieldDefinition &field) {
-  switch (field.DataType->Code) {
-  case xmlNumber:
-    return gdtDouble;
-  case xmlYesNo:
-    return gdtYesNo;
-  case xmlDateTime:
-    return gdtTimeStamp;
-  case xmlMemo:
-    return gdtMemo;
-  default:
-    return gdtText;
-  }
-}
-
-void TSimpleXMLDataTypeManager::SetFieldKind(TDBFieldDefinition &field, int kind) {
-  if (kind == gdtYesNo)
-    SetXMLType(field, "YESNO", xmlYesNo);
-  else if (kind >= gdtInteger && kind <= gdtCurrency)
-    SetXMLType(field, "NUMBER", xmlNumber);
-  else if (kind >= gdtDate && kind <= gdtTimeFloat)
-    SetXMLType(field, "DATETIME", xmlDateTime);
-  else if (kind == gdtAutoNumberInt)
-    SetXMLType(field, "AUTONUMBER", xmlAutoNumber);
-  else if (kind == gdtMemo)
-    SetXMLType(field, "MEMO", xmlMemo);
-  else
-    SetXMLType(field, "TEXT", xmlText);
-}
-
-void TSimpleXMLDataTypeManager::SetTextKind(TDBFieldDefinition &field, int subKind) {
-  (void)subKind;
-  SetXMLType(field, "TEXT", xmlText);
+bool TSimpleXMLDataTypeManager::SetOwnFieldKind(TDBFieldDefinition &field, int kind) {
+  if (kind != gdtAutoNumberInt)
+    return false;
+  SetFileFieldType(field, "AUTONUMBER", xmlAutoNumber);
+  return true;
 }
 
 std::string TSimpleXMLDataTypeManager::GetEmptyValueText(int kind) {
@@ -368,12 +310,9 @@ TXMLDataset::TXMLDataset(TSimpleXMLDataImplementation &driver, bool loadOnOpen, 
   FColumns.push_back({RecordNumberElement, xmlAutoNumber, 0, false, {}});
 }
 
-void TXMLDataset::AddColumn(TColumn column) { FColumns.push_back(std::move(column)); }
-
 int TXMLDataset::FieldIndex(std::string_view name) const {
-  for (size_t i = 0; i < FColumns.size(); ++i)
-    if (IsSameText(FColumns[i].Name, name))
-      return int(i);
+  if (const int index = ColumnIndex(name); index >= 0)
+    return index;
   if (IsSameText(name, "BRN$GUID"))
     return 0;
   return -1;
@@ -388,16 +327,15 @@ void TXMLDataset::Open() {
   if (FLoadOnOpen)
     LoadRows();
   int field = FOrder.empty() || FOrder == "#" ? -1 : FieldIndex(foundation::MakeSystemName(FOrder));
-  if (field >= 0)
-    std::stable_sort(FRows.begin(), FRows.end(), [&](const auto &a, const auto &b) {
-      const auto &x = a[size_t(field)], &y = b[size_t(field)];
-      if (!x || !y)
-        return !x && y;
+  if (field >= 0) {
+    const bool numbers = FColumns[size_t(field)].Code == xmlNumber;
+    SortRowsBy(field, [numbers](const std::string &x, const std::string &y) {
       double m = 0, n = 0;
-      if (FColumns[size_t(field)].Code == xmlNumber && IsNumber(*x, m) && IsNumber(*y, n))
+      if (numbers && IsNumber(x, m) && IsNumber(y, n))
         return m < n;
-      return *x < *y;
+      return x < y;
     });
+  }
   FModified = false;
   First();
 }
@@ -425,9 +363,7 @@ void TXMLDataset::LoadRows() {
 }
 
 void TXMLDataset::Append() {
-  FRows.emplace_back(FColumns.size());
-  FCurrent = int(FRows.size()) - 1;
-  FRows.back()[0] = std::to_string(FRows.size());
+  NewRow();
   for (size_t i = 1; i < FColumns.size(); ++i) {
     const TColumn &column = FColumns[i];
     if (column.DefaultValue.empty())
@@ -454,20 +390,8 @@ void TXMLDataset::Delete() {
   FModified = true;
 }
 
-bool TXMLDataset::IsNull(int field) const { return !FRows.at(size_t(FCurrent)).at(size_t(field)).has_value(); }
-
-std::string TXMLDataset::AsString(int field) const {
-  const auto &value = FRows.at(size_t(FCurrent)).at(size_t(field));
-  return value ? *value : std::string();
-}
-
-void TXMLDataset::SetNull(int field) {
-  FRows.at(size_t(FCurrent)).at(size_t(field)).reset();
-  FModified = true;
-}
-
 void TXMLDataset::SetAsString(int field, const std::string &text) {
-  auto &value = FRows.at(size_t(FCurrent)).at(size_t(field));
+  TValue &value = Value(field);
   int code = FColumns.at(size_t(field)).Code;
   double number = 0;
   if (text.empty() && code != xmlText && code != xmlMemo) {
@@ -603,16 +527,16 @@ void TSimpleXMLDataImplementation::LoadTableFields(TDBTableDefinition &definitio
     std::string typeName = element->GetAttribute("DataTypeName");
     int code = ToInt(element->GetAttribute("DataType"));
     if (IsSameText(typeName, "STRING") || IsSameText(typeName, "TEXT"))
-      SetXMLType(*field, "TEXT", xmlText);
+      SetFileFieldType(*field, "TEXT", xmlText);
     else if (IsSameText(typeName, "DOUBLE") || IsSameText(typeName, "FLOAT") || IsSameText(typeName, "INTEGER") ||
              IsSameText(typeName, "NUMBER"))
-      SetXMLType(*field, "NUMBER", xmlNumber);
+      SetFileFieldType(*field, "NUMBER", xmlNumber);
     else if (IsSameText(typeName, "BOOLEAN") || IsSameText(typeName, "YESNO"))
-      SetXMLType(*field, "YESNO", xmlYesNo);
+      SetFileFieldType(*field, "YESNO", xmlYesNo);
     else if (IsSameText(typeName, "DATE") || IsSameText(typeName, "TIME") || IsSameText(typeName, "DATETIME"))
-      SetXMLType(*field, "DATETIME", xmlDateTime);
+      SetFileFieldType(*field, "DATETIME", xmlDateTime);
     else
-      SetXMLType(*field, typeName.c_str(), code);
+      SetFileFieldType(*field, typeName.c_str(), code);
     TDBFieldOptions &options = *field->Options;
     options.Description = element->GetAttribute("Description");
     options.Size = ToInt(element->GetAttribute("Precision"));
@@ -652,7 +576,7 @@ void TSimpleXMLDataImplementation::PrepareSystemField(TDBTableDefinition &defini
   }
   field->Name = name;
   if (IsSameText(name, "BRN$GUID")) {
-    SetXMLType(*field, "AUTONUMBER", xmlAutoNumber);
+    SetFileFieldType(*field, "AUTONUMBER", xmlAutoNumber);
     field->Options->DefaultValue = "0";
     field->Options->Nullable = false;
   }

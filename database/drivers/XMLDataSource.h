@@ -11,6 +11,7 @@
 
 #include "database/DBImplementation.h"
 #include "database/DataTypeManager.h"
+#include "database/drivers/FileDataSource.h"
 
 namespace bravel::foundation {
 class TXMLDocument;
@@ -49,14 +50,14 @@ std::vector<std::string> SplitConnectionString(std::string_view text);
 std::string JoinConnectionString(const std::vector<std::string> &items);
 std::string EscapeQuotes(std::string_view text);
 
-class TSimpleXMLDataTypeManager : public TDBDataTypeManager {
+// The file data sources' types and an auto-number type.
+class TSimpleXMLDataTypeManager : public TFileDataTypeManager {
 public:
   explicit TSimpleXMLDataTypeManager(TDBImplementation *driver);
-  std::unique_ptr<TDBDataTypeReference> GetDefaultType() override;
-  int GetFieldKind(TDBFieldDefinition &field) override;
-  void SetFieldKind(TDBFieldDefinition &field, int kind) override;
-  void SetTextKind(TDBFieldDefinition &field, int subKind) override;
   std::string GetEmptyValueText(int kind) override;
+
+protected:
+  bool SetOwnFieldKind(TDBFieldDefinition &field, int kind) override;
 };
 
 class TSimpleXMLDataImplementation;
@@ -64,37 +65,19 @@ class TSimpleXMLDataImplementation;
 // The rows of one table in memory. Column 0 is the record number, stored as
 // "BRN_GUID"; the others are named with their field's system name. Values
 // are text (null when unset). Freed through the driver's CloseDataSet.
-class TXMLDataset : public TDataSet {
+class TXMLDataset : public TFileDataset {
 public:
-  struct TColumn {
-    std::string Name;
-    int Code = xmlText;
-    int Size = 0;
-    bool Required = false;
-    std::string DefaultValue;
-  };
-
   TXMLDataset(TSimpleXMLDataImplementation &driver, bool loadOnOpen, const std::string &order,
               const std::string &tableName);
-  void AddColumn(TColumn column);
   void Open();
   void Close() override;
   foundation::TBRObject *FindField(const std::string &name) override;
 
-  int FieldCount() const { return int(FColumns.size()); }
-  const TColumn &Column(int index) const { return FColumns[size_t(index)]; }
   int FieldIndex(std::string_view name) const;
-  int RecordCount() const { return int(FRows.size()); }
-  void First() { FCurrent = 0; }
-  void Next() { ++FCurrent; }
-  bool Eof() const { return FCurrent >= int(FRows.size()); }
   // A new row at the end with the columns' defaults, made current.
   void Append();
   void Delete();
-  bool IsNull(int field) const;
-  std::string AsString(int field) const;
   void SetAsString(int field, const std::string &text);
-  void SetNull(int field);
   bool Modified() const { return FModified; }
 
   // Replaces the table's rows in the file by these and writes it.
@@ -107,10 +90,6 @@ private:
   bool FLoadOnOpen;
   std::string FOrder;
   std::string FTableName;
-  std::vector<TColumn> FColumns;
-  std::vector<std::vector<std::optional<std::string>>> FRows;
-  int FCurrent = 0;
-  bool FModified = false;
 };
 
 class TSimpleXMLDataImplementation : public TDBImplementation {

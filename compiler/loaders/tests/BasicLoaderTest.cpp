@@ -18,91 +18,12 @@ namespace fs = std::filesystem;
 
 const fs::path PairsFolder = fs::path(BRAVEL_SOURCE_DIR) / "compiler/loaders/tests/data/basic/pairs";
 
-// The dump of one source file loaded in a map of its own.
-std::string DumpOfFile(const fs::path &file) {
-  foundation::RecordMainThread();
-  StartSemanticMapCollector();
-  std::string dump;
-  {
-    foundation::TSymbolTable symbols;
-    TSemanticMap map(ProgrammeHooks("_pairs_"), &symbols);
-    SetOpenSemanticMap(&map);
-    if (map.BeginTransaction(TTransactionKind::Write)) {
-      TFolderProject project(file.parent_path().string(), "_pairs_");
-      auto *programme = static_cast<TProgramme *>(map.GetServerProgramme());
-      programme->SetProject(&project);
-      TUnit *unit = programme->CreateUnit(file.stem().string());
-      TProgrammeLoader(programme, nullptr).ParseUnit(unit);
-      dump = DumpUnit(unit);
-      programme->SetProject(nullptr);
-      TSemanticMap::EndTransaction();
-    }
-    SetOpenSemanticMap(nullptr);
-  }
-  while (CollectSemanticMapsNow() > 0) {
-  }
-  return dump;
-}
-
-// The dump without the dialect's marks: the unit's own line (its language
-// and the public flag "Imports" gives it), source places, the line of a
-// declaring header, and the constant-expression mark of case labels, which
-// the Pascal loader leaves off.
-std::string WithoutDialectMarks(const std::string &dump) {
-  std::istringstream in(dump);
-  std::string line;
-  std::string out;
-  size_t labelIndent = std::string::npos;
-  bool first = true;
-  while (std::getline(in, line)) {
-    if (first) {
-      first = false;
-      continue;
-    }
-    for (const char *mark : {" @", " declared-at="}) {
-      const size_t at = line.find(mark);
-      if (at != std::string::npos) {
-        const size_t end = line.find(' ', at + 1);
-        line.erase(at, end == std::string::npos ? std::string::npos : end - at);
-      }
-    }
-    const size_t indent = line.find_first_not_of(' ');
-    if (line.compare(indent, 10, "TCaseLabel") == 0)
-      labelIndent = indent;
-    else if (labelIndent != std::string::npos && indent <= labelIndent)
-      labelIndent = std::string::npos;
-    if (labelIndent != std::string::npos && indent == labelIndent + 2 &&
-        line.compare(indent, std::string::npos, "TExpression flags=c000") == 0)
-      line.replace(indent, std::string::npos, "TExpression flags=4000");
-    out += line + "\n";
-  }
-  return out;
-}
-
-TEST(TBravelBasicLoader, PairsOfPascalAndBasicLoadToTheSameEntities) {
-  int pairs = 0;
-  for (const auto &entry : fs::directory_iterator(PairsFolder / "basic")) {
-    const std::string name = entry.path().stem().string();
-    if (entry.path().extension() != ".bas" || name.rfind("Pair", 0) != 0)
-      continue;
-    SCOPED_TRACE(name);
-    ++pairs;
-    const std::string basic = DumpOfFile(entry.path());
-    const std::string pascal = DumpOfFile(PairsFolder / "pascal" / (name + ".pas"));
-    ASSERT_FALSE(basic.empty());
-    EXPECT_EQ(WithoutDialectMarks(pascal), WithoutDialectMarks(basic));
-  }
-  EXPECT_GE(pairs, 3);
-}
+TEST(TBravelBasicLoader, PairsOfPascalAndBasicLoadToTheSameEntities) { ExpectPairsLoadAlike(PairsFolder, "basic", ".bas"); }
 
 class BasicLoaderTest : public LoaderFixture {
 protected:
   TUnit *LoadBasic(const std::string &name, const std::string &text, TProgramme *programme = nullptr) {
-    TProgrammeItem item;
-    item.Name = name;
-    item.Language = uint8_t(TUnitLanguage::Basic);
-    FProject.Items.push_back(item);
-    return LoadText(name, text, programme);
+    return LoadAs(TUnitLanguage::Basic, name, text, programme);
   }
   // The statements of the named routine's body, from the unit's functions.
   static TCodeEntityList *Statements(TUnit *unit, const char *routine) {
@@ -125,33 +46,18 @@ protected:
     for (const TPair &test : cases) {
       SCOPED_TRACE(test.Basic);
       const std::string number = std::to_string(index++);
-      TProgrammeItem item;
-      item.Name = "P" + number;
-      FProject.Items.push_back(item);
-      TUnit *pascal = LoadText(item.Name, "unit P" + number + ";\ninterface\n" +
-                                              (inRoutine ? "implementation\nprocedure Run;\nbegin\n  " +
-                                                               std::string(test.Pascal) + "\nend;\nend.\n"
-                                                         : test.Pascal + std::string("\nimplementation\nend.\n")));
+      TUnit *pascal = LoadPascalTwin("P" + number, test.Pascal, inRoutine);
       TUnit *basic = LoadBasic("B" + number, "Namespace B" + number + "\n" + Wrapped(test.Basic, inRoutine) +
                                                  "\nEnd Namespace\n");
-      auto dump = [inRoutine](TUnit *unit) {
-        const std::string text = WithoutDialectMarks(DumpUnit(unit));
-        return inRoutine ? text.substr(text.find("TCompoundStatement")) : text;
-      };
-      EXPECT_EQ(dump(pascal), dump(basic));
+      EXPECT_EQ(TwinDump(pascal, inRoutine), TwinDump(basic, inRoutine));
     }
     EXPECT_EQ(Messages(), std::vector<std::string>());
   }
   // Each text gives at least one message.
   void ExpectErrors(const std::vector<const char *> &cases, bool inRoutine) {
-    int index = 0;
-    for (const char *text : cases) {
-      SCOPED_TRACE(text);
-      FSink.Errors.clear();
-      const std::string name = "E" + std::to_string(index++);
+    ExpectEachGivesMessages(cases, [&](const std::string &name, const char *text) {
       LoadBasic(name, "Namespace " + name + "\n" + Wrapped(text, inRoutine) + "\nEnd Namespace\n");
-      EXPECT_FALSE(Messages().empty());
-    }
+    });
   }
   static std::string Wrapped(const char *text, bool inRoutine) {
     return inRoutine ? "  Private Sub Run\n    " + std::string(text) + "\n  End Sub" : std::string(text);

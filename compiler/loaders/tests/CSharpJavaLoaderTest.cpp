@@ -19,96 +19,19 @@ namespace fs = std::filesystem;
 
 const fs::path CurlyDataFolder = fs::path(BRAVEL_SOURCE_DIR) / "compiler/loaders/tests/data";
 
-// The dump of one source file loaded in a map of its own.
-std::string CurlyDumpOfFile(const fs::path &file) {
-  foundation::RecordMainThread();
-  StartSemanticMapCollector();
-  std::string dump;
-  {
-    foundation::TSymbolTable symbols;
-    TSemanticMap map(ProgrammeHooks("_pairs_"), &symbols);
-    SetOpenSemanticMap(&map);
-    if (map.BeginTransaction(TTransactionKind::Write)) {
-      TFolderProject project(file.parent_path().string(), "_pairs_");
-      auto *programme = static_cast<TProgramme *>(map.GetServerProgramme());
-      programme->SetProject(&project);
-      TUnit *unit = programme->CreateUnit(file.stem().string());
-      TProgrammeLoader(programme, nullptr).ParseUnit(unit);
-      dump = DumpUnit(unit);
-      programme->SetProject(nullptr);
-      TSemanticMap::EndTransaction();
-    }
-    SetOpenSemanticMap(nullptr);
-  }
-  while (CollectSemanticMapsNow() > 0) {
-  }
-  return dump;
+TEST(TCSharpAndJavaLoader, PairsOfPascalAndCSharpLoadToTheSameEntities) {
+  ExpectPairsLoadAlike(CurlyDataFolder / "csharp" / "pairs", "csharp", ".cs");
 }
 
-// The dump without the dialect's marks: the unit's own line, source places,
-// the line of a declaring header, and the constant-expression mark of case
-// labels, which the Pascal loader leaves off.
-std::string CurlyWithoutDialectMarks(const std::string &dump) {
-  std::istringstream in(dump);
-  std::string line;
-  std::string out;
-  size_t labelIndent = std::string::npos;
-  bool first = true;
-  while (std::getline(in, line)) {
-    if (first) {
-      first = false;
-      continue;
-    }
-    for (const char *mark : {" @", " declared-at="}) {
-      const size_t at = line.find(mark);
-      if (at != std::string::npos) {
-        const size_t end = line.find(' ', at + 1);
-        line.erase(at, end == std::string::npos ? std::string::npos : end - at);
-      }
-    }
-    const size_t indent = line.find_first_not_of(' ');
-    if (line.compare(indent, 10, "TCaseLabel") == 0)
-      labelIndent = indent;
-    else if (labelIndent != std::string::npos && indent <= labelIndent)
-      labelIndent = std::string::npos;
-    if (labelIndent != std::string::npos && indent == labelIndent + 2 &&
-        line.compare(indent, std::string::npos, "TExpression flags=c000") == 0)
-      line.replace(indent, std::string::npos, "TExpression flags=4000");
-    out += line + "\n";
-  }
-  return out;
+TEST(TCSharpAndJavaLoader, PairsOfPascalAndJavaLoadToTheSameEntities) {
+  ExpectPairsLoadAlike(CurlyDataFolder / "java" / "pairs", "java", ".java");
 }
-
-void ExpectCurlyPairsEqual(const char *dialect, const char *extension) {
-  const fs::path pairs = CurlyDataFolder / dialect / "pairs";
-  int count = 0;
-  for (const auto &entry : fs::directory_iterator(pairs / dialect)) {
-    if (entry.path().extension() != extension)
-      continue;
-    const std::string name = entry.path().stem().string();
-    SCOPED_TRACE(name);
-    ++count;
-    const std::string curly = CurlyDumpOfFile(entry.path());
-    const std::string pascal = CurlyDumpOfFile(pairs / "pascal" / (name + ".pas"));
-    ASSERT_FALSE(curly.empty());
-    EXPECT_EQ(CurlyWithoutDialectMarks(pascal), CurlyWithoutDialectMarks(curly));
-  }
-  EXPECT_GE(count, 3);
-}
-
-TEST(TCSharpAndJavaLoader, PairsOfPascalAndCSharpLoadToTheSameEntities) { ExpectCurlyPairsEqual("csharp", ".cs"); }
-
-TEST(TCSharpAndJavaLoader, PairsOfPascalAndJavaLoadToTheSameEntities) { ExpectCurlyPairsEqual("java", ".java"); }
 
 class CSharpJavaLoaderTest : public LoaderFixture {
 protected:
   TUnit *Load(TUnitLanguage language, const std::string &name, const std::string &text,
               TProgramme *programme = nullptr) {
-    TProgrammeItem item;
-    item.Name = name;
-    item.Language = uint8_t(language);
-    FProject.Items.push_back(item);
-    return LoadText(name, text, programme);
+    return LoadAs(language, name, text, programme);
   }
   static TFunctionHeader *Method(TUnit *unit, const char *className, const char *name) {
     auto *declaration = EntityAs<TClassDeclaration>(unit->GetBlock()->GetTypes()->FindByName(className));
@@ -129,35 +52,22 @@ protected:
     for (const TPair &test : cases) {
       SCOPED_TRACE(test.Curly);
       const std::string number = std::to_string(index++);
-      TUnit *pascal = Load(TUnitLanguage::Pascal, "P" + number,
-                           "unit P" + number + ";\ninterface\n" +
-                               (inRoutine ? "implementation\nprocedure Run;\nbegin\n  " + std::string(test.Pascal) +
-                                                "\nend;\nend.\n"
-                                          : test.Pascal + std::string("\nimplementation\nend.\n")));
+      TUnit *pascal = LoadPascalTwin("P" + number, test.Pascal, inRoutine);
       TUnit *csharp = Load(TUnitLanguage::CSharp, "C" + number, CSharpUnit("C" + number, test.Curly, inRoutine));
       TUnit *java = Load(TUnitLanguage::Java, "J" + number,
                          "package J" + number + ";\n" +
                              (inRoutine ? "private void Run()\n{\n  " + std::string(test.Curly) + "\n}\n"
                                         : test.Curly + std::string("\n")));
-      auto dump = [inRoutine](TUnit *unit) {
-        const std::string text = CurlyWithoutDialectMarks(DumpUnit(unit));
-        return inRoutine ? text.substr(text.find("TCompoundStatement")) : text;
-      };
-      EXPECT_EQ(dump(pascal), dump(csharp));
-      EXPECT_EQ(dump(pascal), dump(java));
+      EXPECT_EQ(TwinDump(pascal, inRoutine), TwinDump(csharp, inRoutine));
+      EXPECT_EQ(TwinDump(pascal, inRoutine), TwinDump(java, inRoutine));
     }
     EXPECT_EQ(Messages(), std::vector<std::string>());
   }
   // Each C# text gives at least one message.
   void ExpectErrors(const std::vector<const char *> &cases, bool inRoutine) {
-    int index = 0;
-    for (const char *text : cases) {
-      SCOPED_TRACE(text);
-      FSink.Errors.clear();
-      const std::string name = "E" + std::to_string(index++);
+    ExpectEachGivesMessages(cases, [&](const std::string &name, const char *text) {
       Load(TUnitLanguage::CSharp, name, CSharpUnit(name, text, inRoutine));
-      EXPECT_FALSE(Messages().empty());
-    }
+    });
   }
   static std::string CSharpUnit(const std::string &name, const char *text, bool inRoutine) {
     return "namespace " + name + "\n{\n  " +

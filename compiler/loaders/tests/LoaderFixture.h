@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +88,86 @@ public:
   mutable std::map<std::string, int> Reads;
 };
 
+// The dump of one source file loaded in a map of its own.
+inline std::string DumpOfFile(const std::filesystem::path &file) {
+  foundation::RecordMainThread();
+  StartSemanticMapCollector();
+  std::string dump;
+  {
+    foundation::TSymbolTable symbols;
+    TSemanticMap map(ProgrammeHooks("_pairs_"), &symbols);
+    SetOpenSemanticMap(&map);
+    if (map.BeginTransaction(TTransactionKind::Write)) {
+      TFolderProject project(file.parent_path().string(), "_pairs_");
+      auto *programme = static_cast<TProgramme *>(map.GetServerProgramme());
+      programme->SetProject(&project);
+      TUnit *unit = programme->CreateUnit(file.stem().string());
+      TProgrammeLoader(programme, nullptr).ParseUnit(unit);
+      dump = DumpUnit(unit);
+      programme->SetProject(nullptr);
+      TSemanticMap::EndTransaction();
+    }
+    SetOpenSemanticMap(nullptr);
+  }
+  while (CollectSemanticMapsNow() > 0) {
+  }
+  return dump;
+}
+
+// The dump without the dialect's marks: the unit's own line (its language
+// and the public flag an import gives it), source places, the line of a
+// declaring header, and the constant-expression mark of case labels, which
+// the Pascal loader leaves off.
+inline std::string WithoutDialectMarks(const std::string &dump) {
+  std::istringstream in(dump);
+  std::string line;
+  std::string out;
+  size_t labelIndent = std::string::npos;
+  bool first = true;
+  while (std::getline(in, line)) {
+    if (first) {
+      first = false;
+      continue;
+    }
+    for (const char *mark : {" @", " declared-at="}) {
+      const size_t at = line.find(mark);
+      if (at != std::string::npos) {
+        const size_t end = line.find(' ', at + 1);
+        line.erase(at, end == std::string::npos ? std::string::npos : end - at);
+      }
+    }
+    const size_t indent = line.find_first_not_of(' ');
+    if (line.compare(indent, 10, "TCaseLabel") == 0)
+      labelIndent = indent;
+    else if (labelIndent != std::string::npos && indent <= labelIndent)
+      labelIndent = std::string::npos;
+    if (labelIndent != std::string::npos && indent == labelIndent + 2 &&
+        line.compare(indent, std::string::npos, "TExpression flags=c000") == 0)
+      line.replace(indent, std::string::npos, "TExpression flags=4000");
+    out += line + "\n";
+  }
+  return out;
+}
+
+// Each "Pair..." program with the extension in the dialect's folder under
+// pairs loads to the same entities as its Pascal twin in pairs/pascal, the
+// dialect's marks aside; there are three pairs at least.
+inline void ExpectPairsLoadAlike(const std::filesystem::path &pairs, const char *dialect, const char *extension) {
+  int count = 0;
+  for (const auto &entry : std::filesystem::directory_iterator(pairs / dialect)) {
+    const std::string name = entry.path().stem().string();
+    if (entry.path().extension() != extension || name.rfind("Pair", 0) != 0)
+      continue;
+    SCOPED_TRACE(name);
+    ++count;
+    const std::string dialectDump = DumpOfFile(entry.path());
+    const std::string pascal = DumpOfFile(pairs / "pascal" / (name + ".pas"));
+    ASSERT_FALSE(dialectDump.empty());
+    EXPECT_EQ(WithoutDialectMarks(pascal), WithoutDialectMarks(dialectDump));
+  }
+  EXPECT_GE(count, 3);
+}
+
 class LoaderFixture : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -120,6 +202,41 @@ protected:
     TProgrammeLoader loader(programme, nullptr);
     loader.ParseUnit(unit);
     return unit;
+  }
+  // A unit of the language loaded from text, its project item saying so.
+  TUnit *LoadAs(TUnitLanguage language, const std::string &name, const std::string &text,
+                TProgramme *programme = nullptr) {
+    TProgrammeItem item;
+    item.Name = name;
+    item.Language = uint8_t(language);
+    FProject.Items.push_back(item);
+    return LoadText(name, text, programme);
+  }
+  // The Pascal side of a pair written inline: the text as the declarations
+  // of a unit's interface, or with inRoutine as the body of a procedure.
+  TUnit *LoadPascalTwin(const std::string &name, const char *text, bool inRoutine) {
+    return LoadAs(TUnitLanguage::Pascal, name,
+                  "unit " + name + ";\ninterface\n" +
+                      (inRoutine ? "implementation\nprocedure Run;\nbegin\n  " + std::string(text) + "\nend;\nend.\n"
+                                 : text + std::string("\nimplementation\nend.\n")));
+  }
+  // What of a pair's unit is compared: its dump without the dialect's
+  // marks; with inRoutine from the routine's body on (the dialects mark
+  // the routine's privacy apart).
+  static std::string TwinDump(TUnit *unit, bool inRoutine) {
+    const std::string text = WithoutDialectMarks(DumpUnit(unit));
+    return inRoutine ? text.substr(text.find("TCompoundStatement")) : text;
+  }
+  // Each text, loaded by load as a unit named "E" and its number, gives at
+  // least one message.
+  template <class TLoad> void ExpectEachGivesMessages(const std::vector<const char *> &cases, TLoad load) {
+    int index = 0;
+    for (const char *text : cases) {
+      SCOPED_TRACE(text);
+      FSink.Errors.clear();
+      load("E" + std::to_string(index++), text);
+      EXPECT_FALSE(Messages().empty());
+    }
   }
   // Every diagnostic as "line,column: text" (1-based), in arrival order.
   std::vector<std::string> Messages() const {
