@@ -48,8 +48,9 @@ for p in px:
     print(*p)
 )";
 
-std::string RunPil(const std::string &file) {
-  const std::string script = file + ".py";
+// The script is written into the test's own folder.
+std::string RunPil(const std::string &folder, const std::string &file) {
+  const std::string script = folder + "pildump.py";
   rtl::WriteFileBytes(script, PilDump);
   const std::string command = "/usr/bin/python3 '" + script + "' '" + file + "'";
   FILE *pipe = popen(command.c_str(), "r");
@@ -91,7 +92,7 @@ TEST_F(ImageFilesTest, PngTransparencyKindsAgreeWithPil) {
                            "palette_opaque.png", "rgb_trns.png", "gray_alpha.png", "rgba.png"}) {
     SCOPED_TRACE(name);
     const TBitmap32 bitmap = LoadPngAsBitmap32(Images + name);
-    EXPECT_EQ(Dump(bitmap), RunPil(Images + name));
+    EXPECT_EQ(Dump(bitmap), RunPil(Folder, Images + name));
   }
 }
 
@@ -128,7 +129,7 @@ TBitmap32 Sample() {
 TEST_F(ImageFilesTest, WrittenFilesReadBackByPil) {
   const TBitmap32 bitmap = Sample();
   SaveBitmap32AsPng(bitmap, Folder + "a.png");
-  EXPECT_EQ(RunPil(Folder + "a.png"), Dump(bitmap));
+  EXPECT_EQ(RunPil(Folder, Folder + "a.png"), Dump(bitmap));
   EXPECT_EQ(LoadPngAsBitmap32(Folder + "a.png"), bitmap);
   // No filters, level 9: the IHDR says RGBA, 8 bits.
   const std::string png = rtl::ReadFileBytes(Folder + "a.png");
@@ -140,7 +141,7 @@ TEST_F(ImageFilesTest, WrittenFilesReadBackByPil) {
   TBitmap32 opaque = bitmap;
   raster::ForceOpaqueBitmap(opaque);
   SaveBitmap32AsGif(bitmap, Folder + "a.gif");
-  EXPECT_EQ(RunPil(Folder + "a.gif"), Dump(LoadGifAsBitmap32(Folder + "a.gif")));
+  EXPECT_EQ(RunPil(Folder, Folder + "a.gif"), Dump(LoadGifAsBitmap32(Folder + "a.gif")));
   const TBitmap32 gif = LoadGifAsBitmap32(Folder + "a.gif");
   // 54 colours fit in the palette: the quantiser keeps them close.
   for (int y = 0; y < 6; ++y)
@@ -150,7 +151,7 @@ TEST_F(ImageFilesTest, WrittenFilesReadBackByPil) {
     }
   SaveBitmap32AsJpeg(bitmap, Folder + "a.jpg");
   const TBitmap32 jpeg = LoadJpegAsBitmap32(Folder + "a.jpg");
-  EXPECT_EQ(RunPil(Folder + "a.jpg"), Dump(jpeg));
+  EXPECT_EQ(RunPil(Folder, Folder + "a.jpg"), Dump(jpeg));
   for (int y = 0; y < 6; ++y)
     for (int x = 0; x < 9; ++x)
       EXPECT_NEAR(GreenOf(jpeg.Pixel(x, y)), GreenOf(opaque.Pixel(x, y)), 12) << x << "," << y;
