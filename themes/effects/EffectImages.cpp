@@ -243,8 +243,9 @@ void GenerateStateImages(TImageEffect &effect, TImageBundle &bundle, TControlSty
       for (TImageBundleObject *source : found) {
         TImageBundleObject &copy = bundle.AddImage(nullptr, source->Theme, false, source->ImageRepeat,
                                                    source->SliceName, state, imageName, nullptr);
-        copy.AssignFrom(*source);
-        copy.Bitmap.reset();
+        // The values only: a copy takes its bitmap's place from its source.
+        static_cast<runtime::TImageBundleEntry &>(copy) = *source;
+        copy.Key = source->Key;
         copy.Source = source->Source ? source->Source : source;
         copy.ImageName = imageName;
         copy.RuntimeState = state;
