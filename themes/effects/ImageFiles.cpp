@@ -22,6 +22,10 @@ using raster::TColor32;
 
 namespace {
 
+// Pictures beyond this many pixels are refused before their rows are made:
+// a few header bytes must not claim the machine's memory.
+constexpr uint64_t MaxPicturePixels = uint64_t(1) << 25;
+
 // ---- PNG ----
 
 // libpng reports through longjmp; the message is kept for the exception
@@ -77,7 +81,7 @@ bool DecodePng(TPngState &state, TBitmap32 &bitmap, bool &singleColour, TColor32
   png_uint_32 width = 0, height = 0;
   int depth = 0, colourType = 0, interlace = 0;
   png_get_IHDR(png, info, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr);
-  if (uint64_t(width) * height > uint64_t(1) << 28)
+  if (uint64_t(width) * height > MaxPicturePixels)
     png_error(png, "Image too large");
   singleColour = false;
   if (colourType == PNG_COLOR_TYPE_PALETTE && png_get_valid(png, info, PNG_INFO_tRNS)) {
@@ -255,6 +259,10 @@ TBitmap32 GifToBitmap32(std::string_view bytes) {
   GifFileType *gif = DGifOpen(&in, GifRead, &error);
   if (!gif)
     RaiseGif(error);
+  if (uint64_t(std::max(gif->SWidth, 0)) * uint64_t(std::max(gif->SHeight, 0)) > MaxPicturePixels) {
+    DGifCloseFile(gif, &error);
+    throw EGifError("GIF: Image too large");
+  }
   if (DGifSlurp(gif) != GIF_OK || gif->ImageCount < 1) {
     const int code = gif->Error ? gif->Error : D_GIF_ERR_NO_IMAG_DSCR;
     DGifCloseFile(gif, &error);
@@ -267,7 +275,7 @@ TBitmap32 GifToBitmap32(std::string_view bytes) {
   DGifSavedExtensionToGCB(gif, 0, &control);
   const int width = gif->SWidth, height = gif->SHeight;
   const GifImageDesc &d = image.ImageDesc;
-  if (!map || width <= 0 || height <= 0 || int64_t(width) * height > int64_t(1) << 28) {
+  if (!map || width <= 0 || height <= 0 || uint64_t(width) * uint64_t(height) > MaxPicturePixels) {
     DGifCloseFile(gif, &error);
     RaiseGif(D_GIF_ERR_NO_COLOR_MAP);
   }
@@ -304,7 +312,7 @@ TBitmap32 JpegToBitmap32(std::string_view bytes) {
   jpeg_read_header(&info, TRUE);
   info.out_color_space = JCS_RGB;
   jpeg_start_decompress(&info);
-  if (int64_t(info.output_width) * info.output_height > int64_t(1) << 28) {
+  if (uint64_t(info.output_width) * info.output_height > MaxPicturePixels) {
     jpeg_destroy_decompress(&info);
     throw EJpegError("JPEG: Image too large");
   }
