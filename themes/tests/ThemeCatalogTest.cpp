@@ -42,6 +42,16 @@ TEST_F(ThemeCatalogTest, CopiesAreNamedByTheirFile) {
   EXPECT_EQ(outside.Theme->GetThemeName(), "Mine");
   EXPECT_TRUE(outside.Theme->UserTheme());
   EXPECT_EQ(outside.Theme->Colors().GetColor(1), greys.Colors().GetColor(1));
+  // The source's pictures go into the copy's picture folder.
+  TDesignTheme source(Folder + "/src/Src.BRTheme", true);
+  source.AssignTheme(greys, false, false);
+  TControlStyleItem *item = source.Styles().FindStyle("Button", "Logo", true, "");
+  ASSERT_NE(item, nullptr);
+  item->Properties().IconPart()->SetValue("Picture", "logo.png");
+  fs::create_directories(Folder + "/src/Src");
+  rtl::WriteFileBytes(Folder + "/src/Src/logo.png", "picture");
+  TThemeCopy withPicture = SaveThemeCopy(source, Folder + "/out/Pictured.BRTheme", false);
+  EXPECT_EQ(rtl::ReadFileBytes(Folder + "/out/Pictured/logo.png"), "picture");
   TThemeCopy inside = SaveThemeCopy(greys, UserFolder + "Copy.BRTheme", false);
   EXPECT_TRUE(inside.Installed);
   EXPECT_EQ(ThemeManager().FindTheme("Copy", false), inside.Theme);
