@@ -47,6 +47,8 @@ const TPageClass *FirstPageOf(const std::string &actionName) {
     return &EnvironmentOptForm();
   if (actionName == "ACT_DebuggerOptions")
     return &DebuggerOptForm();
+  if (actionName == "ACT_ThemeManager")
+    return &ThemesManagerForm();
   return nullptr;
 }
 

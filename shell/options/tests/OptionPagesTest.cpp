@@ -56,6 +56,7 @@ TEST(OptionPages, ThePagesFollowTheOpenProject) {
                                                      "Debugger", "-", "Customize"}));
   EXPECT_EQ(FirstPageOf("ACT_EnvironmentOptions"), &EnvironmentOptForm());
   EXPECT_EQ(FirstPageOf("ACT_DebuggerOptions"), &DebuggerOptForm());
+  EXPECT_EQ(FirstPageOf("ACT_ThemeManager"), &ThemesManagerForm());
   EXPECT_EQ(FirstPageOf("ACT_BravelOptions"), nullptr);
 }
 
