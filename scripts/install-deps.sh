@@ -58,6 +58,8 @@ packages=(
   libpng-dev      # picture decoding of the PDF writer (runtime/render)
   libjpeg-dev
   libgif-dev
+  python3-pil     # decodes the image files of the effects' image-file tests (themes/effects)
+  imagemagick     # identify reads every bundle sheet the build writes (themes/effects tests, bench/)
   libfreetype-dev # font metrics and font files of the PDF writer
   libfontconfig-dev
   fonts-liberation  # faces metric-compatible with the standard PDF families; effect text; the only faces

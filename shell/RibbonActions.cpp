@@ -546,6 +546,7 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
   // page without a project).
   Publish("ACT_EnvironmentOptions", [](TAction &) { RunOptionsCommand("ACT_EnvironmentOptions"); });
   Publish("ACT_BravelOptions", [](TAction &) { RunOptionsCommand("ACT_BravelOptions"); });
+  Publish("ACT_ThemeManager", [](TAction &) { RunOptionsCommand("ACT_ThemeManager"); });
   Publish("ACT_DebuggerOptions", [](TAction &) { RunOptionsCommand("ACT_DebuggerOptions"); },
           [](TAction &action) { action.Enabled = ProjectIsOpen(); });
   Publish("ACT_HelpContent", [](TAction &) { OpenHelpTopic("Main_Page"); });

@@ -8,5 +8,7 @@ inline constexpr char StyleInUse[] = "Style \"%s\" is used in %s\r\nDelete this 
 inline constexpr char UpdatingStyle[] = "Updating style...";
 // Written to the log when a chain of theme references comes back on itself.
 inline constexpr char ReferenceCycle[] = "Theme reference cycle at \"%s\": resolved as empty";
+// "Theme ", the name in double quotation marks, " already exists. Overwrite?"
+inline constexpr char ThemeExistsOverwrite[] = "Theme \"%s\" already exists. Overwrite?";
 
 } // namespace bravel::themes::msg

@@ -693,6 +693,12 @@ TDesignTheme *TThemeManager::FindTheme(std::string_view name, bool includeHidden
 
 void TThemeManager::AddTheme(std::unique_ptr<TDesignTheme> theme) { FThemes.push_back(std::move(theme)); }
 
+void TThemeManager::RemoveTheme(TDesignTheme *theme) {
+  if (theme == FProjectTheme)
+    FProjectTheme = nullptr;
+  std::erase_if(FThemes, [theme](const std::unique_ptr<TDesignTheme> &item) { return item.get() == theme; });
+}
+
 void TThemeManager::RemoveHiddenThemes() {
   std::erase_if(FThemes, [this](const std::unique_ptr<TDesignTheme> &theme) {
     if (!theme->Hidden())

@@ -235,6 +235,8 @@ public:
   TDesignTheme *GetDefaultTheme() const { return FindTheme("Default", false); }
   TDesignTheme *GetCurrentTheme() const { return FProjectTheme ? FProjectTheme : GetDefaultTheme(); }
   void AddTheme(std::unique_ptr<TDesignTheme> theme);
+  // Takes the theme out of the list and frees it.
+  void RemoveTheme(TDesignTheme *theme);
   void RemoveHiddenThemes();
   bool IsInstalledThemeFile(const TDesignTheme &theme) const;
   TDesignTheme *ProjectTheme() const { return FProjectTheme; }

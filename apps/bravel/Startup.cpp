@@ -102,6 +102,7 @@
 #include "shell/ThumbnailsMgr.h"
 #include "themes/effects/ImageEffect.h"
 #include "themes/effects/Transforms.h"
+#include "themes/gui/ControlStyleDialog.h"
 #include "themes/ThemeStyles.h"
 #include "themes/Themes.h"
 
@@ -178,6 +179,11 @@ themes::TThemeStyleServices EnvironmentThemeStyleServices() {
     return gui::ShowMessageDialog(text, gui::mtWarning, gui::mbYes | gui::mbNo | gui::mbCancel);
   };
   services.ShowWaitMessage = [](const std::string &text) { return gui::ShowWaitMessage(text, true, false); };
+  // "Create Control Style"; the project model keeps no package identifier
+  // yet, so no prefix is asked for.
+  services.EditStyle = [](themes::TThemedControl &control, std::string &name, bool &system) {
+    return themes::gui::ShowControlStyleDialog(gui::MainForm(), control, name, system, "");
+  };
   services.HideWaitMessage = [](bool shown) {
     if (shown)
       gui::HideWaitMessage(true, true);

@@ -122,6 +122,8 @@ function brv_catalog_table(catalog: Pointer; bySQLName: cint; name: PChar; lengt
   outLength: PSizeUInt): cint; cdecl; external RuntimeLibrary;
 function brv_catalog_setting(catalog: Pointer; name: PChar; length: SizeUInt; out_: PPChar;
   outLength: PSizeUInt): cint; cdecl; external RuntimeLibrary;
+function brv_image_bundle_decode(data: Pointer; length: SizeUInt; out_: PPChar; outLength: PSizeUInt): cint; cdecl;
+  external RuntimeLibrary;
 function brv_resource_file_from_json(json: PChar; length: SizeUInt; baseFolder: PChar; folderLength: SizeUInt;
   out_: PPChar; outLength: PSizeUInt): cint; cdecl; external RuntimeLibrary;
 

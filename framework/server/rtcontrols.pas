@@ -13,7 +13,7 @@ unit rtcontrols;
 interface
 
 uses
-  Classes, SysUtils, TypInfo, Contnrs, rtos, rtxml, rtsupport;
+  Classes, SysUtils, TypInfo, Contnrs, rtos, rtxml, rtsupport, rtapi;
 
 const
   { Layout values not computed yet. }
@@ -1491,100 +1491,83 @@ begin
   Result := TBackgroundObject(List[0]);
 end;
 
-type
-  { Reads the primitives of a catalog record; a short record raises. }
-  TRecordReader = class(TObject)
-  private
-    FData: RawByteString;
-    FPos: Integer;
-  public
-    constructor Create(const AData: RawByteString);
-    function Int32: Longint;
-    function Bool: Boolean;
-    function Str: string;
-  end;
-
-constructor TRecordReader.Create(const AData: RawByteString);
-begin
-  inherited Create;
-  FData := AData;
-  FPos := 1;
-end;
-
-function TRecordReader.Int32: Longint;
-begin
-  if FPos + 3 > Length(FData) then
-    raise ERenderError.Create('Image bundle record too short');
-  Result := Longint(LongWord(Byte(FData[FPos])) or (LongWord(Byte(FData[FPos + 1])) shl 8) or
-    (LongWord(Byte(FData[FPos + 2])) shl 16) or (LongWord(Byte(FData[FPos + 3])) shl 24));
-  Inc(FPos, 4);
-end;
-
-function TRecordReader.Bool: Boolean;
-begin
-  Result := Int32 <> 0;
-end;
-
-function TRecordReader.Str: string;
-var
-  N: Longint;
-begin
-  N := Int32;
-  if (N < 0) or (FPos + N - 1 > Length(FData)) then
-    raise ERenderError.Create('Image bundle record too short');
-  Result := Copy(FData, FPos, N);
-  Inc(FPos, N);
-end;
-
 function ReadImageBundleRecord(const Data: RawByteString): TImageBundle;
 var
-  R: TRecordReader;
-  Count, I: Integer;
+  P: PChar;
+  Len: SizeUInt;
+  Lines, Parts: TStringList;
+  I: Integer;
+  Line: string;
   Obj: TBackgroundObject;
-begin
-  Result := TImageBundle.Create;
-  R := TRecordReader.Create(Data);
-  try
-    Result.Document := R.Str;
-    R.Bool;
-    Count := R.Int32;
-    for I := 1 to Count do
+
+  function Int(Index: Integer): Longint;
+  begin
+    Result := StrToIntDef(Parts[Index], 0);
+  end;
+
+  procedure Split(Value: string);
+  begin
+    Parts.Clear;
+    while Pos(#9, Value) > 0 do
     begin
-      Obj := TBackgroundObject(Result.Images.Add);
-      Obj.ImageName := R.Str;
-      Obj.RuntimeState := R.Str;
-      Obj.SliceName := R.Str;
-      Obj.FileName := R.Str;
-      Obj.Theme := R.Str;
-      Obj.ImageRepeat := TBackgndImageRepeat((R.Int32 and $FF) mod 4);
-      R.Bool;
-      R.Bool;
-      R.Str;
-      R.Str;
-      Obj.OffsetLeft := R.Int32;
-      Obj.OffsetTop := R.Int32;
-      Obj.OffsetRight := R.Int32;
-      Obj.OffsetBottom := R.Int32;
-      Obj.Width := R.Int32;
-      Obj.Height := R.Int32;
-      Obj.BackColor := R.Int32;
-      R.Int32;
-      Obj.BundleOffsetX := R.Int32;
-      Obj.BundleOffsetY := R.Int32;
-      R.Int32;
-      R.Int32;
-      Obj.BorderWidth := R.Int32;
-      Obj.BundleFileName := R.Str;
-      Obj.UseBackground := R.Bool;
-      Obj.UseText := R.Bool;
-      Obj.BackgroundPosition := R.Str;
+      Parts.Add(Copy(Value, 1, Pos(#9, Value) - 1));
+      Delete(Value, 1, Pos(#9, Value));
+    end;
+    Parts.Add(Value);
+  end;
+
+begin
+  { The build's codec reads the record: one layout for writer and reader. }
+  P := nil;
+  Len := 0;
+  if brv_image_bundle_decode(PChar(Data), Length(Data), @P, @Len) <> 0 then
+    raise ERenderError.Create(LastRuntimeError);
+  Result := TImageBundle.Create;
+  Lines := TStringList.Create;
+  Parts := TStringList.Create;
+  try
+    Lines.Text := TakeText(P, Len);
+    for I := 0 to Lines.Count - 1 do
+    begin
+      Line := Lines[I];
+      if Copy(Line, 1, 9) = 'Document=' then
+        Result.Document := Copy(Line, 10, MaxInt)
+      else if Copy(Line, 1, 6) = 'Image=' then
+      begin
+        Split(Copy(Line, 7, MaxInt));
+        if Parts.Count < 20 then
+          Continue;
+        Obj := TBackgroundObject(Result.Images.Add);
+        Obj.ImageName := Parts[0];
+        Obj.RuntimeState := Parts[1];
+        Obj.SliceName := Parts[2];
+        Obj.FileName := Parts[3];
+        Obj.Theme := Parts[4];
+        Obj.ImageRepeat := TBackgndImageRepeat(Int(5) mod 4);
+        Obj.OffsetLeft := Int(6);
+        Obj.OffsetTop := Int(7);
+        Obj.OffsetRight := Int(8);
+        Obj.OffsetBottom := Int(9);
+        Obj.Width := Int(10);
+        Obj.Height := Int(11);
+        Obj.BackColor := Int(12);
+        Obj.BundleOffsetX := Int(13);
+        Obj.BundleOffsetY := Int(14);
+        Obj.BorderWidth := Int(15);
+        Obj.BundleFileName := Parts[16];
+        Obj.UseBackground := Parts[17] = '1';
+        Obj.UseText := Parts[18] = '1';
+        Obj.BackgroundPosition := Parts[19];
+      end;
     end;
   except
-    R.Free;
+    Lines.Free;
+    Parts.Free;
     Result.Free;
     raise;
   end;
-  R.Free;
+  Lines.Free;
+  Parts.Free;
 end;
 
 { TWebControlBackground }

@@ -249,6 +249,34 @@ template <class A> void Package(A &a, TPackageConfig &package) {
   Parameters(a, package.Settings);
 }
 
+// The bundle index file: the document, the IE6 flag, then every image.
+template <class A> void BundleImage(A &a, TImageBundleEntry &e) {
+  a.Text(e.ImageName);
+  a.Text(e.RuntimeState);
+  a.Text(e.SliceName);
+  a.Text(e.FileName);
+  a.Text(e.Theme);
+  a.Int(e.ImageRepeat);
+  a.Bool(e.Standalone);
+  a.Bool(e.HasImage);
+  a.Text(e.PositionX);
+  a.Text(e.PositionY);
+  for (int32_t *value : {&e.OffsetLeft, &e.OffsetTop, &e.OffsetRight, &e.OffsetBottom, &e.Width, &e.Height,
+                         &e.BackColor, &e.GroupIndex, &e.BundleOffsetX, &e.BundleOffsetY, &e.BundleWidth,
+                         &e.BundleHeight, &e.BorderWidth})
+    a.Int(*value);
+  a.Text(e.BundleFileName);
+  a.Bool(e.UseBackground);
+  a.Bool(e.UseText);
+  a.Text(e.BackgroundPosition);
+}
+
+template <class A> void ImageBundle(A &a, TImageBundleRecord &bundle) {
+  a.Text(bundle.Document);
+  a.Bool(bundle.IE6Support);
+  a.Each(bundle.Images, BundleImage<A>);
+}
+
 // One value through the writer (the layouts take non-const references; the
 // writer only reads them).
 template <typename T, typename F> std::string Encode(const T &value, F layout) {
@@ -456,6 +484,11 @@ std::string EncodePackages(const std::vector<TPackageConfig> &packages) {
 }
 std::vector<TPackageConfig> DecodePackages(std::string_view data, const std::string &what, size_t offset) {
   return DecodeAll<TPackageConfig>(data, what, offset, Package<TReadArchive>);
+}
+
+std::string EncodeImageBundle(const TImageBundleRecord &bundle) { return Encode(bundle, ImageBundle<TWriteArchive>); }
+TImageBundleRecord DecodeImageBundle(std::string_view data, const std::string &what, size_t offset) {
+  return Decode<TImageBundleRecord>(data, what, offset, ImageBundle<TReadArchive>);
 }
 
 std::string EncodeTextList(const std::vector<std::string> &lines) { return TRecordWriter().StringList(lines).Bytes(); }

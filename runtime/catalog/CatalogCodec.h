@@ -148,6 +148,10 @@ std::string EncodeBrowserConsts(const TBrowserConstsModuleInfo &module);
 TBrowserConstsModuleInfo DecodeBrowserConsts(std::string_view data, const std::string &what, size_t offset = 0);
 std::string EncodePackages(const std::vector<TPackageConfig> &packages);
 std::vector<TPackageConfig> DecodePackages(std::string_view data, const std::string &what, size_t offset = 0);
+// The bundle index file of a document's images: the build writes it beside
+// the sheets, the run time reads it from the catalog.
+std::string EncodeImageBundle(const TImageBundleRecord &bundle);
+TImageBundleRecord DecodeImageBundle(std::string_view data, const std::string &what, size_t offset = 0);
 std::string EncodeTextList(const std::vector<std::string> &lines);
 std::vector<std::string> DecodeTextList(std::string_view data, const std::string &what, size_t offset = 0);
 

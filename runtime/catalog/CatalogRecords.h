@@ -200,4 +200,31 @@ struct TGlobalRecord {
   std::vector<std::string> HTMLHeaders;
 };
 
+// One image of a document's image bundle, as the build writes it into the
+// bundle index file ("ImageBundle_" + document + ".dat") and the run time
+// reads it back. ImageRepeat: 0 none, 1 both ways, 2 along x, 3 along y.
+struct TImageBundleEntry {
+  std::string ImageName, RuntimeState, SliceName, FileName, Theme;
+  int32_t ImageRepeat = 0;
+  bool Standalone = false, HasImage = false;
+  std::string PositionX, PositionY;
+  int32_t OffsetLeft = 0, OffsetTop = 0, OffsetRight = 0, OffsetBottom = 0;
+  int32_t Width = 0, Height = 0;
+  int32_t BackColor = 0x1FFFFFFF;
+  int32_t GroupIndex = 0;
+  int32_t BundleOffsetX = 0, BundleOffsetY = 0, BundleWidth = 0, BundleHeight = 0;
+  int32_t BorderWidth = 0;
+  std::string BundleFileName;
+  bool UseBackground = false, UseText = false;
+  std::string BackgroundPosition;
+  friend bool operator==(const TImageBundleEntry &, const TImageBundleEntry &) = default;
+};
+
+struct TImageBundleRecord {
+  std::string Document;
+  bool IE6Support = true;
+  std::vector<TImageBundleEntry> Images;
+  friend bool operator==(const TImageBundleRecord &, const TImageBundleRecord &) = default;
+};
+
 } // namespace bravel::runtime

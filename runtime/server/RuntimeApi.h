@@ -294,6 +294,14 @@ int brv_catalog_table(void *catalog, int bySQLName, const char *name, size_t len
 // page background; "Theme:" + a theme's name its value lines (name, value,
 // ...; empty for an unknown theme).
 int brv_catalog_setting(void *catalog, const char *name, size_t length, char **out, size_t *outLength);
+// A document's image bundle record ("ImageBundle_" + document + ".dat"), as
+// the build wrote it: "Document=" and the name, then per image a line
+// "Image=" with ImageName, RuntimeState, SliceName, FileName, Theme,
+// ImageRepeat, the four offsets, Width, Height, BackColor, BundleOffsetX,
+// BundleOffsetY, BorderWidth, BundleFileName, UseBackground, UseText and
+// BackgroundPosition joined by tabs (tabs and line breaks in texts read as
+// blanks). A record that ends early answers BRV_ERROR naming the byte.
+int brv_image_bundle_decode(const void *data, size_t length, char **out, size_t *outLength);
 // A resource file written from the JSON description of an application;
 // baseFolder resolves the resources' "File" entries, which must lie inside it.
 int brv_resource_file_from_json(const char *json, size_t length, const char *baseFolder, size_t folderLength,

@@ -27,17 +27,18 @@ project::TBRProject *OpenProject() {
 
 TPageList OptionPages(bool projectOpen, bool serverSide) {
   if (!projectOpen)
-    return {&EnvironmentOptForm(),  nullptr,          &EditorOptForm(), &DisplayOptForm(),
-            &IntellisenseOptForm(), &ColorsOptForm(), nullptr,          &CustomizeRibbonForm()};
+    return {&EnvironmentOptForm(),  nullptr,          &EditorOptForm(),     &DisplayOptForm(),
+            &IntellisenseOptForm(), &ColorsOptForm(), &ThemesManagerForm(), nullptr,
+            &CustomizeRibbonForm()};
   if (serverSide)
-    return {&EnvironmentOptForm(),     &EditorOptForm(),       &DisplayOptForm(),
-            &IntellisenseOptForm(),    &ColorsOptForm(),       nullptr,
-            &ApplicationOptionsForm(), &ServerOptionsForm(),   &CompilerOptionsForm(),
-            nullptr,                   &DebuggerOptForm(),     &DbgExceptionsForm(),
-            nullptr,                   &CustomizeRibbonForm()};
-  return {&EnvironmentOptForm(),  &EditorOptForm(),     &DisplayOptForm(),   &IntellisenseOptForm(),
-          &ColorsOptForm(),       nullptr,              &ApplicationOptionsForm(),
-          &ServerOptionsForm(),   &CompilerOptionsForm(), &DebuggerOptForm(), nullptr,
+    return {&EnvironmentOptForm(),     &EditorOptForm(),     &DisplayOptForm(),
+            &IntellisenseOptForm(),    &ColorsOptForm(),     &ThemesManagerForm(),
+            nullptr,                   &ApplicationOptionsForm(), &ServerOptionsForm(),
+            &CompilerOptionsForm(),    nullptr,              &DebuggerOptForm(),
+            &DbgExceptionsForm(),      nullptr,              &CustomizeRibbonForm()};
+  return {&EnvironmentOptForm(),  &EditorOptForm(),         &DisplayOptForm(),    &IntellisenseOptForm(),
+          &ColorsOptForm(),       &ThemesManagerForm(),     nullptr,              &ApplicationOptionsForm(),
+          &ServerOptionsForm(),   &CompilerOptionsForm(),   &DebuggerOptForm(),   nullptr,
           &CustomizeRibbonForm()};
 }
 
@@ -46,6 +47,8 @@ const TPageClass *FirstPageOf(const std::string &actionName) {
     return &EnvironmentOptForm();
   if (actionName == "ACT_DebuggerOptions")
     return &DebuggerOptForm();
+  if (actionName == "ACT_ThemeManager")
+    return &ThemesManagerForm();
   return nullptr;
 }
 

@@ -2,6 +2,8 @@
 // rendering and painting.
 #include "themes/effects/ImageEffect.h"
 
+#include "themes/effects/ImageEffectFactory.h"
+
 #include "themes/ThemeReferences.h"
 #include "themes/Themes.h"
 #include "themes/ControlStyles.h"
@@ -835,6 +837,12 @@ void RegisterImageEffectClasses() {
   };
   transformations.Stored = [effect](const TPersistent &o) { return effect(o).Transformations().Count() > 0; };
   cls.AddProperty(std::move(transformations));
+
+  // The effect registry knows both classes of this library by name; the
+  // control libraries add theirs.
+  ImageEffectFactory().RegisterEffect(cls);
+  ImageEffectFactory().RegisterEffect<TControlImageEffect>(
+      "TControlImageEffect", "TImageEffect", [](TComponent *owner) { return new TControlImageEffect(owner); });
 }
 
 TRect TControlImageEffect::GetClientRect() const {

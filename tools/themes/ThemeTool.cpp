@@ -2,14 +2,18 @@
 // trip and the stream form of style lists, and writes the themes the
 // program ships (the golden updater of the shipped and fixture themes).
 #include "themes/ControlStyles.h"
+#include "themes/ThemeCatalog.h"
 #include "themes/ThemeReferences.h"
 #include "themes/ThemeStyles.h"
 #include "themes/Themes.h"
 
+#include "project/FilePackager.h"
+#include "foundation/FileUtils.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -35,6 +39,10 @@ int Usage() {
                "      loads and saves each theme file; 'identical' or 'differs'\n"
                "  bravel_themetool streamprops LINE...\n"
                "      a style list of name=value lines through its stream form and back\n"
+               "  bravel_themetool export [-s SYSTEM-FOLDER] [-u USER-FOLDER] THEME PACKAGE\n"
+               "      the theme with its pictures packed into PACKAGE (the theme file named as PACKAGE)\n"
+               "  bravel_themetool import [-s SYSTEM-FOLDER] [-u USER-FOLDER] [-a yes|no|cancel] FILE\n"
+               "      a package or plain theme file installed; a taken name is answered by -a (default no)\n"
                "  bravel_themetool write-shipped FOLDER\n"
                "  bravel_themetool write-fixtures FOLDER\n";
   return 2;
@@ -350,6 +358,105 @@ int StreamProps(int argc, char **argv) {
   return same ? 0 : 1;
 }
 
+std::string FolderWithSlash(std::string folder) {
+  if (!folder.empty() && folder.back() != '/')
+    folder += '/';
+  return folder;
+}
+
+// The options shared by export and import; the rest of the arguments.
+std::vector<std::string> FolderOptions(int argc, char **argv, std::string &answer) {
+  std::string system, user;
+  std::vector<std::string> rest;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if ((arg == "-s" || arg == "-u" || arg == "-a") && i + 1 < argc)
+      (arg == "-s" ? system : arg == "-u" ? user : answer) = argv[++i];
+    else
+      rest.push_back(arg);
+  }
+  if (!system.empty() || !user.empty())
+    SetThemeFolders(system.empty() ? SystemThemesFolder() : FolderWithSlash(system),
+                    user.empty() ? UserThemesFolder() : FolderWithSlash(user));
+  return rest;
+}
+
+// Every file below the folder, in name order.
+std::vector<std::string> FilesBelow(const std::string &folder) {
+  std::vector<std::string> files;
+  for (const auto &entry : std::filesystem::recursive_directory_iterator(folder))
+    if (entry.is_regular_file())
+      files.push_back(entry.path().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+int Export(int argc, char **argv) {
+  std::string answer;
+  const std::vector<std::string> args = FolderOptions(argc, argv, answer);
+  if (args.size() != 2)
+    return Usage();
+  TDesignTheme *theme = ThemeManager().FindTheme(args[0], false);
+  if (!theme) {
+    std::cerr << "no theme " << args[0] << "\n";
+    return 1;
+  }
+  const std::string temp = foundation::CreateUniqueTempFolder();
+  struct TRemove {
+    std::string Folder;
+    ~TRemove() {
+      std::error_code error;
+      std::filesystem::remove_all(Folder, error);
+    }
+  } remove{temp};
+  {
+    TThemeCopy copy = SaveThemeCopy(*theme, FolderWithSlash(temp) + std::filesystem::path(args[1]).filename().string(),
+                                    false);
+  }
+  project::TFilePackager().CreatePackageRelative(FilesBelow(temp), temp, args[1]);
+  for (const auto &entry : project::TFilePackager::ReadEntries(args[1]))
+    std::cout << entry.Name << "\t" << entry.Data.size() << "\n";
+  return 0;
+}
+
+int Import(int argc, char **argv) {
+  std::string answer = "no";
+  const std::vector<std::string> args = FolderOptions(argc, argv, answer);
+  if (args.size() != 1)
+    return Usage();
+  std::string file = args[0];
+  std::string temp;
+  if (project::TFilePackager::IsPackage(file)) {
+    temp = foundation::CreateUniqueTempFolder();
+    try {
+      project::TFilePackager().ExtractAll(file, FolderWithSlash(temp));
+    } catch (...) {
+      std::error_code error;
+      std::filesystem::remove_all(temp, error);
+      throw;
+    }
+    file = FolderWithSlash(temp) + std::filesystem::path(file).filename().string();
+  }
+  const TOverwriteAnswer given = answer == "yes"      ? TOverwriteAnswer::Yes
+                                 : answer == "cancel" ? TOverwriteAnswer::Cancel
+                                                      : TOverwriteAnswer::No;
+  const TThemeImport result = ImportThemeFile(file, [given](const std::string &text) {
+    std::cout << text << "\n";
+    return given;
+  });
+  if (!temp.empty()) {
+    std::error_code error;
+    std::filesystem::remove_all(temp, error);
+  }
+  if (!result.Theme) {
+    std::cout << "nothing imported\n";
+    return 0;
+  }
+  std::cout << "imported " << result.Theme->GetThemeName() << " as " << result.Theme->GetFileName()
+            << (result.Replaced ? " (replaced)" : "") << "\n";
+  return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -371,6 +478,10 @@ int main(int argc, char **argv) {
       result = RoundTrip(argc, argv);
     else if (command == "streamprops")
       result = StreamProps(argc, argv);
+    else if (command == "export")
+      result = Export(argc, argv);
+    else if (command == "import")
+      result = Import(argc, argv);
     else if (command == "write-shipped" && argc == 3)
       result = WriteShipped(argv[2]);
     else if (command == "write-fixtures" && argc == 3)

@@ -144,6 +144,27 @@ std::vector<TRecordCase> RecordCases() {
                    [](std::string_view data, size_t offset) {
                      return EncodePackages(DecodePackages(data, "PackagesConfig", offset));
                    }});
+  TImageBundleEntry slice;
+  slice.ImageName = "Buttons\\Blue.png";
+  slice.RuntimeState = "hover";
+  slice.SliceName = "C3";
+  slice.Theme = "Blue";
+  slice.ImageRepeat = 2;
+  slice.Standalone = true;
+  slice.PositionY = "50";
+  slice.OffsetTop = -3;
+  slice.Width = 1;
+  slice.Height = 30;
+  slice.BundleOffsetY = 31;
+  slice.BundleWidth = 1;
+  slice.BundleHeight = 122;
+  slice.BundleFileName = "ImageBundle_Form1_repeatX1.png";
+  slice.UseText = true;
+  slice.BackgroundPosition = "0px -31px";
+  cases.push_back({"image bundle", [=] { return EncodeImageBundle({"Form1", false, {slice, TImageBundleEntry()}}); },
+                   [](std::string_view data, size_t offset) {
+                     return EncodeImageBundle(DecodeImageBundle(data, "ImageBundle_Form1.dat", offset));
+                   }});
   cases.push_back({"themes", [] { return EncodeThemes({{"Blue", {"Colors.Color1", "255"}}}); },
                    [](std::string_view data, size_t offset) {
                      return EncodeThemes(DecodeThemes(data, "ThemeData", offset));

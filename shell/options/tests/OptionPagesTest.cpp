@@ -47,15 +47,16 @@ std::vector<std::string> Names(const TPageList &pages) {
 TEST(OptionPages, ThePagesFollowTheOpenProject) {
   using TNames = std::vector<std::string>;
   EXPECT_EQ(Names(OptionPages(false, false)), (TNames{"General", "-", "Editor Source", "Editor Display",
-                                                      "Code Assist", "Syntax Color", "-", "Customize"}));
+                                                      "Code Assist", "Syntax Color", "Themes", "-", "Customize"}));
   EXPECT_EQ(Names(OptionPages(true, true)),
-            (TNames{"General", "Editor Source", "Editor Display", "Code Assist", "Syntax Color", "-", "Application",
+            (TNames{"General", "Editor Source", "Editor Display", "Code Assist", "Syntax Color", "Themes", "-", "Application",
                     "Server", "Compiler", "-", "Debugger", "Exceptions", "-", "Customize"}));
   EXPECT_EQ(Names(OptionPages(true, false)), (TNames{"General", "Editor Source", "Editor Display", "Code Assist",
-                                                     "Syntax Color", "-", "Application", "Server", "Compiler",
+                                                     "Syntax Color", "Themes", "-", "Application", "Server", "Compiler",
                                                      "Debugger", "-", "Customize"}));
   EXPECT_EQ(FirstPageOf("ACT_EnvironmentOptions"), &EnvironmentOptForm());
   EXPECT_EQ(FirstPageOf("ACT_DebuggerOptions"), &DebuggerOptForm());
+  EXPECT_EQ(FirstPageOf("ACT_ThemeManager"), &ThemesManagerForm());
   EXPECT_EQ(FirstPageOf("ACT_BravelOptions"), nullptr);
 }
 
