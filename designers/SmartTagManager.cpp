@@ -421,15 +421,9 @@ void ReadDescription(const model::TFunctionHeader &header, TSmartTagActionEditor
     return;
   const std::string text = description->GetCleanText();
   TSmartTagActionEditorParam *named = nullptr;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos)
-      end = text.size();
-    std::string line = text.substr(start, end - start);
+  for (std::string line : SplitLines(text)) {
     if (!line.empty() && line.back() == '\r')
       line.pop_back();
-    start = end + 1;
     const size_t tag = line.find("@param");
     if (tag == std::string::npos) {
       std::string &target = named ? named->Description : definition.Description;
@@ -596,16 +590,8 @@ bool TSmartTagManager::ProcessCall(const model::TCodeEntity *statement, const TP
         text = PrintedValue(argument, options.Language);
       editor->Params[size_t(i)].DefaultValue = text;
     }
+    FillParameterValues(*editor, options.Context);
     for (TSmartTagActionEditorParam &param : editor->Params) {
-      const TSmartTagActionParamEditor *paramEditor =
-          param.EditorName.empty() ? nullptr : FindParamEditor(param.EditorName);
-      if (!paramEditor)
-        continue;
-      param.ParamValues.clear();
-      paramEditor->FillValues(options.Context, param.ParamValues);
-      std::sort(param.ParamValues.begin(), param.ParamValues.end());
-      param.HasSubItems = paramEditor->HasSubItems();
-      param.SubItems.clear();
       if (param.HasSubItems) {
         std::string text = param.DefaultValue;
         // The list stands in a literal of the language.
