@@ -89,4 +89,14 @@ inline constexpr const char ParameterTooSimilar[] =
     "The name \"%s\" is too similar to the existing parameter \"%s\".\r\nPlease choose another name.";
 inline constexpr const char DeleteParameterQuestion[] = "Do you want to delete the parameter \"%s\"?";
 
+// The SQL view of a query. The syntax error box: the head, the reader's
+// message, then the tail.
+inline constexpr const char SyntaxErrorHead[] = "The following syntax error was encountered:\r\n\r\n";
+inline constexpr const char SyntaxErrorTail[] =
+    "\r\n\r\nWhat would you like to do?\r\nCancel - return to the SQL code and correct the error.\r\nIgnore - "
+    "disable syntax checking for this query (not recommended).";
+inline constexpr const char OfferSQLQuery[] =
+    "You cannot modify the SQL code of a visual query directly.\r\nYou should create a non-visual query "
+    "instead.\r\nWould you like to create one now?";
+
 } // namespace bravel::dbdesign::msg

@@ -6,6 +6,7 @@
 #include "database/Definitions.h"
 #include "database/query/SQLObjects.h"
 #include "foundation/XMLIniFile.h"
+#include "dbdesign/QuerySQLDesignerFrame.h"
 #include "dbdesign/TableDesignFrame.h"
 #include "project/ItemKinds.h"
 #include "project/Project.h"
@@ -36,8 +37,11 @@ database::TDatabase *TBRQuery::GetDatabase() { return Project ? Project->AppData
 
 TQueryEditor::TQueryEditor(TBRQuery &item) : TProjectItemEditor(item) {
   FFrame = static_cast<TQueryDesignFrame *>(&AddFrame(std::make_unique<TQueryDesignFrame>(item)));
-  FFrame->Visible = true;
+  FSQLFrame = static_cast<TQuerySQLDesignerFrame *>(&AddFrame(std::make_unique<TQuerySQLDesignerFrame>(item)));
+  (FFrame->IsAvailable() ? static_cast<project::TItemEditorFrame *>(FFrame) : FSQLFrame)->Visible = true;
 }
+
+bool TQueryDesignFrame::IsAvailable() { return !FQuery.Data || FQuery.Data->GetQueryKind() == 0; }
 
 TQueryDesignFrame::TQueryDesignFrame(TBRQuery &query)
     : TItemEditorFrame("Query", 0, "Designer"), FQuery(query), FDiagram(std::make_unique<TSchemaDesigner>(*this)),
@@ -52,7 +56,7 @@ TQueryDesignFrame::~TQueryDesignFrame() {
 void TQueryDesignFrame::LoadFromRecord() {
   FLoadError.clear();
   database::TDatabase *database = Database();
-  if (!database)
+  if (!database || !IsAvailable())
     return;
   try {
     database::TDBQueryDefinition definition(database, FQuery.GetName());
@@ -102,6 +106,8 @@ std::string TQueryDesignFrame::DesignedSQL() {
 }
 
 bool TQueryDesignFrame::SaveToRecord() {
+  if (!IsAvailable())
+    return true;
   database::TDatabase *database = Database();
   if (!database)
     return false;

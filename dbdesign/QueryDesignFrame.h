@@ -41,6 +41,9 @@ public:
   // Reads the stored SQL into the diagram and the grid; sources the
   // database lacks are named in LoadError.
   void LoadFromRecord() override;
+  // Only a visual query (kind 0) is designed here; an SQL query's statement
+  // is its SQL view's.
+  bool IsAvailable() override;
 
   // The statement the diagram and grid make now.
   std::string DesignedSQL();
@@ -79,13 +82,19 @@ private:
   std::string FLoadError;
 };
 
+class TQuerySQLDesignerFrame;
+
+// The designer, the SQL view and the data view of a query; an SQL query
+// opens on its SQL view.
 class TQueryEditor : public project::TProjectItemEditor {
 public:
   explicit TQueryEditor(TBRQuery &item);
   TQueryDesignFrame &Frame() const { return *FFrame; }
+  TQuerySQLDesignerFrame &SQLFrame() const { return *FSQLFrame; }
 
 private:
   TQueryDesignFrame *FFrame;
+  TQuerySQLDesignerFrame *FSQLFrame;
 };
 
 } // namespace bravel::dbdesign

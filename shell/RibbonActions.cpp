@@ -582,10 +582,14 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
   for (const auto &[action, frame] : {std::pair<const char *, const char *>{"ACT_ViewDesignFrame", "Designer"},
                                       {"ACT_ViewCodeFrame", "Code"},
                                       {"ACT_ViewBrowserCodeFrame", "BrowserCode"},
-                                      {"ACT_ViewDesignCodeFrame", "DesignCode"}}) {
+                                      {"ACT_ViewDesignCodeFrame", "DesignCode"},
+                                      {"ACT_ViewSQLFrame", "QuerySQL"}}) {
     const std::string name = frame;
-    Publish(action, [name](TAction &) { ShowItemFrame(name); },
-            [name](TAction &action) { action.Enabled = CanShowItemFrame(name); });
+    // A query's designer is its frame "Query".
+    const std::string other = name == "Designer" ? "Query" : "";
+    const auto shown = [name, other] { return !CanShowItemFrame(name) && !other.empty() ? other : name; };
+    Publish(action, [shown](TAction &) { ShowItemFrame(shown()); },
+            [shown](TAction &action) { action.Enabled = CanShowItemFrame(shown()); });
   }
   // F12 and Shift+F12: the next or previous view of the current item's
   // editor (its design and code views in turn).

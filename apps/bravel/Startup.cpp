@@ -34,6 +34,7 @@
 #include "dbdesign/TableDesignFrame.h"
 #include "dbdesign/gui/PageDesignerFrame.h"
 #include "dbdesign/gui/QueryDesignerView.h"
+#include "dbdesign/gui/QuerySQLView.h"
 #include "dbdesign/gui/RelationshipForm.h"
 #include "dbdesign/gui/WebMethodDesignerView.h"
 #include "dbdesign/gui/TableDesignView.h"
@@ -502,6 +503,8 @@ TStartup::TStartup(int &argc, char **argv) {
     // The "Relationships" document and its "Model" commands: foreign keys
     // drawn between the application database's tables.
     dbdesign::gui::InstallRelationshipDesigner();
+    // The SQL view's syntax error box and the new SQL query it offers.
+    dbdesign::gui::InstallQueryViews();
     shell::SetFrameViewMaker([](project::TItemEditorFrame &frame, QWidget *parent) -> QWidget * {
       if (QWidget *view = dbdesign::gui::CreateTableDesignerView(frame, parent))
         return view;
@@ -511,6 +514,10 @@ TStartup::TStartup(int &argc, char **argv) {
         return view;
       // Queries: the diagram of their sources over the field grid.
       if (QWidget *view = dbdesign::gui::CreateQueryDesignerView(frame, parent))
+        return view;
+      // Their statement as text: the designer's, read-only, or the SQL
+      // query's own.
+      if (QWidget *view = dbdesign::gui::CreateQuerySQLView(frame, parent))
         return view;
       return designers::gui::CreateDesignerView(frame, parent);
     });
@@ -655,6 +662,7 @@ void TStartup::ShutDown() {
   UninstallProjectWidgets();
   shell::SetFrameViewMaker(nullptr);
   dbdesign::gui::UninstallRelationshipDesigner();
+  dbdesign::gui::UninstallQueryViews();
   dbdesign::gui::UninstallPageDesigner();
   dbdesign::gui::UninstallTableDesigner();
   UninstallIntellisense();

@@ -99,7 +99,7 @@
 //                              application menu's recent entries)
 //   robot KIND [forced] [ITEMKIND NAME [OLDNAME]] | screenshot FILE [screen] | makedir PATH
 //   middleclick N [ctrl]       release the middle button over tab N
-//   closetab N | answer yes|no|cancel (the save question's answer, from now on)
+//   closetab N | answer yes|no|cancel|ignore (the save question's answer, from now on)
 //   confirm yes|no             the answer of the next Yes/No question (without
 //                              one such a question is not answered Yes)
 //   makepackage FILE PREFIX NAME:KIND...  a package file made from a new
@@ -248,7 +248,11 @@
 //                              clicks the row, and keys query.grid
 //                              "FIELD/TABLE/SHOW/CRITERIA|...", query.sql
 //                              (as designed), query.stored (as saved),
-//                              query.loaderror, query.modified)
+//                              query.loaderror, query.modified; and of
+//                              its SQL view: item.frame, the frame
+//                              shown, sql.kind, sql.readonly, sql.checked,
+//                              sql.modified, sql.text; "type" and
+//                              "typekeys" type into the SQL view shown)
 //   probe WORD                 the colour the code editor draws WORD's first
 //                              occurrence in (key probe.WORD, "#rrggbb")
 //   inspector select NAME      picks a component in the Properties panel's
@@ -527,6 +531,8 @@
 #include "dbdesign/gui/PageDesignerFrame.h"
 #include "dbdesign/QueryDesignFrame.h"
 #include "dbdesign/gui/QueryDesignerView.h"
+#include "dbdesign/QuerySQLDesignerFrame.h"
+#include "dbdesign/gui/QuerySQLView.h"
 #include "dbdesign/gui/RelationshipForm.h"
 #include "dbdesign/gui/SchemaDiagramView.h"
 #include "dbdesign/gui/WebMethodDesignerView.h"
@@ -873,6 +879,29 @@ bravel::dbdesign::TQueryDesignFrame *CurrentQueryFrame(bravel::dbdesign::gui::TQ
   return frame;
 }
 
+// The query SQL frame of the current document, with its window when it is
+// the frame shown; nullptr when none.
+bravel::dbdesign::TQuerySQLDesignerFrame *CurrentSQLFrame(bravel::dbdesign::gui::TQuerySQLView **view = nullptr) {
+  shell::TDocumentTabs *tabs = shell::TDocumentTabs::Instance();
+  auto *form = tabs ? dynamic_cast<shell::TItemEditorForm *>(tabs->Panel()->CurrentForm()) : nullptr;
+  if (!form || !form->Item().Editor)
+    return nullptr;
+  auto *frame = dynamic_cast<bravel::dbdesign::TQuerySQLDesignerFrame *>(form->Item().Editor->FindFrame("QuerySQL"));
+  if (frame && view)
+    *view = frame->Visible ? dynamic_cast<bravel::dbdesign::gui::TQuerySQLView *>(form->FrameWidget(*frame)) : nullptr;
+  return frame;
+}
+
+// The code editor the current document shows: a code view's, or a query's
+// SQL view's.
+bravel::editor::gui::TBRMemo *ShownMemo() {
+  if (bravel::editor::gui::TBRMemo *memo = shell::ActiveCodeMemo())
+    return memo;
+  bravel::dbdesign::gui::TQuerySQLView *view = nullptr;
+  CurrentSQLFrame(&view);
+  return view ? &view->Memo() : nullptr;
+}
+
 // Works the current table designer's grid as the user does: "tablecell COL
 // ROW TEXT" clicks the cell, types TEXT as keys into its editor and presses
 // Enter; "tablepick COL ROW ITEM" clicks the cell and picks ITEM in its
@@ -1138,7 +1167,7 @@ TState Snapshot(TDriver &driver) {
     state[key] = value;
   state["colorscheme"] = bravel::foundation::gui::ColorSchemeManager().GetCurrentSchemeName();
   state["drop.accepted"] = driver.DropAccepted;
-  if (bravel::editor::gui::TBRMemo *memo = shell::ActiveCodeMemo()) {
+  if (bravel::editor::gui::TBRMemo *memo = ShownMemo()) {
     const int lines = memo->lines();
     state["editor.lines"] = std::to_string(lines);
     state["editor.tabwidth"] = std::to_string(memo->tabWidth());
@@ -1309,6 +1338,15 @@ TState Snapshot(TDriver &driver) {
     state["query.stored"] = queryFrame->StoredSQL();
     state["query.loaderror"] = queryFrame->LoadError();
     state["query.modified"] = queryFrame->Modified ? "1" : "0";
+  }
+  if (bravel::dbdesign::TQuerySQLDesignerFrame *sqlFrame = CurrentSQLFrame()) {
+    project::TItemEditorFrame *shown = sqlFrame->Editor ? sqlFrame->Editor->VisibleFrame() : nullptr;
+    state["item.frame"] = shown ? shown->Name : std::string();
+    state["sql.kind"] = std::to_string(sqlFrame->QueryKind());
+    state["sql.readonly"] = sqlFrame->IsReadOnly() ? "1" : "0";
+    state["sql.checked"] = sqlFrame->SyntaxChecked() ? "1" : "0";
+    state["sql.modified"] = sqlFrame->Modified ? "1" : "0";
+    state["sql.text"] = sqlFrame->Text();
   }
   bravel::dbdesign::gui::TRelationshipForm *model = bravel::dbdesign::gui::RelationshipForm(false);
   if (queryFrame || model) {
@@ -1970,7 +2008,7 @@ void UseMainWindowField(const std::string &command, const std::vector<std::strin
 }
 
 void TypeIntoEditor(const std::string &text, bool keys) {
-  bravel::editor::gui::TBRMemo *memo = shell::ActiveCodeMemo();
+  bravel::editor::gui::TBRMemo *memo = ShownMemo();
   if (!memo)
     throw bravel::rtl::Exception("no code editor is shown");
   using Sci = QsciScintillaBase;
@@ -3360,9 +3398,10 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       fs::copy_file(folder / (file.stem().string() + ".BRPackage"), file, fs::copy_options::overwrite_existing);
     } else if (command == "answer") {
       auto answerOf = [](const std::string &word) {
-        return word == "yes"  ? foundation::gui::mrYes
-               : word == "no" ? foundation::gui::mrNo
-                              : foundation::gui::mrCancel;
+        return word == "yes"      ? foundation::gui::mrYes
+               : word == "no"     ? foundation::gui::mrNo
+               : word == "ignore" ? foundation::gui::mrIgnore
+                                  : foundation::gui::mrCancel;
       };
       driver.NextAnswers.clear();
       for (size_t i = 1; i + 1 < words.size(); ++i)
