@@ -99,4 +99,20 @@ inline constexpr const char OfferSQLQuery[] =
     "You cannot modify the SQL code of a visual query directly.\r\nYou should create a non-visual query "
     "instead.\r\nWould you like to create one now?";
 
+// The data view of tables and queries.
+inline constexpr const char NoDataset[] = "No Dataset Available.";
+// Then the item kind's name, SaveFirstMiddle, the name again and SaveFirstTail.
+inline constexpr const char SaveFirstHead[] = "You must first save the ";
+inline constexpr const char SaveFirstMiddle[] = ".\rDo you want to save the ";
+inline constexpr const char SaveFirstTail[] = " now?";
+inline constexpr const char UpdatingDatabase[] = "Updating database...";
+inline constexpr const char UnassignedParameters[] =
+    "There are unassigned parameters in this query.\r\nThe query result will be undetermined until values are "
+    "assigned to these parameters.\r\n\r\nWould you like to assign values now?";
+inline constexpr const char SaveGridLayout[] = "Do you want to save changes to the layout of the grid?";
+inline constexpr const char SortNeedsAllData[] =
+    "Column sorting can only work when all data is loaded.\r\nUntick Virtual Mode on a DataView Ribbon to enable "
+    "column sorting";
+inline constexpr const char UnknownCount[] = "(unknown)";
+
 } // namespace bravel::dbdesign::msg

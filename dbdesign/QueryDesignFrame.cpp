@@ -7,6 +7,7 @@
 #include "database/query/SQLObjects.h"
 #include "foundation/XMLIniFile.h"
 #include "dbdesign/QuerySQLDesignerFrame.h"
+#include "dbdesign/TableQueryViewFrame.h"
 #include "dbdesign/TableDesignFrame.h"
 #include "project/ItemKinds.h"
 #include "project/Project.h"
@@ -38,6 +39,7 @@ database::TDatabase *TBRQuery::GetDatabase() { return Project ? Project->AppData
 TQueryEditor::TQueryEditor(TBRQuery &item) : TProjectItemEditor(item) {
   FFrame = static_cast<TQueryDesignFrame *>(&AddFrame(std::make_unique<TQueryDesignFrame>(item)));
   FSQLFrame = static_cast<TQuerySQLDesignerFrame *>(&AddFrame(std::make_unique<TQuerySQLDesignerFrame>(item)));
+  AddFrame(std::make_unique<TTableQueryViewFrame>(item, "Query"));
   (FFrame->IsAvailable() ? static_cast<project::TItemEditorFrame *>(FFrame) : FSQLFrame)->Visible = true;
 }
 
@@ -51,6 +53,8 @@ TQueryDesignFrame::TQueryDesignFrame(TBRQuery &query)
 TQueryDesignFrame::~TQueryDesignFrame() {
   // The binding goes before the diagram and the grid it binds.
   FDesigner.reset();
+  if (OnFreed)
+    OnFreed();
 }
 
 void TQueryDesignFrame::LoadFromRecord() {

@@ -61,6 +61,8 @@ public:
   const std::string &LoadError() const { return FLoadError; }
   // The window shows the frame again (after a load or a change of the model).
   std::function<void()> OnChanged;
+  // Told as the frame goes (the editor's window may outlive it).
+  std::function<void()> OnFreed;
 
   // The diagram's host: a line drawn between two boxes is a join of the
   // query, kept as drawn (no key is made).

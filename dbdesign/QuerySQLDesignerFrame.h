@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "project/ItemEditor.h"
 
@@ -25,6 +26,13 @@ struct TQueryViewServices {
   // The new SQL query the read-only text offers: made, opened on its SQL
   // view and given the text; false when it could not be.
   std::function<bool(TBRQuery &from, const std::string &text)> OpenNewSQLQuery;
+  // Values for a query's parameters (names in order, values in and out):
+  // false when cancelled.
+  std::function<bool(const std::vector<std::string> &, std::vector<std::string> &)> AssignParameters;
+  // Yes, No or Cancel (6, 7, 2).
+  std::function<int(const std::string &)> ConfirmYesNoCancel;
+  std::function<void(const std::string &)> ShowWaitMessage;
+  std::function<void()> HideWaitMessage;
 };
 TQueryViewServices &QueryViewServices();
 void SetQueryViewServices(TQueryViewServices services);
@@ -33,6 +41,10 @@ void SetQueryViewServices(TQueryViewServices services);
 class TQuerySQLDesignerFrame : public project::TItemEditorFrame {
 public:
   explicit TQuerySQLDesignerFrame(TBRQuery &query);
+  ~TQuerySQLDesignerFrame() override {
+    if (OnFreed)
+      OnFreed();
+  }
 
   // Kind 0 saves nothing here. Otherwise the text is checked (unless
   // checking is off), stored as the definition and the kind set to 1, or 2
@@ -74,6 +86,8 @@ public:
   TBRQuery &Query() { return FQuery; }
   // The window shows the text again.
   std::function<void()> OnChanged;
+  // Told as the frame goes (the editor's window may outlive it).
+  std::function<void()> OnFreed;
 
 private:
   void Changed() {

@@ -38,6 +38,7 @@
 #include "controls/Control.h"
 #include "controls/Splitter.h"
 #include "dbdesign/TableDesignFrame.h"
+#include "dbdesign/TableQueryViewFrame.h"
 #include "debug/Debugger.h"
 #include "debug/Messages.h"
 #include "debug/SourceDomains.h"
@@ -583,11 +584,17 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
                                       {"ACT_ViewCodeFrame", "Code"},
                                       {"ACT_ViewBrowserCodeFrame", "BrowserCode"},
                                       {"ACT_ViewDesignCodeFrame", "DesignCode"},
-                                      {"ACT_ViewSQLFrame", "QuerySQL"}}) {
+                                      {"ACT_ViewSQLFrame", "QuerySQL"},
+                                      {"ACT_ViewDataFrame", "DataView"}}) {
     const std::string name = frame;
-    // A query's designer is its frame "Query".
-    const std::string other = name == "Designer" ? "Query" : "";
-    const auto shown = [name, other] { return !CanShowItemFrame(name) && !other.empty() ? other : name; };
+    // A query's designer is its frame "Query", a table's its frame "Table".
+    const auto shown = [name] {
+      if (name == "Designer" && !CanShowItemFrame(name))
+        for (const char *other : {"Query", "Table"})
+          if (CanShowItemFrame(other))
+            return std::string(other);
+      return name;
+    };
     Publish(action, [shown](TAction &) { ShowItemFrame(shown()); },
             [shown](TAction &action) { action.Enabled = CanShowItemFrame(shown()); });
   }
@@ -689,7 +696,54 @@ TTableActions::TTableActions() : TDatabaseItemActions("Table") {
       publish);
 }
 TQueryActions::TQueryActions() : TDatabaseItemActions("Query") { BRAVEL_PUBLISH_ALL(Query) }
-TDataViewActions::TDataViewActions() : TDatabaseItemActions("DataView") { BRAVEL_PUBLISH_ALL(DataView) }
+namespace {
+
+// The data view the current document shows, nullptr when none.
+dbdesign::TTableQueryViewFrame *CurrentDataView() {
+  project::TProjectItemEditor *editor = CurrentItemEditor();
+  auto *frame = editor ? dynamic_cast<dbdesign::TTableQueryViewFrame *>(editor->FindFrame("DataView")) : nullptr;
+  return frame && frame->Visible && frame->IsOpen() ? frame : nullptr;
+}
+
+} // namespace
+
+TDataViewActions::TDataViewActions() : TDatabaseItemActions("DataView") {
+  BRAVEL_PUBLISH_ALL(DataView)
+  using TFrame = dbdesign::TTableQueryViewFrame;
+  struct TCommand {
+    const char *Name;
+    void (*Execute)(TFrame &);
+    bool (*Enabled)(TFrame &);
+    bool (*Checked)(TFrame &);
+  };
+  static const TCommand commands[] = {
+      {"ACT_DataViewNewRecord", [](TFrame &f) { f.NewRecord(); }, [](TFrame &f) { return f.CanEdit(); }, nullptr},
+      {"ACT_DataViewDeleteRecord", [](TFrame &f) { f.DeleteRecord(f.CurrentRecord()); },
+       [](TFrame &f) { return f.CanEdit() && f.RecordCount() > 0; }, nullptr},
+      {"ACT_DataViewPostChanges", [](TFrame &f) { f.PostRecord(); }, [](TFrame &f) { return f.HasPendingRecord(); },
+       nullptr},
+      {"ACT_DataViewCancelEdit", [](TFrame &f) { f.CancelRecord(); }, [](TFrame &f) { return f.HasPendingRecord(); },
+       nullptr},
+      {"ACT_DataViewRefreshData", [](TFrame &f) { f.RefreshData(); }, [](TFrame &) { return true; }, nullptr},
+      {"ACT_DataViewDisplayRecordCount", [](TFrame &f) { f.SetDisplayRecordCount(!f.DisplayRecordCount()); },
+       [](TFrame &) { return true; }, [](TFrame &f) { return f.DisplayRecordCount(); }},
+      {"ACT_DataViewVirtualMode", [](TFrame &f) { f.SetVirtualMode(!f.VirtualMode()); },
+       [](TFrame &) { return true; }, [](TFrame &f) { return f.VirtualMode(); }},
+  };
+  for (const TCommand &command : commands)
+    Publish(
+        command.Name,
+        [&command](TAction &) {
+          if (TFrame *frame = CurrentDataView())
+            command.Execute(*frame);
+        },
+        [&command](TAction &action) {
+          TFrame *frame = CurrentDataView();
+          action.Enabled = frame && command.Enabled(*frame);
+          if (command.Checked)
+            action.Checked = frame && command.Checked(*frame);
+        });
+}
 TRelationshipActions::TRelationshipActions() : TDatabaseItemActions("Model") {
   BRAVEL_PUBLISH_ALL(Model)
   for (const char *name : ModelHandlers) {

@@ -35,6 +35,7 @@
 #include "dbdesign/gui/PageDesignerFrame.h"
 #include "dbdesign/gui/QueryDesignerView.h"
 #include "dbdesign/gui/QuerySQLView.h"
+#include "dbdesign/gui/TableQueryView.h"
 #include "dbdesign/gui/RelationshipForm.h"
 #include "dbdesign/gui/WebMethodDesignerView.h"
 #include "dbdesign/gui/TableDesignView.h"
@@ -503,7 +504,8 @@ TStartup::TStartup(int &argc, char **argv) {
     // The "Relationships" document and its "Model" commands: foreign keys
     // drawn between the application database's tables.
     dbdesign::gui::InstallRelationshipDesigner();
-    // The SQL view's syntax error box and the new SQL query it offers.
+    // The SQL view's syntax error box and the new SQL query it offers; the
+    // data view's questions and parameter values.
     dbdesign::gui::InstallQueryViews();
     shell::SetFrameViewMaker([](project::TItemEditorFrame &frame, QWidget *parent) -> QWidget * {
       if (QWidget *view = dbdesign::gui::CreateTableDesignerView(frame, parent))
@@ -518,6 +520,9 @@ TStartup::TStartup(int &argc, char **argv) {
       // Their statement as text: the designer's, read-only, or the SQL
       // query's own.
       if (QWidget *view = dbdesign::gui::CreateQuerySQLView(frame, parent))
+        return view;
+      // The rows of tables and queries.
+      if (QWidget *view = dbdesign::gui::CreateTableQueryView(frame, parent))
         return view;
       return designers::gui::CreateDesignerView(frame, parent);
     });

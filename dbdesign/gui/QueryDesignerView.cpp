@@ -62,10 +62,16 @@ TQueryDesignerView::TQueryDesignerView(TQueryDesignFrame &frame, QWidget *parent
       AddTables();
   };
   frame.OnChanged = [this] { Refresh(); };
+  frame.OnFreed = [this] { FFrameFreed = true; };
   frame.LoadFromRecord();
 }
 
-TQueryDesignerView::~TQueryDesignerView() { FFrame.OnChanged = nullptr; }
+TQueryDesignerView::~TQueryDesignerView() {
+  if (FFrameFreed)
+    return;
+  FFrame.OnChanged = nullptr;
+  FFrame.OnFreed = nullptr;
+}
 
 void TQueryDesignerView::AddTables() {
   for (;;) {

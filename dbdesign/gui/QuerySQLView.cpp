@@ -8,6 +8,7 @@
 #include "dbdesign/QuerySQLDesignerFrame.h"
 #include "editor/gui/EditorLook.h"
 #include "foundation/gui/MessageDialogs.h"
+#include "project/ItemEditorHost.h"
 #include "project/ItemKinds.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
@@ -80,13 +81,19 @@ TQuerySQLView::TQuerySQLView(TQuerySQLDesignerFrame &frame, QWidget *parent) : Q
     FFrame.SetText(source.Text());
   });
   frame.OnChanged = [this] { Refresh(); };
+  frame.OnFreed = [this] { FFrameFreed = true; };
   if (frame.Loaded())
     Refresh();
   else
     frame.LoadFromRecord();
 }
 
-TQuerySQLView::~TQuerySQLView() { FFrame.OnChanged = nullptr; }
+TQuerySQLView::~TQuerySQLView() {
+  if (FFrameFreed)
+    return;
+  FFrame.OnChanged = nullptr;
+  FFrame.OnFreed = nullptr;
+}
 
 void TQuerySQLView::Refresh() {
   FLoading = true;
@@ -131,6 +138,21 @@ void InstallQueryViews() {
     if (editor->SQLFrame().OnChanged)
       editor->SQLFrame().OnChanged();
     return true;
+  };
+  services.AssignParameters = [](const std::vector<std::string> &names, std::vector<std::string> &values) {
+    for (size_t i = 0; i < names.size(); ++i)
+      if (!foundation::gui::InputQueryBox("Parameters", names[i], values[i]))
+        return false;
+    return true;
+  };
+  services.ConfirmYesNoCancel = [](const std::string &text) { return foundation::gui::ConfirmYesNoCancel(text); };
+  services.ShowWaitMessage = [](const std::string &text) {
+    if (project::TItemEditorHost *host = project::ItemEditorHost())
+      host->ShowWaitMessage(text);
+  };
+  services.HideWaitMessage = [] {
+    if (project::TItemEditorHost *host = project::ItemEditorHost())
+      host->HideWaitMessage();
   };
   SetQueryViewServices(std::move(services));
 }

@@ -51,6 +51,7 @@ private:
   editor::gui::TBRMemoSource *FSource;
   TQueryBRMemo *FMemo;
   bool FLoading = false;
+  bool FFrameFreed = false;
 };
 
 // The window of a query's SQL frame; nullptr for any other frame.

@@ -249,10 +249,22 @@
 //                              "FIELD/TABLE/SHOW/CRITERIA|...", query.sql
 //                              (as designed), query.stored (as saved),
 //                              query.loaderror, query.modified; and of
-//                              its SQL view: item.frame, the frame
-//                              shown, sql.kind, sql.readonly, sql.checked,
+//                              its SQL view: sql.kind, sql.readonly, sql.checked,
 //                              sql.modified, sql.text; "type" and
 //                              "typekeys" type into the SQL view shown)
+//   (key item.frame: the frame the current item's editor shows)
+//   datacell ROW COL TEXT      the data view of a table or query shown: types
+//                              TEXT into the cell's editor and presses
+//                              Enter; "datarecnum TEXT" into the record-
+//                              number box, then Enter; "datacolumn move FROM
+//                              TO", "datacolumn width COL WIDTH" drag a
+//                              column's header; "datascroll end" scrolls
+//                              to the last row (keys data.open,
+//                              data.columns "FIELD:WIDTH|...", data.rows,
+//                              data.current (from 0), data.recnum,
+//                              data.count, data.modified, data.pending,
+//                              data.row.N "VALUE|..." of the first twelve
+//                              rows, the current one and the last)
 //   probe WORD                 the colour the code editor draws WORD's first
 //                              occurrence in (key probe.WORD, "#rrggbb")
 //   inspector select NAME      picks a component in the Properties panel's
@@ -482,6 +494,9 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
 #include <QAction>
 #include <QClipboard>
 #include <QApplication>
@@ -533,6 +548,8 @@
 #include "dbdesign/gui/QueryDesignerView.h"
 #include "dbdesign/QuerySQLDesignerFrame.h"
 #include "dbdesign/gui/QuerySQLView.h"
+#include "dbdesign/TableQueryViewFrame.h"
+#include "dbdesign/gui/TableQueryView.h"
 #include "dbdesign/gui/RelationshipForm.h"
 #include "dbdesign/gui/SchemaDiagramView.h"
 #include "dbdesign/gui/WebMethodDesignerView.h"
@@ -890,6 +907,72 @@ bravel::dbdesign::TQuerySQLDesignerFrame *CurrentSQLFrame(bravel::dbdesign::gui:
   if (frame && view)
     *view = frame->Visible ? dynamic_cast<bravel::dbdesign::gui::TQuerySQLView *>(form->FrameWidget(*frame)) : nullptr;
   return frame;
+}
+
+// The data view the current document shows, with its window; nullptr when
+// none is shown.
+bravel::dbdesign::TTableQueryViewFrame *CurrentDataView(bravel::dbdesign::gui::TTableQueryView **view = nullptr) {
+  shell::TDocumentTabs *tabs = shell::TDocumentTabs::Instance();
+  auto *form = tabs ? dynamic_cast<shell::TItemEditorForm *>(tabs->Panel()->CurrentForm()) : nullptr;
+  if (!form || !form->Item().Editor)
+    return nullptr;
+  auto *frame = dynamic_cast<bravel::dbdesign::TTableQueryViewFrame *>(form->Item().Editor->FindFrame("DataView"));
+  if (!frame || !frame->Visible)
+    return nullptr;
+  if (view)
+    *view = dynamic_cast<bravel::dbdesign::gui::TTableQueryView *>(form->FrameWidget(*frame));
+  return frame;
+}
+
+// Works the data view as the user does: "datacell ROW COL TEXT" opens the
+// cell's editor, types TEXT and presses Enter; "datarecnum TEXT" types into
+// the record-number box and presses Enter; "datacolumn move FROM TO" drags
+// a column's header to another place, "datacolumn width COL WIDTH" sizes
+// it; "datascroll end" scrolls the grid to its last row.
+void UseDataView(const std::string &command, const std::vector<std::string> &words, const std::string &line) {
+  bravel::dbdesign::gui::TTableQueryView *view = nullptr;
+  if (!CurrentDataView(&view) || !view)
+    throw bravel::rtl::Exception("no data view is shown");
+  QTableView &grid = view->Grid();
+  if (command == "datacell") {
+    const QModelIndex index = grid.model()->index(std::stoi(words.at(1)), std::stoi(words.at(2)));
+    if (!index.isValid())
+      throw bravel::rtl::Exception("no such cell: " + line);
+    grid.setCurrentIndex(index);
+    grid.edit(index);
+    QApplication::processEvents();
+    QLineEdit *editor = nullptr;
+    for (QLineEdit *open : grid.findChildren<QLineEdit *>())
+      if (open->isVisible())
+        editor = open;
+    if (!editor)
+      throw bravel::rtl::Exception("the cell has no editor: " + line);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClicks(editor, QString::fromStdString(Rest(line, 3)));
+    QTest::keyClick(editor, Qt::Key_Return);
+  } else if (command == "datarecnum") {
+    auto *edit = view->findChild<QLineEdit *>("RecNumEdit");
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, QString::fromStdString(Rest(line, 1)));
+    QTest::keyClick(edit, Qt::Key_Return);
+  } else if (command == "datacolumn") {
+    QHeaderView *header = grid.horizontalHeader();
+    if (words.at(1) == "move")
+      header->moveSection(std::stoi(words.at(2)), std::stoi(words.at(3)));
+    else
+      header->resizeSection(std::stoi(words.at(2)), std::stoi(words.at(3)));
+  } else if (command == "datascroll") {
+    // As a user drags the bar down again while more rows come in.
+    for (int i = 0; i < 100000 && grid.model()->canFetchMore(QModelIndex()); ++i) {
+      grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+      QApplication::processEvents();
+    }
+    grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+  }
+  QApplication::processEvents();
 }
 
 // The code editor the current document shows: a code view's, or a query's
@@ -1339,9 +1422,36 @@ TState Snapshot(TDriver &driver) {
     state["query.loaderror"] = queryFrame->LoadError();
     state["query.modified"] = queryFrame->Modified ? "1" : "0";
   }
+  if (shell::TDocumentTabs *tabs = shell::TDocumentTabs::Instance())
+    if (auto *form = dynamic_cast<shell::TItemEditorForm *>(tabs->Panel()->CurrentForm()); form && form->Item().Editor)
+      if (project::TItemEditorFrame *shown = form->Item().Editor->VisibleFrame())
+        state["item.frame"] = shown->Name;
+  if (bravel::dbdesign::TTableQueryViewFrame *data = CurrentDataView()) {
+    state["data.open"] = data->IsOpen() ? "1" : "0";
+    std::vector<std::string> columns;
+    for (const auto &column : data->Columns())
+      columns.push_back(data->FieldNames()[size_t(column.Field)] + ":" + std::to_string(column.Width));
+    state["data.columns"] = Join(columns, "|");
+    state["data.rows"] = std::to_string(data->IsOpen() ? data->RecordCount() : 0);
+    state["data.current"] = std::to_string(data->CurrentRecord());
+    state["data.recnum"] = data->RecordNumberText();
+    state["data.count"] = data->CountLabelText();
+    state["data.modified"] = data->Modified ? "1" : "0";
+    state["data.pending"] = data->HasPendingRecord() ? "1" : "0";
+    // The first rows and the current one, "|" between the shown columns'
+    // values ("(null)" for a null).
+    for (int row = 0; data->IsOpen() && row < data->RecordCount(); ++row) {
+      if (row >= 12 && row != data->CurrentRecord() && row != data->RecordCount() - 1)
+        continue;
+      std::vector<std::string> values;
+      for (const auto &column : data->Columns()) {
+        const auto &value = data->Value(row, column.Field);
+        values.push_back(value ? *value : "(null)");
+      }
+      state["data.row." + std::to_string(row)] = Join(values, "|");
+    }
+  }
   if (bravel::dbdesign::TQuerySQLDesignerFrame *sqlFrame = CurrentSQLFrame()) {
-    project::TItemEditorFrame *shown = sqlFrame->Editor ? sqlFrame->Editor->VisibleFrame() : nullptr;
-    state["item.frame"] = shown ? shown->Name : std::string();
     state["sql.kind"] = std::to_string(sqlFrame->QueryKind());
     state["sql.readonly"] = sqlFrame->IsReadOnly() ? "1" : "0";
     state["sql.checked"] = sqlFrame->SyntaxChecked() ? "1" : "0";
@@ -3837,6 +3947,8 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       UseTableGrid(command, words, line);
     else if (command == "pagesection")
       ChoosePageSection(words, line);
+    else if (command == "datacell" || command == "datarecnum" || command == "datacolumn" || command == "datascroll")
+      UseDataView(command, words, line);
     else if (command == "diagramdrag" || command == "diagrammove" || command == "diagramclick" ||
              command == "diagramlink" || command == "diagramshot" || command == "diagramrow")
       UseDiagram(command, words);
