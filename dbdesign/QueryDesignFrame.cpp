@@ -1,5 +1,6 @@
 #include "dbdesign/QueryDesignFrame.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "database/Database.h"
@@ -165,6 +166,70 @@ void TQueryDesignFrame::RemoveTable(TSchemaTable *box) {
   SetModified(true);
   if (OnChanged)
     OnChanged();
+}
+
+void TQueryDesignFrame::RemoveSelectedJoin() {
+  TSchemaLink *link = FDiagram->SelectedLink();
+  if (!link)
+    return;
+  FDiagram->Select(nullptr);
+  FDiagram->FreeRelation(link->Relation);
+  SetModified(true);
+  Invalidate();
+}
+
+void TQueryDesignFrame::ToggleTotals() {
+  FGrid->ToggleTotals();
+  SetModified(true);
+  Invalidate();
+}
+
+void TQueryDesignFrame::ToggleTableNames() {
+  FGrid->ToggleTableNames();
+  SetModified(true);
+  Invalidate();
+}
+
+void TQueryDesignFrame::InsertColumn() {
+  // An open cell editor would write its cell back where the columns moved.
+  FGrid->EndEditing(false);
+  const int current = std::max(0, FGrid->CurrentCol);
+  const int free = FGrid->GetMaxColumnUsed() + 1;
+  if (current >= free || free >= FGrid->ColCount())
+    return;
+  FGrid->MoveColumn(free, current);
+  SetModified(true);
+  Invalidate();
+}
+
+void TQueryDesignFrame::DeleteColumn() {
+  FGrid->EndEditing(false);
+  if (!FGrid->AnyColSelected()) {
+    if (FGrid->CurrentCol < 0 || !FGrid->IsColumnUsed(FGrid->CurrentCol))
+      return;
+    FGrid->SelectColumns(FGrid->CurrentCol, FGrid->CurrentCol);
+  }
+  FGrid->DeleteSelectedCells();
+  FGrid->ClearColumnSelection();
+  SetModified(true);
+  Invalidate();
+}
+
+void TQueryDesignFrame::ClearGrid() {
+  FGrid->EndEditing(false);
+  const int last = FGrid->GetMaxColumnUsed();
+  if (last < 0)
+    return;
+  FGrid->SelectColumns(0, last);
+  FGrid->DeleteSelectedCells();
+  FGrid->ClearColumnSelection();
+  SetModified(true);
+  Invalidate();
+}
+
+project::TBRProjectItem *TQueryDesignFrame::SelectedSourceItem() {
+  TSchemaTable *box = FDiagram->SelectedTable();
+  return box && FQuery.Project ? FQuery.Project->FindItem(box->SourceName) : nullptr;
 }
 
 bool TQueryDesignFrame::EditRelationship(TSchemaRelation *relation, bool createMode) {

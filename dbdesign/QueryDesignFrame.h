@@ -55,6 +55,22 @@ public:
   bool AddTable(const std::string &name);
   void RemoveTable(TSchemaTable *box);
 
+  // The Query commands of the ribbon. Removing a box or a line touches
+  // the query only; the database's keys stay.
+  bool CanRemoveTable() { return FDiagram->SelectedTable() != nullptr; }
+  void RemoveSelectedTable() { RemoveTable(FDiagram->SelectedTable()); }
+  bool CanRemoveJoin() { return FDiagram->SelectedLink() != nullptr; }
+  void RemoveSelectedJoin();
+  void ToggleTotals();
+  void ToggleTableNames();
+  // An empty column at the current one, the others moving right.
+  void InsertColumn();
+  // The selected columns, else the current one; the rest close up.
+  void DeleteColumn();
+  void ClearGrid();
+  // The project item of the selected box's source, nullptr when none.
+  project::TBRProjectItem *SelectedSourceItem();
+
   TSchemaDesigner &Diagram() { return *FDiagram; }
   TQueryFieldGrid &Grid() { return *FGrid; }
   TBRQuery &Query() { return FQuery; }
@@ -63,6 +79,10 @@ public:
   std::function<void()> OnChanged;
   // Told as the frame goes (the editor's window may outlive it).
   std::function<void()> OnFreed;
+  // The window's dialogs: "Show Table" until cancelled, and the join kind
+  // of the selected line.
+  std::function<void()> OnShowTables;
+  std::function<void()> OnJoinProperties;
 
   // The diagram's host: a line drawn between two boxes is a join of the
   // query, kept as drawn (no key is made).

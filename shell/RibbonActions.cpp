@@ -37,6 +37,7 @@
 #include "controls/Container.h"
 #include "controls/Control.h"
 #include "controls/Splitter.h"
+#include "dbdesign/QueryDesignFrame.h"
 #include "dbdesign/TableDesignFrame.h"
 #include "dbdesign/TableQueryViewFrame.h"
 #include "debug/Debugger.h"
@@ -695,7 +696,75 @@ TTableActions::TTableActions() : TDatabaseItemActions("Table") {
       *this, "ACT_EditIndexes", &TFrame::EditIndexes, [](TFrame &frame) { return !frame.IsReadOnly(); }, nullptr,
       publish);
 }
-TQueryActions::TQueryActions() : TDatabaseItemActions("Query") { BRAVEL_PUBLISH_ALL(Query) }
+namespace {
+
+// The query designer the current document shows, nullptr when none.
+dbdesign::TQueryDesignFrame *CurrentQueryDesigner() {
+  project::TProjectItemEditor *editor = CurrentItemEditor();
+  auto *frame = editor ? dynamic_cast<dbdesign::TQueryDesignFrame *>(editor->FindFrame("Query")) : nullptr;
+  return frame && frame->Visible ? frame : nullptr;
+}
+
+} // namespace
+
+TQueryActions::TQueryActions() : TDatabaseItemActions("Query") {
+  BRAVEL_PUBLISH_ALL(Query)
+  using TFrame = dbdesign::TQueryDesignFrame;
+  struct TCommand {
+    const char *Name;
+    void (*Execute)(TFrame &);
+    bool (*Enabled)(TFrame &);
+    bool (*Checked)(TFrame &);
+  };
+  static const TCommand commands[] = {
+      {"ACT_QueryShowTable",
+       [](TFrame &f) {
+         if (f.OnShowTables)
+           f.OnShowTables();
+       },
+       [](TFrame &) { return true; }, nullptr},
+      {"ACT_QueryRemoveTable", [](TFrame &f) { f.RemoveSelectedTable(); }, [](TFrame &f) { return f.CanRemoveTable(); },
+       nullptr},
+      {"ACT_QueryRemoveJoin", [](TFrame &f) { f.RemoveSelectedJoin(); }, [](TFrame &f) { return f.CanRemoveJoin(); },
+       nullptr},
+      {"ACT_QueryJoinProperties",
+       [](TFrame &f) {
+         if (f.OnJoinProperties)
+           f.OnJoinProperties();
+       },
+       [](TFrame &f) { return f.CanRemoveJoin(); }, nullptr},
+      {"ACT_QueryTotals", [](TFrame &f) { f.ToggleTotals(); }, [](TFrame &) { return true; },
+       [](TFrame &f) { return f.Grid().TotalsVisible(); }},
+      {"ACT_QueryTableNames", [](TFrame &f) { f.ToggleTableNames(); }, [](TFrame &) { return true; },
+       [](TFrame &f) { return f.Grid().TableNamesVisible(); }},
+      {"ACT_QueryInsertColumn", [](TFrame &f) { f.InsertColumn(); },
+       [](TFrame &f) { return f.Grid().CurrentCol >= 0 && f.Grid().CurrentCol <= f.Grid().GetMaxColumnUsed(); },
+       nullptr},
+      {"ACT_QueryDeleteColumn", [](TFrame &f) { f.DeleteColumn(); },
+       [](TFrame &f) { return f.Grid().AnyColSelected() || f.Grid().IsColumnUsed(f.Grid().CurrentCol); }, nullptr},
+      {"ACT_QueryClearGrid", [](TFrame &f) { f.ClearGrid(); },
+       [](TFrame &f) { return f.Grid().GetMaxColumnUsed() >= 0; }, nullptr},
+      {"ACT_QueryDesignTable",
+       [](TFrame &f) {
+         if (project::TBRProjectItem *item = f.SelectedSourceItem())
+           item->Open(false, 0);
+       },
+       [](TFrame &f) { return f.SelectedSourceItem() != nullptr; }, nullptr},
+  };
+  for (const TCommand &command : commands)
+    Publish(
+        command.Name,
+        [&command](TAction &) {
+          if (TFrame *frame = CurrentQueryDesigner())
+            command.Execute(*frame);
+        },
+        [&command](TAction &action) {
+          TFrame *frame = CurrentQueryDesigner();
+          action.Enabled = frame && command.Enabled(*frame);
+          if (command.Checked)
+            action.Checked = frame && command.Checked(*frame);
+        });
+}
 namespace {
 
 // The data view the current document shows, nullptr when none.

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "dbdesign/QueryDesignFrame.h"
+#include "dbdesign/gui/JoinPropertyForm.h"
 #include "dbdesign/gui/RelationshipForm.h"
 #include "dbdesign/gui/SchemaDiagramView.h"
 #include "dbdesign/gui/TableDesignView.h"
@@ -63,6 +64,21 @@ TQueryDesignerView::TQueryDesignerView(TQueryDesignFrame &frame, QWidget *parent
   };
   frame.OnChanged = [this] { Refresh(); };
   frame.OnFreed = [this] { FFrameFreed = true; };
+  frame.OnShowTables = [this] { AddTables(); };
+  frame.OnJoinProperties = [this] {
+    if (TSchemaLink *link = FFrame.Diagram().SelectedLink())
+      EditJoin(FFrame.Diagram(), link, this);
+  };
+  // A double click on a line shows its join.
+  FDiagram->OnDiagramDblClick = [this](QPoint content) {
+    for (const auto &relation : FFrame.Diagram().Relations)
+      for (const auto &link : relation->Links)
+        if (link->HitTest(content.x(), content.y())) {
+          FFrame.Diagram().Select(link.get());
+          EditJoin(FFrame.Diagram(), link.get(), this);
+          return;
+        }
+  };
   frame.LoadFromRecord();
 }
 
@@ -71,6 +87,8 @@ TQueryDesignerView::~TQueryDesignerView() {
     return;
   FFrame.OnChanged = nullptr;
   FFrame.OnFreed = nullptr;
+  FFrame.OnShowTables = nullptr;
+  FFrame.OnJoinProperties = nullptr;
 }
 
 void TQueryDesignerView::AddTables() {
