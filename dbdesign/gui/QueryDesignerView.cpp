@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "dbdesign/QueryDesignFrame.h"
+#include "dbdesign/gui/DataSourceDialog.h"
 #include "dbdesign/gui/JoinPropertyForm.h"
-#include "dbdesign/gui/RelationshipForm.h"
 #include "dbdesign/gui/SchemaDiagramView.h"
 #include "dbdesign/gui/TableDesignView.h"
 
@@ -92,9 +92,12 @@ TQueryDesignerView::~TQueryDesignerView() {
 }
 
 void TQueryDesignerView::AddTables() {
+  // The diagram's boxes are tables: the dialog offers the project's saved
+  // tables, never the query itself.
+  const std::vector<std::string> exclude{FFrame.Query().GetName()};
   for (;;) {
-    const std::string name = AskTableNameOf(FFrame.Database());
-    if (name.empty() || !FFrame.AddTable(name))
+    std::string name;
+    if (!ShowDataSourceDialog("", &exclude, false, name, "", dsTables) || name.empty() || !FFrame.AddTable(name))
       return;
   }
 }
