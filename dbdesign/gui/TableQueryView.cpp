@@ -12,6 +12,8 @@
 #include "dbdesign/Messages.h"
 #include "dbdesign/TableQueryViewFrame.h"
 
+#include <algorithm>
+
 namespace bravel::dbdesign::gui {
 
 // The frame's rows and shown columns as a table model. Rows come from the
@@ -58,7 +60,9 @@ public:
   void fetchMore(const QModelIndex &parent) override {
     if (parent.isValid())
       return;
-    FFrame.FetchMore(200);
+    // The step grows with the rows read, so that scrolling through a large
+    // table asks the database a few times, not once per screen.
+    FFrame.FetchMore(std::max(200, FFrame.RecordCount()));
     const int after = FFrame.RecordCount();
     if (after > FRows) {
       beginInsertRows(QModelIndex(), FRows, after - 1);

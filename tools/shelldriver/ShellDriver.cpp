@@ -253,6 +253,8 @@
 //                              sql.modified, sql.text; "type" and
 //                              "typekeys" type into the SQL view shown)
 //   (key item.frame: the frame the current item's editor shows)
+//   stopwatch start | stopwatch stop NAME  for benches: key stopwatch.NAME,
+//                              the milliseconds since the start
 //   datacell ROW COL TEXT      the data view of a table or query shown: types
 //                              TEXT into the cell's editor and presses
 //                              Enter; "datarecnum TEXT" into the record-
@@ -692,6 +694,8 @@ struct TDriver {
   std::string LastDialogMemos;
   // Keys the commands set for the state (request.NAME).
   std::map<std::string, std::string> Extra;
+  // "stopwatch start": when the watch was started.
+  std::chrono::steady_clock::time_point Stopwatch;
   // The last exception dialog answered: its message and details.
   std::string LastException;
   std::string DropAccepted;
@@ -3949,6 +3953,11 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       ChoosePageSection(words, line);
     else if (command == "datacell" || command == "datarecnum" || command == "datacolumn" || command == "datascroll")
       UseDataView(command, words, line);
+    else if (command == "stopwatch" && words.at(1) == "start")
+      driver.Stopwatch = std::chrono::steady_clock::now();
+    else if (command == "stopwatch")
+      driver.Extra["stopwatch." + words.at(2)] = std::to_string(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - driver.Stopwatch).count());
     else if (command == "diagramdrag" || command == "diagrammove" || command == "diagramclick" ||
              command == "diagramlink" || command == "diagramshot" || command == "diagramrow")
       UseDiagram(command, words);
