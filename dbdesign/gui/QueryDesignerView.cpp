@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "dbdesign/QueryDesignFrame.h"
@@ -42,6 +43,15 @@ TQueryDesignerView::TQueryDesignerView(TQueryDesignFrame &frame, QWidget *parent
   layout->addWidget(FSplitter, 1);
 
   connect(add, &QPushButton::clicked, this, [this] { AddTables(); });
+  // A click in the Show row of a used column shows or hides the column.
+  connect(FGrid->Table(), &QTableWidget::cellClicked, this, [this](int row, int col) {
+    TQueryFieldGrid &grid = FFrame.Grid();
+    if (row + 1 != qrShow || !grid.IsColumnUsed(col))
+      return;
+    grid.ToggleShow(col);
+    FFrame.SetModified(true);
+    Refresh();
+  });
   FDiagram->OnRowDblClick = [this](TSchemaTable *box, TSchemaField *row) { FFrame.AddField(box, row->Name); };
   // A box or line taken off the query only: the database keeps its keys.
   FDiagram->OnDeleteKey = [this] {

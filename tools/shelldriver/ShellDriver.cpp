@@ -213,6 +213,7 @@
 //   tablecell COL ROW TEXT     the current table designer's grid (or the
 //                              web method designer's): clicks the
 //                              cell, types TEXT into its editor, then Enter
+//   tableclick COL ROW         only clicks the cell (a query's Show row)
 //   tablepick COL ROW ITEM     clicks the cell and picks ITEM of its drop-down
 //                              (a web method's grid: keys params.rows
 //                              "name/type/description|...", params.current,
@@ -253,6 +254,8 @@
 //                              sql.modified, sql.text; "type" and
 //                              "typekeys" type into the SQL view shown)
 //   (key item.frame: the frame the current item's editor shows)
+//   writestate FILE PREFIX...  the state's keys that begin with a prefix, as
+//                              JSON, into FILE (a walk's oracle reads them)
 //   stopwatch start | stopwatch stop NAME  for benches: key stopwatch.NAME,
 //                              the milliseconds since the start
 //   datacell ROW COL TEXT      the data view of a table or query shown: types
@@ -1031,6 +1034,8 @@ void UseTableGrid(const std::string &command, const std::vector<std::string> &wo
     throw bravel::rtl::Exception("no such cell: " + line);
   QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
   QApplication::processEvents();
+  if (command == "tableclick")
+    return;
   if (command == "tablepick") {
     if (!combo->isVisible())
       throw bravel::rtl::Exception("the cell has no drop-down: " + line);
@@ -3947,13 +3952,27 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
     else if (command == "fieldtype" || command == "fieldclick" || command == "fieldcell" || command == "fieldedit" ||
              command == "fieldchoose")
       UseMainWindowField(command, words, line);
-    else if (command == "tablecell" || command == "tablepick" || command == "tablekey")
+    else if (command == "tablecell" || command == "tablepick" || command == "tablekey" || command == "tableclick")
       UseTableGrid(command, words, line);
     else if (command == "pagesection")
       ChoosePageSection(words, line);
     else if (command == "datacell" || command == "datarecnum" || command == "datacolumn" || command == "datascroll")
       UseDataView(command, words, line);
-    else if (command == "stopwatch" && words.at(1) == "start")
+    else if (command == "writestate") {
+      // The state's keys of the given prefixes, as JSON, into the file.
+      const TState state = Snapshot(driver);
+      std::ofstream file(words.at(1));
+      file << "{";
+      bool first = true;
+      for (const auto &[key, value] : state)
+        for (size_t i = 2; i < words.size(); ++i)
+          if (key.rfind(words[i], 0) == 0) {
+            file << (first ? "" : ",") << JsonString(key) << ":" << JsonString(value);
+            first = false;
+            break;
+          }
+      file << "}\n";
+    } else if (command == "stopwatch" && words.at(1) == "start")
       driver.Stopwatch = std::chrono::steady_clock::now();
     else if (command == "stopwatch")
       driver.Extra["stopwatch." + words.at(2)] = std::to_string(
