@@ -254,39 +254,40 @@ void TTableQueryViewFrame::FetchAll() {
   }
 }
 
+std::vector<TGridColumn> MergeGridLayout(const std::vector<std::string> &fields,
+                                         const std::vector<TStoredGridColumn> &stored,
+                                         const std::vector<std::string> &known) {
+  std::vector<TGridColumn> columns;
+  const auto shown = [&columns](int field) {
+    return std::any_of(columns.begin(), columns.end(), [field](const TGridColumn &c) { return c.Field == field; });
+  };
+  for (const TStoredGridColumn &column : stored) {
+    const auto found = std::find(fields.begin(), fields.end(), column.Field);
+    if (found != fields.end() && !shown(int(found - fields.begin())))
+      columns.push_back({int(found - fields.begin()), std::max(16, column.Width)});
+  }
+  for (int i = 0; i < int(fields.size()); ++i)
+    if (!shown(i) && std::find(known.begin(), known.end(), fields[size_t(i)]) == known.end())
+      columns.push_back({i, 100});
+  return columns;
+}
+
 void TTableQueryViewFrame::LoadLayout() {
-  FColumns.clear();
   foundation::TXMLIniFile *config = FItem.Data ? FItem.Data->GetConfig() : nullptr;
-  const bool neverSaved = !config || config->ReadBool(GridOptions, NeverSavedKey, true);
-  if (!neverSaved) {
+  std::vector<TStoredGridColumn> stored;
+  std::vector<std::string> known;
+  if (config && !config->ReadBool(GridOptions, NeverSavedKey, true)) {
     FDisplayRecordCount = config->ReadBool(GridOptions, DisplayRecordCountKey, FDisplayRecordCount);
-    // The stored columns whose fields are still there, each once.
     const int count = config->ReadInteger(GridViewSection, "Count", 0);
-    for (int i = 0; i < count; ++i) {
-      const std::string field = config->ReadString(GridViewSection, "Field" + std::to_string(i), "");
-      const auto found = std::find(FFields.begin(), FFields.end(), field);
-      if (found == FFields.end())
-        continue;
-      const int index = int(found - FFields.begin());
-      if (std::any_of(FColumns.begin(), FColumns.end(), [index](const TColumn &c) { return c.Field == index; }))
-        continue;
-      FColumns.push_back({index, std::max(16, config->ReadInteger(GridViewSection, "Width" + std::to_string(i), 100))});
-    }
-  }
-  // Fields that came since the layout was saved (or every field without
-  // one) get a column at the end.
-  rtl::TStringList available;
-  if (!neverSaved)
+    for (int i = 0; i < count; ++i)
+      stored.push_back({config->ReadString(GridViewSection, "Field" + std::to_string(i), ""),
+                        config->ReadInteger(GridViewSection, "Width" + std::to_string(i), 100)});
+    rtl::TStringList available;
     foundation::LoadStringsFromIni(*config, AvailableColumns, available, true);
-  for (int i = 0; i < int(FFields.size()); ++i) {
-    if (std::any_of(FColumns.begin(), FColumns.end(), [i](const TColumn &c) { return c.Field == i; }))
-      continue;
-    bool known = false;
     for (int a = 0; a < available.Count(); ++a)
-      known = known || available[a] == FFields[size_t(i)];
-    if (!known)
-      FColumns.push_back({i, 100});
+      known.push_back(available[a]);
   }
+  FColumns = MergeGridLayout(FFields, stored, known);
 }
 
 void TTableQueryViewFrame::SaveLayout() {

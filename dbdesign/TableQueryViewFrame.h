@@ -23,6 +23,25 @@ class TDataSet;
 
 namespace bravel::dbdesign {
 
+// A grid column as the item's settings keep it.
+struct TStoredGridColumn {
+  std::string Field;
+  int Width = 100;
+};
+// A column shown: the field's index in the data set and its width.
+struct TGridColumn {
+  int Field = 0;
+  int Width = 100;
+  bool operator==(const TGridColumn &) const = default;
+};
+// The columns for the data set's fields: the stored columns whose fields
+// are still there, each once, in their order and widths (at least 16),
+// then a column 100 wide for each field the stored field list does not
+// know (every field when nothing was stored).
+std::vector<TGridColumn> MergeGridLayout(const std::vector<std::string> &fields,
+                                         const std::vector<TStoredGridColumn> &stored,
+                                         const std::vector<std::string> &known);
+
 // Owned by the item's editor; main thread. The data set is open only while
 // the frame is shown.
 class TTableQueryViewFrame : public project::TItemEditorFrame {
@@ -51,10 +70,7 @@ public:
   // The data set's fields, and the columns shown (field indexes, in order)
   // with their widths.
   const std::vector<std::string> &FieldNames() const { return FFields; }
-  struct TColumn {
-    int Field = 0;
-    int Width = 100;
-  };
+  using TColumn = TGridColumn;
   const std::vector<TColumn> &Columns() const { return FColumns; }
   // A column moved (from one shown place to another) or sized: the frame
   // is modified.
