@@ -52,13 +52,17 @@ void TQuerySQLDesignerFrame::BeforeShow(TItemEditorFrame *previousFrame, bool &r
   (void)previousFrame;
   if (QueryKind() != 0)
     return;
+  (void)refuse;
   try {
     RefreshFromDesigner(true);
   } catch (const std::exception &error) {
-    // The designer's grid does not make a statement yet: the view keeps
-    // the last one and says why.
-    ShowErrorText(error.what());
-    refuse = true;
+    // The designer's grid makes no statement (yet): the view shows none,
+    // and says why when the grid holds columns that do not read.
+    FText.clear();
+    Changed();
+    auto *designer = Editor ? dynamic_cast<TQueryDesignFrame *>(Editor->FindFrame("Query")) : nullptr;
+    if (designer && designer->Grid().GetMaxColumnUsed() >= 0)
+      ShowErrorText(error.what());
   }
 }
 
