@@ -60,7 +60,13 @@ public:
   // Asks whether a changed layout is saved; Cancel stays on the view with
   // the data set open and unchanged. Otherwise the data set closes.
   void BeforeHide(TItemEditorFrame *nextFrame, bool &refuse) override;
-  void Closing() override { CloseDataView(); }
+  // A pending new record is stored (a refusal is shown) before the data
+  // set closes with the editor.
+  void Closing() override {
+    if (HasPendingRecord())
+      PostRecord();
+    CloseDataView();
+  }
 
   // False when a data set is open already or the item opens none.
   bool OpenDataView();
