@@ -93,33 +93,38 @@ void TTableQueryViewFrame::BeforeShow(TItemEditorFrame *previousFrame, bool &ref
     }
     CloseDataView();
   }
-  if (FItem.Kind == project::ikQuery && database) {
-    // The statement's parameters get values before the rows are read.
-    database::TDBQueryDefinition definition(database, FItem.GetName());
-    database->LoadQueryDefinition(definition, true);
-    std::vector<std::string> names = definition.Query ? definition.Query->ParameterNames() : std::vector<std::string>{};
-    FParameterNames.clear();
-    for (const std::string &name : names)
-      if (std::find_if(FParameterNames.begin(), FParameterNames.end(),
-                       [&](const std::string &known) { return rtl::SameText(known, name); }) == FParameterNames.end())
-        FParameterNames.push_back(name);
-    FParameterValues.resize(FParameterNames.size());
-    if (!FParameterNames.empty() && !FParametersAssigned) {
-      const auto &assign = QueryViewServices().AssignParameters;
-      if (!AskYesNo(msg::UnassignedParameters) || !assign || !assign(FParameterNames, FParameterValues)) {
-        refuse = true;
-        return;
-      }
-      FParametersAssigned = true;
-    }
-  }
   try {
+    if (FItem.Kind == project::ikQuery && database && !AssignParameters()) {
+      refuse = true;
+      return;
+    }
     if (!IsOpen() && !OpenDataView())
       refuse = true;
   } catch (const std::exception &error) {
     ShowError(error.what());
     refuse = true;
   }
+}
+
+bool TTableQueryViewFrame::AssignParameters() {
+  // The statement's parameters get values before the rows are read, once.
+  database::TDatabase *database = Database();
+  database::TDBQueryDefinition definition(database, FItem.GetName());
+  database->LoadQueryDefinition(definition, true);
+  std::vector<std::string> names = definition.Query ? definition.Query->ParameterNames() : std::vector<std::string>{};
+  FParameterNames.clear();
+  for (const std::string &name : names)
+    if (std::find_if(FParameterNames.begin(), FParameterNames.end(),
+                     [&](const std::string &known) { return rtl::SameText(known, name); }) == FParameterNames.end())
+      FParameterNames.push_back(name);
+  FParameterValues.resize(FParameterNames.size());
+  if (FParameterNames.empty() || FParametersAssigned)
+    return true;
+  const auto &assign = QueryViewServices().AssignParameters;
+  if (!AskYesNo(msg::UnassignedParameters) || !assign || !assign(FParameterNames, FParameterValues))
+    return false;
+  FParametersAssigned = true;
+  return true;
 }
 
 void TTableQueryViewFrame::BeforeHide(TItemEditorFrame *nextFrame, bool &refuse) {

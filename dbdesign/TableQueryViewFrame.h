@@ -151,6 +151,8 @@ private:
       OnChanged();
   }
   database::TDatabase *Database() const;
+  // A query's parameters: asked once; false when the user declines.
+  bool AssignParameters();
   void LoadLayout();
   void SaveLayout();
   bool ExecuteWrite(const std::string &sql, const std::vector<std::optional<std::string>> &values);
