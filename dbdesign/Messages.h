@@ -89,4 +89,30 @@ inline constexpr const char ParameterTooSimilar[] =
     "The name \"%s\" is too similar to the existing parameter \"%s\".\r\nPlease choose another name.";
 inline constexpr const char DeleteParameterQuestion[] = "Do you want to delete the parameter \"%s\"?";
 
+// The SQL view of a query. The syntax error box: the head, the reader's
+// message, then the tail.
+inline constexpr const char SyntaxErrorHead[] = "The following syntax error was encountered:\r\n\r\n";
+inline constexpr const char SyntaxErrorTail[] =
+    "\r\n\r\nWhat would you like to do?\r\nCancel - return to the SQL code and correct the error.\r\nIgnore - "
+    "disable syntax checking for this query (not recommended).";
+inline constexpr const char OfferSQLQuery[] =
+    "You cannot modify the SQL code of a visual query directly.\r\nYou should create a non-visual query "
+    "instead.\r\nWould you like to create one now?";
+
+// The data view of tables and queries.
+inline constexpr const char NoDataset[] = "No Dataset Available.";
+// Then the item kind's name, SaveFirstMiddle, the name again and SaveFirstTail.
+inline constexpr const char SaveFirstHead[] = "You must first save the ";
+inline constexpr const char SaveFirstMiddle[] = ".\rDo you want to save the ";
+inline constexpr const char SaveFirstTail[] = " now?";
+inline constexpr const char UpdatingDatabase[] = "Updating database...";
+inline constexpr const char UnassignedParameters[] =
+    "There are unassigned parameters in this query.\r\nThe query result will be undetermined until values are "
+    "assigned to these parameters.\r\n\r\nWould you like to assign values now?";
+inline constexpr const char SaveGridLayout[] = "Do you want to save changes to the layout of the grid?";
+inline constexpr const char SortNeedsAllData[] =
+    "Column sorting can only work when all data is loaded.\r\nUntick Virtual Mode on a DataView Ribbon to enable "
+    "column sorting";
+inline constexpr const char UnknownCount[] = "(unknown)";
+
 } // namespace bravel::dbdesign::msg

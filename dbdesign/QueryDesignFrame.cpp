@@ -1,11 +1,14 @@
 #include "dbdesign/QueryDesignFrame.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "database/Database.h"
 #include "database/Definitions.h"
 #include "database/query/SQLObjects.h"
 #include "foundation/XMLIniFile.h"
+#include "dbdesign/QuerySQLDesignerFrame.h"
+#include "dbdesign/TableQueryViewFrame.h"
 #include "dbdesign/TableDesignFrame.h"
 #include "project/ItemKinds.h"
 #include "project/Project.h"
@@ -36,8 +39,12 @@ database::TDatabase *TBRQuery::GetDatabase() { return Project ? Project->AppData
 
 TQueryEditor::TQueryEditor(TBRQuery &item) : TProjectItemEditor(item) {
   FFrame = static_cast<TQueryDesignFrame *>(&AddFrame(std::make_unique<TQueryDesignFrame>(item)));
-  FFrame->Visible = true;
+  FSQLFrame = static_cast<TQuerySQLDesignerFrame *>(&AddFrame(std::make_unique<TQuerySQLDesignerFrame>(item)));
+  AddFrame(std::make_unique<TTableQueryViewFrame>(item, "Query"));
+  (FFrame->IsAvailable() ? static_cast<project::TItemEditorFrame *>(FFrame) : FSQLFrame)->Visible = true;
 }
+
+bool TQueryDesignFrame::IsAvailable() { return !FQuery.Data || FQuery.Data->GetQueryKind() == 0; }
 
 TQueryDesignFrame::TQueryDesignFrame(TBRQuery &query)
     : TItemEditorFrame("Query", 0, "Designer"), FQuery(query), FDiagram(std::make_unique<TSchemaDesigner>(*this)),
@@ -47,12 +54,14 @@ TQueryDesignFrame::TQueryDesignFrame(TBRQuery &query)
 TQueryDesignFrame::~TQueryDesignFrame() {
   // The binding goes before the diagram and the grid it binds.
   FDesigner.reset();
+  if (OnFreed)
+    OnFreed();
 }
 
 void TQueryDesignFrame::LoadFromRecord() {
   FLoadError.clear();
   database::TDatabase *database = Database();
-  if (!database)
+  if (!database || !IsAvailable())
     return;
   try {
     database::TDBQueryDefinition definition(database, FQuery.GetName());
@@ -102,6 +111,8 @@ std::string TQueryDesignFrame::DesignedSQL() {
 }
 
 bool TQueryDesignFrame::SaveToRecord() {
+  if (!IsAvailable())
+    return true;
   database::TDatabase *database = Database();
   if (!database)
     return false;
@@ -155,6 +166,70 @@ void TQueryDesignFrame::RemoveTable(TSchemaTable *box) {
   SetModified(true);
   if (OnChanged)
     OnChanged();
+}
+
+void TQueryDesignFrame::RemoveSelectedJoin() {
+  TSchemaLink *link = FDiagram->SelectedLink();
+  if (!link)
+    return;
+  FDiagram->Select(nullptr);
+  FDiagram->FreeRelation(link->Relation);
+  SetModified(true);
+  Invalidate();
+}
+
+void TQueryDesignFrame::ToggleTotals() {
+  FGrid->ToggleTotals();
+  SetModified(true);
+  Invalidate();
+}
+
+void TQueryDesignFrame::ToggleTableNames() {
+  FGrid->ToggleTableNames();
+  SetModified(true);
+  Invalidate();
+}
+
+void TQueryDesignFrame::InsertColumn() {
+  // An open cell editor would write its cell back where the columns moved.
+  FGrid->EndEditing(false);
+  const int current = std::max(0, FGrid->CurrentCol);
+  const int free = FGrid->GetMaxColumnUsed() + 1;
+  if (current >= free || free >= FGrid->ColCount())
+    return;
+  FGrid->MoveColumn(free, current);
+  SetModified(true);
+  Invalidate();
+}
+
+void TQueryDesignFrame::DeleteColumn() {
+  FGrid->EndEditing(false);
+  if (!FGrid->AnyColSelected()) {
+    if (FGrid->CurrentCol < 0 || !FGrid->IsColumnUsed(FGrid->CurrentCol))
+      return;
+    FGrid->SelectColumns(FGrid->CurrentCol, FGrid->CurrentCol);
+  }
+  FGrid->DeleteSelectedCells();
+  FGrid->ClearColumnSelection();
+  SetModified(true);
+  Invalidate();
+}
+
+void TQueryDesignFrame::ClearGrid() {
+  FGrid->EndEditing(false);
+  const int last = FGrid->GetMaxColumnUsed();
+  if (last < 0)
+    return;
+  FGrid->SelectColumns(0, last);
+  FGrid->DeleteSelectedCells();
+  FGrid->ClearColumnSelection();
+  SetModified(true);
+  Invalidate();
+}
+
+project::TBRProjectItem *TQueryDesignFrame::SelectedSourceItem() {
+  TSchemaTable *box = FDiagram->SelectedTable();
+  return box && FQuery.Project ? FQuery.Project->FindItem(box->SourceName) : nullptr;
 }
 
 bool TQueryDesignFrame::EditRelationship(TSchemaRelation *relation, bool createMode) {

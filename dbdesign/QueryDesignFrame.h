@@ -41,6 +41,9 @@ public:
   // Reads the stored SQL into the diagram and the grid; sources the
   // database lacks are named in LoadError.
   void LoadFromRecord() override;
+  // Only a visual query (kind 0) is designed here; an SQL query's statement
+  // is its SQL view's.
+  bool IsAvailable() override;
 
   // The statement the diagram and grid make now.
   std::string DesignedSQL();
@@ -52,12 +55,34 @@ public:
   bool AddTable(const std::string &name);
   void RemoveTable(TSchemaTable *box);
 
+  // The Query commands of the ribbon. Removing a box or a line touches
+  // the query only; the database's keys stay.
+  bool CanRemoveTable() { return FDiagram->SelectedTable() != nullptr; }
+  void RemoveSelectedTable() { RemoveTable(FDiagram->SelectedTable()); }
+  bool CanRemoveJoin() { return FDiagram->SelectedLink() != nullptr; }
+  void RemoveSelectedJoin();
+  void ToggleTotals();
+  void ToggleTableNames();
+  // An empty column at the current one, the others moving right.
+  void InsertColumn();
+  // The selected columns, else the current one; the rest close up.
+  void DeleteColumn();
+  void ClearGrid();
+  // The project item of the selected box's source, nullptr when none.
+  project::TBRProjectItem *SelectedSourceItem();
+
   TSchemaDesigner &Diagram() { return *FDiagram; }
   TQueryFieldGrid &Grid() { return *FGrid; }
   TBRQuery &Query() { return FQuery; }
   const std::string &LoadError() const { return FLoadError; }
   // The window shows the frame again (after a load or a change of the model).
   std::function<void()> OnChanged;
+  // Told as the frame goes (the editor's window may outlive it).
+  std::function<void()> OnFreed;
+  // The window's dialogs: "Show Table" until cancelled, and the join kind
+  // of the selected line.
+  std::function<void()> OnShowTables;
+  std::function<void()> OnJoinProperties;
 
   // The diagram's host: a line drawn between two boxes is a join of the
   // query, kept as drawn (no key is made).
@@ -79,13 +104,19 @@ private:
   std::string FLoadError;
 };
 
+class TQuerySQLDesignerFrame;
+
+// The designer, the SQL view and the data view of a query; an SQL query
+// opens on its SQL view.
 class TQueryEditor : public project::TProjectItemEditor {
 public:
   explicit TQueryEditor(TBRQuery &item);
   TQueryDesignFrame &Frame() const { return *FFrame; }
+  TQuerySQLDesignerFrame &SQLFrame() const { return *FSQLFrame; }
 
 private:
   TQueryDesignFrame *FFrame;
+  TQuerySQLDesignerFrame *FSQLFrame;
 };
 
 } // namespace bravel::dbdesign

@@ -8,6 +8,7 @@
 #include "database/SQLScript.h"
 #include "dbdesign/FieldDefinitionFrame.h"
 #include "dbdesign/IndexEditor.h"
+#include "dbdesign/TableQueryViewFrame.h"
 #include "dbdesign/QueryDesignFrame.h"
 #include "dbdesign/Messages.h"
 #include "foundation/BRUtils.h"
@@ -65,6 +66,8 @@ std::unique_ptr<project::TBRProjectItem> MakeDatabaseItem(project::TBRProject *p
 TTableEditor::TTableEditor(TBRTable &item) : TProjectItemEditor(item) {
   FFrame = static_cast<TTableDesignFrame *>(&AddFrame(std::make_unique<TTableDesignFrame>(item)));
   FFrame->Visible = true;
+  // The table's rows, beside its design.
+  AddFrame(std::make_unique<TTableQueryViewFrame>(item, "Table"));
 }
 
 // ---- TTableDesignFrame

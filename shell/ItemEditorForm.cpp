@@ -59,7 +59,16 @@ std::string TItemEditorForm::GetDisplayName() {
 }
 
 // A code view shown makes the code editor's commands the current ones.
-std::string TItemEditorForm::CommandModule() { return VisibleCodeFrame(FItem) ? "Module" : FItem.GetCategory(); }
+std::string TItemEditorForm::CommandModule() {
+  if (VisibleCodeFrame(FItem))
+    return "Module";
+  // A table's or query's data view and a query's SQL view have command
+  // modules (and ribbons) of their own.
+  if (project::TItemEditorFrame *frame = FItem.Editor ? FItem.Editor->VisibleFrame() : nullptr)
+    if (frame->Name == "DataView" || frame->Name == "QuerySQL")
+      return frame->Name;
+  return FItem.GetCategory();
+}
 
 void TItemEditorForm::Activate(TDocumentTabItem *previousTab, int tabId) {
   TDocumentForm::Activate(previousTab, tabId);

@@ -37,7 +37,9 @@
 #include "controls/Container.h"
 #include "controls/Control.h"
 #include "controls/Splitter.h"
+#include "dbdesign/QueryDesignFrame.h"
 #include "dbdesign/TableDesignFrame.h"
+#include "dbdesign/TableQueryViewFrame.h"
 #include "debug/Debugger.h"
 #include "debug/Messages.h"
 #include "debug/SourceDomains.h"
@@ -583,10 +585,20 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
   for (const auto &[action, frame] : {std::pair<const char *, const char *>{"ACT_ViewDesignFrame", "Designer"},
                                       {"ACT_ViewCodeFrame", "Code"},
                                       {"ACT_ViewBrowserCodeFrame", "BrowserCode"},
-                                      {"ACT_ViewDesignCodeFrame", "DesignCode"}}) {
+                                      {"ACT_ViewDesignCodeFrame", "DesignCode"},
+                                      {"ACT_ViewSQLFrame", "QuerySQL"},
+                                      {"ACT_ViewDataFrame", "DataView"}}) {
     const std::string name = frame;
-    Publish(action, [name](TAction &) { ShowItemFrame(name); },
-            [name](TAction &action) { action.Enabled = CanShowItemFrame(name); });
+    // A query's designer is its frame "Query", a table's its frame "Table".
+    const auto shown = [name] {
+      if (name == "Designer" && !CanShowItemFrame(name))
+        for (const char *other : {"Query", "Table"})
+          if (CanShowItemFrame(other))
+            return std::string(other);
+      return name;
+    };
+    Publish(action, [shown](TAction &) { ShowItemFrame(shown()); },
+            [shown](TAction &action) { action.Enabled = CanShowItemFrame(shown()); });
   }
   // F12 and Shift+F12: the next or previous view of the current item's
   // editor (its design and code views in turn).
@@ -685,8 +697,123 @@ TTableActions::TTableActions() : TDatabaseItemActions("Table") {
       *this, "ACT_EditIndexes", &TFrame::EditIndexes, [](TFrame &frame) { return !frame.IsReadOnly(); }, nullptr,
       publish);
 }
-TQueryActions::TQueryActions() : TDatabaseItemActions("Query") { BRAVEL_PUBLISH_ALL(Query) }
-TDataViewActions::TDataViewActions() : TDatabaseItemActions("DataView") { BRAVEL_PUBLISH_ALL(DataView) }
+namespace {
+
+// The query designer the current document shows, nullptr when none.
+dbdesign::TQueryDesignFrame *CurrentQueryDesigner() {
+  project::TProjectItemEditor *editor = CurrentItemEditor();
+  auto *frame = editor ? dynamic_cast<dbdesign::TQueryDesignFrame *>(editor->FindFrame("Query")) : nullptr;
+  return frame && frame->Visible ? frame : nullptr;
+}
+
+} // namespace
+
+TQueryActions::TQueryActions() : TDatabaseItemActions("Query") {
+  BRAVEL_PUBLISH_ALL(Query)
+  using TFrame = dbdesign::TQueryDesignFrame;
+  struct TCommand {
+    const char *Name;
+    void (*Execute)(TFrame &);
+    bool (*Enabled)(TFrame &);
+    bool (*Checked)(TFrame &);
+  };
+  static const TCommand commands[] = {
+      {"ACT_QueryShowTable",
+       [](TFrame &f) {
+         if (f.OnShowTables)
+           f.OnShowTables();
+       },
+       [](TFrame &) { return true; }, nullptr},
+      {"ACT_QueryRemoveTable", [](TFrame &f) { f.RemoveSelectedTable(); }, [](TFrame &f) { return f.CanRemoveTable(); },
+       nullptr},
+      {"ACT_QueryRemoveJoin", [](TFrame &f) { f.RemoveSelectedJoin(); }, [](TFrame &f) { return f.CanRemoveJoin(); },
+       nullptr},
+      {"ACT_QueryJoinProperties",
+       [](TFrame &f) {
+         if (f.OnJoinProperties)
+           f.OnJoinProperties();
+       },
+       [](TFrame &f) { return f.CanRemoveJoin(); }, nullptr},
+      {"ACT_QueryTotals", [](TFrame &f) { f.ToggleTotals(); }, [](TFrame &) { return true; },
+       [](TFrame &f) { return f.Grid().TotalsVisible(); }},
+      {"ACT_QueryTableNames", [](TFrame &f) { f.ToggleTableNames(); }, [](TFrame &) { return true; },
+       [](TFrame &f) { return f.Grid().TableNamesVisible(); }},
+      {"ACT_QueryInsertColumn", [](TFrame &f) { f.InsertColumn(); },
+       [](TFrame &f) { return f.Grid().CurrentCol >= 0 && f.Grid().CurrentCol <= f.Grid().GetMaxColumnUsed(); },
+       nullptr},
+      {"ACT_QueryDeleteColumn", [](TFrame &f) { f.DeleteColumn(); },
+       [](TFrame &f) { return f.Grid().AnyColSelected() || f.Grid().IsColumnUsed(f.Grid().CurrentCol); }, nullptr},
+      {"ACT_QueryClearGrid", [](TFrame &f) { f.ClearGrid(); },
+       [](TFrame &f) { return f.Grid().GetMaxColumnUsed() >= 0; }, nullptr},
+      {"ACT_QueryDesignTable",
+       [](TFrame &f) {
+         if (project::TBRProjectItem *item = f.SelectedSourceItem())
+           item->Open(false, 0);
+       },
+       [](TFrame &f) { return f.SelectedSourceItem() != nullptr; }, nullptr},
+  };
+  for (const TCommand &command : commands)
+    Publish(
+        command.Name,
+        [&command](TAction &) {
+          if (TFrame *frame = CurrentQueryDesigner())
+            command.Execute(*frame);
+        },
+        [&command](TAction &action) {
+          TFrame *frame = CurrentQueryDesigner();
+          action.Enabled = frame && command.Enabled(*frame);
+          if (command.Checked)
+            action.Checked = frame && command.Checked(*frame);
+        });
+}
+namespace {
+
+// The data view the current document shows, nullptr when none.
+dbdesign::TTableQueryViewFrame *CurrentDataView() {
+  project::TProjectItemEditor *editor = CurrentItemEditor();
+  auto *frame = editor ? dynamic_cast<dbdesign::TTableQueryViewFrame *>(editor->FindFrame("DataView")) : nullptr;
+  return frame && frame->Visible && frame->IsOpen() ? frame : nullptr;
+}
+
+} // namespace
+
+TDataViewActions::TDataViewActions() : TDatabaseItemActions("DataView") {
+  BRAVEL_PUBLISH_ALL(DataView)
+  using TFrame = dbdesign::TTableQueryViewFrame;
+  struct TCommand {
+    const char *Name;
+    void (*Execute)(TFrame &);
+    bool (*Enabled)(TFrame &);
+    bool (*Checked)(TFrame &);
+  };
+  static const TCommand commands[] = {
+      {"ACT_DataViewNewRecord", [](TFrame &f) { f.NewRecord(); }, [](TFrame &f) { return f.CanEdit(); }, nullptr},
+      {"ACT_DataViewDeleteRecord", [](TFrame &f) { f.DeleteRecord(f.CurrentRecord()); },
+       [](TFrame &f) { return f.CanEdit() && f.RecordCount() > 0; }, nullptr},
+      {"ACT_DataViewPostChanges", [](TFrame &f) { f.PostRecord(); }, [](TFrame &f) { return f.HasPendingRecord(); },
+       nullptr},
+      {"ACT_DataViewCancelEdit", [](TFrame &f) { f.CancelRecord(); }, [](TFrame &f) { return f.HasPendingRecord(); },
+       nullptr},
+      {"ACT_DataViewRefreshData", [](TFrame &f) { f.RefreshData(); }, [](TFrame &) { return true; }, nullptr},
+      {"ACT_DataViewDisplayRecordCount", [](TFrame &f) { f.SetDisplayRecordCount(!f.DisplayRecordCount()); },
+       [](TFrame &) { return true; }, [](TFrame &f) { return f.DisplayRecordCount(); }},
+      {"ACT_DataViewVirtualMode", [](TFrame &f) { f.SetVirtualMode(!f.VirtualMode()); },
+       [](TFrame &) { return true; }, [](TFrame &f) { return f.VirtualMode(); }},
+  };
+  for (const TCommand &command : commands)
+    Publish(
+        command.Name,
+        [&command](TAction &) {
+          if (TFrame *frame = CurrentDataView())
+            command.Execute(*frame);
+        },
+        [&command](TAction &action) {
+          TFrame *frame = CurrentDataView();
+          action.Enabled = frame && command.Enabled(*frame);
+          if (command.Checked)
+            action.Checked = frame && command.Checked(*frame);
+        });
+}
 TRelationshipActions::TRelationshipActions() : TDatabaseItemActions("Model") {
   BRAVEL_PUBLISH_ALL(Model)
   for (const char *name : ModelHandlers) {

@@ -185,6 +185,23 @@ std::unique_ptr<TRibbonTabForm> MakeExternalDataRibbonForm() {
   return form;
 }
 
+// The data view of tables and queries.
+std::unique_ptr<TRibbonTabForm> MakeDataViewRibbonForm() {
+  auto form = Form("DataViewRibbonForm");
+  TRibbonTabForm &f = *form;
+  const std::string tag = "[ HOME | DataView ]";
+  Tab(f, "Home");
+  Bar(f, "Records", tag,
+      {Large("ACT_DataViewNewRecord"), Item("ACT_DataViewDeleteRecord"), Item("ACT_DataViewPostChanges"),
+       Item("ACT_DataViewCancelEdit")});
+  Bar(f, "Navigation", tag,
+      {Large("ACT_DataViewRefreshData"), Item("ACT_DataViewBookMark"), Item("ACT_DataViewGotoLastBookMark")});
+  Bar(f, "Options", tag,
+      {Item("ACT_DataViewFilter"), Item("ACT_DataViewShowColumns"), Item("ACT_DataViewDisplayRecordCount"),
+       Item("ACT_DataViewVirtualMode")});
+  return form;
+}
+
 std::unique_ptr<TRibbonTabForm> MakeQueryDesignerRibbonForm() {
   auto form = Form("QueryDesignerRibbonForm");
   TRibbonTabForm &f = *form;
@@ -367,6 +384,7 @@ TWebMethodDesignerRibbonForm *WebMethodDesignerRibbonForm() { return TheWebMetho
 
 void RegisterShellRibbonForms(TRibbonManager &manager) {
   manager.RegisterRibbonFactory(MakeQueryDesignerRibbonForm);
+  manager.RegisterRibbonFactory(MakeDataViewRibbonForm);
   manager.RegisterRibbonFactory(MakeExternalDataRibbonForm);
   manager.RegisterRibbonFactory(MakeDesignRibbonForm);
   manager.RegisterRibbonFactory(MakeProjectDesignerRibbonForm);

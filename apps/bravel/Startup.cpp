@@ -36,6 +36,8 @@
 #include "dbdesign/TableDesignFrame.h"
 #include "dbdesign/gui/PageDesignerFrame.h"
 #include "dbdesign/gui/QueryDesignerView.h"
+#include "dbdesign/gui/QuerySQLView.h"
+#include "dbdesign/gui/TableQueryView.h"
 #include "dbdesign/gui/RelationshipForm.h"
 #include "dbdesign/gui/WebMethodDesignerView.h"
 #include "dbdesign/gui/TableDesignView.h"
@@ -517,6 +519,9 @@ TStartup::TStartup(int &argc, char **argv) {
     // The "Relationships" document and its "Model" commands: foreign keys
     // drawn between the application database's tables.
     dbdesign::gui::InstallRelationshipDesigner();
+    // The SQL view's syntax error box and the new SQL query it offers; the
+    // data view's questions and parameter values.
+    dbdesign::gui::InstallQueryViews();
     shell::SetFrameViewMaker([](project::TItemEditorFrame &frame, QWidget *parent) -> QWidget * {
       if (QWidget *view = dbdesign::gui::CreateTableDesignerView(frame, parent))
         return view;
@@ -526,6 +531,13 @@ TStartup::TStartup(int &argc, char **argv) {
         return view;
       // Queries: the diagram of their sources over the field grid.
       if (QWidget *view = dbdesign::gui::CreateQueryDesignerView(frame, parent))
+        return view;
+      // Their statement as text: the designer's, read-only, or the SQL
+      // query's own.
+      if (QWidget *view = dbdesign::gui::CreateQuerySQLView(frame, parent))
+        return view;
+      // The rows of tables and queries.
+      if (QWidget *view = dbdesign::gui::CreateTableQueryView(frame, parent))
         return view;
       return designers::gui::CreateDesignerView(frame, parent);
     });
@@ -675,6 +687,7 @@ void TStartup::ShutDown() {
   UninstallProjectWidgets();
   shell::SetFrameViewMaker(nullptr);
   dbdesign::gui::UninstallRelationshipDesigner();
+  dbdesign::gui::UninstallQueryViews();
   dbdesign::gui::UninstallPageDesigner();
   dbdesign::gui::UninstallTableDesigner();
   UninstallIntellisense();

@@ -4,10 +4,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "dbdesign/QueryDesignFrame.h"
-#include "dbdesign/gui/RelationshipForm.h"
+#include "dbdesign/gui/DataSourceDialog.h"
+#include "dbdesign/gui/JoinPropertyForm.h"
 #include "dbdesign/gui/SchemaDiagramView.h"
 #include "dbdesign/gui/TableDesignView.h"
 
@@ -41,6 +43,15 @@ TQueryDesignerView::TQueryDesignerView(TQueryDesignFrame &frame, QWidget *parent
   layout->addWidget(FSplitter, 1);
 
   connect(add, &QPushButton::clicked, this, [this] { AddTables(); });
+  // A click in the Show row of a used column shows or hides the column.
+  connect(FGrid->Table(), &QTableWidget::cellClicked, this, [this](int row, int col) {
+    TQueryFieldGrid &grid = FFrame.Grid();
+    if (row + 1 != qrShow || !grid.IsColumnUsed(col))
+      return;
+    grid.ToggleShow(col);
+    FFrame.SetModified(true);
+    Refresh();
+  });
   FDiagram->OnRowDblClick = [this](TSchemaTable *box, TSchemaField *row) { FFrame.AddField(box, row->Name); };
   // A box or line taken off the query only: the database keeps its keys.
   FDiagram->OnDeleteKey = [this] {
@@ -62,15 +73,41 @@ TQueryDesignerView::TQueryDesignerView(TQueryDesignFrame &frame, QWidget *parent
       AddTables();
   };
   frame.OnChanged = [this] { Refresh(); };
+  frame.OnFreed = [this] { FFrameFreed = true; };
+  frame.OnShowTables = [this] { AddTables(); };
+  frame.OnJoinProperties = [this] {
+    if (TSchemaLink *link = FFrame.Diagram().SelectedLink())
+      EditJoin(FFrame.Diagram(), link, this);
+  };
+  // A double click on a line shows its join.
+  FDiagram->OnDiagramDblClick = [this](QPoint content) {
+    for (const auto &relation : FFrame.Diagram().Relations)
+      for (const auto &link : relation->Links)
+        if (link->HitTest(content.x(), content.y())) {
+          FFrame.Diagram().Select(link.get());
+          EditJoin(FFrame.Diagram(), link.get(), this);
+          return;
+        }
+  };
   frame.LoadFromRecord();
 }
 
-TQueryDesignerView::~TQueryDesignerView() { FFrame.OnChanged = nullptr; }
+TQueryDesignerView::~TQueryDesignerView() {
+  if (FFrameFreed)
+    return;
+  FFrame.OnChanged = nullptr;
+  FFrame.OnFreed = nullptr;
+  FFrame.OnShowTables = nullptr;
+  FFrame.OnJoinProperties = nullptr;
+}
 
 void TQueryDesignerView::AddTables() {
+  // The diagram's boxes are tables: the dialog offers the project's saved
+  // tables, never the query itself.
+  const std::vector<std::string> exclude{FFrame.Query().GetName()};
   for (;;) {
-    const std::string name = AskTableNameOf(FFrame.Database());
-    if (name.empty() || !FFrame.AddTable(name))
+    std::string name;
+    if (!ShowDataSourceDialog("", &exclude, false, name, "", dsTables) || name.empty() || !FFrame.AddTable(name))
       return;
   }
 }

@@ -37,6 +37,7 @@ private:
   TSchemaDiagramView *FDiagram;
   TDesignGridView *FGrid;
   QSplitter *FSplitter;
+  bool FFrameFreed = false;
 };
 
 // The window of a query's frame; nullptr for any other frame.

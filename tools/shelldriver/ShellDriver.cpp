@@ -99,7 +99,7 @@
 //                              application menu's recent entries)
 //   robot KIND [forced] [ITEMKIND NAME [OLDNAME]] | screenshot FILE [screen] | makedir PATH
 //   middleclick N [ctrl]       release the middle button over tab N
-//   closetab N | answer yes|no|cancel (the save question's answer, from now on)
+//   closetab N | answer yes|no|cancel|ignore (the save question's answer, from now on)
 //   confirm yes|no             the answer of the next Yes/No question (without
 //                              one such a question is not answered Yes)
 //   makepackage FILE PREFIX NAME:KIND...  a package file made from a new
@@ -213,6 +213,7 @@
 //   tablecell COL ROW TEXT     the current table designer's grid (or the
 //                              web method designer's): clicks the
 //                              cell, types TEXT into its editor, then Enter
+//   tableclick COL ROW         only clicks the cell (a query's Show row)
 //   tablepick COL ROW ITEM     clicks the cell and picks ITEM of its drop-down
 //                              (a web method's grid: keys params.rows
 //                              "name/type/description|...", params.current,
@@ -248,7 +249,27 @@
 //                              clicks the row, and keys query.grid
 //                              "FIELD/TABLE/SHOW/CRITERIA|...", query.sql
 //                              (as designed), query.stored (as saved),
-//                              query.loaderror, query.modified)
+//                              query.loaderror, query.modified; and of
+//                              its SQL view: sql.kind, sql.readonly, sql.checked,
+//                              sql.modified, sql.text; "type" and
+//                              "typekeys" type into the SQL view shown)
+//   (key item.frame: the frame the current item's editor shows)
+//   writestate FILE PREFIX...  the state's keys that begin with a prefix, as
+//                              JSON, into FILE (a walk's oracle reads them)
+//   stopwatch start | stopwatch stop NAME  for benches: key stopwatch.NAME,
+//                              the milliseconds since the start
+//   datacell ROW COL TEXT      the data view of a table or query shown: types
+//                              TEXT into the cell's editor and presses
+//                              Enter; "datarecnum TEXT" into the record-
+//                              number box, then Enter; "datacolumn move FROM
+//                              TO", "datacolumn width COL WIDTH" drag a
+//                              column's header; "datascroll end" scrolls
+//                              to the last row (keys data.open,
+//                              data.columns "FIELD:WIDTH|...", data.rows,
+//                              data.current (from 0), data.recnum,
+//                              data.count, data.modified, data.pending,
+//                              data.row.N "VALUE|..." of the first twelve
+//                              rows, the current one and the last)
 //   probe WORD                 the colour the code editor draws WORD's first
 //                              occurrence in (key probe.WORD, "#rrggbb")
 //   inspector select NAME      picks a component in the Properties panel's
@@ -482,6 +503,9 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
 #include <QAction>
 #include <QClipboard>
 #include <QApplication>
@@ -531,6 +555,10 @@
 #include "dbdesign/gui/PageDesignerFrame.h"
 #include "dbdesign/QueryDesignFrame.h"
 #include "dbdesign/gui/QueryDesignerView.h"
+#include "dbdesign/QuerySQLDesignerFrame.h"
+#include "dbdesign/gui/QuerySQLView.h"
+#include "dbdesign/TableQueryViewFrame.h"
+#include "dbdesign/gui/TableQueryView.h"
 #include "dbdesign/gui/RelationshipForm.h"
 #include "dbdesign/gui/SchemaDiagramView.h"
 #include "dbdesign/gui/WebMethodDesignerView.h"
@@ -673,6 +701,8 @@ struct TDriver {
   std::string LastDialogMemos;
   // Keys the commands set for the state (request.NAME).
   std::map<std::string, std::string> Extra;
+  // "stopwatch start": when the watch was started.
+  std::chrono::steady_clock::time_point Stopwatch;
   // The last exception dialog answered: its message and details.
   std::string LastException;
   std::string DropAccepted;
@@ -877,6 +907,95 @@ bravel::dbdesign::TQueryDesignFrame *CurrentQueryFrame(bravel::dbdesign::gui::TQ
   return frame;
 }
 
+// The query SQL frame of the current document, with its window when it is
+// the frame shown; nullptr when none.
+bravel::dbdesign::TQuerySQLDesignerFrame *CurrentSQLFrame(bravel::dbdesign::gui::TQuerySQLView **view = nullptr) {
+  shell::TDocumentTabs *tabs = shell::TDocumentTabs::Instance();
+  auto *form = tabs ? dynamic_cast<shell::TItemEditorForm *>(tabs->Panel()->CurrentForm()) : nullptr;
+  if (!form || !form->Item().Editor)
+    return nullptr;
+  auto *frame = dynamic_cast<bravel::dbdesign::TQuerySQLDesignerFrame *>(form->Item().Editor->FindFrame("QuerySQL"));
+  if (frame && view)
+    *view = frame->Visible ? dynamic_cast<bravel::dbdesign::gui::TQuerySQLView *>(form->FrameWidget(*frame)) : nullptr;
+  return frame;
+}
+
+// The data view the current document shows, with its window; nullptr when
+// none is shown.
+bravel::dbdesign::TTableQueryViewFrame *CurrentDataView(bravel::dbdesign::gui::TTableQueryView **view = nullptr) {
+  shell::TDocumentTabs *tabs = shell::TDocumentTabs::Instance();
+  auto *form = tabs ? dynamic_cast<shell::TItemEditorForm *>(tabs->Panel()->CurrentForm()) : nullptr;
+  if (!form || !form->Item().Editor)
+    return nullptr;
+  auto *frame = dynamic_cast<bravel::dbdesign::TTableQueryViewFrame *>(form->Item().Editor->FindFrame("DataView"));
+  if (!frame || !frame->Visible)
+    return nullptr;
+  if (view)
+    *view = dynamic_cast<bravel::dbdesign::gui::TTableQueryView *>(form->FrameWidget(*frame));
+  return frame;
+}
+
+// Works the data view as the user does: "datacell ROW COL TEXT" opens the
+// cell's editor, types TEXT and presses Enter; "datarecnum TEXT" types into
+// the record-number box and presses Enter; "datacolumn move FROM TO" drags
+// a column's header to another place, "datacolumn width COL WIDTH" sizes
+// it; "datascroll end" scrolls the grid to its last row.
+void UseDataView(const std::string &command, const std::vector<std::string> &words, const std::string &line) {
+  bravel::dbdesign::gui::TTableQueryView *view = nullptr;
+  if (!CurrentDataView(&view) || !view)
+    throw bravel::rtl::Exception("no data view is shown");
+  QTableView &grid = view->Grid();
+  if (command == "datacell") {
+    const QModelIndex index = grid.model()->index(std::stoi(words.at(1)), std::stoi(words.at(2)));
+    if (!index.isValid())
+      throw bravel::rtl::Exception("no such cell: " + line);
+    grid.setCurrentIndex(index);
+    grid.edit(index);
+    QApplication::processEvents();
+    QLineEdit *editor = nullptr;
+    for (QLineEdit *open : grid.findChildren<QLineEdit *>())
+      if (open->isVisible())
+        editor = open;
+    if (!editor)
+      throw bravel::rtl::Exception("the cell has no editor: " + line);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClicks(editor, QString::fromStdString(Rest(line, 3)));
+    QTest::keyClick(editor, Qt::Key_Return);
+  } else if (command == "datarecnum") {
+    auto *edit = view->findChild<QLineEdit *>("RecNumEdit");
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, QString::fromStdString(Rest(line, 1)));
+    QTest::keyClick(edit, Qt::Key_Return);
+  } else if (command == "datacolumn") {
+    QHeaderView *header = grid.horizontalHeader();
+    if (words.at(1) == "move")
+      header->moveSection(std::stoi(words.at(2)), std::stoi(words.at(3)));
+    else
+      header->resizeSection(std::stoi(words.at(2)), std::stoi(words.at(3)));
+  } else if (command == "datascroll") {
+    // As a user drags the bar down again while more rows come in.
+    for (int i = 0; i < 100000 && grid.model()->canFetchMore(QModelIndex()); ++i) {
+      grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+      QApplication::processEvents();
+    }
+    grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+  }
+  QApplication::processEvents();
+}
+
+// The code editor the current document shows: a code view's, or a query's
+// SQL view's.
+bravel::editor::gui::TBRMemo *ShownMemo() {
+  if (bravel::editor::gui::TBRMemo *memo = shell::ActiveCodeMemo())
+    return memo;
+  bravel::dbdesign::gui::TQuerySQLView *view = nullptr;
+  CurrentSQLFrame(&view);
+  return view ? &view->Memo() : nullptr;
+}
+
 // Works the current table designer's grid as the user does: "tablecell COL
 // ROW TEXT" clicks the cell, types TEXT as keys into its editor and presses
 // Enter; "tablepick COL ROW ITEM" clicks the cell and picks ITEM in its
@@ -919,6 +1038,8 @@ void UseTableGrid(const std::string &command, const std::vector<std::string> &wo
     throw bravel::rtl::Exception("no such cell: " + line);
   QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
   QApplication::processEvents();
+  if (command == "tableclick")
+    return;
   if (command == "tablepick") {
     if (!combo->isVisible())
       throw bravel::rtl::Exception("the cell has no drop-down: " + line);
@@ -1142,7 +1263,7 @@ TState Snapshot(TDriver &driver) {
     state[key] = value;
   state["colorscheme"] = bravel::foundation::gui::ColorSchemeManager().GetCurrentSchemeName();
   state["drop.accepted"] = driver.DropAccepted;
-  if (bravel::editor::gui::TBRMemo *memo = shell::ActiveCodeMemo()) {
+  if (bravel::editor::gui::TBRMemo *memo = ShownMemo()) {
     const int lines = memo->lines();
     state["editor.lines"] = std::to_string(lines);
     state["editor.tabwidth"] = std::to_string(memo->tabWidth());
@@ -1323,6 +1444,42 @@ TState Snapshot(TDriver &driver) {
     state["query.stored"] = queryFrame->StoredSQL();
     state["query.loaderror"] = queryFrame->LoadError();
     state["query.modified"] = queryFrame->Modified ? "1" : "0";
+  }
+  if (shell::TDocumentTabs *tabs = shell::TDocumentTabs::Instance())
+    if (auto *form = dynamic_cast<shell::TItemEditorForm *>(tabs->Panel()->CurrentForm()); form && form->Item().Editor)
+      if (project::TItemEditorFrame *shown = form->Item().Editor->VisibleFrame())
+        state["item.frame"] = shown->Name;
+  if (bravel::dbdesign::TTableQueryViewFrame *data = CurrentDataView()) {
+    state["data.open"] = data->IsOpen() ? "1" : "0";
+    std::vector<std::string> columns;
+    for (const auto &column : data->Columns())
+      columns.push_back(data->FieldNames()[size_t(column.Field)] + ":" + std::to_string(column.Width));
+    state["data.columns"] = Join(columns, "|");
+    state["data.rows"] = std::to_string(data->IsOpen() ? data->RecordCount() : 0);
+    state["data.current"] = std::to_string(data->CurrentRecord());
+    state["data.recnum"] = data->RecordNumberText();
+    state["data.count"] = data->CountLabelText();
+    state["data.modified"] = data->Modified ? "1" : "0";
+    state["data.pending"] = data->HasPendingRecord() ? "1" : "0";
+    // The first rows and the current one, "|" between the shown columns'
+    // values ("(null)" for a null).
+    for (int row = 0; data->IsOpen() && row < data->RecordCount(); ++row) {
+      if (row >= 12 && row != data->CurrentRecord() && row != data->RecordCount() - 1)
+        continue;
+      std::vector<std::string> values;
+      for (const auto &column : data->Columns()) {
+        const auto &value = data->Value(row, column.Field);
+        values.push_back(value ? *value : "(null)");
+      }
+      state["data.row." + std::to_string(row)] = Join(values, "|");
+    }
+  }
+  if (bravel::dbdesign::TQuerySQLDesignerFrame *sqlFrame = CurrentSQLFrame()) {
+    state["sql.kind"] = std::to_string(sqlFrame->QueryKind());
+    state["sql.readonly"] = sqlFrame->IsReadOnly() ? "1" : "0";
+    state["sql.checked"] = sqlFrame->SyntaxChecked() ? "1" : "0";
+    state["sql.modified"] = sqlFrame->Modified ? "1" : "0";
+    state["sql.text"] = sqlFrame->Text();
   }
   bravel::dbdesign::gui::TRelationshipForm *model = bravel::dbdesign::gui::RelationshipForm(false);
   if (queryFrame || model) {
@@ -1984,7 +2141,7 @@ void UseMainWindowField(const std::string &command, const std::vector<std::strin
 }
 
 void TypeIntoEditor(const std::string &text, bool keys) {
-  bravel::editor::gui::TBRMemo *memo = shell::ActiveCodeMemo();
+  bravel::editor::gui::TBRMemo *memo = ShownMemo();
   if (!memo)
     throw bravel::rtl::Exception("no code editor is shown");
   using Sci = QsciScintillaBase;
@@ -3374,9 +3531,10 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       fs::copy_file(folder / (file.stem().string() + ".BRPackage"), file, fs::copy_options::overwrite_existing);
     } else if (command == "answer") {
       auto answerOf = [](const std::string &word) {
-        return word == "yes"  ? foundation::gui::mrYes
-               : word == "no" ? foundation::gui::mrNo
-                              : foundation::gui::mrCancel;
+        return word == "yes"      ? foundation::gui::mrYes
+               : word == "no"     ? foundation::gui::mrNo
+               : word == "ignore" ? foundation::gui::mrIgnore
+                                  : foundation::gui::mrCancel;
       };
       driver.NextAnswers.clear();
       for (size_t i = 1; i + 1 < words.size(); ++i)
@@ -3808,10 +3966,31 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
     else if (command == "fieldtype" || command == "fieldclick" || command == "fieldcell" || command == "fieldedit" ||
              command == "fieldchoose")
       UseMainWindowField(command, words, line);
-    else if (command == "tablecell" || command == "tablepick" || command == "tablekey")
+    else if (command == "tablecell" || command == "tablepick" || command == "tablekey" || command == "tableclick")
       UseTableGrid(command, words, line);
     else if (command == "pagesection")
       ChoosePageSection(words, line);
+    else if (command == "datacell" || command == "datarecnum" || command == "datacolumn" || command == "datascroll")
+      UseDataView(command, words, line);
+    else if (command == "writestate") {
+      // The state's keys of the given prefixes, as JSON, into the file.
+      const TState state = Snapshot(driver);
+      std::ofstream file(words.at(1));
+      file << "{";
+      bool first = true;
+      for (const auto &[key, value] : state)
+        for (size_t i = 2; i < words.size(); ++i)
+          if (key.rfind(words[i], 0) == 0) {
+            file << (first ? "" : ",") << JsonString(key) << ":" << JsonString(value);
+            first = false;
+            break;
+          }
+      file << "}\n";
+    } else if (command == "stopwatch" && words.at(1) == "start")
+      driver.Stopwatch = std::chrono::steady_clock::now();
+    else if (command == "stopwatch")
+      driver.Extra["stopwatch." + words.at(2)] = std::to_string(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - driver.Stopwatch).count());
     else if (command == "diagramdrag" || command == "diagrammove" || command == "diagramclick" ||
              command == "diagramlink" || command == "diagramshot" || command == "diagramrow")
       UseDiagram(command, words);

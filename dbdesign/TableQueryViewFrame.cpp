@@ -1,0 +1,569 @@
+#include "dbdesign/TableQueryViewFrame.h"
+
+#include <algorithm>
+#include <charconv>
+#include <exception>
+
+#include "database/DBFireBird_IBO.h"
+#include "database/Database.h"
+#include "database/Definitions.h"
+#include "database/FBDataSet.h"
+#include "dbdesign/Messages.h"
+#include "dbdesign/QueryDesignFrame.h"
+#include "dbdesign/QuerySQLDesignerFrame.h"
+#include "dbdesign/TableDesignFrame.h"
+#include "foundation/CriticalSection.h"
+#include "foundation/SettingsLists.h"
+#include "foundation/WebParameterList.h"
+#include "foundation/XMLIniFile.h"
+#include "platform/firebird/Connection.h"
+#include "platform/firebird/Statement.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
+#include "project/ItemKinds.h"
+#include "project/Project.h"
+#include "project/ProjectItemData.h"
+
+namespace bravel::dbdesign {
+
+namespace {
+
+constexpr const char GridOptions[] = "Grid Options";
+constexpr const char NeverSavedKey[] = "NeverSaved";
+constexpr const char DisplayRecordCountKey[] = "DisplayRecordCount";
+constexpr const char GridViewSection[] = "GridView";
+constexpr const char AvailableColumns[] = "Grid Available Columns";
+// Rows fetched at a time in virtual mode.
+constexpr int FetchStep = 200;
+
+void ShowError(const std::string &text) {
+  if (TableDesignServices().ShowError)
+    TableDesignServices().ShowError(text);
+}
+
+bool AskYesNo(const std::string &text) {
+  const auto &confirm = TableDesignServices().ConfirmYesNo;
+  return confirm && confirm(text);
+}
+
+} // namespace
+
+TTableQueryViewFrame::TTableQueryViewFrame(project::TBRProjectItem &item, std::string designFrame)
+    : TItemEditorFrame("DataView", 0, "Data"), FItem(item), FDesignFrame(std::move(designFrame)) {}
+
+TTableQueryViewFrame::~TTableQueryViewFrame() {
+  CloseDataView();
+  if (OnFreed)
+    OnFreed();
+}
+
+database::TDatabase *TTableQueryViewFrame::Database() const {
+  return FItem.Project ? FItem.Project->AppDatabase() : nullptr;
+}
+
+void TTableQueryViewFrame::BeforeShow(TItemEditorFrame *previousFrame, bool &refuse) {
+  if (!Editor)
+    return;
+  TItemEditorFrame *design = Editor->FindFrame(FDesignFrame);
+  if (previousFrame && rtl::SameText(previousFrame->Name, "QuerySQL"))
+    design = previousFrame;
+  database::TDatabase *database = Database();
+  if (FItem.Kind == project::ikQuery) {
+    auto *sql = dynamic_cast<TQuerySQLDesignerFrame *>(Editor->FindFrame("QuerySQL"));
+    if (sql && !sql->CheckSyntax()) {
+      refuse = true;
+      return;
+    }
+  }
+  if ((design && design->Modified) || FItem.IsUnsaved()) {
+    const std::string kind = project::ItemKindNames(FItem.Kind);
+    if (!AskYesNo(msg::SaveFirstHead + kind + msg::SaveFirstMiddle + kind + msg::SaveFirstTail)) {
+      refuse = true;
+      return;
+    }
+    const TQueryViewServices &services = QueryViewServices();
+    if (services.ShowWaitMessage)
+      services.ShowWaitMessage(msg::UpdatingDatabase);
+    const bool saved = FItem.Save();
+    if (services.HideWaitMessage)
+      services.HideWaitMessage();
+    if (!saved) {
+      refuse = true;
+      return;
+    }
+    CloseDataView();
+  }
+  try {
+    if (FItem.Kind == project::ikQuery && database && !AssignParameters()) {
+      refuse = true;
+      return;
+    }
+    if (!IsOpen() && !OpenDataView())
+      refuse = true;
+  } catch (const std::exception &error) {
+    ShowError(error.what());
+    refuse = true;
+  }
+}
+
+bool TTableQueryViewFrame::AssignParameters() {
+  // The statement's parameters get values before the rows are read, once.
+  database::TDatabase *database = Database();
+  database::TDBQueryDefinition definition(database, FItem.GetName());
+  database->LoadQueryDefinition(definition, true);
+  std::vector<std::string> names = definition.Query ? definition.Query->ParameterNames() : std::vector<std::string>{};
+  FParameterNames.clear();
+  for (const std::string &name : names)
+    if (std::find_if(FParameterNames.begin(), FParameterNames.end(),
+                     [&](const std::string &known) { return rtl::SameText(known, name); }) == FParameterNames.end())
+      FParameterNames.push_back(name);
+  FParameterValues.resize(FParameterNames.size());
+  if (FParameterNames.empty() || FParametersAssigned)
+    return true;
+  const auto &assign = QueryViewServices().AssignParameters;
+  if (!AskYesNo(msg::UnassignedParameters) || !assign || !assign(FParameterNames, FParameterValues))
+    return false;
+  FParametersAssigned = true;
+  return true;
+}
+
+void TTableQueryViewFrame::BeforeHide(TItemEditorFrame *nextFrame, bool &refuse) {
+  (void)nextFrame;
+  if (!IsOpen())
+    return;
+  if (HasPendingRecord() && !PostRecord()) {
+    refuse = true;
+    return;
+  }
+  if (Modified) {
+    const auto &ask = QueryViewServices().ConfirmYesNoCancel;
+    const int answer = ask ? ask(msg::SaveGridLayout) : 7;
+    if (answer == 2) {
+      // Cancel: the view stays as it is, its data set open.
+      refuse = true;
+      return;
+    }
+    if (answer == 6) {
+      FItem.Data->CheckOut(true, true);
+      SaveLayout();
+      FItem.Data->CheckIn(false);
+    }
+    Modified = false;
+  }
+  CloseDataView();
+}
+
+bool TTableQueryViewFrame::OpenDataView() {
+  if (IsOpen())
+    return false;
+  database::TDatabase *database = Database();
+  if (!database)
+    return false;
+  const bool table = FItem.Kind == project::ikTable;
+  foundation::TWebParameterList parameters;
+  for (size_t i = 0; i < FParameterNames.size(); ++i)
+    parameters.AddParameter(0, FParameterNames[i], "", "In", "", "", "")->SetDisplayValue(FParameterValues[i]);
+  FDataSet = database->OpenDataSet("", FItem.GetName(), table ? 0 : 1, 0, "", table, &parameters);
+  FCursor = dynamic_cast<database::TFBDataSet *>(FDataSet.get());
+  if (!FCursor) {
+    CloseDataView();
+    return false;
+  }
+  FFields.clear();
+  for (int i = 0; i < FCursor->FieldCount(); ++i)
+    FFields.push_back(FCursor->FieldName(i));
+  FKeyFields.clear();
+  FTableName.clear();
+  if (table && FCursor->Definition) {
+    FTableName = FCursor->Definition->GetDBName();
+    std::vector<std::string> keys;
+    if (database::TDBIndexDefinition *primary = FCursor->Definition->GetPrimaryKeyIndex())
+      for (database::TDBFieldDefinition *field : primary->Fields)
+        keys.push_back(field->GetDBName());
+    if (keys.empty() && !FCursor->KeyLinks.empty())
+      keys.push_back(FCursor->KeyLinks);
+    for (const std::string &key : keys)
+      if (const int index = FCursor->FieldIndex(key); index >= 0)
+        FKeyFields.push_back(index);
+    if (FKeyFields.size() != keys.size())
+      FKeyFields.clear();
+  }
+  FRows.clear();
+  FAtEnd = false;
+  FPending = -1;
+  FCurrent = 0;
+  FSortColumn = -1;
+  // The layout is read from the item's settings, checked out here unless
+  // they are out already.
+  const bool checkedOut = FItem.Data && FItem.Data->CheckOut(false, true);
+  LoadLayout();
+  if (checkedOut)
+    FItem.Data->CheckIn(false);
+  if (FVirtualMode)
+    FetchMore(FetchStep);
+  else
+    FetchAll();
+  Modified = false;
+  Changed();
+  return true;
+}
+
+void TTableQueryViewFrame::CloseDataView() {
+  if (FDataSet)
+    if (database::TDatabase *database = Database())
+      database->CloseDataSet(FDataSet);
+  FDataSet.reset();
+  FCursor = nullptr;
+  FRows.clear();
+  FPending = -1;
+  FAtEnd = true;
+}
+
+int TTableQueryViewFrame::FetchMore(int count) {
+  if (!FCursor || FAtEnd)
+    return 0;
+  int fetched = 0;
+  // A pending new record stays the last row.
+  std::optional<TRow> pending;
+  if (FPending >= 0) {
+    pending = std::move(FRows.back());
+    FRows.pop_back();
+  }
+  try {
+    foundation::TLockGuard lock(database::DatabaseLock());
+    while (fetched < count) {
+      if (!FCursor->Next()) {
+        FAtEnd = true;
+        break;
+      }
+      TRow row;
+      row.Values.reserve(FFields.size());
+      for (int i = 0; i < int(FFields.size()); ++i)
+        row.Values.push_back(FCursor->IsNull(i) ? std::nullopt : std::optional<std::string>(FCursor->AsString(i)));
+      FRows.push_back(std::move(row));
+      ++fetched;
+    }
+  } catch (const std::exception &error) {
+    FAtEnd = true;
+    ShowError(error.what());
+  }
+  if (pending) {
+    FPending = int(FRows.size());
+    FRows.push_back(std::move(*pending));
+  }
+  return fetched;
+}
+
+void TTableQueryViewFrame::FetchAll() {
+  while (FetchMore(1 << 16) > 0) {
+  }
+}
+
+std::vector<TGridColumn> MergeGridLayout(const std::vector<std::string> &fields,
+                                         const std::vector<TStoredGridColumn> &stored,
+                                         const std::vector<std::string> &known) {
+  std::vector<TGridColumn> columns;
+  const auto shown = [&columns](int field) {
+    return std::any_of(columns.begin(), columns.end(), [field](const TGridColumn &c) { return c.Field == field; });
+  };
+  for (const TStoredGridColumn &column : stored) {
+    const auto found = std::find(fields.begin(), fields.end(), column.Field);
+    if (found != fields.end() && !shown(int(found - fields.begin())))
+      columns.push_back({int(found - fields.begin()), std::max(16, column.Width)});
+  }
+  for (int i = 0; i < int(fields.size()); ++i)
+    if (!shown(i) && std::find(known.begin(), known.end(), fields[size_t(i)]) == known.end())
+      columns.push_back({i, 100});
+  return columns;
+}
+
+void TTableQueryViewFrame::LoadLayout() {
+  foundation::TXMLIniFile *config = FItem.Data ? FItem.Data->GetConfig() : nullptr;
+  std::vector<TStoredGridColumn> stored;
+  std::vector<std::string> known;
+  if (config && !config->ReadBool(GridOptions, NeverSavedKey, true)) {
+    FDisplayRecordCount = config->ReadBool(GridOptions, DisplayRecordCountKey, FDisplayRecordCount);
+    const int count = config->ReadInteger(GridViewSection, "Count", 0);
+    for (int i = 0; i < count; ++i)
+      stored.push_back({config->ReadString(GridViewSection, "Field" + std::to_string(i), ""),
+                        config->ReadInteger(GridViewSection, "Width" + std::to_string(i), 100)});
+    rtl::TStringList available;
+    foundation::LoadStringsFromIni(*config, AvailableColumns, available, true);
+    for (int a = 0; a < available.Count(); ++a)
+      known.push_back(available[a]);
+  }
+  FColumns = MergeGridLayout(FFields, stored, known);
+}
+
+void TTableQueryViewFrame::SaveLayout() {
+  foundation::TXMLIniFile *config = FItem.Data ? FItem.Data->GetConfig() : nullptr;
+  if (!config)
+    return;
+  config->WriteBool(GridOptions, NeverSavedKey, false);
+  config->WriteBool(GridOptions, DisplayRecordCountKey, FDisplayRecordCount);
+  config->EraseSection(GridViewSection);
+  config->WriteInteger(GridViewSection, "Count", int(FColumns.size()));
+  for (size_t i = 0; i < FColumns.size(); ++i) {
+    config->WriteString(GridViewSection, "Field" + std::to_string(i), FFields[size_t(FColumns[i].Field)]);
+    config->WriteInteger(GridViewSection, "Width" + std::to_string(i), FColumns[i].Width);
+  }
+  rtl::TStringList available;
+  for (const std::string &field : FFields)
+    available.Add(field);
+  foundation::SaveStringsToIni(*config, AvailableColumns, available);
+}
+
+bool TTableQueryViewFrame::SaveToRecord() {
+  if (IsOpen())
+    SaveLayout();
+  return true;
+}
+
+void TTableQueryViewFrame::MoveColumn(int from, int to) {
+  if (from < 0 || to < 0 || from >= int(FColumns.size()) || to >= int(FColumns.size()) || from == to)
+    return;
+  const TColumn column = FColumns[size_t(from)];
+  FColumns.erase(FColumns.begin() + from);
+  FColumns.insert(FColumns.begin() + to, column);
+  SetModified(true);
+}
+
+void TTableQueryViewFrame::SizeColumn(int column, int width) {
+  if (column < 0 || column >= int(FColumns.size()) || FColumns[size_t(column)].Width == width)
+    return;
+  FColumns[size_t(column)].Width = width;
+  SetModified(true);
+}
+
+bool TTableQueryViewFrame::ExecuteWrite(const std::string &sql, const std::vector<std::optional<std::string>> &values) {
+  database::TDatabase *database = Database();
+  auto *driver = database ? dynamic_cast<database::TDBFireBird_IBO *>(database->GetImplementation()) : nullptr;
+  if (!driver || !driver->Connection() || !driver->Connection()->IsOpen())
+    return false;
+  try {
+    foundation::TLockGuard lock(database::DatabaseLock());
+    firebird::TTransaction transaction(*driver->Connection(), false);
+    firebird::TStatement statement(transaction, sql);
+    for (size_t i = 0; i < values.size(); ++i)
+      if (values[i])
+        statement.SetString(int(i), *values[i]);
+      else
+        statement.SetNull(int(i));
+    statement.Execute();
+    transaction.Commit();
+  } catch (const std::exception &error) {
+    ShowError(error.what());
+    return false;
+  }
+  return true;
+}
+
+std::string TTableQueryViewFrame::KeyCondition(const TRow &row, std::vector<std::optional<std::string>> &values) const {
+  database::TDatabase *database = Database();
+  std::string where;
+  for (int key : FKeyFields) {
+    where += (where.empty() ? " WHERE " : " AND ") + database->QuoteIdentifier(FFields[size_t(key)]) + " = ?";
+    values.push_back(row.Values[size_t(key)]);
+  }
+  return where;
+}
+
+bool TTableQueryViewFrame::SetValue(int row, int field, const std::string &text) {
+  if (!CanEdit() || row < 0 || row >= RecordCount() || field < 0 || field >= int(FFields.size()))
+    return false;
+  TRow &target = FRows[size_t(row)];
+  std::optional<std::string> value = text.empty() ? std::nullopt : std::optional<std::string>(text);
+  if (target.Values[size_t(field)] == value)
+    return true;
+  if (!target.Stored) {
+    target.Values[size_t(field)] = value;
+    return true;
+  }
+  database::TDatabase *database = Database();
+  // The statement names the row by its key as it is stored; the new value
+  // goes as a parameter.
+  std::vector<std::optional<std::string>> values{value};
+  const std::string sql = "UPDATE " + database->QuoteIdentifier(FTableName) + " SET " +
+                          database->QuoteIdentifier(FFields[size_t(field)]) + " = ?" + KeyCondition(target, values);
+  if (!ExecuteWrite(sql, values))
+    return false;
+  target.Values[size_t(field)] = value;
+  return true;
+}
+
+int TTableQueryViewFrame::NewRecord() {
+  if (!CanEdit())
+    return -1;
+  if (HasPendingRecord() && !PostRecord())
+    return FPending;
+  FetchAll();
+  TRow row;
+  row.Values.resize(FFields.size());
+  row.Stored = false;
+  FPending = int(FRows.size());
+  FRows.push_back(std::move(row));
+  FCurrent = FPending;
+  Changed();
+  return FPending;
+}
+
+bool TTableQueryViewFrame::PostRecord() {
+  if (!HasPendingRecord())
+    return true;
+  TRow &row = FRows[size_t(FPending)];
+  database::TDatabase *database = Database();
+  std::string names, marks;
+  std::vector<std::optional<std::string>> values;
+  for (size_t i = 0; i < FFields.size(); ++i) {
+    // Fields left empty take the table's defaults and triggers.
+    if (!row.Values[i])
+      continue;
+    names += (names.empty() ? "" : ", ") + database->QuoteIdentifier(FFields[i]);
+    marks += marks.empty() ? "?" : ", ?";
+    values.push_back(row.Values[i]);
+  }
+  const std::string sql = names.empty()
+                              ? "INSERT INTO " + database->QuoteIdentifier(FTableName) + " DEFAULT VALUES"
+                              : "INSERT INTO " + database->QuoteIdentifier(FTableName) + " (" + names + ") VALUES (" +
+                                    marks + ")";
+  if (!ExecuteWrite(sql, values))
+    return false;
+  row.Stored = true;
+  FPending = -1;
+  Changed();
+  return true;
+}
+
+void TTableQueryViewFrame::CancelRecord() {
+  if (!HasPendingRecord())
+    return;
+  FRows.erase(FRows.begin() + FPending);
+  FPending = -1;
+  FCurrent = std::min(FCurrent, std::max(0, RecordCount() - 1));
+  Changed();
+}
+
+bool TTableQueryViewFrame::DeleteRecord(int row) {
+  if (!CanEdit() || row < 0 || row >= RecordCount())
+    return false;
+  if (row == FPending) {
+    CancelRecord();
+    return true;
+  }
+  database::TDatabase *database = Database();
+  std::vector<std::optional<std::string>> values;
+  const std::string sql = "DELETE FROM " + database->QuoteIdentifier(FTableName) + KeyCondition(FRows[size_t(row)], values);
+  if (!ExecuteWrite(sql, values))
+    return false;
+  FRows.erase(FRows.begin() + row);
+  if (FPending > row)
+    --FPending;
+  FCurrent = std::min(FCurrent, std::max(0, RecordCount() - 1));
+  Changed();
+  return true;
+}
+
+void TTableQueryViewFrame::RefreshData() {
+  if (!IsOpen())
+    return;
+  if (HasPendingRecord() && !PostRecord())
+    return;
+  const bool modified = Modified;
+  const std::vector<TColumn> columns = FColumns;
+  const int current = FCurrent;
+  CloseDataView();
+  if (!OpenDataView())
+    return;
+  FColumns = columns;
+  Modified = modified;
+  MoveTo(current);
+}
+
+void TTableQueryViewFrame::MoveTo(int record) {
+  if (record < 0)
+    record = 0;
+  while (record >= RecordCount() && !FAtEnd && FetchMore(FetchStep) > 0) {
+  }
+  record = std::min(record, std::max(0, RecordCount() - 1));
+  if (record == FCurrent)
+    return;
+  // Leaving a new record stores it; refused, it stays current.
+  if (HasPendingRecord() && record != FPending && !PostRecord())
+    return;
+  FCurrent = record;
+  if (OnMoved)
+    OnMoved();
+}
+
+void TTableQueryViewFrame::Last() {
+  FetchAll();
+  MoveTo(RecordCount() - 1);
+}
+
+void TTableQueryViewFrame::GotoTypedRecord(const std::string &text) {
+  const std::string trimmed = rtl::Trim(text);
+  int number = 0;
+  const auto [end, error] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), number);
+  if (error != std::errc() || end != trimmed.data() + trimmed.size())
+    return;
+  MoveBy(number - (FCurrent + 1));
+}
+
+std::string TTableQueryViewFrame::CountLabelText() const {
+  if (!FDisplayRecordCount)
+    return {};
+  return "of " + (FAtEnd ? std::to_string(RecordCount()) : std::string(msg::UnknownCount));
+}
+
+std::string TTableQueryViewFrame::RecordNumberText() const {
+  return RecordCount() == 0 ? std::string(msg::UnknownCount) : std::to_string(FCurrent + 1);
+}
+
+void TTableQueryViewFrame::SetVirtualMode(bool value) {
+  if (value == FVirtualMode)
+    return;
+  FVirtualMode = value;
+  if (!FVirtualMode)
+    FetchAll();
+  Changed();
+}
+
+void TTableQueryViewFrame::SetDisplayRecordCount(bool value) {
+  if (value == FDisplayRecordCount)
+    return;
+  FDisplayRecordCount = value;
+  SetModified(true);
+  Changed();
+}
+
+void TTableQueryViewFrame::SortByColumn(int column) {
+  if (column < 0 || column >= int(FColumns.size()))
+    return;
+  SetModified(true);
+  if (FVirtualMode) {
+    ShowError(msg::SortNeedsAllData);
+    return;
+  }
+  if (HasPendingRecord() && !PostRecord())
+    return;
+  FSortDescending = FSortColumn == column && !FSortDescending;
+  FSortColumn = column;
+  const size_t field = size_t(FColumns[size_t(column)].Field);
+  const bool descending = FSortDescending;
+  // Nulls first, then the values as numbers when both read as numbers.
+  std::stable_sort(FRows.begin(), FRows.end(), [field, descending](const TRow &a, const TRow &b) {
+    const auto &x = descending ? b.Values[field] : a.Values[field];
+    const auto &y = descending ? a.Values[field] : b.Values[field];
+    if (!x || !y)
+      return !x && y;
+    double u = 0, v = 0;
+    const auto [ue, uerr] = std::from_chars(x->data(), x->data() + x->size(), u);
+    const auto [ve, verr] = std::from_chars(y->data(), y->data() + y->size(), v);
+    if (uerr == std::errc() && verr == std::errc() && ue == x->data() + x->size() && ve == y->data() + y->size())
+      return u < v;
+    return *x < *y;
+  });
+  Changed();
+}
+
+} // namespace bravel::dbdesign

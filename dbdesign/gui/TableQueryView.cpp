@@ -1,0 +1,214 @@
+#include "dbdesign/gui/TableQueryView.h"
+
+#include <QAbstractTableModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "dbdesign/Messages.h"
+#include "dbdesign/TableQueryViewFrame.h"
+
+#include <algorithm>
+
+namespace bravel::dbdesign::gui {
+
+// The frame's rows and shown columns as a table model. Rows come from the
+// frame as the view asks for more.
+class TDataViewModel : public QAbstractTableModel {
+public:
+  explicit TDataViewModel(TTableQueryViewFrame &frame, QObject *parent) : QAbstractTableModel(parent), FFrame(frame) {}
+
+  // The rows and columns the view knows of: the frame may have fetched
+  // more, which are announced before they are shown.
+  int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : FRows; }
+  int columnCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : FColumns; }
+  QVariant data(const QModelIndex &index, int role) const override {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+      return {};
+    const auto &value = FFrame.Value(index.row(), FFrame.Columns()[size_t(index.column())].Field);
+    return value ? QVariant(QString::fromStdString(*value)) : QVariant();
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (role != Qt::DisplayRole)
+      return {};
+    if (orientation == Qt::Vertical)
+      return section + 1;
+    if (section < 0 || section >= int(FFrame.Columns().size()))
+      return {};
+    return QString::fromStdString(FFrame.FieldNames()[size_t(FFrame.Columns()[size_t(section)].Field)]);
+  }
+  Qt::ItemFlags flags(const QModelIndex &index) const override {
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    return FFrame.CanEdit() ? flags | Qt::ItemIsEditable : flags;
+  }
+  bool setData(const QModelIndex &index, const QVariant &value, int role) override {
+    if (!index.isValid() || role != Qt::EditRole)
+      return false;
+    // A refusal is shown by the frame; the row stays to be corrected.
+    if (!FFrame.SetValue(index.row(), FFrame.Columns()[size_t(index.column())].Field, value.toString().toStdString()))
+      return false;
+    emit dataChanged(index, index);
+    return true;
+  }
+  bool canFetchMore(const QModelIndex &parent) const override {
+    return !parent.isValid() && FFrame.IsOpen() && !FFrame.AllFetched();
+  }
+  void fetchMore(const QModelIndex &parent) override {
+    if (parent.isValid())
+      return;
+    // The step grows with the rows read, so that scrolling through a large
+    // table asks the database a few times, not once per screen.
+    FFrame.FetchMore(std::max(200, FFrame.RecordCount()));
+    const int after = FFrame.RecordCount();
+    if (after > FRows) {
+      beginInsertRows(QModelIndex(), FRows, after - 1);
+      FRows = after;
+      endInsertRows();
+    }
+  }
+  void Reset() {
+    beginResetModel();
+    FRows = FFrame.IsOpen() ? FFrame.RecordCount() : 0;
+    FColumns = FFrame.IsOpen() ? int(FFrame.Columns().size()) : 0;
+    endResetModel();
+  }
+
+private:
+  TTableQueryViewFrame &FFrame;
+  int FRows = 0, FColumns = 0;
+};
+
+TTableQueryView::TTableQueryView(TTableQueryViewFrame &frame, QWidget *parent) : QWidget(parent), FFrame(frame) {
+  setObjectName("DataView");
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(16, 16, 16, 16);
+  auto *panel = new QWidget(this);
+  panel->setObjectName("BorderEffectPanel");
+  auto *inner = new QVBoxLayout(panel);
+  inner->setContentsMargins(0, 0, 0, 0);
+  FNoData = new QLabel(QString::fromUtf8(msg::NoDataset), panel);
+  FNoData->setObjectName("Label1");
+  FNoData->setAlignment(Qt::AlignCenter);
+  inner->addWidget(FNoData);
+  FNavigator = new QWidget(panel);
+  FNavigator->setObjectName("Panel1");
+  auto *bar = new QHBoxLayout(FNavigator);
+  bar->setContentsMargins(0, 0, 0, 0);
+  const auto button = [this, bar](const char *name, const char *caption) {
+    auto *pressed = new QPushButton(QString::fromUtf8(caption), FNavigator);
+    pressed->setObjectName(name);
+    bar->addWidget(pressed);
+    return pressed;
+  };
+  QPushButton *first = button("FirstButton", "|<");
+  QPushButton *prior = button("PrevButton", "<");
+  FRecNumEdit = new QLineEdit(FNavigator);
+  FRecNumEdit->setObjectName("RecNumEdit");
+  FRecNumEdit->setMaximumWidth(90);
+  bar->addWidget(FRecNumEdit);
+  FCountLabel = new QLabel(FNavigator);
+  FCountLabel->setObjectName("CountLabel");
+  bar->addWidget(FCountLabel);
+  QPushButton *next = button("NextButton", ">");
+  QPushButton *last = button("LastButton", ">|");
+  bar->addStretch();
+  inner->addWidget(FNavigator);
+  FGrid = new QTableView(panel);
+  FGrid->setObjectName("DataGrid");
+  FModel = new TDataViewModel(frame, FGrid);
+  FGrid->setModel(FModel);
+  FGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  FGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+  FGrid->horizontalHeader()->setSectionsMovable(true);
+  FGrid->horizontalHeader()->setSectionsClickable(true);
+  FGrid->verticalHeader()->setDefaultSectionSize(FGrid->fontMetrics().height() + 6);
+  inner->addWidget(FGrid, 1);
+  layout->addWidget(panel);
+
+  connect(first, &QPushButton::clicked, this, [this] { FFrame.First(); });
+  connect(prior, &QPushButton::clicked, this, [this] { FFrame.MoveBy(-1); });
+  connect(next, &QPushButton::clicked, this, [this] { FFrame.MoveBy(1); });
+  connect(last, &QPushButton::clicked, this, [this] { FFrame.Last(); });
+  connect(FRecNumEdit, &QLineEdit::returnPressed, this,
+          [this] { FFrame.GotoTypedRecord(FRecNumEdit->text().toStdString()); });
+  QHeaderView *header = FGrid->horizontalHeader();
+  connect(header, &QHeaderView::sectionMoved, this, [this](int, int from, int to) {
+    if (FUpdating)
+      return;
+    FFrame.MoveColumn(from, to);
+    Refresh();
+  });
+  connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+    if (!FUpdating)
+      FFrame.SizeColumn(column, width);
+  });
+  connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
+    if (!FUpdating)
+      FFrame.SortByColumn(FGrid->horizontalHeader()->visualIndex(column));
+  });
+  connect(FGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex &current) {
+            if (!FUpdating && current.isValid())
+              FFrame.MoveTo(current.row());
+          });
+  frame.OnChanged = [this] { Refresh(); };
+  frame.OnMoved = [this] { ShowCurrent(); };
+  frame.OnFreed = [this] { FFrameFreed = true; };
+  Refresh();
+}
+
+TTableQueryView::~TTableQueryView() {
+  if (FFrameFreed)
+    return;
+  FFrame.OnChanged = nullptr;
+  FFrame.OnMoved = nullptr;
+  FFrame.OnFreed = nullptr;
+}
+
+void TTableQueryView::Refresh() {
+  FUpdating = true;
+  const bool open = FFrame.IsOpen();
+  FNoData->setVisible(!open);
+  FNavigator->setVisible(open);
+  FGrid->setVisible(open);
+  FModel->Reset();
+  // The columns stand in the frame's order: the header's own moves are
+  // undone once the frame has taken them.
+  QHeaderView *header = FGrid->horizontalHeader();
+  for (int i = 0; i < header->count(); ++i)
+    if (header->visualIndex(i) != i)
+      header->moveSection(header->visualIndex(i), i);
+  for (int i = 0; i < int(FFrame.Columns().size()); ++i)
+    header->resizeSection(i, FFrame.Columns()[size_t(i)].Width);
+  FUpdating = false;
+  ShowCurrent();
+}
+
+void TTableQueryView::ShowCurrent() {
+  FUpdating = true;
+  // Rows the frame fetched to reach the record are the model's too.
+  if (FModel->rowCount(QModelIndex()) != FFrame.RecordCount())
+    FModel->Reset();
+  if (FFrame.IsOpen() && FFrame.RecordCount() > 0) {
+    const QModelIndex current = FGrid->currentIndex();
+    if (!current.isValid() || current.row() != FFrame.CurrentRecord()) {
+      const QModelIndex index = FModel->index(FFrame.CurrentRecord(), current.isValid() ? current.column() : 0);
+      FGrid->setCurrentIndex(index);
+      FGrid->scrollTo(index);
+    }
+  }
+  FRecNumEdit->setText(QString::fromStdString(FFrame.RecordNumberText()));
+  FCountLabel->setText(QString::fromStdString(FFrame.CountLabelText()));
+  FUpdating = false;
+}
+
+QWidget *CreateTableQueryView(project::TItemEditorFrame &frame, QWidget *parent) {
+  auto *data = dynamic_cast<TTableQueryViewFrame *>(&frame);
+  return data ? new TTableQueryView(*data, parent) : nullptr;
+}
+
+} // namespace bravel::dbdesign::gui

@@ -1,0 +1,50 @@
+// The "DataView" frame's window: the item's rows in a table view over the
+// frame (rows fetched as they scroll into view in virtual mode), the record
+// navigator (first, prior, next, last, the record-number box and the count)
+// and "No Dataset Available." while no data set is open.
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QTableView;
+
+namespace bravel::project {
+class TItemEditorFrame;
+}
+namespace bravel::dbdesign {
+class TTableQueryViewFrame;
+}
+
+namespace bravel::dbdesign::gui {
+
+class TDataViewModel;
+
+// The frame outlives the window.
+class TTableQueryView : public QWidget {
+public:
+  TTableQueryView(TTableQueryViewFrame &frame, QWidget *parent);
+  ~TTableQueryView() override;
+
+  // The frame's rows, columns, current record and labels shown again.
+  void Refresh();
+  // The current record selected and the labels shown again.
+  void ShowCurrent();
+  QTableView &Grid() const { return *FGrid; }
+
+private:
+  TTableQueryViewFrame &FFrame;
+  TDataViewModel *FModel;
+  QTableView *FGrid;
+  QLabel *FNoData, *FCountLabel;
+  QLineEdit *FRecNumEdit;
+  QWidget *FNavigator;
+  bool FUpdating = false;
+  bool FFrameFreed = false;
+};
+
+// The window of a table's or query's data frame; nullptr for any other frame.
+QWidget *CreateTableQueryView(project::TItemEditorFrame &frame, QWidget *parent);
+
+} // namespace bravel::dbdesign::gui

@@ -1,0 +1,4 @@
+SELECT ALL
+    "Orders".AMOUNT
+FROM
+    "Orders"

@@ -1,0 +1,7 @@
+SELECT ALL
+    "Customers".NAME, 
+    "Customers".CITY
+FROM
+    "Customers"
+WHERE
+    "Customers".CITY = :TOWN
