@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <map>
 #include <tuple>
 
 #include <QAbstractSpinBox>
@@ -273,6 +274,22 @@ TRelationshipCommands &InstalledRelationshipCommands() {
 
 void SetRelationshipCommands(TRelationshipCommands commands) { InstalledRelationshipCommands() = std::move(commands); }
 
+namespace {
+
+std::map<std::string, TDatabaseToolCommand> &InstalledDatabaseTools() {
+  static std::map<std::string, TDatabaseToolCommand> commands;
+  return commands;
+}
+
+} // namespace
+
+void SetDatabaseToolCommand(const std::string &action, TDatabaseToolCommand command) {
+  if (command.Execute)
+    InstalledDatabaseTools()[action] = std::move(command);
+  else
+    InstalledDatabaseTools().erase(action);
+}
+
 TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)) {
   BRAVEL_PUBLISH_ALL(Common)
   // Closing the main window asks its own questions.
@@ -517,6 +534,22 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
       },
       [](TAction &action) { action.Enabled = ProjectIsOpen(); });
   Publish("ACT_WelcomePage", [](TAction &) { ToggleWelcomePage(); });
+  // Backup and restore of the open project's application database.
+  for (const char *name : {"ACT_DBBackup", "ACT_DBRestore"}) {
+    const std::string action = name;
+    Publish(
+        name,
+        [action](TAction &) {
+          const auto found = InstalledDatabaseTools().find(action);
+          if (found != InstalledDatabaseTools().end())
+            found->second.Execute();
+        },
+        [action](TAction &sender) {
+          const auto found = InstalledDatabaseTools().find(action);
+          sender.Enabled = found != InstalledDatabaseTools().end() &&
+                           (!found->second.Enabled || found->second.Enabled());
+        });
+  }
   // The relationship diagram of the open project's application database.
   Publish(
       "ACT_RelationshipEditor",

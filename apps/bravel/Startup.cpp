@@ -32,6 +32,7 @@
 #include "database/drivers/XMLDataSource.h"
 #include "dbdesign/SQLReaderServices.h"
 #include "dbdesign/TableDesignFrame.h"
+#include "dbdesign/gui/BackupDialogs.h"
 #include "dbdesign/gui/PageDesignerFrame.h"
 #include "dbdesign/gui/QueryDesignerView.h"
 #include "dbdesign/gui/RelationshipForm.h"
@@ -502,6 +503,9 @@ TStartup::TStartup(int &argc, char **argv) {
     // The "Relationships" document and its "Model" commands: foreign keys
     // drawn between the application database's tables.
     dbdesign::gui::InstallRelationshipDesigner();
+    // Backup and Restore Database on the application database, through the
+    // engine's service manager.
+    dbdesign::gui::InstallBackupRestore();
     shell::SetFrameViewMaker([](project::TItemEditorFrame &frame, QWidget *parent) -> QWidget * {
       if (QWidget *view = dbdesign::gui::CreateTableDesignerView(frame, parent))
         return view;
@@ -654,6 +658,7 @@ void TStartup::ShutDown() {
   UninstallScriptControls();
   UninstallProjectWidgets();
   shell::SetFrameViewMaker(nullptr);
+  dbdesign::gui::UninstallBackupRestore();
   dbdesign::gui::UninstallRelationshipDesigner();
   dbdesign::gui::UninstallPageDesigner();
   dbdesign::gui::UninstallTableDesigner();
