@@ -1,9 +1,12 @@
 // Backups and restores through the Firebird service manager.
 #include "database/FBService.h"
 
+#include <fcntl.h>
 #include <ibase.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 #include "database/DBFireBird_IBO.h"
@@ -125,10 +128,46 @@ private:
   Firebird::IService *FService = nullptr;
 };
 
+// The embedded engine's restore asks on the process's standard input for
+// the next volume when a backup file ends early, and waits there for an
+// answer (a program started from a terminal would hang). While an embedded
+// service runs, standard input reads as empty, so the service ends at once.
+class TNoStandardInput {
+public:
+  explicit TNoStandardInput(bool active) {
+    if (!active)
+      return;
+    FLock = std::unique_lock<std::mutex>(Mutex());
+    FSaved = ::dup(STDIN_FILENO);
+    const int empty = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (empty >= 0) {
+      ::dup2(empty, STDIN_FILENO);
+      ::close(empty);
+    }
+  }
+  ~TNoStandardInput() {
+    if (FSaved < 0)
+      return;
+    ::dup2(FSaved, STDIN_FILENO);
+    ::close(FSaved);
+  }
+  TNoStandardInput(const TNoStandardInput &) = delete;
+  TNoStandardInput &operator=(const TNoStandardInput &) = delete;
+
+private:
+  static std::mutex &Mutex() {
+    static std::mutex mutex;
+    return mutex;
+  }
+  std::unique_lock<std::mutex> FLock;
+  int FSaved = -1;
+};
+
 // Verbose output is asked for even when nobody reads it: reading the lines
 // is how the end of the service is awaited.
 void RunService(const TServiceLogin &login, const std::string &manager, const std::string &request,
                 const TServiceLine &line, bool verbose) {
+  TNoStandardInput noInput(manager == "service_mgr");
   TServiceSession session(login, manager);
   session.Start(request);
   session.ReadToEnd(verbose ? line : TServiceLine());

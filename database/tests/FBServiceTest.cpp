@@ -8,6 +8,8 @@
 
 #include <ibase.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -198,6 +200,28 @@ TEST_F(FBServiceTest, FailedRestoreLeavesTheOldDatabaseOpenAndUnchanged) {
     EXPECT_EQ(ShopSummaryOf(target), before);
     EXPECT_FALSE(std::filesystem::exists(target + ".restore"));
   }
+}
+
+TEST_F(FBServiceTest, TruncatedBackupDoesNotWaitOnStandardInput) {
+  // Standard input is a pipe nobody writes to, as a terminal nobody types
+  // into: the engine's question for the next volume must not wait on it.
+  const std::string target = GbakShop("waiting.fdb");
+  const std::string truncated = Path("waiting.fbk");
+  {
+    std::ifstream in(ShopBackup, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(truncated, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  }
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  const int savedInput = ::dup(STDIN_FILENO);
+  ::dup2(pipeEnds[0], STDIN_FILENO);
+  auto project = Open(target);
+  EXPECT_THROW(RestoreProjectDatabase(*project, Login, truncated, target, {}, {}), rtl::Exception);
+  ::dup2(savedInput, STDIN_FILENO);
+  for (int end : {savedInput, pipeEnds[0], pipeEnds[1]})
+    ::close(end);
+  EXPECT_TRUE(project->IsConnected());
 }
 
 TEST_F(FBServiceTest, NewDatabaseRefusesAnExistingFileAndBadPageSizesAreRefused) {
