@@ -128,4 +128,11 @@ inline constexpr const char RelationshipKeyReassigned[] =
 inline constexpr const char AutoRenameGaveUp[] =
     "No name for \"%s\" passed the checks after %d tries:\r\n%s";
 
+// The import and export of outside tables.
+inline constexpr const char OLEDBNotAvailable[] = "OLE DB data sources are not available on this platform.";
+inline constexpr const char NoApplicationDatabase[] = "The project has no application database.";
+inline constexpr const char ExternalTableNotRead[] = "The table \"%s\" could not be read.";
+inline constexpr const char ImportedTableNotMade[] = "The table \"%s\" could not be made in the project.";
+inline constexpr const char ExportedTableNotMade[] = "The table \"%s\" could not be written.";
+
 } // namespace bravel::dbdesign::msg
