@@ -135,4 +135,10 @@ inline constexpr const char ExternalTableNotRead[] = "The table \"%s\" could not
 inline constexpr const char ImportedTableNotMade[] = "The table \"%s\" could not be made in the project.";
 inline constexpr const char ExportedTableNotMade[] = "The table \"%s\" could not be written.";
 
+// The import and export wizards.
+inline constexpr const char FileNameMissing[] = "File name should be specified";
+inline constexpr const char CannotConnect[] =
+    "Bravel was unable to connect to the database due to the following error:\r\n\r\n";
+inline constexpr const char NoTableSelected[] = "Please select table(view)";
+
 } // namespace bravel::dbdesign::msg

@@ -104,7 +104,7 @@ struct TRelationshipCommands {
 void SetRelationshipCommands(TRelationshipCommands commands);
 
 // The database tools' commands (backup and restore of the application
-// database), by action name. Their dialogs' library sits above the shell;
+// database, the import and export wizards), by action name. Their dialogs' library sits above the shell;
 // the program's start-up installs them (none: the commands stay disabled).
 struct TDatabaseToolCommand {
   std::function<void()> Execute;

@@ -33,6 +33,7 @@
 #include "dbdesign/SQLReaderServices.h"
 #include "dbdesign/TableDesignFrame.h"
 #include "dbdesign/gui/BackupDialogs.h"
+#include "dbdesign/gui/ExternalTableWizard.h"
 #include "dbdesign/gui/PageDesignerFrame.h"
 #include "dbdesign/gui/QueryDesignerView.h"
 #include "dbdesign/gui/RelationshipForm.h"
@@ -506,6 +507,8 @@ TStartup::TStartup(int &argc, char **argv) {
     // Backup and Restore Database on the application database, through the
     // engine's service manager.
     dbdesign::gui::InstallBackupRestore();
+    // The Data tab's Import and Export wizards of outside tables.
+    dbdesign::gui::InstallExternalTableWizards();
     shell::SetFrameViewMaker([](project::TItemEditorFrame &frame, QWidget *parent) -> QWidget * {
       if (QWidget *view = dbdesign::gui::CreateTableDesignerView(frame, parent))
         return view;
@@ -658,6 +661,7 @@ void TStartup::ShutDown() {
   UninstallScriptControls();
   UninstallProjectWidgets();
   shell::SetFrameViewMaker(nullptr);
+  dbdesign::gui::UninstallExternalTableWizards();
   dbdesign::gui::UninstallBackupRestore();
   dbdesign::gui::UninstallRelationshipDesigner();
   dbdesign::gui::UninstallPageDesigner();
