@@ -228,6 +228,10 @@ void ImportExternalTable(project::TBRProject &project, database::TDatabase &outs
     field->CopyTo(*made);
     made->OriginalName = "#";
     made->Options->PrimaryKey = false;
+    // A source's "NULL" default is no default; other defaults go to the
+    // driver's DDL, which refuses one that is no value of the field's type.
+    if (rtl::SameText(rtl::Trim(made->Options->DefaultValue), "NULL"))
+      made->Options->DefaultValue.clear();
     sourceColumns.push_back(field->GetOriginalName());
   }
   std::string message;
@@ -246,7 +250,7 @@ void ImportExternalTable(project::TBRProject &project, database::TDatabase &outs
   if (!item)
     throw rtl::Exception(rtl::Format(msg::ImportedTableNotMade, named.Name));
   if (!target->UpdateTable(named, 0))
-    throw rtl::Exception(rtl::Format(msg::ImportedTableNotMade, named.Name));
+    throw rtl::Exception(rtl::Format(msg::ImportedTableNotCreated, named.Name));
   TOpenRows rows(outside, sourceTable);
   FillFirebirdTable(*target, named.Name, fields, rows.Reader());
 }

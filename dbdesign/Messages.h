@@ -133,6 +133,8 @@ inline constexpr const char OLEDBNotAvailable[] = "OLE DB data sources are not a
 inline constexpr const char NoApplicationDatabase[] = "The project has no application database.";
 inline constexpr const char ExternalTableNotRead[] = "The table \"%s\" could not be read.";
 inline constexpr const char ImportedTableNotMade[] = "The table \"%s\" could not be made in the project.";
+inline constexpr const char ImportedTableNotCreated[] =
+    "The table \"%s\" could not be made in the application database.";
 inline constexpr const char ExportedTableNotMade[] = "The table \"%s\" could not be written.";
 
 // The import and export wizards.

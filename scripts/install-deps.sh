@@ -71,6 +71,8 @@ packages=(
   unixodbc
   libsqliteodbc   # the ODBC tests' SQLite data sources
   odbc-mariadb    # the ODBC tests' MariaDB data sources
+  odbc-mdbtools   # Access (.mdb) files read through ODBC by the import wizard (read-only)
+  mdbtools
   libaio1         # libraries of the unpacked MariaDB server below
   liburing2
   libnuma1

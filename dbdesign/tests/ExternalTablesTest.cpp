@@ -11,8 +11,12 @@
 #include "database/DBAddress.h"
 #include "database/Database.h"
 #include "database/drivers/CSVDataSource.h"
+#include "database/drivers/ODBCConnection.h"
+#include "database/drivers/ODBCImplementation.h"
+#include "database/drivers/tests/ODBCTestSources.h"
 #include "database/drivers/XMLDataSource.h"
 #include "database/tests/FirebirdStore.h"
+#include "database/tests/RecordingDriver.h"
 #include "dbdesign/Messages.h"
 #include "platform/rtl/Exception.h"
 #include "project/ItemKinds.h"
@@ -71,6 +75,7 @@ protected:
   static inline std::string Work;
   std::string Folder;
   TImportServices Services;
+  database::testing::TRecordingServices DatabaseErrors;
   project::TProjectManager Manager;
   project::TBRProject *Project = nullptr;
 };
@@ -134,6 +139,40 @@ TEST_F(ExternalTablesTest, ExportedCSVAndXMLReadBackEqual) {
   xml.reset();
   xml = OpenExternalDatabase(*ExternalAddress(database::XMLDataSourceDriverID, Folder + "out.xml", ""));
   EXPECT_EQ(rowsOf(*xml, "Customers"), expected);
+}
+
+TEST_F(ExternalTablesTest, ODBCRowsArriveWithEveryDigit) {
+  database::testing::UsePrivateDriverList();
+  if (!fs::exists(database::testing::SQLiteDriverFile))
+    GTEST_SKIP() << "the SQLite ODBC driver is not installed (libsqliteodbc)";
+  database::RegisterODBCDrivers();
+  const std::string connection = "DRIVER={Bravel SQLite3};Database=" + Folder + "lines.db";
+  {
+    database::odbc::TODBCConnection made;
+    made.Open(connection);
+    for (const char *sql : {"CREATE TABLE \"Order Lines\" (id INTEGER NOT NULL PRIMARY KEY, item VARCHAR(30), "
+                            "qty BIGINT, note VARCHAR(20))",
+                            "INSERT INTO \"Order Lines\" VALUES (1, 'bolt; nut', 9007199254740993, 'a')",
+                            "INSERT INTO \"Order Lines\" VALUES (2, 'nut', 3, NULL)"})
+      made.ExecuteDirect(sql);
+  }
+  auto outside = OpenExternalDatabase(*ExternalAddress("ODBC", "", connection));
+  ASSERT_EQ(ExternalTableNames(*outside), std::vector<std::string>{"Order Lines"});
+  try {
+    ImportExternalTable(*Project, *outside, "Order Lines", "OrderLines");
+  } catch (const rtl::Exception &error) {
+    std::string reasons;
+    for (const std::string &line : DatabaseErrors.Errors)
+      reasons += line + "\n";
+    for (const std::string &line : DatabaseErrors.Output)
+      reasons += line + "\n";
+    FAIL() << error.Message() << "\n" << reasons;
+  }
+  // The names keep their case, as the source has them.
+  const std::string rows = Isql("SELECT \"id\" || '|' || \"item\" || '|' || \"qty\" || '|' || "
+                                "COALESCE(\"note\", '<null>') AS R FROM \"OrderLines\" ORDER BY \"id\";");
+  EXPECT_NE(rows.find("1|bolt; nut|9007199254740993|a"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("2|nut|3|<null>"), std::string::npos) << rows;
 }
 
 TEST_F(ExternalTablesTest, OLEDBAndUnnamableTablesAreRefused) {
