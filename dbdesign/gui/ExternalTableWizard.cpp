@@ -3,6 +3,7 @@
 
 #include "database/DBAddress.h"
 #include "database/Database.h"
+#include "dbdesign/ConnectionString.h"
 #include "dbdesign/ExternalTables.h"
 #include "dbdesign/Messages.h"
 #include "foundation/gui/MessageDialogs.h"
@@ -17,12 +18,14 @@
 #include "shell/RibbonActions.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -65,6 +68,76 @@ struct TExternalWizardData : project::TWizardData {
 
 class TExternalTableWizard;
 
+QDialogButtonBox *OKCancelButtons(QDialog &dialog) {
+  auto *buttons = new QDialogButtonBox(&dialog);
+  buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole)->setObjectName("OKButton");
+  buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole)->setObjectName("CancelButton");
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  return buttons;
+}
+
+// "ODBC parameters": the connection string one parameter a line; OK joins
+// the lines again.
+bool EditODBCParameters(QWidget *owner, std::string &connectionString) {
+  foundation::gui::TDialogForm dialog(owner);
+  dialog.setObjectName("TfrmODBCImportParams");
+  dialog.setWindowTitle(QStringLiteral("ODBC parameters"));
+  auto *layout = new QVBoxLayout(&dialog);
+  auto *memo = new QPlainTextEdit(&dialog);
+  memo->setObjectName("memParams");
+  QStringList lines;
+  for (const std::string &part : SplitConnectionString(connectionString))
+    lines << Q(part);
+  memo->setPlainText(lines.join('\n'));
+  layout->addWidget(memo);
+  layout->addWidget(OKCancelButtons(dialog));
+  dialog.resize(480, 300);
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  std::vector<std::string> edited;
+  for (const QString &line : memo->toPlainText().split('\n'))
+    edited.push_back(line.toStdString());
+  connectionString = JoinConnectionString(edited);
+  return true;
+}
+
+// The ODBC connection-string builder: the driver manager's data sources
+// and drivers; the one chosen starts the string.
+bool BuildODBCConnectionString(QWidget *owner, std::string &connectionString) {
+  foundation::gui::TDialogForm dialog(owner);
+  dialog.setObjectName("TODBCConnectionBuilder");
+  dialog.setWindowTitle(QStringLiteral("ODBC Data Sources"));
+  auto *layout = new QVBoxLayout(&dialog);
+  const auto addList = [&](const char *caption, const char *name, const std::vector<std::string> &entries) {
+    layout->addWidget(new QLabel(QString::fromUtf8(caption), &dialog));
+    auto *list = new QListWidget(&dialog);
+    list->setObjectName(name);
+    for (const std::string &entry : entries)
+      list->addItem(Q(entry));
+    layout->addWidget(list);
+    return list;
+  };
+  QListWidget *sources = addList("Data sources:", "DataSourceList", ODBCDataSourceNames());
+  QListWidget *drivers = addList("Drivers:", "DriverList", ODBCDriverNames());
+  QObject::connect(sources, &QListWidget::currentRowChanged, drivers, [drivers] { drivers->setCurrentRow(-1); });
+  QObject::connect(drivers, &QListWidget::currentRowChanged, sources, [sources](int row) {
+    if (row >= 0)
+      sources->setCurrentRow(-1);
+  });
+  layout->addWidget(OKCancelButtons(dialog));
+  dialog.resize(420, 420);
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  if (QListWidgetItem *source = sources->currentItem(); source && source->isSelected())
+    connectionString = DataSourceConnectionString(source->text().toStdString());
+  else if (QListWidgetItem *driver = drivers->currentItem(); driver && driver->isSelected())
+    connectionString = DriverConnectionString(driver->text().toStdString());
+  else
+    return false;
+  return true;
+}
+
 class TExternalPage : public project::gui::TWizardPage {
 public:
   explicit TExternalPage(project::TWizard &wizard)
@@ -95,6 +168,25 @@ public:
       FEdit = new QLineEdit(Widget());
       FEdit->setObjectName("ConnectionStringEdit");
       FLayout->addWidget(FEdit);
+      auto *row = new QHBoxLayout;
+      auto *build = new QPushButton(QStringLiteral("B&uild..."), Widget());
+      build->setObjectName("BuildButton");
+      QObject::connect(build, &QPushButton::clicked, Widget(), [this] {
+        std::string text = FEdit->text().toStdString();
+        if (BuildODBCConnectionString(Widget(), text))
+          FEdit->setText(Q(text));
+      });
+      auto *advanced = new QPushButton(QStringLiteral("&Advanced..."), Widget());
+      advanced->setObjectName("AdvancedButton");
+      QObject::connect(advanced, &QPushButton::clicked, Widget(), [this] {
+        std::string text = FEdit->text().toStdString();
+        if (EditODBCParameters(Widget(), text))
+          FEdit->setText(Q(text));
+      });
+      row->addWidget(build);
+      row->addWidget(advanced);
+      row->addStretch();
+      FLayout->addLayout(row);
     } else {
       Title = "Specify the location of the Database";
       Label("ExplanationLabel",

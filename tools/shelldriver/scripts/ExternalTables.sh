@@ -3,7 +3,8 @@
 # import, then checks the result: isql-fb reads the imported table's rows
 # (quotes, blanks as NULL, dates) from the project's database, the CSV file
 # exported from it is the imported file byte for byte, and the XML file
-# holds its four records and values.
+# holds its four records and values; the SQLite table imported through
+# ODBC keeps every digit.
 #   ExternalTables.sh DRIVER HOME SCRIPT_FOLDER OUT.json SOURCE_FOLDER
 set -u
 driver=$1 home=$2 scripts=$3 out=$4 source=$5
@@ -11,6 +12,14 @@ fixture=$home.fixture
 fail() { echo "FAILED: $1"; exit 1; }
 rm -rf "$fixture" && mkdir -p "$fixture" || exit 1
 cp "$source/dbdesign/tests/data/external/shop.csv" "$fixture/" || exit 1
+python3 - "$fixture/lines.db" <<'PY' || exit 1
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute('CREATE TABLE "Order Lines" (id INTEGER NOT NULL PRIMARY KEY, item VARCHAR(30), qty BIGINT, note VARCHAR(20))')
+db.execute("INSERT INTO \"Order Lines\" VALUES (1, 'bolt; nut', 9007199254740993, 'a')")
+db.execute("INSERT INTO \"Order Lines\" VALUES (2, 'nut', 3, NULL)")
+db.commit()
+PY
 BRAVEL_EXTERNAL_FIXTURE=$fixture "$driver" --fresh-home "$home" "$scripts/ExternalTables.txt" "$out" || exit 1
 work=$home/work
 rows=$(printf '%s\n' "SELECT 'row:' || CAST(ID AS INTEGER) || '|' || COALESCE(NAME, '<null>') || '|' ||
@@ -29,5 +38,11 @@ for value in '<NAME>Berg, Anna</NAME>' '<NAME>Li "Quotes" Wei</NAME>' '<CITY>Kö
   '<JOINED>2022-02-28T00:00:00.000</JOINED>' '<AMOUNT>9.99</AMOUNT>'; do
   grep -qF "$value" "$work/out.xml" || fail "the XML file lacks $value"
 done
+lines=$(printf '%s\n' "SELECT 'line:' || \"id\" || '|' || \"item\" || '|' || \"qty\" || '|' ||
+  COALESCE(\"note\", '<null>') FROM \"OrderLines\" ORDER BY \"id\";" |
+  isql-fb -q -u SYSDBA "$work/Shop/Sample.Bvd" 2>&1 | grep 'line:' | sed 's/ *$//')
+echo "$lines"
+[ "$lines" = 'line:1|bolt; nut|9007199254740993|a
+line:2|nut|3|<null>' ] || fail "the rows imported through ODBC differ"
 rm -rf "$fixture"
 exit 0
