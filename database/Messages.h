@@ -46,6 +46,10 @@ inline constexpr const char RestoreIncomplete[] =
     "The backup file %s could not be restored completely; the database was left as it was.";
 inline constexpr const char CannotReplaceDatabase[] = "The database %s could not be replaced by the restored one: %s";
 
+// File blobs.
+inline constexpr const char LinkedFileOutsideFolder[] =
+    "The file name \"%s\" of a linked field is not inside its folder.";
+
 // The Firebird driver.
 inline constexpr const char FirebirdOpenFilter[] =
     "FireBird Files (*.bvd, *.fdb, *.gdb)|*.Bvd;*.fdb;*.gdb|All Files|*.*";
