@@ -174,6 +174,24 @@ std::string PlainDateTime(const std::string &value) {
   return plain.compare(10, 9, " 00:00:00") == 0 ? plain.substr(0, 10) : plain;
 }
 
+// A data source reports a column's default as SQL text: "NULL" is no
+// default, a quoted string literal its text ('it''s' is it's); anything
+// else is kept for the DDL to check.
+std::string OutsideDefaultValue(const std::string &text) {
+  const std::string value = rtl::Trim(text);
+  if (rtl::SameText(value, "NULL"))
+    return "";
+  if (value.size() < 2 || value.front() != '\'' || value.back() != '\'')
+    return value;
+  std::string result;
+  for (size_t i = 1; i + 1 < value.size(); ++i) {
+    result += value[i];
+    if (value[i] == '\'' && value[i + 1] == '\'')
+      ++i;
+  }
+  return result;
+}
+
 } // namespace
 
 std::unique_ptr<database::TDBAddress> ExternalAddress(const std::string &typeID, const std::string &location,
@@ -228,10 +246,9 @@ void ImportExternalTable(project::TBRProject &project, database::TDatabase &outs
     field->CopyTo(*made);
     made->OriginalName = "#";
     made->Options->PrimaryKey = false;
-    // A source's "NULL" default is no default; other defaults go to the
-    // driver's DDL, which refuses one that is no value of the field's type.
-    if (rtl::SameText(rtl::Trim(made->Options->DefaultValue), "NULL"))
-      made->Options->DefaultValue.clear();
+    // The source's default as a value: the driver's DDL writes it as a
+    // literal of the field's type or refuses it.
+    made->Options->DefaultValue = OutsideDefaultValue(made->Options->DefaultValue);
     sourceColumns.push_back(field->GetOriginalName());
   }
   std::string message;

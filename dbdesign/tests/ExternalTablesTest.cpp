@@ -151,11 +151,13 @@ TEST_F(ExternalTablesTest, ODBCRowsArriveWithEveryDigit) {
     database::odbc::TODBCConnection made;
     made.Open(connection);
     for (const char *sql : {"CREATE TABLE \"Order Lines\" (id INTEGER NOT NULL PRIMARY KEY, item VARCHAR(30), "
-                            "qty BIGINT, note VARCHAR(20))",
-                            "INSERT INTO \"Order Lines\" VALUES (1, 'bolt; nut', 9007199254740993, 'a')",
-                            "INSERT INTO \"Order Lines\" VALUES (2, 'nut', 3, NULL)"})
+                            "qty BIGINT, note VARCHAR(20), "
+                            "memo VARCHAR(40) DEFAULT 'it''s''); DROP TABLE \"Customers\"; --')",
+                            "INSERT INTO \"Order Lines\" VALUES (1, 'bolt; nut', 9007199254740993, 'a', 'm')",
+                            "INSERT INTO \"Order Lines\" VALUES (2, 'nut', 3, NULL, NULL)"})
       made.ExecuteDirect(sql);
   }
+  Isql("CREATE TABLE \"Customers\" (KEPT INTEGER);");
   auto outside = OpenExternalDatabase(*ExternalAddress("ODBC", "", connection));
   ASSERT_EQ(ExternalTableNames(*outside), std::vector<std::string>{"Order Lines"});
   try {
@@ -173,6 +175,15 @@ TEST_F(ExternalTablesTest, ODBCRowsArriveWithEveryDigit) {
                                 "COALESCE(\"note\", '<null>') AS R FROM \"OrderLines\" ORDER BY \"id\";");
   EXPECT_NE(rows.find("1|bolt; nut|9007199254740993|a"), std::string::npos) << rows;
   EXPECT_NE(rows.find("2|nut|3|<null>"), std::string::npos) << rows;
+  // The source's default is a literal of the new column, never a
+  // statement: the table it names is still there.
+  const std::string table = Isql("SHOW TABLE \"OrderLines\";");
+  const size_t memo = table.find("memo ");
+  ASSERT_NE(memo, std::string::npos) << table;
+  const std::string line = table.substr(memo, table.find('\n', memo) - memo);
+  EXPECT_NE(line.find("DEFAULT 'it"), std::string::npos) << line;
+  EXPECT_NE(line.find("DROP TABLE \"Customers\"; --'"), std::string::npos) << line;
+  EXPECT_NE(Isql("SHOW TABLE \"Customers\";").find("KEPT"), std::string::npos);
 }
 
 TEST_F(ExternalTablesTest, OLEDBAndUnnamableTablesAreRefused) {
