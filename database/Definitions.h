@@ -60,6 +60,9 @@ public:
 
   std::string Name;
   std::string OriginalName = "#";
+  // The name the object had where it came from (an imported table or
+  // column) when it was renamed to pass the naming checks; empty otherwise.
+  std::string OutsideName;
 };
 
 class TDBDependency;

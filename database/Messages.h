@@ -38,6 +38,18 @@ inline constexpr const char UnknownType[] = "Unknown";
 inline constexpr const char NoComponentConverter[] =
     "The visual properties of \"%s\" cannot be read: no component description converter is installed.";
 
+// Backups and restores through the service manager.
+inline constexpr const char ServicePathTooLong[] = "The file name is too long for the service manager: %s...";
+inline constexpr const char InvalidRestorePageSize[] = "A restored database's page size is 4096, 8192 or 16384, not %s.";
+inline constexpr const char NoRestoreWorkName[] = "No free file name beside %s to restore into.";
+inline constexpr const char RestoreIncomplete[] =
+    "The backup file %s could not be restored completely; the database was left as it was.";
+inline constexpr const char CannotReplaceDatabase[] = "The database %s could not be replaced by the restored one: %s";
+
+// File blobs.
+inline constexpr const char LinkedFileOutsideFolder[] =
+    "The file name \"%s\" of a linked field is not inside its folder.";
+
 // The Firebird driver.
 inline constexpr const char FirebirdOpenFilter[] =
     "FireBird Files (*.bvd, *.fdb, *.gdb)|*.Bvd;*.fdb;*.gdb|All Files|*.*";

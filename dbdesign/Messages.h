@@ -115,4 +115,58 @@ inline constexpr const char SortNeedsAllData[] =
     "column sorting";
 inline constexpr const char UnknownCount[] = "(unknown)";
 
+// The backup and restore dialogs.
+inline constexpr const char InvalidBackupFileName[] = "Invalid Backup file name...";
+inline constexpr const char RestoreNamesMissing[] =
+    "Either the Backup file name or the Database file name is Not specified...";
+
+// The table validator. Arguments as the texts show.
+inline constexpr const char UnknownValidationError[] = "Unknown error. Cannot validate table definition!";
+inline constexpr const char TableNameMissing[] = "Table name is missing.";
+inline constexpr const char TableNameTaken[] = "You already have a table named \"%s\".";
+inline constexpr const char FieldNameTaken[] = "You already have a field named \"%s\".";
+inline constexpr const char NameTooSimilar[] =
+    "\"%s\": this name is too similar to the existing field \"%s\".\r\nPlease choose another name.";
+inline constexpr const char ValidatorFieldNameMissing[] =
+    "A field name is missing.\rYou have defined a data type or a description for a field without specifying the "
+    "field name.";
+inline constexpr const char RelationshipFieldRenamed[] =
+    "You are trying to change the name of this field from \"%s\" to \"%s\".\r\nThis field is currently being used "
+    "in one or more relationships.\r\nIf you still want to make this change, delete the links to this field in the "
+    "Relationships window before saving the table.";
+inline constexpr const char RelationshipFieldRetyped[] =
+    "You are trying to change the type of field \"%s\" from %s to %s.\r\nThis field is currently being used in one "
+    "or more relationships.\r\nIf you still want to make this change, delete the links to this field in the "
+    "Relationships window before saving the table.";
+inline constexpr const char RelationshipFieldDeleted[] =
+    "You are trying to delete the field \"%s\".\r\nThis field is currently being used in one or more "
+    "relationships.\r\nIf you still want to make this change, delete the links to this field in the Relationships "
+    "window before saving the table.";
+inline constexpr const char RelationshipFieldsDeleted[] =
+    "You are trying to delete the following fields:\r\n%s\r\nThese fields are currently being used in one or more "
+    "relationships.\r\nIf you still want to make this change, delete the links to these fields in the "
+    "Relationships window before saving the table.";
+inline constexpr const char RelationshipKeyReassigned[] =
+    "You are trying to reassign the primary key of table \"%s\".\r\nThe primary key is being used in one or more "
+    "relationships, and cannot be reassigned.\r\nIf you still want to make this change, delete the links to the "
+    "primary key in the Relationships window before saving the table.";
+// The name, how many names were tried, and the reason the last one failed.
+inline constexpr const char AutoRenameGaveUp[] =
+    "No name for \"%s\" passed the checks after %d tries:\r\n%s";
+
+// The import and export of outside tables.
+inline constexpr const char OLEDBNotAvailable[] = "OLE DB data sources are not available on this platform.";
+inline constexpr const char NoApplicationDatabase[] = "The project has no application database.";
+inline constexpr const char ExternalTableNotRead[] = "The table \"%s\" could not be read.";
+inline constexpr const char ImportedTableNotMade[] = "The table \"%s\" could not be made in the project.";
+inline constexpr const char ImportedTableNotCreated[] =
+    "The table \"%s\" could not be made in the application database.";
+inline constexpr const char ExportedTableNotMade[] = "The table \"%s\" could not be written.";
+
+// The import and export wizards.
+inline constexpr const char FileNameMissing[] = "File name should be specified";
+inline constexpr const char CannotConnect[] =
+    "Bravel was unable to connect to the database due to the following error:\r\n\r\n";
+inline constexpr const char NoTableSelected[] = "Please select table(view)";
+
 } // namespace bravel::dbdesign::msg

@@ -11,6 +11,7 @@
 #include "dbdesign/TableQueryViewFrame.h"
 #include "dbdesign/QueryDesignFrame.h"
 #include "dbdesign/Messages.h"
+#include "dbdesign/TableValidator.h"
 #include "foundation/BRUtils.h"
 #include "foundation/CriticalSection.h"
 #include "foundation/XMLIniFile.h"
@@ -106,6 +107,12 @@ void TTableDesignFrame::ShowInformation(const std::string &text) {
 bool TTableDesignFrame::ConfirmYesNo(const std::string &text) {
   const auto &confirm = TableDesignServices().ConfirmYesNo;
   return confirm && confirm(text);
+}
+
+bool TTableDesignFrame::ValidateTable(database::TDBTableDefinition &table, std::string &message) {
+  if (!FTable.Project)
+    return true;
+  return TTableValidatorManager::Instance().Validate(*FTable.Project, table, nullptr, &FTable, message);
 }
 
 bool TTableDesignFrame::EditUserTypes(std::string &typeName) {

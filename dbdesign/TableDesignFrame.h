@@ -97,6 +97,8 @@ public:
   void ShowInformation(const std::string &text) override;
   bool ConfirmYesNo(const std::string &text) override;
   bool EditUserTypes(std::string &typeName) override;
+  // The table validator on the item's project.
+  bool ValidateTable(database::TDBTableDefinition &table, std::string &message) override;
 
 private:
   TBRTable &FTable;

@@ -76,6 +76,8 @@ packages=(
   tdsodbc         # FreeTDS: the SQL Server dialect's connection failures (no server is run)
   libsqlite3-dev  # the sample remote driver library (database/drivers/sample)
   sqlite3         # the remote driver's tests read the sample's rows back with the command line
+  odbc-mdbtools   # Access (.mdb) files read through ODBC by the import wizard (read-only)
+  mdbtools
   libaio1         # libraries of the unpacked MariaDB server below
   liburing2
   libnuma1

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <map>
 #include <tuple>
 
 #include <QAbstractSpinBox>
@@ -275,6 +276,22 @@ TRelationshipCommands &InstalledRelationshipCommands() {
 
 void SetRelationshipCommands(TRelationshipCommands commands) { InstalledRelationshipCommands() = std::move(commands); }
 
+namespace {
+
+std::map<std::string, TDatabaseToolCommand> &InstalledDatabaseTools() {
+  static std::map<std::string, TDatabaseToolCommand> commands;
+  return commands;
+}
+
+} // namespace
+
+void SetDatabaseToolCommand(const std::string &action, TDatabaseToolCommand command) {
+  if (command.Execute)
+    InstalledDatabaseTools()[action] = std::move(command);
+  else
+    InstalledDatabaseTools().erase(action);
+}
+
 TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)) {
   BRAVEL_PUBLISH_ALL(Common)
   // Closing the main window asks its own questions.
@@ -519,6 +536,25 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
       },
       [](TAction &action) { action.Enabled = ProjectIsOpen(); });
   Publish("ACT_WelcomePage", [](TAction &) { ToggleWelcomePage(); });
+  // Backup and restore of the open project's application database, and
+  // the import and export wizards of outside tables.
+  for (const char *name : {"ACT_DBBackup", "ACT_DBRestore", "ACT_ImportODBCData", "ACT_ImportAccessData",
+                           "ACT_ImportFireBirdData", "ACT_ImportXMLData", "ACT_ImportCsvData", "ACT_ExportCsvData",
+                           "ACT_ExportXMLData"}) {
+    const std::string action = name;
+    Publish(
+        name,
+        [action](TAction &) {
+          const auto found = InstalledDatabaseTools().find(action);
+          if (found != InstalledDatabaseTools().end())
+            found->second.Execute();
+        },
+        [action](TAction &sender) {
+          const auto found = InstalledDatabaseTools().find(action);
+          sender.Enabled = found != InstalledDatabaseTools().end() &&
+                           (!found->second.Enabled || found->second.Enabled());
+        });
+  }
   // The relationship diagram of the open project's application database.
   Publish(
       "ACT_RelationshipEditor",

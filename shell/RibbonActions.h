@@ -103,6 +103,15 @@ struct TRelationshipCommands {
 };
 void SetRelationshipCommands(TRelationshipCommands commands);
 
+// The database tools' commands (backup and restore of the application
+// database, the import and export wizards), by action name. Their dialogs' library sits above the shell;
+// the program's start-up installs them (none: the commands stay disabled).
+struct TDatabaseToolCommand {
+  std::function<void()> Execute;
+  std::function<bool()> Enabled;
+};
+void SetDatabaseToolCommand(const std::string &action, TDatabaseToolCommand command);
+
 // A parameter grid's window answers the web method ribbon's Add and
 // Remove Parameter commands through this.
 class TParameterGridCommands {

@@ -34,6 +34,8 @@
 #include "database/drivers/XMLDataSource.h"
 #include "dbdesign/SQLReaderServices.h"
 #include "dbdesign/TableDesignFrame.h"
+#include "dbdesign/gui/BackupDialogs.h"
+#include "dbdesign/gui/ExternalTableWizard.h"
 #include "dbdesign/gui/PageDesignerFrame.h"
 #include "dbdesign/gui/QueryDesignerView.h"
 #include "dbdesign/gui/QuerySQLView.h"
@@ -522,6 +524,11 @@ TStartup::TStartup(int &argc, char **argv) {
     // The SQL view's syntax error box and the new SQL query it offers; the
     // data view's questions and parameter values.
     dbdesign::gui::InstallQueryViews();
+    // Backup and Restore Database on the application database, through the
+    // engine's service manager.
+    dbdesign::gui::InstallBackupRestore();
+    // The Data tab's Import and Export wizards of outside tables.
+    dbdesign::gui::InstallExternalTableWizards();
     shell::SetFrameViewMaker([](project::TItemEditorFrame &frame, QWidget *parent) -> QWidget * {
       if (QWidget *view = dbdesign::gui::CreateTableDesignerView(frame, parent))
         return view;
@@ -686,6 +693,8 @@ void TStartup::ShutDown() {
   UninstallScriptControls();
   UninstallProjectWidgets();
   shell::SetFrameViewMaker(nullptr);
+  dbdesign::gui::UninstallExternalTableWizards();
+  dbdesign::gui::UninstallBackupRestore();
   dbdesign::gui::UninstallRelationshipDesigner();
   dbdesign::gui::UninstallQueryViews();
   dbdesign::gui::UninstallPageDesigner();

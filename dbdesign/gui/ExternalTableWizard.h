@@ -1,0 +1,22 @@
+// The import and export wizards of outside tables: the location of the
+// outside source (or its ODBC connection string), the tables, and the copy.
+#pragma once
+
+#include <string>
+
+namespace bravel::project {
+class TBRProject;
+}
+
+namespace bravel::dbdesign::gui {
+
+// Runs the import (export false) or export wizard on the project for a
+// source kind ("CSV-DataSource", "XML-DataSource", "IBO-FireBird", "ODBC",
+// "Access"); true when it finished. Main thread.
+bool RunExternalTableWizard(project::TBRProject &project, const std::string &typeID, bool exporting);
+
+// The start-up installs the Import and Export commands of the Data tab.
+void InstallExternalTableWizards();
+void UninstallExternalTableWizards();
+
+} // namespace bravel::dbdesign::gui
