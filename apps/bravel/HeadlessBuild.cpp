@@ -51,6 +51,7 @@
 #include "project/ProjectManager.h"
 #include "project/ProjectSaveAs.h"
 #include "project/ProjectServices.h"
+#include "shell/DatabaseServices.h"
 
 namespace bravel::app {
 
@@ -468,6 +469,9 @@ bool IsStoredProject(const fs::path &file) {
 int BuildStoredProject(const THeadlessOptions &options, const fs::path &file) {
   RegisterNamedClasses();
   StartDatabaseLayer();
+  // The database layer reads the extension texts the project's tables and
+  // queries keep (their columns' names, a query's SQL) as in the window.
+  shell::InstallDatabaseServices();
   StartDesignLayer();
   InstallProjectWidgets();
   THeadlessProjectServices projectServices;
@@ -530,6 +534,7 @@ int BuildStoredProject(const THeadlessOptions &options, const fs::path &file) {
   project::SetProjectServices(nullptr);
   UninstallProjectWidgets();
   StopDesignLayer();
+  shell::UninstallDatabaseServices();
   StopDatabaseLayer();
   return result;
 }
