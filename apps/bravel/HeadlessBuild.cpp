@@ -7,7 +7,6 @@
 #include "apps/bravel/ProjectWidgets.h"
 #include "apps/bravel/NavigationResources.h"
 #include "apps/bravel/DesignControls.h"
-#include "apps/bravel/ItemSettings.h"
 #include "apps/bravel/Startup.h"
 
 #include <algorithm>
@@ -27,7 +26,6 @@
 #include "database/DatabaseServices.h"
 #include "project/ServiceConnectors.h"
 #include "compiler/codegen/DocumentCodeGenerators.h"
-#include "compiler/codegen/ResourceGenerator.h"
 #include "compiler/binder/BinderServices.h"
 #include "compiler/build/BinderRunServices.h"
 #include "compiler/build/BuildTasks.h"
@@ -39,7 +37,6 @@
 #include "compiler/model/SemanticMap.h"
 #include "compiler/model/UnitEntities.h"
 #include "controls/Startup.h"
-#include "database/StorageRecord.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Folders.h"
 #include "foundation/LocaleInfo.h"
@@ -51,8 +48,8 @@
 #include "platform/rtl/SysUtils.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
-#include "project/ProjectSaveAs.h"
 #include "project/ProjectServices.h"
+#include "shell/DatabaseServices.h"
 
 namespace bravel::app {
 
@@ -74,72 +71,20 @@ struct THeadlessOptions {
   int64_t CancelAfter = -1;
 };
 
-// The "key=value" lines of a section, in order.
-std::vector<std::pair<std::string, std::string>> SectionValues(foundation::TBRMemIniStream &ini,
-                                                              const std::string &section) {
-  std::vector<std::pair<std::string, std::string>> values;
-  rtl::TStringList lines;
-  ini.ReadSectionValues(section, lines);
-  for (int i = 0; i < lines.Count(); ++i) {
-    const std::string line = lines[i];
-    const size_t equals = line.find('=');
-    if (equals != std::string::npos)
-      values.emplace_back(line.substr(0, equals), line.substr(equals + 1));
-  }
-  return values;
-}
-
-std::vector<std::string> SplitBars(const std::string &text) {
-  std::vector<std::string> parts;
-  for (size_t start = 0;;) {
-    const size_t bar = text.find('|', start);
-    parts.push_back(text.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-    if (bar == std::string::npos)
-      return parts;
-    start = bar + 1;
-  }
-}
-
-// A stored item whose code the inline generators complete from its record:
-// forms, reports and widgets from their designs, web methods from their
-// parameters. Other stored items build as code modules.
-bool IsGeneratedKind(int kind) {
-  return kind == int(model::TUnitItemKind::Form) || kind == int(model::TUnitItemKind::Report) ||
-         kind == int(model::TUnitItemKind::Widget) || kind == int(model::TUnitItemKind::WebMethod);
-}
-
-bool IsDocumentKind(int kind) {
-  return kind == int(model::TUnitItemKind::Form) || kind == int(model::TUnitItemKind::Report);
-}
-
-// The project's sources as the folder of its project file holds them. The
-// programmes know the project by an identifier made of its name; its own
-// source is still the file named after the project file. The project
-// file's "Items" section names the document units (name=item kind); the
-// others are code modules.
+// The project's sources as the folder of its project file holds them: code
+// modules, one a file. The programmes know the project by an identifier made
+// of its name; its own source is still the file named after the project
+// file.
 class THeadlessProject final : public loaders::TFolderProject {
 public:
-  // stored: the code items of the project's folder store, when it has one.
-  THeadlessProject(std::string folder, std::string name, std::string fileStem, runtime::TVappType vappType, bool serverSide,
-                   std::vector<model::TProgrammeItem> items, const std::vector<project::TSaveAsItem> &stored)
+  THeadlessProject(std::string folder, std::string name, std::string fileStem, runtime::TVappType vappType, bool serverSide)
       : TFolderProject(std::move(folder), name), FName(std::move(name)), FStem(std::move(fileStem)),
-        FVappType(vappType), FServerSide(serverSide), FItems(std::move(items)) {
-    for (const project::TSaveAsItem &item : stored)
-      FStored.emplace(rtl::LowerCase(item.Name), item);
-  }
+        FVappType(vappType), FServerSide(serverSide) {}
   // A browser-only project's forms carry their rendered HTML.
   bool HasServerSide() const override { return FServerSide; }
   runtime::TVappType GetVappType() const override { return FVappType; }
-  std::vector<model::TProgrammeItem> GetItems() const override { return FItems; }
-  bool SourceExists(std::string_view name, bool serverSide) const override {
-    return Stored(name, serverSide) || !File(name, serverSide).empty();
-  }
+  bool SourceExists(std::string_view name, bool serverSide) const override { return !File(name, serverSide).empty(); }
   bool FindModuleFile(std::string_view name, bool serverSide, uint8_t &kind, uint8_t &language) const override {
-    if (const project::TSaveAsItem *item = Stored(name, serverSide)) {
-      kind = uint8_t(IsGeneratedKind(item->Kind) ? item->Kind : int(model::TUnitItemKind::Module));
-      language = uint8_t(item->Language);
-      return true;
-    }
     const std::string &file = File(name, serverSide);
     if (file.empty())
       return false;
@@ -148,10 +93,6 @@ public:
     return true;
   }
   bool GetSourceCode(std::string_view name, bool serverSide, std::string &text) const override {
-    if (const project::TSaveAsItem *item = Stored(name, serverSide)) {
-      text = serverSide ? item->ServerCode : item->BrowserCode;
-      return true;
-    }
     const std::string &file = File(name, serverSide);
     if (file.empty())
       return false;
@@ -164,8 +105,7 @@ public:
   // The file's date: a unit kept from the last build is loaded again when
   // its file changed since.
   bool GetSourceTimeStamp(std::string_view name, bool serverSide, double &time) const override {
-    const project::TSaveAsItem *item = Stored(name, serverSide);
-    const std::string &file = item ? item->FileName : File(name, serverSide);
+    const std::string &file = File(name, serverSide);
     rtl::TDateTime created = 0, written = 0;
     if (file.empty() || !foundation::GetFileTimes(file, created, written))
       return false;
@@ -174,14 +114,6 @@ public:
   }
 
 private:
-  // The stored item of the unit with code of that side; the project's own
-  // record for the project's name.
-  const project::TSaveAsItem *Stored(std::string_view name, bool serverSide) const {
-    const auto found = FStored.find(rtl::LowerCase(std::string(FileName(name))));
-    if (found == FStored.end() || found->second.Language < 0 || found->second.Language > 3)
-      return nullptr;
-    return (serverSide ? found->second.ServerCode : found->second.BrowserCode).empty() ? nullptr : &found->second;
-  }
   std::string_view FileName(std::string_view name) const {
     return rtl::SameText(name, FName) ? std::string_view(FStem) : name;
   }
@@ -195,126 +127,16 @@ private:
     return found->second;
   }
   std::string FName, FStem;
-  std::map<std::string, project::TSaveAsItem> FStored;
   mutable std::map<std::string, std::string> FFiles;
   runtime::TVappType FVappType;
   bool FServerSide;
-  std::vector<model::TProgrammeItem> FItems;
 };
 
-// The folder whose "<item>.ini" files hold the items' settings while a
-// build runs.
-std::string GItemFolder;
 std::string GProjectVersion = "1.0.0.0";
-// The generated items of the project's folder store (forms, reports,
-// widgets, web methods) by lower-case name, while a build runs.
-std::map<std::string, project::TSaveAsItem> GStoredDesigns;
 
-const project::TSaveAsItem *StoredDesign(std::string_view name) {
-  const auto found = GStoredDesigns.find(rtl::LowerCase(std::string(name)));
-  return found == GStoredDesigns.end() ? nullptr : &found->second;
-}
-
-// An item's settings from "<item>.ini" beside the project file: sections
-// "Parameters" (name=kind|data type|direction|default), "Groups"
-// (level=key|descending 0/1|keep-together), "DataFields" (name=database
-// name), "BoundControls" (control=data field), "Columns" (name=SQL
-// name|source column|kind|flags|default; flags E expression, L lookup, K
-// primary key, D has a default), "Table" ("KeepsSystemColumns"),
-// "KeyFields" and "SourceTables", and for the application unit "Events"
-// (event=handler of the application object); the design from
-// "<item>.dfm". A designed item of the folder store has its design in its
-// record, and a document its bound controls from it, as the main window's
-// build gives them.
-bool ReadHeadlessItemData(const model::TProgramme *, std::string_view unitName, uint8_t itemKind,
-                          codegen::TInlineItemData &data) {
+// What the generated application unit reads of the project: its version.
+bool ReadHeadlessItemData(const model::TProgramme *, std::string_view, uint8_t, codegen::TInlineItemData &data) {
   data.Version = GProjectVersion;
-  const fs::path base = fs::path(GItemFolder) / std::string(unitName);
-  std::error_code error;
-  if (const project::TSaveAsItem *stored = StoredDesign(unitName); stored && itemKind == stored->Kind) {
-    data.Design = stored->Design;
-    const bool document = IsDocumentKind(itemKind);
-    if (document)
-      data.BoundControls = BoundControlsOfDesign(data.Design, unitName);
-    // A document's parameters and group levels, a web method's parameters.
-    if (document || itemKind == uint8_t(model::TUnitItemKind::WebMethod)) {
-      database::TStorageRecord record("", stored->Name, nullptr, "utf-8", true, database::smReadOnly);
-      if (record.LoadFromFile(stored->FileName, true) && record.Header() && record.Header()->Size() > 0) {
-        foundation::TXMLIniFile header("", "brn:header", true);
-        record.Header()->SetPosition(0);
-        header.LoadFromStream(*record.Header());
-        if (document) {
-          data.Parameters =
-              StoredDocumentParameters(header, itemKind == uint8_t(model::TUnitItemKind::Form));
-          data.Groups = StoredDocumentGroups(header);
-        } else {
-          data.Parameters = WebMethodParameters(header);
-        }
-      }
-    }
-  } else if (fs::is_regular_file(base.string() + ".dfm", error)) {
-    data.Design = rtl::ReadFileBytes(base.string() + ".dfm");
-  }
-  if (!fs::is_regular_file(base.string() + ".ini", error))
-    return true;
-  foundation::TBRMemIniStream ini;
-  ini.SetText(rtl::ReadFileBytes(base.string() + ".ini"));
-  if (ini.SectionExists("Parameters"))
-    data.Parameters.clear();
-  for (const auto &[name, fields] : SectionValues(ini, "Parameters")) {
-    const std::vector<std::string> parts = SplitBars(fields);
-    codegen::TInlineParameter parameter;
-    parameter.Name = name;
-    parameter.Kind = uint8_t(rtl::StrToIntDef(parts[0], 1));
-    if (parts.size() > 1)
-      parameter.DataType = parts[1];
-    if (parts.size() > 2)
-      parameter.InOut = parts[2];
-    if (parts.size() > 3)
-      parameter.DefaultValue = parts[3];
-    data.Parameters.push_back(parameter);
-  }
-  for (const auto &[level, fields] : SectionValues(ini, "Groups")) {
-    const int n = rtl::StrToIntDef(level, -1);
-    if (n < 0 || n > 9)
-      continue;
-    const std::vector<std::string> parts = SplitBars(fields);
-    codegen::TInlineGroup &group = data.Groups[size_t(n)];
-    group.GroupID = parts[0];
-    group.Descending = parts.size() > 1 && parts[1] == "1";
-    group.KeepTogether = parts.size() > 2 ? uint8_t(rtl::StrToIntDef(parts[2], 0)) : 0;
-  }
-  data.DataFields = SectionValues(ini, "DataFields");
-  if (ini.SectionExists("BoundControls"))
-    data.BoundControls = SectionValues(ini, "BoundControls");
-  for (const auto &[name, fields] : SectionValues(ini, "Columns")) {
-    data.HasSQLModel = true;
-    const std::vector<std::string> parts = SplitBars(fields);
-    codegen::TInlineColumn column;
-    column.Name = name;
-    column.SQLName = parts[0];
-    column.SourceColumn = parts.size() > 1 ? parts[1] : std::string();
-    column.Kind = parts.size() > 2 ? rtl::StrToIntDef(parts[2], 1) : 1;
-    const std::string flags = parts.size() > 3 ? parts[3] : std::string();
-    column.Expression = flags.find('E') != std::string::npos;
-    column.Lookup = flags.find('L') != std::string::npos;
-    column.PrimaryKey = flags.find('K') != std::string::npos;
-    column.HasDefault = flags.find('D') != std::string::npos;
-    // The default is the rest of the line: it may hold "|".
-    if (parts.size() > 4) {
-      size_t at = 0;
-      for (int bar = 0; bar < 4; ++bar)
-        at = fields.find('|', at) + 1;
-      column.Default = fields.substr(at);
-    }
-    data.Columns.push_back(column);
-  }
-  data.KeepsSystemColumns = ini.ReadBool("Table", "KeepsSystemColumns", false);
-  for (const auto &[key, unused] : SectionValues(ini, "KeyFields"))
-    data.KeyFields.push_back(key);
-  for (const auto &[table, unused] : SectionValues(ini, "SourceTables"))
-    data.SourceTables.push_back(table);
-  data.ApplicationEvents = SectionValues(ini, "Events");
   return true;
 }
 
@@ -487,6 +309,9 @@ bool IsStoredProject(const fs::path &file) {
 int BuildStoredProject(const THeadlessOptions &options, const fs::path &file) {
   RegisterNamedClasses();
   StartDatabaseLayer();
+  // The database layer reads the extension texts the project's tables and
+  // queries keep (their columns' names, a query's SQL) as in the window.
+  shell::InstallDatabaseServices();
   StartDesignLayer();
   InstallProjectWidgets();
   THeadlessProjectServices projectServices;
@@ -550,6 +375,7 @@ int BuildStoredProject(const THeadlessOptions &options, const fs::path &file) {
   project::SetProjectServices(nullptr);
   UninstallProjectWidgets();
   StopDesignLayer();
+  shell::UninstallDatabaseServices();
   StopDatabaseLayer();
   return result;
 }
@@ -622,76 +448,12 @@ int Build(const THeadlessOptions &options) {
       if (path.stem().string() != stem)
         target->UnitNames.push_back(path.stem().string());
   }
-  // A project of the folder store keeps its items' code in their records
-  // ("_<project> Source"), each in its own language.
-  // The project's own record holds the project's source.
-  std::vector<project::TSaveAsItem> storedItems;
-  const fs::path storeFolder = fs::path(folder) / ("_" + stem + " Source");
-  if (fs::is_directory(storeFolder, error))
-    for (project::TSaveAsItem &item : project::ReadStoredItems(storeFolder.string(), 0)) {
-      if (!rtl::SameText(item.Name, stem) && !item.ServerCode.empty())
-        target->UnitNames.push_back(item.Name);
-      storedItems.push_back(std::move(item));
-    }
   std::sort(target->UnitNames.begin(), target->UnitNames.end());
-
-  std::vector<model::TProgrammeItem> items;
-  GStoredDesigns.clear();
-  for (const project::TSaveAsItem &stored : storedItems)
-    if (IsGeneratedKind(stored.Kind) && !stored.ServerCode.empty()) {
-      model::TProgrammeItem item;
-      item.Name = stored.Name;
-      item.Kind = uint8_t(stored.Kind);
-      item.Language = uint8_t(stored.Language);
-      item.LooseFile = false;
-      items.push_back(item);
-      GStoredDesigns.emplace(rtl::LowerCase(stored.Name), stored);
-    }
-  for (const auto &[itemName, kind] : SectionValues(settings, "Items")) {
-    const int value = rtl::StrToIntDef(rtl::Trim(kind), -1);
-    if (value < 0 || value > int(model::TUnitItemKind::Widget))
-      continue;
-    model::TProgrammeItem item;
-    item.Name = rtl::Trim(itemName);
-    item.Kind = uint8_t(value);
-    item.LooseFile = false;
-    // A stored item is known by its record.
-    if (!StoredDesign(item.Name))
-      items.push_back(item);
-  }
-  // The catalog as the project file describes it, with the forms and reports
-  // of the folder store: a document with server code and a design registers
-  // its class, and its design is its template.
-  const bool storedDocuments = std::any_of(GStoredDesigns.begin(), GStoredDesigns.end(), [](const auto &entry) {
-    return IsDocumentKind(entry.second.Kind);
-  });
-  if (storedDocuments && rtl::SameText(file.extension().string(), ".bvp")) {
+  // The catalog as the project file (".bvp") describes it.
+  if (rtl::SameText(file.extension().string(), ".bvp"))
     target->Catalog = std::make_shared<codegen::TCatalogInput>(codegen::ReadCatalogProjectFile(file.string(), name));
-    codegen::TCatalogInput &catalog = *target->Catalog;
-    for (const auto &entry : GStoredDesigns) {
-      const auto &stored = entry.second;
-      if (!IsDocumentKind(stored.Kind))
-        continue;
-      const auto same = [&](const std::string &other) { return rtl::SameText(other, stored.Name); };
-      catalog.DocumentsWithoutClass.erase(std::remove_if(catalog.DocumentsWithoutClass.begin(),
-                                                         catalog.DocumentsWithoutClass.end(), same),
-                                          catalog.DocumentsWithoutClass.end());
-      if (stored.Design.empty())
-        catalog.DocumentsWithoutClass.push_back(stored.Name);
-      if (std::any_of(catalog.Documents.begin(), catalog.Documents.end(),
-                      [&](const runtime::TWebDocumentData &document) { return same(document.Name); }))
-        continue;
-      runtime::TWebDocumentData document;
-      document.Name = stored.Name;
-      document.IsReport = stored.Kind == int(model::TUnitItemKind::Report);
-      document.ConnectorID = stored.Description;
-      document.DataConnectorID = stored.DataSource;
-      catalog.Documents.push_back(std::move(document));
-    }
-  }
-  GItemFolder = folder;
   GProjectVersion = settings.ReadString("Options", "Version", "1.0.0.0");
-  THeadlessProject project(folder, name, stem, target->VappType, target->ServerSide, std::move(items), storedItems);
+  THeadlessProject project(folder, name, stem, target->VappType, target->ServerSide);
   project.SetFrameworkRoot(target->FrameworkRoot);
   foundation::TSymbolTable symbols;
   model::TSemanticMap map(model::ProgrammeHooks(name), &symbols);
@@ -704,19 +466,7 @@ int Build(const THeadlessOptions &options) {
   build::InstallBinderRunServices();
   build::RegisterBuildTasks();
   InstallNavigationResources();
-  // A stored document's design is the template its page is made from.
-  if (!GStoredDesigns.empty())
-    build::SetBuildResourcesHook([navigation = build::BuildResourcesHook()](
-                                     build::TCompilationRun &run, const build::TBuildTarget &built,
-                                     codegen::TResourceGenerator &resources) {
-      if (navigation)
-        navigation(run, built, resources);
-      for (const auto &[key, stored] : GStoredDesigns)
-        if (IsDocumentKind(stored.Kind) && !stored.Design.empty())
-          resources.AddStream(codegen::TVappResourceKind::rkData, false, stored.Design, stored.Name + ".xml");
-    });
-  // Tables, queries, forms, reports, widgets, web methods and the
-  // application unit get their code while they load.
+  // The application unit gets its code while it loads.
   codegen::SetInlineItemDataSource(ReadHeadlessItemData);
   // The control classes, whose emitters write each designed control's
   // set-up, as the window's start-up registers them.
@@ -774,7 +524,6 @@ int Build(const THeadlessOptions &options) {
   std::fflush(stdout);
   codegen::SetInlineItemDataSource(nullptr);
   UninstallNavigationResources();
-  GStoredDesigns.clear();
   build::UninstallBinderRunServices();
   build::SetCompilerServices(nullptr);
   model::SetOpenSemanticMap(nullptr);

@@ -22,7 +22,6 @@
 #include "compiler/build/Messages.h"
 #include "compiler/build/ProjectProgrammes.h"
 #include "compiler/codegen/CatalogGenerator.h"
-#include "compiler/codegen/CatalogProjectFile.h"
 #include "compiler/codegen/DocumentCodeGenerators.h"
 #include "compiler/codegen/JScriptCodeGenerator.h"
 #include "compiler/codegen/JsUnitCache.h"
@@ -432,9 +431,6 @@ private:
                                  loaders::TProgrammeLoader &loader) {
     codegen::TBrowserCatalogInput input;
     std::shared_ptr<codegen::TCatalogInput> catalog = target.Catalog;
-    if (!catalog && rtl::SameText(fs::path(target.ProjectFile).extension().string(), ".bvp"))
-      catalog = std::make_shared<codegen::TCatalogInput>(
-          codegen::ReadCatalogProjectFile(target.ProjectFile, target.Name));
     input.Catalog = catalog.get();
     const model::TNamedEntityList *units = programme.GetUnits();
     for (int32_t i = 0; i < model::EntityListCount(units); ++i) {
@@ -726,8 +722,6 @@ std::unique_ptr<codegen::TResourceGenerator> GenerateCatalog(TCompilationRun &ru
                                                             std::shared_ptr<codegen::TCatalogInput> &used) {
   std::shared_ptr<codegen::TCatalogInput> input = target.Catalog;
   const fs::path projectFile(target.ProjectFile);
-  if (!input && rtl::SameText(projectFile.extension().string(), ".bvp"))
-    input = std::make_shared<codegen::TCatalogInput>(codegen::ReadCatalogProjectFile(target.ProjectFile, target.Name));
   used = input;
   if (!input)
     return nullptr;

@@ -70,8 +70,8 @@ struct TBuildTarget {
   // The project's compiler cache, which keeps the published WSDL document
   // with the units it was made from (none: written afresh every run).
   TCompilerCacheManager *Cache = nullptr;
-  // The project's catalog as the catalog generator reads it; none: read
-  // from the build mode's project file (".bvp"), else no catalog is made.
+  // The project's catalog as the catalog generator reads it; none: no
+  // catalog is made.
   std::shared_ptr<codegen::TCatalogInput> Catalog;
   // The target is a project's items (the project model's): a program that
   // links none of them, or a browser-only main program with an empty

@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""The build mode on a copy of the orders project (tests/data/orders): a
-table (and one with a column of every data type kind) and a query get their record, provider and web-method code while they
-load, the program builds, and the built program answers the table's Get web
-method over loopback from an embedded database made with isql-fb, and the
-project's web method over JSON and SOAP. The database is an application
-database the environment's driver makes (bravel_fbcreate), whose Notes table
-it brought under its control: a row inserted through the table's Update web
+"""The build mode on a copy of the orders project (tests/data/orders), a
+stored project whose application database is made before the build: the
+environment's driver makes it (bravel_fbcreate) and brings its Notes table
+under its control, isql-fb adds the others. Its tables (one with a column
+of every data type kind, the kind its storage type and the table's stored
+sub types give) and its query get their record, provider and web-method
+code from the database's definitions and the names their items keep, the
+catalog the build writes lists the same kinds, and the built program
+answers the table's Get web method over loopback and the project's web
+method over JSON and SOAP. A row inserted through the table's Update web
 method gets its GUID from the database, which pages carry as the GUID's
 text and Update takes back. The project's form and report get their
 generated classes, the program links them with the procedure that registers
@@ -63,9 +66,22 @@ def main():
     try:
         folder = os.path.join(work, 'orders')
         shutil.copytree(options.data, folder)
+        # The engine's own root folder with the function library the
+        # environment's triggers call, shared by isql-fb and the program.
+        engine = os.path.join(work, 'engine')
+        firebird = {'FIREBIRD': os.path.join(engine, 'root'), 'FIREBIRD_LOCK': os.path.join(engine, 'lock'),
+                    'FIREBIRD_TMP': os.path.join(engine, 'tmp')}
+        made = subprocess.run([options.fbcreate, '--engine', engine, '--udf', options.udf, '--kind', 'bvd',
+                               '--charset', 'UTF8', '--sync-table', 'Notes', 'CREATE TABLE "Notes" (TEXT_ VARCHAR(40))',
+                               os.path.join(folder, 'ordersapp.Bvd')], capture_output=True, text=True, timeout=120)
+        check(made.returncode == 0, 'the application database is made', made.stdout + made.stderr)
+        made = subprocess.run(['isql-fb', '-q', '-i', 'orders.sql'], cwd=folder, capture_output=True, text=True,
+                              timeout=120, env=dict(os.environ, **firebird))
+        check(made.returncode == 0 and 'Statement failed' not in made.stdout + made.stderr, 'the database is made',
+              made.stdout + made.stderr)
         result = subprocess.run([options.bravel, '--build', os.path.join(folder, 'ordersapp.bvp')],
                                 capture_output=True, text=True, timeout=600,
-                                env=dict(os.environ, QT_QPA_PLATFORM='offscreen'))
+                                env=dict(os.environ, QT_QPA_PLATFORM='offscreen', **firebird))
         check(result.returncode == 0, 'the orders project builds', result.stdout + result.stderr)
         build = os.path.join(folder, '_ordersappBuild')
         for unit, texts in [('_orders.pas', ['OrdersRecord= Class(TDBRecord)', 'GetOrders= Class(WebMethod)',
@@ -108,22 +124,16 @@ def main():
                        '_ORDERSREPORT_$$_REGISTERORDERSREPORT', '_ORDERSBADGE$_$ORDERSBADGE_$__$$_INITIALIZEPARTS',
                        '_ORDERSBADGE$_$ORDERSBADGE_$__$$_INITFROMTEMPLATE$TWEBCONTROL']:
             check(symbol in symbols, 'the program links ' + symbol)
+        # The catalog the build wrote: the tables' fields under the names
+        # their items keep, with the kinds the database gives them.
+        dump = subprocess.run([options.bvrtool, 'dump', os.path.join(folder, 'ordersapp.Bvr')], capture_output=True,
+                              text=True).stdout
+        kinds = ''.join('Kind%d:%d;' % (kind, kind) for kind in range(27))
+        for line in ['table AllKinds sql=AllKinds fields=' + kinds,
+                     'table Orders sql=Orders fields=BRN$GUID:15;BRN$LMTS:10;BRN$CTS:10;Customer:1;Quantity:3;Price:6;'
+                     'Shipped:0;Due:9;Notes:17;Photo:19;']:
+            check(line in dump.splitlines(), 'the catalog lists ' + line, dump)
 
-        # The engine's own root folder with the function library the
-        # environment's triggers call, shared by isql-fb and the program.
-        engine = os.path.join(work, 'engine')
-        firebird = {'FIREBIRD': os.path.join(engine, 'root'), 'FIREBIRD_LOCK': os.path.join(engine, 'lock'),
-                    'FIREBIRD_TMP': os.path.join(engine, 'tmp')}
-        made = subprocess.run([options.fbcreate, '--engine', engine, '--udf', options.udf, '--kind', 'bvd',
-                               '--charset', 'UTF8', '--sync-table', 'NOTES', 'CREATE TABLE NOTES (TEXT_ VARCHAR(40))',
-                               os.path.join(folder, 'orders.fdb')], capture_output=True, text=True, timeout=120)
-        check(made.returncode == 0, 'the application database is made', made.stdout + made.stderr)
-        made = subprocess.run(['isql-fb', '-q', '-i', 'orders.sql'], cwd=folder, capture_output=True, text=True,
-                              timeout=120, env=dict(os.environ, **firebird))
-        check(made.returncode == 0 and 'Statement failed' not in made.stdout + made.stderr, 'the database is made',
-              made.stdout + made.stderr)
-        subprocess.run([options.bvrtool, 'write', os.path.join(folder, 'ordersapp.json'),
-                        os.path.join(folder, 'ordersapp.Bvr')], check=True)
         calls = [('/?cls=json&jsonmethod=GetOrders',
                   json.dumps({'SQLFilter': '', 'Parameters': '', 'StartingOffset': 0, 'PageSize': 10})),
                  ('/?cls=json&jsonmethod=GetOrders',

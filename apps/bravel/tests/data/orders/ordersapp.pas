@@ -1,8 +1,0 @@
-program ordersapp;
-
-uses
-  SystemServer, Orders, OrderTotals, Greet, AllKinds, Notes;
-
-begin
-  RunStandAloneServer;
-end.
