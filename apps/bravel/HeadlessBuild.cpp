@@ -23,8 +23,6 @@
 #include <vector>
 
 #include "compiler/codegen/CatalogProjectFile.h"
-#include "database/DatabaseServices.h"
-#include "project/ServiceConnectors.h"
 #include "compiler/codegen/DocumentCodeGenerators.h"
 #include "compiler/binder/BinderServices.h"
 #include "compiler/build/BinderRunServices.h"
@@ -271,23 +269,6 @@ void PrintErrorRows() {
   std::fflush(stdout);
 }
 
-// What the database layer asks of the window-free build: the driver
-// libraries of the connector types that installed packages bring (tables
-// of remote connectors are described through them); everything else keeps
-// the layer's defaults.
-class THeadlessDatabaseServices final : public database::TDatabaseServices {
-public:
-  THeadlessDatabaseServices() { database::SetDatabaseServices(this); }
-  ~THeadlessDatabaseServices() override { database::SetDatabaseServices(nullptr); }
-  bool FindServiceConnectorType(const std::string &name, std::string &libraryName) override {
-    const project::TServiceConnectorType *type = project::ServiceManager().FindConnectorType(name);
-    if (!type || type->PackageName.empty() || type->DriverLibrary.empty())
-      return false;
-    libraryName = type->DriverLibrary;
-    return true;
-  }
-};
-
 // A project the project model opens: its project file is empty (the
 // folder store "_<name> Source" beside it holds its records) or a
 // database store. A ".bvp" that is settings text ("[Options]") is the
@@ -310,7 +291,8 @@ int BuildStoredProject(const THeadlessOptions &options, const fs::path &file) {
   RegisterNamedClasses();
   StartDatabaseLayer();
   // The database layer reads the extension texts the project's tables and
-  // queries keep (their columns' names, a query's SQL) as in the window.
+  // queries keep (their columns' names, a query's SQL) and finds the driver
+  // libraries of packages' connector types as in the window.
   shell::InstallDatabaseServices();
   StartDesignLayer();
   InstallProjectWidgets();
@@ -321,7 +303,6 @@ int BuildStoredProject(const THeadlessOptions &options, const fs::path &file) {
   project::SetSourceTemplateHook(NewItemSourceTemplate);
   THeadlessServices services(options.CancelAfter);
   InstallBuildServices(services);
-  THeadlessDatabaseServices databaseServices;
   int result = ExitFailed;
   {
     project::TProjectManager manager;
