@@ -1061,6 +1061,20 @@ public:
     const TFile *file = Find(generated);
     if (!file)
       return;
+    // The statement the generator wrote the line for, as its line map says;
+    // the line's column moves with the statement's start.
+    if (const codegen::TPasStatementLines *statement =
+            codegen::StatementAtGeneratedLine(file->Statements, location.Line)) {
+      const bool startLine = int32_t(location.Line) == statement->GeneratedLine;
+      location.Source.Name = file->Unit;
+      location.Source.Kind = model::TargetServer;
+      location.Line = location.EndLine = uint16_t(statement->SourceLine);
+      location.Column = location.EndColumn = uint16_t(
+          startLine ? statement->SourceColumn +
+                          std::max(0, location.Column - Indent(file->Generated, statement->GeneratedLine + 1))
+                    : statement->SourceColumn);
+      return;
+    }
     // A generated line that matches none of the source (a statement the
     // generator wrote over several lines) is placed at the nearest line
     // before it that does, the start of its statement or block.
@@ -1084,6 +1098,7 @@ public:
 private:
   struct TFile {
     std::string Unit, Source, Generated;
+    std::vector<codegen::TPasStatementLines> Statements;
     foundation::TSourceAlignment Alignment;
   };
 
@@ -1106,6 +1121,12 @@ private:
         return nullptr;
     } catch (const std::exception &) {
       return nullptr;
+    }
+    // Outside the statements the map names (declarations, generated code)
+    // the lines are matched by their text.
+    try {
+      made.Statements = codegen::ReadPasLineMap(rtl::ReadFileBytes(FTarget.BuildFolder + "/" + key + ".lines"));
+    } catch (const std::exception &) {
     }
     made.Alignment.Build(made.Source, made.Generated);
     file = std::move(made);

@@ -144,9 +144,31 @@ void TPascalCodeGenerator::WriteStatements(const std::string &indent, TCompoundS
     WriteStatement(indent, list->Item<TStatement>(i));
 }
 
+int32_t TPascalCodeGenerator::NoteStatementStart(TStatement *statement) {
+  // A compound statement is its statements' lines; implicit code has no
+  // line of the user's.
+  if (FCaptureDepth > 0 || FMode != TMode::UnitCode || statement->IsImplicit() ||
+      statement->Is<TCompoundStatement>())
+    return -1;
+  FStatementLines.push_back(
+      {LineCount(), LineCount(), int32_t(statement->GetStartLine()), int32_t(statement->GetStartColumn())});
+  return int32_t(FStatementLines.size() - 1);
+}
+
 void TPascalCodeGenerator::WriteStatement(const std::string &indent, TStatement *statement) {
   if (!statement)
     return;
+  // The statement's generated lines end where the next line starts once it
+  // is written, whichever way the writing below returns.
+  struct TEndNote {
+    TPascalCodeGenerator &Generator;
+    int32_t Entry;
+    ~TEndNote() {
+      if (Entry >= 0)
+        Generator.FStatementLines[size_t(Entry)].GeneratedEndLine =
+            Generator.LineCount() + (Generator.Column() > 0 ? 1 : 0);
+    }
+  } endNote{*this, NoteStatementStart(statement)};
   const bool simple = statement->Is<TFunctionCall>() || statement->Is<TAssignment>() ||
                       statement->Is<TReturnStatement>() || statement->Is<TCompoundStatement>();
   if (!simple)

@@ -291,6 +291,73 @@ bool TPascalCodeGenerator::Save(const std::string &fileName, bool always) {
   return true;
 }
 
+// The map is written whenever its unit is generated, also when the unit's
+// text stayed the same: the source's lines may have moved.
+void TPascalCodeGenerator::WriteLineMap(const std::string &unitFileName) {
+  const std::string mapName = std::filesystem::path(unitFileName).replace_extension(".lines").string();
+  const std::string text = PasLineMapText(FStatementLines);
+  try {
+    std::error_code error;
+    if (std::filesystem::exists(mapName, error) && rtl::ReadFileBytes(mapName) == text)
+      return;
+  } catch (const rtl::Exception &) {
+    // Unreadable: written anew below.
+  }
+  try {
+    rtl::TSaveOptions options;
+    options.Flush = false;
+    rtl::WriteFileBytes(mapName, text, options);
+  } catch (const rtl::Exception &failure) {
+    throw TGeneratorError(failure.Message(), TCodeLocation());
+  }
+}
+
+std::string PasLineMapText(const std::vector<TPasStatementLines> &lines) {
+  std::string text;
+  for (const TPasStatementLines &line : lines)
+    text += std::to_string(line.GeneratedLine) + '\t' + std::to_string(line.GeneratedEndLine) + '\t' +
+            std::to_string(line.SourceLine) + '\t' + std::to_string(line.SourceColumn) + '\n';
+  return text;
+}
+
+std::vector<TPasStatementLines> ReadPasLineMap(std::string_view text) {
+  std::vector<TPasStatementLines> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos)
+      end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    int32_t values[4] = {};
+    size_t at = 0;
+    int count = 0;
+    for (; count < 4 && at <= line.size(); ++count) {
+      size_t tab = line.find('\t', at);
+      if (tab == std::string_view::npos)
+        tab = line.size();
+      const std::string_view field = line.substr(at, tab - at);
+      if (field.empty() || field.size() > 9 || !std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        break;
+      values[count] = int32_t(std::stol(std::string(field)));
+      at = tab + 1;
+    }
+    if (count == 4 && at > line.size())
+      lines.push_back({values[0], values[1], values[2], values[3]});
+  }
+  return lines;
+}
+
+const TPasStatementLines *StatementAtGeneratedLine(const std::vector<TPasStatementLines> &lines, int32_t line) {
+  // Statements are noted in the order they start, an inner one after the
+  // one that holds it: the last that holds the line is the innermost.
+  const TPasStatementLines *found = nullptr;
+  for (const TPasStatementLines &entry : lines)
+    if (entry.GeneratedLine <= line && line < entry.GeneratedEndLine)
+      found = &entry;
+  return found;
+}
+
 // Units
 
 void TPascalCodeGenerator::WriteUnit(TUnit *unit) {
@@ -388,8 +455,10 @@ TPascalGenerationResult TPascalCodeGenerator::Run() {
     FMode = TMode::UnitCode;
     for (TUnit *unit : pending) {
       CheckStop();
+      FStatementLines.clear();
       WriteUnit(unit);
       Save(FOutputName, false);
+      WriteLineMap(FOutputName);
     }
   }
   // Units that need nothing keep their files, which the build still uses.

@@ -81,6 +81,28 @@ struct TPascalGenerationResult {
   TGeneratorMarks Marks;
 };
 
+// One statement of a unit's source and the generated lines written for it
+// (all from 0; the end is the first line after the statement's).
+struct TPasStatementLines {
+  int32_t GeneratedLine = 0;
+  int32_t GeneratedEndLine = 0;
+  int32_t SourceLine = 0;
+  int32_t SourceColumn = 0;
+
+  friend bool operator==(const TPasStatementLines &, const TPasStatementLines &) = default;
+};
+
+// The line map written beside a generated unit (its name with ".lines"):
+// one line "generated line<TAB>generated end<TAB>source line<TAB>source
+// column" per statement of the unit's own source, in the order written.
+// The build places the outside compiler's messages with it.
+std::string PasLineMapText(const std::vector<TPasStatementLines> &lines);
+// The map read back; a line that is not four numbers is skipped.
+std::vector<TPasStatementLines> ReadPasLineMap(std::string_view text);
+// The innermost statement whose generated lines hold the line (from 0);
+// nullptr when the line belongs to none (declarations, generated code).
+const TPasStatementLines *StatementAtGeneratedLine(const std::vector<TPasStatementLines> &lines, int32_t line);
+
 // Writes the programme's units, list units and main program into the
 // output folder. Raises TGeneratorError for what cannot be generated (a
 // missing list template, an interface or unknown type) and for a file that
@@ -230,8 +252,17 @@ private:
   // A part's arguments written as indexes: "[a,b]".
   void WriteIndexes(model::TReference *part);
 
+  // Notes where a statement of the unit's source starts; the end is set by
+  // the caller once the statement is written (-1: not noted).
+  int32_t NoteStatementStart(model::TStatement *statement);
+  void WriteLineMap(const std::string &unitFileName);
+
   const TPascalGenerationOptions &FOptions;
   TMode FMode = TMode::UnitCode;
+  // The statements of the unit being written, for its line map; text taken
+  // aside (CaptureText) is not counted in lines.
+  std::vector<TPasStatementLines> FStatementLines;
+  int32_t FCaptureDepth = 0;
   bool FLineBreaking = true;
   int32_t FColumn = 0;
   std::string FOutputName;
@@ -261,7 +292,14 @@ template <class F> std::string TPascalCodeGenerator::CaptureText(F &&write) {
   const bool breaking = FLineBreaking;
   MutableOutput().clear();
   FLineBreaking = false;
-  write();
+  ++FCaptureDepth;
+  try {
+    write();
+  } catch (...) {
+    --FCaptureDepth;
+    throw;
+  }
+  --FCaptureDepth;
   std::string text = std::move(MutableOutput());
   MutableOutput() = saved;
   FColumn = column;

@@ -474,9 +474,13 @@ void TDesignedFormDesignerFrame::LoadFromRecord() {
   // A report's page goes with its design's root: the built program takes
   // the design as the template it prints with.
   bool rootPageStored = false;
+  // The root keeps the handlers the design names for the document itself.
+  FRootEvents.clear();
+  root->OnDefineProperties = [this](component::TFiler &filer) { DefineDocumentEvents(filer, FRootEvents); };
   if (FBands && !FBands->IsForm()) {
     root->OnDefineProperties = [this, &rootPageStored](component::TFiler &filer) {
       DefineReportPageProperties(filer, FPageSettings, rootPageStored);
+      DefineDocumentEvents(filer, FRootEvents);
     };
     FPageSettings.Loading = true;
   }
@@ -533,6 +537,7 @@ void TDesignedFormDesignerFrame::LoadFromRecord() {
     FPageSettings.Loading = false;
     root->OnDefineProperties = [this](component::TFiler &filer) {
       DefineReportPageProperties(filer, FPageSettings, FPageChosen);
+      DefineDocumentEvents(filer, FRootEvents);
     };
     pageStored = rootPageStored;
     if (foundation::TXMLIniFile *settings = FItem.Data->GetHeader()) {

@@ -13,6 +13,7 @@
 
 #include "designers/DesignedForm.h"
 #include "designers/DocumentBands.h"
+#include "designers/DocumentEvents.h"
 #include "designers/ReportPage.h"
 #include "designers/gui/CompDesigner.h"
 #include "designers/gui/DesignedFormDocument.h"
@@ -214,6 +215,8 @@ private:
   // the designer holds the design.
   bool FEditBandMade = false;
   TReportPageSettings FPageSettings;
+  // The handlers the design names for the document itself, kept as read.
+  TDocumentEventHandlers FRootEvents;
   // The page was chosen or read: it is stored with the report.
   bool FPageChosen = false;
 };

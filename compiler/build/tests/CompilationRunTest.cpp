@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <regex>
+#include <stdexcept>
 
 #include "compiler/build/CompilerActions.h"
 #include "platform/rtl/Exception.h"
@@ -115,6 +116,39 @@ TEST_F(TCompilationRunTest, FailuresWithoutAPlaceAreListedNeverReadAsSuccess) {
     EXPECT_EQ(LastBuiltStamp(), -1);
     ASSERT_EQ(ErrorEntries().ErrorCount(), 1);
     EXPECT_EQ(ErrorEntries().Error(0).Message(), c.Listed);
+  }
+}
+
+// What escapes a task is its internal error, listed under the side and
+// the unit the task said it was working on (a browser step's failure is
+// the browser's), and the run stops failed.
+TEST_F(TCompilationRunTest, WhatEscapesATaskIsListedUnderTheSideItWasOn) {
+  const struct {
+    const char *Name;
+    bool SetsBrowser;
+    uint8_t Kind;
+    const char *Unit;
+  } cases[] = {
+      {"browser step", true, model::TargetBrowser, "Shop"},
+      {"no source said", false, model::TargetServer, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Services.Output.clear();
+    ErrorEntries().RemoveErrors();
+    SetFakeTask(tbGenerateCode, [&c](TCompilationRun &run) {
+      if (c.SetsBrowser)
+        run.SetTaskSource(model::TargetBrowser, "Shop");
+      throw std::runtime_error("bad cast");
+    });
+    TCompilationRun run(Project.get(), false, twCompileAndRun, nullptr, Compiler.get());
+    EXPECT_ANY_THROW(run.Execute());
+    EXPECT_FALSE(Services.HasOutputStarting("Successful"));
+    ASSERT_EQ(ErrorEntries().ErrorCount(), 1);
+    const model::TBravelError &listed = ErrorEntries().Error(0);
+    EXPECT_EQ(listed.Message(), "Internal Error: bad cast");
+    EXPECT_EQ(listed.Location().Source.Kind, c.Kind);
+    EXPECT_EQ(listed.Location().Source.Name, c.Unit);
   }
 }
 

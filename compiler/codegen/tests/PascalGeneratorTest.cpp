@@ -716,6 +716,56 @@ TEST_F(PascalGenerator, UnchangedUnitsAreNotWrittenAgainAndAMissingOneIs) {
   EXPECT_NE(File("_one.pas").find("Result:=1;"), std::string::npos);
 }
 
+// The line map beside a generated unit takes each generated line of a
+// statement to the source line the statement starts on, the innermost
+// statement that holds it; lines outside statements belong to none. It is
+// written again when only the source's lines moved.
+TEST_F(PascalGenerator, TheLineMapTakesGeneratedLinesToTheirStatementsSourceLines) {
+  const std::string body = "unit Calc;\ninterface\nfunction Pick(N: Integer): Integer;\nimplementation\n"
+                           "function Pick(N: Integer): Integer;\nbegin\n  Result := 0;\n  case N of\n"
+                           "    1: ;\n    2: if N > 1 then\n         Result := 7;\n  end;\n"
+                           "  while Result < 3 do Result := Result + 4;\nend;\nend.\n";
+  AddSource("Algo", "program Algo;\nuses Calc;\nbegin\n  WriteLn(Pick(2));\nend.\n");
+  for (const std::string &lead : {std::string(), std::string("\n\n\n")}) {
+    SCOPED_TRACE(lead.size());
+    AddSource("Calc", lead + body);
+    ASSERT_EQ(Build("Algo"), "");
+    const std::vector<std::string> generated = Lines(File("_calc.pas"));
+    const std::vector<TPasStatementLines> map = ReadPasLineMap(File("_calc.lines"));
+    ASSERT_FALSE(map.empty());
+    const int32_t shift = int32_t(lead.size());
+    // The generated line that holds the text, and the source line (from 0)
+    // expected for it; -1: none.
+    const struct {
+      const char *Generated;
+      int32_t SourceLine;
+    } cases[] = {
+        {"Result:=0;", 6},          {"Case N Of", 7},          {"If N > 1 Then", 9},
+        {"Result:=7;", 10},         {"While Result < 3 Do", 12}, {"Result:=Result + 4;", 12},
+        {"Function Pick(N : Integer) : Integer;", -1}, {"Initialization", -1},
+    };
+    for (const auto &c : cases) {
+      SCOPED_TRACE(c.Generated);
+      int32_t line = -1;
+      for (size_t i = 0; i < generated.size(); ++i)
+        if (generated[i].find(c.Generated) != std::string::npos)
+          line = int32_t(i);
+      ASSERT_GE(line, 0) << File("_calc.pas");
+      const TPasStatementLines *statement = StatementAtGeneratedLine(map, line);
+      if (c.SourceLine < 0) {
+        EXPECT_EQ(statement, nullptr);
+        continue;
+      }
+      ASSERT_NE(statement, nullptr) << File("_calc.lines");
+      EXPECT_EQ(statement->SourceLine, c.SourceLine + shift);
+    }
+  }
+  // What is not four numbers is no entry.
+  EXPECT_EQ(ReadPasLineMap("3\t5\t2\t1\nx\t1\t2\t3\n4\t5\t6\n\n7\t8\t9\t10"),
+            (std::vector<TPasStatementLines>{{3, 5, 2, 1}, {7, 8, 9, 10}}));
+  EXPECT_EQ(PasLineMapText({{3, 5, 2, 1}, {7, 8, 9, 10}}), "3\t5\t2\t1\n7\t8\t9\t10\n");
+}
+
 TEST_F(PascalGenerator, AStopRequestEndsTheRunAndAnItemOpenWithChangesIsWrittenAgain) {
   AddSource("Algo", "program Algo;\nuses One;\nbegin\n  WriteLn(OneValue);\nend.\n");
   AddSource("One", "unit One;\ninterface\nfunction OneValue: Integer;\nimplementation\n"

@@ -246,6 +246,58 @@ TEST_F(DesignerFrameTest, DamagedDesignShowsWhatCouldBeRead) {
   project::SetProjectServices(&Services);
 }
 
+// A design may name handlers for the document itself (a form printed on
+// the server, a report's execution, a page's browser events): the root
+// reads them without calling the design damaged and a save writes them
+// back, also after an edit.
+TEST_F(DesignerFrameTest, HandlersOfTheDocumentItselfAreReadAndKept) {
+  struct TCase {
+    const char *Name;
+    uint8_t Kind;
+    std::vector<std::string> Handlers;
+  } cases[] = {
+      {"ShopForm", project::ikForm, {"OnBeforePrint=\"ShopFormBeforePrint\""}},
+      {"Sales", project::ikReport, {"OnBeforeExecute=\"SalesBeforeExecute\"", "OnFirstRecord=\"SalesFirst\""}},
+      {"Start", project::ikPage, {"OnCreate=\"StartCreate\"", "OnClick=\"StartClick\""}},
+  };
+  struct TInfo : project::testing::TRecordingProjectServices {
+    void ShowInformation(const std::string &text) override { Infos.push_back(text); }
+    std::vector<std::string> Infos;
+  } services;
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto &item = static_cast<TBRDesignedForm &>(
+        Project->AddItem(std::make_unique<TBRDesignedForm>(Project.get(), c.Name, project::TItemKind(c.Kind))));
+    TDesignedFormDesignerFrame &frame = Open(item);
+    AddLabel(frame, "Title");
+    frame.SetModified(true);
+    ASSERT_TRUE(item.Editor->Save());
+    item.Close(false);
+    std::string bytes = project::testing::FileBytes(StoredFile(item));
+    const std::string root = std::string("brn:name=\"") + c.Name + "\"";
+    const size_t at = bytes.find(root);
+    ASSERT_NE(at, std::string::npos);
+    for (auto handler = c.Handlers.rbegin(); handler != c.Handlers.rend(); ++handler)
+      bytes.insert(at + root.size(), " " + *handler);
+    project::testing::WriteFile(StoredFile(item), bytes);
+    item.Data->Load(false);
+
+    project::SetProjectServices(&services);
+    services.Infos.clear();
+    TDesignedFormDesignerFrame &read = Open(item);
+    EXPECT_TRUE(services.Infos.empty()) << (services.Infos.empty() ? "" : services.Infos[0]);
+    project::SetProjectServices(&Services);
+    AddLabel(read, "Second");
+    read.SetModified(true);
+    ASSERT_TRUE(item.Editor->Save());
+    item.Close(false);
+    const std::string saved = Stream(item);
+    EXPECT_NE(saved.find("brn:name=\"Second\""), std::string::npos);
+    for (const std::string &handler : c.Handlers)
+      EXPECT_NE(saved.find(handler), std::string::npos) << handler;
+  }
+}
+
 // The names of the report's shown bands, top to bottom.
 std::string BandNames(TDesignedFormDesignerFrame &frame) {
   std::string names;

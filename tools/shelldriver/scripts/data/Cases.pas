@@ -3,6 +3,7 @@ unit Cases;
 interface
 
 function Pick(N: Integer): Integer;
+function Skip(N: Integer): Integer;
 
 implementation
 
@@ -13,6 +14,15 @@ begin
     1: Result := 3;
   else
     Result := N;
+  end;
+end;
+
+function Skip(N: Integer): Integer;
+begin
+  Result := N;
+  case N of
+    1: ;
+    1: ;
   end;
 end;
 

@@ -1,0 +1,23 @@
+// The handlers a design names for its document itself (the root's events).
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace bravel::component {
+class TFiler;
+}
+
+namespace bravel::designers {
+
+// The root's events with their handler names, in the order they are
+// written; an event without a handler is not listed.
+using TDocumentEventHandlers = std::vector<std::pair<std::string, std::string>>;
+
+// Defines each event a document answers on a design's root, so a stored
+// root's handlers are read into handlers and written back from it. The
+// design surface's root has no events of its own to publish.
+void DefineDocumentEvents(component::TFiler &filer, TDocumentEventHandlers &handlers);
+
+} // namespace bravel::designers
