@@ -6,7 +6,7 @@ library rtbench;
 {$mode objfpc}{$H+}
 
 uses
-  cmem, cthreads, Classes, SysUtils, ctypes, rtserial, rtxml, rtshapes;
+  cmem, cthreads, Classes, SysUtils, ctypes, rtserial, rtxml, rtshape, _tshapelistunit, rtshapes;
 
 { Serialises Count shapes (circles and squares by turns) and reads them
   back; the number of shapes read, or -1 on a failure. }

@@ -1,6 +1,7 @@
 { A small object graph in the form the code generator emits: serialisable
-  classes, a polymorphic family and a typed list. Shared by the framework
-  test program and the serialiser benchmark. }
+  classes holding the shapes of rtshape, one by one and in their generated
+  typed list. Shared by the framework test program and the serialiser
+  benchmark. }
 unit rtshapes;
 
 {$mode objfpc}{$H+}
@@ -8,51 +9,10 @@ unit rtshapes;
 interface
 
 uses
-  Classes, SysUtils, fpjson, rtserial;
+  Classes, SysUtils, rtserial, rtshape, _tshapelistunit;
 
 type
   TColour = (coRed, coGreen, coBlue);
-
-  TShape = class(TSerializable)
-  public
-    Name: string;
-    procedure Serialize(S: TSerializer); override;
-    procedure DeSerialize(S: TSerializer); override;
-  end;
-
-  TCircle = class(TShape)
-  public
-    Radius: Double;
-    procedure Serialize(S: TSerializer); override;
-    procedure DeSerialize(S: TSerializer); override;
-  end;
-
-  TSquare = class(TShape)
-  public
-    Side: Integer;
-    procedure Serialize(S: TSerializer); override;
-    procedure DeSerialize(S: TSerializer); override;
-  end;
-
-  _TShapeList = class(TAbstractList)
-  private
-    FItems: array of TShape;
-    function GetItems(Index: Integer): TShape;
-  public
-    constructor Create; override;
-    procedure Clear; override;
-    function AddNewItem: Integer; override;
-    function AddressOf(Index: Integer): Pointer; override;
-    procedure Delete(Index: Integer); override;
-    procedure SerializeItem(const AName: string; Index: Integer; S: TSerializer); override;
-    procedure DeSerializeItem(const AName: string; Index: Integer; S: TSerializer); override;
-    procedure SerializeItemJSON(Index: Integer; J: TJSONArray); override;
-    procedure DeSerializeItemJSON(Index: Integer; J: TJSONObject); override;
-    function Count: Integer; override;
-    procedure SetCount(ACount: Integer); override;
-    function Add(Item: TShape): Integer;
-    property Items[Index: Integer]: TShape read GetItems; default;
-  end;
 
   TAddress = class(TSerializable)
   public
@@ -90,134 +50,6 @@ const
 function ComparePeople(A, B: TPerson): string;
 
 implementation
-
-{ TShape family }
-
-procedure TShape.Serialize(S: TSerializer);
-begin
-  S.WriteString('Name', Name);
-end;
-
-procedure TShape.DeSerialize(S: TSerializer);
-begin
-  S.ReadString('Name', Name);
-end;
-
-procedure TCircle.Serialize(S: TSerializer);
-begin
-  inherited Serialize(S);
-  S.WriteDouble('Radius', Radius);
-end;
-
-procedure TCircle.DeSerialize(S: TSerializer);
-begin
-  inherited DeSerialize(S);
-  S.ReadDouble('Radius', Radius);
-end;
-
-procedure TSquare.Serialize(S: TSerializer);
-begin
-  inherited Serialize(S);
-  S.WriteInteger('Side', Side);
-end;
-
-procedure TSquare.DeSerialize(S: TSerializer);
-begin
-  inherited DeSerialize(S);
-  S.ReadInteger('Side', Side);
-end;
-
-{ _TShapeList }
-
-constructor _TShapeList.Create;
-begin
-  inherited Create;
-  MemberClass := TShape;
-  MemberTypeName := 'TShape';
-end;
-
-function _TShapeList.GetItems(Index: Integer): TShape;
-begin
-  if (Index < 0) or (Index >= Length(FItems)) then
-    raise ERangeError.CreateFmt('Index error: _TShapeList.GetItems(%d)', [Index]);
-  Result := FItems[Index];
-end;
-
-procedure _TShapeList.Clear;
-var
-  I: Integer;
-begin
-  if FreeOnClear then
-    for I := 0 to High(FItems) do
-      FItems[I].Free;
-  SetLength(FItems, 0);
-end;
-
-function _TShapeList.AddNewItem: Integer;
-begin
-  Result := Length(FItems);
-  SetLength(FItems, Result + 1);
-  FItems[Result] := TShape.Create;
-end;
-
-function _TShapeList.AddressOf(Index: Integer): Pointer;
-begin
-  if (Index < 0) or (Index >= Length(FItems)) then
-    raise ERangeError.CreateFmt('Index error: _TShapeList.AddressOf(%d)', [Index]);
-  Result := @FItems[Index];
-end;
-
-procedure _TShapeList.Delete(Index: Integer);
-var
-  I: Integer;
-begin
-  if (Index < 0) or (Index >= Length(FItems)) then
-    raise ERangeError.CreateFmt('Index error: _TShapeList.Delete(%d)', [Index]);
-  for I := Index to High(FItems) - 1 do
-    FItems[I] := FItems[I + 1];
-  SetLength(FItems, Length(FItems) - 1);
-end;
-
-procedure _TShapeList.SerializeItem(const AName: string; Index: Integer; S: TSerializer);
-begin
-  Items[Index].Serialize(S);
-end;
-
-procedure _TShapeList.DeSerializeItem(const AName: string; Index: Integer; S: TSerializer);
-begin
-  Items[Index].DeSerialize(S);
-end;
-
-procedure _TShapeList.SerializeItemJSON(Index: Integer; J: TJSONArray);
-var
-  O: TJSONObject;
-begin
-  O := TJSONObject.Create;
-  Items[Index].SerializeJSON(O);
-  J.Add(O);
-end;
-
-procedure _TShapeList.DeSerializeItemJSON(Index: Integer; J: TJSONObject);
-begin
-  Items[Index].DeSerializeJSON(J);
-end;
-
-function _TShapeList.Count: Integer;
-begin
-  Result := Length(FItems);
-end;
-
-procedure _TShapeList.SetCount(ACount: Integer);
-begin
-  SetLength(FItems, ACount);
-end;
-
-function _TShapeList.Add(Item: TShape): Integer;
-begin
-  Result := Length(FItems);
-  SetLength(FItems, Result + 1);
-  FItems[Result] := Item;
-end;
 
 { TAddress }
 
@@ -360,10 +192,5 @@ begin
   Check(A.Tags.Text = B.Tags.Text, 'Tags');
   Check(A.Codes.Text = B.Codes.Text, 'Codes');
 end;
-
-initialization
-  RegisterSerializable('TShape', TShape);
-  RegisterSerializable('TCircle', TCircle);
-  RegisterSerializable('TSquare', TSquare);
 
 end.
