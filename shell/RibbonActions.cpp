@@ -1501,16 +1501,17 @@ TProjectActions::TProjectActions() : TCommonActions("Project") {
 }
 TWebMethodActions::TWebMethodActions() : TCommonActions("WebMethod") {
   BRAVEL_PUBLISH_ALL(WebMethod)
-  // The open web method's parameter grid.
-  Publish(
-      "ACT_WebMethodAddParameter",
-      [](TAction &) {
-        if (TParameterGridCommands *grid = ActiveParameterGrid())
-          grid->AddParameter();
-        else if (designers::gui::TWebMethodView *view = ActiveWebMethodView())
-          view->AddParameter();
-      },
-      [](TAction &action) { action.Enabled = ActiveParameterGrid() || ActiveWebMethodView(); });
+  // The open web method's parameter grid; its New Record is a new parameter.
+  for (const char *name : {"ACT_WebMethodAddParameter", "ACT_DataViewNewRecord"})
+    Publish(
+        name,
+        [](TAction &) {
+          if (TParameterGridCommands *grid = ActiveParameterGrid())
+            grid->AddParameter();
+          else if (designers::gui::TWebMethodView *view = ActiveWebMethodView())
+            view->AddParameter();
+        },
+        [](TAction &action) { action.Enabled = ActiveParameterGrid() || ActiveWebMethodView(); });
   Publish(
       "ACT_WebMethodRemoveParameter",
       [](TAction &) {

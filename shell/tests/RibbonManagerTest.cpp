@@ -275,7 +275,7 @@ TEST_F(RibbonManagerTest, ReleaseGivesEveryToolbarBackToItsForm) {
       EXPECT_EQ(toolbar->Owner, form->Name);
     released += form->Released.size();
   }
-  EXPECT_EQ(released, 39u);
+  EXPECT_EQ(released, 42u);
 }
 
 } // namespace bravel::shell
