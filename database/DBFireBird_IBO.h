@@ -128,6 +128,8 @@ public:
   void ScriptDropTable(TDBTableDefinition &definition, TSQLScript &script) override;
   void UpdateDomains(std::vector<std::unique_ptr<TDataTypeDefinition>> &list) override;
   std::string NewIndexName(TDBTableDefinition &table, const std::vector<std::string> *extraNames);
+  // Makes a column the existing rows have filled NOT NULL.
+  void ScriptSetNotNull(TDBFieldDefinition &field, TDBTableDefinition &table, TSQLScript &script);
   // The statements that turn the table as the database holds it (current)
   // into the desired definition: constraints that go are dropped first,
   // then fields are dropped, changed and added, then keys, indexes and

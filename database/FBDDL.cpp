@@ -326,6 +326,12 @@ void TDBFireBird_IBO::ScriptDropField(TDBFieldDefinition &field, TDBTableDefinit
   script.Add("ALTER TABLE " + QuoteIdentifier(table.GetDBName()) + " DROP " + fieldText + ";");
 }
 
+void TDBFireBird_IBO::ScriptSetNotNull(TDBFieldDefinition &field, TDBTableDefinition &table, TSQLScript &script) {
+  script.AddSeparator();
+  script.Add("ALTER TABLE " + QuoteIdentifier(table.GetDBName()) + " ALTER COLUMN " +
+             QuoteIdentifier(field.GetDBName()) + " SET NOT NULL;");
+}
+
 void TDBFireBird_IBO::ScriptSystemColumnValues(std::vector<TDBFieldDefinition *> &fields, TSQLScript &script) {
   if (fields.empty() || !fields.front()->Table)
     return;

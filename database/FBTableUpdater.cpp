@@ -154,6 +154,8 @@ void TFBTableUpdater::BuildDiffs() {
 
 void TFBTableUpdater::Execute(std::vector<std::string> *lines) {
   FCreate = FCreate || !FDriver.TableExists(FTarget);
+  // Rows may have come since the definition last looked.
+  FTarget.EmptyKnown = false;
   try {
     if (!FCreate) {
       FDriver.LoadTableDefinition(*FCurrent, false, true);
@@ -260,9 +262,35 @@ void TFBTableUpdater::BuildScript() {
   }
 
   int renaming = FMode == tumUpdate ? 0 : 1;
-  for (const TFieldChange &change : FFieldChanges)
-    if (change.Kind == msFirstOnly)
-      FDriver.ScriptAddField(*change.Target, FTarget, script, renaming);
+  // Firebird makes no column NOT NULL over rows that have none in it. A
+  // column whose values the table's statements compute (a system field, an
+  // auto-number) comes in nullable on a table with rows, is filled below
+  // and only then made NOT NULL; a literal default fills the rows itself.
+  auto filledLater = [&](TDBFieldDefinition &field) {
+    const TDBFieldOptions &options = *field.Options;
+    bool computed = field.DataType->Code == fbtAutoNumber ||
+                    (IsSystemName(field.Name) && (options.DefaultValue.empty() || options.IsTriggerDefault()));
+    return FMode == tumUpdate && !FCreate && !options.Nullable && computed && !FTarget.IsEmpty();
+  };
+  std::vector<TDBFieldDefinition *> notNullLater;
+  for (const TFieldChange &change : FFieldChanges) {
+    if (change.Kind != msFirstOnly)
+      continue;
+    TDBFieldDefinition &field = *change.Target;
+    if (!filledLater(field)) {
+      FDriver.ScriptAddField(field, FTarget, script, renaming);
+      continue;
+    }
+    field.Options->Nullable = true;
+    try {
+      FDriver.ScriptAddField(field, FTarget, script, renaming);
+    } catch (...) {
+      field.Options->Nullable = false;
+      throw;
+    }
+    field.Options->Nullable = false;
+    notNullLater.push_back(&field);
+  }
   for (const TFieldChange &change : FFieldChanges)
     if (change.Kind == msChanged)
       FDriver.ScriptModifyField(*change.Target, FTarget, *change.Current, script, renaming);
@@ -277,6 +305,8 @@ void TFBTableUpdater::BuildScript() {
     if (!systemFields.empty())
       FDriver.ScriptSystemColumnValues(systemFields, script);
   }
+  for (TDBFieldDefinition *field : notNullLater)
+    FDriver.ScriptSetNotNull(*field, FTarget, script);
 
   if (!FShadowMode) {
     for (auto &change : FCheckChanges)

@@ -755,6 +755,22 @@ std::string TDBOracle::GetTypeText(TDBDataTypeReference &dataType, TDBFieldOptio
   return PlainTypeText(GetDataTypeManager(), dataType, options);
 }
 
+bool TDBGenericODBC::ReadColumnDefaults(const std::string &tableName,
+                                        std::vector<std::pair<std::string, std::string>> &defaults) {
+  if (!Connection() || !rtl::SameText(GetDBMSName(), "SQLite"))
+    return false;
+  odbc::TODBCStatement statement(*Connection());
+  statement.Prepare("SELECT name, dflt_value FROM pragma_table_info(?)");
+  statement.SetParameter(0, tableName);
+  statement.Execute();
+  while (statement.Fetch()) {
+    std::optional<std::string> name = statement.Value(0), text = statement.Value(1);
+    if (name && text)
+      defaults.emplace_back(*name, *text);
+  }
+  return true;
+}
+
 std::unique_ptr<TDBDataTypeManager> TDBGenericODBC::CreateDataTypeManager() {
   return std::make_unique<TGenericODBCDataTypeManager>(this);
 }

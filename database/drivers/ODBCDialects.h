@@ -176,6 +176,10 @@ public:
   // type has them.
   std::string GetTypeText(TDBDataTypeReference &dataType, TDBFieldOptions &options, bool withDefault) override;
   std::unique_ptr<TDBDataTypeManager> CreateDataTypeManager() override;
+  // SQLite's driver takes a string default's outer quotes off and leaves
+  // its doubled quotes: the defaults are read from SQLite itself.
+  bool ReadColumnDefaults(const std::string &tableName,
+                          std::vector<std::pair<std::string, std::string>> &defaults) override;
 };
 
 class TFireBird_ODBCDataTypeManager : public TODBCDataTypeManager {

@@ -438,6 +438,13 @@ void TODBCImplementation::ReadCatalogColumns(TDBTableDefinition &definition, con
     keys.reset();
   }
 
+  std::vector<std::pair<std::string, std::string>> defaults;
+  bool ownDefaults = false;
+  try {
+    ownDefaults = ReadColumnDefaults(tableName, defaults);
+  } catch (const odbc::EODBCError &) {
+    ownDefaults = false;
+  }
   TDBDataTypeManager &manager = GetDataTypeManager();
   TODBCStatement columns(*FConnection);
   columns.Columns(owner, tableName);
@@ -450,6 +457,11 @@ void TODBCImplementation::ReadCatalogColumns(TDBTableDefinition &definition, con
     int nullable = std::atoi(columns.Value(10).value_or("1").c_str());
     std::string remarks = columns.Value(11).value_or("");
     std::string defaultText = rtl::TrimRight(columns.Value(12).value_or(""));
+    if (ownDefaults) {
+      auto own = std::find_if(defaults.begin(), defaults.end(),
+                              [&](const auto &entry) { return foundation::IsSameText(entry.first, column); });
+      defaultText = own == defaults.end() ? std::string() : rtl::TrimRight(own->second);
+    }
 
     TDBFieldDefinition *field = manager.CreateField(&definition);
     if (block) {

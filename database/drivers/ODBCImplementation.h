@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/DBImplementation.h"
@@ -151,6 +152,15 @@ public:
                                          const std::string &constraintType);
   virtual void SetFieldDefault(TDBFieldDefinition &field, const std::string &defaultText,
                                const std::string &tableName);
+  // The defaults of a table's columns as SQL text, by column name, where
+  // the source's driver gives them otherwise than the standard form (a
+  // string literal quoted, its quotes doubled); a column without a default
+  // is absent. False: the catalog's answer stands.
+  virtual bool ReadColumnDefaults(const std::string &tableName,
+                                  std::vector<std::pair<std::string, std::string>> &defaults) {
+    (void)tableName, (void)defaults;
+    return false;
+  }
   virtual std::vector<std::string> FindTables(const std::string &name);
   virtual bool HasTable(const std::string &name) { return !FindTables(name).empty(); }
   virtual bool ExtraCheck(const std::string &name, foundation::TBRObject *object) {

@@ -314,6 +314,57 @@ TEST_F(FirebirdTableUpdaterTest, InsertedRowGetsItsSystemColumnsFromTheDatabase)
   EXPECT_EQ(Count("SELECT COUNT(DISTINCT \"BRN$GUID\") FROM PEOPLE"), 2);
 }
 
+// A table that already holds rows when it is brought under the
+// environment's control, or gains a NOT NULL auto-number: the new columns
+// are filled in the existing rows before they are made NOT NULL, so the
+// update goes through and every row keeps its values.
+TEST_F(FirebirdTableUpdaterTest, ColumnsAddedToATableWithRowsAreFilledBeforeTheyAreMadeNotNull) {
+  struct Case {
+    const char *table;
+    const char *addedField; // an auto-number the user adds; none: only the system fields come
+    int subType;
+    const char *column; // the added column that must be filled and NOT NULL
+  } cases[] = {
+      {"FILLED", nullptr, 0, "BRN$GUID"},
+      {"FILLED_INT", "SERIAL", 1, "SERIAL"},
+      {"FILLED_GUID", "TOKEN", 2, "TOKEN"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.table);
+    const std::string name = c.table;
+    Driver().ExecuteStatement("CREATE TABLE " + name + " (NAME VARCHAR(20))");
+    for (const char *value : {"Ada", "Bob", "Cy"})
+      Driver().ExecuteStatement("INSERT INTO " + name + " (NAME) VALUES ('" + value + "')");
+    auto table = Load(name);
+    if (c.addedField) {
+      // The system columns first, so the auto-number is the only addition.
+      ASSERT_TRUE(Database->UpdateTable(*table, 0)) << (Services.Errors.empty() ? "" : Services.Errors.back());
+      table = Load(name);
+      TDBFieldDefinition *field = Driver().GetDataTypeManager().CreateField(table.get());
+      field->Name = c.addedField;
+      field->OriginalName = "#";
+      field->DataType = std::make_unique<TDBDataTypeReference>("AUTONUMBER", fbtAutoNumber);
+      field->Options->SubType = c.subType;
+      field->Options->Size = c.subType == 1 ? 4 : 16;
+      field->Options->Nullable = false;
+    }
+    ASSERT_TRUE(Database->UpdateTable(*table, 0)) << (Services.Errors.empty() ? "" : Services.Errors.back());
+    const std::string column = "\"" + std::string(c.column) + "\"";
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + name), 3);
+    EXPECT_EQ(Count("SELECT COUNT(DISTINCT " + column + ") FROM " + name), 3);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM " + name + " WHERE \"BRN$CTS\" IS NULL OR \"BRN$LMTS\" IS NULL"), 0);
+    EXPECT_EQ(Count("SELECT COALESCE(MAX(RDB$NULL_FLAG), 0) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = '" +
+                    name + "' AND RDB$FIELD_NAME = '" + c.column + "'"),
+              1);
+    // Saved again unchanged, the table needs nothing more.
+    Services.Output.clear();
+    table = Load(name);
+    ASSERT_TRUE(Database->UpdateTable(*table, 0)) << (Services.Errors.empty() ? "" : Services.Errors.back());
+    const std::string nothing = "'" + name + "' does not require modification.";
+    EXPECT_NE(std::find(Services.Output.begin(), Services.Output.end(), nothing), Services.Output.end());
+  }
+}
+
 TEST_F(FirebirdTableUpdaterTest, MetadataIsWrittenUnderThePlaceholderName) {
   auto table = Table("META", "CREATE TABLE META (A INTEGER, B VARCHAR(10))");
   std::vector<std::string> lines;

@@ -181,8 +181,8 @@ TEST_F(ExternalTablesTest, ODBCRowsArriveWithEveryDigit) {
   const size_t memo = table.find("memo ");
   ASSERT_NE(memo, std::string::npos) << table;
   const std::string line = table.substr(memo, table.find('\n', memo) - memo);
-  EXPECT_NE(line.find("DEFAULT 'it"), std::string::npos) << line;
-  EXPECT_NE(line.find("DROP TABLE \"Customers\"; --'"), std::string::npos) << line;
+  // The source's text arrives whole: it's'); DROP TABLE "Customers"; --
+  EXPECT_NE(line.find("DEFAULT 'it''s''); DROP TABLE \"Customers\"; --'"), std::string::npos) << line;
   EXPECT_NE(Isql("SHOW TABLE \"Customers\";").find("KEPT"), std::string::npos);
 }
 

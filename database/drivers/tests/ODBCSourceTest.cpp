@@ -1,8 +1,8 @@
 // The ODBC driver on real data sources through unixODBC: SQLite through its
 // ODBC driver (the generic dialect) and a MariaDB server of the test's own
 // (the MySQL dialect). Tables and fields, a table's rows, a query with
-// parameters, and a column change whose statements equal the goldens and
-// then run on the server.
+// parameters, columns' defaults, and a column change whose statements equal
+// the goldens and then run on the server.
 #include "database/drivers/ODBCDialects.h"
 
 #include <arpa/inet.h>
@@ -254,6 +254,31 @@ TEST_F(ODBCSQLite, UpdatesTablesFromTheirDefinitions) {
   ASSERT_NE(key, nullptr);
   EXPECT_TRUE(key->Options->PrimaryKey);
   EXPECT_EQ(made.Fields.size(), 2u);
+}
+
+// A column's default comes out as SQL text whatever the source's driver
+// does with it: a string literal in single quotes with its quotes doubled,
+// a number or an expression as written, no default as empty.
+TEST_F(ODBCSQLite, DefaultsComeOutAsTheirSQLText) {
+  odbc::TODBCConnection connection;
+  connection.Open(ConnectionString);
+  connection.ExecuteDirect("CREATE TABLE defaults (quoted VARCHAR(20) DEFAULT 'it''s', plain VARCHAR(20) DEFAULT "
+                           "'bolt', blank VARCHAR(20) DEFAULT '', word VARCHAR(20) DEFAULT 'CURRENT_DATE', "
+                           "number INTEGER DEFAULT 5, negative NUMERIC(6,2) DEFAULT -1.5, stamp TIMESTAMP DEFAULT "
+                           "CURRENT_TIMESTAMP, none VARCHAR(20))");
+  std::unique_ptr<TDatabase> handle = OpenODBC(ConnectionString);
+  TDBTableDefinition table(handle.get(), "defaults");
+  handle->LoadTableDefinition(table, false, false);
+  const struct {
+    const char *field, *sql;
+  } cases[] = {{"quoted", "'it''s'"},      {"plain", "'bolt'"}, {"blank", "''"},
+               {"word", "'CURRENT_DATE'"}, {"number", "5"},     {"negative", "-1.5"},
+               {"stamp", "CURRENT_TIMESTAMP"}, {"none", ""}};
+  for (const auto &c : cases) {
+    TDBFieldDefinition *field = table.FindField(c.field);
+    ASSERT_NE(field, nullptr) << c.field;
+    EXPECT_EQ(field->Options->DefaultValue, c.sql) << c.field;
+  }
 }
 
 TEST_F(ODBCSQLite, DiagnosticsTravelWithTheirSQLState) {
