@@ -26,6 +26,9 @@ namespace bravel::compiler::model {
 class TAbstractCodeEntity;
 class TPrimarySemanticMapContext;
 class TSemanticMapContext;
+namespace detail {
+struct TThreadRecord;
+}
 
 // A used slot holds the entity's address with three tag bits in its low
 // bits (entities are at least 8-byte aligned); a free slot holds the index
@@ -58,8 +61,10 @@ struct TSlotPage {
 // The pages of a context, by page number, with their numbers in the table
 // of page counts; nil and -1 for a page not made yet.
 struct TSlotDirectory {
-  std::atomic<int32_t> Users{1};
-  uint64_t Generation = 0;
+  // On a cache line of its own: replicas made and dropped in several
+  // threads count it while every reader reads the pages.
+  alignas(64) std::atomic<int32_t> Users{1};
+  alignas(64) uint64_t Generation = 0;
   std::vector<TSlotPage *> Pages;
   std::vector<int32_t> Ids;
 };
@@ -173,7 +178,11 @@ protected:
   void CheckChange() const;
 
   TSlotDirectory *FDirectory = nullptr;
-  uint64_t FGeneration = 0;
+  // Atomic: a read transaction begun without the lock gives its primary a
+  // new generation, when a page or directory has the present one
+  // (FGenerationUsed, set whenever one is given it; true from the start).
+  std::atomic<uint64_t> FGeneration{0};
+  std::atomic<bool> FGenerationUsed{true};
   uint64_t FVersion = 0;
 
 private:
@@ -202,7 +211,7 @@ class TPrimarySemanticMapContext : public TSemanticMapContext {
 public:
   explicit TPrimarySemanticMapContext(int32_t capacity = InitialContextCapacity);
   ~TPrimarySemanticMapContext() override;
-  int32_t ReplicaCount() const { return FReplicaCount; }
+  int32_t ReplicaCount() const { return FReplicaCount.load(std::memory_order_relaxed); }
   // Whether a write transaction made from this primary is running.
   bool HasWriter() const { return FWriters.load(std::memory_order_acquire) > 0; }
 
@@ -215,8 +224,12 @@ private:
   // primary's.
   explicit TPrimarySemanticMapContext(TSemanticMapContext &committed)
       : TSemanticMapContext(TTakeOver{}, true, committed) {}
-  int32_t FReplicaCount = 0;
+  alignas(64) std::atomic<int32_t> FReplicaCount{0};
   std::atomic<int32_t> FWriters{0};
+  // Set before the primary is released or a commit drops its objects: a
+  // read transaction begun without the lock that finds it set gives up its
+  // replica and takes the lock.
+  std::atomic<bool> FRetiring{false};
   // Replicas numbered up to this one were made while it could be shared.
   uint64_t FReleaseSequence = 0;
   // The collector's stamp for its release, given by the first collection
@@ -236,13 +249,21 @@ private:
 // The copy of a primary that a "Write" or "None" transaction works on.
 class TReplicateSemanticMapContext : public TSemanticMapContext {
 public:
+  // Under the lock: numbered and counted among the live replicas of all
+  // maps.
   explicit TReplicateSemanticMapContext(TPrimarySemanticMapContext *primary);
+  // Without the lock, for a read transaction: the number was taken and
+  // entered in the thread's record, which holds it while the replica lives.
+  TReplicateSemanticMapContext(TPrimarySemanticMapContext *primary, uint64_t sequence, detail::TThreadRecord *record);
   ~TReplicateSemanticMapContext() override;
   TPrimarySemanticMapContext *Primary() const { return FPrimary; }
+  detail::TThreadRecord *Record() const { return FRecord; }
+  uint64_t Sequence() const { return FSequence; }
 
 private:
   TPrimarySemanticMapContext *FPrimary;
   uint64_t FSequence; // numbered in creation order across all maps
+  detail::TThreadRecord *FRecord = nullptr;
 };
 
 inline TSlotRef::operator TSlotWord() const { return FContext->Word(FIndex); }
