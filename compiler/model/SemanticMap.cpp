@@ -19,6 +19,7 @@
 #include <limits>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -35,10 +36,13 @@ constinit thread_local TSemanticMapContext *GThreadContext = nullptr;
 // Its read transactions begun without the lock keep their numbers and
 // their ended contexts here, under the record's own lock, for the
 // collector; InReadTransaction tells an exclusive transaction that one runs.
-struct detail::TThreadRecord {
+// A cache line or more of its own, since every transaction writes it.
+struct alignas(64) detail::TThreadRecord {
   std::atomic<uint64_t> Since{0};
   bool InUse = false; // under ReadersMutex
   std::atomic<bool> InReadTransaction{false};
+  // While the thread makes a replica without the lock.
+  std::atomic<bool> Making{false};
   std::mutex Lock;
   // The numbers of the record's running read transactions, and the
   // replicas of the ended ones with their numbers.
@@ -61,12 +65,14 @@ struct TMapState {
   // drop, also by one made from an older primary (commits carry objects
   // over), so it is freed only once every replica numbered up to the drop
   // is gone.
-  // Atomic: read transactions take their numbers without the lock.
-  std::atomic<uint64_t> ReplicaSequence{0};
-  std::multiset<uint64_t> LiveReplicas;
-  // Exclusive transactions running or being admitted; a read transaction
-  // that sees one takes the lock.
-  std::atomic<int32_t> ExclusiveBlocks{0};
+  // Atomic: read transactions take their numbers without the lock. On a
+  // line of its own, away from what readers only read.
+  alignas(64) std::atomic<uint64_t> ReplicaSequence{0};
+  alignas(64) std::multiset<uint64_t> LiveReplicas;
+  // Exclusive transactions running or being admitted, and holds of the
+  // lock; a read transaction that sees either takes the lock.
+  alignas(64) std::atomic<int32_t> ExclusiveBlocks{0};
+  std::atomic<int32_t> LockHolds{0};
   // Read without the lock.
   std::atomic<TSemanticMap *> OpenMap{nullptr};
   // Each collection takes the next stamp for what was released since the
@@ -562,7 +568,6 @@ TPrimarySemanticMapContext::~TPrimarySemanticMapContext() {
 TReplicateSemanticMapContext::TReplicateSemanticMapContext(TPrimarySemanticMapContext *primary)
     : TSemanticMapContext(false, *primary), FPrimary(primary) {
   primary->FGeneration = NewGeneration();
-  ++primary->FReplicaCount;
   FSequence = ++State().ReplicaSequence;
   State().LiveReplicas.insert(FSequence);
 }
@@ -579,16 +584,12 @@ TReplicateSemanticMapContext::TReplicateSemanticMapContext(TPrimarySemanticMapCo
     primary->FGeneration.store(NewGeneration());
     primary->FGenerationUsed.store(false, std::memory_order_relaxed);
   }
-  ++primary->FReplicaCount;
 }
 
 TReplicateSemanticMapContext::~TReplicateSemanticMapContext() {
-  if (FRecord) {
-    --FPrimary->FReplicaCount;
+  if (FRecord)
     return;
-  }
   TMapLock lock;
-  --FPrimary->FReplicaCount;
   State().LiveReplicas.erase(State().LiveReplicas.find(FSequence));
 }
 
@@ -777,8 +778,32 @@ int CollectSemanticMapsNow() {
   return Collector().CollectNow();
 }
 
-void LockSemanticMaps() { foundation::EnterLock(State().Lock); }
-void UnlockSemanticMaps() { foundation::LeaveLock(State().Lock); }
+// Whoever holds the lock may change a primary, which a replica made at the
+// same time without the lock would take half changed: the holder says that
+// it holds the lock, then waits for the replicas being made to be done (a
+// few reads and counts; their threads look for holders after they said
+// that they make one, both sequentially consistent).
+void LockSemanticMaps() {
+  TMapState &state = State();
+  foundation::EnterLock(state.Lock);
+  state.LockHolds.fetch_add(1);
+  for (;;) {
+    bool making = false;
+    {
+      std::lock_guard guard(state.ReadersMutex);
+      for (const detail::TThreadRecord &record : state.Readers)
+        making = making || record.Making.load();
+    }
+    if (!making)
+      return;
+    std::this_thread::yield();
+  }
+}
+
+void UnlockSemanticMaps() {
+  State().LockHolds.fetch_sub(1);
+  foundation::LeaveLock(State().Lock);
+}
 
 const char *TransactionKindName(TTransactionKind kind) {
   switch (kind) {
@@ -905,7 +930,9 @@ bool TSemanticMap::BeginReadTransaction() {
   TMapState &state = State();
   detail::TThreadRecord &record = GReaderSlot.Get();
   record.InReadTransaction.store(true);
-  if (state.ExclusiveBlocks.load() != 0) {
+  record.Making.store(true);
+  if (state.ExclusiveBlocks.load() != 0 || state.LockHolds.load() != 0) {
+    record.Making.store(false);
     record.InReadTransaction.store(false);
     return false;
   }
@@ -923,6 +950,7 @@ bool TSemanticMap::BeginReadTransaction() {
     }
     if (!wasReading)
       EndPrimaryReads();
+    record.Making.store(false);
     record.InReadTransaction.store(false);
     return false;
   };
@@ -937,6 +965,7 @@ bool TSemanticMap::BeginReadTransaction() {
     throw;
   }
   transaction->FLockFree = true;
+  record.Making.store(false);
   if (!wasReading)
     EndPrimaryReads();
   SetThreadTransaction(transaction.release());
@@ -979,16 +1008,25 @@ bool TSemanticMap::BeginTransaction(TTransactionKind kind) {
 void TSemanticMap::EndTransaction() {
   TSemanticMapTransaction *transaction = GCurrentTransaction;
   if (transaction && transaction->FLockFree) {
-    // The context goes to its record for the collector; no lock.
+    // No lock. A replica that changed nothing holds nothing of its own and
+    // goes at once; one that did goes to its record for the collector.
     SetThreadTransaction(nullptr);
     std::unique_ptr<TSemanticMapTransaction> ended(transaction);
     auto *replica = static_cast<TReplicateSemanticMapContext *>(transaction->FContext);
     replica->FFreeAll = false;
     detail::TThreadRecord &record = *replica->Record();
+    const uint64_t sequence = replica->Sequence();
+    const bool untouched = replica->FOwnPages.empty() && replica->FDropped.empty();
+    if (untouched) {
+      // Gone before its number: the number keeps its primary.
+      replica->DestroyEntities();
+      delete replica;
+    }
     {
       std::lock_guard guard(record.Lock);
-      std::erase(record.Running, replica->Sequence());
-      record.Released.emplace_back(replica, replica->Sequence());
+      std::erase(record.Running, sequence);
+      if (!untouched)
+        record.Released.emplace_back(replica, sequence);
     }
     record.InReadTransaction.store(false);
     return;

@@ -211,7 +211,6 @@ class TPrimarySemanticMapContext : public TSemanticMapContext {
 public:
   explicit TPrimarySemanticMapContext(int32_t capacity = InitialContextCapacity);
   ~TPrimarySemanticMapContext() override;
-  int32_t ReplicaCount() const { return FReplicaCount.load(std::memory_order_relaxed); }
   // Whether a write transaction made from this primary is running.
   bool HasWriter() const { return FWriters.load(std::memory_order_acquire) > 0; }
 
@@ -224,7 +223,6 @@ private:
   // primary's.
   explicit TPrimarySemanticMapContext(TSemanticMapContext &committed)
       : TSemanticMapContext(TTakeOver{}, true, committed) {}
-  alignas(64) std::atomic<int32_t> FReplicaCount{0};
   std::atomic<int32_t> FWriters{0};
   // Set before the primary is released or a commit drops its objects: a
   // read transaction begun without the lock that finds it set gives up its
