@@ -110,14 +110,15 @@ void PlainStructReads(benchmark::State &state) {
 BENCHMARK(PlainStructReads);
 
 // One map shared by the benchmarks (and their threads) that ask for the
-// same size; made by the first thread to ask.
+// same size; made by the first thread to ask. The last one is left to the
+// process's end: the maps' own statics may be gone before a static here.
 TBenchMap &SharedMap(size_t count) {
   static std::mutex mutex;
-  static std::unique_ptr<TBenchMap> map;
+  static TBenchMap *map = nullptr;
   std::lock_guard guard(mutex);
   if (!map || map->Entities.size() != count) {
-    map.reset();
-    map = std::make_unique<TBenchMap>(count);
+    delete map;
+    map = new TBenchMap(count);
   }
   return *map;
 }

@@ -90,6 +90,8 @@ TMapState &State() {
 }
 
 constinit thread_local TSemanticMapTransaction *GCurrentTransaction = nullptr;
+// How often the calling thread holds the lock now.
+constinit thread_local int GLockDepth = 0;
 
 // The calling thread's reader record, taken at its first read of a primary
 // outside a transaction and given back when the thread ends.
@@ -345,10 +347,16 @@ TSemanticMapContext::TSemanticMapContext(TTakeOver, bool isPrimary, TSemanticMap
   source.FOwnPages.clear();
 }
 
+TSemanticMapContext::TSemanticMapContext(TBorrow, const TSemanticMapContext &source)
+    : FDirectory(source.FDirectory), FGeneration(NewGeneration()), FVersion(source.FVersion), FIsPrimary(false),
+      FBorrowed(true), FCount(source.FCount), FCapacity(source.FCapacity), FFreeHead(source.FFreeHead) {}
+
 TSemanticMapContext::~TSemanticMapContext() { DropDirectory(); }
 
 void TSemanticMapContext::DropDirectory() {
-  ReleaseDirectory(FDirectory);
+  if (!FBorrowed)
+    ReleaseDirectory(FDirectory);
+  FBorrowed = false;
   FDirectory = nullptr;
 }
 
@@ -366,8 +374,23 @@ void TSemanticMapContext::OwnDirectory() {
   for (int32_t id : copy->Ids)
     if (id >= 0)
       counts.Count(id).fetch_add(1, std::memory_order_relaxed);
-  ReleaseDirectory(FDirectory);
+  TSlotDirectory *old = FDirectory;
   FDirectory = copy;
+  if (FBorrowed) {
+    FBorrowed = false;
+    return;
+  }
+  if (!FIsPrimary) {
+    ReleaseDirectory(old);
+    return;
+  }
+  // Replicas made without the lock may read the old directory: it waits
+  // for the collector like a released object.
+  auto *primary = static_cast<TPrimarySemanticMapContext *>(this);
+  TMapLock lock;
+  if (primary->FPendingFrees.empty())
+    State().WithPendingFrees.push_back(primary);
+  primary->FPendingFrees.push_back({nullptr, State().ReplicaSequence.fetch_add(0), 0, old});
 }
 
 TSlotPage *TSemanticMapContext::WritablePage(int32_t index) {
@@ -558,7 +581,10 @@ TPrimarySemanticMapContext::~TPrimarySemanticMapContext() {
   }
   for (const TPendingFree &pending : FPendingFrees)
     try {
-      DisposeCodeEntity(pending.Entity);
+      if (pending.Directory)
+        ReleaseDirectory(pending.Directory);
+      else
+        DisposeCodeEntity(pending.Entity);
     } catch (...) {
     }
 }
@@ -577,7 +603,7 @@ TReplicateSemanticMapContext::TReplicateSemanticMapContext(TPrimarySemanticMapCo
 // sequence at least the replica's.
 TReplicateSemanticMapContext::TReplicateSemanticMapContext(TPrimarySemanticMapContext *primary, uint64_t sequence,
                                                            detail::TThreadRecord *record)
-    : TSemanticMapContext(false, *primary), FPrimary(primary), FSequence(sequence), FRecord(record) {
+    : TSemanticMapContext(TBorrow{}, *primary), FPrimary(primary), FSequence(sequence), FRecord(record) {
   // Only a generation something already has must be left: checked first,
   // so that readers do not write the primary's line each time.
   if (primary->FGenerationUsed.load(std::memory_order_relaxed)) {
@@ -691,6 +717,7 @@ private:
   static int Collect() {
     std::vector<TSemanticMapContext *> contexts;
     std::vector<TAbstractCodeEntity *> entities;
+    std::vector<TSlotDirectory *> directories;
     {
       TMapLock lock;
       TMapState &state = State();
@@ -724,8 +751,11 @@ private:
         auto &frees = primary->FPendingFrees;
         // Released in order, so the ones free to go are a prefix.
         auto end = frees.begin();
-        while (end != frees.end() && unreachable(end->Sequence) && end->Stamp <= floor)
-          entities.push_back((end++)->Entity);
+        for (; end != frees.end() && unreachable(end->Sequence) && end->Stamp <= floor; ++end)
+          if (end->Directory)
+            directories.push_back(end->Directory);
+          else
+            entities.push_back(end->Entity);
         frees.erase(frees.begin(), end);
         if (frees.empty())
           pending.erase(pending.begin() + ptrdiff_t(i));
@@ -736,6 +766,8 @@ private:
         DisposeCodeEntity(entity);
       } catch (...) {
       }
+    for (TSlotDirectory *directory : directories)
+      ReleaseDirectory(directory);
     for (TSemanticMapContext *context : contexts)
       try {
         context->DestroyEntities();
@@ -744,7 +776,7 @@ private:
       }
     // Whatever freeing an object read of a primary is not kept.
     EndPrimaryReads();
-    return int(contexts.size() + entities.size());
+    return int(contexts.size() + entities.size() + directories.size());
   }
 
   std::mutex FMutex;
@@ -786,6 +818,7 @@ int CollectSemanticMapsNow() {
 void LockSemanticMaps() {
   TMapState &state = State();
   foundation::EnterLock(state.Lock);
+  ++GLockDepth;
   state.LockHolds.fetch_add(1);
   for (;;) {
     bool making = false;
@@ -802,6 +835,7 @@ void LockSemanticMaps() {
 
 void UnlockSemanticMaps() {
   State().LockHolds.fetch_sub(1);
+  --GLockDepth;
   foundation::LeaveLock(State().Lock);
 }
 
@@ -926,15 +960,16 @@ bool TSemanticMap::TryLock(TTransactionKind kind) {
 // read, and the primary is held as a primary reader until the replica is
 // made: a primary released or changed by a commit meanwhile is flagged,
 // and then the lock decides. False when it must.
-bool TSemanticMap::BeginReadTransaction() {
+TSemanticMap::TReadBegin TSemanticMap::BeginReadTransaction() {
   TMapState &state = State();
   detail::TThreadRecord &record = GReaderSlot.Get();
   record.InReadTransaction.store(true);
   record.Making.store(true);
-  if (state.ExclusiveBlocks.load() != 0 || state.LockHolds.load() != 0) {
+  const bool exclusive = state.ExclusiveBlocks.load() != 0;
+  if (exclusive || state.LockHolds.load() != 0) {
     record.Making.store(false);
     record.InReadTransaction.store(false);
-    return false;
+    return exclusive || GLockDepth > 0 ? TReadBegin::Locked : TReadBegin::LockHeld;
   }
   const uint64_t sequence = state.ReplicaSequence.fetch_add(1) + 1;
   {
@@ -952,7 +987,7 @@ bool TSemanticMap::BeginReadTransaction() {
       EndPrimaryReads();
     record.Making.store(false);
     record.InReadTransaction.store(false);
-    return false;
+    return TReadBegin::Locked;
   };
   if (primary->FRetiring.load())
     return giveUp();
@@ -969,7 +1004,7 @@ bool TSemanticMap::BeginReadTransaction() {
   if (!wasReading)
     EndPrimaryReads();
   SetThreadTransaction(transaction.release());
-  return true;
+  return TReadBegin::Begun;
 }
 
 // The lock is held for a fixed amount of work whatever the map's size: a
@@ -979,8 +1014,17 @@ bool TSemanticMap::BeginTransaction(TTransactionKind kind) {
   // transaction early.
   if (GCurrentTransaction)
     throw ESemanticMapError(msg::TransactionPerThread);
-  if (kind == TTransactionKind::None && BeginReadTransaction())
-    return true;
+  if (kind == TTransactionKind::None)
+    for (;;) {
+      const TReadBegin begun = BeginReadTransaction();
+      if (begun == TReadBegin::Begun)
+        return true;
+      if (begun == TReadBegin::Locked)
+        break;
+      // Waits for the holder without counting as one.
+      foundation::EnterLock(State().Lock);
+      foundation::LeaveLock(State().Lock);
+    }
   TMapLock lock;
   if (!Admitted(kind))
     return false;

@@ -115,9 +115,11 @@ private:
   friend class TMapReader;
   // Under the lock: hands a context to the collector.
   static void ReleaseContext(TSemanticMapContext *context, bool freeAll);
-  // A "None" transaction begun without the lock; false when the lock must
-  // decide.
-  bool BeginReadTransaction();
+  // A "None" transaction begun without the lock: begun, or not while
+  // another thread holds the lock (wait for it and try again), or the lock
+  // must decide.
+  enum class TReadBegin { Begun, LockHeld, Locked };
+  TReadBegin BeginReadTransaction();
   TSemanticMapContext *ContextForThread() const;
   TAbstractCodeEntity *ProgrammeAt(int32_t index) const;
   void ResetLocked();

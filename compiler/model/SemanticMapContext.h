@@ -165,6 +165,10 @@ protected:
   // A context taking over source's directory, generation and slot state.
   struct TTakeOver {};
   TSemanticMapContext(TTakeOver, bool isPrimary, TSemanticMapContext &source);
+  // A replica reading the primary source's directory without counting
+  // itself among its users (see TPrimarySemanticMapContext's pending frees).
+  struct TBorrow {};
+  TSemanticMapContext(TBorrow, const TSemanticMapContext &source);
 
   // Destroys what this context must free (collector thread only); errors
   // of single entities are counted, not raised.
@@ -196,6 +200,8 @@ private:
   std::unique_ptr<uint32_t[]> FScratchWords;
   bool FIsPrimary;
   bool FFreeAll = false;
+  // The directory is the primary's, borrowed: never released from here.
+  bool FBorrowed = false;
   int32_t FCount = 1;
   int32_t FCapacity = 0;
   int32_t FFreeHead = -1;
@@ -236,10 +242,13 @@ private:
   uint64_t FReleaseStamp = 0;
   // An object released in place or replaced by a commit, waiting for the
   // collector: the replica number at its release and its collection stamp.
+  // A directory the primary left for a copy waits the same way: replicas
+  // made without the lock read it without counting themselves.
   struct TPendingFree {
     TAbstractCodeEntity *Entity;
     uint64_t Sequence;
     uint64_t Stamp = 0;
+    TSlotDirectory *Directory = nullptr;
   };
   std::vector<TPendingFree> FPendingFrees;
 };
