@@ -390,7 +390,7 @@ void TSemanticMapContext::OwnDirectory() {
   TMapLock lock;
   if (primary->FPendingFrees.empty())
     State().WithPendingFrees.push_back(primary);
-  primary->FPendingFrees.push_back({nullptr, State().ReplicaSequence.fetch_add(0), 0, old});
+  primary->FPendingFrees.push_back({nullptr, State().ReplicaSequence.fetch_add(1), 0, old});
 }
 
 TSlotPage *TSemanticMapContext::WritablePage(int32_t index) {
@@ -491,9 +491,9 @@ void TSemanticMapContext::ReleaseSlot(int32_t index) {
   TMapLock lock;
   if (primary->FPendingFrees.empty())
     State().WithPendingFrees.push_back(primary);
-  // An exchange, not a load: a read transaction that takes a later number
-  // then also sees the slot marked free above.
-  primary->FPendingFrees.push_back({entity, State().ReplicaSequence.fetch_add(0)});
+  // Moved on: a read transaction numbered later then also sees the slot
+  // marked free above.
+  primary->FPendingFrees.push_back({entity, State().ReplicaSequence.fetch_add(1)});
 }
 
 void TSemanticMapContext::SetCapacity(int32_t capacity) {
@@ -873,7 +873,7 @@ void TSemanticMap::ReleaseContext(TSemanticMapContext *context, bool freeAll) {
     // Flagged before the sequence is read: a read transaction numbered
     // later sees the flag.
     primary->FRetiring.store(true);
-    primary->FReleaseSequence = State().ReplicaSequence.load();
+    primary->FReleaseSequence = State().ReplicaSequence.fetch_add(1);
   }
   State().Released.push_back(context);
 }
@@ -971,7 +971,9 @@ TSemanticMap::TReadBegin TSemanticMap::BeginReadTransaction() {
     record.InReadTransaction.store(false);
     return exclusive || GLockDepth > 0 ? TReadBegin::Locked : TReadBegin::LockHeld;
   }
-  const uint64_t sequence = state.ReplicaSequence.fetch_add(1) + 1;
+  // The number as it stands, not a new one: every release and drop moves
+  // it on, so a reader numbered after one sees the primary flagged.
+  const uint64_t sequence = state.ReplicaSequence.load();
   {
     std::lock_guard guard(record.Lock);
     record.Running.push_back(sequence);
@@ -981,7 +983,7 @@ TSemanticMap::TReadBegin TSemanticMap::BeginReadTransaction() {
   auto giveUp = [&] {
     {
       std::lock_guard guard(record.Lock);
-      std::erase(record.Running, sequence);
+      record.Running.erase(std::find(record.Running.begin(), record.Running.end(), sequence));
     }
     if (!wasReading)
       EndPrimaryReads();
@@ -1068,7 +1070,7 @@ void TSemanticMap::EndTransaction() {
     }
     {
       std::lock_guard guard(record.Lock);
-      std::erase(record.Running, sequence);
+      record.Running.erase(std::find(record.Running.begin(), record.Running.end(), sequence));
       if (!untouched)
         record.Released.emplace_back(replica, sequence);
     }
@@ -1118,7 +1120,7 @@ void TSemanticMap::Commit(TReplicateSemanticMapContext &replica) {
   std::sort(pages.begin(), pages.end());
   const TSlotDirectory &oldPages = *old->FDirectory;
   std::vector<int32_t> freed;
-  const uint64_t sequence = State().ReplicaSequence;
+  const uint64_t sequence = State().ReplicaSequence.fetch_add(1);
 
   for (int32_t number : pages) {
     TSlotPage *page = primary->FDirectory->Pages[size_t(number)];
