@@ -1,5 +1,8 @@
 // Highlighting a 100,000-line Pascal text from scratch, and again after a
-// one-character edit in the middle (incremental by line state).
+// one-character edit in the middle (incremental by line state): one that
+// changes no line's state (the best case), and a "{" that opens a comment
+// no later brace closes, so that every line after it changes state (the
+// worst case).
 #include "editor/HighlightCache.h"
 #include "editor/HighlightParser.h"
 
@@ -12,7 +15,9 @@ using namespace bravel::editor;
 
 namespace {
 
-std::vector<std::string> PascalLines(size_t count) {
+// braces false: the brace comment of each block written as "(* *)", so
+// that a "{" typed anywhere stays open to the end of the text.
+std::vector<std::string> PascalLines(size_t count, bool braces = true) {
   static const char *const Block[] = {
       "procedure TForm1.Button{n}Click(Sender: TObject);",
       "var",
@@ -31,6 +36,13 @@ std::vector<std::string> PascalLines(size_t count) {
     for (const char *line : Block)
       if (lines.size() < count)
         lines.push_back(line);
+  if (!braces)
+    for (std::string &line : lines) {
+      if (size_t at = line.find("{ a brace comment }"); at != std::string::npos)
+        line.replace(at, 19, "(* a brace comment *)");
+      else if ((at = line.find("{n}")) != std::string::npos)
+        line.erase(at, 3);
+    }
   return lines;
 }
 
@@ -45,8 +57,11 @@ void BM_HighlightWholeText(benchmark::State &state) {
   state.counters["lines"] = double(lines.size());
 }
 
+// range(0): 0 appends "x" to a line (no state changes), 1 appends "{" in a
+// text without closing braces (every later line changes state).
 void BM_HighlightAfterOneCharacterEdit(benchmark::State &state) {
-  std::vector<std::string> lines = PascalLines(100000);
+  const bool worst = state.range(0) != 0;
+  std::vector<std::string> lines = PascalLines(100000, !worst);
   TDSharpVisualParser parser;
   auto at = [&](size_t i) { return std::string_view(lines[i]); };
   THighlightCache cache(parser);
@@ -54,7 +69,7 @@ void BM_HighlightAfterOneCharacterEdit(benchmark::State &state) {
   const size_t middle = lines.size() / 2 + 2;
   size_t scanned = 0;
   for (auto _ : state) {
-    lines[middle].push_back('x');
+    lines[middle].push_back(worst ? '{' : 'x');
     cache.ReplaceLines(middle, 1, 1);
     scanned = cache.Update(lines.size(), at);
     lines[middle].pop_back();
@@ -69,5 +84,5 @@ void BM_HighlightAfterOneCharacterEdit(benchmark::State &state) {
 } // namespace
 
 BENCHMARK(BM_HighlightWholeText)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HighlightAfterOneCharacterEdit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HighlightAfterOneCharacterEdit)->ArgName("opens_comment")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

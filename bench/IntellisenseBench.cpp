@@ -1,6 +1,8 @@
 // A member-access completion list in the generated project of 100,000 lines
-// in 200 Pascal units (GeneratedProject.h), from the request to the filled
-// list, while another thread binds units of the same map again and commits
+// in 200 Pascal units (GeneratedProject.h), from the key to the filled list
+// on the program's own path (a worker binds the editor's text and hands the
+// list back through the main thread's dispatcher), alone and while another
+// thread binds units of the same map again and commits
 // (`BM_MemberList_Bravel`); beside it clangd completing a member access in
 // a generated C++ project of the same shape and size, over its language
 // server protocol on stdin and stdout (`BM_MemberList_Clangd`, skipped
@@ -10,8 +12,11 @@
 #include "compiler/frontend/BravelSyntax.h"
 #include "compiler/loaders/LoaderDump.h"
 #include "compiler/model/SemanticMap.h"
+#include "compiler/model/SideObjects.h"
 #include "compiler/model/UnitEntities.h"
+#include "editor/intellisense/CompilerIntellisenseServices.h"
 #include "editor/intellisense/IntellisenseRepository.h"
+#include "foundation/Dispatcher.h"
 #include "foundation/MainThread.h"
 #include "tools/complete/CompleteSession.h"
 #include "CompilerBench.h"
@@ -26,7 +31,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -137,42 +145,129 @@ private:
   std::thread FThread;
 };
 
+// The program's side of a request as apps/bravel runs it: one worker
+// thread standing for the compiler's completion worker, woken per request,
+// binds the editor's text (RunEditedWork: BindEditedUnit, then the
+// repository's RunWork inside that binding) and hands the list back as a
+// main-thread action that the waiting main thread serves.
+class TWorkerServices : public tools::complete::TSessionServices {
+public:
+  explicit TWorkerServices(TSemanticMap *map) : TSessionServices(map), FThread([this] { Run(); }) {}
+  ~TWorkerServices() override {
+    {
+      std::lock_guard lock(FLock);
+      FStop = true;
+    }
+    FWake.notify_all();
+    FThread.join();
+  }
+  bool StartWork(const TIntellisenseWork &work) override {
+    {
+      std::lock_guard lock(FLock);
+      if (FBusy)
+        return false;
+      FWork = work;
+      FBusy = FHasWork = true;
+    }
+    FWake.notify_all();
+    return true;
+  }
+  bool WorkBusy() override {
+    std::lock_guard lock(FLock);
+    return FBusy;
+  }
+  // As the program's services serve the worker's action.
+  void ServeActions() override {
+    foundation::MainDispatcher().WaitForMessage(foundation::MainThreadActionMessage,
+                                                foundation::MainThreadActionMessage, std::chrono::milliseconds(1));
+    foundation::ProcessPendingActions();
+  }
+
+private:
+  void Run() {
+    std::unique_lock lock(FLock);
+    for (;;) {
+      FWake.wait(lock, [this] { return FStop || FHasWork; });
+      if (FStop)
+        return;
+      TIntellisenseWork work = FWork;
+      FHasWork = false;
+      lock.unlock();
+      try {
+        RunEditedWork(work);
+      } catch (...) {
+      }
+      lock.lock();
+      FBusy = false;
+    }
+  }
+  std::mutex FLock;
+  std::condition_variable FWake;
+  bool FStop = false, FHasWork = false, FBusy = false;
+  TIntellisenseWork FWork;
+  std::thread FThread;
+};
+
+double Percentile(std::vector<double> values, double fraction) {
+  if (values.empty())
+    return 0;
+  std::sort(values.begin(), values.end());
+  return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
+}
+
+// From the key to the filled list of "Rec." in the last unit, on the
+// program's services; with range(0) set, while another thread binds units
+// of the same map and commits. The median and 95th percentile of the
+// requests, and the medians of the first and last fifth, which stay level
+// when nothing builds up from one request to the next.
 void BM_MemberList_Bravel(benchmark::State &state) {
   TBoundProject bound;
-  tools::complete::TSessionServices services(&bound.Map());
+  TWorkerServices services(&bound.Map());
   IntellisenseRepository().SetServices(&services);
+  IntellisenseRepository().SetWaitLimit(60000);
   const std::string unit = "Unit" + bench::Num(bench::UnitCount - 1);
   const std::string text = bench::UnitText(bench::UnitCount - 1);
   const TTextPosition position = MemberAccessIn(text, "  Rec.");
   TTextIntellisenseEditor editor(TTextIntellisenseEditor::SplitLines(text), LanguagePascal, position);
   size_t items = 0;
-  double worst = 0;
+  std::vector<double> times;
+  int64_t commits = 0;
   {
-    TBackgroundBinder background(bound.Map());
-    // Measured only once the other thread binds and commits.
-    while (background.Commits() == 0)
-      std::this_thread::yield();
+    std::optional<TBackgroundBinder> background;
+    if (state.range(0)) {
+      background.emplace(bound.Map());
+      // Measured only once the other thread binds and commits.
+      while (background->Commits() == 0)
+        std::this_thread::yield();
+    }
     for (auto _ : state) {
       const auto start = std::chrono::steady_clock::now();
       TIntellisensePopup popup;
       popup.Item = &unit;
       popup.StartPos = position;
       IntellisenseRepository().Request(LanguagePascal, popup, true, TIntellisenseKind::MemberList, &editor, "UTF-8");
-      const double ms = bench::SecondsSince(start) * 1000.0;
-      worst = std::max(worst, ms);
+      times.push_back(bench::SecondsSince(start) * 1000.0);
       items = popup.Items.size();
       benchmark::DoNotOptimize(popup.Items.data());
-      EndPrimaryReads();
     }
-    state.counters["background_commits"] = double(background.Commits());
+    if (background)
+      commits = background->Commits();
   }
   IntellisenseRepository().SetServices(nullptr);
+  const size_t fifth = std::max<size_t>(1, times.size() / 5);
+  state.counters["median_ms"] = Percentile(times, 0.5);
+  state.counters["p95_ms"] = Percentile(times, 0.95);
+  state.counters["worst_ms"] = Percentile(times, 1.0);
+  state.counters["first_fifth_ms"] = Percentile({times.begin(), times.begin() + ptrdiff_t(fifth)}, 0.5);
+  state.counters["last_fifth_ms"] = Percentile({times.end() - ptrdiff_t(fifth), times.end()}, 0.5);
+  state.counters["background_commits"] = double(commits);
+  // Side objects left behind by the requests' bindings.
+  state.counters["side_objects"] = double(SideObjectCount());
   state.counters["items"] = double(items);
-  state.counters["worst_ms"] = worst;
   state.counters["lines"] = double(bench::Project().Lines);
   state.counters["load_errors"] = double(bound.Errors());
 }
-BENCHMARK(BM_MemberList_Bravel)->Unit(benchmark::kMillisecond)->Iterations(5000);
+BENCHMARK(BM_MemberList_Bravel)->ArgName("background")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // The C++ project of the same shape: per unit a header with a record and
 // four classes derived from the previous unit's, five virtual methods each,
@@ -373,16 +468,18 @@ void BM_MemberList_Clangd(benchmark::State &state) {
   const std::string firstAnswer = request(2);
   const double preamble = bench::SecondsSince(first);
   int id = 3;
-  double worst = 0;
+  std::vector<double> times;
   bool answered = !firstAnswer.empty();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const std::string answer = request(id++);
-    worst = std::max(worst, bench::SecondsSince(start) * 1000.0);
+    times.push_back(bench::SecondsSince(start) * 1000.0);
     answered = answered && answer.find("\"Count\"") != std::string::npos;
   }
   state.counters["first_request_s"] = preamble;
-  state.counters["worst_ms"] = worst;
+  state.counters["median_ms"] = Percentile(times, 0.5);
+  state.counters["p95_ms"] = Percentile(times, 0.95);
+  state.counters["worst_ms"] = Percentile(times, 1.0);
   state.counters["lines"] = double(project.Lines);
   if (!answered)
     state.SkipWithError("clangd gave no member list");

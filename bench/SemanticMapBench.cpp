@@ -110,14 +110,15 @@ void PlainStructReads(benchmark::State &state) {
 BENCHMARK(PlainStructReads);
 
 // One map shared by the benchmarks (and their threads) that ask for the
-// same size; made by the first thread to ask.
+// same size; made by the first thread to ask. The last one is left to the
+// process's end: the maps' own statics may be gone before a static here.
 TBenchMap &SharedMap(size_t count) {
   static std::mutex mutex;
-  static std::unique_ptr<TBenchMap> map;
+  static TBenchMap *map = nullptr;
   std::lock_guard guard(mutex);
   if (!map || map->Entities.size() != count) {
-    map.reset();
-    map = std::make_unique<TBenchMap>(count);
+    delete map;
+    map = new TBenchMap(count);
   }
   return *map;
 }
@@ -140,15 +141,13 @@ void WriteTransaction100(benchmark::State &state) {
 BENCHMARK(WriteTransaction100)->Arg(1 << 20)->Arg(1 << 22)->Unit(benchmark::kMicrosecond);
 
 // Begin and end of a read transaction alone, in one thread and in several
-// at once; each thread's collection is left out of its timing.
+// at once. The ended transactions' contexts are freed by the collector's
+// own thread as in the program (it wakes every second), not in the loop.
 void ReadTransactionBeginEnd(benchmark::State &state) {
   TBenchMap &map = SharedMap(size_t(state.range(0)));
   for (auto _ : state) {
     map.Map->BeginTransaction(TTransactionKind::None);
     TSemanticMap::EndTransaction();
-    state.PauseTiming();
-    CollectAll();
-    state.ResumeTiming();
   }
   state.SetItemsProcessed(int64_t(state.iterations()));
 }
@@ -172,9 +171,6 @@ void ReadTransaction100(benchmark::State &state) {
       sum += map.At(random() % map.Entities.size())->GetValue();
     benchmark::DoNotOptimize(sum);
     TSemanticMap::EndTransaction();
-    state.PauseTiming();
-    CollectAll();
-    state.ResumeTiming();
   }
   state.SetItemsProcessed(int64_t(state.iterations()));
 }

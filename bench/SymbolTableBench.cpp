@@ -137,16 +137,28 @@ void BM_Intern_UnorderedMap(benchmark::State &state) {
 }
 BENCHMARK(BM_Intern_UnorderedMap)->Unit(benchmark::kMillisecond);
 
-// GLib's quarks are process-wide and never freed: after the first iteration
-// every name is present, so compare with the Warm runs below.
+// GLib's quarks are process-wide and never freed, so a table cannot be made
+// empty again: each iteration interns names GLib has not seen (the same
+// identifiers behind a prefix of the iteration's own, made with the clock
+// stopped), so that every iteration is cold like the fresh tables above.
+// Few iterations: the quarks stay until the process ends.
 void BM_Intern_GlibQuark(benchmark::State &state) {
   const auto &names = Identifiers();
-  for (auto _ : state)
+  static int run = 0;
+  std::vector<std::string> fresh;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string prefix = "c" + std::to_string(run++) + "_";
+    fresh.clear();
     for (const std::string &name : names)
+      fresh.push_back(prefix + name);
+    state.ResumeTiming();
+    for (const std::string &name : fresh)
       benchmark::DoNotOptimize(g_quark_from_string(name.c_str()));
+  }
   SetItems(state, names.size());
 }
-BENCHMARK(BM_Intern_GlibQuark)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Intern_GlibQuark)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // --- Interning names that are all present, one thread -----------------------
 
@@ -179,6 +191,18 @@ void BM_InternWarm_UnorderedMap(benchmark::State &state) {
   SetItems(state, names.size());
 }
 BENCHMARK(BM_InternWarm_UnorderedMap)->Unit(benchmark::kMillisecond);
+
+// Every name a quark already, as in the warm runs above.
+void BM_InternWarm_GlibQuark(benchmark::State &state) {
+  const auto &names = Identifiers();
+  for (const std::string &name : names)
+    g_quark_from_string(name.c_str());
+  for (auto _ : state)
+    for (const std::string &name : names)
+      benchmark::DoNotOptimize(g_quark_from_string(name.c_str()));
+  SetItems(state, names.size());
+}
+BENCHMARK(BM_InternWarm_GlibQuark)->Unit(benchmark::kMillisecond);
 
 // --- Interning into an empty interner, eight threads ------------------------
 

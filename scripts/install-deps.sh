@@ -98,6 +98,7 @@ if [ "${1:-}" = "--bench" ]; then
     libhpdf-dev     # the PDF writer benchmark's reference writer
     curl            # the HTTP benchmark fetches the demo's resource
     linux-perf      # profiles of the HTTP benchmark's server (perf record -g -p)
+    clangd          # the completion benchmark's reference language server
   )
 fi
 

@@ -256,7 +256,7 @@ TDeclaration *TClassDeclaration::FindMember(foundation::TSymbol name) const {
     if (!table) {
       std::unique_ptr<TGlobalDeclarationsList> built = BuildMemberTable();
       table = built.get();
-      SetSideObject(this, std::move(built));
+      SetSideObject(this, std::move(built), TGlobalDeclarationsList::LookupTableGroup());
     }
     return EntityAs<TDeclaration>(table->Find(name));
   }

@@ -16,6 +16,11 @@ bool SameName(foundation::TSymbol a, foundation::TSymbol b) {
 
 } // namespace
 
+const void *TGlobalDeclarationsList::LookupTableGroup() {
+  static const char group = 0;
+  return &group;
+}
+
 int32_t TGlobalDeclarationsList::KeyOf(foundation::TSymbol name) {
   foundation::TSymbolTable *symbols = foundation::SymbolTable();
   return symbols ? symbols->CaseInsensitiveHash(name) & (HashRange - 1) : 0;

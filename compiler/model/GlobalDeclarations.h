@@ -15,6 +15,10 @@ namespace bravel::compiler::model {
 
 class TGlobalDeclarationsList : public TSideObject {
 public:
+  // The side-object group the units' global tables and the classes' member
+  // tables are kept under, so that they are freed together.
+  static const void *LookupTableGroup();
+
   // The hash values a name can have, and so the most buckets worth having.
   static constexpr int32_t HashRange = 8192;
   static constexpr int32_t MinBucketCount = 8;

@@ -91,7 +91,7 @@ TDeclaration *TUnit::FindGlobal(foundation::TSymbol name) const {
   if (!table) {
     std::unique_ptr<TGlobalDeclarationsList> built = BuildGlobalTable(this);
     table = built.get();
-    SetSideObject(this, std::move(built));
+    SetSideObject(this, std::move(built), TGlobalDeclarationsList::LookupTableGroup());
   }
   return EntityAs<TDeclaration>(table->Find(name));
 }
@@ -301,15 +301,10 @@ std::vector<TUnit *> AllUnits(const TProgramme *programme) {
 } // namespace
 
 void TProgramme::ClearLookupTables() {
-  if (!HasScratchTables())
-    return;
-  for (TUnit *unit : AllUnits(this)) {
-    unit->ClearGlobalTable();
-    unit->ForEach([](TCodeEntity *entity) {
-      if (auto *type = EntityAs<TClassDeclaration>(entity))
-        type->ClearMemberTable();
-    });
-  }
+  // The tables built meanwhile, not the entities: a bind of one unit frees
+  // what it built, whatever the size of the programme.
+  if (HasScratchTables())
+    FreeSideObjectsOfGroup(TGlobalDeclarationsList::LookupTableGroup());
 }
 
 std::vector<std::string> TProgramme::GetImplicitUses(const TUnit *unit) const {

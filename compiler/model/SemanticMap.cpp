@@ -19,6 +19,7 @@
 #include <limits>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -29,15 +30,29 @@ namespace detail {
 constinit thread_local TSemanticMapContext *GThreadContext = nullptr;
 }
 
-namespace {
-
-// A thread that reads a primary outside a transaction. Since is 0 while it
-// holds nothing, else one more than the collection stamp it saw when it
+// A thread's record. Since is 0 while the thread reads no primary outside
+// a transaction, else one more than the collection stamp it saw when it
 // began reading: what a later collection stamped may still be held by it.
-struct TPrimaryReader {
+// Its read transactions begun without the lock keep their numbers and
+// their ended contexts here, under the record's own lock, for the
+// collector; InReadTransaction tells an exclusive transaction that one runs.
+// A cache line or more of its own, since every transaction writes it.
+struct alignas(64) detail::TThreadRecord {
   std::atomic<uint64_t> Since{0};
   bool InUse = false; // under ReadersMutex
+  std::atomic<bool> InReadTransaction{false};
+  // While the thread makes a replica without the lock.
+  std::atomic<bool> Making{false};
+  std::mutex Lock;
+  // The numbers of the record's running read transactions, and the
+  // replicas of the ended ones with their numbers.
+  std::vector<uint64_t> Running;
+  std::vector<std::pair<TSemanticMapContext *, uint64_t>> Released;
 };
+
+namespace {
+
+using TPrimaryReader = detail::TThreadRecord;
 
 // Process-wide state of all maps, under one lock.
 struct TMapState {
@@ -50,8 +65,14 @@ struct TMapState {
   // drop, also by one made from an older primary (commits carry objects
   // over), so it is freed only once every replica numbered up to the drop
   // is gone.
-  uint64_t ReplicaSequence = 0;
-  std::multiset<uint64_t> LiveReplicas;
+  // Atomic: read transactions take their numbers without the lock. On a
+  // line of its own, away from what readers only read.
+  alignas(64) std::atomic<uint64_t> ReplicaSequence{0};
+  alignas(64) std::multiset<uint64_t> LiveReplicas;
+  // Exclusive transactions running or being admitted, and holds of the
+  // lock; a read transaction that sees either takes the lock.
+  alignas(64) std::atomic<int32_t> ExclusiveBlocks{0};
+  std::atomic<int32_t> LockHolds{0};
   // Read without the lock.
   std::atomic<TSemanticMap *> OpenMap{nullptr};
   // Each collection takes the next stamp for what was released since the
@@ -69,6 +90,8 @@ TMapState &State() {
 }
 
 constinit thread_local TSemanticMapTransaction *GCurrentTransaction = nullptr;
+// How often the calling thread holds the lock now.
+constinit thread_local int GLockDepth = 0;
 
 // The calling thread's reader record, taken at its first read of a primary
 // outside a transaction and given back when the thread ends.
@@ -164,18 +187,55 @@ bool Admitted(TTransactionKind kind) {
   return false;
 }
 
-// Whether something dropped when the replica sequence stood at sequence can
-// no longer be reached by any replica.
-bool Unreachable(uint64_t sequence) {
-  const auto &live = State().LiveReplicas;
-  return live.empty() || *live.begin() > sequence;
+// The number of the oldest replica that still exists, of any map and any
+// thread (the maximum without one): what was dropped when the sequence
+// stood below it can no longer be reached. Under the lock; it also takes
+// the contexts the threads' read transactions ended, into ended.
+uint64_t OldestLiveReplica(std::vector<TSemanticMapContext *> &ended) {
+  TMapState &state = State();
+  uint64_t oldest = state.LiveReplicas.empty() ? std::numeric_limits<uint64_t>::max() : *state.LiveReplicas.begin();
+  std::lock_guard guard(state.ReadersMutex);
+  // An ended replica counts until the collection that takes it has freed
+  // it.
+  for (detail::TThreadRecord &record : state.Readers) {
+    std::lock_guard recordGuard(record.Lock);
+    for (const uint64_t sequence : record.Running)
+      oldest = std::min(oldest, sequence);
+    for (const auto &[context, sequence] : record.Released) {
+      oldest = std::min(oldest, sequence);
+      ended.push_back(context);
+    }
+    // Not clear(): a burst of transactions leaves no large array behind.
+    std::vector<std::pair<TSemanticMapContext *, uint64_t>>().swap(record.Released);
+  }
+  return oldest;
+}
+
+// Whether a read transaction begun without the lock runs in any thread.
+bool LockFreeReaderRuns() {
+  TMapState &state = State();
+  std::lock_guard guard(state.ReadersMutex);
+  for (const detail::TThreadRecord &record : state.Readers)
+    if (record.InReadTransaction.load())
+      return true;
+  return false;
 }
 
 // Generations tell a context what it may change in place; versions tell a
 // commit whether its base is still the primary. Both are never reused.
 std::atomic<uint64_t> GNextGeneration{1};
 std::atomic<uint64_t> GNextVersion{1};
-uint64_t NewGeneration() { return GNextGeneration.fetch_add(1, std::memory_order_relaxed); }
+// Taken by each thread in blocks, so that threads making replicas at once
+// do not contend for the counter.
+uint64_t NewGeneration() {
+  constexpr uint64_t Block = 1024;
+  constinit thread_local uint64_t next = 0, end = 0;
+  if (next == end) {
+    next = GNextGeneration.fetch_add(Block, std::memory_order_relaxed);
+    end = next + Block;
+  }
+  return next++;
+}
 uint64_t NewVersion() { return GNextVersion.fetch_add(1, std::memory_order_relaxed); }
 
 size_t PagesFor(int32_t capacity) { return (size_t(capacity) + SlotPageSize - 1) >> SlotPageBits; }
@@ -281,16 +341,22 @@ TSemanticMapContext::TSemanticMapContext(bool isPrimary, const TSemanticMapConte
 }
 
 TSemanticMapContext::TSemanticMapContext(TTakeOver, bool isPrimary, TSemanticMapContext &source)
-    : FDirectory(source.FDirectory), FGeneration(source.FGeneration), FIsPrimary(isPrimary),
+    : FDirectory(source.FDirectory), FGeneration(source.FGeneration.load()), FIsPrimary(isPrimary),
       FCount(source.FCount), FCapacity(source.FCapacity), FFreeHead(source.FFreeHead) {
   source.FDirectory = nullptr;
   source.FOwnPages.clear();
 }
 
+TSemanticMapContext::TSemanticMapContext(TBorrow, const TSemanticMapContext &source)
+    : FDirectory(source.FDirectory), FGeneration(NewGeneration()), FVersion(source.FVersion), FIsPrimary(false),
+      FBorrowed(true), FCount(source.FCount), FCapacity(source.FCapacity), FFreeHead(source.FFreeHead) {}
+
 TSemanticMapContext::~TSemanticMapContext() { DropDirectory(); }
 
 void TSemanticMapContext::DropDirectory() {
-  ReleaseDirectory(FDirectory);
+  if (!FBorrowed)
+    ReleaseDirectory(FDirectory);
+  FBorrowed = false;
   FDirectory = nullptr;
 }
 
@@ -301,14 +367,30 @@ void TSemanticMapContext::OwnDirectory() {
     return;
   auto *copy = new TSlotDirectory;
   copy->Generation = FGeneration;
+  FGenerationUsed.store(true, std::memory_order_relaxed);
   copy->Pages = FDirectory->Pages;
   copy->Ids = FDirectory->Ids;
   TPageCounts &counts = PageCounts();
   for (int32_t id : copy->Ids)
     if (id >= 0)
       counts.Count(id).fetch_add(1, std::memory_order_relaxed);
-  ReleaseDirectory(FDirectory);
+  TSlotDirectory *old = FDirectory;
   FDirectory = copy;
+  if (FBorrowed) {
+    FBorrowed = false;
+    return;
+  }
+  if (!FIsPrimary) {
+    ReleaseDirectory(old);
+    return;
+  }
+  // Replicas made without the lock may read the old directory: it waits
+  // for the collector like a released object.
+  auto *primary = static_cast<TPrimarySemanticMapContext *>(this);
+  TMapLock lock;
+  if (primary->FPendingFrees.empty())
+    State().WithPendingFrees.push_back(primary);
+  primary->FPendingFrees.push_back({nullptr, State().ReplicaSequence.fetch_add(1), 0, old});
 }
 
 TSlotPage *TSemanticMapContext::WritablePage(int32_t index) {
@@ -317,6 +399,7 @@ TSlotPage *TSemanticMapContext::WritablePage(int32_t index) {
   if (page && page->Generation == FGeneration)
     return page; // only this context can reach a page of its generation
   OwnDirectory();
+  FGenerationUsed.store(true, std::memory_order_relaxed);
   TSlotPage *&slot = FDirectory->Pages[number];
   int32_t &id = FDirectory->Ids[number];
   if (!page) {
@@ -408,7 +491,9 @@ void TSemanticMapContext::ReleaseSlot(int32_t index) {
   TMapLock lock;
   if (primary->FPendingFrees.empty())
     State().WithPendingFrees.push_back(primary);
-  primary->FPendingFrees.push_back({entity, State().ReplicaSequence});
+  // Moved on: a read transaction numbered later then also sees the slot
+  // marked free above.
+  primary->FPendingFrees.push_back({entity, State().ReplicaSequence.fetch_add(1)});
 }
 
 void TSemanticMapContext::SetCapacity(int32_t capacity) {
@@ -496,7 +581,10 @@ TPrimarySemanticMapContext::~TPrimarySemanticMapContext() {
   }
   for (const TPendingFree &pending : FPendingFrees)
     try {
-      DisposeCodeEntity(pending.Entity);
+      if (pending.Directory)
+        ReleaseDirectory(pending.Directory);
+      else
+        DisposeCodeEntity(pending.Entity);
     } catch (...) {
     }
 }
@@ -506,14 +594,28 @@ TPrimarySemanticMapContext::~TPrimarySemanticMapContext() {
 TReplicateSemanticMapContext::TReplicateSemanticMapContext(TPrimarySemanticMapContext *primary)
     : TSemanticMapContext(false, *primary), FPrimary(primary) {
   primary->FGeneration = NewGeneration();
-  ++primary->FReplicaCount;
   FSequence = ++State().ReplicaSequence;
   State().LiveReplicas.insert(FSequence);
 }
 
+// The primary is not changed meanwhile (no exclusive transaction runs, see
+// BeginReadTransaction), and outlives the replica: it is released with a
+// sequence at least the replica's.
+TReplicateSemanticMapContext::TReplicateSemanticMapContext(TPrimarySemanticMapContext *primary, uint64_t sequence,
+                                                           detail::TThreadRecord *record)
+    : TSemanticMapContext(TBorrow{}, *primary), FPrimary(primary), FSequence(sequence), FRecord(record) {
+  // Only a generation something already has must be left: checked first,
+  // so that readers do not write the primary's line each time.
+  if (primary->FGenerationUsed.load(std::memory_order_relaxed)) {
+    primary->FGeneration.store(NewGeneration());
+    primary->FGenerationUsed.store(false, std::memory_order_relaxed);
+  }
+}
+
 TReplicateSemanticMapContext::~TReplicateSemanticMapContext() {
+  if (FRecord)
+    return;
   TMapLock lock;
-  --FPrimary->FReplicaCount;
   State().LiveReplicas.erase(State().LiveReplicas.find(FSequence));
 }
 
@@ -615,6 +717,7 @@ private:
   static int Collect() {
     std::vector<TSemanticMapContext *> contexts;
     std::vector<TAbstractCodeEntity *> entities;
+    std::vector<TSlotDirectory *> directories;
     {
       TMapLock lock;
       TMapState &state = State();
@@ -630,12 +733,14 @@ private:
           if (!free.Stamp)
             free.Stamp = stamp;
       const uint64_t floor = ReaderFloor();
+      const uint64_t oldestLive = OldestLiveReplica(contexts);
+      auto unreachable = [oldestLive](uint64_t sequence) { return oldestLive > sequence; };
 
       for (size_t i = released.size(); i-- > 0;) {
         TSemanticMapContext *context = released[i];
         if (context->IsPrimary()) {
           const auto *primary = static_cast<TPrimarySemanticMapContext *>(context);
-          if (!Unreachable(primary->FReleaseSequence) || primary->FReleaseStamp > floor)
+          if (!unreachable(primary->FReleaseSequence) || primary->FReleaseStamp > floor)
             continue;
         }
         contexts.push_back(context);
@@ -646,8 +751,11 @@ private:
         auto &frees = primary->FPendingFrees;
         // Released in order, so the ones free to go are a prefix.
         auto end = frees.begin();
-        while (end != frees.end() && Unreachable(end->Sequence) && end->Stamp <= floor)
-          entities.push_back((end++)->Entity);
+        for (; end != frees.end() && unreachable(end->Sequence) && end->Stamp <= floor; ++end)
+          if (end->Directory)
+            directories.push_back(end->Directory);
+          else
+            entities.push_back(end->Entity);
         frees.erase(frees.begin(), end);
         if (frees.empty())
           pending.erase(pending.begin() + ptrdiff_t(i));
@@ -658,6 +766,8 @@ private:
         DisposeCodeEntity(entity);
       } catch (...) {
       }
+    for (TSlotDirectory *directory : directories)
+      ReleaseDirectory(directory);
     for (TSemanticMapContext *context : contexts)
       try {
         context->DestroyEntities();
@@ -666,7 +776,7 @@ private:
       }
     // Whatever freeing an object read of a primary is not kept.
     EndPrimaryReads();
-    return int(contexts.size() + entities.size());
+    return int(contexts.size() + entities.size() + directories.size());
   }
 
   std::mutex FMutex;
@@ -700,8 +810,34 @@ int CollectSemanticMapsNow() {
   return Collector().CollectNow();
 }
 
-void LockSemanticMaps() { foundation::EnterLock(State().Lock); }
-void UnlockSemanticMaps() { foundation::LeaveLock(State().Lock); }
+// Whoever holds the lock may change a primary, which a replica made at the
+// same time without the lock would take half changed: the holder says that
+// it holds the lock, then waits for the replicas being made to be done (a
+// few reads and counts; their threads look for holders after they said
+// that they make one, both sequentially consistent).
+void LockSemanticMaps() {
+  TMapState &state = State();
+  foundation::EnterLock(state.Lock);
+  ++GLockDepth;
+  state.LockHolds.fetch_add(1);
+  for (;;) {
+    bool making = false;
+    {
+      std::lock_guard guard(state.ReadersMutex);
+      for (const detail::TThreadRecord &record : state.Readers)
+        making = making || record.Making.load();
+    }
+    if (!making)
+      return;
+    std::this_thread::yield();
+  }
+}
+
+void UnlockSemanticMaps() {
+  State().LockHolds.fetch_sub(1);
+  --GLockDepth;
+  foundation::LeaveLock(State().Lock);
+}
 
 const char *TransactionKindName(TTransactionKind kind) {
   switch (kind) {
@@ -732,8 +868,13 @@ TSemanticMap::~TSemanticMap() {
 
 void TSemanticMap::ReleaseContext(TSemanticMapContext *context, bool freeAll) {
   context->FFreeAll = freeAll;
-  if (context->IsPrimary())
-    static_cast<TPrimarySemanticMapContext *>(context)->FReleaseSequence = State().ReplicaSequence;
+  if (context->IsPrimary()) {
+    auto *primary = static_cast<TPrimarySemanticMapContext *>(context);
+    // Flagged before the sequence is read: a read transaction numbered
+    // later sees the flag.
+    primary->FRetiring.store(true);
+    primary->FReleaseSequence = State().ReplicaSequence.fetch_add(1);
+  }
   State().Released.push_back(context);
 }
 
@@ -808,19 +949,94 @@ void TSemanticMap::SetBrowserProgramme(const TAbstractCodeEntity *programme) {
 
 bool TSemanticMap::TryLock(TTransactionKind kind) {
   TMapLock lock;
-  return Admitted(kind);
+  return Admitted(kind) && (kind != TTransactionKind::Exclusive || !LockFreeReaderRuns());
+}
+
+// A read transaction without the lock: nothing but the thread's record
+// and a few atomic counters is written. The thread says that it reads
+// before it looks for an exclusive transaction, which looks for readers
+// after it said that it runs (both sequentially consistent), so one of
+// them gives way. The replica's number is entered before the primary is
+// read, and the primary is held as a primary reader until the replica is
+// made: a primary released or changed by a commit meanwhile is flagged,
+// and then the lock decides. False when it must.
+TSemanticMap::TReadBegin TSemanticMap::BeginReadTransaction() {
+  TMapState &state = State();
+  detail::TThreadRecord &record = GReaderSlot.Get();
+  record.InReadTransaction.store(true);
+  record.Making.store(true);
+  const bool exclusive = state.ExclusiveBlocks.load() != 0;
+  if (exclusive || state.LockHolds.load() != 0) {
+    record.Making.store(false);
+    record.InReadTransaction.store(false);
+    return exclusive || GLockDepth > 0 ? TReadBegin::Locked : TReadBegin::LockHeld;
+  }
+  // The number as it stands, not a new one: every release and drop moves
+  // it on, so a reader numbered after one sees the primary flagged.
+  const uint64_t sequence = state.ReplicaSequence.load();
+  {
+    std::lock_guard guard(record.Lock);
+    record.Running.push_back(sequence);
+  }
+  const bool wasReading = GReading;
+  TPrimarySemanticMapContext *primary = Primary();
+  auto giveUp = [&] {
+    {
+      std::lock_guard guard(record.Lock);
+      record.Running.erase(std::find(record.Running.begin(), record.Running.end(), sequence));
+    }
+    if (!wasReading)
+      EndPrimaryReads();
+    record.Making.store(false);
+    record.InReadTransaction.store(false);
+    return TReadBegin::Locked;
+  };
+  if (primary->FRetiring.load())
+    return giveUp();
+  std::unique_ptr<TSemanticMapTransaction> transaction;
+  try {
+    transaction.reset(new TSemanticMapTransaction(TTransactionKind::None, this));
+    transaction->FContext = new TReplicateSemanticMapContext(primary, sequence, &record);
+  } catch (...) {
+    giveUp();
+    throw;
+  }
+  transaction->FLockFree = true;
+  record.Making.store(false);
+  if (!wasReading)
+    EndPrimaryReads();
+  SetThreadTransaction(transaction.release());
+  return TReadBegin::Begun;
 }
 
 // The lock is held for a fixed amount of work whatever the map's size: a
 // replica shares the primary's directory.
 bool TSemanticMap::BeginTransaction(TTransactionKind kind) {
-  TMapLock lock;
   // Reporting success here would let the inner end close the outer
   // transaction early.
   if (GCurrentTransaction)
     throw ESemanticMapError(msg::TransactionPerThread);
+  if (kind == TTransactionKind::None)
+    for (;;) {
+      const TReadBegin begun = BeginReadTransaction();
+      if (begun == TReadBegin::Begun)
+        return true;
+      if (begun == TReadBegin::Locked)
+        break;
+      // Waits for the holder without counting as one.
+      foundation::EnterLock(State().Lock);
+      foundation::LeaveLock(State().Lock);
+    }
+  TMapLock lock;
   if (!Admitted(kind))
     return false;
+  if (kind == TTransactionKind::Exclusive) {
+    State().ExclusiveBlocks.fetch_add(1);
+    if (LockFreeReaderRuns()) {
+      State().ExclusiveBlocks.fetch_sub(1);
+      return false;
+    }
+  }
   auto transaction = std::unique_ptr<TSemanticMapTransaction>(new TSemanticMapTransaction(kind, this));
   TPrimarySemanticMapContext *primary = FPrimary.load(std::memory_order_relaxed);
   if (kind == TTransactionKind::Exclusive) {
@@ -836,8 +1052,32 @@ bool TSemanticMap::BeginTransaction(TTransactionKind kind) {
 }
 
 void TSemanticMap::EndTransaction() {
-  TMapLock lock;
   TSemanticMapTransaction *transaction = GCurrentTransaction;
+  if (transaction && transaction->FLockFree) {
+    // No lock. A replica that changed nothing holds nothing of its own and
+    // goes at once; one that did goes to its record for the collector.
+    SetThreadTransaction(nullptr);
+    std::unique_ptr<TSemanticMapTransaction> ended(transaction);
+    auto *replica = static_cast<TReplicateSemanticMapContext *>(transaction->FContext);
+    replica->FFreeAll = false;
+    detail::TThreadRecord &record = *replica->Record();
+    const uint64_t sequence = replica->Sequence();
+    const bool untouched = replica->FOwnPages.empty() && replica->FDropped.empty();
+    if (untouched) {
+      // Gone before its number: the number keeps its primary.
+      replica->DestroyEntities();
+      delete replica;
+    }
+    {
+      std::lock_guard guard(record.Lock);
+      record.Running.erase(std::find(record.Running.begin(), record.Running.end(), sequence));
+      if (!untouched)
+        record.Released.emplace_back(replica, sequence);
+    }
+    record.InReadTransaction.store(false);
+    return;
+  }
+  TMapLock lock;
   if (!transaction)
     return; // the compiler log, where this would be noted, writes nothing
   std::erase(State().Active, transaction);
@@ -845,6 +1085,7 @@ void TSemanticMap::EndTransaction() {
   std::unique_ptr<TSemanticMapTransaction> ended(transaction);
   switch (transaction->FKind) {
   case TTransactionKind::Exclusive:
+    State().ExclusiveBlocks.fetch_sub(1);
     break;
   case TTransactionKind::Write: {
     auto *replica = static_cast<TReplicateSemanticMapContext *>(transaction->FContext);
@@ -870,13 +1111,16 @@ void TSemanticMap::Commit(TReplicateSemanticMapContext &replica) {
     ReleaseContext(&replica, false);
     throw ESemanticMapError(msg::CommitBaseNotCurrent);
   }
+  // The old primary's replaced objects are dropped with the sequence as it
+  // stands now: read transactions numbered later must not take it.
+  old->FRetiring.store(true);
   std::vector<int32_t> pages = std::move(replica.FOwnPages);
   auto *primary = new TPrimarySemanticMapContext(replica);
   primary->FVersion = NewVersion();
   std::sort(pages.begin(), pages.end());
   const TSlotDirectory &oldPages = *old->FDirectory;
   std::vector<int32_t> freed;
-  const uint64_t sequence = State().ReplicaSequence;
+  const uint64_t sequence = State().ReplicaSequence.fetch_add(1);
 
   for (int32_t number : pages) {
     TSlotPage *page = primary->FDirectory->Pages[size_t(number)];

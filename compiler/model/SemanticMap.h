@@ -45,6 +45,8 @@ private:
   TSemanticMap *FMap;
   TSemanticMapContext *FContext = nullptr;
   std::thread::id FThreadId = std::this_thread::get_id();
+  // A read transaction begun without the lock.
+  bool FLockFree = false;
 };
 
 // What the map asks of the layers above it, which it may not see.
@@ -61,7 +63,8 @@ struct TSemanticMapHooks {
 // The map of one project, owned by the project. Any thread; the lock of all
 // maps guards the transaction lists, the released contexts and changes of
 // the primary. The primary is published by one atomic pointer store and read
-// without the lock (see EndPrimaryReads).
+// without the lock (see EndPrimaryReads); a "None" transaction normally
+// begins and ends without it (see BeginReadTransaction).
 class TSemanticMap : public TAbstractSMPObject {
 public:
   static constexpr int32_t FileVersion = 18;
@@ -112,6 +115,11 @@ private:
   friend class TMapReader;
   // Under the lock: hands a context to the collector.
   static void ReleaseContext(TSemanticMapContext *context, bool freeAll);
+  // A "None" transaction begun without the lock: begun, or not while
+  // another thread holds the lock (wait for it and try again), or the lock
+  // must decide.
+  enum class TReadBegin { Begun, LockHeld, Locked };
+  TReadBegin BeginReadTransaction();
   TSemanticMapContext *ContextForThread() const;
   TAbstractCodeEntity *ProgrammeAt(int32_t index) const;
   void ResetLocked();

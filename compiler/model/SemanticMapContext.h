@@ -26,6 +26,9 @@ namespace bravel::compiler::model {
 class TAbstractCodeEntity;
 class TPrimarySemanticMapContext;
 class TSemanticMapContext;
+namespace detail {
+struct TThreadRecord;
+}
 
 // A used slot holds the entity's address with three tag bits in its low
 // bits (entities are at least 8-byte aligned); a free slot holds the index
@@ -58,8 +61,10 @@ struct TSlotPage {
 // The pages of a context, by page number, with their numbers in the table
 // of page counts; nil and -1 for a page not made yet.
 struct TSlotDirectory {
-  std::atomic<int32_t> Users{1};
-  uint64_t Generation = 0;
+  // On a cache line of its own: replicas made and dropped in several
+  // threads count it while every reader reads the pages.
+  alignas(64) std::atomic<int32_t> Users{1};
+  alignas(64) uint64_t Generation = 0;
   std::vector<TSlotPage *> Pages;
   std::vector<int32_t> Ids;
 };
@@ -160,6 +165,10 @@ protected:
   // A context taking over source's directory, generation and slot state.
   struct TTakeOver {};
   TSemanticMapContext(TTakeOver, bool isPrimary, TSemanticMapContext &source);
+  // A replica reading the primary source's directory without counting
+  // itself among its users (see TPrimarySemanticMapContext's pending frees).
+  struct TBorrow {};
+  TSemanticMapContext(TBorrow, const TSemanticMapContext &source);
 
   // Destroys what this context must free (collector thread only); errors
   // of single entities are counted, not raised.
@@ -173,7 +182,11 @@ protected:
   void CheckChange() const;
 
   TSlotDirectory *FDirectory = nullptr;
-  uint64_t FGeneration = 0;
+  // Atomic: a read transaction begun without the lock gives its primary a
+  // new generation, when a page or directory has the present one
+  // (FGenerationUsed, set whenever one is given it; true from the start).
+  std::atomic<uint64_t> FGeneration{0};
+  std::atomic<bool> FGenerationUsed{true};
   uint64_t FVersion = 0;
 
 private:
@@ -187,6 +200,8 @@ private:
   std::unique_ptr<uint32_t[]> FScratchWords;
   bool FIsPrimary;
   bool FFreeAll = false;
+  // The directory is the primary's, borrowed: never released from here.
+  bool FBorrowed = false;
   int32_t FCount = 1;
   int32_t FCapacity = 0;
   int32_t FFreeHead = -1;
@@ -202,7 +217,6 @@ class TPrimarySemanticMapContext : public TSemanticMapContext {
 public:
   explicit TPrimarySemanticMapContext(int32_t capacity = InitialContextCapacity);
   ~TPrimarySemanticMapContext() override;
-  int32_t ReplicaCount() const { return FReplicaCount; }
   // Whether a write transaction made from this primary is running.
   bool HasWriter() const { return FWriters.load(std::memory_order_acquire) > 0; }
 
@@ -215,8 +229,11 @@ private:
   // primary's.
   explicit TPrimarySemanticMapContext(TSemanticMapContext &committed)
       : TSemanticMapContext(TTakeOver{}, true, committed) {}
-  int32_t FReplicaCount = 0;
   std::atomic<int32_t> FWriters{0};
+  // Set before the primary is released or a commit drops its objects: a
+  // read transaction begun without the lock that finds it set gives up its
+  // replica and takes the lock.
+  std::atomic<bool> FRetiring{false};
   // Replicas numbered up to this one were made while it could be shared.
   uint64_t FReleaseSequence = 0;
   // The collector's stamp for its release, given by the first collection
@@ -225,10 +242,13 @@ private:
   uint64_t FReleaseStamp = 0;
   // An object released in place or replaced by a commit, waiting for the
   // collector: the replica number at its release and its collection stamp.
+  // A directory the primary left for a copy waits the same way: replicas
+  // made without the lock read it without counting themselves.
   struct TPendingFree {
     TAbstractCodeEntity *Entity;
     uint64_t Sequence;
     uint64_t Stamp = 0;
+    TSlotDirectory *Directory = nullptr;
   };
   std::vector<TPendingFree> FPendingFrees;
 };
@@ -236,13 +256,21 @@ private:
 // The copy of a primary that a "Write" or "None" transaction works on.
 class TReplicateSemanticMapContext : public TSemanticMapContext {
 public:
+  // Under the lock: numbered and counted among the live replicas of all
+  // maps.
   explicit TReplicateSemanticMapContext(TPrimarySemanticMapContext *primary);
+  // Without the lock, for a read transaction: the number was taken and
+  // entered in the thread's record, which holds it while the replica lives.
+  TReplicateSemanticMapContext(TPrimarySemanticMapContext *primary, uint64_t sequence, detail::TThreadRecord *record);
   ~TReplicateSemanticMapContext() override;
   TPrimarySemanticMapContext *Primary() const { return FPrimary; }
+  detail::TThreadRecord *Record() const { return FRecord; }
+  uint64_t Sequence() const { return FSequence; }
 
 private:
   TPrimarySemanticMapContext *FPrimary;
   uint64_t FSequence; // numbered in creation order across all maps
+  detail::TThreadRecord *FRecord = nullptr;
 };
 
 inline TSlotRef::operator TSlotWord() const { return FContext->Word(FIndex); }

@@ -9,6 +9,7 @@
 
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace bravel::compiler::model {
 
@@ -18,6 +19,7 @@ struct TKept {
   const TSemanticMapContext *Context;
   int32_t Index;
   std::unique_ptr<TSideObject> Object;
+  const void *Group;
 };
 
 struct TSideTable {
@@ -53,7 +55,7 @@ TSideObject *GetSideObject(const TAbstractCodeEntity *entity) {
   return handle ? table.Kept[handle].Object.get() : nullptr;
 }
 
-bool SetSideObject(const TAbstractCodeEntity *entity, std::unique_ptr<TSideObject> object) {
+bool SetSideObject(const TAbstractCodeEntity *entity, std::unique_ptr<TSideObject> object, const void *group) {
   if (!entity || !HasScratchTables())
     return false;
   std::unique_ptr<TSideObject> replaced;
@@ -69,7 +71,7 @@ bool SetSideObject(const TAbstractCodeEntity *entity, std::unique_ptr<TSideObjec
       do
         handle = table.NextHandle++;
       while (handle == 0 || table.Kept.count(handle));
-      table.Kept.emplace(handle, TKept{CurrentSemanticMapContext(), entity->GetIndex(), std::move(object)});
+      table.Kept.emplace(handle, TKept{CurrentSemanticMapContext(), entity->GetIndex(), std::move(object), group});
     }
     const_cast<TAbstractCodeEntity *>(entity)->SetScratchWord(handle);
   }
@@ -78,14 +80,17 @@ bool SetSideObject(const TAbstractCodeEntity *entity, std::unique_ptr<TSideObjec
 
 void FreeSideObject(const TAbstractCodeEntity *entity) { SetSideObject(entity, nullptr); }
 
-void FreeSideObjectsOfCurrentContext() {
+namespace {
+
+// Frees, outside the lock, the current context's objects that which picks.
+template <class TWhich> void FreeKeptOfCurrentContext(TWhich which) {
   std::vector<std::unique_ptr<TSideObject>> freed;
   TSideTable &table = Table();
   {
     std::lock_guard<std::mutex> guard(table.Lock);
     const TSemanticMapContext *context = CurrentSemanticMapContext();
     for (auto at = table.Kept.begin(); at != table.Kept.end();) {
-      if (at->second.Context == context) {
+      if (at->second.Context == context && which(at->second)) {
         freed.push_back(std::move(at->second.Object));
         at = table.Kept.erase(at);
       } else {
@@ -93,6 +98,17 @@ void FreeSideObjectsOfCurrentContext() {
       }
     }
   }
+}
+
+} // namespace
+
+void FreeSideObjectsOfCurrentContext() {
+  FreeKeptOfCurrentContext([](const TKept &) { return true; });
+}
+
+void FreeSideObjectsOfGroup(const void *group) {
+  if (group)
+    FreeKeptOfCurrentContext([group](const TKept &kept) { return kept.Group == group; });
 }
 
 size_t SideObjectCount() {

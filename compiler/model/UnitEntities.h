@@ -232,8 +232,8 @@ public:
   // The unit gets Changed so that the next compilation parses it again.
   void MarkUnitChanged(std::string_view name);
   void MarkProjectUnitChanged();
-  // Frees the global tables of every unit and the member tables of every
-  // class in them.
+  // Frees the global tables of units and the member tables of classes that
+  // the current context built (those of the other programme's units too).
   void ClearLookupTables();
   // The units the loaders add to the unit's uses list without its naming
   // them.

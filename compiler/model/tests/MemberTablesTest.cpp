@@ -128,6 +128,44 @@ TEST_F(MemberTables, SideObjectsAnswerOnlyForTheirEntityAndContext) {
   ReleaseScratchTables();
 }
 
+// Clearing the lookup tables frees every unit's and class's table the
+// context built, in any unit, so that the next lookup sees later changes,
+// and leaves the side objects of other passes alone.
+TEST_F(MemberTables, ClearedLookupTablesAreRebuiltAndOtherSideObjectsStay) {
+  TUnit *other = AddUnit("Other");
+  auto *here = Class("THere");
+  auto *there = Class("TThere", nullptr, other);
+  auto *optimised = Class("TOptimised");
+  static const char passGroup = 0;
+  AcquireScratchTables();
+  const size_t before = SideObjectCount();
+  EXPECT_EQ(here->FindMember(Symbol("Later")), nullptr);
+  EXPECT_EQ(there->FindMember(Symbol("Later")), nullptr);
+  EXPECT_EQ(FMain->FindGlobal(Symbol("TLater")), nullptr);
+  ASSERT_TRUE(SetSideObject(optimised, std::make_unique<TGlobalDeclarationsList>(), &passGroup));
+  ASSERT_TRUE(SetSideObject(other, std::make_unique<TGlobalDeclarationsList>()));
+  TSideObject *passObject = GetSideObject(optimised);
+  TSideObject *ungrouped = GetSideObject(other);
+  auto *hereLater = Field(here, "Later");
+  auto *thereLater = Field(there, "Later");
+  auto *typeLater = Class("TLater");
+  FProgramme->ClearLookupTables();
+  const std::vector<const TAbstractCodeEntity *> cleared{here, there, FMain};
+  for (const TAbstractCodeEntity *entity : cleared)
+    EXPECT_EQ(GetSideObject(entity), nullptr);
+  EXPECT_EQ(GetSideObject(optimised), passObject) << "another pass's object is kept";
+  EXPECT_EQ(GetSideObject(other), ungrouped) << "an object of no group is kept";
+  EXPECT_EQ(here->FindMember(Symbol("Later")), hereLater);
+  EXPECT_EQ(there->FindMember(Symbol("Later")), thereLater);
+  EXPECT_EQ(FMain->FindGlobal(Symbol("TLater")), typeLater);
+  FreeSideObjectsOfGroup(&passGroup);
+  EXPECT_EQ(GetSideObject(optimised), nullptr);
+  EXPECT_EQ(GetSideObject(other), ungrouped);
+  FreeSideObjectsOfCurrentContext();
+  EXPECT_EQ(SideObjectCount(), before);
+  ReleaseScratchTables();
+}
+
 TEST_F(MemberTables, AncestorCycleEndsTheLookups) {
   auto *a = Class("TCycleA");
   auto *b = Class("TCycleB", a);
