@@ -198,6 +198,20 @@ bool SameText(std::string_view a, std::string_view b) {
   return true;
 }
 
+const TWordList &SqlWords() {
+  static const TWordList list{
+      "add", "all", "alter", "and", "any", "as", "asc", "ascending", "avg", "between", "by", "case",
+      "cast", "check", "coalesce", "collate", "column", "commit", "constraint", "containing", "count",
+      "create", "cross", "current_date", "current_time", "current_timestamp", "default", "delete", "desc",
+      "descending", "distinct", "drop", "else", "end", "escape", "exists", "first", "foreign", "from",
+      "full", "group", "having", "in", "index", "inner", "insert", "into", "is", "join", "key", "left",
+      "like", "max", "min", "not", "null", "on", "or", "order", "outer", "primary", "procedure",
+      "references", "right", "rollback", "rows", "select", "set", "skip", "some", "starting", "sum",
+      "table", "then", "trigger", "union", "unique", "update", "upper", "using", "values", "view", "when",
+      "where", "with"};
+  return list;
+}
+
 // The cursor over one line and the runs it appends.
 struct TScanner {
   std::string_view S;
@@ -915,9 +929,59 @@ int TBRCssParser::ScanLine(std::string_view line, int state, std::vector<TTokenR
   return ScanCss(line, state, runs);
 }
 
+int TSQLVisualParser::ScanLine(std::string_view line, int state, std::vector<TTokenRun> &runs) const {
+  TScanner sc{line, 0, runs};
+  while (!sc.AtEnd()) {
+    size_t start = sc.I;
+    if (state == StateBlockComment) {
+      const bool closed = sc.RunTo("*/");
+      sc.Emit(start, C::Comment);
+      if (!closed)
+        return state;
+      state = StateNormal;
+      continue;
+    }
+    if (sc.SkipBlanks())
+      break;
+    start = sc.I;
+    const unsigned char c = sc.At();
+    if (c == '\'') {
+      sc.DoubledQuoted('\'');
+      sc.Emit(start, C::String);
+    } else if (c == '"' || c == '`') {
+      sc.DoubledQuoted(char(c));
+      sc.Emit(start, C::Identifier);
+    } else if (c == '[') {
+      sc.RunTo("]");
+      sc.Emit(start, C::Identifier);
+    } else if (c == '-' && sc.At(1) == '-') {
+      sc.ToEnd();
+      sc.Emit(start, C::Comment);
+    } else if (c == '/' && sc.At(1) == '*') {
+      sc.I += 2;
+      state = StateBlockComment;
+      // The comment's text continues from here as above.
+      const bool closed = sc.RunTo("*/");
+      sc.Emit(start, C::Comment);
+      if (!closed)
+        return state;
+      state = StateNormal;
+    } else if (IsWordStart(c)) {
+      sc.Word();
+      sc.Emit(start, SqlWords().Contains(sc.S.substr(start, sc.I - start)) ? C::Reserved : C::Identifier);
+    } else if (IsDigit(c)) {
+      const C cls = sc.Number();
+      sc.Emit(start, cls);
+    } else {
+      sc.Symbol();
+    }
+  }
+  return state;
+}
+
 namespace {
 constexpr std::array<std::string_view, size_t(THighlightLanguage::LastLanguage) + 1> LanguageNames{
-    "delphi", "javascript", "xml", "html", "css", "pascal", "basic", "csharp", "java"};
+    "delphi", "javascript", "xml", "html", "css", "pascal", "basic", "csharp", "java", "sql"};
 }
 
 std::string_view LanguageName(THighlightLanguage language) {
@@ -953,6 +1017,8 @@ std::unique_ptr<THighlightParser> CreateHighlightParser(THighlightLanguage langu
     return std::make_unique<TCSharpVisualParser>();
   case THighlightLanguage::Java:
     return std::make_unique<TJavaVisualParser>();
+  case THighlightLanguage::Sql:
+    return std::make_unique<TSQLVisualParser>();
   }
   return nullptr;
 }
@@ -986,6 +1052,7 @@ int RegionDelta(THighlightLanguage language, std::string_view line) {
   case THighlightLanguage::Xml:
   case THighlightLanguage::Html:
   case THighlightLanguage::Css:
+  case THighlightLanguage::Sql:
     return 0;
   }
   if (startsWith(open))

@@ -66,12 +66,13 @@ enum class THighlightLanguage : uint8_t {
   Basic,
   CSharp,
   Java,
-  LastLanguage = Java,
+  Sql,        // the SQL text of queries
+  LastLanguage = Sql,
 };
 
 // The language's name as the dump tool and the golden files spell it
 // ("pascal", "basic", "csharp", "java", "delphi", "javascript", "xml",
-// "html", "css").
+// "html", "css", "sql").
 std::string_view LanguageName(THighlightLanguage language);
 bool LanguageFromName(std::string_view name, THighlightLanguage &language);
 
@@ -131,6 +132,10 @@ BRAVEL_HIGHLIGHT_PARSER(TDSharpVisualParser, TBravelLanguageVisualParser, Pascal
 BRAVEL_HIGHLIGHT_PARSER(TBravelBasicVisualParser, TBravelLanguageVisualParser, Basic);
 BRAVEL_HIGHLIGHT_PARSER(TCSharpVisualParser, TBravelLanguageVisualParser, CSharp);
 BRAVEL_HIGHLIGHT_PARSER(TJavaVisualParser, TBravelLanguageVisualParser, Java);
+// SQL: keywords, '...' strings (quotes doubled inside), identifiers quoted
+// by double quotes, back-quotes or brackets, numbers, "--" line comments
+// and "/* */" comments spanning lines.
+BRAVEL_HIGHLIGHT_PARSER(TSQLVisualParser, THighlightParser, Sql);
 
 // HTML is coloured by the XML rules.
 class TBRHtmlParser : public TBRXmlParser {

@@ -1,11 +1,14 @@
 #include "dbdesign/gui/QuerySQLView.h"
 
+#include <memory>
+
 #include <QKeyEvent>
 #include <QVBoxLayout>
 #include <Qsci/qsciscintillabase.h>
 
 #include "dbdesign/QueryDesignFrame.h"
 #include "dbdesign/QuerySQLDesignerFrame.h"
+#include "editor/HighlightParser.h"
 #include "editor/gui/EditorLook.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "project/ItemEditorHost.h"
@@ -69,6 +72,7 @@ TQuerySQLView::TQuerySQLView(TQuerySQLDesignerFrame &frame, QWidget *parent) : Q
   auto *inner = new QVBoxLayout(panel);
   inner->setContentsMargins(0, 0, 0, 0);
   FSource = new editor::gui::TBRMemoSource(this);
+  FSource->SetHighlightParser(std::make_shared<editor::TSQLVisualParser>());
   FMemo = new TQueryBRMemo(frame, panel);
   FMemo->setObjectName("QuerySQLMemo");
   FMemo->SetSource(FSource);
@@ -104,9 +108,6 @@ void TQuerySQLView::Refresh() {
   FMemo->setReadOnly(FFrame.IsReadOnly());
   FLoading = false;
   editor::gui::ApplyEditorSettings(*FMemo, editor::EditorSettings());
-  // Without a highlighter no style takes the editor's font from the
-  // settings: the text gets it here.
-  FMemo->setFont(editor::gui::EditorFont(editor::EditorSettings()));
 }
 
 QWidget *CreateQuerySQLView(project::TItemEditorFrame &frame, QWidget *parent) {

@@ -349,6 +349,7 @@ TCodeOutline BuildCodeOutline(const std::vector<std::string> &lines, const THigh
   case THighlightLanguage::Xml:
   case THighlightLanguage::Html:
   case THighlightLanguage::Css:
+  case THighlightLanguage::Sql:
     break;
   }
   outline.Regions.insert(outline.Regions.end(), scan.CommentRegions.begin(), scan.CommentRegions.end());

@@ -90,6 +90,16 @@ const TCase Cases[] = {
     {"CssValueStateEndsWithLine", THighlightLanguage::Css, 0, "width: 10.5 !important",
      "6:width 7:: 4:10.5 2:!important |0"},
     {"CssIgnoresIncomingState", THighlightLanguage::Css, 18, "top", "6:top |0"},
+    {"SqlKeywordsIgnoreCase", THighlightLanguage::Sql, 0, "Select Price from Orders",
+     "6:Select 3:Price 6:from 3:Orders |0"},
+    {"SqlStringWithDoubledQuote", THighlightLanguage::Sql, 0, "where Name = 'it''s'",
+     "6:where 3:Name 7:= 1:'it''s' |0"},
+    {"SqlQuotedIdentifiers", THighlightLanguage::Sql, 0, "\"Order Lines\".\"Qty\" [a b] `c`",
+     "3:\"Order Lines\" 7:. 3:\"Qty\" 3:[a b] 3:`c` |0"},
+    {"SqlNumbersAndLineComment", THighlightLanguage::Sql, 0, "Qty > 10 and Price < 2.5 -- cheap",
+     "3:Qty 7:> 4:10 6:and 3:Price 7:< 5:2.5 2:-- cheap |0"},
+    {"SqlBlockCommentSpansLines", THighlightLanguage::Sql, 0, "select /* all", "6:select 2:/* all |2"},
+    {"SqlBlockCommentEnds", THighlightLanguage::Sql, 2, "rows */ from t", "2:rows */ 6:from 3:t |0"},
 };
 
 } // namespace
