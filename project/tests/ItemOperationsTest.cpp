@@ -578,6 +578,10 @@ protected:
     driver.ExecuteStatement("INSERT INTO SUPPLIERS VALUES (2, 'Globex')");
   }
   void TearDown() override {
+    // The project is closed while the services that saw its documents open
+    // are installed: the others still list the items of the project the
+    // fixture opened first, which a test may have closed and freed.
+    Manager.CloseCurrentProject();
     SetProjectServices(&Services);
     ItemOperationsTest::TearDown();
   }
