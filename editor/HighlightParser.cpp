@@ -933,6 +933,15 @@ int TSQLVisualParser::ScanLine(std::string_view line, int state, std::vector<TTo
   TScanner sc{line, 0, runs};
   while (!sc.AtEnd()) {
     size_t start = sc.I;
+    if (state == StateNormal) {
+      if (sc.SkipBlanks())
+        break;
+      start = sc.I;
+      if (sc.At() == '/' && sc.At(1) == '*') {
+        sc.I += 2;
+        state = StateBlockComment;
+      }
+    }
     if (state == StateBlockComment) {
       const bool closed = sc.RunTo("*/");
       sc.Emit(start, C::Comment);
@@ -941,9 +950,6 @@ int TSQLVisualParser::ScanLine(std::string_view line, int state, std::vector<TTo
       state = StateNormal;
       continue;
     }
-    if (sc.SkipBlanks())
-      break;
-    start = sc.I;
     const unsigned char c = sc.At();
     if (c == '\'') {
       sc.DoubledQuoted('\'');
@@ -957,15 +963,6 @@ int TSQLVisualParser::ScanLine(std::string_view line, int state, std::vector<TTo
     } else if (c == '-' && sc.At(1) == '-') {
       sc.ToEnd();
       sc.Emit(start, C::Comment);
-    } else if (c == '/' && sc.At(1) == '*') {
-      sc.I += 2;
-      state = StateBlockComment;
-      // The comment's text continues from here as above.
-      const bool closed = sc.RunTo("*/");
-      sc.Emit(start, C::Comment);
-      if (!closed)
-        return state;
-      state = StateNormal;
     } else if (IsWordStart(c)) {
       sc.Word();
       sc.Emit(start, SqlWords().Contains(sc.S.substr(start, sc.I - start)) ? C::Reserved : C::Identifier);

@@ -100,6 +100,7 @@ const TCase Cases[] = {
      "3:Qty 7:> 4:10 6:and 3:Price 7:< 5:2.5 2:-- cheap |0"},
     {"SqlBlockCommentSpansLines", THighlightLanguage::Sql, 0, "select /* all", "6:select 2:/* all |2"},
     {"SqlBlockCommentEnds", THighlightLanguage::Sql, 2, "rows */ from t", "2:rows */ 6:from 3:t |0"},
+    {"SqlBlockCommentOnOneLine", THighlightLanguage::Sql, 0, "a /*/ b */ c", "3:a 2:/*/ b */ 3:c |0"},
 };
 
 } // namespace
