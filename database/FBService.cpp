@@ -18,6 +18,7 @@
 #include "platform/firebird/Statement.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Stream.h"
 
 namespace bravel::database {
 
@@ -355,7 +356,8 @@ void RestoreProjectDatabase(TDatabase &project, const TServiceLogin &login, cons
       if (options.NewDatabase && std::filesystem::exists(path, renameError))
         renameError = std::make_error_code(std::errc::file_exists);
       else
-        std::filesystem::rename(work, path, renameError);
+        // The engine wrote the restored file; it only takes the old one's place.
+        rtl::RenameFile(work, path, renameError);
       if (renameError) {
         std::error_code ignored;
         std::filesystem::remove(work, ignored);

@@ -13,7 +13,6 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
-#include <fstream>
 
 namespace bravel::deploy {
 
@@ -34,22 +33,22 @@ std::string Extension(const std::string &name) {
   return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? "" : name.substr(dot);
 }
 
-void WriteInteger(std::ostream &out, uint32_t value) {
+void WriteInteger(rtl::TStream &out, uint32_t value) {
   const char bytes[4] = {char(value & 0xFF), char((value >> 8) & 0xFF), char((value >> 16) & 0xFF),
                          char((value >> 24) & 0xFF)};
-  out.write(bytes, 4);
+  out.WriteBuffer(bytes, 4);
 }
 
-void WriteString(std::ostream &out, const std::string &text) {
+void WriteString(rtl::TStream &out, const std::string &text) {
   WriteInteger(out, uint32_t(text.size()));
-  out.write(text.data(), std::streamsize(text.size()));
+  out.WriteText(text);
 }
 
 // Appends the file's size and bytes.
-void WriteContent(std::ostream &out, const std::string &fileName) {
+void WriteContent(rtl::TStream &out, const std::string &fileName) {
   const std::string bytes = rtl::ReadFileBytes(fileName);
   WriteInteger(out, uint32_t(bytes.size()));
-  out.write(bytes.data(), std::streamsize(bytes.size()));
+  out.WriteText(bytes);
 }
 
 } // namespace
@@ -86,38 +85,37 @@ void RunXDelta(const std::string &program, const std::string &oldFile, const std
 void WriteUpdatePackage(const std::string &packageFile, const std::vector<std::unique_ptr<TResourceFileMacro>> &actions,
                         const std::vector<std::unique_ptr<TResourceFileAttributes>> &localFiles,
                         const std::string &projectDir, const std::string &xdeltaProgram) {
-  std::ofstream out(packageFile, std::ios::binary | std::ios::trunc);
-  if (!out)
-    throw rtl::EFCreateError(rtl::Format("Cannot create file \"%s\".", packageFile));
-  for (const auto &action : actions) {
-    if (action->Action == saNone)
-      continue;
-    const uint32_t code = action->Action == saUpload ? 2 : action->Action == saDelete ? 1 : 3;
-    WriteInteger(out, code);
-    WriteString(out, action->DisplayName());
-    if (code == 1)
-      continue;
-    const std::string local = foundation::ExpandRelativePath(projectDir, action->Local->FileName);
-    if (code == 2) {
-      WriteContent(out, local);
-      continue;
-    }
-    const std::string delta = foundation::NewTempFileName(foundation::TempFolder());
-    try {
-      RunXDelta(xdeltaProgram, action->CacheFile, local, delta);
-      WriteContent(out, delta);
-    } catch (...) {
+  // Saved whole or not at all: a delta that fails halfway leaves no torn
+  // package for a later commit to send.
+  rtl::WriteFileBytes(packageFile, [&](rtl::TStream &out) {
+    for (const auto &action : actions) {
+      if (action->Action == saNone)
+        continue;
+      const uint32_t code = action->Action == saUpload ? 2 : action->Action == saDelete ? 1 : 3;
+      WriteInteger(out, code);
+      WriteString(out, action->DisplayName());
+      if (code == 1)
+        continue;
+      const std::string local = foundation::ExpandRelativePath(projectDir, action->Local->FileName);
+      if (code == 2) {
+        WriteContent(out, local);
+        continue;
+      }
+      const std::string delta = foundation::NewTempFileName(foundation::TempFolder());
+      try {
+        RunXDelta(xdeltaProgram, action->CacheFile, local, delta);
+        WriteContent(out, delta);
+      } catch (...) {
+        foundation::DeleteFolder(delta);
+        throw;
+      }
       foundation::DeleteFolder(delta);
-      throw;
     }
-    foundation::DeleteFolder(delta);
-  }
-  WriteInteger(out, 0);
-  WriteInteger(out, uint32_t(localFiles.size()));
-  for (const auto &file : localFiles)
-    WriteString(out, file->FileName + "*" + file->Checksum);
-  if (!out.flush())
-    throw rtl::EWriteError(rtl::Format("Cannot write file \"%s\".", packageFile));
+    WriteInteger(out, 0);
+    WriteInteger(out, uint32_t(localFiles.size()));
+    for (const auto &file : localFiles)
+      WriteString(out, file->FileName + "*" + file->Checksum);
+  });
 }
 
 std::vector<std::string> SynchronisedLocalNames(TDeploymentData &data) {

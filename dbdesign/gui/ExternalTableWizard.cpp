@@ -8,6 +8,7 @@
 #include "dbdesign/Messages.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
@@ -31,7 +32,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 namespace bravel::dbdesign::gui {
 
@@ -364,8 +364,11 @@ public:
         project::TWaitMessage wait("Exporting Table(s). Please wait...");
         // A new CSV file is made empty first; the source writes it whole
         // (an XML source makes its own).
-        if (FData.IsCSV() && !std::filesystem::exists(FData.Location))
-          std::ofstream(FData.Location).flush();
+        if (FData.IsCSV()) {
+          rtl::TSaveOptions keep;
+          keep.KeepExisting = true;
+          rtl::WriteFileBytes(FData.Location, std::string_view(), keep);
+        }
         auto outside = FData.Open();
         for (const std::string &table : FData.Tables)
           ExportProjectTable(*FData.Project, *outside, table, name);

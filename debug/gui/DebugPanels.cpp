@@ -1,6 +1,7 @@
 // The breakpoints panel and its properties dialog, the call stack and the
 // Log panel, and the panel factories.
 #include "debug/gui/DebugPanels.h"
+#include "debug/gui/PanelText.h"
 
 #include "debug/BreakPoints.h"
 #include "debug/Debugger.h"
@@ -13,10 +14,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -29,7 +28,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <fstream>
 
 namespace bravel::debug::gui {
 namespace {
@@ -42,30 +40,6 @@ const char *const BreakpointTypeNames[] = {"Execute",          "Byte write",  "B
 TBRBreakPointList *BreakPointList() {
   TDebugger *debugger = DebuggerIfMade();
   return debugger ? &debugger->BreakPoints() : nullptr;
-}
-
-// Writes the lines to a file the user picks ("Save as", text files).
-void SaveLinesWithDialog(QWidget *parent, const std::vector<std::string> &lines) {
-  QFileDialog dialog(parent, QStringLiteral("Save as"));
-  dialog.setObjectName("SaveDialog");
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setNameFilters({QStringLiteral("Text files (*.txt)")});
-  dialog.setDefaultSuffix(QStringLiteral("txt"));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-    return;
-  std::ofstream out(dialog.selectedFiles().front().toStdString(), std::ios::binary | std::ios::trunc);
-  for (const std::string &line : lines)
-    out << line << "\r\n";
-}
-
-void CopyLines(const std::vector<std::string> &lines) {
-  if (lines.empty())
-    return;
-  std::string text;
-  for (const std::string &line : lines)
-    text += (text.empty() ? "" : "\r\n") + line;
-  QApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
 QAction *MakeAction(QWidget *owner, const char *name, const char *caption, const char *hint) {

@@ -1,5 +1,6 @@
 // The HTTP, SOAP, JSON and SQL monitors of the application under test.
 #include "debug/gui/DebugPanels.h"
+#include "debug/gui/PanelText.h"
 
 #include "debug/Debugger.h"
 #include "debug/Messages.h"
@@ -9,9 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QDialog>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,7 +26,6 @@
 #include <QXmlStreamReader>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 
 #include <cstdlib>
@@ -37,29 +35,6 @@ namespace bravel::debug::gui {
 namespace {
 
 QString Q(const std::string &text) { return QString::fromStdString(text); }
-
-void SaveLines(QWidget *parent, const std::vector<std::string> &lines) {
-  QFileDialog dialog(parent, QStringLiteral("Save as"));
-  dialog.setObjectName("SaveDialog");
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setNameFilters({QStringLiteral("Text files (*.txt)")});
-  dialog.setDefaultSuffix(QStringLiteral("txt"));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-    return;
-  std::ofstream out(dialog.selectedFiles().front().toStdString(), std::ios::binary | std::ios::trunc);
-  for (const std::string &line : lines)
-    out << line << "\r\n";
-}
-
-void CopyText(const std::vector<std::string> &lines) {
-  if (lines.empty())
-    return;
-  std::string text;
-  for (size_t i = 0; i < lines.size(); ++i)
-    text += (i ? "\r\n" : "") + lines[i];
-  QApplication::clipboard()->setText(Q(text));
-}
 
 QPlainTextEdit *MakeViewer(QWidget *owner, const char *name) {
   auto *editor = new QPlainTextEdit(owner);
@@ -183,7 +158,7 @@ public:
     layout->setContentsMargins(0, 0, 0, 0);
     FList = MakeList(this, "HTTPListView", HttpColumnCaptions());
     layout->addWidget(FList);
-    AddMonitorCommands(*FList, [this] { SaveLines(this, Lines(false)); }, [this] { CopyText(Lines(true)); });
+    AddMonitorCommands(*FList, [this] { SaveLinesWithDialog(this, Lines(false)); }, [this] { CopyLines(Lines(true)); });
     auto *view = new QAction(QStringLiteral("View HTTP"), this);
     view->setObjectName("ViewHTTP");
     connect(view, &QAction::triggered, this, [this] { ViewRecords(-1); });
@@ -305,31 +280,24 @@ void ReadXmlTree(const std::string &text, QTreeWidgetItem *parent, std::string *
   }
 }
 
-class TXMLPanel : public TMonitorPanel {
+// The monitors that show their messages as a tree beside the text of the
+// message chosen: the tree's rows, the viewer's lines for Save and Copy,
+// and the dropped-records row.
+class TTreeMonitorPanel : public TMonitorPanel {
 public:
-  TXMLPanel(int order, int group, int image, int site, const std::string &caption, const std::string &name)
-      : TMonitorPanel(mkSOAP, order, group, image, site, caption, name) {
+  TTreeMonitorPanel(uint8_t kind, int order, int group, int image, int site, const std::string &caption,
+                    const std::string &name, const char *memoName)
+      : TMonitorPanel(kind, order, group, image, site, caption, name) {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *split = new QSplitter(this);
     FTree = new QTreeWidget(split);
     FTree->setObjectName("TreeView");
     FTree->setHeaderHidden(true);
-    FMemo = MakeViewer(split, "XMLMemo");
+    FMemo = MakeViewer(split, memoName);
     layout->addWidget(split);
-    AddMonitorCommands(*FTree, [this] { SaveLines(this, EditorLines()); }, [this] { CopyText(EditorLines()); });
-    connect(FTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node, QTreeWidgetItem *) {
-      // The raw text of the message the node belongs to; a call's node
-      // shows its request.
-      QTreeWidgetItem *top = node;
-      while (top && top->parent() && top->parent()->parent())
-        top = top->parent();
-      if (!top)
-        return;
-      FMemo->setPlainText(top->data(0, Qt::UserRole).toString());
-      if (!top->parent() && top->childCount() > 0)
-        FMemo->setPlainText(top->child(0)->data(0, Qt::UserRole).toString());
-    });
+    AddMonitorCommands(*FTree, [this] { SaveLinesWithDialog(this, MemoLines(*FMemo)); },
+                       [this] { CopyLines(MemoLines(*FMemo)); });
   }
   QWidget *GetMainControl() override { return FTree; }
   std::vector<std::string> Rows() const override {
@@ -345,6 +313,38 @@ protected:
     FMemo->clear();
     FDropped = nullptr;
   }
+  void ShowDropped(int64_t dropped) override { ShowDroppedRow(*FTree, FDropped, dropped); }
+
+  QTreeWidget *FTree;
+  QPlainTextEdit *FMemo;
+  QTreeWidgetItem *FDropped = nullptr;
+
+private:
+  static void Lines(const QTreeWidgetItem *node, int level, std::vector<std::string> &rows) {
+    rows.push_back(std::string(size_t(level) * 2, ' ') + node->text(0).toStdString());
+    for (int i = 0; i < node->childCount(); ++i)
+      Lines(node->child(i), level + 1, rows);
+  }
+};
+
+class TXMLPanel : public TTreeMonitorPanel {
+public:
+  TXMLPanel(int order, int group, int image, int site, const std::string &caption, const std::string &name)
+      : TTreeMonitorPanel(mkSOAP, order, group, image, site, caption, name, "XMLMemo") {
+    connect(FTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node, QTreeWidgetItem *) {
+      // The raw text of the message the node belongs to; a call's node
+      // shows its request.
+      QTreeWidgetItem *top = node;
+      while (top && top->parent() && top->parent()->parent())
+        top = top->parent();
+      if (!top)
+        return;
+      FMemo->setPlainText(top->data(0, Qt::UserRole).toString());
+      if (!top->parent() && top->childCount() > 0)
+        FMemo->setPlainText(top->child(0)->data(0, Qt::UserRole).toString());
+    });
+  }
+protected:
   void AddRecord(const std::string &, const std::string &body, int32_t) override {
     std::string request, response, method;
     SplitSoapText(body, request, response);
@@ -362,19 +362,6 @@ protected:
     AddMonitorRow(*FTree, FDropped, root);
     FTree->setCurrentItem(root);
   }
-  void ShowDropped(int64_t dropped) override { ShowDroppedRow(*FTree, FDropped, dropped); }
-
-private:
-  static void Lines(const QTreeWidgetItem *node, int level, std::vector<std::string> &rows) {
-    rows.push_back(std::string(size_t(level) * 2, ' ') + node->text(0).toStdString());
-    for (int i = 0; i < node->childCount(); ++i)
-      Lines(node->child(i), level + 1, rows);
-  }
-  std::vector<std::string> EditorLines() const { return MemoLines(*FMemo); }
-
-  QTreeWidget *FTree;
-  QPlainTextEdit *FMemo;
-  QTreeWidgetItem *FDropped = nullptr;
 };
 
 // ---- JSON ----
@@ -388,19 +375,10 @@ struct TJsonNodeData {
   QString RequestText, ResponseText;
 };
 
-class TJSONPanel : public TMonitorPanel {
+class TJSONPanel : public TTreeMonitorPanel {
 public:
   TJSONPanel(int order, int group, int image, int site, const std::string &caption, const std::string &name)
-      : TMonitorPanel(mkJSON, order, group, image, site, caption, name) {
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *split = new QSplitter(this);
-    FTree = new QTreeWidget(split);
-    FTree->setObjectName("TreeView");
-    FTree->setHeaderHidden(true);
-    FMemo = MakeViewer(split, "MemoPanel");
-    layout->addWidget(split);
-    AddMonitorCommands(*FTree, [this] { SaveLines(this, EditorLines()); }, [this] { CopyText(EditorLines()); });
+      : TTreeMonitorPanel(mkJSON, order, group, image, site, caption, name, "MemoPanel") {
     connect(FTree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem *node) { Expand(node); });
     connect(FTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node, QTreeWidgetItem *) {
       for (; node; node = node->parent())
@@ -410,20 +388,10 @@ public:
         }
     });
   }
-  QWidget *GetMainControl() override { return FTree; }
-  std::vector<std::string> Rows() const override {
-    std::vector<std::string> rows;
-    for (int i = 0; i < FTree->topLevelItemCount(); ++i)
-      Lines(FTree->topLevelItem(i), 0, rows);
-    return rows;
-  }
-
 protected:
   void Reset() override {
-    FTree->clear();
-    FMemo->clear();
+    TTreeMonitorPanel::Reset();
     FData.clear();
-    FDropped = nullptr;
   }
   void AddRecord(const std::string &, const std::string &body, int32_t) override {
     std::string title, request, response;
@@ -438,8 +406,6 @@ protected:
     if (FTree->topLevelItemCount() > 0 && !FTree->currentItem())
       FTree->setCurrentItem(FTree->topLevelItem(0));
   }
-  void ShowDropped(int64_t dropped) override { ShowDroppedRow(*FTree, FDropped, dropped); }
-
 private:
   // The text as it was sent when it reads as an object or array; else an
   // empty object and the error text with the reader's message.
@@ -536,17 +502,7 @@ private:
     if (node->childCount() == 0)
       node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicator);
   }
-  static void Lines(const QTreeWidgetItem *node, int level, std::vector<std::string> &rows) {
-    rows.push_back(std::string(size_t(level) * 2, ' ') + node->text(0).toStdString());
-    for (int i = 0; i < node->childCount(); ++i)
-      Lines(node->child(i), level + 1, rows);
-  }
-  std::vector<std::string> EditorLines() const { return MemoLines(*FMemo); }
-
-  QTreeWidget *FTree;
-  QPlainTextEdit *FMemo;
   std::vector<std::unique_ptr<TJsonNodeData>> FData;
-  QTreeWidgetItem *FDropped = nullptr;
 };
 
 // ---- SQL ----
@@ -559,7 +515,7 @@ public:
     layout->setContentsMargins(0, 0, 0, 0);
     FList = MakeList(this, "SQLListView", SqlColumnCaptions());
     layout->addWidget(FList);
-    AddMonitorCommands(*FList, [this] { SaveLines(this, Lines(false)); }, [this] { CopyText(Lines(true)); });
+    AddMonitorCommands(*FList, [this] { SaveLinesWithDialog(this, Lines(false)); }, [this] { CopyLines(Lines(true)); });
     auto *view = new QAction(QStringLiteral("View SQL Trace"), this);
     view->setObjectName("ViewSqlTrace");
     connect(view, &QAction::triggered, this, [this] { ViewEntries(-1); });

@@ -13,6 +13,8 @@
 #include "platform/rtl/Stream.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <zlib.h>
 
 #include <cmath>
@@ -273,6 +275,8 @@ TEST(UpdatePackage, EntriesThenTheEndMarkerThenTheFileList) {
   } catch (const rtl::Exception &e) {
     EXPECT_EQ(e.Message(), rtl::Format(messages::XDeltaFailed, folder / "new.bin", 1));
   }
+  // ... and leaves no part of one behind.
+  EXPECT_FALSE(std::filesystem::exists(folder / "failed"));
 }
 
 TEST(AgentTransfer, CompressionAndTheRulesCheckedBeforeSending) {
