@@ -39,6 +39,7 @@
 #include "database/DataTypeManager.h"
 #include "database/Database.h"
 #include "database/Definitions.h"
+#include "database/FBDataSet.h"
 #include "database/StorageRecord.h"
 #include "foundation/SourceAlignment.h"
 #include "foundation/XmlParser.h"
@@ -1267,6 +1268,33 @@ std::string ConnectorOf(project::TBRProjectItem &item) {
 }
 } // namespace
 
+namespace {
+// Every row of a table as texts, one per catalog field in field order (NULL
+// as empty). Only the Firebird driver's data sets are read here; a table of
+// another source carries no rows.
+std::vector<std::vector<std::string>> TableRows(database::TDatabase &database, const std::string &table,
+                                                const std::vector<runtime::TDBFieldInfo> &fields) {
+  std::vector<std::vector<std::string>> rows;
+  std::unique_ptr<database::TDataSet> opened = database.OpenDataSet({}, table, 0, 0, {}, false, nullptr);
+  auto *cursor = dynamic_cast<database::TFBDataSet *>(opened.get());
+  if (!cursor) {
+    database.CloseDataSet(opened);
+    return rows;
+  }
+  std::vector<int> columns;
+  for (const runtime::TDBFieldInfo &field : fields)
+    columns.push_back(cursor->FieldIndex(field.SQLName));
+  while (cursor->Next()) {
+    std::vector<std::string> row;
+    for (int column : columns)
+      row.push_back(column < 0 || cursor->IsNull(column) ? std::string() : cursor->AsString(column));
+    rows.push_back(std::move(row));
+  }
+  database.CloseDataSet(opened);
+  return rows;
+}
+} // namespace
+
 std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject &project) {
   auto catalog = std::make_shared<codegen::TCatalogInput>();
   catalog->ProjectName = project.GetName();
@@ -1361,6 +1389,11 @@ std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject 
     info.RelatedKeyField = field.RelatedKeyField;
     info.RelatedDisplayField = field.RelatedLabelField;
     if (field.Options) {
+      info.DisplayFormat = field.Options->Format;
+      // A default the database works out itself (a trigger's) is no value
+      // a new record starts with.
+      if (!field.Options->IsTriggerDefault())
+        info.FifthText = field.Options->DefaultValue;
       info.BlobFolder = field.Options->Path;
       info.BrowserCacheStyle = runtime::CacheStyleFromStored(field.Options->BrowserCache);
       info.AllowServerCaching = field.Options->PublicProxy;
@@ -1389,10 +1422,14 @@ std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject 
         table.Data.ThirdText = definition.GetOriginalName();
         table.Data.ConnectorID = ConnectorOf(*item);
         table.ChangeTime = item->GetModifiedTime();
+        table.KindField = item->Data ? item->Data->GetQueryKind() : 0;
         const database::TDBIndexDefinition *key = definition.GetPrimaryKeyIndex();
         for (database::TDBFieldDefinition *field : definition.Fields)
           if (field)
             table.Data.Fields.push_back(fieldInfo(*database, *field, key));
+        // A custom table (kind 1) carries its rows with its record.
+        if (table.KindField == 1)
+          table.Rows = TableRows(*database, item->GetName(), table.Data.Fields);
         catalog->Tables.push_back(std::move(table));
       } catch (const std::exception &) {
         // Left out of the catalog.

@@ -477,6 +477,12 @@ std::string TResourceCatalog::Describe() const {
     out << "table " << table.Name << " sql=" << table.SQLName << " fields=";
     for (const TDBFieldInfo &field : table.Fields)
       out << field.Name << ":" << int(field.DataType) << ";";
+    // A new record's starting values (the fields of a custom table).
+    if (!table.ParameterDefaults.empty()) {
+      out << " defaults=";
+      for (const auto &[name, value] : table.ParameterDefaults)
+        out << name << "=" << value << ";";
+    }
     out << "\n";
   }
   for (const TQueryData &query : c.Queries)

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""The catalog a build writes, through the real program: the shop project of
-tests/data/shop (its database made by isql-fb from the shop schema the
-server's data-access test uses too) is built with
-`bravel --build`; bvrtool lists its global record as stored and the run
-time's reader reads the same; the generated catalog units compile with fpc
--Mdelphi; the built program serves a page by its URL pattern and a packaged
-resource by its name; an unchanged rebuild keeps the resource file, a
-changed resource changes only its record and the version GUID. Exit code 77
-(skipped) without fpc or isql-fb."""
+"""The catalog a build writes, through the real program: the stored shop
+project of tests/data/shop (its application database made by isql-fb from
+the shop schema the server's data-access test uses too, and the stored
+descriptions its own tables keep) is built with `bravel --build`; bvrtool
+lists its global record as stored and the run time's reader reads the same,
+the custom table with its rows and its fields' defaults; the generated
+catalog units compile with fpc -Mdelphi; the built program serves a page by
+each of its URL patterns and a packaged resource by its name; an unchanged
+rebuild keeps the resource file, a changed resource changes only its record
+and the version GUID. Exit code 77 (skipped) without fpc or isql-fb."""
 import argparse
 import os
 import shutil
@@ -87,14 +88,14 @@ def main():
     try:
         folder = os.path.join(work, 'shop')
         shutil.copytree(os.path.join(options.data, 'shop'), folder)
-        shutil.copy(options.schema, os.path.join(folder, 'shop.sql'))
         engine = os.path.join(work, 'firebird')
         os.makedirs(engine)
         env = dict(os.environ, FIREBIRD_LOCK=engine, FIREBIRD_TMP=engine, QT_QPA_PLATFORM='offscreen')
         script = os.path.join(work, 'make.sql')
         with open(script, 'w') as f:
             f.write("SET SQL DIALECT 3;\nCREATE DATABASE '%s' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n"
-                    "INPUT '%s';\n" % (os.path.join(folder, 'shop.fdb'), os.path.join(folder, 'shop.sql')))
+                    "INPUT '%s';\nINPUT '%s';\n" % (os.path.join(folder, 'shop.Bvd'), options.schema,
+                                                   os.path.join(folder, 'shop-extensions.sql')))
         subprocess.run(['isql-fb', '-q', '-i', script], check=True, env=env, timeout=120)
 
         project = os.path.join(folder, 'shop.bvp')
@@ -107,22 +108,29 @@ def main():
 
         # The global record as stored, and as the run time reads it.
         listing = subprocess.run([options.bvrtool, 'list', bvr], capture_output=True, text=True).stdout
-        for line in ['  8 Password: ', '  33 Background: 255 300', '  42 BaseURL: /shop', '  16 MainPage: home',
-                     '  3 VappType: 3', '  51 VersionBuild: 7', 'logo.png\tpng\t18', 'icons/x.gif\tgif\t10',
+        # A stand-alone program serves from the root.
+        for line in ['  8 Password: ', '  33 Background: 255 300', '  42 BaseURL: ', '  16 MainPage: home',
+                     '  3 VappType: 0', '  51 VersionBuild: 7', 'logo.png\tpng\t18', 'icons/x.gif\tgif\t10',
                      'img/x.gif\tgif\t10', '  shop static=1 kind=0 module=0 ']:
             failures.check(line in listing.splitlines(), 'bvrtool lists ' + repr(line), listing)
         dump = subprocess.run([options.bvrtool, 'dump', bvr], capture_output=True, text=True).stdout
-        for piece in ['password= ', 'color=255 ', 'base=/shop ', 'page home form=Front title=Shop home',
-                      'table Orders sql=ORDERS fields=ID:2;CUSTOMER_ID:2;ORDERED:9;', 'BRN$GUID:15;',
+        for piece in ['password= ', 'color=255 ', 'base= ', 'page home form=Front title=Shop home',
+                      'table ORDERS sql=ORDERS fields=ID:2;CUSTOMER_ID:2;ORDERED:9;', 'BRN$GUID:15;\n',
+                      # A custom table's record: its fields' defaults as
+                      # its database keeps them; the others' none.
+                      "table CUSTOMERS sql=CUSTOMERS fields=ID:2;NAME:1;CITY:1; defaults=ID=;NAME=O'Hara;CITY=;\n",
+                      'table PRODUCTS sql=PRODUCTS fields=ID:2;LABEL:1;PICTURE:18;\n',
                       'resource logo.png type=png size=18', 'module shop include=1 kind=0']:
             failures.check(piece in dump, 'the reader gives ' + repr(piece), dump)
         extracted = subprocess.run([options.bvrtool, 'extract', bvr, 'logo.png'], capture_output=True).stdout
         with open(os.path.join(folder, 'Resources', 'logo.png'), 'rb') as f:
             failures.check(extracted == f.read(), 'bvrtool extract gives the file back')
-        # A table of kind 1 carries its rows as XML (O'Hara's default is no row).
-        rows = subprocess.run([options.bvrtool, 'extract', bvr, 'Customers.xml'], capture_output=True).stdout
-        failures.check(b'<Record><ID>1</ID><NAME>Ada</NAME><CITY>Ghent</CITY></Record>' in rows,
-                       'the rows of Customers', rows)
+        # A table of kind 1 carries its rows as XML (O'Hara's default is no
+        # row; a NULL is an empty field); the others none.
+        rows = subprocess.run([options.bvrtool, 'extract', bvr, 'CUSTOMERS.xml'], capture_output=True).stdout
+        failures.check(b'<Record><ID>1</ID><NAME>Ada</NAME><CITY>Ghent</CITY></Record>' in rows and
+                       rows.count(b'<Record>') == 3 and b"O'Hara" not in rows, 'the rows of CUSTOMERS', rows)
+        failures.check('ORDERS.xml' not in listing, 'a table of kind 0 carries no rows', listing)
         if shutil.which('xmllint'):
             lint = subprocess.run(['xmllint', '--noout', '-'], input=rows, capture_output=True)
             failures.check(lint.returncode == 0, 'xmllint reads the rows', lint.stderr)
@@ -148,15 +156,17 @@ def main():
                                        os.path.join(build, name)], capture_output=True, text=True, timeout=300)
             failures.check(compiled.returncode == 0, 'fpc compiles ' + name, compiled.stdout + compiled.stderr)
 
-        # The built program serves a page by its URL pattern and a packaged
-        # resource by its name.
+        # The built program serves a page by each of its URL patterns (the
+        # run time's own page server: the page's form in its start page)
+        # and a packaged resource by its name.
         paths = ['/home', '/start', '/logo.png', '/icons/x.gif', '/img/x.gif']
         answers, log = serve(os.path.join(folder, 'shop'), {'SHOP_ROOT_DIRECTORY': folder},
                              lambda port: [fetch(port, path) for path in paths])
         failures.check(answers is not None, 'the program serves', log)
         if answers:
-            failures.check(answers[0] == (200, b'Page: home'), '/home is the page home', answers[0])
-            failures.check(answers[1] == (200, b'Page: home'), '/start is the page home', answers[1])
+            for (status, body), path in zip(answers[:2], paths):
+                failures.check(status == 200 and b'<title>Shop home</title>' in body.split(b'\r') and
+                               b'Welcome to the shop' in body, path + ' is the page home', (status, body[:600]))
             failures.check(answers[2][1] == extracted, '/logo.png is the resource', answers[2])
             failures.check(answers[3] == (200, b'GIF89a-two') and answers[4] == (200, b'GIF89a-one'),
                            'same-named files of two folders are two resources', answers[3:])
