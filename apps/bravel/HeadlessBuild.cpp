@@ -5,27 +5,14 @@
 #include "apps/bravel/CompilerServices.h"
 #include "apps/bravel/EnvironmentServices.h"
 #include "apps/bravel/ProjectWidgets.h"
-#include "apps/bravel/NavigationResources.h"
-#include "apps/bravel/DesignControls.h"
 #include "apps/bravel/Startup.h"
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <iostream>
-#include <map>
 #include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "compiler/codegen/CatalogProjectFile.h"
-#include "compiler/codegen/DocumentCodeGenerators.h"
-#include "compiler/binder/BinderServices.h"
-#include "compiler/build/BinderRunServices.h"
 #include "compiler/build/BuildTasks.h"
 #include "compiler/build/CompilationRun.h"
 #include "compiler/build/ProjectProgrammes.h"
@@ -33,16 +20,9 @@
 #include "compiler/loaders/LoaderDump.h"
 #include "compiler/model/Diagnostics.h"
 #include "compiler/model/SemanticMap.h"
-#include "compiler/model/UnitEntities.h"
-#include "controls/Startup.h"
-#include "foundation/FileUtils.h"
 #include "foundation/Folders.h"
 #include "foundation/LocaleInfo.h"
 #include "foundation/MainThread.h"
-#include "foundation/SymbolTable.h"
-#include "foundation/XMLIniFile.h"
-#include "platform/rtl/Stream.h"
-#include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
@@ -68,75 +48,6 @@ struct THeadlessOptions {
   // Cancels the build this long after its start; negative: never.
   int64_t CancelAfter = -1;
 };
-
-// The project's sources as the folder of its project file holds them: code
-// modules, one a file. The programmes know the project by an identifier made
-// of its name; its own source is still the file named after the project
-// file.
-class THeadlessProject final : public loaders::TFolderProject {
-public:
-  THeadlessProject(std::string folder, std::string name, std::string fileStem, runtime::TVappType vappType, bool serverSide)
-      : TFolderProject(std::move(folder), name), FName(std::move(name)), FStem(std::move(fileStem)),
-        FVappType(vappType), FServerSide(serverSide) {}
-  // A browser-only project's forms carry their rendered HTML.
-  bool HasServerSide() const override { return FServerSide; }
-  runtime::TVappType GetVappType() const override { return FVappType; }
-  bool SourceExists(std::string_view name, bool serverSide) const override { return !File(name, serverSide).empty(); }
-  bool FindModuleFile(std::string_view name, bool serverSide, uint8_t &kind, uint8_t &language) const override {
-    const std::string &file = File(name, serverSide);
-    if (file.empty())
-      return false;
-    kind = uint8_t(model::TUnitItemKind::Module);
-    language = uint8_t(loaders::LanguageOfFile(file));
-    return true;
-  }
-  bool GetSourceCode(std::string_view name, bool serverSide, std::string &text) const override {
-    const std::string &file = File(name, serverSide);
-    if (file.empty())
-      return false;
-    text = rtl::ReadFileBytes(file);
-    return true;
-  }
-  std::string GetSourceFolder(std::string_view name, bool serverSide) const override {
-    return TFolderProject::GetSourceFolder(FileName(name), serverSide);
-  }
-  // The file's date: a unit kept from the last build is loaded again when
-  // its file changed since.
-  bool GetSourceTimeStamp(std::string_view name, bool serverSide, double &time) const override {
-    const std::string &file = File(name, serverSide);
-    rtl::TDateTime created = 0, written = 0;
-    if (file.empty() || !foundation::GetFileTimes(file, created, written))
-      return false;
-    time = written;
-    return true;
-  }
-
-private:
-  std::string_view FileName(std::string_view name) const {
-    return rtl::SameText(name, FName) ? std::string_view(FStem) : name;
-  }
-  // The unit's file, looked for once per build: a look-up lists the folders,
-  // and the files stay where they are while the build runs.
-  const std::string &File(std::string_view name, bool serverSide) const {
-    const std::string key = (serverSide ? "S:" : "B:") + rtl::LowerCase(std::string(name));
-    auto found = FFiles.find(key);
-    if (found == FFiles.end())
-      found = FFiles.emplace(key, FileOf(FileName(name), serverSide)).first;
-    return found->second;
-  }
-  std::string FName, FStem;
-  mutable std::map<std::string, std::string> FFiles;
-  runtime::TVappType FVappType;
-  bool FServerSide;
-};
-
-std::string GProjectVersion = "1.0.0.0";
-
-// What the generated application unit reads of the project: its version.
-bool ReadHeadlessItemData(const model::TProgramme *, std::string_view, uint8_t, codegen::TInlineItemData &data) {
-  data.Version = GProjectVersion;
-  return true;
-}
 
 // The Output panel is standard output; the wait window is cancelled once the
 // time asked for has passed.
@@ -188,16 +99,6 @@ bool ParseOptions(int argc, char **argv, THeadlessOptions &options) {
 bool HasSides(const std::string &root) {
   std::error_code error;
   return fs::is_directory(root + "/server", error) && fs::is_directory(root + "/browser", error);
-}
-
-std::string FrameworkRoot(const std::string &projectFolder, const std::string &option) {
-  if (!option.empty()) {
-    fs::path root(option);
-    if (root.is_relative())
-      root = fs::path(projectFolder) / root;
-    return root.lexically_normal().string();
-  }
-  return InstalledFrameworkRoot();
 }
 
 } // namespace
@@ -267,20 +168,6 @@ void PrintErrorRows() {
   for (int32_t i = 0; i < entries.ErrorCount(); ++i)
     std::fputs((ErrorRow(entries.Error(i)) + "\n").c_str(), stdout);
   std::fflush(stdout);
-}
-
-// A project the project model opens: its project file is empty (the
-// folder store "_<name> Source" beside it holds its records) or a
-// database store. A ".bvp" that is settings text ("[Options]") is the
-// build mode's own format, with loose unit files beside it.
-bool IsStoredProject(const fs::path &file) {
-  std::string head;
-  try {
-    head = rtl::ReadFileBytes(file.string()).substr(0, 64);
-  } catch (const rtl::Exception &) {
-    return false;
-  }
-  return rtl::Trim(head).rfind('[', 0) != 0;
 }
 
 // The build of a stored project, as the environment's Build does it: the
@@ -368,147 +255,7 @@ int Build(const THeadlessOptions &options) {
     std::fprintf(stderr, "bravel: no project file %s\n", options.ProjectFile.c_str());
     return ExitUsage;
   }
-  if (IsStoredProject(file))
-    return BuildStoredProject(options, file);
-  const std::string folder = file.parent_path().string();
-  const std::string stem = file.stem().string();
-  const std::string name = build::TFPCompiler::SafeName(stem);
-
-  // The project file's settings: "Options" and the configuration sections.
-  foundation::TBRMemIniStream settings;
-  try {
-    settings.SetText(rtl::ReadFileBytes(file.string()));
-  } catch (const rtl::Exception &failure) {
-    std::fprintf(stderr, "bravel: %s\n", failure.Message().c_str());
-    return ExitFailed;
-  }
-  auto target = std::make_shared<build::TBuildTarget>();
-  target->Name = name;
-  target->ProjectFile = file.string();
-  target->ProjectFolder = folder;
-  // The folder name stands in fpc's search paths, where ";" separates.
-  target->BuildFolder = folder + "/_" + name + "Build";
-  target->MapFile = model::SemanticMapFileName(target->BuildFolder, name);
-  target->VappType = runtime::VappTypeOf(settings.ReadInteger("Options", "VappType", 3));
-  // The project's own source is the program, also for an Apache module;
-  // the environment's and IIS's plug-ins are libraries.
-  target->Library = target->VappType == runtime::TVappType::wvBravelPlugIn ||
-                    target->VappType == runtime::TVappType::wvIISPlugIn;
-  target->BrowserSide = settings.ReadBool("Options", "BrowserSide", false);
-  // A browser-only application (no server side) gets its start page.
-  target->ServerSide = !target->BrowserSide || settings.ReadBool("Options", "ServerSide", true);
-  target->Optimize = settings.ReadBool("Options", "ScriptOptimization", false);
-  target->TargetPlatform = settings.ReadString("Options", "TargetPlatform", "Linux");
-  target->PlatformCompiler = settings.ReadString("Options", "PlatformCompiler", "FPC");
-  target->TargetProcessor = settings.ReadString("Options", "TargetProcessor", "x86_64");
-  target->FrameworkRoot = FrameworkRoot(folder, settings.ReadString("Options", "QKLRoot", ""));
-  target->LibraryFolder = RuntimeLibraryFolder();
-  target->EnvironmentFolder = foundation::InstallFolder();
-  const std::string search = settings.ReadString("Options", "Search", "");
-  for (size_t start = 0; start <= search.size();) {
-    size_t end = search.find(';', start);
-    if (end == std::string::npos)
-      end = search.size();
-    fs::path entry(rtl::Trim(std::string_view(search).substr(start, end - start)));
-    start = end + 1;
-    if (entry.empty())
-      continue;
-    target->Search.push_back((entry.is_relative() ? fs::path(folder) / entry : entry).lexically_normal().string());
-  }
-  std::string refusal;
-  build::TCompilerConfiguration stored = build::ConfigurationOf(*target, refusal);
-  if (settings.SectionExists(stored.SectionName())) {
-    stored.LoadFrom(settings);
-    target->Stored = stored;
-  }
-  target->AllowList = build::TCompilerAllowList::ReadFrom(build::TCompilerAllowList::DefaultFileName());
-  for (const auto &entry : fs::directory_iterator(folder, error)) {
-    const fs::path &path = entry.path();
-    if (entry.is_regular_file(error) && loaders::LanguageOfFile(path.string()) >= 0 &&
-        rtl::LowerCase(path.extension().string()) != ".inc")
-      if (path.stem().string() != stem)
-        target->UnitNames.push_back(path.stem().string());
-  }
-  std::sort(target->UnitNames.begin(), target->UnitNames.end());
-  // The catalog as the project file (".bvp") describes it.
-  if (rtl::SameText(file.extension().string(), ".bvp"))
-    target->Catalog = std::make_shared<codegen::TCatalogInput>(codegen::ReadCatalogProjectFile(file.string(), name));
-  GProjectVersion = settings.ReadString("Options", "Version", "1.0.0.0");
-  THeadlessProject project(folder, name, stem, target->VappType, target->ServerSide);
-  project.SetFrameworkRoot(target->FrameworkRoot);
-  foundation::TSymbolTable symbols;
-  model::TSemanticMap map(model::ProgrammeHooks(name), &symbols);
-  model::SetOpenSemanticMap(&map);
-  target->Map = &map;
-  target->Project = &project;
-
-  THeadlessServices services(options.CancelAfter);
-  build::SetCompilerServices(&services);
-  build::InstallBinderRunServices();
-  build::RegisterBuildTasks();
-  InstallNavigationResources();
-  // The application unit gets its code while it loads.
-  codegen::SetInlineItemDataSource(ReadHeadlessItemData);
-  // The control classes, whose emitters write each designed control's
-  // set-up, as the window's start-up registers them.
-  controls::Initialize({});
-  InstallDesignControls();
-  codegen::InstallInlineCodeGenerators(ProgramInlineItemKinds, ProgramBrowserInlineItemKinds);
-  bool built = false;
-  // The map is final once the code is generated: it is written while the
-  // outside compiler runs (the platform build does not touch it), and taken
-  // back when the build fails.
-  std::thread saver;
-  std::atomic<bool> saved{false};
-  target->Generated = [&] {
-    if (!target->KeepMap || saver.joinable())
-      return;
-    saver = std::thread([&] {
-      try {
-        map.SaveToFile(target->MapFile);
-        saved = true;
-      } catch (const std::exception &) {
-        // Written again below, or the next build loads every unit.
-      }
-    });
-  };
-  {
-    build::TCompilationRun run(nullptr, false, options.TaskWord, nullptr);
-    build::SetRunTarget(run, target);
-    try {
-      built = run.Execute();
-    } catch (const std::exception &) {
-      // Listed by the run before it left.
-      built = false;
-    }
-  }
-  if (saver.joinable())
-    saver.join();
-  for (auto *programme : {map.GetServerProgramme(), map.GetBrowserProgramme()})
-    if (auto *entity = static_cast<model::TProgramme *>(programme))
-      entity->SetProject(nullptr);
-  const build::TErrorEntries &entries = build::ErrorEntries();
-  // A good build that loaded keeps its map for the next one; a failed one
-  // keeps none.
-  if (built && entries.ErrorCount() == 0 && target->KeepMap) {
-    if (!saved)
-      try {
-        map.SaveToFile(target->MapFile);
-      } catch (const std::exception &) {
-        // The next build loads every unit again.
-      }
-  } else if (saved) {
-    fs::remove(target->MapFile, error);
-  }
-  for (int32_t i = 0; i < entries.ErrorCount(); ++i)
-    std::fputs((ErrorRow(entries.Error(i)) + "\n").c_str(), stdout);
-  std::fflush(stdout);
-  codegen::SetInlineItemDataSource(nullptr);
-  UninstallNavigationResources();
-  build::UninstallBinderRunServices();
-  build::SetCompilerServices(nullptr);
-  model::SetOpenSemanticMap(nullptr);
-  return built && entries.ErrorCount() == 0 ? ExitBuilt : ExitFailed;
+  return BuildStoredProject(options, file);
 }
 
 } // namespace

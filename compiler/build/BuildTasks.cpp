@@ -1040,8 +1040,6 @@ public:
         }
         run.ReportStatus("#", std::string());
       });
-    if (target->Generated && run.HasNoErrors())
-      target->Generated();
   }
 };
 

@@ -93,9 +93,6 @@ struct TBuildTarget {
   bool KeepMap = false;
   // The server units the load read or bound again, lower case.
   std::set<std::string> Rebound;
-  // Called on the run's thread once the code is generated without errors,
-  // before the platform build (the build mode writes its map meanwhile).
-  std::function<void()> Generated;
   // The files generation wrote in this run (tests, reports).
   std::vector<std::string> Written;
   bool CompilerRan = false;
