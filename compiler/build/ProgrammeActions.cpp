@@ -84,7 +84,14 @@ void TGetSourceCode::DoExecute() {
     return;
   }
   if (project::TBRProjectItem *item = sources::FindItem(*project, Name, ServerSide)) {
-    Text = ItemPart(*item, SourcePart(ServerSide));
+    // A record that cannot be read (a damaged file) is the unit's error,
+    // its message naming the file.
+    try {
+      Text = ItemPart(*item, SourcePart(ServerSide));
+    } catch (const std::exception &error) {
+      Error = error.what();
+      return;
+    }
     taken();
     // A project whose record keeps no code of its application unit (made
     // without one) has the unit a new project starts with.
@@ -98,7 +105,12 @@ void TGetSourceCode::DoExecute() {
   }
   std::string fileName;
   if (sources::FindFile(*project, Name, ServerSide, fileName)) {
-    Text = sources::ReadFilePart(fileName, SourcePart(ServerSide));
+    try {
+      Text = sources::ReadFilePart(fileName, SourcePart(ServerSide));
+    } catch (const std::exception &error) {
+      Error = error.what();
+      return;
+    }
     Found = true;
   }
 }

@@ -16,6 +16,7 @@
 #include "compiler/build/ProgrammeActions.h"
 #include "compiler/codegen/JsUnitCache.h"
 #include "compiler/model/ContainerEntities.h"
+#include "compiler/model/Diagnostics.h"
 #include "compiler/model/ExpressionEntities.h"
 #include "compiler/model/SemanticMap.h"
 #include "compiler/model/UnitEntities.h"
@@ -240,8 +241,14 @@ bool TProjectProgrammeAdapter::GetSourceCode(std::string_view name, bool serverS
   action.Name = name;
   action.Loading = !TSourceDigestScope::Active();
   action.Run();
-  if (!action.Error.empty())
-    throw rtl::Exception(action.Error);
+  // The unit's own error, without a place in its source.
+  if (!action.Error.empty()) {
+    model::TCodeLocation location;
+    location.Source.Kind = serverSide ? model::TargetServer : model::TargetBrowser;
+    location.Source.Name = std::string(name);
+    location.Implicit = 1;
+    throw model::TCompilerError(action.Error, location);
+  }
   if (action.Found)
     text = std::move(action.Text);
   return action.Found;

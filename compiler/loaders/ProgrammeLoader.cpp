@@ -89,6 +89,13 @@ void TProgrammeLoader::ParseUnit(TUnit *unit) {
       // Reported when it was raised.
     } catch (const TCompilationTerminatedError &) {
       throw;
+    } catch (const TBravelError &error) {
+      // An error of the unit itself (its source cannot be read) is listed
+      // as it stands; anything else is the loader's own failure.
+      if (!error.Location().Source.Name.empty())
+        model::ReportError(std::make_unique<TCompilerError>(error.Message(), error.Location()));
+      else
+        model::ReportError(std::make_unique<TUnknownError>(&error, SideKind(FProgramme), unit->GetName()));
     } catch (const std::exception &error) {
       model::ReportError(std::make_unique<TUnknownError>(&error, SideKind(FProgramme), unit->GetName()));
     } catch (...) {

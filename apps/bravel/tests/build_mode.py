@@ -4,7 +4,8 @@ project of the folder store, opened through the project model): a build
 that serves HTTP, a rebuild that writes nothing, a rebuild after one unit
 changed, an error row with its exit code, a cancelled build and an
 unwritable build folder; damaged records and a loose unit beside the
-project; project names that are no identifiers. Exit code 77 (skipped)
+project; a settings-text project file, refused; project names that are no
+identifiers. Exit code 77 (skipped)
 without fpc."""
 import argparse
 import http.client
@@ -288,11 +289,33 @@ def main():
             if fails:
                 failures.check(code == 1 and os.path.join(store, record) + ': XML Parse error' in out + err,
                                'a damaged %s fails the build naming its file' % record, out + err)
+                # An item's record: its row names the item, its message
+                # the file, as a plain error of the item.
+                if record == 'unit1.bkd':
+                    failures.check(any(line.startswith('Error\tServer\tunit1\t\t\t' + os.path.join(store, record) +
+                                                       ': XML Parse error') for line in out.splitlines()),
+                                   'the damaged item\'s row names it and its file', out)
                 failures.check({name: open(os.path.join(store, name), 'rb').read() for name in os.listdir(store)} ==
                                kept, 'the store is left as it was (%s)' % record)
             else:
                 failures.check(code == 0 and not os.path.exists(os.path.join(bad, '_shopBuild', '_stray.pas')),
                                'a loose unit beside the project is not built', out + err)
+
+        # A settings text is no project of the project model: refused,
+        # naming the file, and nothing beside it is made or changed.
+        settings_folder = os.path.join(work, 'settings')
+        os.makedirs(settings_folder)
+        settings_file = os.path.join(settings_folder, 'old.bvp')
+        with open(settings_file, 'w') as file:
+            file.write('[Options]\nVappType=0\n')
+        with open(os.path.join(settings_folder, 'old.pas'), 'w') as file:
+            file.write('program old;\nbegin\nend.\n')
+        code, out, err = build(options.bravel, settings_file)
+        failures.check(code == 1 and settings_file + ' could not be opened as a project' in err,
+                       'a settings-text project file is refused naming it', out + err)
+        failures.check(sorted(os.listdir(settings_folder)) == ['old.bvp', 'old.pas'] and
+                       open(settings_file).read() == '[Options]\nVappType=0\n', 'the refused project is left as it was',
+                       os.listdir(settings_folder))
 
         # A build folder that cannot be made fails the run, naming it.
         blocked = os.path.join(work, 'blocked')
