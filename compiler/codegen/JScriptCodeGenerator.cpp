@@ -359,8 +359,10 @@ void TJScriptCodeGenerator::Generate(TJsGenerationType type, TScriptSink &sink) 
       sink.AddScript(FOutputName, Output());
     }
   sink.AddLineMap(lineMapName, JsLineMapText(FStatementLines));
-  // The start page loads the main script, not the last module's.
+  // The start page loads the main script, not the last module's; it and the
+  // theme and locale scripts are the project's.
   FOutputName = programme->GetProjectUnit()->GetName() + ".js";
+  FCurrentUnit = programme->GetProjectUnit()->GetName();
   if (!FOptions.ServerSide && FOptions.StartPage.Write)
     WriteStartPage(sink);
   WriteThemeScripts(units, sink);
@@ -477,6 +479,7 @@ void TJScriptCodeGenerator::WriteStartPage(TScriptSink &sink) {
 }
 
 void TJScriptCodeGenerator::WriteUnit(TUnit *unit) {
+  FCurrentUnit = unit->GetName();
   TJsUnitCache *cache = FOptions.UnitCache;
   const bool optimize = Programme()->GetOptimize() != 0;
   const int32_t startLine = LineCount();
@@ -1067,8 +1070,10 @@ void GenerateJavaScript(TProgramme *programme, TJsGenerationType type, const TJs
   } catch (const TBravelError &) {
     throw;
   } catch (const std::exception &failure) {
-    // Whatever else fails reaches the run as its internal error.
-    throw TUnknownError(&failure, TargetBrowser, programme->GetProjectUnit()->GetName());
+    // Whatever else fails reaches the run as its internal error, filed
+    // under the unit whose script was being written.
+    const std::string &unit = generator.CurrentUnitName();
+    throw TUnknownError(&failure, TargetBrowser, unit.empty() ? programme->GetProjectUnit()->GetName() : unit);
   }
 }
 

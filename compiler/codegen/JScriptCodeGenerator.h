@@ -253,6 +253,9 @@ public:
   std::string GetOutputName() const override { return FOutputName; }
 
   void Generate(TJsGenerationType type, TScriptSink &sink);
+  // The unit whose script is being written (empty before the first): a
+  // failure is that unit's.
+  const std::string &CurrentUnitName() const { return FCurrentUnit; }
 
   // The written form of a name-table role in this run's naming variant.
   std::string Name(TJsName role) const { return std::string(JsName(role, FObfuscated)); }
@@ -411,6 +414,7 @@ private:
   std::set<std::string> FGeneratedNames;
   std::vector<std::string> FExternalFiles;
   std::string FOutputName;
+  std::string FCurrentUnit;
   TJsGenerationType FType = TJsGenerationType::Both;
   std::vector<model::TUnit *> FUnits;
   std::unique_ptr<std::vector<std::string>> FLineBuffer;

@@ -209,6 +209,8 @@ TUnknownError::TUnknownError(const std::exception *exception, uint8_t kind, std:
                              : std::string(msg::InternalErrorBare)) {
   Location().Source.Kind = kind;
   Location().Source.Name = std::string(name);
+  // No place in the source is to blame.
+  Location().Implicit = 1;
 }
 
 TCompilationTerminatedError::TCompilationTerminatedError() : TBravelError(msg::CompilationTerminated) {}

@@ -17,6 +17,9 @@ library's files the page loads; served from the published folder, the
 page runs the programme once with a clean console (the page's onload and
 the script's last line both start it).
 
+A module's script that cannot be written fails the build with the error
+filed under that module.
+
 Processes start with argument vectors. Exit code 77 (skipped) without fpc or
 chromium.
 
@@ -245,6 +248,19 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+def unwritable_script(options, work, check):
+    """A module's script that cannot be written (a folder stands in its
+    place) fails the build with one row filed under that module, not under
+    the project, and without a place in its source."""
+    folder = os.path.join(work, 'blocked')
+    shutil.copytree(options.data, folder)
+    os.makedirs(os.path.join(folder, '_TallyBuild', 'Main.js', 'kept'))
+    code, output = build(options.bravel, os.path.join(folder, 'Tally.bvp'))
+    rows = [line for line in output.splitlines() if line.startswith(('Error\t', 'Warning\t'))]
+    check(code == 1 and len(rows) == 1 and rows[0].startswith('Error\tBrowser\tMain\t\t\t') and
+          'Main.js' in rows[0], 'an unwritable script is the error of its module', output)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--bravel', required=True)
@@ -258,6 +274,7 @@ def main():
     work = tempfile.mkdtemp(prefix='bravel-browser-code-')
     try:
         server_side(options, chromium, work, check)
+        unwritable_script(options, work, check)
         debug_run(options, work, check)
         for packaged in (True, False):
             browser_only(options, chromium, work, check, packaged)
