@@ -688,6 +688,9 @@ bool TDeclarationBinder::BindSpecialNames(TReference *reference) {
     const TClassDeclaration *owner = header ? header->GetOwnerClass() : nullptr;
     if (owner && Store(reference, owner->GetParentClass()))
       return true;
+    // A parent nobody declares is reported where the class names it.
+    if (FReport && owner && owner->HasUnresolvedAncestor())
+      FReport = false;
     if (FReport) {
       reference->Error(messages::AncestorClassNotFound, reference->GetSourcePosition(),
                        &MakeDiagnostic<TBinderError>);
@@ -1037,6 +1040,11 @@ bool IsRecoveryName(const std::string &name) {
 void TDeclarationBinder::ReportUndeclared(TReference *reference) {
   if (IsRecoveryName(reference->GetName()))
     return;
+  // A name in a method of a class whose ancestry is unknown may be an
+  // inherited member: the unresolved ancestor is the error.
+  if (const auto *header = reference->FindOwner<TFunctionHeader>())
+    if (const TClassDeclaration *owner = header->GetOwnerClass(); owner && owner->HasUnresolvedAncestor())
+      return;
   reference->Error(messages::UndeclaredIdentifier + reference->GetName(), reference->GetSourcePosition(),
                    &MakeDiagnostic<TBinderError>);
 }

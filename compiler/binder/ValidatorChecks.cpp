@@ -550,7 +550,9 @@ void ValidateOverride(TFunctionHeader *header) {
   auto *owner = EntityAs<TClassDeclaration>(header->GetParent());
   if (!owner)
     owner = header->FindOwner<TClassDeclaration>();
-  if (!owner || owner->IsExternal())
+  // An override in a class whose ancestry is unknown follows from the
+  // error of its unresolved ancestor.
+  if (!owner || owner->IsExternal() || owner->HasUnresolvedAncestor())
     return;
   std::vector<const TClassDeclaration *> ancestors;
   owner->CollectAncestors(ancestors);
@@ -668,12 +670,21 @@ void ValidateCall(TReference *reference) {
     case TMismatch::Silent:
       break;
     case TMismatch::NotEnough:
+      // A method named without arguments may be the handler set to an
+      // event its class inherits from an ancestor nobody declares.
+      if (const TClassDeclaration *owner = called->GetOwnerClass(); owner && owner->HasUnresolvedAncestor())
+        break;
       ValidatorError(reference, msg::NotEnoughParameters + name + "\"");
       break;
     case TMismatch::TooMany:
       ValidatorError(reference, msg::TooManyParameters + name + "\"");
       break;
     case TMismatch::Types:
+      // A class whose ancestry is unknown may well fit: its unresolved
+      // ancestor is the error.
+      if (const auto *argument = EntityAs<TClassDeclaration>(last.ArgumentType);
+          argument && argument->HasUnresolvedAncestor())
+        break;
       ValidatorError(last.Argument, std::string(msg::IncompatibleCallParameterTypes) + " \"" +
                                         TypeName(last.ArgumentType) + "\" and \"" + TypeName(last.ParameterType) +
                                         "\"");

@@ -2,6 +2,7 @@
 // pipeline and the last-configuration file.
 #include "compiler/build/CompilationRun.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "compiler/build/CompilerActions.h"
 #include "compiler/build/CompilerServices.h"
 #include "compiler/build/Messages.h"
+#include "compiler/model/UnitEntities.h"
 #include "foundation/MainThread.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
@@ -186,6 +188,15 @@ void TCompilationRun::Finish() {
   if (IsCompletionQuery())
     return;
   const bool succeeded = HasNoErrors();
+  // The catalog units are written from the project's items: an error in
+  // one beside an error elsewhere follows from that one (a form whose class
+  // could not be bound cannot be made by the catalog's factory), so it is
+  // listed only when nothing else is. It still counts.
+  const auto inCatalog = [](const std::unique_ptr<model::TBravelError> &error) {
+    return model::IsCatalogUnitName(error->Location().Source.Name);
+  };
+  if (!std::all_of(FErrors.begin(), FErrors.end(), inCatalog))
+    std::erase_if(FErrors, inCatalog);
   // A failed run always lists something: when every failure was counted
   // but none listed (a platform build that failed without a line we can
   // read, follow-ups of a syntax error only), one entry says so.

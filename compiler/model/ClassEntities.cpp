@@ -128,6 +128,23 @@ TClassDeclaration *TClassDeclaration::GetParentClass() const {
   return parent == this ? nullptr : parent;
 }
 
+bool TClassDeclaration::HasUnresolvedAncestor() const {
+  std::vector<const TClassDeclaration *> seen;
+  for (const TClassDeclaration *at = this; at;) {
+    // A cycle of parent links ends the walk.
+    if (std::find(seen.begin(), seen.end(), at) != seen.end())
+      return false;
+    seen.push_back(at);
+    const TReference *parent = at->GetParentReference();
+    if (!parent)
+      return false;
+    if (!ResolvedTypeOf(parent))
+      return true;
+    at = at->GetParentClass();
+  }
+  return false;
+}
+
 void TClassDeclaration::CollectAncestors(std::vector<const TClassDeclaration *> &list) const {
   const TNamedEntityList *ancestors = GetAncestors();
   const int32_t count = ancestors ? ancestors->GetCount() : 0;

@@ -131,6 +131,10 @@ public:
   // the walk over the ancestors of the class being looked at, so a cycle of
   // parent links stops at the first class met twice.
   void CollectAncestors(std::vector<const TClassDeclaration *> &list) const;
+  // The class or one of its ancestor classes names a parent that resolves
+  // to nothing (a class nobody declares): what it inherits is unknown, so
+  // a member not found in it is no error of its own.
+  bool HasUnresolvedAncestor() const;
 
   // The first method of that name (ignoring case) that is a constructor.
   TFunctionHeader *FindConstructor(std::string_view name) const;

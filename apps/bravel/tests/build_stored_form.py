@@ -5,7 +5,9 @@ code is generated from the design stream of its record, the program
 registers the form, and the built program serves the form from its design;
 the web method gets its code from the parameters its record's header
 stores and answers over JSON. The same project saved in C# by codegen
-save-as builds and serves the same. Exit code 77 (skipped) without fpc.
+save-as builds and serves the same. A form whose class derives from a class
+nobody declares is one error a side, naming the form. Exit code 77
+(skipped) without fpc.
 
   build_stored_form.py --bravel BRAVEL --codegen CODEGEN --data DIR
 """
@@ -122,6 +124,27 @@ def main():
             check(record_part(converted, 'brn:properties') == record_part(original, 'brn:properties'),
                   'the form keeps its design')
             build_and_serve(out, 'ShopCs', 'csharp')
+
+        # A form whose class derives from a class nobody declares, on both
+        # sides: one error each, named after the form at the parent's name;
+        # nothing that follows from it (the designed code, the browser
+        # catalog's factory) is listed.
+        orphan = os.path.join(work, 'orphan')
+        shutil.copytree(options.data, orphan)
+        record = os.path.join(orphan, '_Shop Source', 'ShopForm.bfr')
+        with open(record, encoding='utf-8') as f:
+            text = f.read()
+        browser = ('    <brn:browser>\n<![CDATA[unit ShopForm;\n\ninterface\n\ntype\n  ShopForm = class(NoSuchForm)\n'
+                   '  end;\n\nimplementation\n\nend.\n]]>\n    </brn:browser>\n')
+        with open(record, 'w', encoding='utf-8') as f:
+            f.write(text.replace('ShopForm = class(Form)', 'ShopForm = class(NoSuchForm)', 1)
+                    .replace('</brn:BravelFile>', browser + '</brn:BravelFile>', 1))
+        result = subprocess.run([options.bravel, '--build', os.path.join(orphan, 'Shop.bvp')], capture_output=True,
+                                text=True, timeout=600, env=dict(os.environ, QT_QPA_PLATFORM='offscreen'))
+        rows = sorted(line for line in result.stdout.splitlines() if line.startswith(('Error\t', 'Warning\t')))
+        check(result.returncode == 1 and rows == ['Error\tBrowser\tShopForm\t6\t20\tUndeclared Identifier: NoSuchForm',
+                                                  'Error\tServer\tShopForm\t9\t20\tUndeclared Identifier: NoSuchForm'],
+              'a form of an undeclared class is one error a side, naming the form', result.stdout)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 1 if failures else 0

@@ -83,8 +83,10 @@ protected:
   }
 
   // Loads the unit (and the System unit) into the programme, binds every
-  // unit of it and validates the unit. Answers the unit.
-  TUnit *Validate(const std::string &name, const std::string &text, bool browser = false) {
+  // unit of it and validates the unit (what binding reported kept before
+  // the validator's when asked). Answers the unit.
+  TUnit *Validate(const std::string &name, const std::string &text, bool browser = false,
+                  bool keepBinderErrors = false) {
     TProgramme *programme = browser ? FBrowser : FServer;
     AddSource(name, text);
     loaders::TProgrammeLoader loader(programme, nullptr);
@@ -98,8 +100,10 @@ protected:
     programme->SetIntegerType(EntityAs<TDeclaration>(FindSystemType(programme, "integer")));
     programme->SetRealType(EntityAs<TDeclaration>(FindSystemType(programme, "double")));
     Bind(programme);
-    FSink.Errors.clear();
-    FSink.Warnings.clear();
+    if (!keepBinderErrors) {
+      FSink.Errors.clear();
+      FSink.Warnings.clear();
+    }
     unit->ForEach(ValidateEntity);
     return unit;
   }

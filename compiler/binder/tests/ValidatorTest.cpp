@@ -359,6 +359,45 @@ end.
                                              "12: Method Open not found in base class"));
 }
 
+// A class whose parent nobody declares: what it inherits is unknown, so the
+// parent's name is its one error; the same mistakes in a class of a known
+// parent are still reported.
+TEST_F(ValidatorTest, AClassOfAnUndeclaredParentReportsOnlyThatParent) {
+  Validate("Orphans", R"(unit Orphans;
+interface
+type
+  TTakes = class
+    procedure Take(O: TObject);
+  end;
+  TOrphan = class(TNowhere)
+    procedure Paint; override;
+    procedure Run;
+    procedure Clicked(Sender: TObject);
+  end;
+  TKnown = class(TObject)
+    procedure Paint; override;
+    procedure Run;
+  end;
+implementation
+procedure TTakes.Take(O: TObject); begin end;
+procedure TOrphan.Paint; begin inherited; end;
+procedure TOrphan.Run;
+var T: TTakes;
+begin
+  Caption := 'x';
+  OnClick := Clicked;
+  T.Take(Self);
+end;
+procedure TOrphan.Clicked(Sender: TObject); begin end;
+procedure TKnown.Paint; begin inherited; end;
+procedure TKnown.Run; begin Caption := 'x'; end;
+end.
+)", false, true);
+  EXPECT_THAT(Errors(), UnorderedElementsAre("7: Undeclared Identifier: TNowhere",
+                                             "28: Undeclared Identifier: Caption",
+                                             "13: Method Paint not found in base class"));
+}
+
 TEST_F(ValidatorTest, ClassDeclarations) {
   Validate("Classes", R"(unit Classes;
 interface

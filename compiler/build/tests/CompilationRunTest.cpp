@@ -152,6 +152,40 @@ TEST_F(TCompilationRunTest, WhatEscapesATaskIsListedUnderTheSideItWasOn) {
   }
 }
 
+// An error in the browser catalog unit beside an error of an item follows
+// from that one and is not listed; alone it is.
+TEST_F(TCompilationRunTest, ACatalogUnitErrorBesideAnItemsErrorIsNotListed) {
+  const auto error = [](const char *unit, const char *message) {
+    TSourcePosition at;
+    at.Line = 8;
+    return std::make_unique<model::TCompilerError>(message, model::TargetBrowser, unit, at);
+  };
+  const struct {
+    const char *Name;
+    bool WithItemError;
+    std::vector<std::string> Listed;
+  } cases[] = {
+      {"beside an item's error", true, {"Undeclared Identifier: NoSuchForm"}},
+      {"alone", false, {"Undeclared Identifier: Create"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Services.Output.clear();
+    ErrorEntries().RemoveErrors();
+    SetFakeTask(tbLoadAndBind, [&](TCompilationRun &) {
+      if (c.WithItemError)
+        TCompiler::AddError(error("Main", "Undeclared Identifier: NoSuchForm"));
+      TCompiler::AddError(error("SystemCatalogBrowser", "Undeclared Identifier: Create"));
+    });
+    TCompilationRun run(Project.get(), false, twCompileAndRun, nullptr, Compiler.get());
+    EXPECT_FALSE(run.Execute());
+    std::vector<std::string> listed;
+    for (int32_t i = 0; i < ErrorEntries().ErrorCount(); ++i)
+      listed.push_back(ErrorEntries().Error(i).Message());
+    EXPECT_EQ(listed, c.Listed);
+  }
+}
+
 TEST_F(TCompilationRunTest, OnlyASuccessfulPlatformBuildMovesTheLastBuiltStamp) {
   SetFakeTask(tbPlatformBuild, [](TCompilationRun &) {});
   const struct {
