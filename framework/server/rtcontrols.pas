@@ -1001,6 +1001,11 @@ function ImageAddress(const Name: string): string;
 function CssUrl(const Name: string): string;
 { Reads an image bundle: its binary catalog record. }
 function ReadImageBundleRecord(const Data: RawByteString): TImageBundle;
+{ The image bundle of a document as the catalog's resources hold it (the
+  record "ImageBundle_" + document + ".dat" the build writes), read on first
+  use and kept for the program's life; nil when there is none or it cannot
+  be read (logged). Any thread. }
+function CatalogImageBundle(const DocumentName: string): TImageBundle;
 function MicronsToPixels(Microns: Integer): Integer;
 function PixelsToMicrons(Pixels: Integer): Integer;
 function PxText(Microns: Integer): string;
@@ -1027,10 +1032,14 @@ procedure ReadObjectDescription(Instance: TObject; const XMLText: string);
 implementation
 
 uses
-  rtdocquery, rtbackground, rtcatalog;
+  SyncObjs, rtdocquery, rtbackground, rtcatalog, rtlog;
 
 var
   GFactory: TWebControlFactory;
+  { The catalog's image bundles by document name (nil objects for the
+    documents without one), under their lock. }
+  GBundles: TStringList;
+  GBundleLock: TCriticalSection;
   { The font of every control that has not changed its own: only read. }
   DefaultFont: TFont;
 
@@ -1568,6 +1577,32 @@ begin
   end;
   Lines.Free;
   Parts.Free;
+end;
+
+function CatalogImageBundle(const DocumentName: string): TImageBundle;
+var
+  Index: Integer;
+  Resource: TResourceData;
+begin
+  Result := nil;
+  GBundleLock.Enter;
+  try
+    Index := GBundles.IndexOf(DocumentName);
+    if Index >= 0 then
+      Exit(TImageBundle(GBundles.Objects[Index]));
+    Resource := Catalog.FindResource('ImageBundle_' + DocumentName + '.dat');
+    if Resource <> nil then
+      try
+        Result := ReadImageBundleRecord(Resource.AsString);
+      except
+        on E: Exception do
+          { The document renders without its bundle's images. }
+          Log('The image bundle of ' + DocumentName + ' cannot be read: ' + E.Message);
+      end;
+    GBundles.AddObject(DocumentName, Result);
+  finally
+    GBundleLock.Leave;
+  end;
 end;
 
 { TWebControlBackground }
@@ -4287,6 +4322,8 @@ begin
     InstanceName := T.InstanceName;
     InnerDocument := T.InnerDocument;
     IsReport := T.IsReport;
+    { Shared with the template, which does not own it either. }
+    ImageBundle := T.ImageBundle;
     FScope.Clear;
     PushScope(Self, Template);
     OnBeforeExecute := T.OnBeforeExecute;
@@ -5042,6 +5079,10 @@ begin
 end;
 
 initialization
+  GBundles := TStringList.Create;
+  GBundles.OwnsObjects := True;
+  GBundles.CaseSensitive := False;
+  GBundleLock := TCriticalSection.Create;
   CheckFreezing;
   DefaultFont := TFont.Create;
   DefaultFont.Name := '';
@@ -5050,6 +5091,8 @@ initialization
   ControlFactory.RegisterClass(TBRContainer, 0);
 
 finalization
+  FreeAndNil(GBundles);
+  FreeAndNil(GBundleLock);
   FreeAndNil(GFactory);
   FreeAndNil(DefaultFont);
 

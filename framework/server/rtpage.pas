@@ -218,6 +218,9 @@ begin
       Result := Report.Create(nil, Data.Name, Name, '')
     else
       Result := Form.Create(nil, Data.Name, Name, 'JavaScript');
+    { The controls choose their bundle images while the description loads;
+      the request's copies share the bundle. }
+    Result.ImageBundle := CatalogImageBundle(Data.Name);
     { A description that stops early keeps what was read. }
     Result.LoadTemplate(Resource.AsString);
     GTemplates.AddObject(DocumentName, Result);

@@ -6,11 +6,13 @@ descriptions its own tables keep) is built with `bravel --build`; bvrtool
 lists its global record as stored and the run time's reader reads the same,
 the custom table with its rows and its fields' defaults; the generated
 catalog units compile with fpc -Mdelphi; the built program serves a page by
-each of its URL patterns and a packaged resource by its name; an unchanged
+each of its URL patterns, a packaged resource by its name and a form drawn
+with its image bundle (a bundle record among the resources); an unchanged
 rebuild keeps the resource file, a changed resource changes only its record
 and the version GUID. Exit code 77 (skipped) without fpc or isql-fb."""
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -18,6 +20,8 @@ import tempfile
 import urllib.request
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'support'))
 from served import serve  # noqa: E402
+
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..')
 
 
 class Failures:
@@ -88,6 +92,10 @@ def main():
     try:
         folder = os.path.join(work, 'shop')
         shutil.copytree(os.path.join(options.data, 'shop'), folder)
+        # The image bundle of the form Front, as a build writes it, among the
+        # packaged resources: its image a.png lies in the repeated strip.
+        shutil.copy(os.path.join(SOURCE, 'themes', 'effects', 'tests', 'data', 'bundles', 'ImageBundle_Form1.dat'),
+                    os.path.join(folder, 'Resources', 'ImageBundle_Front.dat'))
         engine = os.path.join(work, 'firebird')
         os.makedirs(engine)
         env = dict(os.environ, FIREBIRD_LOCK=engine, FIREBIRD_TMP=engine, QT_QPA_PLATFORM='offscreen')
@@ -159,7 +167,7 @@ def main():
         # The built program serves a page by each of its URL patterns (the
         # run time's own page server: the page's form in its start page)
         # and a packaged resource by its name.
-        paths = ['/home', '/start', '/logo.png', '/icons/x.gif', '/img/x.gif']
+        paths = ['/home', '/start', '/logo.png', '/icons/x.gif', '/img/x.gif', '/Front?cls=form']
         answers, log = serve(os.path.join(folder, 'shop'), {'SHOP_ROOT_DIRECTORY': folder},
                              lambda port: [fetch(port, path) for path in paths])
         failures.check(answers is not None, 'the program serves', log)
@@ -169,7 +177,14 @@ def main():
                                b'Welcome to the shop' in body, path + ' is the page home', (status, body[:600]))
             failures.check(answers[2][1] == extracted, '/logo.png is the resource', answers[2])
             failures.check(answers[3] == (200, b'GIF89a-two') and answers[4] == (200, b'GIF89a-one'),
-                           'same-named files of two folders are two resources', answers[3:])
+                           'same-named files of two folders are two resources', answers[3:5])
+            # The catalog gives the form its bundle: the button's image a.png
+            # is drawn from the bundle's strip at its offset.
+            status, form = answers[5]
+            failures.check(status == 200 and re.search(rb'id="Front_EnterBackground"  style="[^"]*background-image:'
+                                                       rb"url\('/ImageBundle_Form1\.xml_repeatX1\.png\?cls=res[^)]*\);"
+                                                       rb'[^"]*background-position:0px 0px;', form),
+                           'the form draws its bundle\'s image', answers[5])
 
         # An unchanged rebuild keeps the resource file; a changed resource
         # changes its record and the version GUID, nothing else.
