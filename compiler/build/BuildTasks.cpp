@@ -1452,7 +1452,22 @@ std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject 
         if (std::string key = header->ReadString("Key Fields", "Line" + std::to_string(n), ""); !key.empty())
           query.KeyFields.push_back(std::move(key));
     }
-    if (foundation::TXMLIniFile *config = item->Data ? item->Data->GetConfig() : nullptr) {
+    // The item's settings as stored: the cache of an item not opened in a
+    // designer holds its header alone.
+    foundation::TXMLIniFile *config = item->Data ? item->Data->GetConfig() : nullptr;
+    std::unique_ptr<database::TStorageRecord> stored;
+    if (!config && item->Data)
+      if (database::TDatabase *store = item->Data->GetDatabase())
+        try {
+          stored = std::make_unique<database::TStorageRecord>(item->PackageID, item->GetStorageKey(), store,
+                                                              project.BrowserCharSet, true, database::smReadOnly);
+          stored->Load();
+          config = stored->Config();
+        } catch (const std::exception &) {
+          // A record that cannot be read gives the query no extension block.
+          config = nullptr;
+        }
+    if (config) {
       rtl::TStringList sections, values;
       config->ReadSections(sections);
       for (int s = 0; s < sections.Count(); ++s) {
@@ -1462,8 +1477,14 @@ std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject 
         values.Clear();
         config->ReadSectionValues(section, values);
         query.Data.ExtensionBlock.push_back("[" + section + "]");
-        for (int v = 0; v < values.Count(); ++v)
-          query.Data.ExtensionBlock.push_back(values.Get(v));
+        // A key the settings file keeps as "_0" (an XML name cannot begin
+        // with a digit) is the block's "0".
+        for (int v = 0; v < values.Count(); ++v) {
+          const std::string &line = values.Get(v);
+          query.Data.ExtensionBlock.push_back(line.size() >= 2 && line[0] == '_' && line[1] >= '0' && line[1] <= '9'
+                                                  ? line.substr(1)
+                                                  : line);
+        }
       }
     }
     if (database::TDatabase *database = project::GetItemDatabase(*item)) {

@@ -87,13 +87,19 @@ std::string JoinSQLSection(const std::vector<std::string> &lines, std::string_vi
       values.emplace(Trim(std::string_view(line).substr(0, equals)), line.substr(equals + 1));
   }
   std::string result;
-  const auto countText = values.find("Count");
+  // The designer's form: "NewCount" lines, each between double quotes; the
+  // older "Count" lines stand as they are.
+  const auto newCount = values.find("NewCount");
+  const bool quoted = newCount != values.end();
+  const auto countText = quoted ? newCount : values.find("Count");
   const long count = countText == values.end() ? 0 : std::strtol(countText->second.c_str(), nullptr, 10);
   for (long i = 0; i < count && i < 1000000; ++i) {
     const auto piece = values.find(std::to_string(i));
     if (piece == values.end())
       continue;
-    const std::string text = Trim(piece->second);
+    std::string text = Trim(piece->second);
+    if (quoted && text.size() >= 2 && text.front() == '"' && text.back() == '"')
+      text = text.substr(1, text.size() - 2);
     if (!result.empty() && result.back() != ' ')
       result += ' ';
     result += text;

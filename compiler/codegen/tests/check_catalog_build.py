@@ -128,6 +128,9 @@ def main():
                       # its database keeps them; the others' none.
                       "table CUSTOMERS sql=CUSTOMERS fields=ID:2;NAME:1;CITY:1; defaults=ID=;NAME=O'Hara;CITY=;\n",
                       'table PRODUCTS sql=PRODUCTS fields=ID:2;LABEL:1;PICTURE:18;\n',
+                      # A query's SQL text, from the extension block its
+                      # record keeps.
+                      "query RecentOrders sql=SELECT * FROM ORDERS WHERE ORDERED >= '2025-01-01' parametric=0\n",
                       'resource logo.png type=png size=18', 'module shop include=1 kind=0']:
             failures.check(piece in dump, 'the reader gives ' + repr(piece), dump)
         extracted = subprocess.run([options.bvrtool, 'extract', bvr, 'logo.png'], capture_output=True).stdout

@@ -135,6 +135,9 @@ TEST_F(ResourceCatalogTest, TablesAndQueries) {
   EXPECT_EQ(recent->FullSQL, "SELECT a FROM t WHERE x=1");
   EXPECT_TRUE(recent->IsParametric);
   EXPECT_EQ(FCatalog.FindQuery("Bare")->FullSQL, "");
+  // The designer's block: each line between quotes, only the outer ones
+  // taken off.
+  EXPECT_EQ(FCatalog.FindQuery("Designed")->FullSQL, "SELECT b FROM t WHERE y = '\"\"'");
   EXPECT_EQ(FCatalog.FindDataSource("Bare"), FCatalog.FindQuery("Bare"));
 }
 
