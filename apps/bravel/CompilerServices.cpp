@@ -535,7 +535,8 @@ void UninstallBuildServices() {
   UninstallNavigationResources();
   compiler::build::FreeAllDBCaches();
   for (uint16_t bit : {compiler::build::tbClearCache, compiler::build::tbValidateCache, compiler::build::tbLoadAndBind,
-                       compiler::build::tbGenerateCode, compiler::build::tbPlatformBuild})
+                       compiler::build::tbGenerateCode, compiler::build::tbPlatformBuild, compiler::build::tbPackage,
+                       compiler::build::tbWiki})
     compiler::build::SetCompilationTask(bit, nullptr);
   compiler::build::UninstallValidatorChecks();
   compiler::build::UninstallItemReferences();

@@ -50,6 +50,7 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/ItemKinds.h"
+#include "project/Packages.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "project/ProjectItemData.h"
@@ -304,6 +305,19 @@ std::string SignatureOf(const TBuildTarget &target, const std::vector<std::pair<
 
 TFPCompiler MakeDriver(const TBuildTarget &target, std::string &refusal);
 
+// Whether either programme of the target's map holds a unit: a map loaded
+// in this session, by a build or by the background compiler.
+bool MapHoldsUnits(const TBuildTarget &target) {
+  model::LockSemanticMaps();
+  struct TUnlock {
+    ~TUnlock() { model::UnlockSemanticMaps(); }
+  } unlock;
+  for (model::TAbstractCodeEntity *entity : {target.Map->GetServerProgramme(), target.Map->GetBrowserProgramme()})
+    if (auto *programme = model::EntityAs<TProgramme>(entity); programme && model::EntityListCount(programme->GetUnits()) > 0)
+      return true;
+  return false;
+}
+
 class TRunLoaderAndBinder : public TCompilationTask {
 public:
   void Execute(TCompilationRun &run) override {
@@ -343,7 +357,7 @@ public:
     // way: a good build writes it anew.
     if (!target->MapFile.empty()) {
       std::error_code error;
-      if (ReadState(BuildStateFile(*target)).Settings == SettingsOf(*target))
+      if (!MapHoldsUnits(*target) && ReadState(BuildStateFile(*target)).Settings == SettingsOf(*target))
         target->Map->LoadFromFile(target->MapFile);
       else
         fs::remove(target->MapFile, error);
@@ -892,11 +906,15 @@ public:
       MarkUsedDeclarations(*BrowserProgramme(*target));
       run.CheckTerminated();
     }
-    TTransaction transaction(run, *target->Map, model::TTransactionKind::None);
-    if (!transaction.Held()) {
+    std::optional<TTransaction> transaction;
+    transaction.emplace(run, *target->Map, model::TTransactionKind::None);
+    if (!transaction->Held()) {
       writeResources();
       return;
     }
+    // What this run wrote counts as generated once it is committed (below):
+    // the reading transaction's changes are dropped.
+    bool scriptsWritten = false, wsdlWritten = false;
     auto stop = [&run] {
       run.CheckTerminated();
       return run.Terminated();
@@ -949,10 +967,7 @@ public:
           units.push_back(model::EntityAs<TUnit>(list->GetItem(i)));
         scriptData[std::string(runtime::records::ModuleCatalog)] =
             codegen::ModuleCatalogRecord(target->Name, codegen::DescribedModules(units));
-        // Their texts are in the unit cache: the next run takes those of
-        // the units that did not change.
-        if (target->ScriptUnits)
-          codegen::MarkUnitsGenerated(programme);
+        scriptsWritten = target->ScriptUnits != nullptr;
         run.ReportStatus("#", std::string());
       });
     run.SetTaskSource(model::TargetServer, target->Name);
@@ -986,8 +1001,7 @@ public:
         if (target->Cache) {
           target->Cache->SetWsdlCache(0, codegen::WsdlUnitList(document, wsdl), document.Text);
           // The browser programme's marks belong to its script cache.
-          if (programme != BrowserProgramme(*target))
-            codegen::MarkWsdlUnitsGenerated(programme);
+          wsdlWritten = programme != BrowserProgramme(*target);
         }
       });
     writeResources();
@@ -1008,7 +1022,7 @@ public:
         // written, so the outside compiler rebuilds only those.
         // A unit whose generated file went since the last good build is
         // written again ("_name.pas", the main program's "name.pas").
-        const bool every = target->MapFile.empty() || last.Settings != SettingsOf(*target);
+        const bool every = target->MapFile.empty() || target->EveryServerUnit || last.Settings != SettingsOf(*target);
         std::set<std::string> gone;
         std::error_code missing;
         for (const std::string &file : last.Files)
@@ -1039,6 +1053,19 @@ public:
         }
         run.ReportStatus("#", std::string());
       });
+    transaction.reset();
+    // The scripts' texts are in the unit cache and the document in the
+    // compiler cache: the next run takes those of the units that did not
+    // change.
+    if (scriptsWritten || wsdlWritten) {
+      TTransaction marking(run, *target->Map, model::TTransactionKind::Write);
+      if (marking.Held()) {
+        if (scriptsWritten)
+          codegen::MarkUnitsGenerated(BrowserProgramme(*target));
+        if (wsdlWritten)
+          codegen::MarkWsdlUnitsGenerated(ServerProgramme(*target));
+      }
+    }
     if (target->Generated && run.HasNoErrors())
       target->Generated();
   }
@@ -1571,6 +1598,11 @@ std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project) {
   }
   target->ScriptUnits = &programmes->ScriptUnits();
   target->Cache = &programmes->Cache();
+  // The map and the cache outlive the session: the next one takes the
+  // units and scripts of the sources that did not change.
+  target->MapFile = model::SemanticMapFileName(target->BuildFolder, target->Name);
+  target->EveryServerUnit = true;
+  target->SaveCache = [programmes] { programmes->SaveCache(); };
   target->Catalog = ProjectCatalogInput(project);
   target->RequireItems = true;
   return target;
@@ -1578,18 +1610,77 @@ std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project) {
 
 namespace {
 // The cache tasks of a run: Build clears the build folder, Compile clears
-// it only when the build configuration changed since the last run.
+// it only when the build configuration changed since the last run. A
+// cleared folder takes the map with it: the programmes start empty, so that
+// every unit is loaded, bound and generated again; Build also forgets what
+// the compiler cache kept (the scripts, WSDL documents and images).
 class TRunCacheCheck : public TCompilationTask {
 public:
   explicit TRunCacheCheck(TClearCompilerCachedFiles::TMode mode) : FMode(mode) {}
-  void Execute(TCompilationRun &) override {
+  void Execute(TCompilationRun &run) override {
     TClearCompilerCachedFiles clear;
     clear.Mode = FMode;
     clear.Run();
+    TBuildTarget *target = RunTarget(run);
+    if (!clear.Cleared || !target || !target->Map)
+      return;
+    TTransaction transaction(run, *target->Map, model::TTransactionKind::Exclusive);
+    if (!transaction.Held())
+      return;
+    target->Map->Reset();
+    if (FMode != TClearCompilerCachedFiles::cmClear)
+      return;
+    if (target->Cache)
+      target->Cache->Clear();
+    if (target->ScriptUnits)
+      target->ScriptUnits->Clear();
   }
 
 private:
   TClearCompilerCachedFiles::TMode FMode;
+};
+} // namespace
+
+namespace {
+// The package file of the open package project, made on the main thread
+// from the project's items and folders.
+class TCreatePackageFile : public TMainThreadCompilerAction {
+public:
+  std::string Failure;
+  bool Failed = false;
+
+protected:
+  void DoExecute() override {
+    project::TBRProject *project = Project();
+    if (!project)
+      return;
+    try {
+      project->Packages().CreatePackageFile();
+    } catch (const std::exception &error) {
+      Failed = true;
+      Failure = error.what();
+    }
+  }
+};
+
+// A package project's build makes its package beside the project file. A
+// build with errors leaves the package as it was.
+class TRunPackageCompiler : public TCompilationTask {
+public:
+  void Execute(TCompilationRun &run) override {
+    if (!run.HasNoErrors())
+      return;
+    TBuildTarget *target = RunTarget(run);
+    const std::string name = target ? target->Shown() : fs::path(run.ProjectFileName()).stem().string();
+    run.ReportStatus(messages::GeneratingPackageHead + name + messages::GeneratingPackageTail, std::string());
+    TCreatePackageFile create;
+    create.Run();
+    if (!create.Failed)
+      return;
+    TCompiler::AddError(std::make_unique<model::TPackageError>(
+        create.Failure.empty() ? std::string(messages::CannotCreatePackage)
+                               : messages::CannotCreatePackage + std::string(": ") + create.Failure));
+  }
 };
 } // namespace
 
@@ -1601,6 +1692,7 @@ void RegisterBuildTasks() {
   SetCompilationTask(tbLoadAndBind, [] { return std::make_unique<TRunLoaderAndBinder>(); });
   SetCompilationTask(tbGenerateCode, [] { return std::make_unique<TRunCodeGenerator>(); });
   SetCompilationTask(tbPlatformBuild, [] { return std::make_unique<TRunPlatformCompiler>(); });
+  SetCompilationTask(tbPackage, [] { return std::make_unique<TRunPackageCompiler>(); });
 }
 
 void SetBuildResourcesHook(TBuildResourcesHook hook) {
@@ -1611,6 +1703,36 @@ void SetBuildResourcesHook(TBuildResourcesHook hook) {
 TBuildResourcesHook BuildResourcesHook() {
   std::lock_guard<std::mutex> lock(GResourcesHookLock);
   return GResourcesHook;
+}
+
+void KeepBuildMap(TBuildTarget &target, uint16_t taskWord, bool good) {
+  if (target.MapFile.empty() || !target.Map)
+    return;
+  std::error_code error;
+  if (!good) {
+    fs::remove(target.MapFile, error);
+    return;
+  }
+  // A run that did not generate leaves units loaded whose code was not
+  // written: the file would have a later build take them as generated.
+  if ((taskWord & (tbGenerateCode | tbPlatformBuild)) != (tbGenerateCode | tbPlatformBuild))
+    return;
+  // A build that found nothing to do loaded nothing: the file of the last
+  // good build stands, unless a load of this session took it.
+  bool save = target.KeepMap;
+  if (!save && target.UpToDate && !fs::exists(target.MapFile, error))
+    save = MapHoldsUnits(target);
+  if (!save)
+    return;
+  try {
+    target.Map->SaveToFile(target.MapFile);
+    if (target.SaveCache)
+      target.SaveCache();
+  } catch (const std::exception &) {
+    // A map without its scripts would have units taken as generated whose
+    // scripts are gone: the next build loads every unit.
+    fs::remove(target.MapFile, error);
+  }
 }
 
 void SetRunTarget(TCompilationRun &run, std::shared_ptr<TBuildTarget> target) { run.Target = std::move(target); }

@@ -77,10 +77,20 @@ struct TBuildTarget {
   // links none of them, or a browser-only main program with an empty
   // block, fails the build.
   bool RequireItems = false;
-  // The map as the last good build left it (empty: none kept). A build that
-  // has to load reads it first, so that only the units whose sources
-  // changed are loaded, bound and generated again; a good build writes it.
+  // The map as the last good build left it (empty: none kept). The first
+  // build of a session that has to load reads it while the map holds no
+  // unit yet, so that only the units whose sources changed are loaded,
+  // bound and generated again; any later load takes the file away, and a
+  // good build writes it anew (KeepBuildMap).
   std::string MapFile;
+  // Every server unit is generated again, even with a map kept: in the
+  // environment the background compiler loads and binds edited units
+  // between builds, so the units one build loads are not all that changed
+  // since the last generation.
+  bool EveryServerUnit = false;
+  // Writes the project's compiler cache, which goes with the map file: its
+  // scripts are those of the units the map marks as generated.
+  std::function<void()> SaveCache;
 
   // Set by the tasks: a digest of the sources and settings the last load
   // read, and of the settings alone; whether generation and the platform
@@ -174,8 +184,15 @@ using TBuildResourcesHook =
 void SetBuildResourcesHook(TBuildResourcesHook hook);
 TBuildResourcesHook BuildResourcesHook();
 
-// Registers the cache (clear and validate), load-and-bind, code-generation
-// and platform-build tasks.
+// After a foreground build of the target with the task word: a good one
+// that generated code writes the map it loaded or kept into the map file,
+// with the compiler cache (a map that cannot be written with its cache
+// leaves no file); a failed one leaves no map file, so that the next build
+// loads every unit. Any thread, once the run has ended.
+void KeepBuildMap(TBuildTarget &target, uint16_t taskWord, bool good);
+
+// Registers the cache (clear and validate), load-and-bind, code-generation,
+// platform-build and package tasks.
 // Main thread, while no run exists.
 void RegisterBuildTasks();
 

@@ -129,9 +129,12 @@ bool TCompilationRequest::RunOnce(TCompiler &compiler, model::TSourceReferenceLi
   TMakeBuildTarget target(Project);
   foundation::RunInMainThread(target);
   if (target.Target)
-    SetRunTarget(run, std::move(target.Target));
+    SetRunTarget(run, target.Target);
   run.TrustCache = trustCache ? 1 : 0;
-  return run.Execute();
+  const bool good = run.Execute();
+  if (target.Target)
+    KeepBuildMap(*target.Target, TaskWord, good);
+  return good;
 }
 
 void TCompilationRequest::Execute(TCompiler &compiler) { RunOnce(compiler, nullptr, false); }
@@ -609,9 +612,13 @@ bool TCompiler::Compile(project::TBRProject *project, model::TSourceReferenceLis
       ~THide() { CompilerServices().HideWaitWindow(Shown); }
     } hide{services.ShowWaitWindow()};
     TCompilationRun run(project, silent, taskWord, sources, this);
-    if (project)
-      SetRunTarget(run, ProjectBuildTarget(*project));
-    return run.Execute();
+    std::shared_ptr<TBuildTarget> target = project ? ProjectBuildTarget(*project) : nullptr;
+    if (target)
+      SetRunTarget(run, target);
+    const bool good = run.Execute();
+    if (target)
+      KeepBuildMap(*target, taskWord, good);
+    return good;
   } catch (...) {
     return false;
   }

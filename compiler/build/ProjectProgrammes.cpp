@@ -318,6 +318,7 @@ TProjectProgrammes::TProjectProgrammes(project::TBRProject &project)
       FCacheFile(TCompilerCacheManager::CacheFileName(project.GetBuildFolder(true), project.GetName())) {
   // A damaged or foreign file leaves the cache empty.
   FCache->LoadFromFile(FCacheFile);
+  RestoreScriptUnits(*FCache, *FScriptUnits);
   model::TSemanticMapHooks hooks = model::ProgrammeHooks(project.GetProgramName());
   TProjectProgrammeAdapter *adapter = FAdapter.get();
   auto attach = [adapter](model::TSemanticMap &map) {
@@ -339,14 +340,21 @@ TProjectProgrammes::TProjectProgrammes(project::TBRProject &project)
 TProjectProgrammes::~TProjectProgrammes() {
   if (model::OpenSemanticMap() == FMap.get())
     model::SetOpenSemanticMap(nullptr);
-  // Kept for the next session; a project never built gets no build folder.
+  // Kept for the next session.
+  try {
+    SaveCache();
+  } catch (const rtl::Exception &) {
+    // The next session starts with an empty cache.
+  }
+}
+
+void TProjectProgrammes::SaveCache() const {
+  // A project never built gets no build folder.
   std::error_code error;
-  if (fs::is_directory(fs::path(FCacheFile).parent_path(), error))
-    try {
-      FCache->SaveToFile(FCacheFile);
-    } catch (const rtl::Exception &) {
-      // The next session starts with an empty cache.
-    }
+  if (!fs::is_directory(fs::path(FCacheFile).parent_path(), error))
+    return;
+  KeepScriptUnits(*FScriptUnits, *FCache);
+  FCache->SaveToFile(FCacheFile);
 }
 
 bool TProjectProgrammes::ModuleKindOfFile(const std::string &fileName, uint8_t &kind) {
