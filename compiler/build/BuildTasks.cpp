@@ -419,12 +419,15 @@ private:
         if (!server)
           LoadBrowserCatalog(run, target, *programme, loader);
       }
-      // The units loaded now and those whose references are bound again:
-      // the ones whose generated code can change.
+      // The units loaded now, those whose references are bound again and
+      // those no good build generated since they were loaded (a map kept
+      // from another session may hold units loaded there): the ones whose
+      // generated code can change.
       if (server) {
         const model::TNamedEntityList *units = programme->GetUnits();
         for (int32_t i = 0; i < model::EntityListCount(units); ++i)
-          if (auto *unit = model::EntityAs<TUnit>(units->GetItem(i)); unit && (unit->IsChanged() || unit->GetNeedsBinding()))
+          if (auto *unit = model::EntityAs<TUnit>(units->GetItem(i));
+              unit && (unit->IsChanged() || unit->GetNeedsBinding() || unit->GetNeedsGeneration()))
             target.Rebound.insert(rtl::LowerCase(unit->GetName()));
       }
       run.CheckTerminated();
@@ -1056,7 +1059,9 @@ public:
     transaction.reset();
     // The scripts' texts are in the unit cache and the document in the
     // compiler cache: the next run takes those of the units that did not
-    // change.
+    // change. The server units count as generated only when all their code
+    // was written.
+    wsdlWritten = wsdlWritten && run.HasNoErrors();
     if (scriptsWritten || wsdlWritten) {
       TTransaction marking(run, *target->Map, model::TTransactionKind::Write);
       if (marking.Held()) {
@@ -1709,10 +1714,8 @@ void KeepBuildMap(TBuildTarget &target, uint16_t taskWord, bool good) {
   if (target.MapFile.empty() || !target.Map)
     return;
   std::error_code error;
-  if (!good) {
-    fs::remove(target.MapFile, error);
+  if (!good)
     return;
-  }
   // A run that did not generate leaves units loaded whose code was not
   // written: the file would have a later build take them as generated.
   if ((taskWord & (tbGenerateCode | tbPlatformBuild)) != (tbGenerateCode | tbPlatformBuild))

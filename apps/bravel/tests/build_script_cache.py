@@ -8,16 +8,21 @@ folder) the last one left.
 tests/data/browsercode is copied and its code module given a routine with
 a statement. After a first build the cached text of that routine is made
 recognisable in the file (same length, so every count stays right); a
-change to another unit is built in a new process, and the script holds the
+change to another unit's server code is built in a new process, and the script holds the
 cached text, with the module's line entries as the first build wrote them.
 A cache file without the line records (as written before they existed), a
 damaged one and a clean rebuild (`--clean`) each give the text written
-afresh. Exit code 77 (skipped) without fpc.
+afresh. With --driver the same road is walked through the main window: each
+build is a session of the environment (the shell driver, offscreen) on one
+home, pressing Compile (Build for the clean rebuild), the project's
+script optimization off. Exit code 77
+(skipped) without fpc.
 
-  build_script_cache.py --bravel BRAVEL --data DIR
+  build_script_cache.py --bravel BRAVEL --data DIR [--driver SHELLDRIVER --framework DIR]
 """
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -31,8 +36,8 @@ Begin
 End;
 
 Initialization"""
-WRITTEN = b"return 'ran';"
-CACHED = b"return 'RUN';"
+WRITTEN = b"'ran';"
+CACHED = b"'RUN';"
 LINES_TAG = b'BRNCompilerCache.Lines.1'
 
 
@@ -43,6 +48,31 @@ def edit_browser_code(record, old, new):
     assert old in browser, record
     with open(record, 'w', encoding='utf-8') as text:
         text.write(head + '<brn:browser>' + browser.replace(old, new, 1))
+
+
+def edit_server_code(record, old, new):
+    with open(record, encoding='utf-8') as text:
+        content = text.read()
+    server, tail = content.split('</brn:server>', 1)
+    assert old in server, record
+    with open(record, 'w', encoding='utf-8') as text:
+        text.write(server.replace(old, new, 1) + '</brn:server>' + tail)
+
+
+def set_options(folder, values):
+    """Sets options of the project's own record (its "Directories" section)."""
+    record = os.path.join(folder, '_Tally Source', 'Tally.bvs')
+    with open(record, encoding='utf-8') as text:
+        content = text.read()
+    head, rest = content.split('brn:name="Directories"', 1)
+    section, tail = rest.split('/>', 1)
+    for key, value in values.items():
+        if re.search(r'\s%s="[^"]*"' % key, section):
+            section = re.sub(r'(\s%s=)"[^"]*"' % key, r'\1"%s"' % value, section)
+        else:
+            section += ' %s="%s"' % (key, value)
+    with open(record, 'w', encoding='utf-8') as text:
+        text.write(head + 'brn:name="Directories"' + section + ' />' + tail)
 
 
 def module_entries(build_folder):
@@ -63,6 +93,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--bravel', required=True)
     parser.add_argument('--data', required=True)
+    parser.add_argument('--driver')
+    parser.add_argument('--framework')
     options = parser.parse_args()
     if not shutil.which('fpc'):
         print('fpc is missing')
@@ -79,6 +111,11 @@ def main():
         # changed since: the module's record is dated before the first build.
         past = os.stat(os.path.join(source, 'Marks.bkd')).st_mtime - 60
         os.utime(os.path.join(source, 'Marks.bkd'), (past, past))
+        if options.driver:
+            # The environment writes the project's record in every session,
+            # so its main program is read again; with the optimizer on, every
+            # unit that program uses would be written again.
+            set_options(folder, {'ScriptOptimization': '0'})
         build_folder = os.path.join(folder, '_TallyBuild')
         cache = os.path.join(build_folder, 'Tally.Cache')
         script = os.path.join(build_folder, 'tally.js')
@@ -88,15 +125,31 @@ def main():
         edits = [0]
 
         def build(*extra):
-            # Each build has a change of the main form's browser code to
-            # build.
+            # Each build has a change of the main form's server code to
+            # build: the browser programme's units all stand.
             edits[0] += 1
-            edit_browser_code(os.path.join(source, 'Main.bfr'), 'Implementation',
-                              '{ edit %d }\nImplementation' % edits[0])
+            edit_server_code(os.path.join(source, 'Main.bfr'), 'Implementation',
+                             '{ edit %d }\nImplementation' % edits[0])
+            if options.driver:
+                return session('ACT_Build' if '--clean' in extra else 'ACT_Compile')
             done = subprocess.run([options.bravel, '--build', os.path.join(folder, 'Tally.bvp')] + list(extra),
                                   capture_output=True, text=True, timeout=600, env=environment)
             good = done.returncode == 0 and 'Successful' in done.stdout and '\nError\t' not in done.stdout
             return good, done.stdout + done.stderr
+
+        def session(action):
+            # One start of the environment: the project opened, the action
+            # pressed, the environment closed (which writes the cache).
+            script = os.path.join(work, 'session.txt')
+            with open(script, 'w', encoding='utf-8') as text:
+                if options.framework:
+                    text.write('setup framework %s\n' % options.framework)
+                text.write('recent %s\nexpect project.open = 1\npanel Output show\naction %s\n'
+                           'expect output contains Successful\nexit\n' % (os.path.join(folder, 'Tally.bvp'), action))
+            done = subprocess.run([options.driver, '--home', os.path.join(work, 'home'), script,
+                                   os.path.join(work, 'session.json')],
+                                  capture_output=True, text=True, timeout=600, env=environment)
+            return done.returncode == 0, done.stdout + done.stderr
 
         def read(path):
             with open(path, 'rb') as stream:
