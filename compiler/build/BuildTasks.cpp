@@ -783,6 +783,13 @@ std::unique_ptr<codegen::TResourceGenerator> GenerateCatalog(TCompilationRun &ru
   // of the process; one build of a project at a time uses its cache.
   if (const TBuildResourcesHook hook = BuildResourcesHook())
     hook(run, target, resources);
+  // The files of the project's theme folder and of the framework's
+  // resource folder, under their names relative to those folders (a
+  // missing folder adds nothing).
+  if (!target.ThemeFolder.empty())
+    resources.AddFolder(target.ThemeFolder, {}, false);
+  if (!target.FrameworkRoot.empty())
+    resources.AddFolder(target.FrameworkRoot + "/Resources", {}, false);
   static std::mutex cachesLock;
   static std::map<std::string, codegen::TCatalogCache> caches;
   codegen::TCatalogCache *cache = nullptr;
@@ -1548,6 +1555,7 @@ std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project) {
   target->ProjectFile = project.FileName;
   target->ProjectFolder = adapter.GetProjectFolder();
   target->BuildFolder = project.GetBuildFolder(true);
+  target->ThemeFolder = project.Files().ThemeFolder(true);
   target->ServerSide = project.HasServerSide();
   target->BrowserSide = project.HasBrowserSide();
   target->VappType = runtime::VappTypeOf(project.VappType);

@@ -43,6 +43,9 @@ struct TBuildTarget {
   std::string Name, ProjectFile, Caption;
   const std::string &Shown() const { return Caption.empty() ? Name : Caption; }
   std::string ProjectFolder, BuildFolder;
+  // The project's theme folder, whose files the resources carry (empty:
+  // none).
+  std::string ThemeFolder;
   // The framework's root (its "server" and "browser" folders), the run-time
   // library's folder and the environment's folder (the configuration macro).
   std::string FrameworkRoot, LibraryFolder, EnvironmentFolder;
