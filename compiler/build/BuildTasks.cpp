@@ -295,6 +295,8 @@ std::string SignatureOf(const TBuildTarget &target, const std::vector<std::pair<
   TSourceDigestScope digestOnly;
   TDigest digest;
   digest.Add(SettingsOf(target));
+  // The resource file's scripts change with it, nothing else does.
+  digest.Add(target.ObfuscatedScripts() ? "obfuscated" : "readable");
   for (const auto &[server, name] : units) {
     std::string text;
     digest.Add(std::string(server ? "S:" : "B:") + rtl::LowerCase(name));
@@ -550,15 +552,23 @@ private:
 // application (with its start page and the outside files the page loads).
 class TFileScriptSink : public codegen::TScriptSink {
 public:
+  // What a generation's scripts go to: everything, only the resource file
+  // (the obfuscated scripts), or everything but the resource file (the
+  // readable scripts beside obfuscated ones).
+  enum TKeeps { ksAll, ksResourceFile, ksReadable };
   TFileScriptSink(std::string folder, std::vector<std::string> &written,
                   std::map<std::string, std::string> *data = nullptr,
-                  codegen::TResourceGenerator *resources = nullptr)
-      : FFolder(std::move(folder)), FWritten(written), FData(data), FResources(resources) {}
+                  codegen::TResourceGenerator *resources = nullptr, TKeeps keeps = ksAll)
+      : FFolder(std::move(folder)), FWritten(written), FData(keeps == ksReadable ? nullptr : data),
+        FResources(resources), FKeeps(keeps) {}
   void AddScript(const std::string &name, const std::string &text) override {
-    WriteFile(name, text);
+    if (FKeeps != ksResourceFile)
+      WriteFile(name, text);
     if (FResources) {
-      FResources->AddStream(codegen::TVappResourceKind::rkScript, false, text, name);
-      FResources->AddScript(name, text);
+      if (FKeeps != ksReadable)
+        FResources->AddStream(codegen::TVappResourceKind::rkScript, false, text, name);
+      if (FKeeps != ksResourceFile)
+        FResources->AddScript(name, text);
     }
   }
   void AddPage(const std::string &name, const std::string &text) override {
@@ -570,8 +580,12 @@ public:
     if (FResources)
       FResources->AddFile(codegen::TVappResourceKind::rkScript, false, name, fileName);
   }
-  // The debugger's line map lies beside the scripts only.
-  void AddLineMap(const std::string &name, const std::string &text) override { WriteFile(name, text); }
+  // The debugger's line map lies beside the scripts only, the readable
+  // ones' map.
+  void AddLineMap(const std::string &name, const std::string &text) override {
+    if (FKeeps != ksResourceFile)
+      WriteFile(name, text);
+  }
   // The records that place the scripts' constants and list the main
   // module's units go into the resource file.
   void AddData(const std::string &name, const std::string &bytes) override {
@@ -604,6 +618,7 @@ private:
   std::vector<std::string> &FWritten;
   std::map<std::string, std::string> *FData;
   codegen::TResourceGenerator *FResources;
+  TKeeps FKeeps;
 };
 
 
@@ -968,9 +983,21 @@ public:
             options.Theme = &theme;
           }
         }
-        TFileScriptSink sink(target->BuildFolder, target->Written, &scriptData, resources.get());
         scriptsGenerated = true;
-        codegen::GenerateJavaScript(programme, codegen::TJsGenerationType::Both, options, sink);
+        if (target->ObfuscatedScripts()) {
+          // The resource file's scripts (with the data records that place
+          // their constants), then the readable ones for the debugger.
+          options.Obfuscate = true;
+          TFileScriptSink obfuscated(target->BuildFolder, target->Written, &scriptData, resources.get(),
+                                     TFileScriptSink::ksResourceFile);
+          codegen::GenerateJavaScript(programme, codegen::TJsGenerationType::Resources, options, obfuscated);
+          TFileScriptSink readable(target->BuildFolder, target->Written, &scriptData, resources.get(),
+                                   TFileScriptSink::ksReadable);
+          codegen::GenerateJavaScript(programme, codegen::TJsGenerationType::ScriptList, options, readable);
+        } else {
+          TFileScriptSink sink(target->BuildFolder, target->Written, &scriptData, resources.get());
+          codegen::GenerateJavaScript(programme, codegen::TJsGenerationType::Both, options, sink);
+        }
         std::vector<TUnit *> units;
         const model::TNamedEntityList *list = programme->GetUnits();
         for (int32_t i = 0; i < model::EntityListCount(list); ++i)
@@ -1565,6 +1592,7 @@ std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project) {
   // project is a stand-alone program.
   target->Library = runtime::IsLibraryVapp(target->VappType);
   target->Optimize = project.ScriptOptimization;
+  target->Obfuscate = project.Encrypt;
   // The native target is the only one on this system: a project's Windows
   // platform and processor options build for it.
   if (!project.PlatformCompiler.empty())

@@ -128,8 +128,10 @@ bool TCompilationRequest::RunOnce(TCompiler &compiler, model::TSourceReferenceLi
   run.Request = this;
   TMakeBuildTarget target(Project);
   foundation::RunInMainThread(target);
-  if (target.Target)
+  if (target.Target) {
+    target.Target->UnderDebugger = UnderDebugger();
     SetRunTarget(run, target.Target);
+  }
   run.TrustCache = trustCache ? 1 : 0;
   const bool good = run.Execute();
   if (target.Target)
@@ -597,7 +599,7 @@ bool TCompiler::IsBackgroundWorkActive() {
 }
 
 bool TCompiler::Compile(project::TBRProject *project, model::TSourceReferenceList *sources, bool silent,
-                        uint16_t taskWord) {
+                        uint16_t taskWord, bool underDebugger) {
   if (!foundation::IsMainThread())
     return false;
   try {
@@ -613,8 +615,10 @@ bool TCompiler::Compile(project::TBRProject *project, model::TSourceReferenceLis
     } hide{services.ShowWaitWindow()};
     TCompilationRun run(project, silent, taskWord, sources, this);
     std::shared_ptr<TBuildTarget> target = project ? ProjectBuildTarget(*project) : nullptr;
-    if (target)
+    if (target) {
+      target->UnderDebugger = underDebugger;
       SetRunTarget(run, target);
+    }
     const bool good = run.Execute();
     if (target)
       KeepBuildMap(*target, taskWord, good);

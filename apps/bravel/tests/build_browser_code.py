@@ -4,8 +4,9 @@ browser (tests/data/browsercode: a project whose code module puts one
 mark into the page's root).
 
 With a server side, the build puts the generated scripts and the files of
-the project's theme folder into the resource file (the scripts also into
-the browser-module file); a second build that generates nothing
+the project's theme folder into the resource file: the scripts with
+obfuscated names, as the project's "Encrypt" asks, and the readable
+scripts into the build folder and the browser-module file; a second build that generates nothing
 keeps them. The built program, started on a loopback port, answers its
 start page at "/" and every script the page names; headless Chromium loads
 the page, the programme runs once (one mark, set after the page loaded) and
@@ -148,12 +149,18 @@ def server_side(options, chromium, work, check):
           'the resource file holds the theme folder\'s picture', sorted(records(bvr) or {}))
 
     def scripts_shipped(label):
+        # The project encrypts its scripts (the option's default): the
+        # resource file's have obfuscated names, the browser-module file and
+        # the build folder (what the debugger reads) the readable ones.
         resources, modules = records(bvr) or {}, records(bdm) or {}
         script = resources.get('tally.js', ('', b''))
-        check(script[0] == '' and b'function JMain(){' in script[1],
-              label + ': the resource file holds the main script', sorted(resources))
-        check(modules.get('tally.js', ('', b''))[1] == script[1],
-              label + ': the browser-module file holds the same script', sorted(modules))
+        check(script[0] == '' and b'function JMain(){' in script[1] and b'function RegClasses(){' not in script[1],
+              label + ': the resource file holds the obfuscated main script', sorted(resources))
+        readable = modules.get('tally.js', ('', b''))[1]
+        check(b'function RegClasses(){' in readable,
+              label + ': the browser-module file holds the readable script', sorted(modules))
+        with open(os.path.join(folder, '_TallyBuild', 'tally.js'), 'rb') as text:
+            check(text.read() == readable, label + ': the build folder holds the readable script')
         return script[1]
 
     first = scripts_shipped('first build')
