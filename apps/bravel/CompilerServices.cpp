@@ -535,7 +535,8 @@ void UninstallBuildServices() {
   UninstallNavigationResources();
   compiler::build::FreeAllDBCaches();
   for (uint16_t bit : {compiler::build::tbClearCache, compiler::build::tbValidateCache, compiler::build::tbLoadAndBind,
-                       compiler::build::tbGenerateCode, compiler::build::tbPlatformBuild})
+                       compiler::build::tbGenerateCode, compiler::build::tbPlatformBuild, compiler::build::tbPackage,
+                       compiler::build::tbWiki})
     compiler::build::SetCompilationTask(bit, nullptr);
   compiler::build::UninstallValidatorChecks();
   compiler::build::UninstallItemReferences();
@@ -601,8 +602,9 @@ void InstallCompilerServices() {
                             [](uint16_t word) { return (word & compiler::build::tbLoadAndBind) != 0; });
        }});
   // Run: a foreground build, then the debug session on the project.
+  // The scripts of a build run under the debugger are never obfuscated.
   shell::SetRunCommand([](project::TBRProject &project) {
-    if (!compiler::build::GetCompiler().Compile(&project, nullptr, false, compiler::build::twCompileAndRun))
+    if (!compiler::build::GetCompiler().Compile(&project, nullptr, false, compiler::build::twCompileAndRun, true))
       return;
     try {
       debug::Debugger().RunProject(&project);
@@ -612,7 +614,7 @@ void InstallCompilerServices() {
   });
   // Preview from the project view: the same, showing the chosen item.
   shell::SetPreviewCommand([](project::TBRProject &project, project::TBRProjectItem &item) {
-    if (!compiler::build::GetCompiler().Compile(&project, nullptr, false, compiler::build::twCompileAndRun))
+    if (!compiler::build::GetCompiler().Compile(&project, nullptr, false, compiler::build::twCompileAndRun, true))
       return;
     try {
       debug::Debugger().RunProject(&item);

@@ -199,9 +199,9 @@ int BuildStoredProject(const THeadlessOptions &options, const fs::path &file) {
       if (!manager.Project) {
         std::fprintf(stderr, "bravel: %s could not be opened as a project\n", file.string().c_str());
       } else if (std::shared_ptr<build::TBuildTarget> target = build::ProjectBuildTarget(*manager.Project)) {
-        // The map as this build leaves it serves the next one, which runs
-        // in another process.
-        target->MapFile = model::SemanticMapFileName(target->BuildFolder, target->Name);
+        // No background compiler runs here: the units this build loads are
+        // all that changed since the map file was written.
+        target->EveryServerUnit = false;
         bool built = false;
         {
           build::TCompilationRun run(manager.Project, false, options.TaskWord, nullptr);
@@ -214,17 +214,9 @@ int BuildStoredProject(const THeadlessOptions &options, const fs::path &file) {
           }
         }
         const bool good = built && build::ErrorEntries().ErrorCount() == 0;
-        std::error_code error;
-        if (good && target->KeepMap) {
-          if (build::TProjectProgrammes *programmes = build::GetProjectProgrammes(manager.Project))
-            try {
-              programmes->Map().SaveToFile(target->MapFile);
-            } catch (const std::exception &) {
-              // The next build loads every unit again.
-            }
-        } else if (!good) {
-          fs::remove(target->MapFile, error);
-        }
+        // The map and the compiler cache as this build leaves them serve
+        // the next one, which runs in another process.
+        build::KeepBuildMap(*target, options.TaskWord, good);
         PrintErrorRows();
         result = good ? ExitBuilt : ExitFailed;
       }

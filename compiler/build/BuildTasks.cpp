@@ -51,6 +51,7 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/ItemKinds.h"
+#include "project/Packages.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "project/ProjectItemData.h"
@@ -295,6 +296,8 @@ std::string SignatureOf(const TBuildTarget &target, const std::vector<std::pair<
   TSourceDigestScope digestOnly;
   TDigest digest;
   digest.Add(SettingsOf(target));
+  // The resource file's scripts change with it, nothing else does.
+  digest.Add(target.ObfuscatedScripts() ? "obfuscated" : "readable");
   for (const auto &[server, name] : units) {
     std::string text;
     digest.Add(std::string(server ? "S:" : "B:") + rtl::LowerCase(name));
@@ -304,6 +307,19 @@ std::string SignatureOf(const TBuildTarget &target, const std::vector<std::pair<
 }
 
 TFPCompiler MakeDriver(const TBuildTarget &target, std::string &refusal);
+
+// Whether either programme of the target's map holds a unit: a map loaded
+// in this session, by a build or by the background compiler.
+bool MapHoldsUnits(const TBuildTarget &target) {
+  model::LockSemanticMaps();
+  struct TUnlock {
+    ~TUnlock() { model::UnlockSemanticMaps(); }
+  } unlock;
+  for (model::TAbstractCodeEntity *entity : {target.Map->GetServerProgramme(), target.Map->GetBrowserProgramme()})
+    if (auto *programme = model::EntityAs<TProgramme>(entity); programme && model::EntityListCount(programme->GetUnits()) > 0)
+      return true;
+  return false;
+}
 
 class TRunLoaderAndBinder : public TCompilationTask {
 public:
@@ -344,7 +360,7 @@ public:
     // way: a good build writes it anew.
     if (!target->MapFile.empty()) {
       std::error_code error;
-      if (ReadState(BuildStateFile(*target)).Settings == SettingsOf(*target))
+      if (!MapHoldsUnits(*target) && ReadState(BuildStateFile(*target)).Settings == SettingsOf(*target))
         target->Map->LoadFromFile(target->MapFile);
       else
         fs::remove(target->MapFile, error);
@@ -406,12 +422,15 @@ private:
         if (!server)
           LoadBrowserCatalog(run, target, *programme, loader);
       }
-      // The units loaded now and those whose references are bound again:
-      // the ones whose generated code can change.
+      // The units loaded now, those whose references are bound again and
+      // those no good build generated since they were loaded (a map kept
+      // from another session may hold units loaded there): the ones whose
+      // generated code can change.
       if (server) {
         const model::TNamedEntityList *units = programme->GetUnits();
         for (int32_t i = 0; i < model::EntityListCount(units); ++i)
-          if (auto *unit = model::EntityAs<TUnit>(units->GetItem(i)); unit && (unit->IsChanged() || unit->GetNeedsBinding()))
+          if (auto *unit = model::EntityAs<TUnit>(units->GetItem(i));
+              unit && (unit->IsChanged() || unit->GetNeedsBinding() || unit->GetNeedsGeneration()))
             target.Rebound.insert(rtl::LowerCase(unit->GetName()));
       }
       run.CheckTerminated();
@@ -534,15 +553,23 @@ private:
 // application (with its start page and the outside files the page loads).
 class TFileScriptSink : public codegen::TScriptSink {
 public:
+  // What a generation's scripts go to: everything, only the resource file
+  // (the obfuscated scripts), or everything but the resource file (the
+  // readable scripts beside obfuscated ones).
+  enum TKeeps { ksAll, ksResourceFile, ksReadable };
   TFileScriptSink(std::string folder, std::vector<std::string> &written,
                   std::map<std::string, std::string> *data = nullptr,
-                  codegen::TResourceGenerator *resources = nullptr)
-      : FFolder(std::move(folder)), FWritten(written), FData(data), FResources(resources) {}
+                  codegen::TResourceGenerator *resources = nullptr, TKeeps keeps = ksAll)
+      : FFolder(std::move(folder)), FWritten(written), FData(keeps == ksReadable ? nullptr : data),
+        FResources(resources), FKeeps(keeps) {}
   void AddScript(const std::string &name, const std::string &text) override {
-    WriteFile(name, text);
+    if (FKeeps != ksResourceFile)
+      WriteFile(name, text);
     if (FResources) {
-      FResources->AddStream(codegen::TVappResourceKind::rkScript, false, text, name);
-      FResources->AddScript(name, text);
+      if (FKeeps != ksReadable)
+        FResources->AddStream(codegen::TVappResourceKind::rkScript, false, text, name);
+      if (FKeeps != ksResourceFile)
+        FResources->AddScript(name, text);
     }
   }
   void AddPage(const std::string &name, const std::string &text) override {
@@ -554,8 +581,12 @@ public:
     if (FResources)
       FResources->AddFile(codegen::TVappResourceKind::rkScript, false, name, fileName);
   }
-  // The debugger's line map lies beside the scripts only.
-  void AddLineMap(const std::string &name, const std::string &text) override { WriteFile(name, text); }
+  // The debugger's line map lies beside the scripts only, the readable
+  // ones' map.
+  void AddLineMap(const std::string &name, const std::string &text) override {
+    if (FKeeps != ksResourceFile)
+      WriteFile(name, text);
+  }
   // The records that place the scripts' constants and list the main
   // module's units go into the resource file.
   void AddData(const std::string &name, const std::string &bytes) override {
@@ -588,6 +619,7 @@ private:
   std::vector<std::string> &FWritten;
   std::map<std::string, std::string> *FData;
   codegen::TResourceGenerator *FResources;
+  TKeeps FKeeps;
 };
 
 
@@ -767,6 +799,13 @@ std::unique_ptr<codegen::TResourceGenerator> GenerateCatalog(TCompilationRun &ru
   // of the process; one build of a project at a time uses its cache.
   if (const TBuildResourcesHook hook = BuildResourcesHook())
     hook(run, target, resources);
+  // The files of the project's theme folder and of the framework's
+  // resource folder, under their names relative to those folders (a
+  // missing folder adds nothing).
+  if (!target.ThemeFolder.empty())
+    resources.AddFolder(target.ThemeFolder, {}, false);
+  if (!target.FrameworkRoot.empty())
+    resources.AddFolder(target.FrameworkRoot + "/Resources", {}, false);
   static std::mutex cachesLock;
   static std::map<std::string, codegen::TCatalogCache> caches;
   codegen::TCatalogCache *cache = nullptr;
@@ -893,11 +932,15 @@ public:
       MarkUsedDeclarations(*BrowserProgramme(*target));
       run.CheckTerminated();
     }
-    TTransaction transaction(run, *target->Map, model::TTransactionKind::None);
-    if (!transaction.Held()) {
+    std::optional<TTransaction> transaction;
+    transaction.emplace(run, *target->Map, model::TTransactionKind::None);
+    if (!transaction->Held()) {
       writeResources();
       return;
     }
+    // What this run wrote counts as generated once it is committed (below):
+    // the reading transaction's changes are dropped.
+    bool scriptsWritten = false, wsdlWritten = false;
     auto stop = [&run] {
       run.CheckTerminated();
       return run.Terminated();
@@ -941,19 +984,28 @@ public:
             options.Theme = &theme;
           }
         }
-        TFileScriptSink sink(target->BuildFolder, target->Written, &scriptData, resources.get());
         scriptsGenerated = true;
-        codegen::GenerateJavaScript(programme, codegen::TJsGenerationType::Both, options, sink);
+        if (target->ObfuscatedScripts()) {
+          // The resource file's scripts (with the data records that place
+          // their constants), then the readable ones for the debugger.
+          options.Obfuscate = true;
+          TFileScriptSink obfuscated(target->BuildFolder, target->Written, &scriptData, resources.get(),
+                                     TFileScriptSink::ksResourceFile);
+          codegen::GenerateJavaScript(programme, codegen::TJsGenerationType::Resources, options, obfuscated);
+          TFileScriptSink readable(target->BuildFolder, target->Written, &scriptData, resources.get(),
+                                   TFileScriptSink::ksReadable);
+          codegen::GenerateJavaScript(programme, codegen::TJsGenerationType::ScriptList, options, readable);
+        } else {
+          TFileScriptSink sink(target->BuildFolder, target->Written, &scriptData, resources.get());
+          codegen::GenerateJavaScript(programme, codegen::TJsGenerationType::Both, options, sink);
+        }
         std::vector<TUnit *> units;
         const model::TNamedEntityList *list = programme->GetUnits();
         for (int32_t i = 0; i < model::EntityListCount(list); ++i)
           units.push_back(model::EntityAs<TUnit>(list->GetItem(i)));
         scriptData[std::string(runtime::records::ModuleCatalog)] =
             codegen::ModuleCatalogRecord(target->Name, codegen::DescribedModules(units));
-        // Their texts are in the unit cache: the next run takes those of
-        // the units that did not change.
-        if (target->ScriptUnits)
-          codegen::MarkUnitsGenerated(programme);
+        scriptsWritten = target->ScriptUnits != nullptr;
         run.ReportStatus("#", std::string());
       });
     run.SetTaskSource(model::TargetServer, target->Name);
@@ -987,8 +1039,7 @@ public:
         if (target->Cache) {
           target->Cache->SetWsdlCache(0, codegen::WsdlUnitList(document, wsdl), document.Text);
           // The browser programme's marks belong to its script cache.
-          if (programme != BrowserProgramme(*target))
-            codegen::MarkWsdlUnitsGenerated(programme);
+          wsdlWritten = programme != BrowserProgramme(*target);
         }
       });
     writeResources();
@@ -1009,7 +1060,7 @@ public:
         // written, so the outside compiler rebuilds only those.
         // A unit whose generated file went since the last good build is
         // written again ("_name.pas", the main program's "name.pas").
-        const bool every = target->MapFile.empty() || last.Settings != SettingsOf(*target);
+        const bool every = target->MapFile.empty() || target->EveryServerUnit || last.Settings != SettingsOf(*target);
         std::set<std::string> gone;
         std::error_code missing;
         for (const std::string &file : last.Files)
@@ -1040,6 +1091,21 @@ public:
         }
         run.ReportStatus("#", std::string());
       });
+    transaction.reset();
+    // The scripts' texts are in the unit cache and the document in the
+    // compiler cache: the next run takes those of the units that did not
+    // change. The server units count as generated only when all their code
+    // was written.
+    wsdlWritten = wsdlWritten && run.HasNoErrors();
+    if (scriptsWritten || wsdlWritten) {
+      TTransaction marking(run, *target->Map, model::TTransactionKind::Write);
+      if (marking.Held()) {
+        if (scriptsWritten)
+          codegen::MarkUnitsGenerated(BrowserProgramme(*target));
+        if (wsdlWritten)
+          codegen::MarkWsdlUnitsGenerated(ServerProgramme(*target));
+      }
+    }
   }
 };
 
@@ -1572,6 +1638,7 @@ std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project) {
   target->ProjectFile = project.FileName;
   target->ProjectFolder = adapter.GetProjectFolder();
   target->BuildFolder = project.GetBuildFolder(true);
+  target->ThemeFolder = project.Files().ThemeFolder(true);
   target->ServerSide = project.HasServerSide();
   target->BrowserSide = project.HasBrowserSide();
   target->VappType = runtime::VappTypeOf(project.VappType);
@@ -1581,6 +1648,7 @@ std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project) {
   // project is a stand-alone program.
   target->Library = runtime::IsLibraryVapp(target->VappType);
   target->Optimize = project.ScriptOptimization;
+  target->Obfuscate = project.Encrypt;
   // The native target is the only one on this system: a project's Windows
   // platform and processor options build for it.
   if (!project.PlatformCompiler.empty())
@@ -1627,6 +1695,11 @@ std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project) {
   }
   target->ScriptUnits = &programmes->ScriptUnits();
   target->Cache = &programmes->Cache();
+  // The map and the cache outlive the session: the next one takes the
+  // units and scripts of the sources that did not change.
+  target->MapFile = model::SemanticMapFileName(target->BuildFolder, target->Name);
+  target->EveryServerUnit = true;
+  target->SaveCache = [programmes] { programmes->SaveCache(); };
   target->Catalog = ProjectCatalogInput(project);
   target->RequireItems = true;
   return target;
@@ -1634,18 +1707,77 @@ std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project) {
 
 namespace {
 // The cache tasks of a run: Build clears the build folder, Compile clears
-// it only when the build configuration changed since the last run.
+// it only when the build configuration changed since the last run. A
+// cleared folder takes the map with it: the programmes start empty, so that
+// every unit is loaded, bound and generated again; Build also forgets what
+// the compiler cache kept (the scripts, WSDL documents and images).
 class TRunCacheCheck : public TCompilationTask {
 public:
   explicit TRunCacheCheck(TClearCompilerCachedFiles::TMode mode) : FMode(mode) {}
-  void Execute(TCompilationRun &) override {
+  void Execute(TCompilationRun &run) override {
     TClearCompilerCachedFiles clear;
     clear.Mode = FMode;
     clear.Run();
+    TBuildTarget *target = RunTarget(run);
+    if (!clear.Cleared || !target || !target->Map)
+      return;
+    TTransaction transaction(run, *target->Map, model::TTransactionKind::Exclusive);
+    if (!transaction.Held())
+      return;
+    target->Map->Reset();
+    if (FMode != TClearCompilerCachedFiles::cmClear)
+      return;
+    if (target->Cache)
+      target->Cache->Clear();
+    if (target->ScriptUnits)
+      target->ScriptUnits->Clear();
   }
 
 private:
   TClearCompilerCachedFiles::TMode FMode;
+};
+} // namespace
+
+namespace {
+// The package file of the open package project, made on the main thread
+// from the project's items and folders.
+class TCreatePackageFile : public TMainThreadCompilerAction {
+public:
+  std::string Failure;
+  bool Failed = false;
+
+protected:
+  void DoExecute() override {
+    project::TBRProject *project = Project();
+    if (!project)
+      return;
+    try {
+      project->Packages().CreatePackageFile();
+    } catch (const std::exception &error) {
+      Failed = true;
+      Failure = error.what();
+    }
+  }
+};
+
+// A package project's build makes its package beside the project file. A
+// build with errors leaves the package as it was.
+class TRunPackageCompiler : public TCompilationTask {
+public:
+  void Execute(TCompilationRun &run) override {
+    if (!run.HasNoErrors())
+      return;
+    TBuildTarget *target = RunTarget(run);
+    const std::string name = target ? target->Shown() : fs::path(run.ProjectFileName()).stem().string();
+    run.ReportStatus(messages::GeneratingPackageHead + name + messages::GeneratingPackageTail, std::string());
+    TCreatePackageFile create;
+    create.Run();
+    if (!create.Failed)
+      return;
+    TCompiler::AddError(std::make_unique<model::TPackageError>(
+        create.Failure.empty() ? std::string(messages::CannotCreatePackage)
+                               : messages::CannotCreatePackage + std::string(": ") + create.Failure));
+  }
 };
 } // namespace
 
@@ -1657,6 +1789,7 @@ void RegisterBuildTasks() {
   SetCompilationTask(tbLoadAndBind, [] { return std::make_unique<TRunLoaderAndBinder>(); });
   SetCompilationTask(tbGenerateCode, [] { return std::make_unique<TRunCodeGenerator>(); });
   SetCompilationTask(tbPlatformBuild, [] { return std::make_unique<TRunPlatformCompiler>(); });
+  SetCompilationTask(tbPackage, [] { return std::make_unique<TRunPackageCompiler>(); });
 }
 
 void SetBuildResourcesHook(TBuildResourcesHook hook) {
@@ -1667,6 +1800,34 @@ void SetBuildResourcesHook(TBuildResourcesHook hook) {
 TBuildResourcesHook BuildResourcesHook() {
   std::lock_guard<std::mutex> lock(GResourcesHookLock);
   return GResourcesHook;
+}
+
+void KeepBuildMap(TBuildTarget &target, uint16_t taskWord, bool good) {
+  if (target.MapFile.empty() || !target.Map)
+    return;
+  std::error_code error;
+  if (!good)
+    return;
+  // A run that did not generate leaves units loaded whose code was not
+  // written: the file would have a later build take them as generated.
+  if ((taskWord & (tbGenerateCode | tbPlatformBuild)) != (tbGenerateCode | tbPlatformBuild))
+    return;
+  // A build that found nothing to do loaded nothing: the file of the last
+  // good build stands, unless a load of this session took it.
+  bool save = target.KeepMap;
+  if (!save && target.UpToDate && !fs::exists(target.MapFile, error))
+    save = MapHoldsUnits(target);
+  if (!save)
+    return;
+  try {
+    target.Map->SaveToFile(target.MapFile);
+    if (target.SaveCache)
+      target.SaveCache();
+  } catch (const std::exception &) {
+    // A map without its scripts would have units taken as generated whose
+    // scripts are gone: the next build loads every unit.
+    fs::remove(target.MapFile, error);
+  }
 }
 
 void SetRunTarget(TCompilationRun &run, std::shared_ptr<TBuildTarget> target) { run.Target = std::move(target); }

@@ -128,10 +128,15 @@ bool TCompilationRequest::RunOnce(TCompiler &compiler, model::TSourceReferenceLi
   run.Request = this;
   TMakeBuildTarget target(Project);
   foundation::RunInMainThread(target);
-  if (target.Target)
-    SetRunTarget(run, std::move(target.Target));
+  if (target.Target) {
+    target.Target->UnderDebugger = UnderDebugger();
+    SetRunTarget(run, target.Target);
+  }
   run.TrustCache = trustCache ? 1 : 0;
-  return run.Execute();
+  const bool good = run.Execute();
+  if (target.Target)
+    KeepBuildMap(*target.Target, TaskWord, good);
+  return good;
 }
 
 void TCompilationRequest::Execute(TCompiler &compiler) { RunOnce(compiler, nullptr, false); }
@@ -594,7 +599,7 @@ bool TCompiler::IsBackgroundWorkActive() {
 }
 
 bool TCompiler::Compile(project::TBRProject *project, model::TSourceReferenceList *sources, bool silent,
-                        uint16_t taskWord) {
+                        uint16_t taskWord, bool underDebugger) {
   if (!foundation::IsMainThread())
     return false;
   try {
@@ -609,9 +614,15 @@ bool TCompiler::Compile(project::TBRProject *project, model::TSourceReferenceLis
       ~THide() { CompilerServices().HideWaitWindow(Shown); }
     } hide{services.ShowWaitWindow()};
     TCompilationRun run(project, silent, taskWord, sources, this);
-    if (project)
-      SetRunTarget(run, ProjectBuildTarget(*project));
-    return run.Execute();
+    std::shared_ptr<TBuildTarget> target = project ? ProjectBuildTarget(*project) : nullptr;
+    if (target) {
+      target->UnderDebugger = underDebugger;
+      SetRunTarget(run, target);
+    }
+    const bool good = run.Execute();
+    if (target)
+      KeepBuildMap(*target, taskWord, good);
+    return good;
   } catch (...) {
     return false;
   }

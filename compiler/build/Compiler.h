@@ -60,6 +60,8 @@ public:
 
 protected:
   bool RunOnce(TCompiler &compiler, model::TSourceReferenceList *sources, bool trustCache);
+  // Whether the built program runs under the debugger once built.
+  virtual bool UnderDebugger() const { return false; }
 };
 
 // Background checking while editing: the sources to load.
@@ -76,6 +78,9 @@ public:
   explicit TRunDebuggerRequest(project::TBRProject *project) : TCompilationRequest(project, twCompileAndRun) {}
   void Execute(TCompiler &compiler) override;
   project::TBRProjectItem *Item = nullptr;
+
+protected:
+  bool UnderDebugger() const override { return true; }
 };
 
 // The code editor's completion query, passed through unchanged.
@@ -161,7 +166,10 @@ public:
   // Main thread only: a run executed at once; false off the main thread,
   // while another foreground run is active, when background work cannot be
   // stopped, or when the run fails. Never raises.
-  bool Compile(project::TBRProject *project, model::TSourceReferenceList *sources, bool silent, uint16_t taskWord);
+  // underDebugger: the build is run under the debugger next (its scripts
+  // are never obfuscated).
+  bool Compile(project::TBRProject *project, model::TSourceReferenceList *sources, bool silent, uint16_t taskWord,
+               bool underDebugger = false);
 
   // The calling thread's current run (nullptr when none), and the services
   // that report to it (nothing happens without one).

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "compiler/codegen/JsUnitCache.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
@@ -189,6 +190,26 @@ void TCompilerCacheManager::LoadFromBytes(std::string_view bytes) {
       }
       FImages.emplace(key, std::move(image));
     }
+    // A part of another kind after the images is left unread.
+    if (reader.AtEnd() || reader.String() != LinesTag)
+      return;
+    for (int32_t i = reader.Count(); i > 0; --i) {
+      const std::string name = reader.String();
+      const uint8_t variant = reader.Byte();
+      TUnitScriptLines lines;
+      lines.Present = true;
+      lines.Length = reader.Int();
+      lines.Optimized = reader.Byte();
+      for (int32_t n = reader.Count(); n > 0; --n) {
+        const int32_t source = reader.Int();
+        lines.Statements.emplace_back(source, reader.Int());
+      }
+      // Lines of a unit without a record, or a second set, are damage.
+      auto unit = FUnits.find(name);
+      if (variant > 1 || unit == FUnits.end() || unit->second.Lines[variant].Present)
+        throw std::runtime_error("bad line record");
+      unit->second.Lines[variant] = std::move(lines);
+    }
   } catch (const std::exception &) {
     ClearLocked();
   }
@@ -215,7 +236,12 @@ std::string TCompilerCacheManager::SaveToBytes() const {
   writer.String(FWsdl0List);
   writer.String(FWsdl1);
   writer.String(FWsdl1List);
-  if (!FImages.empty()) {
+  int32_t lineRecords = 0;
+  for (const auto &[name, unit] : FUnits)
+    lineRecords += int32_t(unit.Lines[0].Present) + int32_t(unit.Lines[1].Present);
+  // The line part follows the image part, which is then written even when
+  // it holds no image.
+  if (!FImages.empty() || lineRecords > 0) {
     writer.Int(int32_t(FImages.size()));
     for (const auto &[key, image] : FImages) {
       writer.String(key);
@@ -225,6 +251,25 @@ std::string TCompilerCacheManager::SaveToBytes() const {
       else
         writer.String(image.Picture ? image.Picture->BitmapStream() : TCachedPicture().BitmapStream());
     }
+  }
+  if (lineRecords > 0) {
+    writer.String(LinesTag);
+    writer.Int(lineRecords);
+    for (const auto &[name, unit] : FUnits)
+      for (uint8_t variant = 0; variant < 2; ++variant) {
+        const TUnitScriptLines &lines = unit.Lines[variant];
+        if (!lines.Present)
+          continue;
+        writer.String(name);
+        writer.Byte(variant);
+        writer.Int(lines.Length);
+        writer.Byte(lines.Optimized);
+        writer.Int(int32_t(lines.Statements.size()));
+        for (const auto &[source, script] : lines.Statements) {
+          writer.Int(source);
+          writer.Int(script);
+        }
+      }
   }
   return writer.Bytes;
 }
@@ -307,6 +352,32 @@ void TCompilerCacheManager::SetUnitUsedNames(const std::string &name, const std:
 size_t TCompilerCacheManager::UnitCount() const {
   std::lock_guard lock(FLock);
   return FUnits.size();
+}
+
+std::vector<std::string> TCompilerCacheManager::UnitNames() const {
+  std::lock_guard lock(FLock);
+  std::vector<std::string> names;
+  for (const auto &[name, unit] : FUnits)
+    names.push_back(name);
+  return names;
+}
+
+bool TCompilerCacheManager::GetUnitScriptLines(const std::string &name, bool nameSwitch,
+                                               TUnitScriptLines &lines) const {
+  std::lock_guard lock(FLock);
+  const TUnitCacheInfo *unit = FindUnit(name);
+  if (!unit || !unit->Lines[nameSwitch ? 1 : 0].Present)
+    return false;
+  lines = unit->Lines[nameSwitch ? 1 : 0];
+  return true;
+}
+
+void TCompilerCacheManager::SetUnitScriptLines(const std::string &name, bool nameSwitch,
+                                               const TUnitScriptLines &lines) {
+  std::lock_guard lock(FLock);
+  TUnitScriptLines &stored = Unit(name).Lines[nameSwitch ? 1 : 0];
+  stored = lines;
+  stored.Present = true;
 }
 
 // Images
@@ -420,6 +491,48 @@ bool TCompilerCacheManager::IsUnitNotChanged(const std::string &name, int side) 
 void TCompilerCacheManager::RemoveChangedUnit(const std::string &name, int side) {
   std::lock_guard lock(FLock);
   FChangedUnits[side == 0 ? 0 : 1].erase(name);
+}
+
+// The script generator's units
+
+void KeepScriptUnits(const codegen::TJsUnitCache &scripts, TCompilerCacheManager &cache) {
+  for (const codegen::TJsUnitRecord &record : scripts.Records()) {
+    for (bool obfuscated : {false, true}) {
+      const codegen::TJsCachedUnit &variant = record.Variants[obfuscated ? 1 : 0];
+      if (!record.Present[obfuscated ? 1 : 0])
+        continue;
+      cache.SetUnitScript(record.Unit, variant.Text, variant.Lines, variant.Optimized ? 1 : 0, obfuscated);
+      TUnitScriptLines lines;
+      lines.Length = variant.Lines;
+      lines.Optimized = variant.Optimized ? 1 : 0;
+      lines.Statements = variant.StatementLines;
+      cache.SetUnitScriptLines(record.Unit, obfuscated, lines);
+    }
+    if (record.StartLine >= 0)
+      cache.SetUnitScriptStart(record.Unit, record.StartLine);
+  }
+}
+
+void RestoreScriptUnits(const TCompilerCacheManager &cache, codegen::TJsUnitCache &scripts) {
+  for (const std::string &name : cache.UnitNames()) {
+    bool restored = false;
+    for (bool obfuscated : {false, true}) {
+      TUnitScriptLines lines;
+      if (!cache.GetUnitScriptLines(name, obfuscated, lines))
+        continue;
+      restored = true;
+      int32_t length = 0;
+      uint8_t optimized = 0;
+      codegen::TJsCachedUnit unit;
+      unit.Text = cache.GetUnitScript(name, obfuscated, length, optimized);
+      unit.Lines = lines.Length;
+      unit.Optimized = lines.Optimized != 0;
+      unit.StatementLines = std::move(lines.Statements);
+      scripts.Store(name, obfuscated, std::move(unit));
+    }
+    if (int32_t start = 0; restored && cache.GetUnitScriptStart(name, start))
+      scripts.SetStartLine(name, start);
+  }
 }
 
 } // namespace bravel::compiler::build

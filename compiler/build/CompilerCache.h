@@ -11,7 +11,12 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+namespace bravel::compiler::codegen {
+class TJsUnitCache;
+}
 
 namespace bravel::compiler::build {
 
@@ -29,10 +34,26 @@ struct TCachedPicture {
   static TCachedPicture FromBitmapStream(std::string_view bytes);
 };
 
+// What the record's one length and optimisation byte cannot say of both
+// naming variants, per variant: whether its script is stored with them, its
+// line count, its optimisation and the debugger's line entries of its
+// statements (source line, script line counted from the unit's first). A
+// script stored without them is not taken again: its breakpoints would have
+// no lines.
+struct TUnitScriptLines {
+  bool Present = false;
+  int32_t Length = 0;
+  uint8_t Optimized = 0;
+  std::vector<std::pair<int32_t, int32_t>> Statements;
+  bool operator==(const TUnitScriptLines &) const = default;
+};
+
 struct TUnitCacheInfo {
   std::string FormText, FormLines, UsedNames, Script0, Script1;
   int32_t ScriptLength = 0, ScriptStart = 0;
   uint8_t ScriptSwitch = 0, Optimized = 0;
+  // Index: the naming switch.
+  TUnitScriptLines Lines[2];
 };
 
 // One per open project; every operation holds the manager's lock, and what
@@ -44,6 +65,9 @@ public:
   // Past this many image records the next new one first trims the list.
   static constexpr size_t MaxImages = 1024;
   static constexpr size_t KeptImages = 512;
+  // Opens the part after the images that holds the scripts' line records;
+  // a file without it loads as before, its scripts without lines.
+  static constexpr const char LinesTag[] = "BRNCompilerCache.Lines.1";
 
   // The cache file of a build folder: name + ".Cache".
   static std::string CacheFileName(const std::string &buildFolder, const std::string &projectName);
@@ -69,6 +93,10 @@ public:
   bool GetUnitUsedNames(const std::string &name, std::string &names) const;
   void SetUnitUsedNames(const std::string &name, const std::string &names);
   size_t UnitCount() const;
+  std::vector<std::string> UnitNames() const;
+  // The line record of the variant of the switch; false without one.
+  bool GetUnitScriptLines(const std::string &name, bool nameSwitch, TUnitScriptLines &lines) const;
+  void SetUnitScriptLines(const std::string &name, bool nameSwitch, const TUnitScriptLines &lines);
 
   // Images: a file image's key is the prefix and its file name.
   bool GetImage(const std::string &name, bool isFile, std::shared_ptr<const TCachedPicture> &picture, bool create);
@@ -112,5 +140,11 @@ private:
   std::string FWsdl0, FWsdl0List, FWsdl1, FWsdl1List;
   std::set<std::string, TLess> FChangedUnits[2];
 };
+
+// The script generator's unit texts of a session into the cache's unit
+// records (each with its line record), and back: a record read from a file
+// gives the generator only the variants that have their lines.
+void KeepScriptUnits(const codegen::TJsUnitCache &scripts, TCompilerCacheManager &cache);
+void RestoreScriptUnits(const TCompilerCacheManager &cache, codegen::TJsUnitCache &scripts);
 
 } // namespace bravel::compiler::build

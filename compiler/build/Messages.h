@@ -35,6 +35,12 @@ inline constexpr const char CompilerNotAllowed[] =
 inline constexpr const char OptionNotAllowed[] =
     "Error: A compiler option of the project is not on this machine's allow-list: ";
 inline constexpr const char CannotWriteBuildFolder[] = "Error: Cannot write the build folder: ";
+// Around the project's name.
+inline constexpr const char GeneratingPackageHead[] = "Generating Package \"";
+inline constexpr const char GeneratingPackageTail[] = ".BRPackage\" ...";
+inline constexpr const char CannotCreatePackage[] = "Cannot create package";
+inline constexpr const char GeneratingWikiHead[] = "Generating Wiki Documentation \"";
+inline constexpr const char GeneratingWikiTail[] = "\" ...";
 // After "Error: The project "<name>"".
 inline constexpr const char LinksNoItem[] =
     " has no item its program links (a form, report, page, table, query, web method or code module): a program "

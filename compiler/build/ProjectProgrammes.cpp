@@ -322,9 +322,11 @@ void TProjectProgrammeAdapter::StoreGeneratedSource(uint8_t side, std::string_vi
 TProjectProgrammes::TProjectProgrammes(project::TBRProject &project)
     : FAdapter(std::make_unique<TProjectProgrammeAdapter>(project)), FCache(std::make_unique<TCompilerCacheManager>()),
       FScriptUnits(std::make_unique<codegen::TJsUnitCache>()),
-      FCacheFile(TCompilerCacheManager::CacheFileName(project.GetBuildFolder(true), project.GetName())) {
+      FCacheFile(TCompilerCacheManager::CacheFileName(project.GetBuildFolder(true), project.GetName())),
+      FMapFile(model::SemanticMapFileName(project.GetBuildFolder(true), project.GetProgramName())) {
   // A damaged or foreign file leaves the cache empty.
   FCache->LoadFromFile(FCacheFile);
+  RestoreScriptUnits(*FCache, *FScriptUnits);
   model::TSemanticMapHooks hooks = model::ProgrammeHooks(project.GetProgramName());
   TProjectProgrammeAdapter *adapter = FAdapter.get();
   auto attach = [adapter](model::TSemanticMap &map) {
@@ -344,16 +346,47 @@ TProjectProgrammes::TProjectProgrammes(project::TBRProject &project)
 }
 
 TProjectProgrammes::~TProjectProgrammes() {
-  if (model::OpenSemanticMap() == FMap.get())
-    model::SetOpenSemanticMap(nullptr);
-  // Kept for the next session; a project never built gets no build folder.
+  // Kept for the next session: the map as this session leaves it (a unit
+  // loaded and not yet generated still says so), with the scripts it
+  // marks as generated. A map that loaded nothing leaves the file of the
+  // last good build. Its entities are read through the open map.
+  model::TSemanticMap *open = model::OpenSemanticMap();
+  model::SetOpenSemanticMap(FMap.get());
   std::error_code error;
-  if (fs::is_directory(fs::path(FCacheFile).parent_path(), error))
+  if (fs::is_directory(fs::path(FMapFile).parent_path(), error) && MapHoldsUnits())
     try {
-      FCache->SaveToFile(FCacheFile);
-    } catch (const rtl::Exception &) {
-      // The next session starts with an empty cache.
+      FMap->SaveToFile(FMapFile);
+    } catch (const std::exception &) {
+      fs::remove(FMapFile, error);
     }
+  model::SetOpenSemanticMap(open == FMap.get() ? nullptr : open);
+  try {
+    SaveCache();
+  } catch (const rtl::Exception &) {
+    // The next session starts with an empty cache, and loads every unit.
+    fs::remove(FMapFile, error);
+  }
+}
+
+bool TProjectProgrammes::MapHoldsUnits() const {
+  model::LockSemanticMaps();
+  struct TUnlock {
+    ~TUnlock() { model::UnlockSemanticMaps(); }
+  } unlock;
+  for (model::TAbstractCodeEntity *entity : {FMap->GetServerProgramme(), FMap->GetBrowserProgramme()})
+    if (auto *programme = model::EntityAs<model::TProgramme>(entity);
+        programme && model::EntityListCount(programme->GetUnits()) > 0)
+      return true;
+  return false;
+}
+
+void TProjectProgrammes::SaveCache() const {
+  // A project never built gets no build folder.
+  std::error_code error;
+  if (!fs::is_directory(fs::path(FCacheFile).parent_path(), error))
+    return;
+  KeepScriptUnits(*FScriptUnits, *FCache);
+  FCache->SaveToFile(FCacheFile);
 }
 
 bool TProjectProgrammes::ModuleKindOfFile(const std::string &fileName, uint8_t &kind) {

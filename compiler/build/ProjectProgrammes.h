@@ -110,11 +110,18 @@ public:
   model::TSemanticMap &Map() const { return *FMap; }
   // The project's compiler cache: read from "<name>.Cache" of its build
   // folder when the project opens, written back there when it closes (when
-  // the folder exists). The script generator's unit texts live beside it
-  // for the session.
+  // the folder exists, right after the map) and after a good build, with
+  // the map it belongs to.
+  // The script generator's unit texts live beside it; they are taken from
+  // the file's unit records at open and go back into them when it is
+  // written, so a unit the map keeps from an earlier session keeps its
+  // script.
   TCompilerCacheManager &Cache() const { return *FCache; }
   codegen::TJsUnitCache &ScriptUnits() const { return *FScriptUnits; }
   const std::string &CacheFileName() const { return FCacheFile; }
+  // Writes the cache file (nothing when the build folder is not there).
+  // Raises rtl::Exception when it cannot be written. Any thread.
+  void SaveCache() const;
 
   // The module kind of a module file, read from the file unless it was
   // read before at the same file date. False when the file cannot be read.
@@ -134,7 +141,11 @@ private:
   std::map<std::string, TCachedKind> FModuleKinds;
   std::unique_ptr<TCompilerCacheManager> FCache;
   std::unique_ptr<codegen::TJsUnitCache> FScriptUnits;
+  bool MapHoldsUnits() const;
   std::string FCacheFile;
+  // "<program>.Smp" of the build folder: written when the project closes,
+  // read by the first load of the next session (the build tasks).
+  std::string FMapFile;
   int32_t FModuleFileReads = 0;
 };
 

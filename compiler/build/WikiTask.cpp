@@ -3,6 +3,7 @@
 
 #include "compiler/build/BuildTasks.h"
 #include "compiler/build/CompilationRun.h"
+#include "compiler/build/Messages.h"
 #include "compiler/codegen/WikiGenerator.h"
 #include "compiler/model/Diagnostics.h"
 #include "compiler/model/SemanticMap.h"
@@ -38,6 +39,7 @@ public:
     struct TEnd {
       ~TEnd() { model::TSemanticMap::EndTransaction(); }
     } end;
+    run.ReportStatus(messages::GeneratingWikiHead + target->Shown() + messages::GeneratingWikiTail, std::string());
     for (const bool server : {true, false}) {
       if (server ? !target->ServerSide : !target->BrowserSide)
         continue;

@@ -39,6 +39,27 @@ void TJsUnitCache::Forget(const std::string &unit) {
   FEntries.erase(rtl::LowerCase(unit));
 }
 
+void TJsUnitCache::Clear() {
+  std::lock_guard<std::mutex> hold(FLock);
+  FEntries.clear();
+}
+
+std::vector<TJsUnitRecord> TJsUnitCache::Records() const {
+  std::lock_guard<std::mutex> hold(FLock);
+  std::vector<TJsUnitRecord> records;
+  for (const auto &[name, entry] : FEntries) {
+    TJsUnitRecord record;
+    record.Unit = name;
+    for (int i = 0; i < 2; ++i) {
+      record.Variants[i] = entry.Variants[i];
+      record.Present[i] = entry.Present[i];
+    }
+    record.StartLine = entry.StartLine;
+    records.push_back(std::move(record));
+  }
+  return records;
+}
+
 int64_t TJsUnitCache::Hits() const {
   std::lock_guard<std::mutex> hold(FLock);
   return FHits;
@@ -55,6 +76,8 @@ void MarkUnitsGenerated(model::TProgramme *programme) {
     project->SetNeedsGeneration(0);
     project->SetNeedsOptimizedGeneration(0);
   }
+  // The next run writes every unit again only when the switch is turned on.
+  programme->SetLastGenerationOptimized(programme->GetOptimize() ? 1 : 0);
 }
 
 } // namespace bravel::compiler::codegen

@@ -25,6 +25,15 @@ struct TJsCachedUnit {
   std::vector<std::pair<int32_t, int32_t>> StatementLines;
 };
 
+// All a unit's entry holds, as the compiler cache's file keeps it between
+// sessions.
+struct TJsUnitRecord {
+  std::string Unit;
+  TJsCachedUnit Variants[2];
+  bool Present[2] = {false, false};
+  int32_t StartLine = -1;
+};
+
 // Per unit (by name, ignoring case) a text for readable and one for
 // obfuscated names, and the line at which the unit last started. Owned by
 // the project's compiler cache and kept across runs; any thread may ask,
@@ -37,6 +46,9 @@ public:
   int32_t StartLine(const std::string &unit) const;
   void SetStartLine(const std::string &unit, int32_t line);
   void Forget(const std::string &unit);
+  void Clear();
+  // Every unit's entry, by its name in lower case.
+  std::vector<TJsUnitRecord> Records() const;
   // How many unit texts the runs took from the cache.
   int64_t Hits() const;
 
@@ -52,7 +64,8 @@ private:
 };
 
 // What the code-generation task does after a successful run: every unit of
-// the programme counts as written (both of its changed flags cleared).
+// the programme counts as written (both of its changed flags cleared), with
+// the programme's optimize switch as it stands.
 void MarkUnitsGenerated(model::TProgramme *programme);
 
 } // namespace bravel::compiler::codegen

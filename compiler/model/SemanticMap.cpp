@@ -1171,6 +1171,51 @@ void TSemanticMap::SetCurrentTransaction(TSemanticMapTransaction *transaction) {
 
 // The map file
 
+namespace {
+
+// The entities a file must not hold: those whose parent is gone, with what
+// they own. A loader can make an entity under a parent and then replace it;
+// the parent keeps no link to it, so when the parent's unit is loaded again
+// it stays behind, naming a free slot as its parent, and a file holding it
+// would not load.
+std::vector<bool> OrphanedSlots(const TPrimarySemanticMapContext &primary) {
+  const int32_t count = primary.Count();
+  std::vector<bool> dropped(size_t(std::max(count, int32_t(1))), false);
+  std::vector<int32_t> pending;
+  auto drop = [&](int32_t index) {
+    if (index <= 0 || index >= count || primary.IsFree(index) || dropped[size_t(index)])
+      return;
+    dropped[size_t(index)] = true;
+    pending.push_back(index);
+  };
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int32_t i = 1; i < count; ++i) {
+      if (primary.IsFree(i) || dropped[size_t(i)])
+        continue;
+      auto *entity = static_cast<TAbstractCodeEntity *>(SemanticMapSlotObject(primary.Word(i)));
+      if (!entity->IsKindOf(TEntityKind::CodeEntity))
+        continue;
+      const int32_t parent = static_cast<TCodeEntity *>(entity)->GetParentIndex();
+      if (parent <= 0 || parent >= count || (!primary.IsFree(parent) && !dropped[size_t(parent)]))
+        continue;
+      drop(i);
+      while (!pending.empty()) {
+        const int32_t at = pending.back();
+        pending.pop_back();
+        std::vector<int32_t> children;
+        SemanticMapSlotObject(primary.Word(at))->ChildIndexes(children);
+        for (int32_t child : children)
+          drop(child);
+      }
+      changed = true;
+    }
+  }
+  return dropped;
+}
+
+} // namespace
+
 void TSemanticMap::SaveToFile(const std::string &fileName) {
   rtl::TMemoryStream stream;
   {
@@ -1180,12 +1225,23 @@ void TSemanticMap::SaveToFile(const std::string &fileName) {
     WriteLE<int32_t>(stream, FServerProgrammeIndex);
     WriteLE<int32_t>(stream, FBrowserProgrammeIndex);
     FSymbols->SaveToStream(stream);
-    WriteLE<int32_t>(stream, primary.FFreeHead);
+    const std::vector<bool> dropped = OrphanedSlots(primary);
+    const bool any = std::find(dropped.begin(), dropped.end(), true) != dropped.end();
+    // With slots dropped, the free list is written anew in index order.
+    auto isFree = [&](int32_t i) { return primary.IsFree(i) || dropped[size_t(i)]; };
+    // nextFree[i]: the first free slot after i, -1 when none.
+    std::vector<int32_t> nextFree;
+    if (any) {
+      nextFree.assign(size_t(primary.FCount) + 1, -1);
+      for (int32_t i = primary.FCount - 1; i >= 0; --i)
+        nextFree[size_t(i)] = i + 1 < primary.FCount && isFree(i + 1) ? i + 1 : nextFree[size_t(i) + 1];
+    }
+    WriteLE<int32_t>(stream, any ? nextFree[0] : primary.FFreeHead);
     WriteLE<int32_t>(stream, primary.FCount);
     for (int32_t i = 1; i < primary.FCount; ++i) {
-      if (primary.IsFree(i)) {
+      if (isFree(i)) {
         WriteLE<uint8_t>(stream, 0);
-        WriteLE<int32_t>(stream, int32_t(intptr_t(primary.Word(i))));
+        WriteLE<int32_t>(stream, any ? nextFree[size_t(i)] : int32_t(intptr_t(primary.Word(i))));
       } else {
         SemanticMapSlotObject(primary.Word(i))->WriteToStream(stream, true);
       }

@@ -3,8 +3,10 @@
 browser (tests/data/browsercode: a project whose code module puts one
 mark into the page's root).
 
-With a server side, the build puts the generated scripts into the resource
-file and the browser-module file; a second build that generates nothing
+With a server side, the build puts the generated scripts and the files of
+the project's theme folder into the resource file: the scripts with
+obfuscated names, as the project's "Encrypt" asks, and the readable
+scripts into the build folder and the browser-module file; a second build that generates nothing
 keeps them. The built program, started on a loopback port, answers its
 start page at "/" and every script the page names; headless Chromium loads
 the page, the programme runs once (one mark, set after the page loaded) and
@@ -41,6 +43,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 from checks import Checks  # noqa: E402
 from served import serve  # noqa: E402
 
+THEME_PICTURE = b'GIF89a\x01\x00\x01\x00\x00\x00\x00;'
 CONSOLE_LINE = re.compile(r':CONSOLE[^\]]*\] "(.*)", source: ')
 SCRIPT_SOURCE = re.compile(r'<script[^>]*\ssrc="([^"]+)"')
 
@@ -134,20 +137,33 @@ def server_side(options, chromium, work, check):
     folder = os.path.join(work, 'served')
     shutil.copytree(options.data, folder)
     project = os.path.join(folder, 'Tally.bvp')
+    # A picture of the project's theme folder, which the resources carry
+    # under its name in the folder.
+    os.makedirs(os.path.join(folder, '_TallyTheme', 'img'))
+    with open(os.path.join(folder, '_TallyTheme', 'img', 'mark.gif'), 'wb') as picture:
+        picture.write(THEME_PICTURE)
     code, output = build(options.bravel, project)
     check(code == 0 and 'Successful' in output, 'the project builds', output)
     if code != 0:
         return
     bvr = os.path.join(folder, 'Tally.Bvr')
     bdm = os.path.join(folder, '_TallyBuild', 'Tally.bdm')
+    check((records(bvr) or {}).get('img/mark.gif', ('', b''))[1] == THEME_PICTURE,
+          'the resource file holds the theme folder\'s picture', sorted(records(bvr) or {}))
 
     def scripts_shipped(label):
+        # The project encrypts its scripts (the option's default): the
+        # resource file's have obfuscated names, the browser-module file and
+        # the build folder (what the debugger reads) the readable ones.
         resources, modules = records(bvr) or {}, records(bdm) or {}
         script = resources.get('tally.js', ('', b''))
-        check(script[0] == '' and b'function JMain(){' in script[1],
-              label + ': the resource file holds the main script', sorted(resources))
-        check(modules.get('tally.js', ('', b''))[1] == script[1],
-              label + ': the browser-module file holds the same script', sorted(modules))
+        check(script[0] == '' and b'function JMain(){' in script[1] and b'function RegClasses(){' not in script[1],
+              label + ': the resource file holds the obfuscated main script', sorted(resources))
+        readable = modules.get('tally.js', ('', b''))[1]
+        check(b'function RegClasses(){' in readable,
+              label + ': the browser-module file holds the readable script', sorted(modules))
+        with open(os.path.join(folder, '_TallyBuild', 'tally.js'), 'rb') as text:
+            check(text.read() == readable, label + ': the build folder holds the readable script')
         return script[1]
 
     first = scripts_shipped('first build')
@@ -168,13 +184,18 @@ def server_side(options, chromium, work, check):
             response = connection.getresponse()
             answers[source] = response.status, response.read().decode('utf-8', 'replace')
         loaded = load_page(chromium, 'http://127.0.0.1:%d/' % port, os.path.join(work, 'profile-served'))
-        return page, answers, loaded
+        connection = http.client.HTTPConnection('127.0.0.1', port, timeout=20)
+        connection.request('GET', '/img/mark.gif')
+        response = connection.getresponse()
+        picture = response.status, response.getheader('Content-Type'), response.read()
+        return page, answers, loaded, picture
 
     answer, log = serve(os.path.join(folder, 'tally'), {'TALLY_ROOT_DIRECTORY': folder}, ask)
     check(answer is not None, 'the program serves', log)
     if not answer:
         return
-    (status, page), answers, loaded = answer
+    (status, page), answers, loaded, picture = answer
+    check(picture == (200, 'image/gif', THEME_PICTURE), 'the theme folder\'s picture is served', picture)
     check(status == 200 and '<div id="__Root"' in page, 'the start page is served at /', page)
     main = [source for source in answers if re.search(r'/tally\.js\?cls=code', source, re.I)]
     check(len(main) == 1, 'the page loads the main script', page)

@@ -1,5 +1,6 @@
 // Tests of the compiler cache manager and its file: the round trip, damaged
-// and foreign files, the image trim and the shared pictures.
+// and foreign files, the image trim and the shared pictures, the script
+// generator's units with their line entries.
 #include "compiler/build/CompilerCache.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "compiler/codegen/JsUnitCache.h"
 #include "platform/rtl/Stream.h"
 
 namespace bravel::compiler::build::testing {
@@ -155,6 +157,103 @@ TEST(CompilerCache, ChangedUnitsAreKeptPerSideAndSurviveClear) {
   cache.SetModuleKind("Mod", 3);
   EXPECT_TRUE(cache.GetModuleKind("mod", kind));
   EXPECT_EQ(kind, 3);
+}
+
+// The script generator's units of one session, both naming variants of one.
+void FillScripts(codegen::TJsUnitCache &scripts) {
+  scripts.Store("Shop", false, {"function shop(){\r\n  n=1;\r\n}\r\n", 3, true, {{4, 1}, {9, 2}}});
+  scripts.Store("Shop", true, {"function a(){n=1}", 1, false, {{4, 0}}});
+  scripts.SetStartLine("Shop", 40);
+  scripts.Store("Stock", false, {"var level=0;\r\n", 1, true, {}});
+}
+
+void ExpectSameScript(const codegen::TJsUnitCache &scripts, const char *unit, bool obfuscated,
+                      const codegen::TJsCachedUnit &expected) {
+  SCOPED_TRACE(std::string(unit) + (obfuscated ? " obfuscated" : ""));
+  codegen::TJsCachedUnit found;
+  ASSERT_TRUE(scripts.Find(unit, obfuscated, found));
+  EXPECT_EQ(found.Text, expected.Text);
+  EXPECT_EQ(found.Lines, expected.Lines);
+  EXPECT_EQ(found.Optimized, expected.Optimized);
+  EXPECT_EQ(found.StatementLines, expected.StatementLines);
+}
+
+TEST(CompilerCache, ScriptsKeepTheirLineEntriesThroughTheFile) {
+  codegen::TJsUnitCache session;
+  FillScripts(session);
+  TCompilerCacheManager cache;
+  Fill(cache);
+  KeepScriptUnits(session, cache);
+  const std::string bytes = cache.SaveToBytes();
+  TCompilerCacheManager loaded;
+  loaded.LoadFromBytes(bytes);
+  EXPECT_EQ(loaded.SaveToBytes(), bytes);
+  codegen::TJsUnitCache next;
+  RestoreScriptUnits(loaded, next);
+  for (const codegen::TJsUnitRecord &record : session.Records())
+    for (bool obfuscated : {false, true})
+      if (record.Present[obfuscated ? 1 : 0])
+        ExpectSameScript(next, record.Unit.c_str(), obfuscated, record.Variants[obfuscated ? 1 : 0]);
+  codegen::TJsCachedUnit missing;
+  EXPECT_FALSE(next.Find("Stock", true, missing));
+  EXPECT_EQ(next.StartLine("shop"), 40);
+  // The records written before the line part are read as they were.
+  int32_t length = 0;
+  uint8_t optimized = 0;
+  EXPECT_EQ(loaded.GetUnitScript("Unit1", false, length, optimized), "function a(){}");
+  // Without images the image part is still there, empty, before the lines.
+  TCompilerCacheManager noImages;
+  KeepScriptUnits(session, noImages);
+  TCompilerCacheManager reread;
+  reread.LoadFromBytes(noImages.SaveToBytes());
+  EXPECT_EQ(reread.ImageCount(), 0u);
+  TUnitScriptLines lines;
+  EXPECT_TRUE(reread.GetUnitScriptLines("STOCK", false, lines));
+}
+
+TEST(CompilerCache, ScriptsWithoutTheirLinesAreNotTakenAgain) {
+  codegen::TJsUnitCache session;
+  FillScripts(session);
+  TCompilerCacheManager cache;
+  KeepScriptUnits(session, cache);
+  const std::string bytes = cache.SaveToBytes();
+  const size_t tag = bytes.find(TCompilerCacheManager::LinesTag);
+  ASSERT_NE(tag, std::string::npos);
+  const size_t lastShop = bytes.rfind("shop");
+  ASSERT_GT(lastShop, tag);
+  const struct {
+    const char *Name;
+    std::string Bytes;
+    size_t Units; // records the file still gives
+  } cases[] = {
+      // As the file was written before it had line records.
+      {"ends after the images", bytes.substr(0, tag - 4), 2},
+      {"a part of another kind after the images",
+       [&] {
+         std::string b = bytes;
+         b[tag + 5] = 'X';
+         return b;
+       }(),
+       2},
+      // Line records are written only for units that have a record.
+      {"lines of a unit without a record",
+       [&] {
+         std::string b = bytes;
+         b[lastShop + 3] = 'q';
+         return b;
+       }(),
+       0},
+      {"cut in the line records", bytes.substr(0, bytes.size() - 2), 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TCompilerCacheManager loaded;
+    loaded.LoadFromBytes(c.Bytes);
+    EXPECT_EQ(loaded.UnitCount(), c.Units);
+    codegen::TJsUnitCache next;
+    RestoreScriptUnits(loaded, next);
+    EXPECT_TRUE(next.Records().empty());
+  }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "compiler/model/CodeEntityList.h"
 #include "compiler/model/CodeEntityStrings.h"
 #include "compiler/model/Messages.h"
+#include "compiler/model/StatementEntities.h"
 #include "platform/rtl/Stream.h"
 
 #include <algorithm>
@@ -736,6 +737,35 @@ TEST_F(MapFile, AnEntityReleasedOnANewPageLeavesNothingBehindInTheFile) {
   EXPECT_FALSE(IsEmptyMap());
   EXPECT_EQ(FMap->Primary()->Count(), count);
   EXPECT_TRUE(FMap->Primary()->IsFree(index));
+}
+
+// A statement made under a parent that never took it (a loader's replaced
+// statement) outlives the parent's release, naming a free slot as its
+// parent: the file leaves it out with what it owns, and reads back.
+TEST_F(MapFile, AnEntityLeftByItsReleasedParentIsLeftOutAndTheFileLoads) {
+  Fill();
+  auto *parent = new TCompoundStatement(nullptr);
+  auto *taken = new TCompoundStatement(parent);
+  parent->GetStatements()->Add(taken);
+  auto *left = new TCompoundStatement(parent);
+  const int32_t leftIndex = left->GetIndex(), leftList = left->GetStatementsIndex(), takenIndex = taken->GetIndex();
+  ReleaseEntity(parent);
+  ASSERT_TRUE(FMap->Primary()->IsFree(takenIndex));
+  ASSERT_FALSE(FMap->Primary()->IsFree(leftIndex));
+  const int32_t count = FMap->Primary()->Count();
+  Saved();
+  FMap->LoadFromFile(FFile);
+  EXPECT_FALSE(IsEmptyMap());
+  EXPECT_EQ(FMap->Primary()->Count(), count);
+  EXPECT_TRUE(FMap->Primary()->IsFree(leftIndex));
+  EXPECT_TRUE(FMap->Primary()->IsFree(leftList));
+  auto *lines = static_cast<TCodeEntityStrings *>(SemanticMapSlotObject(FMap->Primary()->Slots()[3]));
+  EXPECT_EQ(lines->GetLine(1), "System");
+  // The slots left out are free for new entities.
+  std::vector<int32_t> reused;
+  for (int i = 0; i < 8; ++i)
+    reused.push_back((new TCodeEntityList())->GetIndex());
+  EXPECT_NE(std::find(reused.begin(), reused.end(), leftIndex), reused.end());
 }
 
 TEST_F(MapFile, CraftedSeedsGiveAnEmptyMapAndSoundOnesLoad) {
