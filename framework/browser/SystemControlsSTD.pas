@@ -326,6 +326,14 @@ type
     procedure SetupContainerSetPageAttrs(ACanGrow: TCanGrow; ACanShrink, AShrinkOnHide: Boolean; ALayout: TLayout);
   end; ['External=systemcontrolsstd,systemcontrolsparts'];
 
+  { A control written as a script: a container of the parts its script
+    made. Its set-up gives the script's declared properties by name, the
+    names and the values each joined by a grave accent. }
+  CustomControl = class(Container)
+  public
+    procedure SetupCustomControlProps(const ANames, AValues: String);
+  end; ['External=systemcontrolsstd,systemcontrolsparts'];
+
 implementation
 
 

@@ -180,6 +180,11 @@ type
   ContainerSetPage = class(Container)
   end; ['External=rtcontrolsparts'];
 
+  { A control written as a script: a container of the parts its script
+    made, with the values of the script's declared properties. }
+  CustomControl = class(Container)
+  end; ['External=rtcontrolsparts'];
+
 implementation
 
 

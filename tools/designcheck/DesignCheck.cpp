@@ -1407,7 +1407,7 @@ int Emit(const std::vector<std::string> &args) {
     const auto declare = [&program](const TControlList &list, const auto &self) -> void {
       for (const TBRControl *control : list.Children()) {
         if (const auto node = DescribeControl(*control); node && !node->IsCompositePart())
-          program += "  " + node->Name() + ": " + node->ClassName() + ";\n";
+          program += "  " + node->Name() + ": " + node->CodeClassName() + ";\n";
         if (const TBRContainer *container = control->AsContainer())
           self(*container, self);
       }
