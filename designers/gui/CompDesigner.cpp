@@ -13,6 +13,7 @@
 #include "controls/Band.h"
 #include "controls/BandPanel.h"
 #include "controls/Container.h"
+#include "controls/ContainerSet.h"
 #include "controls/ControlAdapters.h"
 #include "controls/Control.h"
 #include "controls/CustomControls.h"
@@ -348,6 +349,40 @@ void TBRCompDesigner::EndInplaceEdit(bool apply) {
 
 // ---- the selected control's commands ----
 
+std::vector<controls::TDesignerVerb> TBRCompDesigner::ContainerSetVerbs(controls::TWebContainerSet &set) {
+  const auto verb = [this, &set](const char *caption, std::function<void()> operation,
+                                 std::function<bool()> enabled) {
+    return controls::TDesignerVerb{caption, std::move(enabled), [this, &set, operation = std::move(operation)] {
+                                     // The selection may hold the page that goes; afterwards the
+                                     // shown page is selected. The only page refuses to go ("Cannot
+                                     // delete last page"): the warning, and the set stays as it was.
+                                     ClearSelection();
+                                     bool changed = true;
+                                     try {
+                                       operation();
+                                     } catch (const rtl::Exception &refused) {
+                                       project::ProjectServices().ShowError(refused.what());
+                                       changed = false;
+                                     }
+                                     TBRControl *shown = set.Page(set.ActivePageIndex());
+                                     SelectOnly(shown ? shown : &set);
+                                     set.Invalidate();
+                                     if (changed)
+                                       Modified();
+                                   }};
+  };
+  const auto always = [] { return true; };
+  return {verb("Add Page", [&set] { set.AddPage(); }, always),
+          verb("Remove Page", [&set] { set.RemoveActivePage(); }, always),
+          verb("First Page", [&set] { set.ShowFirstPage(); }, always),
+          verb("Previous Page", [&set] { set.ShowPreviousPage(); }, always),
+          verb("Next Page", [&set] { set.ShowNextPage(); }, always),
+          verb("Last Page", [&set] { set.ShowLastPage(); }, always),
+          verb("Move Page Back", [&set] { set.MovePageBack(); }, [&set] { return set.ActivePageIndex() > 0; }),
+          verb("Move Page Forward", [&set] { set.MovePageForward(); },
+               [&set] { return set.ActivePageIndex() < set.PageCount() - 1; })};
+}
+
 std::vector<controls::TDesignerVerb> TBRCompDesigner::SelectionVerbs() {
   if (FSelection.size() != 1)
     return {};
@@ -363,6 +398,15 @@ std::vector<controls::TDesignerVerb> TBRCompDesigner::SelectionVerbs() {
                pages->Invalidate();
                Modified();
              }}};
+  // A container set, its ribbon or one of its pages: the set's page commands.
+  auto *set = dynamic_cast<controls::TWebContainerSet *>(control);
+  component::TComponent *up = control;
+  if (!set && dynamic_cast<controls::TWebContainerSetPage *>(control))
+    up = control->DesignParent();
+  if (!set && up && dynamic_cast<controls::TWebContainerSetRibbon *>(up))
+    set = dynamic_cast<controls::TWebContainerSet *>(static_cast<TBRControl *>(up)->DesignParent());
+  if (set)
+    return ContainerSetVerbs(*set);
   if (control->IsCompositePart() && !control->IsSelectableAtDesignTime())
     control = control->GetOwnerControl();
   auto *composite = dynamic_cast<controls::TCompositeControl *>(control);

@@ -290,7 +290,8 @@ type
   end; ['External=systemcontrolsstd,systemcontrolsparts'];
 
   { The popup window: a header with its caption label and close button
-    above the container of its content. }
+    above the container of its content. The close button hides it; Show
+    shows it again. }
   PopupWindow = class(Container)
   end; ['External=systemcontrolsstd,systemcontrolsparts'];
 
@@ -308,7 +309,8 @@ type
 
   TPageOrientation = (poHorizontal, poVertical); ['External=systemcontrolsstd,systemcontrolsparts'];
 
-  { A set of pages of which one shows at a time, carried by its ribbon. }
+  { A set of pages of which one shows at a time, carried by its ribbon;
+    the Show... methods and SetActivePage move the ribbon to a page. }
   ContainerSet = class(Container)
   public
     ActivePageIndex: Integer;
@@ -316,6 +318,12 @@ type
     InfiniteLoop: Boolean;
     PageOrientation: TPageOrientation;
     procedure SetupContainerSetAttrs(AActivePageIndex: Integer; AAnimateScroll, AInfiniteLoop: Boolean; APageOrientation: TPageOrientation);
+    function GetPageCount: Integer;
+    procedure SetActivePage(Index: Integer);
+    procedure ShowFirstPage;
+    procedure ShowPreviousPage;
+    procedure ShowNextPage;
+    procedure ShowLastPage;
   end; ['External=systemcontrolsstd,systemcontrolsparts'];
 
   ContainerSetRibbon = class(Container)

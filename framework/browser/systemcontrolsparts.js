@@ -9,19 +9,70 @@ _RtDefine("FileUploader", "Container", {}, function () {
 _RtDefine("FileEdit", "TextEdit", {}, function () {});
 _RtDefine("FileSelectButton", "Button", {}, function () {});
 _RtDefine("FileSubmitButton", "Button", {}, function () {});
-_RtDefine("PopupWindow", "Container", {}, function () {});
+// The popup window shows where the design placed it; its header's close
+// button (the header's button part) hides it, Show shows it again.
+_RtDefine("PopupWindow", "Container", {
+  InitializeParts: function () {
+    TWebControl.prototype.InitializeParts.call(this);
+    var element = this._Element(), self = this;
+    var header = element == null ? null : element.firstElementChild;
+    var close = header == null ? null : header.querySelector("input[type=button]");
+    if (close != null) close.onclick = function (event) {
+      if (event != null && event.stopPropagation) event.stopPropagation();
+      self.Hide();
+    };
+  }
+}, function () {});
 _RtDefine("PopupHeader", "Container", {}, function () {});
 _RtDefine("PopupWindowContainer", "Container", {}, function () {});
 _RtDefine("PopupLabel", "TextLabel", {}, function () {});
 _RtDefine("PopupButton", "Button", {}, function () {});
 // Enumerations come as their ordinal numbers (TPageOrientation:
 // poHorizontal 0, poVertical 1).
+// The set shows a page by moving its ribbon so that the page lies within
+// the set's rectangle (sliding there with AnimateScroll); the pages are the
+// ribbon's pages in design order. An index outside the pages changes
+// nothing; InfiniteLoop turns the page after the last into the first and
+// the one before the first into the last.
 _RtDefine("ContainerSet", "Container", {
   SetupContainerSetAttrs: function (activePageIndex, animateScroll, infiniteLoop, pageOrientation) {
     this.ActivePageIndex = activePageIndex;
     this.AnimateScroll = !!animateScroll;
     this.InfiniteLoop = !!infiniteLoop;
     this.PageOrientation = pageOrientation;
+  },
+  _Ribbon: function () {
+    var owned = this._components;
+    for (var i = 0; i < owned.length; i++) if (owned[i] instanceof ContainerSetRibbon) return owned[i];
+    return null;
+  },
+  GetPageCount: function () { return this._Pages().length; },
+  _Pages: function () {
+    var ribbon = this._Ribbon();
+    return ribbon == null ? [] : ribbon._components.filter(function (c) { return c instanceof ContainerSetPage; });
+  },
+  SetActivePage: function (index) {
+    var pages = this._Pages();
+    index = Number(index);
+    if (!(index >= 0 && index < pages.length)) return;
+    var ribbon = this._Ribbon(), element = ribbon._Element(), page = pages[index]._Element();
+    if (element != null && element.style != null && page != null) {
+      element.style.transition = this.AnimateScroll ? "left 0.3s, top 0.3s" : "";
+      if (this.PageOrientation == 1) element.style.top = -page.offsetTop + "px";
+      else element.style.left = -page.offsetLeft + "px";
+    }
+    this.ActivePageIndex = index;
+  },
+  ShowFirstPage: function () { this.SetActivePage(0); },
+  ShowLastPage: function () { this.SetActivePage(this.GetPageCount() - 1); },
+  ShowNextPage: function () {
+    var count = this.GetPageCount();
+    if (this.ActivePageIndex < count - 1) this.SetActivePage(this.ActivePageIndex + 1);
+    else if (this.InfiniteLoop) this.SetActivePage(0);
+  },
+  ShowPreviousPage: function () {
+    if (this.ActivePageIndex > 0) this.SetActivePage(this.ActivePageIndex - 1);
+    else if (this.InfiniteLoop) this.SetActivePage(this.GetPageCount() - 1);
   }
 }, function () {
   this.ActivePageIndex = 0;
