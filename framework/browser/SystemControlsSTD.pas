@@ -276,8 +276,17 @@ type
     the file; systemcontrolsparts.js implements these and the classes
     below, over the classes above. }
   FileUploader = class(Container)
+  private
+    FOnUploadComplete: TNotifyEvent;
   public
     ShowSubmitButton: Boolean;
+    { How the last upload ended: stored, or the server's message. }
+    UploadSucceeded: Boolean;
+    UploadMessage: String;
+    { Sends the chosen file (the submit button does too); OnUploadComplete
+      runs when the server has answered. }
+    procedure Upload;
+    property OnUploadComplete: TNotifyEvent read FOnUploadComplete write FOnUploadComplete;
   end; ['External=systemcontrolsstd,systemcontrolsparts'];
 
   FileEdit = class(TextEdit)

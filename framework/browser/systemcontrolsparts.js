@@ -3,8 +3,61 @@
 // caption label, close button and content container, the container set
 // with its ribbon and pages, and the controls written as scripts. Built over
 // the standard controls of systemcontrolsstd.js, whichever file loads first.
-_RtDefine("FileUploader", "Container", {}, function () {
+// The file uploader: the page's file field lies over the select button;
+// the edit shows the chosen file's name; the submit button (or Upload)
+// sends the file to the application's upload server (?cls=upl), whose
+// answer, loaded into the uploader's frame, calls _RtUploadDone with the
+// upload's number, and OnUploadComplete runs.
+var _RtUploads = { next: 1 };
+function _RtUploadDone(id, success, message) {
+  var uploader = _RtUploads[id];
+  if (uploader === void (0)) return;
+  delete _RtUploads[id];
+  uploader.UploadSucceeded = !!success;
+  uploader.UploadMessage = String(message);
+  _FireEvent(uploader.FOnUploadComplete, uploader);
+}
+_RtDefine("FileUploader", "Container", {
+  _Parts: function () {
+    var element = this._Element();
+    if (element == null) return null;
+    var buttons = element.querySelectorAll("input[type=button]");
+    return { form: element.querySelector("form"), file: element.querySelector("input[type=file]"),
+      edit: element.querySelector("input[type=text]"),
+      submit: this.ShowSubmitButton && buttons.length > 1 ? buttons[buttons.length - 1] : null };
+  },
+  InitializeParts: function () {
+    TWebControl.prototype.InitializeParts.call(this);
+    var parts = this._Parts(), self = this;
+    if (parts == null || parts.file == null) return;
+    parts.file.onchange = function () {
+      // Browsers give a chosen file's name behind a made-up folder.
+      var name = String(parts.file.value).replace(/^.*[\\\/]/, "");
+      if (parts.edit != null) parts.edit.value = name;
+    };
+    if (parts.submit != null) parts.submit.onclick = function (event) {
+      if (event != null && event.stopPropagation) event.stopPropagation();
+      if (self.Enabled) self.Upload();
+    };
+  },
+  // Sends the chosen file; nothing without one.
+  Upload: function () {
+    var parts = this._Parts();
+    if (parts == null || parts.form == null || parts.file == null || String(parts.file.value) == "") return;
+    var id = String(_RtUploads.next++);
+    _RtUploads[id] = this;
+    parts.form.action = (typeof gvBaseURL == "string" ? gvBaseURL : "") + "?cls=upl&cbf=_RtUploadDone&upid=" + id;
+    parts.form.submit();
+  },
+  OnUploadComplete: {
+    get: function () { return this.FOnUploadComplete; },
+    set: function (v) { this.FOnUploadComplete = v; }
+  }
+}, function () {
   this.ShowSubmitButton = true;
+  this.UploadSucceeded = false;
+  this.UploadMessage = "";
+  this.FOnUploadComplete = _NoEvent();
 });
 _RtDefine("FileEdit", "TextEdit", {}, function () {});
 _RtDefine("FileSelectButton", "Button", {}, function () {});
