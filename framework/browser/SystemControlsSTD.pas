@@ -343,6 +343,39 @@ type
     procedure SetupContainerSetPageAttrs(ACanGrow: TCanGrow; ACanShrink, AShrinkOnHide: Boolean; ALayout: TLayout);
   end; ['External=systemcontrolsstd,systemcontrolsparts'];
 
+  { The menus: a bar of menus, each dropping a bar of items, separators
+    and sub-menus; and the drop-down the developer fills. }
+  PopupContainer = class(DropDown)
+  public
+    procedure SetupPopupContainerAttrs(AButtonStyle: TButtonStyle; ADropOnMouseOver, AFloating: Boolean; APopupPosition: TPopupPosition; APopupAlignment: TDropAlignment);
+  end; ['External=systemcontrolsstd,systemcontrolsparts'];
+
+  SubMenu = class(DropDown)
+  public
+    procedure SetupSubMenuAttrs(AButtonStyle: TButtonStyle; ADropOnMouseOver, AFloating: Boolean; APopupPosition: TPopupPosition; APopupAlignment: TDropAlignment);
+  end; ['External=systemcontrolsstd,systemcontrolsparts'];
+
+  Menu = class(DropDown)
+  public
+    procedure SetupMenuAttrs(AButtonStyle: TButtonStyle; ADropOnMouseOver, AFloating: Boolean; APopupPosition: TPopupPosition; APopupAlignment: TDropAlignment);
+  end; ['External=systemcontrolsstd,systemcontrolsparts'];
+
+  SubMenuBar = class(Container)
+  public
+    procedure SetupSubMenuBarAttrs(ACanGrow: TCanGrow; ACanShrink: Boolean; ALayout: TLayout);
+  end; ['External=systemcontrolsstd,systemcontrolsparts'];
+
+  MenuBar = class(SubMenuBar)
+  public
+    procedure SetupMenuBarAttrs(ACanGrow: TCanGrow; ACanShrink: Boolean; ALayout: TLayout);
+  end; ['External=systemcontrolsstd,systemcontrolsparts'];
+
+  MenuItem = class(Button)
+  end; ['External=systemcontrolsstd,systemcontrolsparts'];
+
+  MenuSeparator = class(Rectangle)
+  end; ['External=systemcontrolsstd,systemcontrolsparts'];
+
   { A control written as a script: a container of the parts its script
     made. Its set-up gives the script's declared properties by name, the
     names and the values each joined by a grave accent. }

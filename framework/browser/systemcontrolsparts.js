@@ -155,13 +155,42 @@ _RtDefine("CustomControl", "Container", {
   this.CustomProps = {};
 });
 
+// The menus: a bar of menus, each dropping a bar of items, separators and
+// sub-menus, and the drop-down the developer fills; their set-up is the
+// drop-down's and the container's.
+(function () {
+  var dropDown = function (className) {
+    var methods = {};
+    methods["Setup" + className + "Attrs"] = function (buttonStyle, dropOnMouseOver, floating, position, alignment) {
+      this.SetupDropDownAttrs(buttonStyle, dropOnMouseOver, floating, position, alignment);
+    };
+    _RtDefine(className, "DropDown", methods, function () {});
+  };
+  dropDown("PopupContainer");
+  dropDown("SubMenu");
+  dropDown("Menu");
+  var bar = function (className, parent) {
+    var methods = {};
+    methods["Setup" + className + "Attrs"] = function (canGrow, canShrink, layout) {
+      this.CanGrow = canGrow;
+      this.CanShrink = !!canShrink;
+      this.Layout = layout;
+    };
+    _RtDefine(className, parent, methods, function () {});
+  };
+  bar("SubMenuBar", "Container");
+  bar("MenuBar", "SubMenuBar");
+})();
+_RtDefine("MenuItem", "Button", {}, function () {});
+_RtDefine("MenuSeparator", "Rectangle", {}, function () {});
+
 // Registered when the factory and the classes are there.
 (function () {
   // ccForm, ccPage, ccReport and ccWidget
   var everywhere = { 0: 1, 1: 1, 2: 1, 3: 1 };
   var names = ["FileUploader", "FileEdit", "FileSelectButton", "FileSubmitButton", "PopupWindow", "PopupHeader",
     "PopupWindowContainer", "PopupLabel", "PopupButton", "ContainerSet", "ContainerSetRibbon", "ContainerSetPage",
-    "CustomControl"];
+    "CustomControl", "PopupContainer", "SubMenu", "Menu", "SubMenuBar", "MenuBar", "MenuItem", "MenuSeparator"];
   _RtWhen(function () {
     return typeof WebControlFactory != "undefined" && names.every(_RtReady);
   }, function () {

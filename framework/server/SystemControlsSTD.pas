@@ -185,6 +185,29 @@ type
   CustomControl = class(Container)
   end; ['External=rtcontrolsparts'];
 
+  { The menus: a bar of menus, each dropping a bar of items, separators
+    and sub-menus; and the drop-down the developer fills. }
+  PopupContainer = class(DropDown)
+  end; ['External=rtcontrolsstd'];
+
+  SubMenu = class(DropDown)
+  end; ['External=rtcontrolsstd'];
+
+  Menu = class(SubMenu)
+  end; ['External=rtcontrolsstd'];
+
+  SubMenuBar = class(Container)
+  end; ['External=rtcontrolsstd'];
+
+  MenuBar = class(SubMenuBar)
+  end; ['External=rtcontrolsstd'];
+
+  MenuItem = class(Button)
+  end; ['External=rtcontrolsstd'];
+
+  MenuSeparator = class(Rectangle)
+  end; ['External=rtcontrolsstd'];
+
 implementation
 
 
