@@ -8,6 +8,8 @@
 #include "controls/WebControlFactory.h"
 #include "platform/component/ClassRegistry.h"
 
+#include <algorithm>
+
 namespace bravel::controls {
 
 using namespace component;
@@ -51,21 +53,141 @@ TWebSubMenuBar::TWebSubMenuBar(TComponent *owner) : TWebPanel(owner) {
   SetShrinkOnHide(false);
 }
 
+void TWebSubMenuBar::MeasureAutoSize(bool adjustWidth, bool adjustHeight, int &width, int &height) {
+  const bool vertical = Layout() == TLayout::lVertFlow;
+  if (!vertical && Layout() != TLayout::lHorzFlow)
+    return;
+  int across = 0, along = 0;
+  for (int i = 0; i < GetChildCount(); ++i) {
+    TBRControl &child = *GetChild(i);
+    const TBRMargins &m = *child.Margins();
+    const int w = m.Left() + child.TBRControl::Width() + m.Right();
+    const int h = m.Top() + child.TBRControl::Height() + m.Bottom();
+    const bool separator = dynamic_cast<const TWebMenuSeparator *>(&child) != nullptr;
+    if (vertical) {
+      along += h;
+      if (!separator)
+        across = std::max(across, w);
+    } else {
+      along += w;
+      if (!separator)
+        across = std::max(across, h);
+    }
+  }
+  const int extentWidth = vertical ? across : along, extentHeight = vertical ? along : across;
+  if (extentWidth <= 0 && extentHeight <= 0) {
+    if (adjustWidth)
+      width = 120;
+    if (adjustHeight)
+      height = 26;
+    return;
+  }
+  const int border = UnitsToPixels(BorderWidth());
+  const THTMLBorderSides sides = BorderSides();
+  if (adjustWidth && extentWidth > 0)
+    width = extentWidth + (sides & bsLeft ? border : 0) + (sides & bsRight ? border : 0);
+  if (adjustHeight && extentHeight > 0)
+    height = extentHeight + (sides & bsTop ? border : 0) + (sides & bsBottom ? border : 0);
+}
+
 TWebMenuBar::TWebMenuBar(TComponent *owner) : TWebSubMenuBar(owner) {
   SetLayout(TLayout::lHorzFlow);
   SetAutoSize(true);
 }
 
 void TWebMenuBar::InitializeInserted() {
-  TComponent *owner = Owner();
-  auto *menu = dynamic_cast<TWebMenu *>(TClassRegistry::Instance().FindClass("Menu")->Create(owner));
-  menu->SetName(FreeName(owner, "Menu"));
-  menu->SetParentControl(this);
-  menu->SetCaption("Menu");
-  // In a horizontal bar the menu's button sizes to its caption.
-  menu->SetButtonAutoSize(AutoSize());
-  if (TBRControl *bar = menu->PopupPart())
-    bar->SetAutoSize(AutoSize());
+  // Empty, it takes the empty bar's size; then the menu fills its height.
+  AdjustAutoSize();
+  AddMenu(*this);
+  AdjustAutoSize();
+}
+
+namespace {
+
+// The common step of the four commands.
+TBRControl *AddEntry(TBRControl &control, const std::string &className) {
+  auto *drop = dynamic_cast<TWebDropDown *>(&control);
+  TBRControl *target = drop ? drop->PopupPart() : &control;
+  auto *container = target ? dynamic_cast<TBRContainer *>(target) : nullptr;
+  if (!container)
+    return nullptr;
+  if (drop) {
+    drop->Invalidate();
+    drop->SetDropped(true);
+  }
+  TComponent *owner = control.Owner();
+  auto *entry = dynamic_cast<TBRControl *>(TClassRegistry::Instance().FindClass(className)->Create(owner));
+  entry->SetName(FreeName(owner, className));
+  entry->SetParentControl(target);
+  entry->SetCaption(className == "MenuItem" ? "Menu Item" : className == "SubMenu" ? "Sub Menu" : className);
+  // Pixels: the target's inner extent less its border on the bordered sides.
+  const int border = UnitsToPixels(target->BorderWidth());
+  const THTMLBorderSides sides = target->BorderSides();
+  const auto bordered = [&](THTMLBorderSides side) { return sides & side ? border : 0; };
+  TBRMargins &margins = *entry->Margins();
+  if (container->Layout() == TLayout::lHorzFlow) {
+    entry->SetBounds(entry->TBRControl::Left(), entry->TBRControl::Top(), entry->TBRControl::Width(),
+                     target->TBRControl::Height() - bordered(bsTop) - bordered(bsBottom) - margins.Top() -
+                         margins.Bottom());
+    entry->SetVerticalPlacement(TVerticalPlacement::vpJustify);
+  } else if (container->Layout() == TLayout::lVertFlow) {
+    entry->SetBounds(entry->TBRControl::Left(), entry->TBRControl::Top(),
+                     target->TBRControl::Width() - bordered(bsLeft) - bordered(bsRight) - margins.Left() -
+                         margins.Right(),
+                     entry->TBRControl::Height());
+    entry->SetHorizontalPlacement(THorizontalPlacement::hpJustify);
+  }
+  return entry;
+}
+
+bool HorizontalFlow(const TBRControl *control) {
+  const auto *container = dynamic_cast<const TBRContainer *>(control);
+  return container && container->Layout() == TLayout::lHorzFlow;
+}
+
+} // namespace
+
+TBRControl *AddMenu(TBRControl &control) {
+  auto *menu = dynamic_cast<TWebMenu *>(AddEntry(control, "Menu"));
+  if (!menu)
+    return nullptr;
+  auto *parent = dynamic_cast<TBRControl *>(menu->DesignParent());
+  // In a horizontal bar the menu's button sizes to its caption as the bar does.
+  if (HorizontalFlow(parent))
+    menu->SetButtonAutoSize(parent->AutoSize());
+  if (TBRControl *bar = menu->PopupPart(); bar && parent)
+    bar->SetAutoSize(parent->AutoSize());
+  return menu;
+}
+
+TBRControl *AddSubMenu(TBRControl &control) {
+  auto *sub = dynamic_cast<TWebSubMenu *>(AddEntry(control, "SubMenu"));
+  if (!sub)
+    return nullptr;
+  sub->SetPopupPosition(TPopupPosition::ppRight);
+  auto *parent = dynamic_cast<TBRControl *>(sub->DesignParent());
+  if (TBRControl *bar = sub->PopupPart(); bar && parent)
+    bar->SetAutoSize(parent->AutoSize());
+  return sub;
+}
+
+TBRControl *AddMenuItem(TBRControl &control) { return AddEntry(control, "MenuItem"); }
+
+TBRControl *AddSeparator(TBRControl &control) {
+  TBRControl *separator = AddEntry(control, "MenuSeparator");
+  if (!separator)
+    return nullptr;
+  auto *parent = dynamic_cast<TBRContainer *>(separator->DesignParent());
+  if (parent && parent->Layout() == TLayout::lHorzFlow) {
+    separator->SetBorderSides(bsLeft);
+    separator->SetBounds(separator->TBRControl::Left(), separator->TBRControl::Top(), 4,
+                         separator->TBRControl::Height());
+  } else if (parent && parent->Layout() == TLayout::lVertFlow) {
+    separator->SetBorderSides(bsTop);
+    separator->SetBounds(separator->TBRControl::Left(), separator->TBRControl::Top(),
+                         separator->TBRControl::Width(), 4);
+  }
+  return separator;
 }
 
 TWebMenu::TWebMenu(TComponent *owner)

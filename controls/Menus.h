@@ -25,6 +25,12 @@ class TWebSubMenuBar : public TWebPanel {
 public:
   explicit TWebSubMenuBar(component::TComponent *owner);
   bool CanBeSplit() const override { return false; }
+  // A flowing bar that auto-sizes takes its entries' extent (pixels): in a
+  // vertical bar the widest entry that is no separator and the entries'
+  // heights one below the other, in a horizontal one the widths side by
+  // side and the highest entry that is no separator, margins included,
+  // plus the border; an empty bar is 120 by 26 pixels.
+  void MeasureAutoSize(bool adjustWidth, bool adjustHeight, int &width, int &height) override;
 };
 
 class TWebMenuBar : public TWebSubMenuBar {
@@ -118,6 +124,18 @@ class TMenuItemObject : public TDFMObject {
 public:
   void WriteSetupCode(std::vector<std::string> &, std::string_view) const override {}
 };
+
+// The designer's "New Menu", "New SubMenu", "New MenuItem" and "New
+// Separator": an entry of that run-time class made in the control's drop
+// container (a drop-down, which drops down to show it) or in the control
+// itself, captioned "Menu Item", "Sub Menu" or its class name, sized to a
+// flowing bar (the bar's inner height in a horizontal one, its inner width
+// in a vertical one, less the entry's margins, justified). Nil when the
+// control takes no entry.
+TBRControl *AddMenu(TBRControl &control);
+TBRControl *AddSubMenu(TBRControl &control);
+TBRControl *AddMenuItem(TBRControl &control);
+TBRControl *AddSeparator(TBRControl &control);
 
 // Registers the menu family and the popup container. Part of start-up;
 // repeating it does nothing.

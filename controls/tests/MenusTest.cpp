@@ -61,12 +61,83 @@ TEST(Menus, APlacedMenuBarGetsAMenuCaptionedMenuAndEntriesTakeTheirSizes) {
   EXPECT_EQ(menu->ButtonPart()->Caption(), "Menu");
   EXPECT_TRUE(menu->ButtonAutoSize());
   EXPECT_EQ(dynamic_cast<TBRContainer &>(*menu->PopupPart()).Layout(), TLayout::lVertFlow);
-  // In pixels.
-  EXPECT_EQ(static_cast<TBRControl &>(*menu).Height(), 24);
+  // In pixels: in the horizontal bar the menu takes the bar's height.
+  EXPECT_EQ(static_cast<TBRControl &>(*menu).Height(), bar.TBRControl::Height());
+  EXPECT_EQ(menu->VerticalPlacement(), TVerticalPlacement::vpJustify);
+  EXPECT_EQ(Make(d, "Menu").Height(), 24);
   EXPECT_EQ(Make(d, "MenuItem").Height(), 24);
   const TBRControl &separator = Make(d, "MenuSeparator");
   EXPECT_EQ(separator.Width(), 4);
   EXPECT_EQ(separator.Height(), 4);
+}
+
+TEST(Menus, NewEntriesGoIntoTheDropContainerFilledToTheFlowingBar) {
+  test::TDesign d;
+  auto &bar = dynamic_cast<TWebMenuBar &>(Make(d, "MenuBar"));
+  bar.SetBounds(0, 0, 300, 30);
+  bar.InitializeInserted();
+  auto &menu = dynamic_cast<TWebMenu &>(*bar.GetChild(0));
+  TBRControl &drop = *menu.PopupPart();
+  // "New MenuItem" on a closed menu drops it down; the item fills the
+  // vertical bar.
+  ASSERT_FALSE(menu.Dropped());
+  TBRControl *item = AddMenuItem(menu);
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(menu.Dropped());
+  EXPECT_EQ(item->DesignParent(), &drop);
+  EXPECT_EQ(item->Caption(), "Menu Item");
+  EXPECT_EQ(item->TBRControl::Width(), drop.TBRControl::Width() - item->Margins()->Left() - item->Margins()->Right());
+  EXPECT_EQ(item->HorizontalPlacement(), THorizontalPlacement::hpJustify);
+  auto *sub = dynamic_cast<TWebSubMenu *>(AddSubMenu(menu));
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->Caption(), "Sub Menu");
+  EXPECT_EQ(sub->PopupPosition(), TPopupPosition::ppRight);
+  // A separator: only its top border and 4 pixels high in a vertical bar,
+  // only its left border and 4 pixels wide in the horizontal menu bar.
+  const TBRControl *across = AddSeparator(menu);
+  EXPECT_EQ(across->BorderSides(), bsTop);
+  EXPECT_EQ(across->TBRControl::Height(), 4);
+  const TBRControl *between = AddSeparator(bar);
+  EXPECT_EQ(between->DesignParent(), &bar);
+  EXPECT_EQ(between->BorderSides(), bsLeft);
+  EXPECT_EQ(between->TBRControl::Width(), 4);
+  EXPECT_EQ(between->VerticalPlacement(), TVerticalPlacement::vpJustify);
+  // A control that holds nothing takes no entry.
+  EXPECT_EQ(AddMenuItem(*item), nullptr);
+}
+
+TEST(Menus, AnAutoSizingBarTakesItsEntriesExtent) {
+  const struct {
+    const char *Case;
+    TLayout Layout;
+    std::vector<std::pair<const char *, std::pair<int, int>>> Entries;
+    bool Border;
+    std::pair<int, int> Size;
+  } cases[] = {
+      {"empty, whatever its border", TLayout::lVertFlow, {}, true, {120, 26}},
+      {"vertical: widest item, heights stacked, border added", TLayout::lVertFlow,
+       {{"MenuItem", {80, 24}}, {"MenuItem", {60, 24}}, {"MenuSeparator", {200, 4}}}, true, {82, 54}},
+      {"horizontal: widths side by side, the highest that is no separator", TLayout::lHorzFlow,
+       {{"MenuItem", {50, 24}}, {"MenuSeparator", {4, 40}}, {"MenuItem", {70, 20}}}, false, {124, 24}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Case);
+    test::TDesign d;
+    auto &bar = dynamic_cast<TWebSubMenuBar &>(Make(d, "SubMenuBar"));
+    bar.SetLayout(c.Layout);
+    if (c.Border) {
+      bar.SetBorderWidth(265);
+      bar.SetBorderSides(AllBorderSides);
+    }
+    for (const auto &[className, size] : c.Entries) {
+      TBRControl &entry = Make(d, className);
+      entry.SetParentControl(&bar);
+      entry.SetBounds(0, 0, size.first, size.second);
+    }
+    int width = 1, height = 1;
+    bar.MeasureAutoSize(true, true, width, height);
+    EXPECT_EQ(std::make_pair(width, height), c.Size);
+  }
 }
 
 TEST(Menus, BarsWriteTheirStoredValuesOrTheDefaultsAndItemsWriteNothing) {

@@ -14,6 +14,7 @@
 #include "controls/BandPanel.h"
 #include "controls/Container.h"
 #include "controls/ContainerSet.h"
+#include "controls/Menus.h"
 #include "controls/ControlAdapters.h"
 #include "controls/Control.h"
 #include "controls/CustomControls.h"
@@ -383,6 +384,25 @@ std::vector<controls::TDesignerVerb> TBRCompDesigner::ContainerSetVerbs(controls
                [&set] { return set.ActivePageIndex() < set.PageCount() - 1; })};
 }
 
+std::vector<controls::TDesignerVerb> TBRCompDesigner::MenuVerbs(TBRControl &control) {
+  // The new entry is made in place; the designer shows it unselected.
+  const auto verb = [this, &control](const char *caption, controls::TBRControl *(*add)(controls::TBRControl &)) {
+    return controls::TDesignerVerb{caption, [] { return true; }, [this, &control, add] {
+                                     if (add(control)) {
+                                       control.Invalidate();
+                                       Modified();
+                                     }
+                                   }};
+  };
+  if (dynamic_cast<controls::TWebMenuBar *>(&control))
+    return {verb("New Menu", &controls::AddMenu), verb("New Separator", &controls::AddSeparator)};
+  if (dynamic_cast<controls::TWebMenu *>(&control) || dynamic_cast<controls::TWebSubMenu *>(&control) ||
+      dynamic_cast<controls::TWebSubMenuBar *>(&control))
+    return {verb("New SubMenu", &controls::AddSubMenu), verb("New MenuItem", &controls::AddMenuItem),
+            verb("New Separator", &controls::AddSeparator)};
+  return {};
+}
+
 std::vector<controls::TDesignerVerb> TBRCompDesigner::SelectionVerbs() {
   if (FSelection.size() != 1)
     return {};
@@ -409,12 +429,14 @@ std::vector<controls::TDesignerVerb> TBRCompDesigner::SelectionVerbs() {
     return ContainerSetVerbs(*set);
   if (control->IsCompositePart() && !control->IsSelectableAtDesignTime())
     control = control->GetOwnerControl();
+  std::vector<controls::TDesignerVerb> verbs = MenuVerbs(*control);
   auto *composite = dynamic_cast<controls::TCompositeControl *>(control);
   if (!composite)
-    return {};
-  std::vector<controls::TDesignerVerb> verbs;
-  if (auto *drop = dynamic_cast<controls::TWebDropDown *>(composite))
-    verbs = drop->DesignerVerbs();
+    return verbs;
+  if (auto *drop = dynamic_cast<controls::TWebDropDown *>(composite)) {
+    std::vector<controls::TDesignerVerb> own = drop->DesignerVerbs();
+    verbs.insert(verbs.end(), own.begin(), own.end());
+  }
   else if (composite->GetPopupPart())
     verbs = {{"Open", [composite] { return !composite->IsPopupShown(); },
               [composite] {

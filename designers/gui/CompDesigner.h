@@ -95,8 +95,9 @@ public:
   void ShowContextMenu(int x, int y) override;
   // The commands the one selected control offers on the context menu: "Add
   // Sheet" in a tab control; the page commands of a container set (also on
-  // its ribbon and pages); a drop-down's own, else "Open" and "Close" of a
-  // control with a popup part, and "Edit Parts" of every composite control.
+  // its ribbon and pages); the menu family's "New ..." entries; a
+  // drop-down's own, else "Open" and "Close" of a control with a popup
+  // part, and "Edit Parts" of every composite control.
   std::vector<controls::TDesignerVerb> SelectionVerbs();
   // The tab under a window point of a tab control (at or around the
   // control the mouse is over) becomes the shown sheet; false when there
@@ -177,6 +178,8 @@ protected:
 
 private:
   std::vector<controls::TDesignerVerb> ContainerSetVerbs(controls::TWebContainerSet &set);
+  // "New Menu" ... of the menu family's controls; none for others.
+  std::vector<controls::TDesignerVerb> MenuVerbs(controls::TBRControl &control);
   std::vector<TSizingDimension> FMeasurements;
   // The verb entries put on the host's menu for the last selection.
   std::vector<QAction *> FVerbActions;
