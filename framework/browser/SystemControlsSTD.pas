@@ -348,16 +348,25 @@ type
   PopupContainer = class(DropDown)
   public
     procedure SetupPopupContainerAttrs(AButtonStyle: TButtonStyle; ADropOnMouseOver, AFloating: Boolean; APopupPosition: TPopupPosition; APopupAlignment: TDropAlignment);
+    { Shows and hides the popup (the button and the mouse do too). }
+    procedure ShowPopup;
+    procedure HidePopup;
   end; ['External=systemcontrolsstd,systemcontrolsparts'];
 
   SubMenu = class(DropDown)
   public
     procedure SetupSubMenuAttrs(AButtonStyle: TButtonStyle; ADropOnMouseOver, AFloating: Boolean; APopupPosition: TPopupPosition; APopupAlignment: TDropAlignment);
+    { Shows and hides the popup (the button and the mouse do too). }
+    procedure ShowPopup;
+    procedure HidePopup;
   end; ['External=systemcontrolsstd,systemcontrolsparts'];
 
   Menu = class(DropDown)
   public
     procedure SetupMenuAttrs(AButtonStyle: TButtonStyle; ADropOnMouseOver, AFloating: Boolean; APopupPosition: TPopupPosition; APopupAlignment: TDropAlignment);
+    { Shows and hides the popup (the button and the mouse do too). }
+    procedure ShowPopup;
+    procedure HidePopup;
   end; ['External=systemcontrolsstd,systemcontrolsparts'];
 
   SubMenuBar = class(Container)

@@ -157,10 +157,63 @@ _RtDefine("CustomControl", "Container", {
 
 // The menus: a bar of menus, each dropping a bar of items, separators and
 // sub-menus, and the drop-down the developer fills; their set-up is the
-// drop-down's and the container's.
+// drop-down's and the container's. A menu's popup (the part the server
+// writes hidden) shows while the mouse is over the menu with
+// DropOnMouseOver, else a click on its button shows and hides it; the
+// boxes around it stop clipping it while it shows.
 (function () {
+  var popupMethods = {
+    _Popup: function () {
+      var element = this._Element();
+      if (element == null) return null;
+      for (var i = 0; i < element.children.length; i++)
+        if (element.children[i].style.display == "none" || element.children[i]._RtPopup) return element.children[i];
+      return null;
+    },
+    ShowPopup: function () {
+      var element = this._Element(), popup = this._Popup();
+      if (popup == null || popup._RtClipped) return;
+      popup._RtPopup = true;
+      var kept = popup._RtClipped = [];
+      var set = function (box, name, value) {
+        kept.push([box, name, box.style[name]]);
+        box.style[name] = value;
+      };
+      for (var box = element; box != null && box.id != "__Root"; box = box.parentElement) {
+        set(box, "overflow", "visible");
+        // A flowing bar's inner box is wider than the page: it takes its
+        // entries' width while nothing clips it.
+        if (/Flow$/.test(box.id)) set(box, "width", "auto");
+      }
+      set(element, "zIndex", "1000");
+      popup.style.display = "block";
+    },
+    HidePopup: function () {
+      var popup = this._Popup();
+      if (popup == null || !popup._RtClipped) return;
+      popup.style.display = "none";
+      // Put back in the opposite order: a box set twice gets its first value.
+      popup._RtClipped.reverse().forEach(function (kept) { kept[0].style[kept[1]] = kept[2]; });
+      popup._RtClipped = null;
+    },
+    InitializeParts: function () {
+      TWebControl.prototype.InitializeParts.call(this);
+      var element = this._Element(), self = this;
+      if (element == null || this._Popup() == null) return;
+      var button = element.querySelector("input[type=button]");
+      if (button != null) button.onclick = function (event) {
+        if (event != null && event.stopPropagation) event.stopPropagation();
+        if (!self.Enabled) return;
+        // A menu that drops on the mouse stays open under it.
+        if (self._Popup()._RtClipped && !self.DropOnMouseOver) self.HidePopup(); else self.ShowPopup();
+      };
+      element.onmouseenter = function () { if (self.DropOnMouseOver && self.Enabled) self.ShowPopup(); };
+      element.onmouseleave = function () { if (self.DropOnMouseOver) self.HidePopup(); };
+    }
+  };
   var dropDown = function (className) {
     var methods = {};
+    for (var m in popupMethods) methods[m] = popupMethods[m];
     methods["Setup" + className + "Attrs"] = function (buttonStyle, dropOnMouseOver, floating, position, alignment) {
       this.SetupDropDownAttrs(buttonStyle, dropOnMouseOver, floating, position, alignment);
     };
