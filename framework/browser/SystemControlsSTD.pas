@@ -318,9 +318,22 @@ type
 
   TPageOrientation = (poHorizontal, poVertical); ['External=systemcontrolsstd,systemcontrolsparts'];
 
+  ContainerSetRibbon = class(Container)
+  end; ['External=systemcontrolsstd,systemcontrolsparts'];
+
+  ContainerSetPage = class(Container)
+  public
+    procedure SetupContainerSetPageAttrs(ACanGrow: TCanGrow; ACanShrink, AShrinkOnHide: Boolean; ALayout: TLayout);
+  end; ['External=systemcontrolsstd,systemcontrolsparts'];
+
+  TPageChangeEvent = procedure(Sender: TObject; Page: ContainerSetPage) of object; ['External=systemcontrolsstd,systemcontrolsparts'];
+
   { A set of pages of which one shows at a time, carried by its ribbon;
-    the Show... methods and SetActivePage move the ribbon to a page. }
+    the Show... methods and SetActivePage move the ribbon to a page, and
+    OnActivePageChanged runs when the shown page changed. }
   ContainerSet = class(Container)
+  private
+    FOnActivePageChanged: TPageChangeEvent;
   public
     ActivePageIndex: Integer;
     AnimateScroll: Boolean;
@@ -333,14 +346,7 @@ type
     procedure ShowPreviousPage;
     procedure ShowNextPage;
     procedure ShowLastPage;
-  end; ['External=systemcontrolsstd,systemcontrolsparts'];
-
-  ContainerSetRibbon = class(Container)
-  end; ['External=systemcontrolsstd,systemcontrolsparts'];
-
-  ContainerSetPage = class(Container)
-  public
-    procedure SetupContainerSetPageAttrs(ACanGrow: TCanGrow; ACanShrink, AShrinkOnHide: Boolean; ALayout: TLayout);
+    property OnActivePageChanged: TPageChangeEvent read FOnActivePageChanged write FOnActivePageChanged;
   end; ['External=systemcontrolsstd,systemcontrolsparts'];
 
   { The menus: a bar of menus, each dropping a bar of items, separators

@@ -86,7 +86,8 @@ _RtDefine("PopupButton", "Button", {}, function () {});
 // the set's rectangle (sliding there with AnimateScroll); the pages are the
 // ribbon's pages in design order. An index outside the pages changes
 // nothing; InfiniteLoop turns the page after the last into the first and
-// the one before the first into the last.
+// the one before the first into the last. OnActivePageChanged runs with the
+// set and the page it shows when that page changed.
 _RtDefine("ContainerSet", "Container", {
   SetupContainerSetAttrs: function (activePageIndex, animateScroll, infiniteLoop, pageOrientation) {
     this.ActivePageIndex = activePageIndex;
@@ -114,7 +115,13 @@ _RtDefine("ContainerSet", "Container", {
       if (this.PageOrientation == 1) element.style.top = -page.offsetTop + "px";
       else element.style.left = -page.offsetLeft + "px";
     }
+    var changed = index != this.ActivePageIndex, handler = this.FOnActivePageChanged;
     this.ActivePageIndex = index;
+    if (changed && handler != null && handler._o != null) handler._o[handler._p](this, pages[index]);
+  },
+  OnActivePageChanged: {
+    get: function () { return this.FOnActivePageChanged; },
+    set: function (v) { this.FOnActivePageChanged = v; }
   },
   ShowFirstPage: function () { this.SetActivePage(0); },
   ShowLastPage: function () { this.SetActivePage(this.GetPageCount() - 1); },
@@ -132,6 +139,7 @@ _RtDefine("ContainerSet", "Container", {
   this.AnimateScroll = true;
   this.InfiniteLoop = true;
   this.PageOrientation = 0;
+  this.FOnActivePageChanged = _NoEvent();
 });
 _RtDefine("ContainerSetRibbon", "Container", {}, function () {});
 _RtDefine("ContainerSetPage", "Container", {

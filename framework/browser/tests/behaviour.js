@@ -623,7 +623,7 @@ const cases = [
     return [dial.CustomProps, other.CustomProps, dial instanceof g.Container];
   }, [{ Width2: "7", Lines: "a\\nb", Title: "it's", Size: "" }, { Width2: "0" }, true]],
 
-  ["A container set moves its ribbon to the page it shows; InfiniteLoop wraps, an index outside does nothing", () => {
+  ["A container set moves its ribbon to the page it shows and says so; InfiniteLoop wraps, an index outside does nothing", () => {
     // The page's elements as the server placed them: pages side by side
     // (or one above the other) in the ribbon.
     const saved = g.document, elements = {};
@@ -645,8 +645,11 @@ const cases = [
           const style = elements.Ribbon1.style;
           moves.push([name, set.ActivePageIndex, style.left || "", style.top || ""]);
         };
+        const shown = [];
+        set.OnActivePageChanged = { _o: { run: (sender, page) => shown.push(sender.FName + ":" + page.FName) }, _p: "run" };
         step("ShowNextPage"); step("ShowLastPage"); step("ShowNextPage"); step("SetActivePage", 7);
         step("ShowFirstPage"); step("ShowPreviousPage");
+        moves.push(shown);
         return moves;
       };
       return [run(0, true), run(1, false)];
@@ -654,9 +657,11 @@ const cases = [
       g.document = saved;
     }
   }, [[["ShowNextPage", 1, "-200px", ""], ["ShowLastPage", 2, "-400px", ""], ["ShowNextPage", 0, "0px", ""],
-    ["SetActivePage", 0, "0px", ""], ["ShowFirstPage", 0, "0px", ""], ["ShowPreviousPage", 2, "-400px", ""]],
+    ["SetActivePage", 0, "0px", ""], ["ShowFirstPage", 0, "0px", ""], ["ShowPreviousPage", 2, "-400px", ""],
+    ["Set1:Page1", "Set1:Page2", "Set1:Page0", "Set1:Page2"]],
     [["ShowNextPage", 1, "", "-100px"], ["ShowLastPage", 2, "", "-200px"], ["ShowNextPage", 2, "", "-200px"],
-      ["SetActivePage", 2, "", "-200px"], ["ShowFirstPage", 0, "", "0px"], ["ShowPreviousPage", 0, "", "0px"]]]],
+      ["SetActivePage", 2, "", "-200px"], ["ShowFirstPage", 0, "", "0px"], ["ShowPreviousPage", 0, "", "0px"],
+      ["Set1:Page1", "Set1:Page2", "Set1:Page0"]]]],
 
   // The System unit's objects.
   ["Exceptions keep their message and class", () => {
