@@ -156,9 +156,13 @@ TCustomControlsManager &CustomControlsManager();
 
 // The node of a custom control: one line setting its declared properties,
 // Name.SetupCustomControlProps('names','values'), each list joined by the
-// grave accent; none when the class declares no property.
+// grave accent; none when the class declares no property. A script's
+// class has no run time of its own: the applications make it as the
+// framework's CustomControl, a container of the parts the script made,
+// which keeps the values of that line.
 class TCustomControlObject : public TDFMObject {
 public:
+  std::string CodeClassName() const override { return "CustomControl"; }
   void WriteSetupCode(std::vector<std::string> &lines, std::string_view indentation) const override;
 };
 

@@ -30,9 +30,13 @@ public:
 
   const std::string &Name() const { return FName; }
   void SetName(std::string value) { FName = std::move(value); }
-  // The run-time class name ("Button", "TextLabel").
+  // The registered class name ("Button", "TextLabel", a script's class).
   const std::string &ClassName() const { return FClassName; }
   void SetClassName(std::string value) { FClassName = std::move(value); }
+  // The run-time class the generated code declares and makes for the node:
+  // the registered class, unless the node's run time is a class the
+  // framework has for a family of controls.
+  virtual std::string CodeClassName() const { return FClassName; }
   TDFMObject *Parent() const { return FParent; }
   void SetParent(TDFMObject *parent) { FParent = parent; }
 

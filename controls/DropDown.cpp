@@ -57,9 +57,10 @@ void TWebSplitButton::SetDefaultThemedValues() {
 
 TCustomDropDown::TCustomDropDown(TComponent *owner) : TCompositeShapeControl(owner) { SetShadowCopyRequired(true); }
 
-void TCustomDropDown::CreateParts(const TClassInfo &buttonClass, const TClassInfo &popupClass) {
-  CreatePart(buttonClass, &FButtonPart, buttonClass.Name());
-  CreatePart(popupClass, &FPopupPart, popupClass.Name());
+void TCustomDropDown::CreateParts(const TClassInfo &buttonClass, const TClassInfo &popupClass,
+                                  const std::string &buttonName, const std::string &popupName) {
+  CreatePart(buttonClass, &FButtonPart, buttonName.empty() ? buttonClass.Name() : buttonName);
+  CreatePart(popupClass, &FPopupPart, popupName.empty() ? popupClass.Name() : popupName);
   FPopupPart->SetIsPopupPart(true);
   FButtonPart->SetBorderStyle(THTMLBorderStyle::bsNone);
   FButtonPart->SetBorderWidth(0);
@@ -243,11 +244,14 @@ void TCustomDropDown::Loaded() {
 
 // ---- TWebDropDown
 
-TWebDropDown::TWebDropDown(TComponent *owner) : TCustomDropDown(owner) {
+TWebDropDown::TWebDropDown(TComponent *owner)
+    : TWebDropDown(owner, {"DropButton", "DropButton", "DropContainer", "DropContainer", "SplitButton", "SplitButton"}) {}
+
+TWebDropDown::TWebDropDown(TComponent *owner, const TPartClasses &parts) : TCustomDropDown(owner) {
   const TClassRegistry &registry = TClassRegistry::Instance();
-  CreateParts(*registry.FindClass("DropButton"), *registry.FindClass("DropContainer"));
-  const TClassInfo &split = *registry.FindClass("SplitButton");
-  CreatePart(split, &FSplitButton, split.Name());
+  CreateParts(*registry.FindClass(parts.ButtonClass), *registry.FindClass(parts.PopupClass), parts.ButtonName,
+              parts.PopupName);
+  CreatePart(*registry.FindClass(parts.SplitClass), &FSplitButton, parts.SplitName);
   FSplitButton->SetCaption({});
   SetWidth(PixelsToUnits(120));
   SetHeight(PixelsToUnits(32));

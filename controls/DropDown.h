@@ -106,9 +106,10 @@ public:
   void Loaded() override;
 
 protected:
-  // Makes the button and the popup parts; descendants call it from their
-  // constructors.
-  void CreateParts(const component::TClassInfo &buttonClass, const component::TClassInfo &popupClass);
+  // Makes the button and the popup parts, each named after its class unless
+  // a name is given; descendants call it from their constructors.
+  void CreateParts(const component::TClassInfo &buttonClass, const component::TClassInfo &popupClass,
+                   const std::string &buttonName = {}, const std::string &popupName = {});
   virtual void PlaceButton();
   void PlacePopup();
   void ArrangeParts() override;
@@ -141,6 +142,12 @@ public:
 class TWebDropDown : public TCustomDropDown {
 public:
   explicit TWebDropDown(component::TComponent *owner);
+  // The classes of the three parts and the names they are made under: a
+  // menu's are its own.
+  struct TPartClasses {
+    const char *ButtonClass, *ButtonName, *PopupClass, *PopupName, *SplitClass, *SplitName;
+  };
+  TWebDropDown(component::TComponent *owner, const TPartClasses &parts);
   TBRControlImageEffect *CreateImageEffect() override;
   // Every style but the plain button has a split button.
   bool ShowsSplitButton() const { return FButtonStyle != TButtonStyle::bsButton; }

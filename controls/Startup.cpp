@@ -7,6 +7,7 @@
 #include "controls/FileUploader.h"
 #include "controls/PopupWindow.h"
 #include "controls/ContainerSet.h"
+#include "controls/Menus.h"
 
 #include "controls/AdaptedControl.h"
 #include "controls/Band.h"
@@ -136,6 +137,7 @@ void Initialize(const TControlsSetup &setup) {
   RegisterFileUploaderClasses();
   RegisterPopupWindowClasses();
   RegisterContainerSetClasses();
+  RegisterMenuClasses();
   LayoutManager().SetFlowService(setup.FlowService);
   CreateGroupSiblingsUpdater();
 }

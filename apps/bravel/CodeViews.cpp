@@ -14,6 +14,9 @@
 #include "compiler/model/UnitEntities.h"
 #include "controls/AdaptedControl.h"
 #include "controls/Control.h"
+#include "controls/CustomControl.h"
+#include "controls/DFMObject.h"
+#include "controls/WebControlFactory.h"
 #include "designers/DesignedForm.h"
 #include "designers/SmartTagManager.h"
 #include "designers/WebMethod.h"
@@ -53,6 +56,13 @@ editor::TDesignedComponent DescribeControl(controls::TBRControl &control) {
     component.ClassChain.push_back(info->Name());
   if (auto *adapted = dynamic_cast<controls::TAdaptedControl *>(&control))
     component.CodeClassName = adapted->CodeClassName();
+  // A control written as a script has no unit of its own in the programmes:
+  // its field is declared as the framework class its emitter makes.
+  if (dynamic_cast<controls::TBRCustomControl *>(&control)) {
+    std::string lookup = control.ClassInfo() ? control.ClassInfo()->Name() : std::string();
+    if (const std::unique_ptr<controls::TDFMObject> emitter = controls::WebControlFactory().CreateEmitter(lookup))
+      component.CodeClassName = emitter->CodeClassName();
+  }
   // Layout parts, controls with an ID and the parts of composite controls
   // have no field of their own.
   for (const char *part :
@@ -61,11 +71,6 @@ editor::TDesignedComponent DescribeControl(controls::TBRControl &control) {
       component.Undeclared = true;
   if (!control.GetControlID().empty() || control.IsCompositePart())
     component.Undeclared = true;
-  if (const component::TPropertyInfo *module = control.ClassInfo() ? control.ClassInfo()->FindProperty("ModuleName")
-                                                                     : nullptr;
-      module && module->Get)
-    if (const component::TValue value = module->Get(control); const auto *text = std::get_if<std::string>(&value))
-      component.ModuleName = *text;
   return component;
 }
 

@@ -41,7 +41,7 @@ public:
 std::string TControlLibraryDesignControls::RunTimeClass(const std::string &streamClass) const {
   std::string lookup = streamClass;
   const std::unique_ptr<controls::TDFMObject> emitter = controls::WebControlFactory().CreateEmitter(lookup);
-  return emitter ? emitter->ClassName() : std::string();
+  return emitter ? emitter->CodeClassName() : std::string();
 }
 
 bool TControlLibraryDesignControls::IsCompositePart(const compiler::codegen::TDesignNode &node) const {

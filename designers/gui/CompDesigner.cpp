@@ -13,6 +13,8 @@
 #include "controls/Band.h"
 #include "controls/BandPanel.h"
 #include "controls/Container.h"
+#include "controls/ContainerSet.h"
+#include "controls/Menus.h"
 #include "controls/ControlAdapters.h"
 #include "controls/Control.h"
 #include "controls/CustomControls.h"
@@ -348,6 +350,59 @@ void TBRCompDesigner::EndInplaceEdit(bool apply) {
 
 // ---- the selected control's commands ----
 
+std::vector<controls::TDesignerVerb> TBRCompDesigner::ContainerSetVerbs(controls::TWebContainerSet &set) {
+  const auto verb = [this, &set](const char *caption, std::function<void()> operation,
+                                 std::function<bool()> enabled) {
+    return controls::TDesignerVerb{caption, std::move(enabled), [this, &set, operation = std::move(operation)] {
+                                     // The selection may hold the page that goes; afterwards the
+                                     // shown page is selected. The only page refuses to go ("Cannot
+                                     // delete last page"): the warning, and the set stays as it was.
+                                     ClearSelection();
+                                     bool changed = true;
+                                     try {
+                                       operation();
+                                     } catch (const rtl::Exception &refused) {
+                                       project::ProjectServices().ShowError(refused.what());
+                                       changed = false;
+                                     }
+                                     TBRControl *shown = set.Page(set.ActivePageIndex());
+                                     SelectOnly(shown ? shown : &set);
+                                     set.Invalidate();
+                                     if (changed)
+                                       Modified();
+                                   }};
+  };
+  const auto always = [] { return true; };
+  return {verb("Add Page", [&set] { set.AddPage(); }, always),
+          verb("Remove Page", [&set] { set.RemoveActivePage(); }, always),
+          verb("First Page", [&set] { set.ShowFirstPage(); }, always),
+          verb("Previous Page", [&set] { set.ShowPreviousPage(); }, always),
+          verb("Next Page", [&set] { set.ShowNextPage(); }, always),
+          verb("Last Page", [&set] { set.ShowLastPage(); }, always),
+          verb("Move Page Back", [&set] { set.MovePageBack(); }, [&set] { return set.ActivePageIndex() > 0; }),
+          verb("Move Page Forward", [&set] { set.MovePageForward(); },
+               [&set] { return set.ActivePageIndex() < set.PageCount() - 1; })};
+}
+
+std::vector<controls::TDesignerVerb> TBRCompDesigner::MenuVerbs(TBRControl &control) {
+  // The new entry is made in place; the designer shows it unselected.
+  const auto verb = [this, &control](const char *caption, controls::TBRControl *(*add)(controls::TBRControl &)) {
+    return controls::TDesignerVerb{caption, [] { return true; }, [this, &control, add] {
+                                     if (add(control)) {
+                                       control.Invalidate();
+                                       Modified();
+                                     }
+                                   }};
+  };
+  if (dynamic_cast<controls::TWebMenuBar *>(&control))
+    return {verb("New Menu", &controls::AddMenu), verb("New Separator", &controls::AddSeparator)};
+  if (dynamic_cast<controls::TWebMenu *>(&control) || dynamic_cast<controls::TWebSubMenu *>(&control) ||
+      dynamic_cast<controls::TWebSubMenuBar *>(&control))
+    return {verb("New SubMenu", &controls::AddSubMenu), verb("New MenuItem", &controls::AddMenuItem),
+            verb("New Separator", &controls::AddSeparator)};
+  return {};
+}
+
 std::vector<controls::TDesignerVerb> TBRCompDesigner::SelectionVerbs() {
   if (FSelection.size() != 1)
     return {};
@@ -363,14 +418,25 @@ std::vector<controls::TDesignerVerb> TBRCompDesigner::SelectionVerbs() {
                pages->Invalidate();
                Modified();
              }}};
+  // A container set, its ribbon or one of its pages: the set's page commands.
+  auto *set = dynamic_cast<controls::TWebContainerSet *>(control);
+  component::TComponent *up = control;
+  if (!set && dynamic_cast<controls::TWebContainerSetPage *>(control))
+    up = control->DesignParent();
+  if (!set && up && dynamic_cast<controls::TWebContainerSetRibbon *>(up))
+    set = dynamic_cast<controls::TWebContainerSet *>(static_cast<TBRControl *>(up)->DesignParent());
+  if (set)
+    return ContainerSetVerbs(*set);
   if (control->IsCompositePart() && !control->IsSelectableAtDesignTime())
     control = control->GetOwnerControl();
+  std::vector<controls::TDesignerVerb> verbs = MenuVerbs(*control);
   auto *composite = dynamic_cast<controls::TCompositeControl *>(control);
   if (!composite)
-    return {};
-  std::vector<controls::TDesignerVerb> verbs;
-  if (auto *drop = dynamic_cast<controls::TWebDropDown *>(composite))
-    verbs = drop->DesignerVerbs();
+    return verbs;
+  if (auto *drop = dynamic_cast<controls::TWebDropDown *>(composite)) {
+    std::vector<controls::TDesignerVerb> own = drop->DesignerVerbs();
+    verbs.insert(verbs.end(), own.begin(), own.end());
+  }
   else if (composite->GetPopupPart())
     verbs = {{"Open", [composite] { return !composite->IsPopupShown(); },
               [composite] {

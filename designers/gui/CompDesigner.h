@@ -18,6 +18,10 @@ namespace bravel::component {
 class TClassInfo;
 }
 
+namespace bravel::controls {
+class TWebContainerSet;
+}
+
 namespace bravel::controls::gui {
 class TBravelRichEdit;
 }
@@ -90,9 +94,10 @@ public:
   // The host's menu with the commands of the one selected control first.
   void ShowContextMenu(int x, int y) override;
   // The commands the one selected control offers on the context menu: "Add
-  // Sheet" in a tab control; a drop-down's own, else "Open" and "Close" of
-  // a control with a popup part, and "Edit Parts" of every composite
-  // control.
+  // Sheet" in a tab control; the page commands of a container set (also on
+  // its ribbon and pages); the menu family's "New ..." entries; a
+  // drop-down's own, else "Open" and "Close" of a control with a popup
+  // part, and "Edit Parts" of every composite control.
   std::vector<controls::TDesignerVerb> SelectionVerbs();
   // The tab under a window point of a tab control (at or around the
   // control the mouse is over) becomes the shown sheet; false when there
@@ -172,6 +177,9 @@ protected:
   TDesignedFormDocument *Surface() const;
 
 private:
+  std::vector<controls::TDesignerVerb> ContainerSetVerbs(controls::TWebContainerSet &set);
+  // "New Menu" ... of the menu family's controls; none for others.
+  std::vector<controls::TDesignerVerb> MenuVerbs(controls::TBRControl &control);
   std::vector<TSizingDimension> FMeasurements;
   // The verb entries put on the host's menu for the last selection.
   std::vector<QAction *> FVerbActions;

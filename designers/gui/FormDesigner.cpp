@@ -20,6 +20,7 @@
 #include "controls/AdaptedControl.h"
 #include "controls/Container.h"
 #include "controls/ContainerSet.h"
+#include "controls/Menus.h"
 #include "controls/CustomControl.h"
 #include "controls/Control.h"
 #include "controls/Handles.h"
@@ -1420,6 +1421,9 @@ TBRControl *TDCFormDesigner::InsertComponent(bool center) {
     // A container set starts with its ribbon and first page.
     if (auto *set = dynamic_cast<controls::TWebContainerSet *>(control))
       set->InitializeInserted();
+    // A menu bar starts with its first menu.
+    if (auto *bar = dynamic_cast<controls::TWebMenuBar *>(control))
+      bar->InitializeInserted();
     if (!insertion.InsertStyleName.empty())
       control->ApplyStyleRecursive(insertion.InsertStyleName, false);
     std::string base = insertion.InsertAltName.empty() ? className : insertion.InsertAltName;

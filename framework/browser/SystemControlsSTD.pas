@@ -276,8 +276,17 @@ type
     the file; systemcontrolsparts.js implements these and the classes
     below, over the classes above. }
   FileUploader = class(Container)
+  private
+    FOnUploadComplete: TNotifyEvent;
   public
     ShowSubmitButton: Boolean;
+    { How the last upload ended: stored, or the server's message. }
+    UploadSucceeded: Boolean;
+    UploadMessage: String;
+    { Sends the chosen file (the submit button does too); OnUploadComplete
+      runs when the server has answered. }
+    procedure Upload;
+    property OnUploadComplete: TNotifyEvent read FOnUploadComplete write FOnUploadComplete;
   end; ['External=systemcontrolsstd,systemcontrolsparts'];
 
   FileEdit = class(TextEdit)
@@ -290,7 +299,8 @@ type
   end; ['External=systemcontrolsstd,systemcontrolsparts'];
 
   { The popup window: a header with its caption label and close button
-    above the container of its content. }
+    above the container of its content. The close button hides it; Show
+    shows it again. }
   PopupWindow = class(Container)
   end; ['External=systemcontrolsstd,systemcontrolsparts'];
 
@@ -308,22 +318,85 @@ type
 
   TPageOrientation = (poHorizontal, poVertical); ['External=systemcontrolsstd,systemcontrolsparts'];
 
-  { A set of pages of which one shows at a time, carried by its ribbon. }
-  ContainerSet = class(Container)
-  public
-    ActivePageIndex: Integer;
-    AnimateScroll: Boolean;
-    InfiniteLoop: Boolean;
-    PageOrientation: TPageOrientation;
-    procedure SetupContainerSetAttrs(AActivePageIndex: Integer; AAnimateScroll, AInfiniteLoop: Boolean; APageOrientation: TPageOrientation);
-  end; ['External=systemcontrolsstd,systemcontrolsparts'];
-
   ContainerSetRibbon = class(Container)
   end; ['External=systemcontrolsstd,systemcontrolsparts'];
 
   ContainerSetPage = class(Container)
   public
     procedure SetupContainerSetPageAttrs(ACanGrow: TCanGrow; ACanShrink, AShrinkOnHide: Boolean; ALayout: TLayout);
+  end; ['External=systemcontrolsstd,systemcontrolsparts'];
+
+  TPageChangeEvent = procedure(Sender: TObject; Page: ContainerSetPage) of object; ['External=systemcontrolsstd,systemcontrolsparts'];
+
+  { A set of pages of which one shows at a time, carried by its ribbon;
+    the Show... methods and SetActivePage move the ribbon to a page, and
+    OnActivePageChanged runs when the shown page changed. }
+  ContainerSet = class(Container)
+  private
+    FOnActivePageChanged: TPageChangeEvent;
+  public
+    ActivePageIndex: Integer;
+    AnimateScroll: Boolean;
+    InfiniteLoop: Boolean;
+    PageOrientation: TPageOrientation;
+    procedure SetupContainerSetAttrs(AActivePageIndex: Integer; AAnimateScroll, AInfiniteLoop: Boolean; APageOrientation: TPageOrientation);
+    function GetPageCount: Integer;
+    procedure SetActivePage(Index: Integer);
+    procedure ShowFirstPage;
+    procedure ShowPreviousPage;
+    procedure ShowNextPage;
+    procedure ShowLastPage;
+    property OnActivePageChanged: TPageChangeEvent read FOnActivePageChanged write FOnActivePageChanged;
+  end; ['External=systemcontrolsstd,systemcontrolsparts'];
+
+  { The menus: a bar of menus, each dropping a bar of items, separators
+    and sub-menus; and the drop-down the developer fills. }
+  PopupContainer = class(DropDown)
+  public
+    procedure SetupPopupContainerAttrs(AButtonStyle: TButtonStyle; ADropOnMouseOver, AFloating: Boolean; APopupPosition: TPopupPosition; APopupAlignment: TDropAlignment);
+    { Shows and hides the popup (the button and the mouse do too). }
+    procedure ShowPopup;
+    procedure HidePopup;
+  end; ['External=systemcontrolsstd,systemcontrolsparts'];
+
+  SubMenu = class(DropDown)
+  public
+    procedure SetupSubMenuAttrs(AButtonStyle: TButtonStyle; ADropOnMouseOver, AFloating: Boolean; APopupPosition: TPopupPosition; APopupAlignment: TDropAlignment);
+    { Shows and hides the popup (the button and the mouse do too). }
+    procedure ShowPopup;
+    procedure HidePopup;
+  end; ['External=systemcontrolsstd,systemcontrolsparts'];
+
+  Menu = class(DropDown)
+  public
+    procedure SetupMenuAttrs(AButtonStyle: TButtonStyle; ADropOnMouseOver, AFloating: Boolean; APopupPosition: TPopupPosition; APopupAlignment: TDropAlignment);
+    { Shows and hides the popup (the button and the mouse do too). }
+    procedure ShowPopup;
+    procedure HidePopup;
+  end; ['External=systemcontrolsstd,systemcontrolsparts'];
+
+  SubMenuBar = class(Container)
+  public
+    procedure SetupSubMenuBarAttrs(ACanGrow: TCanGrow; ACanShrink: Boolean; ALayout: TLayout);
+  end; ['External=systemcontrolsstd,systemcontrolsparts'];
+
+  MenuBar = class(SubMenuBar)
+  public
+    procedure SetupMenuBarAttrs(ACanGrow: TCanGrow; ACanShrink: Boolean; ALayout: TLayout);
+  end; ['External=systemcontrolsstd,systemcontrolsparts'];
+
+  MenuItem = class(Button)
+  end; ['External=systemcontrolsstd,systemcontrolsparts'];
+
+  MenuSeparator = class(Rectangle)
+  end; ['External=systemcontrolsstd,systemcontrolsparts'];
+
+  { A control written as a script: a container of the parts its script
+    made. Its set-up gives the script's declared properties by name, the
+    names and the values each joined by a grave accent. }
+  CustomControl = class(Container)
+  public
+    procedure SetupCustomControlProps(const ANames, AValues: String);
   end; ['External=systemcontrolsstd,systemcontrolsparts'];
 
 implementation

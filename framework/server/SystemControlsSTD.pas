@@ -180,6 +180,34 @@ type
   ContainerSetPage = class(Container)
   end; ['External=rtcontrolsparts'];
 
+  { A control written as a script: a container of the parts its script
+    made, with the values of the script's declared properties. }
+  CustomControl = class(Container)
+  end; ['External=rtcontrolsparts'];
+
+  { The menus: a bar of menus, each dropping a bar of items, separators
+    and sub-menus; and the drop-down the developer fills. }
+  PopupContainer = class(DropDown)
+  end; ['External=rtcontrolsstd'];
+
+  SubMenu = class(DropDown)
+  end; ['External=rtcontrolsstd'];
+
+  Menu = class(SubMenu)
+  end; ['External=rtcontrolsstd'];
+
+  SubMenuBar = class(Container)
+  end; ['External=rtcontrolsstd'];
+
+  MenuBar = class(SubMenuBar)
+  end; ['External=rtcontrolsstd'];
+
+  MenuItem = class(Button)
+  end; ['External=rtcontrolsstd'];
+
+  MenuSeparator = class(Rectangle)
+  end; ['External=rtcontrolsstd'];
+
 implementation
 
 

@@ -4901,6 +4901,10 @@ begin
       Continue;
     end;
     C := ControlFactory.CreateControl(ClassText);
+    { A control written as a script has no class of its own here: the
+      framework's CustomControl when the program has it. }
+    if (C = nil) and (Child.GetAttribute('IsCustomControl') <> '') then
+      C := ControlFactory.CreateControl('CustomControl');
     if (C = nil) and (Child.GetAttribute('IsCustomControl') <> '') then
       C := TWebControlContainer.Create;
     if C = nil then

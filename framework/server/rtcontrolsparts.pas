@@ -1,7 +1,8 @@
 { The controls made of parts that the designer places as one: the file
-  uploader's edit and buttons, and the container set with its ribbon and
-  pages. Registered with the control factory when the unit starts; the
-  uploader itself and the popup window's parts are in rtcontrolsstd.
+  uploader's edit and buttons, the container set with its ribbon and pages,
+  and the controls written as scripts. Registered with the control factory
+  when the unit starts; the uploader itself and the popup window's parts
+  are in rtcontrolsstd.
 
   A container set writes its ribbon where the design left it, moved so that
   the active page fills the set; the set clips the other pages. }
@@ -40,6 +41,12 @@ type
   ContainerSetRibbon = class(Container);
   ContainerSetPage = class(Container);
 
+  { A control written as a script: its script runs in the designer only,
+    so here it is a container of the parts the script made. The reader
+    makes one for a stored control marked IsCustomControl whose class is
+    not registered. }
+  CustomControl = class(Container);
+
 implementation
 
 constructor ContainerSet.Create;
@@ -68,4 +75,5 @@ initialization
   ControlFactory.RegisterClass(ContainerSet, 0);
   ControlFactory.RegisterClass(ContainerSetRibbon, 0);
   ControlFactory.RegisterClass(ContainerSetPage, 0);
+  ControlFactory.RegisterClass(CustomControl, 0);
 end.

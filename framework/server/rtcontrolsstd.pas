@@ -3134,7 +3134,9 @@ begin
       PxText(Select.Width) + ';height:' + PxText(Select.Height);
   Style := Style + ';border-style:none';
   Canvas.WritelnString('<div style="' + Style + '">');
-  Style := 'top:0px;right:0px;height:100%;position:absolute;overflow:hidden';
+  { The browser's own file field lies over the select button, invisible:
+    the button shows, and a click on it opens the file choice. }
+  Style := 'top:0px;right:0px;height:100%;position:absolute;overflow:hidden;opacity:0';
   if GetCursorCss <> '' then
     Style := Style + ';' + Copy(GetCursorCss, 1, Length(GetCursorCss) - 1);
   Style := Style + ';text-align:Left';

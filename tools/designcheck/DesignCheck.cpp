@@ -4,6 +4,9 @@
 #include "controls/Band.h"
 #include "controls/Button.h"
 #include "controls/Container.h"
+#include "controls/ContainerSet.h"
+#include "controls/FileUploader.h"
+#include "controls/Menus.h"
 #include "controls/DateTimeEdit.h"
 #include "controls/ControlAdapters.h"
 #include "controls/DropDown.h"
@@ -1382,6 +1385,16 @@ std::string ResolveInProjectFolder(const std::string &fileName) {
   return path.string();
 }
 
+// A control's name as fpc reads it: the emitted lines quote a name that is
+// no identifier ("Main Menu"), which the program names by its letters,
+// digits and "_" ("Main_Menu").
+std::string FpcName(const std::string &name) {
+  std::string result;
+  for (char c : name)
+    result += std::isalnum(static_cast<unsigned char>(c)) || c == '_' ? c : '_';
+  return result;
+}
+
 int Emit(const std::vector<std::string> &args) {
   std::string expect, pascal;
   ProjectFolder() = std::filesystem::absolute(args[1]).parent_path().string();
@@ -1404,18 +1417,26 @@ int Emit(const std::vector<std::string> &args) {
   std::cout << text;
   if (!pascal.empty()) {
     std::string program = "program EmitCheck;\n\n{$mode delphi}\n\nuses SetupStub;\n\nvar\n";
-    const auto declare = [&program](const TControlList &list, const auto &self) -> void {
+    std::vector<std::string> quoted;
+    const auto declare = [&](const TControlList &list, const auto &self) -> void {
       for (const TBRControl *control : list.Children()) {
-        if (const auto node = DescribeControl(*control); node && !node->IsCompositePart())
-          program += "  " + node->Name() + ": " + node->ClassName() + ";\n";
+        if (const auto node = DescribeControl(*control); node && !node->IsCompositePart()) {
+          program += "  " + FpcName(node->Name()) + ": " + node->CodeClassName() + ";\n";
+          if (FpcName(node->Name()) != node->Name())
+            quoted.push_back(node->Name());
+        }
         if (const TBRContainer *container = control->AsContainer())
           self(*container, self);
       }
     };
     declare(*root, declare);
     program += "\nbegin\n";
-    for (const std::string &line : lines)
+    for (std::string line : lines) {
+      for (const std::string &name : quoted)
+        for (size_t at = line.find('"' + name + '"'); at != std::string::npos; at = line.find('"' + name + '"'))
+          line.replace(at, name.size() + 2, FpcName(name));
       program += "  " + line + "\n";
+    }
     program += "end.\n";
     rtl::WriteFileBytes(pascal, program);
   }
@@ -1446,6 +1467,9 @@ int main(int argc, char **argv) {
   RegisterBandClasses();
   RegisterSubFormClasses();
   RegisterBandPanelClasses();
+  RegisterFileUploaderClasses();
+  RegisterContainerSetClasses();
+  RegisterMenuClasses();
   // Designs show a fixed moment, so that their pictures and texts stay the
   // same from day to day.
   SetCalendarClock([] { return rtl::EncodeDateTime(2026, 2, 17, 10, 30, 0, 0); });

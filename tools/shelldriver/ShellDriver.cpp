@@ -66,7 +66,10 @@
 //                              [TEXT]" waits for it (keys browse.NAME: the
 //                              document after its load; browse.NAME.console:
 //                              the console's messages, "|" between;
-//                              browse.NAME.count: how often TEXT stands in it)
+//                              browse.NAME.count: how often TEXT stands in it);
+//                              "browse NAME PATH click ID [upload FILE]"
+//                              clicks the element ID once it shows, after
+//                              giving the page's file field FILE
 //   setcode ITEM [browser] FILE  FILE's text becomes a closed item's stored
 //                              server code (browser code; "setbrowsercode
 //                              ITEM FILE" the same)
@@ -2519,6 +2522,9 @@ void DriveBrowse(std::map<std::string, std::string> &state, const std::vector<st
     // The page after the click, beside the test's other pictures.
     if (const char *shots = std::getenv("BRAVEL_SHOT_DIR"))
       arguments << QString::fromStdString(std::string(shots) + "/browse-" + name + ".png");
+    // "... click ID upload FILE": the page's file field takes FILE first.
+    if (words.size() > 6 && words[5] == "upload")
+      arguments << "--upload" << QString::fromStdString(words[6]);
     process->start("python3", arguments);
     if (!process->waitForStarted())
       throw bravel::rtl::Exception("python3 did not start");

@@ -616,6 +616,53 @@ const cases = [
     return made;
   }, [["Front", "a=1\nb=2"], ["Front", ""]]],
 
+  ["A control written as a script keeps its set-up's values by name, each instance its own", () => {
+    const dial = g.Create_CustomControl().Create("Dial1", null), other = g.Create_CustomControl().Create("Dial2", null);
+    dial.SetupCustomControlProps("Width2`Lines`Title`Size", "7`a\\nb`it's");
+    other.SetupCustomControlProps("Width2", "0");
+    return [dial.CustomProps, other.CustomProps, dial instanceof g.Container];
+  }, [{ Width2: "7", Lines: "a\\nb", Title: "it's", Size: "" }, { Width2: "0" }, true]],
+
+  ["A container set moves its ribbon to the page it shows and says so; InfiniteLoop wraps, an index outside does nothing", () => {
+    // The page's elements as the server placed them: pages side by side
+    // (or one above the other) in the ribbon.
+    const saved = g.document, elements = {};
+    const element = (id, left, top) => (elements[id] = { style: {}, offsetLeft: left, offsetTop: top });
+    g.document = { getElementById: (id) => elements[id] || null };
+    try {
+      const run = (orientation, loop) => {
+        const set = g.Create_ContainerSet().Create("Set1", null);
+        const ribbon = g.Create_ContainerSetRibbon().Create("Ribbon1", set);
+        const moves = [];
+        set.SetupContainerSetAttrs(0, false, loop, orientation);
+        element("Ribbon1", 0, 0);
+        for (let i = 0; i < 3; i++) {
+          g.Create_ContainerSetPage().Create("Page" + i, ribbon);
+          element("Page" + i, orientation == 0 ? 200 * i : 0, orientation == 1 ? 100 * i : 0);
+        }
+        const step = (name, ...args) => {
+          set[name](...args);
+          const style = elements.Ribbon1.style;
+          moves.push([name, set.ActivePageIndex, style.left || "", style.top || ""]);
+        };
+        const shown = [];
+        set.OnActivePageChanged = { _o: { run: (sender, page) => shown.push(sender.FName + ":" + page.FName) }, _p: "run" };
+        step("ShowNextPage"); step("ShowLastPage"); step("ShowNextPage"); step("SetActivePage", 7);
+        step("ShowFirstPage"); step("ShowPreviousPage");
+        moves.push(shown);
+        return moves;
+      };
+      return [run(0, true), run(1, false)];
+    } finally {
+      g.document = saved;
+    }
+  }, [[["ShowNextPage", 1, "-200px", ""], ["ShowLastPage", 2, "-400px", ""], ["ShowNextPage", 0, "0px", ""],
+    ["SetActivePage", 0, "0px", ""], ["ShowFirstPage", 0, "0px", ""], ["ShowPreviousPage", 2, "-400px", ""],
+    ["Set1:Page1", "Set1:Page2", "Set1:Page0", "Set1:Page2"]],
+    [["ShowNextPage", 1, "", "-100px"], ["ShowLastPage", 2, "", "-200px"], ["ShowNextPage", 2, "", "-200px"],
+      ["SetActivePage", 2, "", "-200px"], ["ShowFirstPage", 0, "", "0px"], ["ShowPreviousPage", 0, "", "0px"],
+      ["Set1:Page1", "Set1:Page2", "Set1:Page0"]]]],
+
   // The System unit's objects.
   ["Exceptions keep their message and class", () => {
     try {

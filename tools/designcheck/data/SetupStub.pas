@@ -22,6 +22,7 @@ type
     btGroupFooter4, btGroupFooter5, btGroupFooter6, btGroupFooter7, btGroupFooter8, btGroupFooter9,
     btPageFooter, btDocumentFooter);
   TDateTimeFormat = (dfLong, dfMedium, dfShort, dfShortMMDDYYYY);
+  TPageOrientation = (poHorizontal, poVertical);
 
   Button = class
     procedure SetupButtonAttrs(ADefault, ADown: Boolean; AGroupIndex: Integer);
@@ -89,6 +90,23 @@ type
   SubForm = class
     procedure SetupSubFormAttrs(const AForm: string; ACanGrow: TCanGrow; ACanShrink: Boolean; ABufferLimit: Integer);
   end;
+  SubMenuBar = class
+    procedure SetupSubMenuBarAttrs(ACanGrow: TCanGrow; ACanShrink: Boolean; ALayout: TLayout);
+  end;
+  MenuBar = class
+    procedure SetupMenuBarAttrs(ACanGrow: TCanGrow; ACanShrink: Boolean; ALayout: TLayout);
+  end;
+  ContainerSet = class
+    procedure SetupContainerSetAttrs(AActivePageIndex: Integer; AAnimateScroll, AInfiniteLoop: Boolean;
+      APageOrientation: TPageOrientation);
+  end;
+  ContainerSetRibbon = class
+  end;
+  ContainerSetPage = class
+    procedure SetupContainerSetPageAttrs(ACanGrow: TCanGrow; ACanShrink, AShrinkOnHide: Boolean; ALayout: TLayout);
+  end;
+  FileUploader = class
+  end;
 
 implementation
 
@@ -118,5 +136,11 @@ procedure Band.SetupBandAttrs(const ABackgndImage: string; AKind: TBandType; con
   ACanGrow: TCanGrow; ACanShrink: Boolean; ALayout: TLayout); begin end;
 procedure SubForm.SetupSubFormAttrs(const AForm: string; ACanGrow: TCanGrow; ACanShrink: Boolean;
   ABufferLimit: Integer); begin end;
+procedure SubMenuBar.SetupSubMenuBarAttrs(ACanGrow: TCanGrow; ACanShrink: Boolean; ALayout: TLayout); begin end;
+procedure MenuBar.SetupMenuBarAttrs(ACanGrow: TCanGrow; ACanShrink: Boolean; ALayout: TLayout); begin end;
+procedure ContainerSet.SetupContainerSetAttrs(AActivePageIndex: Integer; AAnimateScroll, AInfiniteLoop: Boolean;
+  APageOrientation: TPageOrientation); begin end;
+procedure ContainerSetPage.SetupContainerSetPageAttrs(ACanGrow: TCanGrow; ACanShrink, AShrinkOnHide: Boolean;
+  ALayout: TLayout); begin end;
 
 end.

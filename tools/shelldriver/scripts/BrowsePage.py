@@ -3,7 +3,7 @@
 does (mouse events at the element's middle), for the shell driver's
 `browse NAME PATH click ID`.
 
-BrowsePage.py URL PROFILE ID [PICTURE]
+BrowsePage.py URL PROFILE ID [PICTURE] [--upload FILE]
 
 Chromium is driven through its DevTools protocol over a pipe
 (--remote-debugging-pipe: no port). Once the page has loaded, the element
@@ -13,7 +13,10 @@ as Chromium's --dump-dom writes it. The page's console messages, uncaught
 exceptions and log entries go to standard error in Chromium's own log form
 ('[...:CONSOLE(0)] "text", source: URL (0)'), which the driver reads as it
 reads Chromium's; a missing element is reported the same way. With
-PICTURE, the page after the click is saved there as a PNG image."""
+PICTURE, the page after the click is saved there as a PNG image. With
+--upload, the page's file field takes FILE before the click (as a user's
+choice does), and the document is taken once the page's frames have
+loaded what the click sent."""
 import base64
 import json
 import os
@@ -124,7 +127,13 @@ def console_line(text, url):
 
 
 def main():
-    url, profile, element = sys.argv[1], sys.argv[2], sys.argv[3]
+    args = sys.argv[1:]
+    upload = None
+    if '--upload' in args:
+        at = args.index('--upload')
+        upload = os.path.abspath(args[at + 1])
+        del args[at:at + 2]
+    url, profile, element = args[0], args[1], args[2]
     chromium = shutil.which('chromium') or shutil.which('chromium-browser')
     if not chromium:
         print(console_line('BrowsePage: chromium is not installed', url), file=sys.stderr)
@@ -147,6 +156,13 @@ def main():
             'o.observe(document,{childList:true,subtree:true,attributes:true});'
             'setTimeout(function(){o.disconnect();done(shown());},%d);});})(%s)'
             % (ELEMENT_WAIT_MS, json.dumps(element)), wait=True)
+        if found and upload:
+            root = tools.call('DOM.getDocument', depth=-1, pierce=True)['root']['nodeId']
+            field = tools.call('DOM.querySelector', nodeId=root, selector='input[type=file]')['nodeId']
+            if field:
+                tools.call('DOM.setFileInputFiles', files=[upload], nodeId=field)
+            else:
+                tools.messages.append('BrowsePage: no file field on the page')
         if found:
             box = tools.evaluate('(function(){var r=document.getElementById(%s).getBoundingClientRect();'
                                  'return [r.left+r.width/2,r.top+r.height/2];})()' % json.dumps(element))
@@ -154,8 +170,17 @@ def main():
                 tools.call('Input.dispatchMouseEvent', type=kind, x=box[0], y=box[1], button='left', clickCount=1)
         else:
             tools.messages.append('BrowsePage: no element "%s" shown on the page' % element)
-        if len(sys.argv) > 4:
-            with open(sys.argv[4], 'wb') as picture:
+        if found and upload:
+            # The answer of the upload loads into one of the page's frames.
+            tools.evaluate(
+                '(function(){return new Promise(function(done){'
+                'var loaded=function(){return Array.prototype.some.call(document.querySelectorAll("iframe"),'
+                'function(f){try{return f.contentWindow.location.href!="about:blank"&&'
+                'f.contentDocument.readyState=="complete";}catch(e){return true;}});};'
+                'var tick=function(n){if(loaded()||n<=0)return done(loaded());setTimeout(function(){tick(n-1);},100);};'
+                'tick(%d);});})()' % (ELEMENT_WAIT_MS // 100), wait=True)
+        if len(args) > 3:
+            with open(args[3], 'wb') as picture:
                 picture.write(base64.b64decode(tools.call('Page.captureScreenshot', format='png')['data']))
         document = tools.evaluate('document.documentElement.outerHTML')
         print(document)

@@ -1,0 +1,171 @@
+// The menu family: the parts each drop-down makes and the names they are
+// stored under, a placed menu bar's first menu, the entries' sizes and the
+// bars' setup lines.
+#include "controls/Menus.h"
+
+#include "controls/WebControlFactory.h"
+#include "controls/tests/ControlTestSupport.h"
+#include "platform/component/ClassRegistry.h"
+
+#include <gtest/gtest.h>
+
+namespace bravel::controls {
+namespace {
+
+TBRControl &Make(test::TDesign &d, const char *className) {
+  RegisterMenuClasses();
+  auto *control =
+      dynamic_cast<TBRControl *>(component::TClassRegistry::Instance().FindClass(className)->Create(d.Root.get()));
+  control->SetParentControl(d.Root.get());
+  return *control;
+}
+
+// "class:ControlID" of each part, button, popup and split button.
+std::vector<std::string> Parts(const TWebDropDown &drop) {
+  std::vector<std::string> parts;
+  for (const TBRControl *part : {drop.ButtonPart(), drop.PopupPart(), drop.SplitButton()})
+    parts.push_back(part ? part->ClassInfo()->Name() + ":" + part->ControlID() : "none");
+  return parts;
+}
+
+TEST(Menus, EachDropDownMakesItsPartsUnderTheirStoredNames) {
+  const struct {
+    const char *ClassName;
+    std::vector<std::string> Parts;
+  } cases[] = {
+      {"Menu", {"SubMenuButton:Button", "SubMenuBar:Bar", "SplitMenuButton:SplitButton"}},
+      {"SubMenu", {"SubMenuButton:SubMenuButton", "SubMenuBar:SubMenuBar", "SplitMenuButton:SplitMenuButton"}},
+      {"PopupContainer", {"DropButton:PopupButton", "DropContainer:PopupDropContainer", "SplitButton:PopupSplitButton"}},
+      {"DropDown", {"DropButton:DropButton", "DropContainer:DropContainer", "SplitButton:SplitButton"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.ClassName);
+    test::TDesign d;
+    const auto *drop = dynamic_cast<const TWebDropDown *>(&Make(d, c.ClassName));
+    ASSERT_NE(drop, nullptr);
+    EXPECT_EQ(Parts(*drop), c.Parts);
+    EXPECT_TRUE(drop->PopupPart()->IsPopupPart());
+  }
+}
+
+TEST(Menus, APlacedMenuBarGetsAMenuCaptionedMenuAndEntriesTakeTheirSizes) {
+  test::TDesign d;
+  auto &bar = dynamic_cast<TWebMenuBar &>(Make(d, "MenuBar"));
+  EXPECT_EQ(bar.Layout(), TLayout::lHorzFlow);
+  EXPECT_TRUE(bar.AutoSize());
+  bar.InitializeInserted();
+  ASSERT_EQ(bar.GetChildCount(), 1);
+  auto *menu = dynamic_cast<TWebMenu *>(bar.GetChild(0));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->Name(), "Menu1");
+  EXPECT_EQ(menu->ButtonPart()->Caption(), "Menu");
+  EXPECT_TRUE(menu->ButtonAutoSize());
+  EXPECT_EQ(dynamic_cast<TBRContainer &>(*menu->PopupPart()).Layout(), TLayout::lVertFlow);
+  // In pixels: in the horizontal bar the menu takes the bar's height.
+  EXPECT_EQ(static_cast<TBRControl &>(*menu).Height(), bar.TBRControl::Height());
+  EXPECT_EQ(menu->VerticalPlacement(), TVerticalPlacement::vpJustify);
+  EXPECT_EQ(Make(d, "Menu").Height(), 24);
+  EXPECT_EQ(Make(d, "MenuItem").Height(), 24);
+  const TBRControl &separator = Make(d, "MenuSeparator");
+  EXPECT_EQ(separator.Width(), 4);
+  EXPECT_EQ(separator.Height(), 4);
+}
+
+TEST(Menus, NewEntriesGoIntoTheDropContainerFilledToTheFlowingBar) {
+  test::TDesign d;
+  auto &bar = dynamic_cast<TWebMenuBar &>(Make(d, "MenuBar"));
+  bar.SetBounds(0, 0, 300, 30);
+  bar.InitializeInserted();
+  auto &menu = dynamic_cast<TWebMenu &>(*bar.GetChild(0));
+  TBRControl &drop = *menu.PopupPart();
+  // "New MenuItem" on a closed menu drops it down; the item fills the
+  // vertical bar.
+  ASSERT_FALSE(menu.Dropped());
+  TBRControl *item = AddMenuItem(menu);
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(menu.Dropped());
+  EXPECT_EQ(item->DesignParent(), &drop);
+  EXPECT_EQ(item->Caption(), "Menu Item");
+  EXPECT_EQ(item->TBRControl::Width(), drop.TBRControl::Width() - item->Margins()->Left() - item->Margins()->Right());
+  EXPECT_EQ(item->HorizontalPlacement(), THorizontalPlacement::hpJustify);
+  auto *sub = dynamic_cast<TWebSubMenu *>(AddSubMenu(menu));
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(sub->Caption(), "Sub Menu");
+  EXPECT_EQ(sub->PopupPosition(), TPopupPosition::ppRight);
+  // A separator: only its top border and 4 pixels high in a vertical bar,
+  // only its left border and 4 pixels wide in the horizontal menu bar.
+  const TBRControl *across = AddSeparator(menu);
+  EXPECT_EQ(across->BorderSides(), bsTop);
+  EXPECT_EQ(across->TBRControl::Height(), 4);
+  const TBRControl *between = AddSeparator(bar);
+  EXPECT_EQ(between->DesignParent(), &bar);
+  EXPECT_EQ(between->BorderSides(), bsLeft);
+  EXPECT_EQ(between->TBRControl::Width(), 4);
+  EXPECT_EQ(between->VerticalPlacement(), TVerticalPlacement::vpJustify);
+  // A control that holds nothing takes no entry.
+  EXPECT_EQ(AddMenuItem(*item), nullptr);
+}
+
+TEST(Menus, AnAutoSizingBarTakesItsEntriesExtent) {
+  const struct {
+    const char *Case;
+    TLayout Layout;
+    std::vector<std::pair<const char *, std::pair<int, int>>> Entries;
+    bool Border;
+    std::pair<int, int> Size;
+  } cases[] = {
+      {"empty, whatever its border", TLayout::lVertFlow, {}, true, {120, 26}},
+      {"vertical: widest item, heights stacked, border added", TLayout::lVertFlow,
+       {{"MenuItem", {80, 24}}, {"MenuItem", {60, 24}}, {"MenuSeparator", {200, 4}}}, true, {82, 54}},
+      {"horizontal: widths side by side, the highest that is no separator", TLayout::lHorzFlow,
+       {{"MenuItem", {50, 24}}, {"MenuSeparator", {4, 40}}, {"MenuItem", {70, 20}}}, false, {124, 24}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Case);
+    test::TDesign d;
+    auto &bar = dynamic_cast<TWebSubMenuBar &>(Make(d, "SubMenuBar"));
+    bar.SetLayout(c.Layout);
+    if (c.Border) {
+      bar.SetBorderWidth(265);
+      bar.SetBorderSides(AllBorderSides);
+    }
+    for (const auto &[className, size] : c.Entries) {
+      TBRControl &entry = Make(d, className);
+      entry.SetParentControl(&bar);
+      entry.SetBounds(0, 0, size.first, size.second);
+    }
+    int width = 1, height = 1;
+    bar.MeasureAutoSize(true, true, width, height);
+    EXPECT_EQ(std::make_pair(width, height), c.Size);
+  }
+}
+
+TEST(Menus, BarsWriteTheirStoredValuesOrTheDefaultsAndItemsWriteNothing) {
+  RegisterMenuClasses();
+  const struct {
+    const char *ClassName, *Name;
+    std::vector<std::pair<const char *, const char *>> Attributes;
+    std::vector<std::string> Lines;
+  } cases[] = {
+      {"MenuBar", "Main Menu", {}, {"  \"Main Menu\".SetupMenuBarAttrs(Yes,True,lAbsolute);"}},
+      {"SubMenuBar", "Bar1", {{"CanGrow", "No"}, {"CanShrink", "False"}, {"Layout", "lVertFlow"}},
+       {"  Bar1.SetupSubMenuBarAttrs(No,False,lVertFlow);"}},
+      {"MenuItem", "MenuItem1", {{"Default", "True"}, {"GroupIndex", "2"}}, {}},
+      {"Menu", "Menu1", {}, {"  Menu1.SetupMenuAttrs(bsDropDown,True,True,ppBottom,paPopupNear);"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.ClassName);
+    std::string name = c.ClassName;
+    std::unique_ptr<TDFMObject> node = WebControlFactory().CreateEmitter(name);
+    ASSERT_NE(node, nullptr);
+    node->SetName(c.Name);
+    for (const auto &[attribute, value] : c.Attributes)
+      node->SetAttribute(attribute, value);
+    std::vector<std::string> lines;
+    node->WriteSetupCode(lines, "  ");
+    EXPECT_EQ(lines, c.Lines);
+  }
+}
+
+} // namespace
+} // namespace bravel::controls
