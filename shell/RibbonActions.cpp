@@ -39,6 +39,7 @@
 #include "controls/Control.h"
 #include "controls/Splitter.h"
 #include "dbdesign/QueryDesignFrame.h"
+#include "dbdesign/QuerySQLDesignerFrame.h"
 #include "dbdesign/TableDesignFrame.h"
 #include "dbdesign/TableQueryViewFrame.h"
 #include "debug/Debugger.h"
@@ -787,6 +788,7 @@ TQueryActions::TQueryActions() : TDatabaseItemActions("Query") {
            item->Open(false, 0);
        },
        [](TFrame &f) { return f.SelectedSourceItem() != nullptr; }, nullptr},
+      {"ACT_QueryParameters", [](TFrame &f) { f.EditParameters(); }, [](TFrame &) { return true; }, nullptr},
   };
   for (const TCommand &command : commands)
     Publish(
@@ -1469,7 +1471,22 @@ TModuleActions::TModuleActions(std::string name) : TCommonActions(std::move(name
           action.Enabled = memo && command.Can(*memo);
         });
 }
-TQuerySQLActions::TQuerySQLActions() : TModuleActions("QuerySQL") { BRAVEL_PUBLISH_ALL(QuerySQL) }
+TQuerySQLActions::TQuerySQLActions() : TModuleActions("QuerySQL") {
+  BRAVEL_PUBLISH_ALL(QuerySQL)
+  // The parameters of the query whose SQL view shows.
+  const auto current = []() -> dbdesign::TQuerySQLDesignerFrame * {
+    project::TProjectItemEditor *editor = CurrentItemEditor();
+    auto *frame = editor ? dynamic_cast<dbdesign::TQuerySQLDesignerFrame *>(editor->FindFrame("QuerySQL")) : nullptr;
+    return frame && frame->Visible ? frame : nullptr;
+  };
+  Publish(
+      "ACT_QueryParameters",
+      [current](TAction &) {
+        if (dbdesign::TQuerySQLDesignerFrame *frame = current())
+          frame->EditParameters();
+      },
+      [current](TAction &action) { action.Enabled = current() != nullptr; });
+}
 TDBGSourceActions::TDBGSourceActions() : TModuleActions("DBGSource") {}
 TProjectActions::TProjectActions() : TCommonActions("Project") {
   BRAVEL_PUBLISH_ALL(Project)

@@ -8,8 +8,10 @@
 
 #include "dbdesign/QueryDesignFrame.h"
 #include "dbdesign/QuerySQLDesignerFrame.h"
+#include "dbdesign/gui/WebMethodDesignerView.h"
 #include "editor/HighlightParser.h"
 #include "editor/gui/EditorLook.h"
+#include "foundation/gui/GuiUtils.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "project/ItemEditorHost.h"
 #include "project/ItemKinds.h"
@@ -140,11 +142,13 @@ void InstallQueryViews() {
       editor->SQLFrame().OnChanged();
     return true;
   };
-  services.AssignParameters = [](const std::vector<std::string> &names, std::vector<std::string> &values) {
-    for (size_t i = 0; i < names.size(); ++i)
-      if (!foundation::gui::InputQueryBox("Parameters", names[i], values[i]))
-        return false;
-    return true;
+  // A query's parameters come from its statement: their values, types and
+  // descriptions are edited, no row is added.
+  services.EditParameters = [](foundation::TWebParameterList &list, int language) {
+    return ShowParametersDialog(foundation::gui::MainFormHandle(), list, foundation::WebParameterKindBit(foundation::wpkQuery),
+                                uint8_t(language), false,
+                                (1u << TWebParameterGrid::colDefault) | (1u << TWebParameterGrid::colType) |
+                                    (1u << TWebParameterGrid::colDescription));
   };
   services.ConfirmYesNoCancel = [](const std::string &text) { return foundation::gui::ConfirmYesNoCancel(text); };
   services.ShowWaitMessage = [](const std::string &text) {
