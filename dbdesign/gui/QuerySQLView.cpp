@@ -9,6 +9,7 @@
 #include "dbdesign/QueryDesignFrame.h"
 #include "dbdesign/QuerySQLDesignerFrame.h"
 #include "dbdesign/gui/WebMethodDesignerView.h"
+#include "designers/WebDocumentItem.h"
 #include "editor/HighlightParser.h"
 #include "editor/gui/EditorLook.h"
 #include "foundation/gui/GuiUtils.h"
@@ -160,8 +161,19 @@ void InstallQueryViews() {
       host->HideWaitMessage();
   };
   SetQueryViewServices(std::move(services));
+  // The same dialog edits a form's or report's parameters: the built-in
+  // ones' values and the document's own, which may be added.
+  designers::SetDocumentParametersDialog([](foundation::TWebParameterList &list, int language) {
+    return ShowParametersDialog(foundation::gui::MainFormHandle(), list,
+                                foundation::WebParameterKindBit(foundation::wpkDataSource) |
+                                    foundation::WebParameterKindBit(foundation::wpkMethod),
+                                uint8_t(language), true, 0x3E);
+  });
 }
 
-void UninstallQueryViews() { SetQueryViewServices({}); }
+void UninstallQueryViews() {
+  SetQueryViewServices({});
+  designers::SetDocumentParametersDialog(nullptr);
+}
 
 } // namespace bravel::dbdesign::gui
