@@ -369,6 +369,8 @@
 //   ribbon states              the form designer ribbon's selection-bound
 //                              items (key ribbon.states: "NAME:ENABLED/DOWN"
 //                              each, "," between)
+//   stylename NAME             the style the current designer's control NAME
+//                              refers to (key stylename.NAME)
 //   effect NAME TRANSFORM      the current designer's control NAME's image
 //                              effect transformation TRANSFORM (key
 //                              effect.NAME.TRANSFORM: "Transform=...;" and
@@ -4468,6 +4470,16 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       std::string text = t ? bravel::themes::gui::TransformationText(*t) : std::string("none");
       std::replace(text.begin(), text.end(), '\n', ';');
       driver.Facts["effect." + words[1] + "." + words[2]] = text;
+    } else if (command == "stylename") {
+      // stylename NAME: the style the current designer's control refers to.
+      bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
+      auto *control =
+          designer ? dynamic_cast<bravel::controls::TBRControl *>(designer->DesignRoot()->FindComponent(words.at(1)))
+                   : nullptr;
+      if (!control)
+        throw bravel::rtl::Exception("no control: " + line);
+      const bravel::controls::TWebControlThemedProperties *themed = control->FindThemedProperties();
+      driver.Facts["stylename." + words[1]] = themed ? themed->GetStyleName() : std::string();
     } else if (command == "bandcolor" || command == "setprop") {
       // bandcolor BAND COLOUR: a shown band's colour number (536870911 for
       // none). setprop CONTROL PROPERTY TEXT: a text property of a control.
