@@ -13,4 +13,6 @@ catalog=$(grep -rl "LoadQueriesCatalogData" "$home/work/Shop" | head -1)
 [ -n "$catalog" ] || fail "the build wrote no catalog"
 grep -A3 "AddQueryData('Towns')" "$catalog" | grep -F "QueryData.Parameters.Add('TOWN=London');" ||
   fail "the catalog lacks the parameter's value"
+grep -A3 "AddQueryData('TownsSQL')" "$catalog" | grep -F "QueryData.Parameters.Add('TOWN=Clermont');" ||
+  fail "the catalog lacks the SQL query's parameter value"
 exit 0
