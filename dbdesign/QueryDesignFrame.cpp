@@ -69,6 +69,11 @@ void TBRQuery::GetParameters(foundation::TWebParameterList &list) {
     LoadStoredParameters(*this, list);
     return;
   }
+  // A frame not read yet knows only what the item stores.
+  if (editor->Frame().IsAvailable() && !editor->Frame().Loaded()) {
+    LoadStoredParameters(*this, list);
+    return;
+  }
   if (editor->Frame().IsAvailable()) {
     const std::vector<std::string> names = editor->Frame().DesignedParameterNames();
     MergeQueryParameters(names, GetName(), editor->Frame().Parameters, list);
@@ -176,6 +181,7 @@ TQueryDesignFrame::~TQueryDesignFrame() {
 void TQueryDesignFrame::LoadFromRecord() {
   FLoadError.clear();
   LoadStoredParameters(FQuery, Parameters);
+  FLoaded = true;
   database::TDatabase *database = Database();
   if (!database || !IsAvailable())
     return;

@@ -80,6 +80,8 @@ public:
   // The values, types and descriptions given to the parameters, as last
   // edited (read from the item when the frame loads).
   foundation::TWebParameterList Parameters;
+  // Whether the frame was read from the item.
+  bool Loaded() const { return FLoaded; }
   // A double click on a box's row: a shown column of that field.
   void AddField(TSchemaTable *box, const std::string &field);
   // A box of the table; false (with the reason shown) when there is none.
@@ -133,6 +135,7 @@ private:
   std::unique_ptr<TQueryFieldGrid> FGrid;
   std::unique_ptr<TQueryDesigner> FDesigner;
   std::string FLoadError;
+  bool FLoaded = false;
 };
 
 class TQuerySQLDesignerFrame;

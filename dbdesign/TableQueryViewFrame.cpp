@@ -67,8 +67,8 @@ void TTableQueryViewFrame::BeforeShow(TItemEditorFrame *previousFrame, bool &ref
   TItemEditorFrame *design = Editor->FindFrame(FDesignFrame);
   if (previousFrame && rtl::SameText(previousFrame->Name, "QuerySQL"))
     design = previousFrame;
-  database::TDatabase *database = Database();
-  if (auto *query = FItem.Kind == project::ikQuery ? dynamic_cast<TQueryEditor *>(Editor) : nullptr) {
+  auto *query = FItem.Kind == project::ikQuery ? dynamic_cast<TQueryEditor *>(Editor) : nullptr;
+  if (query && Database()) {
     // The text's check, then values for the parameters that have none.
     bool confirmed = false;
     try {
@@ -99,7 +99,6 @@ void TTableQueryViewFrame::BeforeShow(TItemEditorFrame *previousFrame, bool &ref
     }
     CloseDataView();
   }
-  (void)database;
   try {
     if (!IsOpen() && !OpenDataView())
       refuse = true;
