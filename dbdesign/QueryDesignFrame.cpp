@@ -7,6 +7,7 @@
 #include "database/Definitions.h"
 #include "database/query/SQLObjects.h"
 #include "foundation/XMLIniFile.h"
+#include "dbdesign/Messages.h"
 #include "dbdesign/QuerySQLDesignerFrame.h"
 #include "dbdesign/TableQueryViewFrame.h"
 #include "dbdesign/TableDesignFrame.h"
@@ -23,8 +24,127 @@ constexpr const char OptionsSection[] = "Options";
 constexpr const char ShowTableNameKey[] = "ShowTableName";
 constexpr const char ShowTotalsKey[] = "ShowTotals";
 constexpr const char MissingSourcesHead[] = "Can not find the following data sources:\r\n\r\n";
+// The header's sections of the parameter list ("WebParameters",
+// "WebParameter0" ...).
+constexpr const char ParametersPrefix[] = "";
+
+void LoadStoredParameters(TBRQuery &query, foundation::TWebParameterList &list) {
+  list.Clear();
+  if (foundation::TXMLIniFile *header = query.Data ? query.Data->GetHeader() : nullptr)
+    list.LoadFromIni(*header, ParametersPrefix);
+}
+
+// The dialog's answer; without one the list stays.
+bool ShowQueryParameters(TBRQuery &query, foundation::TWebParameterList &list) {
+  const auto &edit = QueryViewServices().EditParameters;
+  return edit && edit(list, query.GetCodeLanguage());
+}
 
 } // namespace
+
+void MergeQueryParameters(const std::vector<std::string> &names, const std::string &queryName,
+                          const foundation::TWebParameterList &given, foundation::TWebParameterList &list) {
+  list.Clear();
+  for (const std::string &name : names)
+    if (!name.empty())
+      list.AddParameter(foundation::wpkQuery, name, "String", "In", "",
+                        "Query parameter defined in \"" + queryName + "\"", "");
+  for (int i = 0; i < given.Count(); ++i) {
+    const foundation::TWebParameter *source = given[i];
+    if (!source->DefaultValueSet())
+      continue;
+    if (foundation::TWebParameter *target = list.FindByName(source->Name())) {
+      target->SetDefaultValue(source->DefaultValue());
+      target->SetDescription(source->Description());
+      // The type given is kept with the value.
+      if (!source->DataType().empty())
+        target->SetDataType(source->DataType());
+    }
+  }
+}
+
+void TBRQuery::GetParameters(foundation::TWebParameterList &list) {
+  auto *editor = dynamic_cast<TQueryEditor *>(Editor.get());
+  if (!editor) {
+    LoadStoredParameters(*this, list);
+    return;
+  }
+  // A frame not read yet knows only what the item stores.
+  if (editor->Frame().IsAvailable() && !editor->Frame().Loaded()) {
+    LoadStoredParameters(*this, list);
+    return;
+  }
+  if (editor->Frame().IsAvailable()) {
+    const std::vector<std::string> names = editor->Frame().DesignedParameterNames();
+    MergeQueryParameters(names, GetName(), editor->Frame().Parameters, list);
+    return;
+  }
+  TQuerySQLDesignerFrame &sql = editor->SQLFrame();
+  if (!sql.Loaded()) {
+    LoadStoredParameters(*this, list);
+    return;
+  }
+  const std::vector<std::string> names = sql.ParameterNames();
+  MergeQueryParameters(names, GetName(), sql.Parameters, list);
+}
+
+void TBRQuery::SaveParameters(foundation::TXMLIniFile &header) {
+  foundation::TWebParameterList list;
+  GetParameters(list);
+  list.SaveToIni(header, ParametersPrefix);
+}
+
+void TBRQuery::SaveToRecord() {
+  TBRProjectItem::SaveToRecord();
+  foundation::TXMLIniFile *header = Data ? Data->GetHeader() : nullptr;
+  if (!header || !Editor)
+    return;
+  try {
+    SaveParameters(*header);
+  } catch (const std::exception &) {
+    // A statement that does not read names no parameters yet: the stored
+    // ones stay until it does.
+  }
+}
+
+bool TQueryEditor::ConfirmParameters() {
+  if (FSQLFrame->QueryKind() != 0 && !FSQLFrame->CheckSyntax())
+    return false;
+  foundation::TWebParameterList list;
+  static_cast<TBRQuery &>(Item).GetParameters(list);
+  if (list.AllDefaultsSet())
+    return true;
+  const auto &confirm = TableDesignServices().ConfirmYesNo;
+  if (!confirm || !confirm(msg::UnassignedParameters))
+    return false;
+  return FFrame->IsAvailable() ? FFrame->EditParameters() : FSQLFrame->EditParameters();
+}
+
+std::vector<std::string> TQueryDesignFrame::DesignedParameterNames() {
+  database::query::TSQLQuery query(Database(), FQuery.GetName(), nullptr);
+  FDesigner->SaveToSQLQuery(query, false);
+  query.RefreshParameters();
+  std::vector<std::string> names;
+  for (const auto *parameter : query.Parameters)
+    names.push_back(parameter->Name);
+  return names;
+}
+
+bool TQueryDesignFrame::EditParameters() {
+  foundation::TWebParameterList list;
+  try {
+    FQuery.GetParameters(list);
+  } catch (const std::exception &error) {
+    ShowError(error.what());
+    return false;
+  }
+  if (!ShowQueryParameters(FQuery, list))
+    return false;
+  Parameters.Clear();
+  Parameters.AddParametersOfKind(list, ~foundation::TWebParameterKinds(0));
+  SetModified(true);
+  return true;
+}
 
 TBRQuery::TBRQuery(project::TBRProject *project, std::string name) : TBRProjectItem(project, std::move(name)) {
   Kind = project::ikQuery;
@@ -60,6 +180,8 @@ TQueryDesignFrame::~TQueryDesignFrame() {
 
 void TQueryDesignFrame::LoadFromRecord() {
   FLoadError.clear();
+  LoadStoredParameters(FQuery, Parameters);
+  FLoaded = true;
   database::TDatabase *database = Database();
   if (!database || !IsAvailable())
     return;

@@ -11,11 +11,15 @@
 #include "dbdesign/QueryDesigner.h"
 #include "dbdesign/QueryFieldGrid.h"
 #include "dbdesign/SchemaDesigner.h"
+#include "foundation/WebParameterList.h"
 #include "project/ItemEditor.h"
 #include "project/ProjectItem.h"
 
 namespace bravel::database {
 class TDatabase;
+}
+namespace bravel::foundation {
+class TXMLIniFile;
 }
 
 namespace bravel::dbdesign {
@@ -27,7 +31,25 @@ public:
   TBRQuery(project::TBRProject *project, std::string name);
   void CreateEditor(component::TComponent *owner) override;
   database::TDatabase *GetDatabase();
+
+  // The query's parameters: with its editor open, those its statement
+  // names now (from the designer, else from the SQL text) with the values
+  // and descriptions given to them there; else the ones stored in the
+  // item. Raises what reading the statement raises.
+  void GetParameters(foundation::TWebParameterList &list);
+  // GetParameters into the item's header.
+  void SaveParameters(foundation::TXMLIniFile &header);
+  // The base's facts; with the editor open, the parameters too (kept as
+  // stored while the statement does not read).
+  void SaveToRecord() override;
 };
+
+// The parameters a statement names (each once, the first spelling) as
+// query parameters of the query, "In" and "String", taking the value and
+// description of the parameter of the same name in given that has its
+// value set.
+void MergeQueryParameters(const std::vector<std::string> &names, const std::string &queryName,
+                          const foundation::TWebParameterList &given, foundation::TWebParameterList &list);
 
 // The "Query" view of a query item. Owned by the item's editor; main thread.
 class TQueryDesignFrame : public project::TItemEditorFrame, public TSchemaDesignerHost {
@@ -49,6 +71,17 @@ public:
   std::string DesignedSQL();
   // The statement the query's record holds.
   std::string StoredSQL();
+  // The parameters the designed statement names (raises when the grid
+  // does not read).
+  std::vector<std::string> DesignedParameterNames();
+  // The query's parameters in the dialog: on OK the frame keeps the edited
+  // ones and is modified.
+  bool EditParameters();
+  // The values, types and descriptions given to the parameters, as last
+  // edited (read from the item when the frame loads).
+  foundation::TWebParameterList Parameters;
+  // Whether the frame was read from the item.
+  bool Loaded() const { return FLoaded; }
   // A double click on a box's row: a shown column of that field.
   void AddField(TSchemaTable *box, const std::string &field);
   // A box of the table; false (with the reason shown) when there is none.
@@ -102,6 +135,7 @@ private:
   std::unique_ptr<TQueryFieldGrid> FGrid;
   std::unique_ptr<TQueryDesigner> FDesigner;
   std::string FLoadError;
+  bool FLoaded = false;
 };
 
 class TQuerySQLDesignerFrame;
@@ -113,6 +147,11 @@ public:
   explicit TQueryEditor(TBRQuery &item);
   TQueryDesignFrame &Frame() const { return *FFrame; }
   TQuerySQLDesignerFrame &SQLFrame() const { return *FSQLFrame; }
+  // Before the data view reads rows: false when the SQL text fails its
+  // check, or when a parameter has no value and the user does not give
+  // them (asked first, then the parameters dialog of the designer, else
+  // of the SQL view).
+  bool ConfirmParameters();
 
 private:
   TQueryDesignFrame *FFrame;

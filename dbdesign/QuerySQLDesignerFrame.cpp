@@ -9,6 +9,7 @@
 #include "dbdesign/QueryDesignFrame.h"
 #include "dbdesign/TableDesignFrame.h"
 #include "platform/rtl/Exception.h"
+#include "foundation/XMLIniFile.h"
 #include "project/ProjectItemData.h"
 
 namespace bravel::dbdesign {
@@ -38,6 +39,9 @@ int TQuerySQLDesignerFrame::QueryKind() const { return FQuery.Data ? FQuery.Data
 void TQuerySQLDesignerFrame::LoadFromRecord() {
   FSyntaxChecked = QueryKind() != 2;
   FText.clear();
+  Parameters.Clear();
+  if (foundation::TXMLIniFile *header = FQuery.Data ? FQuery.Data->GetHeader() : nullptr)
+    Parameters.LoadFromIni(*header, "");
   if (database::TDatabase *database = FQuery.GetDatabase()) {
     database::TDBQueryDefinition definition(database, FQuery.GetName());
     database->LoadQueryDefinition(definition, false);
@@ -112,6 +116,41 @@ void TQuerySQLDesignerFrame::SetSyntaxChecked(bool value) {
     return;
   FSyntaxChecked = value;
   SetModified(true);
+  // Unchecked, the text's parameters are the user's to describe.
+  if (!value)
+    for (int i = 0; i < Parameters.Count(); ++i)
+      Parameters[i]->SetParamKind(foundation::wpkMethod);
+}
+
+std::vector<std::string> TQuerySQLDesignerFrame::ParameterNames() {
+  database::query::TSQLQuery model(FQuery.GetDatabase(), FQuery.GetName(), nullptr);
+  ReadSQLIntoModel(model);
+  if (!FSyntaxChecked)
+    return model.DescribedParameterNames();
+  std::vector<std::string> names;
+  for (const auto *parameter : model.Parameters)
+    names.push_back(parameter->Name);
+  return names;
+}
+
+bool TQuerySQLDesignerFrame::EditParameters() {
+  if (!CheckSyntax())
+    return false;
+  foundation::TWebParameterList list;
+  try {
+    FQuery.GetParameters(list);
+  } catch (const std::exception &error) {
+    ShowErrorText(error.what());
+    return false;
+  }
+  const auto &edit = QueryViewServices().EditParameters;
+  if (!edit || !edit(list, FQuery.GetCodeLanguage()))
+    return false;
+  Parameters.Clear();
+  Parameters.AddParametersOfKind(list, foundation::WebParameterKindBit(0) | foundation::WebParameterKindBit(1) |
+                                           foundation::WebParameterKindBit(2));
+  SetModified(true);
+  return true;
 }
 
 bool TQuerySQLDesignerFrame::SaveToRecord() {

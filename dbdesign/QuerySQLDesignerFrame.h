@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/WebParameterList.h"
 #include "project/ItemEditor.h"
 
 namespace bravel::database::query {
@@ -26,9 +27,9 @@ struct TQueryViewServices {
   // The new SQL query the read-only text offers: made, opened on its SQL
   // view and given the text; false when it could not be.
   std::function<bool(TBRQuery &from, const std::string &text)> OpenNewSQLQuery;
-  // Values for a query's parameters (names in order, values in and out):
-  // false when cancelled.
-  std::function<bool(const std::vector<std::string> &, std::vector<std::string> &)> AssignParameters;
+  // The parameters dialog on a query's parameter list, type names in the
+  // item's code language: true (the list replaced) when confirmed.
+  std::function<bool(foundation::TWebParameterList &, int language)> EditParameters;
   // Yes, No or Cancel (6, 7, 2).
   std::function<int(const std::string &)> ConfirmYesNoCancel;
   std::function<void(const std::string &)> ShowWaitMessage;
@@ -72,6 +73,16 @@ public:
   // Reads the text into the model: by the reader and validated with
   // checking on (raises the reason), described by the database without.
   void ReadSQLIntoModel(database::query::TSQLQuery &model);
+
+  // The parameters the text names, each once, in order of appearance:
+  // read as the text is stored (raises what the reader raises).
+  std::vector<std::string> ParameterNames();
+  // The query's parameters in the dialog, once the text passes the syntax
+  // check: on OK the frame keeps the edited ones and is modified.
+  bool EditParameters();
+  // The values, types and descriptions given to the parameters, as last
+  // edited (read from the item when the frame loads).
+  foundation::TWebParameterList Parameters;
 
   // The text typed in the window (SQL queries only): marks the frame
   // modified when it differs.

@@ -67,10 +67,16 @@ void TTableQueryViewFrame::BeforeShow(TItemEditorFrame *previousFrame, bool &ref
   TItemEditorFrame *design = Editor->FindFrame(FDesignFrame);
   if (previousFrame && rtl::SameText(previousFrame->Name, "QuerySQL"))
     design = previousFrame;
-  database::TDatabase *database = Database();
-  if (FItem.Kind == project::ikQuery) {
-    auto *sql = dynamic_cast<TQuerySQLDesignerFrame *>(Editor->FindFrame("QuerySQL"));
-    if (sql && !sql->CheckSyntax()) {
+  auto *query = FItem.Kind == project::ikQuery ? dynamic_cast<TQueryEditor *>(Editor) : nullptr;
+  if (query && Database()) {
+    // The text's check, then values for the parameters that have none.
+    bool confirmed = false;
+    try {
+      confirmed = query->ConfirmParameters();
+    } catch (const std::exception &error) {
+      ShowError(error.what());
+    }
+    if (!confirmed) {
       refuse = true;
       return;
     }
@@ -94,37 +100,12 @@ void TTableQueryViewFrame::BeforeShow(TItemEditorFrame *previousFrame, bool &ref
     CloseDataView();
   }
   try {
-    if (FItem.Kind == project::ikQuery && database && !AssignParameters()) {
-      refuse = true;
-      return;
-    }
     if (!IsOpen() && !OpenDataView())
       refuse = true;
   } catch (const std::exception &error) {
     ShowError(error.what());
     refuse = true;
   }
-}
-
-bool TTableQueryViewFrame::AssignParameters() {
-  // The statement's parameters get values before the rows are read, once.
-  database::TDatabase *database = Database();
-  database::TDBQueryDefinition definition(database, FItem.GetName());
-  database->LoadQueryDefinition(definition, true);
-  std::vector<std::string> names = definition.Query ? definition.Query->ParameterNames() : std::vector<std::string>{};
-  FParameterNames.clear();
-  for (const std::string &name : names)
-    if (std::find_if(FParameterNames.begin(), FParameterNames.end(),
-                     [&](const std::string &known) { return rtl::SameText(known, name); }) == FParameterNames.end())
-      FParameterNames.push_back(name);
-  FParameterValues.resize(FParameterNames.size());
-  if (FParameterNames.empty() || FParametersAssigned)
-    return true;
-  const auto &assign = QueryViewServices().AssignParameters;
-  if (!AskYesNo(msg::UnassignedParameters) || !assign || !assign(FParameterNames, FParameterValues))
-    return false;
-  FParametersAssigned = true;
-  return true;
 }
 
 void TTableQueryViewFrame::BeforeHide(TItemEditorFrame *nextFrame, bool &refuse) {
@@ -160,9 +141,13 @@ bool TTableQueryViewFrame::OpenDataView() {
   if (!database)
     return false;
   const bool table = FItem.Kind == project::ikTable;
+  // A query's rows are read with the values given to its parameters.
   foundation::TWebParameterList parameters;
-  for (size_t i = 0; i < FParameterNames.size(); ++i)
-    parameters.AddParameter(0, FParameterNames[i], "", "In", "", "", "")->SetDisplayValue(FParameterValues[i]);
+  if (auto *query = dynamic_cast<TBRQuery *>(&FItem)) {
+    query->GetParameters(parameters);
+    for (int i = 0; i < parameters.Count(); ++i)
+      parameters[i]->SetDisplayValue(parameters[i]->DefaultValue());
+  }
   FDataSet = database->OpenDataSet("", FItem.GetName(), table ? 0 : 1, 0, "", table, &parameters);
   FCursor = dynamic_cast<database::TFBDataSet *>(FDataSet.get());
   if (!FCursor) {

@@ -151,8 +151,6 @@ private:
       OnChanged();
   }
   database::TDatabase *Database() const;
-  // A query's parameters: asked once; false when the user declines.
-  bool AssignParameters();
   void LoadLayout();
   void SaveLayout();
   bool ExecuteWrite(const std::string &sql, const std::vector<std::optional<std::string>> &values);
@@ -175,8 +173,6 @@ private:
   bool FVirtualMode = true;
   bool FDisplayRecordCount = false;
   // The query's parameters and the values given them, asked once.
-  std::vector<std::string> FParameterNames, FParameterValues;
-  bool FParametersAssigned = false;
 };
 
 } // namespace bravel::dbdesign

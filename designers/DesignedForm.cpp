@@ -412,6 +412,16 @@ void RenameStyleReferences(foundation::TXMLDocument &document, const std::string
         continue;
       for (int j = 0; j < styles.ChildCount(); ++j) {
         foundation::TXMLElement &item = *styles.GetChild(j);
+        // The style an item applies: its "SProps" text starts with the
+        // style's name, "|" before the names of the values it takes.
+        if (foundation::TXMLAttribute *applied = item.FindAttribute("SProps")) {
+          std::string value = applied->Value();
+          if (value.size() >= 2 && (value.front() == '\'' || value.front() == '"') && value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+          const size_t bar = value.find('|');
+          if (foundation::IsSameText(value.substr(0, bar), oldName))
+            item.SetAttribute("SProps", "'" + newName + (bar == std::string::npos ? "" : value.substr(bar)) + "'");
+        }
         // Property elements, or the stored name/value lists.
         for (const char *part :
              {"Properties", "Font.Properties", "Icon.Properties", "NSProps", "Font.NSProps", "Icon.NSProps"}) {

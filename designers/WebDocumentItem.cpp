@@ -2,6 +2,7 @@
 #include "designers/WebDocumentItem.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "controls/Band.h"
@@ -36,6 +37,23 @@ constexpr const char *QueryPortsSection = "FastLookup - Query Ports";
 constexpr const char *BuiltInParameterNames[] = {"ViewMode",       "ColumnCount", "ContentLayout",
                                                  "PageSize",       "StartingOffset", "SQLFilter",
                                                  "RecordCount",    "UIDField"};
+
+bool IsBuiltInParameter(const std::string &name) {
+  return std::any_of(std::begin(BuiltInParameterNames), std::end(BuiltInParameterNames),
+                     [&](const char *builtIn) { return rtl::SameText(name, builtIn); });
+}
+
+// A whole number written in full.
+bool ParseWhole(const std::string &text, int32_t &value) {
+  const char *end = text.data() + text.size();
+  const auto [at, error] = std::from_chars(text.data(), end, value);
+  return error == std::errc() && at == end && !text.empty();
+}
+
+TDocumentParametersDialog &ParametersDialog() {
+  static TDocumentParametersDialog dialog;
+  return dialog;
+}
 
 // The stored parameter list: "DocumentWebParameters" and its entries.
 constexpr const char *ParametersPrefix = "Document";
@@ -228,14 +246,19 @@ bool TPagesFormsGraph::Contains(const std::string &a, const std::string &b) cons
   return false;
 }
 
+void SetDocumentParametersDialog(TDocumentParametersDialog dialog) { ParametersDialog() = std::move(dialog); }
+
 TBRWebDocument::TBRWebDocument(project::TBRProject *project, std::string name, uint8_t kind)
     : TBRDesignedForm(project, std::move(name), kind) {}
 
 TBRWebDocument::~TBRWebDocument() = default;
 
 void TBRWebDocument::SetSurface(TDesignSurfaceLink *surface) {
-  if (surface != Surface())
+  if (surface != Surface()) {
     FDocument.reset();
+    FOpenParameters.Clear();
+    FOpenViewMode = -1;
+  }
   TBRDesignedForm::SetSurface(surface);
 }
 
@@ -248,6 +271,21 @@ TWebDocument *TBRWebDocument::GetDocument() {
       FDocument->SetLoading(true);
       FDocument->SetDataSource(header->ReadString(FastLookup, "DataSource", ""));
       FDocument->SpecialBinding() = ReadList(*header, QueryPortsSection, "Line", true);
+      // The settings the stored parameters hold, and the document's own
+      // parameters beside them.
+      foundation::TWebParameterList stored;
+      stored.LoadFromIni(*header, ParametersPrefix);
+      FOpenParameters.Clear();
+      for (int i = 0; i < stored.Count(); ++i) {
+        const foundation::TWebParameter &parameter = *stored[i];
+        if (rtl::SameText(parameter.Name(), "SQLFilter"))
+          FDocument->SetSQLFilter(parameter.DefaultValue());
+        else if (int32_t records = 0; rtl::SameText(parameter.Name(), "PageSize") &&
+                                      ParseWhole(parameter.DefaultValue(), records))
+          FDocument->SetPageSize(records);
+        else if (!IsBuiltInParameter(parameter.Name()))
+          FOpenParameters.Add(foundation::CloneWebParameter(parameter));
+      }
       FDocument->SetLoading(false);
     }
   }
@@ -498,19 +536,40 @@ std::string TBRWebDocument::GetHyperLinks() { return OpenOrStored("HyperLinks", 
 
 void TBRWebDocument::OpenParameters(foundation::TWebParameterList &list) {
   OpenBuiltInParameters(list);
-  // The document's own parameters: nothing edits them on the surface yet,
-  // so they are the record's, kept through every save.
-  foundation::TXMLIniFile *header = Data->GetHeader();
-  if (!header)
-    return;
-  foundation::TWebParameterList stored;
-  stored.LoadFromIni(*header, ParametersPrefix);
-  for (int i = 0; i < stored.Count(); ++i) {
-    const std::string &name = stored[i]->Name();
-    if (std::none_of(std::begin(BuiltInParameterNames), std::end(BuiltInParameterNames),
-                     [&](const char *builtIn) { return rtl::SameText(name, builtIn); }))
-      list.Add(foundation::CloneWebParameter(*stored[i]));
+  // The document's own parameters, as the parameters dialog left them.
+  if (GetDocument())
+    list.AddParametersOfKind(FOpenParameters, ~foundation::TWebParameterKinds(0));
+}
+
+bool TBRWebDocument::EditParameters() {
+  TWebDocument *document = GetDocument();
+  const TDocumentParametersDialog &dialog = ParametersDialog();
+  if (!document || !dialog)
+    return false;
+  foundation::TWebParameterList list;
+  OpenParameters(list);
+  if (!dialog(list, GetCodeLanguage()))
+    return false;
+  FOpenParameters.Clear();
+  for (int i = 0; i < list.Count(); ++i) {
+    const foundation::TWebParameter &parameter = *list[i];
+    const std::string &name = parameter.Name();
+    int32_t records = 0;
+    if (rtl::SameText(name, "SQLFilter"))
+      document->SetSQLFilter(parameter.DefaultValue());
+    else if (rtl::SameText(name, "PageSize")) {
+      if (ParseWhole(parameter.DefaultValue(), records))
+        document->SetPageSize(records);
+    } else if (rtl::SameText(name, "ViewMode")) {
+      if (Kind == project::ikForm)
+        FOpenViewMode = parameter.DefaultValue() == "vmSingle"               ? 0
+                        : parameter.DefaultValue() == "vmContinuousEditable" ? 2
+                                                                             : 1;
+    } else if (!IsBuiltInParameter(name))
+      FOpenParameters.Add(foundation::CloneWebParameter(parameter));
   }
+  DocumentChanged();
+  return true;
 }
 
 void TBRWebDocument::OpenBuiltInParameters(foundation::TWebParameterList &list) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,6 +38,11 @@ private:
 // Forms and reports. The facts come from the open surface while the
 // editor lives, else from the record's "FastLookup" facts (empty when
 // missing); every save of the open item writes them. Main thread only.
+// The parameters dialog the program installs (a list edited in place, the
+// item's code language): true when confirmed.
+using TDocumentParametersDialog = std::function<bool(foundation::TWebParameterList &, int language)>;
+void SetDocumentParametersDialog(TDocumentParametersDialog dialog);
+
 class TBRWebDocument : public TBRDesignedForm {
 public:
   TBRWebDocument(project::TBRProject *project, std::string name, uint8_t kind);
@@ -101,6 +107,17 @@ public:
   // A form's own parameters (its view mode, and its column count and
   // content layout in the continuous modes); the stored list when closed.
   void GetParameters(foundation::TWebParameterList &list);
+  // The parameters dialog on the open document's parameters (its built-in
+  // ones and its own); on OK "SQLFilter" and "PageSize" (a number) become
+  // the document's, "ViewMode" the form's ("vmSingle" single,
+  // "vmContinuousEditable" the editable list, anything else continuous),
+  // the others its own parameters, and the item is changed. False when
+  // closed or not confirmed.
+  bool EditParameters();
+  // The view mode the parameters dialog gave the open form; -1 for none
+  // (the record's holds).
+  int32_t OpenViewMode() const { return FOpenViewMode; }
+
   // "(Form!Item%3ASubForm!params)" for every sub-form, "I" between them,
   // followed by the embedded forms' own placements; a cycle ends at the
   // repeated document.
@@ -126,6 +143,9 @@ private:
   // Marks the open item changed.
   void DocumentChanged();
   std::unique_ptr<TWebDocument> FDocument;
+  // The open document's own parameters, read from the record with it.
+  foundation::TWebParameterList FOpenParameters;
+  int32_t FOpenViewMode = -1;
   bool FInUsesSubForm = false;
   bool FInSubFormPlacements = false;
 };

@@ -51,7 +51,7 @@ TBRWebForm::TBRWebForm(project::TBRProject *project, std::string name)
 }
 
 TPageViewMode TBRWebForm::GetViewMode() {
-  const int32_t value = FormFact(*this, "FastLookup", "ViewMode");
+  const int32_t value = Surface() && OpenViewMode() >= 0 ? OpenViewMode() : FormFact(*this, "FastLookup", "ViewMode");
   return value >= 0 && value <= 2 ? TPageViewMode(value) : TPageViewMode::vmSingle;
 }
 
@@ -74,6 +74,9 @@ void TBRWebForm::SaveToRecord() {
     return;
   if (TWebDocument *document = GetDocument())
     header->WriteInteger("FastLookup", "ColumnCount", document->ColumnCount());
+  // The view mode the parameters dialog gave.
+  if (OpenViewMode() >= 0)
+    header->WriteInteger("FastLookup", "ViewMode", OpenViewMode());
   const std::pair<const char *, controls::TBandType> bars[] = {{HeaderBarKey, controls::btDocumentHeader},
                                                                 {FooterBarKey, controls::btDocumentFooter}};
   for (auto [key, kind] : bars) {

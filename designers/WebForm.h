@@ -13,14 +13,16 @@ enum class TPageViewMode : uint8_t { vmSingle, vmContinuous, vmContinuousEditabl
 enum class TContentLayout : uint8_t { clHorizontal, clHorizontalFixed, clVertical, clVerticalFixed, clFlow };
 
 // Main thread only. No surface holds the view mode and content layout
-// yet: open or closed, those answers are the record's (a missing key reads
-// 0 or empty, an out-of-range number as the first value). The column count
+// yet: those answers are the record's (a missing key reads 0 or empty, an
+// out-of-range number as the first value), the view mode the parameters
+// dialog gave the open form excepted. The column count
 // and the navigation bars are the open design's, written with each save.
 class TBRWebForm : public TBRWebDocument {
 public:
   TBRWebForm(project::TBRProject *project, std::string name);
 
-  // Also "ColumnCount", and the header's and footer's navigation bar
+  // Also "ColumnCount", the view mode the parameters dialog gave, and the
+  // header's and footer's navigation bar
   // settings in "NavigationBars" where they differ from the default bar
   // (the key goes otherwise).
   void SaveToRecord() override;

@@ -12,6 +12,7 @@
 #include "project/ItemSourceRename.h"
 #include "project/Project.h"
 #include "project/ProjectItemData.h"
+#include "project/PageStates.h"
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
 
@@ -25,6 +26,7 @@ constexpr char LookupSourcesKey[] = "LookupDataSources";
 constexpr char ChildFormsKey[] = "ChildForms";
 constexpr char MainFormKey[] = "WebDocName";
 constexpr char MasterPageKey[] = "ParentPage";
+constexpr char PageStatesKey[] = "State";
 constexpr char WidgetsUsedKey[] = "WidgetsUsed";
 constexpr char OriginalTables[] = "Original Tables";
 
@@ -86,6 +88,16 @@ void AddOnce(rtl::TStrings &list, int kind, TBRProjectItem *item) {
 }
 
 // Does candidate refer to name by a reference of that kind?
+// Whether a page's states show the form or place forms in it.
+bool StatesName(TBRProjectItem &page, const std::string &form) {
+  TPageStates states;
+  states.LoadFromString(Fact(page, PageStatesKey));
+  for (int i = 0; i < states.Count(); ++i)
+    if (rtl::SameText(states.Items(i).Form, form) || rtl::SameText(states.Items(i).ShownForm, form))
+      return true;
+  return false;
+}
+
 bool Refers(TBRProjectItem &candidate, int kind, const std::string &name) {
   switch (TDependencyKind(kind)) {
   case dkDataSource:
@@ -262,6 +274,19 @@ void Rewrite(TBRProjectItem &candidate, int kind, const std::string &oldName, co
     if (candidate.Kind == ikPage) {
       replaceValue(MainFormKey, false);
       replaceValue(MasterPageKey, true);
+      // The states that show the form, or place forms in it, name the new
+      // one; a removed form's states stay until the page is edited.
+      TPageStates states;
+      states.LoadFromString(header.ReadString(FastLookup, PageStatesKey, ""));
+      bool changed = false;
+      for (int i = 0; !newName.empty() && i < states.Count(); ++i)
+        for (std::string *form : {&states.Items(i).Form, &states.Items(i).ShownForm})
+          if (rtl::SameText(*form, oldName)) {
+            *form = newName;
+            changed = true;
+          }
+      if (changed)
+        header.WriteString(FastLookup, PageStatesKey, states.SaveToString());
     }
     break;
   case dkWidget:
@@ -399,7 +424,8 @@ void TDependencyManager::GetUsers(TBRProjectItem &item, const std::string &name,
     case ikReport:
       test(dkSubForm, Refers(*candidate, dkSubForm, name));
       if (item.Kind == ikForm)
-        test(dkPageSection, candidate->Kind == ikPage && rtl::SameText(Fact(*candidate, MainFormKey), name));
+        test(dkPageSection, candidate->Kind == ikPage && (rtl::SameText(Fact(*candidate, MainFormKey), name) ||
+                                                          StatesName(*candidate, name)));
       break;
     case ikPage:
       test(dkPageSection, candidate->Kind == ikPage && Fact(*candidate, MasterPageKey) == name);

@@ -39,12 +39,15 @@
 #include "controls/Control.h"
 #include "controls/Splitter.h"
 #include "dbdesign/QueryDesignFrame.h"
+#include "dbdesign/QuerySQLDesignerFrame.h"
 #include "dbdesign/TableDesignFrame.h"
 #include "dbdesign/TableQueryViewFrame.h"
 #include "debug/Debugger.h"
 #include "debug/Messages.h"
 #include "debug/SourceDomains.h"
 #include "designers/gui/CompDesigner.h"
+#include "designers/DocumentBands.h"
+#include "designers/WebForm.h"
 #include "designers/WebMethod.h"
 #include "designers/gui/DesignerFrame.h"
 #include "designers/gui/WebMethodView.h"
@@ -62,6 +65,7 @@
 #include "project/ProjectItem.h"
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
+#include "foundation/gui/GuiUtils.h"
 #include "project/gui/ItemWizards.h"
 #include "project/gui/NewItemDialog.h"
 #include "project/gui/NewProjectWizard.h"
@@ -787,6 +791,7 @@ TQueryActions::TQueryActions() : TDatabaseItemActions("Query") {
            item->Open(false, 0);
        },
        [](TFrame &f) { return f.SelectedSourceItem() != nullptr; }, nullptr},
+      {"ACT_QueryParameters", [](TFrame &f) { f.EditParameters(); }, [](TFrame &) { return true; }, nullptr},
   };
   for (const TCommand &command : commands)
     Publish(
@@ -1265,6 +1270,67 @@ TWebDocumentActions::TWebDocumentActions(std::string name) : TCommonActions(std:
         action.Enabled = designer && Name() != "Page";
         action.Checked = designer && designer->IsFormatPainterOn();
       });
+  // A form's or report's own commands: its parameters, its sorting and
+  // grouping, and the item its data source names.
+  const auto document = []() -> designers::TBRWebDocument * {
+    designers::gui::TDesignedFormDesignerFrame *frame = ActiveDesignerFrame();
+    return frame ? dynamic_cast<designers::TBRWebDocument *>(&frame->Item()) : nullptr;
+  };
+  Publish(
+      "ACT_FormReportParameters",
+      [document](TAction &) {
+        if (designers::TBRWebDocument *item = document())
+          item->EditParameters();
+      },
+      [document](TAction &action) { action.Enabled = document() != nullptr; });
+  Publish(
+      "ACT_ReportGrouping",
+      [document](TAction &) {
+        designers::TBRWebDocument *item = document();
+        designers::gui::TDesignedFormDesignerFrame *frame = ActiveDesignerFrame();
+        designers::TDocumentBandSet *bands = frame ? frame->Bands() : nullptr;
+        if (!item || !bands)
+          return;
+        project::TWizardGroups groups;
+        for (size_t level = 0; level < groups.size(); ++level)
+          if (const designers::TDocumentGroup *group = bands->Groups[level].get()) {
+            groups[level].DataField = group->DataField;
+            groups[level].Descending = group->SortStyle == 1;
+            groups[level].ShowHeaderFooter = group->ShowHeaderFooter;
+            groups[level].KeepTogether = group->KeepTogether;
+          }
+        const bool confirmed = project::gui::EditDocumentGroups(foundation::gui::MainFormHandle(), item->Project,
+                                                                item->GetDataSourceName(), item->Kind, groups);
+        if (confirmed) {
+          for (size_t level = 0; level < groups.size(); ++level)
+            if (designers::TDocumentGroup *group = bands->Groups[level].get()) {
+              group->SetDataField(groups[level].DataField);
+              group->SortStyle = groups[level].Descending ? 1 : 0;
+              group->ShowHeaderFooter = groups[level].ShowHeaderFooter;
+              group->KeepTogether = groups[level].KeepTogether;
+            }
+          frame->SetModified(true);
+        }
+        frame->RelayoutBands();
+      },
+      [document](TAction &action) {
+        designers::TBRWebDocument *item = document();
+        designers::gui::TDesignedFormDesignerFrame *frame = ActiveDesignerFrame();
+        auto *form = dynamic_cast<designers::TBRWebForm *>(item);
+        action.Enabled = item && frame->Bands() &&
+                         (!form || form->GetViewMode() != designers::TPageViewMode::vmSingle);
+      });
+  Publish(
+      "ACT_DesignDataSource",
+      [document](TAction &) {
+        designers::TBRWebDocument *item = document();
+        if (project::TBRProjectItem *source = item ? item->GetDataSourceQuery() : nullptr)
+          source->Open(false, 0);
+      },
+      [document](TAction &action) {
+        designers::TBRWebDocument *item = document();
+        action.Enabled = item && !item->GetDataSourceName().empty();
+      });
 }
 TWebReportActions::TWebReportActions() : TWebDocumentActions("Report") {
   // The report's optional bands go on and off in pairs.
@@ -1469,7 +1535,22 @@ TModuleActions::TModuleActions(std::string name) : TCommonActions(std::move(name
           action.Enabled = memo && command.Can(*memo);
         });
 }
-TQuerySQLActions::TQuerySQLActions() : TModuleActions("QuerySQL") { BRAVEL_PUBLISH_ALL(QuerySQL) }
+TQuerySQLActions::TQuerySQLActions() : TModuleActions("QuerySQL") {
+  BRAVEL_PUBLISH_ALL(QuerySQL)
+  // The parameters of the query whose SQL view shows.
+  const auto current = []() -> dbdesign::TQuerySQLDesignerFrame * {
+    project::TProjectItemEditor *editor = CurrentItemEditor();
+    auto *frame = editor ? dynamic_cast<dbdesign::TQuerySQLDesignerFrame *>(editor->FindFrame("QuerySQL")) : nullptr;
+    return frame && frame->Visible ? frame : nullptr;
+  };
+  Publish(
+      "ACT_QueryParameters",
+      [current](TAction &) {
+        if (dbdesign::TQuerySQLDesignerFrame *frame = current())
+          frame->EditParameters();
+      },
+      [current](TAction &action) { action.Enabled = current() != nullptr; });
+}
 TDBGSourceActions::TDBGSourceActions() : TModuleActions("DBGSource") {}
 TProjectActions::TProjectActions() : TCommonActions("Project") {
   BRAVEL_PUBLISH_ALL(Project)

@@ -14,6 +14,8 @@
 #include "compiler/build/ProjectProgrammes.h"
 #include "compiler/model/SemanticMap.h"
 #include "compiler/model/UnitEntities.h"
+#include "designers/DesignedForm.h"
+#include "platform/rtl/SysUtils.h"
 #include "project/ItemEditor.h"
 #include "project/ItemKinds.h"
 #include "project/MiscProject.h"
@@ -417,6 +419,36 @@ void OnThemeChanged(TRobotEvent &event) {
   ThumbnailsManager().QueueGenerate();
 }
 
+// A style renamed in the theme: every page, form, report and widget that
+// uses it, open or closed, refers to the new name; the catalog and their
+// browser units are read again at the next bind.
+void OnStyleRenamed(TRobotEvent &event) {
+  project::TBRProject *project = ProjectOf(event);
+  auto *rename = dynamic_cast<TStyleRenameEvent *>(&event);
+  if (!project || project->Closing || !rename || rename->OldStyleName.empty() || rename->NewStyleName.empty())
+    return;
+  for (int kind : {project::ikPage, project::ikForm, project::ikReport, project::ikWidget}) {
+    const project::TBRItemList &items = project->ItemList(project::ItemListIndex(kind));
+    for (int i = 0; i < items.Count(); ++i) {
+      auto *item = dynamic_cast<designers::TBRDesignedForm *>(items.GetItem(i));
+      if (!item)
+        continue;
+      const std::string used = item->GetStylesUsed();
+      bool uses = false;
+      for (size_t start = 0; start <= used.size() && !uses;) {
+        const size_t comma = std::min(used.find(',', start), used.size());
+        uses = rtl::SameText(used.substr(start, comma - start), rename->OldStyleName);
+        start = comma + 1;
+      }
+      if (!uses || !item->RenameStyle(rename->OldStyleName, rename->NewStyleName))
+        continue;
+      MarkBrowserUnitChanged(*project, item->GetName());
+      RecordChange(*project, item->GetName(), 0);
+    }
+  }
+  MarkBrowserUnitChanged(*project, "SystemCatalogBrowser");
+}
+
 } // namespace
 
 void TRobotEvent::Send(std::unique_ptr<TRobotEvent> event, bool forced) {
@@ -442,7 +474,8 @@ void TRobot::Dispatch(TRobotEvent &event) {
 TEnvironmentRobot::TEnvironmentRobot() {
   // The browser host, the colour-scheme editor, the galleries and the
   // custom-control buttons are not part of this environment.
-  On({rk::ColorScheme, rk::ThemesInstalled, rk::ThemeFonts, rk::CustomControls, rk::StyleRenamed}, NothingToUpdate);
+  On({rk::ColorScheme, rk::ThemesInstalled, rk::ThemeFonts, rk::CustomControls}, NothingToUpdate);
+  On({rk::StyleRenamed}, OnStyleRenamed);
   On({rk::ItemCreated, rk::ItemClosed, rk::ItemRemoved}, OnThumbnailItem);
   // The project's record is read once its editor exists: the design theme
   // follows what the record names.

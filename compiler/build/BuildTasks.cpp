@@ -41,6 +41,7 @@
 #include "database/Definitions.h"
 #include "database/FBDataSet.h"
 #include "database/StorageRecord.h"
+#include "foundation/WebParameterList.h"
 #include "foundation/SourceAlignment.h"
 #include "foundation/XmlParser.h"
 #include "foundation/BRClasses.h"
@@ -1517,6 +1518,11 @@ std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject 
       for (int32_t n = 0; n < count; ++n)
         if (std::string key = header->ReadString("Key Fields", "Line" + std::to_string(n), ""); !key.empty())
           query.KeyFields.push_back(std::move(key));
+      // The parameters with the values the designer gave them.
+      foundation::TWebParameterList parameters;
+      parameters.LoadFromIni(*header, "");
+      for (int n = 0; n < parameters.Count(); ++n)
+        query.Data.ParameterDefaults.emplace_back(parameters[n]->Name(), parameters[n]->DefaultValue());
     }
     // The item's settings as stored: the cache of an item not opened in a
     // designer holds its header alone.

@@ -498,6 +498,8 @@ public:
   std::unique_ptr<TSQLAbstractSelect> Select;
   std::unique_ptr<TDBQueryDefinition> Definition;
   std::vector<TSQLReference *> Parameters;
+  // The parameter names the database found in a described statement.
+  std::vector<std::string> DescribedParameterNames() const;
 
 private:
   // The fields behind the ports of a described query, and the parameter

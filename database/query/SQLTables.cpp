@@ -173,6 +173,13 @@ void TSQLQuery::LoadDescribed(const std::string &sql) {
   }
 }
 
+std::vector<std::string> TSQLQuery::DescribedParameterNames() const {
+  std::vector<std::string> names;
+  for (const auto &parameter : FDescribedParameters)
+    names.push_back(parameter->Name);
+  return names;
+}
+
 bool TSQLQuery::Validate(std::string &message) {
   if (!Select)
     return true;

@@ -8,8 +8,11 @@
 
 #include "dbdesign/QueryDesignFrame.h"
 #include "dbdesign/QuerySQLDesignerFrame.h"
+#include "dbdesign/gui/WebMethodDesignerView.h"
+#include "designers/WebDocumentItem.h"
 #include "editor/HighlightParser.h"
 #include "editor/gui/EditorLook.h"
+#include "foundation/gui/GuiUtils.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "project/ItemEditorHost.h"
 #include "project/ItemKinds.h"
@@ -140,11 +143,13 @@ void InstallQueryViews() {
       editor->SQLFrame().OnChanged();
     return true;
   };
-  services.AssignParameters = [](const std::vector<std::string> &names, std::vector<std::string> &values) {
-    for (size_t i = 0; i < names.size(); ++i)
-      if (!foundation::gui::InputQueryBox("Parameters", names[i], values[i]))
-        return false;
-    return true;
+  // A query's parameters come from its statement: their values, types and
+  // descriptions are edited, no row is added.
+  services.EditParameters = [](foundation::TWebParameterList &list, int language) {
+    return ShowParametersDialog(foundation::gui::MainFormHandle(), list, foundation::WebParameterKindBit(foundation::wpkQuery),
+                                uint8_t(language), false,
+                                (1u << TWebParameterGrid::colDefault) | (1u << TWebParameterGrid::colType) |
+                                    (1u << TWebParameterGrid::colDescription));
   };
   services.ConfirmYesNoCancel = [](const std::string &text) { return foundation::gui::ConfirmYesNoCancel(text); };
   services.ShowWaitMessage = [](const std::string &text) {
@@ -156,8 +161,19 @@ void InstallQueryViews() {
       host->HideWaitMessage();
   };
   SetQueryViewServices(std::move(services));
+  // The same dialog edits a form's or report's parameters: the built-in
+  // ones' values and the document's own, which may be added.
+  designers::SetDocumentParametersDialog([](foundation::TWebParameterList &list, int language) {
+    return ShowParametersDialog(foundation::gui::MainFormHandle(), list,
+                                foundation::WebParameterKindBit(foundation::wpkDataSource) |
+                                    foundation::WebParameterKindBit(foundation::wpkMethod),
+                                uint8_t(language), true, 0x3E);
+  });
 }
 
-void UninstallQueryViews() { SetQueryViewServices({}); }
+void UninstallQueryViews() {
+  SetQueryViewServices({});
+  designers::SetDocumentParametersDialog(nullptr);
+}
 
 } // namespace bravel::dbdesign::gui

@@ -58,7 +58,7 @@ private:
 QWidget *CreateQuerySQLView(project::TItemEditorFrame &frame, QWidget *parent);
 
 // Start-up: the syntax error box and the new SQL query the read-only text
-// offers.
+// offers, and the parameters dialog of queries, forms and reports.
 void InstallQueryViews();
 void UninstallQueryViews();
 

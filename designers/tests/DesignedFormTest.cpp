@@ -139,6 +139,13 @@ constexpr char StyledDesign[] = R"(<?xml version="1.0" encoding="utf-8"?>
         </item>
       </ControlStyles>
     </brn:object>
+    <brn:object brn:name="Button2" brn:class="TWebButton">
+      <ControlStyles brn:type="collection">
+        <item SProps="'old|Color,BorderColor'" Font.SProps="'Name,Size'" />
+        <item SProps="'Older|Color'" />
+        <item SProps="'Old'" />
+      </ControlStyles>
+    </brn:object>
   </brn:object>
 </brn:object>
 )";
@@ -154,6 +161,11 @@ TEST_F(DesignedFormTest, RenameStyleRewritesTheStoredReferencesAndFacts) {
   EXPECT_NE(design.find("'#Theme#Styles.Bold.Font.Size'"), std::string::npos) << design;
   EXPECT_NE(design.find("'#Theme#Styles.Older.Width'"), std::string::npos) << design;
   EXPECT_EQ(design.find("Styles.Old."), std::string::npos) << design;
+  // The style a control applies, named first in its "SProps" text.
+  EXPECT_NE(design.find("SProps=\"'Bold|Color,BorderColor'\""), std::string::npos) << design;
+  EXPECT_NE(design.find("Font.SProps=\"'Name,Size'\""), std::string::npos) << design;
+  EXPECT_NE(design.find("SProps=\"'Older|Color'\""), std::string::npos) << design;
+  EXPECT_NE(design.find("SProps=\"'Bold'\""), std::string::npos) << design;
   EXPECT_EQ(item.GetStylesUsed(), "Plain,Bold,Older");
 }
 

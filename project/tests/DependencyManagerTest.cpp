@@ -47,6 +47,8 @@ protected:
     Item("Master", ikPage, {});
     Item("Page1", ikPage, {{"FastLookup/WebDocName", "Form1"}, {"FastLookup/ParentPage", "Master"}});
     Item("Page2", ikPage, {{"FastLookup/ParentPage", "master"}});
+    // Form2 shown in Form1's Sub1, another form in its Sub2.
+    Item("Page3", ikPage, {{"FastLookup/State", "I(Form2!Form1%3ASub1!)I(Other!Form1%3ASub2!)"}});
     Item("Clock", ikWidget, {});
   }
 
@@ -95,8 +97,9 @@ TEST_F(DependencyManagerTest, UsersAreLabelledByTheKindOfReference) {
       {"Customers", dkAll, {"Base Table/Query: QOrders", "Assigned To LookupSource: Form1"}},
       {"QOrders", dkAll, {"Assigned To DataSource: Form2"}},
       {"QSelf", dkAll, {}},
-      {"Form2", dkAll, {"SubForm/SubReport: Report1", "SubForm/SubReport: Form1"}},
-      {"Form1", dkAll, {"SubForm/SubReport: Report1", "Page Section: Page1"}},
+      // A page whose states show the form, or place forms in it, uses it.
+      {"Form2", dkAll, {"SubForm/SubReport: Report1", "SubForm/SubReport: Form1", "Page Section: Page3"}},
+      {"Form1", dkAll, {"SubForm/SubReport: Report1", "Page Section: Page1", "Page Section: Page3"}},
       {"Form1", dkSubForm, {"SubForm/SubReport: Report1"}},
       {"Master", dkAll, {"Page Section: Page1"}},
       {"Clock", dkAll, {"Widget: Form3"}},
@@ -163,8 +166,14 @@ TEST_F(DependencyManagerTest, RenamesCarryIntoTheUsersRecordsAndAreAnnounced) {
         {"QOrders", "Original Tables/Name=Customers"}}},
       {"Form2",
        "Detail",
-       {{"Form1", "FastLookup/ChildForms=Detail"}, {"Report1", "FastLookup/ChildForms=Detail,Form1"}}},
-      {"Form1", "Main", {{"Page1", "FastLookup/WebDocName=Main"}, {"Report1", "FastLookup/ChildForms=Detail,Main"}}},
+       {{"Form1", "FastLookup/ChildForms=Detail"},
+        {"Report1", "FastLookup/ChildForms=Detail,Form1"},
+        {"Page3", "FastLookup/State=I(Detail!Form1%3ASub1!)I(Other!Form1%3ASub2!)"}}},
+      {"Form1",
+       "Main",
+       {{"Page1", "FastLookup/WebDocName=Main"},
+        {"Report1", "FastLookup/ChildForms=Detail,Main"},
+        {"Page3", "FastLookup/State=I(Detail!Main%3ASub1!)I(Other!Main%3ASub2!)"}}},
       {"Master",
        "Top",
        {{"Page1", "FastLookup/ParentPage=Top"}, {"Page2", "FastLookup/ParentPage=master"}}},

@@ -83,7 +83,7 @@ TEST_F(RibbonActionsTest, TheCurrentModuleDecidesWhichActionsAreEnabled) {
       {"Table", "ACT_TableParameters", false}, // waits for the table designer
       {"Table", "ACT_PrimaryKey", false},    // no table design is shown
       {"Query", "ACT_PrimaryKey", false},
-      {"QuerySQL", "ACT_QueryParameters", false}, // waits for the query designer
+      {"QuerySQL", "ACT_QueryParameters", false}, // no SQL view shows
       {"QuerySQL", "ACT_Refresh", true},
       {"QuerySQL", "ACT_Find", false},        // no code editor is shown
       {"Module", "ACT_Replace", true},

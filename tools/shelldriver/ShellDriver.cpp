@@ -179,7 +179,8 @@
 //   .selected, .ghosted, .thumbnails (the buttons shown as thumbnails),
 //   .pictures (the buttons whose items have a cached picture), .status,
 //   .mode, .size, .package; dialog.text and dialog.rows hold the last
-//   answered dialog's labels and list rows)
+//   answered dialog's labels and list rows, dialog.grid its design grid's
+//   rows that hold text, before the answer's values)
 //   projectsql STATEMENT       runs a statement on the open project's
 //                              application database
 //   additem NAME KIND [SECTION/KEY=VALUE]...  an item of the open project
@@ -298,7 +299,9 @@
 //                              up, one per dialog): the named edits, combos
 //                              and labels get the values (a list the entry
 //                              of that text, a check or radio box 1 or 0,
-//                              a grid's cell "ROW,COL,TEXT" from 0),
+//                              a grid's cell "ROW,COL,TEXT" from 0; a
+//                              design grid's "ROW,COL,TEXT" as the grid
+//                              counts, typed or picked as a user does),
 //                              the dialog's picture
 //                              is saved, then OK, Cancel or "Replace All";
 //                              "press" clicks the named button, which opens
@@ -369,6 +372,8 @@
 //   ribbon states              the form designer ribbon's selection-bound
 //                              items (key ribbon.states: "NAME:ENABLED/DOWN"
 //                              each, "," between)
+//   stylename NAME             the style the current designer's control NAME
+//                              refers to (key stylename.NAME)
 //   effect NAME TRANSFORM      the current designer's control NAME's image
 //                              effect transformation TRANSFORM (key
 //                              effect.NAME.TRANSFORM: "Transform=...;" and
@@ -698,7 +703,7 @@ struct TDriver {
   std::string LastDialog;
   // The labels ("|" between) and list rows ("|" between rows, "/" between
   // cells) of the last dialog answered.
-  std::string LastDialogText, LastDialogRows;
+  std::string LastDialogText, LastDialogRows, LastDialogGrid;
   // The visible multi-line texts ("NAME:TEXT", "|" between) of the last
   // dialog answered that showed any, as they stood when the answer came.
   std::string LastDialogMemos;
@@ -999,6 +1004,36 @@ bravel::editor::gui::TBRMemo *ShownMemo() {
   return view ? &view->Memo() : nullptr;
 }
 
+// Clicks a design grid's cell (COL, ROW as the grid counts them) and types
+// TEXT into its editor, or picks it from its drop-down, then Enter.
+void TypeIntoDesignGrid(QWidget &view, int column, int row, const std::string &text, const std::string &line) {
+  auto *table = view.findChild<QTableWidget *>("DesignGrid");
+  auto *edit = view.findChild<QLineEdit *>("CellEdit");
+  auto *combo = view.findChild<QComboBox *>("CellCombo");
+  if (!table || !edit || !combo)
+    throw bravel::rtl::Exception("no design grid: " + line);
+  const QRect cell = table->visualRect(table->model()->index(row - 1, column));
+  if (!cell.isValid())
+    throw bravel::rtl::Exception("no such cell: " + line);
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+  QApplication::processEvents();
+  if (combo->isVisible())
+    if (const int at = combo->findText(QString::fromStdString(text)); at >= 0) {
+      combo->setCurrentIndex(at);
+      emit combo->activated(at);
+      QApplication::processEvents();
+      return;
+    }
+  QLineEdit *target = edit->isVisible() ? edit : combo->isVisible() ? combo->lineEdit() : nullptr;
+  if (!target)
+    throw bravel::rtl::Exception("the cell has no editor: " + line);
+  target->selectAll();
+  QTest::keyClick(target, Qt::Key_Delete);
+  QTest::keyClicks(target, QString::fromStdString(text));
+  QTest::keyClick(target, Qt::Key_Return);
+  QApplication::processEvents();
+}
+
 // Works the current table designer's grid as the user does: "tablecell COL
 // ROW TEXT" clicks the cell, types TEXT as keys into its editor and presses
 // Enter; "tablepick COL ROW ITEM" clicks the cell and picks ITEM in its
@@ -1230,6 +1265,7 @@ TState Snapshot(TDriver &driver) {
   }
   state["dialog.text"] = driver.LastDialogText;
   state["dialog.rows"] = driver.LastDialogRows;
+  state["dialog.grid"] = driver.LastDialogGrid;
   state["exception.details"] = driver.LastException;
   if (bravel::debug::TDebugger *debugger = bravel::debug::DebuggerIfMade()) {
     std::vector<std::string> points, scriptPoints;
@@ -2820,6 +2856,21 @@ void AnswerDialog(TDriver &driver) {
       }
     driver.LastDialogText = Join(labels, "|");
     driver.LastDialogRows = Join(rows, "|");
+    // A design grid's rows that hold text, its cells "/" between.
+    std::vector<std::string> gridRows;
+    for (QTableWidget *table : dialog->findChildren<QTableWidget *>(QStringLiteral("DesignGrid")))
+      for (int r = 0; r < table->rowCount(); ++r) {
+        std::vector<std::string> cells;
+        bool any = false;
+        for (int c = 0; c < table->columnCount(); ++c) {
+          QTableWidgetItem *item = table->item(r, c);
+          cells.push_back(item ? item->text().toStdString() : std::string());
+          any = any || !cells.back().empty();
+        }
+        if (any)
+          gridRows.push_back(Join(cells, "/"));
+      }
+    driver.LastDialogGrid = Join(gridRows, "|");
     std::vector<std::string> memos;
     for (QPlainTextEdit *memo : dialog->findChildren<QPlainTextEdit *>())
       if (memo->isVisible())
@@ -2858,7 +2909,16 @@ void AnswerDialog(TDriver &driver) {
       whole->setValue(std::stoi(value));
     else if (auto *label = qobject_cast<QLabel *>(field))
       label->setText(QString::fromStdString(value));
-    else if (auto *grid = qobject_cast<QTableWidget *>(field)) {
+    else if (QTableWidget *design = field ? field->findChild<QTableWidget *>("DesignGrid") : nullptr) {
+      // "ROW,COL,TEXT" of a design grid (row 1 is its first data row):
+      // the cell clicked, the text typed or picked, Enter.
+      const size_t first = value.find(','), second = first == std::string::npos ? first : value.find(',', first + 1);
+      if (second == std::string::npos)
+        throw bravel::rtl::Exception("a grid's value is ROW,COL,TEXT: " + value);
+      TypeIntoDesignGrid(*field, std::stoi(value.substr(first + 1, second - first - 1)),
+                         std::stoi(value.substr(0, first)), value.substr(second + 1), name);
+      (void)design;
+    } else if (auto *grid = qobject_cast<QTableWidget *>(field)) {
       // "ROW,COL,TEXT": one cell of a grid (from 0).
       const size_t first = value.find(','), second = first == std::string::npos ? first : value.find(',', first + 1);
       if (second == std::string::npos)
@@ -4416,6 +4476,16 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       std::string text = t ? bravel::themes::gui::TransformationText(*t) : std::string("none");
       std::replace(text.begin(), text.end(), '\n', ';');
       driver.Facts["effect." + words[1] + "." + words[2]] = text;
+    } else if (command == "stylename") {
+      // stylename NAME: the style the current designer's control refers to.
+      bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
+      auto *control =
+          designer ? dynamic_cast<bravel::controls::TBRControl *>(designer->DesignRoot()->FindComponent(words.at(1)))
+                   : nullptr;
+      if (!control)
+        throw bravel::rtl::Exception("no control: " + line);
+      const bravel::controls::TWebControlThemedProperties *themed = control->FindThemedProperties();
+      driver.Facts["stylename." + words[1]] = themed ? themed->GetStyleName() : std::string();
     } else if (command == "bandcolor" || command == "setprop") {
       // bandcolor BAND COLOUR: a shown band's colour number (536870911 for
       // none). setprop CONTROL PROPERTY TEXT: a text property of a control.

@@ -278,6 +278,68 @@ TEST_F(WebDocumentFactsTest, OnlyAFormWithADataSourceHasPagingParameters) {
   EXPECT_EQ(list[0]->Name(), "ViewMode");
 }
 
+// The parameters dialog's rows: the filter, the page size (a number only)
+// and the view mode become the open form's and reach the record with the
+// save, the others are its own parameters; Cancel changes nothing.
+TEST_F(WebDocumentFactsTest, TheParametersDialogsRowsBecomeTheFormsSettings) {
+  struct TCase {
+    const char *Case, *ViewMode, *PageSize;
+    int32_t StoredViewMode;
+    const char *StoredPageSize;
+  };
+  const TCase cases[] = {
+      {"single", "vmSingle", "25", 0, "25"},
+      {"editable list", "vmContinuousEditable", "5", 2, "5"},
+      {"anything else is continuous", "vmWhatever", "7", 1, "7"},
+      {"a page size that is no number is left", "vmSingle", "lots", 0, "10"},
+  };
+  int n = 0;
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Case);
+    TBRWebDocument &form = AddDocument("Orders" + std::to_string(n++), project::ikForm);
+    Store(form, {{"FastLookup", "DataSource", "Customers"}, {"FastLookup", "ViewMode", "1"}});
+    Open(form);
+    bool confirm = false;
+    SetDocumentParametersDialog([&](foundation::TWebParameterList &list, int) {
+      for (int i = 0; i < list.Count(); ++i) {
+        foundation::TWebParameter &p = *list[i];
+        if (p.Name() == "ViewMode")
+          p.SetDefaultValue(c.ViewMode);
+        else if (p.Name() == "PageSize")
+          p.SetDefaultValue(c.PageSize);
+        else if (p.Name() == "SQLFilter")
+          p.SetDefaultValue("AMOUNT > 100");
+      }
+      list.AddParameter(foundation::wpkMethod, "Since", "Integer", "In", "2020", "", "");
+      return confirm;
+    });
+    EXPECT_FALSE(form.EditParameters());
+    EXPECT_EQ(form.GetDocument()->SQLFilter(), "");
+    EXPECT_FALSE(form.Editor->DefaultFrame()->Modified);
+    confirm = true;
+    EXPECT_TRUE(form.EditParameters());
+    SetDocumentParametersDialog(nullptr);
+    EXPECT_TRUE(form.Editor->DefaultFrame()->Modified);
+    EXPECT_EQ(form.GetDocument()->SQLFilter(), "AMOUNT > 100");
+    ASSERT_TRUE(form.Editor->Save());
+    form.Close(false);
+    EXPECT_EQ(form.Data->GetHeader()->ReadInteger("FastLookup", "ViewMode", -1), c.StoredViewMode);
+    foundation::TWebParameterList list;
+    form.GetParameters(list);
+    ASSERT_NE(list.FindByName("Since"), nullptr);
+    EXPECT_EQ(list.FindByName("Since")->DefaultValue(), "2020");
+    // A single form has no column count.
+    EXPECT_EQ(list.FindByName("ColumnCount") != nullptr, c.StoredViewMode != 0);
+    ASSERT_NE(list.FindByName("PageSize"), nullptr);
+    EXPECT_EQ(list.FindByName("PageSize")->DefaultValue(), c.StoredPageSize);
+    // Opened again, the document starts from what was saved.
+    Open(form);
+    EXPECT_EQ(form.GetDocument()->SQLFilter(), "AMOUNT > 100");
+    EXPECT_EQ(std::to_string(form.GetDocument()->GetPageSize()), c.StoredPageSize);
+    form.Close(false);
+  }
+}
+
 TEST_F(WebDocumentFactsTest, AFormSavesItsColumnCountAndTheBarsThatAreNotTheDefault) {
   TBRWebDocument &item = AddDocument("Orders", project::ikForm);
   auto &form = dynamic_cast<TBRWebForm &>(item);
