@@ -492,5 +492,41 @@ TEST(ODBCFreeTDS, ClosedPortGivesTheDriversDiagnostic) {
   ClearODBCDialects();
 }
 
+// MDB Tools reads Access files; no Debian tool writes one, so only its
+// refusals can be shown here: a missing file and a file that is no Access
+// file come back as errors through the Access dialect, and nothing is
+// made on disk.
+TEST(ODBCMDBTools, FilesItCannotReadAreRefused) {
+  UsePrivateDriverList();
+  if (!fs::exists(MDBToolsDriverFile))
+    GTEST_SKIP() << "the MDB Tools ODBC driver is not installed (odbc-mdbtools)";
+  TRecordingServices services;
+  ClearDriverRegistry();
+  RegisterODBCDrivers();
+  foundation::testing::TScratchFolder folder;
+  const std::string missing = folder.Path() + "/missing.mdb", text = folder.Path() + "/notes.mdb";
+  std::ofstream(text) << "not an Access file\n";
+  for (const std::string &file : {missing, text}) {
+    SCOPED_TRACE(file);
+    auto address = std::make_unique<TDBAddress>("ODBC", "", "", "", "Driver={Bravel MDBTools};DBQ=" + file + ";");
+    address->DBMSName = "ACCESS";
+    TDatabase handle(std::move(address), false, "", "", false, false, true, "");
+    auto *access = dynamic_cast<TDBMSAccess *>(handle.GetImplementation());
+    ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->GetConnectionText(), file);
+    try {
+      handle.Connect(false);
+      ADD_FAILURE() << "connected";
+    } catch (const odbc::EODBCError &error) {
+      // The driver leaves no diagnostic record: the failed call is named.
+      EXPECT_NE(error.Message().find("SQLDriverConnect"), std::string::npos) << error.Message();
+    }
+    EXPECT_FALSE(handle.IsConnected());
+  }
+  EXPECT_FALSE(fs::exists(missing));
+  ClearDriverRegistry();
+  ClearODBCDialects();
+}
+
 } // namespace
 } // namespace bravel::database
