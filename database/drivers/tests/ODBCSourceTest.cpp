@@ -256,6 +256,47 @@ TEST_F(ODBCSQLite, UpdatesTablesFromTheirDefinitions) {
   EXPECT_EQ(made.Fields.size(), 2u);
 }
 
+// The SQL Server dialect on a SQLite file that answers SQL Server's catalog
+// functions (tests/sqlserver): a table's columns come with what only those
+// functions tell, identity, seed and increment, row GUID and length.
+TEST_F(ODBCSQLite, SQLServerReadsColumnPropertiesFromTheServer) {
+  odbc::TODBCConnection connection;
+  connection.Open(ConnectionString);
+  for (const char *sql :
+       {"CREATE TABLE Codes (id INT NOT NULL PRIMARY KEY, code VARCHAR NOT NULL, tag VARCHAR)",
+        "CREATE TABLE sqlserver_columns (tbl, col, rowguid, isidentity, length, seed, incr)",
+        "INSERT INTO sqlserver_columns VALUES ('Codes', 'id', 0, 1, 4, '100', '5')",
+        "INSERT INTO sqlserver_columns VALUES ('Codes', 'code', 1, 0, 24, NULL, NULL)"})
+    connection.ExecuteDirect(sql);
+  auto address = std::make_unique<TDBAddress>("ODBC", "", "", "",
+                                              ConnectionString + ";LoadExt=" + BRAVEL_SQLSERVER_CATALOG);
+  address->DBMSName = "Microsoft SQL Server";
+  TDatabase handle(std::move(address), false, "", "", false, false, true, "");
+  handle.Connect(false);
+  ASSERT_NE(dynamic_cast<TDBMSSQL *>(handle.GetImplementation()), nullptr);
+  TDBTableDefinition table(&handle, "Codes");
+  handle.LoadTableDefinition(table, true, true);
+  ASSERT_EQ(table.Fields.size(), 3u);
+  struct TExpected {
+    const char *Name;
+    bool Identity;
+    const char *Seed;
+    const char *Increment;
+    bool RowGuid;
+    int Length;
+  } expected[] = {{"id", true, "100", "5", false, 4}, {"code", false, "", "", true, 24}, {"tag", false, "", "", false, 0}};
+  for (const TExpected &e : expected) {
+    SCOPED_TRACE(e.Name);
+    auto *field = dynamic_cast<TMSSQLDBFieldDefinition *>(table.FindField(e.Name));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->IsIdentity, e.Identity);
+    EXPECT_EQ(field->IdentitySeed, e.Seed);
+    EXPECT_EQ(field->IdentityIncrement, e.Increment);
+    EXPECT_EQ(field->IsRowGuid, e.RowGuid);
+    EXPECT_EQ(field->ColumnLength, e.Length);
+  }
+}
+
 // A column's default comes out as SQL text whatever the source's driver
 // does with it: a string literal in single quotes with its quotes doubled,
 // a number or an expression as written, no default as empty.
