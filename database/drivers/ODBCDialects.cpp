@@ -659,33 +659,6 @@ void TDBMSAccess::ApplyTableDefinition(TDBTableDefinition &definition, int optio
   RefuseAccessChange();
 }
 
-std::string TDBMSAccess::ConversionFunction(int code) {
-  switch (code) {
-  case 2:
-    return "CDec";
-  case 4:
-    return "CLng";
-  case 5:
-    return "CInt";
-  case 7:
-    return "CSng";
-  case 8:
-    return "CDbl";
-  case 12:
-    return "Cstr";
-  case 93:
-    return "CDate";
-  case -7:
-    return "CBool";
-  case -6:
-    return "CByte";
-  case -1:
-    return "CStr";
-  default:
-    return {};
-  }
-}
-
 void TDBMSAccess::ScriptAddField(TDBFieldDefinition &field, TDBTableDefinition &table, TSQLScript &script,
                                  int option) {
   // A new column is made in the catalog with its properties.

@@ -178,10 +178,6 @@ public:
                             TSQLScript &script) override;
   void ScriptChangeDefault(TDBFieldDefinition &newField, TDBTableDefinition &table, TDBFieldDefinition &oldField,
                            TSQLScript &script) override;
-
-  // The function that converts a column's values to a type code, empty
-  // for a code without one.
-  static std::string ConversionFunction(int code);
 };
 
 // ---------------------------------------------------------------------------

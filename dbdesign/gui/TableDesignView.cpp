@@ -412,8 +412,9 @@ void TFieldPropertyView::BuildControls(QGridLayout &layout) {
       connect(button, &QAbstractButton::clicked, this, [this, name](bool checked) {
         if (FRefreshing)
           return;
+        // A radio button clicked is the checked one of its group.
         if (TFrameControl *clicked = FPanel.FindControl(name); clicked && clicked->Kind != fcButton)
-          clicked->Checked = checked;
+          clicked->Checked = clicked->Kind == fcRadioButton || checked;
         FPanel.ControlClicked(name);
         Refresh();
       });
