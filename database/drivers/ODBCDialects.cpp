@@ -2,6 +2,7 @@
 // their schema changes.
 #include "database/drivers/ODBCDialects.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -623,6 +624,19 @@ void TDBMSAccess::GetSQLSyntax(TSQLSyntax &syntax) {
 
 std::unique_ptr<TDBDataTypeManager> TDBMSAccess::CreateDataTypeManager() {
   return std::make_unique<TAccessDataTypeManager>(this);
+}
+
+void TDBMSAccess::SetFieldType(TDBFieldDefinition &field, const std::string &typeName, int code, int option) {
+  TODBCImplementation::SetFieldType(field, typeName, code, option);
+  const auto &types = GetDataTypeManager().Types();
+  auto named = std::find_if(types.begin(), types.end(), [&](const auto &type) {
+    return type->Code == code && foundation::IsSameText(type->TypeName, typeName);
+  });
+  if (named != types.end())
+    return;
+  auto coded = std::find_if(types.begin(), types.end(), [&](const auto &type) { return type->Code == code; });
+  if (coded != types.end())
+    field.DataType->Name = (*coded)->TypeName;
 }
 
 void TDBMSAccess::MarkPrimaryKey(const std::optional<std::vector<std::string>> &keyColumns,

@@ -161,6 +161,10 @@ public:
   std::string GetNameText(const std::string &name) override;
   void GetSQLSyntax(TSQLSyntax &syntax) override;
   std::unique_ptr<TDBDataTypeManager> CreateDataTypeManager() override;
+  // A type name the type table does not hold (the MDB Tools driver
+  // reports Access's own, "Long Integer", "Memo/Hyperlink"...) becomes the
+  // table's first type of the same code.
+  void SetFieldType(TDBFieldDefinition &field, const std::string &typeName, int code, int option) override;
   // A key field is one of the index "PrimaryKey"; never cleared here.
   void MarkPrimaryKey(const std::optional<std::vector<std::string>> &keyColumns, TDBFieldDefinition &field) override;
   void CreateDatabase(bool createStorage, const std::string &characterSet) override;

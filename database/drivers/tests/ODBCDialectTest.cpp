@@ -383,6 +383,23 @@ TEST(ODBCDialects, AccessDetails) {
     EXPECT_EQ(type->NativeCode, t.Native);
   }
 
+  // Type names as the table has them stay; others (MDB Tools reports
+  // Access's own) take the table's first type of their code.
+  struct TReported {
+    const char *Name;
+    int Code;
+    const char *Type;
+  } reported[] = {{"COUNTER", 4, "COUNTER"},      {"counter", 4, "counter"}, {"Long Integer", 4, "INTEGER"},
+                  {"Text", 12, "VARCHAR"},         {"Memo/Hyperlink", -1, "LONGCHAR"},
+                  {"Currency", 2, "Currency"},     {"Numeric", 2, "DECIMAL"}, {"Boolean", -7, "BIT"},    {"Replication ID", -11, "Replication ID"}};
+  for (const TReported &r : reported) {
+    SCOPED_TRACE(r.Name);
+    TDBFieldDefinition *read = driver.GetDataTypeManager().CreateField(&table);
+    driver.SetFieldType(*read, r.Name, r.Code, 0);
+    EXPECT_EQ(read->DataType->Name, r.Type);
+    EXPECT_EQ(read->DataType->Code, r.Code);
+  }
+
   // Nothing changes an Access file here: a script, a table, a new file.
   std::unique_ptr<TSQLScript> script = driver.CreateScript("change");
   script->Add("ALTER TABLE `T` DROP `A`");

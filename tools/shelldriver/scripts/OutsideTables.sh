@@ -12,7 +12,7 @@ driver=$1 home=$2 scripts=$3 out=$4 catalog=$5
 fixture=$home.fixture
 rm -rf "$fixture" "$home" && mkdir -p "$fixture" || exit 1
 cp -r "$scripts/data/Designs" "$fixture/" || exit 1
-sqlite3 "$fixture/outside.db" "CREATE TABLE Parts (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR NOT NULL, \
+sqlite3 "$fixture/outside.db" "CREATE TABLE Parts (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(30) NOT NULL, \
   price DOUBLE, made DATETIME, stocked BIT); \
   CREATE TABLE Codes (code VARCHAR NOT NULL PRIMARY KEY, seq INT NOT NULL, note VARCHAR); \
   CREATE TABLE sqlserver_columns (tbl, col, rowguid, isidentity, length, seed, incr); \
