@@ -432,7 +432,10 @@ void TFieldPropertyView::BuildControls(QGridLayout &layout) {
       column = control.Kind == fcLabel ? 0 : 1;
     }
     open[slot] = control.Kind == fcLabel || continues;
-    grid->addWidget(widget, row, column);
+    // A check box or radio button is as wide as its caption: a click beside
+    // it is no click on it.
+    const bool button = control.Kind == fcCheckBox || control.Kind == fcRadioButton;
+    grid->addWidget(widget, row, column, button ? Qt::AlignLeft : Qt::Alignment());
   }
   for (size_t slot = 0; slot < cursors.size(); ++slot) {
     QWidget *container = slot < containers.size() ? containers[slot] : own;

@@ -209,7 +209,8 @@
 //   fieldcell NAME ROW COL TEXT  sets a cell of the main window's table NAME
 //   fieldedit NAME ROW COL TEXT  types TEXT into that cell's editor, left open
 //   fieldchoose NAME TEXT      picks the entry TEXT of the main window's list
-//                              NAME (as a user's choice)
+//                              NAME (as a user's choice), or shows the page
+//                              TEXT of its page control NAME
 //   tablecell COL ROW TEXT     the current table designer's grid (or the
 //                              web method designer's): clicks the
 //                              cell, types TEXT into its editor, then Enter
@@ -530,6 +531,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QLabel>
+#include <QTabWidget>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QMenu>
@@ -2121,6 +2123,15 @@ void UseMainWindowField(const std::string &command, const std::vector<std::strin
     if (!button)
       throw bravel::rtl::Exception("not a button: " + line);
     QTest::mouseClick(button, Qt::LeftButton);
+  } else if (command == "fieldchoose" && qobject_cast<QTabWidget *>(field)) {
+    auto *pages = qobject_cast<QTabWidget *>(field);
+    int at = -1;
+    for (int i = 0; i < pages->count() && at < 0; ++i)
+      if (pages->tabText(i) == QString::fromStdString(Rest(line, 2)))
+        at = i;
+    if (at < 0)
+      throw bravel::rtl::Exception("no such page: " + line);
+    pages->setCurrentIndex(at);
   } else if (command == "fieldchoose") {
     auto *combo = qobject_cast<QComboBox *>(field);
     const int at = combo ? combo->findText(QString::fromStdString(Rest(line, 2))) : -1;
