@@ -30,18 +30,6 @@ namespace bravel::dbdesign {
 
 namespace {
 
-// The ODBC connection string's value braced, so that ";" and "=" in it stay
-// part of it ("}" doubled inside).
-std::string Braced(const std::string &value) {
-  std::string result = "{";
-  for (char c : value) {
-    result += c;
-    if (c == '}')
-      result += '}';
-  }
-  return result + "}";
-}
-
 // The rows of any driver's data set, read as text by column name.
 class TRowReader {
 public:
@@ -204,7 +192,11 @@ std::unique_ptr<database::TDBAddress> ExternalAddress(const std::string &typeID,
 }
 
 std::string AccessConnectionString(const std::string &fileName) {
-  return "Driver=MDBTools;DBQ=" + Braced(fileName) + ";";
+  // The MDB Tools driver takes DBQ as it stands, up to the next ";": braces
+  // would be read as part of the name, and a ";" cannot be passed at all.
+  if (fileName.find(';') != std::string::npos)
+    throw rtl::Exception("The Access file \"" + fileName + "\" cannot be read: its name holds a \";\".");
+  return "Driver=MDBTools;DBQ=" + fileName + ";";
 }
 
 std::unique_ptr<database::TDatabase> OpenExternalDatabase(const database::TDBAddress &address) {

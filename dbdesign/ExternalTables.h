@@ -25,7 +25,8 @@ namespace bravel::dbdesign {
 std::unique_ptr<database::TDBAddress> ExternalAddress(const std::string &typeID, const std::string &location,
                                                       const std::string &connectionString);
 // The ODBC connection string of an Access file, read through the MDB Tools
-// ODBC driver (read-only); the file name is braced, so ";" in it stays.
+// ODBC driver (read-only). That driver reads the file name as it stands, so
+// a name holding ";" raises.
 std::string AccessConnectionString(const std::string &fileName);
 
 // A database on a copy of the address, connected; raises the connection's

@@ -6,9 +6,12 @@
 #include <cstdint>
 
 #include "database/DataTypeManager.h"
+#include "database/DBImplementation.h"
 #include "database/Database.h"
 #include "database/Definitions.h"
 #include "database/FireBird_IBODataTypeManager.h"
+#include "dbdesign/FieldDefinitionAccessFrame.h"
+#include "dbdesign/FieldDefinitionMSSQLFrame.h"
 #include "dbdesign/Messages.h"
 #include "foundation/BRUtils.h"
 #include "platform/rtl/StringList.h"
@@ -104,11 +107,60 @@ TFieldProperty *TFieldDefinitionFrame::FindProperty(int kind) {
   return nullptr;
 }
 
+TFrameControl *TFieldDefinitionFrame::FindControl(const std::string &name) {
+  for (TFrameControl &control : Controls)
+    if (control.Name == name)
+      return &control;
+  return nullptr;
+}
+
+void TFieldDefinitionFrame::SetControlText(const std::string &name, const std::string &text) {
+  if (TFrameControl *control = FindControl(name))
+    control->Text = text;
+}
+
 std::unique_ptr<TFieldDefinitionFrame> CreateFieldDefinitionFrame(database::TDatabase *database) {
   database::TDBDataTypeManager *manager = database ? database->GetDataTypeManager() : nullptr;
   if (dynamic_cast<database::TFireBird_IBODataTypeManager *>(manager))
     return std::make_unique<TFieldDefinitionFireBirdFrame>(database);
+  const std::string name = database ? database->GetFieldDefinitionFrameClass() : std::string();
+  if (name == "TFieldDefinitionAccessFrame")
+    return std::make_unique<TFieldDefinitionAccessFrame>(database);
+  if (name == "TFieldDefinitionMSSQLFrame")
+    return std::make_unique<TFieldDefinitionMSSQLFrame>(database);
+  if (name == database::FieldDefinitionExternalFrame)
+    return std::make_unique<TFieldDefinitionExternalFrame>(database);
   return std::make_unique<TFieldDefinitionDefaultFrame>(database);
+}
+
+// ---- TFieldDefinitionExternalFrame
+
+TFieldDefinitionExternalFrame::TFieldDefinitionExternalFrame(database::TDatabase *database)
+    : TFieldDefinitionFrame(database) {
+  for (const auto &[kind, caption] : {std::pair{1, "Field Size"}, {5, "Default Value"}, {3, "Decimal Places"}}) {
+    TFieldProperty property;
+    property.Kind = kind;
+    property.Caption = caption;
+    Properties.push_back(std::move(property));
+  }
+}
+
+void TFieldDefinitionExternalFrame::SetState_FieldDef(TDBFieldDefinition *field) {
+  TFieldDefinitionFrame::SetState_FieldDef(field);
+  for (TFieldProperty &property : Properties)
+    property.Value.clear();
+  if (field) {
+    FindProperty(1)->Value = std::to_string(field->Options->Size);
+    FindProperty(5)->Value = field->Options->DefaultValue;
+    FindProperty(3)->Value = std::to_string(field->Options->Scale);
+  }
+  UpdateControlStates(field);
+}
+
+void TFieldDefinitionExternalFrame::UpdateControlStates(TDBFieldDefinition *field) {
+  for (TFieldProperty &property : Properties)
+    property.State = field ? psReadOnly : psHidden;
+  Changed();
 }
 
 TFieldDefinitionFireBirdFrame::TFieldDefinitionFireBirdFrame(database::TDatabase *database)

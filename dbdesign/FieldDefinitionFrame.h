@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bravel::database {
@@ -32,8 +33,27 @@ struct TFieldProperty {
   int State = psHidden;
 };
 
+// One control of a panel laid out by its driver (the outside databases'
+// panels): a widget realises it by kind under its name.
+enum TFrameControlKind : int { fcLabel, fcEdit, fcCheckBox, fcComboBox, fcRadioButton, fcButton };
+
+struct TFrameControl {
+  std::string Name;
+  TFrameControlKind Kind = fcLabel;
+  std::string Caption;
+  // The page of the panel's page control, -1 on the panel itself.
+  int Page = -1;
+  std::vector<std::string> Items;
+  std::string Text;
+  bool Checked = false;
+  bool Enabled = true;
+  bool Visible = true;
+};
+
 // The base of the panels: the edited table, its database, the field shown.
-// Owned by the table design frame; main thread.
+// A panel shows either property rows (Properties) or named controls
+// (Controls, optionally on pages). Owned by the table design frame; main
+// thread.
 class TFieldDefinitionFrame {
 public:
   explicit TFieldDefinitionFrame(database::TDatabase *database) : Database(database) {}
@@ -51,12 +71,25 @@ public:
   // A value the user gave a property (a choice's text or the edit's text).
   virtual void SetPropertyValue(int kind, const std::string &value) { (void)kind, (void)value; }
   TFieldProperty *FindProperty(int kind);
+  // The control of that name; nullptr when the panel has none.
+  TFrameControl *FindControl(const std::string &name);
+  // The user typed into an edit or a combo box, or chose a combo box's item.
+  virtual void SetControlText(const std::string &name, const std::string &text);
+  // The user clicked a check box, radio button or button; a check box or
+  // radio button holds its new state already.
+  virtual void ControlClicked(const std::string &name) { (void)name; }
 
   database::TDBTableDefinition *DBTable = nullptr;
   database::TDatabase *Database;
   std::vector<TFieldProperty> Properties;
-  // The help text shown below the panel.
+  std::vector<TFrameControl> Controls;
+  // The page control's pages, names and captions (none: no page control),
+  // and whether it shows.
+  std::vector<std::pair<std::string, std::string>> Pages;
+  bool PagesVisible = true;
+  // The help text shown below the panel; a notice shows in red, centred.
   std::string Description;
+  bool DescriptionIsNotice = false;
   // The widget shows the properties again.
   std::function<void()> OnChanged;
   // A property changed: the table design is modified.
@@ -97,7 +130,22 @@ public:
   using TFieldDefinitionFrame::TFieldDefinitionFrame;
 };
 
-// The panel the database's driver names.
+// The panel of an outside database without one of its own: the field's
+// size, default value and decimal places, read-only.
+class TFieldDefinitionExternalFrame : public TFieldDefinitionFrame {
+public:
+  explicit TFieldDefinitionExternalFrame(database::TDatabase *database);
+  void SetState_FieldDef(database::TDBFieldDefinition *field) override;
+  void UpdateControlStates(database::TDBFieldDefinition *field) override;
+};
+
+// What the outside databases' own panels write into the description: the
+// table is shown, not designed here.
+inline constexpr char ExternalTableNotice[] =
+    "This table belongs to an external database.\r\nTo edit the design of this table, use the application that "
+    "created it.";
+
+// The panel the database's driver names (its GetFieldDefinitionFrameClass).
 std::unique_ptr<TFieldDefinitionFrame> CreateFieldDefinitionFrame(database::TDatabase *database);
 
 } // namespace bravel::dbdesign

@@ -157,6 +157,9 @@ inline constexpr const char AutoRenameGaveUp[] =
 // The import and export of outside tables.
 inline constexpr const char OLEDBNotAvailable[] = "OLE DB data sources are not available on this platform.";
 inline constexpr const char NoApplicationDatabase[] = "The project has no application database.";
+// A table of a connector whose database does not open: the project's own
+// database is not shown (nor written) in its place.
+inline constexpr const char ConnectorDatabaseNotOpened[] = "The database of connector \"%s\" cannot be opened.";
 inline constexpr const char ExternalTableNotRead[] = "The table \"%s\" could not be read.";
 inline constexpr const char ImportedTableNotMade[] = "The table \"%s\" could not be made in the project.";
 inline constexpr const char ImportedTableNotCreated[] =

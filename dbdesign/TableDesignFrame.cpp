@@ -18,6 +18,8 @@
 #include "project/ItemKinds.h"
 #include "project/Project.h"
 #include "project/ProjectItemData.h"
+#include "project/ServiceConnectors.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace bravel::dbdesign {
@@ -49,7 +51,19 @@ void TBRTable::CreateEditor(component::TComponent *owner) {
   Editor = std::make_unique<TTableEditor>(*this);
 }
 
-database::TDatabase *TBRTable::GetDatabase() { return Project ? Project->AppDatabase() : nullptr; }
+project::TDatabaseServiceConnector *TBRTable::DatabaseConnector() {
+  if (!Project || !Data)
+    return nullptr;
+  return dynamic_cast<project::TDatabaseServiceConnector *>(
+      project::ServiceManager().FindConnectorDef(*Project, Data->GetServiceConnectorID()));
+}
+
+database::TDatabase *TBRTable::GetDatabase() {
+  // A connector's table never falls back on the project's own database.
+  if (project::TDatabaseServiceConnector *connector = DatabaseConnector())
+    return connector->GetDatabase();
+  return project::GetItemDatabase(*this);
+}
 
 bool TBRTable::IsReadOnly() { return rtl::UpperCase(GetName()).rfind("BRN$", 0) == 0; }
 
@@ -149,10 +163,15 @@ void TTableDesignFrame::LoadFromRecord() {
         ColumnWidths[col] = width;
     }
   std::string error;
-  if (!FTable.GetDatabase())
-    FLoadError = "The project has no application database.";
-  else if (!FGrid->LoadFromStorage(&error))
+  if (!FTable.GetDatabase()) {
+    project::TDatabaseServiceConnector *connector = FTable.DatabaseConnector();
+    FLoadError = connector ? rtl::Format(msg::ConnectorDatabaseNotOpened, connector->ReadableID)
+                           : std::string(msg::NoApplicationDatabase);
+    // An empty design, so that nothing is shown in the table's place.
+    FGrid->LoadFromStorage(nullptr);
+  } else if (!FGrid->LoadFromStorage(&error)) {
     FLoadError = error;
+  }
   SetModified(false);
   if (OnLoaded)
     OnLoaded();

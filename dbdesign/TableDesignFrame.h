@@ -18,6 +18,10 @@ class TDatabase;
 class TDBTableDefinition;
 } // namespace bravel::database
 
+namespace bravel::project {
+class TDatabaseServiceConnector;
+}
+
 namespace bravel::dbdesign {
 
 class TFieldDefinitionFrame;
@@ -43,8 +47,12 @@ class TBRTable : public project::TBRProjectItem {
 public:
   TBRTable(project::TBRProject *project, std::string name);
   void CreateEditor(component::TComponent *owner) override;
-  // The project's application database; nullptr without one.
+  // The database the table lives in: its database connector's outside
+  // database (nullptr when that does not open), or the project's
+  // application database; nullptr without one.
   database::TDatabase *GetDatabase();
+  // The database connector the table's record names; nullptr for none.
+  project::TDatabaseServiceConnector *DatabaseConnector();
   // A system table's structure is not changed here.
   bool IsReadOnly();
 };

@@ -152,6 +152,16 @@ TServiceManager::TServiceManager() {
   firebird->IsDatabase = true;
   firebird->MultiInstance = true;
   FTypes.push_back(std::move(firebird));
+  // Data sources of the ODBC driver manager; the address's DBMS name picks
+  // the dialect.
+  auto odbc = std::make_unique<TServiceConnectorType>();
+  odbc->TypeID = "ODBC";
+  odbc->DisplayName = "ODBC Data Sources";
+  odbc->ClassName = "TODBCServiceConnectorType";
+  odbc->ConnectorClassName = "TODBCServiceConnector";
+  odbc->IsDatabase = true;
+  odbc->MultiInstance = true;
+  FTypes.push_back(std::move(odbc));
 }
 
 void TServiceManager::RegisterConnectorType(std::unique_ptr<TServiceConnectorType> type) {

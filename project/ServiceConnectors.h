@@ -102,7 +102,7 @@ class TServiceManager {
 public:
   TServiceManager();
 
-  // Registered types; the Firebird database type is built in.
+  // Registered types; the Firebird and ODBC database types are built in.
   void RegisterConnectorType(std::unique_ptr<TServiceConnectorType> type);
   const TServiceConnectorType *FindConnectorType(const std::string &typeID) const;
   std::vector<const TServiceConnectorType *> ConnectorTypes() const;

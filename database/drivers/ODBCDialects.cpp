@@ -2,6 +2,7 @@
 // their schema changes.
 #include "database/drivers/ODBCDialects.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -472,6 +473,266 @@ void TDBMSSQL::ScriptChangeDefault(TDBFieldDefinition &newField, TDBTableDefinit
     DropDefaultConstraint(oldField.GetDBName(), table, script);
   if (!newField.Options->DefaultValue.empty())
     AddDefaultConstraint(newField, table, script);
+}
+
+// ---------------------------------------------------------------------------
+// Access types
+
+TAccessDataTypeManager::TAccessDataTypeManager(TDBImplementation *driver) : TODBCDataTypeManager(driver) {
+  AddTypes(*this, {
+                      {"VARCHAR", "Text", 12, 0, odbcCapSize | odbcCapUnicodeCompression | odbcCapAllowZeroLength,
+                       202},
+                      {"INTEGER", "Number - LongInt", 4, 1, odbcCapScale, 3},
+                      {"SMALLINT", "Number - Integer", 5, 2, odbcCapScale, 2},
+                      {"BYTE", "Number - Byte", -6, 3, odbcCapScale, 17},
+                      {"REAL", "Number - Single", 7, 4, odbcCapScale, 4},
+                      {"DOUBLE", "Number - Double", 8, 5, odbcCapScale, 5},
+                      {"DECIMAL", "Number - Decimal", 2, 6, odbcCapScale, 14},
+                      {"LONGCHAR", "Memo", -1, 7, odbcCapUnicodeCompression | odbcCapAllowZeroLength, 203},
+                      {"DATETIME", "DateTime", 93, 8, 0, 7},
+                      {"CURRENCY", "Currency", 2, 9, odbcCapScale, 6},
+                      {"COUNTER", "AutoNumber", 4, 10, odbcCapNewValues, 3},
+                      {"BIT", "Yes/No", -7, 11, 0, 11},
+                      {"LONGBINARY", "OLEObject", -4, 12, 0, 205},
+                  });
+  SetConversions(*this, {
+                            "3 0 0 0 0 0 0 1 0 0 2 0 2",
+                            "0 3 1 1 1 1 1 0 0 0 2 0 2",
+                            "0 1 3 1 1 1 1 0 0 0 2 0 2",
+                            "0 1 1 3 1 1 1 0 0 0 2 0 2",
+                            "0 1 1 1 3 1 1 0 0 0 2 0 2",
+                            "0 1 1 1 1 3 1 0 0 0 2 0 2",
+                            "0 1 1 1 1 1 3 0 0 0 2 0 2",
+                            "1 2 2 2 2 2 2 3 2 2 2 2 2",
+                            "0 2 2 2 2 2 2 0 3 2 2 2 2",
+                            "0 1 1 1 1 1 1 0 0 3 2 0 2",
+                            "1 1 1 1 1 1 1 0 2 2 3 2 2",
+                            "1 2 2 2 2 2 2 1 2 2 2 3 2",
+                            "2 2 2 2 2 2 2 2 2 2 2 2 3",
+                        });
+}
+
+std::unique_ptr<TDBDataTypeReference> TAccessDataTypeManager::GetDefaultType() {
+  return std::make_unique<TDBDataTypeReference>("VARCHAR", odbc::odbcVarChar);
+}
+
+TDBFieldDefinition *TAccessDataTypeManager::CreateField(TDBTableDefinition *table) {
+  auto *field = new TAccessDBFieldDefinition(table, table ? table->Database : nullptr);
+  GetDefaultType()->AssignTo(*field->DataType);
+  return field;
+}
+
+TAccessDBFieldDefinition::TAccessDBFieldDefinition(TDBTableDefinition *table, TDatabase *database)
+    : TDBFieldDefinition(table, database) {}
+
+void TAccessDBFieldDefinition::CopyTo(TDBFieldDefinition &target) {
+  TDBFieldDefinition::CopyTo(target);
+  if (Options->PrimaryKey)
+    target.Options->Nullable = false;
+}
+
+// ---------------------------------------------------------------------------
+// Access driver
+
+namespace {
+
+[[noreturn]] void RefuseAccessChange() { throw rtl::Exception(AccessChangesNotAvailable); }
+
+} // namespace
+
+bool TDBMSAccess::IsAddressUsable(bool forCreate) {
+  return CheckUsablePath(Address().DBLocation + "/" + Address().DBName, forCreate);
+}
+
+std::string TDBMSAccess::GetConnectionText() {
+  // Pairs split at ";" outside a braced value; a braced value loses its
+  // braces and has its doubled closing braces made single.
+  const std::string &text = Address().GenericConnectionString;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t equals = text.find_first_of("=;", at);
+    if (equals == std::string::npos)
+      break;
+    std::string key = rtl::Trim(text.substr(at, equals - at));
+    if (text[equals] == ';') {
+      at = equals + 1;
+      continue;
+    }
+    size_t start = equals + 1;
+    while (start < text.size() && text[start] == ' ')
+      ++start;
+    std::string value;
+    size_t end = start;
+    if (start < text.size() && text[start] == '{') {
+      for (end = start + 1; end < text.size(); ++end) {
+        if (text[end] != '}') {
+          value += text[end];
+        } else if (end + 1 < text.size() && text[end + 1] == '}') {
+          value += '}';
+          ++end;
+        } else {
+          ++end;
+          break;
+        }
+      }
+      end = text.find(';', end);
+    } else {
+      end = text.find(';', start);
+      value = rtl::TrimRight(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    }
+    if (foundation::IsSameText(key, "DBQ"))
+      return value;
+    if (end == std::string::npos)
+      break;
+    at = end + 1;
+  }
+  return {};
+}
+
+std::string TDBMSAccess::GetTypeText(TDBDataTypeReference &dataType, TDBFieldOptions &options, bool withDefault) {
+  (void)withDefault;
+  std::string text = foundation::IsSameText(dataType.Name, "DECIMAL") ? std::string("DOUBLE") : dataType.Name;
+  switch (dataType.Code) {
+  case odbc::odbcVarBinary:
+  case odbc::odbcBinary:
+  case odbc::odbcChar:
+  case odbc::odbcVarChar:
+    return text + " (" + std::to_string(options.Size) + ")";
+  default:
+    return text;
+  }
+}
+
+std::string TDBMSAccess::GetNameText(const std::string &name) {
+  size_t first = name.find('#');
+  size_t second = first == std::string::npos ? std::string::npos : name.find('#', first + 1);
+  if (second == std::string::npos)
+    return name;
+  return name.substr(first + 1, second - first - 1);
+}
+
+void TDBMSAccess::GetSQLSyntax(TSQLSyntax &syntax) {
+  syntax = TSQLSyntax();
+  syntax.IdentifierOpen = "[";
+  syntax.IdentifierClose = "]";
+  syntax.AltIdentifierOpen = "`";
+  syntax.AltIdentifierClose = "`";
+  syntax.StringQuote1 = '\'';
+  syntax.StringQuote2 = '"';
+  syntax.StringQuote3 = '#';
+}
+
+std::unique_ptr<TDBDataTypeManager> TDBMSAccess::CreateDataTypeManager() {
+  return std::make_unique<TAccessDataTypeManager>(this);
+}
+
+void TDBMSAccess::SetFieldType(TDBFieldDefinition &field, const std::string &typeName, int code, int option) {
+  TODBCImplementation::SetFieldType(field, typeName, code, option);
+  const auto &types = GetDataTypeManager().Types();
+  auto named = std::find_if(types.begin(), types.end(), [&](const auto &type) {
+    return type->Code == code && foundation::IsSameText(type->TypeName, typeName);
+  });
+  if (named != types.end())
+    return;
+  auto coded = std::find_if(types.begin(), types.end(), [&](const auto &type) { return type->Code == code; });
+  if (coded != types.end())
+    field.DataType->Name = (*coded)->TypeName;
+}
+
+void TDBMSAccess::MarkPrimaryKey(const std::optional<std::vector<std::string>> &keyColumns,
+                                 TDBFieldDefinition &field) {
+  (void)keyColumns;
+  if (!Connection() || !field.Table)
+    return;
+  try {
+    odbc::TODBCStatement statistics(*Connection());
+    statistics.Statistics(OwnerName(), field.Table->GetDBName());
+    while (statistics.Fetch())
+      if (foundation::IsSameText(statistics.Value(8).value_or(""), field.GetCaption()) &&
+          foundation::IsSameText(statistics.Value(5).value_or(""), "PrimaryKey")) {
+        field.Options->PrimaryKey = true;
+        return;
+      }
+  } catch (const odbc::EODBCError &) {
+    // A driver without index entries marks no key.
+  }
+}
+
+void TDBMSAccess::CreateDatabase(bool createStorage, const std::string &characterSet) {
+  (void)createStorage, (void)characterSet;
+  throw rtl::Exception("Creating Access files is not available on this platform.");
+}
+
+bool TDBMSAccess::RunScript(TSQLScript &script, bool announce, bool tryOnCopy) {
+  (void)script, (void)announce, (void)tryOnCopy;
+  RefuseAccessChange();
+}
+
+void TDBMSAccess::ApplyTableDefinition(TDBTableDefinition &definition, int option) {
+  (void)definition, (void)option;
+  RefuseAccessChange();
+}
+
+void TDBMSAccess::ScriptAddField(TDBFieldDefinition &field, TDBTableDefinition &table, TSQLScript &script,
+                                 int option) {
+  // A new column is made in the catalog with its properties.
+  (void)field, (void)table, (void)script, (void)option;
+  RefuseAccessChange();
+}
+
+void TDBMSAccess::ScriptDropField(TDBFieldDefinition &field, TDBTableDefinition &table, TSQLScript &script) {
+  script.Add("ALTER TABLE " + QuoteIdentifier(table.GetDBName()) + " DROP " + QuoteIdentifier(field.GetDBName()));
+}
+
+void TDBMSAccess::ScriptRenameField(TDBFieldDefinition &newField, TDBTableDefinition &table, TSQLScript &script) {
+  (void)table, (void)script;
+  // A new name rebuilds the column through the catalog.
+  if (newField.GetDBName() != newField.GetCaption())
+    RefuseAccessChange();
+}
+
+void TDBMSAccess::ScriptChangeType(TDBFieldDefinition &newField, TDBTableDefinition &table,
+                                   TDBFieldDefinition &oldField, TSQLScript &script) {
+  TDBDataTypeManager &manager = GetDataTypeManager();
+  int kind = manager.GetConversion(manager.GetTypeIndex(oldField), manager.GetTypeIndex(newField));
+  if (kind == 3)
+    return;
+  if (foundation::IsSameText(newField.DataType->Name, "COUNTER")) {
+    DatabaseServices().ShowError(AccessNoAutoNumber);
+    return;
+  }
+  // Copying through a temporary column (kind 0), making the column anew
+  // (kind 2, which would lose its values) and giving a column its own
+  // index back all need the catalog.
+  if (kind != 1 || newField.GetIndex())
+    RefuseAccessChange();
+  if (newField.Options->Size > 255)
+    newField.Options->Size = 255;
+  script.Add("ALTER TABLE " + QuoteIdentifier(table.GetDBName()) + " ALTER COLUMN " +
+             QuoteIdentifier(newField.GetDBName()) + " " + TypeText(newField));
+}
+
+void TDBMSAccess::ScriptChangeSize(TDBFieldDefinition &newField, TDBTableDefinition &table,
+                                   TDBFieldDefinition &oldField, TSQLScript &script) {
+  if (!SizeOrScaleDiffers(newField, oldField))
+    return;
+  script.Add("ALTER TABLE " + QuoteIdentifier(table.GetDBName()) + " ALTER COLUMN " +
+             QuoteIdentifier(newField.GetDBName()) + " " + TypeText(newField));
+}
+
+void TDBMSAccess::ScriptChangeNullable(TDBFieldDefinition &newField, TDBTableDefinition &table,
+                                       TDBFieldDefinition &oldField, TSQLScript &script) {
+  (void)table, (void)script;
+  // Nullability is a catalog property: the column is rebuilt.
+  if (newField.Options->Nullable != oldField.Options->Nullable)
+    RefuseAccessChange();
+}
+
+void TDBMSAccess::ScriptChangeDefault(TDBFieldDefinition &newField, TDBTableDefinition &table,
+                                      TDBFieldDefinition &oldField, TSQLScript &script) {
+  (void)table, (void)script;
+  if (newField.Options->DefaultValue != oldField.Options->DefaultValue)
+    RefuseAccessChange();
 }
 
 // ---------------------------------------------------------------------------

@@ -14,6 +14,17 @@ namespace bravel::database {
 // Capability bits the dialects' type tables use.
 inline constexpr uint32_t odbcCapSize = 1u << 1;
 inline constexpr uint32_t odbcCapScale = 1u << 3;
+inline constexpr uint32_t odbcCapFormat = 1u << 4;
+inline constexpr uint32_t odbcCapDefault = 1u << 5;
+inline constexpr uint32_t odbcCapRequired = 1u << 6;
+inline constexpr uint32_t odbcCapValidationRule = 1u << 7;
+inline constexpr uint32_t odbcCapPrimaryKey = 1u << 8;
+inline constexpr uint32_t odbcCapIndexed = 1u << 9;
+inline constexpr uint32_t odbcCapValidationText = 1u << 10;
+inline constexpr uint32_t odbcCapNoInputMask = 1u << 18;
+inline constexpr uint32_t odbcCapUnicodeCompression = 1u << 19;
+inline constexpr uint32_t odbcCapNewValues = 1u << 20;
+inline constexpr uint32_t odbcCapAllowZeroLength = 1u << 21;
 inline constexpr uint32_t odbcCapIdentity = 1u << 22;
 inline constexpr uint32_t odbcCapRowGuid = 1u << 23;
 
@@ -95,6 +106,82 @@ private:
                            TSQLScript &script);
   void DropDefaultConstraint(const std::string &column, TDBTableDefinition &table, TSQLScript &script);
   void AddDefaultConstraint(TDBFieldDefinition &field, TDBTableDefinition &table, TSQLScript &script);
+};
+
+// ---------------------------------------------------------------------------
+// Access
+
+// The answer of every change of an Access table's structure: the catalog
+// that carries the column properties exists only on Windows, and the MDB
+// Tools driver reads files without writing them.
+inline constexpr char AccessChangesNotAvailable[] = "Changing Access tables is not available on this platform.";
+inline constexpr char AccessNoAutoNumber[] = "No TypeRef can change to AutoNumber.";
+
+class TAccessDataTypeManager : public TODBCDataTypeManager {
+public:
+  explicit TAccessDataTypeManager(TDBImplementation *driver);
+  std::unique_ptr<TDBDataTypeReference> GetDefaultType() override;
+  TDBFieldDefinition *CreateField(TDBTableDefinition *table) override;
+};
+
+class TAccessDBFieldDefinition : public TDBFieldDefinition {
+public:
+  TAccessDBFieldDefinition(TDBTableDefinition *table, TDatabase *database);
+  // A key field's copy is required.
+  void CopyTo(TDBFieldDefinition &target) override;
+
+  bool AllowZeroLength = false;
+  std::string ValidationRule;
+  std::string ValidationText;
+  bool UnicodeCompression = true;
+  bool AutoIncrement = false;
+};
+
+// Access files through an ODBC driver (MDB Tools here): tables, columns,
+// types and rows, read-only. The column properties that only the Windows
+// catalog holds stay empty; the statements of a structure change are
+// written as far as they are SQL, and every step that needs the catalog,
+// and every run of a changing script, is refused with
+// AccessChangesNotAvailable before anything is done.
+class TDBMSAccess : public TODBCImplementation {
+public:
+  using TODBCImplementation::TODBCImplementation;
+
+  bool IsFileDatabase() override { return true; }
+  std::string GetDefaultFileExt() override { return ".mdb"; }
+  std::string GetOpenFilter() override { return "MSAccess Files (*.mdb)|*.mdb|All Files|*.*"; }
+  int GetFirstSizeLimit() override { return 1073741823; }
+  int GetSecondSizeLimit() override { return 1073741823; }
+  bool IsAddressUsable(bool forCreate) override;
+  // The DBQ value of the address's connection string.
+  std::string GetConnectionText() override;
+  std::string GetFieldDefinitionFrameClass() override { return "TFieldDefinitionAccessFrame"; }
+  std::string GetTypeText(TDBDataTypeReference &dataType, TDBFieldOptions &options, bool withDefault) override;
+  // The text between the first two "#" characters (a date literal's).
+  std::string GetNameText(const std::string &name) override;
+  void GetSQLSyntax(TSQLSyntax &syntax) override;
+  std::unique_ptr<TDBDataTypeManager> CreateDataTypeManager() override;
+  // A type name the type table does not hold (the MDB Tools driver
+  // reports Access's own, "Long Integer", "Memo/Hyperlink"...) becomes the
+  // table's first type of the same code.
+  void SetFieldType(TDBFieldDefinition &field, const std::string &typeName, int code, int option) override;
+  // A key field is one of the index "PrimaryKey"; never cleared here.
+  void MarkPrimaryKey(const std::optional<std::vector<std::string>> &keyColumns, TDBFieldDefinition &field) override;
+  void CreateDatabase(bool createStorage, const std::string &characterSet) override;
+  bool RunScript(TSQLScript &script, bool announce, bool tryOnCopy) override;
+  void ApplyTableDefinition(TDBTableDefinition &definition, int option) override;
+
+  void ScriptAddField(TDBFieldDefinition &field, TDBTableDefinition &table, TSQLScript &script, int option) override;
+  void ScriptDropField(TDBFieldDefinition &field, TDBTableDefinition &table, TSQLScript &script) override;
+  void ScriptRenameField(TDBFieldDefinition &newField, TDBTableDefinition &table, TSQLScript &script) override;
+  void ScriptChangeType(TDBFieldDefinition &newField, TDBTableDefinition &table, TDBFieldDefinition &oldField,
+                        TSQLScript &script) override;
+  void ScriptChangeSize(TDBFieldDefinition &newField, TDBTableDefinition &table, TDBFieldDefinition &oldField,
+                        TSQLScript &script) override;
+  void ScriptChangeNullable(TDBFieldDefinition &newField, TDBTableDefinition &table, TDBFieldDefinition &oldField,
+                            TSQLScript &script) override;
+  void ScriptChangeDefault(TDBFieldDefinition &newField, TDBTableDefinition &table, TDBFieldDefinition &oldField,
+                           TSQLScript &script) override;
 };
 
 // ---------------------------------------------------------------------------

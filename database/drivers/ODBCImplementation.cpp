@@ -817,6 +817,7 @@ void RegisterODBCDrivers() {
   dialect("MariaDB", [](TDatabase &database) { return std::make_unique<TDBMySQL>(database); });
   dialect("Oracle", [](TDatabase &database) { return std::make_unique<TDBOracle>(database); });
   dialect("InterBase6", [](TDatabase &database) { return std::make_unique<TDBFireBird_ODBC>(database); });
+  dialect("ACCESS", [](TDatabase &database) { return std::make_unique<TDBMSAccess>(database); });
   RegisterGenericODBCDriver(MakeODBCDriver);
 }
 

@@ -56,8 +56,12 @@ struct TExternalWizardData : project::TWizardData {
   bool UsesConnectionString() const { return rtl::SameText(TypeID, "ODBC"); }
   // The outside source's address as the pages have it.
   std::unique_ptr<database::TDBAddress> Address() const {
-    if (rtl::SameText(TypeID, AccessTypeID))
-      return ExternalAddress("ODBC", "", AccessConnectionString(Location));
+    if (rtl::SameText(TypeID, AccessTypeID)) {
+      std::unique_ptr<database::TDBAddress> access = ExternalAddress("ODBC", "", AccessConnectionString(Location));
+      // The Access dialect reads its types and quoting.
+      access->DBMSName = "ACCESS";
+      return access;
+    }
     std::string options = ConnectionString;
     if (IsCSV())
       options = "Delimiter=" + Delimiter + ";Encoding=" + Encoding;

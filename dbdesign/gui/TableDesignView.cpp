@@ -16,6 +16,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -277,6 +278,8 @@ TFieldPropertyView::TFieldPropertyView(TFieldDefinitionFrame &panel, QLabel *des
   auto *layout = new QGridLayout(this);
   layout->setContentsMargins(15, 8, 15, 8);
   layout->setVerticalSpacing(1);
+  if (!FPanel.Controls.empty())
+    BuildControls(*layout);
   int row = 0;
   for (const TFieldProperty &property : FPanel.Properties) {
     const int kind = property.Kind;
@@ -329,9 +332,138 @@ void TFieldPropertyView::Refresh() {
       edit->setText(Q(property.Value));
     }
   }
-  if (FDescription)
+  RefreshControls();
+  if (FDescription) {
     FDescription->setText(Q(FPanel.Description));
+    FDescription->setAlignment(FPanel.DescriptionIsNotice ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    FDescription->setStyleSheet(FPanel.DescriptionIsNotice ? "color: red" : "");
+  }
   FRefreshing = false;
+}
+
+void TFieldPropertyView::BuildControls(QGridLayout &layout) {
+  // The controls go on the panel or on their pages; a label opens a row
+  // that the edits and combo boxes after it continue, any other control
+  // has a row of its own.
+  std::vector<QWidget *> containers;
+  if (!FPanel.Pages.empty()) {
+    FPages = new QTabWidget(this);
+    FPages->setObjectName("PageControl");
+    for (const auto &[name, caption] : FPanel.Pages) {
+      auto *page = new QWidget(FPages);
+      page->setObjectName(Q(name));
+      new QGridLayout(page);
+      FPages->addTab(page, Q(caption));
+      containers.push_back(page);
+    }
+    layout.addWidget(FPages, 0, 0, 1, 2);
+  }
+  auto *own = new QWidget(this);
+  own->setObjectName("FieldControls");
+  new QGridLayout(own);
+  layout.addWidget(own, 1, 0, 1, 2);
+  std::vector<std::pair<int, int>> cursors(containers.size() + 1, {-1, 0});
+  std::vector<bool> open(containers.size() + 1, false);
+  for (const TFrameControl &control : FPanel.Controls) {
+    const size_t slot = control.Page >= 0 && size_t(control.Page) < containers.size() ? size_t(control.Page)
+                                                                                       : containers.size();
+    QWidget *container = slot < containers.size() ? containers[slot] : own;
+    auto *grid = static_cast<QGridLayout *>(container->layout());
+    const std::string name = control.Name;
+    QWidget *widget = nullptr;
+    switch (control.Kind) {
+    case fcLabel:
+      widget = new QLabel(Q(control.Caption), container);
+      break;
+    case fcEdit: {
+      auto *edit = new QLineEdit(container);
+      connect(edit, &QLineEdit::textEdited, this, [this, name](const QString &text) {
+        if (!FRefreshing)
+          FPanel.SetControlText(name, text.toStdString());
+      });
+      widget = edit;
+      break;
+    }
+    case fcComboBox: {
+      auto *combo = new QComboBox(container);
+      // A combo box without items shows a text of its own.
+      combo->setEditable(control.Items.empty());
+      connect(combo, &QComboBox::currentTextChanged, this, [this, name](const QString &text) {
+        if (!FRefreshing)
+          FPanel.SetControlText(name, text.toStdString());
+      });
+      widget = combo;
+      break;
+    }
+    case fcCheckBox:
+    case fcRadioButton:
+    case fcButton: {
+      QAbstractButton *button = nullptr;
+      if (control.Kind == fcCheckBox)
+        button = new QCheckBox(container);
+      else if (control.Kind == fcRadioButton)
+        button = new QRadioButton(container);
+      else
+        button = new QPushButton(container);
+      button->setText(Q(control.Caption));
+      // The panel decides which radio button of a group is checked.
+      if (auto *radio = qobject_cast<QRadioButton *>(button))
+        radio->setAutoExclusive(false);
+      connect(button, &QAbstractButton::clicked, this, [this, name](bool checked) {
+        if (FRefreshing)
+          return;
+        // A radio button clicked is the checked one of its group.
+        if (TFrameControl *clicked = FPanel.FindControl(name); clicked && clicked->Kind != fcButton)
+          clicked->Checked = clicked->Kind == fcRadioButton || checked;
+        FPanel.ControlClicked(name);
+        Refresh();
+      });
+      widget = button;
+      break;
+    }
+    }
+    widget->setObjectName(Q(name));
+    auto &[row, column] = cursors[slot];
+    const bool continues = open[slot] && (control.Kind == fcEdit || control.Kind == fcComboBox);
+    if (continues) {
+      ++column;
+    } else {
+      ++row;
+      column = control.Kind == fcLabel ? 0 : 1;
+    }
+    open[slot] = control.Kind == fcLabel || continues;
+    // A check box or radio button is as wide as its caption: a click beside
+    // it is no click on it.
+    const bool button = control.Kind == fcCheckBox || control.Kind == fcRadioButton;
+    grid->addWidget(widget, row, column, button ? Qt::AlignLeft : Qt::Alignment());
+  }
+  for (size_t slot = 0; slot < cursors.size(); ++slot) {
+    QWidget *container = slot < containers.size() ? containers[slot] : own;
+    static_cast<QGridLayout *>(container->layout())->setRowStretch(cursors[slot].first + 1, 1);
+  }
+}
+
+void TFieldPropertyView::RefreshControls() {
+  if (FPages)
+    FPages->setVisible(FPanel.PagesVisible);
+  for (const TFrameControl &control : FPanel.Controls) {
+    QWidget *widget = findChild<QWidget *>(Q(control.Name));
+    if (!widget)
+      continue;
+    widget->setVisible(control.Visible);
+    widget->setEnabled(control.Enabled);
+    if (auto *edit = qobject_cast<QLineEdit *>(widget); edit && edit->text() != Q(control.Text)) {
+      edit->setText(Q(control.Text));
+    } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+      SetItems(*combo, control.Items);
+      if (combo->isEditable())
+        combo->setEditText(Q(control.Text));
+      else
+        combo->setCurrentIndex(combo->findText(Q(control.Text)));
+    } else if (auto *button = qobject_cast<QAbstractButton *>(widget); button && button->isCheckable()) {
+      button->setChecked(control.Checked);
+    }
+  }
 }
 
 // ---- TTableDesignView

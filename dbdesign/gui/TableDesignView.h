@@ -11,10 +11,12 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QRadioButton;
+class QTabWidget;
 class QTableWidget;
 
 namespace bravel::database {
@@ -67,7 +69,8 @@ private:
   bool FRefreshing = false;
 };
 
-// The field property panel: a caption and a control per shown property.
+// The field property panel: a caption and a control per shown property,
+// or the panel's named controls (on a page control when it has pages).
 // Edits go to the panel's values at once.
 class TFieldPropertyView : public QWidget {
 public:
@@ -75,8 +78,11 @@ public:
   void Refresh();
 
 private:
+  void BuildControls(QGridLayout &layout);
+  void RefreshControls();
   TFieldDefinitionFrame &FPanel;
   QLabel *FDescription;
+  QTabWidget *FPages = nullptr;
   bool FRefreshing = false;
 };
 

@@ -193,7 +193,9 @@ TEST_F(ExternalTablesTest, OLEDBAndUnnamableTablesAreRefused) {
   } catch (const rtl::Exception &error) {
     EXPECT_EQ(error.Message(), msg::OLEDBNotAvailable);
   }
-  EXPECT_EQ(AccessConnectionString("/data/a;b}.mdb"), "Driver=MDBTools;DBQ={/data/a;b}}.mdb};");
+  // MDB Tools reads the file name as it stands: braces would be part of it.
+  EXPECT_EQ(AccessConnectionString("/data/a {b}.mdb"), "Driver=MDBTools;DBQ=/data/a {b}.mdb;");
+  EXPECT_THROW(AccessConnectionString("/data/a;b.mdb"), rtl::Exception);
 }
 
 } // namespace

@@ -146,6 +146,7 @@ template <typename F> void ForEachChild(QWidget *widget, F f) {
       f(w);
 }
 
+// Disabled by the lock (not by the program, before or while it held).
 bool Marked(const QWidget *widget) { return widget->property(LockMark).toInt() == 1; }
 
 void ClearMarks(QWidget *widget) {
@@ -159,15 +160,17 @@ bool OwnDisabled(const QWidget *widget) { return widget->testAttribute(Qt::WA_Fo
 void LockNode(QWidget *widget) {
   if (Skipped(widget))
     return;
-  if (!Marked(widget) && OwnDisabled(widget))
-    widget->setProperty(LockMark, 1);
-  if (widget->isVisible() && !OwnDisabled(widget))
+  if (widget->isVisible() && !OwnDisabled(widget)) {
     widget->setEnabled(false);
+    widget->setProperty(LockMark, 1);
+  }
   ForEachChild(widget, LockNode);
 }
 
+// Only what the lock disabled is enabled again: a control the program
+// disabled while the lock held (one made then, say) stays disabled.
 void UnlockNode(QWidget *widget) {
-  if (!Marked(widget))
+  if (Marked(widget))
     widget->setEnabled(true);
   ForEachChild(widget, UnlockNode);
 }

@@ -213,7 +213,8 @@
 //   fieldcell NAME ROW COL TEXT  sets a cell of the main window's table NAME
 //   fieldedit NAME ROW COL TEXT  types TEXT into that cell's editor, left open
 //   fieldchoose NAME TEXT      picks the entry TEXT of the main window's list
-//                              NAME (as a user's choice)
+//                              NAME (as a user's choice), or shows the page
+//                              TEXT of its page control NAME
 //   tablecell COL ROW TEXT     the current table designer's grid (or the
 //                              web method designer's): clicks the
 //                              cell, types TEXT into its editor, then Enter
@@ -226,7 +227,11 @@
 //                              table.rows "name/type/description|...",
 //                              table.current "COL,ROW", table.editor,
 //                              table.modified, table.keys, table.loaderror,
-//                              table.relation "TABLE.KEY/LABEL")
+//                              table.relation "TABLE.KEY/LABEL", and the
+//                              field panel's widgets: table.controls the
+//                              shown and enabled ones by name, sorted,
+//                              "PAGE:" in front of those on a page, table.notice the
+//                              description's text when it is a red notice)
 //   pagesection FORM.CONTROL [SHOWN]  the current page designer: selects
 //                              that section and has it show SHOWN (none
 //                              without) as the page's choice (keys
@@ -534,6 +539,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QLabel>
+#include <QTabWidget>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QMenu>
@@ -1426,7 +1432,31 @@ TState Snapshot(TDriver &driver) {
       state["params.editor"] = grid.CellEditor->IsEditing() ? grid.CellEditor->Text : std::string();
     }
   }
-  if (bravel::dbdesign::TTableDesignFrame *frame = CurrentTableFrame()) {
+  QWidget *tableView = nullptr;
+  if (bravel::dbdesign::TTableDesignFrame *frame = CurrentTableFrame(&tableView)) {
+    // The panel's widgets as the window shows them: shown (on their page,
+    // whether or not it is the current one) and enabled.
+    if (QWidget *panel = tableView ? tableView->findChild<QWidget *>("FieldProperties") : nullptr) {
+      std::vector<std::string> controls;
+      for (QWidget *widget : panel->findChildren<QWidget *>()) {
+        const std::string name = widget->objectName().toStdString();
+        if (name.empty() || name.rfind("qt_", 0) == 0 || widget->inherits("QTabBar") ||
+            widget->inherits("QStackedWidget") || name == "FieldControls" || name.rfind("TabSheet_", 0) == 0)
+          continue;
+        QWidget *page = widget->parentWidget();
+        while (page && page != panel && !page->objectName().startsWith("TabSheet_"))
+          page = page->parentWidget();
+        const bool onPage = page && page != panel;
+        if (!widget->isVisibleTo(onPage ? page : panel) || (onPage && !page->parentWidget()->isVisibleTo(panel)) ||
+            !widget->isEnabled())
+          continue;
+        controls.push_back((onPage ? page->objectName().toStdString() + ":" : std::string()) + name);
+      }
+      std::sort(controls.begin(), controls.end());
+      state["table.controls"] = Join(controls, ",");
+    }
+    if (auto *notice = tableView ? tableView->findChild<QLabel *>("DescriptionLabel") : nullptr)
+      state["table.notice"] = notice->styleSheet().contains("red") ? notice->text().toStdString() : std::string();
     bravel::dbdesign::TTableGrid &grid = frame->Grid();
     std::vector<std::string> rows;
     for (int row = 1; row <= grid.GetMaxRowUsed(); ++row)
@@ -1437,9 +1467,10 @@ TState Snapshot(TDriver &driver) {
     state["table.modified"] = frame->Modified ? "1" : "0";
     state["table.loaderror"] = frame->LoadError();
     std::vector<std::string> keys;
-    for (bravel::database::TDBFieldDefinition *field : grid.DBTable()->Fields)
-      if (field->Options->PrimaryKey)
-        keys.push_back(field->Name);
+    if (grid.DBTable())
+      for (bravel::database::TDBFieldDefinition *field : grid.DBTable()->Fields)
+        if (field->Options->PrimaryKey)
+          keys.push_back(field->Name);
     state["table.keys"] = Join(keys, ",");
     // The current field's relation: "TABLE.KEY/LABEL", empty for a field
     // that is no relationship.
@@ -2131,6 +2162,15 @@ void UseMainWindowField(const std::string &command, const std::vector<std::strin
     if (!button)
       throw bravel::rtl::Exception("not a button: " + line);
     QTest::mouseClick(button, Qt::LeftButton);
+  } else if (command == "fieldchoose" && qobject_cast<QTabWidget *>(field)) {
+    auto *pages = qobject_cast<QTabWidget *>(field);
+    int at = -1;
+    for (int i = 0; i < pages->count() && at < 0; ++i)
+      if (pages->tabText(i) == QString::fromStdString(Rest(line, 2)))
+        at = i;
+    if (at < 0)
+      throw bravel::rtl::Exception("no such page: " + line);
+    pages->setCurrentIndex(at);
   } else if (command == "fieldchoose") {
     auto *combo = qobject_cast<QComboBox *>(field);
     const int at = combo ? combo->findText(QString::fromStdString(Rest(line, 2))) : -1;

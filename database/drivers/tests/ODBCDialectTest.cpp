@@ -5,6 +5,7 @@
 #include "database/drivers/ODBCConnection.h"
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -54,6 +55,8 @@ std::unique_ptr<TODBCImplementation> MakeOffline(const std::string &dbmsName, TD
     return std::make_unique<TOffline<TDBOracle>>(database, "\"", lookups, noAnswers);
   if (dbmsName == "InterBase6")
     return std::make_unique<TOffline<TDBFireBird_ODBC>>(database, "\"", lookups, noAnswers);
+  if (dbmsName == "ACCESS")
+    return std::make_unique<TOffline<TDBMSAccess>>(database, "`", lookups, noAnswers);
   return std::make_unique<TOffline<TDBGenericODBC>>(database, "\"", lookups, noAnswers);
 }
 
@@ -154,7 +157,8 @@ TEST(ODBCDialects, ChosenByTheReportedDBMSName) {
       {"Oracle", [](TDBImplementation *d) { return dynamic_cast<TDBOracle *>(d) != nullptr; }},
       {"InterBase6", [](TDBImplementation *d) { return dynamic_cast<TDBFireBird_ODBC *>(d) != nullptr; }},
       {"SQLite", [](TDBImplementation *d) { return dynamic_cast<TDBGenericODBC *>(d) != nullptr; }},
-      {"ACCESS", [](TDBImplementation *d) { return dynamic_cast<TDBGenericODBC *>(d) != nullptr; }},
+      {"ACCESS", [](TDBImplementation *d) { return dynamic_cast<TDBMSAccess *>(d) != nullptr; }},
+      {"Access", [](TDBImplementation *d) { return dynamic_cast<TDBMSAccess *>(d) != nullptr; }},
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.DBMSName);
@@ -193,6 +197,14 @@ TEST(ODBCDialects, TypeTexts) {
       {"InterBase6", "BIT", -7, 0, 0, "BIT (1)"},
       {"SQLite", "NUMERIC", 2, 12, 3, "NUMERIC (12,3)"},
       {"SQLite", "INTEGER", 4, 10, 0, "INTEGER"},
+      {"ACCESS", "VARCHAR", 12, 50, 0, "VARCHAR (50)"},
+      {"ACCESS", "DECIMAL", 2, 18, 4, "DOUBLE"},
+      {"ACCESS", "decimal", 2, 18, 4, "DOUBLE"},
+      {"ACCESS", "CURRENCY", 2, 19, 4, "CURRENCY"},
+      {"ACCESS", "LONGCHAR", -1, 0, 0, "LONGCHAR"},
+      {"ACCESS", "LONGBINARY", -4, 0, 0, "LONGBINARY"},
+      {"ACCESS", "BINARY", -2, 16, 0, "BINARY (16)"},
+      {"ACCESS", "COUNTER", 4, 10, 0, "COUNTER"},
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(std::string(c.DBMSName) + " " + c.Type);
@@ -292,6 +304,117 @@ TEST(ODBCDialects, SQLServerDetails) {
   EXPECT_EQ(lookup.FindConstraintName("A", "T", "PRIMARY KEY"), "");
   lookup.Kinds = {"PK_T", "FK_A"};
   EXPECT_EQ(lookup.FindConstraintName("A", "T", "FOREIGN KEY"), "FK_A");
+}
+
+TEST(ODBCDialects, AccessDetails) {
+  TRecordingServices services;
+  std::unique_ptr<TDatabase> handle = OutsideHandle("ACCESS");
+  std::vector<std::string> lookups;
+  TOffline<TDBMSAccess> driver(*handle, "`", lookups);
+
+  // The file is the DBQ value, braces and all of the driver's quoting
+  // taken off; without one there is none.
+  struct TConnection {
+    const char *Text;
+    const char *File;
+  } connections[] = {
+      {"Driver=MDBTools;DBQ=/data/shop.mdb;", "/data/shop.mdb"},
+      {"dbq = /data/shop.mdb ;PWD=x", "/data/shop.mdb"},
+      {"Driver=MDBTools;DBQ={/data/a;b}}c.mdb};PWD=x", "/data/a;b}c.mdb"},
+      {"Driver=MDBTools;PWD={DBQ=/not/this.mdb}", ""},
+      {"Driver=MDBTools", ""},
+      {"", ""},
+  };
+  for (const TConnection &c : connections) {
+    SCOPED_TRACE(c.Text);
+    auto address = std::make_unique<TDBAddress>("ODBC", "", "", "", c.Text);
+    address->DBMSName = "ACCESS";
+    TDatabase other(std::move(address), false, "", "", false, false, true, "", true);
+    TDBMSAccess access(other);
+    EXPECT_EQ(access.GetConnectionText(), c.File);
+  }
+
+  EXPECT_TRUE(driver.IsFileDatabase());
+  EXPECT_EQ(driver.GetDefaultFileExt(), ".mdb");
+  EXPECT_EQ(driver.GetOpenFilter(), "MSAccess Files (*.mdb)|*.mdb|All Files|*.*");
+  EXPECT_EQ(driver.GetFieldDefinitionFrameClass(), "TFieldDefinitionAccessFrame");
+  EXPECT_EQ(driver.GetNameText("#2024-01-31#"), "2024-01-31");
+  EXPECT_EQ(driver.GetNameText("a#b#c#"), "b");
+  EXPECT_EQ(driver.GetNameText("plain"), "plain");
+  TSQLSyntax syntax;
+  driver.GetSQLSyntax(syntax);
+  EXPECT_EQ(syntax.IdentifierOpen + syntax.IdentifierClose, "[]");
+  EXPECT_EQ(syntax.AltIdentifierOpen + syntax.AltIdentifierClose, "``");
+  EXPECT_EQ(std::string() + syntax.StringQuote1 + syntax.StringQuote2 + syntax.StringQuote3, "'\"#");
+
+  // New fields are Text, compress Unicode, and a key field's copy is
+  // required.
+  TDBTableDefinition table(handle.get(), "T");
+  auto *field = dynamic_cast<TAccessDBFieldDefinition *>(driver.GetDataTypeManager().CreateField(&table));
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->DataType->Name, "VARCHAR");
+  EXPECT_EQ(field->DataType->Code, 12);
+  EXPECT_TRUE(field->UnicodeCompression);
+  EXPECT_FALSE(field->AllowZeroLength || field->AutoIncrement);
+  for (bool key : {false, true}) {
+    SCOPED_TRACE(key);
+    field->Options->PrimaryKey = key;
+    field->Options->Nullable = true;
+    TDBTableDefinition target(handle.get(), "U");
+    TDBFieldDefinition *copy = driver.GetDataTypeManager().CreateField(&target);
+    field->CopyTo(*copy);
+    EXPECT_EQ(copy->Options->Nullable, !key);
+  }
+
+  // The display names of the type table, and a Decimal's type text.
+  struct TType {
+    const char *Name;
+    int Code;
+    const char *Display;
+    int Native;
+  } types[] = {{"VARCHAR", 12, "Text", 202},          {"BYTE", -6, "Number - Byte", 17},
+               {"DECIMAL", 2, "Number - Decimal", 14}, {"CURRENCY", 2, "Currency", 6},
+               {"COUNTER", 4, "AutoNumber", 3},        {"LONGBINARY", -4, "OLEObject", 205}};
+  for (const TType &t : types) {
+    SCOPED_TRACE(t.Name);
+    TDataTypeDefinition *type = driver.GetDataTypeManager().FindType(TDBDataTypeReference(t.Name, t.Code));
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->DisplayName, t.Display);
+    EXPECT_EQ(type->NativeCode, t.Native);
+  }
+
+  // Type names as the table has them stay; others (MDB Tools reports
+  // Access's own) take the table's first type of their code.
+  struct TReported {
+    const char *Name;
+    int Code;
+    const char *Type;
+  } reported[] = {{"COUNTER", 4, "COUNTER"},      {"counter", 4, "counter"}, {"Long Integer", 4, "INTEGER"},
+                  {"Text", 12, "VARCHAR"},         {"Memo/Hyperlink", -1, "LONGCHAR"},
+                  {"Currency", 2, "Currency"},     {"Numeric", 2, "DECIMAL"}, {"Boolean", -7, "BIT"},    {"Replication ID", -11, "Replication ID"}};
+  for (const TReported &r : reported) {
+    SCOPED_TRACE(r.Name);
+    TDBFieldDefinition *read = driver.GetDataTypeManager().CreateField(&table);
+    driver.SetFieldType(*read, r.Name, r.Code, 0);
+    EXPECT_EQ(read->DataType->Name, r.Type);
+    EXPECT_EQ(read->DataType->Code, r.Code);
+  }
+
+  // Nothing changes an Access file here: a script, a table, a new file.
+  std::unique_ptr<TSQLScript> script = driver.CreateScript("change");
+  script->Add("ALTER TABLE `T` DROP `A`");
+  for (const std::function<void()> &change :
+       std::vector<std::function<void()>>{[&] { driver.RunScript(*script, false, false); },
+                                          [&] { driver.ApplyTableDefinition(table, 0); }}) {
+    try {
+      change();
+      ADD_FAILURE() << "an Access change ran";
+    } catch (const rtl::Exception &error) {
+      EXPECT_EQ(error.Message(), AccessChangesNotAvailable);
+    }
+  }
+  EXPECT_THROW(driver.CreateDatabase(false, ""), rtl::Exception);
+  EXPECT_TRUE(lookups.empty());
 }
 
 TEST(ODBCDialects, SQLServerReadsLongColumnsLast) {

@@ -256,6 +256,47 @@ TEST_F(ODBCSQLite, UpdatesTablesFromTheirDefinitions) {
   EXPECT_EQ(made.Fields.size(), 2u);
 }
 
+// The SQL Server dialect on a SQLite file that answers SQL Server's catalog
+// functions (tests/sqlserver): a table's columns come with what only those
+// functions tell, identity, seed and increment, row GUID and length.
+TEST_F(ODBCSQLite, SQLServerReadsColumnPropertiesFromTheServer) {
+  odbc::TODBCConnection connection;
+  connection.Open(ConnectionString);
+  for (const char *sql :
+       {"CREATE TABLE Codes (id INT NOT NULL PRIMARY KEY, code VARCHAR NOT NULL, tag VARCHAR)",
+        "CREATE TABLE sqlserver_columns (tbl, col, rowguid, isidentity, length, seed, incr)",
+        "INSERT INTO sqlserver_columns VALUES ('Codes', 'id', 0, 1, 4, '100', '5')",
+        "INSERT INTO sqlserver_columns VALUES ('Codes', 'code', 1, 0, 24, NULL, NULL)"})
+    connection.ExecuteDirect(sql);
+  auto address = std::make_unique<TDBAddress>("ODBC", "", "", "",
+                                              ConnectionString + ";LoadExt=" + BRAVEL_SQLSERVER_CATALOG);
+  address->DBMSName = "Microsoft SQL Server";
+  TDatabase handle(std::move(address), false, "", "", false, false, true, "");
+  handle.Connect(false);
+  ASSERT_NE(dynamic_cast<TDBMSSQL *>(handle.GetImplementation()), nullptr);
+  TDBTableDefinition table(&handle, "Codes");
+  handle.LoadTableDefinition(table, true, true);
+  ASSERT_EQ(table.Fields.size(), 3u);
+  struct TExpected {
+    const char *Name;
+    bool Identity;
+    const char *Seed;
+    const char *Increment;
+    bool RowGuid;
+    int Length;
+  } expected[] = {{"id", true, "100", "5", false, 4}, {"code", false, "", "", true, 24}, {"tag", false, "", "", false, 0}};
+  for (const TExpected &e : expected) {
+    SCOPED_TRACE(e.Name);
+    auto *field = dynamic_cast<TMSSQLDBFieldDefinition *>(table.FindField(e.Name));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->IsIdentity, e.Identity);
+    EXPECT_EQ(field->IdentitySeed, e.Seed);
+    EXPECT_EQ(field->IdentityIncrement, e.Increment);
+    EXPECT_EQ(field->IsRowGuid, e.RowGuid);
+    EXPECT_EQ(field->ColumnLength, e.Length);
+  }
+}
+
 // A column's default comes out as SQL text whatever the source's driver
 // does with it: a string literal in single quotes with its quotes doubled,
 // a number or an expression as written, no default as empty.
@@ -488,6 +529,42 @@ TEST(ODBCFreeTDS, ClosedPortGivesTheDriversDiagnostic) {
   }
   EXPECT_FALSE(handle.IsConnected());
   close(held);
+  ClearDriverRegistry();
+  ClearODBCDialects();
+}
+
+// MDB Tools reads Access files; no Debian tool writes one, so only its
+// refusals can be shown here: a missing file and a file that is no Access
+// file come back as errors through the Access dialect, and nothing is
+// made on disk.
+TEST(ODBCMDBTools, FilesItCannotReadAreRefused) {
+  UsePrivateDriverList();
+  if (!fs::exists(MDBToolsDriverFile))
+    GTEST_SKIP() << "the MDB Tools ODBC driver is not installed (odbc-mdbtools)";
+  TRecordingServices services;
+  ClearDriverRegistry();
+  RegisterODBCDrivers();
+  foundation::testing::TScratchFolder folder;
+  const std::string missing = folder.Path() + "/missing.mdb", text = folder.Path() + "/notes.mdb";
+  std::ofstream(text) << "not an Access file\n";
+  for (const std::string &file : {missing, text}) {
+    SCOPED_TRACE(file);
+    auto address = std::make_unique<TDBAddress>("ODBC", "", "", "", "Driver={Bravel MDBTools};DBQ=" + file + ";");
+    address->DBMSName = "ACCESS";
+    TDatabase handle(std::move(address), false, "", "", false, false, true, "");
+    auto *access = dynamic_cast<TDBMSAccess *>(handle.GetImplementation());
+    ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->GetConnectionText(), file);
+    try {
+      handle.Connect(false);
+      ADD_FAILURE() << "connected";
+    } catch (const odbc::EODBCError &error) {
+      // The driver leaves no diagnostic record: the failed call is named.
+      EXPECT_NE(error.Message().find("SQLDriverConnect"), std::string::npos) << error.Message();
+    }
+    EXPECT_FALSE(handle.IsConnected());
+  }
+  EXPECT_FALSE(fs::exists(missing));
   ClearDriverRegistry();
   ClearODBCDialects();
 }

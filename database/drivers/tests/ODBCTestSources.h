@@ -26,9 +26,10 @@ namespace bravel::database::testing {
 inline constexpr char SQLiteDriverFile[] = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
 inline constexpr char MariaDBDriverFile[] = "/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so";
 inline constexpr char FreeTDSDriverFile[] = "/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so";
+inline constexpr char MDBToolsDriverFile[] = "/usr/lib/x86_64-linux-gnu/odbc/libmdbodbc.so";
 
-// Names the drivers "Bravel SQLite3", "Bravel MariaDB" and "Bravel FreeTDS"
-// for this process.
+// Names the drivers "Bravel SQLite3", "Bravel MariaDB", "Bravel FreeTDS" and
+// "Bravel MDBTools" for this process.
 // The driver manager reads the folder once, so this runs before any ODBC
 // call of the process and always names the same folder.
 inline void UsePrivateDriverList() {
@@ -36,7 +37,8 @@ inline void UsePrivateDriverList() {
   static bool written = [] {
     std::ofstream(folder.Path() + "/odbcinst.ini") << "[Bravel SQLite3]\nDriver=" << SQLiteDriverFile
                                                    << "\n\n[Bravel MariaDB]\nDriver=" << MariaDBDriverFile
-                                                   << "\n\n[Bravel FreeTDS]\nDriver=" << FreeTDSDriverFile << "\n";
+                                                   << "\n\n[Bravel FreeTDS]\nDriver=" << FreeTDSDriverFile
+                                                   << "\n\n[Bravel MDBTools]\nDriver=" << MDBToolsDriverFile << "\n";
     std::ofstream(folder.Path() + "/odbc.ini") << "";
     setenv("ODBCSYSINI", folder.Path().c_str(), 1);
     setenv("ODBCINSTINI", "odbcinst.ini", 1);

@@ -165,12 +165,20 @@ TEST(WindowSubtree, UnlockKeepsEarlierDisabledControlsAndSkipsListsAndButtons) {
   EXPECT_FALSE(tree->testAttribute(Qt::WA_ForceDisabled));
   EXPECT_FALSE(button->testAttribute(Qt::WA_ForceDisabled));
 
+  // Made and disabled while the lock holds, as a view that opens then
+  // does with the settings its field does not have.
+  auto *madeDisabled = new QLineEdit(panel);
+  madeDisabled->setEnabled(false);
+  auto *madeEnabled = new QLineEdit(panel);
+
   UnlockWindowSubtree(&form);
   EXPECT_TRUE(form.isEnabled());
   EXPECT_TRUE(edit->isEnabled());
   EXPECT_TRUE(nested->isEnabled());
   EXPECT_TRUE(tree->isEnabled());
   EXPECT_FALSE(disabledEdit->isEnabled());
+  EXPECT_FALSE(madeDisabled->isEnabled());
+  EXPECT_TRUE(madeEnabled->isEnabled());
 }
 
 } // namespace

@@ -171,3 +171,33 @@ go
 == SQLite: drop
 ALTER TABLE "Order Lines" DROP "NOTE"
 go
+== ACCESS: memo to text caps the size at 255
+ALTER TABLE `Order Lines` ALTER COLUMN `NOTE` VARCHAR (255)
+go
+ALTER TABLE `Order Lines` ALTER COLUMN `NOTE` VARCHAR (255)
+go
+== ACCESS: long integer to integer in place
+ALTER TABLE `Order Lines` ALTER COLUMN `QTY` SMALLINT
+go
+== ACCESS: decimal size writes double
+ALTER TABLE `Order Lines` ALTER COLUMN `RATE` DOUBLE
+go
+== ACCESS: text to autonumber changes nothing
+-- shown: No TypeRef can change to AutoNumber.
+== ACCESS: long integer to text through a temporary column is refused
+-- refused: Changing Access tables is not available on this platform.
+== ACCESS: memo to number is refused, not dropped
+-- refused: Changing Access tables is not available on this platform.
+== ACCESS: in-place change of an indexed column is refused
+-- refused: Changing Access tables is not available on this platform.
+== ACCESS: rename is refused
+-- refused: Changing Access tables is not available on this platform.
+== ACCESS: nullability is refused
+-- refused: Changing Access tables is not available on this platform.
+== ACCESS: default is refused
+-- refused: Changing Access tables is not available on this platform.
+== ACCESS: add is refused
+-- refused: Changing Access tables is not available on this platform.
+== ACCESS: drop
+ALTER TABLE `Order Lines` DROP `Unit [Price]`
+go
