@@ -15,6 +15,7 @@
 #include "foundation/BRUtils.h"
 #include "foundation/CriticalSection.h"
 #include "foundation/XMLIniFile.h"
+#include "project/ServiceConnectors.h"
 #include "project/ItemKinds.h"
 #include "project/Project.h"
 #include "project/ProjectItemData.h"
@@ -49,7 +50,8 @@ void TBRTable::CreateEditor(component::TComponent *owner) {
   Editor = std::make_unique<TTableEditor>(*this);
 }
 
-database::TDatabase *TBRTable::GetDatabase() { return Project ? Project->AppDatabase() : nullptr; }
+// A connector's table lives in its connector's database.
+database::TDatabase *TBRTable::GetDatabase() { return Project ? project::GetItemDatabase(*this) : nullptr; }
 
 bool TBRTable::IsReadOnly() { return rtl::UpperCase(GetName()).rfind("BRN$", 0) == 0; }
 

@@ -304,17 +304,17 @@ TEST_F(PackagesTest, TablesWithoutTheirOwnDatabaseNeedTheEmbeddedOne) {
 }
 
 TEST_F(PackagesTest, ConnectorTypesAndConnectorsComeAndGoWithThePackage) {
-  // The package brings an ODBC type with its driver library, names the
+  // The package brings a connector type of its own with its driver library, names the
   // built-in Firebird type again and a type whose library lies elsewhere;
   // its table lives on its "Warehouse" connector.
   const std::string settings = "[Connectors]\r\nConnectorCount=3\r\n"
-                               "[Connector1]\r\nConnectorTypeID=ODBC\r\nDisplayName=Warehouse ODBC\r\n"
+                               "[Connector1]\r\nConnectorTypeID=WarehouseODBC\r\nDisplayName=Warehouse ODBC\r\n"
                                "MultiInstance=0\r\nDllName=libodbcdrv.so\r\n"
                                "[Connector2]\r\nConnectorTypeID=IBO-FireBird\r\nDisplayName=Other\r\n"
                                "[Connector3]\r\nConnectorTypeID=Evil\r\nDllName=../../../lib/libevil.so\r\n";
   fs::create_directories(Folder + "work");
   const std::string connectors = Folder + "work/Rates.BRConnectors";
-  const TPackageConnector odbc{"Warehouse", "DB", database::TDBAddress("ODBC", "/data/w.db", "reader", "")};
+  const TPackageConnector odbc{"Warehouse", "DB", database::TDBAddress("WarehouseODBC", "/data/w.db", "reader", "")};
   WriteConnectorsFile(connectors, {{"AcmeRates", &odbc}});
   const std::string file = Package("Rates", Info("Acme", "1.0.0.0"),
                                    {{"Project\\AcmeRates.btb", TableRecord("AcmeRates")},
@@ -335,7 +335,7 @@ TEST_F(PackagesTest, ConnectorTypesAndConnectorsComeAndGoWithThePackage) {
     SCOPED_TRACE(usedByTheProject ? "a project item uses the connector" : "only the package uses it");
     std::string id;
     ASSERT_TRUE(Packages->Install(file, id)) << ::testing::PrintToString(Answers.Errors);
-    const TServiceConnectorType *type = manager.FindConnectorType("ODBC");
+    const TServiceConnectorType *type = manager.FindConnectorType("WarehouseODBC");
     ASSERT_NE(type, nullptr);
     EXPECT_EQ(type->PackageName, "Acme.Rates");
     EXPECT_EQ(type->DisplayName, "Warehouse ODBC");
@@ -357,10 +357,10 @@ TEST_F(PackagesTest, ConnectorTypesAndConnectorsComeAndGoWithThePackage) {
 
     // A project opened again registers its packages' types.
     manager.UnregisterPackageConnectorTypes(Project.get(), "Acme.Rates");
-    EXPECT_EQ(manager.FindConnectorType("ODBC"), nullptr);
+    EXPECT_EQ(manager.FindConnectorType("WarehouseODBC"), nullptr);
     TPackages reopened(Project.get());
     reopened.LoadInstalled();
-    ASSERT_NE(manager.FindConnectorType("ODBC"), nullptr);
+    ASSERT_NE(manager.FindConnectorType("WarehouseODBC"), nullptr);
 
     if (usedByTheProject) {
       TBRProjectItem &own = Project->AddItem(std::make_unique<TTestItem>(Project.get(), "MyRates", ikTable));
@@ -370,7 +370,7 @@ TEST_F(PackagesTest, ConnectorTypesAndConnectorsComeAndGoWithThePackage) {
     }
     Packages->Uninstall(Packages->FindPackage(id));
     EXPECT_EQ(Project->FindItem("AcmeRates"), nullptr);
-    EXPECT_EQ(manager.FindConnectorType("ODBC"), nullptr);
+    EXPECT_EQ(manager.FindConnectorType("WarehouseODBC"), nullptr);
     EXPECT_EQ(manager.ConnectorTypes().size(), builtIn);
     connector = manager.FindConnectorDef(*Project, "Warehouse");
     if (!usedByTheProject) {
@@ -383,7 +383,7 @@ TEST_F(PackagesTest, ConnectorTypesAndConnectorsComeAndGoWithThePackage) {
     EXPECT_FALSE(connector->Type->Known);
     foundation::TBRMemIniStream written;
     manager.WriteConnectors(*Project, written);
-    EXPECT_EQ(written.ReadString("Service Connector 0", "ConnectorTypeID", ""), "ODBC");
+    EXPECT_EQ(written.ReadString("Service Connector 0", "ConnectorTypeID", ""), "WarehouseODBC");
     EXPECT_EQ(written.ReadString("Service Connector 0", "DBName", ""), "w.db");
     EXPECT_NE(written.ReadString("Service Connector 0", "DBLocation", "").find("/data"), std::string::npos);
   }
