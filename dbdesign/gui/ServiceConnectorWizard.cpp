@@ -568,6 +568,7 @@ public:
   }
 
   void SetState_Controls() override {
+    FReported = false;
     Guarded([this] {
       dbdesign::TServiceProjectDef *definition = Definition();
       if (!definition)
@@ -583,7 +584,9 @@ public:
     if (back)
       return true;
     dbdesign::TServiceProjectDef *definition = Definition();
-    if (definition && definition->HasErrors()) {
+    if (!definition)
+      return false;
+    if (definition->HasErrors()) {
       Fill();
       foundation::gui::ShowError(ObjectsInError);
       return false;
@@ -592,7 +595,18 @@ public:
   }
 
 private:
-  dbdesign::TServiceProjectDef *Definition() { return Owner().ServiceDefinition(); }
+  // The outside source's definition; a source that cannot be read shows
+  // its error once and gives none.
+  dbdesign::TServiceProjectDef *Definition() {
+    try {
+      return Owner().ServiceDefinition();
+    } catch (const std::exception &error) {
+      if (!FReported)
+        foundation::gui::ShowError(ConnectFailed + project::ErrorText(error));
+      FReported = true;
+      return nullptr;
+    }
+  }
 
   // Runs a step on the definition and shows the tree again; a database
   // error is shown and keeps the page.
@@ -732,6 +746,7 @@ private:
   QTreeWidget *FTree;
   QLineEdit *FName;
   bool FFilling = false;
+  bool FReported = false;
 };
 
 // "Connector Name".

@@ -20,6 +20,14 @@ printf '%s\n' "CREATE DATABASE '$fixture/outside.fdb' USER 'SYSDBA';" \
   "SET TERM ^;" \
   "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 20) DO BEGIN INSERT INTO A VALUES (:I, 'a' || :I); INSERT INTO B VALUES (:I, 'b' || :I); I = I + 1; END END^" \
   "SET TERM ;^" "COMMIT;" | isql-fb -q 2>&1 || exit 1
+# An ODBC source: an SQLite file with a table whose name is no identifier.
+python3 - "$fixture/parts.db" <<'PY' || exit 1
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute('CREATE TABLE "Part List" (id INTEGER NOT NULL PRIMARY KEY, label VARCHAR(20))')
+db.executemany('INSERT INTO "Part List" VALUES (?, ?)', [(i, 'part %d' % i) for i in range(1, 8)])
+db.commit()
+PY
 counts() {
   printf '%s\n' "SELECT 'count:' || (SELECT COUNT(*) FROM A) || '|' || (SELECT COUNT(*) FROM B) FROM RDB\$DATABASE;" |
     isql "$fixture/outside.fdb" | grep 'count:' | sed 's/ *$//'
@@ -35,6 +43,8 @@ for record in "/A." "/B."; do
   case $project in *"$record"*) ;; *) echo "$project"; fail "the saved project has no $record" ;; esac
 done
 [ "$(counts)" = "count:20|20" ] || fail "the outside database changed"
+parts=$(python3 -c "import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute('SELECT COUNT(*) FROM \"Part List\"').fetchone()[0])" "$fixture/parts.db")
+[ "$parts" = 7 ] || fail "the ODBC source changed"
 
 printf '%s\n' "ALTER TABLE B ADD EXTRA INTEGER;" "COMMIT;" | isql "$fixture/outside.fdb" || exit 1
 "$driver" --home "$home" "$scripts/ServiceConnectorsUpdate.txt" "$out.update" || exit 1
