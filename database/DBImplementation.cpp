@@ -244,10 +244,7 @@ void TDBImplementation::UpdateTable(TDBTableDefinition &definition, int option) 
   block.Clear();
   std::string original = definition.GetOriginalName();
   block.SetOriginalName(original != definition.Name ? original : "#");
-  // An outside database is only read: its tables keep their schema, the
-  // project keeps the names it gives them.
-  if (!FDatabase.External())
-    ApplyTableDefinition(definition, option);
+  ApplyTableDefinition(definition, option);
   SaveFieldNames(definition, block);
   SaveTableExtension(definition, block.GetBlockText());
 }

@@ -7,6 +7,7 @@
 #include "database/DataTypeManager.h"
 #include "database/Database.h"
 #include "database/DatabaseServices.h"
+#include "database/ExtensionBlock.h"
 #include "database/Definitions.h"
 #include "dbdesign/TableValidator.h"
 #include "foundation/BRUtils.h"
@@ -147,8 +148,20 @@ void ApplyTable(project::TBRProject &project, project::TDatabaseServiceConnector
     const std::string fieldSource = own.GetSourceName();
     own.Field.OriginalName = fieldSource != own.Field.Name ? fieldSource : "#";
   }
-  if (fresh.Database.UpdateTable(definition, 0))
-    database::DatabaseServices().SendTableEvent(TableChangedEvent, definition.Name, {}, {});
+  // The outside table keeps its schema: only the names the project gives
+  // it and its fields go into the item's extension block.
+  database::TTableExtensionBlock block;
+  std::string text;
+  database::DatabaseServices().GetItemExtensionText(false, definition.Name, text);
+  block.SetBlockText(text);
+  block.Clear();
+  block.SetOriginalName(definition.OriginalName);
+  for (database::TDBFieldDefinition *field : definition.Fields) {
+    block.SetLocalName(field->GetDBName(), field->Name);
+    block.SetFieldOriginalName(field->Name, field->OriginalName);
+  }
+  database::DatabaseServices().SetItemExtensionText(false, definition.Name, block.GetBlockText());
+  database::DatabaseServices().SendTableEvent(TableChangedEvent, definition.Name, {}, {});
 }
 
 } // namespace
