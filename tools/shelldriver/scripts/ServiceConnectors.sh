@@ -5,9 +5,11 @@
 # A renamed, then removed; projectdump reads the project in a new process
 # after each step, isql-fb finds the outside database unchanged, and the
 # connector's password is nowhere in the project's folder.
-#   ServiceConnectors.sh DRIVER PROJECTDUMP HOME SCRIPT_FOLDER OUT.json
+# After the first walk the project is built and served
+# (ServiceConnectorsServe.py): table A answers the outside rows.
+#   ServiceConnectors.sh DRIVER PROJECTDUMP HOME SCRIPT_FOLDER OUT.json BRAVEL
 set -u
-driver=$1 dump=$2 home=$3 scripts=$4 out=$5
+driver=$1 dump=$2 home=$3 scripts=$4 out=$5 bravel=$6
 fixture=$home.fixture
 secret=Conn-Secret-7731
 fail() { echo "FAILED: $1"; exit 1; }
@@ -43,6 +45,7 @@ for record in "/A." "/B."; do
   case $project in *"$record"*) ;; *) echo "$project"; fail "the saved project has no $record" ;; esac
 done
 [ "$(counts)" = "count:20|20" ] || fail "the outside database changed"
+python3 "$scripts/ServiceConnectorsServe.py" "$bravel" "$home/work/Shop" "$home" "$fixture" || exit 1
 parts=$(python3 -c "import sqlite3,sys; print(sqlite3.connect(sys.argv[1]).execute('SELECT COUNT(*) FROM \"Part List\"').fetchone()[0])" "$fixture/parts.db")
 [ "$parts" = 7 ] || fail "the ODBC source changed"
 
