@@ -118,8 +118,9 @@ void DropTable(project::TBRProject &project, const TServiceTableDef &table) {
     Manager().RemoveProjectItem(item, true, true, true);
 }
 
+// made: the names of the items this step created.
 void ApplyTable(project::TBRProject &project, project::TDatabaseServiceConnector &connector,
-                TDatabaseSCTableDef *current, TDatabaseSCTableDef &fresh) {
+                TDatabaseSCTableDef *current, TDatabaseSCTableDef &fresh, std::vector<std::string> &made) {
   const std::string itemName = current ? current->GetName() : fresh.GetName();
   project::TBRProjectItem *item = project.FindTable(itemName);
   if (!item) {
@@ -127,6 +128,10 @@ void ApplyTable(project::TBRProject &project, project::TDatabaseServiceConnector
                                        project.GetCodeLanguage(), 0, 1, true, connector.ConnectorID, "");
     if (!item)
       throw rtl::Exception("The table \"" + itemName + "\" could not be made.");
+    made.push_back(item->GetName());
+  } else if (!current && item->Data->GetServiceConnectorID() != connector.ConnectorID) {
+    // A new outside table never takes over a table the project has.
+    throw rtl::Exception("The project already has a table named \"" + itemName + "\".");
   } else if (current && !rtl::SameText(current->GetName(), fresh.GetName())) {
     std::string newName = fresh.GetName();
     if (!Manager().RenameProjectItem(*item, newName))
@@ -479,15 +484,25 @@ void ApplyDefinition(project::TBRProject &project, project::TDatabaseServiceConn
     else
       added.push_back(mine);
   }
-  for (TDatabaseSCTableDef *table : added) {
-    if (!table->IsLoaded())
-      table->Load();
-    ApplyTable(project, connector, nullptr, *table);
-  }
-  for (auto &[old, mine] : matched) {
-    if (!mine->IsLoaded())
-      mine->Load();
-    ApplyTable(project, connector, old, *mine);
+  // A step that fails takes back the items made before it: the project is
+  // left as it was, but for renames already done.
+  std::vector<std::string> made;
+  try {
+    for (TDatabaseSCTableDef *table : added) {
+      if (!table->IsLoaded())
+        table->Load();
+      ApplyTable(project, connector, nullptr, *table, made);
+    }
+    for (auto &[old, mine] : matched) {
+      if (!mine->IsLoaded())
+        mine->Load();
+      ApplyTable(project, connector, old, *mine, made);
+    }
+  } catch (...) {
+    for (const std::string &name : made)
+      if (project::TBRProjectItem *item = project.FindTable(name))
+        Manager().RemoveProjectItem(item, true, true, true);
+    throw;
   }
   if (current)
     for (const auto &table : current->Tables) {

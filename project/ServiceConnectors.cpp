@@ -15,6 +15,7 @@
 #include "project/MiscProject.h"
 #include "project/Project.h"
 #include "project/ProjectItemData.h"
+#include "project/ProjectServices.h"
 
 namespace bravel::project {
 
@@ -313,7 +314,13 @@ void TServiceManager::ReadConnectors(TBRProject &project, foundation::TBRMemIniS
     if (typeID.empty() || id.empty() || FindConnectorDef(project, id))
       continue;
     std::unique_ptr<TServiceConnector> connector = TypeOf(typeID).MakeConnector();
-    connector->ReadSettings(section, settings);
+    // A connector whose settings cannot be read says so and stays, with
+    // what was read.
+    try {
+      connector->ReadSettings(section, settings);
+    } catch (const std::exception &error) {
+      ProjectServices().ShowInformation("Error:" + std::string(error.what()));
+    }
     project.ServiceConnectors.push_back(std::move(connector));
   }
 }

@@ -5,6 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "database/DBAddress.h"
+#include "database/Database.h"
+#include "database/Definitions.h"
+#include "database/ExtensionBlock.h"
+#include "database/tests/FirebirdStore.h"
+#include "database/tests/RecordingDriver.h"
+#include "platform/rtl/Exception.h"
+#include "project/ItemKinds.h"
+#include "project/Project.h"
+#include "project/ProjectItem.h"
+#include "project/ProjectItemData.h"
+#include "project/ProjectManager.h"
+#include "project/ProjectServices.h"
+#include "project/ServiceConnectors.h"
+#include "project/Vapp.h"
+
 namespace bravel::dbdesign {
 namespace {
 
@@ -111,6 +129,117 @@ TEST(ServiceDefinitions, TheTreeNamesAnObjectAndItsSourceWhenTheyDiffer) {
     object.Name = c.Name;
     EXPECT_EQ(object.TreeText(), c.Text) << c.Source << "/" << c.Name;
   }
+}
+
+
+// A project joined to an outside Firebird file with the tables A and B:
+// applying the connector's definitions makes, renames and removes the
+// project's items and never touches the outside schema.
+class ServiceConnectorApplyTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { Work = database::testing::PrepareEngineWithFunctions("serviceconnectors"); }
+  void SetUp() override {
+    database::ClearDriverRegistry();
+    database::RegisterFirebirdDriver();
+    database::RegisterFileSystemDrivers();
+    project::RegisterProjectClasses();
+    Folder = Work + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+    std::filesystem::remove_all(Folder);
+    std::filesystem::create_directories(Folder + "xdg");
+    setenv("XDG_DATA_HOME", (Folder + "xdg").c_str(), 1);
+    project::SetProjectServices(&Services);
+    project::SetProjectManager(&Manager);
+    Project = new project::TBRProject(Folder + "Shop.bvp", "utf-8", 0, true);
+    Project->Open(false, 0);
+    ASSERT_NE(Project->AppDatabase(), nullptr);
+    Outside = Folder + "outside.fdb";
+    database::testing::CreateFirebirdFile(Outside, "", "UTF8");
+    database::testing::IsqlScript(Outside, "CREATE TABLE A (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20));\n"
+                                           "CREATE TABLE B (ID INTEGER NOT NULL PRIMARY KEY);\nCOMMIT;");
+    Type = project::ServiceManager().FindConnectorType(database::FirebirdDriverID);
+    ASSERT_NE(Type, nullptr);
+    Connector = static_cast<project::TDatabaseServiceConnector *>(&Type->CreateConnector(*Project));
+    database::TDBAddress(database::FirebirdDriverID, Outside, "SYSDBA", "").AssignTo(Connector->Address);
+    ASSERT_NE(Connector->GetDatabase(), nullptr);
+  }
+  void TearDown() override {
+    Manager.CloseCurrentProject();
+    project::SetProjectManager(nullptr);
+    project::SetProjectServices(nullptr);
+    database::ClearDriverRegistry();
+  }
+  // The outside tables as the wizard reads them, the named ones selected.
+  std::unique_ptr<TServiceProjectDef> Fresh(const std::vector<std::string> &selected) {
+    auto definition = std::make_unique<TServiceProjectDef>(Project);
+    FillServiceDefinition(*Type, *definition, *Connector->GetDatabase());
+    for (const auto &table : definition->Tables)
+      if (std::find(selected.begin(), selected.end(), table->GetSourceName()) != selected.end()) {
+        table->Selected = true;
+        table->Load();
+      }
+    return definition;
+  }
+  std::string ConnectorOf(const std::string &item) {
+    project::TBRProjectItem *found = Project->FindTable(item);
+    return found ? found->Data->GetServiceConnectorID() : "<no item>";
+  }
+
+  static inline std::string Work;
+  std::string Folder, Outside;
+  project::TProjectServices Services;
+  database::testing::TRecordingServices DatabaseServices;
+  project::TProjectManager Manager;
+  project::TBRProject *Project = nullptr;
+  const project::TServiceConnectorType *Type = nullptr;
+  project::TDatabaseServiceConnector *Connector = nullptr;
+};
+
+TEST_F(ServiceConnectorApplyTest, TablesAreMadeRenamedAndRemovedWithTheConnector) {
+  auto added = Fresh({"A", "B"});
+  ApplyDefinition(*Project, *Connector, caAdd, nullptr, added.get());
+  EXPECT_EQ(ConnectorOf("A"), Connector->ConnectorID);
+  EXPECT_EQ(ConnectorOf("B"), Connector->ConnectorID);
+
+  // Update: A taken as WebA, B no longer taken.
+  TServiceProjectDef current(Project);
+  FillProjectDefinition(*Project, *Connector, current, *Connector->GetDatabase());
+  ASSERT_EQ(current.Tables.size(), 2u);
+  auto fresh = Fresh({});
+  CarryOverSelection(&current, *fresh);
+  fresh->FindTable("A")->SetName("WebA");
+  fresh->FindTable("B")->Selected = false;
+  ApplyDefinition(*Project, *Connector, caUpdate, &current, fresh.get());
+  EXPECT_EQ(Project->FindTable("A"), nullptr) << "renamed, not copied";
+  EXPECT_EQ(ConnectorOf("WebA"), Connector->ConnectorID);
+  EXPECT_EQ(Project->FindTable("B"), nullptr);
+  database::TTableExtensionBlock block;
+  std::string text;
+  ASSERT_TRUE(DatabaseServices.GetItemExtensionText(false, "WebA", text));
+  block.SetBlockText(text);
+  EXPECT_EQ(block.GetOriginalName(), "A");
+  // The outside table reads under its project name.
+  database::TDBTableDefinition read(Connector->GetDatabase(), "WebA");
+  Connector->GetDatabase()->LoadTableDefinition(read, true, false);
+  EXPECT_NE(read.FindField("NAME"), nullptr);
+
+  ApplyDefinition(*Project, *Connector, caRemove, nullptr, nullptr);
+  EXPECT_EQ(Project->FindTable("WebA"), nullptr);
+  // The outside schema is as it was.
+  const std::string tables = database::testing::IsqlScript(
+      Outside, "SELECT COUNT(*) AS N FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN ('A', 'B');");
+  EXPECT_NE(tables.find("2"), std::string::npos) << tables;
+  const std::string columns = database::testing::IsqlScript(
+      Outside, "SELECT COUNT(*) AS N FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'A';");
+  EXPECT_NE(columns.find("2"), std::string::npos) << columns;
+}
+
+TEST_F(ServiceConnectorApplyTest, ATableNameTheProjectHasRefusesTheWholeAdd) {
+  ASSERT_NE(Manager.NewProjectItem(*Project, project::ikTable, 0, "B", false, false, false, false, 0), nullptr);
+  auto added = Fresh({"A", "B"});
+  EXPECT_THROW(ApplyDefinition(*Project, *Connector, caAdd, nullptr, added.get()), rtl::Exception);
+  // A, made before B was refused, is taken back; the project's B is its own.
+  EXPECT_EQ(Project->FindTable("A"), nullptr);
+  EXPECT_EQ(ConnectorOf("B"), "");
 }
 
 } // namespace
