@@ -187,6 +187,14 @@ bool TDBImplementation::TableExists(TDBTableDefinition &definition) {
     foundation::TBRStringList names;
     GetTableNames(names, true, true);
     std::string dbName = definition.GetDBName();
+    // An outside table taken under a name of the project's own is found by
+    // its outside name, which its item's extension block keeps.
+    if (FDatabase.External() && definition.OriginalName == "#") {
+      TTableExtensionBlock block;
+      block.SetBlockText(LoadTableExtension(definition));
+      if (const std::string outside = block.GetOriginalName(); outside != "#")
+        dbName = outside;
+    }
     for (int i = 0; i < names.Count(); ++i)
       if (foundation::IsSameText(names[i], dbName) || foundation::IsSameText(names[i], definition.Name))
         return true;

@@ -15,6 +15,7 @@
 #include "foundation/BRUtils.h"
 #include "foundation/CriticalSection.h"
 #include "foundation/XMLIniFile.h"
+#include "project/ServiceConnectors.h"
 #include "project/ItemKinds.h"
 #include "project/Project.h"
 #include "project/ProjectItemData.h"

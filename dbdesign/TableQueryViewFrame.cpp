@@ -20,6 +20,7 @@
 #include "platform/firebird/Statement.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
+#include "project/ServiceConnectors.h"
 #include "project/ItemKinds.h"
 #include "project/Project.h"
 #include "project/ProjectItemData.h"
@@ -58,7 +59,7 @@ TTableQueryViewFrame::~TTableQueryViewFrame() {
 }
 
 database::TDatabase *TTableQueryViewFrame::Database() const {
-  return FItem.Project ? FItem.Project->AppDatabase() : nullptr;
+  return FItem.Project ? project::GetItemDatabase(FItem) : nullptr;
 }
 
 void TTableQueryViewFrame::BeforeShow(TItemEditorFrame *previousFrame, bool &refuse) {

@@ -15,6 +15,7 @@
 #include "project/MiscProject.h"
 #include "project/Project.h"
 #include "project/ProjectItemData.h"
+#include "project/ProjectServices.h"
 
 namespace bravel::project {
 
@@ -48,11 +49,18 @@ std::string SectionName(int n) { return "Service Connector " + std::to_string(n)
 // Types
 
 std::string TServiceConnectorType::GetFreeConnectorName(const TBRProject &project) const {
-  if (!MultiInstance && ServiceManager().IsConnectorNameFree(project, DisplayName))
-    return DisplayName;
+  const std::string &prefix = ConnectorNamePrefix.empty() ? DisplayName : ConnectorNamePrefix;
+  if (!MultiInstance && ServiceManager().IsConnectorNameFree(project, prefix))
+    return prefix;
   for (int n = 1;; ++n)
-    if (std::string name = DisplayName + std::to_string(n); ServiceManager().IsConnectorNameFree(project, name))
+    if (std::string name = prefix + std::to_string(n); ServiceManager().IsConnectorNameFree(project, name))
       return name;
+}
+
+bool TServiceConnectorType::IsAvailable(const TBRProject *project) const {
+  if (!project || !Known)
+    return false;
+  return Availability == 2 || (Availability == 1 && project->HasServerSide());
 }
 
 std::unique_ptr<TServiceConnector> TServiceConnectorType::MakeConnector() const {
@@ -144,24 +152,38 @@ void TDatabaseServiceConnector::Disconnect() { FDatabase.reset(); }
 // The manager
 
 TServiceManager::TServiceManager() {
-  auto firebird = std::make_unique<TServiceConnectorType>();
-  firebird->TypeID = database::FirebirdDriverID;
-  firebird->DisplayName = "Firebird";
-  firebird->ClassName = "TIBOConnectorType";
-  firebird->ConnectorClassName = "TIBOServiceConnector";
-  firebird->IsDatabase = true;
-  firebird->MultiInstance = true;
-  FTypes.push_back(std::move(firebird));
-  // Data sources of the ODBC driver manager; the address's DBMS name picks
-  // the dialect.
-  auto odbc = std::make_unique<TServiceConnectorType>();
-  odbc->TypeID = "ODBC";
-  odbc->DisplayName = "ODBC Data Sources";
-  odbc->ClassName = "TODBCServiceConnectorType";
-  odbc->ConnectorClassName = "TODBCServiceConnector";
-  odbc->IsDatabase = true;
-  odbc->MultiInstance = true;
-  FTypes.push_back(std::move(odbc));
+  struct TBuiltIn {
+    const char *TypeID, *DisplayName, *Prefix, *ClassName, *ConnectorClassName, *DefaultUser;
+    bool MultiInstance, Listed;
+    int Availability;
+  };
+  // In the order the wizard lists them; OLE DB and CSV serve the import
+  // and export wizards only.
+  static constexpr TBuiltIn BuiltIn[] = {
+      {database::FirebirdDriverID, "External Firebird Data Sources (*.bvd; *.fdb; *.gdb)", "Firebird",
+       "TIBOServiceConnectorType", "TIBOServiceConnector", "", true, true, 1},
+      {"ODBC", "ODBC Data Sources", "ODBC", "TODBCServiceConnectorType", "TODBCServiceConnector", "", true, true, 1},
+      {database::XMLDataSourceDriverID, "XML Service-based Data Sources (*.XML)", "XMLDataSource",
+       "TSimpleXMLDataConnectorType", "TSimpleXMLDataConnector", "", false, false, 2},
+      {database::OLEDBDriverID, "OLEDB Data Sources", "OLEDB", "TOLEDBServiceConnectorType",
+       "TOLEDBServiceConnector", "Admin", true, true, 0},
+      {database::CSVDataSourceDriverID, "CSV Data Sources", "CSV", "TCSVServiceConnectorType", "TCSVServiceConnector",
+       "", true, true, 0},
+  };
+  for (const TBuiltIn &entry : BuiltIn) {
+    auto type = std::make_unique<TServiceConnectorType>();
+    type->TypeID = entry.TypeID;
+    type->DisplayName = entry.DisplayName;
+    type->ConnectorNamePrefix = entry.Prefix;
+    type->ClassName = entry.ClassName;
+    type->ConnectorClassName = entry.ConnectorClassName;
+    type->DefaultUser = entry.DefaultUser;
+    type->IsDatabase = true;
+    type->MultiInstance = entry.MultiInstance;
+    type->Listed = entry.Listed;
+    type->Availability = entry.Availability;
+    FTypes.push_back(std::move(type));
+  }
 }
 
 void TServiceManager::RegisterConnectorType(std::unique_ptr<TServiceConnectorType> type) {
@@ -187,6 +209,8 @@ void TServiceManager::RegisterPackageConnectorTypes(const TPackage &package) {
     auto type = std::make_unique<TServiceConnectorType>();
     type->TypeID = typeID;
     type->DisplayName = settings.ReadString(section, "DisplayName", typeID);
+    type->ConnectorNamePrefix = settings.ReadString(section, "ConnectorNamePrefix", "");
+    type->LoginRequired = settings.ReadInteger(section, "LoginRequired", 0) != 0;
     type->MultiInstance = settings.ReadInteger(section, "MultiInstance", 1) != 0;
     type->ClassName = "TRemoteDatabaseServiceConnectorType";
     type->ConnectorClassName = "TRemoteDatabaseServiceConnector";
@@ -290,7 +314,13 @@ void TServiceManager::ReadConnectors(TBRProject &project, foundation::TBRMemIniS
     if (typeID.empty() || id.empty() || FindConnectorDef(project, id))
       continue;
     std::unique_ptr<TServiceConnector> connector = TypeOf(typeID).MakeConnector();
-    connector->ReadSettings(section, settings);
+    // A connector whose settings cannot be read says so and stays, with
+    // what was read.
+    try {
+      connector->ReadSettings(section, settings);
+    } catch (const std::exception &error) {
+      ProjectServices().ShowInformation("Error:" + std::string(error.what()));
+    }
     project.ServiceConnectors.push_back(std::move(connector));
   }
 }

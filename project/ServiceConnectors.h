@@ -48,8 +48,22 @@ public:
   TServiceConnector &CreateConnector(TBRProject &project) const;
   virtual std::unique_ptr<TServiceConnector> MakeConnector() const;
 
+  // Offered by the connector wizard while this project is open: the
+  // database types need an application with a server side, the XML data
+  // source type any project; some types serve other wizards only.
+  bool IsAvailable(const TBRProject *project) const;
+
   std::string TypeID;      // also the driver of a database type's addresses
   std::string DisplayName;
+  // New connectors are named by it and a number; empty: the display name.
+  std::string ConnectorNamePrefix = "Connector";
+  bool LoginRequired = false;
+  std::string DefaultUser;
+  // Shown in the connector wizard's type tree.
+  bool Listed = true;
+  // 0 never available to the connector wizard, 1 with a server side, 2
+  // with any project.
+  int Availability = 1;
   std::string ClassName;          // the run time's class of the type
   std::string ConnectorClassName; // and of its connectors
   std::string UnitName;           // a package type's unit, empty for built-in ones

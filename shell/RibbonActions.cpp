@@ -541,10 +541,11 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
       [](TAction &action) { action.Enabled = ProjectIsOpen(); });
   Publish("ACT_WelcomePage", [](TAction &) { ToggleWelcomePage(); });
   // Backup and restore of the open project's application database, and
-  // the import and export wizards of outside tables.
+  // the import and export wizards of outside tables, and the service
+  // connector wizard.
   for (const char *name : {"ACT_DBBackup", "ACT_DBRestore", "ACT_ImportODBCData", "ACT_ImportAccessData",
                            "ACT_ImportFireBirdData", "ACT_ImportXMLData", "ACT_ImportCsvData", "ACT_ExportCsvData",
-                           "ACT_ExportXMLData"}) {
+                           "ACT_ExportXMLData", "ACT_ServiceConnectors", "ACT_IBOServiceConnector", "ACT_ODBCServiceConnector"}) {
     const std::string action = name;
     Publish(
         name,

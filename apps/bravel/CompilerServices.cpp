@@ -37,6 +37,7 @@
 #include "debug/Debugger.h"
 #include "foundation/Folders.h"
 #include "foundation/XMLIniFile.h"
+#include "project/ServiceConnectors.h"
 #include "project/ItemEditor.h"
 #include "project/ProjectItemData.h"
 #include "foundation/gui/MessageDialogs.h"
@@ -241,9 +242,12 @@ protected:
   // nothing (no SQL model) when the project has no database or the
   // database cannot describe the item.
   void ReadSQLModel(project::TBRProject &project) {
-    database::TDatabase *database = project.AppDatabase();
     const bool table = Kind == uint8_t(compiler::model::TUnitItemKind::Table);
-    if (!database || !(table ? project.FindTable(Name) : project.FindQuery(Name)))
+    project::TBRProjectItem *item = table ? project.FindTable(Name) : project.FindQuery(Name);
+    // A table or query of an outside source is described by its
+    // connector's database.
+    database::TDatabase *database = item ? project::GetItemDatabase(*item) : nullptr;
+    if (!database)
       return;
     try {
       std::shared_ptr<database::TDBTableDefinition> definition;

@@ -36,6 +36,7 @@
 #include "dbdesign/TableDesignFrame.h"
 #include "dbdesign/gui/BackupDialogs.h"
 #include "dbdesign/gui/ExternalTableWizard.h"
+#include "dbdesign/gui/ServiceConnectorWizard.h"
 #include "dbdesign/gui/PageDesignerFrame.h"
 #include "dbdesign/gui/QueryDesignerView.h"
 #include "dbdesign/gui/QuerySQLView.h"
@@ -529,6 +530,8 @@ TStartup::TStartup(int &argc, char **argv) {
     dbdesign::gui::InstallBackupRestore();
     // The Data tab's Import and Export wizards of outside tables.
     dbdesign::gui::InstallExternalTableWizards();
+    // The Data Connectors commands: the service connector wizard.
+    dbdesign::gui::InstallServiceConnectorWizard();
     shell::SetFrameViewMaker([](project::TItemEditorFrame &frame, QWidget *parent) -> QWidget * {
       if (QWidget *view = dbdesign::gui::CreateTableDesignerView(frame, parent))
         return view;
@@ -694,6 +697,7 @@ void TStartup::ShutDown() {
   UninstallProjectWidgets();
   shell::SetFrameViewMaker(nullptr);
   dbdesign::gui::UninstallExternalTableWizards();
+  dbdesign::gui::UninstallServiceConnectorWizard();
   dbdesign::gui::UninstallBackupRestore();
   dbdesign::gui::UninstallRelationshipDesigner();
   dbdesign::gui::UninstallQueryViews();

@@ -565,6 +565,20 @@ void TCatalogGenerator::WriteAll() {
   WritePackagesConfig();
 }
 
+namespace {
+
+// The connectors the application's run time can open: the Firebird ones
+// and those a package's unit brings.
+bool IsServedConnector(const TCatalogConnector &connector) {
+  return connector.ClassName == "TIBOServiceConnector" || !connector.UnitName.empty();
+}
+
+} // namespace
+
+bool TCatalogGenerator::HasServedConnectors() const {
+  return std::any_of(FInput.Connectors.begin(), FInput.Connectors.end(), IsServedConnector);
+}
+
 std::string TCatalogGenerator::ConnectorsUnit() const {
   TUnitText u;
   u << "Unit SystemCatalogConnectors;" << "" << "Interface" << "" << "Procedure LoadConnectorsCatlogData;" << ""
@@ -580,23 +594,24 @@ std::string TCatalogGenerator::ConnectorsUnit() const {
       }
   for (const std::string &unit : units)
     u << "   _" + unit + ",";
-  if (!FInput.Connectors.empty())
-    u << "   _TServiceConnectorTypeListUnit," << "   _TServiceConnectorListUnit,";
-  u << "   _SystemCatalog;" << "";
+  u << "   _SystemCatalog," << "   rtcatalog;" << "";
   u << "Procedure LoadConnectorsCatlogData;" << "Var" << "    SC  : TServiceConnector;"
     << "    SCT : TServiceConnectorType;" << "Begin";
   for (size_t type = 0; type < FInput.ConnectorTypes.size(); ++type) {
     const TCatalogConnectorType &t = FInput.ConnectorTypes[type];
-    if (std::none_of(FInput.Connectors.begin(), FInput.Connectors.end(),
-                     [&](const TCatalogConnector &c) { return c.Type == type; }))
+    const auto ofType = [&](const TCatalogConnector &c) { return c.Type == type && IsServedConnector(c); };
+    for (const TCatalogConnector &c : FInput.Connectors)
+      if (c.Type == type && !IsServedConnector(c) && FWarning)
+        FWarning(rtl::Format(messages::ConnectorNotServed, c.ReadableID, t.DisplayName));
+    if (std::none_of(FInput.Connectors.begin(), FInput.Connectors.end(), ofType))
       continue;
     u << "    SCT := " + t.ClassName + ".Create;";
     u << "    SCT.DisplayName      := " + PascalLiteral(t.DisplayName) + ";";
     u << "    SCT.ConnectorTypeID  := " + PascalLiteral(t.TypeID) + ";";
     u << std::string("    SCT.MultiInstance    := ") + (t.MultiInstance ? "True" : "False") + ";";
-    u << "    _TServiceConnectorTypeList(Catalog.ServiceConnectorTypes).Add(SCT);";
+    u << "    _SystemCatalog.Catalog.ServiceConnectorTypes.Add(SCT);";
     for (const TCatalogConnector &c : FInput.Connectors) {
-      if (c.Type != type)
+      if (!ofType(c))
         continue;
       u << "    SC := " + c.ClassName + ".Create;" << "    SC.ConnectorType := SCT;";
       u << "    SC.ConnectorID   := " + PascalLiteral(c.ID) + ";";
@@ -620,11 +635,15 @@ std::string TCatalogGenerator::ConnectorsUnit() const {
         u << p + "DBParameterRightQuote  := " + PascalLiteral(c.ParameterRightQuote) + ";";
         u << p + "DBCharSet              := " + PascalLiteral(c.CharSet) + ";";
       }
-      u << "    _TServiceConnectorList(Catalog.ServiceConnectors).Add(SC);";
+      // The run time's catalog takes it over (and its password from the
+      // application's settings).
+      u << "    _SystemCatalog.Catalog.ServiceConnectors.Add(SC);";
     }
     u << "";
   }
-  u << "End;" << "" << "End.";
+  // The catalog's load calls it once it has read the resource file.
+  u << "End;" << "" << "Initialization" << "     ConnectorsCatalogLoader := LoadConnectorsCatlogData;" << ""
+    << "End.";
   return u.Text();
 }
 
@@ -867,6 +886,13 @@ void TCatalogGenerator::WriteUnits(const std::string &folder, std::vector<std::s
   };
   for (const auto &[name, text] : units) {
     const std::string fileName = folder + "/" + name;
+    // The program links the connectors' unit only when it has connectors
+    // to open: one left by an earlier build goes.
+    if (std::string_view(name) == "systemcatalogconnectors.pas" && !HasServedConnectors()) {
+      std::error_code ignored;
+      std::filesystem::remove(fileName, ignored);
+      continue;
+    }
     try {
       if (rtl::ReadFileBytes(fileName) == text)
         continue;

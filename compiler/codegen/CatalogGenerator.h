@@ -195,6 +195,9 @@ public:
 
   // The server catalog units as text (CR LF line ends).
   std::string ConnectorsUnit() const;
+  // Some connector is one the run time can open (the connectors' unit is
+  // written and linked only then).
+  bool HasServedConnectors() const;
   std::string RootDirectoryUnit() const;
   std::string DocumentUnit() const;
   // Writes the three units into the folder (lower-case file names), each

@@ -185,6 +185,10 @@ std::vector<std::string> TPascalCodeGenerator::UsesNames(TUnit *unit, int sectio
     std::error_code missing;
     if (std::filesystem::is_regular_file(FOptions.OutputFolder + "/systemcatalogdocument.pas", missing))
       add("SystemCatalogDocument");
+    // The connectors' unit, written only when the application has
+    // connectors its run time opens, adds them to the catalog.
+    if (std::filesystem::is_regular_file(FOptions.OutputFolder + "/systemcatalogconnectors.pas", missing))
+      add("SystemCatalogConnectors");
   }
   if (section == 2 && rtl::SameText(FOptions.TargetPlatform, "Linux")) {
     // The framework's units run threads of their own: the thread driver

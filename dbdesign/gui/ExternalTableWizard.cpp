@@ -81,67 +81,6 @@ QDialogButtonBox *OKCancelButtons(QDialog &dialog) {
   return buttons;
 }
 
-// "ODBC parameters": the connection string one parameter a line; OK joins
-// the lines again.
-bool EditODBCParameters(QWidget *owner, std::string &connectionString) {
-  foundation::gui::TDialogForm dialog(owner);
-  dialog.setObjectName("TfrmODBCImportParams");
-  dialog.setWindowTitle(QStringLiteral("ODBC parameters"));
-  auto *layout = new QVBoxLayout(&dialog);
-  auto *memo = new QPlainTextEdit(&dialog);
-  memo->setObjectName("memParams");
-  QStringList lines;
-  for (const std::string &part : SplitConnectionString(connectionString))
-    lines << Q(part);
-  memo->setPlainText(lines.join('\n'));
-  layout->addWidget(memo);
-  layout->addWidget(OKCancelButtons(dialog));
-  dialog.resize(480, 300);
-  if (dialog.exec() != QDialog::Accepted)
-    return false;
-  std::vector<std::string> edited;
-  for (const QString &line : memo->toPlainText().split('\n'))
-    edited.push_back(line.toStdString());
-  connectionString = JoinConnectionString(edited);
-  return true;
-}
-
-// The ODBC connection-string builder: the driver manager's data sources
-// and drivers; the one chosen starts the string.
-bool BuildODBCConnectionString(QWidget *owner, std::string &connectionString) {
-  foundation::gui::TDialogForm dialog(owner);
-  dialog.setObjectName("TODBCConnectionBuilder");
-  dialog.setWindowTitle(QStringLiteral("ODBC Data Sources"));
-  auto *layout = new QVBoxLayout(&dialog);
-  const auto addList = [&](const char *caption, const char *name, const std::vector<std::string> &entries) {
-    layout->addWidget(new QLabel(QString::fromUtf8(caption), &dialog));
-    auto *list = new QListWidget(&dialog);
-    list->setObjectName(name);
-    for (const std::string &entry : entries)
-      list->addItem(Q(entry));
-    layout->addWidget(list);
-    return list;
-  };
-  QListWidget *sources = addList("Data sources:", "DataSourceList", ODBCDataSourceNames());
-  QListWidget *drivers = addList("Drivers:", "DriverList", ODBCDriverNames());
-  QObject::connect(sources, &QListWidget::currentRowChanged, drivers, [drivers] { drivers->setCurrentRow(-1); });
-  QObject::connect(drivers, &QListWidget::currentRowChanged, sources, [sources](int row) {
-    if (row >= 0)
-      sources->setCurrentRow(-1);
-  });
-  layout->addWidget(OKCancelButtons(dialog));
-  dialog.resize(420, 420);
-  if (dialog.exec() != QDialog::Accepted)
-    return false;
-  if (QListWidgetItem *source = sources->currentItem(); source && source->isSelected())
-    connectionString = DataSourceConnectionString(source->text().toStdString());
-  else if (QListWidgetItem *driver = drivers->currentItem(); driver && driver->isSelected())
-    connectionString = DriverConnectionString(driver->text().toStdString());
-  else
-    return false;
-  return true;
-}
-
 class TExternalPage : public project::gui::TWizardPage {
 public:
   explicit TExternalPage(project::TWizard &wizard)
@@ -414,6 +353,67 @@ constexpr TWizardAction WizardActions[] = {
 };
 
 } // namespace
+
+// "ODBC parameters": the connection string one parameter a line; OK joins
+// the lines again.
+bool EditODBCParameters(QWidget *owner, std::string &connectionString) {
+  foundation::gui::TDialogForm dialog(owner);
+  dialog.setObjectName("TfrmODBCImportParams");
+  dialog.setWindowTitle(QStringLiteral("ODBC parameters"));
+  auto *layout = new QVBoxLayout(&dialog);
+  auto *memo = new QPlainTextEdit(&dialog);
+  memo->setObjectName("memParams");
+  QStringList lines;
+  for (const std::string &part : SplitConnectionString(connectionString))
+    lines << Q(part);
+  memo->setPlainText(lines.join('\n'));
+  layout->addWidget(memo);
+  layout->addWidget(OKCancelButtons(dialog));
+  dialog.resize(480, 300);
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  std::vector<std::string> edited;
+  for (const QString &line : memo->toPlainText().split('\n'))
+    edited.push_back(line.toStdString());
+  connectionString = JoinConnectionString(edited);
+  return true;
+}
+
+// The ODBC connection-string builder: the driver manager's data sources
+// and drivers; the one chosen starts the string.
+bool BuildODBCConnectionString(QWidget *owner, std::string &connectionString) {
+  foundation::gui::TDialogForm dialog(owner);
+  dialog.setObjectName("TODBCConnectionBuilder");
+  dialog.setWindowTitle(QStringLiteral("ODBC Data Sources"));
+  auto *layout = new QVBoxLayout(&dialog);
+  const auto addList = [&](const char *caption, const char *name, const std::vector<std::string> &entries) {
+    layout->addWidget(new QLabel(QString::fromUtf8(caption), &dialog));
+    auto *list = new QListWidget(&dialog);
+    list->setObjectName(name);
+    for (const std::string &entry : entries)
+      list->addItem(Q(entry));
+    layout->addWidget(list);
+    return list;
+  };
+  QListWidget *sources = addList("Data sources:", "DataSourceList", ODBCDataSourceNames());
+  QListWidget *drivers = addList("Drivers:", "DriverList", ODBCDriverNames());
+  QObject::connect(sources, &QListWidget::currentRowChanged, drivers, [drivers] { drivers->setCurrentRow(-1); });
+  QObject::connect(drivers, &QListWidget::currentRowChanged, sources, [sources](int row) {
+    if (row >= 0)
+      sources->setCurrentRow(-1);
+  });
+  layout->addWidget(OKCancelButtons(dialog));
+  dialog.resize(420, 420);
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  if (QListWidgetItem *source = sources->currentItem(); source && source->isSelected())
+    connectionString = DataSourceConnectionString(source->text().toStdString());
+  else if (QListWidgetItem *driver = drivers->currentItem(); driver && driver->isSelected())
+    connectionString = DriverConnectionString(driver->text().toStdString());
+  else
+    return false;
+  return true;
+}
 
 bool RunExternalTableWizard(project::TBRProject &project, const std::string &typeID, bool exporting) {
   TExternalTableWizard wizard(project, typeID, exporting);

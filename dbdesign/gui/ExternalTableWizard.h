@@ -4,6 +4,8 @@
 
 #include <string>
 
+class QWidget;
+
 namespace bravel::project {
 class TBRProject;
 }
@@ -14,6 +16,13 @@ namespace bravel::dbdesign::gui {
 // source kind ("CSV-DataSource", "XML-DataSource", "IBO-FireBird", "ODBC",
 // "Access"); true when it finished. Main thread.
 bool RunExternalTableWizard(project::TBRProject &project, const std::string &typeID, bool exporting);
+
+// "ODBC parameters": the connection string one parameter a line; OK joins
+// the lines again. False when cancelled.
+bool EditODBCParameters(QWidget *owner, std::string &connectionString);
+// The driver manager's data sources and drivers; the one chosen starts the
+// connection string. False when cancelled or nothing was chosen.
+bool BuildODBCConnectionString(QWidget *owner, std::string &connectionString);
 
 // The start-up installs the Import and Export commands of the Data tab.
 void InstallExternalTableWizards();

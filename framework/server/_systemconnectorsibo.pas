@@ -15,6 +15,7 @@ type
   { The type of the Firebird connectors. }
   TIBOConnectorType = class(TDatabaseServiceConnectorType)
   end;
+  TIBOServiceConnectorType = TIBOConnectorType;
 
 implementation
 

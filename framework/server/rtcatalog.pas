@@ -322,6 +322,9 @@ var
     classes (set by its catalog unit); the catalog's load calls it once the
     resource file is read. }
   DocumentsCatalogLoader: procedure = nil;
+  { Set by the generated connectors unit: adds the application's service
+    connectors once the resource file is read. }
+  ConnectorsCatalogLoader: procedure = nil;
 
 { The application's name: the resource file, the settings and the log are
   named after it. The program file's name until the application object sets it. }
@@ -985,6 +988,9 @@ begin
   Log('Loading Documents catalog data...');
   if Assigned(DocumentsCatalogLoader) then
     DocumentsCatalogLoader;
+  Log('Loading service connectors...');
+  if Assigned(ConnectorsCatalogLoader) then
+    ConnectorsCatalogLoader;
   Log('Loading locales...');
   LoadLocales;
   Log('Loading localized data...');
@@ -1233,6 +1239,8 @@ begin
           Result.Name := Value
         else if Copy(Line, 1, 8) = 'SQLName=' then
           Result.SQLName := Value
+        else if Copy(Line, 1, 12) = 'ConnectorID=' then
+          Result.ConnectorID := Value
         else if Copy(Line, 1, 6) = 'Field=' then
         begin
           Parts.DelimitedText := Value;

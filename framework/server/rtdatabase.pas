@@ -138,6 +138,9 @@ type
   public
     Name: string;
     SQLName: string;
+    { The service connector whose database holds the table; empty for the
+      application's own database. }
+    ConnectorID: string;
     constructor Create;
     destructor Destroy; override;
     function AddField(const AName, ASQLName: string; Key: Boolean): TDBFieldInfo;
@@ -408,6 +411,7 @@ constructor TDBProvider.Create(SoapServer: Pointer; RecordClass: TDBRecordClass;
   DataPage: Pointer);
 var
   Table: TDBTableInfo;
+  Connector: TServiceConnector;
 begin
   inherited Create;
   FSoapServer := SoapServer;
@@ -424,9 +428,19 @@ begin
   FColumns := TStringList.Create;
   SQLWhere := TStringList.Create;
   SQLOrderBy := TStringList.Create;
-  if Catalog.DefaultConnector = nil then
+  { A table of an outside source is read through its connector. }
+  Connector := nil;
+  if (Table <> nil) and (Table.ConnectorID <> '') then
+  begin
+    Connector := Catalog.FindConnector(Table.ConnectorID);
+    if Connector = nil then
+      raise EDBError.Create('The connector of table ' + TableName + ' is not available');
+  end
+  else
+    Connector := Catalog.DefaultConnector;
+  if Connector = nil then
     raise EDBError.Create('The application has no database');
-  DBServiceConnection := Catalog.DefaultConnector.CreateConnection as TDatabaseServiceConnection;
+  DBServiceConnection := Connector.CreateConnection as TDatabaseServiceConnection;
 end;
 
 destructor TDBProvider.Destroy;

@@ -215,7 +215,8 @@ const TServiceConnectorType &MailType() {
   static const TServiceConnectorType *type = [] {
     auto made = std::make_unique<TServiceConnectorType>();
     made->TypeID = "Test-Mail";
-    made->DisplayName = "Mail";
+    made->DisplayName = "Mail Services";
+    made->ConnectorNamePrefix = "Mail";
     made->MultiInstance = false;
     const TServiceConnectorType *kept = made.get();
     ServiceManager().RegisterConnectorType(std::move(made));

@@ -140,6 +140,8 @@ int brv_catalog_table(void *catalog, int bySQLName, const char *name, size_t len
       return value;
     };
     std::string text = "Name=" + line(table->Name) + "\nSQLName=" + line(table->SQLName) + "\n";
+    if (!table->ConnectorID.empty())
+      text += "ConnectorID=" + line(table->ConnectorID) + "\n";
     for (const TDBFieldInfo &field : table->Fields)
       text += "Field=" + line(field.Name) + "\t" + line(field.SQLName) + "\t" + (field.IsKeyField ? "1" : "0") + "\t" +
               (field.StoredInDatabase ? "1" : "0") + "\t" + line(field.BlobFolder) + "\t" +

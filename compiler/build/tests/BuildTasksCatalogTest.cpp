@@ -124,7 +124,7 @@ TEST_F(ProjectCatalogTest, ServiceConnectorsAndTheTablesOfTheirDatabases) {
   const std::shared_ptr<codegen::TCatalogInput> input = ProjectCatalogInput(*Project);
   ASSERT_EQ(input->ConnectorTypes.size(), 1u);
   EXPECT_EQ(input->ConnectorTypes[0].TypeID, database::FirebirdDriverID);
-  EXPECT_EQ(input->ConnectorTypes[0].ClassName, "TIBOConnectorType");
+  EXPECT_EQ(input->ConnectorTypes[0].ClassName, "TIBOServiceConnectorType");
   ASSERT_EQ(input->Connectors.size(), 1u);
   const codegen::TCatalogConnector &c = input->Connectors[0];
   EXPECT_EQ(c.ID, connector.ConnectorID);

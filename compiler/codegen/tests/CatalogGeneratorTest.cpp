@@ -219,8 +219,7 @@ TEST(CatalogGenerator, DocumentUnitRegistersTheDocumentClasses) {
 TEST(CatalogGenerator, ConnectorsUnitQuotesAndSplitsItsTexts) {
   TCatalogInput input = ShopInput();
   TResourceGenerator resources({});
-  EXPECT_EQ(TCatalogGenerator(input, resources).ConnectorsUnit().find("_TServiceConnectorListUnit"), std::string::npos)
-      << "no connectors: no list units";
+  EXPECT_FALSE(TCatalogGenerator(input, resources).HasServedConnectors()) << "no connectors: no unit to link";
   input.ConnectorTypes = {{"TIBOConnectorType", "Fire'bird", "IBO", true}};
   TCatalogConnector connector;
   connector.ClassName = "TIBOServiceConnector";
@@ -237,7 +236,37 @@ TEST(CatalogGenerator, ConnectorsUnitQuotesAndSplitsItsTexts) {
   const std::string expected = "DBConnectionString     := \r\n'" + std::string(250, 'a') + "'+\r\n'" +
                                std::string(250, 'b') + "'+\r\n'" + std::string(99, 'c') + "''';\r\n";
   EXPECT_NE(unit.find(expected), std::string::npos) << "three pieces over four lines";
-  EXPECT_NE(unit.find("   _TServiceConnectorTypeListUnit,\r\n"), std::string::npos);
+  // The run time's catalog takes the connectors once it has loaded.
+  EXPECT_NE(unit.find("    _SystemCatalog.Catalog.ServiceConnectors.Add(SC);\r\n"), std::string::npos) << unit;
+  EXPECT_NE(unit.find("     ConnectorsCatalogLoader := LoadConnectorsCatlogData;\r\n"), std::string::npos) << unit;
+}
+
+TEST(CatalogGenerator, ConnectorsTheRunTimeCannotOpenAreLeftOutWithAWarning) {
+  TCatalogInput input = ShopInput();
+  input.ConnectorTypes = {{"TODBCServiceConnectorType", "ODBC Data Sources", "ODBC", true},
+                          {"TIBOServiceConnectorType", "Firebird", "IBO-FireBird", true}};
+  TCatalogConnector odbc;
+  odbc.ClassName = "TODBCServiceConnector";
+  odbc.ReadableID = "Parts";
+  odbc.IsDatabase = true;
+  TCatalogConnector firebird = odbc;
+  firebird.Type = 1;
+  firebird.ClassName = "TIBOServiceConnector";
+  firebird.ReadableID = "Outside";
+  TResourceGenerator resources({});
+  std::vector<std::string> warnings;
+  const auto warn = [&warnings](const std::string &text) { warnings.push_back(text); };
+
+  input.Connectors = {odbc};
+  EXPECT_FALSE(TCatalogGenerator(input, resources, nullptr, warn).HasServedConnectors());
+  input.Connectors = {odbc, firebird};
+  TCatalogGenerator generator(input, resources, nullptr, warn);
+  ASSERT_TRUE(generator.HasServedConnectors());
+  const std::string unit = generator.ConnectorsUnit();
+  EXPECT_EQ(unit.find("TODBCServiceConnector"), std::string::npos) << unit;
+  EXPECT_NE(unit.find("    SC := TIBOServiceConnector.Create;"), std::string::npos) << unit;
+  EXPECT_EQ(warnings, (std::vector<std::string>{"Warning: the connector Parts (ODBC Data Sources) is not served by "
+                                                 "the application: its run time opens Firebird connectors only."}));
 }
 
 TEST(CatalogGenerator, RecordFieldDefaults) {

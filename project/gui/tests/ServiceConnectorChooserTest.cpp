@@ -44,7 +44,7 @@ TEST_F(ServiceConnectorChooserTest, NodesSelectTheirConnectorOrTheProjectDatabas
     TServiceConnectorChooser chooser(nullptr, *Project, "Select Database", stock.ConnectorID);
     EXPECT_EQ(chooser.windowTitle().toStdString(), "Select Database");
     EXPECT_EQ(Nodes(*chooser.Tree),
-              (std::vector<std::string>{"Project Default Database (App.Bvd)", "Firebird", "  Orders", "  Stock"}));
+              (std::vector<std::string>{"Project Default Database (App.Bvd)", "External Firebird Data Sources (*.bvd; *.fdb; *.gdb)", "  Orders", "  Stock"}));
     // The preselection.
     EXPECT_EQ(chooser.SelectedID, stock.ConnectorID);
     EXPECT_EQ(chooser.SelectedReadableID, "Stock");
@@ -69,7 +69,7 @@ TEST_F(ServiceConnectorChooserTest, NodesSelectTheirConnectorOrTheProjectDatabas
   ServiceManager().RemoveConnector(*Project, orders);
   Project->UseBVD = false;
   TServiceConnectorChooser chooser(nullptr, *Project, "Select Database", "#");
-  EXPECT_EQ(Nodes(*chooser.Tree), (std::vector<std::string>{"Firebird", "  Stock"}));
+  EXPECT_EQ(Nodes(*chooser.Tree), (std::vector<std::string>{"External Firebird Data Sources (*.bvd; *.fdb; *.gdb)", "  Stock"}));
   chooser.show();
   chooser.OkButton->click();
   EXPECT_EQ(Informing.Informations, (std::vector<std::string>{"Please select Database"}));
