@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "database/DBFireBird_IBO.h"
+#include "database/DataTypeManager.h"
 #include "database/Database.h"
 #include "database/Definitions.h"
 #include "database/tests/FirebirdStore.h"
