@@ -554,11 +554,22 @@ std::unique_ptr<TDataSet> TODBCImplementation::OpenDataSet(const std::string &sq
   BeforeOpenDataSet(*dataSet);
   std::vector<std::pair<std::string, std::string>> values;
   switch (kind) {
-  case 0:
-    dataSet->SQL = "SELECT * FROM " + QualifiedTableName(objectName);
+  case 0: {
+    // A table of an outside source may have a name of the project's own:
+    // its item keeps the source's.
+    std::string table = objectName;
+    if (Database().External()) {
+      TDBTableDefinition definition(&Database(), objectName);
+      TTableExtensionBlock block;
+      block.SetBlockText(LoadTableExtension(definition));
+      if (const std::string stored = block.GetOriginalName(); stored != "#")
+        table = stored;
+    }
+    dataSet->SQL = "SELECT * FROM " + QualifiedTableName(table);
     if (!orderBy.empty())
       dataSet->SQL += " ORDER BY " + QuoteIdentifier(orderBy);
     break;
+  }
   case 1:
     if (!sql.empty()) {
       dataSet->SQL = sql;
