@@ -84,6 +84,7 @@
 #include "project/gui/ItemCommands.h"
 #include "project/gui/WizardForm.h"
 #include "shell/ItemActions.h"
+#include "shell/dialogs/PageURLDialogs.h"
 #include "shell/dialogs/ProjectLanguageWizard.h"
 #include "shell/inspector/ObjectInspector.h"
 #include "shell/DatabaseServices.h"
@@ -566,6 +567,8 @@ TStartup::TStartup(int &argc, char **argv) {
     InstallInspectorServices();
     // Convert Language converts the open project in place.
     shell::SetProjectLanguageWizard(shell::dialogs::ShowExportProjectLangWizard);
+    // Manage URLs and a page's Edit URL and URL Parameters.
+    shell::dialogs::InstallPageURLCommands();
     // The options commands and F1; the designers, the debugger and the
     // database layer take the stored options.
     shell::options::InstallOptions();
@@ -705,6 +708,7 @@ void TStartup::ShutDown() {
   debug::gui::UninstallDebugPanels();
   debug::gui::UninstallDebugSourceViews();
   shell::SetProjectLanguageWizard(nullptr);
+  shell::dialogs::UninstallPageURLCommands();
   shell::options::UninstallOptions();
   UninstallCodeViews();
   designers::SetSmartTagProject(nullptr);
