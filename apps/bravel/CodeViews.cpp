@@ -17,6 +17,7 @@
 #include "designers/DesignedForm.h"
 #include "designers/SmartTagManager.h"
 #include "designers/WebMethod.h"
+#include "designers/WebPage.h"
 #include "database/Database.h"
 #include "database/Definitions.h"
 #include "designers/gui/CompDesignerPaste.h"
@@ -37,6 +38,7 @@
 #include "shell/ModuleDesignerFrame.h"
 #include "shell/RibbonManager.h"
 #include "shell/dialogs/MaskEditDialog.h"
+#include "shell/dialogs/PageURLDialogs.h"
 #include "shell/dialogs/StringsEditForm.h"
 #include "shell/inspector/PropertyEditors.h"
 
@@ -456,6 +458,22 @@ void InstallInspectorServices() {
     return DataSourceFields(manager ? manager->GetProject() : nullptr, source);
   };
   services.MeasurementUnit = [unit = ConfiguredUnit()] { return unit; };
+  services.EditPageURLs = [](designers::TBRWebPage &page, std::vector<std::string> &lines) {
+    shell::dialogs::TPageURLValues values = shell::dialogs::PageURLValuesOf(page);
+    shell::dialogs::SetPageURLLines(values, lines);
+    if (!shell::dialogs::ShowPageURLsDialog(page, values))
+      return false;
+    lines = shell::dialogs::PageURLLines(values);
+    return true;
+  };
+  services.EditURLParameters = [](designers::TBRWebPage &page, std::string &params) {
+    shell::dialogs::TPageURLValues values = shell::dialogs::PageURLValuesOf(page);
+    values.Params = params;
+    if (!shell::dialogs::ShowURLParametersDialog(page, values))
+      return false;
+    params = values.Params;
+    return true;
+  };
   shell::inspector::SetInspectorServices(std::move(services));
 }
 

@@ -46,6 +46,7 @@
 #include "designers/DesignedForm.h"
 #include "designers/SmartTagManager.h"
 #include "designers/WebDocument.h"
+#include "designers/WebPage.h"
 #include "designers/WebDocumentItem.h"
 #include "designers/WebMethod.h"
 #include "designers/gui/BackgroundPainter.h"
@@ -365,6 +366,7 @@ void StartDesignLayer() {
   // No browser host: flows are laid out as floating blocks.
   controls::Initialize({});
   designers::RegisterWebDocumentClass();
+  designers::RegisterWebPageClass();
   designers::RegisterWebMethodClasses();
   controls::SetSubFormServices(ProjectSubFormServices());
 }

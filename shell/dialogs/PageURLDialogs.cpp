@@ -154,14 +154,7 @@ bool StorePageURLValues(designers::TBRWebPage &page, const TPageURLValues &value
 }
 
 std::vector<std::string> PageURLLines(const TPageURLValues &values) {
-  std::vector<std::string> lines;
-  for (size_t i = 0; i < values.URLs.size(); ++i) {
-    const std::string line =
-        project::MakePageURLFromText(values.URLs[i], i < values.URLParams.size() ? values.URLParams[i] : "");
-    if (!IsBlank(line))
-      lines.push_back(line);
-  }
-  return lines;
+  return designers::PublishedURLLines(values.URLs, values.URLParams);
 }
 
 std::string CheckPageURLLines(project::TBRProject &project, const designers::TBRWebPage &page,
@@ -188,16 +181,7 @@ std::string CheckPageURLLines(project::TBRProject &project, const designers::TBR
 }
 
 void SetPageURLLines(TPageURLValues &values, const std::vector<std::string> &lines) {
-  values.URLs.clear();
-  values.URLParams.clear();
-  for (const std::string &line : lines) {
-    if (IsBlank(line))
-      continue;
-    std::string address, params;
-    project::SplitPageURL(line, address, params);
-    values.URLs.push_back(address);
-    values.URLParams.push_back(params);
-  }
+  designers::SplitPublishedURLLines(lines, values.URLs, values.URLParams);
 }
 
 std::string CheckRenamePageText(project::TBRProject &project, const designers::TBRWebPage *page,

@@ -9,6 +9,7 @@
 #include "controls/ListControls.h"
 #include "controls/SubReport.h"
 #include "controls/Startup.h"
+#include "designers/WebPage.h"
 #include "foundation/Charsets.h"
 #include "foundation/Hooks.h"
 #include "platform/component/Component.h"
@@ -518,6 +519,50 @@ int DateTimeFormatOfText(const std::string &text) {
   return -1;
 }
 
+namespace {
+
+designers::TWebPage *InspectedPage(const TInspectorRow &row) {
+  return row.Objects.size() == 1 ? dynamic_cast<designers::TWebPage *>(row.Objects.front()) : nullptr;
+}
+
+// A page's published URLs: the "Page URLs" dialog.
+class TPageURLsEditor : public TPropertyEditor {
+public:
+  uint16_t Attributes(const TInspectorRow &) const override { return paDialog | paReadOnly; }
+  std::string ValueText(const TInspectorRow &) const override { return "()"; }
+  bool Edit(TInspectorRow &row) override {
+    designers::TWebPage *page = InspectedPage(row);
+    if (!page || !Services().EditPageURLs)
+      return false;
+    std::vector<std::string> lines = designers::PublishedURLLines(page->Page().URLs, page->Page().URLParams);
+    if (!Services().EditPageURLs(page->Page(), lines))
+      return false;
+    std::string text;
+    for (const std::string &line : lines)
+      text += (text.empty() ? "" : "\n") + line;
+    WritePropertyValue(row.Objects, *row.Property, row.Path, TValue(text));
+    return true;
+  }
+};
+
+// A page's URL parameters: typed, or chosen in the "URL Parameters" dialog.
+class TPageParamsEditor : public TPropertyEditor {
+public:
+  uint16_t Attributes(const TInspectorRow &) const override { return paDialog; }
+  bool Edit(TInspectorRow &row) override {
+    designers::TWebPage *page = InspectedPage(row);
+    if (!page || !Services().EditURLParameters)
+      return false;
+    std::string params = page->Page().Params;
+    if (!Services().EditURLParameters(page->Page(), params))
+      return false;
+    WritePropertyValue(row.Objects, *row.Property, row.Path, TValue(params));
+    return true;
+  }
+};
+
+} // namespace
+
 void RegisterEnvironmentEditors() {
   for (TPropertyKind kind : {TPropertyKind::pkString, TPropertyKind::pkWideString}) {
     RegisterPropertyEditor(kind, "", "", Make<TTextEditor>());
@@ -542,6 +587,8 @@ void RegisterEnvironmentEditors() {
   RegisterPropertyEditor(TPropertyKind::pkEnum, "TWebDateTimeEdit", "Format", Make<TDateTimeFormatEditor>());
   RegisterPropertyEditor(TPropertyKind::pkClass, "", "", Make<TClassEditor>());
   RegisterPropertyEditor(TPropertyKind::pkMethod, "", "", Make<TEventEditor>());
+  RegisterPropertyEditor(TPropertyKind::pkString, "TWebPage", "PublishedURLs", Make<TPageURLsEditor>());
+  RegisterPropertyEditor(TPropertyKind::pkString, "TWebPage", "Params", Make<TPageParamsEditor>());
 }
 
 } // namespace bravel::shell::inspector

@@ -13,6 +13,9 @@
 namespace bravel::component {
 class TComponent;
 }
+namespace bravel::designers {
+class TBRWebPage;
+}
 
 namespace bravel::shell::inspector {
 
@@ -49,6 +52,11 @@ struct TInspectorServices {
   // A component's name changed through the inspector (its code follows);
   // raises to refuse the name.
   std::function<void(component::TComponent &component, const std::string &oldName)> ComponentRenamed;
+  // A page's "Page URLs" dialog on its published URLs as lines
+  // ("Products/[ProductID]"), and its "URL Parameters" dialog on its URL
+  // parameters (backquote-separated); true on OK with the edited value.
+  std::function<bool(designers::TBRWebPage &page, std::vector<std::string> &lines)> EditPageURLs;
+  std::function<bool(designers::TBRWebPage &page, std::string &params)> EditURLParameters;
 };
 void SetInspectorServices(TInspectorServices services);
 const TInspectorServices &InspectorServices();
