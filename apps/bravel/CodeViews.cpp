@@ -2,12 +2,16 @@
 #include "apps/bravel/CodeViews.h"
 
 #include <exception>
+#include <map>
 #include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "compiler/build/ProjectProgrammes.h"
+#include "compiler/loaders/ModuleLoader.h"
+#include "compiler/model/BlockEntities.h"
+#include "compiler/model/Diagnostics.h"
 #include "compiler/codegen/PrintCodeGenerator.h"
 #include "compiler/frontend/BravelSyntax.h"
 #include "compiler/model/SemanticMap.h"
@@ -355,6 +359,78 @@ void InstallCodeViews() {
 
 namespace {
 
+// Takes what the scratch unit's text reports: nothing of it reaches a panel.
+class TDroppingSink final : public compiler::model::TDiagnosticSink {
+public:
+  void AddError(std::unique_ptr<compiler::model::TBravelError>) override {}
+  void AddWarning(std::unique_ptr<compiler::model::TBravelError>) override {}
+};
+
+// The one web action a Pascal handler's body is: the body becomes the
+// routine "DummyMethod" of a unit of its own, loaded in a context of the
+// project's map that is dropped afterwards, and its statements must be
+// exactly one call of an action the smart-tag manager knows. 1 when it is,
+// 0 for any other body or another language, -1 when the map could not be
+// read now.
+int ParseHandlerAction(project::TBRProject &project, int language, const std::string &body,
+                        shell::inspector::TInspectorServices::TWebActionCall &call) {
+  namespace cm = compiler::model;
+  designers::TSmartTagManager *manager = designers::SmartTagManagerIfAny();
+  cm::TSemanticMap *map = compiler::build::GetProjectSemanticMap(&project);
+  if (!manager || language != 0)
+    return 0;
+  if (!map || cm::TSemanticMap::GetCurrentTransaction() || !map->BeginTransaction(cm::TTransactionKind::None))
+    return -1;
+  struct TEnd {
+    ~TEnd() { cm::TSemanticMap::EndTransaction(); }
+  } end;
+  auto *programme = cm::EntityAs<cm::TProgramme>(map->GetBrowserProgramme());
+  if (!programme)
+    programme = cm::EntityAs<cm::TProgramme>(map->GetServerProgramme());
+  if (!programme)
+    return -1;
+  TDroppingSink dropping;
+  cm::TDiagnosticSinkScope scope(&dropping);
+  constexpr char UnitName[] = "BravelHandlerActionProbe";
+  cm::TUnit *unit = programme->CreateUnit(UnitName);
+  unit->SetLanguage(uint8_t(language));
+  const std::string text = std::string("unit ") + UnitName + ";\ninterface\nimplementation\nprocedure DummyMethod;\nbegin\n" +
+                           body + "\nend;\nend.\n";
+  try {
+    std::unique_ptr<compiler::loaders::TModuleLoader> loader = compiler::loaders::CreateLoader(language, programme, unit);
+    if (!loader)
+      return 0;
+    loader->LoadFromText(unit, text);
+  } catch (const std::exception &) {
+    return 0;
+  }
+  unit = cm::EntityAs<cm::TUnit>(cm::ResolveEntity(unit));
+  cm::TBlock *block = unit ? unit->GetBlock() : nullptr;
+  const cm::TCodeEntity *statement = nullptr;
+  const cm::TAbstractCodeEntityList *functions = block ? block->GetFunctions() : nullptr;
+  for (int32_t i = 0; !statement && i < cm::EntityListCount(functions); ++i)
+    if (auto *header = cm::EntityAs<cm::TFunctionHeader>(functions->GetItem(i)))
+      if (cm::TBlock *inner = header->GetBlock())
+        statement = inner->GetBody();
+  designers::TSmartTagActionList found;
+  designers::TSmartTagManager::TProcessOptions options;
+  options.Language = language;
+  options.ResolvedOnly = false;
+  if (!statement || !manager->ProcessStatement(statement, options, found) || found.size() != 1)
+    return 0;
+  const designers::TSmartTagActionEditor &action = *found.front();
+  call.Name = action.ActionName();
+  call.Params.clear();
+  for (const designers::TSmartTagActionEditorParam &param : action.Params)
+    call.Params.emplace_back(param.ParamName, param.DefaultValue);
+  // Parameters the call leaves to their defaults show the defaults.
+  if (const designers::TSmartTagActionEditor *definition =
+          manager->FindActionFor(action.ActionName(), designers::CodeClassBit(action.CodeClass)))
+    for (size_t i = call.Params.size(); i < definition->Params.size(); ++i)
+      call.Params.emplace_back(definition->Params[i].ParamName, definition->Params[i].DefaultValue);
+  return 1;
+}
+
 // The open editor of the designed item whose design holds the component.
 project::TProjectItemEditor *EditorOfComponent(component::TComponent &component) {
   component::TComponent *root = &component;
@@ -436,6 +512,41 @@ void InstallInspectorServices() {
     code->SetMethodBody(handler, actions.Items(0)->GetStatement(editor->Item.GetCodeLanguage(), true, false), true);
     RefreshCodeViews(*editor);
     return code->MethodExists(handler);
+  };
+  services.HandlerWebAction = [](component::TComponent &component, const std::string &handler,
+                                 shell::inspector::TInspectorServices::TWebActionCall &call) {
+    designers::TSmartTagManager *manager = designers::SmartTagManagerIfAny();
+    project::TProjectItemEditor *editor = manager && !manager->Actions().empty() ? EditorOfComponent(component) : nullptr;
+    editor::TAbstractCodeDesignerInterface *code = editor ? ReadyCodeDesigner(*editor) : nullptr;
+    std::vector<std::string> lines;
+    if (!code || !editor->Item.Project || editor->Item.IsLooseFile() || !code->GetMethodText(handler, lines))
+      return false;
+    std::string body;
+    for (const std::string &line : lines)
+      body += line + "\n";
+    // The inspector reads its values often: each body is parsed once for
+    // the definitions known then.
+    using TAnswer = std::pair<bool, shell::inspector::TInspectorServices::TWebActionCall>;
+    static std::map<std::string, TAnswer> answers;
+    const int language = editor->Item.GetCodeLanguage();
+    const std::string key = std::to_string(language) + ":" + std::to_string(manager->Actions().size()) + ":" + body;
+    auto known = answers.find(key);
+    if (known == answers.end()) {
+      if (answers.size() > 256)
+        answers.clear();
+      TAnswer answer;
+      const int parsed = ParseHandlerAction(*editor->Item.Project, language, body, answer.second);
+      if (parsed < 0)
+        return false;
+      answer.first = parsed == 1;
+      known = answers.emplace(key, std::move(answer)).first;
+    }
+    if (known->second.first)
+      call = known->second.second;
+    return known->second.first;
+  };
+  services.ShowText = [](const std::string &text, const std::string &title, const std::string &charset) {
+    shell::dialogs::ShowText(text, title, charset);
   };
   services.HandlerNames = [](component::TComponent &component) {
     std::vector<std::string> names;

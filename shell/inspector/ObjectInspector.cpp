@@ -238,7 +238,17 @@ void TBRObjectInspectorPanel::Build() {
     if (row && row->HasValue() && (row->Attributes & paDialog))
       FModel->RunEditor(*row);
   });
-  FRows.OnWritten = [this](TInspectorRow &) {
+  FRows.OnWritten = [this](TInspectorRow &row) {
+    // An event whose handler became a web action (or stopped being one)
+    // gains or loses its parameter rows: the rows are built again.
+    if (row.Property && row.Property->Kind == component::TPropertyKind::pkMethod && row.Editor &&
+        (row.Editor->Attributes(row) & paSubProperties) != (row.Attributes & paSubProperties))
+      QTimer::singleShot(0, this, [this] {
+        if (SelectionAlive()) {
+          FRows.Rebuild();
+          Reload();
+        }
+      });
     // The design changed: the drop-down shows renamed components.
     QTimer::singleShot(0, this, [this] { FillComponentList(); });
   };

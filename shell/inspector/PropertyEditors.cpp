@@ -241,12 +241,57 @@ public:
 
 constexpr const char *NewWebActionText = "<New WebAction>";
 
+// One argument of a web-action handler: read-only, its text shown by the
+// ellipsis.
+class TWebActionParamEditor : public TPropertyEditor {
+public:
+  explicit TWebActionParamEditor(std::string value) : FValue(std::move(value)) {}
+  uint16_t Attributes(const TInspectorRow &) const override { return paDialog | paMultiSelect | paReadOnly | paRevertable; }
+  std::string ValueText(const TInspectorRow &) const override { return FValue; }
+  void SetValueText(TInspectorRow &, const std::string &) override {}
+  bool Edit(TInspectorRow &row) override {
+    if (Services().ShowText)
+      Services().ShowText(FValue, "Show " + row.Name, ComponentCharset(row.Objects.empty() ? nullptr : row.Objects.front()));
+    return false;
+  }
+
+private:
+  std::string FValue;
+};
+
 // Events: the handler's name; the drop-down lists the code module's
 // handlers, the ellipsis (or a double click) writes or shows the handler.
 class TEventEditor : public TPropertyEditor {
 public:
-  uint16_t Attributes(const TInspectorRow &) const override {
+  uint16_t Attributes(const TInspectorRow &row) const override {
+    TInspectorServices::TWebActionCall call;
+    if (ActionOf(row, call))
+      return paValueList | paSortList | paDialog | paSubProperties | paRevertable;
     return paValueList | paSortList | paDialog | paMultiSelect | paRevertable;
+  }
+  // A handler that is one web-action call shows as "[" + the action + "]".
+  std::string ValueText(const TInspectorRow &row) const override {
+    TInspectorServices::TWebActionCall call;
+    if (ActionOf(row, call))
+      return "[" + call.Name + "]";
+    return TPropertyEditor::ValueText(row);
+  }
+  // Its arguments, one read-only row each, in the action's order.
+  void AddSubRows(TInspectorRow &row) override {
+    TInspectorServices::TWebActionCall call;
+    if (!ActionOf(row, call))
+      return;
+    for (const auto &[name, value] : call.Params) {
+      auto param = std::make_unique<TInspectorRow>();
+      param->Name = name;
+      param->Path = row.Path + "." + name;
+      param->Property = row.Property;
+      param->Objects = row.Objects;
+      param->Parent = &row;
+      param->Editor = std::make_unique<TWebActionParamEditor>(value);
+      param->Attributes = param->Editor->Attributes(*param);
+      row.Children.push_back(std::move(param));
+    }
   }
   std::vector<std::string> Values(const TInspectorRow &row) const override {
     auto *component = row.Objects.empty() ? nullptr : dynamic_cast<component::TComponent *>(row.Objects.front());
@@ -263,9 +308,10 @@ public:
     const std::string name = rtl::Trim(text);
     if (rtl::SameText(name, NewWebActionText)) {
       auto *component = row.Objects.empty() ? nullptr : dynamic_cast<component::TComponent *>(row.Objects.front());
-      std::string handler = row.Text;
+      const std::string current = TPropertyEditor::ValueText(row);
+      std::string handler = current;
       if (component && Services().EditWebAction && Services().EditWebAction(*component, row.Property->Name, handler) &&
-          handler != row.Text)
+          handler != current)
         WritePropertyValue(row.Objects, *row.Property, row.Path, TValue(handler));
       return;
     }
@@ -273,21 +319,33 @@ public:
       WritePropertyValue(row.Objects, *row.Property, row.Path, TValue(std::string()));
       return;
     }
+    // A bracketed text names an action, never a handler.
+    if (name.size() >= 2 && name.front() == '[' && name.back() == ']')
+      return;
     std::string handler = name;
     if (!CreateHandler(row, handler))
       handler = name;
     WritePropertyValue(row.Objects, *row.Property, row.Path, TValue(handler));
   }
   bool Edit(TInspectorRow &row) override {
-    std::string handler = row.Text;
+    const std::string current = TPropertyEditor::ValueText(row);
+    std::string handler = current;
     if (!CreateHandler(row, handler))
       return false;
-    if (handler != row.Text)
+    if (handler != current)
       WritePropertyValue(row.Objects, *row.Property, row.Path, TValue(handler));
     return true;
   }
 
 private:
+  // The web action of the row's handler (one object only).
+  bool ActionOf(const TInspectorRow &row, TInspectorServices::TWebActionCall &call) const {
+    if (row.Objects.size() != 1 || !Services().HandlerWebAction)
+      return false;
+    auto *component = dynamic_cast<component::TComponent *>(row.Objects.front());
+    const std::string handler = component ? TPropertyEditor::ValueText(row) : std::string();
+    return !handler.empty() && Services().HandlerWebAction(*component, handler, call);
+  }
   static bool CreateHandler(TInspectorRow &row, std::string &handler) {
     auto *component = row.Objects.empty() ? nullptr : dynamic_cast<component::TComponent *>(row.Objects.front());
     if (!component || !Services().CreateEventHandler)

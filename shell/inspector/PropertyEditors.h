@@ -57,6 +57,16 @@ struct TInspectorServices {
   // parameters (backquote-separated); true on OK with the edited value.
   std::function<bool(designers::TBRWebPage &page, std::vector<std::string> &lines)> EditPageURLs;
   std::function<bool(designers::TBRWebPage &page, std::string &params)> EditURLParameters;
+  // The web action a handler's whole body calls: its name and its
+  // arguments by parameter name; false for any other handler.
+  struct TWebActionCall {
+    std::string Name;
+    std::vector<std::pair<std::string, std::string>> Params;
+  };
+  std::function<bool(component::TComponent &component, const std::string &handler, TWebActionCall &call)>
+      HandlerWebAction;
+  // A text shown read-only under a title.
+  std::function<void(const std::string &text, const std::string &title, const std::string &charset)> ShowText;
 };
 void SetInspectorServices(TInspectorServices services);
 const TInspectorServices &InspectorServices();
