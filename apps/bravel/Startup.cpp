@@ -85,6 +85,7 @@
 #include "project/gui/ItemCommands.h"
 #include "project/gui/WizardForm.h"
 #include "shell/ItemActions.h"
+#include "shell/dialogs/NewPageDialog.h"
 #include "shell/dialogs/PageURLDialogs.h"
 #include "shell/dialogs/ProjectLanguageWizard.h"
 #include "shell/inspector/ObjectInspector.h"
@@ -571,6 +572,8 @@ TStartup::TStartup(int &argc, char **argv) {
     shell::SetProjectLanguageWizard(shell::dialogs::ShowExportProjectLangWizard);
     // Manage URLs and a page's Edit URL and URL Parameters.
     shell::dialogs::InstallPageURLCommands();
+    // New Page offers the project's page templates.
+    shell::dialogs::InstallNewPageDialog();
     // The options commands and F1; the designers, the debugger and the
     // database layer take the stored options.
     shell::options::InstallOptions();
@@ -711,6 +714,7 @@ void TStartup::ShutDown() {
   debug::gui::UninstallDebugSourceViews();
   shell::SetProjectLanguageWizard(nullptr);
   shell::dialogs::UninstallPageURLCommands();
+  shell::dialogs::UninstallNewPageDialog();
   shell::options::UninstallOptions();
   UninstallCodeViews();
   designers::SetSmartTagProject(nullptr);
