@@ -545,6 +545,31 @@ void InstallInspectorServices() {
       call = known->second.second;
     return known->second.first;
   };
+  services.WriteWebAction = [](component::TComponent &component, const std::string &eventName,
+                               const std::string &actionName, std::string &handler) {
+    auto *control = dynamic_cast<controls::TBRControl *>(&component);
+    project::TProjectItemEditor *editor = EditorOfComponent(component);
+    editor::TAbstractCodeDesignerInterface *code = editor ? ReadyCodeDesigner(*editor) : nullptr;
+    if (!control || !code || !designers::WebActionLibrary().FindAction(actionName))
+      return false;
+    designers::TWebAction action(&component);
+    action.SetActionName(actionName);
+    const std::string statement = action.GetStatement(editor->Item.GetCodeLanguage(), true, false);
+    if (statement.empty())
+      return false;
+    editor::TMethodTypeData type;
+    type.Params.push_back({0, "Sender", "TObject"});
+    const editor::TDesignedComponent described = DescribeControl(*control);
+    if (handler.empty()) {
+      if (!shell::CreateEventHandler(editor->Item, described, eventName, type, handler))
+        return false;
+    } else if (!code->MethodExists(handler)) {
+      code->CreateMethod(handler, &type, &described, eventName);
+    }
+    code->SetMethodBody(handler, statement, false);
+    RefreshCodeViews(*editor);
+    return code->MethodExists(handler);
+  };
   services.ShowText = [](const std::string &text, const std::string &title, const std::string &charset) {
     shell::dialogs::ShowText(text, title, charset);
   };

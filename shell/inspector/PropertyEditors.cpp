@@ -319,9 +319,21 @@ public:
       WritePropertyValue(row.Objects, *row.Property, row.Path, TValue(std::string()));
       return;
     }
-    // A bracketed text names an action, never a handler.
-    if (name.size() >= 2 && name.front() == '[' && name.back() == ']')
+    // A bracketed text names an action, never a handler: the action's call
+    // becomes the handler's code.
+    if (name.size() >= 2 && name.front() == '[' && name.back() == ']') {
+      auto *component = row.Objects.size() == 1 ? dynamic_cast<component::TComponent *>(row.Objects.front()) : nullptr;
+      if (name == ValueText(row) || !component || !Services().WriteWebAction)
+        return;
+      const std::string current = TPropertyEditor::ValueText(row);
+      if (current.empty() && component->Name().empty())
+        throw rtl::Exception(UnnamedComponentMessage);
+      std::string handler = current;
+      if (Services().WriteWebAction(*component, row.Property->Name, name.substr(1, name.size() - 2), handler) &&
+          handler != current)
+        WritePropertyValue(row.Objects, *row.Property, row.Path, TValue(handler));
       return;
+    }
     std::string handler = name;
     if (!CreateHandler(row, handler))
       handler = name;

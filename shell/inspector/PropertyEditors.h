@@ -65,6 +65,12 @@ struct TInspectorServices {
   };
   std::function<bool(component::TComponent &component, const std::string &handler, TWebActionCall &call)>
       HandlerWebAction;
+  // The action of that name written as the handler's code (a handler
+  // named as a new one is made when handler is empty); false, with
+  // nothing written, when no action has the name.
+  std::function<bool(component::TComponent &component, const std::string &eventName, const std::string &actionName,
+                     std::string &handler)>
+      WriteWebAction;
   // A text shown read-only under a title.
   std::function<void(const std::string &text, const std::string &title, const std::string &charset)> ShowText;
 };
