@@ -48,11 +48,11 @@ std::unique_ptr<project::TProjectConverter> MakeProjectConverter();
 void SetProjectLanguageWizard(std::function<bool()> wizard);
 bool RunProjectLanguageWizard();
 // The page address commands the program installs: Manage URLs over the
-// open project, and a page's Edit URL and URL Parameters; an empty one
+// open project, and a page's Edit URL, URL Parameters and Page SEO; an empty one
 // does nothing.
 struct TPageURLCommands {
   std::function<bool()> ManageURLs;
-  std::function<bool(project::TBRProjectItem &page)> EditPageAddress, PageParameters;
+  std::function<bool(project::TBRProjectItem &page)> EditPageAddress, PageParameters, PageSEO;
 };
 void SetPageURLCommands(TPageURLCommands commands);
 const TPageURLCommands &PageURLCommands();

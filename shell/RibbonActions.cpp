@@ -968,7 +968,7 @@ TWebDocumentActions::TWebDocumentActions(std::string name) : TCommonActions(std:
   for (const char *formOnly : {"ACT_FormBannerFoot", "ACT_FormEditBand", "ACT_FormSyncEditControls"})
     Publish(formOnly, [](TAction &) {}, [](TAction &action) { action.Enabled = false; });
   // A page's address: off for the other documents (the page's module acts).
-  for (const char *pageOnly : {"ACT_PageEdit", "ACT_PageParameters"})
+  for (const char *pageOnly : {"ACT_PageEdit", "ACT_PageParameters", "ACT_PageSEO"})
     Publish(pageOnly, [](TAction &) {}, [](TAction &action) { action.Enabled = false; });
   // Arranging the selection; on without an arrangeable selection the
   // commands do nothing.
@@ -1361,6 +1361,10 @@ TPageActions::TPageActions() : TWebDocumentActions("Page") {
     if (project::TBRProjectItem *item = page(); item && PageURLCommands().PageParameters)
       PageURLCommands().PageParameters(*item);
   }, [page](TAction &action) { action.Enabled = page() && PageURLCommands().PageParameters != nullptr; });
+  Publish("ACT_PageSEO", [page](TAction &) {
+    if (project::TBRProjectItem *item = page(); item && PageURLCommands().PageSEO)
+      PageURLCommands().PageSEO(*item);
+  }, [page](TAction &action) { action.Enabled = page() && PageURLCommands().PageSEO != nullptr; });
 }
 namespace {
 

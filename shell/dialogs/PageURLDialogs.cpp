@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "designers/WebDocumentItem.h"
@@ -635,11 +636,73 @@ bool EditPageParameters(project::TBRProjectItem &item) {
   return true;
 }
 
+bool ShowSEOOptionsDialog(std::string &title, std::string &description, designers::TSEOOptions &options) {
+  QDialog dialog(DialogParent());
+  dialog.setObjectName("SEOOptionsForm");
+  dialog.setWindowTitle("Page SEO Options");
+  auto *tabs = new QTabWidget(&dialog);
+  auto *page = new QWidget(tabs);
+  auto *titleEdit = new QLineEdit(Q(title), page);
+  titleEdit->setObjectName("Edit_Title");
+  auto *memo = new QPlainTextEdit(Q(description), page);
+  memo->setObjectName("Memo_Description");
+  struct TBox {
+    designers::TSEOOption Option;
+    const char *Caption, *Name;
+  };
+  static constexpr TBox boxes[] = {{designers::soIndexURL, "Index this page", "chkIndexPage"},
+                                   {designers::soIndexLinks, "Follow links from this page", "chkIndexLinks"},
+                                   {designers::soAllowArchive, "Allow this page to be archived", "chkAllowArchive"},
+                                   {designers::soAllowODP, "Allow ODP description", "chkAllowODP"}};
+  auto *layout = new QVBoxLayout(page);
+  layout->addWidget(new QLabel("Page Title:", page));
+  layout->addWidget(titleEdit);
+  layout->addWidget(new QLabel("Page Description:", page));
+  layout->addWidget(memo);
+  std::vector<QCheckBox *> checks;
+  for (const TBox &box : boxes) {
+    checks.push_back(new QCheckBox(box.Caption, page));
+    checks.back()->setObjectName(box.Name);
+    checks.back()->setChecked((options & box.Option) != 0);
+    layout->addWidget(checks.back());
+  }
+  tabs->addTab(page, "Search Engines");
+  auto *outer = new QVBoxLayout(&dialog);
+  outer->addWidget(tabs);
+  outer->addWidget(OKCancel(dialog));
+  titleEdit->setFocus();
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  title = S(titleEdit->text());
+  description = S(memo->toPlainText());
+  options = 0;
+  for (size_t i = 0; i < checks.size(); ++i)
+    if (checks[i]->isChecked())
+      options |= boxes[i].Option;
+  return true;
+}
+
+bool EditPageSEO(project::TBRProjectItem &item) {
+  auto *page = dynamic_cast<designers::TBRWebPage *>(&item);
+  if (!page)
+    return false;
+  std::string title = page->Title, description = page->Description;
+  designers::TSEOOptions options = page->SEOOptions;
+  if (!ShowSEOOptionsDialog(title, description, options))
+    return false;
+  page->Title = title;
+  page->Description = description;
+  page->SEOOptions = options;
+  page->MarkModified();
+  return true;
+}
+
 void InstallPageURLCommands() {
   TPageURLCommands commands;
   commands.ManageURLs = ShowManageURLsDialog;
   commands.EditPageAddress = EditPageAddress;
   commands.PageParameters = EditPageParameters;
+  commands.PageSEO = EditPageSEO;
   SetPageURLCommands(std::move(commands));
 }
 

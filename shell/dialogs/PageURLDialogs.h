@@ -85,6 +85,13 @@ bool ShowManageURLsDialog();
 bool EditPageAddress(project::TBRProjectItem &item);
 // A page's URL Parameters dialog; OK stores the parameters.
 bool EditPageParameters(project::TBRProjectItem &item);
+// "Page SEO Options": the title, the description and the four search
+// options (bit 0 "Index this page" ... bit 3 "Allow ODP description");
+// true on OK with the edited values.
+bool ShowSEOOptionsDialog(std::string &title, std::string &description, designers::TSEOOptions &options);
+// A page's Page SEO: the dialog on its search texts and options; OK puts
+// them into the page and marks its editor modified (its save stores them).
+bool EditPageSEO(project::TBRProjectItem &item);
 // The commands of this unit in the shell (start-up; empty to remove).
 void InstallPageURLCommands();
 void UninstallPageURLCommands();
