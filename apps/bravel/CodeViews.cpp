@@ -34,6 +34,7 @@
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/Exception.h"
 #include "project/ItemEditor.h"
+#include "project/ItemKinds.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "project/ProjectManager.h"
@@ -569,6 +570,10 @@ void InstallInspectorServices() {
     code->SetMethodBody(handler, statement, false);
     RefreshCodeViews(*editor);
     return code->MethodExists(handler);
+  };
+  services.IsWidgetDesign = [](component::TComponent &component) {
+    project::TProjectItemEditor *editor = EditorOfComponent(component);
+    return editor && editor->Item.Kind == project::ikWidget;
   };
   services.ShowText = [](const std::string &text, const std::string &title, const std::string &charset) {
     shell::dialogs::ShowText(text, title, charset);

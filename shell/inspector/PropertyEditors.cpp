@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "controls/ColorTexts.h"
+#include "controls/Control.h"
 #include "controls/DateTimeText.h"
 #include "controls/ListControls.h"
 #include "controls/SubReport.h"
@@ -264,6 +265,8 @@ private:
 class TEventEditor : public TPropertyEditor {
 public:
   uint16_t Attributes(const TInspectorRow &row) const override {
+    if (!Editable(row))
+      return paMultiSelect | paReadOnly;
     TInspectorServices::TWebActionCall call;
     if (ActionOf(row, call))
       return paValueList | paSortList | paDialog | paSubProperties | paRevertable;
@@ -305,6 +308,8 @@ public:
     return names;
   }
   void SetValueText(TInspectorRow &row, const std::string &text) override {
+    if (!Editable(row))
+      return;
     const std::string name = rtl::Trim(text);
     if (rtl::SameText(name, NewWebActionText)) {
       auto *component = row.Objects.empty() ? nullptr : dynamic_cast<component::TComponent *>(row.Objects.front());
@@ -340,6 +345,8 @@ public:
     WritePropertyValue(row.Objects, *row.Property, row.Path, TValue(handler));
   }
   bool Edit(TInspectorRow &row) override {
+    if (!Editable(row))
+      return false;
     const std::string current = TPropertyEditor::ValueText(row);
     std::string handler = current;
     if (!CreateHandler(row, handler))
@@ -350,6 +357,18 @@ public:
   }
 
 private:
+  // The events of a composite control's parts and of a widget's own
+  // design are not edited.
+  static bool Editable(const TInspectorRow &row) {
+    for (TPersistent *object : row.Objects) {
+      if (auto *control = dynamic_cast<controls::TBRControl *>(object); control && control->IsCompositePart())
+        return false;
+      if (auto *component = dynamic_cast<component::TComponent *>(object);
+          component && Services().IsWidgetDesign && Services().IsWidgetDesign(*component))
+        return false;
+    }
+    return true;
+  }
   // The web action of the row's handler (one object only).
   bool ActionOf(const TInspectorRow &row, TInspectorServices::TWebActionCall &call) const {
     if (row.Objects.size() != 1 || !Services().HandlerWebAction)

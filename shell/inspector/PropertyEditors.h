@@ -71,6 +71,9 @@ struct TInspectorServices {
   std::function<bool(component::TComponent &component, const std::string &eventName, const std::string &actionName,
                      std::string &handler)>
       WriteWebAction;
+  // The component is part of a widget's own design, whose events belong to
+  // no code module.
+  std::function<bool(component::TComponent &component)> IsWidgetDesign;
   // A text shown read-only under a title.
   std::function<void(const std::string &text, const std::string &title, const std::string &charset)> ShowText;
 };
