@@ -28,6 +28,7 @@
 #include "foundation/gui/MessageDialogs.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/ItemKinds.h"
+#include "project/Packages.h"
 #include "project/PageStates.h"
 #include "project/Project.h"
 #include "project/ProjectItemData.h"
@@ -517,8 +518,10 @@ bool ShowManageURLsDialog() {
     description->setPlainText(Q(entry->Values.Description));
     for (size_t i = 0; i < boxes.size(); ++i)
       boxes[i]->setChecked((entry->Values.SEOOptions & options[i].Option) != 0);
-    package->setVisible(!entry->Page->PackageID.empty());
-    package->setText(Q("Package: " + entry->Page->PackageID));
+    const project::TPackage *owner =
+        entry->Page->PackageID.empty() ? nullptr : project->Packages().FindPackage(entry->Page->PackageID);
+    package->setVisible(owner != nullptr);
+    package->setText(owner ? Q("Package: " + owner->GetTitle()) : QString());
     filling = false;
   };
   const auto entryText = [&](const TEntry &entry) {
