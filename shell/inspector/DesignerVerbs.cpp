@@ -7,6 +7,7 @@
 #include "controls/Container.h"
 #include "controls/ContainerSet.h"
 #include "controls/Control.h"
+#include "controls/DropDown.h"
 #include "controls/Splitter.h"
 #include "controls/TabControl.h"
 #include "controls/Startup.h"
@@ -233,6 +234,18 @@ std::vector<TVerbItem> VerbsOfControl(TBRControl &control, bool inReport) {
         editor->Edit(row);
     };
     items.push_back(std::move(edit));
+  }
+  // A floating drop-down opens and closes its popup in the designer.
+  if (auto *drop = dynamic_cast<controls::TCustomDropDown *>(&control); drop && dropDown && drop->Floating()) {
+    const bool open = drop->IsPopupOpen();
+    TVerbItem item{open ? "Close" : "Open", {}, vsShown | vsEnabled, nullptr};
+    item.Run = [drop, open] {
+      Change(*drop, [drop, open] {
+        drop->SetDropped(!open);
+        drop->Invalidate();
+      });
+    };
+    items.push_back(std::move(item));
   }
   if (dropDown || is("TWebButton"))
     items.push_back(EditText(control, "Edit Caption...", "Caption", "Edit Caption"));

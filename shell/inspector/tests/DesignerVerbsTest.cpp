@@ -165,5 +165,23 @@ TEST_F(DesignerVerbsTest, DataFieldVerbsListTheRepeatersFieldsAndBindOne) {
   ClearPropertyEditors();
 }
 
+TEST_F(DesignerVerbsTest, AFloatingDropDownOpensAndClosesItsPopup) {
+  controls::TBRWinContainer root;
+  auto *drop = new controls::DropDown(&root);
+  drop->SetParentControl(&root);
+  ASSERT_TRUE(drop->Floating());
+  ASSERT_FALSE(drop->IsPopupOpen());
+  EXPECT_EQ(Find(VerbsOfControl(*drop, false), "Close"), nullptr);
+  Find(VerbsOfControl(*drop, false), "Open")->Run();
+  EXPECT_TRUE(drop->IsPopupOpen());
+  EXPECT_EQ(Find(VerbsOfControl(*drop, false), "Open"), nullptr);
+  Find(VerbsOfControl(*drop, false), "Close")->Run();
+  EXPECT_FALSE(drop->IsPopupOpen());
+  // An in-place drop-down has neither.
+  drop->SetFloating(false);
+  EXPECT_EQ(Find(VerbsOfControl(*drop, false), "Open"), nullptr);
+  EXPECT_EQ(Find(VerbsOfControl(*drop, false), "Close"), nullptr);
+}
+
 } // namespace
 } // namespace bravel::shell::inspector
