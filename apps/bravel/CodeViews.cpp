@@ -29,10 +29,12 @@
 #include "editor/CodeDesigner.h"
 #include "foundation/Folders.h"
 #include "foundation/SystemNames.h"
+#include "foundation/WebParameterList.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/SysUtils.h"
 #include "project/ItemEditor.h"
 #include "project/ItemKinds.h"
 #include "project/Project.h"
@@ -499,6 +501,25 @@ void InstallInspectorServices() {
     if (!control || !code)
       return false;
     designers::TWebActionList actions;
+    // A handler that is an action already opens on that action and its
+    // arguments (a quoted literal as its text, anything else as an
+    // expression in brackets).
+    shell::inspector::TInspectorServices::TWebActionCall call;
+    const auto &services = shell::inspector::InspectorServices();
+    if (!handler.empty() && services.HandlerWebAction && services.HandlerWebAction(component, handler, call)) {
+      auto action = std::make_unique<designers::TWebAction>(&component);
+      action->SetActionName(call.Name);
+      for (const auto &[name, value] : call.Params)
+        for (int i = 0; i < action->Parameters.Count(); ++i)
+          if (foundation::TWebParameter *parameter = action->Parameters[i];
+              parameter && rtl::SameText(parameter->Name(), name)) {
+            const bool literal = value.size() >= 2 && value.front() == '\'' && value.back() == '\'';
+            parameter->SetDefaultValue(literal ? rtl::StringReplace(value.substr(1, value.size() - 2), "''", "'",
+                                                                    rtl::rfReplaceAll)
+                                               : "[" + value + "]");
+          }
+      actions.Add(std::move(action));
+    }
     if (!project::gui::EditWebActionWithWizard(editor->Item.Project, &component, actions) || !actions.Count())
       return false;
     editor::TMethodTypeData type;

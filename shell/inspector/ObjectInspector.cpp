@@ -239,10 +239,10 @@ void TBRObjectInspectorPanel::Build() {
       FModel->RunEditor(*row);
   });
   FRows.OnWritten = [this](TInspectorRow &row) {
-    // An event whose handler became a web action (or stopped being one)
-    // gains or loses its parameter rows: the rows are built again.
+    // An event whose handler is or was a web action gains, loses or
+    // changes its parameter rows: the rows are built again.
     if (row.Property && row.Property->Kind == component::TPropertyKind::pkMethod && row.Editor &&
-        (row.Editor->Attributes(row) & paSubProperties) != (row.Attributes & paSubProperties))
+        ((row.Editor->Attributes(row) | row.Attributes) & paSubProperties))
       QTimer::singleShot(0, this, [this] {
         if (SelectionAlive()) {
           FRows.Rebuild();

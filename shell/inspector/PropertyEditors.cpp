@@ -349,6 +349,16 @@ public:
       return false;
     const std::string current = TPropertyEditor::ValueText(row);
     std::string handler = current;
+    // A handler that is a web action is edited as that action.
+    TInspectorServices::TWebActionCall call;
+    auto *component = row.Objects.size() == 1 ? dynamic_cast<component::TComponent *>(row.Objects.front()) : nullptr;
+    if (component && Services().EditWebAction && ActionOf(row, call)) {
+      if (!Services().EditWebAction(*component, row.Property->Name, handler))
+        return false;
+      if (handler != current)
+        WritePropertyValue(row.Objects, *row.Property, row.Path, TValue(handler));
+      return true;
+    }
     if (!CreateHandler(row, handler))
       return false;
     if (handler != current)
