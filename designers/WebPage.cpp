@@ -3,8 +3,10 @@
 
 #include <set>
 
+#include "controls/Startup.h"
 #include "foundation/BRUtils.h"
 #include "foundation/XMLIniFile.h"
+#include "platform/component/ClassRegistry.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/ItemKinds.h"
 #include "project/PageStates.h"
@@ -255,6 +257,106 @@ bool TBRWebPage::SetParentPage(const std::string &name) {
     throw;
   }
   return true;
+}
+
+std::vector<std::string> PublishedURLLines(const std::vector<std::string> &urls,
+                                           const std::vector<std::string> &urlParams) {
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < urls.size(); ++i) {
+    std::string line = project::MakePageURLFromText(urls[i], i < urlParams.size() ? urlParams[i] : "");
+    if (!rtl::Trim(line).empty())
+      lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+void SplitPublishedURLLines(const std::vector<std::string> &lines, std::vector<std::string> &urls,
+                            std::vector<std::string> &urlParams) {
+  urls.clear();
+  urlParams.clear();
+  for (const std::string &line : lines) {
+    if (rtl::Trim(line).empty())
+      continue;
+    std::string address, params;
+    project::SplitPageURL(line, address, params);
+    urls.push_back(address);
+    urlParams.push_back(params);
+  }
+}
+
+TWebPage::TWebPage(TBRWebPage &page) : component::TComponent(nullptr), FPage(page) { ChangeName(page.GetName()); }
+
+namespace {
+
+component::TPropertyInfo &PageText(component::TClassInfo &cls, const char *name, std::string TBRWebPage::*field) {
+  component::TPropertyInfo info;
+  info.Name = name;
+  info.Kind = component::TPropertyKind::pkString;
+  info.Get = [field](const component::TPersistent &o) {
+    return component::TValue(static_cast<const TWebPage &>(o).Page().*field);
+  };
+  info.Set = [field](component::TPersistent &o, const component::TValue &v) {
+    static_cast<TWebPage &>(o).Page().*field = std::get<std::string>(v);
+  };
+  info.Stored = [](const component::TPersistent &) { return false; };
+  return cls.AddProperty(std::move(info));
+}
+
+} // namespace
+
+void RegisterWebPageClass() {
+  component::TClassRegistry &registry = component::TClassRegistry::Instance();
+  if (registry.FindClass("TWebPage"))
+    return;
+  const component::TEnumInfo &options =
+      registry.RegisterEnum("TSEOOption", {"seoIndexURL", "seoIndexLinks", "seoAllowArchive", "seoAllowODP"});
+  component::TClassInfo &cls = registry.Register<TWebPage>("TWebPage", registry.FindClass("TComponent"), nullptr);
+  PageText(cls, "Title", &TBRWebPage::Title);
+  PageText(cls, "Description", &TBRWebPage::Description);
+  PageText(cls, "Params", &TBRWebPage::Params);
+  component::TPropertyInfo seo;
+  seo.Name = "SEOOptions";
+  seo.Kind = component::TPropertyKind::pkSet;
+  seo.Enum = &options;
+  seo.Get = [](const component::TPersistent &o) {
+    return component::TValue(int64_t(static_cast<const TWebPage &>(o).Page().SEOOptions));
+  };
+  seo.Set = [](component::TPersistent &o, const component::TValue &v) {
+    static_cast<TWebPage &>(o).Page().SEOOptions = TSEOOptions(std::get<int64_t>(v) & 15);
+  };
+  seo.Stored = [](const component::TPersistent &) { return false; };
+  cls.AddProperty(std::move(seo));
+  component::TPropertyInfo urls;
+  urls.Name = "PublishedURLs";
+  urls.Kind = component::TPropertyKind::pkString;
+  urls.Get = [](const component::TPersistent &o) {
+    const TBRWebPage &page = static_cast<const TWebPage &>(o).Page();
+    std::string text;
+    for (const std::string &line : PublishedURLLines(page.URLs, page.URLParams))
+      text += (text.empty() ? "" : "\n") + line;
+    return component::TValue(text);
+  };
+  urls.Set = [](component::TPersistent &o, const component::TValue &v) {
+    TBRWebPage &page = static_cast<TWebPage &>(o).Page();
+    std::vector<std::string> lines;
+    const std::string &text = std::get<std::string>(v);
+    size_t start = 0;
+    for (;;) {
+      const size_t end = text.find('\n', start);
+      std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+      lines.push_back(std::move(line));
+      if (end == std::string::npos)
+        break;
+      start = end + 1;
+    }
+    SplitPublishedURLLines(lines, page.URLs, page.URLParams);
+  };
+  urls.Stored = [](const component::TPersistent &) { return false; };
+  cls.AddProperty(std::move(urls));
+  // A page is renamed through the project.
+  controls::HideProperties("TWebPage", {"Name", "Tag"});
 }
 
 } // namespace bravel::designers

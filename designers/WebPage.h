@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "designers/DesignedForm.h"
+#include "platform/component/Component.h"
 
 namespace bravel::project {
 class TPageStates;
@@ -72,5 +73,30 @@ public:
   std::string Description;
   TSEOOptions SEOOptions = 0;
 };
+
+// A page's published URLs as lines: each URL followed by its parameters
+// in brackets ("Products/[ProductID]"); lines that would be blank are left
+// out.
+std::vector<std::string> PublishedURLLines(const std::vector<std::string> &urls,
+                                           const std::vector<std::string> &urlParams);
+// The non-blank lines split into the URLs and their parameter texts (each
+// a backquote-separated list).
+void SplitPublishedURLLines(const std::vector<std::string> &lines, std::vector<std::string> &urls,
+                            std::vector<std::string> &urlParams);
+
+// The page as the object inspector shows it: its title, description, URL
+// parameters, search options and published URLs, read from and written to
+// the page item (the item outlives it: whoever shows it frees it first).
+// "PublishedURLs" is the lines of PublishedURLLines, joined by LF.
+class TWebPage : public component::TComponent {
+public:
+  explicit TWebPage(TBRWebPage &page);
+  TBRWebPage &Page() const { return FPage; }
+
+private:
+  TBRWebPage &FPage;
+};
+// Registers TWebPage with the reflection registry (start-up).
+void RegisterWebPageClass();
 
 } // namespace bravel::designers

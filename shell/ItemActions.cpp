@@ -109,6 +109,16 @@ std::function<bool()> GLanguageWizard;
 void SetProjectLanguageWizard(std::function<bool()> wizard) { GLanguageWizard = std::move(wizard); }
 bool RunProjectLanguageWizard() { return GLanguageWizard && GLanguageWizard(); }
 
+namespace {
+TPageURLCommands &PageURLCommandsHeld() {
+  static TPageURLCommands commands;
+  return commands;
+}
+} // namespace
+
+void SetPageURLCommands(TPageURLCommands commands) { PageURLCommandsHeld() = std::move(commands); }
+const TPageURLCommands &PageURLCommands() { return PageURLCommandsHeld(); }
+
 bool SaveOpenProjectAs(const std::string &fileName, int language) {
   project::TBRProject *project = OpenProject();
   if (!project || fileName.empty())

@@ -47,6 +47,15 @@ std::unique_ptr<project::TProjectConverter> MakeProjectConverter();
 // Language); without one the command does nothing.
 void SetProjectLanguageWizard(std::function<bool()> wizard);
 bool RunProjectLanguageWizard();
+// The page address commands the program installs: Manage URLs over the
+// open project, and a page's Edit URL, URL Parameters and Page SEO; an empty one
+// does nothing.
+struct TPageURLCommands {
+  std::function<bool()> ManageURLs;
+  std::function<bool(project::TBRProjectItem &page)> EditPageAddress, PageParameters, PageSEO;
+};
+void SetPageURLCommands(TPageURLCommands commands);
+const TPageURLCommands &PageURLCommands();
 // Writes the open project under fileName, its code in language (0 Pascal,
 // 1 Basic, 2 C#); a failure is shown as an error. False on a failure.
 bool SaveOpenProjectAs(const std::string &fileName, int language);

@@ -6,9 +6,13 @@
 #include <functional>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -60,6 +64,22 @@ void SortRows(std::vector<TPropertiesRow> &rows) {
     return QString::fromStdString(a.Item).compare(QString::fromStdString(b.Item), Qt::CaseInsensitive) < 0;
   });
 }
+
+// The description takes no line breaks: Return goes to the dialog's
+// default button.
+class TDescriptionMemo : public QPlainTextEdit {
+public:
+  using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+  void keyPressEvent(QKeyEvent *event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      event->ignore();
+      return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+  }
+};
 
 std::string RecordPath(project::TBRProjectItem &item) {
   const project::TProjectFiles names = item.Project->Files();
@@ -119,7 +139,29 @@ TItemPropertiesView LoadItemProperties(const std::vector<project::TBRProjectItem
   }
   SortRows(view.UsedBy);
   SortRows(view.Uses);
+  view.CachingVisible = project->HasServerSide() && (first.Kind == project::ikForm || first.Kind == project::ikReport);
+  if (project->HasServerSide()) {
+    const auto number = [](int value) { return std::to_string(value); };
+    if (SameForAll(items, [&](project::TBRProjectItem &item) { return number(item.Data->GetBrowserCacheStyle()); },
+                   shared)) {
+      const int style = std::stoi(shared);
+      view.BrowserCache = style >= 0 && style <= 2 ? style : -1;
+    }
+    if (SameForAll(items, [&](project::TBRProjectItem &item) { return number(item.Data->GetAllowProxyCaching() != 0); },
+                   shared))
+      view.PublicProxy = std::stoi(shared);
+    if (SameForAll(items, [&](project::TBRProjectItem &item) { return number(item.Data->GetAllowServerCaching() != 0); },
+                   shared))
+      view.ServerCache = std::stoi(shared);
+    if (SameForAll(items, [&](project::TBRProjectItem &item) { return number(item.Data->GetServerCacheFreq()); }, shared))
+      view.Frequency = shared;
+  }
   return view;
+}
+
+int FrequencyUnitSeconds(int unit) {
+  static constexpr int seconds[] = {1, 60, 3600, 86400, 604800};
+  return unit >= 0 && unit < 5 ? seconds[unit] : 1;
 }
 
 void ApplyItemProperties(const std::vector<project::TBRProjectItem *> &items, const TItemPropertiesEdit &edit) {
@@ -143,6 +185,18 @@ void ApplyItemProperties(const std::vector<project::TBRProjectItem *> &items, co
           item->Data->SetPublished(edit.Include);
         if (edit.PageClassTouched && single && (item->Kind == project::ikForm || item->Kind == project::ikPage))
           item->Data->SetIsPageClass(edit.PageClass);
+        if (item->Project->HasServerSide()) {
+          if ((single || edit.BrowserCacheTouched) && edit.BrowserCache >= 0)
+            item->Data->SetBrowserCacheStyle(edit.BrowserCache);
+          // A page the browser may not cache is no proxy's either.
+          if (single || edit.PublicProxyTouched)
+            item->Data->SetAllowProxyCaching(edit.PublicProxy && item->Data->GetBrowserCacheStyle() != 1);
+          if (single || edit.ServerCacheTouched)
+            item->Data->SetAllowServerCaching(edit.ServerCache);
+          // A frequency that is no number raises the conversion's message.
+          if (single || edit.FrequencyTouched)
+            item->Data->SetServerCacheFreq(rtl::StrToInt(edit.Frequency) * FrequencyUnitSeconds(edit.FrequencyUnit));
+        }
       } catch (const std::exception &e) {
         project::ProjectServices().ShowError(project::ErrorText(e));
         failed = true;
@@ -186,7 +240,7 @@ TItemPropertiesForm::TItemPropertiesForm(const std::vector<project::TBRProjectIt
   FHidden->setTristate(view.Hidden < 0);
   FHidden->setCheckState(view.Hidden < 0 ? Qt::PartiallyChecked : view.Hidden ? Qt::Checked : Qt::Unchecked);
   form->addRow(FHidden);
-  FDescription = new QPlainTextEdit(QString::fromStdString(view.Description), general);
+  FDescription = new TDescriptionMemo(QString::fromStdString(view.Description), general);
   FDescription->setObjectName("DescriptionMemo");
   form->addRow(QStringLiteral("Description:"), FDescription);
   FInclude = new QCheckBox(QStringLiteral("Include in package"), general);
@@ -210,6 +264,50 @@ TItemPropertiesForm::TItemPropertiesForm(const std::vector<project::TBRProjectIt
   modified->setObjectName("ModifiedLabel");
   form->addRow(QStringLiteral("Modified:"), modified);
   tabs->addTab(general, QStringLiteral("General"));
+
+  auto *caching = new QWidget(tabs);
+  auto *cacheLayout = new QVBoxLayout(caching);
+  auto *browserBox = new QGroupBox(QStringLiteral("Browser"), caching);
+  auto *browserLayout = new QVBoxLayout(browserBox);
+  FBrowserCache = new QComboBox(browserBox);
+  FBrowserCache->setObjectName("BrowserCacheCombo");
+  FBrowserCache->addItems({QStringLiteral("Cache"), QStringLiteral("Do not cache"), QStringLiteral("Auto")});
+  FBrowserCache->setCurrentIndex(view.BrowserCache);
+  browserLayout->addWidget(FBrowserCache);
+  FProxy = new QCheckBox(QStringLiteral("Allow public domain proxies to cache this document"), browserBox);
+  FProxy->setObjectName("ProxyCheckBox");
+  FProxy->setTristate(view.PublicProxy < 0);
+  FProxy->setCheckState(view.PublicProxy < 0 ? Qt::PartiallyChecked : view.PublicProxy ? Qt::Checked : Qt::Unchecked);
+  browserLayout->addWidget(FProxy);
+  browserLayout->addWidget(new QLabel(QStringLiteral("How the browser and the proxies between may keep the document."),
+                                      browserBox));
+  cacheLayout->addWidget(browserBox);
+  auto *serverBox = new QGroupBox(QStringLiteral("Server"), caching);
+  auto *serverLayout = new QGridLayout(serverBox);
+  FServerCache = new QCheckBox(QStringLiteral("Cache"), serverBox);
+  FServerCache->setObjectName("ServerCacheCheckBox");
+  FServerCache->setTristate(view.ServerCache < 0);
+  FServerCache->setCheckState(view.ServerCache < 0   ? Qt::PartiallyChecked
+                              : view.ServerCache ? Qt::Checked
+                                                 : Qt::Unchecked);
+  serverLayout->addWidget(FServerCache, 0, 0, 1, 3);
+  FFrequencyLabel = new QLabel(QStringLiteral("Frequency"), serverBox);
+  serverLayout->addWidget(FFrequencyLabel, 1, 0);
+  FFrequency = new QLineEdit(QString::fromStdString(view.Frequency), serverBox);
+  FFrequency->setObjectName("FrequencyEdit");
+  serverLayout->addWidget(FFrequency, 1, 1);
+  FUnit = new QComboBox(serverBox);
+  FUnit->setObjectName("FrequencyUnitCombo");
+  FUnit->addItems({QStringLiteral("Seconds"), QStringLiteral("Minutes"), QStringLiteral("Hours"), QStringLiteral("Days"),
+                   QStringLiteral("Weeks")});
+  FUnit->setCurrentIndex(0);
+  serverLayout->addWidget(FUnit, 1, 2);
+  serverLayout->addWidget(new QLabel(QStringLiteral("The server keeps the document it made for this long."), serverBox),
+                          2, 0, 1, 3);
+  cacheLayout->addWidget(serverBox);
+  cacheLayout->addStretch();
+  FCachingIndex = tabs->addTab(caching, QStringLiteral("Caching"));
+  tabs->setTabVisible(FCachingIndex, view.CachingVisible);
 
   auto *dependency = new QWidget(tabs);
   auto *lists = new QVBoxLayout(dependency);
@@ -255,13 +353,43 @@ TItemPropertiesForm::TItemPropertiesForm(const std::vector<project::TBRProjectIt
     FEdit.PageClassTouched = true;
     Changed();
   });
+  connect(FBrowserCache, &QComboBox::currentIndexChanged, this, [this] {
+    FEdit.BrowserCacheTouched = true;
+    Changed();
+  });
+  connect(FProxy, &QCheckBox::stateChanged, this, [this] {
+    FEdit.PublicProxyTouched = true;
+    Changed();
+  });
+  connect(FServerCache, &QCheckBox::stateChanged, this, [this] {
+    FEdit.ServerCacheTouched = true;
+    Changed();
+  });
+  connect(FFrequency, &QLineEdit::textChanged, this, [this] {
+    FEdit.FrequencyTouched = true;
+    Changed();
+  });
+  connect(FUnit, &QComboBox::currentIndexChanged, this, [this] {
+    FEdit.FrequencyTouched = true;
+    Changed();
+  });
   layout->addWidget(buttons);
   FLoading = false;
+  UpdateControls();
 }
 
 void TItemPropertiesForm::Changed() {
   if (!FLoading)
     FApply->setEnabled(true);
+  UpdateControls();
+}
+
+void TItemPropertiesForm::UpdateControls() {
+  const bool serverCache = FServerCache->checkState() == Qt::Checked;
+  FFrequencyLabel->setEnabled(serverCache);
+  FFrequency->setEnabled(serverCache);
+  FUnit->setEnabled(serverCache);
+  FProxy->setEnabled(FBrowserCache->currentIndex() != 1);
 }
 
 void TItemPropertiesForm::ApplyChanges() {
@@ -269,9 +397,18 @@ void TItemPropertiesForm::ApplyChanges() {
   FEdit.Hidden = FHidden->checkState() == Qt::Checked;
   FEdit.Include = FInclude->isChecked();
   FEdit.PageClass = FPageClass->isChecked();
-  // A mixed hidden box that was never settled writes nothing.
+  FEdit.BrowserCache = FBrowserCache->currentIndex();
+  FEdit.PublicProxy = FProxy->checkState() == Qt::Checked;
+  FEdit.ServerCache = FServerCache->checkState() == Qt::Checked;
+  FEdit.Frequency = FFrequency->text().toStdString();
+  FEdit.FrequencyUnit = FUnit->currentIndex();
+  // A mixed box that was never settled writes nothing.
   if (FHidden->checkState() == Qt::PartiallyChecked)
     FEdit.HiddenTouched = false;
+  if (FProxy->checkState() == Qt::PartiallyChecked)
+    FEdit.PublicProxyTouched = false;
+  if (FServerCache->checkState() == Qt::PartiallyChecked)
+    FEdit.ServerCacheTouched = false;
   ApplyItemProperties(FItems, FEdit);
   FEdit = TItemPropertiesEdit();
   FApply->setEnabled(false);

@@ -11,6 +11,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -39,6 +40,12 @@ struct TItemPropertiesView {
   bool IncludeVisible = false, IncludeEnabled = false, IncludeChecked = false;
   bool PageClassVisible = false, PageClassChecked = false;
   std::vector<TPropertiesRow> UsedBy, Uses;
+  // The "Caching" page: with a server side, for a form or report first.
+  // Browser cache 0 "Cache", 1 "Do not cache", 2 "Auto", -1 none shared;
+  // the boxes -1 mixed (grayed), 0, 1; the frequency in seconds.
+  bool CachingVisible = false;
+  int BrowserCache = -1, PublicProxy = -1, ServerCache = -1;
+  std::string Frequency = "60";
 };
 // The fields as loaded (each item's record read again first).
 TItemPropertiesView LoadItemProperties(const std::vector<project::TBRProjectItem *> &items);
@@ -48,7 +55,17 @@ struct TItemPropertiesEdit {
   std::string Description;
   bool Hidden = false, Include = true, PageClass = false;
   bool DescriptionTouched = false, HiddenTouched = false, IncludeTouched = false, PageClassTouched = false;
+  // Written only in a project with a server side. BrowserCache -1 writes
+  // none; the frequency is a number of FrequencyUnit (0 seconds, 1 minutes,
+  // 2 hours, 3 days, 4 weeks).
+  int BrowserCache = -1;
+  bool PublicProxy = false, ServerCache = false;
+  std::string Frequency = "60";
+  int FrequencyUnit = 0;
+  bool BrowserCacheTouched = false, PublicProxyTouched = false, ServerCacheTouched = false, FrequencyTouched = false;
 };
+// The seconds of a frequency unit (0 seconds ... 4 weeks).
+int FrequencyUnitSeconds(int unit);
 // Writes, into each item's record, every field a single item edits or the
 // user touched; a failing item is reported and keeps its record. Each item
 // is then announced changed (5228) and the project's editor refreshed.
@@ -66,9 +83,15 @@ private:
   std::vector<project::TBRProjectItem *> FItems;
   TItemPropertiesEdit FEdit;
   QLineEdit *FName = nullptr, *FLocation = nullptr;
+  void UpdateControls();
   QCheckBox *FHidden = nullptr, *FInclude = nullptr, *FPageClass = nullptr;
+  QComboBox *FBrowserCache = nullptr, *FUnit = nullptr;
+  QCheckBox *FProxy = nullptr, *FServerCache = nullptr;
+  QLineEdit *FFrequency = nullptr;
+  QLabel *FFrequencyLabel = nullptr;
   QPlainTextEdit *FDescription = nullptr;
   QPushButton *FApply = nullptr;
+  int FCachingIndex = -1;
   bool FLoading = false;
 };
 

@@ -818,11 +818,37 @@ project::TBRProjectItem *TProjectMainFrame::NewPage(project::TBRProjectItem *bas
   return made;
 }
 
+namespace {
+TNewPageDialog &NewPageDialog() {
+  static TNewPageDialog dialog;
+  return dialog;
+}
+} // namespace
+
+void SetNewPageDialog(TNewPageDialog dialog) { NewPageDialog() = std::move(dialog); }
+
 void RunNewPageCommand() {
   project::TProjectManager *manager = project::ProjectManager();
   project::TBRProject *project = manager ? manager->Project : nullptr;
   if (!project)
     return;
+  // A page of one of the project's templates.
+  if (NewPageDialog()) {
+    project::TBRProjectItem *base = nullptr;
+    std::string chosen;
+    const int answer = NewPageDialog()(base, chosen);
+    if (answer == 0)
+      return;
+    if (answer > 0) {
+      try {
+        if (TProjectMainFrame *frame = TProjectMainFrame::Active(); frame && &frame->Project() == project)
+          frame->NewPage(base, chosen);
+      } catch (const std::exception &e) {
+        foundation::gui::ShowError(project::ErrorText(e));
+      }
+      return;
+    }
+  }
   std::string name;
   project->MakeDefaultItemName(project::ikPage, name);
   if (!project::ProjectServices().InputName("New Page", "New Page name:", name, [project](const std::string &text) {

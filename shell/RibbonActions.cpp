@@ -412,6 +412,10 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
           [](TAction &action) { action.Enabled = ProjectIsOpen(); });
   Publish("ACT_ExportProjectLang", [](TAction &) { RunProjectLanguageWizard(); },
           [](TAction &action) { action.Enabled = ProjectIsOpen(); });
+  Publish("ACT_ManageURLs", [](TAction &) {
+    if (PageURLCommands().ManageURLs)
+      PageURLCommands().ManageURLs();
+  }, [](TAction &action) { action.Enabled = ProjectIsOpen() && PageURLCommands().ManageURLs != nullptr; });
   // Refresh has nothing to do. It shares F5 with Toggle Breakpoint and
   // comes first in the list, so it steps aside where a breakpoint can be
   // toggled: one key, one command.
@@ -969,6 +973,9 @@ TWebDocumentActions::TWebDocumentActions(std::string name) : TCommonActions(std:
   // A form's bands: off for the other documents (the form's module acts).
   for (const char *formOnly : {"ACT_FormBannerFoot", "ACT_FormEditBand", "ACT_FormSyncEditControls"})
     Publish(formOnly, [](TAction &) {}, [](TAction &action) { action.Enabled = false; });
+  // A page's address: off for the other documents (the page's module acts).
+  for (const char *pageOnly : {"ACT_PageEdit", "ACT_PageParameters", "ACT_PageSEO"})
+    Publish(pageOnly, [](TAction &) {}, [](TAction &action) { action.Enabled = false; });
   // Arranging the selection; on without an arrangeable selection the
   // commands do nothing.
   const auto canArrange = [](TAction &action) {
@@ -1407,7 +1414,25 @@ TWebFormActions::TWebFormActions() : TWebDocumentActions("Form") {
       });
 }
 TWidgetActions::TWidgetActions() : TWebDocumentActions("Widget") {}
-TPageActions::TPageActions() : TWebDocumentActions("Page") {}
+TPageActions::TPageActions() : TWebDocumentActions("Page") {
+  // The page of the current tab.
+  const auto page = []() -> project::TBRProjectItem * {
+    project::TBRProjectItem *item = ActiveProjectItem();
+    return item && item->Kind == project::ikPage ? item : nullptr;
+  };
+  Publish("ACT_PageEdit", [page](TAction &) {
+    if (project::TBRProjectItem *item = page(); item && PageURLCommands().EditPageAddress)
+      PageURLCommands().EditPageAddress(*item);
+  }, [page](TAction &action) { action.Enabled = page() && PageURLCommands().EditPageAddress != nullptr; });
+  Publish("ACT_PageParameters", [page](TAction &) {
+    if (project::TBRProjectItem *item = page(); item && PageURLCommands().PageParameters)
+      PageURLCommands().PageParameters(*item);
+  }, [page](TAction &action) { action.Enabled = page() && PageURLCommands().PageParameters != nullptr; });
+  Publish("ACT_PageSEO", [page](TAction &) {
+    if (project::TBRProjectItem *item = page(); item && PageURLCommands().PageSEO)
+      PageURLCommands().PageSEO(*item);
+  }, [page](TAction &action) { action.Enabled = page() && PageURLCommands().PageSEO != nullptr; });
+}
 namespace {
 
 bool IsNameCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }

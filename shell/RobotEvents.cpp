@@ -589,4 +589,13 @@ void CreateRobots() {
 
 void SetClearPanelsHook(TClearPanelsHook hook) { GClearPanels = std::move(hook); }
 
+void InvalidateSystemCatalog(project::TBRProject &project) {
+  if (project.Closing)
+    return;
+  for (const char *unit : {"SystemCatalogBrowser", "SystemInternalServices"}) {
+    MarkBrowserUnitChanged(project, unit);
+    RecordChange(project, unit, 0);
+  }
+}
+
 } // namespace bravel::shell

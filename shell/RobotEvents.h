@@ -236,4 +236,8 @@ void SetRelationshipUpdate(TRelationshipUpdate update);
 using TClearPanelsHook = std::function<void()>;
 void SetClearPanelsHook(TClearPanelsHook hook);
 
+// The project's pages, URLs or search texts changed outside an item event:
+// the generated catalog units are loaded and built again.
+void InvalidateSystemCatalog(project::TBRProject &project);
+
 } // namespace bravel::shell

@@ -2,12 +2,16 @@
 #include "apps/bravel/CodeViews.h"
 
 #include <exception>
+#include <map>
 #include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "compiler/build/ProjectProgrammes.h"
+#include "compiler/loaders/ModuleLoader.h"
+#include "compiler/model/BlockEntities.h"
+#include "compiler/model/Diagnostics.h"
 #include "compiler/codegen/PrintCodeGenerator.h"
 #include "compiler/frontend/BravelSyntax.h"
 #include "compiler/model/SemanticMap.h"
@@ -20,6 +24,7 @@
 #include "designers/DesignedForm.h"
 #include "designers/SmartTagManager.h"
 #include "designers/WebMethod.h"
+#include "designers/WebPage.h"
 #include "database/Database.h"
 #include "database/Definitions.h"
 #include "designers/gui/CompDesignerPaste.h"
@@ -27,11 +32,14 @@
 #include "editor/CodeDesigner.h"
 #include "foundation/Folders.h"
 #include "foundation/SystemNames.h"
+#include "foundation/WebParameterList.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/SysUtils.h"
 #include "project/ItemEditor.h"
+#include "project/ItemKinds.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "project/ProjectManager.h"
@@ -40,6 +48,7 @@
 #include "shell/ModuleDesignerFrame.h"
 #include "shell/RibbonManager.h"
 #include "shell/dialogs/MaskEditDialog.h"
+#include "shell/dialogs/PageURLDialogs.h"
 #include "shell/dialogs/StringsEditForm.h"
 #include "shell/inspector/PropertyEditors.h"
 
@@ -358,6 +367,78 @@ void InstallCodeViews() {
 
 namespace {
 
+// Takes what the scratch unit's text reports: nothing of it reaches a panel.
+class TDroppingSink final : public compiler::model::TDiagnosticSink {
+public:
+  void AddError(std::unique_ptr<compiler::model::TBravelError>) override {}
+  void AddWarning(std::unique_ptr<compiler::model::TBravelError>) override {}
+};
+
+// The one web action a Pascal handler's body is: the body becomes the
+// routine "DummyMethod" of a unit of its own, loaded in a context of the
+// project's map that is dropped afterwards, and its statements must be
+// exactly one call of an action the smart-tag manager knows. 1 when it is,
+// 0 for any other body or another language, -1 when the map could not be
+// read now.
+int ParseHandlerAction(project::TBRProject &project, int language, const std::string &body,
+                        shell::inspector::TInspectorServices::TWebActionCall &call) {
+  namespace cm = compiler::model;
+  designers::TSmartTagManager *manager = designers::SmartTagManagerIfAny();
+  cm::TSemanticMap *map = compiler::build::GetProjectSemanticMap(&project);
+  if (!manager || language != 0)
+    return 0;
+  if (!map || cm::TSemanticMap::GetCurrentTransaction() || !map->BeginTransaction(cm::TTransactionKind::None))
+    return -1;
+  struct TEnd {
+    ~TEnd() { cm::TSemanticMap::EndTransaction(); }
+  } end;
+  auto *programme = cm::EntityAs<cm::TProgramme>(map->GetBrowserProgramme());
+  if (!programme)
+    programme = cm::EntityAs<cm::TProgramme>(map->GetServerProgramme());
+  if (!programme)
+    return -1;
+  TDroppingSink dropping;
+  cm::TDiagnosticSinkScope scope(&dropping);
+  constexpr char UnitName[] = "BravelHandlerActionProbe";
+  cm::TUnit *unit = programme->CreateUnit(UnitName);
+  unit->SetLanguage(uint8_t(language));
+  const std::string text = std::string("unit ") + UnitName + ";\ninterface\nimplementation\nprocedure DummyMethod;\nbegin\n" +
+                           body + "\nend;\nend.\n";
+  try {
+    std::unique_ptr<compiler::loaders::TModuleLoader> loader = compiler::loaders::CreateLoader(language, programme, unit);
+    if (!loader)
+      return 0;
+    loader->LoadFromText(unit, text);
+  } catch (const std::exception &) {
+    return 0;
+  }
+  unit = cm::EntityAs<cm::TUnit>(cm::ResolveEntity(unit));
+  cm::TBlock *block = unit ? unit->GetBlock() : nullptr;
+  const cm::TCodeEntity *statement = nullptr;
+  const cm::TAbstractCodeEntityList *functions = block ? block->GetFunctions() : nullptr;
+  for (int32_t i = 0; !statement && i < cm::EntityListCount(functions); ++i)
+    if (auto *header = cm::EntityAs<cm::TFunctionHeader>(functions->GetItem(i)))
+      if (cm::TBlock *inner = header->GetBlock())
+        statement = inner->GetBody();
+  designers::TSmartTagActionList found;
+  designers::TSmartTagManager::TProcessOptions options;
+  options.Language = language;
+  options.ResolvedOnly = false;
+  if (!statement || !manager->ProcessStatement(statement, options, found) || found.size() != 1)
+    return 0;
+  const designers::TSmartTagActionEditor &action = *found.front();
+  call.Name = action.ActionName();
+  call.Params.clear();
+  for (const designers::TSmartTagActionEditorParam &param : action.Params)
+    call.Params.emplace_back(param.ParamName, param.DefaultValue);
+  // Parameters the call leaves to their defaults show the defaults.
+  if (const designers::TSmartTagActionEditor *definition =
+          manager->FindActionFor(action.ActionName(), designers::CodeClassBit(action.CodeClass)))
+    for (size_t i = call.Params.size(); i < definition->Params.size(); ++i)
+      call.Params.emplace_back(definition->Params[i].ParamName, definition->Params[i].DefaultValue);
+  return 1;
+}
+
 // The open editor of the designed item whose design holds the component.
 project::TProjectItemEditor *EditorOfComponent(component::TComponent &component) {
   component::TComponent *root = &component;
@@ -425,6 +506,25 @@ void InstallInspectorServices() {
     if (!control || !code)
       return false;
     designers::TWebActionList actions;
+    // A handler that is an action already opens on that action and its
+    // arguments (a quoted literal as its text, anything else as an
+    // expression in brackets).
+    shell::inspector::TInspectorServices::TWebActionCall call;
+    const auto &services = shell::inspector::InspectorServices();
+    if (!handler.empty() && services.HandlerWebAction && services.HandlerWebAction(component, handler, call)) {
+      auto action = std::make_unique<designers::TWebAction>(&component);
+      action->SetActionName(call.Name);
+      for (const auto &[name, value] : call.Params)
+        for (int i = 0; i < action->Parameters.Count(); ++i)
+          if (foundation::TWebParameter *parameter = action->Parameters[i];
+              parameter && rtl::SameText(parameter->Name(), name)) {
+            const bool literal = value.size() >= 2 && value.front() == '\'' && value.back() == '\'';
+            parameter->SetDefaultValue(literal ? rtl::StringReplace(value.substr(1, value.size() - 2), "''", "'",
+                                                                    rtl::rfReplaceAll)
+                                               : "[" + value + "]");
+          }
+      actions.Add(std::move(action));
+    }
     if (!project::gui::EditWebActionWithWizard(editor->Item.Project, &component, actions) || !actions.Count())
       return false;
     editor::TMethodTypeData type;
@@ -439,6 +539,70 @@ void InstallInspectorServices() {
     code->SetMethodBody(handler, actions.Items(0)->GetStatement(editor->Item.GetCodeLanguage(), true, false), true);
     RefreshCodeViews(*editor);
     return code->MethodExists(handler);
+  };
+  services.HandlerWebAction = [](component::TComponent &component, const std::string &handler,
+                                 shell::inspector::TInspectorServices::TWebActionCall &call) {
+    designers::TSmartTagManager *manager = designers::SmartTagManagerIfAny();
+    project::TProjectItemEditor *editor = manager && !manager->Actions().empty() ? EditorOfComponent(component) : nullptr;
+    editor::TAbstractCodeDesignerInterface *code = editor ? ReadyCodeDesigner(*editor) : nullptr;
+    std::vector<std::string> lines;
+    if (!code || !editor->Item.Project || editor->Item.IsLooseFile() || !code->GetMethodText(handler, lines))
+      return false;
+    std::string body;
+    for (const std::string &line : lines)
+      body += line + "\n";
+    // The inspector reads its values often: each body is parsed once for
+    // the definitions known then.
+    using TAnswer = std::pair<bool, shell::inspector::TInspectorServices::TWebActionCall>;
+    static std::map<std::string, TAnswer> answers;
+    const int language = editor->Item.GetCodeLanguage();
+    const std::string key = std::to_string(language) + ":" + std::to_string(manager->Actions().size()) + ":" + body;
+    auto known = answers.find(key);
+    if (known == answers.end()) {
+      if (answers.size() > 256)
+        answers.clear();
+      TAnswer answer;
+      const int parsed = ParseHandlerAction(*editor->Item.Project, language, body, answer.second);
+      if (parsed < 0)
+        return false;
+      answer.first = parsed == 1;
+      known = answers.emplace(key, std::move(answer)).first;
+    }
+    if (known->second.first)
+      call = known->second.second;
+    return known->second.first;
+  };
+  services.WriteWebAction = [](component::TComponent &component, const std::string &eventName,
+                               const std::string &actionName, std::string &handler) {
+    auto *control = dynamic_cast<controls::TBRControl *>(&component);
+    project::TProjectItemEditor *editor = EditorOfComponent(component);
+    editor::TAbstractCodeDesignerInterface *code = editor ? ReadyCodeDesigner(*editor) : nullptr;
+    if (!control || !code || !designers::WebActionLibrary().FindAction(actionName))
+      return false;
+    designers::TWebAction action(&component);
+    action.SetActionName(actionName);
+    const std::string statement = action.GetStatement(editor->Item.GetCodeLanguage(), true, false);
+    if (statement.empty())
+      return false;
+    editor::TMethodTypeData type;
+    type.Params.push_back({0, "Sender", "TObject"});
+    const editor::TDesignedComponent described = DescribeControl(*control);
+    if (handler.empty()) {
+      if (!shell::CreateEventHandler(editor->Item, described, eventName, type, handler))
+        return false;
+    } else if (!code->MethodExists(handler)) {
+      code->CreateMethod(handler, &type, &described, eventName);
+    }
+    code->SetMethodBody(handler, statement, false);
+    RefreshCodeViews(*editor);
+    return code->MethodExists(handler);
+  };
+  services.IsWidgetDesign = [](component::TComponent &component) {
+    project::TProjectItemEditor *editor = EditorOfComponent(component);
+    return editor && editor->Item.Kind == project::ikWidget;
+  };
+  services.ShowText = [](const std::string &text, const std::string &title, const std::string &charset) {
+    shell::dialogs::ShowText(text, title, charset);
   };
   services.HandlerNames = [](component::TComponent &component) {
     std::vector<std::string> names;
@@ -461,6 +625,22 @@ void InstallInspectorServices() {
     return DataSourceFields(manager ? manager->GetProject() : nullptr, source);
   };
   services.MeasurementUnit = [unit = ConfiguredUnit()] { return unit; };
+  services.EditPageURLs = [](designers::TBRWebPage &page, std::vector<std::string> &lines) {
+    shell::dialogs::TPageURLValues values = shell::dialogs::PageURLValuesOf(page);
+    shell::dialogs::SetPageURLLines(values, lines);
+    if (!shell::dialogs::ShowPageURLsDialog(page, values))
+      return false;
+    lines = shell::dialogs::PageURLLines(values);
+    return true;
+  };
+  services.EditURLParameters = [](designers::TBRWebPage &page, std::string &params) {
+    shell::dialogs::TPageURLValues values = shell::dialogs::PageURLValuesOf(page);
+    values.Params = params;
+    if (!shell::dialogs::ShowURLParametersDialog(page, values))
+      return false;
+    params = values.Params;
+    return true;
+  };
   shell::inspector::SetInspectorServices(std::move(services));
 }
 

@@ -1,19 +1,22 @@
 #include "apps/bravel/ScriptControls.h"
 
 #include "apps/bravel/HeadlessBuild.h"
+#include "apps/bravel/api/BravelIDE.h"
 #include "controls/CustomControls.h"
 #include "foundation/Folders.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/script/ScriptEngine.h"
-#include "project/ItemKinds.h"
 #include "project/Packages.h"
 #include "project/Project.h"
-#include "project/ProjectItem.h"
-#include "project/ProjectManager.h"
 #include "shell/MainForm.h"
 
+#include <dlfcn.h>
+
+#include <QString>
+
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -26,15 +29,22 @@ namespace fs = std::filesystem;
 using script::TScriptObject;
 using script::TScriptValue;
 
-// The automation objects of the root, the project and its items, for
-// scripts. Each holds what it wraps by name and finds it again on every
-// call, so an object that outlived its project answers an error.
-constexpr const char *NoProject = "No project is open";
-constexpr const char *NoItem = "The project item is gone";
+// What scripts reach through GetBravelIDE: the root the program exports
+// (IDEAPI_GetBravelIDE, api/BravelIDE.h), found by name in the program's
+// export table as a loaded library finds it, and its objects, each held by
+// one reference and released with its script object. A missing export
+// gives scripts nil.
+constexpr BRGUID IID_IBRProjectItem = {0x1DC48231, 0x69D9, 0x4D7C, {0x9B, 0x1F, 0x30, 0xC2, 0x38, 0xA6, 0xCD, 0x39}};
 
-project::TBRProject *OpenProject() {
-  project::TProjectManager *manager = project::ProjectManager();
-  return manager ? manager->GetProject() : nullptr;
+std::string TakeText(BRChar *text) {
+  if (!text)
+    return {};
+  size_t length = 0;
+  while (text[length])
+    ++length;
+  std::string result = QString::fromUtf16(reinterpret_cast<const char16_t *>(text), qsizetype(length)).toStdString();
+  std::free(text);
+  return result;
 }
 
 int Index(const std::vector<TScriptValue> &arguments) {
@@ -42,8 +52,16 @@ int Index(const std::vector<TScriptValue> &arguments) {
   return number ? int(std::llround(*number)) : -1;
 }
 
-class TMethodsObject : public TScriptObject {
+// One interface reference, released with the object.
+template <class I> class TInterfaceObject : public TScriptObject {
 public:
+  explicit TInterfaceObject(I *reference) : FRef(reference) {}
+  ~TInterfaceObject() override {
+    if (FRef)
+      FRef->Vtbl->Release(FRef);
+  }
+  TInterfaceObject(const TInterfaceObject &) = delete;
+  TInterfaceObject &operator=(const TInterfaceObject &) = delete;
   TMemberKind MemberKind(const std::string &name) const override {
     return HasMethod(name) ? TMemberKind::mkMethod : TMemberKind::mkNone;
   }
@@ -54,21 +72,22 @@ public:
 
 protected:
   virtual bool HasMethod(const std::string &name) const = 0;
+  I *FRef;
 };
 
-class TItemObject final : public TMethodsObject {
+template <class O, class I> TScriptValue Wrap(I *reference) {
+  return reference ? TScriptValue(std::shared_ptr<TScriptObject>(std::make_shared<O>(reference))) : TScriptValue();
+}
+
+class TItemScript final : public TInterfaceObject<IBRProjectItem> {
 public:
-  TItemObject(int kind, std::string name) : FKind(kind), FName(std::move(name)) {}
+  using TInterfaceObject::TInterfaceObject;
   TScriptValue CallMethod(const std::string &name, const std::vector<TScriptValue> &) override {
-    project::TBRProject *project = OpenProject();
-    project::TBRProjectItem *item = project ? project->FindItem(FName) : nullptr;
-    if (!item)
-      throw rtl::Exception(NoItem);
     if (rtl::SameText(name, "GetName"))
-      return item->GetName();
+      return TakeText(FRef->Vtbl->GetName(FRef));
     if (rtl::SameText(name, "GetItemKind"))
-      return double(FKind);
-    return item->PackageID;
+      return double(FRef->Vtbl->GetItemKind(FRef));
+    return TakeText(FRef->Vtbl->GetPackageID(FRef));
   }
 
 private:
@@ -76,17 +95,13 @@ private:
     return rtl::SameText(name, "GetName") || rtl::SameText(name, "GetItemKind") ||
            rtl::SameText(name, "GetPackageID");
   }
-  int FKind;
-  std::string FName;
 };
 
-class TFoldersObject final : public TMethodsObject {
+class TFoldersScript final : public TInterfaceObject<IBRProjectFolders> {
 public:
+  using TInterfaceObject::TInterfaceObject;
   TScriptValue CallMethod(const std::string &, const std::vector<TScriptValue> &) override {
-    project::TBRProject *project = OpenProject();
-    if (!project)
-      throw rtl::Exception(NoProject);
-    return project->Files().ProjectFolder();
+    return TakeText(FRef->Vtbl->Folder[0](FRef));
   }
 
 private:
@@ -97,40 +112,43 @@ private:
 struct TKindMethod {
   const char *Count;
   const char *Item;
-  project::TItemKind Kind;
+  int32_t (*IBRProjectVtbl::*CountOf)(IBRProject *);
+  IBRProjectItem *(*IBRProjectVtbl::*ItemOf)(IBRProject *, int32_t);
 };
 constexpr TKindMethod KindMethods[] = {
-    {"GetTablesCount", "GetTable", project::ikTable},         {"GetQueriesCount", "GetQuery", project::ikQuery},
-    {"GetWebReportsCount", "GetWebReport", project::ikReport}, {"GetWebFormsCount", "GetWebForm", project::ikForm},
-    {"GetWebPagesCount", "GetWebPage", project::ikPage},       {"GetModulesCount", "GetModule", project::ikModule},
-    {"GetWebMethodsCount", "GetWebMethod", project::ikWebMethod},
-    {"GetWidgetsCount", "GetWidget", project::ikWidget},
+    {"GetTablesCount", "GetTable", &IBRProjectVtbl::GetTablesCount, &IBRProjectVtbl::GetTable},
+    {"GetQueriesCount", "GetQuery", &IBRProjectVtbl::GetQueriesCount, &IBRProjectVtbl::GetQuery},
+    {"GetWebReportsCount", "GetWebReport", &IBRProjectVtbl::GetWebReportsCount, &IBRProjectVtbl::GetWebReport},
+    {"GetWebFormsCount", "GetWebForm", &IBRProjectVtbl::GetWebFormsCount, &IBRProjectVtbl::GetWebForm},
+    {"GetWebPagesCount", "GetWebPage", &IBRProjectVtbl::GetWebPagesCount, &IBRProjectVtbl::GetWebPage},
+    {"GetModulesCount", "GetModule", &IBRProjectVtbl::GetModulesCount, &IBRProjectVtbl::GetModule},
+    {"GetWebMethodsCount", "GetWebMethod", &IBRProjectVtbl::GetWebMethodsCount, &IBRProjectVtbl::GetWebMethod},
+    {"GetWidgetsCount", "GetWidget", &IBRProjectVtbl::GetWidgetsCount, &IBRProjectVtbl::GetWidget},
 };
 
-class TProjectObject final : public TMethodsObject {
+class TProjectScript final : public TInterfaceObject<IBRProject> {
 public:
+  using TInterfaceObject::TInterfaceObject;
   TScriptValue CallMethod(const std::string &name, const std::vector<TScriptValue> &arguments) override {
-    project::TBRProject *project = OpenProject();
-    if (!project)
-      throw rtl::Exception(NoProject);
+    const IBRProjectVtbl &table = *FRef->Vtbl;
     for (const TKindMethod &method : KindMethods) {
-      const project::TBRItemList &list = project->ItemList(project::ItemListIndex(method.Kind));
       if (rtl::SameText(name, method.Count))
-        return double(list.Count());
+        return double((table.*method.CountOf)(FRef));
       if (rtl::SameText(name, method.Item)) {
         const int index = Index(arguments);
-        if (index < 0 || index >= list.Count())
+        if (index < 0 || index >= (table.*method.CountOf)(FRef))
           throw rtl::Exception("List index out of bounds (" + std::to_string(index) + ")");
-        return std::shared_ptr<TScriptObject>(std::make_shared<TItemObject>(method.Kind, list.GetItem(index)->GetName()));
+        return Wrap<TItemScript>((table.*method.ItemOf)(FRef, index));
       }
     }
     if (rtl::SameText(name, "Folders"))
-      return std::shared_ptr<TScriptObject>(std::make_shared<TFoldersObject>());
-    if (rtl::SameText(name, "GetItemKind"))
-      return double(project::ikProject);
-    if (rtl::SameText(name, "GetName"))
-      return project->GetName();
-    return std::string();
+      return Wrap<TFoldersScript>(table.Folders(FRef));
+    // The project as an item: its name, kind and package.
+    void *item = nullptr;
+    if (table.QueryInterface(FRef, &IID_IBRProjectItem, &item) != 0 || !item)
+      return {};
+    TItemScript asItem(static_cast<IBRProjectItem *>(item));
+    return asItem.CallMethod(name, arguments);
   }
 
 private:
@@ -143,17 +161,24 @@ private:
   }
 };
 
-class TIDEObject final : public TMethodsObject {
+class TIDEScript final : public TInterfaceObject<IBRIDE> {
 public:
+  using TInterfaceObject::TInterfaceObject;
   TScriptValue CallMethod(const std::string &, const std::vector<TScriptValue> &) override {
-    if (!OpenProject())
-      return {};
-    return std::shared_ptr<TScriptObject>(std::make_shared<TProjectObject>());
+    return Wrap<TProjectScript>(FRef->Vtbl->GetCurrentProject(FRef));
   }
 
 private:
   bool HasMethod(const std::string &name) const override { return rtl::SameText(name, "GetCurrentProject"); }
 };
+
+// GetBravelIDE: the export of the program's own module, nil when missing.
+std::shared_ptr<TScriptObject> ScriptRoot() {
+  using TGetRoot = IBRIDE *(*)();
+  auto get = reinterpret_cast<TGetRoot>(dlsym(RTLD_DEFAULT, "IDEAPI_GetBravelIDE"));
+  IBRIDE *root = get ? get() : nullptr;
+  return root ? std::shared_ptr<TScriptObject>(std::make_shared<TIDEScript>(root)) : nullptr;
+}
 
 // The user's own custom controls: "Custom Controls" of the per-user folder,
 // made when missing.
@@ -202,7 +227,7 @@ void InstallScriptControls() {
   script::SetScriptFolders(ScriptLibraryFolder(framework), framework);
   controls::TCustomControlsManager &manager = controls::CustomControlsManager();
   manager.OnOutput = WriteOutput;
-  manager.RootObject = [] { return std::shared_ptr<TScriptObject>(std::make_shared<TIDEObject>()); };
+  manager.RootObject = ScriptRoot;
   manager.LoadFromFolder(CustomControlsFolder(), "");
 }
 

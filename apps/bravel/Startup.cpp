@@ -47,6 +47,7 @@
 #include "designers/DesignedForm.h"
 #include "designers/SmartTagManager.h"
 #include "designers/WebDocument.h"
+#include "designers/WebPage.h"
 #include "designers/WebDocumentItem.h"
 #include "designers/WebMethod.h"
 #include "designers/gui/BackgroundPainter.h"
@@ -85,6 +86,8 @@
 #include "project/gui/ItemCommands.h"
 #include "project/gui/WizardForm.h"
 #include "shell/ItemActions.h"
+#include "shell/dialogs/NewPageDialog.h"
+#include "shell/dialogs/PageURLDialogs.h"
 #include "shell/dialogs/ProjectLanguageWizard.h"
 #include "shell/inspector/ObjectInspector.h"
 #include "shell/DatabaseServices.h"
@@ -365,6 +368,7 @@ void StartDesignLayer() {
   // No browser host: flows are laid out as floating blocks.
   controls::Initialize({});
   designers::RegisterWebDocumentClass();
+  designers::RegisterWebPageClass();
   designers::RegisterWebMethodClasses();
   controls::SetSubFormServices(ProjectSubFormServices());
 }
@@ -569,6 +573,10 @@ TStartup::TStartup(int &argc, char **argv) {
     InstallInspectorServices();
     // Convert Language converts the open project in place.
     shell::SetProjectLanguageWizard(shell::dialogs::ShowExportProjectLangWizard);
+    // Manage URLs and a page's Edit URL and URL Parameters.
+    shell::dialogs::InstallPageURLCommands();
+    // New Page offers the project's page templates.
+    shell::dialogs::InstallNewPageDialog();
     // The options commands and F1; the designers, the debugger and the
     // database layer take the stored options.
     shell::options::InstallOptions();
@@ -709,6 +717,8 @@ void TStartup::ShutDown() {
   debug::gui::UninstallDebugPanels();
   debug::gui::UninstallDebugSourceViews();
   shell::SetProjectLanguageWizard(nullptr);
+  shell::dialogs::UninstallPageURLCommands();
+  shell::dialogs::UninstallNewPageDialog();
   shell::options::UninstallOptions();
   UninstallCodeViews();
   designers::SetSmartTagProject(nullptr);

@@ -4,6 +4,7 @@
 
 #include "designers/WebForm.h"
 #include "designers/WebPage.h"
+#include "platform/component/ClassRegistry.h"
 #include "foundation/XMLIniFile.h"
 #include "project/ItemKinds.h"
 #include "project/PageStates.h"
@@ -223,6 +224,30 @@ TEST_F(WebPageTest, StateChangesReachEveryPageBelowAndACycleEnds) {
   // Not below Top, and Top itself (reached again through the cycle) stay.
   EXPECT_EQ(other.States, "I(Lines!Orders%3ASub1!)");
   EXPECT_EQ(top.States, "");
+}
+
+TEST_F(WebPageTest, InspectedPageWritesItsURLsAndOptionsIntoTheItem) {
+  RegisterWebPageClass();
+  TBRWebPage &page = AddPage("Shop");
+  TWebPage shown(page);
+  const component::TClassInfo *cls = component::TClassRegistry::Instance().FindClass("TWebPage");
+  ASSERT_NE(cls, nullptr);
+  const component::TPropertyInfo *urls = cls->FindProperty("PublishedURLs");
+  const component::TPropertyInfo *seo = cls->FindProperty("SEOOptions");
+  ASSERT_NE(urls, nullptr);
+  ASSERT_NE(seo, nullptr);
+  // Blank lines go, CR LF breaks lines, backslashes are slashes, a line's
+  // parameters stay with its address.
+  urls->Set(shown, component::TValue(std::string("Products\\[ProductID]\r\n\n  \nForum/[Thread]/[Post]\nStore/Software")));
+  EXPECT_EQ(page.URLs, (std::vector<std::string>{"Products", "Forum", "Store/Software"}));
+  EXPECT_EQ(page.URLParams, (std::vector<std::string>{"ProductID", "Thread`Post", ""}));
+  EXPECT_EQ(std::get<std::string>(urls->Get(shown)), "Products/[ProductID]\nForum/[Thread]/[Post]\nStore/Software");
+  seo->Set(shown, component::TValue(int64_t(soIndexLinks | soAllowODP)));
+  EXPECT_EQ(page.SEOOptions, soIndexLinks | soAllowODP);
+  ASSERT_TRUE(page.Save());
+  EXPECT_EQ(Stored(page, "URL1"), "Forum");
+  EXPECT_EQ(Stored(page, "URLParams1"), "Thread`Post");
+  EXPECT_EQ(Stored(page, "SEOOptions"), "IndexLinks,AllowODP");
 }
 
 } // namespace

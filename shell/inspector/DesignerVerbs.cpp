@@ -1,9 +1,18 @@
 // The designer verbs of the web controls.
 #include "shell/inspector/DesignerVerbs.h"
 
+#include <memory>
+#include <utility>
+
+#include "controls/Container.h"
+#include "controls/ContainerSet.h"
 #include "controls/Control.h"
+#include "controls/DropDown.h"
+#include "controls/Splitter.h"
+#include "controls/TabControl.h"
 #include "controls/Startup.h"
 #include "platform/component/ClassRegistry.h"
+#include "platform/rtl/SysUtils.h"
 #include "shell/inspector/PropertyEditors.h"
 
 namespace bravel::shell::inspector {
@@ -94,6 +103,91 @@ void Choices(std::vector<TVerbItem> &items, TBRControl &control, const char *pro
   }
 }
 
+// An operation of the control's own that changes the design, as one
+// change of the control.
+void Change(TBRControl &control, const std::function<void()> &operation) {
+  controls::TInspectorEdit bracket({&control}, 0, "");
+  operation();
+}
+
+// The container set a set's verbs work on: the set itself, a page's set,
+// or the set of a page placed on its ribbon.
+controls::TWebContainerSet *ContainerSetOf(TBRControl &control) {
+  component::TComponent *target = &control;
+  if (dynamic_cast<controls::TWebContainerSetPage *>(target)) {
+    target = control.DesignParent();
+    if (auto *ribbon = dynamic_cast<controls::TWebContainerSetRibbon *>(target))
+      target = ribbon->DesignParent();
+  }
+  return dynamic_cast<controls::TWebContainerSet *>(target);
+}
+
+void ContainerSetVerbs(std::vector<TVerbItem> &items, TBRControl &control) {
+  controls::TWebContainerSet *set = ContainerSetOf(control);
+  if (!set)
+    return;
+  using TOperation = void (*)(controls::TWebContainerSet &);
+  const std::pair<const char *, TOperation> verbs[] = {
+      {"Add Page", [](controls::TWebContainerSet &s) { s.AddPage(); }},
+      {"Remove Page", [](controls::TWebContainerSet &s) { s.RemoveActivePage(); }},
+      {"-", nullptr},
+      {"First Page", [](controls::TWebContainerSet &s) { s.ShowFirstPage(); }},
+      {"Previous Page", [](controls::TWebContainerSet &s) { s.ShowPreviousPage(); }},
+      {"Next Page", [](controls::TWebContainerSet &s) { s.ShowNextPage(); }},
+      {"Last Page", [](controls::TWebContainerSet &s) { s.ShowLastPage(); }},
+      {"-", nullptr},
+      {"Move Page Back", [](controls::TWebContainerSet &s) { s.MovePageBack(); }},
+      {"Move Page Forward", [](controls::TWebContainerSet &s) { s.MovePageForward(); }},
+  };
+  for (const auto &[caption, operation] : verbs) {
+    TVerbItem item{caption, {}, vsShown | vsEnabled, nullptr};
+    if (operation)
+      item.Run = [set, operation] { Change(*set, [set, operation] { operation(*set); }); };
+    items.push_back(std::move(item));
+  }
+}
+
+// A container's split into two panes; off once it is split.
+void SplitVerbs(std::vector<TVerbItem> &items, TBRControl &control) {
+  auto *container = dynamic_cast<controls::TBRContainer *>(&control);
+  if (!container || !container->CanBeSplit())
+    return;
+  const bool unsplit = container->SplitDirection() == controls::TSplitDirection::sdNone;
+  for (const auto &[caption, direction] :
+       {std::pair{"Split Vertically", controls::TSplitDirection::sdVertical},
+        std::pair{"Split Horizontally", controls::TSplitDirection::sdHorizontal}}) {
+    TVerbItem item{caption, {}, uint8_t(vsShown | (unsplit ? vsEnabled : 0)), nullptr};
+    if (unsplit)
+      item.Run = [container, direction] { Change(*container, [container, direction] { controls::Split(*container, direction); }); };
+    items.push_back(std::move(item));
+  }
+}
+
+// The fields of the control's data source under "DataField", the bound one
+// ticked; none without a data source.
+void DataFieldVerbs(std::vector<TVerbItem> &items, TBRControl &control) {
+  const TPropertyInfo *info = Published(control, "DataField", TPropertyKind::pkString);
+  if (!info)
+    info = Published(control, "DataField", TPropertyKind::pkWideString);
+  if (!info)
+    return;
+  std::unique_ptr<TPropertyEditor> editor = CreatePropertyEditor(*info, control.ClassInfo());
+  if (!editor)
+    return;
+  TInspectorRow row;
+  row.Property = info;
+  row.Objects = {&control};
+  row.Path = "DataField";
+  const TValue value = info->Get ? info->Get(control) : TValue(std::string());
+  const auto *bound = std::get_if<std::string>(&value);
+  for (const std::string &field : editor->Values(row)) {
+    const bool ticked = bound && rtl::SameText(*bound, field);
+    TVerbItem item{field, "DataField", uint8_t(vsShown | vsEnabled | (ticked ? vsTicked : 0)), nullptr};
+    item.Run = [&control, info, field] { Write(control, *info, TValue(field)); };
+    items.push_back(std::move(item));
+  }
+}
+
 } // namespace
 
 std::vector<TVerbItem> VerbsOfControl(TBRControl &control, bool inReport) {
@@ -141,6 +235,18 @@ std::vector<TVerbItem> VerbsOfControl(TBRControl &control, bool inReport) {
     };
     items.push_back(std::move(edit));
   }
+  // A floating drop-down opens and closes its popup in the designer.
+  if (auto *drop = dynamic_cast<controls::TCustomDropDown *>(&control); drop && dropDown && drop->Floating()) {
+    const bool open = drop->IsPopupOpen();
+    TVerbItem item{open ? "Close" : "Open", {}, vsShown | vsEnabled, nullptr};
+    item.Run = [drop, open] {
+      Change(*drop, [drop, open] {
+        drop->SetDropped(!open);
+        drop->Invalidate();
+      });
+    };
+    items.push_back(std::move(item));
+  }
   if (dropDown || is("TWebButton"))
     items.push_back(EditText(control, "Edit Caption...", "Caption", "Edit Caption"));
   if (is("TWebImage"))
@@ -160,6 +266,24 @@ std::vector<TVerbItem> VerbsOfControl(TBRControl &control, bool inReport) {
         Write(control, *info, TValue(handler));
     };
     items.push_back(std::move(handle));
+  }
+  DataFieldVerbs(items, control);
+  if (is("TWebContainerSet") || is("TWebContainerSetPage"))
+    ContainerSetVerbs(items, control);
+  if (is("Container") || is("TWebBand"))
+    SplitVerbs(items, control);
+  if (auto *tabs = dynamic_cast<controls::TWebPageControl *>(&control)) {
+    using TOperation = void (*)(controls::TWebPageControl &);
+    const std::pair<const char *, TOperation> verbs[] = {
+        {"New Page", [](controls::TWebPageControl &t) { t.AddNewSheet(); }},
+        {"Next Page", [](controls::TWebPageControl &t) { t.NextTab(); }},
+        {"Previous Page", [](controls::TWebPageControl &t) { t.PreviousTab(); }},
+    };
+    for (const auto &[caption, operation] : verbs) {
+      TVerbItem item{caption, {}, vsShown | vsEnabled, nullptr};
+      item.Run = [tabs, operation] { Change(*tabs, [tabs, operation] { operation(*tabs); }); };
+      items.push_back(std::move(item));
+    }
   }
   std::erase_if(items, [](const TVerbItem &item) { return !(item.State & vsShown); });
   return items;

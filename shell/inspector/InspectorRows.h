@@ -45,6 +45,9 @@ public:
   virtual void SetValueText(TInspectorRow &row, const std::string &text);
   // The dialog (ellipsis or double click); true when it changed the value.
   virtual bool Edit(TInspectorRow &row);
+  // Nested rows of the editor's own (for rows it gives paSubProperties
+  // that are neither sets nor sub-objects); none by default.
+  virtual void AddSubRows(TInspectorRow &row) { (void)row; }
 };
 
 using TEditorFactory = std::function<std::unique_ptr<TPropertyEditor>()>;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include <QComboBox>
 #include <QFrame>
@@ -14,6 +15,7 @@
 
 #include "controls/Control.h"
 #include "controls/Startup.h"
+#include "designers/WebPage.h"
 #include "designers/gui/CompDesigner.h"
 #include "designers/gui/DesignerFrame.h"
 #include "designers/gui/FormDesigner.h"
@@ -102,6 +104,45 @@ project::TVapp *OpenVapp() {
 project::TVapp *&EditedVapp() {
   static project::TVapp *vapp = nullptr;
   return vapp;
+}
+
+// A page's design shows the page itself in place of its root: its title,
+// description, URL parameters, search options and published URLs. One
+// object for the design the panels last showed, made again for another.
+struct TShownPage {
+  QPointer<TDCFormDesigner> Designer;
+  const TComponent *Root = nullptr;
+  std::unique_ptr<designers::TWebPage> Object;
+};
+
+TShownPage &ShownPage() {
+  static TShownPage page;
+  return page;
+}
+
+designers::TWebPage *PageObjectOf(TDCFormDesigner &designer) {
+  TShownPage &shown = ShownPage();
+  if (shown.Object && shown.Designer == &designer && shown.Root == &designer.Root())
+    return shown.Object.get();
+  project::TProjectManager *manager = project::ProjectManager();
+  project::TBRProject *project = manager ? manager->GetProject() : nullptr;
+  if (!project)
+    return nullptr;
+  const project::TBRItemList &pages = project->ItemList(project::ItemListIndex(project::ikPage));
+  for (int i = 0; i < pages.Count(); ++i)
+    if (auto *page = dynamic_cast<designers::TBRWebPage *>(pages.GetItem(i)); page && DesignerOfItem(page) == &designer) {
+      shown.Object = std::make_unique<designers::TWebPage>(*page);
+      shown.Designer = &designer;
+      shown.Root = &designer.Root();
+      return shown.Object.get();
+    }
+  return nullptr;
+}
+
+bool IsShownPage(const TComponent *component, const TDCFormDesigner *designer) {
+  const TShownPage &shown = ShownPage();
+  return component && shown.Object && component == shown.Object.get() && shown.Designer == designer &&
+         designer && shown.Root == &designer->Root();
 }
 
 bool IsBoundsProperty(const std::string &name) {
@@ -197,7 +238,17 @@ void TBRObjectInspectorPanel::Build() {
     if (row && row->HasValue() && (row->Attributes & paDialog))
       FModel->RunEditor(*row);
   });
-  FRows.OnWritten = [this](TInspectorRow &) {
+  FRows.OnWritten = [this](TInspectorRow &row) {
+    // An event whose handler is or was a web action gains, loses or
+    // changes its parameter rows: the rows are built again.
+    if (row.Property && row.Property->Kind == component::TPropertyKind::pkMethod && row.Editor &&
+        ((row.Editor->Attributes(row) | row.Attributes) & paSubProperties))
+      QTimer::singleShot(0, this, [this] {
+        if (SelectionAlive()) {
+          FRows.Rebuild();
+          Reload();
+        }
+      });
     // The design changed: the drop-down shows renamed components.
     QTimer::singleShot(0, this, [this] { FillComponentList(); });
   };
@@ -228,8 +279,9 @@ bool TBRObjectInspectorPanel::SelectionAlive() const {
   const TComponent &root = FDesigner->Root();
   if (&root != FLastRoot || FInspected.size() != FRows.Selection().size())
     return false;
-  return std::all_of(FInspected.begin(), FInspected.end(), [&root](const TComponent *component) {
-    return component && (component == &root || OwnsDeep(root, component));
+  const TDCFormDesigner *designer = FDesigner.data();
+  return std::all_of(FInspected.begin(), FInspected.end(), [&root, designer](const TComponent *component) {
+    return component && (component == &root || OwnsDeep(root, component) || IsShownPage(component, designer));
   });
 }
 
@@ -270,8 +322,12 @@ void TBRObjectInspectorPanel::SelectionChanged(TDCFormDesigner &designer) {
   std::vector<TPersistent *> objects;
   for (controls::TBRControl *control : designer.Selection())
     objects.push_back(control);
-  if (objects.empty())
-    objects.push_back(&designer.Root());
+  if (objects.empty()) {
+    if (designers::TWebPage *page = PageObjectOf(designer))
+      objects.push_back(page);
+    else
+      objects.push_back(&designer.Root());
+  }
   UpdateEventFilter(objects);
   // A new design (the designer took another root) always builds the rows
   // again: the old objects are gone.
@@ -446,8 +502,9 @@ void InstallInspectorEditHooks() {
     if (!designer || components.empty())
       return false;
     const TComponent &root = designer->Root();
-    const bool ours = std::all_of(components.begin(), components.end(),
-                                  [&root](TComponent *c) { return c == &root || OwnsDeep(root, c); });
+    const bool ours = std::all_of(components.begin(), components.end(), [&root, designer](TComponent *c) {
+      return c == &root || OwnsDeep(root, c) || IsShownPage(c, designer);
+    });
     if (!ours)
       return false;
     // A change of bounds is the designer's undo step.
@@ -498,6 +555,7 @@ void InstallObjectInspector() {
 }
 
 void UninstallObjectInspector() {
+  ShownPage() = {};
   designers::gui::SetVerbProvider({});
   SetStandardPanelFactory("Form", {});
   SetStandardPanelFactory("Events", {});

@@ -5,10 +5,12 @@
 #include <cctype>
 
 #include "controls/ColorTexts.h"
+#include "controls/Control.h"
 #include "controls/DateTimeText.h"
 #include "controls/ListControls.h"
 #include "controls/SubReport.h"
 #include "controls/Startup.h"
+#include "designers/WebPage.h"
 #include "foundation/Charsets.h"
 #include "foundation/Hooks.h"
 #include "platform/component/Component.h"
@@ -240,12 +242,59 @@ public:
 
 constexpr const char *NewWebActionText = "<New WebAction>";
 
+// One argument of a web-action handler: read-only, its text shown by the
+// ellipsis.
+class TWebActionParamEditor : public TPropertyEditor {
+public:
+  explicit TWebActionParamEditor(std::string value) : FValue(std::move(value)) {}
+  uint16_t Attributes(const TInspectorRow &) const override { return paDialog | paMultiSelect | paReadOnly | paRevertable; }
+  std::string ValueText(const TInspectorRow &) const override { return FValue; }
+  void SetValueText(TInspectorRow &, const std::string &) override {}
+  bool Edit(TInspectorRow &row) override {
+    if (Services().ShowText)
+      Services().ShowText(FValue, "Show " + row.Name, ComponentCharset(row.Objects.empty() ? nullptr : row.Objects.front()));
+    return false;
+  }
+
+private:
+  std::string FValue;
+};
+
 // Events: the handler's name; the drop-down lists the code module's
 // handlers, the ellipsis (or a double click) writes or shows the handler.
 class TEventEditor : public TPropertyEditor {
 public:
-  uint16_t Attributes(const TInspectorRow &) const override {
+  uint16_t Attributes(const TInspectorRow &row) const override {
+    if (!Editable(row))
+      return paMultiSelect | paReadOnly;
+    TInspectorServices::TWebActionCall call;
+    if (ActionOf(row, call))
+      return paValueList | paSortList | paDialog | paSubProperties | paRevertable;
     return paValueList | paSortList | paDialog | paMultiSelect | paRevertable;
+  }
+  // A handler that is one web-action call shows as "[" + the action + "]".
+  std::string ValueText(const TInspectorRow &row) const override {
+    TInspectorServices::TWebActionCall call;
+    if (ActionOf(row, call))
+      return "[" + call.Name + "]";
+    return TPropertyEditor::ValueText(row);
+  }
+  // Its arguments, one read-only row each, in the action's order.
+  void AddSubRows(TInspectorRow &row) override {
+    TInspectorServices::TWebActionCall call;
+    if (!ActionOf(row, call))
+      return;
+    for (const auto &[name, value] : call.Params) {
+      auto param = std::make_unique<TInspectorRow>();
+      param->Name = name;
+      param->Path = row.Path + "." + name;
+      param->Property = row.Property;
+      param->Objects = row.Objects;
+      param->Parent = &row;
+      param->Editor = std::make_unique<TWebActionParamEditor>(value);
+      param->Attributes = param->Editor->Attributes(*param);
+      row.Children.push_back(std::move(param));
+    }
   }
   std::vector<std::string> Values(const TInspectorRow &row) const override {
     auto *component = row.Objects.empty() ? nullptr : dynamic_cast<component::TComponent *>(row.Objects.front());
@@ -259,17 +308,35 @@ public:
     return names;
   }
   void SetValueText(TInspectorRow &row, const std::string &text) override {
+    if (!Editable(row))
+      return;
     const std::string name = rtl::Trim(text);
     if (rtl::SameText(name, NewWebActionText)) {
       auto *component = row.Objects.empty() ? nullptr : dynamic_cast<component::TComponent *>(row.Objects.front());
-      std::string handler = row.Text;
+      const std::string current = TPropertyEditor::ValueText(row);
+      std::string handler = current;
       if (component && Services().EditWebAction && Services().EditWebAction(*component, row.Property->Name, handler) &&
-          handler != row.Text)
+          handler != current)
         WritePropertyValue(row.Objects, *row.Property, row.Path, TValue(handler));
       return;
     }
     if (name.empty()) {
       WritePropertyValue(row.Objects, *row.Property, row.Path, TValue(std::string()));
+      return;
+    }
+    // A bracketed text names an action, never a handler: the action's call
+    // becomes the handler's code.
+    if (name.size() >= 2 && name.front() == '[' && name.back() == ']') {
+      auto *component = row.Objects.size() == 1 ? dynamic_cast<component::TComponent *>(row.Objects.front()) : nullptr;
+      if (name == ValueText(row) || !component || !Services().WriteWebAction)
+        return;
+      const std::string current = TPropertyEditor::ValueText(row);
+      if (current.empty() && component->Name().empty())
+        throw rtl::Exception(UnnamedComponentMessage);
+      std::string handler = current;
+      if (Services().WriteWebAction(*component, row.Property->Name, name.substr(1, name.size() - 2), handler) &&
+          handler != current)
+        WritePropertyValue(row.Objects, *row.Property, row.Path, TValue(handler));
       return;
     }
     std::string handler = name;
@@ -278,15 +345,48 @@ public:
     WritePropertyValue(row.Objects, *row.Property, row.Path, TValue(handler));
   }
   bool Edit(TInspectorRow &row) override {
-    std::string handler = row.Text;
+    if (!Editable(row))
+      return false;
+    const std::string current = TPropertyEditor::ValueText(row);
+    std::string handler = current;
+    // A handler that is a web action is edited as that action.
+    TInspectorServices::TWebActionCall call;
+    auto *component = row.Objects.size() == 1 ? dynamic_cast<component::TComponent *>(row.Objects.front()) : nullptr;
+    if (component && Services().EditWebAction && ActionOf(row, call)) {
+      if (!Services().EditWebAction(*component, row.Property->Name, handler))
+        return false;
+      if (handler != current)
+        WritePropertyValue(row.Objects, *row.Property, row.Path, TValue(handler));
+      return true;
+    }
     if (!CreateHandler(row, handler))
       return false;
-    if (handler != row.Text)
+    if (handler != current)
       WritePropertyValue(row.Objects, *row.Property, row.Path, TValue(handler));
     return true;
   }
 
 private:
+  // The events of a composite control's parts and of a widget's own
+  // design are not edited.
+  static bool Editable(const TInspectorRow &row) {
+    for (TPersistent *object : row.Objects) {
+      if (auto *control = dynamic_cast<controls::TBRControl *>(object); control && control->IsCompositePart())
+        return false;
+      if (auto *component = dynamic_cast<component::TComponent *>(object);
+          component && Services().IsWidgetDesign && Services().IsWidgetDesign(*component))
+        return false;
+    }
+    return true;
+  }
+  // The web action of the row's handler (one object only).
+  bool ActionOf(const TInspectorRow &row, TInspectorServices::TWebActionCall &call) const {
+    if (row.Objects.size() != 1 || !Services().HandlerWebAction)
+      return false;
+    auto *component = dynamic_cast<component::TComponent *>(row.Objects.front());
+    const std::string handler = component ? TPropertyEditor::ValueText(row) : std::string();
+    return !handler.empty() && Services().HandlerWebAction(*component, handler, call);
+  }
   static bool CreateHandler(TInspectorRow &row, std::string &handler) {
     auto *component = row.Objects.empty() ? nullptr : dynamic_cast<component::TComponent *>(row.Objects.front());
     if (!component || !Services().CreateEventHandler)
@@ -518,6 +618,50 @@ int DateTimeFormatOfText(const std::string &text) {
   return -1;
 }
 
+namespace {
+
+designers::TWebPage *InspectedPage(const TInspectorRow &row) {
+  return row.Objects.size() == 1 ? dynamic_cast<designers::TWebPage *>(row.Objects.front()) : nullptr;
+}
+
+// A page's published URLs: the "Page URLs" dialog.
+class TPageURLsEditor : public TPropertyEditor {
+public:
+  uint16_t Attributes(const TInspectorRow &) const override { return paDialog | paReadOnly; }
+  std::string ValueText(const TInspectorRow &) const override { return "()"; }
+  bool Edit(TInspectorRow &row) override {
+    designers::TWebPage *page = InspectedPage(row);
+    if (!page || !Services().EditPageURLs)
+      return false;
+    std::vector<std::string> lines = designers::PublishedURLLines(page->Page().URLs, page->Page().URLParams);
+    if (!Services().EditPageURLs(page->Page(), lines))
+      return false;
+    std::string text;
+    for (const std::string &line : lines)
+      text += (text.empty() ? "" : "\n") + line;
+    WritePropertyValue(row.Objects, *row.Property, row.Path, TValue(text));
+    return true;
+  }
+};
+
+// A page's URL parameters: typed, or chosen in the "URL Parameters" dialog.
+class TPageParamsEditor : public TPropertyEditor {
+public:
+  uint16_t Attributes(const TInspectorRow &) const override { return paDialog; }
+  bool Edit(TInspectorRow &row) override {
+    designers::TWebPage *page = InspectedPage(row);
+    if (!page || !Services().EditURLParameters)
+      return false;
+    std::string params = page->Page().Params;
+    if (!Services().EditURLParameters(page->Page(), params))
+      return false;
+    WritePropertyValue(row.Objects, *row.Property, row.Path, TValue(params));
+    return true;
+  }
+};
+
+} // namespace
+
 void RegisterEnvironmentEditors() {
   for (TPropertyKind kind : {TPropertyKind::pkString, TPropertyKind::pkWideString}) {
     RegisterPropertyEditor(kind, "", "", Make<TTextEditor>());
@@ -542,6 +686,8 @@ void RegisterEnvironmentEditors() {
   RegisterPropertyEditor(TPropertyKind::pkEnum, "TWebDateTimeEdit", "Format", Make<TDateTimeFormatEditor>());
   RegisterPropertyEditor(TPropertyKind::pkClass, "", "", Make<TClassEditor>());
   RegisterPropertyEditor(TPropertyKind::pkMethod, "", "", Make<TEventEditor>());
+  RegisterPropertyEditor(TPropertyKind::pkString, "TWebPage", "PublishedURLs", Make<TPageURLsEditor>());
+  RegisterPropertyEditor(TPropertyKind::pkString, "TWebPage", "Params", Make<TPageParamsEditor>());
 }
 
 } // namespace bravel::shell::inspector

@@ -13,6 +13,9 @@
 namespace bravel::component {
 class TComponent;
 }
+namespace bravel::designers {
+class TBRWebPage;
+}
 
 namespace bravel::shell::inspector {
 
@@ -49,6 +52,30 @@ struct TInspectorServices {
   // A component's name changed through the inspector (its code follows);
   // raises to refuse the name.
   std::function<void(component::TComponent &component, const std::string &oldName)> ComponentRenamed;
+  // A page's "Page URLs" dialog on its published URLs as lines
+  // ("Products/[ProductID]"), and its "URL Parameters" dialog on its URL
+  // parameters (backquote-separated); true on OK with the edited value.
+  std::function<bool(designers::TBRWebPage &page, std::vector<std::string> &lines)> EditPageURLs;
+  std::function<bool(designers::TBRWebPage &page, std::string &params)> EditURLParameters;
+  // The web action a handler's whole body calls: its name and its
+  // arguments by parameter name; false for any other handler.
+  struct TWebActionCall {
+    std::string Name;
+    std::vector<std::pair<std::string, std::string>> Params;
+  };
+  std::function<bool(component::TComponent &component, const std::string &handler, TWebActionCall &call)>
+      HandlerWebAction;
+  // The action of that name written as the handler's code (a handler
+  // named as a new one is made when handler is empty); false, with
+  // nothing written, when no action has the name.
+  std::function<bool(component::TComponent &component, const std::string &eventName, const std::string &actionName,
+                     std::string &handler)>
+      WriteWebAction;
+  // The component is part of a widget's own design, whose events belong to
+  // no code module.
+  std::function<bool(component::TComponent &component)> IsWidgetDesign;
+  // A text shown read-only under a title.
+  std::function<void(const std::string &text, const std::string &title, const std::string &charset)> ShowText;
 };
 void SetInspectorServices(TInspectorServices services);
 const TInspectorServices &InspectorServices();

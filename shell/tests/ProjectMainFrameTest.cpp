@@ -452,6 +452,65 @@ TEST_F(ProjectMainFrameTest, PropertiesShowSharedValuesAndWriteOnlyTouchedFields
   EXPECT_EQ(LoadItemProperties({&beta}).Hidden, 1);
 }
 
+TEST_F(ProjectMainFrameTest, PropertiesCachingStoresSecondsAndRefusesAFrequencyThatIsNoNumber) {
+  TBRProjectItem &sales = Item("Sales", project::ikForm, "", true);
+  TBRProjectItem &lines = Item("Lines", project::ikReport, "", true);
+  TBRProjectItem &util = Item("Util", project::ikModule, "", true);
+  Project->VappKind = 2;
+  EXPECT_FALSE(LoadItemProperties({&sales}).CachingVisible);
+  Project->VappKind = 0;
+  EXPECT_TRUE(LoadItemProperties({&sales}).CachingVisible);
+  EXPECT_FALSE(LoadItemProperties({&util, &sales}).CachingVisible);
+  struct {
+    const char *Frequency;
+    int Unit, Seconds;
+  } frequencies[] = {{"2", 2, 7200}, {"90", 0, 90}, {"1", 4, 604800}, {" 3 ", 3, 259200}};
+  for (const auto &c : frequencies) {
+    SCOPED_TRACE(c.Frequency);
+    TItemPropertiesEdit edit;
+    edit.ServerCache = true;
+    edit.Frequency = c.Frequency;
+    edit.FrequencyUnit = c.Unit;
+    ApplyItemProperties({&sales}, edit);
+    EXPECT_EQ(sales.Data->GetServerCacheFreq(), c.Seconds);
+    EXPECT_EQ(LoadItemProperties({&sales}).Frequency, std::to_string(c.Seconds));
+  }
+  // "Auto" is stored as 2 and shown again; a document the browser may not
+  // cache allows no proxy either.
+  TItemPropertiesEdit edit;
+  edit.BrowserCache = 2;
+  edit.PublicProxy = true;
+  ApplyItemProperties({&sales}, edit);
+  EXPECT_EQ(LoadItemProperties({&sales}).BrowserCache, 2);
+  EXPECT_EQ(LoadItemProperties({&sales}).PublicProxy, 1);
+  edit.BrowserCache = 1;
+  ApplyItemProperties({&sales}, edit);
+  EXPECT_EQ(sales.Data->GetAllowProxyCaching(), 0);
+  // Two documents with different settings show none of them; only the
+  // touched field is written to both.
+  TItemPropertiesEdit server;
+  server.ServerCache = true;
+  server.ServerCacheTouched = true;
+  ApplyItemProperties({&sales, &lines}, server);
+  const TItemPropertiesView both = LoadItemProperties({&sales, &lines});
+  EXPECT_EQ(both.ServerCache, 1);
+  EXPECT_EQ(both.BrowserCache, -1);
+  EXPECT_EQ(lines.Data->GetBrowserCacheStyle(), 0);
+  // A frequency that is no number is refused with the conversion's message
+  // and the item keeps every setting of this apply.
+  const int frequency = sales.Data->GetServerCacheFreq();
+  TItemPropertiesEdit bad;
+  bad.Description = "changed";
+  bad.Frequency = "soon";
+  bad.BrowserCache = 0;
+  ApplyItemProperties({&sales}, bad);
+  EXPECT_EQ(sales.Data->GetDescription(), "");
+  EXPECT_EQ(sales.Data->GetBrowserCacheStyle(), 1);
+  EXPECT_EQ(sales.Data->GetServerCacheFreq(), frequency);
+  ASSERT_FALSE(Services.Errors.empty());
+  EXPECT_EQ(Services.Errors.back(), "'soon' is not a valid integer value");
+}
+
 TEST_F(ProjectMainFrameTest, PropertiesListWhatUsesAnItemAndWhatItUses) {
   Item("Main", project::ikForm);
   Item("Home", project::ikPage, "Main");

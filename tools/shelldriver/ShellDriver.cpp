@@ -290,13 +290,15 @@
 //   inspector edit PATH        the row's ellipsis (its dialog answered by
 //                              "dialog")
 //   inspector filter TEXT      the Properties panel's name filter
-//   inspector shot FILE        the Properties panel's picture
+//   inspector shot FILE        the Properties panel's picture ("eventshot":
+//                              the Events panel's)
 //                              (keys inspector.selection: the inspected
 //                              components, inspector.rows: the top rows,
 //                              inspector.value.PATH: a row's value for each
 //                              PATH named in "expect", inspector.values.PATH:
 //                              its drop-down's entries, inspector.events: the
-//                              Events panel's rows, inspector.components:
+//                              Events panel's rows, a web action's parameters
+//                              in brackets, inspector.components:
 //                              the drop-down's entries, inspector.error: the
 //                              last refusal shown)
 //   dialog [NAME=VALUE...] [shot FILE] ok|cancel|all|press BUTTON|click BUTTON
@@ -1595,8 +1597,14 @@ TState Snapshot(TDriver &driver) {
     std::vector<std::string> rows;
     for (const auto &category : events->Rows().Root().Children) {
       std::vector<std::string> inner;
-      for (const auto &row : category->Children)
-        inner.push_back(row->Name + (row->Text.empty() ? "" : "=" + row->Text));
+      for (const auto &row : category->Children) {
+        // A web action's parameter rows follow in brackets.
+        std::vector<std::string> params;
+        for (const auto &param : row->Children)
+          params.push_back(param->Name + "=" + param->Text);
+        inner.push_back(row->Name + (row->Text.empty() ? "" : "=" + row->Text) +
+                        (params.empty() ? "" : "(" + Join(params, ";") + ")"));
+      }
       rows.push_back(category->Name + (inner.empty() ? "" : ":" + Join(inner, ",")));
     }
     state["inspector.events"] = Join(rows, "|");
@@ -2695,7 +2703,8 @@ QPushButton *OKButtonOf(QDialog &dialog) {
 void RunInspectorStep(TDriver &driver, const std::vector<std::string> &words, const std::string &line) {
   namespace inspector = bravel::shell::inspector;
   const std::string &verb = words.at(1);
-  inspector::TBRObjectInspectorPanel *panel = inspector::FindInspectorPanel(verb == "event" ? "Events" : "Form");
+  inspector::TBRObjectInspectorPanel *panel =
+      inspector::FindInspectorPanel(verb == "event" || verb == "eventshot" ? "Events" : "Form");
   if (!panel)
     throw bravel::rtl::Exception("no inspector panel: " + line);
   panel->ShowPanel();
@@ -2759,7 +2768,7 @@ void RunInspectorStep(TDriver &driver, const std::vector<std::string> &words, co
       panel->EditProperty(words.at(2));
   } else if (verb == "filter")
     panel->NameFilter().setText(QString::fromStdString(Rest(line, 2)));
-  else if (verb == "shot") {
+  else if (verb == "shot" || verb == "eventshot") {
     fs::create_directories(fs::path(words.at(2)).parent_path());
     if (!panel->grab().save(QString::fromStdString(words.at(2)), "PNG"))
       throw bravel::rtl::Exception("cannot save " + words.at(2));

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "controls/Container.h"
+#include "controls/ContainerSet.h"
+#include "controls/SubReport.h"
+#include "controls/TabControl.h"
 #include "controls/DropDown.h"
 #include "controls/Panel.h"
 #include "controls/Startup.h"
@@ -84,6 +87,100 @@ TEST_F(DesignerVerbsTest, LabelTogglesFollowTheirPropertiesAndCaptionGoesThrough
   Find(VerbsOfControl(*label, false), "Edit Caption...")->Run();
   EXPECT_EQ(label->Caption(), "New");
   EXPECT_EQ(Find(VerbsOfControl(*label, false), "Select Mask..."), nullptr);
+}
+
+TEST_F(DesignerVerbsTest, ContainerSetVerbsWorkOnTheSetFromItsPagesToo) {
+  controls::TBRWinContainer root;
+  auto *set = new controls::ContainerSet(&root);
+  set->SetParentControl(&root);
+  set->InitializeInserted();
+  ASSERT_EQ(set->PageCount(), 1);
+  controls::TWebContainerSetPage *first = set->Page(0);
+  const std::vector<TVerbItem> pageVerbs = VerbsOfControl(*first, false);
+  const TVerbItem *add = Find(pageVerbs, "Add Page");
+  ASSERT_NE(add, nullptr);
+  add->Run();
+  add->Run();
+  EXPECT_EQ(set->PageCount(), 3);
+  EXPECT_EQ(Changes.size(), 2u);
+  struct {
+    const char *Verb;
+    int ActivePage;
+  } steps[] = {{"First Page", 0}, {"Next Page", 1}, {"Last Page", 2}, {"Previous Page", 1}};
+  for (const auto &step : steps) {
+    SCOPED_TRACE(step.Verb);
+    Find(VerbsOfControl(*set, false), step.Verb)->Run();
+    EXPECT_EQ(set->ActivePageIndex(), step.ActivePage);
+  }
+  controls::TWebContainerSetPage *middle = set->Page(1);
+  Find(VerbsOfControl(*set, false), "Move Page Forward")->Run();
+  EXPECT_EQ(set->Page(2), middle);
+  Find(VerbsOfControl(*set, false), "Remove Page")->Run();
+  EXPECT_EQ(set->PageCount(), 2);
+  // Other containers have none of them.
+  auto *panel = new controls::Container(&root);
+  EXPECT_EQ(Find(VerbsOfControl(*panel, false), "Add Page"), nullptr);
+}
+
+TEST_F(DesignerVerbsTest, SplitVerbsSplitAnUnsplitContainerOnce) {
+  controls::TBRWinContainer root;
+  auto *panel = new controls::Container(&root);
+  panel->SetParentControl(&root);
+  panel->SetBounds(0, 0, 200, 100);
+  const TVerbItem *vertical = Find(VerbsOfControl(*panel, false), "Split Vertically");
+  ASSERT_NE(vertical, nullptr);
+  EXPECT_EQ(vertical->State, vsShown | vsEnabled);
+  vertical->Run();
+  EXPECT_EQ(panel->SplitDirection(), controls::TSplitDirection::sdVertical);
+  EXPECT_NE(panel->Splitter(), nullptr);
+  const std::vector<TVerbItem> after = VerbsOfControl(*panel, false);
+  EXPECT_EQ(Find(after, "Split Horizontally")->State, vsShown);
+  EXPECT_EQ(Find(after, "Split Horizontally")->Run, nullptr);
+}
+
+TEST_F(DesignerVerbsTest, DataFieldVerbsListTheRepeatersFieldsAndBindOne) {
+  RegisterEnvironmentEditors();
+  TInspectorServices services;
+  services.DataSourceFields = [](const std::string &source) {
+    EXPECT_EQ(source, "Customers");
+    return std::vector<std::string>{"NAME", "BRN$ID", "CITY"};
+  };
+  SetInspectorServices(std::move(services));
+  controls::TBRWinContainer root;
+  auto *repeater = new controls::Repeater(&root);
+  repeater->SetParentControl(&root);
+  auto *label = new controls::TWebLabel(&root);
+  label->SetParentControl(repeater);
+  EXPECT_EQ(Find(VerbsOfControl(*label, false), "NAME"), nullptr);
+  repeater->SetDataSource("Customers");
+  std::vector<TVerbItem> verbs = VerbsOfControl(*label, false);
+  std::vector<std::string> fields;
+  for (const TVerbItem &verb : verbs)
+    if (verb.Group == "DataField")
+      fields.push_back(verb.Caption);
+  EXPECT_EQ(fields, (std::vector<std::string>{"CITY", "NAME"}));
+  Find(verbs, "NAME")->Run();
+  EXPECT_TRUE(Find(VerbsOfControl(*label, false), "NAME")->State & vsTicked);
+  EXPECT_FALSE(Find(VerbsOfControl(*label, false), "CITY")->State & vsTicked);
+  ClearPropertyEditors();
+}
+
+TEST_F(DesignerVerbsTest, AFloatingDropDownOpensAndClosesItsPopup) {
+  controls::TBRWinContainer root;
+  auto *drop = new controls::DropDown(&root);
+  drop->SetParentControl(&root);
+  ASSERT_TRUE(drop->Floating());
+  ASSERT_FALSE(drop->IsPopupOpen());
+  EXPECT_EQ(Find(VerbsOfControl(*drop, false), "Close"), nullptr);
+  Find(VerbsOfControl(*drop, false), "Open")->Run();
+  EXPECT_TRUE(drop->IsPopupOpen());
+  EXPECT_EQ(Find(VerbsOfControl(*drop, false), "Open"), nullptr);
+  Find(VerbsOfControl(*drop, false), "Close")->Run();
+  EXPECT_FALSE(drop->IsPopupOpen());
+  // An in-place drop-down has neither.
+  drop->SetFloating(false);
+  EXPECT_EQ(Find(VerbsOfControl(*drop, false), "Open"), nullptr);
+  EXPECT_EQ(Find(VerbsOfControl(*drop, false), "Close"), nullptr);
 }
 
 } // namespace

@@ -365,6 +365,77 @@ TEST_F(InspectorRowsTest, EventsGetTheirHandlersFromTheCodeModule) {
   EXPECT_EQ(unnamed.OnClick(), "");
 }
 
+TEST_F(InspectorRowsTest, AHandlerThatIsOneWebActionShowsTheActionAndItsParameters) {
+  std::vector<std::string> written;
+  TInspectorServices services;
+  services.HandlerWebAction = [](TComponent &, const std::string &handler, TInspectorServices::TWebActionCall &call) {
+    if (handler != "Go")
+      return false;
+    call.Name = "OpenForm";
+    call.Params = {{"FormName", "'Orders'"}, {"Target", "'Top'"}};
+    return true;
+  };
+  services.WriteWebAction = [&](TComponent &component, const std::string &, const std::string &action,
+                                std::string &handler) {
+    if (action != "OpenForm")
+      return false;
+    if (handler.empty())
+      handler = component.Name() + "Click";
+    written.push_back(action + ":" + handler);
+    return true;
+  };
+  SetInspectorServices(services);
+  TInspectorRows rows;
+  rows.EventsOnly = true;
+  One.SetOnClick("Go");
+  rows.SetSelection({&One});
+  TInspectorRow &click = *rows.FindRow("OnClick");
+  EXPECT_EQ(click.Text, "[OpenForm]");
+  EXPECT_TRUE(click.Attributes & paSubProperties);
+  ASSERT_EQ(click.Children.size(), 2u);
+  EXPECT_EQ(click.Children[0]->Name, "FormName");
+  EXPECT_EQ(click.Children[0]->Text, "'Orders'");
+  EXPECT_TRUE(click.Children[1]->Attributes & paReadOnly);
+  // Another handler shows its name; typing the shown action changes nothing.
+  rows.SetValueText(click, "[OpenForm]");
+  EXPECT_TRUE(written.empty());
+  One.SetOnClick("Other");
+  rows.SetSelection({&One}, true);
+  EXPECT_EQ(rows.FindRow("OnClick")->Text, "Other");
+  EXPECT_TRUE(rows.FindRow("OnClick")->Children.empty());
+  // An action typed into an event without a handler makes one with its call;
+  // a name no action has writes nothing.
+  One.SetOnClick("");
+  rows.SetSelection({&One}, true);
+  rows.SetValueText(*rows.FindRow("OnClick"), "[Nothing]");
+  EXPECT_EQ(One.OnClick(), "");
+  rows.SetValueText(*rows.FindRow("OnClick"), "[OpenForm]");
+  EXPECT_EQ(One.OnClick(), "Gadget1Click");
+  EXPECT_EQ(written, std::vector<std::string>{"OpenForm:Gadget1Click"});
+}
+
+TEST_F(InspectorRowsTest, EventsOfAWidgetsOwnDesignAreNotEdited) {
+  int created = 0;
+  TInspectorServices services;
+  services.CreateEventHandler = [&](TComponent &, const std::string &, std::string &handler) {
+    handler = "Made";
+    ++created;
+    return true;
+  };
+  services.IsWidgetDesign = [](TComponent &) { return true; };
+  SetInspectorServices(services);
+  TInspectorRows rows;
+  rows.EventsOnly = true;
+  rows.SetSelection({&One});
+  TInspectorRow &click = *rows.FindRow("OnClick");
+  EXPECT_TRUE(click.Attributes & paReadOnly);
+  EXPECT_FALSE(click.Attributes & paDialog);
+  EXPECT_FALSE(rows.EditRow(click));
+  click.Editor->SetValueText(click, "Typed");
+  EXPECT_EQ(created, 0);
+  EXPECT_EQ(One.OnClick(), "");
+}
+
 TEST(DefaultSubDocumentName, RootThenObjectThenSuffix) {
   EXPECT_EQ(DefaultSubDocumentName("Form1", "SubForm1", false, "SubForm"), "Form1SubForm1SubForm");
   EXPECT_EQ(DefaultSubDocumentName("Form1", "Band.Items[2]", false, "SubReport"), "Form1BandItems2SubReport");

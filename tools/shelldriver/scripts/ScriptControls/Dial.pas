@@ -27,6 +27,7 @@ procedure TDial.Initialize;
 begin
   Width2 := 7;
   WriteToOutputPanel('Forms: ' + IntToStr(GetBravelIDE.GetCurrentProject.GetWebFormsCount));
+  WriteToOutputPanel('Project ' + GetBravelIDE.GetCurrentProject.GetName + ', form ' + GetBravelIDE.GetCurrentProject.GetWebForm(1).GetName);
 end;
 
 procedure TDial.HandlePropertyChange(const Name: String);
