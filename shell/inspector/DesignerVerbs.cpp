@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "controls/Container.h"
-#include "controls/ContainerSet.h"
 #include "controls/Control.h"
 #include "controls/DropDown.h"
 #include "controls/Splitter.h"
@@ -108,43 +107,6 @@ void Choices(std::vector<TVerbItem> &items, TBRControl &control, const char *pro
 void Change(TBRControl &control, const std::function<void()> &operation) {
   controls::TInspectorEdit bracket({&control}, 0, "");
   operation();
-}
-
-// The container set a set's verbs work on: the set itself, a page's set,
-// or the set of a page placed on its ribbon.
-controls::TWebContainerSet *ContainerSetOf(TBRControl &control) {
-  component::TComponent *target = &control;
-  if (dynamic_cast<controls::TWebContainerSetPage *>(target)) {
-    target = control.DesignParent();
-    if (auto *ribbon = dynamic_cast<controls::TWebContainerSetRibbon *>(target))
-      target = ribbon->DesignParent();
-  }
-  return dynamic_cast<controls::TWebContainerSet *>(target);
-}
-
-void ContainerSetVerbs(std::vector<TVerbItem> &items, TBRControl &control) {
-  controls::TWebContainerSet *set = ContainerSetOf(control);
-  if (!set)
-    return;
-  using TOperation = void (*)(controls::TWebContainerSet &);
-  const std::pair<const char *, TOperation> verbs[] = {
-      {"Add Page", [](controls::TWebContainerSet &s) { s.AddPage(); }},
-      {"Remove Page", [](controls::TWebContainerSet &s) { s.RemoveActivePage(); }},
-      {"-", nullptr},
-      {"First Page", [](controls::TWebContainerSet &s) { s.ShowFirstPage(); }},
-      {"Previous Page", [](controls::TWebContainerSet &s) { s.ShowPreviousPage(); }},
-      {"Next Page", [](controls::TWebContainerSet &s) { s.ShowNextPage(); }},
-      {"Last Page", [](controls::TWebContainerSet &s) { s.ShowLastPage(); }},
-      {"-", nullptr},
-      {"Move Page Back", [](controls::TWebContainerSet &s) { s.MovePageBack(); }},
-      {"Move Page Forward", [](controls::TWebContainerSet &s) { s.MovePageForward(); }},
-  };
-  for (const auto &[caption, operation] : verbs) {
-    TVerbItem item{caption, {}, vsShown | vsEnabled, nullptr};
-    if (operation)
-      item.Run = [set, operation] { Change(*set, [set, operation] { operation(*set); }); };
-    items.push_back(std::move(item));
-  }
 }
 
 // A container's split into two panes; off once it is split.
@@ -268,8 +230,7 @@ std::vector<TVerbItem> VerbsOfControl(TBRControl &control, bool inReport) {
     items.push_back(std::move(handle));
   }
   DataFieldVerbs(items, control);
-  if (is("TWebContainerSet") || is("TWebContainerSetPage"))
-    ContainerSetVerbs(items, control);
+  // A container set's page verbs are its designer's (the design's menu).
   if (is("Container") || is("TWebBand"))
     SplitVerbs(items, control);
   if (auto *tabs = dynamic_cast<controls::TWebPageControl *>(&control)) {

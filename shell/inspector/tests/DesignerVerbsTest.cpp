@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "controls/Container.h"
-#include "controls/ContainerSet.h"
 #include "controls/SubReport.h"
 #include "controls/TabControl.h"
 #include "controls/DropDown.h"
@@ -87,39 +86,6 @@ TEST_F(DesignerVerbsTest, LabelTogglesFollowTheirPropertiesAndCaptionGoesThrough
   Find(VerbsOfControl(*label, false), "Edit Caption...")->Run();
   EXPECT_EQ(label->Caption(), "New");
   EXPECT_EQ(Find(VerbsOfControl(*label, false), "Select Mask..."), nullptr);
-}
-
-TEST_F(DesignerVerbsTest, ContainerSetVerbsWorkOnTheSetFromItsPagesToo) {
-  controls::TBRWinContainer root;
-  auto *set = new controls::ContainerSet(&root);
-  set->SetParentControl(&root);
-  set->InitializeInserted();
-  ASSERT_EQ(set->PageCount(), 1);
-  controls::TWebContainerSetPage *first = set->Page(0);
-  const std::vector<TVerbItem> pageVerbs = VerbsOfControl(*first, false);
-  const TVerbItem *add = Find(pageVerbs, "Add Page");
-  ASSERT_NE(add, nullptr);
-  add->Run();
-  add->Run();
-  EXPECT_EQ(set->PageCount(), 3);
-  EXPECT_EQ(Changes.size(), 2u);
-  struct {
-    const char *Verb;
-    int ActivePage;
-  } steps[] = {{"First Page", 0}, {"Next Page", 1}, {"Last Page", 2}, {"Previous Page", 1}};
-  for (const auto &step : steps) {
-    SCOPED_TRACE(step.Verb);
-    Find(VerbsOfControl(*set, false), step.Verb)->Run();
-    EXPECT_EQ(set->ActivePageIndex(), step.ActivePage);
-  }
-  controls::TWebContainerSetPage *middle = set->Page(1);
-  Find(VerbsOfControl(*set, false), "Move Page Forward")->Run();
-  EXPECT_EQ(set->Page(2), middle);
-  Find(VerbsOfControl(*set, false), "Remove Page")->Run();
-  EXPECT_EQ(set->PageCount(), 2);
-  // Other containers have none of them.
-  auto *panel = new controls::Container(&root);
-  EXPECT_EQ(Find(VerbsOfControl(*panel, false), "Add Page"), nullptr);
 }
 
 TEST_F(DesignerVerbsTest, SplitVerbsSplitAnUnsplitContainerOnce) {
