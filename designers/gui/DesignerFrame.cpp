@@ -94,6 +94,23 @@ void TDesignedFormScrollBox::UpdateSurfaceLayout() {
   FSurface->move(left, top);
 }
 
+QPoint TDesignedFormScrollBox::ScrollInView(const QWidget &window, const QRect &rect) {
+  if (!FSurface || !isAncestorOf(&window))
+    return {};
+  const QRect at(window.mapTo(this, rect.topLeft()), rect.size());
+  const auto step = [](int low, int high, int size) {
+    if (low < 0)
+      return -low;
+    return high >= size ? std::max(size - 1 - high, -low) : 0;
+  };
+  const QPoint moved(step(at.left(), at.right(), width()), step(at.top(), at.bottom(), height()));
+  if (moved.isNull())
+    return {};
+  FSurface->move(FSurface->pos() + moved);
+  update();
+  return moved;
+}
+
 void TDesignedFormScrollBox::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.fillRect(rect(), QColor(0xE8, 0xE8, 0xE8));
@@ -329,6 +346,10 @@ TDesignedFormDesignerFrame::TDesignedFormDesignerFrame(TBRDesignedForm &item)
           parent = designer;
     };
   }
+  // A move dragged to the view's edge scrolls the surface.
+  FDesigner->OnScrollRequest = [this](TDCFormDesigner &designer, const QRect &rect) {
+    return FView && designer.View() ? FView->ScrollInView(*designer.View(), rect) : QPoint();
+  };
   FDesigner->SetActive(true);
   OpenDesignerFrames().push_back(this);
 }

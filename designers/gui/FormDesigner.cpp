@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRubberBand>
+#include <QTimer>
 #include <QWidget>
 
 #include "controls/AdaptedControl.h"
@@ -142,6 +143,9 @@ const TGridDefaults &GridDefaults() { return GridSetting(); }
 TDCFormDesigner::TDCFormDesigner(TBRWinContainer &root, QWidget &form) : FRoot(&root), FForm(&form) {
   DesignerList().push_back(this);
   TakeGrid(*this, GridSetting());
+  FAutoScrollTimer = new QTimer(this);
+  FAutoScrollTimer->setInterval(200);
+  QObject::connect(FAutoScrollTimer, &QTimer::timeout, this, [this] { AutoScrollTick(); });
   // A form going away deactivates its designer first: nothing of it is
   // touched afterwards.
   QObject::connect(&form, &QObject::destroyed, this, [this] {
@@ -861,7 +865,30 @@ void TDCFormDesigner::MouseMove(Qt::KeyboardModifiers shift, int x, int y) {
     ShowOutlines();
     ShowDropMarker();
     ShowInfoHint(std::to_string(minLeft) + ", " + std::to_string(minTop), QPoint(x, y));
+    RequestScroll(x, y);
   }
+}
+
+void TDCFormDesigner::RequestScroll(int x, int y) {
+  if (!OnScrollRequest)
+    return;
+  const QPoint scrolled = OnScrollRequest(*this, QRect(x - 5, y - 5, 11, 11));
+  if (!scrolled.isNull() && FMoving && !FAutoScrollTimer->isActive())
+    FAutoScrollTimer->start();
+}
+
+bool TDCFormDesigner::AutoScrolling() const { return FAutoScrollTimer->isActive(); }
+
+void TDCFormDesigner::AutoScrollTick() {
+  QWidget *view = View();
+  if (!FMoving || !view) {
+    FAutoScrollTimer->stop();
+    return;
+  }
+  // The mouse stays where it was while the design moved under it: the
+  // same screen point is a new point of the design window.
+  const QPoint at = view->mapFromGlobal(FGlobalPoint);
+  MouseMove(FModifiers, at.x(), at.y());
 }
 
 void TDCFormDesigner::ShowDropMarker() {
@@ -923,6 +950,7 @@ void TDCFormDesigner::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shif
 }
 
 void TDCFormDesigner::CancelDrag() {
+  FAutoScrollTimer->stop();
   ClearDropMarker();
   FreeGuideLines();
   if (FMoving)
@@ -972,6 +1000,7 @@ void TDCFormDesigner::SelectByRectangle() {
 }
 
 void TDCFormDesigner::DropSelection(bool &moved) {
+  FAutoScrollTimer->stop();
   FreeOutlines();
   FreeGuideLines();
   HideInfoHint();

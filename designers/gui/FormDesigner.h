@@ -23,6 +23,7 @@
 #include "platform/component/ClassRegistry.h"
 
 class QMenu;
+class QTimer;
 class QWidget;
 
 namespace bravel::component {
@@ -413,6 +414,15 @@ public:
   // or null when not needed.
   std::vector<QWidget *> GuideLines() const;
 
+  // --- auto-scroll: while controls are moved, the host is asked to bring
+  // the drag point (widened by 5 pixels on each side, design-window pixels)
+  // into view; it answers by how far the design window moved. Once it
+  // scrolled, the move goes on every 200 ms at the last mouse point (the
+  // timer calls AutoScrollTick) until the move ends.
+  std::function<QPoint(TDCFormDesigner &, const QRect &)> OnScrollRequest;
+  bool AutoScrolling() const;
+  void AutoScrollTick();
+
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
   // An editor the designer lays over the design (the in-place editor): its
@@ -515,6 +525,9 @@ protected:
   controls::TBRContainer *FMarkedContainer = nullptr;
   QPointer<QWidget> FOwnEditor;
   std::vector<QPointer<QWidget>> FGuideLines;
+  QTimer *FAutoScrollTimer = nullptr;
+  // Asks the host to scroll towards a drag point; starts the timer when it did.
+  void RequestScroll(int x, int y);
   // The keys held at the mouse event being routed.
   Qt::KeyboardModifiers FModifiers;
 };
