@@ -1233,8 +1233,7 @@ TWebDocumentActions::TWebDocumentActions(std::string name) : TCommonActions(std:
         [splitDirection](TAction &) {
           TBRWebDocumentDesigner *designer = ActiveDesigner();
           if (controls::TBRContainer *container = designer ? SplittableSelection(*designer) : nullptr) {
-            controls::Split(*container, splitDirection);
-            designer->Modified();
+            designer->SplitContainer(*container, splitDirection);
           }
         },
         [](TAction &action) {

@@ -20,6 +20,7 @@
 #include <QRubberBand>
 
 #include "controls/Geometry.h"
+#include "controls/LayoutTypes.h"
 #include "platform/component/ClassRegistry.h"
 
 class QMenu;
@@ -72,7 +73,9 @@ struct TPropertyState {
 // One undo record: 0 bounds (Name, Bounds left, top, right, bottom in its
 // parent), 1 deleted (Name of the design parent, Stream the component),
 // 2 inserted (Name), 3 property state (Name the change's name, Paths the
-// recorded components, States their values before the change). Records
+// recorded components, States their values before the change), 4 split
+// (Name the container), 5 merge (Name the container, SplitState its split
+// direction, the component streams of its splitter and two panes). Records
 // sharing a serial undo together; a property state is a step of its own.
 struct TUndoInfo {
   int Kind = 0;
@@ -83,6 +86,10 @@ struct TUndoInfo {
   std::string Stream;
   std::vector<std::string> Paths;
   std::vector<TPropertyState> States;
+  uint8_t SplitState = 0;
+  std::string SplitterStream, FirstPaneStream, SecondPaneStream;
+  // Kinds 4 and 5: the pane a merge removes (1 the first, 2 the second).
+  int MergedPane = 2;
 };
 
 // The published values of components and the components they own (owned
@@ -243,6 +250,14 @@ public:
   void RecordBounds(controls::TBRControl *control, const controls::TRect &rect);
   void RecordBoundsOf(controls::TBRControl *control);
   void RecordInsertion(controls::TBRControl *control);
+  // Recorded before a container is split in two panes or merged back:
+  // undoing a split merges its second pane away, undoing a merge brings
+  // the panes (with what they held) and the splitter back.
+  void RecordSplit(controls::TBRContainer *container, int mergedPane = 2);
+  void RecordMerge(controls::TBRContainer *container, int mergedPane = 2);
+  // Splits the container in two panes as one undo step; nothing when it is
+  // split already.
+  void SplitContainer(controls::TBRContainer &container, controls::TSplitDirection direction);
   const std::vector<TUndoInfo> &UndoList() const { return FUndoList; }
   const std::vector<TUndoInfo> &RedoList() const { return FRedoList; }
   // Undo and redo act only while enabled (the component designer enables
@@ -505,7 +520,18 @@ protected:
   // Reads one component stream into parent (a taken name becomes the
   // class's name and a free number); the control read, never null.
   controls::TBRControl *ReadControlStream(const std::string &bytes, component::TComponent *parent,
-                                          std::set<std::string> &taken, std::string &readingName);
+                                          std::set<std::string> &taken, std::string &readingName,
+                                          bool parentFirst = false);
+  // A control and what it holds as a component stream, names with spaces
+  // as the placeholder.
+  static std::string ControlStream(controls::TBRControl &control);
+  // The upper-cased names the design holds.
+  std::set<std::string> TakenNames() const;
+  // The merged container split again as the record says.
+  void RestoreSplit(controls::TBRContainer &container, const TUndoInfo &step);
+  // A control about to go (deep: with what it holds) leaves the selection,
+  // the limits and the designer's pointers.
+  void ForgetControl(component::TComponent *component, bool deep);
   // The sizing handle being dragged (1 to 8) on its control.
   int FSizeHandle = 0;
   controls::TBRControl *FSizeControl = nullptr;

@@ -1,5 +1,5 @@
-// The form designer's editing: undo and redo of moves, deletions, pastes
-// and grouped changes, the undo limit, names with spaces on the
+// The form designer's editing: undo and redo of moves, deletions, pastes,
+// grouped changes and the splits and merges of containers, the undo limit, names with spaces on the
 // clipboard, a paste failing halfway, the permission answers, the
 // arrangement commands and the smart grid's guide lines during a drag.
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 
 #include "controls/Container.h"
 #include "controls/Control.h"
+#include "controls/Splitter.h"
 #include "controls/Startup.h"
 #include "controls/TextControls.h"
 #include "controls/WebControl.h"
@@ -205,6 +206,92 @@ TEST_F(FormDesignerEditingTest, DeletionsAndPastesUndoAndRedo) {
   Designer->UndoEnabled = false;
   Designer->Undo();
   EXPECT_EQ(Names(), "TextLabel2");
+}
+
+// A control with what it holds: "Name[child,child]" for a container, its
+// panes first when split.
+std::string Tree(const TBRControl &control) {
+  std::string text = control.Name();
+  const controls::TBRContainer *container = control.AsContainer();
+  if (!container)
+    return text;
+  if (container->SplitDirection() != controls::TSplitDirection::sdNone &&
+      (!container->FirstPane() || !container->SecondPane() || !container->Splitter() ||
+       container->Splitter()->SplitContainer() != container))
+    text += "(unlinked)";
+  text += "[";
+  for (size_t i = 0; i < container->Children().size(); ++i)
+    text += (i ? "," : "") + Tree(*container->Children()[i]);
+  return text + "]";
+}
+
+TEST_F(FormDesignerEditingTest, ASplitUndoesAndRedoesAsOneStep) {
+  Add("TextLabel", Panel, 10, 10, 50, 16)->SetName("Inner");
+  const std::string before = Tree(*Panel);
+  ASSERT_EQ(before, "Container1[Inner]");
+  Designer->SplitContainer(*Panel->AsContainer(), controls::TSplitDirection::sdVertical);
+  const std::string split = Tree(*Panel);
+  EXPECT_EQ(split, "Container1[Container2[Inner],Container3[],Splitter1]");
+  ASSERT_EQ(Designer->UndoList().size(), 1u);
+  EXPECT_EQ(Designer->UndoList().back().Kind, 4);
+  // Splitting again changes nothing and records nothing.
+  Designer->SplitContainer(*Panel->AsContainer(), controls::TSplitDirection::sdHorizontal);
+  EXPECT_EQ(Designer->UndoList().size(), 1u);
+  Designer->Undo();
+  EXPECT_EQ(Tree(*Panel), before);
+  EXPECT_EQ(Panel->AsContainer()->SplitDirection(), controls::TSplitDirection::sdNone);
+  Designer->Redo();
+  EXPECT_EQ(Tree(*Panel), split);
+  EXPECT_EQ(Panel->AsContainer()->SplitDirection(), controls::TSplitDirection::sdVertical);
+  Designer->Undo();
+  EXPECT_EQ(Tree(*Panel), before);
+}
+
+TEST_F(FormDesignerEditingTest, DeletingAPaneMergesAndTheUndoSplitsAgain) {
+  struct TCase {
+    int Pane;              // the pane deleted: 1 the first, 2 the second
+    bool BothSelected;     // both panes selected (only the first listed goes)
+    const char *Merged;
+  };
+  for (const TCase &c : {TCase{2, false, "Container1[Inner]"}, TCase{1, false, "Container1[Other]"},
+                         TCase{1, true, "Container1[Other]"}}) {
+    SCOPED_TRACE(c.Pane);
+    SetUp();
+    Add("TextLabel", Panel, 10, 10, 50, 16)->SetName("Inner");
+    Designer->SplitContainer(*Panel->AsContainer(), controls::TSplitDirection::sdHorizontal);
+    controls::TBRContainer &split = *Panel->AsContainer();
+    Add("Button", split.SecondPane(), 4, 4, 40, 20)->SetName("Other");
+    const std::string whole = Tree(*Panel);
+    ASSERT_EQ(whole, "Container1[Container2[Inner],Container3[Other],Splitter1]");
+    Designer->ClearUndo();
+    TBRControl *pane = c.Pane == 1 ? split.FirstPane() : split.SecondPane();
+    if (c.BothSelected)
+      Designer->SelectList({pane, c.Pane == 1 ? split.SecondPane() : split.FirstPane(), split.Splitter()});
+    else
+      Designer->SelectOnly(pane);
+    Designer->DeleteSelection();
+    EXPECT_EQ(Tree(*Panel), c.Merged);
+    ASSERT_EQ(Designer->UndoList().size(), 1u);
+    EXPECT_EQ(Designer->UndoList().back().Kind, 5);
+    Designer->Undo();
+    EXPECT_EQ(Tree(*Panel), whole);
+    // The redo merges the same pane away again.
+    Designer->Redo();
+    EXPECT_EQ(Tree(*Panel), c.Merged);
+    Designer->Undo();
+    EXPECT_EQ(Tree(*Panel), whole);
+    TearDown();
+    delete Surface;
+  }
+}
+
+TEST_F(FormDesignerEditingTest, ASplitterAloneIsNeverDeleted) {
+  Designer->SplitContainer(*Panel->AsContainer(), controls::TSplitDirection::sdVertical);
+  const std::string split = Tree(*Panel);
+  Designer->SelectOnly(Panel->AsContainer()->Splitter());
+  Designer->DeleteSelection();
+  EXPECT_EQ(Tree(*Panel), split);
+  EXPECT_EQ(Designer->UndoList().size(), 1u);
 }
 
 TEST_F(FormDesignerEditingTest, GroupedChangesAreStepsOfTheirOwn) {
