@@ -346,6 +346,8 @@ TDesignedFormDesignerFrame::TDesignedFormDesignerFrame(TBRDesignedForm &item)
           parent = designer;
     };
   }
+  // Moves and resizes show ghosts of the controls where they will land.
+  FDesigner->LiveMove = true;
   // A move dragged to the view's edge scrolls the surface.
   FDesigner->OnScrollRequest = [this](TDCFormDesigner &designer, const QRect &rect) {
     return FView && designer.View() ? FView->ScrollInView(*designer.View(), rect) : QPoint();

@@ -156,6 +156,7 @@ TDCFormDesigner::TDCFormDesigner(TBRWinContainer &root, QWidget &form) : FRoot(&
     FRubberBanding = FMoving = false;
     FSizeHandle = 0;
     FSizeControl = nullptr;
+    FSizeShadow = nullptr;
   });
 }
 
@@ -186,6 +187,7 @@ void TDCFormDesigner::SetRoot(TBRWinContainer &root) {
   FSelection.clear();
   FSelectionAtBegin.clear();
   FDragRects.clear();
+  FSizeShadow = nullptr;
   FLimits.clear();
   FInsertParent = nullptr;
   FRoot = &root;
@@ -861,6 +863,11 @@ void TDCFormDesigner::MouseMove(Qt::KeyboardModifiers shift, int x, int y) {
       const controls::TPoint origin = ClientOrigin(outline.Control->DesignParent());
       minLeft = std::min(minLeft, ToDesign(outline.Current.x()) - origin.X);
       minTop = std::min(minTop, ToDesign(outline.Current.y()) - origin.Y);
+      // Made on the first move that moves: a click makes none.
+      if (LiveMove && outline.Current != outline.Initial && !outline.Ghost)
+        outline.Ghost = MakeGhost(*outline.Control, GhostFillColor);
+      if (outline.Ghost)
+        PlaceGhost(*outline.Ghost, outline.Current);
     }
     ShowOutlines();
     ShowDropMarker();
@@ -951,6 +958,7 @@ void TDCFormDesigner::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shif
 
 void TDCFormDesigner::CancelDrag() {
   FAutoScrollTimer->stop();
+  FreeGhosts();
   ClearDropMarker();
   FreeGuideLines();
   if (FMoving)
@@ -1001,6 +1009,7 @@ void TDCFormDesigner::SelectByRectangle() {
 
 void TDCFormDesigner::DropSelection(bool &moved) {
   FAutoScrollTimer->stop();
+  FreeGhosts();
   FreeOutlines();
   FreeGuideLines();
   HideInfoHint();
@@ -1094,6 +1103,12 @@ void TDCFormDesigner::SizeDragTo(QPoint at) {
   r = sized.Right;
   b = sized.Bottom;
   FSizeCurrent = QRect(QPoint(std::min(l, r), std::min(t, b)), QSize(std::abs(r - l), std::abs(b - t)));
+  if (LiveMove) {
+    if (!FSizeShadow)
+      FSizeShadow = MakeGhost(*FSizeControl, ShadowFillColor);
+    if (FSizeShadow)
+      PlaceGhost(*FSizeShadow, FSizeCurrent);
+  }
   FDragRect = FSizeCurrent;
   ShowOutlines();
   AddSizingDimensions(FSizeHandle, FSizeCurrent);
@@ -1105,6 +1120,7 @@ void TDCFormDesigner::EndSizeDrag(bool apply) {
   TBRControl *control = FSizeControl;
   FSizeHandle = 0;
   FSizeControl = nullptr;
+  FreeGhosts();
   FreeOutlines();
   FreeGuideLines();
   HideInfoHint();
@@ -1119,6 +1135,82 @@ void TDCFormDesigner::EndSizeDrag(bool apply) {
   ShowSingleHandles();
   EndUpdate();
   Modified();
+}
+
+// ---- ghosts of a live move ----
+
+TBRControl *TDCFormDesigner::MakeGhost(TBRControl &control, int fill) {
+  const component::TClassRegistry &registry = component::TClassRegistry::Instance();
+  const component::TClassInfo *copied = control.ShadowCopyRequired() ? registry.ClassOf(control) : nullptr;
+  const component::TClassInfo *panel = registry.FindClass("Container");
+  std::unique_ptr<component::TPersistent> made;
+  for (const component::TClassInfo *cls : {copied, panel}) {
+    if (!cls)
+      continue;
+    try {
+      made.reset(cls->Create(nullptr));
+    } catch (const std::exception &) {
+      made.reset();
+    }
+    if (dynamic_cast<TBRControl *>(made.get()))
+      break;
+    made.reset();
+  }
+  auto *ghost = dynamic_cast<TBRControl *>(made.get());
+  if (!ghost)
+    return nullptr;
+  // Not part of the design: no owner, no name, out of every layout.
+  ghost->SetIsShadowCopy(true);
+  if (made.get() && copied && registry.ClassOf(*ghost) == copied) {
+    const std::string path = ComponentPath(*FRoot, control);
+    for (const TPropertyState &state : TakePropertyStates(*FRoot, {&control})) {
+      if (state.Path != path || state.Property == "Name" || state.Property == "Left" || state.Property == "Top" ||
+          state.Property == "Width" || state.Property == "Height")
+        continue;
+      if (const component::TPropertyInfo *property = copied->FindProperty(state.Property);
+          property && property->Kind == component::TPropertyKind::pkMethod)
+        continue;
+      RestorePropertyState(*FRoot, *ghost, state);
+    }
+  }
+  ghost->SetColor(fill);
+  ghost->SetBorderColor(GhostBorderColor);
+  ghost->SetOpacity(GhostOpacity);
+  FInOwnMessage = true;
+  try {
+    ghost->SetParentControl(control.DesignParent());
+  } catch (const std::exception &) {
+    FInOwnMessage = false;
+    return nullptr;
+  }
+  FInOwnMessage = false;
+  made.release();
+  ghost->SetBounds(control.Left(), control.Top(), control.Width(), control.Height());
+  ghost->ChangeZOrder(3);
+  return ghost;
+}
+
+void TDCFormDesigner::PlaceGhost(TBRControl &ghost, const QRect &rect) {
+  const controls::TPoint origin = ClientOrigin(ghost.DesignParent());
+  ghost.SetBounds(ToDesign(rect.x()) - origin.X, ToDesign(rect.y()) - origin.Y, ToDesign(rect.width()),
+                  ToDesign(rect.height()));
+}
+
+std::vector<TBRControl *> TDCFormDesigner::Ghosts() const {
+  std::vector<TBRControl *> ghosts;
+  for (const TRectClass &outline : FDragRects)
+    if (outline.Ghost)
+      ghosts.push_back(outline.Ghost);
+  return ghosts;
+}
+
+void TDCFormDesigner::FreeGhosts() {
+  for (TRectClass &outline : FDragRects) {
+    delete outline.Ghost;
+    outline.Ghost = nullptr;
+  }
+  delete FSizeShadow;
+  FSizeShadow = nullptr;
 }
 
 // ---- outlines and hints ----

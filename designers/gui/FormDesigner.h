@@ -99,6 +99,9 @@ std::vector<TPropertyState> TakePropertyStates(const component::TComponent &root
                                                const std::vector<component::TComponent *> &components);
 // Puts recorded values back; components or properties gone are skipped.
 void RestorePropertyStates(component::TComponent &root, const std::vector<TPropertyState> &states);
+// Puts one recorded value into the given component (references found from
+// the root).
+void RestorePropertyState(component::TComponent &root, component::TComponent &component, const TPropertyState &state);
 // A component's path from the root: the names from the root's child down,
 // joined by ","; an unnamed one as its index among its owner's components.
 std::string ComponentPath(const component::TComponent &root, const component::TComponent &component);
@@ -106,12 +109,21 @@ component::TComponent *FindComponentByPath(component::TComponent &root, const st
 // The placeholder a space in a component's name stands as on the clipboard.
 inline constexpr char NameSpacePlaceholder[] = "ZjXqK";
 
-// The outline of a control being moved, in window pixels.
+// The outline of a control being moved, in window pixels, with its ghost
+// while the designer moves live.
 struct TRectClass {
   QRect Current;
   controls::TBRControl *Control = nullptr;
   QRect Initial;
+  controls::TBRControl *Ghost = nullptr;
 };
+
+// The colours of what a live move or resize shows (red in the low byte):
+// a moved control's ghost and a resized control's shadow, both at 40 %.
+inline constexpr int GhostFillColor = 140 | (160 << 8) | (220 << 16);
+inline constexpr int ShadowFillColor = 100 | (130 << 8) | (220 << 16);
+inline constexpr int GhostBorderColor = 0x800000;
+inline constexpr int GhostOpacity = 40;
 
 // The process-wide insertion state the ribbon's insert actions set and
 // every designer reads: the class waiting to be inserted (run-time class
@@ -326,6 +338,13 @@ public:
   void SetGridY(int value) { FGridY = std::max(2, value); }
   bool SnapToGrid = false;
   bool LockAll = false;
+  // While controls are moved or resized, a translucent ghost of each (a
+  // copy of its kind when it asks for one, else a plain panel) shows where
+  // it will land; the controls take their place at the drop.
+  bool LiveMove = false;
+  // The ghosts shown now (moving) and the resize's shadow (or null).
+  std::vector<controls::TBRControl *> Ghosts() const;
+  controls::TBRControl *SizeShadow() const { return FSizeShadow; }
   // The environment's option that swaps the meaning of Ctrl with the arrows.
   bool CtrlResizeMoveShortcuts = false;
   bool UseStandardEditMenu = false;
@@ -552,6 +571,12 @@ protected:
   QPointer<QWidget> FOwnEditor;
   std::vector<QPointer<QWidget>> FGuideLines;
   QTimer *FAutoScrollTimer = nullptr;
+  controls::TBRControl *FSizeShadow = nullptr;
+  // A ghost of the control in its design parent, in front; fill its colour.
+  controls::TBRControl *MakeGhost(controls::TBRControl &control, int fill);
+  // Places a ghost at a window rectangle of its parent.
+  void PlaceGhost(controls::TBRControl &ghost, const QRect &rect);
+  void FreeGhosts();
   // Asks the host to scroll towards a drag point; starts the timer when it did.
   void RequestScroll(int x, int y);
   // The keys held at the mouse event being routed.

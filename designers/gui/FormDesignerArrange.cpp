@@ -359,7 +359,9 @@ QRect TDCFormDesigner::SnapToNeighbours(const QRect &rect, TBRControl *moved, ui
   std::vector<controls::TRect> candidates;
   if (const controls::TControlList *siblings = controls::ChildListOf(parent))
     for (TBRControl *c : siblings->Children()) {
-      if (c == moved || std::binary_search(excluded.begin(), excluded.end(), c) || !c->IsShownAtDesignTime())
+      // A live move's ghosts are no neighbours.
+      if (c == moved || std::binary_search(excluded.begin(), excluded.end(), c) || !c->IsShownAtDesignTime() ||
+          c->IsShadowCopy())
         continue;
       candidates.push_back(ToTRect(ControlRect(*c)));
     }

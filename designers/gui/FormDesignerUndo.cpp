@@ -160,12 +160,15 @@ std::vector<TPropertyState> TakePropertyStates(const component::TComponent &root
 }
 
 void RestorePropertyStates(component::TComponent &root, const std::vector<TPropertyState> &states) {
-  for (const TPropertyState &state : states) {
-    component::TComponent *component = FindComponentByPath(root, state.Path);
-    if (!component)
-      continue;
+  for (const TPropertyState &state : states)
+    if (component::TComponent *component = FindComponentByPath(root, state.Path))
+      RestorePropertyState(root, *component, state);
+}
+
+void RestorePropertyState(component::TComponent &root, component::TComponent &component, const TPropertyState &state) {
+  {
     // Down the owned objects to the one holding the property.
-    component::TPersistent *object = component;
+    component::TPersistent *object = &component;
     std::string name = state.Property;
     for (size_t dot; object && (dot = name.find('.')) != std::string::npos;) {
       const component::TClassInfo *cls = component::TClassRegistry::Instance().ClassOf(*object);
@@ -174,18 +177,18 @@ void RestorePropertyStates(component::TComponent &root, const std::vector<TPrope
       if (owned && owned->Get) {
         if (const component::TValue value = owned->Get(*object); const auto *p = std::get_if<component::TPersistent *>(&value))
           next = *p;
-      } else if (name.compare(0, dot, "Font") == 0 && object == component) {
-        next = UnpublishedFontOf(*component);
+      } else if (name.compare(0, dot, "Font") == 0 && object == &component) {
+        next = UnpublishedFontOf(component);
       }
       object = next;
       name.erase(0, dot + 1);
     }
     if (!object)
-      continue;
+      return;
     const component::TClassInfo *cls = component::TClassRegistry::Instance().ClassOf(*object);
     const component::TPropertyInfo *property = cls ? cls->FindProperty(name) : nullptr;
     if (!property || !property->Set || !property->Get)
-      continue;
+      return;
     try {
       component::TValue value = state.Value;
       if (property->Kind == component::TPropertyKind::pkComponent) {

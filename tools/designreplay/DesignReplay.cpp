@@ -24,6 +24,8 @@
 //   expect surface = X,Y         the surface's corner in the view
 //   expect hint = TEXT           the size or position hint shown ("-" none)
 //   expect moving = 0|1 | expect banding = 0|1 | expect autoscroll = 0|1
+//   expect ghosts = L,T,W,H ...  the live move's ghosts and the resize's
+//                                shadow in their parents' client areas
 //   shot FILE                    the view's picture
 // The exit code is the number of failed expectations (1 for a bad script).
 #include <cmath>
@@ -115,7 +117,9 @@ public:
     Frame.UpdateSurfaceLayout();
     Designer->PopupMenu = Designer->EditMenu();
     Designer->OnSelectionChanged = [this](TDCFormDesigner &) { ++SelectionEvents; };
-    // As the designer frame hosts it: the view scrolls towards a move.
+    // As the designer frame hosts it: ghosts show where moved and resized
+    // controls land, the view scrolls towards a move.
+    Designer->LiveMove = true;
     Designer->OnScrollRequest = [this](TDCFormDesigner &designer, const QRect &rect) {
       return designer.View() ? Frame.ScrollInView(*designer.View(), rect) : QPoint();
     };
@@ -299,6 +303,21 @@ private:
       return Designer->RubberBanding() ? "1" : "0";
     if (key == "autoscroll")
       return Designer->AutoScrolling() ? "1" : "0";
+    if (key == "ghosts") {
+      // Each ghost as "L,T,W,H" in its parent's client area, the resize's
+      // shadow last.
+      std::vector<std::string> ghosts;
+      std::vector<controls::TBRControl *> shown = Designer->Ghosts();
+      if (Designer->SizeShadow())
+        shown.push_back(Designer->SizeShadow());
+      for (controls::TBRControl *ghost : shown)
+        ghosts.push_back(std::to_string(ghost->Left()) + "," + std::to_string(ghost->Top()) + "," +
+                         std::to_string(ghost->Width()) + "," + std::to_string(ghost->Height()));
+      std::string text;
+      for (const std::string &g : ghosts)
+        text += (text.empty() ? "" : " ") + g;
+      return text.empty() ? "-" : text;
+    }
     throw std::runtime_error("unknown key " + key);
   }
 

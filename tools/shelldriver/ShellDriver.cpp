@@ -431,7 +431,9 @@
 //                              designer.taborder the tab order around the
 //                              selection, designer.visible "L,T,R,B" of
 //                              the design window's part the view shows,
-//                              designer.autoscroll 1 while a move scrolls)
+//                              designer.autoscroll 1 while a move scrolls,
+//                              designer.ghosts "L,T,W,H ..." of the ghosts
+//                              a live move or resize shows)
 //   designselect NAME,...      the designer's selection, in that order
 //   designsnap 0|1 [GRID]      the designer's SnapToGrid and grid step
 //   designrename NAME NEWNAME  the name the object inspector gives a control
@@ -1627,6 +1629,14 @@ TState Snapshot(TDriver &driver) {
     state["designer.redo"] = std::to_string(designer->Designer().RedoList().size());
     state["designer.lockall"] = designer->Designer().LockAll ? "1" : "0";
     state["designer.autoscroll"] = designer->Designer().AutoScrolling() ? "1" : "0";
+    std::vector<std::string> ghosts;
+    std::vector<bravel::controls::TBRControl *> shown = designer->Designer().Ghosts();
+    if (designer->Designer().SizeShadow())
+      shown.push_back(designer->Designer().SizeShadow());
+    for (bravel::controls::TBRControl *ghost : shown)
+      ghosts.push_back(std::to_string(ghost->Left()) + "," + std::to_string(ghost->Top()) + "," +
+                       std::to_string(ghost->Width()) + "," + std::to_string(ghost->Height()));
+    state["designer.ghosts"] = Join(ghosts, " ");
     state["designer.hooks"] = bravel::designers::gui::DesignerHooksInstalled() ? "1" : "0";
     std::vector<std::string> tabOrder;
     for (bravel::controls::TBRControl *control : designer->Designer().TabOrderControls())

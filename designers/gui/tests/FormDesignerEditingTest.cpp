@@ -294,6 +294,47 @@ TEST_F(FormDesignerEditingTest, ASplitterAloneIsNeverDeleted) {
   EXPECT_EQ(Designer->UndoList().size(), 1u);
 }
 
+TEST_F(FormDesignerEditingTest, ALiveMoveShowsGhostsThatLeaveNothingBehind) {
+  struct TCase {
+    const char *ClassName;
+    const char *GhostClass; // a copy of its kind, else a plain panel
+  };
+  Designer->LiveMove = true;
+  Designer->SnapToGrid = true;
+  for (const TCase &c : {TCase{"Button", "Button"}, TCase{"Container", "Container"},
+                         TCase{"DropDown", "DropDown"}, TCase{"TextLabel", "TextLabel"}}) {
+    SCOPED_TRACE(c.ClassName);
+    TBRControl *moved = Add(c.ClassName, &Surface->Root(), 16, 200, 80, 24);
+    moved->SetCaption("Moved");
+    const std::string names = Names();
+    Designer->ClearUndo();
+    Designer->SelectOnly(moved);
+    Press(QPoint(40, 212));
+    EXPECT_TRUE(Designer->Ghosts().empty()); // a click alone makes none
+    MoveTo(QPoint(72, 236));
+    ASSERT_EQ(Designer->Ghosts().size(), 1u);
+    TBRControl &ghost = *Designer->Ghosts().front();
+    EXPECT_EQ(component::TClassRegistry::Instance().ClassOf(ghost)->Name(), c.GhostClass);
+    EXPECT_TRUE(ghost.IsShadowCopy());
+    EXPECT_EQ(ghost.Owner(), nullptr);
+    EXPECT_EQ(ghost.DesignParent(), moved->DesignParent());
+    EXPECT_EQ(moved->DesignParent() ? controls::ChildListOf(moved->DesignParent())->Children().back() : nullptr,
+              &ghost); // in front
+    EXPECT_EQ(ghost.Color(), GhostFillColor);
+    EXPECT_EQ(ghost.BorderColor(), GhostBorderColor);
+    EXPECT_EQ(ghost.Opacity(), GhostOpacity);
+    EXPECT_EQ(EditedBounds(&ghost), "48,224,80,24");
+    EXPECT_EQ(EditedBounds(moved), "16,200,80,24"); // the control waits for the drop
+    Release(QPoint(72, 236));
+    EXPECT_TRUE(Designer->Ghosts().empty());
+    EXPECT_EQ(EditedBounds(moved), "48,224,80,24");
+    EXPECT_EQ(Names(), names);
+    EXPECT_EQ(Designer->UndoList().size(), 1u);
+    Designer->ClearSelection();
+    controls::DeleteControl(moved);
+  }
+}
+
 TEST_F(FormDesignerEditingTest, GroupedChangesAreStepsOfTheirOwn) {
   auto *label = dynamic_cast<controls::TWebControl *>(Label);
   ASSERT_NE(label, nullptr);
