@@ -466,10 +466,15 @@ QWidget *TDesignedFormDesignerFrame::CreateView(QWidget *parent) {
 }
 
 std::string TDesignedFormDesignerFrame::WriteDesign() {
+  rtl::TMemoryStream xml;
+  // The designer writes its design (the surface's, once loaded).
+  if (FDesigner && &FDesigner->Root() == &FSurface->Root()) {
+    FDesigner->SaveToStream(xml, FSurface->Root().Name(), true, false);
+    return std::string(xml.Bytes());
+  }
   rtl::TMemoryStream binary;
   component::WriteComponent(binary, FSurface->Root());
   binary.Seek(0, rtl::TSeekOrigin::soBeginning);
-  rtl::TMemoryStream xml;
   foundation::ComponentStreamToXMLStream(binary, xml, "UTF-8");
   return std::string(xml.Bytes());
 }

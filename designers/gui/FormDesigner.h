@@ -21,6 +21,7 @@
 
 #include "controls/Geometry.h"
 #include "controls/LayoutTypes.h"
+#include "editor/CodeDesignerBase.h"
 #include "platform/component/ClassRegistry.h"
 
 class QMenu;
@@ -29,6 +30,14 @@ class QWidget;
 
 namespace bravel::component {
 class TComponent;
+}
+
+namespace bravel::editor {
+class TAbstractCodeDesignerInterface;
+}
+
+namespace bravel::rtl {
+class TStream;
 }
 
 namespace bravel::controls {
@@ -419,17 +428,63 @@ public:
 
   // --- names: a component (nullptr: the form) given a new name. The name
   // must be free and a valid name ("Form name can not be empty" for the
-  // form); the host (OnComponentRenamed, which may refuse by raising) then
-  // carries it into the code with the handlers named after the component,
-  // else the designer renames those handlers itself. A refused name raises
-  // with the checker's text and the old name stays.
+  // form); ComponentRenamed then carries it into the code with the handlers
+  // named after the component. A refused name raises with the checker's
+  // text and the old name stays.
   void RenameComponent(component::TComponent *component, const std::string &newName);
+  // A component got a name for the first time (old name empty), lost it
+  // (new name empty) or took another one; nothing while loading. A new name
+  // must be valid and no reserved word of CodeLanguage; the code designer
+  // then adds, drops or renames its field and renames the handlers named
+  // after it, and the events follow (without a code designer only the
+  // events). Raises with the checker's text, changing nothing.
+  void ComponentRenamed(component::TComponent *component, const std::string &oldName, const std::string &newName);
+  // The same for a component of any item's code (a module's controls);
+  // true when events took new handler names.
+  static bool CarryRename(editor::TAbstractCodeDesignerInterface *code, int language, component::TComponent &component,
+                          const std::string &oldName, const std::string &newName);
+  // The code designer of the item the design belongs to (none: the handler
+  // names live in the design's events only) and the item's language
+  // (0 Pascal, 1 Basic, 2 C#, 3 Java).
+  std::function<editor::TAbstractCodeDesignerInterface *()> OnGetCodeDesigner;
+  editor::TAbstractCodeDesignerInterface *CodeDesigner() const { return OnGetCodeDesigner ? OnGetCodeDesigner() : nullptr; }
+  int CodeLanguage = 0;
+  // After the designer changed the code (a rename, a new handler).
+  std::function<void(TDCFormDesigner &)> OnCodeChanged;
+  // While loading, renames reach neither the code nor the handler names.
+  void BeginLoading() { ++FLoadingCount; }
+  void EndLoading() { FLoadingCount = std::max(0, FLoadingCount - 1); }
+  bool IsLoading() const { return FLoadingCount > 0; }
+  // A control as the code designer sees it.
+  static editor::TDesignedComponent DescribeComponent(const controls::TBRControl &control);
+
+  // --- handlers: the code's when there is a code designer, else the names
+  // the design's events hold.
+  bool MethodExists(const std::string &name) const;
+  // The name a new handler of the component's event gets: its name and the
+  // event's without "On" ("Button1" and "OnClick": "Button1Click").
+  static std::string DefaultHandlerName(const component::TComponent &component, const std::string &eventName);
+  // Writes the handler's stub into the code when it lacks it (the event's
+  // side, Sender: TObject); show places the caret in it. True when the
+  // handler exists afterwards.
+  bool CreateMethod(const std::string &name, component::TComponent *component, const std::string &eventName,
+                    bool show);
+  void ShowMethod(const std::string &name);
+  // Every handler an event of the root or of a component it owns names,
+  // with that component and event, in the registry's property order.
+  struct TAssignedEventInfo {
+    component::TComponent *Component = nullptr;
+    std::string EventName;
+  };
+  std::vector<std::pair<std::string, TAssignedEventInfo>> GetEventMethods() const;
+  // The handlers an event may name, sorted, each once.
+  std::vector<std::string> GetMethods() const;
+  // A component of the design as its component stream.
+  void WriteComponent(component::TComponent &component, rtl::TStream &stream) const;
   // The handlers of the component's events whose names begin with the old
   // name (ignoring case) take the new name in its place.
   static void RenameEventHandlers(component::TComponent &component, const std::string &oldName,
                                   const std::string &newName);
-  std::function<void(TDCFormDesigner &, component::TComponent &, const std::string &, const std::string &)>
-      OnComponentRenamed;
 
   // --- permissions: the host's veto, the limit item, the designer's set;
   // moving and resizing are refused while everything or the control is
@@ -571,6 +626,7 @@ protected:
   QPointer<QWidget> FOwnEditor;
   std::vector<QPointer<QWidget>> FGuideLines;
   QTimer *FAutoScrollTimer = nullptr;
+  int FLoadingCount = 0;
   controls::TBRControl *FSizeShadow = nullptr;
   // A ghost of the control in its design parent, in front; fill its colour.
   controls::TBRControl *MakeGhost(controls::TBRControl &control, int fill);

@@ -77,10 +77,7 @@ void TDCFormDesigner::RenameComponent(component::TComponent *component, const st
       if (const component::TComponent *other = c->FindComponent(newName); other && other != component)
         throw rtl::Exception("A component named " + newName + " already exists");
   }
-  if (OnComponentRenamed)
-    OnComponentRenamed(*this, *component, oldName, newName);
-  else
-    RenameEventHandlers(*component, oldName, newName);
+  ComponentRenamed(component, oldName, newName);
   component->SetName(newName);
   Modified();
 }

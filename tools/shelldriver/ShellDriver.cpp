@@ -430,7 +430,8 @@
 //                              designer.redo the steps held,
 //                              designer.taborder the tab order around the
 //                              selection, designer.visible "L,T,R,B" of
-//                              the design window's part the view shows,
+//                              the design window's part the view shows
+//                              while a move lasts,
 //                              designer.autoscroll 1 while a move scrolls,
 //                              designer.ghosts "L,T,W,H ..." of the ghosts
 //                              a live move or resize shows)
@@ -1546,9 +1547,9 @@ TState Snapshot(TDriver &driver) {
       text.pop_back();
     state["designer.zoom"] = text;
     state["designer.size"] = std::to_string(surface.width()) + "," + std::to_string(surface.height());
-    // The part of the design window the frame's view shows ("L,T,R,B" of
-    // its pixels, right and bottom exclusive).
-    if (QWidget *window = designer->Designer().View(); window && designer->View()) {
+    // While a move lasts: the part of the design window the frame's view
+    // shows ("L,T,R,B" of its pixels, right and bottom exclusive).
+    if (QWidget *window = designer->Designer().View(); window && designer->View() && designer->Designer().Moving()) {
       const QRect shown = QRect(window->mapFrom(designer->View(), QPoint(0, 0)), designer->View()->size()) &
                           window->rect();
       state["designer.visible"] = std::to_string(shown.left()) + "," + std::to_string(shown.top()) + "," +

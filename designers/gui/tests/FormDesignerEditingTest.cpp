@@ -4,6 +4,8 @@
 // arrangement commands and the smart grid's guide lines during a drag.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -16,6 +18,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include "compiler/frontend/BravelSyntax.h"
 #include "controls/Container.h"
 #include "controls/Control.h"
 #include "controls/Splitter.h"
@@ -28,6 +31,7 @@
 #include "designers/gui/CompDesigner.h"
 #include "designers/gui/DesignedFormDocument.h"
 #include "designers/gui/DesignerHooks.h"
+#include "editor/CodeDesigner.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/Exception.h"
 #include "platform/windowing/tests/OffscreenApplication.h"
@@ -59,6 +63,8 @@ std::string EditedBounds(const TBRControl *control) {
 class FormDesignerEditingTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
+    compiler::frontend::SetReservedWordsFile(std::string(BRAVEL_SOURCE_DIR) +
+                                             "/compiler/frontend/System/ReservedWords.txt");
     component::TClassRegistry &registry = component::TClassRegistry::Instance();
     if (!registry.FindClass("TextLabel")) {
       component::RegisterComponentClasses();
@@ -723,16 +729,89 @@ TEST_F(FormDesignerEditingTest, RenamesCheckTheNameAndTakeTheHandlersAlong) {
   } catch (const rtl::Exception &error) {
     EXPECT_STREQ(error.what(), "Form name can not be empty");
   }
-  // The host carries it into the code and may refuse.
-  Designer->OnComponentRenamed = [](TDCFormDesigner &, component::TComponent &, const std::string &,
-                                    const std::string &newName) {
-    if (newName == "Begin")
-      throw rtl::Exception("\"Begin\" is a reserved word");
-  };
+  // A reserved word of the item's language is refused.
   EXPECT_THROW(Designer->RenameComponent(edit, "Begin"), rtl::Exception);
   EXPECT_EQ(edit->Name(), "Name");
-  Designer->RenameComponent(edit, "Other");
-  EXPECT_EQ(web->EventHandler("OnClick"), "NameClick") << "the host renames the handlers";
+}
+
+// The item's code as its code designer edits it: the form's class with
+// one control and its handler.
+const char *NameCode = "Unit Home;\r\n"
+                       "\r\n"
+                       "Interface\r\n"
+                       "\r\n"
+                       "Type\r\n"
+                       "Home = Class(Form)\r\n"
+                       "    Name : TextEdit;\r\n"
+                       "    Procedure NameClick(Sender: TObject); Message;\r\n"
+                       "  Private\r\n"
+                       "End;\r\n"
+                       "\r\n"
+                       "Implementation\r\n"
+                       "\r\n"
+                       "Procedure Home.NameClick(Sender: TObject);\r\n"
+                       "Begin\r\n"
+                       "End;\r\n"
+                       "\r\n"
+                       "End.";
+
+TEST_F(FormDesignerEditingTest, RenamesHandlersAndHandlerListsGoThroughTheItemsCode) {
+  TBRControl *edit = Add("TextEdit", &Surface->Root(), 10, 200, 100, 20);
+  auto *web = dynamic_cast<controls::TWebControl *>(edit);
+  ASSERT_NE(web, nullptr);
+  Designer->RenameComponent(edit, "Name");
+  web->SetEventHandler("OnClick", "NameClick");
+  web->SetEventHandler("OnBlur", "NameClick");
+  // Without code the design's events are the handlers.
+  EXPECT_EQ(Designer->GetMethods(), std::vector<std::string>{"NameClick"}) << "listed once";
+  EXPECT_TRUE(Designer->MethodExists(" NameClick "));
+  EXPECT_FALSE(Designer->MethodExists("NameExit"));
+  EXPECT_FALSE(Designer->CreateMethod("NameExit", edit, "OnBlur", false)) << "no code to write it in";
+  const auto events = Designer->GetEventMethods();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].second.Component, edit);
+
+  std::vector<std::string> lines;
+  for (size_t from = 0; from < std::strlen(NameCode);) {
+    const size_t end = std::string(NameCode).find("\r\n", from);
+    lines.push_back(std::string(NameCode).substr(from, end == std::string::npos ? std::string::npos : end - from));
+    from = end == std::string::npos ? std::strlen(NameCode) : end + 2;
+  }
+  // The server's and the browser's code.
+  editor::TLinesEditSource code(lines), browser(lines);
+  auto designer = editor::CreateCodeDesigner(0, editor::ikForm);
+  designer->SetRootName("Home");
+  designer->SetServerLines(&code);
+  designer->SetBrowserLines(&browser);
+  Designer->OnGetCodeDesigner = [&designer] { return designer.get(); };
+  // The field, the handler and both events follow the new name.
+  Designer->RenameComponent(edit, "OkEdit");
+  const std::string text = code.Text();
+  EXPECT_NE(text.find("OkEdit : TextEdit;"), std::string::npos) << text;
+  EXPECT_NE(text.find("Procedure Home.OkEditClick(Sender: TObject);"), std::string::npos) << text;
+  EXPECT_EQ(text.find("NameClick"), std::string::npos) << text;
+  EXPECT_EQ(web->EventHandler("OnClick"), "OkEditClick");
+  EXPECT_EQ(web->EventHandler("OnBlur"), "OkEditClick");
+  // A refused name leaves code and events alone.
+  EXPECT_THROW(Designer->RenameComponent(edit, "End"), rtl::Exception);
+  EXPECT_EQ(code.Text(), text);
+  // A new handler is written into its event's side, and listed from there.
+  EXPECT_EQ(TDCFormDesigner::DefaultHandlerName(*edit, "OnBlur"), "OkEditBlur");
+  EXPECT_TRUE(Designer->CreateMethod("OkEditBlur", edit, "OnBlur", false));
+  EXPECT_NE(browser.Text().find("Procedure Home.OkEditBlur(Sender: TObject);"), std::string::npos) << browser.Text();
+  EXPECT_EQ(code.Text(), text);
+  EXPECT_EQ(Designer->GetMethods(), (std::vector<std::string>{"OkEditBlur", "OkEditClick"}));
+  // While loading, renames reach neither the code nor the events.
+  Designer->BeginLoading();
+  Designer->RenameComponent(edit, "Loaded");
+  Designer->EndLoading();
+  EXPECT_EQ(web->EventHandler("OnClick"), "OkEditClick");
+  EXPECT_NE(code.Text().find("OkEdit : TextEdit;"), std::string::npos);
+  // A control that goes takes its field out of the code, not its handlers.
+  Designer->ComponentRenamed(edit, "OkEdit", {});
+  EXPECT_EQ(code.Text().find("OkEdit : TextEdit;"), std::string::npos) << code.Text();
+  EXPECT_NE(code.Text().find("Procedure Home.OkEditClick(Sender: TObject);"), std::string::npos);
+  Designer->OnGetCodeDesigner = nullptr;
 }
 
 TEST_F(FormDesignerEditingTest, EditKeysStayWithEditBoxesAndVerbsFollowTheSurface) {
