@@ -1111,6 +1111,10 @@ TWebDocumentActions::TWebDocumentActions(std::string name) : TCommonActions(std:
           designer->EditTabOrder();
       },
       [](TAction &action) { action.Enabled = ActiveDesigner() != nullptr; });
+  // The object inspector of the design's selection comes to the front.
+  Publish(
+      "ACT_Properties", [](TAction &) { ShowDockPanel("Form"); },
+      [](TAction &action) { action.Enabled = FindDockPanel("Form") != nullptr; });
   // The alignment commands: codes per direction (designers/DesignGeometry.h).
   static const std::tuple<const char *, int, int> alignments[] = {
       {"ACT_AlignLeft", 1, 0},          {"ACT_AlignHCentre", 3, 0},       {"ACT_AlignRight", 4, 0},
