@@ -34,6 +34,7 @@
 #include "editor/CodeDesigner.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
 #include "platform/windowing/tests/OffscreenApplication.h"
 #include "project/ProjectServices.h"
 
@@ -313,6 +314,9 @@ TEST_F(FormDesignerEditingTest, ALiveMoveShowsGhostsThatLeaveNothingBehind) {
     TBRControl *moved = Add(c.ClassName, &Surface->Root(), 16, 200, 80, 24);
     moved->SetCaption("Moved");
     const std::string names = Names();
+    rtl::TMemoryStream stream;
+    Designer->WriteComponent(Surface->Root(), stream);
+    const std::string before(stream.Bytes());
     Designer->ClearUndo();
     Designer->SelectOnly(moved);
     Press(QPoint(40, 212));
@@ -331,6 +335,10 @@ TEST_F(FormDesignerEditingTest, ALiveMoveShowsGhostsThatLeaveNothingBehind) {
     EXPECT_EQ(ghost.Opacity(), GhostOpacity);
     EXPECT_EQ(EditedBounds(&ghost), "48,224,80,24");
     EXPECT_EQ(EditedBounds(moved), "16,200,80,24"); // the control waits for the drop
+    // A save while the drag lasts writes the design without its ghost.
+    rtl::TMemoryStream during;
+    Designer->WriteComponent(Surface->Root(), during);
+    EXPECT_EQ(std::string(during.Bytes()), before);
     Release(QPoint(72, 236));
     EXPECT_TRUE(Designer->Ghosts().empty());
     EXPECT_EQ(EditedBounds(moved), "48,224,80,24");
