@@ -38,6 +38,8 @@ void SendMove(QWidget *view, QPoint at) {
   QApplication::sendEvent(view, &move);
 }
 
+// Argument 1: moving live, as the designer frame does (a ghost of each
+// dragged control follows the outlines).
 void BM_DesignerDragMove(benchmark::State &state) {
   QWidget frame;
   frame.resize(1400, 900);
@@ -45,6 +47,7 @@ void BM_DesignerDragMove(benchmark::State &state) {
   surface->SetContentSize(gui::PixelsToMicrons(Columns * 24), gui::PixelsToMicrons((Selected + Siblings) / Columns * 16));
   frame.show();
   gui::TBRCompDesigner designer(surface->Root(), *surface);
+  designer.LiveMove = state.range(0) != 0;
   designer.SetActive(true);
   const bravel::component::TClassInfo *cls = bravel::component::TClassRegistry::Instance().FindClass("Rectangle");
   std::vector<TBRControl *> selection;
@@ -72,7 +75,7 @@ void BM_DesignerDragMove(benchmark::State &state) {
   state.counters["dragged"] = double(designer.Selection().size());
   designer.CancelDrag();
 }
-BENCHMARK(BM_DesignerDragMove)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesignerDragMove)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_GraphicsSceneMove(benchmark::State &state) {
   QGraphicsScene scene(0, 0, Columns * 24, (Selected + Siblings) / Columns * 16);

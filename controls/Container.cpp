@@ -321,8 +321,9 @@ void TBRContainer::GetRegion(bool local, bool full, std::vector<TRect> &region) 
 void TBRContainer::GetChildren(const std::function<void(TComponent &)> &proc) const {
   TBRControl::GetChildren(proc);
   const bool excludeDesignTimeOnly = Ask(ExcludesDesignTimeOnlyQuery());
+  // A shadow copy (a designer's ghost) is never part of the design.
   for (TBRControl *child : FChildren)
-    if (!(excludeDesignTimeOnly && child->DesignTimeOnly()))
+    if (!child->IsShadowCopy() && !(excludeDesignTimeOnly && child->DesignTimeOnly()))
       proc(*child);
 }
 
@@ -499,7 +500,7 @@ void TBRWinContainer::InvalidateRect(const TRect &rect) {
 void TBRWinContainer::GetChildren(const std::function<void(TComponent &)> &proc) const {
   const bool excludeDesignTimeOnly = Ask(ExcludesDesignTimeOnlyQuery());
   for (TBRControl *child : FChildren)
-    if (!child->IsPreview() && !(excludeDesignTimeOnly && child->DesignTimeOnly()))
+    if (!child->IsPreview() && !child->IsShadowCopy() && !(excludeDesignTimeOnly && child->DesignTimeOnly()))
       proc(*child);
 }
 

@@ -1124,6 +1124,10 @@ TWebDocumentActions::TWebDocumentActions(std::string name) : TCommonActions(std:
           designer->EditTabOrder();
       },
       [](TAction &action) { action.Enabled = ActiveDesigner() != nullptr; });
+  // The object inspector of the design's selection comes to the front.
+  Publish(
+      "ACT_Properties", [](TAction &) { ShowDockPanel("Form"); },
+      [](TAction &action) { action.Enabled = FindDockPanel("Form") != nullptr; });
   // The alignment commands: codes per direction (designers/DesignGeometry.h).
   static const std::tuple<const char *, int, int> alignments[] = {
       {"ACT_AlignLeft", 1, 0},          {"ACT_AlignHCentre", 3, 0},       {"ACT_AlignRight", 4, 0},
@@ -1246,8 +1250,7 @@ TWebDocumentActions::TWebDocumentActions(std::string name) : TCommonActions(std:
         [splitDirection](TAction &) {
           TBRWebDocumentDesigner *designer = ActiveDesigner();
           if (controls::TBRContainer *container = designer ? SplittableSelection(*designer) : nullptr) {
-            controls::Split(*container, splitDirection);
-            designer->Modified();
+            designer->SplitContainer(*container, splitDirection);
           }
         },
         [](TAction &action) {

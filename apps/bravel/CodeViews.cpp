@@ -56,31 +56,9 @@ namespace bravel::app {
 
 namespace {
 
-// A control as the code designer sees it: its name, class chain, the
-// class its field is declared as and whether it gets a field at all.
+// A control as the code designer sees it (the form designer's description).
 editor::TDesignedComponent DescribeControl(controls::TBRControl &control) {
-  editor::TDesignedComponent component;
-  component.Name = control.Name();
-  for (const component::TClassInfo *info = control.ClassInfo(); info; info = info->Parent())
-    component.ClassChain.push_back(info->Name());
-  if (auto *adapted = dynamic_cast<controls::TAdaptedControl *>(&control))
-    component.CodeClassName = adapted->CodeClassName();
-  // A control written as a script has no unit of its own in the programmes:
-  // its field is declared as the framework class its emitter makes.
-  if (dynamic_cast<controls::TBRCustomControl *>(&control)) {
-    std::string lookup = control.ClassInfo() ? control.ClassInfo()->Name() : std::string();
-    if (const std::unique_ptr<controls::TDFMObject> emitter = controls::WebControlFactory().CreateEmitter(lookup))
-      component.CodeClassName = emitter->CodeClassName();
-  }
-  // Layout parts, controls with an ID and the parts of composite controls
-  // have no field of their own.
-  for (const char *part :
-       {"TWebDocumentCaptionPanel", "TWebBandPanel", "TWebBand", "TBRSplitter", "TWebDocumentPanelResizer"})
-    if (component.InheritsFrom(part))
-      component.Undeclared = true;
-  if (!control.GetControlID().empty() || control.IsCompositePart())
-    component.Undeclared = true;
-  return component;
+  return designers::gui::TDCFormDesigner::DescribeComponent(control);
 }
 
 // The control's event names its handler; the design is changed.
@@ -101,13 +79,15 @@ void LinkHandler(project::TBRProjectItem &item, controls::TBRControl &control, c
 }
 
 // Writes (or shows) the handler of the control's click event in the item's
-// code and names it in the control's event.
-void EditComponent(project::TBRProjectItem &item, controls::TBRControl &control) {
-  editor::TMethodTypeData clickType;
-  clickType.Params.push_back({0, "Sender", "TObject"});
-  std::string methodName;
-  if (shell::CreateEventHandler(item, DescribeControl(control), "OnClick", clickType, methodName))
-    LinkHandler(item, control, "OnClick", methodName);
+// code through the form designer and names it in the control's event.
+void EditComponent(designers::gui::TDCFormDesigner &designer, project::TBRProjectItem &item,
+                   controls::TBRControl &control) {
+  const std::string methodName = designers::gui::TDCFormDesigner::DefaultHandlerName(control, "OnClick");
+  if (!designer.CreateMethod(methodName, &control, "OnClick", false))
+    return;
+  // Shown once the views are up to date: the caret stays in it.
+  designer.ShowMethod(methodName);
+  LinkHandler(item, control, "OnClick", methodName);
 }
 
 // The item's code designer with its views' texts in place.
@@ -124,8 +104,6 @@ void RefreshCodeViews(project::TProjectItemEditor &editor) {
     if (auto *frame = dynamic_cast<shell::TModuleDesignerFrame *>(editor.FindFrame(name)))
       frame->RefreshOutline();
 }
-
-void ControlNamed(project::TProjectItemEditor &editor, controls::TBRControl &control, const std::string &oldName);
 
 // The field names of a table, else of a query, of the project's database.
 std::vector<std::string> DataSourceFields(project::TBRProject *project, const std::string &source) {
@@ -229,23 +207,26 @@ bool CheckPasted(project::TProjectItemEditor &editor, designers::gui::TDCFormDes
 void ConnectDesigner(designers::gui::TBRDesignedFormEditor &editor) {
   designers::gui::TBRWebDocumentDesigner &designer = editor.DesignerFrame().Designer();
   project::TProjectItemEditor *owner = &editor;
-  designer.OnEditComponent = [owner](designers::gui::TDCFormDesigner &, controls::TBRControl &control) {
-    EditComponent(owner->Item, control);
+  // Renames, new handlers and the handler lists go through the designer to
+  // the item's code designer.
+  designer.OnGetCodeDesigner = [owner] { return ReadyCodeDesigner(*owner); };
+  designer.CodeLanguage = editor.Item.GetCodeLanguage();
+  designer.OnCodeChanged = [owner](designers::gui::TDCFormDesigner &) { RefreshCodeViews(*owner); };
+  designer.OnEditComponent = [owner](designers::gui::TDCFormDesigner &designer, controls::TBRControl &control) {
+    EditComponent(designer, owner->Item, control);
   };
-  designer.OnComponentCreated = [owner](designers::gui::TDCFormDesigner &, controls::TBRControl &control) {
-    ControlNamed(*owner, control, {});
+  // Runs inside the designer's input handling: a refusal is shown, never
+  // thrown back into it.
+  designers::gui::TDCFormDesigner *form = &designer;
+  designer.OnComponentCreated = [](designers::gui::TDCFormDesigner &designer, controls::TBRControl &control) {
+    try {
+      designer.ComponentRenamed(&control, {}, control.Name());
+    } catch (const std::exception &error) {
+      foundation::gui::ShowError(error.what());
+    }
   };
-  // A renamed control takes its field and the handlers named after it
-  // along in the code; a refusal raises and the old name stays.
-  designer.OnComponentRenamed = [owner](designers::gui::TDCFormDesigner &designer, component::TComponent &component,
-                                        const std::string &oldName, const std::string &newName) {
-    auto *control = dynamic_cast<controls::TBRControl *>(&component);
-    if (control && &component != &designer.Root())
-      ControlNameChanged(*owner, *control, oldName, newName);
-  };
-  designer.IsMethodMissing = [owner](const std::string &name) {
-    editor::TAbstractCodeDesignerInterface *code = ReadyCodeDesigner(*owner);
-    return code && !code->MethodExists(name);
+  designer.IsMethodMissing = [form](const std::string &name) {
+    return form->CodeDesigner() && !form->MethodExists(name);
   };
   // Pasted controls are checked against the item's code and data.
   designer.OnPasted = [owner](designers::gui::TDCFormDesigner &designer,
@@ -253,11 +234,8 @@ void ConnectDesigner(designers::gui::TBRDesignedFormEditor &editor) {
     return CheckPasted(*owner, designer, pasted);
   };
   // A deleted control's field leaves the code.
-  designer.OnRemoveNotify = [owner](designers::gui::TDCFormDesigner &, controls::TBRControl &control) {
-    if (editor::TAbstractCodeDesignerInterface *code = ReadyCodeDesigner(*owner)) {
-      code->ComponentDeleted(DescribeControl(control));
-      RefreshCodeViews(*owner);
-    }
+  designer.OnRemoveNotify = [](designers::gui::TDCFormDesigner &designer, controls::TBRControl &control) {
+    designer.ComponentRenamed(&control, control.Name(), {});
   };
   designer.AskMissingMethod = [](const std::string &text) {
     switch (foundation::gui::ConfirmYesNoCancel(text)) {
@@ -296,51 +274,13 @@ bool PrintBoundUnit(shell::TModuleDesignerFrame &frame, int language, std::strin
   }
 }
 
-// Runs inside the designer's input handling: a refusal is shown, never
-// thrown back into it.
-void ControlNamed(project::TProjectItemEditor &editor, controls::TBRControl &control, const std::string &oldName) {
-  try {
-    ControlNameChanged(editor, control, oldName, control.Name());
-  } catch (const std::exception &error) {
-    foundation::gui::ShowError(error.what());
-  }
-}
-
 } // namespace
 
 void ControlNameChanged(project::TProjectItemEditor &editor, controls::TBRControl &control, const std::string &oldName,
                         const std::string &newName) {
-  editor::TDesignedComponent component = DescribeControl(control);
-  project::TBRProjectItem &item = editor.Item;
-  if (!newName.empty()) {
-    std::string message;
-    if (!foundation::ValidateIdentifier(newName, message, false) ||
-        compiler::frontend::IsReservedIdentifier(newName, message, item.GetCodeLanguage()))
-      throw rtl::Exception(message);
-  }
-  editor::TAbstractCodeDesignerInterface *code = ReadyCodeDesigner(editor);
-  if (!code)
-    return;
-  // The control's handlers by event, in the order its class lists them.
-  std::vector<const component::TPropertyInfo *> events;
-  std::vector<std::string> handlers;
-  if (const component::TClassInfo *info = control.ClassInfo())
-    for (const component::TPropertyInfo *property : info->Properties()) {
-      if (property->Kind != component::TPropertyKind::pkMethod || !property->Get)
-        continue;
-      const component::TValue value = property->Get(control);
-      if (const auto *name = std::get_if<std::string>(&value); name && !name->empty()) {
-        events.push_back(property);
-        handlers.push_back(*name);
-      }
-    }
-  const auto renamed = editor::ComponentNameChanged(*code, component, oldName, newName, handlers);
-  // The events name the renamed handlers.
-  for (const auto &[from, to] : renamed)
-    for (size_t i = 0; i < handlers.size(); ++i)
-      if (handlers[i] == from && events[i]->Set)
-        events[i]->Set(control, component::TValue(to));
-  if (!renamed.empty())
+  // The form designer's rename, for the controls of any item's code.
+  if (designers::gui::TDCFormDesigner::CarryRename(ReadyCodeDesigner(editor), editor.Item.GetCodeLanguage(), control,
+                                                   oldName, newName))
     if (project::TItemEditorFrame *designer = editor.FindFrame("Designer"))
       designer->SetModified(true);
   RefreshCodeViews(editor);
@@ -458,6 +398,12 @@ project::TProjectItemEditor *EditorOfComponent(component::TComponent &component)
   return nullptr;
 }
 
+// The form designer of the open design holding the component.
+designers::gui::TDCFormDesigner *DesignerOfComponent(component::TComponent &component) {
+  auto *editor = dynamic_cast<designers::gui::TBRDesignedFormEditor *>(EditorOfComponent(component));
+  return editor ? &editor->DesignerFrame().Designer() : nullptr;
+}
+
 // The measurement unit of the environment's options ("EnvironmentOptions",
 // "MeasurementUnit": 0 pixels, 1 millimetres, 2 inches, 3 centimetres, 4
 // points).
@@ -477,33 +423,28 @@ void InstallInspectorServices() {
   services.EditText = [](std::string &text, const std::string &title, const std::string &charset) {
     return shell::dialogs::EditWideTextEditable(text, title, charset);
   };
+  // The handlers go through the form designer of the inspected design.
   services.CreateEventHandler = [](component::TComponent &component, const std::string &eventName,
                                    std::string &handler) {
-    auto *control = dynamic_cast<controls::TBRControl *>(&component);
-    project::TProjectItemEditor *editor = EditorOfComponent(component);
-    editor::TAbstractCodeDesignerInterface *code = editor ? ReadyCodeDesigner(*editor) : nullptr;
-    if (!control || !code)
+    designers::gui::TDCFormDesigner *designer = DesignerOfComponent(component);
+    if (!dynamic_cast<controls::TBRControl *>(&component) || !designer || !designer->CodeDesigner())
       return false;
-    editor::TMethodTypeData type;
-    type.Params.push_back({0, "Sender", "TObject"});
     if (handler.empty())
-      return shell::CreateEventHandler(editor->Item, DescribeControl(*control), eventName, type, handler);
-    const editor::TDesignedComponent described = DescribeControl(*control);
-    if (!code->MethodExists(handler))
-      code->CreateMethod(handler, &type, &described, eventName);
-    RefreshCodeViews(*editor);
-    code->ShowMethod(handler);
-    return code->MethodExists(handler);
+      handler = designers::gui::TDCFormDesigner::DefaultHandlerName(component, eventName);
+    const bool made = designer->CreateMethod(handler, &component, eventName, false);
+    // Shown once the views are up to date: the caret stays in it.
+    designer->ShowMethod(handler);
+    return made;
   };
   services.WebActionsAvailable = [] {
     designers::TSmartTagManager *manager = designers::SmartTagManagerIfAny();
     return manager && !manager->Actions().empty();
   };
   services.EditWebAction = [](component::TComponent &component, const std::string &eventName, std::string &handler) {
-    auto *control = dynamic_cast<controls::TBRControl *>(&component);
     project::TProjectItemEditor *editor = EditorOfComponent(component);
-    editor::TAbstractCodeDesignerInterface *code = editor ? ReadyCodeDesigner(*editor) : nullptr;
-    if (!control || !code)
+    designers::gui::TDCFormDesigner *designer = DesignerOfComponent(component);
+    editor::TAbstractCodeDesignerInterface *code = designer ? designer->CodeDesigner() : nullptr;
+    if (!dynamic_cast<controls::TBRControl *>(&component) || !editor || !code)
       return false;
     designers::TWebActionList actions;
     // A handler that is an action already opens on that action and its
@@ -527,15 +468,10 @@ void InstallInspectorServices() {
     }
     if (!project::gui::EditWebActionWithWizard(editor->Item.Project, &component, actions) || !actions.Count())
       return false;
-    editor::TMethodTypeData type;
-    type.Params.push_back({0, "Sender", "TObject"});
-    const editor::TDesignedComponent described = DescribeControl(*control);
-    if (handler.empty()) {
-      if (!shell::CreateEventHandler(editor->Item, described, eventName, type, handler))
-        return false;
-    } else if (!code->MethodExists(handler)) {
-      code->CreateMethod(handler, &type, &described, eventName);
-    }
+    if (handler.empty())
+      handler = designers::gui::TDCFormDesigner::DefaultHandlerName(component, eventName);
+    if (!designer->CreateMethod(handler, &component, eventName, false))
+      return false;
     code->SetMethodBody(handler, actions.Items(0)->GetStatement(editor->Item.GetCodeLanguage(), true, false), true);
     RefreshCodeViews(*editor);
     return code->MethodExists(handler);
@@ -605,19 +541,15 @@ void InstallInspectorServices() {
     shell::dialogs::ShowText(text, title, charset);
   };
   services.HandlerNames = [](component::TComponent &component) {
-    std::vector<std::string> names;
-    project::TProjectItemEditor *editor = EditorOfComponent(component);
-    if (editor::TAbstractCodeDesignerInterface *code = editor ? ReadyCodeDesigner(*editor) : nullptr) {
-      editor::TMethodTypeData type;
-      type.Params.push_back({0, "Sender", "TObject"});
-      code->GetMethods(&type, names);
-    }
-    return names;
+    designers::gui::TDCFormDesigner *designer = DesignerOfComponent(component);
+    return designer && designer->CodeDesigner() ? designer->GetMethods() : std::vector<std::string>();
   };
   services.ComponentRenamed = [](component::TComponent &component, const std::string &oldName) {
-    auto *control = dynamic_cast<controls::TBRControl *>(&component);
-    if (project::TProjectItemEditor *editor = control ? EditorOfComponent(component) : nullptr)
-      ControlNameChanged(*editor, *control, oldName, control->Name());
+    designers::gui::TDCFormDesigner *designer = DesignerOfComponent(component);
+    if (!designer || !dynamic_cast<controls::TBRControl *>(&component))
+      return;
+    designer->ComponentRenamed(&component, oldName, component.Name());
+    designer->Modified();
   };
   services.EditMask = [](component::TPersistent &control) { return shell::dialogs::ShowMaskDialog(control); };
   services.DataSourceFields = [](const std::string &source) {

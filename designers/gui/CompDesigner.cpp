@@ -123,7 +123,7 @@ void TBRCompDesigner::LoadFromStream(rtl::TStream &stream, controls::TBRWinConta
 
 void TBRCompDesigner::SaveToStream(rtl::TStream &stream, const std::string &rootName, bool asXML, bool raw) {
   if (raw) {
-    component::WriteComponent(stream, *FRoot);
+    WriteComponent(*FRoot, stream);
     return;
   }
   rtl::TMemoryStream binary;
@@ -131,7 +131,7 @@ void TBRCompDesigner::SaveToStream(rtl::TStream &stream, const std::string &root
   if (asXML)
     FRoot->SetName(rootName);
   try {
-    component::WriteComponent(binary, *FRoot);
+    WriteComponent(*FRoot, binary);
   } catch (...) {
     FRoot->SetName(name);
     throw;

@@ -94,6 +94,23 @@ void TDesignedFormScrollBox::UpdateSurfaceLayout() {
   FSurface->move(left, top);
 }
 
+QPoint TDesignedFormScrollBox::ScrollInView(const QWidget &window, const QRect &rect) {
+  if (!FSurface || !isAncestorOf(&window))
+    return {};
+  const QRect at(window.mapTo(this, rect.topLeft()), rect.size());
+  const auto step = [](int low, int high, int size) {
+    if (low < 0)
+      return -low;
+    return high >= size ? std::max(size - 1 - high, -low) : 0;
+  };
+  const QPoint moved(step(at.left(), at.right(), width()), step(at.top(), at.bottom(), height()));
+  if (moved.isNull())
+    return {};
+  FSurface->move(FSurface->pos() + moved);
+  update();
+  return moved;
+}
+
 void TDesignedFormScrollBox::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.fillRect(rect(), QColor(0xE8, 0xE8, 0xE8));
@@ -329,6 +346,12 @@ TDesignedFormDesignerFrame::TDesignedFormDesignerFrame(TBRDesignedForm &item)
           parent = designer;
     };
   }
+  // Moves and resizes show ghosts of the controls where they will land.
+  FDesigner->LiveMove = true;
+  // A move dragged to the view's edge scrolls the surface.
+  FDesigner->OnScrollRequest = [this](TDCFormDesigner &designer, const QRect &rect) {
+    return FView && designer.View() ? FView->ScrollInView(*designer.View(), rect) : QPoint();
+  };
   FDesigner->SetActive(true);
   OpenDesignerFrames().push_back(this);
 }
@@ -443,10 +466,15 @@ QWidget *TDesignedFormDesignerFrame::CreateView(QWidget *parent) {
 }
 
 std::string TDesignedFormDesignerFrame::WriteDesign() {
+  rtl::TMemoryStream xml;
+  // The designer writes its design (the surface's, once loaded).
+  if (FDesigner && &FDesigner->Root() == &FSurface->Root()) {
+    FDesigner->SaveToStream(xml, FSurface->Root().Name(), true, false);
+    return std::string(xml.Bytes());
+  }
   rtl::TMemoryStream binary;
   component::WriteComponent(binary, FSurface->Root());
   binary.Seek(0, rtl::TSeekOrigin::soBeginning);
-  rtl::TMemoryStream xml;
   foundation::ComponentStreamToXMLStream(binary, xml, "UTF-8");
   return std::string(xml.Bytes());
 }

@@ -40,6 +40,10 @@ public:
   void SetSurface(TDesignedFormDocument *surface);
   // Places the surface (UpdateSurfaceLayout).
   void UpdateSurfaceLayout();
+  // Moves the surface the least that shows a rectangle of a window inside
+  // it (the design window's drag point while controls are moved) within
+  // the view; answers by how far the surface moved.
+  QPoint ScrollInView(const QWidget &window, const QRect &rect);
 
 protected:
   void paintEvent(QPaintEvent *event) override;

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRubberBand>
+#include <QTimer>
 #include <QWidget>
 
 #include "controls/AdaptedControl.h"
@@ -143,6 +144,9 @@ const TGridDefaults &GridDefaults() { return GridSetting(); }
 TDCFormDesigner::TDCFormDesigner(TBRWinContainer &root, QWidget &form) : FRoot(&root), FForm(&form) {
   DesignerList().push_back(this);
   TakeGrid(*this, GridSetting());
+  FAutoScrollTimer = new QTimer(this);
+  FAutoScrollTimer->setInterval(200);
+  QObject::connect(FAutoScrollTimer, &QTimer::timeout, this, [this] { AutoScrollTick(); });
   // A form going away deactivates its designer first: nothing of it is
   // touched afterwards.
   QObject::connect(&form, &QObject::destroyed, this, [this] {
@@ -153,6 +157,7 @@ TDCFormDesigner::TDCFormDesigner(TBRWinContainer &root, QWidget &form) : FRoot(&
     FRubberBanding = FMoving = false;
     FSizeHandle = 0;
     FSizeControl = nullptr;
+    FSizeShadow = nullptr;
   });
 }
 
@@ -183,6 +188,7 @@ void TDCFormDesigner::SetRoot(TBRWinContainer &root) {
   FSelection.clear();
   FSelectionAtBegin.clear();
   FDragRects.clear();
+  FSizeShadow = nullptr;
   FLimits.clear();
   FInsertParent = nullptr;
   FRoot = &root;
@@ -858,11 +864,39 @@ void TDCFormDesigner::MouseMove(Qt::KeyboardModifiers shift, int x, int y) {
       const controls::TPoint origin = ClientOrigin(outline.Control->DesignParent());
       minLeft = std::min(minLeft, ToDesign(outline.Current.x()) - origin.X);
       minTop = std::min(minTop, ToDesign(outline.Current.y()) - origin.Y);
+      // Made on the first move that moves: a click makes none.
+      if (LiveMove && outline.Current != outline.Initial && !outline.Ghost)
+        outline.Ghost = MakeGhost(*outline.Control, GhostFillColor);
+      if (outline.Ghost)
+        PlaceGhost(*outline.Ghost, outline.Current);
     }
     ShowOutlines();
     ShowDropMarker();
     ShowInfoHint(std::to_string(minLeft) + ", " + std::to_string(minTop), QPoint(x, y));
+    RequestScroll(x, y);
   }
+}
+
+void TDCFormDesigner::RequestScroll(int x, int y) {
+  if (!OnScrollRequest)
+    return;
+  const QPoint scrolled = OnScrollRequest(*this, QRect(x - 5, y - 5, 11, 11));
+  if (!scrolled.isNull() && FMoving && !FAutoScrollTimer->isActive())
+    FAutoScrollTimer->start();
+}
+
+bool TDCFormDesigner::AutoScrolling() const { return FAutoScrollTimer->isActive(); }
+
+void TDCFormDesigner::AutoScrollTick() {
+  QWidget *view = View();
+  if (!FMoving || !view) {
+    FAutoScrollTimer->stop();
+    return;
+  }
+  // The mouse stays where it was while the design moved under it: the
+  // same screen point is a new point of the design window.
+  const QPoint at = view->mapFromGlobal(FGlobalPoint);
+  MouseMove(FModifiers, at.x(), at.y());
 }
 
 void TDCFormDesigner::ShowDropMarker() {
@@ -924,6 +958,8 @@ void TDCFormDesigner::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shif
 }
 
 void TDCFormDesigner::CancelDrag() {
+  FAutoScrollTimer->stop();
+  FreeGhosts();
   ClearDropMarker();
   FreeGuideLines();
   if (FMoving)
@@ -973,6 +1009,8 @@ void TDCFormDesigner::SelectByRectangle() {
 }
 
 void TDCFormDesigner::DropSelection(bool &moved) {
+  FAutoScrollTimer->stop();
+  FreeGhosts();
   FreeOutlines();
   FreeGuideLines();
   HideInfoHint();
@@ -1066,6 +1104,12 @@ void TDCFormDesigner::SizeDragTo(QPoint at) {
   r = sized.Right;
   b = sized.Bottom;
   FSizeCurrent = QRect(QPoint(std::min(l, r), std::min(t, b)), QSize(std::abs(r - l), std::abs(b - t)));
+  if (LiveMove) {
+    if (!FSizeShadow)
+      FSizeShadow = MakeGhost(*FSizeControl, ShadowFillColor);
+    if (FSizeShadow)
+      PlaceGhost(*FSizeShadow, FSizeCurrent);
+  }
   FDragRect = FSizeCurrent;
   ShowOutlines();
   AddSizingDimensions(FSizeHandle, FSizeCurrent);
@@ -1077,6 +1121,7 @@ void TDCFormDesigner::EndSizeDrag(bool apply) {
   TBRControl *control = FSizeControl;
   FSizeHandle = 0;
   FSizeControl = nullptr;
+  FreeGhosts();
   FreeOutlines();
   FreeGuideLines();
   HideInfoHint();
@@ -1091,6 +1136,82 @@ void TDCFormDesigner::EndSizeDrag(bool apply) {
   ShowSingleHandles();
   EndUpdate();
   Modified();
+}
+
+// ---- ghosts of a live move ----
+
+TBRControl *TDCFormDesigner::MakeGhost(TBRControl &control, int fill) {
+  const component::TClassRegistry &registry = component::TClassRegistry::Instance();
+  const component::TClassInfo *copied = control.ShadowCopyRequired() ? registry.ClassOf(control) : nullptr;
+  const component::TClassInfo *panel = registry.FindClass("Container");
+  std::unique_ptr<component::TPersistent> made;
+  for (const component::TClassInfo *cls : {copied, panel}) {
+    if (!cls)
+      continue;
+    try {
+      made.reset(cls->Create(nullptr));
+    } catch (const std::exception &) {
+      made.reset();
+    }
+    if (dynamic_cast<TBRControl *>(made.get()))
+      break;
+    made.reset();
+  }
+  auto *ghost = dynamic_cast<TBRControl *>(made.get());
+  if (!ghost)
+    return nullptr;
+  // Not part of the design: no owner, no name, out of every layout.
+  ghost->SetIsShadowCopy(true);
+  if (made.get() && copied && registry.ClassOf(*ghost) == copied) {
+    const std::string path = ComponentPath(*FRoot, control);
+    for (const TPropertyState &state : TakePropertyStates(*FRoot, {&control})) {
+      if (state.Path != path || state.Property == "Name" || state.Property == "Left" || state.Property == "Top" ||
+          state.Property == "Width" || state.Property == "Height")
+        continue;
+      if (const component::TPropertyInfo *property = copied->FindProperty(state.Property);
+          property && property->Kind == component::TPropertyKind::pkMethod)
+        continue;
+      RestorePropertyState(*FRoot, *ghost, state);
+    }
+  }
+  ghost->SetColor(fill);
+  ghost->SetBorderColor(GhostBorderColor);
+  ghost->SetOpacity(GhostOpacity);
+  FInOwnMessage = true;
+  try {
+    ghost->SetParentControl(control.DesignParent());
+  } catch (const std::exception &) {
+    FInOwnMessage = false;
+    return nullptr;
+  }
+  FInOwnMessage = false;
+  made.release();
+  ghost->SetBounds(control.Left(), control.Top(), control.Width(), control.Height());
+  ghost->ChangeZOrder(3);
+  return ghost;
+}
+
+void TDCFormDesigner::PlaceGhost(TBRControl &ghost, const QRect &rect) {
+  const controls::TPoint origin = ClientOrigin(ghost.DesignParent());
+  ghost.SetBounds(ToDesign(rect.x()) - origin.X, ToDesign(rect.y()) - origin.Y, ToDesign(rect.width()),
+                  ToDesign(rect.height()));
+}
+
+std::vector<TBRControl *> TDCFormDesigner::Ghosts() const {
+  std::vector<TBRControl *> ghosts;
+  for (const TRectClass &outline : FDragRects)
+    if (outline.Ghost)
+      ghosts.push_back(outline.Ghost);
+  return ghosts;
+}
+
+void TDCFormDesigner::FreeGhosts() {
+  for (TRectClass &outline : FDragRects) {
+    delete outline.Ghost;
+    outline.Ghost = nullptr;
+  }
+  delete FSizeShadow;
+  FSizeShadow = nullptr;
 }
 
 // ---- outlines and hints ----

@@ -20,13 +20,24 @@
 #include <QRubberBand>
 
 #include "controls/Geometry.h"
+#include "controls/LayoutTypes.h"
+#include "editor/CodeDesignerBase.h"
 #include "platform/component/ClassRegistry.h"
 
 class QMenu;
+class QTimer;
 class QWidget;
 
 namespace bravel::component {
 class TComponent;
+}
+
+namespace bravel::editor {
+class TAbstractCodeDesignerInterface;
+}
+
+namespace bravel::rtl {
+class TStream;
 }
 
 namespace bravel::controls {
@@ -71,7 +82,9 @@ struct TPropertyState {
 // One undo record: 0 bounds (Name, Bounds left, top, right, bottom in its
 // parent), 1 deleted (Name of the design parent, Stream the component),
 // 2 inserted (Name), 3 property state (Name the change's name, Paths the
-// recorded components, States their values before the change). Records
+// recorded components, States their values before the change), 4 split
+// (Name the container), 5 merge (Name the container, SplitState its split
+// direction, the component streams of its splitter and two panes). Records
 // sharing a serial undo together; a property state is a step of its own.
 struct TUndoInfo {
   int Kind = 0;
@@ -82,6 +95,10 @@ struct TUndoInfo {
   std::string Stream;
   std::vector<std::string> Paths;
   std::vector<TPropertyState> States;
+  uint8_t SplitState = 0;
+  std::string SplitterStream, FirstPaneStream, SecondPaneStream;
+  // Kinds 4 and 5: the pane a merge removes (1 the first, 2 the second).
+  int MergedPane = 2;
 };
 
 // The published values of components and the components they own (owned
@@ -91,6 +108,9 @@ std::vector<TPropertyState> TakePropertyStates(const component::TComponent &root
                                                const std::vector<component::TComponent *> &components);
 // Puts recorded values back; components or properties gone are skipped.
 void RestorePropertyStates(component::TComponent &root, const std::vector<TPropertyState> &states);
+// Puts one recorded value into the given component (references found from
+// the root).
+void RestorePropertyState(component::TComponent &root, component::TComponent &component, const TPropertyState &state);
 // A component's path from the root: the names from the root's child down,
 // joined by ","; an unnamed one as its index among its owner's components.
 std::string ComponentPath(const component::TComponent &root, const component::TComponent &component);
@@ -98,12 +118,21 @@ component::TComponent *FindComponentByPath(component::TComponent &root, const st
 // The placeholder a space in a component's name stands as on the clipboard.
 inline constexpr char NameSpacePlaceholder[] = "ZjXqK";
 
-// The outline of a control being moved, in window pixels.
+// The outline of a control being moved, in window pixels, with its ghost
+// while the designer moves live.
 struct TRectClass {
   QRect Current;
   controls::TBRControl *Control = nullptr;
   QRect Initial;
+  controls::TBRControl *Ghost = nullptr;
 };
+
+// The colours of what a live move or resize shows (red in the low byte):
+// a moved control's ghost and a resized control's shadow, both at 40 %.
+inline constexpr int GhostFillColor = 140 | (160 << 8) | (220 << 16);
+inline constexpr int ShadowFillColor = 100 | (130 << 8) | (220 << 16);
+inline constexpr int GhostBorderColor = 0x800000;
+inline constexpr int GhostOpacity = 40;
 
 // The process-wide insertion state the ribbon's insert actions set and
 // every designer reads: the class waiting to be inserted (run-time class
@@ -242,6 +271,14 @@ public:
   void RecordBounds(controls::TBRControl *control, const controls::TRect &rect);
   void RecordBoundsOf(controls::TBRControl *control);
   void RecordInsertion(controls::TBRControl *control);
+  // Recorded before a container is split in two panes or merged back:
+  // undoing a split merges its second pane away, undoing a merge brings
+  // the panes (with what they held) and the splitter back.
+  void RecordSplit(controls::TBRContainer *container, int mergedPane = 2);
+  void RecordMerge(controls::TBRContainer *container, int mergedPane = 2);
+  // Splits the container in two panes as one undo step; nothing when it is
+  // split already.
+  void SplitContainer(controls::TBRContainer &container, controls::TSplitDirection direction);
   const std::vector<TUndoInfo> &UndoList() const { return FUndoList; }
   const std::vector<TUndoInfo> &RedoList() const { return FRedoList; }
   // Undo and redo act only while enabled (the component designer enables
@@ -310,6 +347,13 @@ public:
   void SetGridY(int value) { FGridY = std::max(2, value); }
   bool SnapToGrid = false;
   bool LockAll = false;
+  // While controls are moved or resized, a translucent ghost of each (a
+  // copy of its kind when it asks for one, else a plain panel) shows where
+  // it will land; the controls take their place at the drop.
+  bool LiveMove = false;
+  // The ghosts shown now (moving) and the resize's shadow (or null).
+  std::vector<controls::TBRControl *> Ghosts() const;
+  controls::TBRControl *SizeShadow() const { return FSizeShadow; }
   // The environment's option that swaps the meaning of Ctrl with the arrows.
   bool CtrlResizeMoveShortcuts = false;
   bool UseStandardEditMenu = false;
@@ -384,17 +428,63 @@ public:
 
   // --- names: a component (nullptr: the form) given a new name. The name
   // must be free and a valid name ("Form name can not be empty" for the
-  // form); the host (OnComponentRenamed, which may refuse by raising) then
-  // carries it into the code with the handlers named after the component,
-  // else the designer renames those handlers itself. A refused name raises
-  // with the checker's text and the old name stays.
+  // form); ComponentRenamed then carries it into the code with the handlers
+  // named after the component. A refused name raises with the checker's
+  // text and the old name stays.
   void RenameComponent(component::TComponent *component, const std::string &newName);
+  // A component got a name for the first time (old name empty), lost it
+  // (new name empty) or took another one; nothing while loading. A new name
+  // must be valid and no reserved word of CodeLanguage; the code designer
+  // then adds, drops or renames its field and renames the handlers named
+  // after it, and the events follow (without a code designer only the
+  // events). Raises with the checker's text, changing nothing.
+  void ComponentRenamed(component::TComponent *component, const std::string &oldName, const std::string &newName);
+  // The same for a component of any item's code (a module's controls);
+  // true when events took new handler names.
+  static bool CarryRename(editor::TAbstractCodeDesignerInterface *code, int language, component::TComponent &component,
+                          const std::string &oldName, const std::string &newName);
+  // The code designer of the item the design belongs to (none: the handler
+  // names live in the design's events only) and the item's language
+  // (0 Pascal, 1 Basic, 2 C#, 3 Java).
+  std::function<editor::TAbstractCodeDesignerInterface *()> OnGetCodeDesigner;
+  editor::TAbstractCodeDesignerInterface *CodeDesigner() const { return OnGetCodeDesigner ? OnGetCodeDesigner() : nullptr; }
+  int CodeLanguage = 0;
+  // After the designer changed the code (a rename, a new handler).
+  std::function<void(TDCFormDesigner &)> OnCodeChanged;
+  // While loading, renames reach neither the code nor the handler names.
+  void BeginLoading() { ++FLoadingCount; }
+  void EndLoading() { FLoadingCount = std::max(0, FLoadingCount - 1); }
+  bool IsLoading() const { return FLoadingCount > 0; }
+  // A control as the code designer sees it.
+  static editor::TDesignedComponent DescribeComponent(const controls::TBRControl &control);
+
+  // --- handlers: the code's when there is a code designer, else the names
+  // the design's events hold.
+  bool MethodExists(const std::string &name) const;
+  // The name a new handler of the component's event gets: its name and the
+  // event's without "On" ("Button1" and "OnClick": "Button1Click").
+  static std::string DefaultHandlerName(const component::TComponent &component, const std::string &eventName);
+  // Writes the handler's stub into the code when it lacks it (the event's
+  // side, Sender: TObject); show places the caret in it. True when the
+  // handler exists afterwards.
+  bool CreateMethod(const std::string &name, component::TComponent *component, const std::string &eventName,
+                    bool show);
+  void ShowMethod(const std::string &name);
+  // Every handler an event of the root or of a component it owns names,
+  // with that component and event, in the registry's property order.
+  struct TAssignedEventInfo {
+    component::TComponent *Component = nullptr;
+    std::string EventName;
+  };
+  std::vector<std::pair<std::string, TAssignedEventInfo>> GetEventMethods() const;
+  // The handlers an event may name, sorted, each once.
+  std::vector<std::string> GetMethods() const;
+  // A component of the design as its component stream.
+  void WriteComponent(component::TComponent &component, rtl::TStream &stream) const;
   // The handlers of the component's events whose names begin with the old
   // name (ignoring case) take the new name in its place.
   static void RenameEventHandlers(component::TComponent &component, const std::string &oldName,
                                   const std::string &newName);
-  std::function<void(TDCFormDesigner &, component::TComponent &, const std::string &, const std::string &)>
-      OnComponentRenamed;
 
   // --- permissions: the host's veto, the limit item, the designer's set;
   // moving and resizing are refused while everything or the control is
@@ -412,6 +502,15 @@ public:
   // The guide lines shown (X alignment, Y alignment, X gap, Y gap); hidden
   // or null when not needed.
   std::vector<QWidget *> GuideLines() const;
+
+  // --- auto-scroll: while controls are moved, the host is asked to bring
+  // the drag point (widened by 5 pixels on each side, design-window pixels)
+  // into view; it answers by how far the design window moved. Once it
+  // scrolled, the move goes on every 200 ms at the last mouse point (the
+  // timer calls AutoScrollTick) until the move ends.
+  std::function<QPoint(TDCFormDesigner &, const QRect &)> OnScrollRequest;
+  bool AutoScrolling() const;
+  void AutoScrollTick();
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -495,7 +594,18 @@ protected:
   // Reads one component stream into parent (a taken name becomes the
   // class's name and a free number); the control read, never null.
   controls::TBRControl *ReadControlStream(const std::string &bytes, component::TComponent *parent,
-                                          std::set<std::string> &taken, std::string &readingName);
+                                          std::set<std::string> &taken, std::string &readingName,
+                                          bool parentFirst = false);
+  // A control and what it holds as a component stream, names with spaces
+  // as the placeholder.
+  static std::string ControlStream(controls::TBRControl &control);
+  // The upper-cased names the design holds.
+  std::set<std::string> TakenNames() const;
+  // The merged container split again as the record says.
+  void RestoreSplit(controls::TBRContainer &container, const TUndoInfo &step);
+  // A control about to go (deep: with what it holds) leaves the selection,
+  // the limits and the designer's pointers.
+  void ForgetControl(component::TComponent *component, bool deep);
   // The sizing handle being dragged (1 to 8) on its control.
   int FSizeHandle = 0;
   controls::TBRControl *FSizeControl = nullptr;
@@ -515,6 +625,16 @@ protected:
   controls::TBRContainer *FMarkedContainer = nullptr;
   QPointer<QWidget> FOwnEditor;
   std::vector<QPointer<QWidget>> FGuideLines;
+  QTimer *FAutoScrollTimer = nullptr;
+  int FLoadingCount = 0;
+  controls::TBRControl *FSizeShadow = nullptr;
+  // A ghost of the control in its design parent, in front; fill its colour.
+  controls::TBRControl *MakeGhost(controls::TBRControl &control, int fill);
+  // Places a ghost at a window rectangle of its parent.
+  void PlaceGhost(controls::TBRControl &ghost, const QRect &rect);
+  void FreeGhosts();
+  // Asks the host to scroll towards a drag point; starts the timer when it did.
+  void RequestScroll(int x, int y);
   // The keys held at the mouse event being routed.
   Qt::KeyboardModifiers FModifiers;
 };

@@ -77,10 +77,7 @@ void TDCFormDesigner::RenameComponent(component::TComponent *component, const st
       if (const component::TComponent *other = c->FindComponent(newName); other && other != component)
         throw rtl::Exception("A component named " + newName + " already exists");
   }
-  if (OnComponentRenamed)
-    OnComponentRenamed(*this, *component, oldName, newName);
-  else
-    RenameEventHandlers(*component, oldName, newName);
+  ComponentRenamed(component, oldName, newName);
   component->SetName(newName);
   Modified();
 }
@@ -359,7 +356,9 @@ QRect TDCFormDesigner::SnapToNeighbours(const QRect &rect, TBRControl *moved, ui
   std::vector<controls::TRect> candidates;
   if (const controls::TControlList *siblings = controls::ChildListOf(parent))
     for (TBRControl *c : siblings->Children()) {
-      if (c == moved || std::binary_search(excluded.begin(), excluded.end(), c) || !c->IsShownAtDesignTime())
+      // A live move's ghosts are no neighbours.
+      if (c == moved || std::binary_search(excluded.begin(), excluded.end(), c) || !c->IsShownAtDesignTime() ||
+          c->IsShadowCopy())
         continue;
       candidates.push_back(ToTRect(ControlRect(*c)));
     }

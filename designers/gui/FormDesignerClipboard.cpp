@@ -14,6 +14,7 @@
 
 #include "controls/Container.h"
 #include "controls/Control.h"
+#include "controls/Splitter.h"
 #include "controls/Widget.h"
 #include "foundation/ComponentStreaming.h"
 #include "foundation/XMLDocument.h"
@@ -211,6 +212,15 @@ std::string RenameTakenObjects(const std::string &bytes, std::set<std::string> &
   rtl::TMemoryStream out;
   foundation::ObjectTextToBinaryEx(in, out);
   return std::string(out.Bytes());
+}
+
+// The split container whose pane the control is; nullptr for any other.
+controls::TBRContainer *SplitOwnerOf(TBRControl *control) {
+  auto *split = dynamic_cast<controls::TBRContainer *>(control->DesignParent());
+  if (!split || split->SplitDirection() == controls::TSplitDirection::sdNone || !split->Splitter() ||
+      !split->FirstPane() || !split->SecondPane())
+    return nullptr;
+  return control == split->FirstPane() || control == split->SecondPane() ? split : nullptr;
 }
 
 } // namespace
@@ -426,7 +436,8 @@ std::vector<TBRControl *> TDCFormDesigner::PasteText(const std::string &text) {
 }
 
 TBRControl *TDCFormDesigner::ReadControlStream(const std::string &bytes, component::TComponent *parent,
-                                               std::set<std::string> &taken, std::string &readingName) {
+                                               std::set<std::string> &taken, std::string &readingName,
+                                               bool parentFirst) {
   const component::TClassInfo *cls = component::TClassRegistry::Instance().FindClass(StreamClassName(bytes));
   if (!cls)
     throw rtl::Exception("The stream holds no known class");
@@ -435,6 +446,12 @@ TBRControl *TDCFormDesigner::ReadControlStream(const std::string &bytes, compone
   auto *control = dynamic_cast<TBRControl *>(made.get());
   if (!control)
     throw NotAControl();
+  if (parentFirst && parent) {
+    // A splitter takes its container while it is read.
+    FInOwnMessage = true;
+    control->SetParentControl(parent);
+    FInOwnMessage = false;
+  }
   rtl::TStringStream in(renamed);
   component::ReadComponent(in, *control);
   made.release();
@@ -463,7 +480,8 @@ void TDCFormDesigner::DeleteSelection() {
     return;
   std::vector<TBRControl *> list;
   for (TBRControl *control : FSelection) {
-    if (!ActionAllowed(control, atDelete) || control->IsPreview())
+    // A splitter goes only with its container, a pane by merging.
+    if (!ActionAllowed(control, atDelete) || control->IsPreview() || dynamic_cast<controls::TBRSplitter *>(control))
       continue;
     // A part goes with its composite unless it may be deleted by itself.
     while (control->IsCompositePart() && !control->PartCanBeDeleted())
@@ -474,6 +492,13 @@ void TDCFormDesigner::DeleteSelection() {
     if (std::find(list.begin(), list.end(), control) == list.end())
       list.push_back(control);
   }
+  // Of the two panes of a split container only the first one listed is
+  // merged away.
+  for (size_t i = 0; i < list.size(); ++i)
+    if (controls::TBRContainer *split = SplitOwnerOf(list[i]))
+      for (size_t j = list.size(); j-- > i + 1;)
+        if (SplitOwnerOf(list[j]) == split)
+          list.erase(list.begin() + std::ptrdiff_t(j));
   // What lies inside another entry goes with it.
   std::erase_if(list, [&list](TBRControl *control) {
     return std::any_of(list.begin(), list.end(), [control](TBRControl *other) { return Encloses(other, control); });
@@ -492,12 +517,23 @@ void TDCFormDesigner::DeleteComponents(const std::vector<TBRControl *> &list, bo
   component::TComponent *noted = list.back()->DesignParent();
   try {
     if (record)
-      for (auto it = list.rbegin(); it != list.rend(); ++it)
-        RecordDeletion(*it);
+      for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        if (controls::TBRContainer *split = SplitOwnerOf(*it))
+          RecordMerge(split, *it == split->FirstPane() ? 1 : 2);
+        else
+          RecordDeletion(*it);
+      }
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
       TBRControl *control = *it;
+      controls::TBRContainer *split = SplitOwnerOf(control);
       std::vector<component::TComponent *> nested;
       CollectNested(*control, nested);
+      // A merge frees the splitter and the emptied other pane too (not what
+      // that pane held: it moves into the container).
+      if (split) {
+        nested.push_back(split->Splitter());
+        nested.push_back(control == split->FirstPane() ? split->SecondPane() : split->FirstPane());
+      }
       for (component::TComponent *c : nested) {
         if (auto *gone = dynamic_cast<TBRControl *>(c)) {
           FSelection.erase(std::remove(FSelection.begin(), FSelection.end(), gone), FSelection.end());
@@ -515,7 +551,10 @@ void TDCFormDesigner::DeleteComponents(const std::vector<TBRControl *> &list, bo
         for (auto c = nested.rbegin(); c != nested.rend(); ++c)
           if (auto *gone = dynamic_cast<TBRControl *>(*c))
             OnRemoveNotify(*this, *gone);
-      controls::DeleteControl(control);
+      if (split)
+        controls::RemoveSplitPane(*split, *control->AsContainer());
+      else
+        controls::DeleteControl(control);
     }
     if (FSelection.empty())
       if (TBRControl *target = ResolveTarget(dynamic_cast<TBRControl *>(noted)))
@@ -541,19 +580,23 @@ void TDCFormDesigner::RecordDeletion(TBRControl *control) {
   if (const component::TComponent *parent = control->DesignParent())
     step.Name = parent->Name();
   step.Serial = FChangeSerial;
+  step.Stream = ControlStream(*control);
+  PushUndo(std::move(step));
+}
+
+std::string TDCFormDesigner::ControlStream(TBRControl &control) {
   rtl::TMemoryStream stream;
   std::vector<component::TComponent *> nested;
-  CollectNested(*control, nested);
+  CollectNested(control, nested);
   RenameAll(nested, PlaceholderName);
   try {
-    component::WriteComponent(stream, *control);
+    component::WriteComponent(stream, control);
   } catch (...) {
     RenameAll(nested, SpacedName);
     throw;
   }
   RenameAll(nested, SpacedName);
-  step.Stream = std::string(stream.Bytes());
-  PushUndo(std::move(step));
+  return std::string(stream.Bytes());
 }
 
 } // namespace bravel::designers::gui

@@ -10,6 +10,7 @@
 #include "controls/Container.h"
 #include "controls/Control.h"
 #include "controls/ControlFont.h"
+#include "controls/Splitter.h"
 #include "platform/component/Component.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -159,12 +160,15 @@ std::vector<TPropertyState> TakePropertyStates(const component::TComponent &root
 }
 
 void RestorePropertyStates(component::TComponent &root, const std::vector<TPropertyState> &states) {
-  for (const TPropertyState &state : states) {
-    component::TComponent *component = FindComponentByPath(root, state.Path);
-    if (!component)
-      continue;
+  for (const TPropertyState &state : states)
+    if (component::TComponent *component = FindComponentByPath(root, state.Path))
+      RestorePropertyState(root, *component, state);
+}
+
+void RestorePropertyState(component::TComponent &root, component::TComponent &component, const TPropertyState &state) {
+  {
     // Down the owned objects to the one holding the property.
-    component::TPersistent *object = component;
+    component::TPersistent *object = &component;
     std::string name = state.Property;
     for (size_t dot; object && (dot = name.find('.')) != std::string::npos;) {
       const component::TClassInfo *cls = component::TClassRegistry::Instance().ClassOf(*object);
@@ -173,18 +177,18 @@ void RestorePropertyStates(component::TComponent &root, const std::vector<TPrope
       if (owned && owned->Get) {
         if (const component::TValue value = owned->Get(*object); const auto *p = std::get_if<component::TPersistent *>(&value))
           next = *p;
-      } else if (name.compare(0, dot, "Font") == 0 && object == component) {
-        next = UnpublishedFontOf(*component);
+      } else if (name.compare(0, dot, "Font") == 0 && object == &component) {
+        next = UnpublishedFontOf(component);
       }
       object = next;
       name.erase(0, dot + 1);
     }
     if (!object)
-      continue;
+      return;
     const component::TClassInfo *cls = component::TClassRegistry::Instance().ClassOf(*object);
     const component::TPropertyInfo *property = cls ? cls->FindProperty(name) : nullptr;
     if (!property || !property->Set || !property->Get)
-      continue;
+      return;
     try {
       component::TValue value = state.Value;
       if (property->Kind == component::TPropertyKind::pkComponent) {
@@ -294,6 +298,27 @@ void TDCFormDesigner::ApplyUndoRecords(std::vector<TUndoInfo> &list) {
         EndChange();
         break;
       }
+      case 4:
+        // A split taken back: the pane the record names goes, the other
+        // one's controls move into the container.
+        if (auto *container = dynamic_cast<controls::TBRContainer *>(FindDeep(*FRoot, step.Name));
+            container && container->SplitDirection() != controls::TSplitDirection::sdNone && container->FirstPane() &&
+            container->SecondPane()) {
+          RecordMerge(container, step.MergedPane);
+          controls::TBRContainer *pane = step.MergedPane == 1 ? container->FirstPane() : container->SecondPane();
+          ForgetControl(pane, true);
+          ForgetControl(container->Splitter(), true);
+          // The other pane goes emptied: what it holds stays.
+          ForgetControl(pane == container->FirstPane() ? container->SecondPane() : container->FirstPane(), false);
+          controls::RemoveSplitPane(*container, *pane);
+        }
+        break;
+      case 5:
+        if (auto *container = dynamic_cast<controls::TBRContainer *>(FindDeep(*FRoot, step.Name))) {
+          RecordSplit(container, step.MergedPane);
+          RestoreSplit(*container, step);
+        }
+        break;
       default:
         break;
       }
@@ -301,15 +326,7 @@ void TDCFormDesigner::ApplyUndoRecords(std::vector<TUndoInfo> &list) {
     if (kind == 1) {
       // The deleted controls come back under their names (a name taken
       // meanwhile becomes a numbered one), each recorded as inserted.
-      std::set<std::string> taken;
-      const std::function<void(const component::TComponent &)> names = [&](const component::TComponent &owner) {
-        for (int i = 0; i < owner.ComponentCount(); ++i) {
-          if (!owner.Components(i)->Name().empty())
-            taken.insert(rtl::UpperCase(owner.Components(i)->Name()));
-          names(*owner.Components(i));
-        }
-      };
-      names(*FRoot);
+      std::set<std::string> taken = TakenNames();
       for (auto &[parent, bytes] : deleted) {
         std::string readingName;
         TBRControl *control = nullptr;
@@ -350,6 +367,109 @@ void TDCFormDesigner::ApplyUndoRecords(std::vector<TUndoInfo> &list) {
   EndUpdate();
   ShowSingleHandles();
   Modified();
+}
+
+std::set<std::string> TDCFormDesigner::TakenNames() const {
+  std::set<std::string> taken;
+  const std::function<void(const component::TComponent &)> names = [&](const component::TComponent &owner) {
+    for (int i = 0; i < owner.ComponentCount(); ++i) {
+      if (!owner.Components(i)->Name().empty())
+        taken.insert(rtl::UpperCase(owner.Components(i)->Name()));
+      names(*owner.Components(i));
+    }
+  };
+  names(*FRoot);
+  return taken;
+}
+
+// ---- splitting and merging ----
+
+void TDCFormDesigner::RecordSplit(controls::TBRContainer *container, int mergedPane) {
+  if (FUndoSuspended || !container)
+    return;
+  TUndoInfo step;
+  step.Kind = 4;
+  step.Name = container->Name();
+  step.Serial = FChangeSerial;
+  step.MergedPane = mergedPane;
+  PushUndo(std::move(step));
+}
+
+void TDCFormDesigner::RecordMerge(controls::TBRContainer *container, int mergedPane) {
+  if (FUndoSuspended || !container || !container->Splitter() || !container->FirstPane() || !container->SecondPane())
+    return;
+  TUndoInfo step;
+  step.Kind = 5;
+  step.Name = container->Name();
+  step.Serial = FChangeSerial;
+  step.MergedPane = mergedPane;
+  step.SplitState = uint8_t(container->SplitDirection());
+  step.SplitterStream = ControlStream(*container->Splitter());
+  step.FirstPaneStream = ControlStream(*container->FirstPane());
+  step.SecondPaneStream = ControlStream(*container->SecondPane());
+  PushUndo(std::move(step));
+}
+
+void TDCFormDesigner::SplitContainer(controls::TBRContainer &container, controls::TSplitDirection direction) {
+  if (container.SplitDirection() != controls::TSplitDirection::sdNone || direction == controls::TSplitDirection::sdNone)
+    return;
+  BeginUpdate();
+  try {
+    RecordSplit(&container);
+    controls::Split(container, direction);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+  Modified();
+}
+
+void TDCFormDesigner::ForgetControl(component::TComponent *component, bool deep) {
+  if (!component)
+    return;
+  std::vector<component::TComponent *> gone{component};
+  if (auto *control = dynamic_cast<TBRControl *>(component); control && deep)
+    controls::WalkDesignTree(*control, [&gone](TBRControl &c) { gone.push_back(&c); });
+  for (component::TComponent *c : gone) {
+    std::erase(FSelection, c);
+    std::erase(FSelectionAtBegin, c);
+    if (FMessageTarget == c)
+      FMessageTarget = nullptr;
+    if (FInsertParent == c)
+      FInsertParent = nullptr;
+    FLimits.erase(c);
+  }
+}
+
+void TDCFormDesigner::RestoreSplit(controls::TBRContainer &container, const TUndoInfo &step) {
+  // Nothing of the restoring is recorded: its inverse is the split record
+  // made before it.
+  FUndoSuspended = true;
+  BeginUpdate();
+  try {
+    // What the container holds now is inside the recorded panes.
+    for (TBRControl *child : std::vector<TBRControl *>(container.Children()))
+      ForgetControl(child, true);
+    container.SetPanes(nullptr, nullptr, nullptr);
+    container.SetSplitDirection(controls::TSplitDirection::sdNone);
+    while (!container.Children().empty())
+      delete container.Children().back();
+    container.SetSplitDirection(controls::TSplitDirection(step.SplitState));
+    std::set<std::string> taken = TakenNames();
+    for (const std::string *bytes : {&step.FirstPaneStream, &step.SecondPaneStream, &step.SplitterStream}) {
+      std::string readingName;
+      ReadControlStream(*bytes, &container, taken, readingName, bytes == &step.SplitterStream);
+    }
+    controls::SetupSplitAfterLoad(container);
+    controls::RealignSplit(container);
+  } catch (...) {
+    FUndoSuspended = false;
+    EndUpdate();
+    throw;
+  }
+  FUndoSuspended = false;
+  EndUpdate();
 }
 
 // ---- grouped changes ----

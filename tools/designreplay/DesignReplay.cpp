@@ -14,6 +14,7 @@
 //   key KEY[+KEY...]            e.g. Ctrl+Shift+Left, Escape, Return
 //   insert CLASS | noinsert      the class waiting to be inserted
 //   snap on|off | grid N | frame W H | zoom F
+//   tick                         one tick of the designer's auto-scroll
 //   reselect                     selects the selection again, reversed,
 //                                inside one update bracket
 //   expect selection = A,B      (in selection order; "-" for none)
@@ -22,7 +23,9 @@
 //   expect undo = N | expect selectionevents = N | expect menus = N
 //   expect surface = X,Y         the surface's corner in the view
 //   expect hint = TEXT           the size or position hint shown ("-" none)
-//   expect moving = 0|1 | expect banding = 0|1
+//   expect moving = 0|1 | expect banding = 0|1 | expect autoscroll = 0|1
+//   expect ghosts = L,T,W,H ...  the live move's ghosts and the resize's
+//                                shadow in their parents' client areas
 //   shot FILE                    the view's picture
 // The exit code is the number of failed expectations (1 for a bad script).
 #include <cmath>
@@ -114,6 +117,12 @@ public:
     Frame.UpdateSurfaceLayout();
     Designer->PopupMenu = Designer->EditMenu();
     Designer->OnSelectionChanged = [this](TDCFormDesigner &) { ++SelectionEvents; };
+    // As the designer frame hosts it: ghosts show where moved and resized
+    // controls land, the view scrolls towards a move.
+    Designer->LiveMove = true;
+    Designer->OnScrollRequest = [this](TDCFormDesigner &designer, const QRect &rect) {
+      return designer.View() ? Frame.ScrollInView(*designer.View(), rect) : QPoint();
+    };
     Designer->SetActive(true);
     Designer->SetupAllSizeLimits();
     QApplication::processEvents();
@@ -235,7 +244,9 @@ private:
     } else if (c == "frame") {
       Frame.resize(std::stoi(w.at(1)), std::stoi(w.at(2)));
       Frame.UpdateSurfaceLayout();
-    } else if (c == "zoom")
+    } else if (c == "tick")
+      Designer->AutoScrollTick();
+    else if (c == "zoom")
       Surface->SetZoomFactor(std::stod(w.at(1)));
     else if (c == "reselect") {
       std::vector<controls::TBRControl *> list(Designer->Selection().rbegin(), Designer->Selection().rend());
@@ -290,6 +301,23 @@ private:
       return Designer->Moving() ? "1" : "0";
     if (key == "banding")
       return Designer->RubberBanding() ? "1" : "0";
+    if (key == "autoscroll")
+      return Designer->AutoScrolling() ? "1" : "0";
+    if (key == "ghosts") {
+      // Each ghost as "L,T,W,H" in its parent's client area, the resize's
+      // shadow last.
+      std::vector<std::string> ghosts;
+      std::vector<controls::TBRControl *> shown = Designer->Ghosts();
+      if (Designer->SizeShadow())
+        shown.push_back(Designer->SizeShadow());
+      for (controls::TBRControl *ghost : shown)
+        ghosts.push_back(std::to_string(ghost->Left()) + "," + std::to_string(ghost->Top()) + "," +
+                         std::to_string(ghost->Width()) + "," + std::to_string(ghost->Height()));
+      std::string text;
+      for (const std::string &g : ghosts)
+        text += (text.empty() ? "" : " ") + g;
+      return text.empty() ? "-" : text;
+    }
     throw std::runtime_error("unknown key " + key);
   }
 

@@ -444,7 +444,12 @@
 //                              guide lines shown, designer.undo and
 //                              designer.redo the steps held,
 //                              designer.taborder the tab order around the
-//                              selection)
+//                              selection, designer.visible "L,T,R,B" of
+//                              the design window's part the view shows
+//                              while a move lasts,
+//                              designer.autoscroll 1 while a move scrolls,
+//                              designer.ghosts "L,T,W,H ..." of the ghosts
+//                              a live move or resize shows)
 //   designselect NAME,...      the designer's selection, in that order
 //   designsnap 0|1 [GRID]      the designer's SnapToGrid and grid step
 //   designrename NAME NEWNAME  the name the object inspector gives a control
@@ -1620,6 +1625,15 @@ TState Snapshot(TDriver &driver) {
       text.pop_back();
     state["designer.zoom"] = text;
     state["designer.size"] = std::to_string(surface.width()) + "," + std::to_string(surface.height());
+    // While a move lasts: the part of the design window the frame's view
+    // shows ("L,T,R,B" of its pixels, right and bottom exclusive).
+    if (QWidget *window = designer->Designer().View(); window && designer->View() && designer->Designer().Moving()) {
+      const QRect shown = QRect(window->mapFrom(designer->View(), QPoint(0, 0)), designer->View()->size()) &
+                          window->rect();
+      state["designer.visible"] = std::to_string(shown.left()) + "," + std::to_string(shown.top()) + "," +
+                                  std::to_string(shown.left() + shown.width()) + "," +
+                                  std::to_string(shown.top() + shown.height());
+    }
     std::vector<std::string> names;
     for (int i = 0; i < surface.Root().ComponentCount(); ++i) {
       names.push_back(surface.Root().Components(i)->Name());
@@ -1693,6 +1707,15 @@ TState Snapshot(TDriver &driver) {
     state["designer.undo"] = std::to_string(designer->Designer().UndoList().size());
     state["designer.redo"] = std::to_string(designer->Designer().RedoList().size());
     state["designer.lockall"] = designer->Designer().LockAll ? "1" : "0";
+    state["designer.autoscroll"] = designer->Designer().AutoScrolling() ? "1" : "0";
+    std::vector<std::string> ghosts;
+    std::vector<bravel::controls::TBRControl *> shown = designer->Designer().Ghosts();
+    if (designer->Designer().SizeShadow())
+      shown.push_back(designer->Designer().SizeShadow());
+    for (bravel::controls::TBRControl *ghost : shown)
+      ghosts.push_back(std::to_string(ghost->Left()) + "," + std::to_string(ghost->Top()) + "," +
+                       std::to_string(ghost->Width()) + "," + std::to_string(ghost->Height()));
+    state["designer.ghosts"] = Join(ghosts, " ");
     state["designer.hooks"] = bravel::designers::gui::DesignerHooksInstalled() ? "1" : "0";
     std::vector<std::string> tabOrder;
     for (bravel::controls::TBRControl *control : designer->Designer().TabOrderControls())

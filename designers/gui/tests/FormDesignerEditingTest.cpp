@@ -1,8 +1,10 @@
-// The form designer's editing: undo and redo of moves, deletions, pastes
-// and grouped changes, the undo limit, names with spaces on the
+// The form designer's editing: undo and redo of moves, deletions, pastes,
+// grouped changes and the splits and merges of containers, the undo limit, names with spaces on the
 // clipboard, a paste failing halfway, the permission answers, the
 // arrangement commands and the smart grid's guide lines during a drag.
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <QAction>
 #include <QApplication>
@@ -16,8 +18,10 @@
 #include <QTest>
 #include <QWidget>
 
+#include "compiler/frontend/BravelSyntax.h"
 #include "controls/Container.h"
 #include "controls/Control.h"
+#include "controls/Splitter.h"
 #include "controls/Startup.h"
 #include "controls/TextControls.h"
 #include "controls/WebControl.h"
@@ -27,8 +31,10 @@
 #include "designers/gui/CompDesigner.h"
 #include "designers/gui/DesignedFormDocument.h"
 #include "designers/gui/DesignerHooks.h"
+#include "editor/CodeDesigner.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
 #include "platform/windowing/tests/OffscreenApplication.h"
 #include "project/ProjectServices.h"
 
@@ -58,6 +64,8 @@ std::string EditedBounds(const TBRControl *control) {
 class FormDesignerEditingTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
+    compiler::frontend::SetReservedWordsFile(std::string(BRAVEL_SOURCE_DIR) +
+                                             "/compiler/frontend/System/ReservedWords.txt");
     component::TClassRegistry &registry = component::TClassRegistry::Instance();
     if (!registry.FindClass("TextLabel")) {
       component::RegisterComponentClasses();
@@ -205,6 +213,140 @@ TEST_F(FormDesignerEditingTest, DeletionsAndPastesUndoAndRedo) {
   Designer->UndoEnabled = false;
   Designer->Undo();
   EXPECT_EQ(Names(), "TextLabel2");
+}
+
+// A control with what it holds: "Name[child,child]" for a container, its
+// panes first when split.
+std::string Tree(const TBRControl &control) {
+  std::string text = control.Name();
+  const controls::TBRContainer *container = control.AsContainer();
+  if (!container)
+    return text;
+  if (container->SplitDirection() != controls::TSplitDirection::sdNone &&
+      (!container->FirstPane() || !container->SecondPane() || !container->Splitter() ||
+       container->Splitter()->SplitContainer() != container))
+    text += "(unlinked)";
+  text += "[";
+  for (size_t i = 0; i < container->Children().size(); ++i)
+    text += (i ? "," : "") + Tree(*container->Children()[i]);
+  return text + "]";
+}
+
+TEST_F(FormDesignerEditingTest, ASplitUndoesAndRedoesAsOneStep) {
+  Add("TextLabel", Panel, 10, 10, 50, 16)->SetName("Inner");
+  const std::string before = Tree(*Panel);
+  ASSERT_EQ(before, "Container1[Inner]");
+  Designer->SplitContainer(*Panel->AsContainer(), controls::TSplitDirection::sdVertical);
+  const std::string split = Tree(*Panel);
+  EXPECT_EQ(split, "Container1[Container2[Inner],Container3[],Splitter1]");
+  ASSERT_EQ(Designer->UndoList().size(), 1u);
+  EXPECT_EQ(Designer->UndoList().back().Kind, 4);
+  // Splitting again changes nothing and records nothing.
+  Designer->SplitContainer(*Panel->AsContainer(), controls::TSplitDirection::sdHorizontal);
+  EXPECT_EQ(Designer->UndoList().size(), 1u);
+  Designer->Undo();
+  EXPECT_EQ(Tree(*Panel), before);
+  EXPECT_EQ(Panel->AsContainer()->SplitDirection(), controls::TSplitDirection::sdNone);
+  Designer->Redo();
+  EXPECT_EQ(Tree(*Panel), split);
+  EXPECT_EQ(Panel->AsContainer()->SplitDirection(), controls::TSplitDirection::sdVertical);
+  Designer->Undo();
+  EXPECT_EQ(Tree(*Panel), before);
+}
+
+TEST_F(FormDesignerEditingTest, DeletingAPaneMergesAndTheUndoSplitsAgain) {
+  struct TCase {
+    int Pane;              // the pane deleted: 1 the first, 2 the second
+    bool BothSelected;     // both panes selected (only the first listed goes)
+    const char *Merged;
+  };
+  for (const TCase &c : {TCase{2, false, "Container1[Inner]"}, TCase{1, false, "Container1[Other]"},
+                         TCase{1, true, "Container1[Other]"}}) {
+    SCOPED_TRACE(c.Pane);
+    SetUp();
+    Add("TextLabel", Panel, 10, 10, 50, 16)->SetName("Inner");
+    Designer->SplitContainer(*Panel->AsContainer(), controls::TSplitDirection::sdHorizontal);
+    controls::TBRContainer &split = *Panel->AsContainer();
+    Add("Button", split.SecondPane(), 4, 4, 40, 20)->SetName("Other");
+    const std::string whole = Tree(*Panel);
+    ASSERT_EQ(whole, "Container1[Container2[Inner],Container3[Other],Splitter1]");
+    Designer->ClearUndo();
+    TBRControl *pane = c.Pane == 1 ? split.FirstPane() : split.SecondPane();
+    if (c.BothSelected)
+      Designer->SelectList({pane, c.Pane == 1 ? split.SecondPane() : split.FirstPane(), split.Splitter()});
+    else
+      Designer->SelectOnly(pane);
+    Designer->DeleteSelection();
+    EXPECT_EQ(Tree(*Panel), c.Merged);
+    ASSERT_EQ(Designer->UndoList().size(), 1u);
+    EXPECT_EQ(Designer->UndoList().back().Kind, 5);
+    Designer->Undo();
+    EXPECT_EQ(Tree(*Panel), whole);
+    // The redo merges the same pane away again.
+    Designer->Redo();
+    EXPECT_EQ(Tree(*Panel), c.Merged);
+    Designer->Undo();
+    EXPECT_EQ(Tree(*Panel), whole);
+    TearDown();
+    delete Surface;
+  }
+}
+
+TEST_F(FormDesignerEditingTest, ASplitterAloneIsNeverDeleted) {
+  Designer->SplitContainer(*Panel->AsContainer(), controls::TSplitDirection::sdVertical);
+  const std::string split = Tree(*Panel);
+  Designer->SelectOnly(Panel->AsContainer()->Splitter());
+  Designer->DeleteSelection();
+  EXPECT_EQ(Tree(*Panel), split);
+  EXPECT_EQ(Designer->UndoList().size(), 1u);
+}
+
+TEST_F(FormDesignerEditingTest, ALiveMoveShowsGhostsThatLeaveNothingBehind) {
+  struct TCase {
+    const char *ClassName;
+    const char *GhostClass; // a copy of its kind, else a plain panel
+  };
+  Designer->LiveMove = true;
+  Designer->SnapToGrid = true;
+  for (const TCase &c : {TCase{"Button", "Button"}, TCase{"Container", "Container"},
+                         TCase{"DropDown", "DropDown"}, TCase{"TextLabel", "TextLabel"}}) {
+    SCOPED_TRACE(c.ClassName);
+    TBRControl *moved = Add(c.ClassName, &Surface->Root(), 16, 200, 80, 24);
+    moved->SetCaption("Moved");
+    const std::string names = Names();
+    rtl::TMemoryStream stream;
+    Designer->WriteComponent(Surface->Root(), stream);
+    const std::string before(stream.Bytes());
+    Designer->ClearUndo();
+    Designer->SelectOnly(moved);
+    Press(QPoint(40, 212));
+    EXPECT_TRUE(Designer->Ghosts().empty()); // a click alone makes none
+    MoveTo(QPoint(72, 236));
+    ASSERT_EQ(Designer->Ghosts().size(), 1u);
+    TBRControl &ghost = *Designer->Ghosts().front();
+    EXPECT_EQ(component::TClassRegistry::Instance().ClassOf(ghost)->Name(), c.GhostClass);
+    EXPECT_TRUE(ghost.IsShadowCopy());
+    EXPECT_EQ(ghost.Owner(), nullptr);
+    EXPECT_EQ(ghost.DesignParent(), moved->DesignParent());
+    EXPECT_EQ(moved->DesignParent() ? controls::ChildListOf(moved->DesignParent())->Children().back() : nullptr,
+              &ghost); // in front
+    EXPECT_EQ(ghost.Color(), GhostFillColor);
+    EXPECT_EQ(ghost.BorderColor(), GhostBorderColor);
+    EXPECT_EQ(ghost.Opacity(), GhostOpacity);
+    EXPECT_EQ(EditedBounds(&ghost), "48,224,80,24");
+    EXPECT_EQ(EditedBounds(moved), "16,200,80,24"); // the control waits for the drop
+    // A save while the drag lasts writes the design without its ghost.
+    rtl::TMemoryStream during;
+    Designer->WriteComponent(Surface->Root(), during);
+    EXPECT_EQ(std::string(during.Bytes()), before);
+    Release(QPoint(72, 236));
+    EXPECT_TRUE(Designer->Ghosts().empty());
+    EXPECT_EQ(EditedBounds(moved), "48,224,80,24");
+    EXPECT_EQ(Names(), names);
+    EXPECT_EQ(Designer->UndoList().size(), 1u);
+    Designer->ClearSelection();
+    controls::DeleteControl(moved);
+  }
 }
 
 TEST_F(FormDesignerEditingTest, GroupedChangesAreStepsOfTheirOwn) {
@@ -595,16 +737,89 @@ TEST_F(FormDesignerEditingTest, RenamesCheckTheNameAndTakeTheHandlersAlong) {
   } catch (const rtl::Exception &error) {
     EXPECT_STREQ(error.what(), "Form name can not be empty");
   }
-  // The host carries it into the code and may refuse.
-  Designer->OnComponentRenamed = [](TDCFormDesigner &, component::TComponent &, const std::string &,
-                                    const std::string &newName) {
-    if (newName == "Begin")
-      throw rtl::Exception("\"Begin\" is a reserved word");
-  };
+  // A reserved word of the item's language is refused.
   EXPECT_THROW(Designer->RenameComponent(edit, "Begin"), rtl::Exception);
   EXPECT_EQ(edit->Name(), "Name");
-  Designer->RenameComponent(edit, "Other");
-  EXPECT_EQ(web->EventHandler("OnClick"), "NameClick") << "the host renames the handlers";
+}
+
+// The item's code as its code designer edits it: the form's class with
+// one control and its handler.
+const char *NameCode = "Unit Home;\r\n"
+                       "\r\n"
+                       "Interface\r\n"
+                       "\r\n"
+                       "Type\r\n"
+                       "Home = Class(Form)\r\n"
+                       "    Name : TextEdit;\r\n"
+                       "    Procedure NameClick(Sender: TObject); Message;\r\n"
+                       "  Private\r\n"
+                       "End;\r\n"
+                       "\r\n"
+                       "Implementation\r\n"
+                       "\r\n"
+                       "Procedure Home.NameClick(Sender: TObject);\r\n"
+                       "Begin\r\n"
+                       "End;\r\n"
+                       "\r\n"
+                       "End.";
+
+TEST_F(FormDesignerEditingTest, RenamesHandlersAndHandlerListsGoThroughTheItemsCode) {
+  TBRControl *edit = Add("TextEdit", &Surface->Root(), 10, 200, 100, 20);
+  auto *web = dynamic_cast<controls::TWebControl *>(edit);
+  ASSERT_NE(web, nullptr);
+  Designer->RenameComponent(edit, "Name");
+  web->SetEventHandler("OnClick", "NameClick");
+  web->SetEventHandler("OnBlur", "NameClick");
+  // Without code the design's events are the handlers.
+  EXPECT_EQ(Designer->GetMethods(), std::vector<std::string>{"NameClick"}) << "listed once";
+  EXPECT_TRUE(Designer->MethodExists(" NameClick "));
+  EXPECT_FALSE(Designer->MethodExists("NameExit"));
+  EXPECT_FALSE(Designer->CreateMethod("NameExit", edit, "OnBlur", false)) << "no code to write it in";
+  const auto events = Designer->GetEventMethods();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].second.Component, edit);
+
+  std::vector<std::string> lines;
+  for (size_t from = 0; from < std::strlen(NameCode);) {
+    const size_t end = std::string(NameCode).find("\r\n", from);
+    lines.push_back(std::string(NameCode).substr(from, end == std::string::npos ? std::string::npos : end - from));
+    from = end == std::string::npos ? std::strlen(NameCode) : end + 2;
+  }
+  // The server's and the browser's code.
+  editor::TLinesEditSource code(lines), browser(lines);
+  auto designer = editor::CreateCodeDesigner(0, editor::ikForm);
+  designer->SetRootName("Home");
+  designer->SetServerLines(&code);
+  designer->SetBrowserLines(&browser);
+  Designer->OnGetCodeDesigner = [&designer] { return designer.get(); };
+  // The field, the handler and both events follow the new name.
+  Designer->RenameComponent(edit, "OkEdit");
+  const std::string text = code.Text();
+  EXPECT_NE(text.find("OkEdit : TextEdit;"), std::string::npos) << text;
+  EXPECT_NE(text.find("Procedure Home.OkEditClick(Sender: TObject);"), std::string::npos) << text;
+  EXPECT_EQ(text.find("NameClick"), std::string::npos) << text;
+  EXPECT_EQ(web->EventHandler("OnClick"), "OkEditClick");
+  EXPECT_EQ(web->EventHandler("OnBlur"), "OkEditClick");
+  // A refused name leaves code and events alone.
+  EXPECT_THROW(Designer->RenameComponent(edit, "End"), rtl::Exception);
+  EXPECT_EQ(code.Text(), text);
+  // A new handler is written into its event's side, and listed from there.
+  EXPECT_EQ(TDCFormDesigner::DefaultHandlerName(*edit, "OnBlur"), "OkEditBlur");
+  EXPECT_TRUE(Designer->CreateMethod("OkEditBlur", edit, "OnBlur", false));
+  EXPECT_NE(browser.Text().find("Procedure Home.OkEditBlur(Sender: TObject);"), std::string::npos) << browser.Text();
+  EXPECT_EQ(code.Text(), text);
+  EXPECT_EQ(Designer->GetMethods(), (std::vector<std::string>{"OkEditBlur", "OkEditClick"}));
+  // While loading, renames reach neither the code nor the events.
+  Designer->BeginLoading();
+  Designer->RenameComponent(edit, "Loaded");
+  Designer->EndLoading();
+  EXPECT_EQ(web->EventHandler("OnClick"), "OkEditClick");
+  EXPECT_NE(code.Text().find("OkEdit : TextEdit;"), std::string::npos);
+  // A control that goes takes its field out of the code, not its handlers.
+  Designer->ComponentRenamed(edit, "OkEdit", {});
+  EXPECT_EQ(code.Text().find("OkEdit : TextEdit;"), std::string::npos) << code.Text();
+  EXPECT_NE(code.Text().find("Procedure Home.OkEditClick(Sender: TObject);"), std::string::npos);
+  Designer->OnGetCodeDesigner = nullptr;
 }
 
 TEST_F(FormDesignerEditingTest, EditKeysStayWithEditBoxesAndVerbsFollowTheSurface) {
