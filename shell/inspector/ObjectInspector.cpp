@@ -539,9 +539,18 @@ void InstallObjectInspector() {
   designers::gui::SetVerbProvider([](designers::gui::TBRCompDesigner &designer, controls::TBRControl &control) {
     EditedDesigner() = &designer;
     std::vector<designers::gui::TVerbEntry> entries;
-    for (TVerbItem &item : VerbsOfControl(control, designer.IsReport))
+    for (TVerbItem &item : VerbsOfControl(control, designer.IsReport)) {
+      // A split goes through the designer: one undo step that takes the
+      // panes back.
+      if (auto *container = dynamic_cast<controls::TBRContainer *>(&control); container && item.Run &&
+          (item.Caption == "Split Vertically" || item.Caption == "Split Horizontally")) {
+        const auto direction = item.Caption == "Split Vertically" ? controls::TSplitDirection::sdVertical
+                                                                  : controls::TSplitDirection::sdHorizontal;
+        item.Run = [&designer, container, direction] { designer.SplitContainer(*container, direction); };
+      }
       entries.push_back({item.Caption, item.Group, (item.State & vsEnabled) != 0, (item.State & vsTicked) != 0,
                          std::move(item.Run)});
+    }
     return entries;
   });
   SetStandardPanelFactory("Form", [](int order, int group, int image, int site, const std::string &caption,
