@@ -1,6 +1,7 @@
 // Image effects: a button's four states rendered at supersampling level 2
 // (reported as ms per state), and the 32-bit blur of a 1024 × 1024 image
-// next to the same blur through a plain separable reference loop.
+// next to the same kernel through pixman's convolution filter and through a
+// plain separable loop.
 #include "themes/effects/EffectDescription.h"
 #include "themes/effects/ImageEffect.h"
 #include "themes/effects/Transforms.h"
@@ -9,6 +10,7 @@
 #include "themes/ControlStyles.h"
 
 #include <benchmark/benchmark.h>
+#include <pixman.h>
 
 #include <chrono>
 #include <cmath>
@@ -81,6 +83,90 @@ void BM_Blur1024(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_Blur1024)->Unit(benchmark::kMillisecond);
+
+// The same kernel through pixman: two passes of its convolution filter, a
+// row of weights and then a column, over premultiplied a8r8g8b8 pixels with
+// the edges padded, as the blur above clamps them. pixman works on
+// premultiplied pixels, so the timed part leaves out the conversions to and
+// from straight alpha that GaussianBlur32 makes.
+class TPixmanBlur {
+public:
+  TPixmanBlur(TBitmap32 &premultiplied, double radius)
+      : FWidth(premultiplied.Width()), FHeight(premultiplied.Height()), FScratch(size_t(FWidth) * size_t(FHeight)) {
+    const raster::TBlurKernel kernel = raster::MakeBlurKernel(radius);
+    const int taps = 2 * kernel.HalfWidth + 1;
+    for (const bool rows : {true, false}) {
+      std::vector<pixman_fixed_t> &params = rows ? FRowParams : FColumnParams;
+      params.push_back(pixman_int_to_fixed(rows ? taps : 1));
+      params.push_back(pixman_int_to_fixed(rows ? 1 : taps));
+      for (int j = -kernel.HalfWidth; j <= kernel.HalfWidth; ++j)
+        params.push_back(pixman_double_to_fixed(kernel.Weight(j)));
+    }
+    FImage = Wrap(premultiplied.Bits());
+    FScratchImage = Wrap(FScratch.data());
+  }
+  ~TPixmanBlur() {
+    pixman_image_unref(FImage);
+    pixman_image_unref(FScratchImage);
+  }
+  TPixmanBlur(const TPixmanBlur &) = delete;
+  TPixmanBlur &operator=(const TPixmanBlur &) = delete;
+
+  void Run() {
+    Pass(FImage, FScratchImage, FRowParams);
+    Pass(FScratchImage, FImage, FColumnParams);
+  }
+
+private:
+  pixman_image_t *Wrap(uint32_t *bits) const {
+    return pixman_image_create_bits(PIXMAN_a8r8g8b8, FWidth, FHeight, bits, FWidth * 4);
+  }
+  void Pass(pixman_image_t *from, pixman_image_t *to, const std::vector<pixman_fixed_t> &params) const {
+    pixman_image_set_filter(from, PIXMAN_FILTER_CONVOLUTION, params.data(), int(params.size()));
+    pixman_image_set_repeat(from, PIXMAN_REPEAT_PAD);
+    pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, 0, 0, FWidth, FHeight);
+    pixman_image_set_filter(from, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    pixman_image_set_repeat(from, PIXMAN_REPEAT_NONE);
+  }
+
+  int FWidth, FHeight;
+  std::vector<uint32_t> FScratch;
+  std::vector<pixman_fixed_t> FRowParams, FColumnParams;
+  pixman_image_t *FImage = nullptr;
+  pixman_image_t *FScratchImage = nullptr;
+};
+
+void BM_Blur1024Pixman(benchmark::State &state) {
+  const TBitmap32 source = BlurSource().PremultipliedCopy();
+  TBitmap32 b;
+  b.Assign(source);
+  TPixmanBlur blur(b, BlurRadius);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::copy(source.Bits(), source.Bits() + size_t(source.Width()) * size_t(source.Height()), b.Bits());
+    state.ResumeTiming();
+    blur.Run();
+    benchmark::DoNotOptimize(b.Bits());
+  }
+  // How far pixman's blur, taken back to straight alpha, lies from ours:
+  // the two must be the same blur for the times to compare.
+  TBitmap32 ours;
+  ours.Assign(BlurSource());
+  raster::GaussianBlur32(ours, BlurRadius);
+  int farthest = 0;
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) {
+      const auto p = b.Pixel(x, y), q = ours.Pixel(x, y);
+      const int a = raster::AlphaOf(p);
+      const auto straight = [a](int v) { return a == 0 ? 0 : std::min(255, (v * 255 + a / 2) / a); };
+      farthest = std::max({farthest, std::abs(a - raster::AlphaOf(q)),
+                           std::abs(straight(raster::RedOf(p)) - raster::RedOf(q)),
+                           std::abs(straight(raster::GreenOf(p)) - raster::GreenOf(q)),
+                           std::abs(straight(raster::BlueOf(p)) - raster::BlueOf(q))});
+    }
+  state.counters["max_channel_difference"] = farthest;
+}
+BENCHMARK(BM_Blur1024Pixman)->Unit(benchmark::kMillisecond);
 
 // The same kernel applied the plain way: premultiply, blur each channel
 // along rows and then down columns in double precision, divide back.

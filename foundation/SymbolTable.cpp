@@ -151,7 +151,8 @@ void TSymbolsHash::ClearAll() {
   FFoldBases = {};
   FCount = 0;
   FCapacity = 0;
-  FFreeHead = -1;
+  FLaneFree.fill(-1);
+  SetLanesHold(true);
   FBuckets.assign(BucketCount, -1);
   FIndex.Reset(12);
   FFolds.clear();
@@ -186,6 +187,45 @@ void TSymbolsHash::AllocateSegment(size_t k) {
   FFoldBases[k] = reinterpret_cast<uintptr_t>(FSegments[k].FoldIds.get()) - uintptr_t((1u << k) - 1) * SegmentBase * 4;
   FSegments[k].FoldNext.reset(new int32_t[size_t(size)]);
   FCapacity += size;
+}
+
+void TSymbolsHash::SetLanesHold(bool hold) {
+  FLanesHold = hold;
+  // By kind: short, hashed, long, no handle.
+  FSameNameMasks = {SymbolKindMask | 0x5F5F5F5F, SymbolKindMask | (hold ? LaneMask : 0), SymbolKindMask,
+                    SymbolKindMask};
+}
+
+int32_t TSymbolsHash::TakeRecord(uint32_t lane) {
+  if (FLaneFree[lane] < 0) {
+    // A row: one record in every lane, free and zero, so that the image
+    // holds no stray bytes.
+    for (int32_t i = 0; i < LaneCount; ++i) {
+      const int32_t index = AppendRecord();
+      TRecord &record = Record(index);
+      std::memset(&record, 0, sizeof record);
+      SetCaseHash(index, 0);
+      Prev(index) = -1;
+      PushFree(index);
+    }
+  }
+  const int32_t index = FLaneFree[lane];
+  FLaneFree[lane] = Record(index).Next;
+  return index;
+}
+
+void TSymbolsHash::PushFree(int32_t index) {
+  int32_t &head = FLaneFree[uint32_t(index) & LaneMask];
+  Record(index).Next = head;
+  head = index;
+}
+
+int32_t TSymbolsHash::FreeHead() const {
+  TSectionGuard guard(FLock);
+  for (const int32_t head : FLaneFree)
+    if (head >= 0)
+      return head;
+  return -1;
 }
 
 int32_t TSymbolsHash::AppendRecord() {
@@ -286,13 +326,7 @@ int32_t TSymbolsHash::Intern(std::string_view name) {
     return found;
   }
   const THashes hashes{exact, FoldedHash(name)};
-  int32_t index;
-  if (FFreeHead >= 0) {
-    index = FFreeHead;
-    FFreeHead = Record(index).Next;
-  } else {
-    index = AppendRecord();
-  }
+  const int32_t index = TakeRecord(hashes.Folded & LaneMask);
   TRecord &record = Record(index);
   record.RefCount = 1;
   record.Length = int32_t(name.size());
@@ -389,8 +423,7 @@ void TSymbolsHash::Release(int32_t index) {
   FIndex.Remove(record.FullHash, index);
   LeaveFold(index);
   Prev(index) = -1;
-  record.Next = FFreeHead;
-  FFreeHead = index;
+  PushFree(index);
 }
 
 std::string_view TSymbolsHash::Name(int32_t index) const {
@@ -457,16 +490,35 @@ void TSymbolLock::Wait() {
 
 void TSymbolsHash::SaveToStream(rtl::TStream &stream) {
   TSectionGuard guard(FLock);
+  // One free chain: each lane's chain, its last record leading on to the
+  // next lane's first.
+  int32_t freeHead = -1;
+  std::vector<std::pair<int32_t, int32_t>> joins; // last record of a chain, the next chain's head
+  int32_t last = -1;
+  for (const int32_t head : FLaneFree) {
+    if (head < 0)
+      continue;
+    if (last < 0)
+      freeHead = head;
+    else
+      joins.emplace_back(last, head);
+    for (last = head; Record(last).Next >= 0;)
+      last = Record(last).Next;
+  }
+  std::sort(joins.begin(), joins.end());
   WriteInt32ToStream(stream, FCount);
   constexpr int32_t PerChunk = 1024;
   std::vector<char> chunk(size_t(PerChunk) * RecordSize);
+  auto join = joins.begin();
   for (int32_t first = 0; first < FCount; first += PerChunk) {
     const int32_t n = std::min(PerChunk, FCount - first);
     for (int32_t i = 0; i < n; ++i)
       std::memcpy(chunk.data() + size_t(i) * RecordSize, &Record(first + i), RecordSize);
+    for (; join != joins.end() && join->first < first + n; ++join) // Next is the record's first field
+      std::memcpy(chunk.data() + size_t(join->first - first) * RecordSize, &join->second, 4);
     stream.WriteBuffer(chunk.data(), n * RecordSize);
   }
-  WriteInt32ToStream(stream, FFreeHead);
+  WriteInt32ToStream(stream, freeHead);
   stream.WriteBuffer(FBuckets.data(), BucketCount * 4);
 }
 
@@ -493,7 +545,7 @@ void TSymbolsHash::LoadFromStream(rtl::TStream &stream) {
         Damaged();
     }
   }
-  FFreeHead = ReadInt32FromStream(stream);
+  const int32_t freeHead = ReadInt32FromStream(stream);
   stream.ReadBuffer(FBuckets.data(), BucketCount * 4);
 
   // Every record is either live in the chain of its bucket or in the free
@@ -523,22 +575,30 @@ void TSymbolsHash::LoadFromStream(rtl::TStream &stream) {
       record.FullHash = hashes.Exact;
       FIndex.Insert(hashes.Exact, index);
       JoinFold(index, hashes.Folded);
+      if (((uint32_t(index) ^ hashes.Folded) & LaneMask) != 0)
+        SetLanesHold(false);
       prev = index;
       index = record.Next;
     }
   }
-  for (int32_t index = FFreeHead; index != -1;) {
+  std::vector<int32_t> freeRecords;
+  for (int32_t index = freeHead; index != -1;) {
     if (!inRange(index) || seen[size_t(index)])
       Damaged();
     seen[size_t(index)] = true;
     TRecord &record = Record(index);
     if (record.RefCount != 0)
       Damaged();
+    freeRecords.push_back(index);
     index = record.Next;
   }
   for (const bool s : seen)
     if (!s)
       Damaged();
+  // Into the lanes' chains, in the image's order, so that the image writes
+  // back as it was read.
+  for (auto it = freeRecords.rbegin(); it != freeRecords.rend(); ++it)
+    PushFree(*it);
 }
 
 void TSymbolsHash::Swap(TSymbolsHash &other) {
@@ -549,7 +609,9 @@ void TSymbolsHash::Swap(TSymbolsHash &other) {
   FCount.store(other.FCount.load(std::memory_order_relaxed), std::memory_order_release);
   other.FCount.store(count, std::memory_order_relaxed);
   std::swap(FCapacity, other.FCapacity);
-  std::swap(FFreeHead, other.FFreeHead);
+  std::swap(FLaneFree, other.FLaneFree);
+  std::swap(FLanesHold, other.FLanesHold);
+  std::swap(FSameNameMasks, other.FSameNameMasks);
   FBuckets.swap(other.FBuckets);
   std::swap(FIndex, other.FIndex);
   FFolds.swap(other.FFolds);
@@ -756,6 +818,17 @@ bool TSymbolTable::SymbolIs(TSymbol symbol, std::string_view name) const {
 // Two different handles of one kind that is neither short nor hashed: long
 // handles compare the fold ids of their live entries; values with both kind
 // bits are no handles.
+bool TSymbolTable::SameSymbolSlow(TSymbol a, TSymbol b) const {
+  const TSymbol kind = a & SymbolKindMask;
+  if (kind != (b & SymbolKindMask))
+    return false;
+  if (kind == HashedSymbolFlag)
+    return FHash->FoldId(int32_t(a & SymbolIndexMask)) == FHash->FoldId(int32_t(b & SymbolIndexMask));
+  if (kind == 0) // 0 and short names: the length bits stay
+    return (a & 0x5F5F5F5F) == (b & 0x5F5F5F5F);
+  return SameLongSymbol(a, b);
+}
+
 bool TSymbolTable::SameLongSymbol(TSymbol a, TSymbol b) const {
   if ((a & SymbolKindMask) != LongSymbolFlag)
     BadSymbol(a);

@@ -66,10 +66,20 @@ private:
 // numbers. Guarded by its own lock; a live record's name, length, hashes and
 // fold id never change, so reading them needs no lock. Fold ids are not in
 // the image: loading makes them again.
+//
+// Records are placed in lanes: the low six bits of a record's index are
+// those of its name's case-insensitive hash. Names equal ignoring case hash
+// alike, so two handles in different lanes name different names, and most
+// comparisons of different names read nothing but the handles. Records are
+// added a row at a time, one in each lane; each lane keeps its own free
+// chain, which the image joins into one. An image whose live records are
+// not in their lanes loads all the same and is compared by fold ids alone.
 class TSymbolsHash {
 public:
   static constexpr int32_t BucketCount = 8192;
   static constexpr int32_t RecordSize = 84; // in the image
+  static constexpr int32_t LaneCount = 64;
+  static constexpr uint32_t LaneMask = LaneCount - 1;
 
   TSymbolsHash();
   ~TSymbolsHash();
@@ -101,7 +111,17 @@ public:
   bool IsLive(int32_t index) const;
 
   int32_t RecordCount() const { return FCount.load(std::memory_order_acquire); }
-  int32_t FreeHead() const { return FFreeHead; }
+  // The head of the free chain as the image writes it: the lanes' chains in
+  // lane order.
+  int32_t FreeHead() const;
+  // Whether every live record is in its lane.
+  bool LanesHold() const { return FLanesHold; }
+
+  // Of a handle: the bits in which a handle of the same name ignoring
+  // letter case cannot differ from it. The kind always; of a short handle
+  // the bytes with bits 5 and 7 cleared and the length; of a hashed one the
+  // lane while lanes hold.
+  uint32_t SameNameMask(TSymbol symbol) const { return FSameNameMasks[symbol >> 30]; }
 
   // Records, free head and bucket heads as in the image.
   void SaveToStream(rtl::TStream &stream);
@@ -169,6 +189,10 @@ private:
   int32_t &FoldIdSlot(int32_t index) const;
   int32_t &FoldNext(int32_t index);
   int32_t AppendRecord();
+  // A free record of the lane, a new row added when the lane has none.
+  int32_t TakeRecord(uint32_t lane);
+  void PushFree(int32_t index);
+  void SetLanesHold(bool hold);
   void ClearAll();
   // The lookup index, beside the bucket chains, which the image needs but
   // which grow long.
@@ -185,7 +209,9 @@ private:
   // Read without the lock by the range checks.
   std::atomic<int32_t> FCount{0};
   int32_t FCapacity = 0;
-  int32_t FFreeHead = -1;
+  std::array<int32_t, LaneCount> FLaneFree{}; // -1 for an empty chain
+  bool FLanesHold = true;
+  std::array<uint32_t, 4> FSameNameMasks{};
   std::vector<int32_t> FBuckets;
   TProbeTable FIndex;
   // Fold ids: entries, their lookup by folded hash, the free chain's head.
@@ -224,16 +250,14 @@ public:
   // those bits cleared, hashed and long names their fold ids.
   bool SymbolIs(TSymbol symbol, std::string_view name) const;
   bool SameSymbol(TSymbol a, TSymbol b) const {
-    if (a == b)
+    const TSymbol differ = a ^ b;
+    if (differ == 0)
       return true;
-    const TSymbol kind = a & SymbolKindMask;
-    if (kind != (b & SymbolKindMask))
+    // Most different names differ in a bit that equal names share, which
+    // the handles show without a look at the table.
+    if ((differ & FHash->SameNameMask(a)) != 0)
       return false;
-    if (kind == HashedSymbolFlag)
-      return FHash->FoldId(int32_t(a & SymbolIndexMask)) == FHash->FoldId(int32_t(b & SymbolIndexMask));
-    if (kind == 0) // 0 and short names: the length bits stay
-      return (a & 0x5F5F5F5F) == (b & 0x5F5F5F5F);
-    return SameLongSymbol(a, b);
+    return SameSymbolSlow(a, b);
   }
   int32_t CaseInsensitiveHash(TSymbol symbol) const;
   static bool IsSingleChar(TSymbol symbol, char c) { return symbol == ((1u << 24) | uint8_t(c)); }
@@ -247,6 +271,7 @@ public:
   TSymbolsHash &Hash() { return *FHash; }
 
 private:
+  bool SameSymbolSlow(TSymbol a, TSymbol b) const;
   bool SameLongSymbol(TSymbol a, TSymbol b) const;
   int32_t InternLong(std::string_view name);
   void ReleaseLong(int32_t index);

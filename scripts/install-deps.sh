@@ -99,6 +99,7 @@ if [ "${1:-}" = "--bench" ]; then
     curl            # the HTTP benchmark fetches the demo's resource
     linux-perf      # profiles of the HTTP benchmark's server (perf record -g -p)
     clangd          # the completion benchmark's reference language server
+    libpixman-1-dev # the effects benchmark's reference blur (pixman's convolution filter)
   )
 fi
 

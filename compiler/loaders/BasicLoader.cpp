@@ -121,9 +121,11 @@ void TBravelBasicLoader::ParseOrdinaryUnit(TUnit *unit) {
 
   Expect("namespace");
   const std::string name = ExpectIdentifier();
-  if (SameWord(name, unit->GetName()))
+  if (SameWord(name, unit->GetName())) {
     unit->SetName(name);
-  else
+    if (Programme())
+      Programme()->GetUnits()->NameChanged(unit);
+  } else
     ReportError(msg::ModuleNameMismatchPrefix + unit->GetName() + ", " + name + "]", CurrentPosition());
   Expect(":");
   ParseUnitDeclarations(unit->GetBlock());

@@ -82,6 +82,8 @@ void TCSharpAndJavaLoader::ParseUnitHeaderName(TUnit *unit) {
   if (!rtl::SameText(name, unit->GetName()))
     ReportError(msg::ModuleNameMismatchPrefix + unit->GetName() + ", " + name + "]", CurrentPosition());
   unit->SetName(name);
+  if (Programme())
+    Programme()->GetUnits()->NameChanged(unit);
 }
 
 void TCSharpAndJavaLoader::ParseOrdinaryUnit(TUnit *unit) {

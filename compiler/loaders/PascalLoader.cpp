@@ -115,9 +115,11 @@ void TPascalLoader::ParseOtherUnit(TUnit *unit) {
   ExpectOneOf({"servermodule", "browsermodule", "unit", "library"});
   const std::string name = ExpectIdentifier();
   const std::string unitName = unit->GetName();
-  if (rtl::SameText(name, unitName) || rtl::SameText("_" + name, unitName))
+  if (rtl::SameText(name, unitName) || rtl::SameText("_" + name, unitName)) {
     unit->SetName(name);
-  else
+    if (Programme())
+      Programme()->GetUnits()->NameChanged(unit);
+  } else
     ReportError(msg::ModuleNameMismatchPrefix + unitName + ", " + name + "]", CurrentPosition());
   if (IsAttributeListStart())
     ParseAttributes(unit);

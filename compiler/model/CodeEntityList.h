@@ -161,6 +161,10 @@ public:
   // entity as "Identifier redeclared: " and the name, and the entity stays
   // outside the list; answers whether it was listed.
   bool InsertNamed(int32_t index, const TAbstractCodeEntity *entity);
+  // After a listed entity was renamed: its name-index entry under the new
+  // name, the entity keeping its place. The index holds no reference to
+  // the old name, which the rename may have freed.
+  void NameChanged(const TAbstractCodeEntity *entity);
   void Remove(const TAbstractCodeEntity *entity);
   TAbstractCodeEntity *FindBySymbol(foundation::TSymbol symbol) const;
   TAbstractCodeEntity *FindByName(std::string_view name) const;

@@ -79,6 +79,18 @@ bool TNamedEntityList::InsertNamed(int32_t index, const TAbstractCodeEntity *ent
   return true;
 }
 
+void TNamedEntityList::NameChanged(const TAbstractCodeEntity *entity) {
+  const int32_t item = TAbstractCodeEntity::IndexOf(entity);
+  if (!NameIndex() || Items().IndexOf(item) < 0)
+    return;
+  const std::string name = EntityListName(entity);
+  const foundation::TSymbol symbol = name.empty() ? 0 : ListNameSymbol(entity, name);
+  auto *self = static_cast<TNamedEntityList *>(Writable());
+  self->FNameIndex->RemoveIndex(item);
+  if (symbol != 0)
+    self->FNameIndex->Add({foundation::SymbolTable()->CaseInsensitiveHash(symbol), symbol, item});
+}
+
 namespace {
 TAbstractCodeEntity *IfPublic(TAbstractCodeEntity *entity) {
   const auto *code = EntityAs<TCodeEntity>(entity);

@@ -40,6 +40,17 @@ std::string Image(TSymbolTable &table) {
 const std::string Long65(65, 'L');
 const std::string Hashed64(64, 'H');
 
+// The lane of a hashed name: the low bits of its case-insensitive hash,
+// which are those of its record's index.
+uint32_t Lane(std::string_view name) { return Djb2(name, true) & TSymbolsHash::LaneMask; }
+
+// A name of the given lane.
+std::string NameInLane(uint32_t lane, const std::string &prefix) {
+  for (int i = 0;; ++i)
+    if (Lane(prefix + std::to_string(i)) == lane)
+      return prefix + std::to_string(i);
+}
+
 } // namespace
 
 TEST(TSymbolTable, HandleKindFollowsTheLength) {
@@ -49,8 +60,9 @@ TEST(TSymbolTable, HandleKindFollowsTheLength) {
       {"a", (1u << 24) | 'a'},
       {"ab", (2u << 24) | 'a' | ('b' << 8)},
       {"x_Y", (3u << 24) | 'x' | ('_' << 8) | ('Y' << 16)},
-      {"Form", HashedSymbolFlag | 0},
-      {Hashed64, HashedSymbolFlag | 1},
+      // The first row of records: each name in its own lane.
+      {"Form", HashedSymbolFlag | Lane("Form")},
+      {Hashed64, HashedSymbolFlag | Lane(Hashed64)},
       {Long65, LongSymbolFlag | 0},
   };
   for (const auto &[name, handle] : cases) {
@@ -59,8 +71,9 @@ TEST(TSymbolTable, HandleKindFollowsTheLength) {
     EXPECT_EQ(table.Intern(name), handle);
     EXPECT_EQ(table.GetName(handle), name);
   }
-  // Short names touch no table: nothing was stored for them.
-  EXPECT_EQ(table.Hash().RecordCount(), 2);
+  // Short names touch no table: the two hashed names took one row.
+  ASSERT_NE(Lane("Form"), Lane(Hashed64));
+  EXPECT_EQ(table.Hash().RecordCount(), TSymbolsHash::LaneCount);
   EXPECT_TRUE(TSymbolTable::IsSingleChar(table.Intern("a"), 'a'));
   EXPECT_FALSE(TSymbolTable::IsSingleChar(table.Intern("a"), 'A'));
   EXPECT_FALSE(TSymbolTable::IsSingleChar(table.Intern("ab"), 'a'));
@@ -120,9 +133,11 @@ TEST(TSymbolTable, TheLastReleaseFreesTheSlotForTheNextName) {
   table.ReleaseSymbol(form);
   EXPECT_EQ(table.GetName(form), "Form1"); // one reference left
   table.ReleaseSymbol(form);
-  EXPECT_EQ(table.Hash().FreeHead(), int32_t(form & SymbolIndexMask));
-  EXPECT_EQ(table.Intern("Other"), form);
-  EXPECT_EQ(table.Intern("Form1"), HashedSymbolFlag | 2);
+  EXPECT_FALSE(table.IsValidSymbol(form));
+  // The slot goes to the next name of its lane; its lane full, a name takes
+  // its lane's record in a new row.
+  EXPECT_EQ(table.Intern(NameInLane(Lane("Form1"), "Other")), form);
+  EXPECT_EQ(table.Intern("Form1"), form + TSymbolsHash::LaneCount);
   EXPECT_EQ(table.GetName(keep), "Keep");
 
   const TSymbol long1 = table.Intern(Long65 + "1");
@@ -146,19 +161,36 @@ TEST(TSymbolTable, ImageLayout) {
   EXPECT_EQ(Int32At(image, 4), 65);
   EXPECT_EQ(image.substr(8, 65), Long65);
   EXPECT_EQ(Int32At(image, 73), 1);
-  // One 84-byte record.
+  // One row of 84-byte records: the name in its lane, the others free, zero
+  // and chained in lane order.
   const size_t records = 77;
-  ASSERT_EQ(Int32At(image, records), 1);
-  const size_t r = records + 4;
+  const int32_t rowSize = TSymbolsHash::LaneCount;
+  ASSERT_EQ(Int32At(image, records), rowSize);
+  const auto lane = int32_t(form & SymbolIndexMask);
+  ASSERT_EQ(lane, int32_t(Lane("Form1")));
+  const auto at = [&](int32_t index) { return records + 4 + size_t(index) * 84; };
   const int32_t bucket = int32_t(Djb2("Form1", false) & 0x1FFF);
+  const size_t r = at(lane);
   EXPECT_EQ(Int32At(image, r + 0), -1);
   EXPECT_EQ(Int32At(image, r + 4), 1);
   EXPECT_EQ(Int32At(image, r + 8), 5);
   EXPECT_EQ(Int32At(image, r + 12), bucket);
   EXPECT_EQ(Int32At(image, r + 16), int32_t(Djb2("Form1", true) & 0x1FFF));
   EXPECT_EQ(image.substr(r + 20, 5), "Form1");
-  const size_t tail = r + 84;
-  EXPECT_EQ(Int32At(image, tail), -1); // free head
+  const auto nextFree = [&](int32_t index) {
+    for (++index; index == lane; ++index) {
+    }
+    return index < rowSize ? index : -1;
+  };
+  for (int32_t i = 0; i < rowSize; ++i) {
+    if (i == lane)
+      continue;
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Int32At(image, at(i)), nextFree(i));
+    EXPECT_EQ(image.substr(at(i) + 4, 80), std::string(80, '\0'));
+  }
+  const size_t tail = at(rowSize);
+  EXPECT_EQ(Int32At(image, tail), nextFree(-1)); // free head
   ASSERT_EQ(image.size(), tail + 4 + 8192 * 4);
   for (int32_t b = 0; b < 8192; ++b)
     ASSERT_EQ(Int32At(image, tail + 4 + size_t(b) * 4), b == bucket ? int32_t(form & SymbolIndexMask) : -1) << b;
@@ -284,7 +316,8 @@ TEST(TSymbolTable, ABadImageRaisesAndLeavesTheTableAsItWas) {
     }
     expectUnchanged();
   }
-  EXPECT_EQ(table.Intern("AfterFailures"), HashedSymbolFlag | 1);
+  ASSERT_NE(Lane("AfterFailures"), Lane("KeptName"));
+  EXPECT_EQ(table.Intern("AfterFailures"), HashedSymbolFlag | Lane("AfterFailures"));
 }
 
 TEST(TSymbolTable, HandlesNamingNoLiveEntryRaiseInEveryBuild) {
@@ -482,6 +515,73 @@ TEST(TSymbolTable, FoldIdsComeBackWithALoadedImage) {
   const TSymbol long1 = loaded.Intern(Long65 + "zz");
   EXPECT_TRUE(loaded.SameSymbol(long1, loaded.Intern(Long65 + "ZZ")));
   EXPECT_FALSE(loaded.SameSymbol(long1, handles[3].first));
+}
+
+// An image from a writer that placed records one after the other, not in
+// their lanes: its names, all live, at the indexes of the list.
+std::string ImageInListOrder(const std::vector<std::string> &names) {
+  std::string image(4, '\0'); // no long names
+  const auto put = [&](int32_t v) { image.append(reinterpret_cast<const char *>(&v), 4); };
+  put(int32_t(names.size()));
+  std::vector<int32_t> heads(8192, -1);
+  std::vector<int32_t> next(names.size(), -1);
+  for (size_t i = names.size(); i-- > 0;) {
+    const auto bucket = size_t(Djb2(names[i], false) & 0x1FFF);
+    next[i] = heads[bucket];
+    heads[bucket] = int32_t(i);
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    put(next[i]);
+    put(1);
+    put(int32_t(names[i].size()));
+    put(int32_t(Djb2(names[i], false) & 0x1FFF));
+    put(int32_t(Djb2(names[i], true) & 0x1FFF));
+    std::string name = names[i];
+    name.resize(64, '\0');
+    image += name;
+  }
+  put(-1); // no free records
+  for (const int32_t head : heads)
+    put(head);
+  return image;
+}
+
+TEST(TSymbolTable, RecordsOutsideTheirLanesStillCompareIgnoringCase) {
+  const std::vector<std::string> names = {"Form", "Caption", "FORM", "caption", "Other"};
+  ASSERT_NE(Lane("FORM"), 2u); // "FORM" at index 2 is out of its lane
+  TSymbolTable table;
+  rtl::TStringStream stream(ImageInListOrder(names));
+  ASSERT_NO_THROW(table.LoadFromStream(stream));
+  EXPECT_FALSE(table.Hash().LanesHold());
+  const auto handle = [](int32_t index) { return HashedSymbolFlag | uint32_t(index); };
+  struct TCase {
+    int32_t A, B;
+    bool Same;
+  };
+  const TCase cases[] = {{0, 2, true}, {1, 3, true}, {0, 1, false}, {2, 3, false}, {4, 0, false}, {3, 3, true}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(names[size_t(c.A)] + " " + names[size_t(c.B)]);
+    EXPECT_EQ(table.SameSymbol(handle(c.A), handle(c.B)), c.Same);
+    EXPECT_EQ(table.SameSymbol(handle(c.B), handle(c.A)), c.Same);
+  }
+  // Names added after the load find their folds among the old records.
+  EXPECT_TRUE(table.SameSymbol(table.Intern("fORM"), handle(0)));
+  EXPECT_FALSE(table.SameSymbol(table.Intern("Others"), handle(4)));
+
+  // Written again, the old records keep their places; a table's own
+  // records are in their lanes.
+  TSymbolTable again;
+  rtl::TStringStream rewritten(Image(table));
+  ASSERT_NO_THROW(again.LoadFromStream(rewritten));
+  EXPECT_FALSE(again.Hash().LanesHold());
+  TSymbolTable fresh;
+  for (const std::string &name : names)
+    fresh.Intern(name);
+  rtl::TStringStream freshImage(Image(fresh));
+  TSymbolTable loaded;
+  ASSERT_NO_THROW(loaded.LoadFromStream(freshImage));
+  EXPECT_TRUE(loaded.Hash().LanesHold());
+  EXPECT_TRUE(loaded.SameSymbol(fresh.Intern("Form"), fresh.Intern("FORM")));
 }
 
 TEST(TSymbolTable, ThreadsCompareWhileOthersInternAndRelease) {

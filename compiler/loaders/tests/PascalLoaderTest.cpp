@@ -83,6 +83,35 @@ TEST_F(PascalLoaderTest, MainUnitOfTheProgramme) {
   }
 }
 
+// A unit takes the name its header spells (a "_" prefix of the item's name
+// dropped, letter case as written); the programme's list of units must find
+// it under that name and hold no name the rename let go.
+TEST_F(PascalLoaderTest, ARenamedUnitIsListedUnderItsHeaderName) {
+  struct TCase {
+    TUnitLanguage Language;
+    const char *Item, *Text, *Listed;
+  };
+  const TCase cases[] = {
+      {TUnitLanguage::Pascal, "_Prefixed", "unit Prefixed;\ninterface\nimplementation\nend.\n", "Prefixed"},
+      {TUnitLanguage::Pascal, "lowercase", "unit LowerCase;\ninterface\nimplementation\nend.\n", "LowerCase"},
+      {TUnitLanguage::Basic, "basiccase", "Namespace BasicCase\nEnd Namespace\n", "BasicCase"},
+      {TUnitLanguage::Java, "javacase", "package JavaCase;\n", "JavaCase"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Item);
+    TUnit *unit = LoadAs(c.Language, c.Item, c.Text);
+    EXPECT_EQ(unit->GetName(), c.Listed);
+    EXPECT_EQ(FServer->GetUnits()->FindByName(c.Listed), unit);
+    if (c.Item[0] == '_') {
+      EXPECT_EQ(FServer->GetUnits()->FindByName(c.Item), nullptr);
+    }
+  }
+  const TSortedEntityList *index = FServer->GetUnits()->NameIndex();
+  ASSERT_NE(index, nullptr);
+  for (int32_t i = 0; i < index->Count(); ++i)
+    EXPECT_TRUE(foundation::SymbolTable()->IsValidSymbol(index->Item(i).NameSymbol)) << i;
+}
+
 TEST_F(PascalLoaderTest, MethodImplementationsFindTheirDeclarations) {
   TUnit *unit = LoadText("Methods", "unit Methods;\ninterface\ntype TFoo = class\n"
                                     "  function GetCount: Integer;\n  procedure Show(A: Integer); overload;\n"
