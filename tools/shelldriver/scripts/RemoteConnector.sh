@@ -38,7 +38,7 @@ table="$home/work/Designs/_Designs Source/Sales.btb"
 sed -i '0,/xmlns:brn="http:\/\/www.bravel.dev\/palvo" \/>/s||xmlns:brn="http://www.bravel.dev/palvo"><brn:section brn:name="General Fields" ServiceConnectorID="{D00}" /></brn:header>|' \
   "$table" || exit 1
 grep -q 'ServiceConnectorID="{D00}"' "$table" || { echo "FAILED: the table is not on the connector"; exit 1; }
-"$driver" --home "$home" "$scripts/RemoteConnector.txt" "$out" || exit 1
+BRAVEL_REMOTE_FIXTURE=$fixture "$driver" --home "$home" "$scripts/RemoteConnector.txt" "$out" || exit 1
 # The window-free build describes the table through the library too.
 HOME=$home "$bravel" --build "$home/work/Designs/Designs.bvp" > "$fixture/build.log" 2>&1 ||
   { cat "$fixture/build.log"; echo "FAILED: the build"; exit 1; }
