@@ -13,6 +13,10 @@
 #include "database/ExtensionBlock.h"
 #include "database/tests/FirebirdStore.h"
 #include "database/tests/RecordingDriver.h"
+#include "database/drivers/ODBCImplementation.h"
+#include "database/drivers/tests/ODBCTestSources.h"
+#include "database/drivers/ODBCConnection.h"
+#include "database/drivers/ODBCDialects.h"
 #include "platform/rtl/Exception.h"
 #include "project/ItemKinds.h"
 #include "project/Project.h"
@@ -163,6 +167,7 @@ protected:
     ASSERT_NE(Connector->GetDatabase(), nullptr);
   }
   void TearDown() override {
+    database::ClearODBCDialects();
     Manager.CloseCurrentProject();
     project::SetProjectManager(nullptr);
     project::SetProjectServices(nullptr);
@@ -240,6 +245,87 @@ TEST_F(ServiceConnectorApplyTest, ATableNameTheProjectHasRefusesTheWholeAdd) {
   // A, made before B was refused, is taken back; the project's B is its own.
   EXPECT_EQ(Project->FindTable("A"), nullptr);
   EXPECT_EQ(ConnectorOf("B"), "");
+}
+
+// The same through ODBC on the tests' own MariaDB server: a column added
+// outside reaches the item on update, a table with a blank in its name
+// comes in under a name of the project's, and removal leaves the server's
+// tables as they were.
+class ServiceConnectorODBCTest : public ServiceConnectorApplyTest {
+protected:
+  static void SetUpTestSuite() {
+    ServiceConnectorApplyTest::SetUpTestSuite();
+    database::testing::UsePrivateDriverList();
+    if (!std::filesystem::exists(database::testing::MariaDBDriverFile)) {
+      Skipped = "the MariaDB ODBC driver is not installed (odbc-mariadb)";
+      return;
+    }
+    Server = new database::testing::TMariaDBServer();
+    Skipped = Server->Error();
+  }
+  static void TearDownTestSuite() {
+    delete Server;
+    Server = nullptr;
+  }
+  void SetUp() override {
+    if (!Skipped.empty())
+      GTEST_SKIP() << Skipped;
+    ServiceConnectorApplyTest::SetUp();
+    database::RegisterODBCDrivers();
+    Execute({"DROP DATABASE IF EXISTS outside", "CREATE DATABASE outside",
+             "CREATE TABLE outside.`Part List` (id INT NOT NULL PRIMARY KEY, label VARCHAR(20))",
+             "INSERT INTO outside.`Part List` VALUES (1, 'bolt')"});
+    Type = project::ServiceManager().FindConnectorType("ODBC");
+    ASSERT_NE(Type, nullptr);
+    Connector = static_cast<project::TDatabaseServiceConnector *>(&Type->CreateConnector(*Project));
+    database::TDBAddress("ODBC", "", "", "", Server->ConnectionString("outside")).AssignTo(Connector->Address);
+    ASSERT_NE(Connector->GetDatabase(), nullptr);
+  }
+  void Execute(const std::vector<std::string> &statements) {
+    database::odbc::TODBCConnection connection;
+    connection.Open(Server->ConnectionString(""));
+    for (const std::string &sql : statements)
+      connection.ExecuteDirect(sql);
+  }
+
+  static inline database::testing::TMariaDBServer *Server = nullptr;
+  static inline std::string Skipped;
+};
+
+TEST_F(ServiceConnectorODBCTest, AnOutsideColumnAndANewNameReachTheItem) {
+  auto added = Fresh({"Part List"});
+  ApplyDefinition(*Project, *Connector, caAdd, nullptr, added.get());
+  ASSERT_EQ(ConnectorOf("Part List"), Connector->ConnectorID);
+
+  Execute({"ALTER TABLE outside.`Part List` ADD extra INT"});
+  Connector->Disconnect();
+  TServiceProjectDef current(Project);
+  FillProjectDefinition(*Project, *Connector, current, *Connector->GetDatabase());
+  auto fresh = Fresh({});
+  CarryOverSelection(&current, *fresh);
+  TServiceTableDef *parts = fresh->FindTable("Part List");
+  ASSERT_NE(parts, nullptr);
+  ASSERT_TRUE(parts->Selected);
+  EXPECT_NE(parts->FindField("extra"), nullptr) << "the column added outside";
+  parts->SetName("Parts");
+  ApplyDefinition(*Project, *Connector, caUpdate, &current, fresh.get());
+  EXPECT_EQ(Project->FindTable("Part List"), nullptr);
+  EXPECT_EQ(ConnectorOf("Parts"), Connector->ConnectorID);
+  // Its rows read under the project's name.
+  auto rows = Connector->GetDatabase()->OpenDataSet("", "Parts", 0, 0, "", false, nullptr);
+  EXPECT_NE(rows, nullptr);
+  Connector->GetDatabase()->CloseDataSet(rows);
+
+  ApplyDefinition(*Project, *Connector, caRemove, nullptr, nullptr);
+  EXPECT_EQ(Project->FindTable("Parts"), nullptr);
+  // The server's table is as it was, with its row and the column added.
+  database::odbc::TODBCConnection connection;
+  connection.Open(Server->ConnectionString("outside"));
+  database::odbc::TODBCStatement count(connection);
+  count.Prepare("SELECT COUNT(*), MAX(extra) IS NULL FROM `Part List`");
+  count.Execute();
+  ASSERT_TRUE(count.Fetch());
+  EXPECT_EQ(count.Value(0).value_or(""), "1");
 }
 
 } // namespace
