@@ -420,25 +420,34 @@ bool RunExternalTableWizard(project::TBRProject &project, const std::string &typ
   return wizard.Execute();
 }
 
+void SetProjectDatabaseCommand(const std::string &action, std::function<void(project::TBRProject &)> run) {
+  if (!run) {
+    shell::SetDatabaseToolCommand(action, {});
+    return;
+  }
+  shell::SetDatabaseToolCommand(action, {[run] {
+                                           if (project::TBRProject *project = OpenProject())
+                                             run(*project);
+                                         },
+                                         [] {
+                                           project::TBRProject *project = OpenProject();
+                                           return project && project->AppDatabase();
+                                         }});
+}
+
 void InstallExternalTableWizards() {
-  const auto enabled = [] {
-    project::TBRProject *project = OpenProject();
-    return project && project->AppDatabase();
-  };
   for (const TWizardAction &action : WizardActions) {
     const std::string typeID = action.TypeID;
     const bool exporting = action.Export;
-    shell::SetDatabaseToolCommand(action.Action, {[typeID, exporting] {
-                                                    if (project::TBRProject *project = OpenProject())
-                                                      RunExternalTableWizard(*project, typeID, exporting);
-                                                  },
-                                                  enabled});
+    SetProjectDatabaseCommand(action.Action, [typeID, exporting](project::TBRProject &project) {
+      RunExternalTableWizard(project, typeID, exporting);
+    });
   }
 }
 
 void UninstallExternalTableWizards() {
   for (const TWizardAction &action : WizardActions)
-    shell::SetDatabaseToolCommand(action.Action, {});
+    SetProjectDatabaseCommand(action.Action, {});
 }
 
 } // namespace bravel::dbdesign::gui

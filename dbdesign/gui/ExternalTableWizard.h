@@ -2,6 +2,7 @@
 // outside source (or its ODBC connection string), the tables, and the copy.
 #pragma once
 
+#include <functional>
 #include <string>
 
 class QWidget;
@@ -23,6 +24,10 @@ bool EditODBCParameters(QWidget *owner, std::string &connectionString);
 // The driver manager's data sources and drivers; the one chosen starts the
 // connection string. False when cancelled or nothing was chosen.
 bool BuildODBCConnectionString(QWidget *owner, std::string &connectionString);
+
+// Installs a Data tab command that runs on the open project while it has an
+// application database (disabled otherwise); an empty run removes it.
+void SetProjectDatabaseCommand(const std::string &action, std::function<void(project::TBRProject &)> run);
 
 // The start-up installs the Import and Export commands of the Data tab.
 void InstallExternalTableWizards();

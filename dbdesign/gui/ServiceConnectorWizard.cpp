@@ -18,7 +18,6 @@
 #include "project/ServiceConnectors.h"
 #include "project/Wizard.h"
 #include "project/gui/WizardForm.h"
-#include "shell/RibbonActions.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -896,11 +895,6 @@ void TConnectorWizard::DoFinish() {
   }
 }
 
-project::TBRProject *OpenProject() {
-  project::TProjectManager *manager = project::ProjectManager();
-  return manager ? manager->GetProject() : nullptr;
-}
-
 struct TWizardAction {
   const char *Action;
   const char *TypeID;
@@ -920,23 +914,16 @@ bool RunServiceConnectorWizard(project::TBRProject &project, const std::string &
 }
 
 void InstallServiceConnectorWizard() {
-  const auto enabled = [] {
-    project::TBRProject *project = OpenProject();
-    return project && project->AppDatabase();
-  };
   for (const TWizardAction &action : WizardActions) {
     const std::string typeID = action.TypeID;
-    shell::SetDatabaseToolCommand(action.Action, {[typeID] {
-                                                    if (project::TBRProject *project = OpenProject())
-                                                      RunServiceConnectorWizard(*project, typeID);
-                                                  },
-                                                  enabled});
+    SetProjectDatabaseCommand(action.Action,
+                              [typeID](project::TBRProject &project) { RunServiceConnectorWizard(project, typeID); });
   }
 }
 
 void UninstallServiceConnectorWizard() {
   for (const TWizardAction &action : WizardActions)
-    shell::SetDatabaseToolCommand(action.Action, {});
+    SetProjectDatabaseCommand(action.Action, {});
 }
 
 } // namespace bravel::dbdesign::gui
