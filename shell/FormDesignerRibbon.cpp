@@ -32,6 +32,7 @@
 #include "themes/Themes.h"
 #include "themes/gui/ColorDialogs.h"
 #include "themes/gui/EffectOptions.h"
+#include "themes/gui/GalleryControllers.h"
 #include "themes/gui/HyperlinkDialog.h"
 #include "themes/gui/StylesDialog.h"
 #include "themes/gui/ThemeFontEditor.h"
@@ -273,77 +274,98 @@ constexpr TColorGallery ColorGalleries[] = {{"dxRibbonGalleryItemFontColor", TCo
                                             {"dxRibbonGalleryItemBackColor", TColorTarget::ctBody},
                                             {"dxRibbonGalleryItemBorderColor", TColorTarget::ctBorder}};
 
-int32_t CurrentColor(TColorTarget target) {
+// The selection's colour as the pickers hold it: a theme reference stays
+// one.
+std::string CurrentColorText(TColorTarget target) {
   TBRControl *first = FirstSelected();
   if (!first)
-    return themes::NoColor;
+    return std::to_string(themes::NoColor);
+  if (target == TColorTarget::ctText) {
+    controls::TBRFont *font = FontOf(*first);
+    return std::to_string(font ? font->Color() : themes::NoColor);
+  }
+  const char *property = target == TColorTarget::ctBody ? "Color" : "BorderColor";
+  if (!PropertyOf(*first, property))
+    return std::to_string(themes::NoColor);
+  const controls::TWebControlThemedProperties *values = first->FindThemedProperties();
+  const std::string text = values ? values->GetValue(property) : std::string();
+  return text.empty() ? std::to_string(IntegerOf(*first, property, themes::NoColor)) : text;
+}
+
+// Set while the pickers take the selection's colours: their colour changes
+// then write nothing back.
+bool GRefreshing = false;
+
+themes::gui::TColorPickerController &PickerOf(TColorTarget target) {
   switch (target) {
   case TColorTarget::ctText:
-    if (controls::TBRFont *font = FontOf(*first))
-      return font->Color();
-    return themes::NoColor;
+    return themes::gui::GetGalleryController<themes::gui::TFontColorPickerController>();
   case TColorTarget::ctBody:
-    return int32_t(IntegerOf(*first, "Color", themes::NoColor));
+    return themes::gui::GetGalleryController<themes::gui::TBackColorPickerController>();
   case TColorTarget::ctBorder:
-    return int32_t(IntegerOf(*first, "BorderColor", themes::NoColor));
+    break;
   }
-  return themes::NoColor;
+  return themes::gui::GetGalleryController<themes::gui::TBorderColorPickerController>();
 }
 
-void ApplyColor(TColorTarget target, int32_t color) {
-  switch (target) {
-  case TColorTarget::ctText:
-    EditSelection("Font", [&](TBRControl &control) {
-      if (controls::TBRFont *font = FontOf(control))
-        font->SetColor(color);
-    });
-    return;
-  case TColorTarget::ctBody:
-    EditSelection("Color", [&](TBRControl &control) { SetValue(control, "Color", int64_t(color)); });
-    return;
-  case TColorTarget::ctBorder:
-    EditSelection("BorderColor", [&](TBRControl &control) { SetValue(control, "BorderColor", int64_t(color)); });
-    return;
-  }
-}
-
-QIcon Swatch(int32_t color) {
-  QPixmap picture(16, 16);
-  picture.fill(QColor(themes::RedOf(color), themes::GreenOf(color), themes::BlueOf(color)));
-  QPainter painter(&picture);
-  painter.setPen(QColor(128, 128, 128));
-  painter.drawRect(0, 0, 15, 15);
-  return QIcon(picture);
-}
-
-// The gallery's entries: the current theme's ten colours, then "More
-// Colors..." (the web colour dialog, starting from the first control's).
+// The drop-down of a colour gallery: the picker takes the first selected
+// control's colour, makes its items from the current theme and fills the
+// menu.
 void FillColorGallery(QMenu &menu, TColorTarget target) {
+  themes::gui::TColorPickerController &picker = PickerOf(target);
+  picker.Invalidate();
+  GRefreshing = true;
+  try {
+    picker.SetColorText(CurrentColorText(target));
+  } catch (...) {
+    GRefreshing = false;
+    throw;
+  }
+  GRefreshing = false;
+  themes::gui::FillGalleryMenu(menu, picker);
+}
+
+themes::TDesignTheme *GalleryTheme() {
   themes::TDesignTheme *theme = ProjectDesignTheme();
   if (!theme && themes::ThemeManagerExists())
     theme = themes::ThemeManager().GetCurrentTheme();
-  if (theme) {
-    menu.addSection("Theme Colors");
-    for (int i = 0; i < themes::ThemeColorCount; ++i) {
-      const int32_t color = int32_t(themes::ColorToRGB(theme->Colors().GetColor(i)));
-      QAction *entry = menu.addAction(Swatch(color), QString::fromStdString(theme->Colors().GetColorName(i, 0)));
-      entry->setObjectName(QString("ThemeColor%1").arg(i));
-      QObject::connect(entry, &QAction::triggered, [target, color] { ApplyColor(target, color); });
-    }
-    menu.addSeparator();
-  }
-  QAction *more = menu.addAction("More Colors...");
-  more->setObjectName("MoreColors");
-  QObject::connect(more, &QAction::triggered, [target] {
-    int32_t color = CurrentColor(target);
-    if (color == themes::NoColor)
-      color = 0;
-    if (themes::gui::ShowWebColorDialog(color, 5, foundation::gui::MainForm()))
-      ApplyColor(target, color);
-  });
+  return theme;
 }
 
-// The five image-effect galleries of "Effects".
+void InstallGallerySite() {
+  themes::gui::TGallerySite &site = themes::gui::GallerySite();
+  site.Selection = [] { return Selection(); };
+  site.Refreshing = [] { return GRefreshing; };
+  site.BeginChange = [](const std::vector<TBRControl *> &targets) {
+    if (TDCFormDesigner *designer = Designer())
+      designer->BeginChange(std::vector<component::TComponent *>(targets.begin(), targets.end()), false, {});
+  };
+  site.EndChange = [] {
+    if (TDCFormDesigner *designer = Designer())
+      designer->EndChange();
+  };
+  site.NotifyModified = [] {
+    if (TDCFormDesigner *designer = Designer()) {
+      designer->Modified();
+      designer->RefreshSelectionMarks();
+    }
+  };
+  site.Redraw = [] {
+    if (TDCFormDesigner *designer = Designer())
+      designer->Form().update();
+  };
+  site.Theme = GalleryTheme;
+  site.PickColor = [](int32_t &color) { return themes::gui::ShowWebColorDialog(color, 5, foundation::gui::MainForm()); };
+  site.EditColorTheme = [] { EditColorThemeCommand(); };
+  // A colour chosen through the commands ("No Color", "More Colors...")
+  // goes to the selection as one change.
+  for (const TColorGallery &gallery : ColorGalleries)
+    PickerOf(gallery.Target).OnColorChanged = [](themes::gui::TColorPickerController &picker) {
+      if (!GRefreshing)
+        picker.ApplyColor();
+    };
+}
+
 struct TEffectGallery {
   const char *Name;
   themes::effects::TEffectGalleryKind Kind;
@@ -1007,6 +1029,7 @@ void InstallFormDesignerRibbon(TRibbonBar &ribbon) {
         EditSelection(property, [&](TBRControl &control) { SetValue(control, property, int64_t(value)); });
     });
   }
+  InstallGallerySite();
   for (const TColorGallery &gallery : ColorGalleries) {
     const TColorTarget target = gallery.Target;
     ribbon.SetGalleryFiller(gallery.Name, [target](QMenu &menu) { FillColorGallery(menu, target); });

@@ -288,6 +288,10 @@ void TColorPickerController::AddColorItem(int group, int32_t color, int shade, i
                           : "ThemeColor" + std::to_string(themeIndex) + "_" + std::to_string(shade);
     themes::TDesignTheme *theme = GallerySite().Theme ? GallerySite().Theme() : nullptr;
     item.Caption = theme ? theme->Colors().GetColorName(themeIndex, shade) : item.Key;
+    // A shade the theme defines has a value and a name of its own ("Dark
+    // Shades, Lighter 20%"); a missing one reads as 0 under the base name.
+    item.Present = theme && (shade == 0 || theme->Colors().GetShade(themeIndex, shade) != 0 ||
+                             item.Caption.find(',') != std::string::npos);
   } else {
     const int number = int(FGroups[size_t(group)].Items.size());
     item.Key = (group == CustomGroup ? "CustomColor" : "StandardColor") + std::to_string(number);
@@ -570,6 +574,7 @@ QIcon Swatch(int32_t color, int side) {
 class TMenuWatcher : public QObject {
 public:
   TMenuWatcher(QMenu &menu, TRibbonGalleryController &controller) : QObject(&menu), FController(controller) {
+    setObjectName(QStringLiteral("GalleryWatcher"));
     menu.installEventFilter(this);
     // Closing the drop-down leaves the gallery.
     connect(&menu, &QMenu::aboutToHide, this, [this] {
@@ -605,7 +610,7 @@ protected:
 } // namespace
 
 void FillGalleryMenu(QMenu &menu, TRibbonGalleryController &controller) {
-  if (!menu.findChild<TMenuWatcher *>(QString(), Qt::FindDirectChildrenOnly))
+  if (!menu.findChild<QObject *>(QStringLiteral("GalleryWatcher"), Qt::FindDirectChildrenOnly))
     new TMenuWatcher(menu, controller);
   controller.HandlePopup();
   auto *picker = dynamic_cast<TColorPickerController *>(&controller);
@@ -623,6 +628,7 @@ void FillGalleryMenu(QMenu &menu, TRibbonGalleryController &controller) {
   };
   if (picker) {
     auto *holder = new QWidgetAction(&menu);
+    holder->setObjectName("ColorSwatches");
     auto *grid = new QWidget;
     auto *layout = new QGridLayout(grid);
     layout->setSpacing(2);
@@ -635,6 +641,13 @@ void FillGalleryMenu(QMenu &menu, TRibbonGalleryController &controller) {
         layout->addWidget(new QLabel("<b>" + QString::fromStdString(group.Caption) + "</b>"), row++, 0, 1, 10);
       int column = 0;
       for (const TGalleryItem &item : group.Items) {
+        if (!item.Present) {
+          if (++column == 10) {
+            column = 0;
+            ++row;
+          }
+          continue;
+        }
         auto *action = new QAction(Swatch(picker->ItemColor(item), 14), QString::fromStdString(item.Caption), grid);
         action->setCheckable(true);
         action->setChecked(item.Selected);

@@ -80,6 +80,8 @@ struct TGalleryItem {
   // Colour items: the theme colour (index, shade) or -1, and a plain colour.
   int ThemeIndex = -1, Shade = -1;
   int32_t Color = 0;
+  // False for a shade the theme does not define: its place stays empty.
+  bool Present = true;
   // Other galleries: the value the item stands for.
   int Value = 0;
 };

@@ -394,5 +394,22 @@ TEST_F(ColorPickerTest, TheFontPickerOffersNoNoColor) {
   EXPECT_EQ(Edits[0]->GetFont()->Color(), 0);
 }
 
+TEST_F(ColorPickerTest, LeavingRestoresABorderPreviewedOnAControlWithoutBorder) {
+  auto *label = new controls::TextLabel(Root.get());
+  label->SetParentControl(Root.get());
+  const int before = label->BorderColor();
+  Selected = {label};
+  TBorderColorPickerController border(Clock);
+  border.HandlePopup();
+  EXPECT_TRUE(label->HasSnapshot());
+  border.HandleItemMouseOver("StandardColor1");
+  Clock.Advance(200);
+  EXPECT_EQ(label->BorderColor(), 255);
+  border.HandleMouseLeave();
+  Clock.Advance(200);
+  EXPECT_EQ(label->BorderColor(), before);
+  EXPECT_EQ(label->BorderWidth(), 0);
+}
+
 } // namespace
 } // namespace bravel::themes::gui
