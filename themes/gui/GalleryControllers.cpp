@@ -523,6 +523,129 @@ void TBorderColorPickerController::ApplyColor() {
   Redraw();
 }
 
+// ---- the border galleries ----
+
+namespace {
+
+bool HasProperty(const controls::TBRControl &control, const char *name) { return PropertyOf(control, name); }
+
+int32_t Pixels(int count) { return controls::RichTextLengthToUnits(uint8_t(0), count); }
+
+uint8_t SidesOfItem(int n) {
+  const int start = n % 4, count = n / 4 + 1;
+  uint8_t sides = 0;
+  for (int i = 0; i < count; ++i)
+    sides |= uint8_t(1 << ((start + i) % 4));
+  return sides;
+}
+
+} // namespace
+
+int ItemOfSides(uint8_t sides) {
+  sides &= 15;
+  int count = 0;
+  for (int side = 0; side < 4; ++side)
+    count += (sides >> side) & 1;
+  if (count == 0)
+    return 0;
+  for (int start = 0; start < 4; ++start) {
+    bool inside = true;
+    for (int i = 0; i < count && inside; ++i)
+      inside = (sides >> ((start + i) % 4)) & 1;
+    if (inside)
+      return (count - 1) * 4 + start;
+  }
+  return (count - 1) * 4;
+}
+
+TBorderWidthGallery::TBorderWidthGallery(TGalleryClock &clock) : TPropertyGalleryController("rgiBorderWidth", clock) {
+  FGroups.resize(1);
+  for (int width = 1; width <= 6; ++width) {
+    TGalleryItem item;
+    item.Key = "BorderWidth" + std::to_string(width);
+    item.Caption = std::to_string(width) + " px";
+    item.Value = width;
+    FGroups[0].Items.push_back(item);
+  }
+  FGroups[0].HeaderVisible = false;
+  FItemsStale = false;
+}
+
+void TBorderWidthGallery::ApplyItem(controls::TBRControl &target, const TGalleryItem &item, int, bool) {
+  if (!HasProperty(target, "BorderWidth"))
+    return;
+  target.SetBorderWidth(Pixels(item.Value));
+  if (HasProperty(target, "BorderStyle") && target.BorderStyle() == controls::THTMLBorderStyle::bsNone)
+    target.SetBorderStyle(controls::THTMLBorderStyle::bsSingle);
+  target.Invalidate();
+}
+
+TBorderStyleGallery::TBorderStyleGallery(TGalleryClock &clock) : TPropertyGalleryController("rgiBorderStyle", clock) {
+  using enum controls::THTMLBorderStyle;
+  const std::pair<const char *, controls::THTMLBorderStyle> styles[] = {
+      {"Single", bsSingle}, {"Dashed", bsDashed}, {"Dotted", bsDotted}, {"Inset", bsInSet}, {"Outset", bsOutSet}};
+  FGroups.resize(1);
+  for (const auto &[caption, style] : styles) {
+    TGalleryItem item;
+    item.Key = std::string("BorderStyle") + caption;
+    item.Caption = caption;
+    item.Value = int(style);
+    FGroups[0].Items.push_back(item);
+  }
+  FGroups[0].HeaderVisible = false;
+  FItemsStale = false;
+}
+
+void TBorderStyleGallery::ApplyItem(controls::TBRControl &target, const TGalleryItem &item, int, bool) {
+  if (!HasProperty(target, "BorderStyle"))
+    return;
+  target.SetBorderStyle(controls::THTMLBorderStyle(item.Value));
+  if (HasProperty(target, "BorderWidth") && target.BorderWidth() == 0)
+    target.SetBorderWidth(Pixels(1));
+  target.Invalidate();
+}
+
+TBorderSidesGallery::TBorderSidesGallery(TGalleryClock &clock) : TPropertyGalleryController("rgiBorders", clock) {
+  FGroups.resize(2);
+  FGroups[0].Caption = "All Sides";
+  FGroups[1].Caption = "Sides Variations";
+}
+
+void TBorderSidesGallery::UpdateItems() {
+  static const char *const names[] = {"Left", "Top", "Right", "Bottom"};
+  if (FItemsStale) {
+    FGroups[0].Items.clear();
+    TGalleryItem all, none;
+    all.Key = "AllSides";
+    all.Caption = "All Sides";
+    all.Value = 15;
+    none.Key = "NoSides";
+    none.Caption = "No Border Sides";
+    none.Value = 0;
+    FGroups[0].Items = {all, none};
+    FGroups[1].Items.clear();
+    for (int n = 0; n < 12; ++n) {
+      TGalleryItem item;
+      item.Key = "Sides" + std::to_string(n);
+      item.Value = SidesOfItem(n);
+      for (int i = 0; i < n / 4 + 1; ++i)
+        item.Caption += (i ? " + " : "") + std::string(names[(n % 4 + i) % 4]);
+      FGroups[1].Items.push_back(item);
+    }
+    FItemsStale = false;
+  }
+  controls::TBRControl *first = FirstTarget();
+  const uint8_t sides = first ? uint8_t(first->BorderSides() & 15) : uint8_t(15);
+  BeginSelect();
+  SelectItem(sides == 15 ? "AllSides" : sides == 0 ? "NoSides" : "Sides" + std::to_string(ItemOfSides(sides)));
+  EndSelect();
+}
+
+void TBorderSidesGallery::ApplyItem(controls::TBRControl &target, const TGalleryItem &item, int, bool) {
+  target.SetBorderSides(controls::THTMLBorderSides(item.Value));
+  target.Invalidate();
+}
+
 // ---- the registry ----
 
 std::vector<TRibbonGalleryController *> GalleryControllers() {
@@ -607,6 +730,23 @@ protected:
   }
 };
 
+// A sub-menu of the drop-down driven by a controller of its own, kept
+// across fillings of the drop-down (its name: the controller's and
+// "Popup").
+void AddGallerySubMenu(QMenu &menu, const char *caption, TRibbonGalleryController &controller) {
+  const QString name = QString::fromStdString(controller.Name()) + "Popup";
+  QMenu *sub = menu.findChild<QMenu *>(name, Qt::FindDirectChildrenOnly);
+  if (!sub) {
+    sub = new QMenu(caption, &menu);
+    sub->setObjectName(name);
+    QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, &controller] {
+      sub->clear();
+      FillGalleryMenu(*sub, controller);
+    });
+  }
+  menu.addMenu(sub)->setObjectName(name.chopped(5));
+}
+
 } // namespace
 
 void FillGalleryMenu(QMenu &menu, TRibbonGalleryController &controller) {
@@ -683,6 +823,12 @@ void FillGalleryMenu(QMenu &menu, TRibbonGalleryController &controller) {
     edit->setObjectName("EditColorTheme");
     edit->setEnabled(GallerySite().Theme && GallerySite().Theme() && GallerySite().EditColorTheme);
     QObject::connect(edit, &QAction::triggered, &menu, [picker] { picker->EditColorThemeClick(); });
+    if (dynamic_cast<TBorderColorPickerController *>(picker)) {
+      menu.addSeparator();
+      AddGallerySubMenu(menu, "&Width", GetGalleryController<TBorderWidthGallery>());
+      AddGallerySubMenu(menu, "&Style", GetGalleryController<TBorderStyleGallery>());
+      AddGallerySubMenu(menu, "Sides", GetGalleryController<TBorderSidesGallery>());
+    }
     return;
   }
   for (const TGalleryGroup &group : controller.Groups()) {

@@ -257,6 +257,36 @@ public:
   void ApplyColor() override;
 };
 
+// The border's width (1 to 6 pixels), line style and sides. A width on a
+// control without a line gives it a single line; a line on a control
+// without width gives it 1 pixel.
+class TBorderWidthGallery : public TPropertyGalleryController {
+public:
+  explicit TBorderWidthGallery(TGalleryClock &clock = QtGalleryClock());
+  void ApplyItem(controls::TBRControl &target, const TGalleryItem &item, int option, bool preview) override;
+};
+
+class TBorderStyleGallery : public TPropertyGalleryController {
+public:
+  explicit TBorderStyleGallery(TGalleryClock &clock = QtGalleryClock());
+  void ApplyItem(controls::TBRControl &target, const TGalleryItem &item, int option, bool preview) override;
+};
+
+// Group 0: all sides, no side; group 1: item n the n / 4 + 1 sides from
+// side n % 4 on (left, top, right, bottom, wrapping).
+class TBorderSidesGallery : public TPropertyGalleryController {
+public:
+  explicit TBorderSidesGallery(TGalleryClock &clock = QtGalleryClock());
+  void UpdateItems() override;
+  void ApplyItem(controls::TBRControl &target, const TGalleryItem &item, int option, bool preview) override;
+};
+
+// The variations item (0..11) that marks a set of sides (bit 0 left, 1 top,
+// 2 right, 3 bottom): the run of its sides' count starting at the first
+// side whose run lies inside the set; two opposite sides mark the item
+// starting at the left.
+int ItemOfSides(uint8_t sides);
+
 // Every live controller, in creation order; the registry owns them.
 std::vector<TRibbonGalleryController *> GalleryControllers();
 TRibbonGalleryController &RegisterGalleryController(std::unique_ptr<TRibbonGalleryController> controller);

@@ -411,5 +411,70 @@ TEST_F(ColorPickerTest, LeavingRestoresABorderPreviewedOnAControlWithoutBorder) 
   EXPECT_EQ(label->BorderWidth(), 0);
 }
 
+TEST(ItemOfSides, MarksTheRunOfSidesFromItsFirstSide) {
+  // Bit 0 left, 1 top, 2 right, 3 bottom.
+  struct TCase {
+    uint8_t Sides;
+    int Item;
+  };
+  for (const TCase &c : {TCase{1, 0}, TCase{2, 1}, TCase{4, 2}, TCase{8, 3}, TCase{1 | 2, 4}, TCase{2 | 4, 5},
+                         TCase{4 | 8, 6}, TCase{8 | 1, 7}, TCase{1 | 2 | 4, 8}, TCase{2 | 4 | 8, 9},
+                         TCase{4 | 8 | 1, 10}, TCase{8 | 1 | 2, 11},
+                         // Opposite sides: the two-side item from the left.
+                         TCase{1 | 4, 4}, TCase{2 | 8, 4}}) {
+    SCOPED_TRACE(int(c.Sides));
+    EXPECT_EQ(ItemOfSides(c.Sides), c.Item);
+  }
+}
+
+using BorderGalleryTest = TFixture;
+
+TEST_F(BorderGalleryTest, WidthAndStyleBringEachOtherAlong) {
+  using enum controls::THTMLBorderStyle;
+  struct TCase {
+    const char *Key;
+    int Width;
+    controls::THTMLBorderStyle Style;
+    int ExpectWidth;
+    controls::THTMLBorderStyle ExpectStyle;
+  };
+  for (const TCase &c : {TCase{"BorderWidth6", 0, bsNone, 6, bsSingle}, TCase{"BorderWidth2", 3, bsDotted, 2, bsDotted},
+                         TCase{"BorderStyleDashed", 0, bsNone, 1, bsDashed},
+                         TCase{"BorderStyleInset", 4, bsSingle, 4, bsInSet}}) {
+    SCOPED_TRACE(c.Key);
+    Edits[0]->SetBorderWidth(controls::RichTextLengthToUnits(uint8_t(0), c.Width));
+    Edits[0]->SetBorderStyle(c.Style);
+    Selected = {Edits[0]};
+    TBorderWidthGallery widths(Clock);
+    TBorderStyleGallery styles(Clock);
+    TPropertyGalleryController &gallery = std::string(c.Key).rfind("BorderWidth", 0) == 0
+                                              ? static_cast<TPropertyGalleryController &>(widths)
+                                              : static_cast<TPropertyGalleryController &>(styles);
+    gallery.HandlePopup();
+    gallery.HandleGroupItemClick(c.Key);
+    EXPECT_EQ(Edits[0]->BorderWidth(), controls::RichTextLengthToUnits(uint8_t(0), c.ExpectWidth));
+    EXPECT_EQ(Edits[0]->BorderStyle(), c.ExpectStyle);
+  }
+}
+
+TEST_F(BorderGalleryTest, SidesMarkTheControlsSidesAndSetThem) {
+  Edits[0]->SetBorderSides(1 | 4);
+  TBorderSidesGallery sides(Clock);
+  sides.HandlePopup();
+  ASSERT_EQ(sides.Groups()[1].Items.size(), 12u);
+  EXPECT_EQ(SelectedKey(sides), "Sides4");
+  EXPECT_EQ(sides.Groups()[1].Items[9].Caption, "Top + Right + Bottom");
+  sides.HandleItemMouseOver("Sides9");
+  Clock.Advance(200);
+  EXPECT_EQ(Edits[1]->BorderSides(), 2 | 4 | 8);
+  sides.HandleMouseLeave();
+  Clock.Advance(200);
+  EXPECT_EQ(Edits[0]->BorderSides(), 1 | 4);
+  sides.HandleGroupItemClick("NoSides");
+  EXPECT_EQ(Edits[1]->BorderSides(), 0);
+  sides.HandlePopup();
+  EXPECT_EQ(SelectedKey(sides), "NoSides");
+}
+
 } // namespace
 } // namespace bravel::themes::gui
