@@ -357,6 +357,11 @@ void InstallGallerySite() {
   site.Theme = GalleryTheme;
   site.PickColor = [](int32_t &color) { return themes::gui::ShowWebColorDialog(color, 5, foundation::gui::MainForm()); };
   site.EditColorTheme = [] { EditColorThemeCommand(); };
+  // One controller per gallery, made in the ribbon's order.
+  themes::gui::GetGalleryController<themes::gui::TLetterSpacingGallery>();
+  themes::gui::GetGalleryController<themes::gui::TBorderWidthGallery>();
+  themes::gui::GetGalleryController<themes::gui::TBorderStyleGallery>();
+  themes::gui::GetGalleryController<themes::gui::TBorderSidesGallery>();
   // A colour chosen through the commands ("No Color", "More Colors...")
   // goes to the selection as one change.
   for (const TColorGallery &gallery : ColorGalleries)
@@ -668,38 +673,14 @@ designers::gui::TDesignedFormDesignerFrame *ActiveDesignerFrame() {
   return dynamic_cast<designers::gui::TDesignedFormDesignerFrame *>(form->Item().Editor->VisibleFrame());
 }
 
-// The letter-spacing gallery's items and their values.
-struct TSpacingItem {
-  const char *Caption;
-  int Value;
-};
-constexpr TSpacingItem SpacingItems[] = {
-    {"Very Tight", -4}, {"Tight", -2}, {"Normal", 0}, {"Loose", 2}, {"Very Loose", 4}};
-
-// The item the first control's spacing selects: the first whose value is
-// at least the control's; -1 for a larger spacing.
-int SpacingItemOf(int spacing) {
-  for (size_t i = 0; i < std::size(SpacingItems); ++i)
-    if (SpacingItems[i].Value >= spacing)
-      return int(i);
-  return -1;
-}
-
+// The letter-spacing gallery on its controller; its entries are off
+// unless every selected control has a spacing.
 void FillSpacingGallery(QMenu &menu) {
   TBRControl *first = FirstSelected();
   const bool enabled = first && AllSelectedHaveProperty("LetterSpacing");
-  const int selected = enabled ? SpacingItemOf(int(IntegerOf(*first, "LetterSpacing", 0))) : -1;
-  for (size_t i = 0; i < std::size(SpacingItems); ++i) {
-    QAction *entry = menu.addAction(SpacingItems[i].Caption);
-    entry->setObjectName(QString("LetterSpacing%1").arg(i));
-    entry->setCheckable(true);
-    entry->setChecked(int(i) == selected);
+  themes::gui::FillGalleryMenu(menu, themes::gui::GetGalleryController<themes::gui::TLetterSpacingGallery>());
+  for (QAction *entry : menu.actions())
     entry->setEnabled(enabled);
-    const int value = SpacingItems[i].Value;
-    QObject::connect(entry, &QAction::triggered, [value] {
-      EditSelection("LetterSpacing", [value](TBRControl &control) { SetValue(control, "LetterSpacing", int64_t(value)); });
-    });
-  }
 }
 
 // Smoothed text: the antialiased-text transform in the effect of every

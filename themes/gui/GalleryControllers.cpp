@@ -523,6 +523,70 @@ void TBorderColorPickerController::ApplyColor() {
   Redraw();
 }
 
+// ---- letter spacing ----
+
+namespace {
+
+int64_t LetterSpacingOf(const controls::TBRControl &control) {
+  const component::TPropertyInfo *property = PropertyOf(control, "LetterSpacing");
+  if (!property || !property->Get)
+    return 0;
+  const component::TValue value = property->Get(control);
+  const int64_t *number = std::get_if<int64_t>(&value);
+  return number ? *number : 0;
+}
+
+} // namespace
+
+TLetterSpacingGallery::TLetterSpacingGallery(TGalleryClock &clock)
+    : TPropertyGalleryController("dxRibbonGalleryItemLetterSpacing", clock) {
+  const std::pair<const char *, int> items[] = {
+      {"Very Tight", -4}, {"Tight", -2}, {"Normal", 0}, {"Loose", 2}, {"Very Loose", 4}};
+  FGroups.resize(1);
+  FGroups[0].HeaderVisible = false;
+  for (const auto &[caption, value] : items) {
+    TGalleryItem item;
+    item.Key = "LetterSpacing" + std::to_string(FGroups[0].Items.size());
+    item.Caption = caption;
+    item.Value = value;
+    FGroups[0].Items.push_back(item);
+  }
+  FItemsStale = false;
+}
+
+void TLetterSpacingGallery::UpdateItems() {
+  std::string selected;
+  if (controls::TBRControl *first = FirstTarget(); first && PropertyOf(*first, "LetterSpacing")) {
+    const int64_t spacing = LetterSpacingOf(*first);
+    for (const TGalleryItem &item : FGroups[0].Items)
+      if (item.Value >= spacing) {
+        selected = item.Key;
+        break;
+      }
+  }
+  BeginSelect();
+  SelectItem(selected);
+  EndSelect();
+}
+
+void TLetterSpacingGallery::ApplyItem(controls::TBRControl &target, const TGalleryItem &item, int, bool preview) {
+  if (!PropertyOf(target, "LetterSpacing"))
+    return;
+  if (preview && std::none_of(FSaved.begin(), FSaved.end(), [&](const auto &saved) { return saved.first == &target; }))
+    FSaved.emplace_back(&target, LetterSpacingOf(target));
+  SetPublished(target, "LetterSpacing", int64_t(item.Value));
+}
+
+void TLetterSpacingGallery::RestoreTarget(controls::TBRControl &target) {
+  for (auto saved = FSaved.begin(); saved != FSaved.end(); ++saved)
+    if (saved->first == &target) {
+      SetPublished(target, "LetterSpacing", saved->second);
+      FSaved.erase(saved);
+      break;
+    }
+  TPropertyGalleryController::RestoreTarget(target);
+}
+
 // ---- the border galleries ----
 
 namespace {

@@ -257,6 +257,21 @@ public:
   void ApplyColor() override;
 };
 
+// Letter spacing: "Very Tight" -4 to "Very Loose" 4. The spacing is no
+// part of a control's snapshot: the value before the first preview is kept
+// here.
+class TLetterSpacingGallery : public TPropertyGalleryController {
+public:
+  explicit TLetterSpacingGallery(TGalleryClock &clock = QtGalleryClock());
+  // Marks the first item whose value is at least the first target's.
+  void UpdateItems() override;
+  void ApplyItem(controls::TBRControl &target, const TGalleryItem &item, int option, bool preview) override;
+  void RestoreTarget(controls::TBRControl &target) override;
+
+private:
+  std::vector<std::pair<controls::TBRControl *, int64_t>> FSaved;
+};
+
 // The border's width (1 to 6 pixels), line style and sides. A width on a
 // control without a line gives it a single line; a line on a control
 // without width gives it 1 pixel.

@@ -476,5 +476,24 @@ TEST_F(BorderGalleryTest, SidesMarkTheControlsSidesAndSetThem) {
   EXPECT_EQ(SelectedKey(sides), "NoSides");
 }
 
+TEST_F(BorderGalleryTest, LetterSpacingPreviewsAndRestoresAndMarksTheSpacing) {
+  auto *label = new controls::TextLabel(Root.get());
+  label->SetParentControl(Root.get());
+  label->SetLetterSpacing(1);
+  Selected = {label};
+  TLetterSpacingGallery spacing(Clock);
+  spacing.HandlePopup();
+  EXPECT_EQ(SelectedKey(spacing), "LetterSpacing3") << "the first item at least as wide";
+  spacing.HandleItemMouseOver("LetterSpacing0");
+  Clock.Advance(200);
+  EXPECT_EQ(label->LetterSpacing(), -4);
+  spacing.HandleMouseLeave();
+  Clock.Advance(200);
+  EXPECT_EQ(label->LetterSpacing(), 1);
+  spacing.HandleGroupItemClick("LetterSpacing2");
+  EXPECT_EQ(label->LetterSpacing(), 0) << "Normal";
+  EXPECT_EQ(Log, (std::vector<std::string>{"begin 1", "end", "modified"}));
+}
+
 } // namespace
 } // namespace bravel::themes::gui
