@@ -439,54 +439,97 @@ void StyleTransformationsChanged(TBRControl &control) {
     effect->Refresh();
 }
 
-void ApplyEffectPreset(const std::string &transform, const themes::effects::TEffectPreset &preset) {
-  EditSelection("", [&](TBRControl &control) {
-    if (!control.AllowImageEffects())
+// A preset written into one control's current style item.
+void ApplyEffectPresetTo(TBRControl &control, const std::string &transform,
+                         const themes::effects::TEffectPreset &preset) {
+  if (!control.AllowImageEffects())
+    return;
+  themes::effects::TImageEffect *effect = control.GetImageEffect();
+  if (!effect)
+    return;
+  if (preset.Remove) {
+    RemoveStyleTransformation(control, transform);
+  } else if (effect->AcceptsTransform(transform)) {
+    themes::TGraphicTransformation *t = StyleTransformation(control, transform);
+    if (!t)
       return;
-    themes::effects::TImageEffect *effect = control.GetImageEffect();
-    if (!effect)
-      return;
-    if (preset.Remove) {
-      RemoveStyleTransformation(control, transform);
-    } else if (effect->AcceptsTransform(transform)) {
-      themes::TGraphicTransformation *t = StyleTransformation(control, transform);
-      if (!t)
-        return;
-      for (size_t i = 0; i < preset.Indexes.size() && i < preset.Values.size(); ++i)
-        if (preset.Indexes[i] < t->Parameters()->Count())
-          t->Parameters()->SetValue(preset.Indexes[i], preset.Values[i]);
-    }
-    StyleTransformationsChanged(control);
-  });
+    for (size_t i = 0; i < preset.Indexes.size() && i < preset.Values.size(); ++i)
+      if (preset.Indexes[i] < t->Parameters()->Count())
+        t->Parameters()->SetValue(preset.Indexes[i], preset.Values[i]);
+  }
+  StyleTransformationsChanged(control);
 }
 
-// The gallery's groups as sections, each preset an entry ("GROUP_ITEM"),
-// the one matching the first control's transformation checked.
-void FillEffectGallery(QMenu &menu, themes::effects::TEffectGalleryKind kind) {
-  TBRControl *first = EffectsEnabled() ? FirstSelected() : nullptr;
-  themes::effects::TImageEffect *effect = first ? first->GetImageEffect() : nullptr;
-  const themes::effects::TEffectGalleryContext context = EffectContext(effect);
-  const std::string transform = themes::effects::GalleryTransformName(kind);
-  const auto groups = themes::effects::EffectGalleryGroups(kind, context);
-  int selectedGroup = -1, selectedItem = -1;
-  if (!themes::effects::SelectCurrentPreset(kind, effect ? effect->FindTransform(transform) : nullptr, context,
-                                            groups, selectedGroup, selectedItem))
-    selectedGroup = -1;
-  for (size_t g = 0; g < groups.size(); ++g) {
-    if (!groups[g].Visible)
-      continue;
-    if (g > 0)
-      menu.addSection(QString::fromStdString(groups[g].Caption));
-    for (size_t i = 0; i < groups[g].Items.size(); ++i) {
-      const themes::effects::TEffectPreset &preset = groups[g].Items[i];
-      QAction *entry = menu.addAction(QString::fromStdString(preset.Caption));
-      entry->setObjectName(QString("%1_%2").arg(g).arg(i));
-      entry->setCheckable(true);
-      entry->setChecked(int(g) == selectedGroup && int(i) == selectedItem);
-      entry->setEnabled(first != nullptr);
-      QObject::connect(entry, &QAction::triggered, [transform, preset] { ApplyEffectPreset(transform, preset); });
+// An image-effect gallery: its presets made again from the first
+// control's effect each time the drop-down opens (groups as sections, each
+// preset an item "GROUP_ITEM", the one matching the first control's
+// transformation checked); a hover previews a preset on the selection.
+class TEffectPresetGallery : public themes::gui::TPropertyGalleryController {
+public:
+  TEffectPresetGallery(const std::string &name, themes::effects::TEffectGalleryKind kind)
+      : TPropertyGalleryController(name, themes::gui::QtGalleryClock()), FKind(kind),
+        FTransform(themes::effects::GalleryTransformName(kind)) {}
+
+  void UpdateItems() override {
+    TBRControl *first = EffectsEnabled() ? FirstSelected() : nullptr;
+    themes::effects::TImageEffect *effect = first ? first->GetImageEffect() : nullptr;
+    const themes::effects::TEffectGalleryContext context = EffectContext(effect);
+    const auto groups = themes::effects::EffectGalleryGroups(FKind, context);
+    int selectedGroup = -1, selectedItem = -1;
+    if (!themes::effects::SelectCurrentPreset(FKind, effect ? effect->FindTransform(FTransform) : nullptr, context,
+                                              groups, selectedGroup, selectedItem))
+      selectedGroup = -1;
+    FGroups.clear();
+    FPresets.clear();
+    for (size_t g = 0; g < groups.size(); ++g) {
+      if (!groups[g].Visible)
+        continue;
+      themes::gui::TGalleryGroup group;
+      group.Caption = groups[g].Caption;
+      group.HeaderVisible = g > 0;
+      for (size_t i = 0; i < groups[g].Items.size(); ++i) {
+        themes::gui::TGalleryItem item;
+        item.Key = std::to_string(g) + "_" + std::to_string(i);
+        item.Caption = groups[g].Items[i].Caption;
+        item.Selected = int(g) == selectedGroup && int(i) == selectedItem;
+        item.Value = int(FPresets.size());
+        FPresets.push_back(groups[g].Items[i]);
+        group.Items.push_back(item);
+      }
+      FGroups.push_back(std::move(group));
     }
+    FItemsStale = false;
   }
+
+  void ApplyItem(TBRControl &target, const themes::gui::TGalleryItem &item, int, bool) override {
+    if (item.Value >= 0 && size_t(item.Value) < FPresets.size())
+      ApplyEffectPresetTo(target, FTransform, FPresets[size_t(item.Value)]);
+  }
+
+  void RestoreTarget(TBRControl &target) override {
+    TPropertyGalleryController::RestoreTarget(target);
+    if (controls::TBRControlImageEffect *effect = target.ImageEffect())
+      effect->Refresh();
+  }
+
+private:
+  themes::effects::TEffectGalleryKind FKind;
+  std::string FTransform;
+  std::vector<themes::effects::TEffectPreset> FPresets;
+};
+
+TEffectPresetGallery &EffectGalleryOf(const std::string &name, themes::effects::TEffectGalleryKind kind) {
+  if (auto *found = dynamic_cast<TEffectPresetGallery *>(themes::gui::FindGalleryController(name)))
+    return *found;
+  return static_cast<TEffectPresetGallery &>(
+      themes::gui::RegisterGalleryController(std::make_unique<TEffectPresetGallery>(name, kind)));
+}
+
+void FillEffectGallery(QMenu &menu, const std::string &name, themes::effects::TEffectGalleryKind kind) {
+  const bool enabled = EffectsEnabled() && FirstSelected();
+  themes::gui::FillGalleryMenu(menu, EffectGalleryOf(name, kind));
+  for (QAction *entry : menu.actions())
+    entry->setEnabled(enabled);
 }
 
 // Named styles: a control refers to one by its class name, "." and the
@@ -1017,7 +1060,9 @@ void InstallFormDesignerRibbon(TRibbonBar &ribbon) {
   }
   for (const TEffectGallery &gallery : EffectGalleries) {
     const themes::effects::TEffectGalleryKind kind = gallery.Kind;
-    ribbon.SetGalleryFiller(gallery.Name, [kind](QMenu &menu) { FillEffectGallery(menu, kind); });
+    const std::string name = gallery.Name;
+    EffectGalleryOf(name, kind);
+    ribbon.SetGalleryFiller(gallery.Name, [name, kind](QMenu &menu) { FillEffectGallery(menu, name, kind); });
   }
   ribbon.SetGalleryFiller("SubItem_Style", FillStylesGallery);
   ribbon.SetHandler("dxBarButton_EffectOptions", [] { OpenEffectOptions(-1); });
