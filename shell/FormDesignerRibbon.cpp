@@ -350,6 +350,20 @@ void InstallGallerySite() {
       designer->RefreshSelectionMarks();
     }
   };
+  site.IsLive = [](const TBRControl *control) {
+    TDCFormDesigner *designer = Designer();
+    if (!designer)
+      return false;
+    const std::function<bool(const component::TComponent &)> holds = [&](const component::TComponent &owner) {
+      for (int i = 0; i < owner.ComponentCount(); ++i) {
+        const component::TComponent *child = owner.Components(i);
+        if (child == control || (child && holds(*child)))
+          return true;
+      }
+      return false;
+    };
+    return static_cast<const component::TComponent *>(control) == &designer->Root() || holds(designer->Root());
+  };
   site.Redraw = [] {
     if (TDCFormDesigner *designer = Designer())
       designer->Form().update();

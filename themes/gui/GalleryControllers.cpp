@@ -221,6 +221,11 @@ void TPropertyGalleryController::CollectTargets() {
   }
 }
 
+void TPropertyGalleryController::DropDeadTargets() {
+  if (const auto &live = GallerySite().IsLive)
+    std::erase_if(FTargets, [&](const controls::TBRControl *target) { return !live(target); });
+}
+
 void TPropertyGalleryController::MouseEnter() { CollectTargets(); }
 
 void TPropertyGalleryController::Popup() {
@@ -233,6 +238,7 @@ void TPropertyGalleryController::PreviewHotItem() {
   if (!item)
     return;
   const TGalleryItem copy = *item; // an apply may make the items again
+  DropDeadTargets();
   for (controls::TBRControl *target : FTargets)
     ApplyItem(*target, copy, 0, true);
   Redraw();
@@ -244,6 +250,7 @@ void TPropertyGalleryController::RestoreTarget(controls::TBRControl &target) {
 }
 
 void TPropertyGalleryController::RestoreValues() {
+  DropDeadTargets();
   for (controls::TBRControl *target : FTargets)
     RestoreTarget(*target);
   Redraw();

@@ -62,6 +62,9 @@ struct TGallerySite {
   std::function<void(const std::vector<controls::TBRControl *> &)> BeginChange;
   std::function<void()> EndChange;
   std::function<void()> NotifyModified;
+  // Whether a control collected earlier is still part of the design (a
+  // timer may run out after it was deleted); unset: every one is.
+  std::function<bool(const controls::TBRControl *)> IsLive;
   // The surface repainted after a preview or a restore.
   std::function<void()> Redraw;
   // The theme the colour galleries offer; null for none.
@@ -169,6 +172,8 @@ public:
   controls::TBRControl *FirstTarget() const { return FTargets.empty() ? nullptr : FTargets.front(); }
 
 protected:
+  // Forgets the targets the design no longer holds.
+  void DropDeadTargets();
   std::vector<controls::TBRControl *> FTargets;
 };
 

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -269,6 +270,24 @@ TEST_F(GalleryControllerTest, InTheEffectDialogHoversNeitherSnapshotNorRestore) 
   gallery.HandleMouseLeave();
   Clock.Advance(200);
   EXPECT_EQ(Edits[0]->Color(), 0x202020);
+}
+
+TEST_F(GalleryControllerTest, AControlDeletedBeforeATimerRunsOutIsLeftAlone) {
+  std::vector<const controls::TBRControl *> deleted;
+  GallerySite().IsLive = [&](const controls::TBRControl *control) {
+    return std::find(deleted.begin(), deleted.end(), control) == deleted.end();
+  };
+  TRecordingGallery gallery(Clock);
+  gallery.HandlePopup();
+  gallery.HandleItemMouseOver("Item1");
+  deleted.push_back(Edits[1]);
+  delete Edits[1];
+  Clock.Advance(200);
+  EXPECT_EQ(gallery.Applied, (std::vector<std::string>{"Item1:preview"}));
+  gallery.HandleMouseLeave();
+  Clock.Advance(200);
+  EXPECT_EQ(Edits[0]->Color(), 0xFFFFFF);
+  EXPECT_EQ(gallery.Targets().size(), 1u);
 }
 
 TEST_F(GalleryControllerTest, GetGalleryControllerMatchesTheExactClass) {
