@@ -32,6 +32,7 @@
 #include "themes/Themes.h"
 #include "themes/gui/ColorDialogs.h"
 #include "themes/gui/EffectOptions.h"
+#include "themes/gui/GalleryControllers.h"
 #include "themes/gui/HyperlinkDialog.h"
 #include "themes/gui/StylesDialog.h"
 #include "themes/gui/ThemeFontEditor.h"
@@ -273,77 +274,117 @@ constexpr TColorGallery ColorGalleries[] = {{"dxRibbonGalleryItemFontColor", TCo
                                             {"dxRibbonGalleryItemBackColor", TColorTarget::ctBody},
                                             {"dxRibbonGalleryItemBorderColor", TColorTarget::ctBorder}};
 
-int32_t CurrentColor(TColorTarget target) {
+// The selection's colour as the pickers hold it: a theme reference stays
+// one.
+std::string CurrentColorText(TColorTarget target) {
   TBRControl *first = FirstSelected();
   if (!first)
-    return themes::NoColor;
+    return std::to_string(themes::NoColor);
+  if (target == TColorTarget::ctText) {
+    controls::TBRFont *font = FontOf(*first);
+    return std::to_string(font ? font->Color() : themes::NoColor);
+  }
+  const char *property = target == TColorTarget::ctBody ? "Color" : "BorderColor";
+  if (!PropertyOf(*first, property))
+    return std::to_string(themes::NoColor);
+  const controls::TWebControlThemedProperties *values = first->FindThemedProperties();
+  const std::string text = values ? values->GetValue(property) : std::string();
+  return text.empty() ? std::to_string(IntegerOf(*first, property, themes::NoColor)) : text;
+}
+
+// Set while the pickers take the selection's colours: their colour changes
+// then write nothing back.
+bool GRefreshing = false;
+
+themes::gui::TColorPickerController &PickerOf(TColorTarget target) {
   switch (target) {
   case TColorTarget::ctText:
-    if (controls::TBRFont *font = FontOf(*first))
-      return font->Color();
-    return themes::NoColor;
+    return themes::gui::GetGalleryController<themes::gui::TFontColorPickerController>();
   case TColorTarget::ctBody:
-    return int32_t(IntegerOf(*first, "Color", themes::NoColor));
+    return themes::gui::GetGalleryController<themes::gui::TBackColorPickerController>();
   case TColorTarget::ctBorder:
-    return int32_t(IntegerOf(*first, "BorderColor", themes::NoColor));
+    break;
   }
-  return themes::NoColor;
+  return themes::gui::GetGalleryController<themes::gui::TBorderColorPickerController>();
 }
 
-void ApplyColor(TColorTarget target, int32_t color) {
-  switch (target) {
-  case TColorTarget::ctText:
-    EditSelection("Font", [&](TBRControl &control) {
-      if (controls::TBRFont *font = FontOf(control))
-        font->SetColor(color);
-    });
-    return;
-  case TColorTarget::ctBody:
-    EditSelection("Color", [&](TBRControl &control) { SetValue(control, "Color", int64_t(color)); });
-    return;
-  case TColorTarget::ctBorder:
-    EditSelection("BorderColor", [&](TBRControl &control) { SetValue(control, "BorderColor", int64_t(color)); });
-    return;
-  }
-}
-
-QIcon Swatch(int32_t color) {
-  QPixmap picture(16, 16);
-  picture.fill(QColor(themes::RedOf(color), themes::GreenOf(color), themes::BlueOf(color)));
-  QPainter painter(&picture);
-  painter.setPen(QColor(128, 128, 128));
-  painter.drawRect(0, 0, 15, 15);
-  return QIcon(picture);
-}
-
-// The gallery's entries: the current theme's ten colours, then "More
-// Colors..." (the web colour dialog, starting from the first control's).
+// The drop-down of a colour gallery: the picker takes the first selected
+// control's colour, makes its items from the current theme and fills the
+// menu.
 void FillColorGallery(QMenu &menu, TColorTarget target) {
+  themes::gui::TColorPickerController &picker = PickerOf(target);
+  picker.Invalidate();
+  GRefreshing = true;
+  try {
+    picker.SetColorText(CurrentColorText(target));
+  } catch (...) {
+    GRefreshing = false;
+    throw;
+  }
+  GRefreshing = false;
+  themes::gui::FillGalleryMenu(menu, picker);
+}
+
+themes::TDesignTheme *GalleryTheme() {
   themes::TDesignTheme *theme = ProjectDesignTheme();
   if (!theme && themes::ThemeManagerExists())
     theme = themes::ThemeManager().GetCurrentTheme();
-  if (theme) {
-    menu.addSection("Theme Colors");
-    for (int i = 0; i < themes::ThemeColorCount; ++i) {
-      const int32_t color = int32_t(themes::ColorToRGB(theme->Colors().GetColor(i)));
-      QAction *entry = menu.addAction(Swatch(color), QString::fromStdString(theme->Colors().GetColorName(i, 0)));
-      entry->setObjectName(QString("ThemeColor%1").arg(i));
-      QObject::connect(entry, &QAction::triggered, [target, color] { ApplyColor(target, color); });
-    }
-    menu.addSeparator();
-  }
-  QAction *more = menu.addAction("More Colors...");
-  more->setObjectName("MoreColors");
-  QObject::connect(more, &QAction::triggered, [target] {
-    int32_t color = CurrentColor(target);
-    if (color == themes::NoColor)
-      color = 0;
-    if (themes::gui::ShowWebColorDialog(color, 5, foundation::gui::MainForm()))
-      ApplyColor(target, color);
-  });
+  return theme;
 }
 
-// The five image-effect galleries of "Effects".
+void InstallGallerySite() {
+  themes::gui::TGallerySite &site = themes::gui::GallerySite();
+  site.Selection = [] { return Selection(); };
+  site.Refreshing = [] { return GRefreshing; };
+  site.BeginChange = [](const std::vector<TBRControl *> &targets) {
+    if (TDCFormDesigner *designer = Designer())
+      designer->BeginChange(std::vector<component::TComponent *>(targets.begin(), targets.end()), false, {});
+  };
+  site.EndChange = [] {
+    if (TDCFormDesigner *designer = Designer())
+      designer->EndChange();
+  };
+  site.NotifyModified = [] {
+    if (TDCFormDesigner *designer = Designer()) {
+      designer->Modified();
+      designer->RefreshSelectionMarks();
+    }
+  };
+  site.IsLive = [](const TBRControl *control) {
+    TDCFormDesigner *designer = Designer();
+    if (!designer)
+      return false;
+    const std::function<bool(const component::TComponent &)> holds = [&](const component::TComponent &owner) {
+      for (int i = 0; i < owner.ComponentCount(); ++i) {
+        const component::TComponent *child = owner.Components(i);
+        if (child == control || (child && holds(*child)))
+          return true;
+      }
+      return false;
+    };
+    return static_cast<const component::TComponent *>(control) == &designer->Root() || holds(designer->Root());
+  };
+  site.Redraw = [] {
+    if (TDCFormDesigner *designer = Designer())
+      designer->Form().update();
+  };
+  site.Theme = GalleryTheme;
+  site.PickColor = [](int32_t &color) { return themes::gui::ShowWebColorDialog(color, 5, foundation::gui::MainForm()); };
+  site.EditColorTheme = [] { EditColorThemeCommand(); };
+  // One controller per gallery, made in the ribbon's order.
+  themes::gui::GetGalleryController<themes::gui::TLetterSpacingGallery>();
+  themes::gui::GetGalleryController<themes::gui::TBorderWidthGallery>();
+  themes::gui::GetGalleryController<themes::gui::TBorderStyleGallery>();
+  themes::gui::GetGalleryController<themes::gui::TBorderSidesGallery>();
+  // A colour chosen through the commands ("No Color", "More Colors...")
+  // goes to the selection as one change.
+  for (const TColorGallery &gallery : ColorGalleries)
+    PickerOf(gallery.Target).OnColorChanged = [](themes::gui::TColorPickerController &picker) {
+      if (!GRefreshing)
+        picker.ApplyColor();
+    };
+}
+
 struct TEffectGallery {
   const char *Name;
   themes::effects::TEffectGalleryKind Kind;
@@ -412,54 +453,97 @@ void StyleTransformationsChanged(TBRControl &control) {
     effect->Refresh();
 }
 
-void ApplyEffectPreset(const std::string &transform, const themes::effects::TEffectPreset &preset) {
-  EditSelection("", [&](TBRControl &control) {
-    if (!control.AllowImageEffects())
+// A preset written into one control's current style item.
+void ApplyEffectPresetTo(TBRControl &control, const std::string &transform,
+                         const themes::effects::TEffectPreset &preset) {
+  if (!control.AllowImageEffects())
+    return;
+  themes::effects::TImageEffect *effect = control.GetImageEffect();
+  if (!effect)
+    return;
+  if (preset.Remove) {
+    RemoveStyleTransformation(control, transform);
+  } else if (effect->AcceptsTransform(transform)) {
+    themes::TGraphicTransformation *t = StyleTransformation(control, transform);
+    if (!t)
       return;
-    themes::effects::TImageEffect *effect = control.GetImageEffect();
-    if (!effect)
-      return;
-    if (preset.Remove) {
-      RemoveStyleTransformation(control, transform);
-    } else if (effect->AcceptsTransform(transform)) {
-      themes::TGraphicTransformation *t = StyleTransformation(control, transform);
-      if (!t)
-        return;
-      for (size_t i = 0; i < preset.Indexes.size() && i < preset.Values.size(); ++i)
-        if (preset.Indexes[i] < t->Parameters()->Count())
-          t->Parameters()->SetValue(preset.Indexes[i], preset.Values[i]);
-    }
-    StyleTransformationsChanged(control);
-  });
+    for (size_t i = 0; i < preset.Indexes.size() && i < preset.Values.size(); ++i)
+      if (preset.Indexes[i] < t->Parameters()->Count())
+        t->Parameters()->SetValue(preset.Indexes[i], preset.Values[i]);
+  }
+  StyleTransformationsChanged(control);
 }
 
-// The gallery's groups as sections, each preset an entry ("GROUP_ITEM"),
-// the one matching the first control's transformation checked.
-void FillEffectGallery(QMenu &menu, themes::effects::TEffectGalleryKind kind) {
-  TBRControl *first = EffectsEnabled() ? FirstSelected() : nullptr;
-  themes::effects::TImageEffect *effect = first ? first->GetImageEffect() : nullptr;
-  const themes::effects::TEffectGalleryContext context = EffectContext(effect);
-  const std::string transform = themes::effects::GalleryTransformName(kind);
-  const auto groups = themes::effects::EffectGalleryGroups(kind, context);
-  int selectedGroup = -1, selectedItem = -1;
-  if (!themes::effects::SelectCurrentPreset(kind, effect ? effect->FindTransform(transform) : nullptr, context,
-                                            groups, selectedGroup, selectedItem))
-    selectedGroup = -1;
-  for (size_t g = 0; g < groups.size(); ++g) {
-    if (!groups[g].Visible)
-      continue;
-    if (g > 0)
-      menu.addSection(QString::fromStdString(groups[g].Caption));
-    for (size_t i = 0; i < groups[g].Items.size(); ++i) {
-      const themes::effects::TEffectPreset &preset = groups[g].Items[i];
-      QAction *entry = menu.addAction(QString::fromStdString(preset.Caption));
-      entry->setObjectName(QString("%1_%2").arg(g).arg(i));
-      entry->setCheckable(true);
-      entry->setChecked(int(g) == selectedGroup && int(i) == selectedItem);
-      entry->setEnabled(first != nullptr);
-      QObject::connect(entry, &QAction::triggered, [transform, preset] { ApplyEffectPreset(transform, preset); });
+// An image-effect gallery: its presets made again from the first
+// control's effect each time the drop-down opens (groups as sections, each
+// preset an item "GROUP_ITEM", the one matching the first control's
+// transformation checked); a hover previews a preset on the selection.
+class TEffectPresetGallery : public themes::gui::TPropertyGalleryController {
+public:
+  TEffectPresetGallery(const std::string &name, themes::effects::TEffectGalleryKind kind)
+      : TPropertyGalleryController(name, themes::gui::QtGalleryClock()), FKind(kind),
+        FTransform(themes::effects::GalleryTransformName(kind)) {}
+
+  void UpdateItems() override {
+    TBRControl *first = EffectsEnabled() ? FirstSelected() : nullptr;
+    themes::effects::TImageEffect *effect = first ? first->GetImageEffect() : nullptr;
+    const themes::effects::TEffectGalleryContext context = EffectContext(effect);
+    const auto groups = themes::effects::EffectGalleryGroups(FKind, context);
+    int selectedGroup = -1, selectedItem = -1;
+    if (!themes::effects::SelectCurrentPreset(FKind, effect ? effect->FindTransform(FTransform) : nullptr, context,
+                                              groups, selectedGroup, selectedItem))
+      selectedGroup = -1;
+    FGroups.clear();
+    FPresets.clear();
+    for (size_t g = 0; g < groups.size(); ++g) {
+      if (!groups[g].Visible)
+        continue;
+      themes::gui::TGalleryGroup group;
+      group.Caption = groups[g].Caption;
+      group.HeaderVisible = g > 0;
+      for (size_t i = 0; i < groups[g].Items.size(); ++i) {
+        themes::gui::TGalleryItem item;
+        item.Key = std::to_string(g) + "_" + std::to_string(i);
+        item.Caption = groups[g].Items[i].Caption;
+        item.Selected = int(g) == selectedGroup && int(i) == selectedItem;
+        item.Value = int(FPresets.size());
+        FPresets.push_back(groups[g].Items[i]);
+        group.Items.push_back(item);
+      }
+      FGroups.push_back(std::move(group));
     }
+    FItemsStale = false;
   }
+
+  void ApplyItem(TBRControl &target, const themes::gui::TGalleryItem &item, int, bool) override {
+    if (item.Value >= 0 && size_t(item.Value) < FPresets.size())
+      ApplyEffectPresetTo(target, FTransform, FPresets[size_t(item.Value)]);
+  }
+
+  void RestoreTarget(TBRControl &target) override {
+    TPropertyGalleryController::RestoreTarget(target);
+    if (controls::TBRControlImageEffect *effect = target.ImageEffect())
+      effect->Refresh();
+  }
+
+private:
+  themes::effects::TEffectGalleryKind FKind;
+  std::string FTransform;
+  std::vector<themes::effects::TEffectPreset> FPresets;
+};
+
+TEffectPresetGallery &EffectGalleryOf(const std::string &name, themes::effects::TEffectGalleryKind kind) {
+  if (auto *found = dynamic_cast<TEffectPresetGallery *>(themes::gui::FindGalleryController(name)))
+    return *found;
+  return static_cast<TEffectPresetGallery &>(
+      themes::gui::RegisterGalleryController(std::make_unique<TEffectPresetGallery>(name, kind)));
+}
+
+void FillEffectGallery(QMenu &menu, const std::string &name, themes::effects::TEffectGalleryKind kind) {
+  const bool enabled = EffectsEnabled() && FirstSelected();
+  themes::gui::FillGalleryMenu(menu, EffectGalleryOf(name, kind));
+  for (QAction *entry : menu.actions())
+    entry->setEnabled(enabled);
 }
 
 // Named styles: a control refers to one by its class name, "." and the
@@ -646,38 +730,14 @@ designers::gui::TDesignedFormDesignerFrame *ActiveDesignerFrame() {
   return dynamic_cast<designers::gui::TDesignedFormDesignerFrame *>(form->Item().Editor->VisibleFrame());
 }
 
-// The letter-spacing gallery's items and their values.
-struct TSpacingItem {
-  const char *Caption;
-  int Value;
-};
-constexpr TSpacingItem SpacingItems[] = {
-    {"Very Tight", -4}, {"Tight", -2}, {"Normal", 0}, {"Loose", 2}, {"Very Loose", 4}};
-
-// The item the first control's spacing selects: the first whose value is
-// at least the control's; -1 for a larger spacing.
-int SpacingItemOf(int spacing) {
-  for (size_t i = 0; i < std::size(SpacingItems); ++i)
-    if (SpacingItems[i].Value >= spacing)
-      return int(i);
-  return -1;
-}
-
+// The letter-spacing gallery on its controller; its entries are off
+// unless every selected control has a spacing.
 void FillSpacingGallery(QMenu &menu) {
   TBRControl *first = FirstSelected();
   const bool enabled = first && AllSelectedHaveProperty("LetterSpacing");
-  const int selected = enabled ? SpacingItemOf(int(IntegerOf(*first, "LetterSpacing", 0))) : -1;
-  for (size_t i = 0; i < std::size(SpacingItems); ++i) {
-    QAction *entry = menu.addAction(SpacingItems[i].Caption);
-    entry->setObjectName(QString("LetterSpacing%1").arg(i));
-    entry->setCheckable(true);
-    entry->setChecked(int(i) == selected);
+  themes::gui::FillGalleryMenu(menu, themes::gui::GetGalleryController<themes::gui::TLetterSpacingGallery>());
+  for (QAction *entry : menu.actions())
     entry->setEnabled(enabled);
-    const int value = SpacingItems[i].Value;
-    QObject::connect(entry, &QAction::triggered, [value] {
-      EditSelection("LetterSpacing", [value](TBRControl &control) { SetValue(control, "LetterSpacing", int64_t(value)); });
-    });
-  }
 }
 
 // Smoothed text: the antialiased-text transform in the effect of every
@@ -1007,13 +1067,16 @@ void InstallFormDesignerRibbon(TRibbonBar &ribbon) {
         EditSelection(property, [&](TBRControl &control) { SetValue(control, property, int64_t(value)); });
     });
   }
+  InstallGallerySite();
   for (const TColorGallery &gallery : ColorGalleries) {
     const TColorTarget target = gallery.Target;
     ribbon.SetGalleryFiller(gallery.Name, [target](QMenu &menu) { FillColorGallery(menu, target); });
   }
   for (const TEffectGallery &gallery : EffectGalleries) {
     const themes::effects::TEffectGalleryKind kind = gallery.Kind;
-    ribbon.SetGalleryFiller(gallery.Name, [kind](QMenu &menu) { FillEffectGallery(menu, kind); });
+    const std::string name = gallery.Name;
+    EffectGalleryOf(name, kind);
+    ribbon.SetGalleryFiller(gallery.Name, [name, kind](QMenu &menu) { FillEffectGallery(menu, name, kind); });
   }
   ribbon.SetGalleryFiller("SubItem_Style", FillStylesGallery);
   ribbon.SetHandler("dxBarButton_EffectOptions", [] { OpenEffectOptions(-1); });

@@ -7,6 +7,7 @@
 #include "shell/MainForm.h"
 #include "shell/ThemeGalleries.h"
 #include "shell/ThumbnailsMgr.h"
+#include "themes/gui/GalleryControllers.h"
 
 #include "compiler/build/Compiler.h"
 #include "compiler/build/CompilerCache.h"
@@ -488,6 +489,9 @@ TEnvironmentRobot::TEnvironmentRobot() {
     // The catalog's styles are read again at the next bind.
     if (project::TBRProject *project = ProjectOf(event); project && !project->Closing)
       MarkBrowserUnitChanged(*project, "SystemCatalogBrowser");
+    // The ribbon's galleries make their items from the new theme when they
+    // show next.
+    themes::gui::InvalidateAllGalleries();
     OnThemeChanged(event);
   });
 }

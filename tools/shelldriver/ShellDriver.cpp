@@ -88,6 +88,10 @@
 //   ribbon combo NAME [TEXT]   the text of the ribbon's combo NAME (key
 //                              combo.NAME, "(disabled)" when off), then TEXT
 //                              typed into it and Enter pressed
+//   ribbon galleryopen|galleryhover|galleryclick|galleryleave|galleryfire NAME [ENTRY]
+//                              works a gallery controller's drop-down: open,
+//                              rest on ENTRY, click it, close, its running
+//                              timers' time-out (key gallery.NAME.timers)
 //   ribbon galleryshot NAME FILE  the gallery's drop-down as it shows, in FILE
 //   ribbon quickbelow          the ribbon's context, active tab, a click on an
 //                              item of the active tab (action or caption),
@@ -662,6 +666,7 @@
 #include "shell/DebugCommands.h"
 #include "shell/ExceptionDialog.h"
 #include "shell/GalleryPreview.h"
+#include "themes/gui/GalleryControllers.h"
 #include "shell/RibbonActions.h"
 #include "shell/RibbonBar.h"
 #include "shell/RibbonManager.h"
@@ -3543,6 +3548,50 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       if (!chosen || !chosen->isEnabled())
         throw bravel::rtl::Exception("no enabled entry " + words[3] + " in " + words[2]);
       chosen->trigger();
+    } else if (command == "ribbon" &&
+               (words.at(1) == "galleryopen" || words.at(1) == "galleryhover" || words.at(1) == "galleryleave" ||
+                words.at(1) == "galleryclick" || words.at(1) == "galleryfire")) {
+      // ribbon galleryopen NAME: the gallery's drop-down filled as it
+      // opens (its item names in gallery.NAME); galleryhover NAME ENTRY:
+      // the mouse rests on an item; galleryleave NAME: the drop-down
+      // closes; galleryclick NAME ENTRY: an item clicked in the open
+      // drop-down; galleryfire NAME: the controller's running timers time
+      // out (the driver takes no real time). gallery.NAME.timers tells
+      // which run ("hover", "leave", both or "none").
+      QMenu *gallery = live->Ribbon()->findChild<QMenu *>(QString::fromStdString(words.at(2) + "Popup"));
+      bravel::themes::gui::TRibbonGalleryController *controller =
+          bravel::themes::gui::FindGalleryController(words.at(2));
+      if (!gallery || !controller)
+        throw bravel::rtl::Exception("no ribbon gallery controller " + words[2]);
+      const std::string &verb = words[1];
+      if (verb == "galleryopen") {
+        emit gallery->aboutToShow();
+        std::vector<std::string> entries;
+        for (QAction *entry : gallery->findChildren<QAction *>())
+          if (!entry->objectName().isEmpty())
+            entries.push_back(entry->objectName().toStdString());
+        driver.Facts["gallery." + words[2]] = Join(entries, ",");
+      } else if (verb == "galleryhover" || verb == "galleryclick") {
+        QAction *entry = gallery->findChild<QAction *>(QString::fromStdString(words.at(3)));
+        if (!entry || !entry->isEnabled())
+          throw bravel::rtl::Exception("no enabled entry " + words[3] + " in " + words[2]);
+        if (verb == "galleryhover")
+          entry->hover();
+        else
+          entry->trigger();
+      } else if (verb == "galleryleave")
+        emit gallery->aboutToHide();
+      else {
+        const bool hover = controller->HoverTimer().Enabled(), leave = controller->LeaveTimer().Enabled();
+        if (hover)
+          controller->HoverTimer().Fire();
+        if (leave)
+          controller->LeaveTimer().Fire();
+        QApplication::processEvents();
+      }
+      const bool hover = controller->HoverTimer().Enabled(), leave = controller->LeaveTimer().Enabled();
+      driver.Facts["gallery." + words[2] + ".timers"] =
+          hover && leave ? "hover,leave" : hover ? "hover" : leave ? "leave" : "none";
     } else if (command == "ribbon" && words.at(1) == "galleryshot") {
       // ribbon galleryshot NAME FILE: the gallery's drop-down as it shows,
       // in a picture file.

@@ -1,0 +1,518 @@
+// The gallery controllers on a hand-driven clock, over real controls and a
+// site that records the designer's grouped changes.
+#include "themes/gui/GalleryControllers.h"
+
+#include "controls/Container.h"
+#include "controls/ControlFont.h"
+#include "controls/HTMLBorder.h"
+#include "controls/LengthUnits.h"
+#include "controls/Registration.h"
+#include "controls/TextControls.h"
+#include "platform/component/ClassRegistry.h"
+#include "platform/rtl/Exception.h"
+#include "themes/Themes.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bravel::themes::gui {
+namespace {
+
+// Timers that run only when the test moves the time on.
+class TFakeClock : public TGalleryClock {
+public:
+  class TTimer : public TGalleryTimer {
+  public:
+    TTimer(TFakeClock &clock, int interval) : FClock(clock), FInterval(interval) {}
+    void SetEnabled(bool on) override {
+      if (on && !FOn)
+        FDue = FClock.Now + FInterval;
+      FOn = on;
+    }
+    bool Enabled() const override { return FOn; }
+    TFakeClock &FClock;
+    int FInterval;
+    int FDue = 0;
+    bool FOn = false;
+  };
+  std::unique_ptr<TGalleryTimer> MakeTimer(int interval) override {
+    auto timer = std::make_unique<TTimer>(*this, interval);
+    FTimers.push_back(timer.get());
+    return timer;
+  }
+  // Moves the time on by MS, firing each timer as it falls due.
+  void Advance(int ms) {
+    const int end = Now + ms;
+    while (true) {
+      TTimer *next = nullptr;
+      for (TTimer *timer : FTimers)
+        if (timer->FOn && timer->FDue <= end && (!next || timer->FDue < next->FDue))
+          next = timer;
+      if (!next)
+        break;
+      Now = next->FDue;
+      next->FDue += next->FInterval;
+      next->Fire();
+    }
+    Now = end;
+  }
+  int Now = 0;
+
+private:
+  std::vector<TTimer *> FTimers;
+};
+
+// A gallery whose items stand for body colours; it records every apply.
+class TRecordingGallery : public TPropertyGalleryController {
+public:
+  explicit TRecordingGallery(TGalleryClock &clock) : TPropertyGalleryController("Test", clock) {
+    FGroups.resize(1);
+    for (int i = 0; i < 3; ++i) {
+      TGalleryItem item;
+      item.Key = "Item" + std::to_string(i);
+      item.Value = 0x101010 * (i + 1);
+      FGroups[0].Items.push_back(item);
+    }
+    FItemsStale = false;
+  }
+  void ApplyItem(controls::TBRControl &target, const TGalleryItem &item, int, bool preview) override {
+    Applied.push_back(item.Key + (preview ? ":preview" : ":click"));
+    if (ThrowOnApply)
+      throw rtl::Exception("refused");
+    target.SetColor(item.Value);
+  }
+  // Makes the items again without the first one.
+  void DropFirstItem() { FGroups[0].Items.erase(FGroups[0].Items.begin()); }
+  std::vector<std::string> Applied;
+  bool ThrowOnApply = false;
+};
+
+struct TFixture : ::testing::Test {
+  void SetUp() override {
+    controls::RegisterControlClasses();
+    controls::RegisterTextControlClasses();
+    Root = std::make_unique<controls::TBRWinContainer>();
+    Root->SetName("Page");
+    for (int i = 0; i < 2; ++i) {
+      auto *edit = new controls::TextEdit(Root.get());
+      edit->SetName("Edit" + std::to_string(i));
+      edit->SetParentControl(Root.get());
+      edit->SetColor(0xFFFFFF);
+      edit->SetBorderColor(0x000000);
+      Edits.push_back(edit);
+    }
+    Selected = Edits;
+    TGallerySite &site = GallerySite();
+    site = TGallerySite();
+    site.Selection = [this] { return Selected; };
+    site.Refreshing = [this] { return RefreshingNow; };
+    site.InEffectDialog = [this] { return InDialog; };
+    site.BeginChange = [this](const std::vector<controls::TBRControl *> &targets) {
+      Log.push_back("begin " + std::to_string(targets.size()));
+    };
+    site.EndChange = [this] { Log.push_back("end"); };
+    site.NotifyModified = [this] { Log.push_back("modified"); };
+    site.Theme = [this] { return &Theme; };
+  }
+  void TearDown() override {
+    GallerySite() = TGallerySite();
+    FreeGalleryControllers();
+  }
+  std::unique_ptr<controls::TBRWinContainer> Root;
+  std::vector<controls::TBRControl *> Edits, Selected;
+  std::vector<std::string> Log;
+  bool RefreshingNow = false, InDialog = false;
+  TDesignTheme Theme{"", true};
+  TFakeClock Clock;
+};
+
+using GalleryControllerTest = TFixture;
+
+TEST_F(GalleryControllerTest, ABurstOfHoversPreviewsOnce200msAfterTheFirstWithTheLastItem) {
+  TRecordingGallery gallery(Clock);
+  gallery.HandlePopup();
+  gallery.HandleItemMouseOver("Item0");
+  Clock.Advance(80);
+  gallery.HandleItemMouseOver("Item1");
+  Clock.Advance(80);
+  gallery.HandleItemMouseOver("Item2");
+  Clock.Advance(39);
+  EXPECT_TRUE(gallery.Applied.empty()) << "nothing before 200 ms after the first hover";
+  Clock.Advance(1);
+  EXPECT_EQ(gallery.Applied, (std::vector<std::string>{"Item2:preview", "Item2:preview"}));
+  EXPECT_EQ(Edits[0]->Color(), 0x303030);
+  Clock.Advance(1000);
+  EXPECT_EQ(gallery.Applied.size(), 2u) << "the hover timer stops once it previewed";
+  EXPECT_TRUE(Log.empty()) << "a preview is no designer change";
+}
+
+TEST_F(GalleryControllerTest, LeavingRestoresEachControl200msLater) {
+  TRecordingGallery gallery(Clock);
+  gallery.HandlePopup();
+  gallery.HandleItemMouseOver("Item1");
+  Clock.Advance(200);
+  ASSERT_EQ(Edits[1]->Color(), 0x202020);
+  gallery.HandleMouseLeave();
+  Clock.Advance(199);
+  EXPECT_EQ(Edits[1]->Color(), 0x202020);
+  Clock.Advance(1);
+  EXPECT_EQ(Edits[0]->Color(), 0xFFFFFF);
+  EXPECT_EQ(Edits[1]->Color(), 0xFFFFFF);
+  // Coming back before the restore keeps the look from before the previews.
+  gallery.HandleMouseEnter();
+  gallery.HandleItemMouseOver("Item0");
+  Clock.Advance(200);
+  gallery.HandleMouseLeave();
+  Clock.Advance(100);
+  gallery.HandleMouseEnter();
+  gallery.HandleMouseLeave();
+  Clock.Advance(200);
+  EXPECT_EQ(Edits[0]->Color(), 0xFFFFFF) << "a second enter must not snapshot the preview";
+}
+
+TEST_F(GalleryControllerTest, LeavingBeforeThePreviewDropsIt) {
+  TRecordingGallery gallery(Clock);
+  gallery.HandlePopup();
+  gallery.HandleItemMouseOver("Item1");
+  Clock.Advance(100);
+  gallery.HandleMouseLeave();
+  Clock.Advance(1000);
+  EXPECT_TRUE(gallery.Applied.empty());
+}
+
+TEST_F(GalleryControllerTest, AClickIsOneChangeAndStopsAPendingRestore) {
+  TRecordingGallery gallery(Clock);
+  gallery.HandlePopup();
+  gallery.HandleItemMouseOver("Item0");
+  Clock.Advance(200);
+  gallery.HandleMouseLeave();
+  Clock.Advance(100);
+  gallery.HandleGroupItemClick("Item2");
+  Clock.Advance(1000);
+  EXPECT_EQ(Log, (std::vector<std::string>{"begin 2", "end", "modified"}));
+  for (controls::TBRControl *edit : Edits)
+    EXPECT_EQ(edit->Color(), 0x303030);
+  // Later previews in the same visit return to the value just applied.
+  gallery.HandleItemMouseOver("Item1");
+  Clock.Advance(200);
+  gallery.HandleMouseLeave();
+  Clock.Advance(200);
+  EXPECT_EQ(Edits[0]->Color(), 0x303030);
+}
+
+TEST_F(GalleryControllerTest, ClicksWhileSelectingOrRefreshingOrOnGoneItemsChangeNothing) {
+  struct TCase {
+    const char *Name;
+    bool Select, Refresh;
+    const char *Key;
+  };
+  for (const TCase &c : {TCase{"selecting", true, false, "Item1"}, TCase{"refreshing", false, true, "Item1"},
+                         TCase{"no such item", false, false, "Item9"}}) {
+    SCOPED_TRACE(c.Name);
+    Log.clear();
+    TRecordingGallery gallery(Clock);
+    gallery.HandlePopup();
+    RefreshingNow = c.Refresh;
+    if (c.Select)
+      gallery.BeginSelect();
+    gallery.HandleGroupItemClick(c.Key);
+    EXPECT_TRUE(gallery.Applied.empty());
+    EXPECT_TRUE(Log.empty());
+    EXPECT_EQ(Edits[0]->Color(), 0xFFFFFF);
+    RefreshingNow = false;
+  }
+}
+
+TEST_F(GalleryControllerTest, AFailingApplyStillClosesTheChangeAndReportsNoModification) {
+  TRecordingGallery gallery(Clock);
+  gallery.HandlePopup();
+  gallery.ThrowOnApply = true;
+  EXPECT_THROW(gallery.HandleGroupItemClick("Item0"), rtl::Exception);
+  EXPECT_EQ(Log, (std::vector<std::string>{"begin 2", "end"}));
+}
+
+TEST_F(GalleryControllerTest, APendingPreviewNeverReachesAnItemARebuildDropped) {
+  TRecordingGallery gallery(Clock);
+  gallery.HandlePopup();
+  gallery.HandleItemMouseOver("Item0");
+  gallery.DropFirstItem();
+  Clock.Advance(200);
+  EXPECT_TRUE(gallery.Applied.empty());
+  EXPECT_EQ(Edits[0]->Color(), 0xFFFFFF);
+}
+
+TEST_F(GalleryControllerTest, NoTargetsWithoutASelectionList) {
+  GallerySite().Selection = nullptr;
+  TRecordingGallery gallery(Clock);
+  gallery.HandlePopup();
+  EXPECT_TRUE(gallery.Targets().empty());
+  gallery.HandleItemMouseOver("Item0");
+  Clock.Advance(200);
+  gallery.HandleGroupItemClick("Item0");
+  EXPECT_TRUE(gallery.Applied.empty());
+  EXPECT_TRUE(Log.empty());
+}
+
+TEST_F(GalleryControllerTest, InTheEffectDialogHoversNeitherSnapshotNorRestore) {
+  InDialog = true;
+  TRecordingGallery gallery(Clock);
+  gallery.HandlePopup();
+  EXPECT_FALSE(Edits[0]->HasSnapshot());
+  gallery.HandleItemMouseOver("Item1");
+  Clock.Advance(200);
+  gallery.HandleMouseLeave();
+  Clock.Advance(200);
+  EXPECT_EQ(Edits[0]->Color(), 0x202020);
+}
+
+TEST_F(GalleryControllerTest, AControlDeletedBeforeATimerRunsOutIsLeftAlone) {
+  std::vector<const controls::TBRControl *> deleted;
+  GallerySite().IsLive = [&](const controls::TBRControl *control) {
+    return std::find(deleted.begin(), deleted.end(), control) == deleted.end();
+  };
+  TRecordingGallery gallery(Clock);
+  gallery.HandlePopup();
+  gallery.HandleItemMouseOver("Item1");
+  deleted.push_back(Edits[1]);
+  delete Edits[1];
+  Clock.Advance(200);
+  EXPECT_EQ(gallery.Applied, (std::vector<std::string>{"Item1:preview"}));
+  gallery.HandleMouseLeave();
+  Clock.Advance(200);
+  EXPECT_EQ(Edits[0]->Color(), 0xFFFFFF);
+  EXPECT_EQ(gallery.Targets().size(), 1u);
+}
+
+TEST_F(GalleryControllerTest, GetGalleryControllerMatchesTheExactClass) {
+  auto &border = GetGalleryController<TBorderColorPickerController>();
+  EXPECT_EQ(&GetGalleryController<TBorderColorPickerController>(), &border);
+  auto &back = GetGalleryController<TBackColorPickerController>();
+  EXPECT_NE(static_cast<TRibbonGalleryController *>(&back), static_cast<TRibbonGalleryController *>(&border));
+  EXPECT_EQ(GalleryControllers().size(), 2u);
+  EXPECT_EQ(FindGalleryController("dxRibbonGalleryItemBorderColor"), &border);
+  InvalidateAllGalleries();
+  EXPECT_TRUE(border.ItemsStale());
+}
+
+using ColorPickerTest = TFixture;
+
+std::string SelectedKey(const TRibbonGalleryController &gallery) {
+  std::string keys;
+  for (const TGalleryGroup &group : gallery.Groups())
+    for (const TGalleryItem &item : group.Items)
+      if (item.Selected)
+        keys += (keys.empty() ? "" : ",") + item.Key;
+  return keys;
+}
+
+TEST_F(ColorPickerTest, TheCurrentColourMarksItsItem) {
+  TBackColorPickerController picker(Clock);
+  picker.HandlePopup();
+  ASSERT_EQ(picker.Groups()[TColorPickerController::ThemeRowGroup].Items.size(), 10u);
+  ASSERT_EQ(picker.Groups()[TColorPickerController::ShadesGroup].Items.size(), 50u);
+  // A custom colour that is a standard colour too: the standard item only.
+  GallerySite().PickColor = [](int32_t &color) {
+    color = 0x0000FF;
+    return true;
+  };
+  picker.MoreColorsClick();
+  const std::string NoColorText = std::to_string(NoColor);
+  struct TCase {
+    const char *Text, *Selected;
+    bool NoColor;
+  };
+  for (const TCase &c : {TCase{"Colors.Color0", "ThemeColor0", false}, TCase{"Colors.Color0.1", "ThemeColor0_1", false},
+                         TCase{"Colors.Color9.5", "ThemeColor9_5", false}, TCase{"Colors.Color3.6", "", false},
+                         TCase{"255", "StandardColor1", false}, TCase{"12345", "", false},
+                         TCase{NoColorText.c_str(), "", true}}) {
+    SCOPED_TRACE(c.Text);
+    picker.SetColorText(c.Text);
+    EXPECT_EQ(SelectedKey(picker), c.Selected);
+    EXPECT_EQ(picker.NoColorDown(), c.NoColor);
+  }
+  EXPECT_TRUE(picker.Groups()[TColorPickerController::CustomGroup].HeaderVisible);
+  EXPECT_EQ(picker.Groups()[TColorPickerController::CustomGroup].Items.size(), 1u);
+}
+
+TEST_F(ColorPickerTest, ReenteringColorChangedFromItsHandlerDoesNothing) {
+  TBackColorPickerController picker(Clock);
+  int calls = 0;
+  picker.OnColorChanged = [&](TColorPickerController &self) {
+    ++calls;
+    self.SetColor(0x123456);
+  };
+  picker.SetColor(0xFF);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(picker.GetColor(), 0x123456);
+}
+
+TEST_F(ColorPickerTest, NoColorMakesBodiesTransparentAndBordersNone) {
+  for (controls::TBRControl *edit : Edits) {
+    edit->SetBorderWidth(controls::RichTextLengthToUnits(uint8_t(0), 2));
+    edit->SetBorderStyle(controls::THTMLBorderStyle::bsDashed);
+  }
+  TBorderColorPickerController border(Clock);
+  border.HandlePopup();
+  border.SetColor(0xFF);
+  border.ApplyColor();
+  EXPECT_EQ(Edits[0]->BorderColor(), 0xFF);
+  border.NoColorClick();
+  border.ApplyColor();
+  for (controls::TBRControl *edit : Edits) {
+    EXPECT_EQ(edit->BorderWidth(), 0);
+    EXPECT_EQ(edit->BorderStyle(), controls::THTMLBorderStyle::bsNone);
+    EXPECT_EQ(edit->BorderColor(), 0xFF) << "the border colour stays";
+  }
+  // A label draws its parent's colour when transparent.
+  auto *label = new controls::TextLabel(Root.get());
+  label->SetParentControl(Root.get());
+  label->SetTransparent(false);
+  Selected = {label};
+  TBackColorPickerController back(Clock);
+  back.HandlePopup();
+  back.NoColorClick();
+  back.ApplyColor();
+  EXPECT_TRUE(label->Transparent());
+}
+
+TEST_F(ColorPickerTest, ABorderColourGivesABorderlessControlOnePixelAndASingleLine) {
+  Edits[0]->SetBorderWidth(0);
+  Edits[0]->SetBorderStyle(controls::THTMLBorderStyle::bsNone);
+  Edits[1]->SetBorderWidth(controls::RichTextLengthToUnits(uint8_t(0), 3));
+  Edits[1]->SetBorderStyle(controls::THTMLBorderStyle::bsDotted);
+  TBorderColorPickerController border(Clock);
+  border.HandlePopup();
+  border.HandleGroupItemClick("StandardColor1");
+  EXPECT_EQ(Edits[0]->BorderWidth(), controls::RichTextLengthToUnits(uint8_t(0), 1));
+  EXPECT_EQ(Edits[0]->BorderStyle(), controls::THTMLBorderStyle::bsSingle);
+  EXPECT_EQ(Edits[1]->BorderWidth(), controls::RichTextLengthToUnits(uint8_t(0), 3));
+  EXPECT_EQ(Edits[1]->BorderStyle(), controls::THTMLBorderStyle::bsDotted);
+  EXPECT_EQ(Edits[1]->BorderColor(), 0x0000FF);
+  EXPECT_EQ(Log, (std::vector<std::string>{"begin 2", "end", "modified"}));
+  // A theme item writes its reference.
+  border.HandleGroupItemClick("ThemeColor2_3");
+  EXPECT_EQ(Edits[0]->FindThemedProperties()->GetValue("BorderColor"), "Colors.Color2.3");
+}
+
+TEST_F(ColorPickerTest, TheFontPickerOffersNoNoColor) {
+  TFontColorPickerController font(Clock);
+  font.HandlePopup();
+  EXPECT_FALSE(font.NoColorEnabled());
+  font.HandleItemMouseOver("StandardColor0");
+  Clock.Advance(200);
+  EXPECT_EQ(Edits[0]->GetFont()->Color(), 192);
+  font.HandleMouseLeave();
+  Clock.Advance(200);
+  EXPECT_EQ(Edits[0]->GetFont()->Color(), 0);
+}
+
+TEST_F(ColorPickerTest, LeavingRestoresABorderPreviewedOnAControlWithoutBorder) {
+  auto *label = new controls::TextLabel(Root.get());
+  label->SetParentControl(Root.get());
+  const int before = label->BorderColor();
+  Selected = {label};
+  TBorderColorPickerController border(Clock);
+  border.HandlePopup();
+  EXPECT_TRUE(label->HasSnapshot());
+  border.HandleItemMouseOver("StandardColor1");
+  Clock.Advance(200);
+  EXPECT_EQ(label->BorderColor(), 255);
+  border.HandleMouseLeave();
+  Clock.Advance(200);
+  EXPECT_EQ(label->BorderColor(), before);
+  EXPECT_EQ(label->BorderWidth(), 0);
+}
+
+TEST(ItemOfSides, MarksTheRunOfSidesFromItsFirstSide) {
+  // Bit 0 left, 1 top, 2 right, 3 bottom.
+  struct TCase {
+    uint8_t Sides;
+    int Item;
+  };
+  for (const TCase &c : {TCase{1, 0}, TCase{2, 1}, TCase{4, 2}, TCase{8, 3}, TCase{1 | 2, 4}, TCase{2 | 4, 5},
+                         TCase{4 | 8, 6}, TCase{8 | 1, 7}, TCase{1 | 2 | 4, 8}, TCase{2 | 4 | 8, 9},
+                         TCase{4 | 8 | 1, 10}, TCase{8 | 1 | 2, 11},
+                         // Opposite sides: the two-side item from the left.
+                         TCase{1 | 4, 4}, TCase{2 | 8, 4}}) {
+    SCOPED_TRACE(int(c.Sides));
+    EXPECT_EQ(ItemOfSides(c.Sides), c.Item);
+  }
+}
+
+using BorderGalleryTest = TFixture;
+
+TEST_F(BorderGalleryTest, WidthAndStyleBringEachOtherAlong) {
+  using enum controls::THTMLBorderStyle;
+  struct TCase {
+    const char *Key;
+    int Width;
+    controls::THTMLBorderStyle Style;
+    int ExpectWidth;
+    controls::THTMLBorderStyle ExpectStyle;
+  };
+  for (const TCase &c : {TCase{"BorderWidth6", 0, bsNone, 6, bsSingle}, TCase{"BorderWidth2", 3, bsDotted, 2, bsDotted},
+                         TCase{"BorderStyleDashed", 0, bsNone, 1, bsDashed},
+                         TCase{"BorderStyleInset", 4, bsSingle, 4, bsInSet}}) {
+    SCOPED_TRACE(c.Key);
+    Edits[0]->SetBorderWidth(controls::RichTextLengthToUnits(uint8_t(0), c.Width));
+    Edits[0]->SetBorderStyle(c.Style);
+    Selected = {Edits[0]};
+    TBorderWidthGallery widths(Clock);
+    TBorderStyleGallery styles(Clock);
+    TPropertyGalleryController &gallery = std::string(c.Key).rfind("BorderWidth", 0) == 0
+                                              ? static_cast<TPropertyGalleryController &>(widths)
+                                              : static_cast<TPropertyGalleryController &>(styles);
+    gallery.HandlePopup();
+    gallery.HandleGroupItemClick(c.Key);
+    EXPECT_EQ(Edits[0]->BorderWidth(), controls::RichTextLengthToUnits(uint8_t(0), c.ExpectWidth));
+    EXPECT_EQ(Edits[0]->BorderStyle(), c.ExpectStyle);
+  }
+}
+
+TEST_F(BorderGalleryTest, SidesMarkTheControlsSidesAndSetThem) {
+  Edits[0]->SetBorderSides(1 | 4);
+  TBorderSidesGallery sides(Clock);
+  sides.HandlePopup();
+  ASSERT_EQ(sides.Groups()[1].Items.size(), 12u);
+  EXPECT_EQ(SelectedKey(sides), "Sides4");
+  EXPECT_EQ(sides.Groups()[1].Items[9].Caption, "Top + Right + Bottom");
+  sides.HandleItemMouseOver("Sides9");
+  Clock.Advance(200);
+  EXPECT_EQ(Edits[1]->BorderSides(), 2 | 4 | 8);
+  sides.HandleMouseLeave();
+  Clock.Advance(200);
+  EXPECT_EQ(Edits[0]->BorderSides(), 1 | 4);
+  sides.HandleGroupItemClick("NoSides");
+  EXPECT_EQ(Edits[1]->BorderSides(), 0);
+  sides.HandlePopup();
+  EXPECT_EQ(SelectedKey(sides), "NoSides");
+}
+
+TEST_F(BorderGalleryTest, LetterSpacingPreviewsAndRestoresAndMarksTheSpacing) {
+  auto *label = new controls::TextLabel(Root.get());
+  label->SetParentControl(Root.get());
+  label->SetLetterSpacing(1);
+  Selected = {label};
+  TLetterSpacingGallery spacing(Clock);
+  spacing.HandlePopup();
+  EXPECT_EQ(SelectedKey(spacing), "LetterSpacing3") << "the first item at least as wide";
+  spacing.HandleItemMouseOver("LetterSpacing0");
+  Clock.Advance(200);
+  EXPECT_EQ(label->LetterSpacing(), -4);
+  spacing.HandleMouseLeave();
+  Clock.Advance(200);
+  EXPECT_EQ(label->LetterSpacing(), 1);
+  spacing.HandleGroupItemClick("LetterSpacing2");
+  EXPECT_EQ(label->LetterSpacing(), 0) << "Normal";
+  EXPECT_EQ(Log, (std::vector<std::string>{"begin 1", "end", "modified"}));
+}
+
+} // namespace
+} // namespace bravel::themes::gui
