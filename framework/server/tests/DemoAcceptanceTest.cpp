@@ -487,8 +487,14 @@ TEST_F(DemoApplication, AnswersTheSameBehindNginxAsAReverseProxy) {
     EXPECT_EQ(BodyOf(proxied), BodyOf(direct));
     EXPECT_EQ(Header(proxied, "Content-Type"), Header(direct, "Content-Type"));
     std::string validator = Header(proxied, "Last-Modified");
-    EXPECT_EQ(validator, Header(direct, "Last-Modified"));
-    if (std::string(target) != "/?cls=hello" && std::string(target) != "/shop/item/12/red") {
+    // A page made for the request is dated by its answer, so the two
+    // answers may fall in two seconds; a stored resource keeps its date.
+    const bool made = std::string(target) == "/?cls=hello" || std::string(target) == "/shop/item/12/red";
+    if (made)
+      EXPECT_EQ(validator.empty(), Header(direct, "Last-Modified").empty());
+    else
+      EXPECT_EQ(validator, Header(direct, "Last-Modified"));
+    if (!made) {
       auto [again, againProxied] = both(std::string("GET ") + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
                                         "If-Modified-Since: " + validator + "\r\n\r\n");
       EXPECT_EQ(StatusLine(again), "HTTP/1.1 304 Not Modified");
