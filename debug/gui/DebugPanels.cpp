@@ -645,6 +645,10 @@ std::vector<std::string> PanelRows(const std::string &name) {
 namespace {
 
 QTreeWidgetItem *NodeAt(QTreeWidget &tree, const std::string &path) {
+  // A top-level row by its whole text (which may hold dots).
+  for (int i = 0; i < tree.topLevelItemCount(); ++i)
+    if (tree.topLevelItem(i)->text(0).toStdString() == path)
+      return tree.topLevelItem(i);
   QTreeWidgetItem *node = nullptr;
   size_t start = 0;
   while (start <= path.size()) {

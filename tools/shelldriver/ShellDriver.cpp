@@ -120,7 +120,7 @@
 //   input TEXT                 the text the next input box is given
 //   outputclick TEXT           double-clicks the first Output line holding
 //                              TEXT
-//   debugpanel NAME action ACTION | select ROW | doubleclick ROW | expand
+//   debugpanel NAME action ACTION | select ROW | doubleclick ROW | expand (a ROW is a number path or a top-level row's text)
 //                              PATH | key Return|Insert|Delete
 //                              a debug panel's command (keys
 //                              debugpanel.NAME: its rows, "|" between;
