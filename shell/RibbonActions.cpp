@@ -35,6 +35,7 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include "controls/WebControlFactory.h"
 #include "controls/Container.h"
 #include "controls/Control.h"
 #include "controls/Splitter.h"
@@ -1173,9 +1174,11 @@ TWebDocumentActions::TWebDocumentActions(std::string name) : TCommonActions(std:
   const auto syncInsertChecks = [] {
     const std::string &waiting = InsertionState().InsertClassName;
     TBRWebDocumentDesigner *designer = ActiveDesigner();
+    // A class the program has no control for is never pressable.
     for (const auto &[action, className] : fixedInserts)
       if (TAction *found = RibbonActions().FindAction(action)) {
-        found->Enabled = designer != nullptr;
+        std::string lookup = className;
+        found->Enabled = designer != nullptr && controls::WebControlFactory().FindControlClass(lookup);
         found->Checked = waiting == className;
       }
     if (TAction *select = RibbonActions().FindAction("ACT_ActivateMouseSelect")) {

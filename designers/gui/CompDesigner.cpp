@@ -767,12 +767,21 @@ void TBRCompDesigner::BeginInsert(bool checked, const std::string &className, co
     return;
   }
   // A plain insert names its control after its class and takes no adapter.
+  if (!SetInsertClassName(className))
+    return;
   TInsertionState &insertion = InsertionState();
-  insertion.InsertClassName = className;
   insertion.InsertStyleName = styleName;
   insertion.InsertAltName.clear();
   insertion.AdapterName.clear();
   insertion.AdaptedControlName.clear();
+}
+
+bool TBRCompDesigner::SetInsertClassName(const std::string &className) {
+  std::string lookup = className;
+  if (!lookup.empty() && lookup.front() != '{' && !controls::WebControlFactory().FindControlClass(lookup))
+    return false;
+  InsertionState().InsertClassName = className;
+  return true;
 }
 
 void TBRCompDesigner::CancelInsert() {

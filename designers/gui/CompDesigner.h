@@ -160,7 +160,11 @@ public:
   static void BeginZoomArea();
   static void EndZoomArea();
   // A second click on a pressed insert button (checked) cancels insertion.
+  // An unregistered class is not taken up (the insertion stays as it was).
   static void BeginInsert(bool checked, const std::string &className, const std::string &styleName);
+  // The class the next click inserts: an empty name, one in braces or a
+  // registered control class is taken (true); any other name is ignored.
+  static bool SetInsertClassName(const std::string &className);
   static void CancelInsert();
   static void BeginAdapterInsert(const std::string &adapterName, const std::string &controlName);
   // A registered control in the flow container around control; nullptr

@@ -500,6 +500,21 @@ TEST_F(FormDesignerTest, InsertionModeAdapterAndFlowInsertion) {
   // A second click on the pressed button lets go of the class.
   TBRCompDesigner::BeginInsert(true, "Button", "");
   EXPECT_EQ(InsertionState().InsertClassName, "");
+  // A class the registry lacks is not taken up; an empty name or one in
+  // braces is.
+  const struct {
+    const char *Name;
+    bool Taken;
+  } names[] = {{"Rectangle", true}, {"NoSuchControl", false}, {"", true}, {"{4A0F}", true}};
+  for (const auto &c : names) {
+    SCOPED_TRACE(c.Name);
+    InsertionState().InsertClassName = "Button";
+    EXPECT_EQ(TBRCompDesigner::SetInsertClassName(c.Name), c.Taken);
+    EXPECT_EQ(InsertionState().InsertClassName, c.Taken ? c.Name : "Button");
+  }
+  InsertionState().InsertClassName.clear();
+  TBRCompDesigner::BeginInsert(false, "NoSuchControl", "");
+  EXPECT_EQ(InsertionState().InsertClassName, "");
 
   TBRCompDesigner::BeginAdapterInsert("RedBox", "Box");
   EXPECT_EQ(InsertionState().InsertClassName, "AdaptedControl");
