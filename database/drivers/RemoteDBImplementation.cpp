@@ -217,6 +217,23 @@ std::string FieldText(TRef<brv_remote_field_info> &field, void (*brv_remote_fiel
   return TakeText(text);
 }
 
+// A field of the library's description, numbered index, as a new field of
+// the definition: its options and type (the caller names it).
+TDBFieldDefinition &MakeDescribedField(TDBDataTypeManager &manager, TDBTableDefinition &definition,
+                                       TRef<brv_remote_field_info> &item, int index) {
+  const auto &v = item.V();
+  TDBFieldDefinition *field = manager.CreateField(&definition);
+  TDBFieldOptions &options = *field->Options;
+  options.Size = v.get_size ? v.get_size(item.Get()) : 0;
+  options.Precision = v.get_precision ? v.get_precision(item.Get()) : 0;
+  options.Position = v.get_position ? v.get_position(item.Get()) : index;
+  options.Nullable = v.get_nullable ? v.get_nullable(item.Get()) : true;
+  options.AutoIncrement = v.get_auto_increment ? v.get_auto_increment(item.Get()) : false;
+  field->DataType->Code = v.get_type_code ? v.get_type_code(item.Get()) : 0;
+  field->DataType->Name = FieldText(item, &brv_remote_field_info_vtbl::get_type_name);
+  return *field;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -477,21 +494,11 @@ void TRemoteDBImplementation::LoadTableFields(TDBTableDefinition &definition, bo
     if (!item)
       continue;
     const std::string column = FieldText(item, &brv_remote_field_info_vtbl::get_name);
-    const std::string typeName = FieldText(item, &brv_remote_field_info_vtbl::get_type_name);
-    const auto &v = item.V();
-    TDBFieldDefinition *field = manager.CreateField(&definition);
-    field->Name = block.GetLocalName(column);
-    field->OriginalName = block.GetFieldOriginalName(field->Name);
-    field->Caption = column;
-    TDBFieldOptions &options = *field->Options;
-    options.Size = v.get_size ? v.get_size(item.Get()) : 0;
-    options.Precision = v.get_precision ? v.get_precision(item.Get()) : 0;
-    options.Scale = v.get_scale ? v.get_scale(item.Get()) : 0;
-    options.Position = v.get_position ? v.get_position(item.Get()) : i;
-    options.Nullable = v.get_nullable ? v.get_nullable(item.Get()) : true;
-    options.AutoIncrement = v.get_auto_increment ? v.get_auto_increment(item.Get()) : false;
-    field->DataType->Code = v.get_type_code ? v.get_type_code(item.Get()) : 0;
-    field->DataType->Name = typeName;
+    TDBFieldDefinition &field = MakeDescribedField(manager, definition, item, i);
+    field.Name = block.GetLocalName(column);
+    field.OriginalName = block.GetFieldOriginalName(field.Name);
+    field.Caption = column;
+    field.Options->Scale = item.V().get_scale ? item.V().get_scale(item.Get()) : 0;
   }
   const int itemCount = info.V().get_item_count ? info.V().get_item_count(info.Get()) : 0;
   for (int i = 0; i < itemCount && info.V().get_item; ++i) {
@@ -553,20 +560,10 @@ void TRemoteDBImplementation::DescribeQuery(TDBQueryDefinition &definition, cons
     if (!item)
       continue;
     const std::string name = FieldText(item, &brv_remote_field_info_vtbl::get_name);
-    const std::string typeName = FieldText(item, &brv_remote_field_info_vtbl::get_type_name);
-    const auto &v = item.V();
-    TDBFieldDefinition *field = manager.CreateField(&definition);
-    field->Name = name;
-    field->OriginalName = name;
-    field->Caption = name;
-    TDBFieldOptions &options = *field->Options;
-    options.Size = v.get_size ? v.get_size(item.Get()) : 0;
-    options.Precision = v.get_precision ? v.get_precision(item.Get()) : 0;
-    options.Position = v.get_position ? v.get_position(item.Get()) : i;
-    options.Nullable = v.get_nullable ? v.get_nullable(item.Get()) : true;
-    options.AutoIncrement = v.get_auto_increment ? v.get_auto_increment(item.Get()) : false;
-    field->DataType->Code = v.get_type_code ? v.get_type_code(item.Get()) : 0;
-    field->DataType->Name = typeName;
+    TDBFieldDefinition &field = MakeDescribedField(manager, definition, item, i);
+    field.Name = name;
+    field.OriginalName = name;
+    field.Caption = name;
   }
   const int itemCount = info.V().get_item_count ? info.V().get_item_count(info.Get()) : 0;
   for (int i = 0; i < itemCount && info.V().get_item; ++i) {
