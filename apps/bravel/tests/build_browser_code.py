@@ -41,6 +41,7 @@ import tempfile
 import threading
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'support'))
 from checks import Checks  # noqa: E402
+from project_record import set_options  # noqa: E402
 from served import serve  # noqa: E402
 
 THEME_PICTURE = b'GIF89a\x01\x00\x01\x00\x00\x00\x00;'
@@ -91,22 +92,6 @@ def main_script(port):
     connection = http.client.HTTPConnection('127.0.0.1', port, timeout=20)
     connection.request('GET', sources[0])
     return connection.getresponse().read().decode('utf-8', 'replace')
-
-
-def set_options(folder, values):
-    """Sets options of the project's own record (its "Directories" section)."""
-    record = os.path.join(folder, '_Tally Source', 'Tally.bvs')
-    with open(record, encoding='utf-8') as text:
-        content = text.read()
-    head, rest = content.split('brn:name="Directories"', 1)
-    section, tail = rest.split('/>', 1)
-    for key, value in values.items():
-        if re.search(r'\s%s="[^"]*"' % key, section):
-            section = re.sub(r'(\s%s=)"[^"]*"' % key, r'\1"%s"' % value, section)
-        else:
-            section += ' %s="%s"' % (key, value)
-    with open(record, 'w', encoding='utf-8') as text:
-        text.write(head + 'brn:name="Directories"' + section + ' />' + tail)
 
 
 def build(bravel, project):

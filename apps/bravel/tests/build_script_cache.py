@@ -22,13 +22,13 @@ script optimization off. Exit code 77
 """
 import argparse
 import os
-import re
 import shutil
 import subprocess
 import sys
 import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'support'))
 from checks import Checks  # noqa: E402
+from project_record import set_options  # noqa: E402
 
 ROUTINE = """Function MarkText: String;
 Begin
@@ -57,22 +57,6 @@ def edit_server_code(record, old, new):
     assert old in server, record
     with open(record, 'w', encoding='utf-8') as text:
         text.write(server.replace(old, new, 1) + '</brn:server>' + tail)
-
-
-def set_options(folder, values):
-    """Sets options of the project's own record (its "Directories" section)."""
-    record = os.path.join(folder, '_Tally Source', 'Tally.bvs')
-    with open(record, encoding='utf-8') as text:
-        content = text.read()
-    head, rest = content.split('brn:name="Directories"', 1)
-    section, tail = rest.split('/>', 1)
-    for key, value in values.items():
-        if re.search(r'\s%s="[^"]*"' % key, section):
-            section = re.sub(r'(\s%s=)"[^"]*"' % key, r'\1"%s"' % value, section)
-        else:
-            section += ' %s="%s"' % (key, value)
-    with open(record, 'w', encoding='utf-8') as text:
-        text.write(head + 'brn:name="Directories"' + section + ' />' + tail)
 
 
 def module_entries(build_folder):
