@@ -295,31 +295,17 @@ struct TableInfo {
   std::vector<IndexInfo> items;
 };
 
-FieldInfo *CopyField(const FieldInfo &source) {
-  auto *copy = new FieldInfo();
-  copy->base.vtbl = &FieldInfoVtbl;
-  copy->name = source.name;
-  copy->typeName = source.typeName;
-  copy->size = source.size;
-  copy->position = source.position;
-  copy->precision = source.precision;
-  copy->scale = source.scale;
-  copy->typeCode = source.typeCode;
-  copy->nullable = source.nullable;
-  copy->autoIncrement = source.autoIncrement;
+// A new object of the description with one reference of its own.
+template <class T> T *Copy(const T &source, const decltype(T::base.vtbl) vtbl) {
+  auto *copy = new T(source);
+  copy->base.vtbl = vtbl;
+  copy->refs = 1;
   return copy;
 }
 
-IndexInfo *CopyIndex(const IndexInfo &source) {
-  auto *copy = new IndexInfo();
-  copy->base.vtbl = &IndexInfoVtbl;
-  copy->name = source.name;
-  copy->field = source.field;
-  copy->ascending = source.ascending;
-  copy->unique = source.unique;
-  copy->primary = source.primary;
-  return copy;
-}
+FieldInfo *CopyField(const FieldInfo &source) { return Copy(source, &FieldInfoVtbl); }
+
+IndexInfo *CopyIndex(const IndexInfo &source) { return Copy(source, &IndexInfoVtbl); }
 
 const brv_remote_table_info_vtbl TableInfoVtbl = {
     [](brv_remote_table_info *s) { return AddRef(Of<TableInfo>(s)); },
