@@ -132,6 +132,7 @@ public:
   void DropDefinitions() {
     FService.reset();
     FProjectSide.reset();
+    FServiceDatabase = nullptr;
   }
   // The radio buttons' rule: with a connector, update or remove; without,
   // add.
@@ -141,8 +142,9 @@ public:
   bool TypeGiven;
 
 private:
-  // Declared first: the definitions read from it go before it.
-  std::unique_ptr<database::TDatabase> FOutside;
+  // The wizard data's test database the outside definition was read from
+  // (the data, declared before, outlives the definitions).
+  database::TDatabase *FServiceDatabase = nullptr;
   std::unique_ptr<dbdesign::TServiceProjectDef> FService, FProjectSide;
 };
 
@@ -838,23 +840,21 @@ dbdesign::TServiceProjectDef *TConnectorWizard::ProjectDefinition() {
 }
 
 dbdesign::TServiceProjectDef *TConnectorWizard::ServiceDefinition() {
+  // A location changed on an earlier page reads the source again.
+  if (FService && FServiceDatabase && !FServiceDatabase->Address().SameAs(*FData.Address))
+    DropDefinitions();
   if (FService)
     return FService.get();
   if (!FData.ConnectorType)
     return nullptr;
-  // The outside database as the pages left its address, read only: an
-  // outside database's schema is never changed from here.
-  if (!FOutside || !FOutside->Address().SameAs(*FData.Address)) {
-    FOutside.reset();
-    FOutside = database::TBVDDatabase::CreateQuiet(std::unique_ptr<database::TDBAddress>(FData.Address->Clone()),
-                                                   false, true, "");
-    if (!FOutside || !FOutside->GetImplementation()) {
-      FOutside.reset();
-      throw rtl::Exception("No driver opens \"" + FData.Address->DriverID + "\" data sources.");
-    }
-    FOutside->Connect(false);
-  }
-  database::TDatabase *database = FOutside.get();
+  // The outside database as the pages left its address; it is opened as an
+  // outside database, whose schema is never changed from here.
+  database::TDatabase *database = FData.GetTestDatabase();
+  if (!database)
+    throw rtl::Exception("No driver opens \"" + FData.Address->DriverID + "\" data sources.");
+  if (!database->IsConnected())
+    database->Connect(false);
+  FServiceDatabase = database;
   auto definition = std::make_unique<dbdesign::TServiceProjectDef>(FData.Project);
   definition->Source = [database] { return database; };
   dbdesign::FillServiceDefinition(*FData.ConnectorType, *definition, *database);
