@@ -189,12 +189,8 @@ bool TDBImplementation::TableExists(TDBTableDefinition &definition) {
     std::string dbName = definition.GetDBName();
     // An outside table taken under a name of the project's own is found by
     // its outside name, which its item's extension block keeps.
-    if (FDatabase.External() && definition.OriginalName == "#") {
-      TTableExtensionBlock block;
-      block.SetBlockText(LoadTableExtension(definition));
-      if (const std::string outside = block.GetOriginalName(); outside != "#")
-        dbName = outside;
-    }
+    if (definition.OriginalName == "#")
+      dbName = OutsideTableName(dbName);
     for (int i = 0; i < names.Count(); ++i)
       if (foundation::IsSameText(names[i], dbName) || foundation::IsSameText(names[i], definition.Name))
         return true;
@@ -394,6 +390,16 @@ void TDBImplementation::DeleteQuery(TDBQueryDefinition &definition) {
 
 // ---------------------------------------------------------------------------
 // Extension texts, kept in the project's items
+
+std::string TDBImplementation::OutsideTableName(const std::string &name) {
+  if (!FDatabase.External())
+    return name;
+  TDBTableDefinition definition(&FDatabase, name);
+  TTableExtensionBlock block;
+  block.SetBlockText(LoadTableExtension(definition));
+  const std::string stored = block.GetOriginalName();
+  return stored != "#" ? stored : name;
+}
 
 std::string TDBImplementation::LoadTableExtension(TDBTableDefinition &definition) {
   std::string name = definition.Name;

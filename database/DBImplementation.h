@@ -109,6 +109,10 @@ public:
   bool TableNameExists(const std::string &name);
   std::string FieldClause(TDBFieldDefinition &field, int padWidth, const std::string &nameOverride);
   std::string LoadTableExtension(TDBTableDefinition &definition);
+  // The source's name of an outside database's table that the project
+  // calls name, as its item's extension block keeps it; name itself when
+  // the database is the project's own or the block keeps none.
+  std::string OutsideTableName(const std::string &name);
   void SaveTableExtension(TDBTableDefinition &definition, const std::string &text);
   std::string LoadQueryExtension(TDBQueryDefinition &definition);
   void SaveQueryExtension(TDBQueryDefinition &definition, const std::string &text);

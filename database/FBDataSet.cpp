@@ -119,14 +119,9 @@ std::unique_ptr<TDataSet> TDBFireBird_IBO::OpenDataSet(const std::string &sql, c
   switch (kind) {
   case 0: {
     auto table = std::make_unique<TDBTableDefinition>(&Database(), objectName);
-    std::string tableName = table->GetDBName();
-    if (Database().External()) {
-      TTableExtensionBlock block;
-      block.SetBlockText(LoadTableExtension(*table));
-      std::string stored = block.GetOriginalName();
-      if (stored != "#")
-        tableName = stored;
-    }
+    // An outside table under a name of the project's own is read by its
+    // source's name.
+    const std::string tableName = Database().External() ? OutsideTableName(objectName) : table->GetDBName();
     dataSet->SQL = "SELECT * FROM " + QuoteIdentifier(tableName);
     if (prepareFields) {
       LoadTableDefinition(*table, false, true);

@@ -557,15 +557,7 @@ std::unique_ptr<TDataSet> TODBCImplementation::OpenDataSet(const std::string &sq
   case 0: {
     // A table of an outside source may have a name of the project's own:
     // its item keeps the source's.
-    std::string table = objectName;
-    if (Database().External()) {
-      TDBTableDefinition definition(&Database(), objectName);
-      TTableExtensionBlock block;
-      block.SetBlockText(LoadTableExtension(definition));
-      if (const std::string stored = block.GetOriginalName(); stored != "#")
-        table = stored;
-    }
-    dataSet->SQL = "SELECT * FROM " + QualifiedTableName(table);
+    dataSet->SQL = "SELECT * FROM " + QualifiedTableName(OutsideTableName(objectName));
     if (!orderBy.empty())
       dataSet->SQL += " ORDER BY " + QuoteIdentifier(orderBy);
     break;
