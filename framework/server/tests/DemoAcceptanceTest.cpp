@@ -141,30 +141,61 @@ std::string CatalogGuid(const fs::path &catalog) {
   return listing.substr(start + 2, listing.find('\n', start) - start - 2);
 }
 
+// The process holds the loopback socket listening on the port (its inode
+// in /proc/net/tcp is one of the process's open files).
+bool ListensOn(pid_t pid, int port) {
+  std::ifstream table("/proc/net/tcp");
+  char local[16];
+  std::snprintf(local, sizeof local, "0100007F:%04X", port);
+  std::string line, inode;
+  std::getline(table, line);
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, address, remote, state, queues, timer, retransmits, uid, timeout, node;
+    fields >> slot >> address >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> node;
+    if (address == local && state == "0A")
+      inode = node;
+  }
+  if (inode.empty())
+    return false;
+  std::error_code error;
+  const std::string wanted = "socket:[" + inode + "]";
+  for (const fs::directory_entry &entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error))
+    if (fs::read_symlink(entry.path(), error).string() == wanted)
+      return true;
+  return false;
+}
+
 // One run of the demo program in a root folder of its own.
 class TDemo {
 public:
   // environment: further NAME=value lines for the program.
   TDemo(const fs::path &root, std::vector<std::string> switches, std::vector<std::string> environment = {})
       : FRoot(root) {
-    Port = FreeLoopbackPort();
-    HttpsPort = FreeLoopbackPort();
-    std::vector<std::string> arguments = {BRAVDEMO_PROGRAM, "--address", "127.0.0.1", "--port", std::to_string(Port),
-                                          "--https-port", std::to_string(HttpsPort), "--workers", "4", "-nb"};
-    arguments.insert(arguments.end(), switches.begin(), switches.end());
     environment.push_back("BRAVDEMO_ROOT_DIRECTORY=" + root.string());
-    FPid = fork();
-    if (FPid == 0) {
-      std::vector<char *> argv;
-      for (auto &argument : arguments)
-        argv.push_back(argument.data());
-      argv.push_back(nullptr);
-      for (auto &line : environment)
-        putenv(line.data());
-      execv(argv[0], argv.data());
-      _exit(127);
+    // A free port may be taken by another test's program before this one
+    // binds it: then that program answers here, and this one is started
+    // again on other ports.
+    for (int attempt = 0; attempt < 5 && !Listening; ++attempt) {
+      Kill();
+      Port = FreeLoopbackPort();
+      HttpsPort = FreeLoopbackPort();
+      std::vector<std::string> arguments = {BRAVDEMO_PROGRAM, "--address", "127.0.0.1", "--port", std::to_string(Port),
+                                            "--https-port", std::to_string(HttpsPort), "--workers", "4", "-nb"};
+      arguments.insert(arguments.end(), switches.begin(), switches.end());
+      FPid = fork();
+      if (FPid == 0) {
+        std::vector<char *> argv;
+        for (auto &argument : arguments)
+          argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        for (auto &line : environment)
+          putenv(line.data());
+        execv(argv[0], argv.data());
+        _exit(127);
+      }
+      Listening = WaitForListener(Port) && ListensOn(FPid, Port);
     }
-    Listening = WaitForListener(Port);
   }
   ~TDemo() { Stop(); }
   // SIGTERM, then the exit within ten seconds; true when it exits with 0.
