@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 
 #include "database/Database.h"
 #include "foundation/BRUtils.h"
@@ -343,6 +344,40 @@ database::TDatabase *GetItemDatabase(TBRProjectItem &item) {
       if (database::TDatabase *opened = database->GetDatabase())
         return opened;
   return project->AppDatabase();
+}
+
+namespace {
+
+constexpr uint32_t Bits(std::initializer_list<int> bits) {
+  uint32_t set = 0;
+  for (int bit : bits)
+    set |= uint32_t(1) << bit;
+  return set;
+}
+
+} // namespace
+
+uint32_t TDatabaseServiceConnector::GetCapabilities() const {
+  const std::string &type = Type->TypeID;
+  if (rtl::SameText(type, database::FirebirdDriverID))
+    return Bits({0, 1, 3});
+  if (rtl::SameText(type, "ODBC")) {
+    const bool mysql = rtl::LowerCase(Address.DriverID).find("mysql") != std::string::npos;
+    return Bits({0, 4}) | (mysql ? Bits({2}) : 0);
+  }
+  if (rtl::SameText(type, database::XMLDataSourceDriverID))
+    return Bits({0, 5});
+  if (!Type->PackageName.empty())
+    return Bits({0, 1});
+  return 0;
+}
+
+uint32_t GetItemCapabilities(const TBRProjectItem &item) {
+  if (item.Project && !UsesProjectDatabase(item))
+    if (const TServiceConnector *connector =
+            ServiceManager().FindConnectorDef(*item.Project, item.Data->GetServiceConnectorID()))
+      return connector->GetCapabilities();
+  return Bits({0, 1, 3, 5});
 }
 
 bool UsesProjectDatabase(const TBRProjectItem &item) {

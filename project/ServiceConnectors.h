@@ -16,6 +16,7 @@
 // Main thread (the project model's thread).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -74,6 +75,10 @@ public:
   std::string DriverLibrary; // a package type's driver library, inside the package's "Dll" folder
 };
 
+// The capability of a source that changes generated table and query code:
+// it keeps the system columns "BRN$GUID", "BRN$LMTS" and "BRN$CTS".
+inline constexpr uint32_t SystemColumnsCapability = uint32_t(1) << 5;
+
 class TServiceConnector {
 public:
   explicit TServiceConnector(const TServiceConnectorType &type) : Type(&type) {}
@@ -81,6 +86,9 @@ public:
 
   virtual void WriteSettings(const std::string &section, foundation::TBRMemIniStream &settings) const;
   virtual void ReadSettings(const std::string &section, foundation::TBRMemIniStream &settings);
+  // The capability bits (0 to 5) the generated table and query code gets of
+  // the connector's source; none for a connector of no database.
+  virtual uint32_t GetCapabilities() const { return 0; }
 
   const TServiceConnectorType *Type;
   std::string ConnectorID;
@@ -96,6 +104,10 @@ public:
 
   void WriteSettings(const std::string &section, foundation::TBRMemIniStream &settings) const override;
   void ReadSettings(const std::string &section, foundation::TBRMemIniStream &settings) override;
+  // Firebird {0, 1, 3}; ODBC {0, 4}, with 2 when the address's driver is a
+  // MySQL one; a package's remote type {0, 1}; the XML data source {0, 5};
+  // other types none.
+  uint32_t GetCapabilities() const override;
 
   // The connector's database, opened as an outside database on first use;
   // nullptr when it cannot be opened (asked again on the next call).
@@ -154,6 +166,9 @@ TServiceManager &ServiceManager();
 // database when that opens, else the project's application database;
 // nullptr without a project or in the loose-files project.
 database::TDatabase *GetItemDatabase(TBRProjectItem &item);
+// The capabilities of the item's source: its connector's, or {0, 1, 3, 5}
+// for the project's own database (also when its connector is missing).
+uint32_t GetItemCapabilities(const TBRProjectItem &item);
 // A table of the project database: no connector identifier.
 bool UsesProjectDatabase(const TBRProjectItem &item);
 // The item's database is an outside one.

@@ -297,8 +297,9 @@ protected:
         Data->Columns.push_back(std::move(column));
       }
       Data->HasSQLModel = true;
-      // The project's own database keeps the system columns.
-      Data->KeepsSystemColumns = true;
+      // The project's own database keeps the system columns; an outside
+      // source only when its connector says so.
+      Data->KeepsSystemColumns = (project::GetItemCapabilities(*item) & project::SystemColumnsCapability) != 0;
       // A query's key for Update and Delete.
       if (!table) {
         project::TBRProjectItem *item = project.FindQuery(Name);

@@ -656,6 +656,53 @@ TEST_F(ServiceConnectorsTest, StoredWithTheirSettingsButNeverTheClearPassword) {
   EXPECT_TRUE(ServiceManager().HasDatabaseConnectors(*Project));
 }
 
+TEST_F(ServiceConnectorsTest, CapabilitiesFollowTheSourceTypeAndTheODBCDriver) {
+  // What generated table and query code is told of each kind of source.
+  TServiceConnectorType remote;
+  remote.TypeID = "Acme-Ledger";
+  remote.IsDatabase = true;
+  remote.PackageName = "Acme.Ledger";
+  struct TCase {
+    const char *TypeID, *DriverID;
+    uint32_t Expected;
+  } cases[] = {
+      {database::FirebirdDriverID, "", 0b001011},
+      {"ODBC", "", 0b010001},
+      {"ODBC", "SQLite3", 0b010001},
+      {"ODBC", "MySQL ODBC 8.0 Unicode Driver", 0b010101},
+      {"ODBC", "libmysqlODBC", 0b010101},
+      {"ODBC", "MariaDB", 0b010001},
+      {database::XMLDataSourceDriverID, "", 0b100001},
+      {database::CSVDataSourceDriverID, "", 0},
+      {database::OLEDBDriverID, "", 0},
+      {"Acme-Ledger", "", 0b000011},
+  };
+  for (const TCase &c : cases) {
+    const TServiceConnectorType *type =
+        std::string(c.TypeID) == remote.TypeID ? &remote : ServiceManager().FindConnectorType(c.TypeID);
+    ASSERT_NE(type, nullptr) << c.TypeID;
+    TDatabaseServiceConnector connector(*type);
+    connector.Address.DriverID = c.DriverID;
+    EXPECT_EQ(connector.GetCapabilities(), c.Expected) << c.TypeID << " " << c.DriverID;
+  }
+
+  // An item of the project's own database, and one whose connector is gone,
+  // keep the system columns; a Firebird connector's table does not.
+  TDatabaseServiceConnector &outside = Connector();
+  TBRProjectItem &own = Item("Parts", ikTable, {});
+  TBRProjectItem &connected = Item("Suppliers", ikTable, {});
+  TBRProjectItem &orphan = Item("Lost", ikTable, {});
+  for (auto [item, id] : {std::pair{&connected, outside.ConnectorID}, std::pair{&orphan, std::string("{GONE}")}}) {
+    ASSERT_TRUE(item->Data->CheckOut(true, true));
+    item->Data->SetServiceConnectorID(id);
+    item->Data->CheckIn(false);
+  }
+  EXPECT_EQ(GetItemCapabilities(own), 0b101011u);
+  EXPECT_EQ(GetItemCapabilities(orphan), 0b101011u);
+  EXPECT_EQ(GetItemCapabilities(connected), 0b001011u);
+  EXPECT_EQ(GetItemCapabilities(connected) & SystemColumnsCapability, 0u);
+}
+
 TEST_F(ServiceConnectorsTest, ExtensionBlocksKeepTheSectionsOfTheItemsPrefix) {
   TBRProjectItem &table = Item("Parts", ikTable, {});
   ASSERT_TRUE(table.Data->CheckOut(true, true));
