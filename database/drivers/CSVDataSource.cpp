@@ -431,10 +431,63 @@ void TCSVDBImplementation::LoadFile(std::vector<std::string> &records) {
   records = SplitCSVRecords(wide);
 }
 
+bool TCSVDBImplementation::IsFolder() const {
+  std::error_code error;
+  return std::filesystem::is_directory(GetDatabaseFileName(), error);
+}
+
+namespace {
+
+constexpr const char *FolderFileExtension = ".csv";
+
+bool IsTableFile(const std::filesystem::directory_entry &entry) {
+  std::error_code error;
+  return entry.is_regular_file(error) && foundation::IsSameText(entry.path().extension().string(), FolderFileExtension);
+}
+
+} // namespace
+
+std::string TCSVDBImplementation::FileTableName(TDBTableDefinition &definition) {
+  std::string name = definition.GetDBName();
+  if (definition.OriginalName == "#" || name.empty())
+    name = OutsideTableName(definition.Name);
+  return name;
+}
+
+TDBImplementation *TCSVDBImplementation::TableSource(TDBTableDefinition &definition) {
+  const std::string name = FileTableName(definition);
+  const std::string key = rtl::LowerCase(name);
+  auto found = FTableSources.find(key);
+  if (found != FTableSources.end())
+    return found->second->GetImplementation();
+  std::error_code error;
+  std::string file;
+  for (const auto &entry : std::filesystem::directory_iterator(GetDatabaseFileName(), error))
+    if (IsTableFile(entry) && foundation::IsSameText(entry.path().stem().string(), name))
+      file = entry.path().filename().string();
+  if (file.empty())
+    return nullptr;
+  std::unique_ptr<TDBAddress> address(Address().Clone());
+  address->DBLocation = GetDatabaseFileName();
+  address->DBName = file;
+  auto source = std::make_unique<TDatabase>(std::move(address), false, "", "", false, false, Database().External(), "",
+                                            true);
+  source->Connect(false);
+  TDBImplementation *driver = source->GetImplementation();
+  FTableSources.emplace(key, std::move(source));
+  return driver;
+}
+
 void TCSVDBImplementation::DoConnect() {
   if (FRecords)
     return;
   ReadOptions();
+  if (IsFolder()) {
+    // The folder's files are read when their tables are.
+    FRecords = std::make_unique<std::vector<std::string>>();
+    FHeaderNames = std::make_unique<std::vector<std::string>>();
+    return;
+  }
   auto records = std::make_unique<std::vector<std::string>>();
   std::error_code error;
   if (std::filesystem::is_regular_file(GetDatabaseFileName(), error))
@@ -446,6 +499,7 @@ void TCSVDBImplementation::DoConnect() {
 }
 
 void TCSVDBImplementation::DoDisconnect() {
+  FTableSources.clear();
   FRecords.reset();
   FHeaderNames.reset();
 }
@@ -461,12 +515,27 @@ std::string TCSVDBImplementation::GetColumnName(int index) const {
 void TCSVDBImplementation::GetTableNames(rtl::TStrings &list, bool userTables, bool systemTables) {
   (void)userTables, (void)systemTables;
   list.Clear();
-  list.Add(GetTableName());
+  if (!IsFolder()) {
+    list.Add(GetTableName());
+    return;
+  }
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto &entry : std::filesystem::directory_iterator(GetDatabaseFileName(), error))
+    if (IsTableFile(entry))
+      names.push_back(entry.path().stem().string());
+  std::sort(names.begin(), names.end());
+  for (const std::string &name : names)
+    list.Add(name);
 }
 
 void TCSVDBImplementation::LoadTableFields(TDBTableDefinition &definition, bool fieldOption,
                                            TTableExtensionBlock &block) {
-  (void)fieldOption;
+  if (IsFolder()) {
+    if (TDBImplementation *source = TableSource(definition))
+      source->LoadTableFields(definition, fieldOption, block);
+    return;
+  }
   if (!FRecords || FRecords->empty() || !TableExists(definition))
     return;
   *FHeaderNames = SplitCSVFields((*FRecords)[0], FDelimiter);
@@ -565,10 +634,15 @@ std::unique_ptr<TDataSet> TCSVDBImplementation::OpenDataSet(const std::string &s
                                                             int kind, int option, const std::string &orderBy,
                                                             bool prepareFields,
                                                             foundation::TWebParameterList *parameters) {
-  (void)sql, (void)kind, (void)option, (void)parameters;
   if (prepareFields)
     return nullptr;
   TDBTableDefinition definition(&Database(), objectName);
+  if (IsFolder()) {
+    TDBImplementation *source = TableExists(definition) ? TableSource(definition) : nullptr;
+    return source ? source->OpenDataSet(sql, objectName, kind, option, orderBy, prepareFields, parameters)
+                  : nullptr;
+  }
+  (void)sql, (void)kind, (void)option, (void)parameters;
   if (!TableExists(definition))
     return nullptr;
   LoadTableDefinition(definition, true, true);

@@ -1,8 +1,9 @@
 // The delimited-text data source: one text file read as a database holding
-// one table. It runs no SQL, has no indexes and writes the whole file at
-// once.
+// one table, or a folder whose ".csv" files are its tables. It runs no SQL,
+// has no indexes and writes the whole file at once.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -111,6 +112,9 @@ public:
 
   // DBLocation with a separator, then DBName.
   std::string GetDatabaseFileName() const;
+  // The address names a folder: each of its ".csv" files is a table, read
+  // by a source of that file alone.
+  bool IsFolder() const;
   // DBName without its extension.
   std::string GetTableName() const;
   // Column i's name: the header's raw field, or "F<i+1>" without a header.
@@ -134,8 +138,17 @@ private:
   // character set.
   void LoadFile(std::vector<std::string> &records);
 
+  // A folder's source of the table's file (by its outside name, case
+  // ignored), made on first use with the folder's options; nullptr when the
+  // folder has no such file.
+  TDBImplementation *TableSource(TDBTableDefinition &definition);
+  std::string FileTableName(TDBTableDefinition &definition);
+
   std::unique_ptr<std::vector<std::string>> FRecords;
   std::unique_ptr<std::vector<std::string>> FHeaderNames;
+  // A folder's sources of its files, by lower-cased table name; kept until
+  // the connection closes (their data sets refer to them).
+  std::map<std::string, std::unique_ptr<TDatabase>> FTableSources;
   bool FHeader = true;
   char FDelimiter = ',';
   std::string FEncoding = "Auto";

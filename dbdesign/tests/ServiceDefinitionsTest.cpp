@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "database/DBAddress.h"
 #include "database/Database.h"
@@ -13,11 +14,13 @@
 #include "database/ExtensionBlock.h"
 #include "database/tests/FirebirdStore.h"
 #include "database/tests/RecordingDriver.h"
+#include "database/drivers/CSVDataSource.h"
 #include "database/drivers/ODBCImplementation.h"
 #include "database/drivers/tests/ODBCTestSources.h"
 #include "database/drivers/ODBCConnection.h"
 #include "database/drivers/ODBCDialects.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
 #include "project/ItemKinds.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
@@ -326,6 +329,75 @@ TEST_F(ServiceConnectorODBCTest, AnOutsideColumnAndANewNameReachTheItem) {
   count.Execute();
   ASSERT_TRUE(count.Fetch());
   EXPECT_EQ(count.Value(0).value_or(""), "1");
+}
+
+// The same through a folder of delimited-text files, each file a table: a
+// column added to a file reaches the item on update, a new name renames the
+// item, and nothing ever writes the files.
+class ServiceConnectorCSVTest : public ServiceConnectorApplyTest {
+protected:
+  void SetUp() override {
+    ServiceConnectorApplyTest::SetUp();
+    database::RegisterCSVDataSourceDriver();
+    Files = Folder + "rates/";
+    std::filesystem::create_directories(Files);
+    Write("Parts.csv", "id,label\r\n1,bolt\r\n2,nut\r\n");
+    Write("Rates.CSV", "code,rate\r\nEU,0.2\r\n");
+    Write("notes.txt", "not a table\r\n");
+    Type = project::ServiceManager().FindConnectorType(database::CSVDataSourceDriverID);
+    ASSERT_NE(Type, nullptr);
+    Connector = static_cast<project::TDatabaseServiceConnector *>(&Type->CreateConnector(*Project));
+    database::TDBAddress(database::CSVDataSourceDriverID, Folder + "rates").AssignTo(Connector->Address);
+    ASSERT_NE(Connector->GetDatabase(), nullptr);
+  }
+  void Write(const std::string &name, const std::string &text) {
+    rtl::WriteFileBytes(Files + name, text);
+    Written[name] = text;
+  }
+  int Rows(const std::string &table) {
+    auto rows = Connector->GetDatabase()->OpenDataSet("", table, 0, 0, "", false, nullptr);
+    if (!rows)
+      return -1;
+    auto *file = dynamic_cast<database::TFileDataset *>(rows.get());
+    const int count = file ? file->RecordCount() : -2;
+    Connector->GetDatabase()->CloseDataSet(rows);
+    return count;
+  }
+
+  std::string Files;
+  std::map<std::string, std::string> Written;
+};
+
+TEST_F(ServiceConnectorCSVTest, EachFileIsATableMadeUpdatedAndRemovedWithTheConnector) {
+  auto added = Fresh({"Parts", "Rates"});
+  ASSERT_EQ(added->Tables.size(), 2u) << "the .txt file is no table";
+  ApplyDefinition(*Project, *Connector, caAdd, nullptr, added.get());
+  EXPECT_EQ(ConnectorOf("Parts"), Connector->ConnectorID);
+  EXPECT_EQ(ConnectorOf("Rates"), Connector->ConnectorID);
+  EXPECT_EQ(Rows("Parts"), 2);
+  EXPECT_EQ(Rows("Rates"), 1);
+
+  Write("Parts.csv", "id,label,extra\r\n1,bolt,x\r\n2,nut,y\r\n3,pin,z\r\n");
+  Connector->Disconnect();
+  TServiceProjectDef current(Project);
+  FillProjectDefinition(*Project, *Connector, current, *Connector->GetDatabase());
+  auto fresh = Fresh({});
+  CarryOverSelection(&current, *fresh);
+  TServiceTableDef *parts = fresh->FindTable("Parts");
+  ASSERT_NE(parts, nullptr);
+  ASSERT_TRUE(parts->Selected);
+  EXPECT_NE(parts->FindField("extra"), nullptr) << "the column added to the file";
+  parts->SetName("WebParts");
+  ApplyDefinition(*Project, *Connector, caUpdate, &current, fresh.get());
+  EXPECT_EQ(Project->FindTable("Parts"), nullptr) << "renamed, not copied";
+  EXPECT_EQ(ConnectorOf("WebParts"), Connector->ConnectorID);
+  EXPECT_EQ(Rows("WebParts"), 3) << "the file's rows under the project's name";
+
+  ApplyDefinition(*Project, *Connector, caRemove, nullptr, nullptr);
+  EXPECT_EQ(Project->FindTable("WebParts"), nullptr);
+  EXPECT_EQ(Project->FindTable("Rates"), nullptr);
+  for (const auto &[name, text] : Written)
+    EXPECT_EQ(rtl::ReadFileBytes(Files + name), text) << name;
 }
 
 } // namespace
