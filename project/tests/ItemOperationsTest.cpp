@@ -703,6 +703,23 @@ TEST_F(ServiceConnectorsTest, CapabilitiesFollowTheSourceTypeAndTheODBCDriver) {
   EXPECT_EQ(GetItemCapabilities(connected) & SystemColumnsCapability, 0u);
 }
 
+TEST_F(ServiceConnectorsTest, SectionsAreNumberedFromZeroAgainAfterTheMiddleOneGoes) {
+  Connector();
+  TDatabaseServiceConnector &middle = Connector();
+  TDatabaseServiceConnector &last = Connector();
+  const std::string lastID = last.ConnectorID;
+  foundation::TBRMemIniStream settings;
+  ServiceManager().WriteConnectors(*Project, settings);
+  ASSERT_TRUE(settings.SectionExists("Service Connector 2"));
+  ServiceManager().RemoveConnector(*Project, middle);
+  ServiceManager().WriteConnectors(*Project, settings);
+  EXPECT_TRUE(settings.SectionExists("Service Connector 0"));
+  EXPECT_EQ(settings.ReadString("Service Connector 1", "ConnectorID", ""), lastID);
+  EXPECT_FALSE(settings.SectionExists("Service Connector 2")) << "the stale section is erased";
+  ServiceManager().ReadConnectors(*Project, settings);
+  EXPECT_EQ(Project->ServiceConnectors.size(), 2u);
+}
+
 TEST_F(ServiceConnectorsTest, ExtensionBlocksKeepTheSectionsOfTheItemsPrefix) {
   TBRProjectItem &table = Item("Parts", ikTable, {});
   ASSERT_TRUE(table.Data->CheckOut(true, true));
