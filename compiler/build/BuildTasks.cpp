@@ -775,8 +775,9 @@ std::unique_ptr<codegen::TResourceGenerator> GenerateCatalog(TCompilationRun &ru
   auto generated = std::make_unique<codegen::TResourceGenerator>(targets);
   codegen::TResourceGenerator &resources = *generated;
   // The resources that do not come from the code: the certificate (never
-  // its private key, which a resource file would hand to any client) and,
-  // when the project packages them, the files of its resource folder.
+  // its private key, which a resource file would hand to any client), the
+  // built-in pictures and, when the project packages them, the files of its
+  // resource folder.
   if (target.ServerSide) {
     const auto option = input->Options.find("CertificateFile");
     const std::string certificate = option == input->Options.end() ? "BravelDefaultCert.Pem" : option->second;
@@ -792,6 +793,14 @@ std::unique_ptr<codegen::TResourceGenerator> GenerateCatalog(TCompilationRun &ru
       input->Options["CertificateFile"] = "";
       input->Options["CertificateKeyFile"] = "";
     }
+  }
+  // The built-in pictures every application receives, from the
+  // environment's System folder; a missing one is said and left out.
+  if (!target.EnvironmentFolder.empty())
+    codegen::TMiscellaneousResources(target.EnvironmentFolder, [&run](const std::string &text) {
+      run.DisplayMessage(text);
+    }).AddTo(resources);
+  if (target.ServerSide) {
     const auto packaged = input->Options.find("PackageResources");
     if (packaged != input->Options.end() && (packaged->second == "1" || rtl::SameText(packaged->second, "true")))
       resources.AddFolder(resourceFolder, {}, true);

@@ -5,7 +5,9 @@ environment's Build does) without error rows, the program fpc made serves
 on a free loopback port: the start page and the one script it names,
 every form, the report as a PDF
 that qpdf accepts, the tables' rows through their Get web methods, the web
-method over JSON and SOAP and the WSDL document that xmllint accepts. A second build finds
+method over JSON and SOAP, the WSDL document that xmllint accepts and the
+built-in pictures every application gets (the files of the System folder
+beside the program). A second build finds
 nothing to generate and does not run fpc. The sample without its items
 fails to build, saying why, and keeps its files. Exit code 77 (skipped)
 without fpc.
@@ -29,6 +31,8 @@ FORMS = ['Main', 'CustomerEdit']
 REPORTS = ['Invoice']
 # The rows of the sample's database, by table: one column's values.
 TABLES = {'Customers': ('NAME', ['Ada Lovelace', 'Blaise Pascal']), 'Orders': ('AMOUNT', [120.5, 75])}
+# Some of the pictures every application receives.
+PICTURES = ['combo_arrow.png', 'CheckBoxChecked.bmp', 'sortArrowAsc.gif', 'star_large.png']
 SOAP_LOOKUP = ('<?xml version="1.0"?><soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/">'
                '<soap:Body><Lookup/></soap:Body></soap:Envelope>')
 
@@ -92,6 +96,8 @@ def main():
             answers['soap'] = request(port, 'POST', '/?cls=soap', SOAP_LOOKUP,
                                       {'Content-Type': 'text/xml', 'SOAPAction': '"Lookup"'})
             answers['wsdl'] = request(port, 'GET', '/Sample.wsdl')
+            for picture in PICTURES:
+                answers[picture] = request(port, 'GET', '/' + picture)
             page = answers['/'][2].decode('utf-8', 'replace')
             answers['scripts'] = {source: request(port, 'GET', source.replace('&amp;', '&'))
                                   for source in re.findall(r'<script[^>]*\ssrc="([^"]+)"', page)}
@@ -139,6 +145,12 @@ def main():
         check(status == 200 and linted.returncode == 0 and b'<service name="SampleService">' in body,
               'the WSDL document is served',
               body[:2000] + linted.stderr.encode())
+        buttons = os.path.join(os.path.dirname(os.path.abspath(options.bravel)), 'System', 'Buttons')
+        for picture in PICTURES:
+            status, kind, body = answers[picture]
+            with open(os.path.join(buttons, picture), 'rb') as installed:
+                check(status == 200 and body == installed.read(), 'the built-in picture ' + picture + ' is served',
+                      '%d %s %r' % (status, kind, body[:200]))
         empty_project(options, work, environment, check)
     finally:
         shutil.rmtree(work, ignore_errors=True)
