@@ -554,22 +554,27 @@ private:
 // application (with its start page and the outside files the page loads).
 class TFileScriptSink : public codegen::TScriptSink {
 public:
-  // What a generation's scripts go to: everything, only the resource file
-  // (the obfuscated scripts), or everything but the resource file (the
-  // readable scripts beside obfuscated ones).
+  // What a generation's scripts go to: everything, only what the
+  // application serves (the obfuscated scripts), or only what the debugger
+  // reads (the readable scripts beside obfuscated ones). A server side
+  // serves its resource file, the debugger reads the build folder and the
+  // browser-module file; a browser-only application serves its published
+  // scripts, the debugger reads the build folder.
   enum TKeeps { ksAll, ksResourceFile, ksReadable };
   TFileScriptSink(std::string folder, std::vector<std::string> &written,
                   std::map<std::string, std::string> *data = nullptr,
-                  codegen::TResourceGenerator *resources = nullptr, TKeeps keeps = ksAll)
+                  codegen::TResourceGenerator *resources = nullptr, TKeeps keeps = ksAll, bool publishes = false)
       : FFolder(std::move(folder)), FWritten(written), FData(keeps == ksReadable ? nullptr : data),
-        FResources(resources), FKeeps(keeps) {}
+        FResources(resources), FKeeps(keeps), FPublishes(publishes) {}
   void AddScript(const std::string &name, const std::string &text) override {
     if (FKeeps != ksResourceFile)
       WriteFile(name, text);
     if (FResources) {
       if (FKeeps != ksReadable)
         FResources->AddStream(codegen::TVappResourceKind::rkScript, false, text, name);
-      if (FKeeps != ksResourceFile)
+      // The script list: the browser-module file's scripts, or the
+      // browser-only application's published ones.
+      if (FKeeps == ksAll || (FKeeps == ksReadable) != FPublishes)
         FResources->AddScript(name, text);
     }
   }
@@ -621,6 +626,7 @@ private:
   std::map<std::string, std::string> *FData;
   codegen::TResourceGenerator *FResources;
   TKeeps FKeeps;
+  bool FPublishes;
 };
 
 
@@ -999,11 +1005,12 @@ public:
           // The resource file's scripts (with the data records that place
           // their constants), then the readable ones for the debugger.
           options.Obfuscate = true;
+          const bool publishes = !target->ServerSide;
           TFileScriptSink obfuscated(target->BuildFolder, target->Written, &scriptData, resources.get(),
-                                     TFileScriptSink::ksResourceFile);
+                                     TFileScriptSink::ksResourceFile, publishes);
           codegen::GenerateJavaScript(programme, codegen::TJsGenerationType::Resources, options, obfuscated);
           TFileScriptSink readable(target->BuildFolder, target->Written, &scriptData, resources.get(),
-                                   TFileScriptSink::ksReadable);
+                                   TFileScriptSink::ksReadable, publishes);
           codegen::GenerateJavaScript(programme, codegen::TJsGenerationType::ScriptList, options, readable);
         } else {
           TFileScriptSink sink(target->BuildFolder, target->Written, &scriptData, resources.get());

@@ -55,15 +55,16 @@ struct TBuildTarget {
   // The project's script optimization: the browser side is folded and its
   // scripts written optimised.
   bool Optimize = false;
-  // The project's "Encrypt": the resource file of a server side gets the
-  // scripts with obfuscated names, while the build folder and the
-  // browser-module file (what the debugger and a debug run read) keep the
+  // The project's "Encrypt": the resource file of a server side, or the
+  // published scripts of a browser-only application, get the scripts with
+  // obfuscated names, while the build folder and the browser-module file
+  // (what the debugger and a debug run read) keep the
   // readable ones. A build run under the debugger next never obfuscates:
   // the debugger's breakpoints are set in the readable scripts, and the
   // program it starts serves what it was built with.
   bool Obfuscate = false;
   bool UnderDebugger = false;
-  bool ObfuscatedScripts() const { return Obfuscate && !UnderDebugger && ServerSide && BrowserSide; }
+  bool ObfuscatedScripts() const { return Obfuscate && !UnderDebugger && BrowserSide; }
   runtime::TVappType VappType = runtime::TVappType::wvStandAlone;
   // The project's HTTP port and browser character set: the address and
   // encoding of the published WSDL document.

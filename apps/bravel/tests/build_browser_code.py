@@ -14,7 +14,7 @@ the console shows nothing. In the debug mode the program answers the
 scripts of the browser-module file instead.
 
 A browser-only build of the same programme publishes its start page, its
-script and, when it does not package its resources, the run-time
+script (obfuscated, the build folder keeping the readable one) and, when it does not package its resources, the run-time
 library's files the page loads; served from the published folder, the
 page runs the programme once with a clean console (the page's onload and
 the script's last line both start it).
@@ -234,6 +234,21 @@ def browser_only(options, chromium, work, check, packaged):
         sources = SCRIPT_SOURCE.findall(text.read())
     missing = [source for source in sources if not os.path.isfile(os.path.join(published, source))]
     check(sources and not missing, label + ': every script the page loads is published', missing)
+    # The project encrypts its scripts: the published main script has
+    # obfuscated names, the build folder (what the debugger reads) the
+    # readable ones.
+    main_scripts = [source for source in sources if os.path.basename(source).lower() == 'tally.js']
+    if main_scripts:
+        with open(os.path.join(published, main_scripts[0]), 'rb') as text:
+            shipped = text.read()
+        with open(os.path.join(folder, '_TallyBuild', 'tally.js'), 'rb') as text:
+            readable = text.read()
+        check(b'function JMain(){' in shipped and b'function RegClasses(){' not in shipped,
+              label + ': the published main script is obfuscated', shipped[:300])
+        check(b'function RegClasses(){' in readable, label + ': the build folder holds the readable script',
+              readable[:300])
+    else:
+        check(False, label + ': the page loads the main script', sources)
     library = [source for source in sources if os.path.basename(source) in ('system.js', 'systemdom.js')]
     check(len(library) == (0 if packaged else 2), label + ': the page loads the library\'s files it needs', sources)
     handler = functools.partial(QuietHandler, directory=published)
