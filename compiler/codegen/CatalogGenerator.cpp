@@ -567,10 +567,11 @@ void TCatalogGenerator::WriteAll() {
 
 namespace {
 
-// The connectors the application's run time can open: the Firebird ones
-// and those a package's unit brings.
+// The connectors the application's run time can open: the Firebird and
+// ODBC ones and those a package's unit brings.
 bool IsServedConnector(const TCatalogConnector &connector) {
-  return connector.ClassName == "TIBOServiceConnector" || !connector.UnitName.empty();
+  return connector.ClassName == "TIBOServiceConnector" || connector.ClassName == "TODBCServiceConnector" ||
+         !connector.UnitName.empty();
 }
 
 } // namespace

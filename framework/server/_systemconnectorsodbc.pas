@@ -1,11 +1,20 @@
-{ A connector family the generated catalog units name: it adds no class
-  of its own on this platform (its connectors are database connectors of
-  _SystemConnectors). }
+{ The ODBC connectors as the generated catalog units name them
+  (rtconnectorsodbc). }
 unit _SystemConnectorsODBC;
 
 {$mode objfpc}{$H+}
 
 interface
+
+uses
+  _SystemConnectors, rtconnectorsodbc;
+
+type
+  TODBCServiceConnector = rtconnectorsodbc.TODBCServiceConnector;
+
+  { The type of the ODBC connectors. }
+  TODBCServiceConnectorType = class(TDatabaseServiceConnectorType)
+  end;
 
 implementation
 

@@ -91,6 +91,10 @@ type
     function QuoteIdentifier(const Name: string): string; virtual;
     function QuoteParameter(const Name: string): string; virtual;
     function GetCapabilities: LongWord; virtual;
+    { The database reads one page of rows itself (Firebird's "FIRST ...
+      SKIP ..."); otherwise a page is read by skipping rows. None in the
+      base. }
+    function SelectsPages: Boolean; virtual;
     function GetDatabasePath: string;
     { The dialect's name of DBConnectionString. }
     property ConnectionString: string read DBConnectionString write DBConnectionString;
@@ -394,6 +398,11 @@ end;
 function TDatabaseServiceConnector.GetCapabilities: LongWord;
 begin
   Result := 0;
+end;
+
+function TDatabaseServiceConnector.SelectsPages: Boolean;
+begin
+  Result := False;
 end;
 
 function TDatabaseServiceConnector.GetDatabasePath: string;

@@ -22,6 +22,7 @@ type
   public
     constructor Create; override;
     function GetCapabilities: LongWord; override;
+    function SelectsPages: Boolean; override;
     { The dialect's names of DBName and DBUserID. }
     property DatabaseName: string read DBName write DBName;
     property UserName: string read DBUserID write DBUserID;
@@ -445,6 +446,11 @@ end;
 function TIBOServiceConnector.GetCapabilities: LongWord;
 begin
   Result := CapabilitiesOfFirebird;
+end;
+
+function TIBOServiceConnector.SelectsPages: Boolean;
+begin
+  Result := True;
 end;
 
 { TDBConnection }

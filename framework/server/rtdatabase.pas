@@ -521,8 +521,9 @@ var
   Slot: Integer;
   R: TAnyDBRecordset;
   SQL: string;
-  I: Integer;
+  I, Skipped: Integer;
   Rec: TDBRecord;
+  Paged: Boolean;
 begin
   if SQLFilter <> '' then
     raise EDBError.Create('The provider of ' + FTableName + ' takes no filter');
@@ -537,7 +538,11 @@ begin
   finally
     R.Free;
   end;
-  SQL := 'SELECT FIRST (:page_size) SKIP (:page_offset) * FROM ' + Quote(FTableName);
+  Paged := DBServiceConnection.ServiceConnector.SelectsPages;
+  if Paged then
+    SQL := 'SELECT FIRST (:page_size) SKIP (:page_offset) * FROM ' + Quote(FTableName)
+  else
+    SQL := 'SELECT * FROM ' + Quote(FTableName);
   for I := 0 to SQLOrderBy.Count - 1 do
     if I = 0 then
       SQL := SQL + ' ORDER BY ' + Quote(SQLOrderBy[I])
@@ -550,13 +555,25 @@ begin
       PageSize := 0;
     if StartingOffset < 0 then
       StartingOffset := 0;
-    R.ParamByName('page_size').AsInteger := PageSize;
-    R.ParamByName('page_offset').AsInteger := StartingOffset;
+    if Paged then
+    begin
+      R.ParamByName('page_size').AsInteger := PageSize;
+      R.ParamByName('page_offset').AsInteger := StartingOffset;
+    end;
     R.Open;
     if FColumns.Count = 0 then
       for I := 0 to R.FieldCount - 1 do
         FColumns.Add(R.Fields[I].Name);
-    while not R.Eof do
+    { A database that reads no pages itself: the rows before the page are
+      passed over and reading stops after it. }
+    Skipped := 0;
+    if not Paged then
+      while (Skipped < StartingOffset) and not R.Eof do
+      begin
+        R.Next;
+        Inc(Skipped);
+      end;
+    while not R.Eof and (Paged or (FRecords.Count < PageSize)) do
     begin
       Rec := FRecordClass.Create;
       FRecords.Add(Rec);

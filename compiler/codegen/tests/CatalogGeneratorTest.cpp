@@ -243,30 +243,39 @@ TEST(CatalogGenerator, ConnectorsUnitQuotesAndSplitsItsTexts) {
 
 TEST(CatalogGenerator, ConnectorsTheRunTimeCannotOpenAreLeftOutWithAWarning) {
   TCatalogInput input = ShopInput();
-  input.ConnectorTypes = {{"TODBCServiceConnectorType", "ODBC Data Sources", "ODBC", true},
-                          {"TIBOServiceConnectorType", "Firebird", "IBO-FireBird", true}};
-  TCatalogConnector odbc;
-  odbc.ClassName = "TODBCServiceConnector";
-  odbc.ReadableID = "Parts";
-  odbc.IsDatabase = true;
-  TCatalogConnector firebird = odbc;
+  input.ConnectorTypes = {{"TCSVServiceConnectorType", "CSV Data Sources", "CSV-DataSource", true},
+                          {"TIBOServiceConnectorType", "Firebird", "IBO-FireBird", true},
+                          {"TODBCServiceConnectorType", "ODBC Data Sources", "ODBC", true}};
+  TCatalogConnector csv;
+  csv.ClassName = "TCSVServiceConnector";
+  csv.ReadableID = "Rates";
+  csv.IsDatabase = true;
+  TCatalogConnector firebird = csv;
   firebird.Type = 1;
   firebird.ClassName = "TIBOServiceConnector";
   firebird.ReadableID = "Outside";
+  TCatalogConnector odbc = csv;
+  odbc.Type = 2;
+  odbc.ClassName = "TODBCServiceConnector";
+  odbc.ReadableID = "Parts";
+  odbc.ConnectionString = "Driver={SQLite3};Database=/data/parts.db";
   TResourceGenerator resources({});
   std::vector<std::string> warnings;
   const auto warn = [&warnings](const std::string &text) { warnings.push_back(text); };
 
-  input.Connectors = {odbc};
+  input.Connectors = {csv};
   EXPECT_FALSE(TCatalogGenerator(input, resources, nullptr, warn).HasServedConnectors());
-  input.Connectors = {odbc, firebird};
+  input.Connectors = {csv, firebird, odbc};
   TCatalogGenerator generator(input, resources, nullptr, warn);
   ASSERT_TRUE(generator.HasServedConnectors());
   const std::string unit = generator.ConnectorsUnit();
-  EXPECT_EQ(unit.find("TODBCServiceConnector"), std::string::npos) << unit;
+  EXPECT_EQ(unit.find("TCSVServiceConnector"), std::string::npos) << unit;
   EXPECT_NE(unit.find("    SC := TIBOServiceConnector.Create;"), std::string::npos) << unit;
-  EXPECT_EQ(warnings, (std::vector<std::string>{"Warning: the connector Parts (ODBC Data Sources) is not served by "
-                                                 "the application: its run time opens Firebird connectors only."}));
+  EXPECT_NE(unit.find("    SC := TODBCServiceConnector.Create;"), std::string::npos) << unit;
+  EXPECT_NE(unit.find("Driver={SQLite3};Database=/data/parts.db"), std::string::npos) << unit;
+  EXPECT_EQ(warnings, (std::vector<std::string>{"Warning: the connector Rates (CSV Data Sources) is not served by "
+                                                 "the application: its run time opens Firebird and ODBC connectors "
+                                                 "only."}));
 }
 
 TEST(CatalogGenerator, RecordFieldDefaults) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The project of ServiceConnectors.txt built by `bravel --build` and served:
 the table the Firebird connector brought in answers the outside database's
-rows through the connector, the project's own table its own, and the build
-says that the ODBC connector is not served.
+rows through the connector, the table the ODBC connector brought in from an
+SQLite file its rows (a page of them read by passing over the rows before
+it), and the project's own table its own.
 
 The copy's connector is pointed at a copy of the outside database, so the
 served program and the walks after it never share one file.
@@ -19,10 +20,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 from served import serve  # noqa: E402
 
 
-def rows(port, table, column):
+def rows(port, table, column, offset=0, size=50):
     connection = http.client.HTTPConnection('127.0.0.1', port, timeout=30)
     connection.request('POST', '/?cls=json&jsonmethod=Get' + table,
-                       json.dumps({'SQLFilter': '', 'Parameters': '', 'StartingOffset': 0, 'PageSize': 50}),
+                       json.dumps({'SQLFilter': '', 'Parameters': '', 'StartingOffset': offset, 'PageSize': size}),
                        {'Content-Type': 'application/json'})
     body = connection.getresponse().read()
     try:
@@ -52,20 +53,25 @@ def main():
                            text=True, timeout=600)
     if built.returncode != 0:
         sys.exit('FAILED: bravel --build gave %d\n%s%s' % (built.returncode, built.stdout, built.stderr))
-    if 'the connector PartsFile (ODBC Data Sources) is not served' not in built.stdout:
-        sys.exit('FAILED: the build does not say the ODBC connector is not served\n' + built.stdout)
+    if 'is not served' in built.stdout:
+        sys.exit('FAILED: the build leaves a connector out\n' + built.stdout)
     answers, log = serve(os.path.join(folder, 'sample'), {'SAMPLE_ROOT_DIRECTORY': folder},
-                         lambda port: (rows(port, 'A', 'NAME'), rows(port, 'Customers', 'NAME')))
+                         lambda port: (rows(port, 'A', 'NAME'), rows(port, 'Customers', 'NAME'),
+                                       rows(port, 'Parts', 'label'), rows(port, 'Parts', 'label', 2, 3)))
     if answers is None:
         sys.exit('FAILED: the program does not serve\n' + log)
-    outside, own = answers
+    outside, own, parts, page = answers
     if outside != ['a%d' % i for i in range(1, 21)]:
         sys.exit('FAILED: table A does not answer the outside rows: %r' % (outside,))
     if own != ['Ada Lovelace', 'Blaise Pascal']:
         sys.exit('FAILED: the project\'s own table does not answer its rows: %r' % (own,))
+    if parts != ['part %d' % i for i in range(1, 8)]:
+        sys.exit('FAILED: the ODBC table Parts does not answer the SQLite file\'s rows: %r' % (parts,))
+    if page != ['part 3', 'part 4', 'part 5']:
+        sys.exit('FAILED: a page of the ODBC table is not the rows 3 to 5: %r' % (page,))
     for made in (folder, data):
         shutil.rmtree(made, ignore_errors=True)
-    print('the outside table is served through its connector')
+    print('the outside tables are served through their connectors')
 
 
 main()
