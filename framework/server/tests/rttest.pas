@@ -9,7 +9,7 @@ program rttest;
 uses
   cthreads, Classes, SysUtils, DateUtils, BaseUnix, fpjson, ctypes, rtapi, rtos, rtdebug, rtserial, rtxml, rtlog,
   rtlocale, rtsupport, rtshape, _tshapelistunit, rtshapes, _SystemConnectors, _SystemConnectorsIBO, _SystemCatalog, rtcatalog, rtplugins, rtlanguages, rthttp, rtserver, rtvapp, rtbackground,
-  rtconnectors, rtutils, rtdatabase, rtisapi;
+  rtconnectors, rtutils, rtdatabase, rtisapi, rtconnectorsodbc;
 
 var
   Failures: Integer = 0;
@@ -1405,6 +1405,62 @@ begin
   Response.WriteText('second');
 end;
 
+procedure TestODBCConnectionStrings;
+type
+  TCase = record
+    Text, Pairs: string;
+  end;
+const
+  { The pairs as "key=value" joined with "|". }
+  Cases: array[0..5] of TCase = (
+    (Text: 'Driver={SQLite3};Database=/data/parts.db'; Pairs: 'Driver=SQLite3|Database=/data/parts.db'),
+    (Text: ' DSN = shop ;;UID=ada;'; Pairs: 'DSN= shop |UID=ada'),
+    { A braced value keeps its ";" and "="; a doubled closing brace is one. }
+    (Text: 'PWD={a;b=c}}d};Port=3306'; Pairs: 'PWD=a;b=c}d|Port=3306'),
+    (Text: 'Server=host'; Pairs: 'Server=host'),
+    (Text: ''; Pairs: ''),
+    (Text: '=orphan;Key=v'; Pairs: 'Key=v'));
+var
+  I: Integer;
+  Pairs: TStringList;
+  Connector: TODBCServiceConnector;
+  Connection: TDatabaseServiceConnection;
+  Raised: string;
+begin
+  Pairs := TStringList.Create;
+  try
+    for I := Low(Cases) to High(Cases) do
+    begin
+      SplitConnectionString(Cases[I].Text, Pairs);
+      Pairs.Delimiter := '|';
+      Pairs.StrictDelimiter := True;
+      CheckEqual(Pairs.DelimitedText, Cases[I].Pairs, 'ODBC connection string ' + Cases[I].Text);
+    end;
+  finally
+    Pairs.Free;
+  end;
+  { A value the client library would cut at its ";" is refused before any
+    driver is asked. }
+  Connector := TODBCServiceConnector.Create;
+  Connector.ConnectorID := 'Parts';
+  Connector.DBConnectionString := 'Driver=SQLite3;Database={/data/a;b.db}';
+  Connection := Connector.CreateConnection as TDatabaseServiceConnection;
+  Raised := '';
+  try
+    Connection.Connected := True;
+  except
+    on E: EDBError do
+      Raised := E.Message;
+  end;
+  Check(Pos('holds a value with ";" (key Database)', Raised) > 0, 'an ODBC value with ";" is refused: ' + Raised);
+  Check(not Connection.Connected, 'the refused ODBC connection stays closed');
+  Check(Connector.GetCapabilities = capReadRecordsets or capRunStatements or capOpenOnFirstRow,
+    'the ODBC connector reads record sets, runs statements and opens on the first row');
+  Check(not Connector.SelectsPages, 'an ODBC database reads no pages itself');
+  Connection.Free;
+  Connector.Free;
+end;
+
 procedure TestMonitorSettings;
 type
   TCase = record
@@ -1729,6 +1785,7 @@ begin
   TestSupport;
   TestDebugChannel;
   TestMonitorSettings;
+  TestODBCConnectionStrings;
   TestJSON;
   TestCatalog;
   TestDebugModules;
