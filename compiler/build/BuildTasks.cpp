@@ -48,6 +48,7 @@
 #include "foundation/ComponentStreaming.h"
 #include "foundation/Folders.h"
 #include "foundation/SystemNames.h"
+#include "foundation/Hooks.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
@@ -1447,6 +1448,10 @@ std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject 
     page.WebDocName = header(item, "WebDocName");
     page.Title = header(item, "Title");
     page.Description = header(item, "Description");
+    // What the page lets robots do: every option when none is stored.
+    const foundation::TSEOOptions seo = foundation::TextToSEOOptions(header(item, "SEOOptions"));
+    for (int option = 0; option < foundation::SEOOptionCount; ++option)
+      page.SEOOptions[size_t(option)] = seo.Contains(foundation::TSEOOption(option));
     for (int u = 0;; ++u) {
       const std::string url = header(item, "URL" + std::to_string(u));
       if (url.empty())

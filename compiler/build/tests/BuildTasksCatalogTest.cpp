@@ -55,8 +55,16 @@ TEST_F(ProjectCatalogTest, OptionsDocumentsAndTablesOfTheProject) {
   for (const auto &[name, kind] : {std::pair<const char *, uint8_t>{"Front", project::ikForm},
                                    {"Invoice", project::ikReport},
                                    {"Customers", project::ikTable},
-                                   {"Recent", project::ikQuery}})
+                                   {"Recent", project::ikQuery},
+                                   {"Open", project::ikPage},
+                                   {"Hidden", project::ikPage}})
     Project->AddItem(std::make_unique<TPlainItem>(Project.get(), name, kind));
+  // A page that keeps robots from archiving and following its links; one
+  // that stores no options lets them do everything.
+  project::TBRProjectItem *hidden = Project->FindItem("Hidden");
+  ASSERT_TRUE(hidden->Data->CheckOut(true, true));
+  hidden->Data->GetHeader()->WriteString("FastLookup", "SEOOptions", "IndexURL,AllowODP");
+  hidden->Data->CheckIn(false);
   // The key the query's designer stored, an empty line among it.
   project::TBRProjectItem *recent = Project->FindItem("Recent");
   ASSERT_TRUE(recent->Data->CheckOut(true, true));
@@ -102,6 +110,11 @@ TEST_F(ProjectCatalogTest, OptionsDocumentsAndTablesOfTheProject) {
   EXPECT_EQ(input->Queries[0].Data.Name, "Recent");
   EXPECT_TRUE(input->Queries[0].Data.Fields.empty());
   EXPECT_EQ(input->Queries[0].KeyFields, (std::vector<std::string>{"Id", "Name"}));
+  ASSERT_EQ(input->Pages.size(), 2u);
+  for (const runtime::TPageData &page : input->Pages)
+    EXPECT_EQ(page.SEOOptions, (page.Name == "Hidden" ? std::array<bool, 4>{true, false, false, true}
+                                                      : std::array<bool, 4>{true, true, true, true}))
+        << page.Name;
 }
 
 TEST_F(ProjectCatalogTest, ServiceConnectorsAndTheTablesOfTheirDatabases) {
