@@ -49,6 +49,7 @@
 #include "foundation/Folders.h"
 #include "foundation/SystemNames.h"
 #include "foundation/Hooks.h"
+#include "foundation/LocaleInfo.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
@@ -980,6 +981,13 @@ public:
           };
           options.EnableAnimations = flag("EnableAnimations");
           options.EnableScreenDimming = flag("EnableScreenDimming");
+          // The project's default locale, when it is installed: the main
+          // script's table of the current locale.
+          const auto locale = catalogInput->Options.find("DefaultLocale");
+          if (locale != catalogInput->Options.end() && !locale->second.empty())
+            options.CurrentLocale = foundation::FindLocale(
+                catalogInput->InstalledLocales ? *catalogInput->InstalledLocales : foundation::Locales(),
+                locale->second);
         }
         if (TStartPageRenderer renderer = StartPageRenderer(); renderer && !target->ServerSide && catalogInput)
           SetStartPage(options.StartPage, *target, *catalogInput, std::move(renderer));

@@ -4,9 +4,11 @@ arrows, upload buttons, check boxes, sort and filter marks, stars, ...) into
 a folder, as the files the resource generator registers by name.
 
     builtin_images.py FOLDER
+    builtin_images.py --check FOLDER   # the folder's pictures are what it draws
 
 The committed copies live in controls/System/Buttons; run this again after
-changing a drawing and commit what it writes."""
+changing a drawing and commit what it writes. The check compares pixels,
+not bytes, so that another build of the image library passes."""
 import os
 import sys
 
@@ -209,9 +211,33 @@ def save(image, path):
         image.save(path, optimize=True)
 
 
+def check(folder):
+    differing = []
+    for name, draw in DRAWINGS:
+        path = os.path.join(folder, name)
+        drawn = draw().convert("RGBA")
+        if name.endswith(".bmp"):
+            drawn = drawn.convert("RGB").convert("RGBA")
+        try:
+            committed = Image.open(path).convert("RGBA")
+        except OSError:
+            differing.append(name)
+            continue
+        # Transparent pixels count as equal whatever colour they carry.
+        def pixels(image):
+            return [p if p[3] else (0, 0, 0, 0) for p in image.getdata()]
+        if committed.size != drawn.size or pixels(committed) != pixels(drawn):
+            differing.append(name)
+    for name in differing:
+        print("differs from its drawing: " + name)
+    return 1 if differing else 0
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--check":
+        sys.exit(check(sys.argv[2]))
     if len(sys.argv) != 2:
-        sys.exit("usage: builtin_images.py FOLDER")
+        sys.exit("usage: builtin_images.py [--check] FOLDER")
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
     for name, draw in DRAWINGS:

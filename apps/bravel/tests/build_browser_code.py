@@ -3,8 +3,10 @@
 browser (tests/data/browsercode: a project whose code module puts one
 mark into the page's root).
 
-With a server side, the build puts the generated scripts and the files of
-the project's theme folder into the resource file: the scripts with
+With a server side, the build puts the generated scripts, the project's
+locale (one of those installed beside the program) and the files of the
+project's theme folder into the resource file, the locale's table into the
+main script: the scripts with
 obfuscated names, as the project's "Encrypt" asks, and the readable
 scripts into the build folder and the browser-module file; a second build that generates nothing
 keeps them. The built program, started on a loopback port, answers its
@@ -127,10 +129,19 @@ def server_side(options, chromium, work, check):
     os.makedirs(os.path.join(folder, '_TallyTheme', 'img'))
     with open(os.path.join(folder, '_TallyTheme', 'img', 'mark.gif'), 'wb') as picture:
         picture.write(THEME_PICTURE)
+    # One of the locales installed beside the program.
+    set_options(folder, {'DefaultLocale': 'Deutsch (Deutschland)'})
     code, output = build(options.bravel, project)
     check(code == 0 and 'Successful' in output, 'the project builds', output)
     if code != 0:
         return
+    locale = (records(os.path.join(folder, 'Tally.Bvr')) or {}).get('defaultlocale.xml', ('', b''))[1]
+    check(b'brn:name="Deutsch (Deutschland)"' in locale and b"'EUR'" in locale,
+          'the resource file holds the project\'s locale', locale[:300])
+    with open(os.path.join(folder, '_TallyBuild', 'tally.js'), 'rb') as text:
+        main_script = text.read()
+    check(b'gv_currentlocale = {' in main_script and b'Dezember' in main_script,
+          'the main script holds the table of the project\'s locale')
     bvr = os.path.join(folder, 'Tally.Bvr')
     bdm = os.path.join(folder, '_TallyBuild', 'Tally.bdm')
     check((records(bvr) or {}).get('img/mark.gif', ('', b''))[1] == THEME_PICTURE,
