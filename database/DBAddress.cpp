@@ -5,6 +5,7 @@
 
 #include "foundation/BRUtils.h"
 #include "foundation/XMLIniFile.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace bravel::database {
 
@@ -159,6 +160,76 @@ void TDBAddress::SaveConfiguration(foundation::TBRMemIniStream &settings) const 
 
 std::string TDBAddress::GetParameterOpenQuote() const {
   return foundation::IsSameText(DriverID, "IBO-Firebird") ? "\"" : "";
+}
+
+std::vector<std::string> SplitConnectionParameters(std::string_view text) {
+  std::vector<std::string> parts;
+  std::string current;
+  bool quoted = false, braced = false;
+  const auto flush = [&] {
+    std::string part = rtl::Trim(current);
+    if (!part.empty())
+      parts.push_back(std::move(part));
+    current.clear();
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (braced) {
+      current += c;
+      if (c == '}') {
+        if (i + 1 < text.size() && text[i + 1] == '}')
+          current += text[++i];
+        else
+          braced = false;
+      }
+      continue;
+    }
+    if (c == '"')
+      quoted = !quoted;
+    else if (c == '{' && !quoted)
+      braced = true;
+    else if (c == ';' && !quoted) {
+      flush();
+      continue;
+    }
+    current += c;
+  }
+  flush();
+  return parts;
+}
+
+void MoveConnectionStringPassword(TDBAddress &address) {
+  std::vector<std::string> kept;
+  std::string password;
+  bool found = false;
+  for (const std::string &part : SplitConnectionParameters(address.GenericConnectionString)) {
+    const size_t equal = part.find('=');
+    const std::string key = equal == std::string::npos ? std::string() : rtl::Trim(part.substr(0, equal));
+    if (!foundation::IsSameText(key, "PWD") && !foundation::IsSameText(key, "Password")) {
+      kept.push_back(part);
+      continue;
+    }
+    found = true;
+    std::string value = rtl::Trim(part.substr(equal + 1));
+    if (value.size() >= 2 && value.front() == '{' && value.back() == '}') {
+      std::string unbraced;
+      for (size_t i = 1; i + 1 < value.size(); ++i) {
+        unbraced += value[i];
+        if (value[i] == '}' && i + 2 < value.size() && value[i + 1] == '}')
+          ++i;
+      }
+      value = unbraced;
+    }
+    password = value;
+  }
+  if (!found)
+    return;
+  if (address.Password.empty())
+    address.Password = password;
+  std::string text;
+  for (const std::string &part : kept)
+    text += (text.empty() ? "" : ";") + part;
+  address.GenericConnectionString = text;
 }
 
 } // namespace bravel::database

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "foundation/BRClasses.h"
 
@@ -85,5 +87,15 @@ std::string StoredPasswordForm(const std::string &password);
 // or, for a value that is no protected form, the value itself (the clear
 // form of older files).
 std::string PasswordFromStoredForm(const std::string &stored);
+
+// The parameters of an ODBC connection string: split at ";" outside
+// double-quoted and braced runs (a value's own ";" stays in it; "}}" inside
+// braces is a brace of the value), each trimmed, empty ones left out.
+std::vector<std::string> SplitConnectionParameters(std::string_view text);
+// A connection string's password parameter ("PWD=" or "Password=", either
+// case) taken out of it into the address's Password (braces removed; a
+// password the address has already stays), so that the string can be
+// stored as it stands and the password only in its protected form.
+void MoveConnectionStringPassword(TDBAddress &address);
 
 } // namespace bravel::database

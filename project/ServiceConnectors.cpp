@@ -109,8 +109,14 @@ void TDatabaseServiceConnector::WriteSettings(const std::string &section,
                                               foundation::TBRMemIniStream &settings) const {
   TServiceConnector::WriteSettings(section, settings);
   settings.WriteString(section, "LoginName", Address.UserID);
-  // The address writes the password in its protected form only.
-  Address.Save(section, settings);
+  // The address writes the password in its protected form only; a password
+  // typed into an ODBC connection string is stored the same way, never in
+  // the string.
+  database::TDBAddress stored;
+  Address.AssignTo(stored);
+  if (rtl::SameText(Type->TypeID, "ODBC"))
+    database::MoveConnectionStringPassword(stored);
+  stored.Save(section, settings);
   settings.WriteString(section, "Charset", Charset);
 }
 

@@ -720,6 +720,35 @@ TEST_F(ServiceConnectorsTest, SectionsAreNumberedFromZeroAgainAfterTheMiddleOneG
   EXPECT_EQ(Project->ServiceConnectors.size(), 2u);
 }
 
+TEST_F(ServiceConnectorsTest, AnODBCPasswordTypedIntoTheConnectionStringIsStoredProtected) {
+  struct TCase {
+    const char *Typed, *StoredString, *Password;
+  } cases[] = {
+      {"DSN=shop;UID=ada;PWD=s3cret-Odbc", "DSN=shop;UID=ada", "s3cret-Odbc"},
+      // Braced, with the separator and a doubled brace inside.
+      {"Driver={MariaDB Unicode};password={s3cret;x}}y};Server=db", "Driver={MariaDB Unicode};Server=db", "s3cret;x}y"},
+      {"DSN=shop", "DSN=shop", ""},
+  };
+  for (const TCase &c : cases) {
+    auto &connector = dynamic_cast<TDatabaseServiceConnector &>(
+        ServiceManager().FindConnectorType("ODBC")->CreateConnector(*Project));
+    connector.Address.DriverID = "ODBC";
+    connector.Address.GenericConnectionString = c.Typed;
+    foundation::TBRMemIniStream settings;
+    ServiceManager().WriteConnectors(*Project, settings);
+    const std::string text = settings.GetText();
+    if (*c.Password) {
+      EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
+    }
+    ServiceManager().ReadConnectors(*Project, settings);
+    ASSERT_EQ(Project->ServiceConnectors.size(), 1u);
+    auto &read = dynamic_cast<TDatabaseServiceConnector &>(*Project->ServiceConnectors.front());
+    EXPECT_EQ(read.Address.GenericConnectionString, c.StoredString) << c.Typed;
+    EXPECT_EQ(read.Address.Password, c.Password) << c.Typed;
+    ServiceManager().RemoveConnector(*Project, read);
+  }
+}
+
 TEST_F(ServiceConnectorsTest, ExtensionBlocksKeepTheSectionsOfTheItemsPrefix) {
   TBRProjectItem &table = Item("Parts", ikTable, {});
   ASSERT_TRUE(table.Data->CheckOut(true, true));
