@@ -4,7 +4,8 @@
 // (script breakpoints, the stop-on-script-errors flag), and at every pause
 // logs the position and the stack, evaluates the given expressions and
 // steps over or resumes. With --screenshot it saves the window once the
-// page has loaded (and shows the given colour, when one is named).
+// page has loaded and the engine has drawn it (or, when one is named, once
+// it shows the given colour), and logs "window TITLE" of the window saved.
 //
 //   brdbghost [--library FILE] [--config DIR] --launch URL [--screenshot FILE]
 //             [--wait-color RRGGBB] [--break FILE:LINE]... [--eval EXPR]...
@@ -258,17 +259,41 @@ void HandlePause() {
   QuitWhenFinished();
 }
 
+// Whether the page's area holds more than one colour: the engine has
+// drawn its first frame of the page (before that the area is blank).
+bool PageDrawn(QWidget &window, const QImage &image) {
+  const QWebEngineView *view = window.findChild<QWebEngineView *>();
+  if (!view)
+    return true;
+  const QRect area = QRect(view->mapTo(&window, QPoint(0, 0)), view->size()).intersected(image.rect());
+  if (area.isEmpty())
+    return true;
+  const QRgb first = image.pixel(area.topLeft());
+  for (int y = area.top(); y <= area.bottom(); y += 2)
+    for (int x = area.left(); x <= area.right(); x += 2)
+      if (image.pixel(x, y) != first)
+        return true;
+  return false;
+}
+
+// Polls of a page that stays one colour before its picture is taken as it is.
+constexpr int BlankPagePolls = 60;
+
 void TakeScreenshot() {
+  static int polls = 0;
   QWidget *window = LibraryWindow();
   if (!window) {
     QTimer::singleShot(50, qApp, TakeScreenshot);
     return;
   }
   const QImage image = window->grab().toImage();
-  if (GOptions.WaitColor.isValid() && !ShowsColor(image, GOptions.WaitColor)) {
+  const bool waiting = GOptions.WaitColor.isValid() ? !ShowsColor(image, GOptions.WaitColor)
+                                                    : !PageDrawn(*window, image) && ++polls < BlankPagePolls;
+  if (waiting) {
     QTimer::singleShot(50, qApp, TakeScreenshot);
     return;
   }
+  Log("window " + window->windowTitle().toStdString());
   if (!image.save(QString::fromStdString(GOptions.Screenshot), "PNG")) {
     std::cerr << "brdbghost: cannot write " << GOptions.Screenshot << "\n";
     QApplication::exit(1);
