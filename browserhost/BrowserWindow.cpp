@@ -27,7 +27,11 @@
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
+
+#include <cmath>
+#include <tuple>
 
 namespace bravel::browserhost {
 namespace {
@@ -41,6 +45,9 @@ constexpr int DefaultHeight = 546;
 // the bar, and is never narrower than the minimum.
 constexpr int AddressReserve = 500;
 constexpr int AddressMinimum = 100;
+// The page-scroll buttons: their size, and their gap to the device's picture.
+constexpr int ScrollButtonSize = 15;
+constexpr int ScrollButtonGap = 40;
 
 } // namespace
 
@@ -83,6 +90,12 @@ double ViewportZoom(const QString &content, int screenWidth) {
   bool whole = false;
   const int width = upper.mid(equals + 1).trimmed().toInt(&whole);
   return whole && width > 0 ? double(screenWidth) / width : 0;
+}
+
+bool PageUpShown(int scrollY) { return scrollY > 0; }
+
+bool PageDownShown(int screenHeight, double zoom, int bodyHeight, int scrollY) {
+  return bodyHeight < 0 || screenHeight < std::lround(zoom * (bodyHeight - scrollY));
 }
 
 QString OutsideBrowserURL(const QString &url) {
@@ -168,6 +181,16 @@ TBrowserWindow::TBrowserWindow() {
   auto *page = new TBrowserPage(TBrowserRuntime::Instance().Profile(), FView);
   FView->setPage(page);
   connect(FView, &QWebEngineView::loadStarted, this, [this] { FViewportAsked = false; });
+  // Beside a device's picture: a page up and a page down.
+  for (auto [button, arrow, name, direction] : {std::tuple{&FScrollUp, Qt::UpArrow, "ScrollUp", -1},
+                                                std::tuple{&FScrollDown, Qt::DownArrow, "ScrollDown", 1}}) {
+    *button = new QToolButton(FClient);
+    (*button)->setObjectName(name);
+    (*button)->setArrowType(arrow);
+    (*button)->setFixedSize(ScrollButtonSize, ScrollButtonSize);
+    (*button)->hide();
+    connect(*button, &QToolButton::clicked, this, [this, direction = direction] { ScrollByPage(direction); });
+  }
 
   // The console: the page's script errors; choosing one marks its place.
   FConsole = new QDockWidget("Console", this);
@@ -266,6 +289,35 @@ void TBrowserWindow::UpdateActions() {
   FStop->setEnabled(FBusy);
   if (FDevice != 0 && !FViewportApplied && !FBusy)
     ApplyViewport();
+  UpdateScrollButtons();
+}
+
+void TBrowserWindow::UpdateScrollButtons() {
+  if (FDevice == 0) {
+    FScrollUp->hide();
+    FScrollDown->hide();
+    return;
+  }
+  // The page answers later; one question at a time.
+  if (FScrollAsked)
+    return;
+  FScrollAsked = true;
+  const int device = FDevice;
+  FView->page()->runJavaScript(
+      "[window.scrollY, document.body ? document.body.offsetHeight : -1]", [this, device](const QVariant &answer) {
+        FScrollAsked = false;
+        const QVariantList values = answer.toList();
+        if (device != FDevice || values.size() != 2)
+          return;
+        const int scrollY = int(std::lround(values[0].toDouble()));
+        FScrollUp->setVisible(PageUpShown(scrollY));
+        FScrollDown->setVisible(
+            PageDownShown(DeviceInfos[device].Height, FView->zoomFactor(), values[1].toInt(), scrollY));
+      });
+}
+
+void TBrowserWindow::ScrollByPage(int direction) {
+  FView->page()->runJavaScript(QString("window.scrollBy(0, %1 * window.innerHeight)").arg(direction));
 }
 
 void TBrowserWindow::SelectDevice(int index) {
@@ -282,6 +334,7 @@ void TBrowserWindow::SelectDevice(int index) {
   }
   if (index == 0) {
     TBrowserRuntime::Instance().Profile()->setHttpUserAgent(QString());
+    FView->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, true);
     FDeviceImage->hide();
     PlaceView();
     Navigate(FURL);
@@ -295,7 +348,17 @@ void TBrowserWindow::SelectDevice(int index) {
   FDeviceImage->setPixmap(picture);
   FDeviceImage->setVisible(!picture.isNull());
   FDeviceImage->adjustSize();
+  // Right of the picture (of the screen's margins when there is none), at
+  // the screen's top and bottom.
+  const int pictureWidth = picture.isNull() ? 2 * device.Left + device.Width : picture.width();
+  const int x = FDeviceImage->x() + pictureWidth + ScrollButtonGap;
+  FScrollUp->move(x, device.Top);
+  FScrollDown->move(x, device.Top + device.Height - ScrollButtonSize);
+  FScrollUp->raise();
+  FScrollDown->raise();
   if (!sameFamily) {
+    // A device's screen shows the page without the browser's scroll bars.
+    FView->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
     TBrowserRuntime::Instance().Profile()->setHttpUserAgent(QString::fromUtf8(device.UserAgent));
     Navigate(FURL);
   }

@@ -38,6 +38,12 @@ extern const TDeviceInfo DeviceInfos[5];
 // "=", another setting, or more than a width).
 double ViewportZoom(const QString &content, int screenWidth);
 
+// The page-scroll buttons with a device shown: up when the page is scrolled
+// down; down unless the body is known (bodyHeight >= 0) and the rest of it
+// below the scroll offset, zoomed, fits the device's screen height.
+bool PageUpShown(int scrollY);
+bool PageDownShown(int screenHeight, double zoom, int bodyHeight, int scrollY);
+
 // The outside browsers of the process, with their initial paths.
 std::vector<TOutsideBrowser> &OutsideBrowsers();
 // The address handed to an outside browser: the URL without its fragment.
@@ -90,8 +96,14 @@ private:
   int FDevice = 0;
   bool FViewportApplied = true;
   bool FViewportAsked = false;
+  // The page-scroll buttons beside a device's picture.
+  QToolButton *FScrollUp = nullptr;
+  QToolButton *FScrollDown = nullptr;
+  bool FScrollAsked = false;
   void PlaceView();
   void ApplyViewport();
+  void UpdateScrollButtons();
+  void ScrollByPage(int direction);
   QAction *FBack = nullptr;
   QAction *FForward = nullptr;
   QAction *FReload = nullptr;

@@ -12,7 +12,7 @@
 //             [--steps N] [--step-command CODE] [--pauses N] [--stop-on-errors]
 //             [--timeout MS] [--answer-dialogs TEXT [--stop-dialogs-at MESSAGE]]
 //             [--wait-title PREFIX] [--open-in TITLE] [--console-pick]
-//             [--device N [--wait-zoom]] [--keys]
+//             [--device N [--wait-zoom] [--scroll-buttons]] [--keys]
 //   brdbghost [--library FILE] [--config DIR] --flow-layout [--flow-rounds N]
 //
 // --time adds "steptime US" for each step: from the step command to the
@@ -42,6 +42,11 @@
 // page has loaded ("device N"); --wait-zoom then waits for the viewport's
 // zoom: "zoom Z" (two decimals) and "view LEFT TOP WIDTH HEIGHT". The host
 // calls the library's idle export as the environment does.
+// --scroll-buttons (with --wait-zoom) then waits for the page-down button beside the device's
+// picture: "picture W H" (none when no picture shows), "scrollbuttons up U
+// down D at X Y X Y" (shown flags, then the buttons' places); presses page
+// down and waits for the page-up button: "scrolled up U down D"; the
+// screenshot is taken then.
 // --keys presses Ctrl+Shift+L, then Ctrl+L in the page once it has loaded
 // (with --screenshot): "keys NAME address|page" says where the focus went.
 #include "debug/BrowserDebuggerLibrary.h"
@@ -68,6 +73,8 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -105,6 +112,7 @@ struct TOptions {
   bool ConsolePick = false;
   int Device = -1;
   bool WaitZoom = false;
+  bool ScrollButtons = false;
   bool Keys = false;
 };
 
@@ -117,6 +125,7 @@ bool GTitleSeen = false;
 bool GConsolePicked = false;
 bool GDeviceChosen = false;
 bool GZoomSeen = false;
+bool GScrolled = false;
 std::string GPausedAt;
 std::chrono::steady_clock::time_point GStepSent;
 
@@ -186,6 +195,8 @@ bool ParseArguments(int argc, char **argv) {
       GOptions.StopDialogsAt = value();
     } else if (arg == "--device") {
       GOptions.Device = std::stoi(value());
+    } else if (arg == "--scroll-buttons") {
+      GOptions.ScrollButtons = true;
     } else if (arg == "--keys") {
       GOptions.Keys = true;
     } else if (arg == "--wait-zoom") {
@@ -226,7 +237,8 @@ bool Finished() {
   const bool titleDone = GOptions.WaitTitle.empty() || GTitleSeen;
   const bool consoleDone = !GOptions.ConsolePick || GConsolePicked;
   const bool zoomDone = !GOptions.WaitZoom || GZoomSeen;
-  return screenshotDone && pausesDone && titleDone && consoleDone && zoomDone;
+  const bool scrollDone = !GOptions.ScrollButtons || GScrolled;
+  return screenshotDone && pausesDone && titleDone && consoleDone && zoomDone && scrollDone;
 }
 
 void QuitWhenFinished() {
@@ -355,6 +367,8 @@ void PressKeys() {
 }
 
 // Waits for the page's zoom to leave 1.
+void WatchScrollButtons();
+
 void WatchZoom() {
   QWidget *window = LibraryWindow();
   QWebEngineView *view = window ? window->findChild<QWebEngineView *>() : nullptr;
@@ -369,7 +383,53 @@ void WatchZoom() {
   Log("view " + std::to_string(area.left()) + " " + std::to_string(area.top()) + " " +
       std::to_string(area.width()) + " " + std::to_string(area.height()));
   GZoomSeen = true;
+  // The page has loaded again with the device's user agent and zoom.
+  if (GOptions.ScrollButtons)
+    WatchScrollButtons();
   QuitWhenFinished();
+}
+
+std::string ScrollButtonState(QWidget &window) {
+  auto *up = window.findChild<QToolButton *>("ScrollUp");
+  auto *down = window.findChild<QToolButton *>("ScrollDown");
+  if (!up || !down)
+    return "";
+  return "up " + std::to_string(up->isVisible()) + " down " + std::to_string(down->isVisible());
+}
+
+// Waits for the page-scroll buttons: page down first, then, once pressed,
+// page up.
+void WatchScrollButtons() {
+  QWidget *window = LibraryWindow();
+  auto *up = window ? window->findChild<QToolButton *>("ScrollUp") : nullptr;
+  auto *down = window ? window->findChild<QToolButton *>("ScrollDown") : nullptr;
+  if (!up || !down || !down->isVisible()) {
+    QTimer::singleShot(50, qApp, WatchScrollButtons);
+    return;
+  }
+  if (auto *picture = window->findChild<QLabel *>("Image_Device"); picture && picture->isVisible())
+    Log("picture " + std::to_string(picture->pixmap().width()) + " " + std::to_string(picture->pixmap().height()));
+  Log("scrollbuttons " + ScrollButtonState(*window) + " at " + std::to_string(up->x()) + " " +
+      std::to_string(up->y()) + " " + std::to_string(down->x()) + " " + std::to_string(down->y()));
+  down->click();
+  const std::function<bool()> scrolled = [] {
+    QWidget *shown = LibraryWindow();
+    auto *pageUp = shown ? shown->findChild<QToolButton *>("ScrollUp") : nullptr;
+    if (!pageUp || !pageUp->isVisible())
+      return false;
+    Log("scrolled " + ScrollButtonState(*shown));
+    GScrolled = true;
+    if (!GOptions.Screenshot.empty())
+      TakeScreenshot();
+    QuitWhenFinished();
+    return true;
+  };
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [scrolled, poll] {
+    if (!scrolled())
+      QTimer::singleShot(50, qApp, *poll);
+  };
+  QTimer::singleShot(50, qApp, *poll);
 }
 
 // Chooses the console's first script error once it is listed.
@@ -622,7 +682,9 @@ int main(int argc, char **argv) {
               action->trigger();
               Log("opened in " + GOptions.OpenIn);
             }
-      TakeScreenshot();
+      // With the scroll buttons the picture is taken once they were used.
+      if (!GOptions.ScrollButtons)
+        TakeScreenshot();
     });
   }
   bool timedOut = false;
