@@ -241,6 +241,12 @@ TBrowserWindow::TBrowserWindow() {
   connect(FView, &QWebEngineView::loadFinished, this, [this] {
     FBusy = false;
     FStatus->clear();
+    // The blank page the debugger attaches on before the address loads is
+    // no step back.
+    QWebEngineHistory *history = FView->history();
+    if (history->count() == 2 && history->currentItemIndex() == 1 &&
+        history->itemAt(0).url() == QUrl(QStringLiteral("about:blank")))
+      history->clear();
     UpdateActions();
   });
   connect(FView->page(), &QWebEnginePage::linkHovered, this, [this](const QString &url) { FStatus->setText(url); });

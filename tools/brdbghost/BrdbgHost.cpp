@@ -5,7 +5,8 @@
 // logs the position and the stack, evaluates the given expressions and
 // steps over or resumes. With --screenshot it saves the window once the
 // page has loaded and the engine has drawn it (or, when one is named, once
-// it shows the given colour), and logs "window TITLE" of the window saved.
+// it shows the given colour), and logs "window TITLE" of the window saved
+// and "back 0|1", whether its Back button is enabled.
 //
 //   brdbghost [--library FILE] [--config DIR] --launch URL [--screenshot FILE]
 //             [--wait-color RRGGBB] [--break FILE:LINE]... [--eval EXPR]...
@@ -306,6 +307,9 @@ void TakeScreenshot() {
     return;
   }
   Log("window " + window->windowTitle().toStdString());
+  for (const QAction *action : window->findChildren<QAction *>())
+    if (action->text() == "Back")
+      Log(std::string("back ") + (action->isEnabled() ? "1" : "0"));
   if (!image.save(QString::fromStdString(GOptions.Screenshot), "PNG")) {
     std::cerr << "brdbghost: cannot write " << GOptions.Screenshot << "\n";
     QApplication::exit(1);

@@ -25,6 +25,8 @@ def main():
                     ["--break", "none.js:0", "--screenshot", os.path.join(work, "off.png")])
         assert not [line for line in lines if line.startswith("error ")], "reported with the flag off"
         assert not [line for line in lines if line.startswith("paused ")], "stopped with the flag off"
+        # The blank page the session's debugger attached on is no step back.
+        assert "back 0" in lines, "Back leads to the blank page of the attach"
         # The window's console lists the error; choosing it marks the
         # throw's place by the script's name.
         lines = fixture.launch(args, os.path.join(work, "console"), url, ["--console-pick"])
