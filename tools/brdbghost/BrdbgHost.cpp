@@ -13,7 +13,7 @@
 //             [--steps N] [--step-command CODE] [--pauses N] [--stop-on-errors]
 //             [--timeout MS] [--answer-dialogs TEXT [--stop-dialogs-at MESSAGE]]
 //             [--wait-title PREFIX] [--open-in TITLE] [--console-pick]
-//             [--device N [--wait-zoom] [--scroll-buttons]] [--keys]
+//             [--device N [--wait-zoom] [--scroll-buttons]] [--keys] [--until-loading]
 //   brdbghost [--library FILE] [--config DIR] --flow-layout [--flow-rounds N]
 //
 // --time adds "steptime US" for each step: from the step command to the
@@ -48,6 +48,8 @@
 // down D at X Y X Y" (shown flags, then the buttons' places); presses page
 // down and waits for the page-up button: "scrolled up U down D"; the
 // screenshot is taken then.
+// --until-loading ends once the window loads the address (the page need
+// not come): "loading URL stop 0|1", whether Stop is enabled then.
 // --keys presses Ctrl+Shift+L, then Ctrl+L in the page once it has loaded
 // (with --screenshot): "keys NAME address|page" says where the focus went.
 #include "debug/BrowserDebuggerLibrary.h"
@@ -115,6 +117,7 @@ struct TOptions {
   bool WaitZoom = false;
   bool ScrollButtons = false;
   bool Keys = false;
+  bool UntilLoading = false;
 };
 
 TOptions GOptions;
@@ -127,6 +130,7 @@ bool GConsolePicked = false;
 bool GDeviceChosen = false;
 bool GZoomSeen = false;
 bool GScrolled = false;
+bool GLoadingSeen = false;
 std::string GPausedAt;
 std::chrono::steady_clock::time_point GStepSent;
 
@@ -198,6 +202,8 @@ bool ParseArguments(int argc, char **argv) {
       GOptions.Device = std::stoi(value());
     } else if (arg == "--scroll-buttons") {
       GOptions.ScrollButtons = true;
+    } else if (arg == "--until-loading") {
+      GOptions.UntilLoading = true;
     } else if (arg == "--keys") {
       GOptions.Keys = true;
     } else if (arg == "--wait-zoom") {
@@ -239,7 +245,8 @@ bool Finished() {
   const bool consoleDone = !GOptions.ConsolePick || GConsolePicked;
   const bool zoomDone = !GOptions.WaitZoom || GZoomSeen;
   const bool scrollDone = !GOptions.ScrollButtons || GScrolled;
-  return screenshotDone && pausesDone && titleDone && consoleDone && zoomDone && scrollDone;
+  const bool loadingDone = !GOptions.UntilLoading || GLoadingSeen;
+  return screenshotDone && pausesDone && titleDone && consoleDone && zoomDone && scrollDone && loadingDone;
 }
 
 void QuitWhenFinished() {
@@ -651,6 +658,30 @@ int main(int argc, char **argv) {
       Log("device " + std::to_string(GOptions.Device));
       if (GOptions.WaitZoom)
         WatchZoom();
+    });
+  }
+  if (GOptions.UntilLoading) {
+    QWidget *window = LibraryWindow();
+    QWebEngineView *view = window ? window->findChild<QWebEngineView *>() : nullptr;
+    if (!view) {
+      std::cerr << "brdbghost: no browser window\n";
+      return 1;
+    }
+    QObject::connect(view, &QWebEngineView::loadStarted, qApp, [view] {
+      // Seen once the window's own handling of the start has run.
+      QTimer::singleShot(0, qApp, [view] {
+        const QString url = view->url().toString();
+        if (GLoadingSeen || url != QString::fromStdString(GOptions.Url))
+          return;
+        bool stop = false;
+        if (QWidget *shown = LibraryWindow())
+          for (const QAction *action : shown->findChildren<QAction *>())
+            if (action->text() == "Stop")
+              stop = action->isEnabled();
+        Log("loading " + url.toStdString() + " stop " + (stop ? "1" : "0"));
+        GLoadingSeen = true;
+        QuitWhenFinished();
+      });
     });
   }
   if (!GOptions.WaitTitle.empty()) {
