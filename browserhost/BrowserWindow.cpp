@@ -6,6 +6,8 @@
 #include "browserhost/IdeCallbacks.h"
 #include "browserhost/Messages.h"
 #include "browserhost/PromptService.h"
+#include "foundation/gui/ColorSchemes.h"
+#include "platform/windowing/Canvas.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -48,6 +50,12 @@ constexpr int AddressMinimum = 100;
 // The page-scroll buttons: their size, and their gap to the device's picture.
 constexpr int ScrollButtonSize = 15;
 constexpr int ScrollButtonGap = 40;
+// The colour-scheme slots of the bars: the band under the environment's
+// ribbon with the text of its document tabs, and the status bar's text.
+constexpr int SlotBarTop = 1020;
+constexpr int SlotBarBottom = 1021;
+constexpr int SlotStatusText = 118;
+constexpr int SlotBarText = 1028;
 
 } // namespace
 
@@ -128,6 +136,8 @@ TBrowserWindow::TBrowserWindow() {
   resize(DefaultWidth, DefaultHeight);
 
   QToolBar *bar = addToolBar("Address");
+  FBar = bar;
+  bar->setObjectName("Bar_Address");
   bar->setMovable(false);
   FBack = bar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), "Back");
   FForward = bar->addAction(style()->standardIcon(QStyle::SP_ArrowForward), "Forward");
@@ -250,8 +260,32 @@ TBrowserWindow::TBrowserWindow() {
     UpdateActions();
   });
   connect(FView->page(), &QWebEnginePage::linkHovered, this, [this](const QString &url) { FStatus->setText(url); });
+  ApplyColorScheme();
   LoadSettings();
   UpdateActions();
+}
+
+void TBrowserWindow::ApplyColorScheme() {
+  const std::string name = IdeGetCurrentColorSchemeName();
+  if (name.empty())
+    return;
+  // The library's own copy of the scheme manager, with the built-in
+  // schemes and those installed in the environment's schemes folder.
+  foundation::gui::TColorSchemeManager &schemes = foundation::gui::ColorSchemeManager();
+  const foundation::gui::TColorScheme *scheme = schemes.FindScheme(name);
+  if (!scheme)
+    return;
+  const auto colour = [scheme](int slot) {
+    return windowing::ToQColor(scheme->GetPartColor(slot, foundation::gui::vsNormal)).name();
+  };
+  FColorScheme = QString::fromStdString(scheme->Name());
+  // The address bar as the environment's band under its ribbon, the status
+  // bar as the foot of its document area.
+  FBar->setStyleSheet(QString("QToolBar#Bar_Address{border:0;background:qlineargradient(x1:0,y1:0,x2:0,y2:1,"
+                              "stop:0 %1,stop:1 %2);} QToolBar#Bar_Address QToolButton{color:%3;}")
+                          .arg(colour(SlotBarTop), colour(SlotBarBottom), colour(SlotBarText)));
+  statusBar()->setStyleSheet(QString("QStatusBar{background:%1;} QStatusBar QLabel{color:%2;}")
+                                 .arg(colour(foundation::gui::SlotDocumentClientBottom), colour(SlotStatusText)));
 }
 
 TBrowserWindow::~TBrowserWindow() {

@@ -12,6 +12,7 @@ class QAction;
 class QDockWidget;
 class QLabel;
 class QListWidget;
+class QToolBar;
 class QToolButton;
 class QWebEngineView;
 
@@ -74,6 +75,11 @@ public:
   void LoadSettings();
   void SaveSettings();
   void UpdateActions();
+  // Takes the environment's colour scheme, when it names one the library
+  // knows, into the window's bars.
+  void ApplyColorScheme();
+  // The scheme the bars show; empty while they keep their own look.
+  const QString &ColorSchemeName() const { return FColorScheme; }
 
   // The settings file: "BRNDebug3.ini" in the environment's configuration
   // folder.
@@ -110,6 +116,8 @@ private:
   QAction *FStop = nullptr;
   QString FURL;
   bool FBusy = false;
+  QToolBar *FBar = nullptr;
+  QString FColorScheme;
 };
 
 // The window of the process, or null; the exports own it.

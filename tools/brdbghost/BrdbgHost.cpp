@@ -14,6 +14,7 @@
 //             [--timeout MS] [--answer-dialogs TEXT [--stop-dialogs-at MESSAGE]]
 //             [--wait-title PREFIX] [--open-in TITLE] [--console-pick]
 //             [--device N [--wait-zoom] [--scroll-buttons]] [--keys] [--until-loading]
+//             [--color-scheme NAME [--change-scheme NAME]]
 //   brdbghost [--library FILE] [--config DIR] --flow-layout [--flow-rounds N]
 //
 // --time adds "steptime US" for each step: from the step command to the
@@ -48,6 +49,10 @@
 // down D at X Y X Y" (shown flags, then the buttons' places); presses page
 // down and waits for the page-up button: "scrolled up U down D"; the
 // screenshot is taken then.
+// --color-scheme NAME is the environment's colour scheme; --change-scheme
+// changes it to another once the page has loaded (before the screenshot)
+// and tells the library: "scheme changed to NAME". With --screenshot the
+// colour of the address bar's top left is logged: "bar #RRGGBB".
 // --until-loading ends once the window loads the address (the page need
 // not come): "loading URL stop 0|1", whether Stop is enabled then.
 // --keys presses Ctrl+Shift+L, then Ctrl+L in the page once it has loaded
@@ -118,6 +123,8 @@ struct TOptions {
   bool ScrollButtons = false;
   bool Keys = false;
   bool UntilLoading = false;
+  std::string ColorScheme;
+  std::string ChangeScheme;
 };
 
 TOptions GOptions;
@@ -202,6 +209,10 @@ bool ParseArguments(int argc, char **argv) {
       GOptions.Device = std::stoi(value());
     } else if (arg == "--scroll-buttons") {
       GOptions.ScrollButtons = true;
+    } else if (arg == "--color-scheme") {
+      GOptions.ColorScheme = value();
+    } else if (arg == "--change-scheme") {
+      GOptions.ChangeScheme = value();
     } else if (arg == "--until-loading") {
       GOptions.UntilLoading = true;
     } else if (arg == "--keys") {
@@ -314,6 +325,8 @@ void TakeScreenshot() {
     return;
   }
   Log("window " + window->windowTitle().toStdString());
+  if (const QWidget *bar = window->findChild<QWidget *>("Bar_Address"))
+    Log("bar " + image.pixelColor(bar->mapTo(window, QPoint(1, 1))).name().toStdString());
   for (const QAction *action : window->findChildren<QAction *>())
     if (action->text() == "Back")
       Log(std::string("back ") + (action->isEnabled() ? "1" : "0"));
@@ -589,6 +602,9 @@ __attribute__((visibility("default"))) void IDEAPI_ReportRuntimeError(const char
 __attribute__((visibility("default"))) void IDEAPI_GetConfigPath(char *buffer) {
   Copy(buffer, IdeLongBufferSize, GOptions.Config);
 }
+__attribute__((visibility("default"))) void IDEAPI_GetCurrentColorSchemeName(char *buffer) {
+  Copy(buffer, IdeLongBufferSize, GOptions.ColorScheme);
+}
 __attribute__((visibility("default"))) void IDEAPI_HandleMessage() { QApplication::processEvents(); }
 
 } // extern "C"
@@ -717,6 +733,12 @@ int main(int argc, char **argv) {
               action->trigger();
               Log("opened in " + GOptions.OpenIn);
             }
+      if (!GOptions.ChangeScheme.empty()) {
+        // The environment's scheme changes while the window shows.
+        GOptions.ColorScheme = GOptions.ChangeScheme;
+        bravel::debug::BdAPI_ColorSchemeChanged();
+        Log("scheme changed to " + GOptions.ChangeScheme);
+      }
       // With the scroll buttons the picture is taken once they were used.
       if (!GOptions.ScrollButtons)
         TakeScreenshot();
