@@ -463,6 +463,11 @@ void TBrowserWindow::LoadSettings() {
     break;
   }
   settings.endGroup();
+  // The console pane as it was left; the "Errors" button follows it.
+  if (settings.value("DockPanel_Console/Visible", false).toBool()) {
+    FConsole->show();
+    FShowErrors->setChecked(true);
+  }
   // At most "Count" browsers, in the list's order.
   const int count = settings.value("Browsers/Count", 0).toInt();
   std::vector<TOutsideBrowser> &browsers = OutsideBrowsers();
@@ -478,6 +483,7 @@ void TBrowserWindow::SaveSettings() {
   if (IdeGetConfigPath().empty())
     return;
   QSettings settings(SettingsFile(), QSettings::IniFormat);
+  settings.setValue("DockPanel_Console/Visible", FShowErrors->isChecked());
   settings.beginGroup("Window Position");
   const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
   settings.setValue("Left", normal.left());

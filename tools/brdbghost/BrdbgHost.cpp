@@ -5,8 +5,9 @@
 // logs the position and the stack, evaluates the given expressions and
 // steps over or resumes. With --screenshot it saves the window once the
 // page has loaded and the engine has drawn it (or, when one is named, once
-// it shows the given colour), and logs "window TITLE" of the window saved
-// and "back 0|1", whether its Back button is enabled.
+// it shows the given colour), and logs "window TITLE" of the window saved,
+// "back 0|1", whether its Back button is enabled, and "errors 0|1",
+// whether its "Errors" button is down (the console pane shown).
 //
 //   brdbghost [--library FILE] [--config DIR] --launch URL [--screenshot FILE]
 //             [--wait-color RRGGBB] [--break FILE:LINE]... [--eval EXPR]...
@@ -325,6 +326,8 @@ void TakeScreenshot() {
     return;
   }
   Log("window " + window->windowTitle().toStdString());
+  if (const auto *errors = window->findChild<QToolButton *>("ShowErrors"))
+    Log(std::string("errors ") + (errors->isChecked() ? "1" : "0"));
   if (const QWidget *bar = window->findChild<QWidget *>("Bar_Address"))
     Log("bar " + image.pixelColor(bar->mapTo(window, QPoint(1, 1))).name().toStdString());
   for (const QAction *action : window->findChildren<QAction *>())
