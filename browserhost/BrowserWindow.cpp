@@ -28,6 +28,7 @@
 #include <QToolBar>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
+#include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
@@ -262,6 +263,8 @@ TBrowserWindow::TBrowserWindow() {
   connect(FView->page(), &QWebEnginePage::linkHovered, this, [this](const QString &url) { FStatus->setText(url); });
   ApplyColorScheme();
   LoadSettings();
+  // Each window starts without the cookies an earlier page left.
+  TBrowserRuntime::Instance().Profile()->cookieStore()->deleteAllCookies();
   UpdateActions();
 }
 

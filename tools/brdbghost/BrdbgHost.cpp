@@ -13,7 +13,7 @@
 //             [--wait-color RRGGBB] [--break FILE:LINE]... [--eval EXPR]...
 //             [--steps N] [--step-command CODE] [--pauses N] [--stop-on-errors]
 //             [--timeout MS] [--answer-dialogs TEXT [--stop-dialogs-at MESSAGE]]
-//             [--wait-title PREFIX] [--open-in TITLE] [--console-pick]
+//             [--wait-title PREFIX [--relaunch]] [--open-in TITLE] [--console-pick]
 //             [--device N [--wait-zoom] [--scroll-buttons]] [--keys] [--until-loading]
 //             [--color-scheme NAME [--change-scheme NAME]]
 //   brdbghost [--library FILE] [--config DIR] --flow-layout [--flow-rounds N]
@@ -35,7 +35,10 @@
 // MESSAGE" (with " [stop box]" when it offers to stop the page's dialogs),
 // TEXT typed into its edits, the stop box ticked on the dialog whose
 // message is the --stop-dialogs-at one, its first button pressed.
-// --wait-title waits for the page's title to begin with PREFIX: "title T".
+// --wait-title waits for the page's title to begin with PREFIX: "title T";
+// with --relaunch the first such title ends the session, the address is
+// launched again in a new window ("launched again") and its title waited
+// for.
 // --open-in presses the window's "View in TITLE" once the page has loaded
 // (with --screenshot): "opened in TITLE".
 // --console-pick waits for the window's console to list a script error,
@@ -117,6 +120,7 @@ struct TOptions {
   std::string DialogAnswer;
   std::string StopDialogsAt;
   std::string WaitTitle;
+  bool Relaunch = false;
   std::string OpenIn;
   bool ConsolePick = false;
   int Device = -1;
@@ -139,6 +143,7 @@ bool GDeviceChosen = false;
 bool GZoomSeen = false;
 bool GScrolled = false;
 bool GLoadingSeen = false;
+bool GRelaunched = false;
 std::string GPausedAt;
 std::chrono::steady_clock::time_point GStepSent;
 
@@ -214,6 +219,8 @@ bool ParseArguments(int argc, char **argv) {
       GOptions.ColorScheme = value();
     } else if (arg == "--change-scheme") {
       GOptions.ChangeScheme = value();
+    } else if (arg == "--relaunch") {
+      GOptions.Relaunch = true;
     } else if (arg == "--until-loading") {
       GOptions.UntilLoading = true;
     } else if (arg == "--keys") {
@@ -457,6 +464,34 @@ void WatchScrollButtons() {
       QTimer::singleShot(50, qApp, *poll);
   };
   QTimer::singleShot(50, qApp, *poll);
+}
+
+// Waits for the page's title in the library's window; with --relaunch, the
+// first one seen ends the debug session and launches the address again in
+// a new window, whose title is waited for then.
+bool WatchTitle() {
+  QWidget *window = LibraryWindow();
+  QWebEngineView *view = window ? window->findChild<QWebEngineView *>() : nullptr;
+  if (!view)
+    return false;
+  QObject::connect(view, &QWebEngineView::titleChanged, qApp, [](const QString &title) {
+    if (GTitleSeen || !title.startsWith(QString::fromStdString(GOptions.WaitTitle)))
+      return;
+    Log("title " + title.toStdString());
+    if (GOptions.Relaunch && !GRelaunched) {
+      GRelaunched = true;
+      QTimer::singleShot(0, qApp, [] {
+        bravel::debug::BdAPI_EndDebug();
+        if (!bravel::debug::BdAPI_LaunchBrowser(GOptions.Url) || !WatchTitle())
+          QApplication::exit(1);
+        Log("launched again");
+      });
+      return;
+    }
+    GTitleSeen = true;
+    QuitWhenFinished();
+  });
+  return true;
 }
 
 // Chooses the console's first script error once it is listed.
@@ -703,20 +738,9 @@ int main(int argc, char **argv) {
       });
     });
   }
-  if (!GOptions.WaitTitle.empty()) {
-    QWidget *window = LibraryWindow();
-    QWebEngineView *view = window ? window->findChild<QWebEngineView *>() : nullptr;
-    if (!view) {
-      std::cerr << "brdbghost: no browser window\n";
-      return 1;
-    }
-    QObject::connect(view, &QWebEngineView::titleChanged, qApp, [](const QString &title) {
-      if (GTitleSeen || !title.startsWith(QString::fromStdString(GOptions.WaitTitle)))
-        return;
-      GTitleSeen = true;
-      Log("title " + title.toStdString());
-      QuitWhenFinished();
-    });
+  if (!GOptions.WaitTitle.empty() && !WatchTitle()) {
+    std::cerr << "brdbghost: no browser window\n";
+    return 1;
   }
   if (!GOptions.Screenshot.empty()) {
     QWidget *window = LibraryWindow();
