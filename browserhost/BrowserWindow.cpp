@@ -6,6 +6,8 @@
 #include "browserhost/IdeCallbacks.h"
 #include "browserhost/Messages.h"
 #include "browserhost/PromptService.h"
+#include "foundation/gui/ColorSchemes.h"
+#include "platform/windowing/Canvas.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -26,8 +28,13 @@
 #include <QToolBar>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
+#include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
+
+#include <cmath>
+#include <tuple>
 
 namespace bravel::browserhost {
 namespace {
@@ -41,6 +48,15 @@ constexpr int DefaultHeight = 546;
 // the bar, and is never narrower than the minimum.
 constexpr int AddressReserve = 500;
 constexpr int AddressMinimum = 100;
+// The page-scroll buttons: their size, and their gap to the device's picture.
+constexpr int ScrollButtonSize = 15;
+constexpr int ScrollButtonGap = 40;
+// The colour-scheme slots of the bars: the band under the environment's
+// ribbon with the text of its document tabs, and the status bar's text.
+constexpr int SlotBarTop = 1020;
+constexpr int SlotBarBottom = 1021;
+constexpr int SlotStatusText = 118;
+constexpr int SlotBarText = 1028;
 
 } // namespace
 
@@ -85,6 +101,12 @@ double ViewportZoom(const QString &content, int screenWidth) {
   return whole && width > 0 ? double(screenWidth) / width : 0;
 }
 
+bool PageUpShown(int scrollY) { return scrollY > 0; }
+
+bool PageDownShown(int screenHeight, double zoom, int bodyHeight, int scrollY) {
+  return bodyHeight < 0 || screenHeight < std::lround(zoom * (bodyHeight - scrollY));
+}
+
 QString OutsideBrowserURL(const QString &url) {
   const qsizetype hash = url.lastIndexOf(QLatin1Char('#'));
   return hash < 0 ? url : url.left(hash);
@@ -115,6 +137,8 @@ TBrowserWindow::TBrowserWindow() {
   resize(DefaultWidth, DefaultHeight);
 
   QToolBar *bar = addToolBar("Address");
+  FBar = bar;
+  bar->setObjectName("Bar_Address");
   bar->setMovable(false);
   FBack = bar->addAction(style()->standardIcon(QStyle::SP_ArrowBack), "Back");
   FForward = bar->addAction(style()->standardIcon(QStyle::SP_ArrowForward), "Forward");
@@ -168,6 +192,16 @@ TBrowserWindow::TBrowserWindow() {
   auto *page = new TBrowserPage(TBrowserRuntime::Instance().Profile(), FView);
   FView->setPage(page);
   connect(FView, &QWebEngineView::loadStarted, this, [this] { FViewportAsked = false; });
+  // Beside a device's picture: a page up and a page down.
+  for (auto [button, arrow, name, direction] : {std::tuple{&FScrollUp, Qt::UpArrow, "ScrollUp", -1},
+                                                std::tuple{&FScrollDown, Qt::DownArrow, "ScrollDown", 1}}) {
+    *button = new QToolButton(FClient);
+    (*button)->setObjectName(name);
+    (*button)->setArrowType(arrow);
+    (*button)->setFixedSize(ScrollButtonSize, ScrollButtonSize);
+    (*button)->hide();
+    connect(*button, &QToolButton::clicked, this, [this, direction = direction] { ScrollByPage(direction); });
+  }
 
   // The console: the page's script errors; choosing one marks its place.
   FConsole = new QDockWidget("Console", this);
@@ -218,11 +252,43 @@ TBrowserWindow::TBrowserWindow() {
   connect(FView, &QWebEngineView::loadFinished, this, [this] {
     FBusy = false;
     FStatus->clear();
+    // The blank page the debugger attaches on before the address loads is
+    // no step back.
+    QWebEngineHistory *history = FView->history();
+    if (history->count() == 2 && history->currentItemIndex() == 1 &&
+        history->itemAt(0).url() == QUrl(QStringLiteral("about:blank")))
+      history->clear();
     UpdateActions();
   });
   connect(FView->page(), &QWebEnginePage::linkHovered, this, [this](const QString &url) { FStatus->setText(url); });
+  ApplyColorScheme();
   LoadSettings();
+  // Each window starts without the cookies an earlier page left.
+  TBrowserRuntime::Instance().Profile()->cookieStore()->deleteAllCookies();
   UpdateActions();
+}
+
+void TBrowserWindow::ApplyColorScheme() {
+  const std::string name = IdeGetCurrentColorSchemeName();
+  if (name.empty())
+    return;
+  // The library's own copy of the scheme manager, with the built-in
+  // schemes and those installed in the environment's schemes folder.
+  foundation::gui::TColorSchemeManager &schemes = foundation::gui::ColorSchemeManager();
+  const foundation::gui::TColorScheme *scheme = schemes.FindScheme(name);
+  if (!scheme)
+    return;
+  const auto colour = [scheme](int slot) {
+    return windowing::ToQColor(scheme->GetPartColor(slot, foundation::gui::vsNormal)).name();
+  };
+  FColorScheme = QString::fromStdString(scheme->Name());
+  // The address bar as the environment's band under its ribbon, the status
+  // bar as the foot of its document area.
+  FBar->setStyleSheet(QString("QToolBar#Bar_Address{border:0;background:qlineargradient(x1:0,y1:0,x2:0,y2:1,"
+                              "stop:0 %1,stop:1 %2);} QToolBar#Bar_Address QToolButton{color:%3;}")
+                          .arg(colour(SlotBarTop), colour(SlotBarBottom), colour(SlotBarText)));
+  statusBar()->setStyleSheet(QString("QStatusBar{background:%1;} QStatusBar QLabel{color:%2;}")
+                                 .arg(colour(foundation::gui::SlotDocumentClientBottom), colour(SlotStatusText)));
 }
 
 TBrowserWindow::~TBrowserWindow() {
@@ -266,6 +332,35 @@ void TBrowserWindow::UpdateActions() {
   FStop->setEnabled(FBusy);
   if (FDevice != 0 && !FViewportApplied && !FBusy)
     ApplyViewport();
+  UpdateScrollButtons();
+}
+
+void TBrowserWindow::UpdateScrollButtons() {
+  if (FDevice == 0) {
+    FScrollUp->hide();
+    FScrollDown->hide();
+    return;
+  }
+  // The page answers later; one question at a time.
+  if (FScrollAsked)
+    return;
+  FScrollAsked = true;
+  const int device = FDevice;
+  FView->page()->runJavaScript(
+      "[window.scrollY, document.body ? document.body.offsetHeight : -1]", [this, device](const QVariant &answer) {
+        FScrollAsked = false;
+        const QVariantList values = answer.toList();
+        if (device != FDevice || values.size() != 2)
+          return;
+        const int scrollY = int(std::lround(values[0].toDouble()));
+        FScrollUp->setVisible(PageUpShown(scrollY));
+        FScrollDown->setVisible(
+            PageDownShown(DeviceInfos[device].Height, FView->zoomFactor(), values[1].toInt(), scrollY));
+      });
+}
+
+void TBrowserWindow::ScrollByPage(int direction) {
+  FView->page()->runJavaScript(QString("window.scrollBy(0, %1 * window.innerHeight)").arg(direction));
 }
 
 void TBrowserWindow::SelectDevice(int index) {
@@ -282,6 +377,7 @@ void TBrowserWindow::SelectDevice(int index) {
   }
   if (index == 0) {
     TBrowserRuntime::Instance().Profile()->setHttpUserAgent(QString());
+    FView->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, true);
     FDeviceImage->hide();
     PlaceView();
     Navigate(FURL);
@@ -295,7 +391,17 @@ void TBrowserWindow::SelectDevice(int index) {
   FDeviceImage->setPixmap(picture);
   FDeviceImage->setVisible(!picture.isNull());
   FDeviceImage->adjustSize();
+  // Right of the picture (of the screen's margins when there is none), at
+  // the screen's top and bottom.
+  const int pictureWidth = picture.isNull() ? 2 * device.Left + device.Width : picture.width();
+  const int x = FDeviceImage->x() + pictureWidth + ScrollButtonGap;
+  FScrollUp->move(x, device.Top);
+  FScrollDown->move(x, device.Top + device.Height - ScrollButtonSize);
+  FScrollUp->raise();
+  FScrollDown->raise();
   if (!sameFamily) {
+    // A device's screen shows the page without the browser's scroll bars.
+    FView->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
     TBrowserRuntime::Instance().Profile()->setHttpUserAgent(QString::fromUtf8(device.UserAgent));
     Navigate(FURL);
   }
@@ -360,6 +466,11 @@ void TBrowserWindow::LoadSettings() {
     break;
   }
   settings.endGroup();
+  // The console pane as it was left; the "Errors" button follows it.
+  if (settings.value("DockPanel_Console/Visible", false).toBool()) {
+    FConsole->show();
+    FShowErrors->setChecked(true);
+  }
   // At most "Count" browsers, in the list's order.
   const int count = settings.value("Browsers/Count", 0).toInt();
   std::vector<TOutsideBrowser> &browsers = OutsideBrowsers();
@@ -375,6 +486,7 @@ void TBrowserWindow::SaveSettings() {
   if (IdeGetConfigPath().empty())
     return;
   QSettings settings(SettingsFile(), QSettings::IniFormat);
+  settings.setValue("DockPanel_Console/Visible", FShowErrors->isChecked());
   settings.beginGroup("Window Position");
   const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
   settings.setValue("Left", normal.left());

@@ -12,6 +12,7 @@ class QAction;
 class QDockWidget;
 class QLabel;
 class QListWidget;
+class QToolBar;
 class QToolButton;
 class QWebEngineView;
 
@@ -37,6 +38,12 @@ extern const TDeviceInfo DeviceInfos[5];
 // ÷ the content's whole-number width; 0 when the content sets none (no
 // "=", another setting, or more than a width).
 double ViewportZoom(const QString &content, int screenWidth);
+
+// The page-scroll buttons with a device shown: up when the page is scrolled
+// down; down unless the body is known (bodyHeight >= 0) and the rest of it
+// below the scroll offset, zoomed, fits the device's screen height.
+bool PageUpShown(int scrollY);
+bool PageDownShown(int screenHeight, double zoom, int bodyHeight, int scrollY);
 
 // The outside browsers of the process, with their initial paths.
 std::vector<TOutsideBrowser> &OutsideBrowsers();
@@ -68,6 +75,11 @@ public:
   void LoadSettings();
   void SaveSettings();
   void UpdateActions();
+  // Takes the environment's colour scheme, when it names one the library
+  // knows, into the window's bars.
+  void ApplyColorScheme();
+  // The scheme the bars show; empty while they keep their own look.
+  const QString &ColorSchemeName() const { return FColorScheme; }
 
   // The settings file: "BRNDebug3.ini" in the environment's configuration
   // folder.
@@ -90,14 +102,22 @@ private:
   int FDevice = 0;
   bool FViewportApplied = true;
   bool FViewportAsked = false;
+  // The page-scroll buttons beside a device's picture.
+  QToolButton *FScrollUp = nullptr;
+  QToolButton *FScrollDown = nullptr;
+  bool FScrollAsked = false;
   void PlaceView();
   void ApplyViewport();
+  void UpdateScrollButtons();
+  void ScrollByPage(int direction);
   QAction *FBack = nullptr;
   QAction *FForward = nullptr;
   QAction *FReload = nullptr;
   QAction *FStop = nullptr;
   QString FURL;
   bool FBusy = false;
+  QToolBar *FBar = nullptr;
+  QString FColorScheme;
 };
 
 // The window of the process, or null; the exports own it.

@@ -62,6 +62,25 @@ bool IsValidUtf8(const std::string &text) {
 
 bool IsSafeSegment(const std::string &segment) { return segment != ".." && segment != "."; }
 
+// The entry of the folder with that name; when none has it exactly, the
+// first (in name order) whose name differs only in case, as the projects'
+// addresses are written for file systems that ignore case (a start page
+// "Shop.html" is published as "shop.html").
+std::filesystem::path ChildWithName(const std::filesystem::path &folder, const std::string &name) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::path exact = folder / name;
+  if (fs::symlink_status(exact, error).type() != fs::file_type::not_found || !fs::is_directory(folder, error))
+    return exact;
+  std::string found;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string entry = it->path().filename().string();
+    if (rtl::SameText(entry, name) && (found.empty() || entry < found))
+      found = entry;
+  }
+  return found.empty() ? exact : folder / found;
+}
+
 } // namespace
 
 std::vector<TURLParameter> DecodeQuery(const std::string &query) {
@@ -139,7 +158,7 @@ std::string ResolveInside(const std::string &root, const std::string &documentPa
     if (!IsSafeSegment(segment) || segment.find('\0') != std::string::npos)
       return {};
     if (!segment.empty())
-      path /= segment;
+      path = ChildWithName(path, segment);
     start = end + 1;
   }
   std::error_code error;

@@ -15,6 +15,7 @@
 #include "compiler/build/ProjectProgrammes.h"
 #include "compiler/model/SemanticMap.h"
 #include "compiler/model/UnitEntities.h"
+#include "debug/BrowserDebuggerLibrary.h"
 #include "designers/DesignedForm.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/ItemEditor.h"
@@ -473,9 +474,15 @@ void TRobot::Dispatch(TRobotEvent &event) {
 }
 
 TEnvironmentRobot::TEnvironmentRobot() {
-  // The browser host, the colour-scheme editor, the galleries and the
-  // custom-control buttons are not part of this environment.
-  On({rk::ColorScheme, rk::ThemesInstalled, rk::ThemeFonts, rk::CustomControls}, NothingToUpdate);
+  // The built-in browser's window takes the new colour scheme (a library
+  // not loaded yet has no window to tell).
+  On({rk::ColorScheme}, [](TRobotEvent &) {
+    if (debug::BrowserDebuggerLibraryLoaded())
+      debug::BdAPI_ColorSchemeChanged();
+  });
+  // The colour-scheme editor, the galleries and the custom-control buttons
+  // are not part of this environment.
+  On({rk::ThemesInstalled, rk::ThemeFonts, rk::CustomControls}, NothingToUpdate);
   On({rk::StyleRenamed}, OnStyleRenamed);
   On({rk::ItemCreated, rk::ItemClosed, rk::ItemRemoved}, OnThumbnailItem);
   // The project's record is read once its editor exists: the design theme

@@ -52,6 +52,14 @@ void UpdateHostServiceUrls(const project::TBRProject *project) {
   debug::VappHost().SetServiceUrls(std::move(urls));
 }
 
+// The folder the local host serves a project without server side from;
+// none for a project with one, or without a project.
+void UpdateHostPublicFolder(const project::TBRProject *project) {
+  if (GHostStarted)
+    debug::VappHost().SetPublicFolder(project && !project->HasServerSide() ? project->GetPublicFolder(true)
+                                                                          : std::string());
+}
+
 } // namespace
 
 bool TProjectDebugAdapter::HasServerSide() const { return FProject.HasServerSide(); }
@@ -64,6 +72,9 @@ int TProjectDebugAdapter::RunHTTPSPort() const { return FProject.RunHTTPSPort; }
 
 std::string TProjectDebugAdapter::RunURL(foundation::TBRObject *item) {
   UpdateHostServiceUrls(&FProject);
+  // The project's kind may have changed since it opened: a project without
+  // server side runs from its public folder.
+  UpdateHostPublicFolder(&FProject);
   auto *projectItem = dynamic_cast<project::TBRProjectItem *>(item);
   std::string url = project::GetRunURL(projectItem ? *projectItem : FProject);
   // The item's URL names the configured port; the run may have another.
@@ -246,8 +257,7 @@ void DebuggerProjectOpened(project::TBRProject &project) {
   if (!GInstalled)
     return;
   // A project without server side runs on the local host from its public folder.
-  if (GHostStarted)
-    debug::VappHost().SetPublicFolder(project.HasServerSide() ? std::string() : project.GetPublicFolder(true));
+  UpdateHostPublicFolder(&project);
   UpdateHostServiceUrls(&project);
   auto adapter = std::make_unique<TProjectDebugAdapter>(project);
   debug::Debugger().SetProject(adapter.get());
@@ -268,8 +278,7 @@ void DebuggerProjectOpened(project::TBRProject &project) {
 void DebuggerProjectClosed(project::TBRProject &project) {
   if (!GInstalled || !GAdapter || &GAdapter->Project() != &project)
     return;
-  if (GHostStarted)
-    debug::VappHost().SetPublicFolder(std::string());
+  UpdateHostPublicFolder(nullptr);
   UpdateHostServiceUrls(nullptr);
   // The breakpoints go into the project's settings when the user changed
   // them; an unchanged project's record is not written.

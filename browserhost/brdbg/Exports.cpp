@@ -152,7 +152,10 @@ BRDBG_EXPORT void BdAPI_Idle() {
     window->UpdateActions();
 }
 
-BRDBG_EXPORT void BdAPI_ColorSchemeChanged() {}
+BRDBG_EXPORT void BdAPI_ColorSchemeChanged() {
+  if (TBrowserWindow *window = BrowserWindow())
+    window->ApplyColorScheme();
+}
 
 BRDBG_EXPORT uint8_t BdAPI_FlowLayout(void *boxes, int32_t count, int32_t width, int32_t height) {
   TLayoutManager &manager = TLayoutManager::Instance();

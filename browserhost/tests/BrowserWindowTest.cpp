@@ -1,5 +1,5 @@
-// The window's pure rules: the viewport's zoom on a device and the address
-// an outside browser gets.
+// The window's pure rules: the viewport's zoom on a device, when the
+// page-scroll buttons show and the address an outside browser gets.
 #include "browserhost/BrowserWindow.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,8 @@
 namespace {
 
 using bravel::browserhost::OutsideBrowserURL;
+using bravel::browserhost::PageDownShown;
+using bravel::browserhost::PageUpShown;
 using bravel::browserhost::ViewportZoom;
 
 TEST(TBrowserWindow, ViewportZoomTakesAWholeWidthOnly) {
@@ -26,6 +28,28 @@ TEST(TBrowserWindow, ViewportZoomTakesAWholeWidthOnly) {
   };
   for (const auto &c : cases)
     EXPECT_DOUBLE_EQ(ViewportZoom(c.Content, 176), c.Zoom) << c.Content;
+}
+
+TEST(TBrowserWindow, PageScrollButtonsShowWhereThePageGoesOn) {
+  EXPECT_FALSE(PageUpShown(0));
+  EXPECT_TRUE(PageUpShown(1));
+  // Screen height 228 (the phone upright).
+  const struct {
+    double Zoom;
+    int BodyHeight, ScrollY;
+    bool Down;
+  } cases[] = {
+      {1.0, -1, 0, true},     // no body known yet
+      {1.0, 228, 0, false},   // fits exactly
+      {1.0, 229, 0, true},    // one pixel more
+      {1.0, 400, 172, false}, // scrolled to the end
+      {0.55, 414, 0, false},  // 227.7 rounds to 228
+      {0.55, 416, 0, true},   // 228.8 rounds to 229
+      {0.55, 2000, 1586, false},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(PageDownShown(228, c.Zoom, c.BodyHeight, c.ScrollY), c.Down)
+        << c.Zoom << " " << c.BodyHeight << " " << c.ScrollY;
 }
 
 TEST(TBrowserWindow, OutsideBrowserGetsTheAddressWithoutItsFragment) {

@@ -1,7 +1,7 @@
 // The debugger's own rules: script names of URLs, the engine's URL pattern
-// of a breakpoint, the cut of results, and the state changes the
-// environment is told of. The test program is the host: its IDEAPI_
-// functions record what the library calls.
+// of a breakpoint, the cut of results, the state changes the environment
+// is told of, and the neutral answers of callbacks the host lacks. The test
+// program is the host: its IDEAPI_ functions record what the library calls.
 #include "browserhost/Debugger.h"
 
 #include "browserhost/Messages.h"
@@ -172,6 +172,31 @@ TEST_F(TDebuggerStates, BreakpointsWithoutAPageAreKeptNotRefused) {
   EXPECT_TRUE(debugger.AddBreakPoint({"app.js", 12, "", true}, 7));
   debugger.RemoveBreakPoint({"APP.JS", 12, "", true});
   EXPECT_TRUE(GCalls.empty());
+}
+
+// The host program exports only the callbacks above: every other one
+// answers neutrally.
+TEST(LibraryCallbacks, CallbacksTheHostLacksGiveNeutralAnswers) {
+  EXPECT_EQ(IdeGetCurrentDomain(), 2);
+  EXPECT_EQ(IdeFindBrowserBravelSourceLine("app.js", 3), -1);
+  EXPECT_FALSE(IdeGetDbgAutoSwitchFlag());
+  EXPECT_FALSE(IdeGetDbgStopOnScriptErrorsFlag());
+  EXPECT_EQ(IdeGetConfigPath(), "");
+  EXPECT_EQ(IdeGetCurrentColorSchemeName(), "");
+  EXPECT_EQ(IdeGetBreakpointCount(), 0);
+  uint32_t handle = 77;
+  EXPECT_FALSE(IdeGetBreakpointHandle(0, handle));
+  EXPECT_EQ(handle, 77u);
+  TBreakPoint breakPoint{"kept.js", 5, "x > 1", false};
+  EXPECT_FALSE(FillBreakPoint(breakPoint, 3));
+  EXPECT_EQ(breakPoint.FileName, "kept.js");
+  EXPECT_EQ(breakPoint.Line, 5);
+  EXPECT_EQ(breakPoint.Condition, "x > 1");
+  std::string source = "untouched";
+  int32_t line = 9;
+  IdeGetExecutionPoint("app.js", 3, source, line);
+  EXPECT_EQ(source, "untouched");
+  EXPECT_EQ(line, 9);
 }
 
 } // namespace

@@ -239,7 +239,12 @@ TEST_F(VappHostServing, ServesFilesOnlyFromInsideItsFolders) {
   EXPECT_NE(logo.Head.find("Content-Type: image/png"), std::string::npos);
   EXPECT_NE(logo.Head.find("Cache-Control: no-store"), std::string::npos);
   EXPECT_EQ(Fetch(port, "/mime.types").Status, 200); // the process data folder
-  for (const char *target : {"/leak.txt", "/passwd.txt", "/Images/", "/nothing.htm"}) {
+  // A name that differs only in case finds the file (addresses written
+  // for file systems that ignore case), never one outside the folder.
+  TAnswer otherCase = Fetch(port, "/images/LOGO.png");
+  EXPECT_EQ(otherCase.Status, 200);
+  EXPECT_EQ(otherCase.Body, "PNGDATA");
+  for (const char *target : {"/leak.txt", "/passwd.txt", "/Images/", "/nothing.htm", "/LEAK.txt", "/Passwd.TXT"}) {
     SCOPED_TRACE(target);
     const TAnswer answer = Fetch(port, target);
     EXPECT_EQ(answer.Status, 404);

@@ -4,14 +4,18 @@
 // (script breakpoints, the stop-on-script-errors flag), and at every pause
 // logs the position and the stack, evaluates the given expressions and
 // steps over or resumes. With --screenshot it saves the window once the
-// page has loaded (and shows the given colour, when one is named).
+// page has loaded and the engine has drawn it (or, when one is named, once
+// it shows the given colour), and logs "window TITLE" of the window saved,
+// "back 0|1", whether its Back button is enabled, and "errors 0|1",
+// whether its "Errors" button is down (the console pane shown).
 //
 //   brdbghost [--library FILE] [--config DIR] --launch URL [--screenshot FILE]
 //             [--wait-color RRGGBB] [--break FILE:LINE]... [--eval EXPR]...
 //             [--steps N] [--step-command CODE] [--pauses N] [--stop-on-errors]
 //             [--timeout MS] [--answer-dialogs TEXT [--stop-dialogs-at MESSAGE]]
-//             [--wait-title PREFIX] [--open-in TITLE] [--console-pick]
-//             [--device N [--wait-zoom]] [--keys]
+//             [--wait-title PREFIX [--relaunch]] [--open-in TITLE] [--console-pick]
+//             [--device N [--wait-zoom] [--scroll-buttons]] [--keys] [--until-loading]
+//             [--color-scheme NAME [--change-scheme NAME]]
 //   brdbghost [--library FILE] [--config DIR] --flow-layout [--flow-rounds N]
 //
 // --time adds "steptime US" for each step: from the step command to the
@@ -31,7 +35,10 @@
 // MESSAGE" (with " [stop box]" when it offers to stop the page's dialogs),
 // TEXT typed into its edits, the stop box ticked on the dialog whose
 // message is the --stop-dialogs-at one, its first button pressed.
-// --wait-title waits for the page's title to begin with PREFIX: "title T".
+// --wait-title waits for the page's title to begin with PREFIX: "title T";
+// with --relaunch the first such title ends the session, the address is
+// launched again in a new window ("launched again") and its title waited
+// for.
 // --open-in presses the window's "View in TITLE" once the page has loaded
 // (with --screenshot): "opened in TITLE".
 // --console-pick waits for the window's console to list a script error,
@@ -41,6 +48,17 @@
 // page has loaded ("device N"); --wait-zoom then waits for the viewport's
 // zoom: "zoom Z" (two decimals) and "view LEFT TOP WIDTH HEIGHT". The host
 // calls the library's idle export as the environment does.
+// --scroll-buttons (with --wait-zoom) then waits for the page-down button beside the device's
+// picture: "picture W H" (none when no picture shows), "scrollbuttons up U
+// down D at X Y X Y" (shown flags, then the buttons' places); presses page
+// down and waits for the page-up button: "scrolled up U down D"; the
+// screenshot is taken then.
+// --color-scheme NAME is the environment's colour scheme; --change-scheme
+// changes it to another once the page has loaded (before the screenshot)
+// and tells the library: "scheme changed to NAME". With --screenshot the
+// colour of the address bar's top left is logged: "bar #RRGGBB".
+// --until-loading ends once the window loads the address (the page need
+// not come): "loading URL stop 0|1", whether Stop is enabled then.
 // --keys presses Ctrl+Shift+L, then Ctrl+L in the page once it has loaded
 // (with --screenshot): "keys NAME address|page" says where the focus went.
 #include "debug/BrowserDebuggerLibrary.h"
@@ -67,6 +85,8 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -100,11 +120,16 @@ struct TOptions {
   std::string DialogAnswer;
   std::string StopDialogsAt;
   std::string WaitTitle;
+  bool Relaunch = false;
   std::string OpenIn;
   bool ConsolePick = false;
   int Device = -1;
   bool WaitZoom = false;
+  bool ScrollButtons = false;
   bool Keys = false;
+  bool UntilLoading = false;
+  std::string ColorScheme;
+  std::string ChangeScheme;
 };
 
 TOptions GOptions;
@@ -116,6 +141,9 @@ bool GTitleSeen = false;
 bool GConsolePicked = false;
 bool GDeviceChosen = false;
 bool GZoomSeen = false;
+bool GScrolled = false;
+bool GLoadingSeen = false;
+bool GRelaunched = false;
 std::string GPausedAt;
 std::chrono::steady_clock::time_point GStepSent;
 
@@ -185,6 +213,16 @@ bool ParseArguments(int argc, char **argv) {
       GOptions.StopDialogsAt = value();
     } else if (arg == "--device") {
       GOptions.Device = std::stoi(value());
+    } else if (arg == "--scroll-buttons") {
+      GOptions.ScrollButtons = true;
+    } else if (arg == "--color-scheme") {
+      GOptions.ColorScheme = value();
+    } else if (arg == "--change-scheme") {
+      GOptions.ChangeScheme = value();
+    } else if (arg == "--relaunch") {
+      GOptions.Relaunch = true;
+    } else if (arg == "--until-loading") {
+      GOptions.UntilLoading = true;
     } else if (arg == "--keys") {
       GOptions.Keys = true;
     } else if (arg == "--wait-zoom") {
@@ -225,7 +263,9 @@ bool Finished() {
   const bool titleDone = GOptions.WaitTitle.empty() || GTitleSeen;
   const bool consoleDone = !GOptions.ConsolePick || GConsolePicked;
   const bool zoomDone = !GOptions.WaitZoom || GZoomSeen;
-  return screenshotDone && pausesDone && titleDone && consoleDone && zoomDone;
+  const bool scrollDone = !GOptions.ScrollButtons || GScrolled;
+  const bool loadingDone = !GOptions.UntilLoading || GLoadingSeen;
+  return screenshotDone && pausesDone && titleDone && consoleDone && zoomDone && scrollDone && loadingDone;
 }
 
 void QuitWhenFinished() {
@@ -258,17 +298,48 @@ void HandlePause() {
   QuitWhenFinished();
 }
 
+// Whether the page's area holds more than one colour: the engine has
+// drawn its first frame of the page (before that the area is blank).
+bool PageDrawn(QWidget &window, const QImage &image) {
+  const QWebEngineView *view = window.findChild<QWebEngineView *>();
+  if (!view)
+    return true;
+  const QRect area = QRect(view->mapTo(&window, QPoint(0, 0)), view->size()).intersected(image.rect());
+  if (area.isEmpty())
+    return true;
+  const QRgb first = image.pixel(area.topLeft());
+  for (int y = area.top(); y <= area.bottom(); y += 2)
+    for (int x = area.left(); x <= area.right(); x += 2)
+      if (image.pixel(x, y) != first)
+        return true;
+  return false;
+}
+
+// Polls of a page that stays one colour before its picture is taken as it is.
+constexpr int BlankPagePolls = 60;
+
 void TakeScreenshot() {
+  static int polls = 0;
   QWidget *window = LibraryWindow();
   if (!window) {
     QTimer::singleShot(50, qApp, TakeScreenshot);
     return;
   }
   const QImage image = window->grab().toImage();
-  if (GOptions.WaitColor.isValid() && !ShowsColor(image, GOptions.WaitColor)) {
+  const bool waiting = GOptions.WaitColor.isValid() ? !ShowsColor(image, GOptions.WaitColor)
+                                                    : !PageDrawn(*window, image) && ++polls < BlankPagePolls;
+  if (waiting) {
     QTimer::singleShot(50, qApp, TakeScreenshot);
     return;
   }
+  Log("window " + window->windowTitle().toStdString());
+  if (const auto *errors = window->findChild<QToolButton *>("ShowErrors"))
+    Log(std::string("errors ") + (errors->isChecked() ? "1" : "0"));
+  if (const QWidget *bar = window->findChild<QWidget *>("Bar_Address"))
+    Log("bar " + image.pixelColor(bar->mapTo(window, QPoint(1, 1))).name().toStdString());
+  for (const QAction *action : window->findChildren<QAction *>())
+    if (action->text() == "Back")
+      Log(std::string("back ") + (action->isEnabled() ? "1" : "0"));
   if (!image.save(QString::fromStdString(GOptions.Screenshot), "PNG")) {
     std::cerr << "brdbghost: cannot write " << GOptions.Screenshot << "\n";
     QApplication::exit(1);
@@ -330,6 +401,8 @@ void PressKeys() {
 }
 
 // Waits for the page's zoom to leave 1.
+void WatchScrollButtons();
+
 void WatchZoom() {
   QWidget *window = LibraryWindow();
   QWebEngineView *view = window ? window->findChild<QWebEngineView *>() : nullptr;
@@ -344,7 +417,81 @@ void WatchZoom() {
   Log("view " + std::to_string(area.left()) + " " + std::to_string(area.top()) + " " +
       std::to_string(area.width()) + " " + std::to_string(area.height()));
   GZoomSeen = true;
+  // The page has loaded again with the device's user agent and zoom.
+  if (GOptions.ScrollButtons)
+    WatchScrollButtons();
   QuitWhenFinished();
+}
+
+std::string ScrollButtonState(QWidget &window) {
+  auto *up = window.findChild<QToolButton *>("ScrollUp");
+  auto *down = window.findChild<QToolButton *>("ScrollDown");
+  if (!up || !down)
+    return "";
+  return "up " + std::to_string(up->isVisible()) + " down " + std::to_string(down->isVisible());
+}
+
+// Waits for the page-scroll buttons: page down first, then, once pressed,
+// page up.
+void WatchScrollButtons() {
+  QWidget *window = LibraryWindow();
+  auto *up = window ? window->findChild<QToolButton *>("ScrollUp") : nullptr;
+  auto *down = window ? window->findChild<QToolButton *>("ScrollDown") : nullptr;
+  if (!up || !down || !down->isVisible()) {
+    QTimer::singleShot(50, qApp, WatchScrollButtons);
+    return;
+  }
+  if (auto *picture = window->findChild<QLabel *>("Image_Device"); picture && picture->isVisible())
+    Log("picture " + std::to_string(picture->pixmap().width()) + " " + std::to_string(picture->pixmap().height()));
+  Log("scrollbuttons " + ScrollButtonState(*window) + " at " + std::to_string(up->x()) + " " +
+      std::to_string(up->y()) + " " + std::to_string(down->x()) + " " + std::to_string(down->y()));
+  down->click();
+  const std::function<bool()> scrolled = [] {
+    QWidget *shown = LibraryWindow();
+    auto *pageUp = shown ? shown->findChild<QToolButton *>("ScrollUp") : nullptr;
+    if (!pageUp || !pageUp->isVisible())
+      return false;
+    Log("scrolled " + ScrollButtonState(*shown));
+    GScrolled = true;
+    if (!GOptions.Screenshot.empty())
+      TakeScreenshot();
+    QuitWhenFinished();
+    return true;
+  };
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [scrolled, poll] {
+    if (!scrolled())
+      QTimer::singleShot(50, qApp, *poll);
+  };
+  QTimer::singleShot(50, qApp, *poll);
+}
+
+// Waits for the page's title in the library's window; with --relaunch, the
+// first one seen ends the debug session and launches the address again in
+// a new window, whose title is waited for then.
+bool WatchTitle() {
+  QWidget *window = LibraryWindow();
+  QWebEngineView *view = window ? window->findChild<QWebEngineView *>() : nullptr;
+  if (!view)
+    return false;
+  QObject::connect(view, &QWebEngineView::titleChanged, qApp, [](const QString &title) {
+    if (GTitleSeen || !title.startsWith(QString::fromStdString(GOptions.WaitTitle)))
+      return;
+    Log("title " + title.toStdString());
+    if (GOptions.Relaunch && !GRelaunched) {
+      GRelaunched = true;
+      QTimer::singleShot(0, qApp, [] {
+        bravel::debug::BdAPI_EndDebug();
+        if (!bravel::debug::BdAPI_LaunchBrowser(GOptions.Url) || !WatchTitle())
+          QApplication::exit(1);
+        Log("launched again");
+      });
+      return;
+    }
+    GTitleSeen = true;
+    QuitWhenFinished();
+  });
+  return true;
 }
 
 // Chooses the console's first script error once it is listed.
@@ -493,6 +640,9 @@ __attribute__((visibility("default"))) void IDEAPI_ReportRuntimeError(const char
 __attribute__((visibility("default"))) void IDEAPI_GetConfigPath(char *buffer) {
   Copy(buffer, IdeLongBufferSize, GOptions.Config);
 }
+__attribute__((visibility("default"))) void IDEAPI_GetCurrentColorSchemeName(char *buffer) {
+  Copy(buffer, IdeLongBufferSize, GOptions.ColorScheme);
+}
 __attribute__((visibility("default"))) void IDEAPI_HandleMessage() { QApplication::processEvents(); }
 
 } // extern "C"
@@ -564,20 +714,33 @@ int main(int argc, char **argv) {
         WatchZoom();
     });
   }
-  if (!GOptions.WaitTitle.empty()) {
+  if (GOptions.UntilLoading) {
     QWidget *window = LibraryWindow();
     QWebEngineView *view = window ? window->findChild<QWebEngineView *>() : nullptr;
     if (!view) {
       std::cerr << "brdbghost: no browser window\n";
       return 1;
     }
-    QObject::connect(view, &QWebEngineView::titleChanged, qApp, [](const QString &title) {
-      if (GTitleSeen || !title.startsWith(QString::fromStdString(GOptions.WaitTitle)))
-        return;
-      GTitleSeen = true;
-      Log("title " + title.toStdString());
-      QuitWhenFinished();
+    QObject::connect(view, &QWebEngineView::loadStarted, qApp, [view] {
+      // Seen once the window's own handling of the start has run.
+      QTimer::singleShot(0, qApp, [view] {
+        const QString url = view->url().toString();
+        if (GLoadingSeen || url != QString::fromStdString(GOptions.Url))
+          return;
+        bool stop = false;
+        if (QWidget *shown = LibraryWindow())
+          for (const QAction *action : shown->findChildren<QAction *>())
+            if (action->text() == "Stop")
+              stop = action->isEnabled();
+        Log("loading " + url.toStdString() + " stop " + (stop ? "1" : "0"));
+        GLoadingSeen = true;
+        QuitWhenFinished();
+      });
     });
+  }
+  if (!GOptions.WaitTitle.empty() && !WatchTitle()) {
+    std::cerr << "brdbghost: no browser window\n";
+    return 1;
   }
   if (!GOptions.Screenshot.empty()) {
     QWidget *window = LibraryWindow();
@@ -597,7 +760,15 @@ int main(int argc, char **argv) {
               action->trigger();
               Log("opened in " + GOptions.OpenIn);
             }
-      TakeScreenshot();
+      if (!GOptions.ChangeScheme.empty()) {
+        // The environment's scheme changes while the window shows.
+        GOptions.ColorScheme = GOptions.ChangeScheme;
+        bravel::debug::BdAPI_ColorSchemeChanged();
+        Log("scheme changed to " + GOptions.ChangeScheme);
+      }
+      // With the scroll buttons the picture is taken once they were used.
+      if (!GOptions.ScrollButtons)
+        TakeScreenshot();
     });
   }
   bool timedOut = false;

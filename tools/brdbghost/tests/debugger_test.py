@@ -4,7 +4,9 @@ each pause logs the position, the stack and the value of a+b, then steps
 over once. A DevTools client driving headless Chromium on the same page
 with the same breakpoint must see the same pauses, frames and values
 (our step is command 0x10001, which is a step over).
-myapp.js, whose line 12 runs first, must not take app.js's breakpoint."""
+myapp.js, whose line 12 runs first, must not take app.js's breakpoint. A
+script the page adds once it has loaded takes its breakpoint as it
+loads."""
 import argparse
 import json
 import os
@@ -131,6 +133,10 @@ def main():
     oracle = Oracle(args.chromium, work)
     try:
         theirs = oracle.run(url, steps=1)
+        # A script that the page adds only once it has loaded takes its
+        # breakpoint as it loads.
+        late = fixture.launch(args, os.path.join(work, "late"), base + "late.htm",
+                              ["--break", "late.js:2", "--eval", "n", "--pauses", "1"])
     finally:
         oracle.close()
         server.shutdown()
@@ -138,6 +144,8 @@ def main():
     assert ours == theirs, "ours:\n%s\noracle:\n%s" % ("\n".join(ours), "\n".join(theirs))
     assert ours[0] == "paused %s:%d" % (BREAK_FILE, BREAK_LINE), ours[0]
     assert "eval a+b = 5" in ours
+    assert "paused late.js:2" in late, "the late script's breakpoint did not hold"
+    assert "eval n = 4" in late, late
     lines = result.stdout.splitlines()
     # Outside a pause evaluation answers 0 and leaves the buffer; commands
     # change nothing.

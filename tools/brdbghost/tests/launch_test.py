@@ -1,7 +1,9 @@
 """brdbghost launches the fixture page in the library's window: the state
 change of the launch is logged, and the screenshot shows the page's panel
-(a block of one colour, 320 x 200 pixels) inside the window; Ctrl+L in the
-page goes to the address box and Ctrl+Shift+L does not."""
+(a block of one colour, 320 x 200 pixels) inside the window "Bravel Debug
+Browser", taken once the engine has drawn the page (no colour to wait for
+is named); Ctrl+L in the page goes to the address box and Ctrl+Shift+L does
+not. A new window starts without the cookies of the last one."""
 import os
 import sys
 
@@ -18,12 +20,17 @@ def main():
     server, base = fixture.serve(args.data)
     shot = os.path.join(work, "b.png")
     try:
-        lines = fixture.launch(args, work, base + "index.htm", ["--screenshot", shot, "--wait-color", "2a7ab0",
-                                                                "--keys"])
+        lines = fixture.launch(args, work, base + "index.htm", ["--screenshot", shot, "--keys"])
+        # Each new window starts without the cookies the last one's page
+        # left.
+        cookies = fixture.launch(args, os.path.join(work, "cookies"), base + "cookie.htm",
+                                 ["--wait-title", "cookies", "--relaunch"])
     finally:
         server.shutdown()
+    assert cookies.count("title cookies []") == 2 and "launched again" in cookies, cookies
     assert "state 2 3" in lines, "the launch's state change is not logged"
     assert "loaded" in lines, "the page did not load"
+    assert "window Bravel Debug Browser" in lines, "the screenshot is not of the library's window"
     # Ctrl+L goes to the address box, Ctrl+Shift+L does not.
     assert "keys ctrl+shift+l page" in lines and "keys ctrl+l address" in lines, "the address keys"
 
