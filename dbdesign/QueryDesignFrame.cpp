@@ -169,7 +169,11 @@ bool TQueryDesignFrame::IsAvailable() { return !FQuery.Data || FQuery.Data->GetQ
 TQueryDesignFrame::TQueryDesignFrame(TBRQuery &query)
     : TItemEditorFrame("Query", 0, "Designer"), FQuery(query), FDiagram(std::make_unique<TSchemaDesigner>(*this)),
       FGrid(std::make_unique<TQueryFieldGrid>(query.GetDatabase())),
-      FDesigner(std::make_unique<TQueryDesigner>(*FDiagram, *FGrid)) {}
+      FDesigner(std::make_unique<TQueryDesigner>(*FDiagram, *FGrid)) {
+  // An edit the grid counts (a changed cell, a moved or emptied column)
+  // is an edit of the query.
+  FGrid->OnModified = [this] { SetModified(true); };
+}
 
 TQueryDesignFrame::~TQueryDesignFrame() {
   // The binding goes before the diagram and the grid it binds.

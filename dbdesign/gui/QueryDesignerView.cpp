@@ -1,7 +1,10 @@
 #include "dbdesign/gui/QueryDesignerView.h"
 
 #include <QAction>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
@@ -43,6 +46,15 @@ TQueryDesignerView::TQueryDesignerView(TQueryDesignFrame &frame, QWidget *parent
   layout->addWidget(FSplitter, 1);
 
   connect(add, &QPushButton::clicked, this, [this] { AddTables(); });
+  // Columns are selected and dragged in the header strip; a press in a
+  // cell ends the column selection.
+  FGrid->ColumnSelected = [this](int col) { return FFrame.Grid().IsColumnSelected(col); };
+  FGrid->Table()->horizontalHeader()->viewport()->installEventFilter(this);
+  FGrid->Table()->installEventFilter(this);
+  connect(FGrid->Table(), &QTableWidget::cellPressed, this, [this] {
+    FFrame.Grid().ClearColumnSelection();
+    FGrid->Refresh();
+  });
   // A click in the Show row of a used column shows or hides the column.
   connect(FGrid->Table(), &QTableWidget::cellClicked, this, [this](int row, int col) {
     TQueryFieldGrid &grid = FFrame.Grid();
@@ -110,6 +122,43 @@ void TQueryDesignerView::AddTables() {
     if (!ShowDataSourceDialog("", &exclude, false, name, "", dsTables) || name.empty() || !FFrame.AddTable(name))
       return;
   }
+}
+
+bool TQueryDesignerView::eventFilter(QObject *watched, QEvent *event) {
+  TQueryFieldGrid &grid = FFrame.Grid();
+  QTableWidget *table = FGrid->Table();
+  if (watched == table && event->type() == QEvent::KeyPress) {
+    const auto &key = static_cast<QKeyEvent &>(*event);
+    if (key.key() != Qt::Key_Delete || FGrid->EditorControl() || !grid.AnyColSelected())
+      return false;
+    FFrame.DeleteColumn();
+    return true;
+  }
+  if (watched != table->horizontalHeader()->viewport())
+    return QWidget::eventFilter(watched, event);
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+    return false;
+  const auto &mouse = static_cast<QMouseEvent &>(*event);
+  const int col = table->horizontalHeader()->logicalIndexAt(mouse.position().toPoint());
+  if (type == QEvent::MouseButtonPress) {
+    if (mouse.button() != Qt::LeftButton)
+      return false;
+    grid.EndEditing(true);
+    table->setFocus();
+    grid.StripPress(col, mouse.modifiers() & Qt::ShiftModifier);
+  } else if (type == QEvent::MouseMove) {
+    if (!grid.StripSelecting() && !grid.StripDragging())
+      return false;
+    grid.StripMove(col);
+  } else {
+    if (mouse.button() != Qt::LeftButton)
+      return false;
+    if (grid.StripRelease())
+      FFrame.SetModified(true);
+  }
+  FGrid->Refresh();
+  return true;
 }
 
 void TQueryDesignerView::Refresh() {

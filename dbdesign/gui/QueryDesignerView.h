@@ -32,6 +32,11 @@ public:
   TSchemaDiagramView &Diagram() const { return *FDiagram; }
   TDesignGridView &GridView() const { return *FGrid; }
 
+protected:
+  // The grid's header is the column strip; Delete empties the selected
+  // columns.
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
   TQueryDesignFrame &FFrame;
   TSchemaDiagramView *FDiagram;

@@ -227,6 +227,46 @@ TEST_F(QueryGrid, ColumnsInsertCloseUpAndMove) {
   EXPECT_EQ(modified, 1);
 }
 
+TEST_F(QueryGrid, TheColumnStripSelectsAndDragsBlocks) {
+  int modified = 0;
+  Grid.OnModified = [&] { ++modified; };
+  for (const char *field : {"A", "B", "C", "D", "E"})
+    Grid.SetState_InsertFieldAt("O", field, true, -1);
+  modified = 0;
+
+  // Shift without a selection reaches from column 0; with one, from its edge.
+  Grid.StripPress(2, true);
+  EXPECT_TRUE(Grid.StripSelecting());
+  EXPECT_FALSE(Grid.StripRelease());
+  EXPECT_EQ(std::make_pair(Grid.SelLeft, Grid.SelRight), std::make_pair(0, 2));
+  Grid.StripPress(4, false);
+  Grid.StripMove(3);
+  EXPECT_EQ(std::make_pair(Grid.SelLeft, Grid.SelRight), std::make_pair(3, 4));
+  Grid.StripMove(-1); // over no column: the selection stays
+  EXPECT_FALSE(Grid.StripRelease());
+  Grid.StripPress(1, true);
+  Grid.StripRelease();
+  EXPECT_EQ(std::make_pair(Grid.SelLeft, Grid.SelRight), std::make_pair(1, 4));
+  EXPECT_EQ(modified, 0) << "selecting is no edit";
+
+  // A press on a selected column drags the block; released inside itself
+  // nothing moves but the design counts as edited.
+  Grid.StripPress(2, false);
+  EXPECT_TRUE(Grid.StripDragging());
+  Grid.StripMove(3);
+  EXPECT_TRUE(Grid.StripRelease());
+  EXPECT_EQ(Row(qrField, 5), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
+  EXPECT_EQ(modified, 1);
+  // Dropped on column 0: the block starts there.
+  Grid.StripPress(4, false);
+  Grid.StripMove(0);
+  EXPECT_EQ(Grid.DropCol(), 0);
+  EXPECT_TRUE(Grid.StripRelease());
+  EXPECT_EQ(Row(qrField, 5), (std::vector<std::string>{"B", "C", "D", "E", "A"}));
+  EXPECT_EQ(std::make_pair(Grid.SelLeft, Grid.SelRight), std::make_pair(0, 3));
+  EXPECT_FALSE(Grid.StripDragging());
+}
+
 TEST_F(QueryGrid, NamedRowsAndTheirErrors) {
   EXPECT_EQ(Grid.GetProperty_RowIndex("Criteria"), 6);
   EXPECT_EQ(Grid.GetProperty_RowIndex("MaxHeader"), 5);

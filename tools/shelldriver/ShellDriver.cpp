@@ -262,7 +262,14 @@
 //                              clicks the row, and keys query.grid
 //                              "FIELD/TABLE/SHOW/CRITERIA|...", query.sql
 //                              (as designed), query.stored (as saved),
-//                              query.loaderror, query.modified; and of
+//                              query.loaderror, query.modified,
+//                              query.totals (the Total row's texts),
+//                              query.selected ("LEFT-RIGHT" columns);
+//                              "querygrid strip COL [shift]" clicks a
+//                              column in the grid's column strip,
+//                              "querygrid drag FROM TO" drags from one
+//                              to another, "querygrid key KEY" presses
+//                              a key on the grid; and of
 //                              its SQL view: sql.kind, sql.readonly, sql.checked,
 //                              sql.modified, sql.text; "type" and
 //                              "typekeys" type into the SQL view shown)
@@ -586,6 +593,7 @@
 #include "dbdesign/gui/TableQueryView.h"
 #include "dbdesign/gui/RelationshipForm.h"
 #include "dbdesign/gui/SchemaDiagramView.h"
+#include "dbdesign/gui/TableDesignView.h"
 #include "dbdesign/gui/WebMethodDesignerView.h"
 #include "controls/FormSection.h"
 #include "controls/SubForm.h"
@@ -1518,6 +1526,12 @@ TState Snapshot(TDriver &driver) {
                         grid.GetCellText(col, bravel::dbdesign::qrShow) + "/" +
                         grid.GetCellText(col, bravel::dbdesign::qrCriteria));
     state["query.grid"] = Join(columns, "|");
+    std::vector<std::string> totals;
+    for (int col = 0; col <= grid.GetMaxColumnUsed(); ++col)
+      totals.push_back(grid.GetCellText(col, bravel::dbdesign::qrTotal));
+    state["query.totals"] = Join(totals, "|");
+    state["query.selected"] =
+        grid.AnyColSelected() ? std::to_string(grid.SelLeft) + "-" + std::to_string(grid.SelRight) : std::string();
     try {
       state["query.sql"] = queryFrame->DesignedSQL();
     } catch (const std::exception &error) {
@@ -2886,6 +2900,49 @@ void UseDiagram(const std::string &command, const std::vector<std::string> &word
   QApplication::processEvents();
 }
 
+// The query grid's column strip (its header) and keys: "querygrid strip
+// COL [shift]" clicks a column, "querygrid drag FROM TO" presses on FROM,
+// moves to TO and releases there (a selection, or a drag of the selected
+// block), "querygrid key KEY" presses a key on the grid.
+void UseQueryGrid(const std::vector<std::string> &words, const std::string &line) {
+  bravel::dbdesign::gui::TQueryDesignerView *view = nullptr;
+  if (!CurrentQueryFrame(&view) || !view)
+    throw bravel::rtl::Exception("no query designer is shown: " + line);
+  QTableWidget *table = view->GridView().Table();
+  QHeaderView *header = table->horizontalHeader();
+  QWidget *strip = header->viewport();
+  auto centre = [&](const std::string &word) {
+    const int col = std::stoi(word);
+    if (col < 0 || col >= table->columnCount())
+      throw bravel::rtl::Exception("no such column: " + line);
+    table->scrollTo(table->model()->index(0, col));
+    QApplication::processEvents();
+    return QPoint(header->sectionViewportPosition(col) + header->sectionSize(col) / 2, strip->height() / 2);
+  };
+  const std::string &verb = words.at(1);
+  if (verb == "key") {
+    const QKeySequence sequence = QKeySequence::fromString(QString::fromStdString(words.at(2)));
+    if (sequence.isEmpty())
+      throw bravel::rtl::Exception("unknown keys: " + line);
+    table->setFocus();
+    QTest::keyClick(table, sequence[0].key(), sequence[0].keyboardModifiers());
+  } else if (verb == "strip") {
+    const bool shift = words.size() > 3 && words[3] == "shift";
+    QTest::mouseClick(strip, Qt::LeftButton, shift ? Qt::ShiftModifier : Qt::NoModifier, centre(words.at(2)));
+  } else if (verb == "drag") {
+    const QPoint from = centre(words.at(2)), to = centre(words.at(3));
+    QTest::mousePress(strip, Qt::LeftButton, Qt::NoModifier, from);
+    for (const QPoint &at : {(from + to) / 2, to}) {
+      QMouseEvent event(QEvent::MouseMove, QPointF(at), QPointF(strip->mapToGlobal(at)), Qt::NoButton,
+                        Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(strip, &event);
+    }
+    QTest::mouseRelease(strip, Qt::LeftButton, Qt::NoModifier, to);
+  } else
+    throw bravel::rtl::Exception("unknown command: " + line);
+  QApplication::processEvents();
+}
+
 void AnswerDialog(TDriver &driver) {
   // A clicked button may run an event loop of its own (an outside program
   // awaited): the next answer waits until the click is done.
@@ -4181,6 +4238,8 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
     else if (command == "diagramdrag" || command == "diagrammove" || command == "diagramclick" ||
              command == "diagramlink" || command == "diagramshot" || command == "diagramrow")
       UseDiagram(command, words);
+    else if (command == "querygrid")
+      UseQueryGrid(words, line);
 
     else if (command == "probe")
       driver.Probes[words.at(1)] = ProbeWord(words.at(1));
