@@ -51,8 +51,8 @@ def main():
     database = os.path.join(home, 'work', 'Shop', 'Sample.Bvd')
     failures = 0
     names = sorted(f[:-5] for f in os.listdir(oracle) if f.endswith('.json'))
-    if len(names) != 6:
-        raise SystemExit('the walk wrote %d queries, not 6' % len(names))
+    if len(names) != 7:
+        raise SystemExit('the walk wrote %d queries, not 7' % len(names))
     for name in names:
         state = json.load(open(os.path.join(oracle, name + '.json')))
         sql = state['query.stored'].replace('\r\n', '\n')
