@@ -78,7 +78,8 @@ TEST_F(QueryGrid, CriteriaJoinByAndInARowAndByOrBetweenRows) {
 }
 
 TEST_F(QueryGrid, SelectsSurviveTheGridAndBack) {
-  // Criteria come back in the order of their columns.
+  // Criteria of a row come back in the order of their columns, the rows
+  // (the alternatives) in the order they were written.
   struct TCase {
     const char *Text;
     const char *Written = nullptr;
@@ -87,8 +88,8 @@ TEST_F(QueryGrid, SelectsSurviveTheGridAndBack) {
       {"SELECT ALL O.Qty, O.Item FROM Orders AS O WHERE O.Qty Between 1 AND 9"},
       {"SELECT ALL O.Item, Sum(O.Price) FROM Orders AS O GROUP BY O.Item"},
       {"SELECT ALL O.Item FROM Orders AS O ORDER BY O.Qty DESC"},
-      {"SELECT ALL O.Item FROM Orders AS O WHERE (O.Qty > 5) OR (O.Item = 'A')",
-       "SELECT ALL O.Item FROM Orders AS O WHERE (O.Item = 'A') OR (O.Qty > 5)"},
+      {"SELECT ALL O.Item FROM Orders AS O WHERE (O.Qty > 5) OR (O.Item = 'A')"},
+      {"SELECT ALL O.Item FROM Orders AS O WHERE (O.Item = 'A') OR (O.Qty > 5) OR (O.Qty < 2)"},
       {"SELECT ALL O.Item FROM Orders AS O WHERE O.Qty > 5 AND O.Item = 'A'",
        "SELECT ALL O.Item FROM Orders AS O WHERE O.Item = 'A' AND O.Qty > 5"},
       {"SELECT ALL O.Item FROM Orders AS O WHERE O.Qty = :MINQTY"},

@@ -69,6 +69,17 @@ def main():
         if not expected or shown != expected:
             print('FAILED: %s shows\n  %s\nisql-fb returns\n  %s' % (name, shown, expected))
             failures += 1
+    # The visual queries opened again: the design written back is the
+    # stored statement, and opening changed nothing.
+    reopened = sorted(f[:-9] for f in os.listdir(oracle) if f.endswith('.reopened'))
+    if len(reopened) != 6:
+        raise SystemExit('the walk opened %d queries again, not 6' % len(reopened))
+    for name in reopened:
+        state = json.load(open(os.path.join(oracle, name + '.reopened')))
+        if state['query.sql'] != state['query.stored'] or state['query.modified'] != '0':
+            print('FAILED: %s opened again designs\n%s\ninstead of\n%s (modified %s)' %
+                  (name, state['query.sql'], state['query.stored'], state['query.modified']))
+            failures += 1
     sys.exit(1 if failures else 0)
 
 
