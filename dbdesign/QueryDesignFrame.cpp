@@ -274,15 +274,47 @@ void TQueryDesignFrame::AddField(TSchemaTable *box, const std::string &field) {
 }
 
 bool TQueryDesignFrame::AddTable(const std::string &name) {
+  TSchemaTable *box = nullptr;
   try {
-    FDiagram->AddTable(name);
+    box = FDiagram->AddTable(name);
   } catch (const std::exception &error) {
     ShowError(error.what());
     return false;
   }
+  JoinByRelationships(box);
   SetModified(true);
   Invalidate();
   return true;
+}
+
+void TQueryDesignFrame::JoinByRelationships(TSchemaTable *box) {
+  if (!box || !FQuery.Project)
+    return;
+  std::vector<std::string> links;
+  FQuery.Project->GetTableRelations(box->SourceName, links);
+  // Each link is "Table.Field=Referenced.Field": the referenced table is
+  // the primary side.
+  auto split = [](const std::string &end, std::string &table, std::string &field) {
+    const size_t dot = end.rfind('.');
+    table = dot == std::string::npos ? std::string() : end.substr(0, dot);
+    field = dot == std::string::npos ? end : end.substr(dot + 1);
+  };
+  for (const std::string &link : links) {
+    const size_t equals = link.find('=');
+    if (equals == std::string::npos)
+      continue;
+    std::string relatedTable, relatedField, primaryTable, primaryField;
+    split(link.substr(0, equals), relatedTable, relatedField);
+    split(link.substr(equals + 1), primaryTable, primaryField);
+    for (const auto &other : FDiagram->Tables) {
+      if (other.get() == box)
+        continue;
+      if (rtl::SameText(box->SourceName, primaryTable) && rtl::SameText(other->Alias, relatedTable))
+        FDiagram->CreateLinkByNames(box, other.get(), 0, relatedField, primaryField);
+      else if (rtl::SameText(box->SourceName, relatedTable) && rtl::SameText(other->Alias, primaryTable))
+        FDiagram->CreateLinkByNames(other.get(), box, 0, relatedField, primaryField);
+    }
+  }
 }
 
 void TQueryDesignFrame::RemoveTable(TSchemaTable *box) {

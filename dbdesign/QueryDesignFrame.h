@@ -84,7 +84,8 @@ public:
   bool Loaded() const { return FLoaded; }
   // A double click on a box's row: a shown column of that field.
   void AddField(TSchemaTable *box, const std::string &field);
-  // A box of the table; false (with the reason shown) when there is none.
+  // A box of the table, joined to the boxes the database's foreign keys
+  // relate it to; false (with the reason shown) when there is none.
   bool AddTable(const std::string &name);
   void RemoveTable(TSchemaTable *box);
 
@@ -130,6 +131,8 @@ public:
   bool GetModified() override { return Modified; }
 
 private:
+  // The joins the project's relationships give a box just added.
+  void JoinByRelationships(TSchemaTable *box);
   TBRQuery &FQuery;
   std::unique_ptr<TSchemaDesigner> FDiagram;
   std::unique_ptr<TQueryFieldGrid> FGrid;
