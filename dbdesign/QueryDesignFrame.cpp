@@ -21,6 +21,10 @@ namespace bravel::dbdesign {
 namespace {
 
 constexpr const char OptionsSection[] = "Options";
+constexpr const char SplitterSection[] = "Splitter";
+constexpr const char SplitterTopKey[] = "Top";
+constexpr const char GridOptionsSection[] = "GridOptions";
+constexpr const char GridColKey[] = "GridCol";
 constexpr const char ShowTableNameKey[] = "ShowTableName";
 constexpr const char ShowTotalsKey[] = "ShowTotals";
 constexpr const char MissingSourcesHead[] = "Can not find the following data sources:\r\n\r\n";
@@ -203,6 +207,12 @@ void TQueryDesignFrame::LoadFromRecord() {
       FGrid->SetRowVisible(qrTable, config->ReadBool(OptionsSection, ShowTableNameKey, true));
       FGrid->SetRowVisible(qrTotal, config->ReadBool(OptionsSection, ShowTotalsKey, false));
       FDiagram->LoadLayout(*config);
+      SplitterTop = config->ReadInteger(SplitterSection, SplitterTopKey, -1);
+      ColumnWidths.clear();
+      for (int col = 0; col < FGrid->ColCount(); ++col)
+        if (const int width = config->ReadInteger(GridOptionsSection, GridColKey + std::to_string(col), -1);
+            width > 0)
+          ColumnWidths[col] = width;
     }
     if (!missing.empty()) {
       std::string text = MissingSourcesHead;
@@ -217,6 +227,8 @@ void TQueryDesignFrame::LoadFromRecord() {
     ShowInformation(FLoadError);
   }
   Modified = false;
+  if (OnLoaded)
+    OnLoaded();
   if (OnChanged)
     OnChanged();
 }
@@ -260,6 +272,13 @@ bool TQueryDesignFrame::SaveToRecord() {
     config->WriteBool(OptionsSection, ShowTableNameKey, FGrid->TableNamesVisible());
     config->WriteBool(OptionsSection, ShowTotalsKey, FGrid->TotalsVisible());
     FDiagram->SaveLayout(*config);
+    if (SplitterTop >= 0)
+      config->WriteInteger(SplitterSection, SplitterTopKey, SplitterTop);
+    // Only the columns the user made wider or narrower leave a key.
+    config->EraseSection(GridOptionsSection);
+    for (const auto &[col, width] : ColumnWidths)
+      if (width != DefaultColumnWidth)
+        config->WriteInteger(GridOptionsSection, GridColKey + std::to_string(col), width);
   }
   return true;
 }

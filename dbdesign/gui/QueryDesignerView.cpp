@@ -101,13 +101,57 @@ TQueryDesignerView::TQueryDesignerView(TQueryDesignFrame &frame, QWidget *parent
           return;
         }
   };
+  // The layout the user gives the window is kept with the query: a moved
+  // splitter is an edit, a column's width is saved with the next save.
+  FGrid->Table()->horizontalHeader()->setDefaultSectionSize(TQueryDesignFrame::DefaultColumnWidth);
+  connect(FSplitter, &QSplitter::splitterMoved, this, [this] {
+    if (FApplying)
+      return;
+    FFrame.SplitterTop = FSplitter->sizes().value(0);
+    FFrame.SetModified(true);
+  });
+  connect(FGrid->Table()->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int col, int, int width) {
+    if (!FApplying)
+      FFrame.ColumnWidths[col] = width;
+  });
+  frame.OnLoaded = [this] { ApplyLayout(); };
   frame.LoadFromRecord();
+  ApplyLayout();
+}
+
+void TQueryDesignerView::ApplyLayout() {
+  FApplying = true;
+  QHeaderView *header = FGrid->Table()->horizontalHeader();
+  for (int col = 0; col < header->count(); ++col) {
+    const auto found = FFrame.ColumnWidths.find(col);
+    header->resizeSection(col, found == FFrame.ColumnWidths.end() ? TQueryDesignFrame::DefaultColumnWidth
+                                                                  : found->second);
+  }
+  FApplying = false;
+  ApplySplitter();
+}
+
+void TQueryDesignerView::ApplySplitter() {
+  // The diagram area keeps its height as the window's size changes (the
+  // grid takes the rest), once the window is tall enough to hold it.
+  const int total = FSplitter->height() - FSplitter->handleWidth();
+  if (FFrame.SplitterTop < 0 || total <= FFrame.SplitterTop || FSplitter->sizes().value(0) == FFrame.SplitterTop)
+    return;
+  FApplying = true;
+  FSplitter->setSizes({FFrame.SplitterTop, total - FFrame.SplitterTop});
+  FApplying = false;
+}
+
+void TQueryDesignerView::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  ApplySplitter();
 }
 
 TQueryDesignerView::~TQueryDesignerView() {
   if (FFrameFreed)
     return;
   FFrame.OnChanged = nullptr;
+  FFrame.OnLoaded = nullptr;
   FFrame.OnFreed = nullptr;
   FFrame.OnShowTables = nullptr;
   FFrame.OnJoinProperties = nullptr;
@@ -123,6 +167,20 @@ void TQueryDesignerView::AddTables() {
       return;
   }
 }
+
+namespace {
+
+// A press this close to a column's edge resizes the column.
+bool NearSectionEdge(const QHeaderView &header, QPoint at) {
+  constexpr int Grip = 4;
+  const int col = header.logicalIndexAt(at);
+  if (col < 0)
+    return false;
+  const int left = header.sectionViewportPosition(col), right = left + header.sectionSize(col);
+  return at.x() - left < Grip || right - at.x() <= Grip;
+}
+
+} // namespace
 
 bool TQueryDesignerView::eventFilter(QObject *watched, QEvent *event) {
   TQueryFieldGrid &grid = FFrame.Grid();
@@ -142,7 +200,7 @@ bool TQueryDesignerView::eventFilter(QObject *watched, QEvent *event) {
   const auto &mouse = static_cast<QMouseEvent &>(*event);
   const int col = table->horizontalHeader()->logicalIndexAt(mouse.position().toPoint());
   if (type == QEvent::MouseButtonPress) {
-    if (mouse.button() != Qt::LeftButton)
+    if (mouse.button() != Qt::LeftButton || NearSectionEdge(*table->horizontalHeader(), mouse.position().toPoint()))
       return false;
     grid.EndEditing(true);
     table->setFocus();
@@ -152,7 +210,7 @@ bool TQueryDesignerView::eventFilter(QObject *watched, QEvent *event) {
       return false;
     grid.StripMove(col);
   } else {
-    if (mouse.button() != Qt::LeftButton)
+    if (mouse.button() != Qt::LeftButton || (!grid.StripSelecting() && !grid.StripDragging()))
       return false;
     if (grid.StripRelease())
       FFrame.SetModified(true);

@@ -36,6 +36,7 @@ protected:
   // The grid's header is the column strip; Delete empties the selected
   // columns.
   bool eventFilter(QObject *watched, QEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
 
 private:
   TQueryDesignFrame &FFrame;
@@ -43,6 +44,11 @@ private:
   TDesignGridView *FGrid;
   QSplitter *FSplitter;
   bool FFrameFreed = false;
+  bool FApplying = false;
+
+  // The query's stored splitter position and column widths, applied.
+  void ApplyLayout();
+  void ApplySplitter();
 };
 
 // The window of a query's frame; nullptr for any other frame.

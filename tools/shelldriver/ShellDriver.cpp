@@ -567,6 +567,7 @@
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QPlainTextEdit>
 #include <QTreeView>
@@ -1530,6 +1531,20 @@ TState Snapshot(TDriver &driver) {
     for (int col = 0; col <= grid.GetMaxColumnUsed(); ++col)
       totals.push_back(grid.GetCellText(col, bravel::dbdesign::qrTotal));
     state["query.totals"] = Join(totals, "|");
+    bravel::dbdesign::gui::TQueryDesignerView *queryView = nullptr;
+    CurrentQueryFrame(&queryView);
+    if (queryView) {
+      QHeaderView *header = queryView->GridView().Table()->horizontalHeader();
+      std::vector<std::string> widths;
+      for (int col = 0; col < header->count(); ++col)
+        if (header->sectionSize(col) != bravel::dbdesign::TQueryDesignFrame::DefaultColumnWidth)
+          widths.push_back(std::to_string(col) + ":" + std::to_string(header->sectionSize(col)));
+      state["query.widths"] = Join(widths, ",");
+      // Whether the diagram area has the height the query keeps (none kept: empty).
+      state["query.splitterkept"] = queryFrame->SplitterTop < 0 ? std::string()
+                                    : queryView->Diagram().height() == queryFrame->SplitterTop ? "1"
+                                                                                                : "0";
+    }
     state["query.selected"] =
         grid.AnyColSelected() ? std::to_string(grid.SelLeft) + "-" + std::to_string(grid.SelRight) : std::string();
     try {
@@ -2920,6 +2935,33 @@ void UseQueryGrid(const std::vector<std::string> &words, const std::string &line
     return QPoint(header->sectionViewportPosition(col) + header->sectionSize(col) / 2, strip->height() / 2);
   };
   const std::string &verb = words.at(1);
+  auto drag = [](QWidget *on, QPoint from, QPoint to) {
+    QTest::mousePress(on, Qt::LeftButton, Qt::NoModifier, from);
+    for (const QPoint &at : {from + (to - from) / 2, to}) {
+      QMouseEvent event(QEvent::MouseMove, QPointF(at), QPointF(on->mapToGlobal(at)), Qt::NoButton, Qt::LeftButton,
+                        Qt::NoModifier);
+      QApplication::sendEvent(on, &event);
+    }
+    QTest::mouseRelease(on, Qt::LeftButton, Qt::NoModifier, to);
+  };
+  if (verb == "widen") {
+    // The column's right edge in the header dragged by DX pixels.
+    const int col = std::stoi(words.at(2)), dx = std::stoi(words.at(3));
+    const QPoint edge(header->sectionViewportPosition(col) + header->sectionSize(col) - 1, strip->height() / 2);
+    drag(strip, edge, edge + QPoint(dx, 0));
+    QApplication::processEvents();
+    return;
+  }
+  if (verb == "splitter") {
+    auto *splitter = view->findChild<QSplitter *>("QuerySplitter");
+    QWidget *handle = splitter ? splitter->handle(1) : nullptr;
+    if (!handle)
+      throw bravel::rtl::Exception("the query designer has no splitter: " + line);
+    const QPoint centre = handle->rect().center();
+    drag(handle, centre, centre + QPoint(0, std::stoi(words.at(2))));
+    QApplication::processEvents();
+    return;
+  }
   if (verb == "key") {
     const QKeySequence sequence = QKeySequence::fromString(QString::fromStdString(words.at(2)));
     if (sequence.isEmpty())
