@@ -158,12 +158,13 @@ TQueryDesignerView::~TQueryDesignerView() {
 }
 
 void TQueryDesignerView::AddTables() {
-  // The diagram's boxes are tables: the dialog offers the project's saved
-  // tables, never the query itself.
+  // The dialog offers the project's saved tables and queries, never the
+  // query itself.
   const std::vector<std::string> exclude{FFrame.Query().GetName()};
   for (;;) {
     std::string name;
-    if (!ShowDataSourceDialog("", &exclude, false, name, "", dsTables) || name.empty() || !FFrame.AddTable(name))
+    if (!ShowDataSourceDialog("", &exclude, false, name, "", dsTables | dsQueries) || name.empty() ||
+        !FFrame.AddTable(name))
       return;
   }
 }

@@ -262,6 +262,7 @@
 //                              clicks the row, and keys query.grid
 //                              "FIELD/TABLE/SHOW/CRITERIA|...", query.sql
 //                              (as designed), query.stored (as saved),
+//                              query.system (as the database runs it),
 //                              query.loaderror, query.modified,
 //                              query.totals (the Total row's texts),
 //                              query.selected ("LEFT-RIGHT" columns);
@@ -628,6 +629,7 @@
 #include "platform/windowing/Application.h"
 #include "database/DBFireBird_IBO.h"
 #include "database/Database.h"
+#include "database/ExtensionBlock.h"
 #include "database/Definitions.h"
 #include "database/StorageRecord.h"
 #include "project/ItemEditor.h"
@@ -1553,6 +1555,15 @@ TState Snapshot(TDriver &driver) {
       state["query.sql"] = std::string("error: ") + error.what();
     }
     state["query.stored"] = queryFrame->StoredSQL();
+    // The statement the database runs: the stored queries it uses written
+    // out.
+    if (bravel::database::TDatabase *data = queryFrame->Query().GetDatabase())
+      if (bravel::database::TDBImplementation *driverOf = data->GetImplementation()) {
+        bravel::database::TDBQueryDefinition definition(data, queryFrame->Query().GetName());
+        bravel::database::TQueryExtensionBlock block;
+        block.SetBlockText(driverOf->LoadQueryExtension(definition));
+        state["query.system"] = block.GetSystemSQL();
+      }
     state["query.loaderror"] = queryFrame->LoadError();
     state["query.modified"] = queryFrame->Modified ? "1" : "0";
   }
@@ -3105,6 +3116,12 @@ void AnswerDialog(TDriver &driver) {
       const QList<QListWidgetItem *> found = list->findItems(QString::fromStdString(value), Qt::MatchExactly);
       if (found.isEmpty())
         throw bravel::rtl::Exception("the list " + name + " has no entry " + value);
+      // A list on a page of its own: its page is shown first, as a user's
+      // click on its tab would.
+      for (QWidget *at = list; at && at != dialog; at = at->parentWidget())
+        if (auto *pages = qobject_cast<QTabWidget *>(at->parentWidget() ? at->parentWidget()->parentWidget() : nullptr);
+            pages && pages->indexOf(at) >= 0)
+          pages->setCurrentWidget(at);
       list->setCurrentItem(found.front());
     } else if (auto *tree = qobject_cast<QTreeWidget *>(field)) {
       const QList<QTreeWidgetItem *> found =
