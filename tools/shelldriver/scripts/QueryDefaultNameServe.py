@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """After QueryDefaultName.txt: the project copy holding the SQL query named
 "Query" builds with `bravel --build`, its provider extending the framework's
-class of the same name, and the program fpc made serves the query's Get
-web method. Exit code 77 (skipped) without fpc.
+class of the same name, and the program fpc made answers the query's Get
+web method with the rows isql-fb reads for its statement. Exit code 77
+(skipped) without fpc.
 
   QueryDefaultNameServe.py --bravel BRAVEL --home HOME --project FOLDER
 """
@@ -59,15 +60,24 @@ def main():
         program = os.path.join(options.project, 'sample')
         if built.returncode != 0 or not os.access(program, os.X_OK):
             return 1
-        # The query's web methods are compiled in: the program knows the
-        # operation (what it answers is the run time's query provider's).
+        read = subprocess.run(['isql-fb', '-q', '-u', 'SYSDBA', os.path.join(options.project, 'Sample.Bvd')],
+                              input='SELECT \'row:\' || NAME || \'|\' || CITY FROM "Customers";\n',
+                              capture_output=True, text=True, env=dict(os.environ, **firebird))
+        expected = [line.strip()[4:] for line in read.stdout.splitlines() if line.strip().startswith('row:')]
+        check(len(expected) > 1, 'isql-fb reads the customers', read.stdout + read.stderr)
+        # The query's Get web method reads the query's statement.
         answers, log = serve(program, dict(firebird, SAMPLE_ROOT_DIRECTORY=options.project),
                              lambda port: post(port, 'GetQuery', GET))
         check(answers is not None, 'the program serves', log)
         if not answers:
             return 1
         status, body = answers
-        check(status != 404 and 'Unknown operation' not in body, 'the program knows GetQuery', body[:2000])
+        try:
+            rows = ['%s|%s' % (row.get('NAME'), row.get('CITY')) for row in json.loads(body)['DataPage']]
+        except (ValueError, KeyError, TypeError):
+            rows = None
+        check(status == 200 and rows == expected, 'GetQuery answers the rows isql-fb reads',
+              body[:2000] + '\nexpected: ' + str(expected))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 1 if check.failures else 0
