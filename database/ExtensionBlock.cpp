@@ -47,6 +47,14 @@ void TExtensionBlock::SetFullSQL(const std::string &sql) {
     WriteString(FullSQLSection, rtl::IntToStr(i), "\"" + lines[i] + "\"");
 }
 
+std::string TExtensionBlock::GetSystemSQL() {
+  const int count = ReadInteger(SystemSQLSection, "Count", 0);
+  std::string text;
+  for (int i = 0; i < count; ++i)
+    text += (i ? "\r\n" : "") + ReadString(SystemSQLSection, rtl::IntToStr(i), "");
+  return text;
+}
+
 void TExtensionBlock::SetSystemSQL(const std::string &sql) {
   EraseSection(SystemSQLSection);
   rtl::TStringList lines;

@@ -22,6 +22,9 @@ public:
   void SetIsParametric(bool value);
   // Lines joined with line breaks.
   std::string GetFullSQL();
+  // The statement as the database runs it (stored queries it uses written
+  // out); empty when the block has none.
+  std::string GetSystemSQL();
   void SetFullSQL(const std::string &sql);
   void SetSystemSQL(const std::string &sql);
   void SetParameterName(const std::string &key, const std::string &name);

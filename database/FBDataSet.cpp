@@ -15,6 +15,7 @@
 #include "foundation/WebParameterList.h"
 #include "platform/firebird/Connection.h"
 #include "platform/firebird/Statement.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace bravel::database {
 
@@ -150,7 +151,11 @@ std::unique_ptr<TDataSet> TDBFireBird_IBO::OpenDataSet(const std::string &sql, c
       std::string text = LoadQueryExtension(query);
       TQueryExtensionBlock block;
       block.SetBlockText(text);
-      dataSet->SQL = block.GetFullSQL();
+      // The database runs the statement with the stored queries it uses
+      // written out; a block from before that was kept runs its full SQL.
+      dataSet->SQL = block.GetSystemSQL();
+      if (rtl::Trim(dataSet->SQL).empty())
+        dataSet->SQL = block.GetFullSQL();
       if (dataSet->SQL.empty())
         return nullptr;
       if (!block.GetIsParametric())

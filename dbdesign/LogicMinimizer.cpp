@@ -43,7 +43,12 @@ public:
     if (n > MaxMinimizedVariables)
       return FSource.Clone();
     std::vector<uint8_t> values(static_cast<size_t>(n), uint8_t(0));
-    for (uint32_t i = 0; i < (uint32_t(1) << n); ++i) {
+    // From the highest number down, so that among minterms of as many true
+    // variables those with the earlier variables true come first (the sort
+    // below keeps that order): the chosen terms then follow the order the
+    // alternatives were written in, and a condition read, minimized and
+    // written again keeps its order.
+    for (uint32_t i = uint32_t(1) << n; i-- > 0;) {
       for (int j = 0; j < n; ++j)
         values[size_t(n - 1 - j)] = uint8_t((i >> j) & 1u);
       FValues = &values;

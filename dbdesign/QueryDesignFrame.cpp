@@ -21,6 +21,10 @@ namespace bravel::dbdesign {
 namespace {
 
 constexpr const char OptionsSection[] = "Options";
+constexpr const char SplitterSection[] = "Splitter";
+constexpr const char SplitterTopKey[] = "Top";
+constexpr const char GridOptionsSection[] = "GridOptions";
+constexpr const char GridColKey[] = "GridCol";
 constexpr const char ShowTableNameKey[] = "ShowTableName";
 constexpr const char ShowTotalsKey[] = "ShowTotals";
 constexpr const char MissingSourcesHead[] = "Can not find the following data sources:\r\n\r\n";
@@ -169,7 +173,11 @@ bool TQueryDesignFrame::IsAvailable() { return !FQuery.Data || FQuery.Data->GetQ
 TQueryDesignFrame::TQueryDesignFrame(TBRQuery &query)
     : TItemEditorFrame("Query", 0, "Designer"), FQuery(query), FDiagram(std::make_unique<TSchemaDesigner>(*this)),
       FGrid(std::make_unique<TQueryFieldGrid>(query.GetDatabase())),
-      FDesigner(std::make_unique<TQueryDesigner>(*FDiagram, *FGrid)) {}
+      FDesigner(std::make_unique<TQueryDesigner>(*FDiagram, *FGrid)) {
+  // An edit the grid counts (a changed cell, a moved or emptied column)
+  // is an edit of the query.
+  FGrid->OnModified = [this] { SetModified(true); };
+}
 
 TQueryDesignFrame::~TQueryDesignFrame() {
   // The binding goes before the diagram and the grid it binds.
@@ -199,6 +207,12 @@ void TQueryDesignFrame::LoadFromRecord() {
       FGrid->SetRowVisible(qrTable, config->ReadBool(OptionsSection, ShowTableNameKey, true));
       FGrid->SetRowVisible(qrTotal, config->ReadBool(OptionsSection, ShowTotalsKey, false));
       FDiagram->LoadLayout(*config);
+      SplitterTop = config->ReadInteger(SplitterSection, SplitterTopKey, -1);
+      ColumnWidths.clear();
+      for (int col = 0; col < FGrid->ColCount(); ++col)
+        if (const int width = config->ReadInteger(GridOptionsSection, GridColKey + std::to_string(col), -1);
+            width > 0)
+          ColumnWidths[col] = width;
     }
     if (!missing.empty()) {
       std::string text = MissingSourcesHead;
@@ -213,6 +227,8 @@ void TQueryDesignFrame::LoadFromRecord() {
     ShowInformation(FLoadError);
   }
   Modified = false;
+  if (OnLoaded)
+    OnLoaded();
   if (OnChanged)
     OnChanged();
 }
@@ -256,6 +272,13 @@ bool TQueryDesignFrame::SaveToRecord() {
     config->WriteBool(OptionsSection, ShowTableNameKey, FGrid->TableNamesVisible());
     config->WriteBool(OptionsSection, ShowTotalsKey, FGrid->TotalsVisible());
     FDiagram->SaveLayout(*config);
+    if (SplitterTop >= 0)
+      config->WriteInteger(SplitterSection, SplitterTopKey, SplitterTop);
+    // Only the columns the user made wider or narrower leave a key.
+    config->EraseSection(GridOptionsSection);
+    for (const auto &[col, width] : ColumnWidths)
+      if (width != DefaultColumnWidth)
+        config->WriteInteger(GridOptionsSection, GridColKey + std::to_string(col), width);
   }
   return true;
 }
@@ -270,15 +293,47 @@ void TQueryDesignFrame::AddField(TSchemaTable *box, const std::string &field) {
 }
 
 bool TQueryDesignFrame::AddTable(const std::string &name) {
+  TSchemaTable *box = nullptr;
   try {
-    FDiagram->AddTable(name);
+    box = FDiagram->AddTable(name);
   } catch (const std::exception &error) {
     ShowError(error.what());
     return false;
   }
+  JoinByRelationships(box);
   SetModified(true);
   Invalidate();
   return true;
+}
+
+void TQueryDesignFrame::JoinByRelationships(TSchemaTable *box) {
+  if (!box || !FQuery.Project)
+    return;
+  std::vector<std::string> links;
+  FQuery.Project->GetTableRelations(box->SourceName, links);
+  // Each link is "Table.Field=Referenced.Field": the referenced table is
+  // the primary side.
+  auto split = [](const std::string &end, std::string &table, std::string &field) {
+    const size_t dot = end.rfind('.');
+    table = dot == std::string::npos ? std::string() : end.substr(0, dot);
+    field = dot == std::string::npos ? end : end.substr(dot + 1);
+  };
+  for (const std::string &link : links) {
+    const size_t equals = link.find('=');
+    if (equals == std::string::npos)
+      continue;
+    std::string relatedTable, relatedField, primaryTable, primaryField;
+    split(link.substr(0, equals), relatedTable, relatedField);
+    split(link.substr(equals + 1), primaryTable, primaryField);
+    for (const auto &other : FDiagram->Tables) {
+      if (other.get() == box)
+        continue;
+      if (rtl::SameText(box->SourceName, primaryTable) && rtl::SameText(other->Alias, relatedTable))
+        FDiagram->CreateLinkByNames(box, other.get(), 0, relatedField, primaryField);
+      else if (rtl::SameText(box->SourceName, relatedTable) && rtl::SameText(other->Alias, primaryTable))
+        FDiagram->CreateLinkByNames(other.get(), box, 0, relatedField, primaryField);
+    }
+  }
 }
 
 void TQueryDesignFrame::RemoveTable(TSchemaTable *box) {

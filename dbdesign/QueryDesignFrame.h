@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,7 +85,8 @@ public:
   bool Loaded() const { return FLoaded; }
   // A double click on a box's row: a shown column of that field.
   void AddField(TSchemaTable *box, const std::string &field);
-  // A box of the table; false (with the reason shown) when there is none.
+  // A box of the table, joined to the boxes the database's foreign keys
+  // relate it to; false (with the reason shown) when there is none.
   bool AddTable(const std::string &name);
   void RemoveTable(TSchemaTable *box);
 
@@ -106,10 +108,19 @@ public:
 
   TSchemaDesigner &Diagram() { return *FDiagram; }
   TQueryFieldGrid &Grid() { return *FGrid; }
+
+  // The window's layout kept with the query: the diagram area's height (-1
+  // when never set) and the grid's column widths by column, the window
+  // reporting the user's changes; saved with the design.
+  static constexpr int DefaultColumnWidth = 110;
+  int SplitterTop = -1;
+  std::map<int, int> ColumnWidths;
   TBRQuery &Query() { return FQuery; }
   const std::string &LoadError() const { return FLoadError; }
   // The window shows the frame again (after a load or a change of the model).
   std::function<void()> OnChanged;
+  // The window takes the stored layout after each load.
+  std::function<void()> OnLoaded;
   // Told as the frame goes (the editor's window may outlive it).
   std::function<void()> OnFreed;
   // The window's dialogs: "Show Table" until cancelled, and the join kind
@@ -130,6 +141,8 @@ public:
   bool GetModified() override { return Modified; }
 
 private:
+  // The joins the project's relationships give a box just added.
+  void JoinByRelationships(TSchemaTable *box);
   TBRQuery &FQuery;
   std::unique_ptr<TSchemaDesigner> FDiagram;
   std::unique_ptr<TQueryFieldGrid> FGrid;

@@ -51,7 +51,8 @@ void AddBoxes(TSchemaDesigner &diagram, TSQLAbstractTable &entry, std::vector<st
     return;
   }
   const std::string name = entry.SourceName();
-  if (entry.ObjectKind() != TSQLObjectKind::Table || name.empty()) {
+  const bool source = entry.ObjectKind() == TSQLObjectKind::Table || entry.ObjectKind() == TSQLObjectKind::Query;
+  if (!source || name.empty()) {
     missing.push_back(name.empty() ? entry.Alias : name);
     return;
   }
@@ -149,6 +150,14 @@ void TQueryDesigner::SaveToSQLQuery(TSQLQuery &query, bool skipGrid) {
   database::TDatabase *database = Diagram.GetDatabase();
   std::map<const TSchemaTable *, TSQLAbstractTable *> sources;
   for (const auto &box : Diagram.Tables) {
+    if (box->IsQuery) {
+      // A stored query of the project, read again from its item.
+      auto nested = std::make_unique<TSQLQuery>(database, box->SourceName, &select);
+      nested->Alias = box->SourceAlias;
+      nested->Load("", false);
+      sources[box.get()] = select.AddSource(std::move(nested));
+      continue;
+    }
     auto table = std::make_unique<TSQLTable>(database, box->SourceName, &select);
     table->Alias = box->SourceAlias;
     table->LoadFields(false);

@@ -249,6 +249,44 @@ void TQueryFieldGrid::MoveSelectionTo(int drop) {
   Changed();
 }
 
+void TQueryFieldGrid::StripPress(int col, bool shift) {
+  if (col < 0 || col >= ColCount())
+    return;
+  if (IsColumnSelected(col)) {
+    FDragging = true;
+    FDropCol = col;
+    return;
+  }
+  FSelecting = true;
+  FAnchorCol = col;
+  // Without a selection its edges count as column 0.
+  if (shift)
+    SelectColumns(std::min(std::max(SelLeft, 0), col), std::max(std::max(SelRight, 0), col));
+  else
+    SelectColumns(col, col);
+  Changed();
+}
+
+void TQueryFieldGrid::StripMove(int col) {
+  if (col < 0 || col >= ColCount())
+    return;
+  if (FSelecting) {
+    SelectColumns(FAnchorCol, col);
+    Changed();
+  } else if (FDragging) {
+    FDropCol = col;
+  }
+}
+
+bool TQueryFieldGrid::StripRelease() {
+  const bool dragged = FDragging;
+  FSelecting = FDragging = false;
+  if (dragged)
+    MoveSelectionTo(FDropCol);
+  FDropCol = -1;
+  return dragged;
+}
+
 void TQueryFieldGrid::ToggleShow(int col) {
   SetTextAt(col, qrShow, IsColumnShown(col) ? "false" : "true");
   Changed();

@@ -120,6 +120,18 @@ public:
   // A click or the space bar in the Show row.
   void ToggleShow(int col);
 
+  // The column strip above the rows. A press on a selected column starts
+  // dragging the block, elsewhere a selection of that column (with Shift
+  // from the current selection's edge); moves follow the column under the
+  // mouse (-1 over none) and the release ends the mode: a drag moves the
+  // block to the drop column. Answers whether the design changed.
+  void StripPress(int col, bool shift);
+  void StripMove(int col);
+  bool StripRelease();
+  bool StripSelecting() const { return FSelecting; }
+  bool StripDragging() const { return FDragging; }
+  int DropCol() const { return FDropCol; }
+
   void LoadFromSQLQuery(database::query::TSQLQuery &query);
   // Raises the reader's error; nothing while a save runs.
   void SaveToSQLQuery(database::query::TSQLQuery &query);
@@ -138,6 +150,10 @@ public:
   std::function<void(const std::string &)> OnError;
   int SelLeft = -1, SelRight = -1;
   bool Saving = false;
+
+private:
+  bool FSelecting = false, FDragging = false;
+  int FAnchorCol = -1, FDropCol = -1;
 };
 
 } // namespace bravel::dbdesign

@@ -11,6 +11,8 @@
 #include "database/SQLScript.h"
 #include "database/Database.h"
 #include "database/Definitions.h"
+#include "database/query/QueryServices.h"
+#include "database/query/SQLObjects.h"
 #include "dbdesign/Messages.h"
 #include "foundation/CriticalSection.h"
 #include "foundation/XMLIniFile.h"
@@ -233,19 +235,53 @@ std::vector<TSchemaLink *> TSchemaDesigner::GetTableLinks(TSchemaTable *table) c
   return links;
 }
 
+namespace {
+
+// A stored query of the open project as a source: a definition whose
+// fields are the query's result columns (its ports); nullptr when the
+// project has no query of the name or its statement does not read.
+std::unique_ptr<TDBTableDefinition> QuerySourceDefinition(database::TDatabase &database, const std::string &name) {
+  std::string sql;
+  int kind = 0;
+  if (!database::query::QueryServices().FindProjectQuery(name, sql, kind))
+    return nullptr;
+  database::query::TSQLQuery query(&database, name, nullptr);
+  try {
+    query.Load(sql, false);
+  } catch (const std::exception &) {
+    return nullptr;
+  }
+  if (query.Ports.empty())
+    return nullptr;
+  auto definition = std::make_unique<database::TDBQueryDefinition>(&database, query.Definition->Name);
+  // Each field joins the definition's list as it is made; the definition
+  // frees them.
+  for (const auto &port : query.Ports)
+    (new TDBFieldDefinition(definition.get(), &database))->Name = port->Name;
+  return definition;
+}
+
+} // namespace
+
 bool TSchemaDesigner::LoadSource(TSchemaTable &table) {
   database::TDatabase *database = GetDatabase();
   table.Fields.clear();
   table.Rows.clear();
   table.Definition.reset();
+  table.IsQuery = false;
   if (!database)
     return false;
   auto definition = std::make_unique<TDBTableDefinition>(database, table.SourceName);
   try {
     // The load's answer says nothing of success: a failure raises.
-    if (!database->TableExists(*definition))
-      return false;
-    database->LoadTableDefinition(*definition, true, true);
+    if (!database->TableExists(*definition)) {
+      definition = QuerySourceDefinition(*database, table.SourceName);
+      if (!definition)
+        return false;
+      table.IsQuery = true;
+    } else {
+      database->LoadTableDefinition(*definition, true, true);
+    }
   } catch (const std::exception &) {
     // An unreachable database: the box stays, drawn as missing.
     return false;

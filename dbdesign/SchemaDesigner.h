@@ -75,6 +75,9 @@ public:
   int TopIndex = 0;
   // The box stands on the diagram (it has been placed).
   bool Placed = false;
+  // The source is a stored query of the project (its rows are the query's
+  // result columns), not a table.
+  bool IsQuery = false;
   // The window's own mark of the box (the project item of its table).
   const void *Tag = nullptr;
 };

@@ -53,6 +53,12 @@ bool Named(const TReference *reference, const TDeclaration *declaration) {
   return declaration && SameName(reference->GetNameSymbol(), declaration->GetNameSymbol());
 }
 
+// The reference is the first ancestor written in the class it found.
+bool NamesItsOwnParent(const TReference *reference, const TCodeEntity *found) {
+  const auto *type = EntityAs<TClassDeclaration>(found);
+  return type && SameEntity(type->GetParentReference(), reference);
+}
+
 template <class T = TDeclaration> T *FindIn(const TNamedEntityList *list, foundation::TSymbol name) {
   return list ? EntityAs<T>(list->FindBySymbol(name)) : nullptr;
 }
@@ -574,9 +580,11 @@ bool TDeclarationBinder::BindTypeName(TReference *reference, uint8_t mode) {
                          ((found->Is<TTypeDeclaration>() || found->Is<TEnumeratedTypeValue>() ||
                            found->Is<TConstant>()) &&
                           !encloses);
-      if (keeps)
+      if (keeps && !NamesItsOwnParent(reference, found))
         return true;
-      // type T = array of T: the inner T names an outer T.
+      // type T = array of T: the inner T names an outer T. So does the
+      // parent of T = class(T), the class of a used unit it extends under
+      // the same name (an item named after its framework base).
       Unbind(reference);
     }
   }

@@ -51,6 +51,17 @@ std::string NameOf(const TDeclaration *declaration) {
   return declaration->IsExternal() ? name : PascalIdentifier(name);
 }
 
+// A parent of the class's own name is the class of another unit: named
+// with its unit, the unit's own or, outside, the module implementing it.
+std::string ParentName(const TClassDeclaration *type, const TClassDeclaration *parent) {
+  const std::string name = NameOf(parent);
+  const TUnit *unit = parent->GetUnit();
+  if (!unit || !rtl::SameText(name, NameOf(type)))
+    return name;
+  const std::string module = parent->IsExternal() ? parent->GetExternalName() : unit->GetTargetName(false, false);
+  return module.empty() ? name : rtl::LowerCase(module) + "." + name;
+}
+
 bool SameClass(const TDeclaration *a, const TDeclaration *b) {
   if (a->GetEntityKind() != b->GetEntityKind())
     return false;
@@ -525,7 +536,7 @@ void TPascalCodeGenerator::WriteClass(const std::string &indent, TClassDeclarati
   const bool persistent = type->IsOrDescendsFrom("TPersistent") || type->IsOrDescendsFrom("TComponent");
   NewLine();
   TClassDeclaration *parent = type->GetParentClass();
-  Write(indent + NameOf(type) + (parent ? "= Class(" + NameOf(parent) + ")" : std::string("= Class")));
+  Write(indent + NameOf(type) + (parent ? "= Class(" + ParentName(type, parent) + ")" : std::string("= Class")));
   NewLine();
   const std::string inner = Indent(indent, 1);
   TDeclaration *previous = nullptr;

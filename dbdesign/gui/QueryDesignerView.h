@@ -32,12 +32,23 @@ public:
   TSchemaDiagramView &Diagram() const { return *FDiagram; }
   TDesignGridView &GridView() const { return *FGrid; }
 
+protected:
+  // The grid's header is the column strip; Delete empties the selected
+  // columns.
+  bool eventFilter(QObject *watched, QEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+
 private:
   TQueryDesignFrame &FFrame;
   TSchemaDiagramView *FDiagram;
   TDesignGridView *FGrid;
   QSplitter *FSplitter;
   bool FFrameFreed = false;
+  bool FApplying = false;
+
+  // The query's stored splitter position and column widths, applied.
+  void ApplyLayout();
+  void ApplySplitter();
 };
 
 // The window of a query's frame; nullptr for any other frame.

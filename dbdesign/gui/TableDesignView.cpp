@@ -223,6 +223,8 @@ void TDesignGridView::Refresh() {
         item->setToolTip(key ? QStringLiteral("Primary Key") : QString());
       }
       item->setForeground(FGrid.AllowEdit(col, row) ? QBrush() : QBrush(QColor(128, 128, 128)));
+      if (ColumnSelected)
+        item->setBackground(ColumnSelected(col) ? palette().highlight() : QBrush());
     }
   }
   TCellEditor &editor = *FGrid.CellEditor;

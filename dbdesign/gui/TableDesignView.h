@@ -51,6 +51,8 @@ public:
   // shows at its left.
   bool MarkCurrentRow = true;
   std::function<std::string(int row)> RowCaption;
+  // Grids that select whole columns: the selected ones are highlighted.
+  std::function<bool(int col)> ColumnSelected;
   QTableWidget *Table() const { return FTable; }
   // The cell editor's controls, named "CellEdit" and "CellCombo".
   QLineEdit *Edit() const { return FEdit; }

@@ -26,9 +26,11 @@ TEST(TLogicMinimizer, RewritesConditionsAsMinimalTerms) {
   testing::TReaderScope scope;
   const std::pair<const char *, const char *> cases[] = {
       {"a = 1 or (a = 1 and b = 2)", "a = 1"},
-      {"(a = 1 and b = 2) or (a = 1 and c = 3)", "(a = 1 AND c = 3) OR (a = 1 AND b = 2)"},
+      // Alternatives keep the order they were written in.
+      {"(a = 1 and b = 2) or (a = 1 and c = 3)", "(a = 1 AND b = 2) OR (a = 1 AND c = 3)"},
+      {"a = 1 or b = 2 or c = 3", "a = 1 OR b = 2 OR c = 3"},
       {"a = 1 and a = 1", "a = 1"},
-      {"a = 1 or a <> 1 or a = 1", "a <> 1 OR a = 1"},
+      {"a = 1 or a <> 1 or a = 1", "a = 1 OR a <> 1"},
   };
   for (const auto &[text, expected] : cases) {
     SCOPED_TRACE(text);

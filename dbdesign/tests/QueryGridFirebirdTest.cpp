@@ -244,6 +244,47 @@ TEST_F(QueryGridFirebird, ADiagramAndGridDesignAJoinThatRuns) {
   EXPECT_EQ(again.GetSQL(true, true), sql);
 }
 
+// A stored query of the project as a box: its result columns are the rows,
+// a join to a table runs with the query written out, and the design read
+// back gives the query's box again. A stored query that does not read is
+// no source.
+TEST_F(QueryGridFirebird, AStoredQueryIsASourceOfItsResultColumns) {
+  Scope.Services.Queries["BigOrders"] = "SELECT O.CUSTOMER_ID, O.Item AS Thing FROM Orders O WHERE O.Qty > 3";
+  Scope.Services.Queries["Broken"] = "SELECT FROM";
+  TDiagramHost host(Handle.get());
+  TSchemaDesigner diagram(host);
+  TQueryFieldGrid grid(Handle.get());
+  TQueryDesigner designer(diagram, grid);
+  TSchemaTable *customers = diagram.AddTable("Customers");
+  TSchemaTable *big = diagram.AddTable("BigOrders");
+  ASSERT_TRUE(big->IsQuery);
+  EXPECT_FALSE(customers->IsQuery);
+  std::vector<std::string> rows;
+  for (const TSchemaField *row : big->Rows)
+    rows.push_back(row->Name);
+  EXPECT_EQ(rows, (std::vector<std::string>{"CUSTOMER_ID", "Thing"}));
+  EXPECT_THROW(diagram.AddTable("Broken"), rtl::Exception);
+  ASSERT_NE(diagram.CreateLinkByNames(customers, big, 0, "CUSTOMER_ID", "ID"), nullptr);
+  grid.SetState_InsertFieldAt("Customers", "Name", true, -1);
+  grid.SetState_InsertFieldAt("BigOrders", "Thing", true, -1);
+  grid.SetCellText(1, qrSort, SortAscending);
+
+  TSQLQuery query(Handle.get(), "Q", nullptr);
+  designer.SaveToSQLQuery(query, false);
+  EXPECT_NE(query.GetSQL(false, false).find("\"BigOrders\""), std::string::npos);
+  const std::string sql = query.GetSQL(true, true);
+  EXPECT_EQ(Rows(sql), (std::vector<std::string>{"Cy|Cup", "Bob|Pad", "Ann|Pen"})) << sql;
+
+  std::vector<std::string> missing;
+  designer.LoadFromSQLQuery(query, missing);
+  EXPECT_TRUE(missing.empty());
+  ASSERT_EQ(diagram.Tables.size(), 2u);
+  EXPECT_TRUE(diagram.FindTable("BigOrders") && diagram.FindTable("BigOrders")->IsQuery);
+  TSQLQuery again(Handle.get(), "Q", nullptr);
+  designer.SaveToSQLQuery(again, false);
+  EXPECT_EQ(again.GetSQL(true, true), sql);
+}
+
 TEST_F(QueryGridFirebird, RemovedTablesAndFieldsTakeTheirColumnsAlong) {
   TDiagramHost host(Handle.get());
   TSchemaDesigner diagram(host);

@@ -78,7 +78,8 @@ TEST_F(QueryGrid, CriteriaJoinByAndInARowAndByOrBetweenRows) {
 }
 
 TEST_F(QueryGrid, SelectsSurviveTheGridAndBack) {
-  // Criteria come back in the order of their columns.
+  // Criteria of a row come back in the order of their columns, the rows
+  // (the alternatives) in the order they were written.
   struct TCase {
     const char *Text;
     const char *Written = nullptr;
@@ -87,8 +88,8 @@ TEST_F(QueryGrid, SelectsSurviveTheGridAndBack) {
       {"SELECT ALL O.Qty, O.Item FROM Orders AS O WHERE O.Qty Between 1 AND 9"},
       {"SELECT ALL O.Item, Sum(O.Price) FROM Orders AS O GROUP BY O.Item"},
       {"SELECT ALL O.Item FROM Orders AS O ORDER BY O.Qty DESC"},
-      {"SELECT ALL O.Item FROM Orders AS O WHERE (O.Qty > 5) OR (O.Item = 'A')",
-       "SELECT ALL O.Item FROM Orders AS O WHERE (O.Item = 'A') OR (O.Qty > 5)"},
+      {"SELECT ALL O.Item FROM Orders AS O WHERE (O.Qty > 5) OR (O.Item = 'A')"},
+      {"SELECT ALL O.Item FROM Orders AS O WHERE (O.Item = 'A') OR (O.Qty > 5) OR (O.Qty < 2)"},
       {"SELECT ALL O.Item FROM Orders AS O WHERE O.Qty > 5 AND O.Item = 'A'",
        "SELECT ALL O.Item FROM Orders AS O WHERE O.Item = 'A' AND O.Qty > 5"},
       {"SELECT ALL O.Item FROM Orders AS O WHERE O.Qty = :MINQTY"},
@@ -225,6 +226,46 @@ TEST_F(QueryGrid, ColumnsInsertCloseUpAndMove) {
   EXPECT_EQ(modified, 0);
   Grid.SetTextAt(0, qrField, "X : A");
   EXPECT_EQ(modified, 1);
+}
+
+TEST_F(QueryGrid, TheColumnStripSelectsAndDragsBlocks) {
+  int modified = 0;
+  Grid.OnModified = [&] { ++modified; };
+  for (const char *field : {"A", "B", "C", "D", "E"})
+    Grid.SetState_InsertFieldAt("O", field, true, -1);
+  modified = 0;
+
+  // Shift without a selection reaches from column 0; with one, from its edge.
+  Grid.StripPress(2, true);
+  EXPECT_TRUE(Grid.StripSelecting());
+  EXPECT_FALSE(Grid.StripRelease());
+  EXPECT_EQ(std::make_pair(Grid.SelLeft, Grid.SelRight), std::make_pair(0, 2));
+  Grid.StripPress(4, false);
+  Grid.StripMove(3);
+  EXPECT_EQ(std::make_pair(Grid.SelLeft, Grid.SelRight), std::make_pair(3, 4));
+  Grid.StripMove(-1); // over no column: the selection stays
+  EXPECT_FALSE(Grid.StripRelease());
+  Grid.StripPress(1, true);
+  Grid.StripRelease();
+  EXPECT_EQ(std::make_pair(Grid.SelLeft, Grid.SelRight), std::make_pair(1, 4));
+  EXPECT_EQ(modified, 0) << "selecting is no edit";
+
+  // A press on a selected column drags the block; released inside itself
+  // nothing moves but the design counts as edited.
+  Grid.StripPress(2, false);
+  EXPECT_TRUE(Grid.StripDragging());
+  Grid.StripMove(3);
+  EXPECT_TRUE(Grid.StripRelease());
+  EXPECT_EQ(Row(qrField, 5), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
+  EXPECT_EQ(modified, 1);
+  // Dropped on column 0: the block starts there.
+  Grid.StripPress(4, false);
+  Grid.StripMove(0);
+  EXPECT_EQ(Grid.DropCol(), 0);
+  EXPECT_TRUE(Grid.StripRelease());
+  EXPECT_EQ(Row(qrField, 5), (std::vector<std::string>{"B", "C", "D", "E", "A"}));
+  EXPECT_EQ(std::make_pair(Grid.SelLeft, Grid.SelRight), std::make_pair(0, 3));
+  EXPECT_FALSE(Grid.StripDragging());
 }
 
 TEST_F(QueryGrid, NamedRowsAndTheirErrors) {

@@ -247,6 +247,7 @@ type
     FRecords: TFPObjectList;
     FColumns: TStringList;
     function Quote(const Name: string): string;
+    function SourceClause: string;
     procedure NeedConnected;
     procedure NeedColumns;
     function KeyCondition: string;
@@ -515,6 +516,19 @@ begin
     Result := nil;
 end;
 
+{ A query of the catalog is read through its system SQL, as a derived
+  table under its name; a table by its name. }
+function TDBProvider.SourceClause: string;
+var
+  SystemSQL: string;
+begin
+  if (Catalog.FindTable(FTableName) = nil) and Catalog.QuerySystemSQL(FTableName, SystemSQL) and
+    (Trim(SystemSQL) <> '') then
+    Result := '(' + SystemSQL + ') ' + Quote(FTableName)
+  else
+    Result := Quote(FTableName);
+end;
+
 procedure TDBProvider.Load(StartingOffset, PageSize: Integer; var RecordCount: Integer);
 var
   Page: TAbstractList;
@@ -531,7 +545,7 @@ begin
   NeedConnected;
   FRecords.Clear;
   Page := DataPageList;
-  R := DBServiceConnection.CreateRecordset('SELECT COUNT(*) FROM ' + Quote(FTableName), 'count', False, 0);
+  R := DBServiceConnection.CreateRecordset('SELECT COUNT(*) FROM ' + SourceClause, 'count', False, 0);
   try
     R.Open;
     RecordCount := R.Fields[0].AsInteger;
@@ -540,9 +554,9 @@ begin
   end;
   Paged := DBServiceConnection.ServiceConnector.SelectsPages;
   if Paged then
-    SQL := 'SELECT FIRST (:page_size) SKIP (:page_offset) * FROM ' + Quote(FTableName)
+    SQL := 'SELECT FIRST (:page_size) SKIP (:page_offset) * FROM ' + SourceClause
   else
-    SQL := 'SELECT * FROM ' + Quote(FTableName);
+    SQL := 'SELECT * FROM ' + SourceClause;
   for I := 0 to SQLOrderBy.Count - 1 do
     if I = 0 then
       SQL := SQL + ' ORDER BY ' + Quote(SQLOrderBy[I])

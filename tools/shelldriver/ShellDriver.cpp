@@ -262,7 +262,15 @@
 //                              clicks the row, and keys query.grid
 //                              "FIELD/TABLE/SHOW/CRITERIA|...", query.sql
 //                              (as designed), query.stored (as saved),
-//                              query.loaderror, query.modified; and of
+//                              query.system (as the database runs it),
+//                              query.loaderror, query.modified,
+//                              query.totals (the Total row's texts),
+//                              query.selected ("LEFT-RIGHT" columns);
+//                              "querygrid strip COL [shift]" clicks a
+//                              column in the grid's column strip,
+//                              "querygrid drag FROM TO" drags from one
+//                              to another, "querygrid key KEY" presses
+//                              a key on the grid; and of
 //                              its SQL view: sql.kind, sql.readonly, sql.checked,
 //                              sql.modified, sql.text; "type" and
 //                              "typekeys" type into the SQL view shown)
@@ -560,6 +568,7 @@
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QPlainTextEdit>
 #include <QTreeView>
@@ -586,6 +595,7 @@
 #include "dbdesign/gui/TableQueryView.h"
 #include "dbdesign/gui/RelationshipForm.h"
 #include "dbdesign/gui/SchemaDiagramView.h"
+#include "dbdesign/gui/TableDesignView.h"
 #include "dbdesign/gui/WebMethodDesignerView.h"
 #include "controls/FormSection.h"
 #include "controls/SubForm.h"
@@ -619,6 +629,7 @@
 #include "platform/windowing/Application.h"
 #include "database/DBFireBird_IBO.h"
 #include "database/Database.h"
+#include "database/ExtensionBlock.h"
 #include "database/Definitions.h"
 #include "database/StorageRecord.h"
 #include "project/ItemEditor.h"
@@ -1518,12 +1529,41 @@ TState Snapshot(TDriver &driver) {
                         grid.GetCellText(col, bravel::dbdesign::qrShow) + "/" +
                         grid.GetCellText(col, bravel::dbdesign::qrCriteria));
     state["query.grid"] = Join(columns, "|");
+    std::vector<std::string> totals;
+    for (int col = 0; col <= grid.GetMaxColumnUsed(); ++col)
+      totals.push_back(grid.GetCellText(col, bravel::dbdesign::qrTotal));
+    state["query.totals"] = Join(totals, "|");
+    bravel::dbdesign::gui::TQueryDesignerView *queryView = nullptr;
+    CurrentQueryFrame(&queryView);
+    if (queryView) {
+      QHeaderView *header = queryView->GridView().Table()->horizontalHeader();
+      std::vector<std::string> widths;
+      for (int col = 0; col < header->count(); ++col)
+        if (header->sectionSize(col) != bravel::dbdesign::TQueryDesignFrame::DefaultColumnWidth)
+          widths.push_back(std::to_string(col) + ":" + std::to_string(header->sectionSize(col)));
+      state["query.widths"] = Join(widths, ",");
+      // Whether the diagram area has the height the query keeps (none kept: empty).
+      state["query.splitterkept"] = queryFrame->SplitterTop < 0 ? std::string()
+                                    : queryView->Diagram().height() == queryFrame->SplitterTop ? "1"
+                                                                                                : "0";
+    }
+    state["query.selected"] =
+        grid.AnyColSelected() ? std::to_string(grid.SelLeft) + "-" + std::to_string(grid.SelRight) : std::string();
     try {
       state["query.sql"] = queryFrame->DesignedSQL();
     } catch (const std::exception &error) {
       state["query.sql"] = std::string("error: ") + error.what();
     }
     state["query.stored"] = queryFrame->StoredSQL();
+    // The statement the database runs: the stored queries it uses written
+    // out.
+    if (bravel::database::TDatabase *data = queryFrame->Query().GetDatabase())
+      if (bravel::database::TDBImplementation *driverOf = data->GetImplementation()) {
+        bravel::database::TDBQueryDefinition definition(data, queryFrame->Query().GetName());
+        bravel::database::TQueryExtensionBlock block;
+        block.SetBlockText(driverOf->LoadQueryExtension(definition));
+        state["query.system"] = block.GetSystemSQL();
+      }
     state["query.loaderror"] = queryFrame->LoadError();
     state["query.modified"] = queryFrame->Modified ? "1" : "0";
   }
@@ -2886,6 +2926,76 @@ void UseDiagram(const std::string &command, const std::vector<std::string> &word
   QApplication::processEvents();
 }
 
+// The query grid's column strip (its header) and keys: "querygrid strip
+// COL [shift]" clicks a column, "querygrid drag FROM TO" presses on FROM,
+// moves to TO and releases there (a selection, or a drag of the selected
+// block), "querygrid key KEY" presses a key on the grid.
+void UseQueryGrid(const std::vector<std::string> &words, const std::string &line) {
+  bravel::dbdesign::gui::TQueryDesignerView *view = nullptr;
+  if (!CurrentQueryFrame(&view) || !view)
+    throw bravel::rtl::Exception("no query designer is shown: " + line);
+  QTableWidget *table = view->GridView().Table();
+  QHeaderView *header = table->horizontalHeader();
+  QWidget *strip = header->viewport();
+  auto centre = [&](const std::string &word) {
+    const int col = std::stoi(word);
+    if (col < 0 || col >= table->columnCount())
+      throw bravel::rtl::Exception("no such column: " + line);
+    table->scrollTo(table->model()->index(0, col));
+    QApplication::processEvents();
+    return QPoint(header->sectionViewportPosition(col) + header->sectionSize(col) / 2, strip->height() / 2);
+  };
+  const std::string &verb = words.at(1);
+  auto drag = [](QWidget *on, QPoint from, QPoint to) {
+    QTest::mousePress(on, Qt::LeftButton, Qt::NoModifier, from);
+    for (const QPoint &at : {from + (to - from) / 2, to}) {
+      QMouseEvent event(QEvent::MouseMove, QPointF(at), QPointF(on->mapToGlobal(at)), Qt::NoButton, Qt::LeftButton,
+                        Qt::NoModifier);
+      QApplication::sendEvent(on, &event);
+    }
+    QTest::mouseRelease(on, Qt::LeftButton, Qt::NoModifier, to);
+  };
+  if (verb == "widen") {
+    // The column's right edge in the header dragged by DX pixels.
+    const int col = std::stoi(words.at(2)), dx = std::stoi(words.at(3));
+    const QPoint edge(header->sectionViewportPosition(col) + header->sectionSize(col) - 1, strip->height() / 2);
+    drag(strip, edge, edge + QPoint(dx, 0));
+    QApplication::processEvents();
+    return;
+  }
+  if (verb == "splitter") {
+    auto *splitter = view->findChild<QSplitter *>("QuerySplitter");
+    QWidget *handle = splitter ? splitter->handle(1) : nullptr;
+    if (!handle)
+      throw bravel::rtl::Exception("the query designer has no splitter: " + line);
+    const QPoint centre = handle->rect().center();
+    drag(handle, centre, centre + QPoint(0, std::stoi(words.at(2))));
+    QApplication::processEvents();
+    return;
+  }
+  if (verb == "key") {
+    const QKeySequence sequence = QKeySequence::fromString(QString::fromStdString(words.at(2)));
+    if (sequence.isEmpty())
+      throw bravel::rtl::Exception("unknown keys: " + line);
+    table->setFocus();
+    QTest::keyClick(table, sequence[0].key(), sequence[0].keyboardModifiers());
+  } else if (verb == "strip") {
+    const bool shift = words.size() > 3 && words[3] == "shift";
+    QTest::mouseClick(strip, Qt::LeftButton, shift ? Qt::ShiftModifier : Qt::NoModifier, centre(words.at(2)));
+  } else if (verb == "drag") {
+    const QPoint from = centre(words.at(2)), to = centre(words.at(3));
+    QTest::mousePress(strip, Qt::LeftButton, Qt::NoModifier, from);
+    for (const QPoint &at : {(from + to) / 2, to}) {
+      QMouseEvent event(QEvent::MouseMove, QPointF(at), QPointF(strip->mapToGlobal(at)), Qt::NoButton,
+                        Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(strip, &event);
+    }
+    QTest::mouseRelease(strip, Qt::LeftButton, Qt::NoModifier, to);
+  } else
+    throw bravel::rtl::Exception("unknown command: " + line);
+  QApplication::processEvents();
+}
+
 void AnswerDialog(TDriver &driver) {
   // A clicked button may run an event loop of its own (an outside program
   // awaited): the next answer waits until the click is done.
@@ -3006,6 +3116,12 @@ void AnswerDialog(TDriver &driver) {
       const QList<QListWidgetItem *> found = list->findItems(QString::fromStdString(value), Qt::MatchExactly);
       if (found.isEmpty())
         throw bravel::rtl::Exception("the list " + name + " has no entry " + value);
+      // A list on a page of its own: its page is shown first, as a user's
+      // click on its tab would.
+      for (QWidget *at = list; at && at != dialog; at = at->parentWidget())
+        if (auto *pages = qobject_cast<QTabWidget *>(at->parentWidget() ? at->parentWidget()->parentWidget() : nullptr);
+            pages && pages->indexOf(at) >= 0)
+          pages->setCurrentWidget(at);
       list->setCurrentItem(found.front());
     } else if (auto *tree = qobject_cast<QTreeWidget *>(field)) {
       const QList<QTreeWidgetItem *> found =
@@ -4181,6 +4297,8 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
     else if (command == "diagramdrag" || command == "diagrammove" || command == "diagramclick" ||
              command == "diagramlink" || command == "diagramshot" || command == "diagramrow")
       UseDiagram(command, words);
+    else if (command == "querygrid")
+      UseQueryGrid(words, line);
 
     else if (command == "probe")
       driver.Probes[words.at(1)] = ProbeWord(words.at(1));

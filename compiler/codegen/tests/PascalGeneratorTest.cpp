@@ -265,6 +265,34 @@ TEST_F(PascalGenerator, UsesClausesKeepTheSourceOrderAndServingProgramsStartWith
   EXPECT_EQ(LinesFrom(File("main.pas"), "Uses", 3), (std::vector<std::string>{"Uses", "  cthreads,", "  _alpha,"}));
 }
 
+// A class named as the class it extends: an item named after its framework
+// base ("Query" gives QueryProvider), or a unit's own class of the name.
+TEST_F(PascalGenerator, AParentOfTheClassesOwnNameIsWrittenWithItsUnit) {
+  AddSource("Main", "program Main;\nuses Shapes, Query;\nvar S: TShape;\nbegin\n"
+                    "  S := TShape.Create;\n  S.Paint;\nend.\n");
+  AddSource("Base", "unit Base;\ninterface\ntype\n  TShape = class\n    procedure Paint; virtual;\n  end;\n"
+                    "implementation\nprocedure TShape.Paint; begin end;\nend.\n");
+  AddSource("Shapes", "unit Shapes;\ninterface\nuses Base;\ntype\n  TShape = class(TShape)\n"
+                      "    procedure Paint; override;\n  end;\n"
+                      "implementation\nprocedure TShape.Paint; begin inherited Paint; end;\nend.\n");
+  AddSource("Query", "unit Query;\ninterface\nuses SystemWebMethod;\ntype\n"
+                     "  QueryProvider = class(QueryProvider)\n  end;\nimplementation\nend.\n");
+  ASSERT_EQ(Build("Main"), "");
+  const struct {
+    const char *File, *Line;
+  } cases[] = {
+      {"_shapes.pas", "TShape= Class(_base.TShape)"},
+      {"_query.pas", "QueryProvider= Class(rtdatabase.QueryProvider)"},
+      // A parent of another name stays plain.
+      {"_base.pas", "TShape= Class(TObject)"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.File);
+    const std::string text = File(c.File);
+    EXPECT_NE(text.find(std::string("\r\n") + c.Line + "\r\n"), std::string::npos) << text;
+  }
+}
+
 // Methods of records and other value types ------------------------------------
 
 TEST_F(PascalGenerator, ValueTypeMethodsBecomeRoutinesThatTakeTheirReceiverFirst) {

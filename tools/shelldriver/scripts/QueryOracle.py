@@ -51,8 +51,8 @@ def main():
     database = os.path.join(home, 'work', 'Shop', 'Sample.Bvd')
     failures = 0
     names = sorted(f[:-5] for f in os.listdir(oracle) if f.endswith('.json'))
-    if len(names) != 6:
-        raise SystemExit('the walk wrote %d queries, not 6' % len(names))
+    if len(names) != 8:
+        raise SystemExit('the walk wrote %d queries, not 8' % len(names))
     for name in names:
         state = json.load(open(os.path.join(oracle, name + '.json')))
         sql = state['query.stored'].replace('\r\n', '\n')
@@ -63,11 +63,24 @@ def main():
         elif open(golden).read() != sql + '\n':
             print('FAILED: %s stored\n%s\ninstead of\n%s' % (name, sql, open(golden).read()))
             failures += 1
-        expected = isql_rows(database, sql)
+        # The database runs the statement with the stored queries it uses
+        # written out.
+        expected = isql_rows(database, state.get('query.system', '').replace('\r\n', '\n') or sql)
         shown = [state.get('data.row.%d' % i, '(missing)') for i in range(int(state['data.rows']))]
         print('%s: %d rows' % (name, len(expected)))
         if not expected or shown != expected:
             print('FAILED: %s shows\n  %s\nisql-fb returns\n  %s' % (name, shown, expected))
+            failures += 1
+    # The visual queries opened again: the design written back is the
+    # stored statement, and opening changed nothing.
+    reopened = sorted(f[:-9] for f in os.listdir(oracle) if f.endswith('.reopened'))
+    if len(reopened) != 7:
+        raise SystemExit('the walk opened %d queries again, not 7' % len(reopened))
+    for name in reopened:
+        state = json.load(open(os.path.join(oracle, name + '.reopened')))
+        if state['query.sql'] != state['query.stored'] or state['query.modified'] != '0':
+            print('FAILED: %s opened again designs\n%s\ninstead of\n%s (modified %s)' %
+                  (name, state['query.sql'], state['query.stored'], state['query.modified']))
             failures += 1
     sys.exit(1 if failures else 0)
 
