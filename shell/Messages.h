@@ -38,6 +38,9 @@ inline constexpr const char DefaultPageNotSet[] =
 inline constexpr const char DeployWhileDebugging[] =
     "Debug session in progress. Please stop the application before deploying.";
 inline constexpr const char ReportSent[] = "Your report has been sent";
+// Delete Record of a table's or query's data view removes the row from the
+// database at once: it asks first, as the grid's own delete does.
+inline constexpr const char DeleteRecordQuestion[] = "Delete record?";
 inline constexpr const char NoCrashReportService[] = "No crash-report service is set in the configuration.";
 inline constexpr const char CannotSaveReportHead[] = "Cannot save the report to ";
 inline constexpr const char CrashOfferHead[] = "Bravel WQ ended unexpectedly last time (";

@@ -213,7 +213,7 @@ editor::gui::TBRMemo *EditingCodeMemo() {
   if (qobject_cast<QLineEdit *>(focus) || qobject_cast<QComboBox *>(focus) || qobject_cast<QAbstractSpinBox *>(focus) ||
       qobject_cast<QTextEdit *>(focus) || qobject_cast<QPlainTextEdit *>(focus))
     return nullptr;
-  return ActiveCodeMemo();
+  return ActiveTextMemo();
 }
 
 } // namespace
@@ -626,7 +626,7 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
   }
   // The search dialog of the active item's code view.
   Publish("ACT_Find", [](TAction &) { RunCodeSearchCommand(editor::gui::TSearchCommand::Find); },
-          [](TAction &action) { action.Enabled = ActiveCodeMemo() != nullptr; });
+          [](TAction &action) { action.Enabled = ActiveTextMemo() != nullptr; });
   // The views of the current item's editor.
   for (const auto &[action, frame] : {std::pair<const char *, const char *>{"ACT_ViewDesignFrame", "Designer"},
                                       {"ACT_ViewCodeFrame", "Code"},
@@ -835,7 +835,11 @@ TDataViewActions::TDataViewActions() : TDatabaseItemActions("DataView") {
   };
   static const TCommand commands[] = {
       {"ACT_DataViewNewRecord", [](TFrame &f) { f.NewRecord(); }, [](TFrame &f) { return f.CanEdit(); }, nullptr},
-      {"ACT_DataViewDeleteRecord", [](TFrame &f) { f.DeleteRecord(f.CurrentRecord()); },
+      {"ACT_DataViewDeleteRecord",
+       [](TFrame &f) {
+         if (foundation::gui::ConfirmYesNo(messages::DeleteRecordQuestion))
+           f.DeleteRecord(f.CurrentRecord());
+       },
        [](TFrame &f) { return f.CanEdit() && f.RecordCount() > 0; }, nullptr},
       {"ACT_DataViewPostChanges", [](TFrame &f) { f.PostRecord(); }, [](TFrame &f) { return f.HasPendingRecord(); },
        nullptr},
@@ -1527,8 +1531,13 @@ TModuleActions::TModuleActions(std::string name) : TCommonActions(std::move(name
   // The code editor's dialogs.
   using editor::gui::TSearchCommand;
   Publish("ACT_Find", [](TAction &) { RunCodeSearchCommand(TSearchCommand::Find); });
-  Publish("ACT_FindAgain", [](TAction &) { RunCodeSearchCommand(TSearchCommand::FindAgain); });
-  Publish("ACT_Replace", [](TAction &) { RunCodeSearchCommand(TSearchCommand::Replace); });
+  const auto hasText = [](TAction &action) { action.Enabled = ActiveTextMemo() != nullptr; };
+  Publish("ACT_FindAgain", [](TAction &) { RunCodeSearchCommand(TSearchCommand::FindAgain); }, hasText);
+  Publish("ACT_Replace", [](TAction &) { RunCodeSearchCommand(TSearchCommand::Replace); },
+          [](TAction &action) {
+            editor::gui::TBRMemo *memo = ActiveTextMemo();
+            action.Enabled = memo && !memo->isReadOnly();
+          });
   Publish("ACT_GotoLineNumber", [](TAction &) { RunCodeSearchCommand(TSearchCommand::GotoLine); },
           [](TAction &action) { action.Enabled = ActiveCodeMemo() != nullptr; });
   Publish("ACT_FindDeclaration", [](TAction &) { FindDeclarationCommand(); },

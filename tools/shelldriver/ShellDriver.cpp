@@ -3114,6 +3114,9 @@ void Shutdown(TDriver &driver) {
 
 // The keys whose change a walk reports as a command's effect.
 bool IsEffectKey(const std::string &key) {
+  // The error lines follow the background compiler, whose runs come and go.
+  if (key == "editor.errorlines")
+    return false;
   static const char *const exact[] = {"tabs", "document.current", "document.form", "document.frame",
                                       "document.modified", "statusbar.visible", "project.items", "project.open",
                                       "projectview.buttons", "projectview.selected", "projectview.size",
@@ -3129,7 +3132,8 @@ bool IsEffectKey(const std::string &key) {
     return key.size() > t.size() && key.compare(key.size() - t.size(), t.size(), t) == 0;
   };
   return (starts("panel.") && (ends(".shown") || ends(".active"))) || starts("site.") || key == "layout.saving" || (starts("action.") && ends(".checked")) ||
-         starts("designer.") || starts("editor.") || starts("combo.");
+         starts("designer.") || starts("editor.") || starts("combo.") || starts("data.") || starts("sql.") ||
+         starts("diagram.");
 }
 
 // Presses every enabled command of the current command module once, each as
