@@ -194,6 +194,8 @@
 //                              the environment's control), saved
 //                              (key project.languages: "NAME:LANGUAGE" of the
 //                              project and each item, as stored)
+//   storedcode NAME            an item's stored server code (key
+//                              storedcode.NAME, its lines "|" between)
 //   fact NAME SECTION KEY      an item's stored fact (key fact.NAME.SECTION.KEY;
 //                              "config:SECTION" reads its configuration)
 //   clipboardreplace FROM TO [N]  replaces every FROM (only the Nth, from 1)
@@ -4015,6 +4017,29 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         item->Data->CheckIn(true);
       }
       driver.Facts["fact." + words[1] + "." + words[2] + "." + words[3]] = value;
+    } else if (command == "storedcode") {
+      project::TBRProject *open = project::ProjectManager()->Project;
+      project::TBRProjectItem *item = open ? open->FindItem(words.at(1)) : nullptr;
+      if (!item)
+        throw bravel::rtl::Exception("no item " + words.at(1));
+      std::string text;
+      if (item->Data->CheckOut(false, true)) {
+        if (bravel::foundation::TBRMemoryStream *stream = item->Data->GetEditStream(project::ssServer))
+          text = std::string(stream->Bytes());
+        item->Data->CheckIn(true);
+      }
+      std::vector<std::string> lines;
+      for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+          end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+          line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+      }
+      driver.Facts["storedcode." + words[1]] = Join(lines, "|");
     } else if (command == "itemxml") {
       // itemxml item design|config: the item's stored design, or its
       // configuration as XML.
