@@ -12,6 +12,7 @@
 #include "shell/ItemActions.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/Messages.h"
+#include "shell/ThemeGalleries.h"
 #include "shell/ProjectCommands.h"
 #include "shell/ProjectMainFrame.h"
 #include "shell/WelcomePage.h"
@@ -391,6 +392,16 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
           [](TAction &action) { action.Enabled = CanEditProjectTheme(); });
   Publish("ACT_EditFontTheme", [](TAction &) { EditFontThemeCommand(); },
           [](TAction &action) { action.Enabled = CanEditProjectTheme(); });
+  // The project's theme taken again from the installed one, applied to
+  // every control of every document.
+  Publish(
+      "ACT_ResetProjectTheme",
+      [](TAction &) {
+        project::TProjectManager *manager = project::ProjectManager();
+        if (manager && manager->Project)
+          ResetProjectTheme(*manager->Project);
+      },
+      [](TAction &action) { action.Enabled = ProjectIsOpen() && ProjectDesignTheme() != nullptr; });
   // "Configure Effects" on the form designer's selection.
   Publish("ACT_EffectOptions", [](TAction &) { EffectOptionsCommand(); },
           [](TAction &action) { action.Enabled = CanOpenEffectOptions(); });
