@@ -244,6 +244,20 @@ void TAbstractCodeDesignerInterface::SetClassAttribute(std::string_view classNam
     FServer->SetClassAttribute(className, key, value, terminator, quote, listClose, listOpen);
 }
 
+bool TAbstractCodeDesignerInterface::GetClassAttribute(std::string_view className, std::string_view key,
+                                                       bool onServer, std::string &value) {
+  std::string terminator, listClose, listOpen;
+  char quote = '"';
+  AttributeDelimiters(terminator, quote, listClose, listOpen);
+  TCodeDesignerImplementation &side = onServer ? *FServer : *FBrowser;
+  return side.HasLines() && side.ClassAttribute(className, key, quote, listClose, listOpen, value);
+}
+
+bool TAbstractCodeDesignerInterface::HasClass(std::string_view className, bool onServer) {
+  TCodeDesignerImplementation &side = onServer ? *FServer : *FBrowser;
+  return side.HasLines() && side.FindClassEnd(className);
+}
+
 void TAbstractCodeDesignerInterface::ReplaceFieldType(std::string_view oldTypeName, std::string_view newTypeName) {
   for (TCodeDesignerImplementation *side : AllSides())
     side->ReplaceFieldType(oldTypeName, newTypeName);

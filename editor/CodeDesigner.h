@@ -86,6 +86,11 @@ public:
   void SetServerShowSource(TShowSourceEvent callback);
   virtual void SetClassAttribute(std::string_view className, std::string_view key, std::string_view value,
                                  bool onBrowser, bool onServer);
+  // The value of a class attribute on one side; false when the class or
+  // the attribute is missing there.
+  bool GetClassAttribute(std::string_view className, std::string_view key, bool onServer, std::string &value);
+  // Whether one side declares the class.
+  bool HasClass(std::string_view className, bool onServer);
   virtual void ReplaceFieldType(std::string_view oldTypeName, std::string_view newTypeName);
 
   TCodeDesignerImplementation &Browser() const { return *FBrowser; }

@@ -511,6 +511,43 @@ void TCodeDesignerImplementation::SetClassAttribute(std::string_view className, 
   }
 }
 
+bool TCodeDesignerImplementation::ClassAttribute(std::string_view className, std::string_view key, char quote,
+                                                 std::string_view listClose, std::string_view listOpen,
+                                                 std::string &value) {
+  if (!FindClassEnd(className))
+    return false;
+  const std::vector<TCodeToken> tokens = FClassEndTokens;
+  size_t i = NextSignificant(tokens, FClassEnd);
+  if (i >= tokens.size() || !tokens[i].Is(listOpen))
+    return false;
+  for (;;) {
+    i = NextSignificant(tokens, i);
+    if (i >= tokens.size() || tokens[i].Is(listClose))
+      return false;
+    // A literal with doubled quotes may scan as several touching strings.
+    std::string inner = tokens[i].Text;
+    while (tokens[i].IsString() && i + 1 < tokens.size() && tokens[i + 1].IsString() &&
+           tokens[i + 1].Line == tokens[i].Line && tokens[i + 1].Start == tokens[i].End)
+      inner += tokens[++i].Text;
+    if (inner.size() >= 2 && (inner.front() == '\'' || inner.front() == '"') && inner.back() == inner.front())
+      inner = inner.substr(1, inner.size() - 2);
+    const size_t equals = inner.find('=');
+    if (equals != std::string::npos && SameText(rtl::Trim(inner.substr(0, equals)), key)) {
+      value.clear();
+      const std::string raw = inner.substr(equals + 1);
+      for (size_t at = 0; at < raw.size(); ++at) {
+        value += raw[at];
+        if (raw[at] == quote && at + 1 < raw.size() && raw[at + 1] == quote)
+          ++at;
+      }
+      return true;
+    }
+    i = NextSignificant(tokens, i);
+    if (i >= tokens.size() || tokens[i].Is(listClose))
+      return false;
+  }
+}
+
 void TCodeDesignerImplementation::ForEachControl(const TDesignedComponent &control) {
   if (control.Composite)
     return;

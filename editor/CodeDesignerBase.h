@@ -231,6 +231,10 @@ public:
   void SetClassAttribute(std::string_view className, std::string_view key, std::string_view value,
                          std::string_view terminator, char quote, std::string_view listClose,
                          std::string_view listOpen);
+  // The value of the class's attribute key (its quotes taken off); false
+  // when the class or the attribute is missing.
+  bool ClassAttribute(std::string_view className, std::string_view key, char quote, std::string_view listClose,
+                      std::string_view listOpen, std::string &value);
 
   bool IsUndeclaredControl(const TDesignedComponent &control) const { return control.Undeclared; }
   void ForEachControl(const TDesignedComponent &control);

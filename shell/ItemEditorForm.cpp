@@ -153,6 +153,22 @@ editor::gui::TBRMemo *ActiveCodeMemo() {
   return frame ? frame->GetMemo() : nullptr;
 }
 
+editor::gui::TBRMemo *ActiveTextMemo() {
+  if (editor::gui::TBRMemo *memo = ActiveCodeMemo())
+    return memo;
+  // A view of a designer's own that is a text editor (a query's SQL view).
+  TDocumentTabs *tabs = TDocumentTabs::Instance();
+  auto *form = tabs ? dynamic_cast<TItemEditorForm *>(tabs->Panel()->CurrentForm()) : nullptr;
+  project::TItemEditorFrame *frame = form && form->Item().Editor ? form->Item().Editor->VisibleFrame() : nullptr;
+  QWidget *view = frame ? form->FrameWidget(*frame) : nullptr;
+  if (!view)
+    return nullptr;
+  for (editor::gui::TBRMemo *memo : view->findChildren<editor::gui::TBRMemo *>())
+    if (memo->isVisibleTo(view))
+      return memo;
+  return nullptr;
+}
+
 namespace {
 project::TItemEditorFrame *CurrentItemFrame(const std::string &name) {
   TDocumentTabs *tabs = TDocumentTabs::Instance();
@@ -200,7 +216,7 @@ void ConvertToLanguageCommand(TAction &sender) {
 }
 
 void RunCodeSearchCommand(editor::gui::TSearchCommand command) {
-  editor::gui::TBRMemo *memo = ActiveCodeMemo();
+  editor::gui::TBRMemo *memo = ActiveTextMemo();
   if (!memo)
     return;
   editor::TEditorSearchSettings &settings = editor::EditorSearchSettings();

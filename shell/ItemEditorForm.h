@@ -68,6 +68,9 @@ TItemEditorForm *EditorFormOf(project::TBRProjectItem &item);
 // The code editor of the current document's visible code view, nullptr
 // when the current document shows none.
 editor::gui::TBRMemo *ActiveCodeMemo();
+// The text editor the search and edit commands work in: the code view's,
+// else the one a designer's visible view holds (a query's SQL view).
+editor::gui::TBRMemo *ActiveTextMemo();
 // Shows the frame of the current document's item editor named so (when it
 // has one that is available); CanShowItemFrame says whether it can.
 void ShowItemFrame(const std::string &name);

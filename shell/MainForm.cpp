@@ -75,6 +75,7 @@
 #include "shell/ThumbnailsMgr.h"
 #include "shell/FormDesignerRibbon.h"
 #include "shell/ThemeGalleries.h"
+#include "shell/WSDLPublishing.h"
 
 namespace bravel::shell {
 
@@ -299,6 +300,8 @@ void TMainForm::FormCreate() {
     FRibbon->SetHandler(caption, [name = std::string(caption)] { RunProjectViewRibbonItem(name); });
   // The packages manager, which the program installs with the options.
   FRibbon->SetHandler("Used Packages", [] { RunOptionsCommand("TPackagesManagerForm"); });
+  // The query designer's "WSDL Publish" buttons.
+  InstallWSDLPublishButtons(*FRibbon);
   FRibbon->OnApplicationMenu = [this](QMenu &menu) {
     menu.addSection(QStringLiteral("Recent Items"));
     for (const TRecentMenuEntry &entry : RecentlyUsedFiles().MenuEntries()) {

@@ -38,6 +38,13 @@ inline constexpr const char DefaultPageNotSet[] =
 inline constexpr const char DeployWhileDebugging[] =
     "Debug session in progress. Please stop the application before deploying.";
 inline constexpr const char ReportSent[] = "Your report has been sent";
+// Delete Record of a table's or query's data view removes the row from the
+// database at once: it asks first, as the grid's own delete does.
+inline constexpr const char DeleteRecordQuestion[] = "Delete record?";
+inline constexpr const char ResetThemeNotFound[] = "Cannot reset project theme. Original theme %s not found";
+inline constexpr const char ResetThemeQuestion[] =
+    "Resetting project theme will remove all custom color, font and style settings. Do you want to continue?";
+inline constexpr const char ResettingTheme[] = "Resetting Project Theme. Please wait...";
 inline constexpr const char NoCrashReportService[] = "No crash-report service is set in the configuration.";
 inline constexpr const char CannotSaveReportHead[] = "Cannot save the report to ";
 inline constexpr const char CrashOfferHead[] = "Bravel WQ ended unexpectedly last time (";

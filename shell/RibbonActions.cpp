@@ -12,6 +12,7 @@
 #include "shell/ItemActions.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/Messages.h"
+#include "shell/ThemeGalleries.h"
 #include "shell/ProjectCommands.h"
 #include "shell/ProjectMainFrame.h"
 #include "shell/WelcomePage.h"
@@ -213,7 +214,7 @@ editor::gui::TBRMemo *EditingCodeMemo() {
   if (qobject_cast<QLineEdit *>(focus) || qobject_cast<QComboBox *>(focus) || qobject_cast<QAbstractSpinBox *>(focus) ||
       qobject_cast<QTextEdit *>(focus) || qobject_cast<QPlainTextEdit *>(focus))
     return nullptr;
-  return ActiveCodeMemo();
+  return ActiveTextMemo();
 }
 
 } // namespace
@@ -391,6 +392,16 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
           [](TAction &action) { action.Enabled = CanEditProjectTheme(); });
   Publish("ACT_EditFontTheme", [](TAction &) { EditFontThemeCommand(); },
           [](TAction &action) { action.Enabled = CanEditProjectTheme(); });
+  // The project's theme taken again from the installed one, applied to
+  // every control of every document.
+  Publish(
+      "ACT_ResetProjectTheme",
+      [](TAction &) {
+        project::TProjectManager *manager = project::ProjectManager();
+        if (manager && manager->Project)
+          ResetProjectTheme(*manager->Project);
+      },
+      [](TAction &action) { action.Enabled = ProjectIsOpen() && ProjectDesignTheme() != nullptr; });
   // "Configure Effects" on the form designer's selection.
   Publish("ACT_EffectOptions", [](TAction &) { EffectOptionsCommand(); },
           [](TAction &action) { action.Enabled = CanOpenEffectOptions(); });
@@ -626,7 +637,7 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
   }
   // The search dialog of the active item's code view.
   Publish("ACT_Find", [](TAction &) { RunCodeSearchCommand(editor::gui::TSearchCommand::Find); },
-          [](TAction &action) { action.Enabled = ActiveCodeMemo() != nullptr; });
+          [](TAction &action) { action.Enabled = ActiveTextMemo() != nullptr; });
   // The views of the current item's editor.
   for (const auto &[action, frame] : {std::pair<const char *, const char *>{"ACT_ViewDesignFrame", "Designer"},
                                       {"ACT_ViewCodeFrame", "Code"},
@@ -835,7 +846,11 @@ TDataViewActions::TDataViewActions() : TDatabaseItemActions("DataView") {
   };
   static const TCommand commands[] = {
       {"ACT_DataViewNewRecord", [](TFrame &f) { f.NewRecord(); }, [](TFrame &f) { return f.CanEdit(); }, nullptr},
-      {"ACT_DataViewDeleteRecord", [](TFrame &f) { f.DeleteRecord(f.CurrentRecord()); },
+      {"ACT_DataViewDeleteRecord",
+       [](TFrame &f) {
+         if (foundation::gui::ConfirmYesNo(messages::DeleteRecordQuestion))
+           f.DeleteRecord(f.CurrentRecord());
+       },
        [](TFrame &f) { return f.CanEdit() && f.RecordCount() > 0; }, nullptr},
       {"ACT_DataViewPostChanges", [](TFrame &f) { f.PostRecord(); }, [](TFrame &f) { return f.HasPendingRecord(); },
        nullptr},
@@ -1527,8 +1542,13 @@ TModuleActions::TModuleActions(std::string name) : TCommonActions(std::move(name
   // The code editor's dialogs.
   using editor::gui::TSearchCommand;
   Publish("ACT_Find", [](TAction &) { RunCodeSearchCommand(TSearchCommand::Find); });
-  Publish("ACT_FindAgain", [](TAction &) { RunCodeSearchCommand(TSearchCommand::FindAgain); });
-  Publish("ACT_Replace", [](TAction &) { RunCodeSearchCommand(TSearchCommand::Replace); });
+  const auto hasText = [](TAction &action) { action.Enabled = ActiveTextMemo() != nullptr; };
+  Publish("ACT_FindAgain", [](TAction &) { RunCodeSearchCommand(TSearchCommand::FindAgain); }, hasText);
+  Publish("ACT_Replace", [](TAction &) { RunCodeSearchCommand(TSearchCommand::Replace); },
+          [](TAction &action) {
+            editor::gui::TBRMemo *memo = ActiveTextMemo();
+            action.Enabled = memo && !memo->isReadOnly();
+          });
   Publish("ACT_GotoLineNumber", [](TAction &) { RunCodeSearchCommand(TSearchCommand::GotoLine); },
           [](TAction &action) { action.Enabled = ActiveCodeMemo() != nullptr; });
   Publish("ACT_FindDeclaration", [](TAction &) { FindDeclarationCommand(); },

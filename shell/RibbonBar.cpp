@@ -544,6 +544,13 @@ void TRibbonBar::Trigger(const TRibbonItem &item) {
   }
 }
 
+void TRibbonBar::AddItemStateProvider(TItemStateProvider provider) {
+  FItemState = [provider = std::move(provider), before = std::move(FItemState)](const std::string &name, bool &enabled,
+                                                                               bool &down) {
+    return provider(name, enabled, down) || (before && before(name, enabled, down));
+  };
+}
+
 bool TRibbonBar::HasItemHandler(const TRibbonItem &item) const {
   if (item.Kind == TRibbonItemKind::SubMenu)
     return true;

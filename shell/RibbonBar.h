@@ -59,6 +59,8 @@ public:
   // no say about the item, which is then enabled while it has a handler.
   using TItemStateProvider = std::function<bool(const std::string &name, bool &enabled, bool &down)>;
   void SetItemStateProvider(TItemStateProvider provider) { FItemState = std::move(provider); }
+  // One more provider, asked before those installed already.
+  void AddItemStateProvider(TItemStateProvider provider);
 
   // A combo's handler gets the text the user chose or typed (Enter); its
   // state provider gives its enabled state and the text it shows (false:

@@ -4,9 +4,16 @@
 #include "shell/GalleryPreview.h"
 #include "shell/Messages.h"
 #include "shell/RibbonBar.h"
+#include "shell/RobotEvents.h"
+
+#include "controls/Container.h"
+#include "controls/Control.h"
+#include "controls/ControlStyle.h"
+#include "designers/DesignedForm.h"
 
 #include "foundation/BRUtils.h"
 #include "foundation/gui/MessageDialogs.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
@@ -332,6 +339,69 @@ bool ApplyGalleryTheme(project::TBRProject &project, TThemeGalleryKind kind, con
   if (GSnapshot)
     GSnapshot->AssignTheme(*GDesignTheme, false, false);
   themes::ThemeManager().ThemeChanged(true, 1);
+  Redraw();
+  return true;
+}
+
+namespace {
+
+// Each control of an open design takes its own style again, as the theme
+// has it now, with its state styles.
+void ApplyThemeToDesign(controls::TBRWinContainer &root) {
+  for (int i = 0; i < root.ComponentCount(); ++i) {
+    auto *control = dynamic_cast<controls::TBRControl *>(root.Components(i));
+    if (!control)
+      continue;
+    const controls::TWebControlThemedProperties *themed = control->FindThemedProperties();
+    std::string style = themed ? themed->GetStyleName() : std::string();
+    if (!control->HasNamedStyle(style))
+      style = "Default";
+    control->ApplyStyleByName(style);
+    control->AddThemeStateStyles();
+  }
+}
+
+} // namespace
+
+bool ResetProjectTheme(project::TBRProject &project) {
+  std::string name = project.Theme.SourceName;
+  if (name.empty())
+    if (themes::TDesignTheme *standard = themes::ThemeManager().GetDefaultTheme())
+      name = standard->GetThemeName();
+  if (!InstalledTheme(name)) {
+    foundation::gui::ShowError(rtl::Format(messages::ResetThemeNotFound, name));
+    return false;
+  }
+  if (!foundation::gui::ConfirmYesNo(messages::ResetThemeQuestion))
+    return false;
+  const bool shown = foundation::gui::ShowWaitMessage(messages::ResettingTheme, true, false);
+  struct THide {
+    bool Shown;
+    ~THide() {
+      if (Shown)
+        foundation::gui::HideWaitMessage(true, true);
+    }
+  } hide{shown};
+  if (!ApplyGalleryTheme(project, TThemeGalleryKind::tgStyles, name))
+    return false;
+  std::vector<project::TBRProjectItem *> items;
+  project.CollectItems(items);
+  for (project::TBRProjectItem *item : items) {
+    auto *document = dynamic_cast<designers::TBRDesignedForm *>(item);
+    if (!document || item->IsLooseFile())
+      continue;
+    document->BeginItemUpdate(true);
+    try {
+      if (designers::TDesignSurfaceLink *surface = document->Surface())
+        if (controls::TBRWinContainer *root = surface->DesignRoot())
+          ApplyThemeToDesign(*root);
+    } catch (...) {
+      document->EndItemUpdate();
+      throw;
+    }
+    document->EndItemUpdate();
+  }
+  TRobotEvent::Send(std::make_unique<TRobotEvent>(rk::ThemeChanged, &project));
   Redraw();
   return true;
 }

@@ -47,6 +47,15 @@ std::vector<TThemeGalleryEntry> ThemeGalleryEntries(TThemeGalleryKind kind, cons
 // longer installed, or a project without its design theme.
 bool ApplyGalleryTheme(project::TBRProject &project, TThemeGalleryKind kind, const std::string &theme);
 
+// Reset Theme: the project's theme taken again from the installed theme it
+// came from (the default theme for a record that names none), after the
+// user agreed that custom colours, fonts and styles go; then every form,
+// report, page and widget has each control's style applied again (its own
+// style, "Default" where the theme has no such style), a closed document
+// opened for it and saved and closed again, an open one marked modified.
+// An error when that installed theme is gone; false when nothing changed.
+bool ResetProjectTheme(project::TBRProject &project);
+
 // The project's design theme: made from the installed theme its record
 // names (else the default theme) with the parts its record took from other
 // installed themes, and handed to the theme manager as the project theme;

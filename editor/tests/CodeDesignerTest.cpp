@@ -503,10 +503,23 @@ TEST(TCodeDesigners, ClassAttributesEscapeQuotesAndReplaceTheirKey) {
     bound.Designer->SetClassAttribute("TForm1", "caption", "say 'hi'", true, false);
     EXPECT_NE(bound.Source.Text().find(c.Expected), std::string::npos) << bound.Source.Text();
     EXPECT_EQ(bound.Source.UndoCount(), 3);
+    // Read back by key, ignoring its case; a missing key or class is none.
+    std::string value;
+    EXPECT_TRUE(bound.Designer->GetClassAttribute("TForm1", "CAPTION", false, value));
+    EXPECT_EQ(value, "say 'hi'");
+    EXPECT_TRUE(bound.Designer->GetClassAttribute("TForm1", "Width", false, value));
+    EXPECT_EQ(value, "1");
+    EXPECT_FALSE(bound.Designer->GetClassAttribute("TForm1", "Height", false, value));
+    EXPECT_FALSE(bound.Designer->GetClassAttribute("TOther", "Width", false, value));
+    EXPECT_TRUE(bound.Designer->HasClass("TForm1", false));
+    EXPECT_FALSE(bound.Designer->HasClass("TOther", false));
   }
   TBound java(3, JavaUnit);
   java.Designer->SetClassAttribute("TForm1", "Caption", "a\"b", true, false);
   EXPECT_NE(java.Source.Text().find("} [\"Caption=a\"\"b\"]"), std::string::npos) << java.Source.Text();
+  std::string doubled;
+  EXPECT_TRUE(java.Designer->GetClassAttribute("TForm1", "Caption", false, doubled));
+  EXPECT_EQ(doubled, "a\"b");
   // C# and Java compare the class header's words exactly.
   TBound exact(3, JavaUnit);
   exact.Designer->SetClassAttribute("tform1", "Caption", "x", true, false);

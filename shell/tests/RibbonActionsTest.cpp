@@ -86,7 +86,8 @@ TEST_F(RibbonActionsTest, TheCurrentModuleDecidesWhichActionsAreEnabled) {
       {"QuerySQL", "ACT_QueryParameters", false}, // no SQL view shows
       {"QuerySQL", "ACT_Refresh", true},
       {"QuerySQL", "ACT_Find", false},        // no code editor is shown
-      {"Module", "ACT_Replace", true},
+      {"QuerySQL", "ACT_FindAgain", false},   // nor is a text to search
+      {"Module", "ACT_Replace", false},       // no code editor is shown
       {"Module", "ACT_GotoLineNumber", false}, // no code editor is shown
       {"Common", "ACT_NewBrowserVappProject", false}, // no module handles it
       {"Form", "ACT_ViewConfigFrame", false},

@@ -194,6 +194,8 @@
 //                              the environment's control), saved
 //                              (key project.languages: "NAME:LANGUAGE" of the
 //                              project and each item, as stored)
+//   storedcode NAME            an item's stored server code (key
+//                              storedcode.NAME, its lines "|" between)
 //   fact NAME SECTION KEY      an item's stored fact (key fact.NAME.SECTION.KEY;
 //                              "config:SECTION" reads its configuration)
 //   clipboardreplace FROM TO [N]  replaces every FROM (only the Nth, from 1)
@@ -3230,6 +3232,9 @@ void Shutdown(TDriver &driver) {
 
 // The keys whose change a walk reports as a command's effect.
 bool IsEffectKey(const std::string &key) {
+  // The error lines follow the background compiler, whose runs come and go.
+  if (key == "editor.errorlines")
+    return false;
   static const char *const exact[] = {"tabs", "document.current", "document.form", "document.frame",
                                       "document.modified", "statusbar.visible", "project.items", "project.open",
                                       "projectview.buttons", "projectview.selected", "projectview.size",
@@ -3245,7 +3250,8 @@ bool IsEffectKey(const std::string &key) {
     return key.size() > t.size() && key.compare(key.size() - t.size(), t.size(), t) == 0;
   };
   return (starts("panel.") && (ends(".shown") || ends(".active"))) || starts("site.") || key == "layout.saving" || (starts("action.") && ends(".checked")) ||
-         starts("designer.") || starts("editor.") || starts("combo.");
+         starts("designer.") || starts("editor.") || starts("combo.") || starts("data.") || starts("sql.") ||
+         starts("diagram.");
 }
 
 // Presses every enabled command of the current command module once, each as
@@ -4127,6 +4133,29 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         item->Data->CheckIn(true);
       }
       driver.Facts["fact." + words[1] + "." + words[2] + "." + words[3]] = value;
+    } else if (command == "storedcode") {
+      project::TBRProject *open = project::ProjectManager()->Project;
+      project::TBRProjectItem *item = open ? open->FindItem(words.at(1)) : nullptr;
+      if (!item)
+        throw bravel::rtl::Exception("no item " + words.at(1));
+      std::string text;
+      if (item->Data->CheckOut(false, true)) {
+        if (bravel::foundation::TBRMemoryStream *stream = item->Data->GetEditStream(project::ssServer))
+          text = std::string(stream->Bytes());
+        item->Data->CheckIn(true);
+      }
+      std::vector<std::string> lines;
+      for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+          end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+          line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+      }
+      driver.Facts["storedcode." + words[1]] = Join(lines, "|");
     } else if (command == "itemxml") {
       // itemxml item design|config: the item's stored design, or its
       // configuration as XML.
