@@ -62,6 +62,20 @@ std::string FullPath(const std::string &folder, const std::string &relativeName)
   return base + relative;
 }
 
+// Writes the file only when its bytes change: an unchanged build leaves the
+// files (and their times, which the resources' digest reads) as they were.
+void WriteChangedFile(const std::string &path, const std::string &bytes) {
+  std::error_code error;
+  if (fs::is_regular_file(path, error) && fs::file_size(path, error) == bytes.size() && !error)
+    try {
+      if (rtl::ReadFileBytes(path) == bytes)
+        return;
+    } catch (const std::exception &) {
+      // An unreadable file is written again.
+    }
+  rtl::WriteFileBytes(path, bytes);
+}
+
 std::string ThemePrefix(const std::string &theme) { return theme.empty() ? std::string() : theme + "\\"; }
 
 // The last-write time of a file as a local date-time; false when missing.
@@ -296,14 +310,16 @@ void TImageBundle::WriteImageFile(const TBitmap32 &bitmap, TOutputList *output, 
     }
     if (IsImageFileExt(ext)) {
       const std::string path = FullPath(buildFolder, relative);
+      std::string bytes;
       if (ext == ".png")
-        SaveBitmap32AsPng(bitmap, path);
+        bytes = Bitmap32ToPng(bitmap);
       else if (ext == ".gif")
-        SaveBitmap32AsGif(bitmap, path);
+        bytes = Bitmap32ToGif(bitmap);
       else if (ext == ".jpg" || ext == ".jpeg")
-        SaveBitmap32AsJpeg(bitmap, path);
+        bytes = Bitmap32ToJpeg(bitmap);
       else
-        rtl::WriteFileBytes(path, ext == ".bmp" ? BmpBytes(bitmap) : IcoBytes(bitmap));
+        bytes = ext == ".bmp" ? BmpBytes(bitmap) : IcoBytes(bitmap);
+      WriteChangedFile(path, bytes);
       if (output)
         output->push_back(relative + "=" + path);
     }
@@ -396,7 +412,7 @@ void TImageBundle::Generate(TOutputList *output, const std::string &document, co
     fs::remove(index, error);
     return;
   }
-  rtl::WriteFileBytes(index, runtime::EncodeImageBundle(Record()));
+  WriteChangedFile(index, runtime::EncodeImageBundle(Record()));
   if (output)
     output->push_back(IndexFileName(document) + "=" + index);
 }
