@@ -15,6 +15,7 @@
 #include "shell/ProjectCommands.h"
 #include "shell/ProjectMainFrame.h"
 #include "shell/WelcomePage.h"
+#include "shell/ColorSchemeDocument.h"
 
 #include <algorithm>
 #include <cctype>
@@ -545,6 +546,7 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
       },
       [](TAction &action) { action.Enabled = ProjectIsOpen(); });
   Publish("ACT_WelcomePage", [](TAction &) { ToggleWelcomePage(); });
+  Publish("ACT_ColorSchemeEditor", [](TAction &) { ToggleColorSchemeDocument(); });
   // Backup and restore of the open project's application database, and
   // the import and export wizards of outside tables, and the service
   // connector wizard.
