@@ -16,6 +16,8 @@
 #include "shell/ProjectMainFrame.h"
 #include "shell/WelcomePage.h"
 #include "shell/ColorSchemeDocument.h"
+#include "themes/Themes.h"
+#include "themes/gui/ThemeExport.h"
 
 #include <algorithm>
 #include <cctype>
@@ -597,6 +599,9 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
   Publish("ACT_EnvironmentOptions", [](TAction &) { RunOptionsCommand("ACT_EnvironmentOptions"); });
   Publish("ACT_BravelOptions", [](TAction &) { RunOptionsCommand("ACT_BravelOptions"); });
   Publish("ACT_ThemeManager", [](TAction &) { RunOptionsCommand("ACT_ThemeManager"); });
+  // "Export Current Theme...": the current theme as a package.
+  Publish("ACT_SaveTheme", [](TAction &) { themes::gui::ExportCurrentTheme(foundation::gui::MainForm()); },
+          [](TAction &action) { action.Enabled = themes::ThemeManager().GetCurrentTheme() != nullptr; });
   Publish("ACT_DebuggerOptions", [](TAction &) { RunOptionsCommand("ACT_DebuggerOptions"); },
           [](TAction &action) { action.Enabled = ProjectIsOpen(); });
   Publish("ACT_HelpContent", [](TAction &) { OpenHelpTopic("Main_Page"); });
