@@ -2,8 +2,10 @@
 
 #include "themes/effects/ImageEffect.h"
 #include "themes/effects/ImageFiles.h"
+#include "themes/effects/Messages.h"
 
 #include "runtime/catalog/CatalogCodec.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
 
 #include <algorithm>
@@ -374,7 +376,18 @@ void TImageBundle::WriteSheet(const std::vector<TImageBundleObject *> &sheet, TO
   ++sheetNumber;
 }
 
+// A theme (a folder below the build folder) or document name (part of file
+// names) stays one plain name: no folder separators, no "." or "..".
+static void CheckBundleFolderName(const std::string &name) {
+  const bool bad = name == "." || name == ".." || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos;
+  if (bad)
+    throw rtl::Exception(msg::InvalidBundleFolderName + name);
+}
+
 void TImageBundle::Generate(TOutputList *output, const std::string &document, const std::string &buildFolder) {
+  CheckBundleFolderName(document);
+  for (const auto &image : Images)
+    CheckBundleFolderName(image->Theme);
   Document = document;
   std::stable_sort(Images.begin(), Images.end(),
                    [](const auto &a, const auto &b) { return ImageBundleLess(*a, *b); });
