@@ -16,6 +16,9 @@
 #include "shell/ProjectCommands.h"
 #include "shell/ProjectMainFrame.h"
 #include "shell/WelcomePage.h"
+#include "shell/ColorSchemeDocument.h"
+#include "themes/Themes.h"
+#include "themes/gui/ThemeExport.h"
 
 #include <algorithm>
 #include <cctype>
@@ -556,6 +559,7 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
       },
       [](TAction &action) { action.Enabled = ProjectIsOpen(); });
   Publish("ACT_WelcomePage", [](TAction &) { ToggleWelcomePage(); });
+  Publish("ACT_ColorSchemeEditor", [](TAction &) { ToggleColorSchemeDocument(); });
   // Backup and restore of the open project's application database, and
   // the import and export wizards of outside tables, and the service
   // connector wizard.
@@ -606,6 +610,9 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
   Publish("ACT_EnvironmentOptions", [](TAction &) { RunOptionsCommand("ACT_EnvironmentOptions"); });
   Publish("ACT_BravelOptions", [](TAction &) { RunOptionsCommand("ACT_BravelOptions"); });
   Publish("ACT_ThemeManager", [](TAction &) { RunOptionsCommand("ACT_ThemeManager"); });
+  // "Export Current Theme...": the current theme as a package.
+  Publish("ACT_SaveTheme", [](TAction &) { themes::gui::ExportCurrentTheme(foundation::gui::MainForm()); },
+          [](TAction &action) { action.Enabled = themes::ThemeManager().GetCurrentTheme() != nullptr; });
   Publish("ACT_DebuggerOptions", [](TAction &) { RunOptionsCommand("ACT_DebuggerOptions"); },
           [](TAction &action) { action.Enabled = ProjectIsOpen(); });
   Publish("ACT_HelpContent", [](TAction &) { OpenHelpTopic("Main_Page"); });

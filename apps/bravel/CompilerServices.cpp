@@ -12,6 +12,7 @@
 #include "apps/bravel/DesignControls.h"
 #include "apps/bravel/ItemSettings.h"
 #include "apps/bravel/NavigationResources.h"
+#include "apps/bravel/StyleDataBuild.h"
 
 #include "compiler/codegen/DesignTree.h"
 #include "compiler/codegen/DocumentCodeGenerators.h"
@@ -531,6 +532,8 @@ void InstallBuildServices(compiler::build::TCompilerServices &services) {
   // A build adds the pictures of the navigation buttons the project's
   // forms use.
   InstallNavigationResources();
+  // And the style data and image bundles of its documents' control styles.
+  InstallStyleDataWriter();
 }
 
 void UninstallBuildServices() {
@@ -538,6 +541,7 @@ void UninstallBuildServices() {
   // while they end.
   compiler::build::FreeCompiler();
   UninstallNavigationResources();
+  UninstallStyleDataWriter();
   compiler::build::FreeAllDBCaches();
   for (uint16_t bit : {compiler::build::tbClearCache, compiler::build::tbValidateCache, compiler::build::tbLoadAndBind,
                        compiler::build::tbGenerateCode, compiler::build::tbPlatformBuild, compiler::build::tbPackage,

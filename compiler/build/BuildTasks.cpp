@@ -21,6 +21,7 @@
 #include "compiler/build/DBCache.h"
 #include "compiler/build/Messages.h"
 #include "compiler/build/ProjectProgrammes.h"
+#include "compiler/build/StyleDataStep.h"
 #include "compiler/codegen/CatalogGenerator.h"
 #include "compiler/codegen/DocumentCodeGenerators.h"
 #include "compiler/codegen/JScriptCodeGenerator.h"
@@ -817,6 +818,8 @@ std::unique_ptr<codegen::TResourceGenerator> GenerateCatalog(TCompilationRun &ru
   // of the process; one build of a project at a time uses its cache.
   if (const TBuildResourcesHook hook = BuildResourcesHook())
     hook(run, target, resources);
+  // The documents' style data and image bundles, which their pages load.
+  AddStyleDataResources(run, target, resources);
   // The files of the project's theme folder and of the framework's
   // resource folder, under their names relative to those folders (a
   // missing folder adds nothing).

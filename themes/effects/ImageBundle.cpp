@@ -2,8 +2,10 @@
 
 #include "themes/effects/ImageEffect.h"
 #include "themes/effects/ImageFiles.h"
+#include "themes/effects/Messages.h"
 
 #include "runtime/catalog/CatalogCodec.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
 
 #include <algorithm>
@@ -60,6 +62,20 @@ std::string FullPath(const std::string &folder, const std::string &relativeName)
   if (!base.empty() && base.back() != '/')
     base += '/';
   return base + relative;
+}
+
+// Writes the file only when its bytes change: an unchanged build leaves the
+// files (and their times, which the resources' digest reads) as they were.
+void WriteChangedFile(const std::string &path, const std::string &bytes) {
+  std::error_code error;
+  if (fs::is_regular_file(path, error) && fs::file_size(path, error) == bytes.size() && !error)
+    try {
+      if (rtl::ReadFileBytes(path) == bytes)
+        return;
+    } catch (const std::exception &) {
+      // An unreadable file is written again.
+    }
+  rtl::WriteFileBytes(path, bytes);
 }
 
 std::string ThemePrefix(const std::string &theme) { return theme.empty() ? std::string() : theme + "\\"; }
@@ -296,14 +312,16 @@ void TImageBundle::WriteImageFile(const TBitmap32 &bitmap, TOutputList *output, 
     }
     if (IsImageFileExt(ext)) {
       const std::string path = FullPath(buildFolder, relative);
+      std::string bytes;
       if (ext == ".png")
-        SaveBitmap32AsPng(bitmap, path);
+        bytes = Bitmap32ToPng(bitmap);
       else if (ext == ".gif")
-        SaveBitmap32AsGif(bitmap, path);
+        bytes = Bitmap32ToGif(bitmap);
       else if (ext == ".jpg" || ext == ".jpeg")
-        SaveBitmap32AsJpeg(bitmap, path);
+        bytes = Bitmap32ToJpeg(bitmap);
       else
-        rtl::WriteFileBytes(path, ext == ".bmp" ? BmpBytes(bitmap) : IcoBytes(bitmap));
+        bytes = ext == ".bmp" ? BmpBytes(bitmap) : IcoBytes(bitmap);
+      WriteChangedFile(path, bytes);
       if (output)
         output->push_back(relative + "=" + path);
     }
@@ -358,7 +376,18 @@ void TImageBundle::WriteSheet(const std::vector<TImageBundleObject *> &sheet, TO
   ++sheetNumber;
 }
 
+// A theme (a folder below the build folder) or document name (part of file
+// names) stays one plain name: no folder separators, no "." or "..".
+static void CheckBundleFolderName(const std::string &name) {
+  const bool bad = name == "." || name == ".." || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos;
+  if (bad)
+    throw rtl::Exception(msg::InvalidBundleFolderName + name);
+}
+
 void TImageBundle::Generate(TOutputList *output, const std::string &document, const std::string &buildFolder) {
+  CheckBundleFolderName(document);
+  for (const auto &image : Images)
+    CheckBundleFolderName(image->Theme);
   Document = document;
   std::stable_sort(Images.begin(), Images.end(),
                    [](const auto &a, const auto &b) { return ImageBundleLess(*a, *b); });
@@ -396,7 +425,7 @@ void TImageBundle::Generate(TOutputList *output, const std::string &document, co
     fs::remove(index, error);
     return;
   }
-  rtl::WriteFileBytes(index, runtime::EncodeImageBundle(Record()));
+  WriteChangedFile(index, runtime::EncodeImageBundle(Record()));
   if (output)
     output->push_back(IndexFileName(document) + "=" + index);
 }

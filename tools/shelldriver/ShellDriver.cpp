@@ -156,6 +156,11 @@
 //                              (keys welcome.rows: the rows' captions, "|"
 //                              between rows)
 //   fileexists PATH            key file.exists: 1 when PATH exists, else 0
+//   schemeclick X Y|BUTTON     a click at (X, Y) of the colour scheme
+//                              document's swatches, or on its button (by
+//                              name); "schemecolor N STATE"
+//                              the state's colour of its slot N (key
+//                              scheme.color, decimal)
 //   (key process.libraries: the shared libraries mapped into the process,
 //   from /proc/self/maps, "," between)
 //   xclip TYPE                 xclip reads the clipboard's data of TYPE
@@ -645,9 +650,11 @@
 #include "project/ProjectItem.h"
 #include "project/ProjectItemData.h"
 #include "project/Vapp.h"
+#include "shell/ColorSchemeDocument.h"
 #include "shell/DockPanels.h"
 #include "shell/ErrorPanel.h"
 #include "shell/FormDesignerRibbon.h"
+#include "themes/gui/ColorSchemeView.h"
 #include "controls/ControlImageEffect.h"
 #include "themes/effects/ImageEffect.h"
 #include "themes/gui/EffectOptions.h"
@@ -4915,6 +4922,32 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       if (!button)
         throw bravel::rtl::Exception("no welcome button " + Rest(line, 1));
       shell::WelcomePage().Activate(*static_cast<shell::TImageItem *>(button));
+    } else if (command == "schemeclick" || command == "schemecolor") {
+      shell::TColorSchemeForm *document =
+          shell::IsColorSchemeDocumentOpen() ? shell::ColorSchemeDocument() : nullptr;
+      if (!document)
+        throw bravel::rtl::Exception("no colour scheme document");
+      bravel::themes::gui::TColorSchemeView *view = document->View();
+      if (command == "schemeclick" && words.size() == 2) {
+        auto *button = view->findChild<QPushButton *>(QString::fromStdString(words.at(1)));
+        if (!button)
+          throw bravel::rtl::Exception("no button " + words.at(1));
+        button->click();
+      } else if (command == "schemecolor") {
+        const auto &palette = view->Scheme().Palette();
+        const size_t slot = std::stoul(words.at(1)), state = std::stoul(words.at(2));
+        if (slot >= palette.size() || state >= palette[slot].States.size())
+          throw bravel::rtl::Exception("no swatch " + words.at(1) + " " + words.at(2));
+        driver.Facts["scheme.color"] = std::to_string(palette[slot].States[state].Color);
+      } else {
+        const QPointF at(std::stod(words.at(1)), std::stod(words.at(2)));
+        QMouseEvent press(QEvent::MouseButtonPress, at, view->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(view, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, view->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(view, &release);
+      }
     } else if (command == "fileexists") {
       driver.Facts["file.exists"] = fs::exists(Rest(line, 1)) ? "1" : "0";
     } else if (command == "projectshot") {

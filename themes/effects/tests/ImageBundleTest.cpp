@@ -7,6 +7,7 @@
 #include "themes/effects/ImageFiles.h"
 
 #include "runtime/catalog/CatalogCodec.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
 
 #include <gtest/gtest.h>
@@ -241,6 +242,30 @@ TEST_F(ImageBundleTest, FreshnessAndEmptyDocuments) {
   empty.Generate(nullptr, "Empty", Folder);
   EXPECT_FALSE(fs::exists(Folder + "ImageBundle_Empty.dat"));
   EXPECT_TRUE(empty.FilesUpToDate("Empty", Folder, 0, nullptr));
+}
+
+TEST_F(ImageBundleTest, NamesThatLeaveTheBuildFolderWriteNothing) {
+  struct TCase {
+    const char *Document, *Theme;
+  } cases[] = {{"Form1", "../up"}, {"Form1", "a/b"}, {"Form1", "a\\b"}, {"Form1", ".."}, {"Form1", "."},
+               {"../Form1", "Blue"}, {"Sub/Form1", ""}};
+  const std::string build = Folder + "build/";
+  fs::create_directories(build);
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(std::string(c.Document) + " " + c.Theme);
+    TImageBundle bundle;
+    bundle.AddImage(nullptr, c.Theme, true, 2, "", "", "Go.png", Solid(1, 8, 0xFF123456));
+    try {
+      bundle.Generate(nullptr, c.Document, build);
+      ADD_FAILURE() << "no error";
+    } catch (const rtl::Exception &error) {
+      const std::string bad = std::string(c.Theme).empty() || std::string(c.Theme) == "Blue" ? c.Document : c.Theme;
+      EXPECT_EQ(std::string(error.what()), "Invalid name for the files of an image bundle: " + bad);
+    }
+    EXPECT_TRUE(fs::is_empty(build));
+    EXPECT_FALSE(fs::exists(Folder + "up"));
+    EXPECT_FALSE(fs::exists(Folder + "ImageBundle_Form1.dat"));
+  }
 }
 
 TEST_F(ImageBundleTest, ImageFilesByExtension) {

@@ -1,0 +1,41 @@
+// The build step that turns the control styles of a project's documents
+// into their style data and image bundles: the sheets and single images in
+// the build folder's theme folders, each document's bundle index file, all
+// handed to the resources the application serves.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bravel::compiler::codegen {
+class TResourceGenerator;
+}
+
+namespace bravel::compiler::build {
+
+class TCompilationRun;
+struct TBuildTarget;
+
+// Writes the style data of the target's documents into its build folder
+// and lists every file written or found up to date as "relative name=full
+// path" (folders in the relative name separated by "\"). Called on the
+// run's thread; the program installs it (the documents' designs and the
+// themes are the main thread's). A failure is an exception: the run lists
+// it as an error.
+using TStyleDataWriter =
+    std::function<void(TCompilationRun &run, const TBuildTarget &target, std::vector<std::string> &files)>;
+void SetStyleDataWriter(TStyleDataWriter writer);
+TStyleDataWriter StyleDataWriter();
+
+// The resource name of a listed file: its relative name with "/" between
+// folders (the address the pages ask for); empty for a line without "=".
+std::string StyleResourceName(const std::string &line);
+
+// Runs the installed writer (none: nothing) and adds each listed file to
+// the resources under its resource name: pictures as images, the bundle
+// index files as data.
+void AddStyleDataResources(TCompilationRun &run, const TBuildTarget &target,
+                           codegen::TResourceGenerator &resources);
+
+} // namespace bravel::compiler::build
