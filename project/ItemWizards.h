@@ -108,6 +108,13 @@ struct TItemWizardServices {
   std::function<void(TBRProjectItem &, bool serverSide, const std::string &method)> ShowCodeAt;
   // Saves a table and shows its "Data" frame.
   std::function<void(TBRProjectItem &)> OpenInDataView;
+  // The "Data Sources" dialog over the project's tables and queries under a
+  // connector filter ("all": every database's; a connector's readable name:
+  // its items; empty: the project database's), the preselected name
+  // chosen; true with the chosen name. Without it the pages list the
+  // project's tables and queries themselves.
+  std::function<bool(const std::string &preselected, const std::string &connectorFilter, std::string &picked)>
+      ChooseDataSource;
 };
 TItemWizardServices &ItemWizardServices();
 void SetItemWizardServices(TItemWizardServices services);

@@ -8,6 +8,7 @@
 #include "database/Definitions.h"
 #include "dbdesign/FieldDefinitionFrame.h"
 #include "dbdesign/TableDesignFrame.h"
+#include "dbdesign/gui/DataSourceDialog.h"
 #include "controls/Band.h"
 #include "controls/Container.h"
 #include "controls/Control.h"
@@ -35,6 +36,7 @@
 #include "project/ProjectItem.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/ModuleDesignerFrame.h"
+#include "shell/ProjectMainFrame.h"
 
 namespace bravel::app {
 
@@ -354,6 +356,17 @@ void InstallItemWizardServices() {
   services.ShowCodeAt = ShowCodeAt;
   services.OpenInDataView = OpenInDataView;
   services.FillDocument = FillDocument;
+  // A new form or report is built and shown in the browser as the project
+  // view's Preview does.
+  services.OpenInBrowser = [](project::TBRProjectItem &item) {
+    if (item.Project)
+      shell::PreviewItem(*item.Project, item);
+  };
+  services.ChooseDataSource = [](const std::string &preselected, const std::string &connectorFilter,
+                                 std::string &picked) {
+    return dbdesign::gui::ShowDataSourceDialog(preselected, nullptr, false, picked, connectorFilter) &&
+           !picked.empty();
+  };
   project::SetItemWizardServices(std::move(services));
 }
 

@@ -173,21 +173,13 @@ void TDataSourceDialog::NewItem() {
   project::TBRProject *open = OpenProject();
   if (!open)
     return;
+  // The wizard makes the item in the background; the lists then offer it,
+  // chosen.
   const bool query = FPages->currentWidget() == FQueries;
-  std::vector<project::TBRProjectItem *> before;
-  open->CollectItems(before);
-  if (query)
-    project::gui::RunNewQueryWizard(open);
-  else
-    project::gui::RunNewTableWizard(open);
-  // The item the wizard made, preselected.
-  std::vector<project::TBRProjectItem *> after;
-  open->CollectItems(after);
   std::string made;
-  for (project::TBRProjectItem *item : after)
-    if (std::find(before.begin(), before.end(), item) == before.end())
-      made = item->GetName();
-  Fill(made);
+  bool dataView = false;
+  if (project::gui::NewDataSourceWizard(open, query, false, made, dataView))
+    Fill(made);
 }
 
 namespace {

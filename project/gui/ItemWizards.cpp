@@ -1490,11 +1490,19 @@ bool EditDocumentGroups(QWidget *owner, TBRProject *project, const std::string &
 
 namespace {
 
-// "Data Source": the project's tables and queries by name; true with the
-// chosen one.
-bool ChooseDataSource(QWidget *parent, TBRProject *project, std::string &name) {
+// A table or query of the project: the program's "Data Sources" dialog
+// under the connector filter, else a list of the project's tables and
+// queries by name; true with the chosen one.
+bool ChooseDataSource(QWidget *parent, TBRProject *project, const std::string &connectorFilter, std::string &name) {
   if (!project)
     return false;
+  if (ItemWizardServices().ChooseDataSource) {
+    std::string picked;
+    if (!ItemWizardServices().ChooseDataSource(name, connectorFilter, picked) || picked.empty())
+      return false;
+    name = picked;
+    return true;
+  }
   QStringList names;
   for (int kind : {ikTable, ikQuery}) {
     const TBRItemList &list = project->ItemList(kind);
@@ -1666,7 +1674,7 @@ public:
   }
   void Choose() {
     std::string name = S(Edit_DataSource->text());
-    if (ChooseDataSource(Widget(), FProject, name))
+    if (ChooseDataSource(Widget(), FProject, FSingleQuotes ? "All" : "all", name))
       Edit_DataSource->setText(Q(name));
   }
   QRadioButton *NoRadioButton, *YesRadioButton;
@@ -1857,23 +1865,27 @@ namespace {
 // is saved and closed also when the layout fails.
 TBRProjectItem *MakeDocument(TBRProject *project, int kind, const std::string &name, bool background,
                              const TDocumentPlan &plan, bool openInBrowser) {
-  TWaitMessage wait(msg::WizardWorking);
-  TBRProjectItem *item = CreateWizardItem(project, kind, name, !background, background);
-  if (!item)
-    return nullptr;
-  try {
-    if (ItemWizardServices().FillDocument)
-      ItemWizardServices().FillDocument(*item, plan);
-  } catch (...) {
-    if (background)
+  TBRProjectItem *item = nullptr;
+  {
+    TWaitMessage wait(msg::WizardWorking);
+    item = CreateWizardItem(project, kind, name, !background, background);
+    if (!item)
+      return nullptr;
+    try {
+      if (ItemWizardServices().FillDocument)
+        ItemWizardServices().FillDocument(*item, plan);
+    } catch (...) {
+      if (background)
+        FinishBackgroundItem(*item);
+      throw;
+    }
+    if (background) {
       FinishBackgroundItem(*item);
-    throw;
+      return item;
+    }
+    item->Save();
   }
-  if (background) {
-    FinishBackgroundItem(*item);
-    return item;
-  }
-  item->Save();
+  // The build and the browser come after the wait window went.
   if (openInBrowser && ItemWizardServices().OpenInBrowser)
     ItemWizardServices().OpenInBrowser(*item);
   return item;
@@ -2120,8 +2132,12 @@ TNewQueryWizard::TNewQueryWizard(TBRProject *project) : FData(std::make_unique<T
         TListPage::TEntries entries;
         entries.Captions = [data] { return data->DataSources; };
         entries.Add = [data, &wizard](const std::string &) {
-          std::string name;
-          if (!ChooseDataSource(static_cast<TWizardForm *>(wizard.Form), data->Project, name))
+          // The sources of the query's own database only.
+          std::string name, filter;
+          if (!data->ConnectorName.empty())
+            if (TServiceConnector *connector = ServiceManager().FindConnectorDef(*data->Project, data->ConnectorName))
+              filter = connector->ReadableID;
+          if (!ChooseDataSource(static_cast<TWizardForm *>(wizard.Form), data->Project, filter, name))
             return false;
           data->DataSources.push_back(name);
           return true;
@@ -2227,6 +2243,31 @@ bool RunNewQueryWizard(TBRProject *project) {
     wizard.QueryData().ConnectorName = connector == "default" ? std::string() : connector;
   }
   return wizard.Execute(0);
+}
+
+bool NewDataSourceWizard(TBRProject *project, bool query, bool hidden, std::string &name, bool &openInDataView) {
+  if (!project)
+    return false;
+  if (query) {
+    TNewQueryWizard wizard(project);
+    TNewQueryData &data = wizard.QueryData();
+    data.OpenEditor = false;
+    data.Hidden = hidden;
+    if (!wizard.Execute(1) || !wizard.Created)
+      return false;
+    name = wizard.Created->GetName();
+    openInDataView = data.OpenInDataView;
+    return true;
+  }
+  TNewTableWizard wizard(project);
+  TNewTableData &data = wizard.TableData();
+  data.OpenEditor = false;
+  data.Hidden = hidden;
+  if (!wizard.Execute(1) || !wizard.Created)
+    return false;
+  name = wizard.Created->GetName();
+  openInDataView = data.OpenInDataView;
+  return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -240,5 +240,11 @@ bool RunNewQueryWizard(TBRProject *project);
 bool EditQueryField(QWidget *owner, TWizardQueryField &field, TNewQueryData &data);
 bool RunNewReportWizard(TBRProject *project);
 bool RunNewPackageWizard();
+// A new table or query for another tool (the "Data Sources" dialog's New):
+// the wizard from its second page, the name staying the default one; the
+// item is made in the background (saved and closed, no tab), hidden when
+// asked. True when it was made, with its name and whether the Data view was
+// asked for.
+bool NewDataSourceWizard(TBRProject *project, bool query, bool hidden, std::string &name, bool &openInDataView);
 
 } // namespace bravel::project::gui

@@ -7,7 +7,8 @@ answers the rows of its sources' join; `bravel --build` builds
 the project with fpc, and the program stores a row sent to the new table's
 Update web method and answers it through its Get web method, the new
 web method answers from the two parameters it is called with, a date field
-stores its date and its form serves it as a date edit. Exit code 77
+stores its date and its form serves it as a date edit. The table that the
+data source dialog's New made in the background is in the database too. Exit code 77
 (skipped) without fpc or isql-fb.
 
   ItemWizards.py --driver DRIVER --bravel BRAVEL --projectdump PROJECTDUMP --home HOME --script SCRIPT
@@ -92,7 +93,7 @@ def main():
 
     shop = describe(os.path.join(project, 'Sample.bvp'))
     for record in ('/Products.btb ', '/ProductList.bfr ', '/ProductCard.bfr ', '/ProductReport.brp ',
-                   '/CustomerOrders.bqr ', '/Tools.bkd f1=Browser '):
+                   '/CustomerOrders.bqr ', '/Tools.bkd f1=Browser ', '/Table1.btb '):
         check(record in shop, 'the project holds ' + record.strip(), shop[-3000:])
     for gone in ('/Broken.btb',):
         check(gone not in shop, 'the project holds no ' + gone, shop[-3000:])
@@ -109,6 +110,10 @@ def main():
                        ('InStock *SMALLINT .*DEFAULT 0', 'InStock is a yes/no column defaulting to 0'),
                        ('Primary key \\(ID, Code\\)', 'the key is ID and Code')):
         check(subprocess.run(['grep', '-q', '-E', line], input=shape, text=True).returncode == 0, what, shape)
+    # The table "Data Sources" had the wizard make in the background.
+    made = isql('SHOW TABLE "Table1";\n')
+    check(subprocess.run(['grep', '-q', '-E', 'Code *VARCHAR\\(64\\)'], input=made, text=True).returncode == 0,
+          "the table made from the data source dialog's New has its field", made)
     broken = isql('SHOW TABLE "Broken";\n')
     check('There is no table Broken' in broken, 'the refused design left no table', broken)
 
