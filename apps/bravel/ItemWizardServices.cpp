@@ -130,9 +130,11 @@ void ShowCodeAt(project::TBRProjectItem &item, bool serverSide, const std::strin
     code->ShowMethod(method);
 }
 
+// The table and query editors' data frame is "DataView" (its caption is
+// "Data").
 void OpenInDataView(project::TBRProjectItem &item) {
-  if (item.Editor && item.Editor->FindFrame("Data"))
-    item.Editor->ShowFrame("Data", false);
+  if (item.Editor && item.Editor->FindFrame("DataView"))
+    item.Editor->ShowFrame("DataView", false);
 }
 
 

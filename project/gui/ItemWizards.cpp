@@ -216,13 +216,17 @@ private:
 // The last page: its text and, for tables, the open-after-creation box.
 class TFinishedPage : public TItemWizardPage {
 public:
-  TFinishedPage(TWizard &wizard, const char *text, const char *checkText, bool *flag)
+  // note: a second text under the first (forms and reports say their
+  // compile takes a while).
+  TFinishedPage(TWizard &wizard, const char *text, const char *checkText, bool *flag, const char *note = nullptr)
       : TItemWizardPage(wizard, "Wizard Complete"), FFlag(flag) {
     AddLabel(*FLayout, *Widget(), "Label1", text);
+    if (note)
+      AddLabel(*FLayout, *Widget(), "Label2", note);
     if (checkText) {
       Check = Named(new QCheckBox(Q(checkText), Widget()), "CheckBox_OpenAfterCreation");
       FLayout->addWidget(Check);
-      QObject::connect(Check, &QCheckBox::clicked, Widget(), [this](bool on) { *FFlag = on; });
+      QObject::connect(Check, &QCheckBox::toggled, Widget(), [this](bool on) { *FFlag = on; });
     }
     FLayout->addStretch(1);
   }
@@ -1842,7 +1846,7 @@ TNewFormWizard::TNewFormWizard(TBRProject *project) : FData(std::make_unique<TNe
             wizard,
             "That's it - the wizard now has enough information to create your form.\r\n\r\n\r\nClick Finish to "
             "create your form.",
-            "&Open form in browser", &data->OpenInBrowser);
+            "&Open form in browser", &data->OpenInBrowser, "(there will be a short delay while your form is compiled)");
         return page;
       },
       AllModes);
@@ -1975,7 +1979,8 @@ TNewReportWizard::TNewReportWizard(TBRProject *project) : FData(std::make_unique
             wizard,
             "That's it - the wizard now has enough information to create your report.\r\n\r\n\r\nClick Finish "
             "to create your report.",
-            "&Open report in browser", &data->OpenInBrowser);
+            "&Open report in browser", &data->OpenInBrowser,
+            "(there will be a short delay while your report is compiled)");
       },
       AllModes);
   DataChanged();
