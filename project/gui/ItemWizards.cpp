@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QScrollArea>
@@ -1450,6 +1451,15 @@ TDocumentGroupingDialog::TDocumentGroupingDialog(QWidget *parent, TBRProject *pr
     SortCombo[i]->setCurrentIndex(set ? (group.Descending ? 1 : 0) : -1);
     KeepTogetherComboBox[i]->setCurrentIndex(set ? std::min<int>(group.KeepTogether, 2) : -1);
     ShowGroupHeaderFooterChkbox[i]->setChecked(set && group.ShowHeaderFooter);
+    // Bands that hold controls go only when the user agrees.
+    connect(ShowGroupHeaderFooterChkbox[i], &QCheckBox::toggled, this, [this, i, level = 10 - k](bool on) {
+      if (on || !LevelHasControls || !LevelHasControls(level))
+        return;
+      if (ProjectServices().Ask(msg::GroupControlsDeleted, false) == anYes)
+        return;
+      const QSignalBlocker blocker(ShowGroupHeaderFooterChkbox[i]);
+      ShowGroupHeaderFooterChkbox[i]->setChecked(true);
+    });
     grid->addWidget(FieldCombo[i], k, 0);
     grid->addWidget(SortCombo[i], k, 1);
     grid->addWidget(ShowGroupHeaderFooterChkbox[i], k, 2);
@@ -1481,8 +1491,9 @@ void TDocumentGroupingDialog::done(int result) {
 }
 
 bool EditDocumentGroups(QWidget *owner, TBRProject *project, const std::string &dataSource, int kind,
-                        TWizardGroups &groups) {
+                        TWizardGroups &groups, std::function<bool(int level)> levelHasControls) {
   TDocumentGroupingDialog dialog(owner, project, dataSource, kind, groups);
+  dialog.LevelHasControls = std::move(levelHasControls);
   if (dialog.exec() != QDialog::Accepted)
     return false;
   groups = dialog.Groups;
