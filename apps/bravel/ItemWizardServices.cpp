@@ -7,6 +7,7 @@
 #include "database/Database.h"
 #include "database/Definitions.h"
 #include "dbdesign/FieldDefinitionFrame.h"
+#include "dbdesign/QueryDesignFrame.h"
 #include "dbdesign/TableDesignFrame.h"
 #include "dbdesign/gui/DataSourceDialog.h"
 #include "controls/Band.h"
@@ -128,6 +129,15 @@ void ShowCodeAt(project::TBRProjectItem &item, bool serverSide, const std::strin
   shell::ResetCodeDesigner(*item.Editor);
   if (editor::TAbstractCodeDesignerInterface *code = shell::CodeDesignerOf(*item.Editor))
     code->ShowMethod(method);
+}
+
+void LoadQueryDesign(project::TBRProjectItem &item) {
+  auto *frame = item.Editor ? dynamic_cast<dbdesign::TQueryDesignFrame *>(item.Editor->FindFrame("Query")) : nullptr;
+  if (!frame)
+    return;
+  frame->LoadFromRecord();
+  if (frame->OnChanged)
+    frame->OnChanged();
 }
 
 // The table and query editors' data frame is "DataView" (its caption is
@@ -357,6 +367,7 @@ void InstallItemWizardServices() {
   services.SetWebMethodParameters = SetWebMethodParameters;
   services.ShowCodeAt = ShowCodeAt;
   services.OpenInDataView = OpenInDataView;
+  services.LoadQueryDesign = LoadQueryDesign;
   services.FillDocument = FillDocument;
   // A new form or report is built and shown in the browser as the project
   // view's Preview does.

@@ -2244,6 +2244,8 @@ void TNewQueryWizard::DoFinish() {
     FinishBackgroundItem(*Created);
     return;
   }
+  if (ItemWizardServices().LoadQueryDesign)
+    ItemWizardServices().LoadQueryDesign(*Created);
   if (FData->OpenInDataView && ItemWizardServices().OpenInDataView)
     ItemWizardServices().OpenInDataView(*Created);
 }
