@@ -42,8 +42,9 @@ TBRProjectItem *CreateWizardModule(TBRProject *project, const std::string &name,
 void FinishBackgroundItem(TBRProjectItem &item);
 // A table, else a query of the project by that name.
 bool DataSourceExists(TBRProject *project, const std::string &name);
-// The definition of the table of that name loaded with its fields and
-// indexes from its database; nullptr when none. The caller owns it.
+// The definition of the query of that name with the fields its statement
+// reads, else of the table of that name loaded with its fields and indexes
+// from its database; nullptr when none. The caller owns it.
 std::unique_ptr<database::TDBTableDefinition> LoadDataSourceDefinition(TBRProject *project,
                                                                        const std::string &name);
 
