@@ -60,7 +60,8 @@ bool OfferedAsDataSource(project::TBRProjectItem &item, const std::string &conne
     return false;
   if (rtl::SameText(connectorFilter, "all"))
     return true;
-  const std::string connector = item.Data->GetDescription();
+  // The item's connector is kept in its record's connector field.
+  const std::string connector = item.Data->GetServiceConnectorID();
   project::TServiceConnector *found =
       item.Project && !connector.empty() ? project::ServiceManager().FindConnectorDef(*item.Project, connector)
                                          : nullptr;

@@ -737,6 +737,9 @@ struct TDriver {
   // A dialog whose button was pressed waits until the dialog it opens came.
   QPointer<QDialog> PressedDialog;
   bool PressOpened = false;
+  // The dialogs whose pressed button's click still runs (it may let events
+  // through after its own dialog closed): they get no answer meanwhile.
+  std::vector<QDialog *> PressesRunning;
   // MIME types read by mime, by key.
   std::map<std::string, std::string> Mime;
   // Colours found by probe, by word.
@@ -2899,6 +2902,8 @@ void AnswerDialog(TDriver &driver) {
   // work) gets its answer once it is done.
   if (dialog->property("busy").toBool())
     return;
+  if (std::find(driver.PressesRunning.begin(), driver.PressesRunning.end(), dialog) != driver.PressesRunning.end())
+    return;
   answering = true;
   struct TDone {
     ~TDone() { answering = false; }
@@ -3047,7 +3052,11 @@ void AnswerDialog(TDriver &driver) {
     // The click opens a dialog of its own: it runs once this answer is done.
     driver.PressedDialog = dialog;
     driver.PressOpened = false;
-    QTimer::singleShot(0, button, &QAbstractButton::click);
+    QTimer::singleShot(0, button, [&driver, dialog, button] {
+      driver.PressesRunning.push_back(dialog);
+      button->click();
+      driver.PressesRunning.erase(std::find(driver.PressesRunning.begin(), driver.PressesRunning.end(), dialog));
+    });
     if (!driver.DialogAnswer->isActive())
       driver.DialogAnswer->start();
     return;
