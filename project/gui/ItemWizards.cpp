@@ -1451,6 +1451,20 @@ TDocumentGroupingDialog::TDocumentGroupingDialog(QWidget *parent, TBRProject *pr
     SortCombo[i]->setCurrentIndex(set ? (group.Descending ? 1 : 0) : -1);
     KeepTogetherComboBox[i]->setCurrentIndex(set ? std::min<int>(group.KeepTogether, 2) : -1);
     ShowGroupHeaderFooterChkbox[i]->setChecked(set && group.ShowHeaderFooter);
+    // A row given a field shows its level's settings (ascending, kept
+    // together by none); a row without one shows empty choices (OK clears
+    // such a level whole).
+    connect(FieldCombo[i], &QComboBox::editTextChanged, this, [this, i](const QString &text) {
+      const bool set = !text.trimmed().isEmpty();
+      if (set && SortCombo[i]->currentIndex() < 0)
+        SortCombo[i]->setCurrentIndex(0);
+      if (set && KeepTogetherComboBox[i]->currentIndex() < 0)
+        KeepTogetherComboBox[i]->setCurrentIndex(0);
+      if (!set) {
+        SortCombo[i]->setCurrentIndex(-1);
+        KeepTogetherComboBox[i]->setCurrentIndex(-1);
+      }
+    });
     // Bands that hold controls go only when the user agrees.
     connect(ShowGroupHeaderFooterChkbox[i], &QCheckBox::toggled, this, [this, i, level = 10 - k](bool on) {
       if (on || !LevelHasControls || !LevelHasControls(level))
