@@ -141,10 +141,11 @@ void LoadQueryDesign(project::TBRProjectItem &item) {
 }
 
 // The table and query editors' data frame is "DataView" (its caption is
-// "Data").
+// "Data"); the item is saved first, so that its rows can be read.
 void OpenInDataView(project::TBRProjectItem &item) {
-  if (item.Editor && item.Editor->FindFrame("DataView"))
-    item.Editor->ShowFrame("DataView", false);
+  if (!item.Editor || !item.Editor->FindFrame("DataView") || !item.Save())
+    return;
+  item.Editor->ShowFrame("DataView", false);
 }
 
 
