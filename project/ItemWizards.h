@@ -110,8 +110,9 @@ struct TItemWizardServices {
   // Saves a table and shows its "Data" frame.
   std::function<void(TBRProjectItem &)> OpenInDataView;
   // Reads the new query's stored statement into its open designer: its
-  // sources with their joins and its fields.
-  std::function<void(TBRProjectItem &)> LoadQueryDesign;
+  // sources with their joins and its fields, the sources' boxes placed in
+  // a row in the order given.
+  std::function<void(TBRProjectItem &, const std::vector<std::string> &sources)> LoadQueryDesign;
   // The "Data Sources" dialog over the project's tables and queries under a
   // connector filter ("all": every database's; a connector's readable name:
   // its items; empty: the project database's), the preselected name

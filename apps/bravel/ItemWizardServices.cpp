@@ -25,6 +25,7 @@
 #include "designers/gui/DesignedFormDocument.h"
 #include "designers/gui/DesignerFrame.h"
 #include "platform/component/ClassRegistry.h"
+#include "platform/rtl/SysUtils.h"
 #include "project/ItemKinds.h"
 #include "project/ProjectItemData.h"
 #include "foundation/SystemNames.h"
@@ -131,11 +132,21 @@ void ShowCodeAt(project::TBRProjectItem &item, bool serverSide, const std::strin
     code->ShowMethod(method);
 }
 
-void LoadQueryDesign(project::TBRProjectItem &item) {
+// The statement read into the designer; source i's box at left 30 +
+// 150 i, top 30.
+void LoadQueryDesign(project::TBRProjectItem &item, const std::vector<std::string> &sources) {
   auto *frame = item.Editor ? dynamic_cast<dbdesign::TQueryDesignFrame *>(item.Editor->FindFrame("Query")) : nullptr;
   if (!frame)
     return;
   frame->LoadFromRecord();
+  for (const auto &box : frame->Diagram().Tables)
+    for (size_t i = 0; i < sources.size(); ++i)
+      if (rtl::SameText(box->SourceName, sources[i])) {
+        box->Bounds.Left = 30 + 150 * int(i);
+        box->Bounds.Top = 30;
+        box->Placed = true;
+        break;
+      }
   if (frame->OnChanged)
     frame->OnChanged();
 }

@@ -2259,7 +2259,7 @@ void TNewQueryWizard::DoFinish() {
     return;
   }
   if (ItemWizardServices().LoadQueryDesign)
-    ItemWizardServices().LoadQueryDesign(*Created);
+    ItemWizardServices().LoadQueryDesign(*Created, FData->DataSources);
   if (FData->OpenInDataView && ItemWizardServices().OpenInDataView)
     ItemWizardServices().OpenInDataView(*Created);
 }
