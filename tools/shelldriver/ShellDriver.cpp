@@ -3020,7 +3020,16 @@ void AnswerDialog(TDriver &driver) {
       tree->setCurrentItem(found.front());
     } else if (auto *box = qobject_cast<QAbstractButton *>(field); box && box->isCheckable())
       box->setChecked(value == "1");
-    else
+    else if (auto *tabs = qobject_cast<QTabWidget *>(field)) {
+      // A page by its tab's text.
+      int at = -1;
+      for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i).trimmed() == QString::fromStdString(value))
+          at = i;
+      if (at < 0)
+        throw bravel::rtl::Exception("the pages " + name + " have no tab " + value);
+      tabs->setCurrentIndex(at);
+    } else
       throw bravel::rtl::Exception("the dialog has no field " + name);
   }
   if (!answer.Shot.empty()) {

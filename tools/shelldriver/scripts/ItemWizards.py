@@ -141,7 +141,8 @@ def main():
 
     shop = describe(os.path.join(project, 'Sample.bvp'))
     for record in ('/Products.btb ', '/ProductList.bfr ', '/ProductCard.bfr ', '/ProductReport.brp ',
-                   '/CustomerOrders.bqr ', '/Tools.bkd f1=Browser ', '/Table1.btb ', '/OrderCard.bfr '):
+                   '/CustomerOrders.bqr ', '/Tools.bkd f1=Browser ', '/Table1.btb ', '/OrderCard.bfr ',
+                   '/Query1.bqr ', '/CityCard.bfr '):
         check(record in shop, 'the project holds ' + record.strip(), shop[-3000:])
     for gone in ('/Broken.btb',):
         check(gone not in shop, 'the project holds no ' + gone, shop[-3000:])
