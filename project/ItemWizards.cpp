@@ -99,6 +99,20 @@ std::unique_ptr<database::TDBTableDefinition> LoadDataSourceDefinition(TBRProjec
                                                                        const std::string &name) {
   if (!project)
     return nullptr;
+  // A query: its statement's fields, as the query model reads them.
+  if (TBRProjectItem *query = project->FindQuery(name)) {
+    database::TDatabase *database = GetItemDatabase(*query);
+    if (!database)
+      return nullptr;
+    auto definition = std::make_unique<database::TDBQueryDefinition>(database, query->GetName());
+    try {
+      database->LoadQueryDefinition(*definition, true);
+    } catch (const std::exception &) {
+      // A statement that does not read gives no fields.
+      return nullptr;
+    }
+    return definition;
+  }
   TBRProjectItem *table = project->FindTable(name);
   if (!table)
     return nullptr;

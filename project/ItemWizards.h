@@ -42,8 +42,9 @@ TBRProjectItem *CreateWizardModule(TBRProject *project, const std::string &name,
 void FinishBackgroundItem(TBRProjectItem &item);
 // A table, else a query of the project by that name.
 bool DataSourceExists(TBRProject *project, const std::string &name);
-// The definition of the table of that name loaded with its fields and
-// indexes from its database; nullptr when none. The caller owns it.
+// The definition of the query of that name with the fields its statement
+// reads, else of the table of that name loaded with its fields and indexes
+// from its database; nullptr when none. The caller owns it.
 std::unique_ptr<database::TDBTableDefinition> LoadDataSourceDefinition(TBRProject *project,
                                                                        const std::string &name);
 
@@ -108,6 +109,17 @@ struct TItemWizardServices {
   std::function<void(TBRProjectItem &, bool serverSide, const std::string &method)> ShowCodeAt;
   // Saves a table and shows its "Data" frame.
   std::function<void(TBRProjectItem &)> OpenInDataView;
+  // Reads the new query's stored statement into its open designer: its
+  // sources with their joins and its fields, the sources' boxes placed in
+  // a row in the order given.
+  std::function<void(TBRProjectItem &, const std::vector<std::string> &sources)> LoadQueryDesign;
+  // The "Data Sources" dialog over the project's tables and queries under a
+  // connector filter ("all": every database's; a connector's readable name:
+  // its items; empty: the project database's), the preselected name
+  // chosen; true with the chosen name. Without it the pages list the
+  // project's tables and queries themselves.
+  std::function<bool(const std::string &preselected, const std::string &connectorFilter, std::string &picked)>
+      ChooseDataSource;
 };
 TItemWizardServices &ItemWizardServices();
 void SetItemWizardServices(TItemWizardServices services);

@@ -198,6 +198,7 @@ inline constexpr const char ReportDataSourceMissingHead[] = "The data source '";
 inline constexpr const char ReportDataSourceMissingTail[] = "' does not exist.";
 inline constexpr const char SourceInUseTail[] = "\" cannot be removed.\r\nThe following fields are being used:\r\n";
 inline constexpr const char SelectDatabase[] = "Select Database";
+inline constexpr const char GroupControlsDeleted[] = "There are controls in this group that will be deleted. Continue?";
 
 } // namespace bravel::project::msg
 

@@ -21,10 +21,16 @@ bool SameText(const std::string &a, const std::string &b) {
          });
 }
 
+// True unless the environment's configuration says otherwise; false when
+// the file is missing or cannot be read.
 bool ReadReconnectOnUpdate() {
   try {
-    const auto ini = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", true, false, true);
-    return ini && ini->ReadBool("General", "ReconnectOnUpdate", true);
+    const std::string fileName = foundation::ConfigFileName();
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(fileName, error))
+      return false;
+    const auto ini = foundation::OpenXMLIniFile(fileName, "Configuration", true, false, true);
+    return ini && ini->LoadError().empty() && ini->ReadBool("General", "ReconnectOnUpdate", true);
   } catch (...) {
     return false;
   }
@@ -93,9 +99,11 @@ void TServiceConnectorWizardData::SetConnectorType(const TServiceConnectorType *
   if (Project)
     ConnectorName = type->GetFreeConnectorName(*Project);
   if (IsDatabaseType()) {
+    // The type's own user, else the environment's login; there is no
+    // built-in password.
     const database::TDefaultLogin login = database::DefaultLogin();
-    LoginName = login.UserID;
-    Password = login.Password;
+    LoginName = type->DefaultUser.empty() ? login.UserID : type->DefaultUser;
+    Password = type->DefaultUser.empty() ? login.Password : std::string();
   } else {
     LoginName.clear();
     Password.clear();

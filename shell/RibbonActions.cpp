@@ -39,6 +39,7 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include "controls/Band.h"
 #include "controls/WebControlFactory.h"
 #include "controls/Container.h"
 #include "controls/Control.h"
@@ -1335,8 +1336,16 @@ TWebDocumentActions::TWebDocumentActions(std::string name) : TCommonActions(std:
             groups[level].ShowHeaderFooter = group->ShowHeaderFooter;
             groups[level].KeepTogether = group->KeepTogether;
           }
-        const bool confirmed = project::gui::EditDocumentGroups(foundation::gui::MainFormHandle(), item->Project,
-                                                                item->GetDataSourceName(), item->Kind, groups);
+        // A level whose shown bands hold controls is asked about before
+        // its bands go.
+        const auto levelHasControls = [bands](int level) {
+          const designers::TDocumentGroup *group = bands->Groups[size_t(level)].get();
+          return group && ((group->Header.Band && !group->Header.Band->Children().empty()) ||
+                           (group->Footer.Band && !group->Footer.Band->Children().empty()));
+        };
+        const bool confirmed =
+            project::gui::EditDocumentGroups(foundation::gui::MainFormHandle(), item->Project,
+                                             item->GetDataSourceName(), item->Kind, groups, levelHasControls);
         if (confirmed) {
           for (size_t level = 0; level < groups.size(); ++level)
             if (designers::TDocumentGroup *group = bands->Groups[level].get()) {

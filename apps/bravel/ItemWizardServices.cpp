@@ -7,7 +7,9 @@
 #include "database/Database.h"
 #include "database/Definitions.h"
 #include "dbdesign/FieldDefinitionFrame.h"
+#include "dbdesign/QueryDesignFrame.h"
 #include "dbdesign/TableDesignFrame.h"
+#include "dbdesign/gui/DataSourceDialog.h"
 #include "controls/Band.h"
 #include "controls/Container.h"
 #include "controls/Control.h"
@@ -23,6 +25,7 @@
 #include "designers/gui/DesignedFormDocument.h"
 #include "designers/gui/DesignerFrame.h"
 #include "platform/component/ClassRegistry.h"
+#include "platform/rtl/SysUtils.h"
 #include "project/ItemKinds.h"
 #include "project/ProjectItemData.h"
 #include "foundation/SystemNames.h"
@@ -35,6 +38,7 @@
 #include "project/ProjectItem.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/ModuleDesignerFrame.h"
+#include "shell/ProjectMainFrame.h"
 
 namespace bravel::app {
 
@@ -128,9 +132,31 @@ void ShowCodeAt(project::TBRProjectItem &item, bool serverSide, const std::strin
     code->ShowMethod(method);
 }
 
+// The statement read into the designer; source i's box at left 30 +
+// 150 i, top 30.
+void LoadQueryDesign(project::TBRProjectItem &item, const std::vector<std::string> &sources) {
+  auto *frame = item.Editor ? dynamic_cast<dbdesign::TQueryDesignFrame *>(item.Editor->FindFrame("Query")) : nullptr;
+  if (!frame)
+    return;
+  frame->LoadFromRecord();
+  for (const auto &box : frame->Diagram().Tables)
+    for (size_t i = 0; i < sources.size(); ++i)
+      if (rtl::SameText(box->SourceName, sources[i])) {
+        box->Bounds.Left = 30 + 150 * int(i);
+        box->Bounds.Top = 30;
+        box->Placed = true;
+        break;
+      }
+  if (frame->OnChanged)
+    frame->OnChanged();
+}
+
+// The table and query editors' data frame is "DataView" (its caption is
+// "Data"); the item is saved first, so that its rows can be read.
 void OpenInDataView(project::TBRProjectItem &item) {
-  if (item.Editor && item.Editor->FindFrame("Data"))
-    item.Editor->ShowFrame("Data", false);
+  if (!item.Editor || !item.Editor->FindFrame("DataView") || !item.Save())
+    return;
+  item.Editor->ShowFrame("DataView", false);
 }
 
 
@@ -353,7 +379,19 @@ void InstallItemWizardServices() {
   services.SetWebMethodParameters = SetWebMethodParameters;
   services.ShowCodeAt = ShowCodeAt;
   services.OpenInDataView = OpenInDataView;
+  services.LoadQueryDesign = LoadQueryDesign;
   services.FillDocument = FillDocument;
+  // A new form or report is built and shown in the browser as the project
+  // view's Preview does.
+  services.OpenInBrowser = [](project::TBRProjectItem &item) {
+    if (item.Project)
+      shell::PreviewItem(*item.Project, item);
+  };
+  services.ChooseDataSource = [](const std::string &preselected, const std::string &connectorFilter,
+                                 std::string &picked) {
+    return dbdesign::gui::ShowDataSourceDialog(preselected, nullptr, false, picked, connectorFilter) &&
+           !picked.empty();
+  };
   project::SetItemWizardServices(std::move(services));
 }
 

@@ -60,7 +60,8 @@ bool OfferedAsDataSource(project::TBRProjectItem &item, const std::string &conne
     return false;
   if (rtl::SameText(connectorFilter, "all"))
     return true;
-  const std::string connector = item.Data->GetDescription();
+  // The item's connector is kept in its record's connector field.
+  const std::string connector = item.Data->GetServiceConnectorID();
   project::TServiceConnector *found =
       item.Project && !connector.empty() ? project::ServiceManager().FindConnectorDef(*item.Project, connector)
                                          : nullptr;
@@ -173,21 +174,13 @@ void TDataSourceDialog::NewItem() {
   project::TBRProject *open = OpenProject();
   if (!open)
     return;
+  // The wizard makes the item in the background; the lists then offer it,
+  // chosen.
   const bool query = FPages->currentWidget() == FQueries;
-  std::vector<project::TBRProjectItem *> before;
-  open->CollectItems(before);
-  if (query)
-    project::gui::RunNewQueryWizard(open);
-  else
-    project::gui::RunNewTableWizard(open);
-  // The item the wizard made, preselected.
-  std::vector<project::TBRProjectItem *> after;
-  open->CollectItems(after);
   std::string made;
-  for (project::TBRProjectItem *item : after)
-    if (std::find(before.begin(), before.end(), item) == before.end())
-      made = item->GetName();
-  Fill(made);
+  bool dataView = false;
+  if (project::gui::NewDataSourceWizard(open, query, false, made, dataView))
+    Fill(made);
 }
 
 namespace {

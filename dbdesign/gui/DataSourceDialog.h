@@ -2,7 +2,7 @@
 // source (a table or query; a form or a report), listed on tabs by kind,
 // filtered by the environment's visibility options and by the database
 // (the project's, or a connector's) it lives in; "New" runs the new-table
-// or new-query wizard.
+// or new-query wizard, which makes the item in the background.
 #pragma once
 
 #include <QDialog>

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QScrollArea>
@@ -216,13 +217,17 @@ private:
 // The last page: its text and, for tables, the open-after-creation box.
 class TFinishedPage : public TItemWizardPage {
 public:
-  TFinishedPage(TWizard &wizard, const char *text, const char *checkText, bool *flag)
+  // note: a second text under the first (forms and reports say their
+  // compile takes a while).
+  TFinishedPage(TWizard &wizard, const char *text, const char *checkText, bool *flag, const char *note = nullptr)
       : TItemWizardPage(wizard, "Wizard Complete"), FFlag(flag) {
     AddLabel(*FLayout, *Widget(), "Label1", text);
+    if (note)
+      AddLabel(*FLayout, *Widget(), "Label2", note);
     if (checkText) {
       Check = Named(new QCheckBox(Q(checkText), Widget()), "CheckBox_OpenAfterCreation");
       FLayout->addWidget(Check);
-      QObject::connect(Check, &QCheckBox::clicked, Widget(), [this](bool on) { *FFlag = on; });
+      QObject::connect(Check, &QCheckBox::toggled, Widget(), [this](bool on) { *FFlag = on; });
     }
     FLayout->addStretch(1);
   }
@@ -1446,6 +1451,29 @@ TDocumentGroupingDialog::TDocumentGroupingDialog(QWidget *parent, TBRProject *pr
     SortCombo[i]->setCurrentIndex(set ? (group.Descending ? 1 : 0) : -1);
     KeepTogetherComboBox[i]->setCurrentIndex(set ? std::min<int>(group.KeepTogether, 2) : -1);
     ShowGroupHeaderFooterChkbox[i]->setChecked(set && group.ShowHeaderFooter);
+    // A row given a field shows its level's settings (ascending, kept
+    // together by none); a row without one shows empty choices (OK clears
+    // such a level whole).
+    connect(FieldCombo[i], &QComboBox::editTextChanged, this, [this, i](const QString &text) {
+      const bool set = !text.trimmed().isEmpty();
+      if (set && SortCombo[i]->currentIndex() < 0)
+        SortCombo[i]->setCurrentIndex(0);
+      if (set && KeepTogetherComboBox[i]->currentIndex() < 0)
+        KeepTogetherComboBox[i]->setCurrentIndex(0);
+      if (!set) {
+        SortCombo[i]->setCurrentIndex(-1);
+        KeepTogetherComboBox[i]->setCurrentIndex(-1);
+      }
+    });
+    // Bands that hold controls go only when the user agrees.
+    connect(ShowGroupHeaderFooterChkbox[i], &QCheckBox::toggled, this, [this, i, level = 10 - k](bool on) {
+      if (on || !LevelHasControls || !LevelHasControls(level))
+        return;
+      if (ProjectServices().Ask(msg::GroupControlsDeleted, false) == anYes)
+        return;
+      const QSignalBlocker blocker(ShowGroupHeaderFooterChkbox[i]);
+      ShowGroupHeaderFooterChkbox[i]->setChecked(true);
+    });
     grid->addWidget(FieldCombo[i], k, 0);
     grid->addWidget(SortCombo[i], k, 1);
     grid->addWidget(ShowGroupHeaderFooterChkbox[i], k, 2);
@@ -1477,8 +1505,9 @@ void TDocumentGroupingDialog::done(int result) {
 }
 
 bool EditDocumentGroups(QWidget *owner, TBRProject *project, const std::string &dataSource, int kind,
-                        TWizardGroups &groups) {
+                        TWizardGroups &groups, std::function<bool(int level)> levelHasControls) {
   TDocumentGroupingDialog dialog(owner, project, dataSource, kind, groups);
+  dialog.LevelHasControls = std::move(levelHasControls);
   if (dialog.exec() != QDialog::Accepted)
     return false;
   groups = dialog.Groups;
@@ -1490,11 +1519,19 @@ bool EditDocumentGroups(QWidget *owner, TBRProject *project, const std::string &
 
 namespace {
 
-// "Data Source": the project's tables and queries by name; true with the
-// chosen one.
-bool ChooseDataSource(QWidget *parent, TBRProject *project, std::string &name) {
+// A table or query of the project: the program's "Data Sources" dialog
+// under the connector filter, else a list of the project's tables and
+// queries by name; true with the chosen one.
+bool ChooseDataSource(QWidget *parent, TBRProject *project, const std::string &connectorFilter, std::string &name) {
   if (!project)
     return false;
+  if (ItemWizardServices().ChooseDataSource) {
+    std::string picked;
+    if (!ItemWizardServices().ChooseDataSource(name, connectorFilter, picked) || picked.empty())
+      return false;
+    name = picked;
+    return true;
+  }
   QStringList names;
   for (int kind : {ikTable, ikQuery}) {
     const TBRItemList &list = project->ItemList(kind);
@@ -1666,7 +1703,7 @@ public:
   }
   void Choose() {
     std::string name = S(Edit_DataSource->text());
-    if (ChooseDataSource(Widget(), FProject, name))
+    if (ChooseDataSource(Widget(), FProject, FSingleQuotes ? "All" : "all", name))
       Edit_DataSource->setText(Q(name));
   }
   QRadioButton *NoRadioButton, *YesRadioButton;
@@ -1834,7 +1871,7 @@ TNewFormWizard::TNewFormWizard(TBRProject *project) : FData(std::make_unique<TNe
             wizard,
             "That's it - the wizard now has enough information to create your form.\r\n\r\n\r\nClick Finish to "
             "create your form.",
-            "&Open form in browser", &data->OpenInBrowser);
+            "&Open form in browser", &data->OpenInBrowser, "(there will be a short delay while your form is compiled)");
         return page;
       },
       AllModes);
@@ -1857,23 +1894,27 @@ namespace {
 // is saved and closed also when the layout fails.
 TBRProjectItem *MakeDocument(TBRProject *project, int kind, const std::string &name, bool background,
                              const TDocumentPlan &plan, bool openInBrowser) {
-  TWaitMessage wait(msg::WizardWorking);
-  TBRProjectItem *item = CreateWizardItem(project, kind, name, !background, background);
-  if (!item)
-    return nullptr;
-  try {
-    if (ItemWizardServices().FillDocument)
-      ItemWizardServices().FillDocument(*item, plan);
-  } catch (...) {
-    if (background)
+  TBRProjectItem *item = nullptr;
+  {
+    TWaitMessage wait(msg::WizardWorking);
+    item = CreateWizardItem(project, kind, name, !background, background);
+    if (!item)
+      return nullptr;
+    try {
+      if (ItemWizardServices().FillDocument)
+        ItemWizardServices().FillDocument(*item, plan);
+    } catch (...) {
+      if (background)
+        FinishBackgroundItem(*item);
+      throw;
+    }
+    if (background) {
       FinishBackgroundItem(*item);
-    throw;
+      return item;
+    }
+    item->Save();
   }
-  if (background) {
-    FinishBackgroundItem(*item);
-    return item;
-  }
-  item->Save();
+  // The build and the browser come after the wait window went.
   if (openInBrowser && ItemWizardServices().OpenInBrowser)
     ItemWizardServices().OpenInBrowser(*item);
   return item;
@@ -1963,7 +2004,8 @@ TNewReportWizard::TNewReportWizard(TBRProject *project) : FData(std::make_unique
             wizard,
             "That's it - the wizard now has enough information to create your report.\r\n\r\n\r\nClick Finish "
             "to create your report.",
-            "&Open report in browser", &data->OpenInBrowser);
+            "&Open report in browser", &data->OpenInBrowser,
+            "(there will be a short delay while your report is compiled)");
       },
       AllModes);
   DataChanged();
@@ -2120,8 +2162,12 @@ TNewQueryWizard::TNewQueryWizard(TBRProject *project) : FData(std::make_unique<T
         TListPage::TEntries entries;
         entries.Captions = [data] { return data->DataSources; };
         entries.Add = [data, &wizard](const std::string &) {
-          std::string name;
-          if (!ChooseDataSource(static_cast<TWizardForm *>(wizard.Form), data->Project, name))
+          // The sources of the query's own database only.
+          std::string name, filter;
+          if (!data->ConnectorName.empty())
+            if (TServiceConnector *connector = ServiceManager().FindConnectorDef(*data->Project, data->ConnectorName))
+              filter = connector->ReadableID;
+          if (!ChooseDataSource(static_cast<TWizardForm *>(wizard.Form), data->Project, filter, name))
             return false;
           data->DataSources.push_back(name);
           return true;
@@ -2212,6 +2258,8 @@ void TNewQueryWizard::DoFinish() {
     FinishBackgroundItem(*Created);
     return;
   }
+  if (ItemWizardServices().LoadQueryDesign)
+    ItemWizardServices().LoadQueryDesign(*Created, FData->DataSources);
   if (FData->OpenInDataView && ItemWizardServices().OpenInDataView)
     ItemWizardServices().OpenInDataView(*Created);
 }
@@ -2227,6 +2275,31 @@ bool RunNewQueryWizard(TBRProject *project) {
     wizard.QueryData().ConnectorName = connector == "default" ? std::string() : connector;
   }
   return wizard.Execute(0);
+}
+
+bool NewDataSourceWizard(TBRProject *project, bool query, bool hidden, std::string &name, bool &openInDataView) {
+  if (!project)
+    return false;
+  if (query) {
+    TNewQueryWizard wizard(project);
+    TNewQueryData &data = wizard.QueryData();
+    data.OpenEditor = false;
+    data.Hidden = hidden;
+    if (!wizard.Execute(1) || !wizard.Created)
+      return false;
+    name = wizard.Created->GetName();
+    openInDataView = data.OpenInDataView;
+    return true;
+  }
+  TNewTableWizard wizard(project);
+  TNewTableData &data = wizard.TableData();
+  data.OpenEditor = false;
+  data.Hidden = hidden;
+  if (!wizard.Execute(1) || !wizard.Created)
+    return false;
+  name = wizard.Created->GetName();
+  openInDataView = data.OpenInDataView;
+  return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // package, and the entry functions the ribbon's commands run.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -196,6 +197,9 @@ public:
   TWizardGroups Groups;
   QComboBox *FieldCombo[10], *SortCombo[10], *KeepTogetherComboBox[10];
   QCheckBox *ShowGroupHeaderFooterChkbox[10];
+  // Whether the level's header or footer band holds controls (an open
+  // design's); clearing its box then asks first. None for a wizard.
+  std::function<bool(int level)> LevelHasControls;
 };
 // "Controls": the fields of the data source and the controls chosen for
 // them. editMode: the choice is the editable band's control; labelsOnly:
@@ -226,7 +230,7 @@ bool EditControlList(QWidget *owner, std::vector<TWizardControlInfo> &controls, 
                      const std::string &dataSource, bool editMode, bool labelsOnly);
 
 bool EditDocumentGroups(QWidget *owner, TBRProject *project, const std::string &dataSource, int kind,
-                        TWizardGroups &groups);
+                        TWizardGroups &groups, std::function<bool(int level)> levelHasControls = {});
 
 // The entry functions: true when the wizard finished.
 bool RunNewTableWizard(TBRProject *project);
@@ -240,5 +244,11 @@ bool RunNewQueryWizard(TBRProject *project);
 bool EditQueryField(QWidget *owner, TWizardQueryField &field, TNewQueryData &data);
 bool RunNewReportWizard(TBRProject *project);
 bool RunNewPackageWizard();
+// A new table or query for another tool (the "Data Sources" dialog's New):
+// the wizard from its second page, the name staying the default one; the
+// item is made in the background (saved and closed, no tab), hidden when
+// asked. True when it was made, with its name and whether the Data view was
+// asked for.
+bool NewDataSourceWizard(TBRProject *project, bool query, bool hidden, std::string &name, bool &openInDataView);
 
 } // namespace bravel::project::gui

@@ -3,6 +3,8 @@
 // name and prefix, items made in the background, and the service connector
 // wizard's data.
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "database/DataTypeManager.h"
 #include "database/FileSystemStorage.h"
 #include "database/FireBird_IBODataTypeManager.h"
+#include "foundation/Folders.h"
 #include "database/tests/FirebirdStore.h"
 #include "project/ItemKinds.h"
 #include "project/ItemWizards.h"
@@ -256,6 +259,224 @@ TEST_F(ItemWizardsTest, ConnectorDataResetsWithTheTypeAndConnector) {
   data.SetSourceName("Orders");
   data.SetSourceName("ORDERS");
   EXPECT_EQ(data.SourceName, "Orders");
+}
+
+// What a change of the connector type leaves of a run whose pages entered
+// a name, a Firebird address, a source and a login for a chosen connector.
+TEST_F(ItemWizardsTest, ConnectorTypeChangesClearWhatTheOldTypeGave) {
+  const TServiceConnectorType *firebird = ServiceManager().FindConnectorType(database::FirebirdDriverID);
+  const TServiceConnectorType *oledb = ServiceManager().FindConnectorType(database::OLEDBDriverID);
+  const TServiceConnectorType *mail = &MailType();
+  ASSERT_TRUE(firebird && oledb);
+  const std::string defaultUser = database::DefaultLogin().UserID;
+  struct TCase {
+    const char *Name;
+    const TServiceConnectorType *From, *To;
+    bool Kept;
+    std::string ConnectorName, LoginName, Password;
+  };
+  const TCase cases[] = {
+      {"the same type again", firebird, firebird, true, "Orders", "clerk", "secret"},
+      {"a single-instance type of no database", firebird, mail, false, "Mail", "", ""},
+      {"a database type with a user of its own", firebird, oledb, false, "OLEDB1", "Admin", ""},
+      {"a numbered database type", mail, firebird, false, "Firebird1", defaultUser, ""},
+      // Without a type the login stays as entered.
+      {"no type", firebird, nullptr, false, "", "clerk", "secret"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TServiceConnectorWizardData data(Project, c.From->TypeID);
+    TServiceConnector chosen(*c.From);
+    data.Connector = &chosen;
+    data.ConnectorName = "Orders";
+    data.Address->SetFileName(Folder + "orders.fdb");
+    data.SourceName = "ORDERS";
+    data.LoginName = "clerk";
+    data.Password = "secret";
+    data.SetConnectorType(c.To);
+    EXPECT_EQ(data.ConnectorType, c.To);
+    EXPECT_EQ(data.ConnectorName, c.ConnectorName);
+    EXPECT_EQ(data.LoginName, c.LoginName);
+    EXPECT_EQ(data.Password, c.Password);
+    EXPECT_EQ(data.Address->DBName, c.Kept ? "orders.fdb" : "");
+    EXPECT_EQ(data.Address->IsEmpty(), !c.Kept);
+    EXPECT_EQ(data.SourceName, c.Kept ? "ORDERS" : "");
+    EXPECT_EQ(data.Connector, c.Kept ? &chosen : nullptr);
+    // The data file keeps its name whatever the type.
+    EXPECT_EQ(data.XMLFileName, Folder + "Shop.xml");
+  }
+}
+
+// Choosing a connector takes its type and drops the address entered for the
+// one before; the same connector again keeps it.
+TEST_F(ItemWizardsTest, ChoosingAConnectorTakesItsType) {
+  const TServiceConnectorType *firebird = ServiceManager().FindConnectorType(database::FirebirdDriverID);
+  TServiceConnector first(*firebird), other(MailType());
+  struct TCase {
+    const char *Name;
+    TServiceConnector *Chosen;
+    const TServiceConnectorType *Type;
+    bool AddressKept;
+  };
+  const TCase cases[] = {
+      {"the same connector", &first, firebird, true},
+      {"a connector of another type", &other, &MailType(), false},
+      {"none", nullptr, nullptr, false},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TServiceConnectorWizardData data(Project, "");
+    data.SetConnector(&first);
+    data.ConnectorName = "Orders";
+    data.Address->SetFileName(Folder + "orders.fdb");
+    data.SetConnector(c.Chosen);
+    EXPECT_EQ(data.Connector, c.Chosen);
+    EXPECT_EQ(data.ConnectorType, c.Type);
+    EXPECT_EQ(data.Address->IsEmpty(), !c.AddressKept);
+    // The name is the connector's once the pages load it.
+    EXPECT_EQ(data.ConnectorName, "Orders");
+  }
+}
+
+// The three finishing actions on a project holding a mail connector and a
+// Firebird one: the connectors the project then has, in order, and what
+// its record keeps of them.
+TEST_F(ItemWizardsTest, FinishingActionsAddUpdateAndRemoveConnectors) {
+  const TServiceConnectorType *firebird = ServiceManager().FindConnectorType(database::FirebirdDriverID);
+  const TServiceConnectorType *xml = ServiceManager().FindConnectorType(database::XMLDataSourceDriverID);
+  ASSERT_TRUE(firebird && xml);
+  auto connectorNamed = [this](const std::string &name) -> TServiceConnector * {
+    for (const auto &connector : Project->ServiceConnectors)
+      if (connector->ReadableID == name)
+        return connector.get();
+    return nullptr;
+  };
+  auto stored = [this](int n) {
+    EXPECT_TRUE(Project->Data->CheckOut(false, true));
+    const std::string name =
+        Project->Data->GetConfig()->ReadString("Service Connector " + std::to_string(n), "ReadableID", "");
+    Project->Data->CheckIn(true);
+    return name;
+  };
+  struct TCase {
+    const char *Name;
+    uint8_t Action;
+    const TServiceConnectorType *Type; // add: the new one's type
+    const char *Chosen;                // update and remove: the connector
+    std::function<void(TServiceConnectorWizardData &)> Pages;
+    std::vector<std::string> Names;
+  };
+  const TCase cases[] = {
+      {"a connector with a data file", 0, xml, nullptr,
+       [this](TServiceConnectorWizardData &data) { data.SetXMLFileName(Folder + "stock.xml"); },
+       {"Mail", "Firebird1", "XMLDataSource"}},
+      {"a second one of a single-instance type", 0, &MailType(), nullptr, {}, {"Mail", "Firebird1", "Mail1"}},
+      {"a name given on the pages", 0, firebird, nullptr,
+       [](TServiceConnectorWizardData &data) { data.ConnectorName = "Archive"; },
+       {"Mail", "Firebird1", "Archive"}},
+      {"an update of the name and login", 2, nullptr, "Firebird1",
+       [](TServiceConnectorWizardData &data) {
+         data.ConnectorName = "Ledger";
+         data.LoginName = "clerk";
+       },
+       {"Mail", "Ledger"}},
+      {"a removal", 1, nullptr, "Mail", {}, {"Firebird1"}},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    while (!Project->ServiceConnectors.empty())
+      ServiceManager().RemoveConnector(*Project, *Project->ServiceConnectors.front());
+    for (const TServiceConnectorType *type : {&MailType(), firebird}) {
+      TServiceConnectorWizardData made(Project, type->TypeID);
+      made.SetConnectorType(type);
+      if (type == firebird)
+        made.Address->SetFileName(Folder + "Shop.Bvd");
+      made.CreateConnector();
+    }
+    TServiceConnectorWizardData data(Project, c.Type ? c.Type->TypeID : "");
+    data.Action = c.Action;
+    if (c.Type)
+      data.SetConnectorType(c.Type);
+    if (c.Chosen) {
+      data.SetConnector(connectorNamed(c.Chosen));
+      data.LoadFromConnector();
+    }
+    if (c.Pages)
+      c.Pages(data);
+    switch (c.Action) {
+    case 0:
+      data.CreateConnector();
+      break;
+    case 1:
+      data.DeleteConnector();
+      break;
+    default:
+      data.UpdateConnector();
+    }
+    std::vector<std::string> names;
+    for (const auto &connector : Project->ServiceConnectors)
+      names.push_back(connector->ReadableID);
+    EXPECT_EQ(names, c.Names);
+    // Sections numbered from 0.
+    for (size_t i = 0; i < c.Names.size(); ++i)
+      EXPECT_EQ(stored(int(i)), c.Names[i]);
+    EXPECT_EQ(stored(int(c.Names.size())), "");
+    if (c.Action == 1) {
+      EXPECT_EQ(data.Connector, nullptr);
+      continue;
+    }
+    ASSERT_NE(data.Connector, nullptr);
+    // The new or updated connector is the last one here.
+    EXPECT_EQ(data.Connector, Project->ServiceConnectors.back().get());
+    EXPECT_EQ(data.Connector->ConnectorID.size(), 38u) << data.Connector->ConnectorID;
+    if (auto *database = dynamic_cast<TDatabaseServiceConnector *>(data.Connector)) {
+      if (c.Type == xml) {
+        EXPECT_EQ(database->Address.GetFullPath(), Folder + "stock.xml");
+      }
+      if (c.Action == 2) {
+        EXPECT_EQ(database->Address.GetFullPath(), Folder + "Shop.Bvd");
+        EXPECT_EQ(database->Address.UserID, "clerk");
+      }
+    }
+  }
+}
+
+// Whether an update lets a connected database go first: the environment's
+// configuration decides, true when it does not say; a missing or damaged
+// file gives false.
+TEST_F(ItemWizardsTest, ReconnectOnUpdateIsReadFromTheConfiguration) {
+  // Settings written by the environment's own settings file; -1 leaves
+  // the key out.
+  auto write = [](int reconnect) {
+    auto ini = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", false);
+    ini->WriteString("General", "cfgVersion", "1.2");
+    if (reconnect >= 0)
+      ini->WriteBool("General", "ReconnectOnUpdate", reconnect == 1);
+    ini->UpdateFile();
+  };
+  struct TCase {
+    const char *Name;
+    std::function<void()> Make; // empty: no file
+    bool Expected;
+  };
+  const TCase cases[] = {
+      {"no file", {}, false},
+      {"a file without the key", [&] { write(-1); }, true},
+      {"the key on", [&] { write(1); }, true},
+      {"the key off", [&] { write(0); }, false},
+      {"a damaged file",
+       [] {
+         std::ofstream(foundation::ConfigFileName(), std::ios::binary) << "<?xml version=\"1.0\"?>\n<Configuration><G";
+       },
+       false},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove(foundation::ConfigFileName());
+    if (c.Make)
+      c.Make();
+    EXPECT_EQ(TServiceConnectorWizardData(Project, "").ReconnectOnUpdate, c.Expected);
+  }
 }
 
 TEST_F(ItemWizardsTest, ConnectorsAreAddedUpdatedAndRemoved) {

@@ -757,6 +757,9 @@ struct TDriver {
   // A dialog whose button was pressed waits until the dialog it opens came.
   QPointer<QDialog> PressedDialog;
   bool PressOpened = false;
+  // The dialogs whose pressed button's click still runs (it may let events
+  // through after its own dialog closed): they get no answer meanwhile.
+  std::vector<QDialog *> PressesRunning;
   // MIME types read by mime, by key.
   std::map<std::string, std::string> Mime;
   // Colours found by probe, by word.
@@ -3018,6 +3021,8 @@ void AnswerDialog(TDriver &driver) {
   // work) gets its answer once it is done.
   if (dialog->property("busy").toBool())
     return;
+  if (std::find(driver.PressesRunning.begin(), driver.PressesRunning.end(), dialog) != driver.PressesRunning.end())
+    return;
   answering = true;
   struct TDone {
     ~TDone() { answering = false; }
@@ -3140,7 +3145,16 @@ void AnswerDialog(TDriver &driver) {
       tree->setCurrentItem(found.front());
     } else if (auto *box = qobject_cast<QAbstractButton *>(field); box && box->isCheckable())
       box->setChecked(value == "1");
-    else
+    else if (auto *tabs = qobject_cast<QTabWidget *>(field)) {
+      // A page by its tab's text.
+      int at = -1;
+      for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i).trimmed() == QString::fromStdString(value))
+          at = i;
+      if (at < 0)
+        throw bravel::rtl::Exception("the pages " + name + " have no tab " + value);
+      tabs->setCurrentIndex(at);
+    } else
       throw bravel::rtl::Exception("the dialog has no field " + name);
   }
   if (!answer.Shot.empty()) {
@@ -3172,7 +3186,11 @@ void AnswerDialog(TDriver &driver) {
     // The click opens a dialog of its own: it runs once this answer is done.
     driver.PressedDialog = dialog;
     driver.PressOpened = false;
-    QTimer::singleShot(0, button, &QAbstractButton::click);
+    QTimer::singleShot(0, button, [&driver, dialog, button] {
+      driver.PressesRunning.push_back(dialog);
+      button->click();
+      driver.PressesRunning.erase(std::find(driver.PressesRunning.begin(), driver.PressesRunning.end(), dialog));
+    });
     if (!driver.DialogAnswer->isActive())
       driver.DialogAnswer->start();
     return;

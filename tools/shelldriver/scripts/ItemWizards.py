@@ -7,11 +7,15 @@ answers the rows of its sources' join; `bravel --build` builds
 the project with fpc, and the program stores a row sent to the new table's
 Update web method and answers it through its Get web method, the new
 web method answers from the two parameters it is called with, a date field
-stores its date and its form serves it as a date edit. Exit code 77
-(skipped) without fpc or isql-fb.
+stores its date and its form serves it as a date edit. The table that the
+data source dialog's New made in the background is in the database too.
+The layouts the form and report wizards generated are compared, as their
+records keep them, with the committed ItemWizards/NAME.xml (--update
+rewrites them); the sizes that follow the fonts are checked by their
+rule instead. Exit code 77 (skipped) without fpc or isql-fb.
 
   ItemWizards.py --driver DRIVER --bravel BRAVEL --projectdump PROJECTDUMP --home HOME --script SCRIPT
-                 --out OUT.json
+                 --out OUT.json [--update]
 """
 import argparse
 import glob
@@ -56,10 +60,55 @@ def rows_of(answer):
         return None
 
 
+PALVO = '{http://www.bravel.dev/palvo}'
+GENERATED = ('Column_', 'Cell_', 'Edit_', 'Label_', 'Control_', 'TextLabel_')
+MICROMETRES_PER_PIXEL = 25400 / 96
+
+
+def pixels(micrometres):
+    return round(int(micrometres) / MICROMETRES_PER_PIXEL)
+
+
+def stored_layout(record):
+    """The generated controls of a document's record (by band, with their
+    class and bounds in micrometres) and its content width, as a small XML
+    text. What the fonts decide is left out: the sizes of the labels sized
+    to their captions and the left of the values placed right of them; those
+    come back as (label widths in pixels, value lefts in pixels)."""
+    root = ElementTree.parse(record).getroot()
+    width = ''
+    for section in root.iter(PALVO + 'section'):
+        if section.get(PALVO + 'name') == 'FastLookup':
+            width = section.get('ContentWidth', '')
+    lines = ['<layout ContentWidth="%s">' % width]
+    labels, values = [], []
+    for band in root.iter(PALVO + 'object'):
+        if band.get(PALVO + 'class') != 'Band':
+            continue
+        for control in band.findall(PALVO + 'object'):
+            name = control.get(PALVO + 'name', '')
+            if not name.startswith(GENERATED):
+                continue
+            bounds = [control.get('Left'), control.get('Top'), control.get('Width'), control.get('Height')]
+            if name.startswith('Label_'):
+                labels.append(pixels(bounds[2]))
+                bounds[2] = bounds[3] = 'auto'
+            elif name.startswith('Column_'):
+                bounds[3] = 'auto'
+            elif name.startswith('Control_'):
+                values.append(pixels(bounds[0]))
+                bounds[0] = 'right of the labels'
+            lines.append('  <control band="%s" name="%s" class="%s" bounds="%s"/>' % (
+                band.get(PALVO + 'name'), name, control.get(PALVO + 'class'), ','.join(bounds)))
+    lines.append('</layout>')
+    return '\n'.join(lines) + '\n', labels, values
+
+
 def main():
     parser = argparse.ArgumentParser()
     for name in ('--driver', '--bravel', '--projectdump', '--home', '--script', '--out'):
         parser.add_argument(name, required=True)
+    parser.add_argument('--update', action='store_true', help='rewrite the committed layouts')
     options = parser.parse_args()
     if not shutil.which('fpc') or not shutil.which('isql-fb'):
         print('fpc or isql-fb is missing')
@@ -92,7 +141,8 @@ def main():
 
     shop = describe(os.path.join(project, 'Sample.bvp'))
     for record in ('/Products.btb ', '/ProductList.bfr ', '/ProductCard.bfr ', '/ProductReport.brp ',
-                   '/CustomerOrders.bqr ', '/Tools.bkd f1=Browser '):
+                   '/CustomerOrders.bqr ', '/Tools.bkd f1=Browser ', '/Table1.btb ', '/OrderCard.bfr ',
+                   '/Query1.bqr ', '/CityCard.bfr '):
         check(record in shop, 'the project holds ' + record.strip(), shop[-3000:])
     for gone in ('/Broken.btb',):
         check(gone not in shop, 'the project holds no ' + gone, shop[-3000:])
@@ -109,8 +159,30 @@ def main():
                        ('InStock *SMALLINT .*DEFAULT 0', 'InStock is a yes/no column defaulting to 0'),
                        ('Primary key \\(ID, Code\\)', 'the key is ID and Code')):
         check(subprocess.run(['grep', '-q', '-E', line], input=shape, text=True).returncode == 0, what, shape)
+    # The table "Data Sources" had the wizard make in the background.
+    made = isql('SHOW TABLE "Table1";\n')
+    check(subprocess.run(['grep', '-q', '-E', 'Code *VARCHAR\\(64\\)'], input=made, text=True).returncode == 0,
+          "the table made from the data source dialog's New has its field", made)
     broken = isql('SHOW TABLE "Broken";\n')
     check('There is no table Broken' in broken, 'the refused design left no table', broken)
+
+    # The generated layouts as the documents' records keep them, against the
+    # committed ones (ItemWizards/NAME.xml): every generated control with
+    # its band and bounds in micrometres, and the content width.
+    for name, record in (('ProductList', 'ProductList.bfr'), ('ProductCard', 'ProductCard.bfr'),
+                         ('ProductReport', 'ProductReport.brp')):
+        layout, labels, values = stored_layout(os.path.join(project, '_Sample Source', record))
+        golden = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'ItemWizards', name + '.xml')
+        if options.update:
+            with open(golden, 'w') as out:
+                out.write(layout)
+        expected = open(golden).read() if os.path.exists(golden) else ''
+        check(layout == expected, 'the stored layout of %s is the committed one' % name, layout)
+        # The values stand the widest label + 20 pixels + 5000 micrometres in.
+        if labels:
+            right = max(labels) + 20 + pixels(5000)
+            check(values and all(left == right for left in values),
+                  '%s puts its values right of its widest label' % name, (labels, values, right))
 
     # The query's stored SQL against the same join written by hand.
     record = ElementTree.parse(os.path.join(project, '_Sample Source', 'CustomerOrders.bqr'))
