@@ -34,6 +34,7 @@
 #include "themes/gui/EffectOptions.h"
 #include "themes/gui/GalleryControllers.h"
 #include "themes/gui/HyperlinkDialog.h"
+#include "themes/gui/ReportFonts.h"
 #include "themes/gui/StylesDialog.h"
 #include "themes/gui/ThemeFontEditor.h"
 
@@ -1028,6 +1029,19 @@ void SetFontNameText(const std::string &text) {
   });
 }
 
+// The font-name combo offers the report engine's fonts while the font
+// group edits a report's controls; else its own list.
+bool FontComboItems(const std::string &name, std::vector<std::string> &items) {
+  if (name != "dxBarComboFontName")
+    return false;
+  const themes::gui::TWebReportEngine *engine = themes::gui::ReportManager().Engine();
+  designers::gui::TDesignedFormDesignerFrame *frame = engine ? ActiveDesignerFrame() : nullptr;
+  if (!frame || !frame->Designer().IsReport || !FontEnabled())
+    return false;
+  items = engine->FontNames();
+  return true;
+}
+
 void InstallFormDesignerRibbon(TRibbonBar &ribbon) {
   themes::SetThemePartWriter(WriteProjectThemePart);
   for (const TStyleItem &item : StyleItems) {
@@ -1093,6 +1107,7 @@ void InstallFormDesignerRibbon(TRibbonBar &ribbon) {
   ribbon.SetComboHandler("dxBarComboFontName", SetFontNameText);
   ribbon.SetComboHandler("dxBarComboFontSize", SetFontSizeText);
   ribbon.SetComboStateProvider(FontComboState);
+  ribbon.SetComboItemsProvider(FontComboItems);
   ribbon.SetItemStateProvider(
       [](const std::string &name, bool &enabled, bool &down) { return FormDesignerItemState(name, enabled, down); });
 }
