@@ -5,6 +5,7 @@
 #include "shell/DocumentTabs.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/RibbonBar.h"
+#include "shell/RobotEvents.h"
 #include "shell/ThemeGalleries.h"
 
 #include "controls/Band.h"
@@ -24,12 +25,14 @@
 #include "platform/rtl/SysUtils.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
+#include "project/Vapp.h"
 #include "themes/ColorModels.h"
 #include "themes/ThemeEditing.h"
 #include "themes/ThemeStyles.h"
 #include "themes/effects/EffectGalleries.h"
 #include "themes/effects/ImageEffect.h"
 #include "themes/Themes.h"
+#include "themes/gui/BackgroundEditor.h"
 #include "themes/gui/ColorDialogs.h"
 #include "themes/gui/EffectOptions.h"
 #include "themes/gui/GalleryControllers.h"
@@ -1042,6 +1045,21 @@ bool FontComboItems(const std::string &name, std::vector<std::string> &items) {
   return true;
 }
 
+void EditBackgroundCommand(const std::string &pageName) {
+  project::TProjectManager *manager = project::ProjectManager();
+  project::TBRProject *project = manager ? manager->GetProject() : nullptr;
+  project::TVapp *vapp = project ? project->GetVapp() : nullptr;
+  // Each change shows at once in the designer in front.
+  const auto refresh = [] {
+    if (designers::gui::TDesignedFormDesignerFrame *frame = ActiveDesignerFrame())
+      frame->Surface().RefreshBackground();
+  };
+  if (!vapp || !themes::gui::EditBackground(foundation::gui::MainForm(), pageName, vapp->Background(), refresh))
+    return;
+  project->SaveVappComponent();
+  TRobotEvent::Send(std::make_unique<TRobotEvent>(rk::AppBackground, project));
+}
+
 void InstallFormDesignerRibbon(TRibbonBar &ribbon) {
   themes::SetThemePartWriter(WriteProjectThemePart);
   for (const TStyleItem &item : StyleItems) {
@@ -1103,6 +1121,7 @@ void InstallFormDesignerRibbon(TRibbonBar &ribbon) {
     });
   }
   ribbon.SetHandler("btnLink", EditHyperlinkCommand);
+  ribbon.SetHandler("Options...", [] { EditBackgroundCommand({}); });
   ribbon.SetHandler("rgiFontNameGalleryGroups3Items1", EditFontThemeCommand);
   ribbon.SetComboHandler("dxBarComboFontName", SetFontNameText);
   ribbon.SetComboHandler("dxBarComboFontSize", SetFontSizeText);

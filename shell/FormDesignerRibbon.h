@@ -32,6 +32,12 @@ bool CanEditProjectTheme();
 void EditColorThemeCommand();
 void EditFontThemeCommand();
 
+// The background editor on the open project's application background,
+// opened on the named page ("Texture", "Glare", "Image"; else "Fill
+// Color"); OK stores the background and announces it. Nothing without a
+// project.
+void EditBackgroundCommand(const std::string &pageName);
+
 // "Configure Effects" on the selection (the ribbon's item and the Effect
 // Options action): true when it closed with OK; false at once while it is
 // open already.
