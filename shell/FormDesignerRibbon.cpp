@@ -7,6 +7,7 @@
 #include "shell/RibbonBar.h"
 #include "shell/RobotEvents.h"
 #include "shell/ThemeGalleries.h"
+#include "shell/ThumbnailsMgr.h"
 
 #include "controls/Band.h"
 #include "controls/Control.h"
@@ -16,6 +17,7 @@
 #include "controls/SubForm.h"
 #include "controls/WebControlFactory.h"
 #include "controls/Widget.h"
+#include "designers/gui/CompDesigner.h"
 #include "designers/gui/DesignerFrame.h"
 #include "designers/gui/DesignerHooks.h"
 #include "designers/gui/FormDesigner.h"
@@ -23,7 +25,9 @@
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
+#include "project/ItemKinds.h"
 #include "project/Project.h"
+#include "project/ProjectItem.h"
 #include "project/ProjectManager.h"
 #include "project/Vapp.h"
 #include "themes/ColorModels.h"
@@ -1045,6 +1049,42 @@ bool FontComboItems(const std::string &name, std::vector<std::string> &items) {
   return true;
 }
 
+// The subforms gallery: "New" (a form made by the new-form wizard for the
+// dropped control) and the project's other forms with their pictures; an
+// entry starts inserting a sub-form that will show it.
+void InsertSubformFor(const std::string &formName) {
+  controls::PendingSubFormName() = formName;
+  designers::gui::TBRCompDesigner::BeginInsert(false, "Subform", {});
+}
+
+void FillSubformsGallery(QMenu &menu) {
+  menu.clear();
+  designers::gui::TDesignedFormDesignerFrame *frame = ActiveDesignerFrame();
+  project::TBRProject *project = frame ? frame->Item().Project : nullptr;
+  QAction *created = menu.addAction("New");
+  created->setObjectName("rgiSubformsGalleryGroups1Items0");
+  created->setEnabled(project != nullptr);
+  QObject::connect(created, &QAction::triggered, [] { InsertSubformFor("<New>"); });
+  if (!project)
+    return;
+  menu.addSection("Project Forms");
+  const TThumbnailsManager &thumbnails = ThumbnailsManager();
+  const project::TBRItemList &forms = project->ItemList(project::ItemListIndex(project::ikForm));
+  for (int i = 0; i < forms.Count(); ++i) {
+    project::TBRProjectItem *item = forms.GetItem(i);
+    // A form never shows itself.
+    if (!item || item == &frame->Item())
+      continue;
+    const std::string name = item->GetName();
+    QAction *entry = menu.addAction(QString::fromStdString(name));
+    entry->setObjectName(QString::fromStdString(name));
+    if (const int index = thumbnails.IndexOf(name);
+        index >= 0 && size_t(index) < thumbnails.LargeList().Images.size())
+      entry->setIcon(QPixmap::fromImage(TThumbnailsManager::RenderPicture(thumbnails.LargeList().Images[size_t(index)], 128)));
+    QObject::connect(entry, &QAction::triggered, [name] { InsertSubformFor(name); });
+  }
+}
+
 void EditBackgroundCommand(const std::string &pageName) {
   project::TProjectManager *manager = project::ProjectManager();
   project::TBRProject *project = manager ? manager->GetProject() : nullptr;
@@ -1122,6 +1162,7 @@ void InstallFormDesignerRibbon(TRibbonBar &ribbon) {
   }
   ribbon.SetHandler("btnLink", EditHyperlinkCommand);
   ribbon.SetHandler("Options...", [] { EditBackgroundCommand({}); });
+  ribbon.SetGalleryFiller("dxBarSubItem_Subforms", FillSubformsGallery);
   ribbon.SetHandler("rgiFontNameGalleryGroups3Items1", EditFontThemeCommand);
   ribbon.SetComboHandler("dxBarComboFontName", SetFontNameText);
   ribbon.SetComboHandler("dxBarComboFontSize", SetFontSizeText);

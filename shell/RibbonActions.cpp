@@ -39,6 +39,7 @@
 #include "controls/Container.h"
 #include "controls/Control.h"
 #include "controls/Splitter.h"
+#include "controls/SubForm.h"
 #include "dbdesign/QueryDesignFrame.h"
 #include "dbdesign/QuerySQLDesignerFrame.h"
 #include "dbdesign/TableDesignFrame.h"
@@ -1192,6 +1193,9 @@ TWebDocumentActions::TWebDocumentActions(std::string name) : TCommonActions(std:
     Publish(
         action,
         [name, syncInsertChecks](TAction &) {
+          // A plain sub-form shows no form a gallery chose before.
+          if (name == "Subform")
+            controls::PendingSubFormName().clear();
           TBRCompDesigner::BeginInsert(InsertionState().InsertClassName == name, name, {});
           syncInsertChecks();
         },

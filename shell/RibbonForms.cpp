@@ -276,7 +276,8 @@ std::unique_ptr<TRibbonTabForm> MakeFormDesignerRibbonForm() {
                {Item("ACT_InsertCheckBox"), Item("ACT_InsertRadioButton"), Item("ACT_InsertCombobox"),
                 Item("ACT_InsertListbox"), Item("ACT_InsertDateTimeEdit"), Item("ACT_InsertImage"),
                 Item("ACT_InsertContainer"), Item("ACT_InsertTabs"), Item("ACT_InsertRectangle"),
-                Separator(""), Gallery("Widgets"), Gallery("Other")})});
+                Separator(""), Gallery("Widgets"), Gallery("Other")}),
+       NamedGallery("dxBarSubItem_Subforms", "Subforms")});
   // The selected controls' font, text alignment, colours, padding and
   // hyperlink; each item follows the designer's selection.
   Bar(f, "Font", "[HOME | Form,Report,Widget]",
