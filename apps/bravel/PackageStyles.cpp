@@ -14,6 +14,7 @@
 #include "themes/ControlStyles.h"
 #include "themes/ThemeStyles.h"
 #include "themes/Themes.h"
+#include "shell/MainForm.h"
 #include "themes/gui/ReportFonts.h"
 
 namespace bravel::app {
@@ -118,6 +119,10 @@ void InstallPackageStyleServices() {
 void RemovePackageStyleServices() { project::SetPackageStyleServices({}); }
 
 void InstallReportEngineNotices() {
+  themes::gui::ReportManager().OnNotice = [](const std::string &line) {
+    if (shell::TMainForm *form = shell::TMainForm::Instance())
+      form->WriteOutput(line);
+  };
   project::TPackageNotices notices;
   notices.Installed = [](project::TBRProject &project, const project::TPackage &package) {
     themes::gui::ReportManager().LoadFromPackage(project, package);
@@ -131,6 +136,7 @@ void InstallReportEngineNotices() {
 void RemoveReportEngineNotices() {
   project::SetPackageNotices({});
   themes::gui::ReportManager().FreeEngine();
+  themes::gui::ReportManager().OnNotice = nullptr;
 }
 
 } // namespace bravel::app

@@ -1,7 +1,10 @@
 // The report engine and its fonts in this process's font table.
 #include "themes/gui/ReportFonts.h"
 
+#include "themes/gui/Messages.h"
+
 #include "foundation/XMLIniFile.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/Packages.h"
@@ -46,14 +49,21 @@ std::string FindSettingsFile(const std::string &fileName) {
   return {};
 }
 
-// The settings file's text; empty when it cannot be read.
-bool ReadSettings(const std::string &fileName, foundation::TBRMemIniStream &settings) {
-  const std::string found = FindSettingsFile(fileName);
+// The settings file's text; false when there is none or it cannot be
+// read (told to notice).
+bool ReadSettings(const std::string &fileName, foundation::TBRMemIniStream &settings,
+                  const std::function<void(const std::string &)> &notice) {
+  std::string found = FindSettingsFile(fileName);
+  std::error_code error;
+  if (found.empty() && fs::exists(fileName, error))
+    found = fileName;
   if (found.empty())
     return false;
   try {
     settings.SetText(rtl::ReadFileBytes(found));
   } catch (const std::exception &) {
+    if (notice)
+      notice(rtl::Format(msg::ReportSettingsUnreadable, found));
     return false;
   }
   return true;
@@ -61,13 +71,16 @@ bool ReadSettings(const std::string &fileName, foundation::TBRMemIniStream &sett
 
 } // namespace
 
-TWebReportEngine::TWebReportEngine(std::string engineName, std::string fontFolder, std::string packageName)
+TWebReportEngine::TWebReportEngine(std::string engineName, std::string fontFolder, std::string packageName,
+                                   const std::function<void(const std::string &)> &notice)
     : EngineName(std::move(engineName)), FontFolder(std::move(fontFolder)), PackageName(std::move(packageName)) {
-  // Files the font table refuses are left out.
   for (const std::string &file : FontFiles(FontFolder)) {
     const int id = QFontDatabase::addApplicationFont(QString::fromStdString(file));
-    if (id < 0)
+    if (id < 0) {
+      if (notice)
+        notice(rtl::Format(msg::ReportFontRefused, file));
       continue;
+    }
     FFontIds.push_back(id);
     for (const QString &family : QFontDatabase::applicationFontFamilies(id))
       FFamilies.push_back(family.toStdString());
@@ -85,7 +98,7 @@ TWebReportEngine::~TWebReportEngine() {
 void TWebReportEngine::ReadFontList(const std::string &settingsFile) {
   Fonts.clear();
   foundation::TBRMemIniStream settings;
-  if (!ReadSettings(settingsFile, settings))
+  if (!ReadSettings(settingsFile, settings, {}))
     return;
   const int count = settings.ReadInteger(ReportSection, "FontCount", 0);
   for (int i = 1; i <= count; ++i) {
@@ -116,14 +129,14 @@ void TWebReportManager::LoadFromPackage(project::TBRProject &, const project::TP
 void TWebReportManager::LoadFromSettings(const std::string &packageName, const std::string &packageFolder,
                                          const std::string &settingsFile) {
   foundation::TBRMemIniStream settings;
-  if (!ReadSettings(settingsFile, settings))
+  if (!ReadSettings(settingsFile, settings, OnNotice))
     return;
   const std::string engineName = settings.ReadString(ReportSection, "Engine", "");
   if (engineName.empty())
     return;
   // The old engine's fonts leave the table before the new ones come.
   FEngine.reset();
-  FEngine = std::make_unique<TWebReportEngine>(engineName, packageFolder + "Dll/", packageName);
+  FEngine = std::make_unique<TWebReportEngine>(engineName, packageFolder + "Dll/", packageName, OnNotice);
   FEngine->ReadFontList(settingsFile);
 }
 

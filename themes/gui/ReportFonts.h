@@ -4,6 +4,7 @@
 // font-name combo offers the declared fonts for report controls.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -27,8 +28,10 @@ struct TWebReportFont {
 class TWebReportEngine {
 public:
   // Registers every "*.ttf" file directly in the font folder (any case of
-  // the extension, no subfolders) with this process's font table.
-  TWebReportEngine(std::string engineName, std::string fontFolder, std::string packageName);
+  // the extension, no subfolders) with this process's font table; a file
+  // it refuses is told to notice and left out.
+  TWebReportEngine(std::string engineName, std::string fontFolder, std::string packageName,
+                   const std::function<void(const std::string &)> &notice = {});
   // Removes the fonts it registered.
   ~TWebReportEngine();
   TWebReportEngine(const TWebReportEngine &) = delete;
@@ -66,6 +69,8 @@ public:
   void UnloadPackage(const std::string &packageName);
   void FreeEngine() { FEngine.reset(); }
   TWebReportEngine *Engine() const { return FEngine.get(); }
+  // A line for the user: a refused font file, an unreadable settings file.
+  std::function<void(const std::string &line)> OnNotice;
 
 private:
   std::unique_ptr<TWebReportEngine> FEngine;

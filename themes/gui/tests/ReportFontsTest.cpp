@@ -73,7 +73,10 @@ TEST_F(ReportFontsTest, EngineRegistersItsFolderFontsForThisProcessOnly) {
   std::ofstream(folder + "Dll/Broken.ttf") << "not a font";
   fs::copy_file(std::string(BRAVEL_TEST_DATA) + "/ReportFonts/ReportOne.ttf", folder + "Dll/Old/Older.ttf");
   ASSERT_FALSE(InProcess(One));
+  std::vector<std::string> notices;
+  Manager.OnNotice = [&notices](const std::string &line) { notices.push_back(line); };
   Load("Reports");
+  EXPECT_EQ(notices, std::vector<std::string>{"The report engine font \"" + folder + "Dll/Broken.ttf\" could not be loaded"});
   const TWebReportEngine *engine = Manager.Engine();
   ASSERT_NE(engine, nullptr);
   EXPECT_EQ(engine->EngineName, "Acme Reports");
@@ -125,6 +128,8 @@ TEST_F(ReportFontsTest, LaterEnginePackageReplacesTheFirstAndOthersKeepIt) {
   fs::remove(Folder + "Folder/Folder.Ini");
   fs::create_directories(Folder + "Folder/Folder.Ini");
   Load("First");
+  std::vector<std::string> notices;
+  Manager.OnNotice = [&notices](const std::string &line) { notices.push_back(line); };
   for (const char *name : {"Plain", "Empty", "Folder"}) {
     SCOPED_TRACE(name);
     Load(name);
@@ -133,6 +138,9 @@ TEST_F(ReportFontsTest, LaterEnginePackageReplacesTheFirstAndOthersKeepIt) {
     EXPECT_EQ(Manager.Engine()->FontNames(), std::vector<std::string>{"One"});
     EXPECT_FALSE(InProcess(Two));
   }
+  // Only the settings file that is there and cannot be read is told.
+  EXPECT_EQ(notices,
+            std::vector<std::string>{"The package settings file \"" + Folder + "Folder/Folder.Ini\" could not be read"});
   Load("Second");
   ASSERT_NE(Manager.Engine(), nullptr);
   EXPECT_EQ(Manager.Engine()->EngineName, "Second");
