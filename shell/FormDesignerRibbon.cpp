@@ -651,11 +651,111 @@ void FillStyleEntries(QMenu &menu) {
   }
 }
 
+// The style operations' view of a web control: its own style items (the
+// parts of a composite control are not walked).
+class TWebStyleControl : public themes::TThemedControl {
+public:
+  explicit TWebStyleControl(TBRControl &control) : FControl(control) {}
+  std::string StyleClassName() const override { return FControl.QualifiedControlName(); }
+  std::vector<std::string> ClassNames() const override {
+    std::vector<std::string> names;
+    for (const component::TClassInfo *cls = FControl.ClassInfo(); cls; cls = cls->Parent()) {
+      const std::string &name = cls->Name();
+      names.push_back(!name.empty() && name[0] == 'T' ? name.substr(1) : name);
+    }
+    return names;
+  }
+  themes::TControlStyles &Styles() override { return *FControl.GetControlStyles(); }
+  std::string ShownState() const override { return FControl.DisplayState(); }
+  void SetShownState(const std::string &state) override { FControl.SetDisplayState(state); }
+
+private:
+  TBRControl &FControl;
+};
+
+// After a style command: the theme's styles and effects kept as the
+// organizer keeps them, and the control shows the style.
+void StyleWritten(TBRControl &target, const std::string &name) {
+  themes::TDesignTheme *theme = StylesTheme();
+  EditSelection("", [&](TBRControl &control) {
+    if (&control != &target)
+      return;
+    control.ApplyStyle(name, "", true);
+    control.Invalidate();
+  });
+  if (theme) {
+    WriteProjectThemePart(theme->Styles());
+    WriteProjectThemePart(theme->Effects());
+  }
+}
+
+// "New Style...": a style made from the first control's look under a name
+// the control style dialog asks for.
+void NewStyleCommand() {
+  TBRControl *target = CanUseStyles() ? FirstSelected() : nullptr;
+  themes::TDesignTheme *theme = StylesTheme();
+  if (!target || !theme)
+    return;
+  TWebStyleControl control(*target);
+  std::string name;
+  if (theme->Styles().CreateControlStyle(control, name, true))
+    StyleWritten(*target, name);
+}
+
+// "Update NAME": the style the first control refers to takes its look.
+void UpdateStyleCommand() {
+  TBRControl *target = CanUseStyles() ? FirstSelected() : nullptr;
+  themes::TDesignTheme *theme = StylesTheme();
+  bool defined = false;
+  std::string name = target ? StyleNameOf(*target, defined) : std::string();
+  if (!target || !theme || !defined || name.empty())
+    return;
+  TWebStyleControl control(*target);
+  if (theme->Styles().CreateControlStyle(control, name, false))
+    StyleWritten(*target, name);
+}
+
+// "Rename NAME": the theme's style the first control refers to, renamed;
+// the built-in "Default" and "Contrast" keep their names.
+bool CanRenameStyle(const std::string &name) { return !name.empty() && name != "Default" && name != "Contrast"; }
+
+void RenameStyleCommand() {
+  TBRControl *target = CanUseStyles() ? FirstSelected() : nullptr;
+  themes::TDesignTheme *theme = StylesTheme();
+  bool defined = false;
+  const std::string name = target ? StyleNameOf(*target, defined) : std::string();
+  if (!target || !theme || !defined || !CanRenameStyle(name))
+    return;
+  themes::gui::RenameStyleAsked(*theme, StyleClassOf(*target), name, [theme] {
+    WriteProjectThemePart(theme->Styles());
+    WriteProjectThemePart(theme->Effects());
+  }, foundation::gui::MainForm());
+}
+
 void FillStylesGallery(QMenu &menu) {
   if (!StylesTheme())
     return;
   FillStyleEntries(menu);
   menu.addSeparator();
+  // The commands on the first control's style: "Update" and "Rename" only
+  // while the theme holds it.
+  TBRControl *first = CanUseStyles() ? FirstSelected() : nullptr;
+  bool defined = false;
+  const std::string name = first ? StyleNameOf(*first, defined) : std::string();
+  const bool held = defined && !name.empty();
+  QAction *add = menu.addAction("New Style...");
+  add->setObjectName("btnAddNewStyle");
+  add->setEnabled(first != nullptr);
+  QObject::connect(add, &QAction::triggered, NewStyleCommand);
+  const std::string updateCaption = held ? "Update " + name : name.empty() ? "<None>" : name + " (Removed)";
+  QAction *update = menu.addAction(QString::fromStdString(updateCaption));
+  update->setObjectName("btnUpdateStyle");
+  update->setEnabled(held);
+  QObject::connect(update, &QAction::triggered, UpdateStyleCommand);
+  QAction *rename = menu.addAction(QString::fromStdString(held ? "Rename " + name : std::string("Rename")));
+  rename->setObjectName("btnRenameStyle");
+  rename->setEnabled(held && CanRenameStyle(name));
+  QObject::connect(rename, &QAction::triggered, RenameStyleCommand);
   QAction *organize = menu.addAction("Organize Styles...");
   organize->setObjectName("btnOrganizeStyles");
   QObject::connect(organize, &QAction::triggered, OrganizeStylesCommand);

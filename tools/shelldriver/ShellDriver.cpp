@@ -84,7 +84,9 @@
 //                              ribbon.compact: the tabs drawn compact;
 //                              ribbon.width)
 //   ribbon gallery NAME ENTRY  opens the ribbon's gallery menu NAME and chooses
-//                              its entry ENTRY (key gallery.NAME: the entries)
+//                              its entry ENTRY, "-" none (key gallery.NAME: the
+//                              entries; gallery.NAME.ENTRY: 1 or 0 as it is
+//                              enabled, a blank and its caption)
 //   ribbon combo NAME [TEXT]   the text of the ribbon's combo NAME (key
 //                              combo.NAME, "(disabled)" when off; its list
 //                              in combo.NAME.items, "," between), then TEXT
@@ -3564,12 +3566,17 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       QAction *chosen = gallery->findChild<QAction *>(QString::fromStdString(words.at(3)));
       std::vector<std::string> entries;
       for (QAction *entry : gallery->findChildren<QAction *>())
-        if (!entry->objectName().isEmpty())
+        if (!entry->objectName().isEmpty()) {
           entries.push_back(entry->objectName().toStdString());
+          driver.Facts["gallery." + words[2] + "." + entries.back()] =
+              (entry->isEnabled() ? "1 " : "0 ") + entry->text().toStdString();
+        }
       driver.Facts["gallery." + words[2]] = Join(entries, ",");
-      if (!chosen || !chosen->isEnabled())
-        throw bravel::rtl::Exception("no enabled entry " + words[3] + " in " + words[2]);
-      chosen->trigger();
+      if (words.at(3) != "-") {
+        if (!chosen || !chosen->isEnabled())
+          throw bravel::rtl::Exception("no enabled entry " + words[3] + " in " + words[2]);
+        chosen->trigger();
+      }
     } else if (command == "ribbon" &&
                (words.at(1) == "galleryopen" || words.at(1) == "galleryhover" || words.at(1) == "galleryleave" ||
                 words.at(1) == "galleryclick" || words.at(1) == "galleryfire")) {
