@@ -702,8 +702,14 @@ void NewStyleCommand() {
     StyleWritten(*target, name);
 }
 
+bool CanUpdateFirstStyle() {
+  TBRControl *target = CanUseStyles() ? FirstSelected() : nullptr;
+  bool defined = false;
+  return target && !StyleNameOf(*target, defined).empty() && defined;
+}
+
 // "Update NAME": the style the first control refers to takes its look.
-void UpdateStyleCommand() {
+void UpdateFirstStyle() {
   TBRControl *target = CanUseStyles() ? FirstSelected() : nullptr;
   themes::TDesignTheme *theme = StylesTheme();
   bool defined = false;
@@ -751,7 +757,7 @@ void FillStylesGallery(QMenu &menu) {
   QAction *update = menu.addAction(QString::fromStdString(updateCaption));
   update->setObjectName("btnUpdateStyle");
   update->setEnabled(held);
-  QObject::connect(update, &QAction::triggered, UpdateStyleCommand);
+  QObject::connect(update, &QAction::triggered, UpdateFirstStyle);
   QAction *rename = menu.addAction(QString::fromStdString(held ? "Rename " + name : std::string("Rename")));
   rename->setObjectName("btnRenameStyle");
   rename->setEnabled(held && CanRenameStyle(name));
@@ -1091,6 +1097,9 @@ bool CanEditProjectTheme() { return EditedTheme() != nullptr; }
 bool CanOpenEffectOptions() { return EffectsEnabled() && !themes::gui::EffectOptionsOpen(); }
 
 bool EffectOptionsCommand() { return OpenEffectOptions(-1); }
+
+bool CanUpdateStyle() { return CanUpdateFirstStyle(); }
+void UpdateStyleCommand() { UpdateFirstStyle(); }
 
 void EditColorThemeCommand() {
   if (themes::TDesignTheme *theme = EditedTheme())

@@ -392,6 +392,10 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
           [](TAction &action) { action.Enabled = CanEditProjectTheme(); });
   Publish("ACT_EditFontTheme", [](TAction &) { EditFontThemeCommand(); },
           [](TAction &action) { action.Enabled = CanEditProjectTheme(); });
+  // The style the form designer's first selected control refers to takes
+  // its look.
+  Publish("ACT_UpdateStyle", [](TAction &) { UpdateStyleCommand(); },
+          [](TAction &action) { action.Enabled = CanUpdateStyle(); });
   // "Configure Effects" on the form designer's selection.
   Publish("ACT_EffectOptions", [](TAction &) { EffectOptionsCommand(); },
           [](TAction &action) { action.Enabled = CanOpenEffectOptions(); });
