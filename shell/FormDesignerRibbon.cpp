@@ -21,6 +21,7 @@
 #include "designers/gui/DesignerFrame.h"
 #include "designers/gui/DesignerHooks.h"
 #include "designers/gui/FormDesigner.h"
+#include "foundation/Folders.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/StringList.h"
@@ -52,6 +53,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <iterator>
 #include <typeinfo>
@@ -1209,6 +1211,59 @@ void EditBackgroundCommand(const std::string &pageName) {
   TRobotEvent::Send(std::make_unique<TRobotEvent>(rk::AppBackground, project));
 }
 
+// The design tab's texture and glare menus: "No Texture" (or "No Glare")
+// and the pictures of the system's folder by display name, the one the
+// application's background shows checked; a choice goes into the
+// background and is stored; "More ... Options..." opens the background
+// editor on its page.
+void FillBackgroundImageGallery(QMenu &menu, bool glare) {
+  menu.clear();
+  project::TProjectManager *manager = project::ProjectManager();
+  project::TBRProject *project = manager ? manager->GetProject() : nullptr;
+  project::TVapp *vapp = project ? project->GetVapp() : nullptr;
+  const std::string current =
+      vapp ? (glare ? vapp->Background()->GlareImage() : vapp->Background()->TextureImage()) : std::string();
+  std::vector<std::string> names{std::string()};
+  const std::string folder = glare ? foundation::GlaresFolder() : foundation::TexturesFolder();
+  std::error_code error;
+  std::vector<std::string> pictures;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    if (it->is_regular_file(error) && rtl::SameText(it->path().extension().string(), ".png"))
+      pictures.push_back(it->path().stem().string());
+  std::sort(pictures.begin(), pictures.end(),
+            [](const std::string &a, const std::string &b) { return rtl::LowerCase(a) < rtl::LowerCase(b); });
+  names.insert(names.end(), pictures.begin(), pictures.end());
+  for (const std::string &name : names) {
+    const std::string caption =
+        name.empty() ? std::string(glare ? "No Glare" : "No Texture") : themes::gui::BackgroundImageDisplayName(name);
+    QAction *entry = menu.addAction(QString::fromStdString(caption));
+    entry->setObjectName(QString::fromStdString(name.empty() ? (glare ? "NoGlare" : "NoTexture") : name));
+    entry->setCheckable(true);
+    entry->setChecked(vapp && rtl::SameText(name, current));
+    entry->setEnabled(vapp != nullptr);
+    QObject::connect(entry, &QAction::triggered, [name, glare] {
+      project::TProjectManager *manager = project::ProjectManager();
+      project::TBRProject *project = manager ? manager->GetProject() : nullptr;
+      project::TVapp *vapp = project ? project->GetVapp() : nullptr;
+      if (!vapp)
+        return;
+      if (glare)
+        vapp->Background()->SetGlareImage(name);
+      else
+        vapp->Background()->SetTextureImage(name);
+      project->SaveVappComponent();
+      if (designers::gui::TDesignedFormDesignerFrame *frame = ActiveDesignerFrame())
+        frame->Surface().RefreshBackground();
+      TRobotEvent::Send(std::make_unique<TRobotEvent>(rk::AppBackground, project));
+    });
+  }
+  menu.addSeparator();
+  QAction *more = menu.addAction(glare ? "More Glare Options..." : "More Texture Options...");
+  more->setObjectName(glare ? "MoreGlareOptions" : "MoreTextureOptions");
+  more->setEnabled(vapp != nullptr);
+  QObject::connect(more, &QAction::triggered, [glare] { EditBackgroundCommand(glare ? "Glare" : "Texture"); });
+}
+
 void InstallFormDesignerRibbon(TRibbonBar &ribbon) {
   themes::SetThemePartWriter(WriteProjectThemePart);
   for (const TStyleItem &item : StyleItems) {
@@ -1272,6 +1327,8 @@ void InstallFormDesignerRibbon(TRibbonBar &ribbon) {
   ribbon.SetHandler("btnLink", EditHyperlinkCommand);
   ribbon.SetHandler("Options...", [] { EditBackgroundCommand({}); });
   ribbon.SetGalleryFiller("dxBarSubItem_Subforms", FillSubformsGallery);
+  ribbon.SetGalleryFiller("Texture", [](QMenu &menu) { FillBackgroundImageGallery(menu, false); });
+  ribbon.SetGalleryFiller("Glare", [](QMenu &menu) { FillBackgroundImageGallery(menu, true); });
   ribbon.SetHandler("rgiFontNameGalleryGroups3Items1", EditFontThemeCommand);
   ribbon.SetComboHandler("dxBarComboFontName", SetFontNameText);
   ribbon.SetComboHandler("dxBarComboFontSize", SetFontSizeText);
