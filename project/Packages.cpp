@@ -87,6 +87,7 @@ std::string WithSlash(const std::string &folder) {
 
 TPackageStyleServices GStyleServices;
 TPackageControlServices GControlServices;
+TPackageNotices GPackageNotices;
 
 // The names of the project's widget items installed under the package.
 std::vector<std::string> PackageWidgets(TBRProject &project, const std::string &packageID) {
@@ -217,6 +218,7 @@ private:
 
 void SetPackageStyleServices(TPackageStyleServices services) { GStyleServices = std::move(services); }
 void SetPackageControlServices(TPackageControlServices services) { GControlServices = std::move(services); }
+void SetPackageNotices(TPackageNotices notices) { GPackageNotices = std::move(notices); }
 
 bool InstallPackageFile(TBRProject &project, const std::string &fileName) {
   const std::string name = fs::path(fileName).stem().string();
@@ -802,6 +804,9 @@ bool TPackages::Install(const std::string &fileName, std::string &packageID) {
     return false;
   }
   packageID = id;
+  if (GPackageNotices.Installed)
+    if (TPackage *installed = FindPackage(id))
+      GPackageNotices.Installed(*FProject, *installed);
   return true;
 }
 
@@ -922,6 +927,8 @@ void TPackages::Uninstall(TPackage *package) {
     if (!styles.empty() && !GStyleServices.DeleteStyles(styles))
       return;
   }
+  if (GPackageNotices.Uninstalling)
+    GPackageNotices.Uninstalling(*FProject, *package);
   const std::string source = Lower(package->GetDir() + "Source/");
   std::vector<std::string> removedItems;
   for (const std::string &file : files) {

@@ -11,6 +11,7 @@
 namespace bravel::project {
 
 class TBRProject;
+class TPackage;
 struct TConnectorEntry;
 
 // What packages ask of the environment's current theme; the start-up
@@ -40,6 +41,16 @@ struct TPackageControlServices {
   std::function<void(const std::string &packageID, const std::vector<std::string> &widgets)> UnregisterWidgets;
 };
 void SetPackageControlServices(TPackageControlServices services);
+
+// What the program learns of packages coming and going (the report engine
+// a package may bring).
+struct TPackageNotices {
+  // After a package was installed into the project and verified.
+  std::function<void(TBRProject &project, const TPackage &package)> Installed;
+  // Before an uninstalled package's files are removed.
+  std::function<void(TBRProject &project, const TPackage &package)> Uninstalling;
+};
+void SetPackageNotices(TPackageNotices notices);
 
 // A package file dropped on the main window: installed into the project
 // only when the user agrees. True when it was installed.

@@ -29,6 +29,19 @@ void TVapp::SetName(const std::string &newName) {
 
 std::string TVapp::GetBrowserCharSet() const { return Project ? Project->BrowserCharSet : std::string("utf-8"); }
 
+void TBackground::Assign(const TBackground &source) {
+  FColor = source.FColor;
+  FCustomImage = source.FCustomImage;
+  FRepeatStyle = source.FRepeatStyle;
+  FXPosition = source.FXPosition;
+  FYPosition = source.FYPosition;
+  FTextureImage = source.FTextureImage;
+  FTextureTransparency = source.FTextureTransparency;
+  FGlareImage = source.FGlareImage;
+  FGlareTransparency = source.FGlareTransparency;
+  FImageEffectHeight = source.FImageEffectHeight;
+}
+
 void RegisterProjectClasses() {
   using namespace component;
   RegisterComponentClasses();
@@ -48,6 +61,19 @@ void RegisterProjectClasses() {
               &TBackground::SetRepeatStyle);
   AddProperty(background, "XPosition", TPropertyKind::pkString, &TBackground::XPosition, &TBackground::SetXPosition);
   AddProperty(background, "YPosition", TPropertyKind::pkString, &TBackground::YPosition, &TBackground::SetYPosition);
+  // Stored only when set, so that a background without them reads and
+  // writes as before.
+  const auto integer = [&background](const char *name, auto getter, auto setter, int64_t fallback) {
+    TPropertyInfo &property = AddProperty(background, name, TPropertyKind::pkInteger, getter, setter);
+    property.HasDefault = true;
+    property.Default = fallback;
+  };
+  AddProperty(background, "TextureImage", TPropertyKind::pkString, &TBackground::TextureImage,
+              &TBackground::SetTextureImage);
+  integer("TextureTransparency", &TBackground::TextureTransparency, &TBackground::SetTextureTransparency, 50);
+  AddProperty(background, "GlareImage", TPropertyKind::pkString, &TBackground::GlareImage, &TBackground::SetGlareImage);
+  integer("GlareTransparency", &TBackground::GlareTransparency, &TBackground::SetGlareTransparency, 50);
+  integer("ImageEffectHeight", &TBackground::ImageEffectHeight, &TBackground::SetImageEffectHeight, 0);
 
   TClassInfo &vapp = registry.Register<TVapp>("TVapp", registry.FindClass("TComponent"),
                                               [](TComponent *) -> TPersistent * { return new TVapp(nullptr); });
@@ -149,11 +175,7 @@ void TProjectEditor::LoadVapp(rtl::TStream &stream) {
   FVapp->SetOnBeginLoad(loaded.OnBeginLoad());
   FVapp->SetOnEndLoad(loaded.OnEndLoad());
   FVapp->SetOnBeforeUploadFinalize(loaded.OnBeforeUploadFinalize());
-  FVapp->Background()->SetColor(loaded.Background()->Color());
-  FVapp->Background()->SetCustomImage(loaded.Background()->CustomImage());
-  FVapp->Background()->SetRepeatStyle(loaded.Background()->RepeatStyle());
-  FVapp->Background()->SetXPosition(loaded.Background()->XPosition());
-  FVapp->Background()->SetYPosition(loaded.Background()->YPosition());
+  FVapp->Background()->Assign(*loaded.Background());
   std::string stored = loaded.Name();
   if (stored.empty())
     return;

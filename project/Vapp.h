@@ -29,10 +29,27 @@ public:
   void SetXPosition(const std::string &x) { FXPosition = x; }
   const std::string &YPosition() const { return FYPosition; }
   void SetYPosition(const std::string &y) { FYPosition = y; }
+  // The texture and glare pictures by name (from the system's texture and
+  // glare folders), each drawn with a transparency of 0 to 100.
+  const std::string &TextureImage() const { return FTextureImage; }
+  void SetTextureImage(const std::string &name) { FTextureImage = name; }
+  int64_t TextureTransparency() const { return FTextureTransparency; }
+  void SetTextureTransparency(int64_t percent) { FTextureTransparency = percent; }
+  const std::string &GlareImage() const { return FGlareImage; }
+  void SetGlareImage(const std::string &name) { FGlareImage = name; }
+  int64_t GlareTransparency() const { return FGlareTransparency; }
+  void SetGlareTransparency(int64_t percent) { FGlareTransparency = percent; }
+  // The height of the image-effect band in pixels: from the top when
+  // positive, from the bottom when negative.
+  int64_t ImageEffectHeight() const { return FImageEffectHeight; }
+  void SetImageEffectHeight(int64_t height) { FImageEffectHeight = height; }
+  void Assign(const TBackground &source);
 
 private:
   int64_t FColor = 0xFFFFFF;
   std::string FCustomImage, FRepeatStyle, FXPosition, FYPosition;
+  std::string FTextureImage, FGlareImage;
+  int64_t FTextureTransparency = 50, FGlareTransparency = 50, FImageEffectHeight = 0;
 };
 
 // Parameter types of the application object's events: the designer shows

@@ -59,6 +59,7 @@ packages=(
   libjpeg-dev
   libgif-dev
   python3-pil     # decodes the image files of the effects' image-file tests (themes/effects)
+  python3-fonttools  # writes the report engine font tests' two small fonts (themes/gui/tests/data/ReportFonts)
   imagemagick     # identify reads every bundle sheet the build writes (themes/effects tests, bench/)
   libfreetype-dev # font metrics and font files of the PDF writer
   libfontconfig-dev

@@ -5,7 +5,9 @@
 #include "shell/DocumentTabs.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/RibbonBar.h"
+#include "shell/RobotEvents.h"
 #include "shell/ThemeGalleries.h"
+#include "shell/ThumbnailsMgr.h"
 
 #include "controls/Band.h"
 #include "controls/Control.h"
@@ -15,25 +17,32 @@
 #include "controls/SubForm.h"
 #include "controls/WebControlFactory.h"
 #include "controls/Widget.h"
+#include "designers/gui/CompDesigner.h"
 #include "designers/gui/DesignerFrame.h"
 #include "designers/gui/DesignerHooks.h"
 #include "designers/gui/FormDesigner.h"
+#include "foundation/Folders.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
+#include "project/ItemKinds.h"
 #include "project/Project.h"
+#include "project/ProjectItem.h"
 #include "project/ProjectManager.h"
+#include "project/Vapp.h"
 #include "themes/ColorModels.h"
 #include "themes/ThemeEditing.h"
 #include "themes/ThemeStyles.h"
 #include "themes/effects/EffectGalleries.h"
 #include "themes/effects/ImageEffect.h"
 #include "themes/Themes.h"
+#include "themes/gui/BackgroundEditor.h"
 #include "themes/gui/ColorDialogs.h"
 #include "themes/gui/EffectOptions.h"
 #include "themes/gui/GalleryControllers.h"
 #include "themes/gui/HyperlinkDialog.h"
+#include "themes/gui/ReportFonts.h"
 #include "themes/gui/StylesDialog.h"
 #include "themes/gui/ThemeFontEditor.h"
 
@@ -44,6 +53,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <iterator>
 #include <typeinfo>
@@ -643,11 +653,117 @@ void FillStyleEntries(QMenu &menu) {
   }
 }
 
+// The style operations' view of a web control: its own style items (the
+// parts of a composite control are not walked).
+class TWebStyleControl : public themes::TThemedControl {
+public:
+  explicit TWebStyleControl(TBRControl &control) : FControl(control) {}
+  std::string StyleClassName() const override { return FControl.QualifiedControlName(); }
+  std::vector<std::string> ClassNames() const override {
+    std::vector<std::string> names;
+    for (const component::TClassInfo *cls = FControl.ClassInfo(); cls; cls = cls->Parent()) {
+      const std::string &name = cls->Name();
+      names.push_back(!name.empty() && name[0] == 'T' ? name.substr(1) : name);
+    }
+    return names;
+  }
+  themes::TControlStyles &Styles() override { return *FControl.GetControlStyles(); }
+  std::string ShownState() const override { return FControl.DisplayState(); }
+  void SetShownState(const std::string &state) override { FControl.SetDisplayState(state); }
+
+private:
+  TBRControl &FControl;
+};
+
+// After a style command: the theme's styles and effects kept as the
+// organizer keeps them, and the control shows the style.
+void StyleWritten(TBRControl &target, const std::string &name) {
+  themes::TDesignTheme *theme = StylesTheme();
+  EditSelection("", [&](TBRControl &control) {
+    if (&control != &target)
+      return;
+    control.ApplyStyle(name, "", true);
+    control.Invalidate();
+  });
+  if (theme) {
+    WriteProjectThemePart(theme->Styles());
+    WriteProjectThemePart(theme->Effects());
+  }
+}
+
+// "New Style...": a style made from the first control's look under a name
+// the control style dialog asks for.
+void NewStyleCommand() {
+  TBRControl *target = CanUseStyles() ? FirstSelected() : nullptr;
+  themes::TDesignTheme *theme = StylesTheme();
+  if (!target || !theme)
+    return;
+  TWebStyleControl control(*target);
+  std::string name;
+  if (theme->Styles().CreateControlStyle(control, name, true))
+    StyleWritten(*target, name);
+}
+
+bool CanUpdateFirstStyle() {
+  TBRControl *target = CanUseStyles() ? FirstSelected() : nullptr;
+  bool defined = false;
+  return target && !StyleNameOf(*target, defined).empty() && defined;
+}
+
+// "Update NAME": the style the first control refers to takes its look.
+void UpdateFirstStyle() {
+  TBRControl *target = CanUseStyles() ? FirstSelected() : nullptr;
+  themes::TDesignTheme *theme = StylesTheme();
+  bool defined = false;
+  std::string name = target ? StyleNameOf(*target, defined) : std::string();
+  if (!target || !theme || !defined || name.empty())
+    return;
+  TWebStyleControl control(*target);
+  if (theme->Styles().CreateControlStyle(control, name, false))
+    StyleWritten(*target, name);
+}
+
+// "Rename NAME": the theme's style the first control refers to, renamed;
+// the built-in "Default" and "Contrast" keep their names.
+bool CanRenameStyle(const std::string &name) { return !name.empty() && name != "Default" && name != "Contrast"; }
+
+void RenameStyleCommand() {
+  TBRControl *target = CanUseStyles() ? FirstSelected() : nullptr;
+  themes::TDesignTheme *theme = StylesTheme();
+  bool defined = false;
+  const std::string name = target ? StyleNameOf(*target, defined) : std::string();
+  if (!target || !theme || !defined || !CanRenameStyle(name))
+    return;
+  themes::gui::RenameStyleAsked(*theme, StyleClassOf(*target), name, [theme] {
+    WriteProjectThemePart(theme->Styles());
+    WriteProjectThemePart(theme->Effects());
+  }, foundation::gui::MainForm());
+}
+
 void FillStylesGallery(QMenu &menu) {
   if (!StylesTheme())
     return;
   FillStyleEntries(menu);
   menu.addSeparator();
+  // The commands on the first control's style: "Update" and "Rename" only
+  // while the theme holds it.
+  TBRControl *first = CanUseStyles() ? FirstSelected() : nullptr;
+  bool defined = false;
+  const std::string name = first ? StyleNameOf(*first, defined) : std::string();
+  const bool held = defined && !name.empty();
+  QAction *add = menu.addAction("New Style...");
+  add->setObjectName("btnAddNewStyle");
+  add->setEnabled(first != nullptr);
+  QObject::connect(add, &QAction::triggered, NewStyleCommand);
+  const std::string updateCaption = held ? "Update " + name : name.empty() ? "<None>" : name + " (Removed)";
+  QAction *update = menu.addAction(QString::fromStdString(updateCaption));
+  update->setObjectName("btnUpdateStyle");
+  update->setEnabled(held);
+  QObject::connect(update, &QAction::triggered, UpdateFirstStyle);
+  QAction *rename = menu.addAction(QString::fromStdString(held ? "Rename " + name : std::string("Rename")));
+  rename->setObjectName("btnRenameStyle");
+  rename->setEnabled(held && CanRenameStyle(name));
+  QObject::connect(rename, &QAction::triggered, RenameStyleCommand);
   QAction *organize = menu.addAction("Organize Styles...");
   organize->setObjectName("btnOrganizeStyles");
   QObject::connect(organize, &QAction::triggered, OrganizeStylesCommand);
@@ -984,6 +1100,9 @@ bool CanOpenEffectOptions() { return EffectsEnabled() && !themes::gui::EffectOpt
 
 bool EffectOptionsCommand() { return OpenEffectOptions(-1); }
 
+bool CanUpdateStyle() { return CanUpdateFirstStyle(); }
+void UpdateStyleCommand() { UpdateFirstStyle(); }
+
 void EditColorThemeCommand() {
   if (themes::TDesignTheme *theme = EditedTheme())
     themes::gui::ShowThemeColorEditor(foundation::gui::MainForm(), theme->Colors());
@@ -1026,6 +1145,123 @@ void SetFontNameText(const std::string &text) {
     if (controls::TBRFont *font = FontOf(control))
       font->SetName(name);
   });
+}
+
+// The font-name combo offers the report engine's fonts while the font
+// group edits a report's controls; else its own list.
+bool FontComboItems(const std::string &name, std::vector<std::string> &items) {
+  if (name != "dxBarComboFontName")
+    return false;
+  const themes::gui::TWebReportEngine *engine = themes::gui::ReportManager().Engine();
+  designers::gui::TDesignedFormDesignerFrame *frame = engine ? ActiveDesignerFrame() : nullptr;
+  if (!frame || !frame->Designer().IsReport || !FontEnabled())
+    return false;
+  items = engine->FontNames();
+  return true;
+}
+
+// The subforms gallery: "New" (a form made by the new-form wizard for the
+// dropped control) and the project's other forms with their pictures; an
+// entry starts inserting a sub-form that will show it.
+void InsertSubformFor(const std::string &formName) {
+  controls::PendingSubFormName() = formName;
+  designers::gui::TBRCompDesigner::BeginInsert(false, "Subform", {});
+}
+
+void FillSubformsGallery(QMenu &menu) {
+  menu.clear();
+  designers::gui::TDesignedFormDesignerFrame *frame = ActiveDesignerFrame();
+  project::TBRProject *project = frame ? frame->Item().Project : nullptr;
+  QAction *created = menu.addAction("New");
+  created->setObjectName("rgiSubformsGalleryGroups1Items0");
+  created->setEnabled(project != nullptr);
+  QObject::connect(created, &QAction::triggered, [] { InsertSubformFor("<New>"); });
+  if (!project)
+    return;
+  menu.addSection("Project Forms");
+  const TThumbnailsManager &thumbnails = ThumbnailsManager();
+  const project::TBRItemList &forms = project->ItemList(project::ItemListIndex(project::ikForm));
+  for (int i = 0; i < forms.Count(); ++i) {
+    project::TBRProjectItem *item = forms.GetItem(i);
+    // A form never shows itself.
+    if (!item || item == &frame->Item())
+      continue;
+    const std::string name = item->GetName();
+    QAction *entry = menu.addAction(QString::fromStdString(name));
+    entry->setObjectName(QString::fromStdString(name));
+    if (const int index = thumbnails.IndexOf(name);
+        index >= 0 && size_t(index) < thumbnails.LargeList().Images.size())
+      entry->setIcon(QPixmap::fromImage(TThumbnailsManager::RenderPicture(thumbnails.LargeList().Images[size_t(index)], 128)));
+    QObject::connect(entry, &QAction::triggered, [name] { InsertSubformFor(name); });
+  }
+}
+
+void EditBackgroundCommand(const std::string &pageName) {
+  project::TProjectManager *manager = project::ProjectManager();
+  project::TBRProject *project = manager ? manager->GetProject() : nullptr;
+  project::TVapp *vapp = project ? project->GetVapp() : nullptr;
+  // Each change shows at once in the designer in front.
+  const auto refresh = [] {
+    if (designers::gui::TDesignedFormDesignerFrame *frame = ActiveDesignerFrame())
+      frame->Surface().RefreshBackground();
+  };
+  if (!vapp || !themes::gui::EditBackground(foundation::gui::MainForm(), pageName, vapp->Background(), refresh))
+    return;
+  project->SaveVappComponent();
+  TRobotEvent::Send(std::make_unique<TRobotEvent>(rk::AppBackground, project));
+}
+
+// The design tab's texture and glare menus: "No Texture" (or "No Glare")
+// and the pictures of the system's folder by display name, the one the
+// application's background shows checked; a choice goes into the
+// background and is stored; "More ... Options..." opens the background
+// editor on its page.
+void FillBackgroundImageGallery(QMenu &menu, bool glare) {
+  menu.clear();
+  project::TProjectManager *manager = project::ProjectManager();
+  project::TBRProject *project = manager ? manager->GetProject() : nullptr;
+  project::TVapp *vapp = project ? project->GetVapp() : nullptr;
+  const std::string current =
+      vapp ? (glare ? vapp->Background()->GlareImage() : vapp->Background()->TextureImage()) : std::string();
+  std::vector<std::string> names{std::string()};
+  const std::string folder = glare ? foundation::GlaresFolder() : foundation::TexturesFolder();
+  std::error_code error;
+  std::vector<std::string> pictures;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    if (it->is_regular_file(error) && rtl::SameText(it->path().extension().string(), ".png"))
+      pictures.push_back(it->path().stem().string());
+  std::sort(pictures.begin(), pictures.end(),
+            [](const std::string &a, const std::string &b) { return rtl::LowerCase(a) < rtl::LowerCase(b); });
+  names.insert(names.end(), pictures.begin(), pictures.end());
+  for (const std::string &name : names) {
+    const std::string caption =
+        name.empty() ? std::string(glare ? "No Glare" : "No Texture") : themes::gui::BackgroundImageDisplayName(name);
+    QAction *entry = menu.addAction(QString::fromStdString(caption));
+    entry->setObjectName(QString::fromStdString(name.empty() ? (glare ? "NoGlare" : "NoTexture") : name));
+    entry->setCheckable(true);
+    entry->setChecked(vapp && rtl::SameText(name, current));
+    entry->setEnabled(vapp != nullptr);
+    QObject::connect(entry, &QAction::triggered, [name, glare] {
+      project::TProjectManager *manager = project::ProjectManager();
+      project::TBRProject *project = manager ? manager->GetProject() : nullptr;
+      project::TVapp *vapp = project ? project->GetVapp() : nullptr;
+      if (!vapp)
+        return;
+      if (glare)
+        vapp->Background()->SetGlareImage(name);
+      else
+        vapp->Background()->SetTextureImage(name);
+      project->SaveVappComponent();
+      if (designers::gui::TDesignedFormDesignerFrame *frame = ActiveDesignerFrame())
+        frame->Surface().RefreshBackground();
+      TRobotEvent::Send(std::make_unique<TRobotEvent>(rk::AppBackground, project));
+    });
+  }
+  menu.addSeparator();
+  QAction *more = menu.addAction(glare ? "More Glare Options..." : "More Texture Options...");
+  more->setObjectName(glare ? "MoreGlareOptions" : "MoreTextureOptions");
+  more->setEnabled(vapp != nullptr);
+  QObject::connect(more, &QAction::triggered, [glare] { EditBackgroundCommand(glare ? "Glare" : "Texture"); });
 }
 
 void InstallFormDesignerRibbon(TRibbonBar &ribbon) {
@@ -1089,10 +1325,15 @@ void InstallFormDesignerRibbon(TRibbonBar &ribbon) {
     });
   }
   ribbon.SetHandler("btnLink", EditHyperlinkCommand);
+  ribbon.SetHandler("Options...", [] { EditBackgroundCommand({}); });
+  ribbon.SetGalleryFiller("dxBarSubItem_Subforms", FillSubformsGallery);
+  ribbon.SetGalleryFiller("Texture", [](QMenu &menu) { FillBackgroundImageGallery(menu, false); });
+  ribbon.SetGalleryFiller("Glare", [](QMenu &menu) { FillBackgroundImageGallery(menu, true); });
   ribbon.SetHandler("rgiFontNameGalleryGroups3Items1", EditFontThemeCommand);
   ribbon.SetComboHandler("dxBarComboFontName", SetFontNameText);
   ribbon.SetComboHandler("dxBarComboFontSize", SetFontSizeText);
   ribbon.SetComboStateProvider(FontComboState);
+  ribbon.SetComboItemsProvider(FontComboItems);
   ribbon.SetItemStateProvider(
       [](const std::string &name, bool &enabled, bool &down) { return FormDesignerItemState(name, enabled, down); });
 }

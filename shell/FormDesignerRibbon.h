@@ -32,6 +32,18 @@ bool CanEditProjectTheme();
 void EditColorThemeCommand();
 void EditFontThemeCommand();
 
+// The background editor on the open project's application background,
+// opened on the named page ("Texture", "Glare", "Image"; else "Fill
+// Color"); OK stores the background and announces it. Nothing without a
+// project.
+void EditBackgroundCommand(const std::string &pageName);
+
+// The Update Style action and the style gallery's "Update NAME": the
+// style the first selected control refers to takes its look; on while
+// the selected controls share a class and the theme holds that style.
+bool CanUpdateStyle();
+void UpdateStyleCommand();
+
 // "Configure Effects" on the selection (the ribbon's item and the Effect
 // Options action): true when it closed with OK; false at once while it is
 // open already.

@@ -44,6 +44,7 @@
 #include "controls/Container.h"
 #include "controls/Control.h"
 #include "controls/Splitter.h"
+#include "controls/SubForm.h"
 #include "dbdesign/QueryDesignFrame.h"
 #include "dbdesign/QuerySQLDesignerFrame.h"
 #include "dbdesign/TableDesignFrame.h"
@@ -406,6 +407,10 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
           ResetProjectTheme(*manager->Project);
       },
       [](TAction &action) { action.Enabled = ProjectIsOpen() && ProjectDesignTheme() != nullptr; });
+  // The style the form designer's first selected control refers to takes
+  // its look.
+  Publish("ACT_UpdateStyle", [](TAction &) { UpdateStyleCommand(); },
+          [](TAction &action) { action.Enabled = CanUpdateStyle(); });
   // "Configure Effects" on the form designer's selection.
   Publish("ACT_EffectOptions", [](TAction &) { EffectOptionsCommand(); },
           [](TAction &action) { action.Enabled = CanOpenEffectOptions(); });
@@ -1215,6 +1220,9 @@ TWebDocumentActions::TWebDocumentActions(std::string name) : TCommonActions(std:
     Publish(
         action,
         [name, syncInsertChecks](TAction &) {
+          // A plain sub-form shows no form a gallery chose before.
+          if (name == "Subform")
+            controls::PendingSubFormName().clear();
           TBRCompDesigner::BeginInsert(InsertionState().InsertClassName == name, name, {});
           syncInsertChecks();
         },

@@ -595,6 +595,25 @@ void TRibbonBar::UpdateActions() {
     const bool later = !FComboHandlers.count(item.Name);
     bool enabled = !later;
     std::string text;
+    std::vector<std::string> entries;
+    if (later || !FComboItems || !FComboItems(item.Name, entries)) {
+      entries.clear();
+      for (const TRibbonItem &entry : item.Items)
+        entries.push_back(entry.Caption);
+    }
+    QStringList wanted;
+    for (const std::string &entry : entries)
+      wanted << Q(entry);
+    QStringList shown;
+    for (int i = 0; i < combo->count(); ++i)
+      shown << combo->itemText(i);
+    if (shown != wanted) {
+      const QSignalBlocker blocker(combo);
+      const QString typed = combo->currentText();
+      combo->clear();
+      combo->addItems(wanted);
+      combo->setEditText(typed);
+    }
     if (!later && FComboState && FComboState(item.Name, enabled, text) && !combo->hasFocus()) {
       const QSignalBlocker blocker(combo);
       combo->setEditText(Q(text));

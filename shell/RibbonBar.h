@@ -69,6 +69,9 @@ public:
   void SetComboHandler(const std::string &name, TComboHandler handler) { FComboHandlers[name] = std::move(handler); }
   using TComboStateProvider = std::function<bool(const std::string &name, bool &enabled, std::string &text)>;
   void SetComboStateProvider(TComboStateProvider provider) { FComboState = std::move(provider); }
+  // The entries a combo's list offers now (false: the ribbon form's own).
+  using TComboItemsProvider = std::function<bool(const std::string &name, std::vector<std::string> &items)>;
+  void SetComboItemsProvider(TComboItemsProvider provider) { FComboItems = std::move(provider); }
 
   QToolButton *ApplicationButton2() const { return FApplicationButton2; }
   QToolButton *ApplicationMenuButton() const { return FApplicationMenuButton; }
@@ -142,6 +145,7 @@ private:
   std::map<std::string, TGalleryFiller> FGalleries;
   std::map<std::string, TComboHandler> FComboHandlers;
   TComboStateProvider FComboState;
+  TComboItemsProvider FComboItems;
   std::vector<std::pair<QPointer<QComboBox>, TRibbonItem>> FCombos;
   TItemStateProvider FItemState;
   bool FRebuilding = false;

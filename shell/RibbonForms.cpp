@@ -225,7 +225,7 @@ std::unique_ptr<TRibbonTabForm> MakeDesignRibbonForm() {
        Item("ACT_EditFontTheme")});
   Bar(f, "Themes", "", {Gallery("Styles"), Gallery("Colors"), Gallery("Fonts"), Gallery("Effects")});
   Bar(f, "Background", "",
-      {Item("Fill Color"), Item("Texture"), Item("Options..."), Item("Gradient"), Item("Glare")});
+      {Item("Fill Color"), Gallery("Texture"), Item("Options..."), Item("Gradient"), Gallery("Glare")});
   Tab(f, "Home");
   return form;
 }
@@ -276,7 +276,8 @@ std::unique_ptr<TRibbonTabForm> MakeFormDesignerRibbonForm() {
                {Item("ACT_InsertCheckBox"), Item("ACT_InsertRadioButton"), Item("ACT_InsertCombobox"),
                 Item("ACT_InsertListbox"), Item("ACT_InsertDateTimeEdit"), Item("ACT_InsertImage"),
                 Item("ACT_InsertContainer"), Item("ACT_InsertTabs"), Item("ACT_InsertRectangle"),
-                Separator(""), Gallery("Widgets"), Gallery("Other")})});
+                Separator(""), Gallery("Widgets"), Gallery("Other")}),
+       NamedGallery("dxBarSubItem_Subforms", "Subforms")});
   // The selected controls' font, text alignment, colours, padding and
   // hyperlink; each item follows the designer's selection.
   Bar(f, "Font", "[HOME | Form,Report,Widget]",

@@ -28,6 +28,7 @@
 #include "shell/MainForm.h"
 #include "shell/RecentFiles.h"
 #include "shell/RibbonActions.h"
+#include "themes/gui/ReportFonts.h"
 #include "shell/RibbonManager.h"
 #include "shell/RobotEvents.h"
 #include "themes/Themes.h"
@@ -86,6 +87,8 @@ void TEnvironmentProjectServices::ProjectOpened(project::TBRProject &project) {
   DebuggerProjectOpened(project);
   NavigationProjectOpened(project);
   ScriptControlsProjectOpened(project);
+  // The report engine of its packages, the last one found.
+  themes::gui::ReportManager().LoadFromProject(project);
   project::gui::TGuiProjectServices::ProjectOpened(project);
 }
 
@@ -96,6 +99,7 @@ void TEnvironmentProjectServices::ProjectClosed(project::TBRProject &project) {
   NavigationProjectClosed(project);
   ProjectWidgetsClosed();
   ScriptControlsProjectClosed();
+  themes::gui::ReportManager().FreeEngine();
   project::gui::TGuiProjectServices::ProjectClosed(project);
   // The Errors panel lists nothing of a closed project.
   if (shell::TErrorPanel *errors = shell::FindErrorPanel()) {

@@ -1,4 +1,5 @@
-// The packages' styles files on the environment's current theme.
+// The packages' styles files on the environment's current theme, and the
+// report engine packages bring.
 #include "apps/bravel/PackageStyles.h"
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 #include "themes/ControlStyles.h"
 #include "themes/ThemeStyles.h"
 #include "themes/Themes.h"
+#include "shell/MainForm.h"
+#include "themes/gui/ReportFonts.h"
 
 namespace bravel::app {
 
@@ -114,5 +117,26 @@ void InstallPackageStyleServices() {
 }
 
 void RemovePackageStyleServices() { project::SetPackageStyleServices({}); }
+
+void InstallReportEngineNotices() {
+  themes::gui::ReportManager().OnNotice = [](const std::string &line) {
+    if (shell::TMainForm *form = shell::TMainForm::Instance())
+      form->WriteOutput(line);
+  };
+  project::TPackageNotices notices;
+  notices.Installed = [](project::TBRProject &project, const project::TPackage &package) {
+    themes::gui::ReportManager().LoadFromPackage(project, package);
+  };
+  notices.Uninstalling = [](project::TBRProject &, const project::TPackage &package) {
+    themes::gui::ReportManager().UnloadPackage(package.GetQualifiedName());
+  };
+  project::SetPackageNotices(std::move(notices));
+}
+
+void RemoveReportEngineNotices() {
+  project::SetPackageNotices({});
+  themes::gui::ReportManager().FreeEngine();
+  themes::gui::ReportManager().OnNotice = nullptr;
+}
 
 } // namespace bravel::app

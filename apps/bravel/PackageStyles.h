@@ -1,4 +1,5 @@
-// The packages' styles files on the environment's current theme.
+// The packages' styles files on the environment's current theme, and the
+// report engine packages bring.
 #pragma once
 
 #include <string>
@@ -16,5 +17,10 @@ void InstallPackageStyleServices();
 bool WritePackageStylesFile(const std::string &fileName, const std::string &prefix);
 void ReadPackageStylesFile(const std::string &fileName, std::vector<std::string> &styleNames);
 void RemovePackageStyleServices();
+
+// A package installed into the open project may bring the report engine
+// (with its fonts); one being uninstalled takes its engine away.
+void InstallReportEngineNotices();
+void RemoveReportEngineNotices();
 
 } // namespace bravel::app

@@ -502,6 +502,8 @@ TStartup::TStartup(int &argc, char **argv) {
     // install the styles of the current theme.
     project::gui::InstallWizardForms();
     InstallPackageStyleServices();
+    // A package's report engine, with its fonts for this process only.
+    InstallReportEngineNotices();
     // Deploy runs the deployment wizard on the open project; its pipeline
     // hands its completions to the main thread and builds the project
     // with the environment's own compiler.
@@ -684,6 +686,7 @@ void TStartup::ShutDown() {
   project::SetWizardWindowFactory({});
   UninstallItemWizardServices();
   RemovePackageStyleServices();
+  RemoveReportEngineNotices();
   UninstallResourceResolver();
   shell::UninstallDatabaseServices();
   StopDatabaseLayer();

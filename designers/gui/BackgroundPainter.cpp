@@ -228,6 +228,11 @@ bool ApplicationBackground(const project::TBRProject *project, TBackground &back
     background.CustomImage.XPos = source.XPosition();
   if (!source.YPosition().empty())
     background.CustomImage.YPos = source.YPosition();
+  // The texture and glare names carry their own placement.
+  SetTextureFileName(background.TextureImage, source.TextureImage(), false);
+  background.TextureTransparency = int32_t(source.TextureTransparency());
+  SetTextureFileName(background.GlareImage, source.GlareImage(), true);
+  background.GlareTransparency = int32_t(source.GlareTransparency());
   return background.IsDefined();
 }
 

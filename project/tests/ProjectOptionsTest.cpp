@@ -401,6 +401,56 @@ TEST_F(ProjectModelTest, ApplicationObjectInInspectorAndStream) {
   EXPECT_EQ(vapp.Name(), "Shop");
 }
 
+TEST_F(ProjectModelTest, ApplicationBackgroundKeepsItsImagesThroughTheStream) {
+  Project->CreateEditor(nullptr);
+  TVapp &vapp = *Project->GetVapp();
+  auto stream = [](TVapp &source, foundation::TBRMemoryStream &xml) {
+    foundation::TBRMemoryStream binary;
+    component::WriteComponent(binary, source);
+    binary.SetPosition(0);
+    foundation::ComponentStreamToXMLStream(binary, xml, "utf-8");
+    xml.SetPosition(0);
+    std::string text(size_t(xml.Size()), '\0');
+    xml.Read(text.data(), int32_t(text.size()));
+    return text;
+  };
+  // A background left as it was writes none of the picture properties,
+  // as before they existed.
+  TVapp plain(Project.get());
+  plain.SetName("@Shop");
+  plain.Background()->SetColor(0x00FF00);
+  foundation::TBRMemoryStream plainXml;
+  const std::string plainText = stream(plain, plainXml);
+  for (const char *name : {"TextureImage", "TextureTransparency", "GlareImage", "GlareTransparency",
+                           "ImageEffectHeight"})
+    EXPECT_EQ(plainText.find(name), std::string::npos) << name;
+  Project->GetEditor()->LoadVapp(plainXml);
+  EXPECT_EQ(vapp.Background()->Color(), 0x00FF00);
+  EXPECT_EQ(vapp.Background()->TextureTransparency(), 50);
+  EXPECT_EQ(vapp.Background()->ImageEffectHeight(), 0);
+
+  TVapp stored(Project.get());
+  stored.SetName("@Shop");
+  TBackground &background = *stored.Background();
+  background.SetTextureImage("Wood_Dark");
+  background.SetTextureTransparency(0);
+  background.SetGlareImage("Shine_T");
+  background.SetGlareTransparency(80);
+  background.SetImageEffectHeight(-400);
+  background.SetCustomImage("Images/Logo.png");
+  foundation::TBRMemoryStream xml;
+  const std::string text = stream(stored, xml);
+  EXPECT_NE(text.find("Wood_Dark"), std::string::npos);
+  Project->GetEditor()->LoadVapp(xml);
+  EXPECT_EQ(vapp.Background()->TextureImage(), "Wood_Dark");
+  EXPECT_EQ(vapp.Background()->TextureTransparency(), 0);
+  EXPECT_EQ(vapp.Background()->GlareImage(), "Shine_T");
+  EXPECT_EQ(vapp.Background()->GlareTransparency(), 80);
+  EXPECT_EQ(vapp.Background()->ImageEffectHeight(), -400);
+  EXPECT_EQ(vapp.Background()->CustomImage(), "Images/Logo.png");
+  EXPECT_EQ(vapp.Background()->Color(), 0xFFFFFF);
+}
+
 TEST_F(ProjectModelTest, ProjectTabAndModifiedCodeAskBeforeClosing) {
   TInformationServices services;
   SetProjectServices(&services);

@@ -168,29 +168,39 @@ void TStylesForm::RemoveSelected(bool ask) {
 }
 
 void TStylesForm::RenameSelected() {
-  const std::string cls = SelectedClass(), style = SelectedStyle();
-  if (cls.empty() || style.empty())
+  const std::string style = SelectedStyle();
+  std::string name;
+  if (!RenameStyleAsked(FTheme, SelectedClass(), style, FSaved, this, &name))
     return;
-  std::string name = style;
-  if (!AskStyleName(this, name) || name.empty() || name == style)
-    return;
-  if (FTheme.Styles().FindStyle(cls, name, false, "")) {
+  FStyles->setUpdatesEnabled(false);
+  FillStyles(name);
+  FStyles->setUpdatesEnabled(true);
+}
+
+bool RenameStyleAsked(TDesignTheme &theme, const std::string &className, const std::string &styleName,
+                      const std::function<void()> &saved, QWidget *parent, std::string *newName) {
+  if (className.empty() || styleName.empty())
+    return false;
+  std::string name = styleName;
+  if (!AskStyleName(parent, name) || name.empty() || name == styleName)
+    return false;
+  if (theme.Styles().FindStyle(className, name, false, "")) {
     foundation::gui::ShowError("Style with that name already exists. Please use different name");
-    return;
+    return false;
   }
   const bool shown = foundation::gui::ShowWaitMessage("Renaming the style...", true, false);
   try {
-    RenameThemeStyle(FTheme, cls, style, name);
-    if (FSaved)
-      FSaved();
+    RenameThemeStyle(theme, className, styleName, name);
+    if (saved)
+      saved();
   } catch (...) {
     foundation::gui::HideWaitMessage(shown, true);
     throw;
   }
   foundation::gui::HideWaitMessage(shown, true);
-  FStyles->setUpdatesEnabled(false);
-  FillStyles(name);
-  FStyles->setUpdatesEnabled(true);
+  if (newName)
+    *newName = name;
+  return true;
 }
 
 bool TStylesForm::eventFilter(QObject *watched, QEvent *event) {

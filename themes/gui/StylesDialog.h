@@ -47,6 +47,12 @@ private:
   QListWidget *FStyles = nullptr;
 };
 
+// A class's style renamed to a name asked for in "Rename Style" (a name
+// the class already has is refused with an error); saved runs after the
+// rename. False when nothing was renamed.
+bool RenameStyleAsked(TDesignTheme &theme, const std::string &className, const std::string &styleName,
+                      const std::function<void()> &saved, QWidget *parent = nullptr, std::string *newName = nullptr);
+
 // The dialog run modally over the theme.
 void ShowStylesDialog(TDesignTheme &theme, const std::vector<std::string> &classes, const std::string &className,
                       const std::string &styleName, std::function<void()> saved, QWidget *parent = nullptr);

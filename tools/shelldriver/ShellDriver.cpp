@@ -84,9 +84,16 @@
 //                              ribbon.compact: the tabs drawn compact;
 //                              ribbon.width)
 //   ribbon gallery NAME ENTRY  opens the ribbon's gallery menu NAME and chooses
-//                              its entry ENTRY (key gallery.NAME: the entries)
+//                              its entry ENTRY, "-" none (key gallery.NAME: the
+//                              entries; gallery.NAME.ENTRY: 1 or 0 as it is
+//                              enabled, a blank and its caption)
 //   ribbon combo NAME [TEXT]   the text of the ribbon's combo NAME (key
-//                              combo.NAME, "(disabled)" when off), then TEXT
+//                              combo.NAME, "(disabled)" when off; its list
+//                              in combo.NAME.items, "," between), then TEXT
+//   fontfamily NAME            whether this process's font table has the
+//                              family NAME (key font.process) and whether
+//                              fc-list, run as another process, lists it
+//                              (key font.system): 1 or 0
 //                              typed into it and Enter pressed
 //   ribbon galleryopen|galleryhover|galleryclick|galleryleave|galleryfire NAME [ENTRY]
 //                              works a gallery controller's drop-down: open,
@@ -551,6 +558,7 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QDoubleSpinBox>
+#include <QFontDatabase>
 #include <QSpinBox>
 #include <QElapsedTimer>
 #include <QDialog>
@@ -3667,17 +3675,33 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
     } else if (command == "ribbon" && words.at(1) == "combo") {
       // ribbon combo NAME [TEXT]: the text the ribbon's combo NAME shows
       // (combo.NAME), then, with TEXT, that text typed and Enter pressed.
-      auto *combo = live->Ribbon()->findChild<QComboBox *>(QString::fromStdString(words.at(2)));
+      // The shown one: the ribbon keeps the combos of forms not shown now.
+      live->Ribbon()->UpdateActions();
+      QComboBox *combo = nullptr;
+      for (QComboBox *candidate : live->Ribbon()->findChildren<QComboBox *>(QString::fromStdString(words.at(2))))
+        if (!combo || (candidate->isVisible() && !combo->isVisible()))
+          combo = candidate;
       if (!combo)
         throw bravel::rtl::Exception("no ribbon combo " + words[2]);
-      live->Ribbon()->UpdateActions();
       driver.Facts["combo." + words[2]] = combo->isEnabled() ? combo->currentText().toStdString() : "(disabled)";
+      std::vector<std::string> entries;
+      for (int i = 0; i < combo->count(); ++i)
+        entries.push_back(combo->itemText(i).toStdString());
+      driver.Facts["combo." + words[2] + ".items"] = Join(entries, ",");
       if (words.size() > 3) {
         if (!combo->isEnabled())
           throw bravel::rtl::Exception("ribbon combo " + words[2] + " is disabled");
         combo->setEditText(QString::fromStdString(Rest(line, 3)));
         emit combo->textActivated(combo->currentText());
       }
+    } else if (command == "fontfamily") {
+      const QString family = QString::fromStdString(Rest(line, 1));
+      driver.Facts["font.process"] = QFontDatabase::families().contains(family, Qt::CaseInsensitive) ? "1" : "0";
+      QProcess list;
+      list.start("fc-list", {":", "family"});
+      list.waitForFinished(30000);
+      const QStringList families = QString::fromUtf8(list.readAllStandardOutput()).split('\n');
+      driver.Facts["font.system"] = families.contains(family, Qt::CaseInsensitive) ? "1" : "0";
     } else if (command == "ribbon" && words.at(1) == "gallery") {
       // ribbon gallery NAME ENTRY: the gallery menu NAME of the ribbon
       // filled as it opens, and its entry ENTRY (an object name, also
@@ -3689,12 +3713,17 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       QAction *chosen = gallery->findChild<QAction *>(QString::fromStdString(words.at(3)));
       std::vector<std::string> entries;
       for (QAction *entry : gallery->findChildren<QAction *>())
-        if (!entry->objectName().isEmpty())
+        if (!entry->objectName().isEmpty()) {
           entries.push_back(entry->objectName().toStdString());
+          driver.Facts["gallery." + words[2] + "." + entries.back()] =
+              (entry->isEnabled() ? "1 " : "0 ") + entry->text().toStdString();
+        }
       driver.Facts["gallery." + words[2]] = Join(entries, ",");
-      if (!chosen || !chosen->isEnabled())
-        throw bravel::rtl::Exception("no enabled entry " + words[3] + " in " + words[2]);
-      chosen->trigger();
+      if (words.at(3) != "-") {
+        if (!chosen || !chosen->isEnabled())
+          throw bravel::rtl::Exception("no enabled entry " + words[3] + " in " + words[2]);
+        chosen->trigger();
+      }
     } else if (command == "ribbon" &&
                (words.at(1) == "galleryopen" || words.at(1) == "galleryhover" || words.at(1) == "galleryleave" ||
                 words.at(1) == "galleryclick" || words.at(1) == "galleryfire")) {

@@ -850,6 +850,25 @@ TEST_F(DesignerFrameTest, BandsShowTheirColourOrTheirShareOfTheLayers) {
   SetDrawBackgroundOption(nullptr);
 }
 
+TEST_F(DesignerFrameTest, ApplicationBackgroundBringsItsTextureAndGlareWithTheirPlacement) {
+  Project->CreateEditor(nullptr);
+  project::TBackground &stored = *Project->GetVapp()->Background();
+  stored.SetColor(controls::clNone);
+  TBackground background;
+  EXPECT_FALSE(ApplicationBackground(Project.get(), background));
+  stored.SetTextureImage("Wood_T");
+  stored.SetTextureTransparency(20);
+  stored.SetGlareImage("Shine");
+  stored.SetGlareTransparency(70);
+  ASSERT_TRUE(ApplicationBackground(Project.get(), background));
+  EXPECT_EQ(background.TextureImage.FileName, "Wood_T");
+  EXPECT_EQ(background.TextureImage.RepeatStyle, "repeat-x");
+  EXPECT_EQ(background.TextureTransparency, 20);
+  EXPECT_EQ(background.GlareImage.FileName, "Shine");
+  EXPECT_EQ(background.GlareImage.RepeatStyle, "no-repeat");
+  EXPECT_EQ(background.GlareTransparency, 70);
+}
+
 TEST_F(DesignerFrameTest, SavedPictureOfABandedFormShowsWhatItsBandsShow) {
   // A blue application background; the header band red, the detail and
   // footer bands without a colour of their own.

@@ -1,0 +1,462 @@
+// The background editor and its track bars.
+#include "themes/gui/BackgroundEditor.h"
+
+#include "themes/gui/ColorDialogs.h"
+
+#include "controls/ColorTexts.h"
+#include "foundation/Folders.h"
+#include "platform/rtl/SysUtils.h"
+#include "project/Vapp.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+namespace bravel::themes::gui {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString Q(const std::string &text) { return QString::fromStdString(text); }
+
+const char NoColorText[] = "No Color";
+const char MoreColorsText[] = "More Colors...";
+
+// The edit's text as a number; 0 when it is none.
+int NumberOf(const QLineEdit &edit) {
+  bool ok = false;
+  const int value = edit.text().trimmed().toInt(&ok);
+  return ok ? value : 0;
+}
+
+// The colour a fill-colour text names: "No Color" and an empty text none;
+// false when the text names no colour.
+bool ColorOfText(const std::string &text, int64_t &color) {
+  const std::string trimmed = rtl::Trim(text);
+  if (trimmed.empty() || rtl::SameText(trimmed, NoColorText)) {
+    color = controls::clNone;
+    return true;
+  }
+  // An unreadable text falls back to either default: told apart by two.
+  const controls::TColor first = controls::ColorStringToColorDef(trimmed, 0);
+  const controls::TColor second = controls::ColorStringToColorDef(trimmed, 1);
+  if (first != second)
+    return false;
+  color = first;
+  return true;
+}
+
+std::string TextOfColor(int64_t color) {
+  return color == controls::clNone ? std::string(NoColorText) : controls::ColorToColorString(controls::TColor(color));
+}
+
+QLabel *AddLabel(QWidget *page, const char *name, const char *caption) {
+  auto *label = new QLabel(caption, page);
+  label->setObjectName(name);
+  return label;
+}
+
+QComboBox *AddCombo(QWidget *page, const char *name, const QStringList &items, bool editable) {
+  auto *combo = new QComboBox(page);
+  combo->setObjectName(name);
+  combo->setEditable(editable);
+  combo->addItems(items);
+  return combo;
+}
+
+// One row of a page: caption, track bar, edit and unit.
+struct TBarRow {
+  QLabel *Caption, *Unit;
+  QSlider *Bar;
+  QLineEdit *Edit;
+};
+TBarRow AddBarRow(QWidget *page, QGridLayout &grid, int row, const char *captionName, const char *caption,
+                  const char *barName, const char *editName, const char *unitName, const char *unit) {
+  TBarRow result{AddLabel(page, captionName, caption), AddLabel(page, unitName, unit), new QSlider(Qt::Horizontal, page),
+                 new QLineEdit(page)};
+  result.Bar->setObjectName(barName);
+  result.Edit->setObjectName(editName);
+  result.Edit->setMaximumWidth(60);
+  grid.addWidget(result.Caption, row, 0);
+  grid.addWidget(result.Bar, row, 1);
+  grid.addWidget(result.Edit, row, 2);
+  grid.addWidget(result.Unit, row, 3);
+  return result;
+}
+
+// The "*.png" names of a folder without their extensions, sorted ignoring
+// case.
+std::vector<std::string> PictureNames(const std::string &folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    if (it->is_regular_file(error) && rtl::SameText(it->path().extension().string(), ".png"))
+      names.push_back(it->path().stem().string());
+  std::sort(names.begin(), names.end(),
+            [](const std::string &a, const std::string &b) { return rtl::LowerCase(a) < rtl::LowerCase(b); });
+  return names;
+}
+
+// Selects the entry whose data is the name, adding one for a name the
+// folder lacks, without a change notice.
+void SelectImage(QComboBox *combo, const std::string &name) {
+  const QSignalBlocker blocker(combo);
+  int index = combo->findData(Q(name));
+  if (index < 0) {
+    combo->addItem(Q(BackgroundImageDisplayName(name)), Q(name));
+    index = combo->count() - 1;
+  }
+  combo->setCurrentIndex(index);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TTrackbarEx
+
+TTrackbarEx::TTrackbarEx(std::function<void()> changed, QLabel *unitLabel, QLabel *captionLabel, QLineEdit *edit,
+                         QSlider *trackBar)
+    : TrackBar(trackBar), Edit(edit), CaptionLabel(captionLabel), UnitLabel(unitLabel), FChanged(std::move(changed)) {
+  QObject::connect(TrackBar, &QSlider::valueChanged, TrackBar, [this] { SyncFrom(true); });
+  QObject::connect(Edit, &QLineEdit::textChanged, Edit, [this] { SyncFrom(false); });
+  // A number beyond the range leaves the edit showing the bar's value.
+  QObject::connect(Edit, &QLineEdit::editingFinished, Edit, [this] {
+    if (Edit->text() != QString::number(TrackBar->value())) {
+      const QSignalBlocker blocker(Edit);
+      Edit->setText(QString::number(TrackBar->value()));
+    }
+  });
+}
+
+void TTrackbarEx::SetRange(int minimum, int maximum) {
+  const QSignalBlocker blocker(TrackBar);
+  TrackBar->setRange(minimum, maximum);
+  TrackBar->setTickInterval(maximum > 100 ? 100 : 10);
+  TrackBar->setTickPosition(QSlider::TicksBelow);
+}
+
+int TTrackbarEx::GetValue() const { return TrackBar->value(); }
+
+void TTrackbarEx::SetValue(int value) {
+  const int shown = std::clamp(std::abs(value), TrackBar->minimum(), TrackBar->maximum());
+  const QSignalBlocker bar(TrackBar), edit(Edit);
+  TrackBar->setValue(shown);
+  Edit->setText(QString::number(shown));
+}
+
+void TTrackbarEx::SetEnabled(bool enabled) {
+  for (QWidget *widget : std::initializer_list<QWidget *>{TrackBar, Edit, CaptionLabel, UnitLabel})
+    widget->setEnabled(enabled);
+}
+
+bool TTrackbarEx::Enabled() const { return TrackBar->isEnabled(); }
+
+void TTrackbarEx::SyncFrom(bool fromTrackBar) {
+  if (FSyncing)
+    return;
+  FSyncing = true;
+  {
+    const QSignalBlocker bar(TrackBar), edit(Edit);
+    if (fromTrackBar)
+      Edit->setText(QString::number(TrackBar->value()));
+    else
+      TrackBar->setValue(std::clamp(NumberOf(*Edit), TrackBar->minimum(), TrackBar->maximum()));
+  }
+  FSyncing = false;
+  if (FChanged)
+    FChanged();
+}
+
+std::string BackgroundImageDisplayName(const std::string &name) {
+  const size_t underscore = name.find('_');
+  if (underscore == std::string::npos)
+    return name;
+  const std::string rest = name.substr(underscore + 1);
+  return name.substr(0, underscore) + (rest.empty() ? std::string() : " (" + rest + ")");
+}
+
+// ---------------------------------------------------------------------------
+// TBackgroundForm
+
+TBackgroundForm::TBackgroundForm(QWidget *owner, project::TBackground *background)
+    : QDialog(owner), TexturesFolder(foundation::TexturesFolder()), GlaresFolder(foundation::GlaresFolder()),
+      FBackground(background), FSaved(std::make_unique<project::TBackground>()) {
+  setObjectName("BackgroundForm");
+  setWindowTitle("Background");
+  auto *layout = new QVBoxLayout(this);
+  FPages = new QTabWidget(this);
+  FPages->setObjectName("PageControl1");
+  layout->addWidget(FPages);
+  const auto changed = [this] { Changed(); };
+
+  // Fill colour and gradient.
+  auto *fill = new QWidget(FPages);
+  fill->setObjectName("FillColorTabSheet");
+  auto *fillGrid = new QGridLayout(fill);
+  fillGrid->addWidget(AddLabel(fill, "lblAppFillColor", "Fill Color"), 0, 0);
+  FFillColorCombo = AddCombo(fill, "FillColorCombo", {NoColorText, MoreColorsText}, true);
+  fillGrid->addWidget(FFillColorCombo, 0, 1, 1, 3);
+  fillGrid->addWidget(AddLabel(fill, "Label6", "Gradient"), 1, 0);
+  FGradientCombo = AddCombo(fill, "GradientCombo", {"No Gradient"}, false);
+  fillGrid->addWidget(FGradientCombo, 1, 1, 1, 3);
+  const TBarRow height = AddBarRow(fill, *fillGrid, 2, "lblHeight", "Height", "tbarHeight", "edtGradientHeight",
+                                   "lblHeightUnit", "px");
+  const TBarRow contrast = AddBarRow(fill, *fillGrid, 3, "Label3", "Contrast", "tbarContrast",
+                                     "edtGradientContrast", "Label5", "%");
+  FPages->addTab(fill, "Fill Color");
+
+  auto *texture = new QWidget(FPages);
+  texture->setObjectName("TextureTabSheet");
+  auto *textureGrid = new QGridLayout(texture);
+  textureGrid->addWidget(AddLabel(texture, "Label9", "Texture"), 0, 0);
+  FTextureCombo = AddCombo(texture, "TextureCombo", {}, false);
+  textureGrid->addWidget(FTextureCombo, 0, 1, 1, 3);
+  const TBarRow textureBar =
+      AddBarRow(texture, *textureGrid, 1, "Label2", "Transparency", "TrackBar1", "Edit1", "Label4", "%");
+  FPages->addTab(texture, "Texture");
+
+  auto *glare = new QWidget(FPages);
+  glare->setObjectName("GlareTabSheet");
+  auto *glareGrid = new QGridLayout(glare);
+  glareGrid->addWidget(AddLabel(glare, "Label10", "Glare"), 0, 0);
+  FGlareCombo = AddCombo(glare, "GlareCombo", {}, false);
+  glareGrid->addWidget(FGlareCombo, 0, 1, 1, 3);
+  const TBarRow glareBar =
+      AddBarRow(glare, *glareGrid, 1, "Label7", "Transparency", "TrackBar2", "Edit2", "Label8", "%");
+  FPages->addTab(glare, " Glare");
+
+  auto *image = new QWidget(FPages);
+  image->setObjectName("ImageTabSheet");
+  auto *imageGrid = new QGridLayout(image);
+  imageGrid->addWidget(AddLabel(image, "lblImage", "Image"), 0, 0);
+  FImageEdit = new QLineEdit(image);
+  FImageEdit->setObjectName("BackgroundImageEdit");
+  imageGrid->addWidget(FImageEdit, 0, 1);
+  auto *browse = new QToolButton(image);
+  browse->setObjectName("BackgroundImageButton");
+  browse->setText("...");
+  imageGrid->addWidget(browse, 0, 2);
+  FRepeatLabel = AddLabel(image, "lblRepeat", "Repeat");
+  FRepeat = AddCombo(image, "cmboRepeat", {"repeat", "repeat-x", "repeat-y", "no-repeat"}, false);
+  FPosXLabel = AddLabel(image, "lblPosX", "Starting Position X");
+  FPosX = AddCombo(image, "cmboPosX", {"Left", "Center", "Right"}, true);
+  FPosYLabel = AddLabel(image, "lblPosY", "Starting Position Y");
+  FPosY = AddCombo(image, "cmboPosY", {"Top", "Center", "Bottom"}, true);
+  imageGrid->addWidget(FRepeatLabel, 1, 0);
+  imageGrid->addWidget(FRepeat, 1, 1, 1, 2);
+  imageGrid->addWidget(FPosXLabel, 2, 0);
+  imageGrid->addWidget(FPosX, 2, 1, 1, 2);
+  imageGrid->addWidget(FPosYLabel, 3, 0);
+  imageGrid->addWidget(FPosY, 3, 1, 1, 2);
+  FPages->addTab(image, " Image");
+
+  auto *buttons = new QDialogButtonBox(this);
+  QPushButton *ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
+  ok->setObjectName("OkButton");
+  ok->setDefault(true);
+  buttons->addButton("Cancel", QDialogButtonBox::RejectRole)->setObjectName("CancelButton");
+  layout->addWidget(buttons);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+  FHeightBar = std::make_unique<TTrackbarEx>(changed, height.Unit, height.Caption, height.Edit, height.Bar);
+  FContrastBar = std::make_unique<TTrackbarEx>(changed, contrast.Unit, contrast.Caption, contrast.Edit, contrast.Bar);
+  FGlareBar = std::make_unique<TTrackbarEx>(changed, glareBar.Unit, glareBar.Caption, glareBar.Edit, glareBar.Bar);
+  FTextureBar =
+      std::make_unique<TTrackbarEx>(changed, textureBar.Unit, textureBar.Caption, textureBar.Edit, textureBar.Bar);
+  FHeightBar->SetRange(0, 1000);
+  FContrastBar->SetRange(0, 100);
+  FGlareBar->SetRange(0, 100);
+  FTextureBar->SetRange(0, 100);
+
+  PickImage = [this](std::string &path) {
+    const QString chosen = QFileDialog::getOpenFileName(this, "Image", Q(path), "Images (*.png *.jpg *.jpeg *.gif)");
+    if (chosen.isEmpty())
+      return false;
+    path = chosen.toStdString();
+    return true;
+  };
+  connect(FFillColorCombo, &QComboBox::textActivated, this, [this](const QString &text) {
+    if (text != MoreColorsText)
+      return;
+    // "More Colors..." stands for the colour dialog, not for a colour.
+    int64_t current = controls::clNone;
+    if (!FBackground || !ColorOfText(FFillColorCombo->currentText().toStdString(), current))
+      current = FBackground ? FBackground->Color() : controls::clNone;
+    int32_t color = current == controls::clNone ? 0xFFFFFF : int32_t(current);
+    const std::string chosen = ShowWebColorDialog(color, 0, this) ? TextOfColor(color) : TextOfColor(current);
+    const QSignalBlocker blocker(FFillColorCombo);
+    FFillColorCombo->setEditText(Q(chosen));
+    Changed();
+  });
+  connect(FFillColorCombo, &QComboBox::editTextChanged, this, [this](const QString &text) {
+    if (text != MoreColorsText)
+      Changed();
+  });
+  connect(FTextureCombo, &QComboBox::currentIndexChanged, this, [this] {
+    SetTexture(FTextureCombo->currentData().toString().toStdString());
+    Changed();
+  });
+  connect(FGlareCombo, &QComboBox::currentIndexChanged, this, [this] {
+    SetGlare(FGlareCombo->currentData().toString().toStdString());
+    Changed();
+  });
+  connect(FImageEdit, &QLineEdit::textChanged, this, changed);
+  for (QComboBox *combo : {FRepeat, FPosX, FPosY})
+    connect(combo, &QComboBox::currentTextChanged, this, changed);
+  connect(browse, &QToolButton::clicked, this, [this] {
+    std::string path = FImageEdit->text().toStdString();
+    if (PickImage && PickImage(path)) {
+      FImageEdit->setText(Q(path));
+      Changed();
+    }
+  });
+}
+
+TBackgroundForm::~TBackgroundForm() = default;
+
+void TBackgroundForm::FillImageCombo(QComboBox *combo, const std::string &folder, const char *none) {
+  const QSignalBlocker blocker(combo);
+  combo->clear();
+  combo->addItem(none, QString());
+  for (const std::string &name : PictureNames(folder))
+    combo->addItem(Q(BackgroundImageDisplayName(name)), Q(name));
+}
+
+void TBackgroundForm::Load(const std::string &pageName) {
+  if (FBackground)
+    FSaved->Assign(*FBackground);
+  FillImageCombo(FTextureCombo, TexturesFolder, "No Texture");
+  FillImageCombo(FGlareCombo, GlaresFolder, "No Glare");
+  SetTexture({});
+  SetGlare({});
+  LoadControls();
+  QWidget *page = FPages->widget(0);
+  if (rtl::SameText(pageName, "Texture"))
+    page = FPages->widget(1);
+  else if (rtl::SameText(pageName, "Glare"))
+    page = FPages->widget(2);
+  else if (rtl::SameText(pageName, "Image"))
+    page = FPages->widget(3);
+  FPages->setCurrentWidget(page);
+}
+
+void TBackgroundForm::LoadControls() {
+  if (!FBackground)
+    return;
+  FUpdating = true;
+  // Cleared on the way out, also when a step raises.
+  struct TClear {
+    bool &Flag;
+    ~TClear() { Flag = false; }
+  } clear{FUpdating};
+  {
+    const QSignalBlocker blocker(FFillColorCombo);
+    FFillColorCombo->setEditText(Q(TextOfColor(FBackground->Color())));
+  }
+  FHeightBar->SetValue(int(FBackground->ImageEffectHeight()));
+  FContrastBar->SetValue(0);
+  SetTexture(FBackground->TextureImage());
+  FTextureBar->SetValue(int(FBackground->TextureTransparency()));
+  SetGlare(FBackground->GlareImage());
+  FGlareBar->SetValue(int(FBackground->GlareTransparency()));
+  FImageEdit->setText(Q(FBackground->CustomImage()));
+  if (!FBackground->CustomImage().empty()) {
+    FRepeat->setCurrentIndex(std::max(0, FRepeat->findText(Q(FBackground->RepeatStyle()))));
+    FPosX->setEditText(Q(FBackground->XPosition()));
+    FPosY->setEditText(Q(FBackground->YPosition()));
+  } else {
+    FRepeat->setCurrentIndex(0);
+    FPosX->setEditText("Left");
+    FPosY->setEditText("Top");
+  }
+  Changed();
+}
+
+void TBackgroundForm::Changed() {
+  if (!FUpdating)
+    Apply();
+  EnableRules();
+}
+
+void TBackgroundForm::EnableRules() {
+  const bool image = !FImageEdit->text().isEmpty();
+  for (QWidget *widget : std::initializer_list<QWidget *>{FRepeat, FPosX, FPosY, FRepeatLabel, FPosXLabel, FPosYLabel})
+    widget->setEnabled(image);
+  // The application object has no image effect to hold a gradient.
+  FContrastBar->SetEnabled(false);
+  FHeightBar->SetEnabled(false);
+  FGradientCombo->setItemText(0, "No Gradient");
+  FTextureBar->SetEnabled(!FTextureName.empty());
+  FGlareBar->SetEnabled(!FGlareName.empty());
+}
+
+void TBackgroundForm::Apply() {
+  if (!FBackground)
+    return;
+  if (int64_t color = 0; ColorOfText(FFillColorCombo->currentText().toStdString(), color) &&
+                         color != FBackground->Color())
+    FBackground->SetColor(color);
+  // The gradient's direction stays as it was stored.
+  const int height = FHeightBar->GetValue();
+  FBackground->SetImageEffectHeight(FBackground->ImageEffectHeight() < 0 ? -height : height);
+  FBackground->SetTextureImage(FTextureName);
+  FBackground->SetTextureTransparency(FTextureBar->GetValue());
+  FBackground->SetGlareImage(FGlareName);
+  FBackground->SetGlareTransparency(FGlareBar->GetValue());
+  FBackground->SetCustomImage(FImageEdit->text().toStdString());
+  FBackground->SetRepeatStyle(FRepeat->currentText().toStdString());
+  FBackground->SetXPosition(FPosX->currentText().toStdString());
+  FBackground->SetYPosition(FPosY->currentText().toStdString());
+  if (OnRefresh)
+    OnRefresh();
+}
+
+void TBackgroundForm::Restore() {
+  if (!FBackground)
+    return;
+  FBackground->Assign(*FSaved);
+  if (OnRefresh)
+    OnRefresh();
+}
+
+void TBackgroundForm::SetTexture(const std::string &name) {
+  FTextureName = name;
+  SelectImage(FTextureCombo, name);
+}
+
+void TBackgroundForm::SetGlare(const std::string &name) {
+  FGlareName = name;
+  SelectImage(FGlareCombo, name);
+}
+
+bool EditBackground(QWidget *owner, const std::string &pageName, project::TBackground *background,
+                    std::function<void()> refresh) {
+  if (!background)
+    return false;
+  TBackgroundForm form(owner, background);
+  form.OnRefresh = std::move(refresh);
+  form.Load(pageName);
+  if (form.exec() == QDialog::Accepted) {
+    form.Apply();
+    return true;
+  }
+  form.Restore();
+  return false;
+}
+
+} // namespace bravel::themes::gui

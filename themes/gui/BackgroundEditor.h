@@ -1,0 +1,117 @@
+// The background editor ("Background"): the application's fill colour,
+// texture, glare and picture, written into the project's background at
+// every change so that the designers show it at once; OK keeps it, Cancel
+// puts back what there was when the dialog opened. Main thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QSlider;
+class QTabWidget;
+class QToolButton;
+
+namespace bravel::project {
+class TBackground;
+}
+
+namespace bravel::themes::gui {
+
+// A track bar, its edit box and two labels holding one value. A typed
+// number outside the bar's range moves the bar to its end, and the value
+// is what the bar shows; text that is no number counts as 0.
+class TTrackbarEx {
+public:
+  TTrackbarEx(std::function<void()> changed, QLabel *unitLabel, QLabel *captionLabel, QLineEdit *edit,
+              QSlider *trackBar);
+  void SetRange(int minimum, int maximum);
+  int GetValue() const;
+  // The absolute value, clamped to the range, shown without a change
+  // notice.
+  void SetValue(int value);
+  void SetEnabled(bool enabled);
+  bool Enabled() const;
+
+  QSlider *const TrackBar;
+  QLineEdit *const Edit;
+  QLabel *const CaptionLabel, *const UnitLabel;
+
+private:
+  void SyncFrom(bool fromTrackBar);
+  std::function<void()> FChanged;
+  bool FSyncing = false;
+};
+
+// A texture or glare name as the drop-downs show it: "Wood_Dark" as
+// "Wood (Dark)", a name without "_" as it is.
+std::string BackgroundImageDisplayName(const std::string &name);
+
+// The dialog on one background (none: it does nothing). The texture and
+// glare drop-downs list the "*.png" pictures of the system's texture and
+// glare folders. The application object has no image effect here, so the
+// gradient stays off and only its height is kept.
+class TBackgroundForm : public QDialog {
+public:
+  TBackgroundForm(QWidget *owner, project::TBackground *background);
+  ~TBackgroundForm() override;
+
+  // The opening state saved, the controls loaded, the page chosen:
+  // "Texture", "Glare" or "Image" (any case), else "Fill Color".
+  void Load(const std::string &pageName);
+  // Unless loading: the controls into the background, then the enable
+  // rules.
+  void Changed();
+  void Apply();
+  // The background as it was when the dialog opened.
+  void Restore();
+  void SetTexture(const std::string &name);
+  void SetGlare(const std::string &name);
+  const std::string &TextureName() const { return FTextureName; }
+  const std::string &GlareName() const { return FGlareName; }
+
+  // Repaints the designer in front after every write.
+  std::function<void()> OnRefresh;
+  // Where the texture and glare pictures are listed from (the system's
+  // folders unless set before Load).
+  std::string TexturesFolder, GlaresFolder;
+  // The picture chooser of "..." (in: the edit's text; out: the chosen
+  // path); false when nothing was chosen. Tests replace it.
+  std::function<bool(std::string &path)> PickImage;
+
+  QTabWidget *PageControl() const { return FPages; }
+  TTrackbarEx &HeightBar() const { return *FHeightBar; }
+  TTrackbarEx &ContrastBar() const { return *FContrastBar; }
+  TTrackbarEx &TextureTransparencyBar() const { return *FTextureBar; }
+  TTrackbarEx &GlareTransparencyBar() const { return *FGlareBar; }
+
+private:
+  void LoadControls();
+  void EnableRules();
+  void FillImageCombo(QComboBox *combo, const std::string &folder, const char *none);
+
+  project::TBackground *FBackground;
+  std::unique_ptr<project::TBackground> FSaved;
+  std::string FTextureName, FGlareName;
+  bool FUpdating = false;
+  QTabWidget *FPages = nullptr;
+  QComboBox *FFillColorCombo = nullptr, *FGradientCombo = nullptr, *FTextureCombo = nullptr,
+            *FGlareCombo = nullptr, *FRepeat = nullptr, *FPosX = nullptr, *FPosY = nullptr;
+  QLineEdit *FImageEdit = nullptr;
+  QLabel *FRepeatLabel = nullptr, *FPosXLabel = nullptr, *FPosYLabel = nullptr;
+  std::unique_ptr<TTrackbarEx> FHeightBar, FContrastBar, FTextureBar, FGlareBar;
+};
+
+// Runs the dialog on the background; true when closed with OK (the
+// background keeps the changes), false after Cancel (the background is
+// back as it was). Without a background nothing opens and the answer is
+// false.
+bool EditBackground(QWidget *owner, const std::string &pageName, project::TBackground *background,
+                    std::function<void()> refresh);
+
+} // namespace bravel::themes::gui

@@ -1,0 +1,267 @@
+// The background editor, offscreen: every change written into the
+// background at once, Cancel putting back the opening state, the track
+// bars storing what they show.
+#include "themes/gui/BackgroundEditor.h"
+
+#include "controls/ColorTexts.h"
+#include "project/Vapp.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace bravel::themes::gui {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BackgroundEditorTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/bravel-background-XXXXXX";
+    Folder = std::string(mkdtemp(pattern)) + "/";
+    for (const char *folder : {"Textures", "Glares"})
+      fs::create_directories(Folder + folder);
+    for (const char *file : {"Textures/Wood_Dark.png", "Textures/Bar_T.png", "Textures/notes.txt",
+                             "Glares/Shine.png"})
+      std::ofstream(Folder + file) << "picture";
+  }
+  void TearDown() override { fs::remove_all(Folder); }
+  // A dialog on the background, its pictures from the test's folders.
+  std::unique_ptr<TBackgroundForm> Open(project::TBackground *background, const std::string &page = {}) {
+    auto form = std::make_unique<TBackgroundForm>(nullptr, background);
+    form->TexturesFolder = Folder + "Textures/";
+    form->GlaresFolder = Folder + "Glares/";
+    form->OnRefresh = [this] { ++Refreshes; };
+    form->Load(page);
+    return form;
+  }
+  template <class T> static T *Child(TBackgroundForm &form, const char *name) {
+    T *child = form.findChild<T *>(name);
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+  }
+  static void Type(TBackgroundForm &form, const char *edit, const QString &text) {
+    QLineEdit *field = Child<QLineEdit>(form, edit);
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    emit field->editingFinished();
+  }
+
+  std::string Folder;
+  int Refreshes = 0;
+};
+
+TEST(BackgroundImageDisplayName, ShowsThePartAfterTheUnderscoreInBrackets) {
+  const std::pair<const char *, const char *> cases[] = {
+      {"Wood_Dark", "Wood (Dark)"}, {"Wood", "Wood"}, {"Wood_", "Wood"}, {"Bar_T_2", "Bar (T_2)"}, {"", ""}};
+  for (const auto &[name, shown] : cases)
+    EXPECT_EQ(BackgroundImageDisplayName(name), shown) << name;
+}
+
+TEST_F(BackgroundEditorTest, OpensOnTheNamedPageWhateverItsCase) {
+  project::TBackground background;
+  const std::pair<const char *, const char *> cases[] = {{"glare", " Glare"},      {"TEXTURE", "Texture"},
+                                                         {"Image", " Image"},      {"", "Fill Color"},
+                                                         {"Gradient", "Fill Color"}};
+  for (const auto &[page, caption] : cases) {
+    SCOPED_TRACE(page);
+    auto form = Open(&background, page);
+    EXPECT_EQ(form->PageControl()->tabText(form->PageControl()->currentIndex()).toStdString(), caption);
+  }
+}
+
+TEST_F(BackgroundEditorTest, HeightKeepsItsDirectionAndStoresWhatTheBarShows) {
+  project::TBackground background;
+  background.SetImageEffectHeight(-400);
+  auto form = Open(&background);
+  EXPECT_EQ(form->HeightBar().TrackBar->value(), 400);
+  EXPECT_EQ(form->HeightBar().Edit->text(), "400");
+  // Without an image effect on the application object there is no
+  // gradient: its bars are off.
+  EXPECT_FALSE(form->HeightBar().Enabled());
+  EXPECT_EQ(Child<QComboBox>(*form, "GradientCombo")->currentText(), "No Gradient");
+  form->HeightBar().TrackBar->setValue(600);
+  EXPECT_EQ(form->HeightBar().Edit->text(), "600");
+  EXPECT_EQ(background.ImageEffectHeight(), -600);
+}
+
+TEST(TTrackbarEx, TypedNumbersMoveTheBarWithinItsRangeAndTheValueIsWhatItShows) {
+  QWidget owner;
+  auto *unit = new QLabel(&owner), *caption = new QLabel(&owner);
+  auto *edit = new QLineEdit(&owner);
+  auto *bar = new QSlider(&owner);
+  int changes = 0;
+  TTrackbarEx trackbar([&changes] { ++changes; }, unit, caption, edit, bar);
+  trackbar.SetRange(0, 1000);
+  // Typed beyond the range: the bar at its end, the edit showing it once
+  // typing ends, and that is the value; no number counts as 0.
+  const std::pair<const char *, int> typed[] = {{"2000", 1000}, {"250", 250}, {"abc", 0}, {"-30", 0}, {" 40 ", 40}};
+  for (const auto &[text, value] : typed) {
+    SCOPED_TRACE(text);
+    const int before = changes;
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    emit edit->editingFinished();
+    EXPECT_EQ(bar->value(), value);
+    EXPECT_EQ(trackbar.GetValue(), value);
+    EXPECT_EQ(edit->text().toStdString(), std::to_string(value));
+    EXPECT_GT(changes, before);
+  }
+  // Set from outside: the absolute value, clamped, without a notice.
+  const int before = changes;
+  trackbar.SetValue(-400);
+  EXPECT_EQ(bar->value(), 400);
+  EXPECT_EQ(edit->text(), "400");
+  trackbar.SetValue(5000);
+  EXPECT_EQ(trackbar.GetValue(), 1000);
+  EXPECT_EQ(changes, before);
+  bar->setValue(700);
+  EXPECT_EQ(edit->text(), "700");
+  EXPECT_EQ(changes, before + 1);
+  trackbar.SetEnabled(false);
+  for (QWidget *widget : std::initializer_list<QWidget *>{unit, caption, edit, bar})
+    EXPECT_FALSE(widget->isEnabled());
+}
+
+TEST_F(BackgroundEditorTest, TexturesAndGlaresComeFromTheirFoldersAndCancelPutsAllBack) {
+  project::TBackground background;
+  background.SetColor(0x123456);
+  background.SetGlareImage("Shine");
+  background.SetGlareTransparency(70);
+  background.SetImageEffectHeight(300);
+  background.SetCustomImage("Images/Logo.png");
+  background.SetRepeatStyle("repeat-x");
+  background.SetXPosition("Center");
+  background.SetYPosition("Bottom");
+  auto form = Open(&background, "Texture");
+  QComboBox *textures = Child<QComboBox>(*form, "TextureCombo");
+  QStringList shown;
+  for (int i = 0; i < textures->count(); ++i)
+    shown << textures->itemText(i);
+  EXPECT_EQ(shown, (QStringList{"No Texture", "Bar (T)", "Wood (Dark)"}));
+  EXPECT_EQ(textures->currentText(), "No Texture");
+  EXPECT_EQ(Child<QComboBox>(*form, "GlareCombo")->currentText(), "Shine");
+  EXPECT_EQ(form->GlareTransparencyBar().TrackBar->value(), 70);
+  EXPECT_FALSE(form->TextureTransparencyBar().Enabled());
+  EXPECT_TRUE(form->GlareTransparencyBar().Enabled());
+
+  // Each change reaches the background (and the designer) at once.
+  const int before = Refreshes;
+  textures->setCurrentIndex(2);
+  EXPECT_EQ(background.TextureImage(), "Wood_Dark");
+  EXPECT_TRUE(form->TextureTransparencyBar().Enabled());
+  Type(*form, "Edit1", "20");
+  EXPECT_EQ(background.TextureTransparency(), 20);
+  Child<QComboBox>(*form, "FillColorCombo")->setEditText("#FF0000");
+  EXPECT_EQ(background.Color(), 0x0000FF);
+  form->HeightBar().TrackBar->setValue(800);
+  EXPECT_EQ(background.ImageEffectHeight(), 800);
+  Child<QComboBox>(*form, "GlareCombo")->setCurrentIndex(0);
+  EXPECT_EQ(background.GlareImage(), "");
+  EXPECT_FALSE(form->GlareTransparencyBar().Enabled());
+  EXPECT_GT(Refreshes, before);
+
+  form->Restore();
+  EXPECT_EQ(background.Color(), 0x123456);
+  EXPECT_EQ(background.TextureImage(), "");
+  EXPECT_EQ(background.TextureTransparency(), 50);
+  EXPECT_EQ(background.GlareImage(), "Shine");
+  EXPECT_EQ(background.GlareTransparency(), 70);
+  EXPECT_EQ(background.ImageEffectHeight(), 300);
+  EXPECT_EQ(background.CustomImage(), "Images/Logo.png");
+  EXPECT_EQ(background.RepeatStyle(), "repeat-x");
+  EXPECT_EQ(background.XPosition(), "Center");
+  EXPECT_EQ(background.YPosition(), "Bottom");
+}
+
+TEST_F(BackgroundEditorTest, FillColourTextsAndTheirStoredColours) {
+  project::TBackground background;
+  auto form = Open(&background);
+  QComboBox *combo = Child<QComboBox>(*form, "FillColorCombo");
+  EXPECT_EQ(combo->currentText(), "clWhite");
+  // Red is the low byte; a text that names no colour leaves the colour.
+  const std::pair<const char *, int64_t> cases[] = {
+      {"#FF0000", 0x0000FF}, {"No Color", controls::clNone}, {"clBlue", 0xFF0000}, {"not a colour", 0xFF0000},
+      {"", controls::clNone}};
+  for (const auto &[text, stored] : cases) {
+    SCOPED_TRACE(text);
+    combo->setEditText(text);
+    EXPECT_EQ(background.Color(), stored);
+  }
+}
+
+TEST_F(BackgroundEditorTest, PictureControlsFollowThePictureName) {
+  project::TBackground background;
+  background.SetCustomImage("Images/Logo.png");
+  background.SetRepeatStyle("space");
+  background.SetXPosition("20px");
+  auto form = Open(&background, "Image");
+  QComboBox *repeat = Child<QComboBox>(*form, "cmboRepeat");
+  QComboBox *x = Child<QComboBox>(*form, "cmboPosX");
+  // A style not in the list shows the first entry.
+  EXPECT_EQ(repeat->currentText(), "repeat");
+  EXPECT_EQ(x->currentText(), "20px");
+  EXPECT_TRUE(repeat->isEnabled());
+  repeat->setCurrentIndex(3);
+  EXPECT_EQ(background.RepeatStyle(), "no-repeat");
+  // Cleared, the name turns the placement off but keeps its values.
+  Child<QLineEdit>(*form, "BackgroundImageEdit")->clear();
+  EXPECT_EQ(background.CustomImage(), "");
+  for (const char *name : {"cmboRepeat", "cmboPosX", "cmboPosY", "lblRepeat", "lblPosX", "lblPosY"})
+    EXPECT_FALSE(Child<QWidget>(*form, name)->isEnabled()) << name;
+  EXPECT_EQ(repeat->currentText(), "no-repeat");
+  EXPECT_EQ(x->currentText(), "20px");
+  // "..." hands the edit's text to the chooser and takes its answer.
+  std::string asked;
+  form->PickImage = [&asked](std::string &path) {
+    asked = path;
+    path = "Images/Back.png";
+    return true;
+  };
+  Child<QLineEdit>(*form, "BackgroundImageEdit")->setText("Images/Old.png");
+  Child<QToolButton>(*form, "BackgroundImageButton")->click();
+  EXPECT_EQ(asked, "Images/Old.png");
+  EXPECT_EQ(background.CustomImage(), "Images/Back.png");
+  EXPECT_TRUE(repeat->isEnabled());
+}
+
+TEST_F(BackgroundEditorTest, OkKeepsTheChangesCancelDropsThemNoBackgroundOpensNothing) {
+  EXPECT_FALSE(EditBackground(nullptr, {}, nullptr, {}));
+  // A form without a background loads and writes nothing.
+  auto empty = Open(nullptr);
+  empty->Apply();
+  empty->Restore();
+  EXPECT_EQ(Refreshes, 0);
+
+  project::TBackground background;
+  for (const bool ok : {false, true}) {
+    SCOPED_TRACE(ok);
+    QTimer::singleShot(0, [ok] {
+      auto *form = dynamic_cast<TBackgroundForm *>(QApplication::activeModalWidget());
+      ASSERT_NE(form, nullptr);
+      form->findChild<QComboBox *>("FillColorCombo")->setEditText("#00FF00");
+      if (ok)
+        form->accept();
+      else
+        form->reject();
+    });
+    EXPECT_EQ(EditBackground(nullptr, "Image", &background, {}), ok);
+    EXPECT_EQ(background.Color(), ok ? 0x00FF00 : 0xFFFFFF);
+  }
+}
+
+} // namespace
+} // namespace bravel::themes::gui
