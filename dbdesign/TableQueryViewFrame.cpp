@@ -3,15 +3,20 @@
 #include <algorithm>
 #include <charconv>
 #include <exception>
+#include <filesystem>
 
 #include "database/DBFireBird_IBO.h"
+#include "database/DataTypeManager.h"
 #include "database/Database.h"
 #include "database/Definitions.h"
+#include "database/FBDataAccess.h"
 #include "database/FBDataSet.h"
+#include "dbdesign/FieldEditors.h"
 #include "dbdesign/Messages.h"
 #include "dbdesign/QueryDesignFrame.h"
 #include "dbdesign/QuerySQLDesignerFrame.h"
 #include "dbdesign/TableDesignFrame.h"
+#include "foundation/BRUtils.h"
 #include "foundation/CriticalSection.h"
 #include "foundation/SettingsLists.h"
 #include "foundation/WebParameterList.h"
@@ -174,6 +179,19 @@ bool TTableQueryViewFrame::OpenDataView() {
     if (FKeyFields.size() != keys.size())
       FKeyFields.clear();
   }
+  // Each field's kind and, for linked files, folder, from the definition
+  // the data set was opened from.
+  FKinds.assign(FFields.size(), database::gdtText);
+  FFolders.assign(FFields.size(), std::string());
+  if (FCursor->Definition)
+    for (size_t i = 0; i < FFields.size(); ++i)
+      for (database::TDBFieldDefinition *field : FCursor->Definition->Fields)
+        if (rtl::SameText(field->GetDBName(), FFields[i]) || rtl::SameText(field->Name, FFields[i])) {
+          FKinds[i] = database->GetFieldKind(field);
+          if (FieldEditorKindOf(FKinds[i]) == TFieldEditorKind::FileBlob && !IsEmbeddedFileKind(FKinds[i]))
+            FFolders[i] = LinkedFolderOf(field->Options ? field->Options->Path : std::string());
+          break;
+        }
   FRows.clear();
   FAtEnd = false;
   FPending = -1;
@@ -192,6 +210,43 @@ bool TTableQueryViewFrame::OpenDataView() {
   Modified = false;
   Changed();
   return true;
+}
+
+std::string TTableQueryViewFrame::LinkedFolderOf(const std::string &setting) const {
+  std::string path = setting;
+  for (char &c : path)
+    if (c == '\\')
+      c = '/';
+  const std::filesystem::path projectFolder =
+      FItem.Project ? std::filesystem::path(FItem.Project->FileName).parent_path() : std::filesystem::path();
+  const std::filesystem::path folder = std::filesystem::path(path).is_absolute() ? std::filesystem::path(path)
+                                                                                 : projectFolder / path;
+  std::string text = folder.lexically_normal().string();
+  if (text.empty() || text.back() != '/')
+    text += '/';
+  return text;
+}
+
+int TTableQueryViewFrame::FieldKind(int field) const {
+  return field >= 0 && size_t(field) < FKinds.size() ? FKinds[size_t(field)] : database::gdtText;
+}
+
+std::string TTableQueryViewFrame::LinkedFolder(int field) const {
+  return field >= 0 && size_t(field) < FFolders.size() ? FFolders[size_t(field)] : std::string();
+}
+
+std::string TTableQueryViewFrame::DisplayText(int row, int field) const {
+  const std::optional<std::string> &value = Value(row, field);
+  switch (FieldEditorKindOf(FieldKind(field))) {
+  case TFieldEditorKind::FileBlob:
+    return FileBlobCellText(value);
+  case TFieldEditorKind::Blob:
+    return value ? std::string(msg::BlobCellText) : std::string();
+  case TFieldEditorKind::HyperLink:
+  case TFieldEditorKind::None:
+    break;
+  }
+  return value ? *value : std::string();
 }
 
 void TTableQueryViewFrame::CloseDataView() {
@@ -257,8 +312,11 @@ std::vector<TGridColumn> MergeGridLayout(const std::vector<std::string> &fields,
     if (found != fields.end() && !shown(int(found - fields.begin())))
       columns.push_back({int(found - fields.begin()), std::max(16, column.Width)});
   }
+  // System fields (BRN$GUID, the time stamps) are the engine's: no column
+  // unless a stored layout shows one.
   for (int i = 0; i < int(fields.size()); ++i)
-    if (!shown(i) && std::find(known.begin(), known.end(), fields[size_t(i)]) == known.end())
+    if (!shown(i) && std::find(known.begin(), known.end(), fields[size_t(i)]) == known.end() &&
+        !foundation::StartsWithText(fields[size_t(i)], "BRN$"))
       columns.push_back({i, 100});
   return columns;
 }
@@ -330,9 +388,11 @@ bool TTableQueryViewFrame::ExecuteWrite(const std::string &sql, const std::vecto
     foundation::TLockGuard lock(database::DatabaseLock());
     firebird::TTransaction transaction(*driver->Connection(), false);
     firebird::TStatement statement(transaction, sql);
+    // A GUID column (the row key BRN$GUID among them) takes the braced
+    // text it shows as its 16 bytes; a blob its bytes.
     for (size_t i = 0; i < values.size(); ++i)
       if (values[i])
-        statement.SetString(int(i), *values[i]);
+        database::SetParameterText(statement, int(i), *values[i]);
       else
         statement.SetNull(int(i));
     statement.Execute();

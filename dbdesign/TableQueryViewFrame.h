@@ -37,7 +37,8 @@ struct TGridColumn {
 // The columns for the data set's fields: the stored columns whose fields
 // are still there, each once, in their order and widths (at least 16),
 // then a column 100 wide for each field the stored field list does not
-// know (every field when nothing was stored).
+// know (every field when nothing was stored), system fields ("BRN$")
+// left out.
 std::vector<TGridColumn> MergeGridLayout(const std::vector<std::string> &fields,
                                          const std::vector<TStoredGridColumn> &stored,
                                          const std::vector<std::string> &known);
@@ -92,6 +93,16 @@ public:
   void FetchAll();
   // Null when the field is null.
   const std::optional<std::string> &Value(int row, int field) const { return FRows[size_t(row)].Values[size_t(field)]; }
+
+  // A field's kind (the database's field kinds; text when the data set
+  // has no definition of it), and for a linked Picture, Document or
+  // MultiMedia field the folder of its files (its "Path" setting below the
+  // project's folder, ending in "/").
+  int FieldKind(int field) const;
+  std::string LinkedFolder(int field) const;
+  // What a cell shows: a file blob its file's description, a binary blob
+  // "(BLOB)", any other value its text.
+  std::string DisplayText(int row, int field) const;
 
   // Tables with a key (or a row guid) are edited; queries are read only.
   bool CanEdit() const { return !FKeyFields.empty(); }
@@ -151,6 +162,7 @@ private:
       OnChanged();
   }
   database::TDatabase *Database() const;
+  std::string LinkedFolderOf(const std::string &setting) const;
   void LoadLayout();
   void SaveLayout();
   bool ExecuteWrite(const std::string &sql, const std::vector<std::optional<std::string>> &values);
@@ -163,6 +175,8 @@ private:
   std::string FTableName;
   std::vector<std::string> FFields;
   std::vector<int> FKeyFields;
+  std::vector<int> FKinds;
+  std::vector<std::string> FFolders;
   std::vector<TColumn> FColumns;
   std::vector<TRow> FRows;
   bool FAtEnd = true;

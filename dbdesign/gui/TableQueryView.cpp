@@ -9,8 +9,10 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "dbdesign/FieldEditors.h"
 #include "dbdesign/Messages.h"
 #include "dbdesign/TableQueryViewFrame.h"
+#include "dbdesign/gui/FieldEditorDialogs.h"
 
 #include <algorithm>
 
@@ -29,8 +31,10 @@ public:
   QVariant data(const QModelIndex &index, int role) const override {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
       return {};
-    const auto &value = FFrame.Value(index.row(), FFrame.Columns()[size_t(index.column())].Field);
-    return value ? QVariant(QString::fromStdString(*value)) : QVariant();
+    const int field = FFrame.Columns()[size_t(index.column())].Field;
+    if (!FFrame.Value(index.row(), field))
+      return {};
+    return QString::fromStdString(FFrame.DisplayText(index.row(), field));
   }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     if (role != Qt::DisplayRole)
@@ -43,7 +47,10 @@ public:
   }
   Qt::ItemFlags flags(const QModelIndex &index) const override {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-    return FFrame.CanEdit() ? flags | Qt::ItemIsEditable : flags;
+    // Blobs, files and hyperlinks are edited in their own editors.
+    if (!FFrame.CanEdit() || !index.isValid() || InEditor(index.column()))
+      return flags;
+    return flags | Qt::ItemIsEditable;
   }
   bool setData(const QModelIndex &index, const QVariant &value, int role) override {
     if (!index.isValid() || role != Qt::EditRole)
@@ -69,6 +76,10 @@ public:
       FRows = after;
       endInsertRows();
     }
+  }
+  bool InEditor(int column) const {
+    return column >= 0 && column < int(FFrame.Columns().size()) &&
+           FieldEditorKindOf(FFrame.FieldKind(FFrame.Columns()[size_t(column)].Field)) != TFieldEditorKind::None;
   }
   void Reset() {
     beginResetModel();
@@ -150,6 +161,7 @@ TTableQueryView::TTableQueryView(TTableQueryViewFrame &frame, QWidget *parent) :
     if (!FUpdating)
       FFrame.SortByColumn(FGrid->horizontalHeader()->visualIndex(column));
   });
+  connect(FGrid, &QTableView::doubleClicked, this, [this](const QModelIndex &index) { EditCell(index); });
   connect(FGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex &current) {
             if (!FUpdating && current.isValid())
@@ -204,6 +216,16 @@ void TTableQueryView::ShowCurrent() {
   FRecNumEdit->setText(QString::fromStdString(FFrame.RecordNumberText()));
   FCountLabel->setText(QString::fromStdString(FFrame.CountLabelText()));
   FUpdating = false;
+}
+
+bool TTableQueryView::EditCell(const QModelIndex &index) {
+  if (!index.isValid() || !FFrame.CanEdit() || !FModel->InEditor(index.column()))
+    return false;
+  const int field = FFrame.Columns()[size_t(index.column())].Field;
+  if (!EditFieldValue(window(), FFrame, index.row(), field))
+    return false;
+  emit FModel->dataChanged(index, index);
+  return true;
 }
 
 QWidget *CreateTableQueryView(project::TItemEditorFrame &frame, QWidget *parent) {

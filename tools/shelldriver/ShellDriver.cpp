@@ -277,11 +277,13 @@
 //                              number box, then Enter; "datacolumn move FROM
 //                              TO", "datacolumn width COL WIDTH" drag a
 //                              column's header; "datascroll end" scrolls
-//                              to the last row (keys data.open,
+//                              to the last row; "dataedit ROW COL" opens a
+//                              blob, file or hyperlink cell's editor (keys data.open,
 //                              data.columns "FIELD:WIDTH|...", data.rows,
 //                              data.current (from 0), data.recnum,
 //                              data.count, data.modified, data.pending,
-//                              data.row.N "VALUE|..." of the first twelve
+//                              data.row.N "VALUE|..." (as the cells show
+//                              them) of the first twelve
 //                              rows, the current one and the last)
 //   probe WORD                 the colour the code editor draws WORD's first
 //                              occurrence in (key probe.WORD, "#rrggbb")
@@ -737,6 +739,9 @@ struct TDriver {
   // A dialog whose button was pressed waits until the dialog it opens came.
   QPointer<QDialog> PressedDialog;
   bool PressOpened = false;
+  // The pressed button's click has returned: the dialog's next answer
+  // waits for it, so that it finds what the nested dialog left.
+  bool PressReturned = false;
   // MIME types read by mime, by key.
   std::map<std::string, std::string> Mime;
   // Colours found by probe, by word.
@@ -988,6 +993,14 @@ void UseDataView(const std::string &command, const std::vector<std::string> &wor
     QTest::keyClick(editor, Qt::Key_Delete);
     QTest::keyClicks(editor, QString::fromStdString(Rest(line, 3)));
     QTest::keyClick(editor, Qt::Key_Return);
+  } else if (command == "dataedit") {
+    // "dataedit ROW COL": the cell's editor dialog, answered by the
+    // dialog lines armed before (a blob, file or hyperlink field's).
+    const QModelIndex index = grid.model()->index(std::stoi(words.at(1)), std::stoi(words.at(2)));
+    if (!index.isValid())
+      throw bravel::rtl::Exception("no such cell: " + line);
+    grid.setCurrentIndex(index);
+    view->EditCell(index);
   } else if (command == "datarecnum") {
     auto *edit = view->findChild<QLineEdit *>("RecNumEdit");
     edit->setFocus();
@@ -1549,10 +1562,8 @@ TState Snapshot(TDriver &driver) {
       if (row >= 12 && row != data->CurrentRecord() && row != data->RecordCount() - 1)
         continue;
       std::vector<std::string> values;
-      for (const auto &column : data->Columns()) {
-        const auto &value = data->Value(row, column.Field);
-        values.push_back(value ? *value : "(null)");
-      }
+      for (const auto &column : data->Columns())
+        values.push_back(data->Value(row, column.Field) ? data->DisplayText(row, column.Field) : "(null)");
       state["data.row." + std::to_string(row)] = Join(values, "|");
     }
   }
@@ -2904,7 +2915,7 @@ void AnswerDialog(TDriver &driver) {
     ~TDone() { answering = false; }
   } done;
   if (driver.PressedDialog) {
-    if (dialog == driver.PressedDialog && !driver.PressOpened)
+    if (dialog == driver.PressedDialog && (!driver.PressOpened || !driver.PressReturned))
       return;
     if (dialog != driver.PressedDialog)
       driver.PressOpened = true;
@@ -3047,7 +3058,11 @@ void AnswerDialog(TDriver &driver) {
     // The click opens a dialog of its own: it runs once this answer is done.
     driver.PressedDialog = dialog;
     driver.PressOpened = false;
-    QTimer::singleShot(0, button, &QAbstractButton::click);
+    driver.PressReturned = false;
+    QTimer::singleShot(0, button, [button, &driver] {
+      button->click();
+      driver.PressReturned = true;
+    });
     if (!driver.DialogAnswer->isActive())
       driver.DialogAnswer->start();
     return;
@@ -4157,7 +4172,8 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       UseTableGrid(command, words, line);
     else if (command == "pagesection")
       ChoosePageSection(words, line);
-    else if (command == "datacell" || command == "datarecnum" || command == "datacolumn" || command == "datascroll")
+    else if (command == "datacell" || command == "datarecnum" || command == "datacolumn" || command == "datascroll" ||
+             command == "dataedit")
       UseDataView(command, words, line);
     else if (command == "writestate") {
       // The state's keys of the given prefixes, as JSON, into the file.
