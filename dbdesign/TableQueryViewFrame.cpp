@@ -54,6 +54,13 @@ bool AskYesNo(const std::string &text) {
 
 } // namespace
 
+TDataViewServices &DataViewServices() {
+  static TDataViewServices services;
+  return services;
+}
+
+void SetDataViewServices(TDataViewServices services) { DataViewServices() = std::move(services); }
+
 TTableQueryViewFrame::TTableQueryViewFrame(project::TBRProjectItem &item, std::string designFrame)
     : TItemEditorFrame("DataView", 0, "Data"), FItem(item), FDesignFrame(std::move(designFrame)) {}
 
@@ -196,6 +203,7 @@ bool TTableQueryViewFrame::OpenDataView() {
   FAtEnd = false;
   FPending = -1;
   FCurrent = 0;
+  FBookmark = -1;
   FSortColumn = -1;
   // The layout is read from the item's settings, checked out here unless
   // they are out already.
@@ -379,6 +387,46 @@ void TTableQueryViewFrame::SizeColumn(int column, int width) {
   SetModified(true);
 }
 
+void TTableQueryViewFrame::ShowFields(const std::vector<bool> &shown) {
+  const auto ticked = [&shown](int field) { return field >= 0 && size_t(field) < shown.size() && shown[size_t(field)]; };
+  std::vector<TColumn> columns;
+  for (const TColumn &column : FColumns)
+    if (ticked(column.Field))
+      columns.push_back(column);
+  for (int field = 0; field < int(FFields.size()); ++field)
+    if (ticked(field) && std::none_of(columns.begin(), columns.end(),
+                                      [field](const TColumn &column) { return column.Field == field; }))
+      columns.push_back({field, 100});
+  if (columns == FColumns)
+    return;
+  FColumns = std::move(columns);
+  SetModified(true);
+  Changed();
+}
+
+bool TTableQueryViewFrame::ChooseColumns() {
+  const auto &choose = DataViewServices().ChooseColumns;
+  if (!IsOpen() || !choose)
+    return false;
+  std::vector<bool> shown(FFields.size(), false);
+  for (const TColumn &column : FColumns)
+    shown[size_t(column.Field)] = true;
+  if (!choose(FFields, shown))
+    return false;
+  ShowFields(shown);
+  return true;
+}
+
+void TTableQueryViewFrame::SetBookmark() {
+  if (IsOpen() && RecordCount() > 0)
+    FBookmark = FCurrent;
+}
+
+void TTableQueryViewFrame::GotoBookmark() {
+  if (HasBookmark())
+    MoveTo(FBookmark);
+}
+
 bool TTableQueryViewFrame::ExecuteWrite(const std::string &sql, const std::vector<std::optional<std::string>> &values) {
   database::TDatabase *database = Database();
   auto *driver = database ? dynamic_cast<database::TDBFireBird_IBO *>(database->GetImplementation()) : nullptr;
@@ -504,6 +552,10 @@ bool TTableQueryViewFrame::DeleteRecord(int row) {
   FRows.erase(FRows.begin() + row);
   if (FPending > row)
     --FPending;
+  if (FBookmark == row)
+    FBookmark = -1;
+  else if (FBookmark > row)
+    --FBookmark;
   FCurrent = std::min(FCurrent, std::max(0, RecordCount() - 1));
   Changed();
   return true;
@@ -592,6 +644,7 @@ void TTableQueryViewFrame::SortByColumn(int column) {
   }
   if (HasPendingRecord() && !PostRecord())
     return;
+  FBookmark = -1;
   FSortDescending = FSortColumn == column && !FSortDescending;
   FSortColumn = column;
   const size_t field = size_t(FColumns[size_t(column)].Field);

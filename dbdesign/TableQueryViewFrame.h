@@ -43,6 +43,15 @@ std::vector<TGridColumn> MergeGridLayout(const std::vector<std::string> &fields,
                                          const std::vector<TStoredGridColumn> &stored,
                                          const std::vector<std::string> &known);
 
+// What the data view asks of the program's windows (installed at start-up).
+struct TDataViewServices {
+  // "Show Columns": the fields with whether each is shown, ticked and
+  // unticked; false when cancelled.
+  std::function<bool(const std::vector<std::string> &fields, std::vector<bool> &shown)> ChooseColumns;
+};
+TDataViewServices &DataViewServices();
+void SetDataViewServices(TDataViewServices services);
+
 // Owned by the item's editor; main thread. The data set is open only while
 // the frame is shown.
 class TTableQueryViewFrame : public project::TItemEditorFrame {
@@ -83,6 +92,17 @@ public:
   // is modified.
   void MoveColumn(int from, int to);
   void SizeColumn(int column, int width);
+  // The columns of the fields ticked: a shown one keeps its place and
+  // width, a new one comes last (100 wide), an unticked one goes; the
+  // frame is modified when anything changed. The services' dialog asks.
+  void ShowFields(const std::vector<bool> &shown);
+  bool ChooseColumns();
+
+  // One bookmark: the current record, reached again by GotoBookmark; gone
+  // when the rows are read again or sorted.
+  void SetBookmark();
+  bool HasBookmark() const { return FBookmark >= 0 && FBookmark < RecordCount(); }
+  void GotoBookmark();
 
   // Rows fetched so far (a new record counted); all of them once the data
   // set is read to its end.
@@ -182,6 +202,7 @@ private:
   bool FAtEnd = true;
   int FPending = -1;
   int FCurrent = 0;
+  int FBookmark = -1;
   int FSortColumn = -1;
   bool FSortDescending = false;
   bool FVirtualMode = true;

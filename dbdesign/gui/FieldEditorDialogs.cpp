@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
 #include <QUrl>
@@ -344,6 +345,28 @@ private:
 };
 
 } // namespace
+
+bool ChooseShownColumns(QWidget *owner, const std::vector<std::string> &fields, std::vector<bool> &shown) {
+  foundation::gui::TDialogForm dialog(owner);
+  dialog.setObjectName("TShowColumnsDialog");
+  dialog.setWindowTitle(QStringLiteral("Show Columns"));
+  auto *layout = new QVBoxLayout(&dialog);
+  auto *list = new QListWidget(&dialog);
+  list->setObjectName("ColumnList");
+  for (size_t i = 0; i < fields.size(); ++i) {
+    auto *item = new QListWidgetItem(Q(fields[i]), list);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setCheckState(i < shown.size() && shown[i] ? Qt::Checked : Qt::Unchecked);
+  }
+  layout->addWidget(list);
+  layout->addWidget(OKCancel(dialog));
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  shown.assign(fields.size(), false);
+  for (int i = 0; i < list->count() && size_t(i) < fields.size(); ++i)
+    shown[size_t(i)] = list->item(i)->checkState() == Qt::Checked;
+  return true;
+}
 
 bool EditFieldValue(QWidget *owner, TTableQueryViewFrame &frame, int row, int field) {
   if (row < 0 || row >= frame.RecordCount())

@@ -3,6 +3,9 @@
 // Editor".
 #pragma once
 
+#include <string>
+#include <vector>
+
 class QWidget;
 
 namespace bravel::project {
@@ -18,5 +21,8 @@ namespace bravel::dbdesign::gui {
 // the user confirmed and the value was written (a refusal is shown by the
 // frame). False at once for fields edited in place. Main thread.
 bool EditFieldValue(QWidget *owner, TTableQueryViewFrame &frame, int row, int field);
+
+// "Show Columns": a tick per field; false when cancelled.
+bool ChooseShownColumns(QWidget *owner, const std::vector<std::string> &fields, std::vector<bool> &shown);
 
 } // namespace bravel::dbdesign::gui

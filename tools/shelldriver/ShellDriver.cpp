@@ -311,7 +311,8 @@
 //                              answers the next modal dialog (answers queue
 //                              up, one per dialog): the named edits, combos
 //                              and labels get the values (a list the entry
-//                              of that text, a check or radio box 1 or 0,
+//                              of that text, "ENTRY:1" or ":0" ticking it in
+//                              a list of check boxes, a check or radio box 1 or 0,
 //                              a grid's cell "ROW,COL,TEXT" from 0; a
 //                              design grid's "ROW,COL,TEXT" as the grid
 //                              counts, typed or picked as a user does),
@@ -319,7 +320,8 @@
 //                              is saved, then OK, Cancel or "Replace All";
 //                              "press" clicks the named button, which opens
 //                              a dialog: the next answers go to that one,
-//                              then to this one again; "click" clicks the
+//                              then to this one again once the click has
+//                              returned; "click" clicks the
 //                              named button of a dialog that stays up (a
 //                              wizard's Next): the next answer goes to the
 //                              same dialog; the page title it then shows
@@ -3014,10 +3016,17 @@ void AnswerDialog(TDriver &driver) {
       const int row = std::stoi(value.substr(0, first)), column = std::stoi(value.substr(first + 1, second - first - 1));
       grid->setItem(row, column, new QTableWidgetItem(QString::fromStdString(value.substr(second + 1))));
     } else if (auto *list = qobject_cast<QListWidget *>(field)) {
-      const QList<QListWidgetItem *> found = list->findItems(QString::fromStdString(value), Qt::MatchExactly);
+      // "ENTRY:1" / "ENTRY:0" ticks or unticks a list of check boxes.
+      const bool tick = value.size() > 2 && value[value.size() - 2] == ':' &&
+                        (value.back() == '0' || value.back() == '1') &&
+                        list->findItems(QString::fromStdString(value), Qt::MatchExactly).isEmpty();
+      const std::string entry = tick ? value.substr(0, value.size() - 2) : value;
+      const QList<QListWidgetItem *> found = list->findItems(QString::fromStdString(entry), Qt::MatchExactly);
       if (found.isEmpty())
-        throw bravel::rtl::Exception("the list " + name + " has no entry " + value);
+        throw bravel::rtl::Exception("the list " + name + " has no entry " + entry);
       list->setCurrentItem(found.front());
+      if (tick && (found.front()->flags() & Qt::ItemIsUserCheckable))
+        found.front()->setCheckState(value.back() == '1' ? Qt::Checked : Qt::Unchecked);
     } else if (auto *tree = qobject_cast<QTreeWidget *>(field)) {
       const QList<QTreeWidgetItem *> found =
           tree->findItems(QString::fromStdString(value), Qt::MatchExactly | Qt::MatchRecursive);
