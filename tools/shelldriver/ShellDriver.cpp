@@ -72,7 +72,8 @@
 //                              giving the page's file field FILE
 //   setcode ITEM [browser] FILE  FILE's text becomes a closed item's stored
 //                              server code (browser code; "setbrowsercode
-//                              ITEM FILE" the same)
+//                              ITEM FILE" the same); "getcode ITEM [browser]
+//                              FILE" writes the stored code into FILE
 //   ribbon item NAME           the active tab's button NAME (action or caption):
 //                              keys ribbon.item.enabled, ribbon.item.down (a
 //                              button shown down), ribbon.item.tip
@@ -3652,6 +3653,22 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
     }
     else if (command == "setbrowsercode")
       SetItemCode(words.at(1), Rest(line, 2), true);
+    else if (command == "getcode") {
+      const bool browser = words.size() > 3 && words.at(2) == "browser";
+      project::TBRProject *open = project::ProjectManager()->Project;
+      project::TBRProjectItem *item = open ? open->FindItem(words.at(1)) : nullptr;
+      const bool checkedOut = item && item->Data->CheckOut(false, true);
+      foundation::TBRMemoryStream *stream =
+          item ? item->Data->GetEditStream(browser ? bravel::database::sdBrowserCode : bravel::database::sdServerCode)
+               : nullptr;
+      const std::string code =
+          stream ? std::string(static_cast<const char *>(stream->Memory()), size_t(stream->Size())) : std::string();
+      if (checkedOut)
+        item->Data->CheckIn(false);
+      if (!stream)
+        throw bravel::rtl::Exception("no code of " + words.at(1));
+      std::ofstream(Rest(line, browser ? 3 : 2), std::ios::binary) << code;
+    }
     else if (command == "threadthrow") {
       // An exception that a tracked background thread lets through.
       const std::string text = Rest(line, 1);
