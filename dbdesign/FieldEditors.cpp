@@ -6,6 +6,7 @@
 #include "database/DataTypeManager.h"
 #include "dbdesign/Messages.h"
 #include "foundation/BRUtils.h"
+#include "foundation/Charsets.h"
 #include "foundation/FileUtils.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
@@ -41,6 +42,36 @@ TFieldEditorKind FieldEditorKindOf(int fieldKind) {
 bool IsEmbeddedFileKind(int fieldKind) {
   return fieldKind == database::gdtPicture || fieldKind == database::gdtMultiMedia ||
          fieldKind == database::gdtDocument;
+}
+
+bool IsMemoCellKind(int fieldKind) {
+  switch (fieldKind) {
+  case database::gdtText:
+  case database::gdtMemo:
+  case database::gdtManualGUIDString:
+  case database::gdtManualGUIDOctets:
+    return true;
+  default:
+    return false;
+  }
+}
+
+int MemoMaxLength(int fieldKind) {
+  return fieldKind == database::gdtManualGUIDOctets || fieldKind == database::gdtAutoNumberGUIDOctets
+             ? MaxGUIDTextLength
+             : 0;
+}
+
+bool TextFitsCharset(const std::string &text, const std::string &charset) {
+  return charset.empty() || foundation::IsCharsetRoundTrip(text, charset);
+}
+
+std::string CharsetQuestion(const std::string &charset) {
+  return msg::CharsetLacksHead + charset + msg::CharsetLacksTail;
+}
+
+std::string ThroughCharset(const std::string &text, const std::string &charset) {
+  return charset.empty() ? text : foundation::CharsetToWide(foundation::WideToCharset(text, charset), charset);
 }
 
 std::string BlobSizeText(size_t size) {

@@ -26,6 +26,18 @@ void SplitHyperLink(const std::string &text, std::string &description, std::stri
 // The text to store; none (a null value) when both parts are empty.
 std::optional<std::string> JoinHyperLink(const std::string &description, const std::string &address);
 
+// Text cells edit in the popup memo: text and memo fields, and GUIDs as
+// their braced text (at most MaxGUIDTextLength characters).
+bool IsMemoCellKind(int fieldKind);
+inline constexpr int MaxGUIDTextLength = 38;
+int MemoMaxLength(int fieldKind);
+// The popup memo's apply: false when the text holds a character the
+// character set cannot hold (the question of CharsetQuestion decides);
+// ThroughCharset is what such a text becomes when the user goes on.
+bool TextFitsCharset(const std::string &text, const std::string &charset);
+std::string CharsetQuestion(const std::string &charset);
+std::string ThroughCharset(const std::string &text, const std::string &charset);
+
 // What a file blob cell shows: the record's Description, else "(BLOB)";
 // a null value shows nothing.
 std::string FileBlobCellText(const std::optional<std::string> &value);

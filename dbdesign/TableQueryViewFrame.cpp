@@ -243,6 +243,8 @@ std::string TTableQueryViewFrame::LinkedFolder(int field) const {
   return field >= 0 && size_t(field) < FFolders.size() ? FFolders[size_t(field)] : std::string();
 }
 
+std::string TTableQueryViewFrame::Charset() const { return FItem.Project ? FItem.GetCharset() : std::string(); }
+
 std::string TTableQueryViewFrame::DisplayText(int row, int field) const {
   const std::optional<std::string> &value = Value(row, field);
   switch (FieldEditorKindOf(FieldKind(field))) {

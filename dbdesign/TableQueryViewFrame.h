@@ -120,6 +120,8 @@ public:
   // project's folder, ending in "/").
   int FieldKind(int field) const;
   std::string LinkedFolder(int field) const;
+  // The character set the item's text is stored in (the project's).
+  std::string Charset() const;
   // What a cell shows: a file blob its file's description, a binary blob
   // "(BLOB)", any other value its text.
   std::string DisplayText(int row, int field) const;

@@ -203,5 +203,33 @@ TEST(FieldEditors, HyperlinksSizesAndEditorKinds) {
   }
 }
 
+TEST(FieldEditors, ThePopupMemoAsksBeforeCharactersTheCharacterSetLacks) {
+  const struct {
+    const char *Text, *Charset;
+    bool Fits;
+    const char *Stored;
+  } cases[] = {
+      {"Gr\xc3\xbc\xc3\x9f" "e", "WIN1252", true, "Gr\xc3\xbc\xc3\x9f" "e"},
+      // Omega is not in WIN1252: going on stores what the set makes of it.
+      {"\xce\xa9 ok", "WIN1252", false, "? ok"},
+      {"\xce\xa9 ok", "utf-8", true, "\xce\xa9 ok"},
+      {"\xce\xa9", "", true, "\xce\xa9"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.Text) + " in " + c.Charset);
+    EXPECT_EQ(TextFitsCharset(c.Text, c.Charset), c.Fits);
+    EXPECT_EQ(c.Fits ? std::string(c.Text) : ThroughCharset(c.Text, c.Charset), c.Stored);
+  }
+  EXPECT_EQ(CharsetQuestion("WIN1252"),
+            "The text cannot be saved because it contains characters outside of the WIN1252 character set.\r\n\r\n"
+            "(Character set options are located in the New Project wizard.). Continue Anyway?");
+  EXPECT_TRUE(IsMemoCellKind(database::gdtText));
+  EXPECT_TRUE(IsMemoCellKind(database::gdtMemo));
+  EXPECT_FALSE(IsMemoCellKind(database::gdtInteger));
+  EXPECT_FALSE(IsMemoCellKind(database::gdtHyperLink));
+  EXPECT_EQ(MemoMaxLength(database::gdtManualGUIDOctets), 38);
+  EXPECT_EQ(MemoMaxLength(database::gdtText), 0);
+}
+
 } // namespace
 } // namespace bravel::dbdesign

@@ -279,7 +279,8 @@
 //                              TO", "datacolumn width COL WIDTH" drag a
 //                              column's header; "datascroll end" scrolls
 //                              to the last row; "dataedit ROW COL" opens a
-//                              blob, file or hyperlink cell's editor (keys data.open,
+//                              blob, file or hyperlink cell's editor,
+//                              "datamemo ROW COL" a text cell's popup memo (keys data.open,
 //                              data.columns "FIELD:WIDTH|...", data.rows,
 //                              data.current (from 0), data.recnum,
 //                              data.count, data.modified, data.pending,
@@ -996,6 +997,23 @@ void UseDataView(const std::string &command, const std::vector<std::string> &wor
     QTest::keyClick(editor, Qt::Key_Delete);
     QTest::keyClicks(editor, QString::fromStdString(Rest(line, 3)));
     QTest::keyClick(editor, Qt::Key_Return);
+  } else if (command == "datamemo") {
+    // "datamemo ROW COL": the text cell's popup memo opened with F4 in its
+    // editor, answered by the dialog lines armed before.
+    const QModelIndex index = grid.model()->index(std::stoi(words.at(1)), std::stoi(words.at(2)));
+    if (!index.isValid())
+      throw bravel::rtl::Exception("no such cell: " + line);
+    grid.setCurrentIndex(index);
+    grid.edit(index);
+    QApplication::processEvents();
+    QLineEdit *editor = nullptr;
+    for (QLineEdit *open : grid.findChildren<QLineEdit *>(QStringLiteral("DropDownEdit")))
+      if (open->isVisible())
+        editor = open;
+    if (!editor)
+      throw bravel::rtl::Exception("the cell has no drop-down editor: " + line);
+    QTest::keyClick(editor, Qt::Key_F4);
+    QApplication::processEvents();
   } else if (command == "dataedit") {
     // "dataedit ROW COL": the cell's editor dialog, answered by the
     // dialog lines armed before (a blob, file or hyperlink field's).
@@ -4199,7 +4217,7 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
     else if (command == "pagesection")
       ChoosePageSection(words, line);
     else if (command == "datacell" || command == "datarecnum" || command == "datacolumn" || command == "datascroll" ||
-             command == "dataedit")
+             command == "dataedit" || command == "datamemo")
       UseDataView(command, words, line);
     else if (command == "writestate") {
       // The state's keys of the given prefixes, as JSON, into the file.

@@ -41,5 +41,7 @@ cleared=$(query "$home/work/Shop/Sample.Bvd" "SELECT 'row:' || IIF(REPORT IS NUL
 [ "$cleared" = "row:null" ] || fail "the cleared document is not null: $cleared"
 nokey=$(query "$home/work/Shop/Sample.Bvd" "SELECT 'row:' || NAME FROM NOKEY WHERE NAME = 'after';")
 [ "$nokey" = "row:after" ] || fail "the row of the table without a key is not edited: $nokey"
+memo=$(query "$home/work/Shop/Sample.Bvd" "SELECT 'row:' || REPLACE(NAME, ASCII_CHAR(10), '/') FROM NOKEY WHERE NAME STARTING WITH 'Zeile';")
+[ "$memo" = "row:Zeile eins/Grüße Ω ✓" ] || fail "the popup memo's text is not stored: $memo"
 rm -rf "$fixture"
 exit 0
