@@ -390,7 +390,9 @@ void TTableQueryViewFrame::SizeColumn(int column, int width) {
 }
 
 void TTableQueryViewFrame::ShowFields(const std::vector<bool> &shown) {
-  const auto ticked = [&shown](int field) { return field >= 0 && size_t(field) < shown.size() && shown[size_t(field)]; };
+  const auto ticked = [&shown](int field) {
+    return field >= 0 && size_t(field) < shown.size() && shown[size_t(field)];
+  };
   std::vector<TColumn> columns;
   for (const TColumn &column : FColumns)
     if (ticked(column.Field))

@@ -271,7 +271,7 @@ public:
     row->addWidget(none);
     if (!Data().Export) {
       auto *advanced = new QPushButton(QStringLiteral("Advanced..."), Widget());
-      advanced->setObjectName("AdvancedButton");
+      advanced->setObjectName("RenameObjectsButton");
       QObject::connect(advanced, &QPushButton::clicked, Widget(), [this] { Advanced(); });
       row->addWidget(advanced);
     }

@@ -297,21 +297,23 @@ private:
         const bool selected = node->checkState(0) == Qt::Checked;
         if (selected == table->Selected)
           return;
-        Guarded([&] {
+        try {
           table->Selected = selected;
           if (selected && !table->IsLoaded()) {
             project::TWaitMessage wait("Loading metadata, please wait ...");
             table->Load();
           }
-        });
-        return;
+        } catch (const std::exception &error) {
+          foundation::gui::ShowError(project::ErrorText(error));
+        }
       } else if (column == NameColumn) {
         const std::string name = node->text(NameColumn).trimmed().toStdString();
         if (!name.empty())
           table->SetName(name);
       }
     }
-    // The grid shows what the list holds now.
+    // The grid shows what the list holds now, once the tree is done with
+    // the node that changed.
     QMetaObject::invokeMethod(this, [this] { Fill(); }, Qt::QueuedConnection);
   }
 

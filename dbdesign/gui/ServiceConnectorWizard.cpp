@@ -563,8 +563,8 @@ public:
                          Definition()->ValidateAll(false);
                        });
                      });
-    QObject::connect(Button(row, "AdvancedButton", QStringLiteral("Advanced...")), &QPushButton::clicked, Widget(),
-                     [this] {
+    QObject::connect(Button(row, "RenameObjectsButton", QStringLiteral("Advanced...")), &QPushButton::clicked,
+                     Widget(), [this] {
                        dbdesign::TServiceProjectDef *definition = Definition();
                        if (!definition)
                          return;
