@@ -11,6 +11,7 @@
 #include "database/drivers/ODBCImplementation.h"
 #include "database/drivers/XMLDataSource.h"
 #include "dbdesign/Messages.h"
+#include "dbdesign/ServiceDefinitions.h"
 #include "dbdesign/TableValidator.h"
 #include "foundation/CriticalSection.h"
 #include "platform/firebird/Connection.h"
@@ -218,7 +219,7 @@ std::vector<std::string> ExternalTableNames(database::TDatabase &outside) {
 }
 
 void ImportExternalTable(project::TBRProject &project, database::TDatabase &outside, const std::string &sourceTable,
-                         const std::string &tableName) {
+                         const std::string &tableName, const TServiceTableDef *names) {
   database::TDatabase *target = project.AppDatabase();
   database::TDBDataTypeManager *manager = target ? target->GetDataTypeManager() : nullptr;
   if (!manager)
@@ -234,8 +235,14 @@ void ImportExternalTable(project::TBRProject &project, database::TDatabase &outs
   for (database::TDBFieldDefinition *field : source.Fields) {
     if (field->IsSystemField())
       continue;
+    // The rename dialog's choice: the fields kept, under their project
+    // names, with the types picked for a CSV source.
+    const auto *chosen =
+        names ? dynamic_cast<const TDatabaseSCFieldDef *>(names->FindField(field->GetOriginalName())) : nullptr;
+    if (names && (!chosen || !chosen->Selected))
+      continue;
     database::TDBFieldDefinition *made = manager->CreateField(&named);
-    field->CopyTo(*made);
+    (chosen ? &chosen->Field : field)->CopyTo(*made);
     made->OriginalName = "#";
     made->Options->PrimaryKey = false;
     // The source's default as a value: the driver's DDL writes it as a

@@ -18,6 +18,8 @@ class TBRProject;
 
 namespace bravel::dbdesign {
 
+class TServiceTableDef;
+
 // The outside address of a source kind ("CSV-DataSource",
 // "XML-DataSource", "IBO-FireBird", "ODBC"): a file for the file kinds and
 // Firebird, the connection string for ODBC. OLE DB sources raise "OLE DB
@@ -40,9 +42,11 @@ std::vector<std::string> ExternalTableNames(database::TDatabase &outside);
 // validator's AutoRename has them pass, the table item made, the table made
 // in the project's Firebird database and filled with the rows (an empty
 // value is NULL). Raises with the reason; a table the validator cannot
-// name is refused before anything is made. Main thread.
+// name is refused before anything is made. With names (the table's entry
+// of the import's definition list), only its selected fields come in, under
+// their project names and with their types. Main thread.
 void ImportExternalTable(project::TBRProject &project, database::TDatabase &outside, const std::string &sourceTable,
-                         const std::string &tableName);
+                         const std::string &tableName, const TServiceTableDef *names = nullptr);
 // Writes a project table (without the system fields) into a CSV or XML
 // source as the table targetName (empty: the table's name); a CSV file is
 // written anew with the rows. Main thread.

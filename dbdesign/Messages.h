@@ -172,4 +172,17 @@ inline constexpr const char CannotConnect[] =
     "Bravel was unable to connect to the database due to the following error:\r\n\r\n";
 inline constexpr const char NoTableSelected[] = "Please select table(view)";
 
+// The data view's field editors.
+inline constexpr const char BlobCellText[] = "(BLOB)";
+inline constexpr const char CannotCreateDirectory[] = "Cannot create directory: ";
+// Then the path and ".".
+inline constexpr const char CannotDeleteFile[] = "Cannot delete file: ";
+inline constexpr const char DamagedFileBlob[] = "The field's value is damaged: what could be read of it is shown.";
+// The popup memo: then the character set's name and the tail.
+inline constexpr const char CharsetLacksHead[] =
+    "The text cannot be saved because it contains characters outside of the ";
+inline constexpr const char CharsetLacksTail[] =
+    " character set.\r\n\r\n(Character set options are located in the New Project wizard.). Continue Anyway?";
+inline constexpr const char ConfirmClearField[] = "Do you want to permanently delete the content of the current field?";
+
 } // namespace bravel::dbdesign::msg

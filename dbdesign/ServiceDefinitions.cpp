@@ -9,6 +9,7 @@
 #include "database/DatabaseServices.h"
 #include "database/ExtensionBlock.h"
 #include "database/Definitions.h"
+#include "dbdesign/ExternalTables.h"
 #include "dbdesign/TableValidator.h"
 #include "foundation/BRUtils.h"
 #include "platform/rtl/Exception.h"
@@ -421,12 +422,100 @@ void TDatabaseSCFieldDef::SetError(const std::string &text) { Field.ValidationMe
 
 bool TDatabaseSCFieldDef::IsVisible() const { return !Field.IsSystemField(); }
 
+namespace {
+constexpr int DefaultTextSize = 64;
+}
+
+int TDatabaseSCFieldDef::Forced() const { return Owner->Owner->WholeTables ? 1 : 0; }
+
+std::string TDatabaseSCFieldDef::GetTypeName() const { return Field.DataType ? Field.DataType->Name : std::string(); }
+
+bool TDatabaseSCFieldDef::SetTypeName(const std::string &name) {
+  database::TDBDataTypeManager *manager = Field.DataTypeManager();
+  if (!manager || !Field.DataType)
+    return false;
+  for (const auto &type : manager->Types())
+    if (!type->IsDomain() && rtl::SameText(type->TypeName, name)) {
+      Field.DataType->Name = type->TypeName;
+      Field.DataType->Code = type->Code;
+      Field.DataType->Domain.clear();
+      // A number picked as text has no width yet: the type's own, else the
+      // width a file source gives a column it cannot type.
+      if ((type->Capabilities & (1u << database::tcSize)) && Field.Options->Size <= 0)
+        Field.Options->Size = type->DefaultOptions.Size > 0 ? type->DefaultOptions.Size : DefaultTextSize;
+      return true;
+    }
+  return false;
+}
+
+std::vector<std::string> TDatabaseSCFieldDef::TypeNames() const {
+  std::vector<std::string> names;
+  if (database::TDBDataTypeManager *manager = Field.DataTypeManager())
+    for (const auto &type : manager->Types())
+      if (!type->IsDomain() && std::find(names.begin(), names.end(), type->TypeName) == names.end())
+        names.push_back(type->TypeName);
+  return names;
+}
+
+// ---------------------------------------------------------------------------
+// Bulk renames
+
+std::string ModifyName(TNameModifier mode, const std::string &text, const std::string &name) {
+  const bool longer = name.size() > text.size();
+  switch (mode) {
+  case nmAddPrefix:
+    return text + name;
+  case nmAddPostfix:
+    return name + text;
+  case nmRemovePrefix:
+    return longer && rtl::SameText(name.substr(0, text.size()), text) ? name.substr(text.size()) : name;
+  case nmRemovePostfix:
+    return longer && rtl::SameText(name.substr(name.size() - text.size()), text)
+               ? name.substr(0, name.size() - text.size())
+               : name;
+  }
+  return name;
+}
+
+void ModifyNames(TServiceProjectDef &definition, bool fields, TNameModifier mode, const std::string &text) {
+  if (text.empty())
+    return;
+  for (const auto &table : definition.Tables) {
+    if (!table->Selected)
+      continue;
+    if (!fields) {
+      table->SetName(ModifyName(mode, text, table->GetName()));
+      continue;
+    }
+    for (const auto &field : table->Fields)
+      if (field->IsVisible())
+        field->SetName(ModifyName(mode, text, field->GetName()));
+  }
+}
+
+void SelectLevel(TServiceProjectDef &definition, TServiceTableDef *current, bool value) {
+  if (!current) {
+    for (const auto &table : definition.Tables)
+      table->Selected = value;
+    return;
+  }
+  for (const auto &field : current->Fields)
+    if (field->IsVisible() && !field->Forced())
+      field->Selected = value;
+}
+
 // ---------------------------------------------------------------------------
 // Filling and applying
 
 void FillServiceDefinition(const project::TServiceConnectorType &type, TServiceProjectDef &definition,
                            database::TDatabase &database) {
   for (const std::string &name : CachedTableNames(type, database))
+    definition.Tables.push_back(std::make_unique<TDatabaseSCNewTableDef>(definition, database, name));
+}
+
+void FillExternalDefinition(TServiceProjectDef &definition, database::TDatabase &database) {
+  definition.WholeTables = false;
+  for (const std::string &name : ExternalTableNames(database))
     definition.Tables.push_back(std::make_unique<TDatabaseSCNewTableDef>(definition, database, name));
 }
 

@@ -69,6 +69,15 @@ public:
   virtual int Forced() const { return 0; }
   // Offered in the selection tree.
   virtual bool IsVisible() const { return true; }
+  // The field's data type by name, for sources whose types the user picks
+  // (empty and refused where the source decides them).
+  virtual std::string GetTypeName() const { return {}; }
+  // False for a name the source's types do not hold (the field is kept).
+  virtual bool SetTypeName(const std::string &name) {
+    (void)name;
+    return false;
+  }
+  virtual std::vector<std::string> TypeNames() const { return {}; }
 
   TServiceTableDef *Owner;
 };
@@ -120,7 +129,22 @@ public:
   project::TBRProject *Project;
   std::vector<std::unique_ptr<TServiceTableDef>> Tables;
   std::function<database::TDatabase *()> Source;
+  // A connector takes whole tables; an import may leave fields out.
+  bool WholeTables = true;
 };
+
+// The rename dialog's modifiers, in the order of its list.
+enum TNameModifier : int { nmAddPrefix = 0, nmRemovePrefix = 1, nmAddPostfix = 2, nmRemovePostfix = 3 };
+
+// The name with the text added or taken off; a text is taken off only from
+// a longer name that begins (ends) with it, case ignored.
+std::string ModifyName(TNameModifier mode, const std::string &text, const std::string &name);
+// Applies a modifier to every selected table's project name, or to the
+// visible fields of every selected table.
+void ModifyNames(TServiceProjectDef &definition, bool fields, TNameModifier mode, const std::string &text);
+// The selection of every table (current null), or of every field of the
+// current table that is not forced.
+void SelectLevel(TServiceProjectDef &definition, TServiceTableDef *current, bool value);
 
 // The new definition takes the current one's choices: a table the current
 // one holds (by source name) is selected under the current name and Extra,
@@ -181,10 +205,14 @@ public:
   std::string GetError() const override;
   void SetError(const std::string &text) override;
   // A database connector connects on demand: whole tables are chosen, so
-  // every field is taken.
-  int Forced() const override { return 1; }
+  // every field is taken (an import chooses fields).
+  int Forced() const override;
   // System fields ("BRN$") are not offered.
   bool IsVisible() const override;
+  // The outside database's type names (its data type manager's).
+  std::string GetTypeName() const override;
+  bool SetTypeName(const std::string &name) override;
+  std::vector<std::string> TypeNames() const override;
 
   database::TDBFieldDefinition &Field;
 };
@@ -193,6 +221,9 @@ public:
 // The names are cached per type for the last two addresses asked.
 void FillServiceDefinition(const project::TServiceConnectorType &type, TServiceProjectDef &definition,
                            database::TDatabase &database);
+// Every user table of an outside database, without fields yet, for the
+// import wizard (names checked against the project's database).
+void FillExternalDefinition(TServiceProjectDef &definition, database::TDatabase &database);
 // The tables the connector brought in: the project's table items that name
 // it (for a single-instance type, any connector of the type), each loaded.
 void FillProjectDefinition(project::TBRProject &project, const project::TServiceConnector &connector,

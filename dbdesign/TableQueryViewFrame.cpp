@@ -3,15 +3,20 @@
 #include <algorithm>
 #include <charconv>
 #include <exception>
+#include <filesystem>
 
 #include "database/DBFireBird_IBO.h"
+#include "database/DataTypeManager.h"
 #include "database/Database.h"
 #include "database/Definitions.h"
+#include "database/FBDataAccess.h"
 #include "database/FBDataSet.h"
+#include "dbdesign/FieldEditors.h"
 #include "dbdesign/Messages.h"
 #include "dbdesign/QueryDesignFrame.h"
 #include "dbdesign/QuerySQLDesignerFrame.h"
 #include "dbdesign/TableDesignFrame.h"
+#include "foundation/BRUtils.h"
 #include "foundation/CriticalSection.h"
 #include "foundation/SettingsLists.h"
 #include "foundation/WebParameterList.h"
@@ -48,6 +53,13 @@ bool AskYesNo(const std::string &text) {
 }
 
 } // namespace
+
+TDataViewServices &DataViewServices() {
+  static TDataViewServices services;
+  return services;
+}
+
+void SetDataViewServices(TDataViewServices services) { DataViewServices() = std::move(services); }
 
 TTableQueryViewFrame::TTableQueryViewFrame(project::TBRProjectItem &item, std::string designFrame)
     : TItemEditorFrame("DataView", 0, "Data"), FItem(item), FDesignFrame(std::move(designFrame)) {}
@@ -174,10 +186,24 @@ bool TTableQueryViewFrame::OpenDataView() {
     if (FKeyFields.size() != keys.size())
       FKeyFields.clear();
   }
+  // Each field's kind and, for linked files, folder, from the definition
+  // the data set was opened from.
+  FKinds.assign(FFields.size(), database::gdtText);
+  FFolders.assign(FFields.size(), std::string());
+  if (FCursor->Definition)
+    for (size_t i = 0; i < FFields.size(); ++i)
+      for (database::TDBFieldDefinition *field : FCursor->Definition->Fields)
+        if (rtl::SameText(field->GetDBName(), FFields[i]) || rtl::SameText(field->Name, FFields[i])) {
+          FKinds[i] = database->GetFieldKind(field);
+          if (FieldEditorKindOf(FKinds[i]) == TFieldEditorKind::FileBlob && !IsEmbeddedFileKind(FKinds[i]))
+            FFolders[i] = LinkedFolderOf(field->Options ? field->Options->Path : std::string());
+          break;
+        }
   FRows.clear();
   FAtEnd = false;
   FPending = -1;
   FCurrent = 0;
+  FBookmark = -1;
   FSortColumn = -1;
   // The layout is read from the item's settings, checked out here unless
   // they are out already.
@@ -192,6 +218,45 @@ bool TTableQueryViewFrame::OpenDataView() {
   Modified = false;
   Changed();
   return true;
+}
+
+std::string TTableQueryViewFrame::LinkedFolderOf(const std::string &setting) const {
+  std::string path = setting;
+  for (char &c : path)
+    if (c == '\\')
+      c = '/';
+  const std::filesystem::path projectFolder =
+      FItem.Project ? std::filesystem::path(FItem.Project->FileName).parent_path() : std::filesystem::path();
+  const std::filesystem::path folder = std::filesystem::path(path).is_absolute() ? std::filesystem::path(path)
+                                                                                 : projectFolder / path;
+  std::string text = folder.lexically_normal().string();
+  if (text.empty() || text.back() != '/')
+    text += '/';
+  return text;
+}
+
+int TTableQueryViewFrame::FieldKind(int field) const {
+  return field >= 0 && size_t(field) < FKinds.size() ? FKinds[size_t(field)] : database::gdtText;
+}
+
+std::string TTableQueryViewFrame::LinkedFolder(int field) const {
+  return field >= 0 && size_t(field) < FFolders.size() ? FFolders[size_t(field)] : std::string();
+}
+
+std::string TTableQueryViewFrame::Charset() const { return FItem.Project ? FItem.GetCharset() : std::string(); }
+
+std::string TTableQueryViewFrame::DisplayText(int row, int field) const {
+  const std::optional<std::string> &value = Value(row, field);
+  switch (FieldEditorKindOf(FieldKind(field))) {
+  case TFieldEditorKind::FileBlob:
+    return FileBlobCellText(value);
+  case TFieldEditorKind::Blob:
+    return value ? std::string(msg::BlobCellText) : std::string();
+  case TFieldEditorKind::HyperLink:
+  case TFieldEditorKind::None:
+    break;
+  }
+  return value ? *value : std::string();
 }
 
 void TTableQueryViewFrame::CloseDataView() {
@@ -257,8 +322,11 @@ std::vector<TGridColumn> MergeGridLayout(const std::vector<std::string> &fields,
     if (found != fields.end() && !shown(int(found - fields.begin())))
       columns.push_back({int(found - fields.begin()), std::max(16, column.Width)});
   }
+  // System fields (BRN$GUID, the time stamps) are the engine's: no column
+  // unless a stored layout shows one.
   for (int i = 0; i < int(fields.size()); ++i)
-    if (!shown(i) && std::find(known.begin(), known.end(), fields[size_t(i)]) == known.end())
+    if (!shown(i) && std::find(known.begin(), known.end(), fields[size_t(i)]) == known.end() &&
+        !foundation::StartsWithText(fields[size_t(i)], "BRN$"))
       columns.push_back({i, 100});
   return columns;
 }
@@ -321,6 +389,48 @@ void TTableQueryViewFrame::SizeColumn(int column, int width) {
   SetModified(true);
 }
 
+void TTableQueryViewFrame::ShowFields(const std::vector<bool> &shown) {
+  const auto ticked = [&shown](int field) {
+    return field >= 0 && size_t(field) < shown.size() && shown[size_t(field)];
+  };
+  std::vector<TColumn> columns;
+  for (const TColumn &column : FColumns)
+    if (ticked(column.Field))
+      columns.push_back(column);
+  for (int field = 0; field < int(FFields.size()); ++field)
+    if (ticked(field) && std::none_of(columns.begin(), columns.end(),
+                                      [field](const TColumn &column) { return column.Field == field; }))
+      columns.push_back({field, 100});
+  if (columns == FColumns)
+    return;
+  FColumns = std::move(columns);
+  SetModified(true);
+  Changed();
+}
+
+bool TTableQueryViewFrame::ChooseColumns() {
+  const auto &choose = DataViewServices().ChooseColumns;
+  if (!IsOpen() || !choose)
+    return false;
+  std::vector<bool> shown(FFields.size(), false);
+  for (const TColumn &column : FColumns)
+    shown[size_t(column.Field)] = true;
+  if (!choose(FFields, shown))
+    return false;
+  ShowFields(shown);
+  return true;
+}
+
+void TTableQueryViewFrame::SetBookmark() {
+  if (IsOpen() && RecordCount() > 0)
+    FBookmark = FCurrent;
+}
+
+void TTableQueryViewFrame::GotoBookmark() {
+  if (HasBookmark())
+    MoveTo(FBookmark);
+}
+
 bool TTableQueryViewFrame::ExecuteWrite(const std::string &sql, const std::vector<std::optional<std::string>> &values) {
   database::TDatabase *database = Database();
   auto *driver = database ? dynamic_cast<database::TDBFireBird_IBO *>(database->GetImplementation()) : nullptr;
@@ -330,9 +440,11 @@ bool TTableQueryViewFrame::ExecuteWrite(const std::string &sql, const std::vecto
     foundation::TLockGuard lock(database::DatabaseLock());
     firebird::TTransaction transaction(*driver->Connection(), false);
     firebird::TStatement statement(transaction, sql);
+    // A GUID column (the row key BRN$GUID among them) takes the braced
+    // text it shows as its 16 bytes; a blob its bytes.
     for (size_t i = 0; i < values.size(); ++i)
       if (values[i])
-        statement.SetString(int(i), *values[i]);
+        database::SetParameterText(statement, int(i), *values[i]);
       else
         statement.SetNull(int(i));
     statement.Execute();
@@ -444,6 +556,10 @@ bool TTableQueryViewFrame::DeleteRecord(int row) {
   FRows.erase(FRows.begin() + row);
   if (FPending > row)
     --FPending;
+  if (FBookmark == row)
+    FBookmark = -1;
+  else if (FBookmark > row)
+    --FBookmark;
   FCurrent = std::min(FCurrent, std::max(0, RecordCount() - 1));
   Changed();
   return true;
@@ -532,6 +648,7 @@ void TTableQueryViewFrame::SortByColumn(int column) {
   }
   if (HasPendingRecord() && !PostRecord())
     return;
+  FBookmark = -1;
   FSortDescending = FSortColumn == column && !FSortDescending;
   FSortColumn = column;
   const size_t field = size_t(FColumns[size_t(column)].Field);

@@ -37,10 +37,20 @@ struct TGridColumn {
 // The columns for the data set's fields: the stored columns whose fields
 // are still there, each once, in their order and widths (at least 16),
 // then a column 100 wide for each field the stored field list does not
-// know (every field when nothing was stored).
+// know (every field when nothing was stored), system fields ("BRN$")
+// left out.
 std::vector<TGridColumn> MergeGridLayout(const std::vector<std::string> &fields,
                                          const std::vector<TStoredGridColumn> &stored,
                                          const std::vector<std::string> &known);
+
+// What the data view asks of the program's windows (installed at start-up).
+struct TDataViewServices {
+  // "Show Columns": the fields with whether each is shown, ticked and
+  // unticked; false when cancelled.
+  std::function<bool(const std::vector<std::string> &fields, std::vector<bool> &shown)> ChooseColumns;
+};
+TDataViewServices &DataViewServices();
+void SetDataViewServices(TDataViewServices services);
 
 // Owned by the item's editor; main thread. The data set is open only while
 // the frame is shown.
@@ -82,6 +92,17 @@ public:
   // is modified.
   void MoveColumn(int from, int to);
   void SizeColumn(int column, int width);
+  // The columns of the fields ticked: a shown one keeps its place and
+  // width, a new one comes last (100 wide), an unticked one goes; the
+  // frame is modified when anything changed. The services' dialog asks.
+  void ShowFields(const std::vector<bool> &shown);
+  bool ChooseColumns();
+
+  // One bookmark: the current record, reached again by GotoBookmark; gone
+  // when the rows are read again or sorted.
+  void SetBookmark();
+  bool HasBookmark() const { return FBookmark >= 0 && FBookmark < RecordCount(); }
+  void GotoBookmark();
 
   // Rows fetched so far (a new record counted); all of them once the data
   // set is read to its end.
@@ -92,6 +113,18 @@ public:
   void FetchAll();
   // Null when the field is null.
   const std::optional<std::string> &Value(int row, int field) const { return FRows[size_t(row)].Values[size_t(field)]; }
+
+  // A field's kind (the database's field kinds; text when the data set
+  // has no definition of it), and for a linked Picture, Document or
+  // MultiMedia field the folder of its files (its "Path" setting below the
+  // project's folder, ending in "/").
+  int FieldKind(int field) const;
+  std::string LinkedFolder(int field) const;
+  // The character set the item's text is stored in (the project's).
+  std::string Charset() const;
+  // What a cell shows: a file blob its file's description, a binary blob
+  // "(BLOB)", any other value its text.
+  std::string DisplayText(int row, int field) const;
 
   // Tables with a key (or a row guid) are edited; queries are read only.
   bool CanEdit() const { return !FKeyFields.empty(); }
@@ -151,6 +184,7 @@ private:
       OnChanged();
   }
   database::TDatabase *Database() const;
+  std::string LinkedFolderOf(const std::string &setting) const;
   void LoadLayout();
   void SaveLayout();
   bool ExecuteWrite(const std::string &sql, const std::vector<std::optional<std::string>> &values);
@@ -163,11 +197,14 @@ private:
   std::string FTableName;
   std::vector<std::string> FFields;
   std::vector<int> FKeyFields;
+  std::vector<int> FKinds;
+  std::vector<std::string> FFolders;
   std::vector<TColumn> FColumns;
   std::vector<TRow> FRows;
   bool FAtEnd = true;
   int FPending = -1;
   int FCurrent = 0;
+  int FBookmark = -1;
   int FSortColumn = -1;
   bool FSortDescending = false;
   bool FVirtualMode = true;

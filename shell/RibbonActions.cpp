@@ -874,6 +874,11 @@ TDataViewActions::TDataViewActions() : TDatabaseItemActions("DataView") {
        [](TFrame &) { return true; }, [](TFrame &f) { return f.DisplayRecordCount(); }},
       {"ACT_DataViewVirtualMode", [](TFrame &f) { f.SetVirtualMode(!f.VirtualMode()); },
        [](TFrame &) { return true; }, [](TFrame &f) { return f.VirtualMode(); }},
+      {"ACT_DataViewShowColumns", [](TFrame &f) { f.ChooseColumns(); }, [](TFrame &) { return true; }, nullptr},
+      {"ACT_DataViewBookMark", [](TFrame &f) { f.SetBookmark(); }, [](TFrame &f) { return f.RecordCount() > 0; },
+       nullptr},
+      {"ACT_DataViewGotoLastBookMark", [](TFrame &f) { f.GotoBookmark(); }, [](TFrame &f) { return f.HasBookmark(); },
+       nullptr},
   };
   for (const TCommand &command : commands)
     Publish(

@@ -6,6 +6,8 @@
 #include "dbdesign/ConnectionString.h"
 #include "dbdesign/ExternalTables.h"
 #include "dbdesign/Messages.h"
+#include "dbdesign/ServiceDefinitions.h"
+#include "dbdesign/gui/RenameObjectsDialog.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
@@ -68,6 +70,35 @@ struct TExternalWizardData : project::TWizardData {
     return ExternalAddress(TypeID, Location, options);
   }
   std::unique_ptr<database::TDatabase> Open() const { return OpenExternalDatabase(*Address()); }
+
+  // The outside tables as the rename dialog left them, on the database
+  // they were read from (dropped when the location changes); none until
+  // "Advanced..." is used.
+  TServiceProjectDef *Names() {
+    std::unique_ptr<database::TDBAddress> address = Address();
+    if (FNames && FNamesAddress == address->GetFullPath() + "|" + ConnectionString + "|" + Delimiter + "|" + Encoding)
+      return FNames.get();
+    FNames.reset();
+    FNamesDatabase = Open();
+    FNamesAddress = address->GetFullPath() + "|" + ConnectionString + "|" + Delimiter + "|" + Encoding;
+    FNames = std::make_unique<TServiceProjectDef>(Project);
+    FillExternalDefinition(*FNames, *FNamesDatabase);
+    return FNames.get();
+  }
+  // The chosen table's entry, when the dialog was used on this source.
+  const TServiceTableDef *NamesOf(const std::string &table) const {
+    return FNames ? FNames->FindTable(table) : nullptr;
+  }
+  void DropNames() {
+    FNames.reset();
+    FNamesDatabase.reset();
+  }
+
+private:
+  // Declared before the list: the definitions go first.
+  std::unique_ptr<database::TDatabase> FNamesDatabase;
+  std::unique_ptr<TServiceProjectDef> FNames;
+  std::string FNamesAddress;
 };
 
 class TExternalTableWizard;
@@ -238,6 +269,12 @@ public:
     QObject::connect(none, &QPushButton::clicked, FList, &QListWidget::clearSelection);
     row->addWidget(all);
     row->addWidget(none);
+    if (!Data().Export) {
+      auto *advanced = new QPushButton(QStringLiteral("Advanced..."), Widget());
+      advanced->setObjectName("RenameObjectsButton");
+      QObject::connect(advanced, &QPushButton::clicked, Widget(), [this] { Advanced(); });
+      row->addWidget(advanced);
+    }
     row->addStretch();
     FLayout->addLayout(row);
     Label("TargetNameLabel", QStringLiteral("Name of the table (when one is selected; empty: its own name):"));
@@ -282,8 +319,44 @@ public:
   }
 
 private:
+  // The rename dialog on the tables ticked in the list (loaded first); the
+  // list then shows the dialog's selection, and one table's new name.
+  void Advanced() {
+    GetState_Controls();
+    try {
+      TServiceProjectDef *names = Data().Names();
+      for (const auto &table : names->Tables) {
+        const bool chosen =
+            std::find(Data().Tables.begin(), Data().Tables.end(), table->GetSourceName()) != Data().Tables.end();
+        table->Selected = chosen;
+        if (table->Selected && !table->IsLoaded()) {
+          project::TWaitMessage wait("Loading metadata, please wait ...");
+          table->Load();
+        }
+        if (table->Selected && Data().Tables.size() == 1 && !Data().TargetName.empty())
+          table->SetName(Data().TargetName);
+      }
+      names->ValidateAll(true);
+      FShowAll = ShowRenameObjectsDialog(Widget(), *names, Data().IsCSV(), FShowAll);
+      Data().Tables.clear();
+      for (const auto &table : names->Tables)
+        if (table->Selected) {
+          if (!table->IsLoaded())
+            table->Load();
+          Data().Tables.push_back(table->GetSourceName());
+        }
+      Data().TargetName.clear();
+      if (Data().Tables.size() == 1)
+        if (const TServiceTableDef *table = names->FindTable(Data().Tables.front()))
+          Data().TargetName = table->GetName() != table->GetSourceName() ? table->GetName() : std::string();
+    } catch (const std::exception &error) {
+      foundation::gui::ShowError(msg::CannotConnect + project::ErrorText(error));
+    }
+    SetState_Controls();
+  }
   QListWidget *FList;
   QLineEdit *FName;
+  bool FShowAll = false;
 };
 
 class TExternalTableWizard : public project::TWizard {
@@ -318,8 +391,12 @@ public:
       } else {
         project::TWaitMessage wait("Importing Table(s). Please wait...");
         auto outside = FData.Open();
-        for (const std::string &table : FData.Tables)
-          ImportExternalTable(*FData.Project, *outside, table, name);
+        for (const std::string &table : FData.Tables) {
+          const TServiceTableDef *names = FData.NamesOf(table);
+          ImportExternalTable(*FData.Project, *outside, table,
+                              name.empty() && names && names->GetName() != table ? names->GetName() : name,
+                              names && names->IsLoaded() ? names : nullptr);
+        }
         FData.Project->Save();
       }
     } catch (const std::exception &error) {

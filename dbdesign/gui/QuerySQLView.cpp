@@ -1,5 +1,8 @@
 #include "dbdesign/gui/QuerySQLView.h"
 
+#include "dbdesign/TableQueryViewFrame.h"
+#include "dbdesign/gui/FieldEditorDialogs.h"
+
 #include <memory>
 
 #include <QKeyEvent>
@@ -161,6 +164,11 @@ void InstallQueryViews() {
       host->HideWaitMessage();
   };
   SetQueryViewServices(std::move(services));
+  TDataViewServices data;
+  data.ChooseColumns = [](const std::vector<std::string> &fields, std::vector<bool> &shown) {
+    return ChooseShownColumns(foundation::gui::MainFormHandle(), fields, shown);
+  };
+  SetDataViewServices(std::move(data));
   // The same dialog edits a form's or report's parameters: the built-in
   // ones' values and the document's own, which may be added.
   designers::SetDocumentParametersDialog([](foundation::TWebParameterList &list, int language) {
@@ -173,6 +181,7 @@ void InstallQueryViews() {
 
 void UninstallQueryViews() {
   SetQueryViewServices({});
+  SetDataViewServices({});
   designers::SetDocumentParametersDialog(nullptr);
 }
 

@@ -7,11 +7,13 @@
 #include "database/Database.h"
 #include "dbdesign/ServiceDefinitions.h"
 #include "dbdesign/gui/ExternalTableWizard.h"
+#include "dbdesign/gui/RenameObjectsDialog.h"
 #include "foundation/FileUtils.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/Project.h"
+#include "project/ProjectItem.h"
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
 #include "project/ServiceConnectorWizardData.h"
@@ -561,6 +563,14 @@ public:
                          Definition()->ValidateAll(false);
                        });
                      });
+    QObject::connect(Button(row, "RenameObjectsButton", QStringLiteral("Advanced...")), &QPushButton::clicked,
+                     Widget(), [this] {
+                       dbdesign::TServiceProjectDef *definition = Definition();
+                       if (!definition)
+                         return;
+                       FShowAll = ShowRenameObjectsDialog(Widget(), *definition, false, FShowAll);
+                       Guarded([definition] { definition->ValidateAll(true); });
+                     });
     row->addStretch();
     FLayout->addLayout(row);
     QObject::connect(FTree, &QTreeWidget::itemChanged, Widget(), [this](QTreeWidgetItem *node) { Ticked(node); });
@@ -748,6 +758,7 @@ private:
   QLineEdit *FName;
   bool FFilling = false;
   bool FReported = false;
+  bool FShowAll = false;
 };
 
 // "Connector Name".

@@ -1,6 +1,11 @@
 #include "dbdesign/gui/TableQueryView.h"
 
 #include <QAbstractTableModel>
+#include <QAction>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -9,12 +14,200 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "dbdesign/FieldEditors.h"
 #include "dbdesign/Messages.h"
 #include "dbdesign/TableQueryViewFrame.h"
+#include "dbdesign/gui/FieldEditorDialogs.h"
+#include "foundation/gui/MessageDialogs.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace bravel::dbdesign::gui {
+
+namespace {
+
+// The popup memo of a text cell: the cell's text over several lines, OK
+// (only where the cell may change) and Cancel ("&Close" where it may not).
+// F4, Alt+Up and Alt+Down close it applying the text, so does Ctrl+Enter;
+// Escape closes it discarding the edit.
+class TPopupMemo : public foundation::gui::TDialogForm {
+public:
+  TPopupMemo(QWidget *owner, const QString &text, bool readOnly, int maxLength, std::string charset)
+      : TDialogForm(owner), FMaxLength(maxLength), FCharset(std::move(charset)) {
+    setObjectName("TTntPopupMemo");
+    // Modal and frameless: it keeps the keys until it closes.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    FMemo = new QPlainTextEdit(text, this);
+    FMemo->setObjectName("PopupMemo");
+    FMemo->setReadOnly(readOnly);
+    FMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    FMemo->installEventFilter(this);
+    layout->addWidget(FMemo, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    const QString cancelText = readOnly ? QStringLiteral("&Close") : QStringLiteral("&Cancel");
+    if (!readOnly) {
+      FOK = new QPushButton(QStringLiteral("&OK"), this);
+      FOK->setObjectName("OKButton");
+      FOK->setEnabled(false);
+      buttons->addWidget(FOK);
+      connect(FOK, &QPushButton::clicked, this, &QDialog::accept);
+      connect(FMemo, &QPlainTextEdit::textChanged, this, [this] {
+        FChanged = true;
+        FOK->setEnabled(true);
+        FOK->setDefault(true);
+      });
+    }
+    auto *cancel = new QPushButton(cancelText, this);
+    cancel->setObjectName("CancelButton");
+    buttons->addWidget(cancel);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Both buttons as wide as the wider caption and "00".
+    const int width = std::max(fontMetrics().horizontalAdvance(QStringLiteral("OK00")),
+                               fontMetrics().horizontalAdvance(QString(cancelText).remove('&') + "00"));
+    for (QPushButton *button : findChildren<QPushButton *>())
+      button->setMinimumWidth(width);
+    layout->addLayout(buttons);
+    setMinimumSize(160, 140);
+  }
+
+  // The text to store; modified only when the memo changed and OK applied.
+  QString Text() const { return FMemo->toPlainText(); }
+  bool Modified() const { return FChanged; }
+
+  void accept() override {
+    if (!FOK)
+      return reject();
+    std::string text = FMemo->toPlainText().toStdString();
+    if (FMaxLength > 0 && FMemo->toPlainText().size() > FMaxLength) {
+      FMemo->selectAll();
+      return;
+    }
+    if (!TextFitsCharset(text, FCharset)) {
+      if (!foundation::gui::ConfirmYesNo(CharsetQuestion(FCharset))) {
+        FMemo->selectAll();
+        return;
+      }
+      text = ThroughCharset(text, FCharset);
+      FMemo->setPlainText(QString::fromStdString(text));
+    }
+    QDialog::accept();
+  }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (watched != FMemo || event->type() != QEvent::KeyPress)
+      return TDialogForm::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    const bool alt = key->modifiers() & Qt::AltModifier;
+    if ((key->key() == Qt::Key_F4 && !alt) || (alt && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) ||
+        ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && (key->modifiers() & Qt::ControlModifier))) {
+      accept();
+      return true;
+    }
+    if (key->key() == Qt::Key_Escape) {
+      reject();
+      return true;
+    }
+    return TDialogForm::eventFilter(watched, event);
+  }
+
+private:
+  QPlainTextEdit *FMemo;
+  QPushButton *FOK = nullptr;
+  bool FChanged = false;
+  int FMaxLength;
+  std::string FCharset;
+};
+
+// A text cell's in-place editor: typed on one line, or in the popup memo
+// (F4, Alt+Down, Alt+Up or its button).
+class TDropDownEdit : public QLineEdit {
+public:
+  TDropDownEdit(QWidget *parent, std::function<void(TDropDownEdit &)> popup)
+      : QLineEdit(parent), FPopup(std::move(popup)) {
+    setObjectName("DropDownEdit");
+    QAction *open = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    open->setObjectName("PopupButton");
+    connect(open, &QAction::triggered, this, [this] { FPopup(*this); });
+  }
+
+protected:
+  void keyPressEvent(QKeyEvent *event) override {
+    const bool alt = event->modifiers() & Qt::AltModifier;
+    if ((event->key() == Qt::Key_F4 && !alt) ||
+        (alt && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up))) {
+      event->accept();
+      FPopup(*this);
+      return;
+    }
+    QLineEdit::keyPressEvent(event);
+  }
+
+private:
+  std::function<void(TDropDownEdit &)> FPopup;
+};
+
+} // namespace
+
+// Text and memo cells edit through the drop-down edit and its popup memo;
+// a text the popup applies goes to the cell at once, whole (lines kept).
+class TMemoCellDelegate : public QStyledItemDelegate {
+public:
+  TMemoCellDelegate(TTableQueryViewFrame &frame, QObject *parent) : QStyledItemDelegate(parent), FFrame(frame) {}
+
+  QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    const int field = FieldOf(index);
+    if (field < 0 || !IsMemoCellKind(FFrame.FieldKind(field)))
+      return QStyledItemDelegate::createEditor(parent, option, index);
+    const QPersistentModelIndex cell(index);
+    auto *edit = new TDropDownEdit(parent, [this, cell](TDropDownEdit &editor) { Popup(editor, cell); });
+    if (const int length = MemoMaxLength(FFrame.FieldKind(field)); length > 0)
+      edit->setMaxLength(length);
+    return edit;
+  }
+
+protected:
+  // While the popup memo is up the editor keeps its cell: its focus went
+  // to the popup, not elsewhere.
+  bool eventFilter(QObject *object, QEvent *event) override {
+    if (FInPopup && event->type() == QEvent::FocusOut)
+      return false;
+    return QStyledItemDelegate::eventFilter(object, event);
+  }
+
+private:
+  int FieldOf(const QModelIndex &index) const {
+    return index.isValid() && index.column() < int(FFrame.Columns().size())
+               ? FFrame.Columns()[size_t(index.column())].Field
+               : -1;
+  }
+
+  void Popup(TDropDownEdit &editor, const QPersistentModelIndex &cell) const {
+    const int field = FieldOf(cell);
+    if (field < 0)
+      return;
+    const bool readOnly = !(cell.flags() & Qt::ItemIsEditable);
+    TPopupMemo popup(editor.window(), editor.text(), readOnly, MemoMaxLength(FFrame.FieldKind(field)),
+                     FFrame.Charset());
+    popup.move(editor.mapToGlobal(QPoint(0, editor.height())));
+    popup.resize(std::max(editor.width(), 240), 180);
+    auto *self = const_cast<TMemoCellDelegate *>(this);
+    self->FInPopup = true;
+    const bool applied = popup.exec() == QDialog::Accepted && popup.Modified();
+    self->FInPopup = false;
+    if (applied)
+      const_cast<QAbstractItemModel *>(cell.model())->setData(cell, popup.Text(), Qt::EditRole);
+    // The cell's editor closes; its own text is not written again.
+    emit self->closeEditor(&editor, QAbstractItemDelegate::NoHint);
+  }
+
+  TTableQueryViewFrame &FFrame;
+  bool FInPopup = false;
+};
 
 // The frame's rows and shown columns as a table model. Rows come from the
 // frame as the view asks for more.
@@ -29,8 +222,10 @@ public:
   QVariant data(const QModelIndex &index, int role) const override {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
       return {};
-    const auto &value = FFrame.Value(index.row(), FFrame.Columns()[size_t(index.column())].Field);
-    return value ? QVariant(QString::fromStdString(*value)) : QVariant();
+    const int field = FFrame.Columns()[size_t(index.column())].Field;
+    if (!FFrame.Value(index.row(), field))
+      return {};
+    return QString::fromStdString(FFrame.DisplayText(index.row(), field));
   }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     if (role != Qt::DisplayRole)
@@ -43,7 +238,10 @@ public:
   }
   Qt::ItemFlags flags(const QModelIndex &index) const override {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-    return FFrame.CanEdit() ? flags | Qt::ItemIsEditable : flags;
+    // Blobs, files and hyperlinks are edited in their own editors.
+    if (!FFrame.CanEdit() || !index.isValid() || InEditor(index.column()))
+      return flags;
+    return flags | Qt::ItemIsEditable;
   }
   bool setData(const QModelIndex &index, const QVariant &value, int role) override {
     if (!index.isValid() || role != Qt::EditRole)
@@ -69,6 +267,10 @@ public:
       FRows = after;
       endInsertRows();
     }
+  }
+  bool InEditor(int column) const {
+    return column >= 0 && column < int(FFrame.Columns().size()) &&
+           FieldEditorKindOf(FFrame.FieldKind(FFrame.Columns()[size_t(column)].Field)) != TFieldEditorKind::None;
   }
   void Reset() {
     beginResetModel();
@@ -121,6 +323,7 @@ TTableQueryView::TTableQueryView(TTableQueryViewFrame &frame, QWidget *parent) :
   FGrid->setObjectName("DataGrid");
   FModel = new TDataViewModel(frame, FGrid);
   FGrid->setModel(FModel);
+  FGrid->setItemDelegate(new TMemoCellDelegate(frame, FGrid));
   FGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
   FGrid->setSelectionMode(QAbstractItemView::SingleSelection);
   FGrid->horizontalHeader()->setSectionsMovable(true);
@@ -150,6 +353,7 @@ TTableQueryView::TTableQueryView(TTableQueryViewFrame &frame, QWidget *parent) :
     if (!FUpdating)
       FFrame.SortByColumn(FGrid->horizontalHeader()->visualIndex(column));
   });
+  connect(FGrid, &QTableView::doubleClicked, this, [this](const QModelIndex &index) { EditCell(index); });
   connect(FGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex &current) {
             if (!FUpdating && current.isValid())
@@ -204,6 +408,16 @@ void TTableQueryView::ShowCurrent() {
   FRecNumEdit->setText(QString::fromStdString(FFrame.RecordNumberText()));
   FCountLabel->setText(QString::fromStdString(FFrame.CountLabelText()));
   FUpdating = false;
+}
+
+bool TTableQueryView::EditCell(const QModelIndex &index) {
+  if (!index.isValid() || !FFrame.CanEdit() || !FModel->InEditor(index.column()))
+    return false;
+  const int field = FFrame.Columns()[size_t(index.column())].Field;
+  if (!EditFieldValue(window(), FFrame, index.row(), field))
+    return false;
+  emit FModel->dataChanged(index, index);
+  return true;
 }
 
 QWidget *CreateTableQueryView(project::TItemEditorFrame &frame, QWidget *parent) {

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QLabel;
+class QModelIndex;
 class QLineEdit;
 class QTableView;
 
@@ -32,6 +33,9 @@ public:
   // The current record selected and the labels shown again.
   void ShowCurrent();
   QTableView &Grid() const { return *FGrid; }
+  // A blob, file or hyperlink cell's editor (a double click opens it); true
+  // when a value was written.
+  bool EditCell(const QModelIndex &index);
 
 private:
   TTableQueryViewFrame &FFrame;

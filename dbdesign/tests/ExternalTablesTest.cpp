@@ -18,6 +18,7 @@
 #include "database/tests/FirebirdStore.h"
 #include "database/tests/RecordingDriver.h"
 #include "dbdesign/Messages.h"
+#include "dbdesign/ServiceDefinitions.h"
 #include "platform/rtl/Exception.h"
 #include "project/ItemKinds.h"
 #include "project/Project.h"
@@ -139,6 +140,46 @@ TEST_F(ExternalTablesTest, ExportedCSVAndXMLReadBackEqual) {
   xml.reset();
   xml = OpenExternalDatabase(*ExternalAddress(database::XMLDataSourceDriverID, Folder + "out.xml", ""));
   EXPECT_EQ(rowsOf(*xml, "Customers"), expected);
+}
+
+// The rename dialog's list decides which fields come in, under which names
+// and, for a CSV file, with which types.
+TEST_F(ExternalTablesTest, TheRenameListChoosesFieldsNamesAndTypes) {
+  auto outside = CSV("shop.csv");
+  TServiceProjectDef names(Project);
+  FillExternalDefinition(names, *outside);
+  ASSERT_EQ(names.Tables.size(), 1u);
+  TServiceTableDef &shop = *names.Tables[0];
+  shop.Selected = true;
+  shop.Load();
+  ASSERT_NE(shop.FindField("CITY"), nullptr);
+  // Fields are chosen one by one here.
+  EXPECT_EQ(shop.FindField("CITY")->Forced(), 0);
+  shop.FindField("CITY")->Selected = false;
+  ModifyNames(names, true, nmAddPrefix, "C_");
+  shop.SetName("Clients");
+  TServiceFieldDef &amount = *shop.FindField("AMOUNT");
+  const std::vector<std::string> types = amount.TypeNames();
+  EXPECT_NE(std::find(types.begin(), types.end(), "TEXT"), types.end());
+  EXPECT_FALSE(amount.SetTypeName("NO SUCH TYPE"));
+  EXPECT_EQ(amount.GetTypeName(), "NUMBER");
+  EXPECT_TRUE(amount.SetTypeName("TEXT"));
+  EXPECT_TRUE(names.ValidateAll(true)) << shop.GetError();
+
+  ImportExternalTable(*Project, *outside, "shop", shop.GetName(), &shop);
+  EXPECT_NE(Project->FindTable("Clients"), nullptr);
+  const std::string columns =
+      Isql("SELECT 'col:' || TRIM(R.RDB$FIELD_NAME) || ':' || F.RDB$FIELD_TYPE AS C FROM RDB$RELATION_FIELDS R "
+           "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE WHERE R.RDB$RELATION_NAME = 'Clients' "
+           "AND R.RDB$FIELD_NAME NOT STARTING WITH 'BRN$' ORDER BY R.RDB$FIELD_POSITION;");
+  EXPECT_EQ(columns.find("col:CITY"), std::string::npos) << columns;
+  EXPECT_EQ(columns.find("col:C_CITY"), std::string::npos) << columns;
+  // 37: VARCHAR, the text type picked for the amount.
+  EXPECT_NE(columns.find("col:C_AMOUNT:37"), std::string::npos) << columns;
+  const std::string rows = Isql("SELECT CAST(C_ID AS INTEGER) || '|' || COALESCE(C_NAME, '<null>') || '|' || "
+                                "COALESCE(C_AMOUNT, '<null>') AS R FROM \"Clients\" ORDER BY C_ID;");
+  EXPECT_NE(rows.find("1|Berg, Anna|125.5"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("4|<null>|<null>"), std::string::npos) << rows;
 }
 
 TEST_F(ExternalTablesTest, ODBCRowsArriveWithEveryDigit) {

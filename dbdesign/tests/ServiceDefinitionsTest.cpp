@@ -139,6 +139,56 @@ TEST(ServiceDefinitions, TheTreeNamesAnObjectAndItsSourceWhenTheyDiffer) {
 }
 
 
+TEST(ServiceDefinitions, ModifiersAddAndTakeOffTextsOnlyWhereTheyFit) {
+  const struct {
+    TNameModifier Mode;
+    const char *Text, *Name, *Result;
+  } cases[] = {
+      {nmAddPrefix, "Web", "Orders", "WebOrders"},
+      {nmAddPostfix, "_old", "Orders", "Orders_old"},
+      {nmRemovePrefix, "Web", "WebOrders", "Orders"},
+      {nmRemovePrefix, "web", "WebOrders", "Orders"},
+      // A prefix as long as the name, or one the name lacks, leaves it.
+      {nmRemovePrefix, "Orders", "Orders", "Orders"},
+      {nmRemovePrefix, "Web", "Orders", "Orders"},
+      {nmRemovePostfix, "_old", "Orders_old", "Orders"},
+      {nmRemovePostfix, "Orders", "Orders", "Orders"},
+      {nmRemovePostfix, "_old", "Old_Orders", "Old_Orders"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(ModifyName(c.Mode, c.Text, c.Name), c.Result) << int(c.Mode) << " " << c.Text << " " << c.Name;
+}
+
+TEST(ServiceDefinitions, BulkRenamesAndSelectionsReachTheShownLevelOnly) {
+  TServiceProjectDef definition(nullptr);
+  TTable &orders = AddTable(definition, "Orders", "Orders", {{"ID", "ID"}, {"Note", "Note"}});
+  TTable &items = AddTable(definition, "Items", "Items", {{"ID", "ID"}});
+  orders.Selected = true;
+  // Tables: the selected ones, not their fields.
+  ModifyNames(definition, false, nmAddPrefix, "Web");
+  EXPECT_EQ(orders.GetName(), "WebOrders");
+  EXPECT_EQ(items.GetName(), "Items");
+  EXPECT_EQ(orders.Fields[0]->GetName(), "ID");
+  // Fields: every field of a selected table; an empty text does nothing.
+  ModifyNames(definition, true, nmAddPostfix, "_x");
+  ModifyNames(definition, true, nmAddPostfix, "");
+  EXPECT_EQ(orders.Fields[0]->GetName(), "ID_x");
+  EXPECT_EQ(orders.Fields[1]->GetName(), "Note_x");
+  EXPECT_EQ(items.Fields[0]->GetName(), "ID");
+  EXPECT_EQ(orders.GetName(), "WebOrders");
+
+  // A field's level is its table's fields; a table's level every table.
+  SelectLevel(definition, &orders, false);
+  EXPECT_FALSE(orders.Fields[0]->Selected);
+  EXPECT_FALSE(orders.Fields[1]->Selected);
+  EXPECT_TRUE(items.Fields[0]->Selected);
+  EXPECT_TRUE(orders.Selected);
+  SelectLevel(definition, nullptr, true);
+  EXPECT_TRUE(items.Selected);
+  EXPECT_FALSE(orders.Fields[0]->Selected);
+}
+
+
 // A project joined to an outside Firebird file with the tables A and B:
 // applying the connector's definitions makes, renames and removes the
 // project's items and never touches the outside schema.

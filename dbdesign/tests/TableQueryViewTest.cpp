@@ -31,6 +31,9 @@ TEST(TableQueryView, StoredLayoutsComeBackWithTheFieldsTheDataSetHasNow) {
        {{1, 70}, {0, 60}, {2, 100}}},
       {"a known field without a column stays away", abc, {{"A", 60}}, abc, {{0, 60}}},
       {"a width below the least is raised", {"A"}, {{"A", 3}}, {"A"}, {{0, 16}}},
+      {"system fields get no column of their own", {"ID", "BRN$GUID", "brn$cts", "NAME"}, {}, {},
+       {{0, 100}, {3, 100}}},
+      {"a stored layout may show one", {"ID", "BRN$GUID"}, {{"BRN$GUID", 70}}, {"ID", "BRN$GUID"}, {{1, 70}}},
   };
   for (const TLayoutCase &c : cases) {
     SCOPED_TRACE(c.Name);

@@ -72,7 +72,8 @@
 //                              giving the page's file field FILE
 //   setcode ITEM [browser] FILE  FILE's text becomes a closed item's stored
 //                              server code (browser code; "setbrowsercode
-//                              ITEM FILE" the same)
+//                              ITEM FILE" the same); "getcode ITEM [browser]
+//                              FILE" writes the stored code into FILE
 //   ribbon item NAME           the active tab's button NAME (action or caption):
 //                              keys ribbon.item.enabled, ribbon.item.down (a
 //                              button shown down), ribbon.item.tip
@@ -299,11 +300,14 @@
 //                              number box, then Enter; "datacolumn move FROM
 //                              TO", "datacolumn width COL WIDTH" drag a
 //                              column's header; "datascroll end" scrolls
-//                              to the last row (keys data.open,
+//                              to the last row; "dataedit ROW COL" opens a
+//                              blob, file or hyperlink cell's editor,
+//                              "datamemo ROW COL" a text cell's popup memo (keys data.open,
 //                              data.columns "FIELD:WIDTH|...", data.rows,
 //                              data.current (from 0), data.recnum,
 //                              data.count, data.modified, data.pending,
-//                              data.row.N "VALUE|..." of the first twelve
+//                              data.row.N "VALUE|..." (as the cells show
+//                              them) of the first twelve
 //                              rows, the current one and the last)
 //   probe WORD                 the colour the code editor draws WORD's first
 //                              occurrence in (key probe.WORD, "#rrggbb")
@@ -331,7 +335,8 @@
 //                              answers the next modal dialog (answers queue
 //                              up, one per dialog): the named edits, combos
 //                              and labels get the values (a list the entry
-//                              of that text, a check or radio box 1 or 0,
+//                              of that text, "ENTRY:1" or ":0" ticking it in
+//                              a list of check boxes, a check or radio box 1 or 0,
 //                              a grid's cell "ROW,COL,TEXT" from 0; a
 //                              design grid's "ROW,COL,TEXT" as the grid
 //                              counts, typed or picked as a user does),
@@ -339,7 +344,8 @@
 //                              is saved, then OK, Cancel or "Replace All";
 //                              "press" clicks the named button, which opens
 //                              a dialog: the next answers go to that one,
-//                              then to this one again; "click" clicks the
+//                              then to this one again once the click has
+//                              returned; "click" clicks the
 //                              named button of a dialog that stays up (a
 //                              wizard's Next): the next answer goes to the
 //                              same dialog; the page title it then shows
@@ -1019,6 +1025,31 @@ void UseDataView(const std::string &command, const std::vector<std::string> &wor
     QTest::keyClick(editor, Qt::Key_Delete);
     QTest::keyClicks(editor, QString::fromStdString(Rest(line, 3)));
     QTest::keyClick(editor, Qt::Key_Return);
+  } else if (command == "datamemo") {
+    // "datamemo ROW COL": the text cell's popup memo opened with F4 in its
+    // editor, answered by the dialog lines armed before.
+    const QModelIndex index = grid.model()->index(std::stoi(words.at(1)), std::stoi(words.at(2)));
+    if (!index.isValid())
+      throw bravel::rtl::Exception("no such cell: " + line);
+    grid.setCurrentIndex(index);
+    grid.edit(index);
+    QApplication::processEvents();
+    QLineEdit *editor = nullptr;
+    for (QLineEdit *open : grid.findChildren<QLineEdit *>(QStringLiteral("DropDownEdit")))
+      if (open->isVisible())
+        editor = open;
+    if (!editor)
+      throw bravel::rtl::Exception("the cell has no drop-down editor: " + line);
+    QTest::keyClick(editor, Qt::Key_F4);
+    QApplication::processEvents();
+  } else if (command == "dataedit") {
+    // "dataedit ROW COL": the cell's editor dialog, answered by the
+    // dialog lines armed before (a blob, file or hyperlink field's).
+    const QModelIndex index = grid.model()->index(std::stoi(words.at(1)), std::stoi(words.at(2)));
+    if (!index.isValid())
+      throw bravel::rtl::Exception("no such cell: " + line);
+    grid.setCurrentIndex(index);
+    view->EditCell(index);
   } else if (command == "datarecnum") {
     auto *edit = view->findChild<QLineEdit *>("RecNumEdit");
     edit->setFocus();
@@ -1609,10 +1640,8 @@ TState Snapshot(TDriver &driver) {
       if (row >= 12 && row != data->CurrentRecord() && row != data->RecordCount() - 1)
         continue;
       std::vector<std::string> values;
-      for (const auto &column : data->Columns()) {
-        const auto &value = data->Value(row, column.Field);
-        values.push_back(value ? *value : "(null)");
-      }
+      for (const auto &column : data->Columns())
+        values.push_back(data->Value(row, column.Field) ? data->DisplayText(row, column.Field) : "(null)");
       state["data.row." + std::to_string(row)] = Join(values, "|");
     }
   }
@@ -3135,9 +3164,14 @@ void AnswerDialog(TDriver &driver) {
       const int row = std::stoi(value.substr(0, first)), column = std::stoi(value.substr(first + 1, second - first - 1));
       grid->setItem(row, column, new QTableWidgetItem(QString::fromStdString(value.substr(second + 1))));
     } else if (auto *list = qobject_cast<QListWidget *>(field)) {
-      const QList<QListWidgetItem *> found = list->findItems(QString::fromStdString(value), Qt::MatchExactly);
+      // "ENTRY:1" / "ENTRY:0" ticks or unticks a list of check boxes.
+      const bool tick = value.size() > 2 && value[value.size() - 2] == ':' &&
+                        (value.back() == '0' || value.back() == '1') &&
+                        list->findItems(QString::fromStdString(value), Qt::MatchExactly).isEmpty();
+      const std::string entry = tick ? value.substr(0, value.size() - 2) : value;
+      const QList<QListWidgetItem *> found = list->findItems(QString::fromStdString(entry), Qt::MatchExactly);
       if (found.isEmpty())
-        throw bravel::rtl::Exception("the list " + name + " has no entry " + value);
+        throw bravel::rtl::Exception("the list " + name + " has no entry " + entry);
       // A list on a page of its own: its page is shown first, as a user's
       // click on its tab would.
       for (QWidget *at = list; at && at != dialog; at = at->parentWidget())
@@ -3145,6 +3179,8 @@ void AnswerDialog(TDriver &driver) {
             pages && pages->indexOf(at) >= 0)
           pages->setCurrentWidget(at);
       list->setCurrentItem(found.front());
+      if (tick && (found.front()->flags() & Qt::ItemIsUserCheckable))
+        found.front()->setCheckState(value.back() == '1' ? Qt::Checked : Qt::Unchecked);
     } else if (auto *tree = qobject_cast<QTreeWidget *>(field)) {
       const QList<QTreeWidgetItem *> found =
           tree->findItems(QString::fromStdString(value), Qt::MatchExactly | Qt::MatchRecursive);
@@ -3804,6 +3840,22 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
     }
     else if (command == "setbrowsercode")
       SetItemCode(words.at(1), Rest(line, 2), true);
+    else if (command == "getcode") {
+      const bool browser = words.size() > 3 && words.at(2) == "browser";
+      project::TBRProject *open = project::ProjectManager()->Project;
+      project::TBRProjectItem *item = open ? open->FindItem(words.at(1)) : nullptr;
+      const bool checkedOut = item && item->Data->CheckOut(false, true);
+      foundation::TBRMemoryStream *stream =
+          item ? item->Data->GetEditStream(browser ? bravel::database::sdBrowserCode : bravel::database::sdServerCode)
+               : nullptr;
+      const std::string code =
+          stream ? std::string(static_cast<const char *>(stream->Memory()), size_t(stream->Size())) : std::string();
+      if (checkedOut)
+        item->Data->CheckIn(false);
+      if (!stream)
+        throw bravel::rtl::Exception("no code of " + words.at(1));
+      std::ofstream(Rest(line, browser ? 3 : 2), std::ios::binary) << code;
+    }
     else if (command == "threadthrow") {
       // An exception that a tracked background thread lets through.
       const std::string text = Rest(line, 1);
@@ -4356,7 +4408,8 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       UseTableGrid(command, words, line);
     else if (command == "pagesection")
       ChoosePageSection(words, line);
-    else if (command == "datacell" || command == "datarecnum" || command == "datacolumn" || command == "datascroll")
+    else if (command == "datacell" || command == "datarecnum" || command == "datacolumn" || command == "datascroll" ||
+             command == "dataedit" || command == "datamemo")
       UseDataView(command, words, line);
     else if (command == "writestate") {
       // The state's keys of the given prefixes, as JSON, into the file.

@@ -4,7 +4,8 @@
 # (quotes, blanks as NULL, dates) from the project's database, the CSV file
 # exported from it is the imported file byte for byte, and the XML file
 # holds its four records and values; the SQLite table imported through
-# ODBC keeps every digit.
+# ODBC keeps every digit; the second import of the CSV file has the field
+# names the rename dialog gave.
 #   ExternalTables.sh DRIVER HOME SCRIPT_FOLDER OUT.json SOURCE_FOLDER
 set -u
 driver=$1 home=$2 scripts=$3 out=$4 source=$5
@@ -32,6 +33,14 @@ row:2|Li "Quotes" Wei|<null>|2023-11-30|9.99
 row:3|Jörg Müller|Köln|<null>|1000.00
 row:4|<null>|Bergen|2022-02-28|<null>'
 [ "$rows" = "$expected" ] || fail "the imported rows differ"
+clients=$(printf '%s\n' "SELECT 'row:' || CAST(C_ID AS INTEGER) || '|' || COALESCE(C_NAME, '<null>') || '|' ||
+  COALESCE(C_CITY, '<null>') FROM \"Clients\" ORDER BY C_ID;" |
+  isql-fb -q -u SYSDBA "$work/Shop/Sample.Bvd" 2>&1 | grep 'row:' | sed 's/ *$//')
+echo "$clients"
+[ "$clients" = 'row:1|Berg, Anna|Oslo
+row:2|Li "Quotes" Wei|<null>
+row:3|Jörg Müller|Köln
+row:4|<null>|Bergen' ] || fail "the table imported through the rename dialog differs"
 cmp "$work/out.csv" "$fixture/shop.csv" || fail "the exported CSV file differs from the imported one"
 [ "$(grep -c '<Record>' "$work/out.xml")" = 4 ] || fail "the XML file has not got four records"
 for value in '<NAME>Berg, Anna</NAME>' '<NAME>Li "Quotes" Wei</NAME>' '<CITY>Köln</CITY>' \
