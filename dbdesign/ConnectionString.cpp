@@ -1,6 +1,7 @@
 // Connection strings and the driver manager's lists.
 #include "dbdesign/ConnectionString.h"
 
+#include "database/DBAddress.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <sql.h>
@@ -41,41 +42,7 @@ template <class TFetch> std::vector<std::string> ManagerList(TFetch fetch) {
 } // namespace
 
 std::vector<std::string> SplitConnectionString(const std::string &text) {
-  std::vector<std::string> parts;
-  std::string current;
-  bool quoted = false;
-  bool braced = false;
-  const auto flush = [&] {
-    std::string part = rtl::Trim(current);
-    if (!part.empty())
-      parts.push_back(part);
-    current.clear();
-  };
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (braced) {
-      current += c;
-      // "}}" inside braces is a brace of the value.
-      if (c == '}') {
-        if (i + 1 < text.size() && text[i + 1] == '}')
-          current += text[++i];
-        else
-          braced = false;
-      }
-      continue;
-    }
-    if (c == '"')
-      quoted = !quoted;
-    else if (c == '{' && !quoted)
-      braced = true;
-    else if (c == ';' && !quoted) {
-      flush();
-      continue;
-    }
-    current += c;
-  }
-  flush();
-  return parts;
+  return database::SplitConnectionParameters(text);
 }
 
 std::string JoinConnectionString(const std::vector<std::string> &lines) {
