@@ -216,10 +216,14 @@ void RunCodeSearchCommand(editor::gui::TSearchCommand command) {
 
 void TShellItemEditorHost::CreateEditorView(project::TBRProjectItem &item) {
   auto *form = new TItemEditorForm(item);
-  // The project's own document opens on its project view.
+  // The project's own document opens on its project view; the application
+  // unit's code views live in its second tab.
   if (item.Kind == project::ikProject)
-    if (auto *owner = dynamic_cast<project::TBRProject *>(&item))
+    if (auto *owner = dynamic_cast<project::TBRProject *>(&item)) {
       form->layout()->addWidget(new TProjectMainFrame(*owner, form));
+      if (!item.Editor->FindFrame("Code"))
+        CreateCodeFrames(*item.Editor);
+    }
   QPointer<TItemEditorForm> guard(form);
   item.Editor->View = std::shared_ptr<void>(form, [guard](void *) { delete guard.data(); });
   if (TDocumentTabs *tabs = TDocumentTabs::Instance())

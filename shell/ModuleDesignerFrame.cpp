@@ -41,6 +41,7 @@
 #include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "project/ProjectItemData.h"
+#include "project/Vapp.h"
 #include "shell/DebugCommands.h"
 #include "shell/DocumentTabs.h"
 #include "shell/ItemEditorForm.h"
@@ -875,7 +876,9 @@ editor::TAbstractCodeDesignerInterface *CodeDesignerOf(project::TProjectItemEdit
     return designer.get();
   project::TBRProjectItem &item = editor.Item;
   designer = editor::CreateCodeDesigner(item.GetCodeLanguage(), uint8_t(item.Kind));
-  designer->SetRootName(item.GetName());
+  // The project's code is the application object's class.
+  const auto *project = item.Kind == project::ikProject ? dynamic_cast<project::TBRProject *>(&item) : nullptr;
+  designer->SetRootName(project && project->GetVapp() ? project->GetVapp()->Name() : item.GetName());
   designer->SetServerLines(&server->DesignerLines());
   designer->SetServerShowSource([server](int x, int y) { ShowSourceIn(*server, x, y); });
   if (auto *browser = dynamic_cast<TModuleDesignerFrame *>(editor.FindFrame("BrowserCode"))) {

@@ -340,14 +340,21 @@ void TBRObjectInspectorPanel::ItemActivated(project::TBRProjectItem *previousIte
   if (TDCFormDesigner *designer = DesignerOfItem(item))
     SelectionChanged(*designer);
   else {
+    // Another tab of the project (its code) keeps the application object.
+    if (FInspectingVapp && item == previousItem && SelectionAlive())
+      return;
     FDesigner = nullptr;
     ClearSelection();
-    // The project's own tab inspects the application object.
-    if (project::TVapp *vapp = item && item->Kind == project::ikProject ? OpenVapp() : nullptr;
-        vapp && vapp->Project == item) {
+    // An editor without a design offers its own components: the project's
+    // tab the application object.
+    std::vector<TComponent *> components, selected;
+    if (item && item->Editor && item->Kind == project::ikProject)
+      item->Editor->GetCompListForInspector(components, selected);
+    project::TVapp *vapp = OpenVapp();
+    if (vapp && vapp->Project == item && !selected.empty() && selected.front() == vapp) {
+      FInspectingVapp = true;
       UpdateEventFilter({vapp});
       LoadSelection({vapp}, true);
-      FInspectingVapp = true;
     }
   }
 }
@@ -420,6 +427,13 @@ void TBRObjectInspectorPanel::FillComponentList() {
       FComponents->addItem(QString::fromStdString(ListText(*component)));
     const TPersistent *single = GetSingleSelection();
     const auto at = std::find(FListed.begin(), FListed.end(), single);
+    FComponents->setCurrentIndex(at == FListed.end() ? -1 : int(at - FListed.begin()));
+  } else if (project::TBRProjectItem *item = CurrentItem(); FInspectingVapp && item && item->Editor) {
+    std::vector<TComponent *> selected;
+    item->Editor->GetCompListForInspector(FListed, selected);
+    for (TComponent *component : FListed)
+      FComponents->addItem(QString::fromStdString(ListText(*component)));
+    const auto at = std::find(FListed.begin(), FListed.end(), GetSingleSelection());
     FComponents->setCurrentIndex(at == FListed.end() ? -1 : int(at - FListed.begin()));
   }
   FUpdating = false;

@@ -339,10 +339,13 @@ public:
         WritePropertyValue(row.Objects, *row.Property, row.Path, TValue(handler));
       return;
     }
+    // Writing the handler may show the code and rebuild the rows: the
+    // row's target is kept first.
+    const TWriteTarget target(row);
     std::string handler = name;
     if (!CreateHandler(row, handler))
       handler = name;
-    WritePropertyValue(row.Objects, *row.Property, row.Path, TValue(handler));
+    target.Write(handler);
   }
   bool Edit(TInspectorRow &row) override {
     if (!Editable(row))
@@ -359,14 +362,23 @@ public:
         WritePropertyValue(row.Objects, *row.Property, row.Path, TValue(handler));
       return true;
     }
+    const TWriteTarget target(row);
     if (!CreateHandler(row, handler))
       return false;
     if (handler != current)
-      WritePropertyValue(row.Objects, *row.Property, row.Path, TValue(handler));
+      target.Write(handler);
     return true;
   }
 
 private:
+  // Where a row's value goes, copied from the row.
+  struct TWriteTarget {
+    explicit TWriteTarget(const TInspectorRow &row) : Objects(row.Objects), Property(row.Property), Path(row.Path) {}
+    void Write(const std::string &handler) const { WritePropertyValue(Objects, *Property, Path, TValue(handler)); }
+    std::vector<TPersistent *> Objects;
+    const component::TPropertyInfo *Property;
+    std::string Path;
+  };
   // The events of a composite control's parts and of a widget's own
   // design are not edited.
   static bool Editable(const TInspectorRow &row) {
