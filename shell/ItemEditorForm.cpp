@@ -71,6 +71,22 @@ std::string TItemEditorForm::CommandModule() {
 }
 
 void TItemEditorForm::Activate(TDocumentTabItem *previousTab, int tabId) {
+  // The project's first tab is its project view, the second its code views:
+  // the code view shown goes with the second tab and comes back with it.
+  if (FItem.Kind == project::ikProject && FItem.Editor) {
+    project::TItemEditorFrame *visible = FItem.Editor->VisibleFrame();
+    if (tabId == 0 && visible) {
+      FProjectCodeFrame = visible->Name;
+      visible->Visible = false;
+      for (auto &[frame, widget] : FFrameWidgets)
+        if (widget)
+          widget->hide();
+    } else if (tabId != 0 && !visible && !FProjectCodeFrame.empty())
+      if (project::TItemEditorFrame *frame = FItem.Editor->FindFrame(FProjectCodeFrame)) {
+        frame->Visible = true;
+        ShowFrameWidget(*frame);
+      }
+  }
   TDocumentForm::Activate(previousTab, tabId);
   project::TBRProjectItem *previous = nullptr;
   if (auto *form = dynamic_cast<TItemEditorForm *>(GetTabForm(previousTab)))

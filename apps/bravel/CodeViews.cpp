@@ -48,6 +48,7 @@
 #include "shell/ItemEditorForm.h"
 #include "shell/ModuleDesignerFrame.h"
 #include "shell/RibbonManager.h"
+#include "shell/dialogs/HyperlinkDialog.h"
 #include "shell/dialogs/MaskEditDialog.h"
 #include "shell/dialogs/PageURLDialogs.h"
 #include "shell/dialogs/StringsEditForm.h"
@@ -608,6 +609,15 @@ void InstallInspectorServices() {
   };
   services.ShowText = [](const std::string &text, const std::string &title, const std::string &charset) {
     shell::dialogs::ShowText(text, title, charset);
+  };
+  services.EditHyperlink = [](std::string &link, std::string &title, std::string &target) {
+    shell::dialogs::THyperlinkValues values{link, title, target};
+    if (!shell::dialogs::ShowHyperlinkDialog(values))
+      return false;
+    link = values.Link;
+    title = values.Title;
+    target = values.Target;
+    return true;
   };
   services.HandlerNames = [](component::TComponent &component) {
     std::vector<std::string> names;

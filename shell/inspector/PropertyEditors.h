@@ -76,6 +76,9 @@ struct TInspectorServices {
   std::function<bool(component::TComponent &component)> IsWidgetDesign;
   // A text shown read-only under a title.
   std::function<void(const std::string &text, const std::string &title, const std::string &charset)> ShowText;
+  // The "Edit Hyperlink" dialog on a link, its title and its target; true
+  // on OK with the edited texts.
+  std::function<bool(std::string &link, std::string &title, std::string &target)> EditHyperlink;
 };
 void SetInspectorServices(TInspectorServices services);
 const TInspectorServices &InspectorServices();

@@ -88,6 +88,45 @@ TEST_F(DesignerVerbsTest, LabelTogglesFollowTheirPropertiesAndCaptionGoesThrough
   EXPECT_EQ(Find(VerbsOfControl(*label, false), "Select Mask..."), nullptr);
 }
 
+TEST_F(DesignerVerbsTest, HyperlinkEditsALabelsLinkTitleAndTargetAsOneChange) {
+  controls::TBRWinContainer root;
+  auto *label = new controls::TextLabel(&root);
+  label->SetHyperLink("old.html");
+  label->SetHyperlinkTarget("_self");
+  // Not offered in a report.
+  EXPECT_EQ(Find(VerbsOfControl(*label, true), "HyperLink..."), nullptr);
+  int asked = 0;
+  TInspectorServices services;
+  services.EditHyperlink = [&asked](std::string &link, std::string &title, std::string &target) {
+    ++asked;
+    EXPECT_EQ(link, "old.html");
+    EXPECT_EQ(title, "");
+    EXPECT_EQ(target, "_self");
+    if (asked == 2)
+      return false;
+    link = "orders.html";
+    title = "Orders";
+    target = "_blank";
+    return true;
+  };
+  SetInspectorServices(services);
+  const std::vector<TVerbItem> verbs = VerbsOfControl(*label, false);
+  const TVerbItem *verb = Find(verbs, "HyperLink...");
+  ASSERT_NE(verb, nullptr);
+  // Cancelled: nothing changes.
+  label->SetHyperLink("old.html");
+  asked = 1;
+  verb->Run();
+  EXPECT_EQ(label->HyperLink(), "old.html");
+  EXPECT_TRUE(Changes.empty());
+  asked = 0;
+  Find(VerbsOfControl(*label, false), "HyperLink...")->Run();
+  EXPECT_EQ(label->HyperLink(), "orders.html");
+  EXPECT_EQ(label->HyperlinkTitle(), "Orders");
+  EXPECT_EQ(label->HyperlinkTarget(), "_blank");
+  EXPECT_EQ(Changes, std::vector<std::string>{"HyperLink"});
+}
+
 TEST_F(DesignerVerbsTest, SplitVerbsSplitAnUnsplitContainerOnce) {
   controls::TBRWinContainer root;
   auto *panel = new controls::Container(&root);
