@@ -808,6 +808,11 @@ void TModuleDesignerFrame::GotoLine(int line) {
   FMemo->GotoPosition(std::min(line, std::max(0, FMemo->lines() - 1)), 0, true);
 }
 
+bool TModuleDesignerFrame::CanConvertTo(int language) {
+  std::string text;
+  return Converter() && Converter()(*this, language, text);
+}
+
 bool TModuleDesignerFrame::ConvertToLanguage(int language) {
   std::string text;
   if (!Converter() || !Converter()(*this, language, text)) {
