@@ -45,6 +45,7 @@
 #include "project/ProjectManager.h"
 #include "project/Vapp.h"
 #include "project/gui/ItemWizards.h"
+#include "project/gui/NavigationBarDialog.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/ModuleDesignerFrame.h"
 #include "shell/RibbonManager.h"
@@ -418,8 +419,9 @@ controls::TMeasurementUnit ConfiguredUnit() {
 // The application object's designer: its handlers live in the project's
 // own code, whose class is the application object's, with the signatures
 // of its event types; its events all run on the server. A project whose
-// code is still empty gets its application unit first.
-editor::TAbstractCodeDesignerInterface *VappCodeDesigner(project::TVapp &vapp) {
+// code is still empty gets its application unit before a handler is
+// written (listing the handlers writes nothing).
+editor::TAbstractCodeDesignerInterface *VappCodeDesigner(project::TVapp &vapp, bool writing) {
   project::TBRProject *project = vapp.Project;
   project::TProjectItemEditor *editor = project ? project->Editor.get() : nullptr;
   auto *server = editor ? dynamic_cast<shell::TModuleDesignerFrame *>(editor->FindFrame("Code")) : nullptr;
@@ -431,7 +433,7 @@ editor::TAbstractCodeDesignerInterface *VappCodeDesigner(project::TVapp &vapp) {
   for (int i = 0; i < lines.Count() && empty; ++i)
     empty = rtl::Trim(lines.Line(i)).empty();
   rtl::TStringList unit;
-  if (empty)
+  if (empty && writing)
     project->WriteSourceTemplate(unit, project::ssServer);
   if (unit.Count() > 0) {
     // An editor keeps one line at least: the blank ones are overwritten.
@@ -463,7 +465,7 @@ editor::TDesignedComponent DescribeVapp(const project::TVapp &vapp) {
 }
 
 bool CreateVappHandler(project::TVapp &vapp, const std::string &eventName, std::string &handler) {
-  editor::TAbstractCodeDesignerInterface *code = VappCodeDesigner(vapp);
+  editor::TAbstractCodeDesignerInterface *code = VappCodeDesigner(vapp, true);
   const std::vector<project::TVappEventParameter> parameters = project::VappEventParameters(eventName);
   if (!code || parameters.empty())
     return false;
@@ -610,6 +612,11 @@ void InstallInspectorServices() {
   services.ShowText = [](const std::string &text, const std::string &title, const std::string &charset) {
     shell::dialogs::ShowText(text, title, charset);
   };
+  services.EditNavigationBar = [](component::TPersistent &, std::string &description) {
+    project::TProjectManager *manager = project::ProjectManager();
+    return project::gui::EditNavigationBar(foundation::gui::MainForm(), manager ? manager->GetProject() : nullptr,
+                                           "$00FFFFFF", description);
+  };
   services.EditHyperlink = [](std::string &link, std::string &title, std::string &target) {
     shell::dialogs::THyperlinkValues values{link, title, target};
     if (!shell::dialogs::ShowHyperlinkDialog(values))
@@ -624,7 +631,7 @@ void InstallInspectorServices() {
     if (auto *vapp = dynamic_cast<project::TVapp *>(&component)) {
       editor::TMethodTypeData type;
       type.Params.push_back({0, "Sender", "TObject"});
-      if (editor::TAbstractCodeDesignerInterface *code = VappCodeDesigner(*vapp))
+      if (editor::TAbstractCodeDesignerInterface *code = VappCodeDesigner(*vapp, false))
         code->GetMethods(&type, names);
       return names;
     }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "controls/Band.h"
 #include "controls/Container.h"
 #include "controls/Control.h"
 #include "controls/DropDown.h"
@@ -308,6 +309,24 @@ std::vector<TVerbItem> VerbsOfControl(TBRControl &control, bool inReport) {
         Write(control, *info, TValue(handler));
     };
     items.push_back(std::move(handle));
+  }
+  // A form's header or footer band edits its navigation bar (a report's
+  // bands have none).
+  if (auto *band = dynamic_cast<controls::TWebBand *>(&control);
+      band && !inReport && (band->BandTypeValue() == controls::btDocumentHeader || band->BandTypeValue() == controls::btDocumentFooter)) {
+    TVerbItem navigator{"Navigator...", {}, vsShown | vsEnabled, nullptr};
+    navigator.Run = [&control] {
+      const TPropertyInfo *info = Published(control, "NavigationBar", TPropertyKind::pkString);
+      if (!info)
+        return;
+      TInspectorRow row;
+      row.Property = info;
+      row.Objects = {&control};
+      row.Path = "NavigationBar";
+      if (std::unique_ptr<TPropertyEditor> editor = CreatePropertyEditor(*info, control.ClassInfo()))
+        editor->Edit(row);
+    };
+    items.push_back(std::move(navigator));
   }
   DataFieldVerbs(items, control);
   // A container set's page verbs are its designer's (the design's menu).

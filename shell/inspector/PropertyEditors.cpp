@@ -105,6 +105,23 @@ public:
   }
 };
 
+// A band's navigation bar: its description typed, or edited in the
+// "Navigation Bar" dialog.
+class TNavigationBarEditor : public TTextEditor {
+public:
+  uint16_t Attributes(const TInspectorRow &row) const override { return TTextEditor::Attributes(row) | paDialog; }
+  bool Edit(TInspectorRow &row) override {
+    if (!Services().EditNavigationBar || row.Objects.size() != 1 || !row.Property)
+      return false;
+    std::string description = TPropertyEditor::ValueText(row);
+    const std::string before = description;
+    if (!Services().EditNavigationBar(*row.Objects.front(), description) || description == before)
+      return false;
+    WritePropertyValue(row.Objects, *row.Property, row.Path, TValue(description));
+    return true;
+  }
+};
+
 // Colours by name ("clRed", "clWebSnow", "clBtnFace"), as HTML colours
 // ("#RRGGBB") or numbers.
 class TColorEditor : public TPropertyEditor {
@@ -684,6 +701,7 @@ void RegisterEnvironmentEditors() {
   }
   RegisterPropertyEditor(TPropertyKind::pkString, "TWebEdit", "Mask", Make<TMaskEditor>());
   RegisterPropertyEditor(TPropertyKind::pkString, "TWebSubForm", "Form", Make<TSubFormNameEditor>());
+  RegisterPropertyEditor(TPropertyKind::pkString, "TWebBand", "NavigationBar", Make<TNavigationBarEditor>());
   for (const char *name : {"DataSource", "LookupDataSource"})
     RegisterPropertyEditor(TPropertyKind::pkString, "TComponent", name, Make<TDataSourceEditor>());
   RegisterPropertyEditor(TPropertyKind::pkString, "TComponent", "DataField", Make<TDataFieldEditor>());

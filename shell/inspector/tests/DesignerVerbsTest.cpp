@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/Band.h"
 #include "controls/Container.h"
 #include "controls/SubReport.h"
 #include "controls/TabControl.h"
@@ -125,6 +126,47 @@ TEST_F(DesignerVerbsTest, HyperlinkEditsALabelsLinkTitleAndTargetAsOneChange) {
   EXPECT_EQ(label->HyperlinkTitle(), "Orders");
   EXPECT_EQ(label->HyperlinkTarget(), "_blank");
   EXPECT_EQ(Changes, std::vector<std::string>{"HyperLink"});
+}
+
+TEST_F(DesignerVerbsTest, NavigatorEditsTheNavigationBarOfAFormsHeaderAndFooterOnly) {
+  RegisterEnvironmentEditors();
+  controls::TBRWinContainer root;
+  TInspectorServices services;
+  std::vector<std::string> shown;
+  services.EditNavigationBar = [&shown](component::TPersistent &object, std::string &description) {
+    shown.push_back(description);
+    EXPECT_EQ(description, static_cast<controls::TWebBand &>(object).NavigationBar());
+    description = "Buttons:FirstRecord,LastRecord;";
+    return true;
+  };
+  SetInspectorServices(services);
+  struct TCase {
+    controls::TBandType Type;
+    bool InReport, Offered;
+  } cases[] = {{controls::btDocumentHeader, false, true},
+               {controls::btDocumentFooter, false, true},
+               {controls::btDetail, false, false},
+               {controls::btPageHeader, false, false},
+               {controls::btDocumentHeader, true, false}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(int(c.Type));
+    auto *band = new controls::TWebBand(&root);
+    band->SetBandTypeValue(c.Type);
+    const std::vector<TVerbItem> verbs = VerbsOfControl(*band, c.InReport);
+    const TVerbItem *navigator = Find(verbs, "Navigator...");
+    ASSERT_EQ(navigator != nullptr, c.Offered);
+    if (!navigator)
+      continue;
+    const std::string before = band->NavigationBar();
+    shown.clear();
+    Changes.clear();
+    navigator->Run();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(band->NavigationBar().find("Buttons:FirstRecord,LastRecord;"), std::string::npos)
+        << band->NavigationBar();
+    EXPECT_EQ(Changes, std::vector<std::string>{"NavigationBar"});
+  }
+  ClearPropertyEditors();
 }
 
 TEST_F(DesignerVerbsTest, SplitVerbsSplitAnUnsplitContainerOnce) {
