@@ -477,23 +477,26 @@ component::TComponent *DesignRootOf(TPersistent *object) {
   return component;
 }
 
-// A sub-form's "Form": the project's other forms, or "<New Form>", which
-// makes a new form of the proposed name.
-class TSubFormNameEditor : public TTextEditor {
+// A sub-form's "Form" and a sub-report's "Report": the project's other
+// forms (reports), or "<New Form>" ("<New Report>"), which makes a new
+// item of the proposed name.
+class TSubDocumentNameEditor : public TTextEditor {
 public:
+  TSubDocumentNameEditor(int kind, const char *newText, const char *suffix)
+      : FKind(kind), FNewText(newText), FSuffix(suffix) {}
   uint16_t Attributes(const TInspectorRow &) const override {
     return paValueList | paMultiSelect | paRevertable;
   }
   std::vector<std::string> Values(const TInspectorRow &row) const override {
-    std::vector<std::string> values{NewForm};
+    std::vector<std::string> values{FNewText};
     component::TComponent *root = row.Objects.empty() ? nullptr : DesignRootOf(row.Objects.front());
-    for (const std::string &name : ItemNames(project::ikForm))
+    for (const std::string &name : ItemNames(FKind))
       if (!root || !rtl::SameText(name, root->Name()))
         values.push_back(name);
     return values;
   }
   void SetValueText(TInspectorRow &row, const std::string &text) override {
-    if (!rtl::SameText(text, NewForm)) {
+    if (!rtl::SameText(text, FNewText)) {
       TTextEditor::SetValueText(row, text);
       return;
     }
@@ -503,18 +506,20 @@ public:
       return;
     component::TComponent *root = DesignRootOf(component);
     std::string name;
-    project->MakeUniqueItemName(project::ikForm,
+    project->MakeUniqueItemName(FKind,
                                 DefaultSubDocumentName(root ? root->Name() : std::string(), component->Name(),
-                                                       component == root, "SubForm"),
+                                                       component == root, FSuffix),
                                 name, 0);
-    if (!project::ProjectManager()->NewProjectItem(*project, project::ikForm, 0, name, false, false, false, false,
+    if (!project::ProjectManager()->NewProjectItem(*project, FKind, 0, name, false, false, false, false,
                                                    project->GetCodeLanguage()))
       return;
     WritePropertyValue(row.Objects, *row.Property, row.Path, TValue(name));
   }
 
 private:
-  static constexpr const char *NewForm = "<New Form>";
+  int FKind;
+  const char *FNewText;
+  const char *FSuffix;
 };
 
 // "DataSource" and "LookupDataSource": "<New Table>", "<New Query>" (with
@@ -700,7 +705,12 @@ void RegisterEnvironmentEditors() {
     RegisterPropertyEditor(kind, "TComponent", "Name", Make<TNameEditor>());
   }
   RegisterPropertyEditor(TPropertyKind::pkString, "TWebEdit", "Mask", Make<TMaskEditor>());
-  RegisterPropertyEditor(TPropertyKind::pkString, "TWebSubForm", "Form", Make<TSubFormNameEditor>());
+  RegisterPropertyEditor(TPropertyKind::pkString, "TWebSubForm", "Form", [] {
+    return std::make_unique<TSubDocumentNameEditor>(project::ikForm, "<New Form>", "SubForm");
+  });
+  RegisterPropertyEditor(TPropertyKind::pkString, "TWebSubReport", "Report", [] {
+    return std::make_unique<TSubDocumentNameEditor>(project::ikReport, "<New Report>", "SubReport");
+  });
   RegisterPropertyEditor(TPropertyKind::pkString, "TWebBand", "NavigationBar", Make<TNavigationBarEditor>());
   for (const char *name : {"DataSource", "LookupDataSource"})
     RegisterPropertyEditor(TPropertyKind::pkString, "TComponent", name, Make<TDataSourceEditor>());
