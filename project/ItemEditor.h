@@ -17,6 +17,9 @@
 namespace bravel::rtl {
 class TStream;
 }
+namespace bravel::component {
+class TComponent;
+}
 
 namespace bravel::project {
 
@@ -128,6 +131,12 @@ public:
 
   // The component designer of designed kinds.
   virtual bool HasComponentDesigner() const { return false; }
+  // The components the object inspector offers for this editor and those
+  // it shows first; editors without a design add nothing.
+  virtual void GetCompListForInspector(std::vector<component::TComponent *> &components,
+                                       std::vector<component::TComponent *> &selected) {
+    (void)components, (void)selected;
+  }
   virtual bool PreSaveCheck() { return true; }
   virtual void WriteComponents(rtl::TStream &stream, const std::string &charset) { (void)stream, (void)charset; }
   // Commands of the project editor: 0 all reloaded, 1 added, 2 removed,

@@ -122,6 +122,25 @@ TProjectEditor::TProjectEditor(TBRProject &project)
 
 TProjectEditor::~TProjectEditor() = default;
 
+void TProjectEditor::GetCompListForInspector(std::vector<component::TComponent *> &components,
+                                             std::vector<component::TComponent *> &selected) {
+  components.push_back(FVapp.get());
+  selected.push_back(FVapp.get());
+}
+
+std::vector<TVappEventParameter> VappEventParameters(const std::string &eventName) {
+  for (const char *notify : {"OnStart", "OnShutdown", "OnBeginLoad", "OnEndLoad"})
+    if (rtl::SameText(eventName, notify))
+      return {{false, "Sender", "TObject"}};
+  for (const char *print : {"OnPrintHTML", "OnPrintHTMLHeader", "OnPrintHTMLBodyStart", "OnPrintHTMLBodyEnd",
+                            "OnPrintLoadingMessage"})
+    if (rtl::SameText(eventName, print))
+      return {{false, "Response", "THTTPResponse"}, {true, "Print", "Boolean"}};
+  if (rtl::SameText(eventName, "OnBeforeUploadFinalize"))
+    return {{false, "UploadData", "TUploadData"}, {false, "Response", "THTTPResponse"}, {true, "DoProceed", "Boolean"}};
+  return {};
+}
+
 bool TProjectEditor::CloseTab() {
   if (ProjectServices().IsDebugging()) {
     ProjectServices().ShowInformation(msg::DebugCloseRefused);

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/component/Component.h"
 #include "platform/component/Persistent.h"
@@ -106,6 +107,19 @@ void RegisterProjectClasses();
 // project of that kind (hidden: Name, Tag, Background; by project kind).
 bool IsVappPropertyVisible(const TBRProject &project, const std::string &property);
 
+// A parameter of an application object's event type as its handler
+// declares it.
+struct TVappEventParameter {
+  bool IsVar = false;
+  const char *Name;
+  const char *TypeName;
+};
+// The parameters of the handler of an application object's event: the
+// notify events take the sender; the page writing events the response and
+// a var flag; the upload event the upload, the response and a var flag.
+// Empty for a name that is no event of the application object.
+std::vector<TVappEventParameter> VappEventParameters(const std::string &eventName);
+
 // The close decision of an editor.
 enum TCloseAction : int { caSave = 0, caDiscard = 1, caAsk = 2 };
 
@@ -125,6 +139,9 @@ public:
   // it unchanged.
   void LoadVapp(rtl::TStream &stream);
   TVapp &DesignedComp() const { return *FVapp; }
+  // The application object, in both lists.
+  void GetCompListForInspector(std::vector<component::TComponent *> &components,
+                               std::vector<component::TComponent *> &selected) override;
   TCodeNavigationHistory &History() const { return *FHistory; }
   // The project's change notifications (0 changed, 1 item added, 2 item
   // removed, 3 renamed, 4 state changed) go to the project's view.

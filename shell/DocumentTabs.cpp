@@ -132,7 +132,7 @@ void TDocumentForm::Toggle() {
 
 // ---- TDocumentFormPanel ----
 
-TDocumentFormPanel::TDocumentFormPanel(QWidget *parent) : QStackedWidget(parent) {
+TDocumentFormPanel::TDocumentFormPanel(QWidget *parent) : TBRFormPanel(parent) {
   setObjectName("DocumentFormPanel");
   // Without a document the panel says how to begin.
   auto *empty = new QLabel(QString::fromUtf8(messages::NoDocumentHint), this);
@@ -143,20 +143,9 @@ TDocumentFormPanel::TDocumentFormPanel(QWidget *parent) : QStackedWidget(parent)
   addWidget(FEmpty);
 }
 
-void TDocumentFormPanel::Embed(TDocumentForm *form) {
-  if (indexOf(form) < 0)
-    addWidget(form);
-}
-
 void TDocumentFormPanel::SetCurrentForm(TDocumentForm *form) {
   FCurrent = form;
-  if (!form) {
-    setCurrentWidget(FEmpty);
-    return;
-  }
-  Embed(form);
-  setCurrentWidget(form);
-  form->show();
+  TBRFormPanel::SetCurrentForm(form ? static_cast<QWidget *>(form) : FEmpty);
 }
 
 // ---- TDocumentTabs ----

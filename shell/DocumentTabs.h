@@ -11,6 +11,8 @@
 #include <QStackedWidget>
 #include <QWidget>
 
+#include "foundation/gui/FormPanel.h"
+
 class QTabBar;
 class QLabel;
 
@@ -75,14 +77,15 @@ private:
   bool FModified = false;
 };
 
-// Hosts the document forms; shows one current form (or none).
-class TDocumentFormPanel : public QStackedWidget {
+// Hosts the document forms; shows one current form (or, without one, how
+// to begin).
+class TDocumentFormPanel : public foundation::gui::TBRFormPanel {
 public:
   explicit TDocumentFormPanel(QWidget *parent);
   TDocumentForm *CurrentForm() const { return FCurrent; }
   void SetCurrentForm(TDocumentForm *form);
   // Embeds a form without making it current.
-  void Embed(TDocumentForm *form);
+  void Embed(TDocumentForm *form) { TBRFormPanel::Embed(form); }
 
 private:
   QWidget *FEmpty = nullptr;

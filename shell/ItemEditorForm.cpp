@@ -1,8 +1,13 @@
 // The window of an item editor and the shell's item editor host.
 #include "shell/ItemEditorForm.h"
 
-#include <QInputDialog>
+#include <algorithm>
+#include <cstdlib>
+
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -17,6 +22,7 @@
 #include "project/ProjectItem.h"
 #include "shell/Actions.h"
 #include "shell/DockPanels.h"
+#include "shell/Messages.h"
 #include "shell/ModuleDesignerFrame.h"
 #include "shell/ProjectMainFrame.h"
 #include "shell/RibbonActions.h"
@@ -71,6 +77,22 @@ std::string TItemEditorForm::CommandModule() {
 }
 
 void TItemEditorForm::Activate(TDocumentTabItem *previousTab, int tabId) {
+  // The project's first tab is its project view, the second its code views:
+  // the code view shown goes with the second tab and comes back with it.
+  if (FItem.Kind == project::ikProject && FItem.Editor) {
+    project::TItemEditorFrame *visible = FItem.Editor->VisibleFrame();
+    if (tabId == 0 && visible) {
+      FProjectCodeFrame = visible->Name;
+      visible->Visible = false;
+      for (auto &[frame, widget] : FFrameWidgets)
+        if (widget)
+          widget->hide();
+    } else if (tabId != 0 && !visible && !FProjectCodeFrame.empty())
+      if (project::TItemEditorFrame *frame = FItem.Editor->FindFrame(FProjectCodeFrame)) {
+        frame->Visible = true;
+        ShowFrameWidget(*frame);
+      }
+  }
   TDocumentForm::Activate(previousTab, tabId);
   project::TBRProjectItem *previous = nullptr;
   if (auto *form = dynamic_cast<TItemEditorForm *>(GetTabForm(previousTab)))
@@ -192,27 +214,76 @@ void FindDeclarationCommand() {
     memo->FindDeclaration();
 }
 
+namespace {
+
+// "Convert To Language": the document's name and the two dialects; C# is
+// offered first for a Basic document, Basic for any other. 0 when
+// cancelled.
+int AskConversionLanguage(const std::string &name, int language) {
+  QDialog dialog(gui::MainForm());
+  dialog.setObjectName("ConvertToLanguageForm");
+  dialog.setWindowTitle("Convert To Language");
+  auto *layout = new QVBoxLayout(&dialog);
+  auto *label = new QLabel(QString::fromStdString("Convert \"" + name + "\" to:"), &dialog);
+  label->setObjectName("Label1");
+  layout->addWidget(label);
+  auto *basic = new QRadioButton("Bravel &Basic", &dialog);
+  basic->setObjectName("BravelBasicRadioButton");
+  auto *csharp = new QRadioButton("Bravel &C#", &dialog);
+  csharp->setObjectName("BravelCSharpRadioButton");
+  (language == 1 ? csharp : basic)->setChecked(true);
+  layout->addWidget(basic);
+  layout->addWidget(csharp);
+  layout->addWidget(new QLabel("Note: this operation cannot be undone", &dialog));
+  auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  layout->addWidget(buttons);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  dialog.setFixedSize(dialog.sizeHint());
+  if (dialog.exec() != QDialog::Accepted)
+    return 0;
+  return csharp->isChecked() ? 2 : 1;
+}
+
+} // namespace
+
 void ConvertToLanguageCommand(TAction &sender) {
   TDocumentTabs *tabs = TDocumentTabs::Instance();
   auto *form = tabs ? dynamic_cast<TItemEditorForm *>(tabs->Panel()->CurrentForm()) : nullptr;
-  if (!form || !form->Item().Editor)
+  if (!form) {
+    gui::ShowInformation(messages::NoDocumentToConvert);
     return;
+  }
+  project::TBRProjectItem &item = form->Item();
+  if (!item.Editor) {
+    gui::ShowInformation(messages::DocumentNotOpenToConvert);
+    return;
+  }
+  // Each code view with code must have its unit bound: printed in the
+  // target dialect, which the conversion does again.
+  std::vector<TModuleDesignerFrame *> frames;
+  for (const char *name : {"Code", "BrowserCode"})
+    if (auto *frame = dynamic_cast<TModuleDesignerFrame *>(item.Editor->FindFrame(name));
+        frame && frame->IsAvailable() && !frame->Source().Text().empty())
+      frames.push_back(frame);
+  const auto bound = [&frames](int language) {
+    return std::all_of(frames.begin(), frames.end(),
+                       [language](TModuleDesignerFrame *frame) { return frame->CanConvertTo(language); });
+  };
   int language = 0;
   if (auto *run = dynamic_cast<TParameterAction *>(&sender))
     language = std::atoi(run->GetParameterValue("Language").c_str());
-  if (language < 1 || language > 3) {
-    const QStringList names = {"Basic", "C#", "Java"};
-    bool ok = false;
-    const QString chosen =
-        QInputDialog::getItem(gui::MainForm(), "Convert To Language", "Language:", names, 0, false, &ok);
-    if (!ok)
-      return;
-    language = int(names.indexOf(chosen)) + 1;
+  if (frames.empty() || !bound(language >= 1 && language <= 3 ? language : 2)) {
+    gui::ShowInformation(messages::CannotConvertHead + item.GetName() + messages::CannotConvertTail);
+    return;
   }
-  for (const char *name : {"Code", "BrowserCode"})
-    if (auto *frame = dynamic_cast<TModuleDesignerFrame *>(form->Item().Editor->FindFrame(name)))
-      if (frame->IsAvailable() && !frame->ConvertToLanguage(language))
-        return;
+  if (language < 1 || language > 3)
+    language = AskConversionLanguage(item.GetName(), item.GetCodeLanguage());
+  if (language == 0)
+    return;
+  for (TModuleDesignerFrame *frame : frames)
+    if (!frame->ConvertToLanguage(language))
+      return;
 }
 
 void RunCodeSearchCommand(editor::gui::TSearchCommand command) {
@@ -232,10 +303,14 @@ void RunCodeSearchCommand(editor::gui::TSearchCommand command) {
 
 void TShellItemEditorHost::CreateEditorView(project::TBRProjectItem &item) {
   auto *form = new TItemEditorForm(item);
-  // The project's own document opens on its project view.
+  // The project's own document opens on its project view; the application
+  // unit's code views live in its second tab.
   if (item.Kind == project::ikProject)
-    if (auto *owner = dynamic_cast<project::TBRProject *>(&item))
+    if (auto *owner = dynamic_cast<project::TBRProject *>(&item)) {
       form->layout()->addWidget(new TProjectMainFrame(*owner, form));
+      if (!item.Editor->FindFrame("Code"))
+        CreateCodeFrames(*item.Editor);
+    }
   QPointer<TItemEditorForm> guard(form);
   item.Editor->View = std::shared_ptr<void>(form, [guard](void *) { delete guard.data(); });
   if (TDocumentTabs *tabs = TDocumentTabs::Instance())

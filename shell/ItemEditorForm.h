@@ -55,6 +55,8 @@ public:
 private:
   project::TBRProjectItem &FItem;
   std::map<const project::TItemEditorFrame *, QPointer<QWidget>> FFrameWidgets;
+  // The project's code view shown when its project view's tab took over.
+  std::string FProjectCodeFrame;
 };
 
 // The window of a frame the shell does not make itself (a designer's), or

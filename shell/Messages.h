@@ -55,6 +55,11 @@ inline constexpr const char DamagedCrashReportHead[] = "The crash report ";
 inline constexpr const char DamagedCrashReportTail[] = " is damaged and was set aside.";
 
 // The code views.
+inline constexpr const char NoDocumentToConvert[] = "No document to convert.";
+inline constexpr const char DocumentNotOpenToConvert[] = "Document must be open before it can be converted.";
+inline constexpr const char CannotConvertHead[] = "Document \"";
+inline constexpr const char CannotConvertTail[] =
+    "\" cannot be converted at this time.\r\nPlease compile the project and try again.";
 inline constexpr const char UnitNotBound[] =
     "The code cannot be converted: its unit is not compiled yet. Compile the project first.";
 inline constexpr const char NotUtf8Notice[] =

@@ -41,6 +41,7 @@
 #include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "project/ProjectItemData.h"
+#include "project/Vapp.h"
 #include "shell/DebugCommands.h"
 #include "shell/DocumentTabs.h"
 #include "shell/ItemEditorForm.h"
@@ -807,6 +808,11 @@ void TModuleDesignerFrame::GotoLine(int line) {
   FMemo->GotoPosition(std::min(line, std::max(0, FMemo->lines() - 1)), 0, true);
 }
 
+bool TModuleDesignerFrame::CanConvertTo(int language) {
+  std::string text;
+  return Converter() && Converter()(*this, language, text);
+}
+
 bool TModuleDesignerFrame::ConvertToLanguage(int language) {
   std::string text;
   if (!Converter() || !Converter()(*this, language, text)) {
@@ -875,7 +881,9 @@ editor::TAbstractCodeDesignerInterface *CodeDesignerOf(project::TProjectItemEdit
     return designer.get();
   project::TBRProjectItem &item = editor.Item;
   designer = editor::CreateCodeDesigner(item.GetCodeLanguage(), uint8_t(item.Kind));
-  designer->SetRootName(item.GetName());
+  // The project's code is the application object's class.
+  const auto *project = item.Kind == project::ikProject ? dynamic_cast<project::TBRProject *>(&item) : nullptr;
+  designer->SetRootName(project && project->GetVapp() ? project->GetVapp()->Name() : item.GetName());
   designer->SetServerLines(&server->DesignerLines());
   designer->SetServerShowSource([server](int x, int y) { ShowSourceIn(*server, x, y); });
   if (auto *browser = dynamic_cast<TModuleDesignerFrame *>(editor.FindFrame("BrowserCode"))) {

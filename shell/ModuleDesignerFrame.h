@@ -121,6 +121,9 @@ public:
   // Prints the bound unit in the dialect (1 Basic, 2 C#, 3 Java) over the
   // text; false, with a status message, when the unit is not bound.
   bool ConvertToLanguage(int language);
+  // Whether the unit is bound so that its code can be printed in the
+  // language (nothing is changed).
+  bool CanConvertTo(int language);
 
   // The snippets of the view's dialect (none for other languages).
   const editor::TCodeSnippetStorageItem &Snippets() const { return *FSnippets; }

@@ -43,10 +43,13 @@
 #include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "project/ProjectManager.h"
+#include "project/Vapp.h"
 #include "project/gui/ItemWizards.h"
+#include "project/gui/NavigationBarDialog.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/ModuleDesignerFrame.h"
 #include "shell/RibbonManager.h"
+#include "shell/dialogs/HyperlinkDialog.h"
 #include "shell/dialogs/MaskEditDialog.h"
 #include "shell/dialogs/PageURLDialogs.h"
 #include "shell/dialogs/StringsEditForm.h"
@@ -413,6 +416,73 @@ controls::TMeasurementUnit ConfiguredUnit() {
   return unit >= 0 && unit <= 4 ? controls::TMeasurementUnit(unit) : controls::TMeasurementUnit::ucsPixels;
 }
 
+// The application object's designer: its handlers live in the project's
+// own code, whose class is the application object's, with the signatures
+// of its event types; its events all run on the server. A project whose
+// code is still empty gets its application unit before a handler is
+// written (listing the handlers writes nothing).
+editor::TAbstractCodeDesignerInterface *VappCodeDesigner(project::TVapp &vapp, bool writing) {
+  project::TBRProject *project = vapp.Project;
+  project::TProjectItemEditor *editor = project ? project->Editor.get() : nullptr;
+  auto *server = editor ? dynamic_cast<shell::TModuleDesignerFrame *>(editor->FindFrame("Code")) : nullptr;
+  editor::TAbstractCodeDesignerInterface *code = server ? ReadyCodeDesigner(*editor) : nullptr;
+  if (!code)
+    return nullptr;
+  editor::TCodeLines &lines = server->DesignerLines();
+  bool empty = true;
+  for (int i = 0; i < lines.Count() && empty; ++i)
+    empty = rtl::Trim(lines.Line(i)).empty();
+  rtl::TStringList unit;
+  if (empty && writing)
+    project->WriteSourceTemplate(unit, project::ssServer);
+  if (unit.Count() > 0) {
+    // An editor keeps one line at least: the blank ones are overwritten.
+    lines.BeginUpdate();
+    const int blank = lines.Count();
+    for (int i = 0; i < unit.Count(); ++i)
+      if (i < blank)
+        lines.SetLine(i, unit[i]);
+      else
+        lines.InsertLine(i, unit[i]);
+    for (int i = lines.Count() - 1; i >= unit.Count(); --i)
+      lines.DeleteLine(i);
+    lines.EndUpdate();
+  }
+  return code;
+}
+
+editor::TDesignedComponent DescribeVapp(const project::TVapp &vapp) {
+  editor::TDesignedComponent described;
+  described.Name = vapp.Name();
+  for (const component::TClassInfo *c = vapp.ClassInfo(); c; c = c->Parent())
+    described.ClassChain.push_back(c->Name());
+  described.IsDocument = true;
+  if (const component::TClassInfo *info = vapp.ClassInfo())
+    for (const component::TPropertyInfo *property : info->Properties())
+      if (property && property->Kind == component::TPropertyKind::pkMethod)
+        described.ServerEvents.push_back(property->Name);
+  return described;
+}
+
+bool CreateVappHandler(project::TVapp &vapp, const std::string &eventName, std::string &handler) {
+  editor::TAbstractCodeDesignerInterface *code = VappCodeDesigner(vapp, true);
+  const std::vector<project::TVappEventParameter> parameters = project::VappEventParameters(eventName);
+  if (!code || parameters.empty())
+    return false;
+  if (handler.empty())
+    handler = designers::gui::TDCFormDesigner::DefaultHandlerName(vapp, eventName);
+  editor::TMethodTypeData type;
+  for (const project::TVappEventParameter &parameter : parameters)
+    type.Params.push_back({uint8_t(parameter.IsVar ? editor::mpVar : 0), parameter.Name, parameter.TypeName});
+  const editor::TDesignedComponent described = DescribeVapp(vapp);
+  if (!code->MethodExists(handler))
+    code->CreateMethod(handler, &type, &described, eventName);
+  RefreshCodeViews(*vapp.Project->Editor);
+  // Shown once the operation is over: the caret goes into its body.
+  code->ShowMethod(handler);
+  return code->MethodExists(handler);
+}
+
 } // namespace
 
 void InstallInspectorServices() {
@@ -426,6 +496,8 @@ void InstallInspectorServices() {
   // The handlers go through the form designer of the inspected design.
   services.CreateEventHandler = [](component::TComponent &component, const std::string &eventName,
                                    std::string &handler) {
+    if (auto *vapp = dynamic_cast<project::TVapp *>(&component))
+      return CreateVappHandler(*vapp, eventName, handler);
     designers::gui::TDCFormDesigner *designer = DesignerOfComponent(component);
     if (!dynamic_cast<controls::TBRControl *>(&component) || !designer || !designer->CodeDesigner())
       return false;
@@ -540,7 +612,29 @@ void InstallInspectorServices() {
   services.ShowText = [](const std::string &text, const std::string &title, const std::string &charset) {
     shell::dialogs::ShowText(text, title, charset);
   };
+  services.EditNavigationBar = [](component::TPersistent &, std::string &description) {
+    project::TProjectManager *manager = project::ProjectManager();
+    return project::gui::EditNavigationBar(foundation::gui::MainForm(), manager ? manager->GetProject() : nullptr,
+                                           "$00FFFFFF", description);
+  };
+  services.EditHyperlink = [](std::string &link, std::string &title, std::string &target) {
+    shell::dialogs::THyperlinkValues values{link, title, target};
+    if (!shell::dialogs::ShowHyperlinkDialog(values))
+      return false;
+    link = values.Link;
+    title = values.Title;
+    target = values.Target;
+    return true;
+  };
   services.HandlerNames = [](component::TComponent &component) {
+    std::vector<std::string> names;
+    if (auto *vapp = dynamic_cast<project::TVapp *>(&component)) {
+      editor::TMethodTypeData type;
+      type.Params.push_back({0, "Sender", "TObject"});
+      if (editor::TAbstractCodeDesignerInterface *code = VappCodeDesigner(*vapp, false))
+        code->GetMethods(&type, names);
+      return names;
+    }
     designers::gui::TDCFormDesigner *designer = DesignerOfComponent(component);
     return designer && designer->CodeDesigner() ? designer->GetMethods() : std::vector<std::string>();
   };

@@ -8,6 +8,9 @@ inline constexpr const char ColorSchemeNotDefined[] = "Color Scheme \"%s\" is no
 inline constexpr const char CannotInstallColorScheme[] = "Cannot Installing Color Scheme \"%s\".";
 inline constexpr const char CannotModifyColorScheme[] = "Cannot Modify Color Scheme \"%s\".";
 
+// Form panels.
+inline constexpr const char CircularReference[] = "Circular reference";
+
 // Message dialogs and input forms.
 inline constexpr const char SaveChangesTo[] = "Save changes to \"%s\"?";
 inline constexpr const char SaveAsTitle[] = "Save as";

@@ -9,7 +9,6 @@
 
 #include <QComboBox>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -25,6 +24,7 @@
 #include "project/ProjectItemData.h"
 #include "project/ProjectManager.h"
 #include "project/ProjectSaveAs.h"
+#include "project/gui/WizardForm.h"
 #include "editor/gui/CodeMemo.h"
 #include "shell/CommonCommands.h"
 #include "shell/ItemActions.h"
@@ -138,6 +138,89 @@ void RestoreItem(TItemCode &code) {
   code.Written = false;
 }
 
+// The pages of the conversion wizard: the language, the compilation, the
+// end.
+class TExportToLanguageWizardFrame : public project::gui::TWizardPage {
+public:
+  TExportToLanguageWizardFrame(project::TWizard &wizard, const char *title) : TWizardPage(wizard) {
+    Title = title;
+    FLayout = new QVBoxLayout(Widget());
+  }
+  TExportProjectLangWizard &LangWizard() { return static_cast<TExportProjectLangWizard &>(Wizard); }
+  TExportProjectLangData &Data() { return LangWizard().LangData(); }
+  // Finish in Next's place on the last page.
+  void ButtonsUpdated() override {
+    Wizard.ShowFinishButton(Wizard.IndexOfFrame(this) == int(Wizard.Frames.size()) - 1);
+  }
+
+protected:
+  QLabel *AddText(const char *text) {
+    auto *label = new QLabel(QString::fromUtf8(text), Widget());
+    label->setWordWrap(true);
+    FLayout->addWidget(label);
+    return label;
+  }
+  QVBoxLayout *FLayout;
+};
+
+class TFrame_ExportToLanguageName : public TExportToLanguageWizardFrame {
+public:
+  explicit TFrame_ExportToLanguageName(project::TWizard &wizard)
+      : TExportToLanguageWizardFrame(wizard, "Choose Desired Programming Language") {
+    AddText("The wizard will guide you through the steps involved in converting a project to a different language.");
+    AddText("Programming Language");
+    FLanguages = new QComboBox(Widget());
+    FLanguages->setObjectName("LanguageComboBox");
+    for (const TLanguageChoice &choice : LanguageChoices)
+      FLanguages->addItem(choice.Caption, choice.Language);
+    FLayout->addWidget(FLanguages);
+    QLabel *warning = AddText("WARNING");
+    QFont bold = warning->font();
+    bold.setBold(true);
+    warning->setFont(bold);
+    AddText("This operation is NOT reversible.  Please be sure to have created a backup copy of your project.");
+    FLayout->addStretch(1);
+  }
+  // The entry of the stored language (Pascal selects none).
+  void SetState_Controls() override { FLanguages->setCurrentIndex(FLanguages->findData(Data().Language)); }
+  void GetState_Controls() override {
+    Data().Language = FLanguages->currentIndex() < 0 ? 1 : FLanguages->currentData().toInt();
+  }
+
+private:
+  QComboBox *FLanguages;
+};
+
+class TFrame_ExportToLanguageCompile : public TExportToLanguageWizardFrame {
+public:
+  explicit TFrame_ExportToLanguageCompile(project::TWizard &wizard)
+      : TExportToLanguageWizardFrame(wizard, "Full Project Compilation") {
+    AddText("The wizard needs to compile the project before generating code. Press Next to proceed.");
+    FLayout->addStretch(1);
+  }
+  // Forwards only with a project that compiles.
+  bool ExitFrame(bool back) override { return back || LangWizard().CompileProject(); }
+};
+
+class TFrame_ExportToLanguageFinished : public TExportToLanguageWizardFrame {
+public:
+  explicit TFrame_ExportToLanguageFinished(project::TWizard &wizard)
+      : TExportToLanguageWizardFrame(wizard, "Wizard Complete") {
+    AddText("Click Finish to convert your project.");
+    FLayout->addStretch(1);
+  }
+};
+
+std::unique_ptr<project::TWizardFrame> MakeLanguageNamePage(project::TWizard &wizard) {
+  return std::make_unique<TFrame_ExportToLanguageName>(wizard);
+}
+std::unique_ptr<project::TWizardFrame> MakeLanguageCompilePage(project::TWizard &wizard) {
+  return std::make_unique<TFrame_ExportToLanguageCompile>(wizard);
+}
+std::unique_ptr<project::TWizardFrame> MakeLanguageFinishedPage(project::TWizard &wizard) {
+  return std::make_unique<TFrame_ExportToLanguageFinished>(wizard);
+}
+
 } // namespace
 
 std::string EncodeQueryValue(std::string_view text) {
@@ -210,85 +293,81 @@ bool ConvertProjectItems(project::TBRProject &project, project::TProjectConverte
   return true;
 }
 
-bool ShowExportProjectLangWizard() {
-  project::TProjectManager *manager = project::ProjectManager();
-  project::TBRProject *project = manager ? manager->GetProject() : nullptr;
-  if (!project)
-    return false;
-  QDialog dialog(foundation::gui::MainForm());
-  dialog.setObjectName("ExportProjectLangDialog");
-  dialog.setWindowTitle("Convert Language");
-  auto *layout = new QVBoxLayout(&dialog);
-  auto *title = new QLabel("Choose Desired Programming Language", &dialog);
-  QFont bold = title->font();
-  bold.setBold(true);
-  title->setFont(bold);
-  layout->addWidget(title);
-  auto *intro = new QLabel(
-      "The wizard will guide you through the steps involved in converting a project to a different language.", &dialog);
-  intro->setWordWrap(true);
-  layout->addWidget(intro);
-  layout->addWidget(new QLabel("Programming Language", &dialog));
-  auto *languages = new QComboBox(&dialog);
-  languages->setObjectName("LanguageComboBox");
-  for (const TLanguageChoice &choice : LanguageChoices)
-    languages->addItem(choice.Caption, choice.Language);
-  const int current = languages->findData(project->GetCodeLanguage());
-  languages->setCurrentIndex(current);
-  layout->addWidget(languages);
-  auto *warning = new QLabel("WARNING", &dialog);
-  warning->setFont(bold);
-  layout->addWidget(warning);
-  auto *notice = new QLabel(
-      "This operation is NOT reversible.  Please be sure to have created a backup copy of your project.", &dialog);
-  notice->setWordWrap(true);
-  layout->addWidget(notice);
-  layout->addWidget(new QLabel("The wizard needs to compile the project before generating code.", &dialog));
-  auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  layout->addWidget(buttons);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  if (dialog.exec() != QDialog::Accepted)
-    return false;
-  const int target = languages->currentIndex() < 0 ? 1 : languages->currentData().toInt();
-  if (target == project->GetCodeLanguage())
-    return false;
+// ---- the wizard ----
 
-  std::unique_ptr<project::TProjectConverter> converter = MakeProjectConverter();
-  if (!converter) {
-    foundation::gui::ShowError(CompileErrorsMessage);
-    return false;
+TExportProjectLangWizard::TExportProjectLangWizard(project::TBRProject &project) : Project(project) {
+  Data = &FLangData;
+  RegisterFrame("TFrame_ExportToLanguageName", MakeLanguageNamePage, project::WizardModes({0, 1, 2}));
+  RegisterFrame("TFrame_ExportToLanguageCompile", MakeLanguageCompilePage, project::WizardModes({0, 1, 2}));
+  RegisterFrame("TFrame_ExportToLanguageFinished", MakeLanguageFinishedPage, project::WizardModes({0, 1, 2}));
+}
+
+TExportProjectLangWizard::~TExportProjectLangWizard() = default;
+
+bool TExportProjectLangWizard::Execute(int startPage) {
+  // Every page is on the path.
+  for (project::TRegisteredFrame &frame : Frames)
+    frame.Enabled = true;
+  return project::TWizard::Execute(startPage);
+}
+
+std::unique_ptr<project::TWizardWindow> TExportProjectLangWizard::CreateForm() {
+  std::unique_ptr<project::TWizardWindow> window = project::TWizard::CreateForm();
+  if (auto *dialog = dynamic_cast<QDialog *>(window.get())) {
+    dialog->setObjectName("ExportProjectLangWizard");
+    dialog->setWindowTitle("Convert Language");
   }
-  // The records are written directly: the documents are saved and closed
-  // first (one refusal ends the command).
+  return window;
+}
+
+bool TExportProjectLangWizard::CompileProject() {
+  // The records are written directly: the documents are saved first and
+  // the compilation reads them.
   SaveAllDocuments();
+  if (!FConverter)
+    FConverter = MakeProjectConverter();
+  foundation::gui::ShowWaitMessage(CompilingMessage, true, false);
+  const bool compiled = FConverter && FConverter->Compile({});
+  foundation::gui::HideWaitMessage(true, true);
+  if (!compiled)
+    foundation::gui::ShowError(CompileErrorsMessage);
+  Compiled = compiled;
+  return compiled;
+}
+
+void TExportProjectLangWizard::DoFinish() {
+  const int target = FLangData.Language;
+  if (!Compiled || !FConverter || target == Project.GetCodeLanguage())
+    return;
+  // The documents go first (one refusal ends the conversion).
   CloseAllDocuments();
   if (CanCloseAllDocuments())
-    return false;
-  foundation::gui::ShowWaitMessage(CompilingMessage, true, false);
-  const bool compiled = converter->Compile({});
-  foundation::gui::HideWaitMessage(true, true);
-  if (!compiled) {
-    foundation::gui::ShowError(CompileErrorsMessage);
-    return false;
-  }
+    return;
   foundation::gui::ShowWaitMessage(WorkingMessage, true, false);
   std::string error;
   std::vector<std::string> kept;
-  const bool converted = ConvertProjectItems(*project, *converter, target, error, kept);
-  if (converted)
-    converter->Compile({});
+  Converted = ConvertProjectItems(Project, *FConverter, target, error, kept);
+  if (Converted)
+    FConverter->Compile({});
   foundation::gui::HideWaitMessage(true, true);
-  if (!converted) {
+  if (!Converted) {
     foundation::gui::ShowError(error);
-    return false;
+    return;
   }
   std::string text;
   for (const std::string &name : kept)
     text += (text.empty() ? "" : "\n") + NotConvertedLine(name, target).substr(target == 1 ? 1 : 2);
   if (!text.empty())
     foundation::gui::ShowInformation(text);
-  return true;
+}
+
+bool ShowExportProjectLangWizard() {
+  project::TProjectManager *manager = project::ProjectManager();
+  project::TBRProject *project = manager ? manager->GetProject() : nullptr;
+  if (!project)
+    return false;
+  TExportProjectLangWizard wizard(*project);
+  return wizard.Execute() && wizard.Converted;
 }
 
 } // namespace bravel::shell::dialogs

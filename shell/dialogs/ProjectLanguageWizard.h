@@ -3,9 +3,12 @@
 // their language switched; and the query-value encoding of web requests.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "project/Wizard.h"
 
 namespace bravel::project {
 class TBRProject;
@@ -38,8 +41,43 @@ inline constexpr TLanguageChoice LanguageChoices[] = {{"Bravel Basic", 1}, {"Bra
 bool ConvertProjectItems(project::TBRProject &project, project::TProjectConverter &converter, int targetLanguage,
                          std::string &error, std::vector<std::string> &notConverted);
 
-// The whole command: asks for the language, saves and closes the
-// documents, compiles, converts, compiles again; failures are shown.
+// The target language of a conversion (0 Pascal, 1 Basic, 2 C#, 3 Java).
+class TExportProjectLangData : public project::TWizardData {
+public:
+  int Language = 1;
+};
+
+// "Convert To Language": the language page, the compilation page (left
+// forwards only once the saved project compiles) and the last page; Finish
+// closes the documents, converts every item and compiles again. Made,
+// executed once and freed by its caller; main thread.
+class TExportProjectLangWizard : public project::TWizard {
+public:
+  explicit TExportProjectLangWizard(project::TBRProject &project);
+  ~TExportProjectLangWizard() override;
+
+  bool Execute(int startPage = 0) override;
+  void DoFinish() override;
+  // Saves the documents and compiles the project; the failure is shown.
+  bool CompileProject();
+  TExportProjectLangData &LangData() { return FLangData; }
+
+protected:
+  // The wizard's window, titled "Convert Language".
+  std::unique_ptr<project::TWizardWindow> CreateForm() override;
+
+public:
+
+  project::TBRProject &Project;
+  bool Compiled = false;
+  bool Converted = false;
+
+private:
+  TExportProjectLangData FLangData;
+  std::unique_ptr<project::TProjectConverter> FConverter;
+};
+
+// The whole command: the wizard on the open project; failures are shown.
 // True when the project was converted.
 bool ShowExportProjectLangWizard();
 

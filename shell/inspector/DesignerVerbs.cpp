@@ -4,14 +4,19 @@
 #include <memory>
 #include <utility>
 
+#include "controls/Band.h"
 #include "controls/Container.h"
 #include "controls/Control.h"
 #include "controls/DropDown.h"
+#include "controls/FormSection.h"
 #include "controls/Splitter.h"
 #include "controls/TabControl.h"
 #include "controls/Startup.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/SysUtils.h"
+#include "project/ItemKinds.h"
+#include "project/Project.h"
+#include "project/ProjectManager.h"
 #include "shell/inspector/PropertyEditors.h"
 
 namespace bravel::shell::inspector {
@@ -150,6 +155,80 @@ void DataFieldVerbs(std::vector<TVerbItem> &items, TBRControl &control) {
   }
 }
 
+// The control's link, its title and target through the hyperlink dialog,
+// written as one change.
+TVerbItem HyperlinkVerb(TBRControl &control) {
+  TVerbItem item{"HyperLink...", {}, vsShown | vsEnabled, nullptr};
+  const TPropertyInfo *link = Published(control, "HyperLink", TPropertyKind::pkString);
+  const TPropertyInfo *title = Published(control, "HyperlinkTitle", TPropertyKind::pkString);
+  const TPropertyInfo *target = Published(control, "HyperlinkTarget", TPropertyKind::pkString);
+  if (!link || !title || !target) {
+    item.State = 0;
+    return item;
+  }
+  item.Run = [&control, link, title, target] {
+    if (!InspectorServices().EditHyperlink)
+      return;
+    const auto text = [&control](const TPropertyInfo *property) {
+      const TValue value = property->Get ? property->Get(control) : TValue(std::string());
+      const auto *string = std::get_if<std::string>(&value);
+      return string ? *string : std::string();
+    };
+    std::string linkText = text(link), titleText = text(title), targetText = text(target);
+    if (!InspectorServices().EditHyperlink(linkText, titleText, targetText))
+      return;
+    controls::TInspectorEdit bracket({&control}, 0, "HyperLink");
+    for (const auto &[property, value] : {std::pair{link, &linkText}, {title, &titleText}, {target, &targetText}})
+      if (property->Set)
+        property->Set(control, TValue(*value));
+  };
+  return item;
+}
+
+project::TBRProject *OpenProject() {
+  project::TProjectManager *manager = project::ProjectManager();
+  return manager ? manager->GetProject() : nullptr;
+}
+
+// A form section's form: opened when it exists, else made (named as the
+// section names it, or a free form name) and shown by the section; or the
+// section emptied.
+void FormSectionVerbs(std::vector<TVerbItem> &items, controls::TFormSection &section) {
+  project::TBRProject *project = OpenProject();
+  if (!project)
+    return;
+  project::TBRProjectItem *form = section.FormName().empty() ? nullptr : project->FindItem(section.FormName());
+  if (form) {
+    TVerbItem edit{"Edit", {}, vsShown | vsEnabled, nullptr};
+    edit.Run = [project, name = form->GetName()] {
+      if (project::TBRProjectItem *item = project->FindItem(name))
+        item->Open(false, 0);
+    };
+    items.push_back(std::move(edit));
+    TVerbItem clear{"Clear", {}, vsShown | vsEnabled, nullptr};
+    clear.Run = [&section] {
+      Change(section, [&section] {
+        section.SetFormParams("");
+        section.SetFormName("");
+      });
+    };
+    items.push_back(std::move(clear));
+    return;
+  }
+  TVerbItem create{"Create New Form", {}, vsShown | vsEnabled, nullptr};
+  create.Run = [project, &section] {
+    std::string name;
+    project->MakeUniqueItemName(project::ikForm, section.FormName().empty() ? "Form" : section.FormName(), name, 0);
+    if (!project::ProjectManager()->NewProjectItem(*project, project::ikForm, 0, name, false, false, false, false,
+                                                   project->GetCodeLanguage()))
+      return;
+    Change(section, [&section, &name] { section.SetSectionForm(name); });
+    if (project::TBRProjectItem *item = project->FindItem(name))
+      item->Open(false, 0);
+  };
+  items.push_back(std::move(create));
+}
+
 } // namespace
 
 std::vector<TVerbItem> VerbsOfControl(TBRControl &control, bool inReport) {
@@ -167,6 +246,8 @@ std::vector<TVerbItem> VerbsOfControl(TBRControl &control, bool inReport) {
   if (is("TWebLabel")) {
     items.push_back(Toggle(control, "Auto Size", "AutoSize"));
     items.push_back(Toggle(control, "Word Wrap", "WordWrap"));
+    if (!inReport)
+      items.push_back(HyperlinkVerb(control));
     items.push_back(EditText(control, "Edit Caption...", "Caption", "Edit Caption"));
   }
   if (is("TWebEdit")) {
@@ -229,6 +310,24 @@ std::vector<TVerbItem> VerbsOfControl(TBRControl &control, bool inReport) {
     };
     items.push_back(std::move(handle));
   }
+  // A form's header or footer band edits its navigation bar (a report's
+  // bands have none).
+  if (auto *band = dynamic_cast<controls::TWebBand *>(&control);
+      band && !inReport && (band->BandTypeValue() == controls::btDocumentHeader || band->BandTypeValue() == controls::btDocumentFooter)) {
+    TVerbItem navigator{"Navigator...", {}, vsShown | vsEnabled, nullptr};
+    navigator.Run = [&control] {
+      const TPropertyInfo *info = Published(control, "NavigationBar", TPropertyKind::pkString);
+      if (!info)
+        return;
+      TInspectorRow row;
+      row.Property = info;
+      row.Objects = {&control};
+      row.Path = "NavigationBar";
+      if (std::unique_ptr<TPropertyEditor> editor = CreatePropertyEditor(*info, control.ClassInfo()))
+        editor->Edit(row);
+    };
+    items.push_back(std::move(navigator));
+  }
   DataFieldVerbs(items, control);
   // A container set's page verbs are its designer's (the design's menu).
   if (is("Container") || is("TWebBand"))
@@ -246,6 +345,8 @@ std::vector<TVerbItem> VerbsOfControl(TBRControl &control, bool inReport) {
       items.push_back(std::move(item));
     }
   }
+  if (auto *section = dynamic_cast<controls::TFormSection *>(&control))
+    FormSectionVerbs(items, *section);
   std::erase_if(items, [](const TVerbItem &item) { return !(item.State & vsShown); });
   return items;
 }

@@ -597,6 +597,7 @@ void TInspectorRows::Prune(TInspectorRow &row) {
 }
 
 void TInspectorRows::Rebuild() {
+  ++FGeneration;
   FRoot.Children.clear();
   if (FSelection.empty())
     return;
@@ -690,18 +691,22 @@ std::vector<TInspectorRow *> TInspectorRows::RefreshTexts() {
 void TInspectorRows::SetValueText(TInspectorRow &row, const std::string &text) {
   if (!row.Editor || (row.Attributes & paReadOnly && row.SetMember < 0))
     return;
+  const unsigned generation = FGeneration;
   row.Editor->SetValueText(row, text);
   RefreshTexts();
-  if (OnWritten)
+  // A write that showed another view may have built the rows again: the
+  // row is gone then.
+  if (OnWritten && generation == FGeneration)
     OnWritten(row);
 }
 
 bool TInspectorRows::EditRow(TInspectorRow &row) {
   if (!row.Editor)
     return false;
+  const unsigned generation = FGeneration;
   const bool changed = row.Editor->Edit(row);
   RefreshTexts();
-  if (changed && OnWritten)
+  if (changed && OnWritten && generation == FGeneration)
     OnWritten(row);
   return changed;
 }

@@ -146,8 +146,11 @@ public:
   // the values again.
   void SetValueText(TInspectorRow &row, const std::string &text);
   bool EditRow(TInspectorRow &row);
-  // After every write (the rows' texts are read again first).
+  // After every write (the rows' texts are read again first), unless the
+  // write built the rows again.
   std::function<void(TInspectorRow &)> OnWritten;
+  // Raised each time the rows are built.
+  unsigned Generation() const { return FGeneration; }
 
 private:
   void AddRows(TInspectorRow &parent, const std::vector<component::TPersistent *> &objects,
@@ -157,6 +160,7 @@ private:
   std::vector<component::TPersistent *> FSelection;
   std::string FNameFilter;
   TInspectorRow FRoot;
+  unsigned FGeneration = 0;
 };
 
 // The common properties of the objects (each present in every object's

@@ -13,8 +13,10 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "controls/Band.h"
 #include "controls/Control.h"
 #include "controls/Startup.h"
+#include "designers/DocumentBands.h"
 #include "designers/WebPage.h"
 #include "designers/gui/CompDesigner.h"
 #include "designers/gui/DesignerFrame.h"
@@ -143,6 +145,34 @@ bool IsShownPage(const TComponent *component, const TDCFormDesigner *designer) {
   const TShownPage &shown = ShownPage();
   return component && shown.Object && component == shown.Object.get() && shown.Designer == designer &&
          designer && shown.Root == &designer->Root();
+}
+
+// The frame of the open design a designer works on.
+designers::gui::TDesignedFormDesignerFrame *FrameOfDesigner(const TDCFormDesigner &designer) {
+  project::TProjectManager *manager = project::ProjectManager();
+  project::TBRProject *project = manager ? manager->GetProject() : nullptr;
+  if (!project)
+    return nullptr;
+  std::vector<project::TBRProjectItem *> items;
+  project->CollectItems(items);
+  for (project::TBRProjectItem *item : items)
+    if (DesignerOfItem(item) == &designer)
+      return dynamic_cast<designers::gui::TDesignedFormDesignerFrame *>(item->Editor->FindFrame("Designer"));
+  return nullptr;
+}
+
+// An editable list's detail and edit bands: the edit band shown or put
+// away, and its controls made again from the detail band's.
+void AddEditBandVerbs(std::vector<designers::gui::TVerbEntry> &entries, designers::gui::TDesignedFormDesignerFrame &frame,
+                      const controls::TWebBand &band) {
+  const controls::TBandType type = band.BandTypeValue();
+  if ((type != controls::btDetail && type != controls::btDetailEditable) || !frame.IsEditableList())
+    return;
+  const designers::TDocumentBandSet *bands = frame.Bands();
+  const bool open = bands && bands->ShowEditBand;
+  entries.push_back({"Customize Edit Band", {}, true, open, [&frame] { frame.ToggleEditBand(); }});
+  if (type == controls::btDetailEditable && open && frame.CanSyncEditControls())
+    entries.push_back({"Synchronize Edit Controls", {}, true, false, [&frame] { frame.SyncEditControls(); }});
 }
 
 bool IsBoundsProperty(const std::string &name) {
@@ -340,14 +370,21 @@ void TBRObjectInspectorPanel::ItemActivated(project::TBRProjectItem *previousIte
   if (TDCFormDesigner *designer = DesignerOfItem(item))
     SelectionChanged(*designer);
   else {
+    // Another tab of the project (its code) keeps the application object.
+    if (FInspectingVapp && item == previousItem && SelectionAlive())
+      return;
     FDesigner = nullptr;
     ClearSelection();
-    // The project's own tab inspects the application object.
-    if (project::TVapp *vapp = item && item->Kind == project::ikProject ? OpenVapp() : nullptr;
-        vapp && vapp->Project == item) {
+    // An editor without a design offers its own components: the project's
+    // tab the application object.
+    std::vector<TComponent *> components, selected;
+    if (item && item->Editor && item->Kind == project::ikProject)
+      item->Editor->GetCompListForInspector(components, selected);
+    project::TVapp *vapp = OpenVapp();
+    if (vapp && vapp->Project == item && !selected.empty() && selected.front() == vapp) {
+      FInspectingVapp = true;
       UpdateEventFilter({vapp});
       LoadSelection({vapp}, true);
-      FInspectingVapp = true;
     }
   }
 }
@@ -420,6 +457,13 @@ void TBRObjectInspectorPanel::FillComponentList() {
       FComponents->addItem(QString::fromStdString(ListText(*component)));
     const TPersistent *single = GetSingleSelection();
     const auto at = std::find(FListed.begin(), FListed.end(), single);
+    FComponents->setCurrentIndex(at == FListed.end() ? -1 : int(at - FListed.begin()));
+  } else if (project::TBRProjectItem *item = CurrentItem(); FInspectingVapp && item && item->Editor) {
+    std::vector<TComponent *> selected;
+    item->Editor->GetCompListForInspector(FListed, selected);
+    for (TComponent *component : FListed)
+      FComponents->addItem(QString::fromStdString(ListText(*component)));
+    const auto at = std::find(FListed.begin(), FListed.end(), GetSingleSelection());
     FComponents->setCurrentIndex(at == FListed.end() ? -1 : int(at - FListed.begin()));
   }
   FUpdating = false;
@@ -551,6 +595,9 @@ void InstallObjectInspector() {
       entries.push_back({item.Caption, item.Group, (item.State & vsEnabled) != 0, (item.State & vsTicked) != 0,
                          std::move(item.Run)});
     }
+    if (auto *band = dynamic_cast<controls::TWebBand *>(&control))
+      if (designers::gui::TDesignedFormDesignerFrame *frame = FrameOfDesigner(designer))
+        AddEditBandVerbs(entries, *frame, *band);
     return entries;
   });
   SetStandardPanelFactory("Form", [](int order, int group, int image, int site, const std::string &caption,

@@ -105,6 +105,23 @@ public:
   }
 };
 
+// A band's navigation bar: its description typed, or edited in the
+// "Navigation Bar" dialog.
+class TNavigationBarEditor : public TTextEditor {
+public:
+  uint16_t Attributes(const TInspectorRow &row) const override { return TTextEditor::Attributes(row) | paDialog; }
+  bool Edit(TInspectorRow &row) override {
+    if (!Services().EditNavigationBar || row.Objects.size() != 1 || !row.Property)
+      return false;
+    std::string description = TPropertyEditor::ValueText(row);
+    const std::string before = description;
+    if (!Services().EditNavigationBar(*row.Objects.front(), description) || description == before)
+      return false;
+    WritePropertyValue(row.Objects, *row.Property, row.Path, TValue(description));
+    return true;
+  }
+};
+
 // Colours by name ("clRed", "clWebSnow", "clBtnFace"), as HTML colours
 // ("#RRGGBB") or numbers.
 class TColorEditor : public TPropertyEditor {
@@ -339,10 +356,13 @@ public:
         WritePropertyValue(row.Objects, *row.Property, row.Path, TValue(handler));
       return;
     }
+    // Writing the handler may show the code and rebuild the rows: the
+    // row's target is kept first.
+    const TWriteTarget target(row);
     std::string handler = name;
     if (!CreateHandler(row, handler))
       handler = name;
-    WritePropertyValue(row.Objects, *row.Property, row.Path, TValue(handler));
+    target.Write(handler);
   }
   bool Edit(TInspectorRow &row) override {
     if (!Editable(row))
@@ -359,14 +379,23 @@ public:
         WritePropertyValue(row.Objects, *row.Property, row.Path, TValue(handler));
       return true;
     }
+    const TWriteTarget target(row);
     if (!CreateHandler(row, handler))
       return false;
     if (handler != current)
-      WritePropertyValue(row.Objects, *row.Property, row.Path, TValue(handler));
+      target.Write(handler);
     return true;
   }
 
 private:
+  // Where a row's value goes, copied from the row.
+  struct TWriteTarget {
+    explicit TWriteTarget(const TInspectorRow &row) : Objects(row.Objects), Property(row.Property), Path(row.Path) {}
+    void Write(const std::string &handler) const { WritePropertyValue(Objects, *Property, Path, TValue(handler)); }
+    std::vector<TPersistent *> Objects;
+    const component::TPropertyInfo *Property;
+    std::string Path;
+  };
   // The events of a composite control's parts and of a widget's own
   // design are not edited.
   static bool Editable(const TInspectorRow &row) {
@@ -448,23 +477,26 @@ component::TComponent *DesignRootOf(TPersistent *object) {
   return component;
 }
 
-// A sub-form's "Form": the project's other forms, or "<New Form>", which
-// makes a new form of the proposed name.
-class TSubFormNameEditor : public TTextEditor {
+// A sub-form's "Form" and a sub-report's "Report": the project's other
+// forms (reports), or "<New Form>" ("<New Report>"), which makes a new
+// item of the proposed name.
+class TSubDocumentNameEditor : public TTextEditor {
 public:
+  TSubDocumentNameEditor(int kind, const char *newText, const char *suffix)
+      : FKind(kind), FNewText(newText), FSuffix(suffix) {}
   uint16_t Attributes(const TInspectorRow &) const override {
     return paValueList | paMultiSelect | paRevertable;
   }
   std::vector<std::string> Values(const TInspectorRow &row) const override {
-    std::vector<std::string> values{NewForm};
+    std::vector<std::string> values{FNewText};
     component::TComponent *root = row.Objects.empty() ? nullptr : DesignRootOf(row.Objects.front());
-    for (const std::string &name : ItemNames(project::ikForm))
+    for (const std::string &name : ItemNames(FKind))
       if (!root || !rtl::SameText(name, root->Name()))
         values.push_back(name);
     return values;
   }
   void SetValueText(TInspectorRow &row, const std::string &text) override {
-    if (!rtl::SameText(text, NewForm)) {
+    if (!rtl::SameText(text, FNewText)) {
       TTextEditor::SetValueText(row, text);
       return;
     }
@@ -474,18 +506,20 @@ public:
       return;
     component::TComponent *root = DesignRootOf(component);
     std::string name;
-    project->MakeUniqueItemName(project::ikForm,
+    project->MakeUniqueItemName(FKind,
                                 DefaultSubDocumentName(root ? root->Name() : std::string(), component->Name(),
-                                                       component == root, "SubForm"),
+                                                       component == root, FSuffix),
                                 name, 0);
-    if (!project::ProjectManager()->NewProjectItem(*project, project::ikForm, 0, name, false, false, false, false,
+    if (!project::ProjectManager()->NewProjectItem(*project, FKind, 0, name, false, false, false, false,
                                                    project->GetCodeLanguage()))
       return;
     WritePropertyValue(row.Objects, *row.Property, row.Path, TValue(name));
   }
 
 private:
-  static constexpr const char *NewForm = "<New Form>";
+  int FKind;
+  const char *FNewText;
+  const char *FSuffix;
 };
 
 // "DataSource" and "LookupDataSource": "<New Table>", "<New Query>" (with
@@ -671,7 +705,13 @@ void RegisterEnvironmentEditors() {
     RegisterPropertyEditor(kind, "TComponent", "Name", Make<TNameEditor>());
   }
   RegisterPropertyEditor(TPropertyKind::pkString, "TWebEdit", "Mask", Make<TMaskEditor>());
-  RegisterPropertyEditor(TPropertyKind::pkString, "TWebSubForm", "Form", Make<TSubFormNameEditor>());
+  RegisterPropertyEditor(TPropertyKind::pkString, "TWebSubForm", "Form", [] {
+    return std::make_unique<TSubDocumentNameEditor>(project::ikForm, "<New Form>", "SubForm");
+  });
+  RegisterPropertyEditor(TPropertyKind::pkString, "TWebSubReport", "Report", [] {
+    return std::make_unique<TSubDocumentNameEditor>(project::ikReport, "<New Report>", "SubReport");
+  });
+  RegisterPropertyEditor(TPropertyKind::pkString, "TWebBand", "NavigationBar", Make<TNavigationBarEditor>());
   for (const char *name : {"DataSource", "LookupDataSource"})
     RegisterPropertyEditor(TPropertyKind::pkString, "TComponent", name, Make<TDataSourceEditor>());
   RegisterPropertyEditor(TPropertyKind::pkString, "TComponent", "DataField", Make<TDataFieldEditor>());

@@ -76,6 +76,12 @@ struct TInspectorServices {
   std::function<bool(component::TComponent &component)> IsWidgetDesign;
   // A text shown read-only under a title.
   std::function<void(const std::string &text, const std::string &title, const std::string &charset)> ShowText;
+  // The "Edit Hyperlink" dialog on a link, its title and its target; true
+  // on OK with the edited texts.
+  std::function<bool(std::string &link, std::string &title, std::string &target)> EditHyperlink;
+  // The "Navigation Bar" dialog on a band's navigation bar description;
+  // true on OK with the edited description.
+  std::function<bool(component::TPersistent &band, std::string &description)> EditNavigationBar;
 };
 void SetInspectorServices(TInspectorServices services);
 const TInspectorServices &InspectorServices();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/Band.h"
 #include "controls/Container.h"
 #include "controls/SubReport.h"
 #include "controls/TabControl.h"
@@ -86,6 +87,86 @@ TEST_F(DesignerVerbsTest, LabelTogglesFollowTheirPropertiesAndCaptionGoesThrough
   Find(VerbsOfControl(*label, false), "Edit Caption...")->Run();
   EXPECT_EQ(label->Caption(), "New");
   EXPECT_EQ(Find(VerbsOfControl(*label, false), "Select Mask..."), nullptr);
+}
+
+TEST_F(DesignerVerbsTest, HyperlinkEditsALabelsLinkTitleAndTargetAsOneChange) {
+  controls::TBRWinContainer root;
+  auto *label = new controls::TextLabel(&root);
+  label->SetHyperLink("old.html");
+  label->SetHyperlinkTarget("_self");
+  // Not offered in a report.
+  EXPECT_EQ(Find(VerbsOfControl(*label, true), "HyperLink..."), nullptr);
+  int asked = 0;
+  TInspectorServices services;
+  services.EditHyperlink = [&asked](std::string &link, std::string &title, std::string &target) {
+    ++asked;
+    EXPECT_EQ(link, "old.html");
+    EXPECT_EQ(title, "");
+    EXPECT_EQ(target, "_self");
+    if (asked == 2)
+      return false;
+    link = "orders.html";
+    title = "Orders";
+    target = "_blank";
+    return true;
+  };
+  SetInspectorServices(services);
+  const std::vector<TVerbItem> verbs = VerbsOfControl(*label, false);
+  const TVerbItem *verb = Find(verbs, "HyperLink...");
+  ASSERT_NE(verb, nullptr);
+  // Cancelled: nothing changes.
+  label->SetHyperLink("old.html");
+  asked = 1;
+  verb->Run();
+  EXPECT_EQ(label->HyperLink(), "old.html");
+  EXPECT_TRUE(Changes.empty());
+  asked = 0;
+  Find(VerbsOfControl(*label, false), "HyperLink...")->Run();
+  EXPECT_EQ(label->HyperLink(), "orders.html");
+  EXPECT_EQ(label->HyperlinkTitle(), "Orders");
+  EXPECT_EQ(label->HyperlinkTarget(), "_blank");
+  EXPECT_EQ(Changes, std::vector<std::string>{"HyperLink"});
+}
+
+TEST_F(DesignerVerbsTest, NavigatorEditsTheNavigationBarOfAFormsHeaderAndFooterOnly) {
+  RegisterEnvironmentEditors();
+  controls::TBRWinContainer root;
+  TInspectorServices services;
+  std::vector<std::string> shown;
+  services.EditNavigationBar = [&shown](component::TPersistent &object, std::string &description) {
+    shown.push_back(description);
+    EXPECT_EQ(description, static_cast<controls::TWebBand &>(object).NavigationBar());
+    description = "Buttons:FirstRecord,LastRecord;";
+    return true;
+  };
+  SetInspectorServices(services);
+  struct TCase {
+    controls::TBandType Type;
+    bool InReport, Offered;
+  } cases[] = {{controls::btDocumentHeader, false, true},
+               {controls::btDocumentFooter, false, true},
+               {controls::btDetail, false, false},
+               {controls::btPageHeader, false, false},
+               {controls::btDocumentHeader, true, false}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(int(c.Type));
+    auto *band = new controls::TWebBand(&root);
+    band->SetBandTypeValue(c.Type);
+    const std::vector<TVerbItem> verbs = VerbsOfControl(*band, c.InReport);
+    const TVerbItem *navigator = Find(verbs, "Navigator...");
+    ASSERT_EQ(navigator != nullptr, c.Offered);
+    if (!navigator)
+      continue;
+    const std::string before = band->NavigationBar();
+    shown.clear();
+    Changes.clear();
+    navigator->Run();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(band->NavigationBar().find("Buttons:FirstRecord,LastRecord;"), std::string::npos)
+        << band->NavigationBar();
+    EXPECT_EQ(Changes, std::vector<std::string>{"NavigationBar"});
+  }
+  ClearPropertyEditors();
 }
 
 TEST_F(DesignerVerbsTest, SplitVerbsSplitAnUnsplitContainerOnce) {

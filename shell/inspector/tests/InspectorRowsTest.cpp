@@ -365,6 +365,42 @@ TEST_F(InspectorRowsTest, EventsGetTheirHandlersFromTheCodeModule) {
   EXPECT_EQ(unnamed.OnClick(), "");
 }
 
+TEST_F(InspectorRowsTest, AHandlerWrittenWhileTheRowsAreBuiltAgainReachesItsEvent) {
+  // Writing a handler shows the code, which may make the panel build its
+  // rows again: the edited row is gone by the time the value is written.
+  TInspectorRows rows;
+  rows.EventsOnly = true;
+  TInspectorServices services;
+  services.CreateEventHandler = [&rows, this](TComponent &component, const std::string &, std::string &handler) {
+    rows.SetSelection({&One}, true);
+    handler = component.Name() + "Click";
+    return true;
+  };
+  SetInspectorServices(services);
+  int written = 0;
+  rows.OnWritten = [&written](TInspectorRow &) { ++written; };
+  for (const bool byDialog : {true, false}) {
+    SCOPED_TRACE(byDialog);
+    One.SetOnClick("");
+    rows.SetSelection({&One}, true);
+    const unsigned built = rows.Generation();
+    TInspectorRow &click = *rows.FindRow("OnClick");
+    if (byDialog)
+      EXPECT_TRUE(rows.EditRow(click));
+    else
+      rows.SetValueText(click, "Gadget1Click");
+    EXPECT_EQ(One.OnClick(), "Gadget1Click");
+    EXPECT_NE(rows.Generation(), built);
+    EXPECT_EQ(rows.FindRow("OnClick")->Text, "Gadget1Click");
+  }
+  EXPECT_EQ(written, 0);
+  // Without a rebuild the write is announced with its row.
+  services.CreateEventHandler = [](TComponent &, const std::string &, std::string &) { return true; };
+  SetInspectorServices(services);
+  rows.SetValueText(*rows.FindRow("OnClick"), "Other");
+  EXPECT_EQ(written, 1);
+}
+
 TEST_F(InspectorRowsTest, AHandlerThatIsOneWebActionShowsTheActionAndItsParameters) {
   std::vector<std::string> written;
   TInspectorServices services;
