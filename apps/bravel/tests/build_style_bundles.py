@@ -151,11 +151,11 @@ def main():
         first = by_name.get(('Go.png', ''))
         if first:
             path = os.path.join(build_folder, first['Theme'], first['BundleFileName'])
-            column = subprocess.run(['convert', path, '-crop', '1x%d+%d+%d' % (first['BundleHeight'],
+            column = subprocess.run(['convert', path, '-crop', '1x%d+%d+%d' % (first['Height'],
                                      first['BundleOffsetX'], first['BundleOffsetY']), 'txt:-'],
                                     capture_output=True, text=True)
             shades = set(re.findall(r'#[0-9A-F]{6,8}', column.stdout))
-            check(column.returncode == 0 and len(shades) > first['BundleHeight'] // 2,
+            check(column.returncode == 0 and first['Height'] > 2 and len(shades) > first['Height'] // 2,
                   'the default image shows the style\'s gradient', column.stdout + column.stderr)
         times = {path: os.stat(path).st_mtime_ns for path in list(served_sheets.values()) + [index]}
 
