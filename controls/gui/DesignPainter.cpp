@@ -309,7 +309,19 @@ void PaintControlFace(const TBRControl &control, QPainter &painter, const TPaint
     painter.drawText(QRect(0, 0, w, h), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip,
                       QString::fromStdString(control.Caption()));
   }
-  if (control.AllowImageEffects() && control.HasImageEffect() && w > 0 && h > 0) {
+  const bool effectShown = control.AllowImageEffects() && control.HasImageEffect() && w > 0 && h > 0;
+  // The control's own border and fill lie under its effect, unless the
+  // effect draws the background itself (any shape but a plain rectangle).
+  if (!effectShown || !control.ImageEffect()->UseEffectBackground()) {
+    const bool ownLook = dynamic_cast<const TAdaptedControl *>(&control) ||
+                         dynamic_cast<const TWebSubDocument *>(&control) ||
+                         dynamic_cast<const TFormSection *>(&control);
+    if (auto *web = ownLook ? nullptr : dynamic_cast<const TWebControl *>(&control))
+      PaintWebBackground(*web, painter, options);
+    else if (auto *container = ownLook ? nullptr : dynamic_cast<const TBRCoordContainer *>(&control))
+      PaintWebBackground(*container, painter, options);
+  }
+  if (effectShown) {
     // The effect renders the look in design units; the world transform
     // zooms it with the rest of the design. An open popup's outline joins
     // the control's, so the picture reaches as far as the popup.
@@ -332,10 +344,6 @@ void PaintControlFace(const TBRControl &control, QPainter &painter, const TPaint
     PaintSubDocument(*sub, painter);
   else if (auto *section = dynamic_cast<const TFormSection *>(&control))
     PaintFormSection(*section, painter);
-  else if (auto *web = dynamic_cast<const TWebControl *>(&control))
-    PaintWebBackground(*web, painter, options);
-  else if (auto *container = dynamic_cast<const TBRCoordContainer *>(&control))
-    PaintWebBackground(*container, painter, options);
   PaintStandardControl(control, painter, caption);
   if (auto *calendar = dynamic_cast<const TWebCalendar *>(&control))
     PaintCalendarDays(*calendar, painter, options);

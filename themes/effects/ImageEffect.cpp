@@ -378,6 +378,18 @@ void TImageEffect::CalcImageRects(TRect &image, TRect &client, TRect &margins, b
   }
 }
 
+void TImageEffect::GetStripShift(int &dx, int &dy) const {
+  dx = dy = 0;
+  const int mode = GetRepeatMode();
+  if ((mode != 2 && mode != 3) || HasPicture())
+    return;
+  const TRect client = GetClientRect();
+  if (mode == 2)
+    dx = client.Width() / 2;
+  else
+    dy = client.Height() / 2;
+}
+
 TRect TImageEffect::GetBackgroundRect() const {
   TRect image, client, margins;
   CalcImageRects(image, client, margins, true);
@@ -432,7 +444,10 @@ void TImageEffect::RenderBase() {
 void TImageEffect::DrawBackground() {
   TRect image, client, margins;
   CalcImageRects(image, client, margins, false);
-  TBorderChoice choice = ChooseBorderRenderer(*FEffective, *this, GetClientRect(), -image.Left, -image.Top);
+  int sx, sy;
+  GetStripShift(sx, sy);
+  TBorderChoice choice =
+      ChooseBorderRenderer(*FEffective, *this, GetClientRect(), -image.Left - sx, -image.Top - sy);
   choice.Path->AdjustForBorder(choice.Mode);
   choice.Renderer->DrawShape(FRenderBitmap, *choice.Path, mmWithBorder, WithAlpha(Color32Of(GetColor()), 0));
 }
@@ -454,9 +469,12 @@ void TImageEffect::Render() {
   CalcImageRects(image, client, margins, false);
   const bool borderLayer = GetBorderStyle() != bsNone && GetBorderWidth() > 0 && !IsPlainRectangle() &&
                            !FEffective->FindTransformation("RoundCornersTransform", false);
-  TBorderChoice choice = ChooseBorderRenderer(*FEffective, *this, GetClientRect(), -image.Left, -image.Top);
-  RenderLayers(*FEffective, *this, choice, GetBorderPath(), -image.Left, -image.Top, borderLayer, &FRenderBitmap,
-               FLayerBitmap, image.Width(), image.Height());
+  int sx, sy;
+  GetStripShift(sx, sy);
+  TBorderChoice choice =
+      ChooseBorderRenderer(*FEffective, *this, GetClientRect(), -image.Left - sx, -image.Top - sy);
+  RenderLayers(*FEffective, *this, choice, GetBorderPath(), -image.Left - sx, -image.Top - sy, borderLayer,
+               &FRenderBitmap, FLayerBitmap, image.Width(), image.Height());
   DrawIcon(FRenderBitmap, 0, 0);
 }
 

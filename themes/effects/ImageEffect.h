@@ -191,6 +191,11 @@ public:
   bool IsPlainRectangle() const;
   void CalcImageRects(TRect &image, TRect &client, TRect &margins, bool normalise) const;
   TRect GetBackgroundRect() const;
+  // How far past the image rectangle's top-left a repeated strip without
+  // a picture is rendered: across the middle of the client, so that the
+  // one column (repeat-x) or row (repeat-y) stands for the whole look and
+  // not for the edge the shape cuts off.
+  void GetStripShift(int &dx, int &dy) const;
   TRect GetEffectMargins() const;
   TRect ApplyPadding(const TRect &rect) const;
 

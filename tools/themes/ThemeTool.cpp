@@ -88,11 +88,11 @@ void AddGradient(TDesignTheme &theme, const std::string &className, const std::s
   TTransformationParameters &params = *gradient->Parameters();
   params.Clear();
   params.AddParam("StartColor", TParamValue::OfText(start));
-  params.AddParam("StartTransparency", TParamValue::OfInteger(0));
+  params.AddParam("StartTransparency", TParamValue::OfInteger(255));
   params.AddParam("EndColor", TParamValue::OfText(end));
-  params.AddParam("EndTransparency", TParamValue::OfInteger(0));
+  params.AddParam("EndTransparency", TParamValue::OfInteger(255));
   params.AddParam("Mode", TParamValue::OfInteger(1));
-  params.AddParam("FixedColor", TParamValue::OfBoolean(false));
+  params.AddParam("FixedColor", TParamValue::OfInteger(0));
   params.AddParam("ColorDelta", TParamValue::OfInteger(0));
 }
 

@@ -4,11 +4,12 @@ a copy of sample/ whose form Main holds two buttons of the theme's
 "Default" button style (a design as the form designer stores it) builds;
 the build folder holds the form's bundle index file and its sheet, which
 ImageMagick reads at the size the index states; the second button's
-images are copies placed where the first one's are. The built program
+images are copies placed where the first one's are, and the first one's
+default image is the style's gradient. The built program
 serves the form with both buttons drawn over the sheet and serves the
 sheet from its resources, byte for byte. A second build leaves the files
 as they were; a form whose design loses its styled controls loses its
-index file. Exit code 77 (skipped) without fpc or identify.
+index file. Exit code 77 (skipped) without fpc, identify or convert.
 
   build_style_bundles.py --bravel BRAVEL --sample DIR
 """
@@ -96,8 +97,8 @@ def main():
     parser.add_argument('--bravel', required=True)
     parser.add_argument('--sample', required=True)
     options = parser.parse_args()
-    if not shutil.which('fpc') or not shutil.which('identify'):
-        print('fpc or identify is missing')
+    if not shutil.which('fpc') or not shutil.which('identify') or not shutil.which('convert'):
+        print('fpc, identify or convert is missing')
         return 77
     check = Checks()
     work = tempfile.mkdtemp(prefix='bravel-style-bundles-')
@@ -145,6 +146,17 @@ def main():
             check(identified.returncode == 0 and identified.stdout == '%d %d' % (width, height),
                   'identify reads the sheet ' + name + ' at its stated size', identified.stdout + identified.stderr)
             served_sheets['/%s/%s' % (theme, name)] = path
+        # The default look is the style's vertical gradient, not one flat
+        # colour: the column of the first button's image holds many shades.
+        first = by_name.get(('Go.png', ''))
+        if first:
+            path = os.path.join(build_folder, first['Theme'], first['BundleFileName'])
+            column = subprocess.run(['convert', path, '-crop', '1x%d+%d+%d' % (first['Height'],
+                                     first['BundleOffsetX'], first['BundleOffsetY']), 'txt:-'],
+                                    capture_output=True, text=True)
+            shades = set(re.findall(r'#[0-9A-F]{6,8}', column.stdout))
+            check(column.returncode == 0 and first['Height'] > 2 and len(shades) > first['Height'] // 2,
+                  'the default image shows the style\'s gradient', column.stdout + column.stderr)
         times = {path: os.stat(path).st_mtime_ns for path in list(served_sheets.values()) + [index]}
 
         def ask(port):

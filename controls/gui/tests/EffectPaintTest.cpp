@@ -2,9 +2,12 @@
 // of the design, rounded where its transformations round it, faint for a
 // shadow copy being dragged.
 #include "controls/gui/DesignPainter.h"
+#include "controls/Button.h"
 #include "controls/ControlImageEffect.h"
 #include "controls/ControlStyle.h"
 #include "controls/Registration.h"
+#include "platform/component/ClassRegistry.h"
+#include "themes/Themes.h"
 #include "themes/effects/Transforms.h"
 #include "platform/windowing/tests/OffscreenApplication.h"
 
@@ -50,6 +53,45 @@ TEST(EffectPaint, TheEffectPaintsTheControlAtEveryZoom) {
   const windowing::TColor ghost = RenderDesign(root, options).Pixel(150, 70);
   EXPECT_EQ(windowing::RedOf(ghost), 255);
   EXPECT_EQ(windowing::GreenOf(ghost), 255 - TBRControlImageEffect::GhostAlpha);
+}
+
+// A button of the shipped theme's "Default" style shows the style's
+// vertical gradient (its upper rows lighter than its lower ones) inside
+// the style's border.
+TEST(EffectPaint, AButtonOfTheShippedDefaultStyleShowsItsGradient) {
+  RegisterControlClasses();
+  RegisterButtonClasses();
+  themes::effects::RegisterStandardTransforms();
+  auto theme = std::make_unique<themes::TDesignTheme>(std::string(BRAVEL_SOURCE_DIR) +
+                                                          "/themes/System/Themes/Default.BRTheme",
+                                                      true);
+  theme->SetHidden(true);
+  themes::TDesignTheme *shipped = theme.get();
+  themes::ThemeManager().AddTheme(std::move(theme));
+  themes::ThemeManager().SetProjectTheme(shipped);
+  {
+    TBRWinContainer root;
+    root.SetBounds(300, 200);
+    const component::TClassInfo *cls = component::TClassRegistry::Instance().FindClass("Button");
+    ASSERT_NE(cls, nullptr);
+    auto *button = dynamic_cast<TBRControl *>(cls->Create(&root));
+    ASSERT_NE(button, nullptr);
+    button->SetName("Go");
+    button->SetParentControl(&root);
+    button->SetBounds(100, 50, 120, 30);
+    button->ApplyStyleByName("Button.Default");
+    ASSERT_TRUE(button->HasImageEffect());
+    TPaintOptions options;
+    options.ShowBoundingRect = false;
+    const windowing::TBitmap image = RenderDesign(root, options);
+    const windowing::TColor top = image.Pixel(130, 53), bottom = image.Pixel(130, 76);
+    EXPECT_GT(windowing::GreenOf(top), windowing::GreenOf(bottom));
+    EXPECT_GT(windowing::BlueOf(top), windowing::BlueOf(bottom));
+    // The border the control paints under the effect stays in view.
+    EXPECT_EQ(image.Pixel(100, 65), RGBColor(70, 110, 160));
+  }
+  themes::ThemeManager().SetProjectTheme(nullptr);
+  themes::ThemeManager().RemoveHiddenThemes();
 }
 
 } // namespace

@@ -158,6 +158,40 @@ TEST_F(EffectImagesTest, GlowAboveTheControlGivesOnlyTheTopMiddleSlice) {
   EXPECT_EQ(slices.at("A3")->ImageRepeat, 2);
 }
 
+// A bordered plain button is one repeated strip: the strip is the
+// gradient's column (or row) and not the edge the mask leaves bare.
+TEST_F(EffectImagesTest, BorderedPlainGradientGivesAStripThatShowsTheGradient) {
+  struct TCase {
+    const char *Name;
+    int Mode, Repeat, Width, Height;
+  } cases[] = {{"vertical gradient, repeat-x", 1, 2, 1, 32}, {"horizontal gradient, repeat-y", 3, 3, 120, 1}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto effect = Make("Size=120,32\n"
+                       "Properties=Color=15790320;BorderWidth=265;BorderStyle=bsSingle;BorderColor=7368816\n"
+                       "Transform=GradientTransform:StartColor=16777215,StartTransparency=255,EndColor=8421504,"
+                       "EndTransparency=255,Mode=" +
+                           std::to_string(c.Mode) + "\n",
+                       false);
+    TControlStyleData data("Form1", nullptr);
+    data.Setup("Form1", nullptr, false, "", Folder);
+    TControlStyleDataItem &item = *data.FindItem("TWebButton", "Default", true, "");
+    GenerateImages(*effect, data, "TWebButton", "");
+    ASSERT_EQ(item.GeneratedImages.size(), 1u);
+    const TImageBundleObject &strip = *item.GeneratedImages.front();
+    EXPECT_EQ(strip.ImageRepeat, c.Repeat);
+    ASSERT_NE(strip.Bitmap, nullptr);
+    ASSERT_EQ(strip.Bitmap->Width(), c.Width);
+    ASSERT_EQ(strip.Bitmap->Height(), c.Height);
+    // Two pixels in from either end, inside the bare ring the mask keeps.
+    const int length = c.Repeat == 2 ? c.Height : c.Width;
+    auto at = [&](int i) { return c.Repeat == 2 ? strip.Bitmap->Pixel(0, i) : strip.Bitmap->Pixel(i, 0); };
+    EXPECT_EQ(raster::AlphaOf(at(2)), 255);
+    EXPECT_GT(raster::GreenOf(at(2)), raster::GreenOf(at(length / 2)));
+    EXPECT_GT(raster::GreenOf(at(length / 2)), raster::GreenOf(at(length - 3)));
+  }
+}
+
 TEST(EffectSlices, GridOfSliceRectangles) {
   // Source 0..40 x 0..30, client 5..35 x 4..26, margins 8 on each side.
   const TRect s{0, 0, 40, 30}, c{5, 4, 35, 26}, m{8, 8, 8, 8};
