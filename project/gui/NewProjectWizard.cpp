@@ -336,9 +336,14 @@ void TNewProjectWizard::DoFinish() {
   TNewProjectChoices choices;
   choices.ProjectKind = FData.ProjectKind;
   choices.FileName = FData.FileName;
-  // A name typed without the project file's extension gets it.
-  if (!TProjectManager::IsProjectFileName(choices.FileName))
-    choices.FileName += ".bvp";
+  // A name typed without the project file's extension gets it; the text
+  // file extension a save dialog may have proposed is replaced.
+  if (!TProjectManager::IsProjectFileName(choices.FileName)) {
+    const std::filesystem::path typed(choices.FileName);
+    choices.FileName = SameText(typed.extension().string(), ".txt")
+                           ? std::filesystem::path(typed).replace_extension(".bvp").string()
+                           : choices.FileName + ".bvp";
+  }
   choices.Language = FData.Language;
   choices.CreateFolder = FData.CreateFolder;
   choices.TargetPlatform = FData.TargetPlatform;

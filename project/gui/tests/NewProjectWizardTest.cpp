@@ -127,7 +127,9 @@ TEST_F(NewProjectWizardTest, BlankProjectIsCreatedOpenedAndBound) {
     form.NextButton->click();
     titles.push_back(PageTitle(form));
     Field<QLabel>(form, "PathLabel")->setText(QString::fromStdString(Folder));
-    Field<QLineEdit>(form, "ProjectMainFileEdit")->setText("Shop.bvp");
+    // A text file's extension, as a save dialog may propose it, becomes the
+    // project file's.
+    Field<QLineEdit>(form, "ProjectMainFileEdit")->setText("Shop.txt");
     for (int i = 0; i < 4; ++i) {
       if (PageTitle(form) == "Character Set")
         Choose(form, "CharSetListBox", "iso-latin-1");
