@@ -123,7 +123,7 @@ std::vector<std::string> WriteStyleText(const TThemedProperties &properties,
                                         const rtl::TStringList *removed) {
   std::vector<std::string> text = FormatPairs(LinesOf(properties));
   for (int i = 0; i < properties.PartCount(); ++i)
-    if (const TThemedProperties *part = properties.GetPart(i); part && part->Count() > 0)
+    if (const TThemedProperties *part = properties.GetPart(i); part && !part->Lines().empty())
       AddSection(text, part->GetNamePath(), LinesOf(*part));
   if (transformations)
     for (int i = 0; i < transformations->Count(); ++i) {

@@ -10,6 +10,8 @@
 // quotes):
 //   setup config KEY=VALUE...  configuration file with these "General" keys
 //   setup ini SECTION KEY VALUE  one value of the configuration file
+//   setup options KEY VALUE    one value of the environment options (the
+//                              options file's "EnvironmentOptions" section)
 //   setup config-text TEXT     configuration file holding TEXT
 //   setup pidfolder dead|live  a per-process folder of a dead / running process
 //   setup file PATH TEXT       a file holding TEXT
@@ -350,11 +352,13 @@
 //                              designer's surface with the left button from
 //                              just outside it, moving the edge by (DX, DY)
 //   designershot FILE          the picture of the current designer's surface
-//   states fire|define|delete ROW|remove|save|shot FILE  the "Style" panel's
-//                              control states: its rebuild timer's time-out,
-//                              "Define states", a row's delete picture (from
-//                              0), "Remove all states" (answered OK), the
-//                              debug view's Save, the panel's picture (keys
+//   states fire|define|delete ROW|remove|debugtext TEXT|save|shot FILE
+//                              the "Style" panel's control states: its
+//                              rebuild timer's time-out, "Define states", a
+//                              row's delete picture (from 0), "Remove all
+//                              states" (answered OK), the debug view's text
+//                              ("|" between lines) and its Save, the panel's
+//                              picture (keys
 //                              states.edited, states.rows: the rows' states,
 //                              "|" between; states.previews: their preview
 //                              sizes; states.deletable: the rows whose
@@ -622,6 +626,7 @@
 #include "shell/ModuleDesignerFrame.h"
 #include "foundation/BRClasses.h"
 #include "foundation/Dispatcher.h"
+#include "foundation/ComponentSettings.h"
 #include "foundation/Folders.h"
 #include "foundation/MainThread.h"
 #include "foundation/XMLDocument.h"
@@ -2042,6 +2047,11 @@ void Setup(TDriver &driver, const std::vector<std::string> &words, const std::st
     fs::create_directories(foundation::UserDataFolder());
     auto ini = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", false);
     ini->WriteString(words.at(2), words.at(3), Rest(line, 4));
+    ini->UpdateFile();
+  } else if (words[1] == "options") {
+    fs::create_directories(foundation::UserDataFolder());
+    auto ini = foundation::OpenXMLIniFile(foundation::PackSettingsFileName(), "Configuration", false);
+    ini->WriteString("EnvironmentOptions", words.at(2), Rest(line, 3));
     ini->UpdateFile();
   } else if (words[1] == "config-text") {
     WriteConfig(Rest(line, 2));
@@ -4729,7 +4739,9 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       else if (what == "remove") {
         view.Confirm = [](const std::string &) { return true; };
         view.RemoveAllStates();
-      } else if (what == "save")
+      } else if (what == "debugtext")
+        view.DebugMemo().setPlainText(QString::fromStdString(Rest(line, 2)).replace('|', '\n'));
+      else if (what == "save")
         view.SaveDebugControl();
       else if (what == "shot") {
         QApplication::processEvents();
