@@ -15,6 +15,7 @@
 #include "platform/component/ComponentReader.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
 #include "themes/ControlStyles.h"
 #include "themes/ThemeStyles.h"
 #include "themes/Themes.h"
@@ -179,6 +180,7 @@ TControlStatesView::TControlStatesView(TGalleryClock &clock, bool developerMode,
     Rebuild();
   };
   Confirm = [](const std::string &text) { return foundation::gui::ConfirmOKCancel(text); };
+  AskYesNo = [](const std::string &text) { return foundation::gui::ConfirmYesNo(text); };
 
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -276,8 +278,12 @@ TControlStatesView::TControlStatesView(TGalleryClock &clock, bool developerMode,
   FComboDebugStyles->setInsertPolicy(QComboBox::NoInsert);
   auto *saveStyle = new QPushButton("Save style", FPanelStyleDebug);
   saveStyle->setObjectName("ButtonSaveDebugStyle");
+  auto *deleteStyle = new QPushButton("Delete style", FPanelStyleDebug);
+  deleteStyle->setObjectName("ButtonDeleteStyle");
   styleTop->addWidget(FComboDebugStyles, 1);
   styleTop->addWidget(saveStyle);
+  styleTop->addWidget(deleteStyle);
+  connect(deleteStyle, &QPushButton::clicked, this, [this] { DeleteDebugStyle(); });
   styleDebug->addLayout(styleTop);
   FMemoDebugStyle = new QPlainTextEdit(FPanelStyleDebug);
   FMemoDebugStyle->setObjectName("MemoDebugStyle");
@@ -714,6 +720,40 @@ void TControlStatesView::SaveDebugStyle() {
     item->DeleteEffect();
   theme->PartEdited(0);
   RefreshIfIdle();
+}
+
+void TControlStatesView::DeleteDebugStyle() {
+  if (!FDeveloperView)
+    return;
+  std::string cls, style, state;
+  TDesignTheme *theme = CurrentTheme();
+  const std::string key = FComboDebugStyles->currentText().toStdString();
+  if (!theme || !SplitStyleKey(key, cls, style, state))
+    return;
+  TStyleTheme &styles = theme->Styles();
+  TControlStyleItem *item = styles.FindStyleWithFallback(cls, style, state);
+  if (!item)
+    return;
+  std::vector<TControlStyleItem *> doomed{item};
+  if (item->RuntimeState().empty())
+    for (int i = 0; i < styles.ControlStyles()->Count(); ++i)
+      if (TControlStyleItem *other = styles.Item(i);
+          other && other != item && !other->RuntimeState().empty() &&
+          rtl::SameText(other->ControlClass(), item->ControlClass()) &&
+          rtl::SameText(other->ControlStyle(), item->ControlStyle()))
+        doomed.push_back(other);
+  std::string question = "Do you want to delete " + key;
+  if (doomed.size() > 1)
+    question += " and " + std::to_string(doomed.size() - 1) + " auxiliary styles";
+  if (!AskYesNo(question + "?"))
+    return;
+  for (int i = styles.ControlStyles()->Count() - 1; i >= 0; --i)
+    if (std::find(doomed.begin(), doomed.end(), styles.Item(i)) != doomed.end())
+      styles.ControlStyles()->DeleteItem(i);
+  theme->PartEdited(0);
+  FMemoDebugStyle->clear();
+  FillDebugStyles();
+  FComboDebugStyles->setEditText({});
 }
 
 void TControlStatesView::FillDebugStyles() {

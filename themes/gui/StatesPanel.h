@@ -98,9 +98,13 @@ public:
   void SaveDebugControl();
   void ShowStyleDebug(const std::string &controlClass, const std::string &style, const std::string &state);
   void SaveDebugStyle();
+  // "Delete style": the theme style of the debug key and, for a default
+  // state style, the state styles of its class and style, after a question.
+  void DeleteDebugStyle();
 
-  // The "Remove all states" question; a test replaces it.
-  std::function<bool(const std::string &)> Confirm;
+  // The "Remove all states" question (OK and Cancel) and the "Delete
+  // style" question (Yes and No); a test replaces them.
+  std::function<bool(const std::string &)> Confirm, AskYesNo;
 
 private:
   void BuildStateRows();

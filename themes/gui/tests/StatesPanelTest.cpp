@@ -8,6 +8,8 @@
 #include "controls/ControlStyle.h"
 #include "controls/Registration.h"
 #include "controls/TextControls.h"
+#include "themes/ControlStyles.h"
+#include "themes/ThemeStyles.h"
 #include "themes/Themes.h"
 
 #include <QComboBox>
@@ -258,6 +260,50 @@ TEST_F(ControlStatesViewTest, TheDebugViewShowsOnlyInDeveloperModeAndWritesTheSt
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->Properties().RawValue("Color"), "255");
   ASSERT_NE(item->GetTransformations()->FindTransformation("Glow", false), nullptr);
+}
+
+TEST_F(ControlStatesViewTest, TheThemeStyleViewShowsTheFallbackUsedAndDeletesAStyleWithItsStateStyles) {
+  TStyleTheme &styles = Theme.Styles();
+  styles.FindStyle("TextEdit", "Big", true, "")->Properties().AssignLines({"Color=1"});
+  styles.FindStyle("TextEdit", "Big", true, "MouseOver")->Properties().AssignLines({"Color=2"});
+  styles.FindStyle("TextEdit", "Big", true, "Disabled");
+  styles.FindStyle("TextEdit", "Small", true, "");
+  auto view = MakeView(true);
+  view->ShowStyleDebug("TextEdit", "Big", "Focused");
+  EXPECT_EQ(view->DebugStyleMemo().toPlainText().toStdString(), "//Using : TextEdit.Big\n\nColor = 1");
+  EXPECT_EQ(view->DebugStyles().currentText().toStdString(), "TextEdit.Big.Focused");
+  view->ShowStyleDebug("TextEdit", "Big", "MouseOver");
+  EXPECT_EQ(view->DebugStyleMemo().toPlainText().toStdString(), "Color = 2");
+
+  // A style text without transformations leaves the style no effect.
+  TControlStyleItem *mouseOver = styles.FindStyle("TextEdit", "Big", false, "MouseOver");
+  mouseOver->GetEffect(true);
+  view->DebugStyleMemo().setPlainText("Color = 3");
+  view->SaveDebugStyle();
+  EXPECT_EQ(mouseOver->Properties().RawValue("Color"), "3");
+  EXPECT_EQ(mouseOver->GetEffect(false), nullptr);
+
+  std::vector<std::string> asked;
+  bool answer = false;
+  view->AskYesNo = [&](const std::string &text) {
+    asked.push_back(text);
+    return answer;
+  };
+  view->DebugStyles().setEditText("TextEdit.Big");
+  view->DeleteDebugStyle();
+  EXPECT_EQ(asked, std::vector<std::string>{"Do you want to delete TextEdit.Big and 2 auxiliary styles?"});
+  EXPECT_EQ(styles.ControlStyles()->Count(), 4);
+  answer = true;
+  view->DebugStyles().setEditText("TextEdit.Big");
+  view->DeleteDebugStyle();
+  ASSERT_EQ(styles.ControlStyles()->Count(), 1);
+  EXPECT_EQ(styles.Item(0)->ControlStyle(), "Small");
+  // A state style goes alone.
+  styles.FindStyle("TextEdit", "Small", true, "Disabled");
+  view->DebugStyles().setEditText("TextEdit.Small.Disabled");
+  view->DeleteDebugStyle();
+  EXPECT_EQ(asked.back(), "Do you want to delete TextEdit.Small.Disabled?");
+  EXPECT_EQ(styles.ControlStyles()->Count(), 1);
 }
 
 } // namespace
