@@ -6,7 +6,9 @@
 
 #include "controls/Container.h"
 #include "controls/ControlStyle.h"
+#include "controls/Panel.h"
 #include "controls/Registration.h"
+#include "platform/component/ClassRegistry.h"
 #include "controls/TextControls.h"
 #include "themes/ControlStyles.h"
 #include "themes/ThemeStyles.h"
@@ -212,6 +214,33 @@ TEST_F(ControlStatesViewTest, APreviewSelectedKeepsTheEditedControlAndAGoneContr
   EXPECT_EQ(view->EditedControl(), nullptr);
   EXPECT_TRUE(view->Rows().empty());
   EXPECT_FALSE(view->DefineButton().isVisibleTo(view.get()));
+}
+
+TEST_F(ControlStatesViewTest, AContainersCopiesHoldCopiesOfItsChildren) {
+  controls::RegisterPanelClasses();
+  const component::TClassInfo *cls = component::TClassRegistry::Instance().FindClass("Container");
+  ASSERT_NE(cls, nullptr);
+  auto *box = dynamic_cast<controls::TBRContainer *>(static_cast<component::TPersistent *>(cls->Create(Root.get())));
+  ASSERT_NE(box, nullptr);
+  box->SetName("Box1");
+  box->SetParentControl(Root.get());
+  box->SetBounds(0, 100, 200, 80);
+  auto *inner = new controls::TextEdit(Root.get());
+  inner->SetName("Inner1");
+  inner->SetParentControl(box);
+  box->SetShowRuntimeStates(true);
+  Edits.push_back(box);
+  auto view = MakeView();
+  Select(*view, box);
+  Clock.Advance(50);
+  ASSERT_FALSE(view->Rows().empty());
+  for (const auto &row : view->Rows()) {
+    const auto *copy = dynamic_cast<const controls::TBRContainer *>(row->Copy.get());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->Children().size(), 1u);
+    EXPECT_NE(copy->Children().front(), inner);
+  }
+  EXPECT_EQ(box->Children().size(), 1u) << "the design keeps its own child";
 }
 
 TEST_F(ControlStatesViewTest, RemoveAllStatesAsksFirstThenClearsTheFlagAndTheStateStyles) {
