@@ -68,6 +68,7 @@ void TEnvironmentOptions::ResetDefaults() {
   ShowHiddenItems = false;
   DrawBackground = true;
   BackgndCompilationMinDelay = 500;
+  DeveloperMode = false;
 }
 
 void TEnvironmentOptions::Load(foundation::TXMLIniFile &ini) {
@@ -77,6 +78,7 @@ void TEnvironmentOptions::Load(foundation::TXMLIniFile &ini) {
   DrawBackground = ini.ReadBool(Section, "DrawBackground", true);
   const int delay = ini.ReadInteger(Section, "BackgndCompilationMinDelay", 500);
   BackgndCompilationMinDelay = delay > 0 ? delay : 500;
+  DeveloperMode = ini.ReadBool(Section, "DeveloperMode", false);
 }
 
 void TEnvironmentOptions::Save(foundation::TXMLIniFile &ini) const {
@@ -88,6 +90,8 @@ void TEnvironmentOptions::Save(foundation::TXMLIniFile &ini) const {
   ini.WriteBool(Section, "DrawBackground", DrawBackground);
   if (BackgndCompilationMinDelay != 500)
     ini.WriteInteger(Section, "BackgndCompilationMinDelay", BackgndCompilationMinDelay);
+  if (DeveloperMode)
+    ini.WriteBool(Section, "DeveloperMode", true);
 }
 
 void TEnvironmentOptions::Load() {

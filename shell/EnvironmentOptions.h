@@ -1,6 +1,7 @@
 // The environment's general preferences that the project view and the
 // thumbnail cache read: which items show thumbnails, whether hidden items
-// are listed and whether backgrounds are drawn. Kept in the options file
+// are listed and whether backgrounds are drawn; and the developer mode of
+// the control states panel. Kept in the options file
 // ("Bravel WQ.cfg", element "EnvironmentOptions"); edited on the "General"
 // page of the environment options.
 #pragma once
@@ -36,6 +37,9 @@ public:
   bool DrawBackground = true;
   // The compiler's quiet time (ms) before a background compilation starts.
   int BackgndCompilationMinDelay = 500;
+  // The control states panel shows its style debug view (set in the
+  // options file only).
+  bool DeveloperMode = false;
 
   void ResetDefaults();
   // A value equal to its default is not written (DrawBackground always

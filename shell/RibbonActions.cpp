@@ -706,6 +706,14 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
             found->TogglePanel();
         },
         [panel](TAction &action) { action.Enabled = ProjectIsOpen() && FindDockPanel(panel) != nullptr; });
+  // The "Style" panel has no checked state to keep.
+  Publish(
+      "ACT_ToggleStylePanel",
+      [](TAction &) {
+        if (TBRPanel *found = FindDockPanel("Style"))
+          found->TogglePanel();
+      },
+      [](TAction &action) { action.Enabled = ProjectIsOpen() && FindDockPanel("Style") != nullptr; });
 }
 TDatabaseItemActions::TDatabaseItemActions(std::string name) : TCommonActions(std::move(name)) {
   BRAVEL_PUBLISH_ALL(DatabaseItem)

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 
+#include "shell/ControlStatesPanel.h"
 #include "shell/ErrorPanel.h"
 #include "shell/MainForm.h"
 #include "shell/ThemeGalleries.h"
 #include "shell/ThumbnailsMgr.h"
 #include "themes/gui/GalleryControllers.h"
+#include "themes/gui/StatesPanel.h"
 
 #include "compiler/build/Compiler.h"
 #include "compiler/build/CompilerCache.h"
@@ -499,6 +501,9 @@ TEnvironmentRobot::TEnvironmentRobot() {
     // The ribbon's galleries make their items from the new theme when they
     // show next.
     themes::gui::InvalidateAllGalleries();
+    // The "Style" panel shows the state previews in the new styles.
+    if (TBRControlStatesPanel *panel = FindControlStatesPanel())
+      panel->View().RefreshIfIdle();
     OnThemeChanged(event);
   });
 }

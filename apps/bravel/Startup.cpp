@@ -90,6 +90,7 @@
 #include "shell/dialogs/PageURLDialogs.h"
 #include "shell/dialogs/ProjectLanguageWizard.h"
 #include "shell/inspector/ObjectInspector.h"
+#include "shell/ControlStatesPanel.h"
 #include "shell/DatabaseServices.h"
 #include "shell/DebugCommands.h"
 #include "shell/DocumentTabs.h"
@@ -567,6 +568,8 @@ TStartup::TStartup(int &argc, char **argv) {
     designers::SetSmartTagProject([] { return project::ProjectManager() ? project::ProjectManager()->GetProject() : nullptr; });
     // The Properties and Events panels edit the active design's selection.
     shell::inspector::InstallObjectInspector();
+    // The "Style" panel shows the selected control in each of its states.
+    shell::InstallControlStatesPanel();
     // The debugger's panels: breakpoints, call stack, Log and the monitors
     // of the application's HTTP, SOAP, JSON and SQL traffic, which follow
     // the controller's monitors (the message window's records).
@@ -717,6 +720,7 @@ void TStartup::ShutDown() {
   UninstallIntellisense();
   UninstallInspectorServices();
   shell::inspector::UninstallObjectInspector();
+  shell::UninstallControlStatesPanel();
   debug::gui::UninstallDebugPanels();
   debug::gui::UninstallDebugSourceViews();
   shell::SetProjectLanguageWizard(nullptr);

@@ -317,6 +317,7 @@ TDesignedFormDesignerFrame::TDesignedFormDesignerFrame(TBRDesignedForm &item)
     if (SyncGuard > 0)
       return;
     SetModified(true);
+    BroadcastToDesignerListeners(ComponentsModifiedMessage);
     // A put-away edit band follows every change of the design.
     if (FBands && FBands->IsForm() && FBands->EditableList && !FBands->ShowEditBand && FBands->EditBand.Band &&
         FItem.Editor)

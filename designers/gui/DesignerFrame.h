@@ -245,6 +245,10 @@ private:
 // Sent to the designers' listeners after an edit band was made again from
 // its detail band.
 inline constexpr int EditControlsSyncedMessage = 2085;
+// Sent after a designed form's components were modified, and after the form
+// designer's ribbon changed the selection's properties.
+inline constexpr int ComponentsModifiedMessage = 2026;
+inline constexpr int RibbonPropertiesChangedMessage = 2084;
 // The process-wide list of those who hear the designers' broadcasts (the
 // object inspector's component list); main thread. Answers an id for
 // RemoveDesignerListener.

@@ -54,6 +54,11 @@ public:
   }
 };
 
+std::function<void()> &GalleryChangeHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
 std::vector<std::unique_ptr<TRibbonGalleryController>> &Registry() {
   static std::vector<std::unique_ptr<TRibbonGalleryController>> registry;
   return registry;
@@ -104,6 +109,8 @@ void EditTargets(const std::vector<controls::TBRControl *> &targets,
     site.EndChange();
   if (site.NotifyModified)
     site.NotifyModified();
+  if (GalleryChangeHook())
+    GalleryChangeHook()();
 }
 
 bool Refreshing() { return GallerySite().Refreshing && GallerySite().Refreshing(); }
@@ -139,6 +146,8 @@ TGalleryClock &QtGalleryClock() {
   static TQtGalleryClock clock;
   return clock;
 }
+
+void SetGalleryChangeHook(std::function<void()> hook) { GalleryChangeHook() = std::move(hook); }
 
 TGallerySite &GallerySite() {
   static TGallerySite site;

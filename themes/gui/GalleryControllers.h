@@ -76,6 +76,9 @@ struct TGallerySite {
   std::function<void()> EditColorTheme;
 };
 TGallerySite &GallerySite();
+// Runs after every change a gallery made to its targets (the control
+// states panel follows such a change at once); the program installs it.
+void SetGalleryChangeHook(std::function<void()> hook);
 
 struct TGalleryItem {
   std::string Key, Caption;

@@ -10,6 +10,8 @@
 // quotes):
 //   setup config KEY=VALUE...  configuration file with these "General" keys
 //   setup ini SECTION KEY VALUE  one value of the configuration file
+//   setup options KEY VALUE    one value of the environment options (the
+//                              options file's "EnvironmentOptions" section)
 //   setup config-text TEXT     configuration file holding TEXT
 //   setup pidfolder dead|live  a per-process folder of a dead / running process
 //   setup file PATH TEXT       a file holding TEXT
@@ -378,6 +380,21 @@
 //                              designer's surface with the left button from
 //                              just outside it, moving the edge by (DX, DY)
 //   designershot FILE          the picture of the current designer's surface
+//   states fire|define|delete ROW|remove|debugtext TEXT|save|shot FILE
+//                              the "Style" panel's control states: its
+//                              rebuild timer's time-out, "Define states", a
+//                              row's delete picture (from 0), "Remove all
+//                              states" (answered OK), the debug view's text
+//                              ("|" between lines) and its Save, the panel's
+//                              picture (keys
+//                              states.edited, states.rows: the rows' states,
+//                              "|" between; states.previews: their preview
+//                              sizes; states.deletable: the rows whose
+//                              delete picture is enabled; states.rebuilds,
+//                              states.pending, states.define, states.top,
+//                              states.combo, states.save, states.debug,
+//                              states.debugtext: the debug view's text, "|"
+//                              between lines)
 //   designdrop X Y SOURCE...   drags image files or web addresses onto the
 //                              current designer's design window and drops
 //                              them at (X, Y) of its pixels (key
@@ -640,6 +657,7 @@
 #include "shell/ModuleDesignerFrame.h"
 #include "foundation/BRClasses.h"
 #include "foundation/Dispatcher.h"
+#include "foundation/ComponentSettings.h"
 #include "foundation/Folders.h"
 #include "foundation/MainThread.h"
 #include "foundation/XMLDocument.h"
@@ -665,6 +683,7 @@
 #include "project/ProjectItemData.h"
 #include "project/Vapp.h"
 #include "shell/ColorSchemeDocument.h"
+#include "shell/ControlStatesPanel.h"
 #include "shell/DockPanels.h"
 #include "shell/ErrorPanel.h"
 #include "shell/FormDesignerRibbon.h"
@@ -701,6 +720,7 @@
 #include "shell/ExceptionDialog.h"
 #include "shell/GalleryPreview.h"
 #include "themes/gui/GalleryControllers.h"
+#include "themes/gui/StatesPanel.h"
 #include "shell/RibbonActions.h"
 #include "shell/RibbonBar.h"
 #include "shell/RibbonManager.h"
@@ -1326,6 +1346,28 @@ TState Snapshot(TDriver &driver) {
       menu.push_back(entry.IsSeparator ? "-" : entry.FileName);
     state["recent.menu"] = Join(menu, ",");
     state["recent.filelines"] = Join(fileLines, "|");
+  }
+  if (shell::TBRControlStatesPanel *panel = shell::FindControlStatesPanel()) {
+    const bravel::themes::gui::TControlStatesView &view = panel->View();
+    state["states.edited"] = view.EditedControl() ? view.EditedControl()->Name() : std::string();
+    std::vector<std::string> rows, previews, deletable;
+    for (const auto &row : view.Rows()) {
+      rows.push_back(bravel::themes::gui::StateCaption(row->State));
+      previews.push_back(std::to_string(row->Preview->width()) + "x" + std::to_string(row->Preview->height()));
+      if (row->DeleteEnabled)
+        deletable.push_back(bravel::themes::gui::StateCaption(row->State));
+    }
+    state["states.rows"] = Join(rows, "|");
+    state["states.previews"] = Join(previews, ",");
+    state["states.deletable"] = Join(deletable, "|");
+    state["states.rebuilds"] = std::to_string(view.RebuildCount());
+    state["states.pending"] = view.RebuildPending() ? "1" : "0";
+    state["states.define"] = view.DefineButton().isVisibleTo(&view) ? "1" : "0";
+    state["states.top"] = view.StyleCombo().isVisibleTo(&view) ? "1" : "0";
+    state["states.combo"] = view.StyleCombo().currentText().toStdString();
+    state["states.save"] = view.SaveButton().text().toStdString();
+    state["states.debug"] = view.DeveloperView() && view.DebugMemo().isVisibleTo(&view) ? "1" : "0";
+    state["states.debugtext"] = view.DebugMemo().toPlainText().replace('\n', '|').toStdString();
   }
   if (shell::WelcomePageExists()) {
     std::vector<std::string> rows;
@@ -2094,6 +2136,11 @@ void Setup(TDriver &driver, const std::vector<std::string> &words, const std::st
     fs::create_directories(foundation::UserDataFolder());
     auto ini = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", false);
     ini->WriteString(words.at(2), words.at(3), Rest(line, 4));
+    ini->UpdateFile();
+  } else if (words[1] == "options") {
+    fs::create_directories(foundation::UserDataFolder());
+    auto ini = foundation::OpenXMLIniFile(foundation::PackSettingsFileName(), "Configuration", false);
+    ini->WriteString("EnvironmentOptions", words.at(2), Rest(line, 3));
     ini->UpdateFile();
   } else if (words[1] == "config-text") {
     WriteConfig(Rest(line, 2));
@@ -4931,6 +4978,32 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         if (!designer->Surface().grab().save(QString::fromStdString(words.at(1)), "PNG"))
           throw bravel::rtl::Exception("cannot save " + words.at(1));
       }
+    } else if (command == "states") {
+      shell::TBRControlStatesPanel *panel = shell::FindControlStatesPanel();
+      if (!panel)
+        throw bravel::rtl::Exception("no Style panel");
+      bravel::themes::gui::TControlStatesView &view = panel->View();
+      const std::string what = words.at(1);
+      if (what == "fire")
+        view.FireRebuildTimer();
+      else if (what == "define")
+        view.DefineButton().click();
+      else if (what == "delete")
+        view.DeleteState(std::stoi(words.at(2)));
+      else if (what == "remove") {
+        view.Confirm = [](const std::string &) { return true; };
+        view.RemoveAllStates();
+      } else if (what == "debugtext")
+        view.DebugMemo().setPlainText(QString::fromStdString(Rest(line, 2)).replace('|', '\n'));
+      else if (what == "save")
+        view.SaveDebugControl();
+      else if (what == "shot") {
+        QApplication::processEvents();
+        fs::create_directories(fs::path(words.at(2)).parent_path());
+        if (!panel->grab().save(QString::fromStdString(words.at(2)), "PNG"))
+          throw bravel::rtl::Exception("cannot save " + words.at(2));
+      } else
+        throw bravel::rtl::Exception("unknown states command: " + line);
     } else if (command == "browsershot") {
       QApplication::processEvents();
       QWidget *window = TopLevelWindow("Bravel Debug Browser");

@@ -1005,6 +1005,9 @@ TEST_F(DesignerFrameTest, EditBandIsMadeFromTheDetailBandsBoundControls) {
   Place(root, *frame.Bands()->EditBand.Band, "Rectangle", "Old1", QRect(0, 0, 10, 10));
   std::vector<int> heard;
   const int listener = AddDesignerListener([&](int message) {
+    // The listeners also hear every modification of the design.
+    if (message != EditControlsSyncedMessage)
+      return;
     heard.push_back(message);
     // A synchronisation never runs inside another.
     EXPECT_FALSE(frame.SyncEditControls());
