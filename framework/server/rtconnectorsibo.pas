@@ -170,37 +170,24 @@ type
     property IsCommand: Boolean read FCommand;
   end;
 
-  TIBODBField = class(TNativeDBField)
+  TIBODBField = class(TReadOnlyDBField)
   private
     FTimeZoneOffset: Integer;
     function Column: TIBOClientColumn; inline;
-    procedure ReadOnlyError;
   protected
     function GetAsVariant: Variant; override;
-    procedure SetAsVariant(const Value: Variant); override;
     function GetAsString: string; override;
-    procedure SetAsString(const Value: string); override;
     function GetAsFloat: Double; override;
-    procedure SetAsFloat(Value: Double); override;
     function GetAsDouble: Double; override;
-    procedure SetAsDouble(Value: Double); override;
     function GetAsCurrency: Currency; override;
-    procedure SetAsCurrency(Value: Currency); override;
     function GetAsExtended: Extended; override;
-    procedure SetAsExtended(Value: Extended); override;
     function GetAsDateTime: TDateTime; override;
-    procedure SetAsDateTime(Value: TDateTime); override;
     function GetAsDate: TDateTime; override;
-    procedure SetAsDate(Value: TDateTime); override;
     function GetAsInteger: LongInt; override;
-    procedure SetAsInteger(Value: LongInt); override;
     function GetAsInt64: Int64; override;
     function GetAsSmallint: SmallInt; override;
-    procedure SetAsSmallint(Value: SmallInt); override;
     function GetAsBoolean: Boolean; override;
-    procedure SetAsBoolean(Value: Boolean); override;
     function GetIsNull: Boolean; override;
-    procedure SetIsNull(Value: Boolean); override;
     function GetTimeZoneOffset: Integer; override;
     procedure SetTimeZoneOffset(Value: Integer); override;
   public
@@ -1097,11 +1084,6 @@ begin
   Result := TIBOClientColumn(FClientColumn);
 end;
 
-procedure TIBODBField.ReadOnlyError;
-begin
-  raise EDBError.Create('The field "' + FName + '" is read-only');
-end;
-
 function TIBODBField.TableName: string;
 begin
   Result := Column.TableName;
@@ -1241,66 +1223,6 @@ begin
   end
   else
     Result := GetAsString;
-end;
-
-procedure TIBODBField.SetAsVariant(const Value: Variant);
-begin
-  ReadOnlyError;
-end;
-
-procedure TIBODBField.SetAsString(const Value: string);
-begin
-  ReadOnlyError;
-end;
-
-procedure TIBODBField.SetAsFloat(Value: Double);
-begin
-  ReadOnlyError;
-end;
-
-procedure TIBODBField.SetAsDouble(Value: Double);
-begin
-  ReadOnlyError;
-end;
-
-procedure TIBODBField.SetAsCurrency(Value: Currency);
-begin
-  ReadOnlyError;
-end;
-
-procedure TIBODBField.SetAsExtended(Value: Extended);
-begin
-  ReadOnlyError;
-end;
-
-procedure TIBODBField.SetAsDateTime(Value: TDateTime);
-begin
-  ReadOnlyError;
-end;
-
-procedure TIBODBField.SetAsDate(Value: TDateTime);
-begin
-  ReadOnlyError;
-end;
-
-procedure TIBODBField.SetAsInteger(Value: LongInt);
-begin
-  ReadOnlyError;
-end;
-
-procedure TIBODBField.SetAsSmallint(Value: SmallInt);
-begin
-  ReadOnlyError;
-end;
-
-procedure TIBODBField.SetAsBoolean(Value: Boolean);
-begin
-  ReadOnlyError;
-end;
-
-procedure TIBODBField.SetIsNull(Value: Boolean);
-begin
-  ReadOnlyError;
 end;
 
 function TIBODBField.GetTimeZoneOffset: Integer;

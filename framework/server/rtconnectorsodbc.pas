@@ -99,36 +99,23 @@ type
     procedure Post; override;
   end;
 
-  TODBCField = class(TNativeDBField)
+  TODBCField = class(TReadOnlyDBField)
   private
     function Field: TField;
-    procedure ReadOnlyError;
   protected
     function GetAsVariant: Variant; override;
-    procedure SetAsVariant(const Value: Variant); override;
     function GetAsString: string; override;
-    procedure SetAsString(const Value: string); override;
     function GetAsFloat: Double; override;
-    procedure SetAsFloat(Value: Double); override;
     function GetAsDouble: Double; override;
-    procedure SetAsDouble(Value: Double); override;
     function GetAsCurrency: Currency; override;
-    procedure SetAsCurrency(Value: Currency); override;
     function GetAsExtended: Extended; override;
-    procedure SetAsExtended(Value: Extended); override;
     function GetAsDateTime: TDateTime; override;
-    procedure SetAsDateTime(Value: TDateTime); override;
     function GetAsDate: TDateTime; override;
-    procedure SetAsDate(Value: TDateTime); override;
     function GetAsInteger: LongInt; override;
-    procedure SetAsInteger(Value: LongInt); override;
     function GetAsInt64: Int64; override;
     function GetAsSmallint: SmallInt; override;
-    procedure SetAsSmallint(Value: SmallInt); override;
     function GetAsBoolean: Boolean; override;
-    procedure SetAsBoolean(Value: Boolean); override;
     function GetIsNull: Boolean; override;
-    procedure SetIsNull(Value: Boolean); override;
   public
     function DataType: TFieldType;
     procedure SaveToStream(Stream: TStream); override;
@@ -740,11 +727,6 @@ begin
     Result := Q.Fields[Index];
 end;
 
-procedure TODBCField.ReadOnlyError;
-begin
-  raise EDBError.Create('The field ' + FName + ' is read only');
-end;
-
 function TODBCField.DataType: TFieldType;
 var
   Q: TSQLQuery;
@@ -766,22 +748,12 @@ begin
     Result := Field.AsVariant;
 end;
 
-procedure TODBCField.SetAsVariant(const Value: Variant);
-begin
-  ReadOnlyError;
-end;
-
 function TODBCField.GetAsString: string;
 begin
   if Field = nil then
     Result := ''
   else
     Result := Field.AsString;
-end;
-
-procedure TODBCField.SetAsString(const Value: string);
-begin
-  ReadOnlyError;
 end;
 
 function TODBCField.GetAsFloat: Double;
@@ -792,19 +764,9 @@ begin
     Result := Field.AsFloat;
 end;
 
-procedure TODBCField.SetAsFloat(Value: Double);
-begin
-  ReadOnlyError;
-end;
-
 function TODBCField.GetAsDouble: Double;
 begin
   Result := GetAsFloat;
-end;
-
-procedure TODBCField.SetAsDouble(Value: Double);
-begin
-  ReadOnlyError;
 end;
 
 function TODBCField.GetAsCurrency: Currency;
@@ -815,19 +777,9 @@ begin
     Result := Field.AsCurrency;
 end;
 
-procedure TODBCField.SetAsCurrency(Value: Currency);
-begin
-  ReadOnlyError;
-end;
-
 function TODBCField.GetAsExtended: Extended;
 begin
   Result := GetAsFloat;
-end;
-
-procedure TODBCField.SetAsExtended(Value: Extended);
-begin
-  ReadOnlyError;
 end;
 
 function TODBCField.GetAsDateTime: TDateTime;
@@ -838,19 +790,9 @@ begin
     Result := Field.AsDateTime;
 end;
 
-procedure TODBCField.SetAsDateTime(Value: TDateTime);
-begin
-  ReadOnlyError;
-end;
-
 function TODBCField.GetAsDate: TDateTime;
 begin
   Result := Int(GetAsDateTime);
-end;
-
-procedure TODBCField.SetAsDate(Value: TDateTime);
-begin
-  ReadOnlyError;
 end;
 
 function TODBCField.GetAsInteger: LongInt;
@@ -859,11 +801,6 @@ begin
     Result := 0
   else
     Result := Field.AsInteger;
-end;
-
-procedure TODBCField.SetAsInteger(Value: LongInt);
-begin
-  ReadOnlyError;
 end;
 
 function TODBCField.GetAsInt64: Int64;
@@ -879,11 +816,6 @@ begin
   Result := SmallInt(GetAsInteger);
 end;
 
-procedure TODBCField.SetAsSmallint(Value: SmallInt);
-begin
-  ReadOnlyError;
-end;
-
 function TODBCField.GetAsBoolean: Boolean;
 begin
   if (Field = nil) or Field.IsNull then
@@ -892,19 +824,9 @@ begin
     Result := Field.AsBoolean;
 end;
 
-procedure TODBCField.SetAsBoolean(Value: Boolean);
-begin
-  ReadOnlyError;
-end;
-
 function TODBCField.GetIsNull: Boolean;
 begin
   Result := (Field = nil) or Field.IsNull;
-end;
-
-procedure TODBCField.SetIsNull(Value: Boolean);
-begin
-  ReadOnlyError;
 end;
 
 procedure TODBCField.SaveToStream(Stream: TStream);

@@ -170,6 +170,25 @@ type
   end;
   TNativeDBFieldClass = class of TNativeDBField;
 
+  { A field of a record set that only reads (changes go through
+    statements): every setter raises. }
+  TReadOnlyDBField = class(TNativeDBField)
+  protected
+    procedure ReadOnlyError;
+    procedure SetAsVariant(const Value: Variant); override;
+    procedure SetAsString(const Value: string); override;
+    procedure SetAsFloat(Value: Double); override;
+    procedure SetAsDouble(Value: Double); override;
+    procedure SetAsCurrency(Value: Currency); override;
+    procedure SetAsExtended(Value: Extended); override;
+    procedure SetAsDateTime(Value: TDateTime); override;
+    procedure SetAsDate(Value: TDateTime); override;
+    procedure SetAsInteger(Value: LongInt); override;
+    procedure SetAsSmallint(Value: SmallInt); override;
+    procedure SetAsBoolean(Value: Boolean); override;
+    procedure SetIsNull(Value: Boolean); override;
+  end;
+
   TNativeDBParameter = class(TAnyDBParameter)
   protected
     FRecordset: TAnyDBRecordset;
@@ -1052,6 +1071,73 @@ begin
   if Info.Table <> nil then
     URL := URL + Info.Table.SQLName;
   URL := AbsoluteURL(URL + Amp + 'cn=' + Column + Amp + 'kn=' + KeyName + Amp + 'kv=' + URLEncode(KeyValue));
+end;
+
+{ TReadOnlyDBField }
+
+procedure TReadOnlyDBField.ReadOnlyError;
+begin
+  raise EDBError.Create('The field "' + FName + '" is read-only');
+end;
+
+procedure TReadOnlyDBField.SetAsVariant(const Value: Variant);
+begin
+  ReadOnlyError;
+end;
+
+procedure TReadOnlyDBField.SetAsString(const Value: string);
+begin
+  ReadOnlyError;
+end;
+
+procedure TReadOnlyDBField.SetAsFloat(Value: Double);
+begin
+  ReadOnlyError;
+end;
+
+procedure TReadOnlyDBField.SetAsDouble(Value: Double);
+begin
+  ReadOnlyError;
+end;
+
+procedure TReadOnlyDBField.SetAsCurrency(Value: Currency);
+begin
+  ReadOnlyError;
+end;
+
+procedure TReadOnlyDBField.SetAsExtended(Value: Extended);
+begin
+  ReadOnlyError;
+end;
+
+procedure TReadOnlyDBField.SetAsDateTime(Value: TDateTime);
+begin
+  ReadOnlyError;
+end;
+
+procedure TReadOnlyDBField.SetAsDate(Value: TDateTime);
+begin
+  ReadOnlyError;
+end;
+
+procedure TReadOnlyDBField.SetAsInteger(Value: LongInt);
+begin
+  ReadOnlyError;
+end;
+
+procedure TReadOnlyDBField.SetAsSmallint(Value: SmallInt);
+begin
+  ReadOnlyError;
+end;
+
+procedure TReadOnlyDBField.SetAsBoolean(Value: Boolean);
+begin
+  ReadOnlyError;
+end;
+
+procedure TReadOnlyDBField.SetIsNull(Value: Boolean);
+begin
+  ReadOnlyError;
 end;
 
 { TNativeDBParameter }
