@@ -326,6 +326,11 @@ void TControlStatesView::DropGone() {
     FEdited = nullptr;
 }
 
+TBRControl *TControlStatesView::EditedControl() const {
+  const auto &isLive = GallerySite().IsLive;
+  return FEdited && (!isLive || isLive(FEdited)) ? FEdited : nullptr;
+}
+
 bool TControlStatesView::ShowsPreviewOf(const TBRControl *control) const {
   return std::any_of(FRows.begin(), FRows.end(), [control](const auto &row) { return row->Copy.get() == control; });
 }
@@ -510,6 +515,7 @@ void TControlStatesView::UpdateDeleteImages() {
 }
 
 void TControlStatesView::DeleteState(int row) {
+  DropGone();
   if (row < 0 || row >= int(FRows.size()) || !FRows[size_t(row)]->DeleteEnabled || !FEdited)
     return;
   const std::string state = FRows[size_t(row)]->State;
@@ -528,6 +534,7 @@ void TControlStatesView::DeleteState(int row) {
 }
 
 void TControlStatesView::DefineStates() {
+  DropGone();
   if (!FEdited)
     return;
   TBRControl *edited = FEdited;
@@ -543,6 +550,7 @@ void TControlStatesView::DefineStates() {
 }
 
 void TControlStatesView::RemoveAllStates() {
+  DropGone();
   if (!FEdited || !Confirm("Remove all states from " + FEdited->Name() + "?"))
     return;
   TBRControl *edited = FEdited;

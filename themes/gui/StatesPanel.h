@@ -67,7 +67,9 @@ public:
   void ScheduleRebuild(bool immediate);
   void Rebuild();
 
-  controls::TBRControl *EditedControl() const { return FEdited; }
+  // The control whose states are shown; nullptr once it is gone (its design
+  // closed or it was deleted before the panel heard of it).
+  controls::TBRControl *EditedControl() const;
   const std::vector<std::unique_ptr<TStateRow>> &Rows() const { return FRows; }
   int RebuildCount() const { return FRebuildCount; }
   bool RebuildPending() const;
