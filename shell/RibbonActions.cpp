@@ -1170,6 +1170,48 @@ TWebDocumentActions::TWebDocumentActions(std::string name) : TCommonActions(std:
   Publish(
       "ACT_Properties", [](TAction &) { ShowDockPanel("Form"); },
       [](TAction &action) { action.Enabled = FindDockPanel("Form") != nullptr; });
+  // The first control up from the single selection whose parts can be
+  // edited flips its parts-editing mode.
+  const auto partsOwner = []() -> controls::TCompositeControl * {
+    TBRWebDocumentDesigner *designer = ActiveDesigner();
+    if (!designer || designer->Selection().size() != 1)
+      return nullptr;
+    for (controls::TBRControl *at = designer->Selection().front(); at;
+         at = dynamic_cast<controls::TBRControl *>(at->DesignParent()))
+      if (auto *composite = dynamic_cast<controls::TCompositeControl *>(at))
+        return composite;
+    return nullptr;
+  };
+  Publish(
+      "ACT_EditParts",
+      [partsOwner](TAction &) {
+        if (controls::TCompositeControl *composite = partsOwner()) {
+          composite->SetPartEditing(!composite->PartEditing());
+          composite->Invalidate();
+        }
+      },
+      [partsOwner](TAction &action) {
+        controls::TCompositeControl *composite = partsOwner();
+        action.Enabled = composite != nullptr;
+        action.Checked = composite && composite->PartEditing();
+      });
+  // The item the selected sub-form or sub-report shows opens.
+  const auto subItem = []() -> project::TBRProjectItem * {
+    TBRWebDocumentDesigner *designer = ActiveDesigner();
+    project::TProjectManager *manager = project::ProjectManager();
+    if (!designer || designer->Selection().size() != 1 || !manager || !manager->Project)
+      return nullptr;
+    auto *sub = dynamic_cast<controls::TWebSubDocument *>(designer->Selection().front());
+    const std::string name = sub ? sub->GetDocumentName() : std::string();
+    return name.empty() ? nullptr : manager->Project->FindItem(name);
+  };
+  Publish(
+      "ACT_DesignSubItem",
+      [subItem](TAction &) {
+        if (project::TBRProjectItem *item = subItem())
+          item->Open(false, 0);
+      },
+      [subItem](TAction &action) { action.Enabled = subItem() != nullptr; });
   // The alignment commands: codes per direction (designers/DesignGeometry.h).
   static const std::tuple<const char *, int, int> alignments[] = {
       {"ACT_AlignLeft", 1, 0},          {"ACT_AlignHCentre", 3, 0},       {"ACT_AlignRight", 4, 0},
@@ -1428,6 +1470,18 @@ TWebReportActions::TWebReportActions() : TWebDocumentActions("Report") {
       });
 }
 TWebFormActions::TWebFormActions() : TWebDocumentActions("Form") {
+  // The navigation bar of the first selected control (a form's header or
+  // footer band) in its property editor, as the control's own verb opens it.
+  Publish("ACT_Navigator", [](TAction &) {
+    TBRWebDocumentDesigner *designer = ActiveDesigner();
+    if (!designer || designer->Selection().empty())
+      return;
+    for (designers::gui::TVerbEntry &entry : designer->EnvironmentVerbs(*designer->Selection().front()))
+      if (entry.Caption == "Navigator..." && entry.Run) {
+        entry.Run();
+        return;
+      }
+  });
   // The form's header and footer go on and off together; its edit band
   // exists only while the form is an editable list.
   const auto form = []() -> designers::gui::TDesignedFormDesignerFrame * {

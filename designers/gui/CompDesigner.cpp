@@ -467,6 +467,10 @@ TVerbProvider &VerbProvider() {
 
 void SetVerbProvider(TVerbProvider provider) { VerbProvider() = std::move(provider); }
 
+std::vector<TVerbEntry> TBRCompDesigner::EnvironmentVerbs(controls::TBRControl &control) {
+  return VerbProvider() ? VerbProvider()(*this, control) : std::vector<TVerbEntry>{};
+}
+
 void TBRCompDesigner::ShowContextMenu(int x, int y) {
   QMenu *menu = UseStandardEditMenu ? EditMenu() : PopupMenu;
   if (menu) {

@@ -93,6 +93,9 @@ public:
   void KeyDown(int &key, Qt::KeyboardModifiers shift) override;
   // The host's menu with the commands of the one selected control first.
   void ShowContextMenu(int x, int y) override;
+  // The environment's verbs of the control, as its context menu lists them
+  // (none without a verb provider).
+  std::vector<TVerbEntry> EnvironmentVerbs(controls::TBRControl &control);
   // The commands the one selected control offers on the context menu: "Add
   // Sheet" in a tab control; the page commands of a container set (also on
   // its ribbon and pages); the menu family's "New ..." entries; a

@@ -348,8 +348,8 @@ TEST_F(RibbonActionsTest, CommandsWaitingForALaterFeatureAreDisabledAndNameIt) {
     shown.push_back(request.Text);
     return foundation::gui::mrOk;
   });
-  UpdateIn("Form");
-  actions.RunParameterAction("ACT_Navigator", "Form", "");
+  UpdateIn("Report");
+  actions.RunParameterAction("ACT_Navigator", "Report", "");
   foundation::gui::SetDialogScript({});
   EXPECT_EQ(shown, std::vector<std::string>{"Navigator comes with " + LaterFeature("ACT_Navigator") + "."});
   EXPECT_FALSE(actions.IsPending("ACT_Save"));
