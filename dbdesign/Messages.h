@@ -110,6 +110,11 @@ inline constexpr const char UnassignedParameters[] =
     "There are unassigned parameters in this query.\r\nThe query result will be undetermined until values are "
     "assigned to these parameters.\r\n\r\nWould you like to assign values now?";
 inline constexpr const char SaveGridLayout[] = "Do you want to save changes to the layout of the grid?";
+// The data view of an item it cannot show: no statement or no rows to read,
+// or a data set of a kind the view does not read.
+inline constexpr const char NoRowsToShow[] = "\"%s\" has no rows to show: it has no statement, or its database cannot run it.";
+inline constexpr const char DataViewReadsFirebirdOnly[] =
+    "The data view shows the rows of Firebird databases only: \"%s\" lives in another kind of database.";
 inline constexpr const char SortNeedsAllData[] =
     "Column sorting can only work when all data is loaded.\r\nUntick Virtual Mode on a DataView Ribbon to enable "
     "column sorting";

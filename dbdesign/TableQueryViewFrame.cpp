@@ -23,6 +23,7 @@
 #include "foundation/XMLIniFile.h"
 #include "platform/firebird/Connection.h"
 #include "platform/firebird/Statement.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/ServiceConnectors.h"
@@ -113,8 +114,12 @@ void TTableQueryViewFrame::BeforeShow(TItemEditorFrame *previousFrame, bool &ref
     CloseDataView();
   }
   try {
-    if (!IsOpen() && !OpenDataView())
+    if (!IsOpen() && !OpenDataView()) {
       refuse = true;
+      // Said rather than nothing happening.
+      if (!FOpenFailure.empty())
+        ShowError(FOpenFailure);
+    }
   } catch (const std::exception &error) {
     ShowError(error.what());
     refuse = true;
@@ -148,6 +153,7 @@ void TTableQueryViewFrame::BeforeHide(TItemEditorFrame *nextFrame, bool &refuse)
 }
 
 bool TTableQueryViewFrame::OpenDataView() {
+  FOpenFailure.clear();
   if (IsOpen())
     return false;
   database::TDatabase *database = Database();
@@ -164,6 +170,7 @@ bool TTableQueryViewFrame::OpenDataView() {
   FDataSet = database->OpenDataSet("", FItem.GetName(), table ? 0 : 1, 0, "", table, &parameters);
   FCursor = dynamic_cast<database::TFBDataSet *>(FDataSet.get());
   if (!FCursor) {
+    FOpenFailure = rtl::Format(FDataSet ? msg::DataViewReadsFirebirdOnly : msg::NoRowsToShow, FItem.GetName());
     CloseDataView();
     return false;
   }

@@ -194,6 +194,8 @@ private:
   std::string FDesignFrame;
   std::unique_ptr<database::TDataSet> FDataSet;
   database::TFBDataSet *FCursor = nullptr;
+  // Why the last OpenDataView opened nothing, when it can say.
+  std::string FOpenFailure;
   std::string FTableName;
   std::vector<std::string> FFields;
   std::vector<int> FKeyFields;
