@@ -223,8 +223,7 @@ std::string TDBFileBlob::SaveContentToTempFile() const {
   std::string path = fs::path(made).replace_extension(Record.Extension.empty() ? "" : "." + Record.Extension).string();
   if (path != made) {
     std::error_code error;
-    fs::rename(made, path, error);
-    if (error)
+    if (!rtl::RenameFile(made, path, error))
       path = made;
   }
   rtl::WriteFileBytes(path, Record.Content);
