@@ -112,7 +112,7 @@ public:
   // for the hints, captions and item lines of at least two characters that
   // are not the control's name; data-bound controls and controls another
   // document owns have none.
-  void GetLanguageData(rtl::TStrings &list);
+  void GetLanguageData(rtl::TStrings &list) override;
   // µm; 0 and 0 when never saved open.
   void GetContentSize(int32_t &width, int32_t &height);
   std::vector<std::string> GetUsedWidgetNames();

@@ -366,6 +366,8 @@ std::string TBRProjectItem::GetClassName() { return GetName() + GetClassSuffix()
 
 std::string TBRProjectItem::GetClassSuffix() { return Kind == ikTable || Kind == ikQuery ? "Provider" : std::string(); }
 
+void TBRProjectItem::GetLanguageData(rtl::TStrings &list) { list.Clear(); }
+
 void TBRProjectItem::DrawThumbnail(windowing::TCanvas &canvas, int x, int y) { (void)canvas, (void)x, (void)y; }
 
 void TBRProjectItem::ActivateRibbon() { ProjectServices().ActivateRibbonGroup(RibbonGroupOfKind(Kind)); }

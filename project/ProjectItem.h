@@ -61,6 +61,10 @@ public:
   virtual std::string GetClassName();
   // Tables and queries: "Provider"; the rest: empty.
   virtual std::string GetClassSuffix();
+  // The texts a translation of the item replaces, "Key=Text" each (the
+  // designed documents list their controls' captions and hints); the rest
+  // have none.
+  virtual void GetLanguageData(rtl::TStrings &list);
   // Draws the rendered snapshot at x, y when there is one. Waits for the item
   // thumbnails, which paint and render the snapshots: until they land no
   // item has a rendered snapshot and nothing is drawn.

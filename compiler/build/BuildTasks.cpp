@@ -19,6 +19,7 @@
 #include "compiler/build/Compiler.h"
 #include "compiler/build/CompilerCache.h"
 #include "compiler/build/DBCache.h"
+#include "compiler/build/LanguageDataStep.h"
 #include "compiler/build/Messages.h"
 #include "compiler/build/ProjectProgrammes.h"
 #include "compiler/build/StyleDataStep.h"
@@ -53,6 +54,7 @@
 #include "foundation/LocaleInfo.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/ItemKinds.h"
 #include "project/Packages.h"
@@ -1255,8 +1257,24 @@ public:
       run.MarkNothingBuilt();
       return;
     }
-    if (!run.HasNoErrors() || target->UpToDate)
+    if (!run.HasNoErrors())
       return;
+    if (!target->UpToDate)
+      Build(run, *target);
+    // The language data follows a good build, and an up-to-date one
+    // (the option may have been turned on since).
+    if (run.HasNoErrors()) {
+      try {
+        WriteLanguageData(run, *target);
+      } catch (const rtl::Exception &failure) {
+        AddBuildError(*target, failure.what());
+      }
+    }
+  }
+
+private:
+  void Build(TCompilationRun &run, TBuildTarget &targetRef) {
+    TBuildTarget *target = &targetRef;
     std::string refusal;
     TFPCompiler driver = MakeDriver(*target, refusal);
     if (!refusal.empty()) {
@@ -1740,6 +1758,18 @@ std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project) {
   target->SaveCache = [programmes] { programmes->SaveCache(); };
   target->Catalog = ProjectCatalogInput(project);
   target->RequireItems = true;
+  if (project.GenerateLanguageData) {
+    target->LanguageDataFile = project.Files().LanguagesFolder(true) + "/" + project.GetName() + ".txt";
+    std::vector<project::TBRProjectItem *> items;
+    project.CollectItems(items);
+    rtl::TStringList texts;
+    for (project::TBRProjectItem *item : items)
+      if (item->Kind == project::ikForm || item->Kind == project::ikReport || item->Kind == project::ikWidget) {
+        item->GetLanguageData(texts);
+        for (int i = 0; i < texts.Count(); ++i)
+          target->DocumentTexts.push_back(texts[i]);
+      }
+  }
   return target;
 }
 

@@ -105,6 +105,12 @@ struct TBuildTarget {
   // scripts are those of the units the map marks as generated.
   std::function<void()> SaveCache;
 
+  // The project's "GenerateLanguageData": the file a good platform build
+  // writes the language data to (empty: none), and the texts of the
+  // designed documents, "Key=Text" each, read with the target.
+  std::string LanguageDataFile;
+  std::vector<std::string> DocumentTexts;
+
   // Set by the tasks: a digest of the sources and settings the last load
   // read, and of the settings alone; whether generation and the platform
   // build found nothing to do; whether the load took the map file (a good

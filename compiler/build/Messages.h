@@ -34,6 +34,7 @@ inline constexpr const char CompilerNotAllowed[] =
     "Error: The project's compiler is not on this machine's allow-list: ";
 inline constexpr const char OptionNotAllowed[] =
     "Error: A compiler option of the project is not on this machine's allow-list: ";
+inline constexpr const char GeneratingLanguageData[] = "Generating language data...";
 inline constexpr const char CannotWriteBuildFolder[] = "Error: Cannot write the build folder: ";
 // Around the project's name.
 inline constexpr const char GeneratingPackageHead[] = "Generating Package \"";

@@ -4079,9 +4079,11 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         open->VappKind = std::stoi(value);
       else if (name == "GenerateBravelSpaceImage")
         open->GenerateBravelSpaceImage = value == "1";
+      else if (name == "GenerateLanguageData")
+        open->GenerateLanguageData = value == "1";
       else
-        throw bravel::rtl::Exception("option DisplayCompilerWarnings|GenerateWikiHelp|GenerateBravelSpaceImage|VappType|"
-                                     "VappKind|TargetPlatform|TargetProcessor");
+        throw bravel::rtl::Exception("option DisplayCompilerWarnings|GenerateWikiHelp|GenerateBravelSpaceImage|"
+                                     "GenerateLanguageData|VappType|VappKind|TargetPlatform|TargetProcessor");
     } else if (command == "makeproject") {
       // As the New Project command does: the open project closes first (a
       // new project takes the manager's place, which would lose the old one).
