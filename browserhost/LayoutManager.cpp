@@ -4,14 +4,11 @@
 #include "browserhost/BrowserRuntime.h"
 
 #include <QEventLoop>
-#include <QJsonDocument>
-#include <QJsonValue>
 #include <QTimer>
 #include <QVariant>
 #include <QUrl>
 #include <QWebEnginePage>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -24,35 +21,73 @@ TLayoutManager *GLayoutManager = nullptr;
 // wait for its answer.
 constexpr int LayoutTimeOutMs = 10000;
 
-// Measures every block: its offsets summed up the chain of offset parents.
-constexpr const char MeasureScript[] = R"((function (html, count) {
-  document.body.innerHTML = html;
-  var result = [];
-  for (var i = 0; i < count; ++i) {
-    var x = 0, y = 0;
-    for (var e = document.getElementById("x" + i); e; e = e.offsetParent) {
-      x += e.offsetLeft;
-      y += e.offsetTop;
+// Installed once the page is ready: a container whose floated blocks are
+// kept from call to call, and the function that lays them out and measures
+// each block, its offsets summed up the chain of offset parents. Each
+// block takes six numbers: width, height and the margins top, right,
+// bottom and left. A block whose numbers did not change since the last
+// call keeps its style untouched, so that the engine parses nothing and
+// lays out again only what a change moved.
+constexpr const char SetUpScript[] = R"((function () {
+  if (!document.body)
+    return false;
+  document.body.style.margin = "0px";
+  var box = document.createElement("div");
+  document.body.appendChild(box);
+  var blocks = [], kept = [], size = "";
+  window.__bdFlowLayout = function (width, height, values) {
+    var count = values.length / 6;
+    var boxSize = width + "," + height;
+    if (boxSize !== size) {
+      box.style.cssText = "width:" + width + "px;height:" + height + "px";
+      size = boxSize;
     }
-    result.push(x, y);
-  }
-  return result;
-}))";
+    while (blocks.length < count) {
+      blocks.push(box.appendChild(document.createElement("div")));
+      kept.push(null);
+    }
+    while (blocks.length > count) {
+      box.removeChild(blocks.pop());
+      kept.pop();
+    }
+    for (var i = 0; i < count; ++i) {
+      var v = 6 * i, last = kept[i];
+      if (last && last[0] === values[v] && last[1] === values[v + 1] && last[2] === values[v + 2] &&
+          last[3] === values[v + 3] && last[4] === values[v + 4] && last[5] === values[v + 5])
+        continue;
+      blocks[i].style.cssText = "float:left;width:" + values[v] + "px;height:" + values[v + 1] + "px;margin:" +
+          values[v + 2] + "px " + values[v + 3] + "px " + values[v + 4] + "px " + values[v + 5] + "px";
+      kept[i] = values.slice(v, v + 6);
+    }
+    var result = new Array(2 * count);
+    for (var i = 0; i < count; ++i) {
+      var x = 0, y = 0;
+      for (var e = blocks[i]; e; e = e.offsetParent) {
+        x += e.offsetLeft;
+        y += e.offsetTop;
+      }
+      result[2 * i] = x;
+      result[2 * i + 1] = y;
+    }
+    return result;
+  };
+  return true;
+})())";
 
-std::string Fragment(const TLayoutBox *boxes, int32_t count, int32_t width, int32_t height) {
-  char line[256];
-  std::snprintf(line, sizeof line, "<div style=\"width:%dpx;height:%d\">", width, height);
-  std::string html = line;
+// The call of the installed function: an invisible block takes no space.
+std::string LayoutCall(const TLayoutBox *boxes, int32_t count, int32_t width, int32_t height) {
+  std::string call = "__bdFlowLayout(" + std::to_string(width) + "," + std::to_string(height) + ",[";
   for (int32_t i = 0; i < count; ++i) {
     const TLayoutBox &box = boxes[i];
     const bool visible = box.Visible != 0;
-    std::snprintf(line, sizeof line,
-                  "\r\n<div id=\"x%d\" style=\"float:%s;width:%dpx;height:%d;margin:%dpx %dpx %dpx %dpx\"></div>", i,
-                  "left", visible ? box.Width : 0, visible ? box.Height : 0, visible ? box.MarginTop : 0,
-                  visible ? box.MarginRight : 0, visible ? box.MarginBottom : 0, visible ? box.MarginLeft : 0);
-    html += line;
+    for (int32_t value : {box.Width, box.Height, box.MarginTop, box.MarginRight, box.MarginBottom, box.MarginLeft}) {
+      call += std::to_string(visible ? value : 0);
+      call += ',';
+    }
   }
-  return html + "\r\n</div>";
+  if (count > 0)
+    call.pop_back();
+  return call + "])";
 }
 
 } // namespace
@@ -82,8 +117,7 @@ void TLayoutManager::SetReadyCallback(TLayoutReady ready) {
 void TLayoutManager::OnLoaded(bool ok) {
   if (!ok || FReady)
     return;
-  FPage->runJavaScript("document.body ? (document.body.style.margin = '0px', true) : false",
-                       [this](const QVariant &hasBody) {
+  FPage->runJavaScript(QString::fromUtf8(SetUpScript), [this](const QVariant &hasBody) {
                          if (!hasBody.toBool() || FReady)
                            return;
                          FReady = true;
@@ -99,12 +133,7 @@ void TLayoutManager::OnLoaded(bool ok) {
 bool TLayoutManager::Layout(TLayoutBox *boxes, int32_t count, int32_t width, int32_t height) {
   if (!FReady || count <= 0)
     return FReady;
-  const QString html = QString::fromStdString(Fragment(boxes, count, width, height));
-  const QString script = QString::fromUtf8(MeasureScript) + "(" +
-                         QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{html}).toJson(QJsonDocument::Compact))
-                             .mid(1)
-                             .chopped(1) +
-                         ", " + QString::number(count) + ")";
+  const QString script = QString::fromStdString(LayoutCall(boxes, count, width, height));
   struct TWait {
     QEventLoop Loop;
     QVariantList Result;

@@ -19,7 +19,7 @@
 //   brdbghost [--library FILE] [--config DIR] --flow-layout [--flow-rounds N]
 //
 // --time adds "steptime US" for each step: from the step command to the
-// pause it ends in. --flow-rounds N then lays out 100 boxes N times ("layouttime
+// pause it ends in. --flow-rounds N then lays out 100 boxes N times, one box wider or narrower each time ("layouttime
 // US" each) and runs N script round trips on a page of the host's own
 // ("scripttime US" each), the cost of one call into the engine.
 //
@@ -543,6 +543,9 @@ void TimeFlowLayout() {
   for (int i = 0; i < 100; ++i)
     boxes.push_back(TBox{-1, -1, 40 + (i * 37) % 120, 20 + (i * 13) % 60, 4, 4, 4, 4, 1, 0, 0});
   for (int round = 0; round < GOptions.FlowRounds; ++round) {
+    // One block changes its width each call, as a designer lays out again
+    // when the user resizes a control.
+    boxes[size_t(round) % boxes.size()].Width += round % 2 ? -3 : 3;
     const auto start = std::chrono::steady_clock::now();
     bravel::debug::BdAPI_FlowLayout(boxes.data(), int32_t(boxes.size()), 800, 2000);
     Log("layouttime " + std::to_string(MicrosecondsSince(start)));
@@ -567,6 +570,14 @@ void FlowLayoutReady(const char *name) {
   Log("layout " + std::to_string(ready));
   for (size_t i = 0; i < boxes.size(); ++i)
     Log("box " + std::to_string(i) + " " + std::to_string(boxes[i].X) + " " + std::to_string(boxes[i].Y));
+  // Laid out again with the first block wider, the third hidden and the
+  // last gone: what changed moves the rest.
+  boxes.pop_back();
+  boxes[0].Width = 200;
+  boxes[2].Visible = 0;
+  bravel::debug::BdAPI_FlowLayout(boxes.data(), int32_t(boxes.size()), 250, 400);
+  for (size_t i = 0; i < boxes.size(); ++i)
+    Log("again " + std::to_string(i) + " " + std::to_string(boxes[i].X) + " " + std::to_string(boxes[i].Y));
   // Once ready, a callback is called at once.
   bravel::debug::BdAPI_FlowLayoutInit([] { FlowLayoutReady("third"); });
   if (GOptions.FlowRounds > 0) {

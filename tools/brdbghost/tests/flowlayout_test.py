@@ -2,8 +2,9 @@
 a layout answers 0 and writes nothing, of two callbacks registered before
 readiness only the last is called, three blocks 100 pixels wide with
 margins of 10 in a container 250 wide sit at x 10 and 130 with the third
-on a new line, an invisible block takes no space, and a callback given
-after readiness is called at once."""
+on a new line, an invisible block takes no space, a second layout of the
+same blocks follows what changed, and a callback given after readiness
+is called at once."""
 import argparse
 import os
 import subprocess
@@ -42,6 +43,15 @@ def main():
     # lower; the invisible block sits where a zero-sized float would, at
     # the end of the third's margin box.
     assert boxes == {0: (10, 10), 1: (130, 10), 2: (10, 80), 3: (120, 70)}, boxes
+    # Again with the first block 200 wide, the third hidden and the last
+    # gone: the second no longer fits beside the first (the blocks kept
+    # from the first call follow the change).
+    again = {}
+    for line in lines:
+        if line.startswith("again "):
+            _, index, x, y = line.split()
+            again[int(index)] = (int(x), int(y))
+    assert again == {0: (10, 10), 1: (10, 80), 2: (120, 70)}, again
     assert lines[-1] == "ready third", lines[-1]
     print("ok")
 
