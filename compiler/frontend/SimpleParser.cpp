@@ -405,7 +405,7 @@ void TSimpleParser::ExpectText(std::string &text, const std::vector<std::string>
 
 // Predefined symbols and the code parser.
 
-std::vector<std::string> PredefinedSymbols(const TBuildTarget &target, bool serverSide) {
+std::vector<std::string> PredefinedSymbols(const TSymbolTarget &target, bool serverSide) {
   std::vector<std::string> symbols = {target.TargetPlatform, target.PlatformCompiler, target.TargetProcessor};
   if (rtl::SameText(target.TargetPlatform, "WIN32"))
     symbols.emplace_back("MSWINDOWS");
@@ -441,7 +441,7 @@ thread_local int64_t *ThreadRunLineCounter = nullptr;
 void SetRunLineCounter(int64_t *counter) { ThreadRunLineCounter = counter; }
 int64_t *RunLineCounter() { return ThreadRunLineCounter; }
 
-TSimpleCodeParser::TSimpleCodeParser(model::TProgramme *programme, int language, const TBuildTarget &target)
+TSimpleCodeParser::TSimpleCodeParser(model::TProgramme *programme, int language, const TSymbolTarget &target)
     : TSimpleParser(CodeParserSyntax(language)), FProgramme(programme), FLanguage(language) {
   if (!programme)
     return;

@@ -118,7 +118,7 @@ private:
 // project's target, compiler and processor options, its application kind,
 // its plug-in type and its own defines (one per line). The defaults are
 // this platform's.
-struct TBuildTarget {
+struct TSymbolTarget {
   std::string TargetPlatform = "Linux";
   std::string PlatformCompiler = "FPC";
   std::string TargetProcessor = "x86_64";
@@ -129,14 +129,14 @@ struct TBuildTarget {
 
 // The predefined symbols of a programme's side, in the order they are
 // defined.
-std::vector<std::string> PredefinedSymbols(const TBuildTarget &target, bool serverSide);
+std::vector<std::string> PredefinedSymbols(const TSymbolTarget &target, bool serverSide);
 
 // The compiler's parser over one unit of a programme in one language.
 class TSimpleCodeParser : public TSimpleParser {
 public:
   // Without programme there are no predefined symbols and the side is the
   // server's. An unknown language raises EInvalidOperation.
-  TSimpleCodeParser(model::TProgramme *programme, int language, const TBuildTarget &target = {});
+  TSimpleCodeParser(model::TProgramme *programme, int language, const TSymbolTarget &target = {});
 
   void LineRead() override;
   bool IsServerSide() const override { return FServerSide; }

@@ -208,7 +208,7 @@ bool TModuleLoader::BeginLoad(std::unique_ptr<frontend::TSimpleParser> parser, c
     FParser->Reset();
     return true;
   }
-  frontend::TBuildTarget target;
+  frontend::TSymbolTarget target;
   if (FProgramme) {
     if (const TProgrammeProject *project = FProgramme->GetProjectInfo()) {
       target.TargetPlatform = project->GetTargetPlatform();

@@ -114,7 +114,7 @@ int main(int argc, char **argv) {
       options.IncludeFolders.emplace_back(argv[++i]);
     } else if (arg == "--predefined" && hasValue) {
       const std::string side = argv[++i];
-      for (const std::string &symbol : PredefinedSymbols(TBuildTarget{}, side != "browser"))
+      for (const std::string &symbol : PredefinedSymbols(TSymbolTarget{}, side != "browser"))
         options.Defines.push_back(symbol);
     } else if (arg == "--reserved" && hasValue) {
       reserved = argv[++i];

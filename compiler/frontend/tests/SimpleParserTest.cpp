@@ -360,11 +360,11 @@ TEST(TSimpleCodeParser, HandsUnknownDirectivesToItsOwnerAndCountsLines) {
 }
 
 TEST(TSimpleCodeParser, PredefinedSymbolsOfTheTarget) {
-  TBuildTarget linux;
+  TSymbolTarget linux;
   linux.Defines = "  ONE \r\n\r\nTWO\n";
   EXPECT_EQ(PredefinedSymbols(linux, true),
             (std::vector<std::string>{"Linux", "FPC", "x86_64", "UNIX", "Server", "Palvo", "ONE", "TWO"}));
-  TBuildTarget windows{"WIN32", "DCC", "x86", false, bravel::runtime::TVappType::wvBravelPlugIn, ""};
+  TSymbolTarget windows{"WIN32", "DCC", "x86", false, bravel::runtime::TVappType::wvBravelPlugIn, ""};
   EXPECT_EQ(PredefinedSymbols(windows, false),
             (std::vector<std::string>{"WIN32", "DCC", "x86", "MSWINDOWS", "Browser", "Quendrel", "PLUGIN_VAPP"}));
 }
