@@ -621,8 +621,10 @@ void TFormNode::WriteChildren(TFormCode &code, std::string_view indent,
 }
 
 void TFormNode::WriteCreation(TFormCode &code, std::string_view indent) const {
+  const bool framework = GetFormObject().ForFramework();
   const bool writes = !Name().empty() && !ClassName().empty() && FKind != TFormNodeKind::nkPlain &&
-                      FKind != TFormNodeKind::nkForm && IsRuntime();
+                      FKind != TFormNodeKind::nkForm && IsRuntime() &&
+                      !(framework && FObject->IsCompositePart());
   if (writes) {
     if (!IsUsableName(Name())) {
       // Its children name it as their parent: none of them can be made.
@@ -632,7 +634,7 @@ void TFormNode::WriteCreation(TFormCode &code, std::string_view indent) const {
     const std::string parent = FParent->FKind == TFormNodeKind::nkForm ? "Self" : Q(FParent->Name());
     code.Lines.push_back(std::string(indent) + Q(Name()) + ":=" + Q(ClassName()) + ".Create(" +
                          PascalLiteral(Name()) + "," + parent + ");");
-    if (HasWidth())
+    if (HasWidth() && !framework)
       WriteSetAttrs(code, indent);
     // A part's own values come with its composite's setup.
     if (!FObject->IsCompositePart())
