@@ -193,9 +193,13 @@ public:
 
   // The creation statements the application framework takes, which the
   // build writes: the framework's controls take their geometry from the
-  // description their page is served with, so no SetAttrs call, and a
+  // description their page is served with, so no SetAttrs call; a
   // composite makes its own parts, so a part gets no statement (the
-  // controls inside it still do). Off: the description's full statements.
+  // controls inside it still do); and a control registered without setup
+  // lines of its own is made all the same, with the controls inside it; a
+  // control is made of the class its code names (a script's control, the
+  // class script controls share).
+  // Off: the description's full statements.
   void SetForFramework(bool value) { FForFramework = value; }
   bool ForFramework() const { return FForFramework; }
 

@@ -186,7 +186,15 @@ TEST_F(FormDescriptionTest, FrameworkCreationLeavesAttrsAndPartsToTheFramework) 
   <brn:object brn:name="Combo1" brn:class="ComboBox" Width="26458">
     <brn:object brn:name="Combo1Button" brn:class="ComboInplaceButton" ControlID="'Button'" Width="2646"/>
   </brn:object>
+  <brn:object brn:name="Set1" brn:class="ContainerSet">
+    <brn:object brn:name="Ribbon1" brn:class="ContainerSetRibbon">
+      <brn:object brn:name="Page1" brn:class="ContainerSetPage">
+        <brn:object brn:name="Inside" brn:class="Button"/>
+      </brn:object>
+    </brn:object>
+  </brn:object>
 </brn:object>)");
+  ASSERT_EQ(form->Children().at(2)->Children().at(0)->Kind(), TFormNodeKind::nkPlain);
   const std::vector<std::string> full = Creation(*form);
   form->SetForFramework(true);
   const std::vector<std::string> framework = Creation(*form);
@@ -204,6 +212,11 @@ TEST_F(FormDescriptionTest, FrameworkCreationLeavesAttrsAndPartsToTheFramework) 
   EXPECT_EQ(count(framework, "    Combo1:=ComboBox.Create('Combo1',Self);"), 1);
   // Each control's own setup stays.
   EXPECT_EQ(count(framework, "Ok.SetupButtonAttrs("), 1);
+  // A control registered without setup lines is made, and what it holds.
+  EXPECT_EQ(count(full, "Page1:="), 0);
+  EXPECT_EQ(count(framework, "    Ribbon1:=ContainerSetRibbon.Create('Ribbon1',Set1);"), 1);
+  EXPECT_EQ(count(framework, "    Page1:=ContainerSetPage.Create('Page1',Ribbon1);"), 1);
+  EXPECT_EQ(count(framework, "    Inside:=Button.Create('Inside',Page1);"), 1);
 }
 
 TEST_F(FormDescriptionTest, BrowserEventsAndBindings) {
