@@ -32,6 +32,7 @@
 #include "project/ProjectServices.h"
 #include "project/WidgetUpdater.h"
 #include "themes/ThemeReferences.h"
+#include "themes/ThemedProperties.h"
 
 namespace bravel::designers {
 
@@ -445,6 +446,46 @@ void RenameStyleReferences(foundation::TXMLDocument &document, const std::string
         walk(*object.GetChild(i));
   };
   walk(document);
+}
+
+namespace {
+
+// The values a list holds itself, not through a theme reference, by their
+// paths ("Color", "Font.Name"); the style's name is the style's.
+void CollectOwnValues(const themes::TThemedProperties &list, const std::string &prefix,
+                      std::vector<std::pair<std::string, std::string>> &values) {
+  for (const themes::TThemedLine &line : list.Lines())
+    if (!themes::IsThemeReference(line.Value) && !(prefix.empty() && foundation::IsSameText(line.Name, "Style")))
+      values.emplace_back(prefix + line.Name, line.Value);
+  for (int i = 0; i < list.PartCount(); ++i)
+    if (const themes::TThemedProperties *part = list.GetPart(i))
+      CollectOwnValues(*part, prefix + part->GetNamePath() + ".", values);
+}
+
+} // namespace
+
+int TBRDesignedForm::ApplyTheme() {
+  if (!FSurface || !FSurface->DesignRoot())
+    return 0;
+  controls::TBRWinContainer &root = *FSurface->DesignRoot();
+  int styled = 0;
+  for (int i = 0; i < root.ComponentCount(); ++i) {
+    auto *control = dynamic_cast<controls::TBRControl *>(root.Components(i));
+    if (!control)
+      continue;
+    controls::TWebControlThemedProperties &themed = control->ThemedProperties();
+    std::string style = themed.GetStyleName();
+    if (!control->HasNamedStyle(style))
+      style = "Default";
+    std::vector<std::pair<std::string, std::string>> own;
+    CollectOwnValues(themed, {}, own);
+    control->ApplyStyle(style, {}, false);
+    for (const auto &[path, value] : own)
+      themes::TThemedProperties::SetPathValue(themed, path, value);
+    control->Invalidate();
+    ++styled;
+  }
+  return styled;
 }
 
 bool TBRDesignedForm::RenameStyle(const std::string &oldName, const std::string &newName) {

@@ -128,6 +128,12 @@ public:
   // follow a renamed style; the open surface's controls too. False when
   // the stored design could not be rewritten.
   bool RenameStyle(const std::string &oldName, const std::string &newName);
+  // The open design's controls take their styles from the current theme
+  // again: a control whose style the theme lacks takes "Default". What a
+  // control holds itself (a value that is not a reference to the theme:
+  // what its user set) stays as it is. The number of controls styled;
+  // nothing while the item is closed.
+  int ApplyTheme();
 
   // Brackets changes program code makes to the item: the first begin opens
   // a closed item's editor for the update (with its document tab unless

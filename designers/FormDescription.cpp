@@ -614,15 +614,21 @@ std::vector<std::string> TFormNode::GetBrowserEvents() const {
 
 void TFormNode::WriteChildren(TFormCode &code, std::string_view indent,
                               void (TFormNode::*write)(TFormCode &, std::string_view) const) const {
-  if (!IsContainer())
+  // The framework makes the controls inside a plain node too.
+  if (!IsContainer() && !(FKind == TFormNodeKind::nkPlain && write == &TFormNode::WriteCreation &&
+                          GetFormObject().ForFramework()))
     return;
   for (const auto &child : FChildren)
     (child.get()->*write)(code, indent);
 }
 
 void TFormNode::WriteCreation(TFormCode &code, std::string_view indent) const {
-  const bool writes = !Name().empty() && !ClassName().empty() && FKind != TFormNodeKind::nkPlain &&
-                      FKind != TFormNodeKind::nkForm && IsRuntime();
+  const bool framework = GetFormObject().ForFramework();
+  // The framework has a class for every registered control: a plain node
+  // is made too, with nothing to set up.
+  const bool writes = !Name().empty() && !ClassName().empty() &&
+                      (FKind != TFormNodeKind::nkPlain || framework) && FKind != TFormNodeKind::nkForm &&
+                      IsRuntime() && !(framework && FObject->IsCompositePart());
   if (writes) {
     if (!IsUsableName(Name())) {
       // Its children name it as their parent: none of them can be made.
@@ -630,9 +636,12 @@ void TFormNode::WriteCreation(TFormCode &code, std::string_view indent) const {
       return;
     }
     const std::string parent = FParent->FKind == TFormNodeKind::nkForm ? "Self" : Q(FParent->Name());
-    code.Lines.push_back(std::string(indent) + Q(Name()) + ":=" + Q(ClassName()) + ".Create(" +
+    // The framework's class of a control made by a script is the one
+    // script controls share.
+    const std::string className = framework ? FObject->CodeClassName() : ClassName();
+    code.Lines.push_back(std::string(indent) + Q(Name()) + ":=" + Q(className) + ".Create(" +
                          PascalLiteral(Name()) + "," + parent + ");");
-    if (HasWidth())
+    if (HasWidth() && !framework)
       WriteSetAttrs(code, indent);
     // A part's own values come with its composite's setup.
     if (!FObject->IsCompositePart())

@@ -191,6 +191,18 @@ public:
   const std::vector<std::string> &FieldInfos() const { return FFieldInfos; }
   const std::string &Encoding() const { return FEncoding; }
 
+  // The creation statements the application framework takes, which the
+  // build writes: the framework's controls take their geometry from the
+  // description their page is served with, so no SetAttrs call; a
+  // composite makes its own parts, so a part gets no statement (the
+  // controls inside it still do); and a control registered without setup
+  // lines of its own is made all the same, with the controls inside it; a
+  // control is made of the class its code names (a script's control, the
+  // class script controls share).
+  // Off: the description's full statements.
+  void SetForFramework(bool value) { FForFramework = value; }
+  bool ForFramework() const { return FForFramework; }
+
   // Reads the design XML into the (empty) tree. A malformed text raises the
   // parser's error; what was read stays until Clear.
   void LoadFromString(std::string_view xml);
@@ -217,6 +229,7 @@ private:
   std::shared_ptr<const TFormClasses> FClasses;
   std::vector<std::string> FFieldInfos;
   std::string FEncoding = "utf-8";
+  bool FForFramework = false;
 };
 
 // Fixed screen metrics of the generated window (96 dpi).

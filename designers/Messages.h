@@ -20,4 +20,10 @@ inline constexpr char EventRefused[] = "The event name \"%s\" of %s is not an id
 inline constexpr char ParameterRefused[] =
     "The parameter expression \"%s\" of sub-form %s is not a name; it is written as text";
 
+// A page's parent page.
+inline constexpr char ParentPageMissing[] = "\"%s\" is not a page of the project";
+inline constexpr char ParentPageSelf[] = "A page cannot be its own parent page";
+inline constexpr char ParentPageBelow[] = "\"%s\" is below \"%s\": the pages would be each other's parent";
+inline constexpr char ParentPageNotStored[] = "The parent page of \"%s\" could not be stored";
+
 } // namespace bravel::designers::msg

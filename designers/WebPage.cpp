@@ -4,9 +4,12 @@
 #include <set>
 
 #include "controls/Startup.h"
+#include "designers/Messages.h"
 #include "foundation/BRUtils.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/component/ClassRegistry.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/ItemKinds.h"
 #include "project/PageStates.h"
@@ -168,29 +171,16 @@ std::vector<std::string> TBRWebPage::GetStateForms() {
 }
 
 void TBRWebPage::GetInheritedStates(project::TPageStates &states) {
-  states.LoadFromString(States);
-  std::set<std::string> visited{rtl::LowerCase(GetName())};
-  std::string parentName = ParentPage;
-  while (Project && !parentName.empty() && visited.insert(rtl::LowerCase(parentName)).second) {
-    auto *parent = dynamic_cast<TBRWebPage *>(Project->FindItem(parentName));
-    if (!parent)
-      break;
-    project::TPageStates inherited;
-    inherited.LoadFromString(parent->States);
-    for (int i = 0; i < inherited.Count(); ++i) {
-      const project::TPageStateInfo &state = inherited.Items(i);
-      if (state.ShownForm.empty())
-        continue;
-      project::TPageStateInfo *own = states.Find(state.Form, state.SubForm);
-      if (!own) {
-        states.Add(std::make_unique<project::TPageStateInfo>(state));
-      } else if (own->ShownForm.empty()) {
-        own->ShownForm = state.ShownForm;
-        own->Params = state.Params;
-      }
-    }
-    parentName = parent->ParentPage;
-  }
+  project::InheritPageStates(GetName(), States, ParentPage,
+                             [this](const std::string &name, std::string &text, std::string &parent) {
+                               auto *page = Project ? dynamic_cast<TBRWebPage *>(Project->FindItem(name)) : nullptr;
+                               if (!page)
+                                 return false;
+                               text = page->States;
+                               parent = page->ParentPage;
+                               return true;
+                             },
+                             states);
 }
 
 bool TBRWebPage::ApplyStateChanges(const std::string &oldText, const std::string &newText) {
@@ -257,6 +247,29 @@ bool TBRWebPage::SetParentPage(const std::string &name) {
     throw;
   }
   return true;
+}
+
+std::string TBRWebPage::ParentPageProblem(const std::string &name, std::string &spelled) {
+  spelled = rtl::Trim(name);
+  if (spelled.empty())
+    return {};
+  auto *parent = Project ? dynamic_cast<TBRWebPage *>(Project->FindItem(spelled)) : nullptr;
+  if (!parent || parent->Kind != project::ikPage)
+    return rtl::Format(msg::ParentPageMissing, spelled);
+  spelled = parent->GetName();
+  if (parent == this)
+    return msg::ParentPageSelf;
+  // The chain above the new parent must not come back to this page.
+  std::set<const TBRWebPage *> visited{parent};
+  for (std::string above = parent->ParentPage; !above.empty();) {
+    auto *page = dynamic_cast<TBRWebPage *>(Project->FindItem(above));
+    if (!page || !visited.insert(page).second)
+      break;
+    if (page == this)
+      return rtl::Format(msg::ParentPageBelow, spelled, GetName());
+    above = page->ParentPage;
+  }
+  return {};
 }
 
 std::vector<std::string> PublishedURLLines(const std::vector<std::string> &urls,
@@ -355,6 +368,23 @@ void RegisterWebPageClass() {
   };
   urls.Stored = [](const component::TPersistent &) { return false; };
   cls.AddProperty(std::move(urls));
+  // The parent page is stored at once, as the pages below it read it.
+  component::TPropertyInfo parent;
+  parent.Name = "ParentPage";
+  parent.Kind = component::TPropertyKind::pkString;
+  parent.Get = [](const component::TPersistent &o) {
+    return component::TValue(static_cast<const TWebPage &>(o).Page().ParentPage);
+  };
+  parent.Set = [](component::TPersistent &o, const component::TValue &v) {
+    TBRWebPage &page = static_cast<TWebPage &>(o).Page();
+    std::string name;
+    if (const std::string problem = page.ParentPageProblem(std::get<std::string>(v), name); !problem.empty())
+      throw rtl::Exception(problem);
+    if (name != page.ParentPage && !page.SetParentPage(name))
+      throw rtl::Exception(rtl::Format(msg::ParentPageNotStored, page.GetName()));
+  };
+  parent.Stored = [](const component::TPersistent &) { return false; };
+  cls.AddProperty(std::move(parent));
   // A page is renamed through the project.
   controls::HideProperties("TWebPage", {"Name", "Tag"});
 }

@@ -61,6 +61,10 @@ public:
   // Under a check-out of the record; false when the record cannot be
   // checked out or written (the stored parent stays).
   bool SetParentPage(const std::string &name);
+  // Why the page cannot take the parent page of the name (no page of that
+  // name, the page itself, a page below it); empty when it can. The
+  // parent's own spelling of the name goes to spelled.
+  std::string ParentPageProblem(const std::string &name, std::string &spelled);
 
   std::vector<std::string> URLs;
   std::vector<std::string> URLParams;

@@ -10,6 +10,8 @@
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
 
+#include <set>
+
 namespace bravel::project {
 
 namespace {
@@ -160,6 +162,31 @@ std::string TPageStates::SaveToString() const {
     text += "I(" + item->ShownForm + "!" + middle + "!" + foundation::URLEncode(item->Params) + ")";
   }
   return text;
+}
+
+void InheritPageStates(const std::string &pageName, const std::string &ownStates, const std::string &parentPage,
+                       const TPageFactsLookup &lookup, TPageStates &states) {
+  states.LoadFromString(ownStates);
+  std::set<std::string> visited{rtl::LowerCase(pageName)};
+  std::string name = parentPage;
+  std::string text, parent;
+  while (lookup && !name.empty() && visited.insert(rtl::LowerCase(name)).second && lookup(name, text, parent)) {
+    TPageStates inherited;
+    inherited.LoadFromString(text);
+    for (int i = 0; i < inherited.Count(); ++i) {
+      const TPageStateInfo &state = inherited.Items(i);
+      if (state.ShownForm.empty())
+        continue;
+      TPageStateInfo *own = states.Find(state.Form, state.SubForm);
+      if (!own) {
+        states.Add(std::make_unique<TPageStateInfo>(state));
+      } else if (own->ShownForm.empty()) {
+        own->ShownForm = state.ShownForm;
+        own->Params = state.Params;
+      }
+    }
+    name = parent;
+  }
 }
 
 void MergePageStates(const std::string &text, TPageStates &updates, TPageStates &removals, std::string &result) {

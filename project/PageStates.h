@@ -2,6 +2,7 @@
 // text in which a page records which form each subform of its forms shows.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +67,19 @@ public:
 private:
   std::vector<std::unique_ptr<TPageStateInfo>> FItems;
 };
+
+// The stored facts of a page as the merge of inherited states reads them:
+// its states text and its parent page's name; false when no page has the
+// name.
+using TPageFactsLookup = std::function<bool(const std::string &name, std::string &states, std::string &parent)>;
+// The states of a page (ownStates) merged with those of its parent pages,
+// starting at parentPage: a parent's state that names a form is added when
+// the nearer pages lack its (form, subform), and given to a nearer state
+// that names no form. The walk ends at a name that is no page or at a page
+// it read already (a chain that comes back to a page); pageName is the
+// page itself.
+void InheritPageStates(const std::string &pageName, const std::string &ownStates, const std::string &parentPage,
+                       const TPageFactsLookup &lookup, TPageStates &states);
 
 // Text with the removals' (form, subform) entries dropped and the updates
 // applied (changed in place, or added at the end).

@@ -423,6 +423,20 @@ void OnThemeChanged(TRobotEvent &event) {
   ThumbnailsManager().QueueGenerate();
 }
 
+// Another theme: every open page, form, report and widget styles its
+// controls from it again, keeping the values their users set.
+void ApplyThemeToOpenDesigns(TRobotEvent &event) {
+  project::TBRProject *project = ProjectOf(event);
+  if (!project || project->Closing)
+    return;
+  for (int kind : {project::ikPage, project::ikForm, project::ikReport, project::ikWidget}) {
+    const project::TBRItemList &items = project->ItemList(project::ItemListIndex(kind));
+    for (int i = 0; i < items.Count(); ++i)
+      if (auto *item = dynamic_cast<designers::TBRDesignedForm *>(items.GetItem(i)); item && item->Editor)
+        item->ApplyTheme();
+  }
+}
+
 // A style renamed in the theme: every page, form, report and widget that
 // uses it, open or closed, refers to the new name; the catalog and their
 // browser units are read again at the next bind.
@@ -502,6 +516,8 @@ TEnvironmentRobot::TEnvironmentRobot() {
     // show next.
     themes::gui::InvalidateAllGalleries();
     // The "Style" panel shows the state previews in the new styles.
+    if (event.Kind == rk::ThemeChanged)
+      ApplyThemeToOpenDesigns(event);
     if (TBRControlStatesPanel *panel = FindControlStatesPanel())
       panel->View().RefreshIfIdle();
     OnThemeChanged(event);

@@ -380,6 +380,9 @@ protected:
                     Kind == uint8_t(compiler::model::TUnitItemKind::Report))) {
       ReadDocumentSettings(*project);
       ReadDocumentDataSource(*project);
+      // The creation code is written with the classes registered now: a
+      // widget the project registered since the last document is known.
+      RefreshDesignClasses();
       return;
     }
     if (project && (Kind == uint8_t(compiler::model::TUnitItemKind::Table) ||

@@ -3,10 +3,14 @@
 
 #include <exception>
 #include <memory>
+#include <mutex>
 
 #include "compiler/codegen/DesignTree.h"
 #include "controls/DFMObject.h"
 #include "controls/WebControlFactory.h"
+#include "designers/FormDescription.h"
+#include "foundation/ComponentStreaming.h"
+#include "platform/rtl/Stream.h"
 
 namespace bravel::app {
 
@@ -34,7 +38,32 @@ public:
   bool IsCompositePart(const compiler::codegen::TDesignNode &node) const override;
   void WriteSetupLines(const compiler::codegen::TDesignNode &node, std::vector<std::string> &lines,
                        std::string_view indentation) const override;
+  bool WriteCreation(const std::string &design, std::string_view rootName, std::string_view indentation,
+                     compiler::codegen::TDesignCreation &creation) const override;
 };
+
+// The registries as the form descriptions read them, taken on the main
+// thread; compiler threads share the snapshot that stood when they asked.
+std::mutex GClassesLock;
+std::shared_ptr<const designers::TFormClasses> GClasses;
+
+std::shared_ptr<const designers::TFormClasses> FormClasses() {
+  std::lock_guard<std::mutex> hold(GClassesLock);
+  return GClasses;
+}
+
+// A design in any stored form as its XML form.
+std::string DesignXml(const std::string &design) {
+  rtl::TMemoryStream source;
+  source.Write(design.data(), int32_t(design.size()));
+  source.SetPosition(0);
+  std::unique_ptr<rtl::TMemoryStream> binary = foundation::ToComponentStream(source);
+  if (!binary)
+    return {};
+  rtl::TMemoryStream xml;
+  foundation::ComponentStreamToXMLStream(*binary, xml, "");
+  return std::string(xml.Bytes());
+}
 
 } // namespace
 
@@ -56,9 +85,42 @@ void TControlLibraryDesignControls::WriteSetupLines(const compiler::codegen::TDe
     emitter->WriteSetupCode(lines, indentation);
 }
 
+bool TControlLibraryDesignControls::WriteCreation(const std::string &design, std::string_view rootName,
+                                                  std::string_view indentation,
+                                                  compiler::codegen::TDesignCreation &creation) const {
+  std::shared_ptr<const designers::TFormClasses> classes = FormClasses();
+  if (!classes || design.empty())
+    return false;
+  try {
+    const std::string xml = DesignXml(design);
+    if (xml.empty()) {
+      creation.Messages.push_back("the stored design of " + std::string(rootName) + " is empty");
+      return false;
+    }
+    designers::TFormObject form(std::move(classes));
+    form.SetForFramework(true);
+    form.LoadFromString(xml);
+    designers::TFormCode code;
+    form.WriteCreation(code, indentation);
+    creation.Lines = std::move(code.Lines);
+    creation.Messages = std::move(code.Messages);
+    return true;
+  } catch (const std::exception &failure) {
+    creation.Messages.push_back(failure.what());
+    return false;
+  }
+}
+
+void RefreshDesignClasses() {
+  std::shared_ptr<const designers::TFormClasses> classes = designers::TFormClasses::Take();
+  std::lock_guard<std::mutex> hold(GClassesLock);
+  GClasses = std::move(classes);
+}
+
 void InstallDesignControls() {
   static const TControlLibraryDesignControls controls;
   controls::WebControlFactory();
+  RefreshDesignClasses();
   compiler::codegen::SetDesignControls(&controls);
 }
 

@@ -16,6 +16,10 @@ namespace bravel::app {
 std::vector<std::pair<std::string, std::string>> BoundControlsOfDesign(const std::string &design,
                                                                       std::string_view rootName);
 
+// Takes the control registry's classes again for the creation code the
+// build writes (main thread): a widget registered since is known to it.
+void RefreshDesignClasses();
+
 // Installs the program's answers for the generators (on the main thread: the
 // control factory is made here, before build threads ask it).
 void InstallDesignControls();

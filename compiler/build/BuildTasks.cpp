@@ -57,6 +57,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/ItemKinds.h"
+#include "project/PageStates.h"
 #include "project/Packages.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
@@ -1473,6 +1474,22 @@ std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject 
     runtime::TPageData page;
     page.Name = item->GetName();
     page.State = header(item, "State");
+    // A page below a parent page shows the states it inherits too.
+    if (const std::string parent = header(item, "ParentPage"); !parent.empty()) {
+      project::TPageStates states;
+      project::InheritPageStates(
+          item->GetName(), page.State, parent,
+          [&](const std::string &name, std::string &text, std::string &grandParent) {
+            project::TBRProjectItem *above = project.FindItem(name);
+            if (!above || above->Kind != project::ikPage)
+              return false;
+            text = header(above, "State");
+            grandParent = header(above, "ParentPage");
+            return true;
+          },
+          states);
+      page.State = states.SaveToString();
+    }
     page.Params = header(item, "Params");
     page.WebDocName = header(item, "WebDocName");
     page.Title = header(item, "Title");

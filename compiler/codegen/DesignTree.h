@@ -51,10 +51,18 @@ struct TDesignNode {
   bool IsLocal() const;
 };
 
+// The creation statements of a design's controls, in design order, and
+// what the writer refused, one message a line.
+struct TDesignCreation {
+  std::vector<std::string> Lines;
+  std::vector<std::string> Messages;
+};
+
 // What the generators ask of the control library about a design's
 // controls; the programs that know the controls install it. Without it,
 // or for a class it does not know, a control's run-time class is its
-// stream class, and it writes no setup lines.
+// stream class, and it writes no setup lines; a form's controls then get
+// no creation statements.
 class TDesignControls {
 public:
   virtual ~TDesignControls() = default;
@@ -66,6 +74,12 @@ public:
   // The control's setup lines after its creation line.
   virtual void WriteSetupLines(const TDesignNode &node, std::vector<std::string> &lines,
                                std::string_view indentation) const = 0;
+  // The statements that make the design's controls (design, the stored
+  // component data, in any stored form; rootName, the document's name),
+  // each line starting with indentation. False, with the reason in
+  // Messages, when the design cannot be read.
+  virtual bool WriteCreation(const std::string &design, std::string_view rootName, std::string_view indentation,
+                             TDesignCreation &creation) const = 0;
 };
 void SetDesignControls(const TDesignControls *controls);
 const TDesignControls *DesignControls();

@@ -398,19 +398,15 @@ void TFormBrowserCodeGenerator::WriteCreateFormControls(const TDesignNode &form)
   WriteLn("Procedure " + Quoted(ClassName()) + ".CreateFormControls;");
   WriteLocalDeclarations(form);
   WriteLn("Begin");
-  std::vector<std::string> lines;
-  ForEachDesignNode(form, [&](const TDesignNode &node) {
-    const TDesignControls *controls = DesignControls();
-    if (!node.HasNameAndClass() || node.IsDesigntimeOnly() || (controls && controls->IsCompositePart(node)))
-      return;
-    const std::string parent = node.Parent && node.Parent->Parent ? Quoted(node.Parent->Name) : "Self";
-    lines.push_back("    " + Quoted(node.Name) + ":=" + Quoted(node.ClassName) + ".Create(" +
-                    PascalLiteral(node.Name) + "," + parent + ");");
-    if (controls)
-      controls->WriteSetupLines(node, lines, "    ");
-  });
-  for (const std::string &line : lines)
-    WriteLn(line);
+  // The control library writes the statements from the stored design.
+  if (const TDesignControls *controls = DesignControls()) {
+    TDesignCreation creation;
+    controls->WriteCreation(Data().Design, Unit()->GetName(), "    ", creation);
+    for (const std::string &message : creation.Messages)
+      ReportGeneratorError("The design of " + Unit()->GetName() + ": " + message);
+    for (const std::string &line : creation.Lines)
+      WriteLn(line);
+  }
   WriteLn("End;");
 }
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "designers/DesignedForm.h"
+#include "controls/Panel.h"
+#include "themes/ThemeStyles.h"
+#include "themes/Themes.h"
 #include "foundation/BRClasses.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLIniFile.h"
@@ -167,6 +170,66 @@ TEST_F(DesignedFormTest, RenameStyleRewritesTheStoredReferencesAndFacts) {
   EXPECT_NE(design.find("SProps=\"'Older|Color'\""), std::string::npos) << design;
   EXPECT_NE(design.find("SProps=\"'Bold'\""), std::string::npos) << design;
   EXPECT_EQ(item.GetStylesUsed(), "Plain,Bold,Older");
+}
+
+// The open design as its editor's surface shows it.
+class TRootSurface final : public TDesignSurfaceLink {
+public:
+  explicit TRootSurface(controls::TBRWinContainer &root) : FRoot(root) {}
+  controls::TBRWinContainer *DesignRoot() override { return &FRoot; }
+  int32_t ContentWidth() override { return 0; }
+  int32_t ContentHeight() override { return 0; }
+
+private:
+  controls::TBRWinContainer &FRoot;
+};
+
+// A theme change styles the open design again: a panel that took the theme
+// takes the new theme's values, one whose style the theme lacks takes
+// "Default", and a colour its user set stays.
+TEST_F(DesignedFormTest, ApplyThemeKeepsWhatTheUserSet) {
+  controls::RegisterPanelClasses();
+  auto theme = std::make_unique<themes::TDesignTheme>("", true);
+  theme->SetThemeName("ApplyThemeTest");
+  theme->SetHidden(true);
+  themes::TDesignTheme *current = theme.get();
+  themes::ThemeManager().AddTheme(std::move(theme));
+  themes::ThemeManager().SetProjectTheme(current);
+  themes::TControlStyleItem *style = current->Styles().FindStyle("Container", "Default", true, "");
+  style->Properties().SetValue("Color", "255");
+
+  TBRDesignedForm &item = AddForm("Orders");
+  {
+    controls::TBRWinContainer root;
+    root.SetName("Orders");
+    const auto add = [&](const char *name) {
+      auto *panel = new controls::Container(&root);
+      panel->SetName(name);
+      panel->SetParentControl(&root);
+      return panel;
+    };
+    controls::Container *themed = add("Themed");
+    controls::Container *own = add("Own");
+    controls::Container *missing = add("Missing");
+    own->SetColor(0x00FF00);
+    missing->ThemedProperties().SetValue("Style", "Gone");
+    EXPECT_EQ(item.ApplyTheme(), 0) << "a closed item has no controls to style";
+    TRootSurface surface(root);
+    item.SetSurface(&surface);
+    EXPECT_EQ(item.ApplyTheme(), 3);
+    EXPECT_EQ(themed->Color(), 255);
+    EXPECT_EQ(missing->Color(), 255);
+    EXPECT_EQ(own->Color(), 0x00FF00);
+    // The theme's colour changes: the themed panels follow, the own one not.
+    style->Properties().SetValue("Color", "128");
+    item.ApplyTheme();
+    EXPECT_EQ(themed->Color(), 128);
+    EXPECT_EQ(missing->Color(), 128);
+    EXPECT_EQ(own->Color(), 0x00FF00);
+    item.SetSurface(nullptr);
+  }
+  themes::ThemeManager().SetProjectTheme(nullptr);
+  themes::ThemeManager().RemoveHiddenThemes();
 }
 
 TEST_F(DesignedFormTest, AFailingTransformKeepsTheStoredDesignAndSaysWhy) {

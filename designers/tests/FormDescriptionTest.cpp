@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace bravel::designers {
@@ -172,6 +173,50 @@ TEST_F(FormDescriptionTest, LocalVariablesAndDeclarations) {
   EXPECT_EQ(creation.Lines[creation.Lines.size() - 2], "Combo1Button:=ComboInplaceButton.Create('Combo1Button',Combo1);");
   // The part writes no setup of its own.
   EXPECT_EQ(creation.Lines.back().find("Combo1Button.SetAttrs("), 0u);
+}
+
+// The build's form: the framework's controls take their geometry from the
+// served description and a composite makes its parts, so neither SetAttrs
+// calls nor statements for the parts; a container's children still name it.
+TEST_F(FormDescriptionTest, FrameworkCreationLeavesAttrsAndPartsToTheFramework) {
+  const std::unique_ptr<TFormObject> form = Load(R"(<brn:object brn:name="Orders" brn:class="TBRWinContainer">
+  <brn:object brn:name="Frame" brn:class="Panel" Width="26458">
+    <brn:object brn:name="Ok" brn:class="Button" Width="2646"/>
+  </brn:object>
+  <brn:object brn:name="Combo1" brn:class="ComboBox" Width="26458">
+    <brn:object brn:name="Combo1Button" brn:class="ComboInplaceButton" ControlID="'Button'" Width="2646"/>
+  </brn:object>
+  <brn:object brn:name="Set1" brn:class="ContainerSet">
+    <brn:object brn:name="Ribbon1" brn:class="ContainerSetRibbon">
+      <brn:object brn:name="Page1" brn:class="ContainerSetPage">
+        <brn:object brn:name="Inside" brn:class="Button"/>
+      </brn:object>
+    </brn:object>
+  </brn:object>
+</brn:object>)");
+  ASSERT_EQ(form->Children().at(2)->Children().at(0)->Kind(), TFormNodeKind::nkPlain);
+  const std::vector<std::string> full = Creation(*form);
+  form->SetForFramework(true);
+  const std::vector<std::string> framework = Creation(*form);
+  const auto count = [](const std::vector<std::string> &lines, std::string_view text) {
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string &line) { return line.find(text) != std::string::npos; });
+  };
+  EXPECT_EQ(count(full, ".SetAttrs("), 4);
+  EXPECT_EQ(count(full, "Combo1Button:="), 1);
+  EXPECT_EQ(count(framework, ".SetAttrs("), 0);
+  EXPECT_EQ(count(framework, "Combo1Button"), 0);
+  ASSERT_GE(framework.size(), 4u);
+  EXPECT_EQ(framework[0], "    Frame:=Container.Create('Frame',Self);");
+  EXPECT_EQ(count(framework, "    Ok:=Button.Create('Ok',Frame);"), 1);
+  EXPECT_EQ(count(framework, "    Combo1:=ComboBox.Create('Combo1',Self);"), 1);
+  // Each control's own setup stays.
+  EXPECT_EQ(count(framework, "Ok.SetupButtonAttrs("), 1);
+  // A control registered without setup lines is made, and what it holds.
+  EXPECT_EQ(count(full, "Page1:="), 0);
+  EXPECT_EQ(count(framework, "    Ribbon1:=ContainerSetRibbon.Create('Ribbon1',Set1);"), 1);
+  EXPECT_EQ(count(framework, "    Page1:=ContainerSetPage.Create('Page1',Ribbon1);"), 1);
+  EXPECT_EQ(count(framework, "    Inside:=Button.Create('Inside',Page1);"), 1);
 }
 
 TEST_F(FormDescriptionTest, BrowserEventsAndBindings) {

@@ -250,5 +250,56 @@ TEST_F(WebPageTest, InspectedPageWritesItsURLsAndOptionsIntoTheItem) {
   EXPECT_EQ(Stored(page, "SEOOptions"), "IndexLinks,AllowODP");
 }
 
+// The inspector's "ParentPage" stores the parent at once, in the parent's
+// own spelling; a name that is no page, the page itself or a page below it
+// is refused and the stored parent stays.
+TEST_F(WebPageTest, InspectedParentPageIsStoredOrRefused) {
+  RegisterWebPageClass();
+  TBRWebPage &top = AddPage("Top");
+  TBRWebPage &middle = AddPage("Middle");
+  TBRWebPage &child = AddPage("Child");
+  Add("Orders", project::ikForm);
+  middle.ParentPage = "Top";
+  const component::TPropertyInfo *parent =
+      component::TClassRegistry::Instance().FindClass("TWebPage")->FindProperty("ParentPage");
+  ASSERT_NE(parent, nullptr);
+  TWebPage shownChild(child);
+  parent->Set(shownChild, component::TValue(std::string(" middle ")));
+  EXPECT_EQ(child.ParentPage, "Middle");
+  EXPECT_EQ(Stored(child, "ParentPage"), "Middle");
+  EXPECT_EQ(std::get<std::string>(parent->Get(shownChild)), "Middle");
+
+  struct TCase {
+    TBRWebPage *Page;
+    const char *Name;
+    const char *Message;
+  };
+  const TCase refused[] = {
+      {&child, "Nowhere", "\"Nowhere\" is not a page of the project"},
+      {&child, "Orders", "\"Orders\" is not a page of the project"},
+      {&child, "CHILD", "A page cannot be its own parent page"},
+      {&top, "Child", "\"Child\" is below \"Top\": the pages would be each other's parent"},
+  };
+  for (const TCase &c : refused) {
+    SCOPED_TRACE(c.Name);
+    TWebPage shown(*c.Page);
+    const std::string before = c.Page->ParentPage;
+    try {
+      parent->Set(shown, component::TValue(std::string(c.Name)));
+      ADD_FAILURE() << "accepted";
+    } catch (const std::exception &error) {
+      EXPECT_STREQ(error.what(), c.Message);
+    }
+    EXPECT_EQ(c.Page->ParentPage, before);
+  }
+  // The child now inherits along Middle to Top; an empty name clears it.
+  top.States = "I(Lines!Orders%3ASub1!)";
+  project::TPageStates states;
+  child.GetInheritedStates(states);
+  ASSERT_NE(states.Find("Orders", "Sub1"), nullptr);
+  parent->Set(shownChild, component::TValue(std::string()));
+  EXPECT_EQ(Stored(child, "ParentPage"), "");
+}
+
 } // namespace
 } // namespace bravel::designers

@@ -15,6 +15,8 @@
 #include "project/ProjectItemData.h"
 #include "project/ServiceConnectors.h"
 
+#include <map>
+
 namespace bravel::compiler::build::testing {
 namespace {
 
@@ -115,6 +117,32 @@ TEST_F(ProjectCatalogTest, OptionsDocumentsAndTablesOfTheProject) {
     EXPECT_EQ(page.SEOOptions, (page.Name == "Hidden" ? std::array<bool, 4>{true, false, false, true}
                                                       : std::array<bool, 4>{true, true, true, true}))
         << page.Name;
+}
+
+// A page below a parent page is served with the states it inherits along
+// the chain; a page without a parent keeps its stored text as it stands.
+TEST_F(ProjectCatalogTest, PagesCarryTheStatesTheyInherit) {
+  const std::pair<const char *, std::vector<std::pair<const char *, const char *>>> pages[] = {
+      {"Top", {{"State", "I(Lines!Orders%3ASub1!a%3D1)I(Notes!Orders%3ASub2!)"}}},
+      {"Middle", {{"State", "I(Help!Orders%3ASub3!)"}, {"ParentPage", "top"}}},
+      {"Child", {{"State", "I(!Orders%3ASub2!)"}, {"ParentPage", "Middle"}}},
+  };
+  for (const auto &[name, facts] : pages) {
+    project::TBRProjectItem &item = Project->AddItem(std::make_unique<TPlainItem>(Project.get(), name, project::ikPage));
+    ASSERT_TRUE(item.Data->CheckOut(true, true));
+    for (const auto &[key, value] : facts)
+      item.Data->GetHeader()->WriteString("FastLookup", key, value);
+    item.Data->CheckIn(false);
+  }
+  const std::shared_ptr<codegen::TCatalogInput> input = ProjectCatalogInput(*Project);
+  ASSERT_NE(input, nullptr);
+  std::map<std::string, std::string> states;
+  for (const runtime::TPageData &page : input->Pages)
+    states[page.Name] = page.State;
+  EXPECT_EQ(states["Top"], "I(Lines!Orders%3ASub1!a%3D1)I(Notes!Orders%3ASub2!)");
+  EXPECT_EQ(states["Middle"], "I(Help!Orders%3ASub3!)I(Lines!Orders%3ASub1!a%3D1)I(Notes!Orders%3ASub2!)");
+  // Sub2 named no form on the child: it takes Top's.
+  EXPECT_EQ(states["Child"], "I(Notes!Orders%3ASub2!)I(Help!Orders%3ASub3!)I(Lines!Orders%3ASub1!a%3D1)");
 }
 
 TEST_F(ProjectCatalogTest, ServiceConnectorsAndTheTablesOfTheirDatabases) {

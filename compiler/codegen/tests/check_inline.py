@@ -146,6 +146,29 @@ def main():
         if code == 0 or "Halt" in out or 'The expression "Price; Halt" of Total is not an expression' not in err:
             failures.append("hostile expression: exit %d\n%s%s" % (code, out, err))
 
+        # The controls a form's code makes: a container's children with the
+        # container as parent, a composite without its parts (it makes them
+        # itself), nothing of design-time-only controls or of the designer's
+        # own navigation panel.
+        folder = project_copy(args.data, work, "creation", {})
+        creation = os.path.join(args.data, "formcreation")
+        for name in ("Shipments.dfm", "Shipments.pas"):
+            shutil.copy(os.path.join(creation, name), folder)
+        path = os.path.join(folder, "project.ini")
+        with open(path, encoding="utf-8") as text:
+            content = text.read().replace("[Items]\n", "[Items]\nShipments=2\n")
+        with open(path, "w", encoding="utf-8") as text:
+            text.write(content)
+        code, out, err = run([args.tool, "inline", folder, "--item", "Shipments", "--side", "browser"])
+        path = os.path.join(creation, "Shipments.browser")
+        if args.update and code == 0:
+            with open(path, "w", encoding="utf-8") as text:
+                text.write(out)
+        else:
+            with open(path, encoding="utf-8") as text:
+                if code != 0 or out != text.read():
+                    failures.append("Shipments.browser: exit %d, differs from %s\n%s%s" % (code, path, out, err))
+
         # A damaged design is an error of the unit, not a crash.
         folder = project_copy(args.data, work, "damaged", {})
         with open(os.path.join(folder, "Form1.dfm"), "w", encoding="utf-8") as text:
