@@ -2,6 +2,7 @@
 #include "shell/inspector/ObjectInspector.h"
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -592,6 +593,15 @@ void InstallObjectInspector() {
                                                                   : controls::TSplitDirection::sdHorizontal;
         item.Run = [&designer, container, direction] { designer.SplitContainer(*container, direction); };
       }
+      // A verb that fails says why and leaves the design as it was.
+      if (item.Run)
+        item.Run = [run = std::move(item.Run)] {
+          try {
+            run();
+          } catch (const std::exception &error) {
+            foundation::gui::ShowError(error.what());
+          }
+        };
       entries.push_back({item.Caption, item.Group, (item.State & vsEnabled) != 0, (item.State & vsTicked) != 0,
                          std::move(item.Run)});
     }
