@@ -18,6 +18,7 @@
 #include "controls/Control.h"
 #include "controls/Startup.h"
 #include "designers/DocumentBands.h"
+#include "designers/WebMethod.h"
 #include "designers/WebPage.h"
 #include "designers/gui/CompDesigner.h"
 #include "designers/gui/DesignerFrame.h"
@@ -107,6 +108,19 @@ project::TVapp *OpenVapp() {
 project::TVapp *&EditedVapp() {
   static project::TVapp *vapp = nullptr;
   return vapp;
+}
+
+// The design frame of a web method item open in its editor, nullptr for
+// any other item.
+designers::TWebMethodDesignerFrame *WebMethodFrameOf(project::TBRProjectItem *item) {
+  auto *editor = item ? dynamic_cast<designers::TWebMethodEditor *>(item->Editor.get()) : nullptr;
+  return editor ? editor->DefaultFrame() : nullptr;
+}
+
+// The web method frame whose design object is being changed.
+designers::TWebMethodDesignerFrame *&EditedWebMethod() {
+  static designers::TWebMethodDesignerFrame *frame = nullptr;
+  return frame;
 }
 
 // A page's design shows the page itself in place of its root: its title,
@@ -304,9 +318,13 @@ void TBRObjectInspectorPanel::Reload() {
 
 bool TBRObjectInspectorPanel::SelectionAlive() const {
   // The application object lives while its project is the open one.
-  if (!FDesigner)
-    return FInspected.size() == 1 && FInspected.front() && FInspected.front() == OpenVapp() &&
-           FRows.Selection().size() == 1;
+  // A web method's design object while its editor is open.
+  if (!FDesigner) {
+    if (FInspected.size() != 1 || !FInspected.front() || FRows.Selection().size() != 1)
+      return false;
+    designers::TWebMethodDesignerFrame *frame = WebMethodFrameOf(CurrentItem());
+    return FInspected.front() == OpenVapp() || (frame && FInspected.front() == &frame->Design);
+  }
   const TComponent &root = FDesigner->Root();
   if (&root != FLastRoot || FInspected.size() != FRows.Selection().size())
     return false;
@@ -386,6 +404,10 @@ void TBRObjectInspectorPanel::ItemActivated(project::TBRProjectItem *previousIte
       FInspectingVapp = true;
       UpdateEventFilter({vapp});
       LoadSelection({vapp}, true);
+    } else if (designers::TWebMethodDesignerFrame *frame = WebMethodFrameOf(item)) {
+      // A web method shows its design object: the remote host and method.
+      UpdateEventFilter({&frame->Design});
+      LoadSelection({&frame->Design}, true);
     }
   }
 }
@@ -466,6 +488,11 @@ void TBRObjectInspectorPanel::FillComponentList() {
       FComponents->addItem(QString::fromStdString(ListText(*component)));
     const auto at = std::find(FListed.begin(), FListed.end(), GetSingleSelection());
     FComponents->setCurrentIndex(at == FListed.end() ? -1 : int(at - FListed.begin()));
+  } else if (designers::TWebMethodDesignerFrame *frame = WebMethodFrameOf(CurrentItem());
+             frame && GetSingleSelection() == &frame->Design) {
+    FListed.push_back(&frame->Design);
+    FComponents->addItem(QString::fromStdString(ListText(frame->Design)));
+    FComponents->setCurrentIndex(0);
   }
   FUpdating = false;
 }
@@ -543,6 +570,14 @@ void InstallInspectorEditHooks() {
       EditedVapp() = vapp;
       return true;
     }
+    // A web method's design object marks its frame changed.
+    for (const char *name : {"Form", "Events"})
+      if (TBRObjectInspectorPanel *panel = FindInspectorPanel(name))
+        if (designers::TWebMethodDesignerFrame *frame = WebMethodFrameOf(panel->CurrentItem());
+            frame && components.size() == 1 && components.front() == &frame->Design) {
+          EditedWebMethod() = frame;
+          return true;
+        }
     TDCFormDesigner *designer = EditedDesigner().data();
     if (!designer || components.empty())
       return false;
@@ -564,6 +599,11 @@ void InstallInspectorEditHooks() {
       EditedVapp() = nullptr;
       if (vapp == OpenVapp() && vapp->Project)
         vapp->Project->SaveVappComponent();
+    } else if (designers::TWebMethodDesignerFrame *frame = EditedWebMethod()) {
+      EditedWebMethod() = nullptr;
+      frame->SetModified(true);
+      if (frame->OnLoaded)
+        frame->OnLoaded();
     } else if (TDCFormDesigner *designer = EditedDesigner().data()) {
       designer->Modified();
       designer->Form().update();
