@@ -322,7 +322,7 @@ bool TBRObjectInspectorPanel::SelectionAlive() const {
   if (!FDesigner) {
     if (FInspected.size() != 1 || !FInspected.front() || FRows.Selection().size() != 1)
       return false;
-    designers::TWebMethodDesignerFrame *frame = WebMethodFrameOf(CurrentItem());
+    designers::TWebMethodDesignerFrame *frame = InspectedWebMethod();
     return FInspected.front() == OpenVapp() || (frame && FInspected.front() == &frame->Design);
   }
   const TComponent &root = FDesigner->Root();
@@ -332,6 +332,13 @@ bool TBRObjectInspectorPanel::SelectionAlive() const {
   return std::all_of(FInspected.begin(), FInspected.end(), [&root, designer](const TComponent *component) {
     return component && (component == &root || OwnsDeep(root, component) || IsShownPage(component, designer));
   });
+}
+
+designers::TWebMethodDesignerFrame *TBRObjectInspectorPanel::InspectedWebMethod() const {
+  project::TProjectManager *manager = project::ProjectManager();
+  project::TBRProject *project = manager && !FWebMethodName.empty() ? manager->GetProject() : nullptr;
+  project::TBRProjectItem *item = project ? project->FindItem(FWebMethodName) : nullptr;
+  return item && item->Kind == project::ikWebMethod ? WebMethodFrameOf(item) : nullptr;
 }
 
 void TBRObjectInspectorPanel::Refresh() {
@@ -359,6 +366,7 @@ void TBRObjectInspectorPanel::LoadSelection(std::vector<TPersistent *> objects, 
 
 void TBRObjectInspectorPanel::SelectionChanged(TDCFormDesigner &designer) {
   FInspectingVapp = false;
+  FWebMethodName.clear();
   if (FDesigner.data() != &designer) {
     FDesigner = &designer;
     // A designer that goes takes its design along: nothing of it is shown.
@@ -406,6 +414,7 @@ void TBRObjectInspectorPanel::ItemActivated(project::TBRProjectItem *previousIte
       LoadSelection({vapp}, true);
     } else if (designers::TWebMethodDesignerFrame *frame = WebMethodFrameOf(item)) {
       // A web method shows its design object: the remote host and method.
+      FWebMethodName = item->GetName();
       UpdateEventFilter({&frame->Design});
       LoadSelection({&frame->Design}, true);
     }
@@ -455,6 +464,7 @@ void TBRObjectInspectorPanel::UpdateEventFilter(const std::vector<TPersistent *>
 
 void TBRObjectInspectorPanel::ClearSelection() {
   FInspectingVapp = false;
+  FWebMethodName.clear();
   FInspected.clear();
   FLastRoot = nullptr;
   FRows.SetSelection({});
@@ -488,7 +498,7 @@ void TBRObjectInspectorPanel::FillComponentList() {
       FComponents->addItem(QString::fromStdString(ListText(*component)));
     const auto at = std::find(FListed.begin(), FListed.end(), GetSingleSelection());
     FComponents->setCurrentIndex(at == FListed.end() ? -1 : int(at - FListed.begin()));
-  } else if (designers::TWebMethodDesignerFrame *frame = WebMethodFrameOf(CurrentItem());
+  } else if (designers::TWebMethodDesignerFrame *frame = InspectedWebMethod();
              frame && GetSingleSelection() == &frame->Design) {
     FListed.push_back(&frame->Design);
     FComponents->addItem(QString::fromStdString(ListText(frame->Design)));
@@ -573,7 +583,7 @@ void InstallInspectorEditHooks() {
     // A web method's design object marks its frame changed.
     for (const char *name : {"Form", "Events"})
       if (TBRObjectInspectorPanel *panel = FindInspectorPanel(name))
-        if (designers::TWebMethodDesignerFrame *frame = WebMethodFrameOf(panel->CurrentItem());
+        if (designers::TWebMethodDesignerFrame *frame = panel->InspectedWebMethod();
             frame && components.size() == 1 && components.front() == &frame->Design) {
           EditedWebMethod() = frame;
           return true;
