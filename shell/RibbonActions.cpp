@@ -75,6 +75,7 @@
 #include "foundation/gui/GuiUtils.h"
 #include "project/gui/ItemWizards.h"
 #include "project/gui/NewItemDialog.h"
+#include "project/gui/NewProjectDialog.h"
 #include "project/gui/NewProjectWizard.h"
 
 namespace bravel::shell {
@@ -317,14 +318,17 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
     return run ? run->GetParameterValue("FileName") : std::string();
   };
   Publish("ACT_Open", [fileNameOf](TAction &sender) { OpenProjectCommand(fileNameOf(sender)); });
-  // New Project runs the new project wizard; a run naming the file makes
+  // "New Project Wizard" runs the new project wizard, "New Web Application"
+  // the new project dialog of the templates; a run naming the file makes
   // an empty project there.
   for (const char *name : {"ACT_RunProjectWizard", "ACT_NewPalvoProject"})
-    Publish(name, [fileNameOf](TAction &sender) {
+    Publish(name, [fileNameOf, wizard = std::string(name) == "ACT_RunProjectWizard"](TAction &sender) {
       if (const std::string fileName = fileNameOf(sender); !fileName.empty())
         NewProjectCommand(fileName);
-      else
+      else if (wizard)
         project::gui::RunNewProjectWizard();
+      else
+        project::gui::RunNewProjectDialog();
     });
   // New items of the open project through "New Project Item".
   static const std::pair<const char *, int> newItems[] = {
@@ -715,8 +719,17 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
       },
       [](TAction &action) { action.Enabled = ProjectIsOpen() && FindDockPanel("Style") != nullptr; });
 }
+namespace {
+
+// Properties brings the object inspector of the active item to the front.
+void ShowInspector(TAction &) { ShowDockPanel("Form"); }
+void InspectorExists(TAction &action) { action.Enabled = FindDockPanel("Form") != nullptr; }
+
+} // namespace
+
 TDatabaseItemActions::TDatabaseItemActions(std::string name) : TCommonActions(std::move(name)) {
   BRAVEL_PUBLISH_ALL(DatabaseItem)
+  Publish("ACT_Properties", ShowInspector, InspectorExists);
 }
 namespace {
 
@@ -1680,6 +1693,7 @@ TModuleActions::TModuleActions(std::string name) : TCommonActions(std::move(name
 }
 TQuerySQLActions::TQuerySQLActions() : TModuleActions("QuerySQL") {
   BRAVEL_PUBLISH_ALL(QuerySQL)
+  Publish("ACT_Properties", ShowInspector, InspectorExists);
   // The parameters of the query whose SQL view shows.
   const auto current = []() -> dbdesign::TQuerySQLDesignerFrame * {
     project::TProjectItemEditor *editor = CurrentItemEditor();
@@ -1725,6 +1739,7 @@ TProjectActions::TProjectActions() : TCommonActions("Project") {
 }
 TWebMethodActions::TWebMethodActions() : TCommonActions("WebMethod") {
   BRAVEL_PUBLISH_ALL(WebMethod)
+  Publish("ACT_Properties", ShowInspector, InspectorExists);
   // The open web method's parameter grid; its New Record is a new parameter.
   for (const char *name : {"ACT_WebMethodAddParameter", "ACT_DataViewNewRecord"})
     Publish(

@@ -2,6 +2,7 @@
 #include "apps/bravel/CodeViews.h"
 
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,6 +30,7 @@
 #include "database/Definitions.h"
 #include "designers/gui/CompDesignerPaste.h"
 #include "designers/gui/DesignerFrame.h"
+#include "dbdesign/gui/DataSourceDialog.h"
 #include "editor/CodeDesigner.h"
 #include "foundation/Folders.h"
 #include "foundation/SystemNames.h"
@@ -52,6 +54,7 @@
 #include "shell/dialogs/HyperlinkDialog.h"
 #include "shell/dialogs/MaskEditDialog.h"
 #include "shell/dialogs/PageURLDialogs.h"
+#include "shell/dialogs/ProjectImage.h"
 #include "shell/dialogs/StringsEditForm.h"
 #include "shell/inspector/PropertyEditors.h"
 
@@ -666,6 +669,32 @@ void InstallInspectorServices() {
       return false;
     params = values.Params;
     return true;
+  };
+  // The choosers; their failures (a picture that cannot be copied) are
+  // shown and change nothing.
+  const auto shown = [](const std::function<bool()> &run) {
+    try {
+      return run();
+    } catch (const std::exception &error) {
+      foundation::gui::ShowError(error.what());
+      return false;
+    }
+  };
+  services.ChooseProjectImage = [shown](std::string &name) {
+    return shown([&name] { return shell::dialogs::PromptProjectImage(name); });
+  };
+  services.ChooseDataSource = [](const std::string &current, std::string &picked) {
+    return dbdesign::gui::ShowDataSourceDialog(current, nullptr, false, picked, "all");
+  };
+  services.ChooseDocument = [](int kind, const std::string &current, const std::string &exclude,
+                               std::string &picked) {
+    const std::vector<std::string> without{exclude};
+    return kind == project::ikReport ? dbdesign::gui::ShowReportsDialog(current, &without, picked)
+                                     : dbdesign::gui::ShowFormsDialog(current, &without, picked);
+  };
+  services.PromptSaveAs = [shown](std::string &name, const std::string &filter, const std::string &folder,
+                                  const std::string &extension) {
+    return shown([&] { return shell::dialogs::PromptSaveAs(name, filter, folder, extension); });
   };
   shell::inspector::SetInspectorServices(std::move(services));
 }

@@ -1,22 +1,28 @@
 // The designer verbs of the web controls.
 #include "shell/inspector/DesignerVerbs.h"
 
+#include <fstream>
 #include <memory>
 #include <utility>
 
 #include "controls/Band.h"
+#include "controls/Button.h"
+#include "controls/ControlImageEffect.h"
 #include "controls/Container.h"
 #include "controls/Control.h"
 #include "controls/DropDown.h"
 #include "controls/FormSection.h"
+#include "controls/SimpleControls.h"
 #include "controls/Splitter.h"
 #include "controls/TabControl.h"
 #include "controls/Startup.h"
 #include "platform/component/ClassRegistry.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/ItemKinds.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
+#include "shell/inspector/Messages.h"
 #include "shell/inspector/PropertyEditors.h"
 
 namespace bravel::shell::inspector {
@@ -190,6 +196,83 @@ project::TBRProject *OpenProject() {
   return manager ? manager->GetProject() : nullptr;
 }
 
+// Runs the edit action (the ellipsis) of a property's editor on the control.
+TVerbItem EditAction(TBRControl &control, const char *caption, const char *property) {
+  TVerbItem item{caption, {}, vsShown | vsEnabled, nullptr};
+  item.Run = [&control, property] {
+    const component::TClassInfo *cls = control.ClassInfo();
+    const TPropertyInfo *info = cls ? cls->FindProperty(property) : nullptr;
+    if (!info)
+      return;
+    TInspectorRow row;
+    row.Property = info;
+    row.Objects = {&control};
+    row.Path = property;
+    if (std::unique_ptr<TPropertyEditor> editor = CreatePropertyEditor(*info, control.ClassInfo()))
+      editor->Edit(row);
+  };
+  return item;
+}
+
+// A picture of the project chosen through the project image chooser for a
+// control's picture, stored as one change of the control.
+TVerbItem PictureChoice(TBRControl &control, const char *caption, std::function<std::string()> get,
+                        std::function<void(const std::string &)> set) {
+  TVerbItem item{caption, {}, vsShown | vsEnabled, nullptr};
+  item.Run = [&control, get = std::move(get), set = std::move(set)] {
+    std::string name = get();
+    if (!OpenProject() || !InspectorServices().ChooseProjectImage || !InspectorServices().ChooseProjectImage(name))
+      return;
+    controls::TInspectorEdit bracket({&control}, 0, "");
+    set(name);
+  };
+  return item;
+}
+
+// The icon picture of a button (a drop-down's is its button part's).
+controls::TWebIcon *ButtonIcon(TBRControl &control) {
+  TBRControl *button = &control;
+  if (auto *drop = dynamic_cast<controls::TCustomDropDown *>(&control))
+    button = drop->ButtonPart();
+  auto *web = dynamic_cast<controls::TWebButton *>(button);
+  return web ? web->Icon() : nullptr;
+}
+
+TVerbItem IconChoice(TBRControl &control) {
+  controls::TWebIcon *icon = ButtonIcon(control);
+  if (!icon)
+    return {"Select Icon...", {}, 0, nullptr};
+  return PictureChoice(
+      control, "Select Icon...", [icon] { return icon->GetPicture(); },
+      [icon](const std::string &name) { icon->SetPicture(name); });
+}
+
+// The image's rendered image effect saved as a PNG file; offered while the
+// effect has something to show.
+TVerbItem SavePngVerb(TBRControl &control) {
+  themes::effects::TImageEffect *effect = control.HasImageEffect() ? control.ImageEffect() : nullptr;
+  if (!effect || effect->IsEmpty())
+    return {"Save As Png...", {}, 0, nullptr};
+  TVerbItem item{"Save As Png...", {}, vsShown | vsEnabled, nullptr};
+  item.Run = [&control] {
+    project::TBRProject *project = OpenProject();
+    themes::effects::TImageEffect *effect = control.HasImageEffect() ? control.ImageEffect() : nullptr;
+    if (!project || !effect || !InspectorServices().PromptSaveAs)
+      return;
+    std::string name;
+    if (!InspectorServices().PromptSaveAs(name, "Png Files(*.png)|*.png|All Files|*.*",
+                                          project->GetResourceFolder(true), ".png"))
+      return;
+    const std::string &png = effect->ExportPng();
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(png.data(), std::streamsize(png.size()));
+    out.close();
+    if (!out)
+      throw rtl::Exception(CannotWriteFileMessage(name));
+  };
+  return item;
+}
+
 // A form section's form: opened when it exists, else made (named as the
 // section names it, or a free form name) and shown by the section; or the
 // section emptied.
@@ -290,10 +373,21 @@ std::vector<TVerbItem> VerbsOfControl(TBRControl &control, bool inReport) {
     };
     items.push_back(std::move(item));
   }
-  if (dropDown || is("TWebButton"))
+  if (dropDown || is("TWebButton")) {
+    items.push_back(IconChoice(control));
     items.push_back(EditText(control, "Edit Caption...", "Caption", "Edit Caption"));
-  if (is("TWebImage"))
+  }
+  if (auto *image = dynamic_cast<controls::TWebImage *>(&control)) {
     items.push_back(Toggle(control, "Stretch", "Stretch"));
+    items.push_back(PictureChoice(
+        control, "Select Picture...", [image] { return image->Picture(); },
+        [image](const std::string &name) { image->SetPicture(name); }));
+    items.push_back(SavePngVerb(control));
+  }
+  if (is("TWebRepeater"))
+    items.push_back(EditAction(control, "Data Source...", "DataSource"));
+  if (is("TWebSubReport"))
+    items.push_back(EditAction(control, "Report...", "Report"));
   if (is("TFlash")) {
     items.push_back(Toggle(control, "Play on Load", "PlayOnLoad"));
     items.push_back(Toggle(control, "Full Menu", "FullMenu"));

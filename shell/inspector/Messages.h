@@ -14,6 +14,8 @@ inline std::string CharsetRefusal(const std::string &charset) {
          " character set.\r\n\r\n" + CharsetNotice;
 }
 
+inline std::string CannotWriteFileMessage(const std::string &name) { return "Cannot write the file " + name; }
+
 inline std::string InvalidValueMessage(const std::string &text) { return "Invalid property value \"" + text + "\""; }
 
 } // namespace bravel::shell::inspector

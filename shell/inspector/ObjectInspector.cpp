@@ -2,6 +2,7 @@
 #include "shell/inspector/ObjectInspector.h"
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -17,6 +18,7 @@
 #include "controls/Control.h"
 #include "controls/Startup.h"
 #include "designers/DocumentBands.h"
+#include "designers/WebMethod.h"
 #include "designers/WebPage.h"
 #include "designers/gui/CompDesigner.h"
 #include "designers/gui/DesignerFrame.h"
@@ -106,6 +108,19 @@ project::TVapp *OpenVapp() {
 project::TVapp *&EditedVapp() {
   static project::TVapp *vapp = nullptr;
   return vapp;
+}
+
+// The design frame of a web method item open in its editor, nullptr for
+// any other item.
+designers::TWebMethodDesignerFrame *WebMethodFrameOf(project::TBRProjectItem *item) {
+  auto *editor = item ? dynamic_cast<designers::TWebMethodEditor *>(item->Editor.get()) : nullptr;
+  return editor ? editor->DefaultFrame() : nullptr;
+}
+
+// The web method frame whose design object is being changed.
+designers::TWebMethodDesignerFrame *&EditedWebMethod() {
+  static designers::TWebMethodDesignerFrame *frame = nullptr;
+  return frame;
 }
 
 // A page's design shows the page itself in place of its root: its title,
@@ -303,9 +318,13 @@ void TBRObjectInspectorPanel::Reload() {
 
 bool TBRObjectInspectorPanel::SelectionAlive() const {
   // The application object lives while its project is the open one.
-  if (!FDesigner)
-    return FInspected.size() == 1 && FInspected.front() && FInspected.front() == OpenVapp() &&
-           FRows.Selection().size() == 1;
+  // A web method's design object while its editor is open.
+  if (!FDesigner) {
+    if (FInspected.size() != 1 || !FInspected.front() || FRows.Selection().size() != 1)
+      return false;
+    designers::TWebMethodDesignerFrame *frame = InspectedWebMethod();
+    return FInspected.front() == OpenVapp() || (frame && FInspected.front() == &frame->Design);
+  }
   const TComponent &root = FDesigner->Root();
   if (&root != FLastRoot || FInspected.size() != FRows.Selection().size())
     return false;
@@ -313,6 +332,13 @@ bool TBRObjectInspectorPanel::SelectionAlive() const {
   return std::all_of(FInspected.begin(), FInspected.end(), [&root, designer](const TComponent *component) {
     return component && (component == &root || OwnsDeep(root, component) || IsShownPage(component, designer));
   });
+}
+
+designers::TWebMethodDesignerFrame *TBRObjectInspectorPanel::InspectedWebMethod() const {
+  project::TProjectManager *manager = project::ProjectManager();
+  project::TBRProject *project = manager && !FWebMethodName.empty() ? manager->GetProject() : nullptr;
+  project::TBRProjectItem *item = project ? project->FindItem(FWebMethodName) : nullptr;
+  return item && item->Kind == project::ikWebMethod ? WebMethodFrameOf(item) : nullptr;
 }
 
 void TBRObjectInspectorPanel::Refresh() {
@@ -340,6 +366,7 @@ void TBRObjectInspectorPanel::LoadSelection(std::vector<TPersistent *> objects, 
 
 void TBRObjectInspectorPanel::SelectionChanged(TDCFormDesigner &designer) {
   FInspectingVapp = false;
+  FWebMethodName.clear();
   if (FDesigner.data() != &designer) {
     FDesigner = &designer;
     // A designer that goes takes its design along: nothing of it is shown.
@@ -385,6 +412,11 @@ void TBRObjectInspectorPanel::ItemActivated(project::TBRProjectItem *previousIte
       FInspectingVapp = true;
       UpdateEventFilter({vapp});
       LoadSelection({vapp}, true);
+    } else if (designers::TWebMethodDesignerFrame *frame = WebMethodFrameOf(item)) {
+      // A web method shows its design object: the remote host and method.
+      FWebMethodName = item->GetName();
+      UpdateEventFilter({&frame->Design});
+      LoadSelection({&frame->Design}, true);
     }
   }
 }
@@ -432,6 +464,7 @@ void TBRObjectInspectorPanel::UpdateEventFilter(const std::vector<TPersistent *>
 
 void TBRObjectInspectorPanel::ClearSelection() {
   FInspectingVapp = false;
+  FWebMethodName.clear();
   FInspected.clear();
   FLastRoot = nullptr;
   FRows.SetSelection({});
@@ -465,6 +498,11 @@ void TBRObjectInspectorPanel::FillComponentList() {
       FComponents->addItem(QString::fromStdString(ListText(*component)));
     const auto at = std::find(FListed.begin(), FListed.end(), GetSingleSelection());
     FComponents->setCurrentIndex(at == FListed.end() ? -1 : int(at - FListed.begin()));
+  } else if (designers::TWebMethodDesignerFrame *frame = InspectedWebMethod();
+             frame && GetSingleSelection() == &frame->Design) {
+    FListed.push_back(&frame->Design);
+    FComponents->addItem(QString::fromStdString(ListText(frame->Design)));
+    FComponents->setCurrentIndex(0);
   }
   FUpdating = false;
 }
@@ -542,6 +580,14 @@ void InstallInspectorEditHooks() {
       EditedVapp() = vapp;
       return true;
     }
+    // A web method's design object marks its frame changed.
+    for (const char *name : {"Form", "Events"})
+      if (TBRObjectInspectorPanel *panel = FindInspectorPanel(name))
+        if (designers::TWebMethodDesignerFrame *frame = panel->InspectedWebMethod();
+            frame && components.size() == 1 && components.front() == &frame->Design) {
+          EditedWebMethod() = frame;
+          return true;
+        }
     TDCFormDesigner *designer = EditedDesigner().data();
     if (!designer || components.empty())
       return false;
@@ -563,6 +609,11 @@ void InstallInspectorEditHooks() {
       EditedVapp() = nullptr;
       if (vapp == OpenVapp() && vapp->Project)
         vapp->Project->SaveVappComponent();
+    } else if (designers::TWebMethodDesignerFrame *frame = EditedWebMethod()) {
+      EditedWebMethod() = nullptr;
+      frame->SetModified(true);
+      if (frame->OnLoaded)
+        frame->OnLoaded();
     } else if (TDCFormDesigner *designer = EditedDesigner().data()) {
       designer->Modified();
       designer->Form().update();
@@ -592,6 +643,15 @@ void InstallObjectInspector() {
                                                                   : controls::TSplitDirection::sdHorizontal;
         item.Run = [&designer, container, direction] { designer.SplitContainer(*container, direction); };
       }
+      // A verb that fails says why and leaves the design as it was.
+      if (item.Run)
+        item.Run = [run = std::move(item.Run)] {
+          try {
+            run();
+          } catch (const std::exception &error) {
+            foundation::gui::ShowError(error.what());
+          }
+        };
       entries.push_back({item.Caption, item.Group, (item.State & vsEnabled) != 0, (item.State & vsTicked) != 0,
                          std::move(item.Run)});
     }

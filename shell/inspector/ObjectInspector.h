@@ -21,6 +21,9 @@ class TComponent;
 class TPersistent;
 } // namespace bravel::component
 
+namespace bravel::designers {
+class TWebMethodDesignerFrame;
+}
 namespace bravel::designers::gui {
 class TDCFormDesigner;
 }
@@ -111,6 +114,15 @@ private:
   int FListenerId = 0;
   // The application object is shown (no designer feeds the panel).
   bool FInspectingVapp = false;
+  // The web method item whose design object is shown (looked up by name:
+  // the item may be gone).
+  std::string FWebMethodName;
+public:
+  // The design frame of the web method whose object the panel shows,
+  // nullptr when it shows none or its editor is closed.
+  designers::TWebMethodDesignerFrame *InspectedWebMethod() const;
+
+private:
   int FReloads = 0;
   bool FUpdating = false;
 };

@@ -484,8 +484,25 @@ class TSubDocumentNameEditor : public TTextEditor {
 public:
   TSubDocumentNameEditor(int kind, const char *newText, const char *suffix)
       : FKind(kind), FNewText(newText), FSuffix(suffix) {}
-  uint16_t Attributes(const TInspectorRow &) const override {
-    return paValueList | paMultiSelect | paRevertable;
+  uint16_t Attributes(const TInspectorRow &row) const override {
+    return paValueList | paMultiSelect | paRevertable | (ValueText(row).empty() ? paDialog : 0);
+  }
+  // "<New ...>" makes the document; any other value opens the chooser of
+  // the kind on it, a choice being stored.
+  bool Edit(TInspectorRow &row) override {
+    const std::string current = ValueText(row);
+    if (rtl::SameText(current, FNewText)) {
+      SetValueText(row, current);
+      return true;
+    }
+    if (row.Objects.empty() || !OpenProject() || !Services().ChooseDocument)
+      return false;
+    component::TComponent *root = DesignRootOf(row.Objects.front());
+    std::string picked;
+    if (!Services().ChooseDocument(FKind, current, root ? root->Name() : std::string(), picked) || picked.empty())
+      return false;
+    TTextEditor::SetValueText(row, picked);
+    return true;
   }
   std::vector<std::string> Values(const TInspectorRow &row) const override {
     std::vector<std::string> values{FNewText};
@@ -527,7 +544,24 @@ private:
 // item of the kind is made and opened for the special entries.
 class TDataSourceEditor : public TTextEditor {
 public:
-  uint16_t Attributes(const TInspectorRow &) const override { return paValueList | paMultiSelect | paRevertable; }
+  uint16_t Attributes(const TInspectorRow &) const override {
+    return paValueList | paDialog | paMultiSelect | paRevertable;
+  }
+  // The special entries make their item; any other name opens the "Data
+  // Sources" dialog on it, a choice being stored.
+  bool Edit(TInspectorRow &row) override {
+    const std::string current = ValueText(row);
+    if (rtl::SameText(current, NewTable) || rtl::SameText(current, NewQuery)) {
+      SetValueText(row, current);
+      return true;
+    }
+    std::string picked;
+    if (!OpenProject() || !Services().ChooseDataSource || !Services().ChooseDataSource(current, picked) ||
+        picked.empty())
+      return false;
+    TTextEditor::SetValueText(row, picked);
+    return true;
+  }
   std::vector<std::string> Values(const TInspectorRow &) const override {
     project::TBRProject *project = OpenProject();
     if (!project)
@@ -694,6 +728,20 @@ public:
   }
 };
 
+// A picture or movie of the project: stored as typed, or chosen through the
+// project image chooser (a file from outside the project is copied in).
+class TPictureEditor : public TTextEditor {
+public:
+  uint16_t Attributes(const TInspectorRow &) const override { return paDialog | paMultiSelect | paRevertable; }
+  bool Edit(TInspectorRow &row) override {
+    std::string name = ValueText(row);
+    if (!OpenProject() || !Services().ChooseProjectImage || !Services().ChooseProjectImage(name))
+      return false;
+    TTextEditor::SetValueText(row, name);
+    return true;
+  }
+};
+
 } // namespace
 
 void RegisterEnvironmentEditors() {
@@ -712,6 +760,8 @@ void RegisterEnvironmentEditors() {
     return std::make_unique<TSubDocumentNameEditor>(project::ikReport, "<New Report>", "SubReport");
   });
   RegisterPropertyEditor(TPropertyKind::pkString, "TWebBand", "NavigationBar", Make<TNavigationBarEditor>());
+  RegisterPropertyEditor(TPropertyKind::pkString, "TWebImage", "Picture", Make<TPictureEditor>());
+  RegisterPropertyEditor(TPropertyKind::pkString, "TFlash", "Source", Make<TPictureEditor>());
   for (const char *name : {"DataSource", "LookupDataSource"})
     RegisterPropertyEditor(TPropertyKind::pkString, "TComponent", name, Make<TDataSourceEditor>());
   RegisterPropertyEditor(TPropertyKind::pkString, "TComponent", "DataField", Make<TDataFieldEditor>());

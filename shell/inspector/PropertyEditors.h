@@ -82,6 +82,22 @@ struct TInspectorServices {
   // The "Navigation Bar" dialog on a band's navigation bar description;
   // true on OK with the edited description.
   std::function<bool(component::TPersistent &band, std::string &description)> EditNavigationBar;
+  // The project image chooser on a picture's name (relative to the
+  // project's resource folder, "/" between folders); true on OK with the
+  // chosen picture's name, a file from elsewhere copied into the project.
+  std::function<bool(std::string &name)> ChooseProjectImage;
+  // The "Data Sources" dialog on a data source's name; true with the
+  // chosen one.
+  std::function<bool(const std::string &current, std::string &picked)> ChooseDataSource;
+  // The forms (kind 2) or reports (kind 3) chooser on a name, without the
+  // document being designed; true with the chosen one.
+  std::function<bool(int kind, const std::string &current, const std::string &exclude, std::string &picked)>
+      ChooseDocument;
+  // A save dialog for a file in a folder, with a filter ("Text|*.ext|...")
+  // and a default extension; true with the chosen full name.
+  std::function<bool(std::string &name, const std::string &filter, const std::string &folder,
+                     const std::string &extension)>
+      PromptSaveAs;
 };
 void SetInspectorServices(TInspectorServices services);
 const TInspectorServices &InspectorServices();

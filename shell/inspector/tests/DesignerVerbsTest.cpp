@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "controls/Band.h"
+#include "controls/Button.h"
+#include "controls/ControlImageEffect.h"
+#include "controls/SimpleControls.h"
 #include "controls/Container.h"
 #include "controls/SubReport.h"
 #include "controls/TabControl.h"
@@ -13,6 +16,8 @@
 #include "controls/TextControls.h"
 #include "shell/inspector/InspectorRows.h"
 #include "shell/inspector/PropertyEditors.h"
+#include "project/ItemKinds.h"
+#include "project/tests/ProjectFixture.h"
 
 namespace bravel::shell::inspector {
 namespace {
@@ -228,6 +233,133 @@ TEST_F(DesignerVerbsTest, AFloatingDropDownOpensAndClosesItsPopup) {
   drop->SetFloating(false);
   EXPECT_EQ(Find(VerbsOfControl(*drop, false), "Open"), nullptr);
   EXPECT_EQ(Find(VerbsOfControl(*drop, false), "Close"), nullptr);
+}
+
+
+// The verbs that choose a picture, a data source or a report, with a
+// project open.
+class ChooserVerbsTest : public project::testing::ProjectFixture {
+protected:
+  void SetUp() override {
+    ProjectFixture::SetUp();
+    controls::Initialize({});
+    RegisterEnvironmentEditors();
+    controls::TInspectorEditHooks hooks;
+    hooks.BeginChange = [this](const std::vector<component::TComponent *> &, bool, const std::string &) {
+      ++Changes;
+      return true;
+    };
+    hooks.EndChange = [] {};
+    controls::SetInspectorEditHooks(std::move(hooks));
+  }
+  void TearDown() override {
+    controls::SetInspectorEditHooks({});
+    SetInspectorServices({});
+    ClearPropertyEditors();
+    controls::Finalize();
+    ProjectFixture::TearDown();
+  }
+  int Changes = 0;
+};
+
+TEST_F(ChooserVerbsTest, AConfirmedChoiceIsStoredAsOneChangeAndACancelledOneChangesNothing) {
+  controls::TBRWinContainer root;
+  root.SetName("Invoice");
+  auto *image = new controls::Image(&root);
+  image->SetPicture("old.png");
+  auto *button = new controls::Button(&root);
+  button->Icon()->SetPicture("old.png");
+  auto *drop = new controls::DropDown(&root);
+  auto *dropIcon = dynamic_cast<controls::TWebButton *>(drop->ButtonPart())->Icon();
+  dropIcon->SetPicture("old.png");
+  auto *repeater = new controls::Repeater(&root);
+  repeater->SetDataSource("old.png");
+  auto *report = new controls::SubReport(&root);
+  report->SetReport("old.png");
+  struct TCase {
+    controls::TBRControl *Control;
+    const char *Verb;
+    std::function<std::string()> Value;
+  };
+  const TCase cases[] = {
+      {image, "Select Picture...", [image] { return image->Picture(); }},
+      {button, "Select Icon...", [button] { return button->Icon()->GetPicture(); }},
+      {drop, "Select Icon...", [dropIcon] { return dropIcon->GetPicture(); }},
+      {repeater, "Data Source...", [repeater] { return repeater->DataSource(); }},
+      {report, "Report...", [report] { return report->Report(); }},
+  };
+  bool confirm = false;
+  std::vector<std::string> asked;
+  TInspectorServices services;
+  const auto answer = [&](const std::string &current, std::string &picked) {
+    asked.push_back(current);
+    if (confirm)
+      picked = "Images/new.png";
+    return confirm;
+  };
+  services.ChooseProjectImage = [answer](std::string &name) { return answer(name, name); };
+  services.ChooseDataSource = answer;
+  services.ChooseDocument = [&](int kind, const std::string &current, const std::string &exclude,
+                                std::string &picked) {
+    EXPECT_EQ(kind, project::ikReport);
+    EXPECT_EQ(exclude, "Invoice");
+    return answer(current, picked);
+  };
+  SetInspectorServices(services);
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Verb);
+    const std::vector<TVerbItem> verbs = VerbsOfControl(*c.Control, false);
+    const TVerbItem *verb = Find(verbs, c.Verb);
+    ASSERT_NE(verb, nullptr);
+    asked.clear();
+    Changes = 0;
+    confirm = false;
+    verb->Run();
+    EXPECT_EQ(asked, std::vector<std::string>{"old.png"});
+    EXPECT_EQ(c.Value(), "old.png");
+    EXPECT_EQ(Changes, 0);
+    confirm = true;
+    verb->Run();
+    EXPECT_EQ(c.Value(), "Images/new.png");
+    EXPECT_EQ(Changes, 1);
+  }
+  // Without a project nothing is asked.
+  Manager.Project = nullptr;
+  asked.clear();
+  for (const TCase &c : cases)
+    Find(VerbsOfControl(*c.Control, false), c.Verb)->Run();
+  EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(ChooserVerbsTest, SaveAsPngIsOfferedForAnEffectWithContentAndWritesItsRender) {
+  controls::TBRWinContainer root;
+  auto *image = new controls::Image(&root);
+  image->SetParentControl(&root);
+  EXPECT_EQ(Find(VerbsOfControl(*image, false), "Save As Png..."), nullptr);
+  controls::TBRControlImageEffect *effect = image->GetImageEffect();
+  ASSERT_NE(effect, nullptr);
+  EXPECT_EQ(Find(VerbsOfControl(*image, false), "Save As Png..."), nullptr);
+  effect->SetTransformParams("OuterGlowTransform", {}, {});
+  ASSERT_FALSE(effect->IsEmpty());
+  std::vector<std::string> asked;
+  const std::string target = Folder + "shot.png";
+  TInspectorServices services;
+  services.PromptSaveAs = [&](std::string &name, const std::string &filter, const std::string &folder,
+                              const std::string &extension) {
+    asked = {filter, folder, extension};
+    name = target;
+    return true;
+  };
+  SetInspectorServices(services);
+  const std::vector<TVerbItem> verbs = VerbsOfControl(*image, false);
+  ASSERT_NE(Find(verbs, "Save As Png..."), nullptr);
+  Find(verbs, "Save As Png...")->Run();
+  EXPECT_EQ(asked, (std::vector<std::string>{"Png Files(*.png)|*.png|All Files|*.*",
+                                             Project->GetResourceFolder(true), ".png"}));
+  const std::string bytes = project::testing::FileBytes(target);
+  ASSERT_GT(bytes.size(), 8u);
+  EXPECT_EQ(bytes.substr(1, 3), "PNG");
+  EXPECT_EQ(bytes, effect->ExportPng());
 }
 
 } // namespace

@@ -29,4 +29,11 @@ for option in TargetPlatform=WIN32 VappType=3 VappKind=1; do
 done
 [ -d "$home/work/_Other Source" ] || { echo "FAILED: no _Other Source folder"; exit 1; }
 [ ! -e "$home/work/Blank.bvp" ] || { echo "FAILED: the template's own name was copied"; exit 1; }
+third=$("$dump" "$home/engine" describe "$home/work/Third/Third.bvp" 2>&1) || { echo "$third"; exit 1; }
+echo "$third"
+case $third in *"/<project>"*) ;; *) echo "FAILED: Third has no project record"; exit 1 ;; esac
+# The template list's project is made for this platform too.
+for option in TargetPlatform=Linux VappKind=0; do
+  case $third in *"$option"*) ;; *) echo "FAILED: Third lacks $option"; exit 1 ;; esac
+done
 echo "projects read back"
