@@ -4,6 +4,14 @@
 #include "apps/bravel/api/BravelIDE.h"
 #include "apps/bravel/AutomationLibrary.h"
 
+#include "controls/Container.h"
+#include "controls/Control.h"
+#include "controls/Panel.h"
+#include "controls/WebControl.h"
+#include "designers/gui/CompDesigner.h"
+#include "designers/gui/DesignedFormDocument.h"
+#include "designers/gui/DesignerFrame.h"
+#include "platform/component/ClassRegistry.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/ItemKinds.h"
 #include "project/Project.h"
@@ -14,10 +22,12 @@
 #include <QString>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <string>
+#include <vector>
 
 namespace bravel::app {
 
@@ -28,6 +38,12 @@ constexpr BRGUID IID_IBRIDE = {0x3DBB9E2B, 0xC750, 0x41FC, {0xBF, 0x92, 0x3C, 0x
 constexpr BRGUID IID_IBRProject = {0x0E98A289, 0x25CB, 0x4CB6, {0x8E, 0x7B, 0xC1, 0x53, 0x7A, 0x3B, 0x98, 0xA3}};
 constexpr BRGUID IID_IBRProjectItem = {0x1DC48231, 0x69D9, 0x4D7C, {0x9B, 0x1F, 0x30, 0xC2, 0x38, 0xA6, 0xCD, 0x39}};
 constexpr BRGUID IID_IBRProjectFolders = {0x43794BFE, 0xBD85, 0x4E66, {0x96, 0x2F, 0x00, 0x94, 0x7D, 0xDF, 0x6E, 0xAB}};
+constexpr BRGUID IID_IBRForm = {0xBA4D9B23, 0x82FB, 0x48D4, {0xB4, 0x67, 0xCD, 0xEA, 0x88, 0x60, 0x1A, 0x73}};
+constexpr BRGUID IID_IBRControl = {0xD88E4965, 0xF590, 0x4EE1, {0x9C, 0x64, 0x16, 0x73, 0x08, 0xAA, 0xC2, 0xD7}};
+constexpr BRGUID IID_IBRControlDesigner = {0x84B29D57, 0xFB9E, 0x4C0F, {0x96, 0x3E, 0x8B, 0x66, 0x31, 0x45, 0x69, 0xC2}};
+constexpr BRGUID IID_IBRContainer = {0x6A2B2EE0, 0xE026, 0x46A3, {0x8B, 0xBD, 0x84, 0x49, 0xA9, 0xCE, 0xCE, 0x3C}};
+constexpr BRGUID IID_IBRCompositeControl = {0x2B7D1400, 0x2BD1, 0x4868, {0x9F, 0x21, 0x03, 0x55, 0x38, 0xD9, 0x19, 0x98}};
+constexpr BRGUID IID_IBRCtlContainer = {0xB4635A89, 0x1AA0, 0x4AC1, {0x9B, 0x51, 0x88, 0xD2, 0x3F, 0x0E, 0x01, 0x59}};
 // The item kinds' marker interfaces, by item kind.
 struct TKindInterface {
   project::TItemKind Kind;
@@ -77,6 +93,648 @@ template <class I> struct TObject {
 };
 template <class I> uint32_t AddRef(I *self) { return ++reinterpret_cast<TObject<I> *>(self)->Refs; }
 
+// Open designs. A design object names its item and the names of the
+// design parents down to its control, and finds them again on every call:
+// a closed design, a freed or renamed control answer nothing.
+
+struct TDesignRef {
+  std::string Item;
+  std::vector<std::string> Path; // empty: the design's root
+};
+template <class I> struct TDesignObject : TObject<I> {
+  TDesignRef Ref;
+};
+template <class I> uint32_t ReleaseDesign(I *self) {
+  auto *object = reinterpret_cast<TDesignObject<I> *>(self);
+  const uint32_t refs = --object->Refs;
+  if (refs == 0)
+    delete object;
+  return refs;
+}
+template <class I> const TDesignRef &RefOf(I *self) { return reinterpret_cast<TDesignObject<I> *>(self)->Ref; }
+
+designers::gui::TDesignedFormDesignerFrame *FrameOf(const std::string &itemName) {
+  project::TBRProject *project = OpenProject();
+  project::TBRProjectItem *item = project ? project->FindItem(itemName) : nullptr;
+  auto *editor = item ? dynamic_cast<designers::gui::TBRDesignedFormEditor *>(item->Editor.get()) : nullptr;
+  return editor ? &editor->DesignerFrame() : nullptr;
+}
+controls::TBRWinContainer *RootOf(const std::string &itemName) {
+  designers::gui::TDesignedFormDesignerFrame *frame = FrameOf(itemName);
+  return frame ? frame->DesignRoot() : nullptr;
+}
+controls::TBRControl *ControlOf(const TDesignRef &ref) {
+  const controls::TControlList *list = RootOf(ref.Item);
+  controls::TBRControl *control = nullptr;
+  for (const std::string &name : ref.Path) {
+    if (!list)
+      return nullptr;
+    control = nullptr;
+    for (controls::TBRControl *child : list->Children())
+      if (rtl::SameText(child->Name(), name))
+        control = child;
+    if (!control)
+      return nullptr;
+    list = dynamic_cast<const controls::TControlList *>(control);
+  }
+  return control;
+}
+// The children's list of a container object: the root's, or a container's.
+controls::TControlList *ListOf(const TDesignRef &ref) {
+  if (ref.Path.empty())
+    return RootOf(ref.Item);
+  return dynamic_cast<controls::TControlList *>(ControlOf(ref));
+}
+TDesignRef RefTo(const std::string &item, const controls::TBRControl &control) {
+  TDesignRef ref{item, {}};
+  for (const component::TComponent *at = &control; at && at->IsControl();
+       at = static_cast<const controls::TBRControl *>(at)->DesignParent())
+    ref.Path.insert(ref.Path.begin(), at->Name());
+  return ref;
+}
+template <class I, class V> I *NewDesignObject(const V &table, TDesignRef ref) {
+  auto *object = new TDesignObject<I>;
+  object->Base.Vtbl = &table;
+  object->Ref = std::move(ref);
+  return &object->Base;
+}
+int32_t NoInterface(void **result) {
+  if (result)
+    *result = nullptr;
+  return BRAVEL_E_NOINTERFACE;
+}
+
+// Published properties by name, as texts: enumerations and sets by their
+// value names.
+const component::TPropertyInfo *Published(const controls::TBRControl &control, const std::string &name) {
+  const component::TClassInfo *cls = component::TClassRegistry::Instance().ClassOf(control);
+  return cls ? cls->FindProperty(name) : nullptr;
+}
+std::string ValueText(const component::TPropertyInfo &property, const component::TValue &value) {
+  if (const auto *text = std::get_if<std::string>(&value))
+    return *text;
+  if (const auto *number = std::get_if<long double>(&value))
+    return rtl::FloatToStr(double(*number));
+  const auto *ordinal = std::get_if<int64_t>(&value);
+  if (!ordinal)
+    return {};
+  switch (property.Kind) {
+  case component::TPropertyKind::pkBoolean:
+    return *ordinal ? "True" : "False";
+  case component::TPropertyKind::pkEnum:
+    if (property.Enum && *ordinal >= 0 && size_t(*ordinal) < property.Enum->Values.size())
+      return property.Enum->Values[size_t(*ordinal)];
+    break;
+  case component::TPropertyKind::pkSet: {
+    std::string names;
+    for (size_t bit = 0; property.Enum && bit < property.Enum->Values.size() && bit < 64; ++bit)
+      if (*ordinal & (int64_t(1) << bit))
+        names += (names.empty() ? "" : ",") + property.Enum->Values[bit];
+    return "[" + names + "]";
+  }
+  default:
+    break;
+  }
+  return std::to_string(*ordinal);
+}
+// The property's value read from a text; false when the text is no value
+// of its type.
+bool TextValue(const component::TPropertyInfo &property, const std::string &text, component::TValue &value) {
+  switch (property.Kind) {
+  case component::TPropertyKind::pkString:
+  case component::TPropertyKind::pkWideString:
+  case component::TPropertyKind::pkMethod:
+    value = text;
+    return true;
+  case component::TPropertyKind::pkBoolean:
+    if (!rtl::SameText(text, "True") && !rtl::SameText(text, "False"))
+      return false;
+    value = int64_t(rtl::SameText(text, "True"));
+    return true;
+  case component::TPropertyKind::pkEnum: {
+    const int ordinal = property.Enum ? property.Enum->ValueOf(text) : -1;
+    if (ordinal < 0)
+      return false;
+    value = int64_t(ordinal);
+    return true;
+  }
+  case component::TPropertyKind::pkSet: {
+    int64_t bits = 0;
+    std::string rest = rtl::Trim(text);
+    if (rest.size() >= 2 && rest.front() == '[' && rest.back() == ']')
+      rest = rest.substr(1, rest.size() - 2);
+    size_t start = 0;
+    while (property.Enum && start <= rest.size()) {
+      const size_t comma = std::min(rest.find(',', start), rest.size());
+      const std::string name = rtl::Trim(rest.substr(start, comma - start));
+      if (!name.empty()) {
+        const int ordinal = property.Enum->ValueOf(name);
+        if (ordinal < 0 || ordinal >= 64)
+          return false;
+        bits |= int64_t(1) << ordinal;
+      }
+      start = comma + 1;
+    }
+    value = bits;
+    return true;
+  }
+  case component::TPropertyKind::pkFloat:
+  case component::TPropertyKind::pkSingle:
+  case component::TPropertyKind::pkDateTime:
+  case component::TPropertyKind::pkCurrency: {
+    double number = 0;
+    if (!rtl::TryStrToFloat(text, number))
+      return false;
+    value = (long double)number;
+    return true;
+  }
+  case component::TPropertyKind::pkInteger:
+  case component::TPropertyKind::pkInt64: {
+    int64_t number = 0;
+    if (!rtl::TryStrToInt64(text, number))
+      return false;
+    value = number;
+    return true;
+  }
+  case component::TPropertyKind::pkClass:
+  case component::TPropertyKind::pkComponent:
+    break;
+  }
+  return false;
+}
+int32_t PublishedOrdinal(const controls::TBRControl &control, const char *name) {
+  const component::TPropertyInfo *property = Published(control, name);
+  if (!property || !property->Get)
+    return 0;
+  const component::TValue value = property->Get(control);
+  const auto *ordinal = std::get_if<int64_t>(&value);
+  return ordinal ? int32_t(*ordinal) : 0;
+}
+void SetPublishedOrdinal(controls::TBRControl &control, const char *name, int64_t value) {
+  if (const component::TPropertyInfo *property = Published(control, name); property && property->Set)
+    property->Set(control, value);
+}
+
+// µm of one pixel at 96 per inch.
+int32_t Pixels(int32_t units) { return int32_t(std::lround(double(units) * 96.0 / 25400.0)); }
+
+// The form designer of the design that holds the reference.
+designers::gui::TBRWebDocumentDesigner *DesignerOf(const TDesignRef &ref) {
+  designers::gui::TDesignedFormDesignerFrame *frame = FrameOf(ref.Item);
+  return frame ? &frame->Designer() : nullptr;
+}
+
+IBRControl *NewControl(const std::string &item, controls::TBRControl *control);
+IBRForm *NewForm(const std::string &item);
+
+// Controls.
+
+template <class R, class... A> using TControlMethod = R (*)(IBRControl *, A...);
+// A method that answers from the live control, 0 (or nothing) without one.
+#define BRAVEL_ON_CONTROL(Result, Default, body)                                                                       \
+  [](IBRControl *self) -> Result {                                                                                     \
+    controls::TBRControl *c = ControlOf(RefOf(self));                                                                  \
+    if (!c)                                                                                                            \
+      return Default;                                                                                                  \
+    body                                                                                                               \
+  }
+#define BRAVEL_SET_CONTROL(Type, body)                                                                                 \
+  [](IBRControl *self, Type value) {                                                                                   \
+    controls::TBRControl *c = ControlOf(RefOf(self));                                                                  \
+    if (!c)                                                                                                            \
+      return;                                                                                                          \
+    body                                                                                                               \
+  }
+#define BRAVEL_TEXT_OF(getter) BRAVEL_ON_CONTROL(BRChar *, nullptr, return NewText(getter);)
+#define BRAVEL_SET_TEXT(setter) BRAVEL_SET_CONTROL(const BRChar *, setter(FromText(value));)
+#define BRAVEL_INT_OF(getter) BRAVEL_ON_CONTROL(int32_t, 0, return int32_t(getter);)
+#define BRAVEL_FLAG_OF(Name) BRAVEL_ON_CONTROL(int32_t, 0, return c->Name() ? 1 : 0;)
+#define BRAVEL_SET_FLAG(Name) BRAVEL_SET_CONTROL(int32_t, c->Set##Name(value != 0);)
+
+int32_t QueryControl(IBRControl *self, const BRGUID *iid, void **result);
+IBRContainer *NewContainer(TDesignRef ref);
+IBRCompositeControl *NewComposite(TDesignRef ref);
+IBRCtlContainer *NewPanel(TDesignRef ref);
+
+// Moves the control to one end of its design parent's children.
+void MoveToEnd(IBRControl *self, bool front) {
+  controls::TBRControl *c = ControlOf(RefOf(self));
+  if (!c)
+    return;
+  if (auto *list = dynamic_cast<controls::TControlList *>(c->DesignParent())) {
+    const int index = list->IndexOfChild(c);
+    if (index >= 0)
+      list->MoveChild(index, front ? list->GetChildCount() - 1 : 0);
+  }
+  c->Invalidate();
+}
+
+struct TControlDesignerObject : TObject<IBRControlDesigner> {
+  TDesignRef Ref;
+};
+
+const IBRControlDesignerVtbl ControlDesignerTable = {
+    [](IBRControlDesigner *self, const BRGUID *iid, void **result) -> int32_t {
+      if (!Same(iid, IID_IUnknown) && !Same(iid, IID_IBRControlDesigner))
+        return NoInterface(result);
+      AddRef(self);
+      *result = self;
+      return 0;
+    },
+    AddRef<IBRControlDesigner>, ReleaseDesign<IBRControlDesigner>,
+    [](IBRControlDesigner *self) {
+      const TDesignRef &ref = RefOf(self);
+      designers::gui::TBRWebDocumentDesigner *designer = DesignerOf(ref);
+      if (controls::TBRControl *c = ControlOf(ref); c && designer)
+        designer->SelectOnly(c);
+    }};
+
+const IBRControlVtbl ControlTable = {
+    QueryControl,
+    AddRef<IBRControl>,
+    ReleaseDesign<IBRControl>,
+    // Free: through the designer, as its Delete does.
+    [](IBRControl *self) {
+      const TDesignRef &ref = RefOf(self);
+      controls::TBRControl *c = ControlOf(ref);
+      designers::gui::TBRWebDocumentDesigner *designer = DesignerOf(ref);
+      if (c && designer)
+        designer->DeleteComponents({c}, false);
+    },
+    BRAVEL_INT_OF(c->Left()),
+    BRAVEL_INT_OF(c->Top()),
+    BRAVEL_INT_OF(c->Height()),
+    BRAVEL_INT_OF(c->Width()),
+    BRAVEL_TEXT_OF(c->Tag()),
+    BRAVEL_SET_CONTROL(int32_t, c->SetLeft(value);),
+    BRAVEL_SET_CONTROL(int32_t, c->SetTop(value);),
+    BRAVEL_SET_CONTROL(int32_t, c->SetHeight(value);),
+    BRAVEL_SET_CONTROL(int32_t, c->SetWidth(value);),
+    BRAVEL_SET_TEXT(c->SetTag),
+    [](IBRControl *) -> void * { return nullptr; },
+    [](IBRControl *) -> void * { return nullptr; },
+    [](IBRControl *) -> void * { return nullptr; },
+    BRAVEL_TEXT_OF(c->GetCaption()),
+    BRAVEL_SET_TEXT(c->SetCaption),
+    BRAVEL_TEXT_OF(c->Hint()),
+    BRAVEL_SET_TEXT(c->SetHint),
+    BRAVEL_INT_OF(c->Color()),
+    BRAVEL_SET_CONTROL(int32_t, c->SetColor(value);),
+    // Pixels whatever the stored width: a width below one pixel's length
+    // is no pixel count.
+    BRAVEL_INT_OF(Pixels(c->BorderWidth())),
+    BRAVEL_SET_CONTROL(int32_t, c->SetBorderWidth(value);),
+    BRAVEL_INT_OF(c->BorderStyle()),
+    BRAVEL_SET_CONTROL(int32_t, if (value >= 0 && value <= int32_t(controls::THTMLBorderStyle::bsDashed))
+                                    c->SetBorderStyle(controls::THTMLBorderStyle(value));),
+    BRAVEL_INT_OF(c->BorderSides()),
+    BRAVEL_SET_CONTROL(int32_t, c->SetBorderSides(controls::THTMLBorderSides(value & controls::AllBorderSides));),
+    BRAVEL_INT_OF(c->BorderColor()),
+    BRAVEL_SET_CONTROL(int32_t, c->SetBorderColor(value);),
+    BRAVEL_TEXT_OF(c->HyperLink()),
+    BRAVEL_SET_TEXT(c->SetHyperLink),
+    BRAVEL_TEXT_OF(c->HyperlinkTarget()),
+    BRAVEL_SET_TEXT(c->SetHyperlinkTarget),
+    BRAVEL_TEXT_OF(c->HyperlinkTitle()),
+    BRAVEL_SET_TEXT(c->SetHyperlinkTitle),
+    BRAVEL_INT_OF(c->Opacity() & 127),
+    BRAVEL_SET_CONTROL(int32_t, c->SetOpacity(value);),
+    BRAVEL_INT_OF(c->Cursor()),
+    BRAVEL_SET_CONTROL(int32_t, c->SetCursor(value);),
+    BRAVEL_INT_OF(PublishedOrdinal(*c, "Enabled")),
+    BRAVEL_SET_CONTROL(int32_t, SetPublishedOrdinal(*c, "Enabled", value != 0);),
+    BRAVEL_INT_OF(PublishedOrdinal(*c, "Visible")),
+    BRAVEL_SET_CONTROL(int32_t, SetPublishedOrdinal(*c, "Visible", value != 0);),
+    BRAVEL_TEXT_OF(c->GroupStyle()),
+    BRAVEL_SET_TEXT(c->SetSharedStyle),
+    BRAVEL_INT_OF(c->HorizontalPlacement()),
+    BRAVEL_SET_CONTROL(int32_t, if (value >= 0 && value <= int32_t(controls::THorizontalPlacement::hpRelative))
+                                    c->SetHorizontalPlacement(controls::THorizontalPlacement(value));),
+    BRAVEL_INT_OF(c->VerticalPlacement()),
+    BRAVEL_SET_CONTROL(int32_t, if (value >= 0 && value <= int32_t(controls::TVerticalPlacement::vpRelative))
+                                    c->SetVerticalPlacement(controls::TVerticalPlacement(value));),
+    BRAVEL_FLAG_OF(CanBeSelectedAtDesignTime),
+    BRAVEL_SET_FLAG(CanBeSelectedAtDesignTime),
+    BRAVEL_FLAG_OF(DesignTimeOnly),
+    BRAVEL_SET_FLAG(DesignTimeOnly),
+    BRAVEL_FLAG_OF(IsDesignVisible),
+    BRAVEL_SET_FLAG(IsDesignVisible),
+    BRAVEL_FLAG_OF(ShadowCopyRequired),
+    BRAVEL_SET_FLAG(ShadowCopyRequired),
+    BRAVEL_TEXT_OF(c->AllowedTransforms()),
+    BRAVEL_SET_TEXT(c->SetAllowedTransforms),
+    BRAVEL_INT_OF(PublishedOrdinal(*c, "Locked")),
+    BRAVEL_SET_CONTROL(int32_t, SetPublishedOrdinal(*c, "Locked", value != 0);),
+    BRAVEL_FLAG_OF(PartCanBeDeleted),
+    BRAVEL_SET_FLAG(PartCanBeDeleted),
+    BRAVEL_FLAG_OF(PartCanBeMovedByUser),
+    BRAVEL_SET_FLAG(PartCanBeMovedByUser),
+    BRAVEL_FLAG_OF(PartHasEvents),
+    BRAVEL_SET_FLAG(PartHasEvents),
+    BRAVEL_ON_CONTROL(IBRControl *, nullptr, {
+      auto *parent = c->DesignParent() && c->DesignParent()->IsControl()
+                         ? static_cast<controls::TBRControl *>(c->DesignParent())
+                         : nullptr;
+      return parent ? NewControl(RefOf(self).Item, parent) : nullptr;
+    }),
+    BRAVEL_ON_CONTROL(IBRForm *, nullptr, return NewForm(RefOf(self).Item);),
+    BRAVEL_ON_CONTROL(double, 1.0, {
+      designers::gui::TDesignedFormDesignerFrame *frame = FrameOf(RefOf(self).Item);
+      return frame ? frame->Surface().ZoomFactor() : 1.0;
+    }),
+    BRAVEL_INT_OF(c->Loading() ? 1 : 0),
+    BRAVEL_FLAG_OF(IsPopupPart),
+    BRAVEL_SET_FLAG(IsPopupPart),
+    BRAVEL_ON_CONTROL(IBRControlDesigner *, nullptr, {
+      auto *object = new TControlDesignerObject;
+      object->Base.Vtbl = &ControlDesignerTable;
+      object->Ref = RefOf(self);
+      return &object->Base;
+    }),
+    [](IBRControl *self) { MoveToEnd(self, true); },
+    BRAVEL_ON_CONTROL(void, , c->Invalidate();),
+    [](IBRControl *self, int32_t left, int32_t top, int32_t width, int32_t height) {
+      if (controls::TBRControl *c = ControlOf(RefOf(self)))
+        c->SetBounds(left, top, width, height);
+    },
+    [](IBRControl *self) { MoveToEnd(self, false); },
+    BRAVEL_ON_CONTROL(void, , {
+      SetPublishedOrdinal(*c, "Visible", 1);
+      c->Invalidate();
+    }),
+    // In design units: the bordered sides move inwards by the border.
+    [](IBRControl *self, int32_t *left, int32_t *top, int32_t *width, int32_t *height) {
+      int32_t l = 0, t = 0, w = 0, h = 0;
+      if (controls::TBRControl *c = ControlOf(RefOf(self))) {
+        w = c->Width();
+        h = c->Height();
+        if (c->BorderStyle() != controls::THTMLBorderStyle::bsNone) {
+          const int32_t border = c->BorderWidth();
+          const controls::THTMLBorderSides sides = c->BorderSides();
+          if (sides & controls::bsLeft)
+            l += border, w -= border;
+          if (sides & controls::bsTop)
+            t += border, h -= border;
+          if (sides & controls::bsRight)
+            w -= border;
+          if (sides & controls::bsBottom)
+            h -= border;
+        }
+      }
+      if (left)
+        *left = l;
+      if (top)
+        *top = t;
+      if (width)
+        *width = w;
+      if (height)
+        *height = h;
+    },
+    [](IBRControl *self) {
+      designers::gui::TBRWebDocumentDesigner *designer = DesignerOf(RefOf(self));
+      if (designer && ControlOf(RefOf(self)))
+        designer->Modified();
+    },
+    // The name is every stored control's first property, though no class
+    // publishes it.
+    [](IBRControl *self, const BRChar *name) -> BRChar * {
+      controls::TBRControl *c = ControlOf(RefOf(self));
+      if (c && rtl::SameText(FromText(name), "Name"))
+        return NewText(c->Name());
+      const component::TPropertyInfo *property = c ? Published(*c, FromText(name)) : nullptr;
+      if (!property || !property->Get)
+        return nullptr;
+      return NewText(ValueText(*property, property->Get(*c)));
+    },
+    [](IBRControl *self, const BRChar *name, const BRChar *text) {
+      controls::TBRControl *c = ControlOf(RefOf(self));
+      if (c && rtl::SameText(FromText(name), "Name")) {
+        try {
+          c->SetName(FromText(text));
+        } catch (const std::exception &) {
+          // A name the design's rules refuse stays unchanged.
+        }
+        return;
+      }
+      const component::TPropertyInfo *property = c ? Published(*c, FromText(name)) : nullptr;
+      component::TValue value;
+      if (property && property->Set && TextValue(*property, FromText(text), value)) {
+        property->Set(*c, value);
+        c->Invalidate();
+      }
+    }};
+
+IBRControl *NewControl(const std::string &item, controls::TBRControl *control) {
+  return control ? NewDesignObject<IBRControl>(ControlTable, RefTo(item, *control)) : nullptr;
+}
+
+int32_t QueryControl(IBRControl *self, const BRGUID *iid, void **result) {
+  const TDesignRef &ref = RefOf(self);
+  controls::TBRControl *c = ControlOf(ref);
+  if (Same(iid, IID_IUnknown) || Same(iid, IID_IBRControl)) {
+    AddRef(self);
+    *result = self;
+    return 0;
+  }
+  if (c && c->AsContainer() && Same(iid, IID_IBRContainer)) {
+    *result = NewContainer(ref);
+    return 0;
+  }
+  if (dynamic_cast<controls::TCompositeControl *>(c) && Same(iid, IID_IBRCompositeControl)) {
+    *result = NewComposite(ref);
+    return 0;
+  }
+  if (dynamic_cast<controls::TWebPanel *>(c) && Same(iid, IID_IBRCtlContainer)) {
+    *result = NewPanel(ref);
+    return 0;
+  }
+  return NoInterface(result);
+}
+
+// Containers: a container control's children, or the design root's.
+
+template <class I> int32_t QueryOnly(I *self, const BRGUID *iid, const BRGUID &own, void **result) {
+  if (Same(iid, IID_IUnknown) || Same(iid, own)) {
+    AddRef(self);
+    *result = self;
+    return 0;
+  }
+  // The control object of the same control.
+  const TDesignRef &ref = RefOf(self);
+  if (Same(iid, IID_IBRControl) && !ref.Path.empty() && ControlOf(ref)) {
+    *result = NewDesignObject<IBRControl>(ControlTable, ref);
+    return 0;
+  }
+  return NoInterface(result);
+}
+
+const IBRContainerVtbl ContainerTable = {
+    [](IBRContainer *self, const BRGUID *iid, void **result) {
+      return QueryOnly(self, iid, IID_IBRContainer, result);
+    },
+    AddRef<IBRContainer>,
+    ReleaseDesign<IBRContainer>,
+    [](IBRContainer *self) -> int32_t {
+      controls::TControlList *list = ListOf(RefOf(self));
+      return list ? list->GetChildCount() : 0;
+    },
+    [](IBRContainer *self, int32_t index) -> IBRControl * {
+      controls::TControlList *list = ListOf(RefOf(self));
+      if (!list || index < 0 || index >= list->GetChildCount())
+        return nullptr;
+      return NewControl(RefOf(self).Item, list->GetChild(index));
+    },
+    [](IBRContainer *self) -> int32_t {
+      controls::TBRControl *c = ControlOf(RefOf(self));
+      return c && c->AsContainer() ? int32_t(c->AsContainer()->Layout()) : 0;
+    },
+    [](IBRContainer *self, int32_t value) {
+      controls::TBRControl *c = ControlOf(RefOf(self));
+      if (c && c->AsContainer() && value >= 0 && value <= int32_t(controls::TLayout::lVertFlow))
+        c->AsContainer()->SetLayout(controls::TLayout(value));
+    },
+    [](IBRContainer *self) -> int32_t {
+      const TDesignRef &ref = RefOf(self);
+      if (ref.Path.empty())
+        return RootOf(ref.Item) ? 1 : 0;
+      controls::TBRControl *c = ControlOf(ref);
+      return c && c->AcceptsChildren() ? 1 : 0;
+    },
+    [](IBRContainer *self, int32_t value) {
+      controls::TBRControl *c = ControlOf(RefOf(self));
+      if (c && c->AsContainer())
+        c->AsContainer()->SetAcceptsControls(value != 0);
+    },
+    // A control of the class registered under the name, placed in the
+    // container as the designer places one (named by its naming rule).
+    [](IBRContainer *self, const BRChar *className) -> IBRControl * {
+      const TDesignRef &ref = RefOf(self);
+      controls::TControlList *list = ListOf(ref);
+      designers::gui::TBRWebDocumentDesigner *designer = DesignerOf(ref);
+      const component::TClassRegistry &registry = component::TClassRegistry::Instance();
+      const component::TClassInfo *cls = registry.FindClass(FromText(className));
+      const component::TClassInfo *base = registry.FindClass("TBRControl");
+      component::TComponent *container = ref.Path.empty() ? static_cast<component::TComponent *>(RootOf(ref.Item))
+                                                          : static_cast<component::TComponent *>(ControlOf(ref));
+      if (!list || !designer || !container || !cls || !base || !cls->InheritsFrom(*base))
+        return nullptr;
+      try {
+        controls::TBRControl *made = designer->CreateControlIn(container, *cls, {}, false, {});
+        if (!made)
+          return nullptr;
+        designer->Modified();
+        return NewControl(ref.Item, made);
+      } catch (const std::exception &) {
+        return nullptr;
+      }
+    },
+    [](IBRContainer *, void *) {}};
+
+IBRContainer *NewContainer(TDesignRef ref) { return NewDesignObject<IBRContainer>(ContainerTable, std::move(ref)); }
+
+const IBRCompositeControlVtbl CompositeTable = {
+    [](IBRCompositeControl *self, const BRGUID *iid, void **result) {
+      return QueryOnly(self, iid, IID_IBRCompositeControl, result);
+    },
+    AddRef<IBRCompositeControl>,
+    ReleaseDesign<IBRCompositeControl>,
+    [](IBRCompositeControl *self, const BRChar *className, const BRChar *id) -> IBRControl * {
+      auto *c = dynamic_cast<controls::TCompositeControl *>(ControlOf(RefOf(self)));
+      if (!c)
+        return nullptr;
+      try {
+        return NewControl(RefOf(self).Item, c->FindOrCreatePart(FromText(className), FromText(id)));
+      } catch (const std::exception &) {
+        return nullptr;
+      }
+    },
+    [](IBRCompositeControl *self, const BRChar *id) -> IBRControl * {
+      auto *c = dynamic_cast<controls::TCompositeControl *>(ControlOf(RefOf(self)));
+      return c ? NewControl(RefOf(self).Item, c->FindChildByControlID(FromText(id))) : nullptr;
+    }};
+
+IBRCompositeControl *NewComposite(TDesignRef ref) {
+  return NewDesignObject<IBRCompositeControl>(CompositeTable, std::move(ref));
+}
+
+controls::TWebPanel *PanelOf(IBRCtlContainer *self) {
+  return dynamic_cast<controls::TWebPanel *>(ControlOf(RefOf(self)));
+}
+const IBRCtlContainerVtbl PanelTable = {
+    [](IBRCtlContainer *self, const BRGUID *iid, void **result) {
+      return QueryOnly(self, iid, IID_IBRCtlContainer, result);
+    },
+    AddRef<IBRCtlContainer>,
+    ReleaseDesign<IBRCtlContainer>,
+    [](IBRCtlContainer *self) -> int32_t { return PanelOf(self) ? int32_t(PanelOf(self)->CanGrow()) : 0; },
+    [](IBRCtlContainer *self, int32_t value) {
+      if (PanelOf(self) && value >= 0 && value <= int32_t(controls::TCanGrow::Scroll))
+        PanelOf(self)->SetCanGrow(controls::TCanGrow(value));
+    },
+    [](IBRCtlContainer *self) -> int32_t { return PanelOf(self) && PanelOf(self)->CanShrink() ? 1 : 0; },
+    [](IBRCtlContainer *self, int32_t value) {
+      if (PanelOf(self))
+        PanelOf(self)->SetCanShrink(value != 0);
+    },
+    [](IBRCtlContainer *self) -> int32_t { return PanelOf(self) && PanelOf(self)->ShrinkOnHide() ? 1 : 0; },
+    [](IBRCtlContainer *self, int32_t value) {
+      if (PanelOf(self))
+        PanelOf(self)->SetShrinkOnHide(value != 0);
+    }};
+
+IBRCtlContainer *NewPanel(TDesignRef ref) { return NewDesignObject<IBRCtlContainer>(PanelTable, std::move(ref)); }
+
+// Forms: the open design of an item.
+
+template <int N> int32_t NoFormValue(IBRForm *) { return 0; }
+template <int N> void NoFormWrite(IBRForm *, int32_t) {}
+BRChar *NoFormText(IBRForm *) { return nullptr; }
+void NoFormTextWrite(IBRForm *, const BRChar *) {}
+designers::gui::TDesignedFormDesignerFrame *FormFrame(IBRForm *self) { return FrameOf(RefOf(self).Item); }
+
+const IBRFormVtbl FormTable = {
+    [](IBRForm *self, const BRGUID *iid, void **result) -> int32_t {
+      if (Same(iid, IID_IUnknown) || Same(iid, IID_IBRForm)) {
+        AddRef(self);
+        *result = self;
+        return 0;
+      }
+      if (Same(iid, IID_IBRContainer) && FormFrame(self)) {
+        *result = NewContainer(TDesignRef{RefOf(self).Item, {}});
+        return 0;
+      }
+      return NoInterface(result);
+    },
+    AddRef<IBRForm>,
+    ReleaseDesign<IBRForm>,
+    NoFormValue<0>,
+    NoFormValue<1>,
+    [](IBRForm *self) -> int32_t { return FormFrame(self) ? FormFrame(self)->ContentWidth() : 0; },
+    [](IBRForm *self) -> int32_t { return FormFrame(self) ? FormFrame(self)->ContentHeight() : 0; },
+    [](IBRForm *self) -> double { return FormFrame(self) ? FormFrame(self)->Surface().ZoomFactor() : 1.0; },
+    NoFormText,
+    NoFormText,
+    NoFormText,
+    {NoFormValue<2>, NoFormValue<3>, NoFormValue<4>, NoFormValue<5>, NoFormValue<6>, NoFormValue<7>, NoFormValue<8>,
+     NoFormValue<9>, NoFormValue<10>, NoFormValue<11>, NoFormValue<12>, NoFormValue<13>},
+    NoFormWrite<0>,
+    NoFormWrite<1>,
+    NoFormWrite<2>,
+    NoFormWrite<3>,
+    [](IBRForm *self, double zoom) {
+      if (FormFrame(self))
+        FormFrame(self)->Surface().SetZoomFactor(zoom);
+    },
+    NoFormTextWrite,
+    NoFormTextWrite,
+    NoFormTextWrite,
+    {NoFormWrite<4>, NoFormWrite<5>, NoFormWrite<6>, NoFormWrite<7>, NoFormWrite<8>, NoFormWrite<9>, NoFormWrite<10>,
+     NoFormWrite<11>, NoFormWrite<12>, NoFormWrite<13>, NoFormWrite<14>, NoFormWrite<15>}};
+
+IBRForm *NewForm(const std::string &item) {
+  return FrameOf(item) ? NewDesignObject<IBRForm>(FormTable, TDesignRef{item, {}}) : nullptr;
+}
+
 // Items.
 
 struct TItemObject : TObject<IBRProjectItem> {
@@ -104,6 +762,10 @@ int32_t QueryItem(IBRProjectItem *self, const BRGUID *iid, void **result) {
   bool known = Same(iid, IID_IUnknown) || Same(iid, IID_IBRProjectItem);
   for (const TKindInterface &kind : KindInterfaces)
     known = known || (kind.Kind == object->Kind && Same(iid, kind.Iid));
+  if (!known && Same(iid, IID_IBRForm) && ItemOf(self)) {
+    *result = NewForm(object->Name);
+    return *result ? 0 : NoInterface(result);
+  }
   if (!known) {
     if (result)
       *result = nullptr;
@@ -114,20 +776,60 @@ int32_t QueryItem(IBRProjectItem *self, const BRGUID *iid, void **result) {
   return 0;
 }
 int32_t ItemKind(IBRProjectItem *self) { return ItemOf(self) ? reinterpret_cast<TItemObject *>(self)->Kind : 10; }
-int32_t NoMode(IBRProjectItem *) { return 0; }
 BRChar *ItemPackage(IBRProjectItem *self) {
   project::TBRProjectItem *item = ItemOf(self);
   return item ? NewText(item->PackageID) : nullptr;
 }
-void NoAction(IBRProjectItem *) {}
-int32_t NoAnswer(IBRProjectItem *) { return 0; }
 BRChar *ItemName(IBRProjectItem *self) {
   project::TBRProjectItem *item = ItemOf(self);
   return item ? NewText(item->GetName()) : nullptr;
 }
-const IBRProjectItemVtbl ItemTable = {QueryItem,    AddRef<IBRProjectItem>, ReleaseItem, ItemKind, NoMode,   ItemPackage,
-                                      NoAction,     NoAction,               NoAnswer,    NoAnswer, NoAction, NoAnswer,
-                                      NoAnswer,     NoAnswer,               ItemName,    NoAnswer};
+// The item's answer, 0 without the item; nothing crosses the table's
+// boundary as an exception.
+template <class F> int32_t OnItem(IBRProjectItem *self, F answer) {
+  project::TBRProjectItem *item = ItemOf(self);
+  if (!item)
+    return 0;
+  try {
+    return answer(*item);
+  } catch (const std::exception &error) {
+    if (shell::TMainForm *form = shell::TMainForm::Instance())
+      form->WriteOutput(error.what());
+    return 0;
+  }
+}
+const IBRProjectItemVtbl ItemTable = {
+    QueryItem,
+    AddRef<IBRProjectItem>,
+    ReleaseItem,
+    ItemKind,
+    [](IBRProjectItem *self) { return OnItem(self, [](project::TBRProjectItem &item) { return int32_t(item.EditorView); }); },
+    ItemPackage,
+    [](IBRProjectItem *self) {
+      OnItem(self, [](project::TBRProjectItem &item) {
+        item.Open(false, 0);
+        return 0;
+      });
+    },
+    [](IBRProjectItem *self) {
+      OnItem(self, [](project::TBRProjectItem &item) {
+        item.Close(true);
+        return 0;
+      });
+    },
+    [](IBRProjectItem *self) { return OnItem(self, [](project::TBRProjectItem &item) { return int32_t(item.HasEditor()); }); },
+    [](IBRProjectItem *self) { return OnItem(self, [](project::TBRProjectItem &item) { return int32_t(item.Save()); }); },
+    [](IBRProjectItem *self) {
+      OnItem(self, [](project::TBRProjectItem &item) {
+        item.Reload();
+        return 0;
+      });
+    },
+    [](IBRProjectItem *self) { return OnItem(self, [](project::TBRProjectItem &item) { return int32_t(item.IsLooseFile()); }); },
+    [](IBRProjectItem *self) { return OnItem(self, [](project::TBRProjectItem &item) { return int32_t(item.HasBrowserCode()); }); },
+    [](IBRProjectItem *self) { return OnItem(self, [](project::TBRProjectItem &item) { return int32_t(item.HasServerCode()); }); },
+    ItemName,
+    [](IBRProjectItem *self) { return OnItem(self, [](project::TBRProjectItem &item) { return int32_t(item.GetCodeLanguage()); }); }};
 
 IBRProjectItem *NewItem(project::TItemKind kind, std::string name) {
   auto *object = new TItemObject;

@@ -36,6 +36,12 @@ typedef struct IBRIDE IBRIDE;
 typedef struct IBRProject IBRProject;
 typedef struct IBRProjectItem IBRProjectItem;
 typedef struct IBRProjectFolders IBRProjectFolders;
+typedef struct IBRForm IBRForm;
+typedef struct IBRControl IBRControl;
+typedef struct IBRControlDesigner IBRControlDesigner;
+typedef struct IBRContainer IBRContainer;
+typedef struct IBRCompositeControl IBRCompositeControl;
+typedef struct IBRCtlContainer IBRCtlContainer;
 
 #define BRAVEL_IUNKNOWN_METHODS(T)                                                                          \
   int32_t (*QueryInterface)(T * self, const BRGUID *iid, void **object);                                   \
@@ -59,9 +65,12 @@ struct IBRIDE {
 
 /* IBRProjectItem 1DC48231-69D9-4D7C-9B1F-30C238A6CD39; the item-kind
    interfaces (IBRFormItem ...) have no methods of their own and answer
-   IBRProjectItem through QueryInterface. The editor operations, Save and
-   Load do nothing yet and answer 0; GetItemKind, GetPackageID and GetName
-   answer. */
+   IBRProjectItem through QueryInterface. OpenEditor opens the item's
+   editor tab, CloseEditor closes it (a new item unsaved is dropped), Save
+   answers whether the item was saved, Load reads it again from the store.
+   An item of a page, form or report whose editor is open also answers
+   IBRForm through QueryInterface: the form object of its open design (NULL
+   and BRAVEL_E_NOINTERFACE while the editor is closed). */
 typedef struct IBRProjectItemVtbl {
   BRAVEL_IUNKNOWN_METHODS(IBRProjectItem)
   int32_t (*GetItemKind)(IBRProjectItem *self);
@@ -116,6 +125,197 @@ typedef struct IBRProjectFoldersVtbl {
 } IBRProjectFoldersVtbl;
 struct IBRProjectFolders {
   const IBRProjectFoldersVtbl *Vtbl;
+};
+
+/* IBRForm BA4D9B23-82FB-48D4-B467-CDEA88601A73: the open design of a page,
+   form or report. Left, Top, Width and Height are the design's content
+   (left and top 0), in thousandths of a millimetre; the zoom is the
+   surface's, and SetZoomFactor zooms the surface. The document's data,
+   column and record values answer 0 or NULL, and their writes and those
+   of the position and size do nothing yet. The form object also answers
+   IBRContainer through QueryInterface: a container object over the
+   design's top-level controls. */
+typedef struct IBRFormVtbl {
+  BRAVEL_IUNKNOWN_METHODS(IBRForm)
+  int32_t (*GetLeft)(IBRForm *self);
+  int32_t (*GetTop)(IBRForm *self);
+  int32_t (*GetWidth)(IBRForm *self);
+  int32_t (*GetHeight)(IBRForm *self);
+  double (*GetZoomFactor)(IBRForm *self);
+  BRChar *(*GetDataSource)(IBRForm *self);
+  BRChar *(*GetSQLFilter)(IBRForm *self);
+  BRChar *(*GetParameters)(IBRForm *self);
+  int32_t (*GetColumnValue[12])(IBRForm *self); /* ColumnCount ... ContentLayout */
+  void (*SetLeft)(IBRForm *self, int32_t value);
+  void (*SetTop)(IBRForm *self, int32_t value);
+  void (*SetWidth)(IBRForm *self, int32_t value);
+  void (*SetHeight)(IBRForm *self, int32_t value);
+  void (*SetZoomFactor)(IBRForm *self, double value);
+  void (*SetDataSource)(IBRForm *self, const BRChar *value);
+  void (*SetSQLFilter)(IBRForm *self, const BRChar *value);
+  void (*SetParameters)(IBRForm *self, const BRChar *value);
+  void (*SetColumnValue[12])(IBRForm *self, int32_t value); /* ColumnCount ... ContentLayout */
+} IBRFormVtbl;
+struct IBRForm {
+  const IBRFormVtbl *Vtbl;
+};
+
+/* IBRControl D88E4965-F590-4EE1-9C64-167308AAC2D7: one control of an open
+   design. Positions and sizes are design units (thousandths of a
+   millimetre), GetBorderWidth answers pixels whatever is stored, Boolean
+   values are 0 or 1, enumerations their ordinals and sets their bit masks.
+   An object refers to its control by the item and the names of the design
+   parents down to it: once the control, its design or the item is gone,
+   or renamed, calls do nothing and answer 0 or NULL. GetFont, GetPadding
+   and GetImageEffects answer NULL yet. QueryInterface answers the
+   interfaces of the control's kind: IBRContainer for containers,
+   IBRCompositeControl for composite controls, IBRCtlContainer for panels.
+   GetClient answers design units; Free deletes the control as the
+   designer's Delete does; GetPropertyValue and SetPropertyValue take
+   published properties (and Name) as texts, enumerations and sets by
+   their value names, a text that is no value of the type changing
+   nothing. */
+typedef struct IBRControlVtbl {
+  BRAVEL_IUNKNOWN_METHODS(IBRControl)
+  void (*Free)(IBRControl *self);
+  int32_t (*GetLeft)(IBRControl *self);
+  int32_t (*GetTop)(IBRControl *self);
+  int32_t (*GetHeight)(IBRControl *self);
+  int32_t (*GetWidth)(IBRControl *self);
+  BRChar *(*GetTag)(IBRControl *self);
+  void (*SetLeft)(IBRControl *self, int32_t value);
+  void (*SetTop)(IBRControl *self, int32_t value);
+  void (*SetHeight)(IBRControl *self, int32_t value);
+  void (*SetWidth)(IBRControl *self, int32_t value);
+  void (*SetTag)(IBRControl *self, const BRChar *value);
+  void *(*GetFont)(IBRControl *self);
+  void *(*GetPadding)(IBRControl *self);
+  void *(*GetImageEffects)(IBRControl *self);
+  BRChar *(*GetCaption)(IBRControl *self);
+  void (*SetCaption)(IBRControl *self, const BRChar *value);
+  BRChar *(*GetHint)(IBRControl *self);
+  void (*SetHint)(IBRControl *self, const BRChar *value);
+  int32_t (*GetColor)(IBRControl *self);
+  void (*SetColor)(IBRControl *self, int32_t value);
+  int32_t (*GetBorderWidth)(IBRControl *self);
+  void (*SetBorderWidth)(IBRControl *self, int32_t value);
+  int32_t (*GetBorderStyle)(IBRControl *self);
+  void (*SetBorderStyle)(IBRControl *self, int32_t value);
+  int32_t (*GetBorderSides)(IBRControl *self);
+  void (*SetBorderSides)(IBRControl *self, int32_t value);
+  int32_t (*GetBorderColor)(IBRControl *self);
+  void (*SetBorderColor)(IBRControl *self, int32_t value);
+  BRChar *(*GetHyperLink)(IBRControl *self);
+  void (*SetHyperLink)(IBRControl *self, const BRChar *value);
+  BRChar *(*GetHyperLinkTarget)(IBRControl *self);
+  void (*SetHyperLinkTarget)(IBRControl *self, const BRChar *value);
+  BRChar *(*GetHyperLinkTitle)(IBRControl *self);
+  void (*SetHyperLinkTitle)(IBRControl *self, const BRChar *value);
+  int32_t (*GetOpacity)(IBRControl *self);
+  void (*SetOpacity)(IBRControl *self, int32_t value);
+  int32_t (*GetCursor)(IBRControl *self);
+  void (*SetCursor)(IBRControl *self, int32_t value);
+  int32_t (*GetEnabled)(IBRControl *self);
+  void (*SetEnabled)(IBRControl *self, int32_t value);
+  int32_t (*GetVisible)(IBRControl *self);
+  void (*SetVisible)(IBRControl *self, int32_t value);
+  BRChar *(*GetSharedStyle)(IBRControl *self);
+  void (*SetSharedStyle)(IBRControl *self, const BRChar *value);
+  int32_t (*GetHorizontalPlacement)(IBRControl *self);
+  void (*SetHorizontalPlacement)(IBRControl *self, int32_t value);
+  int32_t (*GetVerticalPlacement)(IBRControl *self);
+  void (*SetVerticalPlacement)(IBRControl *self, int32_t value);
+  int32_t (*GetCanBeSelectedAtDesignTime)(IBRControl *self);
+  void (*SetCanBeSelectedAtDesignTime)(IBRControl *self, int32_t value);
+  int32_t (*GetDesignTimeOnly)(IBRControl *self);
+  void (*SetDesignTimeOnly)(IBRControl *self, int32_t value);
+  int32_t (*GetIsDesignVisible)(IBRControl *self);
+  void (*SetIsDesignVisible)(IBRControl *self, int32_t value);
+  int32_t (*GetUseShadowImageOnDrag)(IBRControl *self);
+  void (*SetUseShadowImageOnDrag)(IBRControl *self, int32_t value);
+  BRChar *(*GetAllowedEffects)(IBRControl *self);
+  void (*SetAllowedEffects)(IBRControl *self, const BRChar *value);
+  int32_t (*GetLocked)(IBRControl *self);
+  void (*SetLocked)(IBRControl *self, int32_t value);
+  int32_t (*GetPartCanBeDeleted)(IBRControl *self);
+  void (*SetPartCanBeDeleted)(IBRControl *self, int32_t value);
+  int32_t (*GetPartCanBeMovedByUser)(IBRControl *self);
+  void (*SetPartCanBeMovedByUser)(IBRControl *self, int32_t value);
+  int32_t (*GetPartHasEvents)(IBRControl *self);
+  void (*SetPartHasEvents)(IBRControl *self, int32_t value);
+  IBRControl *(*GetParentControl)(IBRControl *self);
+  IBRForm *(*Owner)(IBRControl *self);
+  double (*GetZoomFactor)(IBRControl *self);
+  int32_t (*GetLoading)(IBRControl *self);
+  int32_t (*GetIsPopupPart)(IBRControl *self);
+  void (*SetIsPopupPart)(IBRControl *self, int32_t value);
+  IBRControlDesigner *(*GetDesigner)(IBRControl *self);
+  void (*BringToFront)(IBRControl *self);
+  void (*Invalidate)(IBRControl *self);
+  void (*SetBounds)(IBRControl *self, int32_t left, int32_t top, int32_t width, int32_t height);
+  void (*SendToBack)(IBRControl *self);
+  void (*Show)(IBRControl *self);
+  void (*GetClient)(IBRControl *self, int32_t *left, int32_t *top, int32_t *width, int32_t *height);
+  void (*Modified)(IBRControl *self);
+  BRChar *(*GetPropertyValue)(IBRControl *self, const BRChar *propName);
+  void (*SetPropertyValue)(IBRControl *self, const BRChar *propName, const BRChar *propValue);
+} IBRControlVtbl;
+struct IBRControl {
+  const IBRControlVtbl *Vtbl;
+};
+
+/* IBRControlDesigner 84B29D57-FB9E-4C0F-963E-8B66314569C2 */
+typedef struct IBRControlDesignerVtbl {
+  BRAVEL_IUNKNOWN_METHODS(IBRControlDesigner)
+  void (*SelectComponent)(IBRControlDesigner *self);
+} IBRControlDesignerVtbl;
+struct IBRControlDesigner {
+  const IBRControlDesignerVtbl *Vtbl;
+};
+
+/* IBRContainer 6A2B2EE0-E026-46A3-8BBD-8449A9CECE3C. GetChild answers NULL
+   for an index outside the children; CreateControl answers NULL for a
+   class name no control class is registered under (scripts get "Class %s
+   not found"). GetChildList takes a list object that is not offered yet:
+   it does nothing. */
+typedef struct IBRContainerVtbl {
+  BRAVEL_IUNKNOWN_METHODS(IBRContainer)
+  int32_t (*GetChildCount)(IBRContainer *self);
+  IBRControl *(*GetChild)(IBRContainer *self, int32_t index);
+  int32_t (*GetLayout)(IBRContainer *self);
+  void (*SetLayout)(IBRContainer *self, int32_t value);
+  int32_t (*GetCanAcceptControls)(IBRContainer *self);
+  void (*SetCanAcceptControls)(IBRContainer *self, int32_t value);
+  IBRControl *(*CreateControl)(IBRContainer *self, const BRChar *className);
+  void (*GetChildList)(IBRContainer *self, void *list);
+} IBRContainerVtbl;
+struct IBRContainer {
+  const IBRContainerVtbl *Vtbl;
+};
+
+/* IBRCompositeControl 2B7D1400-2BD1-4868-9F21-035538D91998 */
+typedef struct IBRCompositeControlVtbl {
+  BRAVEL_IUNKNOWN_METHODS(IBRCompositeControl)
+  IBRControl *(*CreatePart)(IBRCompositeControl *self, const BRChar *className, const BRChar *id);
+  IBRControl *(*GetPartByID)(IBRCompositeControl *self, const BRChar *id);
+} IBRCompositeControlVtbl;
+struct IBRCompositeControl {
+  const IBRCompositeControlVtbl *Vtbl;
+};
+
+/* IBRCtlContainer B4635A89-1AA0-4AC1-9B51-88D23F0E0159 (a panel); CanGrow
+   is 0 Yes, 1 No, 2 Scroll. */
+typedef struct IBRCtlContainerVtbl {
+  BRAVEL_IUNKNOWN_METHODS(IBRCtlContainer)
+  int32_t (*GetCanGrow)(IBRCtlContainer *self);
+  void (*SetCanGrow)(IBRCtlContainer *self, int32_t value);
+  int32_t (*GetCanShrink)(IBRCtlContainer *self);
+  void (*SetCanShrink)(IBRCtlContainer *self, int32_t value);
+  int32_t (*GetShrinkOnHide)(IBRCtlContainer *self);
+  void (*SetShrinkOnHide)(IBRCtlContainer *self, int32_t value);
+} IBRCtlContainerVtbl;
+struct IBRCtlContainer {
+  const IBRCtlContainerVtbl *Vtbl;
 };
 
 /* The program's export. */

@@ -10,12 +10,123 @@
 static const BRGUID IID_IBRProjectItem = {0x1DC48231, 0x69D9, 0x4D7C, {0x9B, 0x1F, 0x30, 0xC2, 0x38, 0xA6, 0xCD, 0x39}};
 static const BRGUID IID_IBRFormItem = {0x90461DA2, 0x00E2, 0x4F21, {0xA7, 0xD9, 0x4B, 0x1D, 0x1A, 0x38, 0xC3, 0xEC}};
 static const BRGUID IID_IBRPageItem = {0xF9B5C18E, 0xFBD0, 0x43FF, {0xAF, 0x2A, 0x57, 0xB9, 0xCD, 0x45, 0xA5, 0x01}};
+static const BRGUID IID_IBRForm = {0xBA4D9B23, 0x82FB, 0x48D4, {0xB4, 0x67, 0xCD, 0xEA, 0x88, 0x60, 0x1A, 0x73}};
+static const BRGUID IID_IBRControl = {0xD88E4965, 0xF590, 0x4EE1, {0x9C, 0x64, 0x16, 0x73, 0x08, 0xAA, 0xC2, 0xD7}};
+static const BRGUID IID_IBRContainer = {0x6A2B2EE0, 0xE026, 0x46A3, {0x8B, 0xBD, 0x84, 0x49, 0xA9, 0xCE, 0xCE, 0x3C}};
+static const BRGUID IID_IBRCtlContainer = {0xB4635A89, 0x1AA0, 0x4AC1, {0x9B, 0x51, 0x88, 0xD2, 0x3F, 0x0E, 0x01, 0x59}};
+
+static const BRChar NameText[] = {'N', 'a', 'm', 'e', 0};
 
 /* ASCII names only: enough for the sample. */
 static void PrintText(FILE *out, BRChar *text) {
   for (BRChar *c = text; c && *c; ++c)
     fputc(*c < 128 ? (char)*c : '?', out);
   free(text);
+}
+
+/* An ASCII text as UTF-16, for the few the probe passes. */
+static BRChar *Wide(const char *text, BRChar *buffer) {
+  BRChar *out = buffer;
+  while ((*out++ = (BRChar)*text++))
+    ;
+  return buffer;
+}
+
+/* Whether the object answers the interface (the answer released). */
+static int32_t Answers(IBRControl *control, const BRGUID *iid) {
+  IBRControl *other = NULL;
+  if (control->Vtbl->QueryInterface(control, iid, (void **)&other) != 0 || !other)
+    return 0;
+  other->Vtbl->Release(other);
+  return 1;
+}
+
+/* Each top-level control of the form by name, then a panel made in the
+   design with a button inside it, and what each answers. */
+static void WalkDesign(FILE *out, IBRProjectItem *form) {
+  IBRForm *design = NULL;
+  IBRContainer *top = NULL;
+  BRChar buffer[64];
+  if (form->Vtbl->QueryInterface(form, &IID_IBRForm, (void **)&design) == 0)
+    fputs("closed design answers a form\n", out);
+  form->Vtbl->OpenEditor(form);
+  fprintf(out, "editor open %d\n", form->Vtbl->EditorIsOpen(form));
+  if (form->Vtbl->QueryInterface(form, &IID_IBRForm, (void **)&design) != 0 || !design) {
+    fputs("no design\n", out);
+    return;
+  }
+  if (design->Vtbl->QueryInterface(design, &IID_IBRContainer, (void **)&top) != 0 || !top) {
+    fputs("no top container\n", out);
+    design->Vtbl->Release(design);
+    return;
+  }
+  int32_t count = top->Vtbl->GetChildCount(top);
+  fprintf(out, "top controls %d\n", count);
+  for (int32_t i = 0; i < count; ++i) {
+    IBRControl *control = top->Vtbl->GetChild(top, i);
+    fputs("control ", out);
+    PrintText(out, control->Vtbl->GetPropertyValue(control, NameText));
+    fputs("\n", out);
+    control->Vtbl->Release(control);
+  }
+  if (top->Vtbl->GetChild(top, count) == NULL)
+    fputs("child past the end: none\n", out);
+  if (top->Vtbl->CreateControl(top, Wide("NoSuchControl", buffer)) == NULL)
+    fputs("unknown class: none\n", out);
+  IBRControl *panel = top->Vtbl->CreateControl(top, Wide("Container", buffer));
+  if (!panel) {
+    fputs("no panel\n", out);
+  } else {
+    fputs("panel ", out);
+    PrintText(out, panel->Vtbl->GetPropertyValue(panel, NameText));
+    fprintf(out, " control %d container %d ctlcontainer %d\n", Answers(panel, &IID_IBRControl),
+            Answers(panel, &IID_IBRContainer), Answers(panel, &IID_IBRCtlContainer));
+    IBRContainer *inside = NULL;
+    IBRCtlContainer *look = NULL;
+    panel->Vtbl->QueryInterface(panel, &IID_IBRContainer, (void **)&inside);
+    panel->Vtbl->QueryInterface(panel, &IID_IBRCtlContainer, (void **)&look);
+    if (inside && look) {
+      look->Vtbl->SetCanGrow(look, 1);
+      look->Vtbl->SetShrinkOnHide(look, 1);
+      IBRControl *button = inside->Vtbl->CreateControl(inside, Wide("Button", buffer));
+      panel->Vtbl->SetCaption(panel, Wide("Walked", buffer));
+      fprintf(out, "panel children %d cangrow %d shrinkonhide %d\n", inside->Vtbl->GetChildCount(inside),
+              look->Vtbl->GetCanGrow(look), look->Vtbl->GetShrinkOnHide(look));
+      if (button) {
+        IBRControl *parent = button->Vtbl->GetParentControl(button);
+        fputs("button ", out);
+        PrintText(out, button->Vtbl->GetPropertyValue(button, NameText));
+        fprintf(out, " control %d container %d ctlcontainer %d\n", Answers(button, &IID_IBRControl),
+                Answers(button, &IID_IBRContainer), Answers(button, &IID_IBRCtlContainer));
+        if (parent) {
+          fputs("button parent ", out);
+          PrintText(out, parent->Vtbl->GetCaption(parent));
+          fputs("\n", out);
+          parent->Vtbl->Release(parent);
+        }
+        button->Vtbl->Release(button);
+      }
+      fprintf(out, "top controls now %d\n", top->Vtbl->GetChildCount(top));
+      /* Properties by name: enumerations by their names, a text that is no
+         value of the type leaves the value alone; the border width in
+         pixels. */
+      BRChar layout[16], value[16];
+      panel->Vtbl->SetPropertyValue(panel, Wide("Layout", layout), Wide("lVertFlow", value));
+      panel->Vtbl->SetPropertyValue(panel, Wide("Layout", layout), Wide("Nonsense", value));
+      fputs("panel layout ", out);
+      PrintText(out, panel->Vtbl->GetPropertyValue(panel, Wide("Layout", layout)));
+      fprintf(out, " container layout %d\n", inside->Vtbl->GetLayout(inside));
+      panel->Vtbl->SetBorderWidth(panel, 529);
+      fprintf(out, "panel border %d pixels\n", panel->Vtbl->GetBorderWidth(panel));
+    }
+    if (inside)
+      inside->Vtbl->Release(inside);
+    if (look)
+      look->Vtbl->Release(look);
+    panel->Vtbl->Release(panel);
+  }
+  top->Vtbl->Release(top);
+  design->Vtbl->Release(design);
 }
 
 void BravelAutomationStart(void) {
@@ -58,6 +169,11 @@ void BravelAutomationStart(void) {
     }
     if (project->Vtbl->GetWebForm(project, forms) == NULL)
       fputs("past the end: none\n", out);
+    IBRProjectItem *main = project->Vtbl->FindItem(project, Wide("Main", (BRChar[8]){0}), 0);
+    if (main) {
+      WalkDesign(out, main);
+      main->Vtbl->Release(main);
+    }
     project->Vtbl->Release(project);
   }
   ide->Vtbl->Release(ide);
