@@ -150,6 +150,34 @@ TEST(TScriptEngine, RunsAPascalScriptAgainstHostObjectsWithItsOwnVariables) {
   EXPECT_TRUE(first.Errors.empty());
 }
 
+// The environment's named values reach scripts with their values: the
+// first and last of a group, groups that restart at 0, and the states whose
+// values are given (two of them share 4).
+TEST(TScriptEngine, NamedValuesOfTheEnvironmentHaveTheirValues) {
+  const std::pair<const char *, double> cases[] = {
+      {"pikTable", 0},          {"pikUnknown", 10},    {"oeConfig", 3},         {"lVertFlow", 3},
+      {"bsDashed", 5},          {"bsBottom", 3},       {"hpRelative", 5},       {"vpCentre", 4},
+      {"ctIfdefComment", 4},    {"Scroll", 2},         {"btDocumentFooter", 25}, {"gmDiamond", 25},
+      {"dfShortMMDDYYYY", 3},   {"cState_PRESSED", 4}, {"cState_FOCUSED", 4},   {"cState_UnDefined", 9},
+      {"BRN_FOCUSED", 6},       {"BRN_ACTIVE", 7},
+  };
+  std::string text = "unit Named;\ninterface\nuses BravelScript;\n";
+  for (size_t i = 0; i < std::size(cases); ++i)
+    text += "function F" + std::to_string(i) + ": Integer;\n";
+  text += "implementation\n";
+  for (size_t i = 0; i < std::size(cases); ++i)
+    text += "function F" + std::to_string(i) + ": Integer; begin Result := " + cases[i].first + "; end;\n";
+  text += "end.\n";
+  TRun run;
+  ASSERT_TRUE(run.Engine.LoadText("Named", text)) << run.Messages();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].first);
+    TScriptValue value;
+    ASSERT_TRUE(run.Engine.Run("F" + std::to_string(i), {}, &value)) << run.Messages();
+    EXPECT_EQ(std::get<double>(value), cases[i].second);
+  }
+}
+
 TEST(TScriptEngine, ErrorsNameTheScriptsUnitAndPascalLine) {
   const struct {
     const char *Name;
