@@ -4,7 +4,10 @@
 #include "apps/bravel/api/BravelIDE.h"
 #include "apps/bravel/AutomationLibrary.h"
 
+#include "controls/Button.h"
 #include "controls/Container.h"
+#include "controls/ContainerSet.h"
+#include "controls/Menus.h"
 #include "controls/Control.h"
 #include "controls/Panel.h"
 #include "controls/WebControl.h"
@@ -43,6 +46,7 @@ constexpr BRGUID IID_IBRControl = {0xD88E4965, 0xF590, 0x4EE1, {0x9C, 0x64, 0x16
 constexpr BRGUID IID_IBRControlDesigner = {0x84B29D57, 0xFB9E, 0x4C0F, {0x96, 0x3E, 0x8B, 0x66, 0x31, 0x45, 0x69, 0xC2}};
 constexpr BRGUID IID_IBRContainer = {0x6A2B2EE0, 0xE026, 0x46A3, {0x8B, 0xBD, 0x84, 0x49, 0xA9, 0xCE, 0xCE, 0x3C}};
 constexpr BRGUID IID_IBRCompositeControl = {0x2B7D1400, 0x2BD1, 0x4868, {0x9F, 0x21, 0x03, 0x55, 0x38, 0xD9, 0x19, 0x98}};
+constexpr BRGUID IID_IBRCtlButton = {0x08290D2F, 0xA67B, 0x4689, {0xB5, 0x47, 0xDF, 0xDB, 0x05, 0x53, 0x59, 0xC4}};
 constexpr BRGUID IID_IBRCtlContainer = {0xB4635A89, 0x1AA0, 0x4AC1, {0x9B, 0x51, 0x88, 0xD2, 0x3F, 0x0E, 0x01, 0x59}};
 // The item kinds' marker interfaces, by item kind.
 struct TKindInterface {
@@ -315,6 +319,7 @@ int32_t QueryControl(IBRControl *self, const BRGUID *iid, void **result);
 IBRContainer *NewContainer(TDesignRef ref);
 IBRCompositeControl *NewComposite(TDesignRef ref);
 IBRCtlContainer *NewPanel(TDesignRef ref);
+IBRCtlButton *NewButton(TDesignRef ref);
 
 // Moves the control to one end of its design parent's children.
 void MoveToEnd(IBRControl *self, bool front) {
@@ -548,6 +553,10 @@ int32_t QueryControl(IBRControl *self, const BRGUID *iid, void **result) {
     *result = NewPanel(ref);
     return 0;
   }
+  if (dynamic_cast<controls::TWebButton *>(c) && Same(iid, IID_IBRCtlButton)) {
+    *result = NewButton(ref);
+    return 0;
+  }
   return NoInterface(result);
 }
 
@@ -622,6 +631,12 @@ const IBRContainerVtbl ContainerTable = {
         controls::TBRControl *made = designer->CreateControlIn(container, *cls, {}, false, {});
         if (!made)
           return nullptr;
+        // As the designer's insertion: a set comes with its ribbon and
+        // first page, a menu bar with its first menu.
+        if (auto *set = dynamic_cast<controls::TWebContainerSet *>(made))
+          set->InitializeInserted();
+        if (auto *bar = dynamic_cast<controls::TWebMenuBar *>(made))
+          bar->InitializeInserted();
         designer->Modified();
         return NewControl(ref.Item, made);
       } catch (const std::exception &) {
@@ -683,6 +698,37 @@ const IBRCtlContainerVtbl PanelTable = {
     }};
 
 IBRCtlContainer *NewPanel(TDesignRef ref) { return NewDesignObject<IBRCtlContainer>(PanelTable, std::move(ref)); }
+
+controls::TWebButton *ButtonOf(IBRCtlButton *self) {
+  return dynamic_cast<controls::TWebButton *>(ControlOf(RefOf(self)));
+}
+const IBRCtlButtonVtbl ButtonTable = {
+    [](IBRCtlButton *self, const BRGUID *iid, void **result) { return QueryOnly(self, iid, IID_IBRCtlButton, result); },
+    AddRef<IBRCtlButton>,
+    ReleaseDesign<IBRCtlButton>,
+    [](IBRCtlButton *self) -> int32_t { return ButtonOf(self) && ButtonOf(self)->Down() ? 1 : 0; },
+    [](IBRCtlButton *self, int32_t value) {
+      if (ButtonOf(self))
+        ButtonOf(self)->SetDown(value != 0);
+    },
+    [](IBRCtlButton *self) -> int32_t { return ButtonOf(self) ? ButtonOf(self)->GroupIndex() : 0; },
+    [](IBRCtlButton *self, int32_t value) {
+      if (ButtonOf(self))
+        ButtonOf(self)->SetGroupIndex(value);
+    },
+    [](IBRCtlButton *self) -> int32_t { return ButtonOf(self) ? PublishedOrdinal(*ButtonOf(self), "TabOrder") : 0; },
+    [](IBRCtlButton *self, int32_t value) {
+      if (ButtonOf(self))
+        SetPublishedOrdinal(*ButtonOf(self), "TabOrder", value);
+    },
+    [](IBRCtlButton *self) -> int32_t { return ButtonOf(self) && ButtonOf(self)->Default() ? 1 : 0; },
+    [](IBRCtlButton *self, int32_t value) {
+      if (ButtonOf(self))
+        ButtonOf(self)->SetDefault(value != 0);
+    },
+    [](IBRCtlButton *) -> void * { return nullptr; }};
+
+IBRCtlButton *NewButton(TDesignRef ref) { return NewDesignObject<IBRCtlButton>(ButtonTable, std::move(ref)); }
 
 // Forms: the open design of an item.
 
@@ -858,17 +904,29 @@ uint32_t ReleaseFolders(IBRProjectFolders *self) {
     delete object;
   return refs;
 }
-BRChar *RootFolder(IBRProjectFolders *) {
+// A folder of the open project, by what the project names.
+template <std::string (*Folder)(const project::TBRProject &)> BRChar *ProjectFolder(IBRProjectFolders *) {
   project::TBRProject *project = OpenProject();
-  return project ? NewText(project->Files().ProjectFolder()) : nullptr;
+  return project ? NewText(Folder(*project)) : nullptr;
 }
+std::string Root(const project::TBRProject &p) { return p.Files().ProjectFolder(); }
+std::string Build(const project::TBRProject &p) { return p.Files().BuildFolder(true); }
+std::string Deployment(const project::TBRProject &p) { return p.Files().DeploymentFolder(true); }
+std::string Cache(const project::TBRProject &p) { return p.Files().CacheFolder(true); }
+std::string Public(const project::TBRProject &p) { return p.GetPublicFolder(true); }
+std::string Languages(const project::TBRProject &p) { return p.Files().LanguagesFolder(true); }
+std::string Packages(const project::TBRProject &p) { return p.Files().PackagesFolder(true); }
+std::string Resources(const project::TBRProject &p) { return p.GetResourceFolder(true); }
+std::string Theme(const project::TBRProject &p) { return p.GetThemeFolder(true); }
 BRChar *NoFolder(IBRProjectFolders *) { return nullptr; }
-const IBRProjectFoldersVtbl FoldersTable = {
-    QueryFolders,
-    AddRef<IBRProjectFolders>,
-    ReleaseFolders,
-    {RootFolder, NoFolder, NoFolder, NoFolder, NoFolder, NoFolder, NoFolder, NoFolder, NoFolder, NoFolder, NoFolder,
-     NoFolder, NoFolder, NoFolder, NoFolder}};
+const IBRProjectFoldersVtbl FoldersTable = {QueryFolders,
+                                            AddRef<IBRProjectFolders>,
+                                            ReleaseFolders,
+                                            {ProjectFolder<Root>, ProjectFolder<Build>, ProjectFolder<Deployment>,
+                                             ProjectFolder<Cache>, ProjectFolder<Public>, NoFolder,
+                                             ProjectFolder<Languages>, NoFolder, NoFolder, ProjectFolder<Packages>,
+                                             ProjectFolder<Resources>, NoFolder, ProjectFolder<Theme>, NoFolder,
+                                             NoFolder}};
 
 // The project: it answers IBRProjectItem as well, through an item object
 // of its own.

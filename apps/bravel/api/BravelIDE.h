@@ -42,6 +42,7 @@ typedef struct IBRControlDesigner IBRControlDesigner;
 typedef struct IBRContainer IBRContainer;
 typedef struct IBRCompositeControl IBRCompositeControl;
 typedef struct IBRCtlContainer IBRCtlContainer;
+typedef struct IBRCtlButton IBRCtlButton;
 
 #define BRAVEL_IUNKNOWN_METHODS(T)                                                                          \
   int32_t (*QueryInterface)(T * self, const BRGUID *iid, void **object);                                   \
@@ -117,8 +118,14 @@ struct IBRProject {
   const IBRProjectVtbl *Vtbl;
 };
 
-/* IBRProjectFolders 43794BFE-BD85-4E66-962F-00947DDF6EAB; only RootFolder
-   answers yet, the other folders give NULL. */
+/* IBRProjectFolders 43794BFE-BD85-4E66-962F-00947DDF6EAB, in method order:
+   RootFolder, AutoBuildFolder, AutoDeploymentFolder, CacheFolder,
+   DebugResourcesRootFolder (the public web root), JavaScriptPublishedFolder,
+   LanguagesFolder, LocaleFolder, MetaContentFolder, PackagesFolder,
+   ResourcesRootFolder, SourceFolder, ThemeAssetsFolder,
+   PalvoRepositoryFolder, WidgetDllFolder. The published-scripts, locale,
+   meta-content, source, repository and widget-library folders are none
+   of a project here: they give NULL. */
 typedef struct IBRProjectFoldersVtbl {
   BRAVEL_IUNKNOWN_METHODS(IBRProjectFolders)
   BRChar *(*Folder[15])(IBRProjectFolders *self);
@@ -169,7 +176,8 @@ struct IBRForm {
    or renamed, calls do nothing and answer 0 or NULL. GetFont, GetPadding
    and GetImageEffects answer NULL yet. QueryInterface answers the
    interfaces of the control's kind: IBRContainer for containers,
-   IBRCompositeControl for composite controls, IBRCtlContainer for panels.
+   IBRCompositeControl for composite controls, IBRCtlContainer for panels,
+   IBRCtlButton for buttons.
    GetClient answers design units; Free deletes the control as the
    designer's Delete does; GetPropertyValue and SetPropertyValue take
    published properties (and Name) as texts, enumerations and sets by
@@ -316,6 +324,24 @@ typedef struct IBRCtlContainerVtbl {
 } IBRCtlContainerVtbl;
 struct IBRCtlContainer {
   const IBRCtlContainerVtbl *Vtbl;
+};
+
+/* IBRCtlButton 08290D2F-A67B-4689-B547-DFDB055359C4; GetIcon answers NULL
+   yet. */
+typedef struct IBRCtlButtonVtbl {
+  BRAVEL_IUNKNOWN_METHODS(IBRCtlButton)
+  int32_t (*GetDown)(IBRCtlButton *self);
+  void (*SetDown)(IBRCtlButton *self, int32_t value);
+  int32_t (*GetGroupIndex)(IBRCtlButton *self);
+  void (*SetGroupIndex)(IBRCtlButton *self, int32_t value);
+  int32_t (*GetTabOrder)(IBRCtlButton *self);
+  void (*SetTabOrder)(IBRCtlButton *self, int32_t value);
+  int32_t (*GetDefault)(IBRCtlButton *self);
+  void (*SetDefault)(IBRCtlButton *self, int32_t value);
+  void *(*GetIcon)(IBRCtlButton *self);
+} IBRCtlButtonVtbl;
+struct IBRCtlButton {
+  const IBRCtlButtonVtbl *Vtbl;
 };
 
 /* The program's export. */

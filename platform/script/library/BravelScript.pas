@@ -80,6 +80,81 @@ type
   TPicture = String;
   TDataField = String;
 
+  { A list of values a script makes with TList.Create; Items is its
+    default property. }
+  IBRList = class(TJObject)
+  private
+    function GetCount: Integer;
+    procedure SetCount(Value: Integer);
+  public
+    function Get(Index: Integer): Variant;
+    procedure Put(Index: Integer; const Item: Variant);
+    function Add(const Item: Variant): Integer;
+    procedure Clear;
+    procedure Delete(Index: Integer);
+    procedure Exchange(Index1, Index2: Integer);
+    function First: Variant;
+    function IndexOf(const Item: Variant): Integer;
+    procedure Insert(Index: Integer; const Item: Variant);
+    function Last: Variant;
+    procedure Move(CurIndex, NewIndex: Integer);
+    function Remove(const Item: Variant): Integer;
+    procedure Pack;
+    procedure Free;
+    property Count: Integer read GetCount write SetCount;
+    property Items[Index: Integer]: Variant read Get write Put; default;
+  end; ['External=bravelscript'];
+
+  { A list of texts a script makes with TStringList.Create; Strings is its
+    default property. }
+  IBRStrings = class(TJObject)
+  private
+    function GetCount: Integer;
+    function GetTextStr: String;
+    procedure SetTextStr(const Value: String);
+    function GetCommaText: String;
+    procedure SetCommaText(const Value: String);
+    function GetDelimitedText: String;
+    procedure SetDelimitedText(const Value: String);
+    function GetName(Index: Integer): String;
+    function GetValue(const Name: String): String;
+    procedure SetValue(const Name, Value: String);
+    function GetValueFromIndex(Index: Integer): String;
+    procedure SetValueFromIndex(Index: Integer; const Value: String);
+  public
+    function Get(Index: Integer): String;
+    procedure Put(Index: Integer; const S: String);
+    function Add(const S: String): Integer;
+    procedure BeginUpdate;
+    procedure EndUpdate;
+    procedure Clear;
+    procedure Delete(Index: Integer);
+    procedure Exchange(Index1, Index2: Integer);
+    function IndexOf(const S: String): Integer;
+    function IndexOfName(const Name: String): Integer;
+    procedure Insert(Index: Integer; const S: String);
+    procedure Move(CurIndex, NewIndex: Integer);
+    procedure Free;
+    property Count: Integer read GetCount;
+    property Text: String read GetTextStr write SetTextStr;
+    property CommaText: String read GetCommaText write SetCommaText;
+    property DelimitedText: String read GetDelimitedText write SetDelimitedText;
+    property Names[Index: Integer]: String read GetName;
+    property Values[const Name: String]: String read GetValue write SetValue;
+    property ValueFromIndex[Index: Integer]: String read GetValueFromIndex write SetValueFromIndex;
+    property Strings[Index: Integer]: String read Get write Put; default;
+  end; ['External=bravelscript'];
+
+  ITList = class(TJObject)
+  public
+    function Create: IBRList;
+  end; ['External=bravelscript'];
+
+  ITStringList = class(TJObject)
+  public
+    function Create: IBRStrings;
+  end; ['External=bravelscript'];
+
   IBRProjectItem = class(TJObject)
   public
     function GetItemKind: Integer;
@@ -139,6 +214,8 @@ type
   end; ['External=bravelscript'];
 
 function GetBravelIDE: IBRIDE; ['External=bravelscript'];
+function TList: ITList; ['External=bravelscript'];
+function TStringList: ITStringList; ['External=bravelscript'];
 procedure RegisterCustomControl(const AClassName: String); ['External=bravelscript'];
 procedure RegisterCustomDesignControl(const AClassName: String); ['External=bravelscript'];
 procedure WriteToOutputPanel(const Text: String); ['External=bravelscript'];

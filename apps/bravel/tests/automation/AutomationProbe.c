@@ -13,6 +13,7 @@ static const BRGUID IID_IBRPageItem = {0xF9B5C18E, 0xFBD0, 0x43FF, {0xAF, 0x2A, 
 static const BRGUID IID_IBRForm = {0xBA4D9B23, 0x82FB, 0x48D4, {0xB4, 0x67, 0xCD, 0xEA, 0x88, 0x60, 0x1A, 0x73}};
 static const BRGUID IID_IBRControl = {0xD88E4965, 0xF590, 0x4EE1, {0x9C, 0x64, 0x16, 0x73, 0x08, 0xAA, 0xC2, 0xD7}};
 static const BRGUID IID_IBRContainer = {0x6A2B2EE0, 0xE026, 0x46A3, {0x8B, 0xBD, 0x84, 0x49, 0xA9, 0xCE, 0xCE, 0x3C}};
+static const BRGUID IID_IBRCtlButton = {0x08290D2F, 0xA67B, 0x4689, {0xB5, 0x47, 0xDF, 0xDB, 0x05, 0x53, 0x59, 0xC4}};
 static const BRGUID IID_IBRCtlContainer = {0xB4635A89, 0x1AA0, 0x4AC1, {0x9B, 0x51, 0x88, 0xD2, 0x3F, 0x0E, 0x01, 0x59}};
 
 static const BRChar NameText[] = {'N', 'a', 'm', 'e', 0};
@@ -98,6 +99,14 @@ static void WalkDesign(FILE *out, IBRProjectItem *form) {
         PrintText(out, button->Vtbl->GetPropertyValue(button, NameText));
         fprintf(out, " control %d container %d ctlcontainer %d\n", Answers(button, &IID_IBRControl),
                 Answers(button, &IID_IBRContainer), Answers(button, &IID_IBRCtlContainer));
+        IBRCtlButton *asButton = NULL;
+        if (button->Vtbl->QueryInterface(button, &IID_IBRCtlButton, (void **)&asButton) == 0 && asButton) {
+          asButton->Vtbl->SetGroupIndex(asButton, 2);
+          asButton->Vtbl->SetDown(asButton, 1);
+          fprintf(out, "button group %d down %d; panel ctlbutton %d\n", asButton->Vtbl->GetGroupIndex(asButton),
+                  asButton->Vtbl->GetDown(asButton), Answers(panel, &IID_IBRCtlButton));
+          asButton->Vtbl->Release(asButton);
+        }
         if (parent) {
           fputs("button parent ", out);
           PrintText(out, parent->Vtbl->GetCaption(parent));
@@ -125,6 +134,24 @@ static void WalkDesign(FILE *out, IBRProjectItem *form) {
       look->Vtbl->Release(look);
     panel->Vtbl->Release(panel);
   }
+  /* A container set made here comes with its ribbon holding one page, as
+     one the designer places. */
+  IBRControl *set = top->Vtbl->CreateControl(top, Wide("ContainerSet", buffer));
+  IBRContainer *setChildren = NULL;
+  if (set && set->Vtbl->QueryInterface(set, &IID_IBRContainer, (void **)&setChildren) == 0 && setChildren) {
+    IBRControl *ribbon = setChildren->Vtbl->GetChild(setChildren, 0);
+    IBRContainer *pages = NULL;
+    if (ribbon && ribbon->Vtbl->QueryInterface(ribbon, &IID_IBRContainer, (void **)&pages) == 0 && pages) {
+      fprintf(out, "set children %d pages %d\n", setChildren->Vtbl->GetChildCount(setChildren),
+              pages->Vtbl->GetChildCount(pages));
+      pages->Vtbl->Release(pages);
+    }
+    if (ribbon)
+      ribbon->Vtbl->Release(ribbon);
+    setChildren->Vtbl->Release(setChildren);
+  }
+  if (set)
+    set->Vtbl->Release(set);
   top->Vtbl->Release(top);
   design->Vtbl->Release(design);
 }
@@ -169,6 +196,22 @@ void BravelAutomationStart(void) {
     }
     if (project->Vtbl->GetWebForm(project, forms) == NULL)
       fputs("past the end: none\n", out);
+    /* The build and packages folders lie in the project folder; a
+       project here has no locale folder. */
+    IBRProjectFolders *folders = project->Vtbl->Folders(project);
+    BRChar *root = folders->Vtbl->Folder[0](folders), *build = folders->Vtbl->Folder[1](folders);
+    BRChar *packages = folders->Vtbl->Folder[9](folders), *locale = folders->Vtbl->Folder[7](folders);
+    size_t rootLength = 0, inside = root && build && packages;
+    while (root && root[rootLength])
+      ++rootLength;
+    for (size_t i = 0; inside && i < rootLength; ++i)
+      inside = build[i] == root[i] && packages[i] == root[i];
+    fprintf(out, "folders inside the project %d locale none %d\n", (int)inside, locale == NULL);
+    free(root);
+    free(build);
+    free(packages);
+    free(locale);
+    folders->Vtbl->Release(folders);
     IBRProjectItem *main = project->Vtbl->FindItem(project, Wide("Main", (BRChar[8]){0}), 0);
     if (main) {
       WalkDesign(out, main);

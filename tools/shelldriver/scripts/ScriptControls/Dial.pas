@@ -24,10 +24,15 @@ begin
 end;
 
 procedure TDial.Initialize;
+var
+  Names: IBRStrings;
 begin
   Width2 := 7;
   WriteToOutputPanel('Forms: ' + IntToStr(GetBravelIDE.GetCurrentProject.GetWebFormsCount));
   WriteToOutputPanel('Project ' + GetBravelIDE.GetCurrentProject.GetName + ', form ' + GetBravelIDE.GetCurrentProject.GetWebForm(1).GetName);
+  Names := TStringList.Create;
+  Names.CommaText := 'Dial,Gauge';
+  WriteToOutputPanel('Names: ' + Names[1] + ' of ' + IntToStr(Names.Count));
 end;
 
 procedure TDial.HandlePropertyChange(const Name: String);
