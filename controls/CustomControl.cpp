@@ -109,12 +109,13 @@ public:
   TControlScriptObject(TBRCustomControl &owner, TBRControl &control) : FOwner(&owner), FControl(&control) {}
 
   TMemberKind MemberKind(const std::string &name) const override {
-    static const char *const methods[] = {"Invalidate", "SetBounds",  "GetPropertyValue", "SetPropertyValue",
-                                          "CreatePart", "GetPartByID", "GetName",         "Free"};
+    static const char *const methods[] = {"Invalidate",  "SetBounds", "GetPropertyValue", "SetPropertyValue",
+                                          "CreatePart",  "GetPartByID", "GetName",        "Free",
+                                          "BringToFront", "SendToBack"};
     for (const char *method : methods)
       if (rtl::SameText(name, method))
         return TMemberKind::mkMethod;
-    if (rtl::SameText(name, "ChildCount") || rtl::SameText(name, "Name"))
+    if (IsReadOnly(name))
       return TMemberKind::mkProperty;
     const TBRControl *control = Live(false);
     const TClassInfo *cls = control ? control->ClassInfo() : nullptr;
@@ -130,13 +131,17 @@ public:
     }
     if (rtl::SameText(name, "Name"))
       return control.Name();
+    if (rtl::SameText(name, "ParentControl")) {
+      auto *parent = dynamic_cast<TBRControl *>(control.DesignParent());
+      return parent ? TScriptValue(MakeControlScriptObject(*FOwner, *parent)) : TScriptValue();
+    }
     const TPropertyInfo &property = Property(control, name);
     return ToScript(property, property.Get(control));
   }
 
   void SetProperty(const std::string &name, const TScriptValue &value) override {
     TBRControl &control = *Live(true);
-    if (rtl::SameText(name, "ChildCount") || rtl::SameText(name, "Name"))
+    if (IsReadOnly(name))
       throw rtl::Exception(WithName(ReadOnlyProperty, name));
     const TPropertyInfo &property = Property(control, name);
     if (!IsScalar(property))
@@ -174,9 +179,18 @@ public:
         if (rtl::SameText(child->ControlID(), text(0)))
           return MakeControlScriptObject(*FOwner, *child);
       return {};
+    } else if (rtl::SameText(name, "BringToFront") || rtl::SameText(name, "SendToBack")) {
+      // Within the design parent's children; the paint order is theirs.
+      if (auto *list = dynamic_cast<TControlList *>(control.DesignParent())) {
+        const int index = list->IndexOfChild(&control);
+        if (index >= 0)
+          list->MoveChild(index, rtl::SameText(name, "BringToFront") ? list->GetChildCount() - 1 : 0);
+      }
+      control.Invalidate();
     } else if (rtl::SameText(name, "Free")) {
-      // The custom control itself goes with its document, not by script.
-      if (&control != FOwner) {
+      // Only the control's own parts: the custom control itself, and the
+      // controls around it, go with its document, not by its script.
+      if (FOwner->IndexOfChild(&control) >= 0) {
         FControl = nullptr;
         delete &control;
       }
@@ -187,11 +201,33 @@ public:
   }
 
 private:
+  static bool IsReadOnly(const std::string &name) {
+    return rtl::SameText(name, "ChildCount") || rtl::SameText(name, "Name") || rtl::SameText(name, "ParentControl");
+  }
+  // Whether the control lies in the design that holds the custom control
+  // (found by walking the live design, never by reading the control).
+  static bool InDesign(const TControlList &list, const TBRControl *control) {
+    for (const TBRControl *child : list.Children())
+      if (child == control)
+        return true;
+    for (const TBRControl *child : list.Children())
+      if (const auto *inner = dynamic_cast<const TControlList *>(child); inner && InDesign(*inner, control))
+        return true;
+    return false;
+  }
   TBRControl *Live(bool required) const {
     TBRControl *control = nullptr;
-    if (FControl && CustomControlsManager().IsLiveInstance(FOwner) &&
-        (FControl == FOwner || FOwner->IndexOfChild(FControl) >= 0))
-      control = FControl;
+    if (FControl && CustomControlsManager().IsLiveInstance(FOwner)) {
+      component::TComponent *top = FOwner;
+      while (auto *at = dynamic_cast<TBRControl *>(top)) {
+        if (!at->DesignParent())
+          break;
+        top = at->DesignParent();
+      }
+      const auto *design = dynamic_cast<const TControlList *>(top);
+      if (FControl == FOwner || FOwner->IndexOfChild(FControl) >= 0 || (design && InDesign(*design, FControl)))
+        control = FControl;
+    }
     if (!control && required)
       throw rtl::Exception(ControlFreed);
     return control;

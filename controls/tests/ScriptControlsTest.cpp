@@ -188,6 +188,35 @@ TEST_F(ScriptControls, AScriptErrorGoesToTheOutputPanelWithThePascalLine) {
   EXPECT_EQ(std::get<int64_t>(width2->Get(*control)), partLeft + 100);
 }
 
+// A script reaches the control its custom control lies in, reads its
+// name and moves itself in the paint order there; the parent cannot be
+// written.
+TEST_F(ScriptControls, AScriptReachesItsParentControlButCannotWriteIt) {
+  TCustomControlsManager &manager = CustomControlsManager();
+  ASSERT_TRUE(manager.LoadFromFolder(FFolder, ""));
+  const TCustomControlInfo *gauge = manager.FindByClassName("TGauge");
+  ASSERT_NE(gauge, nullptr);
+  test::TDesign d;
+  test::TTestPanel &panel = d.Panel(d.Root.get(), "Holder", {0, 0, 400, 300});
+  d.Panel(&panel, "Before", {0, 0, 50, 50});
+  auto *control = dynamic_cast<TBRCustomControl *>(gauge->ControlClass->Create(d.Root.get()));
+  ASSERT_NE(control, nullptr);
+  control->SetName("Gauge1");
+  control->SetParentControl(&panel);
+  ASSERT_EQ(panel.IndexOfChild(control), 1);
+  const component::TPropertyInfo *title = gauge->ControlClass->FindProperty("Title");
+
+  title->Set(*control, std::string("parent"));
+  EXPECT_TRUE(Output.empty()) << Output.front();
+  EXPECT_EQ(control->GetCaption(), "Holder");
+  EXPECT_EQ(panel.IndexOfChild(control), 0) << "sent to the back of its parent's children";
+
+  title->Set(*control, std::string("orphan"));
+  ASSERT_EQ(Output.size(), 1u);
+  EXPECT_EQ(Output[0], "[Gauge] Property ParentControl is read-only at Line: 70, Char: 0");
+  EXPECT_EQ(control->DesignParent(), &panel);
+}
+
 TEST_F(ScriptControls, ADefaultsFileBesideTheScriptPresetsANewControl) {
   TCustomControlsManager &manager = CustomControlsManager();
   ASSERT_TRUE(manager.LoadFromFolder(FFolder, ""));

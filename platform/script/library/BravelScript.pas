@@ -77,6 +77,19 @@ const
 
 type
   TColor = Integer;
+
+  { One placed sub-form: its name, form, bounds, growth and parameters. }
+  TSubFormInfoRec = record
+    Name: String;
+    Form: String;
+    Left: Integer;
+    Top: Integer;
+    Width: Integer;
+    Height: Integer;
+    Cangrow: Boolean;
+    CanShrink: Boolean;
+    Params: String;
+  end;
   TPicture = String;
   TDataField = String;
 
@@ -189,6 +202,7 @@ type
   IBRControl = class(TJObject)
   private
     function GetChildCount: Integer;
+    function GetParentControl: IBRControl;
   public
     Left: Integer;
     Top: Integer;
@@ -200,6 +214,8 @@ type
     Enabled: Boolean;
     procedure Free;
     procedure Invalidate;
+    procedure BringToFront;
+    procedure SendToBack;
     procedure SetBounds(ALeft, ATop, AWidth, AHeight: Integer);
     function GetPropertyValue(const PropName: String): String;
     procedure SetPropertyValue(const PropName, PropValue: String);
@@ -207,6 +223,7 @@ type
     function GetPartByID(const ID: String): IBRControl;
     function GetName: String;
     property ChildCount: Integer read GetChildCount;
+    property ParentControl: IBRControl read GetParentControl;
   end; ['External=bravelscript'];
 
   { The base of script-driven custom controls: Self of their routines. }

@@ -281,6 +281,34 @@ TEST(TScriptEngine, ScriptsMakeListsIndexedByTheirDefaultProperty) {
   }
 }
 
+// A sub-form's record made in a script keeps what the script put in it
+// and starts with the rest empty.
+TEST(TScriptEngine, ASubFormRecordKeepsItsFields) {
+  TRun run;
+  ASSERT_TRUE(run.Engine.LoadText("SubForms", R"(unit SubForms;
+interface
+uses BravelScript;
+function Filled: String;
+implementation
+function Filled: String;
+var
+  R: TSubFormInfoRec;
+begin
+  R.Cangrow := True;
+  R.Name := 'Orders';
+  R.Width := 120;
+  if R.Cangrow and not R.CanShrink and (R.Params = '') and (R.Left = 0) then
+    Result := R.Name + ':' + IntToStr(R.Width)
+  else
+    Result := 'wrong';
+end;
+end.
+)")) << run.Messages();
+  TScriptValue value;
+  ASSERT_TRUE(run.Engine.Run("Filled", {}, &value)) << run.Messages();
+  EXPECT_EQ(std::get<std::string>(value), "Orders:120");
+}
+
 TEST(TScriptEngine, ErrorsNameTheScriptsUnitAndPascalLine) {
   const struct {
     const char *Name;

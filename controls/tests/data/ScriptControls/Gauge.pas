@@ -61,6 +61,13 @@ begin
     Part.Free;
     Part.Left := 3;
   end;
+  if (Name = 'Title') and (Title = 'parent') then
+  begin
+    SendToBack;
+    Caption := ParentControl.GetName;
+  end;
+  if (Name = 'Title') and (Title = 'orphan') then
+    ParentControl := nil;
 end;
 
 end.
