@@ -14,13 +14,16 @@
 #include "designers/gui/CompDesigner.h"
 #include "designers/gui/DesignedFormDocument.h"
 #include "designers/gui/DesignerFrame.h"
+#include "foundation/XMLIniFile.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/ItemKinds.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
+#include "project/ProjectItemData.h"
 #include "project/ProjectManager.h"
 #include "shell/MainForm.h"
+#include "shell/RobotEvents.h"
 
 #include <QString>
 
@@ -41,6 +44,7 @@ constexpr BRGUID IID_IBRIDE = {0x3DBB9E2B, 0xC750, 0x41FC, {0xBF, 0x92, 0x3C, 0x
 constexpr BRGUID IID_IBRProject = {0x0E98A289, 0x25CB, 0x4CB6, {0x8E, 0x7B, 0xC1, 0x53, 0x7A, 0x3B, 0x98, 0xA3}};
 constexpr BRGUID IID_IBRProjectItem = {0x1DC48231, 0x69D9, 0x4D7C, {0x9B, 0x1F, 0x30, 0xC2, 0x38, 0xA6, 0xCD, 0x39}};
 constexpr BRGUID IID_IBRProjectFolders = {0x43794BFE, 0xBD85, 0x4E66, {0x96, 0x2F, 0x00, 0x94, 0x7D, 0xDF, 0x6E, 0xAB}};
+constexpr BRGUID IID_IBRPackageSettings = {0x854A5C03, 0x92FF, 0x483C, {0xA0, 0x6A, 0x53, 0xAA, 0x2E, 0xEE, 0x71, 0xEA}};
 constexpr BRGUID IID_IBRForm = {0xBA4D9B23, 0x82FB, 0x48D4, {0xB4, 0x67, 0xCD, 0xEA, 0x88, 0x60, 0x1A, 0x73}};
 constexpr BRGUID IID_IBRControl = {0xD88E4965, 0xF590, 0x4EE1, {0x9C, 0x64, 0x16, 0x73, 0x08, 0xAA, 0xC2, 0xD7}};
 constexpr BRGUID IID_IBRControlDesigner = {0x84B29D57, 0xFB9E, 0x4C0F, {0x96, 0x3E, 0x8B, 0x66, 0x31, 0x45, 0x69, 0xC2}};
@@ -982,6 +986,72 @@ const IBRProjectVtbl ProjectTable = {
     Item<project::ikModule>, Item<project::ikWebMethod>, Item<project::ikWidget>, FindItem,
     Folders};
 
+// A package's settings in the project's own record.
+
+struct TSettingsObject : TObject<IBRPackageSettings> {
+  std::string PackageID;
+  int32_t Nesting = 0;
+};
+TSettingsObject &SettingsOf(IBRPackageSettings *self) { return *reinterpret_cast<TSettingsObject *>(self); }
+// The project's record, nullptr without a project.
+project::TBRProjectItemData *ProjectRecord() {
+  project::TBRProject *project = OpenProject();
+  return project && project->Data ? project->Data.get() : nullptr;
+}
+void EndSettingsWrite(TSettingsObject &settings) {
+  project::TBRProjectItemData *record = ProjectRecord();
+  if (!record || settings.Nesting == 0)
+    return;
+  if (--settings.Nesting > 0)
+    return;
+  try {
+    record->CheckIn(false);
+    shell::InvalidateSystemCatalog(*OpenProject());
+  } catch (const std::exception &error) {
+    if (shell::TMainForm *form = shell::TMainForm::Instance())
+      form->WriteOutput(error.what());
+  }
+}
+const IBRPackageSettingsVtbl SettingsTable = {
+    [](IBRPackageSettings *self, const BRGUID *iid, void **result) -> int32_t {
+      if (!Same(iid, IID_IUnknown) && !Same(iid, IID_IBRPackageSettings))
+        return NoInterface(result);
+      AddRef(self);
+      *result = self;
+      return 0;
+    },
+    AddRef<IBRPackageSettings>,
+    [](IBRPackageSettings *self) -> uint32_t {
+      TSettingsObject &settings = SettingsOf(self);
+      const uint32_t refs = --settings.Refs;
+      if (refs == 0) {
+        while (settings.Nesting > 0 && ProjectRecord())
+          EndSettingsWrite(settings);
+        delete &settings;
+      }
+      return refs;
+    },
+    [](IBRPackageSettings *self) {
+      TSettingsObject &settings = SettingsOf(self);
+      project::TBRProjectItemData *record = ProjectRecord();
+      if (!record)
+        return;
+      if (settings.Nesting == 0 && !record->CheckOut(true, true))
+        return;
+      ++settings.Nesting;
+    },
+    [](IBRPackageSettings *self) { EndSettingsWrite(SettingsOf(self)); },
+    [](IBRPackageSettings *self, const BRChar *name, const BRChar *value) {
+      project::TBRProjectItemData *record = ProjectRecord();
+      if (foundation::TXMLIniFile *header = record ? record->GetHeader() : nullptr)
+        header->WriteString(SettingsOf(self).PackageID, FromText(name), FromText(value));
+    },
+    [](IBRPackageSettings *self, const BRChar *name) -> BRChar * {
+      project::TBRProjectItemData *record = ProjectRecord();
+      foundation::TXMLIniFile *header = record ? record->GetHeader() : nullptr;
+      return NewText(header ? header->ReadString(SettingsOf(self).PackageID, FromText(name), "") : std::string());
+    }};
+
 // The root.
 
 struct TIDEObject : TObject<IBRIDE> {};
@@ -1004,7 +1074,12 @@ uint32_t ReleaseIDE(IBRIDE *self) {
 // Window handles are the platform's: none here.
 uint32_t NoHandle(IBRIDE *) { return 0; }
 void *NoScheme(IBRIDE *) { return nullptr; }
-void *NoSettings(IBRIDE *, const BRChar *) { return nullptr; }
+IBRPackageSettings *PackageSettings(IBRIDE *, const BRChar *packageID) {
+  auto *object = new TSettingsObject;
+  object->Base.Vtbl = &SettingsTable;
+  object->PackageID = FromText(packageID);
+  return &object->Base;
+}
 IBRProject *CurrentProject(IBRIDE *) {
   if (!OpenProject())
     return nullptr;
@@ -1013,7 +1088,7 @@ IBRProject *CurrentProject(IBRIDE *) {
   return &object->Base;
 }
 const IBRIDEVtbl IDETable = {QueryIDE, AddRef<IBRIDE>, ReleaseIDE, NoHandle, NoHandle, NoHandle,
-                             NoScheme, NoSettings,     CurrentProject};
+                             NoScheme, PackageSettings, CurrentProject};
 
 } // namespace
 

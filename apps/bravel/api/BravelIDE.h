@@ -36,6 +36,7 @@ typedef struct IBRIDE IBRIDE;
 typedef struct IBRProject IBRProject;
 typedef struct IBRProjectItem IBRProjectItem;
 typedef struct IBRProjectFolders IBRProjectFolders;
+typedef struct IBRPackageSettings IBRPackageSettings;
 typedef struct IBRForm IBRForm;
 typedef struct IBRControl IBRControl;
 typedef struct IBRControlDesigner IBRControlDesigner;
@@ -50,18 +51,36 @@ typedef struct IBRCtlButton IBRCtlButton;
   uint32_t (*Release)(T * self);
 
 /* IBRIDE 3DBB9E2B-C750-41FC-BF92-3CF404FC4BDB; the handles are 0 (no
-   platform windows) and the colour scheme and package settings NULL yet. */
+   platform windows) and the colour scheme NULL yet. */
 typedef struct IBRIDEVtbl {
   BRAVEL_IUNKNOWN_METHODS(IBRIDE)
   uint32_t (*GetApplicationHandle)(IBRIDE *self);
   uint32_t (*GetApplicationIconHandle)(IBRIDE *self);
   uint32_t (*GetMainFormHandle)(IBRIDE *self);
   void *(*GetCurrentColorScheme)(IBRIDE *self);
-  void *(*GetPackageSettings)(IBRIDE *self, const BRChar *packageID);
+  IBRPackageSettings *(*GetPackageSettings)(IBRIDE *self, const BRChar *packageID);
   IBRProject *(*GetCurrentProject)(IBRIDE *self);
 } IBRIDEVtbl;
 struct IBRIDE {
   const IBRIDEVtbl *Vtbl;
+};
+
+/* IBRPackageSettings 854A5C03-92FF-483C-A06A-53AA2EEE71EA: a package's
+   settings, kept in the open project's own record under a section named by
+   the package's identifier. The outermost BeginWrite checks the record out,
+   the matching EndWrite checks it in (saved) and has the project's catalog
+   made again; writes outside the bracket change only the project's cached
+   settings. An object released inside its bracket closes it. Without a
+   project nothing is written and every setting is empty. */
+typedef struct IBRPackageSettingsVtbl {
+  BRAVEL_IUNKNOWN_METHODS(IBRPackageSettings)
+  void (*BeginWrite)(IBRPackageSettings *self);
+  void (*EndWrite)(IBRPackageSettings *self);
+  void (*SetSetting)(IBRPackageSettings *self, const BRChar *name, const BRChar *value);
+  BRChar *(*GetSetting)(IBRPackageSettings *self, const BRChar *name);
+} IBRPackageSettingsVtbl;
+struct IBRPackageSettings {
+  const IBRPackageSettingsVtbl *Vtbl;
 };
 
 /* IBRProjectItem 1DC48231-69D9-4D7C-9B1F-30C238A6CD39; the item-kind

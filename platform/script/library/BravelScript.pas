@@ -178,6 +178,29 @@ type
   IBRProjectFolders = class(TJObject)
   public
     function RootFolder: String;
+    function AutoBuildFolder: String;
+    function AutoDeploymentFolder: String;
+    function CacheFolder: String;
+    function DebugResourcesRootFolder: String;
+    function JavaScriptPublishedFolder: String;
+    function LanguagesFolder: String;
+    function LocaleFolder: String;
+    function MetaContentFolder: String;
+    function PackagesFolder: String;
+    function ResourcesRootFolder: String;
+    function SourceFolder: String;
+    function ThemeAssetsFolder: String;
+    function PalvoRepositoryFolder: String;
+    function WidgetDllFolder: String;
+  end; ['External=bravelscript'];
+
+  { A package's settings, kept with the open project. }
+  IBRPackageSettings = class(TJObject)
+  public
+    procedure BeginWrite;
+    procedure EndWrite;
+    procedure SetSetting(const Name, Value: String);
+    function GetSetting(const Name: String): String;
   end; ['External=bravelscript'];
 
   IBRProject = class(IBRProjectItem)
@@ -196,6 +219,7 @@ type
 
   IBRIDE = class(TJObject)
   public
+    function GetPackageSettings(const PackageID: String): IBRPackageSettings;
     function GetCurrentProject: IBRProject;
   end; ['External=bravelscript'];
 

@@ -8,6 +8,7 @@ _RtDefine("ITList", "TJObject", {});
 _RtDefine("ITStringList", "TJObject", {});
 _RtDefine("IBRProjectItem", "TJObject", {});
 _RtDefine("IBRProjectFolders", "TJObject", {});
+_RtDefine("IBRPackageSettings", "TJObject", {});
 _RtDefine("IBRProject", "IBRProjectItem", {});
 _RtDefine("IBRIDE", "TJObject", {});
 _RtDefine("IBRControl", "TJObject", {});

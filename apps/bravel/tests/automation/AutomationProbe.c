@@ -168,6 +168,23 @@ void BravelAutomationStart(void) {
     return;
   }
   IBRIDE *ide = get();
+  /* A package's settings: written in a nested bracket, read back by a
+     second object; a key never written is empty. */
+  BRChar package[32], key[16], value[16];
+  IBRPackageSettings *settings = ide->Vtbl->GetPackageSettings(ide, Wide("{ProbePackage}", package));
+  settings->Vtbl->BeginWrite(settings);
+  settings->Vtbl->BeginWrite(settings);
+  settings->Vtbl->SetSetting(settings, Wide("Colour", key), Wide("Teal", value));
+  settings->Vtbl->EndWrite(settings);
+  settings->Vtbl->EndWrite(settings);
+  settings->Vtbl->Release(settings);
+  settings = ide->Vtbl->GetPackageSettings(ide, package);
+  fputs("setting ", out);
+  PrintText(out, settings->Vtbl->GetSetting(settings, Wide("Colour", key)));
+  fputs(" unwritten [", out);
+  PrintText(out, settings->Vtbl->GetSetting(settings, Wide("Size", key)));
+  fputs("]\n", out);
+  settings->Vtbl->Release(settings);
   IBRProject *project = ide->Vtbl->GetCurrentProject(ide);
   if (!project) {
     fputs("no project\n", out);

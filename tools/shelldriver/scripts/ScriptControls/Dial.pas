@@ -33,6 +33,8 @@ begin
   Names := TStringList.Create;
   Names.CommaText := 'Dial,Gauge';
   WriteToOutputPanel('Names: ' + Names[1] + ' of ' + IntToStr(Names.Count));
+  GetBravelIDE.GetPackageSettings('{Dial}').SetSetting('Shape', 'round');
+  WriteToOutputPanel('Shape: ' + GetBravelIDE.GetPackageSettings('{Dial}').GetSetting('Shape'));
 end;
 
 procedure TDial.HandlePropertyChange(const Name: String);
