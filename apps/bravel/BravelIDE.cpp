@@ -7,6 +7,7 @@
 #include "controls/Button.h"
 #include "controls/Container.h"
 #include "controls/ContainerSet.h"
+#include "controls/CustomControl.h"
 #include "controls/Menus.h"
 #include "controls/Control.h"
 #include "controls/Panel.h"
@@ -31,8 +32,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <dlfcn.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bravel::app {
@@ -44,13 +47,17 @@ constexpr BRGUID IID_IBRIDE = {0x3DBB9E2B, 0xC750, 0x41FC, {0xBF, 0x92, 0x3C, 0x
 constexpr BRGUID IID_IBRProject = {0x0E98A289, 0x25CB, 0x4CB6, {0x8E, 0x7B, 0xC1, 0x53, 0x7A, 0x3B, 0x98, 0xA3}};
 constexpr BRGUID IID_IBRProjectItem = {0x1DC48231, 0x69D9, 0x4D7C, {0x9B, 0x1F, 0x30, 0xC2, 0x38, 0xA6, 0xCD, 0x39}};
 constexpr BRGUID IID_IBRProjectFolders = {0x43794BFE, 0xBD85, 0x4E66, {0x96, 0x2F, 0x00, 0x94, 0x7D, 0xDF, 0x6E, 0xAB}};
-constexpr BRGUID IID_IBRPackageSettings = {0x854A5C03, 0x92FF, 0x483C, {0xA0, 0x6A, 0x53, 0xAA, 0x2E, 0xEE, 0x71, 0xEA}};
+constexpr BRGUID IID_IBRPackageSettings =
+    {0x854A5C03, 0x92FF, 0x483C, {0xA0, 0x6A, 0x53, 0xAA, 0x2E, 0xEE, 0x71, 0xEA}};
 constexpr BRGUID IID_IBRForm = {0xBA4D9B23, 0x82FB, 0x48D4, {0xB4, 0x67, 0xCD, 0xEA, 0x88, 0x60, 0x1A, 0x73}};
 constexpr BRGUID IID_IBRControl = {0xD88E4965, 0xF590, 0x4EE1, {0x9C, 0x64, 0x16, 0x73, 0x08, 0xAA, 0xC2, 0xD7}};
-constexpr BRGUID IID_IBRControlDesigner = {0x84B29D57, 0xFB9E, 0x4C0F, {0x96, 0x3E, 0x8B, 0x66, 0x31, 0x45, 0x69, 0xC2}};
+constexpr BRGUID IID_IBRControlDesigner =
+    {0x84B29D57, 0xFB9E, 0x4C0F, {0x96, 0x3E, 0x8B, 0x66, 0x31, 0x45, 0x69, 0xC2}};
 constexpr BRGUID IID_IBRContainer = {0x6A2B2EE0, 0xE026, 0x46A3, {0x8B, 0xBD, 0x84, 0x49, 0xA9, 0xCE, 0xCE, 0x3C}};
-constexpr BRGUID IID_IBRCompositeControl = {0x2B7D1400, 0x2BD1, 0x4868, {0x9F, 0x21, 0x03, 0x55, 0x38, 0xD9, 0x19, 0x98}};
+constexpr BRGUID IID_IBRCompositeControl =
+    {0x2B7D1400, 0x2BD1, 0x4868, {0x9F, 0x21, 0x03, 0x55, 0x38, 0xD9, 0x19, 0x98}};
 constexpr BRGUID IID_IBRCtlButton = {0x08290D2F, 0xA67B, 0x4689, {0xB5, 0x47, 0xDF, 0xDB, 0x05, 0x53, 0x59, 0xC4}};
+constexpr BRGUID IID_IBRWidgetControl = {0xB3A1A477, 0x9D55, 0x458A, {0xB2, 0xE6, 0x1D, 0x8E, 0xE8, 0x92, 0x6C, 0x40}};
 constexpr BRGUID IID_IBRCtlContainer = {0xB4635A89, 0x1AA0, 0x4AC1, {0x9B, 0x51, 0x88, 0xD2, 0x3F, 0x0E, 0x01, 0x59}};
 // The item kinds' marker interfaces, by item kind.
 struct TKindInterface {
@@ -283,6 +290,27 @@ void SetPublishedOrdinal(controls::TBRControl &control, const char *name, int64_
     property->Set(control, value);
 }
 
+// A control's published position or size (design units for web
+// controls), else the control's own.
+int32_t Geometry(const controls::TBRControl &control, const char *name) {
+  if (const component::TPropertyInfo *property = Published(control, name); property && property->Get)
+    return PublishedOrdinal(control, name);
+  switch (name[0]) {
+  case 'L':
+    return control.Left();
+  case 'T':
+    return control.Top();
+  case 'W':
+    return control.Width();
+  default:
+    return control.Height();
+  }
+}
+void SetGeometry(controls::TBRControl &control, const char *name, int32_t value) {
+  if (const component::TPropertyInfo *property = Published(control, name); property && property->Set)
+    property->Set(control, int64_t(value));
+}
+
 // µm of one pixel at 96 per inch.
 int32_t Pixels(int32_t units) { return int32_t(std::lround(double(units) * 96.0 / 25400.0)); }
 
@@ -370,15 +398,16 @@ const IBRControlVtbl ControlTable = {
       if (c && designer)
         designer->DeleteComponents({c}, false);
     },
-    BRAVEL_INT_OF(c->Left()),
-    BRAVEL_INT_OF(c->Top()),
-    BRAVEL_INT_OF(c->Height()),
-    BRAVEL_INT_OF(c->Width()),
+    // The published geometry: design units for web controls.
+    BRAVEL_INT_OF(Geometry(*c, "Left")),
+    BRAVEL_INT_OF(Geometry(*c, "Top")),
+    BRAVEL_INT_OF(Geometry(*c, "Height")),
+    BRAVEL_INT_OF(Geometry(*c, "Width")),
     BRAVEL_TEXT_OF(c->Tag()),
-    BRAVEL_SET_CONTROL(int32_t, c->SetLeft(value);),
-    BRAVEL_SET_CONTROL(int32_t, c->SetTop(value);),
-    BRAVEL_SET_CONTROL(int32_t, c->SetHeight(value);),
-    BRAVEL_SET_CONTROL(int32_t, c->SetWidth(value);),
+    BRAVEL_SET_CONTROL(int32_t, SetGeometry(*c, "Left", value);),
+    BRAVEL_SET_CONTROL(int32_t, SetGeometry(*c, "Top", value);),
+    BRAVEL_SET_CONTROL(int32_t, SetGeometry(*c, "Height", value);),
+    BRAVEL_SET_CONTROL(int32_t, SetGeometry(*c, "Width", value);),
     BRAVEL_SET_TEXT(c->SetTag),
     [](IBRControl *) -> void * { return nullptr; },
     [](IBRControl *) -> void * { return nullptr; },
@@ -463,8 +492,12 @@ const IBRControlVtbl ControlTable = {
     [](IBRControl *self) { MoveToEnd(self, true); },
     BRAVEL_ON_CONTROL(void, , c->Invalidate();),
     [](IBRControl *self, int32_t left, int32_t top, int32_t width, int32_t height) {
-      if (controls::TBRControl *c = ControlOf(RefOf(self)))
-        c->SetBounds(left, top, width, height);
+      if (controls::TBRControl *c = ControlOf(RefOf(self))) {
+        SetGeometry(*c, "Left", left);
+        SetGeometry(*c, "Top", top);
+        SetGeometry(*c, "Width", width);
+        SetGeometry(*c, "Height", height);
+      }
     },
     [](IBRControl *self) { MoveToEnd(self, false); },
     BRAVEL_ON_CONTROL(void, , {
@@ -475,8 +508,8 @@ const IBRControlVtbl ControlTable = {
     [](IBRControl *self, int32_t *left, int32_t *top, int32_t *width, int32_t *height) {
       int32_t l = 0, t = 0, w = 0, h = 0;
       if (controls::TBRControl *c = ControlOf(RefOf(self))) {
-        w = c->Width();
-        h = c->Height();
+        w = Geometry(*c, "Width");
+        h = Geometry(*c, "Height");
         if (c->BorderStyle() != controls::THTMLBorderStyle::bsNone) {
           const int32_t border = c->BorderWidth();
           const controls::THTMLBorderSides sides = c->BorderSides();
@@ -537,31 +570,300 @@ IBRControl *NewControl(const std::string &item, controls::TBRControl *control) {
   return control ? NewDesignObject<IBRControl>(ControlTable, RefTo(item, *control)) : nullptr;
 }
 
+// The other control kinds' interfaces: each slot reads or writes one
+// published property of the control.
+enum TSlotKind : uint8_t { skGetOrdinal, skSetOrdinal, skGetText, skSetText, skNoObject, skNoNamedText, skNoNamedWrite,
+                           skNoAction };
+struct TSlotSpec {
+  const char *Property;
+  TSlotKind Kind;
+};
+std::string PublishedText(const controls::TBRControl &control, const char *name) {
+  const component::TPropertyInfo *property = Published(control, name);
+  if (!property || !property->Get)
+    return {};
+  const component::TValue value = property->Get(control);
+  const auto *text = std::get_if<std::string>(&value);
+  return text ? *text : std::string();
+}
+// An ordinal write within the property's values: a Boolean 0 or 1, an
+// enumeration one of its ordinals.
+void SetPublishedValue(controls::TBRControl &control, const char *name, int32_t value) {
+  const component::TPropertyInfo *property = Published(control, name);
+  if (!property || !property->Set)
+    return;
+  if (property->Kind == component::TPropertyKind::pkBoolean)
+    value = value != 0;
+  if (property->Kind == component::TPropertyKind::pkEnum &&
+      (!property->Enum || value < 0 || size_t(value) >= property->Enum->Values.size()))
+    return;
+  if (property->Kind == component::TPropertyKind::pkString || property->Kind == component::TPropertyKind::pkWideString)
+    return;
+  property->Set(control, int64_t(value));
+  control.Invalidate();
+}
+void SetPublishedText(controls::TBRControl &control, const char *name, const std::string &text) {
+  const component::TPropertyInfo *property = Published(control, name);
+  if (!property || !property->Set ||
+      (property->Kind != component::TPropertyKind::pkString &&
+       property->Kind != component::TPropertyKind::pkWideString))
+    return;
+  property->Set(control, text);
+  control.Invalidate();
+}
+template <const TSlotSpec *Slots, size_t I> void *SlotFunction() {
+  constexpr TSlotKind kind = Slots[I].Kind;
+  if constexpr (kind == skGetOrdinal)
+    return reinterpret_cast<void *>(+[](IBRControl *self) -> int32_t {
+      controls::TBRControl *c = ControlOf(RefOf(self));
+      return c ? PublishedOrdinal(*c, Slots[I].Property) : 0;
+    });
+  else if constexpr (kind == skSetOrdinal)
+    return reinterpret_cast<void *>(+[](IBRControl *self, int32_t value) {
+      if (controls::TBRControl *c = ControlOf(RefOf(self)))
+        SetPublishedValue(*c, Slots[I].Property, value);
+    });
+  else if constexpr (kind == skGetText)
+    return reinterpret_cast<void *>(+[](IBRControl *self) -> BRChar * {
+      controls::TBRControl *c = ControlOf(RefOf(self));
+      return c ? NewText(PublishedText(*c, Slots[I].Property)) : nullptr;
+    });
+  else if constexpr (kind == skSetText)
+    return reinterpret_cast<void *>(+[](IBRControl *self, const BRChar *value) {
+      if (controls::TBRControl *c = ControlOf(RefOf(self)))
+        SetPublishedText(*c, Slots[I].Property, FromText(value));
+    });
+  else if constexpr (kind == skNoObject)
+    return reinterpret_cast<void *>(+[](IBRControl *) -> void * { return nullptr; });
+  else if constexpr (kind == skNoNamedText)
+    return reinterpret_cast<void *>(+[](IBRControl *, const BRChar *) -> BRChar * { return nullptr; });
+  else if constexpr (kind == skNoNamedWrite)
+    return reinterpret_cast<void *>(+[](IBRControl *, const BRChar *, const BRChar *) {});
+  else
+    return reinterpret_cast<void *>(+[](IBRControl *) {});
+}
+// The typed object answers its own interface and IBRControl.
+template <const BRGUID *Iid> int32_t QueryTyped(IBRControl *self, const BRGUID *iid, void **result) {
+  if (Same(iid, IID_IUnknown) || Same(iid, *Iid)) {
+    AddRef(self);
+    *result = self;
+    return 0;
+  }
+  if (Same(iid, IID_IBRControl) && ControlOf(RefOf(self))) {
+    *result = NewDesignObject<IBRControl>(ControlTable, RefOf(self));
+    return 0;
+  }
+  return NoInterface(result);
+}
+template <const TSlotSpec *Slots, const BRGUID *Iid, size_t... I> const void *MakeTable(std::index_sequence<I...>) {
+  static void *const table[] = {reinterpret_cast<void *>(QueryTyped<Iid>),
+                                reinterpret_cast<void *>(AddRef<IBRControl>),
+                                reinterpret_cast<void *>(ReleaseDesign<IBRControl>), SlotFunction<Slots, I>()...};
+  return table;
+}
+template <const auto &Slots, const BRGUID *Iid> const void *TableOf() {
+  return MakeTable<Slots, Iid>(std::make_index_sequence<std::size(Slots)>());
+}
+struct TControlInterface {
+  const char *ClassName;
+  const BRGUID *Iid;
+  const void *Table;
+};
+
+constexpr TSlotSpec CtlCheckboxSlots[] = {
+    {"Checked", skGetOrdinal}, {"Checked", skSetOrdinal}, {"TabOrder", skGetOrdinal}, {"TabOrder", skSetOrdinal},
+    {"DataField", skGetText}, {"DataField", skSetText}, {"CanGrow", skGetOrdinal}, {"CanGrow", skSetOrdinal},
+    {"CanShrink", skGetOrdinal}, {"CanShrink", skSetOrdinal}};
+constexpr TSlotSpec CtlComboboxSlots[] = {
+    {"AutoFilter", skGetOrdinal}, {"AutoFilter", skSetOrdinal}, {"AutoComplete", skGetOrdinal},
+    {"AutoComplete", skSetOrdinal}, {"AutoCompleteDelay", skGetOrdinal}, {"AutoCompleteDelay", skSetOrdinal},
+    {"AutoDropDown", skGetOrdinal}, {"AutoDropDown", skSetOrdinal}, {"Style", skGetOrdinal}, {"Style", skSetOrdinal},
+    {"Items", skNoObject}, {"Sorted", skGetOrdinal}, {"Sorted", skSetOrdinal}, {"ItemIndex", skGetOrdinal},
+    {"ItemIndex", skSetOrdinal}, {"DataField", skGetText}, {"DataField", skSetText}, {"LookupDataSource", skGetText},
+    {"LookupDataSource", skSetText}, {"LookupDataField", skGetText}, {"LookupDataField", skSetText},
+    {"LookupTextField", skGetText}, {"LookupTextField", skSetText}, {"LookupMaxRecords", skGetOrdinal},
+    {"LookupMaxRecords", skSetOrdinal}};
+constexpr TSlotSpec CtlDateTimeEditSlots[] = {
+    {"Mode", skGetOrdinal}, {"Mode", skSetOrdinal}, {"Format", skGetOrdinal}, {"Format", skSetOrdinal},
+    {"DataField", skGetText}, {"DataField", skSetText}, {"ReadOnly", skGetOrdinal}, {"ReadOnly", skSetOrdinal}};
+constexpr TSlotSpec CtlEditSlots[] = {
+    {"Text", skGetText}, {"Text", skSetText}, {"IsPassword", skGetOrdinal}, {"IsPassword", skSetOrdinal},
+    {"ReadOnly", skGetOrdinal}, {"ReadOnly", skSetOrdinal}, {"MaxLength", skGetOrdinal}, {"MaxLength", skSetOrdinal},
+    {"TabOrder", skGetOrdinal}, {"TabOrder", skSetOrdinal}, {"DataField", skGetText}, {"DataField", skSetText},
+    {"MultiLine", skGetOrdinal}, {"MultiLine", skSetOrdinal}, {"WordWrap", skGetOrdinal}, {"WordWrap", skSetOrdinal},
+    {"SelectOnFocus", skGetOrdinal}, {"SelectOnFocus", skSetOrdinal}, {"Format", skGetText}, {"Format", skSetText}};
+constexpr TSlotSpec CtlFlashSlots[] = {
+    {"Source", skGetText}, {"Source", skSetText}, {"FlashVar", skNoNamedText}, {"FlashVar", skNoNamedWrite},
+    {"ClassID", skGetText}, {"ClassID", skSetText}, {"CodeBase", skGetText}, {"CodeBase", skSetText},
+    {"PlugInPage", skGetText}, {"PlugInPage", skSetText}, {"DataField", skGetText}, {"DataField", skSetText},
+    {"LiveConnect", skGetOrdinal}, {"LiveConnect", skSetOrdinal}, {"PlayOnLoad", skGetOrdinal},
+    {"PlayOnLoad", skSetOrdinal}, {"Loop", skGetOrdinal}, {"Loop", skSetOrdinal}, {"FullMenu", skGetOrdinal},
+    {"FullMenu", skSetOrdinal}, {"Quality", skGetOrdinal}, {"Quality", skSetOrdinal}, {"Scale", skGetOrdinal},
+    {"Scale", skSetOrdinal}, {"Mode", skGetOrdinal}, {"Mode", skSetOrdinal}, {"FlashVars", skGetText},
+    {"FlashVars", skSetText}, {"", skNoAction}};
+constexpr TSlotSpec CtlImageSlots[] = {
+    {"Bundled", skGetOrdinal}, {"Bundled", skSetOrdinal}, {"Stretch", skGetOrdinal}, {"Stretch", skSetOrdinal},
+    {"StretchMode", skGetOrdinal}, {"StretchMode", skSetOrdinal}, {"Picture", skGetText}, {"Picture", skSetText},
+    {"DataField", skGetText}, {"DataField", skSetText}, {"TabOrder", skGetOrdinal}, {"TabOrder", skSetOrdinal}};
+constexpr TSlotSpec CtlLabelSlots[] = {
+    {"CanGrow", skGetOrdinal}, {"CanGrow", skSetOrdinal}, {"CanShrink", skGetOrdinal}, {"CanShrink", skSetOrdinal},
+    {"DataField", skGetText}, {"DataField", skSetText}, {"WordWrap", skGetOrdinal}, {"WordWrap", skSetOrdinal},
+    {"Alignment", skGetOrdinal}, {"Alignment", skSetOrdinal}, {"Transparent", skGetOrdinal},
+    {"Transparent", skSetOrdinal}, {"TabOrder", skGetOrdinal}, {"TabOrder", skSetOrdinal}};
+constexpr TSlotSpec CtlListBoxSlots[] = {
+    {"Items", skNoObject}, {"MultiSelect", skGetOrdinal}, {"MultiSelect", skSetOrdinal}, {"TabOrder", skGetOrdinal},
+    {"TabOrder", skSetOrdinal}, {"DataField", skGetText}, {"DataField", skSetText}, {"Sorted", skGetOrdinal},
+    {"Sorted", skSetOrdinal}};
+constexpr TSlotSpec CtlProgressBarSlots[] = {
+    {"MinPosition", skGetOrdinal}, {"MinPosition", skSetOrdinal}, {"MaxPosition", skGetOrdinal},
+    {"MaxPosition", skSetOrdinal}, {"Position", skGetOrdinal}, {"Position", skSetOrdinal}};
+constexpr TSlotSpec CtlRadioButtonSlots[] = {
+    {"TabOrder", skGetOrdinal}, {"TabOrder", skSetOrdinal}, {"Checked", skGetOrdinal}, {"Checked", skSetOrdinal},
+    {"CanGrow", skGetOrdinal}, {"CanGrow", skSetOrdinal}, {"CanShrink", skGetOrdinal}, {"CanShrink", skSetOrdinal}};
+constexpr TSlotSpec CtlSubFormSlots[] = {
+    {"Form", skGetText}, {"Form", skSetText}, {"FormBufferLimit", skGetOrdinal}, {"FormBufferLimit", skSetOrdinal},
+    {"Parameters", skGetText}, {"Parameters", skSetText}, {"CanGrow", skGetOrdinal}, {"CanGrow", skSetOrdinal},
+    {"CanShrink", skGetOrdinal}, {"CanShrink", skSetOrdinal}, {"ParamValue", skNoNamedText},
+    {"ParamValue", skNoNamedWrite}};
+constexpr TSlotSpec CtlSubReportSlots[] = {
+    {"CanGrow", skGetOrdinal}, {"CanGrow", skSetOrdinal}, {"CanShrink", skGetOrdinal}, {"CanShrink", skSetOrdinal},
+    {"Report", skGetText}, {"Report", skSetText}};
+constexpr TSlotSpec CtlTimerSlots[] = {
+    {"Enabled", skGetOrdinal}, {"Enabled", skSetOrdinal}, {"Interval", skGetOrdinal}, {"Interval", skSetOrdinal}};
+constexpr TSlotSpec DropDownSlots[] = {
+    {"Button", skNoObject}, {"Container", skNoObject}, {"Down", skGetOrdinal}, {"Down", skSetOrdinal},
+    {"Floating", skGetOrdinal}, {"Floating", skSetOrdinal}, {"PopupPosition", skGetOrdinal},
+    {"PopupPosition", skSetOrdinal}, {"PopupAlignment", skGetOrdinal}, {"PopupAlignment", skSetOrdinal},
+    {"ButtonStyle", skGetOrdinal}, {"ButtonStyle", skSetOrdinal}, {"DropOnMouseOver", skGetOrdinal},
+    {"DropOnMouseOver", skSetOrdinal}, {"CanGrow", skGetOrdinal}, {"CanGrow", skSetOrdinal},
+    {"CanShrink", skGetOrdinal}, {"CanShrink", skSetOrdinal}, {"Icon", skNoObject}, {"ArrowIcon", skNoObject}};
+
+#define BRAVEL_IID(Name, ...) constexpr BRGUID IID_##Name = __VA_ARGS__;
+constexpr BRGUID IID_IBRCtlCheckbox = {0x967AE4C8, 0xD47C, 0x49C7, {0x88, 0xCC, 0x50, 0x82, 0x85, 0xAD, 0xBA, 0x76}};
+constexpr BRGUID IID_IBRCtlCombobox = {0x3A797D27, 0x9B65, 0x4CBF, {0x9B, 0x08, 0x7C, 0xB1, 0x6C, 0x9F, 0x97, 0x74}};
+constexpr BRGUID IID_IBRCtlDateTimeEdit =
+    {0x8586EB60, 0x4964, 0x4E4F, {0x94, 0x14, 0xB5, 0x76, 0x82, 0x7B, 0xEE, 0x87}};
+constexpr BRGUID IID_IBRCtlEdit = {0xF28FB7A7, 0x27D9, 0x4297, {0xB4, 0x38, 0xE7, 0x6F, 0x27, 0x7F, 0x48, 0xAF}};
+constexpr BRGUID IID_IBRCtlFlash = {0x2C04F207, 0x5846, 0x4CE2, {0xA6, 0xF4, 0x50, 0x1E, 0x83, 0x70, 0xC3, 0x86}};
+constexpr BRGUID IID_IBRCtlImage = {0x0FC881F6, 0x2184, 0x4257, {0x8C, 0xFE, 0x41, 0xC5, 0xA3, 0x19, 0xCA, 0x79}};
+constexpr BRGUID IID_IBRCtlLabel = {0xB75167AB, 0x019E, 0x4D87, {0xB1, 0x60, 0x0A, 0xB0, 0xC0, 0x18, 0x89, 0x85}};
+constexpr BRGUID IID_IBRCtlListBox = {0x9849C434, 0xEC58, 0x477A, {0x8B, 0x24, 0xC3, 0x0E, 0xAC, 0xAA, 0xE8, 0x0A}};
+constexpr BRGUID IID_IBRCtlProgressBar = {0x8D75728A, 0x0BC1, 0x4D75, {0x9E, 0x8A, 0x3C, 0xEB, 0x66, 0xC0, 0x31, 0xF2}};
+constexpr BRGUID IID_IBRCtlRadioButton = {0xB48ED328, 0x17FC, 0x459C, {0xAB, 0x9C, 0x77, 0xF1, 0xA9, 0x6D, 0xB8, 0xCF}};
+constexpr BRGUID IID_IBRCtlSubForm = {0x70766999, 0xA24E, 0x4238, {0xA0, 0x17, 0xB4, 0x19, 0xC4, 0xE3, 0x46, 0xC6}};
+constexpr BRGUID IID_IBRCtlSubReport = {0xD33D718F, 0xE61E, 0x4250, {0xB4, 0xA8, 0x35, 0xD5, 0xC1, 0x26, 0xA4, 0x1C}};
+constexpr BRGUID IID_IBRCtlTimer = {0xF1C46190, 0xC9E2, 0x4501, {0x83, 0x70, 0x1C, 0x09, 0x87, 0x07, 0x9C, 0xFF}};
+constexpr BRGUID IID_IBRDropDown = {0x7E75B4CB, 0x008A, 0x4823, {0x98, 0xC7, 0x95, 0x15, 0x89, 0x32, 0x0A, 0x67}};
+#undef BRAVEL_IID
+
+// The wrapped class, the interface and its table, by the kinds' classes.
+const std::vector<TControlInterface> &ControlInterfaces() {
+  static const std::vector<TControlInterface> interfaces = {
+      {"TWebCheckBox", &IID_IBRCtlCheckbox, TableOf<CtlCheckboxSlots, &IID_IBRCtlCheckbox>()},
+      {"TWebComboBox", &IID_IBRCtlCombobox, TableOf<CtlComboboxSlots, &IID_IBRCtlCombobox>()},
+      {"TWebDateTimeEdit", &IID_IBRCtlDateTimeEdit, TableOf<CtlDateTimeEditSlots, &IID_IBRCtlDateTimeEdit>()},
+      {"TWebEdit", &IID_IBRCtlEdit, TableOf<CtlEditSlots, &IID_IBRCtlEdit>()},
+      {"TFlash", &IID_IBRCtlFlash, TableOf<CtlFlashSlots, &IID_IBRCtlFlash>()},
+      {"TWebImage", &IID_IBRCtlImage, TableOf<CtlImageSlots, &IID_IBRCtlImage>()},
+      {"TWebLabel", &IID_IBRCtlLabel, TableOf<CtlLabelSlots, &IID_IBRCtlLabel>()},
+      {"TWebListBox", &IID_IBRCtlListBox, TableOf<CtlListBoxSlots, &IID_IBRCtlListBox>()},
+      {"TWebProgressBar", &IID_IBRCtlProgressBar, TableOf<CtlProgressBarSlots, &IID_IBRCtlProgressBar>()},
+      {"TWebRadioButton", &IID_IBRCtlRadioButton, TableOf<CtlRadioButtonSlots, &IID_IBRCtlRadioButton>()},
+      {"TWebSubForm", &IID_IBRCtlSubForm, TableOf<CtlSubFormSlots, &IID_IBRCtlSubForm>()},
+      {"TWebSubReport", &IID_IBRCtlSubReport, TableOf<CtlSubReportSlots, &IID_IBRCtlSubReport>()},
+      {"TWebTimer", &IID_IBRCtlTimer, TableOf<CtlTimerSlots, &IID_IBRCtlTimer>()},
+      {"TWebDropDown", &IID_IBRDropDown, TableOf<DropDownSlots, &IID_IBRDropDown>()},
+  };
+  return interfaces;
+}
+static_assert(sizeof(IBRCtlCheckboxVtbl) == (3 + std::size(CtlCheckboxSlots)) * sizeof(void *));
+static_assert(sizeof(IBRCtlComboboxVtbl) == (3 + std::size(CtlComboboxSlots)) * sizeof(void *));
+static_assert(sizeof(IBRCtlDateTimeEditVtbl) == (3 + std::size(CtlDateTimeEditSlots)) * sizeof(void *));
+static_assert(sizeof(IBRCtlEditVtbl) == (3 + std::size(CtlEditSlots)) * sizeof(void *));
+static_assert(sizeof(IBRCtlFlashVtbl) == (3 + std::size(CtlFlashSlots)) * sizeof(void *));
+static_assert(sizeof(IBRCtlImageVtbl) == (3 + std::size(CtlImageSlots)) * sizeof(void *));
+static_assert(sizeof(IBRCtlLabelVtbl) == (3 + std::size(CtlLabelSlots)) * sizeof(void *));
+static_assert(sizeof(IBRCtlListBoxVtbl) == (3 + std::size(CtlListBoxSlots)) * sizeof(void *));
+static_assert(sizeof(IBRCtlProgressBarVtbl) == (3 + std::size(CtlProgressBarSlots)) * sizeof(void *));
+static_assert(sizeof(IBRCtlRadioButtonVtbl) == (3 + std::size(CtlRadioButtonSlots)) * sizeof(void *));
+static_assert(sizeof(IBRCtlSubFormVtbl) == (3 + std::size(CtlSubFormSlots)) * sizeof(void *));
+static_assert(sizeof(IBRCtlSubReportVtbl) == (3 + std::size(CtlSubReportSlots)) * sizeof(void *));
+static_assert(sizeof(IBRCtlTimerVtbl) == (3 + std::size(CtlTimerSlots)) * sizeof(void *));
+static_assert(sizeof(IBRDropDownVtbl) == (3 + std::size(DropDownSlots)) * sizeof(void *));
+
+IBRWidgetControl *NewWidget(TDesignRef ref);
+
+// The interfaces a control's object answers: those of the first kind met
+// walking from the control's class to its ancestors.
+enum TWrapperFlag : uint8_t { wfContainer = 1, wfComposite = 2, wfWidget = 4, wfButton = 8, wfPanel = 16 };
+struct TWrapperKind {
+  const char *ClassName;
+  uint8_t Flags;
+};
+constexpr TWrapperKind WrapperKinds[] = {
+    {"TBRControl", 0},
+    {"TBRContainer", wfContainer},
+    {"TCompositeControl", wfContainer | wfComposite},
+    {"TBRCustomControl", wfContainer | wfComposite | wfWidget},
+    {"TWebButton", wfButton},
+    {"TWebDateTimeEdit", 0},
+    {"TWebEdit", 0},
+    {"TFlash", 0},
+    {"TWebImage", 0},
+    {"TWebCheckBox", 0},
+    {"TWebComboBox", 0},
+    {"TWebLabel", 0},
+    {"TWebListBox", 0},
+    {"TWebPanel", wfContainer | wfPanel},
+    {"TWebProgressBar", 0},
+    {"TWebRadioButton", 0},
+    {"TWebSubForm", 0},
+    {"TWebSubReport", 0},
+    {"TWebTimer", 0},
+    {"TWebDropDown", 0},
+};
+const TWrapperKind *KindOf(const controls::TBRControl &control) {
+  for (const component::TClassInfo *cls = component::TClassRegistry::Instance().ClassOf(control); cls;
+       cls = cls->Parent())
+    for (const TWrapperKind &kind : WrapperKinds)
+      if (cls->Name() == kind.ClassName)
+        return &kind;
+  return nullptr;
+}
+
 int32_t QueryControl(IBRControl *self, const BRGUID *iid, void **result) {
   const TDesignRef &ref = RefOf(self);
-  controls::TBRControl *c = ControlOf(ref);
   if (Same(iid, IID_IUnknown) || Same(iid, IID_IBRControl)) {
     AddRef(self);
     *result = self;
     return 0;
   }
-  if (c && c->AsContainer() && Same(iid, IID_IBRContainer)) {
+  *result = nullptr;
+  controls::TBRControl *c = ControlOf(ref);
+  const TWrapperKind *kind = c ? KindOf(*c) : nullptr;
+  if (!kind)
+    return NoInterface(result);
+  const uint8_t flags = kind->Flags;
+  if ((flags & wfContainer) && Same(iid, IID_IBRContainer))
     *result = NewContainer(ref);
-    return 0;
-  }
-  if (dynamic_cast<controls::TCompositeControl *>(c) && Same(iid, IID_IBRCompositeControl)) {
+  else if ((flags & wfComposite) && Same(iid, IID_IBRCompositeControl))
     *result = NewComposite(ref);
-    return 0;
-  }
-  if (dynamic_cast<controls::TWebPanel *>(c) && Same(iid, IID_IBRCtlContainer)) {
+  else if ((flags & wfWidget) && Same(iid, IID_IBRWidgetControl))
+    *result = NewWidget(ref);
+  else if ((flags & wfPanel) && Same(iid, IID_IBRCtlContainer))
     *result = NewPanel(ref);
-    return 0;
-  }
-  if (dynamic_cast<controls::TWebButton *>(c) && Same(iid, IID_IBRCtlButton)) {
+  else if ((flags & wfButton) && Same(iid, IID_IBRCtlButton))
     *result = NewButton(ref);
-    return 0;
-  }
-  return NoInterface(result);
+  else
+    for (const TControlInterface &typed : ControlInterfaces())
+      if (std::string_view(typed.ClassName) == kind->ClassName && Same(iid, *typed.Iid)) {
+        auto *object = new TDesignObject<IBRControl>;
+        object->Base.Vtbl = static_cast<const IBRControlVtbl *>(typed.Table);
+        object->Ref = ref;
+        *result = &object->Base;
+        return 0;
+      }
+  return *result ? 0 : NoInterface(result);
 }
 
 // Containers: a container control's children, or the design root's.
@@ -734,6 +1036,28 @@ const IBRCtlButtonVtbl ButtonTable = {
 
 IBRCtlButton *NewButton(TDesignRef ref) { return NewDesignObject<IBRCtlButton>(ButtonTable, std::move(ref)); }
 
+controls::TBRCustomControl *WidgetOf(IBRWidgetControl *self) {
+  return dynamic_cast<controls::TBRCustomControl *>(ControlOf(RefOf(self)));
+}
+const IBRWidgetControlVtbl WidgetTable = {
+    [](IBRWidgetControl *self, const BRGUID *iid, void **result) {
+      return QueryOnly(self, iid, IID_IBRWidgetControl, result);
+    },
+    AddRef<IBRWidgetControl>,
+    ReleaseDesign<IBRWidgetControl>,
+    [](IBRWidgetControl *self, int32_t value) {
+      if (WidgetOf(self))
+        WidgetOf(self)->SetDisableMoving(value != 0);
+    },
+    [](IBRWidgetControl *self, int32_t value) {
+      if (WidgetOf(self))
+        WidgetOf(self)->SetDisableSizing(value != 0);
+    }};
+
+IBRWidgetControl *NewWidget(TDesignRef ref) {
+  return NewDesignObject<IBRWidgetControl>(WidgetTable, std::move(ref));
+}
+
 // Forms: the open design of an item.
 
 template <int N> int32_t NoFormValue(IBRForm *) { return 0; }
@@ -848,38 +1172,42 @@ template <class F> int32_t OnItem(IBRProjectItem *self, F answer) {
     return 0;
   }
 }
-const IBRProjectItemVtbl ItemTable = {
-    QueryItem,
-    AddRef<IBRProjectItem>,
-    ReleaseItem,
-    ItemKind,
-    [](IBRProjectItem *self) { return OnItem(self, [](project::TBRProjectItem &item) { return int32_t(item.EditorView); }); },
-    ItemPackage,
-    [](IBRProjectItem *self) {
-      OnItem(self, [](project::TBRProjectItem &item) {
-        item.Open(false, 0);
-        return 0;
-      });
-    },
-    [](IBRProjectItem *self) {
-      OnItem(self, [](project::TBRProjectItem &item) {
-        item.Close(true);
-        return 0;
-      });
-    },
-    [](IBRProjectItem *self) { return OnItem(self, [](project::TBRProjectItem &item) { return int32_t(item.HasEditor()); }); },
-    [](IBRProjectItem *self) { return OnItem(self, [](project::TBRProjectItem &item) { return int32_t(item.Save()); }); },
-    [](IBRProjectItem *self) {
-      OnItem(self, [](project::TBRProjectItem &item) {
-        item.Reload();
-        return 0;
-      });
-    },
-    [](IBRProjectItem *self) { return OnItem(self, [](project::TBRProjectItem &item) { return int32_t(item.IsLooseFile()); }); },
-    [](IBRProjectItem *self) { return OnItem(self, [](project::TBRProjectItem &item) { return int32_t(item.HasBrowserCode()); }); },
-    [](IBRProjectItem *self) { return OnItem(self, [](project::TBRProjectItem &item) { return int32_t(item.HasServerCode()); }); },
-    ItemName,
-    [](IBRProjectItem *self) { return OnItem(self, [](project::TBRProjectItem &item) { return int32_t(item.GetCodeLanguage()); }); }};
+template <int32_t (*Answer)(project::TBRProjectItem &)> int32_t ItemAnswer(IBRProjectItem *self) {
+  return OnItem(self, Answer);
+}
+template <void (*Act)(project::TBRProjectItem &)> void ItemAction(IBRProjectItem *self) {
+  OnItem(self, [](project::TBRProjectItem &item) {
+    Act(item);
+    return 0;
+  });
+}
+int32_t EditorMode(project::TBRProjectItem &item) { return item.EditorView; }
+int32_t EditorOpen(project::TBRProjectItem &item) { return item.HasEditor(); }
+int32_t Saved(project::TBRProjectItem &item) { return item.Save(); }
+int32_t Loose(project::TBRProjectItem &item) { return item.IsLooseFile(); }
+int32_t BrowserCode(project::TBRProjectItem &item) { return item.HasBrowserCode(); }
+int32_t ServerCode(project::TBRProjectItem &item) { return item.HasServerCode(); }
+int32_t Language(project::TBRProjectItem &item) { return item.GetCodeLanguage(); }
+// Opened without tab options; closed asked to discard a new item unsaved.
+void OpenEditor(project::TBRProjectItem &item) { item.Open(false, 0); }
+void CloseEditor(project::TBRProjectItem &item) { item.Close(true); }
+void Reload(project::TBRProjectItem &item) { item.Reload(); }
+const IBRProjectItemVtbl ItemTable = {QueryItem,
+                                      AddRef<IBRProjectItem>,
+                                      ReleaseItem,
+                                      ItemKind,
+                                      ItemAnswer<EditorMode>,
+                                      ItemPackage,
+                                      ItemAction<OpenEditor>,
+                                      ItemAction<CloseEditor>,
+                                      ItemAnswer<EditorOpen>,
+                                      ItemAnswer<Saved>,
+                                      ItemAction<Reload>,
+                                      ItemAnswer<Loose>,
+                                      ItemAnswer<BrowserCode>,
+                                      ItemAnswer<ServerCode>,
+                                      ItemName,
+                                      ItemAnswer<Language>};
 
 IBRProjectItem *NewItem(project::TItemKind kind, std::string name) {
   auto *object = new TItemObject;

@@ -188,15 +188,19 @@ struct IBRForm {
 
 /* IBRControl D88E4965-F590-4EE1-9C64-167308AAC2D7: one control of an open
    design. Positions and sizes are design units (thousandths of a
-   millimetre), GetBorderWidth answers pixels whatever is stored, Boolean
+   millimetre; a web control keeps them on whole pixels, so 2000 reads back
+   2117), GetBorderWidth answers pixels whatever is stored, Boolean
    values are 0 or 1, enumerations their ordinals and sets their bit masks.
    An object refers to its control by the item and the names of the design
    parents down to it: once the control, its design or the item is gone,
    or renamed, calls do nothing and answer 0 or NULL. GetFont, GetPadding
    and GetImageEffects answer NULL yet. QueryInterface answers the
-   interfaces of the control's kind: IBRContainer for containers,
-   IBRCompositeControl for composite controls, IBRCtlContainer for panels,
-   IBRCtlButton for buttons.
+   interfaces of the control's kind, found from its class up to the first
+   kind listed: composite controls IBRContainer and IBRCompositeControl
+   (controls written as scripts IBRWidgetControl too), other containers
+   IBRContainer, panels IBRContainer and IBRCtlContainer, buttons
+   IBRCtlButton, edits IBRCtlEdit, labels IBRCtlLabel, ... (below); a
+   drop-down IBRDropDown and no container interface.
    GetClient answers design units; Free deletes the control as the
    designer's Delete does; GetPropertyValue and SetPropertyValue take
    published properties (and Name) as texts, enumerations and sets by
@@ -361,6 +365,334 @@ typedef struct IBRCtlButtonVtbl {
 } IBRCtlButtonVtbl;
 struct IBRCtlButton {
   const IBRCtlButtonVtbl *Vtbl;
+};
+
+/* IBRWidgetControl B3A1A477-9D55-458A-B2E6-1D8EE8926C40: a control
+   written as a script. */
+typedef struct IBRWidgetControl IBRWidgetControl;
+typedef struct IBRWidgetControlVtbl {
+  BRAVEL_IUNKNOWN_METHODS(IBRWidgetControl)
+  void (*SetDisableMoving)(IBRWidgetControl *self, int32_t value);
+  void (*SetDisableSizing)(IBRWidgetControl *self, int32_t value);
+} IBRWidgetControlVtbl;
+struct IBRWidgetControl {
+  const IBRWidgetControlVtbl *Vtbl;
+};
+
+/* The interfaces of the other control kinds, each the Get and Set pairs of
+   the control's published properties in the interface's method order
+   (a property the control does not publish answers 0 or NULL). Methods
+   that answer an object (an item list, an icon, a drop-down's parts) answer
+   NULL yet, and the named values of a flash movie's variables and of a
+   sub-form's parameters NULL or nothing; Rerender does nothing.
+   Identifiers: IBRCtlCheckbox 967AE4C8-D47C-49C7-88CC-508285ADBA76,
+   IBRCtlCombobox 3A797D27-9B65-4CBF-9B08-7CB16C9F9774,
+   IBRCtlDateTimeEdit 8586EB60-4964-4E4F-9414-B576827BEE87,
+   IBRCtlEdit F28FB7A7-27D9-4297-B438-E76F277F48AF,
+   IBRCtlFlash 2C04F207-5846-4CE2-A6F4-501E8370C386,
+   IBRCtlImage 0FC881F6-2184-4257-8CFE-41C5A319CA79,
+   IBRCtlLabel B75167AB-019E-4D87-B160-0AB0C0188985,
+   IBRCtlListBox 9849C434-EC58-477A-8B24-C30EACAAE80A,
+   IBRCtlProgressBar 8D75728A-0BC1-4D75-9E8A-3CEB66C031F2,
+   IBRCtlRadioButton B48ED328-17FC-459C-AB9C-77F1A96DB8CF,
+   IBRCtlSubForm 70766999-A24E-4238-A017-B419C4E346C6,
+   IBRCtlSubReport D33D718F-E61E-4250-B4A8-35D5C126A41C,
+   IBRCtlTimer F1C46190-C9E2-4501-8370-1C0987079CFF,
+   IBRDropDown 7E75B4CB-008A-4823-98C7-951589320A67. */
+typedef struct IBRCtlCheckbox IBRCtlCheckbox;
+typedef struct IBRCtlCombobox IBRCtlCombobox;
+typedef struct IBRCtlDateTimeEdit IBRCtlDateTimeEdit;
+typedef struct IBRCtlEdit IBRCtlEdit;
+typedef struct IBRCtlFlash IBRCtlFlash;
+typedef struct IBRCtlImage IBRCtlImage;
+typedef struct IBRCtlLabel IBRCtlLabel;
+typedef struct IBRCtlListBox IBRCtlListBox;
+typedef struct IBRCtlProgressBar IBRCtlProgressBar;
+typedef struct IBRCtlRadioButton IBRCtlRadioButton;
+typedef struct IBRCtlSubForm IBRCtlSubForm;
+typedef struct IBRCtlSubReport IBRCtlSubReport;
+typedef struct IBRCtlTimer IBRCtlTimer;
+typedef struct IBRDropDown IBRDropDown;
+
+typedef struct IBRCtlCheckboxVtbl {
+  BRAVEL_IUNKNOWN_METHODS(IBRCtlCheckbox)
+  int32_t (*GetChecked)(IBRCtlCheckbox *self);
+  void (*SetChecked)(IBRCtlCheckbox *self, int32_t value);
+  int32_t (*GetTabOrder)(IBRCtlCheckbox *self);
+  void (*SetTabOrder)(IBRCtlCheckbox *self, int32_t value);
+  BRChar *(*GetDataField)(IBRCtlCheckbox *self);
+  void (*SetDataField)(IBRCtlCheckbox *self, const BRChar *value);
+  int32_t (*GetCanGrow)(IBRCtlCheckbox *self);
+  void (*SetCanGrow)(IBRCtlCheckbox *self, int32_t value);
+  int32_t (*GetCanShrink)(IBRCtlCheckbox *self);
+  void (*SetCanShrink)(IBRCtlCheckbox *self, int32_t value);
+} IBRCtlCheckboxVtbl;
+struct IBRCtlCheckbox {
+  const IBRCtlCheckboxVtbl *Vtbl;
+};
+
+typedef struct IBRCtlComboboxVtbl {
+  BRAVEL_IUNKNOWN_METHODS(IBRCtlCombobox)
+  int32_t (*GetAutoFilter)(IBRCtlCombobox *self);
+  void (*SetAutoFilter)(IBRCtlCombobox *self, int32_t value);
+  int32_t (*GetAutoComplete)(IBRCtlCombobox *self);
+  void (*SetAutoComplete)(IBRCtlCombobox *self, int32_t value);
+  int32_t (*GetAutoCompleteDelay)(IBRCtlCombobox *self);
+  void (*SetAutoCompleteDelay)(IBRCtlCombobox *self, int32_t value);
+  int32_t (*GetAutoDropDown)(IBRCtlCombobox *self);
+  void (*SetAutoDropDown)(IBRCtlCombobox *self, int32_t value);
+  int32_t (*GetStyle)(IBRCtlCombobox *self);
+  void (*SetStyle)(IBRCtlCombobox *self, int32_t value);
+  void *(*GetItems)(IBRCtlCombobox *self);
+  int32_t (*GetSorted)(IBRCtlCombobox *self);
+  void (*SetSorted)(IBRCtlCombobox *self, int32_t value);
+  int32_t (*GetItemIndex)(IBRCtlCombobox *self);
+  void (*SetItemIndex)(IBRCtlCombobox *self, int32_t value);
+  BRChar *(*GetDataField)(IBRCtlCombobox *self);
+  void (*SetDataField)(IBRCtlCombobox *self, const BRChar *value);
+  BRChar *(*GetLookupDataSource)(IBRCtlCombobox *self);
+  void (*SetLookupDataSource)(IBRCtlCombobox *self, const BRChar *value);
+  BRChar *(*GetLookupDataField)(IBRCtlCombobox *self);
+  void (*SetLookupDataField)(IBRCtlCombobox *self, const BRChar *value);
+  BRChar *(*GetLookupTextField)(IBRCtlCombobox *self);
+  void (*SetLookupTextField)(IBRCtlCombobox *self, const BRChar *value);
+  int32_t (*GetLookupMaxRecords)(IBRCtlCombobox *self);
+  void (*SetLookupMaxRecords)(IBRCtlCombobox *self, int32_t value);
+} IBRCtlComboboxVtbl;
+struct IBRCtlCombobox {
+  const IBRCtlComboboxVtbl *Vtbl;
+};
+
+typedef struct IBRCtlDateTimeEditVtbl {
+  BRAVEL_IUNKNOWN_METHODS(IBRCtlDateTimeEdit)
+  int32_t (*GetMode)(IBRCtlDateTimeEdit *self);
+  void (*SetMode)(IBRCtlDateTimeEdit *self, int32_t value);
+  int32_t (*GetFormat)(IBRCtlDateTimeEdit *self);
+  void (*SetFormat)(IBRCtlDateTimeEdit *self, int32_t value);
+  BRChar *(*GetDataField)(IBRCtlDateTimeEdit *self);
+  void (*SetDataField)(IBRCtlDateTimeEdit *self, const BRChar *value);
+  int32_t (*GetReadOnly)(IBRCtlDateTimeEdit *self);
+  void (*SetReadOnly)(IBRCtlDateTimeEdit *self, int32_t value);
+} IBRCtlDateTimeEditVtbl;
+struct IBRCtlDateTimeEdit {
+  const IBRCtlDateTimeEditVtbl *Vtbl;
+};
+
+typedef struct IBRCtlEditVtbl {
+  BRAVEL_IUNKNOWN_METHODS(IBRCtlEdit)
+  BRChar *(*GetText)(IBRCtlEdit *self);
+  void (*SetText)(IBRCtlEdit *self, const BRChar *value);
+  int32_t (*GetIsPassword)(IBRCtlEdit *self);
+  void (*SetIsPassword)(IBRCtlEdit *self, int32_t value);
+  int32_t (*GetReadOnly)(IBRCtlEdit *self);
+  void (*SetReadOnly)(IBRCtlEdit *self, int32_t value);
+  int32_t (*GetMaxLength)(IBRCtlEdit *self);
+  void (*SetMaxLength)(IBRCtlEdit *self, int32_t value);
+  int32_t (*GetTabOrder)(IBRCtlEdit *self);
+  void (*SetTabOrder)(IBRCtlEdit *self, int32_t value);
+  BRChar *(*GetDataField)(IBRCtlEdit *self);
+  void (*SetDataField)(IBRCtlEdit *self, const BRChar *value);
+  int32_t (*GetMultiLine)(IBRCtlEdit *self);
+  void (*SetMultiLine)(IBRCtlEdit *self, int32_t value);
+  int32_t (*GetWordWrap)(IBRCtlEdit *self);
+  void (*SetWordWrap)(IBRCtlEdit *self, int32_t value);
+  int32_t (*GetSelectOnFocus)(IBRCtlEdit *self);
+  void (*SetSelectOnFocus)(IBRCtlEdit *self, int32_t value);
+  BRChar *(*GetFormat)(IBRCtlEdit *self);
+  void (*SetFormat)(IBRCtlEdit *self, const BRChar *value);
+} IBRCtlEditVtbl;
+struct IBRCtlEdit {
+  const IBRCtlEditVtbl *Vtbl;
+};
+
+typedef struct IBRCtlFlashVtbl {
+  BRAVEL_IUNKNOWN_METHODS(IBRCtlFlash)
+  BRChar *(*GetSource)(IBRCtlFlash *self);
+  void (*SetSource)(IBRCtlFlash *self, const BRChar *value);
+  BRChar *(*GetFlashVar)(IBRCtlFlash *self, const BRChar *name);
+  void (*SetFlashVar)(IBRCtlFlash *self, const BRChar *name, const BRChar *value);
+  BRChar *(*GetClassID)(IBRCtlFlash *self);
+  void (*SetClassID)(IBRCtlFlash *self, const BRChar *value);
+  BRChar *(*GetCodeBase)(IBRCtlFlash *self);
+  void (*SetCodeBase)(IBRCtlFlash *self, const BRChar *value);
+  BRChar *(*GetPlugInPage)(IBRCtlFlash *self);
+  void (*SetPluginPage)(IBRCtlFlash *self, const BRChar *value);
+  BRChar *(*GetDataField)(IBRCtlFlash *self);
+  void (*SetDataField)(IBRCtlFlash *self, const BRChar *value);
+  int32_t (*GetLiveConnect)(IBRCtlFlash *self);
+  void (*SetLiveConnect)(IBRCtlFlash *self, int32_t value);
+  int32_t (*GetPlayOnLoad)(IBRCtlFlash *self);
+  void (*SetPlayOnLoad)(IBRCtlFlash *self, int32_t value);
+  int32_t (*GetLoop)(IBRCtlFlash *self);
+  void (*SetLoop)(IBRCtlFlash *self, int32_t value);
+  int32_t (*GetFullMenu)(IBRCtlFlash *self);
+  void (*SetFullMenu)(IBRCtlFlash *self, int32_t value);
+  int32_t (*GetQuality)(IBRCtlFlash *self);
+  void (*SetQuality)(IBRCtlFlash *self, int32_t value);
+  int32_t (*GetScale)(IBRCtlFlash *self);
+  void (*SetScale)(IBRCtlFlash *self, int32_t value);
+  int32_t (*GetMode)(IBRCtlFlash *self);
+  void (*SetMode)(IBRCtlFlash *self, int32_t value);
+  BRChar *(*GetFlashVars)(IBRCtlFlash *self);
+  void (*SetFlashVars)(IBRCtlFlash *self, const BRChar *value);
+  void (*Rerender)(IBRCtlFlash *self);
+} IBRCtlFlashVtbl;
+struct IBRCtlFlash {
+  const IBRCtlFlashVtbl *Vtbl;
+};
+
+typedef struct IBRCtlImageVtbl {
+  BRAVEL_IUNKNOWN_METHODS(IBRCtlImage)
+  int32_t (*GetBundled)(IBRCtlImage *self);
+  void (*SetBundled)(IBRCtlImage *self, int32_t value);
+  int32_t (*GetStretch)(IBRCtlImage *self);
+  void (*SetStretch)(IBRCtlImage *self, int32_t value);
+  int32_t (*GetStretchMode)(IBRCtlImage *self);
+  void (*SetStretchMode)(IBRCtlImage *self, int32_t value);
+  BRChar *(*GetPicture)(IBRCtlImage *self);
+  void (*SetPicture)(IBRCtlImage *self, const BRChar *value);
+  BRChar *(*GetDataField)(IBRCtlImage *self);
+  void (*SetDataField)(IBRCtlImage *self, const BRChar *value);
+  int32_t (*GetTabOrder)(IBRCtlImage *self);
+  void (*SetTabOrder)(IBRCtlImage *self, int32_t value);
+} IBRCtlImageVtbl;
+struct IBRCtlImage {
+  const IBRCtlImageVtbl *Vtbl;
+};
+
+typedef struct IBRCtlLabelVtbl {
+  BRAVEL_IUNKNOWN_METHODS(IBRCtlLabel)
+  int32_t (*GetCanGrow)(IBRCtlLabel *self);
+  void (*SetCanGrow)(IBRCtlLabel *self, int32_t value);
+  int32_t (*GetCanShrink)(IBRCtlLabel *self);
+  void (*SetCanShrink)(IBRCtlLabel *self, int32_t value);
+  BRChar *(*GetDataField)(IBRCtlLabel *self);
+  void (*SetDataField)(IBRCtlLabel *self, const BRChar *value);
+  int32_t (*GetWordWrap)(IBRCtlLabel *self);
+  void (*SetWordWrap)(IBRCtlLabel *self, int32_t value);
+  int32_t (*GetAlignment)(IBRCtlLabel *self);
+  void (*SetAlignment)(IBRCtlLabel *self, int32_t value);
+  int32_t (*GetTransparent)(IBRCtlLabel *self);
+  void (*SetTransparent)(IBRCtlLabel *self, int32_t value);
+  int32_t (*GetTabOrder)(IBRCtlLabel *self);
+  void (*SetTabOrder)(IBRCtlLabel *self, int32_t value);
+} IBRCtlLabelVtbl;
+struct IBRCtlLabel {
+  const IBRCtlLabelVtbl *Vtbl;
+};
+
+typedef struct IBRCtlListBoxVtbl {
+  BRAVEL_IUNKNOWN_METHODS(IBRCtlListBox)
+  void *(*GetItems)(IBRCtlListBox *self);
+  int32_t (*GetMultiSelect)(IBRCtlListBox *self);
+  void (*SetMultiSelect)(IBRCtlListBox *self, int32_t value);
+  int32_t (*GetTabOrder)(IBRCtlListBox *self);
+  void (*SetTabOrder)(IBRCtlListBox *self, int32_t value);
+  BRChar *(*GetDataField)(IBRCtlListBox *self);
+  void (*SetDataField)(IBRCtlListBox *self, const BRChar *value);
+  int32_t (*GetSorted)(IBRCtlListBox *self);
+  void (*SetSorted)(IBRCtlListBox *self, int32_t value);
+} IBRCtlListBoxVtbl;
+struct IBRCtlListBox {
+  const IBRCtlListBoxVtbl *Vtbl;
+};
+
+typedef struct IBRCtlProgressBarVtbl {
+  BRAVEL_IUNKNOWN_METHODS(IBRCtlProgressBar)
+  int32_t (*GetMinPosition)(IBRCtlProgressBar *self);
+  void (*SetMinPosition)(IBRCtlProgressBar *self, int32_t value);
+  int32_t (*GetMaxPosition)(IBRCtlProgressBar *self);
+  void (*SetMaxPosition)(IBRCtlProgressBar *self, int32_t value);
+  int32_t (*GetPosition)(IBRCtlProgressBar *self);
+  void (*SetPosition)(IBRCtlProgressBar *self, int32_t value);
+} IBRCtlProgressBarVtbl;
+struct IBRCtlProgressBar {
+  const IBRCtlProgressBarVtbl *Vtbl;
+};
+
+typedef struct IBRCtlRadioButtonVtbl {
+  BRAVEL_IUNKNOWN_METHODS(IBRCtlRadioButton)
+  int32_t (*GetTabOrder)(IBRCtlRadioButton *self);
+  void (*SetTabOrder)(IBRCtlRadioButton *self, int32_t value);
+  int32_t (*GetChecked)(IBRCtlRadioButton *self);
+  void (*SetChecked)(IBRCtlRadioButton *self, int32_t value);
+  int32_t (*GetCanGrow)(IBRCtlRadioButton *self);
+  void (*SetCanGrow)(IBRCtlRadioButton *self, int32_t value);
+  int32_t (*GetCanShrink)(IBRCtlRadioButton *self);
+  void (*SetCanShrink)(IBRCtlRadioButton *self, int32_t value);
+} IBRCtlRadioButtonVtbl;
+struct IBRCtlRadioButton {
+  const IBRCtlRadioButtonVtbl *Vtbl;
+};
+
+typedef struct IBRCtlSubFormVtbl {
+  BRAVEL_IUNKNOWN_METHODS(IBRCtlSubForm)
+  BRChar *(*GetForm)(IBRCtlSubForm *self);
+  void (*SetForm)(IBRCtlSubForm *self, const BRChar *value);
+  int32_t (*GetFormBufferLimit)(IBRCtlSubForm *self);
+  void (*SetFormBufferLimit)(IBRCtlSubForm *self, int32_t value);
+  BRChar *(*GetParameters)(IBRCtlSubForm *self);
+  void (*SetParameters)(IBRCtlSubForm *self, const BRChar *value);
+  int32_t (*GetCanGrow)(IBRCtlSubForm *self);
+  void (*SetCanGrow)(IBRCtlSubForm *self, int32_t value);
+  int32_t (*GetCanShrink)(IBRCtlSubForm *self);
+  void (*SetCanShrink)(IBRCtlSubForm *self, int32_t value);
+  BRChar *(*GetParamValue)(IBRCtlSubForm *self, const BRChar *name);
+  void (*SetParamValue)(IBRCtlSubForm *self, const BRChar *name, const BRChar *value);
+} IBRCtlSubFormVtbl;
+struct IBRCtlSubForm {
+  const IBRCtlSubFormVtbl *Vtbl;
+};
+
+typedef struct IBRCtlSubReportVtbl {
+  BRAVEL_IUNKNOWN_METHODS(IBRCtlSubReport)
+  int32_t (*GetCanGrow)(IBRCtlSubReport *self);
+  void (*SetCanGrow)(IBRCtlSubReport *self, int32_t value);
+  int32_t (*GetCanShrink)(IBRCtlSubReport *self);
+  void (*SetCanShrink)(IBRCtlSubReport *self, int32_t value);
+  BRChar *(*GetReport)(IBRCtlSubReport *self);
+  void (*SetReport)(IBRCtlSubReport *self, const BRChar *value);
+} IBRCtlSubReportVtbl;
+struct IBRCtlSubReport {
+  const IBRCtlSubReportVtbl *Vtbl;
+};
+
+typedef struct IBRCtlTimerVtbl {
+  BRAVEL_IUNKNOWN_METHODS(IBRCtlTimer)
+  int32_t (*GetEnabled)(IBRCtlTimer *self);
+  void (*SetEnabled)(IBRCtlTimer *self, int32_t value);
+  int32_t (*GetInterval)(IBRCtlTimer *self);
+  void (*SetInterval)(IBRCtlTimer *self, int32_t value);
+} IBRCtlTimerVtbl;
+struct IBRCtlTimer {
+  const IBRCtlTimerVtbl *Vtbl;
+};
+
+typedef struct IBRDropDownVtbl {
+  BRAVEL_IUNKNOWN_METHODS(IBRDropDown)
+  void *(*GetButton)(IBRDropDown *self);
+  void *(*GetContainer)(IBRDropDown *self);
+  int32_t (*GetDown)(IBRDropDown *self);
+  void (*SetDown)(IBRDropDown *self, int32_t value);
+  int32_t (*GetFloating)(IBRDropDown *self);
+  void (*SetFloating)(IBRDropDown *self, int32_t value);
+  int32_t (*GetPopupPosition)(IBRDropDown *self);
+  void (*SetPopupPosition)(IBRDropDown *self, int32_t value);
+  int32_t (*GetPopupAlignment)(IBRDropDown *self);
+  void (*SetPopupAlignment)(IBRDropDown *self, int32_t value);
+  int32_t (*GetButtonStyle)(IBRDropDown *self);
+  void (*SetButtonStyle)(IBRDropDown *self, int32_t value);
+  int32_t (*GetDropOnMouseOver)(IBRDropDown *self);
+  void (*SetDropOnMouseOver)(IBRDropDown *self, int32_t value);
+  int32_t (*GetCanGrow)(IBRDropDown *self);
+  void (*SetCanGrow)(IBRDropDown *self, int32_t value);
+  int32_t (*GetCanShrink)(IBRDropDown *self);
+  void (*SetCanShrink)(IBRDropDown *self, int32_t value);
+  void *(*GetIcon)(IBRDropDown *self);
+  void *(*GetArrowIcon)(IBRDropDown *self);
+} IBRDropDownVtbl;
+struct IBRDropDown {
+  const IBRDropDownVtbl *Vtbl;
 };
 
 /* The program's export. */

@@ -14,6 +14,9 @@ static const BRGUID IID_IBRForm = {0xBA4D9B23, 0x82FB, 0x48D4, {0xB4, 0x67, 0xCD
 static const BRGUID IID_IBRControl = {0xD88E4965, 0xF590, 0x4EE1, {0x9C, 0x64, 0x16, 0x73, 0x08, 0xAA, 0xC2, 0xD7}};
 static const BRGUID IID_IBRContainer = {0x6A2B2EE0, 0xE026, 0x46A3, {0x8B, 0xBD, 0x84, 0x49, 0xA9, 0xCE, 0xCE, 0x3C}};
 static const BRGUID IID_IBRCtlButton = {0x08290D2F, 0xA67B, 0x4689, {0xB5, 0x47, 0xDF, 0xDB, 0x05, 0x53, 0x59, 0xC4}};
+static const BRGUID IID_IBRCtlEdit = {0xF28FB7A7, 0x27D9, 0x4297, {0xB4, 0x38, 0xE7, 0x6F, 0x27, 0x7F, 0x48, 0xAF}};
+static const BRGUID IID_IBRCtlLabel = {0xB75167AB, 0x019E, 0x4D87, {0xB1, 0x60, 0x0A, 0xB0, 0xC0, 0x18, 0x89, 0x85}};
+static const BRGUID IID_IBRDropDown = {0x7E75B4CB, 0x008A, 0x4823, {0x98, 0xC7, 0x95, 0x15, 0x89, 0x32, 0x0A, 0x67}};
 static const BRGUID IID_IBRCtlContainer = {0xB4635A89, 0x1AA0, 0x4AC1, {0x9B, 0x51, 0x88, 0xD2, 0x3F, 0x0E, 0x01, 0x59}};
 
 static const BRChar NameText[] = {'N', 'a', 'm', 'e', 0};
@@ -125,7 +128,14 @@ static void WalkDesign(FILE *out, IBRProjectItem *form) {
       fputs("panel layout ", out);
       PrintText(out, panel->Vtbl->GetPropertyValue(panel, Wide("Layout", layout)));
       fprintf(out, " container layout %d\n", inside->Vtbl->GetLayout(inside));
+      panel->Vtbl->SetBorderStyle(panel, 1);
       panel->Vtbl->SetBorderWidth(panel, 529);
+      panel->Vtbl->SetBounds(panel, 2000, 2000, 60000, 30000);
+      int32_t left = 0, top = 0, width = 0, height = 0;
+      panel->Vtbl->GetClient(panel, &left, &top, &width, &height);
+      fprintf(out, "panel bounds %d %d %d %d client %d %d %d %d\n", panel->Vtbl->GetLeft(panel),
+              panel->Vtbl->GetTop(panel), panel->Vtbl->GetWidth(panel), panel->Vtbl->GetHeight(panel), left, top, width,
+              height);
       fprintf(out, "panel border %d pixels\n", panel->Vtbl->GetBorderWidth(panel));
     }
     if (inside)
@@ -138,6 +148,8 @@ static void WalkDesign(FILE *out, IBRProjectItem *form) {
      one the designer places. */
   IBRControl *set = top->Vtbl->CreateControl(top, Wide("ContainerSet", buffer));
   IBRContainer *setChildren = NULL;
+  if (set)
+    set->Vtbl->SetBounds(set, 70000, 2000, 53000, 26000);
   if (set && set->Vtbl->QueryInterface(set, &IID_IBRContainer, (void **)&setChildren) == 0 && setChildren) {
     IBRControl *ribbon = setChildren->Vtbl->GetChild(setChildren, 0);
     IBRContainer *pages = NULL;
@@ -152,6 +164,38 @@ static void WalkDesign(FILE *out, IBRProjectItem *form) {
   }
   if (set)
     set->Vtbl->Release(set);
+  /* An edit and a label through their own interfaces; a menu's drop-down
+     answers IBRDropDown and no container interface. */
+  IBRControl *edit = top->Vtbl->CreateControl(top, Wide("TextEdit", buffer));
+  IBRControl *label = top->Vtbl->CreateControl(top, Wide("TextLabel", buffer));
+  IBRControl *menu = top->Vtbl->CreateControl(top, Wide("Menu", buffer));
+  IBRCtlEdit *asEdit = NULL;
+  IBRCtlLabel *asLabel = NULL;
+  if (edit && label && menu && edit->Vtbl->QueryInterface(edit, &IID_IBRCtlEdit, (void **)&asEdit) == 0 &&
+      label->Vtbl->QueryInterface(label, &IID_IBRCtlLabel, (void **)&asLabel) == 0) {
+    edit->Vtbl->SetBounds(edit, 130000, 2000, 40000, 6350);
+    label->Vtbl->SetBounds(label, 130000, 12000, 40000, 6350);
+    menu->Vtbl->SetBounds(menu, 180000, 2000, 30000, 6350);
+    asEdit->Vtbl->SetText(asEdit, Wide("typed", buffer));
+    asEdit->Vtbl->SetMaxLength(asEdit, 12);
+    asLabel->Vtbl->SetWordWrap(asLabel, 1);
+    asLabel->Vtbl->SetDataField(asLabel, Wide("NAME", buffer));
+    fputs("edit text ", out);
+    PrintText(out, asEdit->Vtbl->GetText(asEdit));
+    fprintf(out, " maxlength %d label wordwrap %d field ", asEdit->Vtbl->GetMaxLength(asEdit),
+            asLabel->Vtbl->GetWordWrap(asLabel));
+    PrintText(out, asLabel->Vtbl->GetDataField(asLabel));
+    fprintf(out, "; edit label %d label edit %d menu dropdown %d container %d\n", Answers(edit, &IID_IBRCtlLabel),
+            Answers(label, &IID_IBRCtlEdit), Answers(menu, &IID_IBRDropDown), Answers(menu, &IID_IBRContainer));
+    asEdit->Vtbl->Release((IBRCtlEdit *)asEdit);
+    asLabel->Vtbl->Release(asLabel);
+  }
+  if (edit)
+    edit->Vtbl->Release(edit);
+  if (label)
+    label->Vtbl->Release(label);
+  if (menu)
+    menu->Vtbl->Release(menu);
   top->Vtbl->Release(top);
   design->Vtbl->Release(design);
 }
