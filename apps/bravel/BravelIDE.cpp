@@ -7,6 +7,7 @@
 #include "controls/Button.h"
 #include "controls/Container.h"
 #include "controls/ContainerSet.h"
+#include "controls/ControlFont.h"
 #include "controls/CustomControl.h"
 #include "controls/Menus.h"
 #include "controls/Control.h"
@@ -57,6 +58,8 @@ constexpr BRGUID IID_IBRContainer = {0x6A2B2EE0, 0xE026, 0x46A3, {0x8B, 0xBD, 0x
 constexpr BRGUID IID_IBRCompositeControl =
     {0x2B7D1400, 0x2BD1, 0x4868, {0x9F, 0x21, 0x03, 0x55, 0x38, 0xD9, 0x19, 0x98}};
 constexpr BRGUID IID_IBRCtlButton = {0x08290D2F, 0xA67B, 0x4689, {0xB5, 0x47, 0xDF, 0xDB, 0x05, 0x53, 0x59, 0xC4}};
+constexpr BRGUID IID_IBRFont = {0x6717E09A, 0x5E1F, 0x4116, {0x8F, 0xB1, 0x53, 0xA1, 0x82, 0x0F, 0xC7, 0x78}};
+constexpr BRGUID IID_IBRMargins = {0xBB65E9BC, 0x839F, 0x4BA5, {0xB8, 0xDD, 0xAB, 0x36, 0x53, 0xBB, 0x8F, 0x44}};
 constexpr BRGUID IID_IBRWidgetControl = {0xB3A1A477, 0x9D55, 0x458A, {0xB2, 0xE6, 0x1D, 0x8E, 0xE8, 0x92, 0x6C, 0x40}};
 constexpr BRGUID IID_IBRCtlContainer = {0xB4635A89, 0x1AA0, 0x4AC1, {0x9B, 0x51, 0x88, 0xD2, 0x3F, 0x0E, 0x01, 0x59}};
 // The item kinds' marker interfaces, by item kind.
@@ -366,6 +369,62 @@ void MoveToEnd(IBRControl *self, bool front) {
   c->Invalidate();
 }
 
+// A control's font and padding.
+controls::TBRFont *FontOf(IBRFont *self) {
+  controls::TBRControl *c = ControlOf(RefOf(self));
+  return c ? c->GetFont() : nullptr;
+}
+const IBRFontVtbl FontTable = {
+    [](IBRFont *self, const BRGUID *iid, void **result) -> int32_t {
+      if (!Same(iid, IID_IUnknown) && !Same(iid, IID_IBRFont))
+        return NoInterface(result);
+      AddRef(self);
+      *result = self;
+      return 0;
+    },
+    AddRef<IBRFont>,
+    ReleaseDesign<IBRFont>,
+    [](IBRFont *self) -> int32_t { return FontOf(self) ? FontOf(self)->Color() : 0; },
+    [](IBRFont *self, int32_t value) {
+      if (FontOf(self))
+        FontOf(self)->SetColor(value);
+    },
+    [](IBRFont *self) -> BRChar * { return FontOf(self) ? NewText(FontOf(self)->Name()) : nullptr; },
+    [](IBRFont *self, const BRChar *value) {
+      if (FontOf(self))
+        FontOf(self)->SetName(FromText(value));
+    },
+    [](IBRFont *self) -> int32_t { return FontOf(self) ? FontOf(self)->Size() : 0; },
+    [](IBRFont *self, int32_t value) {
+      if (FontOf(self))
+        controls::SetSizeStored(*FontOf(self), value);
+    },
+    [](IBRFont *self) -> int32_t { return FontOf(self) ? int32_t(FontOf(self)->Style()) : 0; },
+    [](IBRFont *self, int32_t value) {
+      if (FontOf(self))
+        FontOf(self)->SetStyle(controls::TFontStyles(value & 15));
+    }};
+
+controls::TBRMargins *PaddingOf(IBRMargins *self) {
+  controls::TBRControl *c = ControlOf(RefOf(self));
+  return c ? c->Padding() : nullptr;
+}
+template <int Side> int32_t GetSide(IBRMargins *self) { return PaddingOf(self) ? PaddingOf(self)->GetMargin(Side) : 0; }
+template <int Side> void SetSide(IBRMargins *self, int32_t value) {
+  if (PaddingOf(self))
+    PaddingOf(self)->SetMargin(Side, value);
+}
+const IBRMarginsVtbl MarginsTable = {
+    [](IBRMargins *self, const BRGUID *iid, void **result) -> int32_t {
+      if (!Same(iid, IID_IUnknown) && !Same(iid, IID_IBRMargins))
+        return NoInterface(result);
+      AddRef(self);
+      *result = self;
+      return 0;
+    },
+    AddRef<IBRMargins>, ReleaseDesign<IBRMargins>, GetSide<0>, SetSide<0>, GetSide<1>, SetSide<1>, GetSide<2>,
+    SetSide<2>, GetSide<3>, SetSide<3>};
+
 struct TControlDesignerObject : TObject<IBRControlDesigner> {
   TDesignRef Ref;
 };
@@ -409,8 +468,8 @@ const IBRControlVtbl ControlTable = {
     BRAVEL_SET_CONTROL(int32_t, SetGeometry(*c, "Height", value);),
     BRAVEL_SET_CONTROL(int32_t, SetGeometry(*c, "Width", value);),
     BRAVEL_SET_TEXT(c->SetTag),
-    [](IBRControl *) -> void * { return nullptr; },
-    [](IBRControl *) -> void * { return nullptr; },
+    BRAVEL_ON_CONTROL(IBRFont *, nullptr, return NewDesignObject<IBRFont>(FontTable, RefOf(self));),
+    BRAVEL_ON_CONTROL(IBRMargins *, nullptr, return NewDesignObject<IBRMargins>(MarginsTable, RefOf(self));),
     [](IBRControl *) -> void * { return nullptr; },
     BRAVEL_TEXT_OF(c->GetCaption()),
     BRAVEL_SET_TEXT(c->SetCaption),

@@ -44,6 +44,8 @@ typedef struct IBRContainer IBRContainer;
 typedef struct IBRCompositeControl IBRCompositeControl;
 typedef struct IBRCtlContainer IBRCtlContainer;
 typedef struct IBRCtlButton IBRCtlButton;
+typedef struct IBRFont IBRFont;
+typedef struct IBRMargins IBRMargins;
 
 #define BRAVEL_IUNKNOWN_METHODS(T)                                                                          \
   int32_t (*QueryInterface)(T * self, const BRGUID *iid, void **object);                                   \
@@ -193,8 +195,8 @@ struct IBRForm {
    values are 0 or 1, enumerations their ordinals and sets their bit masks.
    An object refers to its control by the item and the names of the design
    parents down to it: once the control, its design or the item is gone,
-   or renamed, calls do nothing and answer 0 or NULL. GetFont, GetPadding
-   and GetImageEffects answer NULL yet. QueryInterface answers the
+   or renamed, calls do nothing and answer 0 or NULL. GetImageEffects
+   answers NULL yet. QueryInterface answers the
    interfaces of the control's kind, found from its class up to the first
    kind listed: composite controls IBRContainer and IBRCompositeControl
    (controls written as scripts IBRWidgetControl too), other containers
@@ -219,8 +221,8 @@ typedef struct IBRControlVtbl {
   void (*SetHeight)(IBRControl *self, int32_t value);
   void (*SetWidth)(IBRControl *self, int32_t value);
   void (*SetTag)(IBRControl *self, const BRChar *value);
-  void *(*GetFont)(IBRControl *self);
-  void *(*GetPadding)(IBRControl *self);
+  IBRFont *(*GetFont)(IBRControl *self);
+  IBRMargins *(*GetPadding)(IBRControl *self);
   void *(*GetImageEffects)(IBRControl *self);
   BRChar *(*GetCaption)(IBRControl *self);
   void (*SetCaption)(IBRControl *self, const BRChar *value);
@@ -293,6 +295,41 @@ typedef struct IBRControlVtbl {
 } IBRControlVtbl;
 struct IBRControl {
   const IBRControlVtbl *Vtbl;
+};
+
+/* IBRFont 6717E09A-5E1F-4116-8FB1-53A1820FC778: a control's font (its
+   themed values); Style is the bit mask of bold 1, italic 2, underline 4,
+   strike-out 8. */
+typedef struct IBRFontVtbl {
+  BRAVEL_IUNKNOWN_METHODS(IBRFont)
+  int32_t (*GetColor)(IBRFont *self);
+  void (*SetColor)(IBRFont *self, int32_t value);
+  BRChar *(*GetName)(IBRFont *self);
+  void (*SetName)(IBRFont *self, const BRChar *value);
+  int32_t (*GetSize)(IBRFont *self);
+  void (*SetSize)(IBRFont *self, int32_t value);
+  int32_t (*GetStyle)(IBRFont *self);
+  void (*SetStyle)(IBRFont *self, int32_t value);
+} IBRFontVtbl;
+struct IBRFont {
+  const IBRFontVtbl *Vtbl;
+};
+
+/* IBRMargins BB65E9BC-839F-4BA5-B8DD-AB3653BB8F44: a control's padding, in
+   pixels. */
+typedef struct IBRMarginsVtbl {
+  BRAVEL_IUNKNOWN_METHODS(IBRMargins)
+  int32_t (*GetLeft)(IBRMargins *self);
+  void (*SetLeft)(IBRMargins *self, int32_t value);
+  int32_t (*GetTop)(IBRMargins *self);
+  void (*SetTop)(IBRMargins *self, int32_t value);
+  int32_t (*GetRight)(IBRMargins *self);
+  void (*SetRight)(IBRMargins *self, int32_t value);
+  int32_t (*GetBottom)(IBRMargins *self);
+  void (*SetBottom)(IBRMargins *self, int32_t value);
+} IBRMarginsVtbl;
+struct IBRMargins {
+  const IBRMarginsVtbl *Vtbl;
 };
 
 /* IBRControlDesigner 84B29D57-FB9E-4C0F-963E-8B66314569C2 */

@@ -187,6 +187,20 @@ static void WalkDesign(FILE *out, IBRProjectItem *form) {
     PrintText(out, asLabel->Vtbl->GetDataField(asLabel));
     fprintf(out, "; edit label %d label edit %d menu dropdown %d container %d\n", Answers(edit, &IID_IBRCtlLabel),
             Answers(label, &IID_IBRCtlEdit), Answers(menu, &IID_IBRDropDown), Answers(menu, &IID_IBRContainer));
+    /* The label's font and the edit's padding. */
+    IBRFont *font = label->Vtbl->GetFont(label);
+    IBRMargins *padding = edit->Vtbl->GetPadding(edit);
+    font->Vtbl->SetSize(font, 14);
+    font->Vtbl->SetStyle(font, 1);
+    padding->Vtbl->SetLeft(padding, 3);
+    padding->Vtbl->SetBottom(padding, 2);
+    IBRFont *again = label->Vtbl->GetFont(label);
+    fprintf(out, "label font size %d style %d; edit padding %d %d %d %d\n", again->Vtbl->GetSize(again),
+            again->Vtbl->GetStyle(again), padding->Vtbl->GetLeft(padding), padding->Vtbl->GetTop(padding),
+            padding->Vtbl->GetRight(padding), padding->Vtbl->GetBottom(padding));
+    again->Vtbl->Release(again);
+    font->Vtbl->Release(font);
+    padding->Vtbl->Release(padding);
     asEdit->Vtbl->Release((IBRCtlEdit *)asEdit);
     asLabel->Vtbl->Release(asLabel);
   }
