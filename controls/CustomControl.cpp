@@ -100,6 +100,68 @@ bool IsScalar(const TPropertyInfo &property) {
          property.Set != nullptr;
 }
 
+// A control's font or padding for scripts: a few named values of the
+// control, found through its script object, so a freed control is an
+// error here too.
+class TFontScriptObject final : public TScriptObject {
+public:
+  TFontScriptObject(std::function<TBRControl *()> live, bool padding) : FLive(std::move(live)), FPadding(padding) {}
+  TMemberKind MemberKind(const std::string &name) const override {
+    return Index(name) >= 0 ? TMemberKind::mkProperty : TMemberKind::mkNone;
+  }
+  TScriptValue GetProperty(const std::string &name) override {
+    TBRControl &control = *FLive();
+    const int index = Index(name);
+    if (FPadding)
+      return double(control.Padding()->GetMargin(index));
+    TBRFont &font = *control.GetFont();
+    switch (index) {
+    case 0:
+      return double(font.Color());
+    case 1:
+      return font.Name();
+    case 2:
+      return double(font.Size());
+    default:
+      return double(font.Style());
+    }
+  }
+  void SetProperty(const std::string &name, const TScriptValue &value) override {
+    TBRControl &control = *FLive();
+    const int index = Index(name);
+    const auto *number = std::get_if<double>(&value);
+    const int ordinal = number ? int(std::llround(*number)) : 0;
+    if (FPadding) {
+      control.Padding()->SetMargin(index, ordinal);
+    } else if (index == 1) {
+      const auto *text = std::get_if<std::string>(&value);
+      control.GetFont()->SetName(text ? *text : std::string());
+    } else if (index == 0) {
+      control.GetFont()->SetColor(ordinal);
+    } else if (index == 2) {
+      SetSizeStored(*control.GetFont(), ordinal);
+    } else if (index == 3) {
+      control.GetFont()->SetStyle(TFontStyles(ordinal & 15));
+    }
+    control.Invalidate();
+  }
+  TScriptValue CallMethod(const std::string &name, const std::vector<TScriptValue> &) override {
+    throw rtl::Exception(WithName(UnknownMember, name));
+  }
+
+private:
+  int Index(const std::string &name) const {
+    static const char *const font[] = {"Color", "Name", "Size", "Style"};
+    static const char *const sides[] = {"Left", "Top", "Right", "Bottom"};
+    for (int i = 0; i < 4; ++i)
+      if (rtl::SameText(name, FPadding ? sides[i] : font[i]))
+        return i;
+    return -1;
+  }
+  std::function<TBRControl *()> FLive;
+  bool FPadding;
+};
+
 // A control of a custom control (itself or one of its parts) for scripts.
 // It holds the custom control and the control, and checks on every use
 // that the custom control lives and the control is still it or one of
@@ -134,6 +196,13 @@ public:
     if (rtl::SameText(name, "ParentControl")) {
       auto *parent = dynamic_cast<TBRControl *>(control.DesignParent());
       return parent ? TScriptValue(MakeControlScriptObject(*FOwner, *parent)) : TScriptValue();
+    }
+    if (rtl::SameText(name, "Font") || rtl::SameText(name, "Padding")) {
+      // The object asks this one for the control at every use.
+      std::shared_ptr<TScriptObject> holder = MakeControlScriptObject(*FOwner, control);
+      auto *self = static_cast<TControlScriptObject *>(holder.get());
+      return std::shared_ptr<TScriptObject>(std::make_shared<TFontScriptObject>(
+          [holder, self] { return self->Live(true); }, rtl::SameText(name, "Padding")));
     }
     const TPropertyInfo &property = Property(control, name);
     return ToScript(property, property.Get(control));
@@ -202,7 +271,10 @@ public:
 
 private:
   static bool IsReadOnly(const std::string &name) {
-    return rtl::SameText(name, "ChildCount") || rtl::SameText(name, "Name") || rtl::SameText(name, "ParentControl");
+    for (const char *readOnly : {"ChildCount", "Name", "ParentControl", "Font", "Padding"})
+      if (rtl::SameText(name, readOnly))
+        return true;
+    return false;
   }
   // Whether the control lies in the design that holds the custom control
   // (found by walking the live design, never by reading the control).
@@ -215,6 +287,10 @@ private:
         return true;
     return false;
   }
+
+public:
+  // The control while it is still in the design, else nullptr, or "The
+  // control was freed" when required.
   TBRControl *Live(bool required) const {
     TBRControl *control = nullptr;
     if (FControl && CustomControlsManager().IsLiveInstance(FOwner)) {
@@ -232,6 +308,8 @@ private:
       throw rtl::Exception(ControlFreed);
     return control;
   }
+
+private:
   static const TPropertyInfo &Property(const TBRControl &control, const std::string &name) {
     const TClassInfo *cls = control.ClassInfo();
     const TPropertyInfo *property = cls ? cls->FindProperty(name) : nullptr;

@@ -190,8 +190,8 @@ TEST_F(ScriptControls, AScriptErrorGoesToTheOutputPanelWithThePascalLine) {
 
 // A script reaches the control its custom control lies in, reads its
 // name and moves itself in the paint order there; the parent cannot be
-// written.
-TEST_F(ScriptControls, AScriptReachesItsParentControlButCannotWriteIt) {
+// written; the font and padding are objects the script writes through.
+TEST_F(ScriptControls, AScriptReachesItsParentFontAndPaddingButCannotWriteTheParent) {
   TCustomControlsManager &manager = CustomControlsManager();
   ASSERT_TRUE(manager.LoadFromFolder(FFolder, ""));
   const TCustomControlInfo *gauge = manager.FindByClassName("TGauge");
@@ -215,6 +215,15 @@ TEST_F(ScriptControls, AScriptReachesItsParentControlButCannotWriteIt) {
   ASSERT_EQ(Output.size(), 1u);
   EXPECT_EQ(Output[0], "[Gauge] Property ParentControl is read-only at Line: 70, Char: 0");
   EXPECT_EQ(control->DesignParent(), &panel);
+
+  // Its font and padding are objects of their own, written through.
+  Output.clear();
+  title->Set(*control, std::string("font"));
+  EXPECT_TRUE(Output.empty()) << Output.front();
+  EXPECT_EQ(control->GetCaption(), "14/3");
+  EXPECT_EQ(control->GetFont()->Size(), 14);
+  EXPECT_EQ(control->GetFont()->Style(), 1);
+  EXPECT_EQ(control->Padding()->Left(), 3);
 }
 
 TEST_F(ScriptControls, ADefaultsFileBesideTheScriptPresetsANewControl) {

@@ -223,8 +223,29 @@ type
     function GetCurrentProject: IBRProject;
   end; ['External=bravelscript'];
 
+  { A control's font: its themed values. Style: bold 1, italic 2,
+    underline 4, strike-out 8. }
+  IBRFont = class(TJObject)
+  public
+    Color: TColor;
+    Name: String;
+    Size: Integer;
+    Style: Integer;
+  end; ['External=bravelscript'];
+
+  { A control's padding, in pixels. }
+  IBRMargins = class(TJObject)
+  public
+    Left: Integer;
+    Top: Integer;
+    Right: Integer;
+    Bottom: Integer;
+  end; ['External=bravelscript'];
+
   IBRControl = class(TJObject)
   private
+    function GetFont: IBRFont;
+    function GetPadding: IBRMargins;
     function GetChildCount: Integer;
     function GetParentControl: IBRControl;
   public
@@ -248,6 +269,8 @@ type
     function GetName: String;
     property ChildCount: Integer read GetChildCount;
     property ParentControl: IBRControl read GetParentControl;
+    property Font: IBRFont read GetFont;
+    property Padding: IBRMargins read GetPadding;
   end; ['External=bravelscript'];
 
   { The base of script-driven custom controls: Self of their routines. }

@@ -11,6 +11,8 @@ _RtDefine("IBRProjectFolders", "TJObject", {});
 _RtDefine("IBRPackageSettings", "TJObject", {});
 _RtDefine("IBRProject", "IBRProjectItem", {});
 _RtDefine("IBRIDE", "TJObject", {});
+_RtDefine("IBRFont", "TJObject", {});
+_RtDefine("IBRMargins", "TJObject", {});
 _RtDefine("IBRControl", "TJObject", {});
 _RtDefine("TBRCustomControl", "IBRControl", {});
 function GetBravelIDE() { return _BrGlobal("GetBravelIDE", []); }

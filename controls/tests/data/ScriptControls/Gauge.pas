@@ -68,6 +68,13 @@ begin
   end;
   if (Name = 'Title') and (Title = 'orphan') then
     ParentControl := nil;
+  if (Name = 'Title') and (Title = 'font') then
+  begin
+    Font.Size := 14;
+    Font.Style := 1;
+    Padding.Left := 3;
+    Caption := IntToStr(Font.Size) + '/' + IntToStr(Padding.Left);
+  end;
 end;
 
 end.
