@@ -17,6 +17,7 @@
 #include "designers/gui/DesignedFormDocument.h"
 #include "designers/gui/DesignerFrame.h"
 #include "foundation/XMLIniFile.h"
+#include "foundation/gui/ColorSchemes.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/ItemKinds.h"
@@ -58,6 +59,8 @@ constexpr BRGUID IID_IBRContainer = {0x6A2B2EE0, 0xE026, 0x46A3, {0x8B, 0xBD, 0x
 constexpr BRGUID IID_IBRCompositeControl =
     {0x2B7D1400, 0x2BD1, 0x4868, {0x9F, 0x21, 0x03, 0x55, 0x38, 0xD9, 0x19, 0x98}};
 constexpr BRGUID IID_IBRCtlButton = {0x08290D2F, 0xA67B, 0x4689, {0xB5, 0x47, 0xDF, 0xDB, 0x05, 0x53, 0x59, 0xC4}};
+constexpr BRGUID IID_IBRControlIcon = {0xCD5E5D33, 0x914B, 0x4199, {0x92, 0x1B, 0xE7, 0x70, 0xC4, 0x1E, 0x30, 0x16}};
+constexpr BRGUID IID_IBRColorScheme = {0x1FB92262, 0x24D0, 0x4EE0, {0x80, 0xE9, 0x60, 0x17, 0x06, 0x3C, 0xFF, 0x89}};
 constexpr BRGUID IID_IBRFont = {0x6717E09A, 0x5E1F, 0x4116, {0x8F, 0xB1, 0x53, 0xA1, 0x82, 0x0F, 0xC7, 0x78}};
 constexpr BRGUID IID_IBRMargins = {0xBB65E9BC, 0x839F, 0x4BA5, {0xB8, 0xDD, 0xAB, 0x36, 0x53, 0xBB, 0x8F, 0x44}};
 constexpr BRGUID IID_IBRWidgetControl = {0xB3A1A477, 0x9D55, 0x458A, {0xB2, 0xE6, 0x1D, 0x8E, 0xE8, 0x92, 0x6C, 0x40}};
@@ -328,7 +331,6 @@ IBRForm *NewForm(const std::string &item);
 
 // Controls.
 
-template <class R, class... A> using TControlMethod = R (*)(IBRControl *, A...);
 // A method that answers from the live control, 0 (or nothing) without one.
 #define BRAVEL_ON_CONTROL(Result, Default, body)                                                                       \
   [](IBRControl *self) -> Result {                                                                                     \
@@ -404,6 +406,74 @@ const IBRFontVtbl FontTable = {
       if (FontOf(self))
         FontOf(self)->SetStyle(controls::TFontStyles(value & 15));
     }};
+
+// A button's icon (the drop-down's icons are its parts' and not offered
+// yet).
+struct TIconObject : TObject<IBRControlIcon> {
+  TDesignRef Ref;
+};
+controls::TControlIcon *IconOf(IBRControlIcon *self) {
+  auto *button = dynamic_cast<controls::TWebButton *>(ControlOf(reinterpret_cast<TIconObject *>(self)->Ref));
+  return button ? button->Icon() : nullptr;
+}
+template <class R, R (controls::TControlIcon::*Get)() const> R IconValue(IBRControlIcon *self) {
+  controls::TControlIcon *icon = IconOf(self);
+  return icon ? (icon->*Get)() : R();
+}
+const IBRControlIconVtbl IconTable = {
+    [](IBRControlIcon *self, const BRGUID *iid, void **result) -> int32_t {
+      if (!Same(iid, IID_IUnknown) && !Same(iid, IID_IBRControlIcon))
+        return NoInterface(result);
+      AddRef(self);
+      *result = self;
+      return 0;
+    },
+    AddRef<IBRControlIcon>,
+    [](IBRControlIcon *self) -> uint32_t {
+      auto *object = reinterpret_cast<TIconObject *>(self);
+      const uint32_t refs = --object->Refs;
+      if (refs == 0)
+        delete object;
+      return refs;
+    },
+    [](IBRControlIcon *self) -> int32_t {
+      return IconOf(self) ? int32_t(IconOf(self)->VertAlign()) : 0;
+    },
+    [](IBRControlIcon *self, int32_t value) {
+      if (IconOf(self) && value >= 0 && value <= int32_t(controls::TVerticalAlignment::taVerticalCenter))
+        IconOf(self)->SetVertAlign(controls::TVerticalAlignment(value));
+    },
+    [](IBRControlIcon *self) -> int32_t {
+      return IconOf(self) ? int32_t(IconOf(self)->HorzAlign()) : 0;
+    },
+    [](IBRControlIcon *self, int32_t value) {
+      if (IconOf(self) && value >= 0 && value <= int32_t(controls::TAlignment::taCenter))
+        IconOf(self)->SetHorzAlign(controls::TAlignment(value));
+    },
+    IconValue<int, &controls::TControlIcon::HorzMargin>,
+    [](IBRControlIcon *self, int32_t value) {
+      if (IconOf(self))
+        IconOf(self)->SetHorzMargin(value);
+    },
+    IconValue<int, &controls::TControlIcon::VertMargin>,
+    [](IBRControlIcon *self, int32_t value) {
+      if (IconOf(self))
+        IconOf(self)->SetVertMargin(value);
+    },
+    [](IBRControlIcon *self) -> BRChar * { return IconOf(self) ? NewText(IconOf(self)->GetPicture()) : nullptr; },
+    [](IBRControlIcon *self, const BRChar *value) {
+      if (IconOf(self))
+        IconOf(self)->SetPicture(FromText(value));
+    }};
+// Nil for a control without an icon.
+IBRControlIcon *NewIcon(const TDesignRef &ref) {
+  if (!dynamic_cast<controls::TWebButton *>(ControlOf(ref)))
+    return nullptr;
+  auto *object = new TIconObject;
+  object->Base.Vtbl = &IconTable;
+  object->Ref = ref;
+  return &object->Base;
+}
 
 controls::TBRMargins *PaddingOf(IBRMargins *self) {
   controls::TBRControl *c = ControlOf(RefOf(self));
@@ -1091,7 +1161,9 @@ const IBRCtlButtonVtbl ButtonTable = {
       if (ButtonOf(self))
         ButtonOf(self)->SetDefault(value != 0);
     },
-    [](IBRCtlButton *) -> void * { return nullptr; }};
+    [](IBRCtlButton *self) -> IBRControlIcon * {
+      return NewIcon(RefOf(self));
+    }};
 
 IBRCtlButton *NewButton(TDesignRef ref) { return NewDesignObject<IBRCtlButton>(ButtonTable, std::move(ref)); }
 
@@ -1460,7 +1532,34 @@ uint32_t ReleaseIDE(IBRIDE *self) {
 }
 // Window handles are the platform's: none here.
 uint32_t NoHandle(IBRIDE *) { return 0; }
-void *NoScheme(IBRIDE *) { return nullptr; }
+// The current colour scheme at each call.
+struct TSchemeObject : TObject<IBRColorScheme> {};
+const IBRColorSchemeVtbl SchemeTable = {
+    [](IBRColorScheme *self, const BRGUID *iid, void **result) -> int32_t {
+      if (!Same(iid, IID_IUnknown) && !Same(iid, IID_IBRColorScheme))
+        return NoInterface(result);
+      AddRef(self);
+      *result = self;
+      return 0;
+    },
+    AddRef<IBRColorScheme>,
+    [](IBRColorScheme *self) -> uint32_t {
+      auto *object = reinterpret_cast<TSchemeObject *>(self);
+      const uint32_t refs = --object->Refs;
+      if (refs == 0)
+        delete object;
+      return refs;
+    },
+    [](IBRColorScheme *, int32_t part, int32_t state) -> int32_t {
+      const foundation::gui::TColorScheme *scheme = foundation::gui::ColorSchemeManager().CurrentScheme();
+      return scheme ? int32_t(scheme->GetPartColor(part, state)) : 0;
+    },
+    [](IBRColorScheme *, void *, const void *, int32_t) {}};
+IBRColorScheme *CurrentScheme(IBRIDE *) {
+  auto *object = new TSchemeObject;
+  object->Base.Vtbl = &SchemeTable;
+  return &object->Base;
+}
 IBRPackageSettings *PackageSettings(IBRIDE *, const BRChar *packageID) {
   auto *object = new TSettingsObject;
   object->Base.Vtbl = &SettingsTable;
@@ -1475,7 +1574,7 @@ IBRProject *CurrentProject(IBRIDE *) {
   return &object->Base;
 }
 const IBRIDEVtbl IDETable = {QueryIDE, AddRef<IBRIDE>, ReleaseIDE, NoHandle, NoHandle, NoHandle,
-                             NoScheme, PackageSettings, CurrentProject};
+                             CurrentScheme, PackageSettings, CurrentProject};
 
 } // namespace
 

@@ -213,18 +213,36 @@ private:
   }
 };
 
+class TSchemeScript final : public TInterfaceObject<IBRColorScheme> {
+public:
+  using TInterfaceObject::TInterfaceObject;
+  TScriptValue CallMethod(const std::string &, const std::vector<TScriptValue> &arguments) override {
+    const auto number = [&arguments](size_t index) {
+      const auto *value = index < arguments.size() ? std::get_if<double>(&arguments[index]) : nullptr;
+      return value ? int32_t(std::llround(*value)) : 0;
+    };
+    return double(FRef->Vtbl->GetPartColor(FRef, number(0), number(1)));
+  }
+
+private:
+  bool HasMethod(const std::string &name) const override { return rtl::SameText(name, "GetPartColor"); }
+};
+
 class TIDEScript final : public TInterfaceObject<IBRIDE> {
 public:
   using TInterfaceObject::TInterfaceObject;
   TScriptValue CallMethod(const std::string &name, const std::vector<TScriptValue> &arguments) override {
     if (rtl::SameText(name, "GetPackageSettings"))
       return Wrap<TSettingsScript>(FRef->Vtbl->GetPackageSettings(FRef, Wide(Text(arguments, 0)).data()));
+    if (rtl::SameText(name, "GetCurrentColorScheme"))
+      return Wrap<TSchemeScript>(FRef->Vtbl->GetCurrentColorScheme(FRef));
     return Wrap<TProjectScript>(FRef->Vtbl->GetCurrentProject(FRef));
   }
 
 private:
   bool HasMethod(const std::string &name) const override {
-    return rtl::SameText(name, "GetCurrentProject") || rtl::SameText(name, "GetPackageSettings");
+    return rtl::SameText(name, "GetCurrentProject") || rtl::SameText(name, "GetPackageSettings") ||
+           rtl::SameText(name, "GetCurrentColorScheme");
   }
 };
 

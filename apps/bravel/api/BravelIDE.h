@@ -45,6 +45,8 @@ typedef struct IBRCompositeControl IBRCompositeControl;
 typedef struct IBRCtlContainer IBRCtlContainer;
 typedef struct IBRCtlButton IBRCtlButton;
 typedef struct IBRFont IBRFont;
+typedef struct IBRControlIcon IBRControlIcon;
+typedef struct IBRColorScheme IBRColorScheme;
 typedef struct IBRMargins IBRMargins;
 
 #define BRAVEL_IUNKNOWN_METHODS(T)                                                                          \
@@ -52,14 +54,27 @@ typedef struct IBRMargins IBRMargins;
   uint32_t (*AddRef)(T * self);                                                                             \
   uint32_t (*Release)(T * self);
 
+/* IBRColorScheme 1FB92262-24D0-4EE0-80E9-6017063CFF89: whichever colour
+   scheme of the environment is current at each call. DrawButtonHighLight
+   takes a platform device context, which there is none of here: it does
+   nothing. */
+typedef struct IBRColorSchemeVtbl {
+  BRAVEL_IUNKNOWN_METHODS(IBRColorScheme)
+  int32_t (*GetPartColor)(IBRColorScheme *self, int32_t part, int32_t state);
+  void (*DrawButtonHighLight)(IBRColorScheme *self, void *dc, const void *rect, int32_t state);
+} IBRColorSchemeVtbl;
+struct IBRColorScheme {
+  const IBRColorSchemeVtbl *Vtbl;
+};
+
 /* IBRIDE 3DBB9E2B-C750-41FC-BF92-3CF404FC4BDB; the handles are 0 (no
-   platform windows) and the colour scheme NULL yet. */
+   platform windows). */
 typedef struct IBRIDEVtbl {
   BRAVEL_IUNKNOWN_METHODS(IBRIDE)
   uint32_t (*GetApplicationHandle)(IBRIDE *self);
   uint32_t (*GetApplicationIconHandle)(IBRIDE *self);
   uint32_t (*GetMainFormHandle)(IBRIDE *self);
-  void *(*GetCurrentColorScheme)(IBRIDE *self);
+  IBRColorScheme *(*GetCurrentColorScheme)(IBRIDE *self);
   IBRPackageSettings *(*GetPackageSettings)(IBRIDE *self, const BRChar *packageID);
   IBRProject *(*GetCurrentProject)(IBRIDE *self);
 } IBRIDEVtbl;
@@ -315,6 +330,26 @@ struct IBRFont {
   const IBRFontVtbl *Vtbl;
 };
 
+/* IBRControlIcon CD5E5D33-914B-4199-921B-E770C41E3016: a button's icon
+   (its themed values); VertAlign 0 top, 1 bottom, 2
+   centre; HorzAlign 0 left, 1 right, 2 centre. */
+typedef struct IBRControlIconVtbl {
+  BRAVEL_IUNKNOWN_METHODS(IBRControlIcon)
+  int32_t (*GetVertAlign)(IBRControlIcon *self);
+  void (*SetVertAlign)(IBRControlIcon *self, int32_t value);
+  int32_t (*GetHorzAlign)(IBRControlIcon *self);
+  void (*SetHorzAlign)(IBRControlIcon *self, int32_t value);
+  int32_t (*GetHorzMargin)(IBRControlIcon *self);
+  void (*SetHorzMargin)(IBRControlIcon *self, int32_t value);
+  int32_t (*GetVertMargin)(IBRControlIcon *self);
+  void (*SetVertMargin)(IBRControlIcon *self, int32_t value);
+  BRChar *(*GetPicture)(IBRControlIcon *self);
+  void (*SetPicture)(IBRControlIcon *self, const BRChar *value);
+} IBRControlIconVtbl;
+struct IBRControlIcon {
+  const IBRControlIconVtbl *Vtbl;
+};
+
 /* IBRMargins BB65E9BC-839F-4BA5-B8DD-AB3653BB8F44: a control's padding, in
    pixels. */
 typedef struct IBRMarginsVtbl {
@@ -386,8 +421,7 @@ struct IBRCtlContainer {
   const IBRCtlContainerVtbl *Vtbl;
 };
 
-/* IBRCtlButton 08290D2F-A67B-4689-B547-DFDB055359C4; GetIcon answers NULL
-   yet. */
+/* IBRCtlButton 08290D2F-A67B-4689-B547-DFDB055359C4 */
 typedef struct IBRCtlButtonVtbl {
   BRAVEL_IUNKNOWN_METHODS(IBRCtlButton)
   int32_t (*GetDown)(IBRCtlButton *self);
@@ -398,7 +432,7 @@ typedef struct IBRCtlButtonVtbl {
   void (*SetTabOrder)(IBRCtlButton *self, int32_t value);
   int32_t (*GetDefault)(IBRCtlButton *self);
   void (*SetDefault)(IBRCtlButton *self, int32_t value);
-  void *(*GetIcon)(IBRCtlButton *self);
+  IBRControlIcon *(*GetIcon)(IBRCtlButton *self);
 } IBRCtlButtonVtbl;
 struct IBRCtlButton {
   const IBRCtlButtonVtbl *Vtbl;
@@ -419,8 +453,8 @@ struct IBRWidgetControl {
 /* The interfaces of the other control kinds, each the Get and Set pairs of
    the control's published properties in the interface's method order
    (a property the control does not publish answers 0 or NULL). Methods
-   that answer an object (an item list, an icon, a drop-down's parts) answer
-   NULL yet, and the named values of a flash movie's variables and of a
+   that answer an object (an item list, a drop-down's icons and parts)
+   answer NULL yet, and the named values of a flash movie's variables and of a
    sub-form's parameters NULL or nothing; Rerender does nothing.
    Identifiers: IBRCtlCheckbox 967AE4C8-D47C-49C7-88CC-508285ADBA76,
    IBRCtlCombobox 3A797D27-9B65-4CBF-9B08-7CB16C9F9774,

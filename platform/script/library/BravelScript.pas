@@ -217,8 +217,15 @@ type
     function Folders: IBRProjectFolders;
   end; ['External=bravelscript'];
 
+  { The environment's current colour scheme. }
+  IBRColorScheme = class(TJObject)
+  public
+    function GetPartColor(APart, AState: Integer): TColor;
+  end; ['External=bravelscript'];
+
   IBRIDE = class(TJObject)
   public
+    function GetCurrentColorScheme: IBRColorScheme;
     function GetPackageSettings(const PackageID: String): IBRPackageSettings;
     function GetCurrentProject: IBRProject;
   end; ['External=bravelscript'];

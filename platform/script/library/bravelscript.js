@@ -10,6 +10,7 @@ _RtDefine("IBRProjectItem", "TJObject", {});
 _RtDefine("IBRProjectFolders", "TJObject", {});
 _RtDefine("IBRPackageSettings", "TJObject", {});
 _RtDefine("IBRProject", "IBRProjectItem", {});
+_RtDefine("IBRColorScheme", "TJObject", {});
 _RtDefine("IBRIDE", "TJObject", {});
 _RtDefine("IBRFont", "TJObject", {});
 _RtDefine("IBRMargins", "TJObject", {});

@@ -108,6 +108,24 @@ static void WalkDesign(FILE *out, IBRProjectItem *form) {
           asButton->Vtbl->SetDown(asButton, 1);
           fprintf(out, "button group %d down %d; panel ctlbutton %d\n", asButton->Vtbl->GetGroupIndex(asButton),
                   asButton->Vtbl->GetDown(asButton), Answers(panel, &IID_IBRCtlButton));
+          /* The button's icon, written and read again through a second
+             icon object. */
+          IBRControlIcon *icon = asButton->Vtbl->GetIcon(asButton);
+          BRChar picture[16];
+          if (!icon) {
+            fputs("button without icon\n", out);
+            fclose(out);
+            return;
+          }
+          icon->Vtbl->SetPicture(icon, Wide("star.png", picture));
+          icon->Vtbl->SetHorzMargin(icon, 4);
+          icon->Vtbl->SetHorzAlign(icon, 1);
+          icon->Vtbl->Release(icon);
+          icon = asButton->Vtbl->GetIcon(asButton);
+          fputs("button icon ", out);
+          PrintText(out, icon->Vtbl->GetPicture(icon));
+          fprintf(out, " margin %d align %d\n", icon->Vtbl->GetHorzMargin(icon), icon->Vtbl->GetHorzAlign(icon));
+          icon->Vtbl->Release(icon);
           asButton->Vtbl->Release(asButton);
         }
         if (parent) {
@@ -226,6 +244,12 @@ void BravelAutomationStart(void) {
     return;
   }
   IBRIDE *ide = get();
+  IBRColorScheme *scheme = ide->Vtbl->GetCurrentColorScheme(ide);
+  fprintf(out, "colour scheme %d\n", scheme != NULL);
+  if (scheme) {
+    scheme->Vtbl->GetPartColor(scheme, 1, 0);
+    scheme->Vtbl->Release(scheme);
+  }
   /* A package's settings: written in a nested bracket, read back by a
      second object; a key never written is empty. */
   BRChar package[32], key[16], value[16];

@@ -34,7 +34,8 @@ begin
   Names.CommaText := 'Dial,Gauge';
   WriteToOutputPanel('Names: ' + Names[1] + ' of ' + IntToStr(Names.Count));
   GetBravelIDE.GetPackageSettings('{Dial}').SetSetting('Shape', 'round');
-  WriteToOutputPanel('Shape: ' + GetBravelIDE.GetPackageSettings('{Dial}').GetSetting('Shape'));
+  WriteToOutputPanel('Shape: ' + GetBravelIDE.GetPackageSettings('{Dial}').GetSetting('Shape') + ', scheme colour ' +
+    IntToStr(GetBravelIDE.GetCurrentColorScheme.GetPartColor(1, 0)));
 end;
 
 procedure TDial.HandlePropertyChange(const Name: String);
