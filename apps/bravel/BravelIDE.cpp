@@ -61,6 +61,8 @@ constexpr BRGUID IID_IBRCompositeControl =
 constexpr BRGUID IID_IBRCtlButton = {0x08290D2F, 0xA67B, 0x4689, {0xB5, 0x47, 0xDF, 0xDB, 0x05, 0x53, 0x59, 0xC4}};
 constexpr BRGUID IID_IBRControlIcon = {0xCD5E5D33, 0x914B, 0x4199, {0x92, 0x1B, 0xE7, 0x70, 0xC4, 0x1E, 0x30, 0x16}};
 constexpr BRGUID IID_IBRColorScheme = {0x1FB92262, 0x24D0, 0x4EE0, {0x80, 0xE9, 0x60, 0x17, 0x06, 0x3C, 0xFF, 0x89}};
+constexpr BRGUID IID_IBRImageEffects =
+    {0x4604C0C4, 0xA2D6, 0x4406, {0xA3, 0xB6, 0x14, 0x19, 0x4C, 0x10, 0x12, 0x57}};
 constexpr BRGUID IID_IBRFont = {0x6717E09A, 0x5E1F, 0x4116, {0x8F, 0xB1, 0x53, 0xA1, 0x82, 0x0F, 0xC7, 0x78}};
 constexpr BRGUID IID_IBRMargins = {0xBB65E9BC, 0x839F, 0x4BA5, {0xB8, 0xDD, 0xAB, 0x36, 0x53, 0xBB, 0x8F, 0x44}};
 constexpr BRGUID IID_IBRWidgetControl = {0xB3A1A477, 0x9D55, 0x458A, {0xB2, 0xE6, 0x1D, 0x8E, 0xE8, 0x92, 0x6C, 0x40}};
@@ -475,6 +477,25 @@ IBRControlIcon *NewIcon(const TDesignRef &ref) {
   return &object->Base;
 }
 
+const IBRImageEffectsVtbl EffectsTable = {
+    [](IBRImageEffects *self, const BRGUID *iid, void **result) -> int32_t {
+      if (!Same(iid, IID_IUnknown) && !Same(iid, IID_IBRImageEffects))
+        return NoInterface(result);
+      AddRef(self);
+      *result = self;
+      return 0;
+    },
+    AddRef<IBRImageEffects>,
+    ReleaseDesign<IBRImageEffects>,
+    [](IBRImageEffects *self) {
+      controls::TBRControl *c = ControlOf(RefOf(self));
+      if (!c || !c->HasImageEffect())
+        return;
+      c->ResetEffect();
+      c->Invalidate();
+    },
+    [](IBRImageEffects *, const BRChar *) -> void * { return nullptr; }};
+
 controls::TBRMargins *PaddingOf(IBRMargins *self) {
   controls::TBRControl *c = ControlOf(RefOf(self));
   return c ? c->Padding() : nullptr;
@@ -540,7 +561,8 @@ const IBRControlVtbl ControlTable = {
     BRAVEL_SET_TEXT(c->SetTag),
     BRAVEL_ON_CONTROL(IBRFont *, nullptr, return NewDesignObject<IBRFont>(FontTable, RefOf(self));),
     BRAVEL_ON_CONTROL(IBRMargins *, nullptr, return NewDesignObject<IBRMargins>(MarginsTable, RefOf(self));),
-    [](IBRControl *) -> void * { return nullptr; },
+    BRAVEL_ON_CONTROL(IBRImageEffects *, nullptr,
+                      return NewDesignObject<IBRImageEffects>(EffectsTable, RefOf(self));),
     BRAVEL_TEXT_OF(c->GetCaption()),
     BRAVEL_SET_TEXT(c->SetCaption),
     BRAVEL_TEXT_OF(c->Hint()),

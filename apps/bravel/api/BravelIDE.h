@@ -45,6 +45,7 @@ typedef struct IBRCompositeControl IBRCompositeControl;
 typedef struct IBRCtlContainer IBRCtlContainer;
 typedef struct IBRCtlButton IBRCtlButton;
 typedef struct IBRFont IBRFont;
+typedef struct IBRImageEffects IBRImageEffects;
 typedef struct IBRControlIcon IBRControlIcon;
 typedef struct IBRColorScheme IBRColorScheme;
 typedef struct IBRMargins IBRMargins;
@@ -210,8 +211,7 @@ struct IBRForm {
    values are 0 or 1, enumerations their ordinals and sets their bit masks.
    An object refers to its control by the item and the names of the design
    parents down to it: once the control, its design or the item is gone,
-   or renamed, calls do nothing and answer 0 or NULL. GetImageEffects
-   answers NULL yet. QueryInterface answers the
+   or renamed, calls do nothing and answer 0 or NULL. QueryInterface answers the
    interfaces of the control's kind, found from its class up to the first
    kind listed: composite controls IBRContainer and IBRCompositeControl
    (controls written as scripts IBRWidgetControl too), other containers
@@ -238,7 +238,7 @@ typedef struct IBRControlVtbl {
   void (*SetTag)(IBRControl *self, const BRChar *value);
   IBRFont *(*GetFont)(IBRControl *self);
   IBRMargins *(*GetPadding)(IBRControl *self);
-  void *(*GetImageEffects)(IBRControl *self);
+  IBRImageEffects *(*GetImageEffects)(IBRControl *self);
   BRChar *(*GetCaption)(IBRControl *self);
   void (*SetCaption)(IBRControl *self, const BRChar *value);
   BRChar *(*GetHint)(IBRControl *self);
@@ -348,6 +348,19 @@ typedef struct IBRControlIconVtbl {
 } IBRControlIconVtbl;
 struct IBRControlIcon {
   const IBRControlIconVtbl *Vtbl;
+};
+
+/* IBRImageEffects 4604C0C4-A2D6-4406-A3B6-14194C101257: a control's image
+   effects. Clear takes a control's effect away (its states' effects, its
+   "Effect" and "Style" values) and repaints it; nothing for a control
+   without one. GetEffect answers NULL yet (no gradient objects). */
+typedef struct IBRImageEffectsVtbl {
+  BRAVEL_IUNKNOWN_METHODS(IBRImageEffects)
+  void (*Clear)(IBRImageEffects *self);
+  void *(*GetEffect)(IBRImageEffects *self, const BRChar *effectName);
+} IBRImageEffectsVtbl;
+struct IBRImageEffects {
+  const IBRImageEffectsVtbl *Vtbl;
 };
 
 /* IBRMargins BB65E9BC-839F-4BA5-B8DD-AB3653BB8F44: a control's padding, in

@@ -219,6 +219,12 @@ static void WalkDesign(FILE *out, IBRProjectItem *form) {
     again->Vtbl->Release(again);
     font->Vtbl->Release(font);
     padding->Vtbl->Release(padding);
+    /* A label without an effect: clearing its effects changes nothing. */
+    IBRImageEffects *effects = label->Vtbl->GetImageEffects(label);
+    effects->Vtbl->Clear(effects);
+    fprintf(out, "label effects cleared, no gradient %d\n",
+            effects->Vtbl->GetEffect(effects, Wide("Gradient", buffer)) == NULL);
+    effects->Vtbl->Release(effects);
     asEdit->Vtbl->Release((IBRCtlEdit *)asEdit);
     asLabel->Vtbl->Release(asLabel);
   }
