@@ -190,8 +190,9 @@ TEST_F(ScriptControls, AScriptErrorGoesToTheOutputPanelWithThePascalLine) {
 
 // A script reaches the control its custom control lies in, reads its
 // name and moves itself in the paint order there; the parent cannot be
-// written; the font and padding are objects the script writes through.
-TEST_F(ScriptControls, AScriptReachesItsParentFontAndPaddingButCannotWriteTheParent) {
+// written, nor its count of children; the font and padding are objects the
+// script writes through.
+TEST_F(ScriptControls, AScriptReachesItsParentFontAndPaddingButCannotWriteTheParentOrItsCount) {
   TCustomControlsManager &manager = CustomControlsManager();
   ASSERT_TRUE(manager.LoadFromFolder(FFolder, ""));
   const TCustomControlInfo *gauge = manager.FindByClassName("TGauge");
@@ -211,9 +212,19 @@ TEST_F(ScriptControls, AScriptReachesItsParentFontAndPaddingButCannotWriteThePar
   EXPECT_EQ(control->GetCaption(), "Holder");
   EXPECT_EQ(panel.IndexOfChild(control), 0) << "sent to the back of its parent's children";
 
-  title->Set(*control, std::string("orphan"));
-  ASSERT_EQ(Output.size(), 1u);
-  EXPECT_EQ(Output[0], "[Gauge] Property ParentControl is read-only at Line: 70, Char: 0");
+  // Neither the parent nor the count of children can be written.
+  const struct {
+    const char *Title;
+    const char *Line;
+  } refused[] = {{"orphan", "[Gauge] Property ParentControl is read-only at Line: 70, Char: 0"},
+                 {"count", "[Gauge] Property ChildCount is read-only at Line: 72, Char: 0"}};
+  for (const auto &c : refused) {
+    SCOPED_TRACE(c.Title);
+    Output.clear();
+    title->Set(*control, std::string(c.Title));
+    ASSERT_EQ(Output.size(), 1u);
+    EXPECT_EQ(Output[0], c.Line);
+  }
   EXPECT_EQ(control->DesignParent(), &panel);
 
   // Its font and padding are objects of their own, written through.

@@ -68,6 +68,8 @@ begin
   end;
   if (Name = 'Title') and (Title = 'orphan') then
     ParentControl := nil;
+  if (Name = 'Title') and (Title = 'count') then
+    ChildCount := 3;
   if (Name = 'Title') and (Title = 'font') then
   begin
     Font.Size := 14;
