@@ -100,6 +100,68 @@ bool IsScalar(const TPropertyInfo &property) {
          property.Set != nullptr;
 }
 
+// A control's font or padding for scripts: a few named values of the
+// control, found through its script object, so a freed control is an
+// error here too.
+class TFontScriptObject final : public TScriptObject {
+public:
+  TFontScriptObject(std::function<TBRControl *()> live, bool padding) : FLive(std::move(live)), FPadding(padding) {}
+  TMemberKind MemberKind(const std::string &name) const override {
+    return Index(name) >= 0 ? TMemberKind::mkProperty : TMemberKind::mkNone;
+  }
+  TScriptValue GetProperty(const std::string &name) override {
+    TBRControl &control = *FLive();
+    const int index = Index(name);
+    if (FPadding)
+      return double(control.Padding()->GetMargin(index));
+    TBRFont &font = *control.GetFont();
+    switch (index) {
+    case 0:
+      return double(font.Color());
+    case 1:
+      return font.Name();
+    case 2:
+      return double(font.Size());
+    default:
+      return double(font.Style());
+    }
+  }
+  void SetProperty(const std::string &name, const TScriptValue &value) override {
+    TBRControl &control = *FLive();
+    const int index = Index(name);
+    const auto *number = std::get_if<double>(&value);
+    const int ordinal = number ? int(std::llround(*number)) : 0;
+    if (FPadding) {
+      control.Padding()->SetMargin(index, ordinal);
+    } else if (index == 1) {
+      const auto *text = std::get_if<std::string>(&value);
+      control.GetFont()->SetName(text ? *text : std::string());
+    } else if (index == 0) {
+      control.GetFont()->SetColor(ordinal);
+    } else if (index == 2) {
+      SetSizeStored(*control.GetFont(), ordinal);
+    } else if (index == 3) {
+      control.GetFont()->SetStyle(TFontStyles(ordinal & 15));
+    }
+    control.Invalidate();
+  }
+  TScriptValue CallMethod(const std::string &name, const std::vector<TScriptValue> &) override {
+    throw rtl::Exception(WithName(UnknownMember, name));
+  }
+
+private:
+  int Index(const std::string &name) const {
+    static const char *const font[] = {"Color", "Name", "Size", "Style"};
+    static const char *const sides[] = {"Left", "Top", "Right", "Bottom"};
+    for (int i = 0; i < 4; ++i)
+      if (rtl::SameText(name, FPadding ? sides[i] : font[i]))
+        return i;
+    return -1;
+  }
+  std::function<TBRControl *()> FLive;
+  bool FPadding;
+};
+
 // A control of a custom control (itself or one of its parts) for scripts.
 // It holds the custom control and the control, and checks on every use
 // that the custom control lives and the control is still it or one of
@@ -109,12 +171,13 @@ public:
   TControlScriptObject(TBRCustomControl &owner, TBRControl &control) : FOwner(&owner), FControl(&control) {}
 
   TMemberKind MemberKind(const std::string &name) const override {
-    static const char *const methods[] = {"Invalidate", "SetBounds",  "GetPropertyValue", "SetPropertyValue",
-                                          "CreatePart", "GetPartByID", "GetName",         "Free"};
+    static const char *const methods[] = {"Invalidate",  "SetBounds", "GetPropertyValue", "SetPropertyValue",
+                                          "CreatePart",  "GetPartByID", "GetName",        "Free",
+                                          "BringToFront", "SendToBack"};
     for (const char *method : methods)
       if (rtl::SameText(name, method))
         return TMemberKind::mkMethod;
-    if (rtl::SameText(name, "ChildCount") || rtl::SameText(name, "Name"))
+    if (IsReadOnly(name))
       return TMemberKind::mkProperty;
     const TBRControl *control = Live(false);
     const TClassInfo *cls = control ? control->ClassInfo() : nullptr;
@@ -130,13 +193,24 @@ public:
     }
     if (rtl::SameText(name, "Name"))
       return control.Name();
+    if (rtl::SameText(name, "ParentControl")) {
+      auto *parent = dynamic_cast<TBRControl *>(control.DesignParent());
+      return parent ? TScriptValue(MakeControlScriptObject(*FOwner, *parent)) : TScriptValue();
+    }
+    if (rtl::SameText(name, "Font") || rtl::SameText(name, "Padding")) {
+      // The object asks this one for the control at every use.
+      std::shared_ptr<TScriptObject> holder = MakeControlScriptObject(*FOwner, control);
+      auto *self = static_cast<TControlScriptObject *>(holder.get());
+      return std::shared_ptr<TScriptObject>(std::make_shared<TFontScriptObject>(
+          [holder, self] { return self->Live(true); }, rtl::SameText(name, "Padding")));
+    }
     const TPropertyInfo &property = Property(control, name);
     return ToScript(property, property.Get(control));
   }
 
   void SetProperty(const std::string &name, const TScriptValue &value) override {
     TBRControl &control = *Live(true);
-    if (rtl::SameText(name, "ChildCount") || rtl::SameText(name, "Name"))
+    if (IsReadOnly(name))
       throw rtl::Exception(WithName(ReadOnlyProperty, name));
     const TPropertyInfo &property = Property(control, name);
     if (!IsScalar(property))
@@ -174,9 +248,18 @@ public:
         if (rtl::SameText(child->ControlID(), text(0)))
           return MakeControlScriptObject(*FOwner, *child);
       return {};
+    } else if (rtl::SameText(name, "BringToFront") || rtl::SameText(name, "SendToBack")) {
+      // Within the design parent's children; the paint order is theirs.
+      if (auto *list = dynamic_cast<TControlList *>(control.DesignParent())) {
+        const int index = list->IndexOfChild(&control);
+        if (index >= 0)
+          list->MoveChild(index, rtl::SameText(name, "BringToFront") ? list->GetChildCount() - 1 : 0);
+      }
+      control.Invalidate();
     } else if (rtl::SameText(name, "Free")) {
-      // The custom control itself goes with its document, not by script.
-      if (&control != FOwner) {
+      // Only the control's own parts: the custom control itself, and the
+      // controls around it, go with its document, not by its script.
+      if (FOwner->IndexOfChild(&control) >= 0) {
         FControl = nullptr;
         delete &control;
       }
@@ -187,15 +270,46 @@ public:
   }
 
 private:
+  static bool IsReadOnly(const std::string &name) {
+    for (const char *readOnly : {"ChildCount", "Name", "ParentControl", "Font", "Padding"})
+      if (rtl::SameText(name, readOnly))
+        return true;
+    return false;
+  }
+  // Whether the control lies in the design that holds the custom control
+  // (found by walking the live design, never by reading the control).
+  static bool InDesign(const TControlList &list, const TBRControl *control) {
+    for (const TBRControl *child : list.Children())
+      if (child == control)
+        return true;
+    for (const TBRControl *child : list.Children())
+      if (const auto *inner = dynamic_cast<const TControlList *>(child); inner && InDesign(*inner, control))
+        return true;
+    return false;
+  }
+
+public:
+  // The control while it is still in the design, else nullptr, or "The
+  // control was freed" when required.
   TBRControl *Live(bool required) const {
     TBRControl *control = nullptr;
-    if (FControl && CustomControlsManager().IsLiveInstance(FOwner) &&
-        (FControl == FOwner || FOwner->IndexOfChild(FControl) >= 0))
-      control = FControl;
+    if (FControl && CustomControlsManager().IsLiveInstance(FOwner)) {
+      component::TComponent *top = FOwner;
+      while (auto *at = dynamic_cast<TBRControl *>(top)) {
+        if (!at->DesignParent())
+          break;
+        top = at->DesignParent();
+      }
+      const auto *design = dynamic_cast<const TControlList *>(top);
+      if (FControl == FOwner || FOwner->IndexOfChild(FControl) >= 0 || (design && InDesign(*design, FControl)))
+        control = FControl;
+    }
     if (!control && required)
       throw rtl::Exception(ControlFreed);
     return control;
   }
+
+private:
   static const TPropertyInfo &Property(const TBRControl &control, const std::string &name) {
     const TClassInfo *cls = control.ClassInfo();
     const TPropertyInfo *property = cls ? cls->FindProperty(name) : nullptr;

@@ -11,6 +11,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/script/ScriptEngine.h"
+#include "platform/script/ScriptLists.h"
 
 #include <algorithm>
 #include <cctype>
@@ -30,13 +31,13 @@ using script::TScriptObject;
 using script::TScriptValue;
 
 // The scripts' global object "ScriptGlobalObject": the registration
-// functions and the output panel.
+// functions, the output panel and the lists scripts make.
 class TScriptGlobalObject final : public TScriptObject {
 public:
   explicit TScriptGlobalObject(TCustomControlsManager &manager) : FManager(manager) {}
   TMemberKind MemberKind(const std::string &name) const override {
     for (const char *method : {"RegisterCustomControl", "RegisterCustomDesignControl", "WriteToOutputPanel",
-                               "GetBravelIDE"})
+                               "GetBravelIDE", "TList", "TStringList"})
       if (rtl::SameText(name, method))
         return TMemberKind::mkMethod;
     return TMemberKind::mkNone;
@@ -49,6 +50,10 @@ public:
       std::shared_ptr<TScriptObject> root = FManager.RootObject ? FManager.RootObject() : nullptr;
       return root ? TScriptValue(root) : TScriptValue();
     }
+    if (rtl::SameText(name, "TList"))
+      return script::MakeListClass();
+    if (rtl::SameText(name, "TStringList"))
+      return script::MakeStringListClass();
     if (!text)
       return {};
     if (rtl::SameText(name, "WriteToOutputPanel")) {

@@ -102,6 +102,23 @@ void TWebMenuBar::InitializeInserted() {
   AdjustAutoSize();
 }
 
+TWebMenuBar *FindMenuBar(const TBRControl &control) {
+  for (const TBRControl *at = &control; at; at = dynamic_cast<const TBRControl *>(at->DesignParent()))
+    if (const auto *bar = dynamic_cast<const TWebMenuBar *>(at))
+      return const_cast<TWebMenuBar *>(bar);
+  return nullptr;
+}
+
+std::string GetMenuStyleName(const TBRControl &control) {
+  const TWebMenuBar *bar = FindMenuBar(control);
+  const TWebControlThemedProperties *themed = bar ? bar->FindThemedProperties() : nullptr;
+  if (!themed)
+    return {};
+  const std::string style = themed->GetStyleName();
+  const size_t dot = style.find('.');
+  return dot == std::string::npos ? style : style.substr(dot + 1);
+}
+
 namespace {
 
 // The common step of the four commands.
@@ -118,6 +135,8 @@ TBRControl *AddEntry(TBRControl &control, const std::string &className) {
   TComponent *owner = control.Owner();
   auto *entry = dynamic_cast<TBRControl *>(TClassRegistry::Instance().FindClass(className)->Create(owner));
   entry->SetName(FreeName(owner, className));
+  if (const std::string style = GetMenuStyleName(control); !style.empty())
+    entry->ApplyStyleRecursive(style, false);
   entry->SetParentControl(target);
   entry->SetCaption(className == "MenuItem" ? "Menu Item" : className == "SubMenu" ? "Sub Menu" : className);
   // Pixels: the target's inner extent less its border on the bordered sides.

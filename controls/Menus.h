@@ -128,7 +128,8 @@ public:
 // The designer's "New Menu", "New SubMenu", "New MenuItem" and "New
 // Separator": an entry of that run-time class made in the control's drop
 // container (a drop-down, which drops down to show it) or in the control
-// itself, captioned "Menu Item", "Sub Menu" or its class name, sized to a
+// itself, in the style of the menu bar around it, captioned "Menu
+// Item", "Sub Menu" or its class name, sized to a
 // flowing bar (the bar's inner height in a horizontal one, its inner width
 // in a vertical one, less the entry's margins, justified). Nil when the
 // control takes no entry.
@@ -136,6 +137,13 @@ TBRControl *AddMenu(TBRControl &control);
 TBRControl *AddSubMenu(TBRControl &control);
 TBRControl *AddMenuItem(TBRControl &control);
 TBRControl *AddSeparator(TBRControl &control);
+
+// The nearest menu bar enclosing the control (walking its design parents
+// while they are controls), nullptr when none.
+TWebMenuBar *FindMenuBar(const TBRControl &control);
+// The style name of that menu bar without everything up to its first ".";
+// empty without a menu bar.
+std::string GetMenuStyleName(const TBRControl &control);
 
 // Registers the menu family and the popup container. Part of start-up;
 // repeating it does nothing.

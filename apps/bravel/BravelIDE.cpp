@@ -4,20 +4,41 @@
 #include "apps/bravel/api/BravelIDE.h"
 #include "apps/bravel/AutomationLibrary.h"
 
+#include "controls/Button.h"
+#include "controls/Container.h"
+#include "controls/ContainerSet.h"
+#include "controls/ControlFont.h"
+#include "controls/CustomControl.h"
+#include "controls/Menus.h"
+#include "controls/Control.h"
+#include "controls/Panel.h"
+#include "controls/WebControl.h"
+#include "designers/gui/CompDesigner.h"
+#include "designers/gui/DesignedFormDocument.h"
+#include "designers/gui/DesignerFrame.h"
+#include "foundation/XMLIniFile.h"
+#include "foundation/gui/ColorSchemes.h"
+#include "platform/component/ClassRegistry.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/ItemKinds.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
+#include "project/ProjectItemData.h"
 #include "project/ProjectManager.h"
 #include "shell/MainForm.h"
+#include "shell/RobotEvents.h"
 
 #include <QString>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <dlfcn.h>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace bravel::app {
 
@@ -28,6 +49,24 @@ constexpr BRGUID IID_IBRIDE = {0x3DBB9E2B, 0xC750, 0x41FC, {0xBF, 0x92, 0x3C, 0x
 constexpr BRGUID IID_IBRProject = {0x0E98A289, 0x25CB, 0x4CB6, {0x8E, 0x7B, 0xC1, 0x53, 0x7A, 0x3B, 0x98, 0xA3}};
 constexpr BRGUID IID_IBRProjectItem = {0x1DC48231, 0x69D9, 0x4D7C, {0x9B, 0x1F, 0x30, 0xC2, 0x38, 0xA6, 0xCD, 0x39}};
 constexpr BRGUID IID_IBRProjectFolders = {0x43794BFE, 0xBD85, 0x4E66, {0x96, 0x2F, 0x00, 0x94, 0x7D, 0xDF, 0x6E, 0xAB}};
+constexpr BRGUID IID_IBRPackageSettings =
+    {0x854A5C03, 0x92FF, 0x483C, {0xA0, 0x6A, 0x53, 0xAA, 0x2E, 0xEE, 0x71, 0xEA}};
+constexpr BRGUID IID_IBRForm = {0xBA4D9B23, 0x82FB, 0x48D4, {0xB4, 0x67, 0xCD, 0xEA, 0x88, 0x60, 0x1A, 0x73}};
+constexpr BRGUID IID_IBRControl = {0xD88E4965, 0xF590, 0x4EE1, {0x9C, 0x64, 0x16, 0x73, 0x08, 0xAA, 0xC2, 0xD7}};
+constexpr BRGUID IID_IBRControlDesigner =
+    {0x84B29D57, 0xFB9E, 0x4C0F, {0x96, 0x3E, 0x8B, 0x66, 0x31, 0x45, 0x69, 0xC2}};
+constexpr BRGUID IID_IBRContainer = {0x6A2B2EE0, 0xE026, 0x46A3, {0x8B, 0xBD, 0x84, 0x49, 0xA9, 0xCE, 0xCE, 0x3C}};
+constexpr BRGUID IID_IBRCompositeControl =
+    {0x2B7D1400, 0x2BD1, 0x4868, {0x9F, 0x21, 0x03, 0x55, 0x38, 0xD9, 0x19, 0x98}};
+constexpr BRGUID IID_IBRCtlButton = {0x08290D2F, 0xA67B, 0x4689, {0xB5, 0x47, 0xDF, 0xDB, 0x05, 0x53, 0x59, 0xC4}};
+constexpr BRGUID IID_IBRControlIcon = {0xCD5E5D33, 0x914B, 0x4199, {0x92, 0x1B, 0xE7, 0x70, 0xC4, 0x1E, 0x30, 0x16}};
+constexpr BRGUID IID_IBRColorScheme = {0x1FB92262, 0x24D0, 0x4EE0, {0x80, 0xE9, 0x60, 0x17, 0x06, 0x3C, 0xFF, 0x89}};
+constexpr BRGUID IID_IBRImageEffects =
+    {0x4604C0C4, 0xA2D6, 0x4406, {0xA3, 0xB6, 0x14, 0x19, 0x4C, 0x10, 0x12, 0x57}};
+constexpr BRGUID IID_IBRFont = {0x6717E09A, 0x5E1F, 0x4116, {0x8F, 0xB1, 0x53, 0xA1, 0x82, 0x0F, 0xC7, 0x78}};
+constexpr BRGUID IID_IBRMargins = {0xBB65E9BC, 0x839F, 0x4BA5, {0xB8, 0xDD, 0xAB, 0x36, 0x53, 0xBB, 0x8F, 0x44}};
+constexpr BRGUID IID_IBRWidgetControl = {0xB3A1A477, 0x9D55, 0x458A, {0xB2, 0xE6, 0x1D, 0x8E, 0xE8, 0x92, 0x6C, 0x40}};
+constexpr BRGUID IID_IBRCtlContainer = {0xB4635A89, 0x1AA0, 0x4AC1, {0x9B, 0x51, 0x88, 0xD2, 0x3F, 0x0E, 0x01, 0x59}};
 // The item kinds' marker interfaces, by item kind.
 struct TKindInterface {
   project::TItemKind Kind;
@@ -77,6 +116,1152 @@ template <class I> struct TObject {
 };
 template <class I> uint32_t AddRef(I *self) { return ++reinterpret_cast<TObject<I> *>(self)->Refs; }
 
+// Open designs. A design object names its item and the names of the
+// design parents down to its control, and finds them again on every call:
+// a closed design, a freed or renamed control answer nothing.
+
+struct TDesignRef {
+  std::string Item;
+  std::vector<std::string> Path; // empty: the design's root
+};
+template <class I> struct TDesignObject : TObject<I> {
+  TDesignRef Ref;
+};
+template <class I> uint32_t ReleaseDesign(I *self) {
+  auto *object = reinterpret_cast<TDesignObject<I> *>(self);
+  const uint32_t refs = --object->Refs;
+  if (refs == 0)
+    delete object;
+  return refs;
+}
+template <class I> const TDesignRef &RefOf(I *self) { return reinterpret_cast<TDesignObject<I> *>(self)->Ref; }
+
+designers::gui::TDesignedFormDesignerFrame *FrameOf(const std::string &itemName) {
+  project::TBRProject *project = OpenProject();
+  project::TBRProjectItem *item = project ? project->FindItem(itemName) : nullptr;
+  auto *editor = item ? dynamic_cast<designers::gui::TBRDesignedFormEditor *>(item->Editor.get()) : nullptr;
+  return editor ? &editor->DesignerFrame() : nullptr;
+}
+controls::TBRWinContainer *RootOf(const std::string &itemName) {
+  designers::gui::TDesignedFormDesignerFrame *frame = FrameOf(itemName);
+  return frame ? frame->DesignRoot() : nullptr;
+}
+controls::TBRControl *ControlOf(const TDesignRef &ref) {
+  const controls::TControlList *list = RootOf(ref.Item);
+  controls::TBRControl *control = nullptr;
+  for (const std::string &name : ref.Path) {
+    if (!list)
+      return nullptr;
+    control = nullptr;
+    for (controls::TBRControl *child : list->Children())
+      if (rtl::SameText(child->Name(), name))
+        control = child;
+    if (!control)
+      return nullptr;
+    list = dynamic_cast<const controls::TControlList *>(control);
+  }
+  return control;
+}
+// The children's list of a container object: the root's, or a container's.
+controls::TControlList *ListOf(const TDesignRef &ref) {
+  if (ref.Path.empty())
+    return RootOf(ref.Item);
+  return dynamic_cast<controls::TControlList *>(ControlOf(ref));
+}
+TDesignRef RefTo(const std::string &item, const controls::TBRControl &control) {
+  TDesignRef ref{item, {}};
+  for (const component::TComponent *at = &control; at && at->IsControl();
+       at = static_cast<const controls::TBRControl *>(at)->DesignParent())
+    ref.Path.insert(ref.Path.begin(), at->Name());
+  return ref;
+}
+template <class I, class V> I *NewDesignObject(const V &table, TDesignRef ref) {
+  auto *object = new TDesignObject<I>;
+  object->Base.Vtbl = &table;
+  object->Ref = std::move(ref);
+  return &object->Base;
+}
+int32_t NoInterface(void **result) {
+  if (result)
+    *result = nullptr;
+  return BRAVEL_E_NOINTERFACE;
+}
+
+// Published properties by name, as texts: enumerations and sets by their
+// value names.
+const component::TPropertyInfo *Published(const controls::TBRControl &control, const std::string &name) {
+  const component::TClassInfo *cls = component::TClassRegistry::Instance().ClassOf(control);
+  return cls ? cls->FindProperty(name) : nullptr;
+}
+std::string ValueText(const component::TPropertyInfo &property, const component::TValue &value) {
+  if (const auto *text = std::get_if<std::string>(&value))
+    return *text;
+  if (const auto *number = std::get_if<long double>(&value))
+    return rtl::FloatToStr(double(*number));
+  const auto *ordinal = std::get_if<int64_t>(&value);
+  if (!ordinal)
+    return {};
+  switch (property.Kind) {
+  case component::TPropertyKind::pkBoolean:
+    return *ordinal ? "True" : "False";
+  case component::TPropertyKind::pkEnum:
+    if (property.Enum && *ordinal >= 0 && size_t(*ordinal) < property.Enum->Values.size())
+      return property.Enum->Values[size_t(*ordinal)];
+    break;
+  case component::TPropertyKind::pkSet: {
+    std::string names;
+    for (size_t bit = 0; property.Enum && bit < property.Enum->Values.size() && bit < 64; ++bit)
+      if (*ordinal & (int64_t(1) << bit))
+        names += (names.empty() ? "" : ",") + property.Enum->Values[bit];
+    return "[" + names + "]";
+  }
+  default:
+    break;
+  }
+  return std::to_string(*ordinal);
+}
+// The property's value read from a text; false when the text is no value
+// of its type.
+bool TextValue(const component::TPropertyInfo &property, const std::string &text, component::TValue &value) {
+  switch (property.Kind) {
+  case component::TPropertyKind::pkString:
+  case component::TPropertyKind::pkWideString:
+  case component::TPropertyKind::pkMethod:
+    value = text;
+    return true;
+  case component::TPropertyKind::pkBoolean:
+    if (!rtl::SameText(text, "True") && !rtl::SameText(text, "False"))
+      return false;
+    value = int64_t(rtl::SameText(text, "True"));
+    return true;
+  case component::TPropertyKind::pkEnum: {
+    const int ordinal = property.Enum ? property.Enum->ValueOf(text) : -1;
+    if (ordinal < 0)
+      return false;
+    value = int64_t(ordinal);
+    return true;
+  }
+  case component::TPropertyKind::pkSet: {
+    int64_t bits = 0;
+    std::string rest = rtl::Trim(text);
+    if (rest.size() >= 2 && rest.front() == '[' && rest.back() == ']')
+      rest = rest.substr(1, rest.size() - 2);
+    size_t start = 0;
+    while (property.Enum && start <= rest.size()) {
+      const size_t comma = std::min(rest.find(',', start), rest.size());
+      const std::string name = rtl::Trim(rest.substr(start, comma - start));
+      if (!name.empty()) {
+        const int ordinal = property.Enum->ValueOf(name);
+        if (ordinal < 0 || ordinal >= 64)
+          return false;
+        bits |= int64_t(1) << ordinal;
+      }
+      start = comma + 1;
+    }
+    value = bits;
+    return true;
+  }
+  case component::TPropertyKind::pkFloat:
+  case component::TPropertyKind::pkSingle:
+  case component::TPropertyKind::pkDateTime:
+  case component::TPropertyKind::pkCurrency: {
+    double number = 0;
+    if (!rtl::TryStrToFloat(text, number))
+      return false;
+    value = (long double)number;
+    return true;
+  }
+  case component::TPropertyKind::pkInteger:
+  case component::TPropertyKind::pkInt64: {
+    int64_t number = 0;
+    if (!rtl::TryStrToInt64(text, number))
+      return false;
+    value = number;
+    return true;
+  }
+  case component::TPropertyKind::pkClass:
+  case component::TPropertyKind::pkComponent:
+    break;
+  }
+  return false;
+}
+int32_t PublishedOrdinal(const controls::TBRControl &control, const char *name) {
+  const component::TPropertyInfo *property = Published(control, name);
+  if (!property || !property->Get)
+    return 0;
+  const component::TValue value = property->Get(control);
+  const auto *ordinal = std::get_if<int64_t>(&value);
+  return ordinal ? int32_t(*ordinal) : 0;
+}
+void SetPublishedOrdinal(controls::TBRControl &control, const char *name, int64_t value) {
+  if (const component::TPropertyInfo *property = Published(control, name); property && property->Set)
+    property->Set(control, value);
+}
+
+// A control's published position or size (design units for web
+// controls), else the control's own.
+int32_t Geometry(const controls::TBRControl &control, const char *name) {
+  if (const component::TPropertyInfo *property = Published(control, name); property && property->Get)
+    return PublishedOrdinal(control, name);
+  switch (name[0]) {
+  case 'L':
+    return control.Left();
+  case 'T':
+    return control.Top();
+  case 'W':
+    return control.Width();
+  default:
+    return control.Height();
+  }
+}
+void SetGeometry(controls::TBRControl &control, const char *name, int32_t value) {
+  if (const component::TPropertyInfo *property = Published(control, name); property && property->Set)
+    property->Set(control, int64_t(value));
+}
+
+// µm of one pixel at 96 per inch.
+int32_t Pixels(int32_t units) { return int32_t(std::lround(double(units) * 96.0 / 25400.0)); }
+
+// The form designer of the design that holds the reference.
+designers::gui::TBRWebDocumentDesigner *DesignerOf(const TDesignRef &ref) {
+  designers::gui::TDesignedFormDesignerFrame *frame = FrameOf(ref.Item);
+  return frame ? &frame->Designer() : nullptr;
+}
+
+IBRControl *NewControl(const std::string &item, controls::TBRControl *control);
+IBRForm *NewForm(const std::string &item);
+
+// Controls.
+
+// A method that answers from the live control, 0 (or nothing) without one.
+#define BRAVEL_ON_CONTROL(Result, Default, body)                                                                       \
+  [](IBRControl *self) -> Result {                                                                                     \
+    controls::TBRControl *c = ControlOf(RefOf(self));                                                                  \
+    if (!c)                                                                                                            \
+      return Default;                                                                                                  \
+    body                                                                                                               \
+  }
+#define BRAVEL_SET_CONTROL(Type, body)                                                                                 \
+  [](IBRControl *self, Type value) {                                                                                   \
+    controls::TBRControl *c = ControlOf(RefOf(self));                                                                  \
+    if (!c)                                                                                                            \
+      return;                                                                                                          \
+    body                                                                                                               \
+  }
+#define BRAVEL_TEXT_OF(getter) BRAVEL_ON_CONTROL(BRChar *, nullptr, return NewText(getter);)
+#define BRAVEL_SET_TEXT(setter) BRAVEL_SET_CONTROL(const BRChar *, setter(FromText(value));)
+#define BRAVEL_INT_OF(getter) BRAVEL_ON_CONTROL(int32_t, 0, return int32_t(getter);)
+#define BRAVEL_FLAG_OF(Name) BRAVEL_ON_CONTROL(int32_t, 0, return c->Name() ? 1 : 0;)
+#define BRAVEL_SET_FLAG(Name) BRAVEL_SET_CONTROL(int32_t, c->Set##Name(value != 0);)
+
+int32_t QueryControl(IBRControl *self, const BRGUID *iid, void **result);
+IBRContainer *NewContainer(TDesignRef ref);
+IBRCompositeControl *NewComposite(TDesignRef ref);
+IBRCtlContainer *NewPanel(TDesignRef ref);
+IBRCtlButton *NewButton(TDesignRef ref);
+
+// Moves the control to one end of its design parent's children.
+void MoveToEnd(IBRControl *self, bool front) {
+  controls::TBRControl *c = ControlOf(RefOf(self));
+  if (!c)
+    return;
+  if (auto *list = dynamic_cast<controls::TControlList *>(c->DesignParent())) {
+    const int index = list->IndexOfChild(c);
+    if (index >= 0)
+      list->MoveChild(index, front ? list->GetChildCount() - 1 : 0);
+  }
+  c->Invalidate();
+}
+
+// A control's font and padding.
+controls::TBRFont *FontOf(IBRFont *self) {
+  controls::TBRControl *c = ControlOf(RefOf(self));
+  return c ? c->GetFont() : nullptr;
+}
+const IBRFontVtbl FontTable = {
+    [](IBRFont *self, const BRGUID *iid, void **result) -> int32_t {
+      if (!Same(iid, IID_IUnknown) && !Same(iid, IID_IBRFont))
+        return NoInterface(result);
+      AddRef(self);
+      *result = self;
+      return 0;
+    },
+    AddRef<IBRFont>,
+    ReleaseDesign<IBRFont>,
+    [](IBRFont *self) -> int32_t { return FontOf(self) ? FontOf(self)->Color() : 0; },
+    [](IBRFont *self, int32_t value) {
+      if (FontOf(self))
+        FontOf(self)->SetColor(value);
+    },
+    [](IBRFont *self) -> BRChar * { return FontOf(self) ? NewText(FontOf(self)->Name()) : nullptr; },
+    [](IBRFont *self, const BRChar *value) {
+      if (FontOf(self))
+        FontOf(self)->SetName(FromText(value));
+    },
+    [](IBRFont *self) -> int32_t { return FontOf(self) ? FontOf(self)->Size() : 0; },
+    [](IBRFont *self, int32_t value) {
+      if (FontOf(self))
+        controls::SetSizeStored(*FontOf(self), value);
+    },
+    [](IBRFont *self) -> int32_t { return FontOf(self) ? int32_t(FontOf(self)->Style()) : 0; },
+    [](IBRFont *self, int32_t value) {
+      if (FontOf(self))
+        FontOf(self)->SetStyle(controls::TFontStyles(value & 15));
+    }};
+
+// A button's icon (the drop-down's icons are its parts' and not offered
+// yet).
+struct TIconObject : TObject<IBRControlIcon> {
+  TDesignRef Ref;
+};
+controls::TControlIcon *IconOf(IBRControlIcon *self) {
+  auto *button = dynamic_cast<controls::TWebButton *>(ControlOf(reinterpret_cast<TIconObject *>(self)->Ref));
+  return button ? button->Icon() : nullptr;
+}
+template <class R, R (controls::TControlIcon::*Get)() const> R IconValue(IBRControlIcon *self) {
+  controls::TControlIcon *icon = IconOf(self);
+  return icon ? (icon->*Get)() : R();
+}
+const IBRControlIconVtbl IconTable = {
+    [](IBRControlIcon *self, const BRGUID *iid, void **result) -> int32_t {
+      if (!Same(iid, IID_IUnknown) && !Same(iid, IID_IBRControlIcon))
+        return NoInterface(result);
+      AddRef(self);
+      *result = self;
+      return 0;
+    },
+    AddRef<IBRControlIcon>,
+    [](IBRControlIcon *self) -> uint32_t {
+      auto *object = reinterpret_cast<TIconObject *>(self);
+      const uint32_t refs = --object->Refs;
+      if (refs == 0)
+        delete object;
+      return refs;
+    },
+    [](IBRControlIcon *self) -> int32_t {
+      return IconOf(self) ? int32_t(IconOf(self)->VertAlign()) : 0;
+    },
+    [](IBRControlIcon *self, int32_t value) {
+      if (IconOf(self) && value >= 0 && value <= int32_t(controls::TVerticalAlignment::taVerticalCenter))
+        IconOf(self)->SetVertAlign(controls::TVerticalAlignment(value));
+    },
+    [](IBRControlIcon *self) -> int32_t {
+      return IconOf(self) ? int32_t(IconOf(self)->HorzAlign()) : 0;
+    },
+    [](IBRControlIcon *self, int32_t value) {
+      if (IconOf(self) && value >= 0 && value <= int32_t(controls::TAlignment::taCenter))
+        IconOf(self)->SetHorzAlign(controls::TAlignment(value));
+    },
+    IconValue<int, &controls::TControlIcon::HorzMargin>,
+    [](IBRControlIcon *self, int32_t value) {
+      if (IconOf(self))
+        IconOf(self)->SetHorzMargin(value);
+    },
+    IconValue<int, &controls::TControlIcon::VertMargin>,
+    [](IBRControlIcon *self, int32_t value) {
+      if (IconOf(self))
+        IconOf(self)->SetVertMargin(value);
+    },
+    [](IBRControlIcon *self) -> BRChar * { return IconOf(self) ? NewText(IconOf(self)->GetPicture()) : nullptr; },
+    [](IBRControlIcon *self, const BRChar *value) {
+      if (IconOf(self))
+        IconOf(self)->SetPicture(FromText(value));
+    }};
+// Nil for a control without an icon.
+IBRControlIcon *NewIcon(const TDesignRef &ref) {
+  if (!dynamic_cast<controls::TWebButton *>(ControlOf(ref)))
+    return nullptr;
+  auto *object = new TIconObject;
+  object->Base.Vtbl = &IconTable;
+  object->Ref = ref;
+  return &object->Base;
+}
+
+const IBRImageEffectsVtbl EffectsTable = {
+    [](IBRImageEffects *self, const BRGUID *iid, void **result) -> int32_t {
+      if (!Same(iid, IID_IUnknown) && !Same(iid, IID_IBRImageEffects))
+        return NoInterface(result);
+      AddRef(self);
+      *result = self;
+      return 0;
+    },
+    AddRef<IBRImageEffects>,
+    ReleaseDesign<IBRImageEffects>,
+    [](IBRImageEffects *self) {
+      controls::TBRControl *c = ControlOf(RefOf(self));
+      if (!c || !c->HasImageEffect())
+        return;
+      c->ResetEffect();
+      c->Invalidate();
+    },
+    [](IBRImageEffects *, const BRChar *) -> void * { return nullptr; }};
+
+controls::TBRMargins *PaddingOf(IBRMargins *self) {
+  controls::TBRControl *c = ControlOf(RefOf(self));
+  return c ? c->Padding() : nullptr;
+}
+template <int Side> int32_t GetSide(IBRMargins *self) { return PaddingOf(self) ? PaddingOf(self)->GetMargin(Side) : 0; }
+template <int Side> void SetSide(IBRMargins *self, int32_t value) {
+  if (PaddingOf(self))
+    PaddingOf(self)->SetMargin(Side, value);
+}
+const IBRMarginsVtbl MarginsTable = {
+    [](IBRMargins *self, const BRGUID *iid, void **result) -> int32_t {
+      if (!Same(iid, IID_IUnknown) && !Same(iid, IID_IBRMargins))
+        return NoInterface(result);
+      AddRef(self);
+      *result = self;
+      return 0;
+    },
+    AddRef<IBRMargins>, ReleaseDesign<IBRMargins>, GetSide<0>, SetSide<0>, GetSide<1>, SetSide<1>, GetSide<2>,
+    SetSide<2>, GetSide<3>, SetSide<3>};
+
+struct TControlDesignerObject : TObject<IBRControlDesigner> {
+  TDesignRef Ref;
+};
+
+const IBRControlDesignerVtbl ControlDesignerTable = {
+    [](IBRControlDesigner *self, const BRGUID *iid, void **result) -> int32_t {
+      if (!Same(iid, IID_IUnknown) && !Same(iid, IID_IBRControlDesigner))
+        return NoInterface(result);
+      AddRef(self);
+      *result = self;
+      return 0;
+    },
+    AddRef<IBRControlDesigner>, ReleaseDesign<IBRControlDesigner>,
+    [](IBRControlDesigner *self) {
+      const TDesignRef &ref = RefOf(self);
+      designers::gui::TBRWebDocumentDesigner *designer = DesignerOf(ref);
+      if (controls::TBRControl *c = ControlOf(ref); c && designer)
+        designer->SelectOnly(c);
+    }};
+
+const IBRControlVtbl ControlTable = {
+    QueryControl,
+    AddRef<IBRControl>,
+    ReleaseDesign<IBRControl>,
+    // Free: through the designer, as its Delete does.
+    [](IBRControl *self) {
+      const TDesignRef &ref = RefOf(self);
+      controls::TBRControl *c = ControlOf(ref);
+      designers::gui::TBRWebDocumentDesigner *designer = DesignerOf(ref);
+      if (c && designer)
+        designer->DeleteComponents({c}, false);
+    },
+    // The published geometry: design units for web controls.
+    BRAVEL_INT_OF(Geometry(*c, "Left")),
+    BRAVEL_INT_OF(Geometry(*c, "Top")),
+    BRAVEL_INT_OF(Geometry(*c, "Height")),
+    BRAVEL_INT_OF(Geometry(*c, "Width")),
+    BRAVEL_TEXT_OF(c->Tag()),
+    BRAVEL_SET_CONTROL(int32_t, SetGeometry(*c, "Left", value);),
+    BRAVEL_SET_CONTROL(int32_t, SetGeometry(*c, "Top", value);),
+    BRAVEL_SET_CONTROL(int32_t, SetGeometry(*c, "Height", value);),
+    BRAVEL_SET_CONTROL(int32_t, SetGeometry(*c, "Width", value);),
+    BRAVEL_SET_TEXT(c->SetTag),
+    BRAVEL_ON_CONTROL(IBRFont *, nullptr, return NewDesignObject<IBRFont>(FontTable, RefOf(self));),
+    BRAVEL_ON_CONTROL(IBRMargins *, nullptr, return NewDesignObject<IBRMargins>(MarginsTable, RefOf(self));),
+    BRAVEL_ON_CONTROL(IBRImageEffects *, nullptr,
+                      return NewDesignObject<IBRImageEffects>(EffectsTable, RefOf(self));),
+    BRAVEL_TEXT_OF(c->GetCaption()),
+    BRAVEL_SET_TEXT(c->SetCaption),
+    BRAVEL_TEXT_OF(c->Hint()),
+    BRAVEL_SET_TEXT(c->SetHint),
+    BRAVEL_INT_OF(c->Color()),
+    BRAVEL_SET_CONTROL(int32_t, c->SetColor(value);),
+    // Pixels whatever the stored width: a width below one pixel's length
+    // is no pixel count.
+    BRAVEL_INT_OF(Pixels(c->BorderWidth())),
+    BRAVEL_SET_CONTROL(int32_t, c->SetBorderWidth(value);),
+    BRAVEL_INT_OF(c->BorderStyle()),
+    BRAVEL_SET_CONTROL(int32_t, if (value >= 0 && value <= int32_t(controls::THTMLBorderStyle::bsDashed))
+                                    c->SetBorderStyle(controls::THTMLBorderStyle(value));),
+    BRAVEL_INT_OF(c->BorderSides()),
+    BRAVEL_SET_CONTROL(int32_t, c->SetBorderSides(controls::THTMLBorderSides(value & controls::AllBorderSides));),
+    BRAVEL_INT_OF(c->BorderColor()),
+    BRAVEL_SET_CONTROL(int32_t, c->SetBorderColor(value);),
+    BRAVEL_TEXT_OF(c->HyperLink()),
+    BRAVEL_SET_TEXT(c->SetHyperLink),
+    BRAVEL_TEXT_OF(c->HyperlinkTarget()),
+    BRAVEL_SET_TEXT(c->SetHyperlinkTarget),
+    BRAVEL_TEXT_OF(c->HyperlinkTitle()),
+    BRAVEL_SET_TEXT(c->SetHyperlinkTitle),
+    BRAVEL_INT_OF(c->Opacity() & 127),
+    BRAVEL_SET_CONTROL(int32_t, c->SetOpacity(value);),
+    BRAVEL_INT_OF(c->Cursor()),
+    BRAVEL_SET_CONTROL(int32_t, c->SetCursor(value);),
+    BRAVEL_INT_OF(PublishedOrdinal(*c, "Enabled")),
+    BRAVEL_SET_CONTROL(int32_t, SetPublishedOrdinal(*c, "Enabled", value != 0);),
+    BRAVEL_INT_OF(PublishedOrdinal(*c, "Visible")),
+    BRAVEL_SET_CONTROL(int32_t, SetPublishedOrdinal(*c, "Visible", value != 0);),
+    BRAVEL_TEXT_OF(c->GroupStyle()),
+    BRAVEL_SET_TEXT(c->SetSharedStyle),
+    BRAVEL_INT_OF(c->HorizontalPlacement()),
+    BRAVEL_SET_CONTROL(int32_t, if (value >= 0 && value <= int32_t(controls::THorizontalPlacement::hpRelative))
+                                    c->SetHorizontalPlacement(controls::THorizontalPlacement(value));),
+    BRAVEL_INT_OF(c->VerticalPlacement()),
+    BRAVEL_SET_CONTROL(int32_t, if (value >= 0 && value <= int32_t(controls::TVerticalPlacement::vpRelative))
+                                    c->SetVerticalPlacement(controls::TVerticalPlacement(value));),
+    BRAVEL_FLAG_OF(CanBeSelectedAtDesignTime),
+    BRAVEL_SET_FLAG(CanBeSelectedAtDesignTime),
+    BRAVEL_FLAG_OF(DesignTimeOnly),
+    BRAVEL_SET_FLAG(DesignTimeOnly),
+    BRAVEL_FLAG_OF(IsDesignVisible),
+    BRAVEL_SET_FLAG(IsDesignVisible),
+    BRAVEL_FLAG_OF(ShadowCopyRequired),
+    BRAVEL_SET_FLAG(ShadowCopyRequired),
+    BRAVEL_TEXT_OF(c->AllowedTransforms()),
+    BRAVEL_SET_TEXT(c->SetAllowedTransforms),
+    BRAVEL_INT_OF(PublishedOrdinal(*c, "Locked")),
+    BRAVEL_SET_CONTROL(int32_t, SetPublishedOrdinal(*c, "Locked", value != 0);),
+    BRAVEL_FLAG_OF(PartCanBeDeleted),
+    BRAVEL_SET_FLAG(PartCanBeDeleted),
+    BRAVEL_FLAG_OF(PartCanBeMovedByUser),
+    BRAVEL_SET_FLAG(PartCanBeMovedByUser),
+    BRAVEL_FLAG_OF(PartHasEvents),
+    BRAVEL_SET_FLAG(PartHasEvents),
+    BRAVEL_ON_CONTROL(IBRControl *, nullptr, {
+      auto *parent = c->DesignParent() && c->DesignParent()->IsControl()
+                         ? static_cast<controls::TBRControl *>(c->DesignParent())
+                         : nullptr;
+      return parent ? NewControl(RefOf(self).Item, parent) : nullptr;
+    }),
+    BRAVEL_ON_CONTROL(IBRForm *, nullptr, return NewForm(RefOf(self).Item);),
+    BRAVEL_ON_CONTROL(double, 1.0, {
+      designers::gui::TDesignedFormDesignerFrame *frame = FrameOf(RefOf(self).Item);
+      return frame ? frame->Surface().ZoomFactor() : 1.0;
+    }),
+    BRAVEL_INT_OF(c->Loading() ? 1 : 0),
+    BRAVEL_FLAG_OF(IsPopupPart),
+    BRAVEL_SET_FLAG(IsPopupPart),
+    BRAVEL_ON_CONTROL(IBRControlDesigner *, nullptr, {
+      auto *object = new TControlDesignerObject;
+      object->Base.Vtbl = &ControlDesignerTable;
+      object->Ref = RefOf(self);
+      return &object->Base;
+    }),
+    [](IBRControl *self) { MoveToEnd(self, true); },
+    BRAVEL_ON_CONTROL(void, , c->Invalidate();),
+    [](IBRControl *self, int32_t left, int32_t top, int32_t width, int32_t height) {
+      if (controls::TBRControl *c = ControlOf(RefOf(self))) {
+        SetGeometry(*c, "Left", left);
+        SetGeometry(*c, "Top", top);
+        SetGeometry(*c, "Width", width);
+        SetGeometry(*c, "Height", height);
+      }
+    },
+    [](IBRControl *self) { MoveToEnd(self, false); },
+    BRAVEL_ON_CONTROL(void, , {
+      SetPublishedOrdinal(*c, "Visible", 1);
+      c->Invalidate();
+    }),
+    // In design units: the bordered sides move inwards by the border.
+    [](IBRControl *self, int32_t *left, int32_t *top, int32_t *width, int32_t *height) {
+      int32_t l = 0, t = 0, w = 0, h = 0;
+      if (controls::TBRControl *c = ControlOf(RefOf(self))) {
+        w = Geometry(*c, "Width");
+        h = Geometry(*c, "Height");
+        if (c->BorderStyle() != controls::THTMLBorderStyle::bsNone) {
+          const int32_t border = c->BorderWidth();
+          const controls::THTMLBorderSides sides = c->BorderSides();
+          if (sides & controls::bsLeft)
+            l += border, w -= border;
+          if (sides & controls::bsTop)
+            t += border, h -= border;
+          if (sides & controls::bsRight)
+            w -= border;
+          if (sides & controls::bsBottom)
+            h -= border;
+        }
+      }
+      if (left)
+        *left = l;
+      if (top)
+        *top = t;
+      if (width)
+        *width = w;
+      if (height)
+        *height = h;
+    },
+    [](IBRControl *self) {
+      designers::gui::TBRWebDocumentDesigner *designer = DesignerOf(RefOf(self));
+      if (designer && ControlOf(RefOf(self)))
+        designer->Modified();
+    },
+    // The name is every stored control's first property, though no class
+    // publishes it.
+    [](IBRControl *self, const BRChar *name) -> BRChar * {
+      controls::TBRControl *c = ControlOf(RefOf(self));
+      if (c && rtl::SameText(FromText(name), "Name"))
+        return NewText(c->Name());
+      const component::TPropertyInfo *property = c ? Published(*c, FromText(name)) : nullptr;
+      if (!property || !property->Get)
+        return nullptr;
+      return NewText(ValueText(*property, property->Get(*c)));
+    },
+    [](IBRControl *self, const BRChar *name, const BRChar *text) {
+      controls::TBRControl *c = ControlOf(RefOf(self));
+      if (c && rtl::SameText(FromText(name), "Name")) {
+        try {
+          c->SetName(FromText(text));
+        } catch (const std::exception &) {
+          // A name the design's rules refuse stays unchanged.
+        }
+        return;
+      }
+      const component::TPropertyInfo *property = c ? Published(*c, FromText(name)) : nullptr;
+      component::TValue value;
+      if (property && property->Set && TextValue(*property, FromText(text), value)) {
+        property->Set(*c, value);
+        c->Invalidate();
+      }
+    }};
+
+IBRControl *NewControl(const std::string &item, controls::TBRControl *control) {
+  return control ? NewDesignObject<IBRControl>(ControlTable, RefTo(item, *control)) : nullptr;
+}
+
+// The other control kinds' interfaces: each slot reads or writes one
+// published property of the control.
+enum TSlotKind : uint8_t { skGetOrdinal, skSetOrdinal, skGetText, skSetText, skNoObject, skNoNamedText, skNoNamedWrite,
+                           skNoAction };
+struct TSlotSpec {
+  const char *Property;
+  TSlotKind Kind;
+};
+std::string PublishedText(const controls::TBRControl &control, const char *name) {
+  const component::TPropertyInfo *property = Published(control, name);
+  if (!property || !property->Get)
+    return {};
+  const component::TValue value = property->Get(control);
+  const auto *text = std::get_if<std::string>(&value);
+  return text ? *text : std::string();
+}
+// An ordinal write within the property's values: a Boolean 0 or 1, an
+// enumeration one of its ordinals.
+void SetPublishedValue(controls::TBRControl &control, const char *name, int32_t value) {
+  const component::TPropertyInfo *property = Published(control, name);
+  if (!property || !property->Set)
+    return;
+  if (property->Kind == component::TPropertyKind::pkBoolean)
+    value = value != 0;
+  if (property->Kind == component::TPropertyKind::pkEnum &&
+      (!property->Enum || value < 0 || size_t(value) >= property->Enum->Values.size()))
+    return;
+  if (property->Kind == component::TPropertyKind::pkString || property->Kind == component::TPropertyKind::pkWideString)
+    return;
+  property->Set(control, int64_t(value));
+  control.Invalidate();
+}
+void SetPublishedText(controls::TBRControl &control, const char *name, const std::string &text) {
+  const component::TPropertyInfo *property = Published(control, name);
+  if (!property || !property->Set ||
+      (property->Kind != component::TPropertyKind::pkString &&
+       property->Kind != component::TPropertyKind::pkWideString))
+    return;
+  property->Set(control, text);
+  control.Invalidate();
+}
+template <const TSlotSpec *Slots, size_t I> void *SlotFunction() {
+  constexpr TSlotKind kind = Slots[I].Kind;
+  if constexpr (kind == skGetOrdinal)
+    return reinterpret_cast<void *>(+[](IBRControl *self) -> int32_t {
+      controls::TBRControl *c = ControlOf(RefOf(self));
+      return c ? PublishedOrdinal(*c, Slots[I].Property) : 0;
+    });
+  else if constexpr (kind == skSetOrdinal)
+    return reinterpret_cast<void *>(+[](IBRControl *self, int32_t value) {
+      if (controls::TBRControl *c = ControlOf(RefOf(self)))
+        SetPublishedValue(*c, Slots[I].Property, value);
+    });
+  else if constexpr (kind == skGetText)
+    return reinterpret_cast<void *>(+[](IBRControl *self) -> BRChar * {
+      controls::TBRControl *c = ControlOf(RefOf(self));
+      return c ? NewText(PublishedText(*c, Slots[I].Property)) : nullptr;
+    });
+  else if constexpr (kind == skSetText)
+    return reinterpret_cast<void *>(+[](IBRControl *self, const BRChar *value) {
+      if (controls::TBRControl *c = ControlOf(RefOf(self)))
+        SetPublishedText(*c, Slots[I].Property, FromText(value));
+    });
+  else if constexpr (kind == skNoObject)
+    return reinterpret_cast<void *>(+[](IBRControl *) -> void * { return nullptr; });
+  else if constexpr (kind == skNoNamedText)
+    return reinterpret_cast<void *>(+[](IBRControl *, const BRChar *) -> BRChar * { return nullptr; });
+  else if constexpr (kind == skNoNamedWrite)
+    return reinterpret_cast<void *>(+[](IBRControl *, const BRChar *, const BRChar *) {});
+  else
+    return reinterpret_cast<void *>(+[](IBRControl *) {});
+}
+// The typed object answers its own interface and IBRControl.
+template <const BRGUID *Iid> int32_t QueryTyped(IBRControl *self, const BRGUID *iid, void **result) {
+  if (Same(iid, IID_IUnknown) || Same(iid, *Iid)) {
+    AddRef(self);
+    *result = self;
+    return 0;
+  }
+  if (Same(iid, IID_IBRControl) && ControlOf(RefOf(self))) {
+    *result = NewDesignObject<IBRControl>(ControlTable, RefOf(self));
+    return 0;
+  }
+  return NoInterface(result);
+}
+template <const TSlotSpec *Slots, const BRGUID *Iid, size_t... I> const void *MakeTable(std::index_sequence<I...>) {
+  static void *const table[] = {reinterpret_cast<void *>(QueryTyped<Iid>),
+                                reinterpret_cast<void *>(AddRef<IBRControl>),
+                                reinterpret_cast<void *>(ReleaseDesign<IBRControl>), SlotFunction<Slots, I>()...};
+  return table;
+}
+template <const auto &Slots, const BRGUID *Iid> const void *TableOf() {
+  return MakeTable<Slots, Iid>(std::make_index_sequence<std::size(Slots)>());
+}
+struct TControlInterface {
+  const char *ClassName;
+  const BRGUID *Iid;
+  const void *Table;
+};
+
+constexpr TSlotSpec CtlCheckboxSlots[] = {
+    {"Checked", skGetOrdinal}, {"Checked", skSetOrdinal}, {"TabOrder", skGetOrdinal}, {"TabOrder", skSetOrdinal},
+    {"DataField", skGetText}, {"DataField", skSetText}, {"CanGrow", skGetOrdinal}, {"CanGrow", skSetOrdinal},
+    {"CanShrink", skGetOrdinal}, {"CanShrink", skSetOrdinal}};
+constexpr TSlotSpec CtlComboboxSlots[] = {
+    {"AutoFilter", skGetOrdinal}, {"AutoFilter", skSetOrdinal}, {"AutoComplete", skGetOrdinal},
+    {"AutoComplete", skSetOrdinal}, {"AutoCompleteDelay", skGetOrdinal}, {"AutoCompleteDelay", skSetOrdinal},
+    {"AutoDropDown", skGetOrdinal}, {"AutoDropDown", skSetOrdinal}, {"Style", skGetOrdinal}, {"Style", skSetOrdinal},
+    {"Items", skNoObject}, {"Sorted", skGetOrdinal}, {"Sorted", skSetOrdinal}, {"ItemIndex", skGetOrdinal},
+    {"ItemIndex", skSetOrdinal}, {"DataField", skGetText}, {"DataField", skSetText}, {"LookupDataSource", skGetText},
+    {"LookupDataSource", skSetText}, {"LookupDataField", skGetText}, {"LookupDataField", skSetText},
+    {"LookupTextField", skGetText}, {"LookupTextField", skSetText}, {"LookupMaxRecords", skGetOrdinal},
+    {"LookupMaxRecords", skSetOrdinal}};
+constexpr TSlotSpec CtlDateTimeEditSlots[] = {
+    {"Mode", skGetOrdinal}, {"Mode", skSetOrdinal}, {"Format", skGetOrdinal}, {"Format", skSetOrdinal},
+    {"DataField", skGetText}, {"DataField", skSetText}, {"ReadOnly", skGetOrdinal}, {"ReadOnly", skSetOrdinal}};
+constexpr TSlotSpec CtlEditSlots[] = {
+    {"Text", skGetText}, {"Text", skSetText}, {"IsPassword", skGetOrdinal}, {"IsPassword", skSetOrdinal},
+    {"ReadOnly", skGetOrdinal}, {"ReadOnly", skSetOrdinal}, {"MaxLength", skGetOrdinal}, {"MaxLength", skSetOrdinal},
+    {"TabOrder", skGetOrdinal}, {"TabOrder", skSetOrdinal}, {"DataField", skGetText}, {"DataField", skSetText},
+    {"MultiLine", skGetOrdinal}, {"MultiLine", skSetOrdinal}, {"WordWrap", skGetOrdinal}, {"WordWrap", skSetOrdinal},
+    {"SelectOnFocus", skGetOrdinal}, {"SelectOnFocus", skSetOrdinal}, {"Format", skGetText}, {"Format", skSetText}};
+constexpr TSlotSpec CtlFlashSlots[] = {
+    {"Source", skGetText}, {"Source", skSetText}, {"FlashVar", skNoNamedText}, {"FlashVar", skNoNamedWrite},
+    {"ClassID", skGetText}, {"ClassID", skSetText}, {"CodeBase", skGetText}, {"CodeBase", skSetText},
+    {"PlugInPage", skGetText}, {"PlugInPage", skSetText}, {"DataField", skGetText}, {"DataField", skSetText},
+    {"LiveConnect", skGetOrdinal}, {"LiveConnect", skSetOrdinal}, {"PlayOnLoad", skGetOrdinal},
+    {"PlayOnLoad", skSetOrdinal}, {"Loop", skGetOrdinal}, {"Loop", skSetOrdinal}, {"FullMenu", skGetOrdinal},
+    {"FullMenu", skSetOrdinal}, {"Quality", skGetOrdinal}, {"Quality", skSetOrdinal}, {"Scale", skGetOrdinal},
+    {"Scale", skSetOrdinal}, {"Mode", skGetOrdinal}, {"Mode", skSetOrdinal}, {"FlashVars", skGetText},
+    {"FlashVars", skSetText}, {"", skNoAction}};
+constexpr TSlotSpec CtlImageSlots[] = {
+    {"Bundled", skGetOrdinal}, {"Bundled", skSetOrdinal}, {"Stretch", skGetOrdinal}, {"Stretch", skSetOrdinal},
+    {"StretchMode", skGetOrdinal}, {"StretchMode", skSetOrdinal}, {"Picture", skGetText}, {"Picture", skSetText},
+    {"DataField", skGetText}, {"DataField", skSetText}, {"TabOrder", skGetOrdinal}, {"TabOrder", skSetOrdinal}};
+constexpr TSlotSpec CtlLabelSlots[] = {
+    {"CanGrow", skGetOrdinal}, {"CanGrow", skSetOrdinal}, {"CanShrink", skGetOrdinal}, {"CanShrink", skSetOrdinal},
+    {"DataField", skGetText}, {"DataField", skSetText}, {"WordWrap", skGetOrdinal}, {"WordWrap", skSetOrdinal},
+    {"Alignment", skGetOrdinal}, {"Alignment", skSetOrdinal}, {"Transparent", skGetOrdinal},
+    {"Transparent", skSetOrdinal}, {"TabOrder", skGetOrdinal}, {"TabOrder", skSetOrdinal}};
+constexpr TSlotSpec CtlListBoxSlots[] = {
+    {"Items", skNoObject}, {"MultiSelect", skGetOrdinal}, {"MultiSelect", skSetOrdinal}, {"TabOrder", skGetOrdinal},
+    {"TabOrder", skSetOrdinal}, {"DataField", skGetText}, {"DataField", skSetText}, {"Sorted", skGetOrdinal},
+    {"Sorted", skSetOrdinal}};
+constexpr TSlotSpec CtlProgressBarSlots[] = {
+    {"MinPosition", skGetOrdinal}, {"MinPosition", skSetOrdinal}, {"MaxPosition", skGetOrdinal},
+    {"MaxPosition", skSetOrdinal}, {"Position", skGetOrdinal}, {"Position", skSetOrdinal}};
+constexpr TSlotSpec CtlRadioButtonSlots[] = {
+    {"TabOrder", skGetOrdinal}, {"TabOrder", skSetOrdinal}, {"Checked", skGetOrdinal}, {"Checked", skSetOrdinal},
+    {"CanGrow", skGetOrdinal}, {"CanGrow", skSetOrdinal}, {"CanShrink", skGetOrdinal}, {"CanShrink", skSetOrdinal}};
+constexpr TSlotSpec CtlSubFormSlots[] = {
+    {"Form", skGetText}, {"Form", skSetText}, {"FormBufferLimit", skGetOrdinal}, {"FormBufferLimit", skSetOrdinal},
+    {"Parameters", skGetText}, {"Parameters", skSetText}, {"CanGrow", skGetOrdinal}, {"CanGrow", skSetOrdinal},
+    {"CanShrink", skGetOrdinal}, {"CanShrink", skSetOrdinal}, {"ParamValue", skNoNamedText},
+    {"ParamValue", skNoNamedWrite}};
+constexpr TSlotSpec CtlSubReportSlots[] = {
+    {"CanGrow", skGetOrdinal}, {"CanGrow", skSetOrdinal}, {"CanShrink", skGetOrdinal}, {"CanShrink", skSetOrdinal},
+    {"Report", skGetText}, {"Report", skSetText}};
+constexpr TSlotSpec CtlTimerSlots[] = {
+    {"Enabled", skGetOrdinal}, {"Enabled", skSetOrdinal}, {"Interval", skGetOrdinal}, {"Interval", skSetOrdinal}};
+constexpr TSlotSpec DropDownSlots[] = {
+    {"Button", skNoObject}, {"Container", skNoObject}, {"Down", skGetOrdinal}, {"Down", skSetOrdinal},
+    {"Floating", skGetOrdinal}, {"Floating", skSetOrdinal}, {"PopupPosition", skGetOrdinal},
+    {"PopupPosition", skSetOrdinal}, {"PopupAlignment", skGetOrdinal}, {"PopupAlignment", skSetOrdinal},
+    {"ButtonStyle", skGetOrdinal}, {"ButtonStyle", skSetOrdinal}, {"DropOnMouseOver", skGetOrdinal},
+    {"DropOnMouseOver", skSetOrdinal}, {"CanGrow", skGetOrdinal}, {"CanGrow", skSetOrdinal},
+    {"CanShrink", skGetOrdinal}, {"CanShrink", skSetOrdinal}, {"Icon", skNoObject}, {"ArrowIcon", skNoObject}};
+
+#define BRAVEL_IID(Name, ...) constexpr BRGUID IID_##Name = __VA_ARGS__;
+constexpr BRGUID IID_IBRCtlCheckbox = {0x967AE4C8, 0xD47C, 0x49C7, {0x88, 0xCC, 0x50, 0x82, 0x85, 0xAD, 0xBA, 0x76}};
+constexpr BRGUID IID_IBRCtlCombobox = {0x3A797D27, 0x9B65, 0x4CBF, {0x9B, 0x08, 0x7C, 0xB1, 0x6C, 0x9F, 0x97, 0x74}};
+constexpr BRGUID IID_IBRCtlDateTimeEdit =
+    {0x8586EB60, 0x4964, 0x4E4F, {0x94, 0x14, 0xB5, 0x76, 0x82, 0x7B, 0xEE, 0x87}};
+constexpr BRGUID IID_IBRCtlEdit = {0xF28FB7A7, 0x27D9, 0x4297, {0xB4, 0x38, 0xE7, 0x6F, 0x27, 0x7F, 0x48, 0xAF}};
+constexpr BRGUID IID_IBRCtlFlash = {0x2C04F207, 0x5846, 0x4CE2, {0xA6, 0xF4, 0x50, 0x1E, 0x83, 0x70, 0xC3, 0x86}};
+constexpr BRGUID IID_IBRCtlImage = {0x0FC881F6, 0x2184, 0x4257, {0x8C, 0xFE, 0x41, 0xC5, 0xA3, 0x19, 0xCA, 0x79}};
+constexpr BRGUID IID_IBRCtlLabel = {0xB75167AB, 0x019E, 0x4D87, {0xB1, 0x60, 0x0A, 0xB0, 0xC0, 0x18, 0x89, 0x85}};
+constexpr BRGUID IID_IBRCtlListBox = {0x9849C434, 0xEC58, 0x477A, {0x8B, 0x24, 0xC3, 0x0E, 0xAC, 0xAA, 0xE8, 0x0A}};
+constexpr BRGUID IID_IBRCtlProgressBar = {0x8D75728A, 0x0BC1, 0x4D75, {0x9E, 0x8A, 0x3C, 0xEB, 0x66, 0xC0, 0x31, 0xF2}};
+constexpr BRGUID IID_IBRCtlRadioButton = {0xB48ED328, 0x17FC, 0x459C, {0xAB, 0x9C, 0x77, 0xF1, 0xA9, 0x6D, 0xB8, 0xCF}};
+constexpr BRGUID IID_IBRCtlSubForm = {0x70766999, 0xA24E, 0x4238, {0xA0, 0x17, 0xB4, 0x19, 0xC4, 0xE3, 0x46, 0xC6}};
+constexpr BRGUID IID_IBRCtlSubReport = {0xD33D718F, 0xE61E, 0x4250, {0xB4, 0xA8, 0x35, 0xD5, 0xC1, 0x26, 0xA4, 0x1C}};
+constexpr BRGUID IID_IBRCtlTimer = {0xF1C46190, 0xC9E2, 0x4501, {0x83, 0x70, 0x1C, 0x09, 0x87, 0x07, 0x9C, 0xFF}};
+constexpr BRGUID IID_IBRDropDown = {0x7E75B4CB, 0x008A, 0x4823, {0x98, 0xC7, 0x95, 0x15, 0x89, 0x32, 0x0A, 0x67}};
+#undef BRAVEL_IID
+
+// The wrapped class, the interface and its table, by the kinds' classes.
+const std::vector<TControlInterface> &ControlInterfaces() {
+  static const std::vector<TControlInterface> interfaces = {
+      {"TWebCheckBox", &IID_IBRCtlCheckbox, TableOf<CtlCheckboxSlots, &IID_IBRCtlCheckbox>()},
+      {"TWebComboBox", &IID_IBRCtlCombobox, TableOf<CtlComboboxSlots, &IID_IBRCtlCombobox>()},
+      {"TWebDateTimeEdit", &IID_IBRCtlDateTimeEdit, TableOf<CtlDateTimeEditSlots, &IID_IBRCtlDateTimeEdit>()},
+      {"TWebEdit", &IID_IBRCtlEdit, TableOf<CtlEditSlots, &IID_IBRCtlEdit>()},
+      {"TFlash", &IID_IBRCtlFlash, TableOf<CtlFlashSlots, &IID_IBRCtlFlash>()},
+      {"TWebImage", &IID_IBRCtlImage, TableOf<CtlImageSlots, &IID_IBRCtlImage>()},
+      {"TWebLabel", &IID_IBRCtlLabel, TableOf<CtlLabelSlots, &IID_IBRCtlLabel>()},
+      {"TWebListBox", &IID_IBRCtlListBox, TableOf<CtlListBoxSlots, &IID_IBRCtlListBox>()},
+      {"TWebProgressBar", &IID_IBRCtlProgressBar, TableOf<CtlProgressBarSlots, &IID_IBRCtlProgressBar>()},
+      {"TWebRadioButton", &IID_IBRCtlRadioButton, TableOf<CtlRadioButtonSlots, &IID_IBRCtlRadioButton>()},
+      {"TWebSubForm", &IID_IBRCtlSubForm, TableOf<CtlSubFormSlots, &IID_IBRCtlSubForm>()},
+      {"TWebSubReport", &IID_IBRCtlSubReport, TableOf<CtlSubReportSlots, &IID_IBRCtlSubReport>()},
+      {"TWebTimer", &IID_IBRCtlTimer, TableOf<CtlTimerSlots, &IID_IBRCtlTimer>()},
+      {"TWebDropDown", &IID_IBRDropDown, TableOf<DropDownSlots, &IID_IBRDropDown>()},
+  };
+  return interfaces;
+}
+static_assert(sizeof(IBRCtlCheckboxVtbl) == (3 + std::size(CtlCheckboxSlots)) * sizeof(void *));
+static_assert(sizeof(IBRCtlComboboxVtbl) == (3 + std::size(CtlComboboxSlots)) * sizeof(void *));
+static_assert(sizeof(IBRCtlDateTimeEditVtbl) == (3 + std::size(CtlDateTimeEditSlots)) * sizeof(void *));
+static_assert(sizeof(IBRCtlEditVtbl) == (3 + std::size(CtlEditSlots)) * sizeof(void *));
+static_assert(sizeof(IBRCtlFlashVtbl) == (3 + std::size(CtlFlashSlots)) * sizeof(void *));
+static_assert(sizeof(IBRCtlImageVtbl) == (3 + std::size(CtlImageSlots)) * sizeof(void *));
+static_assert(sizeof(IBRCtlLabelVtbl) == (3 + std::size(CtlLabelSlots)) * sizeof(void *));
+static_assert(sizeof(IBRCtlListBoxVtbl) == (3 + std::size(CtlListBoxSlots)) * sizeof(void *));
+static_assert(sizeof(IBRCtlProgressBarVtbl) == (3 + std::size(CtlProgressBarSlots)) * sizeof(void *));
+static_assert(sizeof(IBRCtlRadioButtonVtbl) == (3 + std::size(CtlRadioButtonSlots)) * sizeof(void *));
+static_assert(sizeof(IBRCtlSubFormVtbl) == (3 + std::size(CtlSubFormSlots)) * sizeof(void *));
+static_assert(sizeof(IBRCtlSubReportVtbl) == (3 + std::size(CtlSubReportSlots)) * sizeof(void *));
+static_assert(sizeof(IBRCtlTimerVtbl) == (3 + std::size(CtlTimerSlots)) * sizeof(void *));
+static_assert(sizeof(IBRDropDownVtbl) == (3 + std::size(DropDownSlots)) * sizeof(void *));
+
+IBRWidgetControl *NewWidget(TDesignRef ref);
+
+// The interfaces a control's object answers: those of the first kind met
+// walking from the control's class to its ancestors.
+enum TWrapperFlag : uint8_t { wfContainer = 1, wfComposite = 2, wfWidget = 4, wfButton = 8, wfPanel = 16 };
+struct TWrapperKind {
+  const char *ClassName;
+  uint8_t Flags;
+};
+constexpr TWrapperKind WrapperKinds[] = {
+    {"TBRControl", 0},
+    {"TBRContainer", wfContainer},
+    {"TCompositeControl", wfContainer | wfComposite},
+    {"TBRCustomControl", wfContainer | wfComposite | wfWidget},
+    {"TWebButton", wfButton},
+    {"TWebDateTimeEdit", 0},
+    {"TWebEdit", 0},
+    {"TFlash", 0},
+    {"TWebImage", 0},
+    {"TWebCheckBox", 0},
+    {"TWebComboBox", 0},
+    {"TWebLabel", 0},
+    {"TWebListBox", 0},
+    {"TWebPanel", wfContainer | wfPanel},
+    {"TWebProgressBar", 0},
+    {"TWebRadioButton", 0},
+    {"TWebSubForm", 0},
+    {"TWebSubReport", 0},
+    {"TWebTimer", 0},
+    {"TWebDropDown", 0},
+};
+const TWrapperKind *KindOf(const controls::TBRControl &control) {
+  for (const component::TClassInfo *cls = component::TClassRegistry::Instance().ClassOf(control); cls;
+       cls = cls->Parent())
+    for (const TWrapperKind &kind : WrapperKinds)
+      if (cls->Name() == kind.ClassName)
+        return &kind;
+  return nullptr;
+}
+
+int32_t QueryControl(IBRControl *self, const BRGUID *iid, void **result) {
+  const TDesignRef &ref = RefOf(self);
+  if (Same(iid, IID_IUnknown) || Same(iid, IID_IBRControl)) {
+    AddRef(self);
+    *result = self;
+    return 0;
+  }
+  *result = nullptr;
+  controls::TBRControl *c = ControlOf(ref);
+  const TWrapperKind *kind = c ? KindOf(*c) : nullptr;
+  if (!kind)
+    return NoInterface(result);
+  const uint8_t flags = kind->Flags;
+  if ((flags & wfContainer) && Same(iid, IID_IBRContainer))
+    *result = NewContainer(ref);
+  else if ((flags & wfComposite) && Same(iid, IID_IBRCompositeControl))
+    *result = NewComposite(ref);
+  else if ((flags & wfWidget) && Same(iid, IID_IBRWidgetControl))
+    *result = NewWidget(ref);
+  else if ((flags & wfPanel) && Same(iid, IID_IBRCtlContainer))
+    *result = NewPanel(ref);
+  else if ((flags & wfButton) && Same(iid, IID_IBRCtlButton))
+    *result = NewButton(ref);
+  else
+    for (const TControlInterface &typed : ControlInterfaces())
+      if (std::string_view(typed.ClassName) == kind->ClassName && Same(iid, *typed.Iid)) {
+        auto *object = new TDesignObject<IBRControl>;
+        object->Base.Vtbl = static_cast<const IBRControlVtbl *>(typed.Table);
+        object->Ref = ref;
+        *result = &object->Base;
+        return 0;
+      }
+  return *result ? 0 : NoInterface(result);
+}
+
+// Containers: a container control's children, or the design root's.
+
+template <class I> int32_t QueryOnly(I *self, const BRGUID *iid, const BRGUID &own, void **result) {
+  if (Same(iid, IID_IUnknown) || Same(iid, own)) {
+    AddRef(self);
+    *result = self;
+    return 0;
+  }
+  // The control object of the same control.
+  const TDesignRef &ref = RefOf(self);
+  if (Same(iid, IID_IBRControl) && !ref.Path.empty() && ControlOf(ref)) {
+    *result = NewDesignObject<IBRControl>(ControlTable, ref);
+    return 0;
+  }
+  return NoInterface(result);
+}
+
+const IBRContainerVtbl ContainerTable = {
+    [](IBRContainer *self, const BRGUID *iid, void **result) {
+      return QueryOnly(self, iid, IID_IBRContainer, result);
+    },
+    AddRef<IBRContainer>,
+    ReleaseDesign<IBRContainer>,
+    [](IBRContainer *self) -> int32_t {
+      controls::TControlList *list = ListOf(RefOf(self));
+      return list ? list->GetChildCount() : 0;
+    },
+    [](IBRContainer *self, int32_t index) -> IBRControl * {
+      controls::TControlList *list = ListOf(RefOf(self));
+      if (!list || index < 0 || index >= list->GetChildCount())
+        return nullptr;
+      return NewControl(RefOf(self).Item, list->GetChild(index));
+    },
+    [](IBRContainer *self) -> int32_t {
+      controls::TBRControl *c = ControlOf(RefOf(self));
+      return c && c->AsContainer() ? int32_t(c->AsContainer()->Layout()) : 0;
+    },
+    [](IBRContainer *self, int32_t value) {
+      controls::TBRControl *c = ControlOf(RefOf(self));
+      if (c && c->AsContainer() && value >= 0 && value <= int32_t(controls::TLayout::lVertFlow))
+        c->AsContainer()->SetLayout(controls::TLayout(value));
+    },
+    [](IBRContainer *self) -> int32_t {
+      const TDesignRef &ref = RefOf(self);
+      if (ref.Path.empty())
+        return RootOf(ref.Item) ? 1 : 0;
+      controls::TBRControl *c = ControlOf(ref);
+      return c && c->AcceptsChildren() ? 1 : 0;
+    },
+    [](IBRContainer *self, int32_t value) {
+      controls::TBRControl *c = ControlOf(RefOf(self));
+      if (c && c->AsContainer())
+        c->AsContainer()->SetAcceptsControls(value != 0);
+    },
+    // A control of the class registered under the name, placed in the
+    // container as the designer places one (named by its naming rule).
+    [](IBRContainer *self, const BRChar *className) -> IBRControl * {
+      const TDesignRef &ref = RefOf(self);
+      controls::TControlList *list = ListOf(ref);
+      designers::gui::TBRWebDocumentDesigner *designer = DesignerOf(ref);
+      const component::TClassRegistry &registry = component::TClassRegistry::Instance();
+      const component::TClassInfo *cls = registry.FindClass(FromText(className));
+      const component::TClassInfo *base = registry.FindClass("TBRControl");
+      component::TComponent *container = ref.Path.empty() ? static_cast<component::TComponent *>(RootOf(ref.Item))
+                                                          : static_cast<component::TComponent *>(ControlOf(ref));
+      if (!list || !designer || !container || !cls || !base || !cls->InheritsFrom(*base))
+        return nullptr;
+      try {
+        controls::TBRControl *made = designer->CreateControlIn(container, *cls, {}, false, {});
+        if (!made)
+          return nullptr;
+        // As the designer's insertion: a set comes with its ribbon and
+        // first page, a menu bar with its first menu.
+        if (auto *set = dynamic_cast<controls::TWebContainerSet *>(made))
+          set->InitializeInserted();
+        if (auto *bar = dynamic_cast<controls::TWebMenuBar *>(made))
+          bar->InitializeInserted();
+        designer->Modified();
+        return NewControl(ref.Item, made);
+      } catch (const std::exception &) {
+        return nullptr;
+      }
+    },
+    [](IBRContainer *, void *) {}};
+
+IBRContainer *NewContainer(TDesignRef ref) { return NewDesignObject<IBRContainer>(ContainerTable, std::move(ref)); }
+
+const IBRCompositeControlVtbl CompositeTable = {
+    [](IBRCompositeControl *self, const BRGUID *iid, void **result) {
+      return QueryOnly(self, iid, IID_IBRCompositeControl, result);
+    },
+    AddRef<IBRCompositeControl>,
+    ReleaseDesign<IBRCompositeControl>,
+    [](IBRCompositeControl *self, const BRChar *className, const BRChar *id) -> IBRControl * {
+      auto *c = dynamic_cast<controls::TCompositeControl *>(ControlOf(RefOf(self)));
+      if (!c)
+        return nullptr;
+      try {
+        return NewControl(RefOf(self).Item, c->FindOrCreatePart(FromText(className), FromText(id)));
+      } catch (const std::exception &) {
+        return nullptr;
+      }
+    },
+    [](IBRCompositeControl *self, const BRChar *id) -> IBRControl * {
+      auto *c = dynamic_cast<controls::TCompositeControl *>(ControlOf(RefOf(self)));
+      return c ? NewControl(RefOf(self).Item, c->FindChildByControlID(FromText(id))) : nullptr;
+    }};
+
+IBRCompositeControl *NewComposite(TDesignRef ref) {
+  return NewDesignObject<IBRCompositeControl>(CompositeTable, std::move(ref));
+}
+
+controls::TWebPanel *PanelOf(IBRCtlContainer *self) {
+  return dynamic_cast<controls::TWebPanel *>(ControlOf(RefOf(self)));
+}
+const IBRCtlContainerVtbl PanelTable = {
+    [](IBRCtlContainer *self, const BRGUID *iid, void **result) {
+      return QueryOnly(self, iid, IID_IBRCtlContainer, result);
+    },
+    AddRef<IBRCtlContainer>,
+    ReleaseDesign<IBRCtlContainer>,
+    [](IBRCtlContainer *self) -> int32_t { return PanelOf(self) ? int32_t(PanelOf(self)->CanGrow()) : 0; },
+    [](IBRCtlContainer *self, int32_t value) {
+      if (PanelOf(self) && value >= 0 && value <= int32_t(controls::TCanGrow::Scroll))
+        PanelOf(self)->SetCanGrow(controls::TCanGrow(value));
+    },
+    [](IBRCtlContainer *self) -> int32_t { return PanelOf(self) && PanelOf(self)->CanShrink() ? 1 : 0; },
+    [](IBRCtlContainer *self, int32_t value) {
+      if (PanelOf(self))
+        PanelOf(self)->SetCanShrink(value != 0);
+    },
+    [](IBRCtlContainer *self) -> int32_t { return PanelOf(self) && PanelOf(self)->ShrinkOnHide() ? 1 : 0; },
+    [](IBRCtlContainer *self, int32_t value) {
+      if (PanelOf(self))
+        PanelOf(self)->SetShrinkOnHide(value != 0);
+    }};
+
+IBRCtlContainer *NewPanel(TDesignRef ref) { return NewDesignObject<IBRCtlContainer>(PanelTable, std::move(ref)); }
+
+controls::TWebButton *ButtonOf(IBRCtlButton *self) {
+  return dynamic_cast<controls::TWebButton *>(ControlOf(RefOf(self)));
+}
+const IBRCtlButtonVtbl ButtonTable = {
+    [](IBRCtlButton *self, const BRGUID *iid, void **result) { return QueryOnly(self, iid, IID_IBRCtlButton, result); },
+    AddRef<IBRCtlButton>,
+    ReleaseDesign<IBRCtlButton>,
+    [](IBRCtlButton *self) -> int32_t { return ButtonOf(self) && ButtonOf(self)->Down() ? 1 : 0; },
+    [](IBRCtlButton *self, int32_t value) {
+      if (ButtonOf(self))
+        ButtonOf(self)->SetDown(value != 0);
+    },
+    [](IBRCtlButton *self) -> int32_t { return ButtonOf(self) ? ButtonOf(self)->GroupIndex() : 0; },
+    [](IBRCtlButton *self, int32_t value) {
+      if (ButtonOf(self))
+        ButtonOf(self)->SetGroupIndex(value);
+    },
+    [](IBRCtlButton *self) -> int32_t { return ButtonOf(self) ? PublishedOrdinal(*ButtonOf(self), "TabOrder") : 0; },
+    [](IBRCtlButton *self, int32_t value) {
+      if (ButtonOf(self))
+        SetPublishedOrdinal(*ButtonOf(self), "TabOrder", value);
+    },
+    [](IBRCtlButton *self) -> int32_t { return ButtonOf(self) && ButtonOf(self)->Default() ? 1 : 0; },
+    [](IBRCtlButton *self, int32_t value) {
+      if (ButtonOf(self))
+        ButtonOf(self)->SetDefault(value != 0);
+    },
+    [](IBRCtlButton *self) -> IBRControlIcon * {
+      return NewIcon(RefOf(self));
+    }};
+
+IBRCtlButton *NewButton(TDesignRef ref) { return NewDesignObject<IBRCtlButton>(ButtonTable, std::move(ref)); }
+
+controls::TBRCustomControl *WidgetOf(IBRWidgetControl *self) {
+  return dynamic_cast<controls::TBRCustomControl *>(ControlOf(RefOf(self)));
+}
+const IBRWidgetControlVtbl WidgetTable = {
+    [](IBRWidgetControl *self, const BRGUID *iid, void **result) {
+      return QueryOnly(self, iid, IID_IBRWidgetControl, result);
+    },
+    AddRef<IBRWidgetControl>,
+    ReleaseDesign<IBRWidgetControl>,
+    [](IBRWidgetControl *self, int32_t value) {
+      if (WidgetOf(self))
+        WidgetOf(self)->SetDisableMoving(value != 0);
+    },
+    [](IBRWidgetControl *self, int32_t value) {
+      if (WidgetOf(self))
+        WidgetOf(self)->SetDisableSizing(value != 0);
+    }};
+
+IBRWidgetControl *NewWidget(TDesignRef ref) {
+  return NewDesignObject<IBRWidgetControl>(WidgetTable, std::move(ref));
+}
+
+// Forms: the open design of an item.
+
+template <int N> int32_t NoFormValue(IBRForm *) { return 0; }
+template <int N> void NoFormWrite(IBRForm *, int32_t) {}
+BRChar *NoFormText(IBRForm *) { return nullptr; }
+void NoFormTextWrite(IBRForm *, const BRChar *) {}
+designers::gui::TDesignedFormDesignerFrame *FormFrame(IBRForm *self) { return FrameOf(RefOf(self).Item); }
+
+const IBRFormVtbl FormTable = {
+    [](IBRForm *self, const BRGUID *iid, void **result) -> int32_t {
+      if (Same(iid, IID_IUnknown) || Same(iid, IID_IBRForm)) {
+        AddRef(self);
+        *result = self;
+        return 0;
+      }
+      if (Same(iid, IID_IBRContainer) && FormFrame(self)) {
+        *result = NewContainer(TDesignRef{RefOf(self).Item, {}});
+        return 0;
+      }
+      return NoInterface(result);
+    },
+    AddRef<IBRForm>,
+    ReleaseDesign<IBRForm>,
+    NoFormValue<0>,
+    NoFormValue<1>,
+    [](IBRForm *self) -> int32_t { return FormFrame(self) ? FormFrame(self)->ContentWidth() : 0; },
+    [](IBRForm *self) -> int32_t { return FormFrame(self) ? FormFrame(self)->ContentHeight() : 0; },
+    [](IBRForm *self) -> double { return FormFrame(self) ? FormFrame(self)->Surface().ZoomFactor() : 1.0; },
+    NoFormText,
+    NoFormText,
+    NoFormText,
+    {NoFormValue<2>, NoFormValue<3>, NoFormValue<4>, NoFormValue<5>, NoFormValue<6>, NoFormValue<7>, NoFormValue<8>,
+     NoFormValue<9>, NoFormValue<10>, NoFormValue<11>, NoFormValue<12>, NoFormValue<13>},
+    NoFormWrite<0>,
+    NoFormWrite<1>,
+    NoFormWrite<2>,
+    NoFormWrite<3>,
+    [](IBRForm *self, double zoom) {
+      if (FormFrame(self))
+        FormFrame(self)->Surface().SetZoomFactor(zoom);
+    },
+    NoFormTextWrite,
+    NoFormTextWrite,
+    NoFormTextWrite,
+    {NoFormWrite<4>, NoFormWrite<5>, NoFormWrite<6>, NoFormWrite<7>, NoFormWrite<8>, NoFormWrite<9>, NoFormWrite<10>,
+     NoFormWrite<11>, NoFormWrite<12>, NoFormWrite<13>, NoFormWrite<14>, NoFormWrite<15>}};
+
+IBRForm *NewForm(const std::string &item) {
+  return FrameOf(item) ? NewDesignObject<IBRForm>(FormTable, TDesignRef{item, {}}) : nullptr;
+}
+
 // Items.
 
 struct TItemObject : TObject<IBRProjectItem> {
@@ -104,6 +1289,10 @@ int32_t QueryItem(IBRProjectItem *self, const BRGUID *iid, void **result) {
   bool known = Same(iid, IID_IUnknown) || Same(iid, IID_IBRProjectItem);
   for (const TKindInterface &kind : KindInterfaces)
     known = known || (kind.Kind == object->Kind && Same(iid, kind.Iid));
+  if (!known && Same(iid, IID_IBRForm) && ItemOf(self)) {
+    *result = NewForm(object->Name);
+    return *result ? 0 : NoInterface(result);
+  }
   if (!known) {
     if (result)
       *result = nullptr;
@@ -114,20 +1303,64 @@ int32_t QueryItem(IBRProjectItem *self, const BRGUID *iid, void **result) {
   return 0;
 }
 int32_t ItemKind(IBRProjectItem *self) { return ItemOf(self) ? reinterpret_cast<TItemObject *>(self)->Kind : 10; }
-int32_t NoMode(IBRProjectItem *) { return 0; }
 BRChar *ItemPackage(IBRProjectItem *self) {
   project::TBRProjectItem *item = ItemOf(self);
   return item ? NewText(item->PackageID) : nullptr;
 }
-void NoAction(IBRProjectItem *) {}
-int32_t NoAnswer(IBRProjectItem *) { return 0; }
 BRChar *ItemName(IBRProjectItem *self) {
   project::TBRProjectItem *item = ItemOf(self);
   return item ? NewText(item->GetName()) : nullptr;
 }
-const IBRProjectItemVtbl ItemTable = {QueryItem,    AddRef<IBRProjectItem>, ReleaseItem, ItemKind, NoMode,   ItemPackage,
-                                      NoAction,     NoAction,               NoAnswer,    NoAnswer, NoAction, NoAnswer,
-                                      NoAnswer,     NoAnswer,               ItemName,    NoAnswer};
+// The item's answer, 0 without the item; nothing crosses the table's
+// boundary as an exception.
+template <class F> int32_t OnItem(IBRProjectItem *self, F answer) {
+  project::TBRProjectItem *item = ItemOf(self);
+  if (!item)
+    return 0;
+  try {
+    return answer(*item);
+  } catch (const std::exception &error) {
+    if (shell::TMainForm *form = shell::TMainForm::Instance())
+      form->WriteOutput(error.what());
+    return 0;
+  }
+}
+template <int32_t (*Answer)(project::TBRProjectItem &)> int32_t ItemAnswer(IBRProjectItem *self) {
+  return OnItem(self, Answer);
+}
+template <void (*Act)(project::TBRProjectItem &)> void ItemAction(IBRProjectItem *self) {
+  OnItem(self, [](project::TBRProjectItem &item) {
+    Act(item);
+    return 0;
+  });
+}
+int32_t EditorMode(project::TBRProjectItem &item) { return item.EditorView; }
+int32_t EditorOpen(project::TBRProjectItem &item) { return item.HasEditor(); }
+int32_t Saved(project::TBRProjectItem &item) { return item.Save(); }
+int32_t Loose(project::TBRProjectItem &item) { return item.IsLooseFile(); }
+int32_t BrowserCode(project::TBRProjectItem &item) { return item.HasBrowserCode(); }
+int32_t ServerCode(project::TBRProjectItem &item) { return item.HasServerCode(); }
+int32_t Language(project::TBRProjectItem &item) { return item.GetCodeLanguage(); }
+// Opened without tab options; closed asked to discard a new item unsaved.
+void OpenEditor(project::TBRProjectItem &item) { item.Open(false, 0); }
+void CloseEditor(project::TBRProjectItem &item) { item.Close(true); }
+void Reload(project::TBRProjectItem &item) { item.Reload(); }
+const IBRProjectItemVtbl ItemTable = {QueryItem,
+                                      AddRef<IBRProjectItem>,
+                                      ReleaseItem,
+                                      ItemKind,
+                                      ItemAnswer<EditorMode>,
+                                      ItemPackage,
+                                      ItemAction<OpenEditor>,
+                                      ItemAction<CloseEditor>,
+                                      ItemAnswer<EditorOpen>,
+                                      ItemAnswer<Saved>,
+                                      ItemAction<Reload>,
+                                      ItemAnswer<Loose>,
+                                      ItemAnswer<BrowserCode>,
+                                      ItemAnswer<ServerCode>,
+                                      ItemName,
+                                      ItemAnswer<Language>};
 
 IBRProjectItem *NewItem(project::TItemKind kind, std::string name) {
   auto *object = new TItemObject;
@@ -156,17 +1389,29 @@ uint32_t ReleaseFolders(IBRProjectFolders *self) {
     delete object;
   return refs;
 }
-BRChar *RootFolder(IBRProjectFolders *) {
+// A folder of the open project, by what the project names.
+template <std::string (*Folder)(const project::TBRProject &)> BRChar *ProjectFolder(IBRProjectFolders *) {
   project::TBRProject *project = OpenProject();
-  return project ? NewText(project->Files().ProjectFolder()) : nullptr;
+  return project ? NewText(Folder(*project)) : nullptr;
 }
+std::string Root(const project::TBRProject &p) { return p.Files().ProjectFolder(); }
+std::string Build(const project::TBRProject &p) { return p.Files().BuildFolder(true); }
+std::string Deployment(const project::TBRProject &p) { return p.Files().DeploymentFolder(true); }
+std::string Cache(const project::TBRProject &p) { return p.Files().CacheFolder(true); }
+std::string Public(const project::TBRProject &p) { return p.GetPublicFolder(true); }
+std::string Languages(const project::TBRProject &p) { return p.Files().LanguagesFolder(true); }
+std::string Packages(const project::TBRProject &p) { return p.Files().PackagesFolder(true); }
+std::string Resources(const project::TBRProject &p) { return p.GetResourceFolder(true); }
+std::string Theme(const project::TBRProject &p) { return p.GetThemeFolder(true); }
 BRChar *NoFolder(IBRProjectFolders *) { return nullptr; }
-const IBRProjectFoldersVtbl FoldersTable = {
-    QueryFolders,
-    AddRef<IBRProjectFolders>,
-    ReleaseFolders,
-    {RootFolder, NoFolder, NoFolder, NoFolder, NoFolder, NoFolder, NoFolder, NoFolder, NoFolder, NoFolder, NoFolder,
-     NoFolder, NoFolder, NoFolder, NoFolder}};
+const IBRProjectFoldersVtbl FoldersTable = {QueryFolders,
+                                            AddRef<IBRProjectFolders>,
+                                            ReleaseFolders,
+                                            {ProjectFolder<Root>, ProjectFolder<Build>, ProjectFolder<Deployment>,
+                                             ProjectFolder<Cache>, ProjectFolder<Public>, NoFolder,
+                                             ProjectFolder<Languages>, NoFolder, NoFolder, ProjectFolder<Packages>,
+                                             ProjectFolder<Resources>, NoFolder, ProjectFolder<Theme>, NoFolder,
+                                             NoFolder}};
 
 // The project: it answers IBRProjectItem as well, through an item object
 // of its own.
@@ -222,6 +1467,72 @@ const IBRProjectVtbl ProjectTable = {
     Item<project::ikModule>, Item<project::ikWebMethod>, Item<project::ikWidget>, FindItem,
     Folders};
 
+// A package's settings in the project's own record.
+
+struct TSettingsObject : TObject<IBRPackageSettings> {
+  std::string PackageID;
+  int32_t Nesting = 0;
+};
+TSettingsObject &SettingsOf(IBRPackageSettings *self) { return *reinterpret_cast<TSettingsObject *>(self); }
+// The project's record, nullptr without a project.
+project::TBRProjectItemData *ProjectRecord() {
+  project::TBRProject *project = OpenProject();
+  return project && project->Data ? project->Data.get() : nullptr;
+}
+void EndSettingsWrite(TSettingsObject &settings) {
+  project::TBRProjectItemData *record = ProjectRecord();
+  if (!record || settings.Nesting == 0)
+    return;
+  if (--settings.Nesting > 0)
+    return;
+  try {
+    record->CheckIn(false);
+    shell::InvalidateSystemCatalog(*OpenProject());
+  } catch (const std::exception &error) {
+    if (shell::TMainForm *form = shell::TMainForm::Instance())
+      form->WriteOutput(error.what());
+  }
+}
+const IBRPackageSettingsVtbl SettingsTable = {
+    [](IBRPackageSettings *self, const BRGUID *iid, void **result) -> int32_t {
+      if (!Same(iid, IID_IUnknown) && !Same(iid, IID_IBRPackageSettings))
+        return NoInterface(result);
+      AddRef(self);
+      *result = self;
+      return 0;
+    },
+    AddRef<IBRPackageSettings>,
+    [](IBRPackageSettings *self) -> uint32_t {
+      TSettingsObject &settings = SettingsOf(self);
+      const uint32_t refs = --settings.Refs;
+      if (refs == 0) {
+        while (settings.Nesting > 0 && ProjectRecord())
+          EndSettingsWrite(settings);
+        delete &settings;
+      }
+      return refs;
+    },
+    [](IBRPackageSettings *self) {
+      TSettingsObject &settings = SettingsOf(self);
+      project::TBRProjectItemData *record = ProjectRecord();
+      if (!record)
+        return;
+      if (settings.Nesting == 0 && !record->CheckOut(true, true))
+        return;
+      ++settings.Nesting;
+    },
+    [](IBRPackageSettings *self) { EndSettingsWrite(SettingsOf(self)); },
+    [](IBRPackageSettings *self, const BRChar *name, const BRChar *value) {
+      project::TBRProjectItemData *record = ProjectRecord();
+      if (foundation::TXMLIniFile *header = record ? record->GetHeader() : nullptr)
+        header->WriteString(SettingsOf(self).PackageID, FromText(name), FromText(value));
+    },
+    [](IBRPackageSettings *self, const BRChar *name) -> BRChar * {
+      project::TBRProjectItemData *record = ProjectRecord();
+      foundation::TXMLIniFile *header = record ? record->GetHeader() : nullptr;
+      return NewText(header ? header->ReadString(SettingsOf(self).PackageID, FromText(name), "") : std::string());
+    }};
+
 // The root.
 
 struct TIDEObject : TObject<IBRIDE> {};
@@ -243,8 +1554,40 @@ uint32_t ReleaseIDE(IBRIDE *self) {
 }
 // Window handles are the platform's: none here.
 uint32_t NoHandle(IBRIDE *) { return 0; }
-void *NoScheme(IBRIDE *) { return nullptr; }
-void *NoSettings(IBRIDE *, const BRChar *) { return nullptr; }
+// The current colour scheme at each call.
+struct TSchemeObject : TObject<IBRColorScheme> {};
+const IBRColorSchemeVtbl SchemeTable = {
+    [](IBRColorScheme *self, const BRGUID *iid, void **result) -> int32_t {
+      if (!Same(iid, IID_IUnknown) && !Same(iid, IID_IBRColorScheme))
+        return NoInterface(result);
+      AddRef(self);
+      *result = self;
+      return 0;
+    },
+    AddRef<IBRColorScheme>,
+    [](IBRColorScheme *self) -> uint32_t {
+      auto *object = reinterpret_cast<TSchemeObject *>(self);
+      const uint32_t refs = --object->Refs;
+      if (refs == 0)
+        delete object;
+      return refs;
+    },
+    [](IBRColorScheme *, int32_t part, int32_t state) -> int32_t {
+      const foundation::gui::TColorScheme *scheme = foundation::gui::ColorSchemeManager().CurrentScheme();
+      return scheme ? int32_t(scheme->GetPartColor(part, state)) : 0;
+    },
+    [](IBRColorScheme *, void *, const void *, int32_t) {}};
+IBRColorScheme *CurrentScheme(IBRIDE *) {
+  auto *object = new TSchemeObject;
+  object->Base.Vtbl = &SchemeTable;
+  return &object->Base;
+}
+IBRPackageSettings *PackageSettings(IBRIDE *, const BRChar *packageID) {
+  auto *object = new TSettingsObject;
+  object->Base.Vtbl = &SettingsTable;
+  object->PackageID = FromText(packageID);
+  return &object->Base;
+}
 IBRProject *CurrentProject(IBRIDE *) {
   if (!OpenProject())
     return nullptr;
@@ -253,7 +1596,7 @@ IBRProject *CurrentProject(IBRIDE *) {
   return &object->Base;
 }
 const IBRIDEVtbl IDETable = {QueryIDE, AddRef<IBRIDE>, ReleaseIDE, NoHandle, NoHandle, NoHandle,
-                             NoScheme, NoSettings,     CurrentProject};
+                             CurrentScheme, PackageSettings, CurrentProject};
 
 } // namespace
 

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -97,15 +98,66 @@ private:
   }
 };
 
+// The folders in the interface's method order.
+constexpr const char *FolderMethods[] = {
+    "RootFolder",          "AutoBuildFolder",    "AutoDeploymentFolder",  "CacheFolder",
+    "DebugResourcesRootFolder", "JavaScriptPublishedFolder", "LanguagesFolder", "LocaleFolder",
+    "MetaContentFolder",   "PackagesFolder",     "ResourcesRootFolder",   "SourceFolder",
+    "ThemeAssetsFolder",   "PalvoRepositoryFolder", "WidgetDllFolder"};
+static_assert(std::size(FolderMethods) == std::size(IBRProjectFoldersVtbl{}.Folder));
+
 class TFoldersScript final : public TInterfaceObject<IBRProjectFolders> {
 public:
   using TInterfaceObject::TInterfaceObject;
-  TScriptValue CallMethod(const std::string &, const std::vector<TScriptValue> &) override {
-    return TakeText(FRef->Vtbl->Folder[0](FRef));
+  TScriptValue CallMethod(const std::string &name, const std::vector<TScriptValue> &) override {
+    for (size_t i = 0; i < std::size(FolderMethods); ++i)
+      if (rtl::SameText(name, FolderMethods[i]))
+        return TakeText(FRef->Vtbl->Folder[i](FRef));
+    return {};
   }
 
 private:
-  bool HasMethod(const std::string &name) const override { return rtl::SameText(name, "RootFolder"); }
+  bool HasMethod(const std::string &name) const override {
+    for (const char *method : FolderMethods)
+      if (rtl::SameText(name, method))
+        return true;
+    return false;
+  }
+};
+
+// A package's settings: texts in, texts out.
+std::vector<BRChar> Wide(const std::string &text) {
+  const QString wide = QString::fromStdString(text);
+  std::vector<BRChar> result(wide.utf16(), wide.utf16() + wide.size());
+  result.push_back(0);
+  return result;
+}
+std::string Text(const std::vector<TScriptValue> &arguments, size_t index) {
+  const auto *text = index < arguments.size() ? std::get_if<std::string>(&arguments[index]) : nullptr;
+  return text ? *text : std::string();
+}
+
+class TSettingsScript final : public TInterfaceObject<IBRPackageSettings> {
+public:
+  using TInterfaceObject::TInterfaceObject;
+  TScriptValue CallMethod(const std::string &name, const std::vector<TScriptValue> &arguments) override {
+    const IBRPackageSettingsVtbl &table = *FRef->Vtbl;
+    if (rtl::SameText(name, "BeginWrite"))
+      table.BeginWrite(FRef);
+    else if (rtl::SameText(name, "EndWrite"))
+      table.EndWrite(FRef);
+    else if (rtl::SameText(name, "SetSetting"))
+      table.SetSetting(FRef, Wide(Text(arguments, 0)).data(), Wide(Text(arguments, 1)).data());
+    else
+      return TakeText(table.GetSetting(FRef, Wide(Text(arguments, 0)).data()));
+    return {};
+  }
+
+private:
+  bool HasMethod(const std::string &name) const override {
+    return rtl::SameText(name, "BeginWrite") || rtl::SameText(name, "EndWrite") ||
+           rtl::SameText(name, "SetSetting") || rtl::SameText(name, "GetSetting");
+  }
 };
 
 // The project's counts and items in the order of the automation interface.
@@ -161,15 +213,37 @@ private:
   }
 };
 
+class TSchemeScript final : public TInterfaceObject<IBRColorScheme> {
+public:
+  using TInterfaceObject::TInterfaceObject;
+  TScriptValue CallMethod(const std::string &, const std::vector<TScriptValue> &arguments) override {
+    const auto number = [&arguments](size_t index) {
+      const auto *value = index < arguments.size() ? std::get_if<double>(&arguments[index]) : nullptr;
+      return value ? int32_t(std::llround(*value)) : 0;
+    };
+    return double(FRef->Vtbl->GetPartColor(FRef, number(0), number(1)));
+  }
+
+private:
+  bool HasMethod(const std::string &name) const override { return rtl::SameText(name, "GetPartColor"); }
+};
+
 class TIDEScript final : public TInterfaceObject<IBRIDE> {
 public:
   using TInterfaceObject::TInterfaceObject;
-  TScriptValue CallMethod(const std::string &, const std::vector<TScriptValue> &) override {
+  TScriptValue CallMethod(const std::string &name, const std::vector<TScriptValue> &arguments) override {
+    if (rtl::SameText(name, "GetPackageSettings"))
+      return Wrap<TSettingsScript>(FRef->Vtbl->GetPackageSettings(FRef, Wide(Text(arguments, 0)).data()));
+    if (rtl::SameText(name, "GetCurrentColorScheme"))
+      return Wrap<TSchemeScript>(FRef->Vtbl->GetCurrentColorScheme(FRef));
     return Wrap<TProjectScript>(FRef->Vtbl->GetCurrentProject(FRef));
   }
 
 private:
-  bool HasMethod(const std::string &name) const override { return rtl::SameText(name, "GetCurrentProject"); }
+  bool HasMethod(const std::string &name) const override {
+    return rtl::SameText(name, "GetCurrentProject") || rtl::SameText(name, "GetPackageSettings") ||
+           rtl::SameText(name, "GetCurrentColorScheme");
+  }
 };
 
 // GetBravelIDE: the export of the program's own module, nil when missing.

@@ -1,11 +1,13 @@
 // The menu family: the parts each drop-down makes and the names they are
-// stored under, a placed menu bar's first menu, the entries' sizes and the
-// bars' setup lines.
+// stored under, a placed menu bar's first menu, the entries' sizes and
+// style, and the bars' setup lines.
 #include "controls/Menus.h"
 
 #include "controls/WebControlFactory.h"
 #include "controls/tests/ControlTestSupport.h"
 #include "platform/component/ClassRegistry.h"
+#include "themes/ThemeStyles.h"
+#include "themes/Themes.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +106,58 @@ TEST(Menus, NewEntriesGoIntoTheDropContainerFilledToTheFlowingBar) {
   EXPECT_EQ(between->VerticalPlacement(), TVerticalPlacement::vpJustify);
   // A control that holds nothing takes no entry.
   EXPECT_EQ(AddMenuItem(*item), nullptr);
+}
+
+// A theme of its own with the style Blue for the menu bar and its
+// entries.
+struct TThemedMenuDesign : test::TDesign {
+  TThemedMenuDesign() {
+    auto theme = std::make_unique<themes::TDesignTheme>("", true);
+    theme->SetThemeName("MenusTest");
+    theme->SetHidden(true);
+    Theme = theme.get();
+    themes::ThemeManager().AddTheme(std::move(theme));
+    themes::ThemeManager().SetProjectTheme(Theme);
+    // As a style made from a control holds its qualified name.
+    for (const std::string className : {"MenuBar", "Menu", "MenuItem", "MenuSeparator", "SubMenu"}) {
+      themes::TStyleThemedProperties &style = Theme->Styles().FindStyle(className, "Blue", true, "")->Properties();
+      style.SetValue("Color", "16711680");
+      style.SetValue("Style", className + ".Blue");
+    }
+  }
+  ~TThemedMenuDesign() {
+    Root.reset();
+    themes::ThemeManager().SetProjectTheme(nullptr);
+    themes::ThemeManager().RemoveHiddenThemes();
+  }
+  themes::TDesignTheme *Theme = nullptr;
+};
+
+// New entries take the style of the menu bar around them, at any depth;
+// outside a menu bar there is no menu style.
+TEST(Menus, NewEntriesTakeTheStyleOfTheirMenuBar) {
+  TThemedMenuDesign d;
+  auto &bar = dynamic_cast<TWebMenuBar &>(Make(d, "MenuBar"));
+  ASSERT_TRUE(bar.ApplyStyle("Blue", "", false));
+  EXPECT_EQ(GetMenuStyleName(bar), "Blue");
+  TBRControl *menu = AddMenu(bar);
+  ASSERT_NE(menu, nullptr);
+  TBRControl *item = AddMenuItem(*menu);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(FindMenuBar(*item), &bar);
+  for (const TBRControl *entry : {menu, item}) {
+    SCOPED_TRACE(entry->Name());
+    EXPECT_EQ(GetMenuStyleName(*entry), "Blue");
+    ASSERT_NE(entry->FindThemedProperties(), nullptr);
+    EXPECT_EQ(entry->FindThemedProperties()->GetStyleName(), entry->ClassInfo()->Name() + ".Blue");
+    EXPECT_EQ(entry->Color(), 16711680);
+  }
+  TBRControl &loose = Make(d, "Menu");
+  EXPECT_EQ(FindMenuBar(loose), nullptr);
+  EXPECT_EQ(GetMenuStyleName(loose), "");
+  const TBRControl *plain = AddMenuItem(loose);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_TRUE(!plain->FindThemedProperties() || plain->FindThemedProperties()->GetStyleName().empty());
 }
 
 TEST(Menus, AnAutoSizingBarTakesItsEntriesExtent) {

@@ -188,6 +188,55 @@ TEST_F(ScriptControls, AScriptErrorGoesToTheOutputPanelWithThePascalLine) {
   EXPECT_EQ(std::get<int64_t>(width2->Get(*control)), partLeft + 100);
 }
 
+// A script reaches the control its custom control lies in, reads its
+// name and moves itself in the paint order there; the parent cannot be
+// written, nor its count of children; the font and padding are objects the
+// script writes through.
+TEST_F(ScriptControls, AScriptReachesItsParentFontAndPaddingButCannotWriteTheParentOrItsCount) {
+  TCustomControlsManager &manager = CustomControlsManager();
+  ASSERT_TRUE(manager.LoadFromFolder(FFolder, ""));
+  const TCustomControlInfo *gauge = manager.FindByClassName("TGauge");
+  ASSERT_NE(gauge, nullptr);
+  test::TDesign d;
+  test::TTestPanel &panel = d.Panel(d.Root.get(), "Holder", {0, 0, 400, 300});
+  d.Panel(&panel, "Before", {0, 0, 50, 50});
+  auto *control = dynamic_cast<TBRCustomControl *>(gauge->ControlClass->Create(d.Root.get()));
+  ASSERT_NE(control, nullptr);
+  control->SetName("Gauge1");
+  control->SetParentControl(&panel);
+  ASSERT_EQ(panel.IndexOfChild(control), 1);
+  const component::TPropertyInfo *title = gauge->ControlClass->FindProperty("Title");
+
+  title->Set(*control, std::string("parent"));
+  EXPECT_TRUE(Output.empty()) << Output.front();
+  EXPECT_EQ(control->GetCaption(), "Holder");
+  EXPECT_EQ(panel.IndexOfChild(control), 0) << "sent to the back of its parent's children";
+
+  // Neither the parent nor the count of children can be written.
+  const struct {
+    const char *Title;
+    const char *Line;
+  } refused[] = {{"orphan", "[Gauge] Property ParentControl is read-only at Line: 70, Char: 0"},
+                 {"count", "[Gauge] Property ChildCount is read-only at Line: 72, Char: 0"}};
+  for (const auto &c : refused) {
+    SCOPED_TRACE(c.Title);
+    Output.clear();
+    title->Set(*control, std::string(c.Title));
+    ASSERT_EQ(Output.size(), 1u);
+    EXPECT_EQ(Output[0], c.Line);
+  }
+  EXPECT_EQ(control->DesignParent(), &panel);
+
+  // Its font and padding are objects of their own, written through.
+  Output.clear();
+  title->Set(*control, std::string("font"));
+  EXPECT_TRUE(Output.empty()) << Output.front();
+  EXPECT_EQ(control->GetCaption(), "14/3");
+  EXPECT_EQ(control->GetFont()->Size(), 14);
+  EXPECT_EQ(control->GetFont()->Style(), 1);
+  EXPECT_EQ(control->Padding()->Left(), 3);
+}
+
 TEST_F(ScriptControls, ADefaultsFileBesideTheScriptPresetsANewControl) {
   TCustomControlsManager &manager = CustomControlsManager();
   ASSERT_TRUE(manager.LoadFromFolder(FFolder, ""));

@@ -2,13 +2,23 @@
 // BravelScript.pas over the host's objects. The engine defines
 // _BrHostObject (a host object by number) and ScriptGlobalObject before
 // this file runs.
+_RtDefine("IBRList", "TJObject", {});
+_RtDefine("IBRStrings", "TJObject", {});
+_RtDefine("ITList", "TJObject", {});
+_RtDefine("ITStringList", "TJObject", {});
 _RtDefine("IBRProjectItem", "TJObject", {});
 _RtDefine("IBRProjectFolders", "TJObject", {});
+_RtDefine("IBRPackageSettings", "TJObject", {});
 _RtDefine("IBRProject", "IBRProjectItem", {});
+_RtDefine("IBRColorScheme", "TJObject", {});
 _RtDefine("IBRIDE", "TJObject", {});
+_RtDefine("IBRFont", "TJObject", {});
+_RtDefine("IBRMargins", "TJObject", {});
 _RtDefine("IBRControl", "TJObject", {});
 _RtDefine("TBRCustomControl", "IBRControl", {});
 function GetBravelIDE() { return _BrGlobal("GetBravelIDE", []); }
+function TList() { return _BrGlobal("TList", []); }
+function TStringList() { return _BrGlobal("TStringList", []); }
 function RegisterCustomControl(name) { _BrGlobal("RegisterCustomControl", [name]); }
 function RegisterCustomDesignControl(name) { _BrGlobal("RegisterCustomDesignControl", [name]); }
 function WriteToOutputPanel(text) { _BrGlobal("WriteToOutputPanel", [text]); }

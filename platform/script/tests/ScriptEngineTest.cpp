@@ -1,4 +1,5 @@
 #include "platform/script/ScriptEngine.h"
+#include "platform/script/ScriptLists.h"
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
@@ -148,6 +149,164 @@ TEST(TScriptEngine, RunsAPascalScriptAgainstHostObjectsWithItsOwnVariables) {
   EXPECT_TRUE(first.Engine.Run("TGauge.States", {}, &states));
   EXPECT_EQ(std::get<double>(states), 44.0);
   EXPECT_TRUE(first.Errors.empty());
+}
+
+// The environment's named values reach scripts with their values: the
+// first and last of a group, groups that restart at 0, and the states whose
+// values are given (two of them share 4).
+TEST(TScriptEngine, NamedValuesOfTheEnvironmentHaveTheirValues) {
+  const std::pair<const char *, double> cases[] = {
+      {"pikTable", 0},          {"pikUnknown", 10},    {"oeConfig", 3},         {"lVertFlow", 3},
+      {"bsDashed", 5},          {"bsBottom", 3},       {"hpRelative", 5},       {"vpCentre", 4},
+      {"ctIfdefComment", 4},    {"Scroll", 2},         {"btDocumentFooter", 25}, {"gmDiamond", 25},
+      {"dfShortMMDDYYYY", 3},   {"cState_PRESSED", 4}, {"cState_FOCUSED", 4},   {"cState_UnDefined", 9},
+      {"BRN_FOCUSED", 6},       {"BRN_ACTIVE", 7},
+  };
+  std::string text = "unit Named;\ninterface\nuses BravelScript;\n";
+  for (size_t i = 0; i < std::size(cases); ++i)
+    text += "function F" + std::to_string(i) + ": Integer;\n";
+  text += "implementation\n";
+  for (size_t i = 0; i < std::size(cases); ++i)
+    text += "function F" + std::to_string(i) + ": Integer; begin Result := " + cases[i].first + "; end;\n";
+  text += "end.\n";
+  TRun run;
+  ASSERT_TRUE(run.Engine.LoadText("Named", text)) << run.Messages();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].first);
+    TScriptValue value;
+    ASSERT_TRUE(run.Engine.Run("F" + std::to_string(i), {}, &value)) << run.Messages();
+    EXPECT_EQ(std::get<double>(value), cases[i].second);
+  }
+}
+
+// The global object of the lists' script: TList and TStringList.
+class TListsGlobal final : public TScriptObject {
+public:
+  TMemberKind MemberKind(const std::string &name) const override {
+    return rtl::SameText(name, "TList") || rtl::SameText(name, "TStringList") ? TMemberKind::mkMethod
+                                                                               : TMemberKind::mkNone;
+  }
+  TScriptValue GetProperty(const std::string &) override { return {}; }
+  void SetProperty(const std::string &, const TScriptValue &) override {}
+  TScriptValue CallMethod(const std::string &name, const std::vector<TScriptValue> &) override {
+    return rtl::SameText(name, "TList") ? MakeListClass() : MakeStringListClass();
+  }
+};
+
+constexpr const char *ListsScript = R"(unit Lists;
+interface
+uses BravelScript, SysUtils;
+function Texts: String;
+function Numbers: Integer;
+procedure PastTheEnd;
+procedure WriteCount;
+implementation
+
+function Texts: String;
+var
+  L: IBRStrings;
+begin
+  L := TStringList.Create;
+  L.Add('alpha');
+  L.Add('beta');
+  L[1] := 'gamma';
+  L.Values['key'] := 'v';
+  Result := L.Strings[0] + ',' + L[1] + ',' + L.Values['key'] + ',' + IntToStr(L.Count) + ',' + L.Names[2] +
+    ',' + IntToStr(L.IndexOf('gamma'));
+end;
+
+function Numbers: Integer;
+var
+  L: IBRList;
+  Second, Third, First: Integer;
+begin
+  L := TList.Create;
+  L.Add(5);
+  L.Add(7);
+  L.Insert(0, 1);
+  Second := L[1];
+  Third := L.Items[2];
+  First := L.First;
+  Result := Second * 10 + Third + L.Count * 100 + First * 1000;
+end;
+
+procedure PastTheEnd;
+var
+  L: IBRStrings;
+begin
+  L := TStringList.Create;
+  L.Add('one');
+  WriteLn(L[3]);
+end;
+
+procedure WriteCount;
+var
+  L: IBRStrings;
+begin
+  L := TStringList.Create;
+  L.Count := 2;
+end;
+
+end.
+)";
+
+// Scripts make their own lists: the default property indexes them as the
+// named one does, and an index past the end or a write of the read-only
+// count is the script's error at its line.
+TEST(TScriptEngine, ScriptsMakeListsIndexedByTheirDefaultProperty) {
+  TRun run;
+  run.Engine.SetGlobalObject("ScriptGlobalObject", std::make_shared<TListsGlobal>());
+  ASSERT_TRUE(run.Engine.LoadText("Lists", ListsScript)) << run.Messages();
+  TScriptValue texts, numbers;
+  ASSERT_TRUE(run.Engine.Run("Texts", {}, &texts)) << run.Messages();
+  EXPECT_EQ(std::get<std::string>(texts), "alpha,gamma,v,3,key,1");
+  ASSERT_TRUE(run.Engine.Run("Numbers", {}, &numbers)) << run.Messages();
+  EXPECT_EQ(std::get<double>(numbers), 1357.0);
+
+  const struct {
+    const char *Routine;
+    const char *Message;
+    int32_t Line;
+  } failures[] = {
+      {"PastTheEnd", "List index out of bounds (3)", 44},
+      {"WriteCount", "Property Count is read-only", 52},
+  };
+  for (const auto &failure : failures) {
+    SCOPED_TRACE(failure.Routine);
+    run.Errors.clear();
+    EXPECT_FALSE(run.Engine.Run(failure.Routine));
+    ASSERT_EQ(run.Errors.size(), 1u);
+    EXPECT_NE(run.Errors[0].Message.find(failure.Message), std::string::npos) << run.Errors[0].Message;
+    EXPECT_EQ(run.Errors[0].Line, failure.Line);
+  }
+}
+
+// A sub-form's record made in a script keeps what the script put in it
+// and starts with the rest empty.
+TEST(TScriptEngine, ASubFormRecordKeepsItsFields) {
+  TRun run;
+  ASSERT_TRUE(run.Engine.LoadText("SubForms", R"(unit SubForms;
+interface
+uses BravelScript;
+function Filled: String;
+implementation
+function Filled: String;
+var
+  R: TSubFormInfoRec;
+begin
+  R.Cangrow := True;
+  R.Name := 'Orders';
+  R.Width := 120;
+  if R.Cangrow and not R.CanShrink and (R.Params = '') and (R.Left = 0) then
+    Result := R.Name + ':' + IntToStr(R.Width)
+  else
+    Result := 'wrong';
+end;
+end.
+)")) << run.Messages();
+  TScriptValue value;
+  ASSERT_TRUE(run.Engine.Run("Filled", {}, &value)) << run.Messages();
+  EXPECT_EQ(std::get<std::string>(value), "Orders:120");
 }
 
 TEST(TScriptEngine, ErrorsNameTheScriptsUnitAndPascalLine) {

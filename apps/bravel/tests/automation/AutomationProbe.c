@@ -10,12 +10,232 @@
 static const BRGUID IID_IBRProjectItem = {0x1DC48231, 0x69D9, 0x4D7C, {0x9B, 0x1F, 0x30, 0xC2, 0x38, 0xA6, 0xCD, 0x39}};
 static const BRGUID IID_IBRFormItem = {0x90461DA2, 0x00E2, 0x4F21, {0xA7, 0xD9, 0x4B, 0x1D, 0x1A, 0x38, 0xC3, 0xEC}};
 static const BRGUID IID_IBRPageItem = {0xF9B5C18E, 0xFBD0, 0x43FF, {0xAF, 0x2A, 0x57, 0xB9, 0xCD, 0x45, 0xA5, 0x01}};
+static const BRGUID IID_IBRForm = {0xBA4D9B23, 0x82FB, 0x48D4, {0xB4, 0x67, 0xCD, 0xEA, 0x88, 0x60, 0x1A, 0x73}};
+static const BRGUID IID_IBRControl = {0xD88E4965, 0xF590, 0x4EE1, {0x9C, 0x64, 0x16, 0x73, 0x08, 0xAA, 0xC2, 0xD7}};
+static const BRGUID IID_IBRContainer = {0x6A2B2EE0, 0xE026, 0x46A3, {0x8B, 0xBD, 0x84, 0x49, 0xA9, 0xCE, 0xCE, 0x3C}};
+static const BRGUID IID_IBRCtlButton = {0x08290D2F, 0xA67B, 0x4689, {0xB5, 0x47, 0xDF, 0xDB, 0x05, 0x53, 0x59, 0xC4}};
+static const BRGUID IID_IBRCtlEdit = {0xF28FB7A7, 0x27D9, 0x4297, {0xB4, 0x38, 0xE7, 0x6F, 0x27, 0x7F, 0x48, 0xAF}};
+static const BRGUID IID_IBRCtlLabel = {0xB75167AB, 0x019E, 0x4D87, {0xB1, 0x60, 0x0A, 0xB0, 0xC0, 0x18, 0x89, 0x85}};
+static const BRGUID IID_IBRDropDown = {0x7E75B4CB, 0x008A, 0x4823, {0x98, 0xC7, 0x95, 0x15, 0x89, 0x32, 0x0A, 0x67}};
+static const BRGUID IID_IBRCtlContainer = {0xB4635A89, 0x1AA0, 0x4AC1, {0x9B, 0x51, 0x88, 0xD2, 0x3F, 0x0E, 0x01, 0x59}};
+
+static const BRChar NameText[] = {'N', 'a', 'm', 'e', 0};
 
 /* ASCII names only: enough for the sample. */
 static void PrintText(FILE *out, BRChar *text) {
   for (BRChar *c = text; c && *c; ++c)
     fputc(*c < 128 ? (char)*c : '?', out);
   free(text);
+}
+
+/* An ASCII text as UTF-16, for the few the probe passes. */
+static BRChar *Wide(const char *text, BRChar *buffer) {
+  BRChar *out = buffer;
+  while ((*out++ = (BRChar)*text++))
+    ;
+  return buffer;
+}
+
+/* Whether the object answers the interface (the answer released). */
+static int32_t Answers(IBRControl *control, const BRGUID *iid) {
+  IBRControl *other = NULL;
+  if (control->Vtbl->QueryInterface(control, iid, (void **)&other) != 0 || !other)
+    return 0;
+  other->Vtbl->Release(other);
+  return 1;
+}
+
+/* Each top-level control of the form by name, then a panel made in the
+   design with a button inside it, and what each answers. */
+static void WalkDesign(FILE *out, IBRProjectItem *form) {
+  IBRForm *design = NULL;
+  IBRContainer *top = NULL;
+  BRChar buffer[64];
+  if (form->Vtbl->QueryInterface(form, &IID_IBRForm, (void **)&design) == 0)
+    fputs("closed design answers a form\n", out);
+  form->Vtbl->OpenEditor(form);
+  fprintf(out, "editor open %d\n", form->Vtbl->EditorIsOpen(form));
+  if (form->Vtbl->QueryInterface(form, &IID_IBRForm, (void **)&design) != 0 || !design) {
+    fputs("no design\n", out);
+    return;
+  }
+  if (design->Vtbl->QueryInterface(design, &IID_IBRContainer, (void **)&top) != 0 || !top) {
+    fputs("no top container\n", out);
+    design->Vtbl->Release(design);
+    return;
+  }
+  int32_t count = top->Vtbl->GetChildCount(top);
+  fprintf(out, "top controls %d\n", count);
+  for (int32_t i = 0; i < count; ++i) {
+    IBRControl *control = top->Vtbl->GetChild(top, i);
+    fputs("control ", out);
+    PrintText(out, control->Vtbl->GetPropertyValue(control, NameText));
+    fputs("\n", out);
+    control->Vtbl->Release(control);
+  }
+  if (top->Vtbl->GetChild(top, count) == NULL)
+    fputs("child past the end: none\n", out);
+  if (top->Vtbl->CreateControl(top, Wide("NoSuchControl", buffer)) == NULL)
+    fputs("unknown class: none\n", out);
+  IBRControl *panel = top->Vtbl->CreateControl(top, Wide("Container", buffer));
+  if (!panel) {
+    fputs("no panel\n", out);
+  } else {
+    fputs("panel ", out);
+    PrintText(out, panel->Vtbl->GetPropertyValue(panel, NameText));
+    fprintf(out, " control %d container %d ctlcontainer %d\n", Answers(panel, &IID_IBRControl),
+            Answers(panel, &IID_IBRContainer), Answers(panel, &IID_IBRCtlContainer));
+    IBRContainer *inside = NULL;
+    IBRCtlContainer *look = NULL;
+    panel->Vtbl->QueryInterface(panel, &IID_IBRContainer, (void **)&inside);
+    panel->Vtbl->QueryInterface(panel, &IID_IBRCtlContainer, (void **)&look);
+    if (inside && look) {
+      look->Vtbl->SetCanGrow(look, 1);
+      look->Vtbl->SetShrinkOnHide(look, 1);
+      IBRControl *button = inside->Vtbl->CreateControl(inside, Wide("Button", buffer));
+      panel->Vtbl->SetCaption(panel, Wide("Walked", buffer));
+      fprintf(out, "panel children %d cangrow %d shrinkonhide %d\n", inside->Vtbl->GetChildCount(inside),
+              look->Vtbl->GetCanGrow(look), look->Vtbl->GetShrinkOnHide(look));
+      if (button) {
+        IBRControl *parent = button->Vtbl->GetParentControl(button);
+        fputs("button ", out);
+        PrintText(out, button->Vtbl->GetPropertyValue(button, NameText));
+        fprintf(out, " control %d container %d ctlcontainer %d\n", Answers(button, &IID_IBRControl),
+                Answers(button, &IID_IBRContainer), Answers(button, &IID_IBRCtlContainer));
+        IBRCtlButton *asButton = NULL;
+        if (button->Vtbl->QueryInterface(button, &IID_IBRCtlButton, (void **)&asButton) == 0 && asButton) {
+          asButton->Vtbl->SetGroupIndex(asButton, 2);
+          asButton->Vtbl->SetDown(asButton, 1);
+          fprintf(out, "button group %d down %d; panel ctlbutton %d\n", asButton->Vtbl->GetGroupIndex(asButton),
+                  asButton->Vtbl->GetDown(asButton), Answers(panel, &IID_IBRCtlButton));
+          /* The button's icon, written and read again through a second
+             icon object. */
+          IBRControlIcon *icon = asButton->Vtbl->GetIcon(asButton);
+          BRChar picture[16];
+          if (!icon) {
+            fputs("button without icon\n", out);
+            fclose(out);
+            return;
+          }
+          icon->Vtbl->SetPicture(icon, Wide("star.png", picture));
+          icon->Vtbl->SetHorzMargin(icon, 4);
+          icon->Vtbl->SetHorzAlign(icon, 1);
+          icon->Vtbl->Release(icon);
+          icon = asButton->Vtbl->GetIcon(asButton);
+          fputs("button icon ", out);
+          PrintText(out, icon->Vtbl->GetPicture(icon));
+          fprintf(out, " margin %d align %d\n", icon->Vtbl->GetHorzMargin(icon), icon->Vtbl->GetHorzAlign(icon));
+          icon->Vtbl->Release(icon);
+          asButton->Vtbl->Release(asButton);
+        }
+        if (parent) {
+          fputs("button parent ", out);
+          PrintText(out, parent->Vtbl->GetCaption(parent));
+          fputs("\n", out);
+          parent->Vtbl->Release(parent);
+        }
+        button->Vtbl->Release(button);
+      }
+      fprintf(out, "top controls now %d\n", top->Vtbl->GetChildCount(top));
+      /* Properties by name: enumerations by their names, a text that is no
+         value of the type leaves the value alone; the border width in
+         pixels. */
+      BRChar layout[16], value[16];
+      panel->Vtbl->SetPropertyValue(panel, Wide("Layout", layout), Wide("lVertFlow", value));
+      panel->Vtbl->SetPropertyValue(panel, Wide("Layout", layout), Wide("Nonsense", value));
+      fputs("panel layout ", out);
+      PrintText(out, panel->Vtbl->GetPropertyValue(panel, Wide("Layout", layout)));
+      fprintf(out, " container layout %d\n", inside->Vtbl->GetLayout(inside));
+      panel->Vtbl->SetBorderStyle(panel, 1);
+      panel->Vtbl->SetBorderWidth(panel, 529);
+      panel->Vtbl->SetBounds(panel, 2000, 2000, 60000, 30000);
+      int32_t left = 0, top = 0, width = 0, height = 0;
+      panel->Vtbl->GetClient(panel, &left, &top, &width, &height);
+      fprintf(out, "panel bounds %d %d %d %d client %d %d %d %d\n", panel->Vtbl->GetLeft(panel),
+              panel->Vtbl->GetTop(panel), panel->Vtbl->GetWidth(panel), panel->Vtbl->GetHeight(panel), left, top, width,
+              height);
+      fprintf(out, "panel border %d pixels\n", panel->Vtbl->GetBorderWidth(panel));
+    }
+    if (inside)
+      inside->Vtbl->Release(inside);
+    if (look)
+      look->Vtbl->Release(look);
+    panel->Vtbl->Release(panel);
+  }
+  /* A container set made here comes with its ribbon holding one page, as
+     one the designer places. */
+  IBRControl *set = top->Vtbl->CreateControl(top, Wide("ContainerSet", buffer));
+  IBRContainer *setChildren = NULL;
+  if (set)
+    set->Vtbl->SetBounds(set, 70000, 2000, 53000, 26000);
+  if (set && set->Vtbl->QueryInterface(set, &IID_IBRContainer, (void **)&setChildren) == 0 && setChildren) {
+    IBRControl *ribbon = setChildren->Vtbl->GetChild(setChildren, 0);
+    IBRContainer *pages = NULL;
+    if (ribbon && ribbon->Vtbl->QueryInterface(ribbon, &IID_IBRContainer, (void **)&pages) == 0 && pages) {
+      fprintf(out, "set children %d pages %d\n", setChildren->Vtbl->GetChildCount(setChildren),
+              pages->Vtbl->GetChildCount(pages));
+      pages->Vtbl->Release(pages);
+    }
+    if (ribbon)
+      ribbon->Vtbl->Release(ribbon);
+    setChildren->Vtbl->Release(setChildren);
+  }
+  if (set)
+    set->Vtbl->Release(set);
+  /* An edit and a label through their own interfaces; a menu's drop-down
+     answers IBRDropDown and no container interface. */
+  IBRControl *edit = top->Vtbl->CreateControl(top, Wide("TextEdit", buffer));
+  IBRControl *label = top->Vtbl->CreateControl(top, Wide("TextLabel", buffer));
+  IBRControl *menu = top->Vtbl->CreateControl(top, Wide("Menu", buffer));
+  IBRCtlEdit *asEdit = NULL;
+  IBRCtlLabel *asLabel = NULL;
+  if (edit && label && menu && edit->Vtbl->QueryInterface(edit, &IID_IBRCtlEdit, (void **)&asEdit) == 0 &&
+      label->Vtbl->QueryInterface(label, &IID_IBRCtlLabel, (void **)&asLabel) == 0) {
+    edit->Vtbl->SetBounds(edit, 130000, 2000, 40000, 6350);
+    label->Vtbl->SetBounds(label, 130000, 12000, 40000, 6350);
+    menu->Vtbl->SetBounds(menu, 180000, 2000, 30000, 6350);
+    asEdit->Vtbl->SetText(asEdit, Wide("typed", buffer));
+    asEdit->Vtbl->SetMaxLength(asEdit, 12);
+    asLabel->Vtbl->SetWordWrap(asLabel, 1);
+    asLabel->Vtbl->SetDataField(asLabel, Wide("NAME", buffer));
+    fputs("edit text ", out);
+    PrintText(out, asEdit->Vtbl->GetText(asEdit));
+    fprintf(out, " maxlength %d label wordwrap %d field ", asEdit->Vtbl->GetMaxLength(asEdit),
+            asLabel->Vtbl->GetWordWrap(asLabel));
+    PrintText(out, asLabel->Vtbl->GetDataField(asLabel));
+    fprintf(out, "; edit label %d label edit %d menu dropdown %d container %d\n", Answers(edit, &IID_IBRCtlLabel),
+            Answers(label, &IID_IBRCtlEdit), Answers(menu, &IID_IBRDropDown), Answers(menu, &IID_IBRContainer));
+    /* The label's font and the edit's padding. */
+    IBRFont *font = label->Vtbl->GetFont(label);
+    IBRMargins *padding = edit->Vtbl->GetPadding(edit);
+    font->Vtbl->SetSize(font, 14);
+    font->Vtbl->SetStyle(font, 1);
+    padding->Vtbl->SetLeft(padding, 3);
+    padding->Vtbl->SetBottom(padding, 2);
+    IBRFont *again = label->Vtbl->GetFont(label);
+    fprintf(out, "label font size %d style %d; edit padding %d %d %d %d\n", again->Vtbl->GetSize(again),
+            again->Vtbl->GetStyle(again), padding->Vtbl->GetLeft(padding), padding->Vtbl->GetTop(padding),
+            padding->Vtbl->GetRight(padding), padding->Vtbl->GetBottom(padding));
+    again->Vtbl->Release(again);
+    font->Vtbl->Release(font);
+    padding->Vtbl->Release(padding);
+    /* A label without an effect: clearing its effects changes nothing. */
+    IBRImageEffects *effects = label->Vtbl->GetImageEffects(label);
+    effects->Vtbl->Clear(effects);
+    fprintf(out, "label effects cleared, no gradient %d\n",
+            effects->Vtbl->GetEffect(effects, Wide("Gradient", buffer)) == NULL);
+    effects->Vtbl->Release(effects);
+    asEdit->Vtbl->Release((IBRCtlEdit *)asEdit);
+    asLabel->Vtbl->Release(asLabel);
+  }
+  if (edit)
+    edit->Vtbl->Release(edit);
+  if (label)
+    label->Vtbl->Release(label);
+  if (menu)
+    menu->Vtbl->Release(menu);
+  top->Vtbl->Release(top);
+  design->Vtbl->Release(design);
 }
 
 void BravelAutomationStart(void) {
@@ -30,6 +250,29 @@ void BravelAutomationStart(void) {
     return;
   }
   IBRIDE *ide = get();
+  IBRColorScheme *scheme = ide->Vtbl->GetCurrentColorScheme(ide);
+  fprintf(out, "colour scheme %d\n", scheme != NULL);
+  if (scheme) {
+    scheme->Vtbl->GetPartColor(scheme, 1, 0);
+    scheme->Vtbl->Release(scheme);
+  }
+  /* A package's settings: written in a nested bracket, read back by a
+     second object; a key never written is empty. */
+  BRChar package[32], key[16], value[16];
+  IBRPackageSettings *settings = ide->Vtbl->GetPackageSettings(ide, Wide("{ProbePackage}", package));
+  settings->Vtbl->BeginWrite(settings);
+  settings->Vtbl->BeginWrite(settings);
+  settings->Vtbl->SetSetting(settings, Wide("Colour", key), Wide("Teal", value));
+  settings->Vtbl->EndWrite(settings);
+  settings->Vtbl->EndWrite(settings);
+  settings->Vtbl->Release(settings);
+  settings = ide->Vtbl->GetPackageSettings(ide, package);
+  fputs("setting ", out);
+  PrintText(out, settings->Vtbl->GetSetting(settings, Wide("Colour", key)));
+  fputs(" unwritten [", out);
+  PrintText(out, settings->Vtbl->GetSetting(settings, Wide("Size", key)));
+  fputs("]\n", out);
+  settings->Vtbl->Release(settings);
   IBRProject *project = ide->Vtbl->GetCurrentProject(ide);
   if (!project) {
     fputs("no project\n", out);
@@ -58,6 +301,27 @@ void BravelAutomationStart(void) {
     }
     if (project->Vtbl->GetWebForm(project, forms) == NULL)
       fputs("past the end: none\n", out);
+    /* The build and packages folders lie in the project folder; a
+       project here has no locale folder. */
+    IBRProjectFolders *folders = project->Vtbl->Folders(project);
+    BRChar *root = folders->Vtbl->Folder[0](folders), *build = folders->Vtbl->Folder[1](folders);
+    BRChar *packages = folders->Vtbl->Folder[9](folders), *locale = folders->Vtbl->Folder[7](folders);
+    size_t rootLength = 0, inside = root && build && packages;
+    while (root && root[rootLength])
+      ++rootLength;
+    for (size_t i = 0; inside && i < rootLength; ++i)
+      inside = build[i] == root[i] && packages[i] == root[i];
+    fprintf(out, "folders inside the project %d locale none %d\n", (int)inside, locale == NULL);
+    free(root);
+    free(build);
+    free(packages);
+    free(locale);
+    folders->Vtbl->Release(folders);
+    IBRProjectItem *main = project->Vtbl->FindItem(project, Wide("Main", (BRChar[8]){0}), 0);
+    if (main) {
+      WalkDesign(out, main);
+      main->Vtbl->Release(main);
+    }
     project->Vtbl->Release(project);
   }
   ide->Vtbl->Release(ide);

@@ -61,6 +61,22 @@ begin
     Part.Free;
     Part.Left := 3;
   end;
+  if (Name = 'Title') and (Title = 'parent') then
+  begin
+    SendToBack;
+    Caption := ParentControl.GetName;
+  end;
+  if (Name = 'Title') and (Title = 'orphan') then
+    ParentControl := nil;
+  if (Name = 'Title') and (Title = 'count') then
+    ChildCount := 3;
+  if (Name = 'Title') and (Title = 'font') then
+  begin
+    Font.Size := 14;
+    Font.Style := 1;
+    Padding.Left := 3;
+    Caption := IntToStr(Font.Size) + '/' + IntToStr(Padding.Left);
+  end;
 end;
 
 end.

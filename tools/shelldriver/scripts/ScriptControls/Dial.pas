@@ -24,10 +24,18 @@ begin
 end;
 
 procedure TDial.Initialize;
+var
+  Names: IBRStrings;
 begin
   Width2 := 7;
   WriteToOutputPanel('Forms: ' + IntToStr(GetBravelIDE.GetCurrentProject.GetWebFormsCount));
   WriteToOutputPanel('Project ' + GetBravelIDE.GetCurrentProject.GetName + ', form ' + GetBravelIDE.GetCurrentProject.GetWebForm(1).GetName);
+  Names := TStringList.Create;
+  Names.CommaText := 'Dial,Gauge';
+  WriteToOutputPanel('Names: ' + Names[1] + ' of ' + IntToStr(Names.Count));
+  GetBravelIDE.GetPackageSettings('{Dial}').SetSetting('Shape', 'round');
+  WriteToOutputPanel('Shape: ' + GetBravelIDE.GetPackageSettings('{Dial}').GetSetting('Shape') + ', scheme colour ' +
+    IntToStr(GetBravelIDE.GetCurrentColorScheme.GetPartColor(1, 0)));
 end;
 
 procedure TDial.HandlePropertyChange(const Name: String);

@@ -1,0 +1,280 @@
+#include "platform/script/ScriptLists.h"
+
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Messages.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <vector>
+
+namespace bravel::script {
+
+namespace {
+
+bool IsOneOf(const std::string &name, std::initializer_list<const char *> names) {
+  for (const char *candidate : names)
+    if (rtl::SameText(name, candidate))
+      return true;
+  return false;
+}
+
+int Number(const std::vector<TScriptValue> &arguments, size_t index) {
+  const auto *number = index < arguments.size() ? std::get_if<double>(&arguments[index]) : nullptr;
+  return number ? int(std::llround(*number)) : 0;
+}
+
+// A value as a text: numbers without a fraction as integers.
+std::string Text(const TScriptValue &value) {
+  if (const auto *text = std::get_if<std::string>(&value))
+    return *text;
+  if (const auto *number = std::get_if<double>(&value))
+    return *number == std::floor(*number) && std::fabs(*number) < 1e15 ? std::to_string(int64_t(*number))
+                                                                          : rtl::FloatToStr(*number);
+  if (const auto *flag = std::get_if<bool>(&value))
+    return *flag ? "True" : "False";
+  return {};
+}
+std::string Text(const std::vector<TScriptValue> &arguments, size_t index) {
+  return index < arguments.size() ? Text(arguments[index]) : std::string();
+}
+
+// A script indexes a list by its default property as a JavaScript object
+// is indexed: the member's name is the index.
+bool IsIndex(const std::string &name, int &index) {
+  if (name.empty() || name.size() > 9 || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  index = std::stoi(name);
+  return true;
+}
+
+[[noreturn]] void IndexError(int index) { throw rtl::Exception(rtl::Format(rtl::msg::ListIndexError, index)); }
+
+bool SameValue(const TScriptValue &a, const TScriptValue &b) {
+  if (a.index() != b.index())
+    return false;
+  if (const auto *object = std::get_if<std::shared_ptr<TScriptObject>>(&a))
+    return object->get() == std::get<std::shared_ptr<TScriptObject>>(b).get();
+  return a == b;
+}
+
+// The script-made list of values.
+class TListObject final : public TScriptObject {
+public:
+  TMemberKind MemberKind(const std::string &name) const override {
+    int index = 0;
+    if (rtl::SameText(name, "Count") || IsIndex(name, index))
+      return TMemberKind::mkProperty;
+    if (IsOneOf(name, {"Get", "Put", "Items", "Add", "Clear", "Delete", "Exchange", "First", "IndexOf", "Insert",
+                       "Last", "Move", "Remove", "Pack", "Free"}))
+      return TMemberKind::mkMethod;
+    return TMemberKind::mkNone;
+  }
+  TScriptValue GetProperty(const std::string &name) override {
+    int index = 0;
+    if (IsIndex(name, index))
+      return FItems[Checked(index)];
+    return double(FItems.size());
+  }
+  void SetProperty(const std::string &name, const TScriptValue &value) override {
+    int index = 0;
+    if (IsIndex(name, index)) {
+      FItems[Checked(index)] = value;
+      return;
+    }
+    const auto *number = std::get_if<double>(&value);
+    const int count = number ? int(std::llround(*number)) : -1;
+    if (count < 0)
+      throw rtl::Exception(rtl::Format(rtl::msg::ListIndexError, count));
+    FItems.resize(size_t(count));
+  }
+  TScriptValue CallMethod(const std::string &name, const std::vector<TScriptValue> &arguments) override {
+    const TScriptValue item = arguments.empty() ? TScriptValue() : arguments.back();
+    // Items(I) reads, Items(I, Value) writes: a script's indexed property.
+    if (rtl::SameText(name, "Get") || (rtl::SameText(name, "Items") && arguments.size() < 2))
+      return FItems[Checked(Number(arguments, 0))];
+    if (rtl::SameText(name, "Put") || rtl::SameText(name, "Items")) {
+      FItems[Checked(Number(arguments, 0))] = arguments.size() > 1 ? arguments[1] : TScriptValue();
+    } else if (rtl::SameText(name, "Add")) {
+      FItems.push_back(item);
+      return double(FItems.size() - 1);
+    } else if (rtl::SameText(name, "Clear")) {
+      FItems.clear();
+    } else if (rtl::SameText(name, "Delete")) {
+      FItems.erase(FItems.begin() + Checked(Number(arguments, 0)));
+    } else if (rtl::SameText(name, "Exchange")) {
+      std::swap(FItems[Checked(Number(arguments, 0))], FItems[Checked(Number(arguments, 1))]);
+    } else if (rtl::SameText(name, "First")) {
+      return FItems[Checked(0)];
+    } else if (rtl::SameText(name, "Last")) {
+      return FItems[Checked(int(FItems.size()) - 1)];
+    } else if (rtl::SameText(name, "IndexOf")) {
+      return double(IndexOf(item));
+    } else if (rtl::SameText(name, "Insert")) {
+      const int index = Number(arguments, 0);
+      if (index < 0 || size_t(index) > FItems.size())
+        IndexError(index);
+      FItems.insert(FItems.begin() + index, item);
+    } else if (rtl::SameText(name, "Move")) {
+      const size_t from = Checked(Number(arguments, 0)), to = Checked(Number(arguments, 1));
+      TScriptValue moved = FItems[from];
+      FItems.erase(FItems.begin() + long(from));
+      FItems.insert(FItems.begin() + long(to), moved);
+    } else if (rtl::SameText(name, "Remove")) {
+      const int index = IndexOf(item);
+      if (index >= 0)
+        FItems.erase(FItems.begin() + index);
+      return double(index);
+    } else if (rtl::SameText(name, "Pack")) {
+      std::erase_if(FItems, [](const TScriptValue &value) { return std::holds_alternative<std::monostate>(value); });
+    }
+    // Free: the list goes with its last reference.
+    return {};
+  }
+
+private:
+  size_t Checked(int index) const {
+    if (index < 0 || size_t(index) >= FItems.size())
+      IndexError(index);
+    return size_t(index);
+  }
+  int IndexOf(const TScriptValue &item) const {
+    for (size_t i = 0; i < FItems.size(); ++i)
+      if (SameValue(FItems[i], item))
+        return int(i);
+    return -1;
+  }
+  std::vector<TScriptValue> FItems;
+};
+
+// The script-made list of texts, over the run time's string list.
+class TStringListObject final : public TScriptObject {
+public:
+  TMemberKind MemberKind(const std::string &name) const override {
+    int index = 0;
+    if (IsOneOf(name, {"Count", "Text", "CommaText", "DelimitedText", "Delimiter"}) || IsIndex(name, index))
+      return TMemberKind::mkProperty;
+    if (IsOneOf(name, {"Get", "Put", "Strings", "Names", "Values", "ValueFromIndex", "GetName", "GetValue",
+                       "SetValue", "GetValueFromIndex", "SetValueFromIndex", "GetTextStr", "SetTextStr", "Add",
+                       "Clear", "Delete", "Exchange", "IndexOf", "IndexOfName", "Insert", "Move", "BeginUpdate",
+                       "EndUpdate", "Free"}))
+      return TMemberKind::mkMethod;
+    return TMemberKind::mkNone;
+  }
+  TScriptValue GetProperty(const std::string &name) override {
+    int index = 0;
+    if (IsIndex(name, index))
+      return FList.Get(index);
+    if (rtl::SameText(name, "Count"))
+      return double(FList.Count());
+    if (rtl::SameText(name, "Text"))
+      return FList.Text();
+    if (rtl::SameText(name, "CommaText"))
+      return FList.CommaText();
+    if (rtl::SameText(name, "DelimitedText"))
+      return FList.DelimitedText();
+    return std::string(1, FList.Delimiter);
+  }
+  void SetProperty(const std::string &name, const TScriptValue &value) override {
+    const std::string text = Text(value);
+    int index = 0;
+    if (IsIndex(name, index))
+      FList.Put(index, text);
+    else if (rtl::SameText(name, "Count"))
+      throw rtl::Exception("Property Count is read-only");
+    if (rtl::SameText(name, "Text"))
+      FList.SetText(text);
+    else if (rtl::SameText(name, "CommaText"))
+      FList.SetCommaText(text);
+    else if (rtl::SameText(name, "DelimitedText"))
+      FList.SetDelimitedText(text);
+    else if (!text.empty())
+      FList.Delimiter = text[0];
+  }
+  TScriptValue CallMethod(const std::string &name, const std::vector<TScriptValue> &arguments) override {
+    const std::string first = Text(arguments, 0), second = Text(arguments, 1);
+    const int index = Number(arguments, 0);
+    // The run time's list raises its own index errors.
+    // A script's indexed properties: Strings(I) reads, Strings(I, S)
+    // writes; Values(Name) and Values(Name, Value) likewise.
+    const bool writes = arguments.size() >= 2;
+    if (rtl::SameText(name, "Get") || (rtl::SameText(name, "Strings") && !writes))
+      return FList.Get(index);
+    if (rtl::SameText(name, "Put") || rtl::SameText(name, "Strings"))
+      FList.Put(index, second);
+    else if (rtl::SameText(name, "Names"))
+      return FList.Names(Checked(index));
+    else if (rtl::SameText(name, "Values") && !writes)
+      return FList.Values(first);
+    else if (rtl::SameText(name, "Values"))
+      FList.SetValue(first, second);
+    else if (rtl::SameText(name, "ValueFromIndex") && !writes)
+      return FList.ValueFromIndex(Checked(index));
+    else if (rtl::SameText(name, "ValueFromIndex"))
+      FList.SetValueFromIndex(Checked(index), second);
+    else if (rtl::SameText(name, "GetName"))
+      return FList.Names(Checked(index));
+    else if (rtl::SameText(name, "GetValue"))
+      return FList.Values(first);
+    else if (rtl::SameText(name, "SetValue"))
+      FList.SetValue(first, second);
+    else if (rtl::SameText(name, "GetValueFromIndex"))
+      return FList.ValueFromIndex(Checked(index));
+    else if (rtl::SameText(name, "SetValueFromIndex"))
+      FList.SetValueFromIndex(Checked(index), second);
+    else if (rtl::SameText(name, "GetTextStr"))
+      return FList.Text();
+    else if (rtl::SameText(name, "SetTextStr"))
+      FList.SetText(first);
+    else if (rtl::SameText(name, "Add"))
+      return double(FList.Add(first));
+    else if (rtl::SameText(name, "Clear"))
+      FList.Clear();
+    else if (rtl::SameText(name, "Delete"))
+      FList.Delete(index);
+    else if (rtl::SameText(name, "Exchange"))
+      FList.Exchange(index, Number(arguments, 1));
+    else if (rtl::SameText(name, "IndexOf"))
+      return double(FList.IndexOf(first));
+    else if (rtl::SameText(name, "IndexOfName"))
+      return double(FList.IndexOfName(first));
+    else if (rtl::SameText(name, "Insert"))
+      FList.Insert(index, second);
+    else if (rtl::SameText(name, "Move"))
+      FList.Move(index, Number(arguments, 1));
+    // BeginUpdate, EndUpdate: nothing watches the list; Free: it goes with
+    // its last reference.
+    return {};
+  }
+
+private:
+  int Checked(int index) const {
+    if (index < 0 || index >= FList.Count())
+      IndexError(index);
+    return index;
+  }
+  rtl::TStringList FList;
+};
+
+// TList and TStringList of scripts: their one method makes a new list.
+template <class T> class TListClass final : public TScriptObject {
+public:
+  TMemberKind MemberKind(const std::string &name) const override {
+    return rtl::SameText(name, "Create") ? TMemberKind::mkMethod : TMemberKind::mkNone;
+  }
+  TScriptValue GetProperty(const std::string &) override { return {}; }
+  void SetProperty(const std::string &, const TScriptValue &) override {}
+  TScriptValue CallMethod(const std::string &, const std::vector<TScriptValue> &) override {
+    return std::shared_ptr<TScriptObject>(std::make_shared<T>());
+  }
+};
+
+} // namespace
+
+std::shared_ptr<TScriptObject> MakeListClass() { return std::make_shared<TListClass<TListObject>>(); }
+std::shared_ptr<TScriptObject> MakeStringListClass() { return std::make_shared<TListClass<TStringListObject>>(); }
+
+} // namespace bravel::script
