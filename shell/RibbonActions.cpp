@@ -883,6 +883,8 @@ TDataViewActions::TDataViewActions() : TDatabaseItemActions("DataView") {
       {"ACT_DataViewVirtualMode", [](TFrame &f) { f.SetVirtualMode(!f.VirtualMode()); },
        [](TFrame &) { return true; }, [](TFrame &f) { return f.VirtualMode(); }},
       {"ACT_DataViewShowColumns", [](TFrame &f) { f.ChooseColumns(); }, [](TFrame &) { return true; }, nullptr},
+      {"ACT_DataViewFilter", [](TFrame &f) { f.EditFilter(); }, [](TFrame &) { return true; },
+       [](TFrame &f) { return !f.Filter().empty(); }},
       {"ACT_DataViewBookMark", [](TFrame &f) { f.SetBookmark(); }, [](TFrame &f) { return f.RecordCount() > 0; },
        nullptr},
       {"ACT_DataViewGotoLastBookMark", [](TFrame &f) { f.GotoBookmark(); }, [](TFrame &f) { return f.HasBookmark(); },
