@@ -309,4 +309,33 @@ bool BuildDetailLevels(const std::string &table, const TRelationSource &source, 
   return BuildLevels(table, source, primarySide, visited, levels);
 }
 
+const std::vector<std::string> &NavigatorButtonNames() {
+  static const std::vector<std::string> names{
+      "FirstRecord", "PriorRecord",   "NextRecord",      "LastRecord",   "Insert",
+      "Delete",      "Edit",          "PostChanges",     "CancelChanges", "RefreshContents",
+      "Bookmark",    "BackBookmark",  "FilterDataset",   "ViewCurrentRecord", "LocateRecord",
+      "SearchDataset"};
+  return names;
+}
+
+bool IsNavigatorMaskColour(int red, int green, int blue) {
+  const int high = std::max({red, green, blue}), low = std::min({red, green, blue});
+  if (high == 0 || high == low)
+    return false;
+  // Saturation at least 0.8, and a hue within 20 degrees of magenta's 300.
+  if ((high - low) * 10 < high * 8)
+    return false;
+  double hue = 0;
+  const double range = high - low;
+  if (high == red)
+    hue = 60 * ((green - blue) / range);
+  else if (high == green)
+    hue = 60 * ((blue - red) / range + 2);
+  else
+    hue = 60 * ((red - green) / range + 4);
+  if (hue < 0)
+    hue += 360;
+  return hue >= 280 && hue <= 320;
+}
+
 } // namespace bravel::dbdesign

@@ -173,4 +173,15 @@ std::optional<TRelationLink> ParseRelationLink(const std::string &text);
 bool BuildDetailLevels(const std::string &table, const TRelationSource &source, bool primarySide,
                        std::vector<TDetailLevel> &levels);
 
+// ---------------------------------------------------------------------------
+// The navigator's button pictures.
+
+// The buttons in order: "FirstRecord", "PriorRecord", ... "SearchDataset";
+// each has the pictures "DG_" + name + ".bmp" and "DGD_" + name + ".bmp"
+// (disabled) in the buttons folder.
+const std::vector<std::string> &NavigatorButtonNames();
+// Whether a pixel of a navigator picture shows the button's face: pure
+// magenta, or a colour near it in hue and saturation.
+bool IsNavigatorMaskColour(int red, int green, int blue);
+
 } // namespace bravel::dbdesign

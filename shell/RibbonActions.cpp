@@ -417,11 +417,17 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
   Publish("ACT_MimeTypes", [](TAction &) { EditMIMETypesCommand(); },
           [](TAction &action) { action.Enabled = ProjectIsOpen(); });
   // Web Services: a run with parameters names the document in "Location"
-  // (and the new module in "ModuleName"); without them a box asks.
+  // (and the new module in "ModuleName"); without them the installed
+  // import wizard asks, else a box.
   Publish("ACT_ImportWebService", [](TAction &sender) {
     auto *run = dynamic_cast<TParameterAction *>(&sender);
-    ImportWebServiceCommand(run ? run->GetParameterValue("Location") : std::string(),
-                            run ? run->GetParameterValue("ModuleName") : std::string());
+    const std::string location = run ? run->GetParameterValue("Location") : std::string();
+    const auto wizard = InstalledDatabaseTools().find("ACT_ImportWebService");
+    if (location.empty() && wizard != InstalledDatabaseTools().end()) {
+      wizard->second.Execute();
+      return;
+    }
+    ImportWebServiceCommand(location, run ? run->GetParameterValue("ModuleName") : std::string());
   }, [](TAction &action) { action.Enabled = ProjectIsOpen(); });
   Publish("ACT_ProjectOptions", [](TAction &) { EditProjectKindsCommand(); },
           [](TAction &action) { action.Enabled = ProjectIsOpen(); });

@@ -1,8 +1,12 @@
 #include "dbdesign/gui/TableQueryView.h"
 
 #include <QAbstractTableModel>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImage>
 #include <QAction>
 #include <QKeyEvent>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -20,10 +24,12 @@
 #include "dbdesign/Messages.h"
 #include "dbdesign/TableQueryViewFrame.h"
 #include "dbdesign/gui/FieldEditorDialogs.h"
+#include "foundation/Folders.h"
 #include "foundation/gui/MessageDialogs.h"
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 namespace bravel::dbdesign::gui {
 
@@ -152,6 +158,39 @@ protected:
 private:
   std::function<void(TDropDownEdit &)> FPopup;
 };
+
+// The navigator's pictures of a button, normal and disabled, read once
+// from the buttons folder; a file that is missing gives an empty picture.
+// The mask colour shows the button's face.
+const QIcon &NavigatorIcon(const std::string &name) {
+  static std::map<std::string, QIcon> icons;
+  if (const auto found = icons.find(name); found != icons.end())
+    return found->second;
+  const auto picture = [](const std::string &file) {
+    QImage image(QString::fromStdString(foundation::ButtonsFolder() + file));
+    if (image.isNull()) {
+      QPixmap blank(18, 18);
+      blank.fill(Qt::transparent);
+      return blank;
+    }
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor colour = image.pixelColor(x, y);
+        if (IsNavigatorMaskColour(colour.red(), colour.green(), colour.blue()))
+          image.setPixelColor(x, y, Qt::transparent);
+      }
+    return QPixmap::fromImage(image);
+  };
+  QIcon icon;
+  icon.addPixmap(picture("DG_" + name + ".bmp"), QIcon::Normal);
+  icon.addPixmap(picture("DGD_" + name + ".bmp"), QIcon::Disabled);
+  return icons.emplace(name, icon).first->second;
+}
+
+bool HasNavigatorPicture(const std::string &name) {
+  return QFileInfo::exists(QString::fromStdString(foundation::ButtonsFolder() + "DG_" + name + ".bmp"));
+}
 
 } // namespace
 
@@ -344,14 +383,23 @@ TTableQueryView::TTableQueryView(TTableQueryViewFrame &frame, QWidget *parent) :
   FNavigator->setObjectName("Panel1");
   auto *bar = new QHBoxLayout(FNavigator);
   bar->setContentsMargins(0, 0, 0, 0);
-  const auto button = [this, bar](const char *name, const char *caption) {
-    auto *pressed = new QPushButton(QString::fromUtf8(caption), FNavigator);
+  // The navigator's own pictures where the buttons folder has them, else
+  // the captions.
+  const auto button = [this, bar](const char *name, const char *caption, const char *picture) {
+    auto *pressed = new QPushButton(FNavigator);
     pressed->setObjectName(name);
+    if (HasNavigatorPicture(picture)) {
+      pressed->setIcon(NavigatorIcon(picture));
+      pressed->setIconSize(QSize(18, 18));
+      pressed->setToolTip(QString::fromUtf8(picture));
+    } else {
+      pressed->setText(QString::fromUtf8(caption));
+    }
     bar->addWidget(pressed);
     return pressed;
   };
-  QPushButton *first = button("FirstButton", "|<");
-  QPushButton *prior = button("PrevButton", "<");
+  QPushButton *first = button("FirstButton", "|<", "FirstRecord");
+  QPushButton *prior = button("PrevButton", "<", "PriorRecord");
   FRecNumEdit = new QLineEdit(FNavigator);
   FRecNumEdit->setObjectName("RecNumEdit");
   FRecNumEdit->setMaximumWidth(90);
@@ -359,8 +407,8 @@ TTableQueryView::TTableQueryView(TTableQueryViewFrame &frame, QWidget *parent) :
   FCountLabel = new QLabel(FNavigator);
   FCountLabel->setObjectName("CountLabel");
   bar->addWidget(FCountLabel);
-  QPushButton *next = button("NextButton", ">");
-  QPushButton *last = button("LastButton", ">|");
+  QPushButton *next = button("NextButton", ">", "NextRecord");
+  QPushButton *last = button("LastButton", ">|", "LastRecord");
   FFilterLabel = new QLabel(FNavigator);
   FFilterLabel->setObjectName("FilterLabel");
   bar->addWidget(FFilterLabel);

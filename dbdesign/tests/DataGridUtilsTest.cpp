@@ -220,3 +220,22 @@ TEST(DataGridLayout, SavingErasesEveryViewSectionAndTheFilterComesBackByName) {
   WriteGridFilter(settings, "GridView Filter", {}, fields);
   EXPECT_FALSE(settings.SectionExists("GridView Filter"));
 }
+
+TEST(DataGridNavigator, MagentaAndColoursNearItShowTheButtonFace) {
+  struct TCase {
+    int Red, Green, Blue;
+    bool Mask;
+  };
+  const TCase cases[] = {
+      {255, 0, 255, true},  {240, 16, 250, true},  {128, 0, 128, true}, {255, 0, 200, true},
+      {255, 0, 128, false}, {128, 0, 255, false},  {255, 128, 255, false}, {40, 72, 140, false},
+      {150, 150, 150, false}, {0, 0, 0, false},    {255, 255, 255, false},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(std::to_string(c.Red) + "," + std::to_string(c.Green) + "," + std::to_string(c.Blue));
+    EXPECT_EQ(IsNavigatorMaskColour(c.Red, c.Green, c.Blue), c.Mask);
+  }
+  EXPECT_EQ(NavigatorButtonNames().size(), 16u);
+  EXPECT_EQ(NavigatorButtonNames().front(), "FirstRecord");
+  EXPECT_EQ(NavigatorButtonNames().back(), "SearchDataset");
+}

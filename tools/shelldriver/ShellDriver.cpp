@@ -310,8 +310,9 @@
 //                              data.columns "FIELD:WIDTH|...", data.rows,
 //                              data.current (from 0), data.recnum,
 //                              data.count, data.modified, data.pending,
-//                              data.filter, data.details (the levels'
-//                              captions), data.detail.N.rows, .current and
+//                              data.filter, data.navigator.pictures (the
+//                              buttons showing a picture), data.details
+//                              (the levels' captions), data.detail.N.rows, .current and
 //                              .row.K,
 //                              data.row.N "VALUE|..." (as the cells show
 //                              them) of the first twelve
@@ -1677,8 +1678,16 @@ TState Snapshot(TDriver &driver) {
     if (auto *form = dynamic_cast<shell::TItemEditorForm *>(tabs->Panel()->CurrentForm()); form && form->Item().Editor)
       if (project::TItemEditorFrame *shown = form->Item().Editor->VisibleFrame())
         state["item.frame"] = shown->Name;
-  if (bravel::dbdesign::TTableQueryViewFrame *data = CurrentDataView()) {
+  bravel::dbdesign::gui::TTableQueryView *dataWindow = nullptr;
+  if (bravel::dbdesign::TTableQueryViewFrame *data = CurrentDataView(&dataWindow)) {
     state["data.open"] = data->IsOpen() ? "1" : "0";
+    // The navigator's buttons that show a picture.
+    std::vector<std::string> pictured;
+    for (const char *name : {"FirstButton", "PrevButton", "NextButton", "LastButton"})
+      if (auto *button = dataWindow ? dataWindow->findChild<QPushButton *>(name) : nullptr;
+          button && !button->icon().isNull() && button->text().isEmpty())
+        pictured.push_back(name);
+    state["data.navigator.pictures"] = Join(pictured, "|");
     std::vector<std::string> columns;
     for (const auto &column : data->Columns())
       columns.push_back(data->FieldNames()[size_t(column.Field)] + ":" + std::to_string(column.Width));
