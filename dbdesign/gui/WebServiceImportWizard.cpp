@@ -80,7 +80,8 @@ public:
     // The options are for projects with a server side only.
     if (project::TRegisteredFrame *options = FindFrame("TFrame_WebServiceOptions"))
       options->Enabled = FProject.HasServerSide();
-    ShowFinishButton(!CurrentFrame || LastEnabledFrameClass() == Frames[size_t(IndexOfFrame(CurrentFrame))].FrameClass);
+    const int current = IndexOfFrame(CurrentFrame);
+    ShowFinishButton(current < 0 || LastEnabledFrameClass() == Frames[size_t(current)].FrameClass);
   }
   project::TBRProject &Project() const { return FProject; }
 
@@ -359,7 +360,6 @@ void TImportWebServiceWizard::DoFinish() {
     foundation::gui::ShowInformation(error);
     return;
   }
-  FProject.Save();
   if (FData.ViewChoice == 0)
     item->ShowEditor();
 }
