@@ -158,8 +158,9 @@ type
     function Count: Integer; virtual; abstract;
     procedure SetCount(ACount: Integer); virtual; abstract;
     function ObjectAt(Index: Integer): TObject;
-    { A list of members of the class, which it frees on Clear when told so. }
-    constructor Create(AMemberClass: TClass; AFreeOnClear: Boolean); overload;
+    { A list of members of the class, which it frees on Clear when told so
+      (the typed lists' own Create takes their member class). }
+    constructor Create(AMemberClass: TClass = nil; AFreeOnClear: Boolean = False);
   end; ['External=rtserial'];
 
   TSerializer = class(TSerializable)
