@@ -39,9 +39,13 @@ constexpr const char GridOptions[] = "Grid Options";
 constexpr const char NeverSavedKey[] = "NeverSaved";
 constexpr const char DisplayRecordCountKey[] = "DisplayRecordCount";
 constexpr const char GridViewSection[] = "GridView";
+// The filter of the view, a section of the view's layout.
+constexpr const char GridViewFilterSection[] = "GridView Filter";
 constexpr const char AvailableColumns[] = "Grid Available Columns";
 // Rows fetched at a time in virtual mode.
 constexpr int FetchStep = 200;
+// Rows a detail level reads at most.
+constexpr size_t DetailRowLimit = 100000;
 
 void ShowError(const std::string &text) {
   if (TableDesignServices().ShowError)
@@ -51,6 +55,20 @@ void ShowError(const std::string &text) {
 bool AskYesNo(const std::string &text) {
   const auto &confirm = TableDesignServices().ConfirmYesNo;
   return confirm && confirm(text);
+}
+
+// Whether the table's field alone is its primary key or a unique index.
+bool IsUniqueField(database::TDatabase &database, const std::string &table, const std::string &field) {
+  database::TDBTableDefinition definition(&database, table);
+  if (!database.LoadTableDefinition(definition, false, false))
+    return false;
+  for (database::TDBFieldDefinition *candidate : definition.Fields)
+    if (rtl::SameText(candidate->Name, field)) {
+      database::TDBIndexDefinition *primary = definition.GetPrimaryKeyIndex();
+      return candidate->IsUniqueIndexed() ||
+             (primary && primary->Fields.size() == 1 && primary->Fields[0] == candidate);
+    }
+  return false;
 }
 
 } // namespace
@@ -222,6 +240,7 @@ bool TTableQueryViewFrame::OpenDataView() {
     FetchMore(FetchStep);
   else
     FetchAll();
+  ApplyDetailLevels();
   Modified = false;
   Changed();
   return true;
@@ -272,6 +291,7 @@ void TTableQueryViewFrame::CloseDataView() {
       database->CloseDataSet(FDataSet);
   FDataSet.reset();
   FCursor = nullptr;
+  FDetails.clear();
   FRows.clear();
   FPending = -1;
   FAtEnd = true;
@@ -298,6 +318,8 @@ int TTableQueryViewFrame::FetchMore(int count) {
       row.Values.reserve(FFields.size());
       for (int i = 0; i < int(FFields.size()); ++i)
         row.Values.push_back(FCursor->IsNull(i) ? std::nullopt : std::optional<std::string>(FCursor->AsString(i)));
+      if (!FilterAccepts(FFilter, row.Values))
+        continue;
       FRows.push_back(std::move(row));
       ++fetched;
     }
@@ -352,6 +374,9 @@ void TTableQueryViewFrame::LoadLayout() {
     foundation::LoadStringsFromIni(*config, AvailableColumns, available, true);
     for (int a = 0; a < available.Count(); ++a)
       known.push_back(available[a]);
+    // A read again keeps the filter it was asked for.
+    if (!FReopening)
+      FFilter = ReadGridFilter(*config, GridViewFilterSection, FFields);
   }
   FColumns = MergeGridLayout(FFields, stored, known);
 }
@@ -362,7 +387,10 @@ void TTableQueryViewFrame::SaveLayout() {
     return;
   config->WriteBool(GridOptions, NeverSavedKey, false);
   config->WriteBool(GridOptions, DisplayRecordCountKey, FDisplayRecordCount);
-  config->EraseSection(GridViewSection);
+  // Every section of the view's layout goes first, so that none of an
+  // earlier layout is left over.
+  DeleteSectionsWithPrefix(*config, GridViewSection);
+  WriteGridFilter(*config, GridViewFilterSection, FFilter, FFields);
   config->WriteInteger(GridViewSection, "Count", int(FColumns.size()));
   for (size_t i = 0; i < FColumns.size(); ++i) {
     config->WriteString(GridViewSection, "Field" + std::to_string(i), FFields[size_t(FColumns[i].Field)]);
@@ -568,6 +596,7 @@ bool TTableQueryViewFrame::DeleteRecord(int row) {
   else if (FBookmark > row)
     --FBookmark;
   FCurrent = std::min(FCurrent, std::max(0, RecordCount() - 1));
+  LoadDetails(-1);
   Changed();
   return true;
 }
@@ -581,7 +610,10 @@ void TTableQueryViewFrame::RefreshData() {
   const std::vector<TColumn> columns = FColumns;
   const int current = FCurrent;
   CloseDataView();
-  if (!OpenDataView())
+  FReopening = true;
+  const bool opened = OpenDataView();
+  FReopening = false;
+  if (!opened)
     return;
   FColumns = columns;
   Modified = modified;
@@ -600,6 +632,7 @@ void TTableQueryViewFrame::MoveTo(int record) {
   if (HasPendingRecord() && record != FPending && !PostRecord())
     return;
   FCurrent = record;
+  LoadDetails(-1);
   if (OnMoved)
     OnMoved();
 }
@@ -634,6 +667,7 @@ void TTableQueryViewFrame::SetVirtualMode(bool value) {
   FVirtualMode = value;
   if (!FVirtualMode)
     FetchAll();
+  ApplyDetailLevels();
   Changed();
 }
 
@@ -673,7 +707,160 @@ void TTableQueryViewFrame::SortByColumn(int column) {
       return u < v;
     return *x < *y;
   });
+  LoadDetails(-1);
   Changed();
+}
+
+void TTableQueryViewFrame::SetFilter(std::vector<TFilterCondition> conditions) {
+  if (conditions == FFilter)
+    return;
+  FFilter = std::move(conditions);
+  SetModified(true);
+  if (IsOpen()) {
+    RefreshData();
+    FCurrent = std::min(FCurrent, std::max(0, RecordCount() - 1));
+    LoadDetails(-1);
+  }
+  Changed();
+}
+
+bool TTableQueryViewFrame::EditFilter() {
+  const auto &edit = DataViewServices().EditFilter;
+  if (!IsOpen() || !edit)
+    return false;
+  std::vector<TFilterCondition> conditions = FFilter;
+  if (!edit(FFields, conditions))
+    return false;
+  SetFilter(std::move(conditions));
+  return true;
+}
+
+void TTableQueryViewFrame::ApplyDetailLevels() {
+  FDetails.clear();
+  database::TDatabase *database = Database();
+  if (!IsOpen() || FVirtualMode || FItem.Kind != project::ikTable || !FItem.Project || !database ||
+      FTableName.empty())
+    return;
+  project::TBRProject &project = *FItem.Project;
+  TRelationSource source;
+  source.Links = [&project, database](const std::string &table) {
+    std::vector<std::string> links;
+    project.GetTableRelations(table, links);
+    std::vector<TRelationLink> result;
+    for (const std::string &text : links)
+      if (std::optional<TRelationLink> link = ParseRelationLink(text)) {
+        link->OneToMany = !IsUniqueField(*database, link->RelatedTable, link->RelatedField);
+        result.push_back(std::move(*link));
+      }
+    return result;
+  };
+  source.IsTableItem = [&project](const std::string &table) {
+    project::TBRProjectItem *item = project.FindItem(table);
+    return item && item->Kind == project::ikTable;
+  };
+  std::vector<TDetailLevel> levels;
+  try {
+    if (!BuildDetailLevels(FTableName, source, true, levels))
+      BuildDetailLevels(FTableName, source, false, levels);
+  } catch (const std::exception &error) {
+    ShowError(error.what());
+    return;
+  }
+  // The levels in order, each after the one above it.
+  const std::function<void(const std::vector<TDetailLevel> &, int, const std::string &)> flatten =
+      [this, &flatten](const std::vector<TDetailLevel> &below, int parent, const std::string &path) {
+        for (const TDetailLevel &level : below) {
+          auto view = std::make_unique<TDetailView>();
+          view->Level = level;
+          view->Level.Children.clear();
+          view->Parent = parent;
+          view->Caption = path.empty() ? level.Table : path + " / " + level.Table;
+          if (!OpenDetail(*view))
+            continue;
+          FDetails.push_back(std::move(view));
+          flatten(level.Children, int(FDetails.size()) - 1, FDetails.back()->Caption);
+        }
+      };
+  flatten(levels, -1, std::string());
+  LoadDetails(-1);
+}
+
+bool TTableQueryViewFrame::OpenDetail(TDetailView &view) {
+  database::TDatabase *database = Database();
+  project::TBRProjectItem *item = FItem.Project ? FItem.Project->FindItem(view.Level.Table) : nullptr;
+  if (!database || !item)
+    return false;
+  std::unique_ptr<database::TDataSet> dataSet;
+  try {
+    dataSet = database->OpenDataSet("", item->GetName(), 0, 0, "", true, nullptr);
+    auto *cursor = dynamic_cast<database::TFBDataSet *>(dataSet.get());
+    if (!cursor) {
+      database->CloseDataSet(dataSet);
+      return false;
+    }
+    foundation::TLockGuard lock(database::DatabaseLock());
+    for (int i = 0; i < cursor->FieldCount(); ++i)
+      view.Data.Fields.push_back(cursor->FieldName(i));
+    while (view.Data.Rows.size() < DetailRowLimit && cursor->Next()) {
+      TRecordValues values;
+      for (int i = 0; i < cursor->FieldCount(); ++i)
+        values.push_back(cursor->IsNull(i) ? std::nullopt : std::optional<std::string>(cursor->AsString(i)));
+      view.Data.Rows.push_back(std::move(values));
+    }
+  } catch (const std::exception &error) {
+    if (dataSet)
+      database->CloseDataSet(dataSet);
+    ShowError(error.what());
+    return false;
+  }
+  database->CloseDataSet(dataSet);
+  return view.Data.FieldIndex(view.Level.DetailKey) >= 0;
+}
+
+void TTableQueryViewFrame::LoadDetails(int parent) {
+  for (int i = 0; i < int(FDetails.size()); ++i) {
+    TDetailView &view = *FDetails[size_t(i)];
+    if (view.Parent != parent)
+      continue;
+    view.Shown.clear();
+    view.Current = 0;
+    // The master row: the table's current one or the level above's.
+    const TRecordValues *master = nullptr;
+    int key = -1;
+    if (parent < 0) {
+      if (FCurrent >= 0 && FCurrent < RecordCount() && FRows[size_t(FCurrent)].Stored)
+        master = &FRows[size_t(FCurrent)].Values;
+      for (size_t f = 0; f < FFields.size() && key < 0; ++f)
+        if (rtl::SameText(FFields[f], view.Level.MasterKey))
+          key = int(f);
+    } else {
+      const TDetailView &above = *FDetails[size_t(parent)];
+      if (above.Current >= 0 && size_t(above.Current) < above.Shown.size())
+        master = &above.Data.Rows[size_t(above.Shown[size_t(above.Current)])];
+      key = above.Data.FieldIndex(view.Level.MasterKey);
+    }
+    if (master && key >= 0 && size_t(key) < master->size()) {
+      // The shared data set shows the master row's details while they
+      // are taken, then has its own filter back.
+      FilterManager().DetailFirst(view.Data, view.Level.DetailKey, {(*master)[size_t(key)]});
+      view.Shown = view.Data.VisibleRows();
+      FilterManager().DetailLoaded(view.Data, view.Level.DetailKey);
+    }
+    LoadDetails(i);
+  }
+}
+
+void TTableQueryViewFrame::SetDetailCurrent(int index, int row) {
+  if (index < 0 || index >= DetailCount())
+    return;
+  TDetailView &view = *FDetails[size_t(index)];
+  row = std::clamp(row, 0, std::max(0, int(view.Shown.size()) - 1));
+  if (row == view.Current)
+    return;
+  view.Current = row;
+  LoadDetails(index);
+  if (OnMoved)
+    OnMoved();
 }
 
 } // namespace bravel::dbdesign

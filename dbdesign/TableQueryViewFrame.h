@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dbdesign/DataGridUtils.h"
 #include "project/ItemEditor.h"
 
 namespace bravel::project {
@@ -48,6 +49,9 @@ struct TDataViewServices {
   // "Show Columns": the fields with whether each is shown, ticked and
   // unticked; false when cancelled.
   std::function<bool(const std::vector<std::string> &fields, std::vector<bool> &shown)> ChooseColumns;
+  // "Filter Data": the conditions on the fields, edited; false when
+  // cancelled.
+  std::function<bool(const std::vector<std::string> &fields, std::vector<TFilterCondition> &conditions)> EditFilter;
 };
 TDataViewServices &DataViewServices();
 void SetDataViewServices(TDataViewServices services);
@@ -157,6 +161,31 @@ public:
   std::string CountLabelText() const;
   std::string RecordNumberText() const;
 
+  // The record filter: only the rows meeting every condition are read
+  // (the rows are read again from the start when it changes); kept with
+  // the layout.
+  const std::vector<TFilterCondition> &Filter() const { return FFilter; }
+  void SetFilter(std::vector<TFilterCondition> conditions);
+  bool EditFilter();
+
+  // Detail levels, shown with all rows read (not in virtual mode) for a
+  // table in one-to-many relationships: one per level below the table and
+  // below each detail table, in order, each naming the level above it
+  // (-1: the table's own rows). A level shows the rows of its table whose
+  // key matches the current row of the level above.
+  struct TDetailView {
+    TDetailLevel Level;
+    int Parent = -1;
+    std::string Caption;
+    TFilterableRows Data;
+    std::vector<int> Shown;
+    int Current = 0;
+  };
+  void ApplyDetailLevels();
+  int DetailCount() const { return int(FDetails.size()); }
+  const TDetailView &Detail(int index) const { return *FDetails[size_t(index)]; }
+  void SetDetailCurrent(int index, int row);
+
   // Virtual mode fetches as rows are needed; full loading reads them all.
   bool VirtualMode() const { return FVirtualMode; }
   void SetVirtualMode(bool value);
@@ -187,6 +216,9 @@ private:
   std::string LinkedFolderOf(const std::string &setting) const;
   void LoadLayout();
   void SaveLayout();
+  bool OpenDetail(TDetailView &view);
+  // The rows of the levels below parent for its current row.
+  void LoadDetails(int parent);
   bool ExecuteWrite(const std::string &sql, const std::vector<std::optional<std::string>> &values);
   std::string KeyCondition(const TRow &row, std::vector<std::optional<std::string>> &values) const;
 
@@ -211,6 +243,10 @@ private:
   bool FSortDescending = false;
   bool FVirtualMode = true;
   bool FDisplayRecordCount = false;
+  std::vector<TFilterCondition> FFilter;
+  // RefreshData's open keeps the filter in force.
+  bool FReopening = false;
+  std::vector<std::unique_ptr<TDetailView>> FDetails;
   // The query's parameters and the values given them, asked once.
 };
 

@@ -421,11 +421,17 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
   Publish("ACT_MimeTypes", [](TAction &) { EditMIMETypesCommand(); },
           [](TAction &action) { action.Enabled = ProjectIsOpen(); });
   // Web Services: a run with parameters names the document in "Location"
-  // (and the new module in "ModuleName"); without them a box asks.
+  // (and the new module in "ModuleName"); without them the installed
+  // import wizard asks, else a box.
   Publish("ACT_ImportWebService", [](TAction &sender) {
     auto *run = dynamic_cast<TParameterAction *>(&sender);
-    ImportWebServiceCommand(run ? run->GetParameterValue("Location") : std::string(),
-                            run ? run->GetParameterValue("ModuleName") : std::string());
+    const std::string location = run ? run->GetParameterValue("Location") : std::string();
+    const auto wizard = InstalledDatabaseTools().find("ACT_ImportWebService");
+    if (location.empty() && wizard != InstalledDatabaseTools().end()) {
+      wizard->second.Execute();
+      return;
+    }
+    ImportWebServiceCommand(location, run ? run->GetParameterValue("ModuleName") : std::string());
   }, [](TAction &action) { action.Enabled = ProjectIsOpen(); });
   Publish("ACT_ProjectOptions", [](TAction &) { EditProjectKindsCommand(); },
           [](TAction &action) { action.Enabled = ProjectIsOpen(); });
@@ -896,6 +902,8 @@ TDataViewActions::TDataViewActions() : TDatabaseItemActions("DataView") {
       {"ACT_DataViewVirtualMode", [](TFrame &f) { f.SetVirtualMode(!f.VirtualMode()); },
        [](TFrame &) { return true; }, [](TFrame &f) { return f.VirtualMode(); }},
       {"ACT_DataViewShowColumns", [](TFrame &f) { f.ChooseColumns(); }, [](TFrame &) { return true; }, nullptr},
+      {"ACT_DataViewFilter", [](TFrame &f) { f.EditFilter(); }, [](TFrame &) { return true; },
+       [](TFrame &f) { return !f.Filter().empty(); }},
       {"ACT_DataViewBookMark", [](TFrame &f) { f.SetBookmark(); }, [](TFrame &f) { return f.RecordCount() > 0; },
        nullptr},
       {"ACT_DataViewGotoLastBookMark", [](TFrame &f) { f.GotoBookmark(); }, [](TFrame &f) { return f.HasBookmark(); },

@@ -36,6 +36,7 @@
 #include "dbdesign/TableDesignFrame.h"
 #include "dbdesign/gui/BackupDialogs.h"
 #include "dbdesign/gui/ExternalTableWizard.h"
+#include "dbdesign/gui/WebServiceImportWizard.h"
 #include "dbdesign/gui/ServiceConnectorWizard.h"
 #include "dbdesign/gui/PageDesignerFrame.h"
 #include "dbdesign/gui/QueryDesignerView.h"
@@ -537,6 +538,8 @@ TStartup::TStartup(int &argc, char **argv) {
     dbdesign::gui::InstallBackupRestore();
     // The Data tab's Import and Export wizards of outside tables.
     dbdesign::gui::InstallExternalTableWizards();
+    // Web Services: the import wizard of a WSDL document.
+    dbdesign::gui::InstallWebServiceImportWizard();
     // The Data Connectors commands: the service connector wizard.
     dbdesign::gui::InstallServiceConnectorWizard();
     shell::SetFrameViewMaker([](project::TItemEditorFrame &frame, QWidget *parent) -> QWidget * {
@@ -711,6 +714,7 @@ void TStartup::ShutDown() {
   UninstallProjectWidgets();
   shell::SetFrameViewMaker(nullptr);
   dbdesign::gui::UninstallExternalTableWizards();
+  dbdesign::gui::UninstallWebServiceImportWizard();
   dbdesign::gui::UninstallServiceConnectorWizard();
   dbdesign::gui::UninstallBackupRestore();
   dbdesign::gui::UninstallRelationshipDesigner();

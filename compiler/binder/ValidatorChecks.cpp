@@ -756,8 +756,14 @@ void ValidateClass(TClassDeclaration *declaration) {
     TReference *parent = declaration->GetParentReference();
     const TCodeEntity *ancestor = parent->GetChainEnd()->GetDeclaration();
     const std::string name = parent->GetChainEnd()->GetName();
-    if (ancestor->Is<TForwardClassDeclaration>())
-      ValidatorError(parent, Fill(msg::TypeNotCompletelyDefined, {name}));
+    if (const auto *forward = EntityAs<TForwardClassDeclaration>(ancestor)) {
+      // Declared ahead and completed before this class: complete here.
+      const TClassDeclaration *full = forward->GetClassDeclaration();
+      if (full && full->GetUnit() == unit && full->GetStartPosition() < declaration->GetStartPosition())
+        ancestor = full;
+      else
+        ValidatorError(parent, Fill(msg::TypeNotCompletelyDefined, {name}));
+    }
     if (!Plain(ancestor)->Is<TClassDeclaration>())
       ValidatorError(parent, Fill(msg::ClassTypeRequired, {name}));
   } else if (ancestorCount > 1) {

@@ -11,11 +11,13 @@
 #include "project/Project.h"
 #include "project/ProjectItem.h"
 
+#include <QComboBox>
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -365,6 +367,67 @@ bool ChooseShownColumns(QWidget *owner, const std::vector<std::string> &fields, 
   shown.assign(fields.size(), false);
   for (int i = 0; i < list->count() && size_t(i) < fields.size(); ++i)
     shown[size_t(i)] = list->item(i)->checkState() == Qt::Checked;
+  return true;
+}
+
+bool EditDataFilter(QWidget *owner, const std::vector<std::string> &fields, std::vector<TFilterCondition> &conditions) {
+  constexpr int Rows = 4;
+  foundation::gui::TDialogForm dialog(owner);
+  dialog.setObjectName("TDataFilterDialog");
+  dialog.setWindowTitle(QStringLiteral("Filter Data"));
+  auto *layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel(QStringLiteral("Show the records that meet all of these conditions:"), &dialog));
+  auto *grid = new QGridLayout;
+  QComboBox *fieldBoxes[Rows], *operatorBoxes[Rows];
+  QLineEdit *valueEdits[Rows];
+  for (int r = 0; r < Rows; ++r) {
+    const QString n = QString::number(r + 1);
+    fieldBoxes[r] = new QComboBox(&dialog);
+    fieldBoxes[r]->setObjectName("Field" + n);
+    fieldBoxes[r]->addItem(QString());
+    for (const std::string &field : fields)
+      fieldBoxes[r]->addItem(Q(field));
+    operatorBoxes[r] = new QComboBox(&dialog);
+    operatorBoxes[r]->setObjectName("Operator" + n);
+    for (const std::string &name : FilterOperatorNames())
+      operatorBoxes[r]->addItem(Q(name));
+    valueEdits[r] = new QLineEdit(&dialog);
+    valueEdits[r]->setObjectName("Value" + n);
+    if (size_t(r) < conditions.size()) {
+      fieldBoxes[r]->setCurrentIndex(conditions[size_t(r)].Field + 1);
+      operatorBoxes[r]->setCurrentIndex(int(conditions[size_t(r)].Operator));
+      valueEdits[r]->setText(Q(conditions[size_t(r)].Value));
+    }
+    // "is blank" and "is not blank" take no value.
+    const auto enable = [edit = valueEdits[r], box = operatorBoxes[r]] {
+      edit->setEnabled(box->currentIndex() < int(TFilterOperator::Blank));
+    };
+    QObject::connect(operatorBoxes[r], &QComboBox::currentIndexChanged, &dialog, enable);
+    enable();
+    grid->addWidget(fieldBoxes[r], r, 0);
+    grid->addWidget(operatorBoxes[r], r, 1);
+    grid->addWidget(valueEdits[r], r, 2);
+  }
+  layout->addLayout(grid);
+  auto *row = new QHBoxLayout;
+  QPushButton *clear = AddButton(row, &dialog, "ClearButton", "C&lear");
+  QObject::connect(clear, &QPushButton::clicked, &dialog, [&] {
+    for (int r = 0; r < Rows; ++r) {
+      fieldBoxes[r]->setCurrentIndex(0);
+      operatorBoxes[r]->setCurrentIndex(0);
+      valueEdits[r]->clear();
+    }
+  });
+  row->addStretch();
+  row->addWidget(OKCancel(dialog));
+  layout->addLayout(row);
+  if (dialog.exec() != QDialog::Accepted)
+    return false;
+  conditions.clear();
+  for (int r = 0; r < Rows; ++r)
+    if (fieldBoxes[r]->currentIndex() > 0)
+      conditions.push_back({fieldBoxes[r]->currentIndex() - 1, TFilterOperator(operatorBoxes[r]->currentIndex()),
+                            valueEdits[r]->text().toStdString()});
   return true;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "dbdesign/DataGridUtils.h"
+
 class QWidget;
 
 namespace bravel::project {
@@ -24,5 +26,10 @@ bool EditFieldValue(QWidget *owner, TTableQueryViewFrame &frame, int row, int fi
 
 // "Show Columns": a tick per field; false when cancelled.
 bool ChooseShownColumns(QWidget *owner, const std::vector<std::string> &fields, std::vector<bool> &shown);
+
+// "Filter Data": up to four conditions on the fields (all of them met),
+// each a field, an operator and a value; a row without a field is no
+// condition, "Clear" empties them all. False when cancelled.
+bool EditDataFilter(QWidget *owner, const std::vector<std::string> &fields, std::vector<TFilterCondition> &conditions);
 
 } // namespace bravel::dbdesign::gui

@@ -168,6 +168,9 @@ void InstallQueryViews() {
   data.ChooseColumns = [](const std::vector<std::string> &fields, std::vector<bool> &shown) {
     return ChooseShownColumns(foundation::gui::MainFormHandle(), fields, shown);
   };
+  data.EditFilter = [](const std::vector<std::string> &fields, std::vector<TFilterCondition> &conditions) {
+    return EditDataFilter(foundation::gui::MainFormHandle(), fields, conditions);
+  };
   SetDataViewServices(std::move(data));
   // The same dialog edits a form's or report's parameters: the built-in
   // ones' values and the document's own, which may be added.

@@ -1,8 +1,12 @@
 #include "dbdesign/gui/TableQueryView.h"
 
 #include <QAbstractTableModel>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImage>
 #include <QAction>
 #include <QKeyEvent>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -11,17 +15,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "dbdesign/DataGridUtils.h"
 #include "dbdesign/FieldEditors.h"
 #include "dbdesign/Messages.h"
 #include "dbdesign/TableQueryViewFrame.h"
 #include "dbdesign/gui/FieldEditorDialogs.h"
+#include "foundation/Folders.h"
 #include "foundation/gui/MessageDialogs.h"
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 namespace bravel::dbdesign::gui {
 
@@ -150,6 +158,39 @@ protected:
 private:
   std::function<void(TDropDownEdit &)> FPopup;
 };
+
+// The navigator's pictures of a button, normal and disabled, read once
+// from the buttons folder; a file that is missing gives an empty picture.
+// The mask colour shows the button's face.
+const QIcon &NavigatorIcon(const std::string &name) {
+  static std::map<std::string, QIcon> icons;
+  if (const auto found = icons.find(name); found != icons.end())
+    return found->second;
+  const auto picture = [](const std::string &file) {
+    QImage image(QString::fromStdString(foundation::ButtonsFolder() + file));
+    if (image.isNull()) {
+      QPixmap blank(18, 18);
+      blank.fill(Qt::transparent);
+      return blank;
+    }
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor colour = image.pixelColor(x, y);
+        if (IsNavigatorMaskColour(colour.red(), colour.green(), colour.blue()))
+          image.setPixelColor(x, y, Qt::transparent);
+      }
+    return QPixmap::fromImage(image);
+  };
+  QIcon icon;
+  icon.addPixmap(picture("DG_" + name + ".bmp"), QIcon::Normal);
+  icon.addPixmap(picture("DGD_" + name + ".bmp"), QIcon::Disabled);
+  return icons.emplace(name, icon).first->second;
+}
+
+bool HasNavigatorPicture(const std::string &name) {
+  return QFileInfo::exists(QString::fromStdString(foundation::ButtonsFolder() + "DG_" + name + ".bmp"));
+}
 
 } // namespace
 
@@ -284,6 +325,48 @@ private:
   int FRows = 0, FColumns = 0;
 };
 
+// A detail level's rows: those of its table matching the current row of
+// the level above; read only.
+class TDetailModel : public QAbstractTableModel {
+public:
+  TDetailModel(TTableQueryViewFrame &frame, int level, QObject *parent)
+      : QAbstractTableModel(parent), FFrame(frame), FLevel(level) {}
+
+  int rowCount(const QModelIndex &parent) const override {
+    return parent.isValid() || !Valid() ? 0 : int(View().Shown.size());
+  }
+  int columnCount(const QModelIndex &parent) const override {
+    return parent.isValid() || !Valid() ? 0 : int(View().Data.Fields.size());
+  }
+  QVariant data(const QModelIndex &index, int role) const override {
+    if (!index.isValid() || role != Qt::DisplayRole || !Valid() || size_t(index.row()) >= View().Shown.size())
+      return {};
+    const auto &value = View().Data.Rows[size_t(View().Shown[size_t(index.row())])][size_t(index.column())];
+    return value ? QVariant(QString::fromStdString(*value)) : QVariant();
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (role != Qt::DisplayRole || !Valid())
+      return {};
+    if (orientation == Qt::Vertical)
+      return section + 1;
+    return section >= 0 && size_t(section) < View().Data.Fields.size()
+               ? QVariant(QString::fromStdString(View().Data.Fields[size_t(section)]))
+               : QVariant();
+  }
+  void Reset() {
+    beginResetModel();
+    endResetModel();
+  }
+  int Level() const { return FLevel; }
+
+private:
+  bool Valid() const { return FLevel < FFrame.DetailCount(); }
+  const TTableQueryViewFrame::TDetailView &View() const { return FFrame.Detail(FLevel); }
+
+  TTableQueryViewFrame &FFrame;
+  int FLevel;
+};
+
 TTableQueryView::TTableQueryView(TTableQueryViewFrame &frame, QWidget *parent) : QWidget(parent), FFrame(frame) {
   setObjectName("DataView");
   auto *layout = new QVBoxLayout(this);
@@ -300,14 +383,23 @@ TTableQueryView::TTableQueryView(TTableQueryViewFrame &frame, QWidget *parent) :
   FNavigator->setObjectName("Panel1");
   auto *bar = new QHBoxLayout(FNavigator);
   bar->setContentsMargins(0, 0, 0, 0);
-  const auto button = [this, bar](const char *name, const char *caption) {
-    auto *pressed = new QPushButton(QString::fromUtf8(caption), FNavigator);
+  // The navigator's own pictures where the buttons folder has them, else
+  // the captions.
+  const auto button = [this, bar](const char *name, const char *caption, const char *picture) {
+    auto *pressed = new QPushButton(FNavigator);
     pressed->setObjectName(name);
+    if (HasNavigatorPicture(picture)) {
+      pressed->setIcon(NavigatorIcon(picture));
+      pressed->setIconSize(QSize(18, 18));
+      pressed->setToolTip(QString::fromUtf8(picture));
+    } else {
+      pressed->setText(QString::fromUtf8(caption));
+    }
     bar->addWidget(pressed);
     return pressed;
   };
-  QPushButton *first = button("FirstButton", "|<");
-  QPushButton *prior = button("PrevButton", "<");
+  QPushButton *first = button("FirstButton", "|<", "FirstRecord");
+  QPushButton *prior = button("PrevButton", "<", "PriorRecord");
   FRecNumEdit = new QLineEdit(FNavigator);
   FRecNumEdit->setObjectName("RecNumEdit");
   FRecNumEdit->setMaximumWidth(90);
@@ -315,8 +407,11 @@ TTableQueryView::TTableQueryView(TTableQueryViewFrame &frame, QWidget *parent) :
   FCountLabel = new QLabel(FNavigator);
   FCountLabel->setObjectName("CountLabel");
   bar->addWidget(FCountLabel);
-  QPushButton *next = button("NextButton", ">");
-  QPushButton *last = button("LastButton", ">|");
+  QPushButton *next = button("NextButton", ">", "NextRecord");
+  QPushButton *last = button("LastButton", ">|", "LastRecord");
+  FFilterLabel = new QLabel(FNavigator);
+  FFilterLabel->setObjectName("FilterLabel");
+  bar->addWidget(FFilterLabel);
   bar->addStretch();
   inner->addWidget(FNavigator);
   FGrid = new QTableView(panel);
@@ -329,7 +424,11 @@ TTableQueryView::TTableQueryView(TTableQueryViewFrame &frame, QWidget *parent) :
   FGrid->horizontalHeader()->setSectionsMovable(true);
   FGrid->horizontalHeader()->setSectionsClickable(true);
   FGrid->verticalHeader()->setDefaultSectionSize(FGrid->fontMetrics().height() + 6);
-  inner->addWidget(FGrid, 1);
+  inner->addWidget(FGrid, 2);
+  FDetails = new QTabWidget(panel);
+  FDetails->setObjectName("DetailLevels");
+  FDetails->setVisible(false);
+  inner->addWidget(FDetails, 1);
   layout->addWidget(panel);
 
   connect(first, &QPushButton::clicked, this, [this] { FFrame.First(); });
@@ -380,6 +479,11 @@ void TTableQueryView::Refresh() {
   FNavigator->setVisible(open);
   FGrid->setVisible(open);
   FModel->Reset();
+  RebuildDetails();
+  FFilterLabel->setText(FFrame.Filter().empty()
+                            ? QString()
+                            : QStringLiteral("Filter: ") +
+                                  QString::fromStdString(FilterText(FFrame.Filter(), FFrame.FieldNames())));
   // The columns stand in the frame's order: the header's own moves are
   // undone once the frame has taken them.
   QHeaderView *header = FGrid->horizontalHeader();
@@ -407,7 +511,56 @@ void TTableQueryView::ShowCurrent() {
   }
   FRecNumEdit->setText(QString::fromStdString(FFrame.RecordNumberText()));
   FCountLabel->setText(QString::fromStdString(FFrame.CountLabelText()));
+  ShowDetails();
   FUpdating = false;
+}
+
+void TTableQueryView::RebuildDetails() {
+  const int count = FFrame.IsOpen() ? FFrame.DetailCount() : 0;
+  bool same = count == FDetails->count();
+  for (int i = 0; same && i < count; ++i)
+    same = FDetails->tabText(i) == QString::fromStdString(FFrame.Detail(i).Caption);
+  if (!same) {
+    while (FDetails->count() > 0) {
+      QWidget *page = FDetails->widget(0);
+      FDetails->removeTab(0);
+      delete page;
+    }
+    FDetailModels.clear();
+    for (int i = 0; i < count; ++i) {
+      auto *grid = new QTableView(FDetails);
+      grid->setObjectName("DetailGrid" + QString::number(i));
+      auto *model = new TDetailModel(FFrame, i, grid);
+      grid->setModel(model);
+      grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+      grid->setSelectionMode(QAbstractItemView::SingleSelection);
+      grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+      grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+      FDetailModels.push_back(model);
+      FDetails->addTab(grid, QString::fromStdString(FFrame.Detail(i).Caption));
+    }
+  }
+  FDetails->setVisible(count > 0);
+  ShowDetails();
+}
+
+void TTableQueryView::ShowDetails() {
+  const bool updating = FUpdating;
+  FUpdating = true;
+  for (TDetailModel *model : FDetailModels) {
+    model->Reset();
+    auto *grid = static_cast<QTableView *>(FDetails->widget(model->Level()));
+    if (model->rowCount(QModelIndex()) > 0)
+      grid->setCurrentIndex(model->index(FFrame.Detail(model->Level()).Current, 0));
+    // A row chosen in a level shows its own details in the levels below.
+    QObject::disconnect(grid->selectionModel(), nullptr, this, nullptr);
+    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this, level = model->Level()](const QModelIndex &current) {
+              if (!FUpdating && current.isValid())
+                FFrame.SetDetailCurrent(level, current.row());
+            });
+  }
+  FUpdating = updating;
 }
 
 bool TTableQueryView::EditCell(const QModelIndex &index) {

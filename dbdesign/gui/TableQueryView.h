@@ -6,10 +6,13 @@
 
 #include <QWidget>
 
+#include <vector>
+
 class QLabel;
 class QModelIndex;
 class QLineEdit;
 class QTableView;
+class QTabWidget;
 
 namespace bravel::project {
 class TItemEditorFrame;
@@ -21,6 +24,7 @@ class TTableQueryViewFrame;
 namespace bravel::dbdesign::gui {
 
 class TDataViewModel;
+class TDetailModel;
 
 // The frame outlives the window.
 class TTableQueryView : public QWidget {
@@ -33,6 +37,8 @@ public:
   // The current record selected and the labels shown again.
   void ShowCurrent();
   QTableView &Grid() const { return *FGrid; }
+  // The detail levels' grids, one tab each (hidden without levels).
+  QTabWidget &Details() const { return *FDetails; }
   // A blob, file or hyperlink cell's editor (a double click opens it); true
   // when a value was written.
   bool EditCell(const QModelIndex &index);
@@ -41,7 +47,12 @@ private:
   TTableQueryViewFrame &FFrame;
   TDataViewModel *FModel;
   QTableView *FGrid;
-  QLabel *FNoData, *FCountLabel;
+  void RebuildDetails();
+  void ShowDetails();
+
+  QLabel *FNoData, *FCountLabel, *FFilterLabel;
+  QTabWidget *FDetails;
+  std::vector<TDetailModel *> FDetailModels;
   QLineEdit *FRecNumEdit;
   QWidget *FNavigator;
   bool FUpdating = false;

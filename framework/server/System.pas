@@ -158,13 +158,20 @@ type
     function Count: Integer; virtual; abstract;
     procedure SetCount(ACount: Integer); virtual; abstract;
     function ObjectAt(Index: Integer): TObject;
+    { A list of members of the class, which it frees on Clear when told so
+      (the typed lists' own Create takes their member class). }
+    constructor Create(AMemberClass: TClass = nil; AFreeOnClear: Boolean = False);
   end; ['External=rtserial'];
 
   TSerializer = class(TSerializable)
+  private
+    FEncoded: Boolean;
   public
     ISODates: Boolean;
     PlainNames: Boolean;
     WriteTypes: Boolean;
+    { SOAP encoding: the values written with their xsi:type attributes }
+    property Encoded: Boolean read FEncoded write FEncoded;
     procedure ReadString(const Name: String; var Value: String); virtual;
     procedure WriteString(const Name, Value: String); virtual;
     procedure ReadInteger(const Name: String; var Value: Integer); virtual;
@@ -189,8 +196,14 @@ type
     procedure WriteEnum(const Name: String; Value: Integer; const Names: String); virtual;
     procedure ReadObject(const Name: String; Obj: TObject); virtual;
     procedure WriteObject(const Name: String; Obj: TObject); virtual;
+    { An object of the class its element's xsi:type names (DefaultClass
+      when it names none), and one written with its own class's type }
+    function ReadPolyObject(const Name: String; DefaultClass: TClass): TObject; virtual;
+    procedure WritePolyObject(const Name: String; Obj: TObject); virtual;
     procedure ReadList(const Name: String; List: TAbstractList); virtual;
     procedure WriteList(const Name: String; List: TAbstractList); virtual;
+    procedure ReadPolyList(const Name: String; List: TAbstractList); virtual;
+    procedure WritePolyList(const Name: String; List: TAbstractList); virtual;
     procedure ReadEncodedArray(const Name: String; List: TAbstractList); virtual;
     procedure WriteEncodedArray(const Name: String; List: TAbstractList); virtual;
     { Strings is a string list }

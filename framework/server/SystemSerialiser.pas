@@ -10,6 +10,11 @@ interface
 uses
   SystemClasses;
 
+const
+  { The value of a text that was never given: an optional element left
+    out when written, and what an absent element reads as. }
+  NilString = #255'NIL'#255; ['External=rtserial'];
+
 procedure RegisterSerializable(const Name: String; AClass: TClass); ['External=rtserial'];
 function FindSerializableClass(const Name: String; Default: TClass): TClass; ['External=rtserial'];
 

@@ -12,6 +12,8 @@ uses
 
 const
   NilMark = #255'NIL'#255;
+  { The name generated code gives the mark of a text never given. }
+  NilString = NilMark;
   NilInteger = Low(Int32);
   NilBoolean = 255;
   NilReal = -1.17e38;
@@ -62,6 +64,10 @@ type
   end;
 
   TSerializer = class(TSerializable)
+  private
+    FEncoded: Boolean;
+  protected
+    procedure SetEncoded(Value: Boolean); virtual;
   public
     ISODates: Boolean;
     PlainNames: Boolean;
@@ -122,6 +128,9 @@ type
     procedure ReadNameValues(Strings: TStrings); virtual;
     function Indent: string;
     function NameOf(const Name: string): string;
+    { SOAP encoding (RPC/encoded messages): values are written with their
+      xsi:type attributes. }
+    property Encoded: Boolean read FEncoded write SetEncoded;
   end;
 
   TSerializableRegistration = class(TObject)
@@ -865,6 +874,12 @@ begin
     Result := StringOfChar(' ', Level * 4)
   else
     Result := '';
+end;
+
+procedure TSerializer.SetEncoded(Value: Boolean);
+begin
+  FEncoded := Value;
+  WriteTypes := Value;
 end;
 
 function TSerializer.NameOf(const Name: string): string;

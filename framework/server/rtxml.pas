@@ -51,6 +51,8 @@ type
     FTyped: Boolean;
     function Matches(Child: TXMLElement; const Key: string; Qualified: Boolean): Boolean;
   protected
+    { An encoded element writes its own type attributes and its children's. }
+    procedure SetEncoded(Value: Boolean); override;
     { The children FindChildAt would give for 0, 1, ... in one pass. }
     procedure MatchingChildren(const AName: string; Found: TList);
     function NewChild(const AName, AText: string): TXMLElement;
@@ -539,6 +541,12 @@ begin
     Result := FAttributes.Count;
 end;
 
+procedure TXMLElement.SetEncoded(Value: Boolean);
+begin
+  inherited SetEncoded(Value);
+  FTyped := Value;
+end;
+
 function TXMLElement.GetAttributeByIndex(Index: Integer): TXMLAttribute;
 begin
   Result := FAttributes[Index];
@@ -744,8 +752,11 @@ begin
     S.WriteLine('>' + XMLEscape(FText));
     S.Level := S.Level + 1;
     try
+      { A value given no element name has no element to be written as:
+        "<>" would make the whole text unreadable. }
       for I := 0 to FChildren.Count - 1 do
-        TXMLElement(FChildren[I]).Serialize(S);
+        if TXMLElement(FChildren[I]).FName <> '' then
+          TXMLElement(FChildren[I]).Serialize(S);
     finally
       S.Level := S.Level - 1;
     end;
@@ -935,15 +946,42 @@ begin
     FindOrAddChild(AName);
 end;
 
+{ The value of the attribute Name="..." in Text (the attributes written
+  after an element's name), and where it starts; 0 when there is none. }
+function AttributeIn(const Text, Name: string; out Value: string): Integer;
+var
+  Stop: Integer;
+begin
+  Value := '';
+  Result := Pos(' ' + Name + '="', Text);
+  if Result = 0 then
+    Exit;
+  Stop := Result + Length(Name) + 3;
+  while (Stop <= Length(Text)) and (Text[Stop] <> '"') do
+    Inc(Stop);
+  Value := Copy(Text, Result + Length(Name) + 3, Stop - Result - Length(Name) - 3);
+end;
+
 function TXMLElement.TypedName(const AName: string; Obj: TObject): string;
 var
-  Registered: string;
+  Registered, Rest, Declared, Space: string;
+  At: Integer;
 begin
   Registered := SerializableName(Obj);
   if Registered = '' then
-    Result := AName
-  else
-    Result := CutAtBlank(AName) + ' xsi:type="ns1:' + Registered + '"';
+    Exit(AName);
+  Result := CutAtBlank(AName);
+  Rest := Copy(AName, Length(Result) + 1, MaxInt);
+  { The object's own type replaces the declared one; the name's other
+    attributes stay. }
+  At := AttributeIn(Rest, 'xsi:type', Declared);
+  if At > 0 then
+    Delete(Rest, At, Length(' xsi:type="') + Length(Declared) + 1);
+  Result := Result + ' xsi:type="ns1:' + Registered + '"' + Rest;
+  { A name in a namespace of its own names the type in it: the prefix is
+    declared there unless the name declares it. }
+  if (AttributeIn(Rest, 'xmlns', Space) > 0) and (AttributeIn(Rest, 'xmlns:ns1', Declared) = 0) then
+    Result := Result + ' xmlns:ns1="' + Space + '"';
 end;
 
 { The registered class named by the element's "xsi:type", else Default. }

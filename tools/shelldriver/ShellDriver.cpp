@@ -304,10 +304,16 @@
 //                              column's header; "datascroll end" scrolls
 //                              to the last row; "dataedit ROW COL" opens a
 //                              blob, file or hyperlink cell's editor,
-//                              "datamemo ROW COL" a text cell's popup memo (keys data.open,
+//                              "datamemo ROW COL" a text cell's popup memo,
+//                              "datadetail LEVEL ROW" clicks a detail
+//                              level's row (keys data.open,
 //                              data.columns "FIELD:WIDTH|...", data.rows,
 //                              data.current (from 0), data.recnum,
 //                              data.count, data.modified, data.pending,
+//                              data.filter, data.navigator.pictures (the
+//                              buttons showing a picture), data.details
+//                              (the levels' captions), data.detail.N.rows, .current and
+//                              .row.K,
 //                              data.row.N "VALUE|..." (as the cells show
 //                              them) of the first twelve
 //                              rows, the current one and the last)
@@ -1022,7 +1028,8 @@ bravel::dbdesign::TTableQueryViewFrame *CurrentDataView(bravel::dbdesign::gui::T
 // cell's editor, types TEXT and presses Enter; "datarecnum TEXT" types into
 // the record-number box and presses Enter; "datacolumn move FROM TO" drags
 // a column's header to another place, "datacolumn width COL WIDTH" sizes
-// it; "datascroll end" scrolls the grid to its last row.
+// it; "datascroll end" scrolls the grid to its last row; "datadetail LEVEL
+// ROW" clicks a row of a detail level's grid.
 void UseDataView(const std::string &command, const std::vector<std::string> &words, const std::string &line) {
   bravel::dbdesign::gui::TTableQueryView *view = nullptr;
   if (!CurrentDataView(&view) || !view)
@@ -1070,6 +1077,13 @@ void UseDataView(const std::string &command, const std::vector<std::string> &wor
       throw bravel::rtl::Exception("no such cell: " + line);
     grid.setCurrentIndex(index);
     view->EditCell(index);
+  } else if (command == "datadetail") {
+    // "datadetail LEVEL ROW": a click on the row of a detail level's grid.
+    auto *grid = view->findChild<QTableView *>(QStringLiteral("DetailGrid") + QString::fromStdString(words.at(1)));
+    const QModelIndex index = grid ? grid->model()->index(std::stoi(words.at(2)), 0) : QModelIndex();
+    if (!index.isValid() || !grid->isVisible())
+      throw bravel::rtl::Exception("no such detail row: " + line);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
   } else if (command == "datarecnum") {
     auto *edit = view->findChild<QLineEdit *>("RecNumEdit");
     edit->setFocus();
@@ -1664,8 +1678,16 @@ TState Snapshot(TDriver &driver) {
     if (auto *form = dynamic_cast<shell::TItemEditorForm *>(tabs->Panel()->CurrentForm()); form && form->Item().Editor)
       if (project::TItemEditorFrame *shown = form->Item().Editor->VisibleFrame())
         state["item.frame"] = shown->Name;
-  if (bravel::dbdesign::TTableQueryViewFrame *data = CurrentDataView()) {
+  bravel::dbdesign::gui::TTableQueryView *dataWindow = nullptr;
+  if (bravel::dbdesign::TTableQueryViewFrame *data = CurrentDataView(&dataWindow)) {
     state["data.open"] = data->IsOpen() ? "1" : "0";
+    // The navigator's buttons that show a picture.
+    std::vector<std::string> pictured;
+    for (const char *name : {"FirstButton", "PrevButton", "NextButton", "LastButton"})
+      if (auto *button = dataWindow ? dataWindow->findChild<QPushButton *>(name) : nullptr;
+          button && !button->icon().isNull() && button->text().isEmpty())
+        pictured.push_back(name);
+    state["data.navigator.pictures"] = Join(pictured, "|");
     std::vector<std::string> columns;
     for (const auto &column : data->Columns())
       columns.push_back(data->FieldNames()[size_t(column.Field)] + ":" + std::to_string(column.Width));
@@ -1676,6 +1698,24 @@ TState Snapshot(TDriver &driver) {
     state["data.count"] = data->CountLabelText();
     state["data.modified"] = data->Modified ? "1" : "0";
     state["data.pending"] = data->HasPendingRecord() ? "1" : "0";
+    state["data.filter"] = bravel::dbdesign::FilterText(data->Filter(), data->FieldNames());
+    // The detail levels' captions, and each level's rows for the current
+    // row of the level above.
+    std::vector<std::string> details;
+    for (int level = 0; level < data->DetailCount(); ++level) {
+      const auto &detail = data->Detail(level);
+      details.push_back(detail.Caption);
+      const std::string key = "data.detail." + std::to_string(level);
+      state[key + ".rows"] = std::to_string(detail.Shown.size());
+      state[key + ".current"] = std::to_string(detail.Current);
+      for (size_t row = 0; row < detail.Shown.size() && row < 12; ++row) {
+        std::vector<std::string> values;
+        for (const auto &value : detail.Data.Rows[size_t(detail.Shown[row])])
+          values.push_back(value ? *value : "(null)");
+        state[key + ".row." + std::to_string(row)] = Join(values, "|");
+      }
+    }
+    state["data.details"] = Join(details, "|");
     // The first rows and the current one, "|" between the shown columns'
     // values ("(null)" for a null).
     for (int row = 0; data->IsOpen() && row < data->RecordCount(); ++row) {
@@ -4457,7 +4497,7 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       UseTableGrid(command, words, line);
     else if (command == "pagesection")
       ChoosePageSection(words, line);
-    else if (command == "datacell" || command == "datarecnum" || command == "datacolumn" || command == "datascroll" ||
+    else if (command == "datacell" || command == "datadetail" || command == "datarecnum" || command == "datacolumn" || command == "datascroll" ||
              command == "dataedit" || command == "datamemo")
       UseDataView(command, words, line);
     else if (command == "writestate") {

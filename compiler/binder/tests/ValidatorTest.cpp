@@ -415,9 +415,17 @@ type
     constructor Init;
     constructor CREATE;
   end;
+  TBase = class;
+  TBase = class(TObject)
+    Level: Integer;
+  end;
+  TDerived = class(TBase)
+    procedure Promote;
+  end;
 implementation
 constructor TNamed.Init; begin end;
 constructor TNamed.CREATE; begin end;
+procedure TDerived.Promote; begin Level := Level + 1; end;
 end.
 )");
   EXPECT_THAT(Errors(), ElementsAre("7: Type \"TLater\" is not yet completely defined",

@@ -30,9 +30,11 @@ server=
 grep -q "GET /hostile.wsdl" "$fixture/http.log" || fail "the WSDL was not read over HTTP"
 # A programme that uses the module, per side.
 for side in server browser; do
-  printf 'program Check;\nuses HostileService;\nbegin\nend.\n' > "$fixture/code/$side/Check/Check.pas"
+  printf 'program Check;\nuses HostileService, ShopService;\nbegin\nend.\n' > "$fixture/code/$side/Check/Check.pas"
   grep -qi "^unit HostileService;" "$fixture/code/$side/Check/HostileService.pas" ||
     fail "the module's $side code is not the unit HostileService"
+  grep -qi "^unit ShopService;" "$fixture/code/$side/Check/ShopService.pas" ||
+    fail "the module's $side code is not the unit ShopService"
   "$codecheck" --side "$side" --framework "$source/framework" "$fixture/code/$side/Check" ||
     fail "codecheck does not bind the module's $side code"
 done
