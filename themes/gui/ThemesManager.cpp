@@ -1,5 +1,7 @@
 #include "themes/gui/ThemesManager.h"
 
+#include "themes/gui/ThemePackager.h"
+
 #include "project/FilePackager.h"
 #include "foundation/FileUtils.h"
 
@@ -24,6 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+bool GAuthoringMode = false;
+
 constexpr char Filter[] = "Theme files (*.BRTheme);;All Files (*)";
 
 QColor ColourOf(int32_t colour) {
@@ -47,6 +51,9 @@ struct TTempFolder {
 };
 
 } // namespace
+
+void SetThemeAuthoringMode(bool on) { GAuthoringMode = on; }
+bool ThemeAuthoringMode() { return GAuthoringMode; }
 
 QImage ThemeThumbnail(TDesignTheme &theme, int width, int height) {
   QImage image(width, height, QImage::Format_ARGB32);
@@ -139,6 +146,7 @@ TThemesManagerForm::TThemesManagerForm(QWidget *parent) : QWidget(parent) {
   connect(FRename, &QPushButton::clicked, this, [this] { btnRenameClick(); });
   connect(FExport, &QPushButton::clicked, this, [this] { btnExportClick(); });
   connect(FImport, &QPushButton::clicked, this, [this] { btnImportClick(); });
+  connect(FPackager, &QPushButton::clicked, this, [this] { ThemePackagerButtonClick(); });
 
   AskYesNo = [this](const std::string &text) {
     return QMessageBox::question(this, "Themes", QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No) ==
@@ -189,6 +197,11 @@ void TThemesManagerForm::RefreshItem(TDesignTheme &theme) {
   for (int i = 0; i < FList->count(); ++i)
     if (FList->item(i)->data(Qt::UserRole).value<void *>() == &theme)
       FList->item(i)->setIcon(QIcon(QPixmap::fromImage(ThemeThumbnail(theme))));
+}
+
+void TThemesManagerForm::ThemePackagerButtonClick() {
+  if (AuthoringMode)
+    TThemePackager().BuildSystemThemes();
 }
 
 void TThemesManagerForm::SetState_Controls() {

@@ -21,6 +21,11 @@ namespace bravel::themes::gui {
 // "Aa" in its second font, four bars of colours 6 to 9.
 QImage ThemeThumbnail(TDesignTheme &theme, int width = 62, int height = 46);
 
+// The theme-authoring mode: the main window notes at its creation whether
+// Ctrl and Shift are both held down.
+void SetThemeAuthoringMode(bool on);
+bool ThemeAuthoringMode();
+
 // Form "ThemesManagerForm".
 class TThemesManagerForm : public QWidget {
 public:
@@ -34,7 +39,7 @@ public:
   std::function<std::string()> ChooseImportFile;
   TOverwriteQuestion AskOverwrite;
   // The theme-authoring mode shows "Build System Themes".
-  bool AuthoringMode = false;
+  bool AuthoringMode = ThemeAuthoringMode();
 
   // Fills the list: the current theme first, then the installed themes,
   // then the user themes (hidden ones left out); the current one selected.
@@ -45,6 +50,8 @@ public:
   void btnRenameClick();
   void btnExportClick();
   void btnImportClick();
+  // "Build System Themes" (theme-authoring mode only).
+  void ThemePackagerButtonClick();
 
   TDesignTheme *SelectedTheme() const;
   QListWidget *ThemesListView() const { return FList; }
