@@ -28,6 +28,9 @@
 //                              custom-controls folder (scripts)
 //   setup argument TEXT        one more command-line argument of the program
 //   setup splashshot FILE      the picture of the start-up's splash, saved
+//   setup held ctrl|shift...   keys held down as the main window is made
+//                              (offscreen only; key themes.authoring: the
+//                              theme-authoring mode, 1 or 0)
 //   module NAME | update | key KEYS | action NAME | paramaction NAME MODULE TEXT
 //   ribbon context NAME [TAB] | ribbon tab CAPTION | ribbon click NAME
 //   crash segv                 a segmentation fault in the driver's process
@@ -616,6 +619,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QtTest/QTest>
+#include <QWindow>
 
 #include <Qsci/qscilexer.h>
 
@@ -721,6 +725,7 @@
 #include "shell/GalleryPreview.h"
 #include "themes/gui/GalleryControllers.h"
 #include "themes/gui/StatesPanel.h"
+#include "themes/gui/ThemesManager.h"
 #include "shell/RibbonActions.h"
 #include "shell/RibbonBar.h"
 #include "shell/RibbonManager.h"
@@ -754,6 +759,7 @@ struct TDriver {
   int ProgramArgc = 0;
   // Where the splash's picture goes (setup splashshot).
   std::string SplashShot;
+  Qt::KeyboardModifiers HeldModifiers;
   int SaveAnswer = foundation::gui::mrCancel;
   // Answers for the next save questions, one each, before SaveAnswer.
   std::vector<int> NextAnswers;
@@ -1423,6 +1429,7 @@ TState Snapshot(TDriver &driver) {
   for (const auto &[key, value] : driver.Extra)
     state[key] = value;
   state["colorscheme"] = bravel::foundation::gui::ColorSchemeManager().GetCurrentSchemeName();
+  state["themes.authoring"] = bravel::themes::gui::ThemeAuthoringMode() ? "1" : "0";
   state["drop.accepted"] = driver.DropAccepted;
   if (bravel::editor::gui::TBRMemo *memo = ShownMemo()) {
     const int lines = memo->lines();
@@ -2189,6 +2196,14 @@ void Setup(TDriver &driver, const std::vector<std::string> &words, const std::st
     driver.Arguments.push_back(Rest(line, 2));
   } else if (words[1] == "splashshot") {
     driver.SplashShot = words.at(2);
+  } else if (words[1] == "held") {
+    // Keys held down while the main window is made (offscreen: the
+    // platform answers the modifiers from the last key event).
+    for (const std::string &key : words)
+      if (key == "ctrl")
+        driver.HeldModifiers |= Qt::ControlModifier;
+      else if (key == "shift")
+        driver.HeldModifiers |= Qt::ShiftModifier;
   } else if (words[1] == "layout") {
     // The dock layout file, "|" standing for a line break.
     std::string text = Rest(line, 2);
@@ -3659,7 +3674,12 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
     if (!splash->Bitmap().save(QString::fromStdString(driver.SplashShot), "PNG"))
       throw bravel::rtl::Exception("cannot save " + driver.SplashShot);
   }
+  QWindow keyboard;
+  if (driver.HeldModifiers)
+    QTest::keyPress(&keyboard, Qt::Key_Shift, driver.HeldModifiers);
   shell::TMainForm &form = driver.Startup->CreateMainForm();
+  if (driver.HeldModifiers)
+    QTest::keyRelease(&keyboard, Qt::Key_Shift, Qt::NoModifier);
   // The deferred start-up message and the first idle turns.
   while (shell::IsStarting())
     foundation::MainDispatcher().ProcessEvents();
