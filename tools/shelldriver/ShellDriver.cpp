@@ -384,12 +384,13 @@
 //                              just outside it, moving the edge by (DX, DY)
 //   designershot FILE          the picture of the current designer's surface
 //   states fire|define|delete ROW|remove|debugtext TEXT|save|shot FILE
-//                              the "Style" panel's control states: its
+//   states stylename TEXT|add  the "Style" panel's control states: its
 //                              rebuild timer's time-out, "Define states", a
 //                              row's delete picture (from 0), "Remove all
 //                              states" (answered OK), the debug view's text
 //                              ("|" between lines) and its Save, the panel's
-//                              picture (keys
+//                              picture, the style combo's text and the
+//                              "Add"/"Update" button (keys
 //                              states.edited, states.rows: the rows' states,
 //                              "|" between; states.previews: their preview
 //                              sizes; states.deletable: the rows whose
@@ -5017,6 +5018,10 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         view.DebugMemo().setPlainText(QString::fromStdString(Rest(line, 2)).replace('|', '\n'));
       else if (what == "save")
         view.SaveDebugControl();
+      else if (what == "stylename")
+        view.StyleCombo().setEditText(QString::fromStdString(Rest(line, 2)));
+      else if (what == "add")
+        view.SaveButton().click();
       else if (what == "shot") {
         QApplication::processEvents();
         fs::create_directories(fs::path(words.at(2)).parent_path());
