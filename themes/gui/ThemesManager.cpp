@@ -36,7 +36,7 @@ QColor ColourOf(int32_t colour) {
 }
 
 // A theme colour as it is read for thumbnails: 0 reads as 1.
-QColor ThemeColour(TDesignTheme &theme, int i, int shade = 0) {
+QColor ThemeColour(const TDesignTheme &theme, int i, int shade = 0) {
   const int32_t c = shade ? theme.Colors().GetShade(i, shade) : theme.Colors().GetColor(i);
   return ColourOf(c == 0 ? 1 : c);
 }
@@ -55,7 +55,7 @@ struct TTempFolder {
 void SetThemeAuthoringMode(bool on) { GAuthoringMode = on; }
 bool ThemeAuthoringMode() { return GAuthoringMode; }
 
-QImage ThemeThumbnail(TDesignTheme &theme, int width, int height) {
+QImage ThemeThumbnail(const TDesignTheme &theme, int width, int height) {
   QImage image(width, height, QImage::Format_ARGB32);
   image.fill(Qt::transparent);
   QPainter p(&image);
@@ -88,6 +88,38 @@ QImage ThemeThumbnail(TDesignTheme &theme, int width, int height) {
     bar.setColorAt(1, ThemeColour(theme, n, 2));
     p.fillRect(QRect(x, 38, 16 - 3, 6), bar);
   }
+  return image;
+}
+
+QImage ColorPartThumbnail(const TColorTheme &colors, int width, int height) {
+  QImage image(width, height, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setPen(QColor(0x86, 0x86, 0x86));
+  for (int i = 0; i < 8; ++i) {
+    const int32_t c = colors.GetColor(i + 2);
+    p.setBrush(ColourOf(c == 0 ? 1 : c));
+    // A 13 x 13 square: its frame is its outermost pixels.
+    p.drawRect(1 + 13 * i, 1, 12, 12);
+  }
+  return image;
+}
+
+QImage FontPartThumbnail(const TFontTheme &fonts, int width, int height) {
+  QImage image(width, height, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  const std::string name = fonts.GetFontName(2);
+  QFont font(QString::fromStdString(name.empty() ? "Arial" : name));
+  font.setPixelSize(std::max(6, std::min(fonts.GetFontSize(2) > 0 ? fonts.GetFontSize(2) : 12, height - 4)));
+  const uint8_t style = fonts.GetFontStyle(2);
+  font.setBold(style & 1);
+  font.setItalic(style & 2);
+  font.setUnderline(style & 4);
+  font.setStrikeOut(style & 8);
+  p.setFont(font);
+  p.setPen(Qt::black);
+  p.drawText(image.rect(), Qt::AlignCenter, "Aa");
   return image;
 }
 
