@@ -4,15 +4,14 @@
 
 #include "project/FilePackager.h"
 #include "foundation/FileUtils.h"
+#include "foundation/gui/MessageDialogs.h"
 
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -180,17 +179,10 @@ TThemesManagerForm::TThemesManagerForm(QWidget *parent) : QWidget(parent) {
   connect(FImport, &QPushButton::clicked, this, [this] { btnImportClick(); });
   connect(FPackager, &QPushButton::clicked, this, [this] { ThemePackagerButtonClick(); });
 
-  AskYesNo = [this](const std::string &text) {
-    return QMessageBox::question(this, "Themes", QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
-  };
-  AskText = [this](const std::string &title, const std::string &prompt, std::string &value) {
-    bool ok = false;
-    const QString text = QInputDialog::getText(this, QString::fromStdString(title), QString::fromStdString(prompt),
-                                               QLineEdit::Normal, QString::fromStdString(value), &ok);
-    if (ok)
-      value = text.toStdString();
-    return ok;
+  // The environment's question and input boxes.
+  AskYesNo = [](const std::string &text) { return foundation::gui::ConfirmYesNo(text); };
+  AskText = [](const std::string &title, const std::string &prompt, std::string &value) {
+    return foundation::gui::InputQueryBox(title, prompt, value);
   };
   ChooseExportFile = [this](const std::string &proposed) {
     const std::string folder = ThemeManager().LastExportFolder();
@@ -205,12 +197,13 @@ TThemesManagerForm::TThemesManagerForm(QWidget *parent) : QWidget(parent) {
     return file;
   };
   ChooseImportFile = [this] { return QFileDialog::getOpenFileName(this, "Import", {}, Filter).toStdString(); };
-  AskOverwrite = [this](const std::string &text) {
-    switch (QMessageBox::question(this, "Themes", QString::fromStdString(text),
-                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
-    case QMessageBox::Yes:
+  AskOverwrite = [](const std::string &text) {
+    switch (foundation::gui::ShowMessageDialog(text, foundation::gui::mtConfirmation,
+                                               foundation::gui::mbYes | foundation::gui::mbNo |
+                                                   foundation::gui::mbCancel)) {
+    case foundation::gui::mrYes:
       return TOverwriteAnswer::Yes;
-    case QMessageBox::No:
+    case foundation::gui::mrNo:
       return TOverwriteAnswer::No;
     default:
       return TOverwriteAnswer::Cancel;
@@ -303,7 +296,7 @@ void TThemesManagerForm::btnExportClick() {
   try {
     ExportThemePackage(*theme, file);
   } catch (const std::exception &error) {
-    QMessageBox::warning(this, "Themes", error.what());
+    foundation::gui::ShowError(error.what());
   }
 }
 
@@ -315,7 +308,7 @@ void TThemesManagerForm::btnImportClick() {
   try {
     result = ImportThemePackage(file, AskOverwrite);
   } catch (const std::exception &error) {
-    QMessageBox::warning(this, "Themes", error.what());
+    foundation::gui::ShowError(error.what());
     return;
   }
   if (!result.Theme)
