@@ -1,6 +1,7 @@
 #include "themes/gui/WebThemedControl.h"
 
 #include "controls/Control.h"
+#include "controls/WebControlFactory.h"
 #include "platform/component/ClassRegistry.h"
 
 namespace bravel::themes::gui {
@@ -49,6 +50,12 @@ void TWebThemedControl::AddStyleGeometry(TControlStyleItem &item) {
   for (int i = 0; i < 4; ++i)
     if (kept >> i & 1)
       item.Properties().SetValue(names[i], std::to_string(values[i]));
+}
+
+bool TWebThemedControl::IsSystemControlClass() const {
+  const component::TClassInfo *cls = FControl.ClassInfo();
+  const controls::TWebControlInfo *info = cls ? controls::WebControlFactory().FindByClass(*cls) : nullptr;
+  return info && info->SystemStyles;
 }
 
 } // namespace bravel::themes::gui

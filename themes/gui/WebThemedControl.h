@@ -33,6 +33,8 @@ public:
   void SetShownState(const std::string &state) override;
   void AddThemeStateItems(TDesignTheme &theme) override;
   void AddStyleGeometry(TControlStyleItem &item) override;
+  // The web control factory marks the class's styles as system styles.
+  bool IsSystemControlClass() const override;
 
 private:
   controls::TBRControl &FControl;
