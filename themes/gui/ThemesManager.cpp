@@ -40,6 +40,17 @@ QColor ThemeColour(const TDesignTheme &theme, int i, int shade = 0) {
   return ColourOf(c == 0 ? 1 : c);
 }
 
+// The environment's wait window while a step runs, hidden also when it
+// raises.
+struct TWait {
+  explicit TWait(const std::string &text) : Shown(foundation::gui::ShowWaitMessage(text, true, false)) {}
+  ~TWait() {
+    if (Shown)
+      foundation::gui::HideWaitMessage(true, true);
+  }
+  bool Shown;
+};
+
 struct TTempFolder {
   std::string Path = foundation::CreateUniqueTempFolder();
   ~TTempFolder() {
@@ -294,6 +305,7 @@ void TThemesManagerForm::btnExportClick() {
   if (file.empty())
     return;
   try {
+    const TWait wait("Exporting theme...");
     ExportThemePackage(*theme, file);
   } catch (const std::exception &error) {
     foundation::gui::ShowError(error.what());
@@ -313,6 +325,7 @@ void TThemesManagerForm::btnImportClick() {
   }
   if (!result.Theme)
     return;
+  const TWait wait("Importing theme...");
   if (result.Replaced)
     RefreshItem(*result.Theme);
   else if (result.ProjectUpdated && ThemeManager().ProjectTheme())
