@@ -146,11 +146,6 @@ void Redraw() {
     widget->update();
 }
 
-QColor ThemeColor(const themes::TDesignTheme &theme, int i) {
-  const uint32_t c = themes::ColorToRGB(theme.Colors().GetColor(i));
-  return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
 // The size of an entry's picture in a gallery's drop-down: the theme's or
 // the part's own thumbnail.
 QSize PictureSize(TThemeGalleryKind kind) {
@@ -164,9 +159,9 @@ QSize PictureSize(TThemeGalleryKind kind) {
   }
 }
 
-// An entry's picture: the whole theme's thumbnail, the colour or font
-// part's; an effect theme shows a gradient of its colours.
-QIcon EntryPicture(TThemeGalleryKind kind, const themes::TDesignTheme &theme) {
+// An entry's picture: the whole theme's thumbnail, the colour, font or
+// effect part's.
+QIcon EntryPicture(TThemeGalleryKind kind, themes::TDesignTheme &theme) {
   switch (kind) {
   case TThemeGalleryKind::tgStyles:
     return QIcon(QPixmap::fromImage(themes::gui::ThemeThumbnail(theme)));
@@ -177,17 +172,7 @@ QIcon EntryPicture(TThemeGalleryKind kind, const themes::TDesignTheme &theme) {
   case TThemeGalleryKind::tgEffects:
     break;
   }
-  const int side = PictureSize(kind).width();
-  QPixmap picture(side, side);
-  picture.fill(Qt::white);
-  QPainter painter(&picture);
-  QLinearGradient gradient(0, 0, 0, side);
-  gradient.setColorAt(0, ThemeColor(theme, 4));
-  gradient.setColorAt(1, ThemeColor(theme, 5));
-  painter.fillRect(picture.rect().adjusted(4, 4, -4, -4), gradient);
-  painter.setPen(Qt::gray);
-  painter.drawRect(picture.rect().adjusted(0, 0, -1, -1));
-  return QIcon(picture);
+  return QIcon(QPixmap::fromImage(themes::gui::EffectPartThumbnail(theme)));
 }
 
 // Draws a drop-down's entries with pictures of the gallery's size.
@@ -264,7 +249,7 @@ void FillThemeGallery(TRibbonBar &ribbon, QMenu &menu, TThemeGalleryKind kind) {
       menu.addSeparator();
       userSection = true;
     }
-    const themes::TDesignTheme *picture = entry.Theme.empty() ? GDesignTheme.get() : InstalledTheme(entry.Theme);
+    themes::TDesignTheme *picture = entry.Theme.empty() ? GDesignTheme.get() : InstalledTheme(entry.Theme);
     QAction *item = menu.addAction(QString::fromStdString(entry.Caption));
     item->setObjectName(QString::fromStdString(entry.Theme.empty() ? std::string("ProjectTheme") : entry.Theme));
     item->setCheckable(true);

@@ -2,6 +2,10 @@
 
 #include "themes/gui/ThemePackager.h"
 
+#include "controls/Container.h"
+#include "controls/Control.h"
+#include "controls/gui/DesignPainter.h"
+#include "platform/component/ClassRegistry.h"
 #include "project/FilePackager.h"
 #include "foundation/FileUtils.h"
 #include "foundation/gui/MessageDialogs.h"
@@ -130,6 +134,37 @@ QImage FontPartThumbnail(const TFontTheme &fonts, int width, int height) {
   p.setFont(font);
   p.setPen(Qt::black);
   p.drawText(image.rect(), Qt::AlignCenter, "Aa");
+  return image;
+}
+
+QImage EffectPartThumbnail(TDesignTheme &theme, int width, int height) {
+  TThemeManager &manager = ThemeManager();
+  struct TCurrent {
+    TThemeManager &Manager;
+    TDesignTheme *Was;
+    ~TCurrent() { Manager.SetProjectTheme(Was); }
+  } current{manager, manager.ProjectTheme()};
+  manager.SetProjectTheme(&theme);
+  QImage image(width, height, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  const component::TClassInfo *cls = component::TClassRegistry::Instance().FindClass("Button");
+  if (!cls)
+    return image;
+  controls::TBRWinContainer root;
+  root.SetBounds(width, height);
+  auto *button = dynamic_cast<controls::TBRControl *>(cls->Create(&root));
+  if (!button)
+    return image;
+  button->SetName("Sample");
+  button->SetParentControl(&root);
+  button->SetCaption("");
+  button->SetBounds(3, 3, std::max(1, width - 6), std::max(1, height - 6));
+  button->ApplyStyleByName("Button.Default");
+  controls::gui::TPaintOptions options;
+  options.ShowBoundingRect = false;
+  windowing::TBitmap drawn = controls::gui::RenderDesign(root, options);
+  if (!drawn.Empty())
+    image = drawn.Image().convertToFormat(QImage::Format_ARGB32);
   return image;
 }
 

@@ -4,7 +4,10 @@
 // thumbnail's colours.
 #include "themes/gui/ThemesManager.h"
 
+#include "controls/Button.h"
+#include "controls/Registration.h"
 #include "project/FilePackager.h"
+#include "themes/effects/Transforms.h"
 #include "platform/rtl/Stream.h"
 
 #include <QListWidget>
@@ -202,6 +205,27 @@ TEST_F(ThemesManagerTest, PartThumbnailsShowColoursTwoToNineInFramedSquaresAndTh
       EXPECT_EQ(qRed(pixel) + qGreen(pixel) + qBlue(pixel), 0) << x << "," << y;
     }
   EXPECT_GT(ink, 0);
+}
+
+TEST_F(ThemesManagerTest, TheEffectThumbnailIsASampleButtonOfTheThemesDefaultButtonStyle) {
+  controls::RegisterControlClasses();
+  controls::RegisterButtonClasses();
+  effects::RegisterStandardTransforms();
+  TDesignTheme *standard = ThemeManager().FindTheme("Default", false);
+  TDesignTheme other("", true);
+  ThemeManager().SetProjectTheme(&other);
+  const QImage image = EffectPartThumbnail(*standard, 40, 40);
+  EXPECT_EQ(ThemeManager().ProjectTheme(), &other) << "the current theme is put back";
+  ThemeManager().SetProjectTheme(nullptr);
+  ASSERT_EQ(image.size(), QSize(40, 40));
+  // The shipped style's vertical gradient: lighter at the top.
+  const QRgb top = image.pixel(20, 6), bottom = image.pixel(20, 33);
+  EXPECT_GT(qGreen(top), qGreen(bottom));
+  EXPECT_GT(qBlue(top), qBlue(bottom));
+  // Without styles the sample is drawn plain: no gradient.
+  TDesignTheme empty("", true);
+  const QImage plain = EffectPartThumbnail(empty, 40, 40);
+  EXPECT_EQ(plain.pixel(20, 6), plain.pixel(20, 33));
 }
 
 } // namespace
