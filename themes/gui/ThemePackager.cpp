@@ -47,8 +47,8 @@ std::vector<std::string> SplitValues(const std::string &value) {
 // The left edge of a control on the band: its own plus its parents'.
 int LeftOnBand(TBRControl &control) {
   int left = control.Left();
-  for (auto *parent = dynamic_cast<TBRControl *>(control.DesignParent()); parent && !dynamic_cast<controls::TWebBand *>(parent);
-       parent = dynamic_cast<TBRControl *>(parent->DesignParent()))
+  for (auto *parent = dynamic_cast<TBRControl *>(control.DesignParent());
+       parent && !dynamic_cast<controls::TWebBand *>(parent); parent = dynamic_cast<TBRControl *>(parent->DesignParent()))
     left += parent->Left();
   return left;
 }
@@ -102,7 +102,8 @@ std::vector<TThemeConfiguration> ParseThemeConfigurations(const std::string &tex
       continue;
     if (line.front() == '[') {
       const size_t close = line.find(']');
-      inSection = close != std::string::npos && rtl::SameText(rtl::Trim(line.substr(1, close - 1)), "Theme Configurations");
+      inSection =
+          close != std::string::npos && rtl::SameText(rtl::Trim(line.substr(1, close - 1)), "Theme Configurations");
       continue;
     }
     if (!inSection)
@@ -128,8 +129,8 @@ std::string TemplateZoneStyle(int left, int width, bool dropDown) {
 std::string TemplateStyleName(TBRControl &control) {
   TBRControl *owner = control.IsCompositePart() ? control.GetOwnerControl() : nullptr;
   TBRControl &placed = owner ? *owner : control;
-  const std::string zone =
-      TemplateZoneStyle(LeftOnBand(placed), placed.Width(), dynamic_cast<controls::TCustomDropDown *>(&placed) != nullptr);
+  const bool dropDown = dynamic_cast<controls::TCustomDropDown *>(&placed) != nullptr;
+  const std::string zone = TemplateZoneStyle(LeftOnBand(placed), placed.Width(), dropDown);
   if (zone.empty() || owner || !dynamic_cast<controls::TWebLabel *>(&control))
     return zone;
   const std::string &caption = control.Caption();

@@ -24,8 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(ThemePackagerRulesTest, ConfigurationLinesNeedExactlyThreeValues) {
-  const std::vector<TThemeConfiguration> read = ParseThemeConfigurations(
-      "[Other]\nX=a,b,c\n\n[theme configurations]\n; a comment\nBlue = Main , Graphite,Default \nPlain=Main,Default,Default\n");
+  const std::vector<TThemeConfiguration> read =
+      ParseThemeConfigurations("[Other]\nX=a,b,c\n\n[theme configurations]\n; a comment\n"
+                               "Blue = Main , Graphite,Default \nPlain=Main,Default,Default\n");
   ASSERT_EQ(read.size(), 2u);
   EXPECT_EQ(read[0].ThemeName, "Blue");
   EXPECT_EQ(read[0].Template, "Main");
