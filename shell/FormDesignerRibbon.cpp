@@ -33,6 +33,7 @@
 #include "project/Vapp.h"
 #include "themes/ColorModels.h"
 #include "themes/ThemeEditing.h"
+#include "themes/RecentFonts.h"
 #include "themes/ThemeStyles.h"
 #include "themes/effects/EffectGalleries.h"
 #include "themes/effects/ImageEffect.h"
@@ -1145,18 +1146,23 @@ void SetFontNameText(const std::string &text) {
     if (controls::TBRFont *font = FontOf(control))
       font->SetName(name);
   });
+  themes::RecentFonts().AddRecentFont(name);
 }
 
 // The font-name combo offers the report engine's fonts while the font
-// group edits a report's controls; else its own list.
+// group edits a report's controls; else the fonts chosen last (newest
+// first) and the web-safe fonts.
 bool FontComboItems(const std::string &name, std::vector<std::string> &items) {
   if (name != "dxBarComboFontName")
     return false;
   const themes::gui::TWebReportEngine *engine = themes::gui::ReportManager().Engine();
   designers::gui::TDesignedFormDesignerFrame *frame = engine ? ActiveDesignerFrame() : nullptr;
-  if (!frame || !frame->Designer().IsReport || !FontEnabled())
-    return false;
-  items = engine->FontNames();
+  if (frame && frame->Designer().IsReport && FontEnabled()) {
+    items = engine->FontNames();
+    return true;
+  }
+  items = themes::RecentFonts().Names();
+  items.insert(items.end(), std::begin(themes::StandardWebFonts), std::end(themes::StandardWebFonts));
   return true;
 }
 

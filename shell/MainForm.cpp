@@ -76,6 +76,7 @@
 #include "shell/FormDesignerRibbon.h"
 #include "shell/ThemeGalleries.h"
 #include "shell/WSDLPublishing.h"
+#include "themes/RecentFonts.h"
 
 namespace bravel::shell {
 
@@ -463,6 +464,7 @@ void TMainForm::LoadSettings() {
   FSaveThemesDir = ini->ReadString("General", "SaveThemesDir", "");
   FSaveControlsDir = ini->ReadString("General", "SaveControlsDir", "");
   RecentlyUsedFiles().Load(*ini);
+  themes::RecentFonts().LoadFrom(*ini);
   // The environment's options are read before any project view shows.
   EnvironmentOptions().Load();
   if (SettingsPart())
@@ -502,6 +504,7 @@ void TMainForm::SaveSettings() {
     ini->WriteBool("General", "ShowRibbonTabGroups", FShowRibbonTabGroups);
     RibbonManager().SaveQuickAccess(*ini);
     RecentlyUsedFiles().Save(*ini);
+    themes::RecentFonts().SaveTo(*ini);
     ini->WriteFloat("General", "cfgVersion", 1.2);
     if (state == 2) {
       const QRect max = geometry();

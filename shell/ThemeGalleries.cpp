@@ -20,6 +20,7 @@
 #include "project/ProjectTheme.h"
 #include "themes/ThemeStyles.h"
 #include "themes/Themes.h"
+#include "themes/gui/ThemesManager.h"
 
 #include <QApplication>
 #include <QFont>
@@ -28,6 +29,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 #include <QWidget>
 
 #include <algorithm>
@@ -144,69 +146,57 @@ void Redraw() {
     widget->update();
 }
 
-QColor ThemeColor(const themes::TDesignTheme &theme, int i) {
-  const uint32_t c = themes::ColorToRGB(theme.Colors().GetColor(i));
-  return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
-// The side of an entry's (square) picture in a gallery's drop-down.
-int PictureSide(TThemeGalleryKind kind) { return kind == TThemeGalleryKind::tgStyles ? 46 : 30; }
-
-// An entry's picture drawn from the theme's own colours and fonts.
-QIcon EntryPicture(TThemeGalleryKind kind, const themes::TDesignTheme &theme) {
-  const int side = PictureSide(kind);
-  QPixmap picture(side, side);
-  picture.fill(Qt::white);
-  QPainter painter(&picture);
-  const auto headingFont = [&](int pixels) {
-    QFont font(QString::fromStdString(theme.Fonts().GetFontName(1)));
-    font.setPixelSize(pixels);
-    return font;
-  };
+// The size of an entry's picture in a gallery's drop-down: the theme's or
+// the part's own thumbnail.
+QSize PictureSize(TThemeGalleryKind kind) {
   switch (kind) {
   case TThemeGalleryKind::tgStyles:
-    // A heading in the theme's colour over a band of its first colours.
-    for (int i = 0; i < 5; ++i)
-      painter.fillRect(i * side / 5, side * 2 / 3, side / 5 + 1, side - side * 2 / 3, ThemeColor(theme, i));
-    painter.setFont(headingFont(side / 3));
-    painter.setPen(ThemeColor(theme, 0));
-    painter.drawText(QRect(0, 0, side, side * 2 / 3), Qt::AlignCenter, QStringLiteral("Aa"));
-    break;
+    return {62, 46};
   case TThemeGalleryKind::tgColors:
-    // The ten colours, two rows of five.
-    for (int i = 0; i < themes::ThemeColorCount; ++i)
-      painter.fillRect((i % 5) * side / 5, (i / 5) * side / 2, side / 5 + 1, side / 2 + 1, ThemeColor(theme, i));
-    break;
+    return {106, 15};
+  default:
+    return {30, 30};
+  }
+}
+
+// An entry's picture: the whole theme's thumbnail, the colour, font or
+// effect part's.
+QIcon EntryPicture(TThemeGalleryKind kind, themes::TDesignTheme &theme) {
+  switch (kind) {
+  case TThemeGalleryKind::tgStyles:
+    return QIcon(QPixmap::fromImage(themes::gui::ThemeThumbnail(theme)));
+  case TThemeGalleryKind::tgColors:
+    return QIcon(QPixmap::fromImage(themes::gui::ColorPartThumbnail(theme.Colors())));
   case TThemeGalleryKind::tgFonts:
-    painter.setFont(headingFont(side / 2));
-    painter.setPen(Qt::black);
-    painter.drawText(picture.rect(), Qt::AlignCenter, QStringLiteral("Aa"));
-    break;
-  case TThemeGalleryKind::tgEffects: {
-    QLinearGradient gradient(0, 0, 0, side);
-    gradient.setColorAt(0, ThemeColor(theme, 4));
-    gradient.setColorAt(1, ThemeColor(theme, 5));
-    painter.fillRect(picture.rect().adjusted(4, 4, -4, -4), gradient);
+    return QIcon(QPixmap::fromImage(themes::gui::FontPartThumbnail(theme.Fonts())));
+  case TThemeGalleryKind::tgEffects:
     break;
   }
-  }
-  painter.setPen(Qt::gray);
-  painter.drawRect(picture.rect().adjusted(0, 0, -1, -1));
-  return QIcon(picture);
+  return QIcon(QPixmap::fromImage(themes::gui::EffectPartThumbnail(theme)));
 }
 
 // Draws a drop-down's entries with pictures of the gallery's size.
 class TGalleryMenuStyle : public QProxyStyle {
 public:
-  TGalleryMenuStyle(int side, QObject *owner) : FSide(side) { setParent(owner); }
+  TGalleryMenuStyle(QSize picture, QObject *owner) : FPicture(picture) { setParent(owner); }
+  // The icon column takes the picture's width; a row its height (the menu
+  // asks for square icons, which a wide picture would make too tall).
   int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override {
     if (metric == PM_SmallIconSize)
-      return FSide;
+      return FPicture.width();
     return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+  QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                         const QWidget *widget) const override {
+    QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+    const auto *item = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+    if (type == CT_MenuItem && item && item->menuItemType == QStyleOptionMenuItem::Normal)
+      result.setHeight(std::max(FPicture.height() + 4, option->fontMetrics.height() + 6));
+    return result;
   }
 
 private:
-  int FSide;
+  QSize FPicture;
 };
 
 TThemeGalleryPreview &PreviewOf(TRibbonBar &ribbon, TThemeGalleryKind kind) {
@@ -247,7 +237,7 @@ void FillThemeGallery(TRibbonBar &ribbon, QMenu &menu, TThemeGalleryKind kind) {
   }
   TThemeGalleryPreview &preview = PreviewOf(ribbon, kind);
   if (!menu.property("galleryStyle").toBool()) {
-    menu.setStyle(new TGalleryMenuStyle(PictureSide(kind), &menu));
+    menu.setStyle(new TGalleryMenuStyle(PictureSize(kind), &menu));
     menu.setProperty("galleryStyle", true);
   }
   const std::vector<TThemeGalleryEntry> entries = ThemeGalleryEntries(kind, *project);
@@ -259,7 +249,7 @@ void FillThemeGallery(TRibbonBar &ribbon, QMenu &menu, TThemeGalleryKind kind) {
       menu.addSeparator();
       userSection = true;
     }
-    const themes::TDesignTheme *picture = entry.Theme.empty() ? GDesignTheme.get() : InstalledTheme(entry.Theme);
+    themes::TDesignTheme *picture = entry.Theme.empty() ? GDesignTheme.get() : InstalledTheme(entry.Theme);
     QAction *item = menu.addAction(QString::fromStdString(entry.Caption));
     item->setObjectName(QString::fromStdString(entry.Theme.empty() ? std::string("ProjectTheme") : entry.Theme));
     item->setCheckable(true);

@@ -35,6 +35,10 @@ void SetThemePartWriter(TThemePartWriter writer) { PartWriter() = std::move(writ
 void CommitThemePart(TTheme &part) {
   part.Load();
   part.PartEdited(1);
+  WriteThemePart(part);
+}
+
+void WriteThemePart(TTheme &part) {
   if (PartWriter()) {
     PartWriter()(part);
     return;

@@ -40,5 +40,8 @@ void SetThemePartWriter(TThemePartWriter writer);
 // entries made anew), the theme marked changed (robot event 5241), then
 // written.
 void CommitThemePart(TTheme &part);
+// The part written where its owner keeps it (the writer, else the owning
+// theme's file), as it stands in memory: no reading again, no notice.
+void WriteThemePart(TTheme &part);
 
 } // namespace bravel::themes

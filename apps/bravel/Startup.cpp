@@ -7,6 +7,7 @@
 #include "apps/bravel/CompilerServices.h"
 #include "apps/bravel/DebuggerWiring.h"
 #include "apps/bravel/DeploymentWiring.h"
+#include "apps/bravel/ThemeBuilderWiring.h"
 #include "debug/gui/DebugPanels.h"
 #include "apps/bravel/EnvironmentServices.h"
 #include "apps/bravel/NavigationResources.h"
@@ -510,6 +511,9 @@ TStartup::TStartup(int &argc, char **argv) {
     // hands its completions to the main thread and builds the project
     // with the environment's own compiler.
     InstallDeploymentWiring();
+    // The system theme builder reads its template forms from the open
+    // project.
+    InstallThemeBuilderWiring();
     // The new-item wizards fill their items through the designers.
     InstallItemWizardServices();
     // Items of the kinds that have their own class (code modules with their
@@ -647,6 +651,9 @@ TStartup::~TStartup() { ShutDown(); }
 
 shell::TMainForm &TStartup::CreateMainForm() {
   if (!FMainForm) {
+    // Ctrl and Shift held down as the main window is made: the
+    // theme-authoring mode.
+    NoteThemeAuthoringMode();
     // The main window's deferred start-up step runs FinishStartup.
     FMainForm = std::make_unique<shell::TMainForm>(*FProjectManager);
     // The main window's step-over and continue messages reach the debugger
@@ -681,6 +688,7 @@ void TStartup::ShutDown() {
   // A pipeline thread that a closed wizard cut loose ends first; then the
   // compiler's threads end and are joined before the project goes.
   UninstallDeploymentWiring();
+  UninstallThemeBuilderWiring();
   UninstallCompilerServices();
   if (FWaitTextShown)
     gui::HideWaitWindow(true, true);

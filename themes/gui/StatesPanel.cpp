@@ -5,6 +5,7 @@
 #include "themes/gui/ControlStyleDialog.h"
 #include "themes/gui/GalleryControllers.h"
 #include "themes/gui/StyleDebug.h"
+#include "themes/gui/WebThemedControl.h"
 
 #include "controls/Container.h"
 #include "controls/Control.h"
@@ -17,6 +18,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 #include "themes/ControlStyles.h"
+#include "themes/ThemeEditing.h"
 #include "themes/ThemeStyles.h"
 #include "themes/Themes.h"
 
@@ -196,9 +198,7 @@ TControlStatesView::TControlStatesView(TGalleryClock &clock, bool developerMode,
   FStyleCombo->setInsertPolicy(QComboBox::NoInsert);
   FSaveButton = new QPushButton("Update", FPanelTop);
   FSaveButton->setObjectName("btnSaveStyle");
-  // Saving a control as a theme style needs the control in the theme's
-  // terms, which the web controls do not offer yet.
-  FSaveButton->setEnabled(false);
+  connect(FSaveButton, &QPushButton::clicked, this, [this] { SaveStyle(); });
   top->addWidget(FStyleCombo, 1);
   top->addWidget(FSaveButton);
   FPanelTop->hide();
@@ -207,6 +207,12 @@ TControlStatesView::TControlStatesView(TGalleryClock &clock, bool developerMode,
   connect(FStyleCombo, &QComboBox::activated, this, [this](int index) {
     if (FLockCount == 0)
       ApplyStyleName(FStyleCombo->itemText(index).toStdString());
+  });
+  // Enter on a name the list lacks saves the control under it.
+  connect(FStyleCombo->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+    const QString text = FStyleCombo->currentText();
+    if (FLockCount == 0 && !text.isEmpty() && FStyleCombo->findText(text, Qt::MatchExactly) <= 0)
+      SaveStyle();
   });
 
   FPanelDefine = new QWidget(this);
@@ -640,6 +646,40 @@ bool TControlStatesView::ApplyStyleName(const std::string &name) {
   --FLockCount;
   ScheduleRebuild(false);
   return true;
+}
+
+bool TControlStatesView::SaveStyle() {
+  TDesignTheme *theme = CurrentTheme();
+  TBRControl *edited = EditedControl();
+  if (!theme || !edited)
+    return false;
+  std::string name = FStyleCombo->currentText().toStdString();
+  if (name == NoneText)
+    name.clear();
+  bool saved = false;
+  ++FLockCount;
+  try {
+    TWebThemedControl control(*edited);
+    saved = theme->Styles().CreateControlStyle(control, name, true);
+    if (saved) {
+      // The saved style is kept where the theme's owner keeps it.
+      theme->Styles().Save();
+      theme->Effects().Save();
+      WriteThemePart(theme->Styles());
+      WriteThemePart(theme->Effects());
+      ChangeControls({edited}, [&] { edited->ApplyStyleRecursive(name, true); });
+    }
+  } catch (...) {
+    --FLockCount;
+    throw;
+  }
+  --FLockCount;
+  if (saved)
+    ScheduleRebuild(false);
+  const std::vector<TBRControl *> selection =
+      GallerySite().Selection ? GallerySite().Selection() : std::vector<TBRControl *>(FStyleTargets);
+  UpdateStyleCombo(selection);
+  return saved;
 }
 
 void TControlStatesView::ShowDebugControl(TBRControl *control) {

@@ -94,6 +94,11 @@ public:
   // theme's state styles they lack, a name applies that style. False for a
   // name the list lacks.
   bool ApplyStyleName(const std::string &name);
+  // "Add"/"Update" (and Enter on a name the list lacks): the edited control
+  // and its children saved as the theme style the combo names, through the
+  // control style dialog; the control then takes the style. False when the
+  // dialog was cancelled or nothing is edited.
+  bool SaveStyle();
   // The debug view: the debug control's state style as text, written back
   // by Save; a theme style by key.
   void ShowDebugControl(controls::TBRControl *control);

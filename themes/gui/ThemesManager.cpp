@@ -1,16 +1,21 @@
 #include "themes/gui/ThemesManager.h"
 
+#include "themes/gui/ThemePackager.h"
+
+#include "controls/Container.h"
+#include "controls/Control.h"
+#include "controls/gui/DesignPainter.h"
+#include "platform/component/ClassRegistry.h"
 #include "project/FilePackager.h"
 #include "foundation/FileUtils.h"
+#include "foundation/gui/MessageDialogs.h"
 
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -24,6 +29,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+bool GAuthoringMode = false;
+
 constexpr char Filter[] = "Theme files (*.BRTheme);;All Files (*)";
 
 QColor ColourOf(int32_t colour) {
@@ -32,10 +39,21 @@ QColor ColourOf(int32_t colour) {
 }
 
 // A theme colour as it is read for thumbnails: 0 reads as 1.
-QColor ThemeColour(TDesignTheme &theme, int i, int shade = 0) {
+QColor ThemeColour(const TDesignTheme &theme, int i, int shade = 0) {
   const int32_t c = shade ? theme.Colors().GetShade(i, shade) : theme.Colors().GetColor(i);
   return ColourOf(c == 0 ? 1 : c);
 }
+
+// The environment's wait window while a step runs, hidden also when it
+// raises.
+struct TWait {
+  explicit TWait(const std::string &text) : Shown(foundation::gui::ShowWaitMessage(text, true, false)) {}
+  ~TWait() {
+    if (Shown)
+      foundation::gui::HideWaitMessage(true, true);
+  }
+  bool Shown;
+};
 
 struct TTempFolder {
   std::string Path = foundation::CreateUniqueTempFolder();
@@ -48,7 +66,10 @@ struct TTempFolder {
 
 } // namespace
 
-QImage ThemeThumbnail(TDesignTheme &theme, int width, int height) {
+void SetThemeAuthoringMode(bool on) { GAuthoringMode = on; }
+bool ThemeAuthoringMode() { return GAuthoringMode; }
+
+QImage ThemeThumbnail(const TDesignTheme &theme, int width, int height) {
   QImage image(width, height, QImage::Format_ARGB32);
   image.fill(Qt::transparent);
   QPainter p(&image);
@@ -81,6 +102,69 @@ QImage ThemeThumbnail(TDesignTheme &theme, int width, int height) {
     bar.setColorAt(1, ThemeColour(theme, n, 2));
     p.fillRect(QRect(x, 38, 16 - 3, 6), bar);
   }
+  return image;
+}
+
+QImage ColorPartThumbnail(const TColorTheme &colors, int width, int height) {
+  QImage image(width, height, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setPen(QColor(0x86, 0x86, 0x86));
+  for (int i = 0; i < 8; ++i) {
+    const int32_t c = colors.GetColor(i + 2);
+    p.setBrush(ColourOf(c == 0 ? 1 : c));
+    // A 13 x 13 square: its frame is its outermost pixels.
+    p.drawRect(1 + 13 * i, 1, 12, 12);
+  }
+  return image;
+}
+
+QImage FontPartThumbnail(const TFontTheme &fonts, int width, int height) {
+  QImage image(width, height, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  const std::string name = fonts.GetFontName(2);
+  QFont font(QString::fromStdString(name.empty() ? "Arial" : name));
+  font.setPixelSize(std::max(6, std::min(fonts.GetFontSize(2) > 0 ? fonts.GetFontSize(2) : 12, height - 4)));
+  const uint8_t style = fonts.GetFontStyle(2);
+  font.setBold(style & 1);
+  font.setItalic(style & 2);
+  font.setUnderline(style & 4);
+  font.setStrikeOut(style & 8);
+  p.setFont(font);
+  p.setPen(Qt::black);
+  p.drawText(image.rect(), Qt::AlignCenter, "Aa");
+  return image;
+}
+
+QImage EffectPartThumbnail(TDesignTheme &theme, int width, int height) {
+  TThemeManager &manager = ThemeManager();
+  struct TCurrent {
+    TThemeManager &Manager;
+    TDesignTheme *Was;
+    ~TCurrent() { Manager.SetProjectTheme(Was); }
+  } current{manager, manager.ProjectTheme()};
+  manager.SetProjectTheme(&theme);
+  QImage image(width, height, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  const component::TClassInfo *cls = component::TClassRegistry::Instance().FindClass("Button");
+  if (!cls)
+    return image;
+  controls::TBRWinContainer root;
+  root.SetBounds(width, height);
+  auto *button = dynamic_cast<controls::TBRControl *>(cls->Create(&root));
+  if (!button)
+    return image;
+  button->SetName("Sample");
+  button->SetParentControl(&root);
+  button->SetCaption("");
+  button->SetBounds(3, 3, std::max(1, width - 6), std::max(1, height - 6));
+  button->ApplyStyleByName("Button.Default");
+  controls::gui::TPaintOptions options;
+  options.ShowBoundingRect = false;
+  windowing::TBitmap drawn = controls::gui::RenderDesign(root, options);
+  if (!drawn.Empty())
+    image = drawn.Image().convertToFormat(QImage::Format_ARGB32);
   return image;
 }
 
@@ -139,18 +223,12 @@ TThemesManagerForm::TThemesManagerForm(QWidget *parent) : QWidget(parent) {
   connect(FRename, &QPushButton::clicked, this, [this] { btnRenameClick(); });
   connect(FExport, &QPushButton::clicked, this, [this] { btnExportClick(); });
   connect(FImport, &QPushButton::clicked, this, [this] { btnImportClick(); });
+  connect(FPackager, &QPushButton::clicked, this, [this] { ThemePackagerButtonClick(); });
 
-  AskYesNo = [this](const std::string &text) {
-    return QMessageBox::question(this, "Themes", QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
-  };
-  AskText = [this](const std::string &title, const std::string &prompt, std::string &value) {
-    bool ok = false;
-    const QString text = QInputDialog::getText(this, QString::fromStdString(title), QString::fromStdString(prompt),
-                                               QLineEdit::Normal, QString::fromStdString(value), &ok);
-    if (ok)
-      value = text.toStdString();
-    return ok;
+  // The environment's question and input boxes.
+  AskYesNo = [](const std::string &text) { return foundation::gui::ConfirmYesNo(text); };
+  AskText = [](const std::string &title, const std::string &prompt, std::string &value) {
+    return foundation::gui::InputQueryBox(title, prompt, value);
   };
   ChooseExportFile = [this](const std::string &proposed) {
     const std::string folder = ThemeManager().LastExportFolder();
@@ -165,12 +243,13 @@ TThemesManagerForm::TThemesManagerForm(QWidget *parent) : QWidget(parent) {
     return file;
   };
   ChooseImportFile = [this] { return QFileDialog::getOpenFileName(this, "Import", {}, Filter).toStdString(); };
-  AskOverwrite = [this](const std::string &text) {
-    switch (QMessageBox::question(this, "Themes", QString::fromStdString(text),
-                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
-    case QMessageBox::Yes:
+  AskOverwrite = [](const std::string &text) {
+    switch (foundation::gui::ShowMessageDialog(text, foundation::gui::mtConfirmation,
+                                               foundation::gui::mbYes | foundation::gui::mbNo |
+                                                   foundation::gui::mbCancel)) {
+    case foundation::gui::mrYes:
       return TOverwriteAnswer::Yes;
-    case QMessageBox::No:
+    case foundation::gui::mrNo:
       return TOverwriteAnswer::No;
     default:
       return TOverwriteAnswer::Cancel;
@@ -189,6 +268,11 @@ void TThemesManagerForm::RefreshItem(TDesignTheme &theme) {
   for (int i = 0; i < FList->count(); ++i)
     if (FList->item(i)->data(Qt::UserRole).value<void *>() == &theme)
       FList->item(i)->setIcon(QIcon(QPixmap::fromImage(ThemeThumbnail(theme))));
+}
+
+void TThemesManagerForm::ThemePackagerButtonClick() {
+  if (AuthoringMode)
+    TThemePackager().BuildSystemThemes();
 }
 
 void TThemesManagerForm::SetState_Controls() {
@@ -256,9 +340,10 @@ void TThemesManagerForm::btnExportClick() {
   if (file.empty())
     return;
   try {
+    const TWait wait("Exporting theme...");
     ExportThemePackage(*theme, file);
   } catch (const std::exception &error) {
-    QMessageBox::warning(this, "Themes", error.what());
+    foundation::gui::ShowError(error.what());
   }
 }
 
@@ -270,11 +355,12 @@ void TThemesManagerForm::btnImportClick() {
   try {
     result = ImportThemePackage(file, AskOverwrite);
   } catch (const std::exception &error) {
-    QMessageBox::warning(this, "Themes", error.what());
+    foundation::gui::ShowError(error.what());
     return;
   }
   if (!result.Theme)
     return;
+  const TWait wait("Importing theme...");
   if (result.Replaced)
     RefreshItem(*result.Theme);
   else if (result.ProjectUpdated && ThemeManager().ProjectTheme())

@@ -19,7 +19,21 @@ namespace bravel::themes::gui {
 
 // The 62 x 46 picture of a theme: its background and panels in its colours,
 // "Aa" in its second font, four bars of colours 6 to 9.
-QImage ThemeThumbnail(TDesignTheme &theme, int width = 62, int height = 46);
+QImage ThemeThumbnail(const TDesignTheme &theme, int width = 62, int height = 46);
+// The colour part's picture: eight 13 x 13 squares from (1, 1), side by
+// side, filled with colours 2 to 9 and framed in grey (0x868686).
+QImage ColorPartThumbnail(const TColorTheme &colors, int width = 106, int height = 15);
+// The font part's picture: "Aa" in font 2 (name, size, style), black.
+QImage FontPartThumbnail(const TFontTheme &fonts, int width = 30, int height = 30);
+// The effect part's picture: a sample button drawn with the theme's
+// "Button" "Default" style (its effect included), the theme being the
+// current one while it is drawn.
+QImage EffectPartThumbnail(TDesignTheme &theme, int width = 30, int height = 30);
+
+// The theme-authoring mode: the main window notes at its creation whether
+// Ctrl and Shift are both held down.
+void SetThemeAuthoringMode(bool on);
+bool ThemeAuthoringMode();
 
 // Form "ThemesManagerForm".
 class TThemesManagerForm : public QWidget {
@@ -34,7 +48,7 @@ public:
   std::function<std::string()> ChooseImportFile;
   TOverwriteQuestion AskOverwrite;
   // The theme-authoring mode shows "Build System Themes".
-  bool AuthoringMode = false;
+  bool AuthoringMode = ThemeAuthoringMode();
 
   // Fills the list: the current theme first, then the installed themes,
   // then the user themes (hidden ones left out); the current one selected.
@@ -45,6 +59,8 @@ public:
   void btnRenameClick();
   void btnExportClick();
   void btnImportClick();
+  // "Build System Themes" (theme-authoring mode only).
+  void ThemePackagerButtonClick();
 
   TDesignTheme *SelectedTheme() const;
   QListWidget *ThemesListView() const { return FList; }

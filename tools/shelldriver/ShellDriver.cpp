@@ -28,6 +28,9 @@
 //                              custom-controls folder (scripts)
 //   setup argument TEXT        one more command-line argument of the program
 //   setup splashshot FILE      the picture of the start-up's splash, saved
+//   setup held ctrl|shift...   keys held down as the main window is made
+//                              (offscreen only; key themes.authoring: the
+//                              theme-authoring mode, 1 or 0)
 //   module NAME | update | key KEYS | action NAME | paramaction NAME MODULE TEXT
 //   ribbon context NAME [TAB] | ribbon tab CAPTION | ribbon click NAME
 //   crash segv                 a segmentation fault in the driver's process
@@ -387,12 +390,13 @@
 //                              just outside it, moving the edge by (DX, DY)
 //   designershot FILE          the picture of the current designer's surface
 //   states fire|define|delete ROW|remove|debugtext TEXT|save|shot FILE
-//                              the "Style" panel's control states: its
+//   states stylename TEXT|add  the "Style" panel's control states: its
 //                              rebuild timer's time-out, "Define states", a
 //                              row's delete picture (from 0), "Remove all
 //                              states" (answered OK), the debug view's text
 //                              ("|" between lines) and its Save, the panel's
-//                              picture (keys
+//                              picture, the style combo's text and the
+//                              "Add"/"Update" button (keys
 //                              states.edited, states.rows: the rows' states,
 //                              "|" between; states.previews: their preview
 //                              sizes; states.deletable: the rows whose
@@ -622,6 +626,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QtTest/QTest>
+#include <QWindow>
 
 #include <Qsci/qscilexer.h>
 
@@ -727,6 +732,7 @@
 #include "shell/GalleryPreview.h"
 #include "themes/gui/GalleryControllers.h"
 #include "themes/gui/StatesPanel.h"
+#include "themes/gui/ThemesManager.h"
 #include "shell/RibbonActions.h"
 #include "shell/RibbonBar.h"
 #include "shell/RibbonManager.h"
@@ -760,6 +766,7 @@ struct TDriver {
   int ProgramArgc = 0;
   // Where the splash's picture goes (setup splashshot).
   std::string SplashShot;
+  Qt::KeyboardModifiers HeldModifiers;
   int SaveAnswer = foundation::gui::mrCancel;
   // Answers for the next save questions, one each, before SaveAnswer.
   std::vector<int> NextAnswers;
@@ -1437,6 +1444,7 @@ TState Snapshot(TDriver &driver) {
   for (const auto &[key, value] : driver.Extra)
     state[key] = value;
   state["colorscheme"] = bravel::foundation::gui::ColorSchemeManager().GetCurrentSchemeName();
+  state["themes.authoring"] = bravel::themes::gui::ThemeAuthoringMode() ? "1" : "0";
   state["drop.accepted"] = driver.DropAccepted;
   if (bravel::editor::gui::TBRMemo *memo = ShownMemo()) {
     const int lines = memo->lines();
@@ -2229,6 +2237,14 @@ void Setup(TDriver &driver, const std::vector<std::string> &words, const std::st
     driver.Arguments.push_back(Rest(line, 2));
   } else if (words[1] == "splashshot") {
     driver.SplashShot = words.at(2);
+  } else if (words[1] == "held") {
+    // Keys held down while the main window is made (offscreen: the
+    // platform answers the modifiers from the last key event).
+    for (const std::string &key : words)
+      if (key == "ctrl")
+        driver.HeldModifiers |= Qt::ControlModifier;
+      else if (key == "shift")
+        driver.HeldModifiers |= Qt::ShiftModifier;
   } else if (words[1] == "layout") {
     // The dock layout file, "|" standing for a line break.
     std::string text = Rest(line, 2);
@@ -3699,7 +3715,12 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
     if (!splash->Bitmap().save(QString::fromStdString(driver.SplashShot), "PNG"))
       throw bravel::rtl::Exception("cannot save " + driver.SplashShot);
   }
+  QWindow keyboard;
+  if (driver.HeldModifiers)
+    QTest::keyPress(&keyboard, Qt::Key_Shift, driver.HeldModifiers);
   shell::TMainForm &form = driver.Startup->CreateMainForm();
+  if (driver.HeldModifiers)
+    QTest::keyRelease(&keyboard, Qt::Key_Shift, Qt::NoModifier);
   // The deferred start-up message and the first idle turns.
   while (shell::IsStarting())
     foundation::MainDispatcher().ProcessEvents();
@@ -5039,6 +5060,10 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         view.DebugMemo().setPlainText(QString::fromStdString(Rest(line, 2)).replace('|', '\n'));
       else if (what == "save")
         view.SaveDebugControl();
+      else if (what == "stylename")
+        view.StyleCombo().setEditText(QString::fromStdString(Rest(line, 2)));
+      else if (what == "add")
+        view.SaveButton().click();
       else if (what == "shot") {
         QApplication::processEvents();
         fs::create_directories(fs::path(words.at(2)).parent_path());

@@ -335,5 +335,63 @@ TEST_F(ControlStatesViewTest, TheThemeStyleViewShowsTheFallbackUsedAndDeletesASt
   EXPECT_EQ(styles.ControlStyles()->Count(), 1);
 }
 
+TEST_F(ControlStatesViewTest, AddSavesTheControlAsAThemeStyleThroughTheDialogAndUpdateRewritesIt) {
+  std::vector<std::string> proposed;
+  bool confirm = false;
+  TThemeStyleServices services;
+  services.EditStyle = [&](TThemedControl &control, std::string &name, bool &) {
+    proposed.push_back(control.StyleClassName() + ":" + name);
+    return confirm;
+  };
+  SetThemeStyleServices(services);
+  // The controls apply styles of the current theme.
+  ThemeManager().SetProjectTheme(&Theme);
+  struct TRestore {
+    ~TRestore() {
+      ThemeManager().SetProjectTheme(nullptr);
+      SetThemeStyleServices({});
+    }
+  } restore;
+  Edits[0]->GetStyleItem("")->Properties().AssignLines({"Color=255"});
+  controls::TBRControlStyle *hover = Edits[0]->GetStyleItem("MouseOver");
+  hover->SetIsTemporary(false);
+  hover->Properties().AssignLines({"Color=2"});
+  auto view = MakeView();
+  Select(*view, Edits[0]);
+  Clock.Advance(50);
+  EXPECT_EQ(view->SaveButton().text().toStdString(), "Add");
+
+  // Cancel in the dialog leaves the theme and the control alone.
+  view->StyleCombo().setEditText("Big");
+  EXPECT_FALSE(view->SaveStyle());
+  EXPECT_EQ(proposed, std::vector<std::string>{"TextEdit:Big"});
+  EXPECT_EQ(Theme.Styles().ControlStyles()->Count(), 0);
+  EXPECT_TRUE(Log.empty());
+
+  confirm = true;
+  view->StyleCombo().setEditText("Big");
+  ASSERT_TRUE(view->SaveStyle());
+  TControlStyleItem *normal = Theme.Styles().FindStyle("TextEdit", "Big", false, "");
+  TControlStyleItem *mouseOver = Theme.Styles().FindStyle("TextEdit", "Big", false, "MouseOver");
+  ASSERT_NE(normal, nullptr);
+  ASSERT_NE(mouseOver, nullptr);
+  EXPECT_EQ(normal->Properties().RawValue("Color"), "255");
+  EXPECT_EQ(mouseOver->Properties().RawValue("Color"), "2");
+  EXPECT_EQ(Log, (std::vector<std::string>{"begin 1", "end", "modified"}));
+  EXPECT_EQ(view->StyleCombo().currentText().toStdString(), "Big");
+  EXPECT_EQ(view->SaveButton().text().toStdString(), "Update");
+  EXPECT_NE(view->StyleCombo().findText("Big"), -1);
+
+  // Update: the style takes the control's new look, its items replaced.
+  Edits[0]->GetStyleItem("")->Properties().SetValue("Color", "128");
+  ASSERT_TRUE(view->SaveStyle());
+  int items = 0;
+  for (int i = 0; i < Theme.Styles().ControlStyles()->Count(); ++i)
+    if (Theme.Styles().Item(i)->ControlStyle() == "Big" && Theme.Styles().Item(i)->RuntimeState().empty())
+      ++items;
+  EXPECT_EQ(items, 1);
+  EXPECT_EQ(Theme.Styles().FindStyle("TextEdit", "Big", false, "")->Properties().RawValue("Color"), "128");
+}
+
 } // namespace
 } // namespace bravel::themes::gui

@@ -4,7 +4,10 @@
 // thumbnail's colours.
 #include "themes/gui/ThemesManager.h"
 
+#include "controls/Button.h"
+#include "controls/Registration.h"
 #include "project/FilePackager.h"
+#include "themes/effects/Transforms.h"
 #include "platform/rtl/Stream.h"
 
 #include <QListWidget>
@@ -166,6 +169,63 @@ TEST_F(ThemesManagerTest, ThumbnailShowsTheThemesColours) {
   EXPECT_EQ(image.pixel(10, 20), colour(3)); // the plain panel
   EXPECT_EQ(image.pixel(0, 20), colour(2));  // the frame
   EXPECT_EQ(ThemeThumbnail(theme, 124, 92).pixel(20, 40), colour(3));
+}
+
+TEST_F(ThemesManagerTest, PartThumbnailsShowColoursTwoToNineInFramedSquaresAndTheSecondFontInBlack) {
+  TDesignTheme theme("", true);
+  for (int i = 0; i < ThemeColorCount; ++i)
+    theme.Colors().SetColor(i, 0x010101 * (i + 1) + 0x40);
+  theme.Colors().SetColor(5, 0); // 0 reads as 1
+  const QImage colours = ColorPartThumbnail(theme.Colors());
+  ASSERT_EQ(colours.size(), QSize(106, 15));
+  const QRgb grey = qRgb(0x86, 0x86, 0x86);
+  for (int i = 0; i < 8; ++i) {
+    const int32_t c = theme.Colors().GetColor(i + 2);
+    const uint32_t rgb = ColorToRGB(c == 0 ? 1 : c);
+    const QRgb fill = qRgb(int(rgb & 255), int((rgb >> 8) & 255), int((rgb >> 16) & 255));
+    const int left = 1 + 13 * i;
+    EXPECT_EQ(colours.pixel(left + 6, 7), fill) << "square " << i;
+    EXPECT_EQ(colours.pixel(left, 7), grey) << "left edge of square " << i;
+    EXPECT_EQ(colours.pixel(left + 6, 1), grey) << "top edge of square " << i;
+    EXPECT_EQ(colours.pixel(left + 6, 13), grey) << "bottom edge of square " << i;
+  }
+  EXPECT_EQ(colours.pixel(1 + 13 * 3 + 6, 7), qRgb(1, 0, 0)) << "colour 5 is 0, read as 1";
+  EXPECT_EQ(qAlpha(colours.pixel(0, 0)), 0);
+  EXPECT_EQ(colours.pixel(13 + 13 * 7, 7), grey) << "the last square's right edge";
+  EXPECT_EQ(qAlpha(colours.pixel(14 + 13 * 7, 7)), 0);
+
+  const QImage fonts = FontPartThumbnail(theme.Fonts());
+  int ink = 0;
+  for (int y = 0; y < fonts.height(); ++y)
+    for (int x = 0; x < fonts.width(); ++x) {
+      const QRgb pixel = fonts.pixel(x, y);
+      if (qAlpha(pixel) == 0)
+        continue;
+      ++ink;
+      EXPECT_EQ(qRed(pixel) + qGreen(pixel) + qBlue(pixel), 0) << x << "," << y;
+    }
+  EXPECT_GT(ink, 0);
+}
+
+TEST_F(ThemesManagerTest, TheEffectThumbnailIsASampleButtonOfTheThemesDefaultButtonStyle) {
+  controls::RegisterControlClasses();
+  controls::RegisterButtonClasses();
+  effects::RegisterStandardTransforms();
+  TDesignTheme *standard = ThemeManager().FindTheme("Default", false);
+  TDesignTheme other("", true);
+  ThemeManager().SetProjectTheme(&other);
+  const QImage image = EffectPartThumbnail(*standard, 40, 40);
+  EXPECT_EQ(ThemeManager().ProjectTheme(), &other) << "the current theme is put back";
+  ThemeManager().SetProjectTheme(nullptr);
+  ASSERT_EQ(image.size(), QSize(40, 40));
+  // The shipped style's vertical gradient: lighter at the top.
+  const QRgb top = image.pixel(20, 6), bottom = image.pixel(20, 33);
+  EXPECT_GT(qGreen(top), qGreen(bottom));
+  EXPECT_GT(qBlue(top), qBlue(bottom));
+  // Without styles the sample is drawn plain: no gradient.
+  TDesignTheme empty("", true);
+  const QImage plain = EffectPartThumbnail(empty, 40, 40);
+  EXPECT_EQ(plain.pixel(20, 6), plain.pixel(20, 33));
 }
 
 } // namespace
