@@ -997,21 +997,31 @@ public:
         // A browser-only application's forms get their HTML: each in its
         // form's script, or all in the theme's script when the project
         // packages its resources.
-        codegen::TJsTheme theme;
         if (TFormRenderer renderer = FormRenderer(); renderer && !target->ServerSide && catalogInput) {
           options.RenderForm = FormRendering(programme, *catalogInput, std::move(renderer));
           const auto packaged = catalogInput->Options.find("PackageResources");
           if (packaged != catalogInput->Options.end())
             options.PackageResources = packaged->second == "1" || rtl::SameText(packaged->second, "true");
-          if (!catalogInput->ThemeName.empty()) {
-            theme.Name = catalogInput->ThemeName;
-            for (size_t i = 0; i + 1 < catalogInput->ThemeValues.size(); i += 2) {
-              theme.Names.push_back(catalogInput->ThemeValues[i]);
-              theme.Values.push_back(catalogInput->ThemeValues[i + 1]);
-            }
-            options.Theme = &theme;
-          }
         }
+        // The theme's script carries the theme's values and the documents'
+        // style table, which the browser side reads for the looks of its
+        // controls' states: every application with a theme gets it.
+        codegen::TJsTheme theme;
+        if (catalogInput && !catalogInput->ThemeName.empty() && (target->ServerSide || options.RenderForm)) {
+          theme.Name = catalogInput->ThemeName;
+          for (size_t i = 0; i + 1 < catalogInput->ThemeValues.size(); i += 2) {
+            theme.Names.push_back(catalogInput->ThemeValues[i]);
+            theme.Values.push_back(catalogInput->ThemeValues[i + 1]);
+          }
+          options.Theme = &theme;
+        }
+        if (const std::shared_ptr<std::vector<codegen::TJsStyleSet>> sets = target->StyleSets)
+          options.StyleData = [sets](const std::string &name) -> const codegen::TJsStyleSet * {
+            for (const codegen::TJsStyleSet &set : *sets)
+              if (rtl::SameText(set.Name, name))
+                return &set;
+            return nullptr;
+          };
         scriptsGenerated = true;
         if (target->ObfuscatedScripts()) {
           // The resource file's scripts (with the data records that place

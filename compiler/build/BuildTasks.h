@@ -16,6 +16,7 @@
 
 namespace bravel::compiler::codegen {
 class TJsUnitCache;
+struct TJsStyleSet;
 class TResourceGenerator;
 struct TCatalogInput;
 struct TCatalogCacheEntry;
@@ -86,6 +87,10 @@ struct TBuildTarget {
   // The project's catalog as the catalog generator reads it; none: no
   // catalog is made.
   std::shared_ptr<codegen::TCatalogInput> Catalog;
+  // The documents' style sets the style data step made in this run (none
+  // before it), which the theme script's style table and the forms' HTML
+  // read.
+  std::shared_ptr<std::vector<codegen::TJsStyleSet>> StyleSets;
   // The target is a project's items (the project model's): a program that
   // links none of them, or a browser-only main program with an empty
   // block, fails the build.
