@@ -1758,7 +1758,8 @@ namespace {
 // it only when the build configuration changed since the last run. A
 // cleared folder takes the map with it: the programmes start empty, so that
 // every unit is loaded, bound and generated again; Build also forgets what
-// the compiler cache kept (the scripts, WSDL documents and images).
+// the compiler cache kept (the scripts, WSDL documents and images). Either
+// way the debugger's line maps of the old code go (the cache-cleared hook).
 class TRunCacheCheck : public TCompilationTask {
 public:
   explicit TRunCacheCheck(TClearCompilerCachedFiles::TMode mode) : FMode(mode) {}
@@ -1766,8 +1767,18 @@ public:
     TClearCompilerCachedFiles clear;
     clear.Mode = FMode;
     clear.Run();
+    if (!clear.Cleared)
+      return;
+    ForgetGeneratedCode(run);
+    // Outside the transaction: the hook waits for the main thread.
+    if (const TCacheClearedHook hook = CacheClearedHook())
+      hook();
+  }
+
+private:
+  void ForgetGeneratedCode(TCompilationRun &run) {
     TBuildTarget *target = RunTarget(run);
-    if (!clear.Cleared || !target || !target->Map)
+    if (!target || !target->Map)
       return;
     TTransaction transaction(run, *target->Map, model::TTransactionKind::Exclusive);
     if (!transaction.Held())
@@ -1781,7 +1792,6 @@ public:
       target->ScriptUnits->Clear();
   }
 
-private:
   TClearCompilerCachedFiles::TMode FMode;
 };
 } // namespace
@@ -1848,6 +1858,21 @@ void SetBuildResourcesHook(TBuildResourcesHook hook) {
 TBuildResourcesHook BuildResourcesHook() {
   std::lock_guard<std::mutex> lock(GResourcesHookLock);
   return GResourcesHook;
+}
+
+namespace {
+std::mutex GCacheClearedLock;
+TCacheClearedHook GCacheCleared;
+} // namespace
+
+void SetCacheClearedHook(TCacheClearedHook hook) {
+  std::lock_guard<std::mutex> lock(GCacheClearedLock);
+  GCacheCleared = std::move(hook);
+}
+
+TCacheClearedHook CacheClearedHook() {
+  std::lock_guard<std::mutex> lock(GCacheClearedLock);
+  return GCacheCleared;
 }
 
 void KeepBuildMap(TBuildTarget &target, uint16_t taskWord, bool good) {

@@ -199,6 +199,14 @@ using TBuildResourcesHook =
 void SetBuildResourcesHook(TBuildResourcesHook hook);
 TBuildResourcesHook BuildResourcesHook();
 
+// Told that a run cleared the compiler cache (the build folder and the
+// map went): what was kept of the old generated code goes too (the
+// debugger's line maps). Called on the run's thread with no lock held. The
+// program installs it; none by default. nullptr removes it.
+using TCacheClearedHook = std::function<void()>;
+void SetCacheClearedHook(TCacheClearedHook hook);
+TCacheClearedHook CacheClearedHook();
+
 // After a build of the target with the task word: a good one that
 // generated code writes the map it loaded or kept into the map file, with
 // the compiler cache (a map that cannot be written with its cache leaves no
