@@ -195,11 +195,64 @@ const char *RepeatText(int32_t repeat) {
   }
 }
 
+// A text as an attribute value of a description: quoted as the reader
+// takes a string ('...'), the XML characters escaped.
+std::string QuotedAttribute(const std::string &text) {
+  std::string quoted = "'";
+  for (const char c : text)
+    switch (c) {
+    case '&':
+      quoted += "&amp;";
+      break;
+    case '<':
+      quoted += "&lt;";
+      break;
+    case '>':
+      quoted += "&gt;";
+      break;
+    case '"':
+      quoted += "&quot;";
+      break;
+    default:
+      quoted += c;
+    }
+  return quoted + "'";
+}
+
+// The document's image bundle as the run time's form renderer reads it: an
+// object description of its bundle (its document and images, each with
+// its place in the sheet).
+std::string BundleDescription(TControlStyleData &data) {
+  const runtime::TImageBundleRecord record = data.Bundle().Record();
+  if (record.Images.empty())
+    return std::string();
+  std::string text = "<brn:object xmlns:brn=\"http://www.bravel.dev/palvo\" brn:class=\"TImageBundle\" Document=\"" +
+                     QuotedAttribute(data.Name()) + "\">\n  <Images brn:type=\"collection\">\n";
+  const auto number = [](int32_t value) { return "\"" + std::to_string(value) + "\""; };
+  const auto flag = [](bool value) { return std::string(value ? "\"True\"" : "\"False\""); };
+  for (const runtime::TImageBundleEntry &image : record.Images) {
+    text += "    <item ImageName=\"" + QuotedAttribute(image.ImageName) + "\" RuntimeState=\"" +
+            QuotedAttribute(image.RuntimeState) + "\" SliceName=\"" + QuotedAttribute(image.SliceName) +
+            "\" FileName=\"" + QuotedAttribute(image.FileName) + "\" BundleFileName=\"" +
+            QuotedAttribute(image.BundleFileName) + "\" Theme=\"" + QuotedAttribute(image.Theme) +
+            "\" BackgroundPosition=\"" + QuotedAttribute(image.BackgroundPosition) +
+            "\" ImageRepeat=" + number(image.ImageRepeat & 0xFF) + " OffsetLeft=" + number(image.OffsetLeft) +
+            " OffsetTop=" + number(image.OffsetTop) + " OffsetRight=" + number(image.OffsetRight) +
+            " OffsetBottom=" + number(image.OffsetBottom) + " Width=" + number(image.Width) +
+            " Height=" + number(image.Height) + " BackColor=" + number(image.BackColor) +
+            " BundleOffsetX=" + number(image.BundleOffsetX) + " BundleOffsetY=" + number(image.BundleOffsetY) +
+            " BorderWidth=" + number(image.BorderWidth) + " UseBackground=" + flag(image.UseBackground) +
+            " UseText=" + flag(image.UseText) + " />\n";
+  }
+  return text + "  </Images>\n</brn:object>\n";
+}
+
 } // namespace
 
 compiler::codegen::TJsStyleSet StyleSetOf(TControlStyleData &data) {
   compiler::codegen::TJsStyleSet set;
   set.Name = data.Name();
+  set.BundleText = BundleDescription(data);
   for (const auto &item : data.Items()) {
     compiler::codegen::TJsStyleItem &out = set.Items.emplace_back();
     out.Name = item->Name;

@@ -40,6 +40,10 @@ class DevTools:
         def descriptors():
             os.dup2(to_browser_read, 3)
             os.dup2(from_browser_write, 4)
+            # A pipe that already had the number kept its close-on-exec
+            # mark (dup2 onto itself changes nothing).
+            os.set_inheritable(3, True)
+            os.set_inheritable(4, True)
 
         self.process = subprocess.Popen(
             [chromium, '--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--no-default-browser-check',
