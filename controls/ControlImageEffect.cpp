@@ -7,6 +7,9 @@
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
+#include "themes/ThemeReferences.h"
+#include "themes/ThemeStyles.h"
+#include "themes/Themes.h"
 #include "themes/raster/Bitmap32.h"
 
 #include <algorithm>
@@ -45,6 +48,19 @@ themes::TThemedProperties &TBRControlImageEffect::GetThemedProperties() const {
 
 std::string TBRControlImageEffect::StateName() const { return FControl ? FControl->GetCurrentState() : std::string(); }
 
+const themes::TGraphicTransformations *
+TBRControlImageEffect::ThemeStateTransformations(const TBRControlStyle &item) const {
+  const std::string state = FControl->GetCurrentState();
+  if (state.empty() || item.RuntimeState() != state || !themes::IsStatesReference(item.Properties().RawValue("Style")))
+    return nullptr;
+  themes::TDesignTheme *theme = themes::ThemeManager().GetCurrentTheme();
+  std::string reference = item.Properties().GetValue("Style");
+  if (!theme || reference.empty())
+    return nullptr;
+  const themes::TControlStyleItem *style = theme->Styles().FindStyleByReference(reference, state, true);
+  return style ? style->GetTransformations() : nullptr;
+}
+
 void TBRControlImageEffect::MergeItemTransformations() {
   if (!FControl || BoundStyleItem())
     return;
@@ -60,15 +76,20 @@ void TBRControlImageEffect::MergeItemTransformations() {
     explicit TTransformationsUpdate(themes::TGraphicTransformations &list) : List(list) { List.BeginUpdate(); }
     ~TTransformationsUpdate() { List.EndUpdate(); }
   } update(effective);
-  if (const themes::TGraphicTransformations *own = item->GetTransformations())
-    for (int i = 0; i < own->Count(); ++i) {
-      const themes::TGraphicTransformation &t = *own->Item(i);
+  const auto merge = [&](const themes::TGraphicTransformations &list) {
+    for (int i = 0; i < list.Count(); ++i) {
+      const themes::TGraphicTransformation &t = *list.Item(i);
       const themes::effects::TGraphicTransform *kind =
           themes::effects::TransformationManager().FindTransformClass(t.Transform());
       if (DraftMode() && !(kind && kind->AllowDraftMode()))
         continue;
       effective.FindTransformation(t.Transform(), true)->Assign(t);
     }
+  };
+  if (const themes::TGraphicTransformations *state = ThemeStateTransformations(*item))
+    merge(*state);
+  if (const themes::TGraphicTransformations *own = item->GetTransformations())
+    merge(*own);
   if (const rtl::TStringList *removed = item->GetRemovedTransforms())
     for (int i = effective.Count() - 1; i >= 0; --i)
       for (int j = 0; j < removed->Count(); ++j)

@@ -9,6 +9,7 @@
 namespace bravel::controls {
 
 class TBRControl;
+class TBRControlStyle;
 
 class TBRControlImageEffect : public themes::effects::TControlImageEffect {
 public:
@@ -43,6 +44,11 @@ public:
 
 private:
   void MergeItemTransformations();
+  // The theme style's own transformations for the shown state, when the
+  // state's item keeps the normal state's style (a states reference, which
+  // names the control's own item and so lends no theme effect); nullptr
+  // when the style has no item of that state.
+  const themes::TGraphicTransformations *ThemeStateTransformations(const TBRControlStyle &item) const;
   TBRControl *FControl;
   bool FGhost = false;
 };

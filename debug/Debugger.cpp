@@ -771,6 +771,17 @@ void TDebugger::RefreshBrowserLineMap() {
     domain->RefreshFromResources(scripts);
 }
 
+void TDebugger::ClearCrossReferences() {
+  for (TCrossRefTable *table : {&FSources.Server().CrossRef(), &FSources.Browser().CrossRef()}) {
+    table->Clear();
+    if (!FProject || FProject->BuildFolder().empty() || FProject->Name().empty())
+      continue;
+    const std::string file = table->GetFileName(FProject->BuildFolder(), FProject->Name() + ".bvp");
+    std::error_code error;
+    std::filesystem::remove(file, error);
+  }
+}
+
 void TDebugger::SaveState(foundation::TBRMemIniStream &settings) {
   FBreakPoints.SaveToSettings(settings);
   FSources.Server().SaveDocuments(settings);

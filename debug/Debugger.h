@@ -202,6 +202,10 @@ public:
   // tab-separated, lines from 0). Made at each session's start; without a
   // file the table stays empty.
   void RefreshBrowserLineMap();
+  // Empties the server's and the browser's line maps and deletes their
+  // files from the project's build folder: a cleared compiler cache leaves
+  // no line of the old generated code behind.
+  void ClearCrossReferences();
 
   // The debug state kept in the project's settings: the breakpoints and the
   // debug domains' document lists. SaveState erases what was there first.

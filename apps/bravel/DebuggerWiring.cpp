@@ -6,9 +6,12 @@
 #include "debug/MonitorTexts.h"
 #include "debug/gui/DebugPanels.h"
 #include "debug/VappHost.h"
+#include "compiler/build/BuildTasks.h"
 #include "database/DBFireBird_IBO.h"
 #include "database/StorageRecord.h"
 #include "foundation/Folders.h"
+#include "foundation/MainThread.h"
+#include "foundation/SystemNames.h"
 #include "foundation/XMLIniFile.h"
 #include "foundation/gui/ColorSchemes.h"
 #include "foundation/gui/MessageDialogs.h"
@@ -101,6 +104,10 @@ std::string TProjectDebugAdapter::ProgramFile() const {
 std::string TProjectDebugAdapter::ProjectFolder() const { return FProject.Files().ProjectFolder(); }
 
 std::string TProjectDebugAdapter::BuildFolder() const { return FProject.GetBuildFolder(true); }
+
+std::string TProjectDebugAdapter::Name() const {
+  return foundation::MakeIdentifierName(std::filesystem::path(FProject.FileName).stem().string());
+}
 
 std::vector<std::pair<std::string, std::string>> TProjectDebugAdapter::ServerSources() const {
   std::vector<project::TBRProjectItem *> items{&FProject};
@@ -213,6 +220,17 @@ void InstallDebugger(debug::TDebugServices &services) {
           },
           Qt::QueuedConnection);
   });
+  // A cleared compiler cache takes the line maps of the old generated code
+  // with it (on the main thread, which owns the debugger).
+  compiler::build::SetCacheClearedHook([] {
+    struct TClear final : foundation::TMainThreadAction {
+      void Execute() override {
+        if (debug::TDebugger *debugger = debug::DebuggerIfMade())
+          debugger->ClearCrossReferences();
+      }
+    } clear;
+    foundation::RunInMainThread(clear);
+  });
   GInstalled = true;
 }
 
@@ -242,6 +260,7 @@ void UninstallDebugger() {
   if (!GInstalled)
     return;
   GInstalled = false;
+  compiler::build::SetCacheClearedHook(nullptr);
   database::SetSQLMonitorOutput(nullptr);
   database::SetSQLMonitorSettings(nullptr);
   if (debug::IsDebugging())

@@ -34,6 +34,8 @@ public:
   std::string ProgramFile() const override;
   std::string ProjectFolder() const override;
   std::string BuildFolder() const override;
+  // The generated program's name (the project file's, made an identifier).
+  std::string Name() const override;
   // The server code of the project and each of its items, as the code
   // views hold it (else as stored).
   std::vector<std::pair<std::string, std::string>> ServerSources() const override;

@@ -1,6 +1,7 @@
 #include "apps/bravel/StyleDataBuild.h"
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "compiler/build/BuildTasks.h"
 #include "compiler/build/StyleDataStep.h"
 #include "compiler/codegen/CatalogGenerator.h"
+#include "compiler/codegen/JScriptCodeGenerator.h"
 #include "controls/Container.h"
 #include "controls/ControlFont.h"
 #include "controls/ControlImageEffect.h"
@@ -165,8 +167,137 @@ private:
   std::string FTheme;
 };
 
+int32_t NumberOf(const std::string &text) {
+  int32_t value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+// A colour in memory (red in the low byte) as an RGB value, red in the
+// high byte; "no colour" as it is.
+int32_t RgbValue(int32_t color) {
+  if (color == NoColor)
+    return color;
+  const uint32_t c = uint32_t(color);
+  return int32_t(((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu));
+}
+
+const char *RepeatText(int32_t repeat) {
+  switch (repeat & 0xFF) {
+  case 1:
+    return "repeat";
+  case 2:
+    return "repeat-x";
+  case 3:
+    return "repeat-y";
+  default:
+    return "no-repeat";
+  }
+}
+
+// A text as an attribute value of a description: quoted as the reader
+// takes a string ('...'), the XML characters escaped.
+std::string QuotedAttribute(const std::string &text) {
+  std::string quoted = "'";
+  for (const char c : text)
+    switch (c) {
+    case '&':
+      quoted += "&amp;";
+      break;
+    case '<':
+      quoted += "&lt;";
+      break;
+    case '>':
+      quoted += "&gt;";
+      break;
+    case '"':
+      quoted += "&quot;";
+      break;
+    default:
+      quoted += c;
+    }
+  return quoted + "'";
+}
+
+// The document's image bundle as the run time's form renderer reads it: an
+// object description of its bundle (its document and images, each with
+// its place in the sheet).
+std::string BundleDescription(TControlStyleData &data) {
+  const runtime::TImageBundleRecord record = data.Bundle().Record();
+  if (record.Images.empty())
+    return std::string();
+  std::string text = "<brn:object xmlns:brn=\"http://www.bravel.dev/palvo\" brn:class=\"TImageBundle\" Document=\"" +
+                     QuotedAttribute(data.Name()) + "\">\n  <Images brn:type=\"collection\">\n";
+  const auto number = [](int32_t value) { return "\"" + std::to_string(value) + "\""; };
+  const auto flag = [](bool value) { return std::string(value ? "\"True\"" : "\"False\""); };
+  for (const runtime::TImageBundleEntry &image : record.Images) {
+    text += "    <item ImageName=\"" + QuotedAttribute(image.ImageName) + "\" RuntimeState=\"" +
+            QuotedAttribute(image.RuntimeState) + "\" SliceName=\"" + QuotedAttribute(image.SliceName) +
+            "\" FileName=\"" + QuotedAttribute(image.FileName) + "\" BundleFileName=\"" +
+            QuotedAttribute(image.BundleFileName) + "\" Theme=\"" + QuotedAttribute(image.Theme) +
+            "\" BackgroundPosition=\"" + QuotedAttribute(image.BackgroundPosition) +
+            "\" ImageRepeat=" + number(image.ImageRepeat & 0xFF) + " OffsetLeft=" + number(image.OffsetLeft) +
+            " OffsetTop=" + number(image.OffsetTop) + " OffsetRight=" + number(image.OffsetRight) +
+            " OffsetBottom=" + number(image.OffsetBottom) + " Width=" + number(image.Width) +
+            " Height=" + number(image.Height) + " BackColor=" + number(image.BackColor) +
+            " BundleOffsetX=" + number(image.BundleOffsetX) + " BundleOffsetY=" + number(image.BundleOffsetY) +
+            " BorderWidth=" + number(image.BorderWidth) + " UseBackground=" + flag(image.UseBackground) +
+            " UseText=" + flag(image.UseText) + " />\n";
+  }
+  return text + "  </Images>\n</brn:object>\n";
+}
+
+} // namespace
+
+compiler::codegen::TJsStyleSet StyleSetOf(TControlStyleData &data) {
+  compiler::codegen::TJsStyleSet set;
+  set.Name = data.Name();
+  set.BundleText = BundleDescription(data);
+  for (const auto &item : data.Items()) {
+    compiler::codegen::TJsStyleItem &out = set.Items.emplace_back();
+    out.Name = item->Name;
+    out.StateSuffix = item->RuntimeState.empty() ? std::string("Default") : item->RuntimeState;
+    out.RuntimeState = item->RuntimeState;
+    out.Theme = item->Theme;
+    out.Color = NumberOf(item->Color);
+    out.BorderColor = NumberOf(item->BorderColor);
+    out.BorderStyle = item->BorderStyle;
+    out.BorderSides = item->BorderSides;
+    out.BorderWidth = NumberOf(item->BorderWidth);
+    out.FontName = item->FontName;
+    out.FontHeight = NumberOf(item->FontSize);
+    out.FontStyle = item->FontStyle;
+    out.FontColor = NumberOf(item->FontColor);
+    out.Cursor = item->Cursor;
+    for (const auto &image : item->Images) {
+      compiler::codegen::TJsStyleImage &picture = out.Images.emplace_back();
+      picture.Image = image->ImageName;
+      picture.Slice = image->SliceName;
+      picture.Source = image->FileName;
+      picture.Bundle = image->BundleFileName;
+      picture.Position = image->ComputeBackgroundPosition();
+      picture.Repeat = RepeatText(image->ImageRepeat);
+      picture.Color = RgbValue(image->BackColor);
+      picture.Left = image->OffsetLeft;
+      picture.Top = image->OffsetTop;
+      picture.Right = image->OffsetRight;
+      picture.Bottom = image->OffsetBottom;
+      picture.Width = image->Width;
+      picture.Height = image->Height;
+      picture.OffsetX = image->BundleOffsetX;
+      picture.OffsetY = image->BundleOffsetY;
+      picture.UseBackground = image->UseBackground;
+      picture.UseText = image->UseText;
+      picture.HasImage = image->HasImage;
+    }
+  }
+  return set;
+}
+
+namespace {
+
 void WriteStyleData(compiler::build::TCompilationRun &run, const compiler::build::TBuildTarget &target,
-                    std::vector<std::string> &files) {
+                    std::vector<std::string> &files, std::vector<compiler::codegen::TJsStyleSet> &sets) {
   const std::string theme = target.Catalog ? target.Catalog->ThemeName : std::string();
   TCollectStyleData collect(target, theme);
   foundation::RunInMainThread(collect);
@@ -177,6 +308,7 @@ void WriteStyleData(compiler::build::TCompilationRun &run, const compiler::build
     run.CheckTerminated();
     data->Setup(data->Name(), &files, collect.IE6Support, resourceFolder, target.BuildFolder);
     data->Generate();
+    sets.push_back(StyleSetOf(*data));
   }
 }
 

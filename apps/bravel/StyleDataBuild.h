@@ -10,6 +10,9 @@ class TBRWinContainer;
 namespace bravel::themes::effects {
 class TControlStyleData;
 }
+namespace bravel::compiler::codegen {
+struct TJsStyleSet;
+}
 
 namespace bravel::app {
 
@@ -21,6 +24,11 @@ namespace bravel::app {
 // thread.
 void CollectDesignStyleData(controls::TBRWinContainer &root, const std::string &theme,
                             themes::effects::TControlStyleData &data);
+
+// The style set of a document whose bundle was generated, as the browser
+// side's style table holds it: each item with its images where the bundle
+// placed them.
+compiler::codegen::TJsStyleSet StyleSetOf(themes::effects::TControlStyleData &data);
 
 // The CSS cursor of a control's cursor number ("default" for one the
 // browser has no name for).

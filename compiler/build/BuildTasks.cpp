@@ -1000,21 +1000,31 @@ public:
         // A browser-only application's forms get their HTML: each in its
         // form's script, or all in the theme's script when the project
         // packages its resources.
-        codegen::TJsTheme theme;
         if (TFormRenderer renderer = FormRenderer(); renderer && !target->ServerSide && catalogInput) {
           options.RenderForm = FormRendering(programme, *catalogInput, std::move(renderer));
           const auto packaged = catalogInput->Options.find("PackageResources");
           if (packaged != catalogInput->Options.end())
             options.PackageResources = packaged->second == "1" || rtl::SameText(packaged->second, "true");
-          if (!catalogInput->ThemeName.empty()) {
-            theme.Name = catalogInput->ThemeName;
-            for (size_t i = 0; i + 1 < catalogInput->ThemeValues.size(); i += 2) {
-              theme.Names.push_back(catalogInput->ThemeValues[i]);
-              theme.Values.push_back(catalogInput->ThemeValues[i + 1]);
-            }
-            options.Theme = &theme;
-          }
         }
+        // The theme's script carries the theme's values and the documents'
+        // style table, which the browser side reads for the looks of its
+        // controls' states: every application with a theme gets it.
+        codegen::TJsTheme theme;
+        if (catalogInput && !catalogInput->ThemeName.empty() && (target->ServerSide || options.RenderForm)) {
+          theme.Name = catalogInput->ThemeName;
+          for (size_t i = 0; i + 1 < catalogInput->ThemeValues.size(); i += 2) {
+            theme.Names.push_back(catalogInput->ThemeValues[i]);
+            theme.Values.push_back(catalogInput->ThemeValues[i + 1]);
+          }
+          options.Theme = &theme;
+        }
+        if (const std::shared_ptr<std::vector<codegen::TJsStyleSet>> sets = target->StyleSets)
+          options.StyleData = [sets](const std::string &name) -> const codegen::TJsStyleSet * {
+            for (const codegen::TJsStyleSet &set : *sets)
+              if (rtl::SameText(set.Name, name))
+                return &set;
+            return nullptr;
+          };
         scriptsGenerated = true;
         if (target->ObfuscatedScripts()) {
           // The resource file's scripts (with the data records that place
@@ -1795,7 +1805,8 @@ namespace {
 // it only when the build configuration changed since the last run. A
 // cleared folder takes the map with it: the programmes start empty, so that
 // every unit is loaded, bound and generated again; Build also forgets what
-// the compiler cache kept (the scripts, WSDL documents and images).
+// the compiler cache kept (the scripts, WSDL documents and images). Either
+// way the debugger's line maps of the old code go (the cache-cleared hook).
 class TRunCacheCheck : public TCompilationTask {
 public:
   explicit TRunCacheCheck(TClearCompilerCachedFiles::TMode mode) : FMode(mode) {}
@@ -1803,8 +1814,18 @@ public:
     TClearCompilerCachedFiles clear;
     clear.Mode = FMode;
     clear.Run();
+    if (!clear.Cleared)
+      return;
+    ForgetGeneratedCode(run);
+    // Outside the transaction: the hook waits for the main thread.
+    if (const TCacheClearedHook hook = CacheClearedHook())
+      hook();
+  }
+
+private:
+  void ForgetGeneratedCode(TCompilationRun &run) {
     TBuildTarget *target = RunTarget(run);
-    if (!clear.Cleared || !target || !target->Map)
+    if (!target || !target->Map)
       return;
     TTransaction transaction(run, *target->Map, model::TTransactionKind::Exclusive);
     if (!transaction.Held())
@@ -1818,7 +1839,6 @@ public:
       target->ScriptUnits->Clear();
   }
 
-private:
   TClearCompilerCachedFiles::TMode FMode;
 };
 } // namespace
@@ -1885,6 +1905,21 @@ void SetBuildResourcesHook(TBuildResourcesHook hook) {
 TBuildResourcesHook BuildResourcesHook() {
   std::lock_guard<std::mutex> lock(GResourcesHookLock);
   return GResourcesHook;
+}
+
+namespace {
+std::mutex GCacheClearedLock;
+TCacheClearedHook GCacheCleared;
+} // namespace
+
+void SetCacheClearedHook(TCacheClearedHook hook) {
+  std::lock_guard<std::mutex> lock(GCacheClearedLock);
+  GCacheCleared = std::move(hook);
+}
+
+TCacheClearedHook CacheClearedHook() {
+  std::lock_guard<std::mutex> lock(GCacheClearedLock);
+  return GCacheCleared;
 }
 
 void KeepBuildMap(TBuildTarget &target, uint16_t taskWord, bool good) {

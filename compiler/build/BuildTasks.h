@@ -16,6 +16,7 @@
 
 namespace bravel::compiler::codegen {
 class TJsUnitCache;
+struct TJsStyleSet;
 class TResourceGenerator;
 struct TCatalogInput;
 struct TCatalogCacheEntry;
@@ -86,6 +87,10 @@ struct TBuildTarget {
   // The project's catalog as the catalog generator reads it; none: no
   // catalog is made.
   std::shared_ptr<codegen::TCatalogInput> Catalog;
+  // The documents' style sets the style data step made in this run (none
+  // before it), which the theme script's style table and the forms' HTML
+  // read.
+  std::shared_ptr<std::vector<codegen::TJsStyleSet>> StyleSets;
   // The target is a project's items (the project model's): a program that
   // links none of them, or a browser-only main program with an empty
   // block, fails the build.
@@ -199,6 +204,14 @@ using TBuildResourcesHook =
     std::function<void(TCompilationRun &run, const TBuildTarget &target, codegen::TResourceGenerator &resources)>;
 void SetBuildResourcesHook(TBuildResourcesHook hook);
 TBuildResourcesHook BuildResourcesHook();
+
+// Told that a run cleared the compiler cache (the build folder and the
+// map went): what was kept of the old generated code goes too (the
+// debugger's line maps). Called on the run's thread with no lock held. The
+// program installs it; none by default. nullptr removes it.
+using TCacheClearedHook = std::function<void()>;
+void SetCacheClearedHook(TCacheClearedHook hook);
+TCacheClearedHook CacheClearedHook();
 
 // After a build of the target with the task word: a good one that
 // generated code writes the map it loaded or kept into the map file, with

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "compiler/build/BuildTasks.h"
+#include "compiler/codegen/JScriptCodeGenerator.h"
 #include "compiler/codegen/ResourceGenerator.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -50,13 +51,15 @@ std::string StyleResourceName(const std::string &line) {
   return name;
 }
 
-void AddStyleDataResources(TCompilationRun &run, const TBuildTarget &target,
-                           codegen::TResourceGenerator &resources) {
+void AddStyleDataResources(TCompilationRun &run, TBuildTarget &target, codegen::TResourceGenerator &resources) {
+  target.StyleSets.reset();
   const TStyleDataWriter writer = StyleDataWriter();
   if (!writer)
     return;
   std::vector<std::string> files;
-  writer(run, target, files);
+  auto sets = std::make_shared<std::vector<codegen::TJsStyleSet>>();
+  writer(run, target, files, *sets);
+  target.StyleSets = std::move(sets);
   for (const std::string &line : files) {
     const std::string name = StyleResourceName(line);
     if (name.empty())

@@ -10,6 +10,7 @@
 
 namespace bravel::compiler::codegen {
 class TResourceGenerator;
+struct TJsStyleSet;
 }
 
 namespace bravel::compiler::build {
@@ -19,12 +20,15 @@ struct TBuildTarget;
 
 // Writes the style data of the target's documents into its build folder
 // and lists every file written or found up to date as "relative name=full
-// path" (folders in the relative name separated by "\"). Called on the
-// run's thread; the program installs it (the documents' designs and the
-// themes are the main thread's). A failure is an exception: the run lists
-// it as an error.
-using TStyleDataWriter =
-    std::function<void(TCompilationRun &run, const TBuildTarget &target, std::vector<std::string> &files)>;
+// path" (folders in the relative name separated by "\"), and each
+// document's style set as the browser side reads it (its items with their
+// placed images, and its bundle as the form renderer reads it). Called on
+// the run's thread; the program installs it (the documents' designs and
+// the themes are the main thread's). A failure is an exception: the run
+// lists it as an error.
+using TStyleDataWriter = std::function<void(TCompilationRun &run, const TBuildTarget &target,
+                                            std::vector<std::string> &files,
+                                            std::vector<codegen::TJsStyleSet> &sets)>;
 void SetStyleDataWriter(TStyleDataWriter writer);
 TStyleDataWriter StyleDataWriter();
 
@@ -34,8 +38,7 @@ std::string StyleResourceName(const std::string &line);
 
 // Runs the installed writer (none: nothing) and adds each listed file to
 // the resources under its resource name: pictures as images, the bundle
-// index files as data.
-void AddStyleDataResources(TCompilationRun &run, const TBuildTarget &target,
-                           codegen::TResourceGenerator &resources);
+// index files as data. The style sets go to the target, for the scripts.
+void AddStyleDataResources(TCompilationRun &run, TBuildTarget &target, codegen::TResourceGenerator &resources);
 
 } // namespace bravel::compiler::build

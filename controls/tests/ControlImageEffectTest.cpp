@@ -6,6 +6,8 @@
 #include "controls/tests/ControlTestSupport.h"
 #include "foundation/ComponentStreaming.h"
 #include "themes/ControlStyles.h"
+#include "themes/ThemeStyles.h"
+#include "themes/Themes.h"
 #include "themes/effects/Transforms.h"
 #include "themes/raster/Bitmap32.h"
 
@@ -105,6 +107,54 @@ TEST(ControlImageEffect, ShowsTheTransformationsOfTheShownStateLessItsRemovedOne
 
   panel.ApplyState("", true);
   EXPECT_TRUE(Shows(panel, "RoundCornersTransform"));
+}
+
+// A theme style whose run-time state has an effect of its own: a control of
+// that style shows the state's transformations in that state, the style's
+// default ones in a state the style does not define.
+TEST(ControlImageEffect, AThemeStylesStateShowsItsOwnEffect) {
+  TEffectDesign d;
+  auto owned = std::make_unique<themes::TDesignTheme>("", true);
+  owned->SetThemeName("StateEffects");
+  owned->SetHidden(true);
+  themes::TDesignTheme *theme = owned.get();
+  themes::ThemeManager().AddTheme(std::move(owned));
+  themes::ThemeManager().SetProjectTheme(theme);
+  struct TDrop {
+    ~TDrop() {
+      themes::ThemeManager().SetProjectTheme(nullptr);
+      themes::ThemeManager().RemoveHiddenThemes();
+    }
+  } drop;
+  TEffectPanel &panel = d.EffectPanel(d.Root.get(), "Box", BoundsRect(0, 0, 40, 30));
+  const std::string controlClass = panel.QualifiedControlName();
+  // A theme style's transformations are those of its effect.
+  const auto styleEffect = [&](const std::string &state, const std::string &transform) {
+    themes::TControlStyleItem *item = theme->Styles().FindStyle(controlClass, "Fancy", true, state);
+    item->GetEffect(true);
+    item->GetTransformations()->FindTransformation(transform, true);
+  };
+  styleEffect("", "RoundCornersTransform");
+  styleEffect("MouseOver", "ShadowTransform");
+  panel.GetDefaultThemedProperties().SetValue("Style", controlClass + ".Fancy");
+  panel.UpdateImageEffect(true);
+  ASSERT_TRUE(panel.HasImageEffect());
+  struct TCase {
+    const char *State;
+    bool Corners, Shadow;
+  };
+  const TCase cases[] = {
+      {"", true, false},
+      {"MouseOver", false, true},
+      {"Disabled", true, false},
+      {"", true, false},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.State);
+    panel.ApplyState(c.State, true);
+    EXPECT_EQ(Shows(panel, "RoundCornersTransform"), c.Corners);
+    EXPECT_EQ(Shows(panel, "ShadowTransform"), c.Shadow);
+  }
 }
 
 TEST(ControlImageEffect, DetachingAStateKeepsWhatTheEffectShowsAsTheItemsOwn) {

@@ -81,6 +81,7 @@ public:
   std::string ProgramFile() const override { return Program; }
   std::string ProjectFolder() const override { return Folder; }
   std::string BuildFolder() const override { return Build; }
+  std::string Name() const override { return ProjectName; }
   std::vector<std::pair<std::string, std::string>> ServerSources() const override { return Sources; }
 
   bool Server = true, Browser = false, PortsBusy = false;
@@ -91,6 +92,7 @@ public:
   std::string Program;
   std::string Folder;
   std::string Build;
+  std::string ProjectName = "Shop";
   std::vector<std::pair<std::string, std::string>> Sources;
 };
 
@@ -920,6 +922,37 @@ TEST_F(DebuggerFixture, BrowserLineMapTakesBreakpointsToScriptLinesAndPausesBack
   breakPoint.SetCoord({dkBravelBwr, "Shop", 17, 1});
   TDebugTextCoord coord;
   EXPECT_FALSE(breakPoint.GetCoord(dkScript, coord, tables));
+}
+
+// Clearing the compiler cache clears both line maps and deletes their
+// files from the build folder; other files there stay.
+TEST_F(DebuggerFixture, ClearCrossReferencesEmptiesBothLineMapsAndDeletesTheirFiles) {
+  Project.Build = Project.Folder + "/build";
+  std::filesystem::create_directories(Project.Build);
+  std::ofstream(Project.Build + "/calc.pas") << "unit calc;\nbegin\n  X := 1;\nend.\n";
+  std::ofstream(Project.Build + "/shop.js.lines", std::ios::binary) << "shop.js\tShop\t17\t40\n";
+  Project.Sources = {{"Calc", "unit Calc;\nbegin\n  X := 1;\nend.\n"}};
+  Debugger().RefreshServerLineMap();
+  Debugger().RefreshBrowserLineMap();
+  TCrossRefTable &server = Debugger().Sources().Server().CrossRef();
+  TCrossRefTable &browser = Debugger().Sources().Browser().CrossRef();
+  ASSERT_FALSE(server.Empty());
+  ASSERT_FALSE(browser.Empty());
+  ASSERT_TRUE(server.SaveToProject(Project.Build, "Shop.bvp"));
+  ASSERT_TRUE(browser.SaveToProject(Project.Build, "Shop.bvp"));
+  ASSERT_TRUE(std::filesystem::exists(Project.Build + "/Shop.KWF"));
+  ASSERT_TRUE(std::filesystem::exists(Project.Build + "/Shop.KVF"));
+
+  Debugger().ClearCrossReferences();
+  EXPECT_TRUE(server.Empty());
+  EXPECT_TRUE(browser.Empty());
+  EXPECT_FALSE(std::filesystem::exists(Project.Build + "/Shop.KWF"));
+  EXPECT_FALSE(std::filesystem::exists(Project.Build + "/Shop.KVF"));
+  EXPECT_TRUE(std::filesystem::exists(Project.Build + "/calc.pas"));
+  TBRBreakPoint breakPoint;
+  breakPoint.SetCoord({dkBravelBwr, "Shop", 17, 1});
+  TDebugTextCoord coord;
+  EXPECT_FALSE(breakPoint.GetCoord(dkScript, coord, Debugger().BreakPoints().CrossRefTables()));
 }
 
 // A breakpoint added while the session runs reaches the server's engine

@@ -133,6 +133,7 @@ _RtDefine("TWebForm", "TWebControl", {
   _RtPlace: function (root, html) {
     root.innerHTML = html;
     this._RtBindControls(this, this._RtInstance());
+    this._RtBindControlLooks(this);
     var element = this._Element();
     if (element != null && element.style != null) element.style.visibility = "visible";
   },
@@ -144,6 +145,17 @@ _RtDefine("TWebForm", "TWebControl", {
       if (control.InstanceName == "") control.InstanceName = instance + "_" + control.FName;
       control.InitializeParts();
       this._RtBindControls(control, instance);
+    }
+  },
+  // Each control takes the looks of its states from the form's style
+  // items.
+  _RtBindControlLooks: function (owner) {
+    var owned = owner._components.slice();
+    for (var i = 0; i < owned.length; i++) {
+      var control = owned[i];
+      if (!(control instanceof TWebControl) || control instanceof TWebForm) continue;
+      control._RtBindLooks(this.ModuleName || this.FName);
+      this._RtBindControlLooks(control);
     }
   },
   GetParameterValue: function (name) { return this.CurrentParameters.GetValue(name); },

@@ -452,6 +452,11 @@ begin
   finally
     Lines.Free;
   end;
+  { The theme's script: its values and the control styles of the forms,
+    which the controls read for the looks of their states. }
+  if not DesignTimeMode and (Theme <> '') and (Catalog.FindResource(Theme + '.js') <> nil) then
+    WriteLine('<script src="' + EscapePageText(Base + URLEncode(Theme)) + '.js?cls=code&amp;sid=&amp;xid=' +
+      EscapePageText(GUID) + '" type="text/javascript" defer="defer"></script>');
   WriteLine('</head>');
 end;
 

@@ -209,12 +209,21 @@ void TImageEffect::RebuildTransformations() {
   FEffective->BeginUpdate();
   FEffective->Clear();
   TThemedProperties &properties = GetThemedProperties();
-  // Theme-supplied transformations, only when a style names them.
+  // Theme-supplied transformations, only when a style names them: those of
+  // the style's item for the state the values are read in when that item
+  // has an effect of its own, else the default item's.
   TStyleItem *style = nullptr;
   if (!properties.RawValue("Style").empty() || !properties.RawValue("Effect").empty()) {
     TDesignTheme *theme = ThemeManager().GetCurrentTheme();
-    style = properties.GetStyleItemOf("Style", theme, {});
-    TStyleItem *effect = properties.GetStyleItemOf("Effect", theme, {});
+    const std::string state = properties.GetState();
+    const auto itemOf = [&](std::string_view name) {
+      TStyleItem *item = properties.GetStyleItemOf(name, theme, state);
+      if (!state.empty() && (!item || !item->GetTransformations()))
+        item = properties.GetStyleItemOf(name, theme, {});
+      return item;
+    };
+    style = itemOf("Style");
+    TStyleItem *effect = itemOf("Effect");
     if (style && style->GetTransformations())
       MergeTransformations(*style->GetTransformations(), *FEffective);
     if (effect && effect != style && effect->GetTransformations())

@@ -440,10 +440,12 @@
 //                              each, "," between)
 //   stylename NAME             the style the current designer's control NAME
 //                              refers to (key stylename.NAME)
-//   effect NAME TRANSFORM      the current designer's control NAME's image
+//   effect NAME TRANSFORM [STATE]
+//                              the current designer's control NAME's image
 //                              effect transformation TRANSFORM (key
 //                              effect.NAME.TRANSFORM: "Transform=...;" and
-//                              its parameters, or "none")
+//                              its parameters, or "none"); with STATE while
+//                              the control shows that run-time state
 //   setprop NAME PROPERTY TEXT a text property (such as DataField) or an
 //                              event's handler name of the
 //                              current designer's control NAME (key
@@ -4949,16 +4951,27 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         throw bravel::rtl::Exception("no control or object: " + line);
       driver.Facts["prop." + words[1] + "." + words[2]] = text;
     } else if (command == "effect") {
-      // effect NAME TRANSFORM: the control's transformation of that name.
+      // effect NAME TRANSFORM [STATE]: the control's transformation of that
+      // name; with STATE, while the control shows that run-time state (as
+      // the states panel's preview shows it).
       bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
       auto *control =
           designer ? dynamic_cast<bravel::controls::TBRControl *>(designer->DesignRoot()->FindComponent(words.at(1)))
                    : nullptr;
       if (!control)
         throw bravel::rtl::Exception("no control: " + line);
+      const std::string shown = control->DisplayState();
+      if (words.size() > 3) {
+        control->SetDisplayState(words[3]);
+        control->RefreshImageEffect();
+      }
       bravel::themes::TGraphicTransformation *t =
           control->ImageEffect() ? control->ImageEffect()->FindTransform(words.at(2)) : nullptr;
       std::string text = t ? bravel::themes::gui::TransformationText(*t) : std::string("none");
+      if (words.size() > 3) {
+        control->SetDisplayState(shown);
+        control->RefreshImageEffect();
+      }
       std::replace(text.begin(), text.end(), '\n', ';');
       driver.Facts["effect." + words[1] + "." + words[2]] = text;
     } else if (command == "stylename") {

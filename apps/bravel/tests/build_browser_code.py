@@ -19,7 +19,9 @@ A browser-only build of the same programme publishes its start page, its
 script (obfuscated, the build folder keeping the readable one) and, when it does not package its resources, the run-time
 library's files the page loads; served from the published folder, the
 page runs the programme once with a clean console (the page's onload and
-the script's last line both start it).
+the script's last line both start it). With buttons of a theme style on
+its form, the bundle's sheet is published, the form's HTML draws them over
+it, and the button under the mouse shows its MouseOver image.
 
 A module's script that cannot be written fails the build with the error
 filed under that module.
@@ -275,9 +277,73 @@ def browser_only(options, chromium, work, check, packaged):
     check_page(check, label, *loaded)
 
 
+def styled_browser_only(options, chromium, work, check):
+    """A packaged browser-only build whose form holds two buttons of the
+    theme's "Default" style: the bundle's sheet is published, the form's HTML
+    (in the theme's script) draws the buttons over it, and in Chromium the
+    button under the mouse shows its MouseOver image where the theme
+    script's style table places it."""
+    from build_style_bundles import set_design, styled_button
+    folder = os.path.join(work, 'styled')
+    shutil.copytree(options.data, folder)
+    set_options(folder, {'VappKind': '2', 'PackageResources': '1'})
+    set_design(os.path.join(folder, '_Tally Source', 'Main.bfr'),
+               styled_button('Go', 10583) + styled_button('Stop', 52917))
+    code, output = build(options.bravel, os.path.join(folder, 'Tally.bvp'))
+    check(code == 0 and 'Successful' in output, 'styled: the project builds', output)
+    published = os.path.join(folder, '_TallyBuild', 'Pub')
+    scripts = os.path.join(published, 'Scripts', 'System')
+    themes = [name for name in os.listdir(scripts) if name.lower() not in ('tally.js',)] \
+        if os.path.isdir(scripts) else []
+    check(len(themes) == 1, 'styled: the theme\'s script is published', themes)
+    if len(themes) != 1:
+        return
+    with open(os.path.join(scripts, themes[0]), encoding='utf-8') as text:
+        theme_script = text.read()
+    drawn = re.search(r"Main_GoBackground[^>]*background-image:url\(\\'(Images/System/[^\\']+)\\'\)", theme_script)
+    check(drawn is not None, 'styled: the form\'s HTML draws the button over the bundle\'s sheet', theme_script[:3000])
+    if not drawn:
+        return
+    check(os.path.isfile(os.path.join(published, drawn.group(1))), 'styled: the sheet is published', drawn.group(1))
+    over = re.search(r'state:"MouseOver"[^\]]*?image:"Go\.png",slice:"",src:"[^"]*",bundle:"[^"]*",'
+                     r'position:"([^"]*)"', theme_script)
+    check(over is not None, 'styled: the style table holds the MouseOver image', theme_script[:3000])
+    if not over:
+        return
+    handler = functools.partial(QuietHandler, directory=published)
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    browse = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tools', 'shelldriver',
+                          'scripts', 'BrowsePage.py')
+    try:
+        page = [name for name in os.listdir(published) if name.lower() == 'tally.html']
+        hovered = subprocess.run([sys.executable, browse, 'http://127.0.0.1:%d/%s' % (server.server_address[1],
+                                  page[0] if page else 'tally.html'), os.path.join(work, 'profile-styled'),
+                                  'Main_Go'], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=120)
+    finally:
+        server.shutdown()
+        server.server_close()
+    messages = [match.group(1) for match in map(CONSOLE_LINE.search, hovered.stderr.splitlines()) if match]
+    check(messages == [], 'styled: the console is clean', '\n'.join(messages))
+    shown = re.search(r'id="Main_GoBackground"[^>]*background-position: ([^;"]*)', hovered.stdout)
+    check(shown is not None and shown.group(1) == over.group(1),
+          'styled: the button under the mouse shows its MouseOver image at ' + over.group(1),
+          shown.group(0) if shown else hovered.stdout[:3000])
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *arguments):
         pass
+
+    def do_GET(self):
+        # The browser's own request for a site icon, which no project
+        # publishes.
+        if self.path == '/favicon.ico':
+            self.send_response(204)
+            self.end_headers()
+            return
+        super().do_GET()
 
 
 def unwritable_script(options, work, check):
@@ -310,6 +376,7 @@ def main():
         debug_run(options, work, check)
         for packaged in (True, False):
             browser_only(options, chromium, work, check, packaged)
+        styled_browser_only(options, chromium, work, check)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 1 if check.failures else 0

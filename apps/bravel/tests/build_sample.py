@@ -110,10 +110,14 @@ def main():
         status, kind, body = answers['/']
         check(status == 200 and b'<html' in body.lower(), 'the start page is served', body[:2000])
         # Each script the page names exists: the units linked into the main
-        # script have no file of their own to name.
-        check(len(answers['scripts']) == 1, 'the start page names the main script alone', body[:2000])
+        # script have no file of their own to name; the theme's script
+        # holds the style table.
+        names = sorted(re.sub(r'\?.*', '', source) for source in answers['scripts'])
+        check(names == ['/ProjectTheme.js', '/Sample.js'], 'the start page names the main and the theme\'s script',
+              body[:2000])
         for source, (status, kind, text) in answers['scripts'].items():
-            check(status == 200 and b'does not exist' not in text and b'function JMain(){' in text,
+            wanted = b'gv_controlstyles = {' if source.startswith('/ProjectTheme.js') else b'function JMain(){'
+            check(status == 200 and b'does not exist' not in text and wanted in text,
                   'the start page\'s script is served: ' + source, text[:500])
         for form in FORMS:
             status, kind, body = answers[form]

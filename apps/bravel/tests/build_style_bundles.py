@@ -5,7 +5,8 @@ a copy of sample/ whose form Main holds two buttons of the theme's
 the build folder holds the form's bundle index file and its sheet, which
 ImageMagick reads at the size the index states; the second button's
 images are copies placed where the first one's are, and the first one's
-default image is the style's gradient. The built program
+default image is the style's gradient, and its MouseOver image the
+state's own gradient. The built program
 serves the form with both buttons drawn over the sheet and serves the
 sheet from its resources, byte for byte. A second build leaves the files
 as they were; a form whose design loses its styled controls loses its
@@ -148,15 +149,29 @@ def main():
             served_sheets['/%s/%s' % (theme, name)] = path
         # The default look is the style's vertical gradient, not one flat
         # colour: the column of the first button's image holds many shades.
+        def column_of(image):
+            path = os.path.join(build_folder, image['Theme'], image['BundleFileName'])
+            column = subprocess.run(['convert', path, '-crop', '1x%d+%d+%d' % (image['Height'],
+                                     image['BundleOffsetX'], image['BundleOffsetY']), 'txt:-'],
+                                    capture_output=True, text=True)
+            return column.returncode, re.findall(r'#[0-9A-F]{6,8}', column.stdout), column.stdout + column.stderr
+
         first = by_name.get(('Go.png', ''))
         if first:
-            path = os.path.join(build_folder, first['Theme'], first['BundleFileName'])
-            column = subprocess.run(['convert', path, '-crop', '1x%d+%d+%d' % (first['Height'],
-                                     first['BundleOffsetX'], first['BundleOffsetY']), 'txt:-'],
-                                    capture_output=True, text=True)
-            shades = set(re.findall(r'#[0-9A-F]{6,8}', column.stdout))
-            check(column.returncode == 0 and first['Height'] > 2 and len(shades) > first['Height'] // 2,
-                  'the default image shows the style\'s gradient', column.stdout + column.stderr)
+            code, pixels, text = column_of(first)
+            check(code == 0 and first['Height'] > 2 and len(set(pixels)) > first['Height'] // 2,
+                  'the default image shows the style\'s gradient', text)
+            # The style's MouseOver state has an effect of its own (another
+            # gradient): inside its border its image differs from the
+            # default one at every row (with the default's effect only the
+            # border rows, the state's colour, would).
+            over = by_name.get(('Go.png', 'MouseOver'))
+            if over:
+                over_code, over_pixels, over_text = column_of(over)
+                inner, over_inner = pixels[1:-1], over_pixels[1:-1]
+                check(over_code == 0 and len(over_inner) == len(inner) > 2 and
+                      all(a != b for a, b in zip(inner, over_inner)),
+                      'the MouseOver image shows the state\'s own gradient', text + over_text)
         times = {path: os.stat(path).st_mtime_ns for path in list(served_sheets.values()) + [index]}
 
         def ask(port):

@@ -623,6 +623,63 @@ const cases = [
     return [dial.CustomProps, other.CustomProps, dial instanceof g.Container];
   }, [{ Width2: "7", Lines: "a\\nb", Title: "it's", Size: "" }, { Width2: "0" }, true]],
 
+  ["A control shows its state's image of the form's style table; a state without one shows the default", () => {
+    // The form's HTML as the server wrote it: each button over its default
+    // image of the sheet; Plain over an image no style item holds.
+    const saved = g.document, savedStyles = g.gv_controlstyles, elements = {};
+    const element = (id, style) => {
+      const listeners = {};
+      return (elements[id] = { id: id, style: style, listeners: listeners,
+        addEventListener: (name, run) => { listeners[name] = run; } });
+    };
+    const sheet = (file, x, y) => ({ backgroundImage: "url(\"/Theme1/" + file + "?cls=res&xid=G\")",
+      backgroundPosition: x + "px " + y + "px", backgroundColor: "white" });
+    const image = (name, bundle, x, y, color) => ({ image: name, slice: "", bundle: bundle,
+      position: x + "px " + y + "px", color: color === undefined ? 0x1FFFFFFF : color });
+    const item = (state, fcolor, cursor, images) => ({ name: "Button", state: state, fcolor: fcolor, cursor: cursor,
+      images: images });
+    g.gv_controlstyles = { main: [
+      item("", 0x1FFFFFFF, "default", [image("Go.png", "S1.png", 0, 0), image("Stop.png", "S1.png", 0, -24)]),
+      item("MouseOver", 0xFF0000, "pointer", [image("Go.png", "S1.png", 0, -48, 0x00FF00),
+        image("Stop.png", "S1.png", 0, -72)]),
+      item("MouseDown", 0x1FFFFFFF, "", [image("Go.png", "S2.png", -10, 0)]),
+      { name: "Edit", state: "", images: [image("Go.png", "S1.png", 0, 0)] }] };
+    g.document = { getElementById: (id) => elements[id] || null };
+    try {
+      const form = g.Create_TWebForm().Create("Main", null);
+      const controls = ["Go", "Stop", "Plain"].map((name) => {
+        const button = g.Create_Button().Create(name, form);
+        button.InstanceName = "Main_" + name;
+        element("Main_" + name, { color: "black", cursor: "" });
+        return button;
+      });
+      element("Main_GoBackground", sheet("S1.png", 0, 0));
+      element("Main_StopBackground", sheet("S1.png", 0, -24));
+      element("Main_PlainBackground", sheet("S1.png", 0, -96));
+      form._RtBindControlLooks(form);
+      const go = elements.Main_Go, seen = [];
+      const look = (id) => [elements[id + "Background"].style.backgroundImage.replace(/^url\('\/Theme1\/|\?.*$/g, ""),
+        elements[id + "Background"].style.backgroundPosition, elements[id + "Background"].style.backgroundColor,
+        elements[id].style.color, elements[id].style.cursor];
+      const step = (name, run) => { run(); seen.push([name, look("Main_Go"), look("Main_Stop")[1]]); };
+      step("bound", () => {});
+      step("mouseenter", () => go.listeners.mouseenter());
+      step("mousedown", () => go.listeners.mousedown());
+      step("mouseup", () => go.listeners.mouseup());
+      step("mouseleave", () => go.listeners.mouseleave());
+      step("disabled", () => { controls[0].Enabled = false; });
+      seen.push(Object.keys(elements.Main_Plain.listeners).length, elements.Main_PlainBackground.style.backgroundPosition);
+      return seen;
+    } finally {
+      g.document = saved;
+      g.gv_controlstyles = savedStyles;
+    }
+  }, [["bound", ["S1.png", "0px 0px", "white", "black", ""], "0px -24px"],
+    ["mouseenter", ["S1.png", "0px -48px", "#00FF00", "#FF0000", "pointer"], "0px -24px"],
+    ["mousedown", ["S2.png", "-10px 0px", "white", "black", ""], "0px -24px"],
+    ["mouseup", ["S1.png", "0px -48px", "#00FF00", "#FF0000", "pointer"], "0px -24px"],
+    ["mouseleave", ["S1.png", "0px 0px", "white", "black", ""], "0px -24px"],
+    ["disabled", ["S1.png", "0px 0px", "white", "black", ""], "0px -24px"], 0, "0px -96px"]],
   ["A container set moves its ribbon to the page it shows and says so; InfiniteLoop wraps, an index outside does nothing", () => {
     // The page's elements as the server placed them: pages side by side
     // (or one above the other) in the ribbon.

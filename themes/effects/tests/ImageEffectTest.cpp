@@ -578,6 +578,38 @@ TEST_F(ImageEffectTest, ThemeSuppliedTransformationsAreRemovedByName) {
   effect.PropertiesProvider = nullptr;
 }
 
+// The style's transformations are those of its item for the state the
+// values are read in: a state of its own shows its own effect.
+TEST_F(ImageEffectTest, ThemeSuppliedTransformationsAreThoseOfTheValuesState) {
+  TControlStyles styles(nullptr, *component::TClassRegistry::Instance().FindClass("TControlEffectItem"));
+  TStyleItem &normal = *styles.AddItem();
+  TStyleItem &over = *styles.AddItem();
+  static_cast<TGraphicTransformation *>(normal.GetTransformations()->Add())->SetTransform("OuterGlowTransform");
+  static_cast<TGraphicTransformation *>(over.GetTransformations()->Add())->SetTransform("ShadowTransform");
+  class TStateStyled : public TStyleThemedProperties {
+  public:
+    using TStyleThemedProperties::TStyleThemedProperties;
+    TStyleItem *GetStyleItemOf(std::string_view name, TDesignTheme *, const std::string &state) const override {
+      return name == "Style" ? (state == "MouseOver" ? Over : Normal) : nullptr;
+    }
+    TStyleItem *Normal = nullptr, *Over = nullptr;
+  } properties(nullptr);
+  properties.Normal = &normal;
+  properties.Over = &over;
+  properties.SetValue("Style", "Button.Big");
+  for (const char *state : {"", "MouseOver", "Disabled"}) {
+    SCOPED_TRACE(state);
+    properties.SetStateName(state);
+    TImageEffect effect;
+    effect.PropertiesProvider = [&] { return &properties; };
+    effect.SetClientRect({0, 0, 10, 10});
+    const bool over = std::string(state) == "MouseOver";
+    EXPECT_EQ(effect.FindTransform("ShadowTransform") != nullptr, over);
+    EXPECT_EQ(effect.FindTransform("OuterGlowTransform") != nullptr, !over);
+    effect.PropertiesProvider = nullptr;
+  }
+}
+
 TEST_F(ImageEffectTest, DraftModeKindsAndDisplayNames) {
   TGraphicTransformations list;
   for (const char *name : {"GradientTransform", "OuterGlowTransform", "RoundCornersTransform", "SparkleTransform"})

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Loads a page in headless Chromium and clicks an element of it as a user
-does (mouse events at the element's middle), for the shell driver's
+does (the mouse moved over the element's middle, then pressed and
+released there), for the shell driver's
 `browse NAME PATH click ID`.
 
 BrowsePage.py URL PROFILE ID [PICTURE] [--upload FILE]
@@ -39,6 +40,10 @@ class DevTools:
         def descriptors():
             os.dup2(to_browser_read, 3)
             os.dup2(from_browser_write, 4)
+            # A pipe that already had the number kept its close-on-exec
+            # mark (dup2 onto itself changes nothing).
+            os.set_inheritable(3, True)
+            os.set_inheritable(4, True)
 
         self.process = subprocess.Popen(
             [chromium, '--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--no-default-browser-check',
@@ -166,6 +171,9 @@ def main():
         if found:
             box = tools.evaluate('(function(){var r=document.getElementById(%s).getBoundingClientRect();'
                                  'return [r.left+r.width/2,r.top+r.height/2];})()' % json.dumps(element))
+            # The mouse comes over the element before it presses, as a
+            # user's does: the element sees it enter first.
+            tools.call('Input.dispatchMouseEvent', type='mouseMoved', x=box[0], y=box[1], button='none')
             for kind in ('mousePressed', 'mouseReleased'):
                 tools.call('Input.dispatchMouseEvent', type=kind, x=box[0], y=box[1], button='left', clickCount=1)
         else:

@@ -1,4 +1,4 @@
-Unit Main; {$MA STATIC}
+Unit Main;
 
 Interface
 
