@@ -179,9 +179,9 @@ void TXmlParser::SetSourceText(std::string_view text) {
   FTextSplit = 0;
 }
 
-// Lines of a text are found as the scan reaches them, so a reader that
-// stops early (a header read) never splits the rest.
-bool TXmlParser::HasLine(int index) const {
+// Lines of a text are found as the scan reaches them, a few dozen at a
+// time, so a reader that stops early (a header read) never splits the rest.
+bool TXmlParser::HasLineSlow(int index) const {
   switch (FSourceKind) {
   case TSourceKind::None:
     return false;
@@ -192,11 +192,12 @@ bool TXmlParser::HasLine(int index) const {
   }
   const char *data = FText.data();
   const size_t size = FText.size();
-  while (size_t(index) >= FTextLines.size()) {
+  const size_t wanted = size_t(index) + SplitAhead;
+  while (wanted >= FTextLines.size()) {
     // A line ends at the first CR or LF; CR LF ends it as one. A final
     // line break makes no empty last line.
     if (FTextSplit >= size)
-      return false;
+      return size_t(index) < FTextLines.size();
     if (FTextLines.capacity() == 0)
       FTextLines.reserve(32);
     const size_t end = LineBreakAt(data, FTextSplit, size);
@@ -359,6 +360,36 @@ bool TXmlParser::NextQuotedValue(std::string_view &value) {
   FPosition = close + 1;
   FLastKind = tkString;
   value = FLine.substr(open, FPosition - open);
+  return true;
+}
+
+bool TXmlParser::NextNameInTag(std::string_view &name) {
+  if (FState != psTag)
+    return false;
+  // Every code up to the blank is passed over in a tag (CR and LF too, as
+  // line breaks), and so are empty lines.
+  for (;;) {
+    const char *data = FLine.data();
+    const size_t size = FLine.size();
+    size_t at = FPosition;
+    while (at < size && static_cast<unsigned char>(data[at]) <= 32)
+      at = data[at] == ' ' ? at + 1 + BlankRun(data + at + 1, size - at - 1) : at + 1;
+    FTokenStart = FPosition = at;
+    if (at < size)
+      break;
+    if (!NextLine())
+      return false;
+  }
+  if (FTables[psTag][static_cast<unsigned char>(FLine[FPosition])] != opName)
+    return false;
+  // A name straight after "<", "</" or "<?" is a tag name.
+  const char before1 = FPosition >= 1 ? FLine[FPosition - 1] : '\0';
+  const char before2 = FPosition >= 2 ? FLine[FPosition - 2] : '\0';
+  if (before1 == '<' || (before2 == '<' && (before1 == '/' || before1 == '?')))
+    return false;
+  SkipNameChars();
+  FLastKind = tkAttributeName;
+  name = TokenText();
   return true;
 }
 

@@ -114,6 +114,10 @@ public:
   // line, reads both and gives the value with its quotes, as the next two
   // NextConstruct calls would. Otherwise false, and nothing is read.
   bool NextQuotedValue(std::string_view &value);
+  // In a tag, after a value: passes over blanks and line ends and, when an
+  // attribute name comes next, reads it as the next NextConstruct call
+  // would. Otherwise false, with only blanks and line ends passed over.
+  bool NextNameInTag(std::string_view &name);
   // After "</": when exactly the name and ">" follow in this line, reads
   // both, as the next two NextConstruct calls would. Otherwise false, and
   // nothing is read.
@@ -150,7 +154,12 @@ private:
   static void BuildTables(TTables &tables);
   void CheckSource() const;
   // True when the source has a line of that index (not negative).
-  bool HasLine(int index) const;
+  bool HasLine(int index) const {
+    return (FSourceKind == TSourceKind::Text && size_t(index) < FTextLines.size()) || HasLineSlow(index);
+  }
+  bool HasLineSlow(int index) const;
+  // Lines of a text split beyond the one asked for.
+  static constexpr size_t SplitAhead = 32;
   void LoadLine(int index);
   std::string_view SourceLine(int index, std::string &store) const;
   int RunOperation(TScanOp op);
