@@ -18,13 +18,16 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path CurlyDataFolder = fs::path(BRAVEL_SOURCE_DIR) / "compiler/loaders/tests/data";
+// The C# and the Java pairs are the same programs, so they share their
+// Pascal twins.
+const fs::path CurlyPascalTwins = CurlyDataFolder / "pairs" / "pascal";
 
 TEST(TCSharpAndJavaLoader, PairsOfPascalAndCSharpLoadToTheSameEntities) {
-  ExpectPairsLoadAlike(CurlyDataFolder / "csharp" / "pairs", "csharp", ".cs");
+  ExpectPairsLoadAlike(CurlyDataFolder / "csharp" / "pairs" / "csharp", CurlyPascalTwins, ".cs");
 }
 
 TEST(TCSharpAndJavaLoader, PairsOfPascalAndJavaLoadToTheSameEntities) {
-  ExpectPairsLoadAlike(CurlyDataFolder / "java" / "pairs", "java", ".java");
+  ExpectPairsLoadAlike(CurlyDataFolder / "java" / "pairs" / "java", CurlyPascalTwins, ".java");
 }
 
 class CSharpJavaLoaderTest : public LoaderFixture {
