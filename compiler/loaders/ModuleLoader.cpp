@@ -550,39 +550,46 @@ void TModuleLoader::BuildListClass(TDynaListTypeDeclaration *list) {
     ParseListClass(list, text);
 }
 
-void TModuleLoader::ParseListClass(TDynaListTypeDeclaration *list, const std::string &text) {
-  auto parser = std::make_unique<frontend::TSimpleCodeParser>(FProgramme, LanguagePascal);
+namespace {
+
+// Generated Pascal text read into the unit by a loader of its own: read
+// takes the loader; the end of the text ends the reading. Errors go where
+// the unit's own parser sends them.
+template <class TRead>
+void LoadGeneratedPascal(TProgramme *programme, TUnit *unit, const frontend::TSimpleParser *unitParser,
+                         const std::string &text, TRead &&read) {
+  auto parser = std::make_unique<frontend::TSimpleCodeParser>(programme, LanguagePascal);
   frontend::TSimpleCodeParser *raw = parser.get();
-  TPascalLoader loader(FProgramme, FUnit);
+  TPascalLoader loader(programme, unit);
   raw->SetGeneratedCode(true);
-  if (FParser)
-    raw->OnError = FParser->OnError;
-  raw->SetSourceText(FUnit->GetName(), text);
+  if (unitParser)
+    raw->OnError = unitParser->OnError;
+  raw->SetSourceText(unit->GetName(), text);
   if (!loader.BeginLoad(std::move(parser), nullptr))
     return;
   try {
+    read(loader);
+  } catch (const frontend::EEndOfFileError &) {
+  }
+  loader.EndLoad();
+}
+
+} // namespace
+
+void TModuleLoader::ParseListClass(TDynaListTypeDeclaration *list, const std::string &text) {
+  LoadGeneratedPascal(FProgramme, FUnit, FParser.get(), text, [&](TPascalLoader &loader) {
     if (auto *type = EntityAs<TClassDeclaration>(loader.ParseTypeDeclaration(list))) {
       // Declared by the typed list unit, not by this unit.
       if (TCodeEntityStrings *attributes = type->GetAttributes())
         attributes->Add("External=" + rtl::LowerCase(type->GetName()) + "unit");
       list->SetListClass(type);
     }
-  } catch (const frontend::EEndOfFileError &) {
-  }
-  loader.EndLoad();
+  });
 }
 
 void TModuleLoader::ParseInjectedCode(int phase, TCodeEntity *subject, const std::string &text) {
-  auto parser = std::make_unique<frontend::TSimpleCodeParser>(FProgramme, LanguagePascal);
-  frontend::TSimpleCodeParser *raw = parser.get();
-  TPascalLoader loader(FProgramme, FUnit);
-  raw->SetGeneratedCode(true);
-  if (FParser)
-    raw->OnError = FParser->OnError;
-  raw->SetSourceText(FUnit->GetName(), text);
-  if (!loader.BeginLoad(std::move(parser), nullptr))
-    return;
-  try {
+  (void)subject;
+  LoadGeneratedPascal(FProgramme, FUnit, FParser.get(), text, [&](TPascalLoader &loader) {
     TBlock *block = FUnit->GetBlock();
     switch (phase) {
     case ipAfterInterfaceUses:
@@ -606,10 +613,7 @@ void TModuleLoader::ParseInjectedCode(int phase, TCodeEntity *subject, const std
         loader.ParseStatementList(FUnit->GetFinalization(), "end", true);
       break;
     }
-  } catch (const frontend::EEndOfFileError &) {
-  }
-  (void)subject;
-  loader.EndLoad();
+  });
 }
 
 TStatement *TModuleLoader::NewLoopControlStatement(TCodeEntity *parent, const std::string &message,

@@ -29,6 +29,9 @@ public:
   void ParseInterfaceDeclarations(model::TBlock *block);
   // One declaration section, or one routine with its body.
   void ParseDeclaration(model::TBlock *block);
+  // A const, type or var section or an exports clause; false when none
+  // starts here.
+  bool ParseSharedSection(model::TBlock *block);
   // An optional ";", then "[" strings "]" added to the declaration.
   void ParseAttributes(model::TDeclaration *declaration);
   // After an optional ";": "[" followed by a string.
