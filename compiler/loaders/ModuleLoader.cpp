@@ -135,32 +135,27 @@ bool TModuleLoader::IsServerSide() const { return !FProgramme || FProgramme->IsS
 
 void TModuleLoader::Load(TUnit *unit) {
   FUnit = unit;
-  if (!BeginLoad(nullptr, nullptr))
-    return;
-  struct TEndLoad {
-    TModuleLoader *Loader;
-    ~TEndLoad() { Loader->EndLoad(); }
-  } endLoad{this};
-  std::string text;
-  bool escaped = false;
-  if (FParser->PeekToken(1, text, escaped) == TTokenKind::EndOfFile)
-    return;
-  unit->SetLoader(reinterpret_cast<TUnitLoader *>(this));
-  struct TClearLoader {
-    TUnit *Unit;
-    ~TClearLoader() { Unit->SetLoader(nullptr); }
-  } clearLoader{unit};
-  ParseModule(unit);
+  if (BeginLoad(nullptr, nullptr))
+    ReadBegunModule(unit, true);
 }
 
 void TModuleLoader::LoadFromText(TUnit *unit, const std::string &text) {
   FUnit = unit;
-  if (!BeginLoad(nullptr, &text))
-    return;
+  if (BeginLoad(nullptr, &text))
+    ReadBegunModule(unit, false);
+}
+
+void TModuleLoader::ReadBegunModule(TUnit *unit, bool passEmptySource) {
   struct TEndLoad {
     TModuleLoader *Loader;
     ~TEndLoad() { Loader->EndLoad(); }
   } endLoad{this};
+  if (passEmptySource) {
+    std::string text;
+    bool escaped = false;
+    if (FParser->PeekToken(1, text, escaped) == TTokenKind::EndOfFile)
+      return;
+  }
   unit->SetLoader(reinterpret_cast<TUnitLoader *>(this));
   struct TClearLoader {
     TUnit *Unit;

@@ -489,6 +489,9 @@ protected:
   void ParseListClass(model::TDynaListTypeDeclaration *list, const std::string &text);
 
 private:
+  // After BeginLoad: the module read with the unit linked to this loader,
+  // then EndLoad; with passEmptySource, a source without tokens is not read.
+  void ReadBegunModule(model::TUnit *unit, bool passEmptySource);
   // The probe's words for the next token, when it begins at the probe. An
   // expectation there ends the probe: the parse either takes the token or
   // recovers, and what recovery tries is not what the grammar expects.
