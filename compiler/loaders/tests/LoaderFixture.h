@@ -239,19 +239,15 @@ protected:
       EXPECT_FALSE(Messages().empty());
     }
   }
-  // Every diagnostic as "line,column: text" (1-based), in arrival order.
-  std::vector<std::string> Messages() const {
+  // Every error or warning as "line,column: text" (1-based), in arrival
+  // order.
+  std::vector<std::string> Messages() const { return Listed(FSink.Errors); }
+  std::vector<std::string> Warnings() const { return Listed(FSink.Warnings); }
+  template <class TDiagnostics> static std::vector<std::string> Listed(const TDiagnostics &diagnostics) {
     std::vector<std::string> lines;
-    for (const auto &error : FSink.Errors)
-      lines.push_back(std::to_string(error->Location().Line + 1) + "," +
-                      std::to_string(error->Location().Column + 1) + ": " + error->Message());
-    return lines;
-  }
-  std::vector<std::string> Warnings() const {
-    std::vector<std::string> lines;
-    for (const auto &warning : FSink.Warnings)
-      lines.push_back(std::to_string(warning->Location().Line + 1) + "," +
-                      std::to_string(warning->Location().Column + 1) + ": " + warning->Message());
+    for (const auto &diagnostic : diagnostics)
+      lines.push_back(std::to_string(diagnostic->Location().Line + 1) + "," +
+                      std::to_string(diagnostic->Location().Column + 1) + ": " + diagnostic->Message());
     return lines;
   }
 
