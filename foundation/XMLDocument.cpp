@@ -222,13 +222,13 @@ void TXMLElement::TakeContentFrom(TXMLElement &source) {
   source.FTyped = false;
 }
 
-TXMLAttributes &TXMLElement::EnsureAttributes() {
+inline TXMLAttributes &TXMLElement::EnsureAttributes() {
   if (!FAttributes)
     FAttributes.emplace();
   return *FAttributes;
 }
 
-TXMLElement *TXMLElement::Adopt(TXMLElement *child, int index) {
+inline TXMLElement *TXMLElement::Adopt(TXMLElement *child, int index) {
   // Room for a designed control's usual children at once.
   if (FChildren.capacity() == 0)
     FChildren.reserve(8);

@@ -279,7 +279,11 @@ bool TXmlParser::NextLine() {
   return false;
 }
 
-int TXmlParser::NextTokenInLine() {
+// The scan's own calls go to the inline forms below, which the compiler may
+// fold into their callers; the public members are shims over them, since a
+// library built for position-independent code calls its public members as
+// replaceable and never folds them in.
+inline int TXmlParser::ScanTokenInLine() {
   for (;;) {
     FTokenStart = FPosition;
     if (FPosition >= FLine.size())
@@ -302,11 +306,11 @@ int TXmlParser::NextTokenInLine() {
   }
 }
 
-int TXmlParser::NextToken() {
+inline int TXmlParser::ScanToken() {
   if (!HasSource())
     CheckSource();
   for (;;) {
-    const int kind = NextTokenInLine();
+    const int kind = ScanTokenInLine();
     if (kind != tkEnd)
       return kind;
     if (!NextLine())
@@ -314,14 +318,18 @@ int TXmlParser::NextToken() {
   }
 }
 
+int TXmlParser::NextTokenInLine() { return ScanTokenInLine(); }
+
+int TXmlParser::NextToken() { return ScanToken(); }
+
 bool TXmlParser::NextConstruct(std::string &scratch, std::string_view &token) {
-  int kind = NextToken();
+  int kind = ScanToken();
   if (AtEnd())
     return false;
   const TXmlPosition start = TokenStart();
   bool joined = false;
   while (IsContinuedState(FState)) {
-    kind = NextToken();
+    kind = ScanToken();
     if (AtEnd())
       return false;
     joined = true;
@@ -449,7 +457,7 @@ void TXmlParser::AppendTextBetween(std::string &result, TXmlPosition start, TXml
 
 // Scans to c over printable characters; stops on c (true), or on a control
 // character or the end of the line (false).
-bool TXmlParser::ScanTo(char c) {
+inline bool TXmlParser::ScanTo(char c) {
   const size_t size = FLine.size();
   while (FPosition < size) {
     const char ch = FLine[FPosition];
@@ -465,7 +473,7 @@ bool TXmlParser::ScanTo(char c) {
 // The scan of text, comments and CDATA sections: control characters other
 // than CR and LF belong to the content, so a piece never stops on one and
 // the scan always moves on.
-bool TXmlParser::ScanContentTo(char c) {
+inline bool TXmlParser::ScanContentTo(char c) {
   const size_t size = FLine.size();
   if (c == '<' || c == '-') {
     const void *found = std::memchr(FLine.data() + FPosition, c, size - FPosition);
@@ -490,7 +498,7 @@ bool TXmlParser::ScanContentTo(char c) {
   return false;
 }
 
-bool TXmlParser::SearchCDataEnd() {
+inline bool TXmlParser::SearchCDataEnd() {
   const size_t size = FLine.size();
   const char *data = FLine.data();
   while (FPosition < size) {
@@ -511,7 +519,7 @@ bool TXmlParser::SearchCDataEnd() {
   return false;
 }
 
-int TXmlParser::CommentPiece() {
+inline int TXmlParser::CommentPiece() {
   if (!ScanContentTo('-')) {
     FState = psCommentContinued;
     return tkComment;
@@ -526,7 +534,7 @@ int TXmlParser::CommentPiece() {
   return tkComment;
 }
 
-void TXmlParser::SkipNameChars() {
+inline void TXmlParser::SkipNameChars() {
   const char *data = FLine.data();
   const size_t size = FLine.size();
   size_t at = FPosition;
@@ -535,13 +543,13 @@ void TXmlParser::SkipNameChars() {
   FPosition = at;
 }
 
-void TXmlParser::SkipDigits() {
+inline void TXmlParser::SkipDigits() {
   while (FPosition < FLine.size() && IsDigit(FLine[FPosition]))
     ++FPosition;
 }
 
 // "E" or "e", an optional sign, then any digits (none are required).
-void TXmlParser::SkipExponent() {
+inline void TXmlParser::SkipExponent() {
   ++FPosition;
   const char sign = At(FPosition);
   if (sign == '+' || sign == '-')
@@ -549,7 +557,7 @@ void TXmlParser::SkipExponent() {
   SkipDigits();
 }
 
-int TXmlParser::RunOperation(TScanOp op) {
+inline int TXmlParser::RunOperation(TScanOp op) {
   switch (op) {
   case opNone:
     assert(false && "empty entries are passed over by the caller");

@@ -162,19 +162,23 @@ private:
   static constexpr size_t SplitAhead = 32;
   void LoadLine(int index);
   std::string_view SourceLine(int index, std::string &store) const;
-  int RunOperation(TScanOp op);
+  inline int RunOperation(TScanOp op);
+  // NextTokenInLine and NextToken, for the scanner's own use (defined and
+  // used in XmlParser.cpp only, as the other inline operations here).
+  inline int ScanTokenInLine();
+  inline int ScanToken();
 
   char At(size_t position) const { return position < FLine.size() ? FLine[position] : '\0'; }
   bool Follows(std::string_view text) const {
     return FLine.size() - FPosition >= text.size() && FLine.compare(FPosition, text.size(), text) == 0;
   }
-  bool ScanTo(char c);
-  bool ScanContentTo(char c);
-  bool SearchCDataEnd();
-  int CommentPiece();
-  void SkipNameChars();
-  void SkipDigits();
-  void SkipExponent();
+  inline bool ScanTo(char c);
+  inline bool ScanContentTo(char c);
+  inline bool SearchCDataEnd();
+  inline int CommentPiece();
+  inline void SkipNameChars();
+  inline void SkipDigits();
+  inline void SkipExponent();
 
   const TScanOp (*FTables)[256];
 
