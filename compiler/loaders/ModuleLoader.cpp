@@ -611,6 +611,14 @@ void TModuleLoader::ParseInjectedCode(int phase, TCodeEntity *subject, const std
   });
 }
 
+TStatement *TModuleLoader::ParseLoopControl(TCodeEntity *parent) {
+  if (IsNext("break"))
+    return NewLoopControlStatement(parent, msg::BreakOutsideLoop, TEntityKind::BreakStatement);
+  if (IsNext("continue"))
+    return NewLoopControlStatement(parent, msg::ContinueOutsideLoop, TEntityKind::ContinueStatement);
+  return nullptr;
+}
+
 TStatement *TModuleLoader::NewLoopControlStatement(TCodeEntity *parent, const std::string &message,
                                                    TEntityKind statementClass) {
   if (FSuppressionCount == 0 && !parent->IsInLoop()) {

@@ -244,6 +244,8 @@ public:
   // message is reported unless errors are suppressed.
   model::TStatement *NewLoopControlStatement(model::TCodeEntity *parent, const std::string &message,
                                              model::TEntityKind statementClass);
+  // With "break" or "continue" next, its statement; otherwise nil.
+  model::TStatement *ParseLoopControl(model::TCodeEntity *parent);
   void BeginSuppressErrors() { ++FSuppressionCount; }
   void EndSuppressErrors() { --FSuppressionCount; }
   bool IsSuppressingErrors() const { return FSuppressionCount > 0; }

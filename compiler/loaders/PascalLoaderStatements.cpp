@@ -123,10 +123,8 @@ TStatement *TPascalLoader::ParseSimpleStatement(TCodeEntity *parent) {
     SetEnd(statement);
     return statement;
   }
-  if (IsNext("break"))
-    return NewLoopControlStatement(parent, msg::BreakOutsideLoop, TEntityKind::BreakStatement);
-  if (IsNext("continue"))
-    return NewLoopControlStatement(parent, msg::ContinueOutsideLoop, TEntityKind::ContinueStatement);
+  if (TStatement *control = ParseLoopControl(parent))
+    return control;
   if (IsAssignmentAhead()) {
     auto *assignment = NewEntity<TAssignment>(parent);
     assignment->SetTarget(ParseStatementDesignator(assignment));
