@@ -249,7 +249,7 @@ void TXmlParser::Reset() {
   FLastKind = -1;
 }
 
-bool TXmlParser::NextLine() {
+inline bool TXmlParser::AdvanceLine() {
   for (int index = FLineIndex + 1; HasLine(index); ++index) {
     std::string_view text;
     if (FSourceKind == TSourceKind::Text) {
@@ -278,6 +278,8 @@ bool TXmlParser::NextLine() {
   FLastKind = -1;
   return false;
 }
+
+bool TXmlParser::NextLine() { return AdvanceLine(); }
 
 // The scan's own calls go to the inline forms below, which the compiler may
 // fold into their callers; the public members are shims over them, since a
@@ -313,7 +315,7 @@ inline int TXmlParser::ScanToken() {
     const int kind = ScanTokenInLine();
     if (kind != tkEnd)
       return kind;
-    if (!NextLine())
+    if (!AdvanceLine())
       return FLastKind = tkEnd;
   }
 }
@@ -385,7 +387,7 @@ bool TXmlParser::NextNameInTag(std::string_view &name) {
     FTokenStart = FPosition = at;
     if (at < size)
       break;
-    if (!NextLine())
+    if (!AdvanceLine())
       return false;
   }
   if (FTables[psTag][static_cast<unsigned char>(FLine[FPosition])] != opName)

@@ -163,10 +163,12 @@ private:
   void LoadLine(int index);
   std::string_view SourceLine(int index, std::string &store) const;
   inline int RunOperation(TScanOp op);
-  // NextTokenInLine and NextToken, for the scanner's own use (defined and
-  // used in XmlParser.cpp only, as the other inline operations here).
+  // NextTokenInLine, NextToken and NextLine for the scanner's own use
+  // (defined and used in XmlParser.cpp only, as the other inline
+  // operations here).
   inline int ScanTokenInLine();
   inline int ScanToken();
+  inline bool AdvanceLine();
 
   char At(size_t position) const { return position < FLine.size() ? FLine[position] : '\0'; }
   bool Follows(std::string_view text) const {
