@@ -222,13 +222,13 @@ void TXMLElement::TakeContentFrom(TXMLElement &source) {
   source.FTyped = false;
 }
 
-TXMLAttributes &TXMLElement::EnsureAttributes() {
+inline TXMLAttributes &TXMLElement::EnsureAttributes() {
   if (!FAttributes)
     FAttributes.emplace();
   return *FAttributes;
 }
 
-TXMLElement *TXMLElement::Adopt(TXMLElement *child, int index) {
+inline TXMLElement *TXMLElement::Adopt(TXMLElement *child, int index) {
   // Room for a designed control's usual children at once.
   if (FChildren.capacity() == 0)
     FChildren.reserve(8);
@@ -808,6 +808,9 @@ public:
   }
   // "=" and a quoted value, when they follow the current token in its line.
   const std::string_view *NextQuotedValue() { return Parser().NextQuotedValue(FToken) ? &FToken : nullptr; }
+  // Next() when an attribute name follows in the tag; false otherwise, with
+  // Next() still to be called.
+  bool NextNameInTag() { return Parser().NextNameInTag(FToken); }
   // The name and ">" after "</", when they follow in its line.
   bool NextEndTag(std::string_view name) {
     if (!Parser().NextEndTag(name))
@@ -864,6 +867,9 @@ template <class TTokens> void LoadAttributeSet(TTokens &in, TXMLAttributes &attr
       // The common form, name="value" in one line, read at once.
       if (const std::string_view *quoted = in.NextQuotedValue()) {
         scratch.Items.emplace_back(name, Keep(in, scratch, Unquote(*quoted)));
+        if constexpr (requires { in.NextNameInTag(); })
+          if (in.NextNameInTag())
+            continue;
         in.Next();
         continue;
       }

@@ -208,12 +208,13 @@ public:
 
 protected:
   TXMLElement(TXMLNodeKind kind, TXMLElement *parent, std::string_view text);
-  TXMLAttributes &EnsureAttributes();
+  // Defined and used in XMLDocument.cpp only, as Adopt.
+  inline TXMLAttributes &EnsureAttributes();
 
 private:
   template <class TTokens> friend class TXMLTreeLoader;
   template <class TOutput> friend class TXMLTreeWriter;
-  TXMLElement *Adopt(TXMLElement *child, int index);
+  inline TXMLElement *Adopt(TXMLElement *child, int index);
   static void FreeChildren(std::vector<TXMLElement *> &children);
 
   // Created on the first attribute; held in place, so that reading a tree

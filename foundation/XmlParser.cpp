@@ -179,9 +179,9 @@ void TXmlParser::SetSourceText(std::string_view text) {
   FTextSplit = 0;
 }
 
-// Lines of a text are found as the scan reaches them, so a reader that
-// stops early (a header read) never splits the rest.
-bool TXmlParser::HasLine(int index) const {
+// Lines of a text are found as the scan reaches them, a few dozen at a
+// time, so a reader that stops early (a header read) never splits the rest.
+bool TXmlParser::HasLineSlow(int index) const {
   switch (FSourceKind) {
   case TSourceKind::None:
     return false;
@@ -192,11 +192,12 @@ bool TXmlParser::HasLine(int index) const {
   }
   const char *data = FText.data();
   const size_t size = FText.size();
-  while (size_t(index) >= FTextLines.size()) {
+  const size_t wanted = size_t(index) + SplitAhead;
+  while (wanted >= FTextLines.size()) {
     // A line ends at the first CR or LF; CR LF ends it as one. A final
     // line break makes no empty last line.
     if (FTextSplit >= size)
-      return false;
+      return size_t(index) < FTextLines.size();
     if (FTextLines.capacity() == 0)
       FTextLines.reserve(32);
     const size_t end = LineBreakAt(data, FTextSplit, size);
@@ -248,7 +249,7 @@ void TXmlParser::Reset() {
   FLastKind = -1;
 }
 
-bool TXmlParser::NextLine() {
+inline bool TXmlParser::AdvanceLine() {
   for (int index = FLineIndex + 1; HasLine(index); ++index) {
     std::string_view text;
     if (FSourceKind == TSourceKind::Text) {
@@ -278,7 +279,13 @@ bool TXmlParser::NextLine() {
   return false;
 }
 
-int TXmlParser::NextTokenInLine() {
+bool TXmlParser::NextLine() { return AdvanceLine(); }
+
+// The scan's own calls go to the inline forms below, which the compiler may
+// fold into their callers; the public members are shims over them, since a
+// library built for position-independent code calls its public members as
+// replaceable and never folds them in.
+inline int TXmlParser::ScanTokenInLine() {
   for (;;) {
     FTokenStart = FPosition;
     if (FPosition >= FLine.size())
@@ -301,26 +308,30 @@ int TXmlParser::NextTokenInLine() {
   }
 }
 
-int TXmlParser::NextToken() {
+inline int TXmlParser::ScanToken() {
   if (!HasSource())
     CheckSource();
   for (;;) {
-    const int kind = NextTokenInLine();
+    const int kind = ScanTokenInLine();
     if (kind != tkEnd)
       return kind;
-    if (!NextLine())
+    if (!AdvanceLine())
       return FLastKind = tkEnd;
   }
 }
 
+int TXmlParser::NextTokenInLine() { return ScanTokenInLine(); }
+
+int TXmlParser::NextToken() { return ScanToken(); }
+
 bool TXmlParser::NextConstruct(std::string &scratch, std::string_view &token) {
-  int kind = NextToken();
+  int kind = ScanToken();
   if (AtEnd())
     return false;
   const TXmlPosition start = TokenStart();
   bool joined = false;
   while (IsContinuedState(FState)) {
-    kind = NextToken();
+    kind = ScanToken();
     if (AtEnd())
       return false;
     joined = true;
@@ -359,6 +370,36 @@ bool TXmlParser::NextQuotedValue(std::string_view &value) {
   FPosition = close + 1;
   FLastKind = tkString;
   value = FLine.substr(open, FPosition - open);
+  return true;
+}
+
+bool TXmlParser::NextNameInTag(std::string_view &name) {
+  if (FState != psTag)
+    return false;
+  // Every code up to the blank is passed over in a tag (CR and LF too, as
+  // line breaks), and so are empty lines.
+  for (;;) {
+    const char *data = FLine.data();
+    const size_t size = FLine.size();
+    size_t at = FPosition;
+    while (at < size && static_cast<unsigned char>(data[at]) <= 32)
+      at = data[at] == ' ' ? at + 1 + BlankRun(data + at + 1, size - at - 1) : at + 1;
+    FTokenStart = FPosition = at;
+    if (at < size)
+      break;
+    if (!AdvanceLine())
+      return false;
+  }
+  if (FTables[psTag][static_cast<unsigned char>(FLine[FPosition])] != opName)
+    return false;
+  // A name straight after "<", "</" or "<?" is a tag name.
+  const char before1 = FPosition >= 1 ? FLine[FPosition - 1] : '\0';
+  const char before2 = FPosition >= 2 ? FLine[FPosition - 2] : '\0';
+  if (before1 == '<' || (before2 == '<' && (before1 == '/' || before1 == '?')))
+    return false;
+  SkipNameChars();
+  FLastKind = tkAttributeName;
+  name = TokenText();
   return true;
 }
 
@@ -418,7 +459,7 @@ void TXmlParser::AppendTextBetween(std::string &result, TXmlPosition start, TXml
 
 // Scans to c over printable characters; stops on c (true), or on a control
 // character or the end of the line (false).
-bool TXmlParser::ScanTo(char c) {
+inline bool TXmlParser::ScanTo(char c) {
   const size_t size = FLine.size();
   while (FPosition < size) {
     const char ch = FLine[FPosition];
@@ -434,7 +475,7 @@ bool TXmlParser::ScanTo(char c) {
 // The scan of text, comments and CDATA sections: control characters other
 // than CR and LF belong to the content, so a piece never stops on one and
 // the scan always moves on.
-bool TXmlParser::ScanContentTo(char c) {
+inline bool TXmlParser::ScanContentTo(char c) {
   const size_t size = FLine.size();
   if (c == '<' || c == '-') {
     const void *found = std::memchr(FLine.data() + FPosition, c, size - FPosition);
@@ -459,7 +500,7 @@ bool TXmlParser::ScanContentTo(char c) {
   return false;
 }
 
-bool TXmlParser::SearchCDataEnd() {
+inline bool TXmlParser::SearchCDataEnd() {
   const size_t size = FLine.size();
   const char *data = FLine.data();
   while (FPosition < size) {
@@ -480,7 +521,7 @@ bool TXmlParser::SearchCDataEnd() {
   return false;
 }
 
-int TXmlParser::CommentPiece() {
+inline int TXmlParser::CommentPiece() {
   if (!ScanContentTo('-')) {
     FState = psCommentContinued;
     return tkComment;
@@ -495,7 +536,7 @@ int TXmlParser::CommentPiece() {
   return tkComment;
 }
 
-void TXmlParser::SkipNameChars() {
+inline void TXmlParser::SkipNameChars() {
   const char *data = FLine.data();
   const size_t size = FLine.size();
   size_t at = FPosition;
@@ -504,13 +545,13 @@ void TXmlParser::SkipNameChars() {
   FPosition = at;
 }
 
-void TXmlParser::SkipDigits() {
+inline void TXmlParser::SkipDigits() {
   while (FPosition < FLine.size() && IsDigit(FLine[FPosition]))
     ++FPosition;
 }
 
 // "E" or "e", an optional sign, then any digits (none are required).
-void TXmlParser::SkipExponent() {
+inline void TXmlParser::SkipExponent() {
   ++FPosition;
   const char sign = At(FPosition);
   if (sign == '+' || sign == '-')
@@ -518,7 +559,7 @@ void TXmlParser::SkipExponent() {
   SkipDigits();
 }
 
-int TXmlParser::RunOperation(TScanOp op) {
+inline int TXmlParser::RunOperation(TScanOp op) {
   switch (op) {
   case opNone:
     assert(false && "empty entries are passed over by the caller");

@@ -114,6 +114,10 @@ public:
   // line, reads both and gives the value with its quotes, as the next two
   // NextConstruct calls would. Otherwise false, and nothing is read.
   bool NextQuotedValue(std::string_view &value);
+  // In a tag, after a value: passes over blanks and line ends and, when an
+  // attribute name comes next, reads it as the next NextConstruct call
+  // would. Otherwise false, with only blanks and line ends passed over.
+  bool NextNameInTag(std::string_view &name);
   // After "</": when exactly the name and ">" follow in this line, reads
   // both, as the next two NextConstruct calls would. Otherwise false, and
   // nothing is read.
@@ -150,22 +154,33 @@ private:
   static void BuildTables(TTables &tables);
   void CheckSource() const;
   // True when the source has a line of that index (not negative).
-  bool HasLine(int index) const;
+  bool HasLine(int index) const {
+    return (FSourceKind == TSourceKind::Text && size_t(index) < FTextLines.size()) || HasLineSlow(index);
+  }
+  bool HasLineSlow(int index) const;
+  // Lines of a text split beyond the one asked for.
+  static constexpr size_t SplitAhead = 32;
   void LoadLine(int index);
   std::string_view SourceLine(int index, std::string &store) const;
-  int RunOperation(TScanOp op);
+  inline int RunOperation(TScanOp op);
+  // NextTokenInLine, NextToken and NextLine for the scanner's own use
+  // (defined and used in XmlParser.cpp only, as the other inline
+  // operations here).
+  inline int ScanTokenInLine();
+  inline int ScanToken();
+  inline bool AdvanceLine();
 
   char At(size_t position) const { return position < FLine.size() ? FLine[position] : '\0'; }
   bool Follows(std::string_view text) const {
     return FLine.size() - FPosition >= text.size() && FLine.compare(FPosition, text.size(), text) == 0;
   }
-  bool ScanTo(char c);
-  bool ScanContentTo(char c);
-  bool SearchCDataEnd();
-  int CommentPiece();
-  void SkipNameChars();
-  void SkipDigits();
-  void SkipExponent();
+  inline bool ScanTo(char c);
+  inline bool ScanContentTo(char c);
+  inline bool SearchCDataEnd();
+  inline int CommentPiece();
+  inline void SkipNameChars();
+  inline void SkipDigits();
+  inline void SkipExponent();
 
   const TScanOp (*FTables)[256];
 

@@ -202,10 +202,8 @@ TStatement *TBravelBasicLoader::ParseSimpleStatement(TCodeEntity *parent) {
   }
   if (IsNext("return"))
     return ParseReturn(parent);
-  if (IsNext("break"))
-    return NewLoopControlStatement(parent, msg::BreakOutsideLoop, TEntityKind::BreakStatement);
-  if (IsNext("continue"))
-    return NewLoopControlStatement(parent, msg::ContinueOutsideLoop, TEntityKind::ContinueStatement);
+  if (TStatement *control = ParseLoopControl(parent))
+    return control;
   if (IsAssignmentAhead()) {
     auto *assignment = NewEntity<TAssignment>(parent);
     assignment->SetTarget(ParseAssignmentTarget(assignment));

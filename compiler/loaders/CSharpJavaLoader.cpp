@@ -86,12 +86,11 @@ void TCSharpAndJavaLoader::ParseUnitHeaderName(TUnit *unit) {
     Programme()->GetUnits()->NameChanged(unit);
 }
 
-void TCSharpAndJavaLoader::ParseOrdinaryUnit(TUnit *unit) {
-  if (unit->GetLoadState() & 0x0F)
+// A Java unit opens with its package line (before the imports), a C# unit
+// with its namespace (after them).
+void TCSharpAndJavaLoader::ParseUnitOpening(TUnit *unit, bool afterImports) {
+  if (Java == afterImports)
     return;
-  unit->SetLoadState(lsImplementationReading);
-  if (Programme())
-    AttachProjectItem(unit);
   if (Java) {
     Expect("package");
     ParseUnitHeaderName(unit);
@@ -100,14 +99,32 @@ void TCSharpAndJavaLoader::ParseOrdinaryUnit(TUnit *unit) {
       ParseAttributeList(unit);
       ApplyUnitAttributes(unit);
     }
+    return;
   }
+  Expect("namespace");
+  ParseUnitHeaderName(unit);
+  Expect("{");
+}
+
+// The brace that closes a C# namespace, and the unit's attributes after it.
+void TCSharpAndJavaLoader::ParseNamespaceClose(TUnit *unit) {
+  ExpectClosingBrace();
+  if (IsAttributeListAhead()) {
+    ParseAttributeList(unit);
+    ApplyUnitAttributes(unit);
+  }
+}
+
+void TCSharpAndJavaLoader::ParseOrdinaryUnit(TUnit *unit) {
+  if (unit->GetLoadState() & 0x0F)
+    return;
+  unit->SetLoadState(lsImplementationReading);
+  if (Programme())
+    AttachProjectItem(unit);
+  ParseUnitOpening(unit, false);
   ParseImportStatements(unit, ipAfterInterfaceUses);
   ParseImportStatements(unit, ipAfterImplementationUses);
-  if (!Java) {
-    Expect("namespace");
-    ParseUnitHeaderName(unit);
-    Expect("{");
-  }
+  ParseUnitOpening(unit, true);
   ParseUnitDeclarations(unit->GetBlock());
 
   unit->SetLoadState(lsInterfaceReading);
@@ -120,11 +137,7 @@ void TCSharpAndJavaLoader::ParseOrdinaryUnit(TUnit *unit) {
   DropEmptySections(unit);
 
   if (!Java) {
-    ExpectClosingBrace();
-    if (IsAttributeListAhead()) {
-      ParseAttributeList(unit);
-      ApplyUnitAttributes(unit);
-    }
+    ParseNamespaceClose(unit);
   } else if (!AtEndOfSource()) {
     ReportError(msg::StatementNotRecognized, CurrentPosition());
     while (!AtEndOfSource())
@@ -134,22 +147,10 @@ void TCSharpAndJavaLoader::ParseOrdinaryUnit(TUnit *unit) {
 }
 
 void TCSharpAndJavaLoader::ParseMainUnit(TUnit *unit) {
-  if (Java) {
-    Expect("package");
-    ParseUnitHeaderName(unit);
-    Expect(";");
-    if (IsAttributeListAhead()) {
-      ParseAttributeList(unit);
-      ApplyUnitAttributes(unit);
-    }
-  }
+  ParseUnitOpening(unit, false);
   if (Programme())
     ParseImportStatements(unit, ipAfterInterfaceUses);
-  if (!Java) {
-    Expect("namespace");
-    ParseUnitHeaderName(unit);
-    Expect("{");
-  }
+  ParseUnitOpening(unit, true);
   TBlock *block = unit->GetBlock();
   ParseUnitDeclarations(block);
   if (IsNext("initialization")) {
@@ -164,13 +165,8 @@ void TCSharpAndJavaLoader::ParseMainUnit(TUnit *unit) {
     SetEnd(body);
     ExpectClosingBrace();
   }
-  if (!Java) {
-    ExpectClosingBrace();
-    if (IsAttributeListAhead()) {
-      ParseAttributeList(unit);
-      ApplyUnitAttributes(unit);
-    }
-  }
+  if (!Java)
+    ParseNamespaceClose(unit);
 }
 
 void TCSharpAndJavaLoader::ParseUnitDeclarations(TBlock *block) {

@@ -138,6 +138,8 @@ private:
   void ParseOrdinaryUnit(model::TUnit *unit);
   void ParseMainUnit(model::TUnit *unit);
   void ParseUnitHeaderName(model::TUnit *unit);
+  void ParseUnitOpening(model::TUnit *unit, bool afterImports);
+  void ParseNamespaceClose(model::TUnit *unit);
   void ParseUnitDeclarations(model::TBlock *block);
   model::TCompoundStatement *ParseSection(model::TUnit *unit, std::string_view keyword, int phase);
   bool IsImportNext();

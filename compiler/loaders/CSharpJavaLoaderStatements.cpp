@@ -123,10 +123,8 @@ TStatement *TCSharpAndJavaLoader::ParseSimpleStatement(TCodeEntity *parent, bool
       statement->SetException(ParseExpression(statement));
     SetEnd(statement);
     result = statement;
-  } else if (IsNext("break")) {
-    result = NewLoopControlStatement(parent, msg::BreakOutsideLoop, TEntityKind::BreakStatement);
-  } else if (IsNext("continue")) {
-    result = NewLoopControlStatement(parent, msg::ContinueOutsideLoop, TEntityKind::ContinueStatement);
+  } else if (TStatement *control = ParseLoopControl(parent)) {
+    result = control;
   } else if (IsAssignmentAhead()) {
     auto *assignment = NewEntity<TAssignment>(parent);
     const int targetStart = Parser().Current();

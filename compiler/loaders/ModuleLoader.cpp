@@ -135,32 +135,27 @@ bool TModuleLoader::IsServerSide() const { return !FProgramme || FProgramme->IsS
 
 void TModuleLoader::Load(TUnit *unit) {
   FUnit = unit;
-  if (!BeginLoad(nullptr, nullptr))
-    return;
-  struct TEndLoad {
-    TModuleLoader *Loader;
-    ~TEndLoad() { Loader->EndLoad(); }
-  } endLoad{this};
-  std::string text;
-  bool escaped = false;
-  if (FParser->PeekToken(1, text, escaped) == TTokenKind::EndOfFile)
-    return;
-  unit->SetLoader(reinterpret_cast<TUnitLoader *>(this));
-  struct TClearLoader {
-    TUnit *Unit;
-    ~TClearLoader() { Unit->SetLoader(nullptr); }
-  } clearLoader{unit};
-  ParseModule(unit);
+  if (BeginLoad(nullptr, nullptr))
+    ReadBegunModule(unit, true);
 }
 
 void TModuleLoader::LoadFromText(TUnit *unit, const std::string &text) {
   FUnit = unit;
-  if (!BeginLoad(nullptr, &text))
-    return;
+  if (BeginLoad(nullptr, &text))
+    ReadBegunModule(unit, false);
+}
+
+void TModuleLoader::ReadBegunModule(TUnit *unit, bool passEmptySource) {
   struct TEndLoad {
     TModuleLoader *Loader;
     ~TEndLoad() { Loader->EndLoad(); }
   } endLoad{this};
+  if (passEmptySource) {
+    std::string text;
+    bool escaped = false;
+    if (FParser->PeekToken(1, text, escaped) == TTokenKind::EndOfFile)
+      return;
+  }
   unit->SetLoader(reinterpret_cast<TUnitLoader *>(this));
   struct TClearLoader {
     TUnit *Unit;
@@ -550,39 +545,46 @@ void TModuleLoader::BuildListClass(TDynaListTypeDeclaration *list) {
     ParseListClass(list, text);
 }
 
-void TModuleLoader::ParseListClass(TDynaListTypeDeclaration *list, const std::string &text) {
-  auto parser = std::make_unique<frontend::TSimpleCodeParser>(FProgramme, LanguagePascal);
+namespace {
+
+// Generated Pascal text read into the unit by a loader of its own: read
+// takes the loader; the end of the text ends the reading. Errors go where
+// the unit's own parser sends them.
+template <class TRead>
+void LoadGeneratedPascal(TProgramme *programme, TUnit *unit, const frontend::TSimpleParser *unitParser,
+                         const std::string &text, TRead &&read) {
+  auto parser = std::make_unique<frontend::TSimpleCodeParser>(programme, LanguagePascal);
   frontend::TSimpleCodeParser *raw = parser.get();
-  TPascalLoader loader(FProgramme, FUnit);
+  TPascalLoader loader(programme, unit);
   raw->SetGeneratedCode(true);
-  if (FParser)
-    raw->OnError = FParser->OnError;
-  raw->SetSourceText(FUnit->GetName(), text);
+  if (unitParser)
+    raw->OnError = unitParser->OnError;
+  raw->SetSourceText(unit->GetName(), text);
   if (!loader.BeginLoad(std::move(parser), nullptr))
     return;
   try {
+    read(loader);
+  } catch (const frontend::EEndOfFileError &) {
+  }
+  loader.EndLoad();
+}
+
+} // namespace
+
+void TModuleLoader::ParseListClass(TDynaListTypeDeclaration *list, const std::string &text) {
+  LoadGeneratedPascal(FProgramme, FUnit, FParser.get(), text, [&](TPascalLoader &loader) {
     if (auto *type = EntityAs<TClassDeclaration>(loader.ParseTypeDeclaration(list))) {
       // Declared by the typed list unit, not by this unit.
       if (TCodeEntityStrings *attributes = type->GetAttributes())
         attributes->Add("External=" + rtl::LowerCase(type->GetName()) + "unit");
       list->SetListClass(type);
     }
-  } catch (const frontend::EEndOfFileError &) {
-  }
-  loader.EndLoad();
+  });
 }
 
 void TModuleLoader::ParseInjectedCode(int phase, TCodeEntity *subject, const std::string &text) {
-  auto parser = std::make_unique<frontend::TSimpleCodeParser>(FProgramme, LanguagePascal);
-  frontend::TSimpleCodeParser *raw = parser.get();
-  TPascalLoader loader(FProgramme, FUnit);
-  raw->SetGeneratedCode(true);
-  if (FParser)
-    raw->OnError = FParser->OnError;
-  raw->SetSourceText(FUnit->GetName(), text);
-  if (!loader.BeginLoad(std::move(parser), nullptr))
-    return;
-  try {
+  (void)subject;
+  LoadGeneratedPascal(FProgramme, FUnit, FParser.get(), text, [&](TPascalLoader &loader) {
     TBlock *block = FUnit->GetBlock();
     switch (phase) {
     case ipAfterInterfaceUses:
@@ -606,10 +608,15 @@ void TModuleLoader::ParseInjectedCode(int phase, TCodeEntity *subject, const std
         loader.ParseStatementList(FUnit->GetFinalization(), "end", true);
       break;
     }
-  } catch (const frontend::EEndOfFileError &) {
-  }
-  (void)subject;
-  loader.EndLoad();
+  });
+}
+
+TStatement *TModuleLoader::ParseLoopControl(TCodeEntity *parent) {
+  if (IsNext("break"))
+    return NewLoopControlStatement(parent, msg::BreakOutsideLoop, TEntityKind::BreakStatement);
+  if (IsNext("continue"))
+    return NewLoopControlStatement(parent, msg::ContinueOutsideLoop, TEntityKind::ContinueStatement);
+  return nullptr;
 }
 
 TStatement *TModuleLoader::NewLoopControlStatement(TCodeEntity *parent, const std::string &message,

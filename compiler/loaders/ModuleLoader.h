@@ -244,6 +244,8 @@ public:
   // message is reported unless errors are suppressed.
   model::TStatement *NewLoopControlStatement(model::TCodeEntity *parent, const std::string &message,
                                              model::TEntityKind statementClass);
+  // With "break" or "continue" next, its statement; otherwise nil.
+  model::TStatement *ParseLoopControl(model::TCodeEntity *parent);
   void BeginSuppressErrors() { ++FSuppressionCount; }
   void EndSuppressErrors() { --FSuppressionCount; }
   bool IsSuppressingErrors() const { return FSuppressionCount > 0; }
@@ -489,6 +491,9 @@ protected:
   void ParseListClass(model::TDynaListTypeDeclaration *list, const std::string &text);
 
 private:
+  // After BeginLoad: the module read with the unit linked to this loader,
+  // then EndLoad; with passEmptySource, a source without tokens is not read.
+  void ReadBegunModule(model::TUnit *unit, bool passEmptySource);
   // The probe's words for the next token, when it begins at the probe. An
   // expectation there ends the probe: the parse either takes the token or
   // recovers, and what recovery tries is not what the grammar expects.

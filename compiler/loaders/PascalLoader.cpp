@@ -325,21 +325,30 @@ void TPascalLoader::ParseOneUsesClause(TUnit *unit, int, const std::vector<std::
 
 // Declaration sections.
 
+// The sections an interface and an implementation both have; false when
+// none starts here.
+bool TPascalLoader::ParseSharedSection(TBlock *block) {
+  if (IsConstSectionStart())
+    ParseConstSection(block);
+  else if (IsTypeSectionStart())
+    ParseTypeSection(block);
+  else if (IsVarSectionStart())
+    ParseVarSection(block);
+  else if (IsNext("exports"))
+    ParseExportsClause(block);
+  else
+    return false;
+  return true;
+}
+
 void TPascalLoader::ParseInterfaceDeclarations(TBlock *block) {
   while (true) {
     TProgress progress(*this);
-    if (IsConstSectionStart())
-      ParseConstSection(block);
-    else if (IsTypeSectionStart())
-      ParseTypeSection(block);
-    else if (IsVarSectionStart())
-      ParseVarSection(block);
-    else if (IsNext("exports"))
-      ParseExportsClause(block);
-    else if (IsFunctionStart() || IsProcedureStart())
+    if (!ParseSharedSection(block)) {
+      if (!IsFunctionStart() && !IsProcedureStart())
+        break;
       ParseRoutineDeclaration(block);
-    else
-      break;
+    }
     if (!progress.Moved())
       SkipToken();
   }
@@ -348,15 +357,7 @@ void TPascalLoader::ParseInterfaceDeclarations(TBlock *block) {
 void TPascalLoader::ParseDeclaration(TBlock *block) {
   if (IsNext("label"))
     ParseLabelSection(block);
-  else if (IsConstSectionStart())
-    ParseConstSection(block);
-  else if (IsTypeSectionStart())
-    ParseTypeSection(block);
-  else if (IsVarSectionStart())
-    ParseVarSection(block);
-  else if (IsNext("exports"))
-    ParseExportsClause(block);
-  else if (IsRoutineStart())
+  else if (!ParseSharedSection(block) && IsRoutineStart())
     ParseRoutineWithBody(block);
 }
 

@@ -5,6 +5,7 @@
 #include "compiler/loaders/ModuleLoader.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,6 +30,9 @@ public:
   void ParseInterfaceDeclarations(model::TBlock *block);
   // One declaration section, or one routine with its body.
   void ParseDeclaration(model::TBlock *block);
+  // A const, type or var section or an exports clause; false when none
+  // starts here.
+  bool ParseSharedSection(model::TBlock *block);
   // An optional ";", then "[" strings "]" added to the declaration.
   void ParseAttributes(model::TDeclaration *declaration);
   // After an optional ";": "[" followed by a string.
@@ -156,6 +160,11 @@ public:
   // the end of the source or a reserved word that cannot stand in a
   // designator.
   bool IsAssignmentAhead();
+  // Whether the symbol found comes ahead before any of the stops, the end
+  // of the source or a reserved word that may not stand there; comments,
+  // strings, names, numbers and blanks are passed over.
+  bool IsSymbolAhead(std::string_view found, std::initializer_list<std::string_view> stops,
+                     bool (*mayStand)(std::string_view word));
   // The label of a block that encloses parent, by name.
   bool IsLabelDeclared(model::TCodeEntity *parent, std::string_view name);
   // Puts end1 and ";" before the next token, as if they had been written.

@@ -123,10 +123,8 @@ TStatement *TPascalLoader::ParseSimpleStatement(TCodeEntity *parent) {
     SetEnd(statement);
     return statement;
   }
-  if (IsNext("break"))
-    return NewLoopControlStatement(parent, msg::BreakOutsideLoop, TEntityKind::BreakStatement);
-  if (IsNext("continue"))
-    return NewLoopControlStatement(parent, msg::ContinueOutsideLoop, TEntityKind::ContinueStatement);
+  if (TStatement *control = ParseLoopControl(parent))
+    return control;
   if (IsAssignmentAhead()) {
     auto *assignment = NewEntity<TAssignment>(parent);
     assignment->SetTarget(ParseStatementDesignator(assignment));
@@ -154,7 +152,8 @@ TStatement *TPascalLoader::ParseSimpleStatement(TCodeEntity *parent) {
   return call;
 }
 
-bool TPascalLoader::IsAssignmentAhead() {
+bool TPascalLoader::IsSymbolAhead(std::string_view found, std::initializer_list<std::string_view> stops,
+                                  bool (*mayStand)(std::string_view word)) {
   for (int offset = 1;; ++offset) {
     std::string text;
     const TTokenKind kind = Parser().PeekTokenKind(offset, text);
@@ -163,13 +162,14 @@ bool TPascalLoader::IsAssignmentAhead() {
     case TTokenKind::None:
       return false;
     case TTokenKind::Symbol:
-      if (text == ":=")
+      if (text == found)
         return true;
-      if (text == ";")
-        return false;
+      for (std::string_view stop : stops)
+        if (text == stop)
+          return false;
       break;
     case TTokenKind::ReservedWord:
-      if (!MayStandInDesignator(text))
+      if (!mayStand(text))
         return false;
       break;
     case TTokenKind::Comment:
@@ -181,6 +181,8 @@ bool TPascalLoader::IsAssignmentAhead() {
     }
   }
 }
+
+bool TPascalLoader::IsAssignmentAhead() { return IsSymbolAhead(":=", {";"}, MayStandInDesignator); }
 
 TCompoundStatement *TPascalLoader::ParseCompoundStatement(TCodeEntity *parent) {
   auto *compound = NewEntity<TCompoundStatement>(parent);

@@ -152,35 +152,20 @@ void TPascalLoader::SkipConstantExpression(TCodeEntity *parent) {
   ReleaseEntity(expression);
 }
 
-bool TPascalLoader::IsSubRangeAhead() {
-  for (int offset = 1;; ++offset) {
-    std::string text;
-    const TTokenKind kind = Parser().PeekTokenKind(offset, text);
-    switch (kind) {
-    case TTokenKind::EndOfFile:
-    case TTokenKind::None:
-      return false;
-    case TTokenKind::Symbol:
-      if (text == ";" || text == "=" || text == ",")
-        return false;
-      if (text == "..")
-        return true;
-      break;
-    case TTokenKind::ReservedWord:
-      if (!(rtl::SameText(text, "nil") || rtl::SameText(text, "div") || rtl::SameText(text, "or") ||
-            rtl::SameText(text, "xor") || rtl::SameText(text, "and") || rtl::SameText(text, "mod") ||
-            rtl::SameText(text, "not")))
-        return false;
-      break;
-    case TTokenKind::Comment:
-    case TTokenKind::String:
-    case TTokenKind::Identifier:
-    case TTokenKind::Number:
-    case TTokenKind::WhiteSpace:
-      break;
-    }
-  }
+namespace {
+
+// Reserved words that a constant expression may hold: a scan for ".."
+// passes over them.
+bool MayStandInConstant(std::string_view word) {
+  for (std::string_view allowed : {"nil", "div", "or", "xor", "and", "mod", "not"})
+    if (rtl::SameText(word, allowed))
+      return true;
+  return false;
 }
+
+} // namespace
+
+bool TPascalLoader::IsSubRangeAhead() { return IsSymbolAhead("..", {";", "=", ","}, MayStandInConstant); }
 
 bool TPascalLoader::IsDocumentClassName(std::string_view name) const {
   const TUnit *unit = Unit();

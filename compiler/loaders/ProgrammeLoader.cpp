@@ -232,11 +232,34 @@ private:
     replica->SetPosition(source->GetPosition());
   }
   void CopyDeclaration(const TDeclaration *source, TDeclaration *replica);
+  // A description with a copy of its own of the text.
+  TDescription *CopyDescription(const TDescription *description);
   void CopyContainer(const TContainerDeclaration *source, TContainerDeclaration *replica);
   template <class T> T *ReplicateAs(T *source) { return static_cast<T *>(source ? Replicate(source) : nullptr); }
+  // A part the source owns is copied for the replica; one it only names,
+  // the replica names too.
+  template <class T> T *OwnCopyOrSame(T *part, bool owned, TCodeEntity *replica) {
+    if (!owned)
+      return part;
+    T *copy = ReplicateAs(part);
+    if (copy)
+      copy->SetParent(replica);
+    return copy;
+  }
 
   bool FWithoutBody;
 };
+
+TDescription *TFunctionReplicator::CopyDescription(const TDescription *description) {
+  auto *copy = Make(description);
+  if (description->GetText()) {
+    auto *text = new TCodeEntityStrings(copy);
+    text->AssignFrom(description->GetText());
+    copy->SetText(text);
+  }
+  copy->SetKind(description->GetKind());
+  return copy;
+}
 
 void TFunctionReplicator::CopyDeclaration(const TDeclaration *source, TDeclaration *replica) {
   replica->SetNameSymbol(source->GetNameSymbol());
@@ -246,13 +269,7 @@ void TFunctionReplicator::CopyDeclaration(const TDeclaration *source, TDeclarati
   if (TCodeEntityStrings *attributes = source->GetAttributes(); attributes && replica->GetAttributes())
     replica->GetAttributes()->AssignFrom(attributes);
   if (TDescription *description = source->GetDescription()) {
-    auto *copy = Make(description);
-    if (description->GetText()) {
-      auto *text = new TCodeEntityStrings(copy);
-      text->AssignFrom(description->GetText());
-      copy->SetText(text);
-    }
-    copy->SetKind(description->GetKind());
+    TDescription *copy = CopyDescription(description);
     copy->SetParent(replica);
     replica->SetDescription(copy);
   }
@@ -347,30 +364,15 @@ TCodeEntity *TFunctionReplicator::Replicate(TCodeEntity *source) {
   if (auto *parameter = EntityAs<TFunctionParameter>(source)) {
     auto *replica = Make(parameter);
     CopyContainer(parameter, replica);
-    if (TExpression *value = parameter->GetDefaultValue()) {
-      if (parameter->OwnsTypeReference()) {
-        TExpression *copy = ReplicateAs(value);
-        copy->SetParent(replica);
-        replica->SetDefaultValue(copy);
-      } else {
-        replica->SetDefaultValue(value);
-      }
-    }
+    if (TExpression *value = parameter->GetDefaultValue())
+      replica->SetDefaultValue(OwnCopyOrSame(value, parameter->OwnsTypeReference(), replica));
     return replica;
   }
   if (auto *type = EntityAs<TFunctionType>(source)) {
     auto *replica = Make(type);
     CopyDeclaration(type, replica);
-    if (TDeclaration *header = type->GetHeader()) {
-      if (type->OwnsHeader()) {
-        TCodeEntity *copy = Replicate(header);
-        if (copy)
-          copy->SetParent(replica);
-        replica->SetHeader(static_cast<TDeclaration *>(copy));
-      } else {
-        replica->SetHeader(header);
-      }
-    }
+    if (TDeclaration *header = type->GetHeader())
+      replica->SetHeader(OwnCopyOrSame(header, type->OwnsHeader(), replica));
     return replica;
   }
   if (auto *reference = EntityAs<TReference>(source)) {
@@ -409,16 +411,8 @@ TCodeEntity *TFunctionReplicator::Replicate(TCodeEntity *source) {
     replica->SetOperatorKind(op->GetOperatorKind());
     return replica;
   }
-  if (auto *description = EntityAs<TDescription>(source)) {
-    auto *replica = Make(description);
-    if (description->GetText()) {
-      auto *text = new TCodeEntityStrings(replica);
-      text->AssignFrom(description->GetText());
-      replica->SetText(text);
-    }
-    replica->SetKind(description->GetKind());
-    return replica;
-  }
+  if (auto *description = EntityAs<TDescription>(source))
+    return CopyDescription(description);
   return nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -107,6 +108,66 @@ TEST(XmlParser, JoinsConstructsOverLinesAsTheReadersDo) {
     while (parser.NextConstruct(scratch, token))
       got.emplace_back(token);
     EXPECT_EQ(got, c.Expected);
+  }
+}
+
+// After a value, NextNameInTag gives the next name, with its kind, place and
+// line, exactly as NextConstruct would; where no attribute name comes next,
+// it passes over no more than the blanks and line ends before the token.
+TEST(XmlParser, NameAfterAValueIsReadAsTheNextConstructWould) {
+  std::string manyLines = "<a";
+  for (int i = 0; i < 80; ++i)
+    manyLines += "\r\n" + std::string(size_t(i % 9), ' ') + "n" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+  manyLines += ">";
+  const std::string sources[] = {
+      "<a b='1' c=\"2\"\td='3'/>",
+      "<a b='1'c='2'>",
+      "<a b='1'\n\n\n   c='2'\n  />",
+      "<a b='1' \xC3\xA9='2'>",
+      "<a b='1' _c='2' 3='4'>",
+      "<a b='1' ?>",
+      "<a b='1' <c d='2'>",
+      "<a b='1' </c>",
+      "<a b='1' = c>",
+      "<a b='1'\n",
+      "<a b='1'",
+      "<a b=\"x\n y\" c='2'>",
+      manyLines,
+  };
+  using TRead = std::tuple<int, std::string, int, int, int>;
+  auto Read = [](TXmlParser &p, std::string_view token) {
+    return TRead{p.LastKind(), std::string(token), p.TokenStart().Line, p.TokenStart().Column, p.State()};
+  };
+  for (const std::string &source : sources) {
+    SCOPED_TRACE(source);
+    TXmlParser plain, fast;
+    plain.SetSourceText(source);
+    fast.SetSourceText(source);
+    plain.Reset();
+    fast.Reset();
+    std::vector<TRead> expected, got;
+    std::string scratch;
+    std::string_view token;
+    while (plain.NextConstruct(scratch, token))
+      expected.push_back(Read(plain, token));
+    int names = 0;
+    for (;;) {
+      const bool afterValue = fast.LastKind() == tkString && fast.State() == psTag;
+      if (afterValue && fast.NextNameInTag(token)) {
+        ++names;
+        got.push_back(Read(fast, token));
+      } else if (fast.NextConstruct(scratch, token)) {
+        got.push_back(Read(fast, token));
+      } else {
+        break;
+      }
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(fast.LineIndex(), plain.LineIndex());
+    EXPECT_EQ(fast.LineCount(), plain.LineCount());
+    if (source == manyLines) {
+      EXPECT_EQ(names, 79);
+    }
   }
 }
 

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 const fs::path PairsFolder = fs::path(BRAVEL_SOURCE_DIR) / "compiler/loaders/tests/data/basic/pairs";
 
-TEST(TBravelBasicLoader, PairsOfPascalAndBasicLoadToTheSameEntities) { ExpectPairsLoadAlike(PairsFolder, "basic", ".bas"); }
+TEST(TBravelBasicLoader, PairsOfPascalAndBasicLoadToTheSameEntities) { ExpectPairsLoadAlike(PairsFolder / "basic", PairsFolder / "pascal", ".bas"); }
 
 class BasicLoaderTest : public LoaderFixture {
 protected:

@@ -18,13 +18,24 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path CurlyDataFolder = fs::path(BRAVEL_SOURCE_DIR) / "compiler/loaders/tests/data";
+// The C# and the Java pairs are the same programs, so they share their
+// Pascal twins.
+const fs::path CurlyPascalTwins = CurlyDataFolder / "pairs" / "pascal";
+
+// One unit's source in one dialect, for the cases every dialect must read
+// alike.
+struct TDialectSource {
+  TUnitLanguage Language;
+  std::string Name;
+  std::string Text;
+};
 
 TEST(TCSharpAndJavaLoader, PairsOfPascalAndCSharpLoadToTheSameEntities) {
-  ExpectPairsLoadAlike(CurlyDataFolder / "csharp" / "pairs", "csharp", ".cs");
+  ExpectPairsLoadAlike(CurlyDataFolder / "csharp" / "pairs" / "csharp", CurlyPascalTwins, ".cs");
 }
 
 TEST(TCSharpAndJavaLoader, PairsOfPascalAndJavaLoadToTheSameEntities) {
-  ExpectPairsLoadAlike(CurlyDataFolder / "java" / "pairs", "java", ".java");
+  ExpectPairsLoadAlike(CurlyDataFolder / "java" / "pairs" / "java", CurlyPascalTwins, ".java");
 }
 
 class CSharpJavaLoaderTest : public LoaderFixture {
@@ -330,19 +341,14 @@ TEST_F(CSharpJavaLoaderTest, ElseIfChainsAreNotNestingInAnyDialect) {
     pascal += (i ? "  else if" : "  if") + std::string(" X = ") + std::to_string(i) + " then Y := " + std::to_string(i) + "\n";
     c += (i ? "  else if" : "  if") + std::string(" (X == ") + std::to_string(i) + ") Y = " + std::to_string(i) + ";\n";
   }
-  struct TCase {
-    TUnitLanguage Language;
-    std::string Name;
-    std::string Text;
-  };
-  const TCase cases[] = {
+  const TDialectSource cases[] = {
       {TUnitLanguage::Pascal, "ChainP",
        "unit ChainP;\ninterface\nimplementation\nvar X, Y: Integer;\nprocedure F;\nbegin\n" + pascal +
            "  else Y := -1;\nend;\nend.\n"},
       {TUnitLanguage::CSharp, "ChainC", "namespace ChainC {\n  int X; int Y;\n  void F() {\n" + c + "  else Y = -1;\n  }\n}\n"},
       {TUnitLanguage::Java, "ChainJ", "package ChainJ;\nint X; int Y;\nvoid F() {\n" + c + "  else Y = -1;\n}\n"},
   };
-  for (const TCase &test : cases) {
+  for (const TDialectSource &test : cases) {
     SCOPED_TRACE(test.Name);
     FSink.Errors.clear();
     TUnit *unit = Load(test.Language, test.Name, test.Text);
@@ -373,12 +379,7 @@ TEST_F(CSharpJavaLoaderTest, NestingPastTheLimitIsOneErrorInEveryDialect) {
       result += text;
     return result;
   };
-  struct TCase {
-    TUnitLanguage Language;
-    std::string Name;
-    std::string Text;
-  };
-  const TCase cases[] = {
+  const TDialectSource cases[] = {
       {TUnitLanguage::Pascal, "DeepP",
        "unit DeepP;\ninterface\nimplementation\nprocedure F;\nvar X: Integer;\nbegin\n  X := " + open + "1" + close +
            ";\nend;\nprocedure G;\nbegin\nend;\nend.\n"},
@@ -397,7 +398,7 @@ TEST_F(CSharpJavaLoaderTest, NestingPastTheLimitIsOneErrorInEveryDialect) {
        "namespace DeepC {\n  void F() { X = " + open + "1" + close + "; }\n  void G() { }\n}\n"},
       {TUnitLanguage::Java, "DeepJ", "package DeepJ;\nvoid F() { X = " + open + "1" + close + "; }\nvoid G() { }\n"},
   };
-  for (const TCase &c : cases) {
+  for (const TDialectSource &c : cases) {
     SCOPED_TRACE(c.Name);
     FSink.Errors.clear();
     Load(c.Language, c.Name, c.Text);

@@ -149,19 +149,20 @@ inline std::string WithoutDialectMarks(const std::string &dump) {
   return out;
 }
 
-// Each "Pair..." program with the extension in the dialect's folder under
-// pairs loads to the same entities as its Pascal twin in pairs/pascal, the
-// dialect's marks aside; there are three pairs at least.
-inline void ExpectPairsLoadAlike(const std::filesystem::path &pairs, const char *dialect, const char *extension) {
+// Each "Pair..." program with the extension in the dialect's folder loads
+// to the same entities as its Pascal twin of the same name in the Pascal
+// folder, the dialect's marks aside; there are three pairs at least.
+inline void ExpectPairsLoadAlike(const std::filesystem::path &dialectFolder, const std::filesystem::path &pascalFolder,
+                                 const char *extension) {
   int count = 0;
-  for (const auto &entry : std::filesystem::directory_iterator(pairs / dialect)) {
+  for (const auto &entry : std::filesystem::directory_iterator(dialectFolder)) {
     const std::string name = entry.path().stem().string();
     if (entry.path().extension() != extension || name.rfind("Pair", 0) != 0)
       continue;
     SCOPED_TRACE(name);
     ++count;
     const std::string dialectDump = DumpOfFile(entry.path());
-    const std::string pascal = DumpOfFile(pairs / "pascal" / (name + ".pas"));
+    const std::string pascal = DumpOfFile(pascalFolder / (name + ".pas"));
     ASSERT_FALSE(dialectDump.empty());
     EXPECT_EQ(WithoutDialectMarks(pascal), WithoutDialectMarks(dialectDump));
   }
@@ -238,19 +239,15 @@ protected:
       EXPECT_FALSE(Messages().empty());
     }
   }
-  // Every diagnostic as "line,column: text" (1-based), in arrival order.
-  std::vector<std::string> Messages() const {
+  // Every error or warning as "line,column: text" (1-based), in arrival
+  // order.
+  std::vector<std::string> Messages() const { return Listed(FSink.Errors); }
+  std::vector<std::string> Warnings() const { return Listed(FSink.Warnings); }
+  template <class TDiagnostics> static std::vector<std::string> Listed(const TDiagnostics &diagnostics) {
     std::vector<std::string> lines;
-    for (const auto &error : FSink.Errors)
-      lines.push_back(std::to_string(error->Location().Line + 1) + "," +
-                      std::to_string(error->Location().Column + 1) + ": " + error->Message());
-    return lines;
-  }
-  std::vector<std::string> Warnings() const {
-    std::vector<std::string> lines;
-    for (const auto &warning : FSink.Warnings)
-      lines.push_back(std::to_string(warning->Location().Line + 1) + "," +
-                      std::to_string(warning->Location().Column + 1) + ": " + warning->Message());
+    for (const auto &diagnostic : diagnostics)
+      lines.push_back(std::to_string(diagnostic->Location().Line + 1) + "," +
+                      std::to_string(diagnostic->Location().Column + 1) + ": " + diagnostic->Message());
     return lines;
   }
 
