@@ -38,6 +38,7 @@
 #include "themes/effects/ImageEffect.h"
 #include "themes/Themes.h"
 #include "themes/gui/BackgroundEditor.h"
+#include "themes/gui/BackgroundGalleries.h"
 #include "themes/gui/ColorDialogs.h"
 #include "themes/gui/EffectOptions.h"
 #include "themes/gui/GalleryControllers.h"
@@ -1211,6 +1212,41 @@ void EditBackgroundCommand(const std::string &pageName) {
   TRobotEvent::Send(std::make_unique<TRobotEvent>(rk::AppBackground, project));
 }
 
+// The design tab's "Fill Color" gallery over the open project's
+// application background: previews repaint the designer in front; a colour
+// kept is stored with the project and announced.
+void InstallBackgroundColorPicker() {
+  auto &picker = themes::gui::GetGalleryController<themes::gui::TBackgroundColorPicker>();
+  auto vapp = [] {
+    project::TProjectManager *manager = project::ProjectManager();
+    project::TBRProject *project = manager ? manager->GetProject() : nullptr;
+    return project ? project->GetVapp() : nullptr;
+  };
+  picker.ReadColor = [vapp](int64_t &color) {
+    project::TVapp *application = vapp();
+    if (application)
+      color = application->Background()->Color();
+    return application != nullptr;
+  };
+  picker.WriteColor = [vapp](int64_t color, bool keep) {
+    project::TVapp *application = vapp();
+    if (!application)
+      return;
+    application->Background()->SetColor(color);
+    if (designers::gui::TDesignedFormDesignerFrame *frame = ActiveDesignerFrame())
+      frame->Surface().RefreshBackground();
+    if (!keep)
+      return;
+    application->Project->SaveVappComponent();
+    TRobotEvent::Send(std::make_unique<TRobotEvent>(rk::AppBackground, application->Project));
+  };
+}
+
+void FillBackgroundColorGallery(QMenu &menu) {
+  menu.clear();
+  themes::gui::FillGalleryMenu(menu, themes::gui::GetGalleryController<themes::gui::TBackgroundColorPicker>());
+}
+
 // The design tab's texture and glare menus: "No Texture" (or "No Glare")
 // and the pictures of the system's folder by display name, the one the
 // application's background shows checked; a choice goes into the
@@ -1327,6 +1363,8 @@ void InstallFormDesignerRibbon(TRibbonBar &ribbon) {
   ribbon.SetHandler("btnLink", EditHyperlinkCommand);
   ribbon.SetHandler("Options...", [] { EditBackgroundCommand({}); });
   ribbon.SetGalleryFiller("dxBarSubItem_Subforms", FillSubformsGallery);
+  InstallBackgroundColorPicker();
+  ribbon.SetGalleryFiller("rgiBackgroundColor", FillBackgroundColorGallery);
   ribbon.SetGalleryFiller("Texture", [](QMenu &menu) { FillBackgroundImageGallery(menu, false); });
   ribbon.SetGalleryFiller("Glare", [](QMenu &menu) { FillBackgroundImageGallery(menu, true); });
   ribbon.SetHandler("rgiFontNameGalleryGroups3Items1", EditFontThemeCommand);

@@ -1,6 +1,7 @@
 // The gallery controllers on a hand-driven clock, over real controls and a
 // site that records the designer's grouped changes.
 #include "themes/gui/GalleryControllers.h"
+#include "themes/gui/BackgroundGalleries.h"
 
 #include "controls/Container.h"
 #include "controls/ControlFont.h"
@@ -428,6 +429,58 @@ TEST_F(ColorPickerTest, LeavingRestoresABorderPreviewedOnAControlWithoutBorder) 
   Clock.Advance(200);
   EXPECT_EQ(label->BorderColor(), before);
   EXPECT_EQ(label->BorderWidth(), 0);
+}
+
+// The fill colour gallery writes the application background, not the
+// selection: previews show, leaving puts the colour from before them back,
+// a click, "No Color" or "More Colors..." keeps a colour; opening writes
+// nothing; without a background nothing is written and "No Color" is off.
+TEST_F(ColorPickerTest, TheBackgroundPickerPreviewsRestoresAndKeepsTheBackgroundColour) {
+  TBackgroundColorPicker picker(Clock);
+  int64_t background = 0xFFFFFF;
+  bool present = true;
+  std::vector<std::string> writes;
+  picker.ReadColor = [&](int64_t &color) {
+    color = background;
+    return present;
+  };
+  picker.WriteColor = [&](int64_t color, bool keep) {
+    background = color;
+    writes.push_back(std::to_string(color) + (keep ? " kept" : ""));
+  };
+  picker.HandlePopup();
+  EXPECT_TRUE(writes.empty());
+  EXPECT_TRUE(picker.NoColorEnabled());
+  picker.HandleItemMouseOver("StandardColor5");
+  picker.HandleItemMouseOver("StandardColor1");
+  Clock.Advance(200);
+  picker.HandleMouseLeave();
+  Clock.Advance(200);
+  EXPECT_EQ(writes, (std::vector<std::string>{"255", std::to_string(0xFFFFFF)}));
+  writes.clear();
+  picker.HandleItemMouseOver("StandardColor1");
+  Clock.Advance(200);
+  picker.HandleMouseLeave();
+  picker.HandleGroupItemClick("StandardColor5");
+  Clock.Advance(400);
+  EXPECT_EQ(writes, (std::vector<std::string>{"255", std::to_string(0xFFFFFF), "5287936 kept"}));
+  EXPECT_EQ(SelectedKey(picker), "StandardColor5");
+  writes.clear();
+  picker.NoColorClick();
+  GallerySite().PickColor = [](int32_t &color) {
+    color = 0x123456;
+    return true;
+  };
+  picker.MoreColorsClick();
+  EXPECT_EQ(writes, (std::vector<std::string>{std::to_string(NoColor) + " kept", std::to_string(0x123456) + " kept"}));
+  writes.clear();
+  present = false;
+  picker.HandlePopup();
+  EXPECT_FALSE(picker.NoColorEnabled());
+  picker.HandleItemMouseOver("StandardColor1");
+  Clock.Advance(200);
+  picker.HandleGroupItemClick("StandardColor1");
+  EXPECT_TRUE(writes.empty());
 }
 
 TEST(ItemOfSides, MarksTheRunOfSidesFromItsFirstSide) {
