@@ -687,6 +687,7 @@
 #include "shell/DockPanels.h"
 #include "shell/ErrorPanel.h"
 #include "shell/FormDesignerRibbon.h"
+#include "themes/gui/ColorComboBox.h"
 #include "themes/gui/ColorSchemeView.h"
 #include "controls/ControlImageEffect.h"
 #include "themes/effects/ImageEffect.h"
@@ -2922,6 +2923,47 @@ void RunInspectorStep(TDriver &driver, const std::vector<std::string> &words, co
     if (!editor)
       throw bravel::rtl::Exception("no in-place editor on " + words.at(2));
     QTest::keyClick(editor, Qt::Key_Return);
+  } else if (verb == "pick") {
+    // inspector pick ROW TAB ENTRY: the colour drop-down of the row opened,
+    // its tab TAB shown and its entry ENTRY clicked (inspector.tabs: the
+    // drop-down's tabs, "," between).
+    inspector::TInspectorRow *row = panel->Rows().FindRow(words.at(2));
+    if (!row)
+      throw bravel::rtl::Exception("the inspector has no row " + words.at(2));
+    QTreeView &grid = panel->Grid();
+    const QModelIndex index = panel->Model().IndexOf(row, 1);
+    grid.scrollTo(index);
+    grid.setCurrentIndex(index);
+    grid.edit(index);
+    QApplication::processEvents();
+    auto *combo = grid.viewport()->findChild<bravel::themes::gui::TColorComboBox *>();
+    if (!combo || !combo->isVisible())
+      throw bravel::rtl::Exception("no colour drop-down on " + words.at(2));
+    combo->showPopup();
+    QApplication::processEvents();
+    std::vector<std::string> tabs;
+    int tab = -1;
+    for (int i = 0; i < combo->Tabs()->count(); ++i) {
+      tabs.push_back(combo->Tabs()->tabText(i).toStdString());
+      if (tabs.back() == words.at(3))
+        tab = i;
+    }
+    driver.Facts["inspector.tabs"] = Join(tabs, ",");
+    if (tab < 0)
+      throw bravel::rtl::Exception("the colour drop-down has no tab " + words.at(3));
+    combo->Tabs()->setCurrentIndex(tab);
+    const QList<QListWidgetItem *> found = combo->List()->findItems(QString::fromStdString(words.at(4)), Qt::MatchExactly);
+    if (found.isEmpty())
+      throw bravel::rtl::Exception("the colour drop-down has no entry " + words.at(4));
+    combo->List()->setCurrentItem(found.front());
+    combo->List()->scrollToItem(found.front());
+    QApplication::processEvents();
+    if (const char *shots = std::getenv("BRAVEL_SHOT_DIR"); shots && words.size() > 5 && words[5] == "shot") {
+      fs::create_directories(shots);
+      if (QScreen *screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0).save(QString::fromStdString(std::string(shots) + "/inspector-colorlist.png"), "PNG");
+    }
+    emit combo->List()->itemClicked(found.front());
   } else if (verb == "event" || verb == "edit") {
     inspector::TInspectorRow *row = panel->Rows().FindRow(words.at(2));
     if (!row)
