@@ -10,6 +10,7 @@
 #include "shell/ThumbnailsMgr.h"
 
 #include "controls/Band.h"
+#include "controls/ColorTexts.h"
 #include "controls/Control.h"
 #include "controls/ControlFont.h"
 #include "controls/ControlImageEffect.h"
@@ -17,6 +18,7 @@
 #include "controls/SubForm.h"
 #include "controls/WebControlFactory.h"
 #include "controls/Widget.h"
+#include "designers/Background.h"
 #include "designers/gui/CompDesigner.h"
 #include "designers/gui/DesignerFrame.h"
 #include "designers/gui/DesignerHooks.h"
@@ -48,6 +50,10 @@
 #include "themes/gui/ThemeFontEditor.h"
 
 #include <QFontDialog>
+#include <QIcon>
+#include <QImage>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -57,6 +63,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <typeinfo>
 
 namespace bravel::shell {
@@ -1247,6 +1254,17 @@ void FillBackgroundColorGallery(QMenu &menu) {
   themes::gui::FillGalleryMenu(menu, themes::gui::GetGalleryController<themes::gui::TBackgroundColorPicker>());
 }
 
+// Draws the texture and glare menus' entries with thumbnails of their size.
+class TThumbnailMenuStyle : public QProxyStyle {
+public:
+  explicit TThumbnailMenuStyle(QObject *owner) { setParent(owner); }
+  int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override {
+    if (metric == PM_SmallIconSize)
+      return 44;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
+
 // The design tab's texture and glare menus: "No Texture" (or "No Glare")
 // and the pictures of the system's folder by display name, the one the
 // application's background shows checked; a choice goes into the
@@ -1269,6 +1287,19 @@ void FillBackgroundImageGallery(QMenu &menu, bool glare) {
   std::sort(pictures.begin(), pictures.end(),
             [](const std::string &a, const std::string &b) { return rtl::LowerCase(a) < rtl::LowerCase(b); });
   names.insert(names.end(), pictures.begin(), pictures.end());
+  // The thumbnails: those made already at once, the others drawn on the
+  // renderer's thread while the menu is open (a closed menu stops it).
+  themes::gui::TBackgroundThumbnails &thumbnails = themes::gui::GalleryThumbnails(glare);
+  std::vector<std::pair<std::string, std::string>> files;
+  std::map<std::string, std::string> repeats;
+  for (const std::string &name : pictures) {
+    files.emplace_back(name, folder + name + ".png");
+    designers::TBackgroundImage placed;
+    designers::SetTextureFileName(placed, name, glare);
+    repeats[name] = placed.RepeatStyle;
+  }
+  QPixmap placeholder(44, 40);
+  placeholder.fill(QColor(0xF0, 0xF0, 0xF0));
   for (const std::string &name : names) {
     const std::string caption =
         name.empty() ? std::string(glare ? "No Glare" : "No Texture") : themes::gui::BackgroundImageDisplayName(name);
@@ -1277,6 +1308,10 @@ void FillBackgroundImageGallery(QMenu &menu, bool glare) {
     entry->setCheckable(true);
     entry->setChecked(vapp && rtl::SameText(name, current));
     entry->setEnabled(vapp != nullptr);
+    if (!name.empty()) {
+      const QImage *picture = thumbnails.Picture(name);
+      entry->setIcon(picture ? QIcon(QPixmap::fromImage(*picture)) : QIcon(placeholder));
+    }
     QObject::connect(entry, &QAction::triggered, [name, glare] {
       project::TProjectManager *manager = project::ProjectManager();
       project::TBRProject *project = manager ? manager->GetProject() : nullptr;
@@ -1294,6 +1329,18 @@ void FillBackgroundImageGallery(QMenu &menu, bool glare) {
     });
   }
   menu.addSeparator();
+  QPointer<QMenu> guard(&menu);
+  const uint32_t rgb = vapp ? controls::ColorToRGB(controls::TColor(vapp->Background()->Color())) : uint32_t(themes::NoColor);
+  thumbnails.Open(files, repeats, vapp && vapp->Background()->Color() == themes::NoColor ? uint32_t(themes::NoColor) : rgb,
+                  [guard](const std::string &name, const QImage &picture) {
+                    if (QAction *entry = guard ? guard->findChild<QAction *>(QString::fromStdString(name)) : nullptr)
+                      entry->setIcon(QIcon(QPixmap::fromImage(picture)));
+                  });
+  if (!menu.property("thumbnailsStop").toBool()) {
+    menu.setProperty("thumbnailsStop", true);
+    menu.setStyle(new TThumbnailMenuStyle(&menu));
+    QObject::connect(&menu, &QMenu::aboutToHide, &menu, [glare] { themes::gui::GalleryThumbnails(glare).Close(); });
+  }
   QAction *more = menu.addAction(glare ? "More Glare Options..." : "More Texture Options...");
   more->setObjectName(glare ? "MoreGlareOptions" : "MoreTextureOptions");
   more->setEnabled(vapp != nullptr);

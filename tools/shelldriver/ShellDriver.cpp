@@ -687,6 +687,7 @@
 #include "shell/DockPanels.h"
 #include "shell/ErrorPanel.h"
 #include "shell/FormDesignerRibbon.h"
+#include "themes/gui/BackgroundGalleries.h"
 #include "themes/gui/ColorComboBox.h"
 #include "themes/gui/ColorSchemeView.h"
 #include "controls/ControlImageEffect.h"
@@ -3827,6 +3828,16 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       list.waitForFinished(30000);
       const QStringList families = QString::fromUtf8(list.readAllStandardOutput()).split('\n');
       driver.Facts["font.system"] = families.contains(family, Qt::CaseInsensitive) ? "1" : "0";
+    } else if (command == "thumbnailswait") {
+      // thumbnailswait Texture|Glare: the main thread serves the design
+      // tab's thumbnail renderer until it is done (thumbnails.NAME: the
+      // pictures made so far, in order).
+      bravel::themes::gui::TBackgroundThumbnails &thumbnails =
+          bravel::themes::gui::GalleryThumbnails(words.at(1) == "Glare");
+      while (thumbnails.Loading())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+      QApplication::processEvents();
+      driver.Facts["thumbnails." + words[1]] = Join(thumbnails.Log(), ",");
     } else if (command == "ribbon" && words.at(1) == "gallery") {
       // ribbon gallery NAME ENTRY: the gallery menu NAME of the ribbon
       // filled as it opens, and its entry ENTRY (an object name, also
