@@ -24,6 +24,9 @@
 #include "designers/gui/DesignerHooks.h"
 #include "designers/gui/FormDesigner.h"
 #include "foundation/Folders.h"
+#include "foundation/Processes.h"
+#include "foundation/XMLIniFile.h"
+#include "shell/EnvironmentOptions.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/StringList.h"
@@ -1252,6 +1255,45 @@ void InstallBackgroundColorPicker() {
 void FillBackgroundColorGallery(QMenu &menu) {
   menu.clear();
   themes::gui::FillGalleryMenu(menu, themes::gui::GetGalleryController<themes::gui::TBackgroundColorPicker>());
+}
+
+// The address the widgets are got from: "WidgetsAddress" of the
+// configuration's "Packages" section, a web address; empty for none.
+std::string WidgetsAddress() {
+  try {
+    auto ini = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", true, false, true);
+    const std::string address = rtl::Trim(ini->ReadString("Packages", "WidgetsAddress", ""));
+    if (rtl::LowerCase(address).rfind("https://", 0) == 0 || rtl::LowerCase(address).rfind("http://", 0) == 0)
+      return address;
+  } catch (const std::exception &) {
+    // No address.
+  }
+  return {};
+}
+
+void FillWidgetsMenu(QMenu &menu) {
+  menu.clear();
+  designers::gui::FillWidgetInsertMenu(menu);
+  // The place-holder of an empty list gives way to the online items.
+  const QList<QAction *> entries = menu.actions();
+  const bool none = entries.size() == 1 && !entries.front()->isEnabled();
+  if (none)
+    menu.clear();
+  else
+    menu.addSeparator();
+  QAction *used = menu.addAction("Used Packages...");
+  used->setObjectName("UsedPackages");
+  QObject::connect(used, &QAction::triggered, [] { RunOptionsCommand("TPackagesManagerForm"); });
+  QAction *online = menu.addAction(none ? "Get Widgets Online..." : "Get More Widgets Online...");
+  online->setObjectName("GetWidgetsOnline");
+  const std::string address = WidgetsAddress();
+  online->setEnabled(!address.empty());
+  if (address.empty()) {
+    online->setToolTip("No address to get widgets from: \"WidgetsAddress\" of the configuration's \"Packages\" "
+                       "section names none");
+    menu.setToolTipsVisible(true);
+  }
+  QObject::connect(online, &QAction::triggered, [address] { foundation::ShellOpen(address); });
 }
 
 // Draws the texture and glare menus' entries with thumbnails of their size.
