@@ -48,6 +48,7 @@
 #include "themes/gui/EffectOptions.h"
 #include "themes/gui/GalleryControllers.h"
 #include "themes/gui/HyperlinkDialog.h"
+#include "themes/gui/OrientationGallery.h"
 #include "themes/gui/ReportFonts.h"
 #include "themes/gui/StylesDialog.h"
 #include "themes/gui/ThemeFontEditor.h"
@@ -397,6 +398,7 @@ void InstallGallerySite() {
   themes::gui::GetGalleryController<themes::gui::TBorderWidthGallery>();
   themes::gui::GetGalleryController<themes::gui::TBorderStyleGallery>();
   themes::gui::GetGalleryController<themes::gui::TBorderSidesGallery>();
+  themes::gui::GetGalleryController<themes::gui::TDropDownGallery>();
   // A colour chosen through the commands ("No Color", "More Colors...")
   // goes to the selection as one change.
   for (const TColorGallery &gallery : ColorGalleries)
@@ -1299,12 +1301,15 @@ void FillWidgetsMenu(QMenu &menu) {
 // Draws the texture and glare menus' entries with thumbnails of their size.
 class TThumbnailMenuStyle : public QProxyStyle {
 public:
-  explicit TThumbnailMenuStyle(QObject *owner) { setParent(owner); }
+  TThumbnailMenuStyle(int side, QObject *owner) : FSide(side) { setParent(owner); }
   int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override {
     if (metric == PM_SmallIconSize)
-      return 44;
+      return FSide;
     return QProxyStyle::pixelMetric(metric, option, widget);
   }
+
+private:
+  int FSide;
 };
 
 // The design tab's texture and glare menus: "No Texture" (or "No Glare")
@@ -1380,7 +1385,7 @@ void FillBackgroundImageGallery(QMenu &menu, bool glare) {
                   });
   if (!menu.property("thumbnailsStop").toBool()) {
     menu.setProperty("thumbnailsStop", true);
-    menu.setStyle(new TThumbnailMenuStyle(&menu));
+    menu.setStyle(new TThumbnailMenuStyle(44, &menu));
     QObject::connect(&menu, &QMenu::aboutToHide, &menu, [glare] { themes::gui::GalleryThumbnails(glare).Close(); });
   }
   QAction *more = menu.addAction(glare ? "More Glare Options..." : "More Texture Options...");
@@ -1440,6 +1445,12 @@ void InstallFormDesignerRibbon(TRibbonBar &ribbon) {
     ribbon.SetGalleryFiller(gallery.Name, [name, kind](QMenu &menu) { FillEffectGallery(menu, name, kind); });
   }
   ribbon.SetGalleryFiller("SubItem_Style", FillStylesGallery);
+  ribbon.SetGalleryFiller("rgiDropDown", [](QMenu &menu) {
+    menu.clear();
+    if (!dynamic_cast<TThumbnailMenuStyle *>(menu.style()))
+      menu.setStyle(new TThumbnailMenuStyle(48, &menu));
+    themes::gui::FillGalleryMenu(menu, themes::gui::GetGalleryController<themes::gui::TDropDownGallery>());
+  });
   ribbon.SetHandler("dxBarButton_EffectOptions", [] { OpenEffectOptions(-1); });
   ribbon.SetHandler("dxBarButton_Padding", EditPaddingCommand);
   for (const TZoomItem &item : ZoomItems) {

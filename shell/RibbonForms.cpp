@@ -316,7 +316,8 @@ std::unique_ptr<TRibbonTabForm> MakeFormDesignerRibbonForm() {
                      Named("dxBarLargeButton_VAlignBottom", "Bottom side"),
                      Named("dxBarLargeButton_VAlignJustify", "Both sides"),
                      Named("dxBarLargeButton_VAlignCenter", "Center"),
-                     Named("dxBarLargeButton_VAlignRelative", "Relative")})});
+                     Named("dxBarLargeButton_VAlignRelative", "Relative"), Separator(""),
+                     NamedGallery("rgiDropDown", "Drop Direction")})});
   Bar(f, "Zoom", "[HOME | Form,Report,Widget]",
       {Item("ACT_ZoomIn"), Item("ACT_ZoomOut"), Item("ACT_ZoomFitToWindow"),
        NamedSubMenu("dxBarSubItem_Zoom", "Zoom",

@@ -3878,11 +3878,16 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       const std::string &verb = words[1];
       if (verb == "galleryopen") {
         emit gallery->aboutToShow();
-        std::vector<std::string> entries;
+        std::vector<std::string> entries, checked;
         for (QAction *entry : gallery->findChildren<QAction *>())
-          if (!entry->objectName().isEmpty())
+          if (!entry->objectName().isEmpty()) {
             entries.push_back(entry->objectName().toStdString());
+            if (entry->isChecked())
+              checked.push_back(entries.back());
+          }
         driver.Facts["gallery." + words[2]] = Join(entries, ",");
+        // The entries marked checked.
+        driver.Facts["gallery." + words[2] + ".selected"] = Join(checked, ",");
       } else if (verb == "galleryhover" || verb == "galleryclick") {
         QAction *entry = gallery->findChild<QAction *>(QString::fromStdString(words.at(3)));
         if (!entry || !entry->isEnabled())

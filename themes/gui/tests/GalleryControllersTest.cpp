@@ -2,6 +2,9 @@
 // site that records the designer's grouped changes.
 #include "themes/gui/GalleryControllers.h"
 #include "themes/gui/BackgroundGalleries.h"
+#include "themes/gui/OrientationGallery.h"
+#include "controls/DropDown.h"
+#include "controls/Menus.h"
 
 #include "controls/Container.h"
 #include "controls/ControlFont.h"
@@ -481,6 +484,60 @@ TEST_F(ColorPickerTest, TheBackgroundPickerPreviewsRestoresAndKeepsTheBackground
   Clock.Advance(200);
   picker.HandleGroupItemClick("StandardColor1");
   EXPECT_TRUE(writes.empty());
+}
+
+// The orientation gallery: its items' placements both ways; the first
+// selected drop-down's placement marked (nothing new for another first
+// control); previews and clicks place every selected drop-down's popup and
+// leave the other controls alone; leaving puts the placement back.
+TEST_F(GalleryControllerTest, TheOrientationGalleryPlacesTheSelectedDropDownsPopups) {
+  using controls::TDropAlignment;
+  using controls::TPopupPosition;
+  for (int group = 0; group < 2; ++group)
+    for (int item = 0; item < 3; ++item) {
+      TPopupPosition position{};
+      TDropAlignment alignment{};
+      TDropDownGallery::ItemPlacement(group, item, position, alignment);
+      int foundGroup = -1, foundItem = -1;
+      ASSERT_TRUE(TDropDownGallery::PlacementItem(position, alignment, foundGroup, foundItem));
+      EXPECT_EQ(foundGroup * 3 + foundItem, group * 3 + item);
+    }
+  int group = 0, item = 0;
+  EXPECT_FALSE(TDropDownGallery::PlacementItem(TPopupPosition::ppTop, TDropAlignment::paPopupNear, group, item));
+
+  controls::RegisterMenuClasses();
+  auto *drop = new controls::TWebDropDown(Root.get());
+  drop->SetName("Drop1");
+  drop->SetParentControl(Root.get());
+  drop->SetPopupAlignment(TDropAlignment::paPopupCenter);
+  TDropDownGallery gallery(Clock);
+  Selected = {Edits[0]};
+  gallery.HandlePopup();
+  EXPECT_EQ(SelectedKey(gallery), "");
+  gallery.HandleCloseUp();
+  Selected = {drop, Edits[0]};
+  const int64_t editColor = Edits[0]->Color();
+  gallery.HandlePopup();
+  EXPECT_EQ(SelectedKey(gallery), "DropBottom0");
+  ASSERT_NE(gallery.ItemPicture("DropRight1"), nullptr);
+  EXPECT_EQ(gallery.ItemPicture("DropRight1")->size(), QSize(64, 48));
+  gallery.HandleItemMouseOver("DropRight1");
+  Clock.Advance(200);
+  EXPECT_EQ(drop->PopupPosition(), TPopupPosition::ppRight);
+  EXPECT_EQ(drop->PopupAlignment(), TDropAlignment::paPopupFar);
+  gallery.HandleMouseLeave();
+  Clock.Advance(200);
+  EXPECT_EQ(drop->PopupPosition(), TPopupPosition::ppBottom);
+  EXPECT_EQ(drop->PopupAlignment(), TDropAlignment::paPopupCenter);
+  gallery.HandleGroupItemClick("DropBottom2");
+  EXPECT_EQ(drop->PopupPosition(), TPopupPosition::ppBottom);
+  EXPECT_EQ(drop->PopupAlignment(), TDropAlignment::paPopupNear);
+  EXPECT_EQ(Edits[0]->Color(), editColor);
+  EXPECT_EQ(Log, (std::vector<std::string>{"begin 2", "end", "modified"}));
+  // A popup that no item shows clears the marks.
+  drop->SetPopupPosition(TPopupPosition::ppLeft);
+  gallery.HandlePopup();
+  EXPECT_EQ(SelectedKey(gallery), "");
 }
 
 TEST(ItemOfSides, MarksTheRunOfSidesFromItsFirstSide) {
