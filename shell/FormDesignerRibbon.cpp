@@ -399,6 +399,7 @@ void InstallGallerySite() {
   themes::gui::GetGalleryController<themes::gui::TBorderStyleGallery>();
   themes::gui::GetGalleryController<themes::gui::TBorderSidesGallery>();
   themes::gui::GetGalleryController<themes::gui::TDropDownGallery>();
+  themes::gui::GetGalleryController<themes::gui::TButtonGallery>();
   // A colour chosen through the commands ("No Color", "More Colors...")
   // goes to the selection as one change.
   for (const TColorGallery &gallery : ColorGalleries)
@@ -1445,6 +1446,12 @@ void InstallFormDesignerRibbon(TRibbonBar &ribbon) {
     ribbon.SetGalleryFiller(gallery.Name, [name, kind](QMenu &menu) { FillEffectGallery(menu, name, kind); });
   }
   ribbon.SetGalleryFiller("SubItem_Style", FillStylesGallery);
+  ribbon.SetGalleryFiller("rgiButton", [](QMenu &menu) {
+    menu.clear();
+    if (!dynamic_cast<TThumbnailMenuStyle *>(menu.style()))
+      menu.setStyle(new TThumbnailMenuStyle(64, &menu));
+    themes::gui::FillGalleryMenu(menu, themes::gui::GetGalleryController<themes::gui::TButtonGallery>());
+  });
   ribbon.SetGalleryFiller("rgiDropDown", [](QMenu &menu) {
     menu.clear();
     if (!dynamic_cast<TThumbnailMenuStyle *>(menu.style()))

@@ -317,7 +317,7 @@ std::unique_ptr<TRibbonTabForm> MakeFormDesignerRibbonForm() {
                      Named("dxBarLargeButton_VAlignJustify", "Both sides"),
                      Named("dxBarLargeButton_VAlignCenter", "Center"),
                      Named("dxBarLargeButton_VAlignRelative", "Relative"), Separator(""),
-                     NamedGallery("rgiDropDown", "Drop Direction")})});
+                     NamedGallery("rgiDropDown", "Drop Direction"), NamedGallery("rgiButton", "Icon Alignment")})});
   Bar(f, "Zoom", "[HOME | Form,Report,Widget]",
       {Item("ACT_ZoomIn"), Item("ACT_ZoomOut"), Item("ACT_ZoomFitToWindow"),
        NamedSubMenu("dxBarSubItem_Zoom", "Zoom",

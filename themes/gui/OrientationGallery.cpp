@@ -1,7 +1,10 @@
 // The drop-down orientation gallery.
 #include "themes/gui/OrientationGallery.h"
 
+#include "controls/Button.h"
+#include "controls/ControlFont.h"
 #include "controls/DropDown.h"
+#include "platform/component/ClassRegistry.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -136,6 +139,209 @@ void TDropDownGallery::RestoreTarget(controls::TBRControl &target) {
 }
 
 const QImage *TDropDownGallery::ItemPicture(const std::string &key) const {
+  const auto found = FPictures.find(key);
+  return found == FPictures.end() ? nullptr : &found->second;
+}
+
+// ---- the icon alignment gallery ----
+
+namespace {
+
+using controls::TAlignment;
+using controls::TVerticalAlignment;
+
+constexpr const char *ButtonGroups[] = {"Icon/Text", "Horizontal", "Vertical"};
+constexpr int ButtonItemCounts[] = {3, 6, 3};
+constexpr TAlignment TextAlignments[] = {TAlignment::taLeftJustify, TAlignment::taCenter, TAlignment::taRightJustify};
+
+std::string ButtonKey(int group, int item) {
+  return std::string(group == 0 ? "IconText" : group == 1 ? "Horizontal" : "Vertical") + std::to_string(item);
+}
+
+std::string ButtonCaption(int group, int item) {
+  static const char *const text[] = {"Text Left", "Text Centered", "Text Right"};
+  if (group == 0)
+    return text[item];
+  if (group == 1)
+    return std::string(item < 3 ? "Icon Left, " : "Icon Right, ") + text[item % 3];
+  static const char *const vertical[] = {"Icon Top", "Icon Bottom", "Icon Only"};
+  return vertical[item];
+}
+
+// An 82 x 44 picture of the layout: the button, its icon as a square and
+// its caption as a bar, where the layout puts them.
+QImage RenderLayout(int group, int item) {
+  QImage picture(82, 44, QImage::Format_ARGB32);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  const QRect button = group == 2 ? QRect(2, 2, 78, 40) : QRect(2, 9, 78, 26);
+  painter.setPen(QColor(178, 196, 226));
+  painter.setBrush(Qt::white);
+  painter.drawRoundedRect(button.adjusted(0, 0, -1, -1), 4, 4);
+  const QColor text(0, 88, 120), icon(255, 190, 0);
+  const QSize bar(30, 4), square(group == 2 ? QSize(14, 14) : QSize(10, 10));
+  const int inner = button.left() + 5, outer = button.right() - 5;
+  auto along = [&](TAlignment alignment, int width, int left, int right) {
+    return alignment == TAlignment::taLeftJustify ? left
+           : alignment == TAlignment::taRightJustify ? right - width + 1
+                                                     : left + (right - left + 1 - width) / 2;
+  };
+  if (group == 0) {
+    painter.fillRect(QRect(QPoint(along(TextAlignments[item], bar.width(), inner, outer), button.center().y() - 2), bar),
+                     text);
+  } else if (group == 1) {
+    const bool iconLeft = item < 3;
+    const int iconX = iconLeft ? inner : outer - square.width() + 1;
+    painter.fillRect(QRect(QPoint(iconX, button.center().y() - square.height() / 2), square), icon);
+    const int left = iconLeft ? iconX + square.width() + 3 : inner, right = iconLeft ? outer : iconX - 3;
+    painter.fillRect(
+        QRect(QPoint(along(TextAlignments[item % 3], bar.width(), left, right), button.center().y() - 2), bar), text);
+  } else {
+    const int iconX = button.center().x() - square.width() / 2;
+    const int barX = button.center().x() - bar.width() / 2;
+    if (item == 2) {
+      painter.fillRect(QRect(QPoint(iconX, button.center().y() - square.height() / 2), square), icon);
+    } else {
+      const bool top = item == 0;
+      const int iconY = top ? button.top() + 5 : button.bottom() - 4 - square.height();
+      painter.fillRect(QRect(QPoint(iconX, iconY), square), icon);
+      painter.fillRect(QRect(QPoint(barX, top ? iconY + square.height() + 5 : button.top() + 9), bar), text);
+    }
+  }
+  return picture;
+}
+
+// The layout of (group, item): the control's text alignment and its
+// icon's placement.
+void ApplyLayout(controls::TBRControl &control, controls::TControlIcon &icon, int group, int item) {
+  switch (group) {
+  case 0:
+    control.SetAlignment(TextAlignments[item]);
+    break;
+  case 1:
+    icon.SetHorzAlign(item < 3 ? TAlignment::taLeftJustify : TAlignment::taRightJustify);
+    icon.SetVertAlign(TVerticalAlignment::taVerticalCenter);
+    control.SetAlignment(TextAlignments[item % 3]);
+    break;
+  default:
+    icon.SetVertAlign(item == 0   ? TVerticalAlignment::taAlignTop
+                      : item == 1 ? TVerticalAlignment::taAlignBottom
+                                  : TVerticalAlignment::taVerticalCenter);
+    icon.SetHorzAlign(TAlignment::taCenter);
+    control.SetAlignment(TAlignment::taCenter);
+    break;
+  }
+}
+
+} // namespace
+
+TButtonGallery::TButtonGallery(TGalleryClock &clock) : TPropertyGalleryController("rgiButton", clock) {
+  FGroups.resize(3);
+  for (int group = 0; group < 3; ++group) {
+    FGroups[size_t(group)].Caption = ButtonGroups[group];
+    for (int item = 0; item < ButtonItemCounts[group]; ++item) {
+      TGalleryItem entry;
+      entry.Key = ButtonKey(group, item);
+      entry.Caption = ButtonCaption(group, item);
+      entry.Value = group * 10 + item;
+      FGroups[size_t(group)].Items.push_back(entry);
+      FPictures[entry.Key] = RenderLayout(group, item);
+    }
+  }
+}
+
+controls::TControlIcon *TButtonGallery::GetIcon(controls::TBRControl &control) {
+  // The web controls that show an icon beside their caption.
+  if (auto *button = dynamic_cast<controls::TWebButton *>(&control))
+    return button->Icon();
+  return nullptr;
+}
+
+bool TButtonGallery::LayoutItem(controls::TBRControl &control, int &group, int &item) {
+  controls::TControlIcon *icon = GetIcon(control);
+  if (!icon)
+    return false;
+  const int text = control.Alignment() == TAlignment::taLeftJustify ? 0
+                   : control.Alignment() == TAlignment::taCenter    ? 1
+                                                                    : 2;
+  if (icon->GetPicture().empty()) {
+    group = 0;
+    item = text;
+  } else if (icon->HorzAlign() == TAlignment::taCenter && icon->VertAlign() == TVerticalAlignment::taVerticalCenter) {
+    group = 2;
+    item = 2;
+  } else if (icon->VertAlign() == TVerticalAlignment::taAlignTop) {
+    group = 2;
+    item = 0;
+  } else if (icon->VertAlign() == TVerticalAlignment::taAlignBottom) {
+    group = 2;
+    item = 1;
+  } else {
+    group = 1;
+    item = text + (icon->HorzAlign() == TAlignment::taRightJustify ? 3 : 0);
+  }
+  return true;
+}
+
+void TButtonGallery::UpdateItems() {
+  controls::TBRControl *first = FirstTarget();
+  controls::TControlIcon *icon = first ? GetIcon(*first) : nullptr;
+  if (!icon)
+    return;
+  FSavedCaption = first->Caption();
+  FSavedIconPicture = icon->GetPicture();
+  const component::TClassInfo *cls = component::TClassRegistry::Instance().ClassOf(*first);
+  FSavedClassName = cls ? cls->Name() : std::string();
+  int group = 0, item = 0;
+  BeginSelect();
+  SelectItem(LayoutItem(*first, group, item) ? ButtonKey(group, item) : std::string());
+  EndSelect();
+  FItemsStale = false;
+}
+
+void TButtonGallery::ApplyItem(controls::TBRControl &target, const TGalleryItem &item, int, bool preview) {
+  controls::TControlIcon *icon = GetIcon(target);
+  if (!icon)
+    return;
+  if (preview && std::none_of(FSaved.begin(), FSaved.end(), [&](const TSavedLook &saved) { return saved.Target == &target; }))
+    FSaved.push_back({&target, target.Caption(), icon->GetPicture(), target.Alignment(), icon->HorzAlign(),
+                      icon->VertAlign()});
+  const int group = item.Value / 10, index = item.Value % 10;
+  ApplyLayout(target, *icon, group, index);
+  const bool iconOnly = group == 2 && index == 2;
+  if (!iconOnly)
+    target.SetCaption(FSavedCaption);
+  if (group != 0)
+    icon->SetPicture(FSavedIconPicture);
+  if (group == 0)
+    icon->SetPicture({});
+  else if (icon->GetPicture().empty())
+    icon->SetPicture("star_large.png");
+  if (iconOnly)
+    target.SetCaption({});
+  else if (target.Caption().empty())
+    target.SetCaption(FSavedClassName);
+  target.RefreshImageEffect();
+  target.Invalidate();
+}
+
+void TButtonGallery::RestoreTarget(controls::TBRControl &target) {
+  for (auto saved = FSaved.begin(); saved != FSaved.end(); ++saved)
+    if (saved->Target == &target) {
+      if (controls::TControlIcon *icon = GetIcon(target)) {
+        icon->SetPicture(saved->Picture);
+        icon->SetHorzAlign(saved->HorzAlign);
+        icon->SetVertAlign(saved->VertAlign);
+      }
+      target.SetAlignment(saved->Alignment);
+      target.SetCaption(saved->Caption);
+      FSaved.erase(saved);
+      break;
+    }
+  TPropertyGalleryController::RestoreTarget(target);
+}
+
+const QImage *TButtonGallery::ItemPicture(const std::string &key) const {
   const auto found = FPictures.find(key);
   return found == FPictures.end() ? nullptr : &found->second;
 }

@@ -8,8 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "controls/ControlStyle.h"
 #include "controls/StandardGeometry.h"
 #include "themes/gui/GalleryControllers.h"
+
+namespace bravel::controls {
+class TControlIcon;
+}
 
 namespace bravel::themes::gui {
 
@@ -46,6 +51,44 @@ private:
     controls::TDropAlignment Alignment;
   };
   std::vector<TSaved> FSaved;
+};
+
+// The icon alignment gallery: group 0 "Icon/Text" (no icon: text left,
+// centred, right), group 1 "Horizontal" (the icon vertically centred, at
+// the left for items 0-2, at the right for 3-5, the text left, centred,
+// right), group 2 "Vertical" (the icon centred above, below, or alone
+// without caption). The caption and the icon picture of the first selected
+// control are remembered as the drop-down opens: an item with an icon
+// gives an empty picture "star_large.png", one with a caption gives the
+// remembered caption (or the class name when it is empty). Controls
+// without an icon (every one but buttons) are left alone; the look before the first preview is
+// kept by the gallery. Main thread.
+class TButtonGallery : public TPropertyGalleryController {
+public:
+  explicit TButtonGallery(TGalleryClock &clock = QtGalleryClock());
+
+  void UpdateItems() override;
+  void ApplyItem(controls::TBRControl &target, const TGalleryItem &item, int option, bool preview) override;
+  void RestoreTarget(controls::TBRControl &target) override;
+  const QImage *ItemPicture(const std::string &key) const override;
+
+  // The icon of a control that shows one beside its caption (a button);
+  // null for others.
+  static controls::TControlIcon *GetIcon(controls::TBRControl &control);
+  // The item that shows a control's layout (group, item); false without
+  // an icon.
+  static bool LayoutItem(controls::TBRControl &control, int &group, int &item);
+
+private:
+  std::map<std::string, QImage> FPictures;
+  std::string FSavedCaption, FSavedIconPicture, FSavedClassName;
+  struct TSavedLook {
+    controls::TBRControl *Target;
+    std::string Caption, Picture;
+    controls::TAlignment Alignment, HorzAlign;
+    controls::TVerticalAlignment VertAlign;
+  };
+  std::vector<TSavedLook> FSaved;
 };
 
 } // namespace bravel::themes::gui

@@ -5,6 +5,8 @@
 #include "themes/gui/OrientationGallery.h"
 #include "controls/DropDown.h"
 #include "controls/Menus.h"
+#include "controls/Button.h"
+#include "controls/ControlFont.h"
 
 #include "controls/Container.h"
 #include "controls/ControlFont.h"
@@ -538,6 +540,52 @@ TEST_F(GalleryControllerTest, TheOrientationGalleryPlacesTheSelectedDropDownsPop
   drop->SetPopupPosition(TPopupPosition::ppLeft);
   gallery.HandlePopup();
   EXPECT_EQ(SelectedKey(gallery), "");
+}
+
+// The icon alignment gallery on a button: the icon-only item removes the
+// caption and any other item brings back the caption remembered at the
+// opening; a horizontal item gives a button without picture the star; the
+// item of the button's layout is marked; leaving puts the look back.
+TEST_F(GalleryControllerTest, TheIconAlignmentGalleryLaysOutTheIconAndCaption) {
+  controls::RegisterButtonClasses();
+  auto *button = new controls::Button(Root.get());
+  button->SetName("Button1");
+  button->SetParentControl(Root.get());
+  button->SetCaption("Send");
+  controls::TControlIcon *icon = TButtonGallery::GetIcon(*button);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(TButtonGallery::GetIcon(*Edits[0]), nullptr);
+  TButtonGallery gallery(Clock);
+  Selected = {button, Edits[0]};
+  gallery.HandlePopup();
+  int group = -1, item = -1;
+  ASSERT_TRUE(TButtonGallery::LayoutItem(*button, group, item));
+  EXPECT_EQ(SelectedKey(gallery), "IconText" + std::to_string(item));
+  gallery.HandleGroupItemClick("Horizontal3");
+  EXPECT_EQ(icon->GetPicture(), "star_large.png");
+  EXPECT_EQ(icon->HorzAlign(), controls::TAlignment::taRightJustify);
+  EXPECT_EQ(button->Alignment(), controls::TAlignment::taLeftJustify);
+  EXPECT_EQ(button->Caption(), "Send");
+  gallery.HandleGroupItemClick("Vertical2");
+  EXPECT_EQ(button->Caption(), "");
+  ASSERT_TRUE(TButtonGallery::LayoutItem(*button, group, item));
+  EXPECT_EQ(group * 10 + item, 22);
+  gallery.HandleGroupItemClick("Vertical0");
+  EXPECT_EQ(button->Caption(), "Send");
+  EXPECT_EQ(icon->VertAlign(), controls::TVerticalAlignment::taAlignTop);
+  // A preview left: the look from before it.
+  gallery.HandlePopup();
+  EXPECT_EQ(SelectedKey(gallery), "Vertical0");
+  gallery.HandleItemMouseOver("IconText2");
+  Clock.Advance(200);
+  EXPECT_EQ(icon->GetPicture(), "");
+  EXPECT_EQ(button->Alignment(), controls::TAlignment::taRightJustify);
+  gallery.HandleMouseLeave();
+  Clock.Advance(200);
+  EXPECT_EQ(icon->GetPicture(), "star_large.png");
+  EXPECT_EQ(icon->VertAlign(), controls::TVerticalAlignment::taAlignTop);
+  EXPECT_EQ(button->Alignment(), controls::TAlignment::taCenter);
+  EXPECT_EQ(button->Caption(), "Send");
 }
 
 TEST(ItemOfSides, MarksTheRunOfSidesFromItsFirstSide) {
