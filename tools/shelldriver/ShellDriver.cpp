@@ -5048,6 +5048,13 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         view.DefineButton().click();
       else if (what == "delete")
         view.DeleteState(std::stoi(words.at(2)));
+      else if (what == "edit") {
+        // states edit N: the N-th row's preview clicked with the mouse.
+        const size_t row = size_t(std::stoi(words.at(2)));
+        if (row >= view.Rows().size())
+          throw bravel::rtl::Exception("no state row " + words[2]);
+        QTest::mouseClick(view.Rows()[row]->Preview, Qt::LeftButton);
+      }
       else if (what == "remove") {
         view.Confirm = [](const std::string &) { return true; };
         view.RemoveAllStates();
