@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unistd.h>
@@ -97,17 +98,21 @@ TEST_F(ThumbnailTest, AClosedGalleryDropsLatePicturesAndReopeningLoadsOnlyThePen
   TQueue queue;
   TBackgroundThumbnails thumbnails([&queue](std::function<void()> work) { queue.Put(std::move(work)); });
   // The renderer waits before "B" until the test lets it go, and tells
-  // when it got there.
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool atB = false, releaseB = false, holding = true;
-  thumbnails.BeforeRender = [&](const std::string &name) {
-    std::unique_lock lock(mutex);
-    if (name != "B" || !holding)
+  // when it got there. The renderer's threads share the gate (they may
+  // outlive the test by a little).
+  struct TGate {
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    bool AtB = false, ReleaseB = false, Holding = true;
+  };
+  auto gate = std::make_shared<TGate>();
+  thumbnails.BeforeRender = [gate](const std::string &name) {
+    std::unique_lock lock(gate->Mutex);
+    if (name != "B" || !gate->Holding)
       return;
-    atB = true;
-    changed.notify_all();
-    changed.wait(lock, [&] { return releaseB; });
+    gate->AtB = true;
+    gate->Changed.notify_all();
+    gate->Changed.wait(lock, [&] { return gate->ReleaseB; });
   };
   const std::vector<std::pair<std::string, std::string>> files{
       {"A", Picture("A", 4, 4)}, {"B", Picture("B", 4, 4)}, {"C", Picture("C", 4, 4)}};
@@ -117,17 +122,17 @@ TEST_F(ThumbnailTest, AClosedGalleryDropsLatePicturesAndReopeningLoadsOnlyThePen
   queue.RunOne();
   EXPECT_EQ(shown, std::vector<std::string>{"A"});
   {
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return atB; });
+    std::unique_lock lock(gate->Mutex);
+    gate->Changed.wait(lock, [&] { return gate->AtB; });
   }
   // Closed while "B" renders: its picture, handed over later, is dropped.
   thumbnails.Close();
   {
-    std::lock_guard lock(mutex);
-    releaseB = true;
-    holding = false;
+    std::lock_guard lock(gate->Mutex);
+    gate->ReleaseB = true;
+    gate->Holding = false;
   }
-  changed.notify_all();
+  gate->Changed.notify_all();
   EXPECT_EQ(thumbnails.Picture("B"), nullptr);
   thumbnails.Open(files, {}, 0xFF0000, show);
   queue.RunOne();
