@@ -18,6 +18,10 @@
 #include "controls/SubForm.h"
 #include "controls/WebControlFactory.h"
 #include "controls/Widget.h"
+#include "controls/gui/DesignPainter.h"
+#include "platform/component/ComponentReader.h"
+#include "platform/rtl/Stream.h"
+#include "platform/windowing/Bitmap.h"
 #include "designers/Background.h"
 #include "designers/gui/CompDesigner.h"
 #include "designers/gui/DesignerFrame.h"
@@ -536,7 +540,48 @@ public:
       }
       FGroups.push_back(std::move(group));
     }
+    RenderPresetPictures(first);
     FItemsStale = false;
+  }
+
+  const QImage *ItemPicture(const std::string &key) const override {
+    const auto found = FPictures.find(key);
+    return found == FPictures.end() ? nullptr : &found->second;
+  }
+
+  // Each preset on a copy of the first selected control, read from its
+  // stream (no design holds the copy), drawn as a picture.
+  void RenderPresetPictures(TBRControl *first) {
+    FPictures.clear();
+    const component::TClassInfo *cls = first ? component::TClassRegistry::Instance().ClassOf(*first) : nullptr;
+    if (!cls)
+      return;
+    rtl::TMemoryStream stream;
+    component::WriteComponent(stream, *first);
+    const std::string bytes(stream.Bytes());
+    controls::gui::TPaintOptions options;
+    options.ShowBoundingRect = false;
+    options.Offscreen = true;
+    for (const themes::gui::TGalleryGroup &group : FGroups)
+      for (const themes::gui::TGalleryItem &item : group.Items) {
+        std::unique_ptr<component::TPersistent> made(cls->Create(nullptr));
+        auto *copy = dynamic_cast<TBRControl *>(made.get());
+        if (!copy)
+          return;
+        rtl::TStringStream in(bytes);
+        component::ReadComponent(in, *copy);
+        copy->SetIsPreview(true);
+        copy->SetLeft(0);
+        copy->SetTop(0);
+        ApplyEffectPresetTo(*copy, FTransform, FPresets[size_t(item.Value)]);
+        windowing::TBitmap bitmap;
+        controls::gui::RenderToBitmap(*copy, bitmap, 0, 0, true, true, options);
+        QImage picture = bitmap.Image();
+        // A picture wider or taller than the gallery's squares is shown smaller.
+        if (picture.width() > 48 || picture.height() > 48)
+          picture = picture.scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        FPictures[item.Key] = picture;
+      }
   }
 
   void ApplyItem(TBRControl &target, const themes::gui::TGalleryItem &item, int, bool) override {
@@ -553,6 +598,7 @@ public:
 private:
   themes::effects::TEffectGalleryKind FKind;
   std::string FTransform;
+  std::map<std::string, QImage> FPictures;
   std::vector<themes::effects::TEffectPreset> FPresets;
 };
 
@@ -563,8 +609,24 @@ TEffectPresetGallery &EffectGalleryOf(const std::string &name, themes::effects::
       themes::gui::RegisterGalleryController(std::make_unique<TEffectPresetGallery>(name, kind)));
 }
 
+// Draws a gallery menu's entries with pictures of the gallery's size.
+class TThumbnailMenuStyle : public QProxyStyle {
+public:
+  TThumbnailMenuStyle(int side, QObject *owner) : FSide(side) { setParent(owner); }
+  int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override {
+    if (metric == PM_SmallIconSize)
+      return FSide;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+
+private:
+  int FSide;
+};
+
 void FillEffectGallery(QMenu &menu, const std::string &name, themes::effects::TEffectGalleryKind kind) {
   const bool enabled = EffectsEnabled() && FirstSelected();
+  if (!dynamic_cast<TThumbnailMenuStyle *>(menu.style()))
+    menu.setStyle(new TThumbnailMenuStyle(48, &menu));
   themes::gui::FillGalleryMenu(menu, EffectGalleryOf(name, kind));
   for (QAction *entry : menu.actions())
     entry->setEnabled(enabled);
@@ -1299,19 +1361,6 @@ void FillWidgetsMenu(QMenu &menu) {
   QObject::connect(online, &QAction::triggered, [address] { foundation::ShellOpen(address); });
 }
 
-// Draws the texture and glare menus' entries with thumbnails of their size.
-class TThumbnailMenuStyle : public QProxyStyle {
-public:
-  TThumbnailMenuStyle(int side, QObject *owner) : FSide(side) { setParent(owner); }
-  int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override {
-    if (metric == PM_SmallIconSize)
-      return FSide;
-    return QProxyStyle::pixelMetric(metric, option, widget);
-  }
-
-private:
-  int FSide;
-};
 
 // The design tab's texture and glare menus: "No Texture" (or "No Glare")
 // and the pictures of the system's folder by display name, the one the

@@ -3879,15 +3879,18 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       if (verb == "galleryopen") {
         emit gallery->aboutToShow();
         std::vector<std::string> entries, checked;
+        int pictures = 0;
         for (QAction *entry : gallery->findChildren<QAction *>())
           if (!entry->objectName().isEmpty()) {
             entries.push_back(entry->objectName().toStdString());
             if (entry->isChecked())
               checked.push_back(entries.back());
+            pictures += entry->icon().isNull() ? 0 : 1;
           }
         driver.Facts["gallery." + words[2]] = Join(entries, ",");
-        // The entries marked checked.
+        // The entries marked checked, and how many show a picture.
         driver.Facts["gallery." + words[2] + ".selected"] = Join(checked, ",");
+        driver.Facts["gallery." + words[2] + ".pictures"] = std::to_string(pictures);
       } else if (verb == "galleryhover" || verb == "galleryclick") {
         QAction *entry = gallery->findChild<QAction *>(QString::fromStdString(words.at(3)));
         if (!entry || !entry->isEnabled())
