@@ -10,6 +10,7 @@
 #include "shell/ThumbnailsMgr.h"
 
 #include "controls/Band.h"
+#include "controls/ColorTexts.h"
 #include "controls/Control.h"
 #include "controls/ControlFont.h"
 #include "controls/ControlImageEffect.h"
@@ -17,11 +18,19 @@
 #include "controls/SubForm.h"
 #include "controls/WebControlFactory.h"
 #include "controls/Widget.h"
+#include "controls/gui/DesignPainter.h"
+#include "platform/component/ComponentReader.h"
+#include "platform/rtl/Stream.h"
+#include "platform/windowing/Bitmap.h"
+#include "designers/Background.h"
 #include "designers/gui/CompDesigner.h"
 #include "designers/gui/DesignerFrame.h"
 #include "designers/gui/DesignerHooks.h"
 #include "designers/gui/FormDesigner.h"
 #include "foundation/Folders.h"
+#include "foundation/Processes.h"
+#include "foundation/XMLIniFile.h"
+#include "shell/EnvironmentOptions.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/StringList.h"
@@ -39,15 +48,21 @@
 #include "themes/effects/ImageEffect.h"
 #include "themes/Themes.h"
 #include "themes/gui/BackgroundEditor.h"
+#include "themes/gui/BackgroundGalleries.h"
 #include "themes/gui/ColorDialogs.h"
 #include "themes/gui/EffectOptions.h"
 #include "themes/gui/GalleryControllers.h"
 #include "themes/gui/HyperlinkDialog.h"
+#include "themes/gui/OrientationGallery.h"
 #include "themes/gui/ReportFonts.h"
 #include "themes/gui/StylesDialog.h"
 #include "themes/gui/ThemeFontEditor.h"
 
 #include <QFontDialog>
+#include <QIcon>
+#include <QImage>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -57,6 +72,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <typeinfo>
 
 namespace bravel::shell {
@@ -387,6 +403,8 @@ void InstallGallerySite() {
   themes::gui::GetGalleryController<themes::gui::TBorderWidthGallery>();
   themes::gui::GetGalleryController<themes::gui::TBorderStyleGallery>();
   themes::gui::GetGalleryController<themes::gui::TBorderSidesGallery>();
+  themes::gui::GetGalleryController<themes::gui::TDropDownGallery>();
+  themes::gui::GetGalleryController<themes::gui::TButtonGallery>();
   // A colour chosen through the commands ("No Color", "More Colors...")
   // goes to the selection as one change.
   for (const TColorGallery &gallery : ColorGalleries)
@@ -523,7 +541,48 @@ public:
       }
       FGroups.push_back(std::move(group));
     }
+    RenderPresetPictures(first);
     FItemsStale = false;
+  }
+
+  const QImage *ItemPicture(const std::string &key) const override {
+    const auto found = FPictures.find(key);
+    return found == FPictures.end() ? nullptr : &found->second;
+  }
+
+  // Each preset on a copy of the first selected control, read from its
+  // stream (no design holds the copy), drawn as a picture.
+  void RenderPresetPictures(TBRControl *first) {
+    FPictures.clear();
+    const component::TClassInfo *cls = first ? component::TClassRegistry::Instance().ClassOf(*first) : nullptr;
+    if (!cls)
+      return;
+    rtl::TMemoryStream stream;
+    component::WriteComponent(stream, *first);
+    const std::string bytes(stream.Bytes());
+    controls::gui::TPaintOptions options;
+    options.ShowBoundingRect = false;
+    options.Offscreen = true;
+    for (const themes::gui::TGalleryGroup &group : FGroups)
+      for (const themes::gui::TGalleryItem &item : group.Items) {
+        std::unique_ptr<component::TPersistent> made(cls->Create(nullptr));
+        auto *copy = dynamic_cast<TBRControl *>(made.get());
+        if (!copy)
+          return;
+        rtl::TStringStream in(bytes);
+        component::ReadComponent(in, *copy);
+        copy->SetIsPreview(true);
+        copy->SetLeft(0);
+        copy->SetTop(0);
+        ApplyEffectPresetTo(*copy, FTransform, FPresets[size_t(item.Value)]);
+        windowing::TBitmap bitmap;
+        controls::gui::RenderToBitmap(*copy, bitmap, 0, 0, true, true, options);
+        QImage picture = bitmap.Image();
+        // A picture wider or taller than the gallery's squares is shown smaller.
+        if (picture.width() > 48 || picture.height() > 48)
+          picture = picture.scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        FPictures[item.Key] = picture;
+      }
   }
 
   void ApplyItem(TBRControl &target, const themes::gui::TGalleryItem &item, int, bool) override {
@@ -540,6 +599,7 @@ public:
 private:
   themes::effects::TEffectGalleryKind FKind;
   std::string FTransform;
+  std::map<std::string, QImage> FPictures;
   std::vector<themes::effects::TEffectPreset> FPresets;
 };
 
@@ -550,8 +610,24 @@ TEffectPresetGallery &EffectGalleryOf(const std::string &name, themes::effects::
       themes::gui::RegisterGalleryController(std::make_unique<TEffectPresetGallery>(name, kind)));
 }
 
+// Draws a gallery menu's entries with pictures of the gallery's size.
+class TThumbnailMenuStyle : public QProxyStyle {
+public:
+  TThumbnailMenuStyle(int side, QObject *owner) : FSide(side) { setParent(owner); }
+  int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override {
+    if (metric == PM_SmallIconSize)
+      return FSide;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+
+private:
+  int FSide;
+};
+
 void FillEffectGallery(QMenu &menu, const std::string &name, themes::effects::TEffectGalleryKind kind) {
   const bool enabled = EffectsEnabled() && FirstSelected();
+  if (!dynamic_cast<TThumbnailMenuStyle *>(menu.style()))
+    menu.setStyle(new TThumbnailMenuStyle(48, &menu));
   themes::gui::FillGalleryMenu(menu, EffectGalleryOf(name, kind));
   for (QAction *entry : menu.actions())
     entry->setEnabled(enabled);
@@ -1217,6 +1293,81 @@ void EditBackgroundCommand(const std::string &pageName) {
   TRobotEvent::Send(std::make_unique<TRobotEvent>(rk::AppBackground, project));
 }
 
+// The design tab's "Fill Color" gallery over the open project's
+// application background: previews repaint the designer in front; a colour
+// kept is stored with the project and announced.
+void InstallBackgroundColorPicker() {
+  auto &picker = themes::gui::GetGalleryController<themes::gui::TBackgroundColorPicker>();
+  auto vapp = [] {
+    project::TProjectManager *manager = project::ProjectManager();
+    project::TBRProject *project = manager ? manager->GetProject() : nullptr;
+    return project ? project->GetVapp() : nullptr;
+  };
+  picker.ReadColor = [vapp](int64_t &color) {
+    project::TVapp *application = vapp();
+    if (application)
+      color = application->Background()->Color();
+    return application != nullptr;
+  };
+  picker.WriteColor = [vapp](int64_t color, bool keep) {
+    project::TVapp *application = vapp();
+    if (!application)
+      return;
+    application->Background()->SetColor(color);
+    if (designers::gui::TDesignedFormDesignerFrame *frame = ActiveDesignerFrame())
+      frame->Surface().RefreshBackground();
+    if (!keep)
+      return;
+    application->Project->SaveVappComponent();
+    TRobotEvent::Send(std::make_unique<TRobotEvent>(rk::AppBackground, application->Project));
+  };
+}
+
+void FillBackgroundColorGallery(QMenu &menu) {
+  menu.clear();
+  themes::gui::FillGalleryMenu(menu, themes::gui::GetGalleryController<themes::gui::TBackgroundColorPicker>());
+}
+
+// The address the widgets are got from: "WidgetsAddress" of the
+// configuration's "Packages" section, a web address; empty for none.
+std::string WidgetsAddress() {
+  try {
+    auto ini = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", true, false, true);
+    const std::string address = rtl::Trim(ini->ReadString("Packages", "WidgetsAddress", ""));
+    if (rtl::LowerCase(address).rfind("https://", 0) == 0 || rtl::LowerCase(address).rfind("http://", 0) == 0)
+      return address;
+  } catch (const std::exception &) {
+    // No address.
+  }
+  return {};
+}
+
+void FillWidgetsMenu(QMenu &menu) {
+  menu.clear();
+  designers::gui::FillWidgetInsertMenu(menu);
+  // The place-holder of an empty list gives way to the online items.
+  const QList<QAction *> entries = menu.actions();
+  const bool none = entries.size() == 1 && !entries.front()->isEnabled();
+  if (none)
+    menu.clear();
+  else
+    menu.addSeparator();
+  QAction *used = menu.addAction("Used Packages...");
+  used->setObjectName("UsedPackages");
+  QObject::connect(used, &QAction::triggered, [] { RunOptionsCommand("TPackagesManagerForm"); });
+  QAction *online = menu.addAction(none ? "Get Widgets Online..." : "Get More Widgets Online...");
+  online->setObjectName("GetWidgetsOnline");
+  const std::string address = WidgetsAddress();
+  online->setEnabled(!address.empty());
+  if (address.empty()) {
+    online->setToolTip("No address to get widgets from: \"WidgetsAddress\" of the configuration's \"Packages\" "
+                       "section names none");
+    menu.setToolTipsVisible(true);
+  }
+  QObject::connect(online, &QAction::triggered, [address] { foundation::ShellOpen(address); });
+}
+
+
 // The design tab's texture and glare menus: "No Texture" (or "No Glare")
 // and the pictures of the system's folder by display name, the one the
 // application's background shows checked; a choice goes into the
@@ -1239,6 +1390,19 @@ void FillBackgroundImageGallery(QMenu &menu, bool glare) {
   std::sort(pictures.begin(), pictures.end(),
             [](const std::string &a, const std::string &b) { return rtl::LowerCase(a) < rtl::LowerCase(b); });
   names.insert(names.end(), pictures.begin(), pictures.end());
+  // The thumbnails: those made already at once, the others drawn on the
+  // renderer's thread while the menu is open (a closed menu stops it).
+  themes::gui::TBackgroundThumbnails &thumbnails = themes::gui::GalleryThumbnails(glare);
+  std::vector<std::pair<std::string, std::string>> files;
+  std::map<std::string, std::string> repeats;
+  for (const std::string &name : pictures) {
+    files.emplace_back(name, folder + name + ".png");
+    designers::TBackgroundImage placed;
+    designers::SetTextureFileName(placed, name, glare);
+    repeats[name] = placed.RepeatStyle;
+  }
+  QPixmap placeholder(44, 40);
+  placeholder.fill(QColor(0xF0, 0xF0, 0xF0));
   for (const std::string &name : names) {
     const std::string caption =
         name.empty() ? std::string(glare ? "No Glare" : "No Texture") : themes::gui::BackgroundImageDisplayName(name);
@@ -1247,6 +1411,10 @@ void FillBackgroundImageGallery(QMenu &menu, bool glare) {
     entry->setCheckable(true);
     entry->setChecked(vapp && rtl::SameText(name, current));
     entry->setEnabled(vapp != nullptr);
+    if (!name.empty()) {
+      const QImage *picture = thumbnails.Picture(name);
+      entry->setIcon(picture ? QIcon(QPixmap::fromImage(*picture)) : QIcon(placeholder));
+    }
     QObject::connect(entry, &QAction::triggered, [name, glare] {
       project::TProjectManager *manager = project::ProjectManager();
       project::TBRProject *project = manager ? manager->GetProject() : nullptr;
@@ -1264,6 +1432,18 @@ void FillBackgroundImageGallery(QMenu &menu, bool glare) {
     });
   }
   menu.addSeparator();
+  QPointer<QMenu> guard(&menu);
+  const uint32_t rgb = vapp ? controls::ColorToRGB(controls::TColor(vapp->Background()->Color())) : uint32_t(themes::NoColor);
+  thumbnails.Open(files, repeats, vapp && vapp->Background()->Color() == themes::NoColor ? uint32_t(themes::NoColor) : rgb,
+                  [guard](const std::string &name, const QImage &picture) {
+                    if (QAction *entry = guard ? guard->findChild<QAction *>(QString::fromStdString(name)) : nullptr)
+                      entry->setIcon(QIcon(QPixmap::fromImage(picture)));
+                  });
+  if (!menu.property("thumbnailsStop").toBool()) {
+    menu.setProperty("thumbnailsStop", true);
+    menu.setStyle(new TThumbnailMenuStyle(44, &menu));
+    QObject::connect(&menu, &QMenu::aboutToHide, &menu, [glare] { themes::gui::GalleryThumbnails(glare).Close(); });
+  }
   QAction *more = menu.addAction(glare ? "More Glare Options..." : "More Texture Options...");
   more->setObjectName(glare ? "MoreGlareOptions" : "MoreTextureOptions");
   more->setEnabled(vapp != nullptr);
@@ -1321,6 +1501,18 @@ void InstallFormDesignerRibbon(TRibbonBar &ribbon) {
     ribbon.SetGalleryFiller(gallery.Name, [name, kind](QMenu &menu) { FillEffectGallery(menu, name, kind); });
   }
   ribbon.SetGalleryFiller("SubItem_Style", FillStylesGallery);
+  ribbon.SetGalleryFiller("rgiButton", [](QMenu &menu) {
+    menu.clear();
+    if (!dynamic_cast<TThumbnailMenuStyle *>(menu.style()))
+      menu.setStyle(new TThumbnailMenuStyle(64, &menu));
+    themes::gui::FillGalleryMenu(menu, themes::gui::GetGalleryController<themes::gui::TButtonGallery>());
+  });
+  ribbon.SetGalleryFiller("rgiDropDown", [](QMenu &menu) {
+    menu.clear();
+    if (!dynamic_cast<TThumbnailMenuStyle *>(menu.style()))
+      menu.setStyle(new TThumbnailMenuStyle(48, &menu));
+    themes::gui::FillGalleryMenu(menu, themes::gui::GetGalleryController<themes::gui::TDropDownGallery>());
+  });
   ribbon.SetHandler("dxBarButton_EffectOptions", [] { OpenEffectOptions(-1); });
   ribbon.SetHandler("dxBarButton_Padding", EditPaddingCommand);
   for (const TZoomItem &item : ZoomItems) {
@@ -1333,6 +1525,8 @@ void InstallFormDesignerRibbon(TRibbonBar &ribbon) {
   ribbon.SetHandler("btnLink", EditHyperlinkCommand);
   ribbon.SetHandler("Options...", [] { EditBackgroundCommand({}); });
   ribbon.SetGalleryFiller("dxBarSubItem_Subforms", FillSubformsGallery);
+  InstallBackgroundColorPicker();
+  ribbon.SetGalleryFiller("rgiBackgroundColor", FillBackgroundColorGallery);
   ribbon.SetGalleryFiller("Texture", [](QMenu &menu) { FillBackgroundImageGallery(menu, false); });
   ribbon.SetGalleryFiller("Glare", [](QMenu &menu) { FillBackgroundImageGallery(menu, true); });
   ribbon.SetHandler("rgiFontNameGalleryGroups3Items1", EditFontThemeCommand);

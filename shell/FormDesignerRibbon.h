@@ -4,6 +4,8 @@
 // the theme colour and font editors on the project's design theme.
 #pragma once
 
+class QMenu;
+
 #include <string>
 #include <vector>
 
@@ -14,6 +16,11 @@ class TRibbonBar;
 // The items' handlers, galleries and states on the ribbon, and where the
 // theme editors write the project's design theme. Main thread.
 void InstallFormDesignerRibbon(TRibbonBar &ribbon);
+// The "Widgets" menu of "More Controls": the widgets that may be placed,
+// then "Used Packages..." (the packages manager) and "Get Widgets
+// Online..." ("Get More Widgets Online..." after widgets), which opens the
+// configured address in the desktop's browser; without one it is off.
+void FillWidgetsMenu(QMenu &menu);
 
 // The state of one of the items for the active designer's selection; false
 // for a name that is none of them.

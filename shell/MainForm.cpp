@@ -293,7 +293,7 @@ void TMainForm::FormCreate() {
   // The form designer's font, colour, padding and hyperlink items.
   InstallFormDesignerRibbon(*FRibbon);
   // The form designer's "More Controls": widgets and adapted controls.
-  FRibbon->SetGalleryFiller("Widgets", designers::gui::FillWidgetInsertMenu);
+  FRibbon->SetGalleryFiller("Widgets", FillWidgetsMenu);
   FRibbon->SetGalleryFiller("Other", designers::gui::FillAdapterInsertMenu);
   // The project view's filter and zoom buttons.
   for (const char *caption : {"All", "Only Forms", "Only Reports", "Only Tables", "Only Queries", "Only Modules",

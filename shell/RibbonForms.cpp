@@ -225,7 +225,7 @@ std::unique_ptr<TRibbonTabForm> MakeDesignRibbonForm() {
        Item("ACT_EditFontTheme")});
   Bar(f, "Themes", "", {Gallery("Styles"), Gallery("Colors"), Gallery("Fonts"), Gallery("Effects")});
   Bar(f, "Background", "",
-      {Item("Fill Color"), Gallery("Texture"), Item("Options..."), Item("Gradient"), Gallery("Glare")});
+      {NamedGallery("rgiBackgroundColor", "Fill Color"), Gallery("Texture"), Item("Options..."), Item("Gradient"), Gallery("Glare")});
   Tab(f, "Home");
   return form;
 }
@@ -316,7 +316,8 @@ std::unique_ptr<TRibbonTabForm> MakeFormDesignerRibbonForm() {
                      Named("dxBarLargeButton_VAlignBottom", "Bottom side"),
                      Named("dxBarLargeButton_VAlignJustify", "Both sides"),
                      Named("dxBarLargeButton_VAlignCenter", "Center"),
-                     Named("dxBarLargeButton_VAlignRelative", "Relative")})});
+                     Named("dxBarLargeButton_VAlignRelative", "Relative"), Separator(""),
+                     NamedGallery("rgiDropDown", "Drop Direction"), NamedGallery("rgiButton", "Icon Alignment")})});
   Bar(f, "Zoom", "[HOME | Form,Report,Widget]",
       {Item("ACT_ZoomIn"), Item("ACT_ZoomOut"), Item("ACT_ZoomFitToWindow"),
        NamedSubMenu("dxBarSubItem_Zoom", "Zoom",

@@ -31,6 +31,7 @@
 #include "compiler/codegen/ResourceGenerator.h"
 #include "compiler/codegen/ResourceMessages.h"
 #include "compiler/codegen/WsdlGenerator.h"
+#include "designers/Background.h"
 #include "compiler/loaders/ProgrammeLoader.h"
 #include "compiler/model/Diagnostics.h"
 #include "compiler/model/ProgrammeProject.h"
@@ -812,6 +813,12 @@ std::unique_ptr<codegen::TResourceGenerator> GenerateCatalog(TCompilationRun &ru
     codegen::TMiscellaneousResources(target.EnvironmentFolder, [&run](const std::string &text) {
       run.DisplayMessage(text);
     }).AddTo(resources);
+  // The pictures of the application's background, which its pages name
+  // from the site's root (a browser-only site's published folder).
+  for (const auto &[name, file] : input->BackgroundFiles)
+    resources.AddFile(codegen::TVappResourceKind::rkRoot, false, name, file);
+  for (const std::string &notice : input->BackgroundNotices)
+    run.DisplayMessage(notice);
   if (target.ServerSide) {
     const auto packaged = input->Options.find("PackageResources");
     if (packaged != input->Options.end() && (packaged->second == "1" || rtl::SameText(packaged->second, "true")))
@@ -1417,6 +1424,68 @@ std::vector<std::vector<std::string>> TableRows(database::TDatabase &database, c
 }
 } // namespace
 
+void CatalogBackground(const project::TBackground &background, const std::string &projectFolder,
+                       const std::string &texturesFolder, const std::string &glaresFolder,
+                       codegen::TCatalogInput &catalog) {
+  runtime::TBackgroundData &target = catalog.Background;
+  // A background colour the user gave the application; else the theme's.
+  if (background.Color() != project::TBackground().Color())
+    target.Color = std::to_string(background.Color());
+  if (background.ImageEffectHeight() != 0)
+    target.ImageEffectHeight = int32_t(background.ImageEffectHeight());
+  std::error_code error;
+  // The developer's picture: a file of the project's folder, served under
+  // its name relative to that folder; a picture elsewhere would hand any
+  // file a project names to every client, and is left out.
+  if (!background.CustomImage().empty()) {
+    const fs::path folder = fs::weakly_canonical(fs::path(projectFolder), error);
+    std::string stored = background.CustomImage();
+    std::replace(stored.begin(), stored.end(), '\\', '/');
+    fs::path file(stored);
+    if (file.is_relative())
+      file = fs::path(projectFolder) / file;
+    file = fs::weakly_canonical(file, error);
+    const fs::path relative = file.lexically_relative(folder);
+    if (!error && !relative.empty() && *relative.begin() != ".." && fs::is_regular_file(file, error)) {
+      target.CustomImage.FileName = relative.generic_string();
+      catalog.BackgroundFiles.emplace_back(target.CustomImage.FileName, file.string());
+    } else {
+      catalog.BackgroundNotices.push_back(messages::BackgroundPictureLeftOut + background.CustomImage() + "\"");
+    }
+    if (!background.RepeatStyle().empty())
+      target.CustomImage.RepeatStyle = background.RepeatStyle();
+    if (!background.XPosition().empty())
+      target.CustomImage.XPos = background.XPosition();
+    if (!background.YPosition().empty())
+      target.CustomImage.YPos = background.YPosition();
+  }
+  // A texture or glare is a picture of the system's folder by its name;
+  // its placement is coded in the name. The run time serves it from the
+  // resources as NAME.png under the folder's word.
+  auto picture = [&](const std::string &name, const std::string &folder, const char *word, bool glare,
+                     int64_t transparency, runtime::TBackgroundImageData &image) {
+    if (name.empty())
+      return;
+    const fs::path file = fs::path(folder) / (name + ".png");
+    if (name.find_first_of("/\\") != std::string::npos || name == "." || name == ".." ||
+        !fs::is_regular_file(file, error)) {
+      catalog.BackgroundNotices.push_back(messages::BackgroundPictureLeftOut + name + "\"");
+      return;
+    }
+    designers::TBackgroundImage placed;
+    designers::SetTextureFileName(placed, name, glare);
+    image.FileName = std::string(word) + "/" + name;
+    image.RepeatStyle = placed.RepeatStyle;
+    image.XPos = placed.XPos;
+    image.YPos = placed.YPos;
+    image.Transparency = int32_t(std::clamp<int64_t>(transparency, 0, 100));
+    catalog.BackgroundFiles.emplace_back(image.FileName + ".png", file.string());
+  };
+  picture(background.TextureImage(), texturesFolder, "Textures", false, background.TextureTransparency(),
+          target.TextureImage);
+  picture(background.GlareImage(), glaresFolder, "Glares", true, background.GlareTransparency(), target.GlareImage);
+}
+
 std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject &project) {
   auto catalog = std::make_shared<codegen::TCatalogInput>();
   catalog->ProjectName = project.GetName();
@@ -1444,10 +1513,9 @@ std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject 
     catalog->Title = vapp->Title().empty() ? project.GetName() : vapp->Title();
     catalog->RootDirectory = vapp->RootDirectory();
     catalog->BaseURL = vapp->BaseURL();
-    // A background colour the user gave the application; else the theme's.
-    if (const project::TBackground *background = vapp->Background();
-        background && background->Color() != project::TBackground().Color())
-      catalog->Background.Color = std::to_string(background->Color());
+    if (const project::TBackground *background = vapp->Background())
+      CatalogBackground(*background, project.Files().ProjectFolder(), foundation::TexturesFolder(),
+                        foundation::GlaresFolder(), *catalog);
   }
   // The application database: its file beside the program, and the
   // address it is reached at (never its password).

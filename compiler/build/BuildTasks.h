@@ -28,6 +28,7 @@ class TSemanticMap;
 
 namespace bravel::project {
 class TBRProject;
+class TBackground;
 }
 
 namespace bravel::compiler::build {
@@ -195,6 +196,14 @@ std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project);
 // tables with their fields as the application database defines them. Main
 // thread.
 std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject &project);
+// The application's background as the catalog serves it: the colour, the
+// image-effect height, the developer's picture (a file of the project's
+// folder) and the texture and glare of the given folders with the
+// placement their names code; the files to serve go to BackgroundFiles,
+// a picture that is no such file to BackgroundNotices.
+void CatalogBackground(const project::TBackground &background, const std::string &projectFolder,
+                       const std::string &texturesFolder, const std::string &glaresFolder,
+                       codegen::TCatalogInput &catalog);
 
 // The resources of a build that come from outside the compiler (the
 // pictures of the navigation bars' buttons): called on the run's thread

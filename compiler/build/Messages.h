@@ -15,6 +15,10 @@ inline constexpr const char PlatformErrorFound[] =
     "Platform compiler error found! Refer to complete output log at [";
 inline constexpr const char FailedUnlisted[] = "Error: The build failed without an error message of its own";
 inline constexpr const char PlatformErrorRebuild[] = "Please try to rebuild the project using Build command (Shift + F9)";
+// A background picture the build cannot serve: not a file of the project's
+// folder (the developer's picture) or of the system's texture and glare
+// folders.
+inline constexpr const char BackgroundPictureLeftOut[] = "Warning: Background picture left out, no such file: \"";
 inline constexpr const char ClearingCache[] = "Clearing Compiler Cache...";
 inline constexpr const char CannotRemoveBuildFolder[] = "Error: Cannot remove auto-build folder.";
 inline constexpr const char CannotPrepareBuildFolder[] = "Error: Cannot prepare auto-build folder!";

@@ -80,6 +80,10 @@ struct TCatalogInput {
   std::string Title, BaseURL, RootDirectory;
   // The page background as the project holds it (colour as text).
   runtime::TBackgroundData Background;
+  // The files the background's pictures are served from (resource name,
+  // path), and a notice for each picture left out.
+  std::vector<std::pair<std::string, std::string>> BackgroundFiles;
+  std::vector<std::string> BackgroundNotices;
   bool HasDatabase = false, HasDatabaseAddress = false;
   // The application database's address; its password is never read.
   runtime::TConnectorSettings Address;

@@ -469,12 +469,23 @@ var
   Print: Boolean;
   I: Integer;
 
-  procedure AddLayer(Fixed: Boolean; const LayerCSS: string);
+  { A layer lies behind the page's content (which would otherwise be
+    covered and unreachable); a texture or glare is drawn with its
+    transparency, 0 to 100 percent. }
+  procedure AddLayer(Fixed: Boolean; const LayerCSS: string; Transparency: Integer = 0);
   const
     Positions: array[Boolean] of string = ('absolute', 'fixed');
+  var
+    Opacity: string;
   begin
+    Opacity := '';
+    if Transparency > 100 then
+      Transparency := 100;
+    if Transparency > 0 then
+      Opacity := 'opacity:' + IntToStr((100 - Transparency) div 100) + '.' +
+        Format('%.2d', [(100 - Transparency) mod 100]) + ';';
     Layers.Add('<div id="" style="position:' + Positions[Fixed] + '; left:0px;top:0px;right:0px;bottom:0px;' +
-      'background:' + EscapePageText(LayerCSS) + '"></div>');
+      'z-index:-1;' + Opacity + 'background:' + EscapePageText(LayerCSS) + '"></div>');
   end;
 
 begin
@@ -520,9 +531,10 @@ begin
       else
         Back := Color + ' ' + Background.CustomImage.GetCSS;
       if Background.TextureImage.FileName <> '' then
-        AddLayer(Background.TextureImage.NeedsLayer, Background.TextureImage.GetCSS);
+        AddLayer(Background.TextureImage.NeedsLayer, Background.TextureImage.GetCSS,
+          Background.TextureImage.Transparency);
       if Background.GlareImage.FileName <> '' then
-        AddLayer(Background.GlareImage.NeedsLayer, Background.GlareImage.GetCSS);
+        AddLayer(Background.GlareImage.NeedsLayer, Background.GlareImage.GetCSS, Background.GlareImage.Transparency);
     end;
     Align := PageAlignment;
     if Align = 3 then

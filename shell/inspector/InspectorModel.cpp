@@ -1,6 +1,8 @@
 // The object inspector's grid on Qt.
 #include "shell/inspector/InspectorModel.h"
 
+#include "themes/gui/ColorComboBox.h"
+
 #include <exception>
 
 #include <QComboBox>
@@ -193,6 +195,18 @@ QWidget *TInspectorDelegate::createEditor(QWidget *parent, const QStyleOptionVie
     });
     return editor;
   }
+  if ((row->Attributes & paValueList) && row->Editor->ColorValues()) {
+    auto *combo = new themes::gui::TColorComboBox(parent);
+    combo->setObjectName("InspectorValueList");
+    combo->setEditable(!readOnly);
+    combo->SetColorSets(themes::gui::csCustomColor | themes::gui::csSystemColor | themes::gui::csWebColor);
+    QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [this, combo](int) {
+      auto *self = const_cast<TInspectorDelegate *>(this);
+      emit self->commitData(combo);
+      combo->setProperty("inspectorCommitted", combo->currentText());
+    });
+    return combo;
+  }
   if (row->Attributes & paValueList) {
     auto *combo = new QComboBox(parent);
     combo->setObjectName("InspectorValueList");
@@ -224,6 +238,10 @@ void TInspectorDelegate::setEditorData(QWidget *editor, const QModelIndex &index
   if (auto *dialog = dynamic_cast<TDialogValueEditor *>(editor)) {
     dialog->Line->setText(text);
     dialog->Line->setModified(false);
+    return;
+  }
+  if (auto *colors = dynamic_cast<themes::gui::TColorComboBox *>(editor)) {
+    colors->SetText(text.toStdString());
     return;
   }
   if (auto *combo = qobject_cast<QComboBox *>(editor)) {

@@ -48,6 +48,9 @@ public:
   // Nested rows of the editor's own (for rows it gives paSubProperties
   // that are neither sets nor sub-objects); none by default.
   virtual void AddSubRows(TInspectorRow &row) { (void)row; }
+  // The values are colour names: the grid offers them in the colour
+  // drop-down (a tab per colour table, a swatch per colour).
+  virtual bool ColorValues() const { return false; }
 };
 
 using TEditorFactory = std::function<std::unique_ptr<TPropertyEditor>()>;

@@ -134,6 +134,7 @@ public:
       return controls::ColorToColorString(controls::TColor(Ordinal(object, *row.Property)));
     });
   }
+  bool ColorValues() const override { return true; }
   std::vector<std::string> Values(const TInspectorRow &) const override {
     std::vector<std::string> names;
     for (controls::TColorTableKind table :

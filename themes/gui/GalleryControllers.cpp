@@ -12,6 +12,8 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -916,6 +918,8 @@ void FillGalleryMenu(QMenu &menu, TRibbonGalleryController &controller) {
       menu.addSection(QString::fromStdString(group.Caption));
     for (const TGalleryItem &item : group.Items) {
       QAction *action = menu.addAction(QString::fromStdString(item.Caption));
+      if (const QImage *picture = controller.ItemPicture(item.Key))
+        action->setIcon(QIcon(QPixmap::fromImage(*picture)));
       action->setCheckable(true);
       action->setChecked(item.Selected);
       connectItem(action, item.Key);

@@ -17,6 +17,7 @@
 #include <typeinfo>
 #include <vector>
 
+class QImage;
 class QMenu;
 
 namespace bravel::controls {
@@ -124,6 +125,8 @@ public:
   virtual void CloseUp() {}
   virtual void ItemClick(const std::string & /*key*/) {}
   virtual void UpdateItems() {}
+  // The picture an item shows in the drop-down; null: its caption alone.
+  virtual const QImage *ItemPicture(const std::string & /*key*/) const { return nullptr; }
 
   void BeginSelect() { ++FSelectLock; }
   void EndSelect() { --FSelectLock; }

@@ -460,8 +460,11 @@ void TControlStatesView::BuildStateRows() {
     const int index = int(FRows.size());
     remove->OnClick = [this, index] { DeleteState(index); };
     row->Delete = remove;
-    row->Preview = new QLabel(FContainer);
+    auto *preview = new TClickLabel(FContainer);
+    preview->OnClick = [this, index] { EditState(index); };
+    row->Preview = preview;
     row->Preview->setObjectName(QString::fromStdString("StatePreview_" + StateCaption(state)));
+    row->Preview->setCursor(Qt::PointingHandCursor);
     if (row->Copy) {
       windowing::TBitmap bitmap;
       controls::gui::RenderToBitmap(*row->Copy, bitmap, 0, 0, true, true, options);
@@ -471,6 +474,9 @@ void TControlStatesView::BuildStateRows() {
     FRows.push_back(std::move(row));
   }
   UpdateDeleteImages();
+  // The state the control shows in its design is framed.
+  if (const int edited = EditedStateRow(); edited >= 0)
+    FRows[size_t(edited)]->Preview->setStyleSheet("border: 2px solid #3399FF;");
   PlaceRows();
   for (const auto &row : FRows) {
     row->Header->show();
@@ -537,6 +543,34 @@ void TControlStatesView::DeleteState(int row) {
   Rebuild();
   if (FDebugControl == edited)
     ShowDebugControl(edited);
+}
+
+void TControlStatesView::EditState(int row) {
+  DropGone();
+  if (row < 0 || row >= int(FRows.size()) || !FEdited)
+    return;
+  const std::string state = FRows[size_t(row)]->State;
+  TBRControl *edited = FEdited;
+  if (edited->DisplayState() == state)
+    return;
+  ++FLockCount;
+  try {
+    ChangeControls({edited}, [&] { edited->SetDisplayState(state); });
+  } catch (...) {
+    --FLockCount;
+    throw;
+  }
+  --FLockCount;
+  Rebuild();
+}
+
+int TControlStatesView::EditedStateRow() const {
+  if (!FEdited)
+    return -1;
+  for (size_t row = 0; row < FRows.size(); ++row)
+    if (FRows[row]->State == FEdited->DisplayState())
+      return int(row);
+  return -1;
 }
 
 void TControlStatesView::DefineStates() {

@@ -89,6 +89,13 @@ public:
   void DeleteState(int row);
   // "Define states" and "Remove all states".
   void DefineStates();
+  // A state's preview clicked: the edited control shows that state in its
+  // design (its DisplayState, one designer change), so that the ribbon's
+  // changes go into that state's style; the row is marked. "Normal" shows
+  // the control's own look again.
+  void EditState(int row);
+  // The row whose state the edited control shows; -1 for none.
+  int EditedStateRow() const;
   void RemoveAllStates();
   // The style combo's choice: "<None>" or empty gives the targets the
   // theme's state styles they lack, a name applies that style. False for a

@@ -700,6 +700,8 @@
 #include "shell/DockPanels.h"
 #include "shell/ErrorPanel.h"
 #include "shell/FormDesignerRibbon.h"
+#include "themes/gui/BackgroundGalleries.h"
+#include "themes/gui/ColorComboBox.h"
 #include "themes/gui/ColorSchemeView.h"
 #include "controls/ControlImageEffect.h"
 #include "themes/effects/ImageEffect.h"
@@ -2980,6 +2982,47 @@ void RunInspectorStep(TDriver &driver, const std::vector<std::string> &words, co
     if (!editor)
       throw bravel::rtl::Exception("no in-place editor on " + words.at(2));
     QTest::keyClick(editor, Qt::Key_Return);
+  } else if (verb == "pick") {
+    // inspector pick ROW TAB ENTRY: the colour drop-down of the row opened,
+    // its tab TAB shown and its entry ENTRY clicked (inspector.tabs: the
+    // drop-down's tabs, "," between).
+    inspector::TInspectorRow *row = panel->Rows().FindRow(words.at(2));
+    if (!row)
+      throw bravel::rtl::Exception("the inspector has no row " + words.at(2));
+    QTreeView &grid = panel->Grid();
+    const QModelIndex index = panel->Model().IndexOf(row, 1);
+    grid.scrollTo(index);
+    grid.setCurrentIndex(index);
+    grid.edit(index);
+    QApplication::processEvents();
+    auto *combo = grid.viewport()->findChild<bravel::themes::gui::TColorComboBox *>();
+    if (!combo || !combo->isVisible())
+      throw bravel::rtl::Exception("no colour drop-down on " + words.at(2));
+    combo->showPopup();
+    QApplication::processEvents();
+    std::vector<std::string> tabs;
+    int tab = -1;
+    for (int i = 0; i < combo->Tabs()->count(); ++i) {
+      tabs.push_back(combo->Tabs()->tabText(i).toStdString());
+      if (tabs.back() == words.at(3))
+        tab = i;
+    }
+    driver.Facts["inspector.tabs"] = Join(tabs, ",");
+    if (tab < 0)
+      throw bravel::rtl::Exception("the colour drop-down has no tab " + words.at(3));
+    combo->Tabs()->setCurrentIndex(tab);
+    const QList<QListWidgetItem *> found = combo->List()->findItems(QString::fromStdString(words.at(4)), Qt::MatchExactly);
+    if (found.isEmpty())
+      throw bravel::rtl::Exception("the colour drop-down has no entry " + words.at(4));
+    combo->List()->setCurrentItem(found.front());
+    combo->List()->scrollToItem(found.front());
+    QApplication::processEvents();
+    if (const char *shots = std::getenv("BRAVEL_SHOT_DIR"); shots && words.size() > 5 && words[5] == "shot") {
+      fs::create_directories(shots);
+      if (QScreen *screen = QGuiApplication::primaryScreen())
+        screen->grabWindow(0).save(QString::fromStdString(std::string(shots) + "/inspector-colorlist.png"), "PNG");
+    }
+    emit combo->List()->itemClicked(found.front());
   } else if (verb == "event" || verb == "edit") {
     inspector::TInspectorRow *row = panel->Rows().FindRow(words.at(2));
     if (!row)
@@ -3848,6 +3891,16 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       list.waitForFinished(30000);
       const QStringList families = QString::fromUtf8(list.readAllStandardOutput()).split('\n');
       driver.Facts["font.system"] = families.contains(family, Qt::CaseInsensitive) ? "1" : "0";
+    } else if (command == "thumbnailswait") {
+      // thumbnailswait Texture|Glare: the main thread serves the design
+      // tab's thumbnail renderer until it is done (thumbnails.NAME: the
+      // pictures made so far, in order).
+      bravel::themes::gui::TBackgroundThumbnails &thumbnails =
+          bravel::themes::gui::GalleryThumbnails(words.at(1) == "Glare");
+      while (thumbnails.Loading())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+      QApplication::processEvents();
+      driver.Facts["thumbnails." + words[1]] = Join(thumbnails.Log(), ",");
     } else if (command == "ribbon" && words.at(1) == "gallery") {
       // ribbon gallery NAME ENTRY: the gallery menu NAME of the ribbon
       // filled as it opens, and its entry ENTRY (an object name, also
@@ -3888,11 +3941,19 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       const std::string &verb = words[1];
       if (verb == "galleryopen") {
         emit gallery->aboutToShow();
-        std::vector<std::string> entries;
+        std::vector<std::string> entries, checked;
+        int pictures = 0;
         for (QAction *entry : gallery->findChildren<QAction *>())
-          if (!entry->objectName().isEmpty())
+          if (!entry->objectName().isEmpty()) {
             entries.push_back(entry->objectName().toStdString());
+            if (entry->isChecked())
+              checked.push_back(entries.back());
+            pictures += entry->icon().isNull() ? 0 : 1;
+          }
         driver.Facts["gallery." + words[2]] = Join(entries, ",");
+        // The entries marked checked, and how many show a picture.
+        driver.Facts["gallery." + words[2] + ".selected"] = Join(checked, ",");
+        driver.Facts["gallery." + words[2] + ".pictures"] = std::to_string(pictures);
       } else if (verb == "galleryhover" || verb == "galleryclick") {
         QAction *entry = gallery->findChild<QAction *>(QString::fromStdString(words.at(3)));
         if (!entry || !entry->isEnabled())
@@ -5066,6 +5127,13 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         view.DefineButton().click();
       else if (what == "delete")
         view.DeleteState(std::stoi(words.at(2)));
+      else if (what == "edit") {
+        // states edit N: the N-th row's preview clicked with the mouse.
+        const size_t row = size_t(std::stoi(words.at(2)));
+        if (row >= view.Rows().size())
+          throw bravel::rtl::Exception("no state row " + words[2]);
+        QTest::mouseClick(view.Rows()[row]->Preview, Qt::LeftButton);
+      }
       else if (what == "remove") {
         view.Confirm = [](const std::string &) { return true; };
         view.RemoveAllStates();

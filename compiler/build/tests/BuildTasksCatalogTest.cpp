@@ -14,6 +14,10 @@
 #include "project/ItemKinds.h"
 #include "project/ProjectItemData.h"
 #include "project/ServiceConnectors.h"
+#include "project/Vapp.h"
+
+#include <fstream>
+#include <unistd.h>
 
 #include <map>
 
@@ -187,6 +191,83 @@ TEST_F(ProjectCatalogTest, ServiceConnectorsAndTheTablesOfTheirDatabases) {
   EXPECT_NE(unit.find(connector.ConnectorID), std::string::npos) << unit;
   EXPECT_EQ(unit.find("never-in-the-catalog"), std::string::npos) << unit;
   connector.Disconnect();
+}
+
+// The whole background goes to the catalog: the pictures that are files of
+// their folders with the placement their names code and their
+// transparency, each with the file it is served from; a name that leaves
+// its folder or names no file is left out with a notice.
+TEST(CatalogBackground, CarriesThePicturesThatAreFilesOfTheirFolders) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("catalogbackground-" + std::to_string(getpid()));
+  std::filesystem::remove_all(folder);
+  for (const char *sub : {"Project/Pictures", "Textures", "Glares"})
+    std::filesystem::create_directories(folder / sub);
+  for (const char *file : {"Project/Pictures/Sky.png", "Outside.png", "Textures/Wood_T.png", "Glares/Shine.png"})
+    std::ofstream(folder / file) << "png";
+  const std::string project = (folder / "Project").string(), textures = (folder / "Textures").string(),
+                    glares = (folder / "Glares").string();
+  struct TCase {
+    const char *Name, *Custom, *Texture, *Glare;
+    int64_t Transparency;
+    std::vector<std::pair<std::string, std::string>> Files;
+    size_t Notices;
+  };
+  const TCase cases[] = {
+      {"all three", "Pictures/Sky.png", "Wood_T", "Shine", 30,
+       {{"Pictures/Sky.png", project + "/Pictures/Sky.png"},
+        {"Textures/Wood_T.png", textures + "/Wood_T.png"},
+        {"Glares/Shine.png", glares + "/Shine.png"}},
+       0},
+      {"a stored absolute path inside the project", nullptr, "", "", 50,
+       {{"Pictures/Sky.png", project + "/Pictures/Sky.png"}}, 0},
+      {"backslashes", "Pictures\\Sky.png", "", "", 50, {{"Pictures/Sky.png", project + "/Pictures/Sky.png"}}, 0},
+      {"outside the project", "../Outside.png", "", "", 50, {}, 1},
+      {"names leaving their folders", "", "../Outside", "../Textures/Wood_T", 50, {}, 2},
+      {"missing files", "Pictures/None.png", "Oak", "Glow", 50, {}, 3},
+      {"transparency beyond the range", "", "Wood_T", "", 250, {{"Textures/Wood_T.png", textures + "/Wood_T.png"}}, 0},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    project::TBackground background;
+    background.SetCustomImage(c.Custom ? c.Custom : project + "/Pictures/Sky.png");
+    background.SetTextureImage(c.Texture);
+    background.SetGlareImage(c.Glare);
+    background.SetTextureTransparency(c.Transparency);
+    background.SetGlareTransparency(c.Transparency);
+    codegen::TCatalogInput catalog;
+    CatalogBackground(background, project, textures, glares, catalog);
+    EXPECT_EQ(catalog.BackgroundFiles, c.Files);
+    EXPECT_EQ(catalog.BackgroundNotices.size(), c.Notices);
+  }
+  // The placement of a texture comes from its name (T: along the top), a
+  // glare without code is drawn once; the colour and height as stored.
+  project::TBackground background;
+  background.SetColor(0x336699);
+  background.SetImageEffectHeight(-400);
+  background.SetTextureImage("Wood_T");
+  background.SetTextureTransparency(30);
+  background.SetGlareImage("Shine");
+  codegen::TCatalogInput catalog;
+  CatalogBackground(background, project, textures, glares, catalog);
+  const runtime::TBackgroundData &data = catalog.Background;
+  EXPECT_EQ(data.Color, std::to_string(0x336699));
+  EXPECT_EQ(data.ImageEffectHeight, -400);
+  EXPECT_EQ(data.CustomImage.FileName, "");
+  EXPECT_EQ(data.TextureImage.FileName, "Textures/Wood_T");
+  EXPECT_EQ(data.TextureImage.RepeatStyle, "repeat-x");
+  EXPECT_EQ(data.TextureImage.Transparency, 30);
+  EXPECT_EQ(data.GlareImage.FileName, "Glares/Shine");
+  EXPECT_EQ(data.GlareImage.RepeatStyle, "no-repeat");
+  EXPECT_EQ(data.GlareImage.Transparency, 50);
+  // A background left as it is keeps the catalog's defaults (the theme's
+  // colour).
+  codegen::TCatalogInput plain;
+  CatalogBackground(project::TBackground(), project, textures, glares, plain);
+  EXPECT_EQ(plain.Background.Color, runtime::TBackgroundData().Color);
+  EXPECT_EQ(plain.Background.ImageEffectHeight, runtime::TBackgroundData().ImageEffectHeight);
+  EXPECT_TRUE(plain.BackgroundFiles.empty());
+  std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -103,7 +103,8 @@ class PageServer(unittest.TestCase):
                      'var gvStartingParameters="";', 'var currenttheme="Blue";', 'var currentlanguage="";',
                      '<table id="__RootTable"  align="center"  border="0" cellspacing="0" cellpadding="0">',
                      '<body style="margin:0;padding:0;background:#336699 ;overflow:auto;" onload="JMain()">',
-                     '<div id="" style="position:absolute; left:0px;top:0px;right:0px;bottom:0px;background:'
+                     '<div id="" style="position:absolute; left:0px;top:0px;right:0px;bottom:0px;z-index:-1;'
+                     'opacity:0.50;background:'
                      'url(\'/glare.png?cls=res&amp;xid={B7A1D3C0-0000-4000-8000-00000000BA6E}\') no-repeat 0% 0%">'
                      '</div>',
                      '<noscript>', '</noscript>', '</html>']:

@@ -234,8 +234,10 @@ class Exports(unittest.TestCase):
             text_ = ctypes.string_at(html.value, length.value)
             self.lib.SysVapp_ReleaseMemory(html, length.value)
             self.assertIn(b"background:#FF0000 url('/photo.jpg?cls=res&amp;xid=') no-repeat left bottom;", text_)
+            # The glare lies behind the content with its transparency (40%).
             self.assertEqual(text_.count(b'<div id="" style="position:absolute; left:0px;top:0px;right:0px;'
-                                         b"bottom:0px;background:url('/glare.png?cls=res&amp;xid=') no-repeat"), layers)
+                                         b"bottom:0px;z-index:-1;opacity:0.60;"
+                                         b"background:url('/glare.png?cls=res&amp;xid=') no-repeat"), layers)
         # A text claiming a gigabyte is refused, nothing read past it.
         broken = text(b"x") + number(0) + number(1 << 30)
         html = ctypes.c_void_p(7)

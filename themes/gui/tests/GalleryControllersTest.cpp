@@ -1,6 +1,12 @@
 // The gallery controllers on a hand-driven clock, over real controls and a
 // site that records the designer's grouped changes.
 #include "themes/gui/GalleryControllers.h"
+#include "themes/gui/BackgroundGalleries.h"
+#include "themes/gui/OrientationGallery.h"
+#include "controls/DropDown.h"
+#include "controls/Menus.h"
+#include "controls/Button.h"
+#include "controls/ControlFont.h"
 
 #include "controls/Container.h"
 #include "controls/ControlFont.h"
@@ -428,6 +434,158 @@ TEST_F(ColorPickerTest, LeavingRestoresABorderPreviewedOnAControlWithoutBorder) 
   Clock.Advance(200);
   EXPECT_EQ(label->BorderColor(), before);
   EXPECT_EQ(label->BorderWidth(), 0);
+}
+
+// The fill colour gallery writes the application background, not the
+// selection: previews show, leaving puts the colour from before them back,
+// a click, "No Color" or "More Colors..." keeps a colour; opening writes
+// nothing; without a background nothing is written and "No Color" is off.
+TEST_F(ColorPickerTest, TheBackgroundPickerPreviewsRestoresAndKeepsTheBackgroundColour) {
+  TBackgroundColorPicker picker(Clock);
+  int64_t background = 0xFFFFFF;
+  bool present = true;
+  std::vector<std::string> writes;
+  picker.ReadColor = [&](int64_t &color) {
+    color = background;
+    return present;
+  };
+  picker.WriteColor = [&](int64_t color, bool keep) {
+    background = color;
+    writes.push_back(std::to_string(color) + (keep ? " kept" : ""));
+  };
+  picker.HandlePopup();
+  EXPECT_TRUE(writes.empty());
+  EXPECT_TRUE(picker.NoColorEnabled());
+  picker.HandleItemMouseOver("StandardColor5");
+  picker.HandleItemMouseOver("StandardColor1");
+  Clock.Advance(200);
+  picker.HandleMouseLeave();
+  Clock.Advance(200);
+  EXPECT_EQ(writes, (std::vector<std::string>{"255", std::to_string(0xFFFFFF)}));
+  writes.clear();
+  picker.HandleItemMouseOver("StandardColor1");
+  Clock.Advance(200);
+  picker.HandleMouseLeave();
+  picker.HandleGroupItemClick("StandardColor5");
+  Clock.Advance(400);
+  EXPECT_EQ(writes, (std::vector<std::string>{"255", std::to_string(0xFFFFFF), "5287936 kept"}));
+  EXPECT_EQ(SelectedKey(picker), "StandardColor5");
+  writes.clear();
+  picker.NoColorClick();
+  GallerySite().PickColor = [](int32_t &color) {
+    color = 0x123456;
+    return true;
+  };
+  picker.MoreColorsClick();
+  EXPECT_EQ(writes, (std::vector<std::string>{std::to_string(NoColor) + " kept", std::to_string(0x123456) + " kept"}));
+  writes.clear();
+  present = false;
+  picker.HandlePopup();
+  EXPECT_FALSE(picker.NoColorEnabled());
+  picker.HandleItemMouseOver("StandardColor1");
+  Clock.Advance(200);
+  picker.HandleGroupItemClick("StandardColor1");
+  EXPECT_TRUE(writes.empty());
+}
+
+// The orientation gallery: its items' placements both ways; the first
+// selected drop-down's placement marked (nothing new for another first
+// control); previews and clicks place every selected drop-down's popup and
+// leave the other controls alone; leaving puts the placement back.
+TEST_F(GalleryControllerTest, TheOrientationGalleryPlacesTheSelectedDropDownsPopups) {
+  using controls::TDropAlignment;
+  using controls::TPopupPosition;
+  for (int group = 0; group < 2; ++group)
+    for (int item = 0; item < 3; ++item) {
+      TPopupPosition position{};
+      TDropAlignment alignment{};
+      TDropDownGallery::ItemPlacement(group, item, position, alignment);
+      int foundGroup = -1, foundItem = -1;
+      ASSERT_TRUE(TDropDownGallery::PlacementItem(position, alignment, foundGroup, foundItem));
+      EXPECT_EQ(foundGroup * 3 + foundItem, group * 3 + item);
+    }
+  int group = 0, item = 0;
+  EXPECT_FALSE(TDropDownGallery::PlacementItem(TPopupPosition::ppTop, TDropAlignment::paPopupNear, group, item));
+
+  controls::RegisterMenuClasses();
+  auto *drop = new controls::TWebDropDown(Root.get());
+  drop->SetName("Drop1");
+  drop->SetParentControl(Root.get());
+  drop->SetPopupAlignment(TDropAlignment::paPopupCenter);
+  TDropDownGallery gallery(Clock);
+  Selected = {Edits[0]};
+  gallery.HandlePopup();
+  EXPECT_EQ(SelectedKey(gallery), "");
+  gallery.HandleCloseUp();
+  Selected = {drop, Edits[0]};
+  const int64_t editColor = Edits[0]->Color();
+  gallery.HandlePopup();
+  EXPECT_EQ(SelectedKey(gallery), "DropBottom0");
+  ASSERT_NE(gallery.ItemPicture("DropRight1"), nullptr);
+  EXPECT_EQ(gallery.ItemPicture("DropRight1")->size(), QSize(64, 48));
+  gallery.HandleItemMouseOver("DropRight1");
+  Clock.Advance(200);
+  EXPECT_EQ(drop->PopupPosition(), TPopupPosition::ppRight);
+  EXPECT_EQ(drop->PopupAlignment(), TDropAlignment::paPopupFar);
+  gallery.HandleMouseLeave();
+  Clock.Advance(200);
+  EXPECT_EQ(drop->PopupPosition(), TPopupPosition::ppBottom);
+  EXPECT_EQ(drop->PopupAlignment(), TDropAlignment::paPopupCenter);
+  gallery.HandleGroupItemClick("DropBottom2");
+  EXPECT_EQ(drop->PopupPosition(), TPopupPosition::ppBottom);
+  EXPECT_EQ(drop->PopupAlignment(), TDropAlignment::paPopupNear);
+  EXPECT_EQ(Edits[0]->Color(), editColor);
+  EXPECT_EQ(Log, (std::vector<std::string>{"begin 2", "end", "modified"}));
+  // A popup that no item shows clears the marks.
+  drop->SetPopupPosition(TPopupPosition::ppLeft);
+  gallery.HandlePopup();
+  EXPECT_EQ(SelectedKey(gallery), "");
+}
+
+// The icon alignment gallery on a button: the icon-only item removes the
+// caption and any other item brings back the caption remembered at the
+// opening; a horizontal item gives a button without picture the star; the
+// item of the button's layout is marked; leaving puts the look back.
+TEST_F(GalleryControllerTest, TheIconAlignmentGalleryLaysOutTheIconAndCaption) {
+  controls::RegisterButtonClasses();
+  auto *button = new controls::Button(Root.get());
+  button->SetName("Button1");
+  button->SetParentControl(Root.get());
+  button->SetCaption("Send");
+  controls::TControlIcon *icon = TButtonGallery::GetIcon(*button);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(TButtonGallery::GetIcon(*Edits[0]), nullptr);
+  TButtonGallery gallery(Clock);
+  Selected = {button, Edits[0]};
+  gallery.HandlePopup();
+  int group = -1, item = -1;
+  ASSERT_TRUE(TButtonGallery::LayoutItem(*button, group, item));
+  EXPECT_EQ(SelectedKey(gallery), "IconText" + std::to_string(item));
+  gallery.HandleGroupItemClick("Horizontal3");
+  EXPECT_EQ(icon->GetPicture(), "star_large.png");
+  EXPECT_EQ(icon->HorzAlign(), controls::TAlignment::taRightJustify);
+  EXPECT_EQ(button->Alignment(), controls::TAlignment::taLeftJustify);
+  EXPECT_EQ(button->Caption(), "Send");
+  gallery.HandleGroupItemClick("Vertical2");
+  EXPECT_EQ(button->Caption(), "");
+  ASSERT_TRUE(TButtonGallery::LayoutItem(*button, group, item));
+  EXPECT_EQ(group * 10 + item, 22);
+  gallery.HandleGroupItemClick("Vertical0");
+  EXPECT_EQ(button->Caption(), "Send");
+  EXPECT_EQ(icon->VertAlign(), controls::TVerticalAlignment::taAlignTop);
+  // A preview left: the look from before it.
+  gallery.HandlePopup();
+  EXPECT_EQ(SelectedKey(gallery), "Vertical0");
+  gallery.HandleItemMouseOver("IconText2");
+  Clock.Advance(200);
+  EXPECT_EQ(icon->GetPicture(), "");
+  EXPECT_EQ(button->Alignment(), controls::TAlignment::taRightJustify);
+  gallery.HandleMouseLeave();
+  Clock.Advance(200);
+  EXPECT_EQ(icon->GetPicture(), "star_large.png");
+  EXPECT_EQ(icon->VertAlign(), controls::TVerticalAlignment::taAlignTop);
+  EXPECT_EQ(button->Alignment(), controls::TAlignment::taCenter);
+  EXPECT_EQ(button->Caption(), "Send");
 }
 
 TEST(ItemOfSides, MarksTheRunOfSidesFromItsFirstSide) {

@@ -19,6 +19,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -214,6 +216,33 @@ TEST_F(ControlStatesViewTest, APreviewSelectedKeepsTheEditedControlAndAGoneContr
   EXPECT_EQ(view->EditedControl(), nullptr);
   EXPECT_TRUE(view->Rows().empty());
   EXPECT_FALSE(view->DefineButton().isVisibleTo(view.get()));
+}
+
+// Clicking a state's preview makes the edited control show that state in
+// its design, one designer change; the row is marked; a change then goes
+// into that state's style, and "Normal" shows the control's own look.
+TEST_F(ControlStatesViewTest, ClickingAPreviewEditsThatStateOfTheControl) {
+  auto view = MakeView();
+  Edits[0]->SetShowRuntimeStates(true);
+  Select(*view, Edits[0]);
+  Clock.Advance(50);
+  ASSERT_EQ(RowStates(*view), "Normal MouseOver Disabled Focused Empty ");
+  EXPECT_EQ(view->EditedStateRow(), 0);
+  Log.clear();
+  QTest::mouseClick(view->Rows()[1]->Preview, Qt::LeftButton);
+  EXPECT_EQ(Edits[0]->DisplayState(), "MouseOver");
+  EXPECT_EQ(Log, (std::vector<std::string>{"begin 1", "end", "modified"}));
+  EXPECT_EQ(view->EditedStateRow(), 1);
+  Edits[0]->SetColor(0x0000FF);
+  ASSERT_NE(Edits[0]->FindStyleItem("MouseOver"), nullptr);
+  // The same state again changes nothing.
+  Log.clear();
+  QTest::mouseClick(view->Rows()[1]->Preview, Qt::LeftButton);
+  EXPECT_TRUE(Log.empty());
+  QTest::mouseClick(view->Rows()[0]->Preview, Qt::LeftButton);
+  EXPECT_EQ(Edits[0]->DisplayState(), "");
+  EXPECT_EQ(view->EditedStateRow(), 0);
+  EXPECT_NE(Edits[0]->Color(), 0x0000FF) << "the normal look keeps its colour";
 }
 
 TEST_F(ControlStatesViewTest, AContainersCopiesHoldCopiesOfItsChildren) {

@@ -1,0 +1,211 @@
+// The design tab's background galleries.
+#include "themes/gui/BackgroundGalleries.h"
+
+#include "foundation/MainThread.h"
+#include "themes/Themes.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+#include <tuple>
+
+namespace bravel::themes::gui {
+
+TBackgroundColorPicker::TBackgroundColorPicker(TGalleryClock &clock)
+    : TColorPickerController("rgiBackgroundColor", clock) {}
+
+void TBackgroundColorPicker::Popup() {
+  Invalidate();
+  int64_t color = themes::NoColor;
+  FNoColorEnabled = ReadColor && ReadColor(color);
+  FLoading = true;
+  try {
+    SetColor(int32_t(color));
+  } catch (...) {
+    FLoading = false;
+    throw;
+  }
+  FLoading = false;
+  UpdateItems();
+}
+
+void TBackgroundColorPicker::PreviewHotItem() {
+  const TGalleryItem *item = FindItem(HotItem());
+  int64_t current = 0;
+  if (!item || !WriteColor || !ReadColor || !ReadColor(current))
+    return;
+  if (!FPreviewing)
+    FSaved = current;
+  FPreviewing = true;
+  WriteColor(ItemColor(*item), false);
+}
+
+void TBackgroundColorPicker::RestoreValues() {
+  if (!FPreviewing)
+    return;
+  FPreviewing = false;
+  if (WriteColor)
+    WriteColor(FSaved, false);
+}
+
+void TBackgroundColorPicker::ItemClick(const std::string &key) {
+  if (SelectLock() > 0)
+    return;
+  const TGalleryItem *found = FindItem(key);
+  if (!found)
+    return;
+  const int32_t color = ItemColor(*found);
+  RestoreValues();
+  SetColor(color);
+}
+
+void TBackgroundColorPicker::ColorChanged() {
+  TColorPickerController::ColorChanged();
+  int64_t current = 0;
+  if (FLoading || !WriteColor || !ReadColor || !ReadColor(current))
+    return;
+  RestoreValues();
+  WriteColor(GetColor(), true);
+}
+
+
+namespace {
+
+int Lightness(uint32_t rgb) {
+  const int r = int(rgb & 0xFF), g = int((rgb >> 8) & 0xFF), b = int((rgb >> 16) & 0xFF);
+  return (std::max({r, g, b}) + std::min({r, g, b})) / 2;
+}
+
+QColor QtColor(uint32_t rgb) { return QColor(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF)); }
+
+} // namespace
+
+QImage RenderBackgroundThumbnail(const std::string &file, const std::string &repeat, uint32_t rgb) {
+  constexpr int Width = 44, Height = 40;
+  if (rgb == uint32_t(themes::NoColor) || Lightness(rgb) > 200)
+    rgb = 0x808080;
+  QImage picture(Width, Height, QImage::Format_ARGB32);
+  picture.fill(QtColor(rgb));
+  QPainter painter(&picture);
+  QImage source;
+  if (!file.empty() && source.load(QString::fromStdString(file)) && source.width() > 0 && source.height() > 0) {
+    int w = 0, h = 0;
+    if (source.height() < source.width()) {
+      w = Width;
+      h = std::max(1, int(std::lround(double(source.height()) * Width / source.width())));
+    } else {
+      h = Height;
+      w = std::max(1, int(std::lround(double(source.width()) * Height / source.height())));
+    }
+    const QImage scaled = source.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const bool across = repeat != "repeat-y" && repeat != "no-repeat";
+    const bool down = repeat != "repeat-x" && repeat != "no-repeat";
+    for (int y = 0; y == 0 || (down && y < Height); y += h)
+      for (int x = 0; x == 0 || (across && x < Width); x += w)
+        painter.drawImage(x, y, scaled);
+  }
+  // The frame: the colour darkened by half its lightness.
+  QColor frame = QtColor(rgb).toHsl();
+  frame.setHsl(frame.hslHue(), frame.hslSaturation(), std::clamp(frame.lightness() - frame.lightness() * 50 / 100, 0, 255));
+  painter.setPen(frame);
+  painter.drawRect(0, 0, Width - 1, Height - 1);
+  return picture;
+}
+
+// One renderer thread's shared state: the main thread stops it through
+// Stopped; the thread checks it before each name, after rendering and in
+// the hand-over, so nothing it renders after a stop is kept.
+struct TBackgroundThumbnails::TRun {
+  std::atomic<bool> Stopped{false}, Done{false};
+};
+
+namespace {
+
+class TThumbnailHandOver : public foundation::TMainThreadAction {
+public:
+  explicit TThumbnailHandOver(std::function<void()> work) : FWork(std::move(work)) {}
+  void Execute() override { FWork(); }
+
+private:
+  std::function<void()> FWork;
+};
+
+} // namespace
+
+TBackgroundThumbnails::TBackgroundThumbnails(THandOver handOver) : FHandOver(std::move(handOver)) {
+  if (!FHandOver)
+    FHandOver = [](std::function<void()> work) {
+      TThumbnailHandOver action(std::move(work));
+      foundation::RunInMainThread(action);
+    };
+}
+
+TBackgroundThumbnails::~TBackgroundThumbnails() { Close(); }
+
+void TBackgroundThumbnails::Open(const std::vector<std::pair<std::string, std::string>> &files,
+                                 const std::map<std::string, std::string> &repeats, uint32_t rgb,
+                                 std::function<void(const std::string &, const QImage &)> shown) {
+  Close();
+  // Pictures made on another colour are made again.
+  if (rgb != FColor)
+    FPictures.clear();
+  FColor = rgb;
+  std::vector<std::tuple<std::string, std::string, std::string>> work;
+  for (const auto &[name, file] : files) {
+    if (FPictures.count(name))
+      continue;
+    const auto repeat = repeats.find(name);
+    work.emplace_back(name, file, repeat == repeats.end() ? std::string("repeat") : repeat->second);
+  }
+  if (work.empty())
+    return;
+  auto run = std::make_shared<TRun>();
+  FRun = run;
+  // The thread owns copies of everything it reads; it reaches this object
+  // only through hand-overs that check the run is still the current one.
+  std::thread([this, run, work = std::move(work), rgb, shown = std::move(shown), handOver = FHandOver,
+               before = BeforeRender] {
+    for (const auto &[name, file, repeat] : work) {
+      if (run->Stopped)
+        break;
+      if (before)
+        before(name);
+      if (run->Stopped)
+        break;
+      QImage picture = RenderBackgroundThumbnail(file, repeat, rgb);
+      if (run->Stopped)
+        break;
+      handOver([this, run, name, picture, shown] {
+        if (run->Stopped)
+          return;
+        FPictures[name] = picture;
+        FLog.push_back(name);
+        if (shown)
+          shown(name, picture);
+      });
+    }
+    run->Done = true;
+  }).detach();
+}
+
+void TBackgroundThumbnails::Close() {
+  if (FRun)
+    FRun->Stopped = true;
+  FRun.reset();
+}
+
+bool TBackgroundThumbnails::Loading() const { return FRun && !FRun->Done; }
+
+const QImage *TBackgroundThumbnails::Picture(const std::string &name) const {
+  const auto found = FPictures.find(name);
+  return found == FPictures.end() ? nullptr : &found->second;
+}
+
+TBackgroundThumbnails &GalleryThumbnails(bool glare) {
+  static TBackgroundThumbnails textures, glares;
+  return glare ? glares : textures;
+}
+
+} // namespace bravel::themes::gui

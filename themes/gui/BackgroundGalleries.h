@@ -1,0 +1,97 @@
+// The design tab's background galleries: the fill colour of the
+// application's background and the thumbnails of its texture and glare
+// pictures.
+#pragma once
+
+#include <QImage>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "themes/gui/GalleryControllers.h"
+
+namespace bravel::themes::gui {
+
+// "Fill Color": the colour pickers' items over the application background's
+// colour instead of the selected controls. The item the mouse rests on is
+// shown behind the design (200 ms after the first hover of a burst); 200 ms
+// after the mouse left, the colour from before the previews comes back; a
+// click, "No Color" or "More Colors..." keeps the colour. A theme colour is
+// kept as its value (the background stores a colour number). The shell
+// gives it the background through the two members. Main thread only.
+class TBackgroundColorPicker : public TColorPickerController {
+public:
+  explicit TBackgroundColorPicker(TGalleryClock &clock = QtGalleryClock());
+
+  // The background's colour; false without a background (nothing to edit).
+  std::function<bool(int64_t &color)> ReadColor;
+  // Shows the colour; keep: the colour stays (stored and announced).
+  std::function<void(int64_t color, bool keep)> WriteColor;
+
+  // Takes the background's colour without writing it back.
+  void Popup() override;
+  void MouseEnter() override {}
+  void PreviewHotItem() override;
+  void RestoreValues() override;
+  void ItemClick(const std::string &key) override;
+  void ColorChanged() override;
+
+private:
+  bool FLoading = false, FPreviewing = false;
+  int64_t FSaved = 0;
+};
+
+
+// A texture's or glare's thumbnail, 44 x 40: the background colour (grey
+// when there is none or it is lighter than 200, so that light pictures
+// show) framed a shade darker, the picture fitted (a landscape one 44
+// wide, else 40 high) and tiled from the top-left corner as its repeat
+// style says ("repeat", "repeat-x", "repeat-y", "no-repeat"); at least one
+// tile. A picture that cannot be read leaves the plain frame. Any thread.
+QImage RenderBackgroundThumbnail(const std::string &file, const std::string &repeat, uint32_t rgb);
+
+// The thumbnails of one picture gallery (textures or glares). Open queues
+// the names it has no picture of yet and renders them one after the other
+// on a thread of its own; each picture is handed to the main thread
+// (HandOver) and kept there, and Shown runs for it. Close stops the thread
+// cooperatively: a picture that arrives after it is dropped, and the names
+// still pending are queued again by the next Open. Main thread, except the
+// renderer's own thread.
+class TBackgroundThumbnails {
+public:
+  // Runs the work on the main thread; the program's goes through the
+  // dispatcher (RunInMainThread), a test queues it and runs it itself.
+  using THandOver = std::function<void(std::function<void()> work)>;
+  explicit TBackgroundThumbnails(THandOver handOver = {});
+  ~TBackgroundThumbnails();
+
+  // files: name -> picture file; repeat: the style each name's placement
+  // code gives. rgb: the background colour the pictures lie on.
+  void Open(const std::vector<std::pair<std::string, std::string>> &files, const std::map<std::string, std::string> &repeats,
+            uint32_t rgb, std::function<void(const std::string &name, const QImage &picture)> shown);
+  void Close();
+  bool Loading() const;
+  const QImage *Picture(const std::string &name) const;
+  // The names rendered, in the order their pictures were kept.
+  const std::vector<std::string> &Log() const { return FLog; }
+  // Runs on the renderer's thread before each name (tests hold it there).
+  std::function<void(const std::string &name)> BeforeRender;
+
+private:
+  struct TRun;
+  THandOver FHandOver;
+  std::shared_ptr<TRun> FRun;
+  uint32_t FColor = 0;
+  std::map<std::string, QImage> FPictures;
+  std::vector<std::string> FLog;
+};
+
+// The design tab's texture and glare galleries' thumbnails (made on first
+// use, kept for the process).
+TBackgroundThumbnails &GalleryThumbnails(bool glare);
+
+} // namespace bravel::themes::gui

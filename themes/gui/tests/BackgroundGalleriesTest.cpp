@@ -1,0 +1,151 @@
+// The texture and glare thumbnails: tiling by repeat style, and the
+// renderer thread that a close stops, the next open resuming only the
+// pictures still pending.
+#include "themes/gui/BackgroundGalleries.h"
+
+#include <QColor>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace bravel::themes::gui {
+namespace {
+
+class ThumbnailTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Folder = std::filesystem::temp_directory_path() / ("thumbnails-" + std::to_string(getpid()));
+    std::filesystem::create_directories(Folder);
+  }
+  void TearDown() override { std::filesystem::remove_all(Folder); }
+  std::string Picture(const std::string &name, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(255, 0, 0));
+    const std::string file = (Folder / (name + ".png")).string();
+    EXPECT_TRUE(image.save(QString::fromStdString(file), "PNG"));
+    return file;
+  }
+  std::filesystem::path Folder;
+};
+
+TEST_F(ThumbnailTest, APictureIsFittedAndTiledAsItsRepeatStyleSays) {
+  // 10 x 20 stands 40 high and 20 wide: the second column is at 20; 20 x 10
+  // lies 44 wide and 22 high: the second row is at 22.
+  const std::string tall = Picture("Tall", 10, 20), wide = Picture("Wide", 20, 10);
+  struct TCase {
+    const char *Repeat;
+    bool SecondColumn, SecondRow;
+  };
+  for (const TCase &c : {TCase{"repeat", true, true}, TCase{"repeat-x", true, false}, TCase{"repeat-y", false, true},
+                         TCase{"no-repeat", false, false}}) {
+    SCOPED_TRACE(c.Repeat);
+    const QImage column = RenderBackgroundThumbnail(tall, c.Repeat, 0xFF0000);
+    ASSERT_EQ(column.size(), QSize(44, 40));
+    EXPECT_EQ(column.pixelColor(10, 20), QColor(255, 0, 0));
+    EXPECT_EQ(column.pixelColor(30, 20) == QColor(255, 0, 0), c.SecondColumn);
+    const QImage row = RenderBackgroundThumbnail(wide, c.Repeat, 0xFF0000);
+    EXPECT_EQ(row.pixelColor(20, 10), QColor(255, 0, 0));
+    EXPECT_EQ(row.pixelColor(20, 30) == QColor(255, 0, 0), c.SecondRow);
+    // Beside the tiles, the background colour (blue).
+    if (!c.SecondColumn) {
+      EXPECT_EQ(column.pixelColor(30, 20), QColor(0, 0, 255));
+    }
+  }
+  // No colour, or a light one: grey, so that light pictures show; a
+  // missing picture leaves the plain frame.
+  for (uint32_t color : {uint32_t(0x1FFFFFFF), uint32_t(0xFFFFFF)})
+    EXPECT_EQ(RenderBackgroundThumbnail("", "repeat", color).pixelColor(20, 20), QColor(128, 128, 128));
+  EXPECT_EQ(RenderBackgroundThumbnail((Folder / "None.png").string(), "repeat", 0xFF0000).pixelColor(20, 20),
+            QColor(0, 0, 255));
+}
+
+// The hand-overs wait in a queue the test runs on the main thread.
+class TQueue {
+public:
+  void Put(std::function<void()> work) {
+    std::lock_guard lock(FMutex);
+    FWork.push_back(std::move(work));
+    FChanged.notify_all();
+  }
+  // Runs the next hand-over, waiting for it.
+  void RunOne() {
+    std::function<void()> work;
+    {
+      std::unique_lock lock(FMutex);
+      FChanged.wait(lock, [this] { return !FWork.empty(); });
+      work = std::move(FWork.front());
+      FWork.pop_front();
+    }
+    work();
+  }
+
+private:
+  std::mutex FMutex;
+  std::condition_variable FChanged;
+  std::deque<std::function<void()>> FWork;
+};
+
+TEST_F(ThumbnailTest, AClosedGalleryDropsLatePicturesAndReopeningLoadsOnlyThePendingOnes) {
+  TQueue queue;
+  TBackgroundThumbnails thumbnails([&queue](std::function<void()> work) { queue.Put(std::move(work)); });
+  // The renderer waits before "B" until the test lets it go, and tells
+  // when it got there. The renderer's threads share the gate (they may
+  // outlive the test by a little).
+  struct TGate {
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    bool AtB = false, ReleaseB = false, Holding = true;
+  };
+  auto gate = std::make_shared<TGate>();
+  thumbnails.BeforeRender = [gate](const std::string &name) {
+    std::unique_lock lock(gate->Mutex);
+    if (name != "B" || !gate->Holding)
+      return;
+    gate->AtB = true;
+    gate->Changed.notify_all();
+    gate->Changed.wait(lock, [&] { return gate->ReleaseB; });
+  };
+  const std::vector<std::pair<std::string, std::string>> files{
+      {"A", Picture("A", 4, 4)}, {"B", Picture("B", 4, 4)}, {"C", Picture("C", 4, 4)}};
+  std::vector<std::string> shown;
+  auto show = [&shown](const std::string &name, const QImage &) { shown.push_back(name); };
+  thumbnails.Open(files, {}, 0xFF0000, show);
+  queue.RunOne();
+  EXPECT_EQ(shown, std::vector<std::string>{"A"});
+  {
+    std::unique_lock lock(gate->Mutex);
+    gate->Changed.wait(lock, [&] { return gate->AtB; });
+  }
+  // Closed while "B" renders: its picture, handed over later, is dropped.
+  thumbnails.Close();
+  {
+    std::lock_guard lock(gate->Mutex);
+    gate->ReleaseB = true;
+    gate->Holding = false;
+  }
+  gate->Changed.notify_all();
+  EXPECT_EQ(thumbnails.Picture("B"), nullptr);
+  thumbnails.Open(files, {}, 0xFF0000, show);
+  queue.RunOne();
+  queue.RunOne();
+  EXPECT_EQ(thumbnails.Log(), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"A", "B", "C"}));
+  ASSERT_NE(thumbnails.Picture("C"), nullptr);
+  EXPECT_EQ(thumbnails.Picture("C")->size(), QSize(44, 40));
+  // Everything loaded: a reopening renders nothing.
+  thumbnails.Open(files, {}, 0xFF0000, show);
+  EXPECT_FALSE(thumbnails.Loading());
+  EXPECT_EQ(thumbnails.Log().size(), 3u);
+}
+
+} // namespace
+} // namespace bravel::themes::gui
