@@ -6,17 +6,12 @@
 #include "foundation/BRUtils.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
+#include "runtime/catalog/BackgroundPlacement.h"
 #include "themes/ThemeReferences.h"
 
 namespace bravel::designers {
 
 namespace {
-
-void Place(TBackgroundImage &image, const char *repeat, const char *x, const char *y) {
-  image.RepeatStyle = repeat;
-  image.XPos = x;
-  image.YPos = y;
-}
 
 // A position text: a keyword, a percentage of the free room, or pixels (0
 // when not a number).
@@ -100,29 +95,10 @@ std::string NormalisedColorText(const std::string &text) {
 
 void SetTextureFileName(TBackgroundImage &image, const std::string &fileName, bool glare) {
   image.FileName = fileName;
-  std::string code = rtl::UpperCase(fileName);
-  code = code.substr(0, code.find('.'));
-  const size_t underscore = code.find('_');
-  code = underscore == std::string::npos ? std::string() : code.substr(underscore + 1);
-  const std::string two = code.substr(0, 2);
-  if (two == "BC" || two == "CB")
-    Place(image, "no-repeat", "Center", "Bottom");
-  else if (two == "TC" || two == "CT")
-    Place(image, "no-repeat", "Center", "Top");
-  else if (two == "LT" || two == "TL")
-    Place(image, "no-repeat", "Left", "Top");
-  else if (two == "LB" || two == "BL")
-    Place(image, "no-repeat", "Left", "Bottom");
-  else if (!code.empty() && code[0] == 'T')
-    Place(image, "repeat-x", "Left", "Top");
-  else if (!code.empty() && code[0] == 'B')
-    Place(image, "repeat-x", "Left", "Bottom");
-  else if (!code.empty() && code[0] == 'R')
-    Place(image, "repeat-y", "Right", "Top");
-  else if (!code.empty() && code[0] == 'L')
-    Place(image, "repeat-y", "Left", "Top");
-  else
-    Place(image, glare ? "no-repeat" : "repeat", "Left", "Top");
+  const runtime::TPicturePlacement placement = runtime::PlacementOfPictureName(fileName, glare);
+  image.RepeatStyle = placement.RepeatStyle;
+  image.XPos = placement.XPos;
+  image.YPos = placement.YPos;
 }
 
 void PaintedImageSize(const TBackgroundImage &image, int32_t &width, int32_t &height) {

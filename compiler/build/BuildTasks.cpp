@@ -31,7 +31,6 @@
 #include "compiler/codegen/ResourceGenerator.h"
 #include "compiler/codegen/ResourceMessages.h"
 #include "compiler/codegen/WsdlGenerator.h"
-#include "designers/Background.h"
 #include "compiler/loaders/ProgrammeLoader.h"
 #include "compiler/model/Diagnostics.h"
 #include "compiler/model/ProgrammeProject.h"
@@ -55,6 +54,7 @@
 #include "foundation/LocaleInfo.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/rtl/Stream.h"
+#include "runtime/catalog/BackgroundPlacement.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/ItemKinds.h"
@@ -1472,8 +1472,7 @@ void CatalogBackground(const project::TBackground &background, const std::string
       catalog.BackgroundNotices.push_back(messages::BackgroundPictureLeftOut + name + "\"");
       return;
     }
-    designers::TBackgroundImage placed;
-    designers::SetTextureFileName(placed, name, glare);
+    const runtime::TPicturePlacement placed = runtime::PlacementOfPictureName(name, glare);
     image.FileName = std::string(word) + "/" + name;
     image.RepeatStyle = placed.RepeatStyle;
     image.XPos = placed.XPos;
