@@ -26,6 +26,7 @@
 #include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "project/ProjectManager.h"
+#include "themes/effects/ImageFiles.h"
 #include "themes/effects/EffectImages.h"
 #include "themes/effects/ImageBundle.h"
 
@@ -182,19 +183,6 @@ int32_t RgbValue(int32_t color) {
   return int32_t(((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu));
 }
 
-const char *RepeatText(int32_t repeat) {
-  switch (repeat & 0xFF) {
-  case 1:
-    return "repeat";
-  case 2:
-    return "repeat-x";
-  case 3:
-    return "repeat-y";
-  default:
-    return "no-repeat";
-  }
-}
-
 // A text as an attribute value of a description: quoted as the reader
 // takes a string ('...'), the XML characters escaped.
 std::string QuotedAttribute(const std::string &text) {
@@ -276,7 +264,7 @@ compiler::codegen::TJsStyleSet StyleSetOf(TControlStyleData &data) {
       picture.Source = image->FileName;
       picture.Bundle = image->BundleFileName;
       picture.Position = image->ComputeBackgroundPosition();
-      picture.Repeat = RepeatText(image->ImageRepeat);
+      picture.Repeat = themes::effects::RepeatModeText(image->ImageRepeat & 0xFF);
       picture.Color = RgbValue(image->BackColor);
       picture.Left = image->OffsetLeft;
       picture.Top = image->OffsetTop;

@@ -4,6 +4,7 @@
 #include "database/DBAddress.h"
 #include "database/Database.h"
 #include "dbdesign/Messages.h"
+#include "foundation/gui/GuiUtils.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/Project.h"
@@ -74,14 +75,14 @@ QDialogButtonBox *OKCancel(QDialog *dialog) {
 
 void PromptSaveDBFile(QLineEdit *edit, const std::string &filter) {
   const QString chosen = QFileDialog::getSaveFileName(edit->window(), QString(), edit->text(),
-                                                      Q(FileDialogFilter(filter)));
+                                                      Q(foundation::gui::FileDialogFilter(filter)));
   if (!chosen.isEmpty())
     edit->setText(chosen);
 }
 
 void PromptOpenDBFile(QLineEdit *edit, const std::string &filter) {
   const QString chosen =
-      QFileDialog::getOpenFileName(edit->window(), QString(), edit->text(), Q(FileDialogFilter(filter)));
+      QFileDialog::getOpenFileName(edit->window(), QString(), edit->text(), Q(foundation::gui::FileDialogFilter(filter)));
   if (!chosen.isEmpty())
     edit->setText(chosen);
 }
@@ -143,31 +144,6 @@ database::TDatabase *OpenFirebirdAppDatabase() {
 } // namespace
 
 std::string DatabaseFileText(const database::TDatabase &database) { return database.Address().GetFullPath(); }
-
-std::string FileDialogFilter(const std::string &filter) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
-    const size_t bar = filter.find('|', start);
-    parts.push_back(filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-    if (bar == std::string::npos)
-      break;
-    start = bar + 1;
-  }
-  std::string result;
-  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
-    std::string caption = parts[i];
-    // A caption that names its patterns in parentheses gets the dialog's own.
-    if (const size_t open = caption.rfind('('); open != std::string::npos && caption.back() == ')')
-      caption = caption.substr(0, caption.find_last_not_of(' ', open == 0 ? 0 : open - 1) + 1);
-    std::string patterns = parts[i + 1];
-    for (char &c : patterns)
-      if (c == ';')
-        c = ' ';
-    result += (result.empty() ? "" : ";;") + caption + " (" + patterns + ")";
-  }
-  return result;
-}
 
 TDBBackupDlg::TDBBackupDlg(database::TDatabase &database) : FDatabase(database) {
   setObjectName("TDBBackupDlg");

@@ -64,8 +64,6 @@ private:
 
 // The file of a database as the dialogs show it: its folder and its name.
 std::string DatabaseFileText(const database::TDatabase &database);
-// A filter of the database layer ("Text|*.a;*.b|...") as a file dialog's.
-std::string FileDialogFilter(const std::string &filter);
 
 // Each runs its dialog on the database and, after OK, the backup or the
 // restore; the verbose lines show in "On Screen Verbose" when asked for.

@@ -5,6 +5,9 @@
 #include "platform/component/ComponentReader.h"
 #include "platform/rtl/Stream.h"
 
+#include <string>
+#include <vector>
+
 #include <QAbstractItemView>
 #include <QGuiApplication>
 #include <QListWidget>
@@ -68,5 +71,28 @@ void DisableWindowsGhosting() {}
 bool IsVistaOrLater() { return true; }
 
 void SetFolderHidden(const std::string &) {}
+
+std::string FileDialogFilter(const std::string &filter) {
+  std::vector<std::string> parts;
+  for (size_t start = 0;;) {
+    const size_t bar = filter.find('|', start);
+    parts.push_back(filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    if (bar == std::string::npos)
+      break;
+    start = bar + 1;
+  }
+  std::string result;
+  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+    std::string caption = parts[i];
+    if (const size_t open = caption.rfind('('); open != std::string::npos && caption.back() == ')')
+      caption = caption.substr(0, caption.find_last_not_of(' ', open == 0 ? 0 : open - 1) + 1);
+    std::string patterns = parts[i + 1];
+    for (char &c : patterns)
+      if (c == ';')
+        c = ' ';
+    result += (result.empty() ? "" : ";;") + caption + " (" + patterns + ")";
+  }
+  return result;
+}
 
 } // namespace bravel::foundation::gui

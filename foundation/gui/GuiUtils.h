@@ -71,4 +71,9 @@ bool IsVistaOrLater();
 // attribute (hidden names begin with "."), so the folder is left as it is.
 void SetFolderHidden(const std::string &folder);
 
+// A file filter as the program writes it ("Caption|*.a;*.b|...") as the
+// file dialog's name filters ("Caption (*.a *.b);;..."): a caption that
+// names its patterns in parentheses gets the pair's own patterns there.
+std::string FileDialogFilter(const std::string &filter);
+
 } // namespace bravel::foundation::gui

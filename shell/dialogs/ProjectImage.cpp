@@ -8,6 +8,7 @@
 #include <QFileDialog>
 
 #include "foundation/Hooks.h"
+#include "foundation/gui/GuiUtils.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "platform/rtl/Exception.h"
 #include "project/Project.h"
@@ -88,35 +89,12 @@ bool PromptProjectImage(std::string &name) {
   return true;
 }
 
-std::string QtNameFilters(const std::string &filter) {
-  std::vector<std::string> parts;
-  for (size_t start = 0;;) {
-    const size_t bar = filter.find('|', start);
-    parts.push_back(filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-    if (bar == std::string::npos)
-      break;
-    start = bar + 1;
-  }
-  std::string result;
-  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
-    std::string patterns = parts[i + 1];
-    for (char &c : patterns)
-      if (c == ';')
-        c = ' ';
-    if (!result.empty())
-      result += ";;";
-    // A label that shows its patterns is taken as it is.
-    result += parts[i].find('(') == std::string::npos ? parts[i] + " (" + patterns + ")" : parts[i];
-  }
-  return result;
-}
-
 bool PromptSaveAs(std::string &name, const std::string &filter, const std::string &folder,
                   const std::string &extension) {
   const fs::path start = name.empty() ? fs::path(folder) : fs::path(folder) / fs::path(name).filename();
   const QString chosen = QFileDialog::getSaveFileName(foundation::gui::MainForm(), QString(),
                                                       QString::fromStdString(start.string()),
-                                                      QString::fromStdString(QtNameFilters(filter)));
+                                                      QString::fromStdString(foundation::gui::FileDialogFilter(filter)));
   if (chosen.isEmpty())
     return false;
   fs::path file = chosen.toStdString();

@@ -32,7 +32,5 @@ bool PromptProjectImage(std::string &name);
 // given to a name without one; true with the chosen full name.
 bool PromptSaveAs(std::string &name, const std::string &filter, const std::string &folder,
                   const std::string &extension);
-// The filter's pairs as a Qt file dialog's name filters.
-std::string QtNameFilters(const std::string &filter);
 
 } // namespace bravel::shell::dialogs

@@ -244,5 +244,14 @@ TEST(SystemSwitches, WhatLinuxDoesNotHaveChangesNothing) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 }
 
+// Each caption and pattern pair becomes a name filter; a caption's own
+// parenthesised patterns give way to the pair's.
+TEST(FileDialogFilter, PairsBecomeNameFiltersWithTheirOwnPatterns) {
+  EXPECT_EQ(FileDialogFilter("Png Files(*.png)|*.png|All Files|*.*"), "Png Files (*.png);;All Files (*.*)");
+  EXPECT_EQ(FileDialogFilter("Pictures|*.png;*.gif"), "Pictures (*.png *.gif)");
+  EXPECT_EQ(FileDialogFilter("Backups (*.fbk)|*.fbk;*.gbk"), "Backups (*.fbk *.gbk)");
+  EXPECT_EQ(FileDialogFilter("Lonely caption"), "");
+}
+
 } // namespace
 } // namespace bravel::foundation::gui

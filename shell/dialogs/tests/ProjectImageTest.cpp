@@ -90,10 +90,5 @@ TEST_F(ProjectImageTest, ALinkIntoTheProjectIsFollowedAndNoFileIsRefused) {
   }
 }
 
-TEST(QtNameFilters, PairsBecomeNameFilters) {
-  EXPECT_EQ(QtNameFilters("Png Files(*.png)|*.png|All Files|*.*"), "Png Files(*.png);;All Files (*.*)");
-  EXPECT_EQ(QtNameFilters("Pictures|*.png;*.gif"), "Pictures (*.png *.gif)");
-}
-
 } // namespace
 } // namespace bravel::shell::dialogs
