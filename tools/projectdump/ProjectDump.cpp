@@ -1,9 +1,11 @@
 // projectdump <engine folder> describe <project file>
+// projectdump <engine folder> design <project file> <item>
 // projectdump <engine folder> desktop
 // Opens a project in a process of its own, as the environment does, and
 // prints its description (options, version, hidden tables, MIME table,
-// records), or restores the desktop of the configuration file and prints
-// the document tabs in order with the active one last.
+// records) or an item's stored design, or restores the desktop of the
+// configuration file and prints the document tabs in order with the active
+// one last.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -11,6 +13,7 @@
 #include "database/DBFireBird_IBO.h"
 #include "database/Database.h"
 #include "database/FileSystemStorage.h"
+#include "foundation/BRClasses.h"
 #include "platform/firebird/EmbeddedEngine.h"
 #include "project/Project.h"
 #include "project/ProjectDescription.h"
@@ -43,7 +46,7 @@ public:
 
 int main(int argc, char **argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: projectdump <engine folder> describe <project> | desktop\n");
+    std::fprintf(stderr, "usage: projectdump <engine folder> describe <project> | design <project> <item> | desktop\n");
     return 2;
   }
   std::string engine = argv[1], mode = argv[2];
@@ -66,6 +69,18 @@ int main(int argc, char **argv) {
         result = 1;
       else
         std::printf("%s", project::DescribeProject(*manager.Project).c_str());
+    } else if (mode == "design" && argc > 4) {
+      manager.OpenProject(argv[3]);
+      project::TBRProjectItem *item = manager.Project ? manager.Project->FindItem(argv[4]) : nullptr;
+      if (!item) {
+        std::fprintf(stderr, "error: no item %s\n", argv[4]);
+        result = 1;
+      } else {
+        // The design is the item's data part 1, as the store keeps it.
+        foundation::TBRMemoryStream stream;
+        item->SaveSourceToStream(&stream, 1);
+        std::printf("%s\n", std::string(stream.Bytes()).c_str());
+      }
     } else if (mode == "desktop") {
       manager.StartUp({});
       for (project::TBRProjectItem *item : services.Documents())
