@@ -58,12 +58,6 @@ std::string Fwd(const std::string &path) {
   return "\"" + text + "\"";
 }
 
-std::string LowerCase(std::string text) {
-  for (char &c : text)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 int32_t StrToIntDef(const std::string &text, int32_t fallback) {
   int32_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -256,7 +250,7 @@ TVappPorts ChooseVappPorts(const std::vector<std::string> &args, const std::func
       return ports;
   bool seen = false;
   for (const std::string &arg : args) {
-    const std::string lower = LowerCase(arg);
+    const std::string lower = rtl::LowerCase(arg);
     if (lower.size() > 2 && lower.compare(0, 2, "-d") == 0) {
       ports.HttpPort = StrToIntDef(lower.substr(2), ports.HttpPort);
       seen = true;
@@ -449,11 +443,11 @@ bool TVappHost::IsProjectService(const std::string &url) const {
   const size_t colon = url.find("://");
   if (colon == std::string::npos)
     return false;
-  const std::string scheme = LowerCase(url.substr(0, colon));
+  const std::string scheme = rtl::LowerCase(url.substr(0, colon));
   if (scheme != "http" && scheme != "https")
     return false;
   const size_t authorityEnd = url.find_first_of("/?#\\", colon + 3);
-  const std::string authority = LowerCase(url.substr(colon + 3, authorityEnd - (colon + 3)));
+  const std::string authority = rtl::LowerCase(url.substr(colon + 3, authorityEnd - (colon + 3)));
   if (authority.find('@') != std::string::npos)
     return false;
   const std::string host = HostOfAuthority(authority);
@@ -469,9 +463,9 @@ bool TVappHost::IsProjectService(const std::string &url) const {
       const size_t serviceColon = service.find("://");
       if (serviceColon == std::string::npos)
         continue;
-      const std::string serviceScheme = LowerCase(service.substr(0, serviceColon));
+      const std::string serviceScheme = rtl::LowerCase(service.substr(0, serviceColon));
       const size_t end = service.find_first_of("/?#\\", serviceColon + 3);
-      const std::string serviceAuthority = LowerCase(service.substr(serviceColon + 3, end - (serviceColon + 3)));
+      const std::string serviceAuthority = rtl::LowerCase(service.substr(serviceColon + 3, end - (serviceColon + 3)));
       if (IsLoopbackHost(HostOfAuthority(serviceAuthority)) && UrlPort(serviceScheme, serviceAuthority) == port)
         return true;
     }

@@ -7,6 +7,8 @@
 #include <string>
 #include <unordered_set>
 
+#include "platform/rtl/SysUtils.h"
+
 namespace bravel::editor {
 
 namespace {
@@ -182,21 +184,6 @@ bool IsHex(unsigned char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c 
 bool IsWordStart(unsigned char c) { return IsLetter(c) || c == '_'; }
 bool IsWordChar(unsigned char c) { return IsWordStart(c) || IsDigit(c); }
 bool IsBlank(unsigned char c) { return c <= ' ' || c == 0x7F; }
-
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z')
-      x = x - 'A' + 'a';
-    if (y >= 'A' && y <= 'Z')
-      y = y - 'A' + 'a';
-    if (x != y)
-      return false;
-  }
-  return true;
-}
 
 const TWordList &SqlWords() {
   static const TWordList list{
@@ -460,7 +447,7 @@ int ScanAsm(TScanner &sc, int state) {
     if (IsWordStart(c)) {
       sc.Word();
       std::string_view w = sc.S.substr(start, sc.I - start);
-      if (SameText(w, "end")) {
+      if (rtl::SameText(w, "end")) {
         sc.Emit(start, C::Reserved);
         return StateNormal;
       }
@@ -572,7 +559,7 @@ int ScanPascal(std::string_view line, int state, std::vector<TTokenRun> &runs, c
       std::string_view w = sc.S.substr(start, sc.I - start);
       bool reserved = d.Words->Contains(w);
       sc.Emit(start, reserved ? C::Reserved : C::Identifier);
-      if (reserved && SameText(w, "asm"))
+      if (reserved && rtl::SameText(w, "asm"))
         state = StateAsm;
     } else if (c == '"') {
       sc.DoubledQuoted('"');
@@ -620,7 +607,7 @@ int ScanBasic(std::string_view line, int state, std::vector<TTokenRun> &runs) {
     } else if (IsWordStart(c)) {
       sc.Word();
       std::string_view w = sc.S.substr(start, sc.I - start);
-      if (SameText(w, "rem")) {
+      if (rtl::SameText(w, "rem")) {
         sc.ToEnd();
         sc.Emit(start, C::Comment);
       } else {
@@ -987,7 +974,7 @@ std::string_view LanguageName(THighlightLanguage language) {
 
 bool LanguageFromName(std::string_view name, THighlightLanguage &language) {
   for (size_t i = 0; i < LanguageNames.size(); ++i)
-    if (SameText(LanguageNames[i], name)) {
+    if (rtl::SameText(LanguageNames[i], name)) {
       language = THighlightLanguage(i);
       return true;
     }
@@ -1026,7 +1013,7 @@ int RegionDelta(THighlightLanguage language, std::string_view line) {
     ++k;
   line.remove_prefix(k);
   auto startsWith = [&](std::string_view prefix) {
-    return line.size() >= prefix.size() && SameText(line.substr(0, prefix.size()), prefix);
+    return line.size() >= prefix.size() && rtl::SameText(line.substr(0, prefix.size()), prefix);
   };
   std::string_view open, close, close2;
   switch (language) {
@@ -1063,7 +1050,7 @@ bool MatchesNamePattern(std::string_view name, std::string_view pattern) {
   std::string_view tail = pattern.size() >= 2 ? pattern.substr(2) : std::string_view();
   if (tail.size() > name.size())
     return false;
-  return SameText(name.substr(name.size() - tail.size()), tail);
+  return rtl::SameText(name.substr(name.size() - tail.size()), tail);
 }
 
 void StringToResult(std::string_view text, std::string &result) { result = text; }

@@ -7,16 +7,11 @@
 #include <map>
 
 #include "database/DataTypeManager.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace bravel::project {
 
 namespace {
-
-std::string Lower(std::string text) {
-  for (char &c : text)
-    c = char(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 std::string Trim(const std::string &text) {
   const size_t first = text.find_first_not_of(" \t");
@@ -29,7 +24,7 @@ std::string Trim(const std::string &text) {
 class TNames {
 public:
   std::string Take(const std::string &name) {
-    const int uses = ++FUses[Lower(name)];
+    const int uses = ++FUses[rtl::LowerCase(name)];
     return uses == 1 ? name : name + std::to_string(uses);
   }
 
@@ -39,7 +34,7 @@ private:
 
 using TControl = TDocumentBuilder::TControl;
 
-bool IsClass(const std::string &className, const char *name) { return Lower(className) == Lower(name); }
+bool IsClass(const std::string &className, const char *name) { return rtl::LowerCase(className) == rtl::LowerCase(name); }
 
 // A control of the choice: placed, sized by its class and flags, bound to
 // the field.
@@ -224,8 +219,8 @@ std::string TWizardControlInfo::DetailChoice() const {
 std::string TWizardControlInfo::EditChoice() const { return EditType + (EditMultiline ? " (Multiline)" : ""); }
 
 void TWizardControlInfo::SetDetailChoice(const std::string &text) {
-  const size_t multiline = Lower(text).find("(multiline)");
-  IsHyperlink = Lower(Trim(text)) == "hyperlink";
+  const size_t multiline = rtl::LowerCase(text).find("(multiline)");
+  IsHyperlink = rtl::LowerCase(Trim(text)) == "hyperlink";
   if (IsHyperlink) {
     ControlType = "TextLabel";
     Multiline = false;
@@ -239,7 +234,7 @@ void TWizardControlInfo::SetDetailChoice(const std::string &text) {
 }
 
 void TWizardControlInfo::SetEditChoice(const std::string &text) {
-  const size_t multiline = Lower(text).find("(multiline)");
+  const size_t multiline = rtl::LowerCase(text).find("(multiline)");
   if (multiline != std::string::npos) {
     EditType = Trim(text.substr(0, multiline));
     EditMultiline = true;

@@ -10,6 +10,7 @@
 #include "database/Definitions.h"
 #include "database/ExtensionBlock.h"
 #include "foundation/SystemNames.h"
+#include "platform/rtl/SysUtils.h"
 #include "project/ItemIterator.h"
 #include "project/ItemKinds.h"
 #include "project/Messages.h"
@@ -24,12 +25,6 @@
 namespace bravel::project {
 
 namespace {
-
-bool SameText(const std::string &a, const std::string &b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 std::string Upper(std::string text) {
   for (char &c : text)
@@ -129,7 +124,7 @@ std::unique_ptr<database::TDBTableDefinition> LoadDataSourceDefinition(TBRProjec
 std::string MakeListDefaultName(const std::vector<std::string> &captions, const std::string &base) {
   for (int n = 1;; ++n) {
     const std::string name = base + std::to_string(n);
-    if (std::none_of(captions.begin(), captions.end(), [&](const std::string &c) { return SameText(c, name); }))
+    if (std::none_of(captions.begin(), captions.end(), [&](const std::string &c) { return rtl::SameText(c, name); }))
       return name;
   }
 }
@@ -167,7 +162,7 @@ database::TDBFieldDefinition *TNewTableData::NewField(const std::string &name) {
 bool CheckTableFieldName(const database::TDBTableDefinition &table, const database::TDBFieldDefinition *field,
                          const std::string &name, std::string &message) {
   for (const database::TDBFieldDefinition *other : table.Fields)
-    if (other != field && SameText(other->Name, name)) {
+    if (other != field && rtl::SameText(other->Name, name)) {
       message = std::string(msg::FieldNameTakenHead) + name + msg::FieldNameTakenTail;
       return false;
     }
@@ -239,7 +234,7 @@ void SetPrimaryKeyFields(TNewTableData &data, const std::string &keyText) {
     names.clear();
   for (database::TDBFieldDefinition *field : data.Definition->Fields)
     field->Options->PrimaryKey =
-        std::any_of(names.begin(), names.end(), [&](const std::string &n) { return SameText(n, field->Name); });
+        std::any_of(names.begin(), names.end(), [&](const std::string &n) { return rtl::SameText(n, field->Name); });
 }
 
 bool CheckPrimaryKey(const TNewTableData &data, const std::string &keyText, std::string &message) {
@@ -249,7 +244,7 @@ bool CheckPrimaryKey(const TNewTableData &data, const std::string &keyText, std:
     return false;
   }
   for (database::TDBFieldDefinition *field : data.Definition->Fields) {
-    auto found = std::find_if(names.begin(), names.end(), [&](const std::string &n) { return SameText(n, field->Name); });
+    auto found = std::find_if(names.begin(), names.end(), [&](const std::string &n) { return rtl::SameText(n, field->Name); });
     if (found == names.end())
       continue;
     int kind = -1;
@@ -399,7 +394,7 @@ TNewQueryData::TNewQueryData(TBRProject *project) : Project(project), Name(MakeD
 bool CanRemoveDataSource(const TNewQueryData &data, const std::string &name, std::string &message) {
   std::string used;
   for (const TWizardQueryField &field : data.Fields)
-    if (SameText(field.DataSource, name))
+    if (rtl::SameText(field.DataSource, name))
       used += field.Field + "\r\n";
   if (used.empty())
     return true;
@@ -437,16 +432,16 @@ bool SplitLink(const std::string &link, std::string &table1, std::string &field1
 
 bool IsAggregate(const std::string &total) {
   for (const char *name : {"Sum", "Avg", "Min", "Max", "Count", "StDev", "Var", "First", "Last"})
-    if (SameText(total, name))
+    if (rtl::SameText(total, name))
       return true;
   return false;
 }
 
 std::string Aggregate(const std::string &total, const std::string &column) {
-  if (SameText(total, "First") || SameText(total, "Last"))
-    return std::string(SameText(total, "First") ? "MIN(" : "MAX(") + column + ")";
-  if (SameText(total, "StDev") || SameText(total, "Var"))
-    return std::string(SameText(total, "StDev") ? "STDDEV_SAMP(" : "VAR_SAMP(") + column + ")";
+  if (rtl::SameText(total, "First") || rtl::SameText(total, "Last"))
+    return std::string(rtl::SameText(total, "First") ? "MIN(" : "MAX(") + column + ")";
+  if (rtl::SameText(total, "StDev") || rtl::SameText(total, "Var"))
+    return std::string(rtl::SameText(total, "StDev") ? "STDDEV_SAMP(" : "VAR_SAMP(") + column + ")";
   return Upper(total) + "(" + column + ")";
 }
 
@@ -470,7 +465,7 @@ std::string BuildQuerySQL(const TNewQueryData &data) {
                                   [](const TWizardQueryField &f) { return IsAggregate(f.Total); });
   for (const TWizardQueryField &field : data.Fields) {
     const std::string column = Column(field.DataSource, field.FieldName());
-    const bool whereOnly = SameText(field.Total, "Where");
+    const bool whereOnly = rtl::SameText(field.Total, "Where");
     if (!field.Hide && !whereOnly) {
       std::string item = IsAggregate(field.Total) ? Aggregate(field.Total, column) : column;
       if (!field.Alias().empty())
@@ -481,8 +476,8 @@ std::string BuildQuerySQL(const TNewQueryData &data) {
     }
     if (field.Criteria.find_first_not_of(" \t") != std::string::npos)
       where.push_back(Criterion(column, field.Criteria));
-    if (SameText(field.Sorting, "Ascending") || SameText(field.Sorting, "Descending"))
-      order.push_back(column + (SameText(field.Sorting, "Descending") ? " DESC" : ""));
+    if (rtl::SameText(field.Sorting, "Ascending") || rtl::SameText(field.Sorting, "Descending"))
+      order.push_back(column + (rtl::SameText(field.Sorting, "Descending") ? " DESC" : ""));
   }
   std::string sql = "SELECT ";
   if (select.empty())
@@ -506,7 +501,7 @@ std::string BuildQuerySQL(const TNewQueryData &data) {
         continue;
       for (size_t before = 0; before < i; ++before) {
         const std::string &other = data.DataSources[before];
-        if ((SameText(table1, source) && SameText(table2, other)) || (SameText(table2, source) && SameText(table1, other)))
+        if ((rtl::SameText(table1, source) && rtl::SameText(table2, other)) || (rtl::SameText(table2, source) && rtl::SameText(table1, other)))
           conditions.push_back(Column(table1, field1) + " = " + Column(table2, field2));
       }
     }
@@ -560,7 +555,7 @@ bool CheckWebMethodParameterName(const foundation::TWebParameterList &list,
   if (!foundation::ValidateIdentifier(name, message, true))
     return false;
   for (int i = 0; i < list.Count(); ++i)
-    if (list[i] != parameter && SameText(list[i]->Name(), name)) {
+    if (list[i] != parameter && rtl::SameText(list[i]->Name(), name)) {
       message = std::string(msg::ParameterNameTakenHead) + name + msg::ParameterNameTakenTail;
       return false;
     }
@@ -632,7 +627,7 @@ bool CreatePackageProject(const TNewPackageData &data) {
   TBRItemIterator items(project, ksWithSource);
   for (TBRProjectItem *item = items.First(); item; item = items.Next()) {
     const std::string name = item->GetName();
-    if (name.size() >= data.PackagePrefix.size() && SameText(name.substr(0, data.PackagePrefix.size()), data.PackagePrefix))
+    if (name.size() >= data.PackagePrefix.size() && rtl::SameText(name.substr(0, data.PackagePrefix.size()), data.PackagePrefix))
       continue;
     std::string newName = data.PackagePrefix + name;
     ProjectManager()->RenameProjectItem(*item, newName);

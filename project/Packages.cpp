@@ -39,14 +39,7 @@ namespace {
 constexpr char InfoRoot[] = "Information";
 constexpr char General[] = "General";
 
-std::string Lower(std::string text) {
-  for (char &c : text)
-    if (c >= 'A' && c <= 'Z')
-      c = char(c - 'A' + 'a');
-  return text;
-}
-
-bool SameName(const std::string &a, const std::string &b) { return Lower(a) == Lower(b); }
+bool SameName(const std::string &a, const std::string &b) { return rtl::LowerCase(a) == rtl::LowerCase(b); }
 
 std::vector<int> VersionParts(const std::string &version) {
   std::vector<int> parts(4, 0);
@@ -138,7 +131,7 @@ std::vector<std::string> FilesIn(const std::string &folder) {
 // "*.Bvd" file; empty when it has none.
 std::string PackageDatabase(const std::string &folder) {
   for (const std::string &file : FilesIn(folder))
-    if (Lower(fs::path(file).extension().string()) == ".bvd")
+    if (rtl::LowerCase(fs::path(file).extension().string()) == ".bvd")
       return WithSlash(folder) + file;
   return "";
 }
@@ -818,7 +811,7 @@ bool TPackages::VerifyInstallation(const std::string &prefix, const std::vector<
   std::vector<std::string> missing;
   const std::string packageDir = PackagesFolder() + prefix + "/";
   for (const std::string &stored : files) {
-    const std::string extension = Lower(fs::path(StoredNameToPath(stored)).extension().string());
+    const std::string extension = rtl::LowerCase(fs::path(StoredNameToPath(stored)).extension().string());
     std::string folder, rest;
     SplitStoredName(stored, folder, rest);
     if (extension == ".brstyles" || extension == ".brninfo" || extension == ".brconnectors" ||
@@ -929,10 +922,10 @@ void TPackages::Uninstall(TPackage *package) {
   }
   if (GPackageNotices.Uninstalling)
     GPackageNotices.Uninstalling(*FProject, *package);
-  const std::string source = Lower(package->GetDir() + "Source/");
+  const std::string source = rtl::LowerCase(package->GetDir() + "Source/");
   std::vector<std::string> removedItems;
   for (const std::string &file : files) {
-    const bool inSource = Lower(file).rfind(source, 0) == 0;
+    const bool inSource = rtl::LowerCase(file).rfind(source, 0) == 0;
     const std::string itemName = fs::path(file).stem().string();
     if (std::any_of(spared.begin(), spared.end(), [&](const std::string &s) { return SameName(s, file); })) {
       // The other package of the prefix takes the item over.

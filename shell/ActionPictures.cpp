@@ -5,6 +5,8 @@
 #include <cctype>
 #include <filesystem>
 
+#include "platform/rtl/SysUtils.h"
+
 namespace bravel::shell {
 
 namespace {
@@ -19,20 +21,14 @@ constexpr TActionPicture ActionPictures[] = {
 #undef BRAVEL_ACTION_PICTURE
 };
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return char(std::tolower(c)); });
-  return text;
-}
-
 } // namespace
 
 std::string ActionPictureThemeFolder() { return "/usr/share/icons/Adwaita"; }
 
 std::string ActionPictureName(const std::string &actionName) {
-  const std::string wanted = Lower(actionName);
+  const std::string wanted = rtl::LowerCase(actionName);
   for (const TActionPicture &picture : ActionPictures)
-    if (Lower(picture.Action) == wanted)
+    if (rtl::LowerCase(picture.Action) == wanted)
       return picture.Icon;
   return {};
 }

@@ -1,6 +1,7 @@
 // The action module, its command modules, groups and shortcut storage.
 #include "shell/RibbonActions.h"
 
+#include "platform/rtl/SysUtils.h"
 #include "shell/FormDesignerRibbon.h"
 
 #include "shell/CommonCommands.h"
@@ -116,13 +117,7 @@ project::TBRProjectItem *CurrentItemOfKind(int kind) {
   return item.Kind == kind && item.Project == manager->Project ? &item : nullptr;
 }
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return char(std::tolower(c)); });
-  return text;
-}
 
-bool SameText(const std::string &a, const std::string &b) { return Lower(a) == Lower(b); }
 
 std::string Trim(const std::string &text) {
   size_t begin = 0, end = text.size();
@@ -158,16 +153,16 @@ TShortcutHook GShortcutHook;
 // ---- command modules
 
 bool TActionModule::HasHandler(const std::string &actionName) const {
-  return FHandlers.count(Lower(actionName.substr(0, 255))) != 0;
+  return FHandlers.count(rtl::LowerCase(actionName.substr(0, 255))) != 0;
 }
 
 bool TActionModule::HasUpdateHandler(const std::string &actionName) const {
-  const auto it = FHandlers.find(Lower(actionName.substr(0, 255)));
+  const auto it = FHandlers.find(rtl::LowerCase(actionName.substr(0, 255)));
   return it != FHandlers.end() && bool(it->second.Update);
 }
 
 void TActionModule::Execute(const std::string &actionName, TAction &sender) {
-  const auto it = FHandlers.find(Lower(actionName.substr(0, 255)));
+  const auto it = FHandlers.find(rtl::LowerCase(actionName.substr(0, 255)));
   if (it != FHandlers.end() && it->second.Execute)
     it->second.Execute(sender);
 }
@@ -181,25 +176,25 @@ std::vector<std::string> TActionModule::HandlerNames() const {
 }
 
 bool TActionModule::WaitsInPart(const std::string &actionName) const {
-  const auto it = FHandlers.find(Lower(actionName.substr(0, 255)));
+  const auto it = FHandlers.find(rtl::LowerCase(actionName.substr(0, 255)));
   return it != FHandlers.end() && it->second.WaitsInPart;
 }
 
-void TActionModule::MarkWaitingInPart(const std::string &actionName) { FHandlers[Lower(actionName)].WaitsInPart = true; }
+void TActionModule::MarkWaitingInPart(const std::string &actionName) { FHandlers[rtl::LowerCase(actionName)].WaitsInPart = true; }
 
 bool TActionModule::HasExecuteHandler(const std::string &actionName) const {
-  const auto it = FHandlers.find(Lower(actionName.substr(0, 255)));
+  const auto it = FHandlers.find(rtl::LowerCase(actionName.substr(0, 255)));
   return it != FHandlers.end() && !it->second.Inert;
 }
 
 void TActionModule::Update(const std::string &actionName, TAction &sender) {
-  const auto it = FHandlers.find(Lower(actionName.substr(0, 255)));
+  const auto it = FHandlers.find(rtl::LowerCase(actionName.substr(0, 255)));
   if (it != FHandlers.end() && it->second.Update)
     it->second.Update(sender);
 }
 
 void TActionModule::Publish(const std::string &actionName, TActionEvent handler, TActionEvent update) {
-  THandler &entry = FHandlers[Lower(actionName)];
+  THandler &entry = FHandlers[rtl::LowerCase(actionName)];
   if (handler) {
     entry.Execute = std::move(handler);
     entry.Inert = false;
@@ -1779,7 +1774,7 @@ TWebMethodActions::TWebMethodActions() : TCommonActions("WebMethod") {
 
 TBRActionGroup *TBRActionGroupList::Find(const std::string &name) const {
   for (const auto &group : FGroups)
-    if (SameText(group->Name, name))
+    if (rtl::SameText(group->Name, name))
       return group.get();
   return nullptr;
 }
@@ -1805,7 +1800,7 @@ TRibbonActions::TRibbonActions() {
     FActions.push_back(std::move(action));
   }
   for (const auto &action : FActions)
-    FNameIndex.emplace_back(Lower(action->Name()), action.get());
+    FNameIndex.emplace_back(rtl::LowerCase(action->Name()), action.get());
   std::sort(FNameIndex.begin(), FNameIndex.end(),
             [](const auto &a, const auto &b) { return a.first < b.first; });
 
@@ -1923,7 +1918,7 @@ void TRibbonActions::DefineGroups() {
 }
 
 TAction *TRibbonActions::FindAction(const std::string &name) {
-  const std::string key = Lower(name);
+  const std::string key = rtl::LowerCase(name);
   const auto it = std::lower_bound(FNameIndex.begin(), FNameIndex.end(), key,
                                    [](const auto &entry, const std::string &k) { return entry.first < k; });
   return it != FNameIndex.end() && it->first == key ? it->second : nullptr;
@@ -1931,7 +1926,7 @@ TAction *TRibbonActions::FindAction(const std::string &name) {
 
 TActionModule *TRibbonActions::FindModule(const std::string &name) const {
   for (const auto &module : FModules)
-    if (SameText(module->Name(), name))
+    if (rtl::SameText(module->Name(), name))
       return module.get();
   return nullptr;
 }
@@ -2043,7 +2038,7 @@ bool HasShortCut(const TAction &action, TShortCut shortCut, const std::string &t
   if (text.empty())
     return false;
   return std::any_of(action.SecondaryShortCuts.begin(), action.SecondaryShortCuts.end(),
-                     [&](const std::string &s) { return SameText(s, text); });
+                     [&](const std::string &s) { return rtl::SameText(s, text); });
 }
 } // namespace
 
@@ -2185,7 +2180,7 @@ constexpr TLaterEntry LaterEntries[] = {
 
 std::string LaterFeature(const std::string &name) {
   for (const TLaterEntry &entry : LaterEntries)
-    if (SameText(entry.Name, name))
+    if (rtl::SameText(entry.Name, name))
       return entry.Feature;
   return messages::LaterVersion;
 }

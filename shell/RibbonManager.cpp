@@ -3,6 +3,7 @@
 #include "shell/RibbonManager.h"
 
 #include "foundation/XMLIniFile.h"
+#include "platform/rtl/SysUtils.h"
 #include "shell/Messages.h"
 
 #include <algorithm>
@@ -12,14 +13,6 @@
 namespace bravel::shell {
 
 namespace {
-
-std::string Lower(std::string text) {
-  for (char &c : text)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-bool SameText(const std::string &a, const std::string &b) { return Lower(a) == Lower(b); }
 
 std::string Trim(const std::string &text) {
   const size_t first = text.find_first_not_of(" \t");
@@ -76,14 +69,14 @@ TToolbarTag ParseToolbarTag(const std::string &oldName) {
     return tag;
   const std::string tabs = Trim(body.substr(0, bar));
   const std::string contexts = Trim(body.substr(bar + 1));
-  if (SameText(tabs, "ALL"))
+  if (rtl::SameText(tabs, "ALL"))
     tag.AllTabs = true;
-  else if (!SameText(tabs, "DEFAULT"))
+  else if (!rtl::SameText(tabs, "DEFAULT"))
     tag.Tabs = SplitList(tabs);
-  if (SameText(contexts, "NOPROJECT")) {
+  if (rtl::SameText(contexts, "NOPROJECT")) {
     tag.AllContexts = false;
     tag.NoProject = true;
-  } else if (!SameText(contexts, "DEFAULT") && !SameText(contexts, "ALL")) {
+  } else if (!rtl::SameText(contexts, "DEFAULT") && !rtl::SameText(contexts, "ALL")) {
     tag.Contexts = SplitList(contexts);
     tag.AllContexts = tag.Contexts.empty();
   }
@@ -97,7 +90,7 @@ TRibbonTab *TRibbon::FindTab(const std::string &caption) {
 
 int TRibbon::TabIndex(const std::string &caption) const {
   for (size_t i = 0; i < Tabs.size(); ++i)
-    if (SameText(Tabs[i].Caption, caption))
+    if (rtl::SameText(Tabs[i].Caption, caption))
       return static_cast<int>(i);
   return -1;
 }
@@ -206,7 +199,7 @@ void TRibbonManager::ApplyTags() {
       AddTo(FNoProjectBars, toolbar);
     for (const std::string &context : tag.Contexts) {
       AddTo(FContextBars, toolbar);
-      const std::string key = Lower(context);
+      const std::string key = rtl::LowerCase(context);
       auto it = std::lower_bound(FContexts.begin(), FContexts.end(), key,
                                  [](const auto &entry, const std::string &name) { return entry.first < name; });
       if (it == FContexts.end() || it->first != key)
@@ -250,7 +243,7 @@ void TRibbonManager::SelectContext(const std::string &context, const std::string
     FContext = context;
     BeginUpdate();
     std::vector<TRibbonToolbar *> shown, hidden;
-    if (SameText(context, "NOPROJECT")) {
+    if (rtl::SameText(context, "NOPROJECT")) {
       shown = FNoProjectBars;
       for (TRibbonToolbar *toolbar : FAllBars)
         if (!Contains(FNoProjectBars, toolbar))
@@ -273,7 +266,7 @@ void TRibbonManager::SelectContext(const std::string &context, const std::string
       toolbar->Visible = false;
     TRibbon &ribbon = *FRibbon;
     for (TRibbonTab &tab : ribbon.Tabs) {
-      tab.Visible = SameText(tab.Caption, "Home") ||
+      tab.Visible = rtl::SameText(tab.Caption, "Home") ||
                     std::any_of(tab.Groups.begin(), tab.Groups.end(), [](const TRibbonGroup &group) {
                       return !group.AddedByManager && group.Toolbar && group.Toolbar->Visible;
                     });
@@ -329,7 +322,7 @@ bool TRibbonManager::ActivateTab(const std::string &caption) {
 }
 
 const std::vector<TRibbonToolbar *> *TRibbonManager::ContextBars(const std::string &context) const {
-  const std::string key = Lower(context);
+  const std::string key = rtl::LowerCase(context);
   auto it = std::lower_bound(FContexts.begin(), FContexts.end(), key,
                              [](const auto &entry, const std::string &name) { return entry.first < name; });
   if (it == FContexts.end() || it->first != key)

@@ -7,6 +7,8 @@
 
 #include <Qt>
 
+#include "platform/rtl/SysUtils.h"
+
 namespace bravel::shell {
 
 namespace {
@@ -39,17 +41,8 @@ std::string KeyName(uint16_t code) {
   return {};
 }
 
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 bool StartsWithText(std::string_view text, std::string_view prefix) {
-  return text.size() > prefix.size() && SameText(text.substr(0, prefix.size()), prefix);
+  return text.size() > prefix.size() && rtl::SameText(text.substr(0, prefix.size()), prefix);
 }
 
 uint16_t KeyCodeOfName(std::string_view name) {
@@ -73,7 +66,7 @@ uint16_t KeyCodeOfName(std::string_view name) {
       return uint16_t(vk::F1 + n - 1);
   }
   for (const TKeyName &key : KeyNames)
-    if (SameText(name, key.Name))
+    if (rtl::SameText(name, key.Name))
       return key.Code;
   return 0;
 }

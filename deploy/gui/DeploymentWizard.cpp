@@ -23,10 +23,8 @@ namespace {
 
 std::string RegionOf(const std::string &location) { return location.substr(0, location.find('|')); }
 
-bool SameText(const std::string &a, const std::string &b) { return rtl::LowerCase(a) == rtl::LowerCase(b); }
-
 bool StartsWithText(const std::string &text, const std::string &head) {
-  return text.size() >= head.size() && SameText(text.substr(0, head.size()), head);
+  return text.size() >= head.size() && rtl::SameText(text.substr(0, head.size()), head);
 }
 
 // The deployment's questions in a Yes/No box; the pipeline thread's are
@@ -66,7 +64,7 @@ bool RegionOffersGrade(const rtl::TStringList &locations, const std::string &reg
     rtl::TStringList grades;
     grades.SetCommaText(location.substr(bar + 1));
     for (int g = 0; g < grades.Count(); ++g)
-      if (SameText(rtl::Trim(grades[g]), grade))
+      if (rtl::SameText(rtl::Trim(grades[g]), grade))
         return true;
   }
   return false;

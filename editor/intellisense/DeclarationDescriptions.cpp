@@ -55,14 +55,6 @@ std::string Join(const std::string &a, const std::string &separator, const std::
 }
 
 // Blanks and control characters off both ends.
-std::string Trim(const std::string &text) {
-  size_t first = 0, last = text.size();
-  while (first < last && static_cast<unsigned char>(text[first]) <= ' ')
-    ++first;
-  while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ')
-    --last;
-  return text.substr(first, last - first);
-}
 
 bool IsFunctionTypeDeclaration(const TCodeEntity *declaration) { return IsEvent(declaration); }
 
@@ -281,7 +273,7 @@ std::string TIntellisenseRepository::DescribeDeclaration(int32_t language, const
     if (!documentation.empty())
       text += CRLF + " " + CRLF + documentation;
   }
-  return ConvertMarkup(Trim(text));
+  return ConvertMarkup(rtl::Trim(text));
 }
 
 std::string TIntellisenseRepository::DocumentationText(const TCodeEntity *declaration, int32_t argumentIndex) {
@@ -310,7 +302,7 @@ std::string TIntellisenseRepository::DocumentationText(const TCodeEntity *declar
     return {};
   std::vector<std::string> tags;
   const std::string body = EscapeRichText(comment->ExtractTags("@[a-z_A-Z][a-z_A-Z0-9]*", tags));
-  auto keyOf = [](const std::string &tag) { return Trim(tag.substr(0, tag.find('='))); };
+  auto keyOf = [](const std::string &tag) { return rtl::Trim(tag.substr(0, tag.find('='))); };
   auto valueOf = [](const std::string &tag) {
     const size_t equals = tag.find('=');
     return equals == std::string::npos ? std::string() : tag.substr(equals + 1);
@@ -324,7 +316,7 @@ std::string TIntellisenseRepository::DocumentationText(const TCodeEntity *declar
         continue;
       if (++count > argumentIndex) {
         const std::string value = valueOf(tag);
-        return Trim("\\b " + Trim(key.substr(dot + 1)) + "\\b0 " + " " +
+        return rtl::Trim("\\b " + rtl::Trim(key.substr(dot + 1)) + "\\b0 " + " " +
                     (value.empty() ? body : EscapeRichText(value)));
       }
     }
@@ -337,7 +329,7 @@ std::string TIntellisenseRepository::DocumentationText(const TCodeEntity *declar
     else if (rtl::SameText(key, "remarks"))
       text = text + CRLF + "\\b Remarks\\b0 " + CRLF + valueOf(tag);
   }
-  return Trim(text);
+  return rtl::Trim(text);
 }
 
 } // namespace bravel::editor::intellisense

@@ -38,6 +38,7 @@
 #include "designers/WebMethod.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
 #include "project/ItemKinds.h"
 #include "project/ItemIterator.h"
 #include "project/Messages.h"
@@ -57,12 +58,6 @@ namespace {
 
 QString Q(const std::string &text) { return QString::fromStdString(text); }
 std::string S(const QString &text) { return text.toStdString(); }
-
-bool SameText(const std::string &a, const std::string &b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 // The wizards' texts keep their CR LF pairs; a label shows line breaks.
 QString LabelText(const char *text) { return Q(text).remove('\r'); }
@@ -568,7 +563,7 @@ std::string TForm_EditTableField::TypeName() const { return S(ComboBox_Type->cur
 QLineEdit *TForm_EditTableField::OptionEdit(const char *caption) const {
   for (int i = 2; i >= 0; --i)
     if (!Label_Option[i]->text().isEmpty() &&
-        SameText(S(Label_Option[i]->text()), caption))
+        rtl::SameText(S(Label_Option[i]->text()), caption))
       return Edit_Option[i];
   return nullptr;
 }
@@ -685,7 +680,7 @@ public:
     for (const database::TDBFieldDefinition *field : data.Definition->Fields) {
       auto *item = new QListWidgetItem(Q(field->Name), ListBox_Fields);
       item->setSelected(std::any_of(names.begin(), names.end(),
-                                    [&](const std::string &name) { return SameText(name, field->Name); }));
+                                    [&](const std::string &name) { return rtl::SameText(name, field->Name); }));
     }
     auto *buttons = new QHBoxLayout;
     auto *ok = Named(new QPushButton(QStringLiteral("OK"), this), "OKButton");
@@ -900,7 +895,7 @@ public:
         action->Category = definition->Category;
         // An action chosen before keeps the values of its parameters.
         for (int i = 0; i < chosen.Count(); ++i) {
-          if (!SameText(chosen.Items(i)->ActionName(), action->ActionName()))
+          if (!rtl::SameText(chosen.Items(i)->ActionName(), action->ActionName()))
             continue;
           for (int p = 0; p < action->Parameters.Count(); ++p)
             if (const foundation::TWebParameter *old =
@@ -937,9 +932,9 @@ public:
       return;
     int row = 0;
     for (const auto &action : FAvailable) {
-      if (!SameText(CategoryText(action->Category), S(category->text())))
+      if (!rtl::SameText(CategoryText(action->Category), S(category->text())))
         continue;
-      if (!select.empty() && SameText(action->ActionName(), select))
+      if (!select.empty() && rtl::SameText(action->ActionName(), select))
         row = ActionBox->count();
       ActionBox->addItem(Q(action->ActionName()));
     }
@@ -951,7 +946,7 @@ public:
     if (!item)
       return nullptr;
     for (const auto &action : FAvailable)
-      if (SameText(action->ActionName(), S(item->text())))
+      if (rtl::SameText(action->ActionName(), S(item->text())))
         return action.get();
     return nullptr;
   }
@@ -1036,7 +1031,7 @@ public:
         const foundation::TWebParameterList &own = MethodWizard().MethodData().Parameters;
         for (int p = 0; p < own.Count(); ++p) {
           const std::string offer = "[" + own[p]->Name() + "]";
-          if (SameText(own[p]->DataType(), parameter.DataType()) &&
+          if (rtl::SameText(own[p]->DataType(), parameter.DataType()) &&
               std::find(values.begin(), values.end(), offer) == values.end())
             values.push_back(offer);
         }
@@ -1332,7 +1327,7 @@ TForm_EditControlList::TForm_EditControlList(QWidget *parent, const std::vector<
     for (const std::string &entry : MenuEntries()) {
       QAction *action = menu.addAction(Q(entry));
       action->setCheckable(true);
-      action->setChecked(SameText(entry, current));
+      action->setChecked(rtl::SameText(entry, current));
     }
     if (QAction *chosen = menu.exec(QCursor::pos()))
       SetChoice(row, S(chosen->text()));

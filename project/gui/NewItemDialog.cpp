@@ -14,6 +14,7 @@
 #include "foundation/Folders.h"
 #include "foundation/XMLIniFile.h"
 #include "foundation/gui/MessageDialogs.h"
+#include "platform/rtl/SysUtils.h"
 #include "project/ItemKinds.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
@@ -27,13 +28,6 @@ namespace {
 constexpr const char SettingsSection[] = "NewProjectItemDialog";
 constexpr const char OverwriteQuestion[] =
     "File with specified name exists at specified location. Do you want to overwrite with the new file?";
-
-std::string Trimmed(const std::string &text) {
-  const size_t first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos)
-    return "";
-  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 std::unique_ptr<TNewItemInfo> GInfo;
 
@@ -172,7 +166,7 @@ void TNewItemForm::ProposeName() {
 
 void TNewItemForm::CopyToInfo() {
   TNewItemInfo &info = NewItemInfo();
-  info.Name = Trimmed(NameEdit->text().toStdString());
+  info.Name = rtl::Trim(NameEdit->text().toStdString());
   info.ModuleKind = ModuleKindComboBox->currentIndex();
   const QString query = QueryKindComboBox->currentText();
   if (info.Kind == ikTable)
@@ -190,7 +184,7 @@ void TNewItemForm::CopyToInfo() {
 
 void TNewItemForm::done(int result) {
   if (result == QDialog::Accepted) {
-    NameEdit->setText(QString::fromStdString(Trimmed(NameEdit->text().toStdString())));
+    NameEdit->setText(QString::fromStdString(rtl::Trim(NameEdit->text().toStdString())));
     CopyToInfo();
     TNewItemInfo &info = NewItemInfo();
     std::string message;

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/gui/MessageDialogs.h"
+#include "platform/rtl/SysUtils.h"
 #include "project/NewProject.h"
 #include "project/ProjectItem.h"
 #include "project/ProjectManager.h"
@@ -24,12 +25,6 @@ namespace bravel::project::gui {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool SameText(const std::string &a, const std::string &b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 QLabel *AddLabel(QVBoxLayout &layout, QWidget &page, const char *name, const char *text) {
   auto *label = new QLabel(QString::fromUtf8(text), &page);
@@ -76,7 +71,7 @@ public:
         continue;
       auto *row = new QListWidgetItem(QString::fromStdString(name), PlatformListBox);
       row->setData(Qt::UserRole, QString::fromStdString(name));
-      if (SameText(name, Data().Template))
+      if (rtl::SameText(name, Data().Template))
         selected = PlatformListBox->count() - 1;
     }
     if (selected < 0)
@@ -194,7 +189,7 @@ public:
   void SetState_Controls() override {
     int selected = 0;
     for (int i = 0; i < CharSetListBox->count(); ++i)
-      if (SameText(CharSetListBox->item(i)->text().toStdString(), Data().Charset))
+      if (rtl::SameText(CharSetListBox->item(i)->text().toStdString(), Data().Charset))
         selected = i;
     CharSetListBox->setCurrentRow(selected);
   }
@@ -225,8 +220,8 @@ public:
     int selected = 0;
     const auto &targets = CompilerTargets();
     for (size_t i = 0; i < targets.size(); ++i)
-      if (SameText(targets[i].Platform, Data().TargetPlatform) && SameText(targets[i].Compiler, Data().PlatformCompiler) &&
-          SameText(targets[i].Processor, Data().TargetProcessor)) {
+      if (rtl::SameText(targets[i].Platform, Data().TargetPlatform) && rtl::SameText(targets[i].Compiler, Data().PlatformCompiler) &&
+          rtl::SameText(targets[i].Processor, Data().TargetProcessor)) {
         selected = int(i);
         break;
       }
@@ -340,7 +335,7 @@ void TNewProjectWizard::DoFinish() {
   // file extension a save dialog may have proposed is replaced.
   if (!TProjectManager::IsProjectFileName(choices.FileName)) {
     const std::filesystem::path typed(choices.FileName);
-    choices.FileName = SameText(typed.extension().string(), ".txt")
+    choices.FileName = rtl::SameText(typed.extension().string(), ".txt")
                            ? std::filesystem::path(typed).replace_extension(".bvp").string()
                            : choices.FileName + ".bvp";
   }
@@ -352,7 +347,7 @@ void TNewProjectWizard::DoFinish() {
   choices.VappType = FData.VappType;
   choices.VappKind = FData.VappKind;
   choices.Template = FData.Template;
-  choices.Charset = SameText(FData.Charset, "iso-latin-1") ? "iso-8859-1" : FData.Charset;
+  choices.Charset = rtl::SameText(FData.Charset, "iso-latin-1") ? "iso-8859-1" : FData.Charset;
   choices.KeepSamples = false;
   try {
     CreateNewProject(choices);

@@ -13,18 +13,13 @@
 #include <QVBoxLayout>
 
 #include "foundation/XMLIniFile.h"
+#include "platform/rtl/SysUtils.h"
 #include "project/Project.h"
 #include "project/gui/NewProjectWizard.h"
 
 namespace bravel::project::gui {
 
 namespace {
-
-bool SameText(const std::string &a, const std::string &b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 QComboBox *Combo(QWidget *parent, const char *name, const std::vector<std::string> &entries, int value) {
   auto *combo = new QComboBox(parent);
@@ -49,9 +44,9 @@ TProjectKindDlg::TProjectKindDlg(QWidget *parent, const TBRProject &project) : Q
   const std::vector<TCompilerTarget> &targets = CompilerTargets();
   for (size_t i = 0; i < targets.size(); ++i) {
     PlatformListBox->addItem(QString::fromLatin1(targets[i].DisplayName));
-    if (SameText(targets[i].Platform, project.TargetPlatform) &&
-        SameText(targets[i].Compiler, project.PlatformCompiler) &&
-        SameText(targets[i].Processor, project.TargetProcessor))
+    if (rtl::SameText(targets[i].Platform, project.TargetPlatform) &&
+        rtl::SameText(targets[i].Compiler, project.PlatformCompiler) &&
+        rtl::SameText(targets[i].Processor, project.TargetProcessor))
       selected = int(i);
   }
   PlatformListBox->setCurrentRow(selected);

@@ -3,6 +3,8 @@
 
 #include <cctype>
 
+#include "platform/rtl/SysUtils.h"
+
 namespace bravel::shell::dialogs {
 
 namespace {
@@ -22,15 +24,6 @@ bool IsPlace(char c) {
   default:
     return false;
   }
-}
-
-std::string Trim(std::string_view text) {
-  size_t start = 0, end = text.size();
-  while (start < end && std::isspace(static_cast<unsigned char>(text[start])))
-    ++start;
-  while (end > start && std::isspace(static_cast<unsigned char>(text[end - 1])))
-    --end;
-  return std::string(text.substr(start, end - start));
 }
 
 } // namespace
@@ -212,11 +205,11 @@ TMaskSample ParseMaskSampleLine(std::string_view line) {
       parts.back() += line[i];
   }
   TMaskSample sample;
-  sample.Name = Trim(parts[0]);
+  sample.Name = rtl::Trim(parts[0]);
   if (parts.size() > 1)
-    sample.Sample = Trim(parts[1]);
+    sample.Sample = rtl::Trim(parts[1]);
   if (parts.size() > 2)
-    sample.Mask = Trim(parts[2]);
+    sample.Mask = rtl::Trim(parts[2]);
   return sample;
 }
 

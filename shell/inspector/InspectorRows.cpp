@@ -31,15 +31,8 @@ const TPropertyInfo &OwnProperty(const TPersistent &object, const TPropertyInfo 
   return own && own->Kind == property.Kind ? *own : property;
 }
 
-std::string Lower(std::string_view text) {
-  std::string result(text);
-  for (char &c : result)
-    c = char(std::tolower(static_cast<unsigned char>(c)));
-  return result;
-}
-
 bool ContainsText(std::string_view text, std::string_view part) {
-  return part.empty() || Lower(text).find(Lower(part)) != std::string::npos;
+  return part.empty() || rtl::LowerCase(text).find(rtl::LowerCase(part)) != std::string::npos;
 }
 
 bool EndsWithText(std::string_view text, std::string_view tail) {
@@ -498,7 +491,7 @@ std::vector<const TPropertyInfo *> CommonProperties(const std::vector<TPersisten
       result.push_back(property);
   }
   std::stable_sort(result.begin(), result.end(),
-                   [](const TPropertyInfo *a, const TPropertyInfo *b) { return Lower(a->Name) < Lower(b->Name); });
+                   [](const TPropertyInfo *a, const TPropertyInfo *b) { return rtl::LowerCase(a->Name) < rtl::LowerCase(b->Name); });
   return result;
 }
 
@@ -604,9 +597,9 @@ void TInspectorRows::Rebuild() {
   TInspectorRow flat;
   AddRows(flat, FSelection, {}, 0);
   if (!ShownNames.empty()) {
-    const std::string shown = "," + Lower(ShownNames) + ",";
+    const std::string shown = "," + rtl::LowerCase(ShownNames) + ",";
     std::erase_if(flat.Children, [&](const std::unique_ptr<TInspectorRow> &row) {
-      return shown.find("," + Lower(row->Name) + ",") == std::string::npos;
+      return shown.find("," + rtl::LowerCase(row->Name) + ",") == std::string::npos;
     });
   }
   if (Categories) {
