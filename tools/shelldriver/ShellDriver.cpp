@@ -1466,6 +1466,7 @@ TState Snapshot(TDriver &driver) {
     int line = 0, column = 0;
     memo->getCursorPosition(&line, &column);
     state["editor.caret"] = std::to_string(line + 1) + "," + std::to_string(column + 1);
+    state["editor.caret.line"] = std::to_string(line + 1);
     if (bravel::editor::gui::TBRMemoSource *source = memo->GetSource()) {
       std::vector<std::string> marked;
       for (int mark : source->LinesWithMark(bravel::editor::gui::MarkEnabledBreakpoint))
