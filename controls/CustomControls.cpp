@@ -37,7 +37,8 @@ public:
   explicit TScriptGlobalObject(TCustomControlsManager &manager) : FManager(manager) {}
   TMemberKind MemberKind(const std::string &name) const override {
     for (const char *method : {"RegisterCustomControl", "RegisterCustomDesignControl", "WriteToOutputPanel",
-                               "GetBravelIDE", "TList", "TStringList"})
+                               "GetBravelIDE", "TList", "TStringList", "RegisterWidget", "RegisterInternalWidget",
+                               "RegisterWidgetAction"})
       if (rtl::SameText(name, method))
         return TMemberKind::mkMethod;
     return TMemberKind::mkNone;
@@ -59,6 +60,12 @@ public:
     if (rtl::SameText(name, "WriteToOutputPanel")) {
       if (FManager.OnOutput)
         FManager.OnOutput(*text);
+    } else if (rtl::SameText(name, "RegisterWidget") || rtl::SameText(name, "RegisterInternalWidget")) {
+      FManager.RegisterWidget(*text, rtl::SameText(name, "RegisterWidget"));
+    } else if (rtl::SameText(name, "RegisterWidgetAction")) {
+      const auto *method = arguments.size() > 1 ? std::get_if<std::string>(&arguments[1]) : nullptr;
+      if (method)
+        FManager.RegisterWidgetAction(*text, *method);
     } else {
       FManager.RegisterCustomControl(*text, rtl::SameText(name, "RegisterCustomDesignControl"));
     }
@@ -91,6 +98,61 @@ std::string Doubled(const std::string &text) {
   for (char c : text)
     result += c == '\'' ? std::string("''") : std::string(1, c);
   return result;
+}
+
+// Past blanks and comments from at; the end of the text when nothing else
+// follows.
+size_t SkipBlanks(const std::string &code, size_t at) {
+  while (at < code.size()) {
+    if (std::isspace(static_cast<unsigned char>(code[at]))) {
+      ++at;
+    } else if (code.compare(at, 2, "//") == 0) {
+      at = code.find('\n', at);
+    } else if (code[at] == '{') {
+      at = code.find('}', at);
+      at = at == std::string::npos ? at : at + 1;
+    } else if (code.compare(at, 2, "(*") == 0) {
+      at = code.find("*)", at);
+      at = at == std::string::npos ? at : at + 2;
+    } else {
+      break;
+    }
+  }
+  return std::min(at, code.size());
+}
+
+bool WordAt(const std::string &code, size_t at, std::string_view word) {
+  return at + word.size() <= code.size() && rtl::SameText(code.substr(at, word.size()), std::string(word)) &&
+         (at + word.size() == code.size() || !(std::isalnum(static_cast<unsigned char>(code[at + word.size()])) ||
+                                               code[at + word.size()] == '_'));
+}
+
+// A widget's design-time code names the script library without a uses
+// clause of its own: the library is added to its interface's uses clause
+// on the line of the clause, so lines keep their numbers.
+std::string WithScriptLibrary(const std::string &code) {
+  // The word "interface" that follows the unit heading.
+  size_t at = SkipBlanks(code, 0);
+  if (!WordAt(code, at, "unit"))
+    return code;
+  at = code.find(';', at);
+  if (at == std::string::npos)
+    return code;
+  at = SkipBlanks(code, at + 1);
+  if (!WordAt(code, at, "interface"))
+    return code;
+  at += std::string_view("interface").size();
+  const size_t next = SkipBlanks(code, at);
+  if (!WordAt(code, next, "uses"))
+    return code.substr(0, at) + " uses BravelScript;" + code.substr(at);
+  const size_t end = code.find(';', next);
+  std::string clause = code.substr(next, end == std::string::npos ? std::string::npos : end - next);
+  std::transform(clause.begin(), clause.end(), clause.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  if (clause.find("bravelscript") != std::string::npos)
+    return code;
+  const size_t afterUses = next + std::string_view("uses").size();
+  return code.substr(0, afterUses) + " BravelScript," + code.substr(afterUses);
 }
 
 bool DerivesFrom(const TClassInfo &cls, const char *baseName) {
@@ -136,7 +198,14 @@ script::TScriptEngine *TCustomControlsManager::GetInstanceScripter(TBRCustomCont
   scripter->Engine = std::make_unique<script::TScriptEngine>();
   scripter->Engine->OnError = [this, file](const script::TScriptError &error) { ScriptError(file, error); };
   scripter->Engine->SetGlobalObject("ScriptGlobalObject", FGlobalObject);
-  scripter->Engine->LoadFile(file);
+  if (rtl::SameText(fs::path(file).extension().string(), ".bwg")) {
+    // A widget's script is its design-time code, kept with the project.
+    std::string code;
+    if (FCodeReader && FCodeReader(file, code))
+      scripter->Engine->LoadText(BaseName(file), WithScriptLibrary(code));
+  } else {
+    scripter->Engine->LoadFile(file);
+  }
   list.push_back(std::move(scripter));
   return list.back()->Engine.get();
 }
@@ -213,7 +282,8 @@ bool TCustomControlsManager::LoadFromFolder(const std::string &folder, const std
 }
 
 void TCustomControlsManager::RegisterCustomControl(const std::string &className, bool offered) {
-  if (!FCurrentFile.empty())
+  // A widget's Register routine names its widget only.
+  if (!FCurrentFile.empty() && !rtl::SameText(fs::path(FCurrentFile).extension().string(), ".bwg"))
     RegisterControlClass(FCurrentFile, className, offered);
 }
 
@@ -321,6 +391,75 @@ void TCustomControlsManager::ReloadWidget(const std::string &file) {
     return;
   }
   (*found)->WidgetRevision = ReadRevision(file);
+  Changed();
+}
+
+TCustomControlInfo *TCustomControlsManager::RegistrationOf(std::string_view file) {
+  for (const auto &info : FRegistrations)
+    if (!file.empty() && info->ScriptFile == file)
+      return info.get();
+  return nullptr;
+}
+
+void TCustomControlsManager::RegisterWidget(const std::string &displayName, bool offered) {
+  TCustomControlInfo *info = RegistrationOf(FCurrentFile);
+  if (!info || !DerivesFrom(*info->ControlClass, "TWidgetControl"))
+    return;
+  info->DisplayName = displayName;
+  info->Offered = offered;
+}
+
+void TCustomControlsManager::RegisterWidgetAction(const std::string &caption, const std::string &method) {
+  TCustomControlInfo *info = RegistrationOf(FCurrentFile);
+  if (!info || !DerivesFrom(*info->ControlClass, "TWidgetControl"))
+    return;
+  info->ActionCaptions.push_back(caption);
+  info->ActionMethods.push_back(method);
+}
+
+void TCustomControlsManager::PrepareWidgetScript(std::string_view className) {
+  const TCustomControlInfo *found = FindByClassName(className);
+  if (!found || !DerivesFrom(*found->ControlClass, "TWidgetControl") || !FCodeReader)
+    return;
+  const std::string file = found->ScriptFile;
+  std::string code;
+  if (!FCodeReader(file, code) || code.empty() || code == found->RegisteredCode)
+    return;
+  RegisterWidgetScript(file, code);
+}
+
+void TCustomControlsManager::RegisterWidgetScript(const std::string &file, const std::string &code) {
+  TCustomControlInfo *info = RegistrationOf(file);
+  if (!info)
+    return;
+  // The code is taken as run even when it fails: it is not compiled again
+  // until it changes, and its error is reported once.
+  info->RegisteredCode = code;
+  const TCustomControlInfo before = *info;
+  info->Offered = false;
+  info->DisplayName.clear();
+  info->ActionCaptions.clear();
+  info->ActionMethods.clear();
+  ReleaseScripters(file);
+  FCurrentFile = file;
+  bool registered = false;
+  try {
+    script::TScriptEngine *engine = GetScripter(file);
+    registered = engine->Stamp() != 0 && engine->HasRoutine("Register") && engine->Run("Register");
+  } catch (const std::exception &failure) {
+    ScriptError(file, {BaseName(file), failure.what(), 0, 0});
+  }
+  FCurrentFile.clear();
+  // The registration the script could not make stays as it was. The
+  // registration is looked up again: the compile serves pending actions,
+  // which may have closed the project.
+  info = RegistrationOf(file);
+  if (info && !registered) {
+    info->Offered = before.Offered;
+    info->DisplayName = before.DisplayName;
+    info->ActionCaptions = before.ActionCaptions;
+    info->ActionMethods = before.ActionMethods;
+  }
   Changed();
 }
 

@@ -51,6 +51,12 @@ struct TCustomControlInfo {
   std::string PackageName;
   std::string Publisher;
   std::string Description;
+  // What a widget's Register routine named: the captions of the widget's
+  // actions and the script methods they run (parallel lists).
+  std::vector<std::string> ActionCaptions;
+  std::vector<std::string> ActionMethods;
+  // The widget code whose Register routine last ran (empty: none yet).
+  std::string RegisteredCode;
   // The display name, else the class name.
   std::string GetDisplayName() const;
 };
@@ -59,6 +65,9 @@ struct TCustomControlInfo {
 // widget file; false when the project has no such widget or design. The
 // program installs it.
 using TWidgetDesignReader = std::function<bool(const std::string &file, std::string &designXml)>;
+// The same for a widget's design-time code (a Pascal unit named like the
+// widget); false when the widget has none.
+using TWidgetCodeReader = std::function<bool(const std::string &file, std::string &code)>;
 
 // The process's registry (CustomControlsManager). Main thread only.
 class TCustomControlsManager {
@@ -73,6 +82,7 @@ public:
   // GetBravelIDE; nil without one.
   std::function<std::shared_ptr<script::TScriptObject>()> RootObject;
   void SetDesignReader(TWidgetDesignReader reader) { FDesignReader = std::move(reader); }
+  void SetCodeReader(TWidgetCodeReader reader) { FCodeReader = std::move(reader); }
 
   // Nested brackets: the outermost EndUpdate reports a change noted
   // inside once.
@@ -91,6 +101,10 @@ public:
   // Builds and registers a script class of the file on TBRCustomControl;
   // false when the script declares no such class.
   bool RegisterControlClass(const std::string &file, const std::string &className, bool offered);
+  // A widget script's registration functions, on the widget being
+  // registered; nothing outside a widget's Register routine.
+  void RegisterWidget(const std::string &displayName, bool offered);
+  void RegisterWidgetAction(const std::string &caption, const std::string &method);
 
   // The engine of a file's registration (control nullptr) or of one
   // control; made, or recompiled when the file changed, as asked.
@@ -120,6 +134,12 @@ public:
   // The widget's design changed: its revision is read again (a file not
   // registered yet is registered).
   void ReloadWidget(const std::string &file);
+  // The widget's code is compiled and its Register routine run the first
+  // time it is asked for, and again when the code changed since: the
+  // display name, offer and actions come from it. Nothing for a class that
+  // is no registered widget or a widget without code; a script that fails
+  // is reported and leaves the registration as the project made it.
+  void PrepareWidgetScript(std::string_view className);
   // Removes the registration and the class's registry entry.
   void UnregisterScriptFile(const std::string &file);
   void UnregisterClass(const component::TClassInfo &cls);
@@ -142,12 +162,15 @@ public:
 private:
   struct TScripter;
   int32_t ReadRevision(const std::string &file) const;
+  void RegisterWidgetScript(const std::string &file, const std::string &code);
+  TCustomControlInfo *RegistrationOf(std::string_view file);
   std::map<std::string, std::vector<std::unique_ptr<TScripter>>> FScripters;
   std::shared_ptr<script::TScriptObject> FGlobalObject;
   std::vector<TBRCustomControl *> FInstances;
   std::string FCurrentFile;
   std::vector<std::unique_ptr<TCustomControlInfo>> FRegistrations;
   TWidgetDesignReader FDesignReader;
+  TWidgetCodeReader FCodeReader;
   std::string FCurrentPackage;
   int FUpdateCount = 0;
   bool FChangePending = false;

@@ -1,6 +1,7 @@
 // The widget designer root and the revision of a stored widget design.
 #include "controls/Widget.h"
 
+#include "controls/CustomControls.h"
 #include "controls/LengthUnits.h"
 #include "controls/Registration.h"
 #include "controls/Startup.h"
@@ -99,6 +100,16 @@ bool TWidgetControl::LoadDefaults() {
     ClearEventHandlers(*child);
   Invalidate();
   return true;
+}
+
+void TWidgetControl::AfterDesignerCreation() {
+  CustomControlsManager().PrepareWidgetScript(WidgetClassName());
+  StoreDesignInDocument();
+}
+
+void TWidgetControl::AfterPlacement() {
+  CustomControlsManager().PrepareWidgetScript(WidgetClassName());
+  StoreDesignInDocument();
 }
 
 void TWidgetControl::StoreDesignInDocument() {

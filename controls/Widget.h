@@ -95,9 +95,11 @@ public:
   // Copies the widget's design into the owner document's item data under
   // "Widget_" + the class name.
   void StoreDesignInDocument();
-  // The designer dropped or pasted the control.
-  void AfterDesignerCreation() { StoreDesignInDocument(); }
-  void AfterPlacement() { StoreDesignInDocument(); }
+  // The designer dropped or pasted the control: the widget's script is
+  // made ready (compiled the first time a widget is placed) and its design
+  // copied into the document.
+  void AfterDesignerCreation();
+  void AfterPlacement();
 
   bool AcceptsChildren() const override { return false; }
   void GetChildren(const std::function<void(component::TComponent &)> &proc) const override;

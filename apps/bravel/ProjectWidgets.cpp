@@ -34,11 +34,26 @@ bool ReadWidgetDesign(const std::string &file, std::string &designXml) {
   return !designXml.empty();
 }
 
+// The design-time code of the widget item a widget file names: its
+// Register routine runs when the widget is first placed.
+bool ReadWidgetCode(const std::string &file, std::string &code) {
+  project::TBRProject *project = project::ProjectManager() ? project::ProjectManager()->Project : nullptr;
+  const size_t dot = file.find('.');
+  project::TBRProjectItem *item = project ? project->FindItem(file.substr(0, dot)) : nullptr;
+  if (!item || item->Kind != project::ikWidget || !item->Data)
+    return false;
+  foundation::TBRMemoryStream stream;
+  item->SaveSourceToStream(&stream, project::ssDesign);
+  code = std::string(stream.Bytes());
+  return !code.empty();
+}
+
 } // namespace
 
 void InstallProjectWidgets() {
   controls::TCustomControlsManager &manager = controls::CustomControlsManager();
   manager.SetDesignReader(ReadWidgetDesign);
+  manager.SetCodeReader(ReadWidgetCode);
   controls::TWidgetServices services;
   services.OpenWidgetStream = [](const std::string &className, std::string &designXml) {
     return controls::CustomControlsManager().ReadWidgetDesign(className, designXml);
@@ -90,6 +105,7 @@ void UninstallProjectWidgets() {
   controls::SetWidgetServices({});
   controls::CustomControlsManager().Clear();
   controls::CustomControlsManager().SetDesignReader(nullptr);
+  controls::CustomControlsManager().SetCodeReader(nullptr);
 }
 
 void ProjectItemMade(project::TBRProjectItem &item) {

@@ -1,6 +1,7 @@
 // The open project's widgets in the custom controls manager: each widget
 // item registers its class as the project loads it; placed widget controls
-// and the widget updater read the widgets' designs through the manager. A
+// and the widget updater read the widgets' designs through the manager,
+// which reads a widget's design-time code the first time it is placed. A
 // package's widgets are registered under the package as it is installed
 // and unregistered as it is removed.
 #pragma once

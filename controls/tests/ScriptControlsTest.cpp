@@ -7,6 +7,7 @@
 #include "controls/DynamicClasses.h"
 #include "controls/Startup.h"
 #include "controls/WebControlFactory.h"
+#include "controls/Widget.h"
 #include "controls/tests/ControlTestSupport.h"
 #include "foundation/ComponentStreaming.h"
 #include "foundation/XMLIniFile.h"
@@ -265,6 +266,95 @@ TEST_F(ScriptControls, TheSetupLineCarriesTheDeclaredPropertiesJoinedByGraveAcce
   ASSERT_EQ(lines.size(), 1u);
   // An empty Integer is 0; a quote inside a value stays doubled.
   EXPECT_EQ(lines[0], "  Gauge1.SetupCustomControlProps('Width2`Title','0`it''s');");
+}
+
+// A project widget's design-time code, in the form a new widget item gets
+// it (no uses clause unless one is given), with Register's lines from
+// line 21.
+std::string WidgetCode(const std::string &registerLines, const std::string &uses = "") {
+  return "Unit Badge;\r\n\r\nInterface\r\n" + uses + "\r\nType\r\nBadge = Class(Widget)\r\nPublic\r\n"
+         "    Procedure Loaded;\r\nPublished\r\nEnd;\r\n\r\nImplementation\r\n\r\n"
+         "Procedure Badge.Loaded;\r\nBegin\r\n\r\nEnd;\r\n\r\n"
+         "Procedure Register;\r\nBegin\r\n" +
+         registerLines + "End;\r\n\r\nEnd.";
+}
+
+// The widget's code compiles only once the widget is placed, not as the
+// project registers it; its Register routine names the widget and its
+// actions, runs again only when the code changed, and a failing script is
+// reported with its line and leaves the registration as it was.
+TEST_F(ScriptControls, AWidgetsRegisterRoutineRunsWhenTheWidgetIsPlaced) {
+  TCustomControlsManager &manager = CustomControlsManager();
+  std::string code;
+  int reads = 0;
+  manager.SetCodeReader([&](const std::string &file, std::string &text) {
+    ++reads;
+    text = code;
+    return file == "Badge.BWG" && !code.empty();
+  });
+  code = WidgetCode("    RegisterWidget('Shiny Badge');\r\n    RegisterWidgetAction('Refresh', 'Badge.Loaded');\r\n");
+  ASSERT_TRUE(manager.RegisterWidgetFile("Badge.BWG"));
+  EXPECT_EQ(reads, 0);
+  EXPECT_EQ(manager.ScripterCount("Badge.BWG"), 0);
+  const TCustomControlInfo *info = manager.FindByScriptFile("Badge.BWG");
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->GetDisplayName(), "Badge");
+
+  test::TDesign d;
+  const auto place = [&] {
+    auto *control = dynamic_cast<TWidgetControl *>(info->ControlClass->Create(d.Root.get()));
+    ASSERT_NE(control, nullptr);
+    control->AfterDesignerCreation();
+  };
+  const struct {
+    const char *What;
+    std::string Code;
+    const char *DisplayName;
+    bool Offered;
+    std::vector<std::string> Actions;
+    const char *Output;
+  } cases[] = {
+      {"first placement", code, "Shiny Badge", true, {"Refresh"}, ""},
+      {"the same code again", code, "Shiny Badge", true, {"Refresh"}, ""},
+      {"changed code", WidgetCode("    RegisterInternalWidget('Inner');\r\n"), "Inner", false, {}, ""},
+      {"a code that does not compile", WidgetCode("    RegisterWidget('Broken')\r\n    Oops;\r\n"), "Inner", false,
+       {}, "[Badge] "},
+      {"a raise in Register, the library added to the code's own uses clause",
+       WidgetCode("    RegisterWidget('Half');\r\n    raise Exception.Create('no badge');\r\n", "Uses SysUtils;"),
+       "Inner", false, {}, "[Badge] no badge at Line: 22"},
+      {"a uses clause that names the library", WidgetCode("    RegisterWidget('Whole');\r\n", "uses BravelScript;"),
+       "Whole", true, {}, ""},
+      {"a custom control class the widget's code registers",
+       WidgetCode("    RegisterWidget('Sneaky');\r\n    RegisterCustomDesignControl('Extra');\r\n",
+                  "Type Extra = Class(TBRCustomControl) End;"),
+       "Sneaky", true, {}, ""},
+  };
+  int64_t stamp = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.What);
+    code = c.Code;
+    Output.clear();
+    place();
+    EXPECT_EQ(info->GetDisplayName(), c.DisplayName);
+    EXPECT_EQ(info->Offered, c.Offered);
+    EXPECT_EQ(info->ActionCaptions, c.Actions);
+    if (*c.Output) {
+      ASSERT_FALSE(Output.empty());
+      EXPECT_EQ(Output[0].rfind(c.Output, 0), 0u) << Output[0];
+    } else {
+      EXPECT_TRUE(Output.empty()) << Output.front();
+    }
+    // The widget's code registers nothing but the widget.
+    EXPECT_EQ(manager.GetControls().size(), 1u);
+    // One engine for the widget; the same code keeps the program it has.
+    EXPECT_EQ(manager.ScripterCount("Badge.BWG"), 1);
+    const int64_t now = manager.GetScripter("Badge.BWG")->Stamp();
+    if (std::string_view(c.What) == "the same code again") {
+      EXPECT_EQ(now, stamp);
+    }
+    stamp = now;
+  }
+  manager.SetCodeReader(nullptr);
 }
 
 } // namespace

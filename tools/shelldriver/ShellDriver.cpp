@@ -75,8 +75,9 @@
 //                              "browse NAME PATH click ID [upload FILE]"
 //                              clicks the element ID once it shows, after
 //                              giving the page's file field FILE
-//   setcode ITEM [browser] FILE  FILE's text becomes a closed item's stored
-//                              server code (browser code; "setbrowsercode
+//   setcode ITEM [browser|design] FILE  FILE's text becomes a closed item's
+//                              stored server code (browser code; a widget's
+//                              design-time code; "setbrowsercode
 //                              ITEM FILE" the same); "getcode ITEM [browser]
 //                              FILE" writes the stored code into FILE
 //   ribbon item NAME           the active tab's button NAME (action or caption):
@@ -2854,9 +2855,10 @@ void DriveBrowse(std::map<std::string, std::string> &state, const std::vector<st
 }
 
 // The file's text becomes a closed item's stored server code ("setcode
-// ITEM FILE"), or its browser code ("setcode ITEM browser FILE"): for items
-// without a code view of their own.
-void SetItemCode(const std::string &itemName, const std::string &fileName, bool browser) {
+// ITEM FILE"), its browser code ("setcode ITEM browser FILE") or its
+// design-time code ("setcode ITEM design FILE"): for items without a code
+// view of their own.
+void SetItemCode(const std::string &itemName, const std::string &fileName, int side) {
   project::TBRProject *open = project::ProjectManager()->Project;
   project::TBRProjectItem *item = open ? open->FindItem(itemName) : nullptr;
   std::ifstream file(fileName, std::ios::binary);
@@ -2866,10 +2868,9 @@ void SetItemCode(const std::string &itemName, const std::string &fileName, bool 
   text << file.rdbuf();
   const std::string code = text.str();
   item->Data->WithWritableCopy([&](bravel::database::TStorageRecord *) {
-    foundation::TBRMemoryStream *stream =
-        item->Data->GetEditStream(browser ? bravel::database::sdBrowserCode : bravel::database::sdServerCode);
+    foundation::TBRMemoryStream *stream = item->Data->GetEditStream(side);
     if (!stream)
-      throw bravel::rtl::Exception(std::string(browser ? "no browser code in " : "no server code in ") + itemName);
+      throw bravel::rtl::Exception("no code " + std::to_string(side) + " in " + itemName);
     stream->Clear();
     stream->WriteBuffer(code.data(), int32_t(code.size()));
   });
@@ -4007,11 +4008,16 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
     else if (command == "browse")
       DriveBrowse(driver.Extra, words, line);
     else if (command == "setcode") {
+      // setcode ITEM [browser|design] FILE
       const bool browser = words.size() > 3 && words.at(2) == "browser";
-      SetItemCode(words.at(1), Rest(line, browser ? 3 : 2), browser);
+      const bool design = words.size() > 3 && words.at(2) == "design";
+      SetItemCode(words.at(1), Rest(line, browser || design ? 3 : 2),
+                  browser  ? bravel::database::sdBrowserCode
+                  : design ? bravel::database::sdDesigner
+                           : bravel::database::sdServerCode);
     }
     else if (command == "setbrowsercode")
-      SetItemCode(words.at(1), Rest(line, 2), true);
+      SetItemCode(words.at(1), Rest(line, 2), bravel::database::sdBrowserCode);
     else if (command == "getcode") {
       const bool browser = words.size() > 3 && words.at(2) == "browser";
       project::TBRProject *open = project::ProjectManager()->Project;

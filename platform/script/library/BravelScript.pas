@@ -284,12 +284,22 @@ type
   TBRCustomControl = class(IBRControl)
   end; ['External=bravelscript'];
 
+  { The base of a project widget's design-time class. }
+  TWidgetControl = class(TBRCustomControl)
+  end; ['External=bravelscript'];
+  Widget = class(TWidgetControl)
+  end; ['External=bravelscript'];
+
 function GetBravelIDE: IBRIDE; ['External=bravelscript'];
 function TList: ITList; ['External=bravelscript'];
 function TStringList: ITStringList; ['External=bravelscript'];
 procedure RegisterCustomControl(const AClassName: String); ['External=bravelscript'];
 procedure RegisterCustomDesignControl(const AClassName: String); ['External=bravelscript'];
 procedure WriteToOutputPanel(const Text: String); ['External=bravelscript'];
+{ A widget's Register routine names the widget as the designer offers it. }
+procedure RegisterWidget(const DisplayName: String); ['External=bravelscript'];
+procedure RegisterInternalWidget(const DisplayName: String); ['External=bravelscript'];
+procedure RegisterWidgetAction(const Caption, Method: String); ['External=bravelscript'];
 
 implementation
 

@@ -16,9 +16,14 @@ _RtDefine("IBRFont", "TJObject", {});
 _RtDefine("IBRMargins", "TJObject", {});
 _RtDefine("IBRControl", "TJObject", {});
 _RtDefine("TBRCustomControl", "IBRControl", {});
+_RtDefine("TWidgetControl", "TBRCustomControl", {});
+_RtDefine("Widget", "TWidgetControl", {});
 function GetBravelIDE() { return _BrGlobal("GetBravelIDE", []); }
 function TList() { return _BrGlobal("TList", []); }
 function TStringList() { return _BrGlobal("TStringList", []); }
 function RegisterCustomControl(name) { _BrGlobal("RegisterCustomControl", [name]); }
 function RegisterCustomDesignControl(name) { _BrGlobal("RegisterCustomDesignControl", [name]); }
 function WriteToOutputPanel(text) { _BrGlobal("WriteToOutputPanel", [text]); }
+function RegisterWidget(name) { _BrGlobal("RegisterWidget", [name]); }
+function RegisterInternalWidget(name) { _BrGlobal("RegisterInternalWidget", [name]); }
+function RegisterWidgetAction(caption, method) { _BrGlobal("RegisterWidgetAction", [caption, method]); }
