@@ -51,10 +51,26 @@ std::string_view LocalPart(std::string_view name) {
   return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
+// Equality with a short fixed text and a start with one, compared in place:
+// the loader's loops test every token against several.
+inline bool IsText(std::string_view token, std::string_view text) {
+  if (token.size() != text.size())
+    return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (token[i] != text[i])
+      return false;
+  return true;
+}
+
+inline bool BeginsWith(std::string_view token, std::string_view text) {
+  return token.size() >= text.size() && IsText(std::string_view(token.data(), text.size()), text);
+}
+
 // A value token loses its enclosing double quotes or apostrophes.
-std::string_view Unquote(std::string_view value) {
-  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-    return value.substr(1, value.size() - 2);
+inline std::string_view Unquote(std::string_view value) {
+  const size_t size = value.size();
+  if (size >= 2 && (value[0] == '"' || value[0] == '\'') && value[size - 1] == value[0])
+    return std::string_view(value.data() + 1, size - 2);
   return value;
 }
 
@@ -856,7 +872,7 @@ template <class TTokens> void LoadAttributeSet(TTokens &in, TXMLAttributes &attr
   scratch.Owned.clear();
   for (;;) {
     std::string_view token = in.Token();
-    if (token == ">" || token == "/>" || token == XMLEndMarker)
+    if (IsText(token, ">") || IsText(token, "/>") || IsText(token, XMLEndMarker))
       break;
     if (!IsNameStart(token)) {
       attributes.Append(scratch.Items);
@@ -936,10 +952,10 @@ public:
       TFrame &frame = FStack.back();
       TXMLElement &element = *frame.Element;
       const std::string_view token = Token();
-      if (token == "</" || token == XMLEndMarker) {
+      if (IsText(token, "</") || IsText(token, XMLEndMarker)) {
         if constexpr (requires { FIn.NextEndTag(element.FName); }) {
           // The common form, "</name>" in one line, read at once.
-          if (token == "</" && FIn.NextEndTag(element.FName)) {
+          if (IsText(token, "</") && FIn.NextEndTag(element.FName)) {
             Next();
             FStack.pop_back();
             ChildDone(&element);
@@ -951,15 +967,15 @@ public:
         Expect(">");
         FStack.pop_back();
         ChildDone(&element);
-      } else if (token.starts_with("<![CDATA[")) {
+      } else if (BeginsWith(token, "<![CDATA[")) {
         element.Adopt(new TXMLCDataSection(&element, {}), -1)->FText = SectionText(token, 9, "]]>");
         Next();
         ++frame.Next;
-      } else if (token.starts_with("<!--")) {
+      } else if (BeginsWith(token, "<!--")) {
         element.Adopt(new TXmlCommentSection(&element, {}), -1)->FText = SectionText(token, 4, "-->");
         Next();
         ++frame.Next;
-      } else if (token != "<") {
+      } else if (!IsText(token, "<")) {
         // The next token may overwrite a joined one: keep its text.
         std::string_view piece = token;
         if (!Lasting(token)) {
@@ -969,7 +985,7 @@ public:
         Next();
         // Layout only stands before a child; text before the end tag is
         // all the element's own.
-        const bool beforeChild = Token() != "</" && Token() != XMLEndMarker;
+        const bool beforeChild = !IsText(Token(), "</") && !IsText(Token(), XMLEndMarker);
         AppendUnescapedXMLText(element.FText, beforeChild ? WithoutLayoutTail(piece) : piece);
       } else {
         TXMLElement *child = frame.Next < element.FChildren.size()
@@ -1010,7 +1026,7 @@ private:
   }
 
   void PassInstructions() {
-    while (Token() == "<?")
+    while (IsText(Token(), "<?"))
       PassInstruction(nullptr);
   }
 
@@ -1081,7 +1097,7 @@ private:
       element.FName = name;
     }
     Next();
-    if (Token() != ">" && Token() != "/>") {
+    if (!IsText(Token(), ">") && !IsText(Token(), "/>")) {
       element.FAttributes.reset();
       LoadAttributeSet(FIn, element.EnsureAttributes(), FAttributeScratch);
       if (element.FAttributes->Count() == 0)
@@ -1091,7 +1107,7 @@ private:
       for (int i = 0; i < element.AttributeCount(); ++i)
         element.FTyped |= NamesTypeAttribute(element.FAttributes->Items(i).Name());
     }
-    if (Token() == "/>") {
+    if (IsText(Token(), "/>")) {
       Next();
       return false;
     }

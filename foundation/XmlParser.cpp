@@ -7,6 +7,7 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cassert>
@@ -63,22 +64,23 @@ size_t BlankRun(const char *text, size_t size) {
 }
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 
-// The first CR or LF at or after from, else size; sixteen bytes at a time
-// where the processor has the instructions for it.
-size_t LineBreakAt(const char *data, size_t from, size_t size) {
+// The CRs and LFs among count (at most 64) bytes from data, one bit for
+// each, the first byte's lowest; sixteen bytes at a time where the processor
+// has the instructions for it.
+uint64_t LineBreakMask(const char *data, size_t count) {
+  uint64_t mask = 0;
+  size_t at = 0;
 #if defined(__SSE2__)
   const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-  while (from + 16 <= size) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + from));
+  for (; at + 16 <= count; at += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
     const unsigned found = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf))));
-    if (found)
-      return from + size_t(std::countr_zero(found));
-    from += 16;
+    mask |= uint64_t(found) << at;
   }
 #endif
-  while (from < size && data[from] != '\r' && data[from] != '\n')
-    ++from;
-  return from;
+  for (; at < count; ++at)
+    mask |= uint64_t(IsLineBreak(data[at])) << at;
+  return mask;
 }
 
 // Where a quoted value that begins at from ends: the first quote or control
@@ -169,6 +171,7 @@ void TXmlParser::SetSource(const rtl::TStrings *lines) {
   FText = {};
   FTextLines.clear();
   FTextSplit = 0;
+  FTextScan = 0;
 }
 
 void TXmlParser::SetSourceText(std::string_view text) {
@@ -177,6 +180,7 @@ void TXmlParser::SetSourceText(std::string_view text) {
   FText = text;
   FTextLines.clear();
   FTextSplit = 0;
+  FTextScan = 0;
 }
 
 // Lines of a text are found as the scan reaches them, a few dozen at a
@@ -198,11 +202,31 @@ bool TXmlParser::HasLineSlow(int index) const {
     // line break makes no empty last line.
     if (FTextSplit >= size)
       return size_t(index) < FTextLines.size();
-    if (FTextLines.capacity() == 0)
-      FTextLines.reserve(32);
-    const size_t end = LineBreakAt(data, FTextSplit, size);
-    FTextLines.emplace_back(FTextSplit, end - FTextSplit);
-    FTextSplit = end + (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n' ? 2 : 1);
+    if (FTextScan >= size) {
+      FTextLines.emplace_back(FTextSplit, size - FTextSplit);
+      FTextSplit = size;
+      continue;
+    }
+    // The breaks are found 64 bytes at a time and taken from a mask, which
+    // costs far fewer mispredicted branches than a search for each line.
+    const size_t count = std::min<size_t>(64, size - FTextScan);
+    if (FTextLines.capacity() - FTextLines.size() < count) {
+      // Past the first lines, the table makes room for as many lines as the
+      // text read so far suggests for the whole text.
+      size_t room = std::max<size_t>(32, 2 * FTextLines.capacity());
+      if (FTextLines.size() >= 1024)
+        room = std::max(room, size_t(double(FTextLines.size()) * double(size) / double(FTextScan) * 1.125));
+      FTextLines.reserve(std::max(room, FTextLines.size() + count));
+    }
+    uint64_t mask = LineBreakMask(data + FTextScan, count);
+    for (; mask; mask &= mask - 1) {
+      const size_t end = FTextScan + size_t(std::countr_zero(mask));
+      if (end < FTextSplit)
+        continue; // the LF of a CR LF taken with its CR
+      FTextLines.emplace_back(FTextSplit, end - FTextSplit);
+      FTextSplit = end + (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n' ? 2 : 1);
+    }
+    FTextScan += count;
   }
   return true;
 }

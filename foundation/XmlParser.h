@@ -191,6 +191,7 @@ private:
   // them goes on.
   mutable std::vector<std::pair<size_t, size_t>> FTextLines;
   mutable size_t FTextSplit = 0;
+  mutable size_t FTextScan = 0; // where the search for line breaks goes on
   std::string FLineStore;                            // the current line of a string-list source
 
   int FLineIndex = 0;

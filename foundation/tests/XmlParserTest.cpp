@@ -205,6 +205,71 @@ TEST(XmlParser, ReportsPositionsAndLineIndexPastEmptyLines) {
   EXPECT_EQ(parser.LastKind(), tkEnd);
 }
 
+// Lines of a text split one character at a time, as the reference for the
+// parser's own split.
+std::vector<std::string> PlainLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      lines.push_back(line);
+      line.clear();
+      i += text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+    } else {
+      line += text[i++];
+    }
+  }
+  if (!line.empty())
+    lines.push_back(line);
+  return lines;
+}
+
+// Line breaks are found many bytes at a time: CR LF pairs cut by that
+// stride, lines longer than it, empty lines and a text without a final break
+// split as a plain walk over the characters does.
+TEST(XmlParser, SplitsATextAsAPlainWalkDoes) {
+  std::string many;
+  for (int i = 0; i < 3000; ++i)
+    many += std::string(size_t(i % 90), 'x') + (i % 7 == 0 ? "\r" : i % 5 == 0 ? "\n\n" : "\r\n");
+  many += "last";
+  const std::string a63(63, 'a');
+  const std::vector<std::pair<const char *, std::string>> cases = {
+      {"CR LF across the stride", a63 + "\r\nb"},
+      {"CR before a CR LF across it", a63 + "\r\r\nb\n"},
+      {"LF right after the stride", std::string(64, 'a') + "\nb"},
+      {"long line without a final break", std::string(200, 'a')},
+      {"final CR LF at the stride", std::string(62, 'a') + "\r\n"},
+      {"only breaks", "\n\r\n\r\r"},
+      {"thousands of mixed lines", many},
+  };
+  for (const auto &[name, text] : cases) {
+    SCOPED_TRACE(name);
+    const std::vector<std::string> expected = PlainLines(text);
+    TXmlParser parser;
+    parser.SetSourceText(text);
+    parser.Reset();
+    std::vector<std::pair<int, std::string>> seen;
+    do
+      if (!parser.LineText().empty())
+        seen.emplace_back(parser.LineIndex(), std::string(parser.LineText()));
+    while (parser.NextLine());
+    std::vector<std::pair<int, std::string>> nonEmpty;
+    for (size_t i = 0; i < expected.size(); ++i)
+      if (!expected[i].empty())
+        nonEmpty.emplace_back(int(i), expected[i]);
+    EXPECT_EQ(seen, nonEmpty);
+    ASSERT_EQ(parser.LineCount(), int(expected.size()));
+    if (expected.empty())
+      continue;
+    std::string joined;
+    for (size_t i = 0; i < expected.size(); ++i)
+      joined += (i ? "\r\n" : "") + expected[i];
+    const TXmlPosition end{int(expected.back().size()), int(expected.size()) - 1};
+    EXPECT_EQ(parser.TextBetween({0, 0}, end, tkText), joined);
+  }
+}
+
 TEST(XmlParser, RefusesToRunWithoutSource) {
   TXmlParser parser;
   for (auto run : {+[](TXmlParser &p) { p.Reset(); }, +[](TXmlParser &p) { p.NextToken(); }}) {
