@@ -188,8 +188,10 @@ TPositionSet TCustomDropDown::GetResizeHandles(bool restricted) const {
 }
 
 bool TCustomDropDown::IsHandleInPopup(uint8_t position) const {
+  // An in-place popup takes room in the layout: its handles are the
+  // control's, sized as the control is.
   return TCompositeShapeControl::IsHandleInPopup(position) ||
-         (IsPopupOpen() && position < 16 && (PopupDropHandles(GetPopupPosition()) >> position & 1));
+         (FFloating && IsPopupOpen() && position < 16 && (PopupDropHandles(GetPopupPosition()) >> position & 1));
 }
 
 TRect TCustomDropDown::GetHandleRectAt(bool local, uint8_t position) const {

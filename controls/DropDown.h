@@ -87,7 +87,7 @@ public:
   std::string GetDropStateName() const;
   void UpdateDropState(bool force);
   // The handles an open drop-down offers when restricted (bits 1 to 8),
-  // and whether a handle belongs to the popup.
+  // and whether a handle belongs to a floating popup.
   TPositionSet GetResizeHandles(bool restricted) const override;
   bool IsHandleInPopup(uint8_t position) const override;
   // While a floating popup is open, the popup's handles sit on its frame,

@@ -683,6 +683,11 @@ TEST(TCustomDropDown, HandlesOfAnOpenPopupSitOnItsFrame) {
     drop.SetDropped(false);
     EXPECT_FALSE(drop.IsHandleInPopup(c.Moved)) << "closed: no popup handles";
     EXPECT_TRUE(RectContains(drop.GetHandleRectAt(true, c.Moved), HandlePoint(drop.BoundsRect(), c.Moved)));
+    // An open in-place popup keeps its handles on the control.
+    drop.SetFloating(false);
+    drop.SetDropped(true);
+    EXPECT_FALSE(drop.IsHandleInPopup(c.Moved));
+    EXPECT_TRUE(RectContains(drop.GetHandleRectAt(true, c.Moved), HandlePoint(drop.BoundsRect(), c.Moved)));
   }
 }
 
