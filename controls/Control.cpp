@@ -531,13 +531,16 @@ TRect TBRControl::GetHandleRectAt(bool local, uint8_t position) const {
   return HandleRectAround(GetBoundsRect(local, false), position);
 }
 
+TPositionSet TBRControl::GetResizeHandles(bool) const { return 0x1FE; }
+
+bool TBRControl::IsHandleInPopup(uint8_t) const { return false; }
+
 uint8_t TBRControl::HandleAt(TPoint point) const {
   if (FHandleKind == 0)
     return 0;
   // The smart tag first: on a narrow control it overlaps the top handles.
-  const TRect bounds = GetBoundsRect(false, false);
   const auto hit = [&](uint8_t position) {
-    return (FHandlePositions & PositionBit(position)) && RectContains(HandleRectAround(bounds, position), point);
+    return (FHandlePositions & PositionBit(position)) && RectContains(GetHandleRectAt(false, position), point);
   };
   if (hit(HandleSmartTag))
     return HandleSmartTag;

@@ -368,8 +368,15 @@ public:
   void SetHotHandle(uint8_t position);
   virtual bool DrawsMoveHandle() const { return false; }
   // The handle square of a position around the control's bounds (local, or
-  // in host-window pixels).
-  TRect GetHandleRectAt(bool local, uint8_t position) const;
+  // in host-window pixels); a control whose handles sit elsewhere answers
+  // its own.
+  virtual TRect GetHandleRectAt(bool local, uint8_t position) const;
+  // The sizing positions (bits 1 to 8) the designer offers; restricted asks
+  // for those the control's current shape allows.
+  virtual TPositionSet GetResizeHandles(bool restricted) const;
+  // Whether dragging a handle position resizes a part of the control rather
+  // than its bounds.
+  virtual bool IsHandleInPopup(uint8_t position) const;
   // The handle square of a position around bounds; controls with handles of
   // their own place answer it (an empty rectangle: no such handle).
   virtual TRect HandleRectAround(const TRect &bounds, uint8_t position) const;

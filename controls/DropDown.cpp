@@ -181,14 +181,39 @@ void TCustomDropDown::UpdateDropState(bool force) {
   Invalidate();
 }
 
-THandleBits TCustomDropDown::GetResizeHandles() const {
-  if (!IsPopupOpen())
-    return 0x1FE;
+TPositionSet TCustomDropDown::GetResizeHandles(bool restricted) const {
+  if (!restricted || !IsPopupOpen())
+    return TCompositeShapeControl::GetResizeHandles(restricted);
   return OfferedDropHandles(GetPopupPosition(), GetPopupAlignment());
 }
 
 bool TCustomDropDown::IsHandleInPopup(uint8_t position) const {
-  return IsPopupOpen() && (PopupDropHandles(GetPopupPosition()) >> position & 1);
+  // An in-place popup takes room in the layout: its handles are the
+  // control's, sized as the control is.
+  return TCompositeShapeControl::IsHandleInPopup(position) ||
+         (FFloating && IsPopupOpen() && position < 16 && (PopupDropHandles(GetPopupPosition()) >> position & 1));
+}
+
+TRect TCustomDropDown::GetHandleRectAt(bool local, uint8_t position) const {
+  if (!FFloating || !IsPopupOpen() || !PopupPart() || position < 1 || position > 8)
+    return TCompositeShapeControl::GetHandleRectAt(local, position);
+  // Both frames in the parent's pixels, then in the host window's.
+  TRect control, popup;
+  GetShapeRects(control, popup, false, false);
+  if (!local) {
+    const TPoint offset = GetDesignOffset();
+    const int dx = offset.X - control.Left, dy = offset.Y - control.Top;
+    control = OffsetRect(control, dx, dy);
+    popup = OffsetRect(popup, dx, dy);
+  }
+  if (UsesZoom()) {
+    const double zoom = GetDesignZoom();
+    control = ZoomRect(control, zoom);
+    popup = ZoomRect(popup, zoom);
+  }
+  if (IsHandleInPopup(position))
+    return HandleRectAround(popup, PopupHandleDrawnAt(GetPopupPosition(), position));
+  return HandleRectAround(control, position);
 }
 
 void TCustomDropDown::PlaceButton() {

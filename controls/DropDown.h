@@ -86,10 +86,13 @@ public:
   // one, else empty.
   std::string GetDropStateName() const;
   void UpdateDropState(bool force);
-  // The handles an open floating drop-down offers (bits 1 to 8), and
-  // whether a handle belongs to the popup.
-  THandleBits GetResizeHandles() const;
-  bool IsHandleInPopup(uint8_t position) const;
+  // The handles an open drop-down offers when restricted (bits 1 to 8),
+  // and whether a handle belongs to a floating popup.
+  TPositionSet GetResizeHandles(bool restricted) const override;
+  bool IsHandleInPopup(uint8_t position) const override;
+  // While a floating popup is open, the popup's handles sit on its frame,
+  // some moved to another corner; the others on the control's.
+  TRect GetHandleRectAt(bool local, uint8_t position) const override;
   bool DropRectIncludesBorder() const override { return true; }
   // While the floating popup is open, dragging the hot handle resizes the
   // popup and the control together (ComputeDropDragRects, both in the

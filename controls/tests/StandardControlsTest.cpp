@@ -625,6 +625,72 @@ TEST(TCustomDropDown, DraggingAnOpenPopupsHandles) {
   }
 }
 
+// Where handle position p sits on a frame: its corner or edge middle.
+TPoint HandlePoint(const TRect &r, uint8_t p) {
+  const int x = (p == 1 || p == 4 || p == 6) ? r.Left : (p == 2 || p == 7) ? (r.Left + r.Right) / 2 : r.Right;
+  const int y = p <= 3 ? r.Top : (p == 4 || p == 5) ? (r.Top + r.Bottom) / 2 : r.Bottom;
+  return TPoint{x, y};
+}
+
+TEST(TCustomDropDown, HandlesOfAnOpenPopupSitOnItsFrame) {
+  struct TCase {
+    TPopupPosition Side;
+    TPositionSet Offered; // centred popup
+    // A handle drawn on the popup at another position, and one on the
+    // control's frame (0: none offered there).
+    uint8_t Moved, DrawnAt, OnControl;
+  };
+  const auto bits = [](std::initializer_list<unsigned> positions) {
+    TPositionSet set = 0;
+    for (unsigned p : positions)
+      set |= PositionBit(p);
+    return set;
+  };
+  const TCase cases[] = {
+      {TPopupPosition::ppLeft, bits({1, 2, 4, 5, 6, 7, 8}), 7, 8, 5},
+      {TPopupPosition::ppTop, bits({1, 2, 3, 4, 5, 7, 8}), 4, 6, 7},
+      {TPopupPosition::ppRight, bits({2, 3, 5, 7, 8}), 2, 1, 0},
+      {TPopupPosition::ppBottom, bits({4, 5, 6, 7, 8}), 5, 3, 0},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(int(c.Side));
+    TStandardDesign d;
+    DropDown &drop = d.Add<DropDown>("DropDown1");
+    drop.SetBounds(200, 200, 120, 32);
+    drop.SetPopupPosition(c.Side);
+    drop.SetPopupAlignment(TDropAlignment::paPopupCenter);
+    EXPECT_EQ(drop.GetResizeHandles(true), 0x1FE) << "closed: every handle";
+    drop.SetDropped(true);
+    EXPECT_EQ(drop.GetResizeHandles(true), c.Offered);
+    EXPECT_EQ(drop.GetResizeHandles(false), 0x1FE) << "unrestricted: the base set";
+    drop.SetHandles(1, c.Offered, 0);
+    TRect control, popup;
+    drop.GetShapeRects(control, popup, false, false);
+    const TRect moved = drop.GetHandleRectAt(true, c.Moved);
+    const TPoint expected = HandlePoint(popup, c.DrawnAt);
+    const TPoint centre{(moved.Left + moved.Right) / 2, (moved.Top + moved.Bottom) / 2};
+    EXPECT_NEAR(centre.X, expected.X, 2);
+    EXPECT_NEAR(centre.Y, expected.Y, 2);
+    if (c.OnControl) {
+      const TRect own = drop.GetHandleRectAt(true, c.OnControl);
+      EXPECT_TRUE(RectContains(own, HandlePoint(control, c.OnControl))) << "a control handle stays on its frame";
+      EXPECT_FALSE(drop.IsHandleInPopup(c.OnControl));
+    }
+    // The hit test finds the handle where it is drawn, not on the control.
+    const TRect hit = drop.GetHandleRectAt(false, c.Moved);
+    EXPECT_EQ(drop.HandleAt(TPoint{(hit.Left + hit.Right) / 2, (hit.Top + hit.Bottom) / 2}), c.Moved);
+    EXPECT_TRUE(drop.IsHandleInPopup(c.Moved));
+    drop.SetDropped(false);
+    EXPECT_FALSE(drop.IsHandleInPopup(c.Moved)) << "closed: no popup handles";
+    EXPECT_TRUE(RectContains(drop.GetHandleRectAt(true, c.Moved), HandlePoint(drop.BoundsRect(), c.Moved)));
+    // An open in-place popup keeps its handles on the control.
+    drop.SetFloating(false);
+    drop.SetDropped(true);
+    EXPECT_FALSE(drop.IsHandleInPopup(c.Moved));
+    EXPECT_TRUE(RectContains(drop.GetHandleRectAt(true, c.Moved), HandlePoint(drop.BoundsRect(), c.Moved)));
+  }
+}
+
 TEST(TWebDropDown, OpenAndCloseVerbs) {
   TStandardDesign d;
   DropDown &drop = d.Add<DropDown>("DropDown1");

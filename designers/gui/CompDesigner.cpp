@@ -519,6 +519,7 @@ void TBRCompDesigner::ShowContextMenu(int x, int y) {
         QObject::connect(action, &QAction::triggered, [this, run = entry.Run] {
           if (run)
             run();
+          ShowSingleHandles();
           Form().update();
         });
         if (target == menu) {

@@ -22,6 +22,7 @@
 #include "controls/Container.h"
 #include "controls/ContainerSet.h"
 #include "controls/Menus.h"
+#include "controls/CompositeShape.h"
 #include "controls/CustomControl.h"
 #include "controls/Control.h"
 #include "controls/Handles.h"
@@ -495,7 +496,7 @@ void TDCFormDesigner::ShowSelectionState(TBRControl *control, bool selected) {
   // a movable ancestor); each of several shows grey corners only.
   const bool alone = FSelection.size() == 1;
   const bool inactive = LockAll || IsLocked(control) || !ActionAllowed(control, atResize);
-  controls::TPositionSet positions = SizingPositions;
+  controls::TPositionSet positions = control->GetResizeHandles(true) & SizingPositions;
   if (alone && FindMovableAncestor(control))
     positions |= controls::PositionBit(controls::HandleMove);
   control->SetHandles(alone && !inactive ? 1 : 2, positions, control->HandleStyle());
@@ -1043,7 +1044,20 @@ void TDCFormDesigner::StartSizeDrag(TBRControl *control, int handle, QPoint at) 
     return;
   FSizeHandle = handle;
   FSizeControl = control;
+  FSizePopup = false;
   FSizeInitial = FSizeCurrent = ControlRect(*control);
+  // A handle of an open popup resizes the popup's frame.
+  auto *shape = dynamic_cast<controls::TCompositeShapeControl *>(control);
+  if (shape && shape->GetPopupPart() && control->IsHandleInPopup(uint8_t(handle))) {
+    controls::TRect own, popup;
+    shape->GetShapeRects(own, popup, false, false);
+    const controls::TPoint offset = control->GetDesignOffset();
+    popup = controls::OffsetRect(popup, offset.X - own.Left, offset.Y - own.Top);
+    if (control->UsesZoom())
+      popup = controls::ZoomRect(popup, control->GetDesignZoom());
+    FSizePopup = true;
+    FSizeInitial = FSizeCurrent = ToQRect(popup);
+  }
   FSizeStart = at;
 }
 
@@ -1104,7 +1118,7 @@ void TDCFormDesigner::SizeDragTo(QPoint at) {
   r = sized.Right;
   b = sized.Bottom;
   FSizeCurrent = QRect(QPoint(std::min(l, r), std::min(t, b)), QSize(std::abs(r - l), std::abs(b - t)));
-  if (LiveMove) {
+  if (LiveMove && !FSizePopup) {
     if (!FSizeShadow)
       FSizeShadow = MakeGhost(*FSizeControl, ShadowFillColor);
     if (FSizeShadow)
@@ -1119,6 +1133,7 @@ void TDCFormDesigner::SizeDragTo(QPoint at) {
 
 void TDCFormDesigner::EndSizeDrag(bool apply) {
   TBRControl *control = FSizeControl;
+  const int handle = FSizeHandle;
   FSizeHandle = 0;
   FSizeControl = nullptr;
   FreeGhosts();
@@ -1131,6 +1146,20 @@ void TDCFormDesigner::EndSizeDrag(bool apply) {
   BeginUpdate();
   RecordBoundsOf(control);
   const controls::TPoint origin = ClientOrigin(control->DesignParent());
+  if (FSizePopup) {
+    // The control sizes its popup (and, at an aligned corner, itself) from
+    // the dragged frame in its parent's pixels.
+    FSizePopup = false;
+    control->SetHotHandle(uint8_t(handle));
+    control->ApplyDragRect(controls::BoundsRect(ToDesign(FSizeCurrent.x()) - origin.X,
+                                                ToDesign(FSizeCurrent.y()) - origin.Y,
+                                                ToDesign(FSizeCurrent.width()), ToDesign(FSizeCurrent.height())),
+                           1);
+    ShowSingleHandles();
+    EndUpdate();
+    Modified();
+    return;
+  }
   control->SetBounds(ToDesign(FSizeCurrent.x()) - origin.X, ToDesign(FSizeCurrent.y()) - origin.Y,
                      ToDesign(FSizeCurrent.width()), ToDesign(FSizeCurrent.height()));
   ShowSingleHandles();
@@ -1666,8 +1695,16 @@ void TDCFormDesigner::RecordBounds(TBRControl *control, const controls::TRect &r
 }
 
 void TDCFormDesigner::RecordBoundsOf(TBRControl *control) {
-  if (control)
-    RecordBounds(control, control->BoundsRect());
+  if (!control)
+    return;
+  RecordBounds(control, control->BoundsRect());
+  // A popup part is sized through its control: one step holds both.
+  auto *composite = dynamic_cast<controls::TCompositeControl *>(control);
+  TBRControl *popup = composite ? composite->GetPopupPart() : nullptr;
+  if (popup && !FUndoSuspended && !FUndoList.empty() && FUndoList.back().Kind == 0 && FUndoList.back().Name == control->Name()) {
+    FUndoList.back().HasPopupBounds = true;
+    FUndoList.back().PopupBounds = popup->BoundsRect();
+  }
 }
 
 void TDCFormDesigner::RecordInsertion(TBRControl *control) {

@@ -91,6 +91,9 @@ struct TUndoInfo {
   std::string Name;
   int Serial = 0;
   controls::TRect Bounds{};
+  // Kind 0 of a control with a popup part: the popup's bounds as well.
+  bool HasPopupBounds = false;
+  controls::TRect PopupBounds{};
   bool LayoutChange = false;
   std::string Stream;
   std::vector<std::string> Paths;
@@ -610,6 +613,8 @@ protected:
   int FSizeHandle = 0;
   controls::TBRControl *FSizeControl = nullptr;
   QRect FSizeInitial, FSizeCurrent;
+  // The handle being dragged resizes the control's open popup.
+  bool FSizePopup = false;
   QPoint FSizeStart;
   // The control under the event being routed (nullptr: the form).
   controls::TBRControl *FMessageTarget = nullptr;

@@ -11,6 +11,7 @@
 #include "controls/Control.h"
 #include "controls/ControlFont.h"
 #include "controls/Splitter.h"
+#include "controls/WebControl.h"
 #include "platform/component/Component.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -267,6 +268,11 @@ void TDCFormDesigner::ApplyUndoRecords(std::vector<TUndoInfo> &list) {
           RecordBoundsOf(control);
           control->SetBounds(step.Bounds.Left, step.Bounds.Top, controls::RectWidth(step.Bounds),
                              controls::RectHeight(step.Bounds));
+          auto *composite = dynamic_cast<controls::TCompositeControl *>(control);
+          if (TBRControl *popup = composite ? composite->GetPopupPart() : nullptr; popup && step.HasPopupBounds) {
+            const controls::TRect &r = step.PopupBounds;
+            popup->SetBounds(r.Left, r.Top, controls::RectWidth(r), controls::RectHeight(r));
+          }
           moved.push_back(control);
         }
         break;

@@ -1943,6 +1943,26 @@ TState Snapshot(TDriver &driver) {
       if (auto *composite = dynamic_cast<bravel::controls::TCompositeControl *>(component);
           composite && composite->GetPopupPart())
         state["designer.popup." + composite->Name()] = composite->IsPopupShown() ? "1" : "0";
+      if (auto *composite = dynamic_cast<bravel::controls::TCompositeControl *>(component);
+          composite && composite->GetPopupPart()) {
+        const bravel::controls::TRect r = composite->GetPopupPart()->BoundsRect();
+        state["designer.popupbounds." + composite->Name()] =
+            std::to_string(r.Left) + "," + std::to_string(r.Top) + "," + std::to_string(r.Right - r.Left) + "," +
+            std::to_string(r.Bottom - r.Top);
+      }
+      // The sizing handles a selected control shows: position@centre in the
+      // design window's pixels.
+      if (auto *control = dynamic_cast<bravel::controls::TBRControl *>(component); control && control->HandleKind()) {
+        std::vector<std::string> handles;
+        for (uint8_t position = 1; position <= 8; ++position) {
+          if (!(control->HandlePositions() & bravel::controls::PositionBit(position)))
+            continue;
+          const bravel::controls::TRect r = control->GetHandleRectAt(false, position);
+          handles.push_back(std::to_string(position) + "@" + std::to_string((r.Left + r.Right) / 2) + "," +
+                            std::to_string((r.Top + r.Bottom) / 2));
+        }
+        state["designer.handles." + control->Name()] = Join(handles, " ");
+      }
     }
   }
   if (shell::TErrorPanel *errors = shell::FindErrorPanel()) {

@@ -707,6 +707,48 @@ TEST_F(FormDesignerEditingTest, HandleResizesKeepTheGridMinimumTheRatioAndEscape
   EXPECT_EQ(Designer->UndoList().size(), steps);
 }
 
+TEST_F(FormDesignerEditingTest, AnOpenPopupsHandleResizesThePopupInOneUndoStep) {
+  struct TCase {
+    const char *Alignment;
+    int ControlWidening; // the control's right edge follows a far popup
+  };
+  for (const TCase &c : {TCase{"paPopupCenter", 0}, TCase{"paPopupFar", 40}}) {
+    SCOPED_TRACE(c.Alignment);
+    TBRControl *drop = Add("DropDown", &Surface->Root(), 16, 100, 100, 24);
+    const component::TClassInfo *cls = component::TClassRegistry::Instance().ClassOf(*drop);
+    const component::TPropertyInfo *alignment = cls->FindProperty("PopupAlignment");
+    ASSERT_NE(alignment, nullptr);
+    alignment->Set(*drop, component::TValue(int64_t(c.ControlWidening ? 2 : 1)));
+    auto *composite = dynamic_cast<controls::TCompositeControl *>(drop);
+    ASSERT_NE(composite, nullptr);
+    composite->SetPopupDropped(true);
+    composite->SetPartEditing(true);
+    Designer->SelectOnly(drop);
+    EXPECT_EQ(drop->HandlePositions() & 0x1FE, drop->GetResizeHandles(true));
+    TBRControl *popup = composite->GetPopupPart();
+    const std::string controlBefore = EditedBounds(drop), popupBefore = EditedBounds(popup);
+    const int popupWidth = popup->Width(), popupHeight = popup->Height();
+    const size_t steps = Designer->UndoList().size();
+    const QPoint handle = HandlePoint(8);
+    EXPECT_GT(handle.y(), 124) << "drawn on the popup, below the control";
+    // Alt: no smart-grid snap towards the panel.
+    Press(handle, Qt::AltModifier);
+    MoveTo(handle + QPoint(40, 20), Qt::AltModifier);
+    Release(handle + QPoint(40, 20), Qt::AltModifier);
+    EXPECT_EQ(popup->Width(), popupWidth + 40);
+    EXPECT_EQ(popup->Height(), popupHeight + 20);
+    // A far popup's dragged edge lies inside the border: a pixel short.
+    EXPECT_NEAR(drop->Width(), 100 + c.ControlWidening, 1);
+    EXPECT_EQ(drop->Left(), 16);
+    EXPECT_EQ(Designer->UndoList().size(), steps + 1);
+    Designer->Undo();
+    EXPECT_EQ(EditedBounds(drop), controlBefore);
+    EXPECT_EQ(EditedBounds(popup), popupBefore);
+    Designer->ClearSelection();
+    delete drop;
+  }
+}
+
 TEST_F(FormDesignerEditingTest, RenamesCheckTheNameAndTakeTheHandlersAlong) {
   TBRControl *edit = Add("TextEdit", &Surface->Root(), 10, 200, 100, 20);
   auto *web = dynamic_cast<controls::TWebControl *>(edit);
