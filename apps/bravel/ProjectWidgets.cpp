@@ -21,31 +21,26 @@ namespace {
 
 constexpr char WidgetExtension[] = ".BWG";
 
-// The stored design of the open project's widget item a widget file names.
-bool ReadWidgetDesign(const std::string &file, std::string &designXml) {
+// One stored stream of the open project's widget item a widget file names.
+bool ReadWidgetStream(const std::string &file, int streamIndex, std::string &text) {
   project::TBRProject *project = project::ProjectManager() ? project::ProjectManager()->Project : nullptr;
   const size_t dot = file.find('.');
   project::TBRProjectItem *item = project ? project->FindItem(file.substr(0, dot)) : nullptr;
   if (!item || item->Kind != project::ikWidget || !item->Data)
     return false;
   foundation::TBRMemoryStream stream;
-  item->SaveSourceToStream(&stream, designers::DesignStream);
-  designXml = std::string(stream.Bytes());
-  return !designXml.empty();
+  item->SaveSourceToStream(&stream, streamIndex);
+  text = std::string(stream.Bytes());
+  return !text.empty();
 }
 
-// The design-time code of the widget item a widget file names: its
-// Register routine runs when the widget is first placed.
+// Its design, and its design-time code, whose Register routine runs when
+// the widget is first placed.
+bool ReadWidgetDesign(const std::string &file, std::string &designXml) {
+  return ReadWidgetStream(file, designers::DesignStream, designXml);
+}
 bool ReadWidgetCode(const std::string &file, std::string &code) {
-  project::TBRProject *project = project::ProjectManager() ? project::ProjectManager()->Project : nullptr;
-  const size_t dot = file.find('.');
-  project::TBRProjectItem *item = project ? project->FindItem(file.substr(0, dot)) : nullptr;
-  if (!item || item->Kind != project::ikWidget || !item->Data)
-    return false;
-  foundation::TBRMemoryStream stream;
-  item->SaveSourceToStream(&stream, project::ssDesign);
-  code = std::string(stream.Bytes());
-  return !code.empty();
+  return ReadWidgetStream(file, project::ssDesign, code);
 }
 
 } // namespace
