@@ -42,9 +42,13 @@ def main():
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             # Until the project's database is open: then the engine has put
-            # its own signal handlers in place.
+            # its own signal handlers in place. Open at two looks in a row:
+            # the file is also opened for a moment while the project is
+            # read, before it stays attached.
+            looks = 0
             for _ in range(1200):
-                if database_open(process.pid, 'Sample.Bvd') or process.poll() is not None:
+                looks = looks + 1 if database_open(process.pid, 'Sample.Bvd') else 0
+                if looks >= 2 or process.poll() is not None:
                     break
                 try:
                     process.wait(timeout=0.05)
@@ -53,7 +57,7 @@ def main():
             if process.poll() is not None:
                 print('the environment ended before its project was open: %d' % process.returncode)
                 return 1
-            if not database_open(process.pid, 'Sample.Bvd'):
+            if looks < 2:
                 print('the project\'s database was never opened')
                 return 1
             process.send_signal(signal.SIGTERM)
