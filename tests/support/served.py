@@ -1,6 +1,8 @@
 """A built application program served on loopback for one test: started
 with its address and port, waited for until it listens (its start, not a
 timed check), asked, and stopped with SIGTERM."""
+import glob
+import http.client
 import os
 import signal
 import socket
@@ -40,3 +42,35 @@ def serve(program, environment, ask, port=None, waits=2000, arguments=()):
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait()
+
+
+def post_json(port, method, body):
+    """A JSON web-method call on loopback: its status and body."""
+    connection = http.client.HTTPConnection('127.0.0.1', port, timeout=30)
+    connection.request('POST', '/?cls=json&jsonmethod=' + method, body=body,
+                       headers={'Content-Type': 'application/json'})
+    response = connection.getresponse()
+    return response.status, response.read().decode()
+
+
+def walk_engine(home):
+    """The environment isql-fb needs beside the embedded engine that a
+    shell-driver walk on home used, and the engine folders found: None
+    unless exactly one is there."""
+    engines = glob.glob(os.path.join(home, '.local', 'share', '*', 'Firebird', 'root'))
+    if len(engines) != 1:
+        return None, engines
+    engine = os.path.dirname(engines[0])
+    return {'FIREBIRD': engines[0], 'FIREBIRD_LOCK': os.path.join(engine, 'lock'),
+            'FIREBIRD_TMP': os.path.join(engine, 'tmp')}, engines
+
+
+def headless_build(bravel, project_file, work):
+    """bravel --build of a project, offscreen, in a home folder of its own
+    below work: the finished run and its error rows."""
+    environment = dict(os.environ, QT_QPA_PLATFORM='offscreen', HOME=os.path.join(work, 'home'),
+                       XDG_DATA_HOME=os.path.join(work, 'home', 'data'),
+                       XDG_CONFIG_HOME=os.path.join(work, 'home', 'config'))
+    built = subprocess.run([bravel, '--build', project_file], capture_output=True, text=True, timeout=600,
+                           env=environment)
+    return built, [line for line in built.stdout.splitlines() if line.startswith('Error\t')]

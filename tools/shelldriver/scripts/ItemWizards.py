@@ -18,7 +18,6 @@ rule instead. Exit code 77 (skipped) without fpc or isql-fb.
                  --out OUT.json [--update]
 """
 import argparse
-import glob
 import http.client
 import json
 import os
@@ -29,21 +28,13 @@ import tempfile
 from xml.etree import ElementTree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'support'))
 from checks import Checks  # noqa: E402
-from served import serve  # noqa: E402
+from served import post_json, serve, walk_engine  # noqa: E402
 
 GET = json.dumps({'SQLFilter': '', 'Parameters': '', 'StartingOffset': 0, 'PageSize': 10})
 NEW_ROW = json.dumps({'ForceSubmit': False, 'DataPage': [
     {'Status': 2, 'UpdateStatus': 0, 'ID': 7, 'Code': 'p-7', 'Price': 2.5}]})
 NEW_VISIT = json.dumps({'ForceSubmit': False, 'DataPage': [
     {'Status': 2, 'UpdateStatus': 0, 'ID': 1, 'Day': '2026-12-19T00:00:00'}]})
-
-
-def post(port, method, body):
-    connection = http.client.HTTPConnection('127.0.0.1', port, timeout=30)
-    connection.request('POST', '/?cls=json&jsonmethod=' + method, body=body,
-                       headers={'Content-Type': 'application/json'})
-    response = connection.getresponse()
-    return response.status, response.read().decode()
 
 
 def get(port, path):
@@ -121,12 +112,9 @@ def main():
         return 1
     check = Checks()
     project = os.path.join(options.home, 'work', 'Shop')
-    engines = glob.glob(os.path.join(options.home, '.local', 'share', '*', 'Firebird', 'root'))
-    if not check(len(engines) == 1, "the walk's engine folder is there", str(engines)):
+    firebird, engines = walk_engine(options.home)
+    if not check(firebird is not None, "the walk's engine folder is there", str(engines)):
         return 1
-    engine = os.path.dirname(engines[0])
-    firebird = {'FIREBIRD': engines[0], 'FIREBIRD_LOCK': os.path.join(engine, 'lock'),
-                'FIREBIRD_TMP': os.path.join(engine, 'tmp')}
 
     def isql(sql):
         read = subprocess.run(['isql-fb', '-q', '-u', 'SYSDBA', os.path.join(project, 'Sample.Bvd')], input=sql,
@@ -217,9 +205,9 @@ def main():
             return 1
 
         def ask(port):
-            return [post(port, 'UpdateProducts', NEW_ROW), post(port, 'GetProducts', GET),
-                    post(port, 'Quote', json.dumps({'Quantity': 3, 'Product': 'Tea'})),
-                    post(port, 'UpdateVisits', NEW_VISIT), post(port, 'GetVisits', GET), get(port, '/VisitCard?cls=form')]
+            return [post_json(port, 'UpdateProducts', NEW_ROW), post_json(port, 'GetProducts', GET),
+                    post_json(port, 'Quote', json.dumps({'Quantity': 3, 'Product': 'Tea'})),
+                    post_json(port, 'UpdateVisits', NEW_VISIT), post_json(port, 'GetVisits', GET), get(port, '/VisitCard?cls=form')]
 
         answers, log = serve(program, dict(firebird, SAMPLE_ROOT_DIRECTORY=project), ask)
         check(answers is not None, 'the program serves', log)

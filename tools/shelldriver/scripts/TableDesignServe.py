@@ -12,8 +12,6 @@ prepared under HOME (its root holds the function library the tables'
 triggers call).
 """
 import argparse
-import glob
-import http.client
 import json
 import os
 import shutil
@@ -22,20 +20,12 @@ import sys
 import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'support'))
 from checks import Checks  # noqa: E402
-from served import serve  # noqa: E402
+from served import headless_build, post_json, serve, walk_engine  # noqa: E402
 
 GET_T = json.dumps({'SQLFilter': '', 'Parameters': '', 'StartingOffset': 0, 'PageSize': 10})
 # A new row (status 2) of the designed shape: the key CODE and LABEL.
 NEW_ROW = json.dumps({'ForceSubmit': False, 'DataPage': [
     {'Status': 2, 'UpdateStatus': 0, 'CODE': "a'1", 'LABEL': 'first'}]})
-
-
-def post(port, method, body):
-    connection = http.client.HTTPConnection('127.0.0.1', port, timeout=30)
-    connection.request('POST', '/?cls=json&jsonmethod=' + method, body=body,
-                       headers={'Content-Type': 'application/json'})
-    response = connection.getresponse()
-    return response.status, response.read().decode()
 
 
 def rows_of(answer):
@@ -56,20 +46,12 @@ def main():
         print('fpc is missing')
         return 77
     check = Checks()
-    engines = glob.glob(os.path.join(options.home, '.local', 'share', '*', 'Firebird', 'root'))
-    if not check(len(engines) == 1, "the walk's engine folder is there", str(engines)):
+    firebird, engines = walk_engine(options.home)
+    if not check(firebird is not None, "the walk's engine folder is there", str(engines)):
         return 1
-    engine = os.path.dirname(engines[0])
-    firebird = {'FIREBIRD': engines[0], 'FIREBIRD_LOCK': os.path.join(engine, 'lock'),
-                'FIREBIRD_TMP': os.path.join(engine, 'tmp')}
     work = tempfile.mkdtemp(prefix='bravel-tabledesign-')
     try:
-        environment = dict(os.environ, QT_QPA_PLATFORM='offscreen', HOME=os.path.join(work, 'home'),
-                           XDG_DATA_HOME=os.path.join(work, 'home', 'data'),
-                           XDG_CONFIG_HOME=os.path.join(work, 'home', 'config'))
-        built = subprocess.run([options.bravel, '--build', os.path.join(options.project, 'Sample.bvp')],
-                               capture_output=True, text=True, timeout=600, env=environment)
-        errors = [line for line in built.stdout.splitlines() if line.startswith('Error\t')]
+        built, errors = headless_build(options.bravel, os.path.join(options.project, 'Sample.bvp'), work)
         check(built.returncode == 0 and 'Successful' in built.stdout and not errors,
               'the project with the designed table builds', built.stdout + built.stderr)
         program = os.path.join(options.project, 'sample')
@@ -77,8 +59,8 @@ def main():
             return 1
 
         def ask(port):
-            return [post(port, 'GetTable1', GET_T), post(port, 'UpdateTable1', NEW_ROW),
-                    post(port, 'GetTable1', GET_T)]
+            return [post_json(port, 'GetTable1', GET_T), post_json(port, 'UpdateTable1', NEW_ROW),
+                    post_json(port, 'GetTable1', GET_T)]
 
         answers, log = serve(program, dict(firebird, SAMPLE_ROOT_DIRECTORY=options.project), ask)
         check(answers is not None, 'the program serves', log)
