@@ -232,7 +232,10 @@ public:
   // Whether the designer shows the ribbon group of the name for the control.
   virtual bool ShowsRibbonGroup(const std::string &) const { return false; }
   bool ApplyNamedStyle(const std::string &styleName, const std::string &state, bool applying);
-  bool ApplyStyle(const std::string &styleName, const std::string &state, bool applying, bool restoreBounds = false);
+  // Applies the style to the control and its parts; a menu bar passes it on
+  // to its entries.
+  virtual bool ApplyStyle(const std::string &styleName, const std::string &state, bool applying,
+                          bool restoreBounds = false);
   // Frees the applied state, then applies the style to the control and its
   // children.
   void ApplyStyleByName(const std::string &styleName);

@@ -102,6 +102,58 @@ void TWebMenuBar::InitializeInserted() {
   AdjustAutoSize();
 }
 
+namespace {
+
+// The style part of a control's style reference (after its first ".").
+std::string OwnStyleName(const TBRControl &control) {
+  const TWebControlThemedProperties *themed = control.FindThemedProperties();
+  if (!themed)
+    return {};
+  const std::string style = themed->GetStyleName();
+  const size_t dot = style.find('.');
+  return dot == std::string::npos ? style : style.substr(dot + 1);
+}
+
+bool IsMenuEntry(const TBRControl &control) {
+  return dynamic_cast<const TWebMenu *>(&control) || dynamic_cast<const TWebSubMenu *>(&control) ||
+         dynamic_cast<const TWebMenuItem *>(&control) || dynamic_cast<const TWebSubMenuBar *>(&control) ||
+         dynamic_cast<const TWebMenuSeparator *>(&control);
+}
+
+// Depth first: each entry of the old style that can use the new one takes
+// it; a container's layout is refreshed once its children are handled.
+void PassStyleOn(TBRControl &control, const std::string &oldName, const std::string &newName, bool applying,
+                 bool restoreBounds) {
+  TControlList *list = ChildListOf(&control);
+  if (!list)
+    return;
+  for (TBRControl *child : std::vector<TBRControl *>(list->Children())) {
+    if (IsMenuEntry(*child) && !child->IsCompositePart() && OwnStyleName(*child) == oldName &&
+        child->HasNamedStyle(newName)) {
+      child->ApplyStyle(newName, {}, applying, restoreBounds);
+      child->Invalidate();
+    }
+    PassStyleOn(*child, oldName, newName, applying, restoreBounds);
+  }
+  if (auto *container = dynamic_cast<TBRContainer *>(&control))
+    container->RequestLayout();
+}
+
+} // namespace
+
+bool TWebMenuBar::ApplyStyle(const std::string &styleName, const std::string &state, bool applying,
+                             bool restoreBounds) {
+  const std::string oldName = OwnStyleName(*this);
+  const bool found = TWebSubMenuBar::ApplyStyle(styleName, state, applying, restoreBounds);
+  if (!state.empty() || Loading())
+    return found;
+  const size_t dot = styleName.find('.');
+  const std::string newName = dot == std::string::npos ? styleName : styleName.substr(dot + 1);
+  if (newName != oldName)
+    PassStyleOn(*this, oldName, newName, applying, restoreBounds);
+  return found;
+}
+
 TWebMenuBar *FindMenuBar(const TBRControl &control) {
   for (const TBRControl *at = &control; at; at = dynamic_cast<const TBRControl *>(at->DesignParent()))
     if (const auto *bar = dynamic_cast<const TWebMenuBar *>(at))
@@ -111,12 +163,7 @@ TWebMenuBar *FindMenuBar(const TBRControl &control) {
 
 std::string GetMenuStyleName(const TBRControl &control) {
   const TWebMenuBar *bar = FindMenuBar(control);
-  const TWebControlThemedProperties *themed = bar ? bar->FindThemedProperties() : nullptr;
-  if (!themed)
-    return {};
-  const std::string style = themed->GetStyleName();
-  const size_t dot = style.find('.');
-  return dot == std::string::npos ? style : style.substr(dot + 1);
+  return bar ? OwnStyleName(*bar) : std::string();
 }
 
 namespace {

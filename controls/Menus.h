@@ -38,6 +38,11 @@ public:
   explicit TWebMenuBar(component::TComponent *owner);
   // A bar the designer has just placed gets its first menu.
   void InitializeInserted();
+  // Given a style by name, the bar passes it on to every entry at any depth
+  // that is no part, still shows the bar's old style and can use the new
+  // one; entries styled otherwise keep their style.
+  bool ApplyStyle(const std::string &styleName, const std::string &state, bool applying,
+                  bool restoreBounds = false) override;
 };
 
 // A drop-down entry of a menu bar.

@@ -119,11 +119,17 @@ struct TThemedMenuDesign : test::TDesign {
     themes::ThemeManager().AddTheme(std::move(theme));
     themes::ThemeManager().SetProjectTheme(Theme);
     // As a style made from a control holds its qualified name.
-    for (const std::string className : {"MenuBar", "Menu", "MenuItem", "MenuSeparator", "SubMenu"}) {
-      themes::TStyleThemedProperties &style = Theme->Styles().FindStyle(className, "Blue", true, "")->Properties();
-      style.SetValue("Color", "16711680");
-      style.SetValue("Style", className + ".Blue");
-    }
+    for (const std::string className : {"MenuBar", "Menu", "MenuItem", "MenuSeparator", "SubMenu"})
+      AddStyle(className, "Blue", "16711680");
+    // Red for every class but the separator; Green for items only.
+    for (const std::string className : {"MenuBar", "Menu", "MenuItem", "SubMenu"})
+      AddStyle(className, "Red", "255");
+    AddStyle("MenuItem", "Green", "65280");
+  }
+  void AddStyle(const std::string &className, const std::string &name, const std::string &color) {
+    themes::TStyleThemedProperties &style = Theme->Styles().FindStyle(className, name, true, "")->Properties();
+    style.SetValue("Color", color);
+    style.SetValue("Style", className + "." + name);
   }
   ~TThemedMenuDesign() {
     Root.reset();
@@ -158,6 +164,42 @@ TEST(Menus, NewEntriesTakeTheStyleOfTheirMenuBar) {
   const TBRControl *plain = AddMenuItem(loose);
   ASSERT_NE(plain, nullptr);
   EXPECT_TRUE(!plain->FindThemedProperties() || plain->FindThemedProperties()->GetStyleName().empty());
+}
+
+// A bar given a style by name passes it on, at any depth, to the entries
+// that still show its old style and can use the new one.
+TEST(Menus, AMenuBarsNewStyleReachesTheEntriesOfItsOldStyle) {
+  TThemedMenuDesign d;
+  auto &bar = dynamic_cast<TWebMenuBar &>(Make(d, "MenuBar"));
+  ASSERT_TRUE(bar.ApplyStyle("Blue", "", false));
+  TBRControl *menu = AddMenu(bar);
+  TBRControl *item = AddMenuItem(*menu);
+  TBRControl *sub = AddSubMenu(*menu);
+  TBRControl *deep = AddMenuItem(*sub);
+  TBRControl *own = AddMenuItem(*menu);
+  TBRControl *separator = AddSeparator(*menu);
+  ASSERT_TRUE(menu && item && sub && deep && own && separator);
+  ASSERT_TRUE(own->ApplyStyle("Green", "", false));
+  ASSERT_TRUE(bar.ApplyStyle("MenuBar.Red", "", true));
+  const struct {
+    const TBRControl *entry;
+    const char *style;
+    int color;
+  } cases[] = {
+      {&bar, "Red", 255},        {menu, "Red", 255},
+      {item, "Red", 255},        {sub, "Red", 255},
+      {deep, "Red", 255},        {own, "Green", 65280},      // styled otherwise
+      {separator, "Blue", 16711680},                         // no Red for separators
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.entry->Name());
+    EXPECT_EQ(c.entry->FindThemedProperties()->GetStyleName(), c.entry->ClassInfo()->Name() + "." + c.style);
+    EXPECT_EQ(c.entry->Color(), c.color);
+  }
+  // The parts follow their owners, not the walk: the menu's bar is a part.
+  auto *drop = dynamic_cast<TWebDropDown *>(menu);
+  ASSERT_NE(drop, nullptr);
+  EXPECT_TRUE(drop->PopupPart()->IsCompositePart());
 }
 
 TEST(Menus, AnAutoSizingBarTakesItsEntriesExtent) {
