@@ -357,6 +357,12 @@ public:
   // --- design visibility and selection
   bool IsShownAtDesignTime() const;
   bool IsSelectableAtDesignTime() const;
+  // The control a click on this one selects; isSelected tells which
+  // controls the designer has selected. The control itself in the base.
+  virtual TBRControl *ClickSelects(const std::function<bool(const TBRControl *)> &isSelected) {
+    (void)isSelected;
+    return this;
+  }
   bool IsCompositePart() const;
   TBRControl *GetOwnerControl();
   virtual bool ArePopupPartsShown(const TBRControl *) const { return FPopupDropped && FPartEditing; }

@@ -53,6 +53,13 @@ TWebSubMenuBar::TWebSubMenuBar(TComponent *owner) : TWebPanel(owner) {
   SetShrinkOnHide(false);
 }
 
+TBRControl *TWebSubMenuBar::ClickSelects(const std::function<bool(const TBRControl *)> &isSelected) {
+  auto *drop = dynamic_cast<TCustomDropDown *>(DesignParent());
+  if (!drop || (drop->Dropped() && isSelected(drop)))
+    return this;
+  return drop;
+}
+
 void TWebSubMenuBar::MeasureAutoSize(bool adjustWidth, bool adjustHeight, int &width, int &height) {
   const bool vertical = Layout() == TLayout::lVertFlow;
   if (!vertical && Layout() != TLayout::lHorzFlow)

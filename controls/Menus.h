@@ -31,6 +31,9 @@ public:
   // side and the highest entry that is no separator, margins included,
   // plus the border; an empty bar is 120 by 26 pixels.
   void MeasureAutoSize(bool adjustWidth, bool adjustHeight, int &width, int &height) override;
+  // The bar of a drop-down: a click selects the drop-down, unless it is
+  // dropped down and already selected.
+  TBRControl *ClickSelects(const std::function<bool(const TBRControl *)> &isSelected) override;
 };
 
 class TWebMenuBar : public TWebSubMenuBar {

@@ -202,6 +202,30 @@ TEST(Menus, AMenuBarsNewStyleReachesTheEntriesOfItsOldStyle) {
   EXPECT_TRUE(drop->PopupPart()->IsCompositePart());
 }
 
+// A click on a menu's bar selects the menu, unless the menu is dropped
+// down and already selected; a bar of its own is selected itself.
+TEST(Menus, AClickOnAClosedOrUnselectedMenusBarSelectsTheMenu) {
+  test::TDesign d;
+  auto &bar = dynamic_cast<TWebMenuBar &>(Make(d, "MenuBar"));
+  auto *menu = dynamic_cast<TWebDropDown *>(AddMenu(bar));
+  ASSERT_NE(menu, nullptr);
+  TBRControl *drop = menu->PopupPart();
+  ASSERT_NE(drop, nullptr);
+  const struct {
+    bool dropped, menuSelected;
+    const TBRControl *selects;
+  } cases[] = {
+      {false, false, menu}, {false, true, menu}, {true, false, menu}, {true, true, drop},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(::testing::Message() << "dropped " << c.dropped << ", selected " << c.menuSelected);
+    menu->SetDropped(c.dropped);
+    const auto selected = [&](const TBRControl *control) { return c.menuSelected && control == menu; };
+    EXPECT_EQ(drop->ClickSelects(selected), c.selects);
+  }
+  EXPECT_EQ(bar.ClickSelects([](const TBRControl *) { return false; }), &bar);
+}
+
 TEST(Menus, AnAutoSizingBarTakesItsEntriesExtent) {
   const struct {
     const char *Case;

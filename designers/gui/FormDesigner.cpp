@@ -707,6 +707,8 @@ void TDCFormDesigner::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers sh
   BeginUpdate();
   try {
     TBRControl *target = insertion.ZoomArea ? nullptr : ResolveTarget(FMessageTarget);
+    if (target && insertion.InsertClassName.empty())
+      target = target->ClickSelects([this](const TBRControl *c) { return IsSelected(c); });
     if (FSelection.empty())
       shift &= ~Qt::ShiftModifier;
     const bool withShift = shift & Qt::ShiftModifier;
