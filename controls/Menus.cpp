@@ -280,7 +280,33 @@ TWebSubMenu::TWebSubMenu(TComponent *owner)
 bool TWebSubMenu::ButtonAutoSize() const { return ButtonPartAutoSize(*this); }
 void TWebSubMenu::SetButtonAutoSize(bool value) { SetButtonPartAutoSize(*this, value); }
 
+namespace {
+
+// The extent of a menu entry's caption and icon (pixels); nothing without a
+// text measure.
+void MeasureEntry(const TWebButton &entry, bool adjustWidth, bool adjustHeight, int &width, int &height) {
+  const TTextMeasure &measure = GetTextMeasure();
+  if (!measure)
+    return;
+  const TPoint text = measure(*entry.Font(), entry.Caption());
+  const TBRPadding &padding = *entry.Padding();
+  const TIconOffsets icon = entry.IconOffsets();
+  const int border = entry.BorderStyle() == THTMLBorderStyle::bsNone ? 0 : UnitsToPixels(entry.BorderWidth());
+  const THTMLBorderSides sides = entry.BorderSides();
+  const auto bordered = [&](THTMLBorderSides side) { return sides & side ? border : 0; };
+  if (adjustWidth)
+    width = text.X + padding.Left() + padding.Right() + icon.Left + icon.Right + bordered(bsLeft) + bordered(bsRight);
+  if (adjustHeight)
+    height = text.Y + padding.Top() + padding.Bottom() + icon.Top + icon.Bottom + bordered(bsTop) + bordered(bsBottom);
+}
+
+} // namespace
+
 TWebMenuItem::TWebMenuItem(TComponent *owner) : TWebButton(owner) { SetHeight(PixelsToUnits(24)); }
+
+void TWebMenuItem::MeasureAutoSize(bool adjustWidth, bool adjustHeight, int &width, int &height) {
+  MeasureEntry(*this, adjustWidth, adjustHeight, width, height);
+}
 
 void TWebMenuItem::SetDefaultThemedValues() {
   TWebButton::SetDefaultThemedValues();

@@ -69,6 +69,10 @@ class TWebMenuItem : public TWebButton {
 public:
   explicit TWebMenuItem(component::TComponent *owner);
   void SetDefaultThemedValues() override;
+  // An auto-sizing item takes its caption's extent in its font (pixels),
+  // its padding, the room of an icon beside, above or below the caption,
+  // and its border on the bordered sides.
+  void MeasureAutoSize(bool adjustWidth, bool adjustHeight, int &width, int &height) override;
 };
 
 class TWebMenuSeparator : public TWebRectangle {

@@ -226,6 +226,52 @@ TEST(Menus, AClickOnAClosedOrUnselectedMenusBarSelectsTheMenu) {
   EXPECT_EQ(bar.ClickSelects([](const TBRControl *) { return false; }), &bar);
 }
 
+// An auto-sizing item: its caption (7 pixels a character, 16 high here),
+// its padding (2 left and right, 1 below), an icon beside or above the
+// caption and its border on the bordered sides.
+TEST(Menus, AnAutoSizingItemTakesItsCaptionIconPaddingAndBorder) {
+  SetTextMeasure([](const TBRFont &, const std::string &text) { return TPoint{7 * int(text.size()), 16}; });
+  struct TReset {
+    ~TReset() { SetTextMeasure(nullptr); }
+  } reset;
+  const struct {
+    const char *name;
+    TAlignment horz;
+    TVerticalAlignment vert;
+    bool border;
+    int width, height;
+  } cases[] = {
+      {"plain", TAlignment::taCenter, TVerticalAlignment::taVerticalCenter, false, 4 + 28, 16 + 1},
+      {"icon left", TAlignment::taLeftJustify, TVerticalAlignment::taVerticalCenter, false, 4 + 28 + 3 + 20, 16 + 1},
+      {"icon above", TAlignment::taCenter, TVerticalAlignment::taAlignTop, false, 4 + 28, 16 + 1 + 5 + 12},
+      {"border left and top", TAlignment::taCenter, TVerticalAlignment::taVerticalCenter, true, 4 + 28 + 1, 16 + 1 + 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TDesign d;
+    auto &item = dynamic_cast<TWebMenuItem &>(Make(d, "MenuItem"));
+    item.SetCaption("Open");
+    item.Padding()->SetLeft(2);
+    item.Padding()->SetRight(2);
+    item.Padding()->SetBottom(1);
+    item.Icon()->SetPicture("open.png");
+    item.Icon()->SetHorzAlign(c.horz);
+    item.Icon()->SetVertAlign(c.vert);
+    item.Icon()->SetHorzMargin(3);
+    item.Icon()->SetVertMargin(5);
+    item.SetIconImageSize(20, 12);
+    if (c.border) {
+      item.SetBorderStyle(THTMLBorderStyle::bsSingle);
+      item.SetBorderWidth(PixelsToUnits(1));
+      item.SetBorderSides(bsLeft | bsTop);
+    }
+    int width = 0, height = 0;
+    item.MeasureAutoSize(true, true, width, height);
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+  }
+}
+
 TEST(Menus, AnAutoSizingBarTakesItsEntriesExtent) {
   const struct {
     const char *Case;
