@@ -131,12 +131,16 @@ void TWebBandPanel::Realign(int newWidth, int newHeight, int oldWidth, int oldHe
   if (FUpdateCount > 0 || !FBand)
     return;
   TBRControl &band = *FBand;
+  // A band that stays in the design's window (the panel only shows where
+  // it lies) keeps its place there.
+  const bool inside = band.DesignParent() == this;
+  const int left = inside ? 0 : band.Left(), top = inside ? 0 : band.Top();
   if (newWidth == oldWidth && newHeight == oldHeight) {
-    band.SetBounds(0, 0, band.Width(), band.Height());
+    band.SetBounds(left, top, band.Width(), band.Height());
     return;
   }
   const double zoom = ZoomFactor() > 0 ? ZoomFactor() : 1.0;
-  band.SetBounds(0, 0, int(std::nearbyint(newWidth / zoom)), int(std::nearbyint(newHeight / zoom)));
+  band.SetBounds(left, top, int(std::nearbyint(newWidth / zoom)), int(std::nearbyint(newHeight / zoom)));
 }
 
 TWebBandPanel *EnsureBandPanel(TWebBand &band) {

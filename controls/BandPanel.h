@@ -91,7 +91,8 @@ public:
 
 // The window that hosts one band at the document's zoom: 60 pixels high
 // by default. Resizing it gives the band the panel's size at zoom 1 unless
-// updates are held.
+// updates are held; a band that stays in the design's window (the document
+// designer shows it there) keeps its place.
 class TWebBandPanel : public TBRCustomPanel {
 public:
   explicit TWebBandPanel(component::TComponent *owner = nullptr);

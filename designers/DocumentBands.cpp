@@ -7,6 +7,7 @@
 #include "controls/LengthUnits.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/component/ClassRegistry.h"
+#include "platform/component/Component.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -108,6 +109,28 @@ void TDocumentGroup::LoadFrom(foundation::TXMLIniFile &file) {
   KeepTogether = uint8_t(file.ReadInteger(section, "KeepTogether", KeepTogether));
 }
 
+std::vector<TBandPanelPlace> PlaceBandPanels(const std::vector<int> &heights, double zoom) {
+  std::vector<TBandPanelPlace> places;
+  places.reserve(heights.size());
+  long long above = 0;
+  int top = 0;
+  for (const int height : heights) {
+    above += std::max(0, height);
+    const int bottom = int(std::lround(double(above) * zoom));
+    places.push_back({top, bottom - top, bottom - 2});
+    top = bottom;
+  }
+  return places;
+}
+
+int ClampBandHeightDelta(int height, int delta) {
+  if (delta >= 0)
+    return delta;
+  if (height <= 0)
+    return 0;
+  return height + 2 * delta < 0 ? -int(std::lround(height / 2.0)) : delta;
+}
+
 // ---- TDocumentBandSet
 
 namespace {
@@ -136,6 +159,17 @@ TDocumentBandSet::TDocumentBandSet(bool form)
     Groups[size_t(level)] = std::make_unique<TDocumentGroup>(level);
 }
 
+TDocumentBandSet::~TDocumentBandSet() = default;
+
+void TDocumentBandSet::FreePanels(TDocumentBand &band) {
+  delete band.CaptionPanel;
+  delete band.Resizer;
+  delete band.BandPanel;
+  band.CaptionPanel = nullptr;
+  band.Resizer = nullptr;
+  band.BandPanel = nullptr;
+}
+
 std::vector<TDocumentBand *> TDocumentBandSet::AllBands() {
   std::vector<TDocumentBand *> bands{&DocumentHeaderBand, &PageHeaderBand};
   for (int level = 9; level >= 0; --level)
@@ -161,6 +195,7 @@ std::vector<TDocumentBand *> TDocumentBandSet::ShownBands() {
         if (CurrentBand == band->Band)
           CurrentBand = nullptr;
         band->Band = nullptr;
+        FreePanels(*band);
       }
     }
     if (band->Band && IsVisible(*band))
@@ -231,6 +266,7 @@ int32_t TDocumentBandSet::RearrangeBands(controls::TBRWinContainer &window, int3
         delete band->Band;
         band->Band = nullptr;
       }
+      FreePanels(*band);
       continue;
     }
     if (!band->Band)
@@ -288,6 +324,79 @@ void TDocumentBandSet::SetCurrentBand(controls::TWebBand *band) {
   CurrentBand = band;
   if (band)
     band->SetActive(true);
+  // The captions show which band is current.
+  for (TDocumentBand *record : AllBands())
+    if (record->CaptionPanel)
+      record->CaptionPanel->SetActive(record->Band && record->Band == CurrentBand);
+}
+
+void TDocumentBandSet::PlacePanels(double zoom) {
+  if (zoom <= 0)
+    zoom = 1.0;
+  const std::vector<TDocumentBand *> shown = ShownBands();
+  for (TDocumentBand *band : AllBands())
+    if (std::find(shown.begin(), shown.end(), band) == shown.end())
+      FreePanels(*band);
+  if (!FPanelOwner)
+    FPanelOwner = std::make_unique<component::TComponent>();
+  std::vector<int> heights;
+  for (TDocumentBand *band : shown)
+    heights.push_back(PixelHeight(*band->Band));
+  const std::vector<TBandPanelPlace> places = PlaceBandPanels(heights, zoom);
+  for (size_t i = 0; i < shown.size(); ++i) {
+    TDocumentBand &band = *shown[i];
+    const TBandPanelPlace &place = places[i];
+    if (!band.BandPanel) {
+      band.BandPanel = new controls::WebBandPanel(FPanelOwner.get());
+      band.CaptionPanel = new controls::DocumentCaptionPanel(FPanelOwner.get());
+      band.CaptionPanel->SetName(band.Name + "Caption");
+      band.Resizer = new controls::DocumentPanelResizer(FPanelOwner.get());
+      band.Resizer->SetName(band.Name + "Resizer");
+    }
+    controls::TWebBandPanel &panel = *band.BandPanel;
+    panel.SetBand(band.Band);
+    panel.SetCaptionPanel(band.CaptionPanel);
+    panel.SetResizer(band.Resizer);
+    panel.SetZoomFactor(zoom);
+    band.CaptionPanel->SetBand(band.Band);
+    band.CaptionPanel->SetDisplayText(band.DisplayText);
+    band.CaptionPanel->SetActive(band.Band == CurrentBand);
+    band.Resizer->SetBandPanel(&panel);
+    const int width = int(std::lround(band.Band->controls::TBRControl::Width() * zoom));
+    // Placing the panel over its band leaves the band as it is.
+    panel.BeginUpdate();
+    panel.SetBounds(0, place.Top, width, place.Height);
+    panel.EndUpdate();
+    band.CaptionPanel->SetBounds(-CaptionThickness, place.Top, place.Height, CaptionThickness);
+    band.Resizer->SetBounds(-CaptionThickness, place.ResizerTop, CaptionThickness, ResizerHeight);
+  }
+}
+
+TDocumentBand *TDocumentBandSet::ResizerAt(int y) {
+  for (TDocumentBand *band : ShownBands())
+    if (band->Resizer && y >= band->Resizer->PixelTop() && y < band->Resizer->PixelTop() + ResizerHeight)
+      return band;
+  return nullptr;
+}
+
+TDocumentBand *TDocumentBandSet::CaptionAt(int y) {
+  for (TDocumentBand *band : ShownBands())
+    if (band->CaptionPanel && y >= band->CaptionPanel->PixelTop() &&
+        y < band->CaptionPanel->PixelTop() + band->CaptionPanel->TBRWinContainer::Width())
+      return band;
+  return nullptr;
+}
+
+bool TDocumentBandSet::ResizeBandTo(TDocumentBand &band, int height) {
+  if (!band.BandPanel || !band.Band || height < 0)
+    return false;
+  const int before = PixelHeight(*band.Band);
+  controls::TWebBandPanel &panel = *band.BandPanel;
+  panel.SetBand(band.Band);
+  const double zoom = panel.ZoomFactor() > 0 ? panel.ZoomFactor() : 1.0;
+  panel.SetBounds(panel.PixelLeft(), panel.PixelTop(), panel.TBRWinContainer::Width(),
+                  int(std::lround(height * zoom)));
+  return PixelHeight(*band.Band) != before;
 }
 
 TDocumentBand *TDocumentBandSet::FindBandOfControl(const controls::TBRControl *control) {

@@ -11,6 +11,10 @@
 
 #include "controls/WebControl.h"
 
+namespace bravel::component {
+class TComponent;
+}
+
 namespace bravel::foundation {
 class TXMLIniFile;
 }
@@ -49,6 +53,29 @@ public:
   // The band control on the design surface, when the band is shown.
   controls::TWebBand *Band = nullptr;
 };
+
+// The panels of a shown band beside and over the design's window, in the
+// surface's pixels at the zoom: the band panel covers the band (Top,
+// Height); the caption panel, as long as the band and CaptionThickness
+// across, stands left of it; the resizer, ResizerHeight high, lies across
+// the band's lower boundary, two pixels above it and three below.
+struct TBandPanelPlace {
+  int Top = 0;
+  int Height = 0;
+  int ResizerTop = 0;
+  bool operator==(const TBandPanelPlace &) const = default;
+};
+inline constexpr int CaptionThickness = 18;
+inline constexpr int ResizerHeight = 5;
+// The places of bands of the given heights (pixels at zoom 1) stacked from
+// the top: each boundary is the rounded sum of the heights above it, so
+// that the places never drift from the bands at any zoom.
+std::vector<TBandPanelPlace> PlaceBandPanels(const std::vector<int> &heights, double zoom);
+// What a drag of a band's resizer (or of the surface's edge) by delta
+// pixels changes the band's height by: nothing for 0; a shrink only while
+// the band has a height, and at most half of it (rounded) when it would
+// fall below nothing; any growth.
+int ClampBandHeightDelta(int height, int delta);
 
 // The band kinds of a grouping level: levels 1 to 9 their own, any other
 // number those of level 0.
@@ -145,6 +172,24 @@ public:
   // below 0; the caller stacks the bands again.
   static void ResizeBand(TDocumentBand &band, int delta);
 
+  // Gives each shown band its caption panel ("Name"Caption, the band's
+  // display text, active while the band is current), band panel (holding
+  // the band at the zoom) and resizer ("Name"Resizer and a number), made
+  // when missing, and places them (PlaceBandPanels); the panels of bands
+  // no longer shown are freed. The panels are the designer's: never in
+  // the design nor written with it.
+  void PlacePanels(double zoom);
+  // The shown band whose resizer holds y (the surface's pixels at the
+  // zoom of the last PlacePanels); nullptr when none.
+  TDocumentBand *ResizerAt(int y);
+  // The shown band whose caption panel holds y (likewise).
+  TDocumentBand *CaptionAt(int y);
+  // Makes the band height pixels high (at zoom 1) through its band panel:
+  // the panel takes the height at the zoom and gives it to the band. False
+  // without a panel or when nothing changed; the caller stacks the bands
+  // again.
+  bool ResizeBandTo(TDocumentBand &band, int height);
+
   // The sections "DetailsBand", "DocumentGroup0".."DocumentGroup9" (with
   // their header and footer sections), "DocumentHeaderFooter" and
   // "PageHeaderFooter"; a form's also "DocumentEditBand".
@@ -160,9 +205,16 @@ public:
   bool EditableList = false, ShowEditBand = false;
   controls::TWebBand *CurrentBand = nullptr;
 
+  ~TDocumentBandSet();
+  TDocumentBandSet(const TDocumentBandSet &) = delete;
+  TDocumentBandSet &operator=(const TDocumentBandSet &) = delete;
+
 private:
   controls::TWebBand &CreateBand(controls::TBRWinContainer &window, TDocumentBand &band, int width, int height);
+  static void FreePanels(TDocumentBand &band);
   bool FForm;
+  // Owns the band, caption and resizer panels.
+  std::unique_ptr<component::TComponent> FPanelOwner;
   // The window the bands were last attached to or stacked in.
   controls::TBRWinContainer *FWindow = nullptr;
 };

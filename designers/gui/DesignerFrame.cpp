@@ -25,6 +25,8 @@
 #include "controls/SimpleControls.h"
 #include "controls/WebControl.h"
 #include "controls/Widget.h"
+#include "controls/BandPanel.h"
+#include "controls/gui/BandPanelPainter.h"
 #include "controls/gui/DesignPainter.h"
 #include "controls/gui/WinContainerWidget.h"
 #include "designers/ImageDrop.h"
@@ -124,33 +126,28 @@ void TDesignedFormScrollBox::PaintBandCaptions(QPainter &painter) {
   TDocumentBandSet *bands = frame ? frame->Bands() : nullptr;
   if (!bands)
     return;
-  const double zoom = FSurface->ZoomFactor();
-  const int left = FSurface->x();
+  frame->PlaceBandPanels();
+  const int left = FSurface->x(), top = FSurface->y();
   QFont font = painter.font();
   font.setPixelSize(11);
-  const QColor text(0x40, 0x40, 0x40);
-  for (TDocumentBand *band : bands->ShownBands()) {
-    const int top = FSurface->y() + int(std::lround(MicronsToPixels(bands->BandTop(*band)) * zoom));
-    const int height = int(std::lround(band->Band->controls::TBRControl::Height() * zoom));
-    font.setUnderline(band->Band == bands->CurrentBand);
+  const std::vector<TDocumentBand *> shown = bands->ShownBands();
+  for (TDocumentBand *band : shown) {
+    const controls::TWebDocumentCaptionPanel &caption = *band->CaptionPanel;
+    // Turned a quarter clockwise: the panel runs down beside its band, the
+    // text's top towards the surface.
+    painter.save();
+    painter.translate(left, top + caption.PixelTop());
+    painter.rotate(90);
+    painter.setClipRect(QRect(0, 0, caption.TBRWinContainer::Width(), caption.TBRWinContainer::Height()));
     painter.setFont(font);
-    const QString caption = QString::fromStdString(band->DisplayText);
-    const int width = painter.fontMetrics().horizontalAdvance(caption);
-    painter.setPen(QColor(0xA0, 0xA0, 0xA0));
-    painter.drawLine(left - 18, top, left - 1, top);
-    if (width + 5 < height) {
-      // Written downwards, the text's top towards the surface.
-      painter.save();
-      painter.translate(left - 2, top + 3);
-      painter.rotate(90);
-      painter.setPen(text);
-      painter.drawText(QRect(0, 0, width + 2, painter.fontMetrics().height()), Qt::AlignLeft | Qt::AlignTop,
-                       caption);
-      painter.restore();
-    } else {
-      for (int dot : {12, 8, 4})
-        painter.fillRect(left - dot, top + 3, 2, 2, text);
-    }
+    controls::gui::PaintCaptionPanel(caption, painter, false);
+    painter.restore();
+  }
+  for (TDocumentBand *band : shown) {
+    painter.save();
+    painter.translate(left + band->Resizer->PixelLeft(), top + band->Resizer->PixelTop());
+    controls::gui::PaintPanelResizer(*band->Resizer, painter);
+    painter.restore();
   }
 }
 
@@ -190,8 +187,8 @@ Qt::CursorShape EdgeCursor(int edge) {
 
 TDocumentBand *TDesignedFormScrollBox::BandBoundaryUnder(QPoint at) const {
   TDesignedFormDesignerFrame *frame = FSurface ? FSurface->DesignerFrame : nullptr;
-  // The band captions' strip left of the surface.
-  if (!frame || !frame->Bands() || at.x() >= FSurface->x() || at.x() < FSurface->x() - 20)
+  // The resizers lie beside the surface, across the band captions.
+  if (!frame || !frame->Bands() || at.x() >= FSurface->x() || at.x() < FSurface->x() - CaptionThickness)
     return nullptr;
   return frame->BandBoundaryAt(at.y() - FSurface->y());
 }
@@ -210,6 +207,17 @@ void TDesignedFormScrollBox::mousePressEvent(QMouseEvent *event) {
   FDraggedBand = BandBoundaryUnder(at);
   FResizeEdge = FDraggedBand ? int(seBand) : ResizableEdgeAt(at);
   FLastDragPoint = at;
+  if (FDraggedBand) {
+    // Where in the resizer it was taken: the boundary keeps that distance
+    // to the mouse.
+    FDragGrab = at.y() - FSurface->y() - (FDraggedBand->Resizer->PixelTop() + 2);
+    FSurface->DesignerFrame->BeginBandResize(*FDraggedBand);
+  } else if (!FResizeEdge && FSurface->DesignerFrame && FSurface->DesignerFrame->Bands() && at.x() < FSurface->x() &&
+             at.x() >= FSurface->x() - CaptionThickness) {
+    // A band's caption selects the band.
+    if (TDocumentBand *band = FSurface->DesignerFrame->CaptionAt(at.y() - FSurface->y()))
+      FSurface->DesignerFrame->SelectBand(*band);
+  }
   setCursor(EdgeCursor(FResizeEdge));
 }
 
@@ -218,7 +226,7 @@ void TDesignedFormScrollBox::mouseMoveEvent(QMouseEvent *event) {
     return;
   const QPoint at = event->position().toPoint();
   if (FResizeEdge == seBand) {
-    FSurface->DesignerFrame->DragBandBoundary(*FDraggedBand, at.y() - FSurface->y());
+    FSurface->DesignerFrame->DragBandBoundary(*FDraggedBand, at.y() - FSurface->y() - FDragGrab);
     FLastDragPoint = at;
     update();
     return;
@@ -239,10 +247,12 @@ void TDesignedFormScrollBox::mouseReleaseEvent(QMouseEvent *event) {
   const QPoint at = event->position().toPoint();
   if (at != FLastDragPoint) {
     if (FResizeEdge == seBand)
-      FSurface->DesignerFrame->DragBandBoundary(*FDraggedBand, at.y() - FSurface->y());
+      FSurface->DesignerFrame->DragBandBoundary(*FDraggedBand, at.y() - FSurface->y() - FDragGrab);
     else
       ResizeSurfaceTo(at.x(), at.y());
   }
+  if (FResizeEdge == seBand && FSurface->DesignerFrame)
+    FSurface->DesignerFrame->EndBandResize();
   FResizeEdge = 0;
   FDraggedBand = nullptr;
   UpdateSurfaceLayout();
@@ -316,6 +326,9 @@ TDesignedFormDesignerFrame::TDesignedFormDesignerFrame(TBRDesignedForm &item)
   FDesigner->OnModified = [this](TDCFormDesigner &) {
     if (SyncGuard > 0)
       return;
+    // A band's height given back (undo, redo) moves the bands below it.
+    if (BandsOutOfPlace())
+      RelayoutBands();
     SetModified(true);
     BroadcastToDesignerListeners(ComponentsModifiedMessage);
     // A put-away edit band follows every change of the design.
@@ -627,6 +640,7 @@ void TDesignedFormDesignerFrame::RelayoutBands() {
   const int32_t width = FSurface->ContentWidth();
   const int32_t height = FBands->RearrangeBands(FSurface->Root(), width);
   FSurface->SetContentSize(width, height);
+  PlaceBandPanels();
   if (FView)
     FView->update();
   // A new edit band starts as the detail band's editors; while a design is
@@ -639,32 +653,70 @@ void TDesignedFormDesignerFrame::RelayoutBands() {
   }
 }
 
+void TDesignedFormDesignerFrame::PlaceBandPanels() {
+  if (FBands && FSurface)
+    FBands->PlacePanels(FSurface->ZoomFactor());
+}
+
 TDocumentBand *TDesignedFormDesignerFrame::BandBoundaryAt(int y) {
   if (!FBands || !FSurface)
     return nullptr;
-  const double zoom = FSurface->ZoomFactor();
-  const std::vector<TDocumentBand *> shown = FBands->ShownBands();
-  for (size_t i = 0; i + 1 < shown.size(); ++i) {
-    const int bottom = MicronsToPixels(FBands->BandTop(*shown[i]) + shown[i]->Band->Height());
-    if (std::abs(int(std::lround(bottom * zoom)) - y) <= 3)
-      return shown[i];
-  }
-  return nullptr;
+  PlaceBandPanels();
+  return FBands->ResizerAt(y);
 }
 
 void TDesignedFormDesignerFrame::DragBandBoundary(TDocumentBand &band, int y) {
   if (!FBands || !FSurface || !band.Band)
     return;
+  PlaceBandPanels();
   const int height = band.Band->controls::TBRControl::Height();
-  const int top = MicronsToPixels(FBands->BandTop(band));
-  int delta = int(std::lround(y / FSurface->ZoomFactor())) - (top + height);
-  if (delta == 0 || (delta < 0 && height <= 0))
+  const int top = band.Band->controls::TBRControl::Top();
+  const int delta = ClampBandHeightDelta(height, int(std::lround(y / FSurface->ZoomFactor())) - (top + height));
+  if (delta == 0 || !FBands->ResizeBandTo(band, height + delta))
     return;
-  if (delta < 0 && height + 2 * delta < 0)
-    delta = -int(std::lround(height / 2.0));
-  TDocumentBandSet::ResizeBand(band, delta);
   RelayoutBands();
   SetModified(true);
+}
+
+TDocumentBand *TDesignedFormDesignerFrame::CaptionAt(int y) {
+  if (!FBands || !FSurface)
+    return nullptr;
+  PlaceBandPanels();
+  return FBands->CaptionAt(y);
+}
+
+void TDesignedFormDesignerFrame::SelectBand(TDocumentBand &band) {
+  if (!FBands || !band.Band)
+    return;
+  if (FDesigner)
+    FDesigner->SelectOnly(band.Band);
+  FBands->SetCurrentBand(band.Band);
+  if (FView)
+    FView->update();
+}
+
+void TDesignedFormDesignerFrame::BeginBandResize(TDocumentBand &band) {
+  if (FDesigner && band.Band && !FBandResizing) {
+    FBandResizing = true;
+    FDesigner->BeginChange({band.Band}, false, {});
+  }
+}
+
+void TDesignedFormDesignerFrame::EndBandResize() {
+  if (FDesigner && std::exchange(FBandResizing, false))
+    FDesigner->EndChange();
+}
+
+bool TDesignedFormDesignerFrame::BandsOutOfPlace() {
+  if (!FBands || !FSurface)
+    return false;
+  int top = 0;
+  for (TDocumentBand *band : FBands->ShownBands()) {
+    if (band->Band->controls::TBRControl::Top() != top)
+      return true;
+    top += band->Band->controls::TBRControl::Height();
+  }
+  return controls::PixelsToUnits(top) != FSurface->ContentHeight();
 }
 
 void TDesignedFormDesignerFrame::ResizeBandsTo(int edge, int32_t width, int32_t height) {
@@ -674,10 +726,8 @@ void TDesignedFormDesignerFrame::ResizeBandsTo(int edge, int32_t width, int32_t 
   TDocumentBand *band = (edge == seTop || edge == seBottom) ? FBands->EdgeBand(edge == seTop) : nullptr;
   if (band && delta != 0) {
     // Shrinking takes at most half of the band's height per step.
-    const int bandHeight = band->Band->controls::TBRControl::Height();
-    if (delta < 0 && bandHeight + 2 * delta < 0)
-      delta = -int(std::lround(bandHeight / 2.0));
-    if (delta > 0 || bandHeight > 0)
+    delta = ClampBandHeightDelta(band->Band->controls::TBRControl::Height(), delta);
+    if (delta != 0)
       TDocumentBandSet::ResizeBand(*band, delta);
   }
   FSurface->SetContentSize(width, FSurface->ContentHeight());

@@ -61,18 +61,19 @@ private:
   // The surface edge under the point that a drag resizes; 0 for none or
   // when the frame's surface keeps its size.
   int ResizableEdgeAt(QPoint at) const;
-  // The band captions left of a banded document's surface: each shown
-  // band's display text written downwards beside its band (underlined for
-  // the current band), three dots when the band is too short for it.
+  // The band panels' captions left of a banded document's surface, each
+  // turned to run down beside its band (the current band's in the colour
+  // scheme's caption colours), and over them the bands' resizers.
   void PaintBandCaptions(QPainter &painter);
-  // The band whose lower boundary is under the point of the captions'
-  // strip (20 pixels left of the surface).
+  // The band whose resizer is under the point (beside the surface).
   TDocumentBand *BandBoundaryUnder(QPoint at) const;
   QPointer<TDesignedFormDocument> FSurface;
   int FResizeEdge = 0;
   QPoint FLastDragPoint;
-  // The band whose lower boundary is dragged (seBand).
+  // The band whose resizer is dragged (seBand), and how far below the
+  // band's lower boundary the mouse took it.
   TDocumentBand *FDraggedBand = nullptr;
+  int FDragGrab = 0;
 };
 
 // One per open designed item; the surface (and its design) is the frame's.
@@ -128,14 +129,24 @@ public:
   // first or last band's height; one mouse step never takes more than half
   // of the band's height. The width goes to every band.
   void ResizeBandsTo(int edge, int32_t width, int32_t height);
-  // The band whose lower boundary lies within 3 pixels of y (the view's
-  // pixels below the surface's top), the last band's excepted (the
-  // surface's bottom edge is its own); nullptr when none.
+  // Gives the shown bands their caption panels, band panels and resizers
+  // at the surface's zoom (TDocumentBandSet::PlacePanels).
+  void PlaceBandPanels();
+  // The band whose resizer (across its lower boundary, beside the surface)
+  // holds y, the view's pixels below the surface's top; nullptr when none.
   TDocumentBand *BandBoundaryAt(int y);
   // Moves the band's lower boundary to y (the view's pixels below the
-  // surface's top), the bands below it following; a step never takes more
-  // than half of the band's height.
+  // surface's top) through its band panel, the bands below it following;
+  // a step never takes more than half of the band's height.
   void DragBandBoundary(TDocumentBand &band, int y);
+  // The band whose caption panel (beside the surface) holds y, the view's
+  // pixels below the surface's top; nullptr when none.
+  TDocumentBand *CaptionAt(int y);
+  // The band selected alone (the inspector shows it) and current.
+  void SelectBand(TDocumentBand &band);
+  // A resizer's drag from its press to its release is one undo step.
+  void BeginBandResize(TDocumentBand &band);
+  void EndBandResize();
   // The report's page header and footer (or its header and footer) on or
   // off together. Turning them off asks first when either band holds a
   // control; false when the user declines or the item is no report.
@@ -223,6 +234,10 @@ private:
   TDocumentEventHandlers FRootEvents;
   // The page was chosen or read: it is stored with the report.
   bool FPageChosen = false;
+  // A resizer is being dragged (its undo step is open).
+  bool FBandResizing = false;
+  // Whether a shown band no longer lies where the stack puts it.
+  bool BandsOutOfPlace();
 };
 
 // Makes the designer frame of a kind that has one of its own (pages);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "controls/Band.h"
+#include "controls/BandPanel.h"
 #include "controls/Container.h"
 #include "controls/LengthUnits.h"
 #include "controls/SimpleControls.h"
@@ -163,6 +164,109 @@ TEST(TDocumentBandSet, StacksTheShownBandsAndFreesTheHiddenOnes) {
   auto *loose = new controls::Rectangle(&window);
   loose->SetParentControl(&window);
   EXPECT_EQ(bands.FindBandOfControl(loose), nullptr);
+}
+
+TEST(TDocumentBandSet, PanelsFollowTheBandsAtTheZoom) {
+  // Heights at zoom 1, the zoom, and what each band's panels take: top and
+  // height of the band panel, the resizer's top.
+  struct TCase {
+    const char *Name;
+    std::vector<int> Heights;
+    double Zoom;
+    std::vector<TBandPanelPlace> Places;
+  };
+  const TCase cases[] = {
+      {"none", {}, 1.0, {}},
+      {"zoom 1", {60, 100, 60}, 1.0, {{0, 60, 58}, {60, 100, 158}, {160, 60, 218}}},
+      {"zoom 2", {60, 100}, 2.0, {{0, 120, 118}, {120, 200, 318}}},
+      // 33.3 and 66.6 round once, at the boundaries: the heights add up.
+      {"zoom 1/3", {100, 100, 100}, 1.0 / 3, {{0, 33, 31}, {33, 34, 65}, {67, 33, 98}}},
+      {"empty band", {40, 0, 40}, 1.5, {{0, 60, 58}, {60, 0, 58}, {60, 60, 118}}},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(PlaceBandPanels(c.Heights, c.Zoom), c.Places);
+  }
+}
+
+TEST(TDocumentBandSet, AResizerDragNeverTakesMoreThanHalfTheBand) {
+  struct TCase {
+    int Height, Delta, Change;
+  };
+  const TCase cases[] = {
+      {162, 30, 30},    {162, 0, 0},     {162, -81, -81}, {162, -200, -81}, {81, -40, -40},
+      {41, -41, -21},   {1, -5, -1},     {0, -5, 0},      {0, 12, 12},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Height << " by " << c.Delta);
+    EXPECT_EQ(ClampBandHeightDelta(c.Height, c.Delta), c.Change);
+  }
+}
+
+TEST(TDocumentBandSet, ShownBandsGetTheirCaptionBandPanelAndResizer) {
+  controls::TBRWinContainer window;
+  window.SetBounds(600, 400);
+  TDocumentBandSet bands;
+  bands.RearrangeBands(window, 158750);
+  bands.PlacePanels(2.0);
+  for (TDocumentBand *band : {&bands.PageHeaderBand, &bands.DetailBand, &bands.PageFooterBand}) {
+    SCOPED_TRACE(band->Name);
+    ASSERT_NE(band->BandPanel, nullptr);
+    EXPECT_EQ(band->BandPanel->Band(), band->Band);
+    EXPECT_EQ(band->BandPanel->CaptionPanel(), band->CaptionPanel);
+    EXPECT_EQ(band->BandPanel->Resizer(), band->Resizer);
+    EXPECT_EQ(band->Resizer->BandPanel(), band->BandPanel);
+    EXPECT_EQ(band->CaptionPanel->DisplayText(), band->DisplayText);
+    EXPECT_EQ(band->CaptionPanel->Band(), band->Band);
+    EXPECT_EQ(band->Resizer->Name(), band->Name + "Resizer1");
+    // The panels are the designer's: the design's window holds the band
+    // alone, where it was.
+    EXPECT_EQ(band->Band->DesignParent(), &window);
+  }
+  EXPECT_EQ(Stack(window), "PageHeader@0+60 Detail@60+100 PageFooter@160+60 ");
+  EXPECT_EQ(bands.DetailBand.BandPanel->PixelTop(), 120);
+  EXPECT_EQ(bands.DetailBand.BandPanel->TBRWinContainer::Height(), 200);
+  EXPECT_EQ(bands.DetailBand.BandPanel->TBRWinContainer::Width(), 1200);
+  EXPECT_EQ(bands.DetailBand.CaptionPanel->PixelTop(), 120);
+  EXPECT_EQ(bands.DetailBand.CaptionPanel->TBRWinContainer::Width(), 200);
+  EXPECT_EQ(bands.DetailBand.Resizer->PixelTop(), 318);
+  // Placed again, they stay the same panels.
+  controls::TWebBandPanel *panel = bands.DetailBand.BandPanel;
+  bands.PlacePanels(1.0);
+  EXPECT_EQ(bands.DetailBand.BandPanel, panel);
+  EXPECT_EQ(bands.DetailBand.Resizer->Name(), "DetailResizer1");
+
+  // The caption of the current band is active, the others not.
+  EXPECT_TRUE(bands.DetailBand.CaptionPanel->Active());
+  bands.SetCurrentBand(bands.PageFooterBand.Band);
+  EXPECT_FALSE(bands.DetailBand.CaptionPanel->Active());
+  EXPECT_TRUE(bands.PageFooterBand.CaptionPanel->Active());
+
+  // The resizer under a point; between resizers none.
+  EXPECT_EQ(bands.ResizerAt(158), &bands.DetailBand);
+  EXPECT_EQ(bands.ResizerAt(162), &bands.DetailBand);
+  EXPECT_EQ(bands.ResizerAt(163), nullptr);
+  EXPECT_EQ(bands.ResizerAt(100), nullptr);
+  EXPECT_EQ(bands.ResizerAt(219), &bands.PageFooterBand);
+
+  // Resized through its panel at zoom 2 the band takes the height; its
+  // place in the window stays until the stack is laid out again.
+  bands.PlacePanels(2.0);
+  EXPECT_TRUE(bands.ResizeBandTo(bands.DetailBand, 130));
+  EXPECT_EQ(Stack(window), "PageHeader@0+60 Detail@60+130 PageFooter@160+60 ");
+  EXPECT_EQ(bands.DetailBand.Band->controls::TBRControl::Width(), 600);
+  EXPECT_FALSE(bands.ResizeBandTo(bands.DetailBand, 130));
+  bands.RearrangeBands(window, 158750);
+  EXPECT_EQ(Stack(window), "PageHeader@0+60 Detail@60+130 PageFooter@190+60 ");
+
+  // A band turned off loses its panels with it.
+  bands.ShowPageHeader = false;
+  bands.RearrangeBands(window, 158750);
+  EXPECT_EQ(bands.PageHeaderBand.BandPanel, nullptr);
+  EXPECT_EQ(bands.PageHeaderBand.CaptionPanel, nullptr);
+  EXPECT_EQ(bands.PageHeaderBand.Resizer, nullptr);
+  bands.PlacePanels(1.0);
+  EXPECT_EQ(bands.DetailBand.BandPanel->PixelTop(), 0);
 }
 
 TEST(TDocumentBandSet, LoadedBandsAreAttachedByName) {

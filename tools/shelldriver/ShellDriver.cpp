@@ -415,10 +415,11 @@
 //   appbackground COLOR [IMAGE REPEAT X Y]  the open project's application
 //                              background (COLOR a decimal $BBGGRR; IMAGE in
 //                              the resource folder) and a repaint
-//   dragband NAME DY [STEP]    drags the lower boundary of the current
-//                              report's band NAME (in the captions' strip left
-//                              of the surface) by DY pixels, in mouse steps
-//                              of STEP
+//   dragband NAME DY [STEP]    drags the resizer of the current report's band
+//                              NAME (across its lower boundary, beside the
+//                              surface) by DY pixels, in mouse steps of STEP
+//   clickcaption NAME          clicks the middle of the caption panel of the
+//                              current report's band NAME
 //   pagesetup                  the current report's page setup dialog (answer
 //                              it with "dialog"; lengths in mm; keys
 //                              designer.page "SIZE,ORIENTATION,W,H,L,T,R,B" in µm)
@@ -428,7 +429,12 @@
 //                              grouped on FIELD, or hides it (keys
 //                              designer.bands "NAME:HEIGHT,..." top to bottom,
 //                              heights in pixels at zoom 1, designer.band the
-//                              current band, designer.captions the captions)
+//                              current band, designer.captions the captions;
+//                              designer.bandpanels "NAME:TOP+HEIGHT/RESIZER,..."
+//                              the band panels and resizers in the surface's
+//                              pixels at its zoom, designer.resizers their
+//                              names, designer.activecaption the active
+//                              caption panel's text)
 //   bandcolor BAND COLOR       the colour of the current designer's shown band
 //                              BAND (COLOR a decimal $BBGGRR, 536870911 for
 //                              none) and a repaint
@@ -710,6 +716,7 @@
 #include "shell/inspector/InspectorModel.h"
 #include "shell/inspector/ObjectInspector.h"
 #include "controls/Band.h"
+#include "controls/BandPanel.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/FormatSettings.h"
 #include "controls/Control.h"
@@ -1857,6 +1864,21 @@ TState Snapshot(TDriver &driver) {
       }
       state["designer.bands"] = Join(stack, ",");
       state["designer.captions"] = Join(captions, ",");
+      designer->PlaceBandPanels();
+      std::vector<std::string> panels, resizers, active;
+      for (bravel::designers::TDocumentBand *band : bands->ShownBands()) {
+        if (!band->BandPanel)
+          continue;
+        panels.push_back(band->Name + ":" + std::to_string(band->BandPanel->PixelTop()) + "+" +
+                         std::to_string(band->BandPanel->bravel::controls::TBRWinContainer::Height()) + "/" +
+                         std::to_string(band->Resizer->PixelTop()));
+        resizers.push_back(band->Resizer->Name());
+        if (band->CaptionPanel->Active())
+          active.push_back(band->CaptionPanel->DisplayText());
+      }
+      state["designer.bandpanels"] = Join(panels, ",");
+      state["designer.resizers"] = Join(resizers, ",");
+      state["designer.activecaption"] = Join(active, ",");
       state["designer.band"] = bands->CurrentBand ? bands->CurrentBand->Name() : "";
       // The edit band's controls: run-time class and data field.
       if (bravel::controls::TWebBand *edit = bands->EditBand.Band) {
@@ -4706,6 +4728,27 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         moved = next;
       }
       send(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    } else if (command == "clickcaption") {
+      bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
+      if (!designer || !designer->View() || !designer->Bands())
+        throw bravel::rtl::Exception("no report designer: " + line);
+      designer->PlaceBandPanels();
+      bravel::designers::TDocumentBand *band = nullptr;
+      for (bravel::designers::TDocumentBand *shown : designer->Bands()->ShownBands())
+        if (shown->Name == words.at(1))
+          band = shown;
+      if (!band || !band->CaptionPanel)
+        throw bravel::rtl::Exception("no band " + words.at(1));
+      const QRect r = designer->Surface().geometry();
+      const QPoint at(r.left() - bravel::designers::CaptionThickness / 2,
+                      r.top() + band->CaptionPanel->PixelTop() +
+                          band->CaptionPanel->bravel::controls::TBRWinContainer::Width() / 2);
+      QWidget *view = designer->View();
+      for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(at), QPointF(view->mapToGlobal(at)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+      }
     } else if (command == "designclick" || command == "designdrag" || command == "designkey" ||
                command == "designinsert") {
       bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
