@@ -159,12 +159,38 @@ TWebBandPanel *EnsureBandPanel(TWebBand &band) {
   return panel;
 }
 
+namespace {
+
+// The panels' entries in the control registry, for the form description's
+// node classes only (no document kind offers them); entered again when the
+// registry was freed and made anew since the classes were registered.
+void RegisterBandPanelNodes() {
+  const TClassRegistry &registry = TClassRegistry::Instance();
+  const struct {
+    const char *Class;
+    const TDFMObjectClass *Node;
+  } nodes[] = {
+      {"DocumentCaptionPanel", &CaptionPanelObject}, {"ReportCaptionPanel", &ReportCaptionPanelObject},
+      {"DocumentPanelResizer", &ResizerObject},     {"ReportPanelResizer", &ReportResizerObject},
+      {"WebBandPanel", &BandPanelObject},
+  };
+  for (const auto &node : nodes) {
+    const TClassInfo &cls = *registry.FindClass(node.Class);
+    if (!WebControlFactory().FindByClass(cls))
+      WebControlFactory().RegisterControl(cls, node.Node, false, false, 0);
+  }
+}
+
+} // namespace
+
 void RegisterBandPanelClasses() {
   RegisterCustomPanelClass();
   RegisterBandClasses();
   TClassRegistry &registry = TClassRegistry::Instance();
-  if (registry.FindClass("TWebBandPanel"))
+  if (registry.FindClass("TWebBandPanel")) {
+    RegisterBandPanelNodes();
     return;
+  }
   const TClassInfo *base = registry.FindClass("TBRCustomPanel");
   const auto make = [](auto *tag) {
     using T = std::remove_pointer_t<decltype(tag)>;
@@ -175,31 +201,24 @@ void RegisterBandPanelClasses() {
               &TWebDocumentCaptionPanel::SetDisplayText);
   AddProperty(caption, "Active", TPropertyKind::pkBoolean, &TWebDocumentCaptionPanel::Active,
               &TWebDocumentCaptionPanel::SetActive);
-  TClassInfo &documentCaption = registry.Register<DocumentCaptionPanel>(
+  registry.Register<DocumentCaptionPanel>(
       "DocumentCaptionPanel", &caption, make(static_cast<DocumentCaptionPanel *>(nullptr)));
   TClassInfo &reportCaptionBase = registry.Register<TWebReportCaptionPanel>("TWebReportCaptionPanel", &caption, nullptr);
-  TClassInfo &reportCaption = registry.Register<ReportCaptionPanel>(
+  registry.Register<ReportCaptionPanel>(
       "ReportCaptionPanel", &reportCaptionBase, make(static_cast<ReportCaptionPanel *>(nullptr)));
   TClassInfo &bandPanelBase = registry.Register<TWebBandPanel>("TWebBandPanel", base, nullptr);
-  TClassInfo &bandPanel =
-      registry.Register<WebBandPanel>("WebBandPanel", &bandPanelBase, make(static_cast<WebBandPanel *>(nullptr)));
+  registry.Register<WebBandPanel>("WebBandPanel", &bandPanelBase, make(static_cast<WebBandPanel *>(nullptr)));
   TClassInfo &resizer = registry.Register<TWebDocumentPanelResizer>("TWebDocumentPanelResizer", base, nullptr);
-  TClassInfo &documentResizer = registry.Register<DocumentPanelResizer>(
+  registry.Register<DocumentPanelResizer>(
       "DocumentPanelResizer", &resizer, make(static_cast<DocumentPanelResizer *>(nullptr)));
   TClassInfo &reportResizerBase =
       registry.Register<TWebReportPanelResizer>("TWebReportPanelResizer", &resizer, nullptr);
-  TClassInfo &reportResizer = registry.Register<ReportPanelResizer>(
+  registry.Register<ReportPanelResizer>(
       "ReportPanelResizer", &reportResizerBase, make(static_cast<ReportPanelResizer *>(nullptr)));
   HideProperties("TWebDocumentPanelResizer", {"Cursor", "Height", "Top", "Left", "Width", "Name"});
   for (const char *panel : {"TWebDocumentCaptionPanel", "TWebBandPanel"})
     HideProperties(panel, {"Height", "Cursor", "Width", "DisplayText", "Left", "Top", "Name"});
-  // In the registry for the form description's node classes only: no
-  // document kind offers them.
-  WebControlFactory().RegisterControl(documentCaption, &CaptionPanelObject, false, false, 0);
-  WebControlFactory().RegisterControl(reportCaption, &ReportCaptionPanelObject, false, false, 0);
-  WebControlFactory().RegisterControl(documentResizer, &ResizerObject, false, false, 0);
-  WebControlFactory().RegisterControl(reportResizer, &ReportResizerObject, false, false, 0);
-  WebControlFactory().RegisterControl(bandPanel, &BandPanelObject, false, false, 0);
+  RegisterBandPanelNodes();
 }
 
 } // namespace bravel::controls

@@ -60,11 +60,11 @@ void RegisterSubReportClasses() {
   TClassRegistry &registry = TClassRegistry::Instance();
   if (const TClassInfo *published = registry.FindClass("SubReport")) {
     if (!WebControlFactory().FindByClass(*published)) {
+      // The registry was freed and made anew since the classes were
+      // registered: both entries come again.
       WebControlFactory().RegisterControl(*published, &PlainObject, true, false, dkReports);
-      // A class of that name registered elsewhere (a test's) leaves no
-      // Repeater to enter.
-      if (const TClassInfo *repeater = registry.FindClass("Repeater"))
-        WebControlFactory().RegisterControl(*repeater, &RepeaterObject, true, false, dkForms | dkReports);
+      WebControlFactory().RegisterControl(*registry.FindClass("Repeater"), &RepeaterObject, true, false,
+                                          dkForms | dkReports);
     }
     return;
   }

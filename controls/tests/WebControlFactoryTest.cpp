@@ -1,6 +1,9 @@
 // The control registry: run-time and old names, emitters, and the
 // form-description node's attributes and setup line.
 #include "controls/WebControlFactory.h"
+
+#include "controls/SubReport.h"
+#include "controls/TextControls.h"
 #include "controls/tests/ControlTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,25 +19,18 @@ public:
 };
 constexpr TDFMObjectClass TestButtonObject = DFMObjectClass<TTestButtonObject>("TTestButtonObject");
 
-// Stand-ins for the control units' classes under their run-time names.
-class TTestButton : public TBRControl {
-  using TBRControl::TBRControl;
-};
-class TTestLabel : public TBRControl {
-  using TBRControl::TBRControl;
-};
-class TTestSubReport : public TBRControl {
-  using TBRControl::TBRControl;
-};
-
+// The control units' own classes, entered in a factory of the test's own.
+// The class registry is left alone: a stand-in registered under a run-time
+// name would hide the real class from every later test of the process.
 struct TRegistry {
   TRegistry() {
     test::RegisterTestControls();
+    RegisterTextControlClasses();
+    RegisterSubReportClasses();
     auto &registry = component::TClassRegistry::Instance();
-    const component::TClassInfo *base = registry.FindClass("TBRControl");
-    Button = &registry.Register<TTestButton>("Button", base, ControlFactory<TTestButton>());
-    Label = &registry.Register<TTestLabel>("TextLabel", base, ControlFactory<TTestLabel>());
-    SubReport = &registry.Register<TTestSubReport>("SubReport", base, ControlFactory<TTestSubReport>());
+    Button = registry.FindClass("Button");
+    Label = registry.FindClass("TextLabel");
+    SubReport = registry.FindClass("SubReport");
     Factory.RegisterControl(*Button, &TestButtonObject, true, false, dkForms);
     Factory.RegisterControl(*Label, nullptr, true, false, dkForms | dkReports);
     Factory.RegisterControl(*SubReport, nullptr, true, false, dkReports);
