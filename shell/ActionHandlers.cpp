@@ -698,9 +698,9 @@ TActionHandler ResetLayout() {
   }};
 }
 
-// A tool panel shows or hides; the dock sites show with a project.
-TActionHandler TogglePanel(const char *panel) {
-  const std::string name = panel;
+// A tool panel shows or hides (the panel whose visibility the action
+// mirrors, ToggleActionPanel); the dock sites show with a project.
+TActionHandler TogglePanel(const std::string &name) {
   return {[name](TAction &) {
             if (TBRPanel *found = FindDockPanel(name))
               found->TogglePanel();
