@@ -407,10 +407,13 @@ TActionHandler RunBuild(bool build) {
   return {[build](TAction &) { RunBuildCommand(build); }, EnableWhenCanBuild};
 }
 
+// Run and the previews: a foreground build, then the debug session (the
+// run and preview commands apps/bravel/CompilerServices.cpp installs).
 TActionHandler RunProject() {
   return {[](TAction &) { RunProjectCommand(); }, EnableWhenCanBuild};
 }
 
+// The compiler's control (apps/bravel/CompilerServices.cpp installs it).
 TActionHandler ClearCompilerCache() {
   return {[](TAction &) { ClearCompilerCacheCommand(); }, [](TAction &action) { action.Enabled = true; }};
 }
@@ -541,7 +544,7 @@ TActionHandler SwitchToSource() {
 }
 
 // Deploying needs the application stopped; then the deployment wizard runs
-// on the open project.
+// on the open project (apps/bravel/DeploymentWiring.cpp installs it).
 TActionHandler Deploy() {
   return {[](TAction &) {
             if (project::ProjectServices().IsDebugging()) {
@@ -563,7 +566,9 @@ TActionHandler ColorSchemeEditor() {
 
 // Backup and restore of the open project's application database, the
 // import and export wizards of outside tables, and the service connector
-// wizard: the tool the program installs under the action's name.
+// wizard: the tool the program installs under the action's name
+// (dbdesign/gui: BackupDialogs.cpp, ExternalTableWizard.cpp,
+// ServiceConnectorWizard.cpp, WebServiceImportWizard.cpp).
 TActionHandler DatabaseTool() {
   return {[](TAction &sender) {
             const auto found = InstalledDatabaseTools().find(sender.Name());
@@ -577,7 +582,8 @@ TActionHandler DatabaseTool() {
           }};
 }
 
-// The relationship diagram of the open project's application database.
+// The relationship diagram of the open project's application database
+// (dbdesign/gui/RelationshipForm.cpp installs its commands).
 TActionHandler RelationshipEditor() {
   return {[](TAction &) {
             if (InstalledRelationshipCommands().Toggle)
@@ -931,7 +937,8 @@ TActionHandler GotoBookmark() {
 namespace Model {
 
 // The relationship designer's commands by action name, as the program
-// installs them (none: they do nothing and stay disabled).
+// installs them (dbdesign/gui/RelationshipForm.cpp; none: they do nothing
+// and stay disabled).
 TActionHandler Relationship() {
   return {[](TAction &sender) {
             if (InstalledRelationshipCommands().Execute)
@@ -1544,7 +1551,8 @@ TActionHandler SyncEditControls() {
 namespace Page {
 
 // The page of the current tab: its address, parameters and search-engine
-// settings, through the dialogs the program installs.
+// settings, through the dialogs the program installs
+// (shell/dialogs/PageURLDialogs.cpp).
 project::TBRProjectItem *ActivePage() {
   project::TBRProjectItem *item = ActiveProjectItem();
   return item && item->Kind == project::ikPage ? item : nullptr;
