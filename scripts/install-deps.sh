@@ -41,7 +41,7 @@ packages=(
   xauth
   chromium        # the floating-block layout oracle of the control model (controls/tests)
   fonts-dejavu-core  # a face for text painted under the offscreen platform and xvfb
-  adwaita-icon-theme  # the pictures of the ribbon's and menus' actions (shell/ActionPictures.inc)
+  adwaita-icon-theme  # the pictures of the ribbon's and menus' actions (shell/ActionTable.inc)
   fp-compiler     # the component stream oracle (foundation tests) and the outside compiler
   fp-units-rtl
   fp-units-fcl    # JSON, data-set and class units of the run-time framework (framework/server)

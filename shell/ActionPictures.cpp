@@ -16,9 +16,9 @@ struct TActionPicture {
 };
 
 constexpr TActionPicture ActionPictures[] = {
-#define BRAVEL_ACTION_PICTURE(action, icon) {#action, icon},
-#include "shell/ActionPictures.inc"
-#undef BRAVEL_ACTION_PICTURE
+#define BRAVEL_ACTION(name, caption, hint, shortCut, secondary, group, picture, ...) {#name, picture},
+#include "shell/ActionTable.inc"
+#undef BRAVEL_ACTION
 };
 
 } // namespace

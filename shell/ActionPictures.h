@@ -1,5 +1,5 @@
-// The pictures of the environment's actions: one table (ActionPictures.inc)
-// from action names to icons of the Adwaita theme Debian installs.
+// The pictures of the environment's actions: icons of the Adwaita theme
+// Debian installs, named in the actions' rows (ActionTable.inc).
 #pragma once
 
 #include <string>

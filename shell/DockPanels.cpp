@@ -124,6 +124,13 @@ const char *PanelToggleAction(const std::string &name) {
   return "";
 }
 
+const char *ToggleActionPanel(const std::string &action) {
+  for (const TPanelToggle &toggle : PanelToggles)
+    if (foundation::IsSameText(toggle.Action, action))
+      return toggle.Panel;
+  return "";
+}
+
 void SyncPanelToggleAction(const std::string &name, bool visible) {
   const std::string action = PanelToggleAction(name);
   if (!action.empty() && RibbonActions().FindAction(action))

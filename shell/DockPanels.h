@@ -150,6 +150,8 @@ using TPanelFactory = std::function<TBRPanel *(int order, int group, int image, 
 void SetStandardPanelFactory(const std::string &name, TPanelFactory factory);
 // The toggle action of a panel ("" when it has none).
 const char *PanelToggleAction(const std::string &name);
+// The panel whose visibility the toggle action mirrors ("" when none).
+const char *ToggleActionPanel(const std::string &action);
 void SyncPanelToggleAction(const std::string &name, bool visible);
 
 // The dock layout file: user data folder + "Bravel WQ3 Layout.cfg".

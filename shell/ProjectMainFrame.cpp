@@ -1079,18 +1079,6 @@ void TProjectMainFrame::ShowPopupMenu(const QPoint &globalPos) {
 
 // ---- the action module's and the ribbon's commands ----
 
-const char *const ProjectViewActions[] = {"ACT_Design",          "ACT_Cut",          "ACT_Copy",
-                                          "ACT_Paste",           "ACT_Delete",       "ACT_RenameProjectItem",
-                                          "ACT_SelectALL",       "ACT_ProjectZoomIn", "ACT_ProjectZoomOut",
-                                          "ACT_ProjectZoomReset", "ACT_PackageSettings", "ACT_Preview",
-                                          "ACT_Properties"};
-const int ProjectViewActionCount = int(std::size(ProjectViewActions));
-
-bool IsProjectViewAction(const std::string &name) {
-  return std::any_of(std::begin(ProjectViewActions), std::end(ProjectViewActions),
-                     [&](const char *action) { return name == action; });
-}
-
 namespace {
 
 // The focused edit (such as the in-place editor) takes the editing commands.

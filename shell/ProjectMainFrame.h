@@ -211,11 +211,9 @@ void RunNewPageCommand();
 using TNewPageDialog = std::function<int(project::TBRProjectItem *&templatePage, std::string &name)>;
 void SetNewPageDialog(TNewPageDialog dialog);
 
-// The project view's commands for the action module: whether the named
-// action is one the view answers, running it and its enabled state.
-bool IsProjectViewAction(const std::string &name);
-extern const char *const ProjectViewActions[];
-extern const int ProjectViewActionCount;
+// The project view's commands for the action module (the actions whose
+// rows give the "Project" module the handler ProjectView): running one and
+// its enabled state.
 void RunProjectViewAction(const std::string &name);
 bool ProjectViewActionEnabled(const std::string &name);
 // The ribbon's filter buttons ("All", "Only Forms", ...) and zoom "Reset".

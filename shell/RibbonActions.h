@@ -21,9 +21,10 @@ namespace bravel::shell {
 
 class TRibbonActions;
 
-// A command module: handles the actions named like its handlers. A class
-// publishes its handlers in its constructor, after its base's, so a module
-// answers for every handler of its ancestors. Main thread.
+// A command module: handles the actions named like its handlers. The
+// action table's rows give each module its handlers, its base classes'
+// first, so a module answers for every handler of its ancestors. Main
+// thread.
 class TActionModule : public foundation::TBRObject {
 public:
   explicit TActionModule(std::string name) : FName(std::move(name)) {}
@@ -45,7 +46,9 @@ public:
   void Execute(const std::string &actionName, TAction &sender);
   void Update(const std::string &actionName, TAction &sender);
 
-protected:
+  // Installs the handler of the action; without an execute handler the
+  // module handles the action without acting, unless it has a handler
+  // already. An update handler given replaces the one the module had.
   void Publish(const std::string &actionName, TActionEvent handler = {}, TActionEvent update = {});
   void MarkWaitingInPart(const std::string &actionName);
 
@@ -61,36 +64,11 @@ private:
   std::map<std::string, THandler> FHandlers;
 };
 
-class TCommonActions : public TActionModule {
-public:
-  explicit TCommonActions(std::string name = "Common");
-  // Re-entrancy guard of ACT_Close.
-  bool Closing = false;
+// The command module classes a module of that name is made of, its first
+// base first ("Table": "Common", "DatabaseItem", "Table"); the name alone
+// for a class the program does not know.
+std::vector<std::string> ModuleClassChain(const std::string &module);
 
-private:
-  // Cut, Copy, Paste, Delete and Select All on the focused edit.
-  void PublishFocusedEditCommands();
-};
-class TDatabaseItemActions : public TCommonActions {
-public:
-  explicit TDatabaseItemActions(std::string name);
-};
-class TTableActions : public TDatabaseItemActions {
-public:
-  TTableActions();
-};
-class TQueryActions : public TDatabaseItemActions {
-public:
-  TQueryActions();
-};
-class TDataViewActions : public TDatabaseItemActions {
-public:
-  TDataViewActions();
-};
-class TRelationshipActions : public TDatabaseItemActions {
-public:
-  TRelationshipActions();
-};
 // The relationship designer's commands: the "Relationships" view command
 // and the handlers of the "Model" module. The designer's library sits above
 // the shell; the program's start-up installs them (empty: the commands do
@@ -120,47 +98,6 @@ public:
   virtual void AddParameter() = 0;
   virtual void RemoveParameter() = 0;
   virtual bool CanRemoveParameter() = 0;
-};
-
-class TWebDocumentActions : public TCommonActions {
-public:
-  explicit TWebDocumentActions(std::string name);
-};
-class TWebReportActions : public TWebDocumentActions {
-public:
-  TWebReportActions();
-};
-class TWebFormActions : public TWebDocumentActions {
-public:
-  TWebFormActions();
-};
-class TWidgetActions : public TWebDocumentActions {
-public:
-  TWidgetActions();
-};
-class TPageActions : public TWebDocumentActions {
-public:
-  TPageActions();
-};
-class TModuleActions : public TCommonActions {
-public:
-  explicit TModuleActions(std::string name = "Module");
-};
-class TQuerySQLActions : public TModuleActions {
-public:
-  TQuerySQLActions();
-};
-class TDBGSourceActions : public TModuleActions {
-public:
-  TDBGSourceActions();
-};
-class TProjectActions : public TCommonActions {
-public:
-  TProjectActions();
-};
-class TWebMethodActions : public TCommonActions {
-public:
-  TWebMethodActions();
 };
 
 class TBRActionGroup;
@@ -271,7 +208,8 @@ private:
 };
 
 // The feature that brings a command whose subsystem is not there yet
-// (an action name or a ribbon item's name, as LaterTable.inc lists them),
+// (an action name, as its row in ActionTable.inc names it, or a ribbon
+// item's name, as LaterTable.inc lists them),
 // "a later version" for one the table does not list.
 std::string LaterFeature(const std::string &name);
 // The names the table lists, in its order.

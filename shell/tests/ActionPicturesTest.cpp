@@ -9,7 +9,7 @@ namespace bravel::shell {
 namespace {
 
 constexpr const char *ActionNames[] = {
-#define BRAVEL_ACTION(name, caption, hint, shortCut, secondary, group) #name,
+#define BRAVEL_ACTION(name, ...) #name,
 #include "shell/ActionTable.inc"
 #undef BRAVEL_ACTION
 };
