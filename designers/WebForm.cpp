@@ -7,6 +7,8 @@
 #include "controls/Band.h"
 #include "controls/Container.h"
 #include "controls/NavigationBar.h"
+#include "designers/DocumentEvents.h"
+#include "designers/ReportPage.h"
 #include "designers/WebDocument.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/component/BinaryStream.h"
@@ -136,6 +138,16 @@ void DefineWebFormProperties(component::TFiler &filer, TWebForm &form) {
       },
       [&form](component::TBinaryWriter &writer) { writer.WriteIdent(ContentLayoutName(form.ContentLayout())); },
       form.ContentLayout() != TContentLayout::clHorizontal);
+}
+
+void SkipDesignRootProperties(component::TFiler &filer) {
+  TWebForm form;
+  DefineWebFormProperties(filer, form);
+  TReportPageSettings page;
+  bool stored = false;
+  DefineReportPageProperties(filer, page, stored);
+  TDocumentEventHandlers handlers;
+  DefineDocumentEvents(filer, handlers);
 }
 
 TBRWebForm::TBRWebForm(project::TBRProject *project, std::string name)

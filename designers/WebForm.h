@@ -79,6 +79,12 @@ private:
 // default, so that a design never given them keeps its bytes.
 void DefineWebFormProperties(component::TFiler &filer, TWebForm &form);
 
+// The settings a document's design keeps on its root (a form's columns
+// and content layout, a report's page, the handlers of the document's own
+// events), read and let go: for readers of a stored design that want its
+// controls only (a plain container root knows none of them).
+void SkipDesignRootProperties(component::TFiler &filer);
+
 // The names of the enumerations as designs and parameters spell them; a
 // name not known reads false.
 std::string ViewModeName(TPageViewMode mode);

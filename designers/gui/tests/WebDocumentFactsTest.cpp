@@ -21,9 +21,12 @@
 #include "designers/gui/DesignerFrame.h"
 #include "designers/gui/DesignedFormDocument.h"
 #include "foundation/BRClasses.h"
+#include "foundation/ComponentStreaming.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/component/ClassRegistry.h"
+#include "platform/component/ComponentReader.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "project/ItemKinds.h"
 #include "project/ProjectItemData.h"
@@ -429,6 +432,17 @@ TEST_F(WebDocumentFactsTest, TheFormsViewSettingsAreItsSurfacesAndComeBackWhenOp
   const std::string design = StoredDesign(item);
   EXPECT_NE(design.find("ColumnCount=\"3\""), std::string::npos) << design;
   EXPECT_NE(design.find("ContentLayout=\"clVertical\""), std::string::npos) << design;
+  // A reader that wants the controls only lets the settings go.
+  {
+    rtl::TStringStream xml(design);
+    rtl::TMemoryStream binary;
+    foundation::XMLStreamToComponentStream(xml, binary);
+    binary.Seek(0, rtl::TSeekOrigin::soBeginning);
+    controls::TBRWinContainer plain;
+    plain.OnDefineProperties = SkipDesignRootProperties;
+    component::ReadComponent(binary, plain);
+    EXPECT_NE(plain.FindComponent("DocumentHeader"), nullptr);
+  }
 
   // Opened again the surface holds them; the design's root decides over a
   // fact changed behind the closed form.

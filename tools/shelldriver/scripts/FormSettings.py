@@ -42,6 +42,12 @@ def main():
         print(built.stdout + built.stderr)
         print('FAILED: the saved project builds')
         return 1
+    # The form's settings on its design's root are no control's: its
+    # controls' styles are read all the same.
+    if 'Cannot read the control styles' in built.stdout + built.stderr:
+        print(built.stdout + built.stderr)
+        print('FAILED: the build reads every document\'s control styles')
+        return 1
 
     def ask(port):
         connection = http.client.HTTPConnection('127.0.0.1', port, timeout=30)
