@@ -389,6 +389,38 @@ std::string StoredDesign(TBRWebDocument &item) {
   return std::string(stream.Bytes());
 }
 
+// Whether a stored design reads into a container that knows no document
+// settings (SkipDesignRootProperties lets them go) and holds the control.
+bool ReadsIntoAPlainRoot(const std::string &design, const char *control, bool skip = true) {
+  rtl::TStringStream xml(design);
+  rtl::TMemoryStream binary;
+  foundation::XMLStreamToComponentStream(xml, binary);
+  binary.Seek(0, rtl::TSeekOrigin::soBeginning);
+  controls::TBRWinContainer plain;
+  if (skip)
+    plain.OnDefineProperties = SkipDesignRootProperties;
+  try {
+    component::ReadComponent(binary, plain);
+  } catch (const std::exception &) {
+    return false;
+  }
+  return plain.FindComponent(control) != nullptr;
+}
+
+TEST_F(WebDocumentFactsTest, AReportsPageOnItsRootIsLetGoByAReaderOfItsControls) {
+  TBRWebDocument &report = AddDocument("Invoice", project::ikReport);
+  TDesignedFormDesignerFrame &frame = Open(report);
+  TReportPageSettings page = *frame.PageSettings();
+  page.SetPageSize(TReportPageType::psLetter);
+  frame.SetPageSettings(page);
+  ASSERT_TRUE(report.Editor->Save());
+  report.Close(false);
+  const std::string design = StoredDesign(report);
+  ASSERT_NE(design.find("PageSize"), std::string::npos) << design;
+  EXPECT_FALSE(ReadsIntoAPlainRoot(design, "Detail", false));
+  EXPECT_TRUE(ReadsIntoAPlainRoot(design, "Detail"));
+}
+
 TEST_F(WebDocumentFactsTest, TheFormsViewSettingsAreItsSurfacesAndComeBackWhenOpenedAgain) {
   TBRWebDocument &item = AddDocument("Orders", project::ikForm);
   auto &form = dynamic_cast<TBRWebForm &>(item);
@@ -433,16 +465,7 @@ TEST_F(WebDocumentFactsTest, TheFormsViewSettingsAreItsSurfacesAndComeBackWhenOp
   EXPECT_NE(design.find("ColumnCount=\"3\""), std::string::npos) << design;
   EXPECT_NE(design.find("ContentLayout=\"clVertical\""), std::string::npos) << design;
   // A reader that wants the controls only lets the settings go.
-  {
-    rtl::TStringStream xml(design);
-    rtl::TMemoryStream binary;
-    foundation::XMLStreamToComponentStream(xml, binary);
-    binary.Seek(0, rtl::TSeekOrigin::soBeginning);
-    controls::TBRWinContainer plain;
-    plain.OnDefineProperties = SkipDesignRootProperties;
-    component::ReadComponent(binary, plain);
-    EXPECT_NE(plain.FindComponent("DocumentHeader"), nullptr);
-  }
+  EXPECT_TRUE(ReadsIntoAPlainRoot(design, "DocumentHeader"));
 
   // Opened again the surface holds them; the design's root decides over a
   // fact changed behind the closed form.
