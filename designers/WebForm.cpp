@@ -1,4 +1,4 @@
-// The form item's stored facts.
+// The form's design document and the form item's stored facts.
 #include "designers/WebForm.h"
 
 #include <iterator>
