@@ -33,6 +33,8 @@ class TCanvas;
 namespace bravel::designers {
 
 class TDocumentBandSet;
+class TWebDocument;
+class TWebPage;
 
 // The record's stream that holds the design.
 inline constexpr int DesignStream = 1;
@@ -63,6 +65,11 @@ public:
   virtual int32_t ContentHeight() = 0;
   // A form's or report's bands and groups, nullptr when the design shows none.
   virtual TDocumentBandSet *DocumentBands() { return nullptr; }
+  // The document of a form's (a TWebForm) or report's design the surface
+  // holds; nullptr when it holds none (the item then keeps one itself).
+  virtual TWebDocument *WebDocument() { return nullptr; }
+  // A page's surface: the page as the object inspector shows it.
+  virtual TWebPage *WebPage() { return nullptr; }
   // Deletes the design's controls of exactly that class, the last first,
   // each announced to the item's code as a deletion by the user is; the
   // number deleted.

@@ -102,7 +102,8 @@ public:
   virtual void SetDataSource(const std::string &name) { FDataSource = name; }
   virtual void SetSQLFilter(const std::string &text) { FSQLFilter = text; }
   virtual void SetPageSize(int32_t records) { FPageSize = records; }
-  virtual int32_t GetPageSize() const { return FPageSize; }
+  // Not const: a form may first take an older design's page size.
+  virtual int32_t GetPageSize() { return FPageSize; }
   virtual std::string GetSubFormsInfo() const { return {}; }
   virtual bool IsEditableList() const { return false; }
   virtual std::string GetSubFormNames() const { return {}; }

@@ -83,34 +83,6 @@ std::vector<controls::TWebSubForm *> SubFormsOf(controls::TBRWinContainer *root)
   return subForms;
 }
 
-const char *ViewModeName(TPageViewMode mode) {
-  switch (mode) {
-  case TPageViewMode::vmSingle:
-    return "vmSingle";
-  case TPageViewMode::vmContinuous:
-    return "vmContinuous";
-  case TPageViewMode::vmContinuousEditable:
-    return "vmContinuousEditable";
-  }
-  return "vmSingle";
-}
-
-const char *ContentLayoutName(TContentLayout layout) {
-  switch (layout) {
-  case TContentLayout::clHorizontal:
-    return "clHorizontal";
-  case TContentLayout::clHorizontalFixed:
-    return "clHorizontalFixed";
-  case TContentLayout::clVertical:
-    return "clVertical";
-  case TContentLayout::clVerticalFixed:
-    return "clVerticalFixed";
-  case TContentLayout::clFlow:
-    return "clFlow";
-  }
-  return "clHorizontal";
-}
-
 // Micrometres as pixels at 96 dpi.
 int Pixels(int microns) { return int(std::lround(microns * 96.0 / 25400.0)); }
 
@@ -256,41 +228,75 @@ TBRWebDocument::~TBRWebDocument() = default;
 void TBRWebDocument::SetSurface(TDesignSurfaceLink *surface) {
   if (surface != Surface()) {
     FDocument.reset();
+    FDocumentRead = false;
     FOpenParameters.Clear();
-    FOpenViewMode = -1;
   }
   TBRDesignedForm::SetSurface(surface);
+}
+
+namespace {
+
+// A number of the record's facts; false when missing or not a whole
+// number.
+bool ReadFactNumber(foundation::TXMLIniFile &header, const char *key, int32_t &value) {
+  return header.ValueExists(FastLookup, key) && ParseWhole(header.ReadString(FastLookup, key, ""), value);
+}
+
+} // namespace
+
+void TBRWebDocument::ReadDocumentFacts() {
+  if (!Surface())
+    return;
+  TWebDocument *document = Surface()->WebDocument();
+  if (!document) {
+    if (!FDocument)
+      FDocument = Kind == project::ikForm ? std::make_unique<TWebForm>() : std::make_unique<TWebDocument>();
+    document = FDocument.get();
+  }
+  FDocumentRead = true;
+  FOpenParameters.Clear();
+  foundation::TXMLIniFile *header = Data->GetHeader();
+  if (!header)
+    return;
+  document->SetLoading(true);
+  document->SetDataSource(header->ReadString(FastLookup, "DataSource", ""));
+  document->SpecialBinding() = ReadList(*header, QueryPortsSection, "Line", true);
+  if (auto *form = dynamic_cast<TWebForm *>(document)) {
+    int32_t value = 0;
+    if (ReadFactNumber(*header, "ViewMode", value) && value >= 0 && value <= 2)
+      form->SetViewMode(TPageViewMode(value));
+    if (ReadFactNumber(*header, "ColumnCount", value) && value >= 1)
+      form->SetColumnCount(value);
+    if (ReadFactNumber(*header, "ContentLayout", value) && value >= 0 && value <= 4)
+      form->SetContentLayout(TContentLayout(value));
+  }
+  // The settings the stored parameters hold, and the document's own
+  // parameters beside them.
+  foundation::TWebParameterList stored;
+  stored.LoadFromIni(*header, ParametersPrefix);
+  for (int i = 0; i < stored.Count(); ++i) {
+    const foundation::TWebParameter &parameter = *stored[i];
+    if (rtl::SameText(parameter.Name(), "SQLFilter"))
+      document->SetSQLFilter(parameter.DefaultValue());
+    else if (int32_t records = 0;
+             rtl::SameText(parameter.Name(), "PageSize") && ParseWhole(parameter.DefaultValue(), records))
+      document->SetPageSize(records);
+    else if (!IsBuiltInParameter(parameter.Name()))
+      FOpenParameters.Add(foundation::CloneWebParameter(parameter));
+  }
+  document->SetLoading(false);
 }
 
 TWebDocument *TBRWebDocument::GetDocument() {
   if (!Surface())
     return nullptr;
-  if (!FDocument) {
-    FDocument = std::make_unique<TWebDocument>();
-    if (foundation::TXMLIniFile *header = Data->GetHeader()) {
-      FDocument->SetLoading(true);
-      FDocument->SetDataSource(header->ReadString(FastLookup, "DataSource", ""));
-      FDocument->SpecialBinding() = ReadList(*header, QueryPortsSection, "Line", true);
-      // The settings the stored parameters hold, and the document's own
-      // parameters beside them.
-      foundation::TWebParameterList stored;
-      stored.LoadFromIni(*header, ParametersPrefix);
-      FOpenParameters.Clear();
-      for (int i = 0; i < stored.Count(); ++i) {
-        const foundation::TWebParameter &parameter = *stored[i];
-        if (rtl::SameText(parameter.Name(), "SQLFilter"))
-          FDocument->SetSQLFilter(parameter.DefaultValue());
-        else if (int32_t records = 0; rtl::SameText(parameter.Name(), "PageSize") &&
-                                      ParseWhole(parameter.DefaultValue(), records))
-          FDocument->SetPageSize(records);
-        else if (!IsBuiltInParameter(parameter.Name()))
-          FOpenParameters.Add(foundation::CloneWebParameter(parameter));
-      }
-      FDocument->SetLoading(false);
-    }
-  }
-  FDocument->SetRoot(Surface()->DesignRoot());
-  return FDocument.get();
+  if (!FDocumentRead)
+    ReadDocumentFacts();
+  TWebDocument *document = Surface()->WebDocument();
+  if (!document)
+    document = FDocument.get();
+  document->SetRoot(Surface()->DesignRoot());
+  return document;
 }
 
 std::string TBRWebDocument::GetDataSourceName() {
@@ -560,11 +566,17 @@ bool TBRWebDocument::EditParameters() {
     else if (rtl::SameText(name, "PageSize")) {
       if (ParseWhole(parameter.DefaultValue(), records))
         document->SetPageSize(records);
-    } else if (rtl::SameText(name, "ViewMode")) {
-      if (Kind == project::ikForm)
-        FOpenViewMode = parameter.DefaultValue() == "vmSingle"               ? 0
-                        : parameter.DefaultValue() == "vmContinuousEditable" ? 2
-                                                                             : 1;
+    } else if (auto *form = dynamic_cast<TWebForm *>(document); form && rtl::SameText(name, "ViewMode")) {
+      form->SetViewMode(parameter.DefaultValue() == "vmSingle"               ? TPageViewMode::vmSingle
+                        : parameter.DefaultValue() == "vmContinuousEditable" ? TPageViewMode::vmContinuousEditable
+                                                                             : TPageViewMode::vmContinuous);
+    } else if (form && rtl::SameText(name, "ColumnCount")) {
+      if (ParseWhole(parameter.DefaultValue(), records) && records >= 1)
+        form->SetColumnCount(records);
+    } else if (form && rtl::SameText(name, "ContentLayout")) {
+      TContentLayout layout = form->ContentLayout();
+      if (ContentLayoutOfName(parameter.DefaultValue(), layout))
+        form->SetContentLayout(layout);
     } else if (!IsBuiltInParameter(name))
       FOpenParameters.Add(foundation::CloneWebParameter(parameter));
   }
@@ -576,7 +588,7 @@ void TBRWebDocument::OpenBuiltInParameters(foundation::TWebParameterList &list) 
   auto *form = dynamic_cast<TBRWebForm *>(this);
   if (!form)
     return;
-  // No surface holds the view settings yet: they are the record's.
+  // The open form's view settings (the record's while closed).
   const TPageViewMode mode = form->GetViewMode();
   list.AddParameter(foundation::wpkDataSource, "ViewMode", "String", "In", ViewModeName(mode),
                     "Form data display mode", "");

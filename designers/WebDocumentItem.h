@@ -52,11 +52,17 @@ public:
   // A new or no surface lets go of the open document.
   void SetSurface(TDesignSurfaceLink *surface) override;
 
-  // The open item's document: its design is the open surface's; its
-  // settings (data source, SQL filter, query ports), which no design
-  // stores yet, start from the record's facts when the editor opens and
-  // are written back at every save. nullptr while closed.
+  // The open item's document, the one its surface holds (a form's is a
+  // TWebForm): its design is the surface's; its settings start from the
+  // record's facts when the editor opens (ReadDocumentFacts) and are
+  // written back at every save (data source, SQL filter, query ports,
+  // page size; a form's view mode, column count and content layout, which
+  // the design's root may also hold). nullptr while closed.
   TWebDocument *GetDocument();
+  // The open document takes the record's facts again; the designer frame
+  // calls it before it reads the design, whose root may hold settings of
+  // its own.
+  void ReadDocumentFacts();
 
   std::string GetDataSourceName();
   // "LookupSource=Control" for every control with a lookup data source,
@@ -111,12 +117,10 @@ public:
   // ones and its own); on OK "SQLFilter" and "PageSize" (a number) become
   // the document's, "ViewMode" the form's ("vmSingle" single,
   // "vmContinuousEditable" the editable list, anything else continuous),
-  // the others its own parameters, and the item is changed. False when
-  // closed or not confirmed.
+  // as do "ColumnCount" (a number of at least 1) and "ContentLayout" (a
+  // layout's name), the others its own parameters, and the item is
+  // changed. False when closed or not confirmed.
   bool EditParameters();
-  // The view mode the parameters dialog gave the open form; -1 for none
-  // (the record's holds).
-  int32_t OpenViewMode() const { return FOpenViewMode; }
 
   // "(Form!Item%3ASubForm!params)" for every sub-form, "I" between them,
   // followed by the embedded forms' own placements; a cycle ends at the
@@ -142,10 +146,12 @@ private:
   std::string OpenHTMLHeaders();
   // Marks the open item changed.
   void DocumentChanged();
+  // The document of a surface that holds none.
   std::unique_ptr<TWebDocument> FDocument;
+  // The open document took the record's facts.
+  bool FDocumentRead = false;
   // The open document's own parameters, read from the record with it.
   foundation::TWebParameterList FOpenParameters;
-  int32_t FOpenViewMode = -1;
   bool FInUsesSubForm = false;
   bool FInSubFormPlacements = false;
 };

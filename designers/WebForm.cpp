@@ -1,13 +1,21 @@
-// The form item's stored facts.
+// The form's design document and the form item's stored facts.
 #include "designers/WebForm.h"
 
+#include <iterator>
 #include <utility>
 
 #include "controls/Band.h"
 #include "controls/Container.h"
 #include "controls/NavigationBar.h"
+#include "designers/DocumentEvents.h"
+#include "designers/ReportPage.h"
 #include "designers/WebDocument.h"
 #include "foundation/XMLIniFile.h"
+#include "platform/component/BinaryStream.h"
+#include "platform/component/Messages.h"
+#include "platform/component/Persistent.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/SysUtils.h"
 #include "project/ItemKinds.h"
 #include "project/Project.h"
 #include "project/ProjectItemData.h"
@@ -43,25 +51,128 @@ std::string DesignBar(controls::TBRWinContainer &root, controls::TBandType kind)
   return {};
 }
 
+constexpr const char *ViewModeNames[] = {"vmSingle", "vmContinuous", "vmContinuousEditable"};
+constexpr const char *ContentLayoutNames[] = {"clHorizontal", "clHorizontalFixed", "clVertical", "clVerticalFixed",
+                                              "clFlow"};
+
+// A fact written when it holds something other than the default or the
+// record already has the key, so that the header of a form never given
+// the setting stays as it was.
+void WriteFact(foundation::TXMLIniFile &header, const char *key, int32_t value, int32_t defaultValue) {
+  if (value != defaultValue || header.ValueExists("FastLookup", key))
+    header.WriteInteger("FastLookup", key, value);
+}
+
+std::string ReadIdent(component::TBinaryReader &reader) {
+  const auto kind = component::TValueKind(reader.ReadKindByte());
+  if (kind == component::TValueKind::vaIdent || kind == component::TValueKind::vaString)
+    return reader.ReadShortString();
+  if (kind == component::TValueKind::vaLString || kind == component::TValueKind::vaUTF8String)
+    return reader.ReadLongString();
+  throw rtl::EReadError(component::msg::InvalidPropertyValue);
+}
+
 } // namespace
+
+std::string ViewModeName(TPageViewMode mode) {
+  return size_t(mode) < std::size(ViewModeNames) ? ViewModeNames[size_t(mode)] : ViewModeNames[0];
+}
+
+std::string ContentLayoutName(TContentLayout layout) {
+  return size_t(layout) < std::size(ContentLayoutNames) ? ContentLayoutNames[size_t(layout)] : ContentLayoutNames[0];
+}
+
+bool ContentLayoutOfName(const std::string &name, TContentLayout &layout) {
+  for (size_t i = 0; i < std::size(ContentLayoutNames); ++i)
+    if (rtl::SameText(name, ContentLayoutNames[i])) {
+      layout = TContentLayout(i);
+      return true;
+    }
+  return false;
+}
+
+TWebForm::TWebForm() = default;
+
+void TWebForm::SetViewMode(TPageViewMode mode) {
+  const TPageViewMode old = FViewMode;
+  FViewMode = mode;
+  if (Loading() || old == mode)
+    return;
+  if ((old == TPageViewMode::vmContinuousEditable || mode == TPageViewMode::vmContinuousEditable) && Frame())
+    Frame()->RearrangeBands(false, false);
+}
+
+void TWebForm::SetPageSize(int32_t records) {
+  TWebDocument::SetPageSize(records);
+  if (!Loading())
+    FMaxRecordsPerPage = -1;
+}
+
+int32_t TWebForm::GetPageSize() {
+  if (FViewMode != TPageViewMode::vmSingle && FMaxRecordsPerPage != -1)
+    SetPageSize(FMaxRecordsPerPage);
+  return TWebDocument::GetPageSize();
+}
+
+std::string TWebForm::HeaderNavigationBar() const {
+  return Root() ? DesignBar(*Root(), controls::btDocumentHeader) : std::string();
+}
+
+std::string TWebForm::FooterNavigationBar() const {
+  return Root() ? DesignBar(*Root(), controls::btDocumentFooter) : std::string();
+}
+
+void DefineWebFormProperties(component::TFiler &filer, TWebForm &form) {
+  filer.DefineProperty(
+      "ColumnCount",
+      [&form](component::TBinaryReader &reader) { form.SetColumnCount(int32_t(reader.ReadInteger())); },
+      [&form](component::TBinaryWriter &writer) { writer.WriteInteger(form.ColumnCount()); },
+      form.ColumnCount() != 1);
+  filer.DefineProperty(
+      "ContentLayout",
+      [&form](component::TBinaryReader &reader) {
+        TContentLayout layout = TContentLayout::clHorizontal;
+        if (!ContentLayoutOfName(ReadIdent(reader), layout))
+          throw rtl::EReadError(component::msg::InvalidPropertyValue);
+        form.SetContentLayout(layout);
+      },
+      [&form](component::TBinaryWriter &writer) { writer.WriteIdent(ContentLayoutName(form.ContentLayout())); },
+      form.ContentLayout() != TContentLayout::clHorizontal);
+}
+
+void SkipDesignRootProperties(component::TFiler &filer) {
+  TWebForm form;
+  DefineWebFormProperties(filer, form);
+  TReportPageSettings page;
+  bool stored = false;
+  DefineReportPageProperties(filer, page, stored);
+  TDocumentEventHandlers handlers;
+  DefineDocumentEvents(filer, handlers);
+}
 
 TBRWebForm::TBRWebForm(project::TBRProject *project, std::string name)
     : TBRWebDocument(project, std::move(name), project::ikForm) {
   ImageIndex = FormImageIndex;
 }
 
+TWebForm *TBRWebForm::GetForm() { return Surface() ? dynamic_cast<TWebForm *>(GetDocument()) : nullptr; }
+
 TPageViewMode TBRWebForm::GetViewMode() {
-  const int32_t value = Surface() && OpenViewMode() >= 0 ? OpenViewMode() : FormFact(*this, "FastLookup", "ViewMode");
+  if (TWebForm *form = GetForm())
+    return form->ViewMode();
+  const int32_t value = FormFact(*this, "FastLookup", "ViewMode");
   return value >= 0 && value <= 2 ? TPageViewMode(value) : TPageViewMode::vmSingle;
 }
 
 int32_t TBRWebForm::GetColumnCount() {
-  if (TWebDocument *document = Surface() ? GetDocument() : nullptr)
-    return document->ColumnCount();
+  if (TWebForm *form = GetForm())
+    return form->ColumnCount();
   return FormFact(*this, "FastLookup", "ColumnCount");
 }
 
 TContentLayout TBRWebForm::GetContentLayout() {
+  if (TWebForm *form = GetForm())
+    return form->ContentLayout();
   const int32_t value = FormFact(*this, "FastLookup", "ContentLayout");
   return value >= 0 && value <= 4 ? TContentLayout(value) : TContentLayout::clHorizontal;
 }
@@ -69,18 +180,15 @@ TContentLayout TBRWebForm::GetContentLayout() {
 void TBRWebForm::SaveToRecord() {
   TBRWebDocument::SaveToRecord();
   foundation::TXMLIniFile *header = Data->GetHeader();
-  controls::TBRWinContainer *root = Surface() ? Surface()->DesignRoot() : nullptr;
-  if (!header || !root)
+  TWebForm *form = GetForm();
+  if (!header || !form || !form->Root())
     return;
-  if (TWebDocument *document = GetDocument())
-    header->WriteInteger("FastLookup", "ColumnCount", document->ColumnCount());
-  // The view mode the parameters dialog gave.
-  if (OpenViewMode() >= 0)
-    header->WriteInteger("FastLookup", "ViewMode", OpenViewMode());
-  const std::pair<const char *, controls::TBandType> bars[] = {{HeaderBarKey, controls::btDocumentHeader},
-                                                                {FooterBarKey, controls::btDocumentFooter}};
-  for (auto [key, kind] : bars) {
-    const std::string bar = DesignBar(*root, kind);
+  WriteFact(*header, "ViewMode", int32_t(form->ViewMode()), 0);
+  header->WriteInteger("FastLookup", "ColumnCount", form->ColumnCount());
+  WriteFact(*header, "ContentLayout", int32_t(form->ContentLayout()), 0);
+  const std::pair<const char *, std::string> bars[] = {{HeaderBarKey, form->HeaderNavigationBar()},
+                                                        {FooterBarKey, form->FooterNavigationBar()}};
+  for (const auto &[key, bar] : bars) {
     if (bar.empty())
       header->DeleteKey(BarsSection, key);
     else
@@ -89,14 +197,14 @@ void TBRWebForm::SaveToRecord() {
 }
 
 std::string TBRWebForm::GetHeaderNavigationBar() {
-  if (controls::TBRWinContainer *root = Surface() ? Surface()->DesignRoot() : nullptr)
-    return DesignBar(*root, controls::btDocumentHeader);
+  if (TWebForm *form = GetForm())
+    return form->HeaderNavigationBar();
   return FormText(*this, BarsSection, HeaderBarKey);
 }
 
 std::string TBRWebForm::GetFooterNavigationBar() {
-  if (controls::TBRWinContainer *root = Surface() ? Surface()->DesignRoot() : nullptr)
-    return DesignBar(*root, controls::btDocumentFooter);
+  if (TWebForm *form = GetForm())
+    return form->FooterNavigationBar();
   return FormText(*this, BarsSection, FooterBarKey);
 }
 

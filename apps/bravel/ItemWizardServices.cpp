@@ -20,6 +20,7 @@
 #include "designers/DocumentBands.h"
 #include "designers/WebDocument.h"
 #include "designers/WebDocumentItem.h"
+#include "designers/WebForm.h"
 #include "designers/WebMethod.h"
 #include "designers/gui/CompDesigner.h"
 #include "designers/gui/DesignedFormDocument.h"
@@ -328,6 +329,13 @@ void FillDocument(project::TBRProjectItem &item, const project::TDocumentPlan &p
   if (form && item.Data->CheckOut(true, true)) {
     item.Data->GetHeader()->WriteString("FastLookup", "ViewMode", std::to_string(plan.ViewMode));
     item.Data->CheckIn(false);
+  }
+  // The open form holds it too; the bands are laid out below.
+  if (auto *webForm = form ? dynamic_cast<designers::TWebForm *>(document->GetDocument()) : nullptr;
+      webForm && plan.ViewMode <= 2) {
+    webForm->SetLoading(true);
+    webForm->SetViewMode(designers::TPageViewMode(plan.ViewMode));
+    webForm->SetLoading(false);
   }
   if (plan.Width > 0 && plan.Height > 0)
     frame->Surface().SetContentSize(plan.Width, plan.Height);

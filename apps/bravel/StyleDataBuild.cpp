@@ -17,6 +17,7 @@
 #include "controls/Cursors.h"
 #include "controls/LengthUnits.h"
 #include "designers/DesignedForm.h"
+#include "designers/WebForm.h"
 #include "foundation/BRClasses.h"
 #include "foundation/ComponentStreaming.h"
 #include "foundation/MainThread.h"
@@ -112,6 +113,8 @@ std::unique_ptr<controls::TBRWinContainer> ReadDesign(const std::string &bytes) 
     binary.assign(out.Bytes());
   }
   auto root = std::make_unique<controls::TBRWinContainer>();
+  // The document's own settings on the root are not the controls'.
+  root->OnDefineProperties = designers::SkipDesignRootProperties;
   rtl::TStringStream stream(binary);
   component::ReadComponent(stream, *root);
   return root;

@@ -18,6 +18,9 @@
 #include "foundation/Folders.h"
 #include "platform/rtl/SysUtils.h"
 #include "designers/ImageDrop.h"
+#include "designers/WebDocument.h"
+#include "designers/WebForm.h"
+#include "designers/WebPage.h"
 #include "designers/gui/BackgroundPainter.h"
 #include "designers/gui/DesignerFrame.h"
 #include "project/ItemKinds.h"
@@ -41,11 +44,28 @@ TDesignedFormDocument::TDesignedFormDocument(int kind, QWidget *parent) : QWidge
   root->SetName("Document");
   root->SetBounds(DefaultClientWidth(), DefaultClientHeight());
   SetRoot(std::move(root));
+  ResetDocument();
 }
 
 TDesignedFormDocument::~TDesignedFormDocument() {
   delete FView;
   FView = nullptr;
+}
+
+void TDesignedFormDocument::SetPage(std::unique_ptr<TWebPage> page) { FPage = std::move(page); }
+
+void TDesignedFormDocument::ResetDocument() {
+  TWebDocumentFrame *frame = FDocument ? FDocument->Frame() : nullptr;
+  if (FKind == project::ikForm)
+    FDocument = std::make_unique<TWebForm>();
+  else if (FKind == project::ikReport)
+    FDocument = std::make_unique<TWebDocument>();
+  else
+    FDocument.reset();
+  if (FDocument) {
+    FDocument->SetFrame(frame);
+    FDocument->SetRoot(FRoot.get());
+  }
 }
 
 int TDesignedFormDocument::DefaultClientWidth() const {
@@ -72,6 +92,8 @@ void TDesignedFormDocument::SetRoot(std::unique_ptr<controls::TBRWinContainer> r
   FView->show();
   FContentWidth = PixelsToMicrons(FRoot->Width());
   FContentHeight = PixelsToMicrons(FRoot->Height());
+  if (FDocument)
+    FDocument->SetRoot(FRoot.get());
   RefreshBackground();
   UpdateView();
 }

@@ -18,6 +18,11 @@ class TWinContainerWidget;
 }
 } // namespace bravel::controls
 
+namespace bravel::designers {
+class TWebDocument;
+class TWebPage;
+} // namespace bravel::designers
+
 namespace bravel::designers::gui {
 
 class TAbstractLayer;
@@ -47,6 +52,15 @@ public:
   int DefaultClientHeight() const;
 
   controls::TBRWinContainer &Root() const { return *FRoot; }
+  // The document of the design: a TWebForm for a form, a TWebDocument for
+  // a report, nullptr for other kinds. Made with the surface; made anew
+  // (its settings back to their defaults) before a design is read.
+  TWebDocument *Document() const { return FDocument.get(); }
+  void ResetDocument();
+  // A page's surface shows the page itself (its title, description, URLs
+  // and search options, kept in the page item); nullptr for other kinds.
+  TWebPage *Page() const { return FPage.get(); }
+  void SetPage(std::unique_ptr<TWebPage> page);
   // Takes a new design (a loaded one) and shows it at the current zoom.
   void SetRoot(std::unique_ptr<controls::TBRWinContainer> root);
   controls::gui::TWinContainerWidget *View() const { return FView; }
@@ -96,6 +110,8 @@ protected:
 private:
   void UpdateView();
   std::unique_ptr<controls::TBRWinContainer> FRoot;
+  std::unique_ptr<TWebDocument> FDocument;
+  std::unique_ptr<TWebPage> FPage;
   controls::gui::TWinContainerWidget *FView = nullptr;
   std::vector<std::unique_ptr<TAbstractLayer>> FLayers;
   int32_t FContentWidth = 0;

@@ -34,6 +34,7 @@
 #include "designers/SurfaceEdges.h"
 #include "designers/WebForm.h"
 #include "designers/WebMethod.h"
+#include "designers/WebPage.h"
 #include "designers/gui/DesignedFormDocument.h"
 #include "designers/gui/ReportPageDialog.h"
 #include "designers/gui/ThumbnailPainter.h"
@@ -314,6 +315,10 @@ TDesignedFormDesignerFrame::TDesignedFormDesignerFrame(TBRDesignedForm &item)
   FSurface = FOwnSurface.get();
   FSurface->DesignerFrame = this;
   FSurface->Root().SetName(item.GetName());
+  if (TWebDocument *document = FSurface->Document())
+    document->SetFrame(this);
+  if (auto *page = dynamic_cast<TBRWebPage *>(&item))
+    FSurface->SetPage(std::make_unique<TWebPage>(*page));
   FItem.SetSurface(this);
   if (item.Kind == project::ikReport)
     FBands = std::make_unique<TDocumentBandSet>();
@@ -374,6 +379,8 @@ TDesignedFormDesignerFrame::~TDesignedFormDesignerFrame() {
   // The designer goes first: it still shows the design's selection.
   FDesigner.reset();
   FItem.SetSurface(nullptr);
+  if (TWebDocument *document = WebDocument())
+    document->SetFrame(nullptr);
   auto &frames = OpenDesignerFrames();
   frames.erase(std::remove(frames.begin(), frames.end(), this), frames.end());
   // Forms that showed this design show its saved picture from now on.
@@ -393,6 +400,39 @@ controls::TBRWinContainer *TDesignedFormDesignerFrame::DesignRoot() {
 }
 
 int32_t TDesignedFormDesignerFrame::ContentWidth() { return FSurface ? FSurface->ContentWidth() : 0; }
+
+TWebDocument *TDesignedFormDesignerFrame::WebDocument() { return FSurface ? FSurface->Document() : nullptr; }
+
+TWebPage *TDesignedFormDesignerFrame::WebPage() { return FSurface ? FSurface->Page() : nullptr; }
+
+bool TDesignedFormDesignerFrame::DetailBandSize(int32_t &width, int32_t &height) const {
+  const controls::TWebBand *detail = FBands ? FBands->DetailBand.Band : nullptr;
+  if (!detail)
+    return false;
+  width = PixelsToMicrons(detail->controls::TBRControl::Width());
+  height = PixelsToMicrons(detail->controls::TBRControl::Height());
+  return true;
+}
+
+void TDesignedFormDesignerFrame::RearrangeBands(bool, bool) {
+  if (FItem.Kind != project::ikForm) {
+    RelayoutBands();
+    return;
+  }
+  const bool editable = IsEditableList();
+  if (!FBands) {
+    // An editable list always shows its bands.
+    if (editable)
+      FormBands();
+    return;
+  }
+  if (!editable && FBands->EditBand.Band && FDesigner)
+    FDesigner->ClearSelection();
+  FBands->EditableList = editable;
+  if (!editable)
+    FBands->ShowEditBand = false;
+  RelayoutBands();
+}
 
 int32_t TDesignedFormDesignerFrame::ContentHeight() { return FSurface ? FSurface->ContentHeight() : 0; }
 
@@ -510,6 +550,11 @@ void TDesignedFormDesignerFrame::LoadFromRecord() {
   if (ownCheckOut)
     FItem.Data->CheckIn(false);
 
+  // The document starts from the record's facts; the design's root may
+  // hold settings of its own.
+  FSurface->ResetDocument();
+  if (auto *document = dynamic_cast<TBRWebDocument *>(&FItem))
+    document->ReadDocumentFacts();
   auto root = std::make_unique<controls::TBRWinContainer>();
   root->SetBounds(FSurface->DefaultClientWidth(), FSurface->DefaultClientHeight());
   FHadStoredDesign = !bytes.empty();
@@ -518,7 +563,11 @@ void TDesignedFormDesignerFrame::LoadFromRecord() {
   bool rootPageStored = false;
   // The root keeps the handlers the design names for the document itself.
   FRootEvents.clear();
-  root->OnDefineProperties = [this](component::TFiler &filer) { DefineDocumentEvents(filer, FRootEvents); };
+  root->OnDefineProperties = [this](component::TFiler &filer) {
+    DefineDocumentEvents(filer, FRootEvents);
+    if (auto *form = dynamic_cast<TWebForm *>(WebDocument()))
+      DefineWebFormProperties(filer, *form);
+  };
   if (FBands && !FBands->IsForm()) {
     root->OnDefineProperties = [this, &rootPageStored](component::TFiler &filer) {
       DefineReportPageProperties(filer, FPageSettings, rootPageStored);

@@ -15,6 +15,7 @@
 #include "designers/DocumentBands.h"
 #include "designers/DocumentEvents.h"
 #include "designers/ReportPage.h"
+#include "designers/WebDocument.h"
 #include "designers/gui/CompDesigner.h"
 #include "designers/gui/DesignedFormDocument.h"
 #include "project/ItemEditor.h"
@@ -77,8 +78,11 @@ private:
 };
 
 // One per open designed item; the surface (and its design) is the frame's.
+// A form's or report's document asks the frame to lay its bands out.
 // Main thread only.
-class TDesignedFormDesignerFrame : public project::TItemEditorFrame, public TDesignSurfaceLink {
+class TDesignedFormDesignerFrame : public project::TItemEditorFrame,
+                                   public TDesignSurfaceLink,
+                                   public TWebDocumentFrame {
 public:
   explicit TDesignedFormDesignerFrame(TBRDesignedForm &item);
   ~TDesignedFormDesignerFrame() override;
@@ -107,6 +111,17 @@ public:
   // Through the form designer, as its Delete does (not recorded for undo).
   int DeleteControlsOfClass(const std::string &className) override;
   void MarkDesignModified() override { SetModified(true); }
+  // The surface's document (a form's TWebForm, a report's TWebDocument).
+  TWebDocument *WebDocument() override;
+  // A page's surface's page object.
+  TWebPage *WebPage() override;
+
+  // What the document asks: the detail band's size (µm); the bands laid
+  // out again, a form's edit band made or dropped as its view mode asks
+  // (the selection cleared when the editable list ends).
+  bool DetailBandSize(int32_t &width, int32_t &height) const override;
+  void RearrangeBands(bool keepSelection, bool scroll) override;
+  void Relayout() override { RelayoutBands(); }
 
   // The frame's window, made on first use inside parent.
   QWidget *CreateView(QWidget *parent);

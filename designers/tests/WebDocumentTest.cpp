@@ -1,6 +1,7 @@
 // The web design document: column rules, renames, the design's links and
 // bands.
 #include "designers/WebDocument.h"
+#include "designers/WebForm.h"
 
 #include "controls/Band.h"
 #include "controls/BandPanel.h"
@@ -31,7 +32,7 @@ public:
 };
 
 TEST(TWebDocument, StartsWithItsDefaults) {
-  const TWebDocument document;
+  TWebDocument document;
   EXPECT_EQ(document.ColumnSpacing(), 10000);
   EXPECT_EQ(document.GetPageSize(), 10);
   EXPECT_EQ(document.ColumnCount(), 1);
@@ -94,6 +95,74 @@ TEST(TWebDocument, FrameHooksRunOutsideLoading) {
   document.ColorChanged();
   EXPECT_EQ(frame.Rearranged, 1);
   EXPECT_EQ(frame.Relayouts, 1);
+}
+
+TEST(TWebForm, StartsAsASingleRecordFormOfTenRecordsAPage) {
+  TWebForm form;
+  EXPECT_EQ(form.ViewMode(), TPageViewMode::vmSingle);
+  EXPECT_EQ(form.GetPageSize(), 10);
+  EXPECT_EQ(form.MaxRecordsPerGroup(), 5);
+  EXPECT_EQ(form.MaxRecordsPerPage(), -1);
+  EXPECT_TRUE(form.BrowserHistory());
+  EXPECT_EQ(form.ContentLayout(), TContentLayout::clHorizontal);
+  EXPECT_FALSE(form.IsEditableList());
+}
+
+TEST(TWebForm, OnlyChangesToOrFromTheEditableListRearrangeTheBands) {
+  struct TCase {
+    const char *Case;
+    TPageViewMode From, To;
+    bool Loading;
+    int Rearranged;
+  };
+  const TCase cases[] = {
+      {"single to list", TPageViewMode::vmSingle, TPageViewMode::vmContinuous, false, 0},
+      {"list to editable list", TPageViewMode::vmContinuous, TPageViewMode::vmContinuousEditable, false, 1},
+      {"editable list to single", TPageViewMode::vmContinuousEditable, TPageViewMode::vmSingle, false, 1},
+      {"unchanged", TPageViewMode::vmContinuousEditable, TPageViewMode::vmContinuousEditable, false, 0},
+      {"while loading", TPageViewMode::vmSingle, TPageViewMode::vmContinuousEditable, true, 0},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Case);
+    TFakeFrame frame;
+    TWebForm form;
+    form.SetLoading(true);
+    form.SetViewMode(c.From);
+    form.SetLoading(c.Loading);
+    form.SetFrame(&frame);
+    form.SetViewMode(c.To);
+    EXPECT_EQ(form.ViewMode(), c.To);
+    EXPECT_EQ(frame.Rearranged, c.Rearranged);
+  }
+}
+
+TEST(TWebForm, AnOlderDesignsRecordsPerPageBecomeThePageSizeOfAList) {
+  struct TCase {
+    const char *Case;
+    TPageViewMode Mode;
+    int32_t PageSize, Left;
+  };
+  const TCase cases[] = {
+      {"continuous", TPageViewMode::vmContinuous, 20, -1},
+      {"editable list", TPageViewMode::vmContinuousEditable, 20, -1},
+      {"single keeps its page size", TPageViewMode::vmSingle, 10, 20},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Case);
+    TWebForm form;
+    form.SetLoading(true);
+    form.SetViewMode(c.Mode);
+    form.SetMaxRecordsPerPage(20);
+    form.SetLoading(false);
+    EXPECT_EQ(form.GetPageSize(), c.PageSize);
+    EXPECT_EQ(form.MaxRecordsPerPage(), c.Left);
+  }
+  // A page size given anew forgets the older setting.
+  TWebForm form;
+  form.SetMaxRecordsPerPage(30);
+  form.SetPageSize(15);
+  form.SetViewMode(TPageViewMode::vmContinuous);
+  EXPECT_EQ(form.GetPageSize(), 15);
 }
 
 TEST(TWebDocument, RenamesItsDataSourceIgnoringCase) {

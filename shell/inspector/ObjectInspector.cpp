@@ -124,12 +124,14 @@ designers::TWebMethodDesignerFrame *&EditedWebMethod() {
 }
 
 // A page's design shows the page itself in place of its root: its title,
-// description, URL parameters, search options and published URLs. One
-// object for the design the panels last showed, made again for another.
+// description, URL parameters, search options and published URLs; the
+// page's surface holds it (a surface without one has the panels make their
+// own). The object of the design the panels last showed.
 struct TShownPage {
   QPointer<TDCFormDesigner> Designer;
   const TComponent *Root = nullptr;
-  std::unique_ptr<designers::TWebPage> Object;
+  designers::TWebPage *Object = nullptr;
+  std::unique_ptr<designers::TWebPage> Own;
 };
 
 TShownPage &ShownPage() {
@@ -140,7 +142,7 @@ TShownPage &ShownPage() {
 designers::TWebPage *PageObjectOf(TDCFormDesigner &designer) {
   TShownPage &shown = ShownPage();
   if (shown.Object && shown.Designer == &designer && shown.Root == &designer.Root())
-    return shown.Object.get();
+    return shown.Object;
   project::TProjectManager *manager = project::ProjectManager();
   project::TBRProject *project = manager ? manager->GetProject() : nullptr;
   if (!project)
@@ -148,17 +150,22 @@ designers::TWebPage *PageObjectOf(TDCFormDesigner &designer) {
   const project::TBRItemList &pages = project->ItemList(project::ItemListIndex(project::ikPage));
   for (int i = 0; i < pages.Count(); ++i)
     if (auto *page = dynamic_cast<designers::TBRWebPage *>(pages.GetItem(i)); page && DesignerOfItem(page) == &designer) {
-      shown.Object = std::make_unique<designers::TWebPage>(*page);
+      shown.Own.reset();
+      shown.Object = page->Surface() ? page->Surface()->WebPage() : nullptr;
+      if (!shown.Object) {
+        shown.Own = std::make_unique<designers::TWebPage>(*page);
+        shown.Object = shown.Own.get();
+      }
       shown.Designer = &designer;
       shown.Root = &designer.Root();
-      return shown.Object.get();
+      return shown.Object;
     }
   return nullptr;
 }
 
 bool IsShownPage(const TComponent *component, const TDCFormDesigner *designer) {
   const TShownPage &shown = ShownPage();
-  return component && shown.Object && component == shown.Object.get() && shown.Designer == designer &&
+  return component && shown.Object && component == shown.Object && shown.Designer == designer &&
          designer && shown.Root == &designer->Root();
 }
 

@@ -17,10 +17,16 @@
 #include "designers/WebDocument.h"
 #include "designers/WebDocumentItem.h"
 #include "designers/WebForm.h"
+#include "designers/WebPage.h"
 #include "designers/gui/DesignerFrame.h"
+#include "designers/gui/DesignedFormDocument.h"
+#include "foundation/BRClasses.h"
+#include "foundation/ComponentStreaming.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/component/ClassRegistry.h"
+#include "platform/component/ComponentReader.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "project/ItemKinds.h"
 #include "project/ProjectItemData.h"
@@ -283,15 +289,17 @@ TEST_F(WebDocumentFactsTest, OnlyAFormWithADataSourceHasPagingParameters) {
 // save, the others are its own parameters; Cancel changes nothing.
 TEST_F(WebDocumentFactsTest, TheParametersDialogsRowsBecomeTheFormsSettings) {
   struct TCase {
-    const char *Case, *ViewMode, *PageSize;
+    const char *Case, *ViewMode, *PageSize, *Columns, *Layout;
     int32_t StoredViewMode;
     const char *StoredPageSize;
+    int32_t StoredColumns, StoredLayout;
   };
   const TCase cases[] = {
-      {"single", "vmSingle", "25", 0, "25"},
-      {"editable list", "vmContinuousEditable", "5", 2, "5"},
-      {"anything else is continuous", "vmWhatever", "7", 1, "7"},
-      {"a page size that is no number is left", "vmSingle", "lots", 0, "10"},
+      {"single", "vmSingle", "25", "2", "clFlow", 0, "25", 2, 4},
+      {"editable list", "vmContinuousEditable", "5", "3", "clverticalfixed", 2, "5", 3, 3},
+      {"anything else is continuous", "vmWhatever", "7", "1", "clVertical", 1, "7", 1, 2},
+      {"a number that is none or too small and an unknown layout are left", "vmSingle", "lots", "0", "clDiagonal", 0,
+       "10", 1, 0},
   };
   int n = 0;
   for (const TCase &c : cases) {
@@ -309,6 +317,10 @@ TEST_F(WebDocumentFactsTest, TheParametersDialogsRowsBecomeTheFormsSettings) {
           p.SetDefaultValue(c.PageSize);
         else if (p.Name() == "SQLFilter")
           p.SetDefaultValue("AMOUNT > 100");
+        else if (p.Name() == "ColumnCount")
+          p.SetDefaultValue(c.Columns);
+        else if (p.Name() == "ContentLayout")
+          p.SetDefaultValue(c.Layout);
       }
       list.AddParameter(foundation::wpkMethod, "Since", "Integer", "In", "2020", "", "");
       return confirm;
@@ -324,6 +336,8 @@ TEST_F(WebDocumentFactsTest, TheParametersDialogsRowsBecomeTheFormsSettings) {
     ASSERT_TRUE(form.Editor->Save());
     form.Close(false);
     EXPECT_EQ(form.Data->GetHeader()->ReadInteger("FastLookup", "ViewMode", -1), c.StoredViewMode);
+    EXPECT_EQ(form.Data->GetHeader()->ReadInteger("FastLookup", "ColumnCount", -1), c.StoredColumns);
+    EXPECT_EQ(form.Data->GetHeader()->ReadInteger("FastLookup", "ContentLayout", 0), c.StoredLayout);
     foundation::TWebParameterList list;
     form.GetParameters(list);
     ASSERT_NE(list.FindByName("Since"), nullptr);
@@ -366,6 +380,164 @@ TEST_F(WebDocumentFactsTest, AFormSavesItsColumnCountAndTheBarsThatAreNotTheDefa
   EXPECT_EQ(form.GetHeaderNavigationBar(), "");
   EXPECT_EQ(form.GetFooterNavigationBar(), bar);
   EXPECT_EQ(form.GetColumnCount(), 3);
+}
+
+// The stored design's text.
+std::string StoredDesign(TBRWebDocument &item) {
+  foundation::TBRMemoryStream stream;
+  item.SaveSourceToStream(&stream, DesignStream);
+  return std::string(stream.Bytes());
+}
+
+// Whether a stored design reads into a container that knows no document
+// settings (SkipDesignRootProperties lets them go) and holds the control.
+bool ReadsIntoAPlainRoot(const std::string &design, const char *control, bool skip = true) {
+  rtl::TStringStream xml(design);
+  rtl::TMemoryStream binary;
+  foundation::XMLStreamToComponentStream(xml, binary);
+  binary.Seek(0, rtl::TSeekOrigin::soBeginning);
+  controls::TBRWinContainer plain;
+  if (skip)
+    plain.OnDefineProperties = SkipDesignRootProperties;
+  try {
+    component::ReadComponent(binary, plain);
+  } catch (const std::exception &) {
+    return false;
+  }
+  return plain.FindComponent(control) != nullptr;
+}
+
+TEST_F(WebDocumentFactsTest, AReportsPageOnItsRootIsLetGoByAReaderOfItsControls) {
+  TBRWebDocument &report = AddDocument("Invoice", project::ikReport);
+  TDesignedFormDesignerFrame &frame = Open(report);
+  TReportPageSettings page = *frame.PageSettings();
+  page.SetPageSize(TReportPageType::psLetter);
+  frame.SetPageSettings(page);
+  ASSERT_TRUE(report.Editor->Save());
+  report.Close(false);
+  const std::string design = StoredDesign(report);
+  ASSERT_NE(design.find("PageSize"), std::string::npos) << design;
+  EXPECT_FALSE(ReadsIntoAPlainRoot(design, "Detail", false));
+  EXPECT_TRUE(ReadsIntoAPlainRoot(design, "Detail"));
+}
+
+TEST_F(WebDocumentFactsTest, TheFormsViewSettingsAreItsSurfacesAndComeBackWhenOpenedAgain) {
+  TBRWebDocument &item = AddDocument("Orders", project::ikForm);
+  auto &form = dynamic_cast<TBRWebForm &>(item);
+  TDesignedFormDesignerFrame &frame = Open(item);
+  auto *document = dynamic_cast<TWebForm *>(frame.Surface().Document());
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(item.GetDocument(), document);
+  EXPECT_EQ(document->ViewMode(), TPageViewMode::vmSingle);
+  // A form never given the settings stores none of them: its design and
+  // header stay as a form's always were.
+  frame.SetModified(true);
+  ASSERT_TRUE(item.Editor->Save());
+  item.Close(false);
+  EXPECT_EQ(StoredDesign(item).find("ColumnCount"), std::string::npos);
+  EXPECT_EQ(StoredDesign(item).find("ContentLayout"), std::string::npos);
+  EXPECT_FALSE(item.Data->GetHeader()->ValueExists("FastLookup", "ViewMode"));
+  EXPECT_FALSE(item.Data->GetHeader()->ValueExists("FastLookup", "ContentLayout"));
+
+  TDesignedFormDesignerFrame &again = Open(item);
+  auto *open = dynamic_cast<TWebForm *>(item.GetDocument());
+  ASSERT_NE(open, nullptr);
+  open->SetViewMode(TPageViewMode::vmContinuous);
+  open->SetColumnCount(3);
+  open->SetContentLayout(TContentLayout::clVertical);
+  ASSERT_TRUE(again.ToggleFormHeaderFooter());
+  again.Bands()->DocumentHeaderBand.Band->SetNavigationBar("visible:true;Buttons:Refresh;");
+  const std::string bar = again.Bands()->DocumentHeaderBand.Band->NavigationBar();
+  EXPECT_EQ(form.GetViewMode(), TPageViewMode::vmContinuous);
+  EXPECT_EQ(form.GetColumnCount(), 3);
+  EXPECT_EQ(form.GetContentLayout(), TContentLayout::clVertical);
+  EXPECT_EQ(form.GetHeaderNavigationBar(), bar);
+  again.SetModified(true);
+  ASSERT_TRUE(item.Editor->Save());
+  item.Close(false);
+  // Closed, the record answers the same; the design's root carries what
+  // the built form's template reads.
+  EXPECT_EQ(form.GetViewMode(), TPageViewMode::vmContinuous);
+  EXPECT_EQ(form.GetColumnCount(), 3);
+  EXPECT_EQ(form.GetContentLayout(), TContentLayout::clVertical);
+  EXPECT_EQ(form.GetHeaderNavigationBar(), bar);
+  const std::string design = StoredDesign(item);
+  EXPECT_NE(design.find("ColumnCount=\"3\""), std::string::npos) << design;
+  EXPECT_NE(design.find("ContentLayout=\"clVertical\""), std::string::npos) << design;
+  // A reader that wants the controls only lets the settings go.
+  EXPECT_TRUE(ReadsIntoAPlainRoot(design, "DocumentHeader"));
+
+  // Opened again the surface holds them; the design's root decides over a
+  // fact changed behind the closed form.
+  Store(item, {{"FastLookup", "ColumnCount", "1"}});
+  Open(item);
+  auto *reopened = dynamic_cast<TWebForm *>(item.GetDocument());
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(reopened->ViewMode(), TPageViewMode::vmContinuous);
+  EXPECT_EQ(reopened->ColumnCount(), 3);
+  EXPECT_EQ(reopened->ContentLayout(), TContentLayout::clVertical);
+  EXPECT_EQ(reopened->HeaderNavigationBar(), bar);
+  // An unchanged design keeps its stored bytes.
+  ASSERT_TRUE(item.Editor->Save());
+  item.Close(false);
+  EXPECT_EQ(StoredDesign(item), design);
+}
+
+TEST_F(WebDocumentFactsTest, EachKindsSurfaceHoldsItsDocumentOrItsPage) {
+  struct TCase {
+    const char *Case;
+    uint8_t Kind;
+    bool Form, Document, Page;
+  };
+  const TCase cases[] = {
+      {"form", project::ikForm, true, true, false},
+      {"report", project::ikReport, false, true, false},
+      {"page", project::ikPage, false, false, true},
+      {"widget", project::ikWidget, false, false, false},
+  };
+  RegisterWebPageClass();
+  int n = 0;
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Case);
+    auto &item = dynamic_cast<TBRDesignedForm &>(
+        Project->AddItem(MakeDesignedItem(Project.get(), "Item" + std::to_string(n++), c.Kind)));
+    item.CreateEditor(nullptr);
+    auto &frame = static_cast<TBRDesignedFormEditor &>(*item.Editor).DesignerFrame();
+    frame.LoadFromRecord();
+    EXPECT_EQ(frame.WebDocument() != nullptr, c.Document);
+    EXPECT_EQ(dynamic_cast<TWebForm *>(frame.WebDocument()) != nullptr, c.Form);
+    EXPECT_EQ(frame.WebDocument(), frame.Surface().Document());
+    ASSERT_EQ(frame.WebPage() != nullptr, c.Page);
+    if (c.Page) {
+      // The page's rows write the page item.
+      EXPECT_EQ(&frame.WebPage()->Page(), &item);
+      const component::TPropertyInfo *title =
+          component::TClassRegistry::Instance().ClassOf(*frame.WebPage())->FindProperty("Title");
+      ASSERT_NE(title, nullptr);
+      title->Set(*frame.WebPage(), std::string("Welcome"));
+      EXPECT_EQ(dynamic_cast<TBRWebPage &>(item).Title, "Welcome");
+    }
+    item.Close(false);
+  }
+}
+
+TEST_F(WebDocumentFactsTest, OnlyTheEditableListsViewModeChangesLayTheBandsOutAgain) {
+  TBRWebDocument &item = AddDocument("Orders", project::ikForm);
+  TDesignedFormDesignerFrame &frame = Open(item);
+  auto &form = dynamic_cast<TWebForm &>(*item.GetDocument());
+  form.SetViewMode(TPageViewMode::vmContinuous);
+  EXPECT_EQ(frame.Bands(), nullptr);
+  form.SetViewMode(TPageViewMode::vmContinuousEditable);
+  ASSERT_NE(frame.Bands(), nullptr);
+  EXPECT_NE(frame.Bands()->EditBand.Band, nullptr);
+  EXPECT_TRUE(frame.IsEditableList());
+  // Back to a plain list: the edit band goes with nothing of it selected.
+  frame.Designer().SelectOnly(frame.Bands()->EditBand.Band);
+  form.SetViewMode(TPageViewMode::vmContinuous);
+  EXPECT_EQ(frame.Bands()->EditBand.Band, nullptr);
+  EXPECT_TRUE(frame.Designer().Selection().empty());
+  EXPECT_NE(frame.Bands()->DetailBand.Band, nullptr);
+  item.Close(false);
 }
 
 TEST_F(WebDocumentFactsTest, RemovingAClassOpensAClosedFormOnceAndSavesItWithout) {
