@@ -1,0 +1,285 @@
+// The default popup menu of edit fields and combo boxes, the form gallery
+// and the control-class helpers of the designer ribbons.
+#include "shell/RibbonHelpers.h"
+
+#include "controls/gui/RichEdit.h"
+#include "shell/ActionPictures.h"
+
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include <memory>
+
+namespace bravel::shell {
+
+namespace {
+
+struct TPopupCommand {
+  const char *Name, *Caption, *Picture;
+  void (TDefaultPopupMenuFrm::*Click)();
+};
+
+// The menu's entries in order.
+constexpr TPopupCommand PopupCommands[] = {
+    {"CutButton", "Cu&t", "ACT_Cut", &TDefaultPopupMenuFrm::CutButtonClick},
+    {"CopyButton", "&Copy", "ACT_Copy", &TDefaultPopupMenuFrm::CopyButtonClick},
+    {"PasteButton", "&Paste", "ACT_Paste", &TDefaultPopupMenuFrm::PasteButtonClick},
+    {"DeleteButton", "Delete", "ACT_Delete", &TDefaultPopupMenuFrm::DeleteButtonClick},
+    {"SelectAllButton", "Select All", "ACT_SelectAll", &TDefaultPopupMenuFrm::SelectAllButtonClick},
+    {"UndoButton", "Undo", "ACT_Undo", &TDefaultPopupMenuFrm::UndoButtonClick},
+};
+
+// What the six commands may do on a target.
+struct TEditState {
+  bool Selected = false, ReadOnly = false, WholeSelected = false, CanUndo = false, Editable = false;
+};
+
+// The selection of a one-line edit as the platform's edit reports it: no
+// selection is an empty one at the caret, so an empty text counts as
+// wholly selected.
+TEditState StateOf(const QLineEdit &edit) {
+  TEditState state;
+  state.Selected = edit.hasSelectedText();
+  state.ReadOnly = edit.isReadOnly();
+  const int start = state.Selected ? edit.selectionStart() : edit.cursorPosition();
+  state.WholeSelected = start == 0 && edit.selectionLength() == edit.text().size();
+  state.CanUndo = edit.isUndoAvailable();
+  state.Editable = true;
+  return state;
+}
+
+template <class TEdit> TEditState StateOfText(const TEdit &edit) {
+  TEditState state;
+  const QTextCursor cursor = edit.textCursor();
+  state.Selected = cursor.hasSelection();
+  state.ReadOnly = edit.isReadOnly();
+  state.WholeSelected =
+      cursor.selectionStart() == 0 && cursor.selectionEnd() == edit.document()->characterCount() - 1;
+  state.CanUndo = !state.ReadOnly && edit.isUndoRedoEnabled() && edit.document()->isUndoAvailable();
+  state.Editable = true;
+  return state;
+}
+
+TEditState StateOf(QWidget *target) {
+  if (auto *combo = qobject_cast<QComboBox *>(target))
+    return combo->lineEdit() ? StateOf(*combo->lineEdit()) : TEditState{};
+  if (auto *edit = qobject_cast<QLineEdit *>(target))
+    return StateOf(*edit);
+  if (auto *text = qobject_cast<QTextEdit *>(target))
+    return StateOfText(*text);
+  if (auto *plain = qobject_cast<QPlainTextEdit *>(target))
+    return StateOfText(*plain);
+  return {};
+}
+
+bool ClipboardHoldsText() {
+  const QMimeData *data = QApplication::clipboard()->mimeData();
+  return data && data->hasText();
+}
+
+// The one-line edit of a target: itself or a combo box's edit part.
+QLineEdit *LineEditOf(QWidget *target) {
+  if (auto *combo = qobject_cast<QComboBox *>(target))
+    return combo->lineEdit();
+  return qobject_cast<QLineEdit *>(target);
+}
+
+// Runs the command on whichever kind of edit the target is.
+template <class TLine, class TText> void OnTarget(QWidget *target, TLine line, TText text) {
+  if (QLineEdit *edit = LineEditOf(target))
+    line(*edit);
+  else if (auto *rich = qobject_cast<QTextEdit *>(target))
+    text(*rich);
+  else if (auto *plain = qobject_cast<QPlainTextEdit *>(target))
+    text(*plain);
+}
+
+// Shows the menu of the widget that has its own: its custom-menu signal
+// with the position in its coordinates, or its actions.
+void ShowMenuOf(QWidget &source, const QPoint &globalPos) {
+  if (source.contextMenuPolicy() == Qt::CustomContextMenu) {
+    emit source.customContextMenuRequested(source.mapFromGlobal(globalPos));
+    return;
+  }
+  auto *menu = new QMenu(&source);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->addActions(source.actions());
+  menu->popup(globalPos);
+}
+
+class TDefaultPopupFilter : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() != QEvent::ContextMenu || !watched->isWidgetType())
+      return false;
+    QWidget *target = DefaultPopupTarget(static_cast<QWidget *>(watched));
+    if (!target)
+      return false;
+    QWidget *source = ContextMenuSource(target);
+    // The control's own policy: the toolkit's handling stands.
+    if (source == target)
+      return false;
+    const QPoint globalPos = static_cast<QContextMenuEvent *>(event)->globalPos();
+    if (source) {
+      ShowMenuOf(*source, globalPos);
+      return true;
+    }
+    target->setFocus(Qt::MouseFocusReason);
+    TDefaultPopupMenuFrm &frm = DefaultPopupMenuFrm();
+    frm.RibbonPopupMenuPopup(target);
+    frm.RibbonPopupMenu()->popup(globalPos);
+    return true;
+  }
+};
+
+std::unique_ptr<TDefaultPopupMenuFrm> &DefaultFrm() {
+  static std::unique_ptr<TDefaultPopupMenuFrm> frm;
+  return frm;
+}
+
+QPointer<TDefaultPopupFilter> &Filter() {
+  static QPointer<TDefaultPopupFilter> filter;
+  return filter;
+}
+
+} // namespace
+
+TDefaultPopupMenuFrm::TDefaultPopupMenuFrm() : FMenu(new QMenu) {
+  FMenu->setObjectName(QStringLiteral("RibbonPopupMenu"));
+  FMenu->setWindowTitle(QStringLiteral("FrmDefaultRibbonMenu"));
+  for (const TPopupCommand &command : PopupCommands) {
+    QAction *action = FMenu->addAction(ActionPicture(command.Picture), QString::fromUtf8(command.Caption));
+    action->setObjectName(QString::fromUtf8(command.Name));
+    QObject::connect(action, &QAction::triggered, FMenu, [this, click = command.Click] { (this->*click)(); });
+  }
+  FMenu->findChild<QAction *>(QStringLiteral("UndoButton"))->setToolTip(QStringLiteral("Undo"));
+}
+
+TDefaultPopupMenuFrm::~TDefaultPopupMenuFrm() { delete FMenu; }
+
+void TDefaultPopupMenuFrm::RibbonPopupMenuPopup(QWidget *target) {
+  FTarget = target;
+  const TEditState state = StateOf(target);
+  const bool changeable = state.Editable && !state.ReadOnly;
+  const auto enable = [this](const char *name, bool on) {
+    FMenu->findChild<QAction *>(QString::fromUtf8(name))->setEnabled(on);
+  };
+  enable("CutButton", changeable && state.Selected);
+  enable("DeleteButton", changeable && state.Selected);
+  enable("CopyButton", state.Editable && state.Selected);
+  // Pasting into a read-only edit would do nothing.
+  enable("PasteButton", changeable && ClipboardHoldsText());
+  enable("SelectAllButton", state.Editable && !state.WholeSelected);
+  enable("UndoButton", state.Editable && state.CanUndo);
+}
+
+void TDefaultPopupMenuFrm::CutButtonClick() {
+  OnTarget(FTarget, [](QLineEdit &edit) { edit.cut(); }, [](auto &edit) { edit.cut(); });
+}
+
+void TDefaultPopupMenuFrm::CopyButtonClick() {
+  OnTarget(FTarget, [](QLineEdit &edit) { edit.copy(); }, [](auto &edit) { edit.copy(); });
+}
+
+void TDefaultPopupMenuFrm::PasteButtonClick() {
+  OnTarget(FTarget, [](QLineEdit &edit) { edit.paste(); }, [](auto &edit) { edit.paste(); });
+}
+
+// Clears the selection only: with none, nothing is deleted.
+void TDefaultPopupMenuFrm::DeleteButtonClick() {
+  OnTarget(
+      FTarget,
+      [](QLineEdit &edit) {
+        if (edit.hasSelectedText() && !edit.isReadOnly())
+          edit.del();
+      },
+      [](auto &edit) {
+        if (edit.isReadOnly())
+          return;
+        QTextCursor cursor = edit.textCursor();
+        cursor.removeSelectedText();
+        edit.setTextCursor(cursor);
+      });
+}
+
+void TDefaultPopupMenuFrm::SelectAllButtonClick() {
+  OnTarget(FTarget, [](QLineEdit &edit) { edit.selectAll(); }, [](auto &edit) { edit.selectAll(); });
+}
+
+void TDefaultPopupMenuFrm::UndoButtonClick() {
+  OnTarget(FTarget, [](QLineEdit &edit) { edit.undo(); }, [](auto &edit) { edit.undo(); });
+}
+
+TDefaultPopupMenuFrm &DefaultPopupMenuFrm() {
+  std::unique_ptr<TDefaultPopupMenuFrm> &frm = DefaultFrm();
+  if (!frm)
+    frm = std::make_unique<TDefaultPopupMenuFrm>();
+  return *frm;
+}
+
+QMenu *GetDefaultPopupMenu() { return DefaultPopupMenuFrm().RibbonPopupMenu(); }
+
+QWidget *DefaultPopupTarget(QWidget *widget) {
+  if (!widget)
+    return nullptr;
+  QWidget *parent = widget->parentWidget();
+  if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+    if (auto *combo = qobject_cast<QComboBox *>(parent); combo && combo->lineEdit() == edit)
+      return combo;
+    if (qobject_cast<QAbstractSpinBox *>(parent))
+      return nullptr;
+    return edit;
+  }
+  if (auto *combo = qobject_cast<QComboBox *>(widget))
+    return combo->isEditable() ? combo : nullptr;
+  if (qobject_cast<QTextEdit *>(widget) || qobject_cast<QPlainTextEdit *>(widget))
+    return widget;
+  // A multi-line edit's text area is the viewport it scrolls.
+  if (auto *text = qobject_cast<QTextEdit *>(parent); text && text->viewport() == widget)
+    return text;
+  if (auto *plain = qobject_cast<QPlainTextEdit *>(parent); plain && plain->viewport() == widget)
+    return plain;
+  return nullptr;
+}
+
+QWidget *ContextMenuSource(QWidget *target) {
+  if (!target || dynamic_cast<controls::gui::TBravelRichEdit *>(target))
+    return nullptr;
+  // A combo box's edit part passes its clicks to the combo box (its own
+  // policy says so): the combo box's policy counts.
+  if (target->contextMenuPolicy() != Qt::DefaultContextMenu)
+    return target;
+  for (QWidget *at = target->parentWidget(); at; at = at->parentWidget()) {
+    if (at->contextMenuPolicy() == Qt::CustomContextMenu ||
+        (at->contextMenuPolicy() == Qt::ActionsContextMenu && !at->actions().isEmpty()))
+      return at;
+    if (at->isWindow())
+      break;
+  }
+  return nullptr;
+}
+
+void InstallDefaultPopupMenu() {
+  if (!Filter())
+    Filter() = new TDefaultPopupFilter(qApp);
+  qApp->installEventFilter(Filter());
+}
+
+void RemoveDefaultPopupMenu() {
+  delete Filter().data();
+  DefaultFrm().reset();
+}
+
+} // namespace bravel::shell

@@ -1,0 +1,252 @@
+#include "shell/RibbonHelpers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace bravel::shell {
+namespace {
+
+// The enabled entries of the default menu, in its order, "|" between.
+std::string EnabledPopupEntries() {
+  std::string text;
+  for (QAction *action : GetDefaultPopupMenu()->actions())
+    if (action->isEnabled())
+      text += (text.empty() ? "" : "|") + action->objectName().toStdString();
+  return text;
+}
+
+QAction *PopupEntry(const char *name) { return GetDefaultPopupMenu()->findChild<QAction *>(QString::fromUtf8(name)); }
+
+TEST(DefaultPopupMenu, EnablesWhatActsOnTheTargetAsItStands) {
+  struct TCase {
+    const char *Name;
+    std::function<QWidget *(QWidget &)> Make;
+    bool ClipboardText;
+    const char *Enabled;
+  };
+  const auto line = [](const char *text, bool readOnly, int from, int length) {
+    return [=](QWidget &parent) {
+      auto *edit = new QLineEdit(QString::fromUtf8(text), &parent);
+      edit->setReadOnly(readOnly);
+      edit->setSelection(from, length);
+      return edit;
+    };
+  };
+  const TCase cases[] = {
+      {"part of the text selected", line("Orders", false, 1, 2), true,
+       "CutButton|CopyButton|PasteButton|DeleteButton|SelectAllButton"},
+      {"read-only with a selection", line("Orders", true, 1, 2), true, "CopyButton|SelectAllButton"},
+      {"the whole text selected", line("Orders", false, 0, 6), false, "CutButton|CopyButton|DeleteButton"},
+      {"caret only", line("Orders", false, 3, 0), false, "SelectAllButton"},
+      {"empty edit", line("", false, 0, 0), true, "PasteButton"},
+      {"after typing",
+       [](QWidget &parent) {
+         auto *edit = new QLineEdit(&parent);
+         edit->insert("ab");
+         return edit;
+       },
+       false, "SelectAllButton|UndoButton"},
+      {"editable combo box",
+       [](QWidget &parent) {
+         auto *combo = new QComboBox(&parent);
+         combo->setEditable(true);
+         combo->setEditText("Lines");
+         combo->lineEdit()->setSelection(0, 2);
+         return combo;
+       },
+       true, "CutButton|CopyButton|PasteButton|DeleteButton|SelectAllButton"},
+      {"multi-line edit, all selected",
+       [](QWidget &parent) {
+         auto *memo = new QPlainTextEdit("one\ntwo", &parent);
+         memo->selectAll();
+         return memo;
+       },
+       true, "CutButton|CopyButton|PasteButton|DeleteButton"},
+      {"read-only multi-line edit, caret only",
+       [](QWidget &parent) {
+         auto *memo = new QPlainTextEdit("one", &parent);
+         memo->setReadOnly(true);
+         return memo;
+       },
+       true, "SelectAllButton"},
+      {"a button", [](QWidget &parent) { return new QPushButton("OK", &parent); }, true, ""},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    QWidget parent;
+    QWidget *target = c.Make(parent);
+    if (c.ClipboardText)
+      QApplication::clipboard()->setText("pasted");
+    else
+      QApplication::clipboard()->clear();
+    DefaultPopupMenuFrm().RibbonPopupMenuPopup(target);
+    EXPECT_EQ(EnabledPopupEntries(), c.Enabled);
+    EXPECT_EQ(DefaultPopupMenuFrm().Target(), target);
+  }
+}
+
+TEST(DefaultPopupMenu, CommandsChangeTheTargetsText) {
+  struct TCase {
+    const char *Entry;
+    const char *Text;
+    int From, Length;
+    const char *After, *Clipboard;
+  };
+  const TCase cases[] = {
+      {"CutButton", "Orders", 1, 2, "Oers", "rd"},
+      {"CopyButton", "Orders", 1, 2, "Orders", "rd"},
+      {"PasteButton", "Orders", 1, 2, "Oclipers", "clip"},
+      {"DeleteButton", "Orders", 1, 2, "Oers", "clip"},
+      // Delete clears the selection only, not the character after the caret.
+      {"DeleteButton", "Orders", 1, 0, "Orders", "clip"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(std::string(c.Entry) + " on " + c.Text);
+    QApplication::clipboard()->setText("clip");
+    QLineEdit edit(QString::fromUtf8(c.Text));
+    edit.setSelection(c.From, c.Length);
+    DefaultPopupMenuFrm().RibbonPopupMenuPopup(&edit);
+    PopupEntry(c.Entry)->trigger();
+    EXPECT_EQ(edit.text().toStdString(), c.After);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), c.Clipboard);
+  }
+
+  QLineEdit edit;
+  edit.insert("typed");
+  DefaultPopupMenuFrm().RibbonPopupMenuPopup(&edit);
+  PopupEntry("SelectAllButton")->trigger();
+  EXPECT_EQ(edit.selectedText().toStdString(), "typed");
+  PopupEntry("UndoButton")->trigger();
+  EXPECT_EQ(edit.text().toStdString(), "");
+
+  QComboBox combo;
+  combo.setEditable(true);
+  combo.setEditText("Lines");
+  DefaultPopupMenuFrm().RibbonPopupMenuPopup(&combo);
+  PopupEntry("SelectAllButton")->trigger();
+  DefaultPopupMenuFrm().RibbonPopupMenuPopup(&combo);
+  PopupEntry("CutButton")->trigger();
+  EXPECT_EQ(combo.currentText().toStdString(), "");
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "Lines");
+
+  QPlainTextEdit memo("one two");
+  QTextCursor cursor = memo.textCursor();
+  cursor.setPosition(3);
+  cursor.setPosition(7, QTextCursor::KeepAnchor);
+  memo.setTextCursor(cursor);
+  DefaultPopupMenuFrm().RibbonPopupMenuPopup(&memo);
+  PopupEntry("DeleteButton")->trigger();
+  EXPECT_EQ(memo.toPlainText().toStdString(), "one");
+}
+
+// A right click as the toolkit delivers it, through the application's
+// event filters.
+void RightClickOn(QWidget &widget) {
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), widget.mapToGlobal(QPoint(2, 2)));
+  QApplication::sendEvent(&widget, &event);
+}
+
+TEST(DefaultPopupMenu, ARightClickShowsItOnlyWhereNoOtherMenuBelongs) {
+  InstallDefaultPopupMenu();
+  struct TCase {
+    const char *Name;
+    // The widget clicked and the target the menu should show for (nullptr:
+    // not the default menu).
+    std::function<std::pair<QWidget *, QWidget *>(QWidget &)> Make;
+    bool PanelMenu;
+  };
+  const TCase cases[] = {
+      {"an edit",
+       [](QWidget &window) {
+         auto *edit = new QLineEdit(&window);
+         return std::make_pair<QWidget *, QWidget *>(edit, edit);
+       },
+       false},
+      {"the edit part of a drop-down combo box",
+       [](QWidget &window) {
+         auto *combo = new QComboBox(&window);
+         combo->setEditable(true);
+         return std::make_pair<QWidget *, QWidget *>(combo->lineEdit(), combo);
+       },
+       false},
+      {"a drop-down list combo box",
+       [](QWidget &window) {
+         auto *combo = new QComboBox(&window);
+         combo->addItem("one");
+         return std::make_pair<QWidget *, QWidget *>(combo, nullptr);
+       },
+       false},
+      {"a multi-line edit's text area",
+       [](QWidget &window) {
+         auto *memo = new QPlainTextEdit(&window);
+         return std::make_pair<QWidget *, QWidget *>(memo->viewport(), memo);
+       },
+       false},
+      {"an edit with a menu of its own",
+       [](QWidget &window) {
+         auto *edit = new QLineEdit(&window);
+         edit->setContextMenuPolicy(Qt::CustomContextMenu);
+         return std::make_pair<QWidget *, QWidget *>(edit, nullptr);
+       },
+       false},
+      {"an edit inside a panel with a menu",
+       [](QWidget &window) {
+         auto *panel = new QWidget(&window);
+         panel->setObjectName("Panel");
+         panel->setContextMenuPolicy(Qt::CustomContextMenu);
+         auto *edit = new QLineEdit(panel);
+         return std::make_pair<QWidget *, QWidget *>(edit, nullptr);
+       },
+       true},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    QWidget window;
+    auto [clicked, target] = c.Make(window);
+    ASSERT_NE(clicked, nullptr);
+    window.show();
+    window.activateWindow();
+    bool panelAsked = false;
+    if (auto *panel = window.findChild<QWidget *>("Panel"))
+      QObject::connect(panel, &QWidget::customContextMenuRequested, [&] { panelAsked = true; });
+    DefaultPopupMenuFrm().RibbonPopupMenuPopup(nullptr);
+    RightClickOn(*clicked);
+    QMenu *menu = GetDefaultPopupMenu();
+    EXPECT_EQ(menu->isVisible(), target != nullptr);
+    EXPECT_EQ(DefaultPopupMenuFrm().Target(), target);
+    EXPECT_EQ(panelAsked, c.PanelMenu);
+    if (target) {
+      EXPECT_EQ(window.focusWidget(), target);
+    }
+    menu->hide();
+  }
+  // A spin box's edit is left to the spin box's own menu.
+  QSpinBox spin;
+  EXPECT_EQ(DefaultPopupTarget(spin.findChild<QLineEdit *>()), nullptr);
+
+  RemoveDefaultPopupMenu();
+  QLineEdit edit;
+  edit.show();
+  RightClickOn(edit);
+  EXPECT_FALSE(GetDefaultPopupMenu()->isVisible()) << "removed at shut-down";
+  RemoveDefaultPopupMenu();
+}
+
+} // namespace
+} // namespace bravel::shell
