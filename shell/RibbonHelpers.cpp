@@ -2,8 +2,16 @@
 // and the control-class helpers of the designer ribbons.
 #include "shell/RibbonHelpers.h"
 
-#include "controls/gui/RichEdit.h"
 #include "shell/ActionPictures.h"
+#include "shell/ThumbnailsMgr.h"
+#include "controls/gui/RichEdit.h"
+#include "designers/WebDocumentItem.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/SysUtils.h"
+#include "project/ItemKinds.h"
+#include "project/PagesFormsGraph.h"
+#include "project/Project.h"
+#include "project/ProjectManager.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -11,11 +19,15 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QToolButton>
+#include <QWidgetAction>
 
 #include <memory>
 
@@ -280,6 +292,94 @@ void InstallDefaultPopupMenu() {
 void RemoveDefaultPopupMenu() {
   delete Filter().data();
   DefaultFrm().reset();
+}
+
+std::vector<project::TBRProjectItem *> FormGalleryForms(project::TBRProject &project,
+                                                        project::TBRProjectItem *exclude) {
+  // The pages' graph is held for the walk; pages whose states already
+  // make a form show itself leave the walk to the sub-forms alone.
+  std::unique_ptr<project::TPagesFormsGraph> graph;
+  if (exclude) {
+    try {
+      graph = project.BuildPageFormsGraph();
+    } catch (const rtl::Exception &) {
+      graph.reset();
+    }
+  }
+  const std::string defaultPage = project.UseFormAsDefaultPage ? project.MainFormName : std::string();
+  std::vector<project::TBRProjectItem *> forms;
+  const project::TBRItemList &list = project.ItemList(project::ItemListIndex(project::ikForm));
+  for (int i = 0; i < list.Count(); ++i) {
+    project::TBRProjectItem *form = list.GetItem(i);
+    if (!form || form == exclude || (!defaultPage.empty() && rtl::SameText(form->GetName(), defaultPage)))
+      continue;
+    if (auto *document = dynamic_cast<designers::TBRWebDocument *>(form);
+        exclude && document && document->UsesSubForm(exclude->GetName(), graph.get()))
+      continue;
+    forms.push_back(form);
+  }
+  return forms;
+}
+
+int FormGalleryColumnCount(int itemCount) {
+  if (itemCount >= 1 && itemCount <= 4)
+    return itemCount;
+  if (itemCount >= 5 && itemCount <= 9)
+    return 3;
+  if (itemCount >= 10 && itemCount <= 16)
+    return 4;
+  return 5;
+}
+
+void FillFormGallery(QMenu &menu, project::TBRProjectItem *exclude, project::TBRProjectItem *selected,
+                     std::function<void(const std::string &)> onClick) {
+  project::TProjectManager *manager = project::ProjectManager();
+  project::TBRProject *project = manager ? manager->GetProject() : nullptr;
+  if (!project)
+    return;
+  const std::vector<project::TBRProjectItem *> forms = FormGalleryForms(*project, exclude);
+  auto *grid = new QWidget;
+  grid->setObjectName(QStringLiteral("FormGallery"));
+  const int columns = FormGalleryColumnCount(int(forms.size()));
+  grid->setProperty("columns", columns);
+  auto *layout = new QGridLayout(grid);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->setSpacing(2);
+  const TThumbnailsManager &thumbnails = ThumbnailsManager();
+  for (size_t i = 0; i < forms.size(); ++i) {
+    const std::string name = forms[i]->GetName();
+    // The grid owns the entries: clearing the menu frees them with it.
+    auto *entry = new QAction(QString::fromStdString(name), grid);
+    entry->setObjectName(QString::fromStdString(name));
+    entry->setCheckable(true);
+    entry->setChecked(forms[i] == selected);
+    // A form not drawn yet shows as an empty page.
+    QImage picture(128, 128, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+      QPainter painter(&picture);
+      painter.setPen(QColor(0xc0, 0xc0, 0xc0));
+      painter.drawRect(0, 0, 127, 127);
+    }
+    if (const int index = thumbnails.IndexOf(name);
+        index >= 0 && size_t(index) < thumbnails.LargeList().Images.size())
+      picture = TThumbnailsManager::RenderPicture(thumbnails.LargeList().Images[size_t(index)], 128);
+    entry->setIcon(QPixmap::fromImage(picture));
+    QObject::connect(entry, &QAction::triggered, &menu, [&menu, name, onClick] {
+      menu.hide();
+      if (onClick)
+        onClick(name);
+    });
+    auto *button = new QToolButton(grid);
+    button->setDefaultAction(entry);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(128, 128));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    layout->addWidget(button, int(i) / columns, int(i) % columns);
+  }
+  auto *holder = new QWidgetAction(&menu);
+  holder->setDefaultWidget(grid);
+  menu.addAction(holder);
 }
 
 } // namespace bravel::shell

@@ -5,8 +5,17 @@
 
 #include <QPointer>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 class QMenu;
 class QWidget;
+
+namespace bravel::project {
+class TBRProject;
+class TBRProjectItem;
+} // namespace bravel::project
 
 namespace bravel::shell {
 
@@ -58,5 +67,23 @@ QWidget *ContextMenuSource(QWidget *target);
 // whose parent has a menu shows that parent's. Removed again at shut-down.
 void InstallDefaultPopupMenu();
 void RemoveDefaultPopupMenu();
+
+// The forms of the project's forms list that a gallery offers, in list
+// order: not exclude itself, not the form that serves as the default page
+// (when the project's option says a form does), and, with exclude given,
+// none that shows exclude inside it directly, through its sub-forms or as
+// the pages' states record it, so no form can be chosen that would
+// contain itself.
+std::vector<project::TBRProjectItem *> FormGalleryForms(project::TBRProject &project,
+                                                        project::TBRProjectItem *exclude);
+// 1 to 4 items: as many columns; 5 to 9: 3; 10 to 16: 4; else (none, or
+// 17 and more) 5.
+int FormGalleryColumnCount(int itemCount);
+// Adds the open project's FormGalleryForms to the menu as a grid of their
+// 128-pixel thumbnails with their names (the columns FormGalleryColumnCount
+// gives), selected checked; a click closes the menu and hands the form's
+// name to onClick. Each entry's action is named after its form.
+void FillFormGallery(QMenu &menu, project::TBRProjectItem *exclude, project::TBRProjectItem *selected,
+                     std::function<void(const std::string &)> onClick);
 
 } // namespace bravel::shell

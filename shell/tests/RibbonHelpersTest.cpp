@@ -1,5 +1,11 @@
 #include "shell/RibbonHelpers.h"
 
+#include "designers/DesignedForm.h"
+#include "foundation/XMLIniFile.h"
+#include "project/ItemKinds.h"
+#include "project/ProjectItemData.h"
+#include "project/tests/ProjectFixture.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -246,6 +252,90 @@ TEST(DefaultPopupMenu, ARightClickShowsItOnlyWhereNoOtherMenuBelongs) {
   RightClickOn(edit);
   EXPECT_FALSE(GetDefaultPopupMenu()->isVisible()) << "removed at shut-down";
   RemoveDefaultPopupMenu();
+}
+
+TEST(FormGallery, ColumnsGrowWithTheFormsAndAnEmptyGalleryHasFive) {
+  const std::pair<int, int> cases[] = {{0, 5}, {1, 1}, {4, 4}, {5, 3}, {9, 3}, {10, 4}, {12, 4}, {16, 4}, {17, 5}};
+  for (const auto &[items, columns] : cases) {
+    SCOPED_TRACE(items);
+    EXPECT_EQ(FormGalleryColumnCount(items), columns);
+  }
+}
+
+class FormGalleryTest : public project::testing::ProjectFixture {
+protected:
+  // A form item whose record holds these facts, as its last save left them.
+  project::TBRProjectItem &Form(const std::string &name, const std::string &childForms) {
+    return Designed(name, project::ikForm, "ChildForms", childForms);
+  }
+  void Page(const std::string &name, const std::string &states) { Designed(name, project::ikPage, "State", states); }
+  project::TBRProjectItem &Designed(const std::string &name, uint8_t kind, const char *key, const std::string &value) {
+    project::TBRProjectItem &item = Project->AddItem(designers::MakeDesignedItem(Project.get(), name, kind));
+    EXPECT_TRUE(item.Data->CheckOut(true, true));
+    item.Data->GetHeader()->WriteString("FastLookup", key, value);
+    item.Data->CheckIn(false);
+    return item;
+  }
+  std::string Offered(project::TBRProjectItem *exclude) {
+    std::string names;
+    for (project::TBRProjectItem *form : FormGalleryForms(*Project, exclude))
+      names += (names.empty() ? "" : ",") + form->GetName();
+    return names;
+  }
+};
+
+TEST_F(FormGalleryTest, OffersNoFormThatWouldContainTheOneDesigned) {
+  // Orders shows Lines, which shows Notes; a page shows Notes inside
+  // Archive's subform; Home is the form the default page shows.
+  Form("Orders", "Lines");
+  project::TBRProjectItem &lines = Form("Lines", "Notes");
+  project::TBRProjectItem &notes = Form("Notes", "");
+  Form("Customers", "");
+  Form("Archive", "");
+  Form("Home", "Orders");
+  Page("Start", "I(Home!!)I(Notes!Archive%3ASub1!)");
+  struct TCase {
+    const char *Name;
+    project::TBRProjectItem *Exclude;
+    bool DefaultPage;
+    const char *Offered;
+  };
+  const TCase cases[] = {
+      {"nothing excluded", nullptr, false, "Orders,Lines,Notes,Customers,Archive,Home"},
+      {"the default page's form", nullptr, true, "Orders,Lines,Notes,Customers,Archive"},
+      {"a form shown at two depths and in a page", &notes, false, "Customers"},
+      {"a form shown by one form and through it", &lines, false, "Notes,Customers,Archive"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Project->UseFormAsDefaultPage = c.DefaultPage;
+    Project->MainFormName = "home";
+    EXPECT_EQ(Offered(c.Exclude), c.Offered);
+  }
+}
+
+TEST_F(FormGalleryTest, TheMenuHoldsTheFormsInItsColumnsAndAClickNamesTheForm) {
+  for (int i = 0; i < 10; ++i)
+    Form("F" + std::to_string(i), "");
+  project::TBRProjectItem &selected = *Project->FindForm("F3");
+  QMenu menu;
+  std::string clicked;
+  FillFormGallery(menu, Project->FindForm("F0"), &selected, [&](const std::string &name) { clicked = name; });
+  auto *grid = menu.findChild<QWidget *>("FormGallery");
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->property("columns").toInt(), 3) << "9 forms";
+  QAction *f3 = menu.findChild<QAction *>("F3");
+  ASSERT_NE(f3, nullptr);
+  EXPECT_TRUE(f3->isChecked());
+  EXPECT_EQ(menu.findChild<QAction *>("F0"), nullptr);
+  EXPECT_EQ(f3->icon().availableSizes().value(0), QSize(128, 128));
+  menu.findChild<QAction *>("F7")->trigger();
+  EXPECT_EQ(clicked, "F7");
+  // Filled again, the menu holds each form once.
+  menu.clear();
+  FillFormGallery(menu, nullptr, nullptr, {});
+  EXPECT_EQ(menu.findChildren<QAction *>("F3").size(), 1);
+  EXPECT_EQ(menu.findChild<QWidget *>("FormGallery")->property("columns").toInt(), 4) << "10 forms";
 }
 
 } // namespace

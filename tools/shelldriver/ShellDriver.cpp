@@ -93,7 +93,8 @@
 //   ribbon gallery NAME ENTRY  opens the ribbon's gallery menu NAME and chooses
 //                              its entry ENTRY, "-" none (key gallery.NAME: the
 //                              entries; gallery.NAME.ENTRY: 1 or 0 as it is
-//                              enabled, a blank and its caption)
+//                              enabled, a blank and its caption;
+//                              gallery.NAME.columns: a form gallery's columns)
 //   ribbon combo NAME [TEXT]   the text of the ribbon's combo NAME (key
 //                              combo.NAME, "(disabled)" when off; its list
 //                              in combo.NAME.items, "," between), then TEXT
@@ -4012,6 +4013,8 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
               (entry->isEnabled() ? "1 " : "0 ") + entry->text().toStdString();
         }
       driver.Facts["gallery." + words[2]] = Join(entries, ",");
+      if (auto *grid = gallery->findChild<QWidget *>(QStringLiteral("FormGallery")))
+        driver.Facts["gallery." + words[2] + ".columns"] = grid->property("columns").toString().toStdString();
       if (words.at(3) != "-") {
         if (!chosen || !chosen->isEnabled())
           throw bravel::rtl::Exception("no enabled entry " + words[3] + " in " + words[2]);
