@@ -1333,6 +1333,7 @@ std::string WidgetsAddress() {
 void FillWidgetsMenu(QMenu &menu) {
   menu.clear();
   designers::gui::FillWidgetInsertMenu(menu);
+  SetControlClassIcons(menu);
   // The place-holder of an empty list gives way to the online items.
   const QList<QAction *> entries = menu.actions();
   const bool none = entries.size() == 1 && !entries.front()->isEnabled();

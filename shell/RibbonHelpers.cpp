@@ -3,12 +3,16 @@
 #include "shell/RibbonHelpers.h"
 
 #include "shell/ActionPictures.h"
+#include "shell/RibbonActions.h"
 #include "shell/ThumbnailsMgr.h"
+#include "controls/CustomControls.h"
 #include "controls/gui/RichEdit.h"
+#include "platform/component/ClassRegistry.h"
 #include "designers/WebDocumentItem.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/ItemKinds.h"
+#include "project/Packages.h"
 #include "project/PagesFormsGraph.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
@@ -29,6 +33,7 @@
 #include <QToolButton>
 #include <QWidgetAction>
 
+#include <filesystem>
 #include <memory>
 
 namespace bravel::shell {
@@ -380,6 +385,57 @@ void FillFormGallery(QMenu &menu, project::TBRProjectItem *exclude, project::TBR
   auto *holder = new QWidgetAction(&menu);
   holder->setDefaultWidget(grid);
   menu.addAction(holder);
+}
+
+std::string ControlInsertActionName(const std::string &className) {
+  static const std::pair<const char *, const char *> renamed[] = {
+      {"TextLabel", "Label"}, {"TextEdit", "Edit"}, {"TabControl", "Tabs"}, {"FlashUploader", "FileUploader"}};
+  for (const auto &[from, to] : renamed)
+    if (rtl::SameText(className, from))
+      return std::string("ACT_Insert") + to;
+  return "ACT_Insert" + className;
+}
+
+bool LoadPackageIcons(const std::string &packageID, QPixmap *icon16, QPixmap *icon32) {
+  project::TProjectManager *manager = project::ProjectManager();
+  project::TBRProject *project = manager ? manager->GetProject() : nullptr;
+  const project::TPackage *package = project ? project->Packages().FindPackage(packageID) : nullptr;
+  if (!package)
+    return false;
+  const std::string fileName = package->GetIconFileName();
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(fileName, error))
+    return false;
+  const QIcon icon(QString::fromStdString(fileName));
+  if (icon.isNull())
+    return false;
+  if (icon16)
+    *icon16 = icon.pixmap(16, 16);
+  if (icon32)
+    *icon32 = icon.pixmap(32, 32);
+  return true;
+}
+
+bool LoadCustomControlIcon(const std::string &className, QPixmap &icon16) {
+  const component::TClassInfo *cls = component::TClassRegistry::Instance().FindClass(className);
+  const controls::TCustomControlInfo *info = cls ? controls::CustomControlsManager().FindByClass(*cls) : nullptr;
+  return info && LoadPackageIcons(info->PackageID, &icon16, nullptr);
+}
+
+QIcon ControlClassIcon(const std::string &className) {
+  const std::string action = ControlInsertActionName(className);
+  if (RibbonActions().FindAction(action))
+    return ActionPicture(action);
+  QPixmap icon16;
+  if (LoadCustomControlIcon(className, icon16))
+    return QIcon(icon16);
+  return {};
+}
+
+void SetControlClassIcons(QMenu &menu) {
+  for (QAction *entry : menu.actions())
+    if (!entry->objectName().isEmpty() && entry->icon().isNull())
+      entry->setIcon(ControlClassIcon(entry->objectName().toStdString()));
 }
 
 } // namespace bravel::shell

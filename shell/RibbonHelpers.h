@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+class QIcon;
 class QMenu;
+class QPixmap;
 class QWidget;
 
 namespace bravel::project {
@@ -85,5 +87,25 @@ int FormGalleryColumnCount(int itemCount);
 // name to onClick. Each entry's action is named after its form.
 void FillFormGallery(QMenu &menu, project::TBRProjectItem *exclude, project::TBRProjectItem *selected,
                      std::function<void(const std::string &)> onClick);
+
+// The ribbon action that inserts a control of the class: "ACT_Insert" and
+// the class name, where (ignoring case) TextLabel is Label, TextEdit Edit,
+// TabControl Tabs and FlashUploader FileUploader.
+std::string ControlInsertActionName(const std::string &className);
+// The icon of an installed package of the open project (the package
+// folder's "<name>.Ico") at 16 and 32 pixels, each where asked for; false
+// without a project, such a package or its icon file.
+bool LoadPackageIcons(const std::string &packageID, QPixmap *icon16, QPixmap *icon32);
+// The 16-pixel icon of a custom control class: its package's icon; false
+// when the class, its custom-control entry or its package's icon is
+// missing.
+bool LoadCustomControlIcon(const std::string &className, QPixmap &icon16);
+// A control class's picture: the picture of the ribbon's action that
+// inserts it, else its custom control's package icon; a null icon with
+// neither.
+QIcon ControlClassIcon(const std::string &className);
+// Gives each entry of a menu of control classes (an entry named after its
+// class) the class's picture.
+void SetControlClassIcons(QMenu &menu);
 
 } // namespace bravel::shell

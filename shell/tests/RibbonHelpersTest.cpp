@@ -3,6 +3,7 @@
 #include "designers/DesignedForm.h"
 #include "foundation/XMLIniFile.h"
 #include "project/ItemKinds.h"
+#include "project/Packages.h"
 #include "project/ProjectItemData.h"
 #include "project/tests/ProjectFixture.h"
 
@@ -19,6 +20,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -336,6 +338,37 @@ TEST_F(FormGalleryTest, TheMenuHoldsTheFormsInItsColumnsAndAClickNamesTheForm) {
   FillFormGallery(menu, nullptr, nullptr, {});
   EXPECT_EQ(menu.findChildren<QAction *>("F3").size(), 1);
   EXPECT_EQ(menu.findChild<QWidget *>("FormGallery")->property("columns").toInt(), 4) << "10 forms";
+}
+
+TEST(ControlClassNames, TheInsertActionOfAClassTakesTheRibbonsNamesForFour) {
+  const std::pair<const char *, const char *> cases[] = {
+      {"textlabel", "ACT_InsertLabel"}, {"TextEdit", "ACT_InsertEdit"},
+      {"TABCONTROL", "ACT_InsertTabs"}, {"FlashUploader", "ACT_InsertFileUploader"},
+      {"Button", "ACT_InsertButton"},   {"TextLabelBox", "ACT_InsertTextLabelBox"},
+  };
+  for (const auto &[className, action] : cases) {
+    SCOPED_TRACE(className);
+    EXPECT_EQ(ControlInsertActionName(className), action);
+  }
+}
+
+class PackageIconsTest : public project::testing::ProjectFixture {};
+
+TEST_F(PackageIconsTest, APackagesIconFileGivesBothSizesAndAnythingMissingGivesNone) {
+  project::TPackage &package = Project->Packages().Add("Acme", "Charts");
+  QPixmap small, large;
+  EXPECT_FALSE(LoadPackageIcons(package.GetQualifiedName(), &small, &large)) << "no icon file yet";
+  std::filesystem::create_directories(package.GetDir());
+  QImage picture(48, 48, QImage::Format_ARGB32);
+  picture.fill(Qt::red);
+  ASSERT_TRUE(picture.save(QString::fromStdString(package.GetIconFileName()), "ICO"));
+  ASSERT_TRUE(LoadPackageIcons(package.GetQualifiedName(), &small, &large));
+  EXPECT_EQ(small.size(), QSize(16, 16));
+  EXPECT_EQ(large.size(), QSize(32, 32));
+  EXPECT_EQ(small.toImage().pixelColor(8, 8), QColor(Qt::red));
+  EXPECT_TRUE(LoadPackageIcons(package.GetQualifiedName(), nullptr, &large)) << "one size asked for";
+  EXPECT_FALSE(LoadPackageIcons("Other.Charts", &small, &large));
+  EXPECT_FALSE(LoadCustomControlIcon("NoSuchClass", small));
 }
 
 } // namespace
