@@ -727,6 +727,12 @@ void FillStyleEntries(QMenu &menu) {
     entry->setObjectName(QString::fromStdString("Style_" + name));
     entry->setCheckable(true);
     entry->setChecked(defined && rtl::SameText(name, current));
+    // A copy of the control in the style, as small as the menu's pictures.
+    QImage picture = StylePreview(*first, name);
+    if (!picture.isNull() && (picture.width() > 48 || picture.height() > 48))
+      picture = picture.scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (!picture.isNull())
+      entry->setIcon(QPixmap::fromImage(picture));
     QObject::connect(entry, &QAction::triggered, [name] { ApplyNamedStyle(name); });
   }
 }
@@ -821,6 +827,8 @@ void RenameStyleCommand() {
 void FillStylesGallery(QMenu &menu) {
   if (!StylesTheme())
     return;
+  if (!dynamic_cast<TThumbnailMenuStyle *>(menu.style()))
+    menu.setStyle(new TThumbnailMenuStyle(48, &menu));
   FillStyleEntries(menu);
   menu.addSeparator();
   // The commands on the first control's style: "Update" and "Rename" only

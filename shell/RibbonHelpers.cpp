@@ -5,7 +5,13 @@
 #include "shell/ActionPictures.h"
 #include "shell/RibbonActions.h"
 #include "shell/ThumbnailsMgr.h"
+#include "controls/Control.h"
 #include "controls/CustomControls.h"
+#include "controls/TextControls.h"
+#include "controls/gui/DesignPainter.h"
+#include "platform/component/ComponentReader.h"
+#include "platform/rtl/Stream.h"
+#include "platform/windowing/Bitmap.h"
 #include "controls/gui/RichEdit.h"
 #include "platform/component/ClassRegistry.h"
 #include "designers/WebDocumentItem.h"
@@ -430,6 +436,72 @@ QIcon ControlClassIcon(const std::string &className) {
   if (LoadCustomControlIcon(className, icon16))
     return QIcon(icon16);
   return {};
+}
+
+namespace {
+
+// The class's published text property of that name that can be set.
+const component::TPropertyInfo *TextPropertyOf(const component::TClassInfo &cls, const char *name) {
+  const component::TPropertyInfo *text = cls.FindProperty(name);
+  const bool isText = text && (text->Kind == component::TPropertyKind::pkString ||
+                               text->Kind == component::TPropertyKind::pkWideString);
+  return isText && text->Set ? text : nullptr;
+}
+
+} // namespace
+
+void PrepareControlPreview(controls::TBRControl &control, int &width, int &height, bool useCaption,
+                           const std::string &caption, const std::string &styleName) {
+  if (const component::TClassInfo *cls = control.ClassInfo()) {
+    const component::TPropertyInfo *text = TextPropertyOf(*cls, "Caption");
+    if (!text)
+      text = TextPropertyOf(*cls, "Text");
+    if (text)
+      text->Set(control, std::string(useCaption ? caption : cls->Name()));
+  }
+  control.ApplyStyle(styleName, "", true);
+  control.SetBounds(control.Left(), control.Top(), control.Width(), control.Height());
+  const bool label = dynamic_cast<controls::TWebLabel *>(&control) != nullptr;
+  width = label ? control.Width() : control.Width() + 16;
+  height = label ? control.Height() : control.Height() + 10;
+  if (height > 60) {
+    width = 110;
+    height = 60;
+  }
+}
+
+QImage RenderControlPreview(controls::TBRControl &control, const std::string &styleName, bool transparent,
+                            const std::string &caption) {
+  int width = 0, height = 0;
+  PrepareControlPreview(control, width, height, !transparent, caption, styleName);
+  windowing::TBitmap bitmap(std::max(1, width + 12), std::max(1, height),
+                            transparent ? windowing::TPixelFormat::pf32bit : windowing::TPixelFormat::pf24bit);
+  if (!transparent)
+    bitmap.Image().fill(Qt::white);
+  controls::gui::TPaintOptions options;
+  options.ShowBoundingRect = false;
+  options.Offscreen = true;
+  controls::gui::RenderToBitmap(control, bitmap, 12, 0, true, transparent, options);
+  return bitmap.Image();
+}
+
+QImage StylePreview(controls::TBRControl &control, const std::string &styleName) {
+  const component::TClassInfo *cls = control.ClassInfo();
+  if (!cls)
+    return {};
+  rtl::TMemoryStream stream;
+  component::WriteComponent(stream, control);
+  std::unique_ptr<component::TPersistent> made(cls->Create(nullptr));
+  auto *copy = dynamic_cast<controls::TBRControl *>(made.get());
+  if (!copy)
+    return {};
+  rtl::TStringStream in(std::string(stream.Bytes()));
+  component::ReadComponent(in, *copy);
+  copy->SetIsPreview(true);
+  std::string caption;
+  if (const component::TPropertyInfo *text = TextPropertyOf(*cls, "Caption"); text && text->Get)
+    caption = std::get<std::string>(text->Get(*copy));
+  return RenderControlPreview(*copy, styleName, false, caption.empty() ? styleName : caption);
 }
 
 void SetControlClassIcons(QMenu &menu) {

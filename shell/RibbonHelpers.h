@@ -14,6 +14,12 @@ class QMenu;
 class QPixmap;
 class QWidget;
 
+class QImage;
+
+namespace bravel::controls {
+class TBRControl;
+}
+
 namespace bravel::project {
 class TBRProject;
 class TBRProjectItem;
@@ -104,6 +110,21 @@ bool LoadCustomControlIcon(const std::string &className, QPixmap &icon16);
 // inserts it, else its custom control's package icon; a null icon with
 // neither.
 QIcon ControlClassIcon(const std::string &className);
+// Readies a control (a copy: it is changed) to show itself as a preview:
+// its "Caption" (else "Text") becomes caption when useCaption, else its
+// class name; it takes the style and lays itself out. The preview's size:
+// a label's own, any other control's with 16 more across and 10 more down;
+// one taller than 60 then shows as 110 by 60.
+void PrepareControlPreview(controls::TBRControl &control, int &width, int &height, bool useCaption,
+                           const std::string &caption, const std::string &styleName);
+// The control (a copy) prepared (with the caption unless transparent) and
+// painted 12 pixels from the left of a picture 12 wider than the preview:
+// on white, or on a transparent ground.
+QImage RenderControlPreview(controls::TBRControl &control, const std::string &styleName, bool transparent,
+                            const std::string &caption);
+// RenderControlPreview of a copy of the control, read from its stream, in
+// the style; a null picture when the control cannot be copied.
+QImage StylePreview(controls::TBRControl &control, const std::string &styleName);
 // Gives each entry of a menu of control classes (an entry named after its
 // class) the class's picture.
 void SetControlClassIcons(QMenu &menu);

@@ -1,6 +1,11 @@
 #include "shell/RibbonHelpers.h"
 
+#include "controls/Button.h"
+#include "controls/Container.h"
+#include "controls/Startup.h"
+#include "controls/TextControls.h"
 #include "designers/DesignedForm.h"
+#include "platform/component/ClassRegistry.h"
 #include "foundation/XMLIniFile.h"
 #include "project/ItemKinds.h"
 #include "project/Packages.h"
@@ -369,6 +374,73 @@ TEST_F(PackageIconsTest, APackagesIconFileGivesBothSizesAndAnythingMissingGivesN
   EXPECT_TRUE(LoadPackageIcons(package.GetQualifiedName(), nullptr, &large)) << "one size asked for";
   EXPECT_FALSE(LoadPackageIcons("Other.Charts", &small, &large));
   EXPECT_FALSE(LoadCustomControlIcon("NoSuchClass", small));
+}
+
+class ControlPreviewTest : public ::testing::Test {
+protected:
+  void SetUp() override { controls::Initialize({}); }
+  void TearDown() override { controls::Finalize(); }
+
+  static std::string TextOf(controls::TBRControl &control) {
+    return std::get<std::string>(control.ClassInfo()->FindProperty("Caption")->Get(control));
+  }
+};
+
+TEST_F(ControlPreviewTest, ThePreviewTakesTheCaptionOrClassNameAndASizeOfItsKind) {
+  struct TCase {
+    const char *Name;
+    bool Label;
+    int Height;
+    bool UseCaption;
+    int Width, PreviewHeight;
+    const char *Text;
+  };
+  const TCase cases[] = {
+      {"a button with a caption", false, 24, true, 96, 34, "Send"},
+      {"a button named by its class", false, 24, false, 96, 34, "Button"},
+      {"a tall button", false, 55, true, 110, 60, "Send"},
+      {"a label at its own size", true, 24, true, 80, 24, "Send"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    controls::TBRWinContainer root;
+    controls::TBRControl *control = c.Label ? static_cast<controls::TBRControl *>(new controls::TextLabel(&root))
+                                            : new controls::Button(&root);
+    control->SetBounds(0, 0, 80, c.Height);
+    int width = 0, height = 0;
+    PrepareControlPreview(*control, width, height, c.UseCaption, "Send", "");
+    EXPECT_EQ(width, c.Width);
+    EXPECT_EQ(height, c.PreviewHeight);
+    EXPECT_EQ(TextOf(*control), c.Text);
+  }
+}
+
+TEST_F(ControlPreviewTest, TheControlIsPaintedTwelvePixelsInOnWhiteOrOnNothing) {
+  for (const bool transparent : {false, true}) {
+    SCOPED_TRACE(transparent ? "transparent" : "on white");
+    controls::TBRWinContainer root;
+    // A red label at its own place: a label's preview is its own size.
+    auto *label = new controls::TextLabel(&root);
+    label->SetBounds(30, 40, 80, 24);
+    label->SetColor(0x0000FF);
+    const QImage picture = RenderControlPreview(*label, "", transparent, "Send");
+    ASSERT_EQ(picture.size(), QSize(80 + 12, 24));
+    const QColor ground = transparent ? QColor(0, 0, 0, 0) : QColor(Qt::white);
+    bool painted = false;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) {
+        const QColor pixel = QColor::fromRgba(picture.pixel(x, y));
+        if (x < 12) {
+          EXPECT_EQ(pixel.alpha(), ground.alpha()) << x << "," << y;
+          if (!transparent) {
+            EXPECT_EQ(pixel, ground) << x << "," << y;
+          }
+        } else {
+          painted = painted || pixel != QColor::fromRgba(ground.rgba());
+        }
+      }
+    EXPECT_TRUE(painted) << "the label shows right of the margin";
+  }
 }
 
 } // namespace

@@ -94,7 +94,8 @@
 //                              its entry ENTRY, "-" none (key gallery.NAME: the
 //                              entries; gallery.NAME.ENTRY: 1 or 0 as it is
 //                              enabled, a blank and its caption;
-//                              gallery.NAME.columns: a form gallery's columns)
+//                              gallery.NAME.columns: a form gallery's columns;
+//                              gallery.NAME.pictures: the entries with one)
 //   ribbon combo NAME [TEXT]   the text of the ribbon's combo NAME (key
 //                              combo.NAME, "(disabled)" when off; its list
 //                              in combo.NAME.items, "," between), then TEXT
@@ -4005,14 +4006,17 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         throw bravel::rtl::Exception("no ribbon gallery " + words[2]);
       emit gallery->aboutToShow();
       QAction *chosen = gallery->findChild<QAction *>(QString::fromStdString(words.at(3)));
-      std::vector<std::string> entries;
+      std::vector<std::string> entries, pictures;
       for (QAction *entry : gallery->findChildren<QAction *>())
         if (!entry->objectName().isEmpty()) {
           entries.push_back(entry->objectName().toStdString());
+          if (!entry->icon().isNull())
+            pictures.push_back(entries.back());
           driver.Facts["gallery." + words[2] + "." + entries.back()] =
               (entry->isEnabled() ? "1 " : "0 ") + entry->text().toStdString();
         }
       driver.Facts["gallery." + words[2]] = Join(entries, ",");
+      driver.Facts["gallery." + words[2] + ".pictures"] = Join(pictures, ",");
       if (auto *grid = gallery->findChild<QWidget *>(QStringLiteral("FormGallery")))
         driver.Facts["gallery." + words[2] + ".columns"] = grid->property("columns").toString().toStdString();
       if (words.at(3) != "-") {
