@@ -64,6 +64,12 @@ TDbgSourceDocument *TDbgSourceDomain::FindDocument(const std::string &name) {
   for (const auto &document : FDocuments)
     if (rtl::SameText(document->Name(), part))
       return document.get();
+  // A bare file name (the browser names a paused script so) is the
+  // document of that file, whichever folder holds it.
+  if (part == name)
+    for (const auto &document : FDocuments)
+      if (rtl::SameText(FileNamePart(document->Name()), name))
+        return document.get();
   return nullptr;
 }
 

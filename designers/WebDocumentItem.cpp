@@ -185,39 +185,6 @@ std::vector<std::string> LookupSourcesOf(const std::string &lookups) {
 
 } // namespace
 
-void TPagesFormsGraph::AddParentForm(const std::string &form, const std::string &parent) {
-  if (Contains(form, parent))
-    throw rtl::Exception("Internal error in TPagesFormsGraph.AddParentForm (" + form + ", " + parent + ")");
-  const std::string key = rtl::UpperCase(form), parentKey = rtl::UpperCase(parent);
-  FInside[key];
-  std::vector<std::string> &inside = FInside[parentKey];
-  if (std::find(inside.begin(), inside.end(), key) == inside.end())
-    inside.push_back(key);
-}
-
-bool TPagesFormsGraph::Contains(const std::string &a, const std::string &b) const {
-  const std::string from = rtl::UpperCase(a), target = rtl::UpperCase(b);
-  if (!FInside.count(from) || !FInside.count(target))
-    return false;
-  // Breadth first, each node once (AddParentForm keeps the graph free of
-  // cycles, but a walk never relies on it).
-  std::vector<std::string> queue{from}, seen{from};
-  for (size_t at = 0; at < queue.size(); ++at) {
-    const auto found = FInside.find(queue[at]);
-    if (found == FInside.end())
-      continue;
-    for (const std::string &inner : found->second) {
-      if (inner == target)
-        return true;
-      if (std::find(seen.begin(), seen.end(), inner) == seen.end()) {
-        seen.push_back(inner);
-        queue.push_back(inner);
-      }
-    }
-  }
-  return false;
-}
-
 void SetDocumentParametersDialog(TDocumentParametersDialog dialog) { ParametersDialog() = std::move(dialog); }
 
 TBRWebDocument::TBRWebDocument(project::TBRProject *project, std::string name, uint8_t kind)

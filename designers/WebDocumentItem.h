@@ -14,26 +14,14 @@
 
 #include "designers/DesignedForm.h"
 #include "foundation/WebParameterList.h"
+#include "project/PagesFormsGraph.h"
 
 namespace bravel::designers {
 
 class TDocumentGroup;
 class TWebDocument;
 
-// Which forms are shown inside which (from the pages' states). Main thread.
-class TPagesFormsGraph {
-public:
-  // Records that `form` is shown inside `parent`; raises "Internal error in
-  // TPagesFormsGraph.AddParentForm (form, parent)" when parent is already
-  // shown inside form.
-  void AddParentForm(const std::string &form, const std::string &parent);
-  // Whether b is shown inside a, directly or through other forms (names
-  // ignore case).
-  bool Contains(const std::string &a, const std::string &b) const;
-
-private:
-  std::map<std::string, std::vector<std::string>> FInside; // upper-case name -> forms shown in it
-};
+using project::TPagesFormsGraph;
 
 // Forms and reports. The facts come from the open surface while the
 // editor lives, else from the record's "FastLookup" facts (empty when

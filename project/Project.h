@@ -19,6 +19,7 @@
 namespace bravel::project {
 
 class TPackages;
+class TPagesFormsGraph;
 class TServiceConnector;
 class TProjectEditor;
 class TVapp;
@@ -111,6 +112,12 @@ public:
   TBRProjectItem *FindForm(const std::string &name) { return FindInList(ikForm, name); }
   TBRProjectItem *FindPage(const std::string &name) { return FindInList(ikPage, name); }
   TBRProjectItem *FindWebMethod(const std::string &name) { return FindInList(ikWebMethod, name); }
+  // The graph of the pages as stored: every state of every page that names
+  // both the form holding a subform and the form shown in it records that
+  // the one shows the other. States that would make a form show itself raise
+  // the graph's internal error (nothing is returned). The caller holds the
+  // graph for the check it makes; it goes with its pointer.
+  std::unique_ptr<TPagesFormsGraph> BuildPageFormsGraph();
   // Tables, queries, forms, reports, web methods, modules and widgets.
   int ItemCount() const;
   void CollectItems(std::vector<TBRProjectItem *> &list) const;

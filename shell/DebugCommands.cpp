@@ -374,7 +374,11 @@ bool SwitchSource(uint8_t kind) {
     return false;
   int32_t sourceLine = 0;
   std::string item;
-  if (!sources.ManagerOf(active)->MapLine(file, line, false, sourceLine, item) || item.empty())
+  // The browser's line maps name a script by its file name alone.
+  const auto mapped = [&](const std::string &name) {
+    return sources.ManagerOf(active)->MapLine(name, line, false, sourceLine, item) && !item.empty();
+  };
+  if (!mapped(file) && !mapped(std::filesystem::path(file).filename().string()))
     return false;
   const uint8_t side = active == debug::dkQKPascal ? debug::dkBravelSvr : debug::dkBravelBwr;
   return sources.ShowSourceLine({side, item, sourceLine, 1}, debug::slGoTo, false, true);

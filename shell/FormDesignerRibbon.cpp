@@ -5,6 +5,7 @@
 #include "shell/DocumentTabs.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/RibbonBar.h"
+#include "shell/RibbonHelpers.h"
 #include "shell/RobotEvents.h"
 #include "shell/ThemeGalleries.h"
 #include "shell/ThumbnailsMgr.h"
@@ -726,6 +727,12 @@ void FillStyleEntries(QMenu &menu) {
     entry->setObjectName(QString::fromStdString("Style_" + name));
     entry->setCheckable(true);
     entry->setChecked(defined && rtl::SameText(name, current));
+    // A copy of the control in the style, as small as the menu's pictures.
+    QImage picture = StylePreview(*first, name);
+    if (!picture.isNull() && (picture.width() > 48 || picture.height() > 48))
+      picture = picture.scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (!picture.isNull())
+      entry->setIcon(QPixmap::fromImage(picture));
     QObject::connect(entry, &QAction::triggered, [name] { ApplyNamedStyle(name); });
   }
 }
@@ -820,6 +827,8 @@ void RenameStyleCommand() {
 void FillStylesGallery(QMenu &menu) {
   if (!StylesTheme())
     return;
+  if (!dynamic_cast<TThumbnailMenuStyle *>(menu.style()))
+    menu.setStyle(new TThumbnailMenuStyle(48, &menu));
   FillStyleEntries(menu);
   menu.addSeparator();
   // The commands on the first control's style: "Update" and "Rename" only
@@ -1243,8 +1252,9 @@ bool FontComboItems(const std::string &name, std::vector<std::string> &items) {
 }
 
 // The subforms gallery: "New" (a form made by the new-form wizard for the
-// dropped control) and the project's other forms with their pictures; an
-// entry starts inserting a sub-form that will show it.
+// dropped control) and the project's forms with their pictures that would
+// not contain the form designed; an entry starts inserting a sub-form that
+// will show it.
 void InsertSubformFor(const std::string &formName) {
   controls::PendingSubFormName() = formName;
   designers::gui::TBRCompDesigner::BeginInsert(false, "Subform", {});
@@ -1261,21 +1271,7 @@ void FillSubformsGallery(QMenu &menu) {
   if (!project)
     return;
   menu.addSection("Project Forms");
-  const TThumbnailsManager &thumbnails = ThumbnailsManager();
-  const project::TBRItemList &forms = project->ItemList(project::ItemListIndex(project::ikForm));
-  for (int i = 0; i < forms.Count(); ++i) {
-    project::TBRProjectItem *item = forms.GetItem(i);
-    // A form never shows itself.
-    if (!item || item == &frame->Item())
-      continue;
-    const std::string name = item->GetName();
-    QAction *entry = menu.addAction(QString::fromStdString(name));
-    entry->setObjectName(QString::fromStdString(name));
-    if (const int index = thumbnails.IndexOf(name);
-        index >= 0 && size_t(index) < thumbnails.LargeList().Images.size())
-      entry->setIcon(QPixmap::fromImage(TThumbnailsManager::RenderPicture(thumbnails.LargeList().Images[size_t(index)], 128)));
-    QObject::connect(entry, &QAction::triggered, [name] { InsertSubformFor(name); });
-  }
+  FillFormGallery(menu, &frame->Item(), nullptr, InsertSubformFor);
 }
 
 void EditBackgroundCommand(const std::string &pageName) {
@@ -1345,6 +1341,7 @@ std::string WidgetsAddress() {
 void FillWidgetsMenu(QMenu &menu) {
   menu.clear();
   designers::gui::FillWidgetInsertMenu(menu);
+  SetControlClassIcons(menu);
   // The place-holder of an empty list gives way to the online items.
   const QList<QAction *> entries = menu.actions();
   const bool none = entries.size() == 1 && !entries.front()->isEnabled();

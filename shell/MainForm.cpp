@@ -67,6 +67,7 @@
 #include "shell/WelcomePage.h"
 #include "shell/RibbonActions.h"
 #include "shell/RibbonBar.h"
+#include "shell/RibbonHelpers.h"
 #include "shell/RibbonForms.h"
 #include "shell/RibbonManager.h"
 #include "shell/RobotEvents.h"
@@ -294,7 +295,10 @@ void TMainForm::FormCreate() {
   InstallFormDesignerRibbon(*FRibbon);
   // The form designer's "More Controls": widgets and adapted controls.
   FRibbon->SetGalleryFiller("Widgets", FillWidgetsMenu);
-  FRibbon->SetGalleryFiller("Other", designers::gui::FillAdapterInsertMenu);
+  FRibbon->SetGalleryFiller("Other", [](QMenu &menu) {
+    designers::gui::FillAdapterInsertMenu(menu);
+    SetControlClassIcons(menu);
+  });
   // The project view's filter and zoom buttons.
   for (const char *caption : {"All", "Only Forms", "Only Reports", "Only Tables", "Only Queries", "Only Modules",
                               "Only Web Methods", "Only Widgets", "Reset"})

@@ -106,6 +106,7 @@
 #include "shell/ExceptionDialog.h"
 #include "shell/RibbonActions.h"
 #include "shell/RibbonForms.h"
+#include "shell/RibbonHelpers.h"
 #include "shell/RibbonManager.h"
 #include "shell/RobotEvents.h"
 #include "shell/Splash.h"
@@ -441,6 +442,7 @@ TStartup::TStartup(int &argc, char **argv) {
     shell::CreateStatusbarManager();
     gui::RegisterEnvironmentCursors();
     gui::InstallErrorDialog();
+    shell::InstallDefaultPopupMenu();
     gui::DisableWindowsGhosting();
     gui::StartWaitWindowWithStartingText();
     FWaitWindowStarted = true;
@@ -748,6 +750,7 @@ void TStartup::ShutDown() {
   designers::gui::UninstallDesigners();
   shell::FreeRibbonManager();
   shell::RemoveFatalSignalHandlers();
+  shell::RemoveDefaultPopupMenu();
   // Stores the changed shortcuts.
   shell::FreeRibbonActions();
   if (FWaitWindowStarted)

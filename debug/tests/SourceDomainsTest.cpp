@@ -85,6 +85,11 @@ TEST(TDbgSourceDomain, ListsDocumentsByDisplayNameWithUnderscoresLast) {
   EXPECT_EQ(DisplayNames(scripts), (std::vector<std::string>{"form.bwf", "lib.js", "page.BWP"}));
   // Found by the file-name part of a path.
   EXPECT_EQ(scripts.FindDocument("/any/folder/lib.js")->Name(), "lib.js");
+  // A bare file name finds the script of the build folder.
+  scripts.RefreshFromResources({"/b/_ShopBuild/Main.js", "/b/_ShopBuild/web.js"});
+  ASSERT_NE(scripts.FindDocument("main.js"), nullptr);
+  EXPECT_EQ(scripts.FindDocument("main.js")->Name(), "/b/_ShopBuild/Main.js");
+  EXPECT_EQ(scripts.FindDocument("/elsewhere/Main.js"), nullptr);
 
   // The project's own sources are added when the project knows them.
   TFakeViews views;

@@ -1,36 +1,16 @@
-// Forms' and reports' facts as a closed item answers them, the walks over
-// forms that show each other, and the graph of forms shown in forms.
+// Forms' and reports' facts as a closed item answers them and the walks over
+// forms that show each other.
 #include <gtest/gtest.h>
 
 #include "designers/WebDocumentItem.h"
 #include "designers/WebForm.h"
 #include "foundation/XMLIniFile.h"
-#include "platform/rtl/Exception.h"
 #include "project/ItemKinds.h"
 #include "project/ProjectItemData.h"
 #include "project/tests/ProjectFixture.h"
 
 namespace bravel::designers {
 namespace {
-
-TEST(TPagesFormsGraph, ContainsFollowsTheFormsShownInsideAndRefusesACycle) {
-  TPagesFormsGraph graph;
-  graph.AddParentForm("Lines", "Orders");
-  graph.AddParentForm("Notes", "Lines");
-  graph.AddParentForm("Lines", "orders"); // once only
-  EXPECT_TRUE(graph.Contains("Orders", "Lines"));
-  EXPECT_TRUE(graph.Contains("ORDERS", "notes"));
-  EXPECT_FALSE(graph.Contains("Notes", "Orders"));
-  EXPECT_FALSE(graph.Contains("Orders", "Unknown"));
-  EXPECT_FALSE(graph.Contains("Unknown", "Orders"));
-  try {
-    graph.AddParentForm("Orders", "Notes");
-    FAIL() << "a cycle was taken";
-  } catch (const rtl::Exception &error) {
-    EXPECT_STREQ(error.what(), "Internal error in TPagesFormsGraph.AddParentForm (Orders, Notes)");
-  }
-  EXPECT_FALSE(graph.Contains("Notes", "Orders"));
-}
 
 class WebDocumentItemTest : public project::testing::ProjectFixture {
 protected:

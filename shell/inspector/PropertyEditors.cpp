@@ -10,6 +10,7 @@
 #include "controls/ListControls.h"
 #include "controls/SubReport.h"
 #include "controls/Startup.h"
+#include "designers/WebDocumentItem.h"
 #include "designers/WebPage.h"
 #include "foundation/Charsets.h"
 #include "foundation/Hooks.h"
@@ -18,6 +19,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/ItemKinds.h"
+#include "project/PagesFormsGraph.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "project/ProjectManager.h"
@@ -508,9 +510,25 @@ public:
   std::vector<std::string> Values(const TInspectorRow &row) const override {
     std::vector<std::string> values{FNewText};
     component::TComponent *root = row.Objects.empty() ? nullptr : DesignRootOf(row.Objects.front());
-    for (const std::string &name : ItemNames(FKind))
-      if (!root || !rtl::SameText(name, root->Name()))
-        values.push_back(name);
+    // A form that shows the one designed (directly, through its sub-forms
+    // or as the pages record it) would contain itself: not offered.
+    project::TBRProject *project = FKind == project::ikForm && root ? OpenProject() : nullptr;
+    std::unique_ptr<project::TPagesFormsGraph> graph;
+    if (project) {
+      try {
+        graph = project->BuildPageFormsGraph();
+      } catch (const rtl::Exception &) {
+        graph.reset();
+      }
+    }
+    for (const std::string &name : ItemNames(FKind)) {
+      if (root && rtl::SameText(name, root->Name()))
+        continue;
+      if (auto *form = project ? dynamic_cast<designers::TBRWebDocument *>(project->FindForm(name)) : nullptr;
+          form && form->UsesSubForm(root->Name(), graph.get()))
+        continue;
+      values.push_back(name);
+    }
     return values;
   }
   void SetValueText(TInspectorRow &row, const std::string &text) override {

@@ -93,7 +93,9 @@
 //   ribbon gallery NAME ENTRY  opens the ribbon's gallery menu NAME and chooses
 //                              its entry ENTRY, "-" none (key gallery.NAME: the
 //                              entries; gallery.NAME.ENTRY: 1 or 0 as it is
-//                              enabled, a blank and its caption)
+//                              enabled, a blank and its caption;
+//                              gallery.NAME.columns: a form gallery's columns;
+//                              gallery.NAME.pictures: the entries with one)
 //   ribbon combo NAME [TEXT]   the text of the ribbon's combo NAME (key
 //                              combo.NAME, "(disabled)" when off; its list
 //                              in combo.NAME.items, "," between), then TEXT
@@ -369,6 +371,14 @@
 //                              (key dialog.memos: the visible multi-line
 //                              texts, "NAME:TEXT", of the last dialog
 //                              answered that showed any)
+//                              "popup FIELD ENTRY" right-clicks the named
+//                              edit or combo box (its edit part) and
+//                              chooses ENTRY of the menu shown by its name
+//                              ("-" none), the dialog staying up; "shot
+//                              FILE" then saves the menu's picture (key
+//                              dialog.popups: "FIELD>MENU:ENABLED,..." of
+//                              each such click, " ; " between, MENU the
+//                              menu's name, "none" when no menu showed)
 //   mime EXT                   the open project's MIME type for EXT (key
 //                              mime.EXT, empty when none; mime.count)
 //   errorpanel save|copy|clear  the Errors panel's popup command ("save" asks
@@ -619,6 +629,8 @@
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QMenu>
+#include <QContextMenuEvent>
+#include <QAbstractScrollArea>
 #include <QPainter>
 #include <QMimeData>
 #include <QClipboard>
@@ -793,7 +805,7 @@ struct TDriver {
   // that looks for them, and the title of the last dialog answered.
   struct TDialogAnswer {
     std::vector<std::pair<std::string, std::string>> Values;
-    std::string Shot, Button, Press, Click, Key;
+    std::string Shot, Button, Press, Click, Key, Popup, PopupEntry;
   };
   std::deque<TDialogAnswer> DialogAnswers;
   std::unique_ptr<QTimer> DialogAnswer;
@@ -804,6 +816,8 @@ struct TDriver {
   // The visible multi-line texts ("NAME:TEXT", "|" between) of the last
   // dialog answered that showed any, as they stood when the answer came.
   std::string LastDialogMemos;
+  // The menus right clicks on dialog fields showed.
+  std::vector<std::string> DialogPopups;
   // Keys the commands set for the state (request.NAME).
   std::map<std::string, std::string> Extra;
   // "stopwatch start": when the watch was started.
@@ -1282,6 +1296,7 @@ TState Snapshot(TDriver &driver) {
   state["worker.question"] = driver.WorkerQuestion;
   state["dialog.last"] = driver.LastDialog;
   state["dialog.memos"] = driver.LastDialogMemos;
+  state["dialog.popups"] = Join(driver.DialogPopups, " ; ");
   {
     std::string pages;
     for (const std::string &page : driver.DialogPages)
@@ -3237,6 +3252,57 @@ void UseQueryGrid(const std::vector<std::string> &words, const std::string &line
   QApplication::processEvents();
 }
 
+// A right click on a dialog's field where a user clicks it (a combo box's
+// edit part, a multi-line edit's text area), the entry of the menu that
+// shows chosen and the menu closed; the dialog stays up.
+void RightClickDialogField(TDriver &driver, QDialog &dialog, const TDriver::TDialogAnswer &answer) {
+  QWidget *field = dialog.findChild<QWidget *>(QString::fromStdString(answer.Popup));
+  // The find dialogs' text combos by their field names, as for values.
+  if (auto *find = dynamic_cast<bravel::editor::gui::TSrchDialog *>(&dialog); find && answer.Popup == "SearText")
+    field = find->SearText;
+  if (auto *replace = dynamic_cast<bravel::editor::gui::TReplDialog *>(&dialog); replace && answer.Popup == "ReplText")
+    field = replace->ReplText;
+  if (!field)
+    throw bravel::rtl::Exception("the dialog has no field " + answer.Popup);
+  QWidget *clicked = field;
+  if (auto *combo = qobject_cast<QComboBox *>(field); combo && combo->lineEdit())
+    clicked = combo->lineEdit();
+  else if (auto *area = qobject_cast<QAbstractScrollArea *>(field))
+    clicked = area->viewport();
+  const QPoint at = clicked->rect().center();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, clicked->mapToGlobal(at));
+  QApplication::sendEvent(clicked, &event);
+  QApplication::processEvents();
+  QMenu *menu = nullptr;
+  for (QWidget *top : QApplication::topLevelWidgets())
+    if (auto *shown = qobject_cast<QMenu *>(top); shown && shown->isVisible())
+      menu = shown;
+  std::vector<std::string> enabled;
+  QAction *chosen = nullptr;
+  if (menu)
+    for (QAction *action : menu->actions()) {
+      if (!action->isSeparator() && action->isEnabled())
+        enabled.push_back(action->objectName().toStdString());
+      if (action->objectName().toStdString() == answer.PopupEntry)
+        chosen = action;
+    }
+  driver.DialogPopups.push_back(answer.Popup + ">" + (menu ? menu->objectName().toStdString() : "none") + ":" +
+                                Join(enabled, ","));
+  if (menu && !answer.Shot.empty()) {
+    fs::create_directories(fs::path(answer.Shot).parent_path());
+    if (!menu->grab().save(QString::fromStdString(answer.Shot), "PNG"))
+      throw bravel::rtl::Exception("cannot save " + answer.Shot);
+  }
+  if (answer.PopupEntry != "-") {
+    if (!chosen || !chosen->isEnabled())
+      throw bravel::rtl::Exception("the menu of " + answer.Popup + " has no enabled entry " + answer.PopupEntry);
+    chosen->trigger();
+  }
+  if (menu)
+    menu->hide();
+  QApplication::processEvents();
+}
+
 void AnswerDialog(TDriver &driver) {
   // A clicked button may run an event loop of its own (an outside program
   // awaited): the next answer waits until the click is done.
@@ -3393,6 +3459,10 @@ void AnswerDialog(TDriver &driver) {
     } else
       throw bravel::rtl::Exception("the dialog has no field " + name);
   }
+  if (!answer.Popup.empty()) {
+    RightClickDialogField(driver, *dialog, answer);
+    return;
+  }
   if (!answer.Shot.empty()) {
     fs::create_directories(fs::path(answer.Shot).parent_path());
     if (!dialog->grab().save(QString::fromStdString(answer.Shot), "PNG"))
@@ -3455,6 +3525,10 @@ void AnswerNextDialog(TDriver &driver, const std::vector<std::string> &words) {
   } else if (last >= 3 && words[last - 2] == "click") {
     answer.Click = words[last - 1];
     last -= 2;
+  } else if (last >= 4 && words[last - 3] == "popup") {
+    answer.Popup = words[last - 2];
+    answer.PopupEntry = words[last - 1];
+    last -= 3;
   } else if (last >= 3 && words[last - 2] == "key") {
     answer.Key = words[last - 1];
     last -= 2;
@@ -3954,14 +4028,19 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         throw bravel::rtl::Exception("no ribbon gallery " + words[2]);
       emit gallery->aboutToShow();
       QAction *chosen = gallery->findChild<QAction *>(QString::fromStdString(words.at(3)));
-      std::vector<std::string> entries;
+      std::vector<std::string> entries, pictures;
       for (QAction *entry : gallery->findChildren<QAction *>())
         if (!entry->objectName().isEmpty()) {
           entries.push_back(entry->objectName().toStdString());
+          if (!entry->icon().isNull())
+            pictures.push_back(entries.back());
           driver.Facts["gallery." + words[2] + "." + entries.back()] =
               (entry->isEnabled() ? "1 " : "0 ") + entry->text().toStdString();
         }
       driver.Facts["gallery." + words[2]] = Join(entries, ",");
+      driver.Facts["gallery." + words[2] + ".pictures"] = Join(pictures, ",");
+      if (auto *grid = gallery->findChild<QWidget *>(QStringLiteral("FormGallery")))
+        driver.Facts["gallery." + words[2] + ".columns"] = grid->property("columns").toString().toStdString();
       if (words.at(3) != "-") {
         if (!chosen || !chosen->isEnabled())
           throw bravel::rtl::Exception("no enabled entry " + words[3] + " in " + words[2]);
