@@ -925,11 +925,29 @@ void StoreResolvedValues(themes::TThemedProperties &list) {
     if (!name.empty() && !list.HasValue(name))
       values.emplace_back(name, list.GetValue(name));
   }
-  // References that no theme answers are read as well, so that the look
+  // An own reference to the theme's colours or fonts stays, so that the
+  // look still follows the theme; a "Styles" reference (the style is let
+  // go) becomes what it names, its last reference kept. References that no
+  // theme answers, and those to another state, are read, so that the look
   // holds without the style.
-  for (const themes::TThemedLine &line : std::vector<themes::TThemedLine>(list.Lines()))
-    if (themes::IsThemeReference(line.Value))
+  const themes::TThemeManager &manager = themes::ThemeManager();
+  const std::string state = list.GetState();
+  for (const themes::TThemedLine &line : std::vector<themes::TThemedLine>(list.Lines())) {
+    if (!themes::IsThemeReference(line.Value))
+      continue;
+    std::string kept, looked;
+    if (!themes::IsStatesReference(line.Value))
+      manager.ResolveValue(line.Value, true, kept, false, &list, state, nullptr);
+    if (themes::IsThemeReference(kept) && !themes::IsStatesReference(kept) &&
+        manager.LookupThemeValue(kept, looked, &list, state, nullptr)) {
+      if (kept != line.Value)
+        values.emplace_back(line.Name, kept);
+    } else if (!kept.empty() && !themes::IsThemeReference(kept)) {
+      values.emplace_back(line.Name, kept);
+    } else {
       values.emplace_back(line.Name, list.GetValue(line.Name));
+    }
+  }
   for (const auto &[name, value] : values)
     list.SetValue(name, value);
 }

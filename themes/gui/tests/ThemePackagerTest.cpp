@@ -225,5 +225,25 @@ TEST_F(ThemePackagerTest, AFailureEndsTheRunWhereItOccursAndABadLineBeforeAnythi
   EXPECT_EQ(Messages, std::vector<std::string>{"Cannot Build System Themes!\nProject theme is set to Nil!"});
 }
 
+
+TEST_F(ThemePackagerTest, TheBuiltStylesKeepTheTemplatesReferencesToTheThemesColoursAndFonts) {
+  WriteConfiguration("Blue=Main,Graphite,Default\n");
+  auto *edit = dynamic_cast<controls::TBRControl *>(Root->FindComponent("Plain"));
+  ASSERT_NE(edit, nullptr);
+  auto &list = edit->GetStyleItem("")->Properties();
+  list.AssignLines({"Color=#Theme#Colors.Color5", "BorderColor=#Theme#Colors.Color4"});
+  list.FontPart()->AssignLines({"Name=#Theme#Fonts.Font1Name", "Color=#Theme#Colors.Color0.1"});
+  EXPECT_EQ(Run(), 1);
+  TDesignTheme blue(Output("Blue.BRTheme"), true);
+  TControlStyleItem *item = blue.Styles().FindStyle("TextEdit", "Default", false, "");
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->Properties().RawValue("Color"), "#Theme#Colors.Color5");
+  EXPECT_EQ(item->Properties().RawValue("BorderColor"), "#Theme#Colors.Color4");
+  EXPECT_EQ(item->Properties().FontPart()->RawValue("Name"), "#Theme#Fonts.Font1Name");
+  EXPECT_EQ(item->Properties().FontPart()->RawValue("Color"), "#Theme#Colors.Color0.1");
+  // And so they read in each theme's own colours.
+  EXPECT_EQ(item->Properties().GetValue("Color"), std::to_string(blue.Colors().GetColor(5)));
+}
+
 } // namespace
 } // namespace bravel::themes::gui
