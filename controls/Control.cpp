@@ -925,21 +925,20 @@ void StoreResolvedValues(themes::TThemedProperties &list) {
     if (!name.empty() && !list.HasValue(name))
       values.emplace_back(name, list.GetValue(name));
   }
-  // An own reference to the theme's colours or fonts stays, so that the
-  // look still follows the theme; a "Styles" reference (the style is let
-  // go) becomes what it names, its last reference kept. References that no
-  // theme answers, and those to another state, are read, so that the look
-  // holds without the style.
+  // An own reference to the theme's colours or fonts, or to another of the
+  // control's states, stays, so that the look still follows them; a
+  // "Styles" reference (the style is let go) becomes what it names, its
+  // last reference kept. References that nothing answers are read, so that
+  // the look holds without the style.
   const themes::TThemeManager &manager = themes::ThemeManager();
   const std::string state = list.GetState();
   for (const themes::TThemedLine &line : std::vector<themes::TThemedLine>(list.Lines())) {
     if (!themes::IsThemeReference(line.Value))
       continue;
-    std::string kept, looked;
+    std::string kept = line.Value, looked;
     if (!themes::IsStatesReference(line.Value))
       manager.ResolveValue(line.Value, true, kept, false, &list, state, nullptr);
-    if (themes::IsThemeReference(kept) && !themes::IsStatesReference(kept) &&
-        manager.LookupThemeValue(kept, looked, &list, state, nullptr)) {
+    if (themes::IsThemeReference(kept) && manager.LookupThemeValue(kept, looked, &list, state, nullptr)) {
       if (kept != line.Value)
         values.emplace_back(line.Name, kept);
     } else if (!kept.empty() && !themes::IsThemeReference(kept)) {

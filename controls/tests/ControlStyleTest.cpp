@@ -466,7 +466,12 @@ TEST(ControlStyles, DetachingKeepsTheThemesColourAndFontReferences) {
   list.SetValue("BorderColor", "#Theme#Styles.Panel.Fancy.BorderColor");
   list.SetValue("BorderWidth", "#Theme#Styles.Panel.Missing.BorderWidth");
   list.FontPart()->SetValue("Color", "#Theme#Colors.Color5");
+  TBRControlStyle &over = *panel.GetStyleItem("MouseOver");
+  over.SetIsTemporary(false);
+  over.Properties().SetValue("BorderWidth", "#Theme#States.Normal.BorderWidth");
   panel.AddThemeStateStyles();
+  // A state's reference to the normal look stays too.
+  EXPECT_EQ(over.Properties().RawValue("BorderWidth"), "#Theme#States.Normal.BorderWidth");
   // A colour reference stays; a style's value becomes the reference that
   // style holds; what nothing answers is read as it shows.
   const std::pair<const char *, const char *> kept[] = {{"Color", "#Theme#Colors.Color5"},

@@ -233,7 +233,8 @@ void TThemePackager::BuildTheme(const TThemeConfiguration &configuration) {
 
   TStyleTheme &styles = project->Styles();
   if (form.BandControl) {
-    TWebThemedControl band(*form.BandControl);
+    // The band's look is the one every control class falls back to.
+    TWebThemedControl band(*form.BandControl, "WebControl");
     styles.SaveControlTreeAsStyle(band, "Default", false);
   }
   std::vector<TBRControl *> controls;

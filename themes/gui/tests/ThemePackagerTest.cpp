@@ -174,7 +174,9 @@ TEST_F(ThemePackagerTest, EachConfigurationBecomesAThemeFileOfTheTemplatesStyles
   EXPECT_EQ(StyleColor(blue, "TextEdit", "Simple"), "16711680");
   EXPECT_EQ(StyleColor(blue, "TextLabel", "Heading"), "7");
   EXPECT_EQ(StyleColor(blue, "TextLabel", "Default"), "<none>");
-  EXPECT_EQ(StyleColor(blue, Band->QualifiedControlName(), "Default"), "8");
+  // The band's look is the root class's, the one every class falls back to.
+  EXPECT_EQ(StyleColor(blue, "WebControl", "Default"), "8");
+  EXPECT_EQ(StyleColor(blue, Band->QualifiedControlName(), "Default"), "<none>");
   EXPECT_EQ(blue.Styles().ControlStyles()->Count(), 4) << "the edit reaching 550 gives nothing";
   TDesignTheme *graphite = ThemeManager().FindTheme("Graphite", false);
   TDesignTheme *standard = ThemeManager().FindTheme("Default", false);
