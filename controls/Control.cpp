@@ -917,13 +917,17 @@ void TBRControl::ResetEffect() {
 
 namespace {
 // Every listed name without an entry of its own gets what it reads now.
+// A name that reads as nothing stays without one: an empty entry means
+// something else (no border sides where a missing one means all four).
 void StoreResolvedValues(themes::TThemedProperties &list) {
   TListUpdate update(list);
   std::vector<std::pair<std::string, std::string>> values;
   for (int i = 0; i < list.Count(); ++i) {
     const std::string name = list.GetName(i);
-    if (!name.empty() && !list.HasValue(name))
-      values.emplace_back(name, list.GetValue(name));
+    if (name.empty() || list.HasValue(name))
+      continue;
+    if (std::string value = list.GetValue(name); !value.empty())
+      values.emplace_back(name, std::move(value));
   }
   // An own reference to the theme's colours or fonts, or to another of the
   // control's states, stays, so that the look still follows them; a

@@ -486,6 +486,9 @@ TEST(ControlStyles, DetachingKeepsTheThemesColourAndFontReferences) {
   }
   EXPECT_EQ(panel.Color(), 0x445566);
   EXPECT_EQ(panel.BorderColor(), 0x112233);
+  // Unset sides read as none stored: all four stay.
+  EXPECT_FALSE(list.HasValue("BorderSides"));
+  EXPECT_EQ(panel.BorderSides(), AllBorderSides);
 }
 
 } // namespace
