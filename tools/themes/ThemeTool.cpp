@@ -548,9 +548,14 @@ int Compare(int argc, char **argv) {
   }
   TDesignTheme built(argv[2], true), shipped(argv[3], true);
   int differences = 0;
-  if (!rtl::SameText(built.GetThemeName(), shipped.GetThemeName())) {
-    std::cout << "name: " << built.GetThemeName() << " against " << shipped.GetThemeName() << "\n";
-    ++differences;
+  // The names the theme and its sets are known by, as the files keep them.
+  for (const char *section : {"Design", "Colors", "Fonts"}) {
+    const std::string want = shipped.ThemeFile().ReadString(section, "ThemeName", "<none>");
+    const std::string got = built.ThemeFile().ReadString(section, "ThemeName", "<none>");
+    if (got != want) {
+      std::cout << section << " name: " << got << " against " << want << "\n";
+      ++differences;
+    }
   }
   TControlStyles &styles = *shipped.Styles().ControlStyles();
   for (int i = 0; i < styles.Count(); ++i) {

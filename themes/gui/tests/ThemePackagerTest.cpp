@@ -168,6 +168,9 @@ TEST_F(ThemePackagerTest, EachConfigurationBecomesAThemeFileOfTheTemplatesStyles
 
   TDesignTheme blue(Output("Blue.BRTheme"), true);
   EXPECT_EQ(blue.GetThemeName(), "Blue");
+  // The file keeps the names of the theme and of its colours and fonts.
+  for (const char *section : {"Design", "Colors", "Fonts"})
+    EXPECT_EQ(blue.ThemeFile().ReadString(section, "ThemeName", "<none>"), "Blue") << section;
   EXPECT_EQ(StyleColor(blue, "TextEdit", "Default"), "255");
   // A later control of a zone wins: the edit inside the panel beyond 1000
   // (left 10 in the panel, 1110 on the band) is "Simple", not "Default".
