@@ -917,19 +917,40 @@ void TBRControl::ResetEffect() {
 
 namespace {
 // Every listed name without an entry of its own gets what it reads now.
+// A name that reads as nothing stays without one: an empty entry means
+// something else (no border sides where a missing one means all four).
 void StoreResolvedValues(themes::TThemedProperties &list) {
   TListUpdate update(list);
   std::vector<std::pair<std::string, std::string>> values;
   for (int i = 0; i < list.Count(); ++i) {
     const std::string name = list.GetName(i);
-    if (!name.empty() && !list.HasValue(name))
-      values.emplace_back(name, list.GetValue(name));
+    if (name.empty() || list.HasValue(name))
+      continue;
+    if (std::string value = list.GetValue(name); !value.empty())
+      values.emplace_back(name, std::move(value));
   }
-  // References that no theme answers are read as well, so that the look
-  // holds without the style.
-  for (const themes::TThemedLine &line : std::vector<themes::TThemedLine>(list.Lines()))
-    if (themes::IsThemeReference(line.Value))
+  // An own reference to the theme's colours or fonts, or to another of the
+  // control's states, stays, so that the look still follows them; a
+  // "Styles" reference (the style is let go) becomes what it names, its
+  // last reference kept. References that nothing answers are read, so that
+  // the look holds without the style.
+  const themes::TThemeManager &manager = themes::ThemeManager();
+  const std::string state = list.GetState();
+  for (const themes::TThemedLine &line : std::vector<themes::TThemedLine>(list.Lines())) {
+    if (!themes::IsThemeReference(line.Value))
+      continue;
+    std::string kept = line.Value, looked;
+    if (!themes::IsStatesReference(line.Value))
+      manager.ResolveValue(line.Value, true, kept, false, &list, state, nullptr);
+    if (themes::IsThemeReference(kept) && manager.LookupThemeValue(kept, looked, &list, state, nullptr)) {
+      if (kept != line.Value)
+        values.emplace_back(line.Name, kept);
+    } else if (!kept.empty() && !themes::IsThemeReference(kept)) {
+      values.emplace_back(line.Name, kept);
+    } else {
       values.emplace_back(line.Name, list.GetValue(line.Name));
+    }
+  }
   for (const auto &[name, value] : values)
     list.SetValue(name, value);
 }

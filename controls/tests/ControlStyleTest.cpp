@@ -3,6 +3,8 @@
 #include "controls/ControlFont.h"
 #include "controls/ControlStyle.h"
 #include "controls/tests/ControlTestSupport.h"
+#include "themes/ThemeStyles.h"
+#include "themes/Themes.h"
 
 #include <gtest/gtest.h>
 
@@ -439,6 +441,54 @@ TEST(ControlStyles, DetachingStatesKeepsTheirLookWithoutTheStyle) {
   EXPECT_FALSE(over.HasTransformations());
   EXPECT_EQ(over.Properties().RawValue("Effect"), "");
   EXPECT_FALSE(panel.NeedsImageEffect());
+}
+
+TEST(ControlStyles, DetachingKeepsTheThemesColourAndFontReferences) {
+  auto owned = std::make_unique<themes::TDesignTheme>("", true);
+  themes::TDesignTheme &theme = *owned;
+  theme.SetThemeName("DetachTest");
+  theme.SetHidden(true);
+  themes::ThemeManager().AddTheme(std::move(owned));
+  themes::ThemeManager().SetProjectTheme(&theme);
+  struct TRestore {
+    ~TRestore() {
+      themes::ThemeManager().SetProjectTheme(nullptr);
+      themes::ThemeManager().RemoveHiddenThemes();
+    }
+  } restore;
+  theme.Colors().SetColor(4, 0x112233);
+  theme.Colors().SetColor(5, 0x445566);
+  theme.Styles().FindStyle("Panel", "Fancy", true, "")->Properties().SetValue("BorderColor", "#Theme#Colors.Color4");
+  TDesign design;
+  TTestPanel &panel = design.Panel(design.Root.get(), "Panel", BoundsRect(0, 0, 100, 50));
+  auto &list = panel.ThemedProperties();
+  list.SetValue("Color", "#Theme#Colors.Color5");
+  list.SetValue("BorderColor", "#Theme#Styles.Panel.Fancy.BorderColor");
+  list.SetValue("BorderWidth", "#Theme#Styles.Panel.Missing.BorderWidth");
+  list.FontPart()->SetValue("Color", "#Theme#Colors.Color5");
+  TBRControlStyle &over = *panel.GetStyleItem("MouseOver");
+  over.SetIsTemporary(false);
+  over.Properties().SetValue("BorderWidth", "#Theme#States.Normal.BorderWidth");
+  panel.AddThemeStateStyles();
+  // A state's reference to the normal look stays too.
+  EXPECT_EQ(over.Properties().RawValue("BorderWidth"), "#Theme#States.Normal.BorderWidth");
+  // A colour reference stays; a style's value becomes the reference that
+  // style holds; what nothing answers is read as it shows.
+  const std::pair<const char *, const char *> kept[] = {{"Color", "#Theme#Colors.Color5"},
+                                                        {"BorderColor", "#Theme#Colors.Color4"},
+                                                        {"BorderWidth", "0"},
+                                                        {"Font.Color", "#Theme#Colors.Color5"}};
+  for (const auto &[name, value] : kept) {
+    std::string raw = list.RawValue(name);
+    if (std::string(name) == "Font.Color")
+      raw = list.FontPart()->RawValue("Color");
+    EXPECT_EQ(raw, value) << name;
+  }
+  EXPECT_EQ(panel.Color(), 0x445566);
+  EXPECT_EQ(panel.BorderColor(), 0x112233);
+  // Unset sides read as none stored: all four stay.
+  EXPECT_FALSE(list.HasValue("BorderSides"));
+  EXPECT_EQ(panel.BorderSides(), AllBorderSides);
 }
 
 } // namespace

@@ -233,7 +233,8 @@ void TThemePackager::BuildTheme(const TThemeConfiguration &configuration) {
 
   TStyleTheme &styles = project->Styles();
   if (form.BandControl) {
-    TWebThemedControl band(*form.BandControl);
+    // The band's look is the one every control class falls back to.
+    TWebThemedControl band(*form.BandControl, "WebControl");
     styles.SaveControlTreeAsStyle(band, "Default", false);
   }
   std::vector<TBRControl *> controls;
@@ -249,8 +250,14 @@ void TThemePackager::BuildTheme(const TThemeConfiguration &configuration) {
 
   {
     // The copy is written with its pictures; outside a themes folder it is
-    // freed here.
+    // freed here. It keeps its name, and its colours and fonts theirs, as
+    // an installed theme does: a project records the names of the sets it
+    // takes.
     TThemeCopy copy = SaveThemeCopy(*project, (fs::path(OutputFolder()) / (name + ".BRTheme")).string(), false);
+    copy.Theme->SetThemeName(name);
+    copy.Theme->Colors().SetThemeName(name);
+    copy.Theme->Fonts().SetThemeName(name);
+    copy.Theme->Save();
   }
 
   TDesignTheme kept("", true);

@@ -39,7 +39,8 @@ std::string TemplateZoneStyle(int left, int width, bool dropDown);
 std::string TemplateStyleName(controls::TBRControl &control);
 
 // A template form opened for a build: the band whose controls are saved and
-// the control the designer keeps for it (saved first under "Default");
+// the control the designer keeps for it (saved first as "WebControl"'s
+// "Default", the style every control class falls back to);
 // Close puts the form back as it was (closed when it was not open).
 struct TThemeTemplate {
   controls::TBRControl *Band = nullptr;

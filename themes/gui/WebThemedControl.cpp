@@ -8,10 +8,13 @@ namespace bravel::themes::gui {
 
 using controls::TBRControl;
 
-TWebThemedControl::TWebThemedControl(TBRControl &control) : FControl(control) {}
+TWebThemedControl::TWebThemedControl(TBRControl &control, std::string styleClass)
+    : FControl(control), FStyleClass(std::move(styleClass)) {}
 TWebThemedControl::~TWebThemedControl() = default;
 
-std::string TWebThemedControl::StyleClassName() const { return FControl.QualifiedControlName(); }
+std::string TWebThemedControl::StyleClassName() const {
+  return FStyleClass.empty() ? FControl.QualifiedControlName() : FStyleClass;
+}
 
 std::vector<std::string> TWebThemedControl::ClassNames() const {
   std::vector<std::string> names;

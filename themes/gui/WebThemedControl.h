@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "themes/ThemeStyles.h"
@@ -17,7 +18,8 @@ namespace bravel::themes::gui {
 
 class TWebThemedControl : public TThemedControl {
 public:
-  explicit TWebThemedControl(controls::TBRControl &control);
+  // styleClass, when given, replaces the control's own style class.
+  explicit TWebThemedControl(controls::TBRControl &control, std::string styleClass = {});
   ~TWebThemedControl() override;
 
   controls::TBRControl &Control() const { return FControl; }
@@ -38,6 +40,7 @@ public:
 
 private:
   controls::TBRControl &FControl;
+  std::string FStyleClass;
   mutable std::vector<std::unique_ptr<TWebThemedControl>> FChildren;
 };
 

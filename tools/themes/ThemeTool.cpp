@@ -43,6 +43,8 @@ int Usage() {
                "      the theme with its pictures packed into PACKAGE (the theme file named as PACKAGE)\n"
                "  bravel_themetool import [-s SYSTEM-FOLDER] [-u USER-FOLDER] [-a yes|no|cancel] FILE\n"
                "      a package or plain theme file installed; a taken name is answered by -a (default no)\n"
+               "  bravel_themetool compare BUILT SHIPPED [-u CLASS,...] [BUILTCLASS=SHIPPEDCLASS...]\n"
+               "      every style of SHIPPED (but those of the -u classes) in BUILT, showing alike\n"
                "  bravel_themetool write-shipped FOLDER\n"
                "  bravel_themetool write-fixtures FOLDER\n";
   return 2;
@@ -457,6 +459,153 @@ int Import(int argc, char **argv) {
   return 0;
 }
 
+// A value as the theme shows it: followed to a literal, a "$" hex number
+// read as the decimal one the designer writes.
+std::string ShownValue(TDesignTheme &theme, const TThemedProperties *asking, const std::string &state,
+                       const std::string &value) {
+  std::string shown;
+  ThemeManager().ResolveValue(value, false, shown, true, asking, state, &theme);
+  if (shown.size() > 1 && shown[0] == '$')
+    return std::to_string(std::stoll(shown.substr(1), nullptr, 16));
+  return shown;
+}
+
+// What a style item shows for a name: its own line, or the normal item's
+// for a state item that has none.
+std::string ItemValue(TDesignTheme &theme, const std::string &className, const std::string &style,
+                      const std::string &state, const std::string &path, int depth = 0) {
+  for (const std::string &from : {state, std::string()}) {
+    TControlStyleItem *item = theme.Styles().FindStyle(className, style, false, from);
+    if (!item)
+      continue;
+    std::string_view name = path;
+    const TThemedProperties *list = &item->Properties();
+    if (path.rfind("Font.", 0) == 0) {
+      list = item->Properties().FontPart();
+      name = std::string_view(path).substr(5);
+    }
+    if (list->HasValue(name)) {
+      // A state's reference names the value of another item of the same
+      // style, as the control that takes the style reads it.
+      const std::string raw = list->RawValue(name);
+      if (IsStatesReference(raw) && depth < 4) {
+        const std::string rest = StripThemePrefix(raw).substr(std::string_view(StatesSection).size() + 1);
+        const size_t dot = rest.find('.');
+        const std::string other = rest.substr(0, dot);
+        return ItemValue(theme, className, style, rtl::SameText(other, NormalStateName) ? std::string() : other,
+                         rest.substr(dot + 1), depth + 1);
+      }
+      return ShownValue(theme, list, state, raw);
+    }
+    if (from.empty())
+      break;
+  }
+  return "<none>";
+}
+
+std::string EffectText(TDesignTheme &theme, const std::string &className, const std::string &style,
+                       const std::string &state) {
+  TControlEffectEx *effect = theme.Effects().FindEffect(className, style, false, state);
+  if (!effect || !effect->Transformations())
+    return {};
+  std::string text;
+  for (int i = 0; i < effect->Transformations()->Count(); ++i) {
+    const TGraphicTransformation *transform = effect->Transformations()->Item(i);
+    text += transform->Transform() + "(";
+    for (int j = 0; j < transform->Parameters()->Count(); ++j) {
+      const TTransformationParameter *param = transform->Parameters()->Param(j);
+      text += (j ? "," : "") + param->ParamName() + "=" +
+              ShownValue(theme, nullptr, state, param->ParamValue().AsText());
+    }
+    text += ")";
+  }
+  return text;
+}
+
+// compare BUILT SHIPPED [-u CLASS,...] [BUILTCLASS=SHIPPEDCLASS...]: every
+// style of the shipped theme (its class named as the map gives, unless
+// listed by -u as one no template holds) is in the built one, with the
+// values and effect it shows resolved alike, each theme in its own colours
+// and fonts.
+int Compare(int argc, char **argv) {
+  if (argc < 4)
+    return Usage();
+  std::vector<std::pair<std::string, std::string>> map;
+  std::vector<std::string> unbuilt;
+  for (int i = 4; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "-u" && i + 1 < argc) {
+      for (std::string rest = argv[++i]; !rest.empty();) {
+        const size_t comma = rest.find(',');
+        unbuilt.push_back(rest.substr(0, comma));
+        rest = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
+      }
+    } else if (const size_t equals = arg.find('='); equals != std::string::npos) {
+      map.emplace_back(arg.substr(equals + 1), arg.substr(0, equals));
+    } else {
+      return Usage();
+    }
+  }
+  TDesignTheme built(argv[2], true), shipped(argv[3], true);
+  int differences = 0;
+  // The names the theme and its sets are known by, as the files keep them.
+  for (const char *section : {"Design", "Colors", "Fonts"}) {
+    const std::string want = shipped.ThemeFile().ReadString(section, "ThemeName", "<none>");
+    const std::string got = built.ThemeFile().ReadString(section, "ThemeName", "<none>");
+    if (got != want) {
+      std::cout << section << " name: " << got << " against " << want << "\n";
+      ++differences;
+    }
+  }
+  TControlStyles &styles = *shipped.Styles().ControlStyles();
+  for (int i = 0; i < styles.Count(); ++i) {
+    const TControlStyleItem *item = shipped.Styles().Item(i);
+    const std::string &cls = item->ControlClass(), &style = item->ControlStyle(), &state = item->RuntimeState();
+    const std::string label = cls + "." + style + (state.empty() ? "" : "." + state);
+    if (std::any_of(unbuilt.begin(), unbuilt.end(), [&](const std::string &u) { return rtl::SameText(u, cls); })) {
+      std::cout << label << ": not built\n";
+      continue;
+    }
+    std::string builtClass = cls;
+    for (const auto &[from, to] : map)
+      if (rtl::SameText(from, cls))
+        builtClass = to;
+    if (!built.Styles().FindStyle(builtClass, style, false, state)) {
+      std::cout << label << ": missing\n";
+      ++differences;
+      continue;
+    }
+    std::vector<std::string> paths;
+    for (const TThemedLine &line : item->Properties().Lines())
+      paths.push_back(line.Name);
+    for (const TThemedLine &line : item->Properties().FontPart()->Lines())
+      paths.push_back("Font." + line.Name);
+    int same = 0;
+    for (const std::string &path : paths) {
+      if (path == "Style" || path == "Effect")
+        continue;
+      const std::string want = ItemValue(shipped, cls, style, state, path);
+      const std::string got = ItemValue(built, builtClass, style, state, path);
+      if (want == got) {
+        ++same;
+        continue;
+      }
+      std::cout << label << " " << path << ": " << got << " against " << want << "\n";
+      ++differences;
+    }
+    const std::string wantEffect = EffectText(shipped, cls, style, state);
+    const std::string gotEffect = EffectText(built, builtClass, style, state);
+    if (wantEffect != gotEffect) {
+      std::cout << label << " effect: " << (gotEffect.empty() ? "none" : gotEffect) << " against "
+                << (wantEffect.empty() ? "none" : wantEffect) << "\n";
+      ++differences;
+    }
+    std::cout << label << ": " << same << " values" << (wantEffect.empty() ? "" : " and the effect") << " alike\n";
+  }
+  std::cout << (differences ? std::to_string(differences) + " differences\n" : std::string("alike\n"));
+  return differences ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -482,6 +631,8 @@ int main(int argc, char **argv) {
       result = Export(argc, argv);
     else if (command == "import")
       result = Import(argc, argv);
+    else if (command == "compare")
+      result = Compare(argc, argv);
     else if (command == "write-shipped" && argc == 3)
       result = WriteShipped(argv[2]);
     else if (command == "write-fixtures" && argc == 3)

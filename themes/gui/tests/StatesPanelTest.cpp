@@ -381,7 +381,8 @@ TEST_F(ControlStatesViewTest, AddSavesTheControlAsAThemeStyleThroughTheDialogAnd
       SetThemeStyleServices({});
     }
   } restore;
-  Edits[0]->GetStyleItem("")->Properties().AssignLines({"Color=255"});
+  Theme.Colors().SetColor(4, 0x123456);
+  Edits[0]->GetStyleItem("")->Properties().AssignLines({"Color=255", "BorderColor=#Theme#Colors.Color4"});
   controls::TBRControlStyle *hover = Edits[0]->GetStyleItem("MouseOver");
   hover->SetIsTemporary(false);
   hover->Properties().AssignLines({"Color=2"});
@@ -405,6 +406,7 @@ TEST_F(ControlStatesViewTest, AddSavesTheControlAsAThemeStyleThroughTheDialogAnd
   ASSERT_NE(normal, nullptr);
   ASSERT_NE(mouseOver, nullptr);
   EXPECT_EQ(normal->Properties().RawValue("Color"), "255");
+  EXPECT_EQ(normal->Properties().RawValue("BorderColor"), "#Theme#Colors.Color4") << "the reference is kept";
   EXPECT_EQ(mouseOver->Properties().RawValue("Color"), "2");
   EXPECT_EQ(Log, (std::vector<std::string>{"begin 1", "end", "modified"}));
   EXPECT_EQ(view->StyleCombo().currentText().toStdString(), "Big");

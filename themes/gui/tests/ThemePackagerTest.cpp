@@ -168,13 +168,18 @@ TEST_F(ThemePackagerTest, EachConfigurationBecomesAThemeFileOfTheTemplatesStyles
 
   TDesignTheme blue(Output("Blue.BRTheme"), true);
   EXPECT_EQ(blue.GetThemeName(), "Blue");
+  // The file keeps the names of the theme and of its colours and fonts.
+  for (const char *section : {"Design", "Colors", "Fonts"})
+    EXPECT_EQ(blue.ThemeFile().ReadString(section, "ThemeName", "<none>"), "Blue") << section;
   EXPECT_EQ(StyleColor(blue, "TextEdit", "Default"), "255");
   // A later control of a zone wins: the edit inside the panel beyond 1000
   // (left 10 in the panel, 1110 on the band) is "Simple", not "Default".
   EXPECT_EQ(StyleColor(blue, "TextEdit", "Simple"), "16711680");
   EXPECT_EQ(StyleColor(blue, "TextLabel", "Heading"), "7");
   EXPECT_EQ(StyleColor(blue, "TextLabel", "Default"), "<none>");
-  EXPECT_EQ(StyleColor(blue, Band->QualifiedControlName(), "Default"), "8");
+  // The band's look is the root class's, the one every class falls back to.
+  EXPECT_EQ(StyleColor(blue, "WebControl", "Default"), "8");
+  EXPECT_EQ(StyleColor(blue, Band->QualifiedControlName(), "Default"), "<none>");
   EXPECT_EQ(blue.Styles().ControlStyles()->Count(), 4) << "the edit reaching 550 gives nothing";
   TDesignTheme *graphite = ThemeManager().FindTheme("Graphite", false);
   TDesignTheme *standard = ThemeManager().FindTheme("Default", false);
@@ -223,6 +228,26 @@ TEST_F(ThemePackagerTest, AFailureEndsTheRunWhereItOccursAndABadLineBeforeAnythi
   Messages.clear();
   Run();
   EXPECT_EQ(Messages, std::vector<std::string>{"Cannot Build System Themes!\nProject theme is set to Nil!"});
+}
+
+
+TEST_F(ThemePackagerTest, TheBuiltStylesKeepTheTemplatesReferencesToTheThemesColoursAndFonts) {
+  WriteConfiguration("Blue=Main,Graphite,Default\n");
+  auto *edit = dynamic_cast<controls::TBRControl *>(Root->FindComponent("Plain"));
+  ASSERT_NE(edit, nullptr);
+  auto &list = edit->GetStyleItem("")->Properties();
+  list.AssignLines({"Color=#Theme#Colors.Color5", "BorderColor=#Theme#Colors.Color4"});
+  list.FontPart()->AssignLines({"Name=#Theme#Fonts.Font1Name", "Color=#Theme#Colors.Color0.1"});
+  EXPECT_EQ(Run(), 1);
+  TDesignTheme blue(Output("Blue.BRTheme"), true);
+  TControlStyleItem *item = blue.Styles().FindStyle("TextEdit", "Default", false, "");
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->Properties().RawValue("Color"), "#Theme#Colors.Color5");
+  EXPECT_EQ(item->Properties().RawValue("BorderColor"), "#Theme#Colors.Color4");
+  EXPECT_EQ(item->Properties().FontPart()->RawValue("Name"), "#Theme#Fonts.Font1Name");
+  EXPECT_EQ(item->Properties().FontPart()->RawValue("Color"), "#Theme#Colors.Color0.1");
+  // And so they read in each theme's own colours.
+  EXPECT_EQ(item->Properties().GetValue("Color"), std::to_string(blue.Colors().GetColor(5)));
 }
 
 } // namespace
