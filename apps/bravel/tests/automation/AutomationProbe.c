@@ -284,6 +284,24 @@ static void WalkDesign(FILE *out, IBRProjectItem *form) {
     label->Vtbl->Release(label);
   if (menu)
     menu->Vtbl->Release(menu);
+  /* A placed menu bar's first menu sizes to its caption: a longer one
+     makes it wider, the bar too. */
+  IBRControl *menuBar = top->Vtbl->CreateControl(top, Wide("MenuBar", buffer));
+  IBRContainer *menus = NULL;
+  if (menuBar && menuBar->Vtbl->QueryInterface(menuBar, &IID_IBRContainer, (void **)&menus) == 0 && menus) {
+    menuBar->Vtbl->SetBounds(menuBar, 180000, 12000, 30000, 6350);
+    IBRControl *first = menus->Vtbl->GetChild(menus, 0);
+    if (first) {
+      int32_t menuWidth = first->Vtbl->GetWidth(first), barWidth = menuBar->Vtbl->GetWidth(menuBar);
+      first->Vtbl->SetCaption(first, Wide("Preferences and Settings", buffer));
+      fprintf(out, "menu wider with a longer caption %d bar wider %d\n", first->Vtbl->GetWidth(first) > menuWidth,
+              menuBar->Vtbl->GetWidth(menuBar) > barWidth);
+      first->Vtbl->Release(first);
+    }
+    menus->Vtbl->Release(menus);
+  }
+  if (menuBar)
+    menuBar->Vtbl->Release(menuBar);
   /* A list box's and a combo box's items: written through one items
      object, read through another; once the combo box is freed its items
      answer nothing. */
