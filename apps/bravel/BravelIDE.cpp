@@ -1611,7 +1611,11 @@ const IBRDatabaseItemVtbl DatabaseItemTable = {
         *result = self;
         return 0;
       }
-      if (!Same(iid, IID_IBRProjectItem))
+      // The item object answers for the item and its kind's marker.
+      bool item = Same(iid, IID_IBRProjectItem);
+      for (const TKindInterface &kind : KindInterfaces)
+        item = item || (kind.Kind == object->Kind && Same(iid, kind.Iid));
+      if (!item)
         return NoInterface(result);
       *result = NewItem(object->Kind, object->Name);
       return 0;

@@ -160,7 +160,7 @@ struct IBRStrings {
 
 /* IBRDatabaseItem 4FEE0561-D4C3-4230-A8C3-BF29158F02F1: what a table or
    query item also answers through QueryInterface (and its object answers
-   IBRProjectItem again). GetPortAndFieldNames answers a new string list
+   IBRProjectItem and the item's kind marker again). GetPortAndFieldNames answers a new string list
    of the item's fields in the project's database: NAME=NAME for each
    field, _BravelType_NAME=its server-code type (Integer, String ...) and
    _UIDFieldName_ the field that identifies a record (a BRN$GUID field,

@@ -17,6 +17,7 @@ static const BRGUID IID_IBRCtlButton = {0x08290D2F, 0xA67B, 0x4689, {0xB5, 0x47,
 static const BRGUID IID_IBRCtlEdit = {0xF28FB7A7, 0x27D9, 0x4297, {0xB4, 0x38, 0xE7, 0x6F, 0x27, 0x7F, 0x48, 0xAF}};
 static const BRGUID IID_IBRCtlLabel = {0xB75167AB, 0x019E, 0x4D87, {0xB1, 0x60, 0x0A, 0xB0, 0xC0, 0x18, 0x89, 0x85}};
 static const BRGUID IID_IBRDropDown = {0x7E75B4CB, 0x008A, 0x4823, {0x98, 0xC7, 0x95, 0x15, 0x89, 0x32, 0x0A, 0x67}};
+static const BRGUID IID_IBRTableItem = {0x5D541BF6, 0xE2BB, 0x4AFA, {0xB9, 0xBD, 0x62, 0x2A, 0xD5, 0x2A, 0xBA, 0x41}};
 static const BRGUID IID_IBRDatabaseItem = {0x4FEE0561, 0xD4C3, 0x4230, {0xA8, 0xC3, 0xBF, 0x29, 0x15, 0x8F, 0x02, 0xF1}};
 static const BRGUID IID_IBRCtlListBox = {0x9849C434, 0xEC58, 0x477A, {0x8B, 0x24, 0xC3, 0x0E, 0xAC, 0xAA, 0xE8, 0x0A}};
 static const BRGUID IID_IBRCtlCombobox = {0x3A797D27, 0x9B65, 0x4CBF, {0x9B, 0x08, 0x7C, 0xB1, 0x6C, 0x9F, 0x97, 0x74}};
@@ -70,6 +71,18 @@ static void WalkTables(FILE *out, IBRProject *project) {
     PrintText(out, names->Vtbl->GetCommaText(names));
     fputs("\n", out);
     if (i == 0) {
+      /* The database item answers for its item and its kind again. */
+      IBRProjectItem *back = NULL, *marker = NULL, *other = NULL;
+      data->Vtbl->QueryInterface(data, &IID_IBRProjectItem, (void **)&back);
+      data->Vtbl->QueryInterface(data, &IID_IBRTableItem, (void **)&marker);
+      data->Vtbl->QueryInterface(data, &IID_IBRFormItem, (void **)&other);
+      fputs("database item of ", out);
+      PrintText(out, back ? back->Vtbl->GetName(back) : NULL);
+      fprintf(out, " table %d form %d\n", marker != NULL, other != NULL);
+      if (back)
+        back->Vtbl->Release(back);
+      if (marker)
+        marker->Vtbl->Release(marker);
       int32_t count = names->Vtbl->GetCount(names);
       int32_t added = names->Vtbl->Add(names, Wide("Probe=1", buffer));
       fprintf(out, "strings count %d add %d read ", count, added);
