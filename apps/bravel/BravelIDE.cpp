@@ -731,8 +731,8 @@ IBRControl *NewControl(const std::string &item, controls::TBRControl *control) {
 
 // The other control kinds' interfaces: each slot reads or writes one
 // published property of the control.
-enum TSlotKind : uint8_t { skGetOrdinal, skSetOrdinal, skGetText, skSetText, skItems, skNoObject, skNoNamedText,
-                           skNoNamedWrite, skNoAction };
+enum TSlotKind : uint8_t { skGetOrdinal, skSetOrdinal, skGetText, skSetText, skItems, skButtonPart, skPopupPart,
+                           skNoObject, skNoNamedText, skNoNamedWrite, skNoAction };
 struct TSlotSpec {
   const char *Property;
   TSlotKind Kind;
@@ -795,6 +795,13 @@ template <const TSlotSpec *Slots, size_t I> void *SlotFunction() {
   else if constexpr (kind == skItems)
     return reinterpret_cast<void *>(+[](IBRControl *self) -> IBRStrings * {
       return ControlOf(RefOf(self)) ? NewItemStrings(RefOf(self)) : nullptr;
+    });
+  else if constexpr (kind == skButtonPart || kind == skPopupPart)
+    return reinterpret_cast<void *>(+[](IBRControl *self) -> IBRControl * {
+      auto *drop = dynamic_cast<controls::TCustomDropDown *>(ControlOf(RefOf(self)));
+      if (!drop)
+        return nullptr;
+      return NewControl(RefOf(self).Item, kind == skButtonPart ? drop->ButtonPart() : drop->PopupPart());
     });
   else if constexpr (kind == skNoObject)
     return reinterpret_cast<void *>(+[](IBRControl *) -> void * { return nullptr; });
@@ -894,7 +901,7 @@ constexpr TSlotSpec CtlSubReportSlots[] = {
 constexpr TSlotSpec CtlTimerSlots[] = {
     {"Enabled", skGetOrdinal}, {"Enabled", skSetOrdinal}, {"Interval", skGetOrdinal}, {"Interval", skSetOrdinal}};
 constexpr TSlotSpec DropDownSlots[] = {
-    {"Button", skNoObject}, {"Container", skNoObject}, {"Down", skGetOrdinal}, {"Down", skSetOrdinal},
+    {"Button", skButtonPart}, {"Container", skPopupPart}, {"Down", skGetOrdinal}, {"Down", skSetOrdinal},
     {"Floating", skGetOrdinal}, {"Floating", skSetOrdinal}, {"PopupPosition", skGetOrdinal},
     {"PopupPosition", skSetOrdinal}, {"PopupAlignment", skGetOrdinal}, {"PopupAlignment", skSetOrdinal},
     {"ButtonStyle", skGetOrdinal}, {"ButtonStyle", skSetOrdinal}, {"DropOnMouseOver", skGetOrdinal},

@@ -540,9 +540,10 @@ struct IBRWidgetControl {
 /* The interfaces of the other control kinds, each the Get and Set pairs of
    the control's published properties in the interface's method order
    (a property the control does not publish answers 0 or NULL). A combo
-   or list box's GetItems answers an IBRStrings over its live items; the
-   methods that answer another object (a drop-down's icons and parts)
-   answer NULL yet, and the named values of a flash movie's variables and of a
+   or list box's GetItems answers an IBRStrings over its live items, a
+   drop-down's GetButton and GetContainer the control objects of its button
+   and drop container parts; the methods that answer another object (a
+   drop-down's icons) answer NULL yet, and the named values of a flash movie's variables and of a
    sub-form's parameters NULL or nothing; Rerender does nothing.
    Identifiers: IBRCtlCheckbox 967AE4C8-D47C-49C7-88CC-508285ADBA76,
    IBRCtlCombobox 3A797D27-9B65-4CBF-9B08-7CB16C9F9774,
@@ -829,8 +830,8 @@ struct IBRCtlTimer {
 
 typedef struct IBRDropDownVtbl {
   BRAVEL_IUNKNOWN_METHODS(IBRDropDown)
-  void *(*GetButton)(IBRDropDown *self);
-  void *(*GetContainer)(IBRDropDown *self);
+  IBRControl *(*GetButton)(IBRDropDown *self);
+  IBRControl *(*GetContainer)(IBRDropDown *self);
   int32_t (*GetDown)(IBRDropDown *self);
   void (*SetDown)(IBRDropDown *self, int32_t value);
   int32_t (*GetFloating)(IBRDropDown *self);

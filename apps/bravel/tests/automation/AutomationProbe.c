@@ -288,6 +288,25 @@ static void WalkDesign(FILE *out, IBRProjectItem *form) {
     fprintf(out, "label effects cleared, no gradient %d\n",
             effects->Vtbl->GetEffect(effects, Wide("Gradient", buffer)) == NULL);
     effects->Vtbl->Release(effects);
+    /* The menu's parts: its button and its bar, as controls of their own
+       kinds. */
+    IBRDropDown *drop = NULL;
+    if (menu->Vtbl->QueryInterface(menu, &IID_IBRDropDown, (void **)&drop) == 0 && drop) {
+      IBRControl *button = drop->Vtbl->GetButton(drop), *bar = drop->Vtbl->GetContainer(drop);
+      if (button && bar) {
+        fputs("menu button ", out);
+        PrintText(out, button->Vtbl->GetPropertyValue(button, NameText));
+        fputs(" caption ", out);
+        PrintText(out, button->Vtbl->GetCaption(button));
+        fprintf(out, " ctlbutton %d; bar container %d\n", Answers(button, &IID_IBRCtlButton),
+                Answers(bar, &IID_IBRContainer));
+      }
+      if (button)
+        button->Vtbl->Release(button);
+      if (bar)
+        bar->Vtbl->Release(bar);
+      drop->Vtbl->Release(drop);
+    }
     asEdit->Vtbl->Release((IBRCtlEdit *)asEdit);
     asLabel->Vtbl->Release(asLabel);
   }
