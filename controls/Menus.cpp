@@ -329,6 +329,78 @@ void TWebMenuSeparator::SetDefaultThemedValues() {
   SetBorderSides(bsTop);
 }
 
+namespace {
+
+// A menu's or sub-menu's extent (pixels): its button's as an item's, the
+// arrow's room when the split button shows, its own padding and border.
+// Nothing without a text measure or a button.
+void MeasureMenu(const TWebDropDown &menu, bool adjustWidth, bool adjustHeight, int &width, int &height) {
+  const auto *button = dynamic_cast<const TWebButton *>(menu.ButtonPart());
+  if (!button || !GetTextMeasure())
+    return;
+  int buttonWidth = 0, buttonHeight = 0;
+  MeasureEntry(*button, adjustWidth, adjustHeight, buttonWidth, buttonHeight);
+  int arrow = 0, splitHeight = 0;
+  if (menu.ShowsSplitButton())
+    menu.GetSplitButtonSize(true, arrow, splitHeight);
+  const TBRPadding &padding = *menu.Padding();
+  const int border = menu.BorderStyle() == THTMLBorderStyle::bsNone ? 0 : UnitsToPixels(menu.BorderWidth());
+  const THTMLBorderSides sides = menu.BorderSides();
+  const auto bordered = [&](THTMLBorderSides side) { return sides & side ? border : 0; };
+  if (adjustWidth)
+    width = buttonWidth + arrow + padding.Left() + padding.Right() + bordered(bsLeft) + bordered(bsRight);
+  if (adjustHeight)
+    height = buttonHeight + padding.Top() + padding.Bottom() + bordered(bsTop) + bordered(bsBottom);
+}
+
+// With its button auto-sizing, the menu's size follows its extent.
+void AdjustMenu(TWebDropDown &menu, bool autoSize, int &width, int &height) {
+  if (autoSize && !menu.IsPreview())
+    menu.MeasureAutoSize(true, true, width, height);
+}
+
+// The menu sized again after its button changed bounds by itself (not
+// while the menu places its parts).
+void ResizeMenu(TWebDropDown &menu, bool autoSize, const TBRControl &child) {
+  if (&child != menu.ButtonPart() || !autoSize || menu.Loading() || menu.ArrangingParts() || menu.IsPreview())
+    return;
+  int width = menu.TBRControl::Width(), height = menu.TBRControl::Height();
+  menu.AdjustSize(width, height);
+  menu.SetBounds(menu.TBRControl::Left(), menu.TBRControl::Top(), width, height);
+}
+
+} // namespace
+
+void TWebMenu::MeasureAutoSize(bool adjustWidth, bool adjustHeight, int &width, int &height) {
+  MeasureMenu(*this, adjustWidth, adjustHeight, width, height);
+}
+void TWebMenu::AdjustSize(int &width, int &height) {
+  TWebDropDown::AdjustSize(width, height);
+  AdjustMenu(*this, ButtonAutoSize(), width, height);
+}
+void TWebMenu::ChildChanged(TBRControl &child) {
+  if (!FDestroying)
+    ResizeMenu(*this, ButtonAutoSize(), child);
+  TWebDropDown::ChildChanged(child);
+}
+
+void TWebSubMenu::MeasureAutoSize(bool adjustWidth, bool adjustHeight, int &width, int &height) {
+  MeasureMenu(*this, adjustWidth, adjustHeight, width, height);
+}
+void TWebSubMenu::AdjustSize(int &width, int &height) {
+  TWebPopupContainer::AdjustSize(width, height);
+  AdjustMenu(*this, ButtonAutoSize(), width, height);
+}
+void TWebSubMenu::ChildChanged(TBRControl &child) {
+  if (!FDestroying)
+    ResizeMenu(*this, ButtonAutoSize(), child);
+  TWebPopupContainer::ChildChanged(child);
+}
+
+void SubMenuButton::MeasureAutoSize(bool adjustWidth, bool adjustHeight, int &width, int &height) {
+  MeasureEntry(*this, adjustWidth, adjustHeight, width, height);
+}
+
 void SubMenuButton::SetDefaultThemedValues() {
   TWebDropButton::SetDefaultThemedValues();
   Padding()->SetLeft(2);

@@ -55,6 +55,14 @@ public:
   // The AutoSize of the button part.
   bool ButtonAutoSize() const;
   void SetButtonAutoSize(bool value);
+  // With its button auto-sizing, the menu takes its button's extent (as a
+  // menu item's), the arrow's room when the split button shows (its
+  // padding and 16 pixels), its own padding and its border (pixels).
+  void MeasureAutoSize(bool adjustWidth, bool adjustHeight, int &width, int &height) override;
+  void AdjustSize(int &width, int &height) override;
+  // A button part that changes its bounds (its caption grew) sizes the
+  // menu again before the container's own handling.
+  void ChildChanged(TBRControl &child) override;
 };
 
 // A drop-down entry inside a bar.
@@ -63,6 +71,10 @@ public:
   explicit TWebSubMenu(component::TComponent *owner);
   bool ButtonAutoSize() const;
   void SetButtonAutoSize(bool value);
+  // As a menu's.
+  void MeasureAutoSize(bool adjustWidth, bool adjustHeight, int &width, int &height) override;
+  void AdjustSize(int &width, int &height) override;
+  void ChildChanged(TBRControl &child) override;
 };
 
 class TWebMenuItem : public TWebButton {
@@ -117,6 +129,8 @@ public:
   using TWebDropButton::TWebDropButton;
   bool FollowsOwnerState() const override { return true; }
   void SetDefaultThemedValues() override;
+  // Auto-sizing, it takes its caption's and icon's extent as a menu item.
+  void MeasureAutoSize(bool adjustWidth, bool adjustHeight, int &width, int &height) override;
 };
 class SplitMenuButton : public TWebSplitButton {
 public:

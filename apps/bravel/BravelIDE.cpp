@@ -11,14 +11,18 @@
 #include "controls/CustomControl.h"
 #include "controls/Menus.h"
 #include "controls/Control.h"
+#include "controls/ListControls.h"
 #include "controls/Panel.h"
 #include "controls/WebControl.h"
+#include "database/Database.h"
+#include "database/Definitions.h"
 #include "designers/gui/CompDesigner.h"
 #include "designers/gui/DesignedFormDocument.h"
 #include "designers/gui/DesignerFrame.h"
 #include "foundation/XMLIniFile.h"
 #include "foundation/gui/ColorSchemes.h"
 #include "platform/component/ClassRegistry.h"
+#include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/ItemKinds.h"
 #include "project/Project.h"
@@ -35,6 +39,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <dlfcn.h>
 #include <string>
 #include <utility>
@@ -66,6 +71,8 @@ constexpr BRGUID IID_IBRImageEffects =
 constexpr BRGUID IID_IBRFont = {0x6717E09A, 0x5E1F, 0x4116, {0x8F, 0xB1, 0x53, 0xA1, 0x82, 0x0F, 0xC7, 0x78}};
 constexpr BRGUID IID_IBRMargins = {0xBB65E9BC, 0x839F, 0x4BA5, {0xB8, 0xDD, 0xAB, 0x36, 0x53, 0xBB, 0x8F, 0x44}};
 constexpr BRGUID IID_IBRWidgetControl = {0xB3A1A477, 0x9D55, 0x458A, {0xB2, 0xE6, 0x1D, 0x8E, 0xE8, 0x92, 0x6C, 0x40}};
+constexpr BRGUID IID_IBRStrings = {0x6EB01410, 0x5560, 0x423D, {0xAE, 0x3F, 0x2E, 0x67, 0x4D, 0xED, 0x37, 0x19}};
+constexpr BRGUID IID_IBRDatabaseItem = {0x4FEE0561, 0xD4C3, 0x4230, {0xA8, 0xC3, 0xBF, 0x29, 0x15, 0x8F, 0x02, 0xF1}};
 constexpr BRGUID IID_IBRCtlContainer = {0xB4635A89, 0x1AA0, 0x4AC1, {0x9B, 0x51, 0x88, 0xD2, 0x3F, 0x0E, 0x01, 0x59}};
 // The item kinds' marker interfaces, by item kind.
 struct TKindInterface {
@@ -330,6 +337,7 @@ designers::gui::TBRWebDocumentDesigner *DesignerOf(const TDesignRef &ref) {
 
 IBRControl *NewControl(const std::string &item, controls::TBRControl *control);
 IBRForm *NewForm(const std::string &item);
+IBRStrings *NewItemStrings(const TDesignRef &ref);
 
 // Controls.
 
@@ -723,8 +731,8 @@ IBRControl *NewControl(const std::string &item, controls::TBRControl *control) {
 
 // The other control kinds' interfaces: each slot reads or writes one
 // published property of the control.
-enum TSlotKind : uint8_t { skGetOrdinal, skSetOrdinal, skGetText, skSetText, skNoObject, skNoNamedText, skNoNamedWrite,
-                           skNoAction };
+enum TSlotKind : uint8_t { skGetOrdinal, skSetOrdinal, skGetText, skSetText, skItems, skButtonPart, skPopupPart,
+                           skNoObject, skNoNamedText, skNoNamedWrite, skNoAction };
 struct TSlotSpec {
   const char *Property;
   TSlotKind Kind;
@@ -784,6 +792,17 @@ template <const TSlotSpec *Slots, size_t I> void *SlotFunction() {
       if (controls::TBRControl *c = ControlOf(RefOf(self)))
         SetPublishedText(*c, Slots[I].Property, FromText(value));
     });
+  else if constexpr (kind == skItems)
+    return reinterpret_cast<void *>(+[](IBRControl *self) -> IBRStrings * {
+      return ControlOf(RefOf(self)) ? NewItemStrings(RefOf(self)) : nullptr;
+    });
+  else if constexpr (kind == skButtonPart || kind == skPopupPart)
+    return reinterpret_cast<void *>(+[](IBRControl *self) -> IBRControl * {
+      auto *drop = dynamic_cast<controls::TCustomDropDown *>(ControlOf(RefOf(self)));
+      if (!drop)
+        return nullptr;
+      return NewControl(RefOf(self).Item, kind == skButtonPart ? drop->ButtonPart() : drop->PopupPart());
+    });
   else if constexpr (kind == skNoObject)
     return reinterpret_cast<void *>(+[](IBRControl *) -> void * { return nullptr; });
   else if constexpr (kind == skNoNamedText)
@@ -829,7 +848,7 @@ constexpr TSlotSpec CtlComboboxSlots[] = {
     {"AutoFilter", skGetOrdinal}, {"AutoFilter", skSetOrdinal}, {"AutoComplete", skGetOrdinal},
     {"AutoComplete", skSetOrdinal}, {"AutoCompleteDelay", skGetOrdinal}, {"AutoCompleteDelay", skSetOrdinal},
     {"AutoDropDown", skGetOrdinal}, {"AutoDropDown", skSetOrdinal}, {"Style", skGetOrdinal}, {"Style", skSetOrdinal},
-    {"Items", skNoObject}, {"Sorted", skGetOrdinal}, {"Sorted", skSetOrdinal}, {"ItemIndex", skGetOrdinal},
+    {"Items", skItems}, {"Sorted", skGetOrdinal}, {"Sorted", skSetOrdinal}, {"ItemIndex", skGetOrdinal},
     {"ItemIndex", skSetOrdinal}, {"DataField", skGetText}, {"DataField", skSetText}, {"LookupDataSource", skGetText},
     {"LookupDataSource", skSetText}, {"LookupDataField", skGetText}, {"LookupDataField", skSetText},
     {"LookupTextField", skGetText}, {"LookupTextField", skSetText}, {"LookupMaxRecords", skGetOrdinal},
@@ -862,7 +881,7 @@ constexpr TSlotSpec CtlLabelSlots[] = {
     {"Alignment", skGetOrdinal}, {"Alignment", skSetOrdinal}, {"Transparent", skGetOrdinal},
     {"Transparent", skSetOrdinal}, {"TabOrder", skGetOrdinal}, {"TabOrder", skSetOrdinal}};
 constexpr TSlotSpec CtlListBoxSlots[] = {
-    {"Items", skNoObject}, {"MultiSelect", skGetOrdinal}, {"MultiSelect", skSetOrdinal}, {"TabOrder", skGetOrdinal},
+    {"Items", skItems}, {"MultiSelect", skGetOrdinal}, {"MultiSelect", skSetOrdinal}, {"TabOrder", skGetOrdinal},
     {"TabOrder", skSetOrdinal}, {"DataField", skGetText}, {"DataField", skSetText}, {"Sorted", skGetOrdinal},
     {"Sorted", skSetOrdinal}};
 constexpr TSlotSpec CtlProgressBarSlots[] = {
@@ -882,7 +901,7 @@ constexpr TSlotSpec CtlSubReportSlots[] = {
 constexpr TSlotSpec CtlTimerSlots[] = {
     {"Enabled", skGetOrdinal}, {"Enabled", skSetOrdinal}, {"Interval", skGetOrdinal}, {"Interval", skSetOrdinal}};
 constexpr TSlotSpec DropDownSlots[] = {
-    {"Button", skNoObject}, {"Container", skNoObject}, {"Down", skGetOrdinal}, {"Down", skSetOrdinal},
+    {"Button", skButtonPart}, {"Container", skPopupPart}, {"Down", skGetOrdinal}, {"Down", skSetOrdinal},
     {"Floating", skGetOrdinal}, {"Floating", skSetOrdinal}, {"PopupPosition", skGetOrdinal},
     {"PopupPosition", skSetOrdinal}, {"PopupAlignment", skGetOrdinal}, {"PopupAlignment", skSetOrdinal},
     {"ButtonStyle", skGetOrdinal}, {"ButtonStyle", skSetOrdinal}, {"DropOnMouseOver", skGetOrdinal},
@@ -1211,6 +1230,268 @@ IBRWidgetControl *NewWidget(TDesignRef ref) {
   return NewDesignObject<IBRWidgetControl>(WidgetTable, std::move(ref));
 }
 
+// String lists: a list of the object's own, or a combo or list box's live
+// items found again through the design on every call.
+
+void ReportFailure(const std::string &message) {
+  if (shell::TMainForm *form = shell::TMainForm::Instance())
+    form->WriteOutput(message);
+}
+
+// The items of a combo or list box as a list of texts: every read takes
+// the control's items, every change writes them back at once.
+class TControlItems final : public rtl::TStrings {
+public:
+  explicit TControlItems(TDesignRef ref) : FRef(std::move(ref)) {}
+  bool Alive() const { return Lines() != nullptr; }
+  int Count() const override {
+    const std::vector<std::string> *lines = Lines();
+    return lines ? int(lines->size()) : 0;
+  }
+  std::string Get(int index) const override {
+    CheckIndex(index, Count());
+    return (*Lines())[size_t(index)];
+  }
+  void Put(int index, const std::string &s) override {
+    CheckIndex(index, Count());
+    std::vector<std::string> lines = *Lines();
+    lines[size_t(index)] = s;
+    Store(std::move(lines));
+  }
+  void Insert(int index, const std::string &s) override {
+    CheckIndex(index, Count() + 1);
+    std::vector<std::string> lines = *Lines();
+    lines.insert(lines.begin() + index, s);
+    Store(std::move(lines));
+  }
+  void Delete(int index) override {
+    CheckIndex(index, Count());
+    std::vector<std::string> lines = *Lines();
+    lines.erase(lines.begin() + index);
+    Store(std::move(lines));
+  }
+  void Clear() override {
+    if (Alive())
+      Store({});
+  }
+
+private:
+  static void CheckIndex(int index, int count) {
+    if (index < 0 || index >= count)
+      throw rtl::EStringListError("List index out of bounds (" + std::to_string(index) + ")");
+  }
+  const std::vector<std::string> *Lines() const {
+    controls::TBRControl *c = ControlOf(FRef);
+    if (auto *combo = dynamic_cast<controls::TWebComboBox *>(c))
+      return &combo->Items();
+    if (auto *list = dynamic_cast<controls::TWebListBox *>(c))
+      return &list->Items();
+    return nullptr;
+  }
+  void Store(std::vector<std::string> lines) {
+    controls::TBRControl *c = ControlOf(FRef);
+    if (auto *combo = dynamic_cast<controls::TWebComboBox *>(c))
+      combo->SetItems(std::move(lines));
+    else if (auto *list = dynamic_cast<controls::TWebListBox *>(c))
+      list->SetItems(std::move(lines));
+    if (c)
+      c->Invalidate();
+  }
+  TDesignRef FRef;
+};
+
+struct TStringsObject : TObject<IBRStrings> {
+  std::unique_ptr<rtl::TStrings> List;
+  // The control's items when the list is theirs.
+  TControlItems *Items = nullptr;
+};
+// The list to work on; nullptr once the control of the items is gone.
+rtl::TStrings *StringsOf(IBRStrings *self) {
+  auto *object = reinterpret_cast<TStringsObject *>(self);
+  return object->Items && !object->Items->Alive() ? nullptr : object->List.get();
+}
+// The list's answer, fallback without a list; a failure is reported and
+// crosses no table's boundary.
+template <class R, class F> R OnStrings(IBRStrings *self, R fallback, F answer) {
+  rtl::TStrings *list = StringsOf(self);
+  if (!list)
+    return fallback;
+  try {
+    return answer(*list);
+  } catch (const std::exception &error) {
+    ReportFailure(error.what());
+    return fallback;
+  }
+}
+template <class F> void ActOnStrings(IBRStrings *self, F act) {
+  OnStrings(self, 0, [&](rtl::TStrings &list) {
+    act(list);
+    return 0;
+  });
+}
+template <class F> BRChar *TextOfStrings(IBRStrings *self, F text) {
+  return OnStrings(self, static_cast<BRChar *>(nullptr), [&](rtl::TStrings &list) { return NewText(text(list)); });
+}
+
+const IBRStringsVtbl StringsTable = {
+    [](IBRStrings *self, const BRGUID *iid, void **result) -> int32_t {
+      if (!Same(iid, IID_IUnknown) && !Same(iid, IID_IBRStrings))
+        return NoInterface(result);
+      AddRef(self);
+      *result = self;
+      return 0;
+    },
+    AddRef<IBRStrings>,
+    [](IBRStrings *self) -> uint32_t {
+      auto *object = reinterpret_cast<TStringsObject *>(self);
+      const uint32_t refs = --object->Refs;
+      if (refs == 0)
+        delete object;
+      return refs;
+    },
+    // Free: the last Release frees the object.
+    [](IBRStrings *) {},
+    [](IBRStrings *self) -> int32_t {
+      return OnStrings(self, 0, [](rtl::TStrings &list) {
+        auto *own = dynamic_cast<rtl::TStringList *>(&list);
+        return own ? own->Capacity() : list.Count();
+      });
+    },
+    [](IBRStrings *self, int32_t capacity) {
+      ActOnStrings(self, [=](rtl::TStrings &list) {
+        if (auto *own = dynamic_cast<rtl::TStringList *>(&list); own && capacity >= own->Count())
+          own->SetCapacity(capacity);
+      });
+    },
+    [](IBRStrings *self) { return TextOfStrings(self, [](rtl::TStrings &list) { return list.CommaText(); }); },
+    [](IBRStrings *self, const BRChar *value) {
+      ActOnStrings(self, [&](rtl::TStrings &list) { list.SetCommaText(FromText(value)); });
+    },
+    [](IBRStrings *self) -> int32_t { return OnStrings(self, 0, [](rtl::TStrings &list) { return list.Count(); }); },
+    [](IBRStrings *self) -> BRChar {
+      return OnStrings(self, BRChar(0), [](rtl::TStrings &list) { return BRChar(uint8_t(list.Delimiter)); });
+    },
+    [](IBRStrings *self, BRChar value) {
+      ActOnStrings(self, [=](rtl::TStrings &list) {
+        if (value > 0 && value < 128)
+          list.Delimiter = char(value);
+      });
+    },
+    [](IBRStrings *self) { return TextOfStrings(self, [](rtl::TStrings &list) { return list.DelimitedText(); }); },
+    [](IBRStrings *self, const BRChar *value) {
+      ActOnStrings(self, [&](rtl::TStrings &list) { list.SetDelimitedText(FromText(value)); });
+    },
+    [](IBRStrings *self, int32_t index) {
+      return TextOfStrings(self, [=](rtl::TStrings &list) {
+        list.Get(index);
+        return list.Names(index);
+      });
+    },
+    [](IBRStrings *self, int32_t index) -> void * {
+      return OnStrings(self, static_cast<void *>(nullptr), [=](rtl::TStrings &list) {
+        list.Get(index);
+        return list.GetObject(index);
+      });
+    },
+    [](IBRStrings *self, int32_t index, void *object) {
+      ActOnStrings(self, [=](rtl::TStrings &list) {
+        list.Get(index);
+        list.PutObject(index, object);
+      });
+    },
+    [](IBRStrings *self, const BRChar *name) {
+      return TextOfStrings(self, [&](rtl::TStrings &list) { return list.Values(FromText(name)); });
+    },
+    [](IBRStrings *self, const BRChar *name, const BRChar *value) {
+      ActOnStrings(self, [&](rtl::TStrings &list) { list.SetValue(FromText(name), FromText(value)); });
+    },
+    [](IBRStrings *self, int32_t index) {
+      return TextOfStrings(self, [=](rtl::TStrings &list) {
+        list.Get(index);
+        return list.ValueFromIndex(index);
+      });
+    },
+    [](IBRStrings *self, int32_t index, const BRChar *value) {
+      ActOnStrings(self, [&](rtl::TStrings &list) {
+        list.Get(index);
+        list.SetValueFromIndex(index, FromText(value));
+      });
+    },
+    [](IBRStrings *self, int32_t index) {
+      return TextOfStrings(self, [=](rtl::TStrings &list) { return list.Get(index); });
+    },
+    [](IBRStrings *self, int32_t index, const BRChar *s) {
+      ActOnStrings(self, [&](rtl::TStrings &list) { list.Put(index, FromText(s)); });
+    },
+    [](IBRStrings *self) { return TextOfStrings(self, [](rtl::TStrings &list) { return list.Text(); }); },
+    [](IBRStrings *self, const BRChar *value) {
+      ActOnStrings(self, [&](rtl::TStrings &list) { list.SetText(FromText(value)); });
+    },
+    [](IBRStrings *self, const BRChar *s) -> int32_t {
+      return OnStrings(self, -1, [&](rtl::TStrings &list) { return list.Add(FromText(s)); });
+    },
+    [](IBRStrings *self, const BRChar *s, void *object) -> int32_t {
+      return OnStrings(self, -1, [&](rtl::TStrings &list) { return list.AddObject(FromText(s), object); });
+    },
+    // BeginUpdate and EndUpdate: every change shows at once.
+    [](IBRStrings *) {},
+    [](IBRStrings *self) { ActOnStrings(self, [](rtl::TStrings &list) { list.Clear(); }); },
+    [](IBRStrings *self, int32_t index) { ActOnStrings(self, [=](rtl::TStrings &list) { list.Delete(index); }); },
+    [](IBRStrings *) {},
+    [](IBRStrings *self, int32_t index1, int32_t index2) {
+      ActOnStrings(self, [=](rtl::TStrings &list) {
+        // Both checked before anything changes.
+        list.Get(index1);
+        list.Get(index2);
+        list.Exchange(index1, index2);
+      });
+    },
+    [](IBRStrings *self, const BRChar *s) -> int32_t {
+      return OnStrings(self, -1, [&](rtl::TStrings &list) { return list.IndexOf(FromText(s)); });
+    },
+    [](IBRStrings *self, const BRChar *name) -> int32_t {
+      return OnStrings(self, -1, [&](rtl::TStrings &list) { return list.IndexOfName(FromText(name)); });
+    },
+    [](IBRStrings *self, void *object) -> int32_t {
+      return OnStrings(self, -1, [=](rtl::TStrings &list) { return list.IndexOfObject(object); });
+    },
+    [](IBRStrings *self, int32_t index, const BRChar *s) {
+      ActOnStrings(self, [&](rtl::TStrings &list) { list.Insert(index, FromText(s)); });
+    },
+    [](IBRStrings *self, int32_t index, const BRChar *s, void *object) {
+      ActOnStrings(self, [&](rtl::TStrings &list) { list.InsertObject(index, FromText(s), object); });
+    },
+    [](IBRStrings *self, const BRChar *fileName) {
+      ActOnStrings(self, [&](rtl::TStrings &list) { list.LoadFromFile(FromText(fileName)); });
+    },
+    [](IBRStrings *self, int32_t curIndex, int32_t newIndex) {
+      ActOnStrings(self, [=](rtl::TStrings &list) {
+        list.Get(curIndex);
+        list.Get(newIndex);
+        list.Move(curIndex, newIndex);
+      });
+    },
+    [](IBRStrings *self, const BRChar *fileName) {
+      ActOnStrings(self, [&](rtl::TStrings &list) { list.SaveToFile(FromText(fileName)); });
+    }};
+static_assert(sizeof(IBRStringsVtbl) == (3 + 36) * sizeof(void *));
+
+// A new object over a list of its own.
+IBRStrings *NewOwnStrings(std::unique_ptr<rtl::TStringList> list) {
+  auto *object = new TStringsObject;
+  object->Base.Vtbl = &StringsTable;
+  object->List = std::move(list);
+  return &object->Base;
+}
+IBRStrings *NewItemStrings(const TDesignRef &ref) {
+  auto *object = new TStringsObject;
+  object->Base.Vtbl = &StringsTable;
+  auto items = std::make_unique<TControlItems>(ref);
+  object->Items = items.get();
+  object->List = std::move(items);
+  return &object->Base;
+}
+
 // Forms: the open design of an item.
 
 template <int N> int32_t NoFormValue(IBRForm *) { return 0; }
@@ -1284,11 +1565,99 @@ project::TBRProjectItem *ItemOf(IBRProjectItem *self) {
     return project;
   return project->FindItem(object->Name);
 }
+// A table's or query's fields in the project's database as name=value
+// pairs: each field under its name, its server-code type under
+// "_BravelType_" and its name, and the field that identifies a record
+// under "_UIDFieldName_" (a BRN$GUID field, else a table's first
+// primary-key field). Empty when the database cannot describe the item.
+std::unique_ptr<rtl::TStringList> PortAndFieldNames(project::TBRProject &project, project::TBRProjectItem &item) {
+  auto names = std::make_unique<rtl::TStringList>();
+  database::TDatabase *database = project.AppDatabase();
+  if (!database)
+    return names;
+  const auto add = [&](database::TDBFieldDefinition &field) {
+    names->SetValue(field.Name, field.Name);
+    names->SetValue("_BravelType_" + field.Name, database->GetPascalTypeName(&field));
+    if (rtl::SameText(field.Name, "BRN$GUID"))
+      names->SetValue("_UIDFieldName_", field.Name);
+  };
+  try {
+    if (item.Kind == project::ikTable) {
+      database::TDBTableDefinition table(database, item.GetName());
+      database->LoadTableDefinition(table, false, false);
+      for (database::TDBFieldDefinition *field : table.Fields)
+        if (field)
+          add(*field);
+      const database::TDBIndexDefinition *key = table.GetPrimaryKeyIndex();
+      if (names->Values("_UIDFieldName_").empty() && key && !key->Fields.empty() && key->Fields.front())
+        names->SetValue("_UIDFieldName_", key->Fields.front()->Name);
+    } else if (item.Kind == project::ikQuery) {
+      database::TDBQueryDefinition query(database, item.GetName());
+      database->LoadQueryDefinition(query, true);
+      for (database::TDBFieldDefinition *field : query.Fields)
+        if (field)
+          add(*field);
+    }
+  } catch (const std::exception &error) {
+    ReportFailure(error.what());
+    names->Clear();
+  }
+  return names;
+}
+
+struct TDatabaseItemObject : TObject<IBRDatabaseItem> {
+  project::TItemKind Kind;
+  std::string Name;
+};
+IBRProjectItem *NewItem(project::TItemKind kind, std::string name);
+const IBRDatabaseItemVtbl DatabaseItemTable = {
+    [](IBRDatabaseItem *self, const BRGUID *iid, void **result) -> int32_t {
+      auto *object = reinterpret_cast<TDatabaseItemObject *>(self);
+      if (Same(iid, IID_IUnknown) || Same(iid, IID_IBRDatabaseItem)) {
+        AddRef(self);
+        *result = self;
+        return 0;
+      }
+      // The item object answers for the item and its kind's marker.
+      bool item = Same(iid, IID_IBRProjectItem);
+      for (const TKindInterface &kind : KindInterfaces)
+        item = item || (kind.Kind == object->Kind && Same(iid, kind.Iid));
+      if (!item)
+        return NoInterface(result);
+      *result = NewItem(object->Kind, object->Name);
+      return 0;
+    },
+    AddRef<IBRDatabaseItem>,
+    [](IBRDatabaseItem *self) -> uint32_t {
+      auto *object = reinterpret_cast<TDatabaseItemObject *>(self);
+      const uint32_t refs = --object->Refs;
+      if (refs == 0)
+        delete object;
+      return refs;
+    },
+    [](IBRDatabaseItem *self) -> IBRStrings * {
+      auto *object = reinterpret_cast<TDatabaseItemObject *>(self);
+      project::TBRProject *project = OpenProject();
+      project::TBRProjectItem *item = project ? project->FindItem(object->Name) : nullptr;
+      if (!item || item->Kind != object->Kind)
+        return nullptr;
+      return NewOwnStrings(PortAndFieldNames(*project, *item));
+    }};
+
 int32_t QueryItem(IBRProjectItem *self, const BRGUID *iid, void **result) {
   auto *object = reinterpret_cast<TItemObject *>(self);
   bool known = Same(iid, IID_IUnknown) || Same(iid, IID_IBRProjectItem);
   for (const TKindInterface &kind : KindInterfaces)
     known = known || (kind.Kind == object->Kind && Same(iid, kind.Iid));
+  if (!known && Same(iid, IID_IBRDatabaseItem) && (object->Kind == project::ikTable || object->Kind == project::ikQuery) &&
+      ItemOf(self)) {
+    auto *database = new TDatabaseItemObject;
+    database->Base.Vtbl = &DatabaseItemTable;
+    database->Kind = object->Kind;
+    database->Name = object->Name;
+    *result = &database->Base;
+    return 0;
+  }
   if (!known && Same(iid, IID_IBRForm) && ItemOf(self)) {
     *result = NewForm(object->Name);
     return *result ? 0 : NoInterface(result);

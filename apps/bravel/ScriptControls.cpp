@@ -7,6 +7,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/script/ScriptEngine.h"
+#include "platform/script/ScriptLists.h"
 #include "project/Packages.h"
 #include "project/Project.h"
 #include "shell/MainForm.h"
@@ -36,6 +37,7 @@ using script::TScriptValue;
 // one reference and released with its script object. A missing export
 // gives scripts nil.
 constexpr BRGUID IID_IBRProjectItem = {0x1DC48231, 0x69D9, 0x4D7C, {0x9B, 0x1F, 0x30, 0xC2, 0x38, 0xA6, 0xCD, 0x39}};
+constexpr BRGUID IID_IBRDatabaseItem = {0x4FEE0561, 0xD4C3, 0x4230, {0xA8, 0xC3, 0xBF, 0x29, 0x15, 0x8F, 0x02, 0xF1}};
 
 std::string TakeText(BRChar *text) {
   if (!text)
@@ -80,10 +82,31 @@ template <class O, class I> TScriptValue Wrap(I *reference) {
   return reference ? TScriptValue(std::shared_ptr<TScriptObject>(std::make_shared<O>(reference))) : TScriptValue();
 }
 
+// A table's or query's port and field names as a string list of the
+// script's own; nil for another item.
+TScriptValue PortAndFieldNames(IBRProjectItem *item) {
+  void *found = nullptr;
+  if (item->Vtbl->QueryInterface(item, &IID_IBRDatabaseItem, &found) != 0 || !found)
+    return {};
+  auto *database = static_cast<IBRDatabaseItem *>(found);
+  IBRStrings *names = database->Vtbl->GetPortAndFieldNames(database);
+  database->Vtbl->Release(database);
+  if (!names)
+    return {};
+  const TScriptValue made = script::MakeStringListClass()->CallMethod("Create", {});
+  const auto *list = std::get_if<std::shared_ptr<TScriptObject>>(&made);
+  for (int32_t i = 0; list && *list && i < names->Vtbl->GetCount(names); ++i)
+    (*list)->CallMethod("Add", {TakeText(names->Vtbl->Get(names, i))});
+  names->Vtbl->Release(names);
+  return made;
+}
+
 class TItemScript final : public TInterfaceObject<IBRProjectItem> {
 public:
   using TInterfaceObject::TInterfaceObject;
   TScriptValue CallMethod(const std::string &name, const std::vector<TScriptValue> &) override {
+    if (rtl::SameText(name, "GetPortAndFieldNames"))
+      return PortAndFieldNames(FRef);
     if (rtl::SameText(name, "GetName"))
       return TakeText(FRef->Vtbl->GetName(FRef));
     if (rtl::SameText(name, "GetItemKind"))
@@ -94,7 +117,7 @@ public:
 private:
   bool HasMethod(const std::string &name) const override {
     return rtl::SameText(name, "GetName") || rtl::SameText(name, "GetItemKind") ||
-           rtl::SameText(name, "GetPackageID");
+           rtl::SameText(name, "GetPackageID") || rtl::SameText(name, "GetPortAndFieldNames");
   }
 };
 

@@ -272,6 +272,91 @@ TEST(Menus, AnAutoSizingItemTakesItsCaptionIconPaddingAndBorder) {
   }
 }
 
+// The fixed measure of the menu tests: 7 pixels a character, 16 high.
+struct TFixedMeasure {
+  TFixedMeasure() {
+    SetTextMeasure([](const TBRFont &, const std::string &text) { return TPoint{7 * int(text.size()), 16}; });
+  }
+  ~TFixedMeasure() { SetTextMeasure(nullptr); }
+};
+
+// A menu or sub-menu without a border, with paddings of its own (3 left
+// and right, 1 above and below), on its button (2 left and right) and on
+// its split button (1 left and right: an arrow 18 wide).
+TWebDropDown &PaddedMenu(test::TDesign &d, const char *className) {
+  auto &menu = dynamic_cast<TWebDropDown &>(Make(d, className));
+  for (auto [part, side] : {std::pair{menu.ButtonPart(), 2}, {menu.SplitButton(), 1}}) {
+    part->Padding()->SetLeft(side);
+    part->Padding()->SetRight(side);
+  }
+  menu.Padding()->SetLeft(3);
+  menu.Padding()->SetRight(3);
+  menu.Padding()->SetTop(1);
+  menu.Padding()->SetBottom(1);
+  menu.SetBorderStyle(THTMLBorderStyle::bsNone);
+  return menu;
+}
+
+// "File" is 28 by 16: its button 32 wide, then the arrow, the menu's
+// padding and its border.
+TEST(Menus, AnAutoSizingMenuTakesItsButtonsExtentTheArrowPaddingAndBorder) {
+  const TFixedMeasure measure;
+  const struct {
+    const char *name, *className;
+    TButtonStyle style;
+    bool border;
+    int width, height;
+  } cases[] = {
+      {"menu", "Menu", TButtonStyle::bsDropDown, false, 32 + 18 + 6, 16 + 2},
+      {"sub-menu bordered left and below", "SubMenu", TButtonStyle::bsDropDown, true, 32 + 18 + 6 + 2, 16 + 2 + 2},
+      {"a plain button has no arrow", "Menu", TButtonStyle::bsButton, false, 32 + 6, 16 + 2},
+      {"a split button's arrow", "SubMenu", TButtonStyle::bsSplitButton, false, 32 + 18 + 6, 16 + 2},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TDesign d;
+    TWebDropDown &menu = PaddedMenu(d, c.className);
+    menu.SetButtonStyle(c.style);
+    menu.ButtonPart()->SetCaption("File");
+    if (c.border) {
+      menu.SetBorderStyle(THTMLBorderStyle::bsSingle);
+      menu.SetBorderWidth(PixelsToUnits(2));
+      menu.SetBorderSides(bsLeft | bsBottom);
+    }
+    int width = 0, height = 0;
+    menu.MeasureAutoSize(true, true, width, height);
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+  }
+}
+
+// A caption that grows widens the menu whose button auto-sizes, its button
+// taking the caption's extent; without AutoSize the menu keeps its size.
+TEST(Menus, AMenuFollowsItsAutoSizingButtonsCaption) {
+  const TFixedMeasure measure;
+  for (const char *className : {"Menu", "SubMenu"}) {
+    for (const bool autoSize : {true, false}) {
+      SCOPED_TRACE(std::string(className) + (autoSize ? " auto-sizing" : " fixed"));
+      test::TDesign d;
+      TWebDropDown &menu = PaddedMenu(d, className);
+      component::TClassRegistry::Instance().ClassOf(menu)->FindProperty("AutoSize")->Set(menu, int64_t(autoSize));
+      const int fixedWidth = menu.TBRControl::Width(), fixedHeight = menu.TBRControl::Height();
+      menu.SetCaption("File");
+      const int fileWidth = menu.TBRControl::Width();
+      menu.SetCaption("Preferences");
+      if (autoSize) {
+        EXPECT_EQ(fileWidth, 32 + 18 + 6);
+        EXPECT_EQ(menu.TBRControl::Width(), 32 + 49 + 18 + 6);
+        EXPECT_EQ(menu.TBRControl::Height(), 16 + 2);
+        EXPECT_EQ(menu.ButtonPart()->TBRControl::Width(), 32 + 49);
+      } else {
+        EXPECT_EQ(menu.TBRControl::Width(), fixedWidth);
+        EXPECT_EQ(menu.TBRControl::Height(), fixedHeight);
+      }
+    }
+  }
+}
+
 TEST(Menus, AnAutoSizingBarTakesItsEntriesExtent) {
   const struct {
     const char *Case;

@@ -49,6 +49,8 @@ typedef struct IBRImageEffects IBRImageEffects;
 typedef struct IBRControlIcon IBRControlIcon;
 typedef struct IBRColorScheme IBRColorScheme;
 typedef struct IBRMargins IBRMargins;
+typedef struct IBRStrings IBRStrings;
+typedef struct IBRDatabaseItem IBRDatabaseItem;
 
 #define BRAVEL_IUNKNOWN_METHODS(T)                                                                          \
   int32_t (*QueryInterface)(T * self, const BRGUID *iid, void **object);                                   \
@@ -101,9 +103,81 @@ struct IBRPackageSettings {
   const IBRPackageSettingsVtbl *Vtbl;
 };
 
+/* IBRStrings 6EB01410-5560-423D-AE3F-2E674DED3719: a list of texts with
+   an untyped pointer beside each (the caller's, never freed here),
+   name=value pairs and the comma and delimited texts. Free does nothing:
+   the object goes with its last Release. A list of its own (a table's
+   port and field names) is the object's; the items of a combo or list box
+   are the control's live items, so changes show in the control at once
+   (they keep no pointers: GetObject answers NULL), and once the control
+   or its design is gone every call answers 0, NULL or -1. A call that
+   fails (an index outside the list, a file that cannot be read or
+   written) changes nothing, answers 0, NULL or -1 and writes its message
+   ("List index out of bounds (5)") to the Output panel. The delimiter is
+   an ASCII character; another one is refused. */
+typedef struct IBRStringsVtbl {
+  BRAVEL_IUNKNOWN_METHODS(IBRStrings)
+  void (*Free)(IBRStrings *self);
+  int32_t (*GetCapacity)(IBRStrings *self);
+  void (*SetCapacity)(IBRStrings *self, int32_t newCapacity);
+  BRChar *(*GetCommaText)(IBRStrings *self);
+  void (*SetCommaText)(IBRStrings *self, const BRChar *value);
+  int32_t (*GetCount)(IBRStrings *self);
+  BRChar (*GetDelimiter)(IBRStrings *self);
+  void (*SetDelimiter)(IBRStrings *self, BRChar value);
+  BRChar *(*GetDelimitedText)(IBRStrings *self);
+  void (*SetDelimitedText)(IBRStrings *self, const BRChar *value);
+  BRChar *(*GetName)(IBRStrings *self, int32_t index);
+  void *(*GetObject)(IBRStrings *self, int32_t index);
+  void (*PutObject)(IBRStrings *self, int32_t index, void *object);
+  BRChar *(*GetValue)(IBRStrings *self, const BRChar *name);
+  void (*SetValue)(IBRStrings *self, const BRChar *name, const BRChar *value);
+  BRChar *(*GetValueFromIndex)(IBRStrings *self, int32_t index);
+  void (*SetValueFromIndex)(IBRStrings *self, int32_t index, const BRChar *value);
+  BRChar *(*Get)(IBRStrings *self, int32_t index);
+  void (*Put)(IBRStrings *self, int32_t index, const BRChar *s);
+  BRChar *(*GetTextStr)(IBRStrings *self);
+  void (*SetTextStr)(IBRStrings *self, const BRChar *value);
+  int32_t (*Add)(IBRStrings *self, const BRChar *s);
+  int32_t (*AddObject)(IBRStrings *self, const BRChar *s, void *object);
+  void (*BeginUpdate)(IBRStrings *self);
+  void (*Clear)(IBRStrings *self);
+  void (*Delete)(IBRStrings *self, int32_t index);
+  void (*EndUpdate)(IBRStrings *self);
+  void (*Exchange)(IBRStrings *self, int32_t index1, int32_t index2);
+  int32_t (*IndexOf)(IBRStrings *self, const BRChar *s);
+  int32_t (*IndexOfName)(IBRStrings *self, const BRChar *name);
+  int32_t (*IndexOfObject)(IBRStrings *self, void *object);
+  void (*Insert)(IBRStrings *self, int32_t index, const BRChar *s);
+  void (*InsertObject)(IBRStrings *self, int32_t index, const BRChar *s, void *object);
+  void (*LoadFromFile)(IBRStrings *self, const BRChar *fileName);
+  void (*Move)(IBRStrings *self, int32_t curIndex, int32_t newIndex);
+  void (*SaveToFile)(IBRStrings *self, const BRChar *fileName);
+} IBRStringsVtbl;
+struct IBRStrings {
+  const IBRStringsVtbl *Vtbl;
+};
+
+/* IBRDatabaseItem 4FEE0561-D4C3-4230-A8C3-BF29158F02F1: what a table or
+   query item also answers through QueryInterface (and its object answers
+   IBRProjectItem and the item's kind marker again). GetPortAndFieldNames answers a new string list
+   of the item's fields in the project's database: NAME=NAME for each
+   field, _BravelType_NAME=its server-code type (Integer, String ...) and
+   _UIDFieldName_ the field that identifies a record (a BRN$GUID field,
+   else a table's first primary-key field); an empty list when the
+   database cannot describe the item, NULL once the item is gone. */
+typedef struct IBRDatabaseItemVtbl {
+  BRAVEL_IUNKNOWN_METHODS(IBRDatabaseItem)
+  IBRStrings *(*GetPortAndFieldNames)(IBRDatabaseItem *self);
+} IBRDatabaseItemVtbl;
+struct IBRDatabaseItem {
+  const IBRDatabaseItemVtbl *Vtbl;
+};
+
 /* IBRProjectItem 1DC48231-69D9-4D7C-9B1F-30C238A6CD39; the item-kind
    interfaces (IBRFormItem ...) have no methods of their own and answer
-   IBRProjectItem through QueryInterface. OpenEditor opens the item's
+   IBRProjectItem through QueryInterface; a table's or query's item also
+   answers IBRDatabaseItem. OpenEditor opens the item's
    editor tab, CloseEditor closes it (a new item unsaved is dropped), Save
    answers whether the item was saved, Load reads it again from the store.
    An item of a page, form or report whose editor is open also answers
@@ -465,9 +539,11 @@ struct IBRWidgetControl {
 
 /* The interfaces of the other control kinds, each the Get and Set pairs of
    the control's published properties in the interface's method order
-   (a property the control does not publish answers 0 or NULL). Methods
-   that answer an object (an item list, a drop-down's icons and parts)
-   answer NULL yet, and the named values of a flash movie's variables and of a
+   (a property the control does not publish answers 0 or NULL). A combo
+   or list box's GetItems answers an IBRStrings over its live items, a
+   drop-down's GetButton and GetContainer the control objects of its button
+   and drop container parts; the methods that answer another object (a
+   drop-down's icons) answer NULL yet, and the named values of a flash movie's variables and of a
    sub-form's parameters NULL or nothing; Rerender does nothing.
    Identifiers: IBRCtlCheckbox 967AE4C8-D47C-49C7-88CC-508285ADBA76,
    IBRCtlCombobox 3A797D27-9B65-4CBF-9B08-7CB16C9F9774,
@@ -527,7 +603,7 @@ typedef struct IBRCtlComboboxVtbl {
   void (*SetAutoDropDown)(IBRCtlCombobox *self, int32_t value);
   int32_t (*GetStyle)(IBRCtlCombobox *self);
   void (*SetStyle)(IBRCtlCombobox *self, int32_t value);
-  void *(*GetItems)(IBRCtlCombobox *self);
+  IBRStrings *(*GetItems)(IBRCtlCombobox *self);
   int32_t (*GetSorted)(IBRCtlCombobox *self);
   void (*SetSorted)(IBRCtlCombobox *self, int32_t value);
   int32_t (*GetItemIndex)(IBRCtlCombobox *self);
@@ -667,7 +743,7 @@ struct IBRCtlLabel {
 
 typedef struct IBRCtlListBoxVtbl {
   BRAVEL_IUNKNOWN_METHODS(IBRCtlListBox)
-  void *(*GetItems)(IBRCtlListBox *self);
+  IBRStrings *(*GetItems)(IBRCtlListBox *self);
   int32_t (*GetMultiSelect)(IBRCtlListBox *self);
   void (*SetMultiSelect)(IBRCtlListBox *self, int32_t value);
   int32_t (*GetTabOrder)(IBRCtlListBox *self);
@@ -754,8 +830,8 @@ struct IBRCtlTimer {
 
 typedef struct IBRDropDownVtbl {
   BRAVEL_IUNKNOWN_METHODS(IBRDropDown)
-  void *(*GetButton)(IBRDropDown *self);
-  void *(*GetContainer)(IBRDropDown *self);
+  IBRControl *(*GetButton)(IBRDropDown *self);
+  IBRControl *(*GetContainer)(IBRDropDown *self);
   int32_t (*GetDown)(IBRDropDown *self);
   void (*SetDown)(IBRDropDown *self, int32_t value);
   int32_t (*GetFloating)(IBRDropDown *self);

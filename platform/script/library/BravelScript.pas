@@ -175,6 +175,19 @@ type
     function GetPackageID: String;
   end; ['External=bravelscript'];
 
+  { A table or query of the project: its fields in the project's database
+    as NAME=NAME, _BravelType_NAME=type and _UIDFieldName_=NAME. }
+  IBRDatabaseItem = class(IBRProjectItem)
+  public
+    function GetPortAndFieldNames: IBRStrings;
+  end; ['External=bravelscript'];
+
+  IBRTableItem = class(IBRDatabaseItem)
+  end; ['External=bravelscript'];
+
+  IBRQueryItem = class(IBRDatabaseItem)
+  end; ['External=bravelscript'];
+
   IBRProjectFolders = class(TJObject)
   public
     function RootFolder: String;
@@ -213,6 +226,8 @@ type
     function GetModulesCount: Integer;
     function GetWebMethodsCount: Integer;
     function GetWidgetsCount: Integer;
+    function GetTable(Index: Integer): IBRTableItem;
+    function GetQuery(Index: Integer): IBRQueryItem;
     function GetWebForm(Index: Integer): IBRProjectItem;
     function Folders: IBRProjectFolders;
   end; ['External=bravelscript'];

@@ -17,6 +17,10 @@ static const BRGUID IID_IBRCtlButton = {0x08290D2F, 0xA67B, 0x4689, {0xB5, 0x47,
 static const BRGUID IID_IBRCtlEdit = {0xF28FB7A7, 0x27D9, 0x4297, {0xB4, 0x38, 0xE7, 0x6F, 0x27, 0x7F, 0x48, 0xAF}};
 static const BRGUID IID_IBRCtlLabel = {0xB75167AB, 0x019E, 0x4D87, {0xB1, 0x60, 0x0A, 0xB0, 0xC0, 0x18, 0x89, 0x85}};
 static const BRGUID IID_IBRDropDown = {0x7E75B4CB, 0x008A, 0x4823, {0x98, 0xC7, 0x95, 0x15, 0x89, 0x32, 0x0A, 0x67}};
+static const BRGUID IID_IBRTableItem = {0x5D541BF6, 0xE2BB, 0x4AFA, {0xB9, 0xBD, 0x62, 0x2A, 0xD5, 0x2A, 0xBA, 0x41}};
+static const BRGUID IID_IBRDatabaseItem = {0x4FEE0561, 0xD4C3, 0x4230, {0xA8, 0xC3, 0xBF, 0x29, 0x15, 0x8F, 0x02, 0xF1}};
+static const BRGUID IID_IBRCtlListBox = {0x9849C434, 0xEC58, 0x477A, {0x8B, 0x24, 0xC3, 0x0E, 0xAC, 0xAA, 0xE8, 0x0A}};
+static const BRGUID IID_IBRCtlCombobox = {0x3A797D27, 0x9B65, 0x4CBF, {0x9B, 0x08, 0x7C, 0xB1, 0x6C, 0x9F, 0x97, 0x74}};
 static const BRGUID IID_IBRCtlContainer = {0xB4635A89, 0x1AA0, 0x4AC1, {0x9B, 0x51, 0x88, 0xD2, 0x3F, 0x0E, 0x01, 0x59}};
 
 static const BRChar NameText[] = {'N', 'a', 'm', 'e', 0};
@@ -43,6 +47,65 @@ static int32_t Answers(IBRControl *control, const BRGUID *iid) {
     return 0;
   other->Vtbl->Release(other);
   return 1;
+}
+
+/* Each table's port and field names; on the first table's list a string
+   list's count, an added pair read back by index and by name, and reads
+   and writes outside the list, which answer nothing. A form item is no
+   database item. */
+static void WalkTables(FILE *out, IBRProject *project) {
+  BRChar buffer[32];
+  int32_t tables = project->Vtbl->GetTablesCount(project);
+  for (int32_t i = 0; i < tables; ++i) {
+    IBRProjectItem *table = project->Vtbl->GetTable(project, i);
+    IBRDatabaseItem *data = NULL;
+    if (table->Vtbl->QueryInterface(table, &IID_IBRDatabaseItem, (void **)&data) != 0 || !data) {
+      fputs("table without database item\n", out);
+      table->Vtbl->Release(table);
+      continue;
+    }
+    IBRStrings *names = data->Vtbl->GetPortAndFieldNames(data);
+    fputs("table ", out);
+    PrintText(out, table->Vtbl->GetName(table));
+    fputs(" ports ", out);
+    PrintText(out, names->Vtbl->GetCommaText(names));
+    fputs("\n", out);
+    if (i == 0) {
+      /* The database item answers for its item and its kind again. */
+      IBRProjectItem *back = NULL, *marker = NULL, *other = NULL;
+      data->Vtbl->QueryInterface(data, &IID_IBRProjectItem, (void **)&back);
+      data->Vtbl->QueryInterface(data, &IID_IBRTableItem, (void **)&marker);
+      data->Vtbl->QueryInterface(data, &IID_IBRFormItem, (void **)&other);
+      fputs("database item of ", out);
+      PrintText(out, back ? back->Vtbl->GetName(back) : NULL);
+      fprintf(out, " table %d form %d\n", marker != NULL, other != NULL);
+      if (back)
+        back->Vtbl->Release(back);
+      if (marker)
+        marker->Vtbl->Release(marker);
+      int32_t count = names->Vtbl->GetCount(names);
+      int32_t added = names->Vtbl->Add(names, Wide("Probe=1", buffer));
+      fprintf(out, "strings count %d add %d read ", count, added);
+      PrintText(out, names->Vtbl->Get(names, added));
+      fputs(" value ", out);
+      PrintText(out, names->Vtbl->GetValue(names, Wide("Probe", buffer)));
+      BRChar *past = names->Vtbl->Get(names, 100);
+      names->Vtbl->Put(names, 100, Wide("Lost", buffer));
+      names->Vtbl->Delete(names, -1);
+      names->Vtbl->Free(names);
+      fprintf(out, " past the end %s count now %d\n", past ? "read" : "none", names->Vtbl->GetCount(names));
+      free(past);
+    }
+    names->Vtbl->Release(names);
+    data->Vtbl->Release(data);
+    table->Vtbl->Release(table);
+  }
+  IBRProjectItem *form = project->Vtbl->GetWebForm(project, 0);
+  void *data = NULL;
+  if (form) {
+    fprintf(out, "form database item %d\n", form->Vtbl->QueryInterface(form, &IID_IBRDatabaseItem, &data) == 0);
+    form->Vtbl->Release(form);
+  }
 }
 
 /* Each top-level control of the form by name, then a panel made in the
@@ -225,6 +288,25 @@ static void WalkDesign(FILE *out, IBRProjectItem *form) {
     fprintf(out, "label effects cleared, no gradient %d\n",
             effects->Vtbl->GetEffect(effects, Wide("Gradient", buffer)) == NULL);
     effects->Vtbl->Release(effects);
+    /* The menu's parts: its button and its bar, as controls of their own
+       kinds. */
+    IBRDropDown *drop = NULL;
+    if (menu->Vtbl->QueryInterface(menu, &IID_IBRDropDown, (void **)&drop) == 0 && drop) {
+      IBRControl *button = drop->Vtbl->GetButton(drop), *bar = drop->Vtbl->GetContainer(drop);
+      if (button && bar) {
+        fputs("menu button ", out);
+        PrintText(out, button->Vtbl->GetPropertyValue(button, NameText));
+        fputs(" caption ", out);
+        PrintText(out, button->Vtbl->GetCaption(button));
+        fprintf(out, " ctlbutton %d; bar container %d\n", Answers(button, &IID_IBRCtlButton),
+                Answers(bar, &IID_IBRContainer));
+      }
+      if (button)
+        button->Vtbl->Release(button);
+      if (bar)
+        bar->Vtbl->Release(bar);
+      drop->Vtbl->Release(drop);
+    }
     asEdit->Vtbl->Release((IBRCtlEdit *)asEdit);
     asLabel->Vtbl->Release(asLabel);
   }
@@ -234,6 +316,63 @@ static void WalkDesign(FILE *out, IBRProjectItem *form) {
     label->Vtbl->Release(label);
   if (menu)
     menu->Vtbl->Release(menu);
+  /* A placed menu bar's first menu sizes to its caption: a longer one
+     makes it wider, the bar too. */
+  IBRControl *menuBar = top->Vtbl->CreateControl(top, Wide("MenuBar", buffer));
+  IBRContainer *menus = NULL;
+  if (menuBar && menuBar->Vtbl->QueryInterface(menuBar, &IID_IBRContainer, (void **)&menus) == 0 && menus) {
+    menuBar->Vtbl->SetBounds(menuBar, 180000, 12000, 30000, 6350);
+    IBRControl *first = menus->Vtbl->GetChild(menus, 0);
+    if (first) {
+      int32_t menuWidth = first->Vtbl->GetWidth(first), barWidth = menuBar->Vtbl->GetWidth(menuBar);
+      first->Vtbl->SetCaption(first, Wide("Preferences and Settings", buffer));
+      fprintf(out, "menu wider with a longer caption %d bar wider %d\n", first->Vtbl->GetWidth(first) > menuWidth,
+              menuBar->Vtbl->GetWidth(menuBar) > barWidth);
+      first->Vtbl->Release(first);
+    }
+    menus->Vtbl->Release(menus);
+  }
+  if (menuBar)
+    menuBar->Vtbl->Release(menuBar);
+  /* A list box's and a combo box's items: written through one items
+     object, read through another; once the combo box is freed its items
+     answer nothing. */
+  IBRControl *listBox = top->Vtbl->CreateControl(top, Wide("ListBox", buffer));
+  IBRControl *combo = top->Vtbl->CreateControl(top, Wide("ComboBox", buffer));
+  IBRCtlListBox *asList = NULL;
+  IBRCtlCombobox *asCombo = NULL;
+  if (listBox && combo && listBox->Vtbl->QueryInterface(listBox, &IID_IBRCtlListBox, (void **)&asList) == 0 &&
+      combo->Vtbl->QueryInterface(combo, &IID_IBRCtlCombobox, (void **)&asCombo) == 0) {
+    listBox->Vtbl->SetBounds(listBox, 130000, 22000, 40000, 20000);
+    IBRStrings *items = asList->Vtbl->GetItems(asList);
+    items->Vtbl->Add(items, Wide("Red", buffer));
+    items->Vtbl->Add(items, Wide("Green", buffer));
+    items->Vtbl->Insert(items, 0, Wide("Blue", buffer));
+    items->Vtbl->Insert(items, 9, Wide("Lost", buffer));
+    IBRStrings *again = asList->Vtbl->GetItems(asList);
+    fprintf(out, "list items %d first ", again->Vtbl->GetCount(again));
+    PrintText(out, again->Vtbl->Get(again, 0));
+    fputs(" text ", out);
+    PrintText(out, again->Vtbl->GetCommaText(again));
+    fputs("\n", out);
+    again->Vtbl->Release(again);
+    items->Vtbl->Release(items);
+    IBRStrings *choices = asCombo->Vtbl->GetItems(asCombo);
+    choices->Vtbl->SetCommaText(choices, Wide("Small,Large", buffer));
+    int32_t before = choices->Vtbl->GetCount(choices);
+    combo->Vtbl->Free(combo);
+    fprintf(out, "combo items %d, freed %d add %d\n", before, choices->Vtbl->GetCount(choices),
+            choices->Vtbl->Add(choices, Wide("Huge", buffer)));
+    choices->Vtbl->Release(choices);
+  }
+  if (asList)
+    asList->Vtbl->Release(asList);
+  if (asCombo)
+    asCombo->Vtbl->Release(asCombo);
+  if (listBox)
+    listBox->Vtbl->Release(listBox);
+  if (combo)
+    combo->Vtbl->Release(combo);
   top->Vtbl->Release(top);
   design->Vtbl->Release(design);
 }
@@ -317,6 +456,7 @@ void BravelAutomationStart(void) {
     free(packages);
     free(locale);
     folders->Vtbl->Release(folders);
+    WalkTables(out, project);
     IBRProjectItem *main = project->Vtbl->FindItem(project, Wide("Main", (BRChar[8]){0}), 0);
     if (main) {
       WalkDesign(out, main);

@@ -33,6 +33,8 @@ begin
   Names := TStringList.Create;
   Names.CommaText := 'Dial,Gauge';
   WriteToOutputPanel('Names: ' + Names[1] + ' of ' + IntToStr(Names.Count));
+  Names := GetBravelIDE.GetCurrentProject.GetTable(0).GetPortAndFieldNames;
+  WriteToOutputPanel('Ports: ' + Names[0] + ', key ' + Names.Values['_UIDFieldName_'] + ' of ' + IntToStr(Names.Count));
   GetBravelIDE.GetPackageSettings('{Dial}').SetSetting('Shape', 'round');
   WriteToOutputPanel('Shape: ' + GetBravelIDE.GetPackageSettings('{Dial}').GetSetting('Shape') + ', scheme colour ' +
     IntToStr(GetBravelIDE.GetCurrentColorScheme.GetPartColor(1, 0)));
