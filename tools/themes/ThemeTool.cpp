@@ -45,12 +45,10 @@ int Usage() {
                "      a package or plain theme file installed; a taken name is answered by -a (default no)\n"
                "  bravel_themetool compare BUILT SHIPPED [-u CLASS,...] [BUILTCLASS=SHIPPEDCLASS...]\n"
                "      every style of SHIPPED (but those of the -u classes) in BUILT, showing alike\n"
-               "  bravel_themetool write-shipped FOLDER\n"
                "  bravel_themetool write-fixtures FOLDER\n";
   return 2;
 }
 
-std::string Rgb(int r, int g, int b) { return rtl::IntToStr(r | g << 8 | b << 16); }
 
 void WriteColors(TDesignTheme &theme, const std::vector<std::pair<std::string, std::string>> &colors) {
   foundation::TXMLIniFile &file = theme.ThemeFile();
@@ -171,63 +169,6 @@ void WriteTheme(TDesignTheme &theme, const std::string &fileName) {
   const std::string text = theme.SaveToText();
   rtl::WriteFileBytes(fileName, text);
   std::cout << fileName << "\n";
-}
-
-void MakeTheme(const std::string &fileName, const std::string &name,
-               const std::vector<std::pair<std::string, std::string>> &colors,
-               const std::vector<std::pair<std::string, std::string>> &fonts) {
-  TDesignTheme theme("", true);
-  theme.SetThemeName(name);
-  theme.ThemeFile().WriteString("Colors", "ThemeName", name);
-  theme.ThemeFile().WriteString("Fonts", "ThemeName", name);
-  WriteColors(theme, colors);
-  for (const auto &[key, value] : fonts)
-    theme.ThemeFile().WriteString("Fonts", key, value);
-  theme.Colors().Load();
-  theme.Fonts().Load();
-  AddStandardStyles(theme);
-  WriteTheme(theme, fileName);
-}
-
-const std::vector<std::pair<std::string, std::string>> StandardFonts = {
-    {"Font0", "Arial, 9, "},       {"Font0Description", "Body text"},
-    {"Font1", "Arial, 12, BOLD"},  {"Font1Description", "Headings"},
-    {"Font2", "Verdana, 9, "},     {"Font2Sizes", "0.8, 1, 1.2, 1.5, 2"},
-    {"Font2Description", "Titles"}, {"Font3", "Courier New, 9, "},
-    {"Font3Description", "Code"}};
-
-int WriteShipped(const std::string &folder) {
-  std::filesystem::create_directories(folder);
-  MakeTheme(folder + "/Default.BRTheme", "Default",
-            {{"3355443", "L20,L40,L60"},
-             {"16777215", "D5,D15,D25"},
-             {Rgb(52, 70, 90), "D20,L40"},
-             {Rgb(240, 243, 247), "D10,D20"},
-             {Rgb(70, 110, 160), "D20,L40"},
-             {Rgb(225, 232, 242), "D10,L50"},
-             {Rgb(40, 90, 150), "D20,L40"},
-             {Rgb(200, 220, 245), "D10,L50"},
-             {Rgb(220, 120, 30), "D20,L40"},
-             {Rgb(60, 150, 80), "D20,L40"}},
-            StandardFonts);
-  MakeTheme(folder + "/Graphite.BRTheme", "Graphite",
-            {{Rgb(30, 30, 30), "L20,L40,L60"},
-             {Rgb(250, 250, 250), "D5,D15,D25"},
-             {Rgb(60, 60, 64), "D20,L40"},
-             {Rgb(236, 236, 238), "D10,D20"},
-             {Rgb(96, 96, 104), "D20,L40"},
-             {Rgb(220, 220, 224), "D10,L50"},
-             {Rgb(70, 70, 80), "D20,L40"},
-             {Rgb(200, 200, 210), "D10,L50"},
-             {Rgb(200, 60, 40), "D20,L40"},
-             {Rgb(40, 120, 200), "D20,L40"}},
-            {{"Font0", "Verdana, 9, "},
-             {"Font0Description", "Body text"},
-             {"Font1", "Georgia, 13, BOLD"},
-             {"Font1Description", "Headings"},
-             {"Font2", "Verdana, 9, "},
-             {"Font3", "Courier New, 9, "}});
-  return 0;
 }
 
 int WriteFixtures(const std::string &folder) {
@@ -633,8 +574,6 @@ int main(int argc, char **argv) {
       result = Import(argc, argv);
     else if (command == "compare")
       result = Compare(argc, argv);
-    else if (command == "write-shipped" && argc == 3)
-      result = WriteShipped(argv[2]);
     else if (command == "write-fixtures" && argc == 3)
       result = WriteFixtures(argv[2]);
     else
