@@ -58,6 +58,7 @@
 #include "themes/gui/StylesDialog.h"
 #include "themes/gui/ThemeFontEditor.h"
 
+#include <QCoreApplication>
 #include <QFontDialog>
 #include <QIcon>
 #include <QImage>
@@ -1444,6 +1445,11 @@ void FillBackgroundImageGallery(QMenu &menu, bool glare) {
     menu.setStyle(new TThumbnailMenuStyle(44, &menu));
     QObject::connect(&menu, &QMenu::aboutToHide, &menu, [glare] { themes::gui::GalleryThumbnails(glare).Close(); });
   }
+  // The renderers end with the program's event loop, not after it.
+  static const bool closedAtQuit = QCoreApplication::instance() &&
+                                   QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                                                    [] { themes::gui::CloseGalleryThumbnails(); });
+  (void)closedAtQuit;
   QAction *more = menu.addAction(glare ? "More Glare Options..." : "More Texture Options...");
   more->setObjectName(glare ? "MoreGlareOptions" : "MoreTextureOptions");
   more->setEnabled(vapp != nullptr);

@@ -508,8 +508,8 @@ void TBackColorPickerController::ApplyColor() {
     }
     if (transparent)
       SetPublished(target, "Transparent", component::TValue(int64_t(0)));
-    if (color != themes::NoColor && PropertyOf(target, "Color"))
-      target.ThemedProperties().SetValue("Color", text);
+    if (color != themes::NoColor && PropertyOf(target, GetPropertyName()))
+      target.ThemedProperties().SetValue(GetPropertyName(), text);
     target.Invalidate();
   });
   Redraw();
