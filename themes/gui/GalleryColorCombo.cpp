@@ -215,10 +215,16 @@ bool TGalleryColorComboBox::eventFilter(QObject *watched, QEvent *event) {
     break;
   case QEvent::FocusOut:
     // Leaving commits; a drop-down the focus went to stays open.
-    if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason) {
+    if (const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason(); reason != Qt::PopupFocusReason) {
       CommitEdit();
       if (DroppedDown())
         CloseUp();
+      // The focus left the combo box as a whole: those watching it (an
+      // item view editing through it) hear so.
+      if (!HasFocusWithin()) {
+        QFocusEvent left(QEvent::FocusOut, reason);
+        QApplication::sendEvent(this, &left);
+      }
     }
     update();
     break;
@@ -346,8 +352,19 @@ void TGalleryColorComboBox::DropDown() {
     picker->OnColorChanged = [this](TColorPickerController &changed) { ColorPicked(changed); };
     FSavedNoColor = picker->NoColorEnabled();
     picker->SetNoColorEnabled(FAllowNoColor);
-  } else if (auto *body = dynamic_cast<TBackColorPickerController *>(picker))
-    body->PropertyNameTag = FDesignProperty;
+  } else {
+    // The picker marks the row's colour without writing it anywhere.
+    std::string reference = ColorString();
+    if (IsThemeReference(reference))
+      reference.erase(0, 7);
+    auto handler = std::move(picker->OnColorChanged);
+    picker->OnColorChanged = nullptr;
+    picker->Invalidate();
+    picker->SetColorText(reference);
+    picker->OnColorChanged = std::move(handler);
+    if (auto *body = dynamic_cast<TBackColorPickerController *>(picker))
+      body->PropertyNameTag = FDesignProperty;
+  }
   FOpenPicker = picker;
   try {
     FillGalleryMenu(*FMenu, *picker);
