@@ -42,6 +42,7 @@
 #include "project/Vapp.h"
 #include "themes/ColorModels.h"
 #include "themes/ThemeEditing.h"
+#include "themes/ThemeReferences.h"
 #include "themes/RecentFonts.h"
 #include "themes/ThemeStyles.h"
 #include "themes/effects/EffectGalleries.h"
@@ -310,7 +311,10 @@ std::string CurrentColorText(TColorTarget target) {
     return std::to_string(themes::NoColor);
   if (target == TColorTarget::ctText) {
     controls::TBRFont *font = FontOf(*first);
-    return std::to_string(font ? font->Color() : themes::NoColor);
+    if (!font)
+      return std::to_string(themes::NoColor);
+    const std::string stored = font->ColorText();
+    return themes::IsThemeReference(stored) ? themes::StripThemePrefix(stored) : std::to_string(font->Color());
   }
   const char *property = target == TColorTarget::ctBody ? "Color" : "BorderColor";
   if (!PropertyOf(*first, property))

@@ -240,7 +240,8 @@ public:
   void ApplyColor() override;
 
 private:
-  std::vector<std::pair<controls::TBRControl *, int>> FSaved;
+  // The colour as stored (a theme reference stays one).
+  std::vector<std::pair<controls::TBRControl *, std::string>> FSaved;
 };
 
 // Body and border colours: a themed property of the controls.
