@@ -71,6 +71,8 @@ TGalleryColorComboBox::TGalleryColorComboBox(QWidget *parent)
   FEdit->setObjectName("ColorComboEdit");
   FEdit->setFrame(false);
   FEdit->installEventFilter(this);
+  // Entering the combo box enters its edit (in the focus chain once).
+  setFocusProxy(FEdit);
   FButton = new QToolButton(this);
   FButton->setObjectName("ColorComboButton");
   FButton->setArrowType(Qt::DownArrow);
@@ -124,6 +126,19 @@ void TGalleryColorComboBox::SetSelectedColor(int32_t color) { SetText(controls::
 
 std::string TGalleryColorComboBox::ColorString() const { return ColorComboString(FValue); }
 
+int32_t TGalleryColorComboBox::ResolvedColor() const {
+  const std::string reference = ColorString();
+  if (!IsThemeReference(reference))
+    return SelectedColor();
+  int index = -1, shade = 0;
+  if (std::sscanf(reference.c_str() + 7, "Colors.Color%d.%d", &index, &shade) < 1 || index < 0)
+    return 0;
+  TGalleryItem item;
+  item.ThemeIndex = index;
+  item.Shade = shade;
+  return GetGalleryController<TCustomColorPickerController>().ItemColor(item);
+}
+
 void TGalleryColorComboBox::SetDesignPicker(TColorPickerController *picker, std::string property) {
   FDesignPicker = picker;
   FDesignProperty = std::move(property);
@@ -144,16 +159,6 @@ void TGalleryColorComboBox::resizeEvent(QResizeEvent *event) {
   Layout();
 }
 
-void TGalleryColorComboBox::focusInEvent(QFocusEvent *event) {
-  QWidget::focusInEvent(event);
-  // Entering the combo box enters its edit, its text selected.
-  if (FEdit->isEnabled() && event->reason() != Qt::PopupFocusReason) {
-    FEdit->setFocus(event->reason());
-    FEdit->selectAll();
-  }
-  update();
-}
-
 void TGalleryColorComboBox::changeEvent(QEvent *event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::EnabledChange)
@@ -167,21 +172,9 @@ void TGalleryColorComboBox::paintEvent(QPaintEvent *) {
   painter.drawRect(rect().adjusted(0, 0, -1, -1));
   // The swatch from (2, 2) to (24, bottom - 2), empty for no colour.
   const QRect swatch(2, 2, 22, height() - 4);
-  const int32_t color = controls::ColorStringToColorDef(ShownText(), controls::clNone);
-  const int32_t shown = color == controls::clNone ? controls::ColorStringToColorDef(FValue, controls::clNone) : color;
-  if (shown != controls::clNone && !IsThemeReference(ColorString()))
+  // A theme colour in the colour the galleries' theme gives it.
+  if (const int32_t shown = ResolvedColor(); shown != controls::clNone)
     painter.fillRect(swatch, QtColor(shown));
-  else if (IsThemeReference(ColorString())) {
-    // A theme colour: the colour the galleries' theme gives it.
-    TGalleryItem item;
-    int index = -1, shade = 0;
-    const std::string reference = ColorString().substr(7);
-    if (std::sscanf(reference.c_str(), "Colors.Color%d.%d", &index, &shade) >= 1 && index >= 0) {
-      item.ThemeIndex = index;
-      item.Shade = shade;
-      painter.fillRect(swatch, QtColor(GetGalleryController<TCustomColorPickerController>().ItemColor(item)));
-    }
-  }
   painter.setPen(isEnabled() ? Qt::black : palette().color(QPalette::Mid));
   painter.drawRect(swatch.adjusted(0, 0, -1, -1));
   if (HasFocusWithin()) {
@@ -211,6 +204,10 @@ bool TGalleryColorComboBox::eventFilter(QObject *watched, QEvent *event) {
     return QWidget::eventFilter(watched, event);
   switch (event->type()) {
   case QEvent::FocusIn:
+    // Entered other than by the mouse: the whole text selected.
+    if (const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason)
+      FEdit->selectAll();
     update();
     break;
   case QEvent::FocusOut:
@@ -255,11 +252,17 @@ bool TGalleryColorComboBox::eventFilter(QObject *watched, QEvent *event) {
     return true;
   case QEvent::MouseButtonPress: {
     auto *mouse = static_cast<QMouseEvent *>(event);
+    // The press posted again goes through whatever the focus did.
+    if (FPressPosted) {
+      FPressPosted = false;
+      break;
+    }
     if (mouse->button() != Qt::LeftButton || HasFocusWithin())
       break;
     // The combo box takes the focus first, then the edit gets the same
     // press again.
     setFocus(Qt::MouseFocusReason);
+    FPressPosted = true;
     QApplication::postEvent(FEdit, new QMouseEvent(mouse->type(), mouse->position(), mouse->scenePosition(),
                                                    mouse->globalPosition(), mouse->button(), mouse->buttons(),
                                                    mouse->modifiers()));
@@ -294,7 +297,10 @@ void TGalleryColorComboBox::CloseUp() {
 void TGalleryColorComboBox::ColorPicked(TColorPickerController &picker) {
   const std::string text = picker.GetColorText();
   int32_t number = 0;
-  SetTextChanged(rtl::TryStrToInt(text, number) ? controls::ColorToHtmlColor(number) : text);
+  if (!rtl::TryStrToInt(text, number))
+    SetTextChanged(text);
+  else
+    SetTextChanged(number == controls::clNone ? controls::ColorToColorString(number) : controls::ColorToHtmlColor(number));
   if (FMenu && FMenu->isVisible())
     FMenu->close();
 }

@@ -58,6 +58,9 @@ public:
   // The text as a themed value: "#Theme#Colors.Color3" for "Color3", the
   // colour's number otherwise.
   std::string ColorString() const;
+  // The colour shown: a theme colour's value in the galleries' theme (0
+  // without one), else SelectedColor.
+  int32_t ResolvedColor() const;
 
   // True: the drop-down is the theme colour gallery; false: the colour list.
   bool UseThemeColors() const { return FUseThemeColors; }
@@ -98,7 +101,6 @@ public:
 protected:
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
-  void focusInEvent(QFocusEvent *event) override;
   void changeEvent(QEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -113,7 +115,7 @@ private:
   uint8_t FColorSets;
   std::string FValue = "clBlack";
   bool FUseThemeColors = false, FAllowNoColor = true;
-  bool FCommitting = false, FSavedNoColor = true;
+  bool FCommitting = false, FSavedNoColor = true, FPressPosted = false;
   QLineEdit *FEdit = nullptr;
   QToolButton *FButton = nullptr;
   QMenu *FMenu = nullptr;

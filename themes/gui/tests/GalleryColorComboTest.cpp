@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,34 @@ TEST_F(GalleryColorComboTest, TypedTextCountsWhenTheEditIsLeftOrEnterIsPressed) 
   EXPECT_EQ(Combo->Edit()->text(), "Lime");
   EXPECT_EQ(commits, 1);
   EXPECT_TRUE(Combo->Edit()->isModified());
+}
+
+TEST_F(GalleryColorComboTest, APressOnTheUnfocusedBoxFocusesItThenReachesTheEdit) {
+  Combo->SetText("WebSnow");
+  int presses = 0;
+  struct TCounter : QObject {
+    int &Count;
+    explicit TCounter(int &count) : Count(count) {}
+    bool eventFilter(QObject *, QEvent *event) override {
+      if (event->type() == QEvent::MouseButtonPress)
+        ++Count;
+      return false;
+    }
+  } counter(presses);
+  // Watches what reaches the edit itself (installed after the box's own
+  // filter, so it runs first and sees both presses).
+  Combo->Edit()->installEventFilter(&counter);
+  const QPointF at(5, 5);
+  QMouseEvent press(QEvent::MouseButtonPress, at, Combo->Edit()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  // Taken by the box: the focus goes to the box (its edit), and the same
+  // press comes again once and goes through (also when the window is not
+  // active and the focus does not arrive).
+  QApplication::sendEvent(Combo->Edit(), &press);
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_EQ(presses, 2);
+  EXPECT_EQ(Combo->focusProxy(), Combo->Edit());
 }
 
 TEST_F(GalleryColorComboTest, TheThemeGalleryPicksAColourAndLetsThePickerGo) {
