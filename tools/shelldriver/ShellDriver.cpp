@@ -354,7 +354,9 @@
 //                              a list of check boxes, a check or radio box 1 or 0,
 //                              a grid's cell "ROW,COL,TEXT" from 0; a
 //                              design grid's "ROW,COL,TEXT" as the grid
-//                              counts, typed or picked as a user does),
+//                              counts, typed or picked as a user does; a
+//                              colour combo box's text typed and Enter, or
+//                              "list:TAB:ENTRY" chosen from its colour list),
 //                              the dialog's picture
 //                              is saved, then OK, Cancel or "Replace All";
 //                              "press" clicks the named button, which opens
