@@ -3,6 +3,7 @@
 
 #include "controls/Control.h"
 #include "platform/rtl/SysUtils.h"
+#include "themes/ThemeReferences.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -72,6 +73,32 @@ void TBRFont::SetPlatformSize(int size) {
 }
 
 int TBRFont::Color() const { return IntOr(Themed("Color"), FData.Color); }
+
+std::string TBRFont::ColorText() const {
+  if (FOwner) {
+    if (const TWebControlThemedProperties *list = FOwner->FindThemedProperties())
+      return list->FontPart()->RawValue("Color");
+    return std::to_string(FData.Color);
+  }
+  return GetThemedProperties().RawValue("Color");
+}
+
+void TBRFont::SetColorText(const std::string &text) {
+  const std::string reference = themes::StripThemePrefix(text);
+  if (!themes::IsThemeSectionValue(reference)) {
+    SetColor(IntOr(text, 0));
+    return;
+  }
+  SetThemed("Color", reference);
+  FData.Color = Color();
+  Changed();
+}
+
+const TFontData &TBRFont::Data() const {
+  if (themes::IsThemeReference(ColorText()))
+    FData.Color = Color();
+  return FData;
+}
 
 void TBRFont::SetColor(int value) {
   SetThemed("Color", std::to_string(value));

@@ -42,8 +42,16 @@ public:
   themes::TThemedProperties &GetThemedProperties() const;
   bool StoresOwnProperties() const;
 
+  // The colour resolved to a number (a theme colour in the control's
+  // theme).
   int Color() const;
   void SetColor(int value);
+  // The colour as stored: a number, or a theme colour reference
+  // ("#Theme#Colors.Color3") that is resolved whenever it is read.
+  std::string ColorText() const;
+  // A theme colour ("Colors.Color3", with or without "#Theme#") is kept as
+  // its reference; anything else as SetColor of its number.
+  void SetColorText(const std::string &text);
   int Height() const { return FData.Height; }
   void SetHeight(int value);
   std::string Name() const;
@@ -56,7 +64,9 @@ public:
   void SetScale(int value) { FScale = value; }
   int Scale() const { return FScale; }
 
-  const TFontData &Data() const { return FData; }
+  // The platform record; a theme colour is resolved again on each read,
+  // so that it follows the theme the control is drawn in.
+  const TFontData &Data() const;
   int PlatformSize() const;
   void SetPlatformSize(int size);
   // Called once per change of the platform record.
@@ -77,7 +87,7 @@ private:
 
   TBRControl *FOwner;
   mutable std::unique_ptr<TBRFontThemedProperties> FOwnStore;
-  TFontData FData;
+  mutable TFontData FData;
   int FScale = 100;
   int FChangeLockCount = 0;
 };

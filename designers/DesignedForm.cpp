@@ -450,12 +450,15 @@ void RenameStyleReferences(foundation::TXMLDocument &document, const std::string
 
 namespace {
 
-// The values a list holds itself, not through a theme reference, by their
-// paths ("Color", "Font.Name"); the style's name is the style's.
+// The values a list holds itself, not through its style, by their paths
+// ("Color", "Font.Name"): literals and the theme colours, fonts and
+// effects chosen for it (the style's name and the values that refer to a
+// style are the style's).
 void CollectOwnValues(const themes::TThemedProperties &list, const std::string &prefix,
                       std::vector<std::pair<std::string, std::string>> &values) {
   for (const themes::TThemedLine &line : list.Lines())
-    if (!themes::IsThemeReference(line.Value) && !(prefix.empty() && foundation::IsSameText(line.Name, "Style")))
+    if (!themes::IsStylesReference(line.Value) && !themes::IsStatesReference(line.Value) &&
+        !(prefix.empty() && foundation::IsSameText(line.Name, "Style")))
       values.emplace_back(prefix + line.Name, line.Value);
   for (int i = 0; i < list.PartCount(); ++i)
     if (const themes::TThemedProperties *part = list.GetPart(i))

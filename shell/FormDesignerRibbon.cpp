@@ -43,6 +43,7 @@
 #include "project/Vapp.h"
 #include "themes/ColorModels.h"
 #include "themes/ThemeEditing.h"
+#include "themes/ThemeReferences.h"
 #include "themes/RecentFonts.h"
 #include "themes/ThemeStyles.h"
 #include "themes/effects/EffectGalleries.h"
@@ -59,6 +60,7 @@
 #include "themes/gui/StylesDialog.h"
 #include "themes/gui/ThemeFontEditor.h"
 
+#include <QCoreApplication>
 #include <QFontDialog>
 #include <QIcon>
 #include <QImage>
@@ -310,7 +312,10 @@ std::string CurrentColorText(TColorTarget target) {
     return std::to_string(themes::NoColor);
   if (target == TColorTarget::ctText) {
     controls::TBRFont *font = FontOf(*first);
-    return std::to_string(font ? font->Color() : themes::NoColor);
+    if (!font)
+      return std::to_string(themes::NoColor);
+    const std::string stored = font->ColorText();
+    return themes::IsThemeReference(stored) ? themes::StripThemePrefix(stored) : std::to_string(font->Color());
   }
   const char *property = target == TColorTarget::ctBody ? "Color" : "BorderColor";
   if (!PropertyOf(*first, property))
@@ -1441,6 +1446,11 @@ void FillBackgroundImageGallery(QMenu &menu, bool glare) {
     menu.setStyle(new TThumbnailMenuStyle(44, &menu));
     QObject::connect(&menu, &QMenu::aboutToHide, &menu, [glare] { themes::gui::GalleryThumbnails(glare).Close(); });
   }
+  // The renderers end with the program's event loop, not after it.
+  static const bool closedAtQuit = QCoreApplication::instance() &&
+                                   QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                                                    [] { themes::gui::CloseGalleryThumbnails(); });
+  (void)closedAtQuit;
   QAction *more = menu.addAction(glare ? "More Glare Options..." : "More Texture Options...");
   more->setObjectName(glare ? "MoreGlareOptions" : "MoreTextureOptions");
   more->setEnabled(vapp != nullptr);

@@ -34,6 +34,7 @@
 #include "compiler/loaders/ProgrammeLoader.h"
 #include "compiler/model/Diagnostics.h"
 #include "compiler/model/ProgrammeProject.h"
+#include "project/ProjectTheme.h"
 #include "compiler/model/SemanticMap.h"
 #include "compiler/model/BlockEntities.h"
 #include "compiler/model/ClassEntities.h"
@@ -1424,6 +1425,55 @@ std::vector<std::vector<std::string>> TableRows(database::TDatabase &database, c
 }
 } // namespace
 
+void CatalogThemeColors(const project::TDesignTheme &theme, codegen::TCatalogInput &catalog) {
+  // "Color" and the colour's index, with a shade after a ".".
+  const auto isColorKey = [](const std::string &key) {
+    if (key.size() < 6 || !rtl::SameText(key.substr(0, 5), "Color"))
+      return false;
+    size_t at = 5, digits = 0;
+    while (at < key.size() && key[at] >= '0' && key[at] <= '9')
+      ++at, ++digits;
+    if (digits && at < key.size() && key[at] == '.') {
+      const size_t shade = ++at;
+      while (at < key.size() && key[at] >= '0' && key[at] <= '9')
+        ++at;
+      if (at == shade)
+        return false;
+    }
+    return digits > 0 && at == key.size();
+  };
+  const auto colorsOf = [](const project::TDesignTheme &from) -> const project::TSubTheme * {
+    for (const project::TSubTheme &part : from.SubThemes)
+      if (rtl::SameText(part.SectionName, "Colors"))
+        return &part;
+    return nullptr;
+  };
+  const project::TSubTheme *colors = colorsOf(theme);
+  const auto holdsColors = [&](const project::TSubTheme *part) {
+    return part && std::any_of(part->Settings.begin(), part->Settings.end(),
+                               [&](const auto &setting) { return isColorKey(setting.first); });
+  };
+  if (!holdsColors(colors)) {
+    std::string name = theme.SourceName;
+    if (colors)
+      for (const auto &[key, value] : colors->Settings)
+        if (rtl::SameText(key, "ThemeName") && !value.empty())
+          name = value;
+    const project::TThemeManager &themes = project::ThemeManager();
+    const project::TDesignTheme *installed =
+        themes.FindInstalledTheme ? themes.FindInstalledTheme(name.empty() ? std::string("Default") : name) : nullptr;
+    colors = installed ? colorsOf(*installed) : nullptr;
+  }
+  if (!holdsColors(colors))
+    return;
+  for (const auto &[key, value] : colors->Settings)
+    if (isColorKey(key)) {
+      catalog.ThemeValues.push_back("Colors." + key);
+      catalog.ThemeValues.push_back(value);
+    }
+  catalog.HasTheme = true;
+}
+
 void CatalogBackground(const project::TBackground &background, const std::string &projectFolder,
                        const std::string &texturesFolder, const std::string &glaresFolder,
                        codegen::TCatalogInput &catalog) {
@@ -1539,6 +1589,7 @@ std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject 
                    [](const runtime::TMIMETypeData &type) { return rtl::SameText(type.Extension, "wsdl"); }))
     catalog->MIMETypes.push_back({"text/xml", "wsdl"});
   catalog->ThemeName = project.Theme.ThemeName();
+  CatalogThemeColors(project.Theme, *catalog);
   // Pages with their URLs, and the forms and reports, from the items' stored
   // headers.
   auto header = [](project::TBRProjectItem *item, const std::string &key) {

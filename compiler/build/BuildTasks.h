@@ -29,6 +29,7 @@ class TSemanticMap;
 namespace bravel::project {
 class TBRProject;
 class TBackground;
+class TDesignTheme;
 }
 
 namespace bravel::compiler::build {
@@ -204,6 +205,11 @@ std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject 
 void CatalogBackground(const project::TBackground &background, const std::string &projectFolder,
                        const std::string &texturesFolder, const std::string &glaresFolder,
                        codegen::TCatalogInput &catalog);
+// The theme colours the controls' theme references name ("Colors.Color3",
+// "Colors.Color3.2") with their values, as the catalog's theme: the
+// project record's colour part when it holds colours, else the installed
+// theme the part (or the record) was taken from. Nothing without colours.
+void CatalogThemeColors(const project::TDesignTheme &theme, codegen::TCatalogInput &catalog);
 
 // The resources of a build that come from outside the compiler (the
 // pictures of the navigation bars' buttons): called on the run's thread

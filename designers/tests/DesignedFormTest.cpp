@@ -5,6 +5,7 @@
 #include "designers/DesignedForm.h"
 #include "controls/Panel.h"
 #include "themes/ThemeStyles.h"
+#include "themes/ThemeReferences.h"
 #include "themes/Themes.h"
 #include "foundation/BRClasses.h"
 #include "foundation/XMLDocument.h"
@@ -186,7 +187,8 @@ private:
 
 // A theme change styles the open design again: a panel that took the theme
 // takes the new theme's values, one whose style the theme lacks takes
-// "Default", and a colour its user set stays.
+// "Default", and a colour its user set stays (a theme colour as its
+// reference).
 TEST_F(DesignedFormTest, ApplyThemeKeepsWhatTheUserSet) {
   controls::RegisterPanelClasses();
   auto theme = std::make_unique<themes::TDesignTheme>("", true);
@@ -211,12 +213,14 @@ TEST_F(DesignedFormTest, ApplyThemeKeepsWhatTheUserSet) {
     controls::Container *themed = add("Themed");
     controls::Container *own = add("Own");
     controls::Container *missing = add("Missing");
+    controls::Container *ownTheme = add("OwnTheme");
     own->SetColor(0x00FF00);
     missing->ThemedProperties().SetValue("Style", "Gone");
     EXPECT_EQ(item.ApplyTheme(), 0) << "a closed item has no controls to style";
     TRootSurface surface(root);
     item.SetSurface(&surface);
-    EXPECT_EQ(item.ApplyTheme(), 3);
+    ownTheme->ThemedProperties().SetValue("Color", "Colors.Color4");
+    EXPECT_EQ(item.ApplyTheme(), 4);
     EXPECT_EQ(themed->Color(), 255);
     EXPECT_EQ(missing->Color(), 255);
     EXPECT_EQ(own->Color(), 0x00FF00);
@@ -226,6 +230,14 @@ TEST_F(DesignedFormTest, ApplyThemeKeepsWhatTheUserSet) {
     EXPECT_EQ(themed->Color(), 128);
     EXPECT_EQ(missing->Color(), 128);
     EXPECT_EQ(own->Color(), 0x00FF00);
+    // A theme colour the user chose stays that reference; one that came
+    // with the style follows the style.
+    EXPECT_EQ(ownTheme->ThemedProperties().RawValue("Color"), "#Theme#Colors.Color4");
+    EXPECT_TRUE(themes::IsStylesReference(themed->ThemedProperties().RawValue("Color")));
+    style->Properties().SetValue("Color", "Colors.Color6");
+    item.ApplyTheme();
+    EXPECT_TRUE(themes::IsStylesReference(themed->ThemedProperties().RawValue("Color")));
+    EXPECT_EQ(ownTheme->ThemedProperties().RawValue("Color"), "#Theme#Colors.Color4");
     item.SetSurface(nullptr);
   }
   themes::ThemeManager().SetProjectTheme(nullptr);

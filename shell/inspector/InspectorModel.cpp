@@ -1,8 +1,13 @@
 // The object inspector's grid on Qt.
 #include "shell/inspector/InspectorModel.h"
 
+#include "controls/Control.h"
+#include "controls/ControlFont.h"
+#include "themes/gui/ColorCombo.h"
 #include "themes/gui/ColorComboBox.h"
+#include "themes/gui/GalleryColorCombo.h"
 
+#include <algorithm>
 #include <exception>
 
 #include <QComboBox>
@@ -175,6 +180,35 @@ QVariant TInspectorModel::headerData(int section, Qt::Orientation orientation, i
 
 // ---- TInspectorDelegate ----
 
+namespace {
+
+template <class T> bool AllOf(const TInspectorRow &row) {
+  return !row.Objects.empty() &&
+         std::all_of(row.Objects.begin(), row.Objects.end(), [](component::TPersistent *object) {
+           return dynamic_cast<T *>(object) != nullptr;
+         });
+}
+
+// The ribbon's colour gallery a colour row of web controls drops down: the
+// text colour for their fonts' "Color", the border colour for
+// "BorderColor", the body colour (writing the row's property) for the
+// others; none for rows of other objects (they get the colour list).
+void ChooseDesignGallery(themes::gui::TGalleryColorComboBox &combo, const TInspectorRow &row) {
+  if (!row.Property)
+    return;
+  const std::string &name = row.Property->Name;
+  if (AllOf<controls::TBRFont>(row) && name == "Color")
+    combo.SetDesignPicker(&themes::gui::GetGalleryController<themes::gui::TFontColorPickerController>());
+  else if (!AllOf<controls::TBRControl>(row))
+    return;
+  else if (name == "BorderColor")
+    combo.SetDesignPicker(&themes::gui::GetGalleryController<themes::gui::TBorderColorPickerController>());
+  else
+    combo.SetDesignPicker(&themes::gui::GetGalleryController<themes::gui::TBackColorPickerController>(), name);
+}
+
+} // namespace
+
 TInspectorDelegate::TInspectorDelegate(TInspectorModel &model, QObject *parent)
     : QStyledItemDelegate(parent), FModel(model) {}
 
@@ -195,16 +229,26 @@ QWidget *TInspectorDelegate::createEditor(QWidget *parent, const QStyleOptionVie
     });
     return editor;
   }
+  if ((row->Attributes & paValueList) && row->Editor->ColorValues() && !readOnly) {
+    auto *combo = new themes::gui::TGalleryColorComboBox(parent);
+    combo->setObjectName("InspectorColorCombo");
+    combo->Edit()->setObjectName("InspectorValue");
+    ChooseDesignGallery(*combo, *row);
+    // A colour typed and left, or picked from the list, is written at once;
+    // Enter writes it and closes the editor.
+    auto *self = const_cast<TInspectorDelegate *>(this);
+    combo->OnChange = [self, combo] { emit self->commitData(combo); };
+    combo->OnCommit = [self, combo] {
+      emit self->commitData(combo);
+      emit self->closeEditor(combo);
+    };
+    return combo;
+  }
   if ((row->Attributes & paValueList) && row->Editor->ColorValues()) {
     auto *combo = new themes::gui::TColorComboBox(parent);
     combo->setObjectName("InspectorValueList");
-    combo->setEditable(!readOnly);
+    combo->setEditable(false);
     combo->SetColorSets(themes::gui::csCustomColor | themes::gui::csSystemColor | themes::gui::csWebColor);
-    QObject::connect(combo, qOverload<int>(&QComboBox::activated), combo, [this, combo](int) {
-      auto *self = const_cast<TInspectorDelegate *>(this);
-      emit self->commitData(combo);
-      combo->setProperty("inspectorCommitted", combo->currentText());
-    });
     return combo;
   }
   if (row->Attributes & paValueList) {
@@ -240,6 +284,10 @@ void TInspectorDelegate::setEditorData(QWidget *editor, const QModelIndex &index
     dialog->Line->setModified(false);
     return;
   }
+  if (auto *colors = dynamic_cast<themes::gui::TGalleryColorComboBox *>(editor)) {
+    colors->SetText(text.toStdString());
+    return;
+  }
   if (auto *colors = dynamic_cast<themes::gui::TColorComboBox *>(editor)) {
     colors->SetText(text.toStdString());
     return;
@@ -258,6 +306,13 @@ void TInspectorDelegate::setModelData(QWidget *editor, QAbstractItemModel *model
   if (auto *dialog = dynamic_cast<TDialogValueEditor *>(editor)) {
     if (!dialog->Line->isReadOnly() && dialog->Line->isModified())
       model->setData(index, dialog->Line->text());
+    return;
+  }
+  if (auto *colors = dynamic_cast<themes::gui::TGalleryColorComboBox *>(editor)) {
+    // What the edit holds, once, whatever the drop-down or the typing did.
+    TInspectorRow *row = FModel.RowOf(index);
+    if (row && colors->Text() != themes::gui::FormatColorValue(row->Text))
+      model->setData(index, QString::fromStdString(colors->Text()));
     return;
   }
   if (auto *combo = qobject_cast<QComboBox *>(editor)) {

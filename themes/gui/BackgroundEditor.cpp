@@ -1,5 +1,6 @@
 // The background editor and its track bars.
 #include "themes/gui/BackgroundEditor.h"
+#include "themes/gui/GalleryColorCombo.h"
 
 #include "themes/gui/ColorDialogs.h"
 
@@ -33,35 +34,11 @@ namespace {
 
 QString Q(const std::string &text) { return QString::fromStdString(text); }
 
-const char NoColorText[] = "No Color";
-const char MoreColorsText[] = "More Colors...";
-
 // The edit's text as a number; 0 when it is none.
 int NumberOf(const QLineEdit &edit) {
   bool ok = false;
   const int value = edit.text().trimmed().toInt(&ok);
   return ok ? value : 0;
-}
-
-// The colour a fill-colour text names: "No Color" and an empty text none;
-// false when the text names no colour.
-bool ColorOfText(const std::string &text, int64_t &color) {
-  const std::string trimmed = rtl::Trim(text);
-  if (trimmed.empty() || rtl::SameText(trimmed, NoColorText)) {
-    color = controls::clNone;
-    return true;
-  }
-  // An unreadable text falls back to either default: told apart by two.
-  const controls::TColor first = controls::ColorStringToColorDef(trimmed, 0);
-  const controls::TColor second = controls::ColorStringToColorDef(trimmed, 1);
-  if (first != second)
-    return false;
-  color = first;
-  return true;
-}
-
-std::string TextOfColor(int64_t color) {
-  return color == controls::clNone ? std::string(NoColorText) : controls::ColorToColorString(controls::TColor(color));
 }
 
 QLabel *AddLabel(QWidget *page, const char *name, const char *caption) {
@@ -208,7 +185,14 @@ TBackgroundForm::TBackgroundForm(QWidget *owner, project::TBackground *backgroun
   fill->setObjectName("FillColorTabSheet");
   auto *fillGrid = new QGridLayout(fill);
   fillGrid->addWidget(AddLabel(fill, "lblAppFillColor", "Fill Color"), 0, 0);
-  FFillColorCombo = AddCombo(fill, "FillColorCombo", {NoColorText, MoreColorsText}, true);
+  // The theme's colours, the standard ones, "No Color" and "More
+  // Colors..." in its gallery; a theme colour is kept as its value.
+  FFillColorCombo = new TGalleryColorComboBox(fill);
+  FFillColorCombo->setObjectName("FillColorCombo");
+  FFillColorCombo->SetUseThemeColors(true);
+  FFillColorCombo->SetAllowNoColor(true);
+  FFillColorCombo->ColorDialog = [this](int32_t &color) { return ShowWebColorDialog(color, 0, this); };
+  FFillColorCombo->OnChange = [this] { Changed(); };
   fillGrid->addWidget(FFillColorCombo, 0, 1, 1, 3);
   fillGrid->addWidget(AddLabel(fill, "Label6", "Gradient"), 1, 0);
   FGradientCombo = AddCombo(fill, "GradientCombo", {"No Gradient"}, false);
@@ -290,23 +274,6 @@ TBackgroundForm::TBackgroundForm(QWidget *owner, project::TBackground *backgroun
     path = chosen.toStdString();
     return true;
   };
-  connect(FFillColorCombo, &QComboBox::textActivated, this, [this](const QString &text) {
-    if (text != MoreColorsText)
-      return;
-    // "More Colors..." stands for the colour dialog, not for a colour.
-    int64_t current = controls::clNone;
-    if (!FBackground || !ColorOfText(FFillColorCombo->currentText().toStdString(), current))
-      current = FBackground ? FBackground->Color() : controls::clNone;
-    int32_t color = current == controls::clNone ? 0xFFFFFF : int32_t(current);
-    const std::string chosen = ShowWebColorDialog(color, 0, this) ? TextOfColor(color) : TextOfColor(current);
-    const QSignalBlocker blocker(FFillColorCombo);
-    FFillColorCombo->setEditText(Q(chosen));
-    Changed();
-  });
-  connect(FFillColorCombo, &QComboBox::editTextChanged, this, [this](const QString &text) {
-    if (text != MoreColorsText)
-      Changed();
-  });
   connect(FTextureCombo, &QComboBox::currentIndexChanged, this, [this] {
     SetTexture(FTextureCombo->currentData().toString().toStdString());
     Changed();
@@ -364,10 +331,7 @@ void TBackgroundForm::LoadControls() {
     bool &Flag;
     ~TClear() { Flag = false; }
   } clear{FUpdating};
-  {
-    const QSignalBlocker blocker(FFillColorCombo);
-    FFillColorCombo->setEditText(Q(TextOfColor(FBackground->Color())));
-  }
+  FFillColorCombo->SetSelectedColor(int32_t(FBackground->Color()));
   FHeightBar->SetValue(int(FBackground->ImageEffectHeight()));
   FContrastBar->SetValue(0);
   SetTexture(FBackground->TextureImage());
@@ -408,8 +372,7 @@ void TBackgroundForm::EnableRules() {
 void TBackgroundForm::Apply() {
   if (!FBackground)
     return;
-  if (int64_t color = 0; ColorOfText(FFillColorCombo->currentText().toStdString(), color) &&
-                         color != FBackground->Color())
+  if (const int64_t color = FFillColorCombo->ResolvedColor(); color != FBackground->Color())
     FBackground->SetColor(color);
   // The gradient's direction stays as it was stored.
   const int height = FHeightBar->GetValue();

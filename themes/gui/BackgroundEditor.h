@@ -23,6 +23,8 @@ class TBackground;
 
 namespace bravel::themes::gui {
 
+class TGalleryColorComboBox;
+
 // A track bar, its edit box and two labels holding one value. A typed
 // number outside the bar's range moves the bar to its end, and the value
 // is what the bar shows; text that is no number counts as 0.
@@ -100,7 +102,8 @@ private:
   std::string FTextureName, FGlareName;
   bool FUpdating = false;
   QTabWidget *FPages = nullptr;
-  QComboBox *FFillColorCombo = nullptr, *FGradientCombo = nullptr, *FTextureCombo = nullptr,
+  TGalleryColorComboBox *FFillColorCombo = nullptr;
+  QComboBox *FGradientCombo = nullptr, *FTextureCombo = nullptr,
             *FGlareCombo = nullptr, *FRepeat = nullptr, *FPosX = nullptr, *FPosY = nullptr;
   QLineEdit *FImageEdit = nullptr;
   QLabel *FRepeatLabel = nullptr, *FPosXLabel = nullptr, *FPosYLabel = nullptr;

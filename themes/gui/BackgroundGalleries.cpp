@@ -1,12 +1,14 @@
 // The design tab's background galleries.
 #include "themes/gui/BackgroundGalleries.h"
 
+#include "foundation/Dispatcher.h"
 #include "foundation/MainThread.h"
 #include "themes/Themes.h"
 
 #include <QPainter>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <thread>
 #include <tuple>
@@ -165,7 +167,7 @@ void TBackgroundThumbnails::Open(const std::vector<std::pair<std::string, std::s
   FRun = run;
   // The thread owns copies of everything it reads; it reaches this object
   // only through hand-overs that check the run is still the current one.
-  std::thread([this, run, work = std::move(work), rgb, shown = std::move(shown), handOver = FHandOver,
+  FThread = std::thread([this, run, work = std::move(work), rgb, shown = std::move(shown), handOver = FHandOver,
                before = BeforeRender] {
     for (const auto &[name, file, repeat] : work) {
       if (run->Stopped)
@@ -187,13 +189,32 @@ void TBackgroundThumbnails::Open(const std::vector<std::pair<std::string, std::s
       });
     }
     run->Done = true;
-  }).detach();
+  });
 }
 
 void TBackgroundThumbnails::Close() {
   if (FRun)
     FRun->Stopped = true;
+  if (FThread.joinable()) {
+    if (OnStop)
+      OnStop();
+    // The thread may be handing a picture over and waiting for the main
+    // thread: keep running handed-over work (a stopped run's do nothing)
+    // until it has left its loop.
+    if (foundation::IsMainThread())
+      while (FRun && !FRun->Done) {
+        foundation::MainDispatcher().WaitForMessage(foundation::MainThreadActionMessage,
+                                                    foundation::MainThreadActionMessage, std::chrono::milliseconds(1));
+        foundation::ProcessPendingActions();
+      }
+    FThread.join();
+  }
   FRun.reset();
+}
+
+void CloseGalleryThumbnails() {
+  GalleryThumbnails(false).Close();
+  GalleryThumbnails(true).Close();
 }
 
 bool TBackgroundThumbnails::Loading() const { return FRun && !FRun->Done; }

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "themes/gui/GalleryControllers.h"
@@ -58,9 +59,10 @@ QImage RenderBackgroundThumbnail(const std::string &file, const std::string &rep
 // the names it has no picture of yet and renders them one after the other
 // on a thread of its own; each picture is handed to the main thread
 // (HandOver) and kept there, and Shown runs for it. Close stops the thread
-// cooperatively: a picture that arrives after it is dropped, and the names
-// still pending are queued again by the next Open. Main thread, except the
-// renderer's own thread.
+// cooperatively and waits for its end (the picture it renders is not
+// kept; a picture handed over before and arriving after is dropped); the
+// names still pending are queued again by the next Open. Main thread,
+// except the renderer's own thread.
 class TBackgroundThumbnails {
 public:
   // Runs the work on the main thread; the program's goes through the
@@ -75,16 +77,22 @@ public:
             uint32_t rgb, std::function<void(const std::string &name, const QImage &picture)> shown);
   void Close();
   bool Loading() const;
+  // Whether a renderer thread exists that Close has not ended yet.
+  bool Running() const { return FThread.joinable(); }
   const QImage *Picture(const std::string &name) const;
   // The names rendered, in the order their pictures were kept.
   const std::vector<std::string> &Log() const { return FLog; }
   // Runs on the renderer's thread before each name (tests hold it there).
   std::function<void(const std::string &name)> BeforeRender;
+  // Runs on the main thread when Close has stopped a thread, before it
+  // waits for its end (tests let a held renderer go).
+  std::function<void()> OnStop;
 
 private:
   struct TRun;
   THandOver FHandOver;
   std::shared_ptr<TRun> FRun;
+  std::thread FThread;
   uint32_t FColor = 0;
   std::map<std::string, QImage> FPictures;
   std::vector<std::string> FLog;
@@ -93,5 +101,7 @@ private:
 // The design tab's texture and glare galleries' thumbnails (made on first
 // use, kept for the process).
 TBackgroundThumbnails &GalleryThumbnails(bool glare);
+// Ends both galleries' renderer threads (the program's end).
+void CloseGalleryThumbnails();
 
 } // namespace bravel::themes::gui

@@ -2,6 +2,8 @@
 #include "themes/gui/ColorDialogs.h"
 
 #include "themes/gui/ColorPickers.h"
+#include "themes/gui/GalleryColorCombo.h"
+#include "controls/ColorTexts.h"
 
 #include "themes/ThemeEditing.h"
 #include "themes/Themes.h"
@@ -509,29 +511,6 @@ namespace bravel::themes::gui {
 
 namespace {
 
-// A colour drop-down's text: "#RRGGBB".
-QString ColorText(int32_t color) { return Q(color).name().toUpper(); }
-
-// "#RRGGBB", or a colour number; false for anything else.
-bool ReadColorText(const QString &text, int32_t &color) {
-  const QString t = text.trimmed();
-  if (t.startsWith('#') && t.size() == 7) {
-    bool ok = false;
-    t.mid(1).toInt(&ok, 16);
-    if (!ok)
-      return false;
-    color = HexColorToColor(t.toStdString());
-    return true;
-  }
-  bool ok = false;
-  const int value = t.toInt(&ok);
-  if (ok)
-    color = int32_t(ColorToRGB(value));
-  return ok;
-}
-
-constexpr char MoreColors[] = "More Colors...";
-
 class TThumbnail : public QWidget {
 public:
   TThumbnail(TColorTheme &theme, QWidget *parent) : QWidget(parent), FTheme(theme) {
@@ -581,33 +560,24 @@ TColorSchemeGeneratorForm::TColorSchemeGeneratorForm(QWidget *owner, TColorTheme
   FArrow->setObjectName("Arrow");
   for (int i = 0; i < ThemeColorCount; ++i) {
     grid->addWidget(new QLabel(ThemeColorSlotNames[size_t(i)], page), i, 1);
-    auto *combo = new QComboBox(page);
+    // The theme's own colours are plain colours: the colour list drops
+    // down, a double click opens the colour dialog.
+    auto *combo = new TGalleryColorComboBox(page);
     combo->setObjectName(QString("cmbColor%1").arg(i));
-    combo->setEditable(true);
-    combo->setFixedWidth(120);
-    combo->setFocusPolicy(Qt::StrongFocus);
-    for (const char *name : {"#FFFFFF", "#000000", "#C0C0C0", "#808080", "#FF0000", "#00FF00", "#0000FF"})
-      combo->addItem(name);
-    combo->addItem(MoreColors);
+    combo->setFixedSize(120, 22);
+    combo->ColorDialog = [this](int32_t &color) { return ShowWebColorDialog(color, 5, this); };
     FColors[size_t(i)] = combo;
     grid->addWidget(combo, i, 2);
-    connect(combo, &QComboBox::editTextChanged, this, [this, i](const QString &text) {
-      int32_t color = 0;
-      if (text == MoreColors || !ReadColorText(text, color))
+    combo->OnChange = [this, i, combo] {
+      const int32_t color = combo->SelectedColor();
+      if (color == controls::clNone)
         return;
-      FValues[size_t(i)] = color;
+      FValues[size_t(i)] = int32_t(controls::ColorToRGB(color) & 0xFFFFFF);
       if (FUpdating)
         return;
       SelectSlot(i);
       Apply();
-    });
-    connect(combo, &QComboBox::textActivated, this, [this, i, combo](const QString &text) {
-      if (text != MoreColors)
-        return;
-      int32_t color = FValues[size_t(i)];
-      const bool chosen = ShowWebColorDialog(color, 5, this);
-      combo->setEditText(ColorText(chosen ? color : FValues[size_t(i)]));
-    });
+    };
   }
   grid->addWidget(FArrow, 2, 0);
   auto *strips = new QGridLayout();
@@ -644,7 +614,7 @@ TColorSchemeGeneratorForm::TColorSchemeGeneratorForm(QWidget *owner, TColorTheme
   // A drop-down that gets the focus selects its slot.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
     for (int i = 0; i < ThemeColorCount; ++i)
-      if (now && (now == FColors[size_t(i)] || now == FColors[size_t(i)]->lineEdit()))
+      if (now && (now == FColors[size_t(i)] || now == FColors[size_t(i)]->Edit()))
         SelectSlot(i);
   });
 }
@@ -655,7 +625,7 @@ void TColorSchemeGeneratorForm::Load() {
   FUpdating = true;
   for (int i = 0; i < ThemeColorCount; ++i) {
     FValues[size_t(i)] = FTheme.GetColor(i) & 0xFFFFFF;
-    FColors[size_t(i)]->setEditText(ColorText(FValues[size_t(i)]));
+    FColors[size_t(i)]->SetSelectedColor(FValues[size_t(i)]);
   }
   FUpdating = false;
   SelectSlot(2);
@@ -671,7 +641,7 @@ void TColorSchemeGeneratorForm::SyncStrips(QWidget *sender) {
     return;
   const bool updating = FUpdating;
   FUpdating = true;
-  QComboBox *combo = FColors[size_t(FSlot)];
+  QWidget *combo = FColors[size_t(FSlot)];
   FArrow->move(FArrow->x(), combo->y() + (combo->height() - FArrow->height()) / 2);
   const THsb hsb = TAdobeColors::ColorToHsb(FValues[size_t(FSlot)]);
   for (TAdobeVerticalMarker *strip : FStrips)
@@ -681,7 +651,12 @@ void TColorSchemeGeneratorForm::SyncStrips(QWidget *sender) {
 }
 
 void TColorSchemeGeneratorForm::SetSlotColor(int slot, int32_t color) {
-  FColors[size_t(slot)]->setEditText(ColorText(color));
+  FValues[size_t(slot)] = color & 0xFFFFFF;
+  FColors[size_t(slot)]->SetSelectedColor(FValues[size_t(slot)]);
+  if (FUpdating)
+    return;
+  SelectSlot(slot);
+  Apply();
 }
 
 int32_t TColorSchemeGeneratorForm::SlotColor(int slot) const { return FValues[size_t(slot)]; }
@@ -691,7 +666,7 @@ void TColorSchemeGeneratorForm::StripChanged(TAdobeColorBox &sender) {
     return;
   FUpdating = true;
   FValues[size_t(FSlot)] = TAdobeColors::HsbToColor(sender.Hsb());
-  FColors[size_t(FSlot)]->setEditText(ColorText(FValues[size_t(FSlot)]));
+  FColors[size_t(FSlot)]->SetSelectedColor(FValues[size_t(FSlot)]);
   FUpdating = false;
   SyncStrips(&sender);
   Apply();

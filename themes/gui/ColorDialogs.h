@@ -30,6 +30,7 @@ class TThemePartBackup;
 namespace bravel::themes::gui {
 
 class TAdobeColorBox;
+class TGalleryColorComboBox;
 class TAdobeVerticalMarker;
 
 // Options of ShowWebColorDialog: bit 1 allows system colours (and keeps the
@@ -124,7 +125,7 @@ private:
   void SyncStrips(QWidget *sender);
 
   TColorTheme &FTheme;
-  std::array<QComboBox *, 10> FColors{};
+  std::array<TGalleryColorComboBox *, 10> FColors{};
   std::array<int32_t, 10> FValues{};
   std::array<TAdobeVerticalMarker *, 3> FStrips{};
   QLabel *FArrow = nullptr;

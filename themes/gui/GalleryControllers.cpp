@@ -8,6 +8,7 @@
 #include "controls/LengthUnits.h"
 #include "platform/component/ClassRegistry.h"
 #include "themes/ColorModels.h"
+#include "themes/ThemeReferences.h"
 #include "themes/Themes.h"
 
 #include <QEvent>
@@ -455,8 +456,9 @@ void TFontColorPickerController::ApplyItem(controls::TBRControl &target, const T
   if (!font)
     return;
   if (preview && std::none_of(FSaved.begin(), FSaved.end(), [&](const auto &saved) { return saved.first == &target; }))
-    FSaved.emplace_back(&target, font->Color());
-  font->SetColor(ItemColor(item));
+    FSaved.emplace_back(&target, font->ColorText());
+  // A theme colour is kept as its reference.
+  font->SetColorText(ItemColorText(item));
   target.Invalidate();
 }
 
@@ -464,7 +466,7 @@ void TFontColorPickerController::RestoreTarget(controls::TBRControl &target) {
   for (auto saved = FSaved.begin(); saved != FSaved.end(); ++saved)
     if (saved->first == &target) {
       if (controls::TBRFont *font = FontOf(target))
-        font->SetColor(saved->second);
+        font->SetColorText(saved->second);
       FSaved.erase(saved);
       target.Invalidate();
       break;
@@ -473,10 +475,12 @@ void TFontColorPickerController::RestoreTarget(controls::TBRControl &target) {
 }
 
 void TFontColorPickerController::ApplyColor() {
-  const int32_t color = GetColor();
+  int index = 0, shade = 0;
+  const std::string text = ParseThemeReference(GetColorText(), index, shade) ? GetColorText()
+                                                                            : std::to_string(GetColor());
   EditTargets(FTargets, [&](controls::TBRControl &target) {
     if (controls::TBRFont *font = FontOf(target))
-      font->SetColor(color);
+      font->SetColorText(text);
   });
   Redraw();
 }
@@ -508,8 +512,8 @@ void TBackColorPickerController::ApplyColor() {
     }
     if (transparent)
       SetPublished(target, "Transparent", component::TValue(int64_t(0)));
-    if (color != themes::NoColor && PropertyOf(target, "Color"))
-      target.ThemedProperties().SetValue("Color", text);
+    if (color != themes::NoColor && PropertyOf(target, GetPropertyName()))
+      target.ThemedProperties().SetValue(GetPropertyName(), text);
     target.Invalidate();
   });
   Redraw();

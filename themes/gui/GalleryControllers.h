@@ -216,9 +216,11 @@ public:
 
   bool NoColorDown() const { return FNoColorDown; }
   bool NoColorEnabled() const { return FNoColorEnabled; }
+  void SetNoColorEnabled(bool on) { FNoColorEnabled = on; }
   std::function<void(TColorPickerController &)> OnColorChanged;
 
 protected:
+  bool Changing() const { return FChanging; }
   void SelectCurrentColor();
   void AddColorItem(int group, int32_t color, int shade, int themeIndex);
   bool FNoColorEnabled = true;
@@ -238,7 +240,8 @@ public:
   void ApplyColor() override;
 
 private:
-  std::vector<std::pair<controls::TBRControl *, int>> FSaved;
+  // The colour as stored (a theme reference stays one).
+  std::vector<std::pair<controls::TBRControl *, std::string>> FSaved;
 };
 
 // Body and border colours: a themed property of the controls.
@@ -254,7 +257,10 @@ public:
 class TBackColorPickerController : public TColorPickerControllerExt {
 public:
   explicit TBackColorPickerController(TGalleryClock &clock = QtGalleryClock());
-  std::string GetPropertyName() const override { return "Color"; }
+  // The colour property a colour combo box's drop-down edits while it is
+  // open ("Color" when empty).
+  std::string PropertyNameTag;
+  std::string GetPropertyName() const override { return PropertyNameTag.empty() ? "Color" : PropertyNameTag; }
   void ApplyColor() override;
 };
 

@@ -333,6 +333,9 @@
 //                              PATH" double-clicks the row (writes the handler)
 //   inspector edit PATH        the row's ellipsis (its dialog answered by
 //                              "dialog")
+//   inspector gallery ROW      the row's colour editor dropped down on its
+//                              gallery; "inspector gallery hover|click ITEM",
+//                              "leave", "fire", "shot FILE" work it
 //   inspector filter TEXT      the Properties panel's name filter
 //   inspector shot FILE        the Properties panel's picture ("eventshot":
 //                              the Events panel's)
@@ -353,7 +356,9 @@
 //                              a list of check boxes, a check or radio box 1 or 0,
 //                              a grid's cell "ROW,COL,TEXT" from 0; a
 //                              design grid's "ROW,COL,TEXT" as the grid
-//                              counts, typed or picked as a user does),
+//                              counts, typed or picked as a user does; a
+//                              colour combo box's text typed and Enter, or
+//                              "list:TAB:ENTRY" chosen from its colour list),
 //                              the dialog's picture
 //                              is saved, then OK, Cancel or "Replace All";
 //                              "press" clicks the named button, which opens
@@ -721,6 +726,7 @@
 #include "shell/FormDesignerRibbon.h"
 #include "themes/gui/BackgroundGalleries.h"
 #include "themes/gui/ColorComboBox.h"
+#include "themes/gui/GalleryColorCombo.h"
 #include "themes/gui/ColorSchemeView.h"
 #include "controls/ControlImageEffect.h"
 #include "themes/effects/ImageEffect.h"
@@ -2980,6 +2986,29 @@ QPushButton *OKButtonOf(QDialog &dialog) {
   return nullptr;
 }
 
+// The grid's open colour combo (no meta-object of its own: found by type).
+bravel::themes::gui::TGalleryColorComboBox *VisibleColorCombo(QTreeView &grid) {
+  for (QWidget *widget : grid.viewport()->findChildren<QWidget *>())
+    if (auto *combo = dynamic_cast<bravel::themes::gui::TGalleryColorComboBox *>(widget); combo && combo->isVisible())
+      return combo;
+  return nullptr;
+}
+
+// An open colour combo is left as the user leaves it: the focus goes to the
+// grid (without a focused window the grid closes it itself).
+void LeaveColorEditor(QTreeView &grid) {
+  QPointer<bravel::themes::gui::TGalleryColorComboBox> open = VisibleColorCombo(grid);
+  if (!open)
+    return;
+  grid.setFocus(Qt::MouseFocusReason);
+  QApplication::processEvents();
+  if (open && open->isVisible()) {
+    emit grid.itemDelegate()->commitData(open);
+    emit grid.itemDelegate()->closeEditor(open);
+    QApplication::processEvents();
+  }
+}
+
 // Answers the modal dialog on top with the first armed answer.
 // An inspector step: a component picked in the drop-down, a text typed
 // into a row's in-place editor and Enter, a row's dialog, the name filter.
@@ -3009,6 +3038,7 @@ void RunInspectorStep(TDriver &driver, const std::vector<std::string> &words, co
     if (!row)
       throw bravel::rtl::Exception("the inspector has no row " + words.at(2));
     QTreeView &grid = panel->Grid();
+    LeaveColorEditor(grid);
     const QModelIndex index = panel->Model().IndexOf(row, 1);
     grid.scrollTo(index);
     grid.setCurrentIndex(index);
@@ -3033,7 +3063,13 @@ void RunInspectorStep(TDriver &driver, const std::vector<std::string> &words, co
       else
         throw bravel::rtl::Exception("the drop-down has no entry " + text.toStdString());
       editor = combo->isEditable() ? static_cast<QWidget *>(combo->lineEdit()) : combo;
-    } else if (auto *edit = grid.viewport()->findChild<QLineEdit *>("InspectorValue"); edit && edit->isVisible()) {
+    } else if (QLineEdit *edit = [&grid]() -> QLineEdit * {
+                 // Editors closed before are gone only with the event loop.
+                 for (QLineEdit *line : grid.viewport()->findChildren<QLineEdit *>("InspectorValue"))
+                   if (line->isVisible())
+                     return line;
+                 return nullptr;
+               }()) {
       edit->selectAll();
       QTest::keyClicks(edit, text);
       editor = edit;
@@ -3041,8 +3077,77 @@ void RunInspectorStep(TDriver &driver, const std::vector<std::string> &words, co
     if (!editor)
       throw bravel::rtl::Exception("no in-place editor on " + words.at(2));
     QTest::keyClick(editor, Qt::Key_Return);
+  } else if (verb == "gallery") {
+    // inspector gallery ROW: the row's colour editor opened and its gallery
+    // dropped down (inspector.gallery: the picker's name,
+    // inspector.gallery.items: its enabled items and commands);
+    // inspector gallery hover|click ITEM, leave (the drop-down closed),
+    // fire (its timers run out), shot FILE.
+    namespace tg = bravel::themes::gui;
+    static QPointer<tg::TGalleryColorComboBox> open;
+    const std::string &what = words.at(2);
+    if (what != "hover" && what != "click" && what != "leave" && what != "fire" && what != "shot") {
+      inspector::TInspectorRow *row = panel->Rows().FindRow(what);
+      if (!row)
+        throw bravel::rtl::Exception("the inspector has no row " + what);
+      QTreeView &grid = panel->Grid();
+      LeaveColorEditor(grid);
+      const QModelIndex index = panel->Model().IndexOf(row, 1);
+      grid.scrollTo(index);
+      grid.setCurrentIndex(index);
+      grid.edit(index);
+      QApplication::processEvents();
+      open = VisibleColorCombo(grid);
+      if (!open)
+        throw bravel::rtl::Exception("no gallery colour combo on " + what);
+      open->DropDown();
+      QApplication::processEvents();
+      if (!open->GalleryMenu() || !open->GalleryMenu()->isVisible())
+        throw bravel::rtl::Exception("the colour editor of " + what + " drops down no gallery");
+      std::vector<std::string> items;
+      for (QAction *entry : open->GalleryMenu()->findChildren<QAction *>())
+        if (!entry->objectName().isEmpty() && entry->isEnabled())
+          items.push_back(entry->objectName().toStdString());
+      driver.Facts["inspector.gallery"] = open->DesignPicker() ? open->DesignPicker()->Name() : "rgiCustomColor";
+      driver.Facts["inspector.gallery.items"] = Join(items, ",");
+    } else {
+      if (!open || !open->GalleryMenu())
+        throw bravel::rtl::Exception("no inspector gallery is open");
+      QMenu &menu = *open->GalleryMenu();
+      tg::TRibbonGalleryController *controller = open->DesignPicker();
+      if (!controller)
+        controller = &tg::GetGalleryController<tg::TCustomColorPickerController>();
+      if (what == "hover" || what == "click") {
+        QAction *entry = menu.findChild<QAction *>(QString::fromStdString(words.at(3)));
+        if (!entry || !entry->isEnabled())
+          throw bravel::rtl::Exception("no enabled entry " + words[3] + " in the inspector's gallery");
+        if (what == "hover")
+          entry->hover();
+        else
+          entry->trigger();
+      } else if (what == "leave")
+        menu.close();
+      else if (what == "fire") {
+        const bool hover = controller->HoverTimer().Enabled(), leave = controller->LeaveTimer().Enabled();
+        if (hover)
+          controller->HoverTimer().Fire();
+        if (leave)
+          controller->LeaveTimer().Fire();
+      } else {
+        for (int turn = 0; turn < 5; ++turn)
+          QApplication::processEvents();
+        fs::create_directories(fs::path(words.at(3)).parent_path());
+        if (QScreen *screen = QGuiApplication::primaryScreen(); !screen || !screen->grabWindow(0).save(QString::fromStdString(words.at(3)), "PNG"))
+          throw bravel::rtl::Exception("cannot write " + words[3]);
+      }
+      QApplication::processEvents();
+      const bool hover = controller->HoverTimer().Enabled(), leave = controller->LeaveTimer().Enabled();
+      driver.Facts["inspector.gallery.timers"] =
+          hover && leave ? "hover,leave" : hover ? "hover" : leave ? "leave" : "none";
+      driver.Facts["inspector.gallery.open"] = menu.isVisible() ? "1" : "0";
+    }
   } else if (verb == "pick") {
-    // inspector pick ROW TAB ENTRY: the colour drop-down of the row opened,
+    // inspector pick ROW TAB ENTRY: the colour list of the row opened,
     // its tab TAB shown and its entry ENTRY clicked (inspector.tabs: the
     // drop-down's tabs, "," between).
     inspector::TInspectorRow *row = panel->Rows().FindRow(words.at(2));
@@ -3054,10 +3159,16 @@ void RunInspectorStep(TDriver &driver, const std::vector<std::string> &words, co
     grid.setCurrentIndex(index);
     grid.edit(index);
     QApplication::processEvents();
-    auto *combo = grid.viewport()->findChild<bravel::themes::gui::TColorComboBox *>();
-    if (!combo || !combo->isVisible())
-      throw bravel::rtl::Exception("no colour drop-down on " + words.at(2));
-    combo->showPopup();
+    bravel::themes::gui::TColorComboBox *combo = nullptr;
+    if (auto *gallery = VisibleColorCombo(grid); gallery && !gallery->DesignPicker() && !gallery->UseThemeColors()) {
+      gallery->DropDown();
+      combo = gallery->ColorList();
+    } else if (auto *list = grid.viewport()->findChild<bravel::themes::gui::TColorComboBox *>(); list && list->isVisible()) {
+      combo = list;
+      combo->showPopup();
+    }
+    if (!combo)
+      throw bravel::rtl::Exception("no colour list on " + words.at(2));
     QApplication::processEvents();
     std::vector<std::string> tabs;
     int tab = -1;
@@ -3382,7 +3493,41 @@ void AnswerDialog(TDriver &driver) {
       field = find->SearText;
     if (auto *replace = dynamic_cast<bravel::editor::gui::TReplDialog *>(dialog); replace && name == "ReplText")
       field = replace->ReplText;
-    if (auto *combo = qobject_cast<QComboBox *>(field)) {
+    if (auto *colors = dynamic_cast<bravel::themes::gui::TGalleryColorComboBox *>(field);
+        colors && value.rfind("list:", 0) == 0) {
+      // "list:TAB:ENTRY": the colour list dropped down, its tab TAB shown
+      // and ENTRY clicked (dialog.colortabs: the list's tabs).
+      const size_t colon = value.find(':', 5);
+      if (colon == std::string::npos)
+        throw bravel::rtl::Exception("a colour list answer is list:TAB:ENTRY: " + value);
+      colors->DropDown();
+      QApplication::processEvents();
+      bravel::themes::gui::TColorComboBox *list = colors->ColorList();
+      if (!list || !list->Tabs())
+        throw bravel::rtl::Exception(name + " drops down no colour list");
+      std::vector<std::string> tabs;
+      int tab = -1;
+      for (int i = 0; i < list->Tabs()->count(); ++i) {
+        tabs.push_back(list->Tabs()->tabText(i).toStdString());
+        if (tabs.back() == value.substr(5, colon - 5))
+          tab = i;
+      }
+      driver.Facts["dialog.colortabs"] = Join(tabs, ",");
+      if (tab < 0)
+        throw bravel::rtl::Exception("the colour list has no tab " + value.substr(5, colon - 5));
+      list->Tabs()->setCurrentIndex(tab);
+      const QList<QListWidgetItem *> found =
+          list->List()->findItems(QString::fromStdString(value.substr(colon + 1)), Qt::MatchExactly);
+      if (found.isEmpty())
+        throw bravel::rtl::Exception("the colour list has no entry " + value.substr(colon + 1));
+      list->List()->setCurrentItem(found.front());
+      emit list->List()->itemClicked(found.front());
+    } else if (colors) {
+      // A colour combo: typed, then Enter.
+      colors->Edit()->setText(QString::fromStdString(value));
+      colors->Edit()->setModified(true);
+      QTest::keyClick(colors->Edit(), Qt::Key_Return);
+    } else if (auto *combo = qobject_cast<QComboBox *>(field)) {
       if (combo->isEditable())
         combo->setEditText(QString::fromStdString(value));
       else if (const int at = combo->findText(QString::fromStdString(value)); at >= 0)

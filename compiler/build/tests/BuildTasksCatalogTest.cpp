@@ -12,6 +12,7 @@
 #include "platform/firebird/Connection.h"
 #include "platform/firebird/tests/TestEngine.h"
 #include "project/ItemKinds.h"
+#include "project/ProjectTheme.h"
 #include "project/ProjectItemData.h"
 #include "project/ServiceConnectors.h"
 #include "project/Vapp.h"
@@ -268,6 +269,45 @@ TEST(CatalogBackground, CarriesThePicturesThatAreFilesOfTheirFolders) {
   EXPECT_EQ(plain.Background.ImageEffectHeight, runtime::TBackgroundData().ImageEffectHeight);
   EXPECT_TRUE(plain.BackgroundFiles.empty());
   std::filesystem::remove_all(folder);
+}
+
+// The catalog's theme gives the theme colours their values by the names the
+// controls' references use: the record's own colours, else those of the
+// installed theme the colour part (or the record) came from; colour names
+// and other settings are left out.
+TEST(CatalogThemeColors, GivesTheColoursOfTheRecordOrOfTheInstalledTheme) {
+  project::TDesignTheme graphite, standard;
+  graphite.SubThemes[0] = {"Colors", {{"Color0", "1973790"}, {"Color5.1", "14340554"}, {"Color0Name", "Dark"}}};
+  standard.SubThemes[0] = {"Colors", {{"Color3", "16249840"}}};
+  project::TThemeManager &themes = project::ThemeManager();
+  themes.FindInstalledTheme = [&](const std::string &name) -> const project::TDesignTheme * {
+    return name == "Graphite" ? &graphite : name == "Default" ? &standard : nullptr;
+  };
+  struct TCase {
+    const char *Name, *SourceName;
+    std::vector<std::pair<std::string, std::string>> Record;
+    std::vector<std::string> Values;
+  };
+  const TCase cases[] = {
+      {"the record's own colours", "Graphite", {{"Color2", "255"}, {"Color2.3", "128"}, {"Color2.x", "1"}},
+       {"Colors.Color2", "255", "Colors.Color2.3", "128"}},
+      {"the part's theme", "Default", {{"ThemeName", "Graphite"}},
+       {"Colors.Color0", "1973790", "Colors.Color5.1", "14340554"}},
+      {"the record's theme", "Graphite", {}, {"Colors.Color0", "1973790", "Colors.Color5.1", "14340554"}},
+      {"no theme named", "", {}, {"Colors.Color3", "16249840"}},
+      {"a theme not installed", "Gone", {}, {}},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    project::TDesignTheme theme;
+    theme.SourceName = c.SourceName;
+    theme.SubThemes[0] = {"Colors", c.Record};
+    codegen::TCatalogInput catalog;
+    CatalogThemeColors(theme, catalog);
+    EXPECT_EQ(catalog.ThemeValues, c.Values);
+    EXPECT_EQ(catalog.HasTheme, !c.Values.empty());
+  }
+  themes.FindInstalledTheme = nullptr;
 }
 
 } // namespace

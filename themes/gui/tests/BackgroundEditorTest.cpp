@@ -2,11 +2,15 @@
 // background at once, Cancel putting back the opening state, the track
 // bars storing what they show.
 #include "themes/gui/BackgroundEditor.h"
+#include "themes/gui/GalleryColorCombo.h"
 
 #include "controls/ColorTexts.h"
 #include "project/Vapp.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QFocusEvent>
+#include <QMenu>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,6 +73,16 @@ TEST(BackgroundImageDisplayName, ShowsThePartAfterTheUnderscoreInBrackets) {
       {"Wood_Dark", "Wood (Dark)"}, {"Wood", "Wood"}, {"Wood_", "Wood"}, {"Bar_T_2", "Bar (T_2)"}, {"", ""}};
   for (const auto &[name, shown] : cases)
     EXPECT_EQ(BackgroundImageDisplayName(name), shown) << name;
+}
+
+// Types a colour into the fill colour box and leaves it.
+void TypeColor(QWidget &form, const QString &text) {
+  auto *combo = form.findChild<TGalleryColorComboBox *>("FillColorCombo");
+  ASSERT_NE(combo, nullptr);
+  combo->Edit()->setText(text);
+  combo->Edit()->setModified(true);
+  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(combo->Edit(), &out);
 }
 
 TEST_F(BackgroundEditorTest, OpensOnTheNamedPageWhateverItsCase) {
@@ -165,7 +179,7 @@ TEST_F(BackgroundEditorTest, TexturesAndGlaresComeFromTheirFoldersAndCancelPutsA
   EXPECT_TRUE(form->TextureTransparencyBar().Enabled());
   Type(*form, "Edit1", "20");
   EXPECT_EQ(background.TextureTransparency(), 20);
-  Child<QComboBox>(*form, "FillColorCombo")->setEditText("#FF0000");
+  TypeColor(*form, "#FF0000");
   EXPECT_EQ(background.Color(), 0x0000FF);
   form->HeightBar().TrackBar->setValue(800);
   EXPECT_EQ(background.ImageEffectHeight(), 800);
@@ -190,17 +204,27 @@ TEST_F(BackgroundEditorTest, TexturesAndGlaresComeFromTheirFoldersAndCancelPutsA
 TEST_F(BackgroundEditorTest, FillColourTextsAndTheirStoredColours) {
   project::TBackground background;
   auto form = Open(&background);
-  QComboBox *combo = Child<QComboBox>(*form, "FillColorCombo");
-  EXPECT_EQ(combo->currentText(), "clWhite");
-  // Red is the low byte; a text that names no colour leaves the colour.
+  auto *combo = Child<TGalleryColorComboBox>(*form, "FillColorCombo");
+  EXPECT_EQ(combo->Edit()->text(), "White");
+  // Red is the low byte; "None" is no colour; a text that names no colour
+  // reads its pairs of hex digits (0 when they are none).
   const std::pair<const char *, int64_t> cases[] = {
-      {"#FF0000", 0x0000FF}, {"No Color", controls::clNone}, {"clBlue", 0xFF0000}, {"not a colour", 0xFF0000},
-      {"", controls::clNone}};
+      {"#FF0000", 0x0000FF}, {"None", controls::clNone}, {"clBlue", 0xFF0000}, {"00FF00", 0x00FF00},
+      {"not a colour", 0}};
   for (const auto &[text, stored] : cases) {
     SCOPED_TRACE(text);
-    combo->setEditText(text);
+    TypeColor(*form, text);
     EXPECT_EQ(background.Color(), stored);
   }
+  // Its gallery offers "No Color" and the theme's colours.
+  combo->DropDown();
+  ASSERT_NE(combo->GalleryMenu(), nullptr);
+  QAction *none = combo->GalleryMenu()->findChild<QAction *>("NoColor");
+  ASSERT_NE(none, nullptr);
+  EXPECT_TRUE(none->isEnabled());
+  none->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(background.Color(), controls::clNone);
 }
 
 TEST_F(BackgroundEditorTest, PictureControlsFollowThePictureName) {
@@ -252,7 +276,7 @@ TEST_F(BackgroundEditorTest, OkKeepsTheChangesCancelDropsThemNoBackgroundOpensNo
     QTimer::singleShot(0, [ok] {
       auto *form = dynamic_cast<TBackgroundForm *>(QApplication::activeModalWidget());
       ASSERT_NE(form, nullptr);
-      form->findChild<QComboBox *>("FillColorCombo")->setEditText("#00FF00");
+      TypeColor(*form, "#00FF00");
       if (ok)
         form->accept();
       else

@@ -94,46 +94,64 @@ private:
   std::deque<std::function<void()>> FWork;
 };
 
+// Holds the renderer before one name until the main thread lets it go, and
+// tells when it got there. The renderer's thread keeps a copy of the hook
+// (and so of the gate) while it runs.
+struct TGate {
+  std::mutex Mutex;
+  std::condition_variable Changed;
+  std::string HoldAt;
+  bool Held = false, Released = false;
+
+  void Before(const std::string &name) {
+    std::unique_lock lock(Mutex);
+    if (name != HoldAt)
+      return;
+    Held = true;
+    Changed.notify_all();
+    Changed.wait(lock, [&] { return Released; });
+  }
+  void WaitHeld() {
+    std::unique_lock lock(Mutex);
+    Changed.wait(lock, [&] { return Held; });
+  }
+  void Release() {
+    {
+      std::lock_guard lock(Mutex);
+      Released = true;
+    }
+    Changed.notify_all();
+  }
+};
+
 TEST_F(ThumbnailTest, AClosedGalleryDropsLatePicturesAndReopeningLoadsOnlyThePendingOnes) {
   TQueue queue;
   TBackgroundThumbnails thumbnails([&queue](std::function<void()> work) { queue.Put(std::move(work)); });
-  // The renderer waits before "B" until the test lets it go, and tells
-  // when it got there. The renderer's threads share the gate (they may
-  // outlive the test by a little).
-  struct TGate {
-    std::mutex Mutex;
-    std::condition_variable Changed;
-    bool AtB = false, ReleaseB = false, Holding = true;
-  };
   auto gate = std::make_shared<TGate>();
-  thumbnails.BeforeRender = [gate](const std::string &name) {
-    std::unique_lock lock(gate->Mutex);
-    if (name != "B" || !gate->Holding)
-      return;
-    gate->AtB = true;
-    gate->Changed.notify_all();
-    gate->Changed.wait(lock, [&] { return gate->ReleaseB; });
-  };
+  gate->HoldAt = "C";
+  thumbnails.BeforeRender = [gate](const std::string &name) { gate->Before(name); };
+  // The stop lets the held renderer go; Close then waits for the thread.
+  thumbnails.OnStop = [gate] { gate->Release(); };
   const std::vector<std::pair<std::string, std::string>> files{
       {"A", Picture("A", 4, 4)}, {"B", Picture("B", 4, 4)}, {"C", Picture("C", 4, 4)}};
   std::vector<std::string> shown;
   auto show = [&shown](const std::string &name, const QImage &) { shown.push_back(name); };
   thumbnails.Open(files, {}, 0xFF0000, show);
+  EXPECT_TRUE(thumbnails.Running());
   queue.RunOne();
   EXPECT_EQ(shown, std::vector<std::string>{"A"});
-  {
-    std::unique_lock lock(gate->Mutex);
-    gate->Changed.wait(lock, [&] { return gate->AtB; });
-  }
-  // Closed while "B" renders: its picture, handed over later, is dropped.
+  // "B" is handed over but not yet taken; the renderer waits before "C".
+  gate->WaitHeld();
+  // Closed while it renders: the thread has ended when Close returns (its
+  // copy of the hook is gone), and the picture handed over before the stop
+  // is dropped when it arrives.
   thumbnails.Close();
-  {
-    std::lock_guard lock(gate->Mutex);
-    gate->ReleaseB = true;
-    gate->Holding = false;
-  }
-  gate->Changed.notify_all();
+  EXPECT_FALSE(thumbnails.Running());
+  EXPECT_FALSE(thumbnails.Loading());
+  EXPECT_EQ(gate.use_count(), 3); // the test, BeforeRender and OnStop
+  queue.RunOne();
   EXPECT_EQ(thumbnails.Picture("B"), nullptr);
+  EXPECT_EQ(thumbnails.Picture("C"), nullptr);
   thumbnails.Open(files, {}, 0xFF0000, show);
   queue.RunOne();
   queue.RunOne();
@@ -145,6 +163,21 @@ TEST_F(ThumbnailTest, AClosedGalleryDropsLatePicturesAndReopeningLoadsOnlyThePen
   thumbnails.Open(files, {}, 0xFF0000, show);
   EXPECT_FALSE(thumbnails.Loading());
   EXPECT_EQ(thumbnails.Log().size(), 3u);
+}
+
+TEST_F(ThumbnailTest, GoingAwayWhileRenderingEndsTheThread) {
+  auto gate = std::make_shared<TGate>();
+  gate->HoldAt = "B";
+  {
+    // Hand-overs that nobody runs: the end must not wait for them.
+    TBackgroundThumbnails thumbnails([](std::function<void()>) {});
+    thumbnails.BeforeRender = [gate](const std::string &name) { gate->Before(name); };
+    thumbnails.OnStop = [gate] { gate->Release(); };
+    thumbnails.Open({{"A", Picture("A", 4, 4)}, {"B", Picture("B", 4, 4)}}, {}, 0xFF0000, {});
+    gate->WaitHeld();
+  }
+  // Nothing but the test holds the gate: the thread is gone.
+  EXPECT_EQ(gate.use_count(), 1);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "controls/TextControls.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/Exception.h"
+#include "themes/ThemeReferences.h"
 #include "themes/Themes.h"
 
 #include <QApplication>
@@ -417,6 +418,50 @@ TEST_F(ColorPickerTest, TheFontPickerOffersNoNoColor) {
   font.HandleMouseLeave();
   Clock.Advance(200);
   EXPECT_EQ(Edits[0]->GetFont()->Color(), 0);
+}
+
+TEST_F(ColorPickerTest, ATextColourFromTheThemeStaysAReferenceThatFollowsTheTheme) {
+  auto owned = std::make_unique<TDesignTheme>("", true);
+  owned->SetThemeName("FontColours");
+  TDesignTheme *theme = owned.get();
+  ThemeManager().AddTheme(std::move(owned));
+  ThemeManager().SetProjectTheme(theme);
+  GallerySite().Theme = [theme] { return theme; };
+  struct TReset {
+    ~TReset() {
+      ThemeManager().SetProjectTheme(nullptr);
+      ThemeManager().RemoveHiddenThemes();
+    }
+  } reset;
+  theme->Colors().SetColor(3, 0x123456);
+  theme->Colors().Load();
+  controls::TBRFont &font = *Edits[0]->GetFont();
+  font.SetColor(0x0000FF);
+  TFontColorPickerController picker(Clock);
+  picker.HandlePopup();
+  // Previewed and left: the number from before comes back.
+  picker.HandleItemMouseOver("ThemeColor3");
+  Clock.Advance(200);
+  EXPECT_TRUE(IsThemeReference(font.ColorText()));
+  picker.HandleMouseLeave();
+  Clock.Advance(200);
+  EXPECT_EQ(font.ColorText(), std::to_string(0x0000FF));
+  // Clicked: the reference is stored, drawn as the theme's colour, and
+  // follows a change of the theme.
+  picker.HandleGroupItemClick("ThemeColor3");
+  EXPECT_EQ(font.ColorText(), "#Theme#Colors.Color3");
+  EXPECT_EQ(font.Color(), 0x123456);
+  EXPECT_EQ(font.Data().Color, 0x123456);
+  theme->Colors().SetColor(3, 0x654321);
+  theme->Colors().Load();
+  EXPECT_EQ(font.Data().Color, 0x654321);
+  EXPECT_EQ(font.ColorText(), "#Theme#Colors.Color3");
+  // The picker reads the reference back; a plain colour replaces it.
+  picker.SetColorText("Colors.Color3");
+  EXPECT_EQ(SelectedKey(picker), "ThemeColor3");
+  picker.HandleGroupItemClick("StandardColor1");
+  EXPECT_EQ(font.ColorText(), "255");
+  EXPECT_EQ(font.Data().Color, 255);
 }
 
 TEST_F(ColorPickerTest, LeavingRestoresABorderPreviewedOnAControlWithoutBorder) {

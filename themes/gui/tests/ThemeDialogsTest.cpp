@@ -1,6 +1,8 @@
 // The colour and theme dialogs, offscreen: what each writes into the theme
 // while it runs, and what OK and Cancel leave.
 #include "themes/gui/ColorDialogs.h"
+#include "themes/gui/GalleryColorCombo.h"
+#include "themes/gui/ColorComboBox.h"
 #include "themes/gui/ColorPickers.h"
 #include "themes/gui/EffectOptions.h"
 #include "themes/gui/HyperlinkDialog.h"
@@ -20,6 +22,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QCheckBox>
@@ -150,8 +153,23 @@ TEST(TColorSchemeGeneratorForm, StripsEditTheSelectedSlotAndCancelRestores) {
   EXPECT_EQ(ColorsOf(colors), before);
 
   // OK keeps a typed colour.
-  WhenShown([](QDialog &dialog) {
-    dialog.findChild<QComboBox *>("cmbColor5")->setEditText("#102030");
+  WhenShown([&](QDialog &dialog) {
+    // Typed and left.
+    auto *combo = dialog.findChild<TGalleryColorComboBox *>("cmbColor5");
+    ASSERT_NE(combo, nullptr);
+    combo->Edit()->setText("#102030");
+    combo->Edit()->setModified(true);
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(combo->Edit(), &out);
+    // Chosen from the colour list: applied to its slot at once.
+    auto *slot3 = dialog.findChild<TGalleryColorComboBox *>("cmbColor3");
+    ASSERT_NE(slot3, nullptr);
+    slot3->DropDown();
+    ASSERT_NE(slot3->ColorList(), nullptr);
+    const QList<QListWidgetItem *> red = slot3->ColorList()->List()->findItems("clRed", Qt::MatchExactly);
+    ASSERT_FALSE(red.isEmpty());
+    emit slot3->ColorList()->List()->itemClicked(red.front());
+    EXPECT_EQ(colors.GetColor(3), MakeRGB(0xFF, 0, 0));
     dialog.accept();
   });
   EXPECT_TRUE(ShowThemeColorEditor(nullptr, colors));
