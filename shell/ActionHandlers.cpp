@@ -956,15 +956,6 @@ namespace {
 
 using designers::gui::TBRWebDocumentDesigner;
 
-// The current tab's design view; nullptr when no design shows.
-designers::gui::TDesignedFormDesignerFrame *ActiveDesignerFrame() {
-  TDocumentTabs *tabs = TDocumentTabs::Instance();
-  auto *form = tabs && tabs->Panel() ? dynamic_cast<TItemEditorForm *>(tabs->Panel()->CurrentForm()) : nullptr;
-  if (!form || !form->Item().Editor)
-    return nullptr;
-  return dynamic_cast<designers::gui::TDesignedFormDesignerFrame *>(form->Item().Editor->VisibleFrame());
-}
-
 // The window of the web method shown in the current document tab.
 QWidget *ActiveWebMethodWidget() {
   TDocumentTabs *tabs = TDocumentTabs::Instance();

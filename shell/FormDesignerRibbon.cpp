@@ -80,6 +80,14 @@
 
 namespace bravel::shell {
 
+designers::gui::TDesignedFormDesignerFrame *ActiveDesignerFrame() {
+  TDocumentTabs *tabs = TDocumentTabs::Instance();
+  auto *form = tabs && tabs->Panel() ? dynamic_cast<TItemEditorForm *>(tabs->Panel()->CurrentForm()) : nullptr;
+  if (!form || !form->Item().Editor)
+    return nullptr;
+  return dynamic_cast<designers::gui::TDesignedFormDesignerFrame *>(form->Item().Editor->VisibleFrame());
+}
+
 namespace {
 
 using controls::TBRControl;
@@ -927,15 +935,6 @@ struct TZoomItem {
 constexpr TZoomItem ZoomItems[] = {{"btnZoom25", 25},   {"btnZoom50", 50},   {"btnZoom75", 75},
                                    {"btnZoom100", 100}, {"btnZoom125", 125}, {"btnZoom150", 150},
                                    {"btnZoom200", 200}, {"btnZoom400", 400}, {"btnZoomReset", 100}};
-
-// The design surface shown in the current document tab.
-designers::gui::TDesignedFormDesignerFrame *ActiveDesignerFrame() {
-  TDocumentTabs *tabs = TDocumentTabs::Instance();
-  auto *form = tabs && tabs->Panel() ? dynamic_cast<TItemEditorForm *>(tabs->Panel()->CurrentForm()) : nullptr;
-  if (!form || !form->Item().Editor)
-    return nullptr;
-  return dynamic_cast<designers::gui::TDesignedFormDesignerFrame *>(form->Item().Editor->VisibleFrame());
-}
 
 // The letter-spacing gallery on its controller; its entries are off
 // unless every selected control has a spacing.

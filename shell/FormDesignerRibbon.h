@@ -9,7 +9,15 @@ class QMenu;
 #include <string>
 #include <vector>
 
+namespace bravel::designers::gui {
+class TDesignedFormDesignerFrame;
+}
+
 namespace bravel::shell {
+
+// The design surface shown in the current document tab; nullptr when no
+// design shows.
+designers::gui::TDesignedFormDesignerFrame *ActiveDesignerFrame();
 
 class TRibbonBar;
 

@@ -17,7 +17,7 @@ import shutil
 import subprocess
 import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'support'))
-from served import serve  # noqa: E402
+from served import headless_build, serve  # noqa: E402
 
 
 def main():
@@ -32,11 +32,7 @@ def main():
         print('fpc is missing: the build is not checked')
         return 77
     folder = os.path.join(home, 'work', 'Shop')
-    environment = dict(os.environ, QT_QPA_PLATFORM='offscreen', HOME=os.path.join(home, 'build-home'),
-                       XDG_DATA_HOME=os.path.join(home, 'build-home', 'data'),
-                       XDG_CONFIG_HOME=os.path.join(home, 'build-home', 'config'))
-    built = subprocess.run([bravel, '--build', os.path.join(folder, 'Sample.bvp')], capture_output=True,
-                           text=True, timeout=600, env=environment)
+    built, _ = headless_build(bravel, os.path.join(folder, 'Sample.bvp'), os.path.join(home, 'build'))
     program = os.path.join(folder, 'sample')
     if built.returncode != 0 or not os.access(program, os.X_OK):
         print(built.stdout + built.stderr)

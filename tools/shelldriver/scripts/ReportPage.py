@@ -13,7 +13,7 @@ import shutil
 import subprocess
 import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'support'))
-from served import serve  # noqa: E402
+from served import headless_build, serve  # noqa: E402
 
 
 def main():
@@ -25,11 +25,7 @@ def main():
     if driven.returncode != 0:
         return 1
     folder = os.path.join(home, 'work', 'Sample')
-    environment = dict(os.environ, QT_QPA_PLATFORM='offscreen', HOME=os.path.join(home, 'build-home'),
-                       XDG_DATA_HOME=os.path.join(home, 'build-home', 'data'),
-                       XDG_CONFIG_HOME=os.path.join(home, 'build-home', 'config'))
-    built = subprocess.run([bravel, '--build', os.path.join(folder, 'Sample.bvp')], capture_output=True,
-                           text=True, timeout=600, env=environment)
+    built, _ = headless_build(bravel, os.path.join(folder, 'Sample.bvp'), os.path.join(home, 'build'))
     program = os.path.join(folder, 'sample')
     if built.returncode != 0 or not os.access(program, os.X_OK):
         print(built.stdout + built.stderr)
