@@ -44,7 +44,7 @@
 #include "foundation/gui/MessageDialogs.h"
 #include "foundation/gui/WaitWindow.h"
 #include "editor/gui/Memo.h"
-#include "editor/intellisense/CompilerIntellisenseServices.h"
+#include "apps/bravel/CompilerIntellisense.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "project/Vapp.h"
@@ -56,6 +56,7 @@
 #include "designers/SmartTagManager.h"
 #include "designers/WebDocumentItem.h"
 #include "foundation/WebParameterList.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "shell/CommonCommands.h"
 #include "shell/DatabaseServices.h"
@@ -467,9 +468,7 @@ public:
     if (!programmes || targetLanguage < 1 || targetLanguage > 3)
       return false;
     compiler::model::LockSemanticMaps();
-    struct TUnlock {
-      ~TUnlock() { compiler::model::UnlockSemanticMaps(); }
-    } unlock;
+    rtl::TScopeExit unlock([] { compiler::model::UnlockSemanticMaps(); });
     auto *programme = compiler::model::EntityAs<compiler::model::TProgramme>(
         serverSide ? programmes->Map().GetServerProgramme() : programmes->Map().GetBrowserProgramme());
     if (!programme)
@@ -587,7 +586,7 @@ void InstallCompilerServices() {
   });
   // The code editor's completion and hints: the open project's code model,
   // fresh lists through the compiler's completion worker.
-  editor::intellisense::InstallCompilerIntellisense();
+  InstallCompilerIntellisense();
   shell::SetBuildCommand([](bool full) {
     project::TProjectManager *manager = project::ProjectManager();
     if (!manager || !manager->Project)
@@ -640,7 +639,7 @@ void UninstallCompilerServices() {
   shell::SetCompilerControl({});
   // The compiler's threads end before the services they call go.
   compiler::build::FreeCompiler();
-  editor::intellisense::UninstallCompilerIntellisense();
+  UninstallCompilerIntellisense();
   shell::SetBuildCommand(nullptr);
   shell::SetRunCommand(nullptr);
   shell::SetPreviewCommand(nullptr);

@@ -11,6 +11,7 @@
 #include "compiler/model/ProgrammeProject.h"
 #include "compiler/model/StatementEntities.h"
 #include "compiler/model/TypeEntities.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -146,10 +147,7 @@ void TModuleLoader::LoadFromText(TUnit *unit, const std::string &text) {
 }
 
 void TModuleLoader::ReadBegunModule(TUnit *unit, bool passEmptySource) {
-  struct TEndLoad {
-    TModuleLoader *Loader;
-    ~TEndLoad() { Loader->EndLoad(); }
-  } endLoad{this};
+  rtl::TScopeExit endLoad([this] { EndLoad(); });
   if (passEmptySource) {
     std::string text;
     bool escaped = false;
@@ -157,10 +155,7 @@ void TModuleLoader::ReadBegunModule(TUnit *unit, bool passEmptySource) {
       return;
   }
   unit->SetLoader(reinterpret_cast<TUnitLoader *>(this));
-  struct TClearLoader {
-    TUnit *Unit;
-    ~TClearLoader() { Unit->SetLoader(nullptr); }
-  } clearLoader{unit};
+  rtl::TScopeExit clearLoader([unit] { unit->SetLoader(nullptr); });
   ParseModule(unit);
 }
 

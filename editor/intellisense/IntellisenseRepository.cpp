@@ -5,6 +5,7 @@
 
 #include "compiler/model/SemanticMap.h"
 #include "foundation/MainThread.h"
+#include "platform/rtl/ScopeExit.h"
 
 #include <chrono>
 
@@ -217,10 +218,7 @@ void TIntellisenseRepository::RunWork(const TIntellisenseWork &work, const std::
       // The popup is filled from what the worker bound: its transaction is
       // this thread's while the action runs.
       TSemanticMapTransaction *previous = TSemanticMap::GetCurrentTransaction();
-      struct TRestore {
-        TSemanticMapTransaction *Previous;
-        ~TRestore() { TSemanticMap::SetCurrentTransaction(Previous); }
-      } restore{previous};
+      rtl::TScopeExit restore([previous] { TSemanticMap::SetCurrentTransaction(previous); });
       TSemanticMap::SetCurrentTransaction(FTransaction);
       FRepository.FillPopup(nullptr, FWork.Item, FWork.Language, *FWork.Popup, FWork.ServerSide, FWork.Kind,
                             FWork.Editor, &FKeywords);

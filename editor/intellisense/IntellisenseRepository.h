@@ -45,7 +45,7 @@ struct TIntellisenseWork {
 
 // What the repository needs of the environment. The do-nothing default
 // answers "no project"; the program installs the compiler's
-// (TCompilerIntellisenseServices), tools and tests their own. Main thread,
+// (apps/bravel's TCompilerIntellisenseServices), tools and tests their own. Main thread,
 // except RunWork's caller.
 class TIntellisenseServices {
 public:
