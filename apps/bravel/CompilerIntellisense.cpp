@@ -30,7 +30,7 @@ class TCompilerIntellisenseServices : public is::TIntellisenseServices {
 public:
   bool ProjectOpen() override;
   compiler::model::TSemanticMap *SemanticMap() override;
-  std::string UnitName(const void *item) override;
+  std::string UnitName(const rtl::TObjectHandle &item) override;
   bool StartWork(const is::TIntellisenseWork &work) override;
   bool WorkBusy() override;
   bool KeyWaiting() override { return FKeyWaiting && FKeyWaiting(); }
@@ -57,9 +57,7 @@ project::TBRProject *OpenProject() {
 }
 
 // The repository's items are the editors' project items.
-project::TBRProjectItem *ItemOf(const void *item) {
-  return const_cast<project::TBRProjectItem *>(static_cast<const project::TBRProjectItem *>(item));
-}
+project::TBRProjectItem *ItemOf(const rtl::TObjectHandle &item) { return item.As<project::TBRProjectItem>(); }
 
 } // namespace
 
@@ -70,8 +68,9 @@ compiler::model::TSemanticMap *TCompilerIntellisenseServices::SemanticMap() {
   return project ? compiler::build::GetProjectSemanticMap(project) : nullptr;
 }
 
-std::string TCompilerIntellisenseServices::UnitName(const void *item) {
-  return item ? ItemOf(item)->GetName() : std::string();
+std::string TCompilerIntellisenseServices::UnitName(const rtl::TObjectHandle &item) {
+  project::TBRProjectItem *projectItem = ItemOf(item);
+  return projectItem ? projectItem->GetName() : std::string();
 }
 
 bool TCompilerIntellisenseServices::StartWork(const is::TIntellisenseWork &work) {

@@ -132,9 +132,12 @@ std::vector<editor::gui::TBRMemoSource *> CodeSourcesOf(project::TBRProjectItem 
 // it), with the caret at the line and column.
 class TItemNavigator final : public compiler::model::TCodeLocationNavigator {
 public:
-  void *ResolveItem(const compiler::model::TCodeLocation &location) override { return ItemOfLocation(location); }
-  void *GetEditorFrame(const compiler::model::TCodeLocation &, void *item) override {
-    return item ? shell::EditorFormOf(*static_cast<project::TBRProjectItem *>(item)) : nullptr;
+  rtl::TObjectHandle ResolveItem(const compiler::model::TCodeLocation &location) override {
+    return ItemOfLocation(location);
+  }
+  rtl::TObjectHandle GetEditorFrame(const compiler::model::TCodeLocation &, const rtl::TObjectHandle &item) override {
+    project::TBRProjectItem *resolved = item.As<project::TBRProjectItem>();
+    return resolved ? shell::EditorFormOf(*resolved) : nullptr;
   }
   void GoTo(const compiler::model::TCodeLocation &location, int, int) override {
     project::TBRProjectItem *item = ItemOfLocation(location);

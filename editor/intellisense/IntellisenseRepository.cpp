@@ -127,7 +127,7 @@ TUnit *TIntellisenseRepository::FindUnit(TSemanticMap *map, const std::string &n
   return programme ? programme->FindUnit(name) : nullptr;
 }
 
-TUnit *TIntellisenseRepository::UnitOfItem(const void *item, bool serverSide) {
+TUnit *TIntellisenseRepository::UnitOfItem(const rtl::TObjectHandle &item, bool serverSide) {
   if (!item)
     return nullptr;
   return FindUnit(FServices->SemanticMap(), FServices->UnitName(item), serverSide);
@@ -234,7 +234,7 @@ void TIntellisenseRepository::RunWork(const TIntellisenseWork &work, const std::
   foundation::RunInMainThread(action);
 }
 
-bool TIntellisenseRepository::FillPopup(TCodeEntity *reference, const void *item, int32_t language,
+bool TIntellisenseRepository::FillPopup(TCodeEntity *reference, const rtl::TObjectHandle &item, int32_t language,
                                         TIntellisensePopup &popup, bool serverSide, TIntellisenseKind kind,
                                         const TIntellisenseEditor *editor,
                                         const std::vector<std::string> *keywords) {
@@ -290,7 +290,7 @@ bool TIntellisenseRepository::FillPopup(TCodeEntity *reference, const void *item
   return result;
 }
 
-TCodeEntity *TIntellisenseRepository::FindEntityInItem(const void *item, bool serverSide, bool wholeUnit,
+TCodeEntity *TIntellisenseRepository::FindEntityInItem(const rtl::TObjectHandle &item, bool serverSide, bool wholeUnit,
                                                       const TIntellisenseEditor *editor, TIntellisenseKind kind,
                                                       TTextPosition position) {
   return FindEntityInUnit(UnitOfItem(item, serverSide), wholeUnit, editor, kind, position);

@@ -267,7 +267,7 @@ TEST_F(IntellisenseRepositoryTest, FailedLookupsGiveFalseAndAnEmptyPopup) {
   std::string missing = "Missing";
   struct TCase {
     const char *Name;
-    const void *Item;
+    rtl::TObjectHandle Item;
     TIntellisenseKind Kind;
     bool Project;
   };
