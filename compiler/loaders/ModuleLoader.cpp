@@ -125,9 +125,8 @@ TModuleLoader::TModuleLoader(TProgramme *programme, TUnit *unit, int language)
 TModuleLoader::~TModuleLoader() = default;
 
 TModuleLoader *TModuleLoader::OfUnit(const TUnit *unit) {
-  // The unit's loader link is opaque to the code model: it holds this
-  // class's objects only.
-  return unit ? reinterpret_cast<TModuleLoader *>(unit->GetLoader()) : nullptr;
+  // The unit's loader link holds this class's objects only.
+  return unit ? static_cast<TModuleLoader *>(unit->GetLoader()) : nullptr;
 }
 
 bool TModuleLoader::IsServerSide() const { return !FProgramme || FProgramme->IsServerSide(); }
@@ -154,7 +153,7 @@ void TModuleLoader::ReadBegunModule(TUnit *unit, bool passEmptySource) {
     if (FParser->PeekToken(1, text, escaped) == TTokenKind::EndOfFile)
       return;
   }
-  unit->SetLoader(reinterpret_cast<TUnitLoader *>(this));
+  unit->SetLoader(this);
   rtl::TScopeExit clearLoader([unit] { unit->SetLoader(nullptr); });
   ParseModule(unit);
 }
