@@ -8,13 +8,14 @@
 // server protocol on stdin and stdout (`BM_MemberList_Clangd`, skipped
 // without clangd).
 #include "compiler/binder/BinderServices.h"
+#include "compiler/build/CompletionBind.h"
 #include "compiler/binder/DeclarationBinder.h"
 #include "compiler/frontend/BravelSyntax.h"
 #include "compiler/loaders/LoaderDump.h"
 #include "compiler/model/SemanticMap.h"
 #include "compiler/model/SideObjects.h"
 #include "compiler/model/UnitEntities.h"
-#include "editor/intellisense/CompilerIntellisenseServices.h"
+#include "editor/intellisense/EditedWork.h"
 #include "editor/intellisense/IntellisenseRepository.h"
 #include "foundation/Dispatcher.h"
 #include "foundation/MainThread.h"
@@ -194,7 +195,7 @@ private:
       FHasWork = false;
       lock.unlock();
       try {
-        RunEditedWork(work);
+        RunEditedWork(work, &compiler::build::BindEditedUnit);
       } catch (...) {
       }
       lock.lock();

@@ -11,6 +11,7 @@
 #include "foundation/MainThread.h"
 #include "debug/SourceAlignment.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "runtime/server/RuntimeApi.h"
 
@@ -149,10 +150,7 @@ bool ProbeRunningVapp(const std::string &url, std::string &error) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0)
     return false; // no session: no text
-  struct TCloser {
-    int Fd;
-    ~TCloser() { close(Fd); }
-  } closer{fd};
+  rtl::TScopeExit closer([fd] { close(fd); });
   // A program that takes the connection but never answers does not hold
   // the start thread for long.
   timeval limit{10, 0};

@@ -9,6 +9,7 @@
 #include "foundation/MD5.h"
 #include "foundation/Processes.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -260,10 +261,7 @@ void TDeploymentBackgroundThread::CompareLocalFiles() {
 
 void TDeploymentBackgroundThread::UploadPackage() {
   TDeploymentData &data = *FData;
-  struct TReconnect {
-    TDeploymentProject &Project;
-    ~TReconnect() { Project.ReconnectAppDatabase(); }
-  } reconnect{data.Project};
+  rtl::TScopeExit reconnect([&data] { data.Project.ReconnectAppDatabase(); });
   data.Project.DisconnectAppDatabase();
   const std::string package = foundation::NewTempFileName(foundation::TempFolder());
   try {

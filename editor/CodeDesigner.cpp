@@ -364,4 +364,24 @@ std::vector<std::pair<std::string, std::string>> ComponentNameChanged(TAbstractC
   return renamed;
 }
 
+void RenameModuleAndClass(std::vector<std::string> &lines, int languageCode, uint8_t itemKind,
+                          const std::string &oldModule, const std::string &newModule, const std::string &oldClass,
+                          const std::string &newClass) {
+  TLinesEditSource source(lines);
+  std::unique_ptr<TAbstractCodeDesignerInterface> designer = CreateCodeDesigner(languageCode, itemKind);
+  designer->SetQuiet(true);
+  designer->SetRootName(oldClass);
+  designer->SetServerLines(&source);
+  if (oldModule != newModule)
+    designer->RenameModule(oldModule, newModule);
+  if (!oldClass.empty() && oldClass != newClass) {
+    TDesignedComponent root;
+    root.Name = oldClass;
+    root.ClassChain = {oldClass};
+    root.IsDocument = true;
+    designer->ComponentRenamed(root, newClass);
+  }
+  lines = source.Items();
+}
+
 } // namespace bravel::editor

@@ -172,4 +172,12 @@ std::vector<std::pair<std::string, std::string>> ComponentNameChanged(TAbstractC
                                                                       std::string_view newName,
                                                                       const std::vector<std::string> &handlers);
 
+// A module's source lines with the module oldModule named newModule and the
+// root class oldClass named newClass (its header and, in Pascal, its
+// qualified method headers), through the code designer of the language and
+// item kind. Lines the designer does not recognise stay as they are.
+void RenameModuleAndClass(std::vector<std::string> &lines, int languageCode, uint8_t itemKind,
+                          const std::string &oldModule, const std::string &newModule, const std::string &oldClass,
+                          const std::string &newClass);
+
 } // namespace bravel::editor

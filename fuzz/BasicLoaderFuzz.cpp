@@ -8,6 +8,7 @@
 #include "compiler/loaders/LoaderDump.h"
 #include "compiler/model/Diagnostics.h"
 #include "compiler/model/SemanticMap.h"
+#include "compiler/model/TransactionGuard.h"
 #include "compiler/model/UnitEntities.h"
 #include "foundation/MainThread.h"
 #include "foundation/SymbolTable.h"
@@ -53,7 +54,8 @@ void LoadOnce(const std::string &source, bool withProgramme) {
   {
     TSemanticMap map(ProgrammeHooks("Fuzz"), &symbols);
     SetOpenSemanticMap(&map);
-    Check(map.BeginTransaction(TTransactionKind::Write), "no write transaction");
+    TTransactionGuard transaction(map, TTransactionKind::Write);
+    Check(transaction.Held(), "no write transaction");
     auto *programme = static_cast<TProgramme *>(map.GetServerProgramme());
     // A standalone load reads a unit outside every programme, as the form
     // designer's smart tags do.
@@ -80,7 +82,7 @@ void LoadOnce(const std::string &source, bool withProgramme) {
       Check(int(warning->Location().Line) <= lines + 1, "a warning placed after the source");
     if (!withProgramme)
       Check(sink.Errors.empty() && sink.Warnings.empty(), "a standalone load reported");
-    TSemanticMap::EndTransaction();
+    transaction.End();
     SetOpenSemanticMap(nullptr);
   }
   while (CollectSemanticMapsNow() > 0) {

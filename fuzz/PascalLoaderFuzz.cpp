@@ -11,6 +11,7 @@
 #include "compiler/loaders/PascalLoader.h"
 #include "compiler/model/Diagnostics.h"
 #include "compiler/model/SemanticMap.h"
+#include "compiler/model/TransactionGuard.h"
 #include "compiler/model/UnitEntities.h"
 #include "foundation/MainThread.h"
 #include "foundation/SymbolTable.h"
@@ -64,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (source[i] == '\n' || (source[i] == '\r' && (i + 1 == source.size() || source[i + 1] != '\n')))
       ++lines;
 
-  Check(map.BeginTransaction(TTransactionKind::Write), "no write transaction");
+  TTransactionGuard transaction(map, TTransactionKind::Write);
+  Check(transaction.Held(), "no write transaction");
   auto *programme =
       static_cast<TProgramme *>((choice & 1) ? map.GetBrowserProgramme() : map.GetServerProgramme());
   TCollectingDiagnosticSink sink;
@@ -93,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Check(entities > 0, "the walk missed the unit");
     ReleaseEntity(unit);
   }
-  TSemanticMap::EndTransaction();
+  transaction.End();
   // The replaced versions are freed now rather than by the collector's
   // next round, so that memory stays flat over a long run.
   while (CollectSemanticMapsNow() > 0) {

@@ -7,8 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "editor/CodeDesigner.h"
-#include "editor/CodeDesignerBase.h"
 #include "foundation/BRClasses.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
@@ -197,6 +195,7 @@ template <typename TChange> void RewriteStreams(TBRProjectItem &item, TChange &&
 }
 
 TItemReferenceServices *ReferenceServices = nullptr;
+TSourceRenamer SourceRenamer = nullptr;
 
 // The offset of (line, column) in text, lines ending at "\n"; npos when the
 // text has no such place.
@@ -288,31 +287,19 @@ std::string RenameAtReferences(const std::string &text, const std::vector<TItemC
   return result;
 }
 
+void SetSourceRenamer(TSourceRenamer renamer) { SourceRenamer = renamer; }
+
 std::string RenameInItemSource(const std::string &text, int language, uint8_t kind, const std::string &oldModule,
                                const std::string &newModule, const std::string &oldClass,
                                const std::string &newClass) {
-  if (text.empty())
+  if (text.empty() || !SourceRenamer)
     return text;
   TSplitText split = Split(text);
-  editor::TLinesEditSource source(split.Lines);
-  std::unique_ptr<editor::TAbstractCodeDesignerInterface> designer = editor::CreateCodeDesigner(language, kind);
-  if (!designer)
+  std::vector<std::string> lines = split.Lines;
+  SourceRenamer(lines, language, kind, oldModule, newModule, oldClass, newClass);
+  if (lines == split.Lines)
     return text;
-  designer->SetQuiet(true);
-  designer->SetRootName(oldClass);
-  designer->SetServerLines(&source);
-  if (oldModule != newModule)
-    designer->RenameModule(oldModule, newModule);
-  if (!oldClass.empty() && oldClass != newClass) {
-    editor::TDesignedComponent root;
-    root.Name = oldClass;
-    root.ClassChain = {oldClass};
-    root.IsDocument = true;
-    designer->ComponentRenamed(root, newClass);
-  }
-  if (source.Items() == split.Lines)
-    return text;
-  return Join(source.Items(), split);
+  return Join(lines, split);
 }
 
 std::string RenameModuleInImports(const std::string &text, int language, const std::string &oldModule,

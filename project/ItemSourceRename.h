@@ -1,6 +1,7 @@
 // Keeps an item's code in step with its name: the class and module names of
-// its own sources (through the language's code designer) and the entries of
-// other units' uses clauses that name its module.
+// its own sources (through the renamer the program installs, the language's
+// code designer) and the entries of other units' uses clauses that name its
+// module.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +12,19 @@ namespace bravel::project {
 
 class TBRProjectItem;
 
+// Renames the module oldModule newModule and the root class oldClass
+// newClass in one source's lines, as the language's code designer does:
+// the program installs the editor's at start-up. Main thread.
+using TSourceRenamer = void (*)(std::vector<std::string> &lines, int language, uint8_t kind,
+                                const std::string &oldModule, const std::string &newModule,
+                                const std::string &oldClass, const std::string &newClass);
+// Nil (the default) leaves every source as it is.
+void SetSourceRenamer(TSourceRenamer renamer);
+
 // One source text with the module oldModule named newModule and the class
 // oldClass named newClass (its header and, in Pascal, its qualified method
-// headers). Line ends are kept. Text the designer does not recognise is
-// answered unchanged.
+// headers), through the installed renamer. Line ends are kept. Text the
+// renamer does not recognise is answered unchanged.
 std::string RenameInItemSource(const std::string &text, int language, uint8_t kind, const std::string &oldModule,
                                const std::string &newModule, const std::string &oldClass,
                                const std::string &newClass);

@@ -14,6 +14,7 @@
 #include "foundation/SystemNames.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/ItemEditorHost.h"
@@ -429,11 +430,9 @@ void TBRProjectItem::SaveSourceToStream(foundation::TBRMemoryStream *stream, int
     if (streamIndex == database::sdProperties) {
       if (Editor->HasComponentDesigner()) {
         // The mark is down again on every path, a failed write included.
-        struct TSavingMark {
-          explicit TSavingMark(bool &mark) : Mark(mark) { Mark = true; }
-          ~TSavingMark() { Mark = false; }
-          bool &Mark;
-        } saving(Editor->SavingMark);
+        bool &mark = Editor->SavingMark;
+        mark = true;
+        rtl::TScopeExit saving([&mark] { mark = false; });
         Editor->WriteComponents(*stream, GetCharset());
       }
     } else if (frame) {

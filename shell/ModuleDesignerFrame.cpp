@@ -35,6 +35,7 @@
 #include "foundation/BRUtils.h"
 #include "foundation/Charsets.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/ItemKinds.h"
@@ -246,11 +247,8 @@ void TModuleDesignerFrame::ChooseParser() {
 }
 
 void TModuleDesignerFrame::LoadFromRecord() {
-  struct TLoading {
-    explicit TLoading(bool &flag) : Flag(flag) { Flag = true; }
-    ~TLoading() { Flag = false; }
-    bool &Flag;
-  } loading(FLoading);
+  FLoading = true;
+  rtl::TScopeExit loading([this] { FLoading = false; });
   const bool ownCheckOut = FItem.Data->CheckOut(false, true);
   try {
     std::string text;

@@ -16,6 +16,7 @@
 #include "compiler/build/CompilerServices.h"
 #include "compiler/build/ProjectProgrammes.h"
 #include "compiler/model/SemanticMap.h"
+#include "compiler/model/TransactionGuard.h"
 #include "compiler/model/UnitEntities.h"
 #include "debug/BrowserDebuggerLibrary.h"
 #include "designers/DesignedForm.h"
@@ -146,16 +147,14 @@ void RecordChange(project::TBRProject &project, const std::string &unit, int sid
 // parses it again; nothing when the map is busy with a writer.
 void MarkBrowserUnitChanged(project::TBRProject &project, const std::string &unit) {
   cm::TSemanticMap *map = cb::GetProjectSemanticMap(&project);
-  if (!map || cm::TSemanticMap::GetCurrentTransaction() || !map->BeginTransaction(cm::TTransactionKind::Write))
+  if (!map || cm::TSemanticMap::GetCurrentTransaction())
     return;
-  try {
-    if (auto *programme = cm::EntityAs<cm::TProgramme>(map->GetBrowserProgramme()))
-      programme->MarkUnitChanged(unit);
-  } catch (...) {
-    cm::TSemanticMap::EndTransaction();
-    throw;
-  }
-  cm::TSemanticMap::EndTransaction();
+  cm::TTransactionGuard transaction(*map, cm::TTransactionKind::Write);
+  if (!transaction.Held())
+    return;
+  if (auto *programme = cm::EntityAs<cm::TProgramme>(map->GetBrowserProgramme()))
+    programme->MarkUnitChanged(unit);
+  transaction.End();
 }
 
 // The generated catalog units that list items of some kinds.

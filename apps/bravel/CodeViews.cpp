@@ -16,6 +16,7 @@
 #include "compiler/codegen/PrintCodeGenerator.h"
 #include "compiler/frontend/BravelSyntax.h"
 #include "compiler/model/SemanticMap.h"
+#include "compiler/model/TransactionGuard.h"
 #include "compiler/model/UnitEntities.h"
 #include "controls/AdaptedControl.h"
 #include "controls/Control.h"
@@ -333,11 +334,11 @@ int ParseHandlerAction(project::TBRProject &project, int language, const std::st
   cm::TSemanticMap *map = compiler::build::GetProjectSemanticMap(&project);
   if (!manager || language != 0)
     return 0;
-  if (!map || cm::TSemanticMap::GetCurrentTransaction() || !map->BeginTransaction(cm::TTransactionKind::None))
+  if (!map || cm::TSemanticMap::GetCurrentTransaction())
     return -1;
-  struct TEnd {
-    ~TEnd() { cm::TSemanticMap::EndTransaction(); }
-  } end;
+  const cm::TTransactionGuard transaction(*map, cm::TTransactionKind::None);
+  if (!transaction.Held())
+    return -1;
   auto *programme = cm::EntityAs<cm::TProgramme>(map->GetBrowserProgramme());
   if (!programme)
     programme = cm::EntityAs<cm::TProgramme>(map->GetServerProgramme());

@@ -44,7 +44,7 @@
 #include "foundation/gui/MessageDialogs.h"
 #include "foundation/gui/WaitWindow.h"
 #include "editor/gui/Memo.h"
-#include "editor/intellisense/CompilerIntellisenseServices.h"
+#include "apps/bravel/CompilerIntellisense.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "project/Vapp.h"
@@ -56,6 +56,7 @@
 #include "designers/SmartTagManager.h"
 #include "designers/WebDocumentItem.h"
 #include "foundation/WebParameterList.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "shell/CommonCommands.h"
 #include "shell/DatabaseServices.h"
@@ -131,9 +132,12 @@ std::vector<editor::gui::TBRMemoSource *> CodeSourcesOf(project::TBRProjectItem 
 // it), with the caret at the line and column.
 class TItemNavigator final : public compiler::model::TCodeLocationNavigator {
 public:
-  void *ResolveItem(const compiler::model::TCodeLocation &location) override { return ItemOfLocation(location); }
-  void *GetEditorFrame(const compiler::model::TCodeLocation &, void *item) override {
-    return item ? shell::EditorFormOf(*static_cast<project::TBRProjectItem *>(item)) : nullptr;
+  rtl::TObjectHandle ResolveItem(const compiler::model::TCodeLocation &location) override {
+    return ItemOfLocation(location);
+  }
+  rtl::TObjectHandle GetEditorFrame(const compiler::model::TCodeLocation &, const rtl::TObjectHandle &item) override {
+    project::TBRProjectItem *resolved = item.As<project::TBRProjectItem>();
+    return resolved ? shell::EditorFormOf(*resolved) : nullptr;
   }
   void GoTo(const compiler::model::TCodeLocation &location, int, int) override {
     project::TBRProjectItem *item = ItemOfLocation(location);
@@ -467,9 +471,7 @@ public:
     if (!programmes || targetLanguage < 1 || targetLanguage > 3)
       return false;
     compiler::model::LockSemanticMaps();
-    struct TUnlock {
-      ~TUnlock() { compiler::model::UnlockSemanticMaps(); }
-    } unlock;
+    rtl::TScopeExit unlock([] { compiler::model::UnlockSemanticMaps(); });
     auto *programme = compiler::model::EntityAs<compiler::model::TProgramme>(
         serverSide ? programmes->Map().GetServerProgramme() : programmes->Map().GetBrowserProgramme());
     if (!programme)
@@ -587,7 +589,7 @@ void InstallCompilerServices() {
   });
   // The code editor's completion and hints: the open project's code model,
   // fresh lists through the compiler's completion worker.
-  editor::intellisense::InstallCompilerIntellisense();
+  InstallCompilerIntellisense();
   shell::SetBuildCommand([](bool full) {
     project::TProjectManager *manager = project::ProjectManager();
     if (!manager || !manager->Project)
@@ -640,7 +642,7 @@ void UninstallCompilerServices() {
   shell::SetCompilerControl({});
   // The compiler's threads end before the services they call go.
   compiler::build::FreeCompiler();
-  editor::intellisense::UninstallCompilerIntellisense();
+  UninstallCompilerIntellisense();
   shell::SetBuildCommand(nullptr);
   shell::SetRunCommand(nullptr);
   shell::SetPreviewCommand(nullptr);

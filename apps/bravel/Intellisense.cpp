@@ -17,7 +17,7 @@
 #include "editor/gui/CodeMemo.h"
 #include "editor/gui/assist/AssistMemo.h"
 #include "editor/gui/assist/SpellingDialog.h"
-#include "editor/intellisense/CompilerIntellisenseServices.h"
+#include "apps/bravel/CompilerIntellisense.h"
 #include "editor/intellisense/DeclarationLinks.h"
 #include "editor/intellisense/IntellisenseHistory.h"
 #include "editor/intellisense/IntellisenseRepository.h"
@@ -466,8 +466,7 @@ void SetLiveSpelling(bool on) {
 void InstallIntellisense() {
   if (!GHold)
     GHold = new TInputHold();
-  if (is::TCompilerIntellisenseServices *services = is::CompilerIntellisenseServices())
-    services->SetKeyWaitingProbe([] { return GHold && GHold->KeyWaiting(); });
+  SetIntellisenseKeyWaitingProbe([] { return GHold && GHold->KeyWaiting(); });
   shell::SetCodeMemoSetup(SetUpMemo);
   shell::SetCodeMenuExtension(ExtendMenu);
   sp::SetSpellingNoticeHandler(ShowNotice);
@@ -487,8 +486,7 @@ void UninstallIntellisense() {
   sp::SetSpellingNoticeHandler(nullptr);
   shell::SetCodeMenuExtension(nullptr);
   shell::SetCodeMemoSetup(nullptr);
-  if (is::TCompilerIntellisenseServices *services = is::CompilerIntellisenseServices())
-    services->SetKeyWaitingProbe(nullptr);
+  SetIntellisenseKeyWaitingProbe(nullptr);
   sp::FreeSpellChecker();
   delete GHold;
   GHold = nullptr;

@@ -4,6 +4,7 @@
 #include "apps/bravel/CodeViews.h"
 #include "apps/bravel/Intellisense.h"
 #include "apps/bravel/ItemWizardServices.h"
+#include "apps/bravel/ItemCodeRenaming.h"
 #include "apps/bravel/CompilerServices.h"
 #include "apps/bravel/DebuggerWiring.h"
 #include "apps/bravel/DeploymentWiring.h"
@@ -484,6 +485,8 @@ TStartup::TStartup(int &argc, char **argv) {
     // in the main window's deferred start-up step, and dropped or recent
     // project files.
     InstallEnvironmentServices();
+    // A renamed item's unit and class follow its name in its sources.
+    InstallItemCodeRenaming();
     // The debugger controller with the environment's boxes and Output
     // panel; it follows the project that opens (its breakpoints are read
     // then).
@@ -715,6 +718,7 @@ void TStartup::ShutDown() {
     project::SetProjectManager(nullptr);
     FProjectManager.reset();
   }
+  UninstallItemCodeRenaming();
   UninstallEnvironmentServices();
   UninstallDebugger();
   shell::UninstallCodeSourceViews();

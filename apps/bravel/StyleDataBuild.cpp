@@ -22,6 +22,7 @@
 #include "foundation/ComponentStreaming.h"
 #include "foundation/MainThread.h"
 #include "platform/component/ComponentReader.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Stream.h"
 #include "project/ItemKinds.h"
 #include "project/Project.h"
@@ -92,10 +93,7 @@ bool AddControlState(controls::TBRControl &control, const std::string &state, co
   std::string imageName = effect->BackgroundImage();
   std::replace(imageName.begin(), imageName.end(), '/', '\\');
   effect->BeginBundleRendering();
-  struct TLeave {
-    controls::TBRControlImageEffect &Effect;
-    ~TLeave() { Effect.EndBundleRendering(); }
-  } leave{*effect};
+  rtl::TScopeExit leave([effect] { effect->EndBundleRendering(); });
   themes::effects::GenerateStateImages(*effect, data.Bundle(), *item, imageName, state);
   return true;
 }

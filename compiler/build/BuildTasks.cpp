@@ -36,6 +36,7 @@
 #include "compiler/model/ProgrammeProject.h"
 #include "project/ProjectTheme.h"
 #include "compiler/model/SemanticMap.h"
+#include "compiler/model/TransactionGuard.h"
 #include "compiler/model/BlockEntities.h"
 #include "compiler/model/ClassEntities.h"
 #include "compiler/model/UnitEntities.h"
@@ -54,6 +55,7 @@
 #include "foundation/Hooks.h"
 #include "foundation/LocaleInfo.h"
 #include "foundation/XMLIniFile.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Stream.h"
 #include "runtime/catalog/BackgroundPlacement.h"
 #include "platform/rtl/StringList.h"
@@ -115,22 +117,16 @@ class TTransaction {
 public:
   TTransaction(TCompilationRun &run, model::TSemanticMap &map, model::TTransactionKind kind) {
     while (!run.Terminated()) {
-      if (map.BeginTransaction(kind)) {
-        FHeld = true;
+      if (FGuard.Begin(map, kind))
         return;
-      }
       run.CheckTerminated();
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   }
-  ~TTransaction() {
-    if (FHeld)
-      model::TSemanticMap::EndTransaction();
-  }
-  bool Held() const { return FHeld; }
+  bool Held() const { return FGuard.Held(); }
 
 private:
-  bool FHeld = false;
+  model::TTransactionGuard FGuard;
 };
 
 TProgramme *ServerProgramme(const TBuildTarget &target) {
@@ -321,9 +317,7 @@ TFPCompiler MakeDriver(const TBuildTarget &target, std::string &refusal);
 // in this session, by a build or by the background compiler.
 bool MapHoldsUnits(const TBuildTarget &target) {
   model::LockSemanticMaps();
-  struct TUnlock {
-    ~TUnlock() { model::UnlockSemanticMaps(); }
-  } unlock;
+  rtl::TScopeExit unlock([] { model::UnlockSemanticMaps(); });
   for (model::TAbstractCodeEntity *entity : {target.Map->GetServerProgramme(), target.Map->GetBrowserProgramme()})
     if (auto *programme = model::EntityAs<TProgramme>(entity); programme && model::EntityListCount(programme->GetUnits()) > 0)
       return true;
@@ -406,10 +400,7 @@ private:
   static void Pass(TCompilationRun &run, TBuildTarget &target, int pass, bool server) {
     run.DisplayMessage(Format(messages::PassHeading, pass, target.Shown(), server ? "Server" : "Browser"));
     TProgramme *programme = server ? ServerProgramme(target) : BrowserProgramme(target);
-    struct TClearFlags {
-      TCompilationRun &Run;
-      ~TClearFlags() { Run.SuppressErrors = Run.SuppressWarnings = false; }
-    } clear{run};
+    rtl::TScopeExit clear([&run] { run.SuppressErrors = run.SuppressWarnings = false; });
     Guarded([&] {
       programme->SetProject(target.Project);
       run.ReportStatus(messages::Compiling, std::string());

@@ -12,6 +12,7 @@
 #include "compiler/model/SemanticMap.h"
 #include "foundation/Dispatcher.h"
 #include "foundation/MainThread.h"
+#include "platform/rtl/ScopeExit.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
 
@@ -552,17 +553,14 @@ bool TCompiler::StopBackgroundCompilation() {
       return false;
     FStopping = true;
   }
-  struct TClear {
-    TCompiler &Compiler;
-    ~TClear() {
-      std::lock_guard lock(Compiler.FLock);
-      Compiler.FStopping = false;
-      if (!Compiler.FShutdown) {
-        Compiler.FPaused = false;
-        Compiler.FStop = false;
-      }
+  rtl::TScopeExit clear([this] {
+    std::lock_guard lock(FLock);
+    FStopping = false;
+    if (!FShutdown) {
+      FPaused = false;
+      FStop = false;
     }
-  } clear{*this};
+  });
   // Queued requests hold their project: none may start once the caller
   // goes on (it may be about to free the project), not even when nothing
   // runs now. A completion query not yet taken goes the same way.
@@ -609,10 +607,7 @@ bool TCompiler::Compile(project::TBRProject *project, model::TSourceReferenceLis
       return false;
     TCompilerServices &services = CompilerServices();
     services.FocusDockPanel("Output");
-    struct THide {
-      bool Shown;
-      ~THide() { CompilerServices().HideWaitWindow(Shown); }
-    } hide{services.ShowWaitWindow()};
+    rtl::TScopeExit hide([shown = services.ShowWaitWindow()] { CompilerServices().HideWaitWindow(shown); });
     TCompilationRun run(project, silent, taskWord, sources, this);
     std::shared_ptr<TBuildTarget> target = project ? ProjectBuildTarget(*project) : nullptr;
     if (target) {

@@ -6,6 +6,7 @@
 #include "compiler/loaders/ProgrammeLoader.h"
 #include "compiler/model/Diagnostics.h"
 #include "compiler/model/SemanticMap.h"
+#include "compiler/model/TransactionGuard.h"
 #include "compiler/model/UnitEntities.h"
 
 #include <exception>
@@ -26,12 +27,13 @@ public:
 } // namespace
 
 bool BindEditedUnit(model::TSemanticMap &map, bool serverSide, const std::string &unitName, const std::string &text,
-                    TCompletionProbe *probe, const std::function<void(model::TUnit *unit)> &use) {
-  if (model::TSemanticMap::GetCurrentTransaction() || !map.BeginTransaction(model::TTransactionKind::None))
+                    int32_t line, int32_t column, std::vector<std::string> *expected,
+                    const std::function<void()> &use) {
+  if (model::TSemanticMap::GetCurrentTransaction())
     return false;
-  struct TEnd {
-    ~TEnd() { model::TSemanticMap::EndTransaction(); }
-  } end;
+  const model::TTransactionGuard transaction(map, model::TTransactionKind::None);
+  if (!transaction.Held())
+    return false;
   auto *programme =
       model::EntityAs<model::TProgramme>(serverSide ? map.GetServerProgramme() : map.GetBrowserProgramme());
   model::TUnit *old = programme ? programme->FindUnit(unitName) : nullptr;
@@ -49,8 +51,8 @@ bool BindEditedUnit(model::TSemanticMap &map, bool serverSide, const std::string
     try {
       if (std::unique_ptr<loaders::TModuleLoader> loader =
               loaders::CreateLoader(int(unit->GetLanguage()), programme, unit)) {
-        if (probe)
-          loader->SetExpectationProbe(probe->Line, probe->Column, &probe->Expected);
+        if (expected)
+          loader->SetExpectationProbe(line, column, expected);
         loader->LoadFromText(unit, text);
       }
     } catch (const std::exception &) {
@@ -60,7 +62,7 @@ bool BindEditedUnit(model::TSemanticMap &map, bool serverSide, const std::string
     loaders::TProgrammeLoader(programme, nullptr).LoadUsedUnits(true);
     binder::TProgrammeBinder(programme).BindUnitQuietly(model::EntityAs<model::TUnit>(model::ResolveEntity(unit)));
   }
-  use(model::EntityAs<model::TUnit>(model::ResolveEntity(unit)));
+  use();
   return true;
 }
 

@@ -19,6 +19,7 @@
 #include "compiler/model/Diagnostics.h"
 #include "compiler/model/ExpressionEntities.h"
 #include "compiler/model/SemanticMap.h"
+#include "compiler/model/TransactionGuard.h"
 #include "compiler/model/UnitEntities.h"
 #include "database/StorageRecord.h"
 #include "foundation/FileUtils.h"
@@ -26,6 +27,7 @@
 #include "foundation/SymbolTable.h"
 #include "foundation/WebParameterList.h"
 #include "foundation/XMLIniFile.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/ItemIterator.h"
 #include "project/MiscProject.h"
@@ -370,9 +372,7 @@ TProjectProgrammes::~TProjectProgrammes() {
 
 bool TProjectProgrammes::MapHoldsUnits() const {
   model::LockSemanticMaps();
-  struct TUnlock {
-    ~TUnlock() { model::UnlockSemanticMaps(); }
-  } unlock;
+  rtl::TScopeExit unlock([] { model::UnlockSemanticMaps(); });
   for (model::TAbstractCodeEntity *entity : {FMap->GetServerProgramme(), FMap->GetBrowserProgramme()})
     if (auto *programme = model::EntityAs<model::TProgramme>(entity);
         programme && model::EntityListCount(programme->GetUnits()) > 0)
@@ -542,15 +542,11 @@ void TCompiler::InvalidateProgrammes(project::TBRProject *project, bool browser,
       mark();
     return;
   }
-  if (!map->BeginTransaction(model::TTransactionKind::Write))
+  model::TTransactionGuard transaction(*map, model::TTransactionKind::Write);
+  if (!transaction.Held())
     return;
-  try {
-    mark();
-  } catch (...) {
-    model::TSemanticMap::EndTransaction();
-    throw;
-  }
-  model::TSemanticMap::EndTransaction();
+  mark();
+  transaction.End();
 }
 
 // Hooks of the code model

@@ -7,6 +7,7 @@
 #include "compiler/codegen/WikiGenerator.h"
 #include "compiler/model/Diagnostics.h"
 #include "compiler/model/SemanticMap.h"
+#include "compiler/model/TransactionGuard.h"
 #include "compiler/model/UnitEntities.h"
 
 #include <chrono>
@@ -26,19 +27,13 @@ public:
     if (!target || !target->Map || !run.HasNoErrors())
       return;
     // A reading transaction, waited for as the other tasks do.
-    bool held = false;
-    while (!held && !run.Terminated()) {
-      held = target->Map->BeginTransaction(model::TTransactionKind::None);
-      if (!held) {
-        run.CheckTerminated();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      }
+    model::TTransactionGuard transaction;
+    while (!transaction.Begin(*target->Map, model::TTransactionKind::None) && !run.Terminated()) {
+      run.CheckTerminated();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    if (!held)
+    if (!transaction.Held())
       return;
-    struct TEnd {
-      ~TEnd() { model::TSemanticMap::EndTransaction(); }
-    } end;
     run.ReportStatus(messages::GeneratingWikiHead + target->Shown() + messages::GeneratingWikiTail, std::string());
     for (const bool server : {true, false}) {
       if (server ? !target->ServerSide : !target->BrowserSide)

@@ -3,6 +3,7 @@
 #include "compiler/loaders/BasicLoader.h"
 
 #include "compiler/loaders/Messages.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -39,10 +40,7 @@ bool TBravelBasicLoader::IsEndSequenceAhead(const TEndSequence &sequence) {
 
 void TBravelBasicLoader::ParseStatementList(TCompoundStatement *compound, const std::vector<TEndSequence> &ends) {
   FOpenLists.push_back(&ends);
-  struct TPop {
-    std::vector<const std::vector<TEndSequence> *> &Lists;
-    ~TPop() { Lists.pop_back(); }
-  } pop{FOpenLists};
+  rtl::TScopeExit pop([this] { FOpenLists.pop_back(); });
   auto closes = [this](const std::vector<TEndSequence> &list) {
     return std::any_of(list.begin(), list.end(), [this](const TEndSequence &end) { return IsEndSequenceAhead(end); });
   };

@@ -11,6 +11,7 @@
 #include "compiler/model/ProgrammeProject.h"
 #include "compiler/model/StatementEntities.h"
 #include "compiler/model/TypeEntities.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -124,9 +125,8 @@ TModuleLoader::TModuleLoader(TProgramme *programme, TUnit *unit, int language)
 TModuleLoader::~TModuleLoader() = default;
 
 TModuleLoader *TModuleLoader::OfUnit(const TUnit *unit) {
-  // The unit's loader link is opaque to the code model: it holds this
-  // class's objects only.
-  return unit ? reinterpret_cast<TModuleLoader *>(unit->GetLoader()) : nullptr;
+  // The unit's loader link holds this class's objects only.
+  return unit ? static_cast<TModuleLoader *>(unit->GetLoader()) : nullptr;
 }
 
 bool TModuleLoader::IsServerSide() const { return !FProgramme || FProgramme->IsServerSide(); }
@@ -146,21 +146,15 @@ void TModuleLoader::LoadFromText(TUnit *unit, const std::string &text) {
 }
 
 void TModuleLoader::ReadBegunModule(TUnit *unit, bool passEmptySource) {
-  struct TEndLoad {
-    TModuleLoader *Loader;
-    ~TEndLoad() { Loader->EndLoad(); }
-  } endLoad{this};
+  rtl::TScopeExit endLoad([this] { EndLoad(); });
   if (passEmptySource) {
     std::string text;
     bool escaped = false;
     if (FParser->PeekToken(1, text, escaped) == TTokenKind::EndOfFile)
       return;
   }
-  unit->SetLoader(reinterpret_cast<TUnitLoader *>(this));
-  struct TClearLoader {
-    TUnit *Unit;
-    ~TClearLoader() { Unit->SetLoader(nullptr); }
-  } clearLoader{unit};
+  unit->SetLoader(this);
+  rtl::TScopeExit clearLoader([unit] { unit->SetLoader(nullptr); });
   ParseModule(unit);
 }
 

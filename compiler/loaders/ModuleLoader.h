@@ -164,7 +164,7 @@ struct TDirectiveBits {
 // The abstract loader. Created per unit and load, used by one thread (the
 // thread of a compilation run, or the main thread for standalone loads),
 // inside that thread's semantic-map transaction.
-class TModuleLoader : public foundation::TBRObject {
+class TModuleLoader : public foundation::TBRObject, public model::TUnitLoader {
 public:
   // Stores the three; no parser and no generator yet.
   TModuleLoader(model::TProgramme *programme, model::TUnit *unit, int language);

@@ -57,7 +57,7 @@ void TCodeLocation::Clear() {
   Source = TSourceReference();
   Line = Column = EndLine = EndColumn = 0;
   Implicit = 0;
-  FItem = FFrame = nullptr;
+  FItem = FFrame = {};
 }
 
 bool TCodeLocation::Equals(const TCodeLocation &other) const {
@@ -81,26 +81,26 @@ std::unique_ptr<TCodeLocation> TCodeLocation::Clone() const {
   return copy;
 }
 
-void *TCodeLocation::ResolveItem() {
+rtl::TObjectHandle TCodeLocation::ResolveItem() {
   if (!FCache)
-    FItem = nullptr;
+    FItem = {};
   if (FItem)
     return FItem;
   TCodeLocationNavigator *navigator = CodeLocationNavigator();
-  void *item = navigator ? navigator->ResolveItem(*this) : nullptr;
+  const rtl::TObjectHandle item = navigator ? navigator->ResolveItem(*this) : rtl::TObjectHandle();
   if (FCache)
     FItem = item;
   return item;
 }
 
-void *TCodeLocation::GetEditorFrame() {
+rtl::TObjectHandle TCodeLocation::GetEditorFrame() {
   if (!FCache)
-    FFrame = nullptr;
+    FFrame = {};
   if (FFrame)
     return FFrame;
   TCodeLocationNavigator *navigator = CodeLocationNavigator();
-  void *item = ResolveItem();
-  void *frame = navigator && item ? navigator->GetEditorFrame(*this, item) : nullptr;
+  const rtl::TObjectHandle item = ResolveItem();
+  const rtl::TObjectHandle frame = navigator && item ? navigator->GetEditorFrame(*this, item) : rtl::TObjectHandle();
   if (FCache)
     FFrame = frame;
   return frame;

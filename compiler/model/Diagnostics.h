@@ -5,6 +5,7 @@
 
 #include "compiler/model/SourcePosition.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/ObjectHandle.h"
 
 #include <cstdint>
 #include <memory>
@@ -61,8 +62,11 @@ class TCodeLocation;
 class TCodeLocationNavigator {
 public:
   virtual ~TCodeLocationNavigator() = default;
-  virtual void *ResolveItem(const TCodeLocation &location) = 0;
-  virtual void *GetEditorFrame(const TCodeLocation &location, void *item) = 0;
+  // The project or project item the location names, as the navigator's
+  // layer holds it.
+  virtual rtl::TObjectHandle ResolveItem(const TCodeLocation &location) = 0;
+  // The code frame showing it (item is what ResolveItem answered).
+  virtual rtl::TObjectHandle GetEditorFrame(const TCodeLocation &location, const rtl::TObjectHandle &item) = 0;
   virtual void GoTo(const TCodeLocation &location, int flag1, int flag2) = 0;
 };
 void SetCodeLocationNavigator(TCodeLocationNavigator *navigator);
@@ -94,13 +98,13 @@ public:
   std::unique_ptr<TCodeLocation> Clone() const;
   bool IsCached() const { return FCache; }
 
-  void *ResolveItem();
-  void *GetEditorFrame();
+  rtl::TObjectHandle ResolveItem();
+  rtl::TObjectHandle GetEditorFrame();
 
 private:
   bool FCache;
-  void *FItem = nullptr;
-  void *FFrame = nullptr;
+  rtl::TObjectHandle FItem;
+  rtl::TObjectHandle FFrame;
 };
 
 // Opens the location's source and places the caret; does nothing without a

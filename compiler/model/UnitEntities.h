@@ -20,9 +20,16 @@ class TProgramme;
 // What the layers above attach to units and programmes; the map never
 // versions them.
 class TFormObject;
-class TUnitLoader;
 class TProgrammeProject;
 class TDeclaration;
+// The loader reading a unit, attached while it reads: the loaders' module
+// loader derives from it, so the link is made and followed without a cast
+// of unrelated types. Never freed through this class.
+class TUnitLoader {
+protected:
+  TUnitLoader() = default;
+  ~TUnitLoader() = default;
+};
 
 // Item kinds and languages of units.
 enum class TUnitItemKind : uint8_t {

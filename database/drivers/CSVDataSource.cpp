@@ -62,15 +62,6 @@ bool ReadInt(std::string_view text, size_t &pos, int maxDigits, int &value) {
   return pos > start;
 }
 
-std::string Trimmed(std::string_view text) {
-  size_t b = 0, e = text.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(text[b])))
-    ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1])))
-    --e;
-  return std::string(text.substr(b, e - b));
-}
-
 } // namespace
 
 std::vector<std::string> SplitCSVRecords(std::string_view text) {
@@ -135,7 +126,7 @@ std::string QuoteCSVValue(std::string_view value, char delimiter) {
 }
 
 bool TryParseCSVDateTime(std::string_view input, double &value) {
-  std::string text = Trimmed(input);
+  std::string text = rtl::TrimSpaces(input);
   size_t pos = 0;
   int a = 0, b = 0, c = 0, year = 0, month = 0, day = 0;
   if (!ReadInt(text, pos, 4, a) || pos >= text.size())
@@ -244,14 +235,14 @@ void TCsvDataset::SetAsString(int field, const std::string &text) {
   }
   switch (column.Code) {
   case csvNumber:
-    if (!IsNumber(Trimmed(text)))
+    if (!IsNumber(rtl::TrimSpaces(text)))
       throw rtl::EConvertError("'" + text + "' is not a valid number");
-    value = Trimmed(text);
+    value = rtl::TrimSpaces(text);
     return;
   case csvYesNo:
-    if (!IsBoolean(Trimmed(text)))
+    if (!IsBoolean(rtl::TrimSpaces(text)))
       throw rtl::EConvertError("'" + text + "' is not a valid boolean value");
-    value = Trimmed(text);
+    value = rtl::TrimSpaces(text);
     return;
   case csvDateTime: {
     double date = 0;
@@ -376,8 +367,8 @@ void TCSVDBImplementation::ReadOptions() {
     size_t equal = pair.find('=');
     if (equal == std::string::npos)
       continue;
-    std::string key = Trimmed(pair.substr(0, equal));
-    std::string value = Trimmed(UnquoteCSVValue(Trimmed(pair.substr(equal + 1))));
+    std::string key = rtl::TrimSpaces(pair.substr(0, equal));
+    std::string value = rtl::TrimSpaces(UnquoteCSVValue(rtl::TrimSpaces(pair.substr(equal + 1))));
     if (foundation::IsSameText(key, "Delimiter")) {
       if (foundation::IsSameText(value, "Comma") || value.empty())
         FDelimiter = ',';

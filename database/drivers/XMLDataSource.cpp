@@ -31,18 +31,9 @@ using foundation::TXMLElement;
 constexpr char OpenFilter[] = "Xml files (*.xml)|*.xml|All Files|*.*";
 constexpr char RecordNumberElement[] = "BRN_GUID";
 
-std::string Trim(std::string_view text) {
-  size_t b = 0, e = text.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(text[b])))
-    ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1])))
-    --e;
-  return std::string(text.substr(b, e - b));
-}
-
 int ToInt(std::string_view text, int otherwise = 0) {
   int32_t value = 0;
-  return rtl::TryStrToInt(Trim(text), value) ? value : otherwise;
+  return rtl::TryStrToInt(rtl::TrimSpaces(text), value) ? value : otherwise;
 }
 
 // A whole number; raises EConvertError for anything else.
@@ -126,17 +117,17 @@ std::string ConvertValue(const std::string &text, int code) {
   double number = 0;
   switch (code) {
   case xmlNumber:
-    return rtl::FloatToStr(IsNumber(Trim(text), number) ? number : 0);
+    return rtl::FloatToStr(IsNumber(rtl::TrimSpaces(text), number) ? number : 0);
   case xmlYesNo: {
     int64_t whole = 0;
-    if (rtl::TryStrToInt64(Trim(text), whole))
+    if (rtl::TryStrToInt64(rtl::TrimSpaces(text), whole))
       return whole ? "True" : "False";
-    if (IsSameText(Trim(text), "True"))
+    if (IsSameText(rtl::TrimSpaces(text), "True"))
       return "True";
     return "False";
   }
   case xmlDateTime: {
-    if (IsNumber(Trim(text), number))
+    if (IsNumber(rtl::TrimSpaces(text), number))
       return FormatXmlDateTime(number);
     double value = 0;
     try {
@@ -263,7 +254,7 @@ std::string JoinConnectionString(const std::vector<std::string> &items) {
   for (const std::string &item : items) {
     if (!text.empty() && text.back() != ';')
       text += ';';
-    text += Trim(item);
+    text += rtl::TrimSpaces(item);
   }
   return text;
 }
@@ -397,13 +388,13 @@ void TXMLDataset::SetAsString(int field, const std::string &text) {
   if (text.empty() && code != xmlText && code != xmlMemo) {
     value.reset();
   } else if (code == xmlNumber) {
-    if (!IsNumber(Trim(text), number))
+    if (!IsNumber(rtl::TrimSpaces(text), number))
       throw rtl::EConvertError("'" + text + "' is not a valid number");
-    value = Trim(text);
+    value = rtl::TrimSpaces(text);
   } else if (code == xmlYesNo) {
-    if (!IsSameText(Trim(text), "True") && !IsSameText(Trim(text), "False"))
+    if (!IsSameText(rtl::TrimSpaces(text), "True") && !IsSameText(rtl::TrimSpaces(text), "False"))
       throw rtl::EConvertError("'" + text + "' is not a valid boolean value");
-    value = IsSameText(Trim(text), "True") ? "True" : "False";
+    value = IsSameText(rtl::TrimSpaces(text), "True") ? "True" : "False";
   } else if (code == xmlDateTime) {
     double date = 0;
     if (!TryParseXmlDateTime(text, date))

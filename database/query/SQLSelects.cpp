@@ -4,6 +4,7 @@
 #include "database/Database.h"
 #include "database/query/SQLText.h"
 #include "foundation/BRUtils.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace bravel::database::query {
@@ -409,13 +410,10 @@ std::string TSQLOrdinarySelect::GetSQL(bool expandQueries, bool systemNames) {
     text += i0 + "(" + br;
   text += i0 + "SELECT " + (Distinct == 1 ? "DISTINCT" : "ALL");
   // Generated aliases live for this call only, also when writing fails.
-  struct TAliasScope {
-    TSQLOrdinarySelect *Select;
-    ~TAliasScope() {
-      if (Select)
-        Select->RestoreAliases();
-    }
-  } scope{inlined ? this : nullptr};
+  rtl::TScopeExit scope([this, inlined] {
+    if (inlined)
+      RestoreAliases();
+  });
   if (inlined)
     ReplaceAliases();
   text += br;
@@ -449,7 +447,7 @@ std::string TSQLOrdinarySelect::GetSQL(bool expandQueries, bool systemNames) {
   text += OrderBySQL(expandQueries, systemNames, br, i0, i1);
   if (inlined) {
     RestoreAliases();
-    scope.Select = nullptr;
+    scope.Release();
   }
   if (!Alias.empty())
     text += br + AliasSQL(systemNames);

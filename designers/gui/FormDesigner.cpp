@@ -296,8 +296,7 @@ bool TDCFormDesigner::FilterDesignMessage(QWidget *widget, QEvent *event) {
   if (view && &view->Window() != FRoot)
     return false;
   // Controls freed since the last event leave the selection.
-  const auto gone = [this](TBRControl *c) { return !OwnsDeep(*FRoot, c); };
-  FSelection.erase(std::remove_if(FSelection.begin(), FSelection.end(), gone), FSelection.end());
+  DropGoneFromSelection();
   if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick ||
       event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease) {
     auto *mouse = static_cast<QMouseEvent *>(event);
@@ -470,9 +469,16 @@ void TDCFormDesigner::Modified() {
 // ---- selection ----
 
 void TDCFormDesigner::DropGoneFromSelection() const {
-  if (!FRoot || FSelection.empty())
-    return;
-  std::erase_if(FSelection, [this](TBRControl *c) { return !OwnsDeep(*FRoot, c); });
+  for (const auto &ref : FSelectionRefs)
+    if (ref.Freed())
+      std::erase(FSelection, ref.Address());
+  std::erase_if(FSelectionRefs, [this](const auto &ref) { return ref.Freed() || !IsSelected(ref.Address()); });
+}
+
+void TDCFormDesigner::AppendToSelection(TBRControl *control) {
+  std::erase_if(FSelectionRefs, [control](const auto &ref) { return ref.Address() == control; });
+  FSelection.push_back(control);
+  FSelectionRefs.emplace_back(control);
 }
 
 bool TDCFormDesigner::IsSelected(const TBRControl *control) const {
@@ -513,20 +519,23 @@ void TDCFormDesigner::HideSingleHandles() {
 }
 
 void TDCFormDesigner::AddSilently(TBRControl *control) {
+  // A control made where a freed one stood is not taken for it.
+  DropGoneFromSelection();
   component::TComponent *target = control;
   AdjustSelectTarget(target);
   if (auto *c = dynamic_cast<TBRControl *>(target); c && !IsSelected(c))
-    FSelection.push_back(c);
+    AppendToSelection(c);
 }
 
 void TDCFormDesigner::AddToSelection(TBRControl *control) {
+  DropGoneFromSelection();
   component::TComponent *target = control;
   AdjustSelectTarget(target);
   auto *c = dynamic_cast<TBRControl *>(target);
   if (!CanSelect(c))
     return;
   BeginUpdate();
-  FSelection.push_back(c);
+  AppendToSelection(c);
   ShowSingleHandles();
   EndUpdate();
 }

@@ -23,14 +23,11 @@
 #include "controls/LayoutTypes.h"
 #include "editor/CodeDesignerBase.h"
 #include "platform/component/ClassRegistry.h"
+#include "platform/component/Component.h"
 
 class QMenu;
 class QTimer;
 class QWidget;
-
-namespace bravel::component {
-class TComponent;
-}
 
 namespace bravel::editor {
 class TAbstractCodeDesignerInterface;
@@ -562,8 +559,13 @@ protected:
   int FUpdateCount = 0;
   int FChangeSerial = 0;
   mutable std::vector<controls::TBRControl *> FSelection;
+  // Weak references of the controls selected, which tell the ones freed
+  // since without a walk of the design; one of a control no longer
+  // selected is forgotten at the next drop.
+  mutable std::vector<component::TComponentRef<controls::TBRControl>> FSelectionRefs;
   std::vector<controls::TBRControl *> FSelectionAtBegin;
   void DropGoneFromSelection() const;
+  void AppendToSelection(controls::TBRControl *control);
   QRect FDragRect;
   QPoint FBandStart;
   component::TComponent *FInsertParent = nullptr;

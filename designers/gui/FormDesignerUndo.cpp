@@ -248,7 +248,7 @@ void TDCFormDesigner::ApplyUndoRecords(std::vector<TUndoInfo> &list) {
     return;
   CancelDrag();
   // Controls freed behind the designer's back leave the selection.
-  std::erase_if(FSelection, [this](TBRControl *c) { return !OwnsDeep(*FRoot, c); });
+  DropGoneFromSelection();
   const int kind = list.back().Kind;
   const int serial = list.back().Serial;
   if (kind != 0 && kind != 3)

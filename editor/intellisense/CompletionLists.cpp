@@ -2,6 +2,7 @@
 #include "editor/intellisense/IntellisenseModel.h"
 #include "editor/intellisense/IntellisenseRepository.h"
 
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -464,10 +465,7 @@ bool TIntellisenseRepository::TypeLeadsTo(const TCodeEntity *type, const TCodeEn
   if (FDepth >= 2)
     return false;
   ++FDepth;
-  struct TLeave {
-    int32_t &Depth;
-    ~TLeave() { --Depth; }
-  } leave{FDepth};
+  rtl::TScopeExit leave([this] { --FDepth; });
   bool found = false;
   auto tryEach = [&](const TAbstractCodeEntityList *list, auto accept) {
     ForEachItem(list, [&](TCodeEntity *member) {

@@ -71,7 +71,7 @@ bool PlaceOf(const TCodeEntity &entity, TDeclarationPlace &place) {
 
 } // namespace
 
-bool FindDeclarationLink(const void *item, bool serverSide, const TIntellisenseEditor *editor, TTextPosition position,
+bool FindDeclarationLink(const rtl::TObjectHandle &item, bool serverSide, const TIntellisenseEditor *editor, TTextPosition position,
                          TDeclarationPlace &origin, TDeclarationPlace &target) {
   TIntellisenseRepository &repository = IntellisenseRepository();
   if (!repository.Services().ProjectOpen())

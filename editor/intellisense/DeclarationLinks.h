@@ -25,7 +25,7 @@ struct TDeclarationPlace {
 // declaration's implementation. False when there is no entity, no target,
 // or the target is the entity itself; references in strings lead nowhere.
 // Main thread.
-bool FindDeclarationLink(const void *item, bool serverSide, const TIntellisenseEditor *editor, TTextPosition position,
+bool FindDeclarationLink(const rtl::TObjectHandle &item, bool serverSide, const TIntellisenseEditor *editor, TTextPosition position,
                          TDeclarationPlace &origin, TDeclarationPlace &target);
 
 } // namespace bravel::editor::intellisense

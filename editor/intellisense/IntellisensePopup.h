@@ -2,6 +2,8 @@
 // completion popup's lists and fields, and the editor text it looks at.
 #pragma once
 
+#include "platform/rtl/ObjectHandle.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -64,7 +66,7 @@ public:
   // Attached by the environment: the item being edited (set before each
   // request), whether a request has filled the popup, and the item whose
   // hint is wanted (kinds 4 and 5).
-  const void *Item = nullptr;
+  rtl::TObjectHandle Item;
   bool Answered = false;
   int32_t HintIndex = -1;
 };

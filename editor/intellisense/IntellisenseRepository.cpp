@@ -5,6 +5,7 @@
 
 #include "compiler/model/SemanticMap.h"
 #include "foundation/MainThread.h"
+#include "platform/rtl/ScopeExit.h"
 
 #include <chrono>
 
@@ -126,7 +127,7 @@ TUnit *TIntellisenseRepository::FindUnit(TSemanticMap *map, const std::string &n
   return programme ? programme->FindUnit(name) : nullptr;
 }
 
-TUnit *TIntellisenseRepository::UnitOfItem(const void *item, bool serverSide) {
+TUnit *TIntellisenseRepository::UnitOfItem(const rtl::TObjectHandle &item, bool serverSide) {
   if (!item)
     return nullptr;
   return FindUnit(FServices->SemanticMap(), FServices->UnitName(item), serverSide);
@@ -217,10 +218,7 @@ void TIntellisenseRepository::RunWork(const TIntellisenseWork &work, const std::
       // The popup is filled from what the worker bound: its transaction is
       // this thread's while the action runs.
       TSemanticMapTransaction *previous = TSemanticMap::GetCurrentTransaction();
-      struct TRestore {
-        TSemanticMapTransaction *Previous;
-        ~TRestore() { TSemanticMap::SetCurrentTransaction(Previous); }
-      } restore{previous};
+      rtl::TScopeExit restore([previous] { TSemanticMap::SetCurrentTransaction(previous); });
       TSemanticMap::SetCurrentTransaction(FTransaction);
       FRepository.FillPopup(nullptr, FWork.Item, FWork.Language, *FWork.Popup, FWork.ServerSide, FWork.Kind,
                             FWork.Editor, &FKeywords);
@@ -236,7 +234,7 @@ void TIntellisenseRepository::RunWork(const TIntellisenseWork &work, const std::
   foundation::RunInMainThread(action);
 }
 
-bool TIntellisenseRepository::FillPopup(TCodeEntity *reference, const void *item, int32_t language,
+bool TIntellisenseRepository::FillPopup(TCodeEntity *reference, const rtl::TObjectHandle &item, int32_t language,
                                         TIntellisensePopup &popup, bool serverSide, TIntellisenseKind kind,
                                         const TIntellisenseEditor *editor,
                                         const std::vector<std::string> *keywords) {
@@ -292,7 +290,7 @@ bool TIntellisenseRepository::FillPopup(TCodeEntity *reference, const void *item
   return result;
 }
 
-TCodeEntity *TIntellisenseRepository::FindEntityInItem(const void *item, bool serverSide, bool wholeUnit,
+TCodeEntity *TIntellisenseRepository::FindEntityInItem(const rtl::TObjectHandle &item, bool serverSide, bool wholeUnit,
                                                       const TIntellisenseEditor *editor, TIntellisenseKind kind,
                                                       TTextPosition position) {
   return FindEntityInUnit(UnitOfItem(item, serverSide), wholeUnit, editor, kind, position);

@@ -26,7 +26,7 @@ namespace bravel::editor::intellisense {
 
 // One request as it travels to the compiler's intellisense worker and back.
 struct TIntellisenseWork {
-  const void *Item = nullptr;
+  rtl::TObjectHandle Item;
   std::string UnitName;
   std::string Encoding;
   const TIntellisenseEditor *Editor = nullptr;
@@ -45,7 +45,7 @@ struct TIntellisenseWork {
 
 // What the repository needs of the environment. The do-nothing default
 // answers "no project"; the program installs the compiler's
-// (TCompilerIntellisenseServices), tools and tests their own. Main thread,
+// (apps/bravel's TCompilerIntellisenseServices), tools and tests their own. Main thread,
 // except RunWork's caller.
 class TIntellisenseServices {
 public:
@@ -54,7 +54,7 @@ public:
   // The open project's semantic map.
   virtual compiler::model::TSemanticMap *SemanticMap() { return nullptr; }
   // The unit name of a project item.
-  virtual std::string UnitName(const void *) { return {}; }
+  virtual std::string UnitName(const rtl::TObjectHandle &) { return {}; }
   // Hands the request to the worker; false when it was not taken.
   virtual bool StartWork(const TIntellisenseWork &) { return false; }
   virtual bool WorkBusy() { return false; }
@@ -99,10 +99,10 @@ public:
   bool Request(int32_t language, TIntellisensePopup &popup, bool serverSide, TIntellisenseKind kind,
                const TIntellisenseEditor *editor, const std::string &encoding);
   // True when the popup has items.
-  bool FillPopup(compiler::model::TCodeEntity *reference, const void *item, int32_t language,
+  bool FillPopup(compiler::model::TCodeEntity *reference, const rtl::TObjectHandle &item, int32_t language,
                  TIntellisensePopup &popup, bool serverSide, TIntellisenseKind kind,
                  const TIntellisenseEditor *editor, const std::vector<std::string> *keywords);
-  compiler::model::TCodeEntity *FindEntityInItem(const void *item, bool serverSide, bool wholeUnit,
+  compiler::model::TCodeEntity *FindEntityInItem(const rtl::TObjectHandle &item, bool serverSide, bool wholeUnit,
                                                  const TIntellisenseEditor *editor, TIntellisenseKind kind,
                                                  TTextPosition position);
   compiler::model::TCodeEntity *FindEntityAt(TTextPosition position, compiler::model::TUnit *unit,
@@ -148,7 +148,7 @@ private:
   const compiler::model::TCodeEntity *ExpectedType(compiler::model::TCodeEntity *entity);
   void ParameterHint(compiler::model::TCodeEntity *reference);
   void DeclarationHint(compiler::model::TCodeEntity *reference);
-  compiler::model::TUnit *UnitOfItem(const void *item, bool serverSide);
+  compiler::model::TUnit *UnitOfItem(const rtl::TObjectHandle &item, bool serverSide);
   static compiler::model::TUnit *FindUnit(compiler::model::TSemanticMap *map, const std::string &name,
                                           bool serverSide);
   compiler::model::TCodeEntity *FindEntityInUnit(compiler::model::TUnit *unit, bool wholeUnit,

@@ -14,6 +14,9 @@ TComponent::TComponent(TComponent *owner) : FOwner(owner) {
 }
 
 TComponent::~TComponent() {
+  // Weak references read nullptr from here on.
+  if (FLife)
+    *FLife = nullptr;
   // An owned component removes itself from FComponents as it goes.
   while (!FComponents.empty())
     delete FComponents.back();
@@ -21,6 +24,12 @@ TComponent::~TComponent() {
     auto &siblings = FOwner->FComponents;
     siblings.erase(std::find(siblings.begin(), siblings.end(), this));
   }
+}
+
+const std::shared_ptr<TComponent *> &TComponent::Life() const {
+  if (!FLife)
+    FLife = std::make_shared<TComponent *>(const_cast<TComponent *>(this));
+  return FLife;
 }
 
 void TComponent::SetName(const std::string &newName) { ChangeName(newName); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +14,7 @@
 namespace bravel::component {
 
 class TComponent;
+template <typename T> class TComponentRef;
 
 // The form designer attached to a designed form, as far as renaming needs it.
 class TDesignerHook {
@@ -76,11 +78,42 @@ protected:
   void ChangeName(const std::string &newName) { FName = newName; }
 
 private:
+  template <typename T> friend class TComponentRef;
+  // What the weak references share: the component, nullptr once freed.
+  // Made for the first reference.
+  const std::shared_ptr<TComponent *> &Life() const;
+
+  mutable std::shared_ptr<TComponent *> FLife;
   std::string FName;
   TComponent *FOwner = nullptr;
   std::vector<TComponent *> FComponents;
   std::vector<std::pair<std::string, TComponent **>> FFields;
   bool FLoading = false;
+};
+
+// A weak reference to a component: it reads nullptr from the moment the
+// component's base destructor runs (after the destructors of its own
+// class), so a holder that outlives the component never touches freed
+// memory, and a new component made at the same address is not taken for
+// the old one. Main thread only, like components.
+template <typename T> class TComponentRef {
+public:
+  TComponentRef() = default;
+  explicit TComponentRef(T *component)
+      : FLife(component ? static_cast<const TComponent *>(component)->Life() : nullptr), FAddress(component) {}
+
+  // The component while it lives; nullptr once it is freed, or for an
+  // empty reference.
+  T *Get() const { return FLife && *FLife ? FAddress : nullptr; }
+  // Made for a component that has been freed since.
+  bool Freed() const { return FLife && !*FLife; }
+  // The address it was made for, to compare with pointers a holder keeps;
+  // never to be followed once Freed.
+  const T *Address() const { return FAddress; }
+
+private:
+  std::shared_ptr<TComponent *> FLife;
+  T *FAddress = nullptr;
 };
 
 } // namespace bravel::component

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -275,6 +276,16 @@ std::string TrimRight(std::string_view s) {
   while (last > 0 && IsBlank(s[last - 1]))
     --last;
   return std::string(s.substr(0, last));
+}
+
+std::string TrimSpaces(std::string_view s) {
+  const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  size_t first = 0, last = s.size();
+  while (first < last && space(s[first]))
+    ++first;
+  while (last > first && space(s[last - 1]))
+    --last;
+  return std::string(s.substr(first, last - first));
 }
 
 std::string QuotedStr(std::string_view s) { return AnsiQuotedStr(s, '\''); }

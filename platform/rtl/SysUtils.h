@@ -24,6 +24,10 @@ bool SameText(std::string_view a, std::string_view b);
 std::string Trim(std::string_view s);
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
+// TrimSpaces removes only the white space of the C locale (blank, tab, line
+// feed, vertical tab, form feed, carriage return): a value's other control
+// characters are data and stay.
+std::string TrimSpaces(std::string_view s);
 
 // Quoting: QuotedStr('it''s'), AnsiQuotedStr with any quote character.
 std::string QuotedStr(std::string_view s);

@@ -11,6 +11,7 @@
 #include "compiler/model/Diagnostics.h"
 #include "compiler/model/ExpressionEntities.h"
 #include "compiler/model/SemanticMap.h"
+#include "compiler/model/TransactionGuard.h"
 #include "compiler/model/TypeEntities.h"
 #include "compiler/model/UnitEntities.h"
 #include "foundation/MainThread.h"
@@ -240,7 +241,8 @@ TCompiled CompileNow(const std::string &unitName, const std::string &text) {
   TMemoryScripts scripts;
   // One writer at a time in the process: wait for the compiler's.
   const auto start = std::chrono::steady_clock::now();
-  while (!map.BeginTransaction(TTransactionKind::Write)) {
+  TTransactionGuard transaction;
+  while (!transaction.Begin(map, TTransactionKind::Write)) {
     if (std::chrono::steady_clock::now() - start > std::chrono::seconds(60)) {
       compiled.Errors.push_back({unitName, msg::CompilerBusy, 0, 0});
       return compiled;
@@ -272,7 +274,7 @@ TCompiled CompileNow(const std::string &unitName, const std::string &text) {
   } catch (const std::exception &failure) {
     compiled.Errors.push_back({unitName, failure.what(), 0, 0});
   }
-  TSemanticMap::EndTransaction();
+  transaction.End();
   for (const auto &error : sink.Errors) {
     const TCodeLocation &location = error->Location();
     std::string unit = location.Source.Name;

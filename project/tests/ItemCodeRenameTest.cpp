@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/CodeDesigner.h"
 #include "foundation/BRClasses.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
@@ -71,8 +72,17 @@ const TDialectCase DialectCases[] = {
      "package Page1;\r\n\r\nimport Helpers.*;\r\nimport UtilExtra;\r\n"},
 };
 
+// The program's renamer: the languages' code designers.
 class ItemCodeRenameTest : public testing::ProjectFixture {
 protected:
+  void SetUp() override {
+    ProjectFixture::SetUp();
+    SetSourceRenamer(&editor::RenameModuleAndClass);
+  }
+  void TearDown() override {
+    SetSourceRenamer(nullptr);
+    ProjectFixture::TearDown();
+  }
   // An item stored with its language and its code on the given sides.
   TBRProjectItem &Stored(const std::string &name, uint8_t kind, int language,
                          std::vector<std::pair<int, std::string>> sources) {

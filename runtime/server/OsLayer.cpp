@@ -4,6 +4,7 @@
 #include "runtime/server/ApiGuard.h"
 
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Stream.h"
 
 #include <algorithm>
@@ -115,10 +116,7 @@ std::string Iconv(std::string_view text, const std::string &from, const std::str
   iconv_t handle = iconv_open(to.c_str(), from.c_str());
   if (handle == reinterpret_cast<iconv_t>(-1))
     throw std::invalid_argument("Unknown character set conversion from " + from + " to " + to);
-  struct TCloser {
-    iconv_t Handle;
-    ~TCloser() { iconv_close(Handle); }
-  } closer{handle};
+  rtl::TScopeExit closer([handle] { iconv_close(handle); });
   std::string result;
   result.reserve(text.size() + 16);
   std::vector<char> buffer(4096);

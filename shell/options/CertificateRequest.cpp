@@ -27,6 +27,7 @@
 #include "foundation/gui/MessageDialogs.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
 #include "shell/options/Messages.h"
@@ -183,13 +184,10 @@ int TOpenSSL::Run(const std::vector<std::string> &arguments, const std::vector<s
   // descriptor its argument names.
   std::vector<int> readEnds;
   std::vector<std::string> args = arguments;
-  struct TCloser {
-    std::vector<int> &Fds;
-    ~TCloser() {
-      for (int fd : Fds)
-        ::close(fd);
-    }
-  } closer{readEnds};
+  rtl::TScopeExit closer([&readEnds] {
+    for (int fd : readEnds)
+      ::close(fd);
+  });
   for (const std::string &secret : secrets) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
@@ -432,9 +430,7 @@ private:
     }
     try {
       foundation::gui::ShowWaitMessage(msg::Generating, true, true);
-      struct THide {
-        ~THide() { foundation::gui::HideWaitMessage(true, true); }
-      } hide;
+      rtl::TScopeExit hide([] { foundation::gui::HideWaitMessage(true, true); });
       TOpenSSL tool;
       tool.Generate(request);
     } catch (const std::exception &e) {

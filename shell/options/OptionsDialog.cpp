@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/Folders.h"
+#include "platform/rtl/ScopeExit.h"
 
 namespace bravel::shell::options {
 
@@ -180,9 +181,7 @@ bool ShowOptions(const TPageList &pages, const TPageClass *selected) {
     return false;
   TOptionsMainForm dialog(foundation::gui::MainForm());
   GShown = &dialog;
-  struct TClear {
-    ~TClear() { GShown = nullptr; }
-  } clear;
+  rtl::TScopeExit clear([] { GShown = nullptr; });
   return dialog.ShowPages(pages, {}, selected);
 }
 

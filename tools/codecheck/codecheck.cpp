@@ -15,6 +15,7 @@
 #include "compiler/loaders/ProgrammeLoader.h"
 #include "compiler/model/Diagnostics.h"
 #include "compiler/model/SemanticMap.h"
+#include "compiler/model/TransactionGuard.h"
 #include "compiler/model/UnitEntities.h"
 #include "foundation/Folders.h"
 #include "foundation/MainThread.h"
@@ -250,14 +251,14 @@ int Check(const TOptions &options) {
   TCheckServices services(sink);
   binder::SetBinderServices(&services);
   std::vector<std::pair<std::string, TSideResult>> results;
-  if (map.BeginTransaction(TTransactionKind::Write)) {
+  if (TTransactionGuard transaction(map, TTransactionKind::Write); transaction.Held()) {
     TDiagnosticSinkScope scope(&sink);
     if (options.Server)
       results.emplace_back("server", CheckSide(static_cast<TProgramme *>(map.GetServerProgramme()), project, files));
     if (options.Browser)
       results.emplace_back("browser",
                            CheckSide(static_cast<TProgramme *>(map.GetBrowserProgramme()), project, files));
-    TSemanticMap::EndTransaction();
+    transaction.End();
   } else {
     std::cerr << "codecheck: no write transaction on the semantic map\n";
   }

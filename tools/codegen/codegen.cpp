@@ -60,6 +60,7 @@
 #include "compiler/loaders/ProgrammeLoader.h"
 #include "compiler/model/Diagnostics.h"
 #include "compiler/model/SemanticMap.h"
+#include "compiler/model/TransactionGuard.h"
 #include "compiler/model/UnitEntities.h"
 #include "foundation/Folders.h"
 #include "foundation/LocaleInfo.h"
@@ -402,7 +403,7 @@ int RunPrint(const TOptions &options) {
   binder::SetBinderServices(&services);
   std::vector<std::pair<std::string, std::string>> texts;
   int result = ExitClean;
-  if (map.BeginTransaction(TTransactionKind::Write)) {
+  if (TTransactionGuard transaction(map, TTransactionKind::Write); transaction.Held()) {
     auto *programme = static_cast<TProgramme *>(map.GetServerProgramme());
     try {
       TDiagnosticSinkScope scope(&sink);
@@ -439,7 +440,7 @@ int RunPrint(const TOptions &options) {
       }
     }
     programme->SetProject(nullptr);
-    TSemanticMap::EndTransaction();
+    transaction.End();
   }
   binder::SetBinderServices(nullptr);
   SetOpenSemanticMap(nullptr);
@@ -694,7 +695,7 @@ int Run(TOptions &options) {
   std::string mainProgram;
   const std::string frameworkServer = framework + "/server";
   int result = ExitClean;
-  if (map.BeginTransaction(TTransactionKind::Write)) {
+  if (TTransactionGuard transaction(map, TTransactionKind::Write); transaction.Held()) {
     try {
       TDiagnosticSinkScope scope(&sink);
       auto *programme = static_cast<TProgramme *>(options.Pascal ? map.GetServerProgramme()
@@ -746,7 +747,7 @@ int Run(TOptions &options) {
         std::cerr << failure.GetText() << '\n';
       result = ExitErrors;
     }
-    TSemanticMap::EndTransaction();
+    transaction.End();
   }
   binder::SetBinderServices(nullptr);
   SetOpenSemanticMap(nullptr);

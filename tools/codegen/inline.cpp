@@ -28,6 +28,7 @@
 #include "compiler/model/Diagnostics.h"
 #include "compiler/model/ProgrammeProject.h"
 #include "compiler/model/SemanticMap.h"
+#include "compiler/model/TransactionGuard.h"
 #include "compiler/model/UnitEntities.h"
 #include "controls/Startup.h"
 #include "foundation/SymbolTable.h"
@@ -330,7 +331,7 @@ int RunInline(int argc, char **argv) {
   int result = 0;
   TInlineProject serverProject(GFolder, ini, true);
   serverProject.SetFrameworkRoot(std::string(BRAVEL_SOURCE_DIR) + "/framework");
-  if (withServer && !serverSide && map.BeginTransaction(TTransactionKind::Write)) {
+  if (TTransactionGuard transaction; withServer && !serverSide && transaction.Begin(map, TTransactionKind::Write)) {
     // The item's server side, loaded and bound first: the browser side of
     // a web method reads its fields.
     auto *server = static_cast<TProgramme *>(map.GetServerProgramme());
@@ -348,9 +349,9 @@ int RunInline(int argc, char **argv) {
     } catch (const TBravelError &) {
     }
     GItemName = item;
-    TSemanticMap::EndTransaction();
+    transaction.End();
   }
-  if (map.BeginTransaction(TTransactionKind::Write)) {
+  if (TTransactionGuard transaction(map, TTransactionKind::Write); transaction.Held()) {
     auto *programme = static_cast<TProgramme *>(serverSide ? map.GetServerProgramme() : map.GetBrowserProgramme());
     programme->SetProject(&project);
     try {
@@ -371,7 +372,7 @@ int RunInline(int argc, char **argv) {
     }
     programme->SetProject(nullptr);
     static_cast<TProgramme *>(map.GetServerProgramme())->SetProject(nullptr);
-    TSemanticMap::EndTransaction();
+    transaction.End();
   }
   binder::SetBinderServices(nullptr);
   SetOpenSemanticMap(nullptr);

@@ -30,7 +30,10 @@ public:
   explicit TSessionServices(compiler::model::TSemanticMap *map) : FMap(map) {}
   bool ProjectOpen() override { return FMap != nullptr; }
   compiler::model::TSemanticMap *SemanticMap() override { return FMap; }
-  std::string UnitName(const void *item) override { return item ? *static_cast<const std::string *>(item) : ""; }
+  std::string UnitName(const rtl::TObjectHandle &item) override {
+    const std::string *name = item.As<const std::string>();
+    return name ? *name : "";
+  }
 
 private:
   compiler::model::TSemanticMap *FMap;

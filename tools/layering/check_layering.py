@@ -12,6 +12,7 @@ and the #include lines of every target's files, and reports:
 - one of our libraries listed PUBLIC although none of the target's headers
   includes it (list it PRIVATE);
 - Qt, or a library that uses Qt, in a folder below the GUI;
+- a library of a lower layer that lists one of a layer above it;
 - a cycle among our libraries.
 
 Exit status 0 when the tree is clean, 1 with one line per fault otherwise.
@@ -31,6 +32,20 @@ from dataclasses import dataclass, field
 GUI_FOLDER_NAMES = {"gui", "windowing", "script"}
 GUI_TOP_FOLDERS = {"apps", "tools", "shell", "controls", "designers",
                    "dbdesign", "browserhost"}
+
+# Layers below others: a library in the folder (or under it) lists none of
+# the libraries in the folders named (or under them); the program wires
+# them together through interfaces the lower layer declares.
+UPWARD_LINKS = [
+    ("compiler", ("editor", "project")),
+    ("editor", ("compiler/build", "project")),
+    ("project", ("editor",)),
+]
+# Upward links still standing, each with the reason it is not replaced yet.
+LEFT_UPWARD = {
+    ("bravel_compiler_build", "bravel_project"):
+        "the driver's requests, runs and build targets take the open project itself",
+}
 
 HEADER_SUFFIXES = (".h", ".hpp", ".inc")
 SOURCE_SUFFIXES = (".cpp", ".cc", ".c") + HEADER_SUFFIXES
@@ -336,6 +351,29 @@ def check_target(tree, target):
     return errors
 
 
+def in_folder(folder, top_folder):
+    return folder == top_folder or folder.startswith(top_folder + "/")
+
+
+def find_upward_links(targets, rules, left):
+    errors = []
+    for name in sorted(targets):
+        target = targets[name]
+        if not target.is_library:
+            continue
+        for lower, uppers in rules:
+            if not in_folder(target.folder, lower):
+                continue
+            for dep in sorted(target.links):
+                other = targets.get(dep)
+                if other is None or not other.is_library or (name, dep) in left:
+                    continue
+                if any(in_folder(other.folder, upper) for upper in uppers):
+                    errors.append(f"{target.folder}/CMakeLists.txt: {name} ({target.folder}) lists {dep} "
+                                  f"({other.folder}), a layer above it")
+    return errors
+
+
 def find_cycles(targets):
     libraries = {n: t for n, t in targets.items() if t.is_library}
     graph = {n: sorted(d for d in t.links if d in libraries) for n, t in libraries.items()}
@@ -365,12 +403,13 @@ def find_cycles(targets):
     return errors
 
 
-def check(top, manifest, qt_include_dir):
+def check(top, manifest, qt_include_dir, upward=UPWARD_LINKS, left=LEFT_UPWARD):
     targets = parse_manifest(manifest, top)
     tree = Tree(top, targets, qt_include_dir)
     errors = []
     for name in sorted(targets):
         errors.extend(check_target(tree, targets[name]))
+    errors.extend(find_upward_links(targets, upward, left))
     errors.extend(find_cycles(targets))
     return targets, errors
 

@@ -22,6 +22,8 @@ BASE_FILES = {
     "ui/gui/Window.h": '#pragma once\n#include <QWidget>\n#include "mid/Mid.h"\n',
     "ui/gui/Window.cpp": '#include "ui/gui/Window.h"\n#include <QPainter>\n',
     "apps/prog/main.cpp": '#include "ui/gui/Window.h"\n',
+    "spare/Spare.h": "#pragma once\n",
+    "spare/Spare.cpp": '#include "spare/Spare.h"\n',
 }
 
 QT_FILES = {"QtWidgets/QWidget": "", "QtGui/QPainter": "", "QtCore/QString": ""}
@@ -34,7 +36,11 @@ BASE_TARGETS = [
     ("gui", "STATIC_LIBRARY", "ui/gui", ["Window.cpp"], ["mid", "Qt6::Widgets"],
      ["mid", "Qt6::Widgets"]),
     ("prog", "EXECUTABLE", "apps/prog", ["main.cpp"], ["gui"], []),
+    ("spare", "STATIC_LIBRARY", "spare", ["Spare.cpp"], [], []),
 ]
+
+# The small tree's layers: mid is below spare.
+UPWARD = [("mid", ("spare",))]
 
 
 def change_target(targets, name, **changes):
@@ -82,11 +88,18 @@ CASES = [
     ("a cycle among libraries",
      {}, change_target(BASE_TARGETS, "low", links=["ZLIB::ZLIB", "mid"]),
      "cycle among libraries: mid -> low -> mid"),
+    ("a lower layer lists a library of a layer above",
+     {"mid/Mid.cpp": '#include "mid/Mid.h"\n#include "spare/Spare.h"\n'},
+     change_target(BASE_TARGETS, "mid", links=["low", "spare"]),
+     "mid (mid) lists spare (spare), a layer above it"),
+    ("an upward link left with its reason",
+     {"mid/Mid.cpp": '#include "mid/Mid.h"\n#include "spare/Spare.h"\n'},
+     change_target(BASE_TARGETS, "mid", links=["low", "spare"]), None, {("mid", "spare"): "not yet"}),
 ]
 
 
 class LayeringCheckTest(unittest.TestCase):
-    def run_check(self, files, targets):
+    def run_check(self, files, targets, left=None):
         with tempfile.TemporaryDirectory() as temp:
             top = os.path.join(temp, "src")
             qt = os.path.join(temp, "qt")
@@ -101,15 +114,15 @@ class LayeringCheckTest(unittest.TestCase):
                 for name, kind, folder, sources, links, public in targets:
                     f.write("\t".join([name, kind, os.path.join(top, folder), ";".join(sources),
                                        ";".join(links), ";".join(public)]) + "\n")
-            _, errors = check_layering.check(top, manifest, qt)
+            _, errors = check_layering.check(top, manifest, qt, UPWARD, left or {})
             return errors
 
     def test_each_fault_is_found(self):
-        for title, changes, targets, expected in CASES:
+        for title, changes, targets, expected, *left in CASES:
             with self.subTest(title):
                 files = dict(BASE_FILES)
                 files.update(changes)
-                errors = self.run_check(files, targets)
+                errors = self.run_check(files, targets, *left)
                 if expected is None:
                     self.assertEqual(errors, [])
                 else:

@@ -701,6 +701,7 @@
 #include "foundation/XMLIniFile.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/StringList.h"
 #include "platform/windowing/Application.h"
 #include "database/DBFireBird_IBO.h"
@@ -3430,9 +3431,7 @@ void AnswerDialog(TDriver &driver) {
   if (std::find(driver.PressesRunning.begin(), driver.PressesRunning.end(), dialog) != driver.PressesRunning.end())
     return;
   answering = true;
-  struct TDone {
-    ~TDone() { answering = false; }
-  } done;
+  bravel::rtl::TScopeExit done([] { answering = false; });
   if (driver.PressedDialog) {
     if (dialog == driver.PressedDialog && !driver.PressOpened)
       return;

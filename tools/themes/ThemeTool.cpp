@@ -10,6 +10,7 @@
 #include "project/FilePackager.h"
 #include "foundation/FileUtils.h"
 #include "platform/component/ClassRegistry.h"
+#include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -345,13 +346,10 @@ int Export(int argc, char **argv) {
     return 1;
   }
   const std::string temp = foundation::CreateUniqueTempFolder();
-  struct TRemove {
-    std::string Folder;
-    ~TRemove() {
-      std::error_code error;
-      std::filesystem::remove_all(Folder, error);
-    }
-  } remove{temp};
+  rtl::TScopeExit remove([&temp] {
+    std::error_code error;
+    std::filesystem::remove_all(temp, error);
+  });
   {
     TThemeCopy copy = SaveThemeCopy(*theme, FolderWithSlash(temp) + std::filesystem::path(args[1]).filename().string(),
                                     false);

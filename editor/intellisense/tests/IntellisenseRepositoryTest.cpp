@@ -3,10 +3,11 @@
 // hostile sources and editor texts, and the dialect tables.
 #include "editor/intellisense/IntellisenseRepository.h"
 
-#include "editor/intellisense/CompilerIntellisenseServices.h"
+#include "editor/intellisense/EditedWork.h"
 #include "editor/intellisense/DeclarationLinks.h"
 #include "tools/complete/CompleteSession.h"
 
+#include "compiler/build/CompletionBind.h"
 #include "compiler/frontend/BravelSyntax.h"
 #include "foundation/Dispatcher.h"
 #include "foundation/MainThread.h"
@@ -56,7 +57,7 @@ public:
       if (Hold)
         FRelease.get_future().wait();
       if (BindText)
-        RunEditedWork(work);
+        RunEditedWork(work, &compiler::build::BindEditedUnit);
       else
         IntellisenseRepository().RunWork(work);
       FBusy = false;
@@ -266,7 +267,7 @@ TEST_F(IntellisenseRepositoryTest, FailedLookupsGiveFalseAndAnEmptyPopup) {
   std::string missing = "Missing";
   struct TCase {
     const char *Name;
-    const void *Item;
+    rtl::TObjectHandle Item;
     TIntellisenseKind Kind;
     bool Project;
   };

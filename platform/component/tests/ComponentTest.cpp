@@ -1,4 +1,5 @@
-// Tests of TComponent: ownership, finding owned components, published fields.
+// Tests of TComponent: ownership, finding owned components, published fields,
+// weak references.
 #include "platform/component/Component.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,39 @@ TEST(TComponent, PublishedFieldsAreFoundByNameIgnoringCase) {
   EXPECT_EQ(form.FieldAddress("okbutton"), &okButton);
   EXPECT_EQ(form.FieldAddress("Cancel"), nullptr);
   EXPECT_EQ(form.FieldAddress(""), nullptr);
+}
+
+// A reference outlives its component, whether the component is freed by
+// itself or by its owner, and a new component at the same address is
+// not the freed one.
+TEST(TComponentRef, ReadsNullOnceTheComponentIsFreed) {
+  std::vector<std::string> freed;
+  auto *form = new TCounted(nullptr, "Form1", freed);
+  auto *button = new TCounted(form, "Button1", freed);
+  auto *label = new TCounted(form, "Label1", freed);
+  const TComponentRef<TCounted> toForm(form), toButton(button), toLabel(label), again(label), empty;
+  EXPECT_EQ(toButton.Get(), button);
+  EXPECT_FALSE(toButton.Freed());
+  EXPECT_EQ(empty.Get(), nullptr);
+  EXPECT_FALSE(empty.Freed());
+
+  delete button;
+  EXPECT_EQ(toButton.Get(), nullptr);
+  EXPECT_TRUE(toButton.Freed());
+  EXPECT_EQ(toButton.Address(), button);
+  EXPECT_EQ(toLabel.Get(), label);
+
+  // The same size, so the allocator may well hand out the freed address.
+  auto *successor = new TCounted(form, "Button2", freed);
+  const TComponentRef<TCounted> toSuccessor(successor);
+  EXPECT_EQ(toButton.Get(), nullptr);
+  EXPECT_EQ(toSuccessor.Get(), successor);
+
+  delete form;
+  for (const TComponentRef<TCounted> *ref : {&toForm, &toLabel, &again, &toSuccessor}) {
+    EXPECT_TRUE(ref->Freed());
+    EXPECT_EQ(ref->Get(), nullptr);
+  }
 }
 
 } // namespace

@@ -331,21 +331,24 @@ TEST(CompareText, ComparesUpperCasedBytesUnsigned) {
   EXPECT_EQ(LowerCase("\xC3\x89Tab"), "\xC3\x89tab");
 }
 
-TEST(Trim, RemovesBlanksAndControlCharactersOnly) {
+TEST(Trim, RemovesBlanksAndControlCharactersOnlyAndTrimSpacesOnlyWhiteSpace) {
   const struct {
-    const char *Text, *Both, *Left, *Right;
+    const char *Text, *Both, *Left, *Right, *Spaces;
   } cases[] = {
-      {"  a b \t\r\n", "a b", "a b \t\r\n", "  a b"},
-      {"\x01x\x1F", "x", "x\x1F", "\x01x"},
-      {"\xC2\xA0x\xC2\xA0", "\xC2\xA0x\xC2\xA0", "\xC2\xA0x\xC2\xA0", "\xC2\xA0x\xC2\xA0"},
-      {"", "", "", ""},
-      {" \t ", "", "", ""},
+      {"  a b \t\r\n", "a b", "a b \t\r\n", "  a b", "a b"},
+      {"\x01x\x1F", "x", "x\x1F", "\x01x", "\x01x\x1F"},
+      {"\v\f\x02x\x02\v", "x", "x\x02\v", "\v\f\x02x", "\x02x\x02"},
+      {"\xC2\xA0x\xC2\xA0", "\xC2\xA0x\xC2\xA0", "\xC2\xA0x\xC2\xA0", "\xC2\xA0x\xC2\xA0", "\xC2\xA0x\xC2\xA0"},
+      {"", "", "", "", ""},
+      {" \t ", "", "", "", ""},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Text);
     EXPECT_EQ(Trim(c.Text), c.Both);
     EXPECT_EQ(TrimLeft(c.Text), c.Left);
     EXPECT_EQ(TrimRight(c.Text), c.Right);
+    // Values of data files keep their control characters.
+    EXPECT_EQ(TrimSpaces(c.Text), c.Spaces);
   }
 }
 

@@ -1,11 +1,12 @@
 // The intellisense services over the compiler and the open project.
-#include "editor/intellisense/CompilerIntellisenseServices.h"
-
-#include "editor/intellisense/IntellisenseHistory.h"
+#include "apps/bravel/CompilerIntellisense.h"
 
 #include "compiler/build/CompletionBind.h"
 #include "compiler/build/Compiler.h"
 #include "compiler/build/ProjectProgrammes.h"
+#include "editor/intellisense/EditedWork.h"
+#include "editor/intellisense/IntellisenseHistory.h"
+#include "editor/intellisense/IntellisenseRepository.h"
 #include "foundation/Dispatcher.h"
 #include "foundation/MainThread.h"
 #include "project/ProjectItem.h"
@@ -13,10 +14,40 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 
-namespace bravel::editor::intellisense {
+namespace bravel::app {
+
+namespace is = editor::intellisense;
 
 namespace {
+
+// Items are project items (project::TBRProjectItem), whose unit is named
+// like the item. The worker's side runs as the compiler's intellisense task;
+// its answer comes back as a main-thread action that the waiting main
+// thread serves. Main thread, except the task.
+class TCompilerIntellisenseServices : public is::TIntellisenseServices {
+public:
+  bool ProjectOpen() override;
+  compiler::model::TSemanticMap *SemanticMap() override;
+  std::string UnitName(const rtl::TObjectHandle &item) override;
+  bool StartWork(const is::TIntellisenseWork &work) override;
+  bool WorkBusy() override;
+  bool KeyWaiting() override { return FKeyWaiting && FKeyWaiting(); }
+  void ServeActions() override;
+
+  void SetKeyWaitingProbe(std::function<bool()> probe) { FKeyWaiting = std::move(probe); }
+
+  // The worker's side: the request StartWork handed over, its text bound by
+  // the compiler. The compiler's intellisense task.
+  void RunPending();
+
+private:
+  std::function<bool()> FKeyWaiting;
+  std::mutex FLock;
+  bool FHasPending = false;
+  is::TIntellisenseWork FPending;
+};
 
 std::unique_ptr<TCompilerIntellisenseServices> GServices;
 
@@ -24,6 +55,9 @@ project::TBRProject *OpenProject() {
   project::TProjectManager *manager = project::ProjectManager();
   return manager ? manager->GetProject() : nullptr;
 }
+
+// The repository's items are the editors' project items.
+project::TBRProjectItem *ItemOf(const rtl::TObjectHandle &item) { return item.As<project::TBRProjectItem>(); }
 
 } // namespace
 
@@ -34,18 +68,18 @@ compiler::model::TSemanticMap *TCompilerIntellisenseServices::SemanticMap() {
   return project ? compiler::build::GetProjectSemanticMap(project) : nullptr;
 }
 
-std::string TCompilerIntellisenseServices::UnitName(const void *item) {
-  return item ? const_cast<project::TBRProjectItem *>(static_cast<const project::TBRProjectItem *>(item))->GetName()
-              : std::string();
+std::string TCompilerIntellisenseServices::UnitName(const rtl::TObjectHandle &item) {
+  project::TBRProjectItem *projectItem = ItemOf(item);
+  return projectItem ? projectItem->GetName() : std::string();
 }
 
-bool TCompilerIntellisenseServices::StartWork(const TIntellisenseWork &work) {
+bool TCompilerIntellisenseServices::StartWork(const is::TIntellisenseWork &work) {
   project::TBRProject *project = OpenProject();
   if (!project)
     return false;
   compiler::build::TIntellisenseQuery query;
-  query.Item = const_cast<project::TBRProjectItem *>(static_cast<const project::TBRProjectItem *>(work.Item));
-  query.Editor = const_cast<TIntellisenseEditor *>(work.Editor);
+  query.Item = ItemOf(work.Item);
+  query.Editor = const_cast<is::TIntellisenseEditor *>(work.Editor);
   query.CaretX = work.Position.Column;
   query.CaretY = work.Position.Line;
   query.Query1 = uint8_t(work.Kind);
@@ -75,7 +109,7 @@ void TCompilerIntellisenseServices::ServeActions() {
 // The worker: the request the main thread handed over with its unit name
 // and map taken on the main thread, so the worker reads no project item.
 void TCompilerIntellisenseServices::RunPending() {
-  TIntellisenseWork work;
+  is::TIntellisenseWork work;
   {
     std::lock_guard lock(FLock);
     if (!FHasPending)
@@ -83,40 +117,27 @@ void TCompilerIntellisenseServices::RunPending() {
     work = FPending;
     FHasPending = false;
   }
-  RunEditedWork(work);
-}
-
-void RunEditedWork(const TIntellisenseWork &work) {
-  // An identifier list also offers the words the parser expects where the
-  // word being typed begins.
-  compiler::build::TCompletionProbe probe;
-  probe.Line = work.Position.Line;
-  probe.Column = work.Position.Column;
-  const bool probed = work.Kind == TIntellisenseKind::IdentifierList;
-  if (work.Map && !work.Text.empty() &&
-      compiler::build::BindEditedUnit(*work.Map, work.ServerSide, work.UnitName, work.Text, probed ? &probe : nullptr,
-                                      [&](compiler::model::TUnit *) {
-                                        IntellisenseRepository().RunWork(work, probed ? &probe.Expected : nullptr);
-                                      }))
-    return;
-  IntellisenseRepository().RunWork(work);
+  is::RunEditedWork(work, &compiler::build::BindEditedUnit);
 }
 
 void InstallCompilerIntellisense() {
   if (!GServices)
     GServices = std::make_unique<TCompilerIntellisenseServices>();
-  IntellisenseRepository().SetServices(GServices.get());
+  is::IntellisenseRepository().SetServices(GServices.get());
   compiler::build::SetIntellisenseTask(
       [services = GServices.get()](const compiler::build::TIntellisenseQuery &) { services->RunPending(); });
 }
 
 void UninstallCompilerIntellisense() {
   compiler::build::SetIntellisenseTask(nullptr);
-  FreeIntellisenseRepository();
-  FreeIntellisenseHistory();
+  is::FreeIntellisenseRepository();
+  is::FreeIntellisenseHistory();
   GServices.reset();
 }
 
-TCompilerIntellisenseServices *CompilerIntellisenseServices() { return GServices.get(); }
+void SetIntellisenseKeyWaitingProbe(std::function<bool()> probe) {
+  if (GServices)
+    GServices->SetKeyWaitingProbe(std::move(probe));
+}
 
-} // namespace bravel::editor::intellisense
+} // namespace bravel::app
