@@ -83,14 +83,14 @@ void SetTableDefinitionLookup(TTableDefinitionLookup lookup) {
 
 void InstallSQLReader() {
   query::CreateSQLFunctionLibrary();
-  query::SetQueryServices(&Services);
+  foundation::RegisterService<database::query::TQueryServices>(&Services);
   query::InstallQueryModel();
 }
 
 void UninstallSQLReader() {
   query::UninstallQueryModel();
   if (&query::QueryServices() == &Services)
-    query::SetQueryServices(nullptr);
+    foundation::UnregisterService<database::query::TQueryServices>();
   query::FreeSQLFunctionLibrary();
 }
 

@@ -3,6 +3,8 @@
 // other units' uses clauses that name its module.
 #pragma once
 
+#include "foundation/ServiceRegistry.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -56,7 +58,6 @@ public:
 };
 
 // Nil (the default) finds no references and no used units.
-void SetItemReferencesHook(TItemReferenceServices *services);
 TItemReferenceServices *ItemReferencesHook();
 
 // The places naming item in the other items' code, each checked against the

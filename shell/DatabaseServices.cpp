@@ -231,11 +231,11 @@ void SetCompilerCacheHooks(TDatabaseHook registerCache, TDatabaseHook removeCach
   GRemoveCache = std::move(removeCache);
 }
 
-void InstallDatabaseServices() { database::SetDatabaseServices(&GServices); }
+void InstallDatabaseServices() { foundation::RegisterService<database::TDatabaseServices>(&GServices); }
 
 void UninstallDatabaseServices() {
   if (&database::DatabaseServices() == &GServices)
-    database::SetDatabaseServices(nullptr);
+    foundation::UnregisterService<database::TDatabaseServices>();
 }
 
 } // namespace bravel::shell

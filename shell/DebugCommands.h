@@ -3,6 +3,8 @@
 // "Watches" panel and the "Threads" dialog.
 #pragma once
 
+#include "foundation/ServiceRegistry.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -11,7 +13,6 @@
 #include <QDialog>
 
 #include "debug/Watches.h"
-
 
 class QCheckBox;
 class QComboBox;
@@ -86,7 +87,6 @@ public:
   // it is not open.
   virtual bool CaretPosition(uint8_t kind, std::string &file, int32_t &line) = 0;
 };
-void SetGeneratedSourceViews(TGeneratedSourceViews *views);
 // Whether a generated view is the active tab.
 bool GeneratedViewInFront();
 // "Intermediate Source" (0) and "JavaScript" (1): the generated code of the

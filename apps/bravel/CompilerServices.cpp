@@ -496,7 +496,7 @@ private:
 } // namespace
 
 void InstallBuildServices(compiler::build::TCompilerServices &services) {
-  compiler::build::SetCompilerServices(&services);
+  foundation::RegisterService<compiler::build::TCompilerServices>(&services);
   // The parsers' reserved words: the installed list, else the source tree's.
 #ifdef BRAVEL_SOURCE_DIR
   compiler::loaders::UseToolReservedWords(BRAVEL_SOURCE_DIR);
@@ -521,7 +521,7 @@ void InstallBuildServices(compiler::build::TCompilerServices &services) {
   compiler::codegen::SetInlineItemDataSource(ReadProjectItemData);
   InstallDesignControls();
   compiler::codegen::InstallInlineCodeGenerators(ProgramInlineItemKinds, ProgramBrowserInlineItemKinds);
-  compiler::loaders::SetProgrammeLoadServices(&GLoadServices);
+  foundation::RegisterService<compiler::loaders::TProgrammeLoadServices>(&GLoadServices);
   compiler::loaders::SetRunStoppedQuery(RunStopped);
   // Programme binding asks the calling thread's run, and refreshes the
   // Errors panel and the editors through main-thread actions.
@@ -556,11 +556,11 @@ void UninstallBuildServices() {
   compiler::build::UninstallBinderRunServices();
   compiler::codegen::SetInlineItemDataSource(nullptr);
   compiler::loaders::SetRunStoppedQuery(nullptr);
-  compiler::loaders::SetProgrammeLoadServices(nullptr);
-  compiler::build::SetCompilerServices(nullptr);
+  foundation::UnregisterService<compiler::loaders::TProgrammeLoadServices>();
+  foundation::UnregisterService<compiler::build::TCompilerServices>();
 }
 
-void InstallCompilerServices() {
+static void InstallCompilerServices() {
   InstallBuildServices(GServices);
   gui::SetOffThreadMessageHook(compiler::build::WriteOffThreadMessage);
   // Save Project As into another language prints the open project's units.
@@ -572,7 +572,7 @@ void InstallCompilerServices() {
   });
   // Compile and Build load, bind, generate and run the outside compiler on
   // the open project, in the foreground.
-  compiler::model::SetCodeLocationNavigator(&GNavigator);
+  foundation::RegisterService<compiler::model::TCodeLocationNavigator>(&GNavigator);
   // The databases the database layer opens share their table definitions
   // with the compiler while they are open.
   shell::SetCompilerCacheHooks(
@@ -636,7 +636,7 @@ void InstallCompilerServices() {
   });
 }
 
-void UninstallCompilerServices() {
+static void UninstallCompilerServices() {
   shell::SetCompilerControl({});
   // The compiler's threads end before the services they call go.
   compiler::build::FreeCompiler();
@@ -644,12 +644,14 @@ void UninstallCompilerServices() {
   shell::SetBuildCommand(nullptr);
   shell::SetRunCommand(nullptr);
   shell::SetPreviewCommand(nullptr);
-  compiler::model::SetCodeLocationNavigator(nullptr);
+  foundation::UnregisterService<compiler::model::TCodeLocationNavigator>();
   shell::SetCompilerCacheHooks(nullptr, nullptr);
   dbdesign::SetTableDefinitionLookup(nullptr);
   shell::SetProjectConverterFactory({});
   gui::SetOffThreadMessageHook(nullptr);
   UninstallBuildServices();
 }
+
+TStartupStep CompilerServicesStep() { return {"CompilerServices", InstallCompilerServices, {}, UninstallCompilerServices}; }
 
 } // namespace bravel::app

@@ -206,9 +206,9 @@ const project::TDesignTheme *TInstalledThemes::Find(const std::string &name) {
 
 // ---- install
 
-void InstallEnvironmentServices() {
-  project::SetProjectServices(&GProjectServices);
-  project::SetProjectUpgrader(&GUpgrader);
+static void InstallEnvironmentServices() {
+  foundation::RegisterService<project::TProjectServices>(&GProjectServices);
+  foundation::RegisterService<project::TProjectUpgrader>(&GUpgrader);
   project::gui::InstallGuiClipboard();
   // The project window's item list renames, copies and pastes items.
   project::gui::InstallProjectItemCommands();
@@ -225,18 +225,20 @@ void InstallEnvironmentServices() {
   }
 }
 
-void UninstallEnvironmentServices() {
+static void UninstallEnvironmentServices() {
   project::TThemeManager &projectThemes = project::ThemeManager();
   projectThemes.FindInstalledTheme = nullptr;
   projectThemes.WatchThemeUpdates = false;
   projectThemes.DefaultTheme.reset();
   GInstalledThemes.reset();
   project::SetSourceTemplateHook(nullptr);
-  project::SetProjectUpgrader(nullptr);
+  foundation::UnregisterService<project::TProjectUpgrader>();
   project::gui::UninstallProjectItemCommands();
   project::gui::UninstallGuiClipboard();
   if (&project::ProjectServices() == &GProjectServices)
-    project::SetProjectServices(nullptr);
+    foundation::UnregisterService<project::TProjectServices>();
 }
+
+TStartupStep EnvironmentServicesStep() { return {"EnvironmentServices", InstallEnvironmentServices, UninstallEnvironmentServices, {}}; }
 
 } // namespace bravel::app

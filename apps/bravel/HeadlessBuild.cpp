@@ -188,8 +188,8 @@ int BuildStoredProject(const THeadlessOptions &options, const fs::path &file) {
       DatabaseServicesStep(),
       DesignLayerStep(),
       ProjectWidgetsStep(),
-      {"ProjectServices", [&] { project::SetProjectServices(&projectServices); },
-       [] { project::SetProjectServices(nullptr); }, {}},
+      {"ProjectServices", [&] { foundation::RegisterService<project::TProjectServices>(&projectServices); },
+       [] { foundation::UnregisterService<project::TProjectServices>(); }, {}},
       ItemFactoryStep(),
       // An item without code has the text its kind starts with.
       {"SourceTemplates", [] { project::SetSourceTemplateHook(NewItemSourceTemplate); },
@@ -199,7 +199,7 @@ int BuildStoredProject(const THeadlessOptions &options, const fs::path &file) {
   int result = ExitFailed;
   {
     project::TProjectManager manager;
-    project::SetProjectManager(&manager);
+    foundation::RegisterService<project::TProjectManager>(&manager);
     try {
       manager.OpenProject(file.string());
       if (!manager.Project) {
@@ -233,7 +233,7 @@ int BuildStoredProject(const THeadlessOptions &options, const fs::path &file) {
     }
     delete manager.Project;
     manager.Project = nullptr;
-    project::SetProjectManager(nullptr);
+    foundation::UnregisterService<project::TProjectManager>();
   }
   steps.ShutDown();
   return result;

@@ -309,7 +309,6 @@ controls::TSubFormServices ProjectSubFormServices() {
   return services;
 }
 
-
 TEngineFolders EngineFolders() {
   const std::string base = foundation::UserDataFolder() + "Firebird/";
   return {base + "root", base + "lock", base + "tmp"};
@@ -541,7 +540,7 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
       // designer, design, project designer, relationships, no project, page
       // designer): the shell's own forms come first, then the two
       // designers' forms the designers' libraries make, and the code
-      // editor's with the code views (InstallCodeViews); the data view and
+      // editor's with the code views (CodeViewsStep); the data view and
       // table designer have no forms yet. The merged ribbon takes the forms
       // in the order they register here (TRibbonManager::BuildRibbon).
       {"Ribbon",
@@ -581,7 +580,7 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
       // the installed themes. The manager opens the start-up project or
       // desktop in the main window's deferred start-up step, and dropped or
       // recent project files.
-      {"EnvironmentServices", InstallEnvironmentServices, UninstallEnvironmentServices, {}},
+      EnvironmentServicesStep(),
       // The debugger controller with the environment's boxes and Output
       // panel; it follows the project that opens (its breakpoints are read
       // then).
@@ -607,7 +606,7 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
       // The compiler's Output lines, dock panels and wait window, and
       // message boxes asked for by its threads. Its threads end and are
       // joined before the project goes.
-      {"CompilerServices", InstallCompilerServices, {}, UninstallCompilerServices},
+      CompilerServicesStep(),
       // The code editors' find and replace dialogs say when nothing is
       // found; a search over the global scope is the project-wide search.
       {"SearchDialogs",
@@ -619,19 +618,19 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
       // Wizards run in the environment's wizard window.
       {"WizardForms", project::gui::InstallWizardForms, [] { project::SetWizardWindowFactory({}); }, {}},
       // Packages carry and install the styles of the current theme.
-      {"PackageStyles", InstallPackageStyleServices, RemovePackageStyleServices, {}},
+      PackageStylesStep(),
       // A package's report engine, with its fonts for this process only.
-      {"ReportEngineNotices", InstallReportEngineNotices, RemoveReportEngineNotices, {}},
+      ReportEngineNoticesStep(),
       // Deploy runs the deployment wizard on the open project; its pipeline
       // hands its completions to the main thread and builds the project
       // with the environment's own compiler. A pipeline thread that a
       // closed wizard cut loose ends before the compiler's.
-      {"Deployment", InstallDeploymentWiring, {}, UninstallDeploymentWiring},
+      DeploymentStep(),
       // The system theme builder reads its template forms from the open
       // project.
-      {"ThemeBuilder", InstallThemeBuilderWiring, UninstallThemeBuilderWiring, {}},
+      ThemeBuilderStep(),
       // The new-item wizards fill their items through the designers.
-      {"ItemWizardServices", InstallItemWizardServices, UninstallItemWizardServices, {}},
+      ItemWizardServicesStep(),
       // Items of the kinds that have their own class (code modules with
       // their code editors, designed items with their designers) are made as
       // such while a project loads; the item editor windows show the
@@ -670,7 +669,7 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
       HookStep("FrameViews", shell::SetFrameViewMaker, shell::TFrameViewMaker(MakeFrameView)),
       // Designed items show their code beside their design; a double click
       // on a control writes its handler.
-      {"CodeViews", InstallCodeViews, UninstallCodeViews, {}},
+      CodeViewsStep(),
       // Web actions declared by the compiled units: the code views' action
       // smart tags and the designs' web actions take their definitions from
       // here; the parameter editors offer the open project's items.
@@ -694,7 +693,7 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
       // the controller's monitors (the message window's records).
       {"DebugPanels", debug::gui::InstallDebugPanels, debug::gui::UninstallDebugPanels, {}},
       {"DebugSourceViews", debug::gui::InstallDebugSourceViews, debug::gui::UninstallDebugSourceViews, {}},
-      {"InspectorServices", InstallInspectorServices, UninstallInspectorServices, {}},
+      InspectorServicesStep(),
       // Convert Language converts the open project in place.
       HookStep("ProjectLanguageWizard", shell::SetProjectLanguageWizard,
                std::function<bool()>(shell::dialogs::ShowExportProjectLangWizard)),
@@ -722,27 +721,27 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
       ProjectWidgetsStep(),
       // Controls written as scripts: the user's custom-controls folder now,
       // the project's packages as it opens.
-      {"ScriptControls", InstallScriptControls, UninstallScriptControls, {}},
+      ScriptControlsStep(),
       // Completion, hints and live spelling in the code views.
-      {"Intellisense", InstallIntellisense, UninstallIntellisense, {}},
+      IntellisenseStep(),
       ItemFactoryStep(),
       {"ProjectManager",
        [this] {
          FProjectManager = std::make_unique<project::TProjectManager>();
-         project::SetProjectManager(FProjectManager.get());
+         foundation::RegisterService<project::TProjectManager>(FProjectManager.get());
        },
        [this] {
          // The close handler has asked and saved; what is still open goes.
          project::ProjectServices().ProcessMessages();
          delete FProjectManager->Project;
          FProjectManager->Project = nullptr;
-         project::SetProjectManager(nullptr);
+         foundation::UnregisterService<project::TProjectManager>();
          FProjectManager.reset();
        },
        {}},
       // Resource names (designers' pictures, theme styles) stand for the
       // open project's files.
-      {"ResourceResolver", InstallResourceResolver, UninstallResourceResolver, {}},
+      ResourceResolverStep(),
       {"Arguments", [this, &argc, argv] { ReadArguments(argc, argv); }, {}, {}},
       {"ShellOpeners",
        [this] {

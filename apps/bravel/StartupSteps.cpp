@@ -2,7 +2,6 @@
 // command-line build.
 #include "apps/bravel/StartupSteps.h"
 
-#include "apps/bravel/ProjectWidgets.h"
 #include "apps/bravel/Startup.h"
 #include "compiler/build/BuildTasks.h"
 #include "compiler/model/SemanticMap.h"
@@ -88,8 +87,6 @@ TStartupStep DatabaseServicesStep() {
 }
 
 TStartupStep DesignLayerStep() { return {"DesignLayer", StartDesignLayer, StopDesignLayer, {}}; }
-
-TStartupStep ProjectWidgetsStep() { return {"ProjectWidgets", InstallProjectWidgets, UninstallProjectWidgets, {}}; }
 
 TStartupStep ItemFactoryStep() {
   return {"ItemFactory", [] { project::SetItemFactory(MakeProjectItem); },

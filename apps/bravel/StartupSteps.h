@@ -63,8 +63,6 @@ TStartupStep DatabaseServicesStep();
 // The design-time controls and document classes (StartDesignLayer /
 // StopDesignLayer).
 TStartupStep DesignLayerStep();
-// Widgets register their class as their item is made.
-TStartupStep ProjectWidgetsStep();
 // The items a project loads are made by MakeProjectItem.
 TStartupStep ItemFactoryStep();
 

@@ -48,11 +48,11 @@ void TBinderRunServices::UpdateEditors(model::TProgramme *programme, const std::
   update.Run();
 }
 
-void InstallBinderRunServices() { binder::SetBinderServices(&GRunServices); }
+void InstallBinderRunServices() { foundation::RegisterService<compiler::binder::TBinderServices>(&GRunServices); }
 
 void UninstallBinderRunServices() {
   if (&binder::BinderServices() == &GRunServices)
-    binder::SetBinderServices(nullptr);
+    foundation::UnregisterService<compiler::binder::TBinderServices>();
 }
 
 } // namespace bravel::compiler::build

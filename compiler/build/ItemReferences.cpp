@@ -114,7 +114,7 @@ project::TItemReferenceServices &CompilerItemReferences() {
   return instance;
 }
 
-void InstallItemReferences() { project::SetItemReferencesHook(&CompilerItemReferences()); }
-void UninstallItemReferences() { project::SetItemReferencesHook(nullptr); }
+void InstallItemReferences() { foundation::RegisterService<project::TItemReferenceServices>(&CompilerItemReferences()); }
+void UninstallItemReferences() { foundation::UnregisterService<project::TItemReferenceServices>(); }
 
 } // namespace bravel::compiler::build

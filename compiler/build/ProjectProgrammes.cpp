@@ -619,13 +619,13 @@ model::TTargetOptions TargetOptionsOfProgramme(const model::TProgramme *programm
 }
 
 void InstallProjectProgrammes() {
-  project::SetProjectObserver(&GObserver);
+  foundation::RegisterService<project::TProjectObserver>(&GObserver);
   model::SetWebParameterLookup(&LookUpWebParameter);
   model::SetTargetOptionsHook(&TargetOptionsOfProgramme);
 }
 
 void UninstallProjectProgrammes() {
-  project::SetProjectObserver(nullptr);
+  foundation::UnregisterService<project::TProjectObserver>();
   model::SetWebParameterLookup(nullptr);
   model::SetTargetOptionsHook(nullptr);
   while (!Companions().empty())

@@ -154,11 +154,11 @@ std::string TValidatorProjectChecks::ValidateRelationshipFields(model::TUnit *un
   return action.Message;
 }
 
-void InstallValidatorChecks() { binder::SetProjectDataChecks(&GChecks); }
+void InstallValidatorChecks() { foundation::RegisterService<compiler::binder::TProjectDataChecks>(&GChecks); }
 
 void UninstallValidatorChecks() {
   if (&binder::ProjectDataChecks() == &GChecks)
-    binder::SetProjectDataChecks(nullptr);
+    foundation::UnregisterService<compiler::binder::TProjectDataChecks>();
 }
 
 } // namespace bravel::compiler::build

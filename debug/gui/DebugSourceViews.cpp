@@ -288,10 +288,10 @@ void UninstallDebugSourcePanels() {
     shell::SetStandardPanelFactory(panel, {});
 }
 
-void InstallDebugSourceViews() { shell::SetGeneratedSourceViews(&GSourceViews); }
+void InstallDebugSourceViews() { foundation::RegisterService<shell::TGeneratedSourceViews>(&GSourceViews); }
 
 // The views themselves belong to the main window.
-void UninstallDebugSourceViews() { shell::SetGeneratedSourceViews(nullptr); }
+void UninstallDebugSourceViews() { foundation::UnregisterService<shell::TGeneratedSourceViews>(); }
 
 std::vector<std::string> DebugSourceViewRows(uint8_t kind) {
   TdbgSourceViewForm *view = ViewOf(kind, false);

@@ -31,7 +31,7 @@ bool TQtClipboardBackend::SetText(const std::string &text) {
   return true;
 }
 
-void InstallGuiClipboard() { SetClipboardBackend(&GBackend); }
-void UninstallGuiClipboard() { SetClipboardBackend(nullptr); }
+void InstallGuiClipboard() { foundation::RegisterService<project::TClipboardBackend>(&GBackend); }
+void UninstallGuiClipboard() { foundation::UnregisterService<project::TClipboardBackend>(); }
 
 } // namespace bravel::project::gui

@@ -399,7 +399,7 @@ int RunPrint(const TOptions &options) {
   SetOpenSemanticMap(&map);
   TToolSink sink;
   TToolServices services(sink);
-  binder::SetBinderServices(&services);
+  foundation::RegisterService<compiler::binder::TBinderServices>(&services);
   std::vector<std::pair<std::string, std::string>> texts;
   int result = ExitClean;
   if (map.BeginTransaction(TTransactionKind::Write)) {
@@ -441,7 +441,7 @@ int RunPrint(const TOptions &options) {
     programme->SetProject(nullptr);
     TSemanticMap::EndTransaction();
   }
-  binder::SetBinderServices(nullptr);
+  foundation::UnregisterService<compiler::binder::TBinderServices>();
   SetOpenSemanticMap(nullptr);
   for (const auto &diagnostic : sink.Entries)
     std::cerr << loaders::DiagnosticLine(*diagnostic) << '\n';
@@ -471,7 +471,7 @@ public:
         project.Programme->SetProject(nullptr);
     if (FOpen)
       TSemanticMap::EndTransaction();
-    binder::SetBinderServices(nullptr);
+    foundation::UnregisterService<compiler::binder::TBinderServices>();
     SetOpenSemanticMap(nullptr);
     std::error_code error;
     if (!FFolder.empty())
@@ -486,7 +486,7 @@ public:
     FFolder = folder;
     static const char *const Extensions[] = {".pas", ".bas", ".cs", ".java"};
     SetOpenSemanticMap(&FMap);
-    binder::SetBinderServices(&FServices);
+    foundation::RegisterService<compiler::binder::TBinderServices>(&FServices);
     if (!FMap.BeginTransaction(TTransactionKind::Write))
       return false;
     FOpen = true;
@@ -689,7 +689,7 @@ int Run(TOptions &options) {
   SetOpenSemanticMap(&map);
   TToolSink sink;
   TToolServices services(sink);
-  binder::SetBinderServices(&services);
+  foundation::RegisterService<compiler::binder::TBinderServices>(&services);
   TMemorySink scripts;
   std::string mainProgram;
   const std::string frameworkServer = framework + "/server";
@@ -748,7 +748,7 @@ int Run(TOptions &options) {
     }
     TSemanticMap::EndTransaction();
   }
-  binder::SetBinderServices(nullptr);
+  foundation::UnregisterService<compiler::binder::TBinderServices>();
   SetOpenSemanticMap(nullptr);
   for (const auto &diagnostic : sink.Entries)
     std::cerr << loaders::DiagnosticLine(*diagnostic) << '\n';

@@ -326,7 +326,7 @@ int RunInline(int argc, char **argv) {
   SetOpenSemanticMap(&map);
   TSink sink;
   TBinderServices services(sink);
-  binder::SetBinderServices(&services);
+  foundation::RegisterService<compiler::binder::TBinderServices>(&services);
   int result = 0;
   TInlineProject serverProject(GFolder, ini, true);
   serverProject.SetFrameworkRoot(std::string(BRAVEL_SOURCE_DIR) + "/framework");
@@ -373,7 +373,7 @@ int RunInline(int argc, char **argv) {
     static_cast<TProgramme *>(map.GetServerProgramme())->SetProject(nullptr);
     TSemanticMap::EndTransaction();
   }
-  binder::SetBinderServices(nullptr);
+  foundation::UnregisterService<compiler::binder::TBinderServices>();
   SetOpenSemanticMap(nullptr);
   loaders::SetInlineGeneratorFactory(nullptr);
   codegen::SetInlineItemDataSource(nullptr);

@@ -54,7 +54,7 @@ class TProjectProgrammesTest : public TCompilerTest {
 protected:
   void SetUp() override {
     TCompilerTest::SetUp();
-    project::SetProjectManager(&Manager);
+    foundation::RegisterService<project::TProjectManager>(&Manager);
     database::ClearDriverRegistry();
     database::RegisterFileSystemDrivers();
     std::ofstream(Folder + "/App.bvp");
@@ -76,7 +76,7 @@ protected:
     CloseProjectProgrammes(*Project);
     compiler::model::StopSemanticMapCollector();
     Manager.Project = nullptr;
-    project::SetProjectManager(nullptr);
+    foundation::UnregisterService<project::TProjectManager>();
     TCompilerTest::TearDown();
     database::ClearDriverRegistry();
   }
@@ -458,7 +458,6 @@ TEST_F(TProjectProgrammesTest, ErrorsPanelEntriesOfUnitsAreRemovedOrMarkedStale)
   EXPECT_EQ(ErrorEntries().Error(0).Location().Source.Name, "Shared");
 }
 
-
 TEST_F(TProjectProgrammesTest, WebMethodParametersComeFromTheItemsStoredHeader) {
   Manager.Project = Project.get();
   project::TBRProjectItem &item = Project->AddItem(std::make_unique<TKindItem>(Project.get(), "Lookup", project::ikWebMethod));
@@ -499,7 +498,7 @@ TEST_F(TProjectProgrammesTest, ALoadedUnitMarksItsEntriesStaleAndReachesTheOpenE
     }
     std::vector<std::string> Updated;
   } services;
-  SetCompilerServices(&services);
+  foundation::RegisterService<compiler::build::TCompilerServices>(&services);
   auto error = std::make_unique<model::TBravelError>("old error");
   error->Location().Source = {"Orders", model::TargetServer};
   ErrorEntries().Add(std::move(error));
@@ -520,9 +519,8 @@ TEST_F(TProjectProgrammesTest, ALoadedUnitMarksItsEntriesStaleAndReachesTheOpenE
   EXPECT_TRUE(ErrorEntries().Error(0).Stale);
   EXPECT_EQ(services.Updated, (std::vector<std::string>{"Orders server"}));
   orders->Editor.reset();
-  SetCompilerServices(&Services);
+  foundation::RegisterService<compiler::build::TCompilerServices>(&Services);
 }
-
 
 TEST_F(TProjectProgrammesTest, GeneratedSourcesAreKeptAsModuleRecordsOfTheirSide) {
   model::TSemanticMap &map = Companion->Map();
@@ -640,7 +638,7 @@ class ProjectSwitching : public TCompilerTest {};
 
 TEST_F(ProjectSwitching, TheProjectClosedForAnotherIsFreedWithItsItemsAndCompanion) {
   project::TProjectManager manager;
-  project::SetProjectManager(&manager);
+  foundation::RegisterService<project::TProjectManager>(&manager);
   database::ClearDriverRegistry();
   database::RegisterFileSystemDrivers();
   compiler::model::StartSemanticMapCollector();
@@ -677,7 +675,7 @@ TEST_F(ProjectSwitching, TheProjectClosedForAnotherIsFreedWithItsItemsAndCompani
   EXPECT_EQ(GetProjectProgrammes(second), nullptr);
   UninstallProjectProgrammes();
   compiler::model::StopSemanticMapCollector();
-  project::SetProjectManager(nullptr);
+  foundation::UnregisterService<project::TProjectManager>();
   database::ClearDriverRegistry();
 }
 

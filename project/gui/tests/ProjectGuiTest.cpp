@@ -31,7 +31,7 @@ protected:
   void TearDown() override {
     fgui::SetDialogScript({});
     SetLoginDialogScript({});
-    SetProjectServices(nullptr);
+    foundation::UnregisterService<project::TProjectServices>();
     DatabaseOptions().AlwaysPromptForLogin = false;
     database::SetDefaultLogin({});
   }
