@@ -330,7 +330,7 @@ TCodeSourceViews GCodeSourceViews;
 
 } // namespace
 
-void InstallCodeSourceViews() { foundation::RegisterService<debug::TSourceViews>(&GCodeSourceViews); }
+static void InstallCodeSourceViews() { foundation::RegisterService<debug::TSourceViews>(&GCodeSourceViews); }
 
 bool GeneratedViewInFront() { return GGeneratedViews() && IsGeneratedKind(GGeneratedViews()->ActiveKind()); }
 
@@ -378,7 +378,7 @@ bool SwitchSource(uint8_t kind) {
   return sources.ShowSourceLine({side, item, sourceLine, 1}, debug::slGoTo, false, true);
 }
 
-void UninstallCodeSourceViews() { foundation::UnregisterService<debug::TSourceViews>(); }
+static void UninstallCodeSourceViews() { foundation::UnregisterService<debug::TSourceViews>(); }
 
 std::vector<std::string> ExecutionPointRows() {
   std::vector<std::string> rows;
@@ -1094,5 +1094,7 @@ bool ProjectUsesFpc() {
   project::TProjectManager *manager = project::ProjectManager();
   return manager && manager->Project && foundation::IsSameText(manager->Project->PlatformCompiler, "FPC");
 }
+
+foundation::TStartupStep CodeSourceViewsStep() { return {"CodeSourceViews", InstallCodeSourceViews, UninstallCodeSourceViews, {}}; }
 
 } // namespace bravel::shell

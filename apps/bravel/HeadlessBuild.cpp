@@ -185,7 +185,7 @@ int BuildStoredProject(const THeadlessOptions &options, const fs::path &file) {
       // The database layer reads the extension texts the project's tables
       // and queries keep (their columns' names, a query's SQL) and finds the
       // driver libraries of packages' connector types as in the window.
-      DatabaseServicesStep(),
+      shell::DatabaseServicesStep(),
       DesignLayerStep(),
       ProjectWidgetsStep(),
       {"ProjectServices", [&] { foundation::RegisterService<project::TProjectServices>(&projectServices); },

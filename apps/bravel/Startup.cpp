@@ -595,14 +595,14 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
        },
        {}},
       // Stops and shown lines of the project's source open its code views.
-      {"CodeSourceViews", shell::InstallCodeSourceViews, shell::UninstallCodeSourceViews, {}},
+      shell::CodeSourceViewsStep(),
       // The local application host serves browser-only projects, the SOAP
       // proxy and the console from here on (the debugger's removal stops
       // it).
       {"LocalHost", [&argc, argv] { StartLocalHost(std::vector<std::string>(argv + 1, argv + argc)); }, {}, {}},
       // The database layer's Output lines, errors, questions and wait
       // window.
-      DatabaseServicesStep(),
+      shell::DatabaseServicesStep(),
       // The compiler's Output lines, dock panels and wait window, and
       // message boxes asked for by its threads. Its threads end and are
       // joined before the project goes.
@@ -645,27 +645,23 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
                std::function<bool()>([] { return shell::EnvironmentOptions().DrawBackground; })),
       // Tables open in the table designer; pages show their form with the
       // page's choices for its sections.
-      {"TableDesigner", dbdesign::gui::InstallTableDesigner, dbdesign::gui::UninstallTableDesigner, {}},
-      {"PageDesigner", dbdesign::gui::InstallPageDesigner, dbdesign::gui::UninstallPageDesigner, {}},
+      dbdesign::gui::TableDesignerStep(),
+      dbdesign::gui::PageDesignerStep(),
       // The "Relationships" document and its "Model" commands: foreign keys
       // drawn between the application database's tables.
-      {"RelationshipDesigner", dbdesign::gui::InstallRelationshipDesigner,
-       dbdesign::gui::UninstallRelationshipDesigner, {}},
+      dbdesign::gui::RelationshipDesignerStep(),
       // The SQL view's syntax error box and the new SQL query it offers; the
       // data view's questions and parameter values.
-      {"QueryViews", dbdesign::gui::InstallQueryViews, dbdesign::gui::UninstallQueryViews, {}},
+      dbdesign::gui::QueryViewsStep(),
       // Backup and Restore Database on the application database, through
       // the engine's service manager.
-      {"BackupRestore", dbdesign::gui::InstallBackupRestore, dbdesign::gui::UninstallBackupRestore, {}},
+      dbdesign::gui::BackupRestoreStep(),
       // The Data tab's Import and Export wizards of outside tables.
-      {"ExternalTableWizards", dbdesign::gui::InstallExternalTableWizards,
-       dbdesign::gui::UninstallExternalTableWizards, {}},
+      dbdesign::gui::ExternalTableWizardsStep(),
       // Web Services: the import wizard of a WSDL document.
-      {"WebServiceImportWizard", dbdesign::gui::InstallWebServiceImportWizard,
-       dbdesign::gui::UninstallWebServiceImportWizard, {}},
+      dbdesign::gui::WebServiceImportWizardStep(),
       // The Data Connectors commands: the service connector wizard.
-      {"ServiceConnectorWizard", dbdesign::gui::InstallServiceConnectorWizard,
-       dbdesign::gui::UninstallServiceConnectorWizard, {}},
+      dbdesign::gui::ServiceConnectorWizardStep(),
       HookStep("FrameViews", shell::SetFrameViewMaker, shell::TFrameViewMaker(MakeFrameView)),
       // Designed items show their code beside their design; a double click
       // on a control writes its handler.
@@ -687,12 +683,12 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
       // The Properties and Events panels edit the active design's selection.
       {"ObjectInspector", shell::inspector::InstallObjectInspector, shell::inspector::UninstallObjectInspector, {}},
       // The "Style" panel shows the selected control in each of its states.
-      {"ControlStatesPanel", shell::InstallControlStatesPanel, shell::UninstallControlStatesPanel, {}},
+      shell::ControlStatesPanelStep(),
       // The debugger's panels: breakpoints, call stack, Log and the monitors
       // of the application's HTTP, SOAP, JSON and SQL traffic, which follow
       // the controller's monitors (the message window's records).
-      {"DebugPanels", debug::gui::InstallDebugPanels, debug::gui::UninstallDebugPanels, {}},
-      {"DebugSourceViews", debug::gui::InstallDebugSourceViews, debug::gui::UninstallDebugSourceViews, {}},
+      debug::gui::DebugPanelsStep(),
+      debug::gui::DebugSourceViewsStep(),
       InspectorServicesStep(),
       // Convert Language converts the open project in place.
       HookStep("ProjectLanguageWizard", shell::SetProjectLanguageWizard,

@@ -82,10 +82,6 @@ TStartupStep SemanticMapCollectorStep() {
 
 TStartupStep DatabaseLayerStep() { return {"DatabaseLayer", StartDatabaseLayer, StopDatabaseLayer, {}}; }
 
-TStartupStep DatabaseServicesStep() {
-  return {"DatabaseServices", shell::InstallDatabaseServices, shell::UninstallDatabaseServices, {}};
-}
-
 TStartupStep DesignLayerStep() { return {"DesignLayer", StartDesignLayer, StopDesignLayer, {}}; }
 
 TStartupStep ItemFactoryStep() {

@@ -4,22 +4,16 @@
 // own lists, made of the steps below where they share one.
 #pragma once
 
+#include "foundation/StartupStep.h"
+
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace bravel::app {
 
-// One step. Install puts the step's services and hooks in place; Uninstall
-// (may be empty) takes them out. Stop (may be empty) ends the threads of the
-// step before any step is uninstalled, for threads that call services of
-// other steps.
-struct TStartupStep {
-  std::string Name;
-  std::function<void()> Install;
-  std::function<void()> Uninstall;
-  std::function<void()> Stop;
-};
+// One step (foundation/StartupStep.h).
+using foundation::TStartupStep;
 
 // Runs steps in the order they are added and undoes the installed ones in
 // reverse: first every Stop, then every Uninstall. A step whose Install
@@ -58,8 +52,6 @@ TStartupStep StartPageRendererStep();
 TStartupStep SemanticMapCollectorStep();
 // The database layer (StartDatabaseLayer / StopDatabaseLayer).
 TStartupStep DatabaseLayerStep();
-// The database layer's services of the environment.
-TStartupStep DatabaseServicesStep();
 // The design-time controls and document classes (StartDesignLayer /
 // StopDesignLayer).
 TStartupStep DesignLayerStep();

@@ -5,8 +5,9 @@ A hook setter is a free function declared at namespace scope in a header
 (the declaration starts in the first column; class members are indented)
 outside tests/ folders, and is either
 
-- named Install... or Uninstall... (a routine that wires a subsystem's hooks
-  into others, or takes them out again), or
+- named Install... or Uninstall..., returning void and taking nothing but
+  the services it installs (a routine that wires a subsystem's hooks into
+  others, or takes them out again), or
 - named Set... with a parameter that is a callable or a service: a
   std::function, or a type whose last name ends in one of HOOK_WORDS
   (TBuildResourcesHook, TProjectServices *, TLoaderFactory, ...).
@@ -82,10 +83,13 @@ def is_hook_parameter(parameter):
     return any(name.endswith(HOOK_WORDS) for name in names)
 
 
-def is_hook_setter(name, parameter_text):
-    if name.startswith(("Install", "Uninstall")):
-        return True
+def is_hook_setter(name, parameter_text, result_type):
     parts = split_parameters(parameter_text)
+    if name.startswith(("Install", "Uninstall")):
+        # A wiring routine: nothing back, and nothing given but the services
+        # it installs (InstallFolder() is a folder, InstallPackageFile(...)
+        # an operation).
+        return result_type == "void" and all(is_hook_parameter(p) for p in parts)
     # A first parameter by non-const reference is the object whose value is
     # set (SetBoundsInUnits(control, ...)), whatever else is passed.
     first = re.sub(r"<.*>", "", parts[0]) if parts else ""
@@ -112,7 +116,8 @@ def hook_setters(source):
                 match = DECLARATION.match(line)
                 if match:
                     start = offset + match.end() - 1
-                    if is_hook_setter(match.group(1), parameters(text, start)):
+                    result_type = line[:match.start(1)].split()[-1] if line[:match.start(1)].split() else ""
+                    if is_hook_setter(match.group(1), parameters(text, start), result_type):
                         found.append((os.path.relpath(path, source), number, match.group(1)))
                 offset += len(line) + 1
     return found
