@@ -506,11 +506,11 @@ void InstallBuildServices(compiler::build::TCompilerServices &services) {
   // An opened project gets its programmes, which read it through the
   // compiler's adapter; the code model asks the project for web-method
   // parameters and documentation imports.
-  compiler::build::InstallProjectProgrammes();
+  compiler::build::ProjectProgrammesStep().Install();
   // A renamed item's class and unit names follow it in the other items'
   // code, found in the bound map; the dependency manager reads uses lists
   // there.
-  compiler::build::InstallItemReferences();
+  compiler::build::ItemReferencesStep().Install();
   // Documentation imports resolve their names by the binder's rules.
   compiler::model::SetImportBinder(&compiler::binder::BindImportReference);
   // Programme loads report to the calling thread's run; the code model asks
@@ -525,10 +525,10 @@ void InstallBuildServices(compiler::build::TCompilerServices &services) {
   compiler::loaders::SetRunStoppedQuery(RunStopped);
   // Programme binding asks the calling thread's run, and refreshes the
   // Errors panel and the editors through main-thread actions.
-  compiler::build::InstallBinderRunServices();
+  compiler::build::BinderRunServicesStep().Install();
   // The validator checks data sources, sub-documents and relationship
   // fields against the project on the main thread.
-  compiler::build::InstallValidatorChecks();
+  compiler::build::ValidatorChecksStep().Install();
   compiler::build::SetBuildFolders({InstalledFrameworkRoot(), RuntimeLibraryFolder(), foundation::InstallFolder()});
   compiler::build::RegisterBuildTasks();
   compiler::build::RegisterWikiTask();
@@ -550,10 +550,10 @@ void UninstallBuildServices() {
                        compiler::build::tbGenerateCode, compiler::build::tbPlatformBuild, compiler::build::tbPackage,
                        compiler::build::tbWiki})
     compiler::build::SetCompilationTask(bit, nullptr);
-  compiler::build::UninstallValidatorChecks();
-  compiler::build::UninstallItemReferences();
-  compiler::build::UninstallProjectProgrammes();
-  compiler::build::UninstallBinderRunServices();
+  compiler::build::ValidatorChecksStep().Uninstall();
+  compiler::build::ItemReferencesStep().Uninstall();
+  compiler::build::ProjectProgrammesStep().Uninstall();
+  compiler::build::BinderRunServicesStep().Uninstall();
   compiler::codegen::SetInlineItemDataSource(nullptr);
   compiler::loaders::SetRunStoppedQuery(nullptr);
   foundation::UnregisterService<compiler::loaders::TProgrammeLoadServices>();

@@ -209,9 +209,9 @@ const project::TDesignTheme *TInstalledThemes::Find(const std::string &name) {
 static void InstallEnvironmentServices() {
   foundation::RegisterService<project::TProjectServices>(&GProjectServices);
   foundation::RegisterService<project::TProjectUpgrader>(&GUpgrader);
-  project::gui::InstallGuiClipboard();
+  project::gui::GuiClipboardStep().Install();
   // The project window's item list renames, copies and pastes items.
-  project::gui::InstallProjectItemCommands();
+  project::gui::ProjectItemCommandsStep().Install();
   project::SetSourceTemplateHook(NewItemSourceTemplate);
   // A project without a theme of its own takes the installed "Default";
   // one that names an installed theme is offered its newer versions.
@@ -233,8 +233,8 @@ static void UninstallEnvironmentServices() {
   GInstalledThemes.reset();
   project::SetSourceTemplateHook(nullptr);
   foundation::UnregisterService<project::TProjectUpgrader>();
-  project::gui::UninstallProjectItemCommands();
-  project::gui::UninstallGuiClipboard();
+  project::gui::ProjectItemCommandsStep().Uninstall();
+  project::gui::GuiClipboardStep().Uninstall();
   if (&project::ProjectServices() == &GProjectServices)
     foundation::UnregisterService<project::TProjectServices>();
 }

@@ -396,10 +396,10 @@ void StartDatabaseLayer() {
   database::InstallComponentDescriptionConverter();
   // The query model reads SQL through the reader, and the project's stored
   // queries through the open project; the function library lives as long.
-  dbdesign::InstallSQLReader();
+  dbdesign::SQLReaderStep().Install();
 }
 
-void StopDatabaseLayer() { dbdesign::UninstallSQLReader(); }
+void StopDatabaseLayer() { dbdesign::SQLReaderStep().Uninstall(); }
 
 void StartDesignLayer() {
   // No browser host: flows are laid out as floating blocks.
@@ -801,7 +801,7 @@ shell::TMainForm &TStartup::CreateMainForm() {
     debug::BindDebuggerMessages();
     // The project window's item list answers its own keys (F2, copy,
     // paste) before the main window's shortcuts see them.
-    project::gui::InstallProjectItemCommands();
+    project::gui::ProjectItemCommandsStep().Install();
     FMainForm->show();
   }
   return *FMainForm;

@@ -205,11 +205,11 @@ TEST_F(TProjectProgrammesTest, ProgrammesKnowTheirTargetAndTheirUnitsFolders) {
   ASSERT_TRUE(map.BeginTransaction(model::TTransactionKind::Write));
   auto *server = static_cast<model::TProgramme *>(map.GetServerProgramme());
   EXPECT_EQ(model::TargetOptionsOf(server).TargetProcessor, "");
-  InstallProjectProgrammes();
+  ProjectProgrammesStep().Install();
   const model::TTargetOptions target = model::TargetOptionsOf(server);
   model::TSemanticMap::EndTransaction();
   // Shut-down also closes the companion.
-  UninstallProjectProgrammes();
+  ProjectProgrammesStep().Uninstall();
   EXPECT_EQ(target.PlatformCompiler, "FPC");
   EXPECT_EQ(target.TargetPlatform, "Linux");
   EXPECT_EQ(target.TargetProcessor, "aarch64");
@@ -642,7 +642,7 @@ TEST_F(ProjectSwitching, TheProjectClosedForAnotherIsFreedWithItsItemsAndCompani
   database::ClearDriverRegistry();
   database::RegisterFileSystemDrivers();
   compiler::model::StartSemanticMapCollector();
-  InstallProjectProgrammes();
+  ProjectProgrammesStep().Install();
   static std::vector<std::string> freed;
   struct TCountedItem : TKindItem {
     using TKindItem::TKindItem;
@@ -673,7 +673,7 @@ TEST_F(ProjectSwitching, TheProjectClosedForAnotherIsFreedWithItsItemsAndCompani
   EXPECT_TRUE(manager.CloseCurrentProject());
   EXPECT_EQ(freed, (std::vector<std::string>{"FirstTools", "SecondTools"}));
   EXPECT_EQ(GetProjectProgrammes(second), nullptr);
-  UninstallProjectProgrammes();
+  ProjectProgrammesStep().Uninstall();
   compiler::model::StopSemanticMapCollector();
   foundation::UnregisterService<project::TProjectManager>();
   database::ClearDriverRegistry();

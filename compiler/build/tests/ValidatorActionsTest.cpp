@@ -261,9 +261,9 @@ TEST_F(ValidatorRelationshipTest, TableWhoseRelatedTablesExistPasses) {
 }
 
 TEST_F(ValidatorActionsTest, InstalledChecksAreTheValidatorsUntilUninstalled) {
-  InstallValidatorChecks();
+  ValidatorChecksStep().Install();
   EXPECT_NE(dynamic_cast<TValidatorProjectChecks *>(&binder::ProjectDataChecks()), nullptr);
-  UninstallValidatorChecks();
+  ValidatorChecksStep().Uninstall();
   EXPECT_EQ(dynamic_cast<TValidatorProjectChecks *>(&binder::ProjectDataChecks()), nullptr);
 }
 
