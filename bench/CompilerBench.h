@@ -49,7 +49,7 @@ public:
   TCompilationScope(const std::string &projectName, bool browser)
       : FMap(compiler::model::ProgrammeHooks(projectName), &FSymbols), FServices(Sink) {
     compiler::model::SetOpenSemanticMap(&FMap);
-    compiler::binder::SetBinderServices(&FServices);
+    foundation::RegisterService<compiler::binder::TBinderServices>(&FServices);
     if (!FMap.BeginTransaction(compiler::model::TTransactionKind::Write))
       return;
     FSinkScope.emplace(&Sink);
@@ -62,7 +62,7 @@ public:
       compiler::model::TSemanticMap::EndTransaction();
     }
     FSinkScope.reset();
-    compiler::binder::SetBinderServices(nullptr);
+    foundation::UnregisterService<compiler::binder::TBinderServices>();
     compiler::model::SetOpenSemanticMap(nullptr);
   }
   TCompilationScope(const TCompilationScope &) = delete;

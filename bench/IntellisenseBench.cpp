@@ -73,7 +73,7 @@ public:
         FServices(FSink) {
     FProject.SetFrameworkRoot(std::string(BRAVEL_SOURCE_DIR) + "/framework");
     SetOpenSemanticMap(&FMap);
-    compiler::binder::SetBinderServices(&FServices);
+    foundation::RegisterService<compiler::binder::TBinderServices>(&FServices);
     FMap.BeginTransaction(TTransactionKind::Write);
     {
       TDiagnosticSinkScope scope(&FSink);
@@ -86,7 +86,7 @@ public:
     TSemanticMap::EndTransaction();
   }
   ~TBoundProject() {
-    compiler::binder::SetBinderServices(nullptr);
+    foundation::UnregisterService<compiler::binder::TBinderServices>();
     SetOpenSemanticMap(nullptr);
   }
   TSemanticMap &Map() { return FMap; }

@@ -1,6 +1,8 @@
 // Splitting containers, pane geometry, splitter moves and merging.
 #include "controls/Splitter.h"
 
+#include "foundation/ServiceRegistry.h"
+
 #include "controls/Cursors.h"
 #include "controls/Messages.h"
 #include "platform/rtl/Exception.h"
@@ -14,12 +16,11 @@ using component::TComponent;
 
 namespace {
 
-TSizeHintService *HintService = nullptr;
+TSizeHintService *HintService() { return foundation::FindService<TSizeHintService>(); }
 TBRSplitter *CapturedSplitter = nullptr;
 
 } // namespace
 
-void SetSizeHintService(TSizeHintService *service) { HintService = service; }
 TBRSplitter *GetCapturedSplitter() { return CapturedSplitter; }
 void SetCapturedSplitter(TBRSplitter *splitter) { CapturedSplitter = splitter; }
 
@@ -84,9 +85,9 @@ void TBRSplitter::MouseUp() {
 }
 
 void TBRSplitter::ShowHints() {
-  if (!HintService)
+  if (!HintService())
     return;
-  HintService->BeginHintUpdate();
+  HintService()->BeginHintUpdate();
   TBRContainer *c = FSplitContainer;
   if (FDragging && c && c->FirstPane() && c->SecondPane()) {
     const bool vertical = c->SplitDirection() == TSplitDirection::sdVertical;
@@ -112,10 +113,10 @@ void TBRSplitter::ShowHints() {
     } else {
       a.Bottom = b.Top = (bar.Top + bar.Bottom) / 2;
     }
-    HintService->ShowSizeHint(a, firstText, vertical);
-    HintService->ShowSizeHint(b, secondText, vertical);
+    HintService()->ShowSizeHint(a, firstText, vertical);
+    HintService()->ShowSizeHint(b, secondText, vertical);
   }
-  HintService->EndHintUpdate();
+  HintService()->EndHintUpdate();
 }
 
 void TBRSplitter::SetSplitMode(TSplitMode value) {

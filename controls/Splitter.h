@@ -9,7 +9,8 @@
 
 namespace bravel::controls {
 
-// The form designer's size hints, shown while a splitter is dragged.
+// The form designer's size hints, shown while a splitter is dragged;
+// registered in the service registry (foundation/ServiceRegistry.h).
 class TSizeHintService {
 public:
   virtual ~TSizeHintService() = default;
@@ -21,7 +22,6 @@ public:
   virtual void EndHintUpdate() = 0;
 };
 // The designer's service; nullptr (the default) shows no hints.
-void SetSizeHintService(TSizeHintService *service);
 
 // The bar between the two panes of a split container; the container owns it
 // as its Splitter. Main thread only.

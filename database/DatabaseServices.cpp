@@ -7,14 +7,11 @@ namespace bravel::database {
 
 namespace {
 TDatabaseServices NoServices;
-std::atomic<TDatabaseServices *> Installed{nullptr};
 } // namespace
 
 TDatabaseServices &DatabaseServices() {
-  TDatabaseServices *services = Installed.load();
+  TDatabaseServices *services = foundation::FindService<TDatabaseServices>();
   return services ? *services : NoServices;
 }
-
-void SetDatabaseServices(TDatabaseServices *services) { Installed.store(services); }
 
 } // namespace bravel::database

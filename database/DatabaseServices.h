@@ -5,6 +5,8 @@
 // installs its own at start-up; until then every request does nothing.
 #pragma once
 
+#include "foundation/ServiceRegistry.h"
+
 #include <string>
 
 namespace bravel::database {
@@ -85,6 +87,5 @@ public:
 // The installed services; a do-nothing instance until one is installed. The
 // caller keeps ownership; nullptr puts the do-nothing instance back.
 TDatabaseServices &DatabaseServices();
-void SetDatabaseServices(TDatabaseServices *services);
 
 } // namespace bravel::database

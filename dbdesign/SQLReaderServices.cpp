@@ -81,17 +81,19 @@ void SetTableDefinitionLookup(TTableDefinitionLookup lookup) {
   GLookup = std::move(lookup);
 }
 
-void InstallSQLReader() {
+static void InstallSQLReader() {
   query::CreateSQLFunctionLibrary();
-  query::SetQueryServices(&Services);
-  query::InstallQueryModel();
+  foundation::RegisterService<database::query::TQueryServices>(&Services);
+  query::QueryModelStep().Install();
 }
 
-void UninstallSQLReader() {
-  query::UninstallQueryModel();
+static void UninstallSQLReader() {
+  query::QueryModelStep().Uninstall();
   if (&query::QueryServices() == &Services)
-    query::SetQueryServices(nullptr);
+    foundation::UnregisterService<database::query::TQueryServices>();
   query::FreeSQLFunctionLibrary();
 }
+
+foundation::TStartupStep SQLReaderStep() { return {"SQLReader", InstallSQLReader, UninstallSQLReader, {}}; }
 
 } // namespace bravel::dbdesign

@@ -3,6 +3,8 @@
 // model as the parser of stored query definitions.
 #pragma once
 
+#include "foundation/StartupStep.h"
+
 #include <functional>
 #include <memory>
 
@@ -22,7 +24,6 @@ using TTableDefinitionLookup = std::function<bool(
 void SetTableDefinitionLookup(TTableDefinitionLookup lookup);
 
 // Installs the services (start-up) and takes them out again (shut-down).
-void InstallSQLReader();
-void UninstallSQLReader();
+foundation::TStartupStep SQLReaderStep();
 
 } // namespace bravel::dbdesign

@@ -7,7 +7,6 @@ namespace bravel::debug {
 namespace {
 
 TDebugServices GDefaultServices;
-TDebugServices *GServices = &GDefaultServices;
 
 } // namespace
 
@@ -15,8 +14,9 @@ void TDebugServices::ShowInformation(const std::string &text) { foundation::Repo
 
 void TDebugServices::ShowError(const std::string &text) { foundation::ReportError(text); }
 
-TDebugServices &DebugServices() { return *GServices; }
-
-void SetDebugServices(TDebugServices *services) { GServices = services ? services : &GDefaultServices; }
+TDebugServices &DebugServices() {
+  TDebugServices *services = foundation::FindService<TDebugServices>();
+  return services ? *services : GDefaultServices;
+}
 
 } // namespace bravel::debug

@@ -3,6 +3,8 @@
 // its own services at start-up; the defaults here are for tools and tests.
 #pragma once
 
+#include "foundation/ServiceRegistry.h"
+
 #include <cstdint>
 #include <string>
 
@@ -55,9 +57,9 @@ public:
   virtual std::string ColorSchemeName() { return {}; }
 };
 
-// The installed services; a default set before SetDebugServices.
+// The registered services (foundation/ServiceRegistry.h); a default set
+// before any is.
 TDebugServices &DebugServices();
 // nullptr puts the default back.
-void SetDebugServices(TDebugServices *services);
 
 } // namespace bravel::debug

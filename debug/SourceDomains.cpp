@@ -14,7 +14,6 @@ namespace bravel::debug {
 namespace {
 
 TSourceViews GDefaultViews;
-TSourceViews *GViews = &GDefaultViews;
 
 std::string FileNamePart(const std::string &path) {
   const size_t slash = path.find_last_of("/\\");
@@ -32,8 +31,10 @@ bool EndsWithText(const std::string &text, std::string_view ending) {
 
 } // namespace
 
-TSourceViews &SourceViews() { return *GViews; }
-void SetSourceViews(TSourceViews *views) { GViews = views ? views : &GDefaultViews; }
+TSourceViews &SourceViews() {
+  TSourceViews *views = foundation::FindService<TSourceViews>();
+  return views ? *views : GDefaultViews;
+}
 
 // ---- TDbgSourceDocument -----------------------------------------------------
 

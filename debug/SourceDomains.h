@@ -4,6 +4,8 @@
 // project's source.
 #pragma once
 
+#include "foundation/ServiceRegistry.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,7 +42,7 @@ private:
 };
 
 // What the source domains ask of the editor and the windows above them.
-// The program installs its own (SetSourceViews); the default has no text
+// The program registers its own (foundation/ServiceRegistry.h); the default has no text
 // sources, so nothing is shown.
 // Main thread only.
 class TSourceViews {
@@ -71,7 +73,6 @@ public:
 
 TSourceViews &SourceViews();
 // nullptr puts the default back.
-void SetSourceViews(TSourceViews *views);
 
 // Told when the documents of a generated domain (dkQKPascal, dkScript)
 // were read, refreshed or cleared: the panels listing them follow. An

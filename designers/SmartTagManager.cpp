@@ -763,13 +763,13 @@ void InstallSmartTagManager() {
   } catch (const std::exception &) {
     // An unreadable configuration leaves no definitions.
   }
-  SetWebActionLibrary(&ActionLibrary());
+  foundation::RegisterService<designers::TWebActionLibrary>(&ActionLibrary());
 }
 
 void UninstallSmartTagManager() {
   if (!Installed())
     return;
-  SetWebActionLibrary(nullptr);
+  foundation::UnregisterService<designers::TWebActionLibrary>();
   try {
     std::error_code error;
     std::filesystem::create_directories(foundation::UserDataFolder(), error);

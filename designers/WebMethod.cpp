@@ -18,11 +18,6 @@ namespace {
 constexpr int WebMethodImageIndex = 14;
 constexpr const char *FastLookup = "FastLookup";
 
-TWebActionLibrary *&InstalledLibrary() {
-  static TWebActionLibrary *library = nullptr;
-  return library;
-}
-
 bool IsExpression(const std::string &value) { return value.size() >= 2 && value.front() == '[' && value.back() == ']'; }
 
 std::unique_ptr<foundation::TWebParameter> CopyOf(const foundation::TWebParameter &parameter) {
@@ -83,10 +78,9 @@ bool TWebActionLibrary::SubItemCode(const foundation::TWebParameter &parameter, 
 
 TWebActionLibrary &WebActionLibrary() {
   static TWebActionLibrary fallback;
-  return InstalledLibrary() ? *InstalledLibrary() : fallback;
+  TWebActionLibrary *library = foundation::FindService<TWebActionLibrary>();
+  return library ? *library : fallback;
 }
-
-void SetWebActionLibrary(TWebActionLibrary *library) { InstalledLibrary() = library; }
 
 void TWebAction::SetActionName(const std::string &name) {
   if (name == FActionName)

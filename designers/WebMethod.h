@@ -3,6 +3,8 @@
 // library action rendered as statements of the project's language.
 #pragma once
 
+#include "foundation/ServiceRegistry.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,7 +49,6 @@ public:
 };
 TWebActionLibrary &WebActionLibrary();
 // nullptr puts the default back.
-void SetWebActionLibrary(TWebActionLibrary *library);
 
 // One call of a library action with its parameter values. It has no stored
 // form: its statement goes into the source.

@@ -35,9 +35,11 @@ private:
 };
 
 TProcessClipboard GProcessClipboard;
-TClipboardBackend *GBackend = nullptr;
 
-TClipboardBackend &Backend() { return GBackend ? *GBackend : GProcessClipboard; }
+TClipboardBackend &Backend() {
+  TClipboardBackend *backend = foundation::FindService<TClipboardBackend>();
+  return backend ? *backend : GProcessClipboard;
+}
 
 std::string LanguageName(int language) {
   return language >= 0 && language < 4 ? foundation::SourceLanguageNames[size_t(language)] : "";
@@ -153,8 +155,6 @@ bool TCBItem::IsSameAs(TBRProjectItem &item) const {
   return SameOrEmpty(StoreAddress, project ? item.Data->GetDatabase() : nullptr) &&
          SameOrEmpty(DataAddress, project ? project->AppDatabase() : nullptr);
 }
-
-void SetClipboardBackend(TClipboardBackend *backend) { GBackend = backend; }
 
 TCBItem &TBRClipboard::CreateItem() {
   Items.push_back(std::make_unique<TCBItem>());

@@ -5,6 +5,8 @@
 // reached through a backend that the GUI installs.
 #pragma once
 
+#include "foundation/ServiceRegistry.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,7 +53,6 @@ public:
   virtual bool SetText(const std::string &text) = 0;
 };
 // nullptr: a clipboard of the process alone (tools and tests).
-void SetClipboardBackend(TClipboardBackend *backend);
 
 enum TClipboardMode : int { cmIdle = 0, cmReading = 1, cmWriting = 2 };
 

@@ -192,10 +192,8 @@ void TProjectItemEditor::CloseTab(int tabId, bool asked) {
 // ---- the installed host ----
 
 namespace {
-TItemEditorHost *GHost = nullptr;
 }
 
-TItemEditorHost *ItemEditorHost() { return GHost; }
-void SetItemEditorHost(TItemEditorHost *host) { GHost = host; }
+TItemEditorHost *ItemEditorHost() { return foundation::FindService<TItemEditorHost>(); }
 
 } // namespace bravel::project

@@ -4,6 +4,8 @@
 // its host at start-up; without one, items open without windows.
 #pragma once
 
+#include "foundation/ServiceRegistry.h"
+
 #include <string>
 
 namespace bravel::project {
@@ -51,6 +53,5 @@ inline constexpr int Cancel = 2, Yes = 6, No = 7;
 }
 
 TItemEditorHost *ItemEditorHost();
-void SetItemEditorHost(TItemEditorHost *host);
 
 } // namespace bravel::project

@@ -194,7 +194,7 @@ template <typename TChange> void RewriteStreams(TBRProjectItem &item, TChange &&
   item.Data->CheckIn(!changed);
 }
 
-TItemReferenceServices *ReferenceServices = nullptr;
+TItemReferenceServices *ReferenceServices() { return foundation::FindService<TItemReferenceServices>(); }
 TSourceRenamer SourceRenamer = nullptr;
 
 // The offset of (line, column) in text, lines ending at "\n"; npos when the
@@ -233,11 +233,10 @@ std::string StoredSource(TBRProjectItem &item, int side) {
 
 } // namespace
 
-void SetItemReferencesHook(TItemReferenceServices *services) { ReferenceServices = services; }
-TItemReferenceServices *ItemReferencesHook() { return ReferenceServices; }
+TItemReferenceServices *ItemReferencesHook() { return ReferenceServices(); }
 
 std::vector<TItemCodeReference> CollectItemReferences(TBRProjectItem &item) {
-  if (!ReferenceServices || !item.Project || !IsCodeKind(item.Kind))
+  if (!ReferenceServices() || !item.Project || !IsCodeKind(item.Kind))
     return {};
   // The compiler binds what the editors show; the rename rewrites the
   // stored texts, so both must be the same.
@@ -247,7 +246,7 @@ std::vector<TItemCodeReference> CollectItemReferences(TBRProjectItem &item) {
     if (IsCodeKind(other->Kind) && other->IsModified() && !other->Save())
       throw rtl::Exception(FormatMessage(msg::EditorNotSaved, {other->GetName()}));
   std::vector<TItemCodeReference> references;
-  for (TItemCodeReference &reference : ReferenceServices->FindItemReferences(item)) {
+  for (TItemCodeReference &reference : ReferenceServices()->FindItemReferences(item)) {
     if (!reference.Item || reference.Item == &item)
       continue;
     if (reference.Item->IsLooseFile() || !reference.Item->Data)

@@ -4,6 +4,8 @@
 // module.
 #pragma once
 
+#include "foundation/ServiceRegistry.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -66,7 +68,6 @@ public:
 };
 
 // Nil (the default) finds no references and no used units.
-void SetItemReferencesHook(TItemReferenceServices *services);
 TItemReferenceServices *ItemReferencesHook();
 
 // The places naming item in the other items' code, each checked against the

@@ -60,7 +60,7 @@ TItemFactory &ItemFactory() {
   return factory;
 }
 
-TProjectObserver *GObserver = nullptr;
+TProjectObserver *GObserver() { return foundation::FindService<TProjectObserver>(); }
 
 std::unique_ptr<TBRProjectItem> MakeItem(TBRProject *project, const std::string &name, uint8_t kind) {
   if (ItemFactory())
@@ -126,8 +126,7 @@ std::unique_ptr<TBRProjectItem> MakeProjectItem(TBRProject *project, const std::
   return MakeItem(project, name, kind);
 }
 
-void SetProjectObserver(TProjectObserver *observer) { GObserver = observer; }
-TProjectObserver *ProjectObserver() { return GObserver; }
+TProjectObserver *ProjectObserver() { return GObserver(); }
 
 TBRProject::TBRProject(std::string name, std::string fileName, std::string charset,
                        std::unique_ptr<database::TDatabase> store)
@@ -196,8 +195,8 @@ TBRProject::TBRProject(const std::string &fileName, const std::string &charset, 
 
 TBRProject::~TBRProject() {
   FDestroying = true;
-  if (GObserver)
-    GObserver->ProjectClosing(*this);
+  if (TProjectObserver *observer = GObserver())
+    observer->ProjectClosing(*this);
   ProjectServices().SendRobotEvent(reBroadcastOff, nullptr);
   {
     TWaitMessage wait(msg::ClosingProject);
@@ -371,8 +370,8 @@ void TBRProject::Open(bool hidden, TItemOpenOptions options) {
   // leaves its files untouched.
   PrepareFolders();
   ProjectServices().ProjectOpened(*this);
-  if (GObserver)
-    GObserver->ProjectOpened(*this);
+  if (TProjectObserver *observer = GObserver())
+    observer->ProjectOpened(*this);
   // The item open makes the project editor with its window and tab, and
   // reloads the project (its items) once the editor exists.
   TBRProjectItem::Open(hidden, options);
@@ -509,8 +508,8 @@ void TBRProject::Close(bool discardIfNew) {
     return;
   TWaitMessage wait(msg::ClosingProject);
   Closing = true;
-  if (GObserver)
-    GObserver->ProjectClosing(*this);
+  if (TProjectObserver *observer = GObserver())
+    observer->ProjectClosing(*this);
   for (uint8_t kind : CloseOrder) {
     TBRItemList &list = FLists[size_t(ItemListIndex(kind))];
     for (int i = list.Count() - 1; i >= 0; --i)

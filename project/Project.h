@@ -3,6 +3,8 @@
 // options, MIME table and theme, and its editor with the application object.
 #pragma once
 
+#include "foundation/ServiceRegistry.h"
+
 #include <array>
 #include <functional>
 #include <memory>
@@ -42,7 +44,6 @@ public:
   virtual void ProjectClosing(TBRProject &project) = 0;
 };
 // nullptr removes it.
-void SetProjectObserver(TProjectObserver *observer);
 TProjectObserver *ProjectObserver();
 
 // Main thread only.

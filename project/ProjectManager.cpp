@@ -27,9 +27,7 @@ namespace bravel::project {
 
 namespace {
 
-TProjectManager *Current = nullptr;
 TProjectUpgrader DefaultUpgrader;
-TProjectUpgrader *InstalledUpgrader = nullptr;
 
 constexpr char OpenFilesSection[] = "Open Files";
 // A project's own tabs, kept when it closes and reopened when it is opened
@@ -87,8 +85,10 @@ void ShowFrame(TBRProjectItem &item, const std::string &frameName) {
 
 } // namespace
 
-TProjectUpgrader &ProjectUpgrader() { return InstalledUpgrader ? *InstalledUpgrader : DefaultUpgrader; }
-void SetProjectUpgrader(TProjectUpgrader *upgrader) { InstalledUpgrader = upgrader; }
+TProjectUpgrader &ProjectUpgrader() {
+  TProjectUpgrader *upgrader = foundation::FindService<TProjectUpgrader>();
+  return upgrader ? *upgrader : DefaultUpgrader;
+}
 
 TProjectManager::TProjectManager() = default;
 TProjectManager::~TProjectManager() = default;
@@ -550,7 +550,6 @@ void TProjectManager::ConvertToMultiFileProject(const std::string &target) {
     source.CloseStorage();
 }
 
-TProjectManager *ProjectManager() { return Current; }
-void SetProjectManager(TProjectManager *manager) { Current = manager; }
+TProjectManager *ProjectManager() { return foundation::FindService<TProjectManager>(); }
 
 } // namespace bravel::project

@@ -4,6 +4,8 @@
 // into a folder store.
 #pragma once
 
+#include "foundation/ServiceRegistry.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,7 +65,6 @@ public:
 };
 TProjectUpgrader &ProjectUpgrader();
 // nullptr restores the default. Main thread.
-void SetProjectUpgrader(TProjectUpgrader *upgrader);
 
 // Main thread only.
 class TProjectManager {
@@ -160,6 +161,5 @@ private:
 // The manager of the running environment; nullptr when there is none.
 TProjectManager *ProjectManager();
 // Main thread; the manager stays the caller's.
-void SetProjectManager(TProjectManager *manager);
 
 } // namespace bravel::project

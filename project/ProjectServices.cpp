@@ -41,11 +41,11 @@ void TProjectServices::ActivateDocument(TBRProjectItem &item) {
 
 namespace {
 TProjectServices DefaultServices;
-TProjectServices *Installed = nullptr;
 } // namespace
 
-TProjectServices &ProjectServices() { return Installed ? *Installed : DefaultServices; }
-
-void SetProjectServices(TProjectServices *services) { Installed = services; }
+TProjectServices &ProjectServices() {
+  TProjectServices *services = foundation::FindService<TProjectServices>();
+  return services ? *services : DefaultServices;
+}
 
 } // namespace bravel::project

@@ -7,6 +7,8 @@
 // pending messages are processed.
 #pragma once
 
+#include "foundation/ServiceRegistry.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -131,10 +133,10 @@ private:
   std::vector<TBRProject *> FClosed;
 };
 
-// The installed services; a default set before SetProjectServices.
+// The registered services (foundation/ServiceRegistry.h); a default set
+// before any is.
 TProjectServices &ProjectServices();
 // nullptr restores the default set. Main thread.
-void SetProjectServices(TProjectServices *services);
 
 // Frames a step with the wait message: shown now, hidden when it ends.
 class TWaitMessage {

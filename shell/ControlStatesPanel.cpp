@@ -39,7 +39,7 @@ TBRControlStatesPanel *FindControlStatesPanel() {
   return dynamic_cast<TBRControlStatesPanel *>(FindDockPanel("Style"));
 }
 
-void InstallControlStatesPanel() {
+static void InstallControlStatesPanel() {
   SetStandardPanelFactory("Style", [](int order, int group, int image, int site, const std::string &caption,
                                       const std::string &name) -> TBRPanel * {
     return new TBRControlStatesPanel(order, group, image, site, caption, name);
@@ -48,9 +48,11 @@ void InstallControlStatesPanel() {
       [] { designers::gui::BroadcastToDesignerListeners(designers::gui::RibbonPropertiesChangedMessage); });
 }
 
-void UninstallControlStatesPanel() {
+static void UninstallControlStatesPanel() {
   SetStandardPanelFactory("Style", {});
   themes::gui::SetGalleryChangeHook({});
 }
+
+foundation::TStartupStep ControlStatesPanelStep() { return {"ControlStatesPanel", InstallControlStatesPanel, UninstallControlStatesPanel, {}}; }
 
 } // namespace bravel::shell

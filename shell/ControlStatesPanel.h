@@ -2,6 +2,8 @@
 // selection, following the designers' selection and change notices.
 #pragma once
 
+#include "foundation/StartupStep.h"
+
 #include "shell/DockPanels.h"
 
 namespace bravel::themes::gui {
@@ -28,7 +30,6 @@ TBRControlStatesPanel *FindControlStatesPanel();
 
 // The "Style" panel's class, its toggle command and the ribbon's change
 // notice; the program installs them before the main window is built.
-void InstallControlStatesPanel();
-void UninstallControlStatesPanel();
+foundation::TStartupStep ControlStatesPanelStep();
 
 } // namespace bravel::shell

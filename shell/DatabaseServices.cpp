@@ -231,11 +231,13 @@ void SetCompilerCacheHooks(TDatabaseHook registerCache, TDatabaseHook removeCach
   GRemoveCache = std::move(removeCache);
 }
 
-void InstallDatabaseServices() { database::SetDatabaseServices(&GServices); }
+static void InstallDatabaseServices() { foundation::RegisterService<database::TDatabaseServices>(&GServices); }
 
-void UninstallDatabaseServices() {
+static void UninstallDatabaseServices() {
   if (&database::DatabaseServices() == &GServices)
-    database::SetDatabaseServices(nullptr);
+    foundation::UnregisterService<database::TDatabaseServices>();
 }
+
+foundation::TStartupStep DatabaseServicesStep() { return {"DatabaseServices", InstallDatabaseServices, UninstallDatabaseServices, {}}; }
 
 } // namespace bravel::shell

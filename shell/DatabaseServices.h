@@ -3,6 +3,8 @@
 // table and query items' extension texts and the robot events about tables.
 #pragma once
 
+#include "foundation/StartupStep.h"
+
 #include <functional>
 #include <string>
 
@@ -46,9 +48,8 @@ public:
 using TDatabaseHook = std::function<void(database::TDatabase &)>;
 void SetCompilerCacheHooks(TDatabaseHook registerCache, TDatabaseHook removeCache);
 
-// Installs the services for the rest of the program run (start-up); nullptr
-// from UninstallDatabaseServices at shut-down.
-void InstallDatabaseServices();
-void UninstallDatabaseServices();
+// Installs the services for the rest of the program run (start-up) and
+// takes them out at shut-down.
+foundation::TStartupStep DatabaseServicesStep();
 
 } // namespace bravel::shell

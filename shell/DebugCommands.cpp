@@ -249,7 +249,7 @@ editor::gui::TBRMemoSource *CodeSourceOf(const std::string &itemName, const std:
   return memo ? memo->GetSource() : nullptr;
 }
 
-TGeneratedSourceViews *GGeneratedViews = nullptr;
+TGeneratedSourceViews *GGeneratedViews() { return foundation::FindService<TGeneratedSourceViews>(); }
 
 bool IsGeneratedKind(uint8_t kind) { return kind == debug::dkQKPascal || kind == debug::dkScript; }
 
@@ -259,7 +259,7 @@ public:
                         bool activate) override {
     (void)keepSelection;
     if (IsGeneratedKind(document.Kind()))
-      return GGeneratedViews && GGeneratedViews->ShowLine(document.Kind(), document.Name(), line, mode, activate);
+      return GGeneratedViews() && GGeneratedViews()->ShowLine(document.Kind(), document.Name(), line, mode, activate);
     if (document.Kind() != debug::dkBravelSvr && document.Kind() != debug::dkBravelBwr)
       return false;
     TModuleDesignerFrame *frame = nullptr;
@@ -285,8 +285,8 @@ public:
 
   void ClearExecutionMark(debug::TDbgSourceDocument &document, int32_t line) override {
     if (IsGeneratedKind(document.Kind())) {
-      if (GGeneratedViews)
-        GGeneratedViews->ClearMark(document.Kind(), document.Name(), line);
+      if (GGeneratedViews())
+        GGeneratedViews()->ClearMark(document.Kind(), document.Name(), line);
       return;
     }
     editor::gui::TBRMemoSource *source = CodeSourceOf(document.Name(), document.Domain().GetFrameName(), false);
@@ -303,8 +303,8 @@ public:
   }
 
   uint8_t ActiveDomain() override {
-    if (GGeneratedViews)
-      if (const uint8_t kind = GGeneratedViews->ActiveKind(); kind != debug::dkNone)
+    if (GGeneratedViews())
+      if (const uint8_t kind = GGeneratedViews()->ActiveKind(); kind != debug::dkNone)
         return kind;
     editor::gui::TBRMemo *memo = ActiveCodeMemo();
     editor::gui::TBRMemoSource *source = memo ? memo->GetSource() : nullptr;
@@ -330,26 +330,24 @@ TCodeSourceViews GCodeSourceViews;
 
 } // namespace
 
-void InstallCodeSourceViews() { debug::SetSourceViews(&GCodeSourceViews); }
+static void InstallCodeSourceViews() { foundation::RegisterService<debug::TSourceViews>(&GCodeSourceViews); }
 
-void SetGeneratedSourceViews(TGeneratedSourceViews *views) { GGeneratedViews = views; }
-
-bool GeneratedViewInFront() { return GGeneratedViews && IsGeneratedKind(GGeneratedViews->ActiveKind()); }
+bool GeneratedViewInFront() { return GGeneratedViews() && IsGeneratedKind(GGeneratedViews()->ActiveKind()); }
 
 bool ViewGeneratedSource(uint8_t kind) {
   debug::TDebugger *debugger = debug::DebuggerIfMade();
   debug::TDbgSourceDomain *domain = debugger ? debugger->Sources().GetDomain(kind) : nullptr;
-  if (!GGeneratedViews || !domain || !IsGeneratedKind(kind) || !debug::IsDebugging())
+  if (!GGeneratedViews() || !domain || !IsGeneratedKind(kind) || !debug::IsDebugging())
     return false;
   if (const debug::TDbgSourceDocument *current = domain->CurrentDocument(); current && domain->CurrentLine() >= 0)
-    return GGeneratedViews->ShowLine(kind, current->Name(), domain->CurrentLine(), debug::slExecutionPoint, true);
+    return GGeneratedViews()->ShowLine(kind, current->Name(), domain->CurrentLine(), debug::slExecutionPoint, true);
   return domain->DocumentCount() > 0 &&
-         GGeneratedViews->ShowLine(kind, domain->Document(0).Name(), 0, debug::slGoTo, true);
+         GGeneratedViews()->ShowLine(kind, domain->Document(0).Name(), 0, debug::slGoTo, true);
 }
 
 bool SwitchSource(uint8_t kind) {
   debug::TDebugger *debugger = debug::DebuggerIfMade();
-  if (!GGeneratedViews || !debugger || !debug::IsDebugging())
+  if (!GGeneratedViews() || !debugger || !debug::IsDebugging())
     return false;
   debug::TDebugSources &sources = debugger->Sources();
   if (IsGeneratedKind(kind)) {
@@ -364,13 +362,13 @@ bool SwitchSource(uint8_t kind) {
       return false;
     if (!std::filesystem::path(file).is_absolute() && debugger->Project())
       file = debugger->Project()->BuildFolder() + "/" + file;
-    return GGeneratedViews->ShowLine(kind, file, line, debug::slGoTo, true);
+    return GGeneratedViews()->ShowLine(kind, file, line, debug::slGoTo, true);
   }
   // Back from the generated view in front to the project's source.
-  const uint8_t active = GGeneratedViews->ActiveKind();
+  const uint8_t active = GGeneratedViews()->ActiveKind();
   std::string file;
   int32_t line = 0;
-  if (!IsGeneratedKind(active) || !GGeneratedViews->CaretPosition(active, file, line))
+  if (!IsGeneratedKind(active) || !GGeneratedViews()->CaretPosition(active, file, line))
     return false;
   int32_t sourceLine = 0;
   std::string item;
@@ -384,7 +382,7 @@ bool SwitchSource(uint8_t kind) {
   return sources.ShowSourceLine({side, item, sourceLine, 1}, debug::slGoTo, false, true);
 }
 
-void UninstallCodeSourceViews() { debug::SetSourceViews(nullptr); }
+static void UninstallCodeSourceViews() { foundation::UnregisterService<debug::TSourceViews>(); }
 
 std::vector<std::string> ExecutionPointRows() {
   std::vector<std::string> rows;
@@ -1100,5 +1098,7 @@ bool ProjectUsesFpc() {
   project::TProjectManager *manager = project::ProjectManager();
   return manager && manager->Project && foundation::IsSameText(manager->Project->PlatformCompiler, "FPC");
 }
+
+foundation::TStartupStep CodeSourceViewsStep() { return {"CodeSourceViews", InstallCodeSourceViews, UninstallCodeSourceViews, {}}; }
 
 } // namespace bravel::shell

@@ -3,6 +3,10 @@
 // "Watches" panel and the "Threads" dialog.
 #pragma once
 
+#include "foundation/StartupStep.h"
+
+#include "foundation/ServiceRegistry.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -11,7 +15,6 @@
 #include <QDialog>
 
 #include "debug/Watches.h"
-
 
 class QCheckBox;
 class QComboBox;
@@ -67,8 +70,7 @@ void FollowGutterBreakpoints(editor::gui::TBRMemo &memo);
 // line to show in the project's source opens the item's code view of that
 // side at the line; the execution point is marked there until the program
 // runs on. Installed by the start-up; Uninstall puts the default back.
-void InstallCodeSourceViews();
-void UninstallCodeSourceViews();
+foundation::TStartupStep CodeSourceViewsStep();
 // The views of the generated code (0 the server's Pascal, 1 the scripts),
 // which the debugger's panels install; the code views' source views hand
 // those domains to them. Main thread.
@@ -86,7 +88,6 @@ public:
   // it is not open.
   virtual bool CaretPosition(uint8_t kind, std::string &file, int32_t &line) = 0;
 };
-void SetGeneratedSourceViews(TGeneratedSourceViews *views);
 // Whether a generated view is the active tab.
 bool GeneratedViewInFront();
 // "Intermediate Source" (0) and "JavaScript" (1): the generated code of the

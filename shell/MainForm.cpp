@@ -210,7 +210,7 @@ TMainForm::~TMainForm() {
   SetClearPanelsHook({});
   if (TRibbonManager *ribbon = RibbonManagerIfMade())
     ribbon->OnChanged = nullptr;
-  project::SetItemEditorHost(nullptr);
+  foundation::UnregisterService<project::TItemEditorHost>();
   gui::SetWaitWindowOwner(nullptr);
   gui::SetMainForm(nullptr);
   foundation::SetMainWindowHasHandle(false);
@@ -260,7 +260,7 @@ void TMainForm::FormCreate() {
   FDocumentTabs = new TDocumentTabs(this);
   setCentralWidget(FDocumentTabs);
   FItemEditorHost = std::make_unique<TShellItemEditorHost>();
-  project::SetItemEditorHost(FItemEditorHost.get());
+  foundation::RegisterService<project::TItemEditorHost>(FItemEditorHost.get());
   FDocking = std::make_unique<TDocking>(*this);
   FDocking->BuildDocking(FStartupNotes);
   TBRPanel *outputPanel = FindDockPanel("Output");

@@ -293,7 +293,7 @@ void ControlNameChanged(project::TProjectItemEditor &editor, controls::TBRContro
   RefreshCodeViews(editor);
 }
 
-void InstallCodeViews() {
+static void InstallCodeViews() {
   // Designed items open with their design shown and their code views
   // beside it.
   designers::SetDesignedFormEditorFactory(
@@ -489,7 +489,7 @@ bool CreateVappHandler(project::TVapp &vapp, const std::string &eventName, std::
 
 } // namespace
 
-void InstallInspectorServices() {
+static void InstallInspectorServices() {
   shell::inspector::TInspectorServices services;
   services.EditStrings = [](std::vector<std::string> &lines, const std::string &title, const std::string &charset) {
     return shell::dialogs::EditStringLines(lines, title, charset);
@@ -700,12 +700,16 @@ void InstallInspectorServices() {
   shell::inspector::SetInspectorServices(std::move(services));
 }
 
-void UninstallInspectorServices() { shell::inspector::SetInspectorServices({}); }
+static void UninstallInspectorServices() { shell::inspector::SetInspectorServices({}); }
 
-void UninstallCodeViews() {
+static void UninstallCodeViews() {
   designers::SetWebMethodCodeFrames(nullptr);
   shell::SetCodeConverter(nullptr);
   shell::FreeCodeEditorRibbon();
 }
+
+TStartupStep CodeViewsStep() { return {"CodeViews", InstallCodeViews, UninstallCodeViews, {}}; }
+
+TStartupStep InspectorServicesStep() { return {"InspectorServices", InstallInspectorServices, UninstallInspectorServices, {}}; }
 
 } // namespace bravel::app

@@ -4,6 +4,8 @@
 // tab.
 #pragma once
 
+#include "apps/bravel/StartupSteps.h"
+
 #include <string>
 
 namespace bravel::controls {
@@ -15,14 +17,12 @@ class TProjectItemEditor;
 
 namespace bravel::app {
 
-void InstallCodeViews();
-void UninstallCodeViews();
+TStartupStep CodeViewsStep();
 
 // The object inspector's services: its string list editor, the event
 // handlers written into the code module of the inspected design, the
 // handlers it lists, renames the code follows, and the measurement unit.
-void InstallInspectorServices();
-void UninstallInspectorServices();
+TStartupStep InspectorServicesStep();
 
 // A control of a designed item's design got a name for the first time
 // (oldName empty), lost it (newName empty) or took another one: the item's

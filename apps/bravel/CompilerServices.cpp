@@ -498,7 +498,7 @@ private:
 } // namespace
 
 void InstallBuildServices(compiler::build::TCompilerServices &services) {
-  compiler::build::SetCompilerServices(&services);
+  foundation::RegisterService<compiler::build::TCompilerServices>(&services);
   // The parsers' reserved words: the installed list, else the source tree's.
 #ifdef BRAVEL_SOURCE_DIR
   compiler::loaders::UseToolReservedWords(BRAVEL_SOURCE_DIR);
@@ -508,11 +508,11 @@ void InstallBuildServices(compiler::build::TCompilerServices &services) {
   // An opened project gets its programmes, which read it through the
   // compiler's adapter; the code model asks the project for web-method
   // parameters and documentation imports.
-  compiler::build::InstallProjectProgrammes();
+  compiler::build::ProjectProgrammesStep().Install();
   // A renamed item's class and unit names follow it in the other items'
   // code, found in the bound map; the dependency manager reads uses lists
   // there.
-  compiler::build::InstallItemReferences();
+  compiler::build::ItemReferencesStep().Install();
   // Documentation imports resolve their names by the binder's rules.
   compiler::model::SetImportBinder(&compiler::binder::BindImportReference);
   // Programme loads report to the calling thread's run; the code model asks
@@ -523,14 +523,14 @@ void InstallBuildServices(compiler::build::TCompilerServices &services) {
   compiler::codegen::SetInlineItemDataSource(ReadProjectItemData);
   InstallDesignControls();
   compiler::codegen::InstallInlineCodeGenerators(ProgramInlineItemKinds, ProgramBrowserInlineItemKinds);
-  compiler::loaders::SetProgrammeLoadServices(&GLoadServices);
+  foundation::RegisterService<compiler::loaders::TProgrammeLoadServices>(&GLoadServices);
   compiler::loaders::SetRunStoppedQuery(RunStopped);
   // Programme binding asks the calling thread's run, and refreshes the
   // Errors panel and the editors through main-thread actions.
-  compiler::build::InstallBinderRunServices();
+  compiler::build::BinderRunServicesStep().Install();
   // The validator checks data sources, sub-documents and relationship
   // fields against the project on the main thread.
-  compiler::build::InstallValidatorChecks();
+  compiler::build::ValidatorChecksStep().Install();
   compiler::build::SetBuildFolders({InstalledFrameworkRoot(), RuntimeLibraryFolder(), foundation::InstallFolder()});
   compiler::build::RegisterBuildTasks();
   compiler::build::RegisterWikiTask();
@@ -552,17 +552,17 @@ void UninstallBuildServices() {
                        compiler::build::tbGenerateCode, compiler::build::tbPlatformBuild, compiler::build::tbPackage,
                        compiler::build::tbWiki})
     compiler::build::SetCompilationTask(bit, nullptr);
-  compiler::build::UninstallValidatorChecks();
-  compiler::build::UninstallItemReferences();
-  compiler::build::UninstallProjectProgrammes();
-  compiler::build::UninstallBinderRunServices();
+  compiler::build::ValidatorChecksStep().Uninstall();
+  compiler::build::ItemReferencesStep().Uninstall();
+  compiler::build::ProjectProgrammesStep().Uninstall();
+  compiler::build::BinderRunServicesStep().Uninstall();
   compiler::codegen::SetInlineItemDataSource(nullptr);
   compiler::loaders::SetRunStoppedQuery(nullptr);
-  compiler::loaders::SetProgrammeLoadServices(nullptr);
-  compiler::build::SetCompilerServices(nullptr);
+  foundation::UnregisterService<compiler::loaders::TProgrammeLoadServices>();
+  foundation::UnregisterService<compiler::build::TCompilerServices>();
 }
 
-void InstallCompilerServices() {
+static void InstallCompilerServices() {
   InstallBuildServices(GServices);
   gui::SetOffThreadMessageHook(compiler::build::WriteOffThreadMessage);
   // Save Project As into another language prints the open project's units.
@@ -574,7 +574,7 @@ void InstallCompilerServices() {
   });
   // Compile and Build load, bind, generate and run the outside compiler on
   // the open project, in the foreground.
-  compiler::model::SetCodeLocationNavigator(&GNavigator);
+  foundation::RegisterService<compiler::model::TCodeLocationNavigator>(&GNavigator);
   // The databases the database layer opens share their table definitions
   // with the compiler while they are open.
   shell::SetCompilerCacheHooks(
@@ -638,7 +638,7 @@ void InstallCompilerServices() {
   });
 }
 
-void UninstallCompilerServices() {
+static void UninstallCompilerServices() {
   shell::SetCompilerControl({});
   // The compiler's threads end before the services they call go.
   compiler::build::FreeCompiler();
@@ -646,12 +646,14 @@ void UninstallCompilerServices() {
   shell::SetBuildCommand(nullptr);
   shell::SetRunCommand(nullptr);
   shell::SetPreviewCommand(nullptr);
-  compiler::model::SetCodeLocationNavigator(nullptr);
+  foundation::UnregisterService<compiler::model::TCodeLocationNavigator>();
   shell::SetCompilerCacheHooks(nullptr, nullptr);
   dbdesign::SetTableDefinitionLookup(nullptr);
   shell::SetProjectConverterFactory({});
   gui::SetOffThreadMessageHook(nullptr);
   UninstallBuildServices();
 }
+
+TStartupStep CompilerServicesStep() { return {"CompilerServices", InstallCompilerServices, {}, UninstallCompilerServices}; }
 
 } // namespace bravel::app

@@ -2,6 +2,8 @@
 // panel of the main window, its dock panels and the please-wait window.
 #pragma once
 
+#include "apps/bravel/StartupSteps.h"
+
 namespace bravel::compiler::build {
 class TCompilerServices;
 }
@@ -13,15 +15,14 @@ namespace bravel::app {
 // hooks, the inline generators reading the project's items, the binder's
 // and validator's services, the build folders and tasks, and the pictures
 // of navigation buttons. The window's start-up installs them through
-// InstallCompilerServices, the command-line build on its own. Main thread.
+// CompilerServicesStep, the command-line build on its own. Main thread.
 void InstallBuildServices(compiler::build::TCompilerServices &services);
 void UninstallBuildServices();
 
 // Installs the services, the route of off-thread message boxes to the
 // Output panel and the programmes of opened projects with the code model's
-// project hooks (start-up); UninstallCompilerServices stops the compiler's
+// project hooks (start-up); its stop ends the compiler's
 // threads, joins them and removes all of it (shut-down). Main thread.
-void InstallCompilerServices();
-void UninstallCompilerServices();
+TStartupStep CompilerServicesStep();
 
 } // namespace bravel::app

@@ -140,9 +140,9 @@ int RunDebugCommand(int argc, char **argv) {
   component::RegisterComponentClasses();
   project::RegisterProjectClasses();
   TCommandLineProjectServices projectServices;
-  project::SetProjectServices(&projectServices);
+  foundation::RegisterService<project::TProjectServices>(&projectServices);
   project::TProjectManager manager;
-  project::SetProjectManager(&manager);
+  foundation::RegisterService<project::TProjectManager>(&manager);
   TCommandLineDebugServices debugServices;
   InstallDebugger(debugServices);
   // Work handed to the main thread runs in the loop below.
@@ -206,8 +206,8 @@ int RunDebugCommand(int argc, char **argv) {
   manager.CloseCurrentProject();
   UninstallDebugger();
   foundation::SetMainWindowExists(false);
-  project::SetProjectManager(nullptr);
-  project::SetProjectServices(nullptr);
+  foundation::UnregisterService<project::TProjectManager>();
+  foundation::UnregisterService<project::TProjectServices>();
   return result;
 }
 

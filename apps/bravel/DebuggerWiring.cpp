@@ -185,7 +185,7 @@ void TEnvironmentDebugServices::ClearSessionPanels() {
 }
 
 void InstallDebugger(debug::TDebugServices &services) {
-  debug::SetDebugServices(&services);
+  foundation::RegisterService<debug::TDebugServices>(&services);
   debug::SetBrowserDebuggerLibraryPath(foundation::InstallFolder() + "/libbrdbg.so");
   debug::SetDebugInfoReaderFactory(debug::MakeDwarfDebugInfoReader);
   debug::Debugger();
@@ -269,7 +269,7 @@ void UninstallDebugger() {
   debug::UnloadBrowserDebuggerLibrary();
   debug::SetDebugInfoReaderFactory(nullptr);
   GAdapter.reset();
-  debug::SetDebugServices(nullptr);
+  foundation::UnregisterService<debug::TDebugServices>();
 }
 
 void DebuggerProjectOpened(project::TBRProject &project) {

@@ -57,7 +57,7 @@ public:
 
 } // namespace
 
-void InstallDeploymentWiring() {
+static void InstallDeploymentWiring() {
   deploy::InstallDeploymentServices();
   // The hosting services are reached over the program's own https client,
   // which trusts the certificates the deployment settings name; other SOAP
@@ -94,7 +94,7 @@ void InstallDeploymentWiring() {
   });
 }
 
-void UninstallDeploymentWiring() {
+static void UninstallDeploymentWiring() {
   shell::SetDeployCommand({});
   deploy::gui::SetLogViewer({});
   deploy::WaitForDeploymentThreads();
@@ -116,5 +116,7 @@ void GenerateNodeImageAfterBuild(project::TBRProject &opened) {
     foundation::gui::ShowError(error.what());
   }
 }
+
+TStartupStep DeploymentStep() { return {"Deployment", InstallDeploymentWiring, {}, UninstallDeploymentWiring}; }
 
 } // namespace bravel::app

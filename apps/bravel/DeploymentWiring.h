@@ -3,6 +3,8 @@
 // and the deploy command, which runs the deployment wizard.
 #pragma once
 
+#include "apps/bravel/StartupSteps.h"
+
 namespace bravel::project {
 class TBRProject;
 }
@@ -11,8 +13,7 @@ namespace bravel::app {
 
 // Start-up and shut-down; main thread. The shut-down waits for a pipeline
 // thread that a closed wizard cut loose.
-void InstallDeploymentWiring();
-void UninstallDeploymentWiring();
+TStartupStep DeploymentStep();
 
 // After a successful full build: the project's node image when its
 // "GenerateBravelSpaceImage" option is on, its status in the Output panel;

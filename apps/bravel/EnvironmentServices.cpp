@@ -206,12 +206,12 @@ const project::TDesignTheme *TInstalledThemes::Find(const std::string &name) {
 
 // ---- install
 
-void InstallEnvironmentServices() {
-  project::SetProjectServices(&GProjectServices);
-  project::SetProjectUpgrader(&GUpgrader);
-  project::gui::InstallGuiClipboard();
+static void InstallEnvironmentServices() {
+  foundation::RegisterService<project::TProjectServices>(&GProjectServices);
+  foundation::RegisterService<project::TProjectUpgrader>(&GUpgrader);
+  project::gui::GuiClipboardStep().Install();
   // The project window's item list renames, copies and pastes items.
-  project::gui::InstallProjectItemCommands();
+  project::gui::ProjectItemCommandsStep().Install();
   project::SetSourceTemplateHook(NewItemSourceTemplate);
   // A project without a theme of its own takes the installed "Default";
   // one that names an installed theme is offered its newer versions.
@@ -225,18 +225,20 @@ void InstallEnvironmentServices() {
   }
 }
 
-void UninstallEnvironmentServices() {
+static void UninstallEnvironmentServices() {
   project::TThemeManager &projectThemes = project::ThemeManager();
   projectThemes.FindInstalledTheme = nullptr;
   projectThemes.WatchThemeUpdates = false;
   projectThemes.DefaultTheme.reset();
   GInstalledThemes.reset();
   project::SetSourceTemplateHook(nullptr);
-  project::SetProjectUpgrader(nullptr);
-  project::gui::UninstallProjectItemCommands();
-  project::gui::UninstallGuiClipboard();
+  foundation::UnregisterService<project::TProjectUpgrader>();
+  project::gui::ProjectItemCommandsStep().Uninstall();
+  project::gui::GuiClipboardStep().Uninstall();
   if (&project::ProjectServices() == &GProjectServices)
-    project::SetProjectServices(nullptr);
+    foundation::UnregisterService<project::TProjectServices>();
 }
+
+TStartupStep EnvironmentServicesStep() { return {"EnvironmentServices", InstallEnvironmentServices, UninstallEnvironmentServices, {}}; }
 
 } // namespace bravel::app

@@ -5,6 +5,8 @@
 // source texts new items start with.
 #pragma once
 
+#include "apps/bravel/StartupSteps.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -72,9 +74,8 @@ private:
 // "%1" and "%2" stand for the item's name. Empty for kinds without one.
 std::string NewItemSourceTemplate(int language, int kind, int side);
 
-// Installs the above (start-up); UninstallEnvironmentServices removes them
+// Installs the above (start-up) and removes them
 // (shut-down). Main thread.
-void InstallEnvironmentServices();
-void UninstallEnvironmentServices();
+TStartupStep EnvironmentServicesStep();
 
 } // namespace bravel::app

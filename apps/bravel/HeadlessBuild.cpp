@@ -6,6 +6,7 @@
 #include "apps/bravel/EnvironmentServices.h"
 #include "apps/bravel/ProjectWidgets.h"
 #include "apps/bravel/Startup.h"
+#include "apps/bravel/StartupSteps.h"
 
 #include <chrono>
 #include <cstdio>
@@ -175,25 +176,30 @@ void PrintErrorRows() {
 // the environment's start-up, then one compilation run over the build
 // target the main window's Compile makes of it.
 int BuildStoredProject(const THeadlessOptions &options, const fs::path &file) {
-  RegisterNamedClasses();
-  StartDatabaseLayer();
-  // The database layer reads the extension texts the project's tables and
-  // queries keep (their columns' names, a query's SQL) and finds the driver
-  // libraries of packages' connector types as in the window.
-  shell::InstallDatabaseServices();
-  StartDesignLayer();
-  InstallProjectWidgets();
   THeadlessProjectServices projectServices;
-  project::SetProjectServices(&projectServices);
-  project::SetItemFactory(MakeProjectItem);
-  // An item without code has the text its kind starts with.
-  project::SetSourceTemplateHook(NewItemSourceTemplate);
   THeadlessServices services(options.CancelAfter);
-  InstallBuildServices(services);
+  TStartupSequence steps;
+  steps.Add({
+      NamedClassesStep(),
+      DatabaseLayerStep(),
+      // The database layer reads the extension texts the project's tables
+      // and queries keep (their columns' names, a query's SQL) and finds the
+      // driver libraries of packages' connector types as in the window.
+      shell::DatabaseServicesStep(),
+      DesignLayerStep(),
+      ProjectWidgetsStep(),
+      {"ProjectServices", [&] { foundation::RegisterService<project::TProjectServices>(&projectServices); },
+       [] { foundation::UnregisterService<project::TProjectServices>(); }, {}},
+      ItemFactoryStep(),
+      // An item without code has the text its kind starts with.
+      {"SourceTemplates", [] { project::SetSourceTemplateHook(NewItemSourceTemplate); },
+       [] { project::SetSourceTemplateHook(nullptr); }, {}},
+      {"BuildServices", [&] { InstallBuildServices(services); }, UninstallBuildServices, {}},
+  });
   int result = ExitFailed;
   {
     project::TProjectManager manager;
-    project::SetProjectManager(&manager);
+    foundation::RegisterService<project::TProjectManager>(&manager);
     try {
       manager.OpenProject(file.string());
       if (!manager.Project) {
@@ -227,16 +233,9 @@ int BuildStoredProject(const THeadlessOptions &options, const fs::path &file) {
     }
     delete manager.Project;
     manager.Project = nullptr;
-    project::SetProjectManager(nullptr);
+    foundation::UnregisterService<project::TProjectManager>();
   }
-  UninstallBuildServices();
-  project::SetSourceTemplateHook(nullptr);
-  project::SetItemFactory(nullptr);
-  project::SetProjectServices(nullptr);
-  UninstallProjectWidgets();
-  StopDesignLayer();
-  shell::UninstallDatabaseServices();
-  StopDatabaseLayer();
+  steps.ShutDown();
   return result;
 }
 
@@ -270,16 +269,18 @@ int RunHeadlessBuild(int argc, char **argv) {
 #else
   loaders::UseToolReservedWords(foundation::InstallFolder());
 #endif
-  InstallStartPageRenderer();
-  model::StartSemanticMapCollector();
+  // The window-free part of the environment's start-up; the project's own
+  // steps follow once its file is known (BuildStoredProject).
+  TStartupSequence steps;
   int result = ExitFailed;
   try {
+    steps.Add({StartPageRendererStep(), SemanticMapCollectorStep()});
     result = Build(options);
   } catch (const std::exception &failure) {
     std::fprintf(stderr, "bravel: %s\n", failure.what());
     result = ExitFailed;
   }
-  model::StopSemanticMapCollector();
+  steps.ShutDown();
   return result;
 }
 

@@ -463,7 +463,7 @@ void SetLiveSpelling(bool on) {
       }
 }
 
-void InstallIntellisense() {
+static void InstallIntellisense() {
   if (!GHold)
     GHold = new TInputHold();
   SetIntellisenseKeyWaitingProbe([] { return GHold && GHold->KeyWaiting(); });
@@ -481,7 +481,7 @@ void InstallIntellisense() {
   });
 }
 
-void UninstallIntellisense() {
+static void UninstallIntellisense() {
   shell::SetSettingsPart(nullptr);
   sp::SetSpellingNoticeHandler(nullptr);
   shell::SetCodeMenuExtension(nullptr);
@@ -491,5 +491,7 @@ void UninstallIntellisense() {
   delete GHold;
   GHold = nullptr;
 }
+
+TStartupStep IntellisenseStep() { return {"Intellisense", InstallIntellisense, UninstallIntellisense, {}}; }
 
 } // namespace bravel::app

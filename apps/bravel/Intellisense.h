@@ -5,6 +5,8 @@
 // history lives in the main window's configuration file.
 #pragma once
 
+#include "apps/bravel/StartupSteps.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -49,7 +51,6 @@ private:
 bool LiveSpelling();
 void SetLiveSpelling(bool on);
 
-void InstallIntellisense();
-void UninstallIntellisense();
+TStartupStep IntellisenseStep();
 
 } // namespace bravel::app

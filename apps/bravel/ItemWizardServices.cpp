@@ -381,7 +381,7 @@ void FillDocument(project::TBRProjectItem &item, const project::TDocumentPlan &p
 }
 } // namespace
 
-void InstallItemWizardServices() {
+static void InstallItemWizardServices() {
   project::TItemWizardServices services;
   services.FillTable = FillTable;
   services.SetWebMethodParameters = SetWebMethodParameters;
@@ -403,6 +403,8 @@ void InstallItemWizardServices() {
   project::SetItemWizardServices(std::move(services));
 }
 
-void UninstallItemWizardServices() { project::SetItemWizardServices({}); }
+static void UninstallItemWizardServices() { project::SetItemWizardServices({}); }
+
+TStartupStep ItemWizardServicesStep() { return {"ItemWizardServices", InstallItemWizardServices, UninstallItemWizardServices, {}}; }
 
 } // namespace bravel::app

@@ -3,9 +3,10 @@
 // views that a new web method opens on.
 #pragma once
 
+#include "apps/bravel/StartupSteps.h"
+
 namespace bravel::app {
 
-void InstallItemWizardServices();
-void UninstallItemWizardServices();
+TStartupStep ItemWizardServicesStep();
 
 } // namespace bravel::app

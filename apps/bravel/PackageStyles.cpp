@@ -106,7 +106,7 @@ void ReadPackageStylesFile(const std::string &fileName, std::vector<std::string>
     }
 }
 
-void InstallPackageStyleServices() {
+static void InstallPackageStyleServices() {
   project::TPackageStyleServices services;
   services.WriteStylesFile = WritePackageStylesFile;
   services.ReadStylesFile = ReadPackageStylesFile;
@@ -116,9 +116,9 @@ void InstallPackageStyleServices() {
   project::SetPackageStyleServices(std::move(services));
 }
 
-void RemovePackageStyleServices() { project::SetPackageStyleServices({}); }
+static void RemovePackageStyleServices() { project::SetPackageStyleServices({}); }
 
-void InstallReportEngineNotices() {
+static void InstallReportEngineNotices() {
   themes::gui::ReportManager().OnNotice = [](const std::string &line) {
     if (shell::TMainForm *form = shell::TMainForm::Instance())
       form->WriteOutput(line);
@@ -133,10 +133,14 @@ void InstallReportEngineNotices() {
   project::SetPackageNotices(std::move(notices));
 }
 
-void RemoveReportEngineNotices() {
+static void RemoveReportEngineNotices() {
   project::SetPackageNotices({});
   themes::gui::ReportManager().FreeEngine();
   themes::gui::ReportManager().OnNotice = nullptr;
 }
+
+TStartupStep PackageStylesStep() { return {"PackageStyles", InstallPackageStyleServices, RemovePackageStyleServices, {}}; }
+
+TStartupStep ReportEngineNoticesStep() { return {"ReportEngineNotices", InstallReportEngineNotices, RemoveReportEngineNotices, {}}; }
 
 } // namespace bravel::app

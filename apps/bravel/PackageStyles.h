@@ -2,6 +2,8 @@
 // report engine packages bring.
 #pragma once
 
+#include "apps/bravel/StartupSteps.h"
+
 #include <string>
 #include <vector>
 
@@ -12,15 +14,13 @@ namespace bravel::app {
 // as a list of its properties in the component stream's encoding, each
 // list of them closed by an end marker. Installs the package services that
 // write, read and remove them.
-void InstallPackageStyleServices();
+TStartupStep PackageStylesStep();
 // What the services run: false without a current theme.
 bool WritePackageStylesFile(const std::string &fileName, const std::string &prefix);
 void ReadPackageStylesFile(const std::string &fileName, std::vector<std::string> &styleNames);
-void RemovePackageStyleServices();
 
 // A package installed into the open project may bring the report engine
 // (with its fonts); one being uninstalled takes its engine away.
-void InstallReportEngineNotices();
-void RemoveReportEngineNotices();
+TStartupStep ReportEngineNoticesStep();
 
 } // namespace bravel::app

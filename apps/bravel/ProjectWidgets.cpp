@@ -45,7 +45,7 @@ bool ReadWidgetCode(const std::string &file, std::string &code) {
 
 } // namespace
 
-void InstallProjectWidgets() {
+static void InstallProjectWidgets() {
   controls::TCustomControlsManager &manager = controls::CustomControlsManager();
   manager.SetDesignReader(ReadWidgetDesign);
   manager.SetCodeReader(ReadWidgetCode);
@@ -94,7 +94,7 @@ void InstallProjectWidgets() {
   project::SetPackageControlServices(std::move(packages));
 }
 
-void UninstallProjectWidgets() {
+static void UninstallProjectWidgets() {
   project::SetPackageControlServices({});
   project::SetWidgetClassLookup(nullptr);
   controls::SetWidgetServices({});
@@ -116,5 +116,7 @@ void ProjectItemMade(project::TBRProjectItem &item) {
 }
 
 void ProjectWidgetsClosed() { controls::CustomControlsManager().Clear(); }
+
+TStartupStep ProjectWidgetsStep() { return {"ProjectWidgets", InstallProjectWidgets, UninstallProjectWidgets, {}}; }
 
 } // namespace bravel::app

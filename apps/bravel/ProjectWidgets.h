@@ -6,6 +6,8 @@
 // and unregistered as it is removed.
 #pragma once
 
+#include "apps/bravel/StartupSteps.h"
+
 #include <string>
 
 namespace bravel::project {
@@ -17,8 +19,7 @@ namespace bravel::app {
 
 // The manager reads the open project's widget designs; the widget control
 // and the widget updater ask the manager. Main thread.
-void InstallProjectWidgets();
-void UninstallProjectWidgets();
+TStartupStep ProjectWidgetsStep();
 // A widget item made while a project loads: its class is registered (the
 // project's item factory calls it). Other items are left alone.
 void ProjectItemMade(project::TBRProjectItem &item);

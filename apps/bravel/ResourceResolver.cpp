@@ -28,9 +28,9 @@ std::string Resolve(const std::string &name) { return ResolveProjectResource(nam
 
 } // namespace
 
-void InstallResourceResolver() { foundation::hooks::ResolveProjectFileName = Resolve; }
+static void InstallResourceResolver() { foundation::hooks::ResolveProjectFileName = Resolve; }
 
-void UninstallResourceResolver() {
+static void UninstallResourceResolver() {
   if (foundation::hooks::ResolveProjectFileName == Resolve)
     foundation::hooks::ResolveProjectFileName = nullptr;
 }
@@ -50,5 +50,7 @@ std::string ResolveProjectResource(const std::string &name) {
   lookup.Miscellaneous = &Miscellaneous();
   return codegen::FindResourceFile(lookup, name);
 }
+
+TStartupStep ResourceResolverStep() { return {"ResourceResolver", InstallResourceResolver, UninstallResourceResolver, {}}; }
 
 } // namespace bravel::app

@@ -3,15 +3,16 @@
 // theme styles, image effects).
 #pragma once
 
+#include "apps/bravel/StartupSteps.h"
+
 #include <string>
 
 namespace bravel::app {
 
 // Installs the resolver hook (for the project the project manager has
-// open); UninstallResourceResolver takes it out. Start-up and shut-down,
+// open) and takes it out. Start-up and shut-down,
 // main thread.
-void InstallResourceResolver();
-void UninstallResourceResolver();
+TStartupStep ResourceResolverStep();
 
 // The file a resource name stands for: the open project's resource folder,
 // its theme folder, its packages' folders, the control adapters' resources

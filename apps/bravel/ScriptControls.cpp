@@ -319,7 +319,7 @@ void WriteOutput(const std::string &line) {
 
 } // namespace
 
-void InstallScriptControls() {
+static void InstallScriptControls() {
   const std::string framework = InstalledFrameworkRoot();
   script::SetScriptFolders(ScriptLibraryFolder(framework), framework);
   controls::TCustomControlsManager &manager = controls::CustomControlsManager();
@@ -328,7 +328,7 @@ void InstallScriptControls() {
   manager.LoadFromFolder(CustomControlsFolder(), "");
 }
 
-void UninstallScriptControls() {
+static void UninstallScriptControls() {
   controls::TCustomControlsManager &manager = controls::CustomControlsManager();
   manager.ReleaseAllScripters();
   manager.OnOutput = nullptr;
@@ -360,5 +360,7 @@ void ScriptControlsProjectClosed() {
       manager.UnregisterClass(*info->ControlClass);
   manager.EndUpdate();
 }
+
+TStartupStep ScriptControlsStep() { return {"ScriptControls", InstallScriptControls, UninstallScriptControls, {}}; }
 
 } // namespace bravel::app

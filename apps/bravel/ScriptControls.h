@@ -4,6 +4,8 @@
 // automation root scripts reach through GetBravelIDE.
 #pragma once
 
+#include "apps/bravel/StartupSteps.h"
+
 namespace bravel::project {
 class TBRProject;
 }
@@ -11,8 +13,7 @@ class TBRProject;
 namespace bravel::app {
 
 // Main thread.
-void InstallScriptControls();
-void UninstallScriptControls();
+TStartupStep ScriptControlsStep();
 // The scripts of the project's packages (each package's "Controls"
 // folder) are registered under the package, and leave with the project.
 void ScriptControlsProjectOpened(project::TBRProject &project);

@@ -1,6 +1,8 @@
 // The environment's start-up and shut-down sequence.
 #include "apps/bravel/Startup.h"
 
+#include "apps/bravel/StartupSteps.h"
+
 #include "apps/bravel/CodeViews.h"
 #include "apps/bravel/Intellisense.h"
 #include "apps/bravel/ItemWizardServices.h"
@@ -204,6 +206,39 @@ themes::TThemeStyleServices EnvironmentThemeStyleServices() {
   return services;
 }
 
+// The item editor windows' views: the database designers' views of their
+// items, else the designers' frames.
+QWidget *MakeFrameView(project::TItemEditorFrame &frame, QWidget *parent) {
+  if (QWidget *view = dbdesign::gui::CreateTableDesignerView(frame, parent))
+    return view;
+  // Web methods: their parameter grid, which keeps the source's parameter
+  // fields in step.
+  if (QWidget *view = dbdesign::gui::CreateWebMethodDesignerView(frame, parent))
+    return view;
+  // Queries: the diagram of their sources over the field grid.
+  if (QWidget *view = dbdesign::gui::CreateQueryDesignerView(frame, parent))
+    return view;
+  // Their statement as text: the designer's, read-only, or the SQL query's
+  // own.
+  if (QWidget *view = dbdesign::gui::CreateQuerySQLView(frame, parent))
+    return view;
+  // The rows of tables and queries.
+  if (QWidget *view = dbdesign::gui::CreateTableQueryView(frame, parent))
+    return view;
+  return designers::gui::CreateDesignerView(frame, parent);
+}
+
+// The design surface a designed item's snapshot is taken of.
+project::gui::TSnapshotView DesignedFormSnapshotView(project::TItemEditorFrame &frame) {
+  project::gui::TSnapshotView view;
+  if (auto *designer = dynamic_cast<designers::gui::TDesignedFormDesignerFrame *>(&frame)) {
+    view.Widget = &designer->Surface();
+    view.DesignSize = QSize(designers::gui::MicronsToPixels(designer->ContentWidth()),
+                            designers::gui::MicronsToPixels(designer->ContentHeight()));
+  }
+  return view;
+}
+
 } // namespace
 
 // The open project's form or report of that name.
@@ -275,7 +310,6 @@ controls::TSubFormServices ProjectSubFormServices() {
   };
   return services;
 }
-
 
 TEngineFolders EngineFolders() {
   const std::string base = foundation::UserDataFolder() + "Firebird/";
@@ -364,10 +398,10 @@ void StartDatabaseLayer() {
   database::InstallComponentDescriptionConverter();
   // The query model reads SQL through the reader, and the project's stored
   // queries through the open project; the function library lives as long.
-  dbdesign::InstallSQLReader();
+  dbdesign::SQLReaderStep().Install();
 }
 
-void StopDatabaseLayer() { dbdesign::UninstallSQLReader(); }
+void StopDatabaseLayer() { dbdesign::SQLReaderStep().Uninstall(); }
 
 void StartDesignLayer() {
   // No browser host: flows are laid out as floating blocks.
@@ -394,257 +428,365 @@ std::unique_ptr<project::TBRProjectItem> MakeProjectItem(project::TBRProject *pr
   return shell::MakeEnvironmentItem(project, name, kind);
 }
 
-TStartup::TStartup(int &argc, char **argv) {
-  RegisterNamedClasses();
+namespace {
 
-  // Hooks of the foundation filled by this program.
-  gui::SetConfigReader(ReadConfigurationValue);
-  // Every SOAP call of the environment goes out through the run-time
-  // library, the local host's "SysVapp" plug-in.
-  foundation::SetSoapHttpRequestHook(debug::SendSoapRequest);
-  InstallStartPageRenderer();
-  StartDatabaseLayer();
+// A step that only sets a hook and puts the hook's empty value back.
+template <class TSetter, class TValue>
+TStartupStep HookStep(std::string name, TSetter set, TValue value) {
+  return {std::move(name), [set, value] { set(value); }, [set] { set({}); }, {}};
+}
 
-  // Nothing else frees the code model's released entities.
-  compiler::model::StartSemanticMapCollector();
-  FCollectorStarted = true;
+} // namespace
 
-  // The GUI: schemes before any window (the wait window paints with them).
-  try {
-    FApplication = std::make_unique<windowing::TApplication>(argc, argv);
-    // What the main thread read of the code model outside a transaction is
-    // held until its event loop waits again; a nested loop (a modal dialog)
-    // may run inside a handler that still holds it.
-    FApplication->AddIdleHandler([] {
-      if (QThread::currentThread()->loopLevel() <= 1)
-        compiler::model::EndPrimaryReads();
-      // The engines of a debug session are called at most every 100 ms.
-      if (debug::IsDebugging())
-        debug::Debugger().IdleTick();
-      // The compiler, once made, waits as long as the options say before a
-      // background compilation.
-      static compiler::build::TCompiler *delayed = nullptr;
-      if (compiler::build::TCompiler *compiler = compiler::build::CompilerIfMade(); compiler && compiler != delayed) {
-        compiler->SetDelay(uint32_t(shell::EnvironmentOptions().BackgndCompilationMinDelay));
-        delayed = compiler;
-      }
-      return false;
-    });
-    shell::SetStarting(true);
-    // A crash from here on leaves a report that the next start offers.
-    shell::InstallFatalSignalHandlers(shell::CrashReportsFolder());
-    shell::InstallTerminateHandler();
-    gui::RegisterColorSchemeResources();
-    gui::InitColorSchemes(foundation::ColorSchemesFolder());
-    gui::InitPaintingDefaults();
-    // The splash paints with the schemes' fonts; it closes at the first idle
-    // turn or the deferred start-up step.
-    shell::CreateSplashScreen();
-    shell::CreateStatusbarManager();
-    gui::RegisterEnvironmentCursors();
-    gui::InstallErrorDialog();
-    shell::InstallDefaultPopupMenu();
-    gui::DisableWindowsGhosting();
-    gui::StartWaitWindowWithStartingText();
-    FWaitWindowStarted = true;
-    FWaitTextShown = true;
+std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
+  return {
+      // The dialects' syntax descriptions and the framework documentation
+      // are made on first use by whichever thread asks first; they go last.
+      {"SyntaxDescriptions", {},
+       [] {
+         compiler::frontend::FreeSyntaxDescriptions();
+         compiler::frontend::FreeExternalDocs();
+       },
+       {}},
+      NamedClassesStep(),
+      // Hooks of the foundation filled by this program.
+      HookStep("ConfigReader", gui::SetConfigReader, ReadConfigurationValue),
+      // Every SOAP call of the environment goes out through the run-time
+      // library, the local host's "SysVapp" plug-in.
+      HookStep("SoapTransport", foundation::SetSoapHttpRequestHook, debug::SendSoapRequest),
+      StartPageRendererStep(),
+      DatabaseLayerStep(),
+      // Nothing else frees the code model's released entities.
+      SemanticMapCollectorStep(),
+      // The GUI: schemes before any window (the wait window paints with them).
+      {"Application",
+       [this, &argc, argv] {
+         FApplication = std::make_unique<windowing::TApplication>(argc, argv);
+         // What the main thread read of the code model outside a transaction
+         // is held until its event loop waits again; a nested loop (a modal
+         // dialog) may run inside a handler that still holds it.
+         FApplication->AddIdleHandler([] {
+           if (QThread::currentThread()->loopLevel() <= 1)
+             compiler::model::EndPrimaryReads();
+           // The engines of a debug session are called at most every 100 ms.
+           if (debug::IsDebugging())
+             debug::Debugger().IdleTick();
+           // The compiler, once made, waits as long as the options say
+           // before a background compilation.
+           static compiler::build::TCompiler *delayed = nullptr;
+           if (compiler::build::TCompiler *compiler = compiler::build::CompilerIfMade();
+               compiler && compiler != delayed) {
+             compiler->SetDelay(uint32_t(shell::EnvironmentOptions().BackgndCompilationMinDelay));
+             delayed = compiler;
+           }
+           return false;
+         });
+         shell::SetStarting(true);
+       },
+       [this] { FApplication.reset(); }, {}},
+      // A crash from here on leaves a report that the next start offers.
+      {"CrashReports",
+       [] {
+         shell::InstallFatalSignalHandlers(shell::CrashReportsFolder());
+         shell::InstallTerminateHandler();
+       },
+       shell::RemoveFatalSignalHandlers, {}},
+      {"ColorSchemes",
+       [] {
+         gui::RegisterColorSchemeResources();
+         gui::InitColorSchemes(foundation::ColorSchemesFolder());
+         gui::InitPaintingDefaults();
+       },
+       {}, {}},
+      // The splash paints with the schemes' fonts; it closes at the first
+      // idle turn or the deferred start-up step.
+      {"Splash", shell::CreateSplashScreen, shell::CloseSplashScreen, {}},
+      {"StatusbarManager", shell::CreateStatusbarManager, shell::FreeStatusbarManager, {}},
+      {"CursorsAndErrorDialog",
+       [] {
+         gui::RegisterEnvironmentCursors();
+         gui::InstallErrorDialog();
+         gui::DisableWindowsGhosting();
+       },
+       {}, {}},
+      // Every edit and editable combo box without a menu of its own gets
+      // the default one on a right click.
+      {"DefaultPopupMenu", shell::InstallDefaultPopupMenu, shell::RemoveDefaultPopupMenu, {}},
+      {"WaitWindow",
+       [this] {
+         gui::StartWaitWindowWithStartingText();
+         FWaitTextShown = true;
+       },
+       [this] {
+         if (FWaitTextShown)
+           gui::HideWaitWindow(true, true);
+         FWaitTextShown = false;
+         gui::StopWaitWindow();
+       },
+       {}},
+      {"MainWindowHooks",
+       [] {
+         foundation::hooks::ActiveDocument = ActiveDocumentOfMainForm;
+         foundation::hooks::RefreshActiveDesigner = RefreshActiveDesignerOfMainForm;
+         gui::SetSendColorSchemeEvent(SendColorSchemeEvent);
+       },
+       [] {
+         gui::SetSendColorSchemeEvent(nullptr);
+         foundation::hooks::ActiveDocument = nullptr;
+         foundation::hooks::RefreshActiveDesigner = nullptr;
+       },
+       {}},
+      // Every robot event reaches the robots in this order.
+      {"Robots", shell::CreateRobots, shell::FreeRobotEventManager, {}},
+      // The shell's ribbon tab forms, merged after the common form in this
+      // order when the main window builds its ribbon.
+      // Not the system's documented order (web-method and form designers,
+      // query designer, code editor, data view, external data, table
+      // designer, design, project designer, relationships, no project, page
+      // designer): the shell's own forms come first, then the two
+      // designers' forms the designers' libraries make, and the code
+      // editor's with the code views (CodeViewsStep); the data view and
+      // table designer have no forms yet. The merged ribbon takes the forms
+      // in the order they register here (TRibbonManager::BuildRibbon).
+      {"Ribbon",
+       [] {
+         shell::RegisterShellRibbonForms(shell::RibbonManager());
+         shell::RibbonManager().RegisterRibbonFactory(shell::MakeFormDesignerRibbonForm);
+         shell::RibbonManager().RegisterRibbonFactory(shell::MakeWebMethodDesignerRibbonForm);
+       },
+       [] {
+         shell::FreeRibbonManager();
+         // Stores the changed shortcuts.
+         shell::FreeRibbonActions();
+       },
+       {}},
+      // Theme changes reach the robots; the manager itself is made, and the
+      // installed themes read, on first use.
+      {"Themes",
+       [] {
+         themes::SetThemeEventSink(SendThemeEvent);
+         themes::SetThemeStyleServices(EnvironmentThemeStyleServices());
+       },
+       [] {
+         themes::FreeThemeManager();
+         themes::SetThemeStyleServices({});
+         themes::SetThemeEventSink(nullptr);
+       },
+       {}},
+      // The design-time control classes, their reader hooks and the layout
+      // manager, before any design is read. No browser host yet: flows are
+      // laid out as floating blocks.
+      DesignLayerStep(),
+      // The project side: its services show the environment's boxes and the
+      // login dialog, tell the main window of opened and closed projects,
+      // and reach the robots, the document tabs and the command modules;
+      // the upgrader asks the compiler to bind an updated project; new
+      // items start with their kind's source text; the project theme finds
+      // the installed themes. The manager opens the start-up project or
+      // desktop in the main window's deferred start-up step, and dropped or
+      // recent project files.
+      EnvironmentServicesStep(),
+      // A renamed item's unit and class follow its name in its sources.
+      {"ItemCodeRenaming", InstallItemCodeRenaming, UninstallItemCodeRenaming, {}},
+      // The debugger controller with the environment's boxes and Output
+      // panel; it follows the project that opens (its breakpoints are read
+      // then).
+      {"Debugger",
+       [this] {
+         FDebugServices = std::make_unique<TEnvironmentDebugServices>();
+         InstallDebugger(*FDebugServices);
+       },
+       [this] {
+         UninstallDebugger();
+         FDebugServices.reset();
+       },
+       {}},
+      // Stops and shown lines of the project's source open its code views.
+      shell::CodeSourceViewsStep(),
+      // The local application host serves browser-only projects, the SOAP
+      // proxy and the console from here on (the debugger's removal stops
+      // it).
+      {"LocalHost", [&argc, argv] { StartLocalHost(std::vector<std::string>(argv + 1, argv + argc)); }, {}, {}},
+      // The database layer's Output lines, errors, questions and wait
+      // window.
+      shell::DatabaseServicesStep(),
+      // The compiler's Output lines, dock panels and wait window, and
+      // message boxes asked for by its threads. Its threads end and are
+      // joined before the project goes.
+      CompilerServicesStep(),
+      // The code editors' find and replace dialogs say when nothing is
+      // found; a search over the global scope is the project-wide search.
+      {"SearchDialogs",
+       [] {
+         editor::gui::InstallSearchDialogs();
+         editor::gui::TBRMemo::SetGlobalSearchHandler(shell::FindInProject);
+       },
+       [] { editor::gui::TBRMemo::SetGlobalSearchHandler(nullptr); }, {}},
+      // Wizards run in the environment's wizard window.
+      {"WizardForms", project::gui::InstallWizardForms, [] { project::SetWizardWindowFactory({}); }, {}},
+      // Packages carry and install the styles of the current theme.
+      PackageStylesStep(),
+      // A package's report engine, with its fonts for this process only.
+      ReportEngineNoticesStep(),
+      // Deploy runs the deployment wizard on the open project; its pipeline
+      // hands its completions to the main thread and builds the project
+      // with the environment's own compiler. A pipeline thread that a
+      // closed wizard cut loose ends before the compiler's.
+      DeploymentStep(),
+      // The system theme builder reads its template forms from the open
+      // project.
+      ThemeBuilderStep(),
+      // The new-item wizards fill their items through the designers.
+      ItemWizardServicesStep(),
+      // Items of the kinds that have their own class (code modules with
+      // their code editors, designed items with their designers) are made as
+      // such while a project loads; the item editor windows show the
+      // designer frames.
+      {"Designers", designers::gui::InstallDesigners, designers::gui::UninstallDesigners, {}},
+      // One application event filter keeps the clipboard and undo keys for
+      // edit boxes; the "Designer." verbs act on the designer in front.
+      {"DesignerHooks", designers::gui::InstallDesignerHooks, designers::gui::UninstallDesignerHooks, {}},
+      // Bands show the application's background as the environment's
+      // "Display Background" option says.
+      HookStep("DrawBackgroundOption", designers::gui::SetDrawBackgroundOption,
+               std::function<bool()>([] { return shell::EnvironmentOptions().DrawBackground; })),
+      // Tables open in the table designer; pages show their form with the
+      // page's choices for its sections.
+      dbdesign::gui::TableDesignerStep(),
+      dbdesign::gui::PageDesignerStep(),
+      // The "Relationships" document and its "Model" commands: foreign keys
+      // drawn between the application database's tables.
+      dbdesign::gui::RelationshipDesignerStep(),
+      // The SQL view's syntax error box and the new SQL query it offers; the
+      // data view's questions and parameter values.
+      dbdesign::gui::QueryViewsStep(),
+      // Backup and Restore Database on the application database, through
+      // the engine's service manager.
+      dbdesign::gui::BackupRestoreStep(),
+      // The Data tab's Import and Export wizards of outside tables.
+      dbdesign::gui::ExternalTableWizardsStep(),
+      // Web Services: the import wizard of a WSDL document.
+      dbdesign::gui::WebServiceImportWizardStep(),
+      // The Data Connectors commands: the service connector wizard.
+      dbdesign::gui::ServiceConnectorWizardStep(),
+      HookStep("FrameViews", shell::SetFrameViewMaker, shell::TFrameViewMaker(MakeFrameView)),
+      // Designed items show their code beside their design; a double click
+      // on a control writes its handler.
+      CodeViewsStep(),
+      // Web actions declared by the compiled units: the code views' action
+      // smart tags and the designs' web actions take their definitions from
+      // here; the parameter editors offer the open project's items.
+      {"SmartTags",
+       [] {
+         designers::InstallSmartTagManager();
+         designers::SetSmartTagProject(
+             [] { return project::ProjectManager() ? project::ProjectManager()->GetProject() : nullptr; });
+       },
+       [] {
+         designers::SetSmartTagProject(nullptr);
+         designers::UninstallSmartTagManager();
+       },
+       {}},
+      // The Properties and Events panels edit the active design's selection.
+      {"ObjectInspector", shell::inspector::InstallObjectInspector, shell::inspector::UninstallObjectInspector, {}},
+      // The "Style" panel shows the selected control in each of its states.
+      shell::ControlStatesPanelStep(),
+      // The debugger's panels: breakpoints, call stack, Log and the monitors
+      // of the application's HTTP, SOAP, JSON and SQL traffic, which follow
+      // the controller's monitors (the message window's records).
+      debug::gui::DebugPanelsStep(),
+      debug::gui::DebugSourceViewsStep(),
+      InspectorServicesStep(),
+      // Convert Language converts the open project in place.
+      HookStep("ProjectLanguageWizard", shell::SetProjectLanguageWizard,
+               std::function<bool()>(shell::dialogs::ShowExportProjectLangWizard)),
+      // Manage URLs and a page's Edit URL and URL Parameters.
+      {"PageURLCommands", shell::dialogs::InstallPageURLCommands, shell::dialogs::UninstallPageURLCommands, {}},
+      // New Page offers the project's page templates.
+      {"NewPageDialog", shell::dialogs::InstallNewPageDialog, shell::dialogs::UninstallNewPageDialog, {}},
+      // The options commands and F1; the designers, the debugger and the
+      // database layer take the stored options.
+      {"Options", shell::options::InstallOptions, shell::options::UninstallOptions, {}},
+      // Saved designed items keep pictures of their design surface, which
+      // the project view's thumbnails show.
+      {"Thumbnails",
+       [] {
+         shell::ThumbnailsManager().SetSource(designers::gui::ProjectViewThumbnail);
+         project::gui::SetSnapshotViewLookup(DesignedFormSnapshotView);
+       },
+       [] {
+         project::gui::SetSnapshotViewLookup(nullptr);
+         shell::ThumbnailsManager().SetSource(nullptr);
+       },
+       {}},
+      // A widget registers its class with the custom controls manager as its
+      // item is made.
+      ProjectWidgetsStep(),
+      // Controls written as scripts: the user's custom-controls folder now,
+      // the project's packages as it opens.
+      ScriptControlsStep(),
+      // Completion, hints and live spelling in the code views.
+      IntellisenseStep(),
+      ItemFactoryStep(),
+      {"ProjectManager",
+       [this] {
+         FProjectManager = std::make_unique<project::TProjectManager>();
+         foundation::RegisterService<project::TProjectManager>(FProjectManager.get());
+       },
+       [this] {
+         // The close handler has asked and saved; what is still open goes.
+         project::ProjectServices().ProcessMessages();
+         delete FProjectManager->Project;
+         FProjectManager->Project = nullptr;
+         foundation::UnregisterService<project::TProjectManager>();
+         FProjectManager.reset();
+       },
+       {}},
+      // Resource names (designers' pictures, theme styles) stand for the
+      // open project's files.
+      ResourceResolverStep(),
+      {"Arguments", [this, &argc, argv] { ReadArguments(argc, argv); }, {}, {}},
+      {"ShellOpeners",
+       [this] {
+         shell::SetStartupOpener([this] { FinishStartup(); });
+         // The "General" options page switches the code views' live
+         // spelling.
+         shell::SetLiveSpellingOption({[] { return LiveSpelling(); }, [](bool on) { SetLiveSpelling(on); }});
+         shell::SetProjectOpener([this](const std::string &fileName) { FProjectManager->OpenProject(fileName); });
+       },
+       [] {
+         shell::SetStartupOpener(nullptr);
+         shell::SetLiveSpellingOption({});
+         shell::SetProjectOpener(nullptr);
+       },
+       {}},
+      // Folders left behind by instances that no longer run.
+      {"StaleProcessFolders", foundation::DeleteStaleProcessFolders, {}, {}},
+  };
+}
 
-    foundation::hooks::ActiveDocument = ActiveDocumentOfMainForm;
-    foundation::hooks::RefreshActiveDesigner = RefreshActiveDesignerOfMainForm;
-    gui::SetSendColorSchemeEvent(SendColorSchemeEvent);
-    // Every robot event reaches the robots in this order.
-    shell::CreateRobots();
-    // The shell's ribbon tab forms, merged after the common form in this
-    // order when the main window builds its ribbon.
-    // Not the system's documented order (web-method and form designers,
-    // query designer, code editor, data view, external data, table
-    // designer, design, project designer, relationships, no project, page
-    // designer): the shell's own forms come first, then the two designers'
-    // forms the designers' libraries make, and the code editor's with the
-    // code views (InstallCodeViews); the data view and table designer have
-    // no forms yet. The merged ribbon takes the forms in the order they
-    // register here (TRibbonManager::BuildRibbon).
-    shell::RegisterShellRibbonForms(shell::RibbonManager());
-    shell::RibbonManager().RegisterRibbonFactory(shell::MakeFormDesignerRibbonForm);
-    shell::RibbonManager().RegisterRibbonFactory(shell::MakeWebMethodDesignerRibbonForm);
-    // Theme changes reach the robots; the manager itself is made, and the
-    // installed themes read, on first use.
-    themes::SetThemeEventSink(SendThemeEvent);
-    themes::SetThemeStyleServices(EnvironmentThemeStyleServices());
-    // The design-time control classes, their reader hooks and the layout
-    // manager, before any design is read. No browser host yet: flows are
-    // laid out as floating blocks.
-    StartDesignLayer();
-    FControlsStarted = true;
-    // The project side: its services show the environment's boxes and the
-    // login dialog, tell the main window of opened and closed projects,
-    // and reach the robots, the document tabs and the command modules; the
-    // upgrader asks the compiler to bind an updated project; new items
-    // start with their kind's source text; the project theme finds the
-    // installed themes. The manager opens the start-up project or desktop
-    // in the main window's deferred start-up step, and dropped or recent
-    // project files.
-    InstallEnvironmentServices();
-    // A renamed item's unit and class follow its name in its sources.
-    InstallItemCodeRenaming();
-    // The debugger controller with the environment's boxes and Output
-    // panel; it follows the project that opens (its breakpoints are read
-    // then).
-    FDebugServices = std::make_unique<TEnvironmentDebugServices>();
-    InstallDebugger(*FDebugServices);
-    // Stops and shown lines of the project's source open its code views.
-    shell::InstallCodeSourceViews();
-    // The local application host serves browser-only projects, the SOAP
-    // proxy and the console from here on.
-    StartLocalHost(std::vector<std::string>(argv + 1, argv + argc));
-    // The database layer's Output lines, errors, questions and wait window.
-    shell::InstallDatabaseServices();
-    // The compiler's Output lines, dock panels and wait window, and message
-    // boxes asked for by its threads.
-    InstallCompilerServices();
-    // The code editors' find and replace dialogs say when nothing is found;
-    // a search over the global scope is the project-wide search.
-    editor::gui::InstallSearchDialogs();
-    editor::gui::TBRMemo::SetGlobalSearchHandler(shell::FindInProject);
-    // Wizards run in the environment's wizard window; packages carry and
-    // install the styles of the current theme.
-    project::gui::InstallWizardForms();
-    InstallPackageStyleServices();
-    // A package's report engine, with its fonts for this process only.
-    InstallReportEngineNotices();
-    // Deploy runs the deployment wizard on the open project; its pipeline
-    // hands its completions to the main thread and builds the project
-    // with the environment's own compiler.
-    InstallDeploymentWiring();
-    // The system theme builder reads its template forms from the open
-    // project.
-    InstallThemeBuilderWiring();
-    // The new-item wizards fill their items through the designers.
-    InstallItemWizardServices();
-    // Items of the kinds that have their own class (code modules with their
-    // code editors, designed items with their designers) are made as such
-    // while a project loads; the item editor windows show the designer
-    // frames.
-    designers::gui::InstallDesigners();
-    // One application event filter keeps the clipboard and undo keys for
-    // edit boxes; the "Designer." verbs act on the designer in front.
-    designers::gui::InstallDesignerHooks();
-    // Bands show the application's background as the environment's
-    // "Display Background" option says.
-    designers::gui::SetDrawBackgroundOption([] { return shell::EnvironmentOptions().DrawBackground; });
-    // Tables open in the table designer; pages show their form with the
-    // page's choices for its sections.
-    dbdesign::gui::InstallTableDesigner();
-    dbdesign::gui::InstallPageDesigner();
-    // The "Relationships" document and its "Model" commands: foreign keys
-    // drawn between the application database's tables.
-    dbdesign::gui::InstallRelationshipDesigner();
-    // The SQL view's syntax error box and the new SQL query it offers; the
-    // data view's questions and parameter values.
-    dbdesign::gui::InstallQueryViews();
-    // Backup and Restore Database on the application database, through the
-    // engine's service manager.
-    dbdesign::gui::InstallBackupRestore();
-    // The Data tab's Import and Export wizards of outside tables.
-    dbdesign::gui::InstallExternalTableWizards();
-    // Web Services: the import wizard of a WSDL document.
-    dbdesign::gui::InstallWebServiceImportWizard();
-    // The Data Connectors commands: the service connector wizard.
-    dbdesign::gui::InstallServiceConnectorWizard();
-    shell::SetFrameViewMaker([](project::TItemEditorFrame &frame, QWidget *parent) -> QWidget * {
-      if (QWidget *view = dbdesign::gui::CreateTableDesignerView(frame, parent))
-        return view;
-      // Web methods: their parameter grid, which keeps the source's
-      // parameter fields in step.
-      if (QWidget *view = dbdesign::gui::CreateWebMethodDesignerView(frame, parent))
-        return view;
-      // Queries: the diagram of their sources over the field grid.
-      if (QWidget *view = dbdesign::gui::CreateQueryDesignerView(frame, parent))
-        return view;
-      // Their statement as text: the designer's, read-only, or the SQL
-      // query's own.
-      if (QWidget *view = dbdesign::gui::CreateQuerySQLView(frame, parent))
-        return view;
-      // The rows of tables and queries.
-      if (QWidget *view = dbdesign::gui::CreateTableQueryView(frame, parent))
-        return view;
-      return designers::gui::CreateDesignerView(frame, parent);
-    });
-    // Designed items show their code beside their design; a double click
-    // on a control writes its handler.
-    InstallCodeViews();
-    // Web actions declared by the compiled units: the code views' action
-    // smart tags and the designs' web actions take their definitions from
-    // here; the parameter editors offer the open project's items.
-    designers::InstallSmartTagManager();
-    designers::SetSmartTagProject([] { return project::ProjectManager() ? project::ProjectManager()->GetProject() : nullptr; });
-    // The Properties and Events panels edit the active design's selection.
-    shell::inspector::InstallObjectInspector();
-    // The "Style" panel shows the selected control in each of its states.
-    shell::InstallControlStatesPanel();
-    // The debugger's panels: breakpoints, call stack, Log and the monitors
-    // of the application's HTTP, SOAP, JSON and SQL traffic, which follow
-    // the controller's monitors (the message window's records).
-    debug::gui::InstallDebugPanels();
-    debug::gui::InstallDebugSourceViews();
-    InstallInspectorServices();
-    // Convert Language converts the open project in place.
-    shell::SetProjectLanguageWizard(shell::dialogs::ShowExportProjectLangWizard);
-    // Manage URLs and a page's Edit URL and URL Parameters.
-    shell::dialogs::InstallPageURLCommands();
-    // New Page offers the project's page templates.
-    shell::dialogs::InstallNewPageDialog();
-    // The options commands and F1; the designers, the debugger and the
-    // database layer take the stored options.
-    shell::options::InstallOptions();
-    // Saved designed items keep pictures of their design surface, which the
-    // project view's thumbnails show.
-    shell::ThumbnailsManager().SetSource(designers::gui::ProjectViewThumbnail);
-    project::gui::SetSnapshotViewLookup([](project::TItemEditorFrame &frame) {
-      project::gui::TSnapshotView view;
-      if (auto *designer = dynamic_cast<designers::gui::TDesignedFormDesignerFrame *>(&frame)) {
-        view.Widget = &designer->Surface();
-        view.DesignSize = QSize(designers::gui::MicronsToPixels(designer->ContentWidth()),
-                                designers::gui::MicronsToPixels(designer->ContentHeight()));
-      }
-      return view;
-    });
-    // A widget registers its class with the custom controls manager as its
-    // item is made.
-    InstallProjectWidgets();
-    // Controls written as scripts: the user's custom-controls folder now,
-    // the project's packages as it opens.
-    InstallScriptControls();
-    // Completion, hints and live spelling in the code views.
-    InstallIntellisense();
-    project::SetItemFactory(MakeProjectItem);
-    FProjectManager = std::make_unique<project::TProjectManager>();
-    project::SetProjectManager(FProjectManager.get());
-    // Resource names (designers' pictures, theme styles) stand for the open
-    // project's files.
-    InstallResourceResolver();
-    // A file named relative to the working folder is passed on by its full
-    // name: the project manager opens only absolute names.
-    for (int i = 1; i < argc; ++i) {
-      // A library to load once the start-up is done (AutomationLibrary.h).
-      if (std::strcmp(argv[i], "--automation-library") == 0 && i + 1 < argc) {
-        FAutomationLibrary = argv[++i];
-        continue;
-      }
-      std::error_code error;
-      const std::filesystem::path argument(argv[i]);
-      if (argument.is_relative() && std::filesystem::is_regular_file(argument, error))
-        FArguments.push_back(std::filesystem::absolute(argument, error).lexically_normal().string());
-      else
-        FArguments.emplace_back(argv[i]);
+void TStartup::ReadArguments(int argc, char **argv) {
+  // A file named relative to the working folder is passed on by its full
+  // name: the project manager opens only absolute names.
+  for (int i = 1; i < argc; ++i) {
+    // A library to load once the start-up is done (AutomationLibrary.h).
+    if (std::strcmp(argv[i], "--automation-library") == 0 && i + 1 < argc) {
+      FAutomationLibrary = argv[++i];
+      continue;
     }
-    shell::SetStartupOpener([this] { FinishStartup(); });
-    // The "General" options page switches the code views' live spelling.
-    shell::SetLiveSpellingOption({[] { return LiveSpelling(); }, [](bool on) { SetLiveSpelling(on); }});
-    shell::SetProjectOpener([this](const std::string &fileName) { FProjectManager->OpenProject(fileName); });
+    std::error_code error;
+    const std::filesystem::path argument(argv[i]);
+    if (argument.is_relative() && std::filesystem::is_regular_file(argument, error))
+      FArguments.push_back(std::filesystem::absolute(argument, error).lexically_normal().string());
+    else
+      FArguments.emplace_back(argv[i]);
+  }
+}
 
-    // Folders left behind by instances that no longer run.
-    foundation::DeleteStaleProcessFolders();
+TStartup::TStartup(int &argc, char **argv) {
+  try {
+    for (TStartupStep &step : Steps(argc, argv))
+      FSequence.Add(std::move(step));
   } catch (...) {
     // The threads started so far must not outlive a failed start-up.
     ShutDown();
@@ -666,7 +808,7 @@ shell::TMainForm &TStartup::CreateMainForm() {
     debug::BindDebuggerMessages();
     // The project window's item list answers its own keys (F2, copy,
     // paste) before the main window's shortcuts see them.
-    project::gui::InstallProjectItemCommands();
+    project::gui::ProjectItemCommandsStep().Install();
     FMainForm->show();
   }
   return *FMainForm;
@@ -690,98 +832,7 @@ void TStartup::FinishRun() {
 
 void TStartup::ShutDown() {
   FinishRun();
-  // A pipeline thread that a closed wizard cut loose ends first; then the
-  // compiler's threads end and are joined before the project goes.
-  UninstallDeploymentWiring();
-  UninstallThemeBuilderWiring();
-  UninstallCompilerServices();
-  if (FWaitTextShown)
-    gui::HideWaitWindow(true, true);
-  FWaitTextShown = false;
-  shell::SetStartupOpener(nullptr);
-  shell::SetLiveSpellingOption({});
-  shell::SetProjectOpener(nullptr);
-  editor::gui::TBRMemo::SetGlobalSearchHandler(nullptr);
-  project::SetWizardWindowFactory({});
-  UninstallItemWizardServices();
-  RemovePackageStyleServices();
-  RemoveReportEngineNotices();
-  UninstallResourceResolver();
-  shell::UninstallDatabaseServices();
-  StopDatabaseLayer();
-  shell::CloseSplashScreen();
-  if (FProjectManager) {
-    // The close handler has asked and saved; what is still open goes.
-    project::ProjectServices().ProcessMessages();
-    delete FProjectManager->Project;
-    FProjectManager->Project = nullptr;
-    project::SetProjectManager(nullptr);
-    FProjectManager.reset();
-  }
-  UninstallItemCodeRenaming();
-  UninstallEnvironmentServices();
-  UninstallDebugger();
-  shell::UninstallCodeSourceViews();
-  FDebugServices.reset();
-  project::SetItemFactory(nullptr);
-  UninstallScriptControls();
-  UninstallProjectWidgets();
-  shell::SetFrameViewMaker(nullptr);
-  dbdesign::gui::UninstallExternalTableWizards();
-  dbdesign::gui::UninstallWebServiceImportWizard();
-  dbdesign::gui::UninstallServiceConnectorWizard();
-  dbdesign::gui::UninstallBackupRestore();
-  dbdesign::gui::UninstallRelationshipDesigner();
-  dbdesign::gui::UninstallQueryViews();
-  dbdesign::gui::UninstallPageDesigner();
-  dbdesign::gui::UninstallTableDesigner();
-  UninstallIntellisense();
-  UninstallInspectorServices();
-  shell::inspector::UninstallObjectInspector();
-  shell::UninstallControlStatesPanel();
-  debug::gui::UninstallDebugPanels();
-  debug::gui::UninstallDebugSourceViews();
-  shell::SetProjectLanguageWizard(nullptr);
-  shell::dialogs::UninstallPageURLCommands();
-  shell::dialogs::UninstallNewPageDialog();
-  shell::options::UninstallOptions();
-  UninstallCodeViews();
-  designers::SetSmartTagProject(nullptr);
-  designers::UninstallSmartTagManager();
-  designers::gui::SetDrawBackgroundOption(nullptr);
-  shell::ThumbnailsManager().SetSource(nullptr);
-  designers::gui::UninstallDesignerHooks();
-  designers::gui::UninstallDesigners();
-  shell::FreeRibbonManager();
-  shell::RemoveFatalSignalHandlers();
-  shell::RemoveDefaultPopupMenu();
-  // Stores the changed shortcuts.
-  shell::FreeRibbonActions();
-  if (FWaitWindowStarted)
-    gui::StopWaitWindow();
-  FWaitWindowStarted = false;
-  if (project::ProjectManager() == FProjectManager.get())
-    project::SetProjectManager(nullptr);
-  FProjectManager.reset();
-  shell::FreeStatusbarManager();
-  if (FControlsStarted)
-    StopDesignLayer();
-  FControlsStarted = false;
-  themes::FreeThemeManager();
-  themes::SetThemeStyleServices({});
-  themes::SetThemeEventSink(nullptr);
-  shell::FreeRobotEventManager();
-  gui::SetSendColorSchemeEvent(nullptr);
-  foundation::hooks::ActiveDocument = nullptr;
-  foundation::hooks::RefreshActiveDesigner = nullptr;
-  FApplication.reset();
-  if (FCollectorStarted)
-    compiler::model::StopSemanticMapCollector();
-  FCollectorStarted = false;
-  // The dialects' syntax descriptions and the framework documentation are
-  // made on first use by whichever thread asks first.
-  compiler::frontend::FreeSyntaxDescriptions();
-  compiler::frontend::FreeExternalDocs();
+  FSequence.ShutDown();
 }
 
 void TStartup::FinishStartup() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/bravel/StartupSteps.h"
 #include "shell/MainForm.h"
 
 namespace bravel::windowing {
@@ -74,26 +75,19 @@ void StopDesignLayer();
 std::unique_ptr<project::TBRProjectItem> MakeProjectItem(project::TBRProject *project, const std::string &name,
                                                          uint8_t kind);
 
-// The start-up in order: component, XML and locale classes; the settings
-// reader of the GUI base; the SOAP transport; the item iterator's answer to
-// which item kind a file holds; the Firebird engine's folders (with the
-// user-defined function library) and environment; the database drivers; the code model's collector thread;
-// the GUI application; colour schemes, painting defaults and cursors; the
-// error dialog; the splash; the status bar manager; the wait window with
-// its start-up text; the main-window hooks; the five robots with the theme
-// manager's announcements bound to them and the style operations' questions
-// and waiting window; the project
-// manager with the project services that show the environment's boxes and
-// the login dialog; the compiler's services (Output panel, wait window, the
-// route of its threads' message boxes); the code editors' dialogs and the
-// item classes of the kinds (code modules with their code views); and the
-// removal of stale process folders. Run makes the main
+// The environment's start-up: a list of steps (TStartup::Steps in
+// Startup.cpp, in their order: the classes found by name, the foundation's
+// hooks, the database layer, the code model's collector, the GUI
+// application, schemes, splash, status bar, wait window, robots, ribbon,
+// themes, the design layer, the environment's services, the debugger, the
+// compiler, the designers, panels and dialogs, the project manager and the
+// command line's files), each installed as it comes. Run makes the main
 // window, runs the main loop until it closes and removes stale process
-// folders again.
-// Destruction shuts down in reverse: the compiler (its threads joined), the
-// action module (storing changed shortcuts), the wait window, the status bar
-// manager, the theme manager, the robots. One per process, main thread, after
-// RecordMainThread. Failures raise rtl::Exception.
+// folders again. Destruction stops the steps' threads (the deployment
+// pipeline's, then the compiler's, joined before the project goes) and
+// uninstalls every step in reverse. One per process, main thread, after
+// RecordMainThread. Failures raise rtl::Exception; what was installed by
+// then is undone.
 class TStartup {
 public:
   TStartup(int &argc, char **argv);
@@ -118,7 +112,14 @@ public:
   // Frees the main window (after the loop, or for a driver that closed it).
   void FinishRun();
 
+  // The names of the steps installed, in their order.
+  std::vector<std::string> InstalledSteps() const { return FSequence.Installed(); }
+
 private:
+  // The window's start-up steps, in their order; shut-down runs them
+  // backwards.
+  std::vector<TStartupStep> Steps(int &argc, char **argv);
+  void ReadArguments(int argc, char **argv);
   void ShutDown();
 
   std::unique_ptr<windowing::TApplication> FApplication;
@@ -128,10 +129,8 @@ private:
   std::vector<std::string> FArguments;
   // The library of --automation-library, loaded once the start-up is done.
   std::string FAutomationLibrary;
-  bool FCollectorStarted = false;
-  bool FControlsStarted = false;
-  bool FWaitWindowStarted = false;
   bool FWaitTextShown = false;
+  TStartupSequence FSequence;
 };
 
 } // namespace bravel::app

@@ -51,11 +51,13 @@ void NoteThemeAuthoringMode() {
   themes::gui::SetThemeAuthoringMode((QGuiApplication::queryKeyboardModifiers() & both) == both);
 }
 
-void InstallThemeBuilderWiring() { themes::gui::SetThemeTemplateOpener(OpenTemplateForm); }
+static void InstallThemeBuilderWiring() { themes::gui::SetThemeTemplateOpener(OpenTemplateForm); }
 
-void UninstallThemeBuilderWiring() {
+static void UninstallThemeBuilderWiring() {
   themes::gui::SetThemeTemplateOpener(nullptr);
   themes::gui::SetThemeAuthoringMode(false);
 }
+
+TStartupStep ThemeBuilderStep() { return {"ThemeBuilder", InstallThemeBuilderWiring, UninstallThemeBuilderWiring, {}}; }
 
 } // namespace bravel::app

@@ -3,12 +3,13 @@
 // builder reads, found in the open project and opened for the run.
 #pragma once
 
+#include "apps/bravel/StartupSteps.h"
+
 namespace bravel::app {
 
 // Ctrl and Shift both held down now: the theme-authoring mode. Main thread.
 void NoteThemeAuthoringMode();
 // Start-up and shut-down; main thread.
-void InstallThemeBuilderWiring();
-void UninstallThemeBuilderWiring();
+TStartupStep ThemeBuilderStep();
 
 } // namespace bravel::app

@@ -4,6 +4,8 @@
 // stop, no panel or editors to refresh, no project data to check).
 #pragma once
 
+#include "foundation/ServiceRegistry.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,8 +39,8 @@ public:
   }
 };
 
-void SetBinderServices(TBinderServices *services);
-// The installed services, or ones that do nothing.
+// The services registered (foundation/ServiceRegistry.h), or ones that do
+// nothing.
 TBinderServices &BinderServices();
 
 // The validator's checks against project data, each run on the main thread
@@ -52,7 +54,7 @@ public:
   virtual std::string ValidateRelationshipFields(model::TUnit *unit) { (void)unit; return {}; }
 };
 
-void SetProjectDataChecks(TProjectDataChecks *checks);
+// The checks registered, or ones that find nothing.
 TProjectDataChecks &ProjectDataChecks();
 
 } // namespace bravel::compiler::binder

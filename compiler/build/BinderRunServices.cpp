@@ -48,11 +48,13 @@ void TBinderRunServices::UpdateEditors(model::TProgramme *programme, const std::
   update.Run();
 }
 
-void InstallBinderRunServices() { binder::SetBinderServices(&GRunServices); }
+static void InstallBinderRunServices() { foundation::RegisterService<compiler::binder::TBinderServices>(&GRunServices); }
 
-void UninstallBinderRunServices() {
+static void UninstallBinderRunServices() {
   if (&binder::BinderServices() == &GRunServices)
-    binder::SetBinderServices(nullptr);
+    foundation::UnregisterService<compiler::binder::TBinderServices>();
 }
+
+foundation::TStartupStep BinderRunServicesStep() { return {"BinderRunServices", InstallBinderRunServices, UninstallBinderRunServices, {}}; }
 
 } // namespace bravel::compiler::build

@@ -4,6 +4,8 @@
 // the units bound.
 #pragma once
 
+#include "foundation/StartupStep.h"
+
 #include "compiler/binder/BinderServices.h"
 
 namespace bravel::compiler::build {
@@ -24,7 +26,6 @@ public:
 
 // Start-up installs these as the binder's services; Uninstall takes them
 // back.
-void InstallBinderRunServices();
-void UninstallBinderRunServices();
+foundation::TStartupStep BinderRunServicesStep();
 
 } // namespace bravel::compiler::build

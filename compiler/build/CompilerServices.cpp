@@ -10,7 +10,6 @@ namespace bravel::compiler::build {
 namespace {
 
 TCompilerServices GDefaultServices;
-TCompilerServices *GServices = &GDefaultServices;
 
 bool OfKinds(const model::TBravelError &entry, uint8_t kinds) {
   const uint8_t kind = entry.Location().Source.Kind == model::TargetBrowser ? 1 : 2;
@@ -37,8 +36,10 @@ bool InsertSorted(std::vector<std::unique_ptr<model::TBravelError>> &list,
 
 } // namespace
 
-TCompilerServices &CompilerServices() { return *GServices; }
-void SetCompilerServices(TCompilerServices *services) { GServices = services ? services : &GDefaultServices; }
+TCompilerServices &CompilerServices() {
+  TCompilerServices *services = foundation::FindService<TCompilerServices>();
+  return services ? *services : GDefaultServices;
+}
 
 bool TErrorEntries::Add(std::unique_ptr<model::TBravelError> diagnostic) {
   auto &list = diagnostic->IsWarning() ? FWarnings : FErrors;

@@ -3,6 +3,8 @@
 // marks and the debugger; and the entries of the Errors panel.
 #pragma once
 
+#include "foundation/ServiceRegistry.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -62,7 +64,6 @@ public:
 
 TCompilerServices &CompilerServices();
 // nullptr restores the default set. Main thread.
-void SetCompilerServices(TCompilerServices *services);
 
 // The entries the Errors panel lists, kept here until the panel shows them:
 // errors and warnings, each sorted without duplicates. Main thread only.

@@ -114,7 +114,9 @@ project::TItemReferenceServices &CompilerItemReferences() {
   return instance;
 }
 
-void InstallItemReferences() { project::SetItemReferencesHook(&CompilerItemReferences()); }
-void UninstallItemReferences() { project::SetItemReferencesHook(nullptr); }
+static void InstallItemReferences() { foundation::RegisterService<project::TItemReferenceServices>(&CompilerItemReferences()); }
+static void UninstallItemReferences() { foundation::UnregisterService<project::TItemReferenceServices>(); }
+
+foundation::TStartupStep ItemReferencesStep() { return {"ItemReferences", InstallItemReferences, UninstallItemReferences, {}}; }
 
 } // namespace bravel::compiler::build

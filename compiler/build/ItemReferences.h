@@ -2,6 +2,8 @@
 // semantic map: the places naming an item and the units an item uses.
 #pragma once
 
+#include "foundation/StartupStep.h"
+
 namespace bravel::project {
 class TItemReferenceServices;
 }
@@ -17,7 +19,6 @@ project::TItemReferenceServices &CompilerItemReferences();
 
 // Start-up: installs them as the project's item references hook;
 // shut-down removes them.
-void InstallItemReferences();
-void UninstallItemReferences();
+foundation::TStartupStep ItemReferencesStep();
 
 } // namespace bravel::compiler::build

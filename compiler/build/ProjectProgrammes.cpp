@@ -614,18 +614,20 @@ model::TTargetOptions TargetOptionsOfProgramme(const model::TProgramme *programm
   return options;
 }
 
-void InstallProjectProgrammes() {
-  project::SetProjectObserver(&GObserver);
+static void InstallProjectProgrammes() {
+  foundation::RegisterService<project::TProjectObserver>(&GObserver);
   model::SetWebParameterLookup(&LookUpWebParameter);
   model::SetTargetOptionsHook(&TargetOptionsOfProgramme);
 }
 
-void UninstallProjectProgrammes() {
-  project::SetProjectObserver(nullptr);
+static void UninstallProjectProgrammes() {
+  foundation::UnregisterService<project::TProjectObserver>();
   model::SetWebParameterLookup(nullptr);
   model::SetTargetOptionsHook(nullptr);
   while (!Companions().empty())
     CloseProjectProgrammes(Companions().back()->Project());
 }
+
+foundation::TStartupStep ProjectProgrammesStep() { return {"ProjectProgrammes", InstallProjectProgrammes, UninstallProjectProgrammes, {}}; }
 
 } // namespace bravel::compiler::build

@@ -5,6 +5,8 @@
 // documentation imports) and the installation of all this at start-up.
 #pragma once
 
+#include "foundation/StartupStep.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -185,7 +187,6 @@ model::TTargetOptions TargetOptionsOfProgramme(const model::TProgramme *programm
 // Start-up: the project observer that opens and closes the companions, the
 // web-parameter lookup, the target-options hook and the import binder.
 // Shut-down undoes it and closes what is still open.
-void InstallProjectProgrammes();
-void UninstallProjectProgrammes();
+foundation::TStartupStep ProjectProgrammesStep();
 
 } // namespace bravel::compiler::build

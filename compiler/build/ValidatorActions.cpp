@@ -154,11 +154,13 @@ std::string TValidatorProjectChecks::ValidateRelationshipFields(model::TUnit *un
   return action.Message;
 }
 
-void InstallValidatorChecks() { binder::SetProjectDataChecks(&GChecks); }
+static void InstallValidatorChecks() { foundation::RegisterService<compiler::binder::TProjectDataChecks>(&GChecks); }
 
-void UninstallValidatorChecks() {
+static void UninstallValidatorChecks() {
   if (&binder::ProjectDataChecks() == &GChecks)
-    binder::SetProjectDataChecks(nullptr);
+    foundation::UnregisterService<compiler::binder::TProjectDataChecks>();
 }
+
+foundation::TStartupStep ValidatorChecksStep() { return {"ValidatorChecks", InstallValidatorChecks, UninstallValidatorChecks, {}}; }
 
 } // namespace bravel::compiler::build

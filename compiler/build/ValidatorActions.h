@@ -3,6 +3,8 @@
 // the validator examines on a compiling thread.
 #pragma once
 
+#include "foundation/StartupStep.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -86,7 +88,6 @@ public:
   std::vector<std::string> ValidateSubDocuments(model::TUnit *unit) override;
   std::string ValidateRelationshipFields(model::TUnit *unit) override;
 };
-void InstallValidatorChecks();
-void UninstallValidatorChecks();
+foundation::TStartupStep ValidatorChecksStep();
 
 } // namespace bravel::compiler::build

@@ -20,11 +20,10 @@ using namespace model;
 
 namespace {
 
-std::atomic<TProgrammeLoadServices *> GServices{nullptr};
 
 TProgrammeLoadServices &Services() {
   static TProgrammeLoadServices none;
-  TProgrammeLoadServices *services = GServices.load();
+  TProgrammeLoadServices *services = foundation::FindService<TProgrammeLoadServices>();
   return services ? *services : none;
 }
 
@@ -53,8 +52,7 @@ private:
 
 } // namespace
 
-void SetProgrammeLoadServices(TProgrammeLoadServices *services) { GServices.store(services); }
-TProgrammeLoadServices *ProgrammeLoadServices() { return GServices.load(); }
+TProgrammeLoadServices *ProgrammeLoadServices() { return foundation::FindService<TProgrammeLoadServices>(); }
 
 TProgrammeLoader::TProgrammeLoader(TProgramme *programme, const TSourceReferenceList *sources)
     : FProgramme(programme), FSources(sources) {}

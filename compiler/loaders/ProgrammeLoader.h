@@ -2,6 +2,8 @@
 // for a compilation run, and the function replicator of the rewrite passes.
 #pragma once
 
+#include "foundation/ServiceRegistry.h"
+
 #include "compiler/model/BlockEntities.h"
 #include "compiler/model/Diagnostics.h"
 #include "compiler/model/UnitEntities.h"
@@ -36,7 +38,6 @@ public:
     (void)programme, (void)units;
   }
 };
-void SetProgrammeLoadServices(TProgrammeLoadServices *services);
 TProgrammeLoadServices *ProgrammeLoadServices();
 
 // Loads the units of one programme (server or browser side) for a

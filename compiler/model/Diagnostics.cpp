@@ -47,11 +47,9 @@ uint8_t TSourceReferenceList::GetKind(int32_t index) const {
 // TCodeLocation
 
 namespace {
-std::atomic<TCodeLocationNavigator *> GNavigator{nullptr};
 }
 
-void SetCodeLocationNavigator(TCodeLocationNavigator *navigator) { GNavigator.store(navigator); }
-TCodeLocationNavigator *CodeLocationNavigator() { return GNavigator.load(); }
+TCodeLocationNavigator *CodeLocationNavigator() { return foundation::FindService<TCodeLocationNavigator>(); }
 
 void TCodeLocation::Clear() {
   Source = TSourceReference();

@@ -3,6 +3,8 @@
 // compiler code hands diagnostics to the calling thread's compilation run.
 #pragma once
 
+#include "foundation/ServiceRegistry.h"
+
 #include "compiler/model/SourcePosition.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/ObjectHandle.h"
@@ -69,7 +71,6 @@ public:
   virtual rtl::TObjectHandle GetEditorFrame(const TCodeLocation &location, const rtl::TObjectHandle &item) = 0;
   virtual void GoTo(const TCodeLocation &location, int flag1, int flag2) = 0;
 };
-void SetCodeLocationNavigator(TCodeLocationNavigator *navigator);
 TCodeLocationNavigator *CodeLocationNavigator();
 
 // Where a diagnostic points: its source, a line and column range counted

@@ -1,6 +1,7 @@
 // The design tree, names, geometry, anchoring, layout locks, hit testing and
 // handles of controls and containers.
 #include "controls/Container.h"
+#include "foundation/ServiceRegistry.h"
 #include "controls/FlowLayout.h"
 #include "controls/Handles.h"
 #include "controls/LayoutManager.h"
@@ -382,7 +383,7 @@ TEST(Split, MouseDragMovesTheBarShowsHintsAndStoresThePosition) {
   Split(p, TSplitDirection::sdVertical);
   TBRSplitter &bar = *p.Splitter();
   THintRecorder hints;
-  SetSizeHintService(&hints);
+  foundation::RegisterService<controls::TSizeHintService>(&hints);
   bar.SetHandles(1, 0x1FE, 0);
   bar.MouseDown({200, 10}, true);
   EXPECT_EQ(GetCapturedSplitter(), &bar);
@@ -407,7 +408,7 @@ TEST(Split, MouseDragMovesTheBarShowsHintsAndStoresThePosition) {
   EXPECT_EQ(hints.Texts, (std::vector<std::string>{"150", "250"}));
   bar.MouseUp();
   EXPECT_EQ(bar.Position(), 150);
-  SetSizeHintService(nullptr);
+  foundation::UnregisterService<controls::TSizeHintService>();
   // A captured splitter that goes away no longer holds the mouse.
   bar.MouseDown({150, 10}, false);
   RemoveSplitPane(p, *p.SecondPane());

@@ -37,8 +37,10 @@ std::unique_ptr<TSQLQueryModel> MakeQueryModel(TDatabase &database, const std::s
   return model;
 }
 
-void InstallQueryModel() { SetSQLQueryParser(MakeQueryModel); }
+static void InstallQueryModel() { SetSQLQueryParser(MakeQueryModel); }
 
-void UninstallQueryModel() { SetSQLQueryParser(nullptr); }
+static void UninstallQueryModel() { SetSQLQueryParser(nullptr); }
+
+foundation::TStartupStep QueryModelStep() { return {"QueryModel", InstallQueryModel, UninstallQueryModel, {}}; }
 
 } // namespace bravel::database::query

@@ -2,6 +2,8 @@
 // definition parses its SQL through this (TDBQueryDefinition::Parse).
 #pragma once
 
+#include "foundation/StartupStep.h"
+
 #include <memory>
 #include <string>
 
@@ -14,7 +16,6 @@ namespace bravel::database::query {
 // error raises.
 std::unique_ptr<TSQLQueryModel> MakeQueryModel(TDatabase &database, const std::string &sql, bool native);
 // Makes MakeQueryModel the definitions' parser (start-up), and takes it out.
-void InstallQueryModel();
-void UninstallQueryModel();
+foundation::TStartupStep QueryModelStep();
 
 } // namespace bravel::database::query

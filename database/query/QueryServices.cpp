@@ -10,11 +10,10 @@ namespace bravel::database::query {
 
 namespace {
 TQueryServices DefaultServices;
-std::atomic<TQueryServices *> Installed{nullptr};
 } // namespace
 
 TQueryServices &QueryServices() {
-  TQueryServices *services = Installed.load();
+  TQueryServices *services = foundation::FindService<TQueryServices>();
   return services ? *services : DefaultServices;
 }
 
@@ -28,7 +27,5 @@ bool TQueryServices::LookupTableDefinition(TDatabase &, std::unique_ptr<TDBTable
                                            TDBTableDefinition *&) {
   return false;
 }
-
-void SetQueryServices(TQueryServices *services) { Installed.store(services); }
 
 } // namespace bravel::database::query

@@ -5,6 +5,8 @@
 // is no cache.
 #pragma once
 
+#include "foundation/ServiceRegistry.h"
+
 #include <memory>
 #include <string>
 
@@ -45,6 +47,5 @@ public:
 // The installed services; a do-nothing instance until one is installed. The
 // caller keeps ownership; nullptr puts the do-nothing instance back.
 TQueryServices &QueryServices();
-void SetQueryServices(TQueryServices *services);
 
 } // namespace bravel::database::query

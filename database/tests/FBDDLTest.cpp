@@ -95,10 +95,10 @@ protected:
   static void TearDownTestSuite() { std::filesystem::remove_all(Folder); }
   void SetUp() override {
     testing::RegisterTestDrivers();
-    SetDatabaseServices(&Services);
+    foundation::RegisterService<database::TDatabaseServices>(&Services);
   }
   void TearDown() override {
-    SetDatabaseServices(nullptr);
+    foundation::UnregisterService<database::TDatabaseServices>();
     ClearDriverRegistry();
   }
 

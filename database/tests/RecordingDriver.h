@@ -16,8 +16,8 @@ namespace bravel::database::testing {
 
 class TRecordingServices : public TDatabaseServices {
 public:
-  TRecordingServices() { SetDatabaseServices(this); }
-  ~TRecordingServices() override { SetDatabaseServices(nullptr); }
+  TRecordingServices() { foundation::RegisterService<database::TDatabaseServices>(this); }
+  ~TRecordingServices() override { foundation::UnregisterService<database::TDatabaseServices>(); }
 
   void WriteToOutputPanel(const std::string &text) override { Output.push_back(text); }
   void ClearOutputPanel() override { Output.push_back("<clear>"); }

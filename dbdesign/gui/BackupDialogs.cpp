@@ -287,7 +287,7 @@ void RestoreDatabase(database::TDatabase &database) {
   });
 }
 
-void InstallBackupRestore() {
+static void InstallBackupRestore() {
   const auto enabled = [] { return OpenFirebirdAppDatabase() != nullptr; };
   shell::SetDatabaseToolCommand("ACT_DBBackup", {[] {
                                                    if (database::TDatabase *database = OpenFirebirdAppDatabase())
@@ -301,9 +301,11 @@ void InstallBackupRestore() {
                                                   enabled});
 }
 
-void UninstallBackupRestore() {
+static void UninstallBackupRestore() {
   shell::SetDatabaseToolCommand("ACT_DBBackup", {});
   shell::SetDatabaseToolCommand("ACT_DBRestore", {});
 }
+
+foundation::TStartupStep BackupRestoreStep() { return {"BackupRestore", InstallBackupRestore, UninstallBackupRestore, {}}; }
 
 } // namespace bravel::dbdesign::gui

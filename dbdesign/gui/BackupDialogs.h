@@ -2,6 +2,8 @@
 // and the window that shows a service's verbose lines.
 #pragma once
 
+#include "foundation/StartupStep.h"
+
 #include <string>
 #include <vector>
 
@@ -73,7 +75,6 @@ void RestoreDatabase(database::TDatabase &database);
 
 // The start-up installs the Backup and Restore Database commands on the
 // open project's application database (a Firebird one).
-void InstallBackupRestore();
-void UninstallBackupRestore();
+foundation::TStartupStep BackupRestoreStep();
 
 } // namespace bravel::dbdesign::gui

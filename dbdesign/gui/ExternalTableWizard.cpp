@@ -512,7 +512,7 @@ void SetProjectDatabaseCommand(const std::string &action, std::function<void(pro
                                          }});
 }
 
-void InstallExternalTableWizards() {
+static void InstallExternalTableWizards() {
   for (const TWizardAction &action : WizardActions) {
     const std::string typeID = action.TypeID;
     const bool exporting = action.Export;
@@ -522,9 +522,11 @@ void InstallExternalTableWizards() {
   }
 }
 
-void UninstallExternalTableWizards() {
+static void UninstallExternalTableWizards() {
   for (const TWizardAction &action : WizardActions)
     SetProjectDatabaseCommand(action.Action, {});
 }
+
+foundation::TStartupStep ExternalTableWizardsStep() { return {"ExternalTableWizards", InstallExternalTableWizards, UninstallExternalTableWizards, {}}; }
 
 } // namespace bravel::dbdesign::gui

@@ -2,6 +2,8 @@
 // outside source (or its ODBC connection string), the tables, and the copy.
 #pragma once
 
+#include "foundation/StartupStep.h"
+
 #include <functional>
 #include <string>
 
@@ -30,7 +32,6 @@ bool BuildODBCConnectionString(QWidget *owner, std::string &connectionString);
 void SetProjectDatabaseCommand(const std::string &action, std::function<void(project::TBRProject &)> run);
 
 // The start-up installs the Import and Export commands of the Data tab.
-void InstallExternalTableWizards();
-void UninstallExternalTableWizards();
+foundation::TStartupStep ExternalTableWizardsStep();
 
 } // namespace bravel::dbdesign::gui

@@ -206,7 +206,7 @@ void TPageDesignerFrame::SyncPageSize() {
 
 std::string TPageDesignerFrame::ChainText() const { return PageChainText(FPage); }
 
-void InstallPageDesigner() {
+static void InstallPageDesigner() {
   designers::gui::SetDesignerFrameFactory(
       [](designers::TBRDesignedForm &item) -> std::unique_ptr<designers::gui::TDesignedFormDesignerFrame> {
         // A page stored without a form of its own keeps its design.
@@ -252,10 +252,12 @@ void InstallPageDesigner() {
   controls::SetSubFormServices(std::move(services));
 }
 
-void UninstallPageDesigner() {
+static void UninstallPageDesigner() {
   designers::gui::SetDesignerFrameFactory(nullptr);
   controls::SetSubFormServices(FormerServices());
   FormerServices() = {};
 }
+
+foundation::TStartupStep PageDesignerStep() { return {"PageDesigner", InstallPageDesigner, UninstallPageDesigner, {}}; }
 
 } // namespace bravel::dbdesign::gui

@@ -3,6 +3,8 @@
 // the chain of master pages.
 #pragma once
 
+#include "foundation/StartupStep.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,7 +76,6 @@ private:
 // stored without one keeps the designed-form frame over its own design),
 // and the sub-forms of a page take the page's choices. Start-up, after the
 // designers are installed.
-void InstallPageDesigner();
-void UninstallPageDesigner();
+foundation::TStartupStep PageDesignerStep();
 
 } // namespace bravel::dbdesign::gui

@@ -121,7 +121,7 @@ QWidget *CreateQuerySQLView(project::TItemEditorFrame &frame, QWidget *parent) {
   return sql ? new TQuerySQLView(*sql, parent) : nullptr;
 }
 
-void InstallQueryViews() {
+static void InstallQueryViews() {
   TQueryViewServices services;
   services.IgnoreSyntaxError = [](const std::string &text) {
     return foundation::gui::ShowMessageDialog(text, foundation::gui::mtError,
@@ -182,10 +182,12 @@ void InstallQueryViews() {
   });
 }
 
-void UninstallQueryViews() {
+static void UninstallQueryViews() {
   SetQueryViewServices({});
   SetDataViewServices({});
   designers::SetDocumentParametersDialog(nullptr);
 }
+
+foundation::TStartupStep QueryViewsStep() { return {"QueryViews", InstallQueryViews, UninstallQueryViews, {}}; }
 
 } // namespace bravel::dbdesign::gui

@@ -3,6 +3,8 @@
 // offers a new SQL query holding the text.
 #pragma once
 
+#include "foundation/StartupStep.h"
+
 #include <QWidget>
 
 #include "editor/gui/Memo.h"
@@ -59,7 +61,6 @@ QWidget *CreateQuerySQLView(project::TItemEditorFrame &frame, QWidget *parent);
 
 // Start-up: the syntax error box and the new SQL query the read-only text
 // offers, and the parameters dialog of queries, forms and reports.
-void InstallQueryViews();
-void UninstallQueryViews();
+foundation::TStartupStep QueryViewsStep();
 
 } // namespace bravel::dbdesign::gui

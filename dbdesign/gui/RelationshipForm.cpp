@@ -341,7 +341,7 @@ void CloseRelationshipForm() {
   delete form;
 }
 
-void InstallRelationshipDesigner() {
+static void InstallRelationshipDesigner() {
   shell::TRelationshipCommands commands;
   commands.Toggle = [] {
     TRelationshipForm *form = RelationshipForm();
@@ -378,10 +378,12 @@ void InstallRelationshipDesigner() {
   });
 }
 
-void UninstallRelationshipDesigner() {
+static void UninstallRelationshipDesigner() {
   shell::SetRelationshipUpdate({});
   shell::SetRelationshipCommands({});
   CloseRelationshipForm();
 }
+
+foundation::TStartupStep RelationshipDesignerStep() { return {"RelationshipDesigner", InstallRelationshipDesigner, UninstallRelationshipDesigner, {}}; }
 
 } // namespace bravel::dbdesign::gui

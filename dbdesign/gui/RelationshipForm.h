@@ -3,6 +3,8 @@
 // commands of its ribbon context "Model".
 #pragma once
 
+#include "foundation/StartupStep.h"
+
 #include <memory>
 #include <string>
 
@@ -89,7 +91,6 @@ bool RelationshipFormExists();
 // Saves a modified diagram, removes the tab and frees the window.
 void CloseRelationshipForm();
 // Gives the shell the "Relationships" command and the "Model" commands.
-void InstallRelationshipDesigner();
-void UninstallRelationshipDesigner();
+foundation::TStartupStep RelationshipDesignerStep();
 
 } // namespace bravel::dbdesign::gui

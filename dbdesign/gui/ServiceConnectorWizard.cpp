@@ -924,7 +924,7 @@ bool RunServiceConnectorWizard(project::TBRProject &project, const std::string &
   return wizard.Execute();
 }
 
-void InstallServiceConnectorWizard() {
+static void InstallServiceConnectorWizard() {
   for (const TWizardAction &action : WizardActions) {
     const std::string typeID = action.TypeID;
     SetProjectDatabaseCommand(action.Action,
@@ -932,9 +932,11 @@ void InstallServiceConnectorWizard() {
   }
 }
 
-void UninstallServiceConnectorWizard() {
+static void UninstallServiceConnectorWizard() {
   for (const TWizardAction &action : WizardActions)
     SetProjectDatabaseCommand(action.Action, {});
 }
+
+foundation::TStartupStep ServiceConnectorWizardStep() { return {"ServiceConnectorWizard", InstallServiceConnectorWizard, UninstallServiceConnectorWizard, {}}; }
 
 } // namespace bravel::dbdesign::gui

@@ -3,6 +3,8 @@
 // connector with its items.
 #pragma once
 
+#include "foundation/StartupStep.h"
+
 #include <string>
 
 namespace bravel::project {
@@ -16,7 +18,6 @@ namespace bravel::dbdesign::gui {
 bool RunServiceConnectorWizard(project::TBRProject &project, const std::string &typeID);
 
 // The start-up installs the Data Connectors commands.
-void InstallServiceConnectorWizard();
-void UninstallServiceConnectorWizard();
+foundation::TStartupStep ServiceConnectorWizardStep();
 
 } // namespace bravel::dbdesign::gui

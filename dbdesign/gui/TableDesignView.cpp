@@ -783,7 +783,7 @@ QWidget *CreateTableDesignerView(project::TItemEditorFrame &frame, QWidget *pare
   return table ? new TTableDesignView(*table, parent) : nullptr;
 }
 
-void InstallTableDesigner() {
+static void InstallTableDesigner() {
   TTableDesignServices services;
   services.ShowError = [](const std::string &text) { foundation::gui::ShowError(text); };
   services.ShowInformation = [](const std::string &text) { foundation::gui::ShowInformation(text); };
@@ -811,6 +811,8 @@ void InstallTableDesigner() {
   SetTableDesignServices(std::move(services));
 }
 
-void UninstallTableDesigner() { SetTableDesignServices({}); }
+static void UninstallTableDesigner() { SetTableDesignServices({}); }
+
+foundation::TStartupStep TableDesignerStep() { return {"TableDesigner", InstallTableDesigner, UninstallTableDesigner, {}}; }
 
 } // namespace bravel::dbdesign::gui

@@ -3,6 +3,8 @@
 // and the user-defined type editor dialogs, and their installation.
 #pragma once
 
+#include "foundation/StartupStep.h"
+
 #include <functional>
 #include <string>
 
@@ -136,7 +138,6 @@ private:
 // The window of a frame of the table designer, nullptr for other frames.
 QWidget *CreateTableDesignerView(project::TItemEditorFrame &frame, QWidget *parent);
 // Installs the message boxes and the modal editors the designer uses.
-void InstallTableDesigner();
-void UninstallTableDesigner();
+foundation::TStartupStep TableDesignerStep();
 
 } // namespace bravel::dbdesign::gui

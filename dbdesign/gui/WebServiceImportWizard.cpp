@@ -371,7 +371,7 @@ bool RunWebServiceImportWizard(project::TBRProject &project) {
   return wizard.Execute();
 }
 
-void InstallWebServiceImportWizard() {
+static void InstallWebServiceImportWizard() {
   shell::SetDatabaseToolCommand("ACT_ImportWebService", {[] {
                                   project::TProjectManager *manager = project::ProjectManager();
                                   if (project::TBRProject *open = manager ? manager->GetProject() : nullptr)
@@ -382,6 +382,8 @@ void InstallWebServiceImportWizard() {
                                 }});
 }
 
-void UninstallWebServiceImportWizard() { shell::SetDatabaseToolCommand("ACT_ImportWebService", {}); }
+static void UninstallWebServiceImportWizard() { shell::SetDatabaseToolCommand("ACT_ImportWebService", {}); }
+
+foundation::TStartupStep WebServiceImportWizardStep() { return {"WebServiceImportWizard", InstallWebServiceImportWizard, UninstallWebServiceImportWizard, {}}; }
 
 } // namespace bravel::dbdesign::gui

@@ -3,6 +3,8 @@
 // the new code module.
 #pragma once
 
+#include "foundation/StartupStep.h"
+
 namespace bravel::project {
 class TBRProject;
 }
@@ -14,7 +16,6 @@ bool RunWebServiceImportWizard(project::TBRProject &project);
 
 // The start-up makes the wizard what Web Services runs (a run naming its
 // document in parameters imports without it).
-void InstallWebServiceImportWizard();
-void UninstallWebServiceImportWizard();
+foundation::TStartupStep WebServiceImportWizardStep();
 
 } // namespace bravel::dbdesign::gui

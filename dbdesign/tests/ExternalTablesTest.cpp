@@ -53,16 +53,16 @@ protected:
     fs::remove_all(Folder);
     fs::create_directories(Folder + "xdg");
     setenv("XDG_DATA_HOME", (Folder + "xdg").c_str(), 1);
-    project::SetProjectServices(&Services);
-    project::SetProjectManager(&Manager);
+    foundation::RegisterService<project::TProjectServices>(&Services);
+    foundation::RegisterService<project::TProjectManager>(&Manager);
     Project = new project::TBRProject(Folder + "Shop.bvp", "utf-8", 0, true);
     Project->Open(false, 0);
     ASSERT_NE(Project->AppDatabase(), nullptr);
   }
   void TearDown() override {
     Manager.CloseCurrentProject();
-    project::SetProjectManager(nullptr);
-    project::SetProjectServices(nullptr);
+    foundation::UnregisterService<project::TProjectManager>();
+    foundation::UnregisterService<project::TProjectServices>();
     database::ClearDriverRegistry();
   }
   std::string Isql(const std::string &sql) {

@@ -37,9 +37,9 @@ public:
 struct TReaderScope {
   TReaderScope() {
     compiler::frontend::SetReservedWordsFile(BRAVEL_SOURCE_DIR "/compiler/frontend/System/ReservedWords.txt");
-    database::query::SetQueryServices(&Services);
+    foundation::RegisterService<database::query::TQueryServices>(&Services);
   }
-  ~TReaderScope() { database::query::SetQueryServices(nullptr); }
+  ~TReaderScope() { foundation::UnregisterService<database::query::TQueryServices>(); }
   TStandInServices Services;
 };
 

@@ -138,7 +138,6 @@ TEST(ServiceDefinitions, TheTreeNamesAnObjectAndItsSourceWhenTheyDiffer) {
   }
 }
 
-
 TEST(ServiceDefinitions, ModifiersAddAndTakeOffTextsOnlyWhereTheyFit) {
   const struct {
     TNameModifier Mode;
@@ -188,7 +187,6 @@ TEST(ServiceDefinitions, BulkRenamesAndSelectionsReachTheShownLevelOnly) {
   EXPECT_FALSE(orders.Fields[0]->Selected);
 }
 
-
 // A project joined to an outside Firebird file with the tables A and B:
 // applying the connector's definitions makes, renames and removes the
 // project's items and never touches the outside schema.
@@ -204,8 +202,8 @@ protected:
     std::filesystem::remove_all(Folder);
     std::filesystem::create_directories(Folder + "xdg");
     setenv("XDG_DATA_HOME", (Folder + "xdg").c_str(), 1);
-    project::SetProjectServices(&Services);
-    project::SetProjectManager(&Manager);
+    foundation::RegisterService<project::TProjectServices>(&Services);
+    foundation::RegisterService<project::TProjectManager>(&Manager);
     Project = new project::TBRProject(Folder + "Shop.bvp", "utf-8", 0, true);
     Project->Open(false, 0);
     ASSERT_NE(Project->AppDatabase(), nullptr);
@@ -222,8 +220,8 @@ protected:
   void TearDown() override {
     database::ClearODBCDialects();
     Manager.CloseCurrentProject();
-    project::SetProjectManager(nullptr);
-    project::SetProjectServices(nullptr);
+    foundation::UnregisterService<project::TProjectManager>();
+    foundation::UnregisterService<project::TProjectServices>();
     database::ClearDriverRegistry();
   }
   // The outside tables as the wizard reads them, the named ones selected.

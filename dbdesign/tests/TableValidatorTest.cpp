@@ -58,8 +58,8 @@ protected:
     fs::remove_all(Folder);
     fs::create_directories(Folder + "xdg");
     setenv("XDG_DATA_HOME", (Folder + "xdg").c_str(), 1);
-    project::SetProjectServices(&Services);
-    project::SetProjectManager(&Manager);
+    foundation::RegisterService<project::TProjectServices>(&Services);
+    foundation::RegisterService<project::TProjectManager>(&Manager);
     Project = new project::TBRProject(Folder + "Shop.bvp", "utf-8", 0, true);
     Project->Open(false, 0);
     ASSERT_NE(Project->AppDatabase(), nullptr);
@@ -70,8 +70,8 @@ protected:
   void TearDown() override {
     TTableValidatorManager::Instance().EndBatch();
     Manager.CloseCurrentProject();
-    project::SetProjectManager(nullptr);
-    project::SetProjectServices(nullptr);
+    foundation::UnregisterService<project::TProjectManager>();
+    foundation::UnregisterService<project::TProjectServices>();
     database::ClearDriverRegistry();
   }
   void Execute(const std::string &sql) {

@@ -587,7 +587,7 @@ void ClearLogPanel() {
 
 // ---- Factories and checks ----
 
-void InstallDebugPanels() {
+static void InstallDebugPanels() {
   shell::SetStandardPanelFactory("BreakPts", [](int order, int group, int image, int site, const std::string &caption,
                                                 const std::string &name) -> shell::TBRPanel * {
     return new TBreakPointsPanel(order, group, image, site, caption, name);
@@ -609,7 +609,7 @@ void InstallDebugPanels() {
     });
 }
 
-void UninstallDebugPanels() {
+static void UninstallDebugPanels() {
   UninstallDebugSourcePanels();
   for (const char *name : {"BreakPts", "CallStack", "Log", "HTTPMonitor", "XMLMonitor", "JSONMonitor", "SQLMonitor"})
     shell::SetStandardPanelFactory(name, {});
@@ -727,5 +727,7 @@ bool RunPanelCommand(const std::string &name, const std::vector<std::string> &wo
   }
   return true;
 }
+
+foundation::TStartupStep DebugPanelsStep() { return {"DebugPanels", InstallDebugPanels, UninstallDebugPanels, {}}; }
 
 } // namespace bravel::debug::gui

@@ -1,9 +1,11 @@
 // The debugger's dock panels: the breakpoints with their properties dialog,
 // the call stack, the Log, and the HTTP, SOAP, JSON and SQL monitors of the
 // application under test. Each panel is one of the main window's standard
-// panels, made through the docking's panel factories that InstallDebugPanels
+// panels, made through the docking's panel factories that DebugPanelsStep
 // sets. Main thread only.
 #pragma once
+
+#include "foundation/StartupStep.h"
 
 #include <cstdint>
 #include <functional>
@@ -37,8 +39,7 @@ namespace bravel::debug::gui {
 // "HTTPMonitor", "XMLMonitor", "JSONMonitor", "SQLMonitor", "DbgIMC",
 // "DbgScripts"); set before the
 // main window is built. Uninstall puts the empty panels back.
-void InstallDebugPanels();
-void UninstallDebugPanels();
+foundation::TStartupStep DebugPanelsStep();
 
 // ---- Breakpoints ----
 
@@ -203,8 +204,7 @@ shell::TBRPanel *MakeMonitorPanel(const std::string &name, int order, int group,
 // The read-only document tabs of the generated code, "Debug Source" (the
 // server's Pascal) and "Debug Scripts", made on first use and handed the
 // generated domains by the code views' source views.
-void InstallDebugSourceViews();
-void UninstallDebugSourceViews();
+foundation::TStartupStep DebugSourceViewsStep();
 // "DbgIMC" (the server's generated units, the main one as the root) and
 // "DbgScripts" (the scripts under "Browser Scripts"): the documents of the
 // generated domain, rebuilt when the domain's list changes; a double click

@@ -288,10 +288,10 @@ void UninstallDebugSourcePanels() {
     shell::SetStandardPanelFactory(panel, {});
 }
 
-void InstallDebugSourceViews() { shell::SetGeneratedSourceViews(&GSourceViews); }
+static void InstallDebugSourceViews() { foundation::RegisterService<shell::TGeneratedSourceViews>(&GSourceViews); }
 
 // The views themselves belong to the main window.
-void UninstallDebugSourceViews() { shell::SetGeneratedSourceViews(nullptr); }
+static void UninstallDebugSourceViews() { foundation::UnregisterService<shell::TGeneratedSourceViews>(); }
 
 std::vector<std::string> DebugSourceViewRows(uint8_t kind) {
   TdbgSourceViewForm *view = ViewOf(kind, false);
@@ -299,5 +299,7 @@ std::vector<std::string> DebugSourceViewRows(uint8_t kind) {
     return {};
   return {view->windowTitle().toStdString(), view->File(), std::to_string(view->CaretLine() + 1)};
 }
+
+foundation::TStartupStep DebugSourceViewsStep() { return {"DebugSourceViews", InstallDebugSourceViews, UninstallDebugSourceViews, {}}; }
 
 } // namespace bravel::debug::gui

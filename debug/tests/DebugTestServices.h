@@ -12,8 +12,8 @@ namespace bravel::debug::testing {
 // Installs itself while it lives.
 class TRecordingServices : public TDebugServices {
 public:
-  TRecordingServices() { SetDebugServices(this); }
-  ~TRecordingServices() override { SetDebugServices(nullptr); }
+  TRecordingServices() { foundation::RegisterService<debug::TDebugServices>(this); }
+  ~TRecordingServices() override { foundation::UnregisterService<debug::TDebugServices>(); }
 
   void ShowInformation(const std::string &text) override { FInformation.push_back(text); }
   void WriteToOutputPanel(const std::string &text, bool replaceLast) override {

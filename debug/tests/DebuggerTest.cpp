@@ -841,9 +841,9 @@ TEST_F(DebuggerFixture, ServerLineMapPlacesBreakpointsAndShowsStopsInTheSource) 
     bool IsKnownSource(uint8_t, const std::string &) override { return true; }
     std::vector<std::string> Shown;
   } views;
-  SetSourceViews(&views);
+  bravel::foundation::RegisterService<bravel::debug::TSourceViews>(&views);
   EXPECT_TRUE(Debugger().Sources().SetExecutionLine({dkQKPascal, file, 9, 0}, 1));
-  SetSourceViews(nullptr);
+  bravel::foundation::UnregisterService<bravel::debug::TSourceViews>();
   // The stop is shown in the project's source, and marked without being
   // shown in the generated unit, which the session made a document of the
   // intermediate domain.
@@ -910,9 +910,9 @@ TEST_F(DebuggerFixture, BrowserLineMapTakesBreakpointsToScriptLinesAndPausesBack
     bool IsKnownSource(uint8_t, const std::string &) override { return true; }
     std::vector<std::string> Shown;
   } views;
-  SetSourceViews(&views);
+  bravel::foundation::RegisterService<bravel::debug::TSourceViews>(&views);
   EXPECT_TRUE(Debugger().Sources().SetExecutionLine({dkScript, "shop.js", 52, 0}, 1));
-  SetSourceViews(nullptr);
+  bravel::foundation::UnregisterService<bravel::debug::TSourceViews>();
   EXPECT_EQ(views.Shown, std::vector<std::string>{"Shop:21:0"});
 
   // No file: no map.

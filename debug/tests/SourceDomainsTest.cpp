@@ -18,8 +18,8 @@ namespace {
 // they are asked to show.
 class TFakeViews : public TSourceViews {
 public:
-  TFakeViews() { SetSourceViews(this); }
-  ~TFakeViews() override { SetSourceViews(nullptr); }
+  TFakeViews() { bravel::foundation::RegisterService<bravel::debug::TSourceViews>(this); }
+  ~TFakeViews() override { bravel::foundation::UnregisterService<bravel::debug::TSourceViews>(); }
   bool ShowDocumentLine(TDbgSourceDocument &document, int32_t line, int mode, bool, bool activate) override {
     FShown.push_back(std::to_string(document.Kind()) + ":" + document.Name() + ":" + std::to_string(line) + ":" +
                      std::to_string(mode) + (activate ? ":focused" : ""));
@@ -142,10 +142,10 @@ TEST(TDebugSources, ShowLineRoutesByKindAndModes) {
   EXPECT_TRUE(sources.IsExecutionPointAt({dkScript, "PAGE.JS", 5, 0}));
   EXPECT_FALSE(sources.IsExecutionPointAt({dkScript, "page.js", 4, 0}));
   // Without a text source nothing is shown and no execution point is set.
-  SetSourceViews(nullptr);
+  bravel::foundation::UnregisterService<bravel::debug::TSourceViews>();
   EXPECT_FALSE(sources.ShowSourceLine({dkScript, "page.js", 7, 0}, slExecutionPoint, false, false));
   EXPECT_FALSE(sources.IsExecutionPointAt({dkScript, "page.js", 5, 0}));
-  SetSourceViews(&views);
+  bravel::foundation::RegisterService<bravel::debug::TSourceViews>(&views);
 }
 
 TEST(TDebugSources, StopsInGeneratedCodeAreShownInTheProjectSource) {

@@ -103,8 +103,8 @@ public:
 
 class WebActionLibraryTest : public ::testing::Test {
 protected:
-  void SetUp() override { SetWebActionLibrary(&Library); }
-  void TearDown() override { SetWebActionLibrary(nullptr); }
+  void SetUp() override { foundation::RegisterService<designers::TWebActionLibrary>(&Library); }
+  void TearDown() override { foundation::UnregisterService<designers::TWebActionLibrary>(); }
   TTestLibrary Library;
 };
 

@@ -1,7 +1,10 @@
 // Tests of the hooks' wrappers and the text utilities beside them: version
 // numbers, splitting, JavaScript escaping, search-engine options, compiled-in
-// resources, write-error recognition and section copying.
+// resources, write-error recognition and section copying; the typed service
+// registry.
 #include "foundation/Hooks.h"
+
+#include "foundation/ServiceRegistry.h"
 
 #include "foundation/BRClasses.h"
 #include "platform/rtl/StringList.h"
@@ -260,6 +263,79 @@ TEST(CopyIniSection, CopiesKeyValueLinesAndKeepsTheRest) {
 
   CopyIniSection(source, target, "Missing", "Theme");
   EXPECT_EQ(target.Sections["Theme"].size(), 4u);
+}
+
+// ------------------------------------------------------------ Service registry
+
+class TGreeter {
+public:
+  virtual ~TGreeter() = default;
+  virtual const char *Greeting() const = 0;
+};
+class THello final : public TGreeter {
+public:
+  const char *Greeting() const override { return "hello"; }
+};
+class TBye final : public TGreeter {
+public:
+  const char *Greeting() const override { return "bye"; }
+};
+class TOther {};
+
+TEST(ServiceRegistry, FindsByTypeAndRemovesOnlyTheServiceNamed) {
+  THello hello;
+  TBye bye;
+  EXPECT_EQ(FindService<TGreeter>(), nullptr);
+  RegisterService<TGreeter>(&hello);
+  EXPECT_STREQ(FindService<TGreeter>()->Greeting(), "hello");
+  // The slot is the service type's, not the implementation's.
+  EXPECT_EQ(FindService<THello>(), nullptr);
+  EXPECT_EQ(FindService<TOther>(), nullptr);
+  // A removal naming another service leaves the registered one.
+  UnregisterService<TGreeter>(&bye);
+  EXPECT_EQ(FindService<TGreeter>(), &hello);
+  RegisterService<TGreeter>(&bye);
+  UnregisterService<TGreeter>(&hello);
+  EXPECT_EQ(FindService<TGreeter>(), &bye);
+  UnregisterService<TGreeter>();
+  EXPECT_EQ(FindService<TGreeter>(), nullptr);
+}
+
+TEST(ServiceRegistry, OwnerUndoesItsRegistrationsInReverse) {
+  THello hello;
+  TBye bye;
+  TOther other;
+  RegisterService<TGreeter>(&hello);
+  {
+    TServiceRegistry registry;
+    registry.Register<TGreeter>(bye);
+    registry.Register<TOther>(other);
+    EXPECT_EQ(FindService<TGreeter>(), &bye);
+    EXPECT_EQ(FindService<TOther>(), &other);
+    registry.Clear();
+    // The service before the owner's is back; a second clear does nothing.
+    EXPECT_EQ(FindService<TGreeter>(), &hello);
+    EXPECT_EQ(FindService<TOther>(), nullptr);
+    registry.Clear();
+    EXPECT_EQ(FindService<TGreeter>(), &hello);
+  }
+  {
+    // Registered twice by one owner: undone to the first, then to none.
+    TServiceRegistry registry;
+    registry.Register<TGreeter>(bye);
+    TScopedService<TGreeter> scoped(hello);
+    EXPECT_EQ(FindService<TGreeter>(), &hello);
+  }
+  EXPECT_EQ(FindService<TGreeter>(), &hello);
+  {
+    // A registration made by someone else after the owner's stays.
+    TServiceRegistry registry;
+    registry.Register<TGreeter>(bye);
+    RegisterService<TGreeter>(&hello);
+    registry.Clear();
+    EXPECT_EQ(FindService<TGreeter>(), &hello);
+  }
+  UnregisterService<TGreeter>();
 }
 
 } // namespace

@@ -107,7 +107,7 @@ bool TGuiProjectServices::ChooseServiceConnector(TBRProject &project, const std:
 
 void InstallGuiProjectServices() {
   static TGuiProjectServices services;
-  SetProjectServices(&services);
+  foundation::RegisterService<project::TProjectServices>(&services);
 }
 
 } // namespace bravel::project::gui

@@ -31,7 +31,9 @@ bool TQtClipboardBackend::SetText(const std::string &text) {
   return true;
 }
 
-void InstallGuiClipboard() { SetClipboardBackend(&GBackend); }
-void UninstallGuiClipboard() { SetClipboardBackend(nullptr); }
+static void InstallGuiClipboard() { foundation::RegisterService<project::TClipboardBackend>(&GBackend); }
+static void UninstallGuiClipboard() { foundation::UnregisterService<project::TClipboardBackend>(); }
+
+foundation::TStartupStep GuiClipboardStep() { return {"GuiClipboard", InstallGuiClipboard, UninstallGuiClipboard, {}}; }
 
 } // namespace bravel::project::gui

@@ -3,6 +3,8 @@
 // instances of the environment read it and plain-text readers do not.
 #pragma once
 
+#include "foundation/StartupStep.h"
+
 #include <string>
 
 #include "project/ItemClipboard.h"
@@ -20,7 +22,6 @@ public:
 
 // Installs the backend for the rest of the program run (start-up);
 // UninstallGuiClipboard removes it (shut-down).
-void InstallGuiClipboard();
-void UninstallGuiClipboard();
+foundation::TStartupStep GuiClipboardStep();
 
 } // namespace bravel::project::gui

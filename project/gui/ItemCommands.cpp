@@ -185,7 +185,7 @@ bool TProjectItemCommands::eventFilter(QObject *watched, QEvent *event) {
   return true;
 }
 
-void InstallProjectItemCommands() {
+static void InstallProjectItemCommands() {
   if (!qApp)
     return;
   if (!GCommands)
@@ -195,10 +195,12 @@ void InstallProjectItemCommands() {
   qApp->installEventFilter(GCommands.get());
 }
 
-void UninstallProjectItemCommands() {
+static void UninstallProjectItemCommands() {
   if (GCommands && qApp)
     qApp->removeEventFilter(GCommands.get());
   GCommands.reset();
 }
+
+foundation::TStartupStep ProjectItemCommandsStep() { return {"ProjectItemCommands", InstallProjectItemCommands, UninstallProjectItemCommands, {}}; }
 
 } // namespace bravel::project::gui

@@ -4,6 +4,8 @@
 // their keys (F2, the copy and the paste keys).
 #pragma once
 
+#include "foundation/StartupStep.h"
+
 #include <string>
 #include <vector>
 
@@ -40,7 +42,6 @@ public:
 // Start-up and shut-down of the program. Installing again puts the filter
 // before the application's filters installed since (the main window's
 // shortcut filter).
-void InstallProjectItemCommands();
-void UninstallProjectItemCommands();
+foundation::TStartupStep ProjectItemCommandsStep();
 
 } // namespace bravel::project::gui

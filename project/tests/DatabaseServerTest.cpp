@@ -68,10 +68,10 @@ protected:
     if (ServerProgram().empty())
       GTEST_SKIP() << "no Firebird server program at " << ServerProgram();
     ASSERT_TRUE(Listening) << "the server did not listen on port " << Port;
-    SetProjectServices(&Services);
+    foundation::RegisterService<project::TProjectServices>(&Services);
   }
   void TearDown() override {
-    SetProjectServices(nullptr);
+    foundation::UnregisterService<project::TProjectServices>();
     database::SetDefaultLogin({});
     DatabaseOptions().AlwaysPromptForLogin = false;
   }

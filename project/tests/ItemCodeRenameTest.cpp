@@ -227,10 +227,10 @@ class ItemReferencesTest : public ItemCodeRenameTest {
 protected:
   void SetUp() override {
     ItemCodeRenameTest::SetUp();
-    SetItemReferencesHook(&References);
+    foundation::RegisterService<project::TItemReferenceServices>(&References);
   }
   void TearDown() override {
-    SetItemReferencesHook(nullptr);
+    foundation::UnregisterService<project::TItemReferenceServices>();
     ItemCodeRenameTest::TearDown();
   }
   TFixedReferences References;

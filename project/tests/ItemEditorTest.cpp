@@ -49,10 +49,10 @@ class ItemEditorTest : public ProjectFixture {
 protected:
   void SetUp() override {
     ProjectFixture::SetUp();
-    SetItemEditorHost(&Host);
+    foundation::RegisterService<project::TItemEditorHost>(&Host);
   }
   void TearDown() override {
-    SetItemEditorHost(nullptr);
+    foundation::UnregisterService<project::TItemEditorHost>();
     ProjectFixture::TearDown();
   }
   // An editor with frames: name, tab id.

@@ -199,16 +199,16 @@ protected:
     fs::remove_all(Folder);
     fs::create_directories(Folder + "xdg");
     setenv("XDG_DATA_HOME", (Folder + "xdg").c_str(), 1);
-    SetProjectServices(&Services);
-    SetProjectManager(&Manager);
+    foundation::RegisterService<project::TProjectServices>(&Services);
+    foundation::RegisterService<project::TProjectManager>(&Manager);
     Project = new TBRProject(Folder + "Shop.bvp", "utf-8", 0, true);
     Project->Open(false, 0);
     File = Folder + "Shop.Bvd";
   }
   void TearDown() override {
     Manager.CloseCurrentProject();
-    SetProjectManager(nullptr);
-    SetProjectServices(nullptr);
+    foundation::UnregisterService<project::TProjectManager>();
+    foundation::UnregisterService<project::TProjectServices>();
     database::ClearDriverRegistry();
   }
 
@@ -566,7 +566,7 @@ class ServiceConnectorsTest : public ItemOperationsTest {
 protected:
   void SetUp() override {
     ItemOperationsTest::SetUp();
-    SetProjectServices(&Chooser);
+    foundation::RegisterService<project::TProjectServices>(&Chooser);
     // The outside database: a table with two rows, not under the
     // environment's control.
     Outside = Folder + "Suppliers.fdb";
@@ -582,7 +582,7 @@ protected:
     // are installed: the others still list the items of the project the
     // fixture opened first, which a test may have closed and freed.
     Manager.CloseCurrentProject();
-    SetProjectServices(&Services);
+    foundation::RegisterService<project::TProjectServices>(&Services);
     ItemOperationsTest::TearDown();
   }
   TDatabaseServiceConnector &Connector(const std::string &password = {}) {

@@ -53,15 +53,15 @@ protected:
     fs::remove_all(Folder);
     fs::create_directories(Folder + "xdg");
     setenv("XDG_DATA_HOME", (Folder + "xdg").c_str(), 1);
-    SetProjectServices(&Services);
-    SetProjectManager(&Manager);
+    foundation::RegisterService<project::TProjectServices>(&Services);
+    foundation::RegisterService<project::TProjectManager>(&Manager);
     Project = new TBRProject(Folder + "Shop.bvp", "utf-8", 0, true);
     Project->Open(false, 0);
   }
   void TearDown() override {
     Manager.CloseCurrentProject();
-    SetProjectManager(nullptr);
-    SetProjectServices(nullptr);
+    foundation::UnregisterService<project::TProjectManager>();
+    foundation::UnregisterService<project::TProjectServices>();
     database::ClearDriverRegistry();
   }
   // A field of a driver type, as the field dialog stores it.

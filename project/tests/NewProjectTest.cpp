@@ -53,15 +53,15 @@ protected:
     fs::remove_all(Folder);
     fs::create_directories(Folder + "xdg");
     setenv("XDG_DATA_HOME", (Folder + "xdg").c_str(), 1);
-    SetProjectServices(&Services);
-    SetProjectManager(&Manager);
-    SetProjectUpgrader(&Upgrader);
+    foundation::RegisterService<project::TProjectServices>(&Services);
+    foundation::RegisterService<project::TProjectManager>(&Manager);
+    foundation::RegisterService<project::TProjectUpgrader>(&Upgrader);
   }
   void TearDown() override {
     Manager.CloseCurrentProject();
-    SetProjectUpgrader(nullptr);
-    SetProjectManager(nullptr);
-    SetProjectServices(nullptr);
+    foundation::UnregisterService<project::TProjectUpgrader>();
+    foundation::UnregisterService<project::TProjectManager>();
+    foundation::UnregisterService<project::TProjectServices>();
     database::ClearDriverRegistry();
   }
   void Write(const std::string &relative, const std::string &bytes) {

@@ -27,8 +27,8 @@ namespace bravel::project::testing {
 
 class TRecordingProjectServices : public TProjectServices {
 public:
-  TRecordingProjectServices() { SetProjectServices(this); }
-  ~TRecordingProjectServices() override { SetProjectServices(nullptr); }
+  TRecordingProjectServices() { foundation::RegisterService<project::TProjectServices>(this); }
+  ~TRecordingProjectServices() override { foundation::UnregisterService<project::TProjectServices>(); }
   void ShowError(const std::string &text) override { Errors.push_back(text); }
   void ShowWaitMessage(const std::string &text) override { Waits.push_back(text); }
   void HideWaitMessage() override { Waits.push_back("<hide>"); }
@@ -79,14 +79,14 @@ protected:
     database::RegisterFileSystemDrivers();
     Folder = foundation::CreateUniqueTempFolder();
     WriteFile(Folder + "App.bvp", "");
-    SetProjectManager(&Manager);
+    foundation::RegisterService<project::TProjectManager>(&Manager);
     Project = OpenProject();
     Manager.Project = Project.get();
   }
   void TearDown() override {
     Manager.Project = nullptr;
     Project.reset();
-    SetProjectManager(nullptr);
+    foundation::UnregisterService<project::TProjectManager>();
     std::filesystem::remove_all(Folder);
     database::ClearDriverRegistry();
   }

@@ -255,7 +255,7 @@ public:
 
 TEST(TCodeNavigationHistory, BackBackThenAJumpKeepsBothDirections) {
   TInformationServices services;
-  SetProjectServices(&services);
+  foundation::RegisterService<project::TProjectServices>(&services);
   std::vector<int> visited;
   TCodeNavigationHistory history([&](const TCodeLocation &location, int mode, uint8_t) {
     EXPECT_EQ(mode, 2);
@@ -286,7 +286,7 @@ TEST(TCodeNavigationHistory, BackBackThenAJumpKeepsBothDirections) {
   EXPECT_EQ(history.Current()->Location->Line, 9);
   history.Forward();
   EXPECT_EQ(services.Texts.back(), msg::LocationStackEmpty);
-  SetProjectServices(nullptr);
+  foundation::UnregisterService<project::TProjectServices>();
 }
 
 class ProjectModelTest : public ProjectFixture {
@@ -453,7 +453,7 @@ TEST_F(ProjectModelTest, ApplicationBackgroundKeepsItsImagesThroughTheStream) {
 
 TEST_F(ProjectModelTest, ProjectTabAndModifiedCodeAskBeforeClosing) {
   TInformationServices services;
-  SetProjectServices(&services);
+  foundation::RegisterService<project::TProjectServices>(&services);
   Project->CreateEditor(nullptr);
   TProjectEditor &editor = *Project->GetEditor();
   services.Debugging = true;
@@ -488,7 +488,7 @@ TEST_F(ProjectModelTest, ProjectTabAndModifiedCodeAskBeforeClosing) {
       EXPECT_EQ(editor.CloseAction, c.Action);
     }
   }
-  SetProjectServices(&Services);
+  foundation::RegisterService<project::TProjectServices>(&Services);
 }
 
 TEST_F(ProjectModelTest, VersionCheckAnswersNewerCurrentAndOlder) {
@@ -561,7 +561,7 @@ class ProjectThemeTest : public ProjectFixture {
 protected:
   void SetUp() override {
     ProjectFixture::SetUp();
-    SetProjectServices(&Questions);
+    foundation::RegisterService<project::TProjectServices>(&Questions);
     Installed.SourceName = "Ocean";
     Installed.SubThemes[0].Settings = {{"Color1", "$00FF00"}};
     ThemeManager().FindInstalledTheme = [this](const std::string &name) -> const TDesignTheme * {
@@ -573,7 +573,7 @@ protected:
     ThemeManager().FindInstalledTheme = nullptr;
     ThemeManager().WatchThemeUpdates = false;
     ThemeManager().DefaultTheme.reset();
-    SetProjectServices(nullptr);
+    foundation::UnregisterService<project::TProjectServices>();
     ProjectFixture::TearDown();
   }
   TInformationServices Questions;

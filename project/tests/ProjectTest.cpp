@@ -103,13 +103,13 @@ protected:
     fs::remove_all(Folder);
     fs::create_directories(Folder + "xdg");
     setenv("XDG_DATA_HOME", (Folder + "xdg").c_str(), 1);
-    SetProjectServices(&Services);
-    SetProjectManager(&Manager);
+    foundation::RegisterService<project::TProjectServices>(&Services);
+    foundation::RegisterService<project::TProjectManager>(&Manager);
   }
   void TearDown() override {
     Manager.CloseCurrentProject();
-    SetProjectManager(nullptr);
-    SetProjectServices(nullptr);
+    foundation::UnregisterService<project::TProjectManager>();
+    foundation::UnregisterService<project::TProjectServices>();
     database::ClearDriverRegistry();
   }
 
@@ -257,7 +257,7 @@ TEST_F(RealProjectTest, OlderProjectIsUpdatedOpenedOrRefusedAsAnswered) {
   Create("Old.bvp").Save();
   ASSERT_TRUE(Manager.CloseCurrentProject());
   TFixedUpgrader upgrader;
-  SetProjectUpgrader(&upgrader);
+  foundation::RegisterService<project::TProjectUpgrader>(&upgrader);
   struct TCase {
     int Status, Answer;
     bool Opened;
@@ -294,7 +294,7 @@ TEST_F(RealProjectTest, OlderProjectIsUpdatedOpenedOrRefusedAsAnswered) {
     }
     ASSERT_TRUE(Manager.CloseCurrentProject());
   }
-  SetProjectUpgrader(nullptr);
+  foundation::UnregisterService<project::TProjectUpgrader>();
 }
 
 // The open dialog's choice: a project among other files opens only the
@@ -313,7 +313,7 @@ TEST_F(RealProjectTest, ProjectChosenWithOtherFilesOpensAlone) {
   ASSERT_TRUE(Manager.CloseCurrentProject());
   rtl::WriteFileBytes(Folder + "notes.txt", "text\n");
   TChoosingServices chooser;
-  SetProjectServices(&chooser);
+  foundation::RegisterService<project::TProjectServices>(&chooser);
   Manager.OpenProject("");
   EXPECT_EQ(Manager.Project, nullptr);
   chooser.Chosen = {Folder + "notes.txt", Folder + "Chosen.bvp"};
@@ -322,7 +322,7 @@ TEST_F(RealProjectTest, ProjectChosenWithOtherFilesOpensAlone) {
   EXPECT_EQ(Manager.Project->GetName(), "Chosen");
   EXPECT_TRUE(Manager.MiscProject() == nullptr || Manager.MiscProject()->ItemList(ItemListIndex(ikModule)).Count() == 0);
   ASSERT_TRUE(Manager.CloseCurrentProject());
-  SetProjectServices(&Services);
+  foundation::RegisterService<project::TProjectServices>(&Services);
 }
 
 TEST_F(RealProjectTest, BadInputGivesItsTextAndOpensNothing) {

@@ -42,8 +42,8 @@ using editor::THighlightLanguage;
 
 class TErrors : public project::TProjectServices {
 public:
-  TErrors() { project::SetProjectServices(this); }
-  ~TErrors() override { project::SetProjectServices(nullptr); }
+  TErrors() { foundation::RegisterService<project::TProjectServices>(this); }
+  ~TErrors() override { foundation::UnregisterService<project::TProjectServices>(); }
   void ShowError(const std::string &text) override { Errors.push_back(text); }
   std::vector<std::string> Errors;
 };
@@ -57,7 +57,7 @@ protected:
     database::RegisterFileSystemDrivers();
     Folder = foundation::CreateUniqueTempFolder();
     std::ofstream(Folder + "App.bvp") << "";
-    project::SetProjectManager(&Manager);
+    foundation::RegisterService<project::TProjectManager>(&Manager);
     auto address = std::make_unique<database::TDBAddress>(database::ProjectFileSystemDriverID, Folder + "App.bvp");
     auto store = std::make_unique<database::TBVSDatabase>(std::move(address), false, false);
     Project = std::make_unique<project::TBRProject>("App", Folder + "App.bvp", Charset(), std::move(store));
@@ -66,7 +66,7 @@ protected:
   void TearDown() override {
     Manager.Project = nullptr;
     Project.reset();
-    project::SetProjectManager(nullptr);
+    foundation::UnregisterService<project::TProjectManager>();
     std::filesystem::remove_all(Folder);
     database::ClearDriverRegistry();
   }

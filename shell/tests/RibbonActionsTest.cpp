@@ -146,8 +146,8 @@ TEST(DebugCommandEnabled, FollowsTheDebuggersRunState) {
 // The project layer reporting a debug session.
 class TDebuggingServices : public project::TProjectServices {
 public:
-  TDebuggingServices() { project::SetProjectServices(this); }
-  ~TDebuggingServices() override { project::SetProjectServices(nullptr); }
+  TDebuggingServices() { foundation::RegisterService<project::TProjectServices>(this); }
+  ~TDebuggingServices() override { foundation::UnregisterService<project::TProjectServices>(); }
   bool IsDebugging() override { return true; }
 };
 
@@ -393,7 +393,7 @@ protected:
     database::RegisterFileSystemDrivers();
     Folder = foundation::CreateUniqueTempFolder();
     std::ofstream(Folder + "App.bvp") << "";
-    project::SetProjectManager(&Manager);
+    foundation::RegisterService<project::TProjectManager>(&Manager);
     auto address = std::make_unique<database::TDBAddress>(database::ProjectFileSystemDriverID, Folder + "App.bvp");
     auto store = std::make_unique<database::TBVSDatabase>(std::move(address), false, false);
     Project = std::make_unique<project::TBRProject>("App", Folder + "App.bvp", "utf-8", std::move(store));
@@ -403,7 +403,7 @@ protected:
     FreeRibbonActions();
     Manager.Project = nullptr;
     Project.reset();
-    project::SetProjectManager(nullptr);
+    foundation::UnregisterService<project::TProjectManager>();
     std::filesystem::remove_all(Folder);
     database::ClearDriverRegistry();
   }

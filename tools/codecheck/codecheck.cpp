@@ -249,7 +249,7 @@ int Check(const TOptions &options) {
   SetOpenSemanticMap(&map);
   TCheckSink sink;
   TCheckServices services(sink);
-  binder::SetBinderServices(&services);
+  foundation::RegisterService<compiler::binder::TBinderServices>(&services);
   std::vector<std::pair<std::string, TSideResult>> results;
   if (TTransactionGuard transaction(map, TTransactionKind::Write); transaction.Held()) {
     TDiagnosticSinkScope scope(&sink);
@@ -262,7 +262,7 @@ int Check(const TOptions &options) {
   } else {
     std::cerr << "codecheck: no write transaction on the semantic map\n";
   }
-  binder::SetBinderServices(nullptr);
+  foundation::UnregisterService<compiler::binder::TBinderServices>();
   SetOpenSemanticMap(nullptr);
 
   for (const auto &diagnostic : sink.Entries)

@@ -400,7 +400,7 @@ int RunPrint(const TOptions &options) {
   SetOpenSemanticMap(&map);
   TToolSink sink;
   TToolServices services(sink);
-  binder::SetBinderServices(&services);
+  foundation::RegisterService<compiler::binder::TBinderServices>(&services);
   std::vector<std::pair<std::string, std::string>> texts;
   int result = ExitClean;
   if (TTransactionGuard transaction(map, TTransactionKind::Write); transaction.Held()) {
@@ -442,7 +442,7 @@ int RunPrint(const TOptions &options) {
     programme->SetProject(nullptr);
     transaction.End();
   }
-  binder::SetBinderServices(nullptr);
+  foundation::UnregisterService<compiler::binder::TBinderServices>();
   SetOpenSemanticMap(nullptr);
   for (const auto &diagnostic : sink.Entries)
     std::cerr << loaders::DiagnosticLine(*diagnostic) << '\n';
@@ -472,7 +472,7 @@ public:
         project.Programme->SetProject(nullptr);
     if (FOpen)
       TSemanticMap::EndTransaction();
-    binder::SetBinderServices(nullptr);
+    foundation::UnregisterService<compiler::binder::TBinderServices>();
     SetOpenSemanticMap(nullptr);
     std::error_code error;
     if (!FFolder.empty())
@@ -487,7 +487,7 @@ public:
     FFolder = folder;
     static const char *const Extensions[] = {".pas", ".bas", ".cs", ".java"};
     SetOpenSemanticMap(&FMap);
-    binder::SetBinderServices(&FServices);
+    foundation::RegisterService<compiler::binder::TBinderServices>(&FServices);
     if (!FMap.BeginTransaction(TTransactionKind::Write))
       return false;
     FOpen = true;
@@ -690,7 +690,7 @@ int Run(TOptions &options) {
   SetOpenSemanticMap(&map);
   TToolSink sink;
   TToolServices services(sink);
-  binder::SetBinderServices(&services);
+  foundation::RegisterService<compiler::binder::TBinderServices>(&services);
   TMemorySink scripts;
   std::string mainProgram;
   const std::string frameworkServer = framework + "/server";
@@ -749,7 +749,7 @@ int Run(TOptions &options) {
     }
     transaction.End();
   }
-  binder::SetBinderServices(nullptr);
+  foundation::UnregisterService<compiler::binder::TBinderServices>();
   SetOpenSemanticMap(nullptr);
   for (const auto &diagnostic : sink.Entries)
     std::cerr << loaders::DiagnosticLine(*diagnostic) << '\n';

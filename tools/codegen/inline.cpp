@@ -327,7 +327,7 @@ int RunInline(int argc, char **argv) {
   SetOpenSemanticMap(&map);
   TSink sink;
   TBinderServices services(sink);
-  binder::SetBinderServices(&services);
+  foundation::RegisterService<compiler::binder::TBinderServices>(&services);
   int result = 0;
   TInlineProject serverProject(GFolder, ini, true);
   serverProject.SetFrameworkRoot(std::string(BRAVEL_SOURCE_DIR) + "/framework");
@@ -374,7 +374,7 @@ int RunInline(int argc, char **argv) {
     static_cast<TProgramme *>(map.GetServerProgramme())->SetProject(nullptr);
     transaction.End();
   }
-  binder::SetBinderServices(nullptr);
+  foundation::UnregisterService<compiler::binder::TBinderServices>();
   SetOpenSemanticMap(nullptr);
   loaders::SetInlineGeneratorFactory(nullptr);
   codegen::SetInlineItemDataSource(nullptr);

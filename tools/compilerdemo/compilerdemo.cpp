@@ -114,7 +114,7 @@ void QuietTime(project::TBRProject &project, long touchMs) {
 
 int Demo() {
   TPrintingServices services;
-  SetCompilerServices(&services);
+  foundation::RegisterService<compiler::build::TCompilerServices>(&services);
   const std::string folder = (std::filesystem::temp_directory_path() / "bravel-compilerdemo").string();
   std::filesystem::create_directories(folder);
   project::TBRProject project("Demo", folder + "/Demo.bvp", "utf-8", nullptr);
@@ -165,7 +165,7 @@ int Demo() {
   std::printf("task word 182 (build bit): result %s, last built stamp %d, change stamp %u\n",
               built ? "true" : "false", LastBuiltStamp(), ChangeStamp());
   compiler.ShutDown();
-  SetCompilerServices(nullptr);
+  foundation::UnregisterService<compiler::build::TCompilerServices>();
   std::filesystem::remove_all(folder);
   return failed || !cancelled || terminations != 1 || !checked || !built ? 0 : 1;
 }

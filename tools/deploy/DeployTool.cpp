@@ -192,9 +192,9 @@ int main(int argc, char **argv) {
   database::RegisterFileSystemDrivers();
   project::RegisterProjectClasses();
   TToolServices services;
-  project::SetProjectServices(&services);
+  foundation::RegisterService<project::TProjectServices>(&services);
   project::TProjectManager manager;
-  project::SetProjectManager(&manager);
+  foundation::RegisterService<project::TProjectManager>(&manager);
   int result = 0;
   try {
     manager.OpenProject(options.Project);

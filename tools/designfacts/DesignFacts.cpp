@@ -146,7 +146,7 @@ int main(int argc, char **argv) {
   controls::Initialize({});
   database::RegisterFileSystemDrivers();
   TCheckServices services;
-  project::SetProjectServices(&services);
+  foundation::RegisterService<project::TProjectServices>(&services);
   designers::gui::InstallDesigners();
   project::SetItemFactory(designers::MakeDesignedItem);
 
@@ -162,7 +162,7 @@ int main(int argc, char **argv) {
     auto address = std::make_unique<database::TDBAddress>(database::ProjectFileSystemDriverID, projectFile);
     auto store = std::make_unique<database::TBVSDatabase>(std::move(address), false, false);
     project::TProjectManager manager;
-    project::SetProjectManager(&manager);
+    foundation::RegisterService<project::TProjectManager>(&manager);
     auto owned = std::make_unique<project::TBRProject>(name, projectFile, "utf-8", std::move(store));
     manager.Project = owned.get();
     std::vector<std::filesystem::path> files;
@@ -212,7 +212,7 @@ int main(int argc, char **argv) {
     }
     manager.Project = nullptr;
     owned.reset();
-    project::SetProjectManager(nullptr);
+    foundation::UnregisterService<project::TProjectManager>();
   }
   designers::gui::UninstallDesigners();
   std::filesystem::remove_all(work);

@@ -353,7 +353,7 @@ int main(int argc, char **argv) {
   component::RegisterComponentClasses();
   controls::Initialize({});
   TReplayServices services;
-  project::SetProjectServices(&services);
+  foundation::RegisterService<project::TProjectServices>(&services);
   TReplay replay(argv[1]);
   const int failures = replay.Run(argv[2]);
   if (argc > 3) {

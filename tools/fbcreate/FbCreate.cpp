@@ -104,7 +104,7 @@ int main(int argc, char **argv) {
   if (file.empty() || (kind != "bvd" && kind != "bvs"))
     return Usage(argv[0], false);
   TToolServices services;
-  database::SetDatabaseServices(&services);
+  foundation::RegisterService<database::TDatabaseServices>(&services);
   int status = 0;
   try {
     if (!engine.empty()) {
@@ -130,6 +130,6 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "%s\n", MessageOf(error).c_str());
     status = 1;
   }
-  database::SetDatabaseServices(nullptr);
+  foundation::UnregisterService<database::TDatabaseServices>();
   return status;
 }

@@ -56,11 +56,11 @@ int main(int argc, char **argv) {
   database::RegisterFileSystemDrivers();
   project::RegisterProjectClasses();
   TToolServices services;
-  project::SetProjectServices(&services);
+  foundation::RegisterService<project::TProjectServices>(&services);
   TReadingUpgrader upgrader;
-  project::SetProjectUpgrader(&upgrader);
+  foundation::RegisterService<project::TProjectUpgrader>(&upgrader);
   project::TProjectManager manager;
-  project::SetProjectManager(&manager);
+  foundation::RegisterService<project::TProjectManager>(&manager);
   int result = 0;
   try {
     if (mode == "describe" && argc > 3) {
@@ -96,8 +96,8 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "error: %s\n", project::ErrorText(error).c_str());
     result = 1;
   }
-  project::SetProjectManager(nullptr);
-  project::SetProjectUpgrader(nullptr);
-  project::SetProjectServices(nullptr);
+  foundation::UnregisterService<project::TProjectManager>();
+  foundation::UnregisterService<project::TProjectUpgrader>();
+  foundation::UnregisterService<project::TProjectServices>();
   return result;
 }

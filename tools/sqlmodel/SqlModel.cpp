@@ -182,7 +182,7 @@ int main(int argc, char **argv) {
     if (!reserved.empty())
       compiler::frontend::SetReservedWordsFile(reserved);
     TToolServices services;
-    database::query::SetQueryServices(&services);
+    foundation::RegisterService<database::query::TQueryServices>(&services);
     database::RegisterFirebirdDriver();
     database::TDatabase handle(std::make_unique<database::TDBAddress>(database::FirebirdDriverID, file, "", ""),
                                false, "", "", false, true, false, "");
@@ -201,7 +201,7 @@ int main(int argc, char **argv) {
       out = Describe(handle, file, text, false);
     }
     std::fputs(out.c_str(), stdout);
-    database::query::SetQueryServices(nullptr);
+    foundation::UnregisterService<database::query::TQueryServices>();
   } catch (const std::exception &error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;

@@ -74,7 +74,7 @@ protected:
     database::RegisterFileSystemDrivers();
     Folder = foundation::CreateUniqueTempFolder();
     std::ofstream(Folder + "App.bvp") << "";
-    project::SetProjectManager(&Manager);
+    foundation::RegisterService<project::TProjectManager>(&Manager);
     auto address = std::make_unique<database::TDBAddress>(database::ProjectFileSystemDriverID, Folder + "App.bvp");
     auto store = std::make_unique<database::TBVSDatabase>(std::move(address), false, false);
     Project = std::make_unique<project::TBRProject>("App", Folder + "App.bvp", "utf-8", std::move(store));
@@ -100,7 +100,7 @@ protected:
     Window.reset();
     Manager.Project = nullptr;
     Project.reset();
-    project::SetProjectManager(nullptr);
+    foundation::UnregisterService<project::TProjectManager>();
     std::filesystem::remove_all(Folder);
     database::ClearDriverRegistry();
   }

@@ -26,12 +26,13 @@ class ProjectWidgetsTest : public project::testing::ProjectFixture {
 protected:
   void SetUp() override {
     ProjectFixture::SetUp();
-    InstallProjectWidgets();
+    FSteps.Add(ProjectWidgetsStep());
   }
   void TearDown() override {
-    UninstallProjectWidgets();
+    FSteps.ShutDown();
     ProjectFixture::TearDown();
   }
+  TStartupSequence FSteps;
   project::TBRProjectItem &Made(const std::string &name, uint8_t kind) {
     project::TBRProjectItem &item = Project->AddItem(designers::MakeDesignedItem(Project.get(), name, kind));
     ProjectItemMade(item);

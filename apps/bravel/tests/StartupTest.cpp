@@ -1,6 +1,6 @@
 // The program's real start-up, run offscreen in a user-data folder of its
-// own: every hook and service it promises is in place afterwards, and the
-// shut-down undoes what must not outlive it.
+// own, one test per service: what each does for the program once started,
+// what the shut-down takes out again, and the step list's order.
 #include "apps/bravel/Startup.h"
 #include "apps/bravel/EnvironmentServices.h"
 #include "apps/bravel/DebuggerWiring.h"
@@ -81,6 +81,8 @@
 #include <unistd.h>
 #include <filesystem>
 #include <algorithm>
+#include <chrono>
+#include <stdexcept>
 #include <fstream>
 #include <sstream>
 #include <memory>
@@ -149,16 +151,34 @@ protected:
   void SetUp() override {
     // The test's own user-data folder starts empty, with a configuration
     // that differs from every default.
-    const std::string home = BRAVEL_BINARY_DIR "/apps/bravel/startup-xdg-data";
+    const std::string home = std::string(BRAVEL_BINARY_DIR "/apps/bravel/startup-xdg-data-") +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name();
     setenv("XDG_DATA_HOME", home.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     fs::remove_all(home);
     fs::create_directories(foundation::UserDataFolder());
-    auto config = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", false);
-    config->WriteString("General", "ColorScheme3", "Teal");
-    config->WriteString("General", "MDIMode", "2");
+    {
+      // Written when it goes, before the start-up reads it.
+      auto config = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", false);
+      config->WriteString("General", "ColorScheme3", "Teal");
+      config->WriteString("General", "MDIMode", "2");
+    }
+    foundation::RecordMainThread();
+    Startup = std::make_unique<TStartup>(Argc, Argv);
+  }
+  void TearDown() override { Startup.reset(); }
+
+  // The main window made and its deferred start-up step run, as the
+  // program's main loop does first.
+  void ShowMainForm() {
+    Startup->FinishStartup();
+    shell::SetFadeStepDelay(std::chrono::milliseconds(0));
+    Startup->CreateMainForm();
+    while (shell::IsStarting())
+      foundation::MainDispatcher().ProcessEvents();
   }
 
+  std::unique_ptr<TStartup> Startup;
   static int Argc;
   static char *Argv[2];
 };
@@ -166,10 +186,8 @@ int StartupTest::Argc = 1;
 char GProgramName[] = "bravel";
 char *StartupTest::Argv[2] = {GProgramName, nullptr};
 
-TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
-  foundation::RecordMainThread();
-  auto startup = std::make_unique<TStartup>(Argc, Argv);
-
+// Streams, settings and scripts find the classes of every layer by name.
+TEST_F(StartupTest, ClassesAreFoundByName) {
   // Classes found by name by the component streams.
   for (const char *name : {"TComponent", "TLocaleInfo", "TNumericLocale", "TDateTimeLocale", "TBRControl",
                            "TBRContainer", "TBRWinContainer", "AdaptedControl", "WebMethod"}) {
@@ -177,31 +195,49 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
     EXPECT_NE(component::TClassRegistry::Instance().FindClass(name), nullptr);
   }
 
-  // Sub-forms ask the project for forms' records and embeddings.
-  EXPECT_TRUE(bool(controls::SubFormServices().SubFormRecords));
-  EXPECT_TRUE(bool(controls::SubFormServices().FormUsesSubForm));
-  // A renamed item's references in other units are found in the compiler's
-  // bound map.
-  EXPECT_EQ(project::ItemReferencesHook(), &compiler::build::CompilerItemReferences());
-  // A build adds the navigation buttons' pictures to its resources.
-  EXPECT_TRUE(bool(compiler::build::BuildResourcesHook()));
-  // A widget item made by the project's item factory registers its class.
-  {
-    std::unique_ptr<project::TBRProjectItem> widget = project::MakeProjectItem(nullptr, "Gauge", project::ikWidget);
-    EXPECT_NE(controls::CustomControlsManager().FindByScriptFile("Gauge.BWG"), nullptr);
-    controls::CustomControlsManager().Clear();
-  }
-
   // The XML layer's serialisable types are found by their type names.
   EXPECT_EQ(&foundation::FindSerializableClass("schema", foundation::TSerializable::StaticClass()),
             &foundation::TXMLVariantSchema::StaticClass());
 
+  EXPECT_NE(component::TClassRegistry::Instance().FindClass("TControlStyleItem"), nullptr);
+  // Effects are drawn with the six standard transform kinds, in their order.
+  const auto &transforms = themes::effects::TransformationManager().Transforms();
+  ASSERT_EQ(transforms.size(), 6u);
+  EXPECT_EQ(transforms.front()->GetTransformName(), "GradientTransform");
+  EXPECT_EQ(transforms.back()->GetTransformName(), "AntialiasTextTransform");
+  EXPECT_NE(component::TClassRegistry::Instance().FindClass("TVapp"), nullptr);
+}
+
+// The GUI base: its settings, schemes, cursors and fonts.
+TEST_F(StartupTest, ConfigurationSchemesAndCursorsComeFromTheProgram) {
   // The GUI base reads the configuration file through the installed reader.
   EXPECT_EQ(gui::ReadConfigString("General", "ColorScheme3", "none"), "Teal");
   EXPECT_EQ(gui::ReadConfigInteger("General", "MDIMode", 1), 2);
   EXPECT_EQ(gui::ReadConfigString("General", "Missing", "default"), "default");
   EXPECT_EQ(gui::ColorSchemeManager().GetCurrentSchemeName(), "Teal");
 
+
+  // Every built-in scheme comes from the program's own images.
+  for (const char *name : gui::BuiltInColorSchemes) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(foundation::ResourceExists(std::string("FORM") + name, "RCDATA"));
+    ASSERT_NE(gui::ColorSchemeManager().FindScheme(name), nullptr);
+    EXPECT_NE(gui::ColorSchemeManager().FindScheme(name)->GetPartColor(gui::SlotDocumentClientTop, 0),
+              windowing::clNone);
+  }
+
+  // Cursors, painting defaults, the error dialog.
+  for (const gui::TCursorResource &cursor : gui::EnvironmentCursors) {
+    SCOPED_TRACE(cursor.Name);
+    EXPECT_TRUE(windowing::HasScreenCursor(cursor.Id));
+    EXPECT_FALSE(windowing::ScreenCursor(cursor.Id).pixmap().isNull());
+  }
+  EXPECT_EQ(QApplication::font().pixelSize(), 11);
+  EXPECT_NE(foundation::hooks::ReportError, &foundation::hooks::WriteErrorToStandardError);
+}
+
+// The SOAP transport.
+TEST_F(StartupTest, SoapCallsGoThroughTheRuntimeLibrary) {
   // SOAP calls go out through the run-time library, the local host's
   // "SysVapp" plug-in beside the program: a closed loopback port fails in
   // the library.
@@ -226,16 +262,12 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
     EXPECT_EQ(request.substr(request.size() - 4), "<x/>");
   }
 
+}
+
+// The database layer: the engine, its functions, drivers and readers.
+TEST_F(StartupTest, DatabaseLayerRunsTheEmbeddedEngineWithItsFunctions) {
   // Old component descriptions in stored records read through the converter.
   EXPECT_EQ(database::VisualPropertiesConverter(), &database::ConvertComponentDescription);
-
-  // The debugger core answers through the environment's services; the
-  // project model asks the controller whether a session runs.
-  EXPECT_NE(dynamic_cast<TEnvironmentDebugServices *>(&debug::DebugServices()), nullptr);
-  EXPECT_EQ(debug::DebugServices().ColorSchemeName(), "Teal");
-  EXPECT_FALSE(project::ProjectServices().IsDebugging());
-  // Page addresses carry the local application host's port.
-  EXPECT_EQ(project::ProjectServices().LocalHostPortText().rfind(':', 0), 0u);
 
   // The item iterator tells what kind of item a file holds.
   EXPECT_EQ(foundation::FileItemKind("Orders.BFR", true), 2);
@@ -282,33 +314,34 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
     EXPECT_NE(dynamic_cast<database::TODBCImplementation *>(outside.GetImplementation()), nullptr);
   }
 
+}
+
+// The debugger core and the local host.
+TEST_F(StartupTest, DebuggerAnswersThroughTheEnvironment) {
+  // The debugger core answers through the environment's services; the
+  // project model asks the controller whether a session runs.
+  EXPECT_NE(dynamic_cast<TEnvironmentDebugServices *>(&debug::DebugServices()), nullptr);
+  EXPECT_EQ(debug::DebugServices().ColorSchemeName(), "Teal");
+  EXPECT_FALSE(project::ProjectServices().IsDebugging());
+  // Page addresses carry the local application host's port.
+  EXPECT_EQ(project::ProjectServices().LocalHostPortText().rfind(':', 0), 0u);
+
+}
+
+// The code model's collector thread.
+TEST_F(StartupTest, CodeModelCollectorFreesReleasedMaps) {
   // The code model's collector runs: a map's released context is freed.
   { compiler::model::TSemanticMap map; }
   EXPECT_GT(compiler::model::CollectSemanticMapsNow(), 0);
 
-  // Every built-in scheme comes from the program's own images.
-  for (const char *name : gui::BuiltInColorSchemes) {
-    SCOPED_TRACE(name);
-    EXPECT_TRUE(foundation::ResourceExists(std::string("FORM") + name, "RCDATA"));
-    ASSERT_NE(gui::ColorSchemeManager().FindScheme(name), nullptr);
-    EXPECT_NE(gui::ColorSchemeManager().FindScheme(name)->GetPartColor(gui::SlotDocumentClientTop, 0),
-              windowing::clNone);
-  }
+}
 
-  // Cursors, painting defaults, the error dialog.
-  for (const gui::TCursorResource &cursor : gui::EnvironmentCursors) {
-    SCOPED_TRACE(cursor.Name);
-    EXPECT_TRUE(windowing::HasScreenCursor(cursor.Id));
-    EXPECT_FALSE(windowing::ScreenCursor(cursor.Id).pixmap().isNull());
-  }
-  EXPECT_EQ(QApplication::font().pixelSize(), 11);
-  EXPECT_NE(foundation::hooks::ReportError, &foundation::hooks::WriteErrorToStandardError);
-
+// The project layer's services, upgrader, manager, theme and items.
+TEST_F(StartupTest, ProjectSideAnswersThroughTheEnvironment) {
   // The project side: its classes, the environment's services, the manager.
-  EXPECT_NE(component::TClassRegistry::Instance().FindClass("TVapp"), nullptr);
   EXPECT_NE(dynamic_cast<TEnvironmentProjectServices *>(&project::ProjectServices()), nullptr);
   EXPECT_NE(dynamic_cast<TEnvironmentProjectUpgrader *>(&project::ProjectUpgrader()), nullptr);
-  EXPECT_EQ(project::ProjectManager(), &startup->ProjectManager());
+  EXPECT_EQ(project::ProjectManager(), &Startup->ProjectManager());
   // Item names are checked against the code model's reserved words.
   std::string reason;
   EXPECT_TRUE(project::ProjectServices().IsReservedWord("begin", 0, reason));
@@ -324,11 +357,30 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   EXPECT_EQ(project::ThemeManager().FindInstalledTheme("No Such Theme"), nullptr);
   EXPECT_TRUE(bravel::editor::EditorSearchSettings().ShowNotFound);
 
+  // Sub-forms ask the project for forms' records and embeddings.
+  EXPECT_TRUE(bool(controls::SubFormServices().SubFormRecords));
+  EXPECT_TRUE(bool(controls::SubFormServices().FormUsesSubForm));
+  // A renamed item's references in other units are found in the compiler's
+  // bound map.
+  EXPECT_EQ(project::ItemReferencesHook(), &compiler::build::CompilerItemReferences());
+  // A build adds the navigation buttons' pictures to its resources.
+  EXPECT_TRUE(bool(compiler::build::BuildResourcesHook()));
+  // A widget item made by the project's item factory registers its class.
+  {
+    std::unique_ptr<project::TBRProjectItem> widget = project::MakeProjectItem(nullptr, "Gauge", project::ikWidget);
+    EXPECT_NE(controls::CustomControlsManager().FindByScriptFile("Gauge.BWG"), nullptr);
+    controls::CustomControlsManager().Clear();
+  }
+
+}
+
+// The wait window, the splash, the status bar, the robots and the ribbon.
+TEST_F(StartupTest, WaitWindowSplashAndMainWindowFollowTheStartUp) {
   // The wait window shows its start-up text until the deferred start-up step.
   EXPECT_TRUE(gui::WaitWindowStarted());
   EXPECT_TRUE(gui::IsWaitWindowShown());
   EXPECT_EQ(gui::GetWaitWindowText(), "Starting Bravel...");
-  startup->FinishStartup();
+  Startup->FinishStartup();
   EXPECT_FALSE(gui::IsWaitWindowShown());
 
   // The shell's services: the splash, the status bar manager, the main
@@ -346,11 +398,11 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
 
   // The main window's deferred start-up message closes the splash.
   shell::SetFadeStepDelay(std::chrono::milliseconds(0));
-  startup->CreateMainForm();
+  Startup->CreateMainForm();
   while (shell::IsStarting())
     foundation::MainDispatcher().ProcessEvents();
   EXPECT_EQ(shell::SplashScreen(), nullptr);
-  EXPECT_EQ(shell::StatusbarManager()->StatusBar(), startup->MainForm()->statusBar());
+  EXPECT_EQ(shell::StatusbarManager()->StatusBar(), Startup->MainForm()->statusBar());
   EXPECT_NE(shell::RibbonActionsIfMade(), nullptr);
   // The web method designer's ribbon form is merged, its group shown with
   // web methods.
@@ -362,12 +414,17 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   EXPECT_EQ(shell::RibbonManager().ContextBars("WebMethod")->front(), parameters);
   EXPECT_EQ(shell::WebMethodDesignerRibbonForm()->PublishWSDLButton.Caption, "Hide");
 
+}
+
+// What the database layer and the compiler show in the window.
+TEST_F(StartupTest, OutputPanelAndDialogsServeTheDatabaseAndCompiler) {
+  ShowMainForm();
   // The database layer writes to the Output panel and asks through the
   // environment's dialogs; no open project.
   database::TDatabaseServices &services = database::DatabaseServices();
   EXPECT_NE(dynamic_cast<shell::TShellDatabaseServices *>(&services), nullptr);
   services.WriteToOutputPanel("table update aborted by user to protect data.");
-  EXPECT_EQ(startup->MainForm()->OutputLines().back(), "table update aborted by user to protect data.");
+  EXPECT_EQ(Startup->MainForm()->OutputLines().back(), "table update aborted by user to protect data.");
   // A message box asked for by a compiler thread becomes an Output line, and
   // compiler runs write to the same panel.
   auto box = std::async(std::launch::async, [] {
@@ -376,18 +433,18 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   while (box.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
     foundation::MainDispatcher().ProcessEvents();
   EXPECT_EQ(box.get(), gui::mrNone);
-  EXPECT_EQ(startup->MainForm()->OutputLines().back(), "Cannot write the build folder");
+  EXPECT_EQ(Startup->MainForm()->OutputLines().back(), "Cannot write the build folder");
   compiler::build::WriteOffThreadMessage("from the compiler");
-  EXPECT_EQ(startup->MainForm()->OutputLines().back(), "from the compiler");
+  EXPECT_EQ(Startup->MainForm()->OutputLines().back(), "from the compiler");
   // A spell checker without a dictionary says so once in the Output panel.
   {
     editor::spelling::TSpellingSettings settings = editor::spelling::DefaultSpellingSettings();
     settings.DictionaryFolders = {foundation::UserDataFolder() + "NoDictionaries"};
-    const size_t before = startup->MainForm()->OutputLines().size();
+    const size_t before = Startup->MainForm()->OutputLines().size();
     editor::spelling::TSpellChecker checker(settings);
     EXPECT_FALSE(checker.Enabled());
-    ASSERT_EQ(startup->MainForm()->OutputLines().size(), before + 1);
-    EXPECT_EQ(startup->MainForm()->OutputLines().back(),
+    ASSERT_EQ(Startup->MainForm()->OutputLines().size(), before + 1);
+    EXPECT_EQ(Startup->MainForm()->OutputLines().back(),
               "No spelling dictionary \"en_US\" was found: spell checking is off.");
   }
   // A pending request and the compiler's threads do not keep shut-down waiting.
@@ -404,6 +461,11 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   gui::SetDialogScript(nullptr);
   EXPECT_FALSE(services.ProjectIsOpen());
 
+}
+
+// The compiler follows the open project.
+TEST_F(StartupTest, OpenedProjectGetsItsProgrammes) {
+  ShowMainForm();
   // An opened project gets its programmes, which read it through the
   // compiler's adapter; closing it frees them. The code model asks the
   // project for web-method parameters and documentation imports.
@@ -441,6 +503,11 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   // thread.
   EXPECT_NE(dynamic_cast<compiler::build::TValidatorProjectChecks *>(&compiler::binder::ProjectDataChecks()), nullptr);
 
+}
+
+// The code editors' project-wide search.
+TEST_F(StartupTest, GlobalSearchFillsTheSearchPanel) {
+  ShowMainForm();
   // A code editor's search over the global scope is the project-wide
   // search: the matches in the project's code fill the "SearchResult" panel.
   {
@@ -458,19 +525,25 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
     const std::string code = "unit Module1;\n  needle := 1;";
     module.Data->GetEditStream(database::sdServerCode)->WriteBuffer(code.data(), int32_t(code.size()));
     module.Data->CheckIn(false);
-    startup->ProjectManager().Project = &project;
+    Startup->ProjectManager().Project = &project;
     editor::TEditorSearchSettings settings;
     settings.TextToFind = "needle";
     settings.Scope = 2;
     editor::gui::TBRMemo memo;
     memo.Search(settings, false);
-    startup->ProjectManager().Project = nullptr;
+    Startup->ProjectManager().Project = nullptr;
     ASSERT_EQ(panel->Count(), 1);
     EXPECT_EQ(shell::SearchResultLine(panel->Result(0)), "Module1(Server 2,3):   needle := 1;");
     EXPECT_EQ(panel->Caption(), "Search (1)");
     fs::remove_all(folder);
   }
 
+}
+
+// The database layer on the open project.
+TEST_F(StartupTest, DatabaseLayerReadsTheProjectsExtensionBlocks) {
+  ShowMainForm();
+  database::TDatabaseServices &services = database::DatabaseServices();
   // The database layer reads and writes the extension blocks kept in the
   // open project's query and table items, and its table events reach the
   // robots with their table and column names.
@@ -483,7 +556,7 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
                                 std::make_unique<database::TBVSDatabase>(std::move(address), false, false));
     project.AddItem(std::make_unique<project::testing::TTestItem>(&project, "BigOrders", project::ikQuery));
     project.AddItem(std::make_unique<project::testing::TTestItem>(&project, "Orders", project::ikTable));
-    startup->ProjectManager().Project = &project;
+    Startup->ProjectManager().Project = &project;
     std::string text = "unchanged";
     EXPECT_FALSE(services.GetItemExtensionText(true, "NoSuchQuery", text));
     EXPECT_EQ(text, "unchanged");
@@ -516,18 +589,15 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
     project::ProjectServices().SendRobotEvent(project::reBroadcastOff, &project);
     shell::RobotEventManager().SetObserver(nullptr);
     EXPECT_EQ(events, (std::vector<std::string>{"5234 ORDERS TOTAL AMOUNT", "5231 ORDERS"}));
-    startup->ProjectManager().Project = nullptr;
+    Startup->ProjectManager().Project = nullptr;
     fs::remove_all(folder);
   }
+}
 
+// Themes and their announcements.
+TEST_F(StartupTest, ThemeAnnouncementsReachTheRobots) {
   // Themes: the shipped ones are found in the System folder beside the
   // program, and the manager's announcements reach the robots.
-  EXPECT_NE(component::TClassRegistry::Instance().FindClass("TControlStyleItem"), nullptr);
-  // Effects are drawn with the six standard transform kinds, in their order.
-  const auto &transforms = themes::effects::TransformationManager().Transforms();
-  ASSERT_EQ(transforms.size(), 6u);
-  EXPECT_EQ(transforms.front()->GetTransformName(), "GradientTransform");
-  EXPECT_EQ(transforms.back()->GetTransformName(), "AntialiasTextTransform");
   ASSERT_NE(themes::ThemeManager().GetDefaultTheme(), nullptr);
   EXPECT_EQ(themes::ThemeManager().GetDefaultTheme()->Colors().GetColor(0), 0x333333);
   std::vector<uint16_t> kinds;
@@ -539,14 +609,34 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   themes::NotifyThemeApplied();
   shell::RobotEventManager().SetObserver(nullptr);
   EXPECT_EQ(kinds, (std::vector<uint16_t>{shell::rk::StyleRenamed, shell::rk::ThemeFonts}));
+}
 
+// The dialects' reserved words.
+TEST_F(StartupTest, ReservedWordsComeFromTheSystemFolder) {
   // The reserved-word file lies in the System folder beside the program.
   std::string message;
   EXPECT_TRUE(compiler::frontend::IsReservedIdentifier("Begin", message, 1));
   const compiler::frontend::TBravelSyntax *pascal = compiler::frontend::GetPascalSyntax();
   EXPECT_GT(pascal->GetReservedWords().Count(), 0);
+}
 
-  startup.reset();
+// The shut-down takes out what the start-up installed, last first, with
+// the main window open.
+TEST_F(StartupTest, ShutDownTakesOutTheServices) {
+  ShowMainForm();
+  const std::vector<std::string> steps = Startup->InstalledSteps();
+  // Every step has a name of its own; the project manager comes after the
+  // services it asks.
+  for (const std::string &name : steps) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), name), 1);
+  }
+  const auto position = [&](const char *name) { return std::find(steps.begin(), steps.end(), name) - steps.begin(); };
+  EXPECT_LT(position("EnvironmentServices"), position("ProjectManager"));
+  EXPECT_LT(position("CompilerServices"), position("ProjectManager"));
+  EXPECT_LT(position("Application"), position("Splash"));
+
+  Startup.reset();
   EXPECT_FALSE(gui::WaitWindowStarted());
   EXPECT_EQ(shell::StatusbarManager(), nullptr);
   EXPECT_EQ(shell::RibbonActionsIfMade(), nullptr);
@@ -555,7 +645,60 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   EXPECT_FALSE(themes::ThemeManagerExists());
   EXPECT_EQ(dynamic_cast<compiler::build::TBinderRunServices *>(&compiler::binder::BinderServices()), nullptr);
   EXPECT_EQ(dynamic_cast<compiler::build::TValidatorProjectChecks *>(&compiler::binder::ProjectDataChecks()), nullptr);
+  EXPECT_EQ(dynamic_cast<TEnvironmentProjectServices *>(&project::ProjectServices()), nullptr);
+  EXPECT_EQ(project::ProjectObserver(), nullptr);
 }
+
+// The step list: forward at start, every Stop and then every Uninstall
+// backward at shut-down, once; a failing step leaves the ones before it to
+// be undone.
+TEST(StartupSequence, RunsForwardAndUndoesBackward) {
+  std::vector<std::string> log;
+  const auto step = [&](const std::string &name, bool stops, bool fails) {
+    TStartupStep made{name, [&log, name, fails] {
+                        if (fails)
+                          throw std::runtime_error(name + " failed");
+                        log.push_back("+" + name);
+                      },
+                      [&log, name] { log.push_back("-" + name); }, {}};
+    if (stops)
+      made.Stop = [&log, name] { log.push_back("stop " + name); };
+    return made;
+  };
+  {
+    TStartupSequence sequence;
+    sequence.Add({step("A", false, false), step("B", true, false), step("C", true, false)});
+    EXPECT_TRUE(sequence.IsInstalled("B"));
+    EXPECT_EQ(sequence.Installed(), (std::vector<std::string>{"A", "B", "C"}));
+    sequence.ShutDown();
+    sequence.ShutDown();
+    EXPECT_FALSE(sequence.IsInstalled("B"));
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"+A", "+B", "+C", "stop C", "stop B", "-C", "-B", "-A"}));
+
+  log.clear();
+  {
+    TStartupSequence sequence;
+    EXPECT_THROW(sequence.Add({step("A", false, false), step("B", false, true), step("C", false, false)}),
+                 std::runtime_error);
+    EXPECT_EQ(sequence.Installed(), (std::vector<std::string>{"A"}));
+  }
+  // The destructor undoes what was installed when nobody shut down.
+  EXPECT_EQ(log, (std::vector<std::string>{"+A", "-A"}));
+
+  // An uninstall that fails is told and the steps before it still go.
+  log.clear();
+  {
+    TStartupSequence sequence;
+    sequence.Add(step("A", false, false));
+    sequence.Add({"B", [] {}, [] { throw std::runtime_error("B stuck"); }, {}});
+    testing::internal::CaptureStderr();
+    sequence.ShutDown();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "bravel: shut-down of B: B stuck\n");
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"+A", "-A"}));
+}
+
 
 // Every language, kind and stream against the golden table, for an item
 // named Orders.

@@ -132,13 +132,13 @@ protected:
     FServer = static_cast<TProgramme *>(FMap->GetServerProgramme());
     FServer->SetProject(&FProject);
     FSinkScope = std::make_unique<TDiagnosticSinkScope>(&FSink);
-    SetBinderServices(&FServices);
+    foundation::RegisterService<compiler::binder::TBinderServices>(&FServices);
     FProject.Add("SystemHelperMethods", "unit SystemHelperMethods;\ninterface\nimplementation\nend.\n");
     FProject.Add("SystemConnectorsIBO", "unit SystemConnectorsIBO;\ninterface\nimplementation\nend.\n");
     Load({{"System", SystemSource}});
   }
   void TearDown() override {
-    SetBinderServices(nullptr);
+    foundation::UnregisterService<compiler::binder::TBinderServices>();
     FSinkScope.reset();
     TSemanticMap::EndTransaction();
     SetOpenSemanticMap(nullptr);

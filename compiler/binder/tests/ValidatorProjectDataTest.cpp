@@ -79,7 +79,7 @@ end.
 class ValidatorProjectDataTest : public ValidatorFixture {
 protected:
   void TearDown() override {
-    SetProjectDataChecks(nullptr);
+    foundation::UnregisterService<compiler::binder::TProjectDataChecks>();
     ValidatorFixture::TearDown();
   }
 
@@ -116,7 +116,7 @@ TEST_F(ValidatorProjectDataTest, ChecksRunInOrderAndReportAtTheUnitWithoutLocati
   checks.Datasource = "DataSource not found: Customers";
   checks.SubDocuments = {"SubForm not found: Lines", "SubForm not found: Notes"};
   checks.Relationships = "Relationship field Region: Related table is not found";
-  SetProjectDataChecks(&checks);
+  foundation::RegisterService<compiler::binder::TProjectDataChecks>(&checks);
   std::unique_ptr<TFakeFormObject> form = Form({{"OnClick", "MissingClick"}});
   ValidateForm(form.get(), true);
   EXPECT_THAT(checks.Asked, ElementsAre("datasource", "subdocuments", "relationships"));
@@ -177,7 +177,7 @@ TEST_F(ValidatorProjectDataTest, RaisingCheckBecomesAnUnknownValidationError) {
       throw std::runtime_error("no project");
     }
   } checks;
-  SetProjectDataChecks(&checks);
+  foundation::RegisterService<compiler::binder::TProjectDataChecks>(&checks);
   ValidateForm(nullptr, false);
   ASSERT_EQ(FSink.Errors.size(), 1u);
   EXPECT_EQ(FSink.Errors.front()->Message(), "Unknown Validation Error :");
@@ -188,7 +188,7 @@ TEST_F(ValidatorProjectDataTest, RaisingCheckBecomesAnUnknownValidationError) {
 TEST_F(ValidatorProjectDataTest, UnitOutsideAProgrammeIsNotChecked) {
   TFakeChecks checks;
   checks.Datasource = "DataSource not found: Customers";
-  SetProjectDataChecks(&checks);
+  foundation::RegisterService<compiler::binder::TProjectDataChecks>(&checks);
   TUnit *unit = new TUnit(nullptr, TUnitItemKind::Module, "", false, TUnitLanguage::Pascal, "Loose");
   ValidateEntity(unit);
   EXPECT_THAT(checks.Asked, IsEmpty());

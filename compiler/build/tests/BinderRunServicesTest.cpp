@@ -121,7 +121,7 @@ TEST_F(TBinderRunServicesTest, ErrorsPanelLosesTheBindersEntriesOfTheUnitsOnItsS
 // of the units it bound, not those of other units.
 TEST_F(TBinderRunServicesTest, ProgrammeBindingReportsToTheRunAndRefreshesThePanelOfItsUnits) {
   frontend::SetReservedWordsFile(std::string(BRAVEL_SOURCE_DIR) + "/compiler/frontend/System/ReservedWords.txt");
-  InstallBinderRunServices();
+  BinderRunServicesStep().Install();
   foundation::TSymbolTable symbols;
   model::TSemanticMap map(model::ProgrammeHooks("Shop"), &symbols);
   model::SetOpenSemanticMap(&map);
@@ -169,7 +169,7 @@ TEST_F(TBinderRunServicesTest, ProgrammeBindingReportsToTheRunAndRefreshesThePan
   std::sort(entries.begin(), entries.end());
   EXPECT_EQ(entries, (std::vector<std::string>{"elsewhere(3): Undeclared Identifier: Baz",
                                                "typo(11): Undeclared Identifier: Foo"}));
-  UninstallBinderRunServices();
+  BinderRunServicesStep().Uninstall();
   EXPECT_EQ(dynamic_cast<TBinderRunServices *>(&binder::BinderServices()), nullptr);
   model::SetOpenSemanticMap(nullptr);
 }

@@ -72,7 +72,7 @@ protected:
     foundation::SetMainWindowClosing(false);
     foundation::SetMainWindowExists(true);
     foundation::SetMainWindowHasHandle(true);
-    SetCompilerServices(&Services);
+    foundation::RegisterService<compiler::build::TCompilerServices>(&Services);
     ErrorEntries().Clear();
     ClearTasks();
     Folder = (std::filesystem::temp_directory_path() /
@@ -90,7 +90,7 @@ protected:
     Project.reset();
     ClearTasks();
     ErrorEntries().Clear();
-    SetCompilerServices(nullptr);
+    foundation::UnregisterService<compiler::build::TCompilerServices>();
     foundation::SetMainWindowHasHandle(false);
     foundation::SetMainWindowExists(false);
     std::filesystem::remove_all(Folder);

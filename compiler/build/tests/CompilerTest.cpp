@@ -96,7 +96,7 @@ TEST_F(TRequestTest, EqualRequestsAreMergedAndOthersKeepTheirOrder) {
 
 TEST_F(TRequestTest, NewRequestsMakeTheBuildStale) {
   project::TProjectManager manager;
-  project::SetProjectManager(&manager);
+  foundation::RegisterService<project::TProjectManager>(&manager);
   manager.Project = Project.get();
   SetLastBuilt(ChangeStamp(), runtime::VappTypeOf(Project->VappType));
   EXPECT_TRUE(IsCompiledUpToDate());
@@ -107,7 +107,7 @@ TEST_F(TRequestTest, NewRequestsMakeTheBuildStale) {
   Compiler->Request(Project.get(), tbGenerateCode, true, false);
   EXPECT_FALSE(IsCompiledUpToDate());
   manager.Project = nullptr;
-  project::SetProjectManager(nullptr);
+  foundation::UnregisterService<project::TProjectManager>();
 }
 
 TEST_F(TRequestTest, ImmediateReadOnlyRequestRunsInTheBackgroundAndReportsThroughTheMainThread) {
@@ -263,7 +263,7 @@ TEST_F(TRequestTest, ActionsSentWhileClosingKeepTheirDefaults) {
 
 TEST_F(TRequestTest, ProjectItemLookUpKnowsTheProjectByBothNames) {
   project::TProjectManager manager;
-  project::SetProjectManager(&manager);
+  foundation::RegisterService<project::TProjectManager>(&manager);
   manager.Project = Project.get();
   for (const char *name : {"App", "appvapp"})
     EXPECT_EQ(GetProjectItem(model::TargetServer, name), Project.get()) << name;
@@ -272,12 +272,12 @@ TEST_F(TRequestTest, ProjectItemLookUpKnowsTheProjectByBothNames) {
   EXPECT_TRUE(GetProjectItemInfo(model::TargetServer, "App", info));
   EXPECT_FALSE(GetProjectItemInfo(model::TargetServer, "Missing", info));
   manager.Project = nullptr;
-  project::SetProjectManager(nullptr);
+  foundation::UnregisterService<project::TProjectManager>();
 }
 
 TEST_F(TRequestTest, SourceReferencesListTheItemsOfTheMask) {
   project::TProjectManager manager;
-  project::SetProjectManager(&manager);
+  foundation::RegisterService<project::TProjectManager>(&manager);
   manager.Project = Project.get();
   struct TKindItem : project::TBRProjectItem {
     TKindItem(project::TBRProject *owner, std::string name, uint8_t kind) : TBRProjectItem(owner, std::move(name)) {
@@ -300,7 +300,7 @@ TEST_F(TRequestTest, SourceReferencesListTheItemsOfTheMask) {
   EXPECT_TRUE(list.Contains(model::TargetBrowser, "Summary"));
   EXPECT_TRUE(list.Contains(model::TargetBrowser, "App"));
   manager.Project = nullptr;
-  project::SetProjectManager(nullptr);
+  foundation::UnregisterService<project::TProjectManager>();
 }
 
 TEST_F(TRequestTest, OffThreadMessagesBecomeOutputLines) {

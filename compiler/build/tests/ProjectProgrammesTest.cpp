@@ -54,7 +54,7 @@ class TProjectProgrammesTest : public TCompilerTest {
 protected:
   void SetUp() override {
     TCompilerTest::SetUp();
-    project::SetProjectManager(&Manager);
+    foundation::RegisterService<project::TProjectManager>(&Manager);
     database::ClearDriverRegistry();
     database::RegisterFileSystemDrivers();
     std::ofstream(Folder + "/App.bvp");
@@ -76,7 +76,7 @@ protected:
     CloseProjectProgrammes(*Project);
     compiler::model::StopSemanticMapCollector();
     Manager.Project = nullptr;
-    project::SetProjectManager(nullptr);
+    foundation::UnregisterService<project::TProjectManager>();
     TCompilerTest::TearDown();
     database::ClearDriverRegistry();
   }
@@ -205,11 +205,11 @@ TEST_F(TProjectProgrammesTest, ProgrammesKnowTheirTargetAndTheirUnitsFolders) {
   ASSERT_TRUE(map.BeginTransaction(model::TTransactionKind::Write));
   auto *server = static_cast<model::TProgramme *>(map.GetServerProgramme());
   EXPECT_EQ(model::TargetOptionsOf(server).TargetProcessor, "");
-  InstallProjectProgrammes();
+  ProjectProgrammesStep().Install();
   const model::TTargetOptions target = model::TargetOptionsOf(server);
   model::TSemanticMap::EndTransaction();
   // Shut-down also closes the companion.
-  UninstallProjectProgrammes();
+  ProjectProgrammesStep().Uninstall();
   EXPECT_EQ(target.PlatformCompiler, "FPC");
   EXPECT_EQ(target.TargetPlatform, "Linux");
   EXPECT_EQ(target.TargetProcessor, "aarch64");
@@ -458,7 +458,6 @@ TEST_F(TProjectProgrammesTest, ErrorsPanelEntriesOfUnitsAreRemovedOrMarkedStale)
   EXPECT_EQ(ErrorEntries().Error(0).Location().Source.Name, "Shared");
 }
 
-
 TEST_F(TProjectProgrammesTest, WebMethodParametersComeFromTheItemsStoredHeader) {
   Manager.Project = Project.get();
   project::TBRProjectItem &item = Project->AddItem(std::make_unique<TKindItem>(Project.get(), "Lookup", project::ikWebMethod));
@@ -499,7 +498,7 @@ TEST_F(TProjectProgrammesTest, ALoadedUnitMarksItsEntriesStaleAndReachesTheOpenE
     }
     std::vector<std::string> Updated;
   } services;
-  SetCompilerServices(&services);
+  foundation::RegisterService<compiler::build::TCompilerServices>(&services);
   auto error = std::make_unique<model::TBravelError>("old error");
   error->Location().Source = {"Orders", model::TargetServer};
   ErrorEntries().Add(std::move(error));
@@ -520,9 +519,8 @@ TEST_F(TProjectProgrammesTest, ALoadedUnitMarksItsEntriesStaleAndReachesTheOpenE
   EXPECT_TRUE(ErrorEntries().Error(0).Stale);
   EXPECT_EQ(services.Updated, (std::vector<std::string>{"Orders server"}));
   orders->Editor.reset();
-  SetCompilerServices(&Services);
+  foundation::RegisterService<compiler::build::TCompilerServices>(&Services);
 }
-
 
 TEST_F(TProjectProgrammesTest, GeneratedSourcesAreKeptAsModuleRecordsOfTheirSide) {
   model::TSemanticMap &map = Companion->Map();
@@ -640,11 +638,11 @@ class ProjectSwitching : public TCompilerTest {};
 
 TEST_F(ProjectSwitching, TheProjectClosedForAnotherIsFreedWithItsItemsAndCompanion) {
   project::TProjectManager manager;
-  project::SetProjectManager(&manager);
+  foundation::RegisterService<project::TProjectManager>(&manager);
   database::ClearDriverRegistry();
   database::RegisterFileSystemDrivers();
   compiler::model::StartSemanticMapCollector();
-  InstallProjectProgrammes();
+  ProjectProgrammesStep().Install();
   static std::vector<std::string> freed;
   struct TCountedItem : TKindItem {
     using TKindItem::TKindItem;
@@ -675,9 +673,9 @@ TEST_F(ProjectSwitching, TheProjectClosedForAnotherIsFreedWithItsItemsAndCompani
   EXPECT_TRUE(manager.CloseCurrentProject());
   EXPECT_EQ(freed, (std::vector<std::string>{"FirstTools", "SecondTools"}));
   EXPECT_EQ(GetProjectProgrammes(second), nullptr);
-  UninstallProjectProgrammes();
+  ProjectProgrammesStep().Uninstall();
   compiler::model::StopSemanticMapCollector();
-  project::SetProjectManager(nullptr);
+  foundation::UnregisterService<project::TProjectManager>();
   database::ClearDriverRegistry();
 }
 

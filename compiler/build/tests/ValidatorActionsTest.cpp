@@ -46,7 +46,7 @@ class ValidatorActionsTest : public TCompilerTest {
 protected:
   void SetUp() override {
     TCompilerTest::SetUp();
-    project::SetProjectManager(&FManager);
+    foundation::RegisterService<project::TProjectManager>(&FManager);
     FManager.Project = Project.get();
     for (const auto &[name, kind] : {std::pair<const char *, uint8_t>{"Orders", project::ikForm},
                                      {"Lines", project::ikForm},
@@ -76,7 +76,7 @@ protected:
     FSymbols.reset();
     SetWebDocumentDataLookup(nullptr);
     FManager.Project = nullptr;
-    project::SetProjectManager(nullptr);
+    foundation::UnregisterService<project::TProjectManager>();
     TCompilerTest::TearDown();
   }
 
@@ -261,9 +261,9 @@ TEST_F(ValidatorRelationshipTest, TableWhoseRelatedTablesExistPasses) {
 }
 
 TEST_F(ValidatorActionsTest, InstalledChecksAreTheValidatorsUntilUninstalled) {
-  InstallValidatorChecks();
+  ValidatorChecksStep().Install();
   EXPECT_NE(dynamic_cast<TValidatorProjectChecks *>(&binder::ProjectDataChecks()), nullptr);
-  UninstallValidatorChecks();
+  ValidatorChecksStep().Uninstall();
   EXPECT_EQ(dynamic_cast<TValidatorProjectChecks *>(&binder::ProjectDataChecks()), nullptr);
 }
 

@@ -102,7 +102,7 @@ protected:
     SetOpenSemanticMap(&map);
     TFixtureSink sink;
     TFixtureServices services(sink);
-    binder::SetBinderServices(&services);
+    foundation::RegisterService<compiler::binder::TBinderServices>(&services);
     TScripts scripts;
     EXPECT_TRUE(map.BeginTransaction(TTransactionKind::Write));
     {
@@ -134,7 +134,7 @@ protected:
       programme->SetProject(nullptr);
     }
     TSemanticMap::EndTransaction();
-    binder::SetBinderServices(nullptr);
+    foundation::UnregisterService<compiler::binder::TBinderServices>();
     SetOpenSemanticMap(nullptr);
     FWarnings = sink.Warnings;
     return scripts;
@@ -149,7 +149,7 @@ protected:
     FOpenMap = std::make_unique<TSemanticMap>(ProgrammeHooks(project), FOpenSymbols.get());
     SetOpenSemanticMap(FOpenMap.get());
     FOpenServices = std::make_unique<TFixtureServices>(FOpenSink);
-    binder::SetBinderServices(FOpenServices.get());
+    foundation::RegisterService<compiler::binder::TBinderServices>(FOpenServices.get());
     EXPECT_TRUE(FOpenMap->BeginTransaction(TTransactionKind::Write));
     FOpenScope = std::make_unique<TDiagnosticSinkScope>(&FOpenSink);
     auto *programme = static_cast<TProgramme *>(FOpenMap->GetBrowserProgramme());
@@ -171,7 +171,7 @@ protected:
     static_cast<TProgramme *>(FOpenMap->GetBrowserProgramme())->SetProject(nullptr);
     FOpenScope.reset();
     TSemanticMap::EndTransaction();
-    binder::SetBinderServices(nullptr);
+    foundation::UnregisterService<compiler::binder::TBinderServices>();
     SetOpenSemanticMap(nullptr);
     FOpenMap.reset();
   }

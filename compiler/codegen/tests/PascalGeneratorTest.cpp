@@ -58,7 +58,7 @@ protected:
     SetOpenSemanticMap(&map);
     TFixtureSink sink;
     TFixtureServices services(sink);
-    binder::SetBinderServices(&services);
+    foundation::RegisterService<compiler::binder::TBinderServices>(&services);
     std::string failure;
     EXPECT_TRUE(map.BeginTransaction(TTransactionKind::Write));
     {
@@ -90,7 +90,7 @@ protected:
       programme->SetProject(nullptr);
     }
     TSemanticMap::EndTransaction();
-    binder::SetBinderServices(nullptr);
+    foundation::UnregisterService<compiler::binder::TBinderServices>();
     SetOpenSemanticMap(nullptr);
     if (errors)
       *errors = sink.Errors;

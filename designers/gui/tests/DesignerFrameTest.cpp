@@ -243,7 +243,7 @@ TEST_F(DesignerFrameTest, DamagedDesignShowsWhatCouldBeRead) {
   EXPECT_EQ(services.Infos[0].rfind("The design of \"Home\" is damaged", 0), 0u);
   EXPECT_EQ(damaged.DesignRoot()->Name(), "Home");
   item.Close(false);
-  project::SetProjectServices(&Services);
+  foundation::RegisterService<project::TProjectServices>(&Services);
 }
 
 // A design may name handlers for the document itself (a form printed on
@@ -282,11 +282,11 @@ TEST_F(DesignerFrameTest, HandlersOfTheDocumentItselfAreReadAndKept) {
     project::testing::WriteFile(StoredFile(item), bytes);
     item.Data->Load(false);
 
-    project::SetProjectServices(&services);
+    foundation::RegisterService<project::TProjectServices>(&services);
     services.Infos.clear();
     TDesignedFormDesignerFrame &read = Open(item);
     EXPECT_TRUE(services.Infos.empty()) << (services.Infos.empty() ? "" : services.Infos[0]);
-    project::SetProjectServices(&Services);
+    foundation::RegisterService<project::TProjectServices>(&Services);
     AddLabel(read, "Second");
     read.SetModified(true);
     ASSERT_TRUE(item.Editor->Save());
@@ -345,7 +345,7 @@ TEST_F(DesignerFrameTest, ReportBandsAndPageAreKeptWithTheReport) {
   EXPECT_FALSE(frame.ToggleReportHeaderFooter());
   ASSERT_EQ(services.Questions.size(), 1u);
   EXPECT_EQ(services.Questions[0], "Deleting these bands will also delete all controls in them. Continue?");
-  project::SetProjectServices(&Services);
+  foundation::RegisterService<project::TProjectServices>(&Services);
   frame.SetModified(true);
   ASSERT_TRUE(item.Editor->Save());
   item.Close(false);
@@ -443,7 +443,7 @@ TEST_F(DesignerFrameTest, FormBandsTakeTheFormsControlsAndAreKeptWithTheForm) {
     ASSERT_EQ(no.Questions.size(), 1u);
     EXPECT_EQ(no.Questions[0], "Deleting these bands will also delete all controls in them. Continue?");
   }
-  project::SetProjectServices(&Services);
+  foundation::RegisterService<project::TProjectServices>(&Services);
   // The form has no page bands to toggle.
   EXPECT_FALSE(plain.TogglePageHeaderFooter());
   EXPECT_EQ(plain.PageSettings(), nullptr);
@@ -493,7 +493,7 @@ TEST_F(DesignerFrameTest, EditBandShowsOnlyForEditableListsAndKeepsItsControlsPu
     TAnsweringServices yes(project::anYes);
     EXPECT_TRUE(frame.ToggleEditBand());
   }
-  project::SetProjectServices(&Services);
+  foundation::RegisterService<project::TProjectServices>(&Services);
   EXPECT_EQ(BandNames(frame), "Detail ");
   // Put away, the edit band is made again from the detail band, which
   // shows no data field: the shape goes.
@@ -1028,7 +1028,7 @@ TEST_F(DesignerFrameTest, EditBandIsMadeFromTheDetailBandsBoundControls) {
     TAnsweringServices yes(project::anYes);
     EXPECT_TRUE(frame.ToggleEditBand());
   }
-  project::SetProjectServices(&Services);
+  foundation::RegisterService<project::TProjectServices>(&Services);
   EXPECT_FALSE(frame.CanSyncEditControls());
   Place(root, detail, "ComboBox", "City1", QRect(10, 55, 90, 20), "City");
   heard.clear();

@@ -111,7 +111,7 @@ protected:
   }
 
   void SetUp() override {
-    project::SetProjectServices(&Services);
+    foundation::RegisterService<project::TProjectServices>(&Services);
     Frame.resize(600, 500);
     Surface = new TDesignedFormDocument(-1, &Frame);
     Surface->SetContentSize(PixelsToMicrons(400), PixelsToMicrons(300));
@@ -128,7 +128,7 @@ protected:
     Designer.reset();
     TBRCompDesigner::CancelInsert();
     TBRCompDesigner::EndZoomArea();
-    project::SetProjectServices(nullptr);
+    foundation::UnregisterService<project::TProjectServices>();
   }
 
   TBRControl *Add(const std::string &className, component::TComponent *parent, int l, int t, int w, int h) {

@@ -106,7 +106,7 @@ TEST_F(WebMethodViewTest, ClosingIsRefusedWhileTheGridRefusesAnOpenEdit) {
     SCOPED_TRACE(std::string(c.Typed) + " " + std::to_string(c.Answer));
     TAnsweringHost host;
     host.Answer = c.Answer;
-    project::SetItemEditorHost(&host);
+    foundation::RegisterService<project::TItemEditorHost>(&host);
     auto &method = dynamic_cast<TBRWebMethod &>(
         Project->AddItem(MakeDesignedItem(Project.get(), "Quote" + std::to_string(&c - cases), project::ikWebMethod)));
     method.Open(false, 0);
@@ -141,7 +141,7 @@ TEST_F(WebMethodViewTest, ClosingIsRefusedWhileTheGridRefusesAnOpenEdit) {
     EXPECT_EQ(editing, !c.Closes || c.Answer == project::sq::No);
     widget.reset();
     method.Close(true);
-    project::SetItemEditorHost(nullptr);
+    foundation::UnregisterService<project::TItemEditorHost>();
   }
 }
 

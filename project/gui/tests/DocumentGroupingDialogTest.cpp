@@ -83,7 +83,7 @@ TEST(DocumentGroupingDialog, ClearingABandWithControlsAsksFirst) {
     SCOPED_TRACE(c.Name);
     TGroupingAnswers services;
     services.Answer = c.Answer;
-    SetProjectServices(&services);
+    foundation::RegisterService<project::TProjectServices>(&services);
     TWizardGroups groups;
     groups[9].DataField = "NAME";
     groups[9].ShowHeaderFooter = true;
@@ -102,7 +102,7 @@ TEST(DocumentGroupingDialog, ClearingABandWithControlsAsksFirst) {
     services.Questions.clear();
     dialog.ShowGroupHeaderFooterChkbox[0]->setChecked(true);
     EXPECT_TRUE(services.Questions.empty());
-    SetProjectServices(nullptr);
+    foundation::UnregisterService<project::TProjectServices>();
   }
 }
 

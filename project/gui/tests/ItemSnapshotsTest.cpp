@@ -37,7 +37,7 @@ class ItemSnapshotsTest : public testing::ProjectFixture {
 protected:
   void SetUp() override {
     ProjectFixture::SetUp();
-    SetProjectServices(&Snapshots);
+    foundation::RegisterService<project::TProjectServices>(&Snapshots);
     View.resize(200, 100); // shown at zoom 2
     SetSnapshotViewLookup([this](TItemEditorFrame &frame) {
       TSnapshotView view;

@@ -82,7 +82,7 @@ TEST_F(NewProjectDialogTest, ChoosingTemplatesAndDevicesSetsWhatOKReturns) {
   ASSERT_TRUE(picture.save(QString::fromStdString(Folder + "T/Shop/Pascal/TemplatePageImages/desk.png")));
   TTemplateManager templates(Folder + "T");
   TRefusalRecorder services;
-  SetProjectServices(&services);
+  foundation::RegisterService<project::TProjectServices>(&services);
   TNewProjectDialog dialog(nullptr, &templates);
   auto *list = dialog.findChild<QListWidget *>("TemplateListBox");
   auto *ok = dialog.findChild<QPushButton *>("OKButton");
@@ -124,7 +124,7 @@ TEST_F(NewProjectDialogTest, ChoosingTemplatesAndDevicesSetsWhatOKReturns) {
   EXPECT_EQ(result.Template, "Blank");
   EXPECT_TRUE(result.CreateFolder);
   EXPECT_FALSE(result.CreateSamplePages);
-  SetProjectServices(nullptr);
+  foundation::UnregisterService<project::TProjectServices>();
 }
 
 } // namespace

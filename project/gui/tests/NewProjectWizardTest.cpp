@@ -92,17 +92,17 @@ protected:
     fs::remove_all(Folder);
     fs::create_directories(Folder + "/xdg");
     setenv("XDG_DATA_HOME", (Folder + "/xdg").c_str(), 1);
-    SetProjectServices(&Services);
-    SetProjectManager(&Manager);
-    SetProjectUpgrader(&Upgrader);
+    foundation::RegisterService<project::TProjectServices>(&Services);
+    foundation::RegisterService<project::TProjectManager>(&Manager);
+    foundation::RegisterService<project::TProjectUpgrader>(&Upgrader);
     InstallWizardForms();
   }
   void TearDown() override {
     Manager.CloseCurrentProject();
     SetWizardWindowFactory({});
-    SetProjectUpgrader(nullptr);
-    SetProjectManager(nullptr);
-    SetProjectServices(nullptr);
+    foundation::UnregisterService<project::TProjectUpgrader>();
+    foundation::UnregisterService<project::TProjectManager>();
+    foundation::UnregisterService<project::TProjectServices>();
     database::ClearDriverRegistry();
   }
   // Next until the page with this title; false when it never comes.

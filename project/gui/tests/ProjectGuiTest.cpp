@@ -31,7 +31,7 @@ protected:
   void TearDown() override {
     fgui::SetDialogScript({});
     SetLoginDialogScript({});
-    SetProjectServices(nullptr);
+    foundation::UnregisterService<project::TProjectServices>();
     DatabaseOptions().AlwaysPromptForLogin = false;
     database::SetDefaultLogin({});
   }
@@ -205,7 +205,7 @@ namespace {
 // The item clipboard travels as private data: plain text is not taken for
 // entries, and entries are not offered as plain text.
 TEST(ItemClipboardGui, EntriesTravelAsPrivateDataOnly) {
-  InstallGuiClipboard();
+  GuiClipboardStep().Install();
   QClipboard *system = QGuiApplication::clipboard();
   system->setText("<clipboard><brn:section name=\"Bravel Clipboard\"/></clipboard>");
   TBRClipboard &clipboard = GetClipboard();
@@ -227,7 +227,7 @@ TEST(ItemClipboardGui, EntriesTravelAsPrivateDataOnly) {
   EXPECT_EQ(clipboard.Items[0]->Kind, ikTable);
   clipboard.Close();
   EXPECT_FALSE(clipboard.IsEmpty());
-  UninstallGuiClipboard();
+  GuiClipboardStep().Uninstall();
 }
 
 } // namespace

@@ -52,8 +52,8 @@ protected:
     fs::remove_all(Folder);
     fs::create_directories(Folder + "xdg");
     setenv("XDG_DATA_HOME", (Folder + "xdg").c_str(), 1);
-    SetProjectServices(&Services);
-    SetProjectManager(&Manager);
+    foundation::RegisterService<project::TProjectServices>(&Services);
+    foundation::RegisterService<project::TProjectManager>(&Manager);
     Project = new TBRProject(Folder + "Shop.bvp", "utf-8", 0, true);
     Project->Open(false, 0);
     Data = std::make_unique<TNewTableData>(Project);
@@ -61,8 +61,8 @@ protected:
   void TearDown() override {
     Data.reset();
     Manager.CloseCurrentProject();
-    SetProjectManager(nullptr);
-    SetProjectServices(nullptr);
+    foundation::UnregisterService<project::TProjectManager>();
+    foundation::UnregisterService<project::TProjectServices>();
     database::ClearDriverRegistry();
   }
   static std::string Caption(const QLabel *label) { return label->text().toStdString(); }
