@@ -286,6 +286,31 @@ public:
   // The set constructor in the syntax's brackets; a member type of the set
   // type is resolved to the first element's type.
   model::TSetConstructor *ParseSetConstructor(model::TCodeEntity *parent);
+  // An operand's frame: a new expression under parent that holds the one
+  // term readTerm(expression) reads; past MaxNesting the nested input is
+  // passed over and the expression stays empty.
+  template <class TReadTerm> model::TExpression *ParseOperandFrame(model::TCodeEntity *parent, TReadTerm readTerm) {
+    auto *expression = NewEntity<model::TExpression>(parent);
+    if (!Enter()) {
+      PassOverNested(true);
+      return expression;
+    }
+    TNestingLevel level{this};
+    expression->GetTerms()->Add(readTerm(expression));
+    SetEnd(expression);
+    return expression;
+  }
+  // The operands every dialect reads alike but for its nil word: that
+  // word, a number or string literal, a set constructor in the syntax's
+  // brackets; nil when none of them is next.
+  model::TCodeEntity *ParseLiteralOperand(model::TExpression *expression, std::string_view nilWord);
+  // One or more expressions separated by commas, each under owner.
+  void ParseExpressionList(model::TCodeEntity *owner, model::TCodeEntityList *list);
+  // The unnamed part (first, or a new one under parent) that holds a value
+  // in brackets, opened at open, as its only argument: the first part of
+  // a designator that goes on after the brackets.
+  model::TReference *HoldBracketedValue(model::TCodeEntity *parent, model::TExpression *value,
+                                        const TSourcePosition &open, model::TReference *first = nullptr);
   // The arms of an "else if" chain are read one after another; the code
   // model still holds each as the else branch of the one before, so past
   // this many (with those of chains inside their branches) the rest of a

@@ -20,6 +20,7 @@
 namespace bravel::compiler::loaders {
 
 using namespace model;
+using frontend::TTokenKind;
 
 namespace {
 
@@ -135,6 +136,39 @@ TExpression *TModuleLoader::ParseConstantExpression(TCodeEntity *parent) {
 }
 
 TExpression *TModuleLoader::ParseOperand(TCodeEntity *parent) { return NewEntity<TExpression>(parent); }
+
+TCodeEntity *TModuleLoader::ParseLiteralOperand(TExpression *expression, std::string_view nilWord) {
+  const TTokenKind kind = PeekKind(1);
+  if (kind == TTokenKind::ReservedWord && IsNext(nilWord)) {
+    SkipToken();
+    return NewReference(expression, "nil");
+  }
+  if (kind == TTokenKind::Number || kind == TTokenKind::String) {
+    SkipToken();
+    return NewReference(expression, Parser().CurrentToken()->Text);
+  }
+  if (IsNext(FSyntax->SetOpen))
+    return WrapInReference(ParseSetConstructor(expression));
+  return nullptr;
+}
+
+void TModuleLoader::ParseExpressionList(TCodeEntity *owner, TCodeEntityList *list) {
+  do
+    list->Add(ParseExpression(owner));
+  while (Accept(","));
+}
+
+TReference *TModuleLoader::HoldBracketedValue(TCodeEntity *parent, TExpression *value, const TSourcePosition &open,
+                                              TReference *first) {
+  if (!first)
+    first = NewReference(parent, std::string_view());
+  first->SetTokenKind(TReference::TokenNone);
+  first->SetLocation(open);
+  value->SetParent(first);
+  first->EnsureArguments()->Add(value);
+  SetEnd(first);
+  return first;
+}
 
 TSetConstructor *TModuleLoader::ParseSetConstructor(TCodeEntity *parent) {
   auto *constructor = NewEntity<TSetConstructor>(parent);
