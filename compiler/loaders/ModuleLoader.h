@@ -3,6 +3,7 @@
 // services the dialects share while they build code entities.
 #pragma once
 
+#include "compiler/frontend/ParserErrors.h"
 #include "compiler/frontend/SimpleParser.h"
 #include "compiler/model/BlockEntities.h"
 #include "compiler/model/ClassEntities.h"
@@ -240,6 +241,24 @@ public:
   // Has the unit's generator write code for the phase and parses it into
   // the unit; subject is the unit, or the list type for phase 6.
   void InjectGeneratedCode(int phase, model::TCodeEntity *subject = nullptr);
+  // Runs read, the reading of a whole unit; the end-of-file error,
+  // reported when it was raised, ends the read there, so that a load never
+  // raises.
+  template <class TRead> static void ReadToEndOfFile(TRead read) {
+    try {
+      read();
+    } catch (const frontend::EEndOfFileError &) {
+    }
+  }
+  // Begins reading a unit that is not the main one: false when it is read
+  // or being read; else it is marked as being read and, with a programme,
+  // attached to its project item.
+  bool BeginUnitRead(model::TUnit *unit);
+  // The generated code after the declarations of a unit read in one part
+  // and at the start of its implementation, each in its load state.
+  void InjectDeclarationsCode(model::TUnit *unit);
+  // The block's body, made when it has none.
+  model::TCompoundStatement *EnsureBody(model::TBlock *block);
   // A break or continue statement under parent; outside every loop the
   // message is reported unless errors are suppressed.
   model::TStatement *NewLoopControlStatement(model::TCodeEntity *parent, const std::string &message,
