@@ -481,31 +481,6 @@ TInlineCodeGenerator *TModuleLoader::GetInlineGenerator() {
   return FInlineGenerator.get();
 }
 
-bool TModuleLoader::BeginUnitRead(TUnit *unit) {
-  if (unit->GetLoadState() & 0x0F)
-    return false;
-  unit->SetLoadState(lsImplementationReading);
-  if (Programme())
-    AttachProjectItem(unit);
-  return true;
-}
-
-void TModuleLoader::InjectDeclarationsCode(TUnit *unit) {
-  unit->SetLoadState(lsInterfaceReading);
-  InjectGeneratedCode(ipAfterInterfaceDeclarations, unit);
-  unit->SetLoadState(lsImplementationReading);
-  InjectGeneratedCode(ipImplementationStart, unit);
-}
-
-TCompoundStatement *TModuleLoader::EnsureBody(TBlock *block) {
-  TCompoundStatement *body = block->GetBody();
-  if (!body) {
-    body = NewEntity<TCompoundStatement>(block);
-    block->SetBody(body);
-  }
-  return body;
-}
-
 void TModuleLoader::InjectGeneratedCode(int phase, TCodeEntity *subject) {
   TInlineCodeGenerator *generator = GetInlineGenerator();
   if (!generator) {

@@ -257,6 +257,15 @@ public:
   // The generated code after the declarations of a unit read in one part
   // and at the start of its implementation, each in its load state.
   void InjectDeclarationsCode(model::TUnit *unit);
+  // Whether a routine's header is public decides the flags of what is read
+  // under it: a class's members are, a routine of the unit's block is
+  // unless it is private, a nested routine never is; a header read in
+  // place keeps its flag.
+  static void SetHeaderPublic(model::TFunctionHeader *header, model::TCodeEntity *parent, bool inPlace);
+  // The "Owner." before the name of a method implemented outside its
+  // class: the owner's reference, resolved to the unit's class of that
+  // name when there is one; ownerName is set to the name read.
+  void ParseMethodOwner(model::TFunctionHeader *header, std::string &ownerName);
   // The block's body, made when it has none.
   model::TCompoundStatement *EnsureBody(model::TBlock *block);
   // A break or continue statement under parent; outside every loop the
@@ -323,6 +332,8 @@ public:
   // word, a number or string literal, a set constructor in the syntax's
   // brackets; nil when none of them is next.
   model::TCodeEntity *ParseLiteralOperand(model::TExpression *expression, std::string_view nilWord);
+  // "return" and, inside a function, its value; the end is the dialect's.
+  model::TReturnStatement *ParseReturnHead(model::TCodeEntity *parent);
   // One or more expressions separated by commas, each under owner.
   void ParseExpressionList(model::TCodeEntity *owner, model::TCodeEntityList *list);
   // The unnamed part (first, or a new one under parent) that holds a value

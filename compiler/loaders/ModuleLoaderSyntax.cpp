@@ -1,7 +1,8 @@
 // The loader base's expression and statement core for the dialects that
 // parametrise it (Basic, C# and Java): infix levels from the dialect's
-// operator tables, set constructors, case labels, nesting, directive words
-// and property accessors, and the dialects' shared helpers.
+// operator tables, operands' frames and literals, set constructors, case
+// labels, nesting, directive words, property accessors, a unit's frame, a
+// routine header's owner and flags, and the dialects' shared helpers.
 #include "compiler/loaders/ModuleLoader.h"
 
 #include "compiler/loaders/DialectSupport.h"
@@ -137,6 +138,52 @@ TExpression *TModuleLoader::ParseConstantExpression(TCodeEntity *parent) {
 
 TExpression *TModuleLoader::ParseOperand(TCodeEntity *parent) { return NewEntity<TExpression>(parent); }
 
+bool TModuleLoader::BeginUnitRead(TUnit *unit) {
+  if (unit->GetLoadState() & 0x0F)
+    return false;
+  unit->SetLoadState(lsImplementationReading);
+  if (Programme())
+    AttachProjectItem(unit);
+  return true;
+}
+
+void TModuleLoader::InjectDeclarationsCode(TUnit *unit) {
+  unit->SetLoadState(lsInterfaceReading);
+  InjectGeneratedCode(ipAfterInterfaceDeclarations, unit);
+  unit->SetLoadState(lsImplementationReading);
+  InjectGeneratedCode(ipImplementationStart, unit);
+}
+
+void TModuleLoader::SetHeaderPublic(TFunctionHeader *header, TCodeEntity *parent, bool inPlace) {
+  if (parent->Is<TClassDeclaration>())
+    header->SetPublic(true);
+  else if (auto *block = EntityAs<TBlock>(parent))
+    header->SetPublic(block->IsUnitBlock() && header->GetVisibility() == 0);
+  else if (!inPlace)
+    header->SetPublic(parent->IsPublic() && header->GetVisibility() != 1);
+  if (TFunctionType *type = header->GetFunctionTypeField())
+    type->SetPublic(header->IsPublic());
+}
+
+void TModuleLoader::ParseMethodOwner(TFunctionHeader *header, std::string &ownerName) {
+  ownerName = ExpectIdentifier();
+  TReference *owner = NewReference(header, ownerName);
+  header->SetOwnerReference(owner);
+  if (TBlock *unitBlock = Unit() ? Unit()->GetBlock() : nullptr)
+    if (auto *ownerClass = EntityAs<TClassDeclaration>(unitBlock->GetTypes()->FindByName(ownerName)))
+      ResolveTo(owner, ownerClass, true);
+  Expect(".");
+}
+
+TCompoundStatement *TModuleLoader::EnsureBody(TBlock *block) {
+  TCompoundStatement *body = block->GetBody();
+  if (!body) {
+    body = NewEntity<TCompoundStatement>(block);
+    block->SetBody(body);
+  }
+  return body;
+}
+
 TCodeEntity *TModuleLoader::ParseLiteralOperand(TExpression *expression, std::string_view nilWord) {
   const TTokenKind kind = PeekKind(1);
   if (kind == TTokenKind::ReservedWord && IsNext(nilWord)) {
@@ -150,6 +197,15 @@ TCodeEntity *TModuleLoader::ParseLiteralOperand(TExpression *expression, std::st
   if (IsNext(FSyntax->SetOpen))
     return WrapInReference(ParseSetConstructor(expression));
   return nullptr;
+}
+
+TReturnStatement *TModuleLoader::ParseReturnHead(TCodeEntity *parent) {
+  auto *statement = NewEntity<TReturnStatement>(parent);
+  Expect("return");
+  auto *header = parent->FindOwner<TFunctionHeader>();
+  if (header && header->GetFunctionKind() == TFunctionKind::Function)
+    statement->SetValue(ParseExpression(statement));
+  return statement;
 }
 
 void TModuleLoader::ParseExpressionList(TCodeEntity *owner, TCodeEntityList *list) {
