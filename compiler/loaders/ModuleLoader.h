@@ -194,6 +194,9 @@ public:
   virtual void ParseModule(model::TUnit *unit);
   virtual model::TStatement *ParseStatement(model::TCodeEntity *parent);
   virtual model::TTypeDeclaration *ParseTypeDeclaration(model::TCodeEntity *parent);
+  // A reference to a type by its name in the dialect's spelling; the base
+  // reads none and answers nil.
+  virtual model::TReference *ParseTypeReference(model::TCodeEntity *parent);
   virtual void ParseBlock(model::TBlock *block);
   // Slots 4 to 38: look-ahead, never consuming a token. Every dialect
   // answers those of the table; the two below it have defaults.
@@ -332,6 +335,10 @@ public:
   // word, a number or string literal, a set constructor in the syntax's
   // brackets; nil when none of them is next.
   model::TCodeEntity *ParseLiteralOperand(model::TExpression *expression, std::string_view nilWord);
+  // "list of" and "file of" a type, named name unless it is empty; a
+  // list's generated code follows it.
+  model::TDynaListTypeDeclaration *ParseListOfType(model::TCodeEntity *parent, std::string_view name);
+  model::TFileTypeDeclaration *ParseFileOfType(model::TCodeEntity *parent, std::string_view name);
   // "return" and, inside a function, its value; the end is the dialect's.
   model::TReturnStatement *ParseReturnHead(model::TCodeEntity *parent);
   // One or more expressions separated by commas, each under owner.

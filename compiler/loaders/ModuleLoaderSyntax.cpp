@@ -199,6 +199,32 @@ TCodeEntity *TModuleLoader::ParseLiteralOperand(TExpression *expression, std::st
   return nullptr;
 }
 
+TDynaListTypeDeclaration *TModuleLoader::ParseListOfType(TCodeEntity *parent, std::string_view name) {
+  auto *list = NewEntity<TDynaListTypeDeclaration>(parent);
+  if (!name.empty())
+    list->SetName(name);
+  list->SetPublic(parent->IsPublic());
+  Expect("list");
+  Expect("of");
+  auto *member = list->GetMember<TListMember>();
+  member->SetTypeReference(ParseTypeReference(member));
+  SetEnd(list);
+  InjectGeneratedCode(ipAfterListType, list);
+  return list;
+}
+
+TFileTypeDeclaration *TModuleLoader::ParseFileOfType(TCodeEntity *parent, std::string_view name) {
+  auto *file = NewEntity<TFileTypeDeclaration>(parent);
+  if (!name.empty())
+    file->SetName(name);
+  file->SetPublic(parent->IsPublic());
+  Expect("file");
+  Expect("of");
+  file->SetElementType(ParseTypeReference(file));
+  SetEnd(file);
+  return file;
+}
+
 TReturnStatement *TModuleLoader::ParseReturnHead(TCodeEntity *parent) {
   auto *statement = NewEntity<TReturnStatement>(parent);
   Expect("return");
