@@ -40,17 +40,7 @@ TClassDeclaration *TBravelBasicLoader::EnclosingClass(TCodeEntity *entity) {
   return entity ? entity->FindOwner<TClassDeclaration>() : nullptr;
 }
 
-uint8_t TBravelBasicLoader::ParseVisibility() {
-  if (Accept("public"))
-    return 0;
-  if (Accept("private"))
-    return 1;
-  if (Accept("published"))
-    return 2;
-  if (Accept("protected"))
-    return 3;
-  return 0;
-}
+uint8_t TBravelBasicLoader::ParseVisibility() { return AcceptVisibilityWord(); }
 
 // ---- classes ----
 

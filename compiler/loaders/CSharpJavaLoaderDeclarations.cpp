@@ -64,17 +64,7 @@ bool TCSharpAndJavaLoader::ParseTypeVisibility() {
 }
 
 uint8_t TCSharpAndJavaLoader::ParseVisibility() {
-  if (PeekKind(1) != TTokenKind::Identifier)
-    return 0;
-  if (Accept("public"))
-    return 0;
-  if (Accept("private"))
-    return 1;
-  if (Accept("published"))
-    return 2;
-  if (Accept("protected"))
-    return 3;
-  return 0;
+  return PeekKind(1) == TTokenKind::Identifier ? AcceptVisibilityWord() : 0;
 }
 
 // ---- constants ----

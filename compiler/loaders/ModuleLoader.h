@@ -335,6 +335,9 @@ public:
   // word, a number or string literal, a set constructor in the syntax's
   // brackets; nil when none of them is next.
   model::TCodeEntity *ParseLiteralOperand(model::TExpression *expression, std::string_view nilWord);
+  // A member's visibility word, when one is next: 0 public (also without
+  // one), 1 private, 2 published, 3 protected.
+  uint8_t AcceptVisibilityWord();
   // "list of" and "file of" a type, named name unless it is empty; a
   // list's generated code follows it.
   model::TDynaListTypeDeclaration *ParseListOfType(model::TCodeEntity *parent, std::string_view name);

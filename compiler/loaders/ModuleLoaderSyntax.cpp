@@ -199,6 +199,18 @@ TCodeEntity *TModuleLoader::ParseLiteralOperand(TExpression *expression, std::st
   return nullptr;
 }
 
+uint8_t TModuleLoader::AcceptVisibilityWord() {
+  if (Accept("public"))
+    return 0;
+  if (Accept("private"))
+    return 1;
+  if (Accept("published"))
+    return 2;
+  if (Accept("protected"))
+    return 3;
+  return 0;
+}
+
 TDynaListTypeDeclaration *TModuleLoader::ParseListOfType(TCodeEntity *parent, std::string_view name) {
   auto *list = NewEntity<TDynaListTypeDeclaration>(parent);
   if (!name.empty())
