@@ -98,23 +98,12 @@ void TBravelBasicLoader::PassOverStatementLines() {
 // ---- module structure ----
 
 void TBravelBasicLoader::ParseModule(TUnit *unit) {
-  // The end-of-file error has been reported when it is raised; it ends the
-  // unit's parse here, so that a load never raises.
-  try {
-    if (unit->IsMainUnit())
-      ParseMainUnit(unit);
-    else
-      ParseOrdinaryUnit(unit);
-  } catch (const frontend::EEndOfFileError &) {
-  }
+  ReadToEndOfFile([this, unit] { unit->IsMainUnit() ? ParseMainUnit(unit) : ParseOrdinaryUnit(unit); });
 }
 
 void TBravelBasicLoader::ParseOrdinaryUnit(TUnit *unit) {
-  if (unit->GetLoadState() & 0x0F)
+  if (!BeginUnitRead(unit))
     return;
-  unit->SetLoadState(lsImplementationReading);
-  if (Programme())
-    AttachProjectItem(unit);
 
   ParseImportClauses(unit, ipAfterInterfaceUses);
   ParseImportClauses(unit, ipAfterImplementationUses);
@@ -130,10 +119,7 @@ void TBravelBasicLoader::ParseOrdinaryUnit(TUnit *unit) {
   Expect(":");
   ParseUnitDeclarations(unit->GetBlock());
 
-  unit->SetLoadState(lsInterfaceReading);
-  InjectGeneratedCode(ipAfterInterfaceDeclarations, unit);
-  unit->SetLoadState(lsImplementationReading);
-  InjectGeneratedCode(ipImplementationStart, unit);
+  InjectDeclarationsCode(unit);
 
   unit->SetInitialization(ParseSection(unit, "initialization"));
   InjectGeneratedCode(ipBeforeInitialization, unit);
@@ -161,11 +147,7 @@ void TBravelBasicLoader::ParseMainUnit(TUnit *unit) {
   if (IsNext("initialization")) {
     Expect("initialization");
     Expect(":");
-    TCompoundStatement *body = block->GetBody();
-    if (!body) {
-      body = NewEntity<TCompoundStatement>(block);
-      block->SetBody(body);
-    }
+    TCompoundStatement *body = EnsureBody(block);
     ParseStatementList(body, {SplitEndSequence("end,initialization")});
     SetEnd(body);
     Expect("end");

@@ -55,16 +55,14 @@ public:
   uint16_t TypeFormAhead(uint16_t forms);
   // A name, or a used unit's name, "." and a name; "string" may carry a
   // bracketed length, which is dropped.
-  model::TReference *ParseTypeReference(model::TCodeEntity *parent);
+  model::TReference *ParseTypeReference(model::TCodeEntity *parent) override;
   model::TTypeDeclaration *ParseTypeDeclaration(model::TCodeEntity *parent) override;
   model::TRecordDeclaration *ParseStructure(model::TCodeEntity *parent, std::string_view name, bool named);
   model::TEnumeratedTypeDeclaration *ParseEnum(model::TCodeEntity *parent, std::string_view name, bool named);
   model::TArrayTypeDeclaration *ParseArrayType(model::TCodeEntity *parent, std::string_view name);
   model::TSetTypeDeclaration *ParseSetType(model::TCodeEntity *parent, std::string_view name);
-  model::TDynaListTypeDeclaration *ParseListType(model::TCodeEntity *parent, std::string_view name);
   model::TSubRangeType *ParseSubRange(model::TCodeEntity *parent, std::string_view name);
   model::TPointerTypeDeclaration *ParsePointerType(model::TCodeEntity *parent, std::string_view name);
-  model::TFileTypeDeclaration *ParseFileType(model::TCodeEntity *parent, std::string_view name);
   model::TFunctionType *ParseDelegateType(model::TCodeEntity *parent, std::string_view name, bool anonymous);
   // A reserved "to" lies ahead before ":", "=", "," or a reserved word
   // that cannot stand in an expression.

@@ -373,7 +373,7 @@ TReference *TBravelBasicLoader::ParseDeclaredType(TCodeEntity *parent, std::stri
   TTypeDeclaration *type = nullptr;
   switch (TypeFormAhead(forms)) {
   case tfList:
-    type = ParseListType(parent, typeName);
+    type = ParseListOfType(parent, typeName);
     break;
   case tfSet:
     type = ParseSetType(parent, typeName);
@@ -394,7 +394,7 @@ TReference *TBravelBasicLoader::ParseDeclaredType(TCodeEntity *parent, std::stri
     type = ParseStructure(parent, typeName, false);
     break;
   case tfFile:
-    type = ParseFileType(parent, typeName);
+    type = ParseFileOfType(parent, typeName);
     break;
   case tfEnumeration:
     type = ParseEnum(parent, typeName, false);
@@ -489,7 +489,7 @@ TTypeDeclaration *TBravelBasicLoader::ParseTypeDeclaration(TCodeEntity *parent) 
   const std::string name = ExpectIdentifier();
   TTypeDeclaration *type = nullptr;
   if (IsNext("list") && IsAhead(2, "of")) {
-    type = ParseListType(block, name);
+    type = ParseListOfType(block, name);
   } else if (IsReservedNext("set") && IsAhead(2, "of")) {
     type = ParseSetType(block, name);
   } else if (IsRangeAhead()) {
@@ -508,7 +508,7 @@ TTypeDeclaration *TBravelBasicLoader::ParseTypeDeclaration(TCodeEntity *parent) 
   } else if (IsReservedNext("ref")) {
     type = ParsePointerType(block, name);
   } else if (IsNext("file") && IsAhead(2, "of")) {
-    type = ParseFileType(block, name);
+    type = ParseFileOfType(block, name);
   } else {
     auto *alias = NewEntity<TTypeAssignmentDeclaration>(block);
     if (IsNext("type")) {
@@ -609,19 +609,6 @@ void TBravelBasicLoader::ParseEnumValues(TEnumeratedTypeDeclaration *declaration
     if (Parser().NextTokenOrCurrent() == before)
       SkipToken();
   }
-}
-
-TDynaListTypeDeclaration *TBravelBasicLoader::ParseListType(TCodeEntity *parent, std::string_view name) {
-  auto *list = NewEntity<TDynaListTypeDeclaration>(parent);
-  list->SetName(name);
-  list->SetPublic(parent->IsPublic());
-  Expect("list");
-  Expect("of");
-  auto *member = list->GetMember<TListMember>();
-  member->SetTypeReference(ParseTypeReference(member));
-  SetEnd(list);
-  InjectGeneratedCode(ipAfterListType, list);
-  return list;
 }
 
 TTypeDeclaration *TBravelBasicLoader::ParseSetElementType(TCodeEntity *parent, std::string_view name) {
@@ -746,17 +733,6 @@ TPointerTypeDeclaration *TBravelBasicLoader::ParsePointerType(TCodeEntity *paren
   pointer->SetTargetType(ParseTypeReference(pointer));
   SetEnd(pointer);
   return pointer;
-}
-
-TFileTypeDeclaration *TBravelBasicLoader::ParseFileType(TCodeEntity *parent, std::string_view name) {
-  auto *file = NewEntity<TFileTypeDeclaration>(parent);
-  file->SetName(name);
-  file->SetPublic(parent->IsPublic());
-  Expect("file");
-  Expect("of");
-  file->SetElementType(ParseTypeReference(file));
-  SetEnd(file);
-  return file;
 }
 
 TFunctionType *TBravelBasicLoader::ParseDelegateType(TCodeEntity *parent, std::string_view name, bool anonymous) {

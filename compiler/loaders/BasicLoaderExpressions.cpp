@@ -26,47 +26,33 @@ constinit const TExpressionSyntax TBravelBasicLoader::Syntax{
     {RelationalCodes, AdditiveCodes, MultiplicativeCodes}, msg::ChainedComparison, "{", "to", "}"};
 
 TExpression *TBravelBasicLoader::ParseOperand(TCodeEntity *parent) {
-  auto *expression = NewEntity<TExpression>(parent);
-  if (!Enter()) {
-    PassOverNested(true);
-    return expression;
-  }
-  TNestingLevel level{this};
-
-  TCodeEntity *term = nullptr;
-  if (IsNextOneOf({"not", "-", "+", "deref"})) {
-    SkipToken();
-    const std::string word = Parser().CurrentToken()->Text;
-    uint8_t code = TExpression::UnaryNone;
-    if (rtl::SameText(word, "-"))
-      code = TExpression::UnaryMinus;
-    else if (rtl::SameText(word, "not"))
-      code = TExpression::UnaryNot;
-    else if (rtl::SameText(word, "deref"))
-      code = TExpression::UnaryDereference;
-    expression->SetUnaryOperator(code);
-    term = ParseOperand(expression);
-  } else if (PeekKind(1) == TTokenKind::ReservedWord && IsNext("nothing")) {
-    SkipToken();
-    term = NewReference(expression, "nil");
-  } else if (PeekKind(1) == TTokenKind::Number || PeekKind(1) == TTokenKind::String) {
-    SkipToken();
-    term = NewReference(expression, Parser().CurrentToken()->Text);
-  } else if (IsNext("{")) {
-    term = WrapInReference(ParseSetConstructor(expression));
-  } else if (IsNext("(")) {
-    term = ParseBracketed(expression);
-  } else if (PeekKind(1) == TTokenKind::ReservedWord && IsNext("ref")) {
-    SkipToken();
-    TReference *designator = ParseDesignator(expression);
-    designator->SetAddressOf(true);
-    term = designator;
-  } else {
-    term = ParseDesignator(expression);
-  }
-  expression->GetTerms()->Add(term);
-  SetEnd(expression);
-  return expression;
+  return ParseOperandFrame(parent, [this](TExpression *expression) -> TCodeEntity * {
+    if (IsNextOneOf({"not", "-", "+", "deref"})) {
+      SkipToken();
+      const std::string word = Parser().CurrentToken()->Text;
+      uint8_t code = TExpression::UnaryNone;
+      if (rtl::SameText(word, "-"))
+        code = TExpression::UnaryMinus;
+      else if (rtl::SameText(word, "not"))
+        code = TExpression::UnaryNot;
+      else if (rtl::SameText(word, "deref"))
+        code = TExpression::UnaryDereference;
+      expression->SetUnaryOperator(code);
+      return ParseOperand(expression);
+    }
+    const TTokenKind kind = PeekKind(1);
+    if (TCodeEntity *literal = ParseLiteralOperand(expression, "nothing"))
+      return literal;
+    if (IsNext("("))
+      return ParseBracketed(expression);
+    if (kind == TTokenKind::ReservedWord && IsNext("ref")) {
+      SkipToken();
+      TReference *designator = ParseDesignator(expression);
+      designator->SetAddressOf(true);
+      return designator;
+    }
+    return ParseDesignator(expression);
+  });
 }
 
 // A value in brackets. With a part after it, it is the first part of a
@@ -103,13 +89,7 @@ TCodeEntity *TBravelBasicLoader::ParseBracketed(TExpression *expression) {
       first = NewReference(expression, std::string_view());
     }
   }
-  if (!first)
-    first = NewReference(expression, std::string_view());
-  first->SetTokenKind(TReference::TokenNone);
-  first->SetLocation(open);
-  value->SetParent(first);
-  first->EnsureArguments()->Add(value);
-  SetEnd(first);
+  first = HoldBracketedValue(expression, value, open, first);
   TReference *last = first;
   if (value != inner)
     last = NewReference(expression, "^", last);
@@ -139,12 +119,8 @@ TReference *TBravelBasicLoader::ParseArgumentPart(TCodeEntity *parent, TReferenc
                                                   std::string_view close) {
   Expect(open);
   TReference *part = NewReference(parent, open, previous);
-  TCodeEntityList *arguments = part->EnsureArguments();
-  if (open == "[" || !IsNext(close)) {
-    do
-      arguments->Add(ParseExpression(part));
-    while (Accept(","));
-  }
+  if (open == "[" || !IsNext(close))
+    ParseExpressionList(part, part->EnsureArguments());
   Expect(close);
   return part;
 }

@@ -40,17 +40,7 @@ TClassDeclaration *TBravelBasicLoader::EnclosingClass(TCodeEntity *entity) {
   return entity ? entity->FindOwner<TClassDeclaration>() : nullptr;
 }
 
-uint8_t TBravelBasicLoader::ParseVisibility() {
-  if (Accept("public"))
-    return 0;
-  if (Accept("private"))
-    return 1;
-  if (Accept("published"))
-    return 2;
-  if (Accept("protected"))
-    return 3;
-  return 0;
-}
+uint8_t TBravelBasicLoader::ParseVisibility() { return AcceptVisibilityWord(); }
 
 // ---- classes ----
 
@@ -150,17 +140,7 @@ TFunctionHeader *TBravelBasicLoader::ParseRoutineHeader(TCodeEntity *parent, boo
   header->SetFunctionKind(TFunctionKind::Function);
   if (!anonymous)
     header->SetVisibility(ParseVisibility());
-  // Whether the header is public decides the flags of what is read under
-  // it: a class's members are, a routine of the unit's block is unless it
-  // is private, a nested routine never is.
-  if (parent->Is<TClassDeclaration>())
-    header->SetPublic(true);
-  else if (auto *block = EntityAs<TBlock>(parent))
-    header->SetPublic(block->IsUnitBlock() && header->GetVisibility() == 0);
-  else if (!anonymous)
-    header->SetPublic(parent->IsPublic() && header->GetVisibility() != 1);
-  if (TFunctionType *type = header->GetFunctionTypeField())
-    type->SetPublic(header->IsPublic());
+  SetHeaderPublic(header, parent, anonymous);
   if (IsReservedNext("shared")) {
     SkipToken();
     header->SetClassMethod(true);
@@ -185,13 +165,7 @@ TFunctionHeader *TBravelBasicLoader::ParseRoutineHeader(TCodeEntity *parent, boo
   TClassDeclaration *enclosing = EntityAs<TClassDeclaration>(parent);
   std::string ownerName = enclosing ? enclosing->GetName() : std::string();
   if (!anonymous && PeekKind(1) == TTokenKind::Identifier && IsAhead(2, ".")) {
-    ownerName = ExpectIdentifier();
-    TReference *owner = NewReference(header, ownerName);
-    header->SetOwnerReference(owner);
-    if (TBlock *unitBlock = Unit() ? Unit()->GetBlock() : nullptr)
-      if (auto *ownerClass = EntityAs<TClassDeclaration>(unitBlock->GetTypes()->FindByName(ownerName)))
-        ResolveTo(owner, ownerClass, true);
-    Expect(".");
+    ParseMethodOwner(header, ownerName);
     // A constructor or destructor implemented outside its class.
     readSpecialKind();
   } else if (header->GetFunctionKind() == TFunctionKind::Constructor && !enclosing) {

@@ -226,11 +226,7 @@ TReference *TBravelBasicLoader::ParseAssignmentTarget(TCodeEntity *parent) {
 }
 
 TStatement *TBravelBasicLoader::ParseReturn(TCodeEntity *parent) {
-  auto *statement = NewEntity<TReturnStatement>(parent);
-  Expect("return");
-  auto *header = parent->FindOwner<TFunctionHeader>();
-  if (header && header->GetFunctionKind() == TFunctionKind::Function)
-    statement->SetValue(ParseExpression(statement));
+  TReturnStatement *statement = ParseReturnHead(parent);
   SetEnd(statement);
   return statement;
 }

@@ -66,15 +66,7 @@ int TCSharpAndJavaLoader::TypeNameEnd(int offset) {
 // ---- module structure ----
 
 void TCSharpAndJavaLoader::ParseModule(TUnit *unit) {
-  // The end-of-file error has been reported when it is raised; it ends the
-  // unit's parse here, so that a load never raises.
-  try {
-    if (unit->IsMainUnit())
-      ParseMainUnit(unit);
-    else
-      ParseOrdinaryUnit(unit);
-  } catch (const frontend::EEndOfFileError &) {
-  }
+  ReadToEndOfFile([this, unit] { unit->IsMainUnit() ? ParseMainUnit(unit) : ParseOrdinaryUnit(unit); });
 }
 
 void TCSharpAndJavaLoader::ParseUnitHeaderName(TUnit *unit) {
@@ -116,21 +108,15 @@ void TCSharpAndJavaLoader::ParseNamespaceClose(TUnit *unit) {
 }
 
 void TCSharpAndJavaLoader::ParseOrdinaryUnit(TUnit *unit) {
-  if (unit->GetLoadState() & 0x0F)
+  if (!BeginUnitRead(unit))
     return;
-  unit->SetLoadState(lsImplementationReading);
-  if (Programme())
-    AttachProjectItem(unit);
   ParseUnitOpening(unit, false);
   ParseImportStatements(unit, ipAfterInterfaceUses);
   ParseImportStatements(unit, ipAfterImplementationUses);
   ParseUnitOpening(unit, true);
   ParseUnitDeclarations(unit->GetBlock());
 
-  unit->SetLoadState(lsInterfaceReading);
-  InjectGeneratedCode(ipAfterInterfaceDeclarations, unit);
-  unit->SetLoadState(lsImplementationReading);
-  InjectGeneratedCode(ipImplementationStart, unit);
+  InjectDeclarationsCode(unit);
 
   unit->SetInitialization(ParseSection(unit, "initialization", ipBeforeInitialization));
   unit->SetFinalization(ParseSection(unit, "finalization", ipBeforeFinalization));
@@ -156,11 +142,7 @@ void TCSharpAndJavaLoader::ParseMainUnit(TUnit *unit) {
   if (IsNext("initialization")) {
     Expect("initialization");
     Expect("{");
-    TCompoundStatement *body = block->GetBody();
-    if (!body) {
-      body = NewEntity<TCompoundStatement>(block);
-      block->SetBody(body);
-    }
+    TCompoundStatement *body = EnsureBody(block);
     ParseStatementList(body, false);
     SetEnd(body);
     ExpectClosingBrace();

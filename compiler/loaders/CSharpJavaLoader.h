@@ -65,11 +65,9 @@ public:
   void NameAnonymousType(std::string_view name, TAnonymousNaming naming);
   // Which of the in-place forms starts at offset; 0 for a type name.
   uint16_t TypeFormAhead(int offset, uint16_t forms);
-  model::TReference *ParseTypeReference(model::TCodeEntity *parent);
+  model::TReference *ParseTypeReference(model::TCodeEntity *parent) override;
   model::TArrayTypeDeclaration *ParseArrayType(model::TCodeEntity *parent);
-  model::TDynaListTypeDeclaration *ParseListType(model::TCodeEntity *parent);
   model::TSetTypeDeclaration *ParseSetType(model::TCodeEntity *parent);
-  model::TFileTypeDeclaration *ParseFileType(model::TCodeEntity *parent);
   model::TPointerTypeDeclaration *ParsePointerType(model::TCodeEntity *parent);
   model::TClassRefType *ParseClassRefType(model::TCodeEntity *parent);
   model::TSubRangeType *ParseSubrange(model::TCodeEntity *parent, bool boundsRequired);

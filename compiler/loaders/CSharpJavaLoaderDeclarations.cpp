@@ -64,17 +64,7 @@ bool TCSharpAndJavaLoader::ParseTypeVisibility() {
 }
 
 uint8_t TCSharpAndJavaLoader::ParseVisibility() {
-  if (PeekKind(1) != TTokenKind::Identifier)
-    return 0;
-  if (Accept("public"))
-    return 0;
-  if (Accept("private"))
-    return 1;
-  if (Accept("published"))
-    return 2;
-  if (Accept("protected"))
-    return 3;
-  return 0;
+  return PeekKind(1) == TTokenKind::Identifier ? AcceptVisibilityWord() : 0;
 }
 
 // ---- constants ----
@@ -314,7 +304,7 @@ TReference *TCSharpAndJavaLoader::ParseDeclaredType(TCodeEntity *parent, uint16_
     type = ParseDelegateType(parent, true);
     break;
   case tfList:
-    type = ParseListType(parent);
+    type = ParseListOfType(parent, {});
     break;
   case tfSet:
     type = ParseSetType(parent);
@@ -332,7 +322,7 @@ TReference *TCSharpAndJavaLoader::ParseDeclaredType(TCodeEntity *parent, uint16_
     type = ParseStructType(parent, false);
     break;
   case tfFile:
-    type = ParseFileType(parent);
+    type = ParseFileOfType(parent, {});
     break;
   case tfEnumeration:
     type = ParseEnumeration(parent, false);
@@ -483,18 +473,6 @@ TSubRangeType *TCSharpAndJavaLoader::ParseSubrange(TCodeEntity *parent, bool bou
   return range;
 }
 
-TDynaListTypeDeclaration *TCSharpAndJavaLoader::ParseListType(TCodeEntity *parent) {
-  auto *list = NewEntity<TDynaListTypeDeclaration>(parent);
-  list->SetPublic(parent->IsPublic());
-  Expect("list");
-  Expect("of");
-  auto *member = list->GetMember<TListMember>();
-  member->SetTypeReference(ParseTypeReference(member));
-  SetEnd(list);
-  InjectGeneratedCode(ipAfterListType, list);
-  return list;
-}
-
 TSetTypeDeclaration *TCSharpAndJavaLoader::ParseSetType(TCodeEntity *parent) {
   auto *set = NewEntity<TSetTypeDeclaration>(parent);
   set->SetPublic(parent->IsPublic());
@@ -514,16 +492,6 @@ TSetTypeDeclaration *TCSharpAndJavaLoader::ParseSetType(TCodeEntity *parent) {
   }
   SetEnd(set);
   return set;
-}
-
-TFileTypeDeclaration *TCSharpAndJavaLoader::ParseFileType(TCodeEntity *parent) {
-  auto *file = NewEntity<TFileTypeDeclaration>(parent);
-  file->SetPublic(parent->IsPublic());
-  Expect("file");
-  Expect("of");
-  file->SetElementType(ParseTypeReference(file));
-  SetEnd(file);
-  return file;
 }
 
 TPointerTypeDeclaration *TCSharpAndJavaLoader::ParsePointerType(TCodeEntity *parent) {
@@ -670,7 +638,7 @@ TTypeDeclaration *TCSharpAndJavaLoader::ParseTypedef(TBlock *block) {
   FAnonymousMembers.clear();
   TTypeDeclaration *type = nullptr;
   if (IsAhead(1, "list") && IsAhead(2, "of"))
-    type = ParseListType(block);
+    type = ParseListOfType(block, {});
   else if (IsAhead(1, "set") && IsAhead(2, "of"))
     type = ParseSetType(block);
   else if (IsArrayFormAhead(1))
@@ -685,7 +653,7 @@ TTypeDeclaration *TCSharpAndJavaLoader::ParseTypedef(TBlock *block) {
   else if (IsPointerFormAhead(1))
     type = ParsePointerType(block);
   else if (IsAhead(1, "file") && IsAhead(2, "of"))
-    type = ParseFileType(block);
+    type = ParseFileOfType(block, {});
   else {
     auto *alias = NewEntity<TTypeAssignmentDeclaration>(block);
     // "typedef type Integer TCount;" declares a distinct type.

@@ -29,58 +29,44 @@ constinit const TExpressionSyntax TCSharpAndJavaLoader::Syntax{
     {RelationalCodes, AdditiveCodes, MultiplicativeCodes}, msg::CurlyChainedComparison, "[", "..", "]"};
 
 TExpression *TCSharpAndJavaLoader::ParseOperand(TCodeEntity *parent) {
-  auto *expression = NewEntity<TExpression>(parent);
-  if (!Enter()) {
-    PassOverNested(true);
-    return expression;
-  }
-  TNestingLevel level{this};
-
-  TCodeEntity *term = nullptr;
-  const TTokenKind kind = PeekKind(1);
-  if (kind == TTokenKind::Symbol && IsNextOneOf({"!", "-", "+"})) {
-    SkipToken();
-    const std::string word = Parser().CurrentToken()->Text;
-    expression->SetUnaryOperator(word == "-" ? TExpression::UnaryMinus
-                                             : word == "!" ? TExpression::UnaryNot : TExpression::UnaryNone);
-    term = ParseOperand(expression);
-  } else if (IsNext("*") && IsAhead(2, "(")) {
-    SkipToken();
-    expression->SetUnaryOperator(TExpression::UnaryDereference);
-    TExpression *operand = ParseOperand(expression);
-    term = operand;
-    // The bracketed chain took the dereference as one of its parts: the
-    // chain is this factor's term.
-    if (expression->GetUnaryOperator() == TExpression::UnaryNone && operand->GetTermCount() == 1 &&
-        operand->GetUnaryOperator() == TExpression::UnaryNone && EntityAs<TReference>(operand->GetTerm(0))) {
-      auto *chain = EntityAs<TReference>(operand->GetTerm(0));
-      operand->GetTerms()->Remove(chain);
-      for (TReference *part = chain; part; part = part->GetNext())
-        part->SetParent(expression);
-      operand->Release();
-      term = chain;
+  return ParseOperandFrame(parent, [this, parent](TExpression *expression) -> TCodeEntity * {
+    const TTokenKind kind = PeekKind(1);
+    if (kind == TTokenKind::Symbol && IsNextOneOf({"!", "-", "+"})) {
+      SkipToken();
+      const std::string word = Parser().CurrentToken()->Text;
+      expression->SetUnaryOperator(word == "-" ? TExpression::UnaryMinus
+                                               : word == "!" ? TExpression::UnaryNot : TExpression::UnaryNone);
+      return ParseOperand(expression);
     }
-  } else if (kind == TTokenKind::ReservedWord && IsNext("null")) {
-    SkipToken();
-    term = NewReference(expression, "nil");
-  } else if (kind == TTokenKind::Number || kind == TTokenKind::String) {
-    SkipToken();
-    term = NewReference(expression, Parser().CurrentToken()->Text);
-  } else if (IsNext("[")) {
-    term = WrapInReference(ParseSetConstructor(expression));
-  } else if (IsNext("(")) {
-    term = ParseBracketed(expression, parent);
-  } else if (IsNext("&")) {
-    SkipToken();
-    TReference *designator = ParseDesignator(expression);
-    designator->SetAddressOf(true);
-    term = designator;
-  } else {
-    term = ParseDesignator(expression);
-  }
-  expression->GetTerms()->Add(term);
-  SetEnd(expression);
-  return expression;
+    if (IsNext("*") && IsAhead(2, "(")) {
+      SkipToken();
+      expression->SetUnaryOperator(TExpression::UnaryDereference);
+      TExpression *operand = ParseOperand(expression);
+      // The bracketed chain took the dereference as one of its parts: the
+      // chain is this factor's term.
+      if (expression->GetUnaryOperator() == TExpression::UnaryNone && operand->GetTermCount() == 1 &&
+          operand->GetUnaryOperator() == TExpression::UnaryNone && EntityAs<TReference>(operand->GetTerm(0))) {
+        auto *chain = EntityAs<TReference>(operand->GetTerm(0));
+        operand->GetTerms()->Remove(chain);
+        for (TReference *part = chain; part; part = part->GetNext())
+          part->SetParent(expression);
+        operand->Release();
+        return chain;
+      }
+      return operand;
+    }
+    if (TCodeEntity *literal = ParseLiteralOperand(expression, "null"))
+      return literal;
+    if (IsNext("("))
+      return ParseBracketed(expression, parent);
+    if (IsNext("&")) {
+      SkipToken();
+      TReference *designator = ParseDesignator(expression);
+      designator->SetAddressOf(true);
+      return designator;
+    }
+    return ParseDesignator(expression);
+  });
 }
 
 // A value in brackets. With a part after it, it is the first part of a
@@ -139,12 +125,7 @@ TCodeEntity *TCSharpAndJavaLoader::ParseBracketed(TExpression *expression, TCode
     dereferenced = true;
     outer->SetUnaryOperator(TExpression::UnaryNone);
   }
-  TReference *first = NewReference(expression, std::string_view());
-  first->SetTokenKind(TReference::TokenNone);
-  first->SetLocation(open);
-  value->SetParent(first);
-  first->EnsureArguments()->Add(value);
-  SetEnd(first);
+  TReference *first = HoldBracketedValue(expression, value, open);
   TReference *last = first;
   if (dereferenced)
     last = NewReference(expression, "^", last);
@@ -169,9 +150,7 @@ void TCSharpAndJavaLoader::ParseCastForm(TCodeEntity *parent, TReference *&last)
     ParseArgumentList(operand, operand->EnsureArguments());
     Expect(")");
   } else {
-    do
-      operand->EnsureArguments()->Add(ParseExpression(operand));
-    while (Accept(","));
+    ParseExpressionList(operand, operand->EnsureArguments());
   }
   last = operand;
   ParseSelectors(parent, last);
@@ -183,11 +162,8 @@ TReference *TCSharpAndJavaLoader::ParseNamePart(TCodeEntity *parent, TReference 
 }
 
 void TCSharpAndJavaLoader::ParseArgumentList(TCodeEntity *owner, TCodeEntityList *list) {
-  if (IsNext(")"))
-    return;
-  do
-    list->Add(ParseExpression(owner));
-  while (Accept(","));
+  if (!IsNext(")"))
+    ParseExpressionList(owner, list);
 }
 
 TReference *TCSharpAndJavaLoader::ParseArgumentPart(TCodeEntity *parent, TReference *previous) {
@@ -208,9 +184,7 @@ void TCSharpAndJavaLoader::ParseSelectors(TCodeEntity *parent, TReference *&last
       SkipToken();
       TReference *part = NewReference(parent, "[", last);
       part->SetTokenKind(TReference::TokenSymbol);
-      do
-        part->EnsureArguments()->Add(ParseExpression(part));
-      while (Accept(","));
+      ParseExpressionList(part, part->EnsureArguments());
       Expect("]");
       last = part;
     } else if (IsNext("(")) {

@@ -58,14 +58,7 @@ TFunctionHeader *TCSharpAndJavaLoader::ParseFunctionHeader(TCodeEntity *parent, 
     enclosing = parent->FindOwner<TClassDeclaration>();
   if (!inPlace)
     header->SetVisibility(ParseVisibility());
-  if (parent->Is<TClassDeclaration>())
-    header->SetPublic(true);
-  else if (auto *block = EntityAs<TBlock>(parent))
-    header->SetPublic(block->IsUnitBlock() && header->GetVisibility() == 0);
-  else if (!inPlace)
-    header->SetPublic(parent->IsPublic() && header->GetVisibility() != 1);
-  if (TFunctionType *type = header->GetFunctionTypeField())
-    type->SetPublic(header->IsPublic());
+  SetHeaderPublic(header, parent, inPlace);
   if (IsIdentifierAhead(1, {"shared"})) {
     SkipToken();
     header->SetClassMethod(true);
@@ -98,15 +91,8 @@ TFunctionHeader *TCSharpAndJavaLoader::ParseFunctionHeader(TCodeEntity *parent, 
       header->SetTypeReference(ParseTypeReference(header));
     }
     if (!inPlace) {
-      if (IsAhead(2, ".")) {
-        ownerName = ExpectIdentifier();
-        TReference *owner = NewReference(header, ownerName);
-        header->SetOwnerReference(owner);
-        if (TBlock *unitBlock = Unit() ? Unit()->GetBlock() : nullptr)
-          if (auto *ownerClass = EntityAs<TClassDeclaration>(unitBlock->GetTypes()->FindByName(ownerName)))
-            ResolveTo(owner, ownerClass, true);
-        Expect(".");
-      }
+      if (IsAhead(2, "."))
+        ParseMethodOwner(header, ownerName);
       header->SetName(ExpectIdentifier());
     }
   }

@@ -24,18 +24,6 @@ struct TCompoundOperator {
 constexpr TCompoundOperator CompoundOperators[] = {{"+", 9},   {"-", 10},  {"|", 11},  {"^", 12},  {"*", 13},
                                                    {"/", 14},  {"%", 17},  {"&", 18},  {"<<", 19}, {">>", 20}};
 
-// Raises the suppression count of loop-control errors for its lifetime.
-class TSuppressErrors {
-public:
-  explicit TSuppressErrors(TModuleLoader &loader) : FLoader(loader) { FLoader.BeginSuppressErrors(); }
-  ~TSuppressErrors() { FLoader.EndSuppressErrors(); }
-  TSuppressErrors(const TSuppressErrors &) = delete;
-  TSuppressErrors &operator=(const TSuppressErrors &) = delete;
-
-private:
-  TModuleLoader &FLoader;
-};
-
 } // namespace
 
 TStatement *TCSharpAndJavaLoader::ParseStatement(TCodeEntity *parent) {
@@ -248,11 +236,7 @@ TReference *TCSharpAndJavaLoader::ParseAssignmentTarget(TCodeEntity *parent) {
 }
 
 TStatement *TCSharpAndJavaLoader::ParseReturn(TCodeEntity *parent) {
-  auto *statement = NewEntity<TReturnStatement>(parent);
-  Expect("return");
-  auto *header = parent->FindOwner<TFunctionHeader>();
-  if (header && header->GetFunctionKind() == TFunctionKind::Function)
-    statement->SetValue(ParseExpression(statement));
+  TReturnStatement *statement = ParseReturnHead(parent);
   Expect(";");
   SetEnd(statement);
   return statement;

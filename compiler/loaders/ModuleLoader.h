@@ -3,6 +3,7 @@
 // services the dialects share while they build code entities.
 #pragma once
 
+#include "compiler/frontend/ParserErrors.h"
 #include "compiler/frontend/SimpleParser.h"
 #include "compiler/model/BlockEntities.h"
 #include "compiler/model/ClassEntities.h"
@@ -193,6 +194,9 @@ public:
   virtual void ParseModule(model::TUnit *unit);
   virtual model::TStatement *ParseStatement(model::TCodeEntity *parent);
   virtual model::TTypeDeclaration *ParseTypeDeclaration(model::TCodeEntity *parent);
+  // A reference to a type by its name in the dialect's spelling; the base
+  // reads none and answers nil.
+  virtual model::TReference *ParseTypeReference(model::TCodeEntity *parent);
   virtual void ParseBlock(model::TBlock *block);
   // Slots 4 to 38: look-ahead, never consuming a token. Every dialect
   // answers those of the table; the two below it have defaults.
@@ -240,6 +244,33 @@ public:
   // Has the unit's generator write code for the phase and parses it into
   // the unit; subject is the unit, or the list type for phase 6.
   void InjectGeneratedCode(int phase, model::TCodeEntity *subject = nullptr);
+  // Runs read, the reading of a whole unit; the end-of-file error,
+  // reported when it was raised, ends the read there, so that a load never
+  // raises.
+  template <class TRead> static void ReadToEndOfFile(TRead read) {
+    try {
+      read();
+    } catch (const frontend::EEndOfFileError &) {
+    }
+  }
+  // Begins reading a unit that is not the main one: false when it is read
+  // or being read; else it is marked as being read and, with a programme,
+  // attached to its project item.
+  bool BeginUnitRead(model::TUnit *unit);
+  // The generated code after the declarations of a unit read in one part
+  // and at the start of its implementation, each in its load state.
+  void InjectDeclarationsCode(model::TUnit *unit);
+  // Whether a routine's header is public decides the flags of what is read
+  // under it: a class's members are, a routine of the unit's block is
+  // unless it is private, a nested routine never is; a header read in
+  // place keeps its flag.
+  static void SetHeaderPublic(model::TFunctionHeader *header, model::TCodeEntity *parent, bool inPlace);
+  // The "Owner." before the name of a method implemented outside its
+  // class: the owner's reference, resolved to the unit's class of that
+  // name when there is one; ownerName is set to the name read.
+  void ParseMethodOwner(model::TFunctionHeader *header, std::string &ownerName);
+  // The block's body, made when it has none.
+  model::TCompoundStatement *EnsureBody(model::TBlock *block);
   // A break or continue statement under parent; outside every loop the
   // message is reported unless errors are suppressed.
   model::TStatement *NewLoopControlStatement(model::TCodeEntity *parent, const std::string &message,
@@ -286,6 +317,40 @@ public:
   // The set constructor in the syntax's brackets; a member type of the set
   // type is resolved to the first element's type.
   model::TSetConstructor *ParseSetConstructor(model::TCodeEntity *parent);
+  // An operand's frame: a new expression under parent that holds the one
+  // term readTerm(expression) reads; past MaxNesting the nested input is
+  // passed over and the expression stays empty.
+  template <class TReadTerm> model::TExpression *ParseOperandFrame(model::TCodeEntity *parent, TReadTerm readTerm) {
+    auto *expression = NewEntity<model::TExpression>(parent);
+    if (!Enter()) {
+      PassOverNested(true);
+      return expression;
+    }
+    TNestingLevel level{this};
+    expression->GetTerms()->Add(readTerm(expression));
+    SetEnd(expression);
+    return expression;
+  }
+  // The operands every dialect reads alike but for its nil word: that
+  // word, a number or string literal, a set constructor in the syntax's
+  // brackets; nil when none of them is next.
+  model::TCodeEntity *ParseLiteralOperand(model::TExpression *expression, std::string_view nilWord);
+  // A member's visibility word, when one is next: 0 public (also without
+  // one), 1 private, 2 published, 3 protected.
+  uint8_t AcceptVisibilityWord();
+  // "list of" and "file of" a type, named name unless it is empty; a
+  // list's generated code follows it.
+  model::TDynaListTypeDeclaration *ParseListOfType(model::TCodeEntity *parent, std::string_view name);
+  model::TFileTypeDeclaration *ParseFileOfType(model::TCodeEntity *parent, std::string_view name);
+  // "return" and, inside a function, its value; the end is the dialect's.
+  model::TReturnStatement *ParseReturnHead(model::TCodeEntity *parent);
+  // One or more expressions separated by commas, each under owner.
+  void ParseExpressionList(model::TCodeEntity *owner, model::TCodeEntityList *list);
+  // The unnamed part (first, or a new one under parent) that holds a value
+  // in brackets, opened at open, as its only argument: the first part of
+  // a designator that goes on after the brackets.
+  model::TReference *HoldBracketedValue(model::TCodeEntity *parent, model::TExpression *value,
+                                        const TSourcePosition &open, model::TReference *first = nullptr);
   // The arms of an "else if" chain are read one after another; the code
   // model still holds each as the else branch of the one before, so past
   // this many (with those of chains inside their branches) the rest of a

@@ -1,7 +1,8 @@
 // The loader base's expression and statement core for the dialects that
 // parametrise it (Basic, C# and Java): infix levels from the dialect's
-// operator tables, set constructors, case labels, nesting, directive words
-// and property accessors, and the dialects' shared helpers.
+// operator tables, operands' frames and literals, set constructors, case
+// labels, nesting, directive words, property accessors, a unit's frame, a
+// routine header's owner and flags, and the dialects' shared helpers.
 #include "compiler/loaders/ModuleLoader.h"
 
 #include "compiler/loaders/DialectSupport.h"
@@ -20,6 +21,7 @@
 namespace bravel::compiler::loaders {
 
 using namespace model;
+using frontend::TTokenKind;
 
 namespace {
 
@@ -135,6 +137,132 @@ TExpression *TModuleLoader::ParseConstantExpression(TCodeEntity *parent) {
 }
 
 TExpression *TModuleLoader::ParseOperand(TCodeEntity *parent) { return NewEntity<TExpression>(parent); }
+
+bool TModuleLoader::BeginUnitRead(TUnit *unit) {
+  if (unit->GetLoadState() & 0x0F)
+    return false;
+  unit->SetLoadState(lsImplementationReading);
+  if (Programme())
+    AttachProjectItem(unit);
+  return true;
+}
+
+void TModuleLoader::InjectDeclarationsCode(TUnit *unit) {
+  unit->SetLoadState(lsInterfaceReading);
+  InjectGeneratedCode(ipAfterInterfaceDeclarations, unit);
+  unit->SetLoadState(lsImplementationReading);
+  InjectGeneratedCode(ipImplementationStart, unit);
+}
+
+void TModuleLoader::SetHeaderPublic(TFunctionHeader *header, TCodeEntity *parent, bool inPlace) {
+  if (parent->Is<TClassDeclaration>())
+    header->SetPublic(true);
+  else if (auto *block = EntityAs<TBlock>(parent))
+    header->SetPublic(block->IsUnitBlock() && header->GetVisibility() == 0);
+  else if (!inPlace)
+    header->SetPublic(parent->IsPublic() && header->GetVisibility() != 1);
+  if (TFunctionType *type = header->GetFunctionTypeField())
+    type->SetPublic(header->IsPublic());
+}
+
+void TModuleLoader::ParseMethodOwner(TFunctionHeader *header, std::string &ownerName) {
+  ownerName = ExpectIdentifier();
+  TReference *owner = NewReference(header, ownerName);
+  header->SetOwnerReference(owner);
+  if (TBlock *unitBlock = Unit() ? Unit()->GetBlock() : nullptr)
+    if (auto *ownerClass = EntityAs<TClassDeclaration>(unitBlock->GetTypes()->FindByName(ownerName)))
+      ResolveTo(owner, ownerClass, true);
+  Expect(".");
+}
+
+TCompoundStatement *TModuleLoader::EnsureBody(TBlock *block) {
+  TCompoundStatement *body = block->GetBody();
+  if (!body) {
+    body = NewEntity<TCompoundStatement>(block);
+    block->SetBody(body);
+  }
+  return body;
+}
+
+TCodeEntity *TModuleLoader::ParseLiteralOperand(TExpression *expression, std::string_view nilWord) {
+  const TTokenKind kind = PeekKind(1);
+  if (kind == TTokenKind::ReservedWord && IsNext(nilWord)) {
+    SkipToken();
+    return NewReference(expression, "nil");
+  }
+  if (kind == TTokenKind::Number || kind == TTokenKind::String) {
+    SkipToken();
+    return NewReference(expression, Parser().CurrentToken()->Text);
+  }
+  if (IsNext(FSyntax->SetOpen))
+    return WrapInReference(ParseSetConstructor(expression));
+  return nullptr;
+}
+
+uint8_t TModuleLoader::AcceptVisibilityWord() {
+  if (Accept("public"))
+    return 0;
+  if (Accept("private"))
+    return 1;
+  if (Accept("published"))
+    return 2;
+  if (Accept("protected"))
+    return 3;
+  return 0;
+}
+
+TDynaListTypeDeclaration *TModuleLoader::ParseListOfType(TCodeEntity *parent, std::string_view name) {
+  auto *list = NewEntity<TDynaListTypeDeclaration>(parent);
+  if (!name.empty())
+    list->SetName(name);
+  list->SetPublic(parent->IsPublic());
+  Expect("list");
+  Expect("of");
+  auto *member = list->GetMember<TListMember>();
+  member->SetTypeReference(ParseTypeReference(member));
+  SetEnd(list);
+  InjectGeneratedCode(ipAfterListType, list);
+  return list;
+}
+
+TFileTypeDeclaration *TModuleLoader::ParseFileOfType(TCodeEntity *parent, std::string_view name) {
+  auto *file = NewEntity<TFileTypeDeclaration>(parent);
+  if (!name.empty())
+    file->SetName(name);
+  file->SetPublic(parent->IsPublic());
+  Expect("file");
+  Expect("of");
+  file->SetElementType(ParseTypeReference(file));
+  SetEnd(file);
+  return file;
+}
+
+TReturnStatement *TModuleLoader::ParseReturnHead(TCodeEntity *parent) {
+  auto *statement = NewEntity<TReturnStatement>(parent);
+  Expect("return");
+  auto *header = parent->FindOwner<TFunctionHeader>();
+  if (header && header->GetFunctionKind() == TFunctionKind::Function)
+    statement->SetValue(ParseExpression(statement));
+  return statement;
+}
+
+void TModuleLoader::ParseExpressionList(TCodeEntity *owner, TCodeEntityList *list) {
+  do
+    list->Add(ParseExpression(owner));
+  while (Accept(","));
+}
+
+TReference *TModuleLoader::HoldBracketedValue(TCodeEntity *parent, TExpression *value, const TSourcePosition &open,
+                                              TReference *first) {
+  if (!first)
+    first = NewReference(parent, std::string_view());
+  first->SetTokenKind(TReference::TokenNone);
+  first->SetLocation(open);
+  value->SetParent(first);
+  first->EnsureArguments()->Add(value);
+  SetEnd(first);
+  return first;
+}
 
 TSetConstructor *TModuleLoader::ParseSetConstructor(TCodeEntity *parent) {
   auto *constructor = NewEntity<TSetConstructor>(parent);

@@ -83,7 +83,7 @@ public:
   void ParseTypeSection(model::TBlock *block);
   // A name, or a used unit's name, "." and a name; "string" may carry a
   // bracketed length.
-  model::TReference *ParseTypeReference(model::TCodeEntity *parent);
+  model::TReference *ParseTypeReference(model::TCodeEntity *parent) override;
   // The type form after "=" (or in place of a type name), as a declaration
   // named name under parent.
   model::TTypeDeclaration *ParseTypeForm(model::TCodeEntity *parent, std::string_view name);

@@ -187,16 +187,6 @@ std::string CSVDateTimeText(double value) {
   return text;
 }
 
-// ---- types
-
-std::string TCSVDataTypeManager::GetEmptyValueText(int kind) {
-  if (kind == gdtYesNo)
-    return "False";
-  if (kind >= gdtInteger && kind <= gdtFixedDecimal)
-    return "0";
-  return TDBDataTypeManager::GetEmptyValueText(kind);
-}
-
 // ---- data set
 
 TCsvDataset::TCsvDataset(TCSVDBImplementation &driver, bool loadRecords, const std::string &sortField,
@@ -606,17 +596,8 @@ void TCSVDBImplementation::LoadTableFields(TDBTableDefinition &definition, bool 
 std::unique_ptr<TCsvDataset> TCSVDBImplementation::CreateDataSet(TDBTableDefinition &definition, bool loadRecords,
                                                                  const std::string &sortField) {
   auto dataSet = std::make_unique<TCsvDataset>(*this, loadRecords, sortField, definition.Name);
-  for (const auto &field : definition.Fields) {
-    if (field->Name.rfind("BRN$", 0) == 0)
-      continue;
-    TCsvDataset::TColumn column;
-    column.Name = field->Name;
-    column.Code = field->DataType->Code;
-    column.Size = column.Code == csvText ? field->Options->Size : 0;
-    column.Required = !field->Options->Nullable;
-    column.DefaultValue = field->Options->DefaultValue;
-    dataSet->AddColumn(std::move(column));
-  }
+  dataSet->AddColumns(
+      definition, [](const std::string &name) { return name; }, [](int code) { return code == csvText; });
   dataSet->Open();
   return dataSet;
 }

@@ -42,7 +42,6 @@ std::string CSVDateTimeText(double value);
 class TCSVDataTypeManager : public TFileDataTypeManager {
 public:
   using TFileDataTypeManager::TFileDataTypeManager;
-  std::string GetEmptyValueText(int kind) override;
 };
 
 class TCSVDBImplementation;

@@ -22,6 +22,12 @@ std::unique_ptr<TDBDataTypeReference> TFileDataTypeManager::GetDefaultType() {
   return std::make_unique<TDBDataTypeReference>("TEXT", fdsText);
 }
 
+std::string TFileDataTypeManager::GetEmptyValueText(int kind) {
+  if (kind == gdtYesNo)
+    return "False";
+  return TDBDataTypeManager::GetEmptyValueText(kind);
+}
+
 int TFileDataTypeManager::GetFieldKind(TDBFieldDefinition &field) {
   switch (field.DataType->Code) {
   case fdsNumber:

@@ -10,6 +10,7 @@
 
 #include "database/DBImplementation.h"
 #include "database/DataTypeManager.h"
+#include "database/Definitions.h"
 
 namespace bravel::database {
 
@@ -25,11 +26,12 @@ std::string UnquoteFileValue(std::string_view text);
 void SetFileFieldType(TDBFieldDefinition &field, const char *name, int code);
 
 // The types of a file data source: text, number, yes/no, date-time and
-// memo. The empty values' texts are each source's own.
+// memo. A yes/no value is empty as "False", a number as "0".
 class TFileDataTypeManager : public TDBDataTypeManager {
 public:
   explicit TFileDataTypeManager(TDBImplementation *driver);
   std::unique_ptr<TDBDataTypeReference> GetDefaultType() override;
+  std::string GetEmptyValueText(int kind) override;
   int GetFieldKind(TDBFieldDefinition &field) override;
   void SetFieldKind(TDBFieldDefinition &field, int kind) override;
   void SetTextKind(TDBFieldDefinition &field, int subKind) override;
@@ -58,6 +60,23 @@ public:
 
   // Adds a column before Open.
   void AddColumn(TColumn column) { FColumns.push_back(std::move(column)); }
+  // Adds a column for each field of the table but the system's own "BRN$"
+  // ones, named by nameOf(field name); sized(code) tells the codes whose
+  // size the column keeps.
+  template <class TNameOf, class TSized>
+  void AddColumns(const TDBTableDefinition &definition, TNameOf nameOf, TSized sized) {
+    for (const TDBFieldDefinition *field : definition.Fields) {
+      if (field->Name.rfind("BRN$", 0) == 0)
+        continue;
+      TColumn column;
+      column.Name = nameOf(field->Name);
+      column.Code = field->DataType->Code;
+      column.Size = sized(column.Code) ? field->Options->Size : 0;
+      column.Required = !field->Options->Nullable;
+      column.DefaultValue = field->Options->DefaultValue;
+      AddColumn(std::move(column));
+    }
+  }
   int FieldCount() const { return int(FColumns.size()); }
   const TColumn &Column(int index) const { return FColumns[size_t(index)]; }
   int RecordCount() const { return int(FRows.size()); }

@@ -285,14 +285,6 @@ bool TSimpleXMLDataTypeManager::SetOwnFieldKind(TDBFieldDefinition &field, int k
   return true;
 }
 
-std::string TSimpleXMLDataTypeManager::GetEmptyValueText(int kind) {
-  if (kind == gdtYesNo)
-    return "False";
-  if (kind >= gdtInteger && kind <= gdtCurrency)
-    return "0";
-  return {};
-}
-
 // ---- data set
 
 TXMLDataset::TXMLDataset(TSimpleXMLDataImplementation &driver, bool loadOnOpen, const std::string &order,
@@ -612,17 +604,7 @@ std::unique_ptr<TDataSet> TSimpleXMLDataImplementation::OpenDataSet(const std::s
         order = index->Fields[0]->Name;
   }
   auto dataSet = std::make_unique<TXMLDataset>(*this, true, order, objectName);
-  for (TDBFieldDefinition *field : definition.Fields) {
-    if (field->Name.rfind("BRN$", 0) == 0)
-      continue;
-    TXMLDataset::TColumn column;
-    column.Name = RecordName(field->Name);
-    column.Code = field->DataType->Code;
-    column.Size = column.Code == xmlText || column.Code == xmlAutoNumber ? field->Options->Size : 0;
-    column.Required = !field->Options->Nullable;
-    column.DefaultValue = field->Options->DefaultValue;
-    dataSet->AddColumn(std::move(column));
-  }
+  dataSet->AddColumns(definition, RecordName, [](int code) { return code == xmlText || code == xmlAutoNumber; });
   dataSet->Open();
   return dataSet;
 }

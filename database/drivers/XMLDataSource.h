@@ -54,7 +54,6 @@ std::string EscapeQuotes(std::string_view text);
 class TSimpleXMLDataTypeManager : public TFileDataTypeManager {
 public:
   explicit TSimpleXMLDataTypeManager(TDBImplementation *driver);
-  std::string GetEmptyValueText(int kind) override;
 
 protected:
   bool SetOwnFieldKind(TDBFieldDefinition &field, int kind) override;

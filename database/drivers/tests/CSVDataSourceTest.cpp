@@ -2,6 +2,7 @@
 // the connection string, type inference, reading rows and writing the file
 // back.
 #include "database/drivers/CSVDataSource.h"
+#include "database/drivers/XMLDataSource.h"
 
 #include <filesystem>
 
@@ -97,6 +98,23 @@ TEST(CSVSplitting, DateTimeTexts) {
     if (c.Valid) {
       EXPECT_EQ(CSVDateTimeText(value), c.Written) << c.Text;
     }
+  }
+}
+
+// Both file sources write the same empty values into new rows and scripts:
+// yes/no as "False", numbers as "0" (money too), everything else empty.
+TEST(FileDataTypes, EmptyValuesAreTheSameForEitherSource) {
+  TCSVDataTypeManager csv(nullptr);
+  TSimpleXMLDataTypeManager xml(nullptr);
+  const struct {
+    int Kind;
+    const char *Text;
+  } cases[] = {{gdtYesNo, "False"}, {gdtInteger, "0"},   {gdtFixedDecimal, "0"}, {gdtCurrency, "0"},
+               {gdtText, ""},       {gdtDate, ""},       {gdtMemo, ""},          {gdtAutoNumberInt, ""}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Kind);
+    EXPECT_EQ(csv.GetEmptyValueText(c.Kind), c.Text);
+    EXPECT_EQ(xml.GetEmptyValueText(c.Kind), c.Text);
   }
 }
 
