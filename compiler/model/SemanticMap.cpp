@@ -17,6 +17,7 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -33,20 +34,24 @@ constinit thread_local TSemanticMapContext *GThreadContext = nullptr;
 // A thread's record. Since is 0 while the thread reads no primary outside
 // a transaction, else one more than the collection stamp it saw when it
 // began reading: what a later collection stamped may still be held by it.
-// Its read transactions begun without the lock keep their numbers and
-// their ended contexts here, under the record's own lock, for the
-// collector; InReadTransaction tells an exclusive transaction that one runs.
+// Its read transactions begun without the lock keep their numbers in
+// Running, for the collector and for an exclusive transaction that must
+// know whether one runs; the replicas of the ended ones that changed
+// something wait in Released, under the record's own lock.
 // A cache line or more of its own, since every transaction writes it.
 struct alignas(64) detail::TThreadRecord {
   std::atomic<uint64_t> Since{0};
   bool InUse = false; // under ReadersMutex
-  std::atomic<bool> InReadTransaction{false};
   // While the thread makes a replica without the lock.
   std::atomic<bool> Making{false};
+  // One more than the number of each running read transaction begun by the
+  // thread, 0 in a free place. Only the record's thread fills a free place;
+  // the end of the transaction, in whatever thread it ends (a transaction
+  // may be handed on), frees it. More than one runs only while a thread has
+  // handed one on; with every place taken the lock decides.
+  static constexpr int RunningPlaces = 4;
+  std::atomic<uint64_t> Running[RunningPlaces] = {};
   std::mutex Lock;
-  // The numbers of the record's running read transactions, and the
-  // replicas of the ended ones with their numbers.
-  std::vector<uint64_t> Running;
   std::vector<std::pair<TSemanticMapContext *, uint64_t>> Released;
 };
 
@@ -94,7 +99,9 @@ constinit thread_local TSemanticMapTransaction *GCurrentTransaction = nullptr;
 constinit thread_local int GLockDepth = 0;
 
 // The calling thread's reader record, taken at its first read of a primary
-// outside a transaction and given back when the thread ends.
+// outside a transaction and given back when the thread ends, with the
+// objects of the thread's last read transaction begun without the lock,
+// kept for its next one.
 class TReaderSlot {
 public:
   TReaderSlot() = default;
@@ -122,6 +129,9 @@ public:
     }
     return *FReader;
   }
+
+  std::unique_ptr<TSemanticMapTransaction> SpareTransaction;
+  std::unique_ptr<TReplicateSemanticMapContext> SpareReplica;
 
 private:
   TPrimaryReader *FReader = nullptr;
@@ -196,11 +206,14 @@ uint64_t OldestLiveReplica(std::vector<TSemanticMapContext *> &ended) {
   uint64_t oldest = state.LiveReplicas.empty() ? std::numeric_limits<uint64_t>::max() : *state.LiveReplicas.begin();
   std::lock_guard guard(state.ReadersMutex);
   // An ended replica counts until the collection that takes it has freed
-  // it.
+  // it. A transaction that ends puts a changed replica in Released before
+  // it frees its place, so the places are read first: a place read free
+  // shows what was put there before.
   for (detail::TThreadRecord &record : state.Readers) {
+    for (const std::atomic<uint64_t> &place : record.Running)
+      if (const uint64_t running = place.load(std::memory_order_acquire))
+        oldest = std::min(oldest, running - 1);
     std::lock_guard recordGuard(record.Lock);
-    for (const uint64_t sequence : record.Running)
-      oldest = std::min(oldest, sequence);
     for (const auto &[context, sequence] : record.Released) {
       oldest = std::min(oldest, sequence);
       ended.push_back(context);
@@ -211,13 +224,19 @@ uint64_t OldestLiveReplica(std::vector<TSemanticMapContext *> &ended) {
   return oldest;
 }
 
-// Whether a read transaction begun without the lock runs in any thread.
+// Whether a read transaction begun without the lock runs in any thread. A
+// reader fills its place while Making is set, so Making is read first:
+// read clear, it shows the place filled by then.
 bool LockFreeReaderRuns() {
   TMapState &state = State();
   std::lock_guard guard(state.ReadersMutex);
-  for (const detail::TThreadRecord &record : state.Readers)
-    if (record.InReadTransaction.load())
+  for (const detail::TThreadRecord &record : state.Readers) {
+    if (record.Making.load())
       return true;
+    for (const std::atomic<uint64_t> &place : record.Running)
+      if (place.load())
+        return true;
+  }
   return false;
 }
 
@@ -350,6 +369,17 @@ TSemanticMapContext::TSemanticMapContext(TTakeOver, bool isPrimary, TSemanticMap
 TSemanticMapContext::TSemanticMapContext(TBorrow, const TSemanticMapContext &source)
     : FDirectory(source.FDirectory), FGeneration(NewGeneration()), FVersion(source.FVersion), FIsPrimary(false),
       FBorrowed(true), FCount(source.FCount), FCapacity(source.FCapacity), FFreeHead(source.FFreeHead) {}
+
+void TSemanticMapContext::BorrowAgain(const TSemanticMapContext &source) {
+  FDirectory = source.FDirectory;
+  FGeneration.store(NewGeneration(), std::memory_order_relaxed);
+  FVersion = source.FVersion;
+  FBorrowed = true;
+  FFreeAll = false;
+  FCount = source.FCount;
+  FCapacity = source.FCapacity;
+  FFreeHead = source.FFreeHead;
+}
 
 TSemanticMapContext::~TSemanticMapContext() { DropDirectory(); }
 
@@ -602,13 +632,28 @@ TReplicateSemanticMapContext::TReplicateSemanticMapContext(TPrimarySemanticMapCo
 // BeginReadTransaction), and outlives the replica: it is released with a
 // sequence at least the replica's.
 TReplicateSemanticMapContext::TReplicateSemanticMapContext(TPrimarySemanticMapContext *primary, uint64_t sequence,
-                                                           detail::TThreadRecord *record)
-    : TSemanticMapContext(TBorrow{}, *primary), FPrimary(primary), FSequence(sequence), FRecord(record) {
-  // Only a generation something already has must be left: checked first,
-  // so that readers do not write the primary's line each time.
-  if (primary->FGenerationUsed.load(std::memory_order_relaxed)) {
-    primary->FGeneration.store(NewGeneration());
-    primary->FGenerationUsed.store(false, std::memory_order_relaxed);
+                                                           detail::TThreadRecord *record, int place)
+    : TSemanticMapContext(TBorrow{}, *primary), FPrimary(primary), FSequence(sequence), FRecord(record),
+      FPlace(place) {
+  LeaveGeneration(*primary);
+}
+
+void TReplicateSemanticMapContext::Reborrow(TPrimarySemanticMapContext *primary, uint64_t sequence,
+                                            detail::TThreadRecord *record, int place) {
+  BorrowAgain(*primary);
+  FPrimary = primary;
+  FSequence = sequence;
+  FRecord = record;
+  FPlace = place;
+  LeaveGeneration(*primary);
+}
+
+// Only a generation something already has must be left: checked first, so
+// that readers do not write the primary's line each time.
+void TReplicateSemanticMapContext::LeaveGeneration(TPrimarySemanticMapContext &primary) {
+  if (primary.FGenerationUsed.load(std::memory_order_relaxed)) {
+    primary.FGeneration.store(NewGeneration());
+    primary.FGenerationUsed.store(false, std::memory_order_relaxed);
   }
 }
 
@@ -952,60 +997,82 @@ bool TSemanticMap::TryLock(TTransactionKind kind) {
   return Admitted(kind) && (kind != TTransactionKind::Exclusive || !LockFreeReaderRuns());
 }
 
-// A read transaction without the lock: nothing but the thread's record
-// and a few atomic counters is written. The thread says that it reads
-// before it looks for an exclusive transaction, which looks for readers
-// after it said that it runs (both sequentially consistent), so one of
-// them gives way. The replica's number is entered before the primary is
-// read, and the primary is held as a primary reader until the replica is
-// made: a primary released or changed by a commit meanwhile is flagged,
-// and then the lock decides. False when it must.
+// A read transaction without the lock: nothing but the thread's record,
+// the objects it keeps for its next transaction and a few atomic counters
+// is written, and the one sequentially consistent store is Making's (and
+// the primary's new generation after a change, see LeaveGeneration).
+//
+// Why it is sound. Every commit, reset, load, release and collection
+// happens under the lock, and a change of the primary in place in an
+// exclusive transaction. The thread sets Making before it looks for either
+// (both sequentially consistent); an exclusive transaction looks for
+// readers after it said that it runs, and a holder of the lock waits for
+// Making to clear after it said that it holds the lock (sequentially
+// consistent too). So either the reader sees them and gives way, or they
+// come after the reader's store in the single order of such operations and
+// then see Making set (or the clear that follows it, which shows them what
+// the reader wrote before). While Making is set nothing can change, release
+// or collect the primary; what the last holder of the lock or exclusive
+// transaction did is seen, since the reader read their counts after their
+// last release of them. Hence the primary loaded is whole and current and
+// needs no primary read's stamp. The replica's number is entered before
+// Making clears: a holder of the lock that comes later moves the sequence
+// on past it before it releases anything, a collector keeps what any
+// entered number may reach, and an exclusive transaction refuses while a
+// number is entered. A primary flagged as retiring (not seen here unless
+// the rules above are broken) sends the reader to the lock. False when the
+// lock must decide.
 TSemanticMap::TReadBegin TSemanticMap::BeginReadTransaction() {
   TMapState &state = State();
-  detail::TThreadRecord &record = GReaderSlot.Get();
-  record.InReadTransaction.store(true);
+  TReaderSlot &slot = GReaderSlot;
+  detail::TThreadRecord &record = slot.Get();
+  int place = 0;
+  while (place < detail::TThreadRecord::RunningPlaces && record.Running[place].load(std::memory_order_relaxed))
+    ++place;
+  if (place == detail::TThreadRecord::RunningPlaces)
+    return TReadBegin::Locked;
   record.Making.store(true);
   const bool exclusive = state.ExclusiveBlocks.load() != 0;
   if (exclusive || state.LockHolds.load() != 0) {
-    record.Making.store(false);
-    record.InReadTransaction.store(false);
+    record.Making.store(false, std::memory_order_release);
     return exclusive || GLockDepth > 0 ? TReadBegin::Locked : TReadBegin::LockHeld;
   }
   // The number as it stands, not a new one: every release and drop moves
   // it on, so a reader numbered after one sees the primary flagged.
   const uint64_t sequence = state.ReplicaSequence.load();
-  {
-    std::lock_guard guard(record.Lock);
-    record.Running.push_back(sequence);
-  }
-  const bool wasReading = GReading;
-  TPrimarySemanticMapContext *primary = Primary();
+  std::atomic<uint64_t> &running = record.Running[place];
+  running.store(sequence + 1, std::memory_order_release);
+  TPrimarySemanticMapContext *primary = FPrimary.load(std::memory_order_acquire);
   auto giveUp = [&] {
-    {
-      std::lock_guard guard(record.Lock);
-      record.Running.erase(std::find(record.Running.begin(), record.Running.end(), sequence));
-    }
-    if (!wasReading)
-      EndPrimaryReads();
-    record.Making.store(false);
-    record.InReadTransaction.store(false);
+    running.store(0, std::memory_order_release);
+    record.Making.store(false, std::memory_order_release);
     return TReadBegin::Locked;
   };
   if (primary->FRetiring.load())
     return giveUp();
-  std::unique_ptr<TSemanticMapTransaction> transaction;
+  TSemanticMapTransaction *transaction = slot.SpareTransaction.release();
+  TReplicateSemanticMapContext *replica = slot.SpareReplica.release();
   try {
-    transaction.reset(new TSemanticMapTransaction(TTransactionKind::None, this));
-    transaction->FContext = new TReplicateSemanticMapContext(primary, sequence, &record);
+    if (transaction) {
+      transaction->FMap = this;
+      transaction->FThreadId = std::this_thread::get_id();
+    } else {
+      transaction = new TSemanticMapTransaction(TTransactionKind::None, this);
+    }
+    if (replica)
+      replica->Reborrow(primary, sequence, &record, place);
+    else
+      replica = new TReplicateSemanticMapContext(primary, sequence, &record, place);
   } catch (...) {
+    delete transaction;
+    delete replica;
     giveUp();
     throw;
   }
+  transaction->FContext = replica;
   transaction->FLockFree = true;
-  record.Making.store(false);
-  if (!wasReading)
-    EndPrimaryReads();
-  SetThreadTransaction(transaction.release());
+  record.Making.store(false, std::memory_order_release);
+  SetThreadTransaction(transaction);
   return TReadBegin::Begun;
 }
 
@@ -1055,26 +1122,33 @@ void TSemanticMap::EndTransaction() {
   TSemanticMapTransaction *transaction = GCurrentTransaction;
   if (transaction && transaction->FLockFree) {
     // No lock. A replica that changed nothing holds nothing of its own and
-    // goes at once; one that did goes to its record for the collector.
+    // goes at once (kept for the thread's next read transaction); one that
+    // did goes to its record for the collector. Either before its number's
+    // place is freed: the number keeps its primary.
     SetThreadTransaction(nullptr);
-    std::unique_ptr<TSemanticMapTransaction> ended(transaction);
     auto *replica = static_cast<TReplicateSemanticMapContext *>(transaction->FContext);
     replica->FFreeAll = false;
     detail::TThreadRecord &record = *replica->Record();
-    const uint64_t sequence = replica->Sequence();
-    const bool untouched = replica->FOwnPages.empty() && replica->FDropped.empty();
-    if (untouched) {
-      // Gone before its number: the number keeps its primary.
+    std::atomic<uint64_t> &running = record.Running[replica->FPlace];
+    TReaderSlot &slot = GReaderSlot;
+    if (replica->FOwnPages.empty() && replica->FDropped.empty()) {
       replica->DestroyEntities();
-      delete replica;
-    }
-    {
+      if (!slot.SpareReplica && !replica->ScratchBytes() && !replica->ScratchWords()) {
+        replica->DropDirectory();
+        slot.SpareReplica.reset(replica);
+      } else {
+        delete replica;
+      }
+    } else {
       std::lock_guard guard(record.Lock);
-      record.Running.erase(std::find(record.Running.begin(), record.Running.end(), sequence));
-      if (!untouched)
-        record.Released.emplace_back(replica, sequence);
+      record.Released.emplace_back(replica, replica->Sequence());
     }
-    record.InReadTransaction.store(false);
+    running.store(0, std::memory_order_release);
+    transaction->FContext = nullptr;
+    if (!slot.SpareTransaction)
+      slot.SpareTransaction.reset(transaction);
+    else
+      delete transaction;
     return;
   }
   TMapLock lock;

@@ -169,6 +169,9 @@ protected:
   // itself among its users (see TPrimarySemanticMapContext's pending frees).
   struct TBorrow {};
   TSemanticMapContext(TBorrow, const TSemanticMapContext &source);
+  // A replica without a directory borrows source's again, as the TBorrow
+  // constructor would.
+  void BorrowAgain(const TSemanticMapContext &source);
 
   // Destroys what this context must free (collector thread only); errors
   // of single entities are counted, not raised.
@@ -260,17 +263,26 @@ public:
   // maps.
   explicit TReplicateSemanticMapContext(TPrimarySemanticMapContext *primary);
   // Without the lock, for a read transaction: the number was taken and
-  // entered in the thread's record, which holds it while the replica lives.
-  TReplicateSemanticMapContext(TPrimarySemanticMapContext *primary, uint64_t sequence, detail::TThreadRecord *record);
+  // entered in place of the thread's record, which holds it while the
+  // replica lives.
+  TReplicateSemanticMapContext(TPrimarySemanticMapContext *primary, uint64_t sequence, detail::TThreadRecord *record,
+                               int place);
   ~TReplicateSemanticMapContext() override;
   TPrimarySemanticMapContext *Primary() const { return FPrimary; }
   detail::TThreadRecord *Record() const { return FRecord; }
   uint64_t Sequence() const { return FSequence; }
 
 private:
+  friend class TSemanticMap;
+  // A replica of a read transaction that ended untouched (its directory
+  // dropped), made ready for the next one of its record's thread.
+  void Reborrow(TPrimarySemanticMapContext *primary, uint64_t sequence, detail::TThreadRecord *record, int place);
+  static void LeaveGeneration(TPrimarySemanticMapContext &primary);
+
   TPrimarySemanticMapContext *FPrimary;
   uint64_t FSequence; // numbered in creation order across all maps
   detail::TThreadRecord *FRecord = nullptr;
+  int FPlace = -1; // its number's place in the record
 };
 
 inline TSlotRef::operator TSlotWord() const { return FContext->Word(FIndex); }

@@ -10,6 +10,7 @@
 #include "platform/rtl/Stream.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -183,6 +184,155 @@ TEST_F(SemanticMap, ReaderBegunBeforeCommitsKeepsOldObjectsUntilItEnds) {
   EXPECT_EQ(LiveProbes, live);
   EXPECT_EQ(probeNow->GetWidth(), 2);
   EXPECT_EQ(otherNow->GetWidth(), 20);
+}
+
+// The calling thread's version of the probe in slot index: a pointer kept
+// across a commit reaches a version the collector may free.
+TProbeEntity *ProbeAt(int32_t index) {
+  return static_cast<TProbeEntity *>(SemanticMapSlotObject(CurrentSlots()[index]));
+}
+
+// A thread's read transactions follow one another: each starts from the
+// primary as it stands then, whatever the one before did (nothing, changes,
+// scratch arrays), and what one changed is gone in the next.
+TEST_F(SemanticMap, EachReadTransactionStartsFromThePrimaryAsItStandsThen) {
+  const int32_t probe = (new TProbeEntity())->GetIndex();
+  auto *spare = new TProbeEntity();
+  ProbeAt(probe)->SetWidth(1);
+  CollectAll();
+  const int live = LiveProbes;
+  enum class TRead { Looks, Changes, HoldsScratch };
+  const TRead reads[] = {TRead::Looks,        TRead::Looks, TRead::Changes, TRead::Looks,
+                         TRead::HoldsScratch, TRead::Looks, TRead::Looks};
+  uint16_t width = 1;
+  for (size_t round = 0; round < std::size(reads); ++round) {
+    SCOPED_TRACE(testing::Message() << "read " << round);
+    ASSERT_TRUE(FMap->BeginTransaction(Kind::None));
+    const TSemanticMapContext *context = TSemanticMap::GetCurrentTransaction()->Context();
+    const TPrimarySemanticMapContext *primary = FMap->Primary();
+    EXPECT_EQ(context->Version(), primary->Version());
+    EXPECT_EQ(context->Count(), primary->Count());
+    EXPECT_EQ(context->FreeHead(), primary->FreeHead());
+    EXPECT_EQ(context->Capacity(), primary->Capacity());
+    EXPECT_FALSE(HasScratchTables());
+    EXPECT_EQ(ProbeAt(probe)->GetWidth(), width);
+    if (reads[round] == TRead::Changes) {
+      ProbeAt(probe)->SetWidth(999);
+      new TProbeEntity();
+    } else if (reads[round] == TRead::HoldsScratch) {
+      AcquireScratchTables();
+      ProbeAt(probe)->SetScratchByte(5);
+    }
+    TSemanticMap::EndTransaction();
+    // A commit in between: the probe's width, and by turns a new entity or
+    // the release of one, so the count and the free list move.
+    ASSERT_TRUE(FMap->BeginTransaction(Kind::Write));
+    ProbeAt(probe)->SetWidth(++width);
+    if (round % 2)
+      spare = new TProbeEntity(); // made in the transaction: never replaced
+    else
+      ReleaseEntity(spare);
+    TSemanticMap::EndTransaction();
+  }
+  EXPECT_EQ(ProbeAt(probe)->GetWidth(), width);
+  CollectAll();
+  EXPECT_EQ(LiveProbes, live - 1); // four released, three made
+}
+
+// Readers in several threads begin and end read transactions while a writer
+// commits, exclusive transactions come in when they can and the collector
+// runs: every read sees one committed state whole (both probes changed
+// together), never a state being changed, and nothing is left at the end.
+TEST_F(SemanticMap, ConcurrentReadersSeeWholeStatesWhileOthersWriteAndCollect) {
+  const int32_t first = (new TProbeEntity())->GetIndex();
+  const int32_t second = (new TProbeEntity())->GetIndex();
+  CollectAll();
+  const int live = LiveProbes;
+  constexpr int Readers = 4, Reads = 3000, Commits = 300;
+  std::atomic<int> running{Readers + 1}, torn{0};
+  std::vector<std::thread> threads;
+  for (int r = 0; r < Readers; ++r)
+    threads.emplace_back([&] {
+      for (int i = 0; i < Reads; ++i) {
+        if (!FMap->BeginTransaction(Kind::None))
+          continue; // an exclusive transaction runs
+        if (ProbeAt(first)->GetWidth() != ProbeAt(second)->GetWidth())
+          ++torn;
+        TSemanticMap::EndTransaction();
+      }
+      EndPrimaryReads();
+      --running;
+    });
+  threads.emplace_back([&] {
+    for (int i = 1; i <= Commits;) {
+      if (!FMap->BeginTransaction(Kind::Write))
+        continue;
+      ProbeAt(first)->SetWidth(uint16_t(i));
+      ProbeAt(second)->SetWidth(uint16_t(i++));
+      TSemanticMap::EndTransaction();
+    }
+    EndPrimaryReads();
+    --running;
+  });
+  while (running.load() > 0) {
+    CollectSemanticMapsNow();
+    if (FMap->BeginTransaction(Kind::Exclusive)) {
+      // The probes differ for a while: a reader let in would see it.
+      ProbeAt(first)->SetWidth(0);
+      for (uint16_t width = 1; width <= 1000; ++width)
+        ProbeAt(second)->SetWidth(width);
+      ProbeAt(second)->SetWidth(0);
+      TSemanticMap::EndTransaction();
+    }
+  }
+  for (std::thread &thread : threads)
+    thread.join();
+  EXPECT_EQ(torn.load(), 0);
+  CollectAll();
+  EXPECT_EQ(LiveProbes, live);
+  EXPECT_EQ(ProbeAt(first)->GetWidth(), ProbeAt(second)->GetWidth());
+}
+
+// A read transaction may be handed to another thread and ended there while
+// the thread that began it runs others: what is left still keeps exclusive
+// transactions out and keeps its snapshot, also beyond the few a thread
+// runs without the lock.
+TEST_F(SemanticMap, ReadTransactionsHandedOnKeepTheirSnapshotAndExclusiveOut) {
+  const int32_t probe = (new TProbeEntity())->GetIndex();
+  ProbeAt(probe)->SetWidth(1);
+  CollectAll();
+  const int live = LiveProbes;
+  std::vector<TSemanticMapTransaction *> begun;
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_TRUE(FMap->BeginTransaction(Kind::None));
+    begun.push_back(TSemanticMap::GetCurrentTransaction());
+    TSemanticMap::SetCurrentTransaction(nullptr);
+  }
+  ASSERT_TRUE(FMap->BeginTransaction(Kind::Write));
+  ProbeAt(probe)->SetWidth(2);
+  TSemanticMap::EndTransaction();
+  CollectAll();
+  // The last begun end first, in a thread of their own; the first one here.
+  while (begun.size() > 1) {
+    uint16_t seen = 0;
+    std::thread([&] {
+      TSemanticMap::SetCurrentTransaction(begun.back());
+      seen = ProbeAt(probe)->GetWidth();
+      TSemanticMap::EndTransaction();
+    }).join();
+    begun.pop_back();
+    EXPECT_EQ(seen, 1) << begun.size() << " left";
+    EXPECT_FALSE(TSemanticMap::TryLock(Kind::Exclusive)) << begun.size() << " left";
+  }
+  CollectAll();
+  EXPECT_EQ(LiveProbes, live + 1); // the first still shares the old version
+  TSemanticMap::SetCurrentTransaction(begun.front());
+  EXPECT_EQ(ProbeAt(probe)->GetWidth(), 1);
+  TSemanticMap::EndTransaction();
+  EXPECT_TRUE(TSemanticMap::TryLock(Kind::Exclusive));
+  CollectAll();
+  EXPECT_EQ(LiveProbes, live);
+  EXPECT_EQ(ProbeAt(probe)->GetWidth(), 2);
 }
 
 TEST_F(SemanticMap, SlotsReleasedInWriteAreReusedHighestFirst) {
