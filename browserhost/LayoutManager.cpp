@@ -149,8 +149,10 @@ bool TLayoutManager::Layout(TLayoutBox *boxes, int32_t count, int32_t width, int
     }
   });
   QTimer::singleShot(LayoutTimeOutMs, &wait->Loop, &QEventLoop::quit);
+  // The designers lay out in the middle of their own work: no click or key
+  // reaches them while the page answers.
   if (!wait->Done)
-    wait->Loop.exec();
+    wait->Loop.exec(QEventLoop::ExcludeUserInputEvents);
   if (wait->Result.size() != 2 * count)
     return false;
   for (int32_t i = 0; i < count; ++i) {

@@ -7,6 +7,7 @@
 #include "apps/bravel/CompilerServices.h"
 #include "apps/bravel/DebuggerWiring.h"
 #include "apps/bravel/DeploymentWiring.h"
+#include "apps/bravel/FlowLayoutService.h"
 #include "apps/bravel/ThemeBuilderWiring.h"
 #include "debug/gui/DebugPanels.h"
 #include "apps/bravel/EnvironmentServices.h"
@@ -369,8 +370,8 @@ void StartDatabaseLayer() {
 void StopDatabaseLayer() { dbdesign::UninstallSQLReader(); }
 
 void StartDesignLayer() {
-  // No browser host: flows are laid out as floating blocks.
-  controls::Initialize({});
+  // Free flows are laid out by the browser host's hidden page.
+  controls::Initialize({BrowserFlowLayoutService()});
   designers::RegisterWebDocumentClass();
   designers::RegisterWebPageClass();
   designers::RegisterWebMethodClasses();
@@ -471,8 +472,7 @@ TStartup::TStartup(int &argc, char **argv) {
     themes::SetThemeEventSink(SendThemeEvent);
     themes::SetThemeStyleServices(EnvironmentThemeStyleServices());
     // The design-time control classes, their reader hooks and the layout
-    // manager, before any design is read. No browser host yet: flows are
-    // laid out as floating blocks.
+    // manager, before any design is read.
     StartDesignLayer();
     FControlsStarted = true;
     // The project side: its services show the environment's boxes and the
