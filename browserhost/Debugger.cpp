@@ -4,7 +4,6 @@
 #include "browserhost/BrowserRuntime.h"
 #include "browserhost/Messages.h"
 
-#include <QDateTime>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -16,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <memory>
 
@@ -27,6 +27,11 @@ TDebugger *GDebugger = nullptr;
 // Steps of one trace-into before it stops wherever it is, and its time.
 constexpr int32_t TraceBudget = 128;
 constexpr int64_t TraceMilliseconds = 100;
+
+int64_t SteadyMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 bool IsNameChar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '%';
@@ -139,7 +144,7 @@ void TDebugger::Release() {
   GDebugger = nullptr;
 }
 
-TDebugger::TDebugger() {
+TDebugger::TDebugger() : FClock(SteadyMilliseconds) {
   FNetwork = new QNetworkAccessManager(this);
   FNetwork->setProxy(QNetworkProxy::NoProxy);
 }
@@ -214,7 +219,7 @@ void TDebugger::TraceInto() {
   FStepLine = 0;
   IdeGetCurrentExecutionPoint(FStepDomain, FStepSource, FStepLine);
   FStepBudget = TraceBudget;
-  FStepStartMs = QDateTime::currentMSecsSinceEpoch();
+  FStepStartMs = FClock();
   Step("Debugger.stepInto");
 }
 
@@ -402,14 +407,22 @@ void TDebugger::Detach() {
 }
 
 void TDebugger::Send(const QString &method, const QJsonObject &params, TReply reply) {
-  if (!FSocket)
+  if (!FSocket && !FTransport)
     return;
   const int id = FNextId++;
   if (reply)
     FReplies[id] = std::move(reply);
   const QJsonObject message{{"id", id}, {"method", method}, {"params", params}};
-  FSocket->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+  const QString text = QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+  if (FTransport)
+    FTransport(text);
+  else
+    FSocket->sendTextMessage(text);
 }
+
+void TDebugger::SetTransport(TSend send) { FTransport = std::move(send); }
+
+void TDebugger::SetClock(TClock clock) { FClock = clock ? std::move(clock) : SteadyMilliseconds; }
 
 void TDebugger::OnMessage(const QString &text) {
   const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
@@ -492,7 +505,7 @@ void TDebugger::OnPaused(const QJsonObject &params) {
 
 bool TDebugger::IsStepWithinLine(const QJsonObject &frame) {
   if (FStepDomain != 2 || FStepBudget <= 0 ||
-      QDateTime::currentMSecsSinceEpoch() - FStepStartMs >= TraceMilliseconds || IdeGetDbgAutoSwitchFlag())
+      FClock() - FStepStartMs >= TraceMilliseconds || IdeGetDbgAutoSwitchFlag())
     return false;
   --FStepBudget;
   std::string source;

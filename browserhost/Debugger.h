@@ -70,6 +70,17 @@ public:
   bool Attached() const;
   void Detach();
 
+  // The engine's side replaced, so that a host can script it: send takes
+  // every protocol message in place of the endpoint's socket, Receive
+  // hands in one the engine wrote. The clock answers milliseconds of a
+  // steady clock (trace-into's time limit). An empty function restores the
+  // default.
+  using TSend = std::function<void(const QString &message)>;
+  using TClock = std::function<int64_t()>;
+  void SetTransport(TSend send);
+  void Receive(const QString &message) { OnMessage(message); }
+  void SetClock(TClock clock);
+
 private:
   TDebugger();
   ~TDebugger() override;
@@ -104,6 +115,8 @@ private:
   int FNextId = 1;
   std::map<int, TReply> FReplies;
   std::function<void()> FAttached;
+  TSend FTransport;
+  TClock FClock;
   // Trace-into by environment source line.
   int32_t FStepBudget = 0;
   uint8_t FStepDomain = 0;

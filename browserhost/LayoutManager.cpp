@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QWebEnginePage>
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -22,72 +23,66 @@ TLayoutManager *GLayoutManager = nullptr;
 constexpr int LayoutTimeOutMs = 10000;
 
 // Installed once the page is ready: a container whose floated blocks are
-// kept from call to call, and the function that lays them out and measures
-// each block, its offsets summed up the chain of offset parents. Each
-// block takes six numbers: width, height and the margins top, right,
-// bottom and left. A block whose numbers did not change since the last
-// call keeps its style untouched, so that the engine parses nothing and
-// lays out again only what a change moved.
+// kept from call to call, and the function that restyles the blocks it is
+// given and measures the blocks that may have moved. The call names the
+// container's size, the number of blocks and, for each block whose
+// numbers changed since the last call, its index and six numbers: width,
+// height and the margins top, right, bottom and left. A float lands by the
+// blocks before it alone, so the blocks before the first one restyled
+// keep their places; the answer is one text of numbers separated by
+// commas: that first index, then the left and top of every block from
+// there on, each its offsets summed up the chain of offset parents (the
+// blocks share theirs, so its chain is summed once). The container's size
+// never follows its blocks, so its layout is contained in it.
 constexpr const char SetUpScript[] = R"((function () {
   if (!document.body)
     return false;
   document.body.style.margin = "0px";
   var box = document.createElement("div");
   document.body.appendChild(box);
-  var blocks = [], kept = [], size = "";
-  window.__bdFlowLayout = function (width, height, values) {
-    var count = values.length / 6;
+  var blocks = [], size = "";
+  window.__bdFlowLayout = function (width, height, count, changes) {
+    var first = count;
     var boxSize = width + "," + height;
     if (boxSize !== size) {
-      box.style.cssText = "width:" + width + "px;height:" + height + "px";
+      box.style.cssText = "contain:strict;width:" + width + "px;height:" + height + "px";
       size = boxSize;
+      first = 0;
     }
     while (blocks.length < count) {
+      first = Math.min(first, blocks.length);
       blocks.push(box.appendChild(document.createElement("div")));
-      kept.push(null);
     }
-    while (blocks.length > count) {
+    while (blocks.length > count)
       box.removeChild(blocks.pop());
-      kept.pop();
+    for (var c = 0; c < changes.length; c += 7) {
+      var i = changes[c];
+      blocks[i].style.cssText = "float:left;width:" + changes[c + 1] + "px;height:" + changes[c + 2] +
+          "px;margin:" + changes[c + 3] + "px " + changes[c + 4] + "px " + changes[c + 5] + "px " +
+          changes[c + 6] + "px";
+      first = Math.min(first, i);
     }
-    for (var i = 0; i < count; ++i) {
-      var v = 6 * i, last = kept[i];
-      if (last && last[0] === values[v] && last[1] === values[v + 1] && last[2] === values[v + 2] &&
-          last[3] === values[v + 3] && last[4] === values[v + 4] && last[5] === values[v + 5])
-        continue;
-      blocks[i].style.cssText = "float:left;width:" + values[v] + "px;height:" + values[v + 1] + "px;margin:" +
-          values[v + 2] + "px " + values[v + 3] + "px " + values[v + 4] + "px " + values[v + 5] + "px";
-      kept[i] = values.slice(v, v + 6);
+    var result = [first];
+    if (first >= count)
+      return result.join(",");
+    var px = 0, py = 0;
+    for (var e = blocks[first].offsetParent; e; e = e.offsetParent) {
+      px += e.offsetLeft;
+      py += e.offsetTop;
     }
-    var result = new Array(2 * count);
-    for (var i = 0; i < count; ++i) {
-      var x = 0, y = 0;
-      for (var e = blocks[i]; e; e = e.offsetParent) {
-        x += e.offsetLeft;
-        y += e.offsetTop;
-      }
-      result[2 * i] = x;
-      result[2 * i + 1] = y;
-    }
-    return result;
+    for (var i = first; i < count; ++i)
+      result.push(px + blocks[i].offsetLeft, py + blocks[i].offsetTop);
+    return result.join(",");
   };
   return true;
 })())";
 
-// The call of the installed function: an invisible block takes no space.
-std::string LayoutCall(const TLayoutBox *boxes, int32_t count, int32_t width, int32_t height) {
-  std::string call = "__bdFlowLayout(" + std::to_string(width) + "," + std::to_string(height) + ",[";
-  for (int32_t i = 0; i < count; ++i) {
-    const TLayoutBox &box = boxes[i];
-    const bool visible = box.Visible != 0;
-    for (int32_t value : {box.Width, box.Height, box.MarginTop, box.MarginRight, box.MarginBottom, box.MarginLeft}) {
-      call += std::to_string(visible ? value : 0);
-      call += ',';
-    }
-  }
-  if (count > 0)
-    call.pop_back();
-  return call + "])";
+// The six numbers of a block as the page takes them: an invisible block
+// takes no space.
+std::array<int32_t, 6> BlockNumbers(const TLayoutBox &box) {
+  if (box.Visible == 0)
+    return {};
+  return {box.Width, box.Height, box.MarginTop, box.MarginRight, box.MarginBottom, box.MarginLeft};
 }
 
 } // namespace
@@ -133,29 +128,58 @@ void TLayoutManager::OnLoaded(bool ok) {
 bool TLayoutManager::Layout(TLayoutBox *boxes, int32_t count, int32_t width, int32_t height) {
   if (!FReady || count <= 0)
     return FReady;
-  const QString script = QString::fromStdString(LayoutCall(boxes, count, width, height));
+  // Only the blocks whose numbers differ from what the page holds go out.
+  std::string call = "__bdFlowLayout(" + std::to_string(width) + "," + std::to_string(height) + "," +
+                     std::to_string(count) + ",[";
+  bool any = false;
+  FBlocks.resize(size_t(count));
+  for (int32_t i = 0; i < count; ++i) {
+    const std::array<int32_t, 6> numbers = BlockNumbers(boxes[i]);
+    TPageBlock &block = FBlocks[size_t(i)];
+    if (block.Known && block.Numbers == numbers)
+      continue;
+    block.Numbers = numbers;
+    block.Known = true;
+    call += any ? "," : "";
+    call += std::to_string(i);
+    for (int32_t value : numbers)
+      call += "," + std::to_string(value);
+    any = true;
+  }
+  call += "])";
   struct TWait {
     QEventLoop Loop;
-    QVariantList Result;
+    QStringList Result;
     bool Done = false;
   };
   auto wait = std::make_shared<TWait>();
   std::weak_ptr<TWait> weak = wait;
-  FPage->runJavaScript(script, [weak](const QVariant &result) {
+  FPage->runJavaScript(QString::fromStdString(call), [weak](const QVariant &result) {
     if (auto w = weak.lock()) {
-      w->Result = result.toList();
+      w->Result = result.toString().split(u',');
       w->Done = true;
       w->Loop.quit();
     }
   });
   QTimer::singleShot(LayoutTimeOutMs, &wait->Loop, &QEventLoop::quit);
+  // The designers lay out in the middle of their own work: no click or key
+  // reaches them while the page answers.
   if (!wait->Done)
-    wait->Loop.exec();
-  if (wait->Result.size() != 2 * count)
+    wait->Loop.exec(QEventLoop::ExcludeUserInputEvents);
+  const QStringList &result = wait->Result;
+  const qsizetype first = result.isEmpty() ? -1 : result.first().toInt();
+  if (first < 0 || first > count || result.size() != 1 + 2 * (count - first)) {
+    // Whatever the page holds now, the next call sends every block.
+    FBlocks.clear();
     return false;
+  }
+  for (qsizetype i = first; i < count; ++i) {
+    FBlocks[size_t(i)].X = result[1 + 2 * (i - first)].toInt();
+    FBlocks[size_t(i)].Y = result[2 + 2 * (i - first)].toInt();
+  }
   for (int32_t i = 0; i < count; ++i) {
-    boxes[i].X = wait->Result[2 * i].toInt();
-    boxes[i].Y = wait->Result[2 * i + 1].toInt();
+    boxes[i].X = FBlocks[size_t(i)].X;
+    boxes[i].Y = FBlocks[size_t(i)].Y;
   }
   return true;
 }

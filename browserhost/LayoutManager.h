@@ -4,7 +4,9 @@
 
 #include <QObject>
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 class QWebEnginePage;
 
@@ -50,7 +52,17 @@ private:
   ~TLayoutManager() override;
   void OnLoaded(bool ok);
 
+  // What the page holds of each block: the numbers it was last given and
+  // where it landed.
+  struct TPageBlock {
+    std::array<int32_t, 6> Numbers{};
+    bool Known = false;
+    int32_t X = 0;
+    int32_t Y = 0;
+  };
+
   QWebEnginePage *FPage = nullptr;
+  std::vector<TPageBlock> FBlocks;
   bool FReady = false;
   TLayoutReady FReadyCallback = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "apps/bravel/CompilerServices.h"
 #include "apps/bravel/DebuggerWiring.h"
 #include "apps/bravel/DeploymentWiring.h"
+#include "apps/bravel/FlowLayoutService.h"
 #include "apps/bravel/ThemeBuilderWiring.h"
 #include "debug/gui/DebugPanels.h"
 #include "apps/bravel/EnvironmentServices.h"
@@ -404,8 +405,8 @@ void StartDatabaseLayer() {
 void StopDatabaseLayer() { dbdesign::SQLReaderStep().Uninstall(); }
 
 void StartDesignLayer() {
-  // No browser host: flows are laid out as floating blocks.
-  controls::Initialize({});
+  // Free flows are laid out by the browser host's hidden page.
+  controls::Initialize({BrowserFlowLayoutService()});
   designers::RegisterWebDocumentClass();
   designers::RegisterWebPageClass();
   designers::RegisterWebMethodClasses();
@@ -574,8 +575,7 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
        },
        {}},
       // The design-time control classes, their reader hooks and the layout
-      // manager, before any design is read. No browser host yet: flows are
-      // laid out as floating blocks.
+      // manager, before any design is read.
       DesignLayerStep(),
       // The project side: its services show the environment's boxes and the
       // login dialog, tell the main window of opened and closed projects,

@@ -19,6 +19,13 @@ namespace {
 
 std::vector<std::string> GCalls;
 
+// The environment's execution point a trace-into starts from.
+struct TExecutionPoint {
+  uint8_t Domain = 0;
+  std::string Source;
+  int32_t Line = 0;
+} GExecutionPoint;
+
 } // namespace
 
 extern "C" {
@@ -35,6 +42,12 @@ __attribute__((visibility("default"))) void IDEAPI_AddStackFrame(uint8_t domain,
   GCalls.push_back("frame " + std::to_string(domain) + " " + fileName + " " + std::to_string(line) + " " + caption);
 }
 __attribute__((visibility("default"))) void IDEAPI_RecalculateWatches() { GCalls.push_back("watches"); }
+__attribute__((visibility("default"))) void IDEAPI_GetCurrentExecutionPoint(uint8_t *kind, char *fileName,
+                                                                            int32_t *line) {
+  *kind = GExecutionPoint.Domain;
+  std::strcpy(fileName, GExecutionPoint.Source.c_str());
+  *line = GExecutionPoint.Line;
+}
 __attribute__((visibility("default"))) void IDEAPI_SetBreakpointAsInvalid(uint32_t handle) {
   GCalls.push_back("invalid " + std::to_string(handle));
 }
@@ -172,6 +185,61 @@ TEST_F(TDebuggerStates, BreakpointsWithoutAPageAreKeptNotRefused) {
   EXPECT_TRUE(debugger.AddBreakPoint({"app.js", 12, "", true}, 7));
   debugger.RemoveBreakPoint({"APP.JS", 12, "", true});
   EXPECT_TRUE(GCalls.empty());
+}
+
+// A trace-into from a line of the environment's browser source steps on
+// through positions without a source line of their own (this host maps
+// none), until 128 steps are used or 100 ms have passed; from the script
+// view it stops at the next pause. The engine's side is scripted: each
+// step sent is answered by a pause, the clock moving on by the row's
+// milliseconds at each.
+TEST_F(TDebuggerStates, TraceIntoStopsAfterItsStepBudgetOrItsTime) {
+  const struct {
+    const char *Name;
+    uint8_t Domain;
+    int64_t MsPerPause;
+    int Pauses; // until the debugger stops
+  } cases[] = {
+      {"the step budget", 2, 0, 129},
+      {"the time, 1 ms a pause", 2, 1, 100},
+      {"the time, 10 ms a pause", 2, 10, 10},
+      {"the time at the first pause", 2, 100, 1},
+      {"from the script view", 1, 0, 1},
+  };
+  const QString pause = R"({"method":"Debugger.paused","params":{"reason":"other","callFrames":[)"
+                        R"({"functionName":"f","url":"http://127.0.0.1:9119/app.js",)"
+                        R"("location":{"scriptId":"1","lineNumber":11}}]}})";
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDebugger::Release();
+    TDebugger &debugger = TDebugger::Instance();
+    int steps = 0;
+    debugger.SetTransport([&steps](const QString &message) {
+      if (message.contains("\"Debugger.stepInto\""))
+        ++steps;
+    });
+    int64_t now = 5000;
+    debugger.SetClock([&now] { return now; });
+    debugger.Start();
+    debugger.Receive(pause);
+    ASSERT_EQ(debugger.State(), TDebuggerState::PausedUnmapped);
+    GExecutionPoint = {c.Domain, "Main", 19};
+    debugger.TraceInto();
+    ASSERT_EQ(steps, 1);
+    int pauses = 0;
+    while (debugger.State() == TDebuggerState::Running && pauses < 1000) {
+      now += c.MsPerPause;
+      debugger.Receive(pause);
+      ++pauses;
+      if (debugger.State() == TDebuggerState::Running) {
+        ASSERT_EQ(steps, pauses + 1) << "each pause within the line steps again";
+      }
+    }
+    EXPECT_EQ(pauses, c.Pauses);
+    EXPECT_EQ(steps, c.Pauses) << "the last pause stops without a step";
+    EXPECT_EQ(debugger.State(), TDebuggerState::PausedUnmapped);
+    GExecutionPoint = {};
+  }
 }
 
 // The host program exports only the callbacks above: every other one

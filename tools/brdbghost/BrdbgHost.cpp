@@ -578,6 +578,17 @@ void FlowLayoutReady(const char *name) {
   bravel::debug::BdAPI_FlowLayout(boxes.data(), int32_t(boxes.size()), 250, 400);
   for (size_t i = 0; i < boxes.size(); ++i)
     Log("again " + std::to_string(i) + " " + std::to_string(boxes[i].X) + " " + std::to_string(boxes[i].Y));
+  // The third shown again: the blocks before it keep their places; then
+  // laid out once more without a change.
+  boxes[2].Visible = 1;
+  for (const char *round : {"shown", "same"}) {
+    for (TBox &box : boxes)
+      box.X = box.Y = -1;
+    bravel::debug::BdAPI_FlowLayout(boxes.data(), int32_t(boxes.size()), 250, 400);
+    for (size_t i = 0; i < boxes.size(); ++i)
+      Log(std::string(round) + " " + std::to_string(i) + " " + std::to_string(boxes[i].X) + " " +
+          std::to_string(boxes[i].Y));
+  }
   // Once ready, a callback is called at once.
   bravel::debug::BdAPI_FlowLayoutInit([] { FlowLayoutReady("third"); });
   if (GOptions.FlowRounds > 0) {

@@ -225,6 +225,12 @@
 //   touch PATH | waitfile PATH  makes an empty file / runs the event loop
 //                              until the file exists (another instance's
 //                              signal; gives up after 120 s)
+//   flowwait                   runs the event loop until the designers'
+//                              flow-layout service is ready and the
+//                              container waiting for it is laid out
+//                              (gives up after 120 s; key debug.library:
+//                              1 once the browser debugger library is
+//                              loaded)
 //   forget                     clears the recorded messages, actions and
 //                              robot events
 //   close                      closes the main window as a user does (its
@@ -673,6 +679,7 @@
 #include "dbdesign/gui/TableDesignView.h"
 #include "dbdesign/gui/WebMethodDesignerView.h"
 #include "controls/FormSection.h"
+#include "controls/LayoutManager.h"
 #include "controls/SubForm.h"
 #include "debug/BreakPoints.h"
 #include "debug/DbgEngine.h"
@@ -1469,6 +1476,7 @@ TState Snapshot(TDriver &driver) {
     state["debug.scriptbreakpoints"] = Join(scriptPoints, ",");
     state["debug.state"] = std::to_string(bravel::debug::IsDebugging() ? debugger->GetRunState(true) : 0);
   }
+  state["debug.library"] = bravel::debug::BrowserDebuggerLibraryLoaded() ? "1" : "0";
   state["watches"] = Join(shell::WatchRows(), "|");
   for (const char *name : {"BreakPts", "BreakPts.changes", "CallStack", "Log", "HTTPMonitor", "XMLMonitor",
                            "JSONMonitor", "SQLMonitor", "TextView", "DebugSource", "DebugScripts", "Watches",
@@ -4797,6 +4805,16 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       QApplication::clipboard()->setMimeData(data);
     } else if (command == "touch") {
       std::ofstream(Rest(line, 1)).flush();
+    } else if (command == "flowwait") {
+      QTimer wake;
+      wake.start(20);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+      while (!bravel::controls::LayoutManager().Ready()) {
+        if (std::chrono::steady_clock::now() > until)
+          throw bravel::rtl::Exception("the flow-layout service did not become ready");
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      }
+      QApplication::processEvents();
     } else if (command == "waitfile") {
       // A timer wakes the loop to look again; the clipboard's requests
       // from the other instance are served meanwhile.

@@ -3,7 +3,8 @@ sets a breakpoint on app.js line 12 (0-based) of the fixture page, and at
 each pause logs the position, the stack and the value of a+b, then steps
 over once. A DevTools client driving headless Chromium on the same page
 with the same breakpoint must see the same pauses, frames and values
-(our step is command 0x10001, which is a step over).
+(our step is command 0x10001, which is a step over); two trace-into
+steps (command 2) from there pause where Chromium's stepInto does.
 myapp.js, whose line 12 runs first, must not take app.js's breakpoint. A
 script the page adds once it has loaded takes its breakpoint as it
 loads."""
@@ -80,7 +81,7 @@ class Oracle:
             if message.get("method") == "Debugger.paused":
                 return message["params"]
 
-    def run(self, url, steps):
+    def run(self, url, steps, step="Debugger.stepOver", evaluate=True):
         lines = []
         self.call("Debugger.enable")
         self.call("Debugger.setBreakpointByUrl", url=url.rsplit("/", 1)[0] + "/" + BREAK_FILE, lineNumber=BREAK_LINE)
@@ -93,10 +94,11 @@ class Oracle:
             for frame in reversed(frames):
                 lines.append("frame %s:%d %s" % (self.file_of(frame), frame["location"]["lineNumber"],
                                                  frame["functionName"]))
-            value = self.call("Debugger.evaluateOnCallFrame", callFrameId=top["callFrameId"],
-                              expression=EXPRESSION)["result"]
-            lines.append("eval %s = %s" % (EXPRESSION, value.get("description", value.get("value"))))
-            self.call("Debugger.stepOver" if pause < steps else "Debugger.resume")
+            if evaluate:
+                value = self.call("Debugger.evaluateOnCallFrame", callFrameId=top["callFrameId"],
+                                  expression=EXPRESSION)["result"]
+                lines.append("eval %s = %s" % (EXPRESSION, value.get("description", value.get("value"))))
+            self.call(step if pause < steps else "Debugger.resume")
         return lines
 
     def close(self):
@@ -130,20 +132,33 @@ def main():
     assert result.returncode == 0, "brdbghost failed with %d" % result.returncode
     ours = [line for line in result.stdout.splitlines() if line.split(" ")[0] in ("paused", "frame", "eval")]
 
+    # Trace-into (command 2) from the same breakpoint, twice: down a line,
+    # then into the function it calls, as Chromium's stepInto.
+    traced = [line for line in fixture.launch(args, os.path.join(work, "trace"), url,
+                                              ["--break", "%s:%d" % (BREAK_FILE, BREAK_LINE), "--steps", "2",
+                                               "--pauses", "3", "--step-command", "2"])
+              if line.split(" ")[0] in ("paused", "frame")]
+
     oracle = Oracle(args.chromium, work)
+    tracer = Oracle(args.chromium, os.path.join(work, "tracer"))
     try:
         theirs = oracle.run(url, steps=1)
+        traced_theirs = tracer.run(url, steps=2, step="Debugger.stepInto", evaluate=False)
         # A script that the page adds only once it has loaded takes its
         # breakpoint as it loads.
         late = fixture.launch(args, os.path.join(work, "late"), base + "late.htm",
                               ["--break", "late.js:2", "--eval", "n", "--pauses", "1"])
     finally:
         oracle.close()
+        tracer.close()
         server.shutdown()
     print("oracle:\n" + "\n".join(theirs))
     assert ours == theirs, "ours:\n%s\noracle:\n%s" % ("\n".join(ours), "\n".join(theirs))
     assert ours[0] == "paused %s:%d" % (BREAK_FILE, BREAK_LINE), ours[0]
     assert "eval a+b = 5" in ours
+    assert traced == traced_theirs, "traced:\n%s\noracle:\n%s" % ("\n".join(traced), "\n".join(traced_theirs))
+    assert [line for line in traced if line.startswith("paused")] == [
+        "paused app.js:12", "paused app.js:13", "paused app.js:5"], traced
     assert "paused late.js:2" in late, "the late script's breakpoint did not hold"
     assert "eval n = 4" in late, late
     lines = result.stdout.splitlines()

@@ -3,8 +3,8 @@ a layout answers 0 and writes nothing, of two callbacks registered before
 readiness only the last is called, three blocks 100 pixels wide with
 margins of 10 in a container 250 wide sit at x 10 and 130 with the third
 on a new line, an invisible block takes no space, a second layout of the
-same blocks follows what changed, and a callback given after readiness
-is called at once."""
+same blocks follows what changed (also when only a later block changed,
+or nothing), and a callback given after readiness is called at once."""
 import argparse
 import os
 import subprocess
@@ -52,6 +52,15 @@ def main():
             _, index, x, y = line.split()
             again[int(index)] = (int(x), int(y))
     assert again == {0: (10, 10), 1: (10, 80), 2: (120, 70)}, again
+    # The third shown again lands beside the second; laid out once more
+    # without a change, every block keeps its place.
+    for name in ("shown", "same"):
+        placed = {}
+        for line in lines:
+            if line.startswith(name + " "):
+                _, index, x, y = line.split()
+                placed[int(index)] = (int(x), int(y))
+        assert placed == {0: (10, 10), 1: (10, 80), 2: (130, 80)}, (name, placed)
     assert lines[-1] == "ready third", lines[-1]
     print("ok")
 
