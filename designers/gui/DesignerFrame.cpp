@@ -1113,6 +1113,8 @@ std::vector<std::pair<int, TDesignerListener>> &DesignerListeners() {
 
 } // namespace
 
+void TDesignedFormDesignerFrame::ViewModeChanged() { BroadcastToDesignerListeners(ViewModeChangedMessage); }
+
 int AddDesignerListener(TDesignerListener listener) {
   static int lastId = 0;
   DesignerListeners().emplace_back(++lastId, std::move(listener));

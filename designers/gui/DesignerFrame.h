@@ -122,6 +122,8 @@ public:
   bool DetailBandSize(int32_t &width, int32_t &height) const override;
   void RearrangeBands(bool keepSelection, bool scroll) override;
   void Relayout() override { RelayoutBands(); }
+  // Told to the designers' listeners (ViewModeChangedMessage).
+  void ViewModeChanged() override;
 
   // The frame's window, made on first use inside parent.
   QWidget *CreateView(QWidget *parent);
@@ -275,6 +277,9 @@ private:
 // Sent to the designers' listeners after an edit band was made again from
 // its detail band.
 inline constexpr int EditControlsSyncedMessage = 2085;
+// Sent after an open form's view mode changed (the properties a form shows
+// depend on it).
+inline constexpr int ViewModeChangedMessage = 2062;
 // Sent after a designed form's components were modified, and after the form
 // designer's ribbon changed the selection's properties.
 inline constexpr int ComponentsModifiedMessage = 2026;
