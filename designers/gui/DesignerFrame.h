@@ -16,6 +16,7 @@
 #include "designers/DocumentEvents.h"
 #include "designers/ReportPage.h"
 #include "designers/WebDocument.h"
+#include "designers/WebReport.h"
 #include "designers/gui/CompDesigner.h"
 #include "designers/gui/DesignedFormDocument.h"
 #include "project/ItemEditor.h"
@@ -197,7 +198,7 @@ public:
   // kinds). The surface is as wide as the page between its margins; the
   // settings are kept in the item's "ReportPage" section.
   const TReportPageSettings *PageSettings() const {
-    return FBands && !FBands->IsForm() ? &FPageSettings : nullptr;
+    return FBands && !FBands->IsForm() ? &ReportDocument().Page : nullptr;
   }
   void SetPageSettings(const TReportPageSettings &settings);
   // The page setup dialog; true when confirmed (the settings taken).
@@ -246,11 +247,11 @@ private:
   // An edit band was made while a design was read: it is synchronised once
   // the designer holds the design.
   bool FEditBandMade = false;
-  TReportPageSettings FPageSettings;
+  // The report's document on the surface (a stand-in while there is none).
+  TWebReport &ReportDocument() const;
+  mutable TWebReport FNoReport;
   // The handlers the design names for the document itself, kept as read.
   TDocumentEventHandlers FRootEvents;
-  // The page was chosen or read: it is stored with the report.
-  bool FPageChosen = false;
   // A resizer is being dragged (its undo step is open).
   bool FBandResizing = false;
   // Whether a shown band no longer lies where the stack puts it.
