@@ -1,5 +1,6 @@
 // The design document of forms and reports.
 #include "designers/WebDocument.h"
+#include "designers/WebForm.h"
 
 #include "controls/BandPanel.h"
 #include "controls/Container.h"
@@ -338,6 +339,7 @@ void RegisterWebDocumentClass() {
   parameters.Stored = [](const component::TPersistent &) { return false; };
   // The bands decide the document's height.
   controls::HideProperties("TWebDocument", {"Height"});
+  RegisterWebFormClass();
 }
 
 void WriteWebDocument(rtl::TStream &stream, TWebDocument &document) {

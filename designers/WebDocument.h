@@ -41,6 +41,9 @@ public:
   virtual bool DetailBandSize(int32_t &width, int32_t &height) const = 0;
   virtual void RearrangeBands(bool keepSelection, bool scroll) = 0;
   virtual void Relayout() = 0;
+  // A form's view mode changed outside loading: the designers and the
+  // inspector hear it (what they show depends on it).
+  virtual void ViewModeChanged() {}
 };
 
 // The document of a form or report design: its settings beside the

@@ -13,6 +13,7 @@
 #include "designers/DocumentBands.h"
 #include "designers/WebDocument.h"
 #include "designers/WebForm.h"
+#include "designers/WebReport.h"
 #include "foundation/BRUtils.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/component/ClassRegistry.h"
@@ -217,7 +218,8 @@ void TBRWebDocument::ReadDocumentFacts() {
   TWebDocument *document = Surface()->WebDocument();
   if (!document) {
     if (!FDocument)
-      FDocument = Kind == project::ikForm ? std::make_unique<TWebForm>() : std::make_unique<TWebDocument>();
+      FDocument = Kind == project::ikForm ? std::unique_ptr<TWebDocument>(std::make_unique<TWebForm>())
+                                              : std::make_unique<TWebReport>();
     document = FDocument.get();
   }
   FDocumentRead = true;

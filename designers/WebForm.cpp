@@ -1,7 +1,10 @@
 // The form's design document and the form item's stored facts.
 #include "designers/WebForm.h"
 
+#include <algorithm>
 #include <iterator>
+#include <string_view>
+#include <vector>
 #include <utility>
 
 #include "controls/Band.h"
@@ -12,6 +15,7 @@
 #include "designers/WebDocument.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/component/BinaryStream.h"
+#include "platform/component/ClassRegistry.h"
 #include "platform/component/Messages.h"
 #include "platform/component/Persistent.h"
 #include "platform/rtl/Exception.h"
@@ -100,6 +104,8 @@ void TWebForm::SetViewMode(TPageViewMode mode) {
     return;
   if ((old == TPageViewMode::vmContinuousEditable || mode == TPageViewMode::vmContinuousEditable) && Frame())
     Frame()->RearrangeBands(false, false);
+  if (Frame())
+    Frame()->ViewModeChanged();
 }
 
 void TWebForm::SetPageSize(int32_t records) {
@@ -148,6 +154,71 @@ void SkipDesignRootProperties(component::TFiler &filer) {
   DefineReportPageProperties(filer, page, stored);
   TDocumentEventHandlers handlers;
   DefineDocumentEvents(filer, handlers);
+}
+
+void RegisterWebFormClass() {
+  component::TClassRegistry &registry = component::TClassRegistry::Instance();
+  if (registry.FindClass("TWebForm"))
+    return;
+  RegisterWebDocumentClass();
+  const component::TEnumInfo &modes =
+      registry.RegisterEnum("TPageViewMode", {"vmSingle", "vmContinuous", "vmContinuousEditable"});
+  std::vector<std::string> layouts(std::begin(ContentLayoutNames), std::end(ContentLayoutNames));
+  const component::TEnumInfo &layout = registry.RegisterEnum("TContentLayout", std::move(layouts));
+  component::TClassInfo &cls =
+      registry.Register<TWebForm>("TWebForm", registry.FindClass("TWebDocument"), nullptr);
+  component::TPropertyInfo &mode = component::AddProperty(cls, "ViewMode", component::TPropertyKind::pkEnum,
+                                                          &TWebForm::ViewMode, &TWebForm::SetViewMode, &modes);
+  mode.HasDefault = true;
+  component::TPropertyInfo &content = component::AddProperty(
+      cls, "ContentLayout", component::TPropertyKind::pkEnum, &TWebForm::ContentLayout, &TWebForm::SetContentLayout,
+      &layout);
+  content.HasDefault = true;
+}
+
+bool IsWebFormPropertyShown(const TWebForm &form, std::string_view name) {
+  // Never shown: the column geometry follows the detail band, the editor
+  // form and the colour are the environment's.
+  static constexpr const char *Never[] = {"EditorForm",  "ColumnSpacing",      "ColumnWidth",       "ColumnHeight",
+                                          "ColumnLayout", "ColumnSameAsDetail", "GroupKeepTogether", "Color"};
+  // Settings a save does not keep yet (neither the record's facts nor the
+  // design's root hold them): typed in, they would be lost.
+  static constexpr const char *NotKept[] = {"SQLFilter", "SpecialBinding", "States",          "Parameters",
+                                            "RowSpacing", "MaxRecordsPerGroup", "MaxRecordsPerPage",
+                                            "BrowserHistory", "HorizontalPlacement", "VerticalPlacement"};
+  // The data source is chosen through the data-source action.
+  if (rtl::SameText(name, "DataSource"))
+    return false;
+  const auto holds = [name](const auto &names) {
+    return std::any_of(std::begin(names), std::end(names), [name](const char *n) { return rtl::SameText(n, name); });
+  };
+  if (holds(Never) || holds(NotKept))
+    return false;
+  // Columns and the data mode's events belong to the list modes; the data
+  // mode only changes in an editable list.
+  static constexpr const char *ListOnly[] = {"ColumnCount", "ContentLayout"};
+  static constexpr const char *EditableOnly[] = {"OnBeforeDataModeChange", "OnAfterDataModeChange"};
+  switch (form.ViewMode()) {
+  case TPageViewMode::vmSingle:
+    return !holds(ListOnly) && !holds(EditableOnly);
+  case TPageViewMode::vmContinuous:
+    return !holds(EditableOnly);
+  case TPageViewMode::vmContinuousEditable:
+    break;
+  }
+  return true;
+}
+
+TDesignRootSettings::TDesignRootSettings() {
+  // Taken as stored: a paper size sets no lengths, an orientation swaps none.
+  Page.Loading = true;
+  Form.SetLoading(true);
+}
+
+void TDesignRootSettings::DefineProperties(component::TFiler &filer) {
+  DefineReportPageProperties(filer, Page, PageStored);
+  DefineDocumentEvents(filer, Handlers);
+  DefineWebFormProperties(filer, Form);
 }
 
 TBRWebForm::TBRWebForm(project::TBRProject *project, std::string name)

@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "designers/DocumentEvents.h"
+#include "designers/ReportPage.h"
 #include "designers/WebDocument.h"
 #include "designers/WebDocumentItem.h"
 
@@ -84,6 +87,34 @@ void DefineWebFormProperties(component::TFiler &filer, TWebForm &form);
 // events), read and let go: for readers of a stored design that want its
 // controls only (a plain container root knows none of them).
 void SkipDesignRootProperties(component::TFiler &filer);
+
+// The same settings kept for a reader of a stored design that writes it
+// again without knowing the design's kind (form or report): whatever the
+// root held is read as it stands and written back in the order the design
+// surface writes it, so a design loaded and saved keeps its bytes. The
+// root's definer for as long as the root lives.
+class TDesignRootSettings {
+public:
+  TDesignRootSettings();
+  void DefineProperties(component::TFiler &filer);
+
+  TWebForm Form;
+  TReportPageSettings Page;
+  bool PageStored = false;
+  TDocumentEventHandlers Handlers;
+};
+
+// The form's class for the object inspector ("TWebForm", a
+// "TWebDocument"): the document's settings and the view mode and content
+// layout. Start-up (through RegisterWebDocumentClass); repeating it does
+// nothing.
+void RegisterWebFormClass();
+
+// Whether the object inspector shows a property of the form: never the
+// column geometry, the editor form and the colour, nor a setting a save
+// does not keep; in a single-record form no columns or content layout,
+// outside the editable list not the data-mode events.
+bool IsWebFormPropertyShown(const TWebForm &form, std::string_view name);
 
 // The names of the enumerations as designs and parameters spell them; a
 // name not known reads false.

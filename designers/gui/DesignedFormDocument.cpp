@@ -21,6 +21,7 @@
 #include "designers/WebDocument.h"
 #include "designers/WebForm.h"
 #include "designers/WebPage.h"
+#include "designers/WebReport.h"
 #include "designers/gui/BackgroundPainter.h"
 #include "designers/gui/DesignerFrame.h"
 #include "project/ItemKinds.h"
@@ -59,7 +60,7 @@ void TDesignedFormDocument::ResetDocument() {
   if (FKind == project::ikForm)
     FDocument = std::make_unique<TWebForm>();
   else if (FKind == project::ikReport)
-    FDocument = std::make_unique<TWebDocument>();
+    FDocument = std::make_unique<TWebReport>();
   else
     FDocument.reset();
   if (FDocument) {

@@ -403,6 +403,11 @@ int32_t TDesignedFormDesignerFrame::ContentWidth() { return FSurface ? FSurface-
 
 TWebDocument *TDesignedFormDesignerFrame::WebDocument() { return FSurface ? FSurface->Document() : nullptr; }
 
+TWebReport &TDesignedFormDesignerFrame::ReportDocument() const {
+  auto *report = FSurface ? dynamic_cast<TWebReport *>(FSurface->Document()) : nullptr;
+  return report ? *report : FNoReport;
+}
+
 TWebPage *TDesignedFormDesignerFrame::WebPage() { return FSurface ? FSurface->Page() : nullptr; }
 
 bool TDesignedFormDesignerFrame::DetailBandSize(int32_t &width, int32_t &height) const {
@@ -570,10 +575,10 @@ void TDesignedFormDesignerFrame::LoadFromRecord() {
   };
   if (FBands && !FBands->IsForm()) {
     root->OnDefineProperties = [this, &rootPageStored](component::TFiler &filer) {
-      DefineReportPageProperties(filer, FPageSettings, rootPageStored);
+      DefineReportPageProperties(filer, ReportDocument().Page, rootPageStored);
       DefineDocumentEvents(filer, FRootEvents);
     };
-    FPageSettings.Loading = true;
+    ReportDocument().Page.Loading = true;
   }
   std::string damage;
   if (FHadStoredDesign) {
@@ -625,21 +630,21 @@ void TDesignedFormDesignerFrame::LoadFromRecord() {
       FBands.reset();
     }
   } else if (FBands) {
-    FPageSettings.Loading = false;
+    ReportDocument().Page.Loading = false;
     root->OnDefineProperties = [this](component::TFiler &filer) {
-      DefineReportPageProperties(filer, FPageSettings, FPageChosen);
+      DefineReportPageProperties(filer, ReportDocument().Page, ReportDocument().PageChosen);
       DefineDocumentEvents(filer, FRootEvents);
     };
     pageStored = rootPageStored;
     if (foundation::TXMLIniFile *settings = FItem.Data->GetHeader()) {
       FBands->LoadSettings(*settings);
-      pageStored = LoadReportPage(FPageSettings, *settings) || pageStored;
+      pageStored = LoadReportPage(ReportDocument().Page, *settings) || pageStored;
     }
-    FPageChosen = pageStored;
+    ReportDocument().PageChosen = pageStored;
     FBands->AttachLoadedBands(*root);
     // A page chosen for the report sets the surface's width.
-    if (pageStored && PrintableWidth(FPageSettings) > 0)
-      root->SetBounds(MicronsToPixels(PrintableWidth(FPageSettings)), root->Height());
+    if (pageStored && PrintableWidth(ReportDocument().Page) > 0)
+      root->SetBounds(MicronsToPixels(PrintableWidth(ReportDocument().Page)), root->Height());
   }
   // A widget's design has its designer root 16 pixels in from the corner:
   // a design without one gets it.
@@ -923,10 +928,10 @@ bool TDesignedFormDesignerFrame::ToggleReportHeaderFooter() {
 void TDesignedFormDesignerFrame::SetPageSettings(const TReportPageSettings &settings) {
   if (!FBands || FBands->IsForm() || !FSurface)
     return;
-  FPageSettings = settings;
-  FPageSettings.Loading = false;
-  FPageChosen = true;
-  if (const int32_t width = PrintableWidth(FPageSettings); width > 0)
+  ReportDocument().Page = settings;
+  ReportDocument().Page.Loading = false;
+  ReportDocument().PageChosen = true;
+  if (const int32_t width = PrintableWidth(ReportDocument().Page); width > 0)
     FSurface->SetContentSize(width, FSurface->ContentHeight());
   RelayoutBands();
   if (FView)
@@ -937,7 +942,7 @@ void TDesignedFormDesignerFrame::SetPageSettings(const TReportPageSettings &sett
 bool TDesignedFormDesignerFrame::EditPageSettings() {
   if (!FBands || FBands->IsForm())
     return false;
-  TReportPageSettings settings = FPageSettings;
+  TReportPageSettings settings = ReportDocument().Page;
   if (!EditReportPage(FView, settings))
     return false;
   SetPageSettings(settings);
@@ -1045,8 +1050,8 @@ bool TDesignedFormDesignerFrame::SaveToRecord() {
   if (FBands)
     if (foundation::TXMLIniFile *settings = FItem.Data->GetHeader()) {
       FBands->SaveSettings(*settings);
-      if (FPageChosen)
-        SaveReportPage(FPageSettings, *settings);
+      if (ReportDocument().PageChosen)
+        SaveReportPage(ReportDocument().Page, *settings);
     }
   std::string bytes;
   try {
@@ -1112,6 +1117,8 @@ std::vector<std::pair<int, TDesignerListener>> &DesignerListeners() {
 }
 
 } // namespace
+
+void TDesignedFormDesignerFrame::ViewModeChanged() { BroadcastToDesignerListeners(ViewModeChangedMessage); }
 
 int AddDesignerListener(TDesignerListener listener) {
   static int lastId = 0;

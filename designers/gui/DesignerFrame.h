@@ -16,6 +16,7 @@
 #include "designers/DocumentEvents.h"
 #include "designers/ReportPage.h"
 #include "designers/WebDocument.h"
+#include "designers/WebReport.h"
 #include "designers/gui/CompDesigner.h"
 #include "designers/gui/DesignedFormDocument.h"
 #include "project/ItemEditor.h"
@@ -122,6 +123,8 @@ public:
   bool DetailBandSize(int32_t &width, int32_t &height) const override;
   void RearrangeBands(bool keepSelection, bool scroll) override;
   void Relayout() override { RelayoutBands(); }
+  // Told to the designers' listeners (ViewModeChangedMessage).
+  void ViewModeChanged() override;
 
   // The frame's window, made on first use inside parent.
   QWidget *CreateView(QWidget *parent);
@@ -195,7 +198,7 @@ public:
   // kinds). The surface is as wide as the page between its margins; the
   // settings are kept in the item's "ReportPage" section.
   const TReportPageSettings *PageSettings() const {
-    return FBands && !FBands->IsForm() ? &FPageSettings : nullptr;
+    return FBands && !FBands->IsForm() ? &ReportDocument().Page : nullptr;
   }
   void SetPageSettings(const TReportPageSettings &settings);
   // The page setup dialog; true when confirmed (the settings taken).
@@ -244,11 +247,11 @@ private:
   // An edit band was made while a design was read: it is synchronised once
   // the designer holds the design.
   bool FEditBandMade = false;
-  TReportPageSettings FPageSettings;
+  // The report's document on the surface (a stand-in while there is none).
+  TWebReport &ReportDocument() const;
+  mutable TWebReport FNoReport;
   // The handlers the design names for the document itself, kept as read.
   TDocumentEventHandlers FRootEvents;
-  // The page was chosen or read: it is stored with the report.
-  bool FPageChosen = false;
   // A resizer is being dragged (its undo step is open).
   bool FBandResizing = false;
   // Whether a shown band no longer lies where the stack puts it.
@@ -275,6 +278,9 @@ private:
 // Sent to the designers' listeners after an edit band was made again from
 // its detail band.
 inline constexpr int EditControlsSyncedMessage = 2085;
+// Sent after an open form's view mode changed (the properties a form shows
+// depend on it).
+inline constexpr int ViewModeChangedMessage = 2062;
 // Sent after a designed form's components were modified, and after the form
 // designer's ribbon changed the selection's properties.
 inline constexpr int ComponentsModifiedMessage = 2026;

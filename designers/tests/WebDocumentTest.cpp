@@ -136,6 +136,66 @@ TEST(TWebForm, OnlyChangesToOrFromTheEditableListRearrangeTheBands) {
   }
 }
 
+// What the object inspector shows of a form, by view mode.
+TEST(TWebForm, TheInspectorShowsTheColumnsAndDataModeEventsOnlyWhereTheViewModeHasThem) {
+  struct TCase {
+    const char *Name;
+    bool Single, List, Editable;
+  };
+  const TCase cases[] = {
+      {"ViewMode", true, true, true},
+      {"ColumnCount", false, true, true},
+      {"contentlayout", false, true, true},
+      {"OnBeforeDataModeChange", false, false, true},
+      {"OnAfterDataModeChange", false, false, true},
+      {"OnBeforeExecute", true, true, true},
+      {"EditorForm", false, false, false},
+      {"ColumnSpacing", false, false, false},
+      {"ColumnSameAsDetail", false, false, false},
+      {"GroupKeepTogether", false, false, false},
+      {"Color", false, false, false},
+  };
+  TWebForm form;
+  for (const TCase &c : cases) {
+    form.SetViewMode(TPageViewMode::vmSingle);
+    EXPECT_EQ(IsWebFormPropertyShown(form, c.Name), c.Single) << c.Name;
+    form.SetViewMode(TPageViewMode::vmContinuous);
+    EXPECT_EQ(IsWebFormPropertyShown(form, c.Name), c.List) << c.Name;
+    form.SetViewMode(TPageViewMode::vmContinuousEditable);
+    EXPECT_EQ(IsWebFormPropertyShown(form, c.Name), c.Editable) << c.Name;
+  }
+  // The class the inspector reads: the document's settings and the form's.
+  RegisterWebDocumentClass();
+  const component::TClassInfo *cls = form.ClassInfo();
+  ASSERT_NE(cls, nullptr);
+  EXPECT_EQ(cls->Name(), "TWebForm");
+  for (const char *name : {"ViewMode", "ContentLayout", "ColumnCount"})
+    EXPECT_NE(cls->FindProperty(name), nullptr) << name;
+}
+
+// A view mode changed outside loading is told to the frame once; while
+// loading, not at all.
+TEST(TWebForm, AViewModeChangeIsToldToTheFrame) {
+  struct TFrame : TWebDocumentFrame {
+    bool DetailBandSize(int32_t &, int32_t &) const override { return false; }
+    void RearrangeBands(bool, bool) override {}
+    void Relayout() override {}
+    void ViewModeChanged() override { ++Told; }
+    int Told = 0;
+  } frame;
+  TWebForm form;
+  form.SetFrame(&frame);
+  form.SetLoading(true);
+  form.SetViewMode(TPageViewMode::vmContinuous);
+  EXPECT_EQ(frame.Told, 0);
+  form.SetLoading(false);
+  form.SetViewMode(TPageViewMode::vmContinuous);
+  EXPECT_EQ(frame.Told, 0);
+  form.SetViewMode(TPageViewMode::vmContinuousEditable);
+  EXPECT_EQ(frame.Told, 1);
+  form.SetFrame(nullptr);
+}
+
 TEST(TWebForm, AnOlderDesignsRecordsPerPageBecomeThePageSizeOfAList) {
   struct TCase {
     const char *Case;

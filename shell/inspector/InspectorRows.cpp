@@ -596,6 +596,18 @@ void TInspectorRows::Rebuild() {
     return;
   TInspectorRow flat;
   AddRows(flat, FSelection, {}, 0);
+  if (FDocument && FSelection.size() == 1) {
+    TInspectorRow document;
+    AddRows(document, {FDocument}, {}, 0);
+    for (auto &row : document.Children)
+      if (std::none_of(flat.Children.begin(), flat.Children.end(),
+                       [&row](const std::unique_ptr<TInspectorRow> &own) { return rtl::SameText(own->Name, row->Name); }))
+        flat.Children.push_back(std::move(row));
+    std::stable_sort(flat.Children.begin(), flat.Children.end(),
+                     [](const std::unique_ptr<TInspectorRow> &a, const std::unique_ptr<TInspectorRow> &b) {
+                       return rtl::LowerCase(a->Name) < rtl::LowerCase(b->Name);
+                     });
+  }
   if (!ShownNames.empty()) {
     const std::string shown = "," + rtl::LowerCase(ShownNames) + ",";
     std::erase_if(flat.Children, [&](const std::unique_ptr<TInspectorRow> &row) {

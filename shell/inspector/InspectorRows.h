@@ -135,6 +135,12 @@ public:
   // the same order.
   bool SetSelection(std::vector<component::TPersistent *> objects, bool force = false);
   const std::vector<component::TPersistent *> &Selection() const { return FSelection; }
+  // The document a lone selected design root stands for (a form's
+  // settings beside its window container): its rows join the root's, a
+  // name the root shows keeping the root's row. nullptr: none. Takes
+  // effect with the next build of the rows.
+  void SetDocument(component::TPersistent *document) { FDocument = document; }
+  component::TPersistent *Document() const { return FDocument; }
   // Rows whose name holds the text (ignoring case), with their parents.
   void SetNameFilter(const std::string &text);
   const std::string &NameFilter() const { return FNameFilter; }
@@ -161,6 +167,7 @@ private:
   void AddSetMembers(TInspectorRow &row);
   void Prune(TInspectorRow &row);
   std::vector<component::TPersistent *> FSelection;
+  component::TPersistent *FDocument = nullptr;
   std::string FNameFilter;
   TInspectorRow FRoot;
   unsigned FGeneration = 0;

@@ -18,6 +18,7 @@
 #include "controls/Control.h"
 #include "controls/Startup.h"
 #include "designers/DocumentBands.h"
+#include "designers/WebForm.h"
 #include "designers/WebMethod.h"
 #include "designers/WebPage.h"
 #include "designers/gui/CompDesigner.h"
@@ -217,6 +218,8 @@ TBRObjectInspectorPanel::TBRObjectInspectorPanel(bool eventsOnly, int order, int
   FRows.Filter = [this](const TPersistent &object, const component::TPropertyInfo &property) {
     if (const component::TClassInfo *cls = object.ClassInfo(); cls && controls::IsPropertyHidden(*cls, property.Name))
       return false;
+    if (const auto *form = dynamic_cast<const designers::TWebForm *>(&object))
+      return designers::IsWebFormPropertyShown(*form, property.Name);
     if (const auto *vapp = dynamic_cast<const project::TVapp *>(&object); vapp && vapp->Project)
       return project::IsVappPropertyVisible(*vapp->Project, property.Name);
     if (const auto *component = dynamic_cast<const TComponent *>(&object); component && FDesigner)
@@ -231,9 +234,24 @@ TBRObjectInspectorPanel::TBRObjectInspectorPanel(bool eventsOnly, int order, int
       return;
     SelectionChanged(designer);
   });
+  // A form's view mode decides which of its settings show: once the write
+  // that changed it is over, the rows are built again.
+  FDesignerListenerId = designers::gui::AddDesignerListener([this](int message) {
+    if (message != designers::gui::ViewModeChangedMessage || !FRows.Document())
+      return;
+    QTimer::singleShot(0, this, [this] {
+      if (FRows.Document() && SelectionAlive()) {
+        FRows.Rebuild();
+        Reload();
+      }
+    });
+  });
 }
 
-TBRObjectInspectorPanel::~TBRObjectInspectorPanel() { designers::gui::RemoveSelectionListener(FListenerId); }
+TBRObjectInspectorPanel::~TBRObjectInspectorPanel() {
+  designers::gui::RemoveSelectionListener(FListenerId);
+  designers::gui::RemoveDesignerListener(FDesignerListenerId);
+}
 
 QWidget *TBRObjectInspectorPanel::GetMainControl() { return FGrid; }
 
@@ -301,6 +319,12 @@ void TBRObjectInspectorPanel::Build() {
           Reload();
         }
       });
+    // A form's settings are no component's: the edit bracket knows no
+    // designer for them, the panel marks the design changed.
+    if (FDesigner && FRows.Document() && row.Objects.size() == 1 && row.Objects.front() == FRows.Document()) {
+      FDesigner->Modified();
+      FDesigner->Form().update();
+    }
     // The design changed: the drop-down shows renamed components.
     QTimer::singleShot(0, this, [this] { FillComponentList(); });
   };
@@ -359,7 +383,11 @@ void TBRObjectInspectorPanel::Refresh() {
   FModel->RefreshValues();
 }
 
-void TBRObjectInspectorPanel::LoadSelection(std::vector<TPersistent *> objects, bool force) {
+void TBRObjectInspectorPanel::LoadSelection(std::vector<TPersistent *> objects, bool force, TPersistent *document) {
+  if (document != FRows.Document()) {
+    FRows.SetDocument(document);
+    force = true;
+  }
   // Only live objects come here (the designer's selection or root).
   std::vector<const TComponent *> inspected;
   for (TPersistent *object : objects)
@@ -369,6 +397,13 @@ void TBRObjectInspectorPanel::LoadSelection(std::vector<TPersistent *> objects, 
   if (FRows.SetSelection(std::move(objects), force))
     Reload();
   FillComponentList();
+}
+
+TPersistent *TBRObjectInspectorPanel::FormSettingsOf(TDCFormDesigner &designer) const {
+  if (FEventsOnly)
+    return nullptr;
+  designers::gui::TDesignedFormDesignerFrame *frame = FrameOfDesigner(designer);
+  return frame ? dynamic_cast<designers::TWebForm *>(frame->WebDocument()) : nullptr;
 }
 
 void TBRObjectInspectorPanel::SelectionChanged(TDCFormDesigner &designer) {
@@ -386,17 +421,21 @@ void TBRObjectInspectorPanel::SelectionChanged(TDCFormDesigner &designer) {
   std::vector<TPersistent *> objects;
   for (controls::TBRControl *control : designer.Selection())
     objects.push_back(control);
+  // A form's background shows its settings beside the root's own rows.
+  TPersistent *document = nullptr;
   if (objects.empty()) {
     if (designers::TWebPage *page = PageObjectOf(designer))
       objects.push_back(page);
-    else
+    else {
       objects.push_back(&designer.Root());
+      document = FormSettingsOf(designer);
+    }
   }
   UpdateEventFilter(objects);
   // A new design (the designer took another root) always builds the rows
   // again: the old objects are gone.
   const bool newRoot = &designer.Root() != FLastRoot;
-  LoadSelection(std::move(objects), newRoot);
+  LoadSelection(std::move(objects), newRoot, document);
 }
 
 void TBRObjectInspectorPanel::ItemActivated(project::TBRProjectItem *previousItem, project::TBRProjectItem *item) {
@@ -530,7 +569,7 @@ void TBRObjectInspectorPanel::SelectObject(TPersistent *object) {
     }
     if (object == &FDesigner->Root()) {
       FDesigner->ClearSelection();
-      LoadSelection({object}, false);
+      LoadSelection({object}, false, FormSettingsOf(*FDesigner));
       return;
     }
   }

@@ -87,7 +87,13 @@ private:
   // The events panel's category table and shown names for objects about
   // to be inspected (live ones).
   void UpdateEventFilter(const std::vector<component::TPersistent *> &objects);
-  void LoadSelection(std::vector<component::TPersistent *> objects, bool force);
+  // document: what a lone design root stands for (a form's settings),
+  // whose rows join the root's.
+  void LoadSelection(std::vector<component::TPersistent *> objects, bool force,
+                     component::TPersistent *document = nullptr);
+  // The form's settings the Properties panel shows beside the root of the
+  // designer's design; nullptr for other designs and in the events panel.
+  component::TPersistent *FormSettingsOf(designers::gui::TDCFormDesigner &designer) const;
   void FillComponentList();
   void ComponentChosen(int index);
 public:
@@ -112,6 +118,7 @@ private:
   std::vector<const component::TComponent *> FInspected;
   const component::TComponent *FLastRoot = nullptr;
   int FListenerId = 0;
+  int FDesignerListenerId = 0;
   // The application object is shown (no designer feeds the panel).
   bool FInspectingVapp = false;
   // The web method item whose design object is shown (looked up by name:

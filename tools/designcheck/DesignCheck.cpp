@@ -31,6 +31,7 @@
 #include "controls/TextControls.h"
 #include "controls/WebControlFactory.h"
 #include "controls/tests/FloatingBlockTable.h"
+#include "designers/WebForm.h"
 #include "foundation/Processes.h"
 #include "foundation/ComponentStreaming.h"
 #include "foundation/Hooks.h"
@@ -149,6 +150,10 @@ std::unique_ptr<TBRWinContainer> LoadDesign(const std::string &bytes) {
     binary.assign(out.Bytes());
   }
   auto root = std::make_unique<TBRWinContainer>();
+  // A form's or report's settings on the root are read and saved again as
+  // they stand.
+  auto settings = std::make_shared<designers::TDesignRootSettings>();
+  root->OnDefineProperties = [settings](component::TFiler &filer) { settings->DefineProperties(filer); };
   rtl::TStringStream stream(binary);
   component::ReadComponent(stream, *root);
   return root;

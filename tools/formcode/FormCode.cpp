@@ -5,6 +5,7 @@
 #include "controls/Startup.h"
 #include "controls/Widget.h"
 #include "designers/FormDescription.h"
+#include "designers/WebForm.h"
 #include "foundation/ComponentStreaming.h"
 #include "platform/component/ComponentReader.h"
 #include "platform/rtl/Stream.h"
@@ -91,6 +92,9 @@ std::string TextForm(const std::string &bytes) {
 // as XML.
 std::string ModelXml(const std::string &bytes) {
   controls::TBRWinContainer root;
+  // The settings of a form or report the root holds go back as they came.
+  designers::TDesignRootSettings settings;
+  root.OnDefineProperties = [&settings](component::TFiler &filer) { settings.DefineProperties(filer); };
   rtl::TStringStream input(BinaryForm(bytes));
   component::ReadComponent(input, root);
   rtl::TStringStream binary;

@@ -17,6 +17,7 @@
 #include "designers/WebDocument.h"
 #include "designers/WebDocumentItem.h"
 #include "designers/WebForm.h"
+#include "designers/WebReport.h"
 #include "designers/WebPage.h"
 #include "designers/gui/DesignerFrame.h"
 #include "designers/gui/DesignedFormDocument.h"
@@ -487,13 +488,13 @@ TEST_F(WebDocumentFactsTest, EachKindsSurfaceHoldsItsDocumentOrItsPage) {
   struct TCase {
     const char *Case;
     uint8_t Kind;
-    bool Form, Document, Page;
+    bool Form, Report, Document, Page;
   };
   const TCase cases[] = {
-      {"form", project::ikForm, true, true, false},
-      {"report", project::ikReport, false, true, false},
-      {"page", project::ikPage, false, false, true},
-      {"widget", project::ikWidget, false, false, false},
+      {"form", project::ikForm, true, false, true, false},
+      {"report", project::ikReport, false, true, true, false},
+      {"page", project::ikPage, false, false, false, true},
+      {"widget", project::ikWidget, false, false, false, false},
   };
   RegisterWebPageClass();
   int n = 0;
@@ -507,6 +508,12 @@ TEST_F(WebDocumentFactsTest, EachKindsSurfaceHoldsItsDocumentOrItsPage) {
     EXPECT_EQ(frame.WebDocument() != nullptr, c.Document);
     EXPECT_EQ(dynamic_cast<TWebForm *>(frame.WebDocument()) != nullptr, c.Form);
     EXPECT_EQ(frame.WebDocument(), frame.Surface().Document());
+    // A report's page is its document's.
+    auto *report = dynamic_cast<TWebReport *>(frame.WebDocument());
+    ASSERT_EQ(report != nullptr, c.Report);
+    if (report) {
+      EXPECT_EQ(frame.PageSettings(), &report->Page);
+    }
     ASSERT_EQ(frame.WebPage() != nullptr, c.Page);
     if (c.Page) {
       // The page's rows write the page item.

@@ -172,6 +172,29 @@ TEST_F(InspectorRowsTest, SeveralObjectsShowTheirCommonPropertiesAndSharedValues
   EXPECT_EQ(rows.FindRow("Name"), nullptr);
 }
 
+// The document a lone design root stands for: its rows join the root's in
+// name order, a name the root shows keeps the root's row, a write goes to
+// the document; beside several objects it shows nothing.
+TEST_F(InspectorRowsTest, ADocumentsRowsJoinALoneRootsOwnRows) {
+  TGadgetFont settings;
+  TInspectorRows rows;
+  rows.SetDocument(&settings);
+  rows.SetSelection({&One});
+  EXPECT_EQ(Names(rows.Root()), (std::vector<std::string>{"Align", "Anchors", "Caption", "Color", "Font", "Format",
+                                                          "Left", "Name", "Size"}));
+  ASSERT_NE(rows.FindRow("Color"), nullptr);
+  EXPECT_EQ(rows.FindRow("Color")->Objects, std::vector<TPersistent *>{&One});
+  rows.SetValueText(*rows.FindRow("Size"), "14");
+  EXPECT_EQ(settings.Size(), 14);
+  EXPECT_EQ(One.Font()->Size(), 8);
+  EXPECT_EQ(rows.FindRow("Size")->Text, "14");
+  rows.SetSelection({&One, &Two});
+  EXPECT_EQ(rows.FindRow("Size"), nullptr);
+  rows.SetDocument(nullptr);
+  rows.SetSelection({&One});
+  EXPECT_EQ(rows.FindRow("Size"), nullptr);
+}
+
 TEST_F(InspectorRowsTest, ReBroadcastOfTheSameSelectionDoesNotRebuild) {
   TInspectorRows rows;
   EXPECT_TRUE(rows.SetSelection({&One, &Two}));

@@ -113,6 +113,22 @@ def main():
     if len(units) != 3 or any(not os.path.exists(u) or not filecmp.cmp(units[0], u, shallow=False) for u in units):
         failures.append(f"the three forms give different units: {units}")
 
+    # Designs whose root holds a form's settings (columns, content layout,
+    # a handler of its own) or a report's page: read into the control
+    # model they write the same XML back.
+    roots = os.path.join(data, "roots")
+    root_designs = sorted(os.listdir(roots))
+    for name in root_designs:
+        path = os.path.join(roots, name)
+        model = run([options.tool, "model", path])
+        if model.returncode != 0:
+            failures.append(f"roots/{name}: exit {model.returncode}: {model.stderr.strip()}")
+            continue
+        with open(path, encoding="utf-8") as stored:
+            if model.stdout != stored.read():
+                diff = run(["diff", "-u", path, "-"], input=model.stdout)
+                failures.append(f"roots/{name}: the control model does not write it back:\n{diff.stdout}")
+
     # Every unit compiles against the stub run time.
     fpc = shutil.which("fpc")
     if fpc:
@@ -133,7 +149,8 @@ def main():
     if not fpc:
         print("fpc not found: the units were not compiled")
         return SKIP
-    print(f"{len(designs)} designs, {len(bad_cases)} bad designs, {len(xml_forms)} stored forms: all well")
+    print(f"{len(designs)} designs, {len(bad_cases)} bad designs, {len(xml_forms)} stored forms, "
+          f"{len(root_designs)} designs with document settings: all well")
     return 0
 
 
