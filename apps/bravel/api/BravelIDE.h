@@ -46,6 +46,7 @@ typedef struct IBRCtlContainer IBRCtlContainer;
 typedef struct IBRCtlButton IBRCtlButton;
 typedef struct IBRFont IBRFont;
 typedef struct IBRImageEffects IBRImageEffects;
+typedef struct IBRImageEffect_Gradient IBRImageEffect_Gradient;
 typedef struct IBRControlIcon IBRControlIcon;
 typedef struct IBRColorScheme IBRColorScheme;
 typedef struct IBRMargins IBRMargins;
@@ -427,7 +428,10 @@ struct IBRControlIcon {
 /* IBRImageEffects 4604C0C4-A2D6-4406-A3B6-14194C101257: a control's image
    effects. Clear takes a control's effect away (its states' effects, its
    "Effect" and "Style" values) and repaints it; nothing for a control
-   without one. GetEffect answers NULL yet (no gradient objects). */
+   without one. GetEffect answers the transformation of that name of the
+   control's effect (such as "GradientTransform") as an
+   IBRImageEffect_Gradient, whatever its kind; NULL for a control without
+   an effect (none is made) or without such a transformation. */
 typedef struct IBRImageEffectsVtbl {
   BRAVEL_IUNKNOWN_METHODS(IBRImageEffects)
   void (*Clear)(IBRImageEffects *self);
@@ -435,6 +439,21 @@ typedef struct IBRImageEffectsVtbl {
 } IBRImageEffectsVtbl;
 struct IBRImageEffects {
   const IBRImageEffectsVtbl *Vtbl;
+};
+
+/* IBRImageEffect_Gradient 40E3A1BC-073D-47A1-BF57-BB3E4930BD23: one
+   transformation of a control's effect read as a gradient, read only:
+   the start and end colours (0x00BBGGRR, without opacity) and the mode
+   (TGradientMode: 0 none, 1 linear vertical, ... 25 diamond). 0 once the
+   control or the transformation is gone. */
+typedef struct IBRImageEffect_GradientVtbl {
+  BRAVEL_IUNKNOWN_METHODS(IBRImageEffect_Gradient)
+  int32_t (*GetStartColor)(IBRImageEffect_Gradient *self);
+  int32_t (*GetEndColor)(IBRImageEffect_Gradient *self);
+  int32_t (*GetMode)(IBRImageEffect_Gradient *self);
+} IBRImageEffect_GradientVtbl;
+struct IBRImageEffect_Gradient {
+  const IBRImageEffect_GradientVtbl *Vtbl;
 };
 
 /* IBRMargins BB65E9BC-839F-4BA5-B8DD-AB3653BB8F44: a control's padding, in

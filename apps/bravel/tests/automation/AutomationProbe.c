@@ -108,6 +108,45 @@ static void WalkTables(FILE *out, IBRProject *project) {
   }
 }
 
+/* The form's first control (a button in the theme's default style) read
+   through its effect as a gradient: its colours and mode; a
+   transformation it lacks answers none; once its effects are cleared the
+   held object reads 0 and the gradient is gone. */
+static void ReadGradient(FILE *out, IBRProjectItem *form) {
+  IBRForm *design = NULL;
+  IBRContainer *top = NULL;
+  BRChar buffer[32];
+  form->Vtbl->OpenEditor(form);
+  if (form->Vtbl->QueryInterface(form, &IID_IBRForm, (void **)&design) != 0 || !design)
+    return;
+  design->Vtbl->QueryInterface(design, &IID_IBRContainer, (void **)&top);
+  IBRControl *button = top ? top->Vtbl->GetChild(top, 0) : NULL;
+  if (button) {
+    IBRImageEffects *effects = button->Vtbl->GetImageEffects(button);
+    IBRImageEffect_Gradient *gradient =
+        (IBRImageEffect_Gradient *)effects->Vtbl->GetEffect(effects, Wide("GradientTransform", buffer));
+    fputs("styled ", out);
+    PrintText(out, button->Vtbl->GetPropertyValue(button, NameText));
+    if (gradient) {
+      fprintf(out, " gradient start %06X end %06X mode %d; reflection none %d\n",
+              (unsigned)gradient->Vtbl->GetStartColor(gradient), (unsigned)gradient->Vtbl->GetEndColor(gradient),
+              gradient->Vtbl->GetMode(gradient),
+              effects->Vtbl->GetEffect(effects, Wide("ReflectionTransform", buffer)) == NULL);
+      effects->Vtbl->Clear(effects);
+      fprintf(out, "styled cleared: held mode %d, gradient none %d\n", gradient->Vtbl->GetMode(gradient),
+              effects->Vtbl->GetEffect(effects, Wide("GradientTransform", buffer)) == NULL);
+      gradient->Vtbl->Release(gradient);
+    } else {
+      fputs(" without gradient\n", out);
+    }
+    effects->Vtbl->Release(effects);
+    button->Vtbl->Release(button);
+  }
+  if (top)
+    top->Vtbl->Release(top);
+  design->Vtbl->Release(design);
+}
+
 /* Each top-level control of the form by name, then a panel made in the
    design with a button inside it, and what each answers. */
 static void WalkDesign(FILE *out, IBRProjectItem *form) {
@@ -457,6 +496,11 @@ void BravelAutomationStart(void) {
     free(locale);
     folders->Vtbl->Release(folders);
     WalkTables(out, project);
+    IBRProjectItem *styled = project->Vtbl->FindItem(project, Wide("CustomerEdit", (BRChar[16]){0}), 0);
+    if (styled) {
+      ReadGradient(out, styled);
+      styled->Vtbl->Release(styled);
+    }
     IBRProjectItem *main = project->Vtbl->FindItem(project, Wide("Main", (BRChar[8]){0}), 0);
     if (main) {
       WalkDesign(out, main);
