@@ -373,6 +373,29 @@ static void WalkDesign(FILE *out, IBRProjectItem *form) {
   }
   if (menuBar)
     menuBar->Vtbl->Release(menuBar);
+  /* An auto-sizing menu item sizes again when its icon changes: a picture
+     beside the caption widens it, centred it takes no room. */
+  IBRControl *menuItem = top->Vtbl->CreateControl(top, Wide("MenuItem", buffer));
+  IBRCtlButton *itemButton = NULL;
+  if (menuItem && menuItem->Vtbl->QueryInterface(menuItem, &IID_IBRCtlButton, (void **)&itemButton) == 0 &&
+      itemButton) {
+    BRChar name[16], value[16];
+    menuItem->Vtbl->SetBounds(menuItem, 180000, 22000, 20000, 6350);
+    menuItem->Vtbl->SetPropertyValue(menuItem, Wide("AutoSize", name), Wide("True", value));
+    const int32_t plain = menuItem->Vtbl->GetWidth(menuItem);
+    IBRControlIcon *icon = itemButton->Vtbl->GetIcon(itemButton);
+    icon->Vtbl->SetHorzMargin(icon, 4);
+    icon->Vtbl->SetHorzAlign(icon, 0);
+    icon->Vtbl->SetPicture(icon, Wide("red.png", value));
+    const int32_t beside = menuItem->Vtbl->GetWidth(menuItem);
+    icon->Vtbl->SetHorzAlign(icon, 2);
+    fprintf(out, "menu item wider with an icon beside %d, as before centred %d\n", beside > plain,
+            menuItem->Vtbl->GetWidth(menuItem) == plain);
+    icon->Vtbl->Release(icon);
+    itemButton->Vtbl->Release(itemButton);
+  }
+  if (menuItem)
+    menuItem->Vtbl->Release(menuItem);
   /* A list box's and a combo box's items: written through one items
      object, read through another; once the combo box is freed its items
      answer nothing. */
