@@ -419,8 +419,7 @@ const IBRFontVtbl FontTable = {
         FontOf(self)->SetStyle(controls::TFontStyles(value & 15));
     }};
 
-// A button's icon (the drop-down's icons are its parts' and not offered
-// yet).
+// A button's icon (a drop-down's are those of its button parts).
 struct TIconObject : TObject<IBRControlIcon> {
   TDesignRef Ref;
 };
@@ -776,7 +775,7 @@ IBRControl *NewControl(const std::string &item, controls::TBRControl *control) {
 // The other control kinds' interfaces: each slot reads or writes one
 // published property of the control.
 enum TSlotKind : uint8_t { skGetOrdinal, skSetOrdinal, skGetText, skSetText, skItems, skButtonPart, skPopupPart,
-                           skNoObject, skNoNamedText, skNoNamedWrite, skNoAction };
+                           skButtonIcon, skArrowIcon, skNoObject, skNoNamedText, skNoNamedWrite, skNoAction };
 struct TSlotSpec {
   const char *Property;
   TSlotKind Kind;
@@ -846,6 +845,13 @@ template <const TSlotSpec *Slots, size_t I> void *SlotFunction() {
       if (!drop)
         return nullptr;
       return NewControl(RefOf(self).Item, kind == skButtonPart ? drop->ButtonPart() : drop->PopupPart());
+    });
+  else if constexpr (kind == skButtonIcon || kind == skArrowIcon)
+    // A drop-down's icon is its button part's, its arrow the split button's.
+    return reinterpret_cast<void *>(+[](IBRControl *self) -> IBRControlIcon * {
+      auto *drop = dynamic_cast<controls::TWebDropDown *>(ControlOf(RefOf(self)));
+      controls::TBRControl *part = !drop ? nullptr : kind == skButtonIcon ? drop->ButtonPart() : drop->SplitButton();
+      return part ? NewIcon(RefTo(RefOf(self).Item, *part)) : nullptr;
     });
   else if constexpr (kind == skNoObject)
     return reinterpret_cast<void *>(+[](IBRControl *) -> void * { return nullptr; });
@@ -950,7 +956,7 @@ constexpr TSlotSpec DropDownSlots[] = {
     {"PopupPosition", skSetOrdinal}, {"PopupAlignment", skGetOrdinal}, {"PopupAlignment", skSetOrdinal},
     {"ButtonStyle", skGetOrdinal}, {"ButtonStyle", skSetOrdinal}, {"DropOnMouseOver", skGetOrdinal},
     {"DropOnMouseOver", skSetOrdinal}, {"CanGrow", skGetOrdinal}, {"CanGrow", skSetOrdinal},
-    {"CanShrink", skGetOrdinal}, {"CanShrink", skSetOrdinal}, {"Icon", skNoObject}, {"ArrowIcon", skNoObject}};
+    {"CanShrink", skGetOrdinal}, {"CanShrink", skSetOrdinal}, {"Icon", skButtonIcon}, {"ArrowIcon", skArrowIcon}};
 
 #define BRAVEL_IID(Name, ...) constexpr BRGUID IID_##Name = __VA_ARGS__;
 constexpr BRGUID IID_IBRCtlCheckbox = {0x967AE4C8, 0xD47C, 0x49C7, {0x88, 0xCC, 0x50, 0x82, 0x85, 0xAD, 0xBA, 0x76}};

@@ -561,9 +561,9 @@ struct IBRWidgetControl {
    (a property the control does not publish answers 0 or NULL). A combo
    or list box's GetItems answers an IBRStrings over its live items, a
    drop-down's GetButton and GetContainer the control objects of its button
-   and drop container parts; the methods that answer another object (a
-   drop-down's icons) answer NULL yet, and the named values of a flash movie's variables and of a
-   sub-form's parameters NULL or nothing; Rerender does nothing.
+   and drop container parts, its GetIcon and GetArrowIcon the icons of its
+   button part and of its split button; the named values of a flash movie's variables and of a
+   sub-form's parameters answer NULL or nothing; Rerender does nothing.
    Identifiers: IBRCtlCheckbox 967AE4C8-D47C-49C7-88CC-508285ADBA76,
    IBRCtlCombobox 3A797D27-9B65-4CBF-9B08-7CB16C9F9774,
    IBRCtlDateTimeEdit 8586EB60-4964-4E4F-9414-B576827BEE87,
@@ -867,8 +867,8 @@ typedef struct IBRDropDownVtbl {
   void (*SetCanGrow)(IBRDropDown *self, int32_t value);
   int32_t (*GetCanShrink)(IBRDropDown *self);
   void (*SetCanShrink)(IBRDropDown *self, int32_t value);
-  void *(*GetIcon)(IBRDropDown *self);
-  void *(*GetArrowIcon)(IBRDropDown *self);
+  IBRControlIcon *(*GetIcon)(IBRDropDown *self);
+  IBRControlIcon *(*GetArrowIcon)(IBRDropDown *self);
 } IBRDropDownVtbl;
 struct IBRDropDown {
   const IBRDropDownVtbl *Vtbl;

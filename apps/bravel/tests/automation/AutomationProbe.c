@@ -339,6 +339,30 @@ static void WalkDesign(FILE *out, IBRProjectItem *form) {
         PrintText(out, button->Vtbl->GetCaption(button));
         fprintf(out, " ctlbutton %d; bar container %d\n", Answers(button, &IID_IBRCtlButton),
                 Answers(bar, &IID_IBRContainer));
+        /* The menu's icon is its button's: written through the one, read
+           through the other; its arrow is the split button's icon. */
+        IBRControlIcon *icon = drop->Vtbl->GetIcon(drop), *arrow = drop->Vtbl->GetArrowIcon(drop);
+        IBRCtlButton *asButton = NULL;
+        if (icon && arrow && button->Vtbl->QueryInterface(button, &IID_IBRCtlButton, (void **)&asButton) == 0) {
+          icon->Vtbl->SetPicture(icon, Wide("star.png", buffer));
+          IBRControlIcon *own = asButton->Vtbl->GetIcon(asButton);
+          fputs("menu icon through its button ", out);
+          PrintText(out, own->Vtbl->GetPicture(own));
+          fputs("; arrow [", out);
+          PrintText(out, arrow->Vtbl->GetPicture(arrow));
+          arrow->Vtbl->SetPicture(arrow, Wide("down.png", buffer));
+          fputs("] then ", out);
+          PrintText(out, arrow->Vtbl->GetPicture(arrow));
+          fputs(", icon ", out);
+          PrintText(out, icon->Vtbl->GetPicture(icon));
+          fputs("\n", out);
+          own->Vtbl->Release(own);
+          asButton->Vtbl->Release(asButton);
+        }
+        if (icon)
+          icon->Vtbl->Release(icon);
+        if (arrow)
+          arrow->Vtbl->Release(arrow);
       }
       if (button)
         button->Vtbl->Release(button);
