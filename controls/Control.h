@@ -91,6 +91,9 @@ public:
   virtual void GetMinimumSize(int &width, int &height) const;
   virtual void MeasureAutoSize(bool adjustWidth, bool adjustHeight, int &width, int &height);
   virtual void BoundsChanged(bool moved, bool resized);
+  // The control's icon changed (its picture, alignment or margins);
+  // nothing in the base.
+  virtual void IconChanged() {}
   // Tells the parent container that the control's bounds changed.
   virtual void NotifyParentContainer();
   bool AutoSize() const { return FAutoSize; }

@@ -355,6 +355,14 @@ void TControlIconThemedProperties::Changed(const std::string &name) {
   TIconThemedProperties::Changed(name);
   if (FIcon && (!FIcon->Control() || !FIcon->Control()->Loading()))
     FIcon->Changed();
+  // The icon values of a control's style item: the control hears of them
+  // (outside loading and style updates, as of its other values).
+  const auto *values = FIcon ? nullptr : dynamic_cast<const TWebControlThemedProperties *>(Parent());
+  TBRControl *control = values ? values->Control() : nullptr;
+  if (control && !control->Loading() && !control->GetControlStyles()->IsUpdating()) {
+    control->IconChanged();
+    control->Invalidate();
+  }
 }
 
 void RegisterControlStyleClasses() {

@@ -1,5 +1,6 @@
 #include "controls/CustomControl.h"
 
+#include "controls/ControlImageEffect.h"
 #include "controls/CustomControls.h"
 #include "controls/DynamicClasses.h"
 #include "controls/Registration.h"
@@ -11,6 +12,8 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/script/ScriptEngine.h"
+#include "themes/effects/Renderers.h"
+#include "themes/raster/Bitmap32.h"
 
 #include <cmath>
 #include <filesystem>
@@ -162,6 +165,79 @@ private:
   bool FPadding;
 };
 
+// A control's image effects for scripts, and one transformation of its
+// effect read as a gradient; both find the control again at every use.
+class TGradientScriptObject final : public TScriptObject {
+public:
+  TGradientScriptObject(std::function<TBRControl *()> live, std::string name)
+      : FLive(std::move(live)), FName(std::move(name)) {}
+  TMemberKind MemberKind(const std::string &name) const override {
+    return Index(name) >= 0 ? TMemberKind::mkProperty : TMemberKind::mkNone;
+  }
+  TScriptValue GetProperty(const std::string &name) override {
+    // The transformation may have gone since: its values read 0 then.
+    const TEffectGradient gradient = EffectGradient(*FLive(), FName).value_or(TEffectGradient{});
+    switch (Index(name)) {
+    case 0:
+      return double(gradient.StartColor);
+    case 1:
+      return double(gradient.EndColor);
+    default:
+      return double(gradient.Mode);
+    }
+  }
+  void SetProperty(const std::string &name, const TScriptValue &) override {
+    throw rtl::Exception(WithName(ReadOnlyProperty, name));
+  }
+  TScriptValue CallMethod(const std::string &name, const std::vector<TScriptValue> &) override {
+    throw rtl::Exception(WithName(UnknownMember, name));
+  }
+
+private:
+  static int Index(const std::string &name) {
+    static const char *const names[] = {"StartColor", "EndColor", "Mode"};
+    for (int i = 0; i < 3; ++i)
+      if (rtl::SameText(name, names[i]))
+        return i;
+    return -1;
+  }
+  std::function<TBRControl *()> FLive;
+  std::string FName;
+};
+
+class TEffectsScriptObject final : public TScriptObject {
+public:
+  explicit TEffectsScriptObject(std::function<TBRControl *()> live) : FLive(std::move(live)) {}
+  TMemberKind MemberKind(const std::string &name) const override {
+    return rtl::SameText(name, "Clear") || rtl::SameText(name, "GetEffect") ? TMemberKind::mkMethod
+                                                                             : TMemberKind::mkNone;
+  }
+  TScriptValue GetProperty(const std::string &name) override { throw rtl::Exception(WithName(UnknownMember, name)); }
+  void SetProperty(const std::string &name, const TScriptValue &) override {
+    throw rtl::Exception(WithName(UnknownMember, name));
+  }
+  TScriptValue CallMethod(const std::string &name, const std::vector<TScriptValue> &arguments) override {
+    TBRControl &control = *FLive();
+    if (rtl::SameText(name, "Clear")) {
+      if (control.HasImageEffect()) {
+        control.ResetEffect();
+        control.Invalidate();
+      }
+      return {};
+    }
+    if (!rtl::SameText(name, "GetEffect"))
+      throw rtl::Exception(WithName(UnknownMember, name));
+    const auto *text = arguments.empty() ? nullptr : std::get_if<std::string>(&arguments[0]);
+    const std::string effect = text ? *text : std::string();
+    if (!EffectGradient(control, effect))
+      return {};
+    return std::shared_ptr<TScriptObject>(std::make_shared<TGradientScriptObject>(FLive, effect));
+  }
+
+private:
+  std::function<TBRControl *()> FLive;
+};
+
 // A control of a custom control (itself or one of its parts) for scripts.
 // It holds the custom control and the control, and checks on every use
 // that the custom control lives and the control is still it or one of
@@ -203,6 +279,12 @@ public:
       auto *self = static_cast<TControlScriptObject *>(holder.get());
       return std::shared_ptr<TScriptObject>(std::make_shared<TFontScriptObject>(
           [holder, self] { return self->Live(true); }, rtl::SameText(name, "Padding")));
+    }
+    if (rtl::SameText(name, "ImageEffects")) {
+      std::shared_ptr<TScriptObject> holder = MakeControlScriptObject(*FOwner, control);
+      auto *self = static_cast<TControlScriptObject *>(holder.get());
+      return std::shared_ptr<TScriptObject>(
+          std::make_shared<TEffectsScriptObject>([holder, self] { return self->Live(true); }));
     }
     const TPropertyInfo &property = Property(control, name);
     return ToScript(property, property.Get(control));
@@ -271,7 +353,7 @@ public:
 
 private:
   static bool IsReadOnly(const std::string &name) {
-    for (const char *readOnly : {"ChildCount", "Name", "ParentControl", "Font", "Padding"})
+    for (const char *readOnly : {"ChildCount", "Name", "ParentControl", "Font", "Padding", "ImageEffects"})
       if (rtl::SameText(name, readOnly))
         return true;
     return false;
@@ -325,6 +407,17 @@ private:
 
 std::shared_ptr<TScriptObject> MakeControlScriptObject(TBRCustomControl &owner, TBRControl &control) {
   return std::make_shared<TControlScriptObject>(owner, control);
+}
+
+std::optional<TEffectGradient> EffectGradient(const TBRControl &control, const std::string &transformName) {
+  const TBRControlImageEffect *effect = control.ImageEffect();
+  themes::TGraphicTransformation *found = effect ? effect->FindTransform(transformName) : nullptr;
+  if (!found)
+    return std::nullopt;
+  const themes::effects::TGradientParams params = themes::effects::ReadGradientParams(*found);
+  // The renderer's colours hold red, green and blue from the high byte
+  // down; platform colours the other way round, without opacity.
+  return TEffectGradient{themes::raster::ColorOf(params.Start), themes::raster::ColorOf(params.End), params.Kind};
 }
 
 TBRCustomControl::TBRCustomControl(TComponent *owner, const TClassInfo *scriptClass) : TCompositeControl(owner) {

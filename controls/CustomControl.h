@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,5 +90,18 @@ void RegisterCustomControlClass();
 // its control through the custom control that owns it, checked on every
 // use: a control that was freed is an error, never a crash.
 std::shared_ptr<script::TScriptObject> MakeControlScriptObject(TBRCustomControl &owner, TBRControl &control);
+
+// A transformation of a control's image effect read as a gradient: its
+// colours as platform colours and its mode, as the gradient renderer
+// decodes them. Any kind of transformation answers (its missing values
+// read as a gradient's would).
+struct TEffectGradient {
+  TColor StartColor = 0;
+  TColor EndColor = 0;
+  int Mode = 0;
+};
+// Nothing without an image effect (none is made) or without a
+// transformation of that name.
+std::optional<TEffectGradient> EffectGradient(const TBRControl &control, const std::string &transformName);
 
 } // namespace bravel::controls

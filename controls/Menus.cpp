@@ -308,6 +308,17 @@ void TWebMenuItem::MeasureAutoSize(bool adjustWidth, bool adjustHeight, int &wid
   MeasureEntry(*this, adjustWidth, adjustHeight, width, height);
 }
 
+void TWebMenuItem::IconChanged() {
+  if (AutoSize()) {
+    AdjustAutoSize();
+    return;
+  }
+  if (Loading())
+    return;
+  if (auto *parent = dynamic_cast<TBRContainer *>(DesignParent()))
+    parent->RequestLayout();
+}
+
 void TWebMenuItem::SetDefaultThemedValues() {
   TWebButton::SetDefaultThemedValues();
   SetBorderStyle(THTMLBorderStyle::bsNone);

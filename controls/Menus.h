@@ -85,6 +85,9 @@ public:
   // its padding, the room of an icon beside, above or below the caption,
   // and its border on the bordered sides.
   void MeasureAutoSize(bool adjustWidth, bool adjustHeight, int &width, int &height) override;
+  // An icon beside, above or below the caption changes the item's extent:
+  // an auto-sizing item sizes again, another has its parent laid out again.
+  void IconChanged() override;
 };
 
 class TWebMenuSeparator : public TWebRectangle {

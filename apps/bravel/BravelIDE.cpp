@@ -68,6 +68,8 @@ constexpr BRGUID IID_IBRControlIcon = {0xCD5E5D33, 0x914B, 0x4199, {0x92, 0x1B, 
 constexpr BRGUID IID_IBRColorScheme = {0x1FB92262, 0x24D0, 0x4EE0, {0x80, 0xE9, 0x60, 0x17, 0x06, 0x3C, 0xFF, 0x89}};
 constexpr BRGUID IID_IBRImageEffects =
     {0x4604C0C4, 0xA2D6, 0x4406, {0xA3, 0xB6, 0x14, 0x19, 0x4C, 0x10, 0x12, 0x57}};
+constexpr BRGUID IID_IBRImageEffect_Gradient =
+    {0x40E3A1BC, 0x073D, 0x47A1, {0xBF, 0x57, 0xBB, 0x3E, 0x49, 0x30, 0xBD, 0x23}};
 constexpr BRGUID IID_IBRFont = {0x6717E09A, 0x5E1F, 0x4116, {0x8F, 0xB1, 0x53, 0xA1, 0x82, 0x0F, 0xC7, 0x78}};
 constexpr BRGUID IID_IBRMargins = {0xBB65E9BC, 0x839F, 0x4BA5, {0xB8, 0xDD, 0xAB, 0x36, 0x53, 0xBB, 0x8F, 0x44}};
 constexpr BRGUID IID_IBRWidgetControl = {0xB3A1A477, 0x9D55, 0x458A, {0xB2, 0xE6, 0x1D, 0x8E, 0xE8, 0x92, 0x6C, 0x40}};
@@ -417,8 +419,7 @@ const IBRFontVtbl FontTable = {
         FontOf(self)->SetStyle(controls::TFontStyles(value & 15));
     }};
 
-// A button's icon (the drop-down's icons are its parts' and not offered
-// yet).
+// A button's icon (a drop-down's are those of its button parts).
 struct TIconObject : TObject<IBRControlIcon> {
   TDesignRef Ref;
 };
@@ -485,6 +486,38 @@ IBRControlIcon *NewIcon(const TDesignRef &ref) {
   return &object->Base;
 }
 
+// One transformation of a control's effect, found again by its name at
+// every call.
+struct TGradientObject : TObject<IBRImageEffect_Gradient> {
+  TDesignRef Ref;
+  std::string Name;
+};
+controls::TEffectGradient GradientOf(IBRImageEffect_Gradient *self) {
+  auto *object = reinterpret_cast<TGradientObject *>(self);
+  const controls::TBRControl *c = ControlOf(object->Ref);
+  return c ? controls::EffectGradient(*c, object->Name).value_or(controls::TEffectGradient{})
+           : controls::TEffectGradient{};
+}
+const IBRImageEffect_GradientVtbl GradientTable = {
+    [](IBRImageEffect_Gradient *self, const BRGUID *iid, void **result) -> int32_t {
+      if (!Same(iid, IID_IUnknown) && !Same(iid, IID_IBRImageEffect_Gradient))
+        return NoInterface(result);
+      AddRef(self);
+      *result = self;
+      return 0;
+    },
+    AddRef<IBRImageEffect_Gradient>,
+    [](IBRImageEffect_Gradient *self) -> uint32_t {
+      auto *object = reinterpret_cast<TGradientObject *>(self);
+      const uint32_t refs = --object->Refs;
+      if (refs == 0)
+        delete object;
+      return refs;
+    },
+    [](IBRImageEffect_Gradient *self) -> int32_t { return int32_t(GradientOf(self).StartColor); },
+    [](IBRImageEffect_Gradient *self) -> int32_t { return int32_t(GradientOf(self).EndColor); },
+    [](IBRImageEffect_Gradient *self) -> int32_t { return int32_t(GradientOf(self).Mode); }};
+
 const IBRImageEffectsVtbl EffectsTable = {
     [](IBRImageEffects *self, const BRGUID *iid, void **result) -> int32_t {
       if (!Same(iid, IID_IUnknown) && !Same(iid, IID_IBRImageEffects))
@@ -502,7 +535,17 @@ const IBRImageEffectsVtbl EffectsTable = {
       c->ResetEffect();
       c->Invalidate();
     },
-    [](IBRImageEffects *, const BRChar *) -> void * { return nullptr; }};
+    [](IBRImageEffects *self, const BRChar *effectName) -> void * {
+      const controls::TBRControl *c = ControlOf(RefOf(self));
+      const std::string name = FromText(effectName);
+      if (!c || !controls::EffectGradient(*c, name))
+        return nullptr;
+      auto *object = new TGradientObject;
+      object->Base.Vtbl = &GradientTable;
+      object->Ref = RefOf(self);
+      object->Name = name;
+      return &object->Base;
+    }};
 
 controls::TBRMargins *PaddingOf(IBRMargins *self) {
   controls::TBRControl *c = ControlOf(RefOf(self));
@@ -732,7 +775,7 @@ IBRControl *NewControl(const std::string &item, controls::TBRControl *control) {
 // The other control kinds' interfaces: each slot reads or writes one
 // published property of the control.
 enum TSlotKind : uint8_t { skGetOrdinal, skSetOrdinal, skGetText, skSetText, skItems, skButtonPart, skPopupPart,
-                           skNoObject, skNoNamedText, skNoNamedWrite, skNoAction };
+                           skButtonIcon, skArrowIcon, skNoObject, skNoNamedText, skNoNamedWrite, skNoAction };
 struct TSlotSpec {
   const char *Property;
   TSlotKind Kind;
@@ -802,6 +845,13 @@ template <const TSlotSpec *Slots, size_t I> void *SlotFunction() {
       if (!drop)
         return nullptr;
       return NewControl(RefOf(self).Item, kind == skButtonPart ? drop->ButtonPart() : drop->PopupPart());
+    });
+  else if constexpr (kind == skButtonIcon || kind == skArrowIcon)
+    // A drop-down's icon is its button part's, its arrow the split button's.
+    return reinterpret_cast<void *>(+[](IBRControl *self) -> IBRControlIcon * {
+      auto *drop = dynamic_cast<controls::TWebDropDown *>(ControlOf(RefOf(self)));
+      controls::TBRControl *part = !drop ? nullptr : kind == skButtonIcon ? drop->ButtonPart() : drop->SplitButton();
+      return part ? NewIcon(RefTo(RefOf(self).Item, *part)) : nullptr;
     });
   else if constexpr (kind == skNoObject)
     return reinterpret_cast<void *>(+[](IBRControl *) -> void * { return nullptr; });
@@ -906,7 +956,7 @@ constexpr TSlotSpec DropDownSlots[] = {
     {"PopupPosition", skSetOrdinal}, {"PopupAlignment", skGetOrdinal}, {"PopupAlignment", skSetOrdinal},
     {"ButtonStyle", skGetOrdinal}, {"ButtonStyle", skSetOrdinal}, {"DropOnMouseOver", skGetOrdinal},
     {"DropOnMouseOver", skSetOrdinal}, {"CanGrow", skGetOrdinal}, {"CanGrow", skSetOrdinal},
-    {"CanShrink", skGetOrdinal}, {"CanShrink", skSetOrdinal}, {"Icon", skNoObject}, {"ArrowIcon", skNoObject}};
+    {"CanShrink", skGetOrdinal}, {"CanShrink", skSetOrdinal}, {"Icon", skButtonIcon}, {"ArrowIcon", skArrowIcon}};
 
 #define BRAVEL_IID(Name, ...) constexpr BRGUID IID_##Name = __VA_ARGS__;
 constexpr BRGUID IID_IBRCtlCheckbox = {0x967AE4C8, 0xD47C, 0x49C7, {0x88, 0xCC, 0x50, 0x82, 0x85, 0xAD, 0xBA, 0x76}};

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace bravel::controls {
 namespace {
 
@@ -353,6 +355,47 @@ TEST(Menus, AMenuFollowsItsAutoSizingButtonsCaption) {
         EXPECT_EQ(menu.TBRControl::Width(), fixedWidth);
         EXPECT_EQ(menu.TBRControl::Height(), fixedHeight);
       }
+    }
+  }
+}
+
+// An auto-sizing item sizes again at each change of its icon: a picture,
+// its place beside or above the caption with its margin, no picture; an
+// item that does not auto-size keeps its size.
+TEST(Menus, AnItemSizesAgainWhenItsIconChanges) {
+  const TFixedMeasure measure;
+  const struct {
+    const char *Step;
+    std::function<void(TControlIcon &)> Change;
+    int Width, Height;
+  } steps[] = {
+      {"a centred picture takes no room", [](TControlIcon &icon) { icon.SetPicture("open.png"); }, 32, 17},
+      {"its margin alone changes nothing", [](TControlIcon &icon) { icon.SetHorzMargin(3); }, 32, 17},
+      {"beside the caption", [](TControlIcon &icon) { icon.SetHorzAlign(TAlignment::taLeftJustify); }, 32 + 3 + 20,
+       17},
+      {"above it too, with its margin", [](TControlIcon &icon) {
+         icon.SetVertMargin(5);
+         icon.SetVertAlign(TVerticalAlignment::taAlignTop);
+       }, 32 + 3 + 20, 17 + 5 + 12},
+      {"the picture taken away", [](TControlIcon &icon) { icon.SetPicture(""); }, 32, 17},
+  };
+  for (const bool autoSize : {true, false}) {
+    test::TDesign d;
+    auto &item = dynamic_cast<TWebMenuItem &>(Make(d, "MenuItem"));
+    item.SetCaption("Open");
+    item.Padding()->SetLeft(2);
+    item.Padding()->SetRight(2);
+    item.Padding()->SetBottom(1);
+    item.Icon()->SetHorzAlign(TAlignment::taCenter);
+    item.Icon()->SetVertAlign(TVerticalAlignment::taVerticalCenter);
+    item.SetIconImageSize(20, 12);
+    item.SetAutoSize(autoSize);
+    const int width = item.TBRControl::Width(), height = item.TBRControl::Height();
+    for (const auto &step : steps) {
+      SCOPED_TRACE(std::string(autoSize ? "auto-sizing: " : "fixed: ") + step.Step);
+      step.Change(*item.Icon());
+      EXPECT_EQ(item.TBRControl::Width(), autoSize ? step.Width : width);
+      EXPECT_EQ(item.TBRControl::Height(), autoSize ? step.Height : height);
     }
   }
 }

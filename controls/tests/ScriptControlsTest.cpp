@@ -238,6 +238,53 @@ TEST_F(ScriptControls, AScriptReachesItsParentFontAndPaddingButCannotWriteThePar
   EXPECT_EQ(control->Padding()->Left(), 3);
 }
 
+// A part with a gradient in its look: the script reads the colours and
+// mode of its effect's transformation, gets nil for one it lacks, and
+// clears the effect.
+TEST_F(ScriptControls, AScriptReadsAPartsEffectAsAGradientAndClearsIt) {
+  TCustomControlsManager &manager = CustomControlsManager();
+  ASSERT_TRUE(manager.LoadFromFolder(FFolder, ""));
+  const TCustomControlInfo *gauge = manager.FindByClassName("TGauge");
+  ASSERT_NE(gauge, nullptr);
+  test::TDesign d;
+  auto *control = dynamic_cast<TBRCustomControl *>(gauge->ControlClass->Create(d.Root.get()));
+  ASSERT_NE(control, nullptr);
+  control->SetName("Gauge1");
+  control->SetParentControl(d.Root.get());
+  const component::TPropertyInfo *title = gauge->ControlClass->FindProperty("Title");
+  title->Set(*control, std::string("knob"));
+  TBRControl *knob = nullptr;
+  for (TBRControl *child : control->Children())
+    if (child->ControlID() == "Knob")
+      knob = child;
+  ASSERT_NE(knob, nullptr);
+  ASSERT_TRUE(knob->AllowImageEffects());
+
+  // Asking a control without an effect makes none.
+  EXPECT_FALSE(EffectGradient(*knob, "GradientTransform"));
+  EXPECT_FALSE(knob->HasImageEffect());
+
+  // Colours whose bytes differ, so that one kept in the renderer's order
+  // shows.
+  using themes::TParamValue;
+  themes::TTransformationParameters &parameters =
+      *knob->GetStyleItem("")->GetTransformations()->FindTransformation("GradientTransform", true)->Parameters();
+  parameters.SetValue(0, TParamValue::OfText("1193046")); // 0x123456
+  parameters.SetValue(1, TParamValue::OfInteger(255));
+  parameters.SetValue(2, TParamValue::OfText("6636321")); // 0x654321
+  parameters.SetValue(3, TParamValue::OfInteger(255));
+  parameters.SetValue(4, TParamValue::OfInteger(3));
+  parameters.SetValue(5, TParamValue::OfInteger(0));
+  knob->UpdateImageEffect(true);
+  ASSERT_TRUE(knob->HasImageEffect());
+
+  Output.clear();
+  title->Set(*control, std::string("gradient"));
+  EXPECT_TRUE(Output.empty()) << Output.front();
+  EXPECT_EQ(control->GetCaption(), "1193046/6636321/3, no shadow, cleared");
+  EXPECT_FALSE(knob->GetStyleItem("")->HasTransformations());
+}
+
 TEST_F(ScriptControls, ADefaultsFileBesideTheScriptPresetsANewControl) {
   TCustomControlsManager &manager = CustomControlsManager();
   ASSERT_TRUE(manager.LoadFromFolder(FFolder, ""));

@@ -46,6 +46,7 @@ typedef struct IBRCtlContainer IBRCtlContainer;
 typedef struct IBRCtlButton IBRCtlButton;
 typedef struct IBRFont IBRFont;
 typedef struct IBRImageEffects IBRImageEffects;
+typedef struct IBRImageEffect_Gradient IBRImageEffect_Gradient;
 typedef struct IBRControlIcon IBRControlIcon;
 typedef struct IBRColorScheme IBRColorScheme;
 typedef struct IBRMargins IBRMargins;
@@ -427,7 +428,10 @@ struct IBRControlIcon {
 /* IBRImageEffects 4604C0C4-A2D6-4406-A3B6-14194C101257: a control's image
    effects. Clear takes a control's effect away (its states' effects, its
    "Effect" and "Style" values) and repaints it; nothing for a control
-   without one. GetEffect answers NULL yet (no gradient objects). */
+   without one. GetEffect answers the transformation of that name of the
+   control's effect (such as "GradientTransform") as an
+   IBRImageEffect_Gradient, whatever its kind; NULL for a control without
+   an effect (none is made) or without such a transformation. */
 typedef struct IBRImageEffectsVtbl {
   BRAVEL_IUNKNOWN_METHODS(IBRImageEffects)
   void (*Clear)(IBRImageEffects *self);
@@ -435,6 +439,21 @@ typedef struct IBRImageEffectsVtbl {
 } IBRImageEffectsVtbl;
 struct IBRImageEffects {
   const IBRImageEffectsVtbl *Vtbl;
+};
+
+/* IBRImageEffect_Gradient 40E3A1BC-073D-47A1-BF57-BB3E4930BD23: one
+   transformation of a control's effect read as a gradient, read only:
+   the start and end colours (0x00BBGGRR, without opacity) and the mode
+   (TGradientMode: 0 none, 1 linear vertical, ... 25 diamond). 0 once the
+   control or the transformation is gone. */
+typedef struct IBRImageEffect_GradientVtbl {
+  BRAVEL_IUNKNOWN_METHODS(IBRImageEffect_Gradient)
+  int32_t (*GetStartColor)(IBRImageEffect_Gradient *self);
+  int32_t (*GetEndColor)(IBRImageEffect_Gradient *self);
+  int32_t (*GetMode)(IBRImageEffect_Gradient *self);
+} IBRImageEffect_GradientVtbl;
+struct IBRImageEffect_Gradient {
+  const IBRImageEffect_GradientVtbl *Vtbl;
 };
 
 /* IBRMargins BB65E9BC-839F-4BA5-B8DD-AB3653BB8F44: a control's padding, in
@@ -542,9 +561,9 @@ struct IBRWidgetControl {
    (a property the control does not publish answers 0 or NULL). A combo
    or list box's GetItems answers an IBRStrings over its live items, a
    drop-down's GetButton and GetContainer the control objects of its button
-   and drop container parts; the methods that answer another object (a
-   drop-down's icons) answer NULL yet, and the named values of a flash movie's variables and of a
-   sub-form's parameters NULL or nothing; Rerender does nothing.
+   and drop container parts, its GetIcon and GetArrowIcon the icons of its
+   button part and of its split button; the named values of a flash movie's variables and of a
+   sub-form's parameters answer NULL or nothing; Rerender does nothing.
    Identifiers: IBRCtlCheckbox 967AE4C8-D47C-49C7-88CC-508285ADBA76,
    IBRCtlCombobox 3A797D27-9B65-4CBF-9B08-7CB16C9F9774,
    IBRCtlDateTimeEdit 8586EB60-4964-4E4F-9414-B576827BEE87,
@@ -848,8 +867,8 @@ typedef struct IBRDropDownVtbl {
   void (*SetCanGrow)(IBRDropDown *self, int32_t value);
   int32_t (*GetCanShrink)(IBRDropDown *self);
   void (*SetCanShrink)(IBRDropDown *self, int32_t value);
-  void *(*GetIcon)(IBRDropDown *self);
-  void *(*GetArrowIcon)(IBRDropDown *self);
+  IBRControlIcon *(*GetIcon)(IBRDropDown *self);
+  IBRControlIcon *(*GetArrowIcon)(IBRDropDown *self);
 } IBRDropDownVtbl;
 struct IBRDropDown {
   const IBRDropDownVtbl *Vtbl;

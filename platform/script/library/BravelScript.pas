@@ -77,6 +77,7 @@ const
 
 type
   TColor = Integer;
+  TGradientMode = Integer;
 
   { One placed sub-form: its name, form, bounds, growth and parameters. }
   TSubFormInfoRec = record
@@ -264,10 +265,33 @@ type
     Bottom: Integer;
   end; ['External=bravelscript'];
 
+  { One transformation of a control's image effect read as a gradient
+    (its colours and mode); read only. }
+  IBRImageEffect_Gradient = class(TJObject)
+  private
+    function GetStartColor: TColor;
+    function GetEndColor: TColor;
+    function GetMode: TGradientMode;
+  public
+    property StartColor: TColor read GetStartColor;
+    property EndColor: TColor read GetEndColor;
+    property Mode: TGradientMode read GetMode;
+  end; ['External=bravelscript'];
+
+  { A control's image effects: Clear takes the effect away; GetEffect
+    gives the effect's transformation of that name ('GradientTransform'),
+    nil when the control has no effect or no such transformation. }
+  IBRImageEffects = class(TJObject)
+  public
+    procedure Clear;
+    function GetEffect(const EffectName: String): IBRImageEffect_Gradient;
+  end; ['External=bravelscript'];
+
   IBRControl = class(TJObject)
   private
     function GetFont: IBRFont;
     function GetPadding: IBRMargins;
+    function GetImageEffects: IBRImageEffects;
     function GetChildCount: Integer;
     function GetParentControl: IBRControl;
   public
@@ -293,6 +317,7 @@ type
     property ParentControl: IBRControl read GetParentControl;
     property Font: IBRFont read GetFont;
     property Padding: IBRMargins read GetPadding;
+    property ImageEffects: IBRImageEffects read GetImageEffects;
   end; ['External=bravelscript'];
 
   { The base of script-driven custom controls: Self of their routines. }

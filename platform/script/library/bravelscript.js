@@ -17,6 +17,8 @@ _RtDefine("IBRColorScheme", "TJObject", {});
 _RtDefine("IBRIDE", "TJObject", {});
 _RtDefine("IBRFont", "TJObject", {});
 _RtDefine("IBRMargins", "TJObject", {});
+_RtDefine("IBRImageEffect_Gradient", "TJObject", {});
+_RtDefine("IBRImageEffects", "TJObject", {});
 _RtDefine("IBRControl", "TJObject", {});
 _RtDefine("TBRCustomControl", "IBRControl", {});
 _RtDefine("TWidgetControl", "TBRCustomControl", {});

@@ -108,6 +108,45 @@ static void WalkTables(FILE *out, IBRProject *project) {
   }
 }
 
+/* The form's first control (a button in the theme's default style) read
+   through its effect as a gradient: its colours and mode; a
+   transformation it lacks answers none; once its effects are cleared the
+   held object reads 0 and the gradient is gone. */
+static void ReadGradient(FILE *out, IBRProjectItem *form) {
+  IBRForm *design = NULL;
+  IBRContainer *top = NULL;
+  BRChar buffer[32];
+  form->Vtbl->OpenEditor(form);
+  if (form->Vtbl->QueryInterface(form, &IID_IBRForm, (void **)&design) != 0 || !design)
+    return;
+  design->Vtbl->QueryInterface(design, &IID_IBRContainer, (void **)&top);
+  IBRControl *button = top ? top->Vtbl->GetChild(top, 0) : NULL;
+  if (button) {
+    IBRImageEffects *effects = button->Vtbl->GetImageEffects(button);
+    IBRImageEffect_Gradient *gradient =
+        (IBRImageEffect_Gradient *)effects->Vtbl->GetEffect(effects, Wide("GradientTransform", buffer));
+    fputs("styled ", out);
+    PrintText(out, button->Vtbl->GetPropertyValue(button, NameText));
+    if (gradient) {
+      fprintf(out, " gradient start %06X end %06X mode %d; reflection none %d\n",
+              (unsigned)gradient->Vtbl->GetStartColor(gradient), (unsigned)gradient->Vtbl->GetEndColor(gradient),
+              gradient->Vtbl->GetMode(gradient),
+              effects->Vtbl->GetEffect(effects, Wide("ReflectionTransform", buffer)) == NULL);
+      effects->Vtbl->Clear(effects);
+      fprintf(out, "styled cleared: held mode %d, gradient none %d\n", gradient->Vtbl->GetMode(gradient),
+              effects->Vtbl->GetEffect(effects, Wide("GradientTransform", buffer)) == NULL);
+      gradient->Vtbl->Release(gradient);
+    } else {
+      fputs(" without gradient\n", out);
+    }
+    effects->Vtbl->Release(effects);
+    button->Vtbl->Release(button);
+  }
+  if (top)
+    top->Vtbl->Release(top);
+  design->Vtbl->Release(design);
+}
+
 /* Each top-level control of the form by name, then a panel made in the
    design with a button inside it, and what each answers. */
 static void WalkDesign(FILE *out, IBRProjectItem *form) {
@@ -300,6 +339,30 @@ static void WalkDesign(FILE *out, IBRProjectItem *form) {
         PrintText(out, button->Vtbl->GetCaption(button));
         fprintf(out, " ctlbutton %d; bar container %d\n", Answers(button, &IID_IBRCtlButton),
                 Answers(bar, &IID_IBRContainer));
+        /* The menu's icon is its button's: written through the one, read
+           through the other; its arrow is the split button's icon. */
+        IBRControlIcon *icon = drop->Vtbl->GetIcon(drop), *arrow = drop->Vtbl->GetArrowIcon(drop);
+        IBRCtlButton *asButton = NULL;
+        if (icon && arrow && button->Vtbl->QueryInterface(button, &IID_IBRCtlButton, (void **)&asButton) == 0) {
+          icon->Vtbl->SetPicture(icon, Wide("star.png", buffer));
+          IBRControlIcon *own = asButton->Vtbl->GetIcon(asButton);
+          fputs("menu icon through its button ", out);
+          PrintText(out, own->Vtbl->GetPicture(own));
+          fputs("; arrow [", out);
+          PrintText(out, arrow->Vtbl->GetPicture(arrow));
+          arrow->Vtbl->SetPicture(arrow, Wide("down.png", buffer));
+          fputs("] then ", out);
+          PrintText(out, arrow->Vtbl->GetPicture(arrow));
+          fputs(", icon ", out);
+          PrintText(out, icon->Vtbl->GetPicture(icon));
+          fputs("\n", out);
+          own->Vtbl->Release(own);
+          asButton->Vtbl->Release(asButton);
+        }
+        if (icon)
+          icon->Vtbl->Release(icon);
+        if (arrow)
+          arrow->Vtbl->Release(arrow);
       }
       if (button)
         button->Vtbl->Release(button);
@@ -334,6 +397,29 @@ static void WalkDesign(FILE *out, IBRProjectItem *form) {
   }
   if (menuBar)
     menuBar->Vtbl->Release(menuBar);
+  /* An auto-sizing menu item sizes again when its icon changes: a picture
+     beside the caption widens it, centred it takes no room. */
+  IBRControl *menuItem = top->Vtbl->CreateControl(top, Wide("MenuItem", buffer));
+  IBRCtlButton *itemButton = NULL;
+  if (menuItem && menuItem->Vtbl->QueryInterface(menuItem, &IID_IBRCtlButton, (void **)&itemButton) == 0 &&
+      itemButton) {
+    BRChar name[16], value[16];
+    menuItem->Vtbl->SetBounds(menuItem, 180000, 22000, 20000, 6350);
+    menuItem->Vtbl->SetPropertyValue(menuItem, Wide("AutoSize", name), Wide("True", value));
+    const int32_t plain = menuItem->Vtbl->GetWidth(menuItem);
+    IBRControlIcon *icon = itemButton->Vtbl->GetIcon(itemButton);
+    icon->Vtbl->SetHorzMargin(icon, 4);
+    icon->Vtbl->SetHorzAlign(icon, 0);
+    icon->Vtbl->SetPicture(icon, Wide("red.png", value));
+    const int32_t beside = menuItem->Vtbl->GetWidth(menuItem);
+    icon->Vtbl->SetHorzAlign(icon, 2);
+    fprintf(out, "menu item wider with an icon beside %d, as before centred %d\n", beside > plain,
+            menuItem->Vtbl->GetWidth(menuItem) == plain);
+    icon->Vtbl->Release(icon);
+    itemButton->Vtbl->Release(itemButton);
+  }
+  if (menuItem)
+    menuItem->Vtbl->Release(menuItem);
   /* A list box's and a combo box's items: written through one items
      object, read through another; once the combo box is freed its items
      answer nothing. */
@@ -457,6 +543,11 @@ void BravelAutomationStart(void) {
     free(locale);
     folders->Vtbl->Release(folders);
     WalkTables(out, project);
+    IBRProjectItem *styled = project->Vtbl->FindItem(project, Wide("CustomerEdit", (BRChar[16]){0}), 0);
+    if (styled) {
+      ReadGradient(out, styled);
+      styled->Vtbl->Release(styled);
+    }
     IBRProjectItem *main = project->Vtbl->FindItem(project, Wide("Main", (BRChar[8]){0}), 0);
     if (main) {
       WalkDesign(out, main);

@@ -77,6 +77,19 @@ begin
     Padding.Left := 3;
     Caption := IntToStr(Font.Size) + '/' + IntToStr(Padding.Left);
   end;
+  if (Name = 'Title') and (Title = 'knob') then
+    Part := CreatePart('Button', 'Knob');
+  if (Name = 'Title') and (Title = 'gradient') then
+  begin
+    Caption := IntToStr(Part.ImageEffects.GetEffect('GradientTransform').StartColor) + '/' +
+      IntToStr(Part.ImageEffects.GetEffect('GradientTransform').EndColor) + '/' +
+      IntToStr(Part.ImageEffects.GetEffect('GradientTransform').Mode);
+    if Part.ImageEffects.GetEffect('ShadowTransform') = nil then
+      Caption := Caption + ', no shadow';
+    Part.ImageEffects.Clear;
+    if Part.ImageEffects.GetEffect('GradientTransform') = nil then
+      Caption := Caption + ', cleared';
+  end;
 end;
 
 end.

@@ -38,6 +38,7 @@ begin
   GetBravelIDE.GetPackageSettings('{Dial}').SetSetting('Shape', 'round');
   WriteToOutputPanel('Shape: ' + GetBravelIDE.GetPackageSettings('{Dial}').GetSetting('Shape') + ', scheme colour ' +
     IntToStr(GetBravelIDE.GetCurrentColorScheme.GetPartColor(1, 0)));
+  if ImageEffects.GetEffect('GradientTransform') = nil then WriteToOutputPanel('Dial gradient: none');
 end;
 
 procedure TDial.HandlePropertyChange(const Name: String);
