@@ -178,15 +178,6 @@ bool LoadReportPage(TReportPageSettings &settings, foundation::TXMLIniFile &file
 
 namespace {
 
-std::string ReadIdent(component::TBinaryReader &reader) {
-  const auto kind = component::TValueKind(reader.ReadKindByte());
-  if (kind == component::TValueKind::vaIdent || kind == component::TValueKind::vaString)
-    return reader.ReadShortString();
-  if (kind == component::TValueKind::vaLString || kind == component::TValueKind::vaUTF8String)
-    return reader.ReadLongString();
-  throw rtl::EReadError(component::msg::InvalidPropertyValue);
-}
-
 template <typename T>
 void DefineChoice(component::TFiler &filer, const char *name, bool &stored, bool (*fromName)(const std::string &, T &),
                   std::string (*toName)(T), std::function<T()> get, std::function<void(T)> set) {
@@ -194,7 +185,7 @@ void DefineChoice(component::TFiler &filer, const char *name, bool &stored, bool
       name,
       [&stored, fromName, set](component::TBinaryReader &reader) {
         T value{};
-        if (!fromName(ReadIdent(reader), value))
+        if (!fromName(reader.ReadIdentOrString(), value))
           throw rtl::EReadError(component::msg::InvalidPropertyValue);
         set(value);
         stored = true;

@@ -67,15 +67,6 @@ void WriteFact(foundation::TXMLIniFile &header, const char *key, int32_t value, 
     header.WriteInteger("FastLookup", key, value);
 }
 
-std::string ReadIdent(component::TBinaryReader &reader) {
-  const auto kind = component::TValueKind(reader.ReadKindByte());
-  if (kind == component::TValueKind::vaIdent || kind == component::TValueKind::vaString)
-    return reader.ReadShortString();
-  if (kind == component::TValueKind::vaLString || kind == component::TValueKind::vaUTF8String)
-    return reader.ReadLongString();
-  throw rtl::EReadError(component::msg::InvalidPropertyValue);
-}
-
 } // namespace
 
 std::string ViewModeName(TPageViewMode mode) {
@@ -138,7 +129,7 @@ void DefineWebFormProperties(component::TFiler &filer, TWebForm &form) {
       "ContentLayout",
       [&form](component::TBinaryReader &reader) {
         TContentLayout layout = TContentLayout::clHorizontal;
-        if (!ContentLayoutOfName(ReadIdent(reader), layout))
+        if (!ContentLayoutOfName(reader.ReadIdentOrString(), layout))
           throw rtl::EReadError(component::msg::InvalidPropertyValue);
         form.SetContentLayout(layout);
       },

@@ -90,6 +90,15 @@ int64_t TBinaryReader::ReadInt64() {
   return value;
 }
 
+std::string TBinaryReader::ReadIdentOrString() {
+  const auto kind = TValueKind(ReadKindByte());
+  if (kind == TValueKind::vaIdent || kind == TValueKind::vaString)
+    return ReadShortString();
+  if (kind == TValueKind::vaLString || kind == TValueKind::vaUTF8String)
+    return ReadLongString();
+  throw rtl::EReadError(msg::InvalidPropertyValue);
+}
+
 std::string TBinaryReader::ReadLongString() {
   const int32_t length = ReadInt32();
   if (length < 0)

@@ -73,6 +73,9 @@ public:
   std::string ReadLongString();
   // UTF-16 units as UTF-8.
   std::string ReadWideString();
+  // A value written as an identifier or as a short or long string, kind
+  // byte first (a stored enumeration's name, whichever way it was written).
+  std::string ReadIdentOrString();
   long double ReadExtended();
   float ReadSingle();
   double ReadDouble();
