@@ -27,6 +27,43 @@ void TVapp::SetName(const std::string &newName) {
     FTitle = name;
 }
 
+TVappImageEffect::TVappImageEffect(component::TComponent *owner) : TControlImageEffect(owner) {
+  OwnerName = [this] { return GetNamePath(); };
+}
+
+std::string TVappImageEffect::GetNamePath() const {
+  return Owner() ? Owner()->Name() + "_Background" : std::string();
+}
+
+bool TVappImageEffect::TransformationFilter(const themes::TGraphicTransformation &t) const {
+  return rtl::SameText(t.Transform(), "GradientTransform");
+}
+
+TVappImageEffect *TVapp::GetEffect(bool create) {
+  if (!FEffect && create)
+    FEffect = std::make_unique<TVappImageEffect>(this);
+  return FEffect.get();
+}
+
+void TVapp::FreeEffect() { FEffect.reset(); }
+
+TVappImageEffect *TVapp::CreateEffectForReading() {
+  FEffect.reset();
+  return GetEffect(true);
+}
+
+void TVapp::GetChildren(const std::function<void(component::TComponent &)> &proc) const {
+  if (FEffect && !FEffect->IsEmpty())
+    proc(*FEffect);
+}
+
+std::string TVapp::GetEffectImageName() const {
+  if (!FEffect || FEffect->IsEmpty())
+    return {};
+  const std::string theme = Project ? Project->Theme.ThemeName() : std::string();
+  return theme + "/System_Styles_" + FEffect->GetNamePath() + ".png";
+}
+
 std::string TVapp::GetBrowserCharSet() const { return Project ? Project->BrowserCharSet : std::string("utf-8"); }
 
 void TBackground::Assign(const TBackground &source) {
@@ -95,6 +132,15 @@ void RegisterProjectClasses() {
   BRAVEL_VAPP_PROPERTY(OnBeforeUploadFinalize, pkMethod)
 #undef BRAVEL_VAPP_PROPERTY
   AddObjectProperty(vapp, "Background", background, &TVapp::Background);
+  // A stored background effect read into the application object becomes
+  // its effect.
+  themes::effects::RegisterImageEffectClasses();
+  registry.Register<TVappImageEffect>("TVappImageEffect", registry.FindClass("TImageEffect"),
+                                      [](TComponent *owner) -> TPersistent * {
+                                        if (auto *application = dynamic_cast<TVapp *>(owner))
+                                          return application->CreateEffectForReading();
+                                        return new TVappImageEffect(owner);
+                                      });
 }
 
 bool IsVappPropertyVisible(const TBRProject &project, const std::string &property) {
@@ -195,6 +241,10 @@ void TProjectEditor::LoadVapp(rtl::TStream &stream) {
   FVapp->SetOnEndLoad(loaded.OnEndLoad());
   FVapp->SetOnBeforeUploadFinalize(loaded.OnBeforeUploadFinalize());
   FVapp->Background()->Assign(*loaded.Background());
+  if (TVappImageEffect *effect = loaded.Effect())
+    FVapp->GetEffect(true)->Assign(*effect);
+  else
+    FVapp->FreeEffect();
   std::string stored = loaded.Name();
   if (stored.empty())
     return;

@@ -12,6 +12,7 @@
 #include "platform/component/Persistent.h"
 #include "project/ItemEditor.h"
 #include "project/ProjectTheme.h"
+#include "themes/effects/ImageEffect.h"
 
 namespace bravel::project {
 
@@ -58,6 +59,18 @@ private:
 class TUploadData : public component::TPersistent {};
 class THTTPResponse : public component::TPersistent {};
 
+class TVapp;
+
+// The background effect of the application object: a gradient over the
+// application background's colour. Only gradients are kept and painted.
+class TVappImageEffect : public themes::effects::TControlImageEffect {
+public:
+  explicit TVappImageEffect(component::TComponent *owner);
+  // The owner's name + "_Background"; empty without an owner.
+  std::string GetNamePath() const;
+  bool TransformationFilter(const themes::TGraphicTransformation &t) const override;
+};
+
 // The component that stands for the whole application in the inspector.
 // Owned by the project editor. Main thread.
 class TVapp : public component::TComponent {
@@ -89,8 +102,19 @@ public:
   TBackground *Background() const { return const_cast<TBackground *>(&FBackground); }
   bool SupportsImageEffects() const { return true; }
   std::string GetBrowserCharSet() const;
-  // Empty without an image effect (none is made until the themes land).
-  std::string GetEffectImageName() const { return {}; }
+  // The background effect; made on first use when create is set, else
+  // nullptr without one.
+  TVappImageEffect *GetEffect(bool create);
+  TVappImageEffect *Effect() const { return FEffect.get(); }
+  // Drops the effect (an empty one is not kept).
+  void FreeEffect();
+  // A stored effect being read becomes this object's effect.
+  TVappImageEffect *CreateEffectForReading();
+  // The effect goes into the stream when it is not empty.
+  void GetChildren(const std::function<void(component::TComponent &)> &proc) const override;
+  // Empty without an effect or with an empty one; else the project theme's
+  // name + "/System_Styles_" + the effect's name path + ".png".
+  std::string GetEffectImageName() const;
 
   TBRProject *Project;
 
@@ -99,6 +123,7 @@ private:
   std::string FOnStart, FOnShutdown, FOnPrintHTML, FOnPrintHTMLHeader, FOnPrintHTMLBodyStart, FOnPrintHTMLBodyEnd,
       FOnPrintLoadingMessage, FOnBeginLoad, FOnEndLoad, FOnBeforeUploadFinalize;
   TBackground FBackground;
+  std::unique_ptr<TVappImageEffect> FEffect;
 };
 
 // Registers TVapp and TBackground with the reflection registry (start-up).
