@@ -1,6 +1,9 @@
 // The application object, its registration and the project editor.
 #include "project/Vapp.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "foundation/BRClasses.h"
 #include "foundation/ComponentStreaming.h"
 #include "foundation/Folders.h"
@@ -47,6 +50,15 @@ TVappImageEffect *TVapp::GetEffect(bool create) {
 
 void TVapp::FreeEffect() { FEffect.reset(); }
 
+void TProjectEditor::RefreshEffect() {
+  TVappImageEffect *effect = FVapp->Effect();
+  if (!effect)
+    return;
+  effect->Changed();
+  if (effect->IsEmpty())
+    FVapp->FreeEffect();
+}
+
 TVappImageEffect *TVapp::CreateEffectForReading() {
   FEffect.reset();
   return GetEffect(true);
@@ -55,6 +67,24 @@ TVappImageEffect *TVapp::CreateEffectForReading() {
 void TVapp::GetChildren(const std::function<void(component::TComponent &)> &proc) const {
   if (FEffect && !FEffect->IsEmpty())
     proc(*FEffect);
+}
+
+int TVapp::EffectBandHeight() const {
+  const int64_t height = FBackground.ImageEffectHeight();
+  return height == 0 ? 300 : int(std::min<int64_t>(std::abs(height), themes::effects::MaxEffectSide));
+}
+
+const themes::raster::TBitmap32 *TVapp::RenderEffectBand(int width) {
+  if (!FEffect || FEffect->IsEmpty() || width <= 0)
+    return nullptr;
+  const int64_t background = FBackground.Color();
+  const std::string color = std::to_string(background == themes::effects::NoColor ? 0xFFFFFF : background);
+  if (FEffect->OwnProperties().RawValue("Color") != color)
+    FEffect->OwnProperties().SetValue("Color", color);
+  FEffect->SetClientRect({0, 0, width, EffectBandHeight()});
+  FEffect->Changed();
+  FEffect->Render();
+  return &FEffect->RenderBitmap();
 }
 
 std::string TVapp::GetEffectImageName() const {

@@ -112,6 +112,13 @@ public:
   TVappImageEffect *CreateEffectForReading();
   // The effect goes into the stream when it is not empty.
   void GetChildren(const std::function<void(component::TComponent &)> &proc) const override;
+  // The background effect as the pages' band: EffectBandHeight high (from
+  // the top, or from the bottom when ImageEffectHeight is negative; 300
+  // when it is 0), drawn width wide over the background colour. nullptr
+  // without an effect or with an empty one.
+  const themes::raster::TBitmap32 *RenderEffectBand(int width);
+  int EffectBandHeight() const;
+  bool EffectBandAtBottom() const { return FBackground.ImageEffectHeight() < 0; }
   // Empty without an effect or with an empty one; else the project theme's
   // name + "/System_Styles_" + the effect's name path + ".png".
   std::string GetEffectImageName() const;
@@ -164,6 +171,9 @@ public:
   // it unchanged.
   void LoadVapp(rtl::TStream &stream);
   TVapp &DesignedComp() const { return *FVapp; }
+  // After a change of the application's background effect: the effect is
+  // updated, and dropped when it became empty.
+  void RefreshEffect();
   // The application object, in both lists.
   void GetCompListForInspector(std::vector<component::TComponent *> &components,
                                std::vector<component::TComponent *> &selected) override;

@@ -495,6 +495,29 @@ TEST_F(ProjectModelTest, ApplicationBackgroundEffectGoesThroughTheStream) {
   shadow.SetTransform("ShadowTransform");
   EXPECT_FALSE(vapp.Effect()->TransformationFilter(shadow));
 
+  // The band: 300 high by default, as high as the background says (from
+  // the bottom when negative), over the background colour; none without a
+  // gradient.
+  struct TBand {
+    int64_t Height;
+    int Rows;
+    bool Bottom;
+  };
+  for (const TBand &band : {TBand{0, 300, false}, TBand{120, 120, false}, TBand{-80, 80, true}}) {
+    vapp.Background()->SetImageEffectHeight(band.Height);
+    const themes::raster::TBitmap32 *drawn = vapp.RenderEffectBand(16);
+    ASSERT_NE(drawn, nullptr) << band.Height;
+    EXPECT_EQ(drawn->Width(), 16);
+    EXPECT_EQ(drawn->Height(), band.Rows);
+    EXPECT_EQ(vapp.EffectBandAtBottom(), band.Bottom);
+  }
+  vapp.Background()->SetColor(0x0000FF);
+  const themes::raster::TBitmap32 *red = vapp.RenderEffectBand(16);
+  ASSERT_NE(red, nullptr);
+  // Mode 3 runs across: from the background's red to a darker red.
+  EXPECT_EQ(red->Pixel(0, 0), themes::raster::Color32(255, 0, 0));
+  EXPECT_GT(themes::raster::RedOf(red->Pixel(0, 0)), themes::raster::RedOf(red->Pixel(15, 0)));
+  EXPECT_EQ(themes::raster::GreenOf(red->Pixel(15, 0)), 0);
   // A stored object without an effect takes the effect away.
   TVapp plain(Project.get());
   plain.SetName("@Shop");
@@ -502,6 +525,7 @@ TEST_F(ProjectModelTest, ApplicationBackgroundEffectGoesThroughTheStream) {
   stream(plain, plainXml);
   Project->GetEditor()->LoadVapp(plainXml);
   EXPECT_EQ(vapp.Effect(), nullptr);
+  EXPECT_EQ(vapp.RenderEffectBand(16), nullptr);
 }
 
 TEST_F(ProjectModelTest, ProjectTabAndModifiedCodeAskBeforeClosing) {
