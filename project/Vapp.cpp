@@ -90,7 +90,7 @@ const themes::raster::TBitmap32 *TVapp::RenderEffectBand(int width) {
 std::string TVapp::GetEffectImageName() const {
   if (!FEffect || FEffect->IsEmpty())
     return {};
-  const std::string theme = Project ? Project->Theme.ThemeName() : std::string();
+  const std::string theme = Project ? Project->Theme.ThemeName() : std::string("ProjectTheme");
   return theme + "/System_Styles_" + FEffect->GetNamePath() + ".png";
 }
 
