@@ -1,6 +1,9 @@
 // The application object, its registration and the project editor.
 #include "project/Vapp.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "foundation/BRClasses.h"
 #include "foundation/ComponentStreaming.h"
 #include "foundation/Folders.h"
@@ -25,6 +28,70 @@ void TVapp::SetName(const std::string &newName) {
     TComponent::SetName(name);
   if (FTitle.empty())
     FTitle = name;
+}
+
+TVappImageEffect::TVappImageEffect(component::TComponent *owner) : TControlImageEffect(owner) {
+  OwnerName = [this] { return GetNamePath(); };
+}
+
+std::string TVappImageEffect::GetNamePath() const {
+  return Owner() ? Owner()->Name() + "_Background" : std::string();
+}
+
+bool TVappImageEffect::TransformationFilter(const themes::TGraphicTransformation &t) const {
+  return rtl::SameText(t.Transform(), "GradientTransform");
+}
+
+TVappImageEffect *TVapp::GetEffect(bool create) {
+  if (!FEffect && create)
+    FEffect = std::make_unique<TVappImageEffect>(this);
+  return FEffect.get();
+}
+
+void TVapp::FreeEffect() { FEffect.reset(); }
+
+void TProjectEditor::RefreshEffect() {
+  TVappImageEffect *effect = FVapp->Effect();
+  if (!effect)
+    return;
+  effect->Changed();
+  if (effect->IsEmpty())
+    FVapp->FreeEffect();
+}
+
+TVappImageEffect *TVapp::CreateEffectForReading() {
+  FEffect.reset();
+  return GetEffect(true);
+}
+
+void TVapp::GetChildren(const std::function<void(component::TComponent &)> &proc) const {
+  if (FEffect && !FEffect->IsEmpty())
+    proc(*FEffect);
+}
+
+int TVapp::EffectBandHeight() const {
+  const int64_t height = FBackground.ImageEffectHeight();
+  return height == 0 ? 300 : int(std::min<int64_t>(std::abs(height), themes::effects::MaxEffectSide));
+}
+
+const themes::raster::TBitmap32 *TVapp::RenderEffectBand(int width) {
+  if (!FEffect || FEffect->IsEmpty() || width <= 0)
+    return nullptr;
+  const int64_t background = FBackground.Color();
+  const std::string color = std::to_string(background == themes::effects::NoColor ? 0xFFFFFF : background);
+  if (FEffect->OwnProperties().RawValue("Color") != color)
+    FEffect->OwnProperties().SetValue("Color", color);
+  FEffect->SetClientRect({0, 0, width, EffectBandHeight()});
+  FEffect->Changed();
+  FEffect->Render();
+  return &FEffect->RenderBitmap();
+}
+
+std::string TVapp::GetEffectImageName() const {
+  if (!FEffect || FEffect->IsEmpty())
+    return {};
+  const std::string theme = Project ? Project->Theme.ThemeName() : std::string("ProjectTheme");
+  return theme + "/System_Styles_" + FEffect->GetNamePath() + ".png";
 }
 
 std::string TVapp::GetBrowserCharSet() const { return Project ? Project->BrowserCharSet : std::string("utf-8"); }
@@ -95,6 +162,15 @@ void RegisterProjectClasses() {
   BRAVEL_VAPP_PROPERTY(OnBeforeUploadFinalize, pkMethod)
 #undef BRAVEL_VAPP_PROPERTY
   AddObjectProperty(vapp, "Background", background, &TVapp::Background);
+  // A stored background effect read into the application object becomes
+  // its effect.
+  themes::effects::RegisterImageEffectClasses();
+  registry.Register<TVappImageEffect>("TVappImageEffect", registry.FindClass("TImageEffect"),
+                                      [](TComponent *owner) -> TPersistent * {
+                                        if (auto *application = dynamic_cast<TVapp *>(owner))
+                                          return application->CreateEffectForReading();
+                                        return new TVappImageEffect(owner);
+                                      });
 }
 
 bool IsVappPropertyVisible(const TBRProject &project, const std::string &property) {
@@ -195,6 +271,10 @@ void TProjectEditor::LoadVapp(rtl::TStream &stream) {
   FVapp->SetOnEndLoad(loaded.OnEndLoad());
   FVapp->SetOnBeforeUploadFinalize(loaded.OnBeforeUploadFinalize());
   FVapp->Background()->Assign(*loaded.Background());
+  if (TVappImageEffect *effect = loaded.Effect())
+    FVapp->GetEffect(true)->Assign(*effect);
+  else
+    FVapp->FreeEffect();
   std::string stored = loaded.Name();
   if (stored.empty())
     return;

@@ -12,6 +12,7 @@
 #include "platform/component/Persistent.h"
 #include "project/ItemEditor.h"
 #include "project/ProjectTheme.h"
+#include "themes/effects/ImageEffect.h"
 
 namespace bravel::project {
 
@@ -58,6 +59,18 @@ private:
 class TUploadData : public component::TPersistent {};
 class THTTPResponse : public component::TPersistent {};
 
+class TVapp;
+
+// The background effect of the application object: a gradient over the
+// application background's colour. Only gradients are kept and painted.
+class TVappImageEffect : public themes::effects::TControlImageEffect {
+public:
+  explicit TVappImageEffect(component::TComponent *owner);
+  // The owner's name + "_Background"; empty without an owner.
+  std::string GetNamePath() const;
+  bool TransformationFilter(const themes::TGraphicTransformation &t) const override;
+};
+
 // The component that stands for the whole application in the inspector.
 // Owned by the project editor. Main thread.
 class TVapp : public component::TComponent {
@@ -89,8 +102,26 @@ public:
   TBackground *Background() const { return const_cast<TBackground *>(&FBackground); }
   bool SupportsImageEffects() const { return true; }
   std::string GetBrowserCharSet() const;
-  // Empty without an image effect (none is made until the themes land).
-  std::string GetEffectImageName() const { return {}; }
+  // The background effect; made on first use when create is set, else
+  // nullptr without one.
+  TVappImageEffect *GetEffect(bool create);
+  TVappImageEffect *Effect() const { return FEffect.get(); }
+  // Drops the effect (an empty one is not kept).
+  void FreeEffect();
+  // A stored effect being read becomes this object's effect.
+  TVappImageEffect *CreateEffectForReading();
+  // The effect goes into the stream when it is not empty.
+  void GetChildren(const std::function<void(component::TComponent &)> &proc) const override;
+  // The background effect as the pages' band: EffectBandHeight high (from
+  // the top, or from the bottom when ImageEffectHeight is negative; 300
+  // when it is 0), drawn width wide over the background colour. nullptr
+  // without an effect or with an empty one.
+  const themes::raster::TBitmap32 *RenderEffectBand(int width);
+  int EffectBandHeight() const;
+  bool EffectBandAtBottom() const { return FBackground.ImageEffectHeight() < 0; }
+  // Empty without an effect or with an empty one; else the project theme's
+  // name + "/System_Styles_" + the effect's name path + ".png".
+  std::string GetEffectImageName() const;
 
   TBRProject *Project;
 
@@ -99,6 +130,7 @@ private:
   std::string FOnStart, FOnShutdown, FOnPrintHTML, FOnPrintHTMLHeader, FOnPrintHTMLBodyStart, FOnPrintHTMLBodyEnd,
       FOnPrintLoadingMessage, FOnBeginLoad, FOnEndLoad, FOnBeforeUploadFinalize;
   TBackground FBackground;
+  std::unique_ptr<TVappImageEffect> FEffect;
 };
 
 // Registers TVapp and TBackground with the reflection registry (start-up).
@@ -139,6 +171,9 @@ public:
   // it unchanged.
   void LoadVapp(rtl::TStream &stream);
   TVapp &DesignedComp() const { return *FVapp; }
+  // After a change of the application's background effect: the effect is
+  // updated, and dropped when it became empty.
+  void RefreshEffect();
   // The application object, in both lists.
   void GetCompListForInspector(std::vector<component::TComponent *> &components,
                                std::vector<component::TComponent *> &selected) override;

@@ -1323,6 +1323,50 @@ void InstallBackgroundColorPicker() {
   };
 }
 
+// The design tab's "Gradient" gallery over the open project's application
+// effect: previews repaint the designer in front; a gradient kept is
+// stored with the project and announced.
+void InstallBackgroundGradientGallery() {
+  auto &gallery = themes::gui::GetGalleryController<themes::gui::TBackgroundGradientGallery>();
+  auto vapp = [] {
+    project::TProjectManager *manager = project::ProjectManager();
+    project::TBRProject *project = manager ? manager->GetProject() : nullptr;
+    return project ? project->GetVapp() : nullptr;
+  };
+  gallery.Effect = [vapp](bool create) -> themes::effects::TImageEffect * {
+    project::TVapp *application = vapp();
+    return application ? application->GetEffect(create) : nullptr;
+  };
+  gallery.BackgroundColor = [vapp] {
+    project::TVapp *application = vapp();
+    return application ? int32_t(application->Background()->Color()) : int32_t(0xFFFFFF);
+  };
+  gallery.EffectChanged = [vapp](bool keep) {
+    project::TVapp *application = vapp();
+    if (!application)
+      return;
+    if (project::TProjectEditor *editor = application->Project->GetEditor())
+      editor->RefreshEffect();
+    if (designers::gui::TDesignedFormDesignerFrame *frame = ActiveDesignerFrame())
+      frame->Surface().RefreshBackground();
+    if (!keep)
+      return;
+    application->Project->SaveVappComponent();
+    TRobotEvent::Send(std::make_unique<TRobotEvent>(rk::AppBackground, application->Project));
+  };
+}
+
+void FillBackgroundGradientGallery(QMenu &menu) {
+  menu.clear();
+  if (!dynamic_cast<TThumbnailMenuStyle *>(menu.style()))
+    menu.setStyle(new TThumbnailMenuStyle(44, &menu));
+  auto &gallery = themes::gui::GetGalleryController<themes::gui::TBackgroundGradientGallery>();
+  themes::gui::FillGalleryMenu(menu, gallery);
+  const bool enabled = gallery.Effect && gallery.Effect(true);
+  for (QAction *entry : menu.actions())
+    entry->setEnabled(enabled);
+}
+
 void FillBackgroundColorGallery(QMenu &menu) {
   menu.clear();
   themes::gui::FillGalleryMenu(menu, themes::gui::GetGalleryController<themes::gui::TBackgroundColorPicker>());
@@ -1533,6 +1577,8 @@ void InstallFormDesignerRibbon(TRibbonBar &ribbon) {
   ribbon.SetGalleryFiller("dxBarSubItem_Subforms", FillSubformsGallery);
   InstallBackgroundColorPicker();
   ribbon.SetGalleryFiller("rgiBackgroundColor", FillBackgroundColorGallery);
+  InstallBackgroundGradientGallery();
+  ribbon.SetGalleryFiller("Gradient", FillBackgroundGradientGallery);
   ribbon.SetGalleryFiller("Texture", [](QMenu &menu) { FillBackgroundImageGallery(menu, false); });
   ribbon.SetGalleryFiller("Glare", [](QMenu &menu) { FillBackgroundImageGallery(menu, true); });
   ribbon.SetHandler("rgiFontNameGalleryGroups3Items1", EditFontThemeCommand);

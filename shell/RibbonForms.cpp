@@ -225,7 +225,7 @@ std::unique_ptr<TRibbonTabForm> MakeDesignRibbonForm() {
        Item("ACT_EditFontTheme")});
   Bar(f, "Themes", "", {Gallery("Styles"), Gallery("Colors"), Gallery("Fonts"), Gallery("Effects")});
   Bar(f, "Background", "",
-      {NamedGallery("rgiBackgroundColor", "Fill Color"), Gallery("Texture"), Item("Options..."), Item("Gradient"), Gallery("Glare")});
+      {NamedGallery("rgiBackgroundColor", "Fill Color"), Gallery("Texture"), Item("Options..."), Gallery("Gradient"), Gallery("Glare")});
   Tab(f, "Home");
   return form;
 }

@@ -349,7 +349,7 @@ void InstallStartPageRenderer() {
     std::lock_guard<std::mutex> hold(RenderingLock);
     LoadSysVappPlugIn();
     body = debug::GenerateRootPageHtml("GK", 0, rendering.Background.data(), rendering.ThemeName,
-                                       rendering.ThemeText, std::string(),
+                                       rendering.ThemeText, rendering.BackgroundImage,
                                        static_cast<uint8_t>(rendering.PageAlignment));
     while (!body.empty() && (body.back() == '\n' || body.back() == '\r'))
       body.pop_back();

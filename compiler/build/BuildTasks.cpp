@@ -736,6 +736,8 @@ void SetStartPage(codegen::TJsStartPage &page, const TBuildTarget &target, const
       background.Int32(image->Transparency);
   }
   rendering.Background = background.Bytes();
+  if (!input.BackgroundPictures.empty())
+    rendering.BackgroundImage = input.BackgroundPictures.front().first;
   page.Write = true;
   page.ProjectFolder = target.ProjectFolder;
   page.MainFormName = option("MainFormName", std::string());
@@ -809,6 +811,8 @@ std::unique_ptr<codegen::TResourceGenerator> GenerateCatalog(TCompilationRun &ru
   // from the site's root (a browser-only site's published folder).
   for (const auto &[name, file] : input->BackgroundFiles)
     resources.AddFile(codegen::TVappResourceKind::rkRoot, false, name, file);
+  for (const auto &[name, bytes] : input->BackgroundPictures)
+    resources.AddStream(codegen::TVappResourceKind::rkRoot, false, bytes, name);
   for (const std::string &notice : input->BackgroundNotices)
     run.DisplayMessage(notice);
   if (target.ServerSide) {
@@ -1526,6 +1530,15 @@ void CatalogBackground(const project::TBackground &background, const std::string
   picture(background.GlareImage(), glaresFolder, "Glares", true, background.GlareTransparency(), target.GlareImage);
 }
 
+void CatalogBackgroundEffect(project::TVapp &vapp, codegen::TCatalogInput &catalog) {
+  const std::string name = vapp.GetEffectImageName();
+  if (name.empty() || !vapp.RenderEffectBand(BackgroundEffectWidth))
+    return;
+  const std::string &png = vapp.Effect()->ExportPng();
+  if (!png.empty())
+    catalog.BackgroundPictures.emplace_back(name, png);
+}
+
 std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject &project) {
   auto catalog = std::make_shared<codegen::TCatalogInput>();
   catalog->ProjectName = project.GetName();
@@ -1549,13 +1562,14 @@ std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject 
   catalog->Options["PluginUsesSubdomain"] = options.GetPluginUsesSubdomain() ? "1" : "0";
   // The project's own locales: each becomes a resource and a locale script.
   catalog->LocalesFolder = project.Files().LanguagesFolder(true) + "/Locales";
-  if (const project::TVapp *vapp = project.GetVapp()) {
+  if (project::TVapp *vapp = project.GetVapp()) {
     catalog->Title = vapp->Title().empty() ? project.GetName() : vapp->Title();
     catalog->RootDirectory = vapp->RootDirectory();
     catalog->BaseURL = vapp->BaseURL();
     if (const project::TBackground *background = vapp->Background())
       CatalogBackground(*background, project.Files().ProjectFolder(), foundation::TexturesFolder(),
                         foundation::GlaresFolder(), *catalog);
+    CatalogBackgroundEffect(*vapp, *catalog);
   }
   // The application database: its file beside the program, and the
   // address it is reached at (never its password).

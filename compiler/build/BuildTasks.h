@@ -29,6 +29,7 @@ class TSemanticMap;
 namespace bravel::project {
 class TBRProject;
 class TBackground;
+class TVapp;
 class TDesignTheme;
 }
 
@@ -148,6 +149,9 @@ struct TStartPageRendering {
   std::string ThemeText;
   int32_t PageAlignment = 0;
   std::string Background;
+  // The picture of the application's background gradient (a resource
+  // name); empty without one.
+  std::string BackgroundImage;
 };
 // Renders the start page's body ("<body ...>...</body>"); false when it
 // cannot. The program installs the run-time library's renderer at start-up;
@@ -205,6 +209,13 @@ std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject 
 void CatalogBackground(const project::TBackground &background, const std::string &projectFolder,
                        const std::string &texturesFolder, const std::string &glaresFolder,
                        codegen::TCatalogInput &catalog);
+// The application's background gradient as the pages' band: a picture
+// BackgroundEffectWidth wide under the name the run time looks for (the
+// project theme's "System_Styles_" + the application's name +
+// "_Background.png"), repeated across by the page; nothing without a
+// gradient.
+inline constexpr int BackgroundEffectWidth = 2000;
+void CatalogBackgroundEffect(project::TVapp &vapp, codegen::TCatalogInput &catalog);
 // The theme colours the controls' theme references name ("Colors.Color3",
 // "Colors.Color3.2") with their values, as the catalog's theme: the
 // project record's colour part when it holds colours, else the installed

@@ -83,6 +83,9 @@ struct TCatalogInput {
   // The files the background's pictures are served from (resource name,
   // path), and a notice for each picture left out.
   std::vector<std::pair<std::string, std::string>> BackgroundFiles;
+  // Pictures made for the background (resource name, PNG bytes): the
+  // application's gradient band.
+  std::vector<std::pair<std::string, std::string>> BackgroundPictures;
   std::vector<std::string> BackgroundNotices;
   bool HasDatabase = false, HasDatabaseAddress = false;
   // The application database's address; its password is never read.

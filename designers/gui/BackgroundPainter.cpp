@@ -84,6 +84,11 @@ void TBackgroundLayer::Paint(TBackgroundPainter &painter) {
   const QPoint origin = painter.LayerOffset(*this);
   if (const controls::TColor color = Background.GetColor(); color != controls::clNone)
     painter.Canvas.fillRect(QRect(QPoint(0, 0), painter.PaintSize), QtColor(color));
+  if (!EffectBand.isNull()) {
+    const int top = EffectAtBottom ? painter.PaintSize.height() - EffectBand.height() : origin.y();
+    for (int left = origin.x(); left < painter.PaintSize.width(); left += EffectBand.width())
+      painter.Canvas.drawImage(QPoint(left, top), EffectBand);
+  }
   painter.PaintImage(Background.CustomImage, TBackgroundImageKind::Custom, -1, origin);
   painter.PaintImage(Background.TextureImage, TBackgroundImageKind::Texture, Background.TextureTransparency, origin);
   painter.PaintImage(Background.GlareImage, TBackgroundImageKind::Glare, Background.GlareTransparency, origin);
@@ -207,6 +212,14 @@ void BuildLayers(TBackgroundPainter &painter, project::TBRProject *project, cons
     auto layer = std::make_unique<TBackgroundLayer>(*application);
     layer->Width = 2000;
     layer->Height = application->ImageEffectHeight;
+    if (project::TVapp *vapp = project ? project->GetVapp() : nullptr)
+      if (const themes::raster::TBitmap32 *band = vapp->RenderEffectBand(layer->Width)) {
+        QImage picture(band->Width(), band->Height(), QImage::Format_ARGB32);
+        for (int y = 0; y < band->Height(); ++y)
+          std::copy_n(band->ScanLine(y), band->Width(), reinterpret_cast<QRgb *>(picture.scanLine(y)));
+        layer->EffectBand = std::move(picture);
+        layer->EffectAtBottom = vapp->EffectBandAtBottom();
+      }
     painter.Layers.push_back(std::move(layer));
   }
   std::vector<std::string> visited;

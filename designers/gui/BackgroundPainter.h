@@ -45,6 +45,10 @@ public:
   explicit TBackgroundLayer(TBackground background) : Background(std::move(background)) {}
   void Paint(TBackgroundPainter &painter) override;
   TBackground Background;
+  // The application's background effect as a band over the colour, at the
+  // top or at the bottom; none when null.
+  QImage EffectBand;
+  bool EffectAtBottom = false;
 };
 
 // The form a painted form is shown in: the container's thumbnail (its live

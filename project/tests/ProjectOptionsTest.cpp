@@ -12,6 +12,7 @@
 #include "project/ProjectOptions.h"
 #include "project/ProjectTheme.h"
 #include "project/Vapp.h"
+#include "themes/effects/Transforms.h"
 #include "foundation/ComponentStreaming.h"
 #include "platform/component/ComponentReader.h"
 #include "platform/rtl/StringList.h"
@@ -449,6 +450,82 @@ TEST_F(ProjectModelTest, ApplicationBackgroundKeepsItsImagesThroughTheStream) {
   EXPECT_EQ(vapp.Background()->ImageEffectHeight(), -400);
   EXPECT_EQ(vapp.Background()->CustomImage(), "Images/Logo.png");
   EXPECT_EQ(vapp.Background()->Color(), 0xFFFFFF);
+}
+
+TEST_F(ProjectModelTest, ApplicationBackgroundEffectGoesThroughTheStream) {
+  themes::effects::RegisterStandardTransforms();
+  Project->CreateEditor(nullptr);
+  TVapp &vapp = *Project->GetVapp();
+  const auto stream = [](TVapp &source, foundation::TBRMemoryStream &xml) {
+    foundation::TBRMemoryStream binary;
+    component::WriteComponent(binary, source);
+    binary.SetPosition(0);
+    foundation::ComponentStreamToXMLStream(binary, xml, "utf-8");
+    xml.SetPosition(0);
+    std::string text(size_t(xml.Size()), '\0');
+    xml.Read(text.data(), int32_t(text.size()));
+    return text;
+  };
+  // An effect made but left empty is not stored.
+  TVapp empty(Project.get());
+  empty.SetName("@Shop");
+  empty.GetEffect(true);
+  foundation::TBRMemoryStream emptyXml;
+  EXPECT_EQ(stream(empty, emptyXml).find("TVappImageEffect"), std::string::npos);
+  EXPECT_EQ(empty.GetEffectImageName(), "");
+
+  TVapp stored(Project.get());
+  stored.SetName("@Shop");
+  stored.GetEffect(true)->SetTransformParams("GradientTransform", {4, 5, 6},
+                                              {themes::TParamValue::OfInteger(3), themes::TParamValue::OfInteger(2),
+                                               themes::TParamValue::OfInteger(64)});
+  EXPECT_EQ(stored.Effect()->GetNamePath(), "Shop_Background");
+  EXPECT_EQ(stored.GetEffectImageName(), "ProjectTheme/System_Styles_Shop_Background.png");
+  foundation::TBRMemoryStream xml;
+  EXPECT_NE(stream(stored, xml).find("TVappImageEffect"), std::string::npos);
+  Project->GetEditor()->LoadVapp(xml);
+  ASSERT_NE(vapp.Effect(), nullptr);
+  EXPECT_EQ(vapp.Effect()->Owner(), &vapp);
+  themes::TGraphicTransformation *gradient = vapp.Effect()->FindTransform("GradientTransform");
+  ASSERT_NE(gradient, nullptr);
+  EXPECT_EQ(gradient->Parameters()->Value(4).Integer, 3);
+  EXPECT_EQ(gradient->Parameters()->Value(5).Integer, 2);
+  EXPECT_TRUE(vapp.Effect()->TransformationFilter(*gradient));
+  themes::TGraphicTransformation shadow;
+  shadow.SetTransform("ShadowTransform");
+  EXPECT_FALSE(vapp.Effect()->TransformationFilter(shadow));
+
+  // The band: 300 high by default, as high as the background says (from
+  // the bottom when negative), over the background colour; none without a
+  // gradient.
+  struct TBand {
+    int64_t Height;
+    int Rows;
+    bool Bottom;
+  };
+  for (const TBand &band : {TBand{0, 300, false}, TBand{120, 120, false}, TBand{-80, 80, true}}) {
+    vapp.Background()->SetImageEffectHeight(band.Height);
+    const themes::raster::TBitmap32 *drawn = vapp.RenderEffectBand(16);
+    ASSERT_NE(drawn, nullptr) << band.Height;
+    EXPECT_EQ(drawn->Width(), 16);
+    EXPECT_EQ(drawn->Height(), band.Rows);
+    EXPECT_EQ(vapp.EffectBandAtBottom(), band.Bottom);
+  }
+  vapp.Background()->SetColor(0x0000FF);
+  const themes::raster::TBitmap32 *red = vapp.RenderEffectBand(16);
+  ASSERT_NE(red, nullptr);
+  // Mode 3 runs across: from the background's red to a darker red.
+  EXPECT_EQ(red->Pixel(0, 0), themes::raster::Color32(255, 0, 0));
+  EXPECT_GT(themes::raster::RedOf(red->Pixel(0, 0)), themes::raster::RedOf(red->Pixel(15, 0)));
+  EXPECT_EQ(themes::raster::GreenOf(red->Pixel(15, 0)), 0);
+  // A stored object without an effect takes the effect away.
+  TVapp plain(Project.get());
+  plain.SetName("@Shop");
+  foundation::TBRMemoryStream plainXml;
+  stream(plain, plainXml);
+  Project->GetEditor()->LoadVapp(plainXml);
+  EXPECT_EQ(vapp.Effect(), nullptr);
+  EXPECT_EQ(vapp.RenderEffectBand(16), nullptr);
 }
 
 TEST_F(ProjectModelTest, ProjectTabAndModifiedCodeAskBeforeClosing) {

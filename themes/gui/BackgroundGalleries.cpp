@@ -3,7 +3,9 @@
 
 #include "foundation/Dispatcher.h"
 #include "foundation/MainThread.h"
+#include "themes/ColorModels.h"
 #include "themes/Themes.h"
+#include "themes/effects/ImageEffect.h"
 
 #include <QPainter>
 
@@ -72,6 +74,150 @@ void TBackgroundColorPicker::ColorChanged() {
   WriteColor(GetColor(), true);
 }
 
+TBackgroundGradientGallery::TBackgroundGradientGallery(TGalleryClock &clock)
+    : TRibbonGalleryController("Gradient", clock) {}
+
+TBackgroundGradientGallery::~TBackgroundGradientGallery() = default;
+
+namespace {
+
+const std::string GradientName = effects::GalleryTransformName(effects::TEffectGalleryKind::egGradient);
+
+effects::TEffectGalleryContext GradientContext(int32_t color) {
+  effects::TEffectGalleryContext context;
+  context.EffectColor = color == themes::NoColor ? 0xFFFFFF : int32_t(themes::ColorToRGB(color));
+  context.ColorBrightness =
+      TAdobeColors::RoundHalfUp(TAdobeColors::ColorToHsb(context.EffectColor).Brightness * 255);
+  return context;
+}
+
+} // namespace
+
+void ApplyGradientPreset(effects::TImageEffect &effect, const effects::TEffectPreset &preset) {
+  if (preset.Remove)
+    effect.RemoveTransform(GradientName);
+  else
+    effect.SetTransformParams(GradientName, preset.Indexes, preset.Values);
+  effect.Changed();
+}
+
+QImage RenderEffectPicture(effects::TImageEffect &effect, int width, int height, int32_t color) {
+  effect.SetClientRect({0, 0, width, height});
+  effect.OwnProperties().SetValue("Color", std::to_string(color));
+  effect.Changed();
+  effect.Render();
+  const raster::TBitmap32 &drawn = effect.RenderBitmap();
+  QImage picture(width, height, QImage::Format_ARGB32);
+  picture.fill(Qt::transparent);
+  for (int y = 0; y < height && y < drawn.Height(); ++y) {
+    auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+    for (int x = 0; x < width && x < drawn.Width(); ++x)
+      line[x] = drawn.Pixel(x, y);
+  }
+  return picture;
+}
+
+void TBackgroundGradientGallery::UpdateItems() {
+  effects::TImageEffect *effect = Effect ? Effect(false) : nullptr;
+  const int32_t color = BackgroundColor ? BackgroundColor() : 0xFFFFFF;
+  const effects::TEffectGalleryContext context = GradientContext(color);
+  const auto groups = effects::EffectGalleryGroups(effects::TEffectGalleryKind::egGradient, context);
+  int selectedGroup = -1, selectedItem = -1;
+  if (!effects::SelectCurrentPreset(effects::TEffectGalleryKind::egGradient,
+                                    effect ? effect->FindTransform(GradientName) : nullptr, context, groups,
+                                    selectedGroup, selectedItem))
+    selectedGroup = -1;
+  // Without a gradient the "none" item is the one shown.
+  if (!effect || !effect->FindTransform(GradientName))
+    selectedGroup = selectedItem = 0;
+  FGroups.clear();
+  FPresets.clear();
+  FPictures.clear();
+  effects::TImageEffect preview;
+  for (size_t g = 0; g < groups.size(); ++g) {
+    if (!groups[g].Visible)
+      continue;
+    TGalleryGroup group;
+    group.Caption = groups[g].Caption;
+    group.HeaderVisible = g > 0;
+    for (size_t i = 0; i < groups[g].Items.size(); ++i) {
+      TGalleryItem item;
+      item.Key = "Gradient" + std::to_string(g) + "_" + std::to_string(i);
+      item.Caption = groups[g].Items[i].Caption;
+      item.Selected = int(g) == selectedGroup && int(i) == selectedItem;
+      item.Value = int(FPresets.size());
+      FPresets.push_back(groups[g].Items[i]);
+      ApplyGradientPreset(preview, FPresets.back());
+      FPictures[item.Key] = RenderEffectPicture(preview, 44, 40, color);
+      group.Items.push_back(item);
+    }
+    FGroups.push_back(std::move(group));
+  }
+  FItemsStale = false;
+}
+
+const effects::TEffectPreset *TBackgroundGradientGallery::PresetOf(const std::string &key) const {
+  const TGalleryItem *item = FindItem(key);
+  return item && item->Value >= 0 && size_t(item->Value) < FPresets.size() ? &FPresets[size_t(item->Value)] : nullptr;
+}
+
+const QImage *TBackgroundGradientGallery::ItemPicture(const std::string &key) const {
+  const auto found = FPictures.find(key);
+  return found == FPictures.end() ? nullptr : &found->second;
+}
+
+void TBackgroundGradientGallery::PreviewHotItem() {
+  const effects::TEffectPreset *preset = PresetOf(HotItem());
+  if (!preset || !Effect || !Effect(true))
+    return;
+  effects::TImageEffect *effect = Effect(false);
+  if (!FPreviewing) {
+    FSaved.reset();
+    if (!effect->IsEmpty()) {
+      FSaved = std::make_unique<effects::TImageEffect>();
+      FSaved->Assign(*effect);
+    }
+  }
+  FPreviewing = true;
+  ApplyGradientPreset(*effect, *preset);
+  if (EffectChanged)
+    EffectChanged(false);
+}
+
+void TBackgroundGradientGallery::RestoreValues() {
+  if (!FPreviewing)
+    return;
+  FPreviewing = false;
+  effects::TImageEffect *effect = Effect ? Effect(false) : nullptr;
+  if (!effect)
+    return;
+  if (FSaved)
+    effect->Assign(*FSaved);
+  else
+    effect->RemoveTransform(GradientName);
+  effect->Changed();
+  FSaved.reset();
+  if (EffectChanged)
+    EffectChanged(false);
+}
+
+void TBackgroundGradientGallery::ItemClick(const std::string &key) {
+  if (SelectLock() > 0)
+    return;
+  const effects::TEffectPreset *preset = PresetOf(key);
+  if (!preset || !Effect || !Effect(true))
+    return;
+  const effects::TEffectPreset chosen = *preset;
+  RestoreValues();
+  // Restoring may have dropped an effect left empty.
+  effects::TImageEffect *effect = Effect(true);
+  if (!effect)
+    return;
+  ApplyGradientPreset(*effect, chosen);
+  SelectItem(key);
+  if (EffectChanged)
+    EffectChanged(true);
+}
 
 namespace {
 

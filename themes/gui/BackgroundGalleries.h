@@ -13,7 +13,12 @@
 #include <thread>
 #include <vector>
 
+#include "themes/effects/EffectGalleries.h"
 #include "themes/gui/GalleryControllers.h"
+
+namespace bravel::themes::effects {
+class TImageEffect;
+}
 
 namespace bravel::themes::gui {
 
@@ -46,6 +51,49 @@ private:
   int64_t FSaved = 0;
 };
 
+// "Gradient": the gradient presets ("No Gradient", "Lighter Variations",
+// "Darker Variations") over the application background's effect, each
+// drawn as a 44 x 40 thumbnail on the background colour; a group the
+// colour cannot be made lighter or darker by is left out. The item the
+// mouse rests on is shown (200 ms after the first hover); 200 ms after the
+// mouse left, the effect from before the previews comes back; a click
+// keeps the preset ("No Gradient" takes the gradient away). The shell
+// gives it the effect through the members. Main thread only.
+class TBackgroundGradientGallery : public TRibbonGalleryController {
+public:
+  explicit TBackgroundGradientGallery(TGalleryClock &clock = QtGalleryClock());
+  ~TBackgroundGradientGallery() override;
+
+  // The background's effect, made when create is set; nullptr: nothing to
+  // edit.
+  std::function<effects::TImageEffect *(bool create)> Effect;
+  // The background colour the gradients start from (a colour number).
+  std::function<int32_t()> BackgroundColor;
+  // The effect changed and is shown; keep: the change stays (stored and
+  // announced).
+  std::function<void(bool keep)> EffectChanged;
+
+  void UpdateItems() override;
+  void PreviewHotItem() override;
+  void RestoreValues() override;
+  void ItemClick(const std::string &key) override;
+  const QImage *ItemPicture(const std::string &key) const override;
+
+private:
+  const effects::TEffectPreset *PresetOf(const std::string &key) const;
+  std::vector<effects::TEffectPreset> FPresets;
+  std::map<std::string, QImage> FPictures;
+  bool FPreviewing = false;
+  // The effect from before the previews (none when there was none).
+  std::unique_ptr<effects::TImageEffect> FSaved;
+};
+
+// An effect drawn alone at the given size over a colour (a colour number).
+QImage RenderEffectPicture(effects::TImageEffect &effect, int width, int height, int32_t color);
+
+// Writes a gradient preset into an effect (the transformation made when
+// missing); a removing preset takes the gradient away.
+void ApplyGradientPreset(effects::TImageEffect &effect, const effects::TEffectPreset &preset);
 
 // A texture's or glare's thumbnail, 44 x 40: the background colour (grey
 // when there is none or it is lighter than 200, so that light pictures

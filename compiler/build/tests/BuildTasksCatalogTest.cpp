@@ -16,6 +16,7 @@
 #include "project/ProjectItemData.h"
 #include "project/ServiceConnectors.h"
 #include "project/Vapp.h"
+#include "themes/effects/Transforms.h"
 
 #include <fstream>
 #include <unistd.h>
@@ -269,6 +270,36 @@ TEST(CatalogBackground, CarriesThePicturesThatAreFilesOfTheirFolders) {
   EXPECT_EQ(plain.Background.ImageEffectHeight, runtime::TBackgroundData().ImageEffectHeight);
   EXPECT_TRUE(plain.BackgroundFiles.empty());
   std::filesystem::remove_all(folder);
+}
+
+// The application's gradient goes to the catalog as the picture the run
+// time looks for under the application's name: a PNG of the band; an
+// application without a gradient (or with an effect left empty) gives none.
+TEST(CatalogBackground, CarriesTheGradientAsTheApplicationsBackgroundPicture) {
+  themes::effects::RegisterStandardTransforms();
+  project::TVapp vapp(nullptr);
+  vapp.SetName("@ShopVapp");
+  codegen::TCatalogInput none;
+  CatalogBackgroundEffect(vapp, none);
+  vapp.GetEffect(true);
+  CatalogBackgroundEffect(vapp, none);
+  EXPECT_TRUE(none.BackgroundPictures.empty());
+  vapp.GetEffect(true)->SetTransformParams("GradientTransform", {4, 5},
+                                           {themes::TParamValue::OfInteger(1), themes::TParamValue::OfInteger(2)});
+  codegen::TCatalogInput catalog;
+  CatalogBackgroundEffect(vapp, catalog);
+  ASSERT_EQ(catalog.BackgroundPictures.size(), 1u);
+  EXPECT_EQ(catalog.BackgroundPictures[0].first, "ProjectTheme/System_Styles_ShopVapp_Background.png");
+  const std::string &png = catalog.BackgroundPictures[0].second;
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  // The IHDR chunk: 2000 wide, 300 high (the default band).
+  const auto word = [&png](size_t at) {
+    return (uint32_t(uint8_t(png[at])) << 24) | (uint32_t(uint8_t(png[at + 1])) << 16) |
+           (uint32_t(uint8_t(png[at + 2])) << 8) | uint32_t(uint8_t(png[at + 3]));
+  };
+  EXPECT_EQ(word(16), uint32_t(BackgroundEffectWidth));
+  EXPECT_EQ(word(20), 300u);
 }
 
 // The catalog's theme gives the theme colours their values by the names the

@@ -2,6 +2,8 @@
 // site that records the designer's grouped changes.
 #include "themes/gui/GalleryControllers.h"
 #include "themes/gui/BackgroundGalleries.h"
+#include "themes/effects/ImageEffect.h"
+#include "themes/effects/Transforms.h"
 #include "themes/gui/OrientationGallery.h"
 #include "controls/DropDown.h"
 #include "controls/Menus.h"
@@ -530,6 +532,99 @@ TEST_F(ColorPickerTest, TheBackgroundPickerPreviewsRestoresAndKeepsTheBackground
   picker.HandleItemMouseOver("StandardColor1");
   Clock.Advance(200);
   picker.HandleGroupItemClick("StandardColor1");
+  EXPECT_TRUE(writes.empty());
+}
+
+// The background gradient gallery over the application's effect: the
+// groups a colour can be made lighter or darker by, drawn thumbnails,
+// previews that go when the mouse leaves, a click that keeps the preset
+// and marks it, "No Gradient" taking the gradient away, and nothing done
+// without an effect to edit.
+TEST_F(GalleryControllerTest, TheBackgroundGradientGalleryPreviewsRestoresAndKeepsAGradient) {
+  effects::RegisterStandardTransforms();
+  TBackgroundGradientGallery gallery(Clock);
+  std::unique_ptr<effects::TImageEffect> effect;
+  bool editable = true;
+  int32_t background = 0xFFFFFF;
+  std::vector<std::string> writes;
+  gallery.Effect = [&](bool create) -> effects::TImageEffect * {
+    if (!effect && create && editable)
+      effect = std::make_unique<effects::TImageEffect>();
+    return effect.get();
+  };
+  gallery.BackgroundColor = [&] { return background; };
+  const auto mode = [&]() -> std::string {
+    themes::TGraphicTransformation *t = effect ? effect->FindTransform("GradientTransform") : nullptr;
+    return t ? std::to_string(t->Parameters()->Value(4).Integer) + "/" + std::to_string(t->Parameters()->Value(5).Integer)
+             : std::string("none");
+  };
+  gallery.EffectChanged = [&](bool keep) { writes.push_back(mode() + (keep ? " kept" : "")); };
+  const auto captions = [&] {
+    std::vector<std::string> texts;
+    for (const TGalleryGroup &group : gallery.Groups())
+      texts.push_back(group.Caption + " " + std::to_string(group.Items.size()));
+    return texts;
+  };
+  struct TCase {
+    int32_t Color;
+    std::vector<std::string> Groups;
+  };
+  const TCase cases[] = {
+      {0xFFFFFF, {"No Gradient 1", "Darker Variations 10"}},
+      {0x000000, {"No Gradient 1", "Lighter Variations 10"}},
+      {0x808080, {"No Gradient 1", "Lighter Variations 10", "Darker Variations 10"}},
+  };
+  for (const TCase &c : cases) {
+    background = c.Color;
+    gallery.HandlePopup();
+    EXPECT_EQ(captions(), c.Groups) << c.Color;
+  }
+  background = 0xFFFFFF;
+  gallery.HandlePopup();
+  EXPECT_EQ(SelectedKey(gallery), "Gradient0_0");
+  // A darker thumbnail is no plain white square.
+  const QImage *picture = gallery.ItemPicture("Gradient2_0");
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->size(), QSize(44, 40));
+  bool shaded = false;
+  for (int y = 0; y < picture->height(); ++y)
+    for (int x = 0; x < picture->width(); ++x)
+      shaded = shaded || qGray(picture->pixel(x, y)) < 240;
+  EXPECT_TRUE(shaded);
+  EXPECT_TRUE(writes.empty());
+
+  gallery.HandleItemMouseOver("Gradient2_3");
+  Clock.Advance(200);
+  gallery.HandleMouseLeave();
+  Clock.Advance(200);
+  EXPECT_EQ(writes, (std::vector<std::string>{"4/2", "none"}));
+  writes.clear();
+  gallery.HandleItemMouseOver("Gradient2_3");
+  Clock.Advance(200);
+  gallery.HandleMouseLeave();
+  gallery.HandleGroupItemClick("Gradient2_0");
+  Clock.Advance(400);
+  EXPECT_EQ(writes, (std::vector<std::string>{"4/2", "none", "1/2 kept"}));
+  gallery.HandlePopup();
+  EXPECT_EQ(SelectedKey(gallery), "Gradient2_0");
+  writes.clear();
+  // "No Gradient" previews without the gradient; leaving brings it back.
+  gallery.HandleItemMouseOver("Gradient0_0");
+  Clock.Advance(200);
+  gallery.HandleMouseLeave();
+  Clock.Advance(200);
+  EXPECT_EQ(writes, (std::vector<std::string>{"none", "1/2"}));
+  writes.clear();
+  gallery.HandleGroupItemClick("Gradient0_0");
+  EXPECT_EQ(writes, (std::vector<std::string>{"none kept"}));
+
+  effect.reset();
+  editable = false;
+  writes.clear();
+  gallery.HandlePopup();
+  gallery.HandleItemMouseOver("Gradient2_1");
+  Clock.Advance(200);
+  gallery.HandleGroupItemClick("Gradient2_1");
   EXPECT_TRUE(writes.empty());
 }
 
