@@ -17,6 +17,7 @@
 #include "shell/ProjectMainFrame.h"
 #include "shell/WelcomePage.h"
 #include "shell/ColorSchemeDocument.h"
+#include "themes/ThemeCatalog.h"
 #include "themes/Themes.h"
 #include "themes/gui/ThemeExport.h"
 
@@ -296,6 +297,41 @@ TActionHandler EditColorTheme() {
 
 TActionHandler EditFontTheme() {
   return {[](TAction &) { EditFontThemeCommand(); }, [](TAction &action) { action.Enabled = CanEditProjectTheme(); }};
+}
+
+// The installed theme of the current theme's name; the project's own copy
+// and the built-in themes are not deleted.
+themes::TDesignTheme *InstalledCurrentTheme() {
+  themes::TThemeManager &manager = themes::ThemeManager();
+  themes::TDesignTheme *current = manager.GetCurrentTheme();
+  return current ? manager.FindTheme(current->GetThemeName(), false) : nullptr;
+}
+
+bool IsProjectThemeCopy(const themes::TDesignTheme *theme) {
+  return theme && theme == themes::ThemeManager().ProjectTheme();
+}
+
+TActionHandler DeleteTheme() {
+  return {[](TAction &) {
+            themes::TDesignTheme *theme = InstalledCurrentTheme();
+            if (!theme)
+              return;
+            if (IsProjectThemeCopy(theme)) {
+              foundation::gui::ShowInformation("Cannot delete project theme");
+              return;
+            }
+            if (!themes::CanDeleteTheme(*theme)) {
+              foundation::gui::ShowInformation("Cannot delete Bravel theme");
+              return;
+            }
+            if (foundation::gui::ConfirmYesNo("Do you want to permanently delete the theme \"" +
+                                              theme->GetThemeName() + "\"?"))
+              themes::DeleteTheme(theme, true);
+          },
+          [](TAction &action) {
+            themes::TDesignTheme *theme = InstalledCurrentTheme();
+            action.Enabled = theme && !IsProjectThemeCopy(theme) && themes::CanDeleteTheme(*theme);
+          }};
 }
 
 // The project's theme taken again from the installed one, applied to every
@@ -1524,6 +1560,15 @@ TActionHandler EditBand() {
             action.Enabled = editable;
             action.Checked = editable && bands && bands->ShowEditBand;
           }};
+}
+
+TActionHandler RemoveControlStyle() {
+  return {[](TAction &) { RemoveControlStyleCommand(); },
+          [](TAction &action) { action.Enabled = CanRemoveControlStyle(); }};
+}
+
+TActionHandler ClearEffects() {
+  return {[](TAction &) { ClearEffectsCommand(); }, [](TAction &action) { action.Enabled = CanClearEffects(); }};
 }
 
 TActionHandler SyncEditControls() {

@@ -1191,6 +1191,48 @@ bool CanOpenEffectOptions() { return EffectsEnabled() && !themes::gui::EffectOpt
 bool EffectOptionsCommand() { return OpenEffectOptions(-1); }
 
 bool CanUpdateStyle() { return CanUpdateFirstStyle(); }
+
+namespace {
+
+// The first selected control when the designer may edit the selection.
+TBRControl *EditableFirstSelected() {
+  TDCFormDesigner *designer = Designer();
+  TBRControl *first = FirstSelected();
+  if (!designer || designer->LockAll || !first || RootSelected() || designer->IsLocked(first))
+    return nullptr;
+  return first;
+}
+
+} // namespace
+
+bool CanRemoveControlStyle() {
+  TBRControl *first = EditableFirstSelected();
+  const controls::TWebControlThemedProperties *themed = first ? first->FindThemedProperties() : nullptr;
+  return themed && !themed->GetStyleName().empty();
+}
+
+void RemoveControlStyleCommand() {
+  if (!CanRemoveControlStyle())
+    return;
+  EditSelection("", [](TBRControl &control) {
+    control.AddThemeStateStylesRecursive();
+    control.Invalidate();
+  });
+}
+
+bool CanClearEffects() {
+  TBRControl *first = EditableFirstSelected();
+  return first && first->HasImageEffect();
+}
+
+void ClearEffectsCommand() {
+  if (!CanClearEffects())
+    return;
+  EditSelection("", [](TBRControl &control) {
+    control.FreeImageEffect();
+    control.Invalidate();
+  });
+}
 void UpdateStyleCommand() { UpdateFirstStyle(); }
 
 void EditColorThemeCommand() {

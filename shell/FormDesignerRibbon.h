@@ -58,6 +58,14 @@ void EditBackgroundCommand(const std::string &pageName);
 // the selected controls share a class and the theme holds that style.
 bool CanUpdateStyle();
 void UpdateStyleCommand();
+// "Remove Style": the selected controls and their children take their style
+// items from the current theme again, one designer change.
+bool CanRemoveControlStyle();
+void RemoveControlStyleCommand();
+// "Clear Effects": the selected controls' image effects removed, one
+// designer change.
+bool CanClearEffects();
+void ClearEffectsCommand();
 
 // "Configure Effects" on the selection (the ribbon's item and the Effect
 // Options action): true when it closed with OK; false at once while it is
