@@ -15,7 +15,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <QTimer>
@@ -24,8 +23,6 @@
 namespace bravel::themes::gui {
 
 namespace {
-
-constexpr int SwatchWidth = 28, ButtonWidth = 18;
 
 bool IsThemeReference(std::string_view text) {
   return text.size() >= 7 && rtl::SameText(text.substr(0, 7), "#Theme#");
@@ -63,29 +60,12 @@ void TCustomColorPickerController::ItemClick(const std::string &key) {
 // ---- TGalleryColorComboBox ----
 
 TGalleryColorComboBox::TGalleryColorComboBox(QWidget *parent)
-    : QWidget(parent), FColorSets(csCustomColor | csSystemColor | csWebColor) {
+    : TGalleryComboBox(parent), FColorSets(csCustomColor | csSystemColor | csWebColor) {
   setObjectName("GalleryColorComboBox");
-  setFocusPolicy(Qt::StrongFocus);
-  setMinimumHeight(20);
-  FEdit = new QLineEdit(this);
   FEdit->setObjectName("ColorComboEdit");
-  FEdit->setFrame(false);
   FEdit->installEventFilter(this);
-  // Entering the combo box enters its edit (in the focus chain once).
-  setFocusProxy(FEdit);
-  FButton = new QToolButton(this);
   FButton->setObjectName("ColorComboButton");
-  FButton->setArrowType(Qt::DownArrow);
-  FButton->setAutoRaise(true);
-  FButton->setFocusPolicy(Qt::NoFocus);
-  QObject::connect(FButton, &QToolButton::clicked, this, [this] {
-    if (DroppedDown())
-      CloseUp();
-    else
-      DropDown();
-  });
   SetText(FValue);
-  Layout();
 }
 
 TGalleryColorComboBox::~TGalleryColorComboBox() {
@@ -142,27 +122,6 @@ int32_t TGalleryColorComboBox::ResolvedColor() const {
 void TGalleryColorComboBox::SetDesignPicker(TColorPickerController *picker, std::string property) {
   FDesignPicker = picker;
   FDesignProperty = std::move(property);
-}
-
-bool TGalleryColorComboBox::HasFocusWithin() const {
-  QWidget *focus = QApplication::focusWidget();
-  return focus && (focus == this || isAncestorOf(focus));
-}
-
-void TGalleryColorComboBox::Layout() {
-  FEdit->setGeometry(SwatchWidth, 1, std::max(0, width() - SwatchWidth - 2 - ButtonWidth), std::max(0, height() - 2));
-  FButton->setGeometry(width() - ButtonWidth - 1, 1, ButtonWidth, std::max(0, height() - 2));
-}
-
-void TGalleryColorComboBox::resizeEvent(QResizeEvent *event) {
-  QWidget::resizeEvent(event);
-  Layout();
-}
-
-void TGalleryColorComboBox::changeEvent(QEvent *event) {
-  QWidget::changeEvent(event);
-  if (event->type() == QEvent::EnabledChange)
-    update();
 }
 
 void TGalleryColorComboBox::paintEvent(QPaintEvent *) {
@@ -325,7 +284,6 @@ void TGalleryColorComboBox::DropDown() {
   // A drop-down closed a moment ago has not let its picker go yet.
   MenuClosed();
   CommitEdit();
-  const QPoint below = mapToGlobal(QPoint(0, height()));
   TColorPickerController *picker = FDesignPicker;
   if (!picker && FUseThemeColors)
     picker = &GetGalleryController<TCustomColorPickerController>();
@@ -343,12 +301,10 @@ void TGalleryColorComboBox::DropDown() {
     FList->showPopup();
     return;
   }
-  if (!FMenu) {
-    FMenu = new QMenu(this);
-    FMenu->setObjectName("ColorComboGallery");
+  if (!FMenu)
     // After the click that closed it has been handled.
-    QObject::connect(FMenu, &QMenu::aboutToHide, this, [this] { QTimer::singleShot(0, this, [this] { MenuClosed(); }); });
-  }
+    QObject::connect(&EnsureMenu("ColorComboGallery"), &QMenu::aboutToHide, this,
+                     [this] { QTimer::singleShot(0, this, [this] { MenuClosed(); }); });
   FMenu->clear();
   if (dynamic_cast<TCustomColorPickerController *>(picker)) {
     std::string reference = ColorString();
@@ -378,10 +334,7 @@ void TGalleryColorComboBox::DropDown() {
     MenuClosed();
     throw;
   }
-  // At most a third of the screen high.
-  if (QScreen *screen = this->screen())
-    FMenu->setMaximumHeight(std::max(200, screen->availableGeometry().height() / 3 * 2));
-  FMenu->popup(below);
+  PopupMenu();
 }
 
 TGalleryColorComboBox *CreateGalleryColorComboBox(QWidget *parent, const QRect &bounds, bool allowNoColor,

@@ -4,17 +4,12 @@
 // controls) or the plain colour list.
 #pragma once
 
-#include <QWidget>
-
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "themes/gui/GalleryComboBox.h"
 #include "themes/gui/GalleryControllers.h"
-
-class QLineEdit;
-class QMenu;
-class QToolButton;
 
 namespace bravel::themes::gui {
 
@@ -38,7 +33,7 @@ public:
 // digits, or a theme colour ("Color3"); the edit shows it without "cl",
 // the swatch shows its colour. Typed text counts when the edit is left or
 // Enter is pressed. Main thread only.
-class TGalleryColorComboBox : public QWidget {
+class TGalleryColorComboBox : public TGalleryComboBox {
 public:
   explicit TGalleryColorComboBox(QWidget *parent = nullptr);
   ~TGalleryColorComboBox() override;
@@ -75,16 +70,13 @@ public:
   TColorPickerController *DesignPicker() const { return FDesignPicker; }
 
   // Opens the drop-down under the combo box; closes it.
-  void DropDown();
-  void CloseUp();
-  bool DroppedDown() const;
+  void DropDown() override;
+  void CloseUp() override;
+  bool DroppedDown() const override;
   // The colour dialog on the colour; the result is kept when confirmed.
   void PickColor();
 
-  QLineEdit *Edit() const { return FEdit; }
-  QToolButton *Button() const { return FButton; }
-  // The drop-downs (made when first opened).
-  QMenu *GalleryMenu() const { return FMenu; }
+  // The colour list drop-down (made when first opened).
   TColorComboBox *ColorList() const { return FList; }
 
   // The text changed through the combo box (typed and committed, picked,
@@ -95,17 +87,11 @@ public:
   // The colour dialog; unset: the galleries' (GallerySite().PickColor).
   std::function<bool(int32_t &color)> ColorDialog;
 
-  // Whether the combo box or its edit has the focus.
-  bool HasFocusWithin() const;
-
 protected:
   void paintEvent(QPaintEvent *event) override;
-  void resizeEvent(QResizeEvent *event) override;
-  void changeEvent(QEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-  void Layout();
   // The edit's text taken as the value (leaving it, Enter).
   void CommitEdit();
   void SetTextChanged(const std::string &text);
@@ -116,9 +102,6 @@ private:
   std::string FValue = "clBlack";
   bool FUseThemeColors = false, FAllowNoColor = true;
   bool FCommitting = false, FSavedNoColor = true, FPressPosted = false;
-  QLineEdit *FEdit = nullptr;
-  QToolButton *FButton = nullptr;
-  QMenu *FMenu = nullptr;
   TColorComboBox *FList = nullptr;
   TColorPickerController *FDesignPicker = nullptr;
   TColorPickerController *FOpenPicker = nullptr;
