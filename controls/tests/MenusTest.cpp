@@ -228,14 +228,19 @@ TEST(Menus, AClickOnAClosedOrUnselectedMenusBarSelectsTheMenu) {
   EXPECT_EQ(bar.ClickSelects([](const TBRControl *) { return false; }), &bar);
 }
 
+// The fixed measure of the menu tests: 7 pixels a character, 16 high.
+struct TFixedMeasure {
+  TFixedMeasure() {
+    SetTextMeasure([](const TBRFont &, const std::string &text) { return TPoint{7 * int(text.size()), 16}; });
+  }
+  ~TFixedMeasure() { SetTextMeasure(nullptr); }
+};
+
 // An auto-sizing item: its caption (7 pixels a character, 16 high here),
 // its padding (2 left and right, 1 below), an icon beside or above the
 // caption and its border on the bordered sides.
 TEST(Menus, AnAutoSizingItemTakesItsCaptionIconPaddingAndBorder) {
-  SetTextMeasure([](const TBRFont &, const std::string &text) { return TPoint{7 * int(text.size()), 16}; });
-  struct TReset {
-    ~TReset() { SetTextMeasure(nullptr); }
-  } reset;
+  TFixedMeasure measure;
   const struct {
     const char *name;
     TAlignment horz;
@@ -273,14 +278,6 @@ TEST(Menus, AnAutoSizingItemTakesItsCaptionIconPaddingAndBorder) {
     EXPECT_EQ(height, c.height);
   }
 }
-
-// The fixed measure of the menu tests: 7 pixels a character, 16 high.
-struct TFixedMeasure {
-  TFixedMeasure() {
-    SetTextMeasure([](const TBRFont &, const std::string &text) { return TPoint{7 * int(text.size()), 16}; });
-  }
-  ~TFixedMeasure() { SetTextMeasure(nullptr); }
-};
 
 // A menu or sub-menu without a border, with paddings of its own (3 left
 // and right, 1 above and below), on its button (2 left and right) and on

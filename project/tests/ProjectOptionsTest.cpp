@@ -402,26 +402,29 @@ TEST_F(ProjectModelTest, ApplicationObjectInInspectorAndStream) {
   EXPECT_EQ(vapp.Name(), "Shop");
 }
 
+// The application object's stream as XML, written into xml and answered
+// as text.
+std::string VappAsXml(TVapp &source, foundation::TBRMemoryStream &xml) {
+  foundation::TBRMemoryStream binary;
+  component::WriteComponent(binary, source);
+  binary.SetPosition(0);
+  foundation::ComponentStreamToXMLStream(binary, xml, "utf-8");
+  xml.SetPosition(0);
+  std::string text(size_t(xml.Size()), '\0');
+  xml.Read(text.data(), int32_t(text.size()));
+  return text;
+}
+
 TEST_F(ProjectModelTest, ApplicationBackgroundKeepsItsImagesThroughTheStream) {
   Project->CreateEditor(nullptr);
   TVapp &vapp = *Project->GetVapp();
-  auto stream = [](TVapp &source, foundation::TBRMemoryStream &xml) {
-    foundation::TBRMemoryStream binary;
-    component::WriteComponent(binary, source);
-    binary.SetPosition(0);
-    foundation::ComponentStreamToXMLStream(binary, xml, "utf-8");
-    xml.SetPosition(0);
-    std::string text(size_t(xml.Size()), '\0');
-    xml.Read(text.data(), int32_t(text.size()));
-    return text;
-  };
   // A background left as it was writes none of the picture properties,
   // as before they existed.
   TVapp plain(Project.get());
   plain.SetName("@Shop");
   plain.Background()->SetColor(0x00FF00);
   foundation::TBRMemoryStream plainXml;
-  const std::string plainText = stream(plain, plainXml);
+  const std::string plainText = VappAsXml(plain, plainXml);
   for (const char *name : {"TextureImage", "TextureTransparency", "GlareImage", "GlareTransparency",
                            "ImageEffectHeight"})
     EXPECT_EQ(plainText.find(name), std::string::npos) << name;
@@ -440,7 +443,7 @@ TEST_F(ProjectModelTest, ApplicationBackgroundKeepsItsImagesThroughTheStream) {
   background.SetImageEffectHeight(-400);
   background.SetCustomImage("Images/Logo.png");
   foundation::TBRMemoryStream xml;
-  const std::string text = stream(stored, xml);
+  const std::string text = VappAsXml(stored, xml);
   EXPECT_NE(text.find("Wood_Dark"), std::string::npos);
   Project->GetEditor()->LoadVapp(xml);
   EXPECT_EQ(vapp.Background()->TextureImage(), "Wood_Dark");
@@ -456,22 +459,12 @@ TEST_F(ProjectModelTest, ApplicationBackgroundEffectGoesThroughTheStream) {
   themes::effects::RegisterStandardTransforms();
   Project->CreateEditor(nullptr);
   TVapp &vapp = *Project->GetVapp();
-  const auto stream = [](TVapp &source, foundation::TBRMemoryStream &xml) {
-    foundation::TBRMemoryStream binary;
-    component::WriteComponent(binary, source);
-    binary.SetPosition(0);
-    foundation::ComponentStreamToXMLStream(binary, xml, "utf-8");
-    xml.SetPosition(0);
-    std::string text(size_t(xml.Size()), '\0');
-    xml.Read(text.data(), int32_t(text.size()));
-    return text;
-  };
   // An effect made but left empty is not stored.
   TVapp empty(Project.get());
   empty.SetName("@Shop");
   empty.GetEffect(true);
   foundation::TBRMemoryStream emptyXml;
-  EXPECT_EQ(stream(empty, emptyXml).find("TVappImageEffect"), std::string::npos);
+  EXPECT_EQ(VappAsXml(empty, emptyXml).find("TVappImageEffect"), std::string::npos);
   EXPECT_EQ(empty.GetEffectImageName(), "");
 
   TVapp stored(Project.get());
@@ -482,7 +475,7 @@ TEST_F(ProjectModelTest, ApplicationBackgroundEffectGoesThroughTheStream) {
   EXPECT_EQ(stored.Effect()->GetNamePath(), "Shop_Background");
   EXPECT_EQ(stored.GetEffectImageName(), "ProjectTheme/System_Styles_Shop_Background.png");
   foundation::TBRMemoryStream xml;
-  EXPECT_NE(stream(stored, xml).find("TVappImageEffect"), std::string::npos);
+  EXPECT_NE(VappAsXml(stored, xml).find("TVappImageEffect"), std::string::npos);
   Project->GetEditor()->LoadVapp(xml);
   ASSERT_NE(vapp.Effect(), nullptr);
   EXPECT_EQ(vapp.Effect()->Owner(), &vapp);
@@ -522,7 +515,7 @@ TEST_F(ProjectModelTest, ApplicationBackgroundEffectGoesThroughTheStream) {
   TVapp plain(Project.get());
   plain.SetName("@Shop");
   foundation::TBRMemoryStream plainXml;
-  stream(plain, plainXml);
+  VappAsXml(plain, plainXml);
   Project->GetEditor()->LoadVapp(plainXml);
   EXPECT_EQ(vapp.Effect(), nullptr);
   EXPECT_EQ(vapp.RenderEffectBand(16), nullptr);
