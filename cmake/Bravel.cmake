@@ -16,6 +16,16 @@ if(_linker AND NOT _linker STREQUAL "default")
   add_link_options(-fuse-ld=${_linker})
 endif()
 
+# Debug information: line tables only (-g1) outside Debug builds, and
+# compressed in the linked programs. With full information the tree's
+# programs took 8.5 GB of a 13 GB build folder; backtraces, gdb's
+# "info line" and the profilers need no more than the line tables. A Debug
+# build keeps everything for stepping through locals.
+add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
+if(NOT _linker STREQUAL "default" AND NOT _linker STREQUAL "gold")
+  add_link_options($<$<NOT:$<CONFIG:Debug>>:-Wl,--compress-debug-sections=zlib>)
+endif()
+
 # bravel_no_undefined(<target>): a shared library must resolve every symbol
 # when it is linked. Not under clang's sanitizers, whose runtime a shared
 # library takes from the program that loads it.
