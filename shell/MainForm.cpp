@@ -215,6 +215,10 @@ TMainForm::~TMainForm() {
   gui::SetMainForm(nullptr);
   foundation::SetMainWindowHasHandle(false);
   foundation::SetMainWindowExists(false);
+  // Gone, the window is no longer closing either: what runs after it (a
+  // later window, a headless build in the same process) starts from the
+  // state the program started in.
+  foundation::SetMainWindowClosing(false);
   if (GMainForm == this)
     GMainForm = nullptr;
 }

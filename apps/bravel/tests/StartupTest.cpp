@@ -647,6 +647,17 @@ TEST_F(StartupTest, ShutDownTakesOutTheServices) {
   EXPECT_EQ(dynamic_cast<compiler::build::TValidatorProjectChecks *>(&compiler::binder::ProjectDataChecks()), nullptr);
   EXPECT_EQ(dynamic_cast<TEnvironmentProjectServices *>(&project::ProjectServices()), nullptr);
   EXPECT_EQ(project::ProjectObserver(), nullptr);
+  // The closed window leaves the main thread's hand-over as the program
+  // started with it: what a later window (or a headless build in the same
+  // process) asks of the main thread runs.
+  struct TCount final : foundation::TMainThreadAction {
+    int Runs = 0;
+    void Execute() override { ++Runs; }
+  } action;
+  foundation::SetMainWindowExists(true);
+  foundation::RunInMainThread(action);
+  foundation::SetMainWindowExists(false);
+  EXPECT_EQ(action.Runs, 1);
 }
 
 // The step list: forward at start, every Stop and then every Uninstall
