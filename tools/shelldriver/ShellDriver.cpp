@@ -686,6 +686,7 @@
 #include "debug/BrowserDebuggerLibrary.h"
 #include "debug/Debugger.h"
 #include "debug/GdbDbgEngine.h"
+#include "debug/VappHost.h"
 #include "debug/gui/DebugPanels.h"
 #include "foundation/gui/ColorSchemes.h"
 #include "controls/Widget.h"
@@ -2894,16 +2895,20 @@ void DriveBrowse(std::map<std::string, std::string> &state, const std::vector<st
   // browse NAME PATH click ID: the page's element clicked with the mouse
   // once it shows (scripts/BrowsePage.py drives Chromium for it).
   const bool click = words.size() > 4 && words[3] == "click";
-  const std::string url =
-      "http://127.0.0.1:" + std::to_string(project->RunHTTPPort()) + (click ? words.at(2) : Rest(line, 2));
+  // A project without server side is served from its public folder by
+  // the environment's local host.
+  const int port = project->HasServerSide() ? project->RunHTTPPort() : int(bravel::debug::VappHost().HttpPort());
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + (click ? words.at(2) : Rest(line, 2));
   const std::string profile = std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") + "/chromium-" + name;
   auto process = std::make_unique<QProcess>();
   if (click) {
     QStringList arguments{QString::fromStdString(GScriptDir + "/BrowsePage.py"), QString::fromStdString(url),
                           QString::fromStdString(profile), QString::fromStdString(words.at(4))};
     // The page after the click, beside the test's other pictures.
-    if (const char *shots = std::getenv("BRAVEL_SHOT_DIR"))
+    if (const char *shots = std::getenv("BRAVEL_SHOT_DIR")) {
+      fs::create_directories(shots);
       arguments << QString::fromStdString(std::string(shots) + "/browse-" + name + ".png");
+    }
     // "... click ID upload FILE": the page's file field takes FILE first.
     if (words.size() > 6 && words[5] == "upload")
       arguments << "--upload" << QString::fromStdString(words[6]);
