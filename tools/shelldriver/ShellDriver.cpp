@@ -67,14 +67,16 @@
 //                              through the WSDL document with python3-zeep
 //                              (scripts/SoapCall.py), the answer as JSON
 //   browse NAME PATH           headless Chromium loads PATH of the running
-//                              program in the background; "browse NAME wait
+//                              program (a project without server side:
+//                              of the local host) in the background; "browse NAME wait
 //                              [TEXT]" waits for it (keys browse.NAME: the
 //                              document after its load; browse.NAME.console:
 //                              the console's messages, "|" between;
 //                              browse.NAME.count: how often TEXT stands in it);
 //                              "browse NAME PATH click ID [upload FILE]"
 //                              clicks the element ID once it shows, after
-//                              giving the page's file field FILE
+//                              giving the page's file field FILE (the page
+//                              then in BRAVEL_SHOT_DIR/browse-NAME.png)
 //   setcode ITEM [browser|design] FILE  FILE's text becomes a closed item's
 //                              stored server code (browser code; a widget's
 //                              design-time code; "setbrowsercode
