@@ -1624,6 +1624,11 @@ void InstallFormDesignerRibbon(TRibbonBar &ribbon) {
   ribbon.SetGalleryFiller("Texture", [](QMenu &menu) { FillBackgroundImageGallery(menu, false); });
   ribbon.SetGalleryFiller("Glare", [](QMenu &menu) { FillBackgroundImageGallery(menu, true); });
   ribbon.SetHandler("rgiFontNameGalleryGroups3Items1", EditFontThemeCommand);
+  // The font-name gallery's last group: the font dialog and the theme's
+  // fonts.
+  themes::gui::GallerySite().MoreFonts = FontDialogCommand;
+  themes::gui::GallerySite().EditThemeFonts = EditFontThemeCommand;
+  themes::gui::GetGalleryController<themes::gui::TFontNameGallery>();
   ribbon.SetComboHandler("dxBarComboFontName", SetFontNameText);
   ribbon.SetComboHandler("dxBarComboFontSize", SetFontSizeText);
   ribbon.SetComboStateProvider(FontComboState);

@@ -3012,8 +3012,16 @@ bravel::themes::gui::TGalleryColorComboBox *VisibleColorCombo(QTreeView &grid) {
 
 // An open colour combo is left as the user leaves it: the focus goes to the
 // grid (without a focused window the grid closes it itself).
+// The open gallery combo of a row (a colour or a font name); null when none.
+bravel::themes::gui::TGalleryComboBox *VisibleGalleryCombo(QTreeView &grid) {
+  for (QWidget *widget : grid.viewport()->findChildren<QWidget *>())
+    if (auto *combo = dynamic_cast<bravel::themes::gui::TGalleryComboBox *>(widget); combo && combo->isVisible())
+      return combo;
+  return nullptr;
+}
+
 void LeaveColorEditor(QTreeView &grid) {
-  QPointer<bravel::themes::gui::TGalleryColorComboBox> open = VisibleColorCombo(grid);
+  QPointer<bravel::themes::gui::TGalleryComboBox> open = VisibleGalleryCombo(grid);
   if (!open)
     return;
   grid.setFocus(Qt::MouseFocusReason);
@@ -3100,7 +3108,16 @@ void RunInspectorStep(TDriver &driver, const std::vector<std::string> &words, co
     // inspector gallery hover|click ITEM, leave (the drop-down closed),
     // fire (its timers run out), shot FILE.
     namespace tg = bravel::themes::gui;
-    static QPointer<tg::TGalleryColorComboBox> open;
+    static QPointer<tg::TGalleryComboBox> open;
+    // The controller the open drop-down works on.
+    const auto controllerOf = [](tg::TGalleryComboBox &combo) -> tg::TRibbonGalleryController * {
+      auto *colors = dynamic_cast<tg::TGalleryColorComboBox *>(&combo);
+      if (!colors)
+        return combo.GalleryController();
+      if (colors->DesignPicker())
+        return colors->DesignPicker();
+      return &tg::GetGalleryController<tg::TCustomColorPickerController>();
+    };
     const std::string &what = words.at(2);
     if (what != "hover" && what != "click" && what != "leave" && what != "fire" && what != "shot") {
       inspector::TInspectorRow *row = panel->Rows().FindRow(what);
@@ -3113,9 +3130,9 @@ void RunInspectorStep(TDriver &driver, const std::vector<std::string> &words, co
       grid.setCurrentIndex(index);
       grid.edit(index);
       QApplication::processEvents();
-      open = VisibleColorCombo(grid);
+      open = VisibleGalleryCombo(grid);
       if (!open)
-        throw bravel::rtl::Exception("no gallery colour combo on " + what);
+        throw bravel::rtl::Exception("no gallery combo on " + what);
       open->DropDown();
       QApplication::processEvents();
       if (!open->GalleryMenu() || !open->GalleryMenu()->isVisible())
@@ -3124,15 +3141,13 @@ void RunInspectorStep(TDriver &driver, const std::vector<std::string> &words, co
       for (QAction *entry : open->GalleryMenu()->findChildren<QAction *>())
         if (!entry->objectName().isEmpty() && entry->isEnabled())
           items.push_back(entry->objectName().toStdString());
-      driver.Facts["inspector.gallery"] = open->DesignPicker() ? open->DesignPicker()->Name() : "rgiCustomColor";
+      driver.Facts["inspector.gallery"] = controllerOf(*open)->Name();
       driver.Facts["inspector.gallery.items"] = Join(items, ",");
     } else {
       if (!open || !open->GalleryMenu())
         throw bravel::rtl::Exception("no inspector gallery is open");
       QMenu &menu = *open->GalleryMenu();
-      tg::TRibbonGalleryController *controller = open->DesignPicker();
-      if (!controller)
-        controller = &tg::GetGalleryController<tg::TCustomColorPickerController>();
+      tg::TRibbonGalleryController *controller = controllerOf(*open);
       if (what == "hover" || what == "click") {
         QAction *entry = menu.findChild<QAction *>(QString::fromStdString(words.at(3)));
         if (!entry || !entry->isEnabled())
