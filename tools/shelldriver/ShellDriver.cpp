@@ -366,7 +366,9 @@
 //                              design grid's "ROW,COL,TEXT" as the grid
 //                              counts, typed or picked as a user does; a
 //                              colour combo box's text typed and Enter, or
-//                              "list:TAB:ENTRY" chosen from its colour list),
+//                              "list:TAB:ENTRY" chosen from its colour list;
+//                              a gallery combo's "gallery:KEY" rested on
+//                              until previewed, then clicked),
 //                              the dialog's picture
 //                              is saved, then OK, Cancel or "Replace All";
 //                              "press" clicks the named button, which opens
@@ -3551,6 +3553,29 @@ void AnswerDialog(TDriver &driver) {
         throw bravel::rtl::Exception("the colour list has no entry " + value.substr(colon + 1));
       list->List()->setCurrentItem(found.front());
       emit list->List()->itemClicked(found.front());
+    } else if (auto *gallery = dynamic_cast<bravel::themes::gui::TGalleryComboBox *>(field);
+               gallery && !colors && value.rfind("gallery:", 0) == 0) {
+      // "gallery:KEY": the combo's gallery dropped down, the mouse resting
+      // on the entry KEY until the preview shows, then the entry clicked
+      // (dialog.gallery: the gallery's entries).
+      bravel::themes::gui::TRibbonGalleryController *controller = gallery->GalleryController();
+      gallery->DropDown();
+      QApplication::processEvents();
+      QMenu *menu = gallery->GalleryMenu();
+      if (!controller || !menu || !menu->isVisible())
+        throw bravel::rtl::Exception(name + " drops down no gallery");
+      std::vector<std::string> entries;
+      for (QAction *entry : menu->actions())
+        if (!entry->objectName().isEmpty())
+          entries.push_back(entry->objectName().toStdString());
+      driver.Facts["dialog.gallery"] = Join(entries, ",");
+      QAction *entry = menu->findChild<QAction *>(QString::fromStdString(value.substr(8)));
+      if (!entry || !entry->isEnabled())
+        throw bravel::rtl::Exception("the gallery of " + name + " has no enabled entry " + value.substr(8));
+      entry->hover();
+      controller->HoverTimer().Fire();
+      entry->trigger();
+      QApplication::processEvents();
     } else if (colors) {
       // A colour combo: typed, then Enter.
       colors->Edit()->setText(QString::fromStdString(value));
