@@ -1324,12 +1324,17 @@ void EditBackgroundCommand(const std::string &pageName) {
   project::TProjectManager *manager = project::ProjectManager();
   project::TBRProject *project = manager ? manager->GetProject() : nullptr;
   project::TVapp *vapp = project ? project->GetVapp() : nullptr;
-  // Each change shows at once in the designer in front.
-  const auto refresh = [] {
+  // Each change shows at once in the designer in front (the gradient's
+  // band drawn anew).
+  const auto refresh = [vapp] {
+    if (project::TProjectEditor *editor = vapp && vapp->Project ? vapp->Project->GetEditor() : nullptr)
+      editor->RefreshEffect();
     if (designers::gui::TDesignedFormDesignerFrame *frame = ActiveDesignerFrame())
       frame->Surface().RefreshBackground();
   };
-  if (!vapp || !themes::gui::EditBackground(foundation::gui::MainForm(), pageName, vapp->Background(), refresh))
+  const auto effect = [vapp](bool create) { return vapp->GetEffect(create); };
+  if (!vapp ||
+      !themes::gui::EditBackground(foundation::gui::MainForm(), pageName, vapp->Background(), refresh, effect))
     return;
   project->SaveVappComponent();
   TRobotEvent::Send(std::make_unique<TRobotEvent>(rk::AppBackground, project));
@@ -1624,6 +1629,11 @@ void InstallFormDesignerRibbon(TRibbonBar &ribbon) {
   ribbon.SetGalleryFiller("Texture", [](QMenu &menu) { FillBackgroundImageGallery(menu, false); });
   ribbon.SetGalleryFiller("Glare", [](QMenu &menu) { FillBackgroundImageGallery(menu, true); });
   ribbon.SetHandler("rgiFontNameGalleryGroups3Items1", EditFontThemeCommand);
+  // The font-name gallery's last group: the font dialog and the theme's
+  // fonts.
+  themes::gui::GallerySite().MoreFonts = FontDialogCommand;
+  themes::gui::GallerySite().EditThemeFonts = EditFontThemeCommand;
+  themes::gui::GetGalleryController<themes::gui::TFontNameGallery>();
   ribbon.SetComboHandler("dxBarComboFontName", SetFontNameText);
   ribbon.SetComboHandler("dxBarComboFontSize", SetFontSizeText);
   ribbon.SetComboStateProvider(FontComboState);

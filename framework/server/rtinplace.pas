@@ -11,7 +11,7 @@ unit rtinplace;
 interface
 
 uses
-  Classes, SysUtils, rtcontrols, rtcontrolsstd, rtbackground, rtpage, rtxml;
+  Classes, SysUtils, rtsupport, rtcontrols, rtcontrolsstd, rtbackground, rtpage, rtxml;
 
 type
   { The start page without a server: writes onto its own canvas. }
@@ -108,6 +108,11 @@ begin
     Form.BrowserName := BrowserName;
     Form.BrowserVersion := BrowserVersion;
     Form.LoadFromTemplate(Template, nil);
+    { The form's own box has no colour of its own (a design never gives it
+      one): as in the form the server sends, the page's background (the
+      application's colour, gradient, texture and glare) shows through it
+      wherever the form's bands and controls leave it uncovered. }
+    Form.Color := clNone;
     Canvas := THTMLCanvas.Create;
     Form.Render(Canvas);
     Result := CanvasText(Canvas);

@@ -6,6 +6,7 @@
 #include "themes/gui/ColorCombo.h"
 #include "themes/gui/ColorComboBox.h"
 #include "themes/gui/GalleryColorCombo.h"
+#include "themes/gui/GalleryComboBox.h"
 
 #include <algorithm>
 #include <exception>
@@ -229,6 +230,24 @@ QWidget *TInspectorDelegate::createEditor(QWidget *parent, const QStyleOptionVie
     });
     return editor;
   }
+  // The font name of controls: the ribbon's font-name gallery drops down
+  // (previewing on the selected controls); a typed name is written on
+  // leaving, Enter writes it and closes the editor.
+  if (!readOnly && row->Property && row->Property->Name == "Name" && AllOf<controls::TBRFont>(*row) &&
+      std::all_of(row->Objects.begin(), row->Objects.end(), [](component::TPersistent *object) {
+        return static_cast<controls::TBRFont *>(object)->Owner() != nullptr;
+      })) {
+    auto *combo = new themes::gui::TFontNameGalleryComboBox(parent);
+    combo->setObjectName("InspectorFontNameCombo");
+    combo->Edit()->setObjectName("InspectorValue");
+    auto *self = const_cast<TInspectorDelegate *>(this);
+    combo->OnChange = [self, combo] { emit self->commitData(combo); };
+    combo->OnCommit = [self, combo] {
+      emit self->commitData(combo);
+      emit self->closeEditor(combo);
+    };
+    return combo;
+  }
   if ((row->Attributes & paValueList) && row->Editor->ColorValues() && !readOnly) {
     auto *combo = new themes::gui::TGalleryColorComboBox(parent);
     combo->setObjectName("InspectorColorCombo");
@@ -288,6 +307,10 @@ void TInspectorDelegate::setEditorData(QWidget *editor, const QModelIndex &index
     colors->SetText(text.toStdString());
     return;
   }
+  if (auto *fonts = dynamic_cast<themes::gui::TFontNameGalleryComboBox *>(editor)) {
+    fonts->SetText(text.toStdString());
+    return;
+  }
   if (auto *colors = dynamic_cast<themes::gui::TColorComboBox *>(editor)) {
     colors->SetText(text.toStdString());
     return;
@@ -313,6 +336,13 @@ void TInspectorDelegate::setModelData(QWidget *editor, QAbstractItemModel *model
     TInspectorRow *row = FModel.RowOf(index);
     if (row && colors->Text() != themes::gui::FormatColorValue(row->Text))
       model->setData(index, QString::fromStdString(colors->Text()));
+    return;
+  }
+  if (auto *fonts = dynamic_cast<themes::gui::TFontNameGalleryComboBox *>(editor)) {
+    // A name typed; a gallery click changed the controls itself.
+    TInspectorRow *row = FModel.RowOf(index);
+    if (row && fonts->Edit()->isModified() && !fonts->Text().empty() && fonts->Text() != row->Text)
+      model->setData(index, QString::fromStdString(fonts->Text()));
     return;
   }
   if (auto *combo = qobject_cast<QComboBox *>(editor)) {

@@ -2,7 +2,14 @@
 #include "themes/gui/BackgroundEditor.h"
 #include "themes/gui/GalleryColorCombo.h"
 
+#include "themes/effects/EffectGalleries.h"
+#include "themes/effects/ImageEffect.h"
+#include "themes/effects/Renderers.h"
+#include "themes/effects/Transforms.h"
+#include "themes/Themes.h"
+#include "themes/gui/BackgroundGalleries.h"
 #include "themes/gui/ColorDialogs.h"
+#include "themes/gui/GalleryComboBox.h"
 
 #include "controls/ColorTexts.h"
 #include "foundation/Folders.h"
@@ -15,6 +22,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -100,7 +109,42 @@ void SelectImage(QComboBox *combo, const std::string &name) {
   combo->setCurrentIndex(index);
 }
 
+const std::string &GradientTransformName() {
+  static const std::string name = effects::GalleryTransformName(effects::TEffectGalleryKind::egGradient);
+  return name;
+}
+
+// The gradient's parameters the dialog reads and writes.
+constexpr int GradientStartColor = 0, GradientMode = 4, GradientColorDelta = 6;
+
+// The gradient combo box's picture: a small band from light to dark.
+QImage GradientPicture() {
+  QImage picture(16, 16, QImage::Format_ARGB32);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  QLinearGradient band(0, 1, 0, 15);
+  band.setColorAt(0, QColor(0xF8, 0xF8, 0xF8));
+  band.setColorAt(1, QColor(0x80, 0x80, 0x80));
+  painter.fillRect(QRect(1, 1, 14, 14), band);
+  painter.setPen(QColor(0x60, 0x60, 0x60));
+  painter.drawRect(QRect(1, 1, 13, 13));
+  return picture;
+}
+
 } // namespace
+
+TBackgroundGradientState ReadGradientState(const project::TBackground &background, effects::TImageEffect *effect) {
+  TBackgroundGradientState state;
+  state.Height = int(std::abs(background.ImageEffectHeight()));
+  state.FromBottom = background.ImageEffectHeight() < 0;
+  auto *gradient = effect ? effect->FindTransform(GradientTransformName()) : nullptr;
+  if (!gradient)
+    return state;
+  state.Mode = std::max(1, effects::ParamInt(*gradient, GradientMode));
+  state.Contrast = effects::LightnessToPercent(effects::ParamIntDef(*gradient, GradientColorDelta, 64),
+                                               int32_t(background.Color()));
+  return state;
+}
 
 // ---------------------------------------------------------------------------
 // TTrackbarEx
@@ -195,7 +239,27 @@ TBackgroundForm::TBackgroundForm(QWidget *owner, project::TBackground *backgroun
   FFillColorCombo->OnChange = [this] { Changed(); };
   fillGrid->addWidget(FFillColorCombo, 0, 1, 1, 3);
   fillGrid->addWidget(AddLabel(fill, "Label6", "Gradient"), 1, 0);
-  FGradientCombo = AddCombo(fill, "GradientCombo", {"No Gradient"}, false);
+  // The gradient presets on the fill colour over the application's
+  // effect: each preview, put-back and click is written at once.
+  FGradientGallery = std::make_unique<TBackgroundGradientGallery>();
+  FGradientGallery->Effect = [this](bool create) { return Effect ? Effect(create) : nullptr; };
+  FGradientGallery->BackgroundColor = [this] {
+    return FBackground && FBackground->Color() != themes::NoColor ? int32_t(FBackground->Color()) : int32_t(0xFFFFFF);
+  };
+  FGradientGallery->EffectChanged = [this](bool) {
+    if (!FBackground)
+      return;
+    FContrastBar->SetValue(GradientState().Contrast);
+    Changed();
+  };
+  FGradientImages = {GradientPicture()};
+  FGradientCombo = new TGalleryImageComboBox(fill, FGradientGallery.get());
+  FGradientCombo->setObjectName("GradientCombo");
+  FGradientCombo->SetImages(&FGradientImages);
+  FGradientCombo->SetImageIndex(0);
+  FGradientCombo->SetTextVisible(true);
+  FGradientCombo->Edit()->setReadOnly(true);
+  FGradientCombo->SetText("Gradient Effect");
   fillGrid->addWidget(FGradientCombo, 1, 1, 1, 3);
   const TBarRow height = AddBarRow(fill, *fillGrid, 2, "lblHeight", "Height", "tbarHeight", "edtGradientHeight",
                                    "lblHeightUnit", "px");
@@ -294,7 +358,12 @@ TBackgroundForm::TBackgroundForm(QWidget *owner, project::TBackground *backgroun
   });
 }
 
-TBackgroundForm::~TBackgroundForm() = default;
+// The combo box and its drop-down go before the gallery they report to.
+TBackgroundForm::~TBackgroundForm() { delete FGradientCombo; }
+
+TBackgroundGradientState TBackgroundForm::GradientState() const {
+  return FBackground ? ReadGradientState(*FBackground, Effect ? Effect(false) : nullptr) : TBackgroundGradientState();
+}
 
 void TBackgroundForm::FillImageCombo(QComboBox *combo, const std::string &folder, const char *none) {
   const QSignalBlocker blocker(combo);
@@ -307,6 +376,11 @@ void TBackgroundForm::FillImageCombo(QComboBox *combo, const std::string &folder
 void TBackgroundForm::Load(const std::string &pageName) {
   if (FBackground)
     FSaved->Assign(*FBackground);
+  FSavedEffect.reset();
+  if (effects::TImageEffect *effect = Effect ? Effect(false) : nullptr; effect && !effect->IsEmpty()) {
+    FSavedEffect = std::make_unique<effects::TImageEffect>();
+    FSavedEffect->Assign(*effect);
+  }
   FillImageCombo(FTextureCombo, TexturesFolder, "No Texture");
   FillImageCombo(FGlareCombo, GlaresFolder, "No Glare");
   SetTexture({});
@@ -333,7 +407,7 @@ void TBackgroundForm::LoadControls() {
   } clear{FUpdating};
   FFillColorCombo->SetSelectedColor(int32_t(FBackground->Color()));
   FHeightBar->SetValue(int(FBackground->ImageEffectHeight()));
-  FContrastBar->SetValue(0);
+  FContrastBar->SetValue(GradientState().Contrast);
   SetTexture(FBackground->TextureImage());
   FTextureBar->SetValue(int(FBackground->TextureTransparency()));
   SetGlare(FBackground->GlareImage());
@@ -361,10 +435,11 @@ void TBackgroundForm::EnableRules() {
   const bool image = !FImageEdit->text().isEmpty();
   for (QWidget *widget : std::initializer_list<QWidget *>{FRepeat, FPosX, FPosY, FRepeatLabel, FPosXLabel, FPosYLabel})
     widget->setEnabled(image);
-  // The application object has no image effect to hold a gradient.
-  FContrastBar->SetEnabled(false);
-  FHeightBar->SetEnabled(false);
-  FGradientCombo->setItemText(0, "No Gradient");
+  const bool gradient = GradientState().Mode != 0;
+  FContrastBar->SetEnabled(gradient);
+  FHeightBar->SetEnabled(gradient);
+  FGradientCombo->SetText(gradient ? "Gradient Effect" : "No Gradient");
+  FGradientCombo->setEnabled(bool(Effect));
   FTextureBar->SetEnabled(!FTextureName.empty());
   FGlareBar->SetEnabled(!FGlareName.empty());
 }
@@ -377,6 +452,22 @@ void TBackgroundForm::Apply() {
   // The gradient's direction stays as it was stored.
   const int height = FHeightBar->GetValue();
   FBackground->SetImageEffectHeight(FBackground->ImageEffectHeight() < 0 ? -height : height);
+  // The gradient starts from the fill colour; a contrast moved on its bar
+  // is written (the preset's own stays until then); without a fill colour
+  // there is no gradient.
+  if (effects::TImageEffect *effect = Effect ? Effect(false) : nullptr;
+      effect && effect->FindTransform(GradientTransformName())) {
+    const TBackgroundGradientState state = GradientState();
+    if (FBackground->Color() == themes::NoColor)
+      effect->RemoveTransform(GradientTransformName());
+    else if (FContrastBar->GetValue() != state.Contrast)
+      effect->SetTransformParams(
+          GradientTransformName(), {GradientColorDelta, GradientStartColor},
+          {themes::TParamValue::OfInteger(effects::PercentToLightness(FContrastBar->GetValue(),
+                                                                       int32_t(FBackground->Color()))),
+           themes::TParamValue::OfText(std::to_string(FBackground->Color()))});
+    effect->Changed();
+  }
   FBackground->SetTextureImage(FTextureName);
   FBackground->SetTextureTransparency(FTextureBar->GetValue());
   FBackground->SetGlareImage(FGlareName);
@@ -393,6 +484,15 @@ void TBackgroundForm::Restore() {
   if (!FBackground)
     return;
   FBackground->Assign(*FSaved);
+  if (FSavedEffect) {
+    if (effects::TImageEffect *effect = Effect ? Effect(true) : nullptr) {
+      effect->Assign(*FSavedEffect);
+      effect->Changed();
+    }
+  } else if (effects::TImageEffect *effect = Effect ? Effect(false) : nullptr) {
+    effect->RemoveTransform(GradientTransformName());
+    effect->Changed();
+  }
   if (OnRefresh)
     OnRefresh();
 }
@@ -408,11 +508,12 @@ void TBackgroundForm::SetGlare(const std::string &name) {
 }
 
 bool EditBackground(QWidget *owner, const std::string &pageName, project::TBackground *background,
-                    std::function<void()> refresh) {
+                    std::function<void()> refresh, std::function<effects::TImageEffect *(bool create)> effect) {
   if (!background)
     return false;
   TBackgroundForm form(owner, background);
   form.OnRefresh = std::move(refresh);
+  form.Effect = std::move(effect);
   form.Load(pageName);
   if (form.exec() == QDialog::Accepted) {
     form.Apply();

@@ -7,8 +7,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QDialog>
+#include <QImage>
 
 class QComboBox;
 class QLabel;
@@ -20,10 +22,25 @@ class QToolButton;
 namespace bravel::project {
 class TBackground;
 }
+namespace bravel::themes::effects {
+class TImageEffect;
+}
 
 namespace bravel::themes::gui {
 
+class TBackgroundGradientGallery;
 class TGalleryColorComboBox;
+class TGalleryImageComboBox;
+
+// The application background's gradient as the dialog edits it: none (0)
+// or the gradient kind (1 to 10) of the effect's gradient, its contrast
+// in percent of the background colour's lightness, the band's height and
+// whether it runs from the bottom.
+struct TBackgroundGradientState {
+  int Mode = 0, Contrast = 0, Height = 0;
+  bool FromBottom = false;
+};
+TBackgroundGradientState ReadGradientState(const project::TBackground &background, effects::TImageEffect *effect);
 
 // A track bar, its edit box and two labels holding one value. A typed
 // number outside the bar's range moves the bar to its end, and the value
@@ -56,8 +73,11 @@ std::string BackgroundImageDisplayName(const std::string &name);
 
 // The dialog on one background (none: it does nothing). The texture and
 // glare drop-downs list the "*.png" pictures of the system's texture and
-// glare folders. The application object has no image effect here, so the
-// gradient stays off and only its height is kept.
+// glare folders. The gradient combo box drops down the gradient presets
+// drawn on the fill colour (a hovered one shown, put back after leaving,
+// a click kept) over the application's image effect; its height and
+// contrast bars are on while there is a gradient. Without an effect (none
+// given) the gradient stays off and only its height is kept.
 class TBackgroundForm : public QDialog {
 public:
   TBackgroundForm(QWidget *owner, project::TBackground *background);
@@ -85,12 +105,18 @@ public:
   // The picture chooser of "..." (in: the edit's text; out: the chosen
   // path); false when nothing was chosen. Tests replace it.
   std::function<bool(std::string &path)> PickImage;
+  // The application's image effect, made when create is set; set before
+  // Load. Unset or null: no gradient.
+  std::function<effects::TImageEffect *(bool create)> Effect;
 
   QTabWidget *PageControl() const { return FPages; }
   TTrackbarEx &HeightBar() const { return *FHeightBar; }
   TTrackbarEx &ContrastBar() const { return *FContrastBar; }
   TTrackbarEx &TextureTransparencyBar() const { return *FTextureBar; }
   TTrackbarEx &GlareTransparencyBar() const { return *FGlareBar; }
+  TGalleryImageComboBox &GradientCombo() const { return *FGradientCombo; }
+  TBackgroundGradientGallery &GradientGallery() const { return *FGradientGallery; }
+  TBackgroundGradientState GradientState() const;
 
 private:
   void LoadControls();
@@ -103,7 +129,12 @@ private:
   bool FUpdating = false;
   QTabWidget *FPages = nullptr;
   TGalleryColorComboBox *FFillColorCombo = nullptr;
-  QComboBox *FGradientCombo = nullptr, *FTextureCombo = nullptr,
+  TGalleryImageComboBox *FGradientCombo = nullptr;
+  std::unique_ptr<TBackgroundGradientGallery> FGradientGallery;
+  // The effect when the dialog opened; none when it had none.
+  std::unique_ptr<effects::TImageEffect> FSavedEffect;
+  std::vector<QImage> FGradientImages;
+  QComboBox *FTextureCombo = nullptr,
             *FGlareCombo = nullptr, *FRepeat = nullptr, *FPosX = nullptr, *FPosY = nullptr;
   QLineEdit *FImageEdit = nullptr;
   QLabel *FRepeatLabel = nullptr, *FPosXLabel = nullptr, *FPosYLabel = nullptr;
@@ -115,6 +146,7 @@ private:
 // back as it was). Without a background nothing opens and the answer is
 // false.
 bool EditBackground(QWidget *owner, const std::string &pageName, project::TBackground *background,
-                    std::function<void()> refresh);
+                    std::function<void()> refresh,
+                    std::function<effects::TImageEffect *(bool create)> effect = {});
 
 } // namespace bravel::themes::gui

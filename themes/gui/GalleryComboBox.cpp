@@ -93,6 +93,30 @@ void TGalleryComboBox::DropDown() {
   PopupMenu();
 }
 
+// ---- TFontNameGalleryComboBox ----
+
+TFontNameGalleryComboBox::TFontNameGalleryComboBox(QWidget *parent)
+    : TGalleryComboBox(parent, &GetGalleryController<TFontNameGallery>()) {
+  setObjectName("FontNameGalleryComboBox");
+  QObject::connect(FEdit, &QLineEdit::editingFinished, this, [this] {
+    if (FEdit->isModified() && OnChange)
+      OnChange();
+  });
+  // Enter takes the name once: the editing it ends is over.
+  QObject::connect(FEdit, &QLineEdit::returnPressed, this, [this] {
+    if (OnCommit)
+      OnCommit();
+    FEdit->setModified(false);
+  });
+}
+
+std::string TFontNameGalleryComboBox::Text() const { return FEdit->text().trimmed().toStdString(); }
+
+void TFontNameGalleryComboBox::SetText(const std::string &text) {
+  FEdit->setText(QString::fromStdString(text));
+  FEdit->setModified(false);
+}
+
 // ---- TGalleryImageComboBox ----
 
 TImageComboPaint ImageComboPaintRects(const QRect &area, const QSize &imageSize, bool hasImage, bool textVisible) {

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,6 +64,19 @@ protected:
 
 private:
   TRibbonGalleryController *FController;
+};
+
+// The font-name combo box: the font's name as text (typed, and taken on
+// Enter or on leaving the edit), its drop-down the ribbon's font-name
+// gallery, which previews on the selected controls and changes them with a
+// click.
+class TFontNameGalleryComboBox : public TGalleryComboBox {
+public:
+  explicit TFontNameGalleryComboBox(QWidget *parent = nullptr);
+  std::string Text() const;
+  void SetText(const std::string &text);
+  // A typed name left (OnChange) or ended with Enter (OnCommit).
+  std::function<void()> OnChange, OnCommit;
 };
 
 // Where the image variant draws: the picture centred across the 22 pixels

@@ -6,12 +6,17 @@
 #include "controls/ControlStyle.h"
 #include "controls/HTMLBorder.h"
 #include "controls/LengthUnits.h"
+#include "foundation/Hooks.h"
 #include "platform/component/ClassRegistry.h"
+#include "platform/rtl/SysUtils.h"
 #include "themes/ColorModels.h"
+#include "themes/RecentFonts.h"
 #include "themes/ThemeReferences.h"
 #include "themes/Themes.h"
+#include "themes/gui/ReportFonts.h"
 
 #include <QEvent>
+#include <QFont>
 #include <QGridLayout>
 #include <QIcon>
 #include <QImage>
@@ -609,6 +614,179 @@ void TLetterSpacingGallery::RestoreTarget(controls::TBRControl &target) {
   TPropertyGalleryController::RestoreTarget(target);
 }
 
+// ---- the font-name gallery ----
+
+namespace {
+
+// "#Theme#Fonts.Font" + digits + tail (the prefix without regard to case);
+// -1 when the text is not such a reference.
+int FontReferenceIndex(const std::string &raw, std::string_view tail) {
+  static constexpr std::string_view prefix = "#Theme#Fonts.Font";
+  if (raw.size() <= prefix.size() + tail.size() || !rtl::SameText(std::string_view(raw).substr(0, prefix.size()), prefix) ||
+      !rtl::SameText(std::string_view(raw).substr(raw.size() - tail.size()), tail))
+    return -1;
+  int index = -1;
+  const char *first = raw.data() + prefix.size(), *last = raw.data() + raw.size() - tail.size();
+  const auto [end, error] = std::from_chars(first, last, index);
+  return error == std::errc() && end == last ? index : -1;
+}
+
+// The font's stored "Name" and "Style" (references stay references); empty
+// when the control keeps no font values.
+std::string RawFontValue(const controls::TBRControl &control, std::string_view name) {
+  const controls::TWebControlThemedProperties *list = control.FindThemedProperties();
+  const themes::TThemedProperties *font = list ? list->FontPart() : nullptr;
+  return font ? font->RawValue(name) : std::string();
+}
+
+std::string FontKey(int group, size_t index) {
+  return "FontName" + std::to_string(group) + "_" + std::to_string(index);
+}
+
+} // namespace
+
+int TFontNameGallery::ThemeFontIndex(const std::string &rawName, const std::string &rawStyle) {
+  const int index = FontReferenceIndex(rawName, "Name");
+  if (index < 0 || index > 3)
+    return -1;
+  const int style = FontReferenceIndex(rawStyle, "Style");
+  return style >= 0 && style != index ? -1 : index;
+}
+
+TFontNameGallery::TFontNameGallery(TGalleryClock &clock) : TPropertyGalleryController("rgiFontName", clock) {
+  FGroups.resize(5);
+  FGroups[ThemeFontsGroup].Caption = "Theme Fonts";
+  FGroups[RecentGroup].Caption = "Recently Used";
+  FGroups[WebSafeGroup].Caption = "Web-safe Fonts";
+  FGroups[ReportGroup].Caption = "Report Fonts";
+  FGroups[MoreGroup].Caption = "More Fonts";
+  TGalleryItem more;
+  more.Key = "MoreFonts";
+  more.Caption = "More Fonts...";
+  more.Value = MoreGroup * 1000;
+  TGalleryItem edit;
+  edit.Key = "EditThemeFonts";
+  edit.Caption = "Edit Theme Fonts";
+  edit.Value = MoreGroup * 1000 + 1;
+  FGroups[MoreGroup].Items = {more, edit};
+  FGroups[MoreGroup].HeaderVisible = false;
+}
+
+void TFontNameGallery::UpdateItems() {
+  std::string selectedName;
+  int themeIndex = -1;
+  if (controls::TBRControl *first = FirstTarget()) {
+    if (controls::TBRFont *font = FontOf(*first))
+      selectedName = font->Name();
+    themeIndex = ThemeFontIndex(RawFontValue(*first, "Name"), RawFontValue(*first, "Style"));
+  }
+  auto add = [this](int group, const std::string &caption, const std::string &family, bool selected) {
+    TGalleryItem item;
+    item.Key = FontKey(group, FGroups[size_t(group)].Items.size());
+    item.Value = group * 1000 + int(FGroups[size_t(group)].Items.size());
+    item.Caption = caption;
+    item.FontFamily = family;
+    item.Selected = selected;
+    FGroups[size_t(group)].Items.push_back(item);
+  };
+  for (int group = ThemeFontsGroup; group <= ReportGroup; ++group)
+    FGroups[size_t(group)].Items.clear();
+  themes::TDesignTheme *theme = GallerySite().Theme ? GallerySite().Theme() : nullptr;
+  for (int i = 0; i < 4 && theme; ++i) {
+    const std::string family = theme->Fonts().GetFontName(i), description = theme->Fonts().GetFontDescription(i);
+    add(ThemeFontsGroup, description.empty() ? family : description, family, i == themeIndex);
+  }
+  const bool plain = themeIndex < 0;
+  for (const std::string &name : themes::RecentFonts().Names())
+    add(RecentGroup, name, name, plain && name == selectedName);
+  for (const char *name : themes::StandardWebFonts)
+    add(WebSafeGroup, name, name, plain && selectedName == name);
+  FGroups[ReportGroup].Caption = "Report Fonts";
+  const controls::TBRControl *first = FirstTarget();
+  if (first && foundation::IsReportControl(first))
+    if (const TWebReportEngine *engine = ReportManager().Engine()) {
+      for (const std::string &name : engine->FontNames())
+        if (!name.empty())
+          add(ReportGroup, name, name, plain && name == selectedName);
+      FGroups[ReportGroup].Caption = engine->EngineName + " Fonts";
+    }
+  FGroups[RecentGroup].HeaderVisible = !FGroups[RecentGroup].Items.empty();
+  FGroups[ReportGroup].HeaderVisible = !FGroups[ReportGroup].Items.empty();
+  FItemsStale = false;
+}
+
+void TFontNameGallery::ApplyItem(controls::TBRControl &target, const TGalleryItem &item, int, bool preview) {
+  const int group = item.Value / 1000, index = item.Value % 1000;
+  if (group < ThemeFontsGroup || group > ReportGroup)
+    return;
+  controls::TBRFont *font = FontOf(target);
+  if (!font)
+    return;
+  if (preview && std::none_of(FSaved.begin(), FSaved.end(), [&](const TSaved &saved) { return saved.Target == &target; }))
+    FSaved.push_back({&target, font->PlatformSize(), font->Data().Style, font->Data().Name});
+  themes::TThemedProperties &properties = font->GetThemedProperties();
+  if (&properties != FLastFontProperties) {
+    FLastFontProperties = &properties;
+    FLastFontStyle = properties.RawValue("Style");
+  }
+  std::string name, style = FLastFontStyle;
+  switch (group) {
+  case ThemeFontsGroup:
+    if (index < 4) {
+      name = "Fonts.Font" + std::to_string(index) + "Name";
+      style = "Fonts.Font" + std::to_string(index) + "Style";
+    }
+    break;
+  case RecentGroup:
+    if (size_t(index) < themes::RecentFonts().Count())
+      name = themes::RecentFonts().GetFont(size_t(index));
+    break;
+  case WebSafeGroup:
+    if (index < int(std::size(themes::StandardWebFonts)))
+      name = themes::StandardWebFonts[index];
+    break;
+  default:
+    if (const TWebReportEngine *engine = ReportManager().Engine()) {
+      std::vector<std::string> names = engine->FontNames();
+      std::erase(names, std::string());
+      if (size_t(index) < names.size())
+        name = names[size_t(index)];
+    }
+  }
+  if (name.empty())
+    return;
+  properties.SetValue("Name", name);
+  properties.SetValue("Style", style);
+  controls::SyncVCLFont(*font);
+  target.Invalidate();
+  if (!preview)
+    themes::RecentFonts().AddRecentFont(name);
+}
+
+void TFontNameGallery::RestoreTarget(controls::TBRControl &target) {
+  TPropertyGalleryController::RestoreTarget(target);
+  for (auto saved = FSaved.begin(); saved != FSaved.end(); ++saved)
+    if (saved->Target == &target) {
+      if (controls::TBRFont *font = FontOf(target))
+        controls::ApplyFontData(*font, saved->Size, saved->Style, saved->Name);
+      FSaved.erase(saved);
+      target.Invalidate();
+      break;
+    }
+}
+
+void TFontNameGallery::ItemClick(const std::string &key) {
+  if (key == "MoreFonts" || key == "EditThemeFonts") {
+    if (SelectLock() > 0 || Refreshing())
+      return;
+    const std::function<void()> &command = key == "MoreFonts" ? GallerySite().MoreFonts : GallerySite().EditThemeFonts;
+    if (command)
+      command();
+    return;
+  }
+  TPropertyGalleryController::ItemClick(key);
+}
+
 // ---- the border galleries ----
 
 namespace {
@@ -924,6 +1102,11 @@ void FillGalleryMenu(QMenu &menu, TRibbonGalleryController &controller) {
       QAction *action = menu.addAction(QString::fromStdString(item.Caption));
       if (const QImage *picture = controller.ItemPicture(item.Key))
         action->setIcon(QIcon(QPixmap::fromImage(*picture)));
+      if (!item.FontFamily.empty()) {
+        QFont font(QString::fromStdString(item.FontFamily));
+        font.setPointSize(10);
+        action->setFont(font);
+      }
       action->setCheckable(true);
       action->setChecked(item.Selected);
       connectItem(action, item.Key);

@@ -75,6 +75,9 @@ struct TGallerySite {
   std::function<bool(int32_t &color)> PickColor;
   // "Edit Color Theme".
   std::function<void()> EditColorTheme;
+  // The font-name gallery's "More Fonts..." and "Edit Theme Fonts".
+  std::function<void()> MoreFonts;
+  std::function<void()> EditThemeFonts;
 };
 TGallerySite &GallerySite();
 // Runs after every change a gallery made to its targets (the control
@@ -91,6 +94,8 @@ struct TGalleryItem {
   bool Present = true;
   // Other galleries: the value the item stands for.
   int Value = 0;
+  // Font items: the family the entry is drawn in.
+  std::string FontFamily = {};
 };
 
 struct TGalleryGroup {
@@ -311,6 +316,40 @@ public:
   explicit TBorderSidesGallery(TGalleryClock &clock = QtGalleryClock());
   void UpdateItems() override;
   void ApplyItem(controls::TBRControl &target, const TGalleryItem &item, int option, bool preview) override;
+};
+
+// The font names: group 0 the current theme's four fonts (shown by their
+// descriptions), 1 the fonts chosen last, 2 the web-safe fonts, 3 the
+// report engine's fonts while a report's controls are edited, 4 "More
+// Fonts..." and "Edit Theme Fonts" (which change no control). The items
+// are made again each time the drop-down opens, each drawn in its font;
+// groups 1 and 3 show only when they have items. A theme font is written
+// as references to the theme font's name and style; a plain font brings
+// back the style the font had before the gallery first wrote to it. The
+// font is no part of a control's snapshot: its record from before the
+// first preview is kept here.
+class TFontNameGallery : public TPropertyGalleryController {
+public:
+  enum : int { ThemeFontsGroup = 0, RecentGroup = 1, WebSafeGroup = 2, ReportGroup = 3, MoreGroup = 4 };
+  explicit TFontNameGallery(TGalleryClock &clock = QtGalleryClock());
+  void UpdateItems() override;
+  void ApplyItem(controls::TBRControl &target, const TGalleryItem &item, int option, bool preview) override;
+  void RestoreTarget(controls::TBRControl &target) override;
+  void ItemClick(const std::string &key) override;
+  // The theme font (0 to 3) the font's name refers to; -1 when it refers
+  // to none or its style refers to another theme font.
+  static int ThemeFontIndex(const std::string &rawName, const std::string &rawStyle);
+
+private:
+  struct TSaved {
+    controls::TBRControl *Target;
+    int Size;
+    uint8_t Style;
+    std::string Name;
+  };
+  std::vector<TSaved> FSaved;
+  const void *FLastFontProperties = nullptr;
+  std::string FLastFontStyle;
 };
 
 // The variations item (0..11) that marks a set of sides (bit 0 left, 1 top,

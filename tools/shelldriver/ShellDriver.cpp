@@ -67,14 +67,16 @@
 //                              through the WSDL document with python3-zeep
 //                              (scripts/SoapCall.py), the answer as JSON
 //   browse NAME PATH           headless Chromium loads PATH of the running
-//                              program in the background; "browse NAME wait
+//                              program (a project without server side:
+//                              of the local host) in the background; "browse NAME wait
 //                              [TEXT]" waits for it (keys browse.NAME: the
 //                              document after its load; browse.NAME.console:
 //                              the console's messages, "|" between;
 //                              browse.NAME.count: how often TEXT stands in it);
 //                              "browse NAME PATH click ID [upload FILE]"
 //                              clicks the element ID once it shows, after
-//                              giving the page's file field FILE
+//                              giving the page's file field FILE (the page
+//                              then in BRAVEL_SHOT_DIR/browse-NAME.png)
 //   setcode ITEM [browser|design] FILE  FILE's text becomes a closed item's
 //                              stored server code (browser code; a widget's
 //                              design-time code; "setbrowsercode
@@ -364,7 +366,9 @@
 //                              design grid's "ROW,COL,TEXT" as the grid
 //                              counts, typed or picked as a user does; a
 //                              colour combo box's text typed and Enter, or
-//                              "list:TAB:ENTRY" chosen from its colour list),
+//                              "list:TAB:ENTRY" chosen from its colour list;
+//                              a gallery combo's "gallery:KEY" rested on
+//                              until previewed, then clicked),
 //                              the dialog's picture
 //                              is saved, then OK, Cancel or "Replace All";
 //                              "press" clicks the named button, which opens
@@ -686,6 +690,7 @@
 #include "debug/BrowserDebuggerLibrary.h"
 #include "debug/Debugger.h"
 #include "debug/GdbDbgEngine.h"
+#include "debug/VappHost.h"
 #include "debug/gui/DebugPanels.h"
 #include "foundation/gui/ColorSchemes.h"
 #include "controls/Widget.h"
@@ -2894,16 +2899,20 @@ void DriveBrowse(std::map<std::string, std::string> &state, const std::vector<st
   // browse NAME PATH click ID: the page's element clicked with the mouse
   // once it shows (scripts/BrowsePage.py drives Chromium for it).
   const bool click = words.size() > 4 && words[3] == "click";
-  const std::string url =
-      "http://127.0.0.1:" + std::to_string(project->RunHTTPPort()) + (click ? words.at(2) : Rest(line, 2));
+  // A project without server side is served from its public folder by
+  // the environment's local host.
+  const int port = project->HasServerSide() ? project->RunHTTPPort() : int(bravel::debug::VappHost().HttpPort());
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + (click ? words.at(2) : Rest(line, 2));
   const std::string profile = std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") + "/chromium-" + name;
   auto process = std::make_unique<QProcess>();
   if (click) {
     QStringList arguments{QString::fromStdString(GScriptDir + "/BrowsePage.py"), QString::fromStdString(url),
                           QString::fromStdString(profile), QString::fromStdString(words.at(4))};
     // The page after the click, beside the test's other pictures.
-    if (const char *shots = std::getenv("BRAVEL_SHOT_DIR"))
+    if (const char *shots = std::getenv("BRAVEL_SHOT_DIR")) {
+      fs::create_directories(shots);
       arguments << QString::fromStdString(std::string(shots) + "/browse-" + name + ".png");
+    }
     // "... click ID upload FILE": the page's file field takes FILE first.
     if (words.size() > 6 && words[5] == "upload")
       arguments << "--upload" << QString::fromStdString(words[6]);
@@ -3005,8 +3014,16 @@ bravel::themes::gui::TGalleryColorComboBox *VisibleColorCombo(QTreeView &grid) {
 
 // An open colour combo is left as the user leaves it: the focus goes to the
 // grid (without a focused window the grid closes it itself).
+// The open gallery combo of a row (a colour or a font name); null when none.
+bravel::themes::gui::TGalleryComboBox *VisibleGalleryCombo(QTreeView &grid) {
+  for (QWidget *widget : grid.viewport()->findChildren<QWidget *>())
+    if (auto *combo = dynamic_cast<bravel::themes::gui::TGalleryComboBox *>(widget); combo && combo->isVisible())
+      return combo;
+  return nullptr;
+}
+
 void LeaveColorEditor(QTreeView &grid) {
-  QPointer<bravel::themes::gui::TGalleryColorComboBox> open = VisibleColorCombo(grid);
+  QPointer<bravel::themes::gui::TGalleryComboBox> open = VisibleGalleryCombo(grid);
   if (!open)
     return;
   grid.setFocus(Qt::MouseFocusReason);
@@ -3093,7 +3110,16 @@ void RunInspectorStep(TDriver &driver, const std::vector<std::string> &words, co
     // inspector gallery hover|click ITEM, leave (the drop-down closed),
     // fire (its timers run out), shot FILE.
     namespace tg = bravel::themes::gui;
-    static QPointer<tg::TGalleryColorComboBox> open;
+    static QPointer<tg::TGalleryComboBox> open;
+    // The controller the open drop-down works on.
+    const auto controllerOf = [](tg::TGalleryComboBox &combo) -> tg::TRibbonGalleryController * {
+      auto *colors = dynamic_cast<tg::TGalleryColorComboBox *>(&combo);
+      if (!colors)
+        return combo.GalleryController();
+      if (colors->DesignPicker())
+        return colors->DesignPicker();
+      return &tg::GetGalleryController<tg::TCustomColorPickerController>();
+    };
     const std::string &what = words.at(2);
     if (what != "hover" && what != "click" && what != "leave" && what != "fire" && what != "shot") {
       inspector::TInspectorRow *row = panel->Rows().FindRow(what);
@@ -3106,9 +3132,9 @@ void RunInspectorStep(TDriver &driver, const std::vector<std::string> &words, co
       grid.setCurrentIndex(index);
       grid.edit(index);
       QApplication::processEvents();
-      open = VisibleColorCombo(grid);
+      open = VisibleGalleryCombo(grid);
       if (!open)
-        throw bravel::rtl::Exception("no gallery colour combo on " + what);
+        throw bravel::rtl::Exception("no gallery combo on " + what);
       open->DropDown();
       QApplication::processEvents();
       if (!open->GalleryMenu() || !open->GalleryMenu()->isVisible())
@@ -3117,15 +3143,13 @@ void RunInspectorStep(TDriver &driver, const std::vector<std::string> &words, co
       for (QAction *entry : open->GalleryMenu()->findChildren<QAction *>())
         if (!entry->objectName().isEmpty() && entry->isEnabled())
           items.push_back(entry->objectName().toStdString());
-      driver.Facts["inspector.gallery"] = open->DesignPicker() ? open->DesignPicker()->Name() : "rgiCustomColor";
+      driver.Facts["inspector.gallery"] = controllerOf(*open)->Name();
       driver.Facts["inspector.gallery.items"] = Join(items, ",");
     } else {
       if (!open || !open->GalleryMenu())
         throw bravel::rtl::Exception("no inspector gallery is open");
       QMenu &menu = *open->GalleryMenu();
-      tg::TRibbonGalleryController *controller = open->DesignPicker();
-      if (!controller)
-        controller = &tg::GetGalleryController<tg::TCustomColorPickerController>();
+      tg::TRibbonGalleryController *controller = controllerOf(*open);
       if (what == "hover" || what == "click") {
         QAction *entry = menu.findChild<QAction *>(QString::fromStdString(words.at(3)));
         if (!entry || !entry->isEnabled())
@@ -3529,6 +3553,29 @@ void AnswerDialog(TDriver &driver) {
         throw bravel::rtl::Exception("the colour list has no entry " + value.substr(colon + 1));
       list->List()->setCurrentItem(found.front());
       emit list->List()->itemClicked(found.front());
+    } else if (auto *gallery = dynamic_cast<bravel::themes::gui::TGalleryComboBox *>(field);
+               gallery && !colors && value.rfind("gallery:", 0) == 0) {
+      // "gallery:KEY": the combo's gallery dropped down, the mouse resting
+      // on the entry KEY until the preview shows, then the entry clicked
+      // (dialog.gallery: the gallery's entries).
+      bravel::themes::gui::TRibbonGalleryController *controller = gallery->GalleryController();
+      gallery->DropDown();
+      QApplication::processEvents();
+      QMenu *menu = gallery->GalleryMenu();
+      if (!controller || !menu || !menu->isVisible())
+        throw bravel::rtl::Exception(name + " drops down no gallery");
+      std::vector<std::string> entries;
+      for (QAction *entry : menu->actions())
+        if (!entry->objectName().isEmpty())
+          entries.push_back(entry->objectName().toStdString());
+      driver.Facts["dialog.gallery"] = Join(entries, ",");
+      QAction *entry = menu->findChild<QAction *>(QString::fromStdString(value.substr(8)));
+      if (!entry || !entry->isEnabled())
+        throw bravel::rtl::Exception("the gallery of " + name + " has no enabled entry " + value.substr(8));
+      entry->hover();
+      controller->HoverTimer().Fire();
+      entry->trigger();
+      QApplication::processEvents();
     } else if (colors) {
       // A colour combo: typed, then Enter.
       colors->Edit()->setText(QString::fromStdString(value));

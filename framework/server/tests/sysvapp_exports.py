@@ -179,6 +179,11 @@ class Exports(unittest.TestCase):
             self.assertNotIn(b"\x00", block[:-1])
             self.assertIn(b'id="F_L"', block)
             self.assertIn(colour, block)
+            # The form's own box has no colour: the page's background shows
+            # through it, the label keeps its own.
+            box = block[:block.index(b">")]
+            self.assertIn(b'id="F_F"', box)
+            self.assertNotIn(b"background", box)
             self.assertIn(b">Hi &amp; bye</div>\r\n", block)
 
     def test_a_form_that_raises_gives_an_error_result(self):

@@ -3,6 +3,11 @@
 // bars storing what they show.
 #include "themes/gui/BackgroundEditor.h"
 #include "themes/gui/GalleryColorCombo.h"
+#include "themes/effects/ImageEffect.h"
+#include "themes/effects/Renderers.h"
+#include "themes/effects/Transforms.h"
+#include "themes/gui/BackgroundGalleries.h"
+#include "themes/gui/GalleryComboBox.h"
 
 #include "controls/ColorTexts.h"
 #include "project/Vapp.h"
@@ -106,10 +111,63 @@ TEST_F(BackgroundEditorTest, HeightKeepsItsDirectionAndStoresWhatTheBarShows) {
   // Without an image effect on the application object there is no
   // gradient: its bars are off.
   EXPECT_FALSE(form->HeightBar().Enabled());
-  EXPECT_EQ(Child<QComboBox>(*form, "GradientCombo")->currentText(), "No Gradient");
+  EXPECT_EQ(form->GradientCombo().Text(), "No Gradient");
+  EXPECT_FALSE(form->GradientCombo().isEnabled());
   form->HeightBar().TrackBar->setValue(600);
   EXPECT_EQ(form->HeightBar().Edit->text(), "600");
   EXPECT_EQ(background.ImageEffectHeight(), -600);
+}
+
+// The gradient presets from the dialog's gradient combo box over the
+// application's effect: a preview and a click turn the height and
+// contrast bars on, leaving takes the gradient away again, a contrast
+// moved on its bar is written into the gradient, and Cancel brings back
+// the effect the dialog opened with.
+TEST_F(BackgroundEditorTest, TheGradientComboPreviewsKeepsAndCancelTakesTheGradientAway) {
+  project::TBackground background;
+  background.SetColor(0xC08040);
+  background.SetImageEffectHeight(300);
+  effects::TImageEffect effect;
+  auto form = std::make_unique<TBackgroundForm>(nullptr, &background);
+  form->TexturesFolder = Folder + "Textures/";
+  form->GlaresFolder = Folder + "Glares/";
+  form->Effect = [&effect](bool) { return &effect; };
+  form->Load({});
+  const std::string gradient = "GradientTransform";
+  EXPECT_EQ(form->GradientCombo().Text(), "No Gradient");
+  EXPECT_FALSE(form->HeightBar().Enabled());
+  TBackgroundGradientGallery &gallery = form->GradientGallery();
+  form->GradientCombo().DropDown();
+  ASSERT_NE(form->GradientCombo().GalleryMenu(), nullptr);
+  ASSERT_NE(gallery.FindItem("Gradient2_0"), nullptr) << "the darker presets on the fill colour";
+  gallery.HandleItemMouseOver("Gradient2_0");
+  gallery.HoverTimer().Fire();
+  ASSERT_NE(effect.FindTransform(gradient), nullptr);
+  EXPECT_EQ(form->GradientCombo().Text(), "Gradient Effect");
+  EXPECT_TRUE(form->HeightBar().Enabled());
+  EXPECT_TRUE(form->ContrastBar().Enabled());
+  const int contrast = form->ContrastBar().GetValue();
+  EXPECT_GT(contrast, 0) << "the preset's contrast";
+  EXPECT_EQ(form->GradientState().Contrast, contrast);
+  gallery.HandleMouseLeave();
+  gallery.LeaveTimer().Fire();
+  EXPECT_EQ(effect.FindTransform(gradient), nullptr);
+  EXPECT_EQ(form->GradientCombo().Text(), "No Gradient");
+  EXPECT_FALSE(form->ContrastBar().Enabled());
+  gallery.HandleGroupItemClick("Gradient2_0");
+  ASSERT_NE(effect.FindTransform(gradient), nullptr);
+  EXPECT_TRUE(form->ContrastBar().Enabled());
+  // The bar's contrast goes into the gradient; the height into the band.
+  form->ContrastBar().TrackBar->setValue(50);
+  EXPECT_EQ(effects::ParamInt(*effect.FindTransform(gradient), 6),
+            effects::PercentToLightness(50, int32_t(background.Color())));
+  EXPECT_EQ(form->GradientState().Contrast, 50);
+  form->HeightBar().TrackBar->setValue(200);
+  EXPECT_EQ(background.ImageEffectHeight(), 200);
+  // Cancel: no gradient, the height it had.
+  form->Restore();
+  EXPECT_EQ(effect.FindTransform(gradient), nullptr);
+  EXPECT_EQ(background.ImageEffectHeight(), 300);
 }
 
 TEST(TTrackbarEx, TypedNumbersMoveTheBarWithinItsRangeAndTheValueIsWhatItShows) {

@@ -18,6 +18,7 @@
 #include "controls/TextControls.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/Exception.h"
+#include "themes/RecentFonts.h"
 #include "themes/ThemeReferences.h"
 #include "themes/Themes.h"
 
@@ -810,6 +811,114 @@ TEST_F(BorderGalleryTest, LetterSpacingPreviewsAndRestoresAndMarksTheSpacing) {
   spacing.HandleGroupItemClick("LetterSpacing2");
   EXPECT_EQ(label->LetterSpacing(), 0) << "Normal";
   EXPECT_EQ(Log, (std::vector<std::string>{"begin 1", "end", "modified"}));
+}
+
+using FontNameGalleryTest = TFixture;
+
+std::string StoredFontValue(const controls::TBRControl &control, const char *name) {
+  const controls::TWebControlThemedProperties *list = control.FindThemedProperties();
+  return list && list->FontPart() ? list->FontPart()->RawValue(name) : std::string();
+}
+
+std::vector<std::string> Captions(const TGalleryGroup &group) {
+  std::vector<std::string> captions;
+  for (const TGalleryItem &item : group.Items)
+    captions.push_back(item.Caption + (item.FontFamily.empty() ? "" : "/" + item.FontFamily));
+  return captions;
+}
+
+TEST_F(FontNameGalleryTest, TheGroupsAndTheItemTheSelectionsFontMarks) {
+  RecentFonts() = TRecentFonts();
+  Theme.Fonts().SetFontName(2, "Georgia");
+  controls::TBRFont &font = *Edits[0]->GetFont();
+  TFontNameGallery gallery(Clock);
+  gallery.HandlePopup();
+  const std::vector<TGalleryGroup> &groups = gallery.Groups();
+  ASSERT_EQ(groups.size(), 5u);
+  EXPECT_EQ(Captions(groups[0]), (std::vector<std::string>{"Arial/Arial", "Arial/Arial", "Georgia/Georgia", "Arial/Arial"}))
+      << "the theme's four fonts, a missing one read as Arial";
+  EXPECT_TRUE(groups[1].Items.empty());
+  EXPECT_FALSE(groups[1].HeaderVisible) << "no recent fonts: no group";
+  EXPECT_EQ(Captions(groups[2]), (std::vector<std::string>{"Arial/Arial", "Courier New/Courier New", "Georgia/Georgia",
+                                                           "Times New Roman/Times New Roman", "Verdana/Verdana",
+                                                           "Trebuchet MS/Trebuchet MS"}));
+  EXPECT_FALSE(groups[3].HeaderVisible) << "no report: no report fonts";
+  EXPECT_EQ(Captions(groups[4]), (std::vector<std::string>{"More Fonts...", "Edit Theme Fonts"}));
+  // Which item the first selected control's font marks, made again at
+  // every opening: a plain name marks its entries, a theme font only its
+  // theme entry, a theme name with another theme font's style none.
+  struct TCase {
+    const char *Name, *Style, *Selected;
+  } cases[] = {{"Verdana", "", "FontName2_4"},
+               {"Fonts.Font2Name", "Fonts.Font2Style", "FontName0_2"},
+               {"Fonts.Font2Name", "", "FontName0_2"},
+               {"Fonts.Font2Name", "Fonts.Font1Style", ""},
+               {"Gill Sans", "", "FontName1_0"}};
+  for (const TCase &c : cases) {
+    if (std::string(c.Name) == "Gill Sans")
+      RecentFonts().AddRecentFont("Gill Sans");
+    font.GetThemedProperties().SetValue("Name", c.Name);
+    font.GetThemedProperties().SetValue("Style", c.Style);
+    gallery.HandlePopup();
+    EXPECT_EQ(SelectedKey(gallery), c.Selected) << c.Name << " " << c.Style;
+  }
+  EXPECT_TRUE(gallery.Groups()[1].HeaderVisible);
+  EXPECT_EQ(Captions(gallery.Groups()[1]), (std::vector<std::string>{"Gill Sans/Gill Sans"}));
+  EXPECT_EQ(TFontNameGallery::ThemeFontIndex("#THEME#fonts.font3name", ""), 3);
+  EXPECT_EQ(TFontNameGallery::ThemeFontIndex("#Theme#Fonts.Font4Name", ""), -1) << "four theme fonts";
+  EXPECT_EQ(TFontNameGallery::ThemeFontIndex("Fonts.Font1Name", ""), -1) << "not a reference";
+  RecentFonts() = TRecentFonts();
+}
+
+TEST_F(FontNameGalleryTest, PreviewsRestoreTheFontAndAClickKeepsItAsOneChange) {
+  RecentFonts() = TRecentFonts();
+  controls::TBRFont &font = *Edits[0]->GetFont();
+  font.SetName("Tahoma");
+  font.GetThemedProperties().SetValue("Style", "BOLD");
+  controls::SyncVCLFont(font);
+  Selected = {Edits[0]};
+  int themeFontEdits = 0;
+  GallerySite().EditThemeFonts = [&themeFontEdits] { ++themeFontEdits; };
+  TFontNameGallery gallery(Clock);
+  gallery.HandlePopup();
+  // A theme font brings its theme style along; a plain font after it
+  // the style from before the gallery first wrote.
+  gallery.HandleItemMouseOver("FontName0_1");
+  Clock.Advance(200);
+  EXPECT_EQ(StoredFontValue(*Edits[0], "Name"), "#Theme#Fonts.Font1Name");
+  EXPECT_EQ(StoredFontValue(*Edits[0], "Style"), "#Theme#Fonts.Font1Style");
+  gallery.HandleItemMouseOver("FontName2_2");
+  Clock.Advance(200);
+  EXPECT_EQ(StoredFontValue(*Edits[0], "Name"), "Georgia");
+  EXPECT_EQ(StoredFontValue(*Edits[0], "Style"), "BOLD");
+  EXPECT_EQ(font.Data().Name, "Georgia") << "drawn in it";
+  gallery.HandleMouseLeave();
+  Clock.Advance(200);
+  EXPECT_EQ(font.Name(), "Tahoma");
+  EXPECT_EQ(font.Data().Name, "Tahoma");
+  EXPECT_TRUE(Log.empty()) << "previews are no change";
+  // "More Fonts" changes no control.
+  gallery.HandleGroupItemClick("EditThemeFonts");
+  EXPECT_EQ(themeFontEdits, 1);
+  EXPECT_EQ(font.Name(), "Tahoma");
+  EXPECT_TRUE(Log.empty());
+  gallery.HandleItemMouseOver("FontName2_1");
+  Clock.Advance(200);
+  gallery.HandleMouseLeave();
+  gallery.HandleGroupItemClick("FontName2_1");
+  Clock.Advance(400);
+  EXPECT_EQ(font.Name(), "Courier New") << "the click stopped the restore";
+  EXPECT_EQ(font.Data().Name, "Courier New");
+  EXPECT_EQ(StoredFontValue(*Edits[0], "Style"), "BOLD");
+  EXPECT_EQ(Log, (std::vector<std::string>{"begin 1", "end", "modified"}));
+  // A web-safe font is never a recent one; another font is.
+  EXPECT_EQ(RecentFonts().Count(), 0u);
+  RecentFonts().AddRecentFont("Gill Sans");
+  gallery.HandlePopup();
+  gallery.HandleGroupItemClick("FontName1_0");
+  EXPECT_EQ(font.Name(), "Gill Sans");
+  ASSERT_EQ(RecentFonts().Count(), 1u);
+  RecentFonts() = TRecentFonts();
 }
 
 } // namespace
