@@ -18,6 +18,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "project/PageStates.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace bravel::designers {
@@ -39,6 +40,25 @@ void TWebDocument::SetColumnHeight(int32_t value) {
   FColumnHeight = value;
   if (!FLoading)
     FColumnSameAsDetail = false;
+}
+
+std::string TWebDocument::EventHandler(std::string_view event) const {
+  for (const auto &[name, handler] : FEventHandlers)
+    if (rtl::SameText(name, event))
+      return handler;
+  return {};
+}
+
+void TWebDocument::SetEventHandler(std::string_view event, const std::string &handler) {
+  const auto at = std::find_if(FEventHandlers.begin(), FEventHandlers.end(),
+                               [event](const auto &entry) { return rtl::SameText(entry.first, event); });
+  if (handler.empty()) {
+    if (at != FEventHandlers.end())
+      FEventHandlers.erase(at);
+  } else if (at != FEventHandlers.end())
+    at->second = handler;
+  else
+    FEventHandlers.emplace_back(std::string(event), handler);
 }
 
 std::string TWebDocument::SpecialBindingText() const {
@@ -251,19 +271,6 @@ template <class F> component::TPropertyInfo &TextProperty(component::TClassInfo 
   return cls.AddProperty(std::move(info));
 }
 
-void AddEvent(component::TClassInfo &cls, const char *name, std::string TWebDocument::*field) {
-  component::TPropertyInfo info;
-  info.Name = name;
-  info.Kind = component::TPropertyKind::pkMethod;
-  info.Get = [field](const component::TPersistent &o) {
-    return component::TValue(static_cast<const TWebDocument &>(o).*field);
-  };
-  info.Set = [field](component::TPersistent &o, const component::TValue &v) {
-    static_cast<TWebDocument &>(o).*field = std::get<std::string>(v);
-  };
-  info.Stored = [field](const component::TPersistent &o) { return !(static_cast<const TWebDocument &>(o).*field).empty(); };
-  cls.AddProperty(std::move(info));
-}
 
 component::TPropertyInfo &IntProperty(component::TClassInfo &cls, const char *name, int64_t defaultValue,
                                       int32_t (TWebDocument::*get)() const, void (TWebDocument::*set)(int32_t)) {
@@ -274,6 +281,23 @@ component::TPropertyInfo &IntProperty(component::TClassInfo &cls, const char *na
 }
 
 } // namespace
+
+void AddDocumentEvent(component::TClassInfo &cls, const char *name) {
+  component::TPropertyInfo info;
+  info.Name = name;
+  info.Kind = component::TPropertyKind::pkMethod;
+  const std::string event = name;
+  info.Get = [event](const component::TPersistent &o) {
+    return component::TValue(static_cast<const TWebDocument &>(o).EventHandler(event));
+  };
+  info.Set = [event](component::TPersistent &o, const component::TValue &v) {
+    static_cast<TWebDocument &>(o).SetEventHandler(event, std::get<std::string>(v));
+  };
+  info.Stored = [event](const component::TPersistent &o) {
+    return !static_cast<const TWebDocument &>(o).EventHandler(event).empty();
+  };
+  cls.AddProperty(std::move(info));
+}
 
 void RegisterWebDocumentClass() {
   component::TClassRegistry &registry = component::TClassRegistry::Instance();
@@ -308,10 +332,8 @@ void RegisterWebDocumentClass() {
     return text;
   });
   states.Stored = [](const component::TPersistent &) { return false; };
-  AddEvent(cls, "OnBeforeExecute", &TWebDocument::OnBeforeExecute);
-  AddEvent(cls, "OnAfterExecute", &TWebDocument::OnAfterExecute);
-  AddEvent(cls, "OnFirstRecord", &TWebDocument::OnFirstRecord);
-  AddEvent(cls, "OnNextRecord", &TWebDocument::OnNextRecord);
+  for (const char *event : {"OnBeforeExecute", "OnAfterExecute", "OnFirstRecord", "OnNextRecord"})
+    AddDocumentEvent(cls, event);
   IntProperty(cls, "ColumnCount", 1, &TWebDocument::ColumnCount, &TWebDocument::SetColumnCount);
   IntProperty(cls, "RowSpacing", 0, &TWebDocument::RowSpacing, &TWebDocument::SetRowSpacing);
   IntProperty(cls, "ColumnSpacing", 10000, &TWebDocument::ColumnSpacing, &TWebDocument::SetColumnSpacing);

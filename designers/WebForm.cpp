@@ -55,6 +55,14 @@ std::string DesignBar(controls::TBRWinContainer &root, controls::TBandType kind)
   return {};
 }
 
+constexpr const char *FormEventNames[] = {
+    "OnFocus",          "OnBlur",           "OnMouseOut",         "OnMouseOver",           "OnClick",
+    "OnDblClick",       "OnMouseDown",      "OnMouseUp",          "OnMouseMove",           "OnContextMenu",
+    "OnResize",         "OnScroll",         "OnKeyDown",          "OnKeyUp",               "OnReady",
+    "OnShow",           "OnAfterShow",      "OnWriteHistory",     "OnReadHistory",         "OnBeforeDataChange",
+    "OnAfterDataChange", "OnBeforeDBNavigate", "OnAfterDBNavigate", "OnBeforeSubmit",      "OnAfterSubmit",
+    "OnBeforeRefresh",  "OnAfterRefresh",   "OnBeforeDataModeChange", "OnAfterDataModeChange", "OnClose"};
+
 constexpr const char *ViewModeNames[] = {"vmSingle", "vmContinuous", "vmContinuousEditable"};
 constexpr const char *ContentLayoutNames[] = {"clHorizontal", "clHorizontalFixed", "clVertical", "clVerticalFixed",
                                               "clFlow"};
@@ -165,6 +173,10 @@ void RegisterWebFormClass() {
       cls, "ContentLayout", component::TPropertyKind::pkEnum, &TWebForm::ContentLayout, &TWebForm::SetContentLayout,
       &layout);
   content.HasDefault = true;
+  // The form's own events in the browser: their handlers are the root's in
+  // the design.
+  for (const char *event : FormEventNames)
+    AddDocumentEvent(cls, event);
 }
 
 bool IsWebFormPropertyShown(const TWebForm &form, std::string_view name) {

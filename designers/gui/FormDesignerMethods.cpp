@@ -153,6 +153,13 @@ bool TDCFormDesigner::CreateMethod(const std::string &name, component::TComponen
     if (control) {
       const editor::TDesignedComponent described = DescribeComponent(*control);
       code->CreateMethod(trimmed, &type, &described, eventName);
+    } else if (FRoot && component == FRoot) {
+      // The design's root is the document: its server events' handlers go
+      // to the server's code.
+      editor::TDesignedComponent described;
+      described.Name = FRoot->Name();
+      described.IsDocument = true;
+      code->CreateMethod(trimmed, &type, &described, eventName);
     } else
       code->CreateMethod(trimmed, &type, nullptr, eventName);
   }
