@@ -15,11 +15,15 @@
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/Component.h"
 #include "platform/component/ComponentReader.h"
+#include "platform/component/Messages.h"
+#include "platform/component/Persistent.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/PageStates.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace bravel::designers {
 
@@ -281,6 +285,83 @@ component::TPropertyInfo &IntProperty(component::TClassInfo &cls, const char *na
 }
 
 } // namespace
+
+namespace {
+
+constexpr const char *ColumnLayoutNames[] = {"clDownThenAcross", "clAcrossThenDown"};
+constexpr const char *KeepTogetherNames[] = {"rktPerColumn", "rktPerPage"};
+
+// The document takes a stored value as it stands.
+template <class F> void Stored(TWebDocument &document, F set) {
+  const bool loading = document.Loading();
+  document.SetLoading(true);
+  set();
+  document.SetLoading(loading);
+}
+
+int NameIndex(const std::string &name, const char *const *names, size_t count) {
+  for (size_t i = 0; i < count; ++i)
+    if (rtl::SameText(name, names[i]))
+      return int(i);
+  throw rtl::EReadError(component::msg::InvalidPropertyValue);
+}
+
+} // namespace
+
+void DefineWebDocumentProperties(component::TFiler &filer, TWebDocument &document) {
+  using TGet = int32_t (TWebDocument::*)() const;
+  using TSet = void (TWebDocument::*)(int32_t);
+  const struct {
+    const char *Name;
+    TGet Get;
+    TSet Set;
+    int32_t Default;
+  } numbers[] = {{"RowSpacing", &TWebDocument::RowSpacing, &TWebDocument::SetRowSpacing, 0},
+                 {"ColumnSpacing", &TWebDocument::ColumnSpacing, &TWebDocument::SetColumnSpacing, 10000},
+                 {"ColumnWidth", &TWebDocument::ColumnWidth, &TWebDocument::SetColumnWidth, 0},
+                 {"ColumnHeight", &TWebDocument::ColumnHeight, &TWebDocument::SetColumnHeight, 0}};
+  for (const auto &number : numbers)
+    filer.DefineProperty(
+        number.Name,
+        [&document, set = number.Set](component::TBinaryReader &reader) {
+          const auto value = int32_t(reader.ReadInteger());
+          Stored(document, [&] { (document.*set)(value); });
+        },
+        [&document, get = number.Get](component::TBinaryWriter &writer) { writer.WriteInteger((document.*get)()); },
+        (document.*number.Get)() != number.Default);
+  filer.DefineProperty(
+      "ColumnLayout",
+      [&document](component::TBinaryReader &reader) {
+        const int index = NameIndex(reader.ReadIdentOrString(), ColumnLayoutNames, std::size(ColumnLayoutNames));
+        Stored(document, [&] { document.SetColumnLayout(TDocumentColumnLayout(index)); });
+      },
+      [&document](component::TBinaryWriter &writer) {
+        writer.WriteIdent(ColumnLayoutNames[size_t(document.ColumnLayout())]);
+      },
+      document.ColumnLayout() != TDocumentColumnLayout::clDownThenAcross);
+  filer.DefineProperty(
+      "ColumnSameAsDetail",
+      [&document](component::TBinaryReader &reader) {
+        const auto kind = component::TValueKind(reader.ReadKindByte());
+        if (kind != component::TValueKind::vaTrue && kind != component::TValueKind::vaFalse)
+          throw rtl::EReadError(component::msg::InvalidPropertyValue);
+        Stored(document, [&] { document.SetColumnSameAsDetail(kind == component::TValueKind::vaTrue); });
+      },
+      [&document](component::TBinaryWriter &writer) {
+        writer.WriteKind(document.ColumnSameAsDetail() ? component::TValueKind::vaTrue : component::TValueKind::vaFalse);
+      },
+      !document.ColumnSameAsDetail());
+  filer.DefineProperty(
+      "GroupKeepTogether",
+      [&document](component::TBinaryReader &reader) {
+        const int index = NameIndex(reader.ReadIdentOrString(), KeepTogetherNames, std::size(KeepTogetherNames));
+        Stored(document, [&] { document.SetGroupKeepTogether(TDocumentGroupKeepTogether(index)); });
+      },
+      [&document](component::TBinaryWriter &writer) {
+        writer.WriteIdent(KeepTogetherNames[size_t(document.GroupKeepTogether())]);
+      },
+      document.GroupKeepTogether() != TDocumentGroupKeepTogether::rktPerPage);
+}
 
 void AddDocumentEvent(component::TClassInfo &cls, const char *name) {
   component::TPropertyInfo info;

@@ -15,6 +15,7 @@
 namespace bravel::component {
 class TClassInfo;
 class TComponent;
+class TFiler;
 }
 namespace bravel::controls {
 class TBRWinContainer;
@@ -185,6 +186,12 @@ private:
 // stored) and the inspector's filter that never shows its "Height". Part
 // of start-up; once.
 void RegisterWebDocumentClass();
+// The multi-column layout a design's root stores for the run time's
+// document (row and column spacing, column size, order, whether the column
+// follows the detail band, what a group keeps together), each only when it
+// is not the default, so that a design never given one keeps its bytes.
+// Read, the values are taken as stored.
+void DefineWebDocumentProperties(component::TFiler &filer, TWebDocument &document);
 // Publishes a document event of a document class: its handler is the
 // document's (EventHandler).
 void AddDocumentEvent(component::TClassInfo &cls, const char *name);

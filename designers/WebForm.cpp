@@ -148,6 +148,7 @@ void DefineWebFormProperties(component::TFiler &filer, TWebForm &form) {
 void SkipDesignRootProperties(component::TFiler &filer) {
   TWebForm form;
   DefineWebFormProperties(filer, form);
+  DefineWebDocumentProperties(filer, form);
   TReportPageSettings page;
   bool stored = false;
   DefineReportPageProperties(filer, page, stored);
@@ -187,7 +188,7 @@ bool IsWebFormPropertyShown(const TWebForm &form, std::string_view name) {
   // Settings a save does not keep yet (neither the record's facts nor the
   // design's root hold them): typed in, they would be lost.
   static constexpr const char *NotKept[] = {"SQLFilter", "SpecialBinding", "States",          "Parameters",
-                                            "RowSpacing", "MaxRecordsPerGroup", "MaxRecordsPerPage",
+                                            "MaxRecordsPerGroup", "MaxRecordsPerPage",
                                             "BrowserHistory", "HorizontalPlacement", "VerticalPlacement"};
   // The data source is chosen through the data-source action.
   if (rtl::SameText(name, "DataSource"))
@@ -221,6 +222,7 @@ TDesignRootSettings::TDesignRootSettings() {
 void TDesignRootSettings::DefineProperties(component::TFiler &filer) {
   DefineReportPageProperties(filer, Page, PageStored);
   DefineDocumentEvents(filer, Handlers);
+  DefineWebDocumentProperties(filer, Form);
   DefineWebFormProperties(filer, Form);
 }
 

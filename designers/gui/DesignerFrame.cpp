@@ -577,13 +577,16 @@ void TDesignedFormDesignerFrame::LoadFromRecord() {
   FRootEvents.clear();
   root->OnDefineProperties = [this](component::TFiler &filer) {
     DefineDocumentEvents(filer, RootEvents());
-    if (auto *form = dynamic_cast<TWebForm *>(WebDocument()))
+    if (auto *form = dynamic_cast<TWebForm *>(WebDocument())) {
+      DefineWebDocumentProperties(filer, *form);
       DefineWebFormProperties(filer, *form);
+    }
   };
   if (FBands && !FBands->IsForm()) {
     root->OnDefineProperties = [this, &rootPageStored](component::TFiler &filer) {
       DefineReportPageProperties(filer, ReportDocument().Page, rootPageStored);
       DefineDocumentEvents(filer, RootEvents());
+      DefineWebDocumentProperties(filer, ReportDocument());
     };
     ReportDocument().Page.Loading = true;
   }
@@ -641,6 +644,7 @@ void TDesignedFormDesignerFrame::LoadFromRecord() {
     root->OnDefineProperties = [this](component::TFiler &filer) {
       DefineReportPageProperties(filer, ReportDocument().Page, ReportDocument().PageChosen);
       DefineDocumentEvents(filer, RootEvents());
+      DefineWebDocumentProperties(filer, ReportDocument());
     };
     pageStored = rootPageStored;
     if (foundation::TXMLIniFile *settings = FItem.Data->GetHeader()) {
