@@ -62,4 +62,13 @@ void DefineDocumentEvents(component::TFiler &filer, TDocumentEventHandlers &hand
   }
 }
 
+std::vector<TDocumentEventParameter> DocumentEventParameters(std::string_view event) {
+  std::vector<TDocumentEventParameter> parameters{{false, "Sender", "TObject"}};
+  if (rtl::SameText(event, "OnBeforeExecute"))
+    parameters.push_back({true, "PContinue", "Boolean"});
+  else if (rtl::SameText(event, "OnFirstRecord") || rtl::SameText(event, "OnNextRecord"))
+    parameters.push_back({true, "EndOfDocument", "Boolean"});
+  return parameters;
+}
+
 } // namespace bravel::designers

@@ -15,10 +15,15 @@
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/Component.h"
 #include "platform/component/ComponentReader.h"
+#include "platform/component/Messages.h"
+#include "platform/component/Persistent.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/PageStates.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace bravel::designers {
 
@@ -39,6 +44,25 @@ void TWebDocument::SetColumnHeight(int32_t value) {
   FColumnHeight = value;
   if (!FLoading)
     FColumnSameAsDetail = false;
+}
+
+std::string TWebDocument::EventHandler(std::string_view event) const {
+  for (const auto &[name, handler] : FEventHandlers)
+    if (rtl::SameText(name, event))
+      return handler;
+  return {};
+}
+
+void TWebDocument::SetEventHandler(std::string_view event, const std::string &handler) {
+  const auto at = std::find_if(FEventHandlers.begin(), FEventHandlers.end(),
+                               [event](const auto &entry) { return rtl::SameText(entry.first, event); });
+  if (handler.empty()) {
+    if (at != FEventHandlers.end())
+      FEventHandlers.erase(at);
+  } else if (at != FEventHandlers.end())
+    at->second = handler;
+  else
+    FEventHandlers.emplace_back(std::string(event), handler);
 }
 
 std::string TWebDocument::SpecialBindingText() const {
@@ -251,19 +275,6 @@ template <class F> component::TPropertyInfo &TextProperty(component::TClassInfo 
   return cls.AddProperty(std::move(info));
 }
 
-void AddEvent(component::TClassInfo &cls, const char *name, std::string TWebDocument::*field) {
-  component::TPropertyInfo info;
-  info.Name = name;
-  info.Kind = component::TPropertyKind::pkMethod;
-  info.Get = [field](const component::TPersistent &o) {
-    return component::TValue(static_cast<const TWebDocument &>(o).*field);
-  };
-  info.Set = [field](component::TPersistent &o, const component::TValue &v) {
-    static_cast<TWebDocument &>(o).*field = std::get<std::string>(v);
-  };
-  info.Stored = [field](const component::TPersistent &o) { return !(static_cast<const TWebDocument &>(o).*field).empty(); };
-  cls.AddProperty(std::move(info));
-}
 
 component::TPropertyInfo &IntProperty(component::TClassInfo &cls, const char *name, int64_t defaultValue,
                                       int32_t (TWebDocument::*get)() const, void (TWebDocument::*set)(int32_t)) {
@@ -274,6 +285,100 @@ component::TPropertyInfo &IntProperty(component::TClassInfo &cls, const char *na
 }
 
 } // namespace
+
+namespace {
+
+constexpr const char *ColumnLayoutNames[] = {"clDownThenAcross", "clAcrossThenDown"};
+constexpr const char *KeepTogetherNames[] = {"rktPerColumn", "rktPerPage"};
+
+// The document takes a stored value as it stands.
+template <class F> void Stored(TWebDocument &document, F set) {
+  const bool loading = document.Loading();
+  document.SetLoading(true);
+  set();
+  document.SetLoading(loading);
+}
+
+int NameIndex(const std::string &name, const char *const *names, size_t count) {
+  for (size_t i = 0; i < count; ++i)
+    if (rtl::SameText(name, names[i]))
+      return int(i);
+  throw rtl::EReadError(component::msg::InvalidPropertyValue);
+}
+
+} // namespace
+
+void DefineWebDocumentProperties(component::TFiler &filer, TWebDocument &document) {
+  using TGet = int32_t (TWebDocument::*)() const;
+  using TSet = void (TWebDocument::*)(int32_t);
+  const struct {
+    const char *Name;
+    TGet Get;
+    TSet Set;
+    int32_t Default;
+  } numbers[] = {{"RowSpacing", &TWebDocument::RowSpacing, &TWebDocument::SetRowSpacing, 0},
+                 {"ColumnSpacing", &TWebDocument::ColumnSpacing, &TWebDocument::SetColumnSpacing, 10000},
+                 {"ColumnWidth", &TWebDocument::ColumnWidth, &TWebDocument::SetColumnWidth, 0},
+                 {"ColumnHeight", &TWebDocument::ColumnHeight, &TWebDocument::SetColumnHeight, 0}};
+  for (const auto &number : numbers)
+    filer.DefineProperty(
+        number.Name,
+        [&document, set = number.Set](component::TBinaryReader &reader) {
+          const auto value = int32_t(reader.ReadInteger());
+          Stored(document, [&] { (document.*set)(value); });
+        },
+        [&document, get = number.Get](component::TBinaryWriter &writer) { writer.WriteInteger((document.*get)()); },
+        (document.*number.Get)() != number.Default);
+  filer.DefineProperty(
+      "ColumnLayout",
+      [&document](component::TBinaryReader &reader) {
+        const int index = NameIndex(reader.ReadIdentOrString(), ColumnLayoutNames, std::size(ColumnLayoutNames));
+        Stored(document, [&] { document.SetColumnLayout(TDocumentColumnLayout(index)); });
+      },
+      [&document](component::TBinaryWriter &writer) {
+        writer.WriteIdent(ColumnLayoutNames[size_t(document.ColumnLayout())]);
+      },
+      document.ColumnLayout() != TDocumentColumnLayout::clDownThenAcross);
+  filer.DefineProperty(
+      "ColumnSameAsDetail",
+      [&document](component::TBinaryReader &reader) {
+        const auto kind = component::TValueKind(reader.ReadKindByte());
+        if (kind != component::TValueKind::vaTrue && kind != component::TValueKind::vaFalse)
+          throw rtl::EReadError(component::msg::InvalidPropertyValue);
+        Stored(document, [&] { document.SetColumnSameAsDetail(kind == component::TValueKind::vaTrue); });
+      },
+      [&document](component::TBinaryWriter &writer) {
+        writer.WriteKind(document.ColumnSameAsDetail() ? component::TValueKind::vaTrue : component::TValueKind::vaFalse);
+      },
+      !document.ColumnSameAsDetail());
+  filer.DefineProperty(
+      "GroupKeepTogether",
+      [&document](component::TBinaryReader &reader) {
+        const int index = NameIndex(reader.ReadIdentOrString(), KeepTogetherNames, std::size(KeepTogetherNames));
+        Stored(document, [&] { document.SetGroupKeepTogether(TDocumentGroupKeepTogether(index)); });
+      },
+      [&document](component::TBinaryWriter &writer) {
+        writer.WriteIdent(KeepTogetherNames[size_t(document.GroupKeepTogether())]);
+      },
+      document.GroupKeepTogether() != TDocumentGroupKeepTogether::rktPerPage);
+}
+
+void AddDocumentEvent(component::TClassInfo &cls, const char *name) {
+  component::TPropertyInfo info;
+  info.Name = name;
+  info.Kind = component::TPropertyKind::pkMethod;
+  const std::string event = name;
+  info.Get = [event](const component::TPersistent &o) {
+    return component::TValue(static_cast<const TWebDocument &>(o).EventHandler(event));
+  };
+  info.Set = [event](component::TPersistent &o, const component::TValue &v) {
+    static_cast<TWebDocument &>(o).SetEventHandler(event, std::get<std::string>(v));
+  };
+  info.Stored = [event](const component::TPersistent &o) {
+    return !static_cast<const TWebDocument &>(o).EventHandler(event).empty();
+  };
+  cls.AddProperty(std::move(info));
+}
 
 void RegisterWebDocumentClass() {
   component::TClassRegistry &registry = component::TClassRegistry::Instance();
@@ -308,10 +413,8 @@ void RegisterWebDocumentClass() {
     return text;
   });
   states.Stored = [](const component::TPersistent &) { return false; };
-  AddEvent(cls, "OnBeforeExecute", &TWebDocument::OnBeforeExecute);
-  AddEvent(cls, "OnAfterExecute", &TWebDocument::OnAfterExecute);
-  AddEvent(cls, "OnFirstRecord", &TWebDocument::OnFirstRecord);
-  AddEvent(cls, "OnNextRecord", &TWebDocument::OnNextRecord);
+  for (const char *event : {"OnBeforeExecute", "OnAfterExecute", "OnFirstRecord", "OnNextRecord"})
+    AddDocumentEvent(cls, event);
   IntProperty(cls, "ColumnCount", 1, &TWebDocument::ColumnCount, &TWebDocument::SetColumnCount);
   IntProperty(cls, "RowSpacing", 0, &TWebDocument::RowSpacing, &TWebDocument::SetRowSpacing);
   IntProperty(cls, "ColumnSpacing", 10000, &TWebDocument::ColumnSpacing, &TWebDocument::SetColumnSpacing);

@@ -6,12 +6,16 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "designers/DocumentEvents.h"
 #include "platform/component/Persistent.h"
 
 namespace bravel::component {
+class TClassInfo;
 class TComponent;
+class TFiler;
 }
 namespace bravel::controls {
 class TBRWinContainer;
@@ -74,8 +78,15 @@ public:
   void SetSQLFilterValue(const std::string &text) { SetSQLFilter(text); }
   const std::vector<TStateInfo> &States() const { return FStates; }
   void SetStates(const std::vector<TStateInfo> &states) { FStates = states; }
-  // Server-side events, by handler name.
-  std::string OnBeforeExecute, OnAfterExecute, OnFirstRecord, OnNextRecord;
+  // The handlers the design names for the document's own events (its
+  // root's), as stored: the published events read and write them, the
+  // design's root streams them (DefineDocumentEvents).
+  TDocumentEventHandlers &EventHandlers() { return FEventHandlers; }
+  const TDocumentEventHandlers &EventHandlers() const { return FEventHandlers; }
+  // The handler of an event (without regard to case); empty: none.
+  std::string EventHandler(std::string_view event) const;
+  // An empty name removes the event's handler.
+  void SetEventHandler(std::string_view event, const std::string &handler);
 
   int32_t ColumnCount() const { return FColumnCount; }
   void SetColumnCount(int32_t value) { FColumnCount = value; }
@@ -160,6 +171,7 @@ private:
   int32_t FPageSize = 10;
   std::vector<std::string> FSpecialBinding;
   std::vector<TStateInfo> FStates;
+  TDocumentEventHandlers FEventHandlers;
   int32_t FColumnCount = 1;
   int32_t FRowSpacing = 0;
   int32_t FColumnSpacing = 10000;
@@ -174,6 +186,15 @@ private:
 // stored) and the inspector's filter that never shows its "Height". Part
 // of start-up; once.
 void RegisterWebDocumentClass();
+// The multi-column layout a design's root stores for the run time's
+// document (row and column spacing, column size, order, whether the column
+// follows the detail band, what a group keeps together), each only when it
+// is not the default, so that a design never given one keeps its bytes.
+// Read, the values are taken as stored.
+void DefineWebDocumentProperties(component::TFiler &filer, TWebDocument &document);
+// Publishes a document event of a document class: its handler is the
+// document's (EventHandler).
+void AddDocumentEvent(component::TClassInfo &cls, const char *name);
 // The published settings as a design stream holds them (those that differ
 // from their defaults), and read back: while reading, the writers only
 // store their values.

@@ -55,6 +55,14 @@ std::string DesignBar(controls::TBRWinContainer &root, controls::TBandType kind)
   return {};
 }
 
+constexpr const char *FormEventNames[] = {
+    "OnFocus",          "OnBlur",           "OnMouseOut",         "OnMouseOver",           "OnClick",
+    "OnDblClick",       "OnMouseDown",      "OnMouseUp",          "OnMouseMove",           "OnContextMenu",
+    "OnResize",         "OnScroll",         "OnKeyDown",          "OnKeyUp",               "OnReady",
+    "OnShow",           "OnAfterShow",      "OnWriteHistory",     "OnReadHistory",         "OnBeforeDataChange",
+    "OnAfterDataChange", "OnBeforeDBNavigate", "OnAfterDBNavigate", "OnBeforeSubmit",      "OnAfterSubmit",
+    "OnBeforeRefresh",  "OnAfterRefresh",   "OnBeforeDataModeChange", "OnAfterDataModeChange", "OnClose"};
+
 constexpr const char *ViewModeNames[] = {"vmSingle", "vmContinuous", "vmContinuousEditable"};
 constexpr const char *ContentLayoutNames[] = {"clHorizontal", "clHorizontalFixed", "clVertical", "clVerticalFixed",
                                               "clFlow"};
@@ -140,6 +148,7 @@ void DefineWebFormProperties(component::TFiler &filer, TWebForm &form) {
 void SkipDesignRootProperties(component::TFiler &filer) {
   TWebForm form;
   DefineWebFormProperties(filer, form);
+  DefineWebDocumentProperties(filer, form);
   TReportPageSettings page;
   bool stored = false;
   DefineReportPageProperties(filer, page, stored);
@@ -165,6 +174,10 @@ void RegisterWebFormClass() {
       cls, "ContentLayout", component::TPropertyKind::pkEnum, &TWebForm::ContentLayout, &TWebForm::SetContentLayout,
       &layout);
   content.HasDefault = true;
+  // The form's own events in the browser: their handlers are the root's in
+  // the design.
+  for (const char *event : FormEventNames)
+    AddDocumentEvent(cls, event);
 }
 
 bool IsWebFormPropertyShown(const TWebForm &form, std::string_view name) {
@@ -175,7 +188,7 @@ bool IsWebFormPropertyShown(const TWebForm &form, std::string_view name) {
   // Settings a save does not keep yet (neither the record's facts nor the
   // design's root hold them): typed in, they would be lost.
   static constexpr const char *NotKept[] = {"SQLFilter", "SpecialBinding", "States",          "Parameters",
-                                            "RowSpacing", "MaxRecordsPerGroup", "MaxRecordsPerPage",
+                                            "MaxRecordsPerGroup", "MaxRecordsPerPage",
                                             "BrowserHistory", "HorizontalPlacement", "VerticalPlacement"};
   // The data source is chosen through the data-source action.
   if (rtl::SameText(name, "DataSource"))
@@ -209,6 +222,7 @@ TDesignRootSettings::TDesignRootSettings() {
 void TDesignRootSettings::DefineProperties(component::TFiler &filer) {
   DefineReportPageProperties(filer, Page, PageStored);
   DefineDocumentEvents(filer, Handlers);
+  DefineWebDocumentProperties(filer, Form);
   DefineWebFormProperties(filer, Form);
 }
 

@@ -83,8 +83,8 @@ private:
 void DefineWebFormProperties(component::TFiler &filer, TWebForm &form);
 
 // The settings a document's design keeps on its root (a form's columns
-// and content layout, a report's page, the handlers of the document's own
-// events), read and let go: for readers of a stored design that want its
+// and content layout, the multi-column layout, a report's page, the
+// handlers of the document's own events), read and let go: for readers of a stored design that want its
 // controls only (a plain container root knows none of them).
 void SkipDesignRootProperties(component::TFiler &filer);
 

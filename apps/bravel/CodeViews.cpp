@@ -503,7 +503,9 @@ static void InstallInspectorServices() {
     if (auto *vapp = dynamic_cast<project::TVapp *>(&component))
       return CreateVappHandler(*vapp, eventName, handler);
     designers::gui::TDCFormDesigner *designer = DesignerOfComponent(component);
-    if (!dynamic_cast<controls::TBRControl *>(&component) || !designer || !designer->CodeDesigner())
+    // A control's events, or the design root's (its document's).
+    if (!designer || !designer->CodeDesigner() ||
+        !(dynamic_cast<controls::TBRControl *>(&component) || &component == &designer->Root()))
       return false;
     if (handler.empty())
       handler = designers::gui::TDCFormDesigner::DefaultHandlerName(component, eventName);

@@ -408,6 +408,11 @@ TWebReport &TDesignedFormDesignerFrame::ReportDocument() const {
   return report ? *report : FNoReport;
 }
 
+TDocumentEventHandlers &TDesignedFormDesignerFrame::RootEvents() {
+  TWebDocument *document = WebDocument();
+  return document ? document->EventHandlers() : FRootEvents;
+}
+
 TWebPage *TDesignedFormDesignerFrame::WebPage() { return FSurface ? FSurface->Page() : nullptr; }
 
 bool TDesignedFormDesignerFrame::DetailBandSize(int32_t &width, int32_t &height) const {
@@ -566,17 +571,22 @@ void TDesignedFormDesignerFrame::LoadFromRecord() {
   // A report's page goes with its design's root: the built program takes
   // the design as the template it prints with.
   bool rootPageStored = false;
-  // The root keeps the handlers the design names for the document itself.
+  // The root keeps the handlers the design names for the document itself:
+  // a form's or report's document holds them (its events), another
+  // design's frame keeps them as stored.
   FRootEvents.clear();
   root->OnDefineProperties = [this](component::TFiler &filer) {
-    DefineDocumentEvents(filer, FRootEvents);
-    if (auto *form = dynamic_cast<TWebForm *>(WebDocument()))
+    DefineDocumentEvents(filer, RootEvents());
+    if (auto *form = dynamic_cast<TWebForm *>(WebDocument())) {
+      DefineWebDocumentProperties(filer, *form);
       DefineWebFormProperties(filer, *form);
+    }
   };
   if (FBands && !FBands->IsForm()) {
     root->OnDefineProperties = [this, &rootPageStored](component::TFiler &filer) {
       DefineReportPageProperties(filer, ReportDocument().Page, rootPageStored);
-      DefineDocumentEvents(filer, FRootEvents);
+      DefineDocumentEvents(filer, RootEvents());
+      DefineWebDocumentProperties(filer, ReportDocument());
     };
     ReportDocument().Page.Loading = true;
   }
@@ -633,7 +643,8 @@ void TDesignedFormDesignerFrame::LoadFromRecord() {
     ReportDocument().Page.Loading = false;
     root->OnDefineProperties = [this](component::TFiler &filer) {
       DefineReportPageProperties(filer, ReportDocument().Page, ReportDocument().PageChosen);
-      DefineDocumentEvents(filer, FRootEvents);
+      DefineDocumentEvents(filer, RootEvents());
+      DefineWebDocumentProperties(filer, ReportDocument());
     };
     pageStored = rootPageStored;
     if (foundation::TXMLIniFile *settings = FItem.Data->GetHeader()) {

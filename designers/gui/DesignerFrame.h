@@ -251,6 +251,9 @@ private:
   TWebReport &ReportDocument() const;
   mutable TWebReport FNoReport;
   // The handlers the design names for the document itself, kept as read.
+  // The handlers of the design root's events: the document's, else
+  // FRootEvents.
+  TDocumentEventHandlers &RootEvents();
   TDocumentEventHandlers FRootEvents;
   // A resizer is being dragged (its undo step is open).
   bool FBandResizing = false;

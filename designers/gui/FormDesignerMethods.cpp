@@ -12,6 +12,7 @@
 #include "controls/CustomControl.h"
 #include "controls/DFMObject.h"
 #include "controls/WebControlFactory.h"
+#include "designers/DocumentEvents.h"
 #include "editor/CodeDesigner.h"
 #include "foundation/SystemNames.h"
 #include "platform/component/ClassRegistry.h"
@@ -153,6 +154,18 @@ bool TDCFormDesigner::CreateMethod(const std::string &name, component::TComponen
     if (control) {
       const editor::TDesignedComponent described = DescribeComponent(*control);
       code->CreateMethod(trimmed, &type, &described, eventName);
+    } else if (FRoot && component == FRoot) {
+      // The design's root is the document: its server events' handlers go
+      // to the server's code, with the parameters the run time's document
+      // calls them with.
+      editor::TDesignedComponent described;
+      described.Name = FRoot->Name();
+      described.IsDocument = true;
+      editor::TMethodTypeData documentType;
+      for (const TDocumentEventParameter &parameter : DocumentEventParameters(eventName))
+        documentType.Params.push_back(
+            {uint8_t(parameter.IsVar ? editor::mpVar : 0), parameter.Name, parameter.TypeName});
+      code->CreateMethod(trimmed, &documentType, &described, eventName);
     } else
       code->CreateMethod(trimmed, &type, nullptr, eventName);
   }

@@ -280,7 +280,7 @@ TEST(TWebDocument, SettingsStreamAndReadBackWhileLoading) {
   document.SetDataSource("Orders");
   document.SetSQLFilter("Total > 10");
   document.SpecialBinding() = {"a=1", "b=2"};
-  document.OnFirstRecord = "DocumentFirstRecord";
+  document.SetEventHandler("OnFirstRecord", "DocumentFirstRecord");
   document.SetColumnCount(3);
   document.SetColumnWidth(40000);
   document.SetColumnLayout(TDocumentColumnLayout::clAcrossThenDown);
@@ -301,7 +301,7 @@ TEST(TWebDocument, SettingsStreamAndReadBackWhileLoading) {
   EXPECT_EQ(read.DataSource(), "Orders");
   EXPECT_EQ(read.SQLFilter(), "Total > 10");
   EXPECT_EQ(read.SpecialBinding(), (std::vector<std::string>{"a=1", "b=2"}));
-  EXPECT_EQ(read.OnFirstRecord, "DocumentFirstRecord");
+  EXPECT_EQ(read.EventHandler("OnFirstRecord"), "DocumentFirstRecord");
   EXPECT_EQ(read.ColumnCount(), 3);
   EXPECT_EQ(read.ColumnLayout(), TDocumentColumnLayout::clAcrossThenDown);
   EXPECT_TRUE(read.States().empty());

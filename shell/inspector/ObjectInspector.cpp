@@ -400,8 +400,6 @@ void TBRObjectInspectorPanel::LoadSelection(std::vector<TPersistent *> objects, 
 }
 
 TPersistent *TBRObjectInspectorPanel::FormSettingsOf(TDCFormDesigner &designer) const {
-  if (FEventsOnly)
-    return nullptr;
   designers::gui::TDesignedFormDesignerFrame *frame = FrameOfDesigner(designer);
   return frame ? dynamic_cast<designers::TWebForm *>(frame->WebDocument()) : nullptr;
 }
@@ -421,7 +419,8 @@ void TBRObjectInspectorPanel::SelectionChanged(TDCFormDesigner &designer) {
   std::vector<TPersistent *> objects;
   for (controls::TBRControl *control : designer.Selection())
     objects.push_back(control);
-  // A form's background shows its settings beside the root's own rows.
+  // A form's background shows its settings beside the root's own rows, and
+  // its events.
   TPersistent *document = nullptr;
   if (objects.empty()) {
     if (designers::TWebPage *page = PageObjectOf(designer))

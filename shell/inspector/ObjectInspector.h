@@ -91,8 +91,9 @@ private:
   // whose rows join the root's.
   void LoadSelection(std::vector<component::TPersistent *> objects, bool force,
                      component::TPersistent *document = nullptr);
-  // The form's settings the Properties panel shows beside the root of the
-  // designer's design; nullptr for other designs and in the events panel.
+  // The form's document the panels show beside the root of the designer's
+  // design (its settings, or its events in the events panel); nullptr for
+  // other designs.
   component::TPersistent *FormSettingsOf(designers::gui::TDCFormDesigner &designer) const;
   void FillComponentList();
   void ComponentChosen(int index);

@@ -10,6 +10,7 @@
 #include "controls/ListControls.h"
 #include "controls/SubReport.h"
 #include "controls/Startup.h"
+#include "designers/WebDocument.h"
 #include "designers/WebDocumentItem.h"
 #include "designers/WebPage.h"
 #include "foundation/Charsets.h"
@@ -280,6 +281,18 @@ private:
   std::string FValue;
 };
 
+// The component whose code holds a row's handlers: the selected component,
+// or the design's root for the events of its document (a form's own).
+component::TComponent *HandlerComponent(const TInspectorRow &row) {
+  if (row.Objects.empty())
+    return nullptr;
+  if (auto *component = dynamic_cast<component::TComponent *>(row.Objects.front()))
+    return component;
+  if (auto *document = dynamic_cast<designers::TWebDocument *>(row.Objects.front()))
+    return document->Root();
+  return nullptr;
+}
+
 // Events: the handler's name; the drop-down lists the code module's
 // handlers, the ellipsis (or a double click) writes or shows the handler.
 class TEventEditor : public TPropertyEditor {
@@ -317,7 +330,7 @@ public:
     }
   }
   std::vector<std::string> Values(const TInspectorRow &row) const override {
-    auto *component = row.Objects.empty() ? nullptr : dynamic_cast<component::TComponent *>(row.Objects.front());
+    auto *component = HandlerComponent(row);
     if (!component || !Services().HandlerNames)
       return {};
     std::vector<std::string> names = Services().HandlerNames(*component);
@@ -332,7 +345,7 @@ public:
       return;
     const std::string name = rtl::Trim(text);
     if (rtl::SameText(name, NewWebActionText)) {
-      auto *component = row.Objects.empty() ? nullptr : dynamic_cast<component::TComponent *>(row.Objects.front());
+      auto *component = HandlerComponent(row);
       const std::string current = TPropertyEditor::ValueText(row);
       std::string handler = current;
       if (component && Services().EditWebAction && Services().EditWebAction(*component, row.Property->Name, handler) &&
@@ -347,7 +360,7 @@ public:
     // A bracketed text names an action, never a handler: the action's call
     // becomes the handler's code.
     if (name.size() >= 2 && name.front() == '[' && name.back() == ']') {
-      auto *component = row.Objects.size() == 1 ? dynamic_cast<component::TComponent *>(row.Objects.front()) : nullptr;
+      auto *component = row.Objects.size() == 1 ? HandlerComponent(row) : nullptr;
       if (name == ValueText(row) || !component || !Services().WriteWebAction)
         return;
       const std::string current = TPropertyEditor::ValueText(row);
@@ -374,7 +387,7 @@ public:
     std::string handler = current;
     // A handler that is a web action is edited as that action.
     TInspectorServices::TWebActionCall call;
-    auto *component = row.Objects.size() == 1 ? dynamic_cast<component::TComponent *>(row.Objects.front()) : nullptr;
+    auto *component = row.Objects.size() == 1 ? HandlerComponent(row) : nullptr;
     if (component && Services().EditWebAction && ActionOf(row, call)) {
       if (!Services().EditWebAction(*component, row.Property->Name, handler))
         return false;
@@ -415,12 +428,12 @@ private:
   bool ActionOf(const TInspectorRow &row, TInspectorServices::TWebActionCall &call) const {
     if (row.Objects.size() != 1 || !Services().HandlerWebAction)
       return false;
-    auto *component = dynamic_cast<component::TComponent *>(row.Objects.front());
+    component::TComponent *component = HandlerComponent(row);
     const std::string handler = component ? TPropertyEditor::ValueText(row) : std::string();
     return !handler.empty() && Services().HandlerWebAction(*component, handler, call);
   }
   static bool CreateHandler(TInspectorRow &row, std::string &handler) {
-    auto *component = row.Objects.empty() ? nullptr : dynamic_cast<component::TComponent *>(row.Objects.front());
+    auto *component = HandlerComponent(row);
     if (!component || !Services().CreateEventHandler)
       return false;
     if (handler.empty() && component->Name().empty())

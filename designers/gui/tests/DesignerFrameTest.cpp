@@ -298,6 +298,99 @@ TEST_F(DesignerFrameTest, HandlersOfTheDocumentItselfAreReadAndKept) {
   }
 }
 
+// A form's own events are its document's: the handler the object
+// inspector writes into the form's published event is stored on the
+// design's root with the next save, read back into the document when the
+// form opens again, and gone once cleared; a design nobody changed keeps
+// its bytes.
+TEST_F(DesignerFrameTest, AFormsEventsAreItsDocumentsAndStoredOnItsRoot) {
+  RegisterWebFormClass();
+  auto &item = static_cast<TBRDesignedForm &>(
+      Project->AddItem(std::make_unique<TBRDesignedForm>(Project.get(), "ShopForm", project::ikForm)));
+  const auto setEvent = [](TDesignedFormDesignerFrame &frame, const char *event, const std::string &handler) {
+    TWebDocument *document = frame.WebDocument();
+    ASSERT_NE(document, nullptr);
+    const component::TPropertyInfo *property = document->ClassInfo()->FindProperty(event);
+    ASSERT_NE(property, nullptr) << event;
+    ASSERT_EQ(property->Kind, component::TPropertyKind::pkMethod);
+    property->Set(*document, component::TValue(handler));
+  };
+  TDesignedFormDesignerFrame &frame = Open(item);
+  AddLabel(frame, "Title");
+  setEvent(frame, "OnReady", "ShopFormReady");
+  setEvent(frame, "OnBeforeExecute", "ShopFormExecute");
+  frame.SetModified(true);
+  ASSERT_TRUE(item.Editor->Save());
+  item.Close(false);
+  const std::string saved = Stream(item);
+  EXPECT_NE(saved.find("OnReady=\"ShopFormReady\""), std::string::npos) << saved;
+  EXPECT_NE(saved.find("OnBeforeExecute=\"ShopFormExecute\""), std::string::npos) << saved;
+
+  TDesignedFormDesignerFrame &read = Open(item);
+  ASSERT_NE(read.WebDocument(), nullptr);
+  EXPECT_EQ(read.WebDocument()->EventHandler("OnReady"), "ShopFormReady");
+  EXPECT_EQ(read.WebDocument()->EventHandler("OnBeforeExecute"), "ShopFormExecute");
+  read.SetModified(true);
+  ASSERT_TRUE(item.Editor->Save());
+  EXPECT_EQ(Stream(item), saved);
+  setEvent(read, "OnReady", "");
+  read.SetModified(true);
+  ASSERT_TRUE(item.Editor->Save());
+  item.Close(false);
+  const std::string cleared = Stream(item);
+  EXPECT_EQ(cleared.find("OnReady"), std::string::npos) << cleared;
+  EXPECT_NE(cleared.find("OnBeforeExecute=\"ShopFormExecute\""), std::string::npos) << cleared;
+}
+
+// A form's or report's multi-column layout goes with its design's root,
+// where the run time's document reads it, and comes back when the design
+// opens again; a design keeping the defaults stores none of it.
+TEST_F(DesignerFrameTest, TheDocumentsColumnLayoutIsStoredOnItsRootWhenNotTheDefault) {
+  const char *const names[] = {"RowSpacing", "ColumnSpacing", "ColumnWidth", "ColumnLayout", "ColumnSameAsDetail",
+                               "GroupKeepTogether"};
+  for (const auto &[name, kind] : {std::pair{"Listing", project::ikForm}, std::pair{"Ledger", project::ikReport}}) {
+    SCOPED_TRACE(name);
+    auto &item = static_cast<TBRDesignedForm &>(
+        Project->AddItem(std::make_unique<TBRDesignedForm>(Project.get(), name, project::TItemKind(kind))));
+    TDesignedFormDesignerFrame &frame = Open(item);
+    AddLabel(frame, "Title");
+    frame.SetModified(true);
+    ASSERT_TRUE(item.Editor->Save());
+    const std::string plain = Stream(item);
+    for (const char *setting : names)
+      EXPECT_EQ(plain.find(setting), std::string::npos) << setting;
+
+    TWebDocument &document = *frame.WebDocument();
+    document.SetRowSpacing(500);
+    document.SetColumnSpacing(5000);
+    document.SetColumnWidth(60000);
+    document.SetColumnLayout(TDocumentColumnLayout::clAcrossThenDown);
+    document.SetGroupKeepTogether(TDocumentGroupKeepTogether::rktPerColumn);
+    ASSERT_FALSE(document.ColumnSameAsDetail());
+    frame.SetModified(true);
+    ASSERT_TRUE(item.Editor->Save());
+    item.Close(false);
+    const std::string saved = Stream(item);
+    for (const char *stored : {"RowSpacing=\"500\"", "ColumnSpacing=\"5000\"", "ColumnWidth=\"60000\"",
+                               "ColumnLayout=\"clAcrossThenDown\"", "ColumnSameAsDetail=\"False\"",
+                               "GroupKeepTogether=\"rktPerColumn\""})
+      EXPECT_NE(saved.find(stored), std::string::npos) << stored;
+
+    TDesignedFormDesignerFrame &read = Open(item);
+    TWebDocument &again = *read.WebDocument();
+    EXPECT_EQ(again.RowSpacing(), 500);
+    EXPECT_EQ(again.ColumnSpacing(), 5000);
+    EXPECT_EQ(again.ColumnWidth(), 60000);
+    EXPECT_EQ(again.ColumnLayout(), TDocumentColumnLayout::clAcrossThenDown);
+    EXPECT_FALSE(again.ColumnSameAsDetail());
+    EXPECT_EQ(again.GroupKeepTogether(), TDocumentGroupKeepTogether::rktPerColumn);
+    read.SetModified(true);
+    ASSERT_TRUE(item.Editor->Save());
+    EXPECT_EQ(Stream(item), saved);
+    item.Close(false);
+  }
+}
+
 // The names of the report's shown bands, top to bottom.
 std::string BandNames(TDesignedFormDesignerFrame &frame) {
   std::string names;

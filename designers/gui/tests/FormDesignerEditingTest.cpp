@@ -861,6 +861,21 @@ TEST_F(FormDesignerEditingTest, RenamesHandlersAndHandlerListsGoThroughTheItemsC
   Designer->ComponentRenamed(edit, "OkEdit", {});
   EXPECT_EQ(code.Text().find("OkEdit : TextEdit;"), std::string::npos) << code.Text();
   EXPECT_NE(code.Text().find("Procedure Home.OkEditClick(Sender: TObject);"), std::string::npos);
+  // The design's root is the document: its server event's handler goes to
+  // the server's code with the parameters the run time's document passes,
+  // its browser event's to the browser's.
+  EXPECT_TRUE(Designer->CreateMethod("HomeBeforeExecute", &Surface->Root(), "OnBeforeExecute", false));
+  EXPECT_TRUE(Designer->CreateMethod("HomeNextRecord", &Surface->Root(), "OnNextRecord", false));
+  EXPECT_TRUE(Designer->CreateMethod("HomeReady", &Surface->Root(), "OnReady", false));
+  EXPECT_NE(code.Text().find("Procedure Home.HomeBeforeExecute(Sender: TObject; Var PContinue: Boolean);"),
+            std::string::npos)
+      << code.Text();
+  EXPECT_NE(code.Text().find("Procedure Home.HomeNextRecord(Sender: TObject; Var EndOfDocument: Boolean);"),
+            std::string::npos)
+      << code.Text();
+  EXPECT_EQ(code.Text().find("HomeReady"), std::string::npos) << code.Text();
+  EXPECT_NE(browser.Text().find("Procedure Home.HomeReady(Sender: TObject);"), std::string::npos) << browser.Text();
+  EXPECT_EQ(browser.Text().find("HomeBeforeExecute"), std::string::npos) << browser.Text();
   Designer->OnGetCodeDesigner = nullptr;
 }
 

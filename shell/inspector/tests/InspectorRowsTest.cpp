@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/Container.h"
 #include "controls/LengthUnits.h"
 #include "controls/Startup.h"
+#include "designers/WebForm.h"
 #include "foundation/Hooks.h"
 #include "platform/component/Component.h"
 #include "platform/component/Persistent.h"
@@ -422,6 +424,54 @@ TEST_F(InspectorRowsTest, AHandlerWrittenWhileTheRowsAreBuiltAgainReachesItsEven
   SetInspectorServices(services);
   rows.SetValueText(*rows.FindRow("OnClick"), "Other");
   EXPECT_EQ(written, 1);
+}
+
+// With a form's background chosen the events panel shows the form's own
+// events (its document's) beside the root's: the handlers are listed,
+// written and named for the design's root, and the form keeps them. The
+// properties panel shows none of them.
+TEST_F(InspectorRowsTest, AFormsOwnEventsWriteTheHandlersOfItsDesignsRoot) {
+  designers::RegisterWebFormClass();
+  controls::TBRWinContainer root;
+  root.SetName("ShopForm");
+  designers::TWebForm form;
+  form.SetRoot(&root);
+  std::vector<std::string> created;
+  TInspectorServices services;
+  services.CreateEventHandler = [&](TComponent &component, const std::string &event, std::string &handler) {
+    created.push_back(component.Name() + "." + event);
+    if (handler.empty())
+      handler = component.Name() + event.substr(2);
+    return true;
+  };
+  services.HandlerNames = [&root](TComponent &component) {
+    return &component == &root ? std::vector<std::string>{"ShopFormShow"} : std::vector<std::string>{};
+  };
+  SetInspectorServices(services);
+  TInspectorRows rows;
+  rows.EventsOnly = true;
+  rows.SetDocument(&form);
+  rows.SetSelection({&root});
+  for (const char *event : {"OnReady", "OnClose", "OnBeforeExecute"})
+    EXPECT_NE(rows.FindRow(event), nullptr) << event;
+  TInspectorRow *ready = rows.FindRow("OnReady");
+  ASSERT_NE(ready, nullptr);
+  EXPECT_EQ(ready->Editor->Values(*ready), std::vector<std::string>{"ShopFormShow"});
+  EXPECT_TRUE(rows.EditRow(*ready));
+  EXPECT_EQ(form.EventHandler("OnReady"), "ShopFormReady");
+  EXPECT_EQ(rows.FindRow("OnReady")->Text, "ShopFormReady");
+  rows.SetValueText(*rows.FindRow("OnBeforeExecute"), "ShopFormShow");
+  EXPECT_EQ(form.EventHandler("OnBeforeExecute"), "ShopFormShow");
+  EXPECT_EQ(created, (std::vector<std::string>{"ShopForm.OnReady", "ShopForm.OnBeforeExecute"}));
+  // An emptied event has no handler left.
+  rows.SetValueText(*rows.FindRow("OnReady"), "");
+  EXPECT_EQ(form.EventHandlers(), (designers::TDocumentEventHandlers{{"OnBeforeExecute", "ShopFormShow"}}));
+
+  TInspectorRows properties;
+  properties.SetDocument(&form);
+  properties.SetSelection({&root});
+  EXPECT_NE(properties.FindRow("ViewMode"), nullptr);
+  EXPECT_EQ(properties.FindRow("OnReady"), nullptr);
 }
 
 TEST_F(InspectorRowsTest, AHandlerThatIsOneWebActionShowsTheActionAndItsParameters) {
