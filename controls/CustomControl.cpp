@@ -486,8 +486,10 @@ bool TBRCustomControl::RunScript(const std::string &routine, const std::vector<s
   // Self is bound at every entry; only the outermost brings the program
   // up to date.
   FScripter->SetGlobalObject("Self", ScriptObject());
-  if (FNesting++ == 0)
+  if (FNesting++ == 0) {
     FScripter->Reload();
+    AfterScriptEntry();
+  }
   std::vector<TScriptValue> values(arguments.begin(), arguments.end());
   bool done = false;
   if (FScripter->HasRoutine(cls->Name() + "." + routine))

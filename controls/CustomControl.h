@@ -44,7 +44,7 @@ public:
   // The class's defaults file (the script's folder + class name +
   // ".default", the text form of a stored control) read into the control;
   // false without a registration or a file.
-  bool LoadDefaults();
+  virtual bool LoadDefaults();
   void LoadPropertiesFromFile(const std::string &fileName);
 
   // Runs "Class.Routine" in the control's engine with Self bound to the
@@ -71,6 +71,9 @@ public:
 
 protected:
   void ArrangeParts() override;
+  // The outermost entry into the script has brought the program up to
+  // date and bound Self; descendants bind more of the script's variables.
+  virtual void AfterScriptEntry() {}
 
 private:
   script::TScriptEngine *FScripter = nullptr;

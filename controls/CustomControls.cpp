@@ -213,7 +213,7 @@ script::TScriptEngine *TCustomControlsManager::GetInstanceScripter(TBRCustomCont
 script::TScriptEngine *TCustomControlsManager::GetScripterFor(TBRCustomControl &control) {
   const TClassInfo *cls = control.ClassInfo();
   const TCustomControlInfo *info = cls ? FindByClass(*cls) : nullptr;
-  if (!info || rtl::SameText(fs::path(info->ScriptFile).extension().string(), ".bwg"))
+  if (!info)
     return nullptr;
   return GetInstanceScripter(&control, info->ScriptFile);
 }
@@ -226,6 +226,20 @@ void TCustomControlsManager::ReleaseScripters(const std::string &file) {
     if (scripter->Control)
       scripter->Control->SetScripter(nullptr);
   FScripters.erase(found);
+}
+
+void TCustomControlsManager::ReleaseScripterOf(const std::string &file, TBRCustomControl *control) {
+  const auto found = FScripters.find(file);
+  if (found == FScripters.end())
+    return;
+  std::vector<std::unique_ptr<TScripter>> &list = found->second;
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if ((*it)->Control == control) {
+      if (control)
+        control->SetScripter(nullptr);
+      list.erase(it);
+      return;
+    }
 }
 
 void TCustomControlsManager::ReleaseAllScripters() {
@@ -391,6 +405,9 @@ void TCustomControlsManager::ReloadWidget(const std::string &file) {
     return;
   }
   (*found)->WidgetRevision = ReadRevision(file);
+  // A widget placed since the project opened runs its current code.
+  if (!(*found)->RegisteredCode.empty())
+    PrepareWidgetScript((*found)->ControlClass->Name());
   Changed();
 }
 
@@ -440,12 +457,15 @@ void TCustomControlsManager::RegisterWidgetScript(const std::string &file, const
   info->DisplayName.clear();
   info->ActionCaptions.clear();
   info->ActionMethods.clear();
-  ReleaseScripters(file);
+  // Only the registration's engine is made again here: the placed
+  // controls keep theirs until the new code compiles.
+  ReleaseScripterOf(file, nullptr);
   FCurrentFile = file;
-  bool registered = false;
+  bool registered = false, compiled = false;
   try {
     script::TScriptEngine *engine = GetScripter(file);
-    registered = engine->Stamp() != 0 && engine->HasRoutine("Register") && engine->Run("Register");
+    compiled = engine->Stamp() != 0;
+    registered = compiled && engine->HasRoutine("Register") && engine->Run("Register");
   } catch (const std::exception &failure) {
     ScriptError(file, {BaseName(file), failure.what(), 0, 0});
   }
@@ -460,6 +480,16 @@ void TCustomControlsManager::RegisterWidgetScript(const std::string &file, const
     info->ActionCaptions = before.ActionCaptions;
     info->ActionMethods = before.ActionMethods;
   }
+  // The placed controls of the widget run the new code, each in an engine
+  // of its own again (each compile may serve pending actions too).
+  if (compiled)
+    for (TBRCustomControl *control : std::vector<TBRCustomControl *>(FInstances)) {
+      info = RegistrationOf(file);
+      if (!info || !IsLiveInstance(control) || control->ClassInfo() != info->ControlClass)
+        continue;
+      ReleaseScripterOf(file, control);
+      control->SetScripter(GetScripterFor(*control));
+    }
   Changed();
 }
 

@@ -162,6 +162,8 @@ public:
 private:
   struct TScripter;
   int32_t ReadRevision(const std::string &file) const;
+  // The engine a file keeps for one control (nullptr: its registration's).
+  void ReleaseScripterOf(const std::string &file, TBRCustomControl *control);
   void RegisterWidgetScript(const std::string &file, const std::string &code);
   TCustomControlInfo *RegistrationOf(std::string_view file);
   std::map<std::string, std::vector<std::unique_ptr<TScripter>>> FScripters;

@@ -11,6 +11,8 @@
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/ComponentReader.h"
 #include "platform/rtl/Stream.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/script/ScriptEngine.h"
 
 #include <charconv>
 #include <functional>
@@ -52,7 +54,8 @@ void ClearEventHandlers(TComponent &component) {
 
 void SetWidgetServices(TWidgetServices services) { WidgetServices() = std::move(services); }
 
-TWidgetControl::TWidgetControl(TComponent *owner) : TPrettyContainer(owner) {}
+TWidgetControl::TWidgetControl(TComponent *owner, const TClassInfo *widgetClass)
+    : TBRCustomControl(owner, widgetClass) {}
 
 std::string TWidgetControl::WidgetClassName() const {
   const TClassInfo *cls = ClassInfo();
@@ -62,10 +65,41 @@ std::string TWidgetControl::WidgetClassName() const {
 void TWidgetControl::SetName(const std::string &newName) {
   if (FLoadingDefaults)
     return;
-  TPrettyContainer::SetName(newName);
+  TBRCustomControl::SetName(newName);
 }
 
 bool TWidgetControl::LoadDefaults() {
+  if (!LoadDesign())
+    return false;
+  RunScript("Loaded");
+  return true;
+}
+
+void TWidgetControl::AfterScriptEntry() {
+  script::TScriptEngine *engine = Scripter();
+  if (!engine)
+    return;
+  const auto named = [this](TBRControl &control, const std::string &name) {
+    const auto found = FDesignNames.find(&control);
+    return rtl::SameText(found == FDesignNames.end() ? control.Name() : found->second, name);
+  };
+  const std::function<TBRControl *(const TControlList &, const std::string &)> find =
+      [&find, &named](const TControlList &list, const std::string &name) -> TBRControl * {
+    for (TBRControl *child : list.Children())
+      if (named(*child, name))
+        return child;
+    for (TBRControl *child : list.Children())
+      if (const auto *inner = dynamic_cast<const TControlList *>(child))
+        if (TBRControl *found = find(*inner, name))
+          return found;
+    return nullptr;
+  };
+  for (const std::string &field : engine->ClassFieldNames(WidgetClassName()))
+    if (TBRControl *inner = find(*this, field))
+      engine->SetSelfField(field, MakeControlScriptObject(*this, *inner));
+}
+
+bool TWidgetControl::LoadDesign() {
   const TWidgetServices &services = WidgetServices();
   std::string xml;
   if (FLoadingDefaults || !services.OpenWidgetStream || !services.OpenWidgetStream(WidgetClassName(), xml))
@@ -76,16 +110,20 @@ bool TWidgetControl::LoadDefaults() {
   rtl::TMemoryStream binary;
   foundation::TXMLDocument document("brn:object");
   document.LoadFromXML(xml);
-  if (const foundation::TXMLElement *designer = FindWidgetDesigner<const foundation::TXMLElement>(document)) {
+  const foundation::TXMLElement *designer = FindWidgetDesigner<const foundation::TXMLElement>(document);
+  if (designer) {
     foundation::XMLToComponentStream(binary, *designer, "UTF-8");
   } else {
     rtl::TStringStream input(xml);
     foundation::XMLStreamToComponentStream(input, binary);
   }
   const std::vector<TBRControl *> old = Children();
+  FDesignNames.clear();
   for (auto it = old.rbegin(); it != old.rend(); ++it)
     delete *it;
   const TRect bounds = TBRControl::BoundsRect();
+  TComponent *root = Owner();
+  const int before = root ? root->ComponentCount() : 0;
   FLoadingDefaults = true;
   try {
     rtl::TStringStream stream(std::string(binary.Bytes()));
@@ -95,6 +133,29 @@ bool TWidgetControl::LoadDefaults() {
     throw;
   }
   FLoadingDefaults = false;
+  // The inner controls take names the document has free ("Button11" for
+  // the second widget's "Button1"); the names of the design, which the
+  // widget's script uses, are kept beside them. The reader makes them in
+  // the order the design holds them.
+  std::vector<std::string> names;
+  const TClassInfo *control = TClassRegistry::Instance().FindClass("TBRControl");
+  const std::function<void(const foundation::TXMLElement &)> collect = [&](const foundation::TXMLElement &element) {
+    for (int i = 0; i < element.ChildCount(); ++i) {
+      const foundation::TXMLElement &child = *element.GetChild(i);
+      const TClassInfo *cls = TClassRegistry::Instance().FindClass(child.GetAttribute("brn:class"));
+      if (cls && control && cls->InheritsFrom(*control))
+        names.push_back(child.GetAttribute("brn:name"));
+      collect(child);
+    }
+  };
+  collect(designer ? *designer : document);
+  std::vector<TBRControl *> made;
+  for (int i = before; root && i < root->ComponentCount(); ++i)
+    if (auto *inner = dynamic_cast<TBRControl *>(root->Components(i)); inner && inner != this)
+      made.push_back(inner);
+  if (made.size() == names.size())
+    for (size_t i = 0; i < made.size(); ++i)
+      FDesignNames[made[i]] = names[i];
   SetBounds(bounds.Left, bounds.Top, RectWidth(bounds), RectHeight(bounds));
   for (TBRControl *child : Children())
     ClearEventHandlers(*child);
@@ -110,6 +171,7 @@ void TWidgetControl::AfterDesignerCreation() {
 void TWidgetControl::AfterPlacement() {
   CustomControlsManager().PrepareWidgetScript(WidgetClassName());
   StoreDesignInDocument();
+  RunScript("UpdateAfterPlacement");
 }
 
 void TWidgetControl::StoreDesignInDocument() {
@@ -125,20 +187,45 @@ void TWidgetControl::GetChildren(const std::function<void(TComponent &)> &proc) 
   TBRControl::GetChildren(proc);
 }
 
+void TWidgetControl::ArrangeParts() {
+  if (!FLoadingDefaults && !FReading)
+    TBRCustomControl::ArrangeParts();
+}
+
 void TWidgetControl::Loaded() {
-  TPrettyContainer::Loaded();
-  if (FLoadingDefaults)
+  // Reading the design or the stored values again: the script waits for
+  // the whole control.
+  if (FLoadingDefaults) {
+    TCompositeControl::Loaded();
     return;
+  }
+  // A widget moves as an outline, as composites do (a copy would run its
+  // script): designs stored before it was one hold the container's flag.
+  SetShadowCopyRequired(false);
+  FReading = true;
+  try {
+    TCompositeControl::Loaded();
+    ReadDesignUnderStoredValues();
+  } catch (...) {
+    FReading = false;
+    throw;
+  }
+  FReading = false;
+  ArrangePartsGuarded();
+  RunScript("Loaded");
+}
+
+void TWidgetControl::ReadDesignUnderStoredValues() {
   // The widget's design gives the defaults; the values stored with this
   // control are put back over them.
   rtl::TMemoryStream own;
   component::WriteComponent(own, *this);
   FBrokenMessage.clear();
   try {
-    if (!LoadDefaults())
+    if (!LoadDesign())
       return;
   } catch (const std::exception &error) {
-    // LoadDefaults changes nothing before the design converts; a design
+    // LoadDesign changes nothing before the design converts; a design
     // that converts but does not read leaves what it read so far.
     FLoadingDefaults = false;
     FBrokenMessage = error.what();
@@ -183,7 +270,15 @@ const TClassInfo &DeclareWidgetClass(const std::string &className) {
   TClassRegistry &registry = TClassRegistry::Instance();
   if (const TClassInfo *known = registry.FindClass(className))
     return *known;
-  return registry.Declare(className, *registry.FindClass("TWidgetControl"));
+  // The control knows its class while it is made: its script engine is
+  // the class's.
+  return registry.Declare(className, *registry.FindClass("TWidgetControl"),
+                          [className](TComponent *owner) -> TPersistent * {
+                            const TClassInfo *cls = TClassRegistry::Instance().FindClass(className);
+                            auto *made = new TWidgetControl(DesignRootOf(owner), cls);
+                            PlaceNewControl(*made, owner);
+                            return made;
+                          });
 }
 
 bool WidgetIsResizable(TCanGrow canGrow, bool canShrink, THorizontalPlacement horizontal,
@@ -237,8 +332,13 @@ void RegisterWidgetClasses() {
   HideProperties("TWidgetDesigner", {"Enabled", "Left", "Top", "Name", "Tag", "_Revision"});
   WebControlFactory().RegisterControl(designer, &WidgetDesignerObject, false, false, dkForms);
 
-  TClassInfo &control = registry.Register<TWidgetControl>("TWidgetControl", registry.FindClass("TPrettyContainer"),
-                                                          ControlFactory<TWidgetControl>());
+  RegisterCustomControlClass();
+  TClassInfo &control = registry.Register<TWidgetControl>(
+      "TWidgetControl", registry.FindClass("TBRCustomControl"), [](TComponent *owner) -> TPersistent * {
+        auto *made = new TWidgetControl(DesignRootOf(owner), nullptr);
+        PlaceNewControl(*made, owner);
+        return made;
+      });
   AddProperty(control, "_Revision", TPropertyKind::pkInteger, &TWidgetControl::Revision,
               &TWidgetControl::SetRevision);
   AddProperty(control, "CanGrow", TPropertyKind::pkEnum, &TWidgetControl::CanGrow, &TWidgetControl::SetCanGrow,

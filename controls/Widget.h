@@ -2,10 +2,12 @@
 // design carries.
 #pragma once
 
+#include "controls/CustomControl.h"
 #include "controls/Panel.h"
 #include "controls/WebControl.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -70,10 +72,14 @@ void SetWidgetServices(TWidgetServices services);
 // design. Its inner controls come from the widget's design whenever its
 // defaults load (and after it is read), so a document stores the control
 // without them. Each widget has a class of its own, declared at run time
-// (DeclareWidgetClass). Main thread.
-class TWidgetControl : public TPrettyContainer {
+// (DeclareWidgetClass); the widget's design-time code is its script: each
+// placed control runs the routines of the script's class named like the
+// widget in an engine of its own, and the class's fields named like inner
+// controls refer to them. Main thread.
+class TWidgetControl : public TBRCustomControl {
 public:
-  explicit TWidgetControl(component::TComponent *owner);
+  // A control of a widget's class (nullptr: the base class itself).
+  TWidgetControl(component::TComponent *owner, const component::TClassInfo *widgetClass);
   int Revision() const { return FRevision; }
   void SetRevision(int value) { FRevision = value; }
   TCanGrow CanGrow() const { return FCanGrow; }
@@ -88,25 +94,26 @@ public:
 
   // Replaces the inner controls by those of the widget's design; the
   // control keeps its name and bounds, and the inner controls' event
-  // handlers are cleared (they belong to no document). False when the
-  // design does not open; a design that is not XML raises the XML
-  // reader's error with the control unchanged.
-  bool LoadDefaults();
+  // handlers are cleared (they belong to no document). Then the script's
+  // Loaded runs. False when the design does not open; a design that is
+  // not XML raises the XML reader's error with the control unchanged.
+  bool LoadDefaults() override;
   // Copies the widget's design into the owner document's item data under
   // "Widget_" + the class name.
   void StoreDesignInDocument();
   // The designer dropped or pasted the control: the widget's script is
   // made ready (compiled the first time a widget is placed) and its design
-  // copied into the document.
+  // copied into the document; a pasted one then runs the script's
+  // UpdateAfterPlacement.
   void AfterDesignerCreation();
   void AfterPlacement();
 
   bool AcceptsChildren() const override { return false; }
   void GetChildren(const std::function<void(component::TComponent &)> &proc) const override;
-  // Reads the widget's design under the stored values. A design that
-  // cannot be read leaves the control as stored, without inner controls,
-  // and marks it broken with the reader's message: the rest of the
-  // document still opens.
+  // Reads the widget's design under the stored values, then runs the
+  // script's Loaded. A design that cannot be read leaves the control as
+  // stored, without inner controls, and marks it broken with the reader's
+  // message: the rest of the document still opens.
   void Loaded() override;
   // The message of the design that failed to load; empty when the control
   // is whole.
@@ -114,12 +121,25 @@ public:
   // The design's root name is not taken while the defaults load.
   void SetName(const std::string &newName) override;
 
+protected:
+  // Every field of the script's class that is named like one of the inner
+  // controls (the first found, depth first) refers to it.
+  void AfterScriptEntry() override;
+  // Not while the design or the stored values are read.
+  void ArrangeParts() override;
+
 private:
+  bool LoadDesign();
+  void ReadDesignUnderStoredValues();
   int FRevision = 0;
   TCanGrow FCanGrow = TCanGrow::Yes;
   bool FCanShrink = false, FShrinkOnHide = true;
   bool FLoadingDefaults = false;
+  bool FReading = false;
   std::string FBrokenMessage;
+  // The inner controls' names in the widget's design, where the document
+  // gave them others; looked up only for controls still inside.
+  std::map<const TBRControl *, std::string> FDesignNames;
 };
 // The widget updater's copies of a placed widget control in a document's
 // XML: a control of the class made with the owner and read from the

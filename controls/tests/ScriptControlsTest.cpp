@@ -2,6 +2,7 @@
 // registration routine, their classes built at run time with slots for
 // the declared properties, instances with engines and script variables of
 // their own, script errors in the output panel, and the setup line.
+#include "controls/Button.h"
 #include "controls/CustomControl.h"
 #include "controls/CustomControls.h"
 #include "controls/DynamicClasses.h"
@@ -393,14 +394,129 @@ TEST_F(ScriptControls, AWidgetsRegisterRoutineRunsWhenTheWidgetIsPlaced) {
     }
     // The widget's code registers nothing but the widget.
     EXPECT_EQ(manager.GetControls().size(), 1u);
-    // One engine for the widget; the same code keeps the program it has.
-    EXPECT_EQ(manager.ScripterCount("Badge.BWG"), 1);
+    // The registration's engine and one per placed control; the same code
+    // keeps the program it has.
+    EXPECT_EQ(manager.ScripterCount("Badge.BWG"), 1 + int(d.Root->ComponentCount()));
     const int64_t now = manager.GetScripter("Badge.BWG")->Stamp();
     if (std::string_view(c.What) == "the same code again") {
       EXPECT_EQ(now, stamp);
     }
     stamp = now;
   }
+  manager.SetCodeReader(nullptr);
+}
+
+// A widget design: the designer root holding a panel with a button in it.
+std::string BadgeDesign() {
+  RegisterWidgetClasses();
+  RegisterButtonClasses();
+  test::RegisterTestControls();
+  TWidgetDesigner designer(nullptr);
+  designer.SetName("WidgetDesigner1");
+  auto *panel = new test::TTestPanel(&designer);
+  panel->SetName("Panel1");
+  panel->SetParentControl(&designer);
+  auto *button = new Button(&designer);
+  button->SetName("Button1");
+  button->SetParentControl(panel);
+  rtl::TMemoryStream binary;
+  component::WriteComponent(binary, designer);
+  rtl::TStringStream input(std::string(binary.Bytes()));
+  rtl::TMemoryStream xml;
+  foundation::ComponentStreamToXMLStream(input, xml, "UTF-8");
+  return std::string(xml.Bytes());
+}
+
+// A widget's design-time code whose class refers to an inner control (in
+// a panel of the design) and to one the design lacks, counts its loads in
+// a field of its own and answers placement.
+std::string BadgeCode(const std::string &version) {
+  return "Unit Badge;\r\n\r\nInterface\r\n\r\nUses SysUtils;\r\n\r\nType\r\nBadge = Class(Widget)\r\n"
+         "    Button1: IBRControl;\r\n    Knob1: IBRControl;\r\nPrivate\r\n    Loads: Integer;\r\nPublic\r\n"
+         "    Procedure Loaded;\r\n    Procedure UpdateAfterPlacement;\r\nEnd;\r\n\r\nImplementation\r\n\r\n"
+         "Procedure Badge.Loaded;\r\nBegin\r\n    Loads := Loads + 1;\r\n"
+         "    Button1.Caption := '" + version + " load ' + IntToStr(Loads);\r\n"
+         "    If Knob1 = Nil Then\r\n        Caption := 'no knob';\r\nEnd;\r\n\r\n"
+         "Procedure Badge.UpdateAfterPlacement;\r\nBegin\r\n    Button1.Caption := '" + version + " placed';\r\nEnd;\r\n\r\n"
+         "Procedure Register;\r\nBegin\r\n    RegisterWidget('Badge');\r\nEnd;\r\n\r\nEnd.";
+}
+
+// A placed widget runs its class's routines in an engine of its own, its
+// class's fields named like inner controls refer to them wherever they lie
+// in the design, a field without such a control stays unassigned, and a
+// document read again runs them again. New code reaches the placed
+// controls; code that does not compile leaves them with the old.
+TEST_F(ScriptControls, APlacedWidgetRunsItsRoutinesOverItsInnerControls) {
+  TCustomControlsManager &manager = CustomControlsManager();
+  std::string code = BadgeCode("v1");
+  const std::string design = BadgeDesign();
+  manager.SetCodeReader([&code](const std::string &file, std::string &text) {
+    text = code;
+    return file == "Badge.BWG";
+  });
+  TWidgetServices services;
+  services.OpenWidgetStream = [&design](const std::string &className, std::string &xml) {
+    xml = design;
+    return className == "Badge";
+  };
+  SetWidgetServices(services);
+  ASSERT_TRUE(manager.RegisterWidgetFile("Badge.BWG"));
+  const component::TClassInfo *cls = manager.FindByScriptFile("Badge.BWG")->ControlClass;
+
+  test::TDesign d;
+  const auto place = [&](const std::string &name) {
+    auto *control = dynamic_cast<TWidgetControl *>(cls->Create(d.Root.get()));
+    EXPECT_NE(control, nullptr);
+    control->SetName(name);
+    control->SetParentControl(d.Root.get());
+    control->LoadDefaults();
+    control->AfterDesignerCreation();
+    return control;
+  };
+  const auto inner = [](component::TComponent &root, TWidgetControl &widget) {
+    for (TBRControl *child : widget.Children())
+      if (auto *list = dynamic_cast<TControlList *>(child); list && !list->Children().empty())
+        return list->Children()[0]->Caption();
+    ADD_FAILURE() << "no button in " << widget.Name() << " of " << root.Name();
+    return std::string();
+  };
+  TWidgetControl *first = place("Badge1");
+  EXPECT_NE(first->Scripter(), nullptr);
+  EXPECT_EQ(inner(*d.Root, *first), "v1 load 1");
+  EXPECT_EQ(first->Caption(), "no knob");
+  // Its fields are its own: the second control (whose button the document
+  // names Button11) counts from the start, the first goes on counting. (The
+  // first placement compiled the widget's code: the first control's engine
+  // started again then.)
+  TWidgetControl *second = place("Badge2");
+  EXPECT_EQ(inner(*d.Root, *second), "v1 load 1");
+  ASSERT_TRUE(first->LoadDefaults());
+  ASSERT_TRUE(first->LoadDefaults());
+  EXPECT_EQ(inner(*d.Root, *first), "v1 load 2");
+  EXPECT_TRUE(Output.empty()) << Output.front();
+
+  // Read again, the document's controls load their design and run Loaded.
+  const std::unique_ptr<TBRWinContainer> copy = test::Load(test::Save(*d.Root));
+  auto *read = dynamic_cast<TWidgetControl *>(copy->FindComponent("Badge2"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(inner(*copy, *read), "v1 load 1");
+
+  // Pasted after the code changed: every placed control runs the new code.
+  code = BadgeCode("v2");
+  second->AfterPlacement();
+  EXPECT_EQ(inner(*d.Root, *second), "v2 placed");
+  ASSERT_TRUE(first->LoadDefaults());
+  EXPECT_EQ(inner(*d.Root, *first), "v2 load 1") << "a new program starts its fields again";
+  ASSERT_TRUE(read->LoadDefaults());
+  EXPECT_EQ(inner(*copy, *read), "v2 load 1");
+
+  code = "Unit Badge;\r\nInterface\r\nType\r\nBadge = Class(Widget)\r\nEnd;\r\nImplementation\r\nOops\r\nEnd.";
+  second->AfterPlacement();
+  EXPECT_FALSE(Output.empty());
+  ASSERT_TRUE(first->LoadDefaults());
+  EXPECT_EQ(inner(*d.Root, *first), "v2 load 2") << "the old program goes on";
+
+  SetWidgetServices({});
   manager.SetCodeReader(nullptr);
 }
 

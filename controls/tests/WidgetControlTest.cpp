@@ -128,6 +128,26 @@ TEST(WidgetControl, DocumentsStoreTheControlWithoutItsInnerControls) {
   EXPECT_EQ(test::Save(*copy), bytes);
 }
 
+// A placed widget is a control written as a script: it says so in the
+// document, and is moved as an outline even where a design stored before
+// asks for a copy of it.
+TEST(WidgetControl, ItIsStoredAsAScriptControlMovedAsAnOutline) {
+  TWidgetProject project;
+  TWidgetControl &control = project.Place("WidgetX1");
+  EXPECT_TRUE(control.IsCustomControl());
+  EXPECT_FALSE(control.ShadowCopyRequired());
+  control.SetShadowCopyRequired(true);
+  const std::unique_ptr<TBRWinContainer> copy = test::Load(test::Save(*project.Root));
+  auto *read = dynamic_cast<TWidgetControl *>(copy->FindComponent("WidgetX1"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_FALSE(read->ShadowCopyRequired());
+  rtl::TStringStream binary(test::Save(*copy));
+  rtl::TStringStream text;
+  foundation::ObjectBinaryToTextEx(binary, text);
+  EXPECT_NE(text.DataString().find("IsCustomControl = True"), std::string::npos) << text.DataString();
+  EXPECT_NE(text.DataString().find("ShadowCopyRequired = False"), std::string::npos) << text.DataString();
+}
+
 TEST(WidgetControl, WithoutADesignNothingLoadsOrIsStored) {
   TWidgetProject project;
   project.Design.clear();

@@ -1572,11 +1572,9 @@ TBRControl *TDCFormDesigner::InsertComponent(bool center) {
       adapted->SetAdapterName(insertion.AdapterName);
       adapted->SetAdaptedControlName(insertion.AdaptedControlName);
     }
-    // A widget shows its design's controls from the start.
+    // A control written as a script takes its class's defaults file; a
+    // widget its design's controls.
     auto *widget = dynamic_cast<controls::TWidgetControl *>(control);
-    if (widget)
-      widget->LoadDefaults();
-    // A control written as a script takes its class's defaults file.
     if (auto *custom = dynamic_cast<controls::TBRCustomControl *>(control))
       custom->LoadDefaults();
     // A container set starts with its ribbon and first page.

@@ -134,6 +134,7 @@ struct TClassFacts {
   std::string Name;
   std::string Parent;
   std::vector<TScriptDeclaration> Declarations;
+  std::vector<std::string> Fields;
 };
 
 // What a compile gives: the script, the map of its unit's lines (script
@@ -177,6 +178,9 @@ void CollectFacts(TUnit *unit, TCompiled &compiled) {
     if (const TReference *parent = cls->GetParentReference())
       facts.Parent = parent->GetName();
     const TNamedEntityList *fields = cls->GetFields();
+    for (int32_t f = 0; f < EntityListCount(fields); ++f)
+      if (auto *field = EntityAs<TField>(fields->GetItem(f)))
+        facts.Fields.push_back(field->GetName());
     for (int32_t f = 0; f < EntityListCount(fields); ++f)
       if (auto *field = EntityAs<TField>(fields->GetItem(f)); field && field->GetVisibility() == 2) {
         const std::string typeName = TypeNameOf(field);
@@ -361,23 +365,42 @@ function _BrHostObject(id) {
   });
 }
 // Self of a script class's methods: the host object, with the script's
-// own fields kept per object between calls.
+// own fields kept between calls: one engine serves one control, so they
+// are the program's (its instance variables), whatever object the host
+// hands as Self. The fields start at the class's initial values, except
+// those the host knows.
+var _BrSelfFields = {};
 var _BrSelves = {};
-function _BrSelf(id) {
+var _BrSeeded = {};
+function _BrSeed(id, cls) {
+  var made = cls ? _BrFind(_BrGlobalObject, "Create_" + cls) : null;
+  if (made == null || _BrSeeded[made]) return;
+  _BrSeeded[made] = true;
+  var initial = _BrGlobalObject[made]();
+  if (initial == null || typeof initial != "object") return;
+  for (var name in initial)
+    if (!(name in _BrSelfFields) && _BrHost.memberKind(id, name) == 0) _BrSelfFields[name] = initial[name];
+}
+function _BrSelf(id, cls) {
+  _BrSeed(id, cls);
   if (_BrSelves[id]) return _BrSelves[id];
-  return _BrSelves[id] = new Proxy({}, {
+  var t = _BrSelfFields;
+  return _BrSelves[id] = new Proxy(t, {
     get: function (t, name) {
       if (name in t || typeof name != "string") return t[name];
       if (name == "__brId") return id;
       return _BrMember(id, name);
     },
     set: function (t, name, value) {
-      if (typeof name == "string" && _BrHost.memberKind(id, name) == 1) _BrChecked(_BrHost.set(id, name, value));
+      if (typeof name == "string" && !Object.prototype.hasOwnProperty.call(t, name) &&
+          _BrHost.memberKind(id, name) == 1) _BrChecked(_BrHost.set(id, name, value));
       else t[name] = value;
       return true;
     }
   });
 }
+// A field of Self set by the host (the widget's inner controls).
+function _BrSetSelfField(name, value) { _BrSelfFields[String(name).toLowerCase()] = value; }
 function _BrFind(object, name) {
   var lower = String(name).toLowerCase();
   for (var key in object) if (key.toLowerCase() == lower) return key;
@@ -654,7 +677,8 @@ public:
       name[dot] = '_';
       const auto selfId = FGlobals.find("self");
       if (selfId != FGlobals.end())
-        self = global.property("_BrSelf").call({QJSValue(selfId->second)});
+        self = global.property("_BrSelf").call(
+            {QJSValue(selfId->second), QJSValue(QString::fromStdString(routine.substr(0, dot)))});
     }
     const QJSValue key = global.property("_BrFind").call({global, QString::fromStdString(name)});
     if (key.isString())
@@ -745,6 +769,20 @@ std::vector<TScriptDeclaration> TScriptEngine::ClassDeclarations(const std::stri
     if (rtl::SameText(facts.Name, className))
       return facts.Declarations;
   return {};
+}
+
+std::vector<std::string> TScriptEngine::ClassFieldNames(const std::string &className) const {
+  for (const TClassFacts &facts : FImpl->FProgram->Classes)
+    if (rtl::SameText(facts.Name, className))
+      return facts.Fields;
+  return {};
+}
+
+void TScriptEngine::SetSelfField(const std::string &name, const TScriptValue &value) {
+  if (!FImpl->FEngine)
+    return;
+  QJSValue global = FImpl->FEngine->globalObject();
+  global.property("_BrSetSelfField").call({QJSValue(QString::fromStdString(name)), FImpl->ToJs(value)});
 }
 
 std::string TScriptEngine::ClassParentName(const std::string &className) const {

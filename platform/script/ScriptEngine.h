@@ -96,6 +96,13 @@ public:
   // declaration order; declarations of types the compiler did not resolve
   // still appear with their type names. Empty for an unknown class.
   std::vector<TScriptDeclaration> ClassDeclarations(const std::string &className) const;
+  // The names of every field the class itself declares, in declaration
+  // order, whatever their visibility.
+  std::vector<std::string> ClassFieldNames(const std::string &className) const;
+  // Sets a field of Self as a script class's methods see it: the fields
+  // of Self belong to the program (one engine serves one object) and keep
+  // their values between runs until the program is compiled again.
+  void SetSelfField(const std::string &name, const TScriptValue &value);
   // The name of the class's parent as the script wrote it; empty when none.
   std::string ClassParentName(const std::string &className) const;
   // Whether the program declares an enumeration, or a procedural type, of

@@ -151,6 +151,80 @@ TEST(TScriptEngine, RunsAPascalScriptAgainstHostObjectsWithItsOwnVariables) {
   EXPECT_TRUE(first.Errors.empty());
 }
 
+// A host that knows only its caption: the class's other fields are the
+// script's own.
+class TCaptionHost final : public TScriptObject {
+public:
+  TMemberKind MemberKind(const std::string &name) const override {
+    return rtl::SameText(name, "Caption") ? TMemberKind::mkProperty : TMemberKind::mkNone;
+  }
+  TScriptValue GetProperty(const std::string &) override { return Caption; }
+  void SetProperty(const std::string &, const TScriptValue &value) override {
+    Caption = std::get<std::string>(value);
+  }
+  TScriptValue CallMethod(const std::string &, const std::vector<TScriptValue> &) override { return {}; }
+  std::string Caption;
+};
+
+// The fields of a script class outlive a run and the object the host hands
+// as Self (the host makes a new one at every entry); they start at their
+// initial values, a field the host sets is what the methods see, and a new
+// program starts them again.
+TEST(TScriptEngine, AClassesFieldsKeepTheirValuesBetweenRunsUntilTheScriptIsCompiledAgain) {
+  const char *const script = R"(unit Badge;
+
+interface
+
+uses BravelScript, SysUtils;
+
+type
+  Badge = class(Widget)
+    Title1: IBRControl;
+  private
+    Hits: Integer;
+  public
+    procedure Loaded;
+  end;
+
+implementation
+
+procedure Badge.Loaded;
+begin
+  Hits := Hits + 1;
+  Caption := IntToStr(Hits);
+  if Title1 <> nil then
+    Title1.Caption := 'bound ' + IntToStr(Hits);
+end;
+
+end.
+)";
+  TRun run;
+  ASSERT_TRUE(run.Engine.LoadText("Badge", script)) << run.Messages();
+  const std::vector<std::string> fields = run.Engine.ClassFieldNames("badge");
+  ASSERT_EQ(fields.size(), 2u);
+  EXPECT_TRUE(rtl::SameText(fields[0], "Title1") && rtl::SameText(fields[1], "Hits"));
+  EXPECT_TRUE(run.Engine.ClassDeclarations("Badge").empty()) << "no field is published";
+
+  const auto entry = [&run] {
+    auto self = std::make_shared<TCaptionHost>();
+    run.Engine.SetGlobalObject("Self", self);
+    EXPECT_TRUE(run.Engine.Run("Badge.Loaded")) << run.Messages();
+    run.Engine.RemoveGlobalObject("Self");
+    return self->Caption;
+  };
+  auto inner = std::make_shared<TCaptionHost>();
+  EXPECT_EQ(entry(), "1");
+  run.Engine.SetSelfField("Title1", std::shared_ptr<TScriptObject>(inner));
+  EXPECT_EQ(entry(), "2");
+  EXPECT_EQ(inner->Caption, "bound 2");
+
+  inner->Caption.clear();
+  ASSERT_TRUE(run.Engine.LoadText("Badge", script));
+  EXPECT_EQ(entry(), "1");
+  EXPECT_EQ(inner->Caption, "") << "the new program's field is unassigned";
+  EXPECT_TRUE(run.Errors.empty()) << run.Messages();
+}
+
 // The environment's named values reach scripts with their values: the
 // first and last of a group, groups that restart at 0, and the states whose
 // values are given (two of them share 4).
