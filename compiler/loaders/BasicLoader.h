@@ -93,6 +93,11 @@ public:
   // A compound statement under owner, read up to one of the end sequences,
   // whose closing tokens are checked and left unread.
   model::TCompoundStatement *ParseBlockStatements(model::TCodeEntity *owner, const std::vector<TEndSequence> &ends);
+  // The "End <word>" line that closes a construct: the construct ends at
+  // the word.
+  void ExpectEndLine(model::TCodeEntity *construct, std::string_view word);
+  // The block of a construct up to its own "End <word>" line, and that line.
+  model::TCompoundStatement *ParseBlockToEndLine(model::TCodeEntity *construct, std::string_view word);
   // One statement; nil when the next token starts none (it is reported
   // and passed over).
   model::TStatement *ParseOneStatement(model::TCodeEntity *parent);

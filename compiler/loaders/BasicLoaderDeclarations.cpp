@@ -166,24 +166,7 @@ bool TBravelBasicLoader::ParenthesisedExpressionAhead(TReference *type) {
   if (declared && (declared->Is<TArrayTypeDeclaration>() || declared->Is<TDynaListTypeDeclaration>()))
     return false;
   // A comma inside the outer brackets makes a list of values.
-  int depth = 0;
-  for (int at = 1; at < 4096; ++at) {
-    const TTokenKind kind = PeekKind(at);
-    if (kind == TTokenKind::EndOfFile || kind == TTokenKind::None)
-      return false;
-    if (kind != TTokenKind::Symbol)
-      continue;
-    const std::string text = PeekText(at);
-    if (text == "(" || text == "[" || text == "{") {
-      ++depth;
-    } else if (text == ")" || text == "]" || text == "}") {
-      if (--depth == 0)
-        return true;
-    } else if (text == "," && depth == 1) {
-      return false;
-    }
-  }
-  return false;
+  return GroupCloseAhead(1, {"([{", ")]}", ","}) != 0;
 }
 
 void TBravelBasicLoader::ParseConstantRecord(TConstantRecord *record) {

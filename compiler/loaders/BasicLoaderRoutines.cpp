@@ -80,10 +80,7 @@ TClassDeclaration *TBravelBasicLoader::ParseClass(TBlock *block) {
     else
       break;
   }
-  Expect("end");
-  Expect("class");
-  SetEnd(declaration);
-  Expect(":");
+  ExpectEndLine(declaration, "class");
   if (IsAttributeBlockAhead())
     ParseAttributeBlock(declaration);
   if (external)
@@ -413,10 +410,7 @@ void TBravelBasicLoader::ParseProperty(TClassDeclaration *declaration) {
     while (IsReservedNext("get") || IsReservedNext("set"))
       ParseAccessor(declaration, property, IsNext("set"));
   }
-  Expect("end");
-  Expect("property");
-  SetEnd(property);
-  Expect(":");
+  ExpectEndLine(property, "property");
   declaration->GetProperties()->InsertNamed(-1, property);
   if (external)
     return;

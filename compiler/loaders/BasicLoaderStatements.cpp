@@ -142,6 +142,19 @@ TCompoundStatement *TBravelBasicLoader::ParseBlockStatements(TCodeEntity *owner,
   return compound;
 }
 
+void TBravelBasicLoader::ExpectEndLine(TCodeEntity *construct, std::string_view word) {
+  Expect("end");
+  Expect(word);
+  SetEnd(construct);
+  Expect(":");
+}
+
+TCompoundStatement *TBravelBasicLoader::ParseBlockToEndLine(TCodeEntity *construct, std::string_view word) {
+  TCompoundStatement *block = ParseBlockStatements(construct, {TEndSequence{"end", std::string(word), ":"}});
+  ExpectEndLine(construct, word);
+  return block;
+}
+
 TStatement *TBravelBasicLoader::ParseOneStatement(TCodeEntity *parent) {
   if (!Enter()) {
     PassOverStatementLines();
@@ -277,10 +290,7 @@ TStatement *TBravelBasicLoader::ParseIf(TCodeEntity *parent, bool elseIf) {
     Expect(":");
     statement->SetElseStatement(ParseBlockStatements(statement, {SplitEndSequence("end,if,:")}));
   }
-  Expect("end");
-  Expect("if");
-  SetEnd(statement);
-  Expect(":");
+  ExpectEndLine(statement, "if");
   return statement;
 }
 
@@ -309,10 +319,7 @@ TStatement *TBravelBasicLoader::ParseSelect(TCodeEntity *parent) {
     Expect(":");
     statement->SetElseStatement(ParseBlockStatements(statement, {SplitEndSequence("end,select,:")}));
   }
-  Expect("end");
-  Expect("select");
-  SetEnd(statement);
-  Expect(":");
+  ExpectEndLine(statement, "select");
   return statement;
 }
 
@@ -321,11 +328,7 @@ TStatement *TBravelBasicLoader::ParseWhile(TCodeEntity *parent) {
   Expect("while");
   statement->SetCondition(ParseExpression(statement));
   Expect(":");
-  statement->SetStatement(ParseBlockStatements(statement, {SplitEndSequence("end,while,:")}));
-  Expect("end");
-  Expect("while");
-  SetEnd(statement);
-  Expect(":");
+  statement->SetStatement(ParseBlockToEndLine(statement, "while"));
   return statement;
 }
 
@@ -419,11 +422,7 @@ TStatement *TBravelBasicLoader::ParseWith(TCodeEntity *parent) {
     statement->GetExpressions()->Add(ParseExpression(statement));
   while (Accept(","));
   Expect(":");
-  statement->SetBody(ParseBlockStatements(statement, {SplitEndSequence("end,with,:")}));
-  Expect("end");
-  Expect("with");
-  SetEnd(statement);
-  Expect(":");
+  statement->SetBody(ParseBlockToEndLine(statement, "with"));
   return statement;
 }
 
@@ -476,10 +475,7 @@ TStatement *TBravelBasicLoader::ParseTry(TCodeEntity *parent) {
     }
     SetEnd(handlers);
   }
-  Expect("end");
-  Expect("try");
-  SetEnd(statement);
-  Expect(":");
+  ExpectEndLine(statement, "try");
   return statement;
 }
 

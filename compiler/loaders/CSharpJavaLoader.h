@@ -164,10 +164,8 @@ private:
   void ParseIfHead(model::TIf *arm) override;
   bool IsElseIfNext() override { return IsNext("if"); }
   model::TStatement *ParseSwitch(model::TCodeEntity *parent);
-  model::TStatement *ParseWhile(model::TCodeEntity *parent);
   model::TStatement *ParseDoWhile(model::TCodeEntity *parent);
   model::TStatement *ParseFor(model::TCodeEntity *parent);
-  model::TStatement *ParseWith(model::TCodeEntity *parent);
   model::TStatement *ParseTry(model::TCodeEntity *parent);
   void ParseBranchStatements(model::TCompoundStatement *compound);
   // Expects the "}" that closes a list; once the end of the source was

@@ -329,6 +329,31 @@ TStatement *TModuleLoader::ParseIfChain(TCodeEntity *parent) {
 
 void TModuleLoader::ParseIfHead(TIf *arm) { (void)arm; }
 
+TStatement *TModuleLoader::ParseWhileLoop(TCodeEntity *parent, const THeadWords &head) {
+  auto *statement = NewEntity<TWhile>(parent);
+  Expect("while");
+  if (!head.Open.empty())
+    Expect(head.Open);
+  statement->SetCondition(ParseExpression(statement));
+  Expect(head.Close);
+  statement->SetStatement(ParseStatement(statement));
+  SetEnd(statement);
+  return statement;
+}
+
+TStatement *TModuleLoader::ParseWithStatement(TWith *statement, const THeadWords &head) {
+  Expect("with");
+  if (!head.Open.empty())
+    Expect(head.Open);
+  do
+    statement->GetExpressions()->Add(ParseExpression(statement));
+  while (Accept(","));
+  Expect(head.Close);
+  statement->SetBody(ParseStatement(statement));
+  SetEnd(statement);
+  return statement;
+}
+
 void TModuleLoader::ParseCaseLabels(TCaseSelector *selector, std::string_view rangeWord) {
   do {
     auto *label = NewEntity<TCaseLabel>(selector);

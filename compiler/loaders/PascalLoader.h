@@ -121,7 +121,7 @@ public:
   void ParseStatementList(model::TCompoundStatement *compound, std::string_view endWord, bool endOfFileAllowed,
                           std::string_view secondEndWord = {});
   model::TCompoundStatement *ParseCompoundStatement(model::TCodeEntity *parent);
-  model::TExpression *ParseExpression(model::TCodeEntity *parent);
+  model::TExpression *ParseExpression(model::TCodeEntity *parent) override;
   model::TExpression *ParseSimpleExpression(model::TCodeEntity *parent);
   model::TExpression *ParseTerm(model::TCodeEntity *parent);
   model::TExpression *ParseFactor(model::TCodeEntity *parent);
@@ -149,9 +149,7 @@ public:
   bool IsElseIfNext() override { return IsIfStart(); }
   model::TStatement *ParseCase(model::TCodeEntity *parent);
   model::TStatement *ParseRepeat(model::TCodeEntity *parent);
-  model::TStatement *ParseWhile(model::TCodeEntity *parent);
   model::TStatement *ParseFor(model::TCodeEntity *parent);
-  model::TStatement *ParseWith(model::TCodeEntity *parent);
   model::TStatement *ParseTry(model::TCodeEntity *parent);
   model::TStatement *ParseOnException(model::TCodeEntity *parent);
   model::TStatement *ParseRaise(model::TCodeEntity *parent);

@@ -97,14 +97,14 @@ TStatement *TPascalLoader::ParseStructuredStatement(TCodeEntity *parent) {
   if (IsNext("repeat"))
     return ParseRepeat(parent);
   if (IsWhileStart())
-    return ParseWhile(parent);
+    return ParseWhileLoop(parent, {"", "do"});
   if (IsForStart())
     return ParseFor(parent);
   if (IsTryStart())
     return ParseTry(parent);
   if (IsNext("asm"))
     return ParseAsm(parent);
-  return ParseWith(parent);
+  return ParseWithStatement(NewEntity<TWith>(parent), {"", "do"});
 }
 
 TStatement *TPascalLoader::ParseSimpleStatement(TCodeEntity *parent) {
@@ -306,16 +306,6 @@ TStatement *TPascalLoader::ParseRepeat(TCodeEntity *parent) {
   return statement;
 }
 
-TStatement *TPascalLoader::ParseWhile(TCodeEntity *parent) {
-  auto *statement = NewEntity<TWhile>(parent);
-  Expect("while");
-  statement->SetCondition(ParseExpression(statement));
-  Expect("do");
-  statement->SetStatement(ParseStatement(statement));
-  SetEnd(statement);
-  return statement;
-}
-
 TStatement *TPascalLoader::ParseFor(TCodeEntity *parent) {
   auto *statement = NewEntity<TFor>(parent);
   Expect("for");
@@ -334,18 +324,6 @@ TStatement *TPascalLoader::ParseFor(TCodeEntity *parent) {
   statement->SetFinish(ParseExpression(statement));
   Expect("do");
   statement->SetStatement(ParseStatement(statement));
-  SetEnd(statement);
-  return statement;
-}
-
-TStatement *TPascalLoader::ParseWith(TCodeEntity *parent) {
-  auto *statement = NewEntity<TWith>(parent);
-  Expect("with");
-  do
-    statement->GetExpressions()->Add(ParseExpression(statement));
-  while (Accept(","));
-  Expect("do");
-  statement->SetBody(ParseStatement(statement));
   SetEnd(statement);
   return statement;
 }
