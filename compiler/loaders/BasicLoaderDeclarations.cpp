@@ -77,9 +77,7 @@ void TBravelBasicLoader::ParseConstant(TBlock *block) {
   }
   constant->SetValue(ParseTypedConstantValue(constant, constant->GetTypeReference()));
   SetEnd(constant);
-  Expect(":");
-  if (IsAttributeBlockAhead())
-    ParseAttributeBlock(constant);
+  ExpectDeclarationLineEnd(constant);
   block->GetConstants()->InsertNamed(-1, constant);
 }
 
@@ -219,9 +217,7 @@ void TBravelBasicLoader::ParseVariables(TBlock *block) {
   first->SetTypeReference(type);
   if (Accept("="))
     first->SetInitialValue(ParseTypedConstantValue(first, type));
-  Expect(":");
-  if (IsAttributeBlockAhead())
-    ParseAttributeBlock(first);
+  ExpectDeclarationLineEnd(first);
   for (TVariable *variable : variables) {
     variable->SetEndPosition(end);
     if (variable != first) {
@@ -391,9 +387,7 @@ TReference *TBravelBasicLoader::ParseDeclaredType(TCodeEntity *parent, std::stri
 TReference *TBravelBasicLoader::ParseTypeReference(TCodeEntity *parent) {
   TReference *first = nullptr;
   if (IsUnitQualifiedName()) {
-    first = NewReference(parent, ExpectIdentifier());
-    Expect(".");
-    NewReference(parent, ExpectIdentifier(), first);
+    first = ParseUnitQualifiedReference(parent);
   } else {
     Accept(".");
     first = NewReference(parent, ExpectIdentifier());
@@ -422,22 +416,14 @@ TTypeDeclaration *TBravelBasicLoader::ParseTypeDeclaration(TCodeEntity *parent) 
   const int at = IsWordAhead(1, {"public", "private"}) ? 2 : 1;
   if (IsAhead(at, "structure") || IsAhead(at, "packed")) {
     TRecordDeclaration *record = ParseStructure(block, {}, true);
-    record->SetPublic(record->IsPublic() && block->IsUnitBlock());
-    SetPublicTree(record, record->IsPublic());
-    Expect(":");
-    if (IsAttributeBlockAhead())
-      ParseAttributeBlock(record);
+    EndTypeLine(record, block);
     if (block->GetTypes()->InsertNamed(-1, record))
       ResolveForwardRecord(record);
     return record;
   }
   if (IsAhead(at, "enum")) {
     TEnumeratedTypeDeclaration *declaration = ParseEnum(block, {}, true);
-    declaration->SetPublic(declaration->IsPublic() && block->IsUnitBlock());
-    SetPublicTree(declaration, declaration->IsPublic());
-    Expect(":");
-    if (IsAttributeBlockAhead())
-      ParseAttributeBlock(declaration);
+    EndTypeLine(declaration, block);
     block->GetTypes()->InsertNamed(-1, declaration);
     return declaration;
   }
@@ -448,19 +434,13 @@ TTypeDeclaration *TBravelBasicLoader::ParseTypeDeclaration(TCodeEntity *parent) 
     Expect("class");
     forward->SetName(ExpectIdentifier());
     SetEnd(forward);
-    Expect(":");
-    if (IsAttributeBlockAhead())
-      ParseAttributeBlock(forward);
+    ExpectDeclarationLineEnd(forward);
     block->GetForwardTypes()->InsertNamed(-1, forward);
     return forward;
   }
   if (IsAhead(at, "delegate")) {
     TFunctionType *type = ParseDelegateType(block, {}, false);
-    type->SetPublic(type->IsPublic() && block->IsUnitBlock());
-    SetPublicTree(type, type->IsPublic());
-    Expect(":");
-    if (IsAttributeBlockAhead())
-      ParseAttributeBlock(type);
+    EndTypeLine(type, block);
     block->GetTypes()->InsertNamed(-1, type);
     return type;
   }
@@ -505,9 +485,7 @@ TTypeDeclaration *TBravelBasicLoader::ParseTypeDeclaration(TCodeEntity *parent) 
   SetPublicTree(type, isPublic && block->IsUnitBlock());
   type->SetLocation(start);
   SetEnd(type);
-  Expect(":");
-  if (IsAttributeBlockAhead())
-    ParseAttributeBlock(type);
+  ExpectDeclarationLineEnd(type);
   block->GetTypes()->InsertNamed(-1, type);
   return type;
 }

@@ -83,9 +83,7 @@ TClassDeclaration *TBravelBasicLoader::ParseClass(TBlock *block) {
   ExpectEndLine(declaration, "class");
   if (IsAttributeBlockAhead())
     ParseAttributeBlock(declaration);
-  if (external)
-    DropBareExternal(declaration);
-  ResolveForwardClass(declaration);
+  FinishClass(declaration, external);
   return declaration;
 }
 
@@ -108,9 +106,7 @@ void TBravelBasicLoader::ParseFieldLine(TClassDeclaration *declaration) {
   TField *first = fields.front();
   TReference *type = ParseDeclaredType(first, first->GetName(), tfPointer | tfArray | tfList | tfSet);
   const uint32_t end = CurrentPosition().PackedEnd();
-  Expect(":");
-  if (IsAttributeBlockAhead())
-    ParseAttributeBlock(first);
+  ExpectDeclarationLineEnd(first);
   for (TField *field : fields) {
     field->SetTypeReference(type);
     field->SetEndPosition(end);

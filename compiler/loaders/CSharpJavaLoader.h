@@ -91,7 +91,7 @@ public:
   model::TStatement *ParseStructuredStatement(model::TCodeEntity *parent);
   model::TStatement *ParseSimpleStatement(model::TCodeEntity *parent, bool withSemicolon);
   model::TCompoundStatement *ParseCompoundStatement(model::TCodeEntity *parent);
-  model::TReference *ParseAssignmentTarget(model::TCodeEntity *parent);
+  model::TReference *ParseAssignmentTarget(model::TCodeEntity *parent) override;
   bool IsAssignmentAhead();
 
   // Expressions and designators (CSharpJavaLoaderExpressions.cpp).

@@ -361,12 +361,8 @@ std::string TCSharpAndJavaLoader::MappedName(std::string name) {
 }
 
 TReference *TCSharpAndJavaLoader::ParseTypeReference(TCodeEntity *parent) {
-  if (IsUnitQualifiedName()) {
-    TReference *first = NewReference(parent, ExpectIdentifier());
-    Expect(".");
-    NewReference(parent, ExpectIdentifier(), first);
-    return first;
-  }
+  if (IsUnitQualifiedName())
+    return ParseUnitQualifiedReference(parent);
   return NewReference(parent, MappedName(ExpectIdentifier()));
 }
 
@@ -761,9 +757,7 @@ TClassDeclaration *TCSharpAndJavaLoader::ParseClass(TBlock *block) {
   SetEnd(declaration);
   if (IsAttributeListAhead())
     ParseAttributeList(declaration);
-  if (external)
-    DropBareExternal(declaration);
-  ResolveForwardClass(declaration);
+  FinishClass(declaration, external);
   return declaration;
 }
 

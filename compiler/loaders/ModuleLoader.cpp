@@ -274,6 +274,8 @@ void TModuleLoader::ParseModule(TUnit *) {}
 TStatement *TModuleLoader::ParseStatement(TCodeEntity *) { return nullptr; }
 TTypeDeclaration *TModuleLoader::ParseTypeDeclaration(TCodeEntity *) { return nullptr; }
 TReference *TModuleLoader::ParseTypeReference(TCodeEntity *) { return nullptr; }
+
+TReference *TModuleLoader::ParseAssignmentTarget(TCodeEntity *) { return nullptr; }
 void TModuleLoader::ParseBlock(TBlock *) {}
 
 bool TModuleLoader::IsInitializationStart() { return IsNext("initialization") || IsNext("begin"); }

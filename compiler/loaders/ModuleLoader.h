@@ -197,6 +197,9 @@ public:
   // A reference to a type by its name in the dialect's spelling; the base
   // reads none and answers nil.
   virtual model::TReference *ParseTypeReference(model::TCodeEntity *parent);
+  // The target of an assignment in the dialect's syntax; the base reads
+  // none and answers nil.
+  virtual model::TReference *ParseAssignmentTarget(model::TCodeEntity *parent);
   virtual void ParseBlock(model::TBlock *block);
   // Slots 4 to 38: look-ahead, never consuming a token. Every dialect
   // answers those of the table; the two below it have defaults.
@@ -344,6 +347,9 @@ public:
   // list's generated code follows it.
   model::TDynaListTypeDeclaration *ParseListOfType(model::TCodeEntity *parent, std::string_view name);
   model::TFileTypeDeclaration *ParseFileOfType(model::TCodeEntity *parent, std::string_view name);
+  // The head of a "<word> of" type form: the new type under parent, named
+  // name unless it is empty, public as parent is, and the two words.
+  template <class T> T *ParseOfTypeHead(model::TCodeEntity *parent, std::string_view name, std::string_view word);
   // "return" and, inside a function, its value; the end is the dialect's.
   model::TReturnStatement *ParseReturnHead(model::TCodeEntity *parent);
   // One or more expressions separated by commas, each under owner.
@@ -369,6 +375,15 @@ public:
     std::string_view Open, Close;
   };
   // "while", its condition in the head's words, and its statement.
+  // An assignment: its target, the dialect's symbol, its value.
+  model::TStatement *ParseAssignment(model::TCodeEntity *parent, std::string_view symbol);
+  // "unit.name" where IsUnitQualifiedName: the unit's reference under
+  // parent, the name's after it; answers the first.
+  model::TReference *ParseUnitQualifiedReference(model::TCodeEntity *parent);
+  // A class once read: the bare "External" dropped where its attributes
+  // name the implementing unit, and the forward declarations of it
+  // resolved.
+  void FinishClass(model::TClassDeclaration *declaration, bool external);
   model::TStatement *ParseWhileLoop(model::TCodeEntity *parent, const THeadWords &head);
   // "with", its expressions separated by "," in the head's words, and its
   // body, into statement.

@@ -571,9 +571,7 @@ void TPascalLoader::ParseExportsClause(TBlock *block) {
     auto *entry = NewEntity<TExportsClauseEntry>(block);
     TReference *routine = nullptr;
     if (IsUnitQualifiedName()) {
-      routine = NewReference(entry, ExpectIdentifier());
-      Expect(".");
-      NewReference(entry, ExpectIdentifier(), routine);
+      routine = ParseUnitQualifiedReference(entry);
     } else {
       ExpectIdentifier();
       routine = NewReference(entry, Parser().CurrentToken()->Text);

@@ -131,6 +131,19 @@ public:
   model::TReference *HoldParenthesised(model::TCodeEntity *parent, model::TExpression *inner,
                                       const model::TSourcePosition &open);
   model::TReference *ParseStatementDesignator(model::TCodeEntity *parent);
+  // "[name :] type" into a variable or field that may go unnamed (an
+  // exception handler's variable, a variant part's selector).
+  template <class T> void ParseOptionallyNamedType(T *entity) {
+    if (IsAhead(2, ":")) {
+      entity->SetName(ExpectIdentifier());
+      Expect(":");
+    }
+    entity->SetTypeReference(ParseTypeReference(entity));
+    SetEnd(entity);
+  }
+  model::TReference *ParseAssignmentTarget(model::TCodeEntity *parent) override {
+    return ParseStatementDesignator(parent);
+  }
   model::TCodeEntity *ParseSetConstructor(model::TCodeEntity *parent);
   // The end-of-file error of a statement list was reported in this load.
   bool EndOfFileReported() const { return FEndOfFileReported; }

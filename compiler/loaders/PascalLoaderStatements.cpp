@@ -125,14 +125,8 @@ TStatement *TPascalLoader::ParseSimpleStatement(TCodeEntity *parent) {
   }
   if (TStatement *control = ParseLoopControl(parent))
     return control;
-  if (IsAssignmentAhead()) {
-    auto *assignment = NewEntity<TAssignment>(parent);
-    assignment->SetTarget(ParseStatementDesignator(assignment));
-    Expect(":=");
-    assignment->SetValue(ParseExpression(assignment));
-    SetEnd(assignment);
-    return assignment;
-  }
+  if (IsAssignmentAhead())
+    return ParseAssignment(parent, ":=");
   auto *call = NewEntity<TFunctionCall>(parent);
   if (IsDesignatorStart() || IsNext("(")) {
     auto *expression = NewEntity<TExpression>(call);
@@ -309,14 +303,8 @@ TStatement *TPascalLoader::ParseRepeat(TCodeEntity *parent) {
 TStatement *TPascalLoader::ParseFor(TCodeEntity *parent) {
   auto *statement = NewEntity<TFor>(parent);
   Expect("for");
-  TReference *variable = nullptr;
-  if (IsUnitQualifiedName()) {
-    variable = NewReference(statement, ExpectIdentifier());
-    Expect(".");
-    NewReference(statement, ExpectIdentifier(), variable);
-  } else {
-    variable = NewReference(statement, ExpectIdentifier());
-  }
+  TReference *variable = IsUnitQualifiedName() ? ParseUnitQualifiedReference(statement)
+                                                : NewReference(statement, ExpectIdentifier());
   statement->SetVariable(variable);
   Expect(":=");
   statement->SetStart(ParseExpression(statement));
@@ -366,12 +354,7 @@ TStatement *TPascalLoader::ParseOnException(TCodeEntity *parent) {
   auto *handler = NewEntity<TOnException>(parent);
   Expect("on");
   auto *variable = NewEntity<TVariable>(handler);
-  if (IsAhead(2, ":")) {
-    variable->SetName(ExpectIdentifier());
-    Expect(":");
-  }
-  variable->SetTypeReference(ParseTypeReference(variable));
-  SetEnd(variable);
+  ParseOptionallyNamedType(variable);
   handler->SetExceptionVariable(variable);
   Expect("do");
   handler->SetHandler(ParseStatement(handler));
