@@ -606,18 +606,12 @@ TRecordDeclaration *TCSharpAndJavaLoader::ParseStructType(TCodeEntity *parent, b
     const uint32_t end = CurrentPosition().PackedEnd();
     if (IsAttributeListAhead())
       ParseAttributeList(first);
-    for (size_t i = 0; i < names.size(); ++i) {
-      TRecordField *field = i == 0 ? first : NewEntity<TRecordField>(section);
-      field->SetLocation(start);
-      field->SetEndPosition(end);
-      field->SetName(names[i].first);
+    DeclareEachName(first, section, names, start, end, type, [&](TRecordField *field, size_t i) {
       field->SetPublic(section->IsPublic());
-      field->SetTypeReference(type);
-      field->SetOwnsTypeReference(i == 0);
       if (i > 0)
         CopyAttributes(first, field);
       section->GetFields()->InsertNamed(-1, field);
-    }
+    });
   }
   SetEnd(section);
   ExpectClosingBrace();
@@ -772,18 +766,12 @@ void TCSharpAndJavaLoader::ParseField(TClassDeclaration *declaration) {
   const uint32_t end = CurrentPosition().PackedEnd();
   if (IsAttributeListAhead())
     ParseAttributeList(first);
-  for (size_t i = 0; i < names.size(); ++i) {
-    TField *field = i == 0 ? first : NewEntity<TField>(declaration);
-    field->SetLocation(start);
-    field->SetEndPosition(end);
-    field->SetName(names[i].first);
+  DeclareEachName(first, declaration, names, start, end, type, [&](TField *field, size_t i) {
     field->SetVisibility(visibility);
-    field->SetTypeReference(type);
-    field->SetOwnsTypeReference(i == 0);
     if (i > 0)
       CopyAttributes(first, field);
     declaration->GetFields()->InsertNamed(-1, field);
-  }
+  });
 }
 
 } // namespace bravel::compiler::loaders

@@ -211,7 +211,8 @@ uint8_t TModuleLoader::AcceptVisibilityWord() {
   return 0;
 }
 
-template <class T> T *TModuleLoader::ParseOfTypeHead(TCodeEntity *parent, std::string_view name, std::string_view word) {
+template <class T>
+T *TModuleLoader::ParseOfTypeHead(TCodeEntity *parent, std::string_view name, std::string_view word) {
   auto *type = NewEntity<T>(parent);
   if (!name.empty())
     type->SetName(name);
