@@ -307,63 +307,45 @@ void TBasicSyntax::FillDirectives(foundation::TBRStringList &list) const {
                 "reintroduce", "safecall", "stdcall", "dispid", "assembler"});
 }
 
-// C# and Java share their symbols and directive words.
+TCurlySyntax::TCurlySyntax(TLanguage language, std::string reservedWordsFile)
+    : TBravelSyntax(std::move(reservedWordsFile)) {
+  FLanguage = language;
+  FStringQuote = '"';
+  FSecondStringQuote = '\'';
+  FEscapeOpen = "@";
+  FEscapeClose = "@";
+  FBlockCommentOpen = "/*";
+  FBlockCommentClose = "*/";
+  FLineComment = "//";
+  FDocCommentMarker = "/**";
+  FSecondCommentMarker = "/*!";
+  FHasStatementSeparators = 1;
+}
 
-namespace {
-
-void FillCurlySymbols(foundation::TBRStringList &list) {
+void TCurlySyntax::FillSymbols(foundation::TBRStringList &list) const {
   AddAll(list, {" ", "'", "(", ")", "*", "++", "--", "+", ",", "-", ".", "/", "%", ":", ";", "<", "=", "==", ">",
                 "[", "]", "^", "{", "}", "(.", ".)", "..", "//", "<=", ">=", "!=", "&", "&&", "||", "!", "~",
                 ">>", "<<", "\""});
 }
 
-void FillCurlyDirectives(foundation::TBRStringList &list) {
+void TCurlySyntax::FillDirectives(foundation::TBRStringList &list) const {
   AddAll(list, {"cdecl", "inline", "register", "abstract", "dynamic", "virtual", "export", "external", "far",
                 "forward", "message", "override", "overload", "openparameter", "pascal", "reintroduce",
                 "safecall", "stdcall", "dispid", "assembler", "javascript"});
 }
 
-} // namespace
+TCSharpSyntax::TCSharpSyntax(std::string reservedWordsFile)
+    : TCurlySyntax(TLanguage::CSharp, std::move(reservedWordsFile)) {}
 
-TCSharpSyntax::TCSharpSyntax(std::string reservedWordsFile) : TBravelSyntax(std::move(reservedWordsFile)) {
-  FLanguage = TLanguage::CSharp;
-  FStringQuote = '"';
-  FSecondStringQuote = '\'';
-  FEscapeOpen = "@";
-  FEscapeClose = "@";
-  FBlockCommentOpen = "/*";
-  FBlockCommentClose = "*/";
-  FLineComment = "//";
-  FDocCommentMarker = "/**";
-  FSecondCommentMarker = "/*!";
-  FHasStatementSeparators = 1;
-}
-
-void TCSharpSyntax::FillSymbols(foundation::TBRStringList &list) const { FillCurlySymbols(list); }
 void TCSharpSyntax::FillReservedWords(foundation::TBRStringList &list) const {
   ReadReservedSection(list, "[CSharpReserved]", false);
 }
-void TCSharpSyntax::FillDirectives(foundation::TBRStringList &list) const { FillCurlyDirectives(list); }
 
-TJavaSyntax::TJavaSyntax(std::string reservedWordsFile) : TBravelSyntax(std::move(reservedWordsFile)) {
-  FLanguage = TLanguage::Java;
-  FStringQuote = '"';
-  FSecondStringQuote = '\'';
-  FEscapeOpen = "@";
-  FEscapeClose = "@";
-  FBlockCommentOpen = "/*";
-  FBlockCommentClose = "*/";
-  FLineComment = "//";
-  FDocCommentMarker = "/**";
-  FSecondCommentMarker = "/*!";
-  FHasStatementSeparators = 1;
-}
+TJavaSyntax::TJavaSyntax(std::string reservedWordsFile) : TCurlySyntax(TLanguage::Java, std::move(reservedWordsFile)) {}
 
-void TJavaSyntax::FillSymbols(foundation::TBRStringList &list) const { FillCurlySymbols(list); }
 void TJavaSyntax::FillReservedWords(foundation::TBRStringList &list) const {
   ReadReservedSection(list, "[JavaReserved]", false);
 }
-void TJavaSyntax::FillDirectives(foundation::TBRStringList &list) const { FillCurlyDirectives(list); }
 
 // The process-wide descriptions. Made under a lock because the main thread
 // and the compilation threads may ask for them first at the same time.

@@ -164,27 +164,33 @@ protected:
   void FillDirectives(foundation::TBRStringList &list) const override;
 };
 
+// C# and Java read alike but for their reserved words and strings: one
+// lexical frame (the quotes, "@" escapes, comments and statement
+// separators), one set of symbols and of directive words.
+class TCurlySyntax : public TBravelSyntax {
+protected:
+  TCurlySyntax(TLanguage language, std::string reservedWordsFile);
+  void FillSymbols(foundation::TBRStringList &list) const override;
+  void FillDirectives(foundation::TBRStringList &list) const override;
+};
+
 // C# strings read backslash escapes.
-class TCSharpSyntax : public TBravelSyntax {
+class TCSharpSyntax : public TCurlySyntax {
 public:
   explicit TCSharpSyntax(std::string reservedWordsFile = {});
   size_t ParseStringBody(std::string_view text, char quote, std::string &value) const override;
 
 protected:
-  void FillSymbols(foundation::TBRStringList &list) const override;
   void FillReservedWords(foundation::TBRStringList &list) const override;
-  void FillDirectives(foundation::TBRStringList &list) const override;
 };
 
 // Java strings keep the doubled-quote rule and know no backslash escapes.
-class TJavaSyntax : public TBravelSyntax {
+class TJavaSyntax : public TCurlySyntax {
 public:
   explicit TJavaSyntax(std::string reservedWordsFile = {});
 
 protected:
-  void FillSymbols(foundation::TBRStringList &list) const override;
   void FillReservedWords(foundation::TBRStringList &list) const override;
-  void FillDirectives(foundation::TBRStringList &list) const override;
 };
 
 // The reserved-word file: "ReservedWords.txt" in the System folder unless set

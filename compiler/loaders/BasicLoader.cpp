@@ -234,6 +234,18 @@ bool TBravelBasicLoader::IsAttributeBlockAhead() {
   return IsAhead(at, "{") && PeekKind(at + 1) == TTokenKind::String;
 }
 
+void TBravelBasicLoader::ExpectDeclarationLineEnd(TDeclaration *declaration) {
+  Expect(":");
+  if (IsAttributeBlockAhead())
+    ParseAttributeBlock(declaration);
+}
+
+void TBravelBasicLoader::EndTypeLine(TTypeDeclaration *type, TBlock *block) {
+  type->SetPublic(type->IsPublic() && block->IsUnitBlock());
+  SetPublicTree(type, type->IsPublic());
+  ExpectDeclarationLineEnd(type);
+}
+
 void TBravelBasicLoader::ParseAttributeBlock(TDeclaration *declaration, bool keepColon) {
   Accept(":");
   ParseAttributeStrings(declaration, "{", "}");

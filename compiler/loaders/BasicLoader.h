@@ -32,6 +32,12 @@ public:
   bool IsAttributeBlockAhead();
   // An optional ":", "{" strings "}" and, unless keepColon, one ":".
   void ParseAttributeBlock(model::TDeclaration *declaration, bool keepColon = false);
+  // The ":" that ends a declaration's line, and the attribute block that
+  // may follow it.
+  void ExpectDeclarationLineEnd(model::TDeclaration *declaration);
+  // A type its own reader read, declared in block: public only in a unit's
+  // block (its parts alike), and its line's end.
+  void EndTypeLine(model::TTypeDeclaration *type, model::TBlock *block);
   // The "initialization" or "finalization" section; an empty compound
   // statement when the section is absent.
   model::TCompoundStatement *ParseSection(model::TUnit *unit, std::string_view keyword);
@@ -93,6 +99,18 @@ public:
   // A compound statement under owner, read up to one of the end sequences,
   // whose closing tokens are checked and left unread.
   model::TCompoundStatement *ParseBlockStatements(model::TCodeEntity *owner, const std::vector<TEndSequence> &ends);
+  // The "End <word>" line that closes a construct: the construct ends at
+  // the word.
+  void ExpectEndLine(model::TCodeEntity *construct, std::string_view word);
+  // After the ":" that ends a construct's line, its block up to its own
+  // "End <word>" line, which is left unread.
+  model::TCompoundStatement *ParseLineBlock(model::TCodeEntity *construct, std::string_view word);
+  // The same, and that line.
+  model::TCompoundStatement *ParseBlockToEndLine(model::TCodeEntity *construct, std::string_view word);
+  // The construct's else block, when its words are next, and its "End
+  // <word>" line; nil without an else block.
+  model::TCompoundStatement *ParseElseToEndLine(model::TCodeEntity *construct, std::string_view word,
+                                                std::initializer_list<std::string_view> elseWords);
   // One statement; nil when the next token starts none (it is reported
   // and passed over).
   model::TStatement *ParseOneStatement(model::TCodeEntity *parent);
@@ -171,7 +189,7 @@ private:
   model::TStatement *ParseWith(model::TCodeEntity *parent);
   model::TStatement *ParseTry(model::TCodeEntity *parent);
   // The "(" designator ")" of an assignment target, with selectors after.
-  model::TReference *ParseAssignmentTarget(model::TCodeEntity *parent);
+  model::TReference *ParseAssignmentTarget(model::TCodeEntity *parent) override;
   model::TReference *ParseNamePart(model::TCodeEntity *parent, model::TReference *previous);
   // Argument or index expressions up to close, into a new part named open.
   model::TReference *ParseArgumentPart(model::TCodeEntity *parent, model::TReference *previous,

@@ -77,9 +77,7 @@ void TBravelBasicLoader::ParseConstant(TBlock *block) {
   }
   constant->SetValue(ParseTypedConstantValue(constant, constant->GetTypeReference()));
   SetEnd(constant);
-  Expect(":");
-  if (IsAttributeBlockAhead())
-    ParseAttributeBlock(constant);
+  ExpectDeclarationLineEnd(constant);
   block->GetConstants()->InsertNamed(-1, constant);
 }
 
@@ -166,24 +164,7 @@ bool TBravelBasicLoader::ParenthesisedExpressionAhead(TReference *type) {
   if (declared && (declared->Is<TArrayTypeDeclaration>() || declared->Is<TDynaListTypeDeclaration>()))
     return false;
   // A comma inside the outer brackets makes a list of values.
-  int depth = 0;
-  for (int at = 1; at < 4096; ++at) {
-    const TTokenKind kind = PeekKind(at);
-    if (kind == TTokenKind::EndOfFile || kind == TTokenKind::None)
-      return false;
-    if (kind != TTokenKind::Symbol)
-      continue;
-    const std::string text = PeekText(at);
-    if (text == "(" || text == "[" || text == "{") {
-      ++depth;
-    } else if (text == ")" || text == "]" || text == "}") {
-      if (--depth == 0)
-        return true;
-    } else if (text == "," && depth == 1) {
-      return false;
-    }
-  }
-  return false;
+  return GroupCloseAhead(1, {"([{", ")]}", ","}) != 0;
 }
 
 void TBravelBasicLoader::ParseConstantRecord(TConstantRecord *record) {
@@ -236,9 +217,7 @@ void TBravelBasicLoader::ParseVariables(TBlock *block) {
   first->SetTypeReference(type);
   if (Accept("="))
     first->SetInitialValue(ParseTypedConstantValue(first, type));
-  Expect(":");
-  if (IsAttributeBlockAhead())
-    ParseAttributeBlock(first);
+  ExpectDeclarationLineEnd(first);
   for (TVariable *variable : variables) {
     variable->SetEndPosition(end);
     if (variable != first) {
@@ -408,9 +387,7 @@ TReference *TBravelBasicLoader::ParseDeclaredType(TCodeEntity *parent, std::stri
 TReference *TBravelBasicLoader::ParseTypeReference(TCodeEntity *parent) {
   TReference *first = nullptr;
   if (IsUnitQualifiedName()) {
-    first = NewReference(parent, ExpectIdentifier());
-    Expect(".");
-    NewReference(parent, ExpectIdentifier(), first);
+    first = ParseUnitQualifiedReference(parent);
   } else {
     Accept(".");
     first = NewReference(parent, ExpectIdentifier());
@@ -439,22 +416,14 @@ TTypeDeclaration *TBravelBasicLoader::ParseTypeDeclaration(TCodeEntity *parent) 
   const int at = IsWordAhead(1, {"public", "private"}) ? 2 : 1;
   if (IsAhead(at, "structure") || IsAhead(at, "packed")) {
     TRecordDeclaration *record = ParseStructure(block, {}, true);
-    record->SetPublic(record->IsPublic() && block->IsUnitBlock());
-    SetPublicTree(record, record->IsPublic());
-    Expect(":");
-    if (IsAttributeBlockAhead())
-      ParseAttributeBlock(record);
+    EndTypeLine(record, block);
     if (block->GetTypes()->InsertNamed(-1, record))
       ResolveForwardRecord(record);
     return record;
   }
   if (IsAhead(at, "enum")) {
     TEnumeratedTypeDeclaration *declaration = ParseEnum(block, {}, true);
-    declaration->SetPublic(declaration->IsPublic() && block->IsUnitBlock());
-    SetPublicTree(declaration, declaration->IsPublic());
-    Expect(":");
-    if (IsAttributeBlockAhead())
-      ParseAttributeBlock(declaration);
+    EndTypeLine(declaration, block);
     block->GetTypes()->InsertNamed(-1, declaration);
     return declaration;
   }
@@ -465,19 +434,13 @@ TTypeDeclaration *TBravelBasicLoader::ParseTypeDeclaration(TCodeEntity *parent) 
     Expect("class");
     forward->SetName(ExpectIdentifier());
     SetEnd(forward);
-    Expect(":");
-    if (IsAttributeBlockAhead())
-      ParseAttributeBlock(forward);
+    ExpectDeclarationLineEnd(forward);
     block->GetForwardTypes()->InsertNamed(-1, forward);
     return forward;
   }
   if (IsAhead(at, "delegate")) {
     TFunctionType *type = ParseDelegateType(block, {}, false);
-    type->SetPublic(type->IsPublic() && block->IsUnitBlock());
-    SetPublicTree(type, type->IsPublic());
-    Expect(":");
-    if (IsAttributeBlockAhead())
-      ParseAttributeBlock(type);
+    EndTypeLine(type, block);
     block->GetTypes()->InsertNamed(-1, type);
     return type;
   }
@@ -522,9 +485,7 @@ TTypeDeclaration *TBravelBasicLoader::ParseTypeDeclaration(TCodeEntity *parent) 
   SetPublicTree(type, isPublic && block->IsUnitBlock());
   type->SetLocation(start);
   SetEnd(type);
-  Expect(":");
-  if (IsAttributeBlockAhead())
-    ParseAttributeBlock(type);
+  ExpectDeclarationLineEnd(type);
   block->GetTypes()->InsertNamed(-1, type);
   return type;
 }

@@ -80,15 +80,10 @@ TClassDeclaration *TBravelBasicLoader::ParseClass(TBlock *block) {
     else
       break;
   }
-  Expect("end");
-  Expect("class");
-  SetEnd(declaration);
-  Expect(":");
+  ExpectEndLine(declaration, "class");
   if (IsAttributeBlockAhead())
     ParseAttributeBlock(declaration);
-  if (external)
-    DropBareExternal(declaration);
-  ResolveForwardClass(declaration);
+  FinishClass(declaration, external);
   return declaration;
 }
 
@@ -111,9 +106,7 @@ void TBravelBasicLoader::ParseFieldLine(TClassDeclaration *declaration) {
   TField *first = fields.front();
   TReference *type = ParseDeclaredType(first, first->GetName(), tfPointer | tfArray | tfList | tfSet);
   const uint32_t end = CurrentPosition().PackedEnd();
-  Expect(":");
-  if (IsAttributeBlockAhead())
-    ParseAttributeBlock(first);
+  ExpectDeclarationLineEnd(first);
   for (TField *field : fields) {
     field->SetTypeReference(type);
     field->SetEndPosition(end);
@@ -413,10 +406,7 @@ void TBravelBasicLoader::ParseProperty(TClassDeclaration *declaration) {
     while (IsReservedNext("get") || IsReservedNext("set"))
       ParseAccessor(declaration, property, IsNext("set"));
   }
-  Expect("end");
-  Expect("property");
-  SetEnd(property);
-  Expect(":");
+  ExpectEndLine(property, "property");
   declaration->GetProperties()->InsertNamed(-1, property);
   if (external)
     return;

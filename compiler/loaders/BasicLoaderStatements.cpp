@@ -142,6 +142,37 @@ TCompoundStatement *TBravelBasicLoader::ParseBlockStatements(TCodeEntity *owner,
   return compound;
 }
 
+void TBravelBasicLoader::ExpectEndLine(TCodeEntity *construct, std::string_view word) {
+  Expect("end");
+  Expect(word);
+  SetEnd(construct);
+  Expect(":");
+}
+
+TCompoundStatement *TBravelBasicLoader::ParseLineBlock(TCodeEntity *construct, std::string_view word) {
+  Expect(":");
+  return ParseBlockStatements(construct, {TEndSequence{"end", std::string(word), ":"}});
+}
+
+TCompoundStatement *TBravelBasicLoader::ParseBlockToEndLine(TCodeEntity *construct, std::string_view word) {
+  TCompoundStatement *block = ParseLineBlock(construct, word);
+  ExpectEndLine(construct, word);
+  return block;
+}
+
+TCompoundStatement *TBravelBasicLoader::ParseElseToEndLine(TCodeEntity *construct, std::string_view word,
+                                                           std::initializer_list<std::string_view> elseWords) {
+  int at = 1;
+  for (std::string_view elseWord : elseWords)
+    if (!IsAhead(at++, elseWord)) {
+      ExpectEndLine(construct, word);
+      return nullptr;
+    }
+  for (size_t i = 0; i < elseWords.size(); ++i)
+    SkipToken();
+  return ParseBlockToEndLine(construct, word);
+}
+
 TStatement *TBravelBasicLoader::ParseOneStatement(TCodeEntity *parent) {
   if (!Enter()) {
     PassOverStatementLines();
@@ -202,14 +233,8 @@ TStatement *TBravelBasicLoader::ParseSimpleStatement(TCodeEntity *parent) {
     return ParseReturn(parent);
   if (TStatement *control = ParseLoopControl(parent))
     return control;
-  if (IsAssignmentAhead()) {
-    auto *assignment = NewEntity<TAssignment>(parent);
-    assignment->SetTarget(ParseAssignmentTarget(assignment));
-    Expect("=");
-    assignment->SetValue(ParseExpression(assignment));
-    SetEnd(assignment);
-    return assignment;
-  }
+  if (IsAssignmentAhead())
+    return ParseAssignment(parent, "=");
   auto *call = NewEntity<TFunctionCall>(parent);
   if (IsFactorStart())
     call->SetExpression(ParseExpression(call));
@@ -272,15 +297,8 @@ TStatement *TBravelBasicLoader::ParseIf(TCodeEntity *parent, bool elseIf) {
     statement->SetEndPosition(inner->GetEndPosition());
     return statement;
   }
-  if (IsNext("else")) {
-    SkipToken();
-    Expect(":");
-    statement->SetElseStatement(ParseBlockStatements(statement, {SplitEndSequence("end,if,:")}));
-  }
-  Expect("end");
-  Expect("if");
-  SetEnd(statement);
-  Expect(":");
+  if (TCompoundStatement *otherwise = ParseElseToEndLine(statement, "if", {"else"}))
+    statement->SetElseStatement(otherwise);
   return statement;
 }
 
@@ -303,16 +321,8 @@ TStatement *TBravelBasicLoader::ParseSelect(TCodeEntity *parent) {
     selector->SetEndPosition(block->GetEndPosition());
     statement->GetSelectors()->Add(selector);
   }
-  if (IsNext("case") && IsAhead(2, "else")) {
-    SkipToken();
-    SkipToken();
-    Expect(":");
-    statement->SetElseStatement(ParseBlockStatements(statement, {SplitEndSequence("end,select,:")}));
-  }
-  Expect("end");
-  Expect("select");
-  SetEnd(statement);
-  Expect(":");
+  if (TCompoundStatement *otherwise = ParseElseToEndLine(statement, "select", {"case", "else"}))
+    statement->SetElseStatement(otherwise);
   return statement;
 }
 
@@ -320,12 +330,7 @@ TStatement *TBravelBasicLoader::ParseWhile(TCodeEntity *parent) {
   auto *statement = NewEntity<TWhile>(parent);
   Expect("while");
   statement->SetCondition(ParseExpression(statement));
-  Expect(":");
-  statement->SetStatement(ParseBlockStatements(statement, {SplitEndSequence("end,while,:")}));
-  Expect("end");
-  Expect("while");
-  SetEnd(statement);
-  Expect(":");
+  statement->SetStatement(ParseBlockToEndLine(statement, "while"));
   return statement;
 }
 
@@ -418,12 +423,7 @@ TStatement *TBravelBasicLoader::ParseWith(TCodeEntity *parent) {
   do
     statement->GetExpressions()->Add(ParseExpression(statement));
   while (Accept(","));
-  Expect(":");
-  statement->SetBody(ParseBlockStatements(statement, {SplitEndSequence("end,with,:")}));
-  Expect("end");
-  Expect("with");
-  SetEnd(statement);
-  Expect(":");
+  statement->SetBody(ParseBlockToEndLine(statement, "with"));
   return statement;
 }
 
@@ -476,10 +476,7 @@ TStatement *TBravelBasicLoader::ParseTry(TCodeEntity *parent) {
     }
     SetEnd(handlers);
   }
-  Expect("end");
-  Expect("try");
-  SetEnd(statement);
-  Expect(":");
+  ExpectEndLine(statement, "try");
   return statement;
 }
 

@@ -73,6 +73,24 @@ public:
   model::TSubRangeType *ParseSubrange(model::TCodeEntity *parent, bool boundsRequired);
   // Names of a declaration list, each with its position.
   std::vector<std::pair<std::string, TSourcePosition>> ParseNameList();
+  // The entities a declaration's list of names makes alike: the first one
+  // given, the others new under owner, each placed over the whole
+  // declaration (start to end) with its name and the type the first one
+  // owns; each then goes to settle(entity, index).
+  template <class T, class TSettle>
+  void DeclareEachName(T *first, model::TCodeEntity *owner,
+                       const std::vector<std::pair<std::string, TSourcePosition>> &names, const TSourcePosition &start,
+                       uint32_t end, model::TReference *type, TSettle settle) {
+    for (size_t i = 0; i < names.size(); ++i) {
+      T *each = i == 0 ? first : NewEntity<T>(owner);
+      each->SetLocation(start);
+      each->SetEndPosition(end);
+      each->SetName(names[i].first);
+      each->SetTypeReference(type);
+      each->SetOwnsTypeReference(i == 0);
+      settle(each, i);
+    }
+  }
 
   // Routines and properties (CSharpJavaLoaderRoutines.cpp).
   model::TFunctionHeader *ParseFunctionHeader(model::TCodeEntity *parent, THeaderMode mode);
@@ -91,7 +109,7 @@ public:
   model::TStatement *ParseStructuredStatement(model::TCodeEntity *parent);
   model::TStatement *ParseSimpleStatement(model::TCodeEntity *parent, bool withSemicolon);
   model::TCompoundStatement *ParseCompoundStatement(model::TCodeEntity *parent);
-  model::TReference *ParseAssignmentTarget(model::TCodeEntity *parent);
+  model::TReference *ParseAssignmentTarget(model::TCodeEntity *parent) override;
   bool IsAssignmentAhead();
 
   // Expressions and designators (CSharpJavaLoaderExpressions.cpp).
@@ -164,10 +182,8 @@ private:
   void ParseIfHead(model::TIf *arm) override;
   bool IsElseIfNext() override { return IsNext("if"); }
   model::TStatement *ParseSwitch(model::TCodeEntity *parent);
-  model::TStatement *ParseWhile(model::TCodeEntity *parent);
   model::TStatement *ParseDoWhile(model::TCodeEntity *parent);
   model::TStatement *ParseFor(model::TCodeEntity *parent);
-  model::TStatement *ParseWith(model::TCodeEntity *parent);
   model::TStatement *ParseTry(model::TCodeEntity *parent);
   void ParseBranchStatements(model::TCompoundStatement *compound);
   // Expects the "}" that closes a list; once the end of the source was

@@ -361,12 +361,8 @@ std::string TCSharpAndJavaLoader::MappedName(std::string name) {
 }
 
 TReference *TCSharpAndJavaLoader::ParseTypeReference(TCodeEntity *parent) {
-  if (IsUnitQualifiedName()) {
-    TReference *first = NewReference(parent, ExpectIdentifier());
-    Expect(".");
-    NewReference(parent, ExpectIdentifier(), first);
-    return first;
-  }
+  if (IsUnitQualifiedName())
+    return ParseUnitQualifiedReference(parent);
   return NewReference(parent, MappedName(ExpectIdentifier()));
 }
 
@@ -610,18 +606,12 @@ TRecordDeclaration *TCSharpAndJavaLoader::ParseStructType(TCodeEntity *parent, b
     const uint32_t end = CurrentPosition().PackedEnd();
     if (IsAttributeListAhead())
       ParseAttributeList(first);
-    for (size_t i = 0; i < names.size(); ++i) {
-      TRecordField *field = i == 0 ? first : NewEntity<TRecordField>(section);
-      field->SetLocation(start);
-      field->SetEndPosition(end);
-      field->SetName(names[i].first);
+    DeclareEachName(first, section, names, start, end, type, [&](TRecordField *field, size_t i) {
       field->SetPublic(section->IsPublic());
-      field->SetTypeReference(type);
-      field->SetOwnsTypeReference(i == 0);
       if (i > 0)
         CopyAttributes(first, field);
       section->GetFields()->InsertNamed(-1, field);
-    }
+    });
   }
   SetEnd(section);
   ExpectClosingBrace();
@@ -761,9 +751,7 @@ TClassDeclaration *TCSharpAndJavaLoader::ParseClass(TBlock *block) {
   SetEnd(declaration);
   if (IsAttributeListAhead())
     ParseAttributeList(declaration);
-  if (external)
-    DropBareExternal(declaration);
-  ResolveForwardClass(declaration);
+  FinishClass(declaration, external);
   return declaration;
 }
 
@@ -778,18 +766,12 @@ void TCSharpAndJavaLoader::ParseField(TClassDeclaration *declaration) {
   const uint32_t end = CurrentPosition().PackedEnd();
   if (IsAttributeListAhead())
     ParseAttributeList(first);
-  for (size_t i = 0; i < names.size(); ++i) {
-    TField *field = i == 0 ? first : NewEntity<TField>(declaration);
-    field->SetLocation(start);
-    field->SetEndPosition(end);
-    field->SetName(names[i].first);
+  DeclareEachName(first, declaration, names, start, end, type, [&](TField *field, size_t i) {
     field->SetVisibility(visibility);
-    field->SetTypeReference(type);
-    field->SetOwnsTypeReference(i == 0);
     if (i > 0)
       CopyAttributes(first, field);
     declaration->GetFields()->InsertNamed(-1, field);
-  }
+  });
 }
 
 } // namespace bravel::compiler::loaders

@@ -143,18 +143,12 @@ void TCSharpAndJavaLoader::ParseParameterGroup(TFunctionHeader *header) {
   if (Accept("="))
     value = ParseConstantExpression(first);
   const uint32_t end = CurrentPosition().PackedEnd();
-  for (size_t i = 0; i < names.size(); ++i) {
-    TFunctionParameter *parameter = i == 0 ? first : NewEntity<TFunctionParameter>(header);
-    parameter->SetLocation(start);
-    parameter->SetEndPosition(end);
-    parameter->SetName(names[i].first);
+  DeclareEachName(first, header, names, start, end, type, [&](TFunctionParameter *parameter, size_t) {
     parameter->SetPassingMode(mode);
-    parameter->SetTypeReference(type);
-    parameter->SetOwnsTypeReference(i == 0);
     if (value)
       parameter->SetDefaultValue(value);
     header->GetParametersField()->InsertNamed(-1, parameter);
-  }
+  });
 }
 
 // ---- routines ----
@@ -266,15 +260,9 @@ void TCSharpAndJavaLoader::ParsePropertyIndex(TProperty *property) {
     TReference *type = ParseTypeReference(first);
     const auto names = ParseNameList();
     const uint32_t end = CurrentPosition().PackedEnd();
-    for (size_t i = 0; i < names.size(); ++i) {
-      TPropertyParameter *parameter = i == 0 ? first : NewEntity<TPropertyParameter>(property);
-      parameter->SetLocation(start);
-      parameter->SetEndPosition(end);
-      parameter->SetName(names[i].first);
-      parameter->SetTypeReference(type);
-      parameter->SetOwnsTypeReference(i == 0);
+    DeclareEachName(first, property, names, start, end, type, [&](TPropertyParameter *parameter, size_t) {
       property->GetParameters()->InsertNamed(-1, parameter);
-    }
+    });
     Accept(",");
     if (Parser().NextTokenOrCurrent() == before)
       SkipToken();

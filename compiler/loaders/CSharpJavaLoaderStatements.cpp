@@ -7,6 +7,7 @@
 #include "compiler/loaders/Messages.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <limits>
 #include <vector>
 
 namespace bravel::compiler::loaders {
@@ -52,14 +53,16 @@ TStatement *TCSharpAndJavaLoader::ParseStructuredStatement(TCodeEntity *parent) 
   if (IsCaseStart())
     return ParseSwitch(parent);
   if (IsNext("while"))
-    return ParseWhile(parent);
+    return ParseWhileLoop(parent, {"(", ")"});
   if (IsNext("do"))
     return ParseDoWhile(parent);
   if (IsNext("for"))
     return ParseFor(parent);
   if (IsNext("try"))
     return ParseTry(parent);
-  return ParseWith(parent);
+  auto *statement = new TWith(parent, IsImplicitMode(), false);
+  PlaceAtNext(statement);
+  return ParseWithStatement(statement, {"(", ")"});
 }
 
 TCompoundStatement *TCSharpAndJavaLoader::ParseCompoundStatement(TCodeEntity *parent) {
@@ -187,22 +190,8 @@ TStatement *TCSharpAndJavaLoader::ParseSimpleStatement(TCodeEntity *parent, bool
 // Whether the bracket at offset closes before a "." or "[": the bracketed
 // value is the first part of a designator.
 bool TCSharpAndJavaLoader::IsBracketedDesignatorAhead(int offset) {
-  int depth = 0;
-  for (int at = offset;; ++at) {
-    const TTokenKind kind = PeekKind(at);
-    if (kind == TTokenKind::EndOfFile || kind == TTokenKind::None)
-      return false;
-    if (kind != TTokenKind::Symbol)
-      continue;
-    if (IsAhead(at, "(") || IsAhead(at, "[")) {
-      ++depth;
-    } else if (IsAhead(at, ")") || IsAhead(at, "]")) {
-      if (--depth == 0)
-        return IsAhead(at + 1, ".") || IsAhead(at + 1, "[");
-    } else if (IsAhead(at, ";")) {
-      return false;
-    }
-  }
+  const int close = GroupCloseAhead(offset, {"([", ")]", ";", true, std::numeric_limits<int>::max()});
+  return close != 0 && (IsAhead(close + 1, ".") || IsAhead(close + 1, "["));
 }
 
 TReference *TCSharpAndJavaLoader::ParseAssignmentTarget(TCodeEntity *parent) {
@@ -295,17 +284,6 @@ TStatement *TCSharpAndJavaLoader::ParseSwitch(TCodeEntity *parent) {
   return statement;
 }
 
-TStatement *TCSharpAndJavaLoader::ParseWhile(TCodeEntity *parent) {
-  auto *statement = NewEntity<TWhile>(parent);
-  Expect("while");
-  Expect("(");
-  statement->SetCondition(ParseExpression(statement));
-  Expect(")");
-  statement->SetStatement(ParseStatement(statement));
-  SetEnd(statement);
-  return statement;
-}
-
 TStatement *TCSharpAndJavaLoader::ParseDoWhile(TCodeEntity *parent) {
   auto *statement = NewEntity<TDoWhile>(parent);
   Expect("do");
@@ -362,20 +340,6 @@ TStatement *TCSharpAndJavaLoader::ParseFor(TCodeEntity *parent) {
   compound->GetStatements()->Add(loop);
   SetEnd(compound);
   return compound;
-}
-
-TStatement *TCSharpAndJavaLoader::ParseWith(TCodeEntity *parent) {
-  auto *statement = new TWith(parent, IsImplicitMode(), false);
-  PlaceAtNext(statement);
-  Expect("with");
-  Expect("(");
-  do
-    statement->GetExpressions()->Add(ParseExpression(statement));
-  while (Accept(","));
-  Expect(")");
-  statement->SetBody(ParseStatement(statement));
-  SetEnd(statement);
-  return statement;
 }
 
 TStatement *TCSharpAndJavaLoader::ParseTry(TCodeEntity *parent) {

@@ -274,6 +274,8 @@ void TModuleLoader::ParseModule(TUnit *) {}
 TStatement *TModuleLoader::ParseStatement(TCodeEntity *) { return nullptr; }
 TTypeDeclaration *TModuleLoader::ParseTypeDeclaration(TCodeEntity *) { return nullptr; }
 TReference *TModuleLoader::ParseTypeReference(TCodeEntity *) { return nullptr; }
+
+TReference *TModuleLoader::ParseAssignmentTarget(TCodeEntity *) { return nullptr; }
 void TModuleLoader::ParseBlock(TBlock *) {}
 
 bool TModuleLoader::IsInitializationStart() { return IsNext("initialization") || IsNext("begin"); }
@@ -837,6 +839,30 @@ std::string TModuleLoader::PeekText(int offset) {
   std::string text;
   FParser->PeekTokenKind(offset, text);
   return text;
+}
+
+int TModuleLoader::GroupCloseAhead(int from, const TGroupScan &scan) {
+  auto isOneOf = [](const std::string &text, std::string_view symbols) {
+    return text.size() == 1 && symbols.find(text[0]) != std::string_view::npos;
+  };
+  int depth = 0;
+  for (int at = from; at <= scan.Limit; ++at) {
+    const TTokenKind kind = PeekKind(at);
+    if (kind == TTokenKind::EndOfFile || kind == TTokenKind::None)
+      return 0;
+    if (kind != TTokenKind::Symbol)
+      continue;
+    const std::string text = PeekText(at);
+    if (isOneOf(text, scan.Opens)) {
+      ++depth;
+    } else if (isOneOf(text, scan.Closes)) {
+      if (--depth == 0)
+        return at;
+    } else if (isOneOf(text, scan.Stops) && (scan.StopsNested || depth == 1)) {
+      return 0;
+    }
+  }
+  return 0;
 }
 
 void TModuleLoader::PassOverNested(bool expression) {

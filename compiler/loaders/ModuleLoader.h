@@ -197,6 +197,9 @@ public:
   // A reference to a type by its name in the dialect's spelling; the base
   // reads none and answers nil.
   virtual model::TReference *ParseTypeReference(model::TCodeEntity *parent);
+  // The target of an assignment in the dialect's syntax; the base reads
+  // none and answers nil.
+  virtual model::TReference *ParseAssignmentTarget(model::TCodeEntity *parent);
   virtual void ParseBlock(model::TBlock *block);
   // Slots 4 to 38: look-ahead, never consuming a token. Every dialect
   // answers those of the table; the two below it have defaults.
@@ -307,7 +310,9 @@ public:
   };
   // An expression of the dialect's syntax: operands (ParseOperand) joined
   // by the operators of its levels, each level one flat chain of terms.
-  model::TExpression *ParseExpression(model::TCodeEntity *parent) { return ParseInfixLevel(parent, 0); }
+  // by the operators of its levels, each level one flat chain of terms. A
+  // dialect with a grammar of its own reads its own.
+  virtual model::TExpression *ParseExpression(model::TCodeEntity *parent) { return ParseInfixLevel(parent, 0); }
   model::TExpression *ParseConstantExpression(model::TCodeEntity *parent);
   // One operand of the tightest level: prefix operators, literals, values
   // in brackets, designators. The base answers an empty expression.
@@ -342,6 +347,9 @@ public:
   // list's generated code follows it.
   model::TDynaListTypeDeclaration *ParseListOfType(model::TCodeEntity *parent, std::string_view name);
   model::TFileTypeDeclaration *ParseFileOfType(model::TCodeEntity *parent, std::string_view name);
+  // The head of a "<word> of" type form: the new type under parent, named
+  // name unless it is empty, public as parent is, and the two words.
+  template <class T> T *ParseOfTypeHead(model::TCodeEntity *parent, std::string_view name, std::string_view word);
   // "return" and, inside a function, its value; the end is the dialect's.
   model::TReturnStatement *ParseReturnHead(model::TCodeEntity *parent);
   // One or more expressions separated by commas, each under owner.
@@ -361,6 +369,25 @@ public:
   // statement (ParseStatement), and after "else" another arm where
   // IsElseIfNext says one starts, else the else branch.
   model::TStatement *ParseIfChain(model::TCodeEntity *parent);
+  // The words around the head of a "while" or "with": Pascal's "while E
+  // do", C#'s and Java's "while (E)" (an empty Open: none).
+  struct THeadWords {
+    std::string_view Open, Close;
+  };
+  // "while", its condition in the head's words, and its statement.
+  // An assignment: its target, the dialect's symbol, its value.
+  model::TStatement *ParseAssignment(model::TCodeEntity *parent, std::string_view symbol);
+  // "unit.name" where IsUnitQualifiedName: the unit's reference under
+  // parent, the name's after it; answers the first.
+  model::TReference *ParseUnitQualifiedReference(model::TCodeEntity *parent);
+  // A class once read: the bare "External" dropped where its attributes
+  // name the implementing unit, and the forward declarations of it
+  // resolved.
+  void FinishClass(model::TClassDeclaration *declaration, bool external);
+  model::TStatement *ParseWhileLoop(model::TCodeEntity *parent, const THeadWords &head);
+  // "with", its expressions separated by "," in the head's words, and its
+  // body, into statement.
+  model::TStatement *ParseWithStatement(model::TWith *statement, const THeadWords &head);
   // The words and condition of an arm up to its statement; the base reads
   // nothing.
   virtual void ParseIfHead(model::TIf *arm);
@@ -496,6 +523,20 @@ public:
   // errors at each enclosing level. An expression also ends at the Pascal
   // and Basic words that follow one ("then", "do", "of", "to", ...).
   void PassOverNested(bool expression = false);
+  // How a look-ahead walks over a bracketed group: the one-character
+  // brackets that open and close its levels, the symbols that end the walk
+  // without a group (at the group's own level, or at any level when
+  // StopsNested), and the offset it looks no further than.
+  struct TGroupScan {
+    std::string_view Opens;
+    std::string_view Closes;
+    std::string_view Stops;
+    bool StopsNested = false;
+    int Limit = 4095;
+  };
+  // The offset of the bracket that closes the group opening at `from`, or
+  // 0 when the source ends, a stop symbol comes or the limit passes first.
+  int GroupCloseAhead(int from, const TGroupScan &scan);
   // Where the next token starts (the current one when there is none after
   // it), and where the current one ends.
   TSourcePosition NextPosition();

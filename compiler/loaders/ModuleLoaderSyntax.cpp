@@ -211,13 +211,19 @@ uint8_t TModuleLoader::AcceptVisibilityWord() {
   return 0;
 }
 
-TDynaListTypeDeclaration *TModuleLoader::ParseListOfType(TCodeEntity *parent, std::string_view name) {
-  auto *list = NewEntity<TDynaListTypeDeclaration>(parent);
+template <class T>
+T *TModuleLoader::ParseOfTypeHead(TCodeEntity *parent, std::string_view name, std::string_view word) {
+  auto *type = NewEntity<T>(parent);
   if (!name.empty())
-    list->SetName(name);
-  list->SetPublic(parent->IsPublic());
-  Expect("list");
+    type->SetName(name);
+  type->SetPublic(parent->IsPublic());
+  Expect(word);
   Expect("of");
+  return type;
+}
+
+TDynaListTypeDeclaration *TModuleLoader::ParseListOfType(TCodeEntity *parent, std::string_view name) {
+  auto *list = ParseOfTypeHead<TDynaListTypeDeclaration>(parent, name, "list");
   auto *member = list->GetMember<TListMember>();
   member->SetTypeReference(ParseTypeReference(member));
   SetEnd(list);
@@ -226,12 +232,7 @@ TDynaListTypeDeclaration *TModuleLoader::ParseListOfType(TCodeEntity *parent, st
 }
 
 TFileTypeDeclaration *TModuleLoader::ParseFileOfType(TCodeEntity *parent, std::string_view name) {
-  auto *file = NewEntity<TFileTypeDeclaration>(parent);
-  if (!name.empty())
-    file->SetName(name);
-  file->SetPublic(parent->IsPublic());
-  Expect("file");
-  Expect("of");
+  auto *file = ParseOfTypeHead<TFileTypeDeclaration>(parent, name, "file");
   file->SetElementType(ParseTypeReference(file));
   SetEnd(file);
   return file;
@@ -328,6 +329,53 @@ TStatement *TModuleLoader::ParseIfChain(TCodeEntity *parent) {
 }
 
 void TModuleLoader::ParseIfHead(TIf *arm) { (void)arm; }
+
+TStatement *TModuleLoader::ParseAssignment(TCodeEntity *parent, std::string_view symbol) {
+  auto *assignment = NewEntity<TAssignment>(parent);
+  assignment->SetTarget(ParseAssignmentTarget(assignment));
+  Expect(symbol);
+  assignment->SetValue(ParseExpression(assignment));
+  SetEnd(assignment);
+  return assignment;
+}
+
+TReference *TModuleLoader::ParseUnitQualifiedReference(TCodeEntity *parent) {
+  TReference *unit = NewReference(parent, ExpectIdentifier());
+  Expect(".");
+  NewReference(parent, ExpectIdentifier(), unit);
+  return unit;
+}
+
+void TModuleLoader::FinishClass(TClassDeclaration *declaration, bool external) {
+  if (external)
+    DropBareExternal(declaration);
+  ResolveForwardClass(declaration);
+}
+
+TStatement *TModuleLoader::ParseWhileLoop(TCodeEntity *parent, const THeadWords &head) {
+  auto *statement = NewEntity<TWhile>(parent);
+  Expect("while");
+  if (!head.Open.empty())
+    Expect(head.Open);
+  statement->SetCondition(ParseExpression(statement));
+  Expect(head.Close);
+  statement->SetStatement(ParseStatement(statement));
+  SetEnd(statement);
+  return statement;
+}
+
+TStatement *TModuleLoader::ParseWithStatement(TWith *statement, const THeadWords &head) {
+  Expect("with");
+  if (!head.Open.empty())
+    Expect(head.Open);
+  do
+    statement->GetExpressions()->Add(ParseExpression(statement));
+  while (Accept(","));
+  Expect(head.Close);
+  statement->SetBody(ParseStatement(statement));
+  SetEnd(statement);
+  return statement;
+}
 
 void TModuleLoader::ParseCaseLabels(TCaseSelector *selector, std::string_view rangeWord) {
   do {

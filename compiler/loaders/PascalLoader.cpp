@@ -471,29 +471,13 @@ TConstantExpression *TPascalLoader::ParseTypedConstantValue(TCodeEntity *parent,
 // For a value of an unknown type: "(" ... ")" is a part of an expression
 // when it holds no "," or ";" of its own and an operator follows it.
 bool TPascalLoader::ParenthesisedExpressionAhead() {
-  int depth = 0;
-  for (int at = 1; at < 4096; ++at) {
-    const TTokenKind kind = PeekKind(at);
-    if (kind == TTokenKind::EndOfFile || kind == TTokenKind::None)
-      return false;
-    if (kind != TTokenKind::Symbol)
-      continue;
-    const std::string text = PeekText(at);
-    if (text == "(" || text == "[") {
-      ++depth;
-    } else if (text == ")" || text == "]") {
-      if (--depth == 0) {
-        const std::string after = rtl::LowerCase(PeekText(at + 1));
-        static const char *const operators[] = {"+", "-", "*", "/", "=", "<", ">", "<=", ">=", "<>", "div", "mod",
-                                                "and", "or", "xor", "shl", "shr", "in", ".", "^", "["};
-        return std::any_of(std::begin(operators), std::end(operators),
-                           [&](const char *op) { return after == op; });
-      }
-    } else if ((text == "," || text == ";") && depth == 1) {
-      return false;
-    }
-  }
-  return false;
+  const int close = GroupCloseAhead(1, {"([", ")]", ",;"});
+  if (close == 0)
+    return false;
+  const std::string after = rtl::LowerCase(PeekText(close + 1));
+  static const char *const operators[] = {"+", "-", "*", "/", "=", "<", ">", "<=", ">=", "<>", "div", "mod",
+                                          "and", "or", "xor", "shl", "shr", "in", ".", "^", "["};
+  return std::any_of(std::begin(operators), std::end(operators), [&](const char *op) { return after == op; });
 }
 
 TConstantExpression *TPascalLoader::ParseStructuredConstant(TCodeEntity *parent) {
@@ -587,9 +571,7 @@ void TPascalLoader::ParseExportsClause(TBlock *block) {
     auto *entry = NewEntity<TExportsClauseEntry>(block);
     TReference *routine = nullptr;
     if (IsUnitQualifiedName()) {
-      routine = NewReference(entry, ExpectIdentifier());
-      Expect(".");
-      NewReference(entry, ExpectIdentifier(), routine);
+      routine = ParseUnitQualifiedReference(entry);
     } else {
       ExpectIdentifier();
       routine = NewReference(entry, Parser().CurrentToken()->Text);

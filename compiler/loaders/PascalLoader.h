@@ -121,7 +121,7 @@ public:
   void ParseStatementList(model::TCompoundStatement *compound, std::string_view endWord, bool endOfFileAllowed,
                           std::string_view secondEndWord = {});
   model::TCompoundStatement *ParseCompoundStatement(model::TCodeEntity *parent);
-  model::TExpression *ParseExpression(model::TCodeEntity *parent);
+  model::TExpression *ParseExpression(model::TCodeEntity *parent) override;
   model::TExpression *ParseSimpleExpression(model::TCodeEntity *parent);
   model::TExpression *ParseTerm(model::TCodeEntity *parent);
   model::TExpression *ParseFactor(model::TCodeEntity *parent);
@@ -131,6 +131,19 @@ public:
   model::TReference *HoldParenthesised(model::TCodeEntity *parent, model::TExpression *inner,
                                       const model::TSourcePosition &open);
   model::TReference *ParseStatementDesignator(model::TCodeEntity *parent);
+  // "[name :] type" into a variable or field that may go unnamed (an
+  // exception handler's variable, a variant part's selector).
+  template <class T> void ParseOptionallyNamedType(T *entity) {
+    if (IsAhead(2, ":")) {
+      entity->SetName(ExpectIdentifier());
+      Expect(":");
+    }
+    entity->SetTypeReference(ParseTypeReference(entity));
+    SetEnd(entity);
+  }
+  model::TReference *ParseAssignmentTarget(model::TCodeEntity *parent) override {
+    return ParseStatementDesignator(parent);
+  }
   model::TCodeEntity *ParseSetConstructor(model::TCodeEntity *parent);
   // The end-of-file error of a statement list was reported in this load.
   bool EndOfFileReported() const { return FEndOfFileReported; }
@@ -149,9 +162,7 @@ public:
   bool IsElseIfNext() override { return IsIfStart(); }
   model::TStatement *ParseCase(model::TCodeEntity *parent);
   model::TStatement *ParseRepeat(model::TCodeEntity *parent);
-  model::TStatement *ParseWhile(model::TCodeEntity *parent);
   model::TStatement *ParseFor(model::TCodeEntity *parent);
-  model::TStatement *ParseWith(model::TCodeEntity *parent);
   model::TStatement *ParseTry(model::TCodeEntity *parent);
   model::TStatement *ParseOnException(model::TCodeEntity *parent);
   model::TStatement *ParseRaise(model::TCodeEntity *parent);

@@ -97,14 +97,14 @@ TStatement *TPascalLoader::ParseStructuredStatement(TCodeEntity *parent) {
   if (IsNext("repeat"))
     return ParseRepeat(parent);
   if (IsWhileStart())
-    return ParseWhile(parent);
+    return ParseWhileLoop(parent, {"", "do"});
   if (IsForStart())
     return ParseFor(parent);
   if (IsTryStart())
     return ParseTry(parent);
   if (IsNext("asm"))
     return ParseAsm(parent);
-  return ParseWith(parent);
+  return ParseWithStatement(NewEntity<TWith>(parent), {"", "do"});
 }
 
 TStatement *TPascalLoader::ParseSimpleStatement(TCodeEntity *parent) {
@@ -125,14 +125,8 @@ TStatement *TPascalLoader::ParseSimpleStatement(TCodeEntity *parent) {
   }
   if (TStatement *control = ParseLoopControl(parent))
     return control;
-  if (IsAssignmentAhead()) {
-    auto *assignment = NewEntity<TAssignment>(parent);
-    assignment->SetTarget(ParseStatementDesignator(assignment));
-    Expect(":=");
-    assignment->SetValue(ParseExpression(assignment));
-    SetEnd(assignment);
-    return assignment;
-  }
+  if (IsAssignmentAhead())
+    return ParseAssignment(parent, ":=");
   auto *call = NewEntity<TFunctionCall>(parent);
   if (IsDesignatorStart() || IsNext("(")) {
     auto *expression = NewEntity<TExpression>(call);
@@ -306,27 +300,11 @@ TStatement *TPascalLoader::ParseRepeat(TCodeEntity *parent) {
   return statement;
 }
 
-TStatement *TPascalLoader::ParseWhile(TCodeEntity *parent) {
-  auto *statement = NewEntity<TWhile>(parent);
-  Expect("while");
-  statement->SetCondition(ParseExpression(statement));
-  Expect("do");
-  statement->SetStatement(ParseStatement(statement));
-  SetEnd(statement);
-  return statement;
-}
-
 TStatement *TPascalLoader::ParseFor(TCodeEntity *parent) {
   auto *statement = NewEntity<TFor>(parent);
   Expect("for");
-  TReference *variable = nullptr;
-  if (IsUnitQualifiedName()) {
-    variable = NewReference(statement, ExpectIdentifier());
-    Expect(".");
-    NewReference(statement, ExpectIdentifier(), variable);
-  } else {
-    variable = NewReference(statement, ExpectIdentifier());
-  }
+  TReference *variable = IsUnitQualifiedName() ? ParseUnitQualifiedReference(statement)
+                                                : NewReference(statement, ExpectIdentifier());
   statement->SetVariable(variable);
   Expect(":=");
   statement->SetStart(ParseExpression(statement));
@@ -334,18 +312,6 @@ TStatement *TPascalLoader::ParseFor(TCodeEntity *parent) {
   statement->SetFinish(ParseExpression(statement));
   Expect("do");
   statement->SetStatement(ParseStatement(statement));
-  SetEnd(statement);
-  return statement;
-}
-
-TStatement *TPascalLoader::ParseWith(TCodeEntity *parent) {
-  auto *statement = NewEntity<TWith>(parent);
-  Expect("with");
-  do
-    statement->GetExpressions()->Add(ParseExpression(statement));
-  while (Accept(","));
-  Expect("do");
-  statement->SetBody(ParseStatement(statement));
   SetEnd(statement);
   return statement;
 }
@@ -388,12 +354,7 @@ TStatement *TPascalLoader::ParseOnException(TCodeEntity *parent) {
   auto *handler = NewEntity<TOnException>(parent);
   Expect("on");
   auto *variable = NewEntity<TVariable>(handler);
-  if (IsAhead(2, ":")) {
-    variable->SetName(ExpectIdentifier());
-    Expect(":");
-  }
-  variable->SetTypeReference(ParseTypeReference(variable));
-  SetEnd(variable);
+  ParseOptionallyNamedType(variable);
   handler->SetExceptionVariable(variable);
   Expect("do");
   handler->SetHandler(ParseStatement(handler));

@@ -534,12 +534,7 @@ TRecordFieldSection *TPascalLoader::ParseRecordFieldSection(TCodeEntity *parent)
 
   if (Accept("case")) {
     auto *selector = NewEntity<TRecordField>(section);
-    if (IsAhead(2, ":")) {
-      selector->SetName(ExpectIdentifier());
-      Expect(":");
-    }
-    selector->SetTypeReference(ParseTypeReference(selector));
-    SetEnd(selector);
+    ParseOptionallyNamedType(selector);
     section->SetSelectorField(selector);
     Expect("of");
     for (;;) {

@@ -33,25 +33,12 @@ protected:
     return header->GetBlock()->GetBody()->GetStatements();
   }
 
-  // Pascal and Basic texts of one thing: declarations of a unit, or with
-  // inRoutine the statements of a routine's body.
-  struct TPair {
-    const char *Pascal;
-    const char *Basic;
-  };
-  // Each pair loads to the same entities (for statements, the same body:
-  // the dialects mark the routine's privacy apart), without messages.
-  void ExpectAsPascal(const std::vector<TPair> &cases, bool inRoutine) {
-    int index = 0;
-    for (const TPair &test : cases) {
-      SCOPED_TRACE(test.Basic);
-      const std::string number = std::to_string(index++);
-      TUnit *pascal = LoadPascalTwin("P" + number, test.Pascal, inRoutine);
-      TUnit *basic = LoadBasic("B" + number, "Namespace B" + number + "\n" + Wrapped(test.Basic, inRoutine) +
-                                                 "\nEnd Namespace\n");
-      EXPECT_EQ(TwinDump(pascal, inRoutine), TwinDump(basic, inRoutine));
-    }
-    EXPECT_EQ(Messages(), std::vector<std::string>());
+  // Each pair of Pascal and Basic texts loads to the same entities.
+  void ExpectAsPascal(const std::vector<TTwinTexts> &cases, bool inRoutine) {
+    ExpectTwinsLoadAlike(cases, inRoutine, {[&](const std::string &number, const char *text) {
+                           return LoadBasic("B" + number, "Namespace B" + number + "\n" + Wrapped(text, inRoutine) +
+                                                              "\nEnd Namespace\n");
+                         }});
   }
   // Each text gives at least one message.
   void ExpectErrors(const std::vector<const char *> &cases, bool inRoutine) {

@@ -49,30 +49,20 @@ protected:
     return declaration ? EntityAs<TFunctionHeader>(declaration->GetMethods()->FindByName(name)) : nullptr;
   }
 
-  // Pascal and C#/Java texts of one thing: declarations of a unit, or with
-  // inRoutine the statements of a routine's body.
-  struct TPair {
-    const char *Pascal;
-    const char *Curly;
-  };
-  // Each pair loads to the same entities in C# and in Java (for statements,
-  // the same body: the dialects mark the routine's privacy apart), without
-  // messages.
-  void ExpectAsPascal(const std::vector<TPair> &cases, bool inRoutine) {
-    int index = 0;
-    for (const TPair &test : cases) {
-      SCOPED_TRACE(test.Curly);
-      const std::string number = std::to_string(index++);
-      TUnit *pascal = LoadPascalTwin("P" + number, test.Pascal, inRoutine);
-      TUnit *csharp = Load(TUnitLanguage::CSharp, "C" + number, CSharpUnit("C" + number, test.Curly, inRoutine));
-      TUnit *java = Load(TUnitLanguage::Java, "J" + number,
-                         "package J" + number + ";\n" +
-                             (inRoutine ? "private void Run()\n{\n  " + std::string(test.Curly) + "\n}\n"
-                                        : test.Curly + std::string("\n")));
-      EXPECT_EQ(TwinDump(pascal, inRoutine), TwinDump(csharp, inRoutine));
-      EXPECT_EQ(TwinDump(pascal, inRoutine), TwinDump(java, inRoutine));
-    }
-    EXPECT_EQ(Messages(), std::vector<std::string>());
+  // Each pair of Pascal and C#/Java texts loads to the same entities in C#
+  // and in Java.
+  void ExpectAsPascal(const std::vector<TTwinTexts> &cases, bool inRoutine) {
+    ExpectTwinsLoadAlike(
+        cases, inRoutine,
+        {[&](const std::string &number, const char *text) {
+           return Load(TUnitLanguage::CSharp, "C" + number, CSharpUnit("C" + number, text, inRoutine));
+         },
+         [&](const std::string &number, const char *text) {
+           return Load(TUnitLanguage::Java, "J" + number,
+                       "package J" + number + ";\n" +
+                           (inRoutine ? "private void Run()\n{\n  " + std::string(text) + "\n}\n"
+                                      : text + std::string("\n")));
+         }});
   }
   // Each C# text gives at least one message.
   void ExpectErrors(const std::vector<const char *> &cases, bool inRoutine) {

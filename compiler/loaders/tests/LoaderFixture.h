@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <memory>
@@ -227,6 +229,31 @@ protected:
   static std::string TwinDump(TUnit *unit, bool inRoutine) {
     const std::string text = WithoutDialectMarks(DumpUnit(unit));
     return inRoutine ? text.substr(text.find("TCompoundStatement")) : text;
+  }
+  // Pascal and another dialect's texts of one thing: declarations of a
+  // unit, or with inRoutine the statements of a routine's body.
+  struct TTwinTexts {
+    const char *Pascal;
+    const char *Other;
+  };
+  // Each case's other text, loaded by each of loads (given the case's
+  // number), loads to the same entities as its Pascal text (for
+  // statements, the same body), and no case gives a message.
+  using TTwinLoad = std::function<TUnit *(const std::string &number, const char *text)>;
+  void ExpectTwinsLoadAlike(const std::vector<TTwinTexts> &cases, bool inRoutine,
+                            std::initializer_list<TTwinLoad> loads) {
+    int index = 0;
+    for (const TTwinTexts &test : cases) {
+      SCOPED_TRACE(test.Other);
+      const std::string number = std::to_string(index++);
+      TUnit *pascal = LoadPascalTwin("P" + number, test.Pascal, inRoutine);
+      std::vector<TUnit *> others;
+      for (const TTwinLoad &load : loads)
+        others.push_back(load(number, test.Other));
+      for (TUnit *other : others)
+        EXPECT_EQ(TwinDump(pascal, inRoutine), TwinDump(other, inRoutine));
+    }
+    EXPECT_EQ(Messages(), std::vector<std::string>());
   }
   // Each text, loaded by load as a unit named "E" and its number, gives at
   // least one message.
