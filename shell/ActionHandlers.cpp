@@ -356,6 +356,16 @@ TActionHandler EffectOptions() {
   return {[](TAction &) { EffectOptionsCommand(); }, [](TAction &action) { action.Enabled = CanOpenEffectOptions(); }};
 }
 
+// The project's resource folder in the file manager; its caption names the
+// published folder of a project without both sides.
+TActionHandler ProjectResources() {
+  return {[](TAction &) { OpenProjectResourcesCommand(); },
+          [](TAction &action) {
+            action.Enabled = ProjectIsOpen();
+            action.Caption = action.Hint = ProjectResourcesCaption();
+          }};
+}
+
 TActionHandler MimeTypes() {
   return {[](TAction &) { EditMIMETypesCommand(); }, EnableWhenProjectIsOpen};
 }
@@ -1565,6 +1575,11 @@ TActionHandler EditBand() {
 TActionHandler RemoveControlStyle() {
   return {[](TAction &) { RemoveControlStyleCommand(); },
           [](TAction &action) { action.Enabled = CanRemoveControlStyle(); }};
+}
+
+TActionHandler SetControlAsDefault() {
+  return {[](TAction &) { SetControlAsDefaultCommand(); },
+          [](TAction &action) { action.Enabled = CanSetControlAsDefault(); }};
 }
 
 TActionHandler ClearEffects() {

@@ -715,10 +715,13 @@ void OrganizeStylesCommand() {
     cls = StyleClassOf(*first);
     style = StyleNameOf(*first, defined);
   }
-  themes::gui::ShowStylesDialog(*theme, classes, cls, style, [theme] {
-    WriteProjectThemePart(theme->Styles());
-    WriteProjectThemePart(theme->Effects());
-  }, foundation::gui::MainForm());
+  themes::gui::ShowStylesDialog(
+      *theme, classes, cls, style,
+      [theme] {
+        WriteProjectThemePart(theme->Styles());
+        WriteProjectThemePart(theme->Effects());
+      },
+      foundation::gui::MainForm(), [](themes::gui::TStylesForm &form) { DrawAsControlList(*form.ClassList()); });
 }
 
 // The theme's styles of the first control's class ("Style_NAME"), the one
@@ -1060,6 +1063,8 @@ void WriteProjectThemePart(themes::TTheme &part) {
       for (const auto &entry : sub.Settings)
         if (named(entry))
           settings.push_back(entry);
+    // Styles and effects are kept whole.
+    KeepPartXml(part, settings);
     sub.Settings = std::move(settings);
   }
   project::ThemeManager().ThemeChanged = true;
@@ -1218,6 +1223,21 @@ void RemoveControlStyleCommand() {
     control.AddThemeStateStylesRecursive();
     control.Invalidate();
   });
+}
+
+bool CanSetControlAsDefault() {
+  TBRControl *first = EditableFirstSelected();
+  return first && Selection().size() == 1 && !dynamic_cast<controls::TWebBand *>(first) && StylesTheme();
+}
+
+void SetControlAsDefaultCommand() {
+  if (!CanSetControlAsDefault())
+    return;
+  TBRControl &target = *FirstSelected();
+  TWebStyleControl control(target);
+  std::string name = "Default";
+  if (StylesTheme()->Styles().CreateControlStyle(control, name, false))
+    StyleWritten(target, name);
 }
 
 bool CanClearEffects() {

@@ -62,6 +62,12 @@ void UpdateStyleCommand();
 // items from the current theme again, one designer change.
 bool CanRemoveControlStyle();
 void RemoveControlStyleCommand();
+// "Set As Default": the look of the one selected control (not a band)
+// becomes its class's "Default" style in the current theme, the style new
+// controls of the class take; the control refers to it, and the project
+// keeps the theme.
+bool CanSetControlAsDefault();
+void SetControlAsDefaultCommand();
 // "Clear Effects": the selected controls' image effects removed, one
 // designer change.
 bool CanClearEffects();

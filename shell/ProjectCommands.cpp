@@ -8,6 +8,7 @@
 
 #include "compiler/build/WebServiceImport.h"
 #include "foundation/Hooks.h"
+#include "foundation/Processes.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
@@ -92,6 +93,28 @@ void EditMIMETypesCommand() {
     return;
   if (project::gui::EditMIMETypes(foundation::gui::MainForm(), *open))
     open->SaveMIMETypes();
+}
+
+void OpenProjectResourcesCommand() {
+  project::TProjectManager *manager = project::ProjectManager();
+  project::TBRProject *open = manager ? manager->Project : nullptr;
+  if (!open)
+    return;
+  const std::string folder = open->GetResourceFolder(true);
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) {
+    foundation::gui::ShowError("Cannot create the folder \"" + folder + "\": " + error.message());
+    return;
+  }
+  if (!foundation::ShellOpen(folder))
+    foundation::gui::ShowError("No file manager could be started for \"" + folder + "\" (xdg-open).");
+}
+
+std::string ProjectResourcesCaption() {
+  project::TProjectManager *manager = project::ProjectManager();
+  const project::TBRProject *open = manager ? manager->Project : nullptr;
+  return !open || (open->HasServerSide() && open->HasBrowserSide()) ? "Project Resources" : "Published Folder";
 }
 
 void ImportWebServiceCommand(const std::string &location, const std::string &moduleName) {

@@ -31,6 +31,14 @@ void EditProjectKindsCommand();
 void ImportWebServiceCommand(const std::string &location, const std::string &moduleName);
 // Whether a project is open (not just loose files).
 bool ProjectIsOpen();
+// Shows the open project's resource folder (the published folder of a
+// project without a server side) in the user's file manager, making it
+// first when the project has none yet.
+void OpenProjectResourcesCommand();
+// The caption of that command for the open project: "Project Resources"
+// for a project with both sides (and without a project), else "Published
+// Folder".
+std::string ProjectResourcesCaption();
 
 // The Compile and Build commands (full: Build) on the open project; the
 // program installs what runs them (nullptr: they do nothing).

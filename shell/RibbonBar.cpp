@@ -477,10 +477,14 @@ QToolButton *TRibbonBar::MakeButton(const TRibbonItem &item, QWidget *parent) {
   }
   const TRibbonItem copy = item;
   connect(button, &QToolButton::clicked, this, [this, copy] { Trigger(copy); });
-  if (!item.Action.empty())
+  if (!item.Action.empty()) {
+    // A button showing its action's caption follows it.
+    if (item.Caption.empty())
+      button->setProperty("actionCaption", Q(CaptionOf(item)));
     FActionButtons.emplace_back(button, item.Action);
-  else
+  } else {
     FItemButtons.emplace_back(button, item);
+  }
   return button;
 }
 
@@ -518,10 +522,13 @@ void TRibbonBar::FillMenu(QMenu &menu, const std::vector<TRibbonItem> &items) {
     entry->setIcon(ActionPicture(item.Action.empty() ? item.Name : item.Action));
     const TRibbonItem copy = item;
     connect(entry, &QAction::triggered, this, [this, copy] { Trigger(copy); });
-    if (!item.Action.empty())
+    if (!item.Action.empty()) {
+      if (item.Caption.empty())
+        entry->setProperty("actionCaption", Q(CaptionOf(item)));
       FMenuActions.emplace_back(entry, item.Action);
-    else
+    } else {
       FItemEntries.emplace_back(entry, item);
+    }
   }
 }
 
@@ -648,8 +655,23 @@ void TRibbonBar::UpdateActions() {
   const auto pending = [](const std::string &name) {
     return !RibbonActions().FindAction(name) || RibbonActions().IsPending(name);
   };
+  // A caption the action's update changed: the button's text (on two
+  // lines under a large picture) and its tip.
+  const auto follow = [this, &actionItem, &pending](auto *control, const std::string &name, bool twoLines) {
+    TAction *action = RibbonActions().FindAction(name);
+    const QVariant shown = control->property("actionCaption");
+    if (!action || !shown.isValid())
+      return;
+    const QString caption = Q(WithoutAccelerator(action->Caption));
+    if (caption == shown.toString())
+      return;
+    control->setProperty("actionCaption", caption);
+    control->setText(twoLines ? TwoLines(caption) : caption);
+    control->setToolTip(Q(TipOf(actionItem(name), pending(name))));
+  };
   for (const auto &[button, name] : FActionButtons) {
     apply(button.data(), name);
+    follow(button.data(), name, button->toolButtonStyle() == Qt::ToolButtonTextUnderIcon);
     ApplyLater(button.data(), actionItem(name), pending(name));
     if (TAction *action = RibbonActions().FindAction(name)) {
       button->setCheckable(action->Checked || action->GroupIndex > 0);
@@ -658,6 +680,7 @@ void TRibbonBar::UpdateActions() {
   }
   for (const auto &[entry, name] : FMenuActions) {
     apply(entry.data(), name);
+    follow(entry.data(), name, false);
     ApplyLater(entry.data(), actionItem(name), pending(name));
     if (TAction *action = RibbonActions().FindAction(name)) {
       entry->setCheckable(action->Checked || action->GroupIndex > 0);

@@ -13,6 +13,8 @@
 #include "platform/rtl/Stream.h"
 #include "platform/windowing/Bitmap.h"
 #include "controls/gui/RichEdit.h"
+#include "foundation/gui/ColorSchemes.h"
+#include "platform/windowing/Canvas.h"
 #include "platform/component/ClassRegistry.h"
 #include "designers/WebDocumentItem.h"
 #include "platform/rtl/Exception.h"
@@ -31,10 +33,12 @@
 #include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QStyledItemDelegate>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -436,6 +440,61 @@ QIcon ControlClassIcon(const std::string &className) {
   if (LoadCustomControlIcon(className, icon16))
     return QIcon(icon16);
   return {};
+}
+
+void DrawListItemBackground(QPainter &painter, const QRect &rect, bool selected, bool hot) {
+  namespace gui = foundation::gui;
+  constexpr int SlotFace1 = 1012, SlotFace2 = 1013, SlotFaceBorder = 1018;
+  if (selected || hot) {
+    const int state = selected ? gui::vsPressed : gui::vsActive;
+    QLinearGradient face(0, rect.top(), 0, rect.bottom());
+    face.setColorAt(0, windowing::ToQColor(gui::SchemeColor(SlotFace1, state)));
+    face.setColorAt(1, windowing::ToQColor(gui::SchemeColor(SlotFace2, state)));
+    painter.fillRect(rect, face);
+    painter.setPen(windowing::ToQColor(gui::SchemeColor(SlotFaceBorder, state)));
+    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+  } else {
+    painter.fillRect(rect, Qt::white);
+  }
+  painter.setBackgroundMode(Qt::TransparentMode);
+  painter.setPen(Qt::black);
+}
+
+void DrawControlListItem(QPainter &painter, const QRect &rect, const std::string &className, bool selected,
+                         bool hot) {
+  painter.save();
+  DrawListItemBackground(painter, rect, selected, hot);
+  const QIcon icon = ControlClassIcon(className);
+  if (!icon.isNull())
+    icon.paint(&painter, QRect(rect.left() + 4, rect.top() + (rect.height() - 16) / 2, 16, 16));
+  painter.drawText(QRect(rect.left() + 24, rect.top(), rect.width() - 24, rect.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(className));
+  painter.restore();
+}
+
+namespace {
+
+// Draws a list's entries as control classes.
+class TControlListDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    DrawControlListItem(*painter, option.rect, index.data().toString().toStdString(),
+                        option.state.testFlag(QStyle::State_Selected), option.state.testFlag(QStyle::State_MouseOver));
+  }
+  QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    const QSize text = QStyledItemDelegate::sizeHint(option, index);
+    return {24 + text.width() + 4, std::max(20, text.height())};
+  }
+};
+
+} // namespace
+
+void DrawAsControlList(QListWidget &list) {
+  list.setItemDelegate(new TControlListDelegate(&list));
+  list.setMouseTracking(true);
+  list.viewport()->setAttribute(Qt::WA_Hover);
 }
 
 namespace {

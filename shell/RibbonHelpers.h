@@ -10,8 +10,11 @@
 #include <vector>
 
 class QIcon;
+class QListWidget;
 class QMenu;
+class QPainter;
 class QPixmap;
+class QRect;
 class QWidget;
 
 class QImage;
@@ -128,5 +131,18 @@ QImage StylePreview(controls::TBRControl &control, const std::string &styleName)
 // Gives each entry of a menu of control classes (an entry named after its
 // class) the class's picture.
 void SetControlClassIcons(QMenu &menu);
+
+// An entry of an environment list: a selected or hot one on the colour
+// scheme's button face (pressed, respectively active, look), any other
+// white; the text pen black.
+void DrawListItemBackground(QPainter &painter, const QRect &rect, bool selected, bool hot);
+// An entry of a list of control classes: its background, the class's
+// picture 4 pixels from the left and its name 24 pixels from the left,
+// both centred vertically.
+void DrawControlListItem(QPainter &painter, const QRect &rect, const std::string &className, bool selected,
+                         bool hot);
+// A list widget whose entries are control class names draws them so, the
+// entry under the mouse hot.
+void DrawAsControlList(QListWidget &list);
 
 } // namespace bravel::shell

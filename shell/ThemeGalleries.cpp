@@ -12,6 +12,8 @@
 #include "designers/DesignedForm.h"
 
 #include "foundation/BRUtils.h"
+#include "foundation/XMLDocument.h"
+#include "foundation/XMLIniFile.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
@@ -415,13 +417,17 @@ void OpenProjectDesignTheme(project::TBRProject &project) {
     if (other && other != source)
       ApplyToDesign(*design, kind, *other);
   }
-  // Colours and fonts edited in the theme editors live in the record of a
-  // theme the project made its own.
+  // Colours and fonts edited in the theme editors, and styles and effects
+  // the style commands wrote, live in the record of a theme the project
+  // made its own.
   if (project::ThemeManager().ThemeChanged)
-    for (themes::TTheme *part : std::array<themes::TTheme *, 2>{&design->Colors(), &design->Fonts()}) {
+    for (themes::TTheme *part : std::array<themes::TTheme *, 4>{&design->Colors(), &design->Fonts(),
+                                                                 &design->Styles(), &design->Effects()}) {
       const auto record = std::find_if(project.Theme.SubThemes.begin(), project.Theme.SubThemes.end(),
                                        [&](const project::TSubTheme &sub) { return sub.SectionName == part->Section(); });
       if (record == project.Theme.SubThemes.end() || record->Settings.empty() || !part->File())
+        continue;
+      if (LoadPartXml(*part, record->Settings))
         continue;
       part->File()->EraseSection(part->Section());
       for (const auto &[key, value] : record->Settings)
@@ -433,6 +439,55 @@ void OpenProjectDesignTheme(project::TBRProject &project) {
   GSnapshot.reset();
   manager.SetProjectTheme(GDesignTheme.get());
   manager.SetModified(false);
+}
+
+namespace {
+
+constexpr char PartXmlKey[] = "Xml";
+
+// The part's section element in its file (made when asked and missing).
+foundation::TXMLElement *PartSection(themes::TTheme &part, bool create) {
+  foundation::TXMLElement &root = part.File()->Document();
+  for (int i = 0; i < root.ChildCount(); ++i) {
+    foundation::TXMLElement *child = root.GetChild(i);
+    if (child->Kind() == foundation::TXMLNodeKind::nkElement && child->FindAttribute("brn:name") &&
+        child->GetAttribute("brn:name") == part.Section())
+      return child;
+  }
+  if (!create)
+    return nullptr;
+  foundation::TXMLElement *element = root.AddChild("brn:section");
+  element->SetAttribute("brn:name", part.Section());
+  return element;
+}
+
+} // namespace
+
+void KeepPartXml(themes::TTheme &part, TPartSettings &settings) {
+  auto *persistent = dynamic_cast<themes::TPersistentTheme *>(&part);
+  if (!persistent || !part.File())
+    return;
+  persistent->Save();
+  foundation::TXMLElement *section = PartSection(part, false);
+  if (!section || !section->FindAttribute("brn:class"))
+    return;
+  std::erase_if(settings, [](const auto &entry) { return rtl::SameText(entry.first, PartXmlKey); });
+  settings.emplace_back(PartXmlKey, section->AsXML());
+}
+
+bool LoadPartXml(themes::TTheme &part, const TPartSettings &settings) {
+  const auto kept = std::find_if(settings.begin(), settings.end(),
+                                 [](const auto &entry) { return rtl::SameText(entry.first, PartXmlKey); });
+  auto *persistent = dynamic_cast<themes::TPersistentTheme *>(&part);
+  if (kept == settings.end() || kept->second.empty() || !persistent || !part.File())
+    return false;
+  foundation::TXMLElement read("brn:section");
+  read.LoadFromXML(kept->second);
+  foundation::TXMLElement *section = PartSection(part, true);
+  section->TakeContentFrom(read);
+  section->SetAttribute("brn:name", part.Section());
+  persistent->Load();
+  return true;
 }
 
 void RefreshProjectDesignTheme(project::TBRProject &project) {

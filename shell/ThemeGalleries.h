@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class QMenu;
@@ -13,6 +14,7 @@ class TBRProject;
 }
 namespace bravel::themes {
 class TDesignTheme;
+class TTheme;
 }
 
 namespace bravel::shell {
@@ -66,6 +68,16 @@ void OpenProjectDesignTheme(project::TBRProject &project);
 void RefreshProjectDesignTheme(project::TBRProject &project);
 void CloseProjectDesignTheme(const project::TBRProject &project);
 themes::TDesignTheme *ProjectDesignTheme();
+
+// A part of the project's design theme that keeps itself as a component
+// stream (styles, effects) travels in the project's record as one setting,
+// "Xml": the part's section as XML text. KeepPartXml writes the part into
+// its file and puts that setting into settings (replacing one there); for
+// a part of plain keys it changes nothing. LoadPartXml gives the part the
+// section such settings hold and reads it; false when they hold none.
+using TPartSettings = std::vector<std::pair<std::string, std::string>>;
+void KeepPartXml(themes::TTheme &part, TPartSettings &settings);
+bool LoadPartXml(themes::TTheme &part, const TPartSettings &settings);
 
 // The galleries' fillers on the ribbon, with their 400 ms hover preview.
 void InstallThemeGalleries(TRibbonBar &ribbon);

@@ -879,7 +879,8 @@ TBRControl *TBRCompDesigner::CreateControlIn(component::TComponent *container, c
     return nullptr;
   }
   try {
-    if (!styleName.empty())
+    // The style asked for, else the "Default" one the theme gives the class.
+    if (!styleName.empty() || control->HasNamedStyle({}))
       control->ApplyStyleRecursive(styleName, false);
     control->SetParentControl(container);
     std::string base = cls.Name();

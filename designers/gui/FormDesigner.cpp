@@ -1567,6 +1567,10 @@ TBRControl *TDCFormDesigner::InsertComponent(bool center) {
       delete made;
       throw std::runtime_error("Class " + className + " is no control");
     }
+    // The waiting style, else the "Default" one the theme gives the class,
+    // before the control's own initialisation.
+    if (!insertion.InsertStyleName.empty() || control->HasNamedStyle({}))
+      control->ApplyStyleRecursive(insertion.InsertStyleName, false);
     // An adapted control made here takes the adapter being inserted.
     if (auto *adapted = dynamic_cast<controls::TAdaptedControl *>(control)) {
       adapted->SetAdapterName(insertion.AdapterName);
@@ -1583,8 +1587,6 @@ TBRControl *TDCFormDesigner::InsertComponent(bool center) {
     // A menu bar starts with its first menu.
     if (auto *bar = dynamic_cast<controls::TWebMenuBar *>(control))
       bar->InitializeInserted();
-    if (!insertion.InsertStyleName.empty())
-      control->ApplyStyleRecursive(insertion.InsertStyleName, false);
     std::string base = insertion.InsertAltName.empty() ? className : insertion.InsertAltName;
     if (base.size() > 1 && (base[0] == 'T' || base[0] == 't') && std::isupper(static_cast<unsigned char>(base[1])))
       base.erase(0, 1);

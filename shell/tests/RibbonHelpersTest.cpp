@@ -7,6 +7,8 @@
 #include "designers/DesignedForm.h"
 #include "platform/component/ClassRegistry.h"
 #include "foundation/XMLIniFile.h"
+#include "foundation/gui/ColorSchemes.h"
+#include "platform/windowing/Canvas.h"
 #include "project/ItemKinds.h"
 #include "project/Packages.h"
 #include "project/ProjectItemData.h"
@@ -18,7 +20,9 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -440,6 +444,45 @@ TEST_F(ControlPreviewTest, TheControlIsPaintedTwelvePixelsInOnWhiteOrOnNothing) 
         }
       }
     EXPECT_TRUE(painted) << "the label shows right of the margin";
+  }
+}
+
+} // namespace
+} // namespace bravel::shell
+
+namespace bravel::shell {
+namespace {
+
+// A list entry's ground: white, else the scheme's button face in the
+// pressed look when selected (also when hot) and the active look when hot.
+TEST(ControlListItem, TheGroundFollowsSelectionAndHover) {
+  namespace gui = foundation::gui;
+  const QColor white(Qt::white);
+  struct TCase {
+    bool Selected, Hot;
+    int State; // -1: white
+  } const cases[] = {{false, false, -1}, {false, true, gui::vsActive}, {true, false, gui::vsPressed},
+                     {true, true, gui::vsPressed}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(std::to_string(c.Selected) + "/" + std::to_string(c.Hot));
+    QImage image(120, 40, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    QPainter painter(&image);
+    DrawControlListItem(painter, QRect(0, 10, 120, 20), "Button", c.Selected, c.Hot);
+    painter.end();
+    // Only the entry's rectangle is painted.
+    EXPECT_EQ(image.pixelColor(60, 5), QColor(Qt::magenta));
+    EXPECT_EQ(image.pixelColor(60, 35), QColor(Qt::magenta));
+    const QColor ground = image.pixelColor(2, 11);
+    if (c.State < 0) {
+      EXPECT_EQ(ground, white);
+    } else {
+      const QColor face = windowing::ToQColor(gui::SchemeColor(1012, c.State));
+      ASSERT_NE(face, white);
+      EXPECT_LE(std::abs(ground.red() - face.red()) + std::abs(ground.green() - face.green()) +
+                    std::abs(ground.blue() - face.blue()),
+                12);
+    }
   }
 }
 

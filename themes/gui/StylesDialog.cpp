@@ -213,8 +213,11 @@ bool TStylesForm::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void ShowStylesDialog(TDesignTheme &theme, const std::vector<std::string> &classes, const std::string &className,
-                      const std::string &styleName, std::function<void()> saved, QWidget *parent) {
+                      const std::string &styleName, std::function<void()> saved, QWidget *parent,
+                      const std::function<void(TStylesForm &)> &prepare) {
   TStylesForm form(theme, classes, std::move(saved), parent);
+  if (prepare)
+    prepare(form);
   form.Fill(className, styleName);
   form.exec();
 }

@@ -27,6 +27,8 @@ public:
   // Fills both lists, the requested class and style selected.
   void Fill(const std::string &className, const std::string &styleName);
   std::string SelectedClass() const;
+  // The list of control classes (the caller may draw its entries).
+  QListWidget *ClassList() const { return FControls; }
   std::string SelectedStyle() const;
   std::vector<std::string> StyleNames() const;
   // The selected style, asked first when ask is set.
@@ -53,8 +55,10 @@ private:
 bool RenameStyleAsked(TDesignTheme &theme, const std::string &className, const std::string &styleName,
                       const std::function<void()> &saved, QWidget *parent = nullptr, std::string *newName = nullptr);
 
-// The dialog run modally over the theme.
+// The dialog run modally over the theme; prepare (when given) sees the
+// dialog before it is filled.
 void ShowStylesDialog(TDesignTheme &theme, const std::vector<std::string> &classes, const std::string &className,
-                      const std::string &styleName, std::function<void()> saved, QWidget *parent = nullptr);
+                      const std::string &styleName, std::function<void()> saved, QWidget *parent = nullptr,
+                      const std::function<void(TStylesForm &)> &prepare = {});
 
 } // namespace bravel::themes::gui
