@@ -96,7 +96,9 @@ type
       OnShow and OnAfterShow follow each time the form shows, OnReady the
       first time, once its controls are bound; OnClose comes before the form
       hides. The refresh and submit events surround its data source's
-      Refresh and Post. }
+      Refresh and Post. The history, record navigation, data change and
+      data-mode events are there for the handlers designs bind: the run
+      time never fires them yet. }
     property OnFocus: TNotifyEvent read FOnFocus write FOnFocus;
     property OnBlur: TNotifyEvent read FOnBlur write FOnBlur;
     property OnMouseOut: TNotifyEvent read FOnMouseOut write FOnMouseOut;
