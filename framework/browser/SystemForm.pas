@@ -34,6 +34,35 @@ type
   TWebForm = class(TWebControl)
   private
     FColor: Integer;
+    FOnFocus: TNotifyEvent;
+    FOnBlur: TNotifyEvent;
+    FOnMouseOut: TNotifyEvent;
+    FOnMouseOver: TNotifyEvent;
+    FOnDblClick: TNotifyEvent;
+    FOnMouseDown: TNotifyEvent;
+    FOnMouseUp: TNotifyEvent;
+    FOnMouseMove: TNotifyEvent;
+    FOnContextMenu: TNotifyEvent;
+    FOnResize: TNotifyEvent;
+    FOnScroll: TNotifyEvent;
+    FOnKeyDown: TNotifyEvent;
+    FOnKeyUp: TNotifyEvent;
+    FOnReady: TNotifyEvent;
+    FOnShow: TNotifyEvent;
+    FOnAfterShow: TNotifyEvent;
+    FOnWriteHistory: TNotifyEvent;
+    FOnReadHistory: TNotifyEvent;
+    FOnBeforeDataChange: TNotifyEvent;
+    FOnAfterDataChange: TNotifyEvent;
+    FOnBeforeDBNavigate: TNotifyEvent;
+    FOnAfterDBNavigate: TNotifyEvent;
+    FOnBeforeSubmit: TNotifyEvent;
+    FOnAfterSubmit: TNotifyEvent;
+    FOnBeforeRefresh: TNotifyEvent;
+    FOnAfterRefresh: TNotifyEvent;
+    FOnBeforeDataModeChange: TNotifyEvent;
+    FOnAfterDataModeChange: TNotifyEvent;
+    FOnClose: TNotifyEvent;
   public
     Caption: String;
     ModuleName: String;
@@ -61,6 +90,44 @@ type
     procedure SetParameterValue(Name, Value: String);
     procedure Close; virtual;
     property Color: Integer read FColor;
+    { The form's events, each with the form as its sender. The events of
+      its box (a click, a key, the mouse, the focus, a scroll) come from the
+      page's element of the form; the window's resizing is the form's.
+      OnShow and OnAfterShow follow each time the form shows, OnReady the
+      first time, once its controls are bound; OnClose comes before the form
+      hides. The refresh and submit events surround its data source's
+      Refresh and Post. The history, record navigation, data change and
+      data-mode events are there for the handlers designs bind: the run
+      time never fires them yet. }
+    property OnFocus: TNotifyEvent read FOnFocus write FOnFocus;
+    property OnBlur: TNotifyEvent read FOnBlur write FOnBlur;
+    property OnMouseOut: TNotifyEvent read FOnMouseOut write FOnMouseOut;
+    property OnMouseOver: TNotifyEvent read FOnMouseOver write FOnMouseOver;
+    property OnDblClick: TNotifyEvent read FOnDblClick write FOnDblClick;
+    property OnMouseDown: TNotifyEvent read FOnMouseDown write FOnMouseDown;
+    property OnMouseUp: TNotifyEvent read FOnMouseUp write FOnMouseUp;
+    property OnMouseMove: TNotifyEvent read FOnMouseMove write FOnMouseMove;
+    property OnContextMenu: TNotifyEvent read FOnContextMenu write FOnContextMenu;
+    property OnResize: TNotifyEvent read FOnResize write FOnResize;
+    property OnScroll: TNotifyEvent read FOnScroll write FOnScroll;
+    property OnKeyDown: TNotifyEvent read FOnKeyDown write FOnKeyDown;
+    property OnKeyUp: TNotifyEvent read FOnKeyUp write FOnKeyUp;
+    property OnReady: TNotifyEvent read FOnReady write FOnReady;
+    property OnShow: TNotifyEvent read FOnShow write FOnShow;
+    property OnAfterShow: TNotifyEvent read FOnAfterShow write FOnAfterShow;
+    property OnWriteHistory: TNotifyEvent read FOnWriteHistory write FOnWriteHistory;
+    property OnReadHistory: TNotifyEvent read FOnReadHistory write FOnReadHistory;
+    property OnBeforeDataChange: TNotifyEvent read FOnBeforeDataChange write FOnBeforeDataChange;
+    property OnAfterDataChange: TNotifyEvent read FOnAfterDataChange write FOnAfterDataChange;
+    property OnBeforeDBNavigate: TNotifyEvent read FOnBeforeDBNavigate write FOnBeforeDBNavigate;
+    property OnAfterDBNavigate: TNotifyEvent read FOnAfterDBNavigate write FOnAfterDBNavigate;
+    property OnBeforeSubmit: TNotifyEvent read FOnBeforeSubmit write FOnBeforeSubmit;
+    property OnAfterSubmit: TNotifyEvent read FOnAfterSubmit write FOnAfterSubmit;
+    property OnBeforeRefresh: TNotifyEvent read FOnBeforeRefresh write FOnBeforeRefresh;
+    property OnAfterRefresh: TNotifyEvent read FOnAfterRefresh write FOnAfterRefresh;
+    property OnBeforeDataModeChange: TNotifyEvent read FOnBeforeDataModeChange write FOnBeforeDataModeChange;
+    property OnAfterDataModeChange: TNotifyEvent read FOnAfterDataModeChange write FOnAfterDataModeChange;
+    property OnClose: TNotifyEvent read FOnClose write FOnClose;
   end; ['External=systemform'];
 
   { The base of a form item's class. }

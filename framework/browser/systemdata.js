@@ -13,11 +13,20 @@ function TDBObject() {
 // limit) of the RecordCount that the source has. Refresh and Post tell the
 // controls bound to it through OnDataChange.
 _RtDefine("TWebDataSource", "TComponent", {
-  Refresh: function () { _FireEvent(this.FOnDataChange, this); },
-  Post: function () { _FireEvent(this.FOnDataChange, this); },
+  // The form the source is the data source of hears of a refresh and a
+  // post (its submit) before and after.
+  Refresh: function () { this._RtAround("FOnBeforeRefresh", "FOnAfterRefresh"); },
+  Post: function () { this._RtAround("FOnBeforeSubmit", "FOnAfterSubmit"); },
+  _RtAround: function (before, after) {
+    var form = this._RtForm;
+    if (form != null) _FireEvent(form[before], form);
+    _FireEvent(this.FOnDataChange, this);
+    if (form != null) _FireEvent(form[after], form);
+  },
   OnDataChange: { get: function () { return this.FOnDataChange; }, set: function (v) { this.FOnDataChange = v; } }
 }, function () {
   this.FOnDataChange = _NoEvent();
+  this._RtForm = null;
   this.PageSize = 0;
   this.RecordCount = 0;
 });

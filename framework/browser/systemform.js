@@ -58,6 +58,14 @@ function _RtFormAddress(name, instance) {
   return address;
 }
 
+// The form's events that come from its element in the page, by the DOM
+// event's name: its box's clicks, keys, mouse, focus (of whatever it holds)
+// and scrolling.
+var _RtFormDomEvents = [["click", "FOnClick"], ["dblclick", "FOnDblClick"], ["mousedown", "FOnMouseDown"],
+  ["mouseup", "FOnMouseUp"], ["mousemove", "FOnMouseMove"], ["mouseover", "FOnMouseOver"],
+  ["mouseout", "FOnMouseOut"], ["contextmenu", "FOnContextMenu"], ["keydown", "FOnKeyDown"],
+  ["keyup", "FOnKeyUp"], ["focusin", "FOnFocus"], ["focusout", "FOnBlur"], ["scroll", "FOnScroll"]];
+
 _RtDefine("TWebForm", "TWebControl", {
   // Made by name and parent, or by owner: the form then sets itself up
   // from its design, makes its controls, binds their events and joins the
@@ -83,6 +91,8 @@ _RtDefine("TWebForm", "TWebControl", {
     return this;
   },
   Destroy: function () {
+    this._RtUnbindEvents();
+    this.DataSource = null;
     if (Vapp != null) Vapp._RemoveForm(this);
     TWebControl.prototype.Destroy.call(this);
   },
@@ -135,7 +145,43 @@ _RtDefine("TWebForm", "TWebControl", {
     this._RtBindControls(this, this._RtInstance());
     this._RtBindControlLooks(this);
     var element = this._Element();
+    this._RtBindEvents(element);
     if (element != null && element.style != null) element.style.visibility = "visible";
+    this._RtShowEvents();
+    if (!this._ready) {
+      this._ready = true;
+      _FireEvent(this.FOnReady, this);
+    }
+  },
+  // The form's element (again placed, a new one) and the window tell the
+  // form of their events; those listened to before are let go.
+  _RtBindEvents: function (element) {
+    this._RtUnbindEvents();
+    var self = this, listen = function (target, name, field) {
+      if (target == null || typeof target.addEventListener != "function") return;
+      var run = function () { _FireEvent(self[field], self); };
+      target.addEventListener(name, run);
+      self._listeners.push({ Target: target, Name: name, Run: run });
+    };
+    for (var i = 0; i < _RtFormDomEvents.length; i++) listen(element, _RtFormDomEvents[i][0], _RtFormDomEvents[i][1]);
+    if (typeof window != "undefined") listen(window, "resize", "FOnResize");
+  },
+  _RtUnbindEvents: function () {
+    for (var i = 0; i < this._listeners.length; i++) {
+      var listener = this._listeners[i];
+      listener.Target.removeEventListener(listener.Name, listener.Run);
+    }
+    this._listeners = [];
+  },
+  _RtShowEvents: function () {
+    _FireEvent(this.FOnShow, this);
+    _FireEvent(this.FOnAfterShow, this);
+  },
+  // A hidden form shown again tells so; one showing already does not.
+  Show: function () {
+    var hidden = !this.Visible;
+    TWebControl.prototype.Show.call(this);
+    if (hidden) this._RtShowEvents();
   },
   _RtBindControls: function (owner, instance) {
     var owned = owner._components.slice();
@@ -160,8 +206,49 @@ _RtDefine("TWebForm", "TWebControl", {
   },
   GetParameterValue: function (name) { return this.CurrentParameters.GetValue(name); },
   SetParameterValue: function (name, value) { this.CurrentParameters.SetValue(name, value); },
-  Close: function () { this.Hide(); },
-  Color: { get: function () { return this.FColor; } }
+  Close: function () {
+    _FireEvent(this.FOnClose, this);
+    this.Hide();
+  },
+  Color: { get: function () { return this.FColor; } },
+  // The data source tells the form of its refreshes and posts.
+  DataSource: {
+    get: function () { return this.FDataSource; },
+    set: function (v) {
+      if (this.FDataSource != null && this.FDataSource._RtForm === this) this.FDataSource._RtForm = null;
+      this.FDataSource = v;
+      if (v != null) v._RtForm = this;
+    }
+  },
+  OnFocus: { get: function () { return this.FOnFocus; }, set: function (v) { this.FOnFocus = v; } },
+  OnBlur: { get: function () { return this.FOnBlur; }, set: function (v) { this.FOnBlur = v; } },
+  OnMouseOut: { get: function () { return this.FOnMouseOut; }, set: function (v) { this.FOnMouseOut = v; } },
+  OnMouseOver: { get: function () { return this.FOnMouseOver; }, set: function (v) { this.FOnMouseOver = v; } },
+  OnDblClick: { get: function () { return this.FOnDblClick; }, set: function (v) { this.FOnDblClick = v; } },
+  OnMouseDown: { get: function () { return this.FOnMouseDown; }, set: function (v) { this.FOnMouseDown = v; } },
+  OnMouseUp: { get: function () { return this.FOnMouseUp; }, set: function (v) { this.FOnMouseUp = v; } },
+  OnMouseMove: { get: function () { return this.FOnMouseMove; }, set: function (v) { this.FOnMouseMove = v; } },
+  OnContextMenu: { get: function () { return this.FOnContextMenu; }, set: function (v) { this.FOnContextMenu = v; } },
+  OnResize: { get: function () { return this.FOnResize; }, set: function (v) { this.FOnResize = v; } },
+  OnScroll: { get: function () { return this.FOnScroll; }, set: function (v) { this.FOnScroll = v; } },
+  OnKeyDown: { get: function () { return this.FOnKeyDown; }, set: function (v) { this.FOnKeyDown = v; } },
+  OnKeyUp: { get: function () { return this.FOnKeyUp; }, set: function (v) { this.FOnKeyUp = v; } },
+  OnReady: { get: function () { return this.FOnReady; }, set: function (v) { this.FOnReady = v; } },
+  OnShow: { get: function () { return this.FOnShow; }, set: function (v) { this.FOnShow = v; } },
+  OnAfterShow: { get: function () { return this.FOnAfterShow; }, set: function (v) { this.FOnAfterShow = v; } },
+  OnWriteHistory: { get: function () { return this.FOnWriteHistory; }, set: function (v) { this.FOnWriteHistory = v; } },
+  OnReadHistory: { get: function () { return this.FOnReadHistory; }, set: function (v) { this.FOnReadHistory = v; } },
+  OnBeforeDataChange: { get: function () { return this.FOnBeforeDataChange; }, set: function (v) { this.FOnBeforeDataChange = v; } },
+  OnAfterDataChange: { get: function () { return this.FOnAfterDataChange; }, set: function (v) { this.FOnAfterDataChange = v; } },
+  OnBeforeDBNavigate: { get: function () { return this.FOnBeforeDBNavigate; }, set: function (v) { this.FOnBeforeDBNavigate = v; } },
+  OnAfterDBNavigate: { get: function () { return this.FOnAfterDBNavigate; }, set: function (v) { this.FOnAfterDBNavigate = v; } },
+  OnBeforeSubmit: { get: function () { return this.FOnBeforeSubmit; }, set: function (v) { this.FOnBeforeSubmit = v; } },
+  OnAfterSubmit: { get: function () { return this.FOnAfterSubmit; }, set: function (v) { this.FOnAfterSubmit = v; } },
+  OnBeforeRefresh: { get: function () { return this.FOnBeforeRefresh; }, set: function (v) { this.FOnBeforeRefresh = v; } },
+  OnAfterRefresh: { get: function () { return this.FOnAfterRefresh; }, set: function (v) { this.FOnAfterRefresh = v; } },
+  OnBeforeDataModeChange: { get: function () { return this.FOnBeforeDataModeChange; }, set: function (v) { this.FOnBeforeDataModeChange = v; } },
+  OnAfterDataModeChange: { get: function () { return this.FOnAfterDataModeChange; }, set: function (v) { this.FOnAfterDataModeChange = v; } },
+  OnClose: { get: function () { return this.FOnClose; }, set: function (v) { this.FOnClose = v; } }
 }, function () {
   this.Caption = "";
   this.ModuleName = "";
@@ -171,8 +258,39 @@ _RtDefine("TWebForm", "TWebControl", {
   this.Cursor = "default";
   this.BrowserHistory = true;
   this.CurrentParameters = Create_TFormParameters().Create();
-  this.DataSource = null;
+  this.FDataSource = null;
   this.FColor = 0xFFFFFF;
+  this._listeners = [];
+  this._ready = false;
+  this.FOnFocus = _NoEvent();
+  this.FOnBlur = _NoEvent();
+  this.FOnMouseOut = _NoEvent();
+  this.FOnMouseOver = _NoEvent();
+  this.FOnDblClick = _NoEvent();
+  this.FOnMouseDown = _NoEvent();
+  this.FOnMouseUp = _NoEvent();
+  this.FOnMouseMove = _NoEvent();
+  this.FOnContextMenu = _NoEvent();
+  this.FOnResize = _NoEvent();
+  this.FOnScroll = _NoEvent();
+  this.FOnKeyDown = _NoEvent();
+  this.FOnKeyUp = _NoEvent();
+  this.FOnReady = _NoEvent();
+  this.FOnShow = _NoEvent();
+  this.FOnAfterShow = _NoEvent();
+  this.FOnWriteHistory = _NoEvent();
+  this.FOnReadHistory = _NoEvent();
+  this.FOnBeforeDataChange = _NoEvent();
+  this.FOnAfterDataChange = _NoEvent();
+  this.FOnBeforeDBNavigate = _NoEvent();
+  this.FOnAfterDBNavigate = _NoEvent();
+  this.FOnBeforeSubmit = _NoEvent();
+  this.FOnAfterSubmit = _NoEvent();
+  this.FOnBeforeRefresh = _NoEvent();
+  this.FOnAfterRefresh = _NoEvent();
+  this.FOnBeforeDataModeChange = _NoEvent();
+  this.FOnAfterDataModeChange = _NoEvent();
+  this.FOnClose = _NoEvent();
 });
 
 // The base of a form item's class.

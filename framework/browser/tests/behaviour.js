@@ -314,6 +314,26 @@ const cases = [
     source.Refresh(); source.Post();
     return log;
   }, ["Orders", "Orders"]],
+  // The form whose data source it is hears of a refresh and a post around
+  // the source's own change; once another source is the form's, the first
+  // one's no longer reach it.
+  ["A form hears of its data source's refreshes and posts", () => {
+    const log = [];
+    const named = (name) => ({ _o: { run: (sender) => log.push(name + ":" + sender.Name) }, _p: "run" });
+    const form = g.Create_TWebForm().Create("Orders", null);
+    const source = g.Create_TWebDataSource().Create(null), next = g.Create_TWebDataSource().Create(null);
+    source.Name = "Rows";
+    next.Name = "Next";
+    source.OnDataChange = named("Change");
+    for (const event of ["OnBeforeRefresh", "OnAfterRefresh", "OnBeforeSubmit", "OnAfterSubmit"])
+      form[event] = named(event);
+    form.DataSource = source;
+    source.Refresh(); source.Post();
+    form.DataSource = next;
+    source.Refresh(); next.Post();
+    return log;
+  }, ["OnBeforeRefresh:Orders", "Change:Rows", "OnAfterRefresh:Orders", "OnBeforeSubmit:Orders", "Change:Rows",
+    "OnAfterSubmit:Orders", "Change:Rows", "OnBeforeSubmit:Orders", "OnAfterSubmit:Orders"]],
   ["Actions run their handler unless disabled", () => {
     const log = [];
     const list = g.Create_TActionList().Create(null);

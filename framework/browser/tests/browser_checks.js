@@ -92,15 +92,43 @@ document.addEventListener("DOMContentLoaded", function () {
       },
       SetupControlEvents: function () {
         this.Go.OnClick = { _o: this, _p: "GoClick" };
+        var names = ["OnReady", "OnShow", "OnAfterShow", "OnClose", "OnClick", "OnKeyDown", "OnFocus", "OnResize"];
+        for (var i = 0; i < names.length; i++) {
+          this["Log" + names[i]] = (function (name) {
+            return function (sender) { this.Events.push(name + ":" + sender.Name); };
+          })(names[i]);
+          this[names[i]] = { _o: this, _p: "Log" + names[i] };
+        }
       },
       GoClick: function (sender) { this.Clicked.push(sender.Name); }
-    }, function () { this.Clicked = []; });
+    }, function () { this.Clicked = []; this.Events = []; });
     var shownForm = Create_Shown().Create("");
+    check("form events: none before the form is placed", shownForm.Events, []);
     shownForm._RtLoad();
     check("form loader: placed", [document.getElementById("__LoadingText"), shownForm.Go.InstanceName,
       document.getElementById("Shown").style.visibility], [null, "Shown_Go", "visible"]);
+    check("form events: shown, then ready", shownForm.Events.splice(0),
+      ["OnShow:Shown", "OnAfterShow:Shown", "OnReady:Shown"]);
     document.getElementById("Shown_Go").click();
     check("form loader: the button's handler", shownForm.Clicked, ["Go"]);
+    // The form's box hears what happens in it, the window's resizing too.
+    document.getElementById("Shown_PushButton").dispatchEvent(new KeyboardEvent("keydown", { bubbles: true }));
+    document.getElementById("Shown_PushButton").dispatchEvent(new FocusEvent("focusin", { bubbles: true }));
+    window.dispatchEvent(new Event("resize"));
+    check("form events: a click inside, a key, the focus, the window's size", shownForm.Events.splice(0),
+      ["OnClick:Shown", "OnKeyDown:Shown", "OnFocus:Shown", "OnResize:Shown"]);
+    // Closed it hides; shown again it tells so (not ready again); placed
+    // again its box is listened to once.
+    shownForm.Close();
+    shownForm.Show();
+    shownForm.Show();
+    check("form events: closed and shown again", [shownForm.Events.splice(0),
+      document.getElementById("Shown").hidden], [["OnClose:Shown", "OnShow:Shown", "OnAfterShow:Shown"], false]);
+    shownForm._RtLoad();
+    shownForm.Events.splice(0);
+    document.getElementById("Shown_Note").click();
+    window.dispatchEvent(new Event("resize"));
+    check("form events: placed again, heard once", shownForm.Events.splice(0), ["OnClick:Shown", "OnResize:Shown"]);
     shownForm.Note.Caption = "Changed";
     shownForm.Push.Caption = "Pushed";
     shownForm.Go.Caption = "Gone";
@@ -108,6 +136,8 @@ document.addEventListener("DOMContentLoaded", function () {
       document.getElementById("Shown_PushButton").value, document.getElementById("Shown_Go").textContent,
       shownForm.Note.Caption], ["Changed", "Pushed", "Gone", "Changed"]);
     free(shownForm);
+    window.dispatchEvent(new Event("resize"));
+    check("form events: a freed form hears no more", shownForm.Events, []);
     document.body.removeChild(root);
     var list = Create_TStringList().Create();
     list.CommaText = "b,a";

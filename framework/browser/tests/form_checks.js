@@ -25,7 +25,12 @@ const form = (g["Create_" + zb] || g["q" + zb])().Create(null);
 const control = (name, parent) => (parent || form)._components.find((c) => c.Name == name) || null;
 const logo = control("Logo"), detail = control("Detail"), tick = control("Tick"), greeting = control("Greeting");
 const intervals = () => [...clocks.values()].map((clock) => clock.ms);
+// Placed (in a stand-in of the page's root), the form is ready: its
+// handler bound by the generated set-up runs.
+const made = greeting.Caption;
+form._RtPlace({ innerHTML: "" }, "");
 const actual = {
+  ready: [made == "Ready", greeting.Caption],
   image: [logo.ClassName(), logo instanceof g.TWebImage, logo.Picture, logo.Stretch, logo.Bundled, logo.StretchMode],
   browsersImage: g.Image === browsers,
   band: [detail.ClassName(), detail.BandType, detail.CanGrow, detail.CanShrink, detail.Layout,
@@ -34,15 +39,19 @@ const actual = {
 };
 for (const clock of [...clocks.values()]) clock.run();
 actual.tick = greeting.Caption;
+form.Close();
+actual.closed = [greeting.Caption, form.Visible];
 g.free(form);
 actual.freed = intervals();
 
 const expected = {
+  ready: [false, "Ready"],
   image: ["Image", true, "logo.png", false, false, 0],
   browsersImage: true,
   band: ["Band", 12, 1, true, 0, true],
   timer: [true, 250, [250]],
   tick: "Clicked",
+  closed: ["Closed", false],
   freed: []
 };
 let failed = false;

@@ -1,6 +1,8 @@
 object Home: TBRWinContainer
   Width = 105833
   Height = 52917
+  OnReady = HomeReady
+  OnClose = HomeClose
   object Greeting: TextLabel
     Left = 2646
     Top = 2646
