@@ -3,12 +3,13 @@
 
 #include "compiler/build/CompletionBind.h"
 #include "compiler/build/Compiler.h"
-#include "compiler/build/ProjectProgrammes.h"
+#include "project/compilation/ProjectProgrammes.h"
 #include "editor/intellisense/EditedWork.h"
 #include "editor/intellisense/IntellisenseHistory.h"
 #include "editor/intellisense/IntellisenseRepository.h"
 #include "foundation/Dispatcher.h"
 #include "foundation/MainThread.h"
+#include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "project/ProjectManager.h"
 

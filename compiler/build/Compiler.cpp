@@ -12,9 +12,8 @@
 #include "compiler/model/SemanticMap.h"
 #include "foundation/Dispatcher.h"
 #include "foundation/MainThread.h"
+#include "foundation/ServiceRegistry.h"
 #include "platform/rtl/ScopeExit.h"
-#include "project/Project.h"
-#include "project/ProjectManager.h"
 
 namespace bravel::compiler::build {
 
@@ -83,15 +82,32 @@ void SetLastBuilt(uint32_t stamp, runtime::TVappType vappType) {
 }
 
 bool IsCompiledUpToDate() {
-  project::TProjectManager *manager = project::ProjectManager();
-  if (!manager || !manager->Project)
+  TBuildProjects *projects = BuildProjects();
+  TBuildProject *project = projects ? projects->OpenProject() : nullptr;
+  if (!project)
     return false;
-  return LastBuiltStamp() == int32_t(ChangeStamp()) && BuiltApplicationType() == runtime::VappTypeOf(manager->Project->VappType);
+  return LastBuiltStamp() == int32_t(ChangeStamp()) &&
+         BuiltApplicationType() == project->CurrentBuildConfiguration().VappType;
+}
+
+namespace {
+thread_local bool GReadingForDigest = false;
+} // namespace
+
+TSourceDigestScope::TSourceDigestScope() : FOuter(GReadingForDigest) { GReadingForDigest = true; }
+TSourceDigestScope::~TSourceDigestScope() { GReadingForDigest = FOuter; }
+bool TSourceDigestScope::Active() { return GReadingForDigest; }
+
+TBuildProjects *BuildProjects() { return foundation::FindService<TBuildProjects>(); }
+
+void TCompiler::InvalidateProgrammes(TBuildProject *project, bool browser, bool server, bool vappUnit) {
+  if (TBuildProjects *projects = project ? BuildProjects() : nullptr)
+    projects->InvalidateProgrammes(*project, browser, server, vappUnit);
 }
 
 // Requests.
 
-TCompilationRequest::TCompilationRequest(project::TBRProject *project, uint16_t taskWord)
+TCompilationRequest::TCompilationRequest(TBuildProject *project, uint16_t taskWord)
     : Project(project), TaskWord(taskWord), Created(TickCount()), LastUpdate(Created) {
   IncrementChangeStamp();
 }
@@ -111,15 +127,15 @@ namespace {
 // target is read from the project on the main thread.
 class TMakeBuildTarget : public foundation::TMainThreadAction {
 public:
-  explicit TMakeBuildTarget(project::TBRProject *project) : FProject(project) {}
+  explicit TMakeBuildTarget(TBuildProject *project) : FProject(project) {}
   void Execute() override {
-    if (FProject)
-      Target = ProjectBuildTarget(*FProject);
+    if (TBuildProjects *projects = FProject ? BuildProjects() : nullptr)
+      Target = projects->TargetOf(*FProject);
   }
   std::shared_ptr<TBuildTarget> Target;
 
 private:
-  project::TBRProject *FProject;
+  TBuildProject *FProject;
 };
 
 } // namespace
@@ -282,7 +298,7 @@ void TCompiler::Wake() {
   FSchedulerSignal.notify_all();
 }
 
-void TCompiler::RequestLoadAndBind(project::TBRProject *project, const model::TSourceReferenceList &sources,
+void TCompiler::RequestLoadAndBind(TBuildProject *project, const model::TSourceReferenceList &sources,
                                    bool silent, bool immediate) {
   {
     std::lock_guard lock(FLock);
@@ -307,7 +323,7 @@ void TCompiler::RequestLoadAndBind(project::TBRProject *project, const model::TS
     Wake();
 }
 
-void TCompiler::Request(project::TBRProject *project, uint16_t taskWord, bool silent, bool immediate) {
+void TCompiler::Request(TBuildProject *project, uint16_t taskWord, bool silent, bool immediate) {
   {
     std::lock_guard lock(FLock);
     TCompilationRequest *request = nullptr;
@@ -328,7 +344,7 @@ void TCompiler::Request(project::TBRProject *project, uint16_t taskWord, bool si
     Wake();
 }
 
-void TCompiler::RequestRunDebugger(project::TBRProject *project, project::TBRProjectItem *item, bool silent,
+void TCompiler::RequestRunDebugger(TBuildProject *project, project::TBRProjectItem *item, bool silent,
                                    bool immediate) {
   {
     std::lock_guard lock(FLock);
@@ -361,7 +377,7 @@ bool TCompiler::IsIntellisenseBusy() {
   return FIntellisenseBusy;
 }
 
-bool TCompiler::RequestIntellisense(project::TBRProject *project, const TIntellisenseQuery &query) {
+bool TCompiler::RequestIntellisense(TBuildProject *project, const TIntellisenseQuery &query) {
   bool queued = false;
   {
     std::lock_guard lock(FLock);
@@ -377,7 +393,7 @@ bool TCompiler::RequestIntellisense(project::TBRProject *project, const TIntelli
   return queued;
 }
 
-void TCompiler::TouchPendingSources(project::TBRProject *project, const model::TSourceReferenceList &sources) {
+void TCompiler::TouchPendingSources(TBuildProject *project, const model::TSourceReferenceList &sources) {
   (void)project;
   std::lock_guard lock(FLock);
   const uint32_t now = TickCount();
@@ -596,7 +612,7 @@ bool TCompiler::IsBackgroundWorkActive() {
   return false;
 }
 
-bool TCompiler::Compile(project::TBRProject *project, model::TSourceReferenceList *sources, bool silent,
+bool TCompiler::Compile(TBuildProject *project, model::TSourceReferenceList *sources, bool silent,
                         uint16_t taskWord, bool underDebugger) {
   if (!foundation::IsMainThread())
     return false;
@@ -609,7 +625,8 @@ bool TCompiler::Compile(project::TBRProject *project, model::TSourceReferenceLis
     services.FocusDockPanel("Output");
     rtl::TScopeExit hide([shown = services.ShowWaitWindow()] { CompilerServices().HideWaitWindow(shown); });
     TCompilationRun run(project, silent, taskWord, sources, this);
-    std::shared_ptr<TBuildTarget> target = project ? ProjectBuildTarget(*project) : nullptr;
+    TBuildProjects *projects = project ? BuildProjects() : nullptr;
+    std::shared_ptr<TBuildTarget> target = projects ? projects->TargetOf(*project) : nullptr;
     if (target) {
       target->UnderDebugger = underDebugger;
       SetRunTarget(run, target);

@@ -18,7 +18,6 @@
 #include "compiler/model/Diagnostics.h"
 
 namespace bravel::project {
-class TBRProject;
 class TBRProjectItem;
 } // namespace bravel::project
 
@@ -43,7 +42,7 @@ bool IsRequestDue(uint32_t now, uint32_t created, uint32_t lastUpdate, uint32_t 
 // on a thread of its own. Making one moves the change stamp.
 class TCompilationRequest {
 public:
-  TCompilationRequest(project::TBRProject *project, uint16_t taskWord);
+  TCompilationRequest(TBuildProject *project, uint16_t taskWord);
   virtual ~TCompilationRequest() = default;
   // Makes, executes and frees the request's run; what it raises leaves.
   virtual void Execute(TCompiler &compiler);
@@ -51,7 +50,7 @@ public:
   // only: the tasks begin their own transactions).
   bool TryLockSemanticMap() const;
 
-  project::TBRProject *Project;
+  TBuildProject *Project;
   uint16_t TaskWord;
   uint32_t Created;
   uint32_t LastUpdate;
@@ -67,7 +66,7 @@ protected:
 // Background checking while editing: the sources to load.
 class TLoadAndBindRequest : public TCompilationRequest {
 public:
-  explicit TLoadAndBindRequest(project::TBRProject *project) : TCompilationRequest(project, twLoadAndBind) {}
+  explicit TLoadAndBindRequest(TBuildProject *project) : TCompilationRequest(project, twLoadAndBind) {}
   void Execute(TCompiler &compiler) override { RunOnce(compiler, &Sources, false); }
   model::TSourceReferenceList Sources;
 };
@@ -75,7 +74,7 @@ public:
 // A build that starts the debugger on the item when it succeeds.
 class TRunDebuggerRequest : public TCompilationRequest {
 public:
-  explicit TRunDebuggerRequest(project::TBRProject *project) : TCompilationRequest(project, twCompileAndRun) {}
+  explicit TRunDebuggerRequest(TBuildProject *project) : TCompilationRequest(project, twCompileAndRun) {}
   void Execute(TCompiler &compiler) override;
   project::TBRProjectItem *Item = nullptr;
 
@@ -96,7 +95,7 @@ struct TIntellisenseQuery {
 
 class TIntellisenseRequest : public TCompilationRequest {
 public:
-  explicit TIntellisenseRequest(project::TBRProject *project) : TCompilationRequest(project, twCompletion) {
+  explicit TIntellisenseRequest(TBuildProject *project) : TCompilationRequest(project, twCompletion) {
     Immediate = true;
     Silent = true;
   }
@@ -134,15 +133,15 @@ public:
   void RegisterRun(TCompilationRun &run);
   void UnregisterRun(TCompilationRun &run);
 
-  void RequestLoadAndBind(project::TBRProject *project, const model::TSourceReferenceList &sources, bool silent,
+  void RequestLoadAndBind(TBuildProject *project, const model::TSourceReferenceList &sources, bool silent,
                           bool immediate);
-  void Request(project::TBRProject *project, uint16_t taskWord, bool silent, bool immediate);
-  void RequestRunDebugger(project::TBRProject *project, project::TBRProjectItem *item, bool silent, bool immediate);
+  void Request(TBuildProject *project, uint16_t taskWord, bool silent, bool immediate);
+  void RequestRunDebugger(TBuildProject *project, project::TBRProjectItem *item, bool silent, bool immediate);
   // False, queueing nothing, while a query is being served.
-  bool RequestIntellisense(project::TBRProject *project, const TIntellisenseQuery &query);
+  bool RequestIntellisense(TBuildProject *project, const TIntellisenseQuery &query);
   // Whether a query is pending or being served.
   bool IsIntellisenseBusy();
-  void TouchPendingSources(project::TBRProject *project, const model::TSourceReferenceList &sources);
+  void TouchPendingSources(TBuildProject *project, const model::TSourceReferenceList &sources);
   bool IsSourcePending(const std::string &name, uint8_t kind);
   void DiscardPendingRequests();
   void RequestFinished(TCompilationRequest *request);
@@ -168,7 +167,7 @@ public:
   // stopped, or when the run fails. Never raises.
   // underDebugger: the build is run under the debugger next (its scripts
   // are never obfuscated).
-  bool Compile(project::TBRProject *project, model::TSourceReferenceList *sources, bool silent, uint16_t taskWord,
+  bool Compile(TBuildProject *project, model::TSourceReferenceList *sources, bool silent, uint16_t taskWord,
                bool underDebugger = false);
 
   // The calling thread's current run (nullptr when none), and the services
@@ -193,7 +192,7 @@ public:
   // else in one of its own), marked on the unit as well. Nothing when the
   // project has no programmes. Also the unit named after the project
   // followed by "Vapp" when vappUnit is set.
-  static void InvalidateProgrammes(project::TBRProject *project, bool browser, bool server, bool vappUnit = false);
+  static void InvalidateProgrammes(TBuildProject *project, bool browser, bool server, bool vappUnit = false);
   static void ClearErrorsOfClasses(const std::vector<model::TDiagnosticKind> &classes, uint8_t kinds, bool refresh);
 
 private:

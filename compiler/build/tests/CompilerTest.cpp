@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "compiler/build/CompilerActions.h"
+#include "project/compilation/ProjectItemActions.h"
 #include "platform/rtl/Exception.h"
 #include "project/ProjectItem.h"
 #include "project/ProjectManager.h"

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "compiler/build/CompilerCache.h"
-#include "compiler/build/ProgrammeActions.h"
-#include "compiler/build/ProjectProgrammes.h"
+#include "project/compilation/ProgrammeActions.h"
+#include "project/compilation/ProjectProgrammes.h"
 #include "compiler/model/ExpressionEntities.h"
 #include "compiler/model/SemanticMap.h"
 #include "compiler/model/UnitEntities.h"

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "compiler/build/DBCache.h"
-#include "compiler/build/ValidatorActions.h"
+#include "project/compilation/ValidatorActions.h"
 #include "database/DBFireBird_IBO.h"
 #include "database/Database.h"
 #include "database/Definitions.h"

@@ -1,4 +1,4 @@
-#include "compiler/build/ValidatorActions.h"
+#include "project/compilation/ValidatorActions.h"
 
 #include "compiler/build/DBCache.h"
 #include "compiler/binder/Validator.h"
@@ -60,7 +60,7 @@ project::TBRProjectItem *TValidatorAction::UnitItem() const {
 }
 
 void TValidateDatasource::DoExecute() {
-  project::TBRProject *project = Project();
+  project::TBRProject *project = ProjectOf(Project());
   project::TBRProjectItem *item = UnitItem();
   TWebDocumentData data;
   if (!project || !item || !DocumentData(*item, data))
@@ -84,7 +84,7 @@ void TValidateDatasource::DoExecute() {
 }
 
 void TValidateSubDocuments::DoExecute() {
-  project::TBRProject *project = Project();
+  project::TBRProject *project = ProjectOf(Project());
   project::TBRProjectItem *item = UnitItem();
   TWebDocumentData data;
   if (!project || !item || !Messages || !DocumentData(*item, data))
@@ -102,7 +102,7 @@ void TValidateSubDocuments::DoExecute() {
 }
 
 void TValidateRelationshipFields::DoExecute() {
-  project::TBRProject *project = Project();
+  project::TBRProject *project = ProjectOf(Project());
   project::TBRProjectItem *item = UnitItem();
   if (!project || !item || item->Kind != project::ikTable)
     return;

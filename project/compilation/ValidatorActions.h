@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "compiler/binder/BinderServices.h"
-#include "compiler/build/CompilerActions.h"
+#include "project/compilation/ProjectItemActions.h"
 
 namespace bravel::compiler::binder {
 class TValidator;
