@@ -121,16 +121,30 @@ void TCompilerIntellisenseServices::RunPending() {
   is::RunEditedWork(work, &compiler::build::BindEditedUnit);
 }
 
+namespace {
+
+// The completion worker's query, once bound, runs the editor's pending work.
+class TPendingWorkTask final : public compiler::build::TIntellisenseTask {
+public:
+  void QueryBound(const compiler::build::TIntellisenseQuery &) override {
+    if (GServices)
+      GServices->RunPending();
+  }
+};
+
+TPendingWorkTask GPendingWork;
+
+} // namespace
+
 void InstallCompilerIntellisense() {
   if (!GServices)
     GServices = std::make_unique<TCompilerIntellisenseServices>();
   is::IntellisenseRepository().SetServices(GServices.get());
-  compiler::build::SetIntellisenseTask(
-      [services = GServices.get()](const compiler::build::TIntellisenseQuery &) { services->RunPending(); });
+  foundation::RegisterService<compiler::build::TIntellisenseTask>(&GPendingWork);
 }
 
 void UninstallCompilerIntellisense() {
-  compiler::build::SetIntellisenseTask(nullptr);
+  foundation::UnregisterService<compiler::build::TIntellisenseTask>(&GPendingWork);
   is::FreeIntellisenseRepository();
   is::FreeIntellisenseHistory();
   GServices.reset();

@@ -38,6 +38,23 @@ std::unique_ptr<TProjectDebugAdapter> GAdapter;
 bool GInstalled = false;
 bool GHostStarted = false;
 
+// A cleared compiler cache takes the line maps of the old generated code
+// with it (on the main thread, which owns the debugger).
+class TLineMapsClearing final : public compiler::build::TBuildCacheObserver {
+public:
+  void BuildCacheCleared() override {
+    struct TClear final : foundation::TMainThreadAction {
+      void Execute() override {
+        if (debug::TDebugger *debugger = debug::DebuggerIfMade())
+          debugger->ClearCrossReferences();
+      }
+    } clear;
+    foundation::RunInMainThread(clear);
+  }
+};
+
+TLineMapsClearing GLineMapsClearing;
+
 // The local host's SOAP proxy relays to the project's own services: those
 // under its application's base URL and the ports its program serves on
 // this computer. Read when the project opens and again at each run, as the
@@ -220,17 +237,7 @@ void InstallDebugger(debug::TDebugServices &services) {
           },
           Qt::QueuedConnection);
   });
-  // A cleared compiler cache takes the line maps of the old generated code
-  // with it (on the main thread, which owns the debugger).
-  compiler::build::SetCacheClearedHook([] {
-    struct TClear final : foundation::TMainThreadAction {
-      void Execute() override {
-        if (debug::TDebugger *debugger = debug::DebuggerIfMade())
-          debugger->ClearCrossReferences();
-      }
-    } clear;
-    foundation::RunInMainThread(clear);
-  });
+  foundation::RegisterService<compiler::build::TBuildCacheObserver>(&GLineMapsClearing);
   GInstalled = true;
 }
 
@@ -260,7 +267,7 @@ void UninstallDebugger() {
   if (!GInstalled)
     return;
   GInstalled = false;
-  compiler::build::SetCacheClearedHook(nullptr);
+  foundation::UnregisterService<compiler::build::TBuildCacheObserver>(&GLineMapsClearing);
   database::SetSQLMonitorOutput(nullptr);
   database::SetSQLMonitorSettings(nullptr);
   if (debug::IsDebugging())

@@ -44,6 +44,7 @@
 #include "database/FBDataSet.h"
 #include "database/StorageRecord.h"
 #include "foundation/WebParameterList.h"
+#include "foundation/ServiceRegistry.h"
 #include "foundation/SourceAlignment.h"
 #include "foundation/XmlParser.h"
 #include "foundation/BRClasses.h"
@@ -622,28 +623,25 @@ TFPCompiler MakeDriver(const TBuildTarget &target, std::string &refusal) {
   return TFPCompiler(target.Name, ConfigurationOf(target, refusal), target.Library);
 }
 
-std::mutex GResourcesHookLock;
-TBuildResourcesHook GResourcesHook;
+using TStartPageRenderer = std::function<bool(const TStartPageRendering &rendering, std::string &body)>;
+using TFormRenderer = std::function<bool(const TFormRendering &rendering, std::string &html)>;
 
-std::mutex StartPageLock;
-TStartPageRenderer &StartPageRendererSlot() {
-  static TStartPageRenderer renderer;
-  return renderer;
-}
-
+// The registered page renderers' start page and form renderers (empty:
+// none registered).
 TStartPageRenderer StartPageRenderer() {
-  std::lock_guard<std::mutex> hold(StartPageLock);
-  return StartPageRendererSlot();
-}
-
-TFormRenderer &FormRendererSlot() {
-  static TFormRenderer renderer;
-  return renderer;
+  TPageRenderers *renderers = foundation::FindService<TPageRenderers>();
+  if (!renderers)
+    return {};
+  return [renderers](const TStartPageRendering &rendering, std::string &body) {
+    return renderers->RenderStartPage(rendering, body);
+  };
 }
 
 TFormRenderer FormRenderer() {
-  std::lock_guard<std::mutex> hold(StartPageLock);
-  return FormRendererSlot();
+  TPageRenderers *renderers = foundation::FindService<TPageRenderers>();
+  if (!renderers)
+    return {};
+  return [renderers](const TFormRendering &rendering, std::string &html) { return renderers->RenderForm(rendering, html); };
 }
 
 // A form's control description: its design (form text, binary or XML) as
@@ -811,8 +809,8 @@ std::unique_ptr<codegen::TResourceGenerator> GenerateCatalog(TCompilationRun &ru
   }
   // The records of unchanged tables and queries, per project, for the life
   // of the process; one build of a project at a time uses its cache.
-  if (const TBuildResourcesHook hook = BuildResourcesHook())
-    hook(run, target, resources);
+  if (TBuildResources *added = foundation::FindService<TBuildResources>())
+    added->AddBuildResources(run, target, resources);
   // The documents' style data and image bundles, which their pages load.
   AddStyleDataResources(run, target, resources);
   // The files of the project's theme folder and of the framework's
@@ -1316,16 +1314,6 @@ private:
 
 } // namespace
 
-void SetStartPageRenderer(TStartPageRenderer renderer) {
-  std::lock_guard<std::mutex> hold(StartPageLock);
-  StartPageRendererSlot() = std::move(renderer);
-}
-
-void SetFormRenderer(TFormRenderer renderer) {
-  std::lock_guard<std::mutex> hold(StartPageLock);
-  FormRendererSlot() = std::move(renderer);
-}
-
 TCompilerConfiguration ConfigurationOf(const TBuildTarget &target, std::string &refusal) {
   TCompilerFolders folders;
   folders.Environment = target.EnvironmentFolder;
@@ -1389,8 +1377,8 @@ public:
       return;
     ForgetGeneratedCode(run);
     // Outside the transaction: the hook waits for the main thread.
-    if (const TCacheClearedHook hook = CacheClearedHook())
-      hook();
+    if (TBuildCacheObserver *observer = foundation::FindService<TBuildCacheObserver>())
+      observer->BuildCacheCleared();
   }
 
 private:
@@ -1466,31 +1454,6 @@ void RegisterBuildTasks() {
   SetCompilationTask(tbGenerateCode, [] { return std::make_unique<TRunCodeGenerator>(); });
   SetCompilationTask(tbPlatformBuild, [] { return std::make_unique<TRunPlatformCompiler>(); });
   SetCompilationTask(tbPackage, [] { return std::make_unique<TRunPackageCompiler>(); });
-}
-
-void SetBuildResourcesHook(TBuildResourcesHook hook) {
-  std::lock_guard<std::mutex> lock(GResourcesHookLock);
-  GResourcesHook = std::move(hook);
-}
-
-TBuildResourcesHook BuildResourcesHook() {
-  std::lock_guard<std::mutex> lock(GResourcesHookLock);
-  return GResourcesHook;
-}
-
-namespace {
-std::mutex GCacheClearedLock;
-TCacheClearedHook GCacheCleared;
-} // namespace
-
-void SetCacheClearedHook(TCacheClearedHook hook) {
-  std::lock_guard<std::mutex> lock(GCacheClearedLock);
-  GCacheCleared = std::move(hook);
-}
-
-TCacheClearedHook CacheClearedHook() {
-  std::lock_guard<std::mutex> lock(GCacheClearedLock);
-  return GCacheCleared;
 }
 
 void KeepBuildMap(TBuildTarget &target, uint16_t taskWord, bool good) {

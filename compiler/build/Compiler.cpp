@@ -25,13 +25,6 @@ std::atomic<runtime::TVappType> GBuiltApplicationType{runtime::TVappType::wvStan
 thread_local TCompilationRun *GCurrentRun = nullptr;
 std::unique_ptr<TCompiler> GCompiler;
 std::mutex GCompilerMutex;
-std::mutex GIntellisenseTaskMutex;
-TIntellisenseTask GIntellisenseTask;
-
-TIntellisenseTask IntellisenseTask() {
-  std::lock_guard lock(GIntellisenseTaskMutex);
-  return GIntellisenseTask;
-}
 
 // On the main thread, serves handed-over actions until done answers true, so
 // that threads blocked in one can get on; elsewhere it only waits for done.
@@ -367,10 +360,6 @@ void TCompiler::RequestRunDebugger(TBuildProject *project, project::TBRProjectIt
     Wake();
 }
 
-void SetIntellisenseTask(TIntellisenseTask task) {
-  std::lock_guard lock(GIntellisenseTaskMutex);
-  GIntellisenseTask = std::move(task);
-}
 
 bool TCompiler::IsIntellisenseBusy() {
   std::lock_guard lock(FLock);
@@ -548,9 +537,9 @@ void TCompiler::IntellisenseLoop() {
     } catch (...) {
       // The run has listed what went wrong.
     }
-    if (TIntellisenseTask task = IntellisenseTask())
+    if (TIntellisenseTask *task = foundation::FindService<TIntellisenseTask>())
       try {
-        task(request->Query);
+        task->QueryBound(request->Query);
       } catch (...) {
         // Nothing crosses the hand-off: the editor falls back to the model.
       }

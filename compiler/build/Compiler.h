@@ -226,10 +226,13 @@ private:
 };
 
 // What the completion worker does with a query once its run has loaded and
-// bound the sources: the editor's side (start-up installs it; nil: nothing).
-// Runs on the worker; what it raises is dropped.
-using TIntellisenseTask = std::function<void(const TIntellisenseQuery &)>;
-void SetIntellisenseTask(TIntellisenseTask task);
+// bound the sources: the editor's side, which start-up registers (none:
+// nothing). Runs on the worker; what it raises is dropped.
+class TIntellisenseTask {
+public:
+  virtual ~TIntellisenseTask() = default;
+  virtual void QueryBound(const TIntellisenseQuery &query) = 0;
+};
 
 // The process's compiler, made (and its threads started) by the first call.
 TCompiler &GetCompiler();

@@ -20,10 +20,12 @@ namespace msg = binder::msg;
 
 namespace {
 
-TWebDocumentDataLookup GLookup = nullptr;
 TValidatorProjectChecks GChecks;
 
-bool DocumentData(project::TBRProjectItem &item, TWebDocumentData &data) { return GLookup && GLookup(item, data); }
+bool DocumentData(project::TBRProjectItem &item, TWebDocumentData &data) {
+  TWebDocumentDataLookup *lookup = foundation::FindService<TWebDocumentDataLookup>();
+  return lookup && lookup->LookUpWebDocument(item, data);
+}
 
 // The class of a data source's provider, in the programme's unit of the
 // data source's name.
@@ -49,8 +51,6 @@ std::vector<std::string> SplitCommaText(const std::string &text) {
 }
 
 } // namespace
-
-void SetWebDocumentDataLookup(TWebDocumentDataLookup lookup) { GLookup = lookup; }
 
 project::TBRProjectItem *TValidatorAction::UnitItem() const {
   const model::TProgramme *programme = Unit ? model::ProgrammeOf(Unit) : nullptr;

@@ -364,7 +364,7 @@ TEST_F(StartupTest, ProjectSideAnswersThroughTheEnvironment) {
   // bound map.
   EXPECT_EQ(project::ItemReferencesHook(), &compiler::build::CompilerItemReferences());
   // A build adds the navigation buttons' pictures to its resources.
-  EXPECT_TRUE(bool(compiler::build::BuildResourcesHook()));
+  EXPECT_NE(foundation::FindService<compiler::build::TBuildResources>(), nullptr);
   // A widget item made by the project's item factory registers its class.
   {
     std::unique_ptr<project::TBRProjectItem> widget = project::MakeProjectItem(nullptr, "Gauge", project::ikWidget);
