@@ -194,9 +194,11 @@ public:
                                                      unit);
   }
   // The open code view of the unit's side shows the web actions it calls.
-  void UpdateCodeEditor(project::TBRProjectItem &item, bool serverSide, compiler::model::TUnit *unit,
+  void UpdateCodeEditor(rtl::TObjectHandle handle, bool serverSide, compiler::model::TUnit *unit,
                         compiler::frontend::TAbstractParser *) override {
-    if (auto *frame = dynamic_cast<shell::TModuleDesignerFrame *>(item.GetCodeFrame(serverSide)); frame && unit)
+    project::TBRProjectItem *item = handle.As<project::TBRProjectItem>();
+    if (auto *frame = item ? dynamic_cast<shell::TModuleDesignerFrame *>(item->GetCodeFrame(serverSide)) : nullptr;
+        frame && unit)
       frame->ApplySmartTags(unit);
   }
   void ClearEditorErrorMarks() override {

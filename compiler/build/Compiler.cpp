@@ -337,7 +337,7 @@ void TCompiler::Request(TBuildProject *project, uint16_t taskWord, bool silent, 
     Wake();
 }
 
-void TCompiler::RequestRunDebugger(TBuildProject *project, project::TBRProjectItem *item, bool silent,
+void TCompiler::RequestRunDebugger(TBuildProject *project, rtl::TObjectHandle item, bool silent,
                                    bool immediate) {
   {
     std::lock_guard lock(FLock);

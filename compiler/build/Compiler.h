@@ -16,10 +16,8 @@
 
 #include "compiler/build/CompilationRun.h"
 #include "compiler/model/Diagnostics.h"
+#include "platform/rtl/ObjectHandle.h"
 
-namespace bravel::project {
-class TBRProjectItem;
-} // namespace bravel::project
 
 namespace bravel::compiler::build {
 
@@ -76,7 +74,8 @@ class TRunDebuggerRequest : public TCompilationRequest {
 public:
   explicit TRunDebuggerRequest(TBuildProject *project) : TCompilationRequest(project, twCompileAndRun) {}
   void Execute(TCompiler &compiler) override;
-  project::TBRProjectItem *Item = nullptr;
+  // The item the debugger starts on (the program's project item).
+  rtl::TObjectHandle Item;
 
 protected:
   bool UnderDebugger() const override { return true; }
@@ -84,7 +83,7 @@ protected:
 
 // The code editor's completion query, passed through unchanged.
 struct TIntellisenseQuery {
-  project::TBRProjectItem *Item = nullptr;
+  rtl::TObjectHandle Item;
   void *Editor = nullptr;
   int32_t CaretX = 0, CaretY = 0;
   uint8_t Query1 = 0, Query2 = 0;
@@ -136,7 +135,7 @@ public:
   void RequestLoadAndBind(TBuildProject *project, const model::TSourceReferenceList &sources, bool silent,
                           bool immediate);
   void Request(TBuildProject *project, uint16_t taskWord, bool silent, bool immediate);
-  void RequestRunDebugger(TBuildProject *project, project::TBRProjectItem *item, bool silent, bool immediate);
+  void RequestRunDebugger(TBuildProject *project, rtl::TObjectHandle item, bool silent, bool immediate);
   // False, queueing nothing, while a query is being served.
   bool RequestIntellisense(TBuildProject *project, const TIntellisenseQuery &query);
   // Whether a query is pending or being served.

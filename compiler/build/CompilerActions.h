@@ -11,13 +11,11 @@
 #include "compiler/build/BuildProject.h"
 #include "compiler/model/Diagnostics.h"
 #include "foundation/MainThread.h"
+#include "platform/rtl/ObjectHandle.h"
 
 namespace bravel::compiler::model {
 class TSemanticMapTransaction;
 }
-namespace bravel::project {
-class TBRProjectItem;
-} // namespace bravel::project
 
 namespace bravel::compiler::build {
 
@@ -160,7 +158,7 @@ protected:
 
 class TMainThreadActionStartDebugger : public TMainThreadCompilerAction {
 public:
-  project::TBRProjectItem *Item = nullptr;
+  rtl::TObjectHandle Item;
 
 protected:
   void DoExecute() override;

@@ -214,7 +214,7 @@ void TUpdateCodeEditor::DoExecute() {
   project::TBRProject *project = SourceProject();
   project::TBRProjectItem *item = project ? sources::FindItem(*project, name, ServerSide) : nullptr;
   if (item && item->HasEditor())
-    CompilerServices().UpdateCodeEditor(*item, ServerSide, Unit, Parser);
+    CompilerServices().UpdateCodeEditor(item, ServerSide, Unit, Parser);
 }
 
 void TUpdateEditors::DoExecute() {

@@ -85,7 +85,7 @@ TEST_F(TRequestTest, EqualRequestsAreMergedAndOthersKeepTheirOrder) {
   EXPECT_EQ(Compiler->PendingTaskWords(), (std::vector<uint16_t>{twBuild, twCompileAndRun, tbGenerateCode}));
   Compiler->InspectPending([&](TCompilationRequest &request) {
     if (auto *run = dynamic_cast<TRunDebuggerRequest *>(&request)) {
-      EXPECT_EQ(run->Item, &second);
+      EXPECT_EQ(run->Item.As<project::TBRProjectItem>(), &second);
     }
     if (request.TaskWord == twBuild) {
       EXPECT_TRUE(request.Silent);

@@ -491,9 +491,11 @@ TEST_F(TProjectProgrammesTest, WebMethodParametersComeFromTheItemsStoredHeader) 
 
 TEST_F(TProjectProgrammesTest, ALoadedUnitMarksItsEntriesStaleAndReachesTheOpenEditor) {
   struct TEditorServices : TRecordingServices {
-    void UpdateCodeEditor(project::TBRProjectItem &item, bool serverSide, model::TUnit *unit,
+    void UpdateCodeEditor(rtl::TObjectHandle item, bool serverSide, model::TUnit *unit,
                           frontend::TAbstractParser *parser) override {
-      Updated.push_back(item.GetName() + (serverSide ? " server" : " browser"));
+      project::TBRProjectItem *updated = item.As<project::TBRProjectItem>();
+      ASSERT_NE(updated, nullptr);
+      Updated.push_back(updated->GetName() + (serverSide ? " server" : " browser"));
       (void)unit, (void)parser;
     }
     std::vector<std::string> Updated;
