@@ -38,23 +38,6 @@ std::unique_ptr<TProjectDebugAdapter> GAdapter;
 bool GInstalled = false;
 bool GHostStarted = false;
 
-// A cleared compiler cache takes the line maps of the old generated code
-// with it (on the main thread, which owns the debugger).
-class TLineMapsClearing final : public compiler::build::TBuildCacheObserver {
-public:
-  void BuildCacheCleared() override {
-    struct TClear final : foundation::TMainThreadAction {
-      void Execute() override {
-        if (debug::TDebugger *debugger = debug::DebuggerIfMade())
-          debugger->ClearCrossReferences();
-      }
-    } clear;
-    foundation::RunInMainThread(clear);
-  }
-};
-
-TLineMapsClearing GLineMapsClearing;
-
 // The local host's SOAP proxy relays to the project's own services: those
 // under its application's base URL and the ports its program serves on
 // this computer. Read when the project opens and again at each run, as the
@@ -237,7 +220,20 @@ void InstallDebugger(debug::TDebugServices &services) {
           },
           Qt::QueuedConnection);
   });
-  foundation::RegisterService<compiler::build::TBuildCacheObserver>(&GLineMapsClearing);
+  // A cleared compiler cache takes the line maps of the old generated code
+  // with it (on the main thread, which owns the debugger).
+  static struct TLineMapsClearing final : compiler::build::TBuildCacheObserver {
+    void BuildCacheCleared() override {
+      struct TClear final : foundation::TMainThreadAction {
+        void Execute() override {
+          if (debug::TDebugger *debugger = debug::DebuggerIfMade())
+            debugger->ClearCrossReferences();
+        }
+      } clear;
+      foundation::RunInMainThread(clear);
+    }
+  } clearing;
+  foundation::RegisterService<compiler::build::TBuildCacheObserver>(&clearing);
   GInstalled = true;
 }
 
@@ -267,7 +263,7 @@ void UninstallDebugger() {
   if (!GInstalled)
     return;
   GInstalled = false;
-  foundation::UnregisterService<compiler::build::TBuildCacheObserver>(&GLineMapsClearing);
+  foundation::UnregisterService<compiler::build::TBuildCacheObserver>();
   database::SetSQLMonitorOutput(nullptr);
   database::SetSQLMonitorSettings(nullptr);
   if (debug::IsDebugging())
