@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/build/BuildProject.h"
 #include "database/Database.h"
 #include "foundation/SystemNames.h"
 #include "project/MIMETypes.h"
@@ -46,8 +47,9 @@ public:
 // nullptr removes it.
 TProjectObserver *ProjectObserver();
 
-// Main thread only.
-class TBRProject : public TBRProjectItem, public TProjectOptions {
+// Main thread only. The compilation driver builds it as its project
+// (ProjectBuild.cpp).
+class TBRProject : public TBRProjectItem, public TProjectOptions, public compiler::build::TBuildProject {
 public:
   // A project on a store made by the caller (tools and tests that keep
   // items without an application database); registers with nothing.
@@ -221,6 +223,15 @@ public:
   // The project's own data read from its record while it loads, for the
   // application object that the editor creates.
   TProjectOptions::TOldBackground OldBackground;
+
+  // The project as the compilation driver builds it.
+  std::string BuildProjectFile() const override;
+  std::string BuildOutputFolder() const override;
+  compiler::build::TBuildConfiguration CurrentBuildConfiguration() const override;
+  bool BuildsServerSide() const override;
+  bool BuildsPackage() const override;
+  void CountGoodBuild() override;
+  void WritePackageFile() override;
 
 private:
   TBRProjectItem *FindInList(int kind, const std::string &name);

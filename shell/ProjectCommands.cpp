@@ -6,7 +6,7 @@
 
 #include <QFileDialog>
 
-#include "compiler/build/WebServiceImport.h"
+#include "project/compilation/WebServiceImport.h"
 #include "foundation/Hooks.h"
 #include "foundation/Processes.h"
 #include "foundation/gui/MessageDialogs.h"

@@ -14,7 +14,7 @@
 #include "compiler/build/Compiler.h"
 #include "compiler/build/CompilerCache.h"
 #include "compiler/build/CompilerServices.h"
-#include "compiler/build/ProjectProgrammes.h"
+#include "project/compilation/ProjectProgrammes.h"
 #include "compiler/model/SemanticMap.h"
 #include "compiler/model/TransactionGuard.h"
 #include "compiler/model/UnitEntities.h"

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "compiler/build/ProjectProgrammes.h"
+#include "project/compilation/ProjectProgrammes.h"
 #include "compiler/loaders/ModuleLoader.h"
 #include "compiler/model/BlockEntities.h"
 #include "compiler/model/Diagnostics.h"

@@ -3,12 +3,13 @@
 
 #include "compiler/build/CompletionBind.h"
 #include "compiler/build/Compiler.h"
-#include "compiler/build/ProjectProgrammes.h"
+#include "project/compilation/ProjectProgrammes.h"
 #include "editor/intellisense/EditedWork.h"
 #include "editor/intellisense/IntellisenseHistory.h"
 #include "editor/intellisense/IntellisenseRepository.h"
 #include "foundation/Dispatcher.h"
 #include "foundation/MainThread.h"
+#include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "project/ProjectManager.h"
 
@@ -120,16 +121,30 @@ void TCompilerIntellisenseServices::RunPending() {
   is::RunEditedWork(work, &compiler::build::BindEditedUnit);
 }
 
+namespace {
+
+// The completion worker's query, once bound, runs the editor's pending work.
+class TPendingWorkTask final : public compiler::build::TIntellisenseTask {
+public:
+  void QueryBound(const compiler::build::TIntellisenseQuery &) override {
+    if (GServices)
+      GServices->RunPending();
+  }
+};
+
+TPendingWorkTask GPendingWork;
+
+} // namespace
+
 void InstallCompilerIntellisense() {
   if (!GServices)
     GServices = std::make_unique<TCompilerIntellisenseServices>();
   is::IntellisenseRepository().SetServices(GServices.get());
-  compiler::build::SetIntellisenseTask(
-      [services = GServices.get()](const compiler::build::TIntellisenseQuery &) { services->RunPending(); });
+  foundation::RegisterService<compiler::build::TIntellisenseTask>(&GPendingWork);
 }
 
 void UninstallCompilerIntellisense() {
-  compiler::build::SetIntellisenseTask(nullptr);
+  foundation::UnregisterService<compiler::build::TIntellisenseTask>(&GPendingWork);
   is::FreeIntellisenseRepository();
   is::FreeIntellisenseHistory();
   GServices.reset();

@@ -19,17 +19,17 @@
 #include "compiler/codegen/PrintCodeGenerator.h"
 #include "compiler/model/UnitEntities.h"
 #include "compiler/binder/DeclarationBinder.h"
-#include "compiler/build/BinderRunServices.h"
+#include "project/compilation/BinderRunServices.h"
 #include "compiler/build/BuildTasks.h"
 #include "compiler/build/Compiler.h"
 #include "compiler/build/CompilerActions.h"
 #include "compiler/build/CompilerServices.h"
 #include "compiler/build/CompilationRun.h"
 #include "compiler/build/DBCache.h"
-#include "compiler/build/ItemReferences.h"
-#include "compiler/build/ProgrammeActions.h"
-#include "compiler/build/ProjectProgrammes.h"
-#include "compiler/build/ValidatorActions.h"
+#include "project/compilation/ItemReferences.h"
+#include "project/compilation/ProgrammeActions.h"
+#include "project/compilation/ProjectProgrammes.h"
+#include "project/compilation/ValidatorActions.h"
 #include "compiler/build/WikiTask.h"
 #include "compiler/loaders/LoaderDump.h"
 #include "compiler/loaders/ModuleLoader.h"
@@ -194,9 +194,11 @@ public:
                                                      unit);
   }
   // The open code view of the unit's side shows the web actions it calls.
-  void UpdateCodeEditor(project::TBRProjectItem &item, bool serverSide, compiler::model::TUnit *unit,
+  void UpdateCodeEditor(rtl::TObjectHandle handle, bool serverSide, compiler::model::TUnit *unit,
                         compiler::frontend::TAbstractParser *) override {
-    if (auto *frame = dynamic_cast<shell::TModuleDesignerFrame *>(item.GetCodeFrame(serverSide)); frame && unit)
+    project::TBRProjectItem *item = handle.As<project::TBRProjectItem>();
+    if (auto *frame = item ? dynamic_cast<shell::TModuleDesignerFrame *>(item->GetCodeFrame(serverSide)) : nullptr;
+        frame && unit)
       frame->ApplySmartTags(unit);
   }
   void ClearEditorErrorMarks() override {

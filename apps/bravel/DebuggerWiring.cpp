@@ -222,15 +222,18 @@ void InstallDebugger(debug::TDebugServices &services) {
   });
   // A cleared compiler cache takes the line maps of the old generated code
   // with it (on the main thread, which owns the debugger).
-  compiler::build::SetCacheClearedHook([] {
-    struct TClear final : foundation::TMainThreadAction {
-      void Execute() override {
-        if (debug::TDebugger *debugger = debug::DebuggerIfMade())
-          debugger->ClearCrossReferences();
-      }
-    } clear;
-    foundation::RunInMainThread(clear);
-  });
+  static struct TLineMapsClearing final : compiler::build::TBuildCacheObserver {
+    void BuildCacheCleared() override {
+      struct TClear final : foundation::TMainThreadAction {
+        void Execute() override {
+          if (debug::TDebugger *debugger = debug::DebuggerIfMade())
+            debugger->ClearCrossReferences();
+        }
+      } clear;
+      foundation::RunInMainThread(clear);
+    }
+  } clearing;
+  foundation::RegisterService<compiler::build::TBuildCacheObserver>(&clearing);
   GInstalled = true;
 }
 
@@ -260,7 +263,7 @@ void UninstallDebugger() {
   if (!GInstalled)
     return;
   GInstalled = false;
-  compiler::build::SetCacheClearedHook(nullptr);
+  foundation::UnregisterService<compiler::build::TBuildCacheObserver>();
   database::SetSQLMonitorOutput(nullptr);
   database::SetSQLMonitorSettings(nullptr);
   if (debug::IsDebugging())

@@ -15,8 +15,9 @@
 #include <string>
 
 #include "compiler/build/BuildTasks.h"
+#include "project/compilation/ProjectBuildTarget.h"
 #include "compiler/build/CompilationRun.h"
-#include "compiler/build/ProjectProgrammes.h"
+#include "project/compilation/ProjectProgrammes.h"
 #include "compiler/build/CompilerServices.h"
 #include "compiler/loaders/LoaderDump.h"
 #include "compiler/model/Diagnostics.h"

@@ -153,12 +153,24 @@ void AddNavigationPictures(compiler::build::TCompilationRun &run, const compiler
     run.DisplayMessage(text);
 }
 
+class TNavigationResources final : public compiler::build::TBuildResources {
+public:
+  void AddBuildResources(compiler::build::TCompilationRun &run, const compiler::build::TBuildTarget &target,
+                         compiler::codegen::TResourceGenerator &resources) override {
+    AddNavigationPictures(run, target, resources);
+  }
+};
+
+TNavigationResources GNavigationResources;
+
 } // namespace
 
-void InstallNavigationResources() { compiler::build::SetBuildResourcesHook(AddNavigationPictures); }
+void InstallNavigationResources() {
+  foundation::RegisterService<compiler::build::TBuildResources>(&GNavigationResources);
+}
 
 void UninstallNavigationResources() {
-  compiler::build::SetBuildResourcesHook(nullptr);
+  foundation::UnregisterService<compiler::build::TBuildResources>(&GNavigationResources);
   controls::SetProjectNavigationButtons(nullptr);
   OpenTable() = {};
 }

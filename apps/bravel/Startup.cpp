@@ -344,8 +344,12 @@ std::mutex RenderingLock;
 
 } // namespace
 
-void InstallStartPageRenderer() {
-  compiler::build::SetStartPageRenderer([](const compiler::build::TStartPageRendering &rendering, std::string &body) {
+namespace {
+
+// The plug-in's renderers of a browser-only application's pages.
+class TPlugInPageRenderers final : public compiler::build::TPageRenderers {
+public:
+  bool RenderStartPage(const compiler::build::TStartPageRendering &rendering, std::string &body) override {
     std::lock_guard<std::mutex> hold(RenderingLock);
     LoadSysVappPlugIn();
     body = debug::GenerateRootPageHtml("GK", 0, rendering.Background.data(), rendering.ThemeName,
@@ -354,15 +358,21 @@ void InstallStartPageRenderer() {
     while (!body.empty() && (body.back() == '\n' || body.back() == '\r'))
       body.pop_back();
     return !body.empty();
-  });
-  compiler::build::SetFormRenderer([](const compiler::build::TFormRendering &rendering, std::string &html) {
+  }
+  bool RenderForm(const compiler::build::TFormRendering &rendering, std::string &html) override {
     std::lock_guard<std::mutex> hold(RenderingLock);
     LoadSysVappPlugIn();
     html = debug::GenerateFormHtml(rendering.Browser, rendering.Version, rendering.Description, rendering.Bundle,
                                    rendering.ThemeName, rendering.ThemeText);
     return !html.empty();
-  });
-}
+  }
+};
+
+TPlugInPageRenderers GPageRenderers;
+
+} // namespace
+
+void InstallStartPageRenderer() { foundation::RegisterService<compiler::build::TPageRenderers>(&GPageRenderers); }
 
 void RegisterNamedClasses() {
   component::RegisterComponentClasses();

@@ -69,10 +69,8 @@ void TStartupSequence::ShutDown() {
 TStartupStep NamedClassesStep() { return {"NamedClasses", RegisterNamedClasses, {}, {}}; }
 
 TStartupStep StartPageRendererStep() {
-  return {"StartPageRenderer", InstallStartPageRenderer, [] {
-            compiler::build::SetStartPageRenderer(nullptr);
-            compiler::build::SetFormRenderer(nullptr);
-          }, {}};
+  return {"StartPageRenderer", InstallStartPageRenderer,
+          [] { foundation::UnregisterService<compiler::build::TPageRenderers>(); }, {}};
 }
 
 TStartupStep SemanticMapCollectorStep() {

@@ -359,8 +359,22 @@ std::string CssCursorName(int cursor) {
   }
 }
 
-void InstallStyleDataWriter() { compiler::build::SetStyleDataWriter(WriteStyleData); }
+namespace {
 
-void UninstallStyleDataWriter() { compiler::build::SetStyleDataWriter(nullptr); }
+class TDocumentStyleData final : public compiler::build::TStyleDataWriter {
+public:
+  void WriteStyleData(compiler::build::TCompilationRun &run, const compiler::build::TBuildTarget &target,
+                      std::vector<std::string> &files, std::vector<compiler::codegen::TJsStyleSet> &sets) override {
+    app::WriteStyleData(run, target, files, sets);
+  }
+};
+
+TDocumentStyleData GStyleData;
+
+} // namespace
+
+void InstallStyleDataWriter() { foundation::RegisterService<compiler::build::TStyleDataWriter>(&GStyleData); }
+
+void UninstallStyleDataWriter() { foundation::UnregisterService<compiler::build::TStyleDataWriter>(&GStyleData); }
 
 } // namespace bravel::app

@@ -26,13 +26,6 @@ class TProgrammeProject;
 class TSemanticMap;
 } // namespace bravel::compiler::model
 
-namespace bravel::project {
-class TBRProject;
-class TBackground;
-class TVapp;
-class TDesignTheme;
-}
-
 namespace bravel::compiler::build {
 
 // What the build tasks of a run build. The map and the project outlive the
@@ -153,11 +146,6 @@ struct TStartPageRendering {
   // name); empty without one.
   std::string BackgroundImage;
 };
-// Renders the start page's body ("<body ...>...</body>"); false when it
-// cannot. The program installs the run-time library's renderer at start-up;
-// without one no start page is written. Called on the build's thread.
-using TStartPageRenderer = std::function<bool(const TStartPageRendering &rendering, std::string &body)>;
-void SetStartPageRenderer(TStartPageRenderer renderer);
 // What a form's HTML is rendered from, for one browser: the form's control
 // description (its design as XML), its image bundle, the theme (values as
 // lines, name and value alternating) and the browser ("GK", "MS") with its
@@ -171,12 +159,18 @@ struct TFormRendering {
   std::string Browser;
   int32_t Version = 0;
 };
-// Renders a form's HTML; false when it cannot. Like the start page's, the
-// program installs the run-time library's renderer; without one a
-// browser-only project's forms cannot be written. Called on the build's
-// thread.
-using TFormRenderer = std::function<bool(const TFormRendering &rendering, std::string &html)>;
-void SetFormRenderer(TFormRenderer renderer);
+// The run-time library's renderers of a browser-only application's pages,
+// which the program registers at start-up; without them no start page is
+// written and a browser-only project's forms cannot be. Called on the
+// build's thread.
+class TPageRenderers {
+public:
+  virtual ~TPageRenderers() = default;
+  // The start page's body ("<body ...>...</body>"); false when it cannot.
+  virtual bool RenderStartPage(const TStartPageRendering &rendering, std::string &body) = 0;
+  // A form's HTML; false when it cannot.
+  virtual bool RenderForm(const TFormRendering &rendering, std::string &html) = 0;
+};
 // The state file of the build folder that holds the signature of the last
 // successful build.
 std::string BuildStateFile(const TBuildTarget &target);
@@ -190,54 +184,26 @@ struct TBuildFolders {
 void SetBuildFolders(TBuildFolders folders);
 const TBuildFolders &BuildFolders();
 
-// The target of a build of an open stored project: its semantic map, the
-// project as its programmes read it, its code items as the units loaded,
-// its folders and options. nullptr for a project without programmes. Main
-// thread.
-std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project);
-
-// The catalog of an open stored project as the catalog generator reads it:
-// its options, its pages with their URLs, its forms and reports, and its
-// tables with their fields as the application database defines them. Main
-// thread.
-std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject &project);
-// The application's background as the catalog serves it: the colour, the
-// image-effect height, the developer's picture (a file of the project's
-// folder) and the texture and glare of the given folders with the
-// placement their names code; the files to serve go to BackgroundFiles,
-// a picture that is no such file to BackgroundNotices.
-void CatalogBackground(const project::TBackground &background, const std::string &projectFolder,
-                       const std::string &texturesFolder, const std::string &glaresFolder,
-                       codegen::TCatalogInput &catalog);
-// The application's background gradient as the pages' band: a picture
-// BackgroundEffectWidth wide under the name the run time looks for (the
-// project theme's "System_Styles_" + the application's name +
-// "_Background.png"), repeated across by the page; nothing without a
-// gradient.
-inline constexpr int BackgroundEffectWidth = 2000;
-void CatalogBackgroundEffect(project::TVapp &vapp, codegen::TCatalogInput &catalog);
-// The theme colours the controls' theme references name ("Colors.Color3",
-// "Colors.Color3.2") with their values, as the catalog's theme: the
-// project record's colour part when it holds colours, else the installed
-// theme the part (or the record) was taken from. Nothing without colours.
-void CatalogThemeColors(const project::TDesignTheme &theme, codegen::TCatalogInput &catalog);
-
 // The resources of a build that come from outside the compiler (the
-// pictures of the navigation bars' buttons): called on the run's thread
-// once the catalog's resources are collected, before they are written. The
-// program installs it; none by default. nullptr removes it.
-using TBuildResourcesHook =
-    std::function<void(TCompilationRun &run, const TBuildTarget &target, codegen::TResourceGenerator &resources)>;
-void SetBuildResourcesHook(TBuildResourcesHook hook);
-TBuildResourcesHook BuildResourcesHook();
+// pictures of the navigation bars' buttons): added on the run's thread once
+// the catalog's resources are collected, before they are written. The
+// program registers them; none by default.
+class TBuildResources {
+public:
+  virtual ~TBuildResources() = default;
+  virtual void AddBuildResources(TCompilationRun &run, const TBuildTarget &target,
+                                 codegen::TResourceGenerator &resources) = 0;
+};
 
 // Told that a run cleared the compiler cache (the build folder and the
 // map went): what was kept of the old generated code goes too (the
 // debugger's line maps). Called on the run's thread with no lock held. The
-// program installs it; none by default. nullptr removes it.
-using TCacheClearedHook = std::function<void()>;
-void SetCacheClearedHook(TCacheClearedHook hook);
-TCacheClearedHook CacheClearedHook();
+// program registers it; none by default.
+class TBuildCacheObserver {
+public:
+  virtual ~TBuildCacheObserver() = default;
+  virtual void BuildCacheCleared() = 0;
+};
 
 // After a build of the target with the task word: a good one that
 // generated code writes the map it loaded or kept into the map file, with

@@ -19,7 +19,6 @@
 #include "foundation/MainThread.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
-#include "project/Project.h"
 
 namespace bravel::compiler::build {
 
@@ -47,8 +46,8 @@ bool ContainsSyntaxErrorMark(const std::string &message) {
 class TIncrementBuildNumber : public TMainThreadCompilerAction {
 protected:
   void DoExecute() override {
-    if (project::TBRProject *project = Project(); project && project->AutoIncVersionInfo)
-      project->IncrementBuildNumber();
+    if (TBuildProject *project = Project())
+      project->CountGoodBuild();
   }
 };
 
@@ -70,7 +69,7 @@ void SetCompilationTask(uint16_t bit, TCompilationTaskFactory factory) {
     TaskFactories().erase(bit);
 }
 
-TCompilationRun::TCompilationRun(project::TBRProject *project, bool silent, uint16_t taskWord,
+TCompilationRun::TCompilationRun(TBuildProject *project, bool silent, uint16_t taskWord,
                                  model::TSourceReferenceList *sources, TCompiler *compiler)
     : FProject(project), FCompiler(compiler ? compiler : &GetCompiler()), FTaskWord(taskWord),
       FStartTick(TickCount()), FChangeStamp(ChangeStamp()) {
@@ -87,15 +86,8 @@ TCompilationRun::TCompilationRun(project::TBRProject *project, bool silent, uint
     sources = FOwnedSources.get();
   }
   FSources = sources;
-  if (FProject) {
-    FConfiguration.TargetPlatform = FProject->TargetPlatform;
-    FConfiguration.PlatformCompiler = FProject->PlatformCompiler;
-    FConfiguration.TargetProcessor = FProject->TargetProcessor;
-    FConfiguration.Framework = FProject->QKLRoot;
-    FConfiguration.Search = FProject->Search;
-    FConfiguration.VappType = runtime::VappTypeOf(FProject->VappType);
-    FConfiguration.PackageResources = FProject->PackageResources;
-  }
+  if (FProject)
+    FConfiguration = FProject->CurrentBuildConfiguration();
   FPreviousRun = TCompiler::CurrentRun();
   TCompiler::SetCurrentRun(this);
   FSinkScope = std::make_unique<model::TDiagnosticSinkScope>(this);
@@ -116,10 +108,10 @@ TCompilationRun::~TCompilationRun() {
   TCompiler::SetCurrentRun(FPreviousRun);
 }
 
-std::string TCompilationRun::BuildFolder() const { return FProject ? FProject->GetBuildFolder(true) : std::string(); }
+std::string TCompilationRun::BuildFolder() const { return FProject ? FProject->BuildOutputFolder() : std::string(); }
 std::string TCompilationRun::ProjectFileName() const {
   if (FProject)
-    return FProject->FileName;
+    return FProject->BuildProjectFile();
   return Target ? Target->ProjectFile : std::string();
 }
 
@@ -141,9 +133,9 @@ bool TCompilationRun::Execute() {
     if (HasNoErrors())
       RunTask(tbWiki);
     RunTask(tbGenerateCode);
-    if (!FProject || FProject->HasServerSide())
+    if (!FProject || FProject->BuildsServerSide())
       RunTask(tbPlatformBuild);
-    if (FProject && FProject->IsPackageProject())
+    if (FProject && FProject->BuildsPackage())
       RunTask(tbPackage);
     // Only a platform build that ran counts as built: a run that had
     // nothing to do leaves the build number and the last-built stamp.
@@ -328,8 +320,14 @@ void TCompilationRun::ResetErrorState() {
 
 bool TCompilationRun::HasNoErrors() const { return FErrors.empty() && FErrorCount == 0 && !FHiddenFailure; }
 
+std::string ProjectBaseName(const std::string &projectFileName) {
+  const size_t slash = projectFileName.find_last_of("/\\");
+  const std::string name = slash == std::string::npos ? projectFileName : projectFileName.substr(slash + 1);
+  return name.substr(0, name.find('.'));
+}
+
 std::string LastConfigurationFile(const std::string &buildFolder, const std::string &projectFileName) {
-  return buildFolder + "/" + project::TProjectFiles(projectFileName).BaseName() + ".lco";
+  return buildFolder + "/" + ProjectBaseName(projectFileName) + ".lco";
 }
 
 void WriteLastConfiguration(const std::string &fileName, const TBuildConfiguration &configuration,

@@ -8,12 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "compiler/build/BuildProject.h"
 #include "compiler/model/Diagnostics.h"
-#include "runtime/catalog/VappType.h"
-
-namespace bravel::project {
-class TBRProject;
-}
 
 namespace bravel::compiler::build {
 
@@ -54,14 +50,6 @@ using TCompilationTaskFactory = std::function<std::unique_ptr<TCompilationTask>(
 // a task is passed over. Main thread, while no run exists.
 void SetCompilationTask(uint16_t bit, TCompilationTaskFactory factory);
 
-// The project's build settings as a run records them at its start, and as
-// the last-configuration file keeps them.
-struct TBuildConfiguration {
-  std::string TargetPlatform, PlatformCompiler, TargetProcessor, Framework, Search;
-  runtime::TVappType VappType = runtime::TVappType::wvStandAlone;
-  bool PackageResources = true;
-};
-
 // Created and used by one thread, whose current run it is while it lives.
 // The project is read through main-thread actions; it may be nullptr for a
 // run that touches no project (nothing is then written to disk).
@@ -80,7 +68,7 @@ public:
 
   // sources: not owned; nullptr for an empty list of the run's own. compiler:
   // nullptr for GetCompiler().
-  TCompilationRun(project::TBRProject *project, bool silent, uint16_t taskWord,
+  TCompilationRun(TBuildProject *project, bool silent, uint16_t taskWord,
                   model::TSourceReferenceList *sources, TCompiler *compiler = nullptr);
   ~TCompilationRun() override;
   TCompilationRun(const TCompilationRun &) = delete;
@@ -115,7 +103,7 @@ public:
   // past the cap).
   bool HasNoErrors() const;
 
-  project::TBRProject *Project() const { return FProject; }
+  TBuildProject *Project() const { return FProject; }
   TCompiler &Compiler() const { return *FCompiler; }
   uint16_t TaskWord() const { return FTaskWord; }
   uint8_t Flags() const { return FFlags; }
@@ -157,7 +145,7 @@ private:
   void RunTask(uint16_t bit);
   void Finish();
 
-  project::TBRProject *FProject;
+  TBuildProject *FProject;
   TCompiler *FCompiler;
   uint16_t FTaskWord;
   // The tasks of the word that had a task to run.
@@ -178,6 +166,10 @@ private:
   TCompilationRun *FPreviousRun;
   std::unique_ptr<model::TDiagnosticSinkScope> FSinkScope;
 };
+
+// A project file's name without its folder, up to its first dot: the name
+// the project's own files and folders are made from.
+std::string ProjectBaseName(const std::string &projectFileName);
 
 // The last-configuration file of a build folder: its name, and reading and
 // writing it (section "Configuration"). Reading an absent file gives false.

@@ -12,9 +12,8 @@
 #include "compiler/model/SemanticMap.h"
 #include "foundation/Dispatcher.h"
 #include "foundation/MainThread.h"
+#include "foundation/ServiceRegistry.h"
 #include "platform/rtl/ScopeExit.h"
-#include "project/Project.h"
-#include "project/ProjectManager.h"
 
 namespace bravel::compiler::build {
 
@@ -26,13 +25,6 @@ std::atomic<runtime::TVappType> GBuiltApplicationType{runtime::TVappType::wvStan
 thread_local TCompilationRun *GCurrentRun = nullptr;
 std::unique_ptr<TCompiler> GCompiler;
 std::mutex GCompilerMutex;
-std::mutex GIntellisenseTaskMutex;
-TIntellisenseTask GIntellisenseTask;
-
-TIntellisenseTask IntellisenseTask() {
-  std::lock_guard lock(GIntellisenseTaskMutex);
-  return GIntellisenseTask;
-}
 
 // On the main thread, serves handed-over actions until done answers true, so
 // that threads blocked in one can get on; elsewhere it only waits for done.
@@ -83,15 +75,32 @@ void SetLastBuilt(uint32_t stamp, runtime::TVappType vappType) {
 }
 
 bool IsCompiledUpToDate() {
-  project::TProjectManager *manager = project::ProjectManager();
-  if (!manager || !manager->Project)
+  TBuildProjects *projects = BuildProjects();
+  TBuildProject *project = projects ? projects->OpenProject() : nullptr;
+  if (!project)
     return false;
-  return LastBuiltStamp() == int32_t(ChangeStamp()) && BuiltApplicationType() == runtime::VappTypeOf(manager->Project->VappType);
+  return LastBuiltStamp() == int32_t(ChangeStamp()) &&
+         BuiltApplicationType() == project->CurrentBuildConfiguration().VappType;
+}
+
+namespace {
+thread_local bool GReadingForDigest = false;
+} // namespace
+
+TSourceDigestScope::TSourceDigestScope() : FOuter(GReadingForDigest) { GReadingForDigest = true; }
+TSourceDigestScope::~TSourceDigestScope() { GReadingForDigest = FOuter; }
+bool TSourceDigestScope::Active() { return GReadingForDigest; }
+
+TBuildProjects *BuildProjects() { return foundation::FindService<TBuildProjects>(); }
+
+void TCompiler::InvalidateProgrammes(TBuildProject *project, bool browser, bool server, bool vappUnit) {
+  if (TBuildProjects *projects = project ? BuildProjects() : nullptr)
+    projects->InvalidateProgrammes(*project, browser, server, vappUnit);
 }
 
 // Requests.
 
-TCompilationRequest::TCompilationRequest(project::TBRProject *project, uint16_t taskWord)
+TCompilationRequest::TCompilationRequest(TBuildProject *project, uint16_t taskWord)
     : Project(project), TaskWord(taskWord), Created(TickCount()), LastUpdate(Created) {
   IncrementChangeStamp();
 }
@@ -111,15 +120,15 @@ namespace {
 // target is read from the project on the main thread.
 class TMakeBuildTarget : public foundation::TMainThreadAction {
 public:
-  explicit TMakeBuildTarget(project::TBRProject *project) : FProject(project) {}
+  explicit TMakeBuildTarget(TBuildProject *project) : FProject(project) {}
   void Execute() override {
-    if (FProject)
-      Target = ProjectBuildTarget(*FProject);
+    if (TBuildProjects *projects = FProject ? BuildProjects() : nullptr)
+      Target = projects->TargetOf(*FProject);
   }
   std::shared_ptr<TBuildTarget> Target;
 
 private:
-  project::TBRProject *FProject;
+  TBuildProject *FProject;
 };
 
 } // namespace
@@ -282,7 +291,7 @@ void TCompiler::Wake() {
   FSchedulerSignal.notify_all();
 }
 
-void TCompiler::RequestLoadAndBind(project::TBRProject *project, const model::TSourceReferenceList &sources,
+void TCompiler::RequestLoadAndBind(TBuildProject *project, const model::TSourceReferenceList &sources,
                                    bool silent, bool immediate) {
   {
     std::lock_guard lock(FLock);
@@ -307,7 +316,7 @@ void TCompiler::RequestLoadAndBind(project::TBRProject *project, const model::TS
     Wake();
 }
 
-void TCompiler::Request(project::TBRProject *project, uint16_t taskWord, bool silent, bool immediate) {
+void TCompiler::Request(TBuildProject *project, uint16_t taskWord, bool silent, bool immediate) {
   {
     std::lock_guard lock(FLock);
     TCompilationRequest *request = nullptr;
@@ -328,7 +337,7 @@ void TCompiler::Request(project::TBRProject *project, uint16_t taskWord, bool si
     Wake();
 }
 
-void TCompiler::RequestRunDebugger(project::TBRProject *project, project::TBRProjectItem *item, bool silent,
+void TCompiler::RequestRunDebugger(TBuildProject *project, rtl::TObjectHandle item, bool silent,
                                    bool immediate) {
   {
     std::lock_guard lock(FLock);
@@ -351,17 +360,13 @@ void TCompiler::RequestRunDebugger(project::TBRProject *project, project::TBRPro
     Wake();
 }
 
-void SetIntellisenseTask(TIntellisenseTask task) {
-  std::lock_guard lock(GIntellisenseTaskMutex);
-  GIntellisenseTask = std::move(task);
-}
 
 bool TCompiler::IsIntellisenseBusy() {
   std::lock_guard lock(FLock);
   return FIntellisenseBusy;
 }
 
-bool TCompiler::RequestIntellisense(project::TBRProject *project, const TIntellisenseQuery &query) {
+bool TCompiler::RequestIntellisense(TBuildProject *project, const TIntellisenseQuery &query) {
   bool queued = false;
   {
     std::lock_guard lock(FLock);
@@ -377,7 +382,7 @@ bool TCompiler::RequestIntellisense(project::TBRProject *project, const TIntelli
   return queued;
 }
 
-void TCompiler::TouchPendingSources(project::TBRProject *project, const model::TSourceReferenceList &sources) {
+void TCompiler::TouchPendingSources(TBuildProject *project, const model::TSourceReferenceList &sources) {
   (void)project;
   std::lock_guard lock(FLock);
   const uint32_t now = TickCount();
@@ -532,9 +537,9 @@ void TCompiler::IntellisenseLoop() {
     } catch (...) {
       // The run has listed what went wrong.
     }
-    if (TIntellisenseTask task = IntellisenseTask())
+    if (TIntellisenseTask *task = foundation::FindService<TIntellisenseTask>())
       try {
-        task(request->Query);
+        task->QueryBound(request->Query);
       } catch (...) {
         // Nothing crosses the hand-off: the editor falls back to the model.
       }
@@ -596,7 +601,7 @@ bool TCompiler::IsBackgroundWorkActive() {
   return false;
 }
 
-bool TCompiler::Compile(project::TBRProject *project, model::TSourceReferenceList *sources, bool silent,
+bool TCompiler::Compile(TBuildProject *project, model::TSourceReferenceList *sources, bool silent,
                         uint16_t taskWord, bool underDebugger) {
   if (!foundation::IsMainThread())
     return false;
@@ -609,7 +614,8 @@ bool TCompiler::Compile(project::TBRProject *project, model::TSourceReferenceLis
     services.FocusDockPanel("Output");
     rtl::TScopeExit hide([shown = services.ShowWaitWindow()] { CompilerServices().HideWaitWindow(shown); });
     TCompilationRun run(project, silent, taskWord, sources, this);
-    std::shared_ptr<TBuildTarget> target = project ? ProjectBuildTarget(*project) : nullptr;
+    TBuildProjects *projects = project ? BuildProjects() : nullptr;
+    std::shared_ptr<TBuildTarget> target = projects ? projects->TargetOf(*project) : nullptr;
     if (target) {
       target->UnderDebugger = underDebugger;
       SetRunTarget(run, target);

@@ -16,11 +16,8 @@
 
 #include "compiler/build/CompilationRun.h"
 #include "compiler/model/Diagnostics.h"
+#include "platform/rtl/ObjectHandle.h"
 
-namespace bravel::project {
-class TBRProject;
-class TBRProjectItem;
-} // namespace bravel::project
 
 namespace bravel::compiler::build {
 
@@ -43,7 +40,7 @@ bool IsRequestDue(uint32_t now, uint32_t created, uint32_t lastUpdate, uint32_t 
 // on a thread of its own. Making one moves the change stamp.
 class TCompilationRequest {
 public:
-  TCompilationRequest(project::TBRProject *project, uint16_t taskWord);
+  TCompilationRequest(TBuildProject *project, uint16_t taskWord);
   virtual ~TCompilationRequest() = default;
   // Makes, executes and frees the request's run; what it raises leaves.
   virtual void Execute(TCompiler &compiler);
@@ -51,7 +48,7 @@ public:
   // only: the tasks begin their own transactions).
   bool TryLockSemanticMap() const;
 
-  project::TBRProject *Project;
+  TBuildProject *Project;
   uint16_t TaskWord;
   uint32_t Created;
   uint32_t LastUpdate;
@@ -67,7 +64,7 @@ protected:
 // Background checking while editing: the sources to load.
 class TLoadAndBindRequest : public TCompilationRequest {
 public:
-  explicit TLoadAndBindRequest(project::TBRProject *project) : TCompilationRequest(project, twLoadAndBind) {}
+  explicit TLoadAndBindRequest(TBuildProject *project) : TCompilationRequest(project, twLoadAndBind) {}
   void Execute(TCompiler &compiler) override { RunOnce(compiler, &Sources, false); }
   model::TSourceReferenceList Sources;
 };
@@ -75,9 +72,10 @@ public:
 // A build that starts the debugger on the item when it succeeds.
 class TRunDebuggerRequest : public TCompilationRequest {
 public:
-  explicit TRunDebuggerRequest(project::TBRProject *project) : TCompilationRequest(project, twCompileAndRun) {}
+  explicit TRunDebuggerRequest(TBuildProject *project) : TCompilationRequest(project, twCompileAndRun) {}
   void Execute(TCompiler &compiler) override;
-  project::TBRProjectItem *Item = nullptr;
+  // The item the debugger starts on (the program's project item).
+  rtl::TObjectHandle Item;
 
 protected:
   bool UnderDebugger() const override { return true; }
@@ -85,7 +83,7 @@ protected:
 
 // The code editor's completion query, passed through unchanged.
 struct TIntellisenseQuery {
-  project::TBRProjectItem *Item = nullptr;
+  rtl::TObjectHandle Item;
   void *Editor = nullptr;
   int32_t CaretX = 0, CaretY = 0;
   uint8_t Query1 = 0, Query2 = 0;
@@ -96,7 +94,7 @@ struct TIntellisenseQuery {
 
 class TIntellisenseRequest : public TCompilationRequest {
 public:
-  explicit TIntellisenseRequest(project::TBRProject *project) : TCompilationRequest(project, twCompletion) {
+  explicit TIntellisenseRequest(TBuildProject *project) : TCompilationRequest(project, twCompletion) {
     Immediate = true;
     Silent = true;
   }
@@ -134,15 +132,15 @@ public:
   void RegisterRun(TCompilationRun &run);
   void UnregisterRun(TCompilationRun &run);
 
-  void RequestLoadAndBind(project::TBRProject *project, const model::TSourceReferenceList &sources, bool silent,
+  void RequestLoadAndBind(TBuildProject *project, const model::TSourceReferenceList &sources, bool silent,
                           bool immediate);
-  void Request(project::TBRProject *project, uint16_t taskWord, bool silent, bool immediate);
-  void RequestRunDebugger(project::TBRProject *project, project::TBRProjectItem *item, bool silent, bool immediate);
+  void Request(TBuildProject *project, uint16_t taskWord, bool silent, bool immediate);
+  void RequestRunDebugger(TBuildProject *project, rtl::TObjectHandle item, bool silent, bool immediate);
   // False, queueing nothing, while a query is being served.
-  bool RequestIntellisense(project::TBRProject *project, const TIntellisenseQuery &query);
+  bool RequestIntellisense(TBuildProject *project, const TIntellisenseQuery &query);
   // Whether a query is pending or being served.
   bool IsIntellisenseBusy();
-  void TouchPendingSources(project::TBRProject *project, const model::TSourceReferenceList &sources);
+  void TouchPendingSources(TBuildProject *project, const model::TSourceReferenceList &sources);
   bool IsSourcePending(const std::string &name, uint8_t kind);
   void DiscardPendingRequests();
   void RequestFinished(TCompilationRequest *request);
@@ -168,7 +166,7 @@ public:
   // stopped, or when the run fails. Never raises.
   // underDebugger: the build is run under the debugger next (its scripts
   // are never obfuscated).
-  bool Compile(project::TBRProject *project, model::TSourceReferenceList *sources, bool silent, uint16_t taskWord,
+  bool Compile(TBuildProject *project, model::TSourceReferenceList *sources, bool silent, uint16_t taskWord,
                bool underDebugger = false);
 
   // The calling thread's current run (nullptr when none), and the services
@@ -193,7 +191,7 @@ public:
   // else in one of its own), marked on the unit as well. Nothing when the
   // project has no programmes. Also the unit named after the project
   // followed by "Vapp" when vappUnit is set.
-  static void InvalidateProgrammes(project::TBRProject *project, bool browser, bool server, bool vappUnit = false);
+  static void InvalidateProgrammes(TBuildProject *project, bool browser, bool server, bool vappUnit = false);
   static void ClearErrorsOfClasses(const std::vector<model::TDiagnosticKind> &classes, uint8_t kinds, bool refresh);
 
 private:
@@ -227,10 +225,13 @@ private:
 };
 
 // What the completion worker does with a query once its run has loaded and
-// bound the sources: the editor's side (start-up installs it; nil: nothing).
-// Runs on the worker; what it raises is dropped.
-using TIntellisenseTask = std::function<void(const TIntellisenseQuery &)>;
-void SetIntellisenseTask(TIntellisenseTask task);
+// bound the sources: the editor's side, which start-up registers (none:
+// nothing). Runs on the worker; what it raises is dropped.
+class TIntellisenseTask {
+public:
+  virtual ~TIntellisenseTask() = default;
+  virtual void QueryBound(const TIntellisenseQuery &query) = 0;
+};
 
 // The process's compiler, made (and its threads started) by the first call.
 TCompiler &GetCompiler();

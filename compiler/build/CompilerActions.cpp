@@ -12,11 +12,6 @@
 #include "foundation/Folders.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
-#include "project/MiscProject.h"
-#include "project/ItemKinds.h"
-#include "project/Project.h"
-#include "project/ProjectItem.h"
-#include "project/ProjectManager.h"
 
 namespace bravel::compiler::build {
 
@@ -97,11 +92,11 @@ void TCompilerForegroundAction::Execute() {
 
 void TCompilerForegroundAction::Run() { foundation::RunInMainThread(*this); }
 
-project::TBRProject *TCompilerForegroundAction::Project() const {
+TBuildProject *TCompilerForegroundAction::Project() const {
   if (FRun && FRun->Project())
     return FRun->Project();
-  project::TProjectManager *manager = project::ProjectManager();
-  return manager ? manager->Project : nullptr;
+  TBuildProjects *projects = BuildProjects();
+  return projects ? projects->OpenProject() : nullptr;
 }
 
 void TPrepareForCompile::DoExecute() {
@@ -174,16 +169,17 @@ std::string TClearCompilerCachedFiles::VersionText() { return foundation::Bravel
 void TClearCompilerCachedFiles::DoExecute() {
   Cleared = false;
   TCompilationRun *run = CompilationRun();
-  project::TBRProject *project = Project();
+  TBuildProject *project = Project();
   if (!run || !project)
     return;
   const std::string buildFolder = run->BuildFolder();
+  const std::string projectFile = project->BuildProjectFile();
   bool changed = Mode == cmClear;
   if (!changed) {
     TBuildConfiguration last;
     std::string version;
     std::vector<std::string> keys;
-    const std::string file = LastConfigurationFile(buildFolder, project->FileName);
+    const std::string file = LastConfigurationFile(buildFolder, projectFile);
     if (ReadLastConfiguration(file, last, version, keys)) {
       auto has = [&](const char *key) {
         for (const std::string &k : keys)
@@ -194,14 +190,15 @@ void TClearCompilerCachedFiles::DoExecute() {
       auto differs = [&](const char *key, const std::string &stored, const std::string &current) {
         return has(key) && !rtl::SameText(stored, current);
       };
+      const TBuildConfiguration now = project->CurrentBuildConfiguration();
       changed = differs("Version", version, VersionText()) ||
-                differs("TargetPlatform", last.TargetPlatform, project->TargetPlatform) ||
-                differs("PlatformCompiler", last.PlatformCompiler, project->PlatformCompiler) ||
-                differs("TargetProcessor", last.TargetProcessor, project->TargetProcessor) ||
-                differs("Framework", last.Framework, project->QKLRoot) ||
-                differs("Search", last.Search, project->Search) ||
-                (has("PackageResources") && last.PackageResources != project->PackageResources);
-      if (!changed && has("VappType") && last.VappType != runtime::VappTypeOf(project->VappType)) {
+                differs("TargetPlatform", last.TargetPlatform, now.TargetPlatform) ||
+                differs("PlatformCompiler", last.PlatformCompiler, now.PlatformCompiler) ||
+                differs("TargetProcessor", last.TargetProcessor, now.TargetProcessor) ||
+                differs("Framework", last.Framework, now.Framework) ||
+                differs("Search", last.Search, now.Search) ||
+                (has("PackageResources") && last.PackageResources != now.PackageResources);
+      if (!changed && has("VappType") && last.VappType != now.VappType) {
         // Only the server's main units and the framework units depend on
         // the application type.
         TCompiler::InvalidateProgrammes(project, false, true, true);
@@ -217,10 +214,12 @@ void TClearCompilerCachedFiles::DoExecute() {
   if (!changed)
     return;
   run->ReportStatus(messages::ClearingCache, std::string());
-  const project::TProjectFiles files(project->FileName);
+  // The build folder, and the older one beside the project file.
+  const size_t slash = projectFile.find_last_of("/\\");
+  const std::string projectFolder = slash == std::string::npos ? std::string(".") : projectFile.substr(0, slash);
   std::error_code error;
   bool removed = true;
-  for (const std::string &folder : {files.ProjectFolder() + "/_" + files.BaseName() + " Build", buildFolder}) {
+  for (const std::string &folder : {projectFolder + "/_" + ProjectBaseName(projectFile) + " Build", buildFolder}) {
     fs::remove_all(folder, error);
     if (error || fs::exists(folder))
       removed = false;
@@ -251,73 +250,6 @@ void TAddOutputPanelMessage::DoExecute() { CompilerServices().WriteOutput(Text);
 void TMainThreadActionStartDebugger::DoExecute() { CompilerServices().StartDebugger(Item); }
 
 void TRebuildDebugSource::DoExecute() { CompilerServices().RebuildDebugSources(Browser, Server); }
-
-void TGetSourceReferences::DoExecute() {
-  if (!List)
-    return;
-  List->Clear();
-  project::TBRProject *project = Project();
-  if (!project)
-    return;
-  for (int kind = 0; kind < project::ItemKindCount; ++kind) {
-    if (!project::KindInSet(kind, project::TItemKinds(ItemKinds)))
-      continue;
-    if (kind == project::ikProject) {
-      List->AddReference(Kind, project->GetProgramName());
-      continue;
-    }
-    const int list = project::ItemListIndex(kind);
-    if (list < 0)
-      continue;
-    const project::TBRItemList &items = project->ItemList(list);
-    for (int i = 0; i < items.Count(); ++i)
-      List->AddReference(Kind, items.GetItem(i)->GetName());
-  }
-}
-
-void TGetProjectItem::DoExecute() {
-  project::TBRProject *project = Project();
-  if (!project)
-    return;
-  if (rtl::SameText(Name, project->GetName()) || rtl::SameText(Name, project->GetProgramName()) ||
-      rtl::SameText(Name, project->GetProgramName() + "Vapp")) {
-    Item = project;
-    return;
-  }
-  Item = project->FindItem(Name);
-  if (Item)
-    return;
-  if (project::TProjectManager *manager = project::ProjectManager())
-    if (project::TBRMiscProject *misc = manager->MiscProject())
-      Item = misc->FindItem(Name, Kind != model::TargetBrowser);
-}
-
-void TGetProjectItemInfo::DoExecute() {
-  TGetProjectItem get(Kind);
-  get.Name = Name;
-  get.Run();
-  Found = get.Item != nullptr;
-  if (Found && Info)
-    project::FillProjectItemInfo(*Info, *get.Item);
-}
-
-project::TBRProjectItem *GetProjectItem(uint8_t kind, const std::string &name) {
-  if (!foundation::IsMainThread())
-    throw rtl::Exception(messages::MainThreadOnly);
-  TGetProjectItem get(kind);
-  get.Name = name;
-  get.Run();
-  return get.Item;
-}
-
-bool GetProjectItemInfo(uint8_t kind, const std::string &name, project::TBRProjectItemInfo &info) {
-  TGetProjectItemInfo get;
-  get.Kind = kind;
-  get.Name = name;
-  get.Info = &info;
-  get.Run();
-  return get.Found;
-}
 
 void WriteOffThreadMessage(const std::string &text) {
   TAddOutputPanelMessage message;

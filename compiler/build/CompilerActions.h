@@ -8,17 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "compiler/build/BuildProject.h"
 #include "compiler/model/Diagnostics.h"
 #include "foundation/MainThread.h"
+#include "platform/rtl/ObjectHandle.h"
 
 namespace bravel::compiler::model {
 class TSemanticMapTransaction;
 }
-namespace bravel::project {
-class TBRProject;
-class TBRProjectItem;
-class TBRProjectItemInfo;
-} // namespace bravel::project
 
 namespace bravel::compiler::build {
 
@@ -35,7 +32,7 @@ public:
   // Hands the action to the main thread and waits for it.
   void Run();
   // The run's project, else the open project.
-  project::TBRProject *Project() const;
+  TBuildProject *Project() const;
   TCompilationRun *CompilationRun() const { return FRun; }
 
 protected:
@@ -161,7 +158,7 @@ protected:
 
 class TMainThreadActionStartDebugger : public TMainThreadCompilerAction {
 public:
-  project::TBRProjectItem *Item = nullptr;
+  rtl::TObjectHandle Item;
 
 protected:
   void DoExecute() override;
@@ -176,45 +173,6 @@ public:
 protected:
   void DoExecute() override;
 };
-
-// Fills the list with a reference of the kind byte for every project item
-// whose kind is in the mask (bit k for item kind k, the project itself
-// included when its kind's bit is set).
-class TGetSourceReferences : public TMainThreadCompilerAction {
-public:
-  model::TSourceReferenceList *List = nullptr;
-  uint8_t Kind = model::TargetServer;
-  uint32_t ItemKinds = 0;
-
-protected:
-  void DoExecute() override;
-};
-
-class TGetProjectItem : public TMainThreadCodeClassAction {
-public:
-  using TMainThreadCodeClassAction::TMainThreadCodeClassAction;
-  std::string Name;
-  project::TBRProjectItem *Item = nullptr;
-
-protected:
-  void DoExecute() override;
-};
-
-class TGetProjectItemInfo : public TCompilerForegroundAction {
-public:
-  uint8_t Kind = 0;
-  std::string Name;
-  project::TBRProjectItemInfo *Info = nullptr;
-  bool Found = false;
-
-protected:
-  void DoExecute() override;
-};
-
-// Main thread only: raises "This function can only be used from the main
-// thread" elsewhere.
-project::TBRProjectItem *GetProjectItem(uint8_t kind, const std::string &name);
-bool GetProjectItemInfo(uint8_t kind, const std::string &name, project::TBRProjectItemInfo &info);
 
 // The route of message boxes asked for off the main thread: a line of the
 // Output panel (the program installs it as the dialogs' off-thread hook).

@@ -11,10 +11,8 @@
 #include <vector>
 
 #include "compiler/model/Diagnostics.h"
+#include "platform/rtl/ObjectHandle.h"
 
-namespace bravel::project {
-class TBRProjectItem;
-}
 namespace bravel::compiler::frontend {
 class TAbstractParser;
 }
@@ -47,16 +45,17 @@ public:
   // Clears the error marks of the open editors, both sides.
   virtual void ClearEditorErrorMarks() {}
   virtual void RepaintActiveEditors() {}
-  // Starts the debugger on the item (nullptr: the project's default page).
-  virtual void StartDebugger(project::TBRProjectItem *item) { (void)item; }
+  // Starts the debugger on the item (the program's project item; none: the
+  // project's default page).
+  virtual void StartDebugger(rtl::TObjectHandle item) { (void)item; }
   virtual void RebuildDebugSources(bool browser, bool server) { (void)browser, (void)server; }
   // Units of that side were loaded and bound: what the environment keeps of
   // units (the web-action definitions) follows each, before any editor gets
   // its unit. Main thread, inside the run's transaction.
   virtual void UnitLoaded(bool serverSide, model::TUnit &unit) { (void)serverSide, (void)unit; }
-  // Hands a freshly loaded unit and its parser to the editor of its item,
-  // open in an editor.
-  virtual void UpdateCodeEditor(project::TBRProjectItem &item, bool serverSide, model::TUnit *unit,
+  // Hands a freshly loaded unit and its parser to the editor of its item
+  // (the program's project item), open in an editor.
+  virtual void UpdateCodeEditor(rtl::TObjectHandle item, bool serverSide, model::TUnit *unit,
                                 frontend::TAbstractParser *parser) {
     (void)item, (void)serverSide, (void)unit, (void)parser;
   }

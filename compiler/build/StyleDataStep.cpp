@@ -2,22 +2,16 @@
 #include "compiler/build/StyleDataStep.h"
 
 #include <algorithm>
-#include <mutex>
 
 #include "compiler/build/BuildTasks.h"
 #include "compiler/codegen/JScriptCodeGenerator.h"
 #include "compiler/codegen/ResourceGenerator.h"
+#include "foundation/ServiceRegistry.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace bravel::compiler::build {
 
 namespace {
-
-std::mutex WriterLock;
-TStyleDataWriter &WriterSlot() {
-  static TStyleDataWriter writer;
-  return writer;
-}
 
 bool IsPicture(const std::string &name) {
   const size_t dot = name.find_last_of('.');
@@ -32,16 +26,6 @@ bool IsPicture(const std::string &name) {
 
 } // namespace
 
-void SetStyleDataWriter(TStyleDataWriter writer) {
-  std::lock_guard<std::mutex> hold(WriterLock);
-  WriterSlot() = std::move(writer);
-}
-
-TStyleDataWriter StyleDataWriter() {
-  std::lock_guard<std::mutex> hold(WriterLock);
-  return WriterSlot();
-}
-
 std::string StyleResourceName(const std::string &line) {
   const size_t equals = line.find('=');
   if (equals == std::string::npos)
@@ -53,12 +37,12 @@ std::string StyleResourceName(const std::string &line) {
 
 void AddStyleDataResources(TCompilationRun &run, TBuildTarget &target, codegen::TResourceGenerator &resources) {
   target.StyleSets.reset();
-  const TStyleDataWriter writer = StyleDataWriter();
+  TStyleDataWriter *writer = foundation::FindService<TStyleDataWriter>();
   if (!writer)
     return;
   std::vector<std::string> files;
   auto sets = std::make_shared<std::vector<codegen::TJsStyleSet>>();
-  writer(run, target, files, *sets);
+  writer->WriteStyleData(run, target, files, *sets);
   target.StyleSets = std::move(sets);
   for (const std::string &line : files) {
     const std::string name = StyleResourceName(line);

@@ -4,7 +4,6 @@
 // handed to the resources the application serves.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,20 +22,21 @@ struct TBuildTarget;
 // path" (folders in the relative name separated by "\"), and each
 // document's style set as the browser side reads it (its items with their
 // placed images, and its bundle as the form renderer reads it). Called on
-// the run's thread; the program installs it (the documents' designs and
+// the run's thread; the program registers it (the documents' designs and
 // the themes are the main thread's). A failure is an exception: the run
 // lists it as an error.
-using TStyleDataWriter = std::function<void(TCompilationRun &run, const TBuildTarget &target,
-                                            std::vector<std::string> &files,
-                                            std::vector<codegen::TJsStyleSet> &sets)>;
-void SetStyleDataWriter(TStyleDataWriter writer);
-TStyleDataWriter StyleDataWriter();
+class TStyleDataWriter {
+public:
+  virtual ~TStyleDataWriter() = default;
+  virtual void WriteStyleData(TCompilationRun &run, const TBuildTarget &target, std::vector<std::string> &files,
+                              std::vector<codegen::TJsStyleSet> &sets) = 0;
+};
 
 // The resource name of a listed file: its relative name with "/" between
 // folders (the address the pages ask for); empty for a line without "=".
 std::string StyleResourceName(const std::string &line);
 
-// Runs the installed writer (none: nothing) and adds each listed file to
+// Runs the registered writer (none: nothing) and adds each listed file to
 // the resources under its resource name: pictures as images, the bundle
 // index files as data. The style sets go to the target, for the scripts.
 void AddStyleDataResources(TCompilationRun &run, TBuildTarget &target, codegen::TResourceGenerator &resources);

@@ -1,7 +1,7 @@
 // The web service import wizard on the wizard framework.
 #include "dbdesign/gui/WebServiceImportWizard.h"
 
-#include "compiler/build/WebServiceImport.h"
+#include "project/compilation/WebServiceImport.h"
 #include "compiler/codegen/WsdlClientGenerator.h"
 #include "compiler/codegen/WsdlImport.h"
 #include "dbdesign/WebServiceImport.h"

@@ -42,10 +42,7 @@ UPWARD_LINKS = [
     ("project", ("editor",)),
 ]
 # Upward links still standing, each with the reason it is not replaced yet.
-LEFT_UPWARD = {
-    ("bravel_compiler_build", "bravel_project"):
-        "the driver's requests, runs and build targets take the open project itself",
-}
+LEFT_UPWARD = {}
 
 HEADER_SUFFIXES = (".h", ".hpp", ".inc")
 SOURCE_SUFFIXES = (".cpp", ".cc", ".c") + HEADER_SUFFIXES

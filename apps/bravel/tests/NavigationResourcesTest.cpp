@@ -52,7 +52,7 @@ protected:
     target.ProjectFile = Folder + "App.bvp";
     compiler::codegen::TResourceGenerator resources({});
     compiler::build::TCompilationRun run(nullptr, false, compiler::build::tbGenerateCode, nullptr);
-    compiler::build::BuildResourcesHook()(run, target, resources);
+    foundation::FindService<compiler::build::TBuildResources>()->AddBuildResources(run, target, resources);
     std::vector<std::string> names;
     for (const auto &[name, resource] : resources.Resources())
       names.push_back(name);

@@ -8,13 +8,13 @@
 #include "controls/CustomControls.h"
 #include "controls/SubForm.h"
 #include "compiler/binder/DeclarationBinder.h"
-#include "compiler/build/BinderRunServices.h"
+#include "project/compilation/BinderRunServices.h"
 #include "compiler/build/BuildTasks.h"
 #include "compiler/build/Compiler.h"
 #include "compiler/build/CompilerActions.h"
-#include "compiler/build/ItemReferences.h"
-#include "compiler/build/ProjectProgrammes.h"
-#include "compiler/build/ValidatorActions.h"
+#include "project/compilation/ItemReferences.h"
+#include "project/compilation/ProjectProgrammes.h"
+#include "project/compilation/ValidatorActions.h"
 #include "compiler/frontend/BravelSyntax.h"
 
 #include "compiler/model/ContainerEntities.h"
@@ -364,7 +364,7 @@ TEST_F(StartupTest, ProjectSideAnswersThroughTheEnvironment) {
   // bound map.
   EXPECT_EQ(project::ItemReferencesHook(), &compiler::build::CompilerItemReferences());
   // A build adds the navigation buttons' pictures to its resources.
-  EXPECT_TRUE(bool(compiler::build::BuildResourcesHook()));
+  EXPECT_NE(foundation::FindService<compiler::build::TBuildResources>(), nullptr);
   // A widget item made by the project's item factory registers its class.
   {
     std::unique_ptr<project::TBRProjectItem> widget = project::MakeProjectItem(nullptr, "Gauge", project::ikWidget);

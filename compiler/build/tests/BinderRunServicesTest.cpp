@@ -1,7 +1,7 @@
 // The binder's services on a compilation run: the calling thread's run
 // answers, and the Errors panel loses the binder's entries of the units bound
 // on the programme's side only.
-#include "compiler/build/BinderRunServices.h"
+#include "project/compilation/BinderRunServices.h"
 
 #include "CompilerFixture.h"
 

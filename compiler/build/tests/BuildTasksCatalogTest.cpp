@@ -4,6 +4,7 @@
 #include "CompilerFixture.h"
 
 #include "compiler/build/BuildTasks.h"
+#include "project/compilation/ProjectBuildTarget.h"
 #include "compiler/codegen/CatalogGenerator.h"
 #include "compiler/codegen/ResourceGenerator.h"
 #include "database/Database.h"

@@ -8,8 +8,11 @@
 #include <regex>
 #include <stdexcept>
 
+#include "compiler/build/BuildTasks.h"
 #include "compiler/build/CompilerActions.h"
+#include "compiler/build/Messages.h"
 #include "platform/rtl/Exception.h"
+#include "project/ProjectOptions.h"
 
 namespace bravel::compiler::build::testing {
 namespace {
@@ -335,6 +338,96 @@ TEST_F(TCompilationRunTest, BuildWritesTheLastConfigurationAndValidationClearsOn
     EXPECT_TRUE(std::filesystem::is_directory(build));
     const bool frameworkKept = c.Cleared ? false : std::string(c.Name) == "nothing changed";
     EXPECT_EQ(std::filesystem::exists(build + "/SystemExt.pas"), frameworkKept);
+  }
+}
+
+// A project the driver builds without the project model: what it asks of
+// the project comes through the interface alone.
+class TOwnProject : public TBuildProject {
+public:
+  std::string File, Output;
+  TBuildConfiguration Configuration;
+  bool ServerSide = true, Package = false;
+  std::string PackageFailure;
+  int GoodBuilds = 0, PackagesWritten = 0;
+
+  std::string BuildProjectFile() const override { return File; }
+  std::string BuildOutputFolder() const override { return Output; }
+  TBuildConfiguration CurrentBuildConfiguration() const override { return Configuration; }
+  bool BuildsServerSide() const override { return ServerSide; }
+  bool BuildsPackage() const override { return Package; }
+  void CountGoodBuild() override { ++GoodBuilds; }
+  void WritePackageFile() override {
+    if (!PackageFailure.empty())
+      throw std::runtime_error(PackageFailure);
+    ++PackagesWritten;
+  }
+};
+
+TEST_F(TCompilationRunTest, AProjectOfTheDriversOwnIsBuiltThroughItsInterface) {
+  RegisterBuildTasks();
+  const struct {
+    const char *Name;
+    bool ServerSide, Package;
+    std::string Failure;
+    std::vector<uint16_t> Tasks;
+    int GoodBuilds, Packages;
+    bool Good;
+  } cases[] = {
+      {"server side", true, false, "", {tbLoadAndBind, tbGenerateCode, tbPlatformBuild}, 1, 0, true},
+      {"browser only", false, false, "", {tbLoadAndBind, tbGenerateCode}, 0, 0, true},
+      {"package", true, true, "", {tbLoadAndBind, tbGenerateCode, tbPlatformBuild}, 1, 1, true},
+      {"package that cannot be written", true, true, "disk full", {tbLoadAndBind, tbGenerateCode, tbPlatformBuild},
+       0, 0, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    ErrorEntries().Clear();
+    std::vector<uint16_t> order;
+    for (uint16_t bit : {tbClearCache, tbValidateCache, tbLoadAndBind, tbGenerateCode, tbPlatformBuild})
+      SetFakeTask(bit, [&order, bit](TCompilationRun &) {
+        if (bit != tbClearCache && bit != tbValidateCache)
+          order.push_back(bit);
+      });
+    TOwnProject own;
+    own.File = Folder + "/Own.Project.bvp";
+    own.Output = Folder + "/out";
+    std::filesystem::create_directories(own.Output);
+    own.Configuration.TargetPlatform = "Plan9";
+    own.Configuration.Search = "units";
+    own.ServerSide = c.ServerSide;
+    own.Package = c.Package;
+    own.PackageFailure = c.Failure;
+    {
+      TCompilationRun run(&own, true, twBuild, nullptr, Compiler.get());
+      EXPECT_EQ(run.Configuration().TargetPlatform, "Plan9");
+      EXPECT_EQ(run.BuildFolder(), own.Output);
+      EXPECT_EQ(run.Execute(), c.Good);
+    }
+    if (!c.Good) {
+      ASSERT_EQ(ErrorEntries().ErrorCount(), 1);
+      EXPECT_EQ(ErrorEntries().Error(0).Message(), std::string(messages::CannotCreatePackage) + ": disk full");
+    }
+    EXPECT_EQ(order, c.Tasks);
+    EXPECT_EQ(own.GoodBuilds, c.GoodBuilds);
+    EXPECT_EQ(own.PackagesWritten, c.Packages);
+    // The run's settings are kept beside the build under the project's
+    // base name.
+    TBuildConfiguration kept;
+    std::string version;
+    std::vector<std::string> keys;
+    ASSERT_TRUE(ReadLastConfiguration(own.Output + "/Own.lco", kept, version, keys));
+    EXPECT_EQ(kept.TargetPlatform, "Plan9");
+    EXPECT_EQ(kept.Search, "units");
+  }
+}
+
+// The driver names a project's files as the project model does.
+TEST(ProjectBaseName, IsTheNameTheProjectModelMakesItsFilesFrom) {
+  for (const char *file : {"/work/App.bvp", "App.bvp", "/work/My.App.bvp", "/work.d/App", "C:\\Projects\\App.bvp",
+                           "/work/dir/.hidden.bvp", ""}) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(ProjectBaseName(file), project::TProjectFiles(file).BaseName());
   }
 }
 

@@ -18,6 +18,7 @@
 #include "foundation/Dispatcher.h"
 #include "foundation/MainThread.h"
 #include "project/Project.h"
+#include "project/compilation/ProjectProgrammes.h"
 
 namespace bravel::compiler::build::testing {
 
@@ -73,6 +74,8 @@ protected:
     foundation::SetMainWindowExists(true);
     foundation::SetMainWindowHasHandle(true);
     foundation::RegisterService<compiler::build::TCompilerServices>(&Services);
+    // The driver reaches the project manager's projects as in the program.
+    foundation::RegisterService<TBuildProjects>(&ProjectBuilds());
     ErrorEntries().Clear();
     ClearTasks();
     Folder = (std::filesystem::temp_directory_path() /
@@ -91,6 +94,7 @@ protected:
     ClearTasks();
     ErrorEntries().Clear();
     foundation::UnregisterService<compiler::build::TCompilerServices>();
+    foundation::UnregisterService<TBuildProjects>(&ProjectBuilds());
     foundation::SetMainWindowHasHandle(false);
     foundation::SetMainWindowExists(false);
     std::filesystem::remove_all(Folder);

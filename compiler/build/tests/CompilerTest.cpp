@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "compiler/build/CompilerActions.h"
+#include "project/compilation/ProjectItemActions.h"
 #include "platform/rtl/Exception.h"
 #include "project/ProjectItem.h"
 #include "project/ProjectManager.h"
@@ -84,7 +85,7 @@ TEST_F(TRequestTest, EqualRequestsAreMergedAndOthersKeepTheirOrder) {
   EXPECT_EQ(Compiler->PendingTaskWords(), (std::vector<uint16_t>{twBuild, twCompileAndRun, tbGenerateCode}));
   Compiler->InspectPending([&](TCompilationRequest &request) {
     if (auto *run = dynamic_cast<TRunDebuggerRequest *>(&request)) {
-      EXPECT_EQ(run->Item, &second);
+      EXPECT_EQ(run->Item.As<project::TBRProjectItem>(), &second);
     }
     if (request.TaskWord == twBuild) {
       EXPECT_TRUE(request.Silent);
@@ -146,25 +147,31 @@ TEST_F(TRequestTest, SecondCompletionQueryWhileOneIsServedIsRefused) {
   EXPECT_EQ(Compiler->PendingCount(), 0);
 }
 
-// After its run the worker hands the query to the installed task, and the
+// After its run the worker hands the query to the registered task, and the
 // compiler stays busy until the task is done.
 TEST_F(TRequestTest, CompletionTaskGetsTheQueryAfterTheRun) {
-  std::atomic<bool> ran{false};
-  std::atomic<int> order{0};
-  SetFakeTask(tbCompletion, [&](TCompilationRun &) { order = 1; });
-  std::string seen;
-  SetIntellisenseTask([&](const TIntellisenseQuery &query) {
-    EXPECT_EQ(order.load(), 1);
-    EXPECT_TRUE(Compiler->IsIntellisenseBusy());
-    seen = query.Text;
-    ran = true;
-  });
+  struct TTask final : TIntellisenseTask {
+    explicit TTask(TCompiler &compiler) : Compiler(compiler) {}
+    void QueryBound(const TIntellisenseQuery &query) override {
+      EXPECT_EQ(Order.load(), 1);
+      EXPECT_TRUE(Compiler.IsIntellisenseBusy());
+      Seen = query.Text;
+      Ran = true;
+    }
+    TCompiler &Compiler;
+    std::atomic<bool> Ran{false};
+    std::atomic<int> Order{0};
+    std::string Seen;
+  } task(*Compiler);
+  SetFakeTask(tbCompletion, [&](TCompilationRun &) { task.Order = 1; });
   TIntellisenseQuery query;
   query.Text = "Sel";
-  EXPECT_TRUE(Compiler->RequestIntellisense(Project.get(), query));
-  ServeUntil([&] { return ran.load() && !Compiler->IsIntellisenseBusy(); });
-  SetIntellisenseTask(nullptr);
-  EXPECT_EQ(seen, "Sel");
+  {
+    foundation::TScopedService<TIntellisenseTask> registered(task);
+    EXPECT_TRUE(Compiler->RequestIntellisense(Project.get(), query));
+    ServeUntil([&] { return task.Ran.load() && !Compiler->IsIntellisenseBusy(); });
+  }
+  EXPECT_EQ(task.Seen, "Sel");
 }
 
 TEST_F(TRequestTest, StopBackgroundCompilationEndsARunBlockedInTheLoop) {

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "compiler/build/CompilerCache.h"
-#include "compiler/build/ProgrammeActions.h"
-#include "compiler/build/ProjectProgrammes.h"
+#include "project/compilation/ProgrammeActions.h"
+#include "project/compilation/ProjectProgrammes.h"
 #include "compiler/model/ExpressionEntities.h"
 #include "compiler/model/SemanticMap.h"
 #include "compiler/model/UnitEntities.h"
@@ -491,9 +491,11 @@ TEST_F(TProjectProgrammesTest, WebMethodParametersComeFromTheItemsStoredHeader) 
 
 TEST_F(TProjectProgrammesTest, ALoadedUnitMarksItsEntriesStaleAndReachesTheOpenEditor) {
   struct TEditorServices : TRecordingServices {
-    void UpdateCodeEditor(project::TBRProjectItem &item, bool serverSide, model::TUnit *unit,
+    void UpdateCodeEditor(rtl::TObjectHandle item, bool serverSide, model::TUnit *unit,
                           frontend::TAbstractParser *parser) override {
-      Updated.push_back(item.GetName() + (serverSide ? " server" : " browser"));
+      project::TBRProjectItem *updated = item.As<project::TBRProjectItem>();
+      ASSERT_NE(updated, nullptr);
+      Updated.push_back(updated->GetName() + (serverSide ? " server" : " browser"));
       (void)unit, (void)parser;
     }
     std::vector<std::string> Updated;

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "compiler/build/DBCache.h"
-#include "compiler/build/ValidatorActions.h"
+#include "project/compilation/ValidatorActions.h"
 #include "database/DBFireBird_IBO.h"
 #include "database/Database.h"
 #include "database/Definitions.h"
@@ -34,13 +34,17 @@ public:
 // The web document data of the test's items, by item name.
 std::map<std::string, TWebDocumentData> GValidatorDocuments;
 
-bool LookUpValidatorDocument(project::TBRProjectItem &item, TWebDocumentData &data) {
-  auto found = GValidatorDocuments.find(item.GetName());
-  if (found == GValidatorDocuments.end())
-    return false;
-  data = found->second;
-  return true;
-}
+class TValidatorDocuments final : public TWebDocumentDataLookup {
+public:
+  bool LookUpWebDocument(project::TBRProjectItem &item, TWebDocumentData &data) override {
+    auto found = GValidatorDocuments.find(item.GetName());
+    if (found == GValidatorDocuments.end())
+      return false;
+    data = found->second;
+    return true;
+  }
+};
+TValidatorDocuments GDocumentLookup;
 
 class ValidatorActionsTest : public TCompilerTest {
 protected:
@@ -55,7 +59,7 @@ protected:
                                      {"Customers", project::ikTable},
                                      {"Regions", project::ikQuery}})
       Project->AddItem(std::make_unique<TDocumentItem>(Project.get(), name, kind));
-    SetWebDocumentDataLookup(LookUpValidatorDocument);
+    foundation::RegisterService<TWebDocumentDataLookup>(&GDocumentLookup);
     GValidatorDocuments.clear();
 
     StartSemanticMapCollector();
@@ -74,7 +78,7 @@ protected:
     }
     StopSemanticMapCollector();
     FSymbols.reset();
-    SetWebDocumentDataLookup(nullptr);
+    foundation::UnregisterService<TWebDocumentDataLookup>();
     FManager.Project = nullptr;
     foundation::UnregisterService<project::TProjectManager>();
     TCompilerTest::TearDown();
@@ -167,7 +171,7 @@ TEST_F(ValidatorActionsTest, UnitsWithoutItemOrDocumentDataPass) {
   EXPECT_EQ(FChecks.ValidateDatasource(loose), "");
   EXPECT_TRUE(FChecks.ValidateSubDocuments(loose).empty());
   // Without the designers' lookup no item is a web document.
-  SetWebDocumentDataLookup(nullptr);
+  foundation::UnregisterService<TWebDocumentDataLookup>();
   TUnit *orders = AddUnit(FServer, "Orders", TUnitItemKind::Form);
   EXPECT_EQ(FChecks.ValidateDatasource(orders), "");
   EXPECT_TRUE(FChecks.ValidateSubDocuments(orders).empty());

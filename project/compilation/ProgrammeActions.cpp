@@ -1,11 +1,11 @@
 // The main-thread actions of the programmes and the inline code generators.
-#include "compiler/build/ProgrammeActions.h"
+#include "project/compilation/ProgrammeActions.h"
 
 #include <exception>
 
 #include "compiler/build/CompilerCache.h"
 #include "compiler/build/CompilerServices.h"
-#include "compiler/build/ProjectProgrammes.h"
+#include "project/compilation/ProjectProgrammes.h"
 #include "compiler/model/SemanticMap.h"
 #include "compiler/model/UnitEntities.h"
 #include "database/StorageRecord.h"
@@ -51,7 +51,7 @@ project::TBRProject *TMainThreadProgrammeAction::SourceProject() const {
   if (Programme)
     if (const auto *adapter = dynamic_cast<const TProjectProgrammeAdapter *>(Programme->GetProjectInfo()))
       return adapter->Project();
-  return Project();
+  return ProjectOf(Project());
 }
 
 void TSourceExists::DoExecute() {
@@ -214,7 +214,7 @@ void TUpdateCodeEditor::DoExecute() {
   project::TBRProject *project = SourceProject();
   project::TBRProjectItem *item = project ? sources::FindItem(*project, name, ServerSide) : nullptr;
   if (item && item->HasEditor())
-    CompilerServices().UpdateCodeEditor(*item, ServerSide, Unit, Parser);
+    CompilerServices().UpdateCodeEditor(item, ServerSide, Unit, Parser);
 }
 
 void TUpdateEditors::DoExecute() {
@@ -233,7 +233,7 @@ void TUpdateEditors::DoExecute() {
 void TClearErrorOutputWindow::DoExecute() { ErrorEntries().RemoveOfSources(Units, Kinds, Classes, Deferred); }
 
 void TGeneratorGetProjectItemData::DoExecute() {
-  project::TBRProject *project = Project();
+  project::TBRProject *project = ProjectOf(Project());
   if (!Generator || !project)
     return;
   project::TBRProjectItem *item = sources::FindItem(*project, Generator->UnitName(), Generator->IsServerSide());

@@ -37,6 +37,7 @@ class TBRProjectItem;
 namespace bravel::compiler::build {
 
 class TCompilerCacheManager;
+class TBuildProjects;
 
 // A project as the programmes see it. Any thread: every answer is read on
 // the main thread through a main-thread action, and is the default (false,
@@ -80,21 +81,6 @@ public:
 
 private:
   project::TBRProject *FProject;
-};
-
-// While one lives on a thread, the sources that thread reads through the
-// adapter are read for a digest, not to be loaded: the unit in the map is
-// still the one loaded before, so the changes recorded of it stay.
-class TSourceDigestScope {
-public:
-  TSourceDigestScope();
-  ~TSourceDigestScope();
-  TSourceDigestScope(const TSourceDigestScope &) = delete;
-  TSourceDigestScope &operator=(const TSourceDigestScope &) = delete;
-  static bool Active();
-
-private:
-  bool FOuter;
 };
 
 // The compiler's companion of one open project. Main thread.
@@ -184,9 +170,19 @@ std::unique_ptr<foundation::TWebParameter> LookUpWebParameter(const model::TProg
 // The target a programme builds for, from its project's options (the code
 // model's target-options hook).
 model::TTargetOptions TargetOptionsOfProgramme(const model::TProgramme *programme);
+// The main units of the chosen sides (and their "Vapp" unit) are out of
+// date: marked changed in the programmes and in the compiler cache.
+void InvalidateProjectProgrammes(project::TBRProject &project, bool browser, bool server, bool vappUnit);
+
+// The driver's projects: the project manager's open project, the target of
+// a build of a project (ProjectBuildTarget), its main units outdated
+// (InvalidateProjectProgrammes). ProjectProgrammesStep registers it.
+TBuildProjects &ProjectBuilds();
+
 // Start-up: the project observer that opens and closes the companions, the
-// web-parameter lookup, the target-options hook and the import binder.
-// Shut-down undoes it and closes what is still open.
+// compilation driver's projects (TBuildProjects), the web-parameter lookup,
+// the target-options hook and the import binder. Shut-down undoes it and
+// closes what is still open.
 foundation::TStartupStep ProjectProgrammesStep();
 
 } // namespace bravel::compiler::build

@@ -1,4 +1,4 @@
-#include "compiler/build/ValidatorActions.h"
+#include "project/compilation/ValidatorActions.h"
 
 #include "compiler/build/DBCache.h"
 #include "compiler/binder/Validator.h"
@@ -20,10 +20,12 @@ namespace msg = binder::msg;
 
 namespace {
 
-TWebDocumentDataLookup GLookup = nullptr;
 TValidatorProjectChecks GChecks;
 
-bool DocumentData(project::TBRProjectItem &item, TWebDocumentData &data) { return GLookup && GLookup(item, data); }
+bool DocumentData(project::TBRProjectItem &item, TWebDocumentData &data) {
+  TWebDocumentDataLookup *lookup = foundation::FindService<TWebDocumentDataLookup>();
+  return lookup && lookup->LookUpWebDocument(item, data);
+}
 
 // The class of a data source's provider, in the programme's unit of the
 // data source's name.
@@ -50,8 +52,6 @@ std::vector<std::string> SplitCommaText(const std::string &text) {
 
 } // namespace
 
-void SetWebDocumentDataLookup(TWebDocumentDataLookup lookup) { GLookup = lookup; }
-
 project::TBRProjectItem *TValidatorAction::UnitItem() const {
   const model::TProgramme *programme = Unit ? model::ProgrammeOf(Unit) : nullptr;
   if (!programme)
@@ -60,7 +60,7 @@ project::TBRProjectItem *TValidatorAction::UnitItem() const {
 }
 
 void TValidateDatasource::DoExecute() {
-  project::TBRProject *project = Project();
+  project::TBRProject *project = ProjectOf(Project());
   project::TBRProjectItem *item = UnitItem();
   TWebDocumentData data;
   if (!project || !item || !DocumentData(*item, data))
@@ -84,7 +84,7 @@ void TValidateDatasource::DoExecute() {
 }
 
 void TValidateSubDocuments::DoExecute() {
-  project::TBRProject *project = Project();
+  project::TBRProject *project = ProjectOf(Project());
   project::TBRProjectItem *item = UnitItem();
   TWebDocumentData data;
   if (!project || !item || !Messages || !DocumentData(*item, data))
@@ -102,7 +102,7 @@ void TValidateSubDocuments::DoExecute() {
 }
 
 void TValidateRelationshipFields::DoExecute() {
-  project::TBRProject *project = Project();
+  project::TBRProject *project = ProjectOf(Project());
   project::TBRProjectItem *item = UnitItem();
   if (!project || !item || item->Kind != project::ikTable)
     return;

@@ -1,7 +1,7 @@
 // The compiler's companion of an open project, the adapter its programmes
 // read the project through, and the project's answers to the code model's
 // hooks.
-#include "compiler/build/ProjectProgrammes.h"
+#include "project/compilation/ProjectProgrammes.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -13,7 +13,10 @@
 #include "compiler/build/CompilerActions.h"
 #include "compiler/build/CompilerCache.h"
 #include "compiler/build/CompilerServices.h"
-#include "compiler/build/ProgrammeActions.h"
+#include "project/compilation/ProgrammeActions.h"
+#include "project/compilation/ProjectBuildTarget.h"
+#include "project/compilation/ProjectItemActions.h"
+#include "compiler/build/BuildTasks.h"
 #include "compiler/codegen/JsUnitCache.h"
 #include "compiler/model/ContainerEntities.h"
 #include "compiler/model/Diagnostics.h"
@@ -230,13 +233,6 @@ bool TProjectProgrammeAdapter::SourceExists(std::string_view name, bool serverSi
   return action.Exists;
 }
 
-namespace {
-thread_local bool GReadingForDigest = false;
-} // namespace
-
-TSourceDigestScope::TSourceDigestScope() : FOuter(GReadingForDigest) { GReadingForDigest = true; }
-TSourceDigestScope::~TSourceDigestScope() { GReadingForDigest = FOuter; }
-bool TSourceDigestScope::Active() { return GReadingForDigest; }
 
 bool TProjectProgrammeAdapter::GetSourceCode(std::string_view name, bool serverSide, std::string &text) const {
   TGetSourceCode action(FProject, serverSide);
@@ -509,8 +505,8 @@ bool ReadModuleKind(const std::string &fileName, uint8_t &kind) {
 
 } // namespace sources
 
-void TCompiler::InvalidateProgrammes(project::TBRProject *project, bool browser, bool server, bool vappUnit) {
-  TProjectProgrammes *programmes = GetProjectProgrammes(project);
+void InvalidateProjectProgrammes(project::TBRProject &project, bool browser, bool server, bool vappUnit) {
+  TProjectProgrammes *programmes = GetProjectProgrammes(&project);
   model::TSemanticMap *map = programmes ? &programmes->Map() : nullptr;
   if (!map)
     return;
@@ -522,12 +518,12 @@ void TCompiler::InvalidateProgrammes(project::TBRProject *project, bool browser,
   for (auto [wanted, side] : {std::pair{browser, 0}, std::pair{server, 1}}) {
     if (!wanted)
       continue;
-    programmes->Cache().AddChangedUnit(project->GetProgramName(), side);
+    programmes->Cache().AddChangedUnit(project.GetProgramName(), side);
     if (vappUnit)
-      programmes->Cache().AddChangedUnit(project->GetProgramName() + "Vapp", side);
+      programmes->Cache().AddChangedUnit(project.GetProgramName() + "Vapp", side);
   }
   auto mark = [&] {
-    const std::string vapp = project->GetProgramName() + "Vapp";
+    const std::string vapp = project.GetProgramName() + "Vapp";
     for (auto [wanted, entity] : {std::pair{browser, map->GetBrowserProgramme()}, std::pair{server, map->GetServerProgramme()}}) {
       auto *programme = model::EntityAs<model::TProgramme>(entity);
       if (!wanted || !programme)
@@ -592,7 +588,29 @@ public:
 
 TProjectObserver GObserver;
 
+// The program's projects as the compilation driver reaches them: the
+// project manager's.
+class TProjectBuilds final : public TBuildProjects {
+public:
+  TBuildProject *OpenProject() const override {
+    project::TProjectManager *manager = project::ProjectManager();
+    return manager ? manager->Project : nullptr;
+  }
+  std::shared_ptr<TBuildTarget> TargetOf(TBuildProject &project) override {
+    project::TBRProject *opened = ProjectOf(&project);
+    return opened ? ProjectBuildTarget(*opened) : nullptr;
+  }
+  void InvalidateProgrammes(TBuildProject &project, bool browser, bool server, bool vappUnit) override {
+    if (project::TBRProject *opened = ProjectOf(&project))
+      InvalidateProjectProgrammes(*opened, browser, server, vappUnit);
+  }
+};
+
+TProjectBuilds GBuilds;
+
 } // namespace
+
+TBuildProjects &ProjectBuilds() { return GBuilds; }
 
 std::unique_ptr<foundation::TWebParameter> LookUpWebParameter(const model::TProgramme *programme,
                                                               std::string_view webMethodName,
@@ -616,12 +634,14 @@ model::TTargetOptions TargetOptionsOfProgramme(const model::TProgramme *programm
 
 static void InstallProjectProgrammes() {
   foundation::RegisterService<project::TProjectObserver>(&GObserver);
+  foundation::RegisterService<TBuildProjects>(&GBuilds);
   model::SetWebParameterLookup(&LookUpWebParameter);
   model::SetTargetOptionsHook(&TargetOptionsOfProgramme);
 }
 
 static void UninstallProjectProgrammes() {
   foundation::UnregisterService<project::TProjectObserver>();
+  foundation::UnregisterService<TBuildProjects>(&GBuilds);
   model::SetWebParameterLookup(nullptr);
   model::SetTargetOptionsHook(nullptr);
   while (!Companions().empty())

@@ -1,8 +1,8 @@
-#include "compiler/build/BinderRunServices.h"
+#include "project/compilation/BinderRunServices.h"
 
 #include "compiler/build/CompilationRun.h"
 #include "compiler/build/Compiler.h"
-#include "compiler/build/ProgrammeActions.h"
+#include "project/compilation/ProgrammeActions.h"
 #include "compiler/model/Diagnostics.h"
 #include "compiler/model/UnitEntities.h"
 

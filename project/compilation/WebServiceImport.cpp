@@ -1,4 +1,4 @@
-#include "compiler/build/WebServiceImport.h"
+#include "project/compilation/WebServiceImport.h"
 
 #include "compiler/codegen/WsdlClientGenerator.h"
 #include "compiler/codegen/WsdlImport.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "compiler/binder/BinderServices.h"
-#include "compiler/build/CompilerActions.h"
+#include "project/compilation/ProjectItemActions.h"
 
 namespace bravel::compiler::binder {
 class TValidator;
@@ -32,10 +32,13 @@ struct TWebDocumentData {
   std::string ChildForms;
 };
 // Answers the data of a web document item, from its open designer, else
-// from its stored data; false for an item that is no web document. The
-// designers install it; without it no item is a web document. Main thread.
-using TWebDocumentDataLookup = bool (*)(project::TBRProjectItem &item, TWebDocumentData &data);
-void SetWebDocumentDataLookup(TWebDocumentDataLookup lookup);
+// from its stored data; false for an item that is no web document. A
+// registered service; without it no item is a web document. Main thread.
+class TWebDocumentDataLookup {
+public:
+  virtual ~TWebDocumentDataLookup() = default;
+  virtual bool LookUpWebDocument(project::TBRProjectItem &item, TWebDocumentData &data) = 0;
+};
 
 // Base of the three: the validator and the unit it examines.
 class TValidatorAction : public TCompilerForegroundAction {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "compiler/build/CompilerActions.h"
+#include "project/compilation/ProjectItemActions.h"
 #include "compiler/build/CompilerServices.h"
 #include "compiler/model/Diagnostics.h"
 

@@ -1,9 +1,9 @@
 // The places in the items' code that name another item, from the bound map.
-#include "compiler/build/ItemReferences.h"
+#include "project/compilation/ItemReferences.h"
 
 #include "compiler/build/CompilationRun.h"
 #include "compiler/build/Compiler.h"
-#include "compiler/build/ProjectProgrammes.h"
+#include "project/compilation/ProjectProgrammes.h"
 #include "compiler/model/ExpressionEntities.h"
 #include "compiler/model/SemanticMap.h"
 #include "compiler/model/UnitEntities.h"
