@@ -2,6 +2,7 @@
 #include "compiler/codegen/DesignTree.h"
 
 #include "foundation/ComponentStreaming.h"
+#include "foundation/XMLDocument.h"
 #include "platform/component/BinaryStream.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
@@ -243,6 +244,87 @@ std::unique_ptr<TDesignNode> ReadDesign(const std::string &bytes, std::string_vi
   rtl::TStream &binary = converted ? static_cast<rtl::TStream &>(*converted) : static_cast<rtl::TStream &>(input);
   TDesignReader reader(binary);
   return reader.ReadRoot(rootClassName);
+}
+
+namespace {
+
+constexpr std::string_view ObjectElement = "brn:object";
+
+foundation::TXMLElement *FindWidgetDesignerElement(foundation::TXMLElement &element) {
+  if (element.Name() == ObjectElement && element.GetAttribute("brn:class") == "TWidgetDesigner")
+    return &element;
+  for (int i = 0; i < element.ChildCount(); ++i)
+    if (foundation::TXMLElement *child = element.GetChild(i);
+        child->Kind() == foundation::TXMLNodeKind::nkElement)
+      if (foundation::TXMLElement *found = FindWidgetDesignerElement(*child))
+        return found;
+  return nullptr;
+}
+
+void CopyElement(const foundation::TXMLElement &source, foundation::TXMLElement &parent) {
+  if (source.Kind() == foundation::TXMLNodeKind::nkCDataSection) {
+    parent.AddCDataSection(source.GetText());
+    return;
+  }
+  if (source.Kind() != foundation::TXMLNodeKind::nkElement)
+    return;
+  foundation::TXMLElement *copy = parent.AddChild(source.Name());
+  for (int i = 0; i < source.AttributeCount(); ++i) {
+    const foundation::TXMLAttribute *attribute = source.GetAttributeByIndex(i);
+    copy->SetAttribute(attribute->Name(), attribute->Value());
+  }
+  copy->SetText(source.GetText());
+  for (int i = 0; i < source.ChildCount(); ++i)
+    CopyElement(*source.GetChild(i), *copy);
+}
+
+bool HoldsControls(const foundation::TXMLElement &element) {
+  for (int i = 0; i < element.ChildCount(); ++i)
+    if (const foundation::TXMLElement *child = element.GetChild(i);
+        child->Kind() == foundation::TXMLNodeKind::nkElement && child->Name() == ObjectElement)
+      return true;
+  return false;
+}
+
+bool AddWidgetParts(foundation::TXMLElement &element,
+                    const std::function<std::string(std::string_view className)> &widgetDesign) {
+  bool added = false;
+  for (int i = 0; i < element.ChildCount(); ++i) {
+    foundation::TXMLElement &child = *element.GetChild(i);
+    if (child.Kind() != foundation::TXMLNodeKind::nkElement || child.Name() != ObjectElement)
+      continue;
+    const std::string design = HoldsControls(child) ? std::string() : widgetDesign(child.GetAttribute("brn:class"));
+    if (design.empty()) {
+      added = AddWidgetParts(child, widgetDesign) || added;
+      continue;
+    }
+    foundation::TXMLDocument widget(ObjectElement);
+    widget.LoadFromXML(design);
+    if (foundation::TXMLElement *designer = FindWidgetDesignerElement(widget))
+      for (int part = 0; part < designer->ChildCount(); ++part)
+        if (designer->GetChild(part)->Name() == ObjectElement) {
+          CopyElement(*designer->GetChild(part), child);
+          added = true;
+        }
+  }
+  return added;
+}
+
+} // namespace
+
+std::string TemplateWithWidgetParts(const std::string &templateXml,
+                                    const std::function<std::string(std::string_view className)> &widgetDesign) {
+  if (templateXml.find(ObjectElement) == std::string::npos)
+    return templateXml;
+  foundation::TXMLDocument document(ObjectElement);
+  document.LoadFromXML(templateXml);
+  if (!AddWidgetParts(document, widgetDesign))
+    return templateXml;
+  std::string text = document.AsXML();
+  // The template is an element, not a file: no declaration before it.
+  if (templateXml.find("<?xml") == std::string::npos && text.starts_with("<?xml"))
+    text.erase(0, std::min(text.size(), text.find("?>") + 2));
+  return std::string(rtl::TrimLeft(text));
 }
 
 } // namespace bravel::compiler::codegen

@@ -3,6 +3,7 @@
 // control, with the values the design stores for it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -88,6 +89,16 @@ const TDesignControls *DesignControls();
 // designed-form XML or the text form). The root's name is the stream's
 // root name, its class name rootClassName. Raises on a damaged stream.
 std::unique_ptr<TDesignNode> ReadDesign(const std::string &bytes, std::string_view rootClassName);
+
+// A document's template (its design as XML, root "brn:object") with the
+// parts of the widgets placed on it: each control whose class widgetDesign
+// answers a design for (a widget's stored design as XML) and that holds no
+// control of its own takes the controls of that design's "TWidgetDesigner"
+// element, which the placed control stands for. The text comes back as it
+// was when no control is a widget's; a template or widget design that is
+// not XML raises the XML reader's error.
+std::string TemplateWithWidgetParts(const std::string &templateXml,
+                                    const std::function<std::string(std::string_view className)> &widgetDesign);
 
 // Every node below root, depth first, visiting children only below nodes
 // that have both a name and a class name.

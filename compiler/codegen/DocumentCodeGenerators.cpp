@@ -11,6 +11,7 @@
 #include "compiler/model/UnitEntities.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -214,7 +215,32 @@ bool TDisplayCodeGenerator::HasInlineCode() const {
   return form && FindClass(form->ClassName);
 }
 
-void TDisplayCodeGenerator::WriteUsesSource() {}
+// The units of the project's widgets placed on the document, each once in
+// the order first met, unless the unit's own uses name them: the class of a
+// placed widget is declared there.
+void TDisplayCodeGenerator::WriteUsesSource() {
+  const TDesignNode *form = FormObject();
+  const TProgrammeProject *project = Programme() ? Programme()->GetProjectInfo() : nullptr;
+  if (!form || !project)
+    return;
+  std::vector<std::string> widgets;
+  for (const TProgrammeItem &item : project->GetItems())
+    if (item.Kind == uint8_t(TUnitItemKind::Widget))
+      widgets.push_back(item.Name);
+  const TNamedEntityList *own = Unit()->GetUsedUnits();
+  std::vector<std::string> used;
+  ForEachDesignNode(*form, [&](const TDesignNode &node) {
+    if (!node.HasNameAndClass() || rtl::SameText(node.ClassName, form->ClassName) ||
+        rtl::SameText(node.ClassName, Unit()->GetName()))
+      return;
+    for (const std::string &widget : widgets)
+      if (rtl::SameText(widget, node.ClassName) && !(own && own->FindByName(rtl::LowerCase(widget))) &&
+          std::none_of(used.begin(), used.end(), [&](const std::string &name) { return rtl::SameText(name, widget); }))
+        used.push_back(widget);
+  });
+  if (!used.empty())
+    WriteUses(used);
+}
 
 void TDisplayCodeGenerator::AddControlFields() {
   const TDesignNode *form = FormObject();

@@ -135,7 +135,7 @@ public:
   const TDesignNode *FormObject() const;
   // The unit declares the design's class.
   bool HasInlineCode() const override;
-  // The uses entries of the packaged custom controls (none here yet).
+  // The units of the project's widgets placed on the document.
   void WriteUsesSource() override;
 
 protected:

@@ -167,7 +167,10 @@ std::vector<std::string> TPascalCodeGenerator::UsesNames(TUnit *unit, int sectio
   for (int32_t i = EntityListCount(used) - 1; i >= 0; --i) {
     auto *entry = EntityAs<TUsedUnitReference>(used->GetItem(i));
     TUnit *target = entry ? entry->GetUnit() : nullptr;
-    if (!target || target->IsExternal() || entry->IsImplicit())
+    // Of the entries the inline code added, only a placed widget's unit is
+    // named: the document's field of the widget's class needs it.
+    if (!target || target->IsExternal() ||
+        (entry->IsImplicit() && target->GetItemKind() != uint8_t(TUnitItemKind::Widget)))
       continue;
     if ((section == 0 && !entry->IsPublic()) || (section == 1 && entry->IsPublic()))
       continue;

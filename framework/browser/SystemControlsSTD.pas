@@ -196,6 +196,11 @@ type
     procedure SetupWidgetAttrs(ACanGrow: TCanGrow; ACanShrink, AShrinkOnHide: Boolean; ALayout: TLayout);
   end; ['External=systemcontrolsstd'];
 
+  { The root container of a widget's design: the part that holds the
+    widget's other parts. }
+  TWidgetDesigner = class(Container)
+  end; ['External=systemcontrolsstd'];
+
   SubForm = class(TWebPanel)
   public
     FormName: String;

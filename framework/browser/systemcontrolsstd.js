@@ -293,6 +293,8 @@ _RtDefine("Widget", "Container", {
     this.SetupContainerAttrs(canGrow, canShrink, shrinkOnHide, layout);
   }
 }, function () {});
+// The root container of a widget's design, holding its other parts.
+_RtDefine("TWidgetDesigner", "Container", {}, function () {});
 _RtDefine("SubForm", "TWebPanel", {
   SetupSubFormAttrs: function (form, canGrow, canShrink, formBufferLimit) {
     this.FormName = String(form);
@@ -454,7 +456,8 @@ _RtDefine("DropDown", "TWebControl", {
   var names = ["TWebLabel", "TWebEdit", "TWebMemo", "TWebButton", "TWebPanel", "TWebCheckBox", "TWebComboBox",
     "TWebImage", "TWebTabControl", "TWebTabSheet", "TWebTabButton", "TextLabel", "Button", "TextEdit", "CheckBox",
     "ComboBox", "OptionButton", "ListBox", "DateTimeEdit", "Calendar", "Rectangle", "Container", "Repeater", "SubForm",
-    "TabControl", "TabSheet", "TabButton", "ProgressBar", "Timer", "Flash", "DropDown", "Image_", "Band", "Widget"];
+    "TabControl", "TabSheet", "TabButton", "ProgressBar", "Timer", "Flash", "DropDown", "Image_", "Band", "Widget",
+    "TWidgetDesigner"];
   _RtWhen(function () {
     return typeof WebControlFactory != "undefined" && names.every(_RtReady);
   }, function () {

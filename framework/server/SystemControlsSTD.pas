@@ -133,6 +133,11 @@ type
   Widget = class(Container)
   end; ['External=rtcontrolsstd'];
 
+  { The root container of a widget's design: the part that holds the
+    widget's other parts. }
+  TWidgetDesigner = class(Container)
+  end; ['External=rtcontrolsstd'];
+
   { The file uploader's parts: the edit showing the chosen file's name and
     the buttons that choose and send it. }
   FileEdit = class(TextEdit)

@@ -413,6 +413,8 @@ type
   SubMenuBar = class(DropContainer);
   MenuBar = class(SubMenuBar);
   Widget = class(Container);
+  { The root container of a widget's design, holding its other parts. }
+  TWidgetDesigner = class(Container);
   PopupHeader = class(Container);
   PopupWindow = class(Container);
   PopupWindowContainer = class(Container);
@@ -3507,6 +3509,7 @@ initialization
   ControlFactory.RegisterClass(MenuSeparator, 0);
   ControlFactory.RegisterClass(SubMenuBar, 0);
   ControlFactory.RegisterClass(Widget, 0);
+  ControlFactory.RegisterClass(TWidgetDesigner, 0);
   ControlFactory.RegisterClass(Repeater, 0);
   ControlFactory.RegisterClass(FileUploader, 0);
   ControlFactory.RegisterClass(FileSelectButton, 0);

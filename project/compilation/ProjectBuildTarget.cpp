@@ -7,6 +7,7 @@
 #include "compiler/build/BuildTasks.h"
 #include "compiler/build/Messages.h"
 #include "compiler/codegen/CatalogGenerator.h"
+#include "compiler/codegen/DesignTree.h"
 #include "compiler/codegen/JsUnitCache.h"
 #include "compiler/model/ProgrammeProject.h"
 #include "compiler/model/SemanticMap.h"
@@ -196,6 +197,27 @@ void CatalogBackgroundEffect(project::TVapp &vapp, codegen::TCatalogInput &catal
   const std::string &png = vapp.Effect()->ExportPng();
   if (!png.empty())
     catalog.BackgroundPictures.emplace_back(name, png);
+}
+
+// A document's template with the parts of the project's widgets placed on
+// it (the server's copy of a placed widget finds its parts there); a
+// design that cannot be read stays as it is.
+static std::string WithWidgetParts(project::TBRProject &project, std::string text) {
+  const project::TBRItemList &widgets = project.ItemList(project::ItemListIndex(project::ikWidget));
+  auto design = [&](std::string_view className) {
+    for (int i = 0; i < widgets.Count(); ++i)
+      if (project::TBRProjectItem *widget = widgets.GetItem(i); rtl::SameText(widget->GetName(), className)) {
+        foundation::TBRMemoryStream stream;
+        widget->SaveSourceToStream(&stream, int(database::sdProperties));
+        return std::string(stream.Bytes());
+      }
+    return std::string();
+  };
+  try {
+    return widgets.Count() ? codegen::TemplateWithWidgetParts(text, design) : text;
+  } catch (const std::exception &) {
+    return text;
+  }
 }
 
 std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject &project) {
@@ -455,7 +477,7 @@ std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject 
       if (rtl::Trim(text).empty())
         text = "<brn:object brn:name=\"" + foundation::EscapeXMLText(document.Name) + "\" brn:class=\"" +
                foundation::EscapeXMLText(document.Name) + "\" />";
-      catalog->DocumentTemplates.emplace_back(document.Name, std::move(text));
+      catalog->DocumentTemplates.emplace_back(document.Name, WithWidgetParts(project, std::move(text)));
       catalog->Documents.push_back(std::move(document));
     }
   }

@@ -9,6 +9,7 @@
 #include "compiler/model/ClassEntities.h"
 #include "compiler/model/ContainerEntities.h"
 #include "compiler/model/ExpressionEntities.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <typeinfo>
 
@@ -166,6 +167,117 @@ end.
   EXPECT_FALSE(generator.HasMethod("Board", "SetProperty_Total"));
   EXPECT_TRUE(generator.HasMethod("Board", "DoIsKeyParameter"));
   unit->SetItemKind(uint8_t(TUnitItemKind::Module));
+}
+
+// A form placing the project's widgets Badge (twice, once inside a panel)
+// and Tag, beside a plain button.
+bool WidgetFormData(const TProgramme *, std::string_view, uint8_t, TInlineItemData &data) {
+  data.Design = "object Board: TBRWinContainer\n"
+                "  object Badge1: Badge\n    Left = 1\n  end\n"
+                "  object Panel1: Container\n"
+                "    object Badge2: Badge\n      Left = 1\n    end\n"
+                "    object Tag1: Tag\n      Left = 2\n    end\n"
+                "  end\n"
+                "  object Save: Button\n    Left = 3\n  end\n"
+                "end\n";
+  return true;
+}
+
+// The form's code names the class of each placed widget: its unit is
+// used, once, unless the form's own uses name it already.
+TEST_F(DocumentGenerators, AFormUsesTheUnitsOfTheWidgetsPlacedOnIt) {
+  AddSource("Tag", "unit Tag;\ninterface\nimplementation\nend.\n");
+  const struct {
+    const char *Name, *Uses;
+    std::vector<std::string> Wanted, Unwanted;
+  } cases[] = {
+      {"nothing used", "", {"Uses\n    Badge,\n    Tag;"}, {"Save", "Button", "Container"}},
+      {"Tag used already", "uses Tag;\n", {"Uses\n    Badge;"}, {"Tag", "Save"}},
+  };
+  for (const auto &entry : cases) {
+    AddSource("Board", std::string("program Board;\n") + entry.Uses + "type\n  Board = class\n  end;\nbegin\nend.\n");
+    TProgramme *programme = LoadOpen("Board");
+    FOpenProject->Items.clear();
+    for (const auto &[name, kind] : {std::pair{"Badge", TUnitItemKind::Widget}, std::pair{"Tag", TUnitItemKind::Widget},
+                                     std::pair{"Board", TUnitItemKind::Form}}) {
+      model::TProgrammeItem item;
+      item.Name = name;
+      item.Kind = uint8_t(kind);
+      FOpenProject->Items.push_back(item);
+    }
+    {
+    TUnit *unit = programme->GetProjectUnit();
+    unit->SetItemKind(uint8_t(TUnitItemKind::Form));
+    SetInlineItemDataSource(WidgetFormData);
+    TFormBrowserCodeGenerator generator(programme, unit);
+    SetInlineItemDataSource(nullptr);
+    std::string uses = generator.RunInlineMagic(4);
+    std::erase(uses, '\r');
+    for (const std::string &wanted : entry.Wanted)
+      EXPECT_NE(uses.find(wanted), std::string::npos) << entry.Name << "\n" << uses;
+    for (const std::string &unwanted : entry.Unwanted)
+      EXPECT_EQ(uses.find(unwanted), std::string::npos) << entry.Name << "\n" << uses;
+    // Without widgets in the project nothing is used.
+    FOpenProject->Items.clear();
+    SetInlineItemDataSource(WidgetFormData);
+    TFormBrowserCodeGenerator plain(programme, unit);
+    SetInlineItemDataSource(nullptr);
+    EXPECT_EQ(plain.RunInlineMagic(4), "") << entry.Name;
+    unit->SetItemKind(uint8_t(TUnitItemKind::Module));
+    }
+    CloseOpen();
+  }
+}
+
+// A document's template takes the parts of each placed widget from the
+// widget's design: the controls of its TWidgetDesigner, under the placed
+// control; a control holding controls already, a class that is no
+// widget's and a template without widgets stay as they are.
+TEST(WidgetTemplates, APlacedWidgetTakesItsDesignsControls) {
+  const std::string badge = R"(<brn:object brn:name="Badge" brn:class="TBRWinContainer" Width="700">)"
+                            R"(<brn:object brn:name="WidgetDesigner" brn:class="TWidgetDesigner" Left="4233">)"
+                            R"(<brn:object brn:name="Title" brn:class="TextLabel" Left="10"><Caption>"Hello"</Caption></brn:object>)"
+                            R"(<brn:object brn:name="Ok" brn:class="Button" Left="20"/>)"
+                            R"(</brn:object></brn:object>)";
+  auto design = [&](std::string_view className) { return rtl::SameText(className, "badge") ? badge : std::string(); };
+  const struct {
+    const char *Name;
+    std::string Template;
+    std::vector<std::string> Wanted, Unwanted;
+    bool Unchanged;
+  } cases[] = {
+      {"placed",
+       R"(<brn:object brn:name="Form1" brn:class="Form1"><brn:object brn:name="Badge1" brn:class="Badge" Left="5"/></brn:object>)",
+       {R"(brn:name="Badge1")", R"(brn:name="Title")", "Hello", R"(brn:name="Ok")"},
+       {"TWidgetDesigner", "TBRWinContainer", "<?xml"},
+       false},
+      {"nested in a panel",
+       R"(<brn:object brn:name="Form1" brn:class="Form1"><brn:object brn:name="P" brn:class="Container">)"
+       R"(<brn:object brn:name="Badge1" brn:class="Badge"/></brn:object></brn:object>)",
+       {R"(brn:name="Title")"},
+       {"TWidgetDesigner"},
+       false},
+      {"holding controls already",
+       R"(<brn:object brn:name="Form1" brn:class="Form1"><brn:object brn:name="Badge1" brn:class="Badge">)"
+       R"(<brn:object brn:name="Mine" brn:class="Button"/></brn:object></brn:object>)",
+       {}, {}, true},
+      {"no widget", R"(<brn:object brn:name="Form1" brn:class="Form1"><brn:object brn:name="B" brn:class="Button"/></brn:object>)",
+       {}, {}, true},
+      {"not XML", "object Form1: TBRWinContainer\nend\n", {}, {}, true},
+  };
+  for (const auto &entry : cases) {
+    const std::string text = TemplateWithWidgetParts(entry.Template, design);
+    if (entry.Unchanged) {
+      EXPECT_EQ(text, entry.Template) << entry.Name;
+      continue;
+    }
+    for (const std::string &wanted : entry.Wanted)
+      EXPECT_NE(text.find(wanted), std::string::npos) << entry.Name << "\n" << text;
+    for (const std::string &unwanted : entry.Unwanted)
+      EXPECT_EQ(text.find(unwanted), std::string::npos) << entry.Name << "\n" << text;
+    // The parts are the placed control's children.
+    EXPECT_LT(text.find(R"(brn:name="Badge1")"), text.find(R"(brn:name="Title")")) << entry.Name;
+  }
 }
 
 TEST_F(DocumentGenerators, NamesAndLiteralsInGeneratedText) {

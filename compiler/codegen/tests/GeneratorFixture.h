@@ -43,6 +43,9 @@ public:
   TFixtureProject(std::string folder, std::string name, bool serverSide)
       : TFolderProject(std::move(folder), std::move(name)), FServerSide(serverSide) {}
   bool HasServerSide() const override { return FServerSide; }
+  std::vector<model::TProgrammeItem> GetItems() const override { return Items; }
+  // The project's items (none unless a test gives them).
+  std::vector<model::TProgrammeItem> Items;
 
 private:
   bool FServerSide;
