@@ -14,6 +14,7 @@
 #include "shell/EnvironmentOptions.h"
 #include "shell/Messages.h"
 #include "shell/ItemEditorForm.h"
+#include "shell/ProjectCommands.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -193,11 +194,6 @@ bool HasLastLocation(bool back) {
 
 namespace {
 
-TRunCommand &RunCommand() {
-  static TRunCommand command;
-  return command;
-}
-
 TDeployCommand &DeployCommand() {
   static TDeployCommand command;
   return command;
@@ -218,16 +214,14 @@ bool CheckDefaultPage(project::TBRProject &project) {
   return RunOptionsCommand("TApplicationOptionsForm") && project.GetDefaultPageForm();
 }
 
-void SetRunCommand(TRunCommand command) { RunCommand() = std::move(command); }
-
 void RunProjectCommand() {
   project::TProjectManager *manager = project::ProjectManager();
   if (!manager || !manager->Project)
     return;
   if (!CheckDefaultPage(*manager->Project))
     return;
-  if (RunCommand())
-    RunCommand()(*manager->Project);
+  if (TCompilerCommands *commands = CompilerCommands())
+    commands->Run(*manager->Project);
 }
 
 void SetDeployCommand(TDeployCommand command) { DeployCommand() = std::move(command); }

@@ -37,7 +37,6 @@ project::TBRProject *OpenProject() {
   return manager ? manager->Project : nullptr;
 }
 
-TProjectConverterFactory GConverterFactory;
 
 // The languages a project can be saved in, in the order of their numbers.
 constexpr const char *SaveAsLanguages[] = {"Bravel Pascal", "Bravel Basic", "Bravel C#"};
@@ -96,10 +95,9 @@ void SaveActiveItemAs() {
   project::ProjectManager()->SaveItemAs(*ActiveProjectItem());
 }
 
-void SetProjectConverterFactory(TProjectConverterFactory factory) { GConverterFactory = std::move(factory); }
-
 std::unique_ptr<project::TProjectConverter> MakeProjectConverter() {
-  return GConverterFactory ? GConverterFactory() : nullptr;
+  TCompilerCommands *commands = CompilerCommands();
+  return commands ? commands->MakeProjectConverter() : nullptr;
 }
 
 namespace {
@@ -127,8 +125,8 @@ bool SaveOpenProjectAs(const std::string &fileName, int language) {
   SaveAllDocuments();
   const int projectLanguage = project->GetCodeLanguage();
   std::unique_ptr<project::TProjectConverter> converter;
-  if (language != projectLanguage && GConverterFactory)
-    converter = GConverterFactory();
+  if (language != projectLanguage)
+    converter = MakeProjectConverter();
   try {
     project::TProjectSaveAs command(project->FileName, projectLanguage, fileName, language);
     command.Execute(converter.get());

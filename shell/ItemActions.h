@@ -36,12 +36,8 @@ bool CanSaveActiveItemAs();
 // Exports the current tab's item into a file the save dialog chooses.
 void SaveActiveItemAs();
 
-// Converts item code between languages for a project save-as; the
-// program installs the compiler's. Without one a change of language is
-// refused with the save-as' own message.
-using TProjectConverterFactory = std::function<std::unique_ptr<project::TProjectConverter>()>;
-void SetProjectConverterFactory(TProjectConverterFactory factory);
-// The installed factory's converter; nullptr without one.
+// The compiler's converter of item code between languages for a project
+// save-as (ProjectCommands.h); nullptr without one.
 std::unique_ptr<project::TProjectConverter> MakeProjectConverter();
 // The project language conversion the program installs (Convert
 // Language); without one the command does nothing.

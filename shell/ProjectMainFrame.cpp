@@ -43,13 +43,13 @@
 #include "shell/StatusbarManager.h"
 #include "shell/ThemeGalleries.h"
 #include "shell/ThumbnailsMgr.h"
+#include "shell/ProjectCommands.h"
 
 namespace bravel::shell {
 
 namespace {
 
 TProjectMainFrame *GActive = nullptr;
-TPreviewCommand GPreview;
 
 // Rank of a kind in the view's order (pages come before all of them).
 int KindRank(int kind) {
@@ -746,12 +746,11 @@ void TProjectMainFrame::PackageSettings() {
     package->ShowSettingsDialog(result);
 }
 
-void SetPreviewCommand(TPreviewCommand command) { GPreview = std::move(command); }
-
 bool PreviewItem(project::TBRProject &project, project::TBRProjectItem &item) {
-  if (!GPreview)
+  TCompilerCommands *commands = CompilerCommands();
+  if (!commands)
     return false;
-  GPreview(project, item);
+  commands->Preview(project, item);
   return true;
 }
 
@@ -873,9 +872,9 @@ void TProjectMainFrame::ShowItemProperties() {
 
 void TProjectMainFrame::PreviewSelected() {
   const std::vector<project::TBRProjectItem *> items = SelectedItems();
-  if (items.empty() || !NoneSelectedArePackages() || !FProject.GetEditor() || !GPreview)
+  if (items.empty() || !NoneSelectedArePackages() || !FProject.GetEditor() || !CompilerCommands())
     return;
-  GPreview(FProject, *items.front());
+  PreviewItem(FProject, *items.front());
 }
 
 void TProjectMainFrame::UpdateCutMarks() {

@@ -190,11 +190,9 @@ private:
   int FShownCount = -1;
 };
 
-// Preview of one form or report: what the program installs (a build, then
-// the debug session showing the item). Nothing without one.
-using TPreviewCommand = std::function<void(project::TBRProject &project, project::TBRProjectItem &item)>;
-void SetPreviewCommand(TPreviewCommand command);
-// Runs the installed preview on the item; false without one.
+// Preview of one form or report through the compiler's commands
+// (ProjectCommands.h: a build, then the debug session showing the item);
+// false without them.
 bool PreviewItem(project::TBRProject &project, project::TBRProjectItem &item);
 
 // A page's content text: "I(" + form + "!!)I" + the form's sub-form list.

@@ -184,6 +184,8 @@ void TEnvironmentDebugServices::ClearSessionPanels() {
   }
 }
 
+namespace {
+
 void InstallDebugger(debug::TDebugServices &services) {
   foundation::RegisterService<debug::TDebugServices>(&services);
   debug::SetBrowserDebuggerLibraryPath(foundation::InstallFolder() + "/libbrdbg.so");
@@ -234,6 +236,8 @@ void InstallDebugger(debug::TDebugServices &services) {
   GInstalled = true;
 }
 
+} // namespace
+
 void StartLocalHost(const std::vector<std::string> &args) {
   try {
     debug::VappHost().Start(args);
@@ -253,6 +257,8 @@ std::string LocalHostPortText() {
   return port == 80 ? std::string() : ":" + std::to_string(port);
 }
 
+namespace {
+
 void UninstallDebugger() {
   if (GHostStarted)
     debug::FreeVappHost();
@@ -270,6 +276,12 @@ void UninstallDebugger() {
   debug::SetDebugInfoReaderFactory(nullptr);
   GAdapter.reset();
   foundation::UnregisterService<debug::TDebugServices>();
+}
+
+} // namespace
+
+foundation::TStartupStep DebuggerStep(debug::TDebugServices &services) {
+  return {"Debugger", [&services] { InstallDebugger(services); }, UninstallDebugger, {}};
 }
 
 void DebuggerProjectOpened(project::TBRProject &project) {

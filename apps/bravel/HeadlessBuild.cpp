@@ -194,7 +194,7 @@ int BuildStoredProject(const THeadlessOptions &options, const fs::path &file) {
       // An item without code has the text its kind starts with.
       {"SourceTemplates", [] { project::SetSourceTemplateHook(NewItemSourceTemplate); },
        [] { project::SetSourceTemplateHook(nullptr); }, {}},
-      {"BuildServices", [&] { InstallBuildServices(services); }, UninstallBuildServices, {}},
+      BuildServicesStep(services),
   });
   int result = ExitFailed;
   {

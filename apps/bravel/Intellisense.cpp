@@ -17,7 +17,6 @@
 #include "editor/gui/CodeMemo.h"
 #include "editor/gui/assist/AssistMemo.h"
 #include "editor/gui/assist/SpellingDialog.h"
-#include "apps/bravel/CompilerIntellisense.h"
 #include "editor/intellisense/DeclarationLinks.h"
 #include "editor/intellisense/IntellisenseHistory.h"
 #include "editor/intellisense/IntellisenseRepository.h"
@@ -466,7 +465,6 @@ void SetLiveSpelling(bool on) {
 static void InstallIntellisense() {
   if (!GHold)
     GHold = new TInputHold();
-  SetIntellisenseKeyWaitingProbe([] { return GHold && GHold->KeyWaiting(); });
   shell::SetCodeMemoSetup(SetUpMemo);
   shell::SetCodeMenuExtension(ExtendMenu);
   sp::SetSpellingNoticeHandler(ShowNotice);
@@ -486,12 +484,13 @@ static void UninstallIntellisense() {
   sp::SetSpellingNoticeHandler(nullptr);
   shell::SetCodeMenuExtension(nullptr);
   shell::SetCodeMemoSetup(nullptr);
-  SetIntellisenseKeyWaitingProbe(nullptr);
   sp::FreeSpellChecker();
   delete GHold;
   GHold = nullptr;
 }
 
 TStartupStep IntellisenseStep() { return {"Intellisense", InstallIntellisense, UninstallIntellisense, {}}; }
+
+bool IntellisenseKeyWaiting() { return GHold && GHold->KeyWaiting(); }
 
 } // namespace bravel::app

@@ -53,4 +53,9 @@ void SetLiveSpelling(bool on);
 
 TStartupStep IntellisenseStep();
 
+// True when a key press came while the main thread waited for the
+// intellisense worker (it ends the wait); false while the step is not
+// installed. Main thread.
+bool IntellisenseKeyWaiting();
+
 } // namespace bravel::app

@@ -155,12 +155,14 @@ void AddNavigationPictures(compiler::build::TCompilationRun &run, const compiler
 
 } // namespace
 
-void InstallNavigationResources() { compiler::build::SetBuildResourcesHook(AddNavigationPictures); }
-
-void UninstallNavigationResources() {
-  compiler::build::SetBuildResourcesHook(nullptr);
-  controls::SetProjectNavigationButtons(nullptr);
-  OpenTable() = {};
+foundation::TStartupStep NavigationResourcesStep() {
+  return {"NavigationResources", [] { compiler::build::SetBuildResourcesHook(AddNavigationPictures); },
+          [] {
+            compiler::build::SetBuildResourcesHook(nullptr);
+            controls::SetProjectNavigationButtons(nullptr);
+            OpenTable() = {};
+          },
+          {}};
 }
 
 void NavigationProjectOpened(project::TBRProject &project) {

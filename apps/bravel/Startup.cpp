@@ -342,8 +342,10 @@ void LoadSysVappPlugIn() {
 // process: two builds render one after the other.
 std::mutex RenderingLock;
 
-} // namespace
-
+// The start page of a browser-only application takes its body from the
+// run-time library's page writer (the "SysVapp" plug-in), and its forms
+// their HTML from the library's form generator, in the program and in its
+// command-line build.
 void InstallStartPageRenderer() {
   compiler::build::SetStartPageRenderer([](const compiler::build::TStartPageRendering &rendering, std::string &body) {
     std::lock_guard<std::mutex> hold(RenderingLock);
@@ -362,6 +364,15 @@ void InstallStartPageRenderer() {
                                    rendering.ThemeName, rendering.ThemeText);
     return !html.empty();
   });
+}
+
+} // namespace
+
+TStartupStep StartPageRendererStep() {
+  return {"StartPageRenderer", InstallStartPageRenderer, [] {
+            compiler::build::SetStartPageRenderer(nullptr);
+            compiler::build::SetFormRenderer(nullptr);
+          }, {}};
 }
 
 void RegisterNamedClasses() {
@@ -486,12 +497,7 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
        },
        [this] { FApplication.reset(); }, {}},
       // A crash from here on leaves a report that the next start offers.
-      {"CrashReports",
-       [] {
-         shell::InstallFatalSignalHandlers(shell::CrashReportsFolder());
-         shell::InstallTerminateHandler();
-       },
-       shell::RemoveFatalSignalHandlers, {}},
+      shell::CrashReportsStep(),
       {"ColorSchemes",
        [] {
          gui::RegisterColorSchemeResources();
@@ -512,7 +518,7 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
        {}, {}},
       // Every edit and editable combo box without a menu of its own gets
       // the default one on a right click.
-      {"DefaultPopupMenu", shell::InstallDefaultPopupMenu, shell::RemoveDefaultPopupMenu, {}},
+      shell::DefaultPopupMenuStep(),
       {"WaitWindow",
        [this] {
          gui::StartWaitWindowWithStartingText();
@@ -587,17 +593,17 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
       // recent project files.
       EnvironmentServicesStep(),
       // A renamed item's unit and class follow its name in its sources.
-      {"ItemCodeRenaming", InstallItemCodeRenaming, UninstallItemCodeRenaming, {}},
+      ItemCodeRenamingStep(),
       // The debugger controller with the environment's boxes and Output
       // panel; it follows the project that opens (its breakpoints are read
       // then).
       {"Debugger",
        [this] {
          FDebugServices = std::make_unique<TEnvironmentDebugServices>();
-         InstallDebugger(*FDebugServices);
+         DebuggerStep(*FDebugServices).Install();
        },
        [this] {
-         UninstallDebugger();
+         DebuggerStep(*FDebugServices).Uninstall();
          FDebugServices.reset();
        },
        {}},
@@ -623,7 +629,7 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
        },
        [] { editor::gui::TBRMemo::SetGlobalSearchHandler(nullptr); }, {}},
       // Wizards run in the environment's wizard window.
-      {"WizardForms", project::gui::InstallWizardForms, [] { project::SetWizardWindowFactory({}); }, {}},
+      project::gui::WizardFormsStep(),
       // Packages carry and install the styles of the current theme.
       PackageStylesStep(),
       // A package's report engine, with its fonts for this process only.
@@ -642,10 +648,10 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
       // their code editors, designed items with their designers) are made as
       // such while a project loads; the item editor windows show the
       // designer frames.
-      {"Designers", designers::gui::InstallDesigners, designers::gui::UninstallDesigners, {}},
+      designers::gui::DesignersStep(),
       // One application event filter keeps the clipboard and undo keys for
       // edit boxes; the "Designer." verbs act on the designer in front.
-      {"DesignerHooks", designers::gui::InstallDesignerHooks, designers::gui::UninstallDesignerHooks, {}},
+      designers::gui::DesignerHooksStep(),
       // Bands show the application's background as the environment's
       // "Display Background" option says.
       HookStep("DrawBackgroundOption", designers::gui::SetDrawBackgroundOption,
@@ -676,19 +682,9 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
       // Web actions declared by the compiled units: the code views' action
       // smart tags and the designs' web actions take their definitions from
       // here; the parameter editors offer the open project's items.
-      {"SmartTags",
-       [] {
-         designers::InstallSmartTagManager();
-         designers::SetSmartTagProject(
-             [] { return project::ProjectManager() ? project::ProjectManager()->GetProject() : nullptr; });
-       },
-       [] {
-         designers::SetSmartTagProject(nullptr);
-         designers::UninstallSmartTagManager();
-       },
-       {}},
+      designers::SmartTagManagerStep(),
       // The Properties and Events panels edit the active design's selection.
-      {"ObjectInspector", shell::inspector::InstallObjectInspector, shell::inspector::UninstallObjectInspector, {}},
+      shell::inspector::ObjectInspectorStep(),
       // The "Style" panel shows the selected control in each of its states.
       shell::ControlStatesPanelStep(),
       // The debugger's panels: breakpoints, call stack, Log and the monitors
@@ -701,12 +697,12 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
       HookStep("ProjectLanguageWizard", shell::SetProjectLanguageWizard,
                std::function<bool()>(shell::dialogs::ShowExportProjectLangWizard)),
       // Manage URLs and a page's Edit URL and URL Parameters.
-      {"PageURLCommands", shell::dialogs::InstallPageURLCommands, shell::dialogs::UninstallPageURLCommands, {}},
+      shell::dialogs::PageURLCommandsStep(),
       // New Page offers the project's page templates.
-      {"NewPageDialog", shell::dialogs::InstallNewPageDialog, shell::dialogs::UninstallNewPageDialog, {}},
+      shell::dialogs::NewPageDialogStep(),
       // The options commands and F1; the designers, the debugger and the
       // database layer take the stored options.
-      {"Options", shell::options::InstallOptions, shell::options::UninstallOptions, {}},
+      shell::options::OptionsStep(),
       // Saved designed items keep pictures of their design surface, which
       // the project view's thumbnails show.
       {"Thumbnails",

@@ -68,13 +68,6 @@ void TStartupSequence::ShutDown() {
 
 TStartupStep NamedClassesStep() { return {"NamedClasses", RegisterNamedClasses, {}, {}}; }
 
-TStartupStep StartPageRendererStep() {
-  return {"StartPageRenderer", InstallStartPageRenderer, [] {
-            compiler::build::SetStartPageRenderer(nullptr);
-            compiler::build::SetFormRenderer(nullptr);
-          }, {}};
-}
-
 TStartupStep SemanticMapCollectorStep() {
   return {"SemanticMapCollector", compiler::model::StartSemanticMapCollector,
           compiler::model::StopSemanticMapCollector, {}};

@@ -359,8 +359,9 @@ std::string CssCursorName(int cursor) {
   }
 }
 
-void InstallStyleDataWriter() { compiler::build::SetStyleDataWriter(WriteStyleData); }
-
-void UninstallStyleDataWriter() { compiler::build::SetStyleDataWriter(nullptr); }
+foundation::TStartupStep StyleDataWriterStep() {
+  return {"StyleDataWriter", [] { compiler::build::SetStyleDataWriter(WriteStyleData); },
+          [] { compiler::build::SetStyleDataWriter(nullptr); }, {}};
+}
 
 } // namespace bravel::app

@@ -1169,7 +1169,7 @@ QWidget *CreateDesignerView(project::TItemEditorFrame &frame, QWidget *parent) {
   return designer ? designer->CreateView(parent) : nullptr;
 }
 
-void InstallDesigners() {
+static void InstallDesigners() {
   SetDesignedFormEditorFactory(
       [](TBRDesignedForm &item) -> std::unique_ptr<project::TProjectItemEditor> {
         return std::make_unique<TBRDesignedFormEditor>(item);
@@ -1177,9 +1177,11 @@ void InstallDesigners() {
   SetThumbnailDrawer(DrawDesignedThumbnail);
 }
 
-void UninstallDesigners() {
+static void UninstallDesigners() {
   SetDesignedFormEditorFactory(nullptr);
   SetThumbnailDrawer(nullptr);
 }
+
+foundation::TStartupStep DesignersStep() { return {"Designers", InstallDesigners, UninstallDesigners, {}}; }
 
 } // namespace bravel::designers::gui

@@ -3,6 +3,8 @@
 // and the editor of designed items.
 #pragma once
 
+#include "foundation/StartupStep.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -303,8 +305,7 @@ QWidget *CreateDesignerView(project::TItemEditorFrame &frame, QWidget *parent);
 void StoreWidgetDesignInDocument(const component::TComponent &document, const std::string &elementName,
                                  const std::string &designXml);
 
-// Installs the designed items' editor; the start-up calls it.
-void InstallDesigners();
-void UninstallDesigners();
+// The designed items' editor; the start-up installs it.
+foundation::TStartupStep DesignersStep();
 
 } // namespace bravel::designers::gui

@@ -88,7 +88,7 @@ bool KeepsEditKey(QObject *watched, QEvent *event) {
          qobject_cast<QTextEdit *>(watched) || qobject_cast<QPlainTextEdit *>(watched);
 }
 
-void InstallDesignerHooks() {
+static void InstallDesignerHooks() {
   if (HookFilter() || !qApp)
     return;
   HookFilter() = new TDesignerHookFilter();
@@ -96,7 +96,7 @@ void InstallDesignerHooks() {
   qApp->installEventFilter(HookFilter());
 }
 
-void UninstallDesignerHooks() {
+static void UninstallDesignerHooks() {
   if (!HookFilter())
     return;
   if (qApp)
@@ -153,5 +153,7 @@ bool ExecuteDesignerVerb(const std::string &name) {
     }
   return false;
 }
+
+foundation::TStartupStep DesignerHooksStep() { return {"DesignerHooks", InstallDesignerHooks, UninstallDesignerHooks, {}}; }
 
 } // namespace bravel::designers::gui

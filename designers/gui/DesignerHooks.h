@@ -4,6 +4,8 @@
 // boxes, and the "Designer." verbs act on the designer in front.
 #pragma once
 
+#include "foundation/StartupStep.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,9 +17,8 @@ namespace bravel::designers::gui {
 
 class TDCFormDesigner;
 
-// Installs the application event filter once; Uninstall removes it.
-void InstallDesignerHooks();
-void UninstallDesignerHooks();
+// Installs the application event filter once; its uninstall removes it.
+foundation::TStartupStep DesignerHooksStep();
 bool DesignerHooksInstalled();
 // Whether the filter leaves a shortcut key to the widget it is pressed
 // in: Ctrl+C, Ctrl+V, Ctrl+X and Ctrl+Z in an edit box, an editable combo

@@ -225,7 +225,7 @@ bool ShowNewPageDialog(project::TBRProjectItem *&templatePage, std::string &name
   return true;
 }
 
-void InstallNewPageDialog() {
+static void InstallNewPageDialog() {
   SetNewPageDialog([](project::TBRProjectItem *&templatePage, std::string &name) {
     project::TProjectManager *manager = project::ProjectManager();
     if (!manager || !manager->Project || PageTemplates(*manager->Project).empty())
@@ -234,6 +234,8 @@ void InstallNewPageDialog() {
   });
 }
 
-void UninstallNewPageDialog() { SetNewPageDialog({}); }
+static void UninstallNewPageDialog() { SetNewPageDialog({}); }
+
+foundation::TStartupStep NewPageDialogStep() { return {"NewPageDialog", InstallNewPageDialog, UninstallNewPageDialog, {}}; }
 
 } // namespace bravel::shell::dialogs

@@ -3,6 +3,8 @@
 // under a proposed unique name.
 #pragma once
 
+#include "foundation/StartupStep.h"
+
 #include <string>
 #include <vector>
 
@@ -45,7 +47,6 @@ project::TBRProjectItem *TemplatePage(project::TBRProject &project, project::TBR
 bool ShowNewPageDialog(project::TBRProjectItem *&templatePage, std::string &name);
 // New Page's dialog in the shell (start-up): the dialog when the open
 // project has page templates, else the shell's own name prompt.
-void InstallNewPageDialog();
-void UninstallNewPageDialog();
+foundation::TStartupStep NewPageDialogStep();
 
 } // namespace bravel::shell::dialogs

@@ -700,7 +700,7 @@ bool EditPageSEO(project::TBRProjectItem &item) {
   return true;
 }
 
-void InstallPageURLCommands() {
+static void InstallPageURLCommands() {
   TPageURLCommands commands;
   commands.ManageURLs = ShowManageURLsDialog;
   commands.EditPageAddress = EditPageAddress;
@@ -709,6 +709,8 @@ void InstallPageURLCommands() {
   SetPageURLCommands(std::move(commands));
 }
 
-void UninstallPageURLCommands() { SetPageURLCommands({}); }
+static void UninstallPageURLCommands() { SetPageURLCommands({}); }
+
+foundation::TStartupStep PageURLCommandsStep() { return {"PageURLCommands", InstallPageURLCommands, UninstallPageURLCommands, {}}; }
 
 } // namespace bravel::shell::dialogs

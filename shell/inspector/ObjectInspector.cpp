@@ -618,7 +618,7 @@ TBRObjectInspectorPanel *FindInspectorPanel(const std::string &name) {
   return dynamic_cast<TBRObjectInspectorPanel *>(FindDockPanel(name));
 }
 
-void InstallInspectorEditHooks() {
+static void InstallInspectorEditHooks() {
   controls::TInspectorEditHooks hooks;
   hooks.BeginChange = [](const std::vector<TComponent *> &components, bool, const std::string &propertyName) {
     // The application object is written into the project's record.
@@ -673,7 +673,7 @@ void InstallInspectorEditHooks() {
   controls::SetInspectorEditHooks(std::move(hooks));
 }
 
-void InstallObjectInspector() {
+static void InstallObjectInspector() {
   RegisterEnvironmentEditors();
   InstallInspectorEditHooks();
   // The web controls' verbs on the designers' context menus.
@@ -716,12 +716,14 @@ void InstallObjectInspector() {
   });
 }
 
-void UninstallObjectInspector() {
+static void UninstallObjectInspector() {
   ShownPage() = {};
   designers::gui::SetVerbProvider({});
   SetStandardPanelFactory("Form", {});
   SetStandardPanelFactory("Events", {});
   controls::SetInspectorEditHooks({});
 }
+
+foundation::TStartupStep ObjectInspectorStep() { return {"ObjectInspector", InstallObjectInspector, UninstallObjectInspector, {}}; }
 
 } // namespace bravel::shell::inspector

@@ -267,7 +267,7 @@ std::unique_ptr<THelpKeyFilter> GFilter;
 
 } // namespace
 
-void InstallHelp() {
+static void InstallHelp() {
   foundation::gui::SetShowDialogHelp(ShowDialogHelp);
   SetHelpTopicOpener([](const std::string &topic) { OpenHelpTopic(topic); });
   if (!GFilter && qApp) {
@@ -276,12 +276,14 @@ void InstallHelp() {
   }
 }
 
-void UninstallHelp() {
+static void UninstallHelp() {
   foundation::gui::SetShowDialogHelp(nullptr);
   SetHelpTopicOpener(nullptr);
   if (GFilter && qApp)
     qApp->removeEventFilter(GFilter.get());
   GFilter.reset();
 }
+
+foundation::TStartupStep HelpStep() { return {"Help", InstallHelp, UninstallHelp, {}}; }
 
 } // namespace bravel::shell::options

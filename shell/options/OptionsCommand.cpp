@@ -75,20 +75,22 @@ bool ShowOptionsCommand(const std::string &actionName) {
   return ok;
 }
 
-void InstallOptions() {
+static void InstallOptions() {
   ApplyDesignerOptions();
   LoadEditorSettings();
   ApplyDebuggerEnvOptions();
   ApplyDbgExceptionLists();
   LoadDatabaseOptions();
-  InstallHelp();
+  HelpStep().Install();
   SetOptionsCommand(ShowOptionsCommand);
 }
 
-void UninstallOptions() {
+static void UninstallOptions() {
   SetOptionsCommand(nullptr);
-  UninstallHelp();
+  HelpStep().Uninstall();
   SaveDatabaseLogin();
 }
+
+foundation::TStartupStep OptionsStep() { return {"Options", InstallOptions, UninstallOptions, {}}; }
 
 } // namespace bravel::shell::options

@@ -176,7 +176,7 @@ void RightClickOn(QWidget &widget) {
 }
 
 TEST(DefaultPopupMenu, ARightClickShowsItOnlyWhereNoOtherMenuBelongs) {
-  InstallDefaultPopupMenu();
+  DefaultPopupMenuStep().Install();
   struct TCase {
     const char *Name;
     // The widget clicked and the target the menu should show for (nullptr:
@@ -253,12 +253,12 @@ TEST(DefaultPopupMenu, ARightClickShowsItOnlyWhereNoOtherMenuBelongs) {
   QSpinBox spin;
   EXPECT_EQ(DefaultPopupTarget(spin.findChild<QLineEdit *>()), nullptr);
 
-  RemoveDefaultPopupMenu();
+  DefaultPopupMenuStep().Uninstall();
   QLineEdit edit;
   edit.show();
   RightClickOn(edit);
   EXPECT_FALSE(GetDefaultPopupMenu()->isVisible()) << "removed at shut-down";
-  RemoveDefaultPopupMenu();
+  DefaultPopupMenuStep().Uninstall();
 }
 
 TEST(FormGallery, ColumnsGrowWithTheFormsAndAnEmptyGalleryHasFive) {

@@ -147,7 +147,7 @@ int main(int argc, char **argv) {
   database::RegisterFileSystemDrivers();
   TCheckServices services;
   foundation::RegisterService<project::TProjectServices>(&services);
-  designers::gui::InstallDesigners();
+  designers::gui::DesignersStep().Install();
   project::SetItemFactory(designers::MakeDesignedItem);
 
   // The copy: the project file and its folder of items beside it.
@@ -214,7 +214,7 @@ int main(int argc, char **argv) {
     owned.reset();
     foundation::UnregisterService<project::TProjectManager>();
   }
-  designers::gui::UninstallDesigners();
+  designers::gui::DesignersStep().Uninstall();
   std::filesystem::remove_all(work);
   std::cout << (failures == 0 ? "ok" : "failed") << "\n";
   return failures == 0 ? 0 : 1;

@@ -107,11 +107,11 @@ protected:
     if (!registered)
       controls::Initialize({});
     registered = true;
-    InstallDesigners();
+    DesignersStep().Install();
   }
   void TearDown() override {
     rtl::SetSaveFaultHook(nullptr);
-    UninstallDesigners();
+    DesignersStep().Uninstall();
     ProjectFixture::TearDown();
   }
   TBRDesignedForm &AddPage(const std::string &name) {
