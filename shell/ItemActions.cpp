@@ -15,6 +15,7 @@
 
 #include "foundation/Folders.h"
 #include "foundation/gui/MessageDialogs.h"
+#include "foundation/ServiceRegistry.h"
 #include "project/ItemKinds.h"
 #include "project/Messages.h"
 #include "project/Project.h"
@@ -27,6 +28,7 @@
 #include "shell/ProjectCommands.h"
 #include "shell/ProjectMainFrame.h"
 #include "shell/Splash.h"
+#include "shell/ShellHost.h"
 
 namespace bravel::shell {
 
@@ -100,22 +102,12 @@ std::unique_ptr<project::TProjectConverter> MakeProjectConverter() {
   return commands ? commands->MakeProjectConverter() : nullptr;
 }
 
-namespace {
-std::function<bool()> GLanguageWizard;
+bool RunProjectLanguageWizard() {
+  TShellHost *host = ShellHost();
+  return host && host->RunProjectLanguageWizard();
 }
 
-void SetProjectLanguageWizard(std::function<bool()> wizard) { GLanguageWizard = std::move(wizard); }
-bool RunProjectLanguageWizard() { return GLanguageWizard && GLanguageWizard(); }
-
-namespace {
-TPageURLCommands &PageURLCommandsHeld() {
-  static TPageURLCommands commands;
-  return commands;
-}
-} // namespace
-
-void SetPageURLCommands(TPageURLCommands commands) { PageURLCommandsHeld() = std::move(commands); }
-const TPageURLCommands &PageURLCommands() { return PageURLCommandsHeld(); }
+TPageDialogs *PageDialogs() { return foundation::FindService<TPageDialogs>(); }
 
 bool SaveOpenProjectAs(const std::string &fileName, int language) {
   project::TBRProject *project = OpenProject();

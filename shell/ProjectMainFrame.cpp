@@ -44,6 +44,7 @@
 #include "shell/ThemeGalleries.h"
 #include "shell/ThumbnailsMgr.h"
 #include "shell/ProjectCommands.h"
+#include "shell/ItemActions.h"
 
 namespace bravel::shell {
 
@@ -817,25 +818,16 @@ project::TBRProjectItem *TProjectMainFrame::NewPage(project::TBRProjectItem *bas
   return made;
 }
 
-namespace {
-TNewPageDialog &NewPageDialog() {
-  static TNewPageDialog dialog;
-  return dialog;
-}
-} // namespace
-
-void SetNewPageDialog(TNewPageDialog dialog) { NewPageDialog() = std::move(dialog); }
-
 void RunNewPageCommand() {
   project::TProjectManager *manager = project::ProjectManager();
   project::TBRProject *project = manager ? manager->Project : nullptr;
   if (!project)
     return;
   // A page of one of the project's templates.
-  if (NewPageDialog()) {
+  if (TPageDialogs *dialogs = PageDialogs()) {
     project::TBRProjectItem *base = nullptr;
     std::string chosen;
-    const int answer = NewPageDialog()(base, chosen);
+    const int answer = dialogs->NewPage(base, chosen);
     if (answer == 0)
       return;
     if (answer > 0) {

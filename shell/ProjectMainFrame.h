@@ -203,11 +203,6 @@ std::string NewPageNameProblem(project::TBRProject &project, const std::string &
 // ACT_NewPage: the name asked in "New Page" (the project's default page
 // name proposed), then the project view makes the page.
 void RunNewPageCommand();
-// The page template dialog the program installs: 1 with a template page
-// and a name chosen, 0 when cancelled, -1 when it has nothing to offer
-// (the name is then asked for alone).
-using TNewPageDialog = std::function<int(project::TBRProjectItem *&templatePage, std::string &name)>;
-void SetNewPageDialog(TNewPageDialog dialog);
 
 // The project view's commands for the action module (the actions whose
 // rows give the "Project" module the handler ProjectView): running one and

@@ -468,19 +468,19 @@ static void InstallIntellisense() {
   shell::SetCodeMemoSetup(SetUpMemo);
   shell::SetCodeMenuExtension(ExtendMenu);
   sp::SetSpellingNoticeHandler(ShowNotice);
-  shell::SetSettingsPart([](foundation::TXMLIniFile &file, bool write) {
-    if (write) {
-      is::IntellisenseHistory().SaveToConfig(file, HistorySection);
-      file.WriteBool(EditorSection, LiveSpellKey, GLiveSpelling);
-    } else {
-      is::IntellisenseHistory().LoadFromConfig(file, HistorySection);
-      SetLiveSpelling(file.ReadBool(EditorSection, LiveSpellKey, true));
-    }
-  });
+}
+
+void IntellisenseSettings(foundation::TXMLIniFile &file, bool write) {
+  if (write) {
+    is::IntellisenseHistory().SaveToConfig(file, HistorySection);
+    file.WriteBool(EditorSection, LiveSpellKey, GLiveSpelling);
+  } else {
+    is::IntellisenseHistory().LoadFromConfig(file, HistorySection);
+    SetLiveSpelling(file.ReadBool(EditorSection, LiveSpellKey, true));
+  }
 }
 
 static void UninstallIntellisense() {
-  shell::SetSettingsPart(nullptr);
   sp::SetSpellingNoticeHandler(nullptr);
   shell::SetCodeMenuExtension(nullptr);
   shell::SetCodeMemoSetup(nullptr);

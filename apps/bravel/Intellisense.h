@@ -16,6 +16,10 @@
 
 class QEvent;
 
+namespace bravel::foundation {
+class TXMLIniFile;
+}
+
 namespace bravel::app {
 
 // While the main thread waits for the intellisense worker it keeps the
@@ -50,6 +54,9 @@ private:
 // switching it on checks them again. Main thread.
 bool LiveSpelling();
 void SetLiveSpelling(bool on);
+// The completion history and the live spelling switch in the main window's
+// configuration file: read with the window's settings, written with them.
+void IntellisenseSettings(foundation::TXMLIniFile &file, bool write);
 
 TStartupStep IntellisenseStep();
 

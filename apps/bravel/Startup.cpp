@@ -92,7 +92,6 @@
 #include "project/gui/ItemCommands.h"
 #include "project/gui/WizardForm.h"
 #include "shell/ItemActions.h"
-#include "shell/dialogs/NewPageDialog.h"
 #include "shell/dialogs/PageURLDialogs.h"
 #include "shell/dialogs/ProjectLanguageWizard.h"
 #include "shell/inspector/ObjectInspector.h"
@@ -113,6 +112,7 @@
 #include "shell/RibbonHelpers.h"
 #include "shell/RibbonManager.h"
 #include "shell/RobotEvents.h"
+#include "shell/ShellHost.h"
 #include "shell/Splash.h"
 #include "shell/StatusbarManager.h"
 #include "shell/ThumbnailsMgr.h"
@@ -450,6 +450,24 @@ TStartupStep HookStep(std::string name, TSetter set, TValue value) {
 
 } // namespace
 
+// What the shell's windows ask of the program (shell/ShellHost.h).
+class TStartup::TStartupShellHost final : public shell::TShellHost {
+public:
+  explicit TStartupShellHost(TStartup &startup) : FStartup(startup) {}
+  void OpenProject(const std::string &fileName) override { FStartup.ProjectManager().OpenProject(fileName); }
+  void OpenStartup() override { FStartup.FinishStartup(); }
+  void Settings(foundation::TXMLIniFile &file, bool write) override { IntellisenseSettings(file, write); }
+  bool LiveSpelling() override { return app::LiveSpelling(); }
+  void SetLiveSpelling(bool on) override { app::SetLiveSpelling(on); }
+  QWidget *MakeFrameView(project::TItemEditorFrame &frame, QWidget *parent) override {
+    return app::MakeFrameView(frame, parent);
+  }
+  bool RunProjectLanguageWizard() override { return shell::dialogs::ShowExportProjectLangWizard(); }
+
+private:
+  TStartup &FStartup;
+};
+
 std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
   return {
       // The dialects' syntax descriptions and the framework documentation
@@ -675,7 +693,6 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
       dbdesign::gui::WebServiceImportWizardStep(),
       // The Data Connectors commands: the service connector wizard.
       dbdesign::gui::ServiceConnectorWizardStep(),
-      HookStep("FrameViews", shell::SetFrameViewMaker, shell::TFrameViewMaker(MakeFrameView)),
       // Designed items show their code beside their design; a double click
       // on a control writes its handler.
       CodeViewsStep(),
@@ -693,13 +710,9 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
       debug::gui::DebugPanelsStep(),
       debug::gui::DebugSourceViewsStep(),
       InspectorServicesStep(),
-      // Convert Language converts the open project in place.
-      HookStep("ProjectLanguageWizard", shell::SetProjectLanguageWizard,
-               std::function<bool()>(shell::dialogs::ShowExportProjectLangWizard)),
-      // Manage URLs and a page's Edit URL and URL Parameters.
-      shell::dialogs::PageURLCommandsStep(),
-      // New Page offers the project's page templates.
-      shell::dialogs::NewPageDialogStep(),
+      // New Page offers the project's page templates; Manage URLs and a
+      // page's Edit URL, URL Parameters and Page SEO.
+      shell::dialogs::PageDialogsStep(),
       // The options commands and F1; the designers, the debugger and the
       // database layer take the stored options.
       shell::options::OptionsStep(),
@@ -742,18 +755,20 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
       // open project's files.
       ResourceResolverStep(),
       {"Arguments", [this, &argc, argv] { ReadArguments(argc, argv); }, {}, {}},
-      {"ShellOpeners",
+      // The main window opens projects through the project manager and the
+      // command line's files through FinishStartup; it keeps the completion
+      // history in its settings; the "General" options page switches the
+      // code views' live spelling; the item editor windows show the
+      // database and designer frames; Convert Language converts the open
+      // project in place.
+      {"ShellHost",
        [this] {
-         shell::SetStartupOpener([this] { FinishStartup(); });
-         // The "General" options page switches the code views' live
-         // spelling.
-         shell::SetLiveSpellingOption({[] { return LiveSpelling(); }, [](bool on) { SetLiveSpelling(on); }});
-         shell::SetProjectOpener([this](const std::string &fileName) { FProjectManager->OpenProject(fileName); });
+         FShellHost = std::make_unique<TStartupShellHost>(*this);
+         foundation::RegisterService<shell::TShellHost>(FShellHost.get());
        },
-       [] {
-         shell::SetStartupOpener(nullptr);
-         shell::SetLiveSpellingOption({});
-         shell::SetProjectOpener(nullptr);
+       [this] {
+         foundation::UnregisterService<shell::TShellHost>(FShellHost.get());
+         FShellHost.reset();
        },
        {}},
       // Folders left behind by instances that no longer run.

@@ -120,6 +120,8 @@ private:
   std::unique_ptr<project::TProjectManager> FProjectManager;
   std::unique_ptr<shell::TMainForm> FMainForm;
   std::unique_ptr<debug::TDebugServices> FDebugServices;
+  class TStartupShellHost;
+  std::unique_ptr<TStartupShellHost> FShellHost;
   std::vector<std::string> FArguments;
   // The library of --automation-library, loaded once the start-up is done.
   std::string FAutomationLibrary;

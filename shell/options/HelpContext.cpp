@@ -269,7 +269,6 @@ std::unique_ptr<THelpKeyFilter> GFilter;
 
 static void InstallHelp() {
   foundation::gui::SetShowDialogHelp(ShowDialogHelp);
-  SetHelpTopicOpener([](const std::string &topic) { OpenHelpTopic(topic); });
   if (!GFilter && qApp) {
     GFilter = std::make_unique<THelpKeyFilter>();
     qApp->installEventFilter(GFilter.get());
@@ -278,7 +277,6 @@ static void InstallHelp() {
 
 static void UninstallHelp() {
   foundation::gui::SetShowDialogHelp(nullptr);
-  SetHelpTopicOpener(nullptr);
   if (GFilter && qApp)
     qApp->removeEventFilter(GFilter.get());
   GFilter.reset();

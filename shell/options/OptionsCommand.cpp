@@ -13,6 +13,7 @@
 #include "shell/options/OptionSettings.h"
 #include "shell/options/PackagesManager.h"
 #include "foundation/gui/MessageDialogs.h"
+#include "foundation/ServiceRegistry.h"
 
 namespace bravel::shell::options {
 
@@ -75,6 +76,19 @@ bool ShowOptionsCommand(const std::string &actionName) {
   return ok;
 }
 
+namespace {
+
+// The dialog and the local help (HelpContext.h).
+class TOptionsDialogServices final : public TOptionsServices {
+public:
+  bool RunOptionsCommand(const std::string &actionName) override { return ShowOptionsCommand(actionName); }
+  void OpenHelpTopic(const std::string &topic) override { options::OpenHelpTopic(topic); }
+};
+
+TOptionsDialogServices GServices;
+
+} // namespace
+
 static void InstallOptions() {
   ApplyDesignerOptions();
   LoadEditorSettings();
@@ -82,11 +96,11 @@ static void InstallOptions() {
   ApplyDbgExceptionLists();
   LoadDatabaseOptions();
   HelpStep().Install();
-  SetOptionsCommand(ShowOptionsCommand);
+  foundation::RegisterService<TOptionsServices>(&GServices);
 }
 
 static void UninstallOptions() {
-  SetOptionsCommand(nullptr);
+  foundation::UnregisterService<TOptionsServices>(&GServices);
   HelpStep().Uninstall();
   SaveDatabaseLogin();
 }
