@@ -381,19 +381,6 @@ void FollowDeclarations(TMemoAssist &assist, TBRCodeMemo &memo) {
   });
 }
 
-void SetUpMemo(shell::TModuleDesignerFrame &frame, TBRCodeMemo &memo) {
-  if (AssistOf(memo))
-    return;
-  auto *assist = new TMemoAssist(frame, memo);
-  memo.SetRequestHandler([assist](TBRCodeMemo &, int kind) { return assist->Request(kind); });
-  FollowDeclarations(*assist, memo);
-}
-
-void ExtendMenu(shell::TModuleDesignerFrame &, TBRCodeMemo &memo, QMenu &menu, const QPoint &at) {
-  if (TMemoAssist *assist = AssistOf(memo))
-    assist->ExtendMenu(menu, at);
-}
-
 void ShowNotice(const std::string &text) {
   if (shell::TMainForm *form = shell::TMainForm::Instance())
     form->WriteOutput(text);
@@ -462,11 +449,22 @@ void SetLiveSpelling(bool on) {
       }
 }
 
+void SetUpCodeMemo(shell::TModuleDesignerFrame &frame, TBRCodeMemo &memo) {
+  if (AssistOf(memo))
+    return;
+  auto *assist = new TMemoAssist(frame, memo);
+  memo.SetRequestHandler([assist](TBRCodeMemo &, int kind) { return assist->Request(kind); });
+  FollowDeclarations(*assist, memo);
+}
+
+void ExtendCodeMenu(shell::TModuleDesignerFrame &, TBRCodeMemo &memo, QMenu &menu, const QPoint &at) {
+  if (TMemoAssist *assist = AssistOf(memo))
+    assist->ExtendMenu(menu, at);
+}
+
 static void InstallIntellisense() {
   if (!GHold)
     GHold = new TInputHold();
-  shell::SetCodeMemoSetup(SetUpMemo);
-  shell::SetCodeMenuExtension(ExtendMenu);
   sp::SetSpellingNoticeHandler(ShowNotice);
 }
 
@@ -482,8 +480,6 @@ void IntellisenseSettings(foundation::TXMLIniFile &file, bool write) {
 
 static void UninstallIntellisense() {
   sp::SetSpellingNoticeHandler(nullptr);
-  shell::SetCodeMenuExtension(nullptr);
-  shell::SetCodeMemoSetup(nullptr);
   sp::FreeSpellChecker();
   delete GHold;
   GHold = nullptr;

@@ -16,8 +16,17 @@
 
 class QEvent;
 
+class QMenu;
+class QPoint;
+
 namespace bravel::foundation {
 class TXMLIniFile;
+}
+namespace bravel::editor::gui {
+class TBRCodeMemo;
+}
+namespace bravel::shell {
+class TModuleDesignerFrame;
 }
 
 namespace bravel::app {
@@ -57,6 +66,12 @@ void SetLiveSpelling(bool on);
 // The completion history and the live spelling switch in the main window's
 // configuration file: read with the window's settings, written with them.
 void IntellisenseSettings(foundation::TXMLIniFile &file, bool write);
+
+// A code view's editor as it is made: completion, hints and live spelling;
+// its context menu at a point of the editor gets the spelling entries.
+// Main thread.
+void SetUpCodeMemo(shell::TModuleDesignerFrame &frame, editor::gui::TBRCodeMemo &memo);
+void ExtendCodeMenu(shell::TModuleDesignerFrame &frame, editor::gui::TBRCodeMemo &memo, QMenu &menu, const QPoint &at);
 
 TStartupStep IntellisenseStep();
 

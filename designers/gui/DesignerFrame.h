@@ -305,7 +305,16 @@ QWidget *CreateDesignerView(project::TItemEditorFrame &frame, QWidget *parent);
 void StoreWidgetDesignInDocument(const component::TComponent &document, const std::string &elementName,
                                  const std::string &designXml);
 
-// The designed items' editor; the start-up installs it.
+// The designed items' editor (a designer frame, no code views) and their
+// thumbnails; the program's code-view layer derives its own.
+class TDesignerItemViews : public TDesignedItemViews {
+public:
+  std::unique_ptr<project::TProjectItemEditor> MakeEditor(TBRDesignedForm &item) override;
+  void DrawThumbnail(TBRDesignedForm &item, windowing::TCanvas &canvas, int x, int y) override;
+  void AddWebMethodCodeFrames(project::TProjectItemEditor &) override {}
+};
+
+// Registers TDesignerItemViews; the start-up installs it.
 foundation::TStartupStep DesignersStep();
 
 } // namespace bravel::designers::gui

@@ -26,6 +26,7 @@
 #include "editor/gui/Memo.h"
 #include "foundation/BRClasses.h"
 #include "foundation/FileUtils.h"
+#include "foundation/ServiceRegistry.h"
 #include "project/Project.h"
 #include "project/ProjectItemData.h"
 #include "project/ProjectManager.h"
@@ -545,15 +546,20 @@ TEST_F(ModuleDesignerFrameTest, ConversionPrintsTheBoundUnitOrDoesNothing) {
   QWidget window;
   TModuleDesignerFrame &frame = CodeFrame(module);
   frame.CreateView(&window);
-  SetCodeConverter(nullptr);
+  // Without the program's code-view services nothing converts.
   EXPECT_FALSE(frame.ConvertToLanguage(2));
   EXPECT_EQ(frame.Text(), ClassUnit);
   EXPECT_EQ(module.GetCodeLanguage(), 0);
 
-  SetCodeConverter([](TModuleDesignerFrame &, int language, std::string &text) {
-    text = language == 2 ? "public class Home\n{\n  void Go()\n  {\n  }\n}" : "";
-    return language == 2;
-  });
+  struct TCSharpOnly : TCodeViewServices {
+    bool ConvertCode(TModuleDesignerFrame &, int language, std::string &text) override {
+      text = language == 2 ? "public class Home\n{\n  void Go()\n  {\n  }\n}" : "";
+      return language == 2;
+    }
+    void SetUpMemo(TModuleDesignerFrame &, editor::gui::TBRCodeMemo &) override {}
+    void ExtendMenu(TModuleDesignerFrame &, editor::gui::TBRCodeMemo &, QMenu &, const QPoint &) override {}
+  } services;
+  foundation::TScopedService<TCodeViewServices> registered(services);
   EXPECT_TRUE(frame.ConvertToLanguage(2));
   EXPECT_EQ(frame.Text(), "public class Home\n{\n  void Go()\n  {\n  }\n}");
   EXPECT_EQ(module.GetCodeLanguage(), 2);
@@ -562,7 +568,6 @@ TEST_F(ModuleDesignerFrameTest, ConversionPrintsTheBoundUnitOrDoesNothing) {
   EXPECT_EQ(frame.Outline().Classes[0]->Methods.size(), 1u);
   EXPECT_TRUE(frame.Source().Undo());
   EXPECT_EQ(frame.Text(), ClassUnit) << "one undo step";
-  SetCodeConverter(nullptr);
   module.Close(false);
 }
 
