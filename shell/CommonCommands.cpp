@@ -15,6 +15,7 @@
 #include "shell/Messages.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/ProjectCommands.h"
+#include "foundation/ServiceRegistry.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -192,15 +193,6 @@ bool HasLastLocation(bool back) {
   return history && !(back ? history->BackList() : history->ForwardList()).empty();
 }
 
-namespace {
-
-TDeployCommand &DeployCommand() {
-  static TDeployCommand command;
-  return command;
-}
-
-} // namespace
-
 bool CheckDefaultPage(project::TBRProject &project) {
   if (project.GetDefaultPageForm())
     return true;
@@ -224,14 +216,12 @@ void RunProjectCommand() {
     commands->Run(*manager->Project);
 }
 
-void SetDeployCommand(TDeployCommand command) { DeployCommand() = std::move(command); }
-
 void DeployProjectCommand() {
   project::TProjectManager *manager = project::ProjectManager();
   if (!manager || !manager->Project)
     return;
-  if (DeployCommand())
-    DeployCommand()(*manager->Project);
+  if (TDeployCommand *command = foundation::FindService<TDeployCommand>())
+    command->Deploy(*manager->Project);
 }
 
 } // namespace bravel::shell

@@ -118,6 +118,22 @@ void OpenProjectFile(const std::string &fileName) {
 
 } // namespace
 
+// The Output and search result panels, cleared when a project closes.
+class TMainForm::TMainFormPanels final : public TProjectPanels {
+public:
+  explicit TMainFormPanels(TMainForm &form) : FForm(form) {}
+  void ClearPanels() override {
+    FForm.ClearOutput();
+    if (TSearchResultPanel *results = SearchResultPanel()) {
+      results->Clear();
+      results->Finish(false);
+    }
+  }
+
+private:
+  TMainForm &FForm;
+};
+
 bool IsStarting() { return GStarting; }
 void SetStarting(bool starting) { GStarting = starting; }
 bool IsClosing() { return GClosing; }
@@ -200,7 +216,7 @@ TMainForm::~TMainForm() {
   BindMessages(false);
   if (TStatusbarManager *manager = StatusbarManager())
     manager->SetStatusBar(nullptr);
-  SetClearPanelsHook({});
+  foundation::UnregisterService<TProjectPanels>(FProjectPanels.get());
   if (TRibbonManager *ribbon = RibbonManagerIfMade())
     ribbon->OnChanged = nullptr;
   foundation::UnregisterService<project::TItemEditorHost>();
@@ -264,13 +280,8 @@ void TMainForm::FormCreate() {
   outputLayout->setContentsMargins(0, 0, 0, 0);
   outputLayout->addWidget(FOutput);
   SetDockSitesVisible(false);
-  SetClearPanelsHook([this] {
-    ClearOutput();
-    if (TSearchResultPanel *results = SearchResultPanel()) {
-      results->Clear();
-      results->Finish(false);
-    }
-  });
+  FProjectPanels = std::make_unique<TMainFormPanels>(*this);
+  foundation::RegisterService<TProjectPanels>(FProjectPanels.get());
 
   // The ribbon: the ribbon tab forms merged by the ribbon manager, shown by
   // context, with the second application button bound to ACT_Run.

@@ -157,6 +157,9 @@ private:
   TDocumentTabs *FDocumentTabs = nullptr;
   std::unique_ptr<TDocking> FDocking;
   std::unique_ptr<TShellItemEditorHost> FItemEditorHost;
+  // The panels the panel cleaner clears (RobotEvents.h TProjectPanels).
+  class TMainFormPanels;
+  std::unique_ptr<TMainFormPanels> FProjectPanels;
   std::vector<QWidget *> FHiddenDockPanels;
   QPlainTextEdit *FOutput = nullptr;
   TRibbonBar *FRibbon = nullptr;

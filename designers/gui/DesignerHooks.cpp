@@ -36,11 +36,6 @@ QPointer<TDesignerHookFilter> &HookFilter() {
   return filter;
 }
 
-TActiveDesignerResolver &Resolver() {
-  static TActiveDesignerResolver resolver;
-  return resolver;
-}
-
 struct TVerb {
   const char *Name;
   std::function<void(TDCFormDesigner &)> Execute;
@@ -106,11 +101,7 @@ static void UninstallDesignerHooks() {
 
 bool DesignerHooksInstalled() { return !HookFilter().isNull(); }
 
-void SetActiveDesignerResolver(TActiveDesignerResolver resolver) { Resolver() = std::move(resolver); }
-
 TDCFormDesigner *GetActiveDesigner() {
-  if (Resolver())
-    return Resolver()();
   TDCFormDesigner *shown = nullptr;
   for (TDCFormDesigner *designer : TDCFormDesigner::AllDesigners()) {
     QWidget *form = designer->FormWidget();

@@ -25,11 +25,8 @@ bool DesignerHooksInstalled();
 // box, a spin box or a text editor (not a design surface).
 bool KeepsEditKey(QObject *watched, QEvent *event);
 
-// The designer in front: the host's resolver when one is installed, else
-// the first active designer whose form shows in the active window, else
-// the first whose form shows at all; nullptr when none.
-using TActiveDesignerResolver = std::function<TDCFormDesigner *()>;
-void SetActiveDesignerResolver(TActiveDesignerResolver resolver);
+// The designer in front: the first active designer whose form shows in the
+// active window, else the first whose form shows at all; nullptr when none.
 TDCFormDesigner *GetActiveDesigner();
 
 // The designer verbs ("Designer.AlignLeftEdges", ...), in their order;
