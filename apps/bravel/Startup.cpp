@@ -442,6 +442,14 @@ std::unique_ptr<project::TBRProjectItem> MakeProjectItem(project::TBRProject *pr
 
 namespace {
 
+// The environment's "Display Background" option for the designers' bands.
+class TEnvironmentBackgroundOption final : public designers::gui::TBackgroundOption {
+public:
+  bool DrawBackground() override { return shell::EnvironmentOptions().DrawBackground; }
+};
+
+TEnvironmentBackgroundOption GBackgroundOption;
+
 // A step that only sets a hook and puts the hook's empty value back.
 template <class TSetter, class TValue>
 TStartupStep HookStep(std::string name, TSetter set, TValue value) {
@@ -672,8 +680,8 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
       designers::gui::DesignerHooksStep(),
       // Bands show the application's background as the environment's
       // "Display Background" option says.
-      HookStep("DrawBackgroundOption", designers::gui::SetDrawBackgroundOption,
-               std::function<bool()>([] { return shell::EnvironmentOptions().DrawBackground; })),
+      {"BackgroundOption", [] { foundation::RegisterService<designers::gui::TBackgroundOption>(&GBackgroundOption); },
+       [] { foundation::UnregisterService<designers::gui::TBackgroundOption>(&GBackgroundOption); }, {}},
       // Tables open in the table designer; pages show their form with the
       // page's choices for its sections.
       dbdesign::gui::TableDesignerStep(),

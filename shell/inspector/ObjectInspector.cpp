@@ -35,6 +35,7 @@
 #include "shell/inspector/DesignerVerbs.h"
 #include "shell/inspector/InspectorModel.h"
 #include "shell/inspector/PropertyEditors.h"
+#include "foundation/ServiceRegistry.h"
 
 namespace bravel::shell::inspector {
 
@@ -673,11 +674,13 @@ static void InstallInspectorEditHooks() {
   controls::SetInspectorEditHooks(std::move(hooks));
 }
 
-static void InstallObjectInspector() {
-  RegisterEnvironmentEditors();
-  InstallInspectorEditHooks();
-  // The web controls' verbs on the designers' context menus.
-  designers::gui::SetVerbProvider([](designers::gui::TBRCompDesigner &designer, controls::TBRControl &control) {
+namespace {
+
+// The web controls' verbs on the designers' context menus.
+class TInspectorVerbProvider final : public designers::gui::TVerbProvider {
+public:
+  std::vector<designers::gui::TVerbEntry> Verbs(designers::gui::TBRCompDesigner &designer,
+                                                controls::TBRControl &control) override {
     EditedDesigner() = &designer;
     std::vector<designers::gui::TVerbEntry> entries;
     for (TVerbItem &item : VerbsOfControl(control, designer.IsReport)) {
@@ -705,7 +708,17 @@ static void InstallObjectInspector() {
       if (designers::gui::TDesignedFormDesignerFrame *frame = FrameOfDesigner(designer))
         AddEditBandVerbs(entries, *frame, *band);
     return entries;
-  });
+  }
+};
+
+TInspectorVerbProvider GVerbProvider;
+
+} // namespace
+
+static void InstallObjectInspector() {
+  RegisterEnvironmentEditors();
+  InstallInspectorEditHooks();
+  foundation::RegisterService<designers::gui::TVerbProvider>(&GVerbProvider);
   SetStandardPanelFactory("Form", [](int order, int group, int image, int site, const std::string &caption,
                                      const std::string &name) -> TBRPanel * {
     return new TBRObjectInspectorPanel(false, order, group, image, site, caption, name);
@@ -718,7 +731,7 @@ static void InstallObjectInspector() {
 
 static void UninstallObjectInspector() {
   ShownPage() = {};
-  designers::gui::SetVerbProvider({});
+  foundation::UnregisterService<designers::gui::TVerbProvider>(&GVerbProvider);
   SetStandardPanelFactory("Form", {});
   SetStandardPanelFactory("Events", {});
   controls::SetInspectorEditHooks({});
