@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "project/Project.h"
 #include "project/ProjectItem.h"
 
 namespace bravel::controls {
@@ -193,5 +194,13 @@ public:
 // for other kinds.
 std::unique_ptr<project::TBRProjectItem> MakeDesignedItem(project::TBRProject *project, const std::string &name,
                                                           uint8_t kind);
+// A project's item factory of the designed kinds alone (tools and tests).
+class TDesignedItemFactory : public project::TItemFactory {
+public:
+  std::unique_ptr<project::TBRProjectItem> MakeItem(project::TBRProject *project, const std::string &name,
+                                                    uint8_t kind) override {
+    return MakeDesignedItem(project, name, kind);
+  }
+};
 
 } // namespace bravel::designers

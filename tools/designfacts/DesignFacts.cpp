@@ -29,6 +29,7 @@
 #include "project/Project.h"
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
+#include "foundation/ServiceRegistry.h"
 
 using namespace bravel;
 
@@ -148,7 +149,8 @@ int main(int argc, char **argv) {
   TCheckServices services;
   foundation::RegisterService<project::TProjectServices>(&services);
   designers::gui::DesignersStep().Install();
-  project::SetItemFactory(designers::MakeDesignedItem);
+  designers::TDesignedItemFactory factory;
+  foundation::TScopedService<project::TItemFactory> itemFactory(factory);
 
   // The copy: the project file and its folder of items beside it.
   const std::filesystem::path source = std::filesystem::absolute(argv[1]);
