@@ -230,15 +230,20 @@ QWidget *MakeFrameView(project::TItemEditorFrame &frame, QWidget *parent) {
 }
 
 // The design surface a designed item's snapshot is taken of.
-project::gui::TSnapshotView DesignedFormSnapshotView(project::TItemEditorFrame &frame) {
-  project::gui::TSnapshotView view;
-  if (auto *designer = dynamic_cast<designers::gui::TDesignedFormDesignerFrame *>(&frame)) {
-    view.Widget = &designer->Surface();
-    view.DesignSize = QSize(designers::gui::MicronsToPixels(designer->ContentWidth()),
-                            designers::gui::MicronsToPixels(designer->ContentHeight()));
+class TDesignedFormSnapshots final : public project::gui::TSnapshotViewLookup {
+public:
+  project::gui::TSnapshotView SnapshotView(project::TItemEditorFrame &frame) override {
+    project::gui::TSnapshotView view;
+    if (auto *designer = dynamic_cast<designers::gui::TDesignedFormDesignerFrame *>(&frame)) {
+      view.Widget = &designer->Surface();
+      view.DesignSize = QSize(designers::gui::MicronsToPixels(designer->ContentWidth()),
+                              designers::gui::MicronsToPixels(designer->ContentHeight()));
+    }
+    return view;
   }
-  return view;
-}
+};
+
+TDesignedFormSnapshots GDesignedFormSnapshots;
 
 } // namespace
 
@@ -729,10 +734,10 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
       {"Thumbnails",
        [] {
          shell::ThumbnailsManager().SetSource(designers::gui::ProjectViewThumbnail);
-         project::gui::SetSnapshotViewLookup(DesignedFormSnapshotView);
+         foundation::RegisterService<project::gui::TSnapshotViewLookup>(&GDesignedFormSnapshots);
        },
        [] {
-         project::gui::SetSnapshotViewLookup(nullptr);
+         foundation::UnregisterService<project::gui::TSnapshotViewLookup>(&GDesignedFormSnapshots);
          shell::ThumbnailsManager().SetSource(nullptr);
        },
        {}},
