@@ -246,7 +246,10 @@ std::string ModuleTemplate(int language, int kind, int side) {
 }
 
 TEST_F(ModuleDesignerFrameTest, ANewModuleStartsWithItsTemplateAndAnEmptySavedOneStaysEmpty) {
-  project::SetSourceTemplateHook(ModuleTemplate);
+  struct TModuleTemplates : project::TSourceTemplates {
+    std::string SourceTemplate(int language, int kind, int side) override { return ModuleTemplate(language, kind, side); }
+  } templates;
+  foundation::TScopedService<project::TSourceTemplates> registered(templates);
   TBRModule &module = AddModule("Fresh", "Server");
   module.SetUnsaved(true);
   module.Open(true, project::ooShowTab);
@@ -259,7 +262,6 @@ TEST_F(ModuleDesignerFrameTest, ANewModuleStartsWithItsTemplateAndAnEmptySavedOn
   module.Open(true, project::ooShowTab);
   EXPECT_EQ(CodeFrame(module).Text(), "");
   module.Close(false);
-  project::SetSourceTemplateHook(nullptr);
 }
 
 const char *const ClassUnit = "unit Home;\r\n"            // 0
