@@ -33,6 +33,7 @@
 #include "project/WidgetUpdater.h"
 #include "themes/ThemeReferences.h"
 #include "themes/ThemedProperties.h"
+#include "foundation/ServiceRegistry.h"
 
 namespace bravel::designers {
 
@@ -46,15 +47,6 @@ constexpr char LanguageDataKey[] = "LanguageData";
 constexpr char ContentWidthKey[] = "ContentWidth";
 constexpr char ContentHeightKey[] = "ContentHeight";
 
-TDesignedFormEditorFactory &EditorFactory() {
-  static TDesignedFormEditorFactory factory;
-  return factory;
-}
-
-TThumbnailDrawer &ThumbnailDrawer() {
-  static TThumbnailDrawer drawer;
-  return drawer;
-}
 
 std::vector<std::string> SplitAt(const std::string &text, char separator) {
   std::vector<std::string> parts;
@@ -229,13 +221,13 @@ std::string TBRDesignedForm::DocumentKindName() const {
 
 void TBRDesignedForm::CreateEditor(component::TComponent *owner) {
   (void)owner;
-  if (EditorFactory())
-    Editor = EditorFactory()(*this);
+  if (TDesignedItemViews *views = foundation::FindService<TDesignedItemViews>())
+    Editor = views->MakeEditor(*this);
 }
 
 void TBRDesignedForm::DrawThumbnail(windowing::TCanvas &canvas, int x, int y) {
-  if (ThumbnailDrawer())
-    ThumbnailDrawer()(*this, canvas, x, y);
+  if (TDesignedItemViews *views = foundation::FindService<TDesignedItemViews>())
+    views->DrawThumbnail(*this, canvas, x, y);
 }
 
 void TBRDesignedForm::SaveToRecord() {
@@ -563,9 +555,7 @@ void TBRDesignedForm::CarryRename(int dependencyKind, const std::string &oldName
     RemoveControlsOfClass(oldName);
 }
 
-void SetDesignedFormEditorFactory(TDesignedFormEditorFactory factory) { EditorFactory() = std::move(factory); }
 
-void SetThumbnailDrawer(TThumbnailDrawer drawer) { ThumbnailDrawer() = std::move(drawer); }
 
 std::unique_ptr<project::TBRProjectItem> MakeDesignedItem(project::TBRProject *project, const std::string &name,
                                                           uint8_t kind) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "project/Project.h"
 #include "project/ProjectItem.h"
 
 namespace bravel::controls {
@@ -173,20 +174,33 @@ std::string StylesUsedIn(controls::TBRWinContainer &root);
 void RenameStyleReferences(foundation::TXMLDocument &document, const std::string &oldName,
                            const std::string &newName);
 
-// Makes the editor of a designed item: installed by the program's start-up
-// (the designer frame is a window); without one the item gets the
-// placeholder.
-using TDesignedFormEditorFactory = std::function<std::unique_ptr<project::TProjectItemEditor>(TBRDesignedForm &)>;
-void SetDesignedFormEditorFactory(TDesignedFormEditorFactory factory);
-
-// Draws a designed item's thumbnail (TBRDesignedForm::DrawThumbnail): the
-// designers' window layer installs it.
-using TThumbnailDrawer = std::function<void(TBRDesignedForm &item, windowing::TCanvas &canvas, int x, int y)>;
-void SetThumbnailDrawer(TThumbnailDrawer drawer);
+// The windows of designed items, which the designers' window layer
+// registers and the program's code-view layer extends
+// (foundation/ServiceRegistry.h). Without them a designed item gets the
+// placeholder editor and draws no thumbnail, and a web method's editor has
+// its parameter grid alone. Main thread.
+class TDesignedItemViews {
+public:
+  virtual ~TDesignedItemViews() = default;
+  // The editor of a designed item (the designer frame is a window).
+  virtual std::unique_ptr<project::TProjectItemEditor> MakeEditor(TBRDesignedForm &item) = 0;
+  // Draws a designed item's thumbnail (TBRDesignedForm::DrawThumbnail).
+  virtual void DrawThumbnail(TBRDesignedForm &item, windowing::TCanvas &canvas, int x, int y) = 0;
+  // Adds the code views of a web method's editor beside its parameter grid.
+  virtual void AddWebMethodCodeFrames(project::TProjectItemEditor &editor) = 0;
+};
 
 // The item of a stored record of a designed kind or a web method, nullptr
 // for other kinds.
 std::unique_ptr<project::TBRProjectItem> MakeDesignedItem(project::TBRProject *project, const std::string &name,
                                                           uint8_t kind);
+// A project's item factory of the designed kinds alone (tools and tests).
+class TDesignedItemFactory : public project::TItemFactory {
+public:
+  std::unique_ptr<project::TBRProjectItem> MakeItem(project::TBRProject *project, const std::string &name,
+                                                    uint8_t kind) override {
+    return MakeDesignedItem(project, name, kind);
+  }
+};
 
 } // namespace bravel::designers

@@ -11,6 +11,7 @@
 #include "compiler/model/StatementEntities.h"
 #include "compiler/model/UnitEntities.h"
 #include "controls/SubForm.h"
+#include "project/ProjectManager.h"
 #include "controls/WebControl.h"
 #include "designers/SmartTags.h"
 #include "foundation/Folders.h"
@@ -111,13 +112,9 @@ void TSmartTagActionEditor::SetActionName(const std::string &name) {
 
 namespace {
 
-std::function<project::TBRProject *()> &SmartTagProject() {
-  static std::function<project::TBRProject *()> project;
-  return project;
-}
-
 void AddItemNames(int kind, std::vector<std::string> &values) {
-  project::TBRProject *project = SmartTagProject() ? SmartTagProject()() : nullptr;
+  project::TProjectManager *manager = project::ProjectManager();
+  project::TBRProject *project = manager ? manager->GetProject() : nullptr;
   if (!project)
     return;
   const project::TBRItemList &list = project->ItemList(kind);
@@ -175,8 +172,6 @@ public:
 };
 
 } // namespace
-
-void SetSmartTagProject(std::function<project::TBRProject *()> project) { SmartTagProject() = std::move(project); }
 
 // ---- the manager ----
 
@@ -755,7 +750,7 @@ TSmartTagManager &SmartTagManager() {
   return *Installed();
 }
 
-void InstallSmartTagManager() {
+static void InstallSmartTagManager() {
   Installed() = std::make_unique<TSmartTagManager>();
   try {
     auto ini = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", true, false, true);
@@ -766,7 +761,7 @@ void InstallSmartTagManager() {
   foundation::RegisterService<designers::TWebActionLibrary>(&ActionLibrary());
 }
 
-void UninstallSmartTagManager() {
+static void UninstallSmartTagManager() {
   if (!Installed())
     return;
   foundation::UnregisterService<designers::TWebActionLibrary>();
@@ -789,5 +784,7 @@ void UninstallSmartTagManager() {
   }
   Installed().reset();
 }
+
+foundation::TStartupStep SmartTagManagerStep() { return {"SmartTags", InstallSmartTagManager, UninstallSmartTagManager, {}}; }
 
 } // namespace bravel::designers

@@ -6,6 +6,8 @@
 // parameter can take. Main thread only.
 #pragma once
 
+#include "foundation/StartupStep.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -186,18 +188,15 @@ private:
   std::map<std::string, std::unique_ptr<TSmartTagActionParamEditor>> FParamEditors;
 };
 
-// The process's manager; nullptr before InstallSmartTagManager.
+// The process's manager; nullptr before its step is installed.
 TSmartTagManager *SmartTagManagerIfAny();
 // Made on first use when none was installed.
 TSmartTagManager &SmartTagManager();
-// Makes the manager, reading the definitions from the configuration file,
-// and makes it the web actions' library of definitions.
-void InstallSmartTagManager();
-// Writes the definitions to the configuration file and frees the manager.
-void UninstallSmartTagManager();
-
-// The project whose items the parameter editors offer; nullptr: none.
-void SetSmartTagProject(std::function<project::TBRProject *()> project);
+// Installing makes the manager, reading the definitions from the
+// configuration file, and makes it the web actions' library of definitions;
+// uninstalling writes the definitions to the configuration file and frees
+// the manager. The parameter editors offer the open project's items.
+foundation::TStartupStep SmartTagManagerStep();
 
 // The source range of a statement: a call's called expression, a compound
 // statement's first to last inner statement.

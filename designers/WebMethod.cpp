@@ -10,6 +10,8 @@
 #include "project/ItemKinds.h"
 #include "project/ProjectItemData.h"
 #include "platform/rtl/SysUtils.h"
+#include "designers/DesignedForm.h"
+#include "foundation/ServiceRegistry.h"
 
 namespace bravel::designers {
 
@@ -337,16 +339,11 @@ bool TWebMethodDesignerFrame::SaveToRecord() {
   return true;
 }
 
-namespace {
-TWebMethodCodeFrames GCodeFrames;
-}
-
-void SetWebMethodCodeFrames(TWebMethodCodeFrames add) { GCodeFrames = std::move(add); }
-
 TWebMethodEditor::TWebMethodEditor(project::TBRProjectItem &item) : TProjectItemEditor(item) {
   AddFrame(std::make_unique<TWebMethodDesignerFrame>(item)).Visible = true;
-  if (GCodeFrames)
-    GCodeFrames(*this);
+  // The code views beside it, as the code-view layer adds them.
+  if (TDesignedItemViews *views = foundation::FindService<TDesignedItemViews>())
+    views->AddWebMethodCodeFrames(*this);
 }
 
 TWebMethodDesignerFrame *TWebMethodEditor::DefaultFrame() const {

@@ -163,11 +163,6 @@ public:
   bool QueryCloseSaveAction() override;
 };
 
-// Adds the code views of a web method's editor beside its parameter grid:
-// the environment's code-view layer installs it (none without).
-using TWebMethodCodeFrames = std::function<void(project::TProjectItemEditor &)>;
-void SetWebMethodCodeFrames(TWebMethodCodeFrames add);
-
 // The web method item (kind 4). Main thread only.
 class TBRWebMethod : public project::TBRProjectItem {
 public:

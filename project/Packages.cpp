@@ -23,6 +23,8 @@
 #include "platform/rtl/SysUtils.h"
 
 #include "project/PackageSettingsDialog.h"
+#include "foundation/ServiceRegistry.h"
+#include "project/WidgetUpdater.h"
 
 #include <dlfcn.h>
 
@@ -78,9 +80,9 @@ std::string WithSlash(const std::string &folder) {
   return folder.empty() || folder.back() == '/' ? folder : folder + "/";
 }
 
-TPackageStyleServices GStyleServices;
-TPackageControlServices GControlServices;
-TPackageNotices GPackageNotices;
+TPackageStyleServices *StyleServices() { return foundation::FindService<TPackageStyleServices>(); }
+TPackageNotices *PackageNotices() { return foundation::FindService<TPackageNotices>(); }
+TWidgetRegistryServices *WidgetRegistry() { return foundation::FindService<TWidgetRegistryServices>(); }
 
 // The names of the project's widget items installed under the package.
 std::vector<std::string> PackageWidgets(TBRProject &project, const std::string &packageID) {
@@ -209,9 +211,6 @@ private:
 
 } // namespace
 
-void SetPackageStyleServices(TPackageStyleServices services) { GStyleServices = std::move(services); }
-void SetPackageControlServices(TPackageControlServices services) { GControlServices = std::move(services); }
-void SetPackageNotices(TPackageNotices notices) { GPackageNotices = std::move(notices); }
 
 bool InstallPackageFile(TBRProject &project, const std::string &fileName) {
   const std::string name = fs::path(fileName).stem().string();
@@ -753,17 +752,17 @@ bool TPackages::Install(const std::string &fileName, std::string &packageID) {
       package.SetFiles(files);
       AddPackageItems(id, package.GetDir() + "Source", PackageDatabase(unpacked + "Project"), connectors);
       std::vector<std::string> styles;
-      if (GStyleServices.ReadStylesFile && fs::exists(unpacked + name + ".BRStyles"))
-        GStyleServices.ReadStylesFile(unpacked + name + ".BRStyles", styles);
+      if (TPackageStyleServices *services = StyleServices(); services && fs::exists(unpacked + name + ".BRStyles"))
+        services->ReadStylesFile(unpacked + name + ".BRStyles", styles);
       package.SetStyles(styles);
       CopyDefaultSettings(id, unpacked + name + ".Ini");
       // Its connector types first: its connectors may be of those types.
       ServiceManager().RegisterPackageConnectorTypes(package);
       if (AddPackageConnectors(*FProject, connectors))
         FProject->SaveServiceConnectors();
-      if (GControlServices.RegisterWidgets)
+      if (TWidgetRegistryServices *registry = WidgetRegistry())
         if (const std::vector<std::string> widgets = PackageWidgets(*FProject, id); !widgets.empty())
-          GControlServices.RegisterWidgets(id, widgets);
+          registry->RegisterPackageWidgets(id, widgets);
       // The page list of the older package format becomes page items.
       if (TProjectManager *manager = ProjectManager(); manager && manager->Project == FProject) {
         foundation::TXMLIniFile info(unpacked + name + ".BRNInfo", InfoRoot, true);
@@ -797,9 +796,9 @@ bool TPackages::Install(const std::string &fileName, std::string &packageID) {
     return false;
   }
   packageID = id;
-  if (GPackageNotices.Installed)
+  if (TPackageNotices *notices = PackageNotices())
     if (TPackage *installed = FindPackage(id))
-      GPackageNotices.Installed(*FProject, *installed);
+      notices->Installed(*FProject, *installed);
   return true;
 }
 
@@ -909,7 +908,7 @@ void TPackages::Uninstall(TPackage *package) {
     }
   // Its styles that no other package of the prefix lists leave the theme;
   // a cancel there keeps the package installed.
-  if (GStyleServices.DeleteStyles) {
+  if (TPackageStyleServices *services = StyleServices()) {
     std::vector<std::string> styles;
     for (const std::string &style : package->GetStyles())
       if (std::none_of(samePrefix.begin(), samePrefix.end(), [&](TPackage *other) {
@@ -917,11 +916,11 @@ void TPackages::Uninstall(TPackage *package) {
             return std::any_of(theirs.begin(), theirs.end(), [&](const std::string &s) { return SameName(s, style); });
           }))
         styles.push_back(style);
-    if (!styles.empty() && !GStyleServices.DeleteStyles(styles))
+    if (!styles.empty() && !services->DeleteStyles(styles))
       return;
   }
-  if (GPackageNotices.Uninstalling)
-    GPackageNotices.Uninstalling(*FProject, *package);
+  if (TPackageNotices *notices = PackageNotices())
+    notices->Uninstalling(*FProject, *package);
   const std::string source = rtl::LowerCase(package->GetDir() + "Source/");
   std::vector<std::string> removedItems;
   for (const std::string &file : files) {
@@ -959,8 +958,8 @@ void TPackages::Uninstall(TPackage *package) {
         connectors.push_back(item->Data->GetServiceConnectorID());
     }
   RemovePackageItems(prefix, removedItems);
-  if (!widgets.empty() && GControlServices.UnregisterWidgets)
-    GControlServices.UnregisterWidgets(package->GetQualifiedName(), widgets);
+  if (TWidgetRegistryServices *registry = WidgetRegistry(); registry && !widgets.empty())
+    registry->UnregisterPackageWidgets(package->GetQualifiedName(), widgets);
   bool connectorsChanged = false;
   for (const std::string &id : connectors) {
     TServiceConnector *connector = ServiceManager().FindConnectorDef(*FProject, id);
@@ -1013,7 +1012,8 @@ void TPackages::CreatePackageFile(const std::string &publisher) {
 
   std::vector<std::string> sources = {infoFile}, names = {base + ".BRNInfo"};
   const std::string stylesFile = temp.Path() + base + ".BRStyles";
-  if (GStyleServices.WriteStylesFile && GStyleServices.WriteStylesFile(stylesFile, FProject->Data->GetPackagePrefix())) {
+  if (TPackageStyleServices *services = StyleServices();
+      services && services->WriteStylesFile(stylesFile, FProject->Data->GetPackagePrefix())) {
     sources.push_back(stylesFile);
     names.push_back(base + ".BRStyles");
   }

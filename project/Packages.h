@@ -14,43 +14,41 @@ class TBRProject;
 class TPackage;
 struct TConnectorEntry;
 
-// What packages ask of the environment's current theme; the start-up
-// installs them. Without them a package file carries no styles file and
-// installing or removing a package changes no styles.
-struct TPackageStyleServices {
+// The services below are registered by the program's start-up
+// (foundation/ServiceRegistry.h); main thread.
+
+// What packages ask of the environment's current theme. Without them a
+// package file carries no styles file and installing or removing a package
+// changes no styles.
+class TPackageStyleServices {
+public:
+  virtual ~TPackageStyleServices() = default;
   // Writes the effects and styles of the current theme whose style names
   // begin with prefix (ignoring case) into the styles file; false, writing
   // nothing, without a current theme.
-  std::function<bool(const std::string &fileName, const std::string &prefix)> WriteStylesFile;
+  virtual bool WriteStylesFile(const std::string &fileName, const std::string &prefix) = 0;
   // Adds the file's effects and styles to the current theme and appends the
   // styles' names (class "." style) to styleNames unless there (ignoring
   // case). A missing file or no current theme reads nothing.
-  std::function<void(const std::string &fileName, std::vector<std::string> &styleNames)> ReadStylesFile;
+  virtual void ReadStylesFile(const std::string &fileName, std::vector<std::string> &styleNames) = 0;
   // Removes the styles (class "." style) from the current theme, asking
   // about styles in use; false when the user cancelled.
-  std::function<bool(const std::vector<std::string> &styleNames)> DeleteStyles;
+  virtual bool DeleteStyles(const std::vector<std::string> &styleNames) = 0;
 };
-void SetPackageStyleServices(TPackageStyleServices services);
 
-// The custom controls a package's widgets bring, answered by the program
-// (the controls manager lives above this layer).
-struct TPackageControlServices {
-  // After installation: the package's widget items, registered under it.
-  std::function<void(const std::string &packageID, const std::vector<std::string> &widgets)> RegisterWidgets;
-  // On removal: the widget items that left the project with the package.
-  std::function<void(const std::string &packageID, const std::vector<std::string> &widgets)> UnregisterWidgets;
-};
-void SetPackageControlServices(TPackageControlServices services);
+// The custom controls a package's widgets bring are registered under it
+// (WidgetUpdater.h TWidgetRegistryServices).
 
 // What the program learns of packages coming and going (the report engine
 // a package may bring).
-struct TPackageNotices {
+class TPackageNotices {
+public:
+  virtual ~TPackageNotices() = default;
   // After a package was installed into the project and verified.
-  std::function<void(TBRProject &project, const TPackage &package)> Installed;
+  virtual void Installed(TBRProject &project, const TPackage &package) = 0;
   // Before an uninstalled package's files are removed.
-  std::function<void(TBRProject &project, const TPackage &package)> Uninstalling;
+  virtual void Uninstalling(TBRProject &project, const TPackage &package) = 0;
 };
-void SetPackageNotices(TPackageNotices notices);
 
 // A package file dropped on the main window: installed into the project
 // only when the user agrees. True when it was installed.

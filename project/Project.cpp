@@ -40,6 +40,7 @@
 #include "project/ProjectServices.h"
 #include "project/ServiceConnectors.h"
 #include "project/Vapp.h"
+#include "foundation/ServiceRegistry.h"
 
 namespace bravel::project {
 
@@ -55,16 +56,12 @@ public:
   }
 };
 
-TItemFactory &ItemFactory() {
-  static TItemFactory factory;
-  return factory;
-}
 
 TProjectObserver *GObserver() { return foundation::FindService<TProjectObserver>(); }
 
 std::unique_ptr<TBRProjectItem> MakeItem(TBRProject *project, const std::string &name, uint8_t kind) {
-  if (ItemFactory())
-    if (auto item = ItemFactory()(project, name, kind))
+  if (TItemFactory *factory = foundation::FindService<TItemFactory>())
+    if (auto item = factory->MakeItem(project, name, kind))
       return item;
   return std::make_unique<TStoredItem>(project, name, kind);
 }
@@ -119,8 +116,6 @@ void WriteVappStream(foundation::TBRMemoryStream &stream, TVapp &vapp, const std
 }
 
 } // namespace
-
-void SetItemFactory(TItemFactory factory) { ItemFactory() = std::move(factory); }
 
 std::unique_ptr<TBRProjectItem> MakeProjectItem(TBRProject *project, const std::string &name, uint8_t kind) {
   return MakeItem(project, name, kind);

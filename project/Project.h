@@ -27,12 +27,17 @@ class TServiceConnector;
 class TProjectEditor;
 class TVapp;
 
-// Makes the item of a stored record while a project loads; the item
-// classes of the kinds install theirs. The default makes a plain item.
-using TItemFactory = std::function<std::unique_ptr<TBRProjectItem>(TBRProject *project, const std::string &name,
-                                                                   uint8_t kind)>;
-void SetItemFactory(TItemFactory factory);
-// An item of the kind through the installed factory (a plain item without).
+// Makes the item of a stored record while a project loads: the program
+// registers the one that knows the kinds' item classes
+// (foundation/ServiceRegistry.h). Main thread.
+class TItemFactory {
+public:
+  virtual ~TItemFactory() = default;
+  // nullptr for a kind without a class of its own (a plain item is made).
+  virtual std::unique_ptr<TBRProjectItem> MakeItem(TBRProject *project, const std::string &name, uint8_t kind) = 0;
+};
+// An item of the kind through the registered factory (a plain item
+// without).
 std::unique_ptr<TBRProjectItem> MakeProjectItem(TBRProject *project, const std::string &name, uint8_t kind);
 
 // Told when a project is opened in the environment, and before it is

@@ -24,6 +24,7 @@
 #include "project/Project.h"
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
+#include "foundation/ServiceRegistry.h"
 
 namespace bravel::project {
 
@@ -31,7 +32,6 @@ namespace {
 constexpr char FastLookup[] = "FastLookup";
 constexpr char PackageIDKey[] = "PackageID";
 
-TSourceTemplateHook SourceTemplate = nullptr;
 
 } // namespace
 
@@ -660,7 +660,8 @@ void TBRProjectItem::WriteSourceTemplate(rtl::TStrings &lines, int side) {
   if ((Kind == ikTable || Kind == ikQuery) && !HasSourceSide(side))
     return;
   int language = GetCodeLanguage();
-  std::string text = SourceTemplate ? SourceTemplate(language, Kind, side) : std::string();
+  TSourceTemplates *templates = foundation::FindService<TSourceTemplates>();
+  std::string text = templates ? templates->SourceTemplate(language, Kind, side) : std::string();
   if (text.empty())
     return;
   // The project's application unit is named by its program name, an
@@ -733,7 +734,6 @@ void TBRItemList::Delete(int index) { FList->Delete(index); }
 // ---------------------------------------------------------------------------
 // Free functions
 
-void SetSourceTemplateHook(TSourceTemplateHook hook) { SourceTemplate = hook; }
 
 std::string GetRunURL(TBRProjectItem &item) {
   TBRProject *project = item.Kind == ikProject ? static_cast<TBRProject *>(&item) : item.Project;

@@ -187,10 +187,15 @@ public:
   bool IsLooseFile = false;
 };
 
-// The text a new item of (language, kind, side) starts with; "%1" and "%2"
-// stand for the quoted item name. Installed by the code modules.
-using TSourceTemplateHook = std::string (*)(int language, int kind, int side);
-void SetSourceTemplateHook(TSourceTemplateHook hook);
+// The texts new items start with, which the program registers
+// (foundation/ServiceRegistry.h); without them a new item starts empty.
+class TSourceTemplates {
+public:
+  virtual ~TSourceTemplates() = default;
+  // The text a new item of (language, kind, side) starts with; "%1" and
+  // "%2" stand for the quoted item name.
+  virtual std::string SourceTemplate(int language, int kind, int side) = 0;
+};
 
 // The ribbon action group an item of the kind works with: "FormCommands"
 // for forms, reports, pages and widgets, "ModuleCommands" for code modules,

@@ -17,6 +17,7 @@
 #include "project/ProjectItemData.h"
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
+#include "foundation/ServiceRegistry.h"
 
 namespace bravel::project {
 
@@ -29,11 +30,6 @@ constexpr char WidgetsUsedKey[] = "WidgetsUsed";
 constexpr char ObjectElement[] = "brn:object";
 constexpr char ClassAttribute[] = "brn:class";
 constexpr char ControlIDProperty[] = "ControlID";
-
-TWidgetClassLookup &Lookup() {
-  static TWidgetClassLookup lookup;
-  return lookup;
-}
 
 // One used-widget entry: "package.Class.revision".
 struct TUsedWidget {
@@ -186,10 +182,9 @@ int InstanceRevision(TXMLElement &instance) {
 
 } // namespace
 
-void SetWidgetClassLookup(TWidgetClassLookup lookup) { Lookup() = std::move(lookup); }
-
 bool FindWidgetClass(const std::string &className, TWidgetClassEntry &entry) {
-  return Lookup() && Lookup()(className, entry);
+  TWidgetRegistryServices *registry = foundation::FindService<TWidgetRegistryServices>();
+  return registry && registry->FindWidgetClass(className, entry);
 }
 
 TWidgetUpdater::TWidgetUpdater() = default;

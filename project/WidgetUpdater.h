@@ -30,10 +30,21 @@ struct TWidgetClassEntry {
   std::string Definition;
 };
 
-// Finds a registered widget class by name (the custom-control registry
-// answers it in the program). False for a class without registry entry.
-using TWidgetClassLookup = std::function<bool(const std::string &className, TWidgetClassEntry &entry)>;
-void SetWidgetClassLookup(TWidgetClassLookup lookup);
+// The custom-control registry as the project sees it, which the program
+// registers (foundation/ServiceRegistry.h; the controls manager lives above
+// this layer). Main thread.
+class TWidgetRegistryServices {
+public:
+  virtual ~TWidgetRegistryServices() = default;
+  // Finds a registered widget class by name; false for a class without
+  // registry entry.
+  virtual bool FindWidgetClass(const std::string &className, TWidgetClassEntry &entry) = 0;
+  // After a package's installation: its widget items, registered under it.
+  virtual void RegisterPackageWidgets(const std::string &packageID, const std::vector<std::string> &widgets) = 0;
+  // On a package's removal: the widget items that left the project with it.
+  virtual void UnregisterPackageWidgets(const std::string &packageID, const std::vector<std::string> &widgets) = 0;
+};
+// Through the registered registry; false without one.
 bool FindWidgetClass(const std::string &className, TWidgetClassEntry &entry);
 
 // One update run. Main thread.

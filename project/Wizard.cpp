@@ -1,13 +1,9 @@
 // The wizard framework's controller and pages.
 #include "project/Wizard.h"
 
+#include "foundation/ServiceRegistry.h"
+
 namespace bravel::project {
-
-namespace {
-TWizardWindowFactory GWindowFactory;
-} // namespace
-
-void SetWizardWindowFactory(TWizardWindowFactory factory) { GWindowFactory = std::move(factory); }
 
 void TWizardFrame::CommitFrame() {
   if (!NotifyChanges)
@@ -19,7 +15,8 @@ void TWizardFrame::CommitFrame() {
 }
 
 std::unique_ptr<TWizardWindow> TWizard::CreateForm() {
-  return GWindowFactory ? GWindowFactory(*this) : nullptr;
+  TWizardWindowFactory *factory = foundation::FindService<TWizardWindowFactory>();
+  return factory ? factory->MakeWizardWindow(*this) : nullptr;
 }
 
 void TWizard::RegisterFrame(std::string frameClass, TFrameFactory create, uint8_t modes) {

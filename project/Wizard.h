@@ -78,9 +78,13 @@ public:
   virtual bool ShowModal() = 0;
 };
 
-using TWizardWindowFactory = std::function<std::unique_ptr<TWizardWindow>(TWizard &)>;
-// The program installs the Qt window; without one a wizard does not run.
-void SetWizardWindowFactory(TWizardWindowFactory factory);
+// Makes the window a wizard runs in: the program registers the Qt window's
+// (foundation/ServiceRegistry.h); without one a wizard does not run.
+class TWizardWindowFactory {
+public:
+  virtual ~TWizardWindowFactory() = default;
+  virtual std::unique_ptr<TWizardWindow> MakeWizardWindow(TWizard &wizard) = 0;
+};
 
 using TFrameFactory = std::function<std::unique_ptr<TWizardFrame>(TWizard &)>;
 

@@ -410,10 +410,10 @@ TActionHandler ExportProjectLanguage() {
 
 TActionHandler ManageURLs() {
   return {[](TAction &) {
-            if (PageURLCommands().ManageURLs)
-              PageURLCommands().ManageURLs();
+            if (TPageDialogs *dialogs = PageDialogs())
+              dialogs->ManageURLs();
           },
-          [](TAction &action) { action.Enabled = ProjectIsOpen() && PageURLCommands().ManageURLs != nullptr; }};
+          [](TAction &action) { action.Enabled = ProjectIsOpen() && PageDialogs(); }};
 }
 
 // Refresh has nothing to do. It shares F5 with Toggle Breakpoint and comes
@@ -1602,35 +1602,26 @@ TActionHandler SyncEditControls() {
 namespace Page {
 
 // The page of the current tab: its address, parameters and search-engine
-// settings, through the dialogs the program installs
+// settings, through the page dialogs the shell's dialogs register
 // (shell/dialogs/PageURLDialogs.cpp).
 project::TBRProjectItem *ActivePage() {
   project::TBRProjectItem *item = ActiveProjectItem();
   return item && item->Kind == project::ikPage ? item : nullptr;
 }
 
-TActionHandler PageCommand(void (*run)(project::TBRProjectItem &), bool (*installed)()) {
-  return {[run, installed](TAction &) {
-            if (project::TBRProjectItem *item = ActivePage(); item && installed())
-              run(*item);
+TActionHandler PageCommand(bool (TPageDialogs::*run)(project::TBRProjectItem &)) {
+  return {[run](TAction &) {
+            if (project::TBRProjectItem *item = ActivePage(); item && PageDialogs())
+              (PageDialogs()->*run)(*item);
           },
-          [installed](TAction &action) { action.Enabled = ActivePage() && installed(); }};
+          [](TAction &action) { action.Enabled = ActivePage() && PageDialogs(); }};
 }
 
-TActionHandler EditAddress() {
-  return PageCommand([](project::TBRProjectItem &item) { PageURLCommands().EditPageAddress(item); },
-                     [] { return PageURLCommands().EditPageAddress != nullptr; });
-}
+TActionHandler EditAddress() { return PageCommand(&TPageDialogs::EditPageAddress); }
 
-TActionHandler Parameters() {
-  return PageCommand([](project::TBRProjectItem &item) { PageURLCommands().PageParameters(item); },
-                     [] { return PageURLCommands().PageParameters != nullptr; });
-}
+TActionHandler Parameters() { return PageCommand(&TPageDialogs::PageParameters); }
 
-TActionHandler SearchEngineSettings() {
-  return PageCommand([](project::TBRProjectItem &item) { PageURLCommands().PageSEO(item); },
-                     [] { return PageURLCommands().PageSEO != nullptr; });
-}
+TActionHandler SearchEngineSettings() { return PageCommand(&TPageDialogs::PageSEO); }
 
 } // namespace Page
 

@@ -14,6 +14,8 @@
 #include "shell/EnvironmentOptions.h"
 #include "shell/Messages.h"
 #include "shell/ItemEditorForm.h"
+#include "shell/ProjectCommands.h"
+#include "foundation/ServiceRegistry.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -191,20 +193,6 @@ bool HasLastLocation(bool back) {
   return history && !(back ? history->BackList() : history->ForwardList()).empty();
 }
 
-namespace {
-
-TRunCommand &RunCommand() {
-  static TRunCommand command;
-  return command;
-}
-
-TDeployCommand &DeployCommand() {
-  static TDeployCommand command;
-  return command;
-}
-
-} // namespace
-
 bool CheckDefaultPage(project::TBRProject &project) {
   if (project.GetDefaultPageForm())
     return true;
@@ -218,26 +206,22 @@ bool CheckDefaultPage(project::TBRProject &project) {
   return RunOptionsCommand("TApplicationOptionsForm") && project.GetDefaultPageForm();
 }
 
-void SetRunCommand(TRunCommand command) { RunCommand() = std::move(command); }
-
 void RunProjectCommand() {
   project::TProjectManager *manager = project::ProjectManager();
   if (!manager || !manager->Project)
     return;
   if (!CheckDefaultPage(*manager->Project))
     return;
-  if (RunCommand())
-    RunCommand()(*manager->Project);
+  if (TCompilerCommands *commands = CompilerCommands())
+    commands->Run(*manager->Project);
 }
-
-void SetDeployCommand(TDeployCommand command) { DeployCommand() = std::move(command); }
 
 void DeployProjectCommand() {
   project::TProjectManager *manager = project::ProjectManager();
   if (!manager || !manager->Project)
     return;
-  if (DeployCommand())
-    DeployCommand()(*manager->Project);
+  if (TDeployCommand *command = foundation::FindService<TDeployCommand>())
+    command->Deploy(*manager->Project);
 }
 
 } // namespace bravel::shell

@@ -34,15 +34,18 @@ bool HasLastLocation(bool back);
 // whether to set it now. The application options page is not there yet,
 // so a Yes says so and stops too.
 bool CheckDefaultPage(project::TBRProject &project);
-// Runs the open project: the default page check, then what the program
-// installs (build when needed, then the debug session).
-using TRunCommand = std::function<void(project::TBRProject &project)>;
-void SetRunCommand(TRunCommand command);
+// Runs the open project: the default page check, then the compiler's
+// commands (ProjectCommands.h: build when needed, then the debug session).
 void RunProjectCommand();
-// Deploys the open project: what the program installs (the deployment
-// wizard); nothing without it.
-using TDeployCommand = std::function<void(project::TBRProject &project)>;
-void SetDeployCommand(TDeployCommand command);
+// Deploy on a project: the deployment wizard, which the program registers
+// (foundation/ServiceRegistry.h). Main thread.
+class TDeployCommand {
+public:
+  virtual ~TDeployCommand() = default;
+  virtual void Deploy(project::TBRProject &project) = 0;
+};
+// Deploys the open project through the registered command; nothing without
+// one.
 void DeployProjectCommand();
 
 } // namespace bravel::shell

@@ -17,6 +17,7 @@
 #include "platform/rtl/StringList.h"
 #include "shell/MainForm.h"
 #include "shell/RobotEvents.h"
+#include "shell/ProjectCommands.h"
 
 namespace bravel::shell {
 
@@ -39,7 +40,6 @@ void OnMainThread(std::function<void()> work) {
 }
 
 TShellDatabaseServices GServices;
-TDatabaseHook GRegisterCache, GRemoveCache;
 
 project::TBRProject *OpenProject() {
   project::TProjectManager *manager = project::ProjectManager();
@@ -217,18 +217,13 @@ bool TShellDatabaseServices::FindServiceConnectorType(const std::string &name, s
 }
 
 void TShellDatabaseServices::RegisterCompilerCache(database::TDatabase &database) {
-  if (GRegisterCache)
-    GRegisterCache(database);
+  if (TCompilerCommands *commands = CompilerCommands())
+    commands->RegisterDatabaseCache(database);
 }
 
 void TShellDatabaseServices::RemoveCompilerCache(database::TDatabase &database) {
-  if (GRemoveCache)
-    GRemoveCache(database);
-}
-
-void SetCompilerCacheHooks(TDatabaseHook registerCache, TDatabaseHook removeCache) {
-  GRegisterCache = std::move(registerCache);
-  GRemoveCache = std::move(removeCache);
+  if (TCompilerCommands *commands = CompilerCommands())
+    commands->RemoveDatabaseCache(database);
 }
 
 static void InstallDatabaseServices() { foundation::RegisterService<database::TDatabaseServices>(&GServices); }

@@ -35,18 +35,13 @@ public:
   bool GetItemExtensionText(bool query, const std::string &name, std::string &text) override;
   void SetItemExtensionText(bool query, const std::string &name, const std::string &text) override;
   int StoredQueryKind(const std::string &name) override;
-  // Through the hooks the program installs (SetCompilerCacheHooks).
+  // Through the registered compiler commands (ProjectCommands.h).
   void RegisterCompilerCache(database::TDatabase &database) override;
   void RemoveCompilerCache(database::TDatabase &database) override;
   // A connector type an installed package brought with a driver library in
   // its "Dll" folder; the library's full path.
   bool FindServiceConnectorType(const std::string &name, std::string &libraryName) override;
 };
-
-// What registers and removes the compiler's table-definition cache of a
-// database the layer opens and closes; empty hooks do nothing.
-using TDatabaseHook = std::function<void(database::TDatabase &)>;
-void SetCompilerCacheHooks(TDatabaseHook registerCache, TDatabaseHook removeCache);
 
 // Installs the services for the rest of the program run (start-up) and
 // takes them out at shut-down.

@@ -12,6 +12,7 @@
 #include "project/ItemKinds.h"
 #include "shell/ProjectMainFrame.h"
 #include "shell/ThumbnailsMgr.h"
+#include "foundation/ServiceRegistry.h"
 
 namespace bravel::shell {
 
@@ -124,30 +125,14 @@ TEnvironmentOptions &EnvironmentOptions() {
   return *GOptions;
 }
 
-namespace {
-
-TLiveSpellingOption GLiveSpelling;
-
-} // namespace
-
-void SetLiveSpellingOption(TLiveSpellingOption option) { GLiveSpelling = std::move(option); }
-
-const TLiveSpellingOption &LiveSpellingOption() { return GLiveSpelling; }
-
-namespace {
-TOptionsCommand GOptionsCommand;
-THelpTopicOpener GHelpOpener;
-} // namespace
-
-void SetOptionsCommand(TOptionsCommand command) { GOptionsCommand = std::move(command); }
-
-bool RunOptionsCommand(const std::string &actionName) { return GOptionsCommand && GOptionsCommand(actionName); }
-
-void SetHelpTopicOpener(THelpTopicOpener opener) { GHelpOpener = std::move(opener); }
+bool RunOptionsCommand(const std::string &actionName) {
+  TOptionsServices *services = foundation::FindService<TOptionsServices>();
+  return services && services->RunOptionsCommand(actionName);
+}
 
 void OpenHelpTopic(const std::string &topic) {
-  if (GHelpOpener)
-    GHelpOpener(topic);
+  if (TOptionsServices *services = foundation::FindService<TOptionsServices>())
+    services->OpenHelpTopic(topic);
 }
 
 } // namespace bravel::shell

@@ -57,24 +57,20 @@ private:
 
 TEnvironmentOptions &EnvironmentOptions();
 
-// The code editor's live spelling switch as the "General" page shows it;
-// the program installs it (empty: the page has no such box).
-struct TLiveSpellingOption {
-  std::function<bool()> Get;
-  std::function<void(bool)> Set;
+// The options dialog and the local help, which the options' start-up step
+// registers (foundation/ServiceRegistry.h). Main thread.
+class TOptionsServices {
+public:
+  virtual ~TOptionsServices() = default;
+  // The options dialog as an options command opens it (the action's name
+  // chooses the first page); false when it was not closed with OK.
+  virtual bool RunOptionsCommand(const std::string &actionName) = 0;
+  // Opens a help topic in the user's browser.
+  virtual void OpenHelpTopic(const std::string &topic) = 0;
 };
-void SetLiveSpellingOption(TLiveSpellingOption option);
-const TLiveSpellingOption &LiveSpellingOption();
 
-// The options dialog as an options command opens it (the action's name
-// chooses the first page); the program installs it. False when it was not
-// closed with OK (or there is none).
-using TOptionsCommand = std::function<bool(const std::string &actionName)>;
-void SetOptionsCommand(TOptionsCommand command);
+// Through the registered services; false, and nothing, without them.
 bool RunOptionsCommand(const std::string &actionName);
-// Opens a help topic in the user's browser; the program installs it.
-using THelpTopicOpener = std::function<void(const std::string &topic)>;
-void SetHelpTopicOpener(THelpTopicOpener opener);
 void OpenHelpTopic(const std::string &topic);
 
 } // namespace bravel::shell

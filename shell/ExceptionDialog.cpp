@@ -395,6 +395,13 @@ void TerminateHandler() {
 
 } // namespace
 
-void InstallTerminateHandler() { std::set_terminate(TerminateHandler); }
+foundation::TStartupStep CrashReportsStep() {
+  return {"CrashReports",
+          [] {
+            InstallFatalSignalHandlers(CrashReportsFolder());
+            std::set_terminate(TerminateHandler);
+          },
+          RemoveFatalSignalHandlers, {}};
+}
 
 } // namespace bravel::shell

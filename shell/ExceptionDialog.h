@@ -10,6 +10,7 @@
 
 #include <QDialog>
 
+#include "foundation/StartupStep.h"
 #include "shell/CrashReport.h"
 
 class QPlainTextEdit;
@@ -83,8 +84,11 @@ std::thread StartTrackedThread(std::string description, std::function<void()> bo
 // "System   : ..." from uname.
 std::string SystemSection();
 
-// Writes what an exception that reached no handler says into the next
-// crash report, before the process aborts (std::set_terminate).
-void InstallTerminateHandler();
+// From here on a crash leaves a report that the next start offers: the
+// fatal signals' handlers (CrashReport.h), and what an exception that
+// reached no handler says written into the next crash report before the
+// process aborts (std::set_terminate). Uninstalling removes the signals'
+// handlers.
+foundation::TStartupStep CrashReportsStep();
 
 } // namespace bravel::shell

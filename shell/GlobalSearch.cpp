@@ -248,8 +248,8 @@ public:
   }
 };
 
-} // namespace
-
+// Lines added to or deleted from any code view shift the panel's rows of
+// its source (installed once, by the panel).
 void InstallSearchLineFollower() {
   static TSearchLineFollower *follower = nullptr;
   if (follower || !qApp)
@@ -258,6 +258,8 @@ void InstallSearchLineFollower() {
   follower->setParent(qApp);
   qApp->installEventFilter(follower);
 }
+
+} // namespace
 
 TSearchResultPanel::TSearchResultPanel(QWidget *owner)
     : TBRPanel(owner, 7, 2, 13, dpBottom, "Search Result", "SearchResult") {

@@ -53,10 +53,6 @@ QString SearchResultHtml(const std::string &lineText);
 // match; false when there is nothing to open.
 bool OpenSearchResult(const TSearchResult &result);
 
-// Lines added to or deleted from any code view shift the panel's rows of
-// its source (installed once, by the panel).
-void InstallSearchLineFollower();
-
 // The "SearchResult" panel. Each row owns its result. Main thread only.
 class TSearchResultPanel : public TBRPanel {
 public:

@@ -15,6 +15,7 @@
 
 #include "foundation/Folders.h"
 #include "foundation/gui/MessageDialogs.h"
+#include "foundation/ServiceRegistry.h"
 #include "project/ItemKinds.h"
 #include "project/Messages.h"
 #include "project/Project.h"
@@ -27,6 +28,7 @@
 #include "shell/ProjectCommands.h"
 #include "shell/ProjectMainFrame.h"
 #include "shell/Splash.h"
+#include "shell/ShellHost.h"
 
 namespace bravel::shell {
 
@@ -37,7 +39,6 @@ project::TBRProject *OpenProject() {
   return manager ? manager->Project : nullptr;
 }
 
-TProjectConverterFactory GConverterFactory;
 
 // The languages a project can be saved in, in the order of their numbers.
 constexpr const char *SaveAsLanguages[] = {"Bravel Pascal", "Bravel Basic", "Bravel C#"};
@@ -96,28 +97,17 @@ void SaveActiveItemAs() {
   project::ProjectManager()->SaveItemAs(*ActiveProjectItem());
 }
 
-void SetProjectConverterFactory(TProjectConverterFactory factory) { GConverterFactory = std::move(factory); }
-
 std::unique_ptr<project::TProjectConverter> MakeProjectConverter() {
-  return GConverterFactory ? GConverterFactory() : nullptr;
+  TCompilerCommands *commands = CompilerCommands();
+  return commands ? commands->MakeProjectConverter() : nullptr;
 }
 
-namespace {
-std::function<bool()> GLanguageWizard;
+bool RunProjectLanguageWizard() {
+  TShellHost *host = ShellHost();
+  return host && host->RunProjectLanguageWizard();
 }
 
-void SetProjectLanguageWizard(std::function<bool()> wizard) { GLanguageWizard = std::move(wizard); }
-bool RunProjectLanguageWizard() { return GLanguageWizard && GLanguageWizard(); }
-
-namespace {
-TPageURLCommands &PageURLCommandsHeld() {
-  static TPageURLCommands commands;
-  return commands;
-}
-} // namespace
-
-void SetPageURLCommands(TPageURLCommands commands) { PageURLCommandsHeld() = std::move(commands); }
-const TPageURLCommands &PageURLCommands() { return PageURLCommandsHeld(); }
+TPageDialogs *PageDialogs() { return foundation::FindService<TPageDialogs>(); }
 
 bool SaveOpenProjectAs(const std::string &fileName, int language) {
   project::TBRProject *project = OpenProject();
@@ -127,8 +117,8 @@ bool SaveOpenProjectAs(const std::string &fileName, int language) {
   SaveAllDocuments();
   const int projectLanguage = project->GetCodeLanguage();
   std::unique_ptr<project::TProjectConverter> converter;
-  if (language != projectLanguage && GConverterFactory)
-    converter = GConverterFactory();
+  if (language != projectLanguage)
+    converter = MakeProjectConverter();
   try {
     project::TProjectSaveAs command(project->FileName, projectLanguage, fileName, language);
     command.Execute(converter.get());

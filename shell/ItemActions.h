@@ -36,26 +36,32 @@ bool CanSaveActiveItemAs();
 // Exports the current tab's item into a file the save dialog chooses.
 void SaveActiveItemAs();
 
-// Converts item code between languages for a project save-as; the
-// program installs the compiler's. Without one a change of language is
-// refused with the save-as' own message.
-using TProjectConverterFactory = std::function<std::unique_ptr<project::TProjectConverter>()>;
-void SetProjectConverterFactory(TProjectConverterFactory factory);
-// The installed factory's converter; nullptr without one.
+// The compiler's converter of item code between languages for a project
+// save-as (ProjectCommands.h); nullptr without one.
 std::unique_ptr<project::TProjectConverter> MakeProjectConverter();
-// The project language conversion the program installs (Convert
-// Language); without one the command does nothing.
-void SetProjectLanguageWizard(std::function<bool()> wizard);
+// Convert Language through the shell's host (ShellHost.h); without one the
+// command does nothing.
 bool RunProjectLanguageWizard();
-// The page address commands the program installs: Manage URLs over the
-// open project, and a page's Edit URL, URL Parameters and Page SEO; an empty one
-// does nothing.
-struct TPageURLCommands {
-  std::function<bool()> ManageURLs;
-  std::function<bool(project::TBRProjectItem &page)> EditPageAddress, PageParameters, PageSEO;
+// The page dialogs, which the shell's dialogs register
+// (foundation/ServiceRegistry.h; shell/dialogs/PageURLDialogs.h); without
+// them New Page asks for the name alone and the page address commands are
+// off. Main thread.
+class TPageDialogs {
+public:
+  virtual ~TPageDialogs() = default;
+  // New Page's template dialog: 1 with a template page and a name chosen, 0
+  // when cancelled, -1 when it has nothing to offer (the name is then asked
+  // for alone).
+  virtual int NewPage(project::TBRProjectItem *&templatePage, std::string &name) = 0;
+  // Manage URLs over the open project, and a page's Edit URL, URL
+  // Parameters and Page SEO: true when confirmed.
+  virtual bool ManageURLs() = 0;
+  virtual bool EditPageAddress(project::TBRProjectItem &page) = 0;
+  virtual bool PageParameters(project::TBRProjectItem &page) = 0;
+  virtual bool PageSEO(project::TBRProjectItem &page) = 0;
 };
-void SetPageURLCommands(TPageURLCommands commands);
-const TPageURLCommands &PageURLCommands();
+// The registered dialogs; nullptr without.
+TPageDialogs *PageDialogs();
 // Writes the open project under fileName, its code in language (0 Pascal,
 // 1 Basic, 2 C#); a failure is shown as an error. False on a failure.
 bool SaveOpenProjectAs(const std::string &fileName, int language);

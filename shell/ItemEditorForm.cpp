@@ -28,19 +28,11 @@
 #include "shell/RibbonActions.h"
 #include "shell/RibbonManager.h"
 #include "shell/RobotEvents.h"
+#include "shell/ShellHost.h"
 
 namespace bravel::shell {
 
 namespace gui = foundation::gui;
-
-namespace {
-TFrameViewMaker &FrameViewMaker() {
-  static TFrameViewMaker maker;
-  return maker;
-}
-} // namespace
-
-void SetFrameViewMaker(TFrameViewMaker maker) { FrameViewMaker() = std::move(maker); }
 
 TItemEditorForm *EditorFormOf(project::TBRProjectItem &item) {
   return item.Editor ? static_cast<TItemEditorForm *>(item.Editor->View.get()) : nullptr;
@@ -136,8 +128,9 @@ QWidget *TItemEditorForm::FrameWidget(project::TItemEditorFrame &frame) {
       widget->hide();
       layout()->addWidget(widget);
     }
-  if (!widget && FrameViewMaker())
-    if ((widget = FrameViewMaker()(frame, this))) {
+  // The window of a frame the shell does not make itself (a designer's).
+  if (TShellHost *host = ShellHost(); !widget && host)
+    if ((widget = host->MakeFrameView(frame, this))) {
       widget->hide();
       layout()->addWidget(widget);
     }

@@ -59,11 +59,6 @@ private:
   std::string FProjectCodeFrame;
 };
 
-// The window of a frame the shell does not make itself (a designer's), or
-// nullptr; the start-up installs it.
-using TFrameViewMaker = std::function<QWidget *(project::TItemEditorFrame &frame, QWidget *parent)>;
-void SetFrameViewMaker(TFrameViewMaker maker);
-
 // The editor form of an item, nullptr without one.
 TItemEditorForm *EditorFormOf(project::TBRProjectItem &item);
 

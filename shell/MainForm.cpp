@@ -77,6 +77,7 @@
 #include "shell/FormDesignerRibbon.h"
 #include "shell/ThemeGalleries.h"
 #include "shell/WSDLPublishing.h"
+#include "shell/ShellHost.h"
 #include "themes/RecentFonts.h"
 
 namespace bravel::shell {
@@ -89,8 +90,6 @@ namespace {
 bool GStarting = true;
 bool GClosing = false;
 TMainForm *GMainForm = nullptr;
-TProjectOpener GProjectOpener;
-std::function<void()> GStartupOpener;
 
 constexpr uint32_t HandledMessages[] = {wm::IdeStartup,       wm::ProjectClosed,   wm::RunRibbonAction,
                                         wm::RefreshWatches,   wm::DebuggerStepOver, wm::DebuggerContinue,
@@ -108,26 +107,36 @@ std::string FormatOneDecimal(double value) {
   return text;
 }
 
-TSettingsPart &SettingsPart() {
-  static TSettingsPart part;
-  return part;
-}
-
 void OpenProjectFile(const std::string &fileName) {
-  if (!GProjectOpener) {
+  TShellHost *host = ShellHost();
+  if (!host) {
     foundation::ReportError(messages::NoProjectReader);
     return;
   }
-  GProjectOpener(fileName);
+  host->OpenProject(fileName);
 }
 
 } // namespace
 
+// The Output and search result panels, cleared when a project closes.
+class TMainForm::TMainFormPanels final : public TProjectPanels {
+public:
+  explicit TMainFormPanels(TMainForm &form) : FForm(form) {}
+  void ClearPanels() override {
+    FForm.ClearOutput();
+    if (TSearchResultPanel *results = SearchResultPanel()) {
+      results->Clear();
+      results->Finish(false);
+    }
+  }
+
+private:
+  TMainForm &FForm;
+};
+
 bool IsStarting() { return GStarting; }
 void SetStarting(bool starting) { GStarting = starting; }
 bool IsClosing() { return GClosing; }
-void SetProjectOpener(TProjectOpener opener) { GProjectOpener = std::move(opener); }
-void SetStartupOpener(std::function<void()> opener) { GStartupOpener = std::move(opener); }
 
 double ParseConfigVersion(const std::string &text) {
   auto parse = [](const std::string &s, double &value) {
@@ -207,7 +216,7 @@ TMainForm::~TMainForm() {
   BindMessages(false);
   if (TStatusbarManager *manager = StatusbarManager())
     manager->SetStatusBar(nullptr);
-  SetClearPanelsHook({});
+  foundation::UnregisterService<TProjectPanels>(FProjectPanels.get());
   if (TRibbonManager *ribbon = RibbonManagerIfMade())
     ribbon->OnChanged = nullptr;
   foundation::UnregisterService<project::TItemEditorHost>();
@@ -225,7 +234,6 @@ TMainForm::~TMainForm() {
 
 TMainForm *TMainForm::Instance() { return GMainForm; }
 
-void SetSettingsPart(TSettingsPart part) { SettingsPart() = std::move(part); }
 
 void TMainForm::FormCreate() {
   setObjectName("MainForm");
@@ -276,13 +284,8 @@ void TMainForm::FormCreate() {
   outputLayout->setContentsMargins(0, 0, 0, 0);
   outputLayout->addWidget(FOutput);
   SetDockSitesVisible(false);
-  SetClearPanelsHook([this] {
-    ClearOutput();
-    if (TSearchResultPanel *results = SearchResultPanel()) {
-      results->Clear();
-      results->Finish(false);
-    }
-  });
+  FProjectPanels = std::make_unique<TMainFormPanels>(*this);
+  foundation::RegisterService<TProjectPanels>(FProjectPanels.get());
 
   // The ribbon: the ribbon tab forms merged by the ribbon manager, shown by
   // context, with the second application button bound to ACT_Run.
@@ -475,8 +478,8 @@ void TMainForm::LoadSettings() {
   themes::RecentFonts().LoadFrom(*ini);
   // The environment's options are read before any project view shows.
   EnvironmentOptions().Load();
-  if (SettingsPart())
-    SettingsPart()(*ini, false);
+  if (TShellHost *host = ShellHost())
+    host->Settings(*ini, false);
   if (state == 2)
     setWindowState(Qt::WindowMaximized);
   else if (state == 1)
@@ -530,8 +533,8 @@ void TMainForm::SaveSettings() {
     ini->WriteInteger("General", "Top", normal.top());
     ini->WriteInteger("General", "Width", normal.width());
     ini->WriteInteger("General", "Height", normal.height());
-    if (SettingsPart())
-      SettingsPart()(*ini, true);
+    if (TShellHost *host = ShellHost())
+      host->Settings(*ini, true);
     ini->UpdateFile();
   } catch (const std::exception &e) {
     // A settings file that cannot be written is reported like any other
@@ -601,8 +604,8 @@ void TMainForm::WMStartup() {
   try {
     // The project named on the command line, or the restored desktop.
     const QStringList args = QCoreApplication::arguments();
-    if (GStartupOpener)
-      GStartupOpener();
+    if (TShellHost *host = ShellHost())
+      host->OpenStartup();
     else if (args.size() > 1 && project::TProjectManager::IsProjectFileName(args[1].toStdString()))
       OpenProjectFile(args[1].toStdString());
   } catch (const std::exception &e) {

@@ -62,19 +62,6 @@ double ParseConfigVersion(const std::string &text);
 // pixels around its centre); without a monitor, from the screen size.
 windowing::TRect MainWindowBounds(const windowing::TRect *workArea, int screenWidth, int screenHeight);
 
-// Opens a project file; installed by the project layer once it can open one.
-using TProjectOpener = std::function<void(const std::string &fileName)>;
-void SetProjectOpener(TProjectOpener opener);
-// Opens what the environment starts with (the project on the command line,
-// or the last desktop) in the main window's deferred start-up step;
-// installed by the program's start-up. Without one, a project file named
-// first on the command line goes to the project opener.
-void SetStartupOpener(std::function<void()> opener);
-// What the program keeps in the main window's configuration file beside the
-// window's own settings (the completion history): read as the window reads
-// its settings, written before the file is stored.
-using TSettingsPart = std::function<void(foundation::TXMLIniFile &file, bool write)>;
-void SetSettingsPart(TSettingsPart part);
 
 // The main window. One per process, main thread; made by the start-up after
 // the project manager exists.
@@ -170,6 +157,9 @@ private:
   TDocumentTabs *FDocumentTabs = nullptr;
   std::unique_ptr<TDocking> FDocking;
   std::unique_ptr<TShellItemEditorHost> FItemEditorHost;
+  // The panels the panel cleaner clears (RobotEvents.h TProjectPanels).
+  class TMainFormPanels;
+  std::unique_ptr<TMainFormPanels> FProjectPanels;
   std::vector<QWidget *> FHiddenDockPanels;
   QPlainTextEdit *FOutput = nullptr;
   TRibbonBar *FRibbon = nullptr;

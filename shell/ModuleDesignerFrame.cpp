@@ -53,6 +53,7 @@
 #include "shell/RobotEvents.h"
 #include "shell/StatusbarManager.h"
 #include "themes/gui/ColorDialogs.h"
+#include "foundation/ServiceRegistry.h"
 
 #include <Qsci/qsciscintillabase.h>
 
@@ -170,20 +171,7 @@ bool &ShowMethodContentOnlyFlag() {
   return value;
 }
 
-TCodeMemoSetup &MemoSetup() {
-  static TCodeMemoSetup setup;
-  return setup;
-}
-
-TCodeMenuExtension &MenuExtension() {
-  static TCodeMenuExtension extension;
-  return extension;
-}
-
-TCodeConverter &Converter() {
-  static TCodeConverter converter;
-  return converter;
-}
+TCodeViewServices *CodeViewServices() { return foundation::FindService<TCodeViewServices>(); }
 
 // The text as a stream stores it: without its final line break.
 std::string WithoutFinalBreak(std::string text) {
@@ -392,8 +380,8 @@ QWidget *TModuleDesignerFrame::CreateView(QWidget *parent) {
       return;
     QMenu *menu = CreateContextMenu(FMemo);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (MenuExtension())
-      MenuExtension()(*this, *FMemo, *menu, at);
+    if (TCodeViewServices *services = CodeViewServices())
+      services->ExtendMenu(*this, *FMemo, *menu, at);
     menu->popup(FMemo->mapToGlobal(at));
   });
   memo->SetRoutineJumpHandler([this](editor::gui::TBRCodeMemo &, editor::gui::TTextPos caret, bool toBody) {
@@ -423,8 +411,8 @@ QWidget *TModuleDesignerFrame::CreateView(QWidget *parent) {
     FillDropDowns();
   }));
   RefreshOutline();
-  if (MemoSetup())
-    MemoSetup()(*this, *memo);
+  if (TCodeViewServices *services = CodeViewServices())
+    services->SetUpMemo(*this, *memo);
   if (FPendingLine >= 0) {
     GotoLine(FPendingLine);
     FPendingLine = -1;
@@ -808,12 +796,13 @@ void TModuleDesignerFrame::GotoLine(int line) {
 
 bool TModuleDesignerFrame::CanConvertTo(int language) {
   std::string text;
-  return Converter() && Converter()(*this, language, text);
+  TCodeViewServices *services = CodeViewServices();
+  return services && services->ConvertCode(*this, language, text);
 }
 
 bool TModuleDesignerFrame::ConvertToLanguage(int language) {
   std::string text;
-  if (!Converter() || !Converter()(*this, language, text)) {
+  if (TCodeViewServices *services = CodeViewServices(); !services || !services->ConvertCode(*this, language, text)) {
     if (TStatusbarManager *status = StatusbarManager())
       status->SetPanelText(3, messages::UnitNotBound);
     return false;
@@ -1104,7 +1093,6 @@ std::unique_ptr<TRibbonTabForm> CreateCodeEditorRibbonTabForm() {
 
 bool ShowMethodContentOnly() { return ShowMethodContentOnlyFlag(); }
 void SetShowMethodContentOnly(bool value) { ShowMethodContentOnlyFlag() = value; }
-void SetCodeConverter(TCodeConverter converter) { Converter() = std::move(converter); }
 
 void TModuleDesignerFrame::ApplySmartTags(const compiler::model::TCodeEntity *statement) {
   FSource->SmartTags().Clear();
@@ -1153,8 +1141,6 @@ void TModuleDesignerFrame::RunSmartTag(const editor::gui::TSmartTag &tag, const 
     return;
   }
 }
-void SetCodeMemoSetup(TCodeMemoSetup setup) { MemoSetup() = std::move(setup); }
-void SetCodeMenuExtension(TCodeMenuExtension extension) { MenuExtension() = std::move(extension); }
 
 
 void TModuleDesignerFrame::EditColorLiteral(const editor::gui::TSmartTag &tag) {

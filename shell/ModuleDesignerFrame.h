@@ -237,18 +237,22 @@ void FreeCodeEditorRibbon();
 bool ShowMethodContentOnly();
 void SetShowMethodContentOnly(bool value);
 
-// What the start-up gives the code views: the bound unit of a view printed
-// in another dialect (false when the view's unit is not bound).
-using TCodeConverter = std::function<bool(TModuleDesignerFrame &frame, int language, std::string &text)>;
-void SetCodeConverter(TCodeConverter converter);
-// What the start-up adds to each code view's editor as it is made
-// (completion, hints, live spelling), and to the editor's context menu as it
-// opens at a point of the editor (spelling entries).
-using TCodeMemoSetup = std::function<void(TModuleDesignerFrame &frame, editor::gui::TBRCodeMemo &memo)>;
-void SetCodeMemoSetup(TCodeMemoSetup setup);
-using TCodeMenuExtension =
-    std::function<void(TModuleDesignerFrame &frame, editor::gui::TBRCodeMemo &memo, QMenu &menu, const QPoint &at)>;
-void SetCodeMenuExtension(TCodeMenuExtension extension);
+// What the program gives the code views, registered by its start-up
+// (foundation/ServiceRegistry.h); without it a view converts nothing and its
+// editor is a plain one. Main thread.
+class TCodeViewServices {
+public:
+  virtual ~TCodeViewServices() = default;
+  // The bound unit of a view printed in another dialect (false when the
+  // view's unit is not bound).
+  virtual bool ConvertCode(TModuleDesignerFrame &frame, int language, std::string &text) = 0;
+  // What each code view's editor gets as it is made (completion, hints,
+  // live spelling), and the editor's context menu as it opens at a point of
+  // the editor (spelling entries).
+  virtual void SetUpMemo(TModuleDesignerFrame &frame, editor::gui::TBRCodeMemo &memo) = 0;
+  virtual void ExtendMenu(TModuleDesignerFrame &frame, editor::gui::TBRCodeMemo &memo, QMenu &menu,
+                          const QPoint &at) = 0;
+};
 
 
 // The editor's code view shown, nullptr when its single visible frame is

@@ -17,6 +17,7 @@
 #include "project/gui/MIMETypesDialog.h"
 #include "project/gui/ProjectKindDialog.h"
 #include "shell/DocumentTabs.h"
+#include "foundation/ServiceRegistry.h"
 
 namespace bravel::shell {
 
@@ -140,30 +141,26 @@ void EditProjectKindsCommand() {
     project::gui::EditProjectKinds(foundation::gui::MainForm(), *open);
 }
 
-namespace {
-TBuildCommand GBuildCommand;
-TCompilerControl GCompilerControl;
-} // namespace
-
-void SetCompilerControl(TCompilerControl control) { GCompilerControl = std::move(control); }
+TCompilerCommands *CompilerCommands() { return foundation::FindService<TCompilerCommands>(); }
 
 void ClearCompilerCacheCommand() {
-  if (ProjectIsOpen() && GCompilerControl.ClearCache)
-    GCompilerControl.ClearCache();
+  if (TCompilerCommands *commands = CompilerCommands(); commands && ProjectIsOpen())
+    commands->ClearCache();
 }
 
 void StopCompilerCommand() {
-  if (GCompilerControl.Stop)
-    GCompilerControl.Stop();
+  if (TCompilerCommands *commands = CompilerCommands())
+    commands->Stop();
 }
 
-bool CanStopCompiler() { return GCompilerControl.CanStop && GCompilerControl.CanStop(); }
-
-void SetBuildCommand(TBuildCommand command) { GBuildCommand = std::move(command); }
+bool CanStopCompiler() {
+  TCompilerCommands *commands = CompilerCommands();
+  return commands && commands->CanStop();
+}
 
 void RunBuildCommand(bool full) {
-  if (GBuildCommand)
-    GBuildCommand(full);
+  if (TCompilerCommands *commands = CompilerCommands())
+    commands->Build(full);
 }
 
 } // namespace bravel::shell

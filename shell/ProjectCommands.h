@@ -3,7 +3,18 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+
+namespace bravel::database {
+class TDatabase;
+}
+
+namespace bravel::project {
+class TBRProject;
+class TBRProjectItem;
+class TProjectConverter;
+} // namespace bravel::project
 
 namespace bravel::shell {
 
@@ -40,22 +51,40 @@ void OpenProjectResourcesCommand();
 // Folder".
 std::string ProjectResourcesCaption();
 
-// The Compile and Build commands (full: Build) on the open project; the
-// program installs what runs them (nullptr: they do nothing).
-using TBuildCommand = std::function<void(bool full)>;
-void SetBuildCommand(TBuildCommand command);
-void RunBuildCommand(bool full);
-
-// What the program's compiler does for "Clear Compiler Cache" (the open
-// project's cache cleared in a foreground run) and "Abort" (the background
-// compilation stopped, possible while a run with load and bind goes on).
-// Missing members do nothing and Abort stays disabled.
-struct TCompilerControl {
-  std::function<void()> ClearCache;
-  std::function<void()> Stop;
-  std::function<bool()> CanStop;
+// What the program's compiler does for the shell's commands; the program
+// registers it (foundation/ServiceRegistry.h). Without one the commands do
+// nothing, Abort stays disabled, a change of language in Save Project As is
+// refused with the save-as' own message and the databases the layer opens
+// keep no shared table definitions. Main thread.
+class TCompilerCommands {
+public:
+  virtual ~TCompilerCommands() = default;
+  // Compile and Build (full) on the open project.
+  virtual void Build(bool full) = 0;
+  // Run (ProjectCommands: RunProjectCommand) and Preview of one form or
+  // report: a build when needed, then the debug session.
+  virtual void Run(project::TBRProject &project) = 0;
+  virtual void Preview(project::TBRProject &project, project::TBRProjectItem &item) = 0;
+  // "Clear Compiler Cache": the open project's cache cleared in a
+  // foreground run.
+  virtual void ClearCache() = 0;
+  // "Abort": the background compilation stopped, possible while a run with
+  // load and bind goes on.
+  virtual void Stop() = 0;
+  virtual bool CanStop() = 0;
+  // Converts item code between languages for a project save-as; nullptr
+  // when there is nothing to convert with.
+  virtual std::unique_ptr<project::TProjectConverter> MakeProjectConverter() = 0;
+  // The compiler's table-definition cache of a database the layer opens,
+  // removed again as it closes.
+  virtual void RegisterDatabaseCache(database::TDatabase &database) = 0;
+  virtual void RemoveDatabaseCache(database::TDatabase &database) = 0;
 };
-void SetCompilerControl(TCompilerControl control);
+// The registered commands; nullptr without.
+TCompilerCommands *CompilerCommands();
+
+// The Compile and Build commands (full: Build) on the open project.
+void RunBuildCommand(bool full);
 void ClearCompilerCacheCommand();
 void StopCompilerCommand();
 bool CanStopCompiler();

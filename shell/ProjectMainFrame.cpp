@@ -43,13 +43,14 @@
 #include "shell/StatusbarManager.h"
 #include "shell/ThemeGalleries.h"
 #include "shell/ThumbnailsMgr.h"
+#include "shell/ProjectCommands.h"
+#include "shell/ItemActions.h"
 
 namespace bravel::shell {
 
 namespace {
 
 TProjectMainFrame *GActive = nullptr;
-TPreviewCommand GPreview;
 
 // Rank of a kind in the view's order (pages come before all of them).
 int KindRank(int kind) {
@@ -746,12 +747,11 @@ void TProjectMainFrame::PackageSettings() {
     package->ShowSettingsDialog(result);
 }
 
-void SetPreviewCommand(TPreviewCommand command) { GPreview = std::move(command); }
-
 bool PreviewItem(project::TBRProject &project, project::TBRProjectItem &item) {
-  if (!GPreview)
+  TCompilerCommands *commands = CompilerCommands();
+  if (!commands)
     return false;
-  GPreview(project, item);
+  commands->Preview(project, item);
   return true;
 }
 
@@ -818,25 +818,16 @@ project::TBRProjectItem *TProjectMainFrame::NewPage(project::TBRProjectItem *bas
   return made;
 }
 
-namespace {
-TNewPageDialog &NewPageDialog() {
-  static TNewPageDialog dialog;
-  return dialog;
-}
-} // namespace
-
-void SetNewPageDialog(TNewPageDialog dialog) { NewPageDialog() = std::move(dialog); }
-
 void RunNewPageCommand() {
   project::TProjectManager *manager = project::ProjectManager();
   project::TBRProject *project = manager ? manager->Project : nullptr;
   if (!project)
     return;
   // A page of one of the project's templates.
-  if (NewPageDialog()) {
+  if (TPageDialogs *dialogs = PageDialogs()) {
     project::TBRProjectItem *base = nullptr;
     std::string chosen;
-    const int answer = NewPageDialog()(base, chosen);
+    const int answer = dialogs->NewPage(base, chosen);
     if (answer == 0)
       return;
     if (answer > 0) {
@@ -873,9 +864,9 @@ void TProjectMainFrame::ShowItemProperties() {
 
 void TProjectMainFrame::PreviewSelected() {
   const std::vector<project::TBRProjectItem *> items = SelectedItems();
-  if (items.empty() || !NoneSelectedArePackages() || !FProject.GetEditor() || !GPreview)
+  if (items.empty() || !NoneSelectedArePackages() || !FProject.GetEditor() || !CompilerCommands())
     return;
-  GPreview(FProject, *items.front());
+  PreviewItem(FProject, *items.front());
 }
 
 void TProjectMainFrame::UpdateCutMarks() {

@@ -190,11 +190,9 @@ private:
   int FShownCount = -1;
 };
 
-// Preview of one form or report: what the program installs (a build, then
-// the debug session showing the item). Nothing without one.
-using TPreviewCommand = std::function<void(project::TBRProject &project, project::TBRProjectItem &item)>;
-void SetPreviewCommand(TPreviewCommand command);
-// Runs the installed preview on the item; false without one.
+// Preview of one form or report through the compiler's commands
+// (ProjectCommands.h: a build, then the debug session showing the item);
+// false without them.
 bool PreviewItem(project::TBRProject &project, project::TBRProjectItem &item);
 
 // A page's content text: "I(" + form + "!!)I" + the form's sub-form list.
@@ -205,11 +203,6 @@ std::string NewPageNameProblem(project::TBRProject &project, const std::string &
 // ACT_NewPage: the name asked in "New Page" (the project's default page
 // name proposed), then the project view makes the page.
 void RunNewPageCommand();
-// The page template dialog the program installs: 1 with a template page
-// and a name chosen, 0 when cancelled, -1 when it has nothing to offer
-// (the name is then asked for alone).
-using TNewPageDialog = std::function<int(project::TBRProjectItem *&templatePage, std::string &name)>;
-void SetNewPageDialog(TNewPageDialog dialog);
 
 // The project view's commands for the action module (the actions whose
 // rows give the "Project" module the handler ProjectView): running one and

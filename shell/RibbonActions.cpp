@@ -47,7 +47,6 @@ constexpr const char *ActionModules[] = {"Common", "Table",    "Query",    "Repo
                                          "DataView", "QuerySQL", "Model", "DBGSource", "WebMethod", "Widget", "Page"};
 
 TRibbonActions *GModule = nullptr;
-TShortcutHook GShortcutHook;
 
 } // namespace
 
@@ -159,12 +158,10 @@ TRibbonActions::TRibbonActions() {
 
   LoadShortcuts();
   GModule = this;
-  SetShortcutHook([this](TShortCut shortCut) { return ExecuteShortcut(shortCut); });
   DataModuleCreate();
 }
 
 TRibbonActions::~TRibbonActions() {
-  SetShortcutHook({});
   if (GModule == this)
     GModule = nullptr;
   SaveShortcuts();
@@ -559,8 +556,7 @@ TRibbonActions *RibbonActionsIfMade() { return GModule; }
 
 void FreeRibbonActions() { delete GModule; }
 
-void SetShortcutHook(TShortcutHook hook) { GShortcutHook = std::move(hook); }
 
-bool CallShortcutHook(TShortCut shortCut) { return GShortcutHook && GShortcutHook(shortCut); }
+bool CallShortcutHook(TShortCut shortCut) { return GModule && GModule->ExecuteShortcut(shortCut); }
 
 } // namespace bravel::shell

@@ -229,10 +229,8 @@ TRibbonActions &RibbonActions();
 TRibbonActions *RibbonActionsIfMade();
 void FreeRibbonActions();
 
-// The shortcut hook the main window calls for each key it does not handle
-// itself; installed by the action module while it lives.
-using TShortcutHook = std::function<bool(TShortCut)>;
-void SetShortcutHook(TShortcutHook hook);
+// What the main window calls for each key it does not handle itself: the
+// action module's shortcut while it lives; false without one.
 bool CallShortcutHook(TShortCut shortCut);
 
 } // namespace bravel::shell

@@ -298,13 +298,13 @@ QWidget *ContextMenuSource(QWidget *target) {
   return nullptr;
 }
 
-void InstallDefaultPopupMenu() {
+static void InstallDefaultPopupMenu() {
   if (!Filter())
     Filter() = new TDefaultPopupFilter(qApp);
   qApp->installEventFilter(Filter());
 }
 
-void RemoveDefaultPopupMenu() {
+static void RemoveDefaultPopupMenu() {
   delete Filter().data();
   DefaultFrm().reset();
 }
@@ -568,5 +568,7 @@ void SetControlClassIcons(QMenu &menu) {
     if (!entry->objectName().isEmpty() && entry->icon().isNull())
       entry->setIcon(ControlClassIcon(entry->objectName().toStdString()));
 }
+
+foundation::TStartupStep DefaultPopupMenuStep() { return {"DefaultPopupMenu", InstallDefaultPopupMenu, RemoveDefaultPopupMenu, {}}; }
 
 } // namespace bravel::shell

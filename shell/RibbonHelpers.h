@@ -3,6 +3,8 @@
 // the icons and names of control classes.
 #pragma once
 
+#include "foundation/StartupStep.h"
+
 #include <QPointer>
 
 #include <functional>
@@ -76,8 +78,7 @@ QWidget *ContextMenuSource(QWidget *target);
 // An event filter on the application: every right click (or menu key) on
 // an edit without a menu source shows the default menu at the pointer; one
 // whose parent has a menu shows that parent's. Removed again at shut-down.
-void InstallDefaultPopupMenu();
-void RemoveDefaultPopupMenu();
+foundation::TStartupStep DefaultPopupMenuStep();
 
 // The forms of the project's forms list that a gallery offers, in list
 // order: not exclude itself, not the form that serves as the default page

@@ -28,13 +28,13 @@
 #include "project/ProjectItem.h"
 #include "project/ProjectItemData.h"
 #include "project/ProjectManager.h"
+#include "foundation/ServiceRegistry.h"
 
 namespace bravel::shell {
 
 namespace {
 
 std::unique_ptr<TRobotEventManager> GManager;
-TClearPanelsHook GClearPanels;
 
 project::TBRProjectItem *ItemOf(TRobotEvent &event) {
   auto *change = dynamic_cast<TProjectItemChangeEvent *>(&event);
@@ -533,8 +533,8 @@ TBackgroundCompilerRobot::TBackgroundCompilerRobot() {
 TPanelCleanerRobot::TPanelCleanerRobot() {
   On({rk::ItemOpened}, NothingToUpdate);
   On({rk::ItemClosed}, [](TRobotEvent &event) {
-    if (IsProjectItem(event) && GClearPanels)
-      GClearPanels();
+    if (TProjectPanels *panels = foundation::FindService<TProjectPanels>(); panels && IsProjectItem(event))
+      panels->ClearPanels();
   });
 }
 
@@ -617,8 +617,6 @@ void CreateRobots() {
   new TRelationshipUpdaterRobot;
   new TDependencyUpdaterRobot;
 }
-
-void SetClearPanelsHook(TClearPanelsHook hook) { GClearPanels = std::move(hook); }
 
 void InvalidateSystemCatalog(project::TBRProject &project) {
   if (project.Closing)

@@ -231,10 +231,14 @@ void CreateRobots();
 using TRelationshipUpdate = std::function<void(TRobotEvent &event)>;
 void SetRelationshipUpdate(TRelationshipUpdate update);
 
-// What the panel cleaner clears when a project closes; the main window
-// installs it.
-using TClearPanelsHook = std::function<void()>;
-void SetClearPanelsHook(TClearPanelsHook hook);
+// What the panel cleaner clears when a project closes (the Output and
+// search result panels): the main window registers it while it lives
+// (foundation/ServiceRegistry.h). Main thread.
+class TProjectPanels {
+public:
+  virtual ~TProjectPanels() = default;
+  virtual void ClearPanels() = 0;
+};
 
 // The project's pages, URLs or search texts changed outside an item event:
 // the generated catalog units are loaded and built again.

@@ -106,7 +106,8 @@ int RunCallbackSelfTest(int argc, char **argv) {
   fs::create_directories(project.BuildFolder() + "/lib two", error);
 
   TSelfTestServices services;
-  InstallDebugger(services);
+  const foundation::TStartupStep debuggerStep = DebuggerStep(services);
+  debuggerStep.Install();
   debug::BindDebuggerMessages();
   foundation::SetMainWindowClosing(false);
   foundation::SetMainWindowHasHandle(true);
@@ -158,7 +159,7 @@ int RunCallbackSelfTest(int argc, char **argv) {
     dlclose(library);
   debug::SetDebugInfoReaderFactory(nullptr);
   debugger.ClearProject(&project);
-  UninstallDebugger();
+  debuggerStep.Uninstall();
   foundation::SetMainWindowExists(false);
   fs::remove_all(project.Folder, error);
   return result;

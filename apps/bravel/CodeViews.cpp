@@ -58,6 +58,8 @@
 #include "shell/dialogs/ProjectImage.h"
 #include "shell/dialogs/StringsEditForm.h"
 #include "shell/inspector/PropertyEditors.h"
+#include "foundation/ServiceRegistry.h"
+#include "apps/bravel/Intellisense.h"
 
 namespace bravel::app {
 
@@ -293,23 +295,54 @@ void ControlNameChanged(project::TProjectItemEditor &editor, controls::TBRContro
   RefreshCodeViews(editor);
 }
 
+namespace {
+
+// Designed items open with their design shown and their code views beside
+// it; a web method's code opens beside its parameter grid.
+class TCodeViewItemViews final : public designers::gui::TDesignerItemViews {
+public:
+  std::unique_ptr<project::TProjectItemEditor> MakeEditor(designers::TBRDesignedForm &item) override {
+    auto editor = std::make_unique<designers::gui::TBRDesignedFormEditor>(item);
+    shell::CreateCodeFrames(*editor);
+    ConnectDesigner(*editor);
+    return editor;
+  }
+  void AddWebMethodCodeFrames(project::TProjectItemEditor &editor) override { shell::CreateCodeFrames(editor); }
+};
+
+// The code views convert their bound unit into another dialect; their
+// editors get completion, hints and live spelling (Intellisense.h).
+class TProgramCodeViewServices final : public shell::TCodeViewServices {
+public:
+  bool ConvertCode(shell::TModuleDesignerFrame &frame, int language, std::string &text) override {
+    return PrintBoundUnit(frame, language, text);
+  }
+  void SetUpMemo(shell::TModuleDesignerFrame &frame, editor::gui::TBRCodeMemo &memo) override {
+    SetUpCodeMemo(frame, memo);
+  }
+  void ExtendMenu(shell::TModuleDesignerFrame &frame, editor::gui::TBRCodeMemo &memo, QMenu &menu,
+                  const QPoint &at) override {
+    ExtendCodeMenu(frame, memo, menu, at);
+  }
+};
+
+TCodeViewItemViews GItemViews;
+TProgramCodeViewServices GCodeViewServices;
+// The two above over the designers' own views (put back at shut-down).
+foundation::TServiceRegistry &CodeViewRegistrations() {
+  static foundation::TServiceRegistry registry;
+  return registry;
+}
+
+} // namespace
+
 static void InstallCodeViews() {
-  // Designed items open with their design shown and their code views
-  // beside it.
-  designers::SetDesignedFormEditorFactory(
-      [](designers::TBRDesignedForm &item) -> std::unique_ptr<project::TProjectItemEditor> {
-        auto editor = std::make_unique<designers::gui::TBRDesignedFormEditor>(item);
-        shell::CreateCodeFrames(*editor);
-        ConnectDesigner(*editor);
-        return editor;
-      });
-  // A web method's code opens beside its parameter grid.
-  designers::SetWebMethodCodeFrames([](project::TProjectItemEditor &editor) { shell::CreateCodeFrames(editor); });
+  CodeViewRegistrations().Register<designers::TDesignedItemViews>(GItemViews);
+  CodeViewRegistrations().Register<shell::TCodeViewServices>(GCodeViewServices);
   // The environment option of the method drop-down.
   const auto ini = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", true, false, true);
   shell::SetShowMethodContentOnly(ini && ini->ReadBool("Editor", "ShowMethodContentOnly", false));
   shell::RibbonManager().RegisterRibbonFactory(shell::CreateCodeEditorRibbonTabForm);
-  shell::SetCodeConverter(PrintBoundUnit);
 }
 
 namespace {
@@ -705,8 +738,7 @@ static void InstallInspectorServices() {
 static void UninstallInspectorServices() { shell::inspector::SetInspectorServices({}); }
 
 static void UninstallCodeViews() {
-  designers::SetWebMethodCodeFrames(nullptr);
-  shell::SetCodeConverter(nullptr);
+  CodeViewRegistrations().Clear();
   shell::FreeCodeEditorRibbon();
 }
 

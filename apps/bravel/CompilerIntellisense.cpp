@@ -1,6 +1,7 @@
 // The intellisense services over the compiler and the open project.
 #include "apps/bravel/CompilerIntellisense.h"
 
+#include "apps/bravel/Intellisense.h"
 #include "compiler/build/CompletionBind.h"
 #include "compiler/build/Compiler.h"
 #include "project/compilation/ProjectProgrammes.h"
@@ -34,17 +35,14 @@ public:
   std::string UnitName(const rtl::TObjectHandle &item) override;
   bool StartWork(const is::TIntellisenseWork &work) override;
   bool WorkBusy() override;
-  bool KeyWaiting() override { return FKeyWaiting && FKeyWaiting(); }
+  bool KeyWaiting() override { return IntellisenseKeyWaiting(); }
   void ServeActions() override;
-
-  void SetKeyWaitingProbe(std::function<bool()> probe) { FKeyWaiting = std::move(probe); }
 
   // The worker's side: the request StartWork handed over, its text bound by
   // the compiler. The compiler's intellisense task.
   void RunPending();
 
 private:
-  std::function<bool()> FKeyWaiting;
   std::mutex FLock;
   bool FHasPending = false;
   is::TIntellisenseWork FPending;
@@ -134,8 +132,6 @@ public:
 
 TPendingWorkTask GPendingWork;
 
-} // namespace
-
 void InstallCompilerIntellisense() {
   if (!GServices)
     GServices = std::make_unique<TCompilerIntellisenseServices>();
@@ -150,9 +146,10 @@ void UninstallCompilerIntellisense() {
   GServices.reset();
 }
 
-void SetIntellisenseKeyWaitingProbe(std::function<bool()> probe) {
-  if (GServices)
-    GServices->SetKeyWaitingProbe(std::move(probe));
+} // namespace
+
+foundation::TStartupStep CompilerIntellisenseStep() {
+  return {"CompilerIntellisense", InstallCompilerIntellisense, UninstallCompilerIntellisense, {}};
 }
 
 } // namespace bravel::app

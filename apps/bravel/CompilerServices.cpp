@@ -499,6 +499,8 @@ private:
 
 } // namespace
 
+namespace {
+
 void InstallBuildServices(compiler::build::TCompilerServices &services) {
   foundation::RegisterService<compiler::build::TCompilerServices>(&services);
   // The parsers' reserved words: the installed list, else the source tree's.
@@ -523,7 +525,7 @@ void InstallBuildServices(compiler::build::TCompilerServices &services) {
   // Tables, queries, forms, reports, widgets, web methods and the
   // application unit get their code while they load.
   compiler::codegen::SetInlineItemDataSource(ReadProjectItemData);
-  InstallDesignControls();
+  DesignControlsStep().Install();
   compiler::codegen::InstallInlineCodeGenerators(ProgramInlineItemKinds, ProgramBrowserInlineItemKinds);
   foundation::RegisterService<compiler::loaders::TProgrammeLoadServices>(&GLoadServices);
   compiler::loaders::SetRunStoppedQuery(RunStopped);
@@ -538,17 +540,17 @@ void InstallBuildServices(compiler::build::TCompilerServices &services) {
   compiler::build::RegisterWikiTask();
   // A build adds the pictures of the navigation buttons the project's
   // forms use.
-  InstallNavigationResources();
+  NavigationResourcesStep().Install();
   // And the style data and image bundles of its documents' control styles.
-  InstallStyleDataWriter();
+  StyleDataWriterStep().Install();
 }
 
 void UninstallBuildServices() {
   // Request threads may be waiting for the main thread: they are served
   // while they end.
   compiler::build::FreeCompiler();
-  UninstallNavigationResources();
-  UninstallStyleDataWriter();
+  NavigationResourcesStep().Uninstall();
+  StyleDataWriterStep().Uninstall();
   compiler::build::FreeAllDBCaches();
   for (uint16_t bit : {compiler::build::tbClearCache, compiler::build::tbValidateCache, compiler::build::tbLoadAndBind,
                        compiler::build::tbGenerateCode, compiler::build::tbPlatformBuild, compiler::build::tbPackage,
@@ -564,35 +566,25 @@ void UninstallBuildServices() {
   foundation::UnregisterService<compiler::build::TCompilerServices>();
 }
 
-static void InstallCompilerServices() {
-  InstallBuildServices(GServices);
-  gui::SetOffThreadMessageHook(compiler::build::WriteOffThreadMessage);
-  // Save Project As into another language prints the open project's units.
-  shell::SetProjectConverterFactory([]() -> std::unique_ptr<project::TProjectConverter> {
-    project::TProjectManager *manager = project::ProjectManager();
-    if (!manager || !manager->Project)
-      return nullptr;
-    return std::make_unique<TOpenProjectConverter>(*manager->Project);
-  });
-  // Compile and Build load, bind, generate and run the outside compiler on
-  // the open project, in the foreground.
-  foundation::RegisterService<compiler::model::TCodeLocationNavigator>(&GNavigator);
-  // The databases the database layer opens share their table definitions
-  // with the compiler while they are open.
-  shell::SetCompilerCacheHooks(
-      [](database::TDatabase &database) { compiler::build::RegisterDBCache(&database); },
-      [](database::TDatabase &database) { compiler::build::UnregisterDBCache(&database); });
-  // A foreground build's query models read each table once, with its table
-  // units.
-  dbdesign::SetTableDefinitionLookup([](database::TDatabase &database,
-                                        std::unique_ptr<database::TDBTableDefinition> &own,
-                                        database::TDBTableDefinition *&shared) {
-    return compiler::build::LookUpCachedTableDefinition(database, own, shared);
-  });
-  // The code editor's completion and hints: the open project's code model,
-  // fresh lists through the compiler's completion worker.
-  InstallCompilerIntellisense();
-  shell::SetBuildCommand([](bool full) {
+} // namespace
+
+TStartupStep BuildServicesStep(compiler::build::TCompilerServices &services) {
+  return {"BuildServices", [&services] { InstallBuildServices(services); }, UninstallBuildServices, {}};
+}
+
+namespace {
+
+// The shell's commands on the compiler: Compile and Build load, bind,
+// generate and run the outside compiler on the open project, in the
+// foreground; Run and Preview build, then run the debug session; clearing
+// the cache runs in the foreground whatever the background option, and
+// Abort stops the background runs while one loads and binds; Save Project
+// As into another language prints the open project's units; the databases
+// the database layer opens share their table definitions with the compiler
+// while they are open.
+class TProgramCompilerCommands final : public shell::TCompilerCommands {
+public:
+  void Build(bool full) override {
     project::TProjectManager *manager = project::ProjectManager();
     if (!manager || !manager->Project)
       return;
@@ -602,59 +594,84 @@ static void InstallCompilerServices() {
                                                                : compiler::build::twBuild;
     if (compiler::build::GetCompiler().Compile(manager->Project, nullptr, false, word) && full)
       GenerateNodeImageAfterBuild(*manager->Project);
-  });
-  // Clearing the cache runs in the foreground whatever the background
-  // option; Abort stops the background runs while one loads and binds.
-  shell::SetCompilerControl(
-      {[] {
-         project::TProjectManager *manager = project::ProjectManager();
-         if (manager && manager->Project)
-           ClearCompilerCache(*manager->Project);
-       },
-       [] { compiler::build::GetCompiler().StopBackgroundCompilation(); },
-       [] {
-         const std::vector<uint16_t> running = compiler::build::GetCompiler().RunningTaskWords();
-         return std::any_of(running.begin(), running.end(),
-                            [](uint16_t word) { return (word & compiler::build::tbLoadAndBind) != 0; });
-       }});
-  // Run: a foreground build, then the debug session on the project.
+  }
   // The scripts of a build run under the debugger are never obfuscated.
-  shell::SetRunCommand([](project::TBRProject &project) {
+  void Run(project::TBRProject &project) override { BuildAndDebug(project, &project); }
+  void Preview(project::TBRProject &project, project::TBRProjectItem &item) override { BuildAndDebug(project, &item); }
+  void ClearCache() override {
+    project::TProjectManager *manager = project::ProjectManager();
+    if (FControl && manager && manager->Project)
+      ClearCompilerCache(*manager->Project);
+  }
+  void Stop() override {
+    if (FControl)
+      compiler::build::GetCompiler().StopBackgroundCompilation();
+  }
+  bool CanStop() override {
+    if (!FControl)
+      return false;
+    const std::vector<uint16_t> running = compiler::build::GetCompiler().RunningTaskWords();
+    return std::any_of(running.begin(), running.end(),
+                       [](uint16_t word) { return (word & compiler::build::tbLoadAndBind) != 0; });
+  }
+  std::unique_ptr<project::TProjectConverter> MakeProjectConverter() override {
+    project::TProjectManager *manager = project::ProjectManager();
+    if (!manager || !manager->Project)
+      return nullptr;
+    return std::make_unique<TOpenProjectConverter>(*manager->Project);
+  }
+  void RegisterDatabaseCache(database::TDatabase &database) override { compiler::build::RegisterDBCache(&database); }
+  void RemoveDatabaseCache(database::TDatabase &database) override { compiler::build::UnregisterDBCache(&database); }
+
+  // Clear, Abort and its state reach the compiler (false from the start of
+  // the shut-down on: the compiler is freed).
+  bool FControl = true;
+
+private:
+  static void BuildAndDebug(project::TBRProject &project, foundation::TBRObject *shown) {
     if (!compiler::build::GetCompiler().Compile(&project, nullptr, false, compiler::build::twCompileAndRun, true))
       return;
     try {
-      debug::Debugger().RunProject(&project);
+      debug::Debugger().RunProject(shown);
     } catch (const std::exception &error) {
       foundation::gui::ShowError(error.what());
     }
+  }
+};
+
+TProgramCompilerCommands GCompilerCommands;
+
+void InstallCompilerServices() {
+  BuildServicesStep(GServices).Install();
+  gui::SetOffThreadMessageHook(compiler::build::WriteOffThreadMessage);
+  GCompilerCommands.FControl = true;
+  foundation::RegisterService<shell::TCompilerCommands>(&GCompilerCommands);
+  foundation::RegisterService<compiler::model::TCodeLocationNavigator>(&GNavigator);
+  // A foreground build's query models read each table once, with its table
+  // units.
+  dbdesign::SetTableDefinitionLookup([](database::TDatabase &database,
+                                        std::unique_ptr<database::TDBTableDefinition> &own,
+                                        database::TDBTableDefinition *&shared) {
+    return compiler::build::LookUpCachedTableDefinition(database, own, shared);
   });
-  // Preview from the project view: the same, showing the chosen item.
-  shell::SetPreviewCommand([](project::TBRProject &project, project::TBRProjectItem &item) {
-    if (!compiler::build::GetCompiler().Compile(&project, nullptr, false, compiler::build::twCompileAndRun, true))
-      return;
-    try {
-      debug::Debugger().RunProject(&item);
-    } catch (const std::exception &error) {
-      foundation::gui::ShowError(error.what());
-    }
-  });
+  // The code editor's completion and hints: the open project's code model,
+  // fresh lists through the compiler's completion worker.
+  CompilerIntellisenseStep().Install();
 }
 
-static void UninstallCompilerServices() {
-  shell::SetCompilerControl({});
+void UninstallCompilerServices() {
+  GCompilerCommands.FControl = false;
   // The compiler's threads end before the services they call go.
   compiler::build::FreeCompiler();
-  UninstallCompilerIntellisense();
-  shell::SetBuildCommand(nullptr);
-  shell::SetRunCommand(nullptr);
-  shell::SetPreviewCommand(nullptr);
+  CompilerIntellisenseStep().Uninstall();
   foundation::UnregisterService<compiler::model::TCodeLocationNavigator>();
-  shell::SetCompilerCacheHooks(nullptr, nullptr);
+  foundation::UnregisterService<shell::TCompilerCommands>(&GCompilerCommands);
   dbdesign::SetTableDefinitionLookup(nullptr);
-  shell::SetProjectConverterFactory({});
   gui::SetOffThreadMessageHook(nullptr);
-  UninstallBuildServices();
+  BuildServicesStep(GServices).Uninstall();
 }
+
+} // namespace
 
 TStartupStep CompilerServicesStep() { return {"CompilerServices", InstallCompilerServices, {}, UninstallCompilerServices}; }
 

@@ -15,9 +15,9 @@ namespace bravel::app {
 // hooks, the inline generators reading the project's items, the binder's
 // and validator's services, the build folders and tasks, and the pictures
 // of navigation buttons. The window's start-up installs them through
-// CompilerServicesStep, the command-line build on its own. Main thread.
-void InstallBuildServices(compiler::build::TCompilerServices &services);
-void UninstallBuildServices();
+// CompilerServicesStep, the command-line build on its own; the caller keeps
+// the compiler's services while the step is installed. Main thread.
+TStartupStep BuildServicesStep(compiler::build::TCompilerServices &services);
 
 // Installs the services, the route of off-thread message boxes to the
 // Output panel and the programmes of opened projects with the code model's

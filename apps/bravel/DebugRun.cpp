@@ -144,7 +144,8 @@ int RunDebugCommand(int argc, char **argv) {
   project::TProjectManager manager;
   foundation::RegisterService<project::TProjectManager>(&manager);
   TCommandLineDebugServices debugServices;
-  InstallDebugger(debugServices);
+  const foundation::TStartupStep debuggerStep = DebuggerStep(debugServices);
+  debuggerStep.Install();
   // Work handed to the main thread runs in the loop below.
   foundation::SetMainWindowClosing(false);
   foundation::SetMainWindowHasHandle(true);
@@ -204,7 +205,7 @@ int RunDebugCommand(int argc, char **argv) {
     PrintLine(e.what());
   }
   manager.CloseCurrentProject();
-  UninstallDebugger();
+  debuggerStep.Uninstall();
   foundation::SetMainWindowExists(false);
   foundation::UnregisterService<project::TProjectManager>();
   foundation::UnregisterService<project::TProjectServices>();

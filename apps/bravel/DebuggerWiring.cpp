@@ -184,6 +184,8 @@ void TEnvironmentDebugServices::ClearSessionPanels() {
   }
 }
 
+namespace {
+
 void InstallDebugger(debug::TDebugServices &services) {
   foundation::RegisterService<debug::TDebugServices>(&services);
   debug::SetBrowserDebuggerLibraryPath(foundation::InstallFolder() + "/libbrdbg.so");
@@ -237,6 +239,8 @@ void InstallDebugger(debug::TDebugServices &services) {
   GInstalled = true;
 }
 
+} // namespace
+
 void StartLocalHost(const std::vector<std::string> &args) {
   try {
     debug::VappHost().Start(args);
@@ -256,6 +260,8 @@ std::string LocalHostPortText() {
   return port == 80 ? std::string() : ":" + std::to_string(port);
 }
 
+namespace {
+
 void UninstallDebugger() {
   if (GHostStarted)
     debug::FreeVappHost();
@@ -273,6 +279,12 @@ void UninstallDebugger() {
   debug::SetDebugInfoReaderFactory(nullptr);
   GAdapter.reset();
   foundation::UnregisterService<debug::TDebugServices>();
+}
+
+} // namespace
+
+foundation::TStartupStep DebuggerStep(debug::TDebugServices &services) {
+  return {"Debugger", [&services] { InstallDebugger(services); }, UninstallDebugger, {}};
 }
 
 void DebuggerProjectOpened(project::TBRProject &project) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "debug/DebugServices.h"
+#include "foundation/StartupStep.h"
 #include "debug/Debugger.h"
 
 namespace bravel::project {
@@ -66,13 +67,13 @@ public:
   void ShowOutputPanel() override;
 };
 
-// Installs the services (kept by the caller) and the browser debugger
-// library's place beside the program; UninstallDebugger ends a session
-// without waiting, frees the controller and takes the services out.
-void InstallDebugger(debug::TDebugServices &services);
-void UninstallDebugger();
+// Installs the services (kept by the caller while the step is installed)
+// and the browser debugger library's place beside the program; its
+// uninstall ends a session without waiting, frees the controller and takes
+// the services out.
+foundation::TStartupStep DebuggerStep(debug::TDebugServices &services);
 // The local application host on loopback (its port switches among args);
-// UninstallDebugger stops it.
+// the debugger step's uninstall stops it.
 void StartLocalHost(const std::vector<std::string> &args);
 // The local host's HTTP port as a page address carries it (":8119"); empty
 // for port 80 or while no host runs.

@@ -16,6 +16,7 @@
 #include "project/ProjectManager.h"
 #include "shell/CommonCommands.h"
 #include "shell/MainForm.h"
+#include "foundation/ServiceRegistry.h"
 
 namespace bravel::app {
 
@@ -57,6 +58,21 @@ public:
 
 } // namespace
 
+namespace {
+
+// Deploy runs the deployment wizard on the project.
+class TWizardDeployCommand final : public shell::TDeployCommand {
+public:
+  void Deploy(project::TBRProject &opened) override {
+    deploy::TProjectDeployment project(opened);
+    deploy::gui::RunDeploymentWizard(project);
+  }
+};
+
+TWizardDeployCommand GDeployCommand;
+
+} // namespace
+
 static void InstallDeploymentWiring() {
   deploy::InstallDeploymentServices();
   // The hosting services are reached over the program's own https client,
@@ -88,14 +104,11 @@ static void InstallDeploymentWiring() {
     if (auto *form = dynamic_cast<shell::TMainForm *>(foundation::gui::MainForm()))
       form->DropFiles({fileName});
   });
-  shell::SetDeployCommand([](project::TBRProject &opened) {
-    deploy::TProjectDeployment project(opened);
-    deploy::gui::RunDeploymentWizard(project);
-  });
+  foundation::RegisterService<shell::TDeployCommand>(&GDeployCommand);
 }
 
 static void UninstallDeploymentWiring() {
-  shell::SetDeployCommand({});
+  foundation::UnregisterService<shell::TDeployCommand>(&GDeployCommand);
   deploy::gui::SetLogViewer({});
   deploy::WaitForDeploymentThreads();
   deploy::SetControlKeyQuery({});

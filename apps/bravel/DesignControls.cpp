@@ -117,11 +117,15 @@ void RefreshDesignClasses() {
   GClasses = std::move(classes);
 }
 
-void InstallDesignControls() {
-  static const TControlLibraryDesignControls controls;
-  controls::WebControlFactory();
-  RefreshDesignClasses();
-  compiler::codegen::SetDesignControls(&controls);
+foundation::TStartupStep DesignControlsStep() {
+  return {"DesignControls",
+          [] {
+            static const TControlLibraryDesignControls controls;
+            controls::WebControlFactory();
+            RefreshDesignClasses();
+            compiler::codegen::SetDesignControls(&controls);
+          },
+          {}, {}};
 }
 
 std::vector<std::pair<std::string, std::string>> BoundControlsOfDesign(const std::string &design,

@@ -3,6 +3,8 @@
 // each control's own emitter.
 #pragma once
 
+#include "foundation/StartupStep.h"
+
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,7 +23,8 @@ std::vector<std::pair<std::string, std::string>> BoundControlsOfDesign(const std
 void RefreshDesignClasses();
 
 // Installs the program's answers for the generators (on the main thread: the
-// control factory is made here, before build threads ask it).
-void InstallDesignControls();
+// control factory is made here, before build threads ask it); they stay for
+// the process.
+foundation::TStartupStep DesignControlsStep();
 
 } // namespace bravel::app

@@ -32,6 +32,7 @@
 #include "shell/RibbonManager.h"
 #include "shell/RobotEvents.h"
 #include "themes/Themes.h"
+#include "foundation/ServiceRegistry.h"
 
 namespace bravel::app {
 
@@ -206,13 +207,31 @@ const project::TDesignTheme *TInstalledThemes::Find(const std::string &name) {
 
 // ---- install
 
+namespace {
+
+class TNewItemSourceTemplates final : public project::TSourceTemplates {
+public:
+  std::string SourceTemplate(int language, int kind, int side) override {
+    return NewItemSourceTemplate(language, kind, side);
+  }
+};
+
+TNewItemSourceTemplates GSourceTemplates;
+
+} // namespace
+
+TStartupStep SourceTemplatesStep() {
+  return {"SourceTemplates", [] { foundation::RegisterService<project::TSourceTemplates>(&GSourceTemplates); },
+          [] { foundation::UnregisterService<project::TSourceTemplates>(&GSourceTemplates); }, {}};
+}
+
 static void InstallEnvironmentServices() {
   foundation::RegisterService<project::TProjectServices>(&GProjectServices);
   foundation::RegisterService<project::TProjectUpgrader>(&GUpgrader);
   project::gui::GuiClipboardStep().Install();
   // The project window's item list renames, copies and pastes items.
   project::gui::ProjectItemCommandsStep().Install();
-  project::SetSourceTemplateHook(NewItemSourceTemplate);
+  SourceTemplatesStep().Install();
   // A project without a theme of its own takes the installed "Default";
   // one that names an installed theme is offered its newer versions.
   GInstalledThemes = std::make_unique<TInstalledThemes>();
@@ -231,7 +250,7 @@ static void UninstallEnvironmentServices() {
   projectThemes.WatchThemeUpdates = false;
   projectThemes.DefaultTheme.reset();
   GInstalledThemes.reset();
-  project::SetSourceTemplateHook(nullptr);
+  SourceTemplatesStep().Uninstall();
   foundation::UnregisterService<project::TProjectUpgrader>();
   project::gui::ProjectItemCommandsStep().Uninstall();
   project::gui::GuiClipboardStep().Uninstall();

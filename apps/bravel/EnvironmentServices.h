@@ -73,6 +73,9 @@ private:
 // The first text of a new item's source: (language 0-3, item kind, side);
 // "%1" and "%2" stand for the item's name. Empty for kinds without one.
 std::string NewItemSourceTemplate(int language, int kind, int side);
+// Registers NewItemSourceTemplate as the project's source templates (the
+// window's start-up and the command-line build).
+TStartupStep SourceTemplatesStep();
 
 // Installs the above (start-up) and removes them
 // (shut-down). Main thread.

@@ -193,9 +193,8 @@ int BuildStoredProject(const THeadlessOptions &options, const fs::path &file) {
        [] { foundation::UnregisterService<project::TProjectServices>(); }, {}},
       ItemFactoryStep(),
       // An item without code has the text its kind starts with.
-      {"SourceTemplates", [] { project::SetSourceTemplateHook(NewItemSourceTemplate); },
-       [] { project::SetSourceTemplateHook(nullptr); }, {}},
-      {"BuildServices", [&] { InstallBuildServices(services); }, UninstallBuildServices, {}},
+      SourceTemplatesStep(),
+      BuildServicesStep(services),
   });
   int result = ExitFailed;
   {

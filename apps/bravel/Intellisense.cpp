@@ -17,7 +17,6 @@
 #include "editor/gui/CodeMemo.h"
 #include "editor/gui/assist/AssistMemo.h"
 #include "editor/gui/assist/SpellingDialog.h"
-#include "apps/bravel/CompilerIntellisense.h"
 #include "editor/intellisense/DeclarationLinks.h"
 #include "editor/intellisense/IntellisenseHistory.h"
 #include "editor/intellisense/IntellisenseRepository.h"
@@ -382,19 +381,6 @@ void FollowDeclarations(TMemoAssist &assist, TBRCodeMemo &memo) {
   });
 }
 
-void SetUpMemo(shell::TModuleDesignerFrame &frame, TBRCodeMemo &memo) {
-  if (AssistOf(memo))
-    return;
-  auto *assist = new TMemoAssist(frame, memo);
-  memo.SetRequestHandler([assist](TBRCodeMemo &, int kind) { return assist->Request(kind); });
-  FollowDeclarations(*assist, memo);
-}
-
-void ExtendMenu(shell::TModuleDesignerFrame &, TBRCodeMemo &memo, QMenu &menu, const QPoint &at) {
-  if (TMemoAssist *assist = AssistOf(memo))
-    assist->ExtendMenu(menu, at);
-}
-
 void ShowNotice(const std::string &text) {
   if (shell::TMainForm *form = shell::TMainForm::Instance())
     form->WriteOutput(text);
@@ -463,35 +449,44 @@ void SetLiveSpelling(bool on) {
       }
 }
 
+void SetUpCodeMemo(shell::TModuleDesignerFrame &frame, TBRCodeMemo &memo) {
+  if (AssistOf(memo))
+    return;
+  auto *assist = new TMemoAssist(frame, memo);
+  memo.SetRequestHandler([assist](TBRCodeMemo &, int kind) { return assist->Request(kind); });
+  FollowDeclarations(*assist, memo);
+}
+
+void ExtendCodeMenu(shell::TModuleDesignerFrame &, TBRCodeMemo &memo, QMenu &menu, const QPoint &at) {
+  if (TMemoAssist *assist = AssistOf(memo))
+    assist->ExtendMenu(menu, at);
+}
+
 static void InstallIntellisense() {
   if (!GHold)
     GHold = new TInputHold();
-  SetIntellisenseKeyWaitingProbe([] { return GHold && GHold->KeyWaiting(); });
-  shell::SetCodeMemoSetup(SetUpMemo);
-  shell::SetCodeMenuExtension(ExtendMenu);
   sp::SetSpellingNoticeHandler(ShowNotice);
-  shell::SetSettingsPart([](foundation::TXMLIniFile &file, bool write) {
-    if (write) {
-      is::IntellisenseHistory().SaveToConfig(file, HistorySection);
-      file.WriteBool(EditorSection, LiveSpellKey, GLiveSpelling);
-    } else {
-      is::IntellisenseHistory().LoadFromConfig(file, HistorySection);
-      SetLiveSpelling(file.ReadBool(EditorSection, LiveSpellKey, true));
-    }
-  });
+}
+
+void IntellisenseSettings(foundation::TXMLIniFile &file, bool write) {
+  if (write) {
+    is::IntellisenseHistory().SaveToConfig(file, HistorySection);
+    file.WriteBool(EditorSection, LiveSpellKey, GLiveSpelling);
+  } else {
+    is::IntellisenseHistory().LoadFromConfig(file, HistorySection);
+    SetLiveSpelling(file.ReadBool(EditorSection, LiveSpellKey, true));
+  }
 }
 
 static void UninstallIntellisense() {
-  shell::SetSettingsPart(nullptr);
   sp::SetSpellingNoticeHandler(nullptr);
-  shell::SetCodeMenuExtension(nullptr);
-  shell::SetCodeMemoSetup(nullptr);
-  SetIntellisenseKeyWaitingProbe(nullptr);
   sp::FreeSpellChecker();
   delete GHold;
   GHold = nullptr;
 }
 
 TStartupStep IntellisenseStep() { return {"Intellisense", InstallIntellisense, UninstallIntellisense, {}}; }
+
+bool IntellisenseKeyWaiting() { return GHold && GHold->KeyWaiting(); }
 
 } // namespace bravel::app

@@ -16,6 +16,19 @@
 
 class QEvent;
 
+class QMenu;
+class QPoint;
+
+namespace bravel::foundation {
+class TXMLIniFile;
+}
+namespace bravel::editor::gui {
+class TBRCodeMemo;
+}
+namespace bravel::shell {
+class TModuleDesignerFrame;
+}
+
 namespace bravel::app {
 
 // While the main thread waits for the intellisense worker it keeps the
@@ -50,7 +63,21 @@ private:
 // switching it on checks them again. Main thread.
 bool LiveSpelling();
 void SetLiveSpelling(bool on);
+// The completion history and the live spelling switch in the main window's
+// configuration file: read with the window's settings, written with them.
+void IntellisenseSettings(foundation::TXMLIniFile &file, bool write);
+
+// A code view's editor as it is made: completion, hints and live spelling;
+// its context menu at a point of the editor gets the spelling entries.
+// Main thread.
+void SetUpCodeMemo(shell::TModuleDesignerFrame &frame, editor::gui::TBRCodeMemo &memo);
+void ExtendCodeMenu(shell::TModuleDesignerFrame &frame, editor::gui::TBRCodeMemo &memo, QMenu &menu, const QPoint &at);
 
 TStartupStep IntellisenseStep();
+
+// True when a key press came while the main thread waited for the
+// intellisense worker (it ends the wait); false while the step is not
+// installed. Main thread.
+bool IntellisenseKeyWaiting();
 
 } // namespace bravel::app

@@ -6,8 +6,9 @@
 
 namespace bravel::app {
 
-void InstallItemCodeRenaming() { project::SetSourceRenamer(&editor::RenameModuleAndClass); }
-
-void UninstallItemCodeRenaming() { project::SetSourceRenamer(nullptr); }
+foundation::TStartupStep ItemCodeRenamingStep() {
+  return {"ItemCodeRenaming", [] { project::SetSourceRenamer(&editor::RenameModuleAndClass); },
+          [] { project::SetSourceRenamer(nullptr); }, {}};
+}
 
 } // namespace bravel::app

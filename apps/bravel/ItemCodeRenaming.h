@@ -2,10 +2,11 @@
 // item's unit and class follow its name in its own sources.
 #pragma once
 
+#include "foundation/StartupStep.h"
+
 namespace bravel::app {
 
-// Start-up and shut-down; main thread.
-void InstallItemCodeRenaming();
-void UninstallItemCodeRenaming();
+// The renamer installed at start-up, taken out at shut-down; main thread.
+foundation::TStartupStep ItemCodeRenamingStep();
 
 } // namespace bravel::app

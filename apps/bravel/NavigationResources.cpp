@@ -165,14 +165,15 @@ TNavigationResources GNavigationResources;
 
 } // namespace
 
-void InstallNavigationResources() {
-  foundation::RegisterService<compiler::build::TBuildResources>(&GNavigationResources);
-}
-
-void UninstallNavigationResources() {
-  foundation::UnregisterService<compiler::build::TBuildResources>(&GNavigationResources);
-  controls::SetProjectNavigationButtons(nullptr);
-  OpenTable() = {};
+foundation::TStartupStep NavigationResourcesStep() {
+  return {"NavigationResources",
+          [] { foundation::RegisterService<compiler::build::TBuildResources>(&GNavigationResources); },
+          [] {
+            foundation::UnregisterService<compiler::build::TBuildResources>(&GNavigationResources);
+            controls::SetProjectNavigationButtons(nullptr);
+            OpenTable() = {};
+          },
+          {}};
 }
 
 void NavigationProjectOpened(project::TBRProject &project) {

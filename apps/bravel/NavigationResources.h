@@ -3,6 +3,8 @@
 // to its resources.
 #pragma once
 
+#include "foundation/StartupStep.h"
+
 #include <string>
 #include <vector>
 
@@ -14,8 +16,7 @@ namespace bravel::app {
 
 // The build's resource hook that adds the pictures of the sets the
 // project's forms use. Main thread.
-void InstallNavigationResources();
-void UninstallNavigationResources();
+foundation::TStartupStep NavigationResourcesStep();
 
 // The open project's table: read from the project's settings when it opens
 // and installed for the designers; dropped when it closes. Main thread.

@@ -16,6 +16,7 @@
 #include "themes/Themes.h"
 #include "shell/MainForm.h"
 #include "themes/gui/ReportFonts.h"
+#include "foundation/ServiceRegistry.h"
 
 namespace bravel::app {
 
@@ -106,35 +107,54 @@ void ReadPackageStylesFile(const std::string &fileName, std::vector<std::string>
     }
 }
 
-static void InstallPackageStyleServices() {
-  project::TPackageStyleServices services;
-  services.WriteStylesFile = WritePackageStylesFile;
-  services.ReadStylesFile = ReadPackageStylesFile;
-  services.DeleteStyles = [](const std::vector<std::string> &names) {
-    return themes::DeleteThemeStyles(names, true, false);
-  };
-  project::SetPackageStyleServices(std::move(services));
-}
+namespace {
 
-static void RemovePackageStyleServices() { project::SetPackageStyleServices({}); }
+class TThemePackageStyles final : public project::TPackageStyleServices {
+public:
+  bool WriteStylesFile(const std::string &fileName, const std::string &prefix) override {
+    return WritePackageStylesFile(fileName, prefix);
+  }
+  void ReadStylesFile(const std::string &fileName, std::vector<std::string> &styleNames) override {
+    ReadPackageStylesFile(fileName, styleNames);
+  }
+  bool DeleteStyles(const std::vector<std::string> &names) override {
+    return themes::DeleteThemeStyles(names, true, false);
+  }
+};
+
+// A package's report engine loads as it is installed and goes before its
+// files are removed.
+class TReportEngineNotices final : public project::TPackageNotices {
+public:
+  void Installed(project::TBRProject &project, const project::TPackage &package) override {
+    themes::gui::ReportManager().LoadFromPackage(project, package);
+  }
+  void Uninstalling(project::TBRProject &, const project::TPackage &package) override {
+    themes::gui::ReportManager().UnloadPackage(package.GetQualifiedName());
+  }
+};
+
+TThemePackageStyles GPackageStyles;
+TReportEngineNotices GReportEngineNotices;
+
+} // namespace
+
+static void InstallPackageStyleServices() { foundation::RegisterService<project::TPackageStyleServices>(&GPackageStyles); }
+
+static void RemovePackageStyleServices() {
+  foundation::UnregisterService<project::TPackageStyleServices>(&GPackageStyles);
+}
 
 static void InstallReportEngineNotices() {
   themes::gui::ReportManager().OnNotice = [](const std::string &line) {
     if (shell::TMainForm *form = shell::TMainForm::Instance())
       form->WriteOutput(line);
   };
-  project::TPackageNotices notices;
-  notices.Installed = [](project::TBRProject &project, const project::TPackage &package) {
-    themes::gui::ReportManager().LoadFromPackage(project, package);
-  };
-  notices.Uninstalling = [](project::TBRProject &, const project::TPackage &package) {
-    themes::gui::ReportManager().UnloadPackage(package.GetQualifiedName());
-  };
-  project::SetPackageNotices(std::move(notices));
+  foundation::RegisterService<project::TPackageNotices>(&GReportEngineNotices);
 }
 
 static void RemoveReportEngineNotices() {
-  project::SetPackageNotices({});
+  foundation::UnregisterService<project::TPackageNotices>(&GReportEngineNotices);
   themes::gui::ReportManager().FreeEngine();
   themes::gui::ReportManager().OnNotice = nullptr;
 }

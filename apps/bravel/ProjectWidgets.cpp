@@ -14,6 +14,7 @@
 #include "project/ProjectItemData.h"
 #include "project/ProjectManager.h"
 #include "project/WidgetUpdater.h"
+#include "foundation/ServiceRegistry.h"
 
 namespace bravel::app {
 
@@ -43,6 +44,47 @@ bool ReadWidgetCode(const std::string &file, std::string &code) {
   return ReadWidgetStream(file, project::ssDesign, code);
 }
 
+// The custom controls manager answers the project's widget questions: the
+// updater compares a document's widgets with their current designs; a
+// package's widgets are registered under its ID once installed (their
+// designs are loaded by then) and leave with it.
+class TControlsWidgetRegistry final : public project::TWidgetRegistryServices {
+public:
+  bool FindWidgetClass(const std::string &className, project::TWidgetClassEntry &entry) override {
+    const controls::TCustomControlInfo *info = controls::CustomControlsManager().FindByClassName(className);
+    std::string design;
+    if (!info || !controls::CustomControlsManager().ReadWidgetDesign(className, design))
+      return false;
+    entry.ClassName = info->ControlClass->Name();
+    entry.Revision = controls::GetWidgetRevision(design);
+    entry.Definition = controls::WidgetDefinitionXml(design);
+    return true;
+  }
+  void RegisterPackageWidgets(const std::string &packageID, const std::vector<std::string> &widgets) override {
+    controls::TCustomControlsManager &controls = controls::CustomControlsManager();
+    controls.BeginUpdate();
+    controls.SetCurrentPackage(packageID);
+    for (const std::string &name : widgets)
+      try {
+        controls.UnregisterScriptFile(name + WidgetExtension);
+        controls.RegisterWidgetFile(name + WidgetExtension);
+      } catch (const std::exception &) {
+        // A damaged design leaves the widget unregistered; its designer says why.
+      }
+    controls.ClearCurrentPackage();
+    controls.EndUpdate();
+  }
+  void UnregisterPackageWidgets(const std::string &, const std::vector<std::string> &widgets) override {
+    controls::TCustomControlsManager &controls = controls::CustomControlsManager();
+    controls.BeginUpdate();
+    for (const std::string &name : widgets)
+      controls.UnregisterScriptFile(name + WidgetExtension);
+    controls.EndUpdate();
+  }
+};
+
+TControlsWidgetRegistry GWidgetRegistry;
+
 } // namespace
 
 static void InstallProjectWidgets() {
@@ -56,47 +98,11 @@ static void InstallProjectWidgets() {
   // A placed or pasted widget's design is kept with the document placing it.
   services.StoreDesign = designers::gui::StoreWidgetDesignInDocument;
   controls::SetWidgetServices(std::move(services));
-  // The updater compares a document's widgets with their current designs.
-  project::SetWidgetClassLookup([](const std::string &className, project::TWidgetClassEntry &entry) {
-    const controls::TCustomControlInfo *info = controls::CustomControlsManager().FindByClassName(className);
-    std::string design;
-    if (!info || !controls::CustomControlsManager().ReadWidgetDesign(className, design))
-      return false;
-    entry.ClassName = info->ControlClass->Name();
-    entry.Revision = controls::GetWidgetRevision(design);
-    entry.Definition = controls::WidgetDefinitionXml(design);
-    return true;
-  });
-  // A package's widgets are registered under its ID once installed (their
-  // designs are loaded by then) and leave with it.
-  project::TPackageControlServices packages;
-  packages.RegisterWidgets = [](const std::string &packageID, const std::vector<std::string> &widgets) {
-    controls::TCustomControlsManager &controls = controls::CustomControlsManager();
-    controls.BeginUpdate();
-    controls.SetCurrentPackage(packageID);
-    for (const std::string &name : widgets)
-      try {
-        controls.UnregisterScriptFile(name + WidgetExtension);
-        controls.RegisterWidgetFile(name + WidgetExtension);
-      } catch (const std::exception &) {
-        // A damaged design leaves the widget unregistered; its designer says why.
-      }
-    controls.ClearCurrentPackage();
-    controls.EndUpdate();
-  };
-  packages.UnregisterWidgets = [](const std::string &, const std::vector<std::string> &widgets) {
-    controls::TCustomControlsManager &controls = controls::CustomControlsManager();
-    controls.BeginUpdate();
-    for (const std::string &name : widgets)
-      controls.UnregisterScriptFile(name + WidgetExtension);
-    controls.EndUpdate();
-  };
-  project::SetPackageControlServices(std::move(packages));
+  foundation::RegisterService<project::TWidgetRegistryServices>(&GWidgetRegistry);
 }
 
 static void UninstallProjectWidgets() {
-  project::SetPackageControlServices({});
-  project::SetWidgetClassLookup(nullptr);
+  foundation::UnregisterService<project::TWidgetRegistryServices>(&GWidgetRegistry);
   controls::SetWidgetServices({});
   controls::CustomControlsManager().Clear();
   controls::CustomControlsManager().SetDesignReader(nullptr);

@@ -92,7 +92,6 @@
 #include "project/gui/ItemCommands.h"
 #include "project/gui/WizardForm.h"
 #include "shell/ItemActions.h"
-#include "shell/dialogs/NewPageDialog.h"
 #include "shell/dialogs/PageURLDialogs.h"
 #include "shell/dialogs/ProjectLanguageWizard.h"
 #include "shell/inspector/ObjectInspector.h"
@@ -113,6 +112,7 @@
 #include "shell/RibbonHelpers.h"
 #include "shell/RibbonManager.h"
 #include "shell/RobotEvents.h"
+#include "shell/ShellHost.h"
 #include "shell/Splash.h"
 #include "shell/StatusbarManager.h"
 #include "shell/ThumbnailsMgr.h"
@@ -230,15 +230,20 @@ QWidget *MakeFrameView(project::TItemEditorFrame &frame, QWidget *parent) {
 }
 
 // The design surface a designed item's snapshot is taken of.
-project::gui::TSnapshotView DesignedFormSnapshotView(project::TItemEditorFrame &frame) {
-  project::gui::TSnapshotView view;
-  if (auto *designer = dynamic_cast<designers::gui::TDesignedFormDesignerFrame *>(&frame)) {
-    view.Widget = &designer->Surface();
-    view.DesignSize = QSize(designers::gui::MicronsToPixels(designer->ContentWidth()),
-                            designers::gui::MicronsToPixels(designer->ContentHeight()));
+class TDesignedFormSnapshots final : public project::gui::TSnapshotViewLookup {
+public:
+  project::gui::TSnapshotView SnapshotView(project::TItemEditorFrame &frame) override {
+    project::gui::TSnapshotView view;
+    if (auto *designer = dynamic_cast<designers::gui::TDesignedFormDesignerFrame *>(&frame)) {
+      view.Widget = &designer->Surface();
+      view.DesignSize = QSize(designers::gui::MicronsToPixels(designer->ContentWidth()),
+                              designers::gui::MicronsToPixels(designer->ContentHeight()));
+    }
+    return view;
   }
-  return view;
-}
+};
+
+TDesignedFormSnapshots GDesignedFormSnapshots;
 
 } // namespace
 
@@ -342,11 +347,10 @@ void LoadSysVappPlugIn() {
 // process: two builds render one after the other.
 std::mutex RenderingLock;
 
-} // namespace
-
-namespace {
-
-// The plug-in's renderers of a browser-only application's pages.
+// The start page of a browser-only application takes its body from the
+// run-time library's page writer (the "SysVapp" plug-in), and its forms
+// their HTML from the library's form generator, in the program and in its
+// command-line build.
 class TPlugInPageRenderers final : public compiler::build::TPageRenderers {
 public:
   bool RenderStartPage(const compiler::build::TStartPageRendering &rendering, std::string &body) override {
@@ -372,7 +376,10 @@ TPlugInPageRenderers GPageRenderers;
 
 } // namespace
 
-void InstallStartPageRenderer() { foundation::RegisterService<compiler::build::TPageRenderers>(&GPageRenderers); }
+TStartupStep StartPageRendererStep() {
+  return {"StartPageRenderer", [] { foundation::RegisterService<compiler::build::TPageRenderers>(&GPageRenderers); },
+          [] { foundation::UnregisterService<compiler::build::TPageRenderers>(&GPageRenderers); }, {}};
+}
 
 void RegisterNamedClasses() {
   component::RegisterComponentClasses();
@@ -441,6 +448,14 @@ std::unique_ptr<project::TBRProjectItem> MakeProjectItem(project::TBRProject *pr
 
 namespace {
 
+// The environment's "Display Background" option for the designers' bands.
+class TEnvironmentBackgroundOption final : public designers::gui::TBackgroundOption {
+public:
+  bool DrawBackground() override { return shell::EnvironmentOptions().DrawBackground; }
+};
+
+TEnvironmentBackgroundOption GBackgroundOption;
+
 // A step that only sets a hook and puts the hook's empty value back.
 template <class TSetter, class TValue>
 TStartupStep HookStep(std::string name, TSetter set, TValue value) {
@@ -448,6 +463,24 @@ TStartupStep HookStep(std::string name, TSetter set, TValue value) {
 }
 
 } // namespace
+
+// What the shell's windows ask of the program (shell/ShellHost.h).
+class TStartup::TStartupShellHost final : public shell::TShellHost {
+public:
+  explicit TStartupShellHost(TStartup &startup) : FStartup(startup) {}
+  void OpenProject(const std::string &fileName) override { FStartup.ProjectManager().OpenProject(fileName); }
+  void OpenStartup() override { FStartup.FinishStartup(); }
+  void Settings(foundation::TXMLIniFile &file, bool write) override { IntellisenseSettings(file, write); }
+  bool LiveSpelling() override { return app::LiveSpelling(); }
+  void SetLiveSpelling(bool on) override { app::SetLiveSpelling(on); }
+  QWidget *MakeFrameView(project::TItemEditorFrame &frame, QWidget *parent) override {
+    return app::MakeFrameView(frame, parent);
+  }
+  bool RunProjectLanguageWizard() override { return shell::dialogs::ShowExportProjectLangWizard(); }
+
+private:
+  TStartup &FStartup;
+};
 
 std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
   return {
@@ -496,12 +529,7 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
        },
        [this] { FApplication.reset(); }, {}},
       // A crash from here on leaves a report that the next start offers.
-      {"CrashReports",
-       [] {
-         shell::InstallFatalSignalHandlers(shell::CrashReportsFolder());
-         shell::InstallTerminateHandler();
-       },
-       shell::RemoveFatalSignalHandlers, {}},
+      shell::CrashReportsStep(),
       {"ColorSchemes",
        [] {
          gui::RegisterColorSchemeResources();
@@ -522,7 +550,7 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
        {}, {}},
       // Every edit and editable combo box without a menu of its own gets
       // the default one on a right click.
-      {"DefaultPopupMenu", shell::InstallDefaultPopupMenu, shell::RemoveDefaultPopupMenu, {}},
+      shell::DefaultPopupMenuStep(),
       {"WaitWindow",
        [this] {
          gui::StartWaitWindowWithStartingText();
@@ -597,17 +625,17 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
       // recent project files.
       EnvironmentServicesStep(),
       // A renamed item's unit and class follow its name in its sources.
-      {"ItemCodeRenaming", InstallItemCodeRenaming, UninstallItemCodeRenaming, {}},
+      ItemCodeRenamingStep(),
       // The debugger controller with the environment's boxes and Output
       // panel; it follows the project that opens (its breakpoints are read
       // then).
       {"Debugger",
        [this] {
          FDebugServices = std::make_unique<TEnvironmentDebugServices>();
-         InstallDebugger(*FDebugServices);
+         DebuggerStep(*FDebugServices).Install();
        },
        [this] {
-         UninstallDebugger();
+         DebuggerStep(*FDebugServices).Uninstall();
          FDebugServices.reset();
        },
        {}},
@@ -633,7 +661,7 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
        },
        [] { editor::gui::TBRMemo::SetGlobalSearchHandler(nullptr); }, {}},
       // Wizards run in the environment's wizard window.
-      {"WizardForms", project::gui::InstallWizardForms, [] { project::SetWizardWindowFactory({}); }, {}},
+      project::gui::WizardFormsStep(),
       // Packages carry and install the styles of the current theme.
       PackageStylesStep(),
       // A package's report engine, with its fonts for this process only.
@@ -652,14 +680,14 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
       // their code editors, designed items with their designers) are made as
       // such while a project loads; the item editor windows show the
       // designer frames.
-      {"Designers", designers::gui::InstallDesigners, designers::gui::UninstallDesigners, {}},
+      designers::gui::DesignersStep(),
       // One application event filter keeps the clipboard and undo keys for
       // edit boxes; the "Designer." verbs act on the designer in front.
-      {"DesignerHooks", designers::gui::InstallDesignerHooks, designers::gui::UninstallDesignerHooks, {}},
+      designers::gui::DesignerHooksStep(),
       // Bands show the application's background as the environment's
       // "Display Background" option says.
-      HookStep("DrawBackgroundOption", designers::gui::SetDrawBackgroundOption,
-               std::function<bool()>([] { return shell::EnvironmentOptions().DrawBackground; })),
+      {"BackgroundOption", [] { foundation::RegisterService<designers::gui::TBackgroundOption>(&GBackgroundOption); },
+       [] { foundation::UnregisterService<designers::gui::TBackgroundOption>(&GBackgroundOption); }, {}},
       // Tables open in the table designer; pages show their form with the
       // page's choices for its sections.
       dbdesign::gui::TableDesignerStep(),
@@ -679,26 +707,15 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
       dbdesign::gui::WebServiceImportWizardStep(),
       // The Data Connectors commands: the service connector wizard.
       dbdesign::gui::ServiceConnectorWizardStep(),
-      HookStep("FrameViews", shell::SetFrameViewMaker, shell::TFrameViewMaker(MakeFrameView)),
       // Designed items show their code beside their design; a double click
       // on a control writes its handler.
       CodeViewsStep(),
       // Web actions declared by the compiled units: the code views' action
       // smart tags and the designs' web actions take their definitions from
       // here; the parameter editors offer the open project's items.
-      {"SmartTags",
-       [] {
-         designers::InstallSmartTagManager();
-         designers::SetSmartTagProject(
-             [] { return project::ProjectManager() ? project::ProjectManager()->GetProject() : nullptr; });
-       },
-       [] {
-         designers::SetSmartTagProject(nullptr);
-         designers::UninstallSmartTagManager();
-       },
-       {}},
+      designers::SmartTagManagerStep(),
       // The Properties and Events panels edit the active design's selection.
-      {"ObjectInspector", shell::inspector::InstallObjectInspector, shell::inspector::UninstallObjectInspector, {}},
+      shell::inspector::ObjectInspectorStep(),
       // The "Style" panel shows the selected control in each of its states.
       shell::ControlStatesPanelStep(),
       // The debugger's panels: breakpoints, call stack, Log and the monitors
@@ -707,25 +724,21 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
       debug::gui::DebugPanelsStep(),
       debug::gui::DebugSourceViewsStep(),
       InspectorServicesStep(),
-      // Convert Language converts the open project in place.
-      HookStep("ProjectLanguageWizard", shell::SetProjectLanguageWizard,
-               std::function<bool()>(shell::dialogs::ShowExportProjectLangWizard)),
-      // Manage URLs and a page's Edit URL and URL Parameters.
-      {"PageURLCommands", shell::dialogs::InstallPageURLCommands, shell::dialogs::UninstallPageURLCommands, {}},
-      // New Page offers the project's page templates.
-      {"NewPageDialog", shell::dialogs::InstallNewPageDialog, shell::dialogs::UninstallNewPageDialog, {}},
+      // New Page offers the project's page templates; Manage URLs and a
+      // page's Edit URL, URL Parameters and Page SEO.
+      shell::dialogs::PageDialogsStep(),
       // The options commands and F1; the designers, the debugger and the
       // database layer take the stored options.
-      {"Options", shell::options::InstallOptions, shell::options::UninstallOptions, {}},
+      shell::options::OptionsStep(),
       // Saved designed items keep pictures of their design surface, which
       // the project view's thumbnails show.
       {"Thumbnails",
        [] {
          shell::ThumbnailsManager().SetSource(designers::gui::ProjectViewThumbnail);
-         project::gui::SetSnapshotViewLookup(DesignedFormSnapshotView);
+         foundation::RegisterService<project::gui::TSnapshotViewLookup>(&GDesignedFormSnapshots);
        },
        [] {
-         project::gui::SetSnapshotViewLookup(nullptr);
+         foundation::UnregisterService<project::gui::TSnapshotViewLookup>(&GDesignedFormSnapshots);
          shell::ThumbnailsManager().SetSource(nullptr);
        },
        {}},
@@ -756,18 +769,20 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
       // open project's files.
       ResourceResolverStep(),
       {"Arguments", [this, &argc, argv] { ReadArguments(argc, argv); }, {}, {}},
-      {"ShellOpeners",
+      // The main window opens projects through the project manager and the
+      // command line's files through FinishStartup; it keeps the completion
+      // history in its settings; the "General" options page switches the
+      // code views' live spelling; the item editor windows show the
+      // database and designer frames; Convert Language converts the open
+      // project in place.
+      {"ShellHost",
        [this] {
-         shell::SetStartupOpener([this] { FinishStartup(); });
-         // The "General" options page switches the code views' live
-         // spelling.
-         shell::SetLiveSpellingOption({[] { return LiveSpelling(); }, [](bool on) { SetLiveSpelling(on); }});
-         shell::SetProjectOpener([this](const std::string &fileName) { FProjectManager->OpenProject(fileName); });
+         FShellHost = std::make_unique<TStartupShellHost>(*this);
+         foundation::RegisterService<shell::TShellHost>(FShellHost.get());
        },
-       [] {
-         shell::SetStartupOpener(nullptr);
-         shell::SetLiveSpellingOption({});
-         shell::SetProjectOpener(nullptr);
+       [this] {
+         foundation::UnregisterService<shell::TShellHost>(FShellHost.get());
+         FShellHost.reset();
        },
        {}},
       // Folders left behind by instances that no longer run.

@@ -52,12 +52,6 @@ TEngineFolders EngineFolders();
 // was built in; empty when there is none (the functions then fail to load).
 std::string UdfLibraryFile();
 
-// The start page of a browser-only application takes its body from the
-// run-time library's page writer (the "SysVapp" plug-in), and its forms
-// their HTML from the library's form generator, in the program and in its
-// command-line build.
-void InstallStartPageRenderer();
-
 // The steps of the start-up that need no window, which the command-line
 // build runs too. The classes streams, settings and scripts find by name.
 void RegisterNamedClasses();
@@ -126,6 +120,8 @@ private:
   std::unique_ptr<project::TProjectManager> FProjectManager;
   std::unique_ptr<shell::TMainForm> FMainForm;
   std::unique_ptr<debug::TDebugServices> FDebugServices;
+  class TStartupShellHost;
+  std::unique_ptr<TStartupShellHost> FShellHost;
   std::vector<std::string> FArguments;
   // The library of --automation-library, loaded once the start-up is done.
   std::string FAutomationLibrary;

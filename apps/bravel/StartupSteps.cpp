@@ -7,6 +7,7 @@
 #include "compiler/model/SemanticMap.h"
 #include "project/Project.h"
 #include "shell/DatabaseServices.h"
+#include "foundation/ServiceRegistry.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -68,11 +69,6 @@ void TStartupSequence::ShutDown() {
 
 TStartupStep NamedClassesStep() { return {"NamedClasses", RegisterNamedClasses, {}, {}}; }
 
-TStartupStep StartPageRendererStep() {
-  return {"StartPageRenderer", InstallStartPageRenderer,
-          [] { foundation::UnregisterService<compiler::build::TPageRenderers>(); }, {}};
-}
-
 TStartupStep SemanticMapCollectorStep() {
   return {"SemanticMapCollector", compiler::model::StartSemanticMapCollector,
           compiler::model::StopSemanticMapCollector, {}};
@@ -82,9 +78,23 @@ TStartupStep DatabaseLayerStep() { return {"DatabaseLayer", StartDatabaseLayer, 
 
 TStartupStep DesignLayerStep() { return {"DesignLayer", StartDesignLayer, StopDesignLayer, {}}; }
 
+namespace {
+
+class TProgramItemFactory final : public project::TItemFactory {
+public:
+  std::unique_ptr<project::TBRProjectItem> MakeItem(project::TBRProject *project, const std::string &name,
+                                                    uint8_t kind) override {
+    return app::MakeProjectItem(project, name, kind);
+  }
+};
+
+TProgramItemFactory GItemFactory;
+
+} // namespace
+
 TStartupStep ItemFactoryStep() {
-  return {"ItemFactory", [] { project::SetItemFactory(MakeProjectItem); },
-          [] { project::SetItemFactory(nullptr); }, {}};
+  return {"ItemFactory", [] { foundation::RegisterService<project::TItemFactory>(&GItemFactory); },
+          [] { foundation::UnregisterService<project::TItemFactory>(&GItemFactory); }, {}};
 }
 
 } // namespace bravel::app

@@ -373,8 +373,9 @@ TDocumentStyleData GStyleData;
 
 } // namespace
 
-void InstallStyleDataWriter() { foundation::RegisterService<compiler::build::TStyleDataWriter>(&GStyleData); }
-
-void UninstallStyleDataWriter() { foundation::UnregisterService<compiler::build::TStyleDataWriter>(&GStyleData); }
+foundation::TStartupStep StyleDataWriterStep() {
+  return {"StyleDataWriter", [] { foundation::RegisterService<compiler::build::TStyleDataWriter>(&GStyleData); },
+          [] { foundation::UnregisterService<compiler::build::TStyleDataWriter>(&GStyleData); }, {}};
+}
 
 } // namespace bravel::app

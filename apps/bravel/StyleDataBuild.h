@@ -2,6 +2,8 @@
 // into its style data and image bundle, the files the pages load.
 #pragma once
 
+#include "foundation/StartupStep.h"
+
 #include <string>
 
 namespace bravel::controls {
@@ -34,10 +36,9 @@ compiler::codegen::TJsStyleSet StyleSetOf(themes::effects::TControlStyleData &da
 // browser has no name for).
 std::string CssCursorName(int cursor);
 
-// Installs the build's style data writer: the designs of the project's
-// forms, reports and pages are read on the main thread, their bundles
-// written on the run's thread.
-void InstallStyleDataWriter();
-void UninstallStyleDataWriter();
+// The build's style data writer: the designs of the project's forms,
+// reports and pages are read on the main thread, their bundles written on
+// the run's thread.
+foundation::TStartupStep StyleDataWriterStep();
 
 } // namespace bravel::app

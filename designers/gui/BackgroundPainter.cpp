@@ -20,6 +20,7 @@
 #include "project/Project.h"
 #include "project/ProjectItemData.h"
 #include "project/Vapp.h"
+#include "foundation/ServiceRegistry.h"
 
 namespace bravel::designers::gui {
 
@@ -249,18 +250,10 @@ bool ApplicationBackground(const project::TBRProject *project, TBackground &back
   return background.IsDefined();
 }
 
-namespace {
-
-std::function<bool()> &DrawBackgroundQuery() {
-  static std::function<bool()> query;
-  return query;
+bool DrawBackgroundOption() {
+  TBackgroundOption *option = foundation::FindService<TBackgroundOption>();
+  return !option || option->DrawBackground();
 }
-
-} // namespace
-
-void SetDrawBackgroundOption(std::function<bool()> option) { DrawBackgroundQuery() = std::move(option); }
-
-bool DrawBackgroundOption() { return !DrawBackgroundQuery() || DrawBackgroundQuery()(); }
 
 controls::TColor BandBackgroundColour(const controls::TWebBand &band) {
   const controls::TBRControlImageEffect *effect = band.ImageEffect();

@@ -130,8 +130,13 @@ void BuildLayers(TBackgroundPainter &painter, project::TBRProject *project, cons
 bool ApplicationBackground(const project::TBRProject *project, TBackground &background);
 
 // The environment's "Display Background" option, asked each time bands
-// paint; the program's start-up installs it (none: on).
-void SetDrawBackgroundOption(std::function<bool()> option);
+// paint; the program's start-up registers it (foundation/ServiceRegistry.h).
+class TBackgroundOption {
+public:
+  virtual ~TBackgroundOption() = default;
+  virtual bool DrawBackground() = 0;
+};
+// The registered option; on without one.
 bool DrawBackgroundOption();
 
 // The colour a band's background is filled with: its own while it has no

@@ -35,6 +35,7 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/ProjectServices.h"
+#include "foundation/ServiceRegistry.h"
 
 namespace bravel::designers::gui {
 
@@ -459,16 +460,11 @@ std::vector<controls::TDesignerVerb> TBRCompDesigner::SelectionVerbs() {
 }
 
 namespace {
-TVerbProvider &VerbProvider() {
-  static TVerbProvider provider;
-  return provider;
-}
+TVerbProvider *VerbProvider() { return foundation::FindService<TVerbProvider>(); }
 } // namespace
 
-void SetVerbProvider(TVerbProvider provider) { VerbProvider() = std::move(provider); }
-
 std::vector<TVerbEntry> TBRCompDesigner::EnvironmentVerbs(controls::TBRControl &control) {
-  return VerbProvider() ? VerbProvider()(*this, control) : std::vector<TVerbEntry>{};
+  return VerbProvider() ? VerbProvider()->Verbs(*this, control) : std::vector<TVerbEntry>{};
 }
 
 void TBRCompDesigner::ShowContextMenu(int x, int y) {
@@ -497,7 +493,7 @@ void TBRCompDesigner::ShowContextMenu(int x, int y) {
     // The environment's verbs of the control's class, sub-menus by group.
     if (VerbProvider() && FSelection.size() == 1) {
       std::vector<std::pair<std::string, QMenu *>> groups;
-      for (TVerbEntry &entry : VerbProvider()(*this, *FSelection.front())) {
+      for (TVerbEntry &entry : VerbProvider()->Verbs(*this, *FSelection.front())) {
         QMenu *target = menu;
         if (!entry.Group.empty()) {
           auto found = std::find_if(groups.begin(), groups.end(), [&](const auto &g) { return g.first == entry.Group; });

@@ -62,9 +62,14 @@ struct TVerbEntry {
   bool Enabled = true, Checked = false;
   std::function<void()> Run;
 };
-using TVerbProvider = std::function<std::vector<TVerbEntry>(TBRCompDesigner &, controls::TBRControl &)>;
-// Installed by the program's start-up; empty adds nothing. Main thread.
-void SetVerbProvider(TVerbProvider provider);
+// The environment's verbs of a control (the object inspector's), which the
+// program's start-up registers (foundation/ServiceRegistry.h); without it
+// the menu gets none. Main thread.
+class TVerbProvider {
+public:
+  virtual ~TVerbProvider() = default;
+  virtual std::vector<TVerbEntry> Verbs(TBRCompDesigner &designer, controls::TBRControl &control) = 0;
+};
 
 // Owned by the host (a designer frame); main thread only.
 class TBRCompDesigner : public TDCFormDesigner {

@@ -52,6 +52,7 @@
 #include "project/Project.h"
 #include "project/ProjectItemData.h"
 #include "project/ProjectServices.h"
+#include "foundation/ServiceRegistry.h"
 
 namespace bravel::designers::gui {
 
@@ -1180,17 +1181,18 @@ QWidget *CreateDesignerView(project::TItemEditorFrame &frame, QWidget *parent) {
   return designer ? designer->CreateView(parent) : nullptr;
 }
 
-void InstallDesigners() {
-  SetDesignedFormEditorFactory(
-      [](TBRDesignedForm &item) -> std::unique_ptr<project::TProjectItemEditor> {
-        return std::make_unique<TBRDesignedFormEditor>(item);
-      });
-  SetThumbnailDrawer(DrawDesignedThumbnail);
+std::unique_ptr<project::TProjectItemEditor> TDesignerItemViews::MakeEditor(TBRDesignedForm &item) {
+  return std::make_unique<TBRDesignedFormEditor>(item);
 }
 
-void UninstallDesigners() {
-  SetDesignedFormEditorFactory(nullptr);
-  SetThumbnailDrawer(nullptr);
+void TDesignerItemViews::DrawThumbnail(TBRDesignedForm &item, windowing::TCanvas &canvas, int x, int y) {
+  DrawDesignedThumbnail(item, canvas, x, y);
+}
+
+foundation::TStartupStep DesignersStep() {
+  static TDesignerItemViews views;
+  return {"Designers", [] { foundation::RegisterService<TDesignedItemViews>(&views); },
+          [] { foundation::UnregisterService<TDesignedItemViews>(&views); }, {}};
 }
 
 } // namespace bravel::designers::gui

@@ -3,6 +3,8 @@
 // and the editor of designed items.
 #pragma once
 
+#include "foundation/StartupStep.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -306,8 +308,16 @@ QWidget *CreateDesignerView(project::TItemEditorFrame &frame, QWidget *parent);
 void StoreWidgetDesignInDocument(const component::TComponent &document, const std::string &elementName,
                                  const std::string &designXml);
 
-// Installs the designed items' editor; the start-up calls it.
-void InstallDesigners();
-void UninstallDesigners();
+// The designed items' editor (a designer frame, no code views) and their
+// thumbnails; the program's code-view layer derives its own.
+class TDesignerItemViews : public TDesignedItemViews {
+public:
+  std::unique_ptr<project::TProjectItemEditor> MakeEditor(TBRDesignedForm &item) override;
+  void DrawThumbnail(TBRDesignedForm &item, windowing::TCanvas &canvas, int x, int y) override;
+  void AddWebMethodCodeFrames(project::TProjectItemEditor &) override {}
+};
+
+// Registers TDesignerItemViews; the start-up installs it.
+foundation::TStartupStep DesignersStep();
 
 } // namespace bravel::designers::gui

@@ -36,11 +36,6 @@ QPointer<TDesignerHookFilter> &HookFilter() {
   return filter;
 }
 
-TActiveDesignerResolver &Resolver() {
-  static TActiveDesignerResolver resolver;
-  return resolver;
-}
-
 struct TVerb {
   const char *Name;
   std::function<void(TDCFormDesigner &)> Execute;
@@ -88,7 +83,7 @@ bool KeepsEditKey(QObject *watched, QEvent *event) {
          qobject_cast<QTextEdit *>(watched) || qobject_cast<QPlainTextEdit *>(watched);
 }
 
-void InstallDesignerHooks() {
+static void InstallDesignerHooks() {
   if (HookFilter() || !qApp)
     return;
   HookFilter() = new TDesignerHookFilter();
@@ -96,7 +91,7 @@ void InstallDesignerHooks() {
   qApp->installEventFilter(HookFilter());
 }
 
-void UninstallDesignerHooks() {
+static void UninstallDesignerHooks() {
   if (!HookFilter())
     return;
   if (qApp)
@@ -106,11 +101,7 @@ void UninstallDesignerHooks() {
 
 bool DesignerHooksInstalled() { return !HookFilter().isNull(); }
 
-void SetActiveDesignerResolver(TActiveDesignerResolver resolver) { Resolver() = std::move(resolver); }
-
 TDCFormDesigner *GetActiveDesigner() {
-  if (Resolver())
-    return Resolver()();
   TDCFormDesigner *shown = nullptr;
   for (TDCFormDesigner *designer : TDCFormDesigner::AllDesigners()) {
     QWidget *form = designer->FormWidget();
@@ -153,5 +144,7 @@ bool ExecuteDesignerVerb(const std::string &name) {
     }
   return false;
 }
+
+foundation::TStartupStep DesignerHooksStep() { return {"DesignerHooks", InstallDesignerHooks, UninstallDesignerHooks, {}}; }
 
 } // namespace bravel::designers::gui

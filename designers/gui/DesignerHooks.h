@@ -4,6 +4,8 @@
 // boxes, and the "Designer." verbs act on the designer in front.
 #pragma once
 
+#include "foundation/StartupStep.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,20 +17,16 @@ namespace bravel::designers::gui {
 
 class TDCFormDesigner;
 
-// Installs the application event filter once; Uninstall removes it.
-void InstallDesignerHooks();
-void UninstallDesignerHooks();
+// Installs the application event filter once; its uninstall removes it.
+foundation::TStartupStep DesignerHooksStep();
 bool DesignerHooksInstalled();
 // Whether the filter leaves a shortcut key to the widget it is pressed
 // in: Ctrl+C, Ctrl+V, Ctrl+X and Ctrl+Z in an edit box, an editable combo
 // box, a spin box or a text editor (not a design surface).
 bool KeepsEditKey(QObject *watched, QEvent *event);
 
-// The designer in front: the host's resolver when one is installed, else
-// the first active designer whose form shows in the active window, else
-// the first whose form shows at all; nullptr when none.
-using TActiveDesignerResolver = std::function<TDCFormDesigner *()>;
-void SetActiveDesignerResolver(TActiveDesignerResolver resolver);
+// The designer in front: the first active designer whose form shows in the
+// active window, else the first whose form shows at all; nullptr when none.
 TDCFormDesigner *GetActiveDesigner();
 
 // The designer verbs ("Designer.AlignLeftEdges", ...), in their order;

@@ -29,7 +29,7 @@ namespace bravel::designers::gui {
 // design pixels: the open item's design (not while it closes), else the
 // rendered picture of the item's thumbnail file (read when the item holds
 // none yet). An item already being drawn further up (forms shown in each
-// other) draws nothing. InstallDesigners makes it the items' drawer.
+// other) draws nothing. The designers' start-up step makes it the items' drawer.
 void DrawDesignedThumbnail(TBRDesignedForm &item, windowing::TCanvas &canvas, int x, int y);
 
 // Paints an item's whole thumbnail into a picture: the layers behind it

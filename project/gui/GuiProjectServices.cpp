@@ -105,9 +105,4 @@ bool TGuiProjectServices::ChooseServiceConnector(TBRProject &project, const std:
   return gui::ChooseServiceConnector(QApplication::activeWindow(), project, caption, readableID, connectorID);
 }
 
-void InstallGuiProjectServices() {
-  static TGuiProjectServices services;
-  foundation::RegisterService<project::TProjectServices>(&services);
-}
-
 } // namespace bravel::project::gui

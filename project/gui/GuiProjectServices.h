@@ -44,7 +44,4 @@ private:
   std::vector<bool> FWaitShown;
 };
 
-// Installs the services for the rest of the program run (start-up).
-void InstallGuiProjectServices();
-
 } // namespace bravel::project::gui

@@ -9,15 +9,13 @@
 #include "project/ProjectItem.h"
 #include "project/ProjectItemMetaContent.h"
 #include "themes/Themes.h"
+#include "foundation/ServiceRegistry.h"
 
 namespace bravel::project::gui {
 
 namespace {
 
-TSnapshotViewLookup &Lookup() {
-  static TSnapshotViewLookup lookup;
-  return lookup;
-}
+TSnapshotViewLookup *Lookup() { return foundation::FindService<TSnapshotViewLookup>(); }
 
 // The frame a snapshot shows: the kind's own frame, else the single visible
 // one, else the first.
@@ -56,7 +54,6 @@ QPicture Paint(const TSnapshotView &view, bool placeholders) {
 
 } // namespace
 
-void SetSnapshotViewLookup(TSnapshotViewLookup lookup) { Lookup() = std::move(lookup); }
 
 std::string PictureBytes(const QPicture &picture) {
   return picture.size() ? std::string(picture.data(), picture.size()) : std::string();
@@ -88,7 +85,7 @@ void MakeItemSnapshot(TBRProjectItem &item) {
     opened = item.Editor != nullptr;
   }
   TItemEditorFrame *frame = SnapshotFrame(item);
-  TSnapshotView view = frame ? Lookup()(*frame) : TSnapshotView();
+  TSnapshotView view = frame && Lookup() ? Lookup()->SnapshotView(*frame) : TSnapshotView();
   if (view.Widget && !view.DesignSize.isEmpty()) {
     view.Widget->ensurePolished();
     item.MetaContent->Snapshot = PictureBytes(Paint(view, true));

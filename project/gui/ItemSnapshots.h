@@ -26,10 +26,14 @@ struct TSnapshotView {
   QWidget *Widget = nullptr;
   QSize DesignSize;
 };
-using TSnapshotViewLookup = std::function<TSnapshotView(TItemEditorFrame &frame)>;
-// The designers' answer; the program's start-up installs it (none: no
-// snapshots are made).
-void SetSnapshotViewLookup(TSnapshotViewLookup lookup);
+// The designers' answer, which the program's start-up registers
+// (foundation/ServiceRegistry.h); without one no snapshots are made. Main
+// thread.
+class TSnapshotViewLookup {
+public:
+  virtual ~TSnapshotViewLookup() = default;
+  virtual TSnapshotView SnapshotView(TItemEditorFrame &frame) = 0;
+};
 
 // Paints the item's snapshots into its thumbnail pictures (the item's
 // MetaContent; saving the item writes them). Clears them first; nothing more

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "foundation/ServiceRegistry.h"
 #include "foundation/gui/MessageDialogs.h"
 
 namespace bravel::project::gui {
@@ -160,10 +161,14 @@ void TWizardForm::done(int result) {
   QDialog::done(result);
 }
 
-void InstallWizardForms() {
-  SetWizardWindowFactory([](TWizard &wizard) -> std::unique_ptr<TWizardWindow> {
-    return std::make_unique<TWizardForm>(foundation::gui::MainForm(), wizard);
-  });
+std::unique_ptr<TWizardWindow> TWizardForms::MakeWizardWindow(TWizard &wizard) {
+  return std::make_unique<TWizardForm>(foundation::gui::MainForm(), wizard);
+}
+
+foundation::TStartupStep WizardFormsStep() {
+  static TWizardForms forms;
+  return {"WizardForms", [] { foundation::RegisterService<TWizardWindowFactory>(&forms); },
+          [] { foundation::UnregisterService<TWizardWindowFactory>(&forms); }, {}};
 }
 
 } // namespace bravel::project::gui

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QPointer>
 
+#include "foundation/StartupStep.h"
 #include "project/Wizard.h"
 
 class QCheckBox;
@@ -57,7 +58,13 @@ private:
   QVBoxLayout *FFrameLayout = nullptr;
 };
 
-// Makes TWizardForm the window of every wizard (owned by the main window).
-void InstallWizardForms();
+// TWizardForm as the window of every wizard (owned by the main window).
+class TWizardForms : public TWizardWindowFactory {
+public:
+  std::unique_ptr<TWizardWindow> MakeWizardWindow(TWizard &wizard) override;
+};
+
+// Registers TWizardForms for the program's run.
+foundation::TStartupStep WizardFormsStep();
 
 } // namespace bravel::project::gui

@@ -6,6 +6,7 @@
 #include "platform/rtl/StringList.h"
 #include "project/ItemIterator.h"
 #include "project/tests/ProjectFixture.h"
+#include "foundation/ServiceRegistry.h"
 
 namespace bravel::project::testing {
 namespace {
@@ -165,7 +166,10 @@ std::string Template(int language, int kind, int side) {
 }
 
 TEST_F(ItemBaseTest, SourceTemplatesBySide) {
-  SetSourceTemplateHook(Template);
+  struct TTemplates : TSourceTemplates {
+    std::string SourceTemplate(int language, int kind, int side) override { return Template(language, kind, side); }
+  } templates;
+  foundation::TScopedService<TSourceTemplates> registered(templates);
   struct TCase {
     int Kind;
     bool ServerSide, BrowserSide;
@@ -200,7 +204,6 @@ TEST_F(ItemBaseTest, SourceTemplatesBySide) {
   EXPECT_TRUE(module.Data->IsStreamEmpty(ssServer));
   EXPECT_FALSE(module.Data->IsStreamEmpty(ssBrowser));
   module.Data->CheckIn(true);
-  SetSourceTemplateHook(nullptr);
 }
 
 TEST_F(ItemBaseTest, IteratorWalksProjectsByKind) {

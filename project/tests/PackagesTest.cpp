@@ -18,6 +18,8 @@
 #include "project/ProjectItemData.h"
 #include "project/ServiceConnectors.h"
 #include "project/tests/ProjectFixture.h"
+#include "foundation/ServiceRegistry.h"
+#include "project/WidgetUpdater.h"
 
 namespace bravel::project {
 namespace {
@@ -230,22 +232,25 @@ TEST_F(PackagesTest, DefaultSettingsGoIntoTheProjectUnderThePackage) {
 
 TEST_F(PackagesTest, StylesTravelWithThePackageAndLeaveWithIt) {
   // The theme's side, recorded: the styles file holds the prefix's names.
-  std::vector<std::vector<std::string>> deleted;
-  bool cancel = false;
-  TPackageStyleServices services;
-  services.WriteStylesFile = [](const std::string &file, const std::string &prefix) {
-    rtl::WriteFileBytes(file, prefix + "Button.AcmeBig\n" + prefix);
-    return true;
-  };
-  services.ReadStylesFile = [](const std::string &file, std::vector<std::string> &names) {
-    const std::string text = rtl::ReadFileBytes(file);
-    names.push_back(text.substr(0, text.find('\n')));
-  };
-  services.DeleteStyles = [&](const std::vector<std::string> &names) {
-    deleted.push_back(names);
-    return !cancel;
-  };
-  SetPackageStyleServices(services);
+  struct TRecordedStyles : TPackageStyleServices {
+    std::vector<std::vector<std::string>> Deleted;
+    bool Cancel = false;
+    bool WriteStylesFile(const std::string &file, const std::string &prefix) override {
+      rtl::WriteFileBytes(file, prefix + "Button.AcmeBig\n" + prefix);
+      return true;
+    }
+    void ReadStylesFile(const std::string &file, std::vector<std::string> &names) override {
+      const std::string text = rtl::ReadFileBytes(file);
+      names.push_back(text.substr(0, text.find('\n')));
+    }
+    bool DeleteStyles(const std::vector<std::string> &names) override {
+      Deleted.push_back(names);
+      return !Cancel;
+    }
+  } services;
+  foundation::TScopedService<TPackageStyleServices> registered(services);
+  std::vector<std::vector<std::string>> &deleted = services.Deleted;
+  bool &cancel = services.Cancel;
 
   const std::string packFolder = Folder + "pack/";
   fs::create_directories(packFolder);
@@ -277,7 +282,6 @@ TEST_F(PackagesTest, StylesTravelWithThePackageAndLeaveWithIt) {
   Packages->Uninstall(package);
   EXPECT_EQ(Packages->Count(), 0);
   EXPECT_EQ(deleted, (std::vector<std::vector<std::string>>{{"AcmeButton.AcmeBig"}, {"AcmeButton.AcmeBig"}}));
-  SetPackageStyleServices({});
 }
 
 TEST_F(PackagesTest, TablesWithoutTheirOwnDatabaseNeedTheEmbeddedOne) {
@@ -391,17 +395,20 @@ TEST_F(PackagesTest, ConnectorTypesAndConnectorsComeAndGoWithThePackage) {
 }
 
 TEST_F(PackagesTest, WidgetsAreRegisteredUnderThePackageAndLeaveWithIt) {
-  std::vector<std::string> calls;
-  TPackageControlServices services;
-  services.RegisterWidgets = [&](const std::string &id, const std::vector<std::string> &widgets) {
-    for (const std::string &name : widgets)
-      calls.push_back("register " + id + " " + name);
-  };
-  services.UnregisterWidgets = [&](const std::string &id, const std::vector<std::string> &widgets) {
-    for (const std::string &name : widgets)
-      calls.push_back("unregister " + id + " " + name);
-  };
-  SetPackageControlServices(services);
+  struct TRecordedRegistry : TWidgetRegistryServices {
+    std::vector<std::string> Calls;
+    bool FindWidgetClass(const std::string &, TWidgetClassEntry &) override { return false; }
+    void RegisterPackageWidgets(const std::string &id, const std::vector<std::string> &widgets) override {
+      for (const std::string &name : widgets)
+        Calls.push_back("register " + id + " " + name);
+    }
+    void UnregisterPackageWidgets(const std::string &id, const std::vector<std::string> &widgets) override {
+      for (const std::string &name : widgets)
+        Calls.push_back("unregister " + id + " " + name);
+    }
+  } services;
+  foundation::TScopedService<TWidgetRegistryServices> registered(services);
+  const std::vector<std::string> &calls = services.Calls;
   const std::string badge = FormRecord("AcmeBadge", ikWidget), chart = FormRecord("AcmeChart");
   const std::string file = Package("Badges", Info("Acme", "1.0.0.0"),
                                    {{"Project\\AcmeBadge.bwg", badge}, {"Project\\AcmeChart.bfr", chart}});
@@ -410,7 +417,6 @@ TEST_F(PackagesTest, WidgetsAreRegisteredUnderThePackageAndLeaveWithIt) {
   EXPECT_EQ(calls, (std::vector<std::string>{"register Acme.Badges AcmeBadge"}));
   Packages->Uninstall(Packages->FindPackage(id));
   EXPECT_EQ(calls, (std::vector<std::string>{"register Acme.Badges AcmeBadge", "unregister Acme.Badges AcmeBadge"}));
-  SetPackageControlServices({});
 }
 
 TEST_F(PackagesTest, PagesOfTheOlderFormatBecomePageItemsOfThePackage) {

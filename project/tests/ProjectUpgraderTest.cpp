@@ -21,6 +21,7 @@
 #include "project/ProjectServices.h"
 #include "project/Vapp.h"
 #include "project/tests/ProjectFixture.h"
+#include "foundation/ServiceRegistry.h"
 
 namespace bravel::project {
 namespace {
@@ -102,7 +103,7 @@ protected:
     database::RegisterFirebirdDriver();
     database::RegisterFileSystemDrivers();
     RegisterProjectClasses();
-    SetSourceTemplateHook(TestTemplate);
+    foundation::RegisterService<TSourceTemplates>(&Templates);
     GFailQueries = false;
     Folder = Work + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
     fs::remove_all(Folder);
@@ -113,12 +114,15 @@ protected:
     Upgrader.FunctionLibraryFile = BRNUDF_LIBRARY;
     foundation::RegisterService<project::TProjectUpgrader>(&Upgrader);
   }
+  struct TTestTemplates : TSourceTemplates {
+    std::string SourceTemplate(int language, int kind, int side) override { return TestTemplate(language, kind, side); }
+  } Templates;
   void TearDown() override {
     Manager.CloseCurrentProject();
     foundation::UnregisterService<project::TProjectUpgrader>();
     foundation::UnregisterService<project::TProjectManager>();
     foundation::UnregisterService<project::TProjectServices>();
-    SetSourceTemplateHook(nullptr);
+    foundation::UnregisterService<TSourceTemplates>(&Templates);
     database::ClearDriverRegistry();
   }
 

@@ -13,6 +13,7 @@
 #include "project/ProjectItemData.h"
 #include "project/WidgetUpdater.h"
 #include "project/tests/ProjectFixture.h"
+#include "foundation/ServiceRegistry.h"
 
 namespace bravel::project {
 namespace {
@@ -43,22 +44,30 @@ std::string FormWithCards() {
          "</brn:object>";
 }
 
+// The widget classes a test registers, by name.
+struct TNamedWidgetClasses : TWidgetRegistryServices {
+  std::map<std::string, TWidgetClassEntry> Entries;
+  bool FindWidgetClass(const std::string &name, TWidgetClassEntry &entry) override {
+    const auto found = Entries.find(name);
+    if (found == Entries.end())
+      return false;
+    entry = found->second;
+    return true;
+  }
+  void RegisterPackageWidgets(const std::string &, const std::vector<std::string> &) override {}
+  void UnregisterPackageWidgets(const std::string &, const std::vector<std::string> &) override {}
+};
+
 class WidgetUpdaterTest : public testing::ProjectFixture {
 protected:
   void SetUp() override {
     ProjectFixture::SetUp();
-    SetWidgetClassLookup([this](const std::string &name, TWidgetClassEntry &entry) {
-      const auto found = Registry.find(name);
-      if (found == Registry.end())
-        return false;
-      entry = found->second;
-      return true;
-    });
+    foundation::RegisterService<TWidgetRegistryServices>(&Classes);
     Registry["Card"] = {"Card", 2, NewCard};
     Add("Card", ikWidget);
   }
   void TearDown() override {
-    SetWidgetClassLookup(nullptr);
+    foundation::UnregisterService<TWidgetRegistryServices>(&Classes);
     ProjectFixture::TearDown();
   }
   // A document placing the widgets, with its stored form and the old
@@ -91,7 +100,8 @@ protected:
     foundation::TXMLElement *card = form.FindChildByAttribute("brn:object", "brn:name", name);
     return card ? card->AsXML() : "<none>";
   }
-  std::map<std::string, TWidgetClassEntry> Registry;
+  TNamedWidgetClasses Classes;
+  std::map<std::string, TWidgetClassEntry> &Registry = Classes.Entries;
 };
 
 TEST_F(WidgetUpdaterTest, NeedsUpdateSkipsUnregisteredClassesAndGoesOn) {

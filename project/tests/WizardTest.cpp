@@ -302,7 +302,7 @@ TEST_F(WizardTest, WithoutAWindowNothingRuns) {
     bool Finished = false;
     void DoFinish() override { Finished = true; }
   } wizard;
-  SetWizardWindowFactory({});
+  foundation::UnregisterService<TWizardWindowFactory>();
   EXPECT_FALSE(wizard.Execute());
   EXPECT_FALSE(wizard.Finished);
 }

@@ -225,15 +225,11 @@ bool ShowNewPageDialog(project::TBRProjectItem *&templatePage, std::string &name
   return true;
 }
 
-void InstallNewPageDialog() {
-  SetNewPageDialog([](project::TBRProjectItem *&templatePage, std::string &name) {
-    project::TProjectManager *manager = project::ProjectManager();
-    if (!manager || !manager->Project || PageTemplates(*manager->Project).empty())
-      return -1;
-    return ShowNewPageDialog(templatePage, name) ? 1 : 0;
-  });
+int AskNewPage(project::TBRProjectItem *&templatePage, std::string &name) {
+  project::TProjectManager *manager = project::ProjectManager();
+  if (!manager || !manager->Project || PageTemplates(*manager->Project).empty())
+    return -1;
+  return ShowNewPageDialog(templatePage, name) ? 1 : 0;
 }
-
-void UninstallNewPageDialog() { SetNewPageDialog({}); }
 
 } // namespace bravel::shell::dialogs

@@ -43,9 +43,9 @@ project::TBRProjectItem *TemplatePage(project::TBRProject &project, project::TBR
 // Modal, over the open project; true with the template page and the typed
 // name when closed with OK.
 bool ShowNewPageDialog(project::TBRProjectItem *&templatePage, std::string &name);
-// New Page's dialog in the shell (start-up): the dialog when the open
-// project has page templates, else the shell's own name prompt.
-void InstallNewPageDialog();
-void UninstallNewPageDialog();
+// New Page's dialog in the shell (TPageDialogs::NewPage): the dialog when
+// the open project has page templates (1 with a template and a name chosen,
+// 0 when cancelled), else -1 for the shell's own name prompt.
+int AskNewPage(project::TBRProjectItem *&templatePage, std::string &name);
 
 } // namespace bravel::shell::dialogs

@@ -35,6 +35,8 @@
 #include "project/ProjectManager.h"
 #include "shell/ItemActions.h"
 #include "shell/RobotEvents.h"
+#include "foundation/ServiceRegistry.h"
+#include "shell/dialogs/NewPageDialog.h"
 
 namespace bravel::shell::dialogs {
 
@@ -700,15 +702,26 @@ bool EditPageSEO(project::TBRProjectItem &item) {
   return true;
 }
 
-void InstallPageURLCommands() {
-  TPageURLCommands commands;
-  commands.ManageURLs = ShowManageURLsDialog;
-  commands.EditPageAddress = EditPageAddress;
-  commands.PageParameters = EditPageParameters;
-  commands.PageSEO = EditPageSEO;
-  SetPageURLCommands(std::move(commands));
-}
+namespace {
 
-void UninstallPageURLCommands() { SetPageURLCommands({}); }
+class TShellPageDialogs final : public TPageDialogs {
+public:
+  int NewPage(project::TBRProjectItem *&templatePage, std::string &name) override {
+    return AskNewPage(templatePage, name);
+  }
+  bool ManageURLs() override { return ShowManageURLsDialog(); }
+  bool EditPageAddress(project::TBRProjectItem &page) override { return dialogs::EditPageAddress(page); }
+  bool PageParameters(project::TBRProjectItem &page) override { return EditPageParameters(page); }
+  bool PageSEO(project::TBRProjectItem &page) override { return EditPageSEO(page); }
+};
+
+TShellPageDialogs GPageDialogs;
+
+} // namespace
+
+foundation::TStartupStep PageDialogsStep() {
+  return {"PageDialogs", [] { foundation::RegisterService<TPageDialogs>(&GPageDialogs); },
+          [] { foundation::UnregisterService<TPageDialogs>(&GPageDialogs); }, {}};
+}
 
 } // namespace bravel::shell::dialogs

@@ -6,6 +6,8 @@
 // brackets.
 #pragma once
 
+#include "foundation/StartupStep.h"
+
 #include <string>
 #include <vector>
 
@@ -92,9 +94,9 @@ bool ShowSEOOptionsDialog(std::string &title, std::string &description, designer
 // A page's Page SEO: the dialog on its search texts and options; OK puts
 // them into the page and marks its editor modified (its save stores them).
 bool EditPageSEO(project::TBRProjectItem &item);
-// The commands of this unit in the shell (start-up; empty to remove).
-void InstallPageURLCommands();
-void UninstallPageURLCommands();
+// The page dialogs of the shell (New Page's with this unit's, ItemActions.h
+// TPageDialogs), registered by the start-up.
+foundation::TStartupStep PageDialogsStep();
 
 // The "Show domain" choice of Manage URLs, kept in the configuration.
 bool ManageURLsShowDomain();

@@ -35,6 +35,7 @@
 #include "shell/inspector/DesignerVerbs.h"
 #include "shell/inspector/InspectorModel.h"
 #include "shell/inspector/PropertyEditors.h"
+#include "foundation/ServiceRegistry.h"
 
 namespace bravel::shell::inspector {
 
@@ -617,7 +618,7 @@ TBRObjectInspectorPanel *FindInspectorPanel(const std::string &name) {
   return dynamic_cast<TBRObjectInspectorPanel *>(FindDockPanel(name));
 }
 
-void InstallInspectorEditHooks() {
+static void InstallInspectorEditHooks() {
   controls::TInspectorEditHooks hooks;
   hooks.BeginChange = [](const std::vector<TComponent *> &components, bool, const std::string &propertyName) {
     // The application object is written into the project's record.
@@ -672,11 +673,13 @@ void InstallInspectorEditHooks() {
   controls::SetInspectorEditHooks(std::move(hooks));
 }
 
-void InstallObjectInspector() {
-  RegisterEnvironmentEditors();
-  InstallInspectorEditHooks();
-  // The web controls' verbs on the designers' context menus.
-  designers::gui::SetVerbProvider([](designers::gui::TBRCompDesigner &designer, controls::TBRControl &control) {
+namespace {
+
+// The web controls' verbs on the designers' context menus.
+class TInspectorVerbProvider final : public designers::gui::TVerbProvider {
+public:
+  std::vector<designers::gui::TVerbEntry> Verbs(designers::gui::TBRCompDesigner &designer,
+                                                controls::TBRControl &control) override {
     EditedDesigner() = &designer;
     std::vector<designers::gui::TVerbEntry> entries;
     for (TVerbItem &item : VerbsOfControl(control, designer.IsReport)) {
@@ -704,7 +707,17 @@ void InstallObjectInspector() {
       if (designers::gui::TDesignedFormDesignerFrame *frame = FrameOfDesigner(designer))
         AddEditBandVerbs(entries, *frame, *band);
     return entries;
-  });
+  }
+};
+
+TInspectorVerbProvider GVerbProvider;
+
+} // namespace
+
+static void InstallObjectInspector() {
+  RegisterEnvironmentEditors();
+  InstallInspectorEditHooks();
+  foundation::RegisterService<designers::gui::TVerbProvider>(&GVerbProvider);
   SetStandardPanelFactory("Form", [](int order, int group, int image, int site, const std::string &caption,
                                      const std::string &name) -> TBRPanel * {
     return new TBRObjectInspectorPanel(false, order, group, image, site, caption, name);
@@ -715,12 +728,14 @@ void InstallObjectInspector() {
   });
 }
 
-void UninstallObjectInspector() {
+static void UninstallObjectInspector() {
   ShownPage() = {};
-  designers::gui::SetVerbProvider({});
+  foundation::UnregisterService<designers::gui::TVerbProvider>(&GVerbProvider);
   SetStandardPanelFactory("Form", {});
   SetStandardPanelFactory("Events", {});
   controls::SetInspectorEditHooks({});
 }
+
+foundation::TStartupStep ObjectInspectorStep() { return {"ObjectInspector", InstallObjectInspector, UninstallObjectInspector, {}}; }
 
 } // namespace bravel::shell::inspector

@@ -3,6 +3,8 @@
 // active item's form designer; and their installation.
 #pragma once
 
+#include "foundation/StartupStep.h"
+
 #include <string>
 #include <vector>
 
@@ -138,14 +140,10 @@ private:
 // The panel of a name ("Form" or "Events"), nullptr when there is none.
 TBRObjectInspectorPanel *FindInspectorPanel(const std::string &name);
 
-// The inspector's edits as design changes of the inspected designer:
-// bounds recorded for its undo, the design marked modified.
-void InstallInspectorEditHooks();
-
-// Installs the inspector: its panels in place of the empty standard
-// panels, the editors and the edit hooks. The start-up calls it before the
-// main window is built; UninstallObjectInspector at shut-down.
-void InstallObjectInspector();
-void UninstallObjectInspector();
+// The inspector: its panels in place of the empty standard panels, the
+// editors, and its edits as design changes of the inspected designer
+// (bounds recorded for its undo, the design marked modified). The start-up
+// installs it before the main window is built.
+foundation::TStartupStep ObjectInspectorStep();
 
 } // namespace bravel::shell::inspector

@@ -21,6 +21,7 @@
 #include "shell/ProjectMainFrame.h"
 #include "shell/options/OptionPages.h"
 #include "shell/options/OptionSettings.h"
+#include "shell/ShellHost.h"
 
 namespace bravel::shell::options {
 
@@ -69,8 +70,10 @@ public:
     auto *form = new QFormLayout(environment);
     FHidden = Check(form, "ShowHiddenChkBox", "Show Hidden Items", options.ShowHiddenItems);
     FBackground = Check(form, "cbxDisplayBackground", "Display Background", options.DrawBackground);
-    if (LiveSpellingOption().Get && LiveSpellingOption().Set)
-      FSpelling = Check(form, "LiveSpellChkBox", "Live Spelling", LiveSpellingOption().Get());
+    // The code editor's live spelling switch; the page has no such box
+    // without the program around the shell.
+    if (TShellHost *host = ShellHost())
+      FSpelling = Check(form, "LiveSpellChkBox", "Live Spelling", host->LiveSpelling());
     FThumbnails = new QComboBox(environment);
     FThumbnails->setObjectName(QStringLiteral("ShowThumbnailsCombo"));
     FThumbnails->addItems({QStringLiteral("None"), QStringLiteral("Pages Only"), QStringLiteral("All")});
@@ -123,8 +126,8 @@ public:
     options.ShowHiddenItems = FHidden->isChecked();
     options.DrawBackground = FBackground->isChecked();
     options.SetThumbnailsMode(TThumbnailsMode(std::clamp(FThumbnails->currentIndex(), 0, 2)));
-    if (FSpelling && LiveSpellingOption().Set)
-      LiveSpellingOption().Set(FSpelling->isChecked());
+    if (TShellHost *host = ShellHost(); FSpelling && host)
+      host->SetLiveSpelling(FSpelling->isChecked());
     try {
       SaveDesignerOptions();
     } catch (const std::exception &e) {

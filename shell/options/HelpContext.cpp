@@ -267,21 +267,21 @@ std::unique_ptr<THelpKeyFilter> GFilter;
 
 } // namespace
 
-void InstallHelp() {
+static void InstallHelp() {
   foundation::gui::SetShowDialogHelp(ShowDialogHelp);
-  SetHelpTopicOpener([](const std::string &topic) { OpenHelpTopic(topic); });
   if (!GFilter && qApp) {
     GFilter = std::make_unique<THelpKeyFilter>();
     qApp->installEventFilter(GFilter.get());
   }
 }
 
-void UninstallHelp() {
+static void UninstallHelp() {
   foundation::gui::SetShowDialogHelp(nullptr);
-  SetHelpTopicOpener(nullptr);
   if (GFilter && qApp)
     qApp->removeEventFilter(GFilter.get());
   GFilter.reset();
 }
+
+foundation::TStartupStep HelpStep() { return {"Help", InstallHelp, UninstallHelp, {}}; }
 
 } // namespace bravel::shell::options

@@ -3,6 +3,8 @@
 // (or a web address when a setting names one).
 #pragma once
 
+#include "foundation/StartupStep.h"
+
 #include <string>
 #include <vector>
 
@@ -57,8 +59,7 @@ void OpenHelpTopics(const std::vector<std::string> &candidates);
 
 // F1 in the environment's windows: dialogs through their own F1, the other
 // windows through an application event filter. Main thread; the start-up
-// installs it.
-void InstallHelp();
-void UninstallHelp();
+// installs it (with the options).
+foundation::TStartupStep HelpStep();
 
 } // namespace bravel::shell::options

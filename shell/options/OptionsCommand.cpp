@@ -13,6 +13,7 @@
 #include "shell/options/OptionSettings.h"
 #include "shell/options/PackagesManager.h"
 #include "foundation/gui/MessageDialogs.h"
+#include "foundation/ServiceRegistry.h"
 
 namespace bravel::shell::options {
 
@@ -75,20 +76,35 @@ bool ShowOptionsCommand(const std::string &actionName) {
   return ok;
 }
 
-void InstallOptions() {
+namespace {
+
+// The dialog and the local help (HelpContext.h).
+class TOptionsDialogServices final : public TOptionsServices {
+public:
+  bool RunOptionsCommand(const std::string &actionName) override { return ShowOptionsCommand(actionName); }
+  void OpenHelpTopic(const std::string &topic) override { options::OpenHelpTopic(topic); }
+};
+
+TOptionsDialogServices GServices;
+
+} // namespace
+
+static void InstallOptions() {
   ApplyDesignerOptions();
   LoadEditorSettings();
   ApplyDebuggerEnvOptions();
   ApplyDbgExceptionLists();
   LoadDatabaseOptions();
-  InstallHelp();
-  SetOptionsCommand(ShowOptionsCommand);
+  HelpStep().Install();
+  foundation::RegisterService<TOptionsServices>(&GServices);
 }
 
-void UninstallOptions() {
-  SetOptionsCommand(nullptr);
-  UninstallHelp();
+static void UninstallOptions() {
+  foundation::UnregisterService<TOptionsServices>(&GServices);
+  HelpStep().Uninstall();
   SaveDatabaseLogin();
 }
+
+foundation::TStartupStep OptionsStep() { return {"Options", InstallOptions, UninstallOptions, {}}; }
 
 } // namespace bravel::shell::options

@@ -3,6 +3,8 @@
 // options, the help and the settings they restore.
 #pragma once
 
+#include "foundation/StartupStep.h"
+
 #include <string>
 
 #include "shell/options/OptionsDialog.h"
@@ -21,7 +23,6 @@ bool ShowOptionsCommand(const std::string &actionName);
 // The start-up: the designers, the debugger and the database layer take
 // the stored settings; the options commands and F1 are installed. Main
 // thread.
-void InstallOptions();
-void UninstallOptions();
+foundation::TStartupStep OptionsStep();
 
 } // namespace bravel::shell::options

@@ -26,6 +26,7 @@
 #include "editor/gui/Memo.h"
 #include "foundation/BRClasses.h"
 #include "foundation/FileUtils.h"
+#include "foundation/ServiceRegistry.h"
 #include "project/Project.h"
 #include "project/ProjectItemData.h"
 #include "project/ProjectManager.h"
@@ -245,7 +246,10 @@ std::string ModuleTemplate(int language, int kind, int side) {
 }
 
 TEST_F(ModuleDesignerFrameTest, ANewModuleStartsWithItsTemplateAndAnEmptySavedOneStaysEmpty) {
-  project::SetSourceTemplateHook(ModuleTemplate);
+  struct TModuleTemplates : project::TSourceTemplates {
+    std::string SourceTemplate(int language, int kind, int side) override { return ModuleTemplate(language, kind, side); }
+  } templates;
+  foundation::TScopedService<project::TSourceTemplates> registered(templates);
   TBRModule &module = AddModule("Fresh", "Server");
   module.SetUnsaved(true);
   module.Open(true, project::ooShowTab);
@@ -258,7 +262,6 @@ TEST_F(ModuleDesignerFrameTest, ANewModuleStartsWithItsTemplateAndAnEmptySavedOn
   module.Open(true, project::ooShowTab);
   EXPECT_EQ(CodeFrame(module).Text(), "");
   module.Close(false);
-  project::SetSourceTemplateHook(nullptr);
 }
 
 const char *const ClassUnit = "unit Home;\r\n"            // 0
@@ -545,15 +548,20 @@ TEST_F(ModuleDesignerFrameTest, ConversionPrintsTheBoundUnitOrDoesNothing) {
   QWidget window;
   TModuleDesignerFrame &frame = CodeFrame(module);
   frame.CreateView(&window);
-  SetCodeConverter(nullptr);
+  // Without the program's code-view services nothing converts.
   EXPECT_FALSE(frame.ConvertToLanguage(2));
   EXPECT_EQ(frame.Text(), ClassUnit);
   EXPECT_EQ(module.GetCodeLanguage(), 0);
 
-  SetCodeConverter([](TModuleDesignerFrame &, int language, std::string &text) {
-    text = language == 2 ? "public class Home\n{\n  void Go()\n  {\n  }\n}" : "";
-    return language == 2;
-  });
+  struct TCSharpOnly : TCodeViewServices {
+    bool ConvertCode(TModuleDesignerFrame &, int language, std::string &text) override {
+      text = language == 2 ? "public class Home\n{\n  void Go()\n  {\n  }\n}" : "";
+      return language == 2;
+    }
+    void SetUpMemo(TModuleDesignerFrame &, editor::gui::TBRCodeMemo &) override {}
+    void ExtendMenu(TModuleDesignerFrame &, editor::gui::TBRCodeMemo &, QMenu &, const QPoint &) override {}
+  } services;
+  foundation::TScopedService<TCodeViewServices> registered(services);
   EXPECT_TRUE(frame.ConvertToLanguage(2));
   EXPECT_EQ(frame.Text(), "public class Home\n{\n  void Go()\n  {\n  }\n}");
   EXPECT_EQ(module.GetCodeLanguage(), 2);
@@ -562,7 +570,6 @@ TEST_F(ModuleDesignerFrameTest, ConversionPrintsTheBoundUnitOrDoesNothing) {
   EXPECT_EQ(frame.Outline().Classes[0]->Methods.size(), 1u);
   EXPECT_TRUE(frame.Source().Undo());
   EXPECT_EQ(frame.Text(), ClassUnit) << "one undo step";
-  SetCodeConverter(nullptr);
   module.Close(false);
 }
 

@@ -15,6 +15,7 @@
 #include "database/FileSystemStorage.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Folders.h"
+#include "foundation/ServiceRegistry.h"
 #include "foundation/XMLIniFile.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "platform/rtl/StringList.h"
@@ -32,6 +33,24 @@
 
 namespace bravel::shell {
 namespace {
+
+// Compiler commands that count what the shell asks of them.
+struct TRecordingCompilerCommands : TCompilerCommands {
+  int Cleared = 0, Stopped = 0, ConvertersMade = 0;
+  bool LoadingAndBinding = false;
+  void Build(bool) override {}
+  void Run(project::TBRProject &) override {}
+  void Preview(project::TBRProject &, project::TBRProjectItem &) override {}
+  void ClearCache() override { ++Cleared; }
+  void Stop() override { ++Stopped; }
+  bool CanStop() override { return LoadingAndBinding; }
+  std::unique_ptr<project::TProjectConverter> MakeProjectConverter() override {
+    ++ConvertersMade;
+    return nullptr;
+  }
+  void RegisterDatabaseCache(database::TDatabase &) override {}
+  void RemoveDatabaseCache(database::TDatabase &) override {}
+};
 
 class RibbonActionsTestBase : public testing::TUserDataTest {
 protected:
@@ -168,21 +187,21 @@ TEST_F(RibbonActionsTest, DeployIsRefusedWhileTheApplicationIsDebugged) {
 }
 
 TEST_F(RibbonActionsTest, ClearCacheAndAbortGoToTheProgramsCompiler) {
-  int cleared = 0, stopped = 0;
-  bool loadingAndBinding = false;
-  SetCompilerControl({[&] { ++cleared; }, [&] { ++stopped; }, [&] { return loadingAndBinding; }});
-  UpdateIn("Common");
-  EXPECT_TRUE(Action("ACT_ClearCompilerCache").Enabled);
-  EXPECT_FALSE(Action("ACT_StopCompiler").Enabled);
-  loadingAndBinding = true;
-  UpdateIn("Form");
-  EXPECT_TRUE(Action("ACT_StopCompiler").Enabled);
-  Action("ACT_StopCompiler").Execute();
-  EXPECT_EQ(stopped, 1);
-  // Without a project there is no cache to clear.
-  Action("ACT_ClearCompilerCache").Execute();
-  EXPECT_EQ(cleared, 0);
-  SetCompilerControl({});
+  TRecordingCompilerCommands commands;
+  {
+    foundation::TScopedService<TCompilerCommands> registered(commands);
+    UpdateIn("Common");
+    EXPECT_TRUE(Action("ACT_ClearCompilerCache").Enabled);
+    EXPECT_FALSE(Action("ACT_StopCompiler").Enabled);
+    commands.LoadingAndBinding = true;
+    UpdateIn("Form");
+    EXPECT_TRUE(Action("ACT_StopCompiler").Enabled);
+    Action("ACT_StopCompiler").Execute();
+    EXPECT_EQ(commands.Stopped, 1);
+    // Without a project there is no cache to clear.
+    Action("ACT_ClearCompilerCache").Execute();
+    EXPECT_EQ(commands.Cleared, 0);
+  }
   UpdateIn("Common");
   EXPECT_FALSE(Action("ACT_StopCompiler").Enabled);
 }
@@ -491,14 +510,12 @@ TEST_F(RibbonActionsTestWithProject, ProjectSaveAsRefusesALanguageItCannotConver
   const int own = Project->GetCodeLanguage();
   const int other = own == 1 ? 2 : 1;
   EXPECT_FALSE(SaveOpenProjectAs(target, other));
-  bool asked = false;
-  SetProjectConverterFactory([&] {
-    asked = true;
-    return std::unique_ptr<project::TProjectConverter>();
-  });
-  EXPECT_FALSE(SaveOpenProjectAs(target, other));
-  SetProjectConverterFactory({});
-  EXPECT_TRUE(asked);
+  TRecordingCompilerCommands commands;
+  {
+    foundation::TScopedService<TCompilerCommands> registered(commands);
+    EXPECT_FALSE(SaveOpenProjectAs(target, other));
+  }
+  EXPECT_EQ(commands.ConvertersMade, 1);
   foundation::gui::SetDialogScript({});
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_EQ(errors[0], project::msg::ConversionFailed);

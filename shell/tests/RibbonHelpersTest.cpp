@@ -180,7 +180,7 @@ void RightClickOn(QWidget &widget) {
 }
 
 TEST(DefaultPopupMenu, ARightClickShowsItOnlyWhereNoOtherMenuBelongs) {
-  InstallDefaultPopupMenu();
+  DefaultPopupMenuStep().Install();
   struct TCase {
     const char *Name;
     // The widget clicked and the target the menu should show for (nullptr:
@@ -257,12 +257,12 @@ TEST(DefaultPopupMenu, ARightClickShowsItOnlyWhereNoOtherMenuBelongs) {
   QSpinBox spin;
   EXPECT_EQ(DefaultPopupTarget(spin.findChild<QLineEdit *>()), nullptr);
 
-  RemoveDefaultPopupMenu();
+  DefaultPopupMenuStep().Uninstall();
   QLineEdit edit;
   edit.show();
   RightClickOn(edit);
   EXPECT_FALSE(GetDefaultPopupMenu()->isVisible()) << "removed at shut-down";
-  RemoveDefaultPopupMenu();
+  DefaultPopupMenuStep().Uninstall();
 }
 
 TEST(FormGallery, ColumnsGrowWithTheFormsAndAnEmptyGalleryHasFive) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/ServiceRegistry.h"
 #include "project/ItemKinds.h"
 #include "project/MiscProject.h"
 
@@ -82,8 +83,12 @@ TEST_F(RobotEventsTest, AFailingReactionEndsTheDispatch) {
 }
 
 TEST_F(RobotEventsTest, ThePanelCleanerClearsPanelsOnlyWhenTheProjectCloses) {
-  int cleared = 0;
-  SetClearPanelsHook([&] { ++cleared; });
+  struct TCountingPanels : TProjectPanels {
+    int Cleared = 0;
+    void ClearPanels() override { ++Cleared; }
+  } panels;
+  foundation::TScopedService<TProjectPanels> registered(panels);
+  const int &cleared = panels.Cleared;
   Send(rk::BroadcastOn);
   TRobotEvent::Send(std::make_unique<TProjectItemChangeEvent>(rk::ItemClosed, nullptr, nullptr));
   project::TBRLooseFileItem table(nullptr, "Customers", project::ikTable);
@@ -92,7 +97,6 @@ TEST_F(RobotEventsTest, ThePanelCleanerClearsPanelsOnlyWhenTheProjectCloses) {
   project::TBRLooseFileItem app(nullptr, "App", project::ikProject);
   TRobotEvent::Send(std::make_unique<TProjectItemChangeEvent>(rk::ItemClosed, nullptr, &app));
   EXPECT_EQ(cleared, 1);
-  SetClearPanelsHook({});
 }
 
 } // namespace

@@ -274,7 +274,7 @@ std::unique_ptr<loaders::TFolderProject> MakeInlineProject(const std::string &fo
   GProjectInis.push_back(std::make_unique<TIniFile>(ReadIni(GFolder / "project.ini")));
   GProjectIni = GProjectInis.back().get();
   controls::Initialize({});
-  app::InstallDesignControls();
+  app::DesignControlsStep().Install();
   codegen::SetInlineItemDataSource(ReadItemData);
   codegen::InstallInlineCodeGenerators();
   return std::make_unique<TInlineProject>(GFolder, *GProjectIni, serverSide);
@@ -309,7 +309,7 @@ int RunInline(int argc, char **argv) {
   const TIniFile ini = ReadIni(GFolder / "project.ini");
   GProjectIni = &ini;
   controls::Initialize({});
-  app::InstallDesignControls();
+  app::DesignControlsStep().Install();
   TInlineProject project(GFolder, ini, serverSide);
   project.SetFrameworkRoot(std::string(BRAVEL_SOURCE_DIR) + "/framework");
   codegen::SetInlineItemDataSource(ReadItemData);

@@ -29,6 +29,7 @@
 #include "project/Project.h"
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
+#include "foundation/ServiceRegistry.h"
 
 using namespace bravel;
 
@@ -147,8 +148,9 @@ int main(int argc, char **argv) {
   database::RegisterFileSystemDrivers();
   TCheckServices services;
   foundation::RegisterService<project::TProjectServices>(&services);
-  designers::gui::InstallDesigners();
-  project::SetItemFactory(designers::MakeDesignedItem);
+  designers::gui::DesignersStep().Install();
+  designers::TDesignedItemFactory factory;
+  foundation::TScopedService<project::TItemFactory> itemFactory(factory);
 
   // The copy: the project file and its folder of items beside it.
   const std::filesystem::path source = std::filesystem::absolute(argv[1]);
@@ -214,7 +216,7 @@ int main(int argc, char **argv) {
     owned.reset();
     foundation::UnregisterService<project::TProjectManager>();
   }
-  designers::gui::UninstallDesigners();
+  designers::gui::DesignersStep().Uninstall();
   std::filesystem::remove_all(work);
   std::cout << (failures == 0 ? "ok" : "failed") << "\n";
   return failures == 0 ? 0 : 1;

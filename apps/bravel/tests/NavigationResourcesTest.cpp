@@ -32,10 +32,10 @@ protected:
     foundation::RecordMainThread();
     foundation::SetMainWindowExists(true);
     controls::SetNavigationButtonsFolder(std::string(BRAVEL_BINARY_DIR) + "/apps/bravel/System/Buttons");
-    InstallNavigationResources();
+    NavigationResourcesStep().Install();
   }
   void TearDown() override {
-    UninstallNavigationResources();
+    NavigationResourcesStep().Uninstall();
     controls::SetNavigationButtonsFolder({});
     foundation::SetMainWindowExists(false);
     ProjectFixture::TearDown();

@@ -18,6 +18,7 @@
 #include "project/ProjectItemData.h"
 #include "project/WidgetUpdater.h"
 #include "project/tests/ProjectFixture.h"
+#include "foundation/ServiceRegistry.h"
 
 namespace bravel::app {
 namespace {
@@ -75,12 +76,16 @@ TEST_F(ProjectWidgetsTest, WidgetItemsRegisterAndServeTheirDesigns) {
 
 TEST_F(ProjectWidgetsTest, APackagesWidgetsAreRegisteredUnderItAndLeaveWithIt) {
   // The program's item factory, as the start-up sets it.
-  project::SetItemFactory([](project::TBRProject *project, const std::string &name, uint8_t kind) {
-    auto item = designers::MakeDesignedItem(project, name, kind);
-    if (item)
-      ProjectItemMade(*item);
-    return item;
-  });
+  struct TMadeAndNoted : project::TItemFactory {
+    std::unique_ptr<project::TBRProjectItem> MakeItem(project::TBRProject *project, const std::string &name,
+                                                      uint8_t kind) override {
+      auto item = designers::MakeDesignedItem(project, name, kind);
+      if (item)
+        ProjectItemMade(*item);
+      return item;
+    }
+  } factory;
+  foundation::TScopedService<project::TItemFactory> registered(factory);
   // The package "Acme.Badges" with the widget AcmeBadge at revision 3.
   const std::string packFolder = Folder + "pack/";
   std::filesystem::create_directories(packFolder);
@@ -117,7 +122,6 @@ TEST_F(ProjectWidgetsTest, APackagesWidgetsAreRegisteredUnderItAndLeaveWithIt) {
   packages.Uninstall(packages.FindPackage(id));
   EXPECT_EQ(manager.FindByScriptFile("AcmeBadge.BWG"), nullptr);
   EXPECT_EQ(manager.FindByClassName("AcmeBadge"), nullptr);
-  project::SetItemFactory(nullptr);
 }
 
 } // namespace

@@ -71,6 +71,20 @@
 #include "shell/StatusbarManager.h"
 #include "themes/Themes.h"
 #include "themes/effects/Transforms.h"
+#include "designers/DesignedForm.h"
+#include "designers/gui/BackgroundPainter.h"
+#include "designers/gui/CompDesigner.h"
+#include "foundation/ServiceRegistry.h"
+#include "project/Packages.h"
+#include "project/WidgetUpdater.h"
+#include "project/Wizard.h"
+#include "project/gui/ItemSnapshots.h"
+#include "shell/CommonCommands.h"
+#include "shell/EnvironmentOptions.h"
+#include "shell/ItemActions.h"
+#include "shell/ModuleDesignerFrame.h"
+#include "shell/ProjectCommands.h"
+#include "shell/ShellHost.h"
 
 #include <QStatusBar>
 
@@ -635,8 +649,34 @@ TEST_F(StartupTest, ShutDownTakesOutTheServices) {
   EXPECT_LT(position("EnvironmentServices"), position("ProjectManager"));
   EXPECT_LT(position("CompilerServices"), position("ProjectManager"));
   EXPECT_LT(position("Application"), position("Splash"));
+  // The services the shell, the designers and the project ask the program
+  // for: registered while it runs, none left behind at shut-down.
+  using TRegistered = bool (*)();
+  const std::vector<std::pair<const char *, TRegistered>> services = {
+      {"shell host", [] { return foundation::FindService<shell::TShellHost>() != nullptr; }},
+      {"compiler commands", [] { return foundation::FindService<shell::TCompilerCommands>() != nullptr; }},
+      {"deploy command", [] { return foundation::FindService<shell::TDeployCommand>() != nullptr; }},
+      {"options", [] { return foundation::FindService<shell::TOptionsServices>() != nullptr; }},
+      {"page dialogs", [] { return foundation::FindService<shell::TPageDialogs>() != nullptr; }},
+      {"code views", [] { return foundation::FindService<shell::TCodeViewServices>() != nullptr; }},
+      {"project panels", [] { return foundation::FindService<shell::TProjectPanels>() != nullptr; }},
+      {"designed item views", [] { return foundation::FindService<designers::TDesignedItemViews>() != nullptr; }},
+      {"verbs", [] { return foundation::FindService<designers::gui::TVerbProvider>() != nullptr; }},
+      {"background option", [] { return foundation::FindService<designers::gui::TBackgroundOption>() != nullptr; }},
+      {"item factory", [] { return foundation::FindService<project::TItemFactory>() != nullptr; }},
+      {"source templates", [] { return foundation::FindService<project::TSourceTemplates>() != nullptr; }},
+      {"package styles", [] { return foundation::FindService<project::TPackageStyleServices>() != nullptr; }},
+      {"package notices", [] { return foundation::FindService<project::TPackageNotices>() != nullptr; }},
+      {"widget registry", [] { return foundation::FindService<project::TWidgetRegistryServices>() != nullptr; }},
+      {"wizard windows", [] { return foundation::FindService<project::TWizardWindowFactory>() != nullptr; }},
+      {"snapshot views", [] { return foundation::FindService<project::gui::TSnapshotViewLookup>() != nullptr; }},
+  };
+  for (const auto &[name, registered] : services)
+    EXPECT_TRUE(registered()) << name;
 
   Startup.reset();
+  for (const auto &[name, registered] : services)
+    EXPECT_FALSE(registered()) << name << " is left registered";
   EXPECT_FALSE(gui::WaitWindowStarted());
   EXPECT_EQ(shell::StatusbarManager(), nullptr);
   EXPECT_EQ(shell::RibbonActionsIfMade(), nullptr);

@@ -31,6 +31,7 @@
 #include "project/Vapp.h"
 #include "project/tests/ProjectFixture.h"
 #include "themes/GraphicTransforms.h"
+#include "foundation/ServiceRegistry.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -99,6 +100,13 @@ TEST(TDesignedFormDocument, FitToWindowNeverZoomsAboveOne) {
   EXPECT_EQ(zoomed.Surface->ZoomFactor(), 1.0);
 }
 
+// The "Display Background" option as a test sets it.
+struct TFixedBackgroundOption : TBackgroundOption {
+  explicit TFixedBackgroundOption(bool on) : On(on) {}
+  bool DrawBackground() override { return On; }
+  bool On;
+};
+
 class DesignerFrameTest : public project::testing::ProjectFixture {
 protected:
   void SetUp() override {
@@ -107,11 +115,11 @@ protected:
     if (!registered)
       controls::Initialize({});
     registered = true;
-    InstallDesigners();
+    DesignersStep().Install();
   }
   void TearDown() override {
     rtl::SetSaveFaultHook(nullptr);
-    UninstallDesigners();
+    DesignersStep().Uninstall();
     ProjectFixture::TearDown();
   }
   TBRDesignedForm &AddPage(const std::string &name) {
@@ -922,8 +930,8 @@ TEST_F(DesignerFrameTest, BandsShowTheirColourOrTheirShareOfTheLayers) {
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Name);
     band->SetColor(c.Colour);
-    const bool option = c.Option;
-    SetDrawBackgroundOption([option] { return option; });
+    TFixedBackgroundOption option(c.Option);
+    foundation::TScopedService<TBackgroundOption> registered(option);
     QImage target = Blank(QSize(100, 30));
     {
       QPainter painter(&target);
@@ -940,7 +948,6 @@ TEST_F(DesignerFrameTest, BandsShowTheirColourOrTheirShareOfTheLayers) {
     EXPECT_EQ(target.pixelColor(5, 15), c.Spot);
     EXPECT_EQ(target.pixelColor(5, 25), c.Top);
   }
-  SetDrawBackgroundOption(nullptr);
 }
 
 TEST_F(DesignerFrameTest, ApplicationBackgroundBringsItsTextureAndGlareWithTheirPlacement) {
@@ -967,7 +974,8 @@ TEST_F(DesignerFrameTest, SavedPictureOfABandedFormShowsWhatItsBandsShow) {
   // footer bands without a colour of their own.
   Project->CreateEditor(nullptr);
   Project->GetVapp()->Background()->SetColor(0xFF0000);
-  SetDrawBackgroundOption([] { return true; });
+  TFixedBackgroundOption option(true);
+  foundation::TScopedService<TBackgroundOption> registered(option);
   auto &item = dynamic_cast<TBRDesignedForm &>(
       Project->AddItem(MakeDesignedItem(Project.get(), "Orders", project::ikForm)));
   TDesignedFormDesignerFrame &frame = Open(item);
@@ -1014,7 +1022,6 @@ TEST_F(DesignerFrameTest, SavedPictureOfABandedFormShowsWhatItsBandsShow) {
   ASSERT_EQ(thumbnail.size(), size);
   EXPECT_EQ(thumbnail.pixelColor(right, 5), QColor(Qt::red));
   EXPECT_EQ(thumbnail.pixelColor(right, detail), QColor(Qt::blue));
-  SetDrawBackgroundOption(nullptr);
 }
 
 TEST_F(DesignerFrameTest, BandsWithASquareEffectShowTheirParentsColour) {

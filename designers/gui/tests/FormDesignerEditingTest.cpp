@@ -880,7 +880,7 @@ TEST_F(FormDesignerEditingTest, RenamesHandlersAndHandlerListsGoThroughTheItemsC
 }
 
 TEST_F(FormDesignerEditingTest, EditKeysStayWithEditBoxesAndVerbsFollowTheSurface) {
-  InstallDesignerHooks();
+  DesignerHooksStep().Install();
   EXPECT_TRUE(DesignerHooksInstalled());
   // Which keys stay with which widgets.
   QLineEdit line;
@@ -940,7 +940,7 @@ TEST_F(FormDesignerEditingTest, EditKeysStayWithEditBoxesAndVerbsFollowTheSurfac
   EXPECT_FALSE(DesignerVerbEnabled("Designer.AlignLeftEdges"));
   EXPECT_FALSE(ExecuteDesignerVerb("Designer.AlignLeftEdges"));
   Designer.reset();
-  UninstallDesignerHooks();
+  DesignerHooksStep().Uninstall();
   EXPECT_FALSE(DesignerHooksInstalled());
 }
 

@@ -44,10 +44,10 @@ protected:
     if (!registered)
       controls::Initialize({});
     registered = true;
-    InstallDesigners();
+    DesignersStep().Install();
   }
   void TearDown() override {
-    UninstallDesigners();
+    DesignersStep().Uninstall();
     ProjectFixture::TearDown();
   }
   TBRWebDocument &AddDocument(const std::string &name, uint8_t kind) {

@@ -13,6 +13,7 @@
 #include "project/gui/ItemSnapshots.h"
 #include "project/tests/ProjectFixture.h"
 #include "themes/Themes.h"
+#include "foundation/ServiceRegistry.h"
 
 namespace bravel::project::gui {
 namespace {
@@ -39,19 +40,25 @@ protected:
     ProjectFixture::SetUp();
     foundation::RegisterService<project::TProjectServices>(&Snapshots);
     View.resize(200, 100); // shown at zoom 2
-    SetSnapshotViewLookup([this](TItemEditorFrame &frame) {
+    foundation::RegisterService<TSnapshotViewLookup>(&Views);
+  }
+  void TearDown() override {
+    foundation::UnregisterService<TSnapshotViewLookup>(&Views);
+    ProjectFixture::TearDown();
+  }
+  // The "Designer" frame shows View, its design half the size.
+  struct TDesignerViews : TSnapshotViewLookup {
+    explicit TDesignerViews(QWidget &view) : View(view) {}
+    TSnapshotView SnapshotView(TItemEditorFrame &frame) override {
       TSnapshotView view;
       if (frame.Name == "Designer") {
         view.Widget = &View;
         view.DesignSize = QSize(100, 50);
       }
       return view;
-    });
-  }
-  void TearDown() override {
-    SetSnapshotViewLookup({});
-    ProjectFixture::TearDown();
-  }
+    }
+    QWidget &View;
+  };
   TBRProjectItem &Designed(const std::string &name, uint8_t kind, const std::string &frameName) {
     TBRProjectItem &item = Add(name, kind);
     item.Editor = std::make_unique<testing::TTestEditor>(item);
@@ -70,6 +77,7 @@ protected:
 
   TSnapshotServices Snapshots;
   TDesignView View;
+  TDesignerViews Views{View};
 };
 
 TEST_F(ItemSnapshotsTest, DesignsArePaintedTwiceAtTheirDesignSize) {

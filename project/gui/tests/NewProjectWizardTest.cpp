@@ -95,11 +95,11 @@ protected:
     foundation::RegisterService<project::TProjectServices>(&Services);
     foundation::RegisterService<project::TProjectManager>(&Manager);
     foundation::RegisterService<project::TProjectUpgrader>(&Upgrader);
-    InstallWizardForms();
+    foundation::RegisterService<project::TWizardWindowFactory>(&Forms);
   }
   void TearDown() override {
     Manager.CloseCurrentProject();
-    SetWizardWindowFactory({});
+    foundation::UnregisterService<project::TWizardWindowFactory>();
     foundation::UnregisterService<project::TProjectUpgrader>();
     foundation::UnregisterService<project::TProjectManager>();
     foundation::UnregisterService<project::TProjectServices>();
@@ -117,6 +117,7 @@ protected:
   TQuietServices Services;
   TProjectManager Manager;
   TRecordingUpgrader Upgrader;
+  TWizardForms Forms;
 };
 
 TEST_F(NewProjectWizardTest, BlankProjectIsCreatedOpenedAndBound) {

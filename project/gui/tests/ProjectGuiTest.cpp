@@ -17,6 +17,7 @@
 #include "project/DatabaseServer.h"
 #include "project/Messages.h"
 #include "project/gui/DBLoginDialog.h"
+#include "foundation/ServiceRegistry.h"
 #include "project/gui/GuiProjectServices.h"
 #include "project/gui/ItemClipboardGui.h"
 
@@ -27,14 +28,15 @@ namespace fgui = foundation::gui;
 
 class ProjectGuiTest : public ::testing::Test {
 protected:
-  void SetUp() override { InstallGuiProjectServices(); }
   void TearDown() override {
     fgui::SetDialogScript({});
     SetLoginDialogScript({});
-    foundation::UnregisterService<project::TProjectServices>();
     DatabaseOptions().AlwaysPromptForLogin = false;
     database::SetDefaultLogin({});
   }
+
+  TGuiProjectServices FServices;
+  foundation::TScopedService<project::TProjectServices> FRegistered{FServices};
 };
 
 TEST_F(ProjectGuiTest, QuestionsAreAskedWithTheirButtonsAndAnswered) {

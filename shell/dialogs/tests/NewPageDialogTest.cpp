@@ -9,6 +9,7 @@
 #include "project/ItemKinds.h"
 #include "project/ProjectItemData.h"
 #include "project/tests/ProjectFixture.h"
+#include "foundation/ServiceRegistry.h"
 
 namespace bravel::shell::dialogs {
 namespace {
@@ -34,14 +35,13 @@ protected:
   void SetUp() override {
     ProjectFixture::SetUp();
     // Items made by the project manager are the designed kinds' own.
-    project::SetItemFactory([](project::TBRProject *project, const std::string &name, uint8_t kind) {
-      return designers::MakeDesignedItem(project, name, kind);
-    });
+    foundation::RegisterService<project::TItemFactory>(&Factory);
   }
   void TearDown() override {
-    project::SetItemFactory(nullptr);
+    foundation::UnregisterService<project::TItemFactory>(&Factory);
     ProjectFixture::TearDown();
   }
+  designers::TDesignedItemFactory Factory;
   project::TBRProjectItem &Designed(const std::string &name, uint8_t kind, bool pageClass,
                                     const std::string &form = "") {
     project::TBRProjectItem &item = Project->AddItem(designers::MakeDesignedItem(Project.get(), name, kind));
