@@ -225,6 +225,10 @@ public:
   }
   void CheckTerminated() override { compiler::build::TCompiler::CheckTerminated(); }
   void ClearUnitErrorState() override { compiler::build::TCompiler::ResetErrorState(); }
+  bool RunStopped() override {
+    compiler::build::TCompilationRun *run = compiler::build::TCompiler::CurrentRun();
+    return run && run->Terminated();
+  }
 };
 
 TRunLoadServices GLoadServices;
@@ -404,6 +408,19 @@ protected:
 };
 
 bool ReadProjectItemData(const compiler::model::TProgramme *programme, std::string_view unitName, uint8_t itemKind,
+                         compiler::codegen::TInlineItemData &data);
+
+class TProjectItemData final : public compiler::codegen::TInlineItemDataSource {
+public:
+  bool ReadItemData(const compiler::model::TProgramme *programme, std::string_view unitName, uint8_t itemKind,
+                    compiler::codegen::TInlineItemData &data) override {
+    return ReadProjectItemData(programme, unitName, itemKind, data);
+  }
+};
+
+TProjectItemData GItemData;
+
+bool ReadProjectItemData(const compiler::model::TProgramme *programme, std::string_view unitName, uint8_t itemKind,
                          compiler::codegen::TInlineItemData &data) {
   const compiler::model::TProgrammeProject *info = programme->GetProjectInfo();
   const bool application = info && (itemKind == uint8_t(compiler::model::TUnitItemKind::Module) ||
@@ -435,11 +452,6 @@ bool ReadProjectItemData(const compiler::model::TProgramme *programme, std::stri
   if (document)
     data.BoundControls = BoundControlsOfDesign(data.Design, unitName);
   return true;
-}
-
-bool RunStopped() {
-  compiler::build::TCompilationRun *run = compiler::build::TCompiler::CurrentRun();
-  return run && run->Terminated();
 }
 
 } // namespace
@@ -514,17 +526,16 @@ void InstallBuildServices(compiler::build::TCompilerServices &services) {
   // there.
   compiler::build::ItemReferencesStep().Install();
   // Documentation imports resolve their names by the binder's rules.
-  compiler::model::SetImportBinder(&compiler::binder::BindImportReference);
+  compiler::binder::ImportBinderStep().Install();
   // Programme loads report to the calling thread's run; the code model asks
   // the loaders where a unit's loader stands.
-  compiler::loaders::InstallLoaderHooks();
+  compiler::loaders::ParserLocationsStep().Install();
   // Tables, queries, forms, reports, widgets, web methods and the
   // application unit get their code while they load.
-  compiler::codegen::SetInlineItemDataSource(ReadProjectItemData);
+  foundation::RegisterService<compiler::codegen::TInlineItemDataSource>(&GItemData);
   InstallDesignControls();
   compiler::codegen::InstallInlineCodeGenerators(ProgramInlineItemKinds, ProgramBrowserInlineItemKinds);
   foundation::RegisterService<compiler::loaders::TProgrammeLoadServices>(&GLoadServices);
-  compiler::loaders::SetRunStoppedQuery(RunStopped);
   // Programme binding asks the calling thread's run, and refreshes the
   // Errors panel and the editors through main-thread actions.
   compiler::build::BinderRunServicesStep().Install();
@@ -556,8 +567,10 @@ void UninstallBuildServices() {
   compiler::build::ItemReferencesStep().Uninstall();
   compiler::build::ProjectProgrammesStep().Uninstall();
   compiler::build::BinderRunServicesStep().Uninstall();
-  compiler::codegen::SetInlineItemDataSource(nullptr);
-  compiler::loaders::SetRunStoppedQuery(nullptr);
+  foundation::UnregisterService<compiler::codegen::TInlineItemDataSource>(&GItemData);
+  foundation::UnregisterService<compiler::loaders::TInlineGeneratorFactory>();
+  compiler::loaders::ParserLocationsStep().Uninstall();
+  compiler::binder::ImportBinderStep().Uninstall();
   foundation::UnregisterService<compiler::loaders::TProgrammeLoadServices>();
   foundation::UnregisterService<compiler::build::TCompilerServices>();
 }

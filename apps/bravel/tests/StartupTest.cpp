@@ -32,6 +32,7 @@
 #include "editor/TextSearch.h"
 #include "editor/gui/Memo.h"
 #include "editor/spelling/SpellChecker.h"
+#include "foundation/ServiceRegistry.h"
 #include "foundation/BRClasses.h"
 #include "foundation/Dispatcher.h"
 #include "foundation/FileUtils.h"
@@ -492,7 +493,7 @@ TEST_F(StartupTest, OpenedProjectGetsItsProgrammes) {
     fs::remove_all(folder);
   }
   EXPECT_EQ(compiler::model::GetWebParameterLookup(), &compiler::build::LookUpWebParameter);
-  EXPECT_EQ(compiler::model::GetImportBinder(), &compiler::binder::BindImportReference);
+  EXPECT_NE(foundation::FindService<compiler::model::TImportBinder>(), nullptr);
   // Programme binding asks the calling thread's compilation run; a thread
   // without one is never stopped and holds no errors.
   auto *binding = dynamic_cast<compiler::build::TBinderRunServices *>(&compiler::binder::BinderServices());

@@ -10,6 +10,9 @@
 #include "compiler/model/ContainerEntities.h"
 #include "compiler/model/ExpressionEntities.h"
 
+#include "foundation/ServiceRegistry.h"
+
+#include <optional>
 #include <typeinfo>
 
 namespace bravel::compiler::codegen::test {
@@ -99,11 +102,13 @@ TEST_F(DocumentGenerators, InstalledKindsAreChosenForEachSide) {
     InstallInlineCodeGenerators(entry.ServerKinds, entry.BrowserKinds);
     browserUnit->SetItemKind(uint8_t(entry.Kind));
     serverUnit->SetItemKind(uint8_t(entry.Kind));
-    EXPECT_EQ(loaders::InlineGeneratorFactory()(server, serverUnit) != nullptr, entry.OnServer) << int(entry.Kind);
-    EXPECT_EQ(loaders::InlineGeneratorFactory()(browser, browserUnit) != nullptr, entry.OnBrowser) << int(entry.Kind);
+    EXPECT_EQ(loaders::InlineGeneratorFactory()->MakeGenerator(server, serverUnit) != nullptr, entry.OnServer)
+        << int(entry.Kind);
+    EXPECT_EQ(loaders::InlineGeneratorFactory()->MakeGenerator(browser, browserUnit) != nullptr, entry.OnBrowser)
+        << int(entry.Kind);
   }
   InstallInlineCodeGenerators();
-  loaders::SetInlineGeneratorFactory(nullptr);
+  foundation::UnregisterService<loaders::TInlineGeneratorFactory>();
   browserUnit->SetItemKind(uint8_t(K::Module));
   server->SetProject(nullptr);
 }
@@ -138,9 +143,15 @@ end.
   TProgramme *programme = LoadOpen("Board");
   TUnit *unit = programme->GetProjectUnit();
   unit->SetItemKind(uint8_t(TUnitItemKind::Form));
-  SetInlineItemDataSource(FormData);
+  struct TFormData : TInlineItemDataSource {
+    bool ReadItemData(const TProgramme *programme, std::string_view name, uint8_t kind,
+                      TInlineItemData &data) override {
+      return FormData(programme, name, kind, data);
+    }
+  } source;
+  std::optional<foundation::TScopedService<TInlineItemDataSource>> registered(std::in_place, source);
   TFormBrowserCodeGenerator generator(programme, unit);
-  SetInlineItemDataSource(nullptr);
+  registered.reset();
   ASSERT_TRUE(generator.HasInlineCode());
   // The class's own letter case is used, whatever the unit's name.
   EXPECT_NE(generator.RunInlineMagic(0).find("Function GetBoard : Board;"), std::string::npos);
