@@ -420,6 +420,14 @@ public:
 
 TProjectItemData GItemData;
 
+// Boxes asked for by the compiler's threads go to the Output panel.
+class TCompilerOffThreadMessages final : public gui::TOffThreadMessages {
+public:
+  void ShowOffThread(const std::string &text) override { compiler::build::WriteOffThreadMessage(text); }
+};
+
+TCompilerOffThreadMessages GOffThreadMessages;
+
 bool ReadProjectItemData(const compiler::model::TProgramme *programme, std::string_view unitName, uint8_t itemKind,
                          compiler::codegen::TInlineItemData &data) {
   const compiler::model::TProgrammeProject *info = programme->GetProjectInfo();
@@ -577,7 +585,7 @@ void UninstallBuildServices() {
 
 static void InstallCompilerServices() {
   InstallBuildServices(GServices);
-  gui::SetOffThreadMessageHook(compiler::build::WriteOffThreadMessage);
+  foundation::RegisterService<gui::TOffThreadMessages>(&GOffThreadMessages);
   // Save Project As into another language prints the open project's units.
   shell::SetProjectConverterFactory([]() -> std::unique_ptr<project::TProjectConverter> {
     project::TProjectManager *manager = project::ProjectManager();
@@ -663,7 +671,7 @@ static void UninstallCompilerServices() {
   shell::SetCompilerCacheHooks(nullptr, nullptr);
   dbdesign::SetTableDefinitionLookup(nullptr);
   shell::SetProjectConverterFactory({});
-  gui::SetOffThreadMessageHook(nullptr);
+  foundation::UnregisterService<gui::TOffThreadMessages>(&GOffThreadMessages);
   UninstallBuildServices();
 }
 

@@ -184,10 +184,21 @@ void TEnvironmentDebugServices::ClearSessionPanels() {
   }
 }
 
+namespace {
+
+class TDwarfReaders final : public debug::TDebugInfoReaderFactory {
+public:
+  std::unique_ptr<debug::TDebugInfoReader> MakeReader() override { return debug::MakeDwarfDebugInfoReader(); }
+};
+
+TDwarfReaders GDwarfReaders;
+
+} // namespace
+
 void InstallDebugger(debug::TDebugServices &services) {
   foundation::RegisterService<debug::TDebugServices>(&services);
   debug::SetBrowserDebuggerLibraryPath(foundation::InstallFolder() + "/libbrdbg.so");
-  debug::SetDebugInfoReaderFactory(debug::MakeDwarfDebugInfoReader);
+  foundation::RegisterService<debug::TDebugInfoReaderFactory>(&GDwarfReaders);
   debug::Debugger();
   // The monitors' switches and SQL filter of the configuration file, which
   // each session writes into the project's "Monitor.txt".
@@ -267,7 +278,7 @@ void UninstallDebugger() {
     debug::Debugger().StopSession(true);
   debug::FreeDebugger();
   debug::UnloadBrowserDebuggerLibrary();
-  debug::SetDebugInfoReaderFactory(nullptr);
+  foundation::UnregisterService<debug::TDebugInfoReaderFactory>(&GDwarfReaders);
   GAdapter.reset();
   foundation::UnregisterService<debug::TDebugServices>();
 }

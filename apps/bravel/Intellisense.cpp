@@ -13,6 +13,7 @@
 #include <climits>
 #include <string>
 
+#include "foundation/ServiceRegistry.h"
 #include "compiler/model/Diagnostics.h"
 #include "editor/gui/CodeMemo.h"
 #include "editor/gui/assist/AssistMemo.h"
@@ -395,10 +396,16 @@ void ExtendMenu(shell::TModuleDesignerFrame &, TBRCodeMemo &memo, QMenu &menu, c
     assist->ExtendMenu(menu, at);
 }
 
-void ShowNotice(const std::string &text) {
-  if (shell::TMainForm *form = shell::TMainForm::Instance())
-    form->WriteOutput(text);
-}
+// The spell checker's notices go to the Output panel.
+class TOutputSpellingNotices final : public sp::TSpellingNotices {
+public:
+  void ShowNotice(const std::string &text) override {
+    if (shell::TMainForm *form = shell::TMainForm::Instance())
+      form->WriteOutput(text);
+  }
+};
+
+TOutputSpellingNotices GSpellingNotices;
 
 } // namespace
 
@@ -469,7 +476,7 @@ static void InstallIntellisense() {
   SetIntellisenseKeyWaitingProbe([] { return GHold && GHold->KeyWaiting(); });
   shell::SetCodeMemoSetup(SetUpMemo);
   shell::SetCodeMenuExtension(ExtendMenu);
-  sp::SetSpellingNoticeHandler(ShowNotice);
+  foundation::RegisterService<sp::TSpellingNotices>(&GSpellingNotices);
   shell::SetSettingsPart([](foundation::TXMLIniFile &file, bool write) {
     if (write) {
       is::IntellisenseHistory().SaveToConfig(file, HistorySection);
@@ -483,7 +490,7 @@ static void InstallIntellisense() {
 
 static void UninstallIntellisense() {
   shell::SetSettingsPart(nullptr);
-  sp::SetSpellingNoticeHandler(nullptr);
+  foundation::UnregisterService<sp::TSpellingNotices>(&GSpellingNotices);
   shell::SetCodeMenuExtension(nullptr);
   shell::SetCodeMemoSetup(nullptr);
   SetIntellisenseKeyWaitingProbe(nullptr);

@@ -51,9 +51,14 @@ int InformationMessage(const std::string &text);
 void ShowPlainMessage(const std::string &text);
 
 // The route of boxes asked for off the main thread (the compilation driver
-// puts the text on the Output panel). Set at start-up; may be empty.
-using TOffThreadMessageHook = void (*)(const std::string &text);
-void SetOffThreadMessageHook(TOffThreadMessageHook hook);
+// puts the text on the Output panel), registered at start-up
+// (foundation/ServiceRegistry.h). Without one their texts are dropped. Any
+// thread.
+class TOffThreadMessages {
+public:
+  virtual ~TOffThreadMessages() = default;
+  virtual void ShowOffThread(const std::string &text) = 0;
+};
 // Start-up: makes ShowError the target of the foundation's ReportError.
 void InstallErrorDialog();
 
@@ -152,8 +157,12 @@ protected:
   bool event(QEvent *e) override;
 };
 
-// Opens a dialog's help topic; installed by the shell.
-using TShowDialogHelp = void (*)(TDialogForm *dialog);
-void SetShowDialogHelp(TShowDialogHelp show);
+// Opens a dialog's help topic on F1; the shell registers it
+// (foundation/ServiceRegistry.h). Main thread.
+class TDialogHelp {
+public:
+  virtual ~TDialogHelp() = default;
+  virtual void ShowHelp(TDialogForm *dialog) = 0;
+};
 
 } // namespace bravel::foundation::gui
