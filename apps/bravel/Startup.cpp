@@ -419,13 +419,16 @@ void StartDatabaseLayer() {
   // libraries in their "Dll" folders.
   database::RegisterRemoteDBDriver();
   // Old stored component descriptions are turned into the XML form on reading.
-  database::InstallComponentDescriptionConverter();
+  database::ComponentDescriptionConverterStep().Install();
   // The query model reads SQL through the reader, and the project's stored
   // queries through the open project; the function library lives as long.
   dbdesign::SQLReaderStep().Install();
 }
 
-void StopDatabaseLayer() { dbdesign::SQLReaderStep().Uninstall(); }
+void StopDatabaseLayer() {
+  dbdesign::SQLReaderStep().Uninstall();
+  database::ComponentDescriptionConverterStep().Uninstall();
+}
 
 void StartDesignLayer() {
   // Free flows are laid out by the browser host's hidden page.
