@@ -193,6 +193,33 @@ public:
 
 TDwarfReaders GDwarfReaders;
 
+// The environment's own database connections' SQL, as the options say.
+class TEnvironmentSQLMonitor final : public database::TSQLMonitor {
+public:
+  void Write(const std::string &text) override {
+    // Any thread: the record joins the SQL monitor on the main thread,
+    // marked as the environment's own.
+    if (QCoreApplication *application = QCoreApplication::instance())
+      QMetaObject::invokeMethod(
+          application,
+          [text] {
+            if (debug::TDebugger *debugger = debug::DebuggerIfMade())
+              debugger->Monitors().Monitor(debug::mkSQL).Add(std::string(), text, 1);
+          },
+          Qt::QueuedConnection);
+  }
+  bool TraceSettings(const std::string &, std::string &options, bool &enabled) override {
+    options = Filter;
+    enabled = Designer;
+    return true;
+  }
+  // Taken once at start-up: drivers are made on any thread.
+  bool Designer = false;
+  std::string Filter;
+};
+
+TEnvironmentSQLMonitor GSQLMonitor;
+
 } // namespace
 
 void InstallDebugger(debug::TDebugServices &services) {
@@ -215,22 +242,9 @@ void InstallDebugger(debug::TDebugServices &services) {
   std::string filter;
   debug::Debugger().MonitorOptions().InitSQLMonitorFilter(database::TDBFireBird_IBO::DefaultTraceOptions(), designer,
                                                           filter);
-  database::SetSQLMonitorSettings([designer, filter](const std::string &, std::string &options) {
-    options = filter;
-    return designer;
-  });
-  database::SetSQLMonitorOutput([](const std::string &text) {
-    // Any thread: the record joins the SQL monitor on the main thread,
-    // marked as the environment's own.
-    if (QCoreApplication *application = QCoreApplication::instance())
-      QMetaObject::invokeMethod(
-          application,
-          [text] {
-            if (debug::TDebugger *debugger = debug::DebuggerIfMade())
-              debugger->Monitors().Monitor(debug::mkSQL).Add(std::string(), text, 1);
-          },
-          Qt::QueuedConnection);
-  });
+  GSQLMonitor.Designer = designer;
+  GSQLMonitor.Filter = filter;
+  foundation::RegisterService<database::TSQLMonitor>(&GSQLMonitor);
   // A cleared compiler cache takes the line maps of the old generated code
   // with it (on the main thread, which owns the debugger).
   compiler::build::SetCacheClearedHook([] {
@@ -272,8 +286,7 @@ void UninstallDebugger() {
     return;
   GInstalled = false;
   compiler::build::SetCacheClearedHook(nullptr);
-  database::SetSQLMonitorOutput(nullptr);
-  database::SetSQLMonitorSettings(nullptr);
+  foundation::UnregisterService<database::TSQLMonitor>(&GSQLMonitor);
   if (debug::IsDebugging())
     debug::Debugger().StopSession(true);
   debug::FreeDebugger();
