@@ -428,6 +428,18 @@ public:
 
 TCompilerOffThreadMessages GOffThreadMessages;
 
+// The query models read each table once, with its table units, from the
+// compiler's cache.
+class TCachedTableDefinitions final : public dbdesign::TTableDefinitionLookup {
+public:
+  bool LookUp(database::TDatabase &database, std::unique_ptr<database::TDBTableDefinition> &own,
+              database::TDBTableDefinition *&shared) override {
+    return compiler::build::LookUpCachedTableDefinition(database, own, shared);
+  }
+};
+
+TCachedTableDefinitions GCachedTables;
+
 bool ReadProjectItemData(const compiler::model::TProgramme *programme, std::string_view unitName, uint8_t itemKind,
                          compiler::codegen::TInlineItemData &data) {
   const compiler::model::TProgrammeProject *info = programme->GetProjectInfo();
@@ -603,11 +615,7 @@ static void InstallCompilerServices() {
       [](database::TDatabase &database) { compiler::build::UnregisterDBCache(&database); });
   // A foreground build's query models read each table once, with its table
   // units.
-  dbdesign::SetTableDefinitionLookup([](database::TDatabase &database,
-                                        std::unique_ptr<database::TDBTableDefinition> &own,
-                                        database::TDBTableDefinition *&shared) {
-    return compiler::build::LookUpCachedTableDefinition(database, own, shared);
-  });
+  foundation::RegisterService<dbdesign::TTableDefinitionLookup>(&GCachedTables);
   // The code editor's completion and hints: the open project's code model,
   // fresh lists through the compiler's completion worker.
   InstallCompilerIntellisense();
@@ -669,7 +677,7 @@ static void UninstallCompilerServices() {
   shell::SetPreviewCommand(nullptr);
   foundation::UnregisterService<compiler::model::TCodeLocationNavigator>();
   shell::SetCompilerCacheHooks(nullptr, nullptr);
-  dbdesign::SetTableDefinitionLookup(nullptr);
+  foundation::UnregisterService<dbdesign::TTableDefinitionLookup>(&GCachedTables);
   shell::SetProjectConverterFactory({});
   foundation::UnregisterService<gui::TOffThreadMessages>(&GOffThreadMessages);
   UninstallBuildServices();

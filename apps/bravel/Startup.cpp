@@ -532,10 +532,10 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
       {"CursorsAndErrorDialog",
        [] {
          gui::RegisterEnvironmentCursors();
-         gui::InstallErrorDialog();
          gui::DisableWindowsGhosting();
        },
        {}, {}},
+      gui::ErrorDialogStep(),
       // Every edit and editable combo box without a menu of its own gets
       // the default one on a right click.
       {"DefaultPopupMenu", shell::InstallDefaultPopupMenu, shell::RemoveDefaultPopupMenu, {}},

@@ -238,8 +238,9 @@ void ShowPlainMessage(const std::string &text) {
   QMessageBox::information(MainForm(), QApplication::applicationName(), Q(text));
 }
 
-void InstallErrorDialog() {
-  hooks::ReportError = [](const std::string &message) { ShowError(message); };
+TStartupStep ErrorDialogStep() {
+  return {"ErrorDialog", [] { hooks::ReportError = [](const std::string &message) { ShowError(message); }; },
+          [] { hooks::ReportError = hooks::WriteErrorToStandardError; }, {}};
 }
 
 int MulDiv(int number, int numerator, int denominator) {

@@ -3,6 +3,8 @@
 // window is up, and two focus routines.
 #pragma once
 
+#include "foundation/StartupStep.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -59,8 +61,9 @@ public:
   virtual ~TOffThreadMessages() = default;
   virtual void ShowOffThread(const std::string &text) = 0;
 };
-// Start-up: makes ShowError the target of the foundation's ReportError.
-void InstallErrorDialog();
+// Makes ShowError the target of the foundation's ReportError, and standard
+// error again when taken out; the program's start-up runs it.
+TStartupStep ErrorDialogStep();
 
 // Decides whether an input form may close with OK.
 using TInputQueryCallback = bool (*)(void *userData, const std::string &text);
