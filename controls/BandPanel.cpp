@@ -26,19 +26,12 @@ const TDFMObjectClass ReportResizerObject =
     DFMObjectClass<TWebReportPanelResizerObject>("TWebReportPanelResizerObject");
 const TDFMObjectClass BandPanelObject = DFMObjectClass<TWebBandPanelObject>("TWebBandPanelObject");
 
-std::function<bool()> &ResizerStateQuery() {
-  static std::function<bool()> query;
-  return query;
-}
-
 // The panel's pixel size kept, its position and height changed.
 void SetPixelHeight(TBRCustomPanel &panel, int height) {
   panel.SetBounds(panel.PixelLeft(), panel.PixelTop(), panel.TBRWinContainer::Width(), height);
 }
 
 } // namespace
-
-void SetResizerStateQuery(std::function<bool()> query) { ResizerStateQuery() = std::move(query); }
 
 // --- caption panel
 
@@ -114,7 +107,7 @@ void TWebDocumentPanelResizer::SetName(const std::string &newName) {
 }
 
 void TWebDocumentPanelResizer::SetBounds(int left, int top, int width, int height) {
-  if (FSkipNextBounds && FBandPanel && ResizerStateQuery() && !ResizerStateQuery()()) {
+  if (FSkipNextBounds && FBandPanel && !DesignerQueries().DesignerMovesResizer()) {
     FSkipNextBounds = false;
     return;
   }

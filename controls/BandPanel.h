@@ -122,9 +122,6 @@ public:
 // owner with the band's bounds, holding the band, in the owner's window.
 TWebBandPanel *EnsureBandPanel(TWebBand &band);
 
-// The designer's state query while a resizer's bounds change (whether the
-// change comes from the designer itself); true when none is installed.
-void SetResizerStateQuery(std::function<bool()> query);
 
 // Nodes of the panels: no field in the document class and not written as
 // controls.

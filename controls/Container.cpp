@@ -7,6 +7,7 @@
 #include "controls/LayoutManager.h"
 #include "controls/Messages.h"
 #include "controls/Splitter.h"
+#include "foundation/ServiceRegistry.h"
 #include "platform/component/BinaryStream.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/Messages.h"
@@ -24,17 +25,7 @@ using component::TComponent;
 
 namespace {
 
-std::function<bool()> &StoresChildPositionsQuery() {
-  static std::function<bool()> query;
-  return query;
-}
-
-std::function<bool()> &ExcludesDesignTimeOnlyQuery() {
-  static std::function<bool()> query;
-  return query;
-}
-
-bool Ask(const std::function<bool()> &query) { return query && query(); }
+TDesignerQueries GNoDesigner;
 
 // Raises a counter for a scope, also when a step raises.
 class TCounterGuard {
@@ -58,8 +49,10 @@ int64_t PublishedOrdinal(const TBRControl &control, const char *name) {
 
 } // namespace
 
-void SetStoresChildPositions(std::function<bool()> query) { StoresChildPositionsQuery() = std::move(query); }
-void SetExcludesDesignTimeOnly(std::function<bool()> query) { ExcludesDesignTimeOnlyQuery() = std::move(query); }
+TDesignerQueries &DesignerQueries() {
+  TDesignerQueries *queries = foundation::FindService<TDesignerQueries>();
+  return queries ? *queries : GNoDesigner;
+}
 
 TRect AnchorBounds(const TRect &bounds, THorizontalPlacement horizontal, TVerticalPlacement vertical, int newWidth,
                    int newHeight, int oldWidth, int oldHeight) {
@@ -320,7 +313,7 @@ void TBRContainer::GetRegion(bool local, bool full, std::vector<TRect> &region) 
 
 void TBRContainer::GetChildren(const std::function<void(TComponent &)> &proc) const {
   TBRControl::GetChildren(proc);
-  const bool excludeDesignTimeOnly = Ask(ExcludesDesignTimeOnlyQuery());
+  const bool excludeDesignTimeOnly = DesignerQueries().ExcludesDesignTimeOnly();
   // A shadow copy (a designer's ghost) is never part of the design.
   for (TBRControl *child : FChildren)
     if (!child->IsShadowCopy() && !(excludeDesignTimeOnly && child->DesignTimeOnly()))
@@ -419,7 +412,7 @@ void TBRContainer::DefineProperties(component::TFiler &filer) {
         }
         writer.WriteListEnd();
       },
-      Ask(StoresChildPositionsQuery()) && !FChildren.empty());
+      DesignerQueries().StoresChildPositions() && !FChildren.empty());
 }
 
 themes::TControlStyles *TBRContainer::GetGroupStyles(const std::string &name, bool create) {
@@ -498,7 +491,7 @@ void TBRWinContainer::InvalidateRect(const TRect &rect) {
 }
 
 void TBRWinContainer::GetChildren(const std::function<void(TComponent &)> &proc) const {
-  const bool excludeDesignTimeOnly = Ask(ExcludesDesignTimeOnlyQuery());
+  const bool excludeDesignTimeOnly = DesignerQueries().ExcludesDesignTimeOnly();
   for (TBRControl *child : FChildren)
     if (!child->IsPreview() && !child->IsShadowCopy() && !(excludeDesignTimeOnly && child->DesignTimeOnly()))
       proc(*child);

@@ -181,10 +181,22 @@ bool IsLayoutLocked(const component::TComponent *control);
 bool HasFlowLayout(const component::TComponent *control);
 void RelayoutDesignParent(component::TComponent *control);
 
-// Whether containers write "ChildPositions"; the form designer answers it.
-void SetStoresChildPositions(std::function<bool()> query);
-// Whether streaming leaves out design-time-only controls (copy, save for
-// running); the form designer answers it.
-void SetExcludesDesignTimeOnly(std::function<bool()> query);
+// What the form designer tells the controls it designs; registered
+// through foundation/ServiceRegistry.h by whoever designs them. Without one
+// the answers below are given. Main thread.
+class TDesignerQueries {
+public:
+  virtual ~TDesignerQueries() = default;
+  // Whether containers write "ChildPositions".
+  virtual bool StoresChildPositions() { return false; }
+  // Whether streaming leaves out design-time-only controls (copy, save for
+  // running).
+  virtual bool ExcludesDesignTimeOnly() { return false; }
+  // While a resizer's bounds change: whether the change comes from the
+  // designer itself.
+  virtual bool DesignerMovesResizer() { return true; }
+};
+// The registered queries, else the answers of none.
+TDesignerQueries &DesignerQueries();
 
 } // namespace bravel::controls

@@ -5,6 +5,7 @@
 #include "controls/ControlImageEffect.h"
 #include "controls/ControlStyle.h"
 #include "controls/FlowLayout.h"
+#include "foundation/ServiceRegistry.h"
 #include "controls/GroupStyles.h"
 #include "controls/Handles.h"
 #include "controls/LayoutManager.h"
@@ -93,18 +94,13 @@ TBRControl::TBRControl(TComponent *owner) : TComponent(owner) {
 
 namespace {
 bool GSmartTagMenuOpen = false;
-TBRControl *GSmartTagControl = nullptr;
 } // namespace
 
 bool IsSmartTagMenuOpen() { return GSmartTagMenuOpen; }
 void SetSmartTagMenuOpen(bool open) { GSmartTagMenuOpen = open; }
-TBRControl *GetSmartTagControl() { return GSmartTagControl; }
-void SetSmartTagControl(TBRControl *control) { GSmartTagControl = control; }
 
 TBRControl::~TBRControl() {
   FDestroying = true;
-  if (GSmartTagControl == this)
-    GSmartTagControl = nullptr;
   if (FImageEffect) {
     FImageEffect->OwnerDestroying();
     delete FImageEffect;
@@ -1144,15 +1140,7 @@ void TBRControl::TextChanged() {
     RefreshImageEffect();
 }
 
-namespace {
-TTextMeasure &TextMeasure() {
-  static TTextMeasure measure;
-  return measure;
-}
-} // namespace
-
-void SetTextMeasure(TTextMeasure measure) { TextMeasure() = std::move(measure); }
-const TTextMeasure &GetTextMeasure() { return TextMeasure(); }
+TTextMeasure *GetTextMeasure() { return foundation::FindService<TTextMeasure>(); }
 
 void TBRControl::MouseEnter() {
   FMouseOver = true;
@@ -1172,9 +1160,10 @@ TBRTooltip::TBRTooltip(component::TComponent *owner) : TBRControl(owner) {
 
 void TBRTooltip::TextChanged() {
   TBRControl::TextChanged();
-  if (Loading() || !TextMeasure())
+  TTextMeasure *measure = GetTextMeasure();
+  if (Loading() || !measure)
     return;
-  const TPoint size = TextMeasure()(*Font(), Caption());
+  const TPoint size = measure->Measure(*Font(), Caption());
   SetBounds(Left(), Top(), size.X + 10, size.Y + 6);
 }
 

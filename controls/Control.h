@@ -488,18 +488,21 @@ public:
 };
 
 // The smart-tag menu's state, written by the form designer's frame: whether
-// the menu is open and whose it is (cleared when that control goes).
+// the menu is open.
 bool IsSmartTagMenuOpen();
 void SetSmartTagMenuOpen(bool open);
-TBRControl *GetSmartTagControl();
-void SetSmartTagControl(TBRControl *control);
 
 // Measures one line of text in a font in pixels (width, height); the GUI
-// share installs the measure (controls/gui/QtFont.h); without one, nothing
-// is measured. Main thread.
-using TTextMeasure = std::function<TPoint(const TBRFont &font, const std::string &text)>;
-void SetTextMeasure(TTextMeasure measure);
-const TTextMeasure &GetTextMeasure();
+// share offers the Qt measure (controls/gui/QtFont.h), registered through
+// foundation/ServiceRegistry.h; without one, nothing is measured. Main
+// thread.
+class TTextMeasure {
+public:
+  virtual ~TTextMeasure() = default;
+  virtual TPoint Measure(const TBRFont &font, const std::string &text) = 0;
+};
+// The registered measure; nullptr when none is.
+TTextMeasure *GetTextMeasure();
 
 // Applies the style a reference names ("Styles.Container.Default" names
 // "Container.Default"; a reference without "." is taken whole) to the

@@ -4,6 +4,7 @@
 #include "controls/adapter_abi.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Folders.h"
+#include "foundation/ServiceRegistry.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
@@ -442,6 +443,8 @@ std::string TControlAdapterManager::FindAdapterResource(const std::string &fileN
 }
 
 TControlAdapterManager &ControlAdapterManager() {
+  if (TControlAdapterManager *registered = foundation::FindService<TControlAdapterManager>())
+    return *registered;
   auto &slot = ManagerSlot();
   if (!slot)
     slot = std::make_unique<TControlAdapterManager>(foundation::SystemFolder() + "/Adapters");
@@ -449,7 +452,5 @@ TControlAdapterManager &ControlAdapterManager() {
 }
 
 void FreeControlAdapterManager() { ManagerSlot().reset(); }
-
-void SetControlAdapterManager(std::unique_ptr<TControlAdapterManager> manager) { ManagerSlot() = std::move(manager); }
 
 } // namespace bravel::controls

@@ -156,11 +156,10 @@ private:
   std::vector<std::unique_ptr<TControlAdapter>> FAdapters;
 };
 
-// The process's manager over SystemFolder() + "/Adapters", made and scanned
-// on first use.
+// The manager registered through foundation/ServiceRegistry.h (tools and
+// tests register one over another folder), else the process's manager over
+// SystemFolder() + "/Adapters", made and scanned on first use.
 TControlAdapterManager &ControlAdapterManager();
 void FreeControlAdapterManager();
-// Puts a manager over another folder in its place (tools and tests).
-void SetControlAdapterManager(std::unique_ptr<TControlAdapterManager> manager);
 
 } // namespace bravel::controls

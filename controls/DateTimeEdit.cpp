@@ -1,6 +1,8 @@
 // The date-time edit, the month calendar and their nodes.
 #include "controls/DateTimeEdit.h"
 
+#include "foundation/ServiceRegistry.h"
+
 #include "controls/LengthUnits.h"
 #include "controls/Registration.h"
 #include "controls/StandardGeometry.h"
@@ -21,11 +23,6 @@ const TDFMObjectClass DateTimeEditObject = DFMObjectClass<TDateTimeEditObject>("
 const TDFMObjectClass CalendarObject = DFMObjectClass<TCalendarObject>("TCalendarObject");
 const TDFMObjectClass CalendarPartObject = DFMObjectClass<TCalendarPartObject>("TCalendarPartObject");
 const TDFMObjectClass PartButtonObject = DFMObjectClass<TPartButtonObject>("TPartButtonObject");
-
-TCalendarClock &Clock() {
-  static TCalendarClock clock;
-  return clock;
-}
 
 TCalendarNames &Names() {
   static TCalendarNames names{{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"},
@@ -56,11 +53,10 @@ int BorderPixels(const TBRControl &control, THTMLBorderSides side) {
 
 } // namespace
 
-void SetCalendarClock(TCalendarClock clock) { Clock() = std::move(clock); }
-
-double CalendarNow() { return Clock() ? Clock()() : rtl::Now(); }
-
-void SetCalendarNames(TCalendarNames names) { Names() = std::move(names); }
+double CalendarNow() {
+  TCalendarClock *clock = foundation::FindService<TCalendarClock>();
+  return clock ? clock->Now() : rtl::Now();
+}
 
 const TCalendarNames &CalendarNames() { return Names(); }
 
@@ -184,8 +180,8 @@ TWebCalendar::TWebCalendar(TComponent *owner) : TCompositeControl(owner) {
 void TWebCalendar::MeasureCells() {
   TPoint size{7, 16};
   const CalendarDay *day = ThisMonthTemplate();
-  if (const TTextMeasure &measure = GetTextMeasure(); measure && day && day->Font())
-    size = measure(*day->Font(), "8");
+  if (TTextMeasure *measure = GetTextMeasure(); measure && day && day->Font())
+    size = measure->Measure(*day->Font(), "8");
   const TCalendarCells cells = MeasureCalendarCells(size.X, size.Y);
   FCellWidth = cells.Width;
   FCellHeight = cells.Height;

@@ -17,18 +17,21 @@
 namespace bravel::controls {
 
 // The moment the calendar and the edit's sample text show: local now
-// unless a clock is installed (tests fix one). Main thread.
-using TCalendarClock = std::function<double()>;
-void SetCalendarClock(TCalendarClock clock);
+// unless a clock is registered (foundation/ServiceRegistry.h; tests and
+// tools fix one). Main thread.
+class TCalendarClock {
+public:
+  virtual ~TCalendarClock() = default;
+  virtual double Now() = 0;
+};
 double CalendarNow();
 
 // The short month names (January first) and weekday names (Sunday first)
-// the calendar shows: English unless others are installed.
+// the calendar shows: English.
 struct TCalendarNames {
   std::array<std::string, 12> ShortMonths;
   std::array<std::string, 7> ShortDays;
 };
-void SetCalendarNames(TCalendarNames names);
 const TCalendarNames &CalendarNames();
 
 // Cells from the pixel size of "8" in the day font: 2 w + 8 by h + 8.

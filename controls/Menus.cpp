@@ -285,10 +285,10 @@ namespace {
 // The extent of a menu entry's caption and icon (pixels); nothing without a
 // text measure.
 void MeasureEntry(const TWebButton &entry, bool adjustWidth, bool adjustHeight, int &width, int &height) {
-  const TTextMeasure &measure = GetTextMeasure();
+  TTextMeasure *measure = GetTextMeasure();
   if (!measure)
     return;
-  const TPoint text = measure(*entry.Font(), entry.Caption());
+  const TPoint text = measure->Measure(*entry.Font(), entry.Caption());
   const TBRPadding &padding = *entry.Padding();
   const TIconOffsets icon = entry.IconOffsets();
   const int border = entry.BorderStyle() == THTMLBorderStyle::bsNone ? 0 : UnitsToPixels(entry.BorderWidth());

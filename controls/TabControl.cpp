@@ -361,8 +361,8 @@ int TWebTabButton::GetTabWidth() {
   if (FMeasuredWidth >= 0)
     return FMeasuredWidth;
   int text = 0;
-  if (const TTextMeasure &measure = GetTextMeasure(); measure && Font())
-    text = measure(*Font(), Caption()).X;
+  if (TTextMeasure *measure = GetTextMeasure(); measure && Font())
+    text = measure->Measure(*Font(), Caption()).X;
   FMeasuredWidth = text + Padding()->Left() + Padding()->Right();
   return FMeasuredWidth;
 }

@@ -310,7 +310,7 @@ void TWebLabel::MeasureWith(const TMeasure &measure, bool adjustWidth, bool adju
 }
 
 void TWebLabel::MeasureAutoSize(bool adjustWidth, bool adjustHeight, int &width, int &height) {
-  const TTextMeasure &measureLine = GetTextMeasure();
+  TTextMeasure *measureLine = GetTextMeasure();
   if (!measureLine)
     return;
   const TBRFont &font = *Font();
@@ -320,7 +320,7 @@ void TWebLabel::MeasureAutoSize(bool adjustWidth, bool adjustHeight, int &width,
         size_t start = 0;
         for (;;) {
           const size_t end = text.find("\r\n", start);
-          const TPoint size = measureLine(font, text.substr(start, end == std::string::npos ? end : end - start));
+          const TPoint size = measureLine->Measure(font, text.substr(start, end == std::string::npos ? end : end - start));
           textWidth = std::max(textWidth, size.X);
           textHeight += size.Y;
           if (end == std::string::npos)

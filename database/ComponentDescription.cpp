@@ -37,6 +37,21 @@ void ConvertComponentDescription(const std::string &description, const std::stri
   foundation::ComponentStreamToXMLStream(binary, xml, encoding);
 }
 
-void InstallComponentDescriptionConverter() { SetVisualPropertiesConverter(&ConvertComponentDescription); }
+namespace {
+
+class TComponentDescriptionConverter final : public TVisualPropertiesConverter {
+public:
+  void Convert(const std::string &description, const std::string &encoding, rtl::TStream &xml) override {
+    ConvertComponentDescription(description, encoding, xml);
+  }
+};
+
+TComponentDescriptionConverter GConverter;
+
+} // namespace
+
+foundation::TStartupStep ComponentDescriptionConverterStep() {
+  return foundation::ServiceStep<TVisualPropertiesConverter>("ComponentDescriptionConverter", GConverter);
+}
 
 } // namespace bravel::database

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <set>
 
+#include "foundation/ServiceRegistry.h"
 #include "database/DataTypeManager.h"
 #include "database/Definitions.h"
 #include "database/Database.h"
@@ -245,8 +246,6 @@ const std::set<std::string> &ReservedWords() {
 struct TMonitorHooks {
   std::mutex Lock;
   bool Created = false;
-  TSQLMonitorOutput Output;
-  TSQLMonitorSettings Settings;
 };
 
 TMonitorHooks &MonitorHooks() {
@@ -263,13 +262,8 @@ void EnsureMonitor() {
                              firebird::sgPrepare | firebird::sgExecute | firebird::sgExecuteImmediate);
   firebird::SetMonitorEnabled(false);
   firebird::SetMonitorHandler([](const std::string &text) {
-    TSQLMonitorOutput output;
-    {
-      std::lock_guard inner(MonitorHooks().Lock);
-      output = MonitorHooks().Output;
-    }
-    if (output)
-      output(text + "\r\n");
+    if (TSQLMonitor *monitor = foundation::FindService<TSQLMonitor>())
+      monitor->Write(text + "\r\n");
   });
 }
 
@@ -283,16 +277,6 @@ bool OptionOn(const std::vector<std::string> &lines, const std::string &name) {
 
 } // namespace
 
-void SetSQLMonitorOutput(TSQLMonitorOutput output) {
-  std::lock_guard lock(MonitorHooks().Lock);
-  MonitorHooks().Output = std::move(output);
-}
-
-void SetSQLMonitorSettings(TSQLMonitorSettings settings) {
-  std::lock_guard lock(MonitorHooks().Lock);
-  MonitorHooks().Settings = std::move(settings);
-}
-
 void RegisterFirebirdDriver() {
   RegisterDriver(FirebirdDriverID, [](TDatabase &database) { return std::make_unique<TDBFireBird_IBO>(database); });
 }
@@ -301,17 +285,11 @@ TDBFireBird_IBO::TDBFireBird_IBO(TDatabase &database) : TDBImplementation(databa
   EnsureMonitor();
   std::string options = DefaultTraceOptions();
   bool enabled = false;
-  TSQLMonitorSettings settings;
-  {
-    std::lock_guard lock(MonitorHooks().Lock);
-    settings = MonitorHooks().Settings;
-  }
   // Without the environment's settings the process-wide trace is left as
   // it is: a driver made for a moment (a trial run's) does not switch it.
-  if (settings) {
-    enabled = settings(DefaultTraceOptions(), options);
+  TSQLMonitor *monitor = foundation::FindService<TSQLMonitor>();
+  if (monitor && monitor->TraceSettings(DefaultTraceOptions(), options, enabled))
     SetTraceOptions(enabled ? 1 : 0, options);
-  }
 }
 
 TDBFireBird_IBO::~TDBFireBird_IBO() {

@@ -259,13 +259,22 @@ private:
   std::unique_ptr<firebird::TTransaction> FTransaction;
 };
 
-// Where the SQL monitor's texts go (the SQL monitor panel installs itself),
-// and the environment's monitor settings: given the driver's default option
-// text, the source answers the enabled flag and the option text. Any thread.
-using TSQLMonitorOutput = std::function<void(const std::string &text)>;
-using TSQLMonitorSettings = std::function<bool(const std::string &defaults, std::string &options)>;
-void SetSQLMonitorOutput(TSQLMonitorOutput output);
-void SetSQLMonitorSettings(TSQLMonitorSettings settings);
+// Where the SQL monitor's texts go and the environment's monitor settings;
+// the program (its SQL monitor panel) and the tools register one
+// (foundation/ServiceRegistry.h). Without one the texts go nowhere. Any
+// thread.
+class TSQLMonitor {
+public:
+  virtual ~TSQLMonitor() = default;
+  virtual void Write(const std::string &text) = 0;
+  // Given the driver's default option text, the enabled flag and the option
+  // text of a new driver; false without settings of its own, which leaves
+  // the process-wide trace as it is.
+  virtual bool TraceSettings(const std::string &defaults, std::string &options, bool &enabled) {
+    (void)defaults, (void)options, (void)enabled;
+    return false;
+  }
+};
 
 // The function library's declaration script that new application
 // databases get: "BRNUDF.SQL" in the system folder, else, run from the build

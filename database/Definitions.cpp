@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "foundation/ServiceRegistry.h"
 #include "database/DBImplementation.h"
 #include "database/DataTypeManager.h"
 #include "database/Database.h"
@@ -26,7 +27,6 @@ template <class T> void RemoveFrom(std::vector<T *> &list, const T *item) {
 
 TDBImplementation *DriverOf(TDatabase *database) { return database ? database->GetImplementation() : nullptr; }
 
-std::atomic<TSQLQueryParser> QueryParser{nullptr};
 
 bool SameNamed(TDBNamedObject &a, TDBNamedObject &b) {
   return IsSameText(a.GetDBName(), b.GetDBName()) && IsSameText(a.Name, b.Name);
@@ -497,7 +497,6 @@ void TDBTableDefinition::ScriptRestoreDependencies(TSQLScript &script) {
 // ---------------------------------------------------------------------------
 // Queries
 
-void SetSQLQueryParser(TSQLQueryParser parser) { QueryParser.store(parser); }
 
 TDBQueryDefinition::~TDBQueryDefinition() { ClearQuery(); }
 
@@ -518,11 +517,11 @@ void TDBQueryDefinition::ClearQuery() {
 
 void TDBQueryDefinition::Parse() {
   ClearQuery();
-  TSQLQueryParser parser = QueryParser.load();
+  TSQLQueryParser *parser = foundation::FindService<TSQLQueryParser>();
   if (SQL.empty() || !Database || !parser || !DatabaseServices().ProjectIsOpen())
     return;
   bool native = DatabaseServices().StoredQueryKind(Name) == 2;
-  Query = parser(*Database, SQL, native);
+  Query = parser->ParseQuery(*Database, SQL, native);
   if (!Query)
     return;
   for (TDBFieldDefinition *field : Query->ResultTableFields())

@@ -254,11 +254,14 @@ protected:
   uint8_t DependencyRootKind() const override { return 1; }
 };
 
-// Makes the query model of a text; installed by the query model's library.
-// Native: the query item's stored query kind is 2.
-using TSQLQueryParser = std::unique_ptr<TSQLQueryModel> (*)(TDatabase &database, const std::string &sql,
-                                                            bool native);
-void SetSQLQueryParser(TSQLQueryParser parser);
+// Makes the query model of a text; the query model's library registers it
+// (foundation/ServiceRegistry.h). Native: the query item's stored query kind
+// is 2. Any thread.
+class TSQLQueryParser {
+public:
+  virtual ~TSQLQueryParser() = default;
+  virtual std::unique_ptr<TSQLQueryModel> ParseQuery(TDatabase &database, const std::string &sql, bool native) = 0;
+};
 
 // A node of the tree of objects that depend on a table or query.
 class TDBDependency : public foundation::TBRObject {

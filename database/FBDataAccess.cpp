@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "foundation/ServiceRegistry.h"
 #include "database/DataTypeManager.h"
 #include "database/Database.h"
 #include "database/Definitions.h"
@@ -45,16 +46,6 @@ foundation::TGUID BytesGUID(const std::string &raw) {
 std::string PlainGUIDText(const foundation::TGUID &guid) {
   std::string text = foundation::GUIDToText(guid);
   return text.substr(1, text.size() - 2);
-}
-
-struct THook {
-  std::mutex Lock;
-  TFieldClassHook Hook;
-};
-
-THook &FieldClassHook() {
-  static THook hook;
-  return hook;
 }
 
 } // namespace
@@ -138,19 +129,9 @@ std::string TBRNMultiMediaField::GetClassDesc() const { return IsNull ? "(MultiM
 
 std::string TBRNDocumentField::GetClassDesc() const { return IsNull ? "(Document)" : "(DOCUMENT)"; }
 
-void SetFieldClassHook(TFieldClassHook hook) {
-  std::lock_guard lock(FieldClassHook().Lock);
-  FieldClassHook().Hook = std::move(hook);
-}
-
 std::string DataSetFieldClass(int fieldType) {
-  TFieldClassHook hook;
-  {
-    std::lock_guard lock(FieldClassHook().Lock);
-    hook = FieldClassHook().Hook;
-  }
-  if (hook) {
-    std::string supplied = hook(fieldType);
+  if (TFieldClassNames *names = foundation::FindService<TFieldClassNames>()) {
+    std::string supplied = names->FieldClass(fieldType);
     if (!supplied.empty())
       return supplied;
   }

@@ -83,11 +83,17 @@ public:
   std::string GetClassDesc() const override;
 };
 
-// The class name of a data-set field type: a registered hook's answer
+// Names a data-set field type's class (empty: no class of its own), for
+// field classes beyond the built-in ones; registered through
+// foundation/ServiceRegistry.h. Any thread.
+class TFieldClassNames {
+public:
+  virtual ~TFieldClassNames() = default;
+  virtual std::string FieldClass(int fieldType) = 0;
+};
+// The class name of a data-set field type: the registered names' answer
 // first, then the float and the three blob kinds' classes, else empty (the
 // data set's own class).
-using TFieldClassHook = std::function<std::string(int fieldType)>;
-void SetFieldClassHook(TFieldClassHook hook);
 std::string DataSetFieldClass(int fieldType);
 // A field of the blob kinds' classes; null for other types.
 std::unique_ptr<TBRNBlobField> CreateBlobField(int fieldType);

@@ -86,11 +86,11 @@ void ConvertDescriptionToXML(foundation::TBRMemoryStream &stream, const std::str
   }
   const std::string description = StreamBytes(stream);
   stream.Clear();
-  TVisualPropertiesConverter converter = VisualPropertiesConverter();
+  TVisualPropertiesConverter *converter = VisualPropertiesConverter();
   if (!converter)
     throw rtl::Exception(rtl::Format(msg::NoComponentConverter, key));
   try {
-    converter(description, encoding, stream);
+    converter->Convert(description, encoding, stream);
   } catch (...) {
     stream.Clear();
     throw;

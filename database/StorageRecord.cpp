@@ -53,7 +53,6 @@ constexpr char DescriptionKey[] = "Description";
 constexpr const char *ContentElements[] = {"brn:config", "brn:properties", "brn:server", "brn:browser",
                                            "brn:designer"};
 
-std::atomic<TVisualPropertiesConverter> VisualConverter{nullptr};
 
 // The key a slot is written under: its own, or for the slots without one the
 // older "Text" key, which readers take as well (an empty key cannot be
@@ -406,9 +405,7 @@ bool IsItemSourceFile(const std::string &fileName) {
   return foundation::ExtensionItemKind(extension) != foundation::NoItemKind || foundation::IsSameText(extension, "bvs");
 }
 
-void SetVisualPropertiesConverter(TVisualPropertiesConverter converter) { VisualConverter.store(converter); }
-
-TVisualPropertiesConverter VisualPropertiesConverter() { return VisualConverter.load(); }
+TVisualPropertiesConverter *VisualPropertiesConverter() { return foundation::FindService<TVisualPropertiesConverter>(); }
 
 // ---------------------------------------------------------------------------
 // Storage base
@@ -930,10 +927,10 @@ bool TStorageRecord::LoadTextForm(const std::string &fileName, const TFileConten
       if (TBRMemoryStream *stream = FData[sdProperties]) {
         stream->Clear();
         if (!rtl::Trim(collected.Text()).empty()) {
-          TVisualPropertiesConverter converter = VisualConverter.load();
+          TVisualPropertiesConverter *converter = VisualPropertiesConverter();
           if (!converter)
             throw rtl::Exception(rtl::Format(msg::NoComponentConverter, fileName));
-          converter(collected.Text(), GetEncoding(), *stream);
+          converter->Convert(collected.Text(), GetEncoding(), *stream);
         }
         stream->SetPosition(0);
       }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/StartupStep.h"
 #include "foundation/BRClasses.h"
 #include "platform/rtl/DateTime.h"
 
@@ -120,15 +121,19 @@ bool IsItemSourceFile(const std::string &fileName);
 // holds it) or else the binary form - and writes its XML form (root
 // "brn:object"), in the encoding, into the stream. Numbers are read and
 // written with "." as the decimal separator. Raises the streaming errors.
-using TVisualPropertiesConverter = void (*)(const std::string &description, const std::string &encoding,
-                                            rtl::TStream &xml);
-void SetVisualPropertiesConverter(TVisualPropertiesConverter converter);
-// The installed converter; nullptr before the start-up installs one.
-TVisualPropertiesConverter VisualPropertiesConverter();
-// The converter over the component streaming of foundation; the start-up
-// installs it.
+// Registered through foundation/ServiceRegistry.h. Any thread.
+class TVisualPropertiesConverter {
+public:
+  virtual ~TVisualPropertiesConverter() = default;
+  virtual void Convert(const std::string &description, const std::string &encoding, rtl::TStream &xml) = 0;
+};
+// The registered converter; nullptr before the start-up registers one.
+TVisualPropertiesConverter *VisualPropertiesConverter();
+// The conversion over the component streaming of foundation.
 void ConvertComponentDescription(const std::string &description, const std::string &encoding, rtl::TStream &xml);
-void InstallComponentDescriptionConverter();
+// Registers ConvertComponentDescription as the converter and takes it out
+// again; the start-up runs it.
+foundation::TStartupStep ComponentDescriptionConverterStep();
 
 // One item's record. Made for one purpose (read-only, or writable while the
 // item is checked out) and freed by whoever made it. Main thread, or any

@@ -29,20 +29,14 @@ private:
   std::function<void()> FWork;
 };
 
-std::mutex GLookupLock;
-TTableDefinitionLookup GLookup;
 
 // Project items belong to the main thread; readers on other threads ask it.
 class TReaderServices final : public query::TQueryServices {
 public:
   bool LookupTableDefinition(database::TDatabase &database, std::unique_ptr<database::TDBTableDefinition> &own,
                              database::TDBTableDefinition *&shared) override {
-    TTableDefinitionLookup lookup;
-    {
-      std::lock_guard<std::mutex> hold(GLookupLock);
-      lookup = GLookup;
-    }
-    return lookup && lookup(database, own, shared);
+    TTableDefinitionLookup *lookup = foundation::FindService<TTableDefinitionLookup>();
+    return lookup && lookup->LookUp(database, own, shared);
   }
 
   std::unique_ptr<query::TSQLAbstractSelect> ParseSelect(TDatabase *database, query::TSQLObject *owner,
@@ -76,10 +70,6 @@ TReaderServices Services;
 
 } // namespace
 
-void SetTableDefinitionLookup(TTableDefinitionLookup lookup) {
-  std::lock_guard<std::mutex> hold(GLookupLock);
-  GLookup = std::move(lookup);
-}
 
 static void InstallSQLReader() {
   query::CreateSQLFunctionLibrary();

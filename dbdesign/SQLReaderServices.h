@@ -17,11 +17,14 @@ namespace bravel::dbdesign {
 
 // Where the query model's tables find a definition that is read already
 // (TQueryServices::LookupTableDefinition): the compiler's cache, which the
-// program installs at start-up. None: every model reads its own tables.
-using TTableDefinitionLookup = std::function<bool(
-    database::TDatabase &database, std::unique_ptr<database::TDBTableDefinition> &own,
-    database::TDBTableDefinition *&shared)>;
-void SetTableDefinitionLookup(TTableDefinitionLookup lookup);
+// program registers at start-up (foundation/ServiceRegistry.h). None: every
+// model reads its own tables. Any thread.
+class TTableDefinitionLookup {
+public:
+  virtual ~TTableDefinitionLookup() = default;
+  virtual bool LookUp(database::TDatabase &database, std::unique_ptr<database::TDBTableDefinition> &own,
+                      database::TDBTableDefinition *&shared) = 0;
+};
 
 // Installs the services (start-up) and takes them out again (shut-down).
 foundation::TStartupStep SQLReaderStep();

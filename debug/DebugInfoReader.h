@@ -33,9 +33,13 @@ public:
   virtual std::vector<TFrame> CallStack() = 0;
 };
 
-// Makes the readers; without one (the default) no reader is made and the
-// callbacks answer neutrally.
-using TDebugInfoReaderFactory = std::function<std::unique_ptr<TDebugInfoReader>()>;
-void SetDebugInfoReaderFactory(TDebugInfoReaderFactory factory);
+// Makes the readers; the program registers one (foundation/
+// ServiceRegistry.h). Without one no reader is made and the callbacks
+// answer neutrally. Main thread.
+class TDebugInfoReaderFactory {
+public:
+  virtual ~TDebugInfoReaderFactory() = default;
+  virtual std::unique_ptr<TDebugInfoReader> MakeReader() = 0;
+};
 
 } // namespace bravel::debug

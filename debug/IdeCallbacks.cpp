@@ -2,6 +2,7 @@
 // thin shell: its work runs as a main-thread action while the caller waits,
 // and nothing thrown leaves it.
 #include "debug/IdeCallbacks.h"
+#include "foundation/ServiceRegistry.h"
 #include "debug/IdeCallbacksApi.h"
 
 #include "debug/DebugInfoReader.h"
@@ -111,7 +112,6 @@ struct TReaders {
   std::mutex Lock;
   std::map<uint32_t, std::shared_ptr<TDebugInfoReader>> Items;
   uint32_t Next = 1;
-  TDebugInfoReaderFactory Factory;
 };
 
 TReaders &Readers() {
@@ -180,12 +180,6 @@ std::string SearchList(const std::string &buildFolder, const std::string &search
 }
 
 } // namespace
-
-void SetDebugInfoReaderFactory(TDebugInfoReaderFactory factory) {
-  TReaders &readers = Readers();
-  std::lock_guard<std::mutex> lock(readers.Lock);
-  readers.Factory = std::move(factory);
-}
 
 void ParseLanguageException(const std::string &text, int64_t &address, int64_t &frame, std::string &className) {
   address = 0;
@@ -599,9 +593,10 @@ extern "C" uint32_t IDEAPI_FPCreateDebugInfo() {
   OnMainThread([&] {
     TReaders &readers = Readers();
     std::lock_guard<std::mutex> lock(readers.Lock);
-    if (!readers.Factory)
+    TDebugInfoReaderFactory *factory = foundation::FindService<TDebugInfoReaderFactory>();
+    if (!factory)
       return;
-    std::unique_ptr<TDebugInfoReader> reader = readers.Factory();
+    std::unique_ptr<TDebugInfoReader> reader = factory->MakeReader();
     if (!reader)
       return;
     handle = readers.Next++;

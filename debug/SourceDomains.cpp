@@ -131,17 +131,9 @@ void TDbgSourceDomain::LoadDocumentList(foundation::TBRMemIniStream &settings, c
   }
 }
 
-namespace {
-std::function<void(uint8_t)> GDocumentListListener;
-}
-
-void SetDocumentListListener(std::function<void(uint8_t kind)> listener) {
-  GDocumentListListener = std::move(listener);
-}
-
 void DocumentListChanged(uint8_t kind) {
-  if (GDocumentListListener)
-    GDocumentListListener(kind);
+  if (TDocumentListListener *listener = foundation::FindService<TDocumentListListener>())
+    listener->DocumentListChanged(kind);
 }
 
 // ---- TQKDbgDomain -----------------------------------------------------------

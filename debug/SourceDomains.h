@@ -75,9 +75,14 @@ TSourceViews &SourceViews();
 // nullptr puts the default back.
 
 // Told when the documents of a generated domain (dkQKPascal, dkScript)
-// were read, refreshed or cleared: the panels listing them follow. An
-// empty listener for none. Main thread.
-void SetDocumentListListener(std::function<void(uint8_t kind)> listener);
+// were read, refreshed or cleared: the panels listing them register one
+// (foundation/ServiceRegistry.h) and follow. Main thread.
+class TDocumentListListener {
+public:
+  virtual ~TDocumentListListener() = default;
+  virtual void DocumentListChanged(uint8_t kind) = 0;
+};
+// Tells the registered listener, if any.
 void DocumentListChanged(uint8_t kind);
 
 // The modes of ShowLine.

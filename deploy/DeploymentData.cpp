@@ -429,14 +429,17 @@ void NotifyThreadEnded() {
   WaitCondition.notify_all();
 }
 
-void InstallDeploymentServices() {
-  foundation::MainDispatcher().Bind(DeploymentCompletionMessage, [](uint32_t, uintptr_t, intptr_t lParam) -> intptr_t {
-    (*reinterpret_cast<const std::function<void()> *>(lParam))();
-    return 1;
-  });
+foundation::TStartupStep DeploymentServicesStep() {
+  return {"DeploymentServices",
+          [] {
+            foundation::MainDispatcher().Bind(DeploymentCompletionMessage,
+                                              [](uint32_t, uintptr_t, intptr_t lParam) -> intptr_t {
+                                                (*reinterpret_cast<const std::function<void()> *>(lParam))();
+                                                return 1;
+                                              });
+          },
+          [] { foundation::MainDispatcher().Unbind(DeploymentCompletionMessage); }, {}};
 }
-
-void RemoveDeploymentServices() { foundation::MainDispatcher().Unbind(DeploymentCompletionMessage); }
 
 // Hands the completion to the main thread and waits until it has run; runs
 // it directly on the main thread.

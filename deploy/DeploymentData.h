@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "deploy/ActiveDirectoryService.h"
+#include "foundation/StartupStep.h"
 #include "foundation/Serializer.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/StringList.h"
@@ -227,7 +228,7 @@ struct TDeploymentLink {
 using TDeploymentQuestion = std::function<bool(const std::string &question)>;
 
 // Runs a page's completion method on the main thread after a run ended,
-// handed over as a synchronised call; installed by InstallDeploymentServices.
+// handed over as a synchronised call; installed by DeploymentServicesStep.
 using TDeploymentCompletion = std::function<void()>;
 
 // The state of one deployment. Created and freed on the main thread; the
@@ -334,8 +335,8 @@ int RunningDeploymentThreads();
 void WaitForDeploymentThreads();
 
 // Binds the main-thread hand-over of completion methods to the main
-// dispatcher; the program's start-up and the tools call it once.
-void InstallDeploymentServices();
-void RemoveDeploymentServices();
+// dispatcher and unbinds it again; the program's start-up and the tools
+// run it.
+foundation::TStartupStep DeploymentServicesStep();
 
 } // namespace bravel::deploy

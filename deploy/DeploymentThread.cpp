@@ -2,6 +2,7 @@
 // synchronisation and the database upgrade.
 #include "deploy/DeploymentThread.h"
 
+#include "foundation/ServiceRegistry.h"
 #include "deploy/StackTraceAnnotation.h"
 #include "deploy/ActiveDirectoryService.h"
 #include "deploy/AgentService.h"
@@ -24,10 +25,6 @@ namespace bravel::deploy {
 
 namespace {
 
-std::mutex ServicesMutex;
-THostResolver HostResolver;
-TDeploymentCompiler Compiler;
-std::function<bool()> ControlKeyQuery;
 
 // The fault rule: a reply with a fault raises its detail.
 void CheckFault(const TServiceSoapClient &client) {
@@ -92,28 +89,11 @@ const char *StepTitle(int step) {
   return step >= 0 && step <= 25 ? titles[step] : "";
 }
 
-void SetHostResolver(THostResolver resolver) {
-  std::lock_guard<std::mutex> lock(ServicesMutex);
-  HostResolver = std::move(resolver);
-}
+std::string TDeploymentHost::ResolveHost(const std::string &hostName) { return foundation::ResolveHostAddress(hostName); }
 
 std::string ResolveDeploymentHost(const std::string &hostName) {
-  THostResolver resolver;
-  {
-    std::lock_guard<std::mutex> lock(ServicesMutex);
-    resolver = HostResolver;
-  }
-  return resolver ? resolver(hostName) : foundation::ResolveHostAddress(hostName);
-}
-
-void SetDeploymentCompiler(TDeploymentCompiler compiler) {
-  std::lock_guard<std::mutex> lock(ServicesMutex);
-  Compiler = std::move(compiler);
-}
-
-void SetControlKeyQuery(std::function<bool()> query) {
-  std::lock_guard<std::mutex> lock(ServicesMutex);
-  ControlKeyQuery = std::move(query);
+  TDeploymentHost *host = foundation::FindService<TDeploymentHost>();
+  return host ? host->ResolveHost(hostName) : foundation::ResolveHostAddress(hostName);
 }
 
 void RaiseServerError(const std::string &action, const std::string &message) {
@@ -185,12 +165,8 @@ bool TDeploymentBackgroundThread::ShouldRunStep(int n) const {
     return false;
   if (n != 3)
     return true;
-  std::function<bool()> query;
-  {
-    std::lock_guard<std::mutex> lock(ServicesMutex);
-    query = ControlKeyQuery;
-  }
-  return !(query && query());
+  TDeploymentHost *host = foundation::FindService<TDeploymentHost>();
+  return !(host && host->ControlKeyHeld());
 }
 
 void TDeploymentBackgroundThread::RunStep(int n) {
@@ -458,12 +434,8 @@ void TDeploymentBackgroundThread::CompileProgress(const std::string &text, const
 void TDeploymentBackgroundThread::Compile() {
   TDeploymentData &data = *FData;
   data.SetProgress("", 0.01);
-  TDeploymentCompiler compiler;
-  {
-    std::lock_guard<std::mutex> lock(ServicesMutex);
-    compiler = Compiler;
-  }
-  if (!compiler)
+  TDeploymentHost *host = foundation::FindService<TDeploymentHost>();
+  if (!host)
     throw rtl::Exception(messages::NoCompiler);
   // The node runs the build this platform makes; a server side logs its
   // start-up steps there.
@@ -474,7 +446,7 @@ void TDeploymentBackgroundThread::Compile() {
     options.LogStartupSteps = true;
   bool built = false;
   try {
-    built = compiler(
+    built = host->Compile(
         data.Project, [this](const std::string &text, const std::string &detail) { CompileProgress(text, detail); },
         FLink->Terminated);
   } catch (...) {

@@ -22,24 +22,29 @@ class TAgentServiceSoapIntf;
 // The titles of the steps 0..25, as BeginStep puts them into StatusText.
 const char *StepTitle(int step);
 
-// Looks a host name up; foundation::ResolveHostAddress unless a test
-// installs a table. Empty when the name is not found.
-using THostResolver = std::function<std::string(const std::string &hostName)>;
-void SetHostResolver(THostResolver resolver);
-std::string ResolveDeploymentHost(const std::string &hostName);
-
-// Compiles the project for deployment, reporting status texts (text,
-// detail) as it goes; false when the build failed. Stops early, failing,
-// when cancelled turns true. The program and the tools install the real
-// build; without one step 3 fails with NoCompiler.
 using TStatusReport = std::function<void(const std::string &text, const std::string &detail)>;
-using TDeploymentCompiler =
-    std::function<bool(TDeploymentProject &project, const TStatusReport &report, const std::atomic<bool> &cancelled)>;
-void SetDeploymentCompiler(TDeploymentCompiler compiler);
 
-// Whether the Ctrl key is held (holding it skips the compilation); the GUI
-// installs the keyboard's answer, nothing is held without one.
-void SetControlKeyQuery(std::function<bool()> query);
+// What the pipeline asks of the program it runs in: the program and the
+// tools register theirs (foundation/ServiceRegistry.h), tests their own.
+// Without one step 3 fails with NoCompiler, Ctrl is not held and host names
+// are looked up by foundation::ResolveHostAddress. Called on pipeline
+// threads; it stays registered while they run.
+class TDeploymentHost {
+public:
+  virtual ~TDeploymentHost() = default;
+  // Compiles the project for deployment, reporting status texts (text,
+  // detail) as it goes; false when the build failed. Stops early, failing,
+  // when cancelled turns true.
+  virtual bool Compile(TDeploymentProject &project, const TStatusReport &report,
+                       const std::atomic<bool> &cancelled) = 0;
+  // Whether the Ctrl key is held (holding it skips the compilation).
+  virtual bool ControlKeyHeld() { return false; }
+  // Looks a host name up; empty when the name is not found.
+  virtual std::string ResolveHost(const std::string &hostName);
+};
+
+// The registered host's answer, else foundation::ResolveHostAddress.
+std::string ResolveDeploymentHost(const std::string &hostName);
 
 // On a pipeline thread: the certificates its https requests trust (the
 // settings' CAFile, empty for the system's); null on any other thread. The

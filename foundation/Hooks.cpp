@@ -6,7 +6,6 @@
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 
-#include <cassert>
 #include <charconv>
 #include <cstdio>
 #include <map>
@@ -23,7 +22,6 @@ TResolveProjectFileName ResolveProjectFileName = nullptr;
 TFileItemKind FileItemKind = nullptr;
 TGetComponentCharset GetComponentCharset = nullptr;
 TIsReportControl IsReportControl = nullptr;
-TStoreCompiledModule StoreCompiledModule = nullptr;
 TActiveDocument ActiveDocument = nullptr;
 TRefreshActiveDesigner RefreshActiveDesigner = nullptr;
 TReportError ReportError = WriteErrorToStandardError;
@@ -49,13 +47,6 @@ std::string GetComponentCharset(const component::TComponent *component) {
 
 bool IsReportControl(const component::TComponent *control) {
   return hooks::IsReportControl && hooks::IsReportControl(control);
-}
-
-void StoreCompiledModule(TProgrammeHandle programme, TCompiledModuleSide side,
-                         const std::string &unitName, rtl::TStream &stream, int languageCode) {
-  assert(hooks::StoreCompiledModule && "StoreCompiledModule is called before it is installed");
-  if (hooks::StoreCompiledModule)
-    hooks::StoreCompiledModule(programme, side, unitName, stream, languageCode);
 }
 
 TBRObject *ActiveDocument() { return hooks::ActiveDocument ? hooks::ActiveDocument() : nullptr; }

@@ -1,5 +1,5 @@
 // Hooks through which foundation code asks higher subsystems (the active
-// document, project files, charsets, compiled modules, error reports), and
+// document, project files, charsets, report controls, error reports), and
 // small text utilities: splitting, version numbers, JavaScript escaping,
 // search-engine options, compiled-in resources, write-error recognition and
 // copying a settings section.
@@ -12,7 +12,6 @@
 #include <string_view>
 
 namespace bravel::rtl {
-class TStream;
 class TStrings;
 } // namespace bravel::rtl
 
@@ -24,13 +23,6 @@ namespace bravel::foundation {
 
 class TBRObject;
 
-// The compiler's programme a compiled module belongs to. Foundation only
-// passes it on to the hook, which the compiler installs and casts back.
-using TProgrammeHandle = void *;
-
-// Sides of a compiled module handed to StoreCompiledModule.
-enum TCompiledModuleSide : int { cmsServer = 0, cmsBrowser = 1, cmsNone = 2 };
-
 // The hook variables. Each is installed once, during start-up, by the unit
 // that owns the behaviour, before anything calls it; nil until then.
 // Installed and called on the main thread.
@@ -40,9 +32,6 @@ using TResolveProjectFileName = std::string (*)(const std::string &fileName);
 using TFileItemKind = int (*)(const std::string &fileName, bool alsoCodes);
 using TGetComponentCharset = std::string (*)(const component::TComponent *component);
 using TIsReportControl = bool (*)(const component::TComponent *control);
-using TStoreCompiledModule = void (*)(TProgrammeHandle programme, TCompiledModuleSide side,
-                                      const std::string &unitName, rtl::TStream &stream,
-                                      int languageCode);
 // The project item or other document of the active tab; nullptr when none.
 using TActiveDocument = TBRObject *(*)();
 using TRefreshActiveDesigner = void (*)();
@@ -52,7 +41,6 @@ extern TResolveProjectFileName ResolveProjectFileName;
 extern TFileItemKind FileItemKind;
 extern TGetComponentCharset GetComponentCharset;
 extern TIsReportControl IsReportControl;
-extern TStoreCompiledModule StoreCompiledModule;
 extern TActiveDocument ActiveDocument;
 extern TRefreshActiveDesigner RefreshActiveDesigner;
 // Starts as WriteErrorToStandardError; the GUI installs its error dialog.
@@ -65,14 +53,11 @@ void WriteErrorToStandardError(const std::string &message);
 // Wrappers that call the installed hooks. Before a hook is installed (tools
 // and tests that run without the owning subsystem) they answer as if that
 // owner had nothing: no file, kind 10, "utf-8", not a report control, no
-// active document, nothing to refresh. Storing a compiled module without its
-// hook is a bug.
+// active document, nothing to refresh.
 std::string ResolveProjectFileName(const std::string &fileName);
 int FileItemKind(const std::string &fileName, bool alsoCodes);
 std::string GetComponentCharset(const component::TComponent *component);
 bool IsReportControl(const component::TComponent *control);
-void StoreCompiledModule(TProgrammeHandle programme, TCompiledModuleSide side,
-                         const std::string &unitName, rtl::TStream &stream, int languageCode);
 TBRObject *ActiveDocument();
 void RefreshActiveDesigner();
 void ReportError(const std::string &message);

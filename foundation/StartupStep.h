@@ -3,8 +3,11 @@
 // steps forward and takes them out backward (apps/bravel/StartupSteps.h).
 #pragma once
 
+#include "foundation/ServiceRegistry.h"
+
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace bravel::foundation {
 
@@ -18,5 +21,13 @@ struct TStartupStep {
   std::function<void()> Uninstall;
   std::function<void()> Stop;
 };
+
+// A step that registers the service (which outlives the step) and takes it
+// out again.
+template <class T>
+TStartupStep ServiceStep(std::string name, T &service) {
+  return {std::move(name), [&service] { RegisterService<T>(&service); },
+          [&service] { UnregisterService<T>(&service); }, {}};
+}
 
 } // namespace bravel::foundation

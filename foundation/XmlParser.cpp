@@ -2,6 +2,7 @@
 // operations.
 #include "foundation/XmlParser.h"
 
+#include "foundation/ServiceRegistry.h"
 #include "foundation/Messages.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
@@ -800,14 +801,9 @@ std::string UnescapeXMLText(std::string_view text) {
   return result;
 }
 
-namespace {
-TDebugOutputHandler DebugHandler = nullptr;
-}
-
-void SetDebugOutputHandler(TDebugOutputHandler handler) { DebugHandler = handler; }
-
 void DebugOutput(std::string_view text) {
-  if (!DebugHandler)
+  TDebugOutputHandler *handler = FindService<TDebugOutputHandler>();
+  if (!handler)
     return;
   constexpr size_t MaxPiece = 200;
   size_t start = 0;
@@ -817,11 +813,11 @@ void DebugOutput(std::string_view text) {
       std::string_view window = text.substr(start, MaxPiece);
       const size_t blank = window.rfind(' ');
       const size_t length = blank == std::string_view::npos ? MaxPiece : blank + 1;
-      DebugHandler(text.substr(start, length));
+      handler->WritePiece(text.substr(start, length));
       start += length;
       continue;
     }
-    DebugHandler(text.substr(start, lineEnd - start));
+    handler->WritePiece(text.substr(start, lineEnd - start));
     if (lineEnd >= text.size())
       return;
     start = lineEnd + (text.compare(lineEnd, 2, "\r\n") == 0 ? 2 : 1);

@@ -223,11 +223,14 @@ std::string UnescapeXMLText(std::string_view text);
 void AppendUnescapedXMLText(std::string &out, std::string_view text);
 
 // Diagnostic text for the developer, cut into pieces of at most 200
-// characters at line breaks and blanks. It goes to the installed handler;
-// with none installed (the default) nothing is written anywhere, since the
-// texts can hold whole settings documents.
-using TDebugOutputHandler = void (*)(std::string_view piece);
-void SetDebugOutputHandler(TDebugOutputHandler handler);
+// characters at line breaks and blanks. It goes to the handler registered
+// through foundation/ServiceRegistry.h; with none (the default) nothing is
+// written anywhere, since the texts can hold whole settings documents.
+class TDebugOutputHandler {
+public:
+  virtual ~TDebugOutputHandler() = default;
+  virtual void WritePiece(std::string_view piece) = 0;
+};
 void DebugOutput(std::string_view text);
 
 } // namespace bravel::foundation

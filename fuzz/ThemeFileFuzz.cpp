@@ -2,6 +2,7 @@
 // (a settings document whose "Effects" and "Styles" sections hold component
 // streams); a theme that opens answers references of every section and
 // saves; what it saved opens again and saves the same bytes.
+#include "foundation/ServiceRegistry.h"
 #include "themes/ThemeStyles.h"
 #include "themes/Themes.h"
 
@@ -51,7 +52,11 @@ void Exercise(TDesignTheme &theme) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   static const bool registered = [] {
     RegisterThemeClasses();
-    SetThemeLogWriter([](const std::string &) {});
+    // Cycles are written nowhere.
+    static struct TQuietThemes : TThemeEnvironment {
+      void WriteLog(const std::string &) override {}
+    } quiet;
+    foundation::RegisterService<TThemeEnvironment>(&quiet);
     SetThemeFolders("/nonexistent-theme-folder", "/nonexistent-theme-folder");
     return true;
   }();

@@ -1,6 +1,7 @@
 // The stored form of transformations.
 #include "themes/GraphicTransforms.h"
 
+#include "foundation/ServiceRegistry.h"
 #include "themes/ControlStyles.h"
 
 #include "platform/component/BinaryStream.h"
@@ -19,14 +20,9 @@ const component::TClassInfo &RegisteredClass(const char *name) {
   return *component::TClassRegistry::Instance().FindClass(name);
 }
 
-TTransformDefaultsProvider &DefaultsProvider() {
-  static TTransformDefaultsProvider provider;
-  return provider;
-}
 
 } // namespace
 
-void SetTransformDefaultsProvider(TTransformDefaultsProvider provider) { DefaultsProvider() = std::move(provider); }
 
 std::string TParamValue::AsText() const {
   switch (Kind) {
@@ -160,8 +156,8 @@ void TGraphicTransformation::SetTransform(const std::string &name) {
   FTransform = name;
   // The defaults of the name; stored parameters replace them on reading.
   FParameters->Clear();
-  if (DefaultsProvider())
-    DefaultsProvider()(name, *FParameters);
+  if (TTransformDefaultsProvider *provider = foundation::FindService<TTransformDefaultsProvider>())
+    provider->FillDefaults(name, *FParameters);
   if (list)
     list->EndUpdate();
 }

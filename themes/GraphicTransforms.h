@@ -112,10 +112,13 @@ private:
 };
 
 // Fills a transformation's parameters with the defaults of its transform
-// name (nothing for an unknown name). The effects library installs it when
-// the program registers its transforms at start-up; without it a new name
-// starts with no parameters.
-using TTransformDefaultsProvider = std::function<void(const std::string &name, TTransformationParameters &)>;
-void SetTransformDefaultsProvider(TTransformDefaultsProvider provider);
+// name (nothing for an unknown name). The effects library registers it
+// (foundation/ServiceRegistry.h) when the program registers its transforms
+// at start-up; without it a new name starts with no parameters.
+class TTransformDefaultsProvider {
+public:
+  virtual ~TTransformDefaultsProvider() = default;
+  virtual void FillDefaults(const std::string &name, TTransformationParameters &parameters) = 0;
+};
 
 } // namespace bravel::themes

@@ -1,6 +1,7 @@
 // A theme's style and effect parts.
 #include "themes/ThemeStyles.h"
 
+#include "foundation/ServiceRegistry.h"
 #include "themes/Messages.h"
 #include "themes/TextCompare.h"
 #include "themes/ThemeReferences.h"
@@ -18,10 +19,7 @@ namespace bravel::themes {
 
 namespace {
 
-TThemeStyleServices &Services() {
-  static TThemeStyleServices services;
-  return services;
-}
+TThemeStyleServices &Services() { return ThemeStyleServices(); }
 
 void LowerKeyInto(std::string &key, std::string_view className, std::string_view style, std::string_view state) {
   key.clear();
@@ -69,8 +67,11 @@ const component::TClassInfo &ThemeStyleItemClass() {
 
 } // namespace
 
-void SetThemeStyleServices(TThemeStyleServices services) { Services() = std::move(services); }
-const TThemeStyleServices &ThemeStyleServices() { return Services(); }
+TThemeStyleServices &ThemeStyleServices() {
+  static TThemeStyleServices none;
+  TThemeStyleServices *services = foundation::FindService<TThemeStyleServices>();
+  return services ? *services : none;
+}
 
 // ---- TStyleTheme ----
 
@@ -310,9 +311,9 @@ bool TStyleTheme::CreateControlStyle(TThemedControl &control, std::string &style
   bool system = false;
   if (TControlStyleItem *existing = FindStyle(styleClass, name, false, {}))
     system = existing->IsSystem();
-  if (ask && Services().EditStyle && !Services().EditStyle(control, name, system))
+  if (ask && !Services().EditStyle(control, name, system))
     return false;
-  const bool shown = Services().ShowWaitMessage ? Services().ShowWaitMessage(msg::UpdatingStyle) : false;
+  const bool shown = Services().ShowWaitMessage(msg::UpdatingStyle);
   try {
     if (name.empty())
       name = "Default";
@@ -327,12 +328,10 @@ bool TStyleTheme::CreateControlStyle(TThemedControl &control, std::string &style
     control.SetShownState(shownState);
     ThemeManager().StyleChanged(styleClass + "." + name);
   } catch (...) {
-    if (Services().HideWaitMessage)
-      Services().HideWaitMessage(shown);
+    Services().HideWaitMessage(shown);
     throw;
   }
-  if (Services().HideWaitMessage)
-    Services().HideWaitMessage(shown);
+  Services().HideWaitMessage(shown);
   styleName = name;
   return true;
 }
@@ -518,7 +517,7 @@ bool DeleteThemeStyles(const std::vector<std::string> &qualifiedNames, bool pack
   for (size_t i = 0; i < qualifiedNames.size(); ++i) {
     std::string className, style;
     SplitQualifiedName(qualifiedNames[i], className, style);
-    if (!noQuestions && !yesToAll && Services().FindStyleUsers) {
+    if (!noQuestions && !yesToAll) {
       const std::vector<std::string> users = Services().FindStyleUsers(qualifiedNames[i], packageCheck);
       if (!users.empty()) {
         std::string where = "form " + users.front();
@@ -526,7 +525,7 @@ bool DeleteThemeStyles(const std::vector<std::string> &qualifiedNames, bool pack
           where += " and " + std::to_string(users.size() - 1) + " other forms";
         const std::string text = rtl::Format(msg::StyleInUse, style + "." + className, where);
         const bool last = i + 1 == qualifiedNames.size();
-        const int answer = Services().AskDeleteStyle ? Services().AskDeleteStyle(text, !last) : mrYes;
+        const int answer = Services().AskDeleteStyle(text, !last);
         if (answer == mrCancel)
           return false;
         if (answer == mrNo)

@@ -43,25 +43,40 @@ public:
   virtual bool IsSystemControlClass() const { return false; }
 };
 
-// What the style operations ask of the environment; installed at start-up.
-// Without them: no users, every question answered Yes, no waiting window,
-// the style dialog confirmed as it is.
-struct TThemeStyleServices {
-  // The project's forms and widgets that use a style.
-  std::function<std::vector<std::string>(const std::string &qualifiedName, bool packageCheck)> FindStyleUsers;
-  // Shows the warning; the answer is a modal result (6 Yes, 7 No, 2 Cancel,
-  // 9 No to all, 10 Yes to all). allButtons offers the "to all" buttons.
-  std::function<int(const std::string &text, bool allButtons)> AskDeleteStyle;
-  std::function<bool(const std::string &text)> ShowWaitMessage;
-  std::function<void(bool shown)> HideWaitMessage;
-  // The control style dialog; may change the name and the system flag.
-  std::function<bool(TThemedControl &control, std::string &name, bool &system)> EditStyle;
-};
-void SetThemeStyleServices(TThemeStyleServices services);
-const TThemeStyleServices &ThemeStyleServices();
-
 // Modal results the deletion question answers with.
 enum : int { mrYes = 6, mrNo = 7, mrCancel = 2, mrNoToAll = 9, mrYesToAll = 10 };
+
+// What the style operations ask of the environment; the program registers
+// its own at start-up (foundation/ServiceRegistry.h). Without it, and where
+// it keeps these answers: no users, every question answered Yes, no waiting
+// window, the style dialog confirmed as it is. Main thread.
+class TThemeStyleServices {
+public:
+  virtual ~TThemeStyleServices() = default;
+  // The project's forms and widgets that use a style.
+  virtual std::vector<std::string> FindStyleUsers(const std::string &qualifiedName, bool packageCheck) {
+    (void)qualifiedName, (void)packageCheck;
+    return {};
+  }
+  // Shows the warning; the answer is a modal result (6 Yes, 7 No, 2 Cancel,
+  // 9 No to all, 10 Yes to all). allButtons offers the "to all" buttons.
+  virtual int AskDeleteStyle(const std::string &text, bool allButtons) {
+    (void)text, (void)allButtons;
+    return mrYes;
+  }
+  virtual bool ShowWaitMessage(const std::string &text) {
+    (void)text;
+    return false;
+  }
+  virtual void HideWaitMessage(bool shown) { (void)shown; }
+  // The control style dialog; may change the name and the system flag.
+  virtual bool EditStyle(TThemedControl &control, std::string &name, bool &system) {
+    (void)control, (void)name, (void)system;
+    return true;
+  }
+};
+// The registered services, else the answers of none.
+TThemeStyleServices &ThemeStyleServices();
 
 // The "Styles" section: named control styles per state.
 class TStyleTheme : public TPersistentTheme {

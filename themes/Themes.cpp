@@ -1,6 +1,7 @@
 // Theme files, their parts and the theme manager.
 #include "themes/Themes.h"
 
+#include "foundation/ServiceRegistry.h"
 #include "themes/Messages.h"
 #include "themes/ThemeReferences.h"
 #include "themes/TextCompare.h"
@@ -41,10 +42,8 @@ std::string FolderWithSlash(std::string folder) {
 }
 
 struct TThemeSettings {
-  TThemeEventSink Sink;
   std::string SystemFolder, UserFolder;
   bool FoldersSet = false;
-  std::function<void(const std::string &)> Log;
 };
 
 TThemeSettings &Settings() {
@@ -57,11 +56,15 @@ std::unique_ptr<TThemeManager> &ManagerSlot() {
   return manager;
 }
 
-void WriteLog(const std::string &text) {
-  if (Settings().Log) {
-    Settings().Log(text);
-    return;
-  }
+TThemeEnvironment &Environment() {
+  static TThemeEnvironment none;
+  TThemeEnvironment *environment = foundation::FindService<TThemeEnvironment>();
+  return environment ? *environment : none;
+}
+
+void WriteLog(const std::string &text) { Environment().WriteLog(text); }
+
+void WriteLogFileLine(const std::string &text) {
   try {
     foundation::LogFile().WriteLine(text);
   } catch (...) {
@@ -122,7 +125,7 @@ foundation::TXMLElement *SectionElement(foundation::TXMLIniFile &file, const std
 
 // ---- Settings ----
 
-void SetThemeEventSink(TThemeEventSink sink) { Settings().Sink = std::move(sink); }
+void TThemeEnvironment::WriteLog(const std::string &line) { WriteLogFileLine(line); }
 
 void SetThemeFolders(std::string systemFolder, std::string userFolder) {
   Settings().SystemFolder = FolderWithSlash(std::move(systemFolder));
@@ -138,7 +141,6 @@ std::string UserThemesFolder() {
   return Settings().FoldersSet ? Settings().UserFolder : foundation::UserThemesFolder();
 }
 
-void SetThemeLogWriter(std::function<void(const std::string &)> writer) { Settings().Log = std::move(writer); }
 
 // ---- TTheme ----
 
@@ -785,8 +787,7 @@ void TThemeManager::Send(TThemeEvent event, bool always) {
   if (!always && FSuppress > 0)
     return;
   ++FChangeCount;
-  if (Settings().Sink)
-    Settings().Sink(event);
+  Environment().Announce(event);
 }
 
 void TThemeManager::ThemeChanged(bool content, int value) {

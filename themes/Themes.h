@@ -202,10 +202,18 @@ struct TThemeEvent {
   // 5252: the new qualified name.
   std::string NewName;
 };
-using TThemeEventSink = std::function<void(const TThemeEvent &)>;
-// The environment binds the announcements to its robots at start-up;
-// without a sink they go nowhere.
-void SetThemeEventSink(TThemeEventSink sink);
+// What the manager tells its environment: the program registers its own at
+// start-up (foundation/ServiceRegistry.h; the announcements reach its
+// robots), tools and tests theirs. Without one, and where it keeps these:
+// announcements go nowhere and a reference cycle is a line of the log file.
+// Main thread.
+class TThemeEnvironment {
+public:
+  virtual ~TThemeEnvironment() = default;
+  virtual void Announce(const TThemeEvent &event) { (void)event; }
+  // Where a reference cycle is reported.
+  virtual void WriteLog(const std::string &line);
+};
 
 // Where the installed themes live: by default the system folder's
 // "Themes" and the user's "User Themes". Tools and tests point them
@@ -213,9 +221,6 @@ void SetThemeEventSink(TThemeEventSink sink);
 void SetThemeFolders(std::string systemFolder, std::string userFolder);
 std::string SystemThemesFolder();
 std::string UserThemesFolder();
-
-// Where a reference cycle is reported: by default a line of the log file.
-void SetThemeLogWriter(std::function<void(const std::string &)> writer);
 
 // The process-wide list of installed themes. Main thread; a thread that
 // resolves values while the main thread may paint (the code generator)

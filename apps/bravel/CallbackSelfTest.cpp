@@ -1,6 +1,7 @@
 // The self-test of the exported callbacks.
 #include "apps/bravel/CallbackSelfTest.h"
 
+#include "foundation/ServiceRegistry.h"
 #include "apps/bravel/DebuggerWiring.h"
 #include "debug/DebugInfoReader.h"
 #include "debug/IdeCallbacks.h"
@@ -123,7 +124,11 @@ int RunCallbackSelfTest(int argc, char **argv) {
   debugger.BreakPoints().Add(std::move(scriptPoint));
   debugger.ExceptionOptions().LanguageExceptions = {{"EIgnored", false}};
   debugger.ExceptionOptions().OSExceptions = {{0xC0000005u, true}, {0x80000003u, false}};
-  debug::SetDebugInfoReaderFactory([] { return std::make_unique<TSelfTestReader>(); });
+  struct TSelfTestReaders : debug::TDebugInfoReaderFactory {
+    std::unique_ptr<debug::TDebugInfoReader> MakeReader() override { return std::make_unique<TSelfTestReader>(); }
+  } readers;
+  foundation::TServiceRegistry registeredReaders;
+  registeredReaders.Register<debug::TDebugInfoReaderFactory>(readers);
 
   int result = 1;
   Print("Exported callbacks: " + std::to_string(debug::IdeCallbacks().size()));
@@ -157,7 +162,7 @@ int RunCallbackSelfTest(int argc, char **argv) {
   }
   if (library)
     dlclose(library);
-  debug::SetDebugInfoReaderFactory(nullptr);
+  registeredReaders.Clear();
   debugger.ClearProject(&project);
   debuggerStep.Uninstall();
   foundation::SetMainWindowExists(false);

@@ -227,6 +227,10 @@ public:
   }
   void CheckTerminated() override { compiler::build::TCompiler::CheckTerminated(); }
   void ClearUnitErrorState() override { compiler::build::TCompiler::ResetErrorState(); }
+  bool RunStopped() override {
+    compiler::build::TCompilationRun *run = compiler::build::TCompiler::CurrentRun();
+    return run && run->Terminated();
+  }
 };
 
 TRunLoadServices GLoadServices;
@@ -406,6 +410,39 @@ protected:
 };
 
 bool ReadProjectItemData(const compiler::model::TProgramme *programme, std::string_view unitName, uint8_t itemKind,
+                         compiler::codegen::TInlineItemData &data);
+
+class TProjectItemData final : public compiler::codegen::TInlineItemDataSource {
+public:
+  bool ReadItemData(const compiler::model::TProgramme *programme, std::string_view unitName, uint8_t itemKind,
+                    compiler::codegen::TInlineItemData &data) override {
+    return ReadProjectItemData(programme, unitName, itemKind, data);
+  }
+};
+
+TProjectItemData GItemData;
+
+// Boxes asked for by the compiler's threads go to the Output panel.
+class TCompilerOffThreadMessages final : public gui::TOffThreadMessages {
+public:
+  void ShowOffThread(const std::string &text) override { compiler::build::WriteOffThreadMessage(text); }
+};
+
+TCompilerOffThreadMessages GOffThreadMessages;
+
+// The query models read each table once, with its table units, from the
+// compiler's cache.
+class TCachedTableDefinitions final : public dbdesign::TTableDefinitionLookup {
+public:
+  bool LookUp(database::TDatabase &database, std::unique_ptr<database::TDBTableDefinition> &own,
+              database::TDBTableDefinition *&shared) override {
+    return compiler::build::LookUpCachedTableDefinition(database, own, shared);
+  }
+};
+
+TCachedTableDefinitions GCachedTables;
+
+bool ReadProjectItemData(const compiler::model::TProgramme *programme, std::string_view unitName, uint8_t itemKind,
                          compiler::codegen::TInlineItemData &data) {
   const compiler::model::TProgrammeProject *info = programme->GetProjectInfo();
   const bool application = info && (itemKind == uint8_t(compiler::model::TUnitItemKind::Module) ||
@@ -437,11 +474,6 @@ bool ReadProjectItemData(const compiler::model::TProgramme *programme, std::stri
   if (document)
     data.BoundControls = BoundControlsOfDesign(data.Design, unitName);
   return true;
-}
-
-bool RunStopped() {
-  compiler::build::TCompilationRun *run = compiler::build::TCompiler::CurrentRun();
-  return run && run->Terminated();
 }
 
 } // namespace
@@ -518,17 +550,16 @@ void InstallBuildServices(compiler::build::TCompilerServices &services) {
   // there.
   compiler::build::ItemReferencesStep().Install();
   // Documentation imports resolve their names by the binder's rules.
-  compiler::model::SetImportBinder(&compiler::binder::BindImportReference);
+  compiler::binder::ImportBinderStep().Install();
   // Programme loads report to the calling thread's run; the code model asks
   // the loaders where a unit's loader stands.
-  compiler::loaders::InstallLoaderHooks();
+  compiler::loaders::ParserLocationsStep().Install();
   // Tables, queries, forms, reports, widgets, web methods and the
   // application unit get their code while they load.
-  compiler::codegen::SetInlineItemDataSource(ReadProjectItemData);
+  foundation::RegisterService<compiler::codegen::TInlineItemDataSource>(&GItemData);
   DesignControlsStep().Install();
   compiler::codegen::InstallInlineCodeGenerators(ProgramInlineItemKinds, ProgramBrowserInlineItemKinds);
   foundation::RegisterService<compiler::loaders::TProgrammeLoadServices>(&GLoadServices);
-  compiler::loaders::SetRunStoppedQuery(RunStopped);
   // Programme binding asks the calling thread's run, and refreshes the
   // Errors panel and the editors through main-thread actions.
   compiler::build::BinderRunServicesStep().Install();
@@ -560,8 +591,10 @@ void UninstallBuildServices() {
   compiler::build::ItemReferencesStep().Uninstall();
   compiler::build::ProjectProgrammesStep().Uninstall();
   compiler::build::BinderRunServicesStep().Uninstall();
-  compiler::codegen::SetInlineItemDataSource(nullptr);
-  compiler::loaders::SetRunStoppedQuery(nullptr);
+  foundation::UnregisterService<compiler::codegen::TInlineItemDataSource>(&GItemData);
+  foundation::UnregisterService<compiler::loaders::TInlineGeneratorFactory>();
+  compiler::loaders::ParserLocationsStep().Uninstall();
+  compiler::binder::ImportBinderStep().Uninstall();
   foundation::UnregisterService<compiler::loaders::TProgrammeLoadServices>();
   foundation::UnregisterService<compiler::build::TCompilerServices>();
 }
@@ -643,17 +676,13 @@ TProgramCompilerCommands GCompilerCommands;
 
 void InstallCompilerServices() {
   BuildServicesStep(GServices).Install();
-  gui::SetOffThreadMessageHook(compiler::build::WriteOffThreadMessage);
+  foundation::RegisterService<gui::TOffThreadMessages>(&GOffThreadMessages);
   GCompilerCommands.FControl = true;
   foundation::RegisterService<shell::TCompilerCommands>(&GCompilerCommands);
   foundation::RegisterService<compiler::model::TCodeLocationNavigator>(&GNavigator);
   // A foreground build's query models read each table once, with its table
   // units.
-  dbdesign::SetTableDefinitionLookup([](database::TDatabase &database,
-                                        std::unique_ptr<database::TDBTableDefinition> &own,
-                                        database::TDBTableDefinition *&shared) {
-    return compiler::build::LookUpCachedTableDefinition(database, own, shared);
-  });
+  foundation::RegisterService<dbdesign::TTableDefinitionLookup>(&GCachedTables);
   // The code editor's completion and hints: the open project's code model,
   // fresh lists through the compiler's completion worker.
   CompilerIntellisenseStep().Install();
@@ -666,8 +695,8 @@ void UninstallCompilerServices() {
   CompilerIntellisenseStep().Uninstall();
   foundation::UnregisterService<compiler::model::TCodeLocationNavigator>();
   foundation::UnregisterService<shell::TCompilerCommands>(&GCompilerCommands);
-  dbdesign::SetTableDefinitionLookup(nullptr);
-  gui::SetOffThreadMessageHook(nullptr);
+  foundation::UnregisterService<dbdesign::TTableDefinitionLookup>(&GCachedTables);
+  foundation::UnregisterService<gui::TOffThreadMessages>(&GOffThreadMessages);
   BuildServicesStep(GServices).Uninstall();
 }
 

@@ -186,10 +186,44 @@ void TEnvironmentDebugServices::ClearSessionPanels() {
 
 namespace {
 
+class TDwarfReaders final : public debug::TDebugInfoReaderFactory {
+public:
+  std::unique_ptr<debug::TDebugInfoReader> MakeReader() override { return debug::MakeDwarfDebugInfoReader(); }
+};
+
+TDwarfReaders GDwarfReaders;
+
+// The environment's own database connections' SQL, as the options say.
+class TEnvironmentSQLMonitor final : public database::TSQLMonitor {
+public:
+  void Write(const std::string &text) override {
+    // Any thread: the record joins the SQL monitor on the main thread,
+    // marked as the environment's own.
+    if (QCoreApplication *application = QCoreApplication::instance())
+      QMetaObject::invokeMethod(
+          application,
+          [text] {
+            if (debug::TDebugger *debugger = debug::DebuggerIfMade())
+              debugger->Monitors().Monitor(debug::mkSQL).Add(std::string(), text, 1);
+          },
+          Qt::QueuedConnection);
+  }
+  bool TraceSettings(const std::string &, std::string &options, bool &enabled) override {
+    options = Filter;
+    enabled = Designer;
+    return true;
+  }
+  // Taken once at start-up: drivers are made on any thread.
+  bool Designer = false;
+  std::string Filter;
+};
+
+TEnvironmentSQLMonitor GSQLMonitor;
+
 void InstallDebugger(debug::TDebugServices &services) {
   foundation::RegisterService<debug::TDebugServices>(&services);
   debug::SetBrowserDebuggerLibraryPath(foundation::InstallFolder() + "/libbrdbg.so");
-  debug::SetDebugInfoReaderFactory(debug::MakeDwarfDebugInfoReader);
+  foundation::RegisterService<debug::TDebugInfoReaderFactory>(&GDwarfReaders);
   debug::Debugger();
   // The monitors' switches and SQL filter of the configuration file, which
   // each session writes into the project's "Monitor.txt".
@@ -206,22 +240,9 @@ void InstallDebugger(debug::TDebugServices &services) {
   std::string filter;
   debug::Debugger().MonitorOptions().InitSQLMonitorFilter(database::TDBFireBird_IBO::DefaultTraceOptions(), designer,
                                                           filter);
-  database::SetSQLMonitorSettings([designer, filter](const std::string &, std::string &options) {
-    options = filter;
-    return designer;
-  });
-  database::SetSQLMonitorOutput([](const std::string &text) {
-    // Any thread: the record joins the SQL monitor on the main thread,
-    // marked as the environment's own.
-    if (QCoreApplication *application = QCoreApplication::instance())
-      QMetaObject::invokeMethod(
-          application,
-          [text] {
-            if (debug::TDebugger *debugger = debug::DebuggerIfMade())
-              debugger->Monitors().Monitor(debug::mkSQL).Add(std::string(), text, 1);
-          },
-          Qt::QueuedConnection);
-  });
+  GSQLMonitor.Designer = designer;
+  GSQLMonitor.Filter = filter;
+  foundation::RegisterService<database::TSQLMonitor>(&GSQLMonitor);
   // A cleared compiler cache takes the line maps of the old generated code
   // with it (on the main thread, which owns the debugger).
   static struct TLineMapsClearing final : compiler::build::TBuildCacheObserver {
@@ -270,13 +291,12 @@ void UninstallDebugger() {
     return;
   GInstalled = false;
   foundation::UnregisterService<compiler::build::TBuildCacheObserver>();
-  database::SetSQLMonitorOutput(nullptr);
-  database::SetSQLMonitorSettings(nullptr);
+  foundation::UnregisterService<database::TSQLMonitor>(&GSQLMonitor);
   if (debug::IsDebugging())
     debug::Debugger().StopSession(true);
   debug::FreeDebugger();
   debug::UnloadBrowserDebuggerLibrary();
-  debug::SetDebugInfoReaderFactory(nullptr);
+  foundation::UnregisterService<debug::TDebugInfoReaderFactory>(&GDwarfReaders);
   GAdapter.reset();
   foundation::UnregisterService<debug::TDebugServices>();
 }

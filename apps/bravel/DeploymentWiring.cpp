@@ -56,6 +56,34 @@ public:
   bool Held = false;
 };
 
+// The pipeline builds with the environment's own compiler and reads the
+// keyboard on the main thread.
+class TEnvironmentDeploymentHost final : public deploy::TDeploymentHost {
+public:
+  bool Compile(deploy::TDeploymentProject &project, const deploy::TStatusReport &report,
+               const std::atomic<bool> &cancelled) override {
+    return BuildForDeployment(project, report, cancelled);
+  }
+  bool ControlKeyHeld() override {
+    TControlKeyQuery query;
+    foundation::RunInMainThread(query);
+    return query.Held;
+  }
+};
+
+TEnvironmentDeploymentHost GDeploymentHost;
+
+// A downloaded server log opens in an editor tab of the main window.
+class TEditorTabLogViewer final : public deploy::gui::TLogViewer {
+public:
+  void OpenLog(const std::string &fileName) override {
+    if (auto *form = dynamic_cast<shell::TMainForm *>(foundation::gui::MainForm()))
+      form->DropFiles({fileName});
+  }
+};
+
+TEditorTabLogViewer GLogViewer;
+
 } // namespace
 
 namespace {
@@ -74,7 +102,7 @@ TWizardDeployCommand GDeployCommand;
 } // namespace
 
 static void InstallDeploymentWiring() {
-  deploy::InstallDeploymentServices();
+  deploy::DeploymentServicesStep().Install();
   // The hosting services are reached over the program's own https client,
   // which trusts the certificates the deployment settings name; other SOAP
   // calls go on as before.
@@ -93,27 +121,17 @@ static void InstallDeploymentWiring() {
         }
         return other(url, action, request, tlsOption, statusText, response);
       });
-  deploy::SetDeploymentCompiler(BuildForDeployment);
-  deploy::SetControlKeyQuery([] {
-    TControlKeyQuery query;
-    foundation::RunInMainThread(query);
-    return query.Held;
-  });
-  // A downloaded server log opens in an editor tab of the main window.
-  deploy::gui::SetLogViewer([](const std::string &fileName) {
-    if (auto *form = dynamic_cast<shell::TMainForm *>(foundation::gui::MainForm()))
-      form->DropFiles({fileName});
-  });
+  foundation::RegisterService<deploy::TDeploymentHost>(&GDeploymentHost);
+  foundation::RegisterService<deploy::gui::TLogViewer>(&GLogViewer);
   foundation::RegisterService<shell::TDeployCommand>(&GDeployCommand);
 }
 
 static void UninstallDeploymentWiring() {
   foundation::UnregisterService<shell::TDeployCommand>(&GDeployCommand);
-  deploy::gui::SetLogViewer({});
+  foundation::UnregisterService<deploy::gui::TLogViewer>(&GLogViewer);
   deploy::WaitForDeploymentThreads();
-  deploy::SetControlKeyQuery({});
-  deploy::SetDeploymentCompiler({});
-  deploy::RemoveDeploymentServices();
+  foundation::UnregisterService<deploy::TDeploymentHost>(&GDeploymentHost);
+  deploy::DeploymentServicesStep().Uninstall();
 }
 
 void GenerateNodeImageAfterBuild(project::TBRProject &opened) {

@@ -10,6 +10,7 @@
 #include "controls/WebControlFactory.h"
 #include "designers/FormDescription.h"
 #include "foundation/ComponentStreaming.h"
+#include "foundation/ServiceRegistry.h"
 #include "platform/rtl/Stream.h"
 
 namespace bravel::app {
@@ -118,14 +119,14 @@ void RefreshDesignClasses() {
 }
 
 foundation::TStartupStep DesignControlsStep() {
+  static TControlLibraryDesignControls controls;
   return {"DesignControls",
           [] {
-            static const TControlLibraryDesignControls controls;
             controls::WebControlFactory();
             RefreshDesignClasses();
-            compiler::codegen::SetDesignControls(&controls);
+            foundation::RegisterService<compiler::codegen::TDesignControls>(&controls);
           },
-          {}, {}};
+          [] { foundation::UnregisterService<compiler::codegen::TDesignControls>(&controls); }, {}};
 }
 
 std::vector<std::pair<std::string, std::string>> BoundControlsOfDesign(const std::string &design,

@@ -13,6 +13,7 @@
 #include <climits>
 #include <string>
 
+#include "foundation/ServiceRegistry.h"
 #include "compiler/model/Diagnostics.h"
 #include "editor/gui/CodeMemo.h"
 #include "editor/gui/assist/AssistMemo.h"
@@ -381,10 +382,16 @@ void FollowDeclarations(TMemoAssist &assist, TBRCodeMemo &memo) {
   });
 }
 
-void ShowNotice(const std::string &text) {
-  if (shell::TMainForm *form = shell::TMainForm::Instance())
-    form->WriteOutput(text);
-}
+// The spell checker's notices go to the Output panel.
+class TOutputSpellingNotices final : public sp::TSpellingNotices {
+public:
+  void ShowNotice(const std::string &text) override {
+    if (shell::TMainForm *form = shell::TMainForm::Instance())
+      form->WriteOutput(text);
+  }
+};
+
+TOutputSpellingNotices GSpellingNotices;
 
 } // namespace
 
@@ -465,7 +472,7 @@ void ExtendCodeMenu(shell::TModuleDesignerFrame &, TBRCodeMemo &memo, QMenu &men
 static void InstallIntellisense() {
   if (!GHold)
     GHold = new TInputHold();
-  sp::SetSpellingNoticeHandler(ShowNotice);
+  foundation::RegisterService<sp::TSpellingNotices>(&GSpellingNotices);
 }
 
 void IntellisenseSettings(foundation::TXMLIniFile &file, bool write) {
@@ -479,7 +486,7 @@ void IntellisenseSettings(foundation::TXMLIniFile &file, bool write) {
 }
 
 static void UninstallIntellisense() {
-  sp::SetSpellingNoticeHandler(nullptr);
+  foundation::UnregisterService<sp::TSpellingNotices>(&GSpellingNotices);
   sp::FreeSpellChecker();
   delete GHold;
   GHold = nullptr;

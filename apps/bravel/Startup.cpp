@@ -160,9 +160,24 @@ void RefreshActiveDesignerOfMainForm() {
       page->update();
 }
 
-void SendColorSchemeEvent() {
-  shell::TRobotEvent::Send(std::make_unique<shell::TRobotEvent>(shell::rk::ColorScheme, nullptr));
-}
+class TConfigurationFileReader final : public gui::TConfigReader {
+public:
+  std::string ReadString(const std::string &section, const std::string &key, const std::string &def) override {
+    return ReadConfigurationValue(section, key, def);
+  }
+};
+
+TConfigurationFileReader GConfigReader;
+
+// A broadcast scheme change reaches the robots.
+class TRobotColorSchemeEvents final : public gui::TColorSchemeEvents {
+public:
+  void SchemeChanged() override {
+    shell::TRobotEvent::Send(std::make_unique<shell::TRobotEvent>(shell::rk::ColorScheme, nullptr));
+  }
+};
+
+TRobotColorSchemeEvents GColorSchemeEvents;
 
 // The theme manager's announcements reach the robots as forced robot
 // events, dispatched also while broadcasting is off.
@@ -189,23 +204,31 @@ void SendThemeEvent(const themes::TThemeEvent &event) {
 // What the style operations ask of the environment: its question box and
 // its please-wait window. The message box has no "to all" buttons, so the
 // deletion question offers Yes, No and Cancel for every style.
-themes::TThemeStyleServices EnvironmentThemeStyleServices() {
-  themes::TThemeStyleServices services;
-  services.AskDeleteStyle = [](const std::string &text, bool) {
+class TEnvironmentThemeStyles final : public themes::TThemeStyleServices {
+public:
+  int AskDeleteStyle(const std::string &text, bool) override {
     return gui::ShowMessageDialog(text, gui::mtWarning, gui::mbYes | gui::mbNo | gui::mbCancel);
-  };
-  services.ShowWaitMessage = [](const std::string &text) { return gui::ShowWaitMessage(text, true, false); };
+  }
+  bool ShowWaitMessage(const std::string &text) override { return gui::ShowWaitMessage(text, true, false); }
   // "Create Control Style"; the project model keeps no package identifier
   // yet, so no prefix is asked for.
-  services.EditStyle = [](themes::TThemedControl &control, std::string &name, bool &system) {
+  bool EditStyle(themes::TThemedControl &control, std::string &name, bool &system) override {
     return themes::gui::ShowControlStyleDialog(gui::MainForm(), control, name, system, "");
-  };
-  services.HideWaitMessage = [](bool shown) {
+  }
+  void HideWaitMessage(bool shown) override {
     if (shown)
       gui::HideWaitMessage(true, true);
-  };
-  return services;
-}
+  }
+};
+
+TEnvironmentThemeStyles GThemeStyles;
+
+class TRobotThemeEnvironment final : public themes::TThemeEnvironment {
+public:
+  void Announce(const themes::TThemeEvent &event) override { SendThemeEvent(event); }
+};
+
+TRobotThemeEnvironment GThemeEnvironment;
 
 // The item editor windows' views: the database designers' views of their
 // items, else the designers' frames.
@@ -413,13 +436,16 @@ void StartDatabaseLayer() {
   // libraries in their "Dll" folders.
   database::RegisterRemoteDBDriver();
   // Old stored component descriptions are turned into the XML form on reading.
-  database::InstallComponentDescriptionConverter();
+  database::ComponentDescriptionConverterStep().Install();
   // The query model reads SQL through the reader, and the project's stored
   // queries through the open project; the function library lives as long.
   dbdesign::SQLReaderStep().Install();
 }
 
-void StopDatabaseLayer() { dbdesign::SQLReaderStep().Uninstall(); }
+void StopDatabaseLayer() {
+  dbdesign::SQLReaderStep().Uninstall();
+  database::ComponentDescriptionConverterStep().Uninstall();
+}
 
 void StartDesignLayer() {
   // Free flows are laid out by the browser host's hidden page.
@@ -494,7 +520,7 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
        {}},
       NamedClassesStep(),
       // Hooks of the foundation filled by this program.
-      HookStep("ConfigReader", gui::SetConfigReader, ReadConfigurationValue),
+      foundation::ServiceStep<gui::TConfigReader>("ConfigReader", GConfigReader),
       // Every SOAP call of the environment goes out through the run-time
       // library, the local host's "SysVapp" plug-in.
       HookStep("SoapTransport", foundation::SetSoapHttpRequestHook, debug::SendSoapRequest),
@@ -544,10 +570,10 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
       {"CursorsAndErrorDialog",
        [] {
          gui::RegisterEnvironmentCursors();
-         gui::InstallErrorDialog();
          gui::DisableWindowsGhosting();
        },
        {}, {}},
+      gui::ErrorDialogStep(),
       // Every edit and editable combo box without a menu of its own gets
       // the default one on a right click.
       shell::DefaultPopupMenuStep(),
@@ -567,14 +593,13 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
        [] {
          foundation::hooks::ActiveDocument = ActiveDocumentOfMainForm;
          foundation::hooks::RefreshActiveDesigner = RefreshActiveDesignerOfMainForm;
-         gui::SetSendColorSchemeEvent(SendColorSchemeEvent);
        },
        [] {
-         gui::SetSendColorSchemeEvent(nullptr);
          foundation::hooks::ActiveDocument = nullptr;
          foundation::hooks::RefreshActiveDesigner = nullptr;
        },
        {}},
+      foundation::ServiceStep<gui::TColorSchemeEvents>("ColorSchemeEvents", GColorSchemeEvents),
       // Every robot event reaches the robots in this order.
       {"Robots", shell::CreateRobots, shell::FreeRobotEventManager, {}},
       // The shell's ribbon tab forms, merged after the common form in this
@@ -603,13 +628,13 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
       // installed themes read, on first use.
       {"Themes",
        [] {
-         themes::SetThemeEventSink(SendThemeEvent);
-         themes::SetThemeStyleServices(EnvironmentThemeStyleServices());
+         foundation::RegisterService<themes::TThemeEnvironment>(&GThemeEnvironment);
+         foundation::RegisterService<themes::TThemeStyleServices>(&GThemeStyles);
        },
        [] {
          themes::FreeThemeManager();
-         themes::SetThemeStyleServices({});
-         themes::SetThemeEventSink(nullptr);
+         foundation::UnregisterService<themes::TThemeStyleServices>(&GThemeStyles);
+         foundation::UnregisterService<themes::TThemeEnvironment>(&GThemeEnvironment);
        },
        {}},
       // The design-time control classes, their reader hooks and the layout
@@ -656,7 +681,7 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
       // found; a search over the global scope is the project-wide search.
       {"SearchDialogs",
        [] {
-         editor::gui::InstallSearchDialogs();
+         editor::EditorSearchSettings().ShowNotFound = true;
          editor::gui::TBRMemo::SetGlobalSearchHandler(shell::FindInProject);
        },
        [] { editor::gui::TBRMemo::SetGlobalSearchHandler(nullptr); }, {}},

@@ -1,5 +1,6 @@
 #include "apps/bravel/ThemeBuilderWiring.h"
 
+#include "foundation/ServiceRegistry.h"
 #include "controls/Band.h"
 #include "designers/DesignedForm.h"
 #include "designers/DocumentBands.h"
@@ -44,6 +45,15 @@ bool OpenTemplateForm(const std::string &formName, themes::gui::TThemeTemplate &
   return true;
 }
 
+class TProjectTemplateForms final : public themes::gui::TThemeTemplateOpener {
+public:
+  bool OpenTemplate(const std::string &formName, themes::gui::TThemeTemplate &result) override {
+    return OpenTemplateForm(formName, result);
+  }
+};
+
+TProjectTemplateForms GTemplateForms;
+
 } // namespace
 
 void NoteThemeAuthoringMode() {
@@ -51,10 +61,12 @@ void NoteThemeAuthoringMode() {
   themes::gui::SetThemeAuthoringMode((QGuiApplication::queryKeyboardModifiers() & both) == both);
 }
 
-static void InstallThemeBuilderWiring() { themes::gui::SetThemeTemplateOpener(OpenTemplateForm); }
+static void InstallThemeBuilderWiring() {
+  foundation::RegisterService<themes::gui::TThemeTemplateOpener>(&GTemplateForms);
+}
 
 static void UninstallThemeBuilderWiring() {
-  themes::gui::SetThemeTemplateOpener(nullptr);
+  foundation::UnregisterService<themes::gui::TThemeTemplateOpener>(&GTemplateForms);
   themes::gui::SetThemeAuthoringMode(false);
 }
 

@@ -5,6 +5,7 @@
 
 #include "compiler/binder/DeclarationBinderMessages.h"
 #include "compiler/model/BlockEntities.h"
+#include "foundation/ServiceRegistry.h"
 #include "compiler/model/ClassEntities.h"
 #include "compiler/model/ContainerEntities.h"
 #include "compiler/model/Diagnostics.h"
@@ -202,6 +203,22 @@ bool BindReference(TReference *reference, uint8_t mode, bool report) {
 }
 
 bool BindImportReference(TReference *part) { return ThreadBinder().BindUnlisted(part); }
+
+namespace {
+
+class TBinderImports final : public model::TImportBinder {
+public:
+  bool BindPart(TReference *part) override { return BindImportReference(part); }
+};
+
+TBinderImports GImports;
+
+} // namespace
+
+foundation::TStartupStep ImportBinderStep() {
+  return {"ImportBinder", [] { foundation::RegisterService<model::TImportBinder>(&GImports); },
+          [] { foundation::UnregisterService<model::TImportBinder>(&GImports); }, {}};
+}
 
 bool TDeclarationBinder::BindUnlisted(TReference *reference) {
   const bool outer = FUnlisted;

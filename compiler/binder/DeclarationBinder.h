@@ -3,6 +3,7 @@
 #pragma once
 
 #include "foundation/BRClasses.h"
+#include "foundation/StartupStep.h"
 
 #include <cstdint>
 #include <vector>
@@ -117,8 +118,11 @@ TDeclarationBinder &ThreadBinder();
 // raises.
 bool BindReference(model::TReference *reference, uint8_t mode, bool report);
 
-// One part of a documentation import's chain, for the code model's import
-// hook: BindUnlisted with the calling thread's binder.
+// One part of a documentation import's chain: BindUnlisted with the calling
+// thread's binder.
 bool BindImportReference(model::TReference *part);
+// Registers BindImportReference as the code model's import binder
+// (model::TImportBinder) and takes it out again.
+foundation::TStartupStep ImportBinderStep();
 
 } // namespace bravel::compiler::binder

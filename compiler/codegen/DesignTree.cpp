@@ -1,6 +1,8 @@
 // The form description read from a document's stored component data.
 #include "compiler/codegen/DesignTree.h"
 
+#include "foundation/ServiceRegistry.h"
+
 #include "foundation/ComponentStreaming.h"
 #include "foundation/XMLDocument.h"
 #include "platform/component/BinaryStream.h"
@@ -16,12 +18,7 @@ namespace bravel::compiler::codegen {
 using component::TBinaryReader;
 using component::TValueKind;
 
-namespace {
-std::atomic<const TDesignControls *> GDesignControls{nullptr};
-} // namespace
-
-void SetDesignControls(const TDesignControls *controls) { GDesignControls.store(controls); }
-const TDesignControls *DesignControls() { return GDesignControls.load(); }
+const TDesignControls *DesignControls() { return foundation::FindService<TDesignControls>(); }
 
 const TDesignAttribute *TDesignNode::FindAttribute(std::string_view name) const {
   for (const TDesignAttribute &attribute : Attributes)

@@ -60,7 +60,8 @@ struct TDesignCreation {
 };
 
 // What the generators ask of the control library about a design's
-// controls; the programs that know the controls install it. Without it,
+// controls; the programs that know the controls register it
+// (foundation/ServiceRegistry.h). Without it,
 // or for a class it does not know, a control's run-time class is its
 // stream class, and it writes no setup lines; a form's controls then get
 // no creation statements.
@@ -82,7 +83,7 @@ public:
   virtual bool WriteCreation(const std::string &design, std::string_view rootName, std::string_view indentation,
                              TDesignCreation &creation) const = 0;
 };
-void SetDesignControls(const TDesignControls *controls);
+// The registered controls; nullptr when none are.
 const TDesignControls *DesignControls();
 
 // Reads the design from its stored form (binary component stream, the

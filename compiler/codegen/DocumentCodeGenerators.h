@@ -82,17 +82,22 @@ struct TInlineItemData {
   std::vector<std::pair<std::string, std::string>> ApplicationEvents;
 };
 
-// Fills the item's data for a generator; the project layer installs it.
-// Without one, a document's design comes from the programme's project
-// (GetComponentData) and there are no parameters, groups or fields.
-using TInlineItemDataSource = bool (*)(const model::TProgramme *programme, std::string_view unitName,
-                                       uint8_t itemKind, TInlineItemData &data);
-void SetInlineItemDataSource(TInlineItemDataSource source);
+// Fills the item's data for a generator; the project layer registers it
+// (foundation/ServiceRegistry.h). Without one, a document's design comes
+// from the programme's project (GetComponentData) and there are no
+// parameters, groups or fields. Any thread.
+class TInlineItemDataSource {
+public:
+  virtual ~TInlineItemDataSource() = default;
+  // False when the source has no data of the unit.
+  virtual bool ReadItemData(const model::TProgramme *programme, std::string_view unitName, uint8_t itemKind,
+                            TInlineItemData &data) = 0;
+};
 
 // The generator that serves the unit's item kind on the programme's side;
 // nil for pages, generic units and a unit without programme.
 std::unique_ptr<TInlineCodeGenerator> MakeInlineCodeGenerator(model::TProgramme *programme, model::TUnit *unit);
-// Installs MakeInlineCodeGenerator as the loaders' generator factory for
+// Registers MakeInlineCodeGenerator as the loaders' generator factory for
 // the item kinds of the set (bit k for item kind k); units of other kinds
 // get no inline code. The browser programme's units get it for the kinds of
 // the second set.

@@ -14,6 +14,7 @@
 #include "compiler/model/ProgrammeProject.h"
 #include "compiler/model/TypeEntities.h"
 #include "compiler/model/UnitEntities.h"
+#include "foundation/ServiceRegistry.h"
 #include "foundation/SystemNames.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -26,7 +27,6 @@ using namespace model;
 
 namespace {
 
-std::atomic<TInlineItemDataSource> GItemDataSource{nullptr};
 std::atomic<uint32_t> GInstalledKinds{AllInlineItemKinds};
 std::atomic<uint32_t> GInstalledBrowserKinds{AllInlineItemKinds};
 
@@ -89,8 +89,6 @@ std::string TInlineParameter::EffectiveDefault() const {
   return {};
 }
 
-void SetInlineItemDataSource(TInlineItemDataSource source) { GItemDataSource.store(source); }
-
 std::string Quoted(std::string_view name) { return foundation::QuoteName(name, '"', '"'); }
 
 bool IsPlainIdentifier(std::string_view text) {
@@ -109,8 +107,8 @@ TItemCodeGenerator::TItemCodeGenerator(TProgramme *programme, TUnit *unit) : TIn
     return;
   FDataRead = true;
   const uint8_t kind = unit->GetItemKind();
-  if (TInlineItemDataSource source = GItemDataSource.load())
-    if (source(programme, unit->GetName(), kind, FData))
+  if (TInlineItemDataSource *source = foundation::FindService<TInlineItemDataSource>())
+    if (source->ReadItemData(programme, unit->GetName(), kind, FData))
       return;
   if (const TProgrammeProject *project = programme->GetProjectInfo()) {
     std::vector<std::string> lines;
@@ -429,17 +427,28 @@ std::unique_ptr<TInlineCodeGenerator> MakeInlineCodeGenerator(TProgramme *progra
   return nullptr;
 }
 
-void InstallInlineCodeGenerators(uint32_t itemKinds, uint32_t browserItemKinds) {
-  GInstalledKinds.store(itemKinds);
-  GInstalledBrowserKinds.store(browserItemKinds);
-  loaders::SetInlineGeneratorFactory([](TProgramme *programme, TUnit *unit) {
+namespace {
+
+class TItemKindGenerators final : public loaders::TInlineGeneratorFactory {
+public:
+  std::unique_ptr<loaders::TInlineCodeGenerator> MakeGenerator(TProgramme *programme, TUnit *unit) override {
     const bool browser = programme && !programme->IsServerSide();
     const uint32_t kinds = browser ? GInstalledBrowserKinds.load() : GInstalledKinds.load();
     if (!unit || !(kinds >> (unit->GetItemKind() & 31) & 1))
-      return std::unique_ptr<loaders::TInlineCodeGenerator>();
+      return nullptr;
     std::unique_ptr<TInlineCodeGenerator> generator = MakeInlineCodeGenerator(programme, unit);
-    return generator ? MakeInlineMagic(std::move(generator)) : std::unique_ptr<loaders::TInlineCodeGenerator>();
-  });
+    return generator ? MakeInlineMagic(std::move(generator)) : nullptr;
+  }
+};
+
+TItemKindGenerators GGenerators;
+
+} // namespace
+
+void InstallInlineCodeGenerators(uint32_t itemKinds, uint32_t browserItemKinds) {
+  GInstalledKinds.store(itemKinds);
+  GInstalledBrowserKinds.store(browserItemKinds);
+  foundation::RegisterService<loaders::TInlineGeneratorFactory>(&GGenerators);
 }
 
 } // namespace bravel::compiler::codegen

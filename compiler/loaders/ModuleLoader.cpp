@@ -11,6 +11,8 @@
 #include "compiler/model/ProgrammeProject.h"
 #include "compiler/model/StatementEntities.h"
 #include "compiler/model/TypeEntities.h"
+#include "compiler/loaders/ProgrammeLoader.h"
+#include "foundation/ServiceRegistry.h"
 #include "platform/rtl/ScopeExit.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -25,9 +27,6 @@ using namespace model;
 
 namespace {
 
-std::atomic<TInlineGeneratorFactory> GInlineGeneratorFactory{nullptr};
-std::atomic<TCodeEditorUpdate> GCodeEditorUpdate{nullptr};
-std::atomic<TRunStoppedQuery> GRunStoppedQuery{nullptr};
 std::array<std::atomic<TLoaderFactory>, 4> GLoaderFactories{};
 
 uint8_t SideKind(const TProgramme *programme) {
@@ -81,22 +80,27 @@ std::vector<std::string> ModeWords(const std::string &argument) {
 
 namespace {
 
-TSourcePosition LoaderParserLocation(const TUnit *unit) {
-  TModuleLoader *loader = TModuleLoader::OfUnit(unit);
-  if (!loader || !loader->HasParser())
-    return {};
-  frontend::TToken *token = loader->Parser().CurrentToken();
-  return token ? token->Position : TSourcePosition{};
-}
+class TLoaderParserLocations final : public TParserLocations {
+public:
+  TSourcePosition CurrentPosition(const TUnit *unit) override {
+    TModuleLoader *loader = TModuleLoader::OfUnit(unit);
+    if (!loader || !loader->HasParser())
+      return {};
+    frontend::TToken *token = loader->Parser().CurrentToken();
+    return token ? token->Position : TSourcePosition{};
+  }
+};
+
+TLoaderParserLocations GParserLocations;
 
 } // namespace
 
-void InstallLoaderHooks() { SetParserLocationHook(&LoaderParserLocation); }
+foundation::TStartupStep ParserLocationsStep() {
+  return {"ParserLocations", [] { foundation::RegisterService<TParserLocations>(&GParserLocations); },
+          [] { foundation::UnregisterService<TParserLocations>(&GParserLocations); }, {}};
+}
 
-void SetInlineGeneratorFactory(TInlineGeneratorFactory factory) { GInlineGeneratorFactory.store(factory); }
-TInlineGeneratorFactory InlineGeneratorFactory() { return GInlineGeneratorFactory.load(); }
-void SetCodeEditorUpdate(TCodeEditorUpdate update) { GCodeEditorUpdate.store(update); }
-void SetRunStoppedQuery(TRunStoppedQuery query) { GRunStoppedQuery.store(query); }
+TInlineGeneratorFactory *InlineGeneratorFactory() { return foundation::FindService<TInlineGeneratorFactory>(); }
 
 void SetLoaderFactory(int language, TLoaderFactory factory) {
   if (language >= 0 && language < int(GLoaderFactories.size()))
@@ -249,8 +253,8 @@ bool TModuleLoader::BeginLoad(std::unique_ptr<frontend::TSimpleParser> parser, c
 void TModuleLoader::EndLoad() {
   if (!FParser)
     return;
-  TRunStoppedQuery stopped = GRunStoppedQuery.load();
-  if (FProgramme && !IsImplicitMode() && !(stopped && stopped())) {
+  TProgrammeLoadServices *services = ProgrammeLoadServices();
+  if (FProgramme && !IsImplicitMode() && !(services && services->RunStopped())) {
     try {
       // The editor gets every token of the source.
       std::string text;
@@ -260,8 +264,8 @@ void TModuleLoader::EndLoad() {
           break;
         FParser->NextToken();
       }
-      if (TCodeEditorUpdate update = GCodeEditorUpdate.load())
-        update(FUnit, *FParser);
+      if (services)
+        services->UnitRead(FUnit, *FParser);
     } catch (const frontend::EEndOfFileError &) {
     }
   }
@@ -472,8 +476,8 @@ TInlineCodeGenerator *TModuleLoader::GetInlineGenerator() {
   if (!FInlineGeneratorMade) {
     FInlineGeneratorMade = true;
     if (FProgramme && FUnit)
-      if (TInlineGeneratorFactory factory = GInlineGeneratorFactory.load())
-        FInlineGenerator = factory(FProgramme, FUnit);
+      if (TInlineGeneratorFactory *factory = InlineGeneratorFactory())
+        FInlineGenerator = factory->MakeGenerator(FProgramme, FUnit);
   }
   return FInlineGenerator.get();
 }

@@ -9,6 +9,7 @@
 #include "compiler/model/ClassEntities.h"
 #include "compiler/model/UnitEntities.h"
 #include "foundation/BRClasses.h"
+#include "foundation/StartupStep.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -59,27 +60,22 @@ public:
   virtual std::string Generate(int phase, model::TCodeEntity *subject) = 0;
 };
 // Makes the generator that fits the unit's item kind and the programme's
-// side; nil when none fits. Without a factory no code is injected.
-using TInlineGeneratorFactory = std::unique_ptr<TInlineCodeGenerator> (*)(model::TProgramme *programme,
-                                                                          model::TUnit *unit);
-void SetInlineGeneratorFactory(TInlineGeneratorFactory factory);
+// side; nil when none fits. Code generation offers one, registered through
+// foundation/ServiceRegistry.h; without a factory no code is injected. Any
+// thread.
+class TInlineGeneratorFactory {
+public:
+  virtual ~TInlineGeneratorFactory() = default;
+  virtual std::unique_ptr<TInlineCodeGenerator> MakeGenerator(model::TProgramme *programme, model::TUnit *unit) = 0;
+};
 // The Pascal text of the class that implements a typed list of the server
 // programme ("_" + element + "List", a TAbstractList with typed Add,
 // Insert, IndexOf, Items); empty on the browser side, for a list already
 // implemented and for an element not written as a plain (dotted) name.
 std::string TypedListClassText(const model::TProgramme *programme, model::TDynaListTypeDeclaration *list);
-TInlineGeneratorFactory InlineGeneratorFactory();
+// The registered factory; nullptr when none is.
+TInlineGeneratorFactory *InlineGeneratorFactory();
 
-// What a load with a programme hands to the main thread once the unit is
-// read: the unit and its parser's tokens, for the Errors panel and the open
-// code editor. Installed by the layer that owns the editors; without it
-// nothing is handed over.
-using TCodeEditorUpdate = void (*)(model::TUnit *unit, frontend::TAbstractParser &parser);
-void SetCodeEditorUpdate(TCodeEditorUpdate update);
-// Whether the calling thread's compilation run was stopped by the user;
-// installed by the compilation driver. False without it.
-using TRunStoppedQuery = bool (*)();
-void SetRunStoppedQuery(TRunStoppedQuery query);
 
 // One operator of an expression level of a dialect: its text and operator
 // code.
@@ -624,9 +620,9 @@ private:
   int FElseIfArms = 0;
 };
 
-// Installs what the code model asks of the loaders (where the loader of a
-// unit stands now). Start-up calls it once.
-void InstallLoaderHooks();
+// Registers what the code model asks of the loaders (where the loader of a
+// unit stands now) and takes it out again.
+foundation::TStartupStep ParserLocationsStep();
 
 // Creates the loader of a language code: 0 Pascal; the other dialects are
 // registered by their folders. Nil for a code without a loader.

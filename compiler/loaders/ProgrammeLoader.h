@@ -12,6 +12,10 @@
 #include <string_view>
 #include <vector>
 
+namespace bravel::compiler::frontend {
+class TAbstractParser;
+} // namespace bravel::compiler::frontend
+
 namespace bravel::compiler::loaders {
 
 // What a programme load asks of the compilation run and the environment.
@@ -33,6 +37,12 @@ public:
   virtual void PreLoadUnit(model::TProgramme *programme, model::TUnit *unit) { (void)programme, (void)unit; }
   // Drops the unit's entry of the project's compiler cache for the side.
   virtual void DropCacheEntry(model::TProgramme *programme, model::TUnit *unit) { (void)programme, (void)unit; }
+  // Whether the calling thread's run was stopped by the user.
+  virtual bool RunStopped() { return false; }
+  // A unit a load with a programme has read, with its parser's tokens, for
+  // the Errors panel and the open code editor; nothing is handed over
+  // unless a service takes it.
+  virtual void UnitRead(model::TUnit *unit, frontend::TAbstractParser &parser) { (void)unit, (void)parser; }
   // The units parsed by a run, in load order (for the smart-tag manager).
   virtual void UnitsLoaded(model::TProgramme *programme, const std::vector<model::TUnit *> &units) {
     (void)programme, (void)units;

@@ -358,9 +358,14 @@ public:
   TCodeEntity *FindFirstWithData(const TEntityFilter &filter, const TEntityDataMatch &match, void *data);
 };
 
-// The loader's current token for a unit being loaded; installed by the
-// front end, which owns the loaders. Without it no unit is being loaded.
-using TParserLocationHook = TSourcePosition (*)(const TUnit *unit);
-void SetParserLocationHook(TParserLocationHook hook);
+// Where the loader of a unit being loaded stands (its current token); the
+// loaders offer it (compiler/loaders/ModuleLoader.h), registered through
+// foundation/ServiceRegistry.h. Without it no unit is being loaded. Any
+// thread.
+class TParserLocations {
+public:
+  virtual ~TParserLocations() = default;
+  virtual TSourcePosition CurrentPosition(const TUnit *unit) = 0;
+};
 
 } // namespace bravel::compiler::model

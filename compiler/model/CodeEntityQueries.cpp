@@ -4,17 +4,13 @@
 
 #include "compiler/model/StatementEntities.h"
 #include "compiler/model/UnitEntities.h"
+#include "foundation/ServiceRegistry.h"
 
 #include <algorithm>
 #include <atomic>
 
 namespace bravel::compiler::model {
 
-namespace {
-std::atomic<TParserLocationHook> GParserLocationHook{nullptr};
-}
-
-void SetParserLocationHook(TParserLocationHook hook) { GParserLocationHook.store(hook); }
 
 void TCodeEntity::SetLocation(const TSourcePosition &location) {
   SetStartLine(location.Line);
@@ -85,11 +81,11 @@ void TCodeEntity::CollectReferences(std::vector<TReference *> &list) {
 }
 
 TSourcePosition TCodeEntity::GetParserLocation() const {
-  TParserLocationHook hook = GParserLocationHook.load();
+  TParserLocations *locations = foundation::FindService<TParserLocations>();
   TUnit *unit = GetUnit();
-  if (!hook || !unit)
+  if (!locations || !unit)
     return {};
-  return hook(unit);
+  return locations->CurrentPosition(unit);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "compiler/model/ClassEntities.h"
 #include "compiler/model/ExpressionEntities.h"
 #include "compiler/model/UnitEntities.h"
+#include "foundation/ServiceRegistry.h"
 #include "foundation/SymbolTable.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -14,8 +15,6 @@
 namespace bravel::compiler::model {
 
 namespace {
-
-std::atomic<TImportBinder> GImportBinder{nullptr};
 
 // The descriptions being cleaned on this thread, outermost first.
 thread_local std::vector<const TDescription *> GCleaning;
@@ -43,7 +42,7 @@ TDeclaration *InUnit(const TUnit *unit, foundation::TSymbol name) {
   return InBlock(unit->GetBlock(), name);
 }
 
-// The built-in lookup of one part (see SetImportBinder): after owner,
+// The built-in lookup of one part (see TImportBinder): after owner,
 // or first in unit when owner is nil.
 TCodeEntity *LookUpPart(const TUnit *unit, const TCodeEntity *owner, const std::string &partName) {
   foundation::TSymbolTable *symbols = foundation::SymbolTable();
@@ -81,7 +80,7 @@ const TDeclaration *ResolveImport(const TDescription *description, const std::st
       break;
     from = point + 1;
   }
-  TImportBinder binder = GImportBinder.load();
+  TImportBinder *binder = foundation::FindService<TImportBinder>();
   if (!binder) {
     const TCodeEntity *at = nullptr;
     for (const std::string &part : parts)
@@ -100,7 +99,7 @@ const TDeclaration *ResolveImport(const TDescription *description, const std::st
       part->SetPrevious(chain.back());
     }
     chain.push_back(part);
-    if (!binder(part)) {
+    if (!binder->BindPart(part)) {
       resolved = false;
       break;
     }
@@ -136,8 +135,6 @@ std::string ImportedText(const TDescription *description, const std::string &lin
 
 } // namespace
 
-void SetImportBinder(TImportBinder binder) { GImportBinder.store(binder); }
-TImportBinder GetImportBinder() { return GImportBinder.load(); }
 
 std::string TDescription::GetCleanText() const {
   const TUnit *unit = GetUnit();

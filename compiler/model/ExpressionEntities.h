@@ -373,12 +373,17 @@ public:
 };
 
 // Resolves one part of a reference chain for the documentation imports;
-// the binder installs its rules. Without it a part is looked up among the
-// unit's globals and routines, the programme's units and the System unit's
-// globals, and a later part among the members of the class, the fields of
-// the record or the globals of the unit that the part before names.
-using TImportBinder = bool (*)(TReference *part);
-void SetImportBinder(TImportBinder binder);
-TImportBinder GetImportBinder();
+// the binder offers its rules (compiler/binder/DeclarationBinder.h),
+// registered through foundation/ServiceRegistry.h. Without it a part is
+// looked up among the unit's globals and routines, the programme's units
+// and the System unit's globals, and a later part among the members of the
+// class, the fields of the record or the globals of the unit that the part
+// before names. Any thread.
+class TImportBinder {
+public:
+  virtual ~TImportBinder() = default;
+  // Whether the part is now resolved.
+  virtual bool BindPart(TReference *part) = 0;
+};
 
 } // namespace bravel::compiler::model

@@ -102,8 +102,6 @@ TCodeEntity *FindSystemType(const TProgramme *programme, std::string_view name) 
 
 namespace {
 
-std::atomic<TReferenceTypeHook> GReferenceTypeHook{nullptr};
-
 TCodeEntity *DeclaredTypeOf(TCodeEntity *declaration) {
   if (!declaration)
     return nullptr;
@@ -133,8 +131,6 @@ bool IsRealLiteral(const std::string &text) {
 }
 
 } // namespace
-
-void SetReferenceTypeHook(TReferenceTypeHook hook) { GReferenceTypeHook.store(hook); }
 
 TCodeEntity *LiteralAndDeclaredType(const TReference *reference) {
   return reference ? GetPartType(reference->GetChainEnd()) : nullptr;
@@ -215,10 +211,7 @@ bool OrdinalCallType(const TReference *part, TCodeEntity *&type) {
   return true;
 }
 
-TCodeEntity *GetReferenceType(const TReference *reference) {
-  TReferenceTypeHook hook = GReferenceTypeHook.load();
-  return hook ? hook(reference) : LiteralAndDeclaredType(reference);
-}
+TCodeEntity *GetReferenceType(const TReference *reference) { return LiteralAndDeclaredType(reference); }
 
 // TOperator
 

@@ -19,13 +19,10 @@ class TProgramme;
 // case; nil without programme or System unit.
 TCodeEntity *FindSystemType(const TProgramme *programme, std::string_view name);
 
-// The type of a reference over its whole chain. The binder's typing
-// installs the full rules; the built-in rules type literals (numbers,
-// strings, True and False), parts bound to constants, variables, fields,
-// parameters and other containers (their declared type), to types, and to
-// set constructors (their set type).
-using TReferenceTypeHook = TCodeEntity *(*)(const TReference *reference);
-void SetReferenceTypeHook(TReferenceTypeHook hook);
+// The type of a reference over its whole chain by the built-in rules: they
+// type literals (numbers, strings, True and False), parts bound to
+// constants, variables, fields, parameters and other containers (their
+// declared type), to types, and to set constructors (their set type).
 TCodeEntity *GetReferenceType(const TReference *reference);
 TCodeEntity *LiteralAndDeclaredType(const TReference *reference);
 // The type of one part alone by the built-in rules.

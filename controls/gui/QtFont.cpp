@@ -7,12 +7,22 @@
 
 namespace bravel::controls::gui {
 
-void InstallTextMeasure() {
-  SetTextMeasure([](const TBRFont &font, const std::string &text) {
+namespace {
+
+class TQtTextMeasure : public TTextMeasure {
+public:
+  TPoint Measure(const TBRFont &font, const std::string &text) override {
     const QFontMetrics metrics(ToQFont(font.Data()));
     const QString line = QString::fromStdString(text);
     return TPoint{metrics.horizontalAdvance(line), metrics.height()};
-  });
+  }
+};
+
+} // namespace
+
+TTextMeasure &QtTextMeasure() {
+  static TQtTextMeasure measure;
+  return measure;
 }
 
 QFont ToQFont(const TFontData &data) {

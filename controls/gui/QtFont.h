@@ -7,6 +7,10 @@
 #include <QColor>
 #include <QFont>
 
+namespace bravel::controls {
+class TTextMeasure;
+} // namespace bravel::controls
+
 namespace bravel::controls::gui {
 
 // The record as a Qt font: the pixel height, face name and styles.
@@ -14,9 +18,10 @@ QFont ToQFont(const TFontData &data);
 // The record's colour (red in the low byte).
 QColor FontColor(const TFontData &data);
 
-// Installs the Qt measure of one-line texts for the model (tooltips size
-// themselves by it). The design window installs it; so may a tool.
-void InstallTextMeasure();
+// The Qt measure of one-line texts for the model (tooltips size themselves
+// by it). The design window registers it when no measure is; so may a
+// tool.
+TTextMeasure &QtTextMeasure();
 
 // Keeps a QFont in step with one TBRFont through its change notification.
 // Main thread only; unbinds itself when destroyed.

@@ -5,6 +5,7 @@
 #include "controls/Handles.h"
 #include "controls/gui/QtFont.h"
 #include "controls/Splitter.h"
+#include "foundation/ServiceRegistry.h"
 #include "platform/windowing/Canvas.h"
 
 #include <QApplication>
@@ -17,7 +18,8 @@ namespace bravel::controls::gui {
 TWinContainerWidget::TWinContainerWidget(TBRWinContainer &window, QWidget *parent) : QWidget(parent), FWindow(window) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true); // hot handles follow the mouse without a button
-  InstallTextMeasure();
+  if (!GetTextMeasure())
+    foundation::RegisterService<TTextMeasure>(&QtTextMeasure());
   FWindow.OnInvalidate = [this](const TRect &r) { update(QRect(r.Left, r.Top, RectWidth(r), RectHeight(r))); };
   UpdateSize();
 }

@@ -8,6 +8,7 @@
 #include "controls/LengthUnits.h"
 #include "controls/WebControlFactory.h"
 #include "controls/tests/ControlTestSupport.h"
+#include "foundation/ServiceRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -112,8 +113,11 @@ TEST(TWebDocumentPanelResizer, NamesAreNumberedAndBoundsMayBeDroppedOnce) {
 
   Band &band = document.AddBand("Detail", btDetail);
   resizer->SetBandPanel(EnsureBandPanel(band));
-  bool designerMoves = false;
-  SetResizerStateQuery([&designerMoves] { return designerMoves; });
+  struct TResizingDesigner : TDesignerQueries {
+    bool Moves = false;
+    bool DesignerMovesResizer() override { return Moves; }
+  } designer;
+  foundation::TScopedService<TDesignerQueries> registered(designer);
   resizer->SetSkipNextBounds(true);
   resizer->SetBounds(0, 50, 300, 5);
   EXPECT_EQ(resizer->PixelTop(), 0); // dropped once
@@ -121,10 +125,9 @@ TEST(TWebDocumentPanelResizer, NamesAreNumberedAndBoundsMayBeDroppedOnce) {
   resizer->SetBounds(0, 50, 300, 5);
   EXPECT_EQ(resizer->PixelTop(), 50);
   resizer->SetSkipNextBounds(true);
-  designerMoves = true;
+  designer.Moves = true;
   resizer->SetBounds(0, 60, 300, 5);
   EXPECT_EQ(resizer->PixelTop(), 60);
-  SetResizerStateQuery(nullptr);
 }
 
 TEST(TWebBandPanel, PanelsWriteNoCode) {

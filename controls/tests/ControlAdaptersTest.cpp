@@ -198,7 +198,8 @@ TEST_F(ControlAdapters, TheLibraryDrawsTheControl) {
 }
 
 TEST_F(ControlAdapters, EventBindingsTravelWithTheDesign) {
-  SetControlAdapterManager(std::make_unique<TControlAdapterManager>(Folder.string()));
+  TControlAdapterManager manager(Folder.string());
+  foundation::TScopedService<TControlAdapterManager> registered(manager);
   RegisterAdaptedControl();
   test::TDesign d;
   auto *control = dynamic_cast<TAdaptedControl *>(
@@ -233,12 +234,13 @@ TEST_F(ControlAdapters, EventBindingsTravelWithTheDesign) {
   EXPECT_EQ(copy->ConfigurationEvents()[1].Name, "Changed");
   EXPECT_EQ(copy->ConfigurationEvents()[1].GenericEvent, "Adapted1Changed");
   EXPECT_EQ(test::Save(*loaded), bytes);
-  FreeControlAdapterManager();
 }
 
 TEST_F(ControlAdapters, AdaptedControlsKeepTheirConfigurationAndEmitIt) {
   Write(Folder / "RedBox" / "RedBox.cta", RedBoxDescription);
-  SetControlAdapterManager(std::make_unique<TControlAdapterManager>(Folder.string()));
+  TControlAdapterManager manager(Folder.string()), without((Root / "None").string()), again(Folder.string());
+  foundation::TServiceRegistry registered;
+  registered.Register(manager);
   RegisterAdaptedControl();
   test::TDesign d;
   auto *control = dynamic_cast<TAdaptedControl *>(
@@ -256,7 +258,7 @@ TEST_F(ControlAdapters, AdaptedControlsKeepTheirConfigurationAndEmitIt) {
 
   // Saved and loaded with its adapter gone, the control keeps its lines.
   const std::string bytes = test::Save(*d.Root);
-  SetControlAdapterManager(std::make_unique<TControlAdapterManager>((Root / "None").string()));
+  registered.Register(without);
   auto loaded = test::Load(bytes);
   auto *copy = dynamic_cast<TAdaptedControl *>(loaded->FindComponent("Adapted1"));
   ASSERT_NE(copy, nullptr);
@@ -265,7 +267,7 @@ TEST_F(ControlAdapters, AdaptedControlsKeepTheirConfigurationAndEmitIt) {
   EXPECT_EQ(copy->CodeClassName(), "AdaptedControl");
   EXPECT_EQ(test::Save(*loaded), bytes);
 
-  SetControlAdapterManager(std::make_unique<TControlAdapterManager>(Folder.string()));
+  registered.Register(again);
   std::string name = "AdaptedControl";
   std::unique_ptr<TDFMObject> node = WebControlFactory().CreateEmitter(name);
   ASSERT_NE(dynamic_cast<TAdaptedControlObject *>(node.get()), nullptr);
@@ -280,7 +282,6 @@ TEST_F(ControlAdapters, AdaptedControlsKeepTheirConfigurationAndEmitIt) {
   EXPECT_EQ(lines, std::vector<std::string>{"  Adapted1.SetupAdaptedControlSpecificAttrs('Caption:It''s`Size:3');"});
   static_cast<TAdaptedControlObject &>(*node).ApplyDefinitionClassName();
   EXPECT_EQ(node->ClassName(), "TRedBox");
-  FreeControlAdapterManager();
 }
 
 } // namespace

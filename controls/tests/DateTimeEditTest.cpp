@@ -7,21 +7,22 @@
 #include "controls/tests/ControlTestSupport.h"
 #include "platform/rtl/DateTime.h"
 
+#include "foundation/ServiceRegistry.h"
+
 #include <gtest/gtest.h>
 
 namespace bravel::controls {
 namespace {
 
 // A fixed clock and "8" measuring 7 x 16 pixels.
-struct TFixedCalendar {
-  explicit TFixedCalendar(double now) {
-    SetCalendarClock([now] { return now; });
-    SetTextMeasure([](const TBRFont &, const std::string &text) { return TPoint{7 * int(text.size()), 16}; });
-  }
-  ~TFixedCalendar() {
-    SetCalendarClock(nullptr);
-    SetTextMeasure(nullptr);
-  }
+struct TFixedCalendar : TCalendarClock, TTextMeasure {
+  explicit TFixedCalendar(double now) : FNow(now) {}
+  double Now() override { return FNow; }
+  TPoint Measure(const TBRFont &, const std::string &text) override { return TPoint{7 * int(text.size()), 16}; }
+
+  double FNow;
+  foundation::TScopedService<TCalendarClock> RegisteredClock{*this};
+  foundation::TScopedService<TTextMeasure> RegisteredMeasure{*this};
 };
 
 TEST(Calendar, CellsAndWidthFollowTheDayFont) {

@@ -9,6 +9,8 @@
 #include "themes/ThemeStyles.h"
 #include "themes/Themes.h"
 
+#include "foundation/ServiceRegistry.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -229,11 +231,9 @@ TEST(Menus, AClickOnAClosedOrUnselectedMenusBarSelectsTheMenu) {
 }
 
 // The fixed measure of the menu tests: 7 pixels a character, 16 high.
-struct TFixedMeasure {
-  TFixedMeasure() {
-    SetTextMeasure([](const TBRFont &, const std::string &text) { return TPoint{7 * int(text.size()), 16}; });
-  }
-  ~TFixedMeasure() { SetTextMeasure(nullptr); }
+struct TFixedMeasure : TTextMeasure {
+  TPoint Measure(const TBRFont &, const std::string &text) override { return TPoint{7 * int(text.size()), 16}; }
+  foundation::TScopedService<TTextMeasure> Registered{*this};
 };
 
 // An auto-sizing item: its caption (7 pixels a character, 16 high here),

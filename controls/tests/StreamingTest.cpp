@@ -6,6 +6,7 @@
 #include "controls/Splitter.h"
 #include "controls/tests/ControlTestSupport.h"
 #include "foundation/ComponentStreaming.h"
+#include "foundation/ServiceRegistry.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
 
@@ -111,13 +112,19 @@ TEST(DesignStreaming, TooltipFontDefaultIsWrittenNowhere) {
 TEST(DesignStreaming, ChildPositionsOfMissingChildrenAreSkipped) {
   TDesign d;
   BuildSample(d);
-  SetStoresChildPositions([] { return true; });
-  const std::string first = Save(*d.Root);
-  // The positions are read before the children exist: every entry names a
-  // child that is not there yet and is dropped.
-  std::unique_ptr<TBRWinContainer> loaded = Load(first);
-  EXPECT_EQ(Save(*loaded), first);
-  SetStoresChildPositions(nullptr);
+  struct TPositionsDesigner : TDesignerQueries {
+    bool StoresChildPositions() override { return true; }
+  } designer;
+  std::string first;
+  std::unique_ptr<TBRWinContainer> loaded;
+  {
+    foundation::TScopedService<TDesignerQueries> registered(designer);
+    first = Save(*d.Root);
+    // The positions are read before the children exist: every entry names a
+    // child that is not there yet and is dropped.
+    loaded = Load(first);
+    EXPECT_EQ(Save(*loaded), first);
+  }
   EXPECT_NE(Save(*loaded), first);
 }
 

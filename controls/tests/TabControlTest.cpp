@@ -7,17 +7,17 @@
 #include "controls/WebControlFactory.h"
 #include "controls/tests/ControlTestSupport.h"
 
+#include "foundation/ServiceRegistry.h"
+
 #include <gtest/gtest.h>
 
 namespace bravel::controls {
 namespace {
 
 // Every character 5 pixels wide, 10 high.
-struct TFixedMeasure {
-  TFixedMeasure() {
-    SetTextMeasure([](const TBRFont &, const std::string &text) { return TPoint{int(text.size()) * 5, 10}; });
-  }
-  ~TFixedMeasure() { SetTextMeasure(nullptr); }
+struct TFixedMeasure : TTextMeasure {
+  TPoint Measure(const TBRFont &, const std::string &text) override { return TPoint{int(text.size()) * 5, 10}; }
+  foundation::TScopedService<TTextMeasure> Registered{*this};
 };
 
 struct TTabDesign : test::TDesign {

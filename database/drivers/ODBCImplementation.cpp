@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "foundation/ServiceRegistry.h"
 #include "database/Database.h"
 #include "database/Definitions.h"
 #include "database/ExtensionBlock.h"
@@ -762,20 +763,10 @@ void TODBCImplementation::ApplyTableDefinition(TDBTableDefinition &definition, i
 // ---------------------------------------------------------------------------
 // Prompting
 
-namespace {
-
-TODBCPromptHandler &PromptHandler() {
-  static TODBCPromptHandler handler;
-  return handler;
-}
-
-} // namespace
-
-void SetODBCPromptHandler(TODBCPromptHandler handler) { PromptHandler() = std::move(handler); }
-
 bool PromptConnectionString(std::string &connectionString) {
   std::string answer = connectionString;
-  if (!PromptHandler() || !PromptHandler()(answer))
+  TODBCPromptHandler *handler = foundation::FindService<TODBCPromptHandler>();
+  if (!handler || !handler->EditConnectionString(answer))
     return false;
   TODBCConnection connection;
   connection.Open(answer);

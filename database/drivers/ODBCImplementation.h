@@ -234,9 +234,13 @@ private:
 };
 
 // Lets the user edit a connection string in a driver's dialog; false when
-// the user cancels. The GUI installs it; nothing prompts without one.
-using TODBCPromptHandler = std::function<bool(std::string &connectionString)>;
-void SetODBCPromptHandler(TODBCPromptHandler handler);
+// the user cancels. A GUI registers it (foundation/ServiceRegistry.h);
+// nothing prompts without one. Main thread.
+class TODBCPromptHandler {
+public:
+  virtual ~TODBCPromptHandler() = default;
+  virtual bool EditConnectionString(std::string &connectionString) = 0;
+};
 // Prompts through the installed handler, then connects with the answer and
 // takes the completed string the driver gives back. A cancelled prompt, or
 // none, answers false; a failure raises. Either way connectionString is

@@ -37,10 +37,19 @@ std::unique_ptr<TSQLQueryModel> MakeQueryModel(TDatabase &database, const std::s
   return model;
 }
 
-static void InstallQueryModel() { SetSQLQueryParser(MakeQueryModel); }
+namespace {
 
-static void UninstallQueryModel() { SetSQLQueryParser(nullptr); }
+class TStoredQueryParser final : public TSQLQueryParser {
+public:
+  std::unique_ptr<TSQLQueryModel> ParseQuery(TDatabase &database, const std::string &sql, bool native) override {
+    return MakeQueryModel(database, sql, native);
+  }
+};
 
-foundation::TStartupStep QueryModelStep() { return {"QueryModel", InstallQueryModel, UninstallQueryModel, {}}; }
+TStoredQueryParser GQueryParser;
+
+} // namespace
+
+foundation::TStartupStep QueryModelStep() { return foundation::ServiceStep<TSQLQueryParser>("QueryModel", GQueryParser); }
 
 } // namespace bravel::database::query

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "database/DBFireBird_IBO.h"
+#include "foundation/ServiceRegistry.h"
 #include "database/Database.h"
 #include "database/Definitions.h"
 #include "database/Messages.h"
@@ -230,8 +231,12 @@ TEST_F(FirebirdDriverTest, HelpTextJoinsTypeAndPropertyTexts) {
 }
 
 TEST_F(FirebirdDriverTest, TraceOptionsChooseWhatReachesTheMonitor) {
-  std::vector<std::string> texts;
-  SetSQLMonitorOutput([&](const std::string &text) { texts.push_back(text); });
+  struct TTexts : TSQLMonitor {
+    void Write(const std::string &text) override { Texts.push_back(text); }
+    std::vector<std::string> Texts;
+  } monitor;
+  std::vector<std::string> &texts = monitor.Texts;
+  foundation::TScopedService<TSQLMonitor> registered(monitor);
   struct TCase {
     const char *Options;
     bool Traced;
@@ -253,7 +258,6 @@ TEST_F(FirebirdDriverTest, TraceOptionsChooseWhatReachesTheMonitor) {
       EXPECT_EQ(texts[0], "[Statement] Prepare: SELECT 1 FROM RDB$DATABASE\r\n");
     }
   }
-  SetSQLMonitorOutput(nullptr);
 }
 
 TEST_F(FirebirdDriverTest, ScriptErrorLinesAreReshaped) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "database/DataTypeManager.h"
+#include "foundation/ServiceRegistry.h"
 #include "database/Database.h"
 #include "database/Definitions.h"
 #include "database/FBDataAccess.h"
@@ -150,10 +151,12 @@ TEST(FirebirdFieldClasses, BlobKindsHaveTheirClassesAndCellTexts) {
   }
   EXPECT_EQ(DataSetFieldClass(ftFloat), "TIBOFloatField");
   EXPECT_EQ(DataSetFieldClass(ftBlob), "");
-  SetFieldClassHook([](int type) { return type == ftBlob ? std::string("TOwnBlobField") : std::string(); });
+  struct TOwnBlobs : TFieldClassNames {
+    std::string FieldClass(int type) override { return type == ftBlob ? std::string("TOwnBlobField") : std::string(); }
+  } own;
+  foundation::TScopedService<TFieldClassNames> registered(own);
   EXPECT_EQ(DataSetFieldClass(ftBlob), "TOwnBlobField");
   EXPECT_EQ(DataSetFieldClass(ftGraphic), "TBRNPictureField");
-  SetFieldClassHook(nullptr);
 }
 
 } // namespace

@@ -177,13 +177,14 @@ TEST_F(FBStorageTest, OlderComponentDescriptionsAreReadAsXML) {
 
   EXPECT_EQ(error("Text.bfr"), "The visual properties of \"Text.bfr\" cannot be read: no component description "
                                "converter is installed.");
-  InstallComponentDescriptionConverter();
+  const foundation::TStartupStep converter = ComponentDescriptionConverterStep();
+  converter.Install();
   EXPECT_EQ(load("Text.bfr"), xml);
   EXPECT_EQ(load("Binary.bfr"), xml);
   EXPECT_NE(load("Inherited.bfr").find("brn:objecttype=\"inherited\""), std::string::npos);
   EXPECT_EQ(load("Xml.bfr"), stored);
   EXPECT_EQ(error("Broken.bfr"), "Identifier expected on line 4");
-  SetVisualPropertiesConverter(nullptr);
+  converter.Uninstall();
 }
 
 TEST_F(FBStorageTest, ConfigOnlyModeLoadsStreamZeroAlone) {

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "database/DBFireBird_IBO.h"
+#include "foundation/ServiceRegistry.h"
 #include "database/DataTypeManager.h"
 #include "database/Database.h"
 #include "database/Definitions.h"
@@ -41,7 +42,6 @@ protected:
   }
   void TearDown() override {
     Database.reset();
-    SetSQLMonitorOutput(nullptr);
     ClearDriverRegistry();
   }
 
@@ -118,13 +118,17 @@ TEST_F(FirebirdTableUpdaterTest, PrimaryKeyMovesWithLeftAndJoinedEvents) {
 
 TEST_F(FirebirdTableUpdaterTest, TrialRunsOnACopyBeforeTheRealRunAndTheCopyGoesLast) {
   auto table = Table("TRACED", "CREATE TABLE TRACED (A INTEGER, B VARCHAR(10))");
-  std::vector<std::string> trace;
-  SetSQLMonitorOutput([&](const std::string &text) {
-    for (const char *step : {"BEGIN BACKUP", "END BACKUP", "Trial copy made", "Trial run on", "Script run on",
-                             "Trial copy removed"})
-      if (text.find(step) != std::string::npos && (trace.empty() || trace.back() != step))
-        trace.push_back(step);
-  });
+  struct TSteps : TSQLMonitor {
+    void Write(const std::string &text) override {
+      for (const char *step : {"BEGIN BACKUP", "END BACKUP", "Trial copy made", "Trial run on", "Script run on",
+                               "Trial copy removed"})
+        if (text.find(step) != std::string::npos && (Trace.empty() || Trace.back() != step))
+          Trace.push_back(step);
+    }
+    std::vector<std::string> Trace;
+  } monitor;
+  std::vector<std::string> &trace = monitor.Trace;
+  foundation::TScopedService<TSQLMonitor> registered(monitor);
   Driver().SetTraceOptions(1, "ClientTrace=true\r\nStatement=true\r\nExecute=true");
   table->FindField("B")->Options->Size = 40;
   ASSERT_TRUE(Database->UpdateTable(*table, 0)) << (Services.Errors.empty() ? "" : Services.Errors.back());

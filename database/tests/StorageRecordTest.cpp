@@ -10,6 +10,7 @@
 #include "database/Database.h"
 #include "database/tests/RecordingDriver.h"
 #include "foundation/ComponentStreaming.h"
+#include "foundation/ServiceRegistry.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLIniFile.h"
 #include "foundation/tests/ScratchFolder.h"
@@ -162,12 +163,18 @@ TEST(TStorageRecord, VisualPropertiesNeedTheComponentConverter) {
   } catch (const rtl::Exception &error) {
     EXPECT_NE(error.Message().find("no component description converter"), std::string::npos);
   }
-  SetVisualPropertiesConverter([](const std::string &text, const std::string &encoding, rtl::TStream &xml) {
-    xml.WriteText("<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\r\n<brn:object brn:text=\"" +
-                  std::to_string(text.size()) + "\" />\r\n");
-  });
-  ASSERT_TRUE(record->LoadFromFile(folder / "F.Bfr", false));
-  SetVisualPropertiesConverter(nullptr);
+  struct TSizeConverter : TVisualPropertiesConverter {
+    void Convert(const std::string &text, const std::string &encoding, rtl::TStream &xml) override {
+      xml.WriteText("<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\r\n<brn:object brn:text=\"" +
+                    std::to_string(text.size()) + "\" />\r\n");
+    }
+  } sizes;
+  bool loaded = false;
+  {
+    foundation::TScopedService<TVisualPropertiesConverter> registered(sizes);
+    loaded = record->LoadFromFile(folder / "F.Bfr", false);
+  }
+  ASSERT_TRUE(loaded);
   EXPECT_EQ(DataText(*record, sdProperties),
             "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<brn:object brn:text=\"25\" />\r\n");
 }
@@ -186,10 +193,11 @@ TEST(TStorageRecord, VisualPropertiesReadThroughTheComponentConverter) {
   foundation::ComponentStreamToXMLStream(binary, xml, "windows-1252");
   ASSERT_NE(xml.DataString().find("encoding=\"windows-1252\""), std::string::npos) << xml.DataString();
 
-  InstallComponentDescriptionConverter();
+  const foundation::TStartupStep converter = ComponentDescriptionConverterStep();
+  converter.Install();
   auto record = NewRecord();
   const bool loaded = record->LoadFromFile(folder / "F.Bfr", false);
-  SetVisualPropertiesConverter(nullptr);
+  converter.Uninstall();
   ASSERT_TRUE(loaded);
   EXPECT_EQ(DataText(*record, sdProperties), xml.DataString());
 }

@@ -601,7 +601,7 @@ static void InstallDebugPanels() {
                                            const std::string &name) -> shell::TBRPanel * {
     return new TLogPanel(order, group, image, site, caption, name);
   });
-  InstallDebugSourcePanels();
+  DebugSourcePanelsStep().Install();
   for (const char *monitor : {"HTTPMonitor", "XMLMonitor", "JSONMonitor", "SQLMonitor"})
     shell::SetStandardPanelFactory(monitor, [](int order, int group, int image, int site, const std::string &caption,
                                                const std::string &name) {
@@ -610,7 +610,7 @@ static void InstallDebugPanels() {
 }
 
 static void UninstallDebugPanels() {
-  UninstallDebugSourcePanels();
+  DebugSourcePanelsStep().Uninstall();
   for (const char *name : {"BreakPts", "CallStack", "Log", "HTTPMonitor", "XMLMonitor", "JSONMonitor", "SQLMonitor"})
     shell::SetStandardPanelFactory(name, {});
 }

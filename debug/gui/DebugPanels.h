@@ -230,8 +230,7 @@ private:
   QTreeWidget *FTree;
 };
 // The panels' factories and their domains' listener.
-void InstallDebugSourcePanels();
-void UninstallDebugSourcePanels();
+foundation::TStartupStep DebugSourcePanelsStep();
 // The view's caption, file and caret line (from 1) while its tab is open.
 std::vector<std::string> DebugSourceViewRows(uint8_t kind);
 

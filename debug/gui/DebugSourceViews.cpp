@@ -270,22 +270,39 @@ std::vector<std::string> TSourcePanelForm::Rows() const {
   return rows;
 }
 
-void InstallDebugSourcePanels() {
-  for (const char *panel : {"DbgScripts", "DbgIMC"})
-    shell::SetStandardPanelFactory(panel, [](int order, int group, int image, int site, const std::string &caption,
-                                             const std::string &name) -> shell::TBRPanel * {
-      return new TSourcePanelForm(name == "DbgIMC" ? dkQKPascal : dkScript, order, group, image, site, caption, name);
-    });
-  SetDocumentListListener([](uint8_t kind) {
+namespace {
+
+// The panel of a domain lists its documents again.
+class TSourcePanelsListener final : public TDocumentListListener {
+public:
+  void DocumentListChanged(uint8_t kind) override {
     if (auto *panel = dynamic_cast<TSourcePanelForm *>(shell::FindDockPanel(kind == dkQKPascal ? "DbgIMC" : "DbgScripts")))
       panel->Rebuild();
-  });
-}
+  }
+};
 
-void UninstallDebugSourcePanels() {
-  SetDocumentListListener({});
-  for (const char *panel : {"DbgScripts", "DbgIMC"})
-    shell::SetStandardPanelFactory(panel, {});
+TSourcePanelsListener GPanelsListener;
+
+} // namespace
+
+foundation::TStartupStep DebugSourcePanelsStep() {
+  return {"DebugSourcePanels",
+          [] {
+            for (const char *panel : {"DbgScripts", "DbgIMC"})
+              shell::SetStandardPanelFactory(panel, [](int order, int group, int image, int site,
+                                                       const std::string &caption,
+                                                       const std::string &name) -> shell::TBRPanel * {
+                return new TSourcePanelForm(name == "DbgIMC" ? dkQKPascal : dkScript, order, group, image, site,
+                                            caption, name);
+              });
+            foundation::RegisterService<TDocumentListListener>(&GPanelsListener);
+          },
+          [] {
+            foundation::UnregisterService<TDocumentListListener>(&GPanelsListener);
+            for (const char *panel : {"DbgScripts", "DbgIMC"})
+              shell::SetStandardPanelFactory(panel, {});
+          },
+          {}};
 }
 
 static void InstallDebugSourceViews() { foundation::RegisterService<shell::TGeneratedSourceViews>(&GSourceViews); }

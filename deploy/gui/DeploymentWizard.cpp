@@ -328,15 +328,6 @@ void TDeploymentWizard::FinishButtonClicked() {
     foundation::ShellOpen(FData->AppURL());
 }
 
-namespace {
-TLogViewer &LogViewerSlot() {
-  static TLogViewer viewer;
-  return viewer;
-}
-} // namespace
-
-void SetLogViewer(TLogViewer viewer) { LogViewerSlot() = std::move(viewer); }
-const TLogViewer &LogViewer() { return LogViewerSlot(); }
 
 bool RunDeploymentWizard(TDeploymentProject &project) {
   const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();

@@ -82,11 +82,15 @@ private:
   bool FWaitCursor = false;
 };
 
-// Opens a downloaded server log; the program opens it in one of its own
-// editor tabs. Without a viewer the log stays in the deployment folder.
-using TLogViewer = std::function<void(const std::string &fileName)>;
-void SetLogViewer(TLogViewer viewer);
-const TLogViewer &LogViewer();
+// Opens a downloaded server log; the program registers one
+// (foundation/ServiceRegistry.h) that opens it in one of its own editor
+// tabs. Without a viewer the log stays in the deployment folder. Main
+// thread.
+class TLogViewer {
+public:
+  virtual ~TLogViewer() = default;
+  virtual void OpenLog(const std::string &fileName) = 0;
+};
 
 // Runs the wizard for the project modally; true when it was finished.
 bool RunDeploymentWizard(TDeploymentProject &project);

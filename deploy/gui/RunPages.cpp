@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "deploy/DeploymentThread.h"
+#include "foundation/ServiceRegistry.h"
 #include "deploy/gui/DeploymentSyncManager.h"
 #include "deploy/gui/Messages.h"
 #include "deploy/gui/WizardPages.h"
@@ -281,8 +282,8 @@ private:
       FOpen->setEnabled(true);
       if (!Data().ErrorText.empty())
         foundation::gui::ShowError(Data().ErrorText);
-      else if (LogViewer())
-        LogViewer()(file);
+      else if (TLogViewer *viewer = foundation::FindService<TLogViewer>())
+        viewer->OpenLog(file);
     });
   }
   void DownloadBackup() {

@@ -4,6 +4,7 @@
 // run, the failures of the node ending a run with one error-log block, the
 // checks made before any network use, and a cancelled run.
 #include "deploy/DeploymentThread.h"
+#include "foundation/ServiceRegistry.h"
 #include "deploy/Messages.h"
 
 #include "deploy/tests/MainThreadEnvironment.h"
@@ -88,16 +89,31 @@ protected:
     Project.Options().VappKind = 0;
     Project.Options().UseBVD = false;
     Project.Options().PackageResources = false;
-    SetDeploymentCompiler([](TDeploymentProject &, const TStatusReport &report, const std::atomic<bool> &) {
-      report("#", "Generating Binary");
+  }
+  void TearDown() override { foundation::SetSoapHttpRequestHook(nullptr); }
+
+  // A build that says it generates the binary (or only counts), the Ctrl
+  // key as the test holds it and a table of host names when one is given.
+  struct TPipelineHost : TDeploymentHost {
+    bool Compile(TDeploymentProject &, const TStatusReport &report, const std::atomic<bool> &) override {
+      ++Builds;
+      if (Reports)
+        report("#", "Generating Binary");
       return true;
-    });
-  }
-  void TearDown() override {
-    SetDeploymentCompiler(nullptr);
-    SetHostResolver(nullptr);
-    foundation::SetSoapHttpRequestHook(nullptr);
-  }
+    }
+    bool ControlKeyHeld() override { return ControlHeld; }
+    std::string ResolveHost(const std::string &name) override {
+      if (Hosts.empty())
+        return TDeploymentHost::ResolveHost(name);
+      const auto found = Hosts.find(name);
+      return found == Hosts.end() ? "" : found->second;
+    }
+    int Builds = 0;
+    bool Reports = true;
+    bool ControlHeld = false;
+    std::map<std::string, std::string> Hosts;
+  } Host;
+  foundation::TScopedService<TDeploymentHost> HostRegistered{Host};
 
   void WriteNodeConfig(const std::string &fail) {
     WriteTextFile(Node->Folder() / "node.json", "{\"folder\": \"" + Folder / "node" + "\", \"node\": \"Shop\", \"fail\": \"" +
@@ -225,12 +241,7 @@ TEST_F(DeploymentPipeline, NodeFailuresEndTheRunWithTheirTextAndOneLogBlock) {
 }
 
 TEST_F(DeploymentPipeline, DirectDomainsAreCheckedBeforeAnyNetworkUse) {
-  SetHostResolver([](const std::string &name) -> std::string {
-    const std::map<std::string, std::string> table = {
-        {"agent.example", "192.0.2.1"}, {"app.example", "192.0.2.1"}, {"other.example", "192.0.2.7"}};
-    const auto found = table.find(name);
-    return found == table.end() ? "" : found->second;
-  });
+  Host.Hosts = {{"agent.example", "192.0.2.1"}, {"app.example", "192.0.2.1"}, {"other.example", "192.0.2.7"}};
   struct TCase {
     const char *Agent;
     const char *App;
@@ -260,7 +271,7 @@ TEST_F(DeploymentPipeline, DirectDomainsAreCheckedBeforeAnyNetworkUse) {
 
 TEST_F(DeploymentPipeline, DirectDeploymentUsesHttpsUnlessPlainHttpIsAllowed) {
   Project.Options().AutoDeployDirect = true;
-  SetHostResolver([](const std::string &name) { return name == "localhost" ? "127.0.0.1" : ""; });
+  Host.Hosts = {{"localhost", "127.0.0.1"}};
   std::unique_ptr<TDeploymentData> data = NewData();
   data->AgentDomain = "localhost";
   data->AppDomain = "localhost";
@@ -296,29 +307,28 @@ TEST_F(DeploymentPipeline, PlainHttpAndTheCtrlKeyChangeWhatARunDoes) {
   EXPECT_EQ(data->SpaceDomain, "adaspace");
 
   // Holding Ctrl skips the compilation, which then is not done.
-  int builds = 0;
-  SetDeploymentCompiler([&](TDeploymentProject &, const TStatusReport &, const std::atomic<bool> &) {
-    ++builds;
-    return true;
-  });
-  SetControlKeyQuery([] { return true; });
+  Host.Reports = false;
+  Host.ControlHeld = true;
   data->RunSteps(Steps(3));
-  SetControlKeyQuery(nullptr);
-  EXPECT_EQ(builds, 0);
+  Host.ControlHeld = false;
+  EXPECT_EQ(Host.Builds, 0);
   EXPECT_FALSE(data->IsDone(3));
   data->RunSteps(Steps(3));
-  EXPECT_EQ(builds, 1);
+  EXPECT_EQ(Host.Builds, 1);
   EXPECT_TRUE(data->IsDone(3));
   // The build is this platform's, with the start-up steps logged; a failed
   // build restores the option it changed for the deployment.
   Project.Options().TargetPlatform = "Linux";
   Project.Options().LogStartupSteps = false;
-  SetDeploymentCompiler([&](TDeploymentProject &project, const TStatusReport &, const std::atomic<bool> &) {
-    EXPECT_EQ(project.Options().VappType, 0);
-    EXPECT_EQ(project.Options().TargetPlatform, "Linux");
-    EXPECT_TRUE(project.Options().LogStartupSteps);
-    return false;
-  });
+  struct TCheckingHost : TDeploymentHost {
+    bool Compile(TDeploymentProject &project, const TStatusReport &, const std::atomic<bool> &) override {
+      EXPECT_EQ(project.Options().VappType, 0);
+      EXPECT_EQ(project.Options().TargetPlatform, "Linux");
+      EXPECT_TRUE(project.Options().LogStartupSteps);
+      return false;
+    }
+  } failing;
+  foundation::TScopedService<TDeploymentHost> failingRegistered(failing);
   data->RunSteps(Steps(3));
   EXPECT_EQ(data->ErrorText, std::string(messages::FollowingError) + messages::NotCompiled);
   EXPECT_FALSE(Project.Options().LogStartupSteps);
@@ -401,12 +411,17 @@ TEST_F(DeploymentPipeline, ADownloadedLogsStackIsAnnotatedFromTheDebugCopy) {
 }
 
 TEST_F(DeploymentPipeline, CancellingARunWritesNoErrorAndCallsNoCompletion) {
-  std::promise<void> started;
-  SetDeploymentCompiler([&](TDeploymentProject &, const TStatusReport &, const std::atomic<bool> &cancelled) {
-    started.set_value();
-    cancelled.wait(false);
-    return false;
-  });
+  // A build that runs until it is cancelled.
+  struct TWaitingHost : TDeploymentHost {
+    bool Compile(TDeploymentProject &, const TStatusReport &, const std::atomic<bool> &cancelled) override {
+      Started.set_value();
+      cancelled.wait(false);
+      return false;
+    }
+    std::promise<void> Started;
+  } waiting;
+  std::promise<void> &started = waiting.Started;
+  foundation::TScopedService<TDeploymentHost> waitingRegistered(waiting);
   bool completed = false;
   {
     std::unique_ptr<TDeploymentData> data = NewData();

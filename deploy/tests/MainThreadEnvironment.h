@@ -13,9 +13,9 @@ class TMainThreadEnvironment : public ::testing::Environment {
 public:
   void SetUp() override {
     foundation::RecordMainThread();
-    InstallDeploymentServices();
+    DeploymentServicesStep().Install();
   }
-  void TearDown() override { RemoveDeploymentServices(); }
+  void TearDown() override { DeploymentServicesStep().Uninstall(); }
 };
 
 inline ::testing::Environment *const MainThreadEnvironment =

@@ -252,7 +252,6 @@ void TFrmGotoLineDlg::accept() {
   QDialog::accept();
 }
 
-void InstallSearchDialogs() { EditorSearchSettings().ShowNotFound = true; }
 
 namespace {
 

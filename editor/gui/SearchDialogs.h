@@ -115,9 +115,6 @@ private:
   TEditorSearchSettings &FSettings;
 };
 
-// What the editor's search command opens, and the editor-wide switches the
-// dialogs need: called once at start-up.
-void InstallSearchDialogs();
 
 class TBRMemo;
 

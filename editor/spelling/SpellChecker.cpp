@@ -2,6 +2,7 @@
 // commands.
 #include "editor/spelling/SpellChecker.h"
 
+#include "foundation/ServiceRegistry.h"
 #include "editor/spelling/Messages.h"
 
 #include "foundation/Folders.h"
@@ -22,7 +23,6 @@ namespace bravel::editor::spelling {
 namespace {
 
 std::unique_ptr<TSpellChecker> GChecker;
-std::function<void(const std::string &)> GNoticeHandler;
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
@@ -80,15 +80,12 @@ TSpellingSettings DefaultSpellingSettings() {
   settings.CustomDictionary = folder + UserName() + ".dic";
   settings.LearningDictionary = folder + UserName() + "_sp.adl";
   settings.Notice = [](const std::string &text) {
-    if (GNoticeHandler)
-      GNoticeHandler(text);
+    if (TSpellingNotices *notices = foundation::FindService<TSpellingNotices>())
+      notices->ShowNotice(text);
   };
   return settings;
 }
 
-void SetSpellingNoticeHandler(std::function<void(const std::string &)> handler) {
-  GNoticeHandler = std::move(handler);
-}
 
 TSpellChecker::TSpellChecker(TSpellingSettings settings) : FSettings(std::move(settings)) {
   std::error_code error;

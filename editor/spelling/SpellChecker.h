@@ -38,10 +38,16 @@ struct TSpellingSettings {
 // The environment's settings: the installed dictionaries ("Dictionaries"
 // beside the program, then the system's hunspell folder), the user's
 // dictionaries in the "Dictionaries" folder of the user's data folder, and
-// the notice handler the program sets (SetSpellingNoticeHandler; none: the
-// notice is dropped).
+// notices to the registered TSpellingNotices (none: the notice is dropped).
 TSpellingSettings DefaultSpellingSettings();
-void SetSpellingNoticeHandler(std::function<void(const std::string &)> handler);
+
+// Where the spell checker's notices go; the program registers one
+// (foundation/ServiceRegistry.h). Main thread.
+class TSpellingNotices {
+public:
+  virtual ~TSpellingNotices() = default;
+  virtual void ShowNotice(const std::string &text) = 0;
+};
 
 // One spell checker. Main thread only.
 class TSpellChecker {

@@ -1,6 +1,7 @@
 // Colour schemes, their manager and the change notification.
 #include "foundation/gui/ColorSchemes.h"
 
+#include "foundation/ServiceRegistry.h"
 #include "foundation/gui/ColorSchemeResources.h"
 #include "foundation/gui/ConfigValues.h"
 #include "foundation/gui/MessageDialogs.h"
@@ -144,8 +145,6 @@ namespace {
 
 constexpr const char ResourceType[] = "RCDATA";
 constexpr int PaletteImageHeight = 500;
-
-std::atomic<TSendColorSchemeEvent> GSendEvent{nullptr};
 
 // The file name in folder, matched ignoring case when the exact name is
 // missing; empty when there is none.
@@ -488,10 +487,8 @@ void NotifyColorSchemeChanged(bool broadcast) {
     windowing::SendWindowMessage(form, ColorSchemeChangedMessage);
   if (!broadcast)
     return;
-  if (TSendColorSchemeEvent send = GSendEvent.load())
-    send();
+  if (TColorSchemeEvents *events = FindService<TColorSchemeEvents>())
+    events->SchemeChanged();
 }
-
-void SetSendColorSchemeEvent(TSendColorSchemeEvent send) { GSendEvent.store(send); }
 
 } // namespace bravel::foundation::gui

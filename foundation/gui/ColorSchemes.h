@@ -192,8 +192,12 @@ TColor SchemeColor(int slot, int state);
 // the robots (ColorSchemeChangedEventKind). Main thread.
 void NotifyColorSchemeChanged(bool broadcast);
 
-// Installed by the shell: sends the robot event of a scheme change.
-using TSendColorSchemeEvent = void (*)();
-void SetSendColorSchemeEvent(TSendColorSchemeEvent send);
+// Told of a broadcast scheme change: the program registers one
+// (foundation/ServiceRegistry.h) that sends the robots' event. Main thread.
+class TColorSchemeEvents {
+public:
+  virtual ~TColorSchemeEvents() = default;
+  virtual void SchemeChanged() = 0;
+};
 
 } // namespace bravel::foundation::gui

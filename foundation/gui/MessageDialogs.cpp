@@ -1,6 +1,7 @@
 // Message boxes, prompts, window-tree locks and focus routines.
 #include "foundation/gui/MessageDialogs.h"
 
+#include "foundation/ServiceRegistry.h"
 #include "foundation/gui/Messages.h"
 #include "foundation/gui/WaitWindow.h"
 
@@ -28,8 +29,6 @@ namespace bravel::foundation::gui {
 
 namespace {
 
-std::atomic<TOffThreadMessageHook> GOffThreadHook{nullptr};
-std::atomic<TShowDialogHelp> GShowHelp{nullptr};
 TDialogScript GScript;
 QPointer<QWidget> GMainForm;
 QPointer<QWidget> GActiveControl;
@@ -193,8 +192,8 @@ bool PassOnWithoutBox(const std::string &text) {
   const bool offThread = !IsMainThread();
   if (!offThread && (HasApplication() || GScript))
     return false;
-  if (TOffThreadMessageHook hook = GOffThreadHook.load())
-    hook(text);
+  if (TOffThreadMessages *messages = FindService<TOffThreadMessages>())
+    messages->ShowOffThread(text);
   else if (!offThread)
     hooks::WriteErrorToStandardError(text);
   return true;
@@ -239,10 +238,9 @@ void ShowPlainMessage(const std::string &text) {
   QMessageBox::information(MainForm(), QApplication::applicationName(), Q(text));
 }
 
-void SetOffThreadMessageHook(TOffThreadMessageHook hook) { GOffThreadHook.store(hook); }
-
-void InstallErrorDialog() {
-  hooks::ReportError = [](const std::string &message) { ShowError(message); };
+TStartupStep ErrorDialogStep() {
+  return {"ErrorDialog", [] { hooks::ReportError = [](const std::string &message) { ShowError(message); }; },
+          [] { hooks::ReportError = hooks::WriteErrorToStandardError; }, {}};
 }
 
 int MulDiv(int number, int numerator, int denominator) {
@@ -425,14 +423,12 @@ TDialogForm::TDialogForm(QWidget *parent) : QDialog(parent) {}
 
 bool TDialogForm::event(QEvent *e) {
   if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_F1) {
-    if (TShowDialogHelp show = GShowHelp.load())
-      show(this);
+    if (TDialogHelp *help = FindService<TDialogHelp>())
+      help->ShowHelp(this);
     e->accept();
     return true;
   }
   return QDialog::event(e);
 }
-
-void SetShowDialogHelp(TShowDialogHelp show) { GShowHelp.store(show); }
 
 } // namespace bravel::foundation::gui

@@ -3,6 +3,8 @@
 // window is up, and two focus routines.
 #pragma once
 
+#include "foundation/StartupStep.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -51,11 +53,17 @@ int InformationMessage(const std::string &text);
 void ShowPlainMessage(const std::string &text);
 
 // The route of boxes asked for off the main thread (the compilation driver
-// puts the text on the Output panel). Set at start-up; may be empty.
-using TOffThreadMessageHook = void (*)(const std::string &text);
-void SetOffThreadMessageHook(TOffThreadMessageHook hook);
-// Start-up: makes ShowError the target of the foundation's ReportError.
-void InstallErrorDialog();
+// puts the text on the Output panel), registered at start-up
+// (foundation/ServiceRegistry.h). Without one their texts are dropped. Any
+// thread.
+class TOffThreadMessages {
+public:
+  virtual ~TOffThreadMessages() = default;
+  virtual void ShowOffThread(const std::string &text) = 0;
+};
+// Makes ShowError the target of the foundation's ReportError, and standard
+// error again when taken out; the program's start-up runs it.
+TStartupStep ErrorDialogStep();
 
 // Decides whether an input form may close with OK.
 using TInputQueryCallback = bool (*)(void *userData, const std::string &text);
@@ -152,8 +160,12 @@ protected:
   bool event(QEvent *e) override;
 };
 
-// Opens a dialog's help topic; installed by the shell.
-using TShowDialogHelp = void (*)(TDialogForm *dialog);
-void SetShowDialogHelp(TShowDialogHelp show);
+// Opens a dialog's help topic on F1; the shell registers it
+// (foundation/ServiceRegistry.h). Main thread.
+class TDialogHelp {
+public:
+  virtual ~TDialogHelp() = default;
+  virtual void ShowHelp(TDialogForm *dialog) = 0;
+};
 
 } // namespace bravel::foundation::gui

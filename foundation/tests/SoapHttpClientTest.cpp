@@ -2,6 +2,8 @@
 // (tests/data/soap-server.py) over HTTP and HTTPS.
 #include "foundation/SoapHttpClient.h"
 
+#include "foundation/ServiceRegistry.h"
+#include "foundation/tests/DebugPieces.h"
 #include "foundation/Processes.h"
 #include "foundation/SoapHttpTransport.h"
 #include "foundation/XMLTextSerializer.h"
@@ -48,7 +50,7 @@ std::string SoapLines(std::initializer_list<const char *> lines) {
 
 std::vector<std::string> DebugLines;
 
-void CatchDebugOutput(std::string_view piece) { DebugLines.emplace_back(piece); }
+bravel::foundation::TDebugPieces CaughtDebugLines(DebugLines);
 
 // Runs the test server with a new certificate for 127.0.0.1 made by openssl;
 // stopped when the object goes.
@@ -132,12 +134,13 @@ protected:
     transport.CAFile = Server->CAFile();
     SetSoapHttpRequestHook(transport);
     DebugLines.clear();
-    SetDebugOutputHandler(CatchDebugOutput);
+    FCaught.Register<TDebugOutputHandler>(CaughtDebugLines);
   }
   void TearDown() override {
-    SetDebugOutputHandler(nullptr);
+    FCaught.Clear();
     SetSoapHttpRequestHook(nullptr);
   }
+  TServiceRegistry FCaught;
 
   static TSoapTestServer *Server;
 };
@@ -243,7 +246,8 @@ TEST(TSoapHttpClient, FreesTheResultsItsCallerDidNotFree) {
 
 TEST(TSoapHttpClient, WithoutTransportCannotConnectAndSaysSo) {
   DebugLines.clear();
-  SetDebugOutputHandler(CatchDebugOutput);
+  TServiceRegistry caught;
+  caught.Register<TDebugOutputHandler>(CaughtDebugLines);
   TSoapHttpClient client;
   client.BeginCall("http://127.0.0.1:1/x", "Ping", "PingResponse", "", 3);
   try {
@@ -253,7 +257,7 @@ TEST(TSoapHttpClient, WithoutTransportCannotConnectAndSaysSo) {
     EXPECT_EQ(error.Message(), "SOAP error : unable to connect to server.");
   }
   client.EndCall();
-  SetDebugOutputHandler(nullptr);
+  caught.Clear();
   EXPECT_EQ(DebugLines, std::vector<std::string>{"SOAP: Error (0 )."});
   EXPECT_EQ(client.RequestDocument(), nullptr);
 }

@@ -2,6 +2,8 @@
 // the reader's tokens, its error reports and the file writer's safe save.
 #include "foundation/XMLTextSerializer.h"
 
+#include "foundation/ServiceRegistry.h"
+#include "foundation/tests/DebugPieces.h"
 #include "foundation/XmlParser.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
@@ -268,7 +270,9 @@ std::vector<std::string> SerializerDebugPieces;
 
 TEST(TXMLTextSerializer, ObjectErrorsGoToTheDebugOutputToo) {
   SerializerDebugPieces.clear();
-  SetDebugOutputHandler([](std::string_view piece) { SerializerDebugPieces.emplace_back(piece); });
+  bravel::foundation::TDebugPieces pieces(SerializerDebugPieces);
+  TServiceRegistry caught;
+  caught.Register<TDebugOutputHandler>(pieces);
   struct TCase {
     const char *Source;
     const char *Message;
@@ -287,7 +291,7 @@ TEST(TXMLTextSerializer, ObjectErrorsGoToTheDebugOutputToo) {
       EXPECT_NE(error.Message().find(std::string("( ") + c.Message + " )"), std::string::npos) << error.Message();
     }
   }
-  SetDebugOutputHandler(nullptr);
+  caught.Clear();
   ASSERT_GE(SerializerDebugPieces.size(), 2u);
   EXPECT_EQ(SerializerDebugPieces[0].rfind("XML Parse error ( Reached EOF", 0), 0u) << SerializerDebugPieces[0];
   EXPECT_EQ(SerializerDebugPieces[1].rfind("<<", 0), 0u) << SerializerDebugPieces[1];

@@ -1,6 +1,8 @@
 // Tests of the XML scanner and the shared XML text operations.
 #include "foundation/XmlParser.h"
 
+#include "foundation/ServiceRegistry.h"
+#include "foundation/tests/DebugPieces.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
@@ -341,13 +343,15 @@ std::vector<std::string> DebugPieces;
 TEST(XmlText, DebugOutputIsOffUntilAHandlerIsInstalledAndCutsPieces) {
   DebugPieces.clear();
   DebugOutput("secret");
-  SetDebugOutputHandler([](std::string_view piece) { DebugPieces.emplace_back(piece); });
+  bravel::foundation::TDebugPieces pieces(DebugPieces);
+  TServiceRegistry caught;
+  caught.Register<TDebugOutputHandler>(pieces);
   std::string words;
   for (int i = 0; i < 30; ++i)
     words += "word" + std::to_string(i % 10) + "  ";
   const std::string longWord(450, 'x');
   DebugOutput("one\r\ntwo\n\r" + words + "\n" + longWord);
-  SetDebugOutputHandler(nullptr);
+  caught.Clear();
   ASSERT_EQ(DebugPieces.size(), 8u);
   EXPECT_EQ(DebugPieces[0], "one");
   EXPECT_EQ(DebugPieces[1], "two");

@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QUrl>
 
+#include "foundation/ServiceRegistry.h"
 #include "foundation/Folders.h"
 #include "foundation/Processes.h"
 #include "foundation/XMLIniFile.h"
@@ -265,10 +266,17 @@ protected:
 
 std::unique_ptr<THelpKeyFilter> GFilter;
 
+class TDialogHelpTopics final : public foundation::gui::TDialogHelp {
+public:
+  void ShowHelp(foundation::gui::TDialogForm *dialog) override { ShowDialogHelp(dialog); }
+};
+
+TDialogHelpTopics GDialogHelp;
+
 } // namespace
 
 static void InstallHelp() {
-  foundation::gui::SetShowDialogHelp(ShowDialogHelp);
+  foundation::RegisterService<foundation::gui::TDialogHelp>(&GDialogHelp);
   if (!GFilter && qApp) {
     GFilter = std::make_unique<THelpKeyFilter>();
     qApp->installEventFilter(GFilter.get());
@@ -276,7 +284,7 @@ static void InstallHelp() {
 }
 
 static void UninstallHelp() {
-  foundation::gui::SetShowDialogHelp(nullptr);
+  foundation::UnregisterService<foundation::gui::TDialogHelp>(&GDialogHelp);
   if (GFilter && qApp)
     qApp->removeEventFilter(GFilter.get());
   GFilter.reset();

@@ -2,6 +2,7 @@
 // transformation list.
 #include "themes/effects/Transforms.h"
 
+#include "foundation/ServiceRegistry.h"
 #include "themes/effects/ImageEffect.h"
 
 #include "themes/ThemeReferences.h"
@@ -574,9 +575,12 @@ void RegisterStandardTransforms() {
     for (const TGraphicTransform *kind : std::initializer_list<const TGraphicTransform *>{
              &gradient, &glow, &shadow, &corners, &reflection, &text})
       manager.RegisterTransform(kind);
-  SetTransformDefaultsProvider([](const std::string &name, TTransformationParameters &parameters) {
-    TransformationManager().FillDefaultParameters(name, parameters);
-  });
+  static struct TManagerDefaults : TTransformDefaultsProvider {
+    void FillDefaults(const std::string &name, TTransformationParameters &parameters) override {
+      TransformationManager().FillDefaultParameters(name, parameters);
+    }
+  } defaults;
+  foundation::RegisterService<TTransformDefaultsProvider>(&defaults);
 }
 
 bool AllowDraftMode(const TGraphicTransformation &t) {

@@ -1,5 +1,6 @@
 #include "themes/gui/ThemePackager.h"
 
+#include "foundation/ServiceRegistry.h"
 #include "themes/gui/WebThemedControl.h"
 
 #include "controls/Band.h"
@@ -26,11 +27,6 @@ namespace fs = std::filesystem;
 using controls::TBRControl;
 
 namespace {
-
-TThemeTemplateOpener &Opener() {
-  static TThemeTemplateOpener opener;
-  return opener;
-}
 
 std::vector<std::string> SplitValues(const std::string &value) {
   std::vector<std::string> values;
@@ -137,7 +133,6 @@ std::string TemplateStyleName(TBRControl &control) {
   return zone == "Default" ? caption : caption + " " + zone;
 }
 
-void SetThemeTemplateOpener(TThemeTemplateOpener opener) { Opener() = std::move(opener); }
 
 TThemePackager::TThemePackager() {
   ShowInformation = [](const std::string &text) { foundation::gui::ShowInformation(text); };
@@ -221,7 +216,8 @@ void TThemePackager::BuildTheme(const TThemeConfiguration &configuration) {
   project->Fonts().Assign(fonts->Fonts());
 
   TThemeTemplate form;
-  if (!Opener() || !Opener()(configuration.Template, form) || !form.Band)
+  TThemeTemplateOpener *opener = foundation::FindService<TThemeTemplateOpener>();
+  if (!opener || !opener->OpenTemplate(configuration.Template, form) || !form.Band)
     throw rtl::Exception("Cannot locate template \"" + configuration.Template + "\" referenced by \"" + name + "\"");
   struct TClose {
     TThemeTemplate &Form;

@@ -48,9 +48,13 @@ struct TThemeTemplate {
   std::function<void()> Close;
 };
 // Finds the open project's form by name and opens it when needed; false
-// when the project has no such form. The start-up installs it.
-using TThemeTemplateOpener = std::function<bool(const std::string &formName, TThemeTemplate &result)>;
-void SetThemeTemplateOpener(TThemeTemplateOpener opener);
+// when the project has no such form. The start-up registers it
+// (foundation/ServiceRegistry.h). Main thread.
+class TThemeTemplateOpener {
+public:
+  virtual ~TThemeTemplateOpener() = default;
+  virtual bool OpenTemplate(const std::string &formName, TThemeTemplate &result) = 0;
+};
 
 class TThemePackager {
 public:

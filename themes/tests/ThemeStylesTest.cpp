@@ -2,6 +2,7 @@
 // control's look as a theme style.
 #include "themes/tests/ThemeTestSupport.h"
 
+#include "foundation/ServiceRegistry.h"
 #include "themes/Messages.h"
 #include "themes/ThemeReferences.h"
 
@@ -130,18 +131,22 @@ TEST_F(ThemeTest, DeletingStylesAsksPerUsedStyle) {
     TDesignTheme &theme = AddMemoryTheme("Default");
     for (const char *style : {"Small", "Big", "Huge"})
       theme.Styles().FindStyle("Button", style, true, "");
-    std::vector<std::string> questions;
-    TThemeStyleServices services;
-    services.FindStyleUsers = [](const std::string &name, bool) {
-      return name == "Button.Big" ? std::vector<std::string>{"Orders", "Customers", "Invoices"}
-                                  : name == "Button.Huge" ? std::vector<std::string>{"Orders"}
-                                                          : std::vector<std::string>{};
-    };
-    services.AskDeleteStyle = [&](const std::string &text, bool) {
-      questions.push_back(text);
-      return c.answer;
-    };
-    SetThemeStyleServices(services);
+    struct TAskingServices : TThemeStyleServices {
+      TAskingServices(int answer) : Answer(answer) {}
+      std::vector<std::string> FindStyleUsers(const std::string &name, bool) override {
+        return name == "Button.Big" ? std::vector<std::string>{"Orders", "Customers", "Invoices"}
+                                    : name == "Button.Huge" ? std::vector<std::string>{"Orders"}
+                                                            : std::vector<std::string>{};
+      }
+      int AskDeleteStyle(const std::string &text, bool) override {
+        Questions.push_back(text);
+        return Answer;
+      }
+      int Answer;
+      std::vector<std::string> Questions;
+    } services(c.answer);
+    std::vector<std::string> &questions = services.Questions;
+    foundation::TScopedService<TThemeStyleServices> registered(services);
     EXPECT_EQ(DeleteThemeStyles({"Button.Small", "Button.Big", "Button.Huge"}, false, false), c.result);
     rtl::TStringList left;
     theme.Styles().ListStylesOfClass("Button", left);
@@ -220,19 +225,21 @@ TEST_F(ThemeTest, CreatingAControlStyleReplacesItAndAnnouncesIt) {
   TFakeControl child("Label");
   child.State("").Properties().AssignLines({"Color=2"});
   button.Children = {&child};
-  std::vector<std::string> waits;
-  TThemeStyleServices services;
-  services.ShowWaitMessage = [&](const std::string &text) {
-    waits.push_back(text);
-    return true;
-  };
-  int edits = 0;
-  services.EditStyle = [&](TThemedControl &, std::string &name, bool &system) {
-    EXPECT_EQ(name, "Style2");
-    system = true;
-    return ++edits > 1;
-  };
-  SetThemeStyleServices(services);
+  struct TDialogServices : TThemeStyleServices {
+    bool ShowWaitMessage(const std::string &text) override {
+      Waits.push_back(text);
+      return true;
+    }
+    bool EditStyle(TThemedControl &, std::string &name, bool &system) override {
+      EXPECT_EQ(name, "Style2");
+      system = true;
+      return ++Edits > 1;
+    }
+    std::vector<std::string> Waits;
+    int Edits = 0;
+  } services;
+  std::vector<std::string> &waits = services.Waits;
+  foundation::TScopedService<TThemeStyleServices> registered(services);
 
   std::string name;
   EXPECT_FALSE(theme.Styles().CreateControlStyle(button, name, true));

@@ -7,6 +7,7 @@
 #include "themes/ThemeStyles.h"
 #include "themes/Themes.h"
 
+#include "foundation/ServiceRegistry.h"
 #include "platform/component/ClassRegistry.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,8 @@
 
 namespace bravel::themes::testing {
 
-class ThemeTest : public ::testing::Test {
+// Records what the manager announces and logs.
+class ThemeTest : public ::testing::Test, public TThemeEnvironment {
 protected:
   void SetUp() override {
     RegisterThemeClasses();
@@ -28,15 +30,15 @@ protected:
     UserFolder = Folder + "/user/";
     SetThemeFolders(SystemFolder, UserFolder);
     FreeThemeManager();
-    SetThemeEventSink([this](const TThemeEvent &event) { Events.push_back(event); });
-    SetThemeLogWriter([this](const std::string &line) { LogLines.push_back(line); });
+    FEnvironment.Register<TThemeEnvironment>(*this);
   }
+
+  void Announce(const TThemeEvent &event) override { Events.push_back(event); }
+  void WriteLog(const std::string &line) override { LogLines.push_back(line); }
 
   void TearDown() override {
     FreeThemeManager();
-    SetThemeEventSink(nullptr);
-    SetThemeLogWriter(nullptr);
-    SetThemeStyleServices({});
+    FEnvironment.Clear();
     std::error_code error;
     std::filesystem::remove_all(Folder, error);
   }
@@ -62,6 +64,7 @@ protected:
   }
 
   std::string Folder, SystemFolder, UserFolder;
+  foundation::TServiceRegistry FEnvironment;
   std::vector<TThemeEvent> Events;
   std::vector<std::string> LogLines;
 };

@@ -31,6 +31,7 @@
 #include "compiler/model/TransactionGuard.h"
 #include "compiler/model/UnitEntities.h"
 #include "controls/Startup.h"
+#include "foundation/ServiceRegistry.h"
 #include "foundation/SymbolTable.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
@@ -135,6 +136,16 @@ private:
 
 fs::path GFolder;
 const TIniFile *GProjectIni = nullptr;
+
+bool ReadItemData(const TProgramme *, std::string_view unitName, uint8_t, codegen::TInlineItemData &data);
+
+// The item data the tool's generators read.
+struct TFolderItemData : codegen::TInlineItemDataSource {
+  bool ReadItemData(const TProgramme *programme, std::string_view unitName, uint8_t kind,
+                    codegen::TInlineItemData &data) override {
+    return ::ReadItemData(programme, unitName, kind, data);
+  }
+} GFolderItemData;
 
 // The item's design and settings from the folder's files.
 bool ReadItemData(const TProgramme *, std::string_view unitName, uint8_t, codegen::TInlineItemData &data) {
@@ -275,7 +286,7 @@ std::unique_ptr<loaders::TFolderProject> MakeInlineProject(const std::string &fo
   GProjectIni = GProjectInis.back().get();
   controls::Initialize({});
   app::DesignControlsStep().Install();
-  codegen::SetInlineItemDataSource(ReadItemData);
+  foundation::RegisterService<codegen::TInlineItemDataSource>(&GFolderItemData);
   codegen::InstallInlineCodeGenerators();
   return std::make_unique<TInlineProject>(GFolder, *GProjectIni, serverSide);
 }
@@ -312,16 +323,20 @@ int RunInline(int argc, char **argv) {
   app::DesignControlsStep().Install();
   TInlineProject project(GFolder, ini, serverSide);
   project.SetFrameworkRoot(std::string(BRAVEL_SOURCE_DIR) + "/framework");
-  codegen::SetInlineItemDataSource(ReadItemData);
-  loaders::SetInlineGeneratorFactory([](TProgramme *programme, TUnit *unit) {
-    std::unique_ptr<codegen::TInlineCodeGenerator> generator = codegen::MakeInlineCodeGenerator(programme, unit);
-    if (!generator)
-      return std::unique_ptr<loaders::TInlineCodeGenerator>();
-    auto magic = codegen::MakeInlineMagic(std::move(generator));
-    if (!rtl::SameText(unit->GetName(), GItemName))
-      return magic;
-    return std::unique_ptr<loaders::TInlineCodeGenerator>(std::make_unique<TRecordingMagic>(std::move(magic)));
-  });
+  foundation::RegisterService<codegen::TInlineItemDataSource>(&GFolderItemData);
+  // The item's generator records what it gives.
+  struct TRecordingGenerators : loaders::TInlineGeneratorFactory {
+    std::unique_ptr<loaders::TInlineCodeGenerator> MakeGenerator(TProgramme *programme, TUnit *unit) override {
+      std::unique_ptr<codegen::TInlineCodeGenerator> generator = codegen::MakeInlineCodeGenerator(programme, unit);
+      if (!generator)
+        return nullptr;
+      auto magic = codegen::MakeInlineMagic(std::move(generator));
+      if (!rtl::SameText(unit->GetName(), GItemName))
+        return magic;
+      return std::make_unique<TRecordingMagic>(std::move(magic));
+    }
+  } generators;
+  foundation::RegisterService<loaders::TInlineGeneratorFactory>(&generators);
   foundation::TSymbolTable symbols;
   TSemanticMap map(ProgrammeHooks(project.GetName()), &symbols);
   SetOpenSemanticMap(&map);
@@ -376,8 +391,8 @@ int RunInline(int argc, char **argv) {
   }
   foundation::UnregisterService<compiler::binder::TBinderServices>();
   SetOpenSemanticMap(nullptr);
-  loaders::SetInlineGeneratorFactory(nullptr);
-  codegen::SetInlineItemDataSource(nullptr);
+  foundation::UnregisterService<loaders::TInlineGeneratorFactory>(&generators);
+  foundation::UnregisterService<codegen::TInlineItemDataSource>(&GFolderItemData);
   static const char *const Kinds[] = {"interface code", "implementation code", "initialization code",
                                       "finalization code", "interface uses", "implementation uses", "typed list"};
   for (const auto &[kind, text] : GTexts) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "database/DBFireBird_IBO.h"
+#include "foundation/ServiceRegistry.h"
 #include "database/FileSystemStorage.h"
 #include "deploy/DeploymentThread.h"
 #include "deploy/NodeImageBuilder.h"
@@ -179,8 +180,14 @@ int main(int argc, char **argv) {
   foundation::RecordMainThread();
   foundation::SetMainWindowExists(true);
   foundation::SetMainWindowHasHandle(true);
-  deploy::InstallDeploymentServices();
-  deploy::SetDeploymentCompiler(BuildWithProgram);
+  deploy::DeploymentServicesStep().Install();
+  struct TProgramBuildHost : deploy::TDeploymentHost {
+    bool Compile(deploy::TDeploymentProject &project, const deploy::TStatusReport &report,
+                 const std::atomic<bool> &cancelled) override {
+      return BuildWithProgram(project, report, cancelled);
+    }
+  } host;
+  foundation::TScopedService<deploy::TDeploymentHost> hostRegistered(host);
   // The program's SOAP transport, trusting the certificates named.
   foundation::TSoapHttpTransport transport;
   transport.CAFile = options.Settings.CAFile;
@@ -205,7 +212,7 @@ int main(int argc, char **argv) {
   }
   manager.CloseCurrentProject();
   deploy::WaitForDeploymentThreads();
-  deploy::RemoveDeploymentServices();
+  deploy::DeploymentServicesStep().Uninstall();
   if (options.Engine.empty())
     foundation::DeleteFolder(engine.substr(0, engine.size() - 6));
   return result;

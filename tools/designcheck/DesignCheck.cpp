@@ -35,6 +35,7 @@
 #include "foundation/Processes.h"
 #include "foundation/ComponentStreaming.h"
 #include "foundation/Hooks.h"
+#include "foundation/ServiceRegistry.h"
 #include "platform/component/ComponentReader.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
@@ -816,7 +817,7 @@ int Render(const std::vector<std::string> &args) {
     if (args[i] == "--forms") {
       InstallFormsProject(args[i + 1], false);
       // The sections' captions take their size from the text.
-      gui::InstallTextMeasure();
+      foundation::RegisterService<TTextMeasure>(&gui::QtTextMeasure());
     }
   std::unique_ptr<TBRWinContainer> root = LoadDesign(rtl::ReadFileBytes(args[1]));
   RebuildSections(*root);
@@ -1181,7 +1182,8 @@ int Adapter(const std::vector<std::string> &args) {
       return Usage();
     expect = args[i + 1];
   }
-  SetControlAdapterManager(std::make_unique<TControlAdapterManager>(args[1]));
+  static TControlAdapterManager manager(args[1]);
+  foundation::RegisterService<TControlAdapterManager>(&manager);
   RegisterAdaptedControl();
   TBRWinContainer root;
   root.SetName("Page");
@@ -1235,7 +1237,7 @@ int Standard(const std::string &outFile) {
   char name[] = "bravel_designcheck";
   char *argv[] = {name, nullptr};
   QApplication app(argc, argv);
-  gui::InstallTextMeasure();
+  foundation::RegisterService<TTextMeasure>(&gui::QtTextMeasure());
   TBRWinContainer root;
   root.SetName("Page");
   root.SetBounds(820, 400);
@@ -1477,7 +1479,11 @@ int main(int argc, char **argv) {
   RegisterMenuClasses();
   // Designs show a fixed moment, so that their pictures and texts stay the
   // same from day to day.
-  SetCalendarClock([] { return rtl::EncodeDateTime(2026, 2, 17, 10, 30, 0, 0); });
+  struct TFixedClock : TCalendarClock {
+    double Now() override { return rtl::EncodeDateTime(2026, 2, 17, 10, 30, 0, 0); }
+  };
+  static TFixedClock clock;
+  foundation::RegisterService<TCalendarClock>(&clock);
   try {
     const std::string &command = args[0];
     if (command == "dump" && args.size() == 2) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "database/DBFireBird_IBO.h"
+#include "foundation/ServiceRegistry.h"
 #include "database/Database.h"
 #include "platform/firebird/EmbeddedEngine.h"
 #include "platform/firebird/Monitor.h"
@@ -48,7 +49,10 @@ int main(int argc, char **argv) {
     database::TDatabase handle(std::make_unique<database::TDBAddress>(database::FirebirdDriverID, file, user, password),
                                false, "", "", false, true, false, "");
     if (trace) {
-      database::SetSQLMonitorOutput([](const std::string &text) { std::fputs(text.c_str(), stderr); });
+      static struct TStandardErrorMonitor : database::TSQLMonitor {
+        void Write(const std::string &text) override { std::fputs(text.c_str(), stderr); }
+      } monitor;
+      foundation::RegisterService<database::TSQLMonitor>(&monitor);
       handle.SetTraceOptions(1, "Connection=true");
       handle.Disconnect(false);
       handle.Connect(false);

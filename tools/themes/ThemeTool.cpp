@@ -1,6 +1,7 @@
 // Resolves themed values against theme folders, checks theme files' round
 // trip and the stream form of style lists, and writes the themes the
 // program ships (the golden updater of the shipped and fixture themes).
+#include "foundation/ServiceRegistry.h"
 #include "themes/ControlStyles.h"
 #include "themes/ThemeCatalog.h"
 #include "themes/ThemeReferences.h"
@@ -553,7 +554,10 @@ int main(int argc, char **argv) {
   try {
     RegisterThemeClasses();
     // The tool reports cycles where it is read, not in the user's log.
-    SetThemeLogWriter([](const std::string &line) { std::cerr << line << "\n"; });
+    static struct TStandardErrorLog : TThemeEnvironment {
+      void WriteLog(const std::string &line) override { std::cerr << line << "\n"; }
+    } log;
+    foundation::RegisterService<TThemeEnvironment>(&log);
     const std::string command = argv[1];
     int result = 2;
     if (command == "resolve")

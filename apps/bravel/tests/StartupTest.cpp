@@ -32,6 +32,7 @@
 #include "editor/TextSearch.h"
 #include "editor/gui/Memo.h"
 #include "editor/spelling/SpellChecker.h"
+#include "foundation/ServiceRegistry.h"
 #include "foundation/BRClasses.h"
 #include "foundation/Dispatcher.h"
 #include "foundation/FileUtils.h"
@@ -281,7 +282,7 @@ TEST_F(StartupTest, SoapCallsGoThroughTheRuntimeLibrary) {
 // The database layer: the engine, its functions, drivers and readers.
 TEST_F(StartupTest, DatabaseLayerRunsTheEmbeddedEngineWithItsFunctions) {
   // Old component descriptions in stored records read through the converter.
-  EXPECT_EQ(database::VisualPropertiesConverter(), &database::ConvertComponentDescription);
+  EXPECT_NE(database::VisualPropertiesConverter(), nullptr);
 
   // The item iterator tells what kind of item a file holds.
   EXPECT_EQ(foundation::FileItemKind("Orders.BFR", true), 2);
@@ -506,7 +507,7 @@ TEST_F(StartupTest, OpenedProjectGetsItsProgrammes) {
     fs::remove_all(folder);
   }
   EXPECT_EQ(compiler::model::GetWebParameterLookup(), &compiler::build::LookUpWebParameter);
-  EXPECT_EQ(compiler::model::GetImportBinder(), &compiler::binder::BindImportReference);
+  EXPECT_NE(foundation::FindService<compiler::model::TImportBinder>(), nullptr);
   // Programme binding asks the calling thread's compilation run; a thread
   // without one is never stopped and holds no errors.
   auto *binding = dynamic_cast<compiler::build::TBinderRunServices *>(&compiler::binder::BinderServices());

@@ -406,9 +406,10 @@ end.
   const int32_t sizeReferences = EntityListCount(size->GetReferences());
   const int32_t lateReferences = EntityListCount(late->GetExternalReferences());
 
-  SetImportBinder(&BindImportReference);
+  const foundation::TStartupStep binding = ImportBinderStep();
+  binding.Install();
   const std::string text = imports->GetCleanText();
-  SetImportBinder(nullptr);
+  binding.Uninstall();
   EXPECT_EQ(text, "Child\r\nIts size. \r\nSet late. ");
   EXPECT_EQ(EntityListCount(size->GetReferences()), sizeReferences);
   EXPECT_EQ(EntityListCount(late->GetExternalReferences()), lateReferences);

@@ -11,6 +11,9 @@
 #include "compiler/model/ExpressionEntities.h"
 #include "platform/rtl/SysUtils.h"
 
+#include "foundation/ServiceRegistry.h"
+
+#include <optional>
 #include <typeinfo>
 
 namespace bravel::compiler::codegen::test {
@@ -100,11 +103,13 @@ TEST_F(DocumentGenerators, InstalledKindsAreChosenForEachSide) {
     InstallInlineCodeGenerators(entry.ServerKinds, entry.BrowserKinds);
     browserUnit->SetItemKind(uint8_t(entry.Kind));
     serverUnit->SetItemKind(uint8_t(entry.Kind));
-    EXPECT_EQ(loaders::InlineGeneratorFactory()(server, serverUnit) != nullptr, entry.OnServer) << int(entry.Kind);
-    EXPECT_EQ(loaders::InlineGeneratorFactory()(browser, browserUnit) != nullptr, entry.OnBrowser) << int(entry.Kind);
+    EXPECT_EQ(loaders::InlineGeneratorFactory()->MakeGenerator(server, serverUnit) != nullptr, entry.OnServer)
+        << int(entry.Kind);
+    EXPECT_EQ(loaders::InlineGeneratorFactory()->MakeGenerator(browser, browserUnit) != nullptr, entry.OnBrowser)
+        << int(entry.Kind);
   }
   InstallInlineCodeGenerators();
-  loaders::SetInlineGeneratorFactory(nullptr);
+  foundation::UnregisterService<loaders::TInlineGeneratorFactory>();
   browserUnit->SetItemKind(uint8_t(K::Module));
   server->SetProject(nullptr);
 }
@@ -139,9 +144,15 @@ end.
   TProgramme *programme = LoadOpen("Board");
   TUnit *unit = programme->GetProjectUnit();
   unit->SetItemKind(uint8_t(TUnitItemKind::Form));
-  SetInlineItemDataSource(FormData);
+  struct TFormData : TInlineItemDataSource {
+    bool ReadItemData(const TProgramme *programme, std::string_view name, uint8_t kind,
+                      TInlineItemData &data) override {
+      return FormData(programme, name, kind, data);
+    }
+  } source;
+  std::optional<foundation::TScopedService<TInlineItemDataSource>> registered(std::in_place, source);
   TFormBrowserCodeGenerator generator(programme, unit);
-  SetInlineItemDataSource(nullptr);
+  registered.reset();
   ASSERT_TRUE(generator.HasInlineCode());
   // The class's own letter case is used, whatever the unit's name.
   EXPECT_NE(generator.RunInlineMagic(0).find("Function GetBoard : Board;"), std::string::npos);
@@ -171,7 +182,10 @@ end.
 
 // A form placing the project's widgets Badge (twice, once inside a panel)
 // and Tag, beside a plain button.
-bool WidgetFormData(const TProgramme *, std::string_view, uint8_t, TInlineItemData &data) {
+struct TWidgetFormData : TInlineItemDataSource {
+  bool ReadItemData(const TProgramme *, std::string_view, uint8_t, TInlineItemData &data) override;
+};
+bool TWidgetFormData::ReadItemData(const TProgramme *, std::string_view, uint8_t, TInlineItemData &data) {
   data.Design = "object Board: TBRWinContainer\n"
                 "  object Badge1: Badge\n    Left = 1\n  end\n"
                 "  object Panel1: Container\n"
@@ -208,9 +222,10 @@ TEST_F(DocumentGenerators, AFormUsesTheUnitsOfTheWidgetsPlacedOnIt) {
     {
     TUnit *unit = programme->GetProjectUnit();
     unit->SetItemKind(uint8_t(TUnitItemKind::Form));
-    SetInlineItemDataSource(WidgetFormData);
+    TWidgetFormData source;
+    std::optional<foundation::TScopedService<TInlineItemDataSource>> registered(std::in_place, source);
     TFormBrowserCodeGenerator generator(programme, unit);
-    SetInlineItemDataSource(nullptr);
+    registered.reset();
     std::string uses = generator.RunInlineMagic(4);
     std::erase(uses, '\r');
     for (const std::string &wanted : entry.Wanted)
@@ -219,9 +234,9 @@ TEST_F(DocumentGenerators, AFormUsesTheUnitsOfTheWidgetsPlacedOnIt) {
       EXPECT_EQ(uses.find(unwanted), std::string::npos) << entry.Name << "\n" << uses;
     // Without widgets in the project nothing is used.
     FOpenProject->Items.clear();
-    SetInlineItemDataSource(WidgetFormData);
+    registered.emplace(source);
     TFormBrowserCodeGenerator plain(programme, unit);
-    SetInlineItemDataSource(nullptr);
+    registered.reset();
     EXPECT_EQ(plain.RunInlineMagic(4), "") << entry.Name;
     unit->SetItemKind(uint8_t(TUnitItemKind::Module));
     }

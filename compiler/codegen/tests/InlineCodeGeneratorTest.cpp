@@ -11,6 +11,7 @@
 #include "compiler/model/ClassEntities.h"
 #include "compiler/model/ContainerEntities.h"
 #include "compiler/model/ExpressionEntities.h"
+#include "foundation/ServiceRegistry.h"
 
 namespace bravel::compiler::codegen::test {
 namespace {
@@ -93,6 +94,21 @@ TEST_F(InlineGenerator, WritesTheUsesClauseOneNameALine) {
 
 // A document generator that declares a variable and a routine and writes
 // the routine's body.
+// The generator of the unit "Helper", registered while a run goes.
+template <class TGenerator>
+struct THelperGenerators : loaders::TInlineGeneratorFactory {
+  std::unique_ptr<loaders::TInlineCodeGenerator> MakeGenerator(TProgramme *programme, TUnit *unit) override {
+    if (unit->GetName() != "Helper")
+      return nullptr;
+    return MakeInlineMagic(std::make_unique<TGenerator>(programme, unit));
+  }
+  template <class TRun>
+  auto Run(TRun run) {
+    foundation::TScopedService<loaders::TInlineGeneratorFactory> registered(*this);
+    return run();
+  }
+};
+
 class TCountingGenerator final : public TInlineCodeGenerator {
 public:
   using TInlineCodeGenerator::TInlineCodeGenerator;
@@ -132,14 +148,8 @@ end;
 initialization
 end.
 )");
-  loaders::SetInlineGeneratorFactory(
-      [](TProgramme *programme, TUnit *unit) -> std::unique_ptr<loaders::TInlineCodeGenerator> {
-        if (unit->GetName() != "Helper")
-          return nullptr;
-        return MakeInlineMagic(std::make_unique<TCountingGenerator>(programme, unit));
-      });
-  const TScripts scripts = Generate("Host", {});
-  loaders::SetInlineGeneratorFactory(nullptr);
+  THelperGenerators<TCountingGenerator> helper;
+  const TScripts scripts = helper.Run([&] { return Generate("Host", {}); });
   ASSERT_EQ(scripts.Texts.count("host.js"), 1u);
   if (testing::NodeProgram().empty())
     GTEST_SKIP() << "node is not installed";
@@ -181,14 +191,8 @@ initialization
   Own := Own + 1;
 end.
 )");
-  loaders::SetInlineGeneratorFactory(
-      [](TProgramme *programme, TUnit *unit) -> std::unique_ptr<loaders::TInlineCodeGenerator> {
-        if (unit->GetName() != "Helper")
-          return nullptr;
-        return MakeInlineMagic(std::make_unique<TStartingGenerator>(programme, unit));
-      });
-  const TScripts scripts = Generate("Host", {});
-  loaders::SetInlineGeneratorFactory(nullptr);
+  THelperGenerators<TStartingGenerator> helper;
+  const TScripts scripts = helper.Run([&] { return Generate("Host", {}); });
   ASSERT_EQ(scripts.Texts.count("host.js"), 1u);
   if (testing::NodeProgram().empty())
     GTEST_SKIP() << "node is not installed";

@@ -372,15 +372,21 @@ private:
 } // namespace
 
 TEST_F(ModuleLoaderTest, GeneratedCodeIsParsedIntoTheUnitAtItsPhases) {
-  InstallLoaderHooks();
+  const foundation::TStartupStep locations = ParserLocationsStep();
+  locations.Install();
   TRecordingGenerator::Phases.clear();
   TRecordingGenerator::Lines.clear();
-  SetInlineGeneratorFactory([](TProgramme *, TUnit *unit) -> std::unique_ptr<TInlineCodeGenerator> {
-    return std::make_unique<TRecordingGenerator>(unit);
-  });
-  TUnit *unit = LoadText("Host", "unit Host;\ninterface\nuses Own;\nprocedure Mine;\nimplementation\n"
-                                 "procedure Mine;\nbegin\nend;\nend.\n");
-  SetInlineGeneratorFactory(nullptr);
+  struct TRecordingFactory : TInlineGeneratorFactory {
+    std::unique_ptr<TInlineCodeGenerator> MakeGenerator(TProgramme *, TUnit *unit) override {
+      return std::make_unique<TRecordingGenerator>(unit);
+    }
+  } factory;
+  TUnit *unit = nullptr;
+  {
+    foundation::TScopedService<TInlineGeneratorFactory> registered(factory);
+    unit = LoadText("Host", "unit Host;\ninterface\nuses Own;\nprocedure Mine;\nimplementation\n"
+                            "procedure Mine;\nbegin\nend;\nend.\n");
+  }
   EXPECT_TRUE(FSink.Errors.empty()) << Messages().front();
   EXPECT_EQ(TRecordingGenerator::Phases, (std::vector<int>{4, 0, 5, 1, 2, 3}));
   // Asked for the interface uses after the clause on line 3 (0-based 2).
@@ -408,6 +414,7 @@ TEST_F(ModuleLoaderTest, GeneratedCodeIsParsedIntoTheUnitAtItsPhases) {
   // The loader's link is gone once the load ends.
   EXPECT_EQ(unit->GetParserLocation().Line, 0);
   EXPECT_EQ(unit->GetLoader(), nullptr);
+  locations.Uninstall();
 }
 
 } // namespace bravel::compiler::loaders::test

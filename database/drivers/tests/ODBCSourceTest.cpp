@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/ServiceRegistry.h"
 #include "database/DataTypeManager.h"
 #include "database/Database.h"
 #include "database/Definitions.h"
@@ -356,20 +357,22 @@ TEST_F(ODBCSQLite, DiagnosticsTravelWithTheirSQLState) {
 TEST_F(ODBCSQLite, ACancelledPromptLeavesTheConnectionString) {
   std::string text = "DSN=Bravel Nowhere";
   EXPECT_FALSE(PromptConnectionString(text));
-  SetODBCPromptHandler([](std::string &edited) {
-    edited = "DRIVER={Bravel SQLite3};Database=/elsewhere.db";
-    return false;
-  });
+  // A dialog that edits the text, then is cancelled or confirmed.
+  struct TDialog : TODBCPromptHandler {
+    bool EditConnectionString(std::string &edited) override {
+      edited = Answer;
+      return Confirmed;
+    }
+    std::string Answer = "DRIVER={Bravel SQLite3};Database=/elsewhere.db";
+    bool Confirmed = false;
+  } dialog;
+  foundation::TScopedService<TODBCPromptHandler> registered(dialog);
   EXPECT_FALSE(PromptConnectionString(text));
   EXPECT_EQ(text, "DSN=Bravel Nowhere");
-  std::string target = ConnectionString;
-  SetODBCPromptHandler([&](std::string &edited) {
-    edited = target;
-    return true;
-  });
+  dialog.Answer = ConnectionString;
+  dialog.Confirmed = true;
   EXPECT_TRUE(PromptConnectionString(text));
   EXPECT_NE(text.find(Folder.Path() + "/shop.db"), std::string::npos) << text;
-  SetODBCPromptHandler(nullptr);
 }
 
 class ODBCMariaDB : public ::testing::Test {

@@ -207,7 +207,8 @@ namespace {
 // The scripts' tree follows the domain's list; a name in other letter case
 // is found; the node already selected, without open, stays as it was.
 TEST_F(DebugPanels, ScriptTreeFollowsTheDomainAndSelectsByNameIgnoringCase) {
-  InstallDebugSourcePanels();
+  const foundation::TStartupStep panels = DebugSourcePanelsStep();
+  panels.Install();
   TSourcePanelForm panel(dkScript, 3, 5, 28, 2, "Debug Scripts", "DbgScripts");
   auto *domain = dynamic_cast<TScriptDbgDomain *>(Debugger().Sources().GetDomain(dkScript));
   ASSERT_NE(domain, nullptr);
@@ -225,7 +226,7 @@ TEST_F(DebugPanels, ScriptTreeFollowsTheDomainAndSelectsByNameIgnoringCase) {
   EXPECT_FALSE(panel.SelectByName("Other.js", false));
   domain->ClearDocuments();
   EXPECT_EQ(panel.Rows(), TLines{"Browser Scripts"});
-  UninstallDebugSourcePanels();
+  panels.Uninstall();
 }
 
 } // namespace

@@ -9,6 +9,9 @@
 #include "platform/rtl/Exception.h"
 #include "platform/windowing/Application.h"
 
+#include "foundation/gui/tests/OneConfigValue.h"
+
+#include <optional>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -21,6 +24,7 @@ namespace bravel::foundation::gui {
 namespace {
 
 using foundation::testing::TScratchFolder;
+using test::TOneConfigValue;
 using windowing::TBitmap;
 using windowing::TPixelFormat;
 
@@ -50,7 +54,9 @@ public:
 };
 
 int GRobotEvents = 0;
-void CountRobotEvent() { ++GRobotEvents; }
+struct TRobotEventCounter : TColorSchemeEvents {
+  void SchemeChanged() override { ++GRobotEvents; }
+};
 
 TEST(ColorSchemes, SlotTableKeepsItsOrder) {
   EXPECT_EQ(PaletteSlots[0].Slot, 1010);
@@ -161,9 +167,7 @@ protected:
     FChild = new QWidget(FWindows[1].get());
     FChild->installEventFilter(&FChildCounter);
     GRobotEvents = 0;
-    SetSendColorSchemeEvent(CountRobotEvent);
   }
-  void TearDown() override { SetSendColorSchemeEvent(nullptr); }
 
   void ExpectNotices(int each, int robot) {
     for (auto &counter : FCounters) {
@@ -177,6 +181,8 @@ protected:
 
   TScratchFolder FFolder;
   std::unique_ptr<TColorSchemeManager> FManager;
+  TRobotEventCounter FRobots;
+  TScopedService<TColorSchemeEvents> FRobotsRegistered{FRobots};
   std::unique_ptr<QWidget> FWindows[3];
   TNoticeCounter FCounters[3];
   QWidget *FChild = nullptr;
@@ -220,11 +226,11 @@ TEST(ColorSchemes, UnknownNameWithoutTheDefaultSchemeRaises) {
 }
 
 TEST(ColorSchemes, TheStoredNameComesFromTheConfiguration) {
-  SetConfigReader([](const std::string &section, const std::string &key, const std::string &def) {
-    return section == "General" && key == "ColorScheme3" ? std::string("Teal") : def;
-  });
+  std::optional<TScopedService<TConfigReader>> registered;
+  TOneConfigValue teal("ColorScheme3", "Teal");
+  registered.emplace(teal);
   TColorSchemeManager manager("");
-  SetConfigReader(nullptr);
+  registered.reset();
   EXPECT_EQ(manager.GetCurrentSchemeName(), "Teal");
   TColorSchemeManager plain("");
   EXPECT_EQ(plain.GetCurrentSchemeName(), "Bravel3");

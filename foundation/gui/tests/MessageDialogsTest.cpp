@@ -4,6 +4,9 @@
 
 #include "foundation/gui/Messages.h"
 
+#include "foundation/ServiceRegistry.h"
+
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,7 +22,9 @@ namespace bravel::foundation::gui {
 namespace {
 
 std::vector<std::string> GOffThreadTexts;
-void RecordOffThread(const std::string &text) { GOffThreadTexts.push_back(text); }
+struct TRecordedOffThread : TOffThreadMessages {
+  void ShowOffThread(const std::string &text) override { GOffThreadTexts.push_back(text); }
+};
 
 class MessageDialogsTest : public ::testing::Test {
 protected:
@@ -32,7 +37,6 @@ protected:
   }
   void TearDown() override {
     SetDialogScript(nullptr);
-    SetOffThreadMessageHook(nullptr);
   }
 
   std::vector<TDialogRequest> FRequests;
@@ -79,7 +83,8 @@ TEST_F(MessageDialogsTest, SaveChangesNamesTheItemInQuotes) {
 }
 
 TEST_F(MessageDialogsTest, AWorkerGetsARefusalAtOnceAndTheTextGoesToTheHook) {
-  SetOffThreadMessageHook(RecordOffThread);
+  TRecordedOffThread recorded;
+  std::optional<TScopedService<TOffThreadMessages>> registered(std::in_place, recorded);
   int result = -1;
   bool confirmed = true;
   std::thread worker([&] {
@@ -92,7 +97,7 @@ TEST_F(MessageDialogsTest, AWorkerGetsARefusalAtOnceAndTheTextGoesToTheHook) {
   EXPECT_TRUE(FRequests.empty());
   EXPECT_EQ(GOffThreadTexts, (std::vector<std::string>{"Disk full", "Delete?"}));
   // Without a hook the refusal still comes back.
-  SetOffThreadMessageHook(nullptr);
+  registered.reset();
   std::thread quiet([&] { result = ConfirmYesNoCancel("x"); });
   quiet.join();
   EXPECT_EQ(result, mrNone);

@@ -8,6 +8,8 @@
 #include "platform/windowing/Canvas.h"
 #include "platform/windowing/WaitSurface.h"
 
+#include "foundation/gui/tests/OneConfigValue.h"
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -22,6 +24,7 @@
 namespace bravel::foundation::gui {
 namespace {
 
+using test::TOneConfigValue;
 using windowing::TImageSurfaceProbe;
 using windowing::TRect;
 using windowing::TSurfaceEvent;
@@ -32,7 +35,6 @@ protected:
   void SetUp() override { Start(); }
   void TearDown() override {
     StopWaitWindow();
-    SetConfigReader(nullptr);
     SetWaitWindowOwner(nullptr);
   }
 
@@ -209,9 +211,8 @@ TEST_F(WaitWindowTest, ShownCentredOnTheOwnerOrTheDesktop) {
 
   // Placement mode 2: the desktop, even with an owner.
   StopWaitWindow();
-  SetConfigReader([](const std::string &section, const std::string &key, const std::string &def) {
-    return section == "General" && key == "MDIMode" ? std::string("2") : def;
-  });
+  TOneConfigValue desktop("MDIMode", "2");
+  TScopedService<TConfigReader> registered(desktop);
   Start();
   SetWaitWindowOwner(&owner);
   ShowWaitWindow("Desktop", true, false);

@@ -10,6 +10,7 @@
 #include "controls/Registration.h"
 #include "platform/component/ClassRegistry.h"
 #include "controls/TextControls.h"
+#include "foundation/ServiceRegistry.h"
 #include "themes/ControlStyles.h"
 #include "themes/ThemeStyles.h"
 #include "themes/Themes.h"
@@ -365,21 +366,21 @@ TEST_F(ControlStatesViewTest, TheThemeStyleViewShowsTheFallbackUsedAndDeletesASt
 }
 
 TEST_F(ControlStatesViewTest, AddSavesTheControlAsAThemeStyleThroughTheDialogAndUpdateRewritesIt) {
-  std::vector<std::string> proposed;
-  bool confirm = false;
-  TThemeStyleServices services;
-  services.EditStyle = [&](TThemedControl &control, std::string &name, bool &) {
-    proposed.push_back(control.StyleClassName() + ":" + name);
-    return confirm;
-  };
-  SetThemeStyleServices(services);
+  struct TStyleDialog : TThemeStyleServices {
+    bool EditStyle(TThemedControl &control, std::string &name, bool &) override {
+      Proposed.push_back(control.StyleClassName() + ":" + name);
+      return Confirm;
+    }
+    std::vector<std::string> Proposed;
+    bool Confirm = false;
+  } services;
+  std::vector<std::string> &proposed = services.Proposed;
+  bool &confirm = services.Confirm;
+  foundation::TScopedService<TThemeStyleServices> registered(services);
   // The controls apply styles of the current theme.
   ThemeManager().SetProjectTheme(&Theme);
   struct TRestore {
-    ~TRestore() {
-      ThemeManager().SetProjectTheme(nullptr);
-      SetThemeStyleServices({});
-    }
+    ~TRestore() { ThemeManager().SetProjectTheme(nullptr); }
   } restore;
   Theme.Colors().SetColor(4, 0x123456);
   Edits[0]->GetStyleItem("")->Properties().AssignLines({"Color=255", "BorderColor=#Theme#Colors.Color4"});

@@ -3,6 +3,7 @@
 // failures ending the run where they occur.
 #include "themes/gui/ThemePackager.h"
 
+#include "foundation/ServiceRegistry.h"
 #include "controls/Band.h"
 #include "controls/Container.h"
 #include "controls/ControlStyle.h"
@@ -57,7 +58,7 @@ TEST(ThemePackagerRulesTest, TheZoneOfAControlNamesItsStyle) {
     EXPECT_EQ(TemplateZoneStyle(c.Left, c.Width, c.DropDown), c.Style) << c.Left << " " << c.Width << " " << c.DropDown;
 }
 
-class ThemePackagerTest : public ::testing::Test {
+class ThemePackagerTest : public ::testing::Test, public TThemeTemplateOpener {
 protected:
   void SetUp() override {
     controls::RegisterControlClasses();
@@ -101,18 +102,20 @@ protected:
     std::ofstream(Folder + "work/RunTimeObjects.stale");
     fs::create_directories(Folder + "work/RunTimeObjects");
     std::ofstream(Folder + "work/RunTimeObjects/Old.BRTheme") << "stale";
-    SetThemeTemplateOpener([this](const std::string &name, TThemeTemplate &result) {
-      Opened.push_back(name);
-      if (name != "Main")
-        return false;
-      result.Band = Band;
-      result.BandControl = Band;
-      result.Close = [this] { ++Closed; };
-      return true;
-    });
+    FOpener.Register<TThemeTemplateOpener>(*this);
+  }
+  // The template form "Main" is the test's band.
+  bool OpenTemplate(const std::string &name, TThemeTemplate &result) override {
+    Opened.push_back(name);
+    if (name != "Main")
+      return false;
+    result.Band = Band;
+    result.BandControl = Band;
+    result.Close = [this] { ++Closed; };
+    return true;
   }
   void TearDown() override {
-    SetThemeTemplateOpener(nullptr);
+    FOpener.Clear();
     Root.reset();
     ThemeManager().SetProjectTheme(nullptr);
     FreeThemeManager();
@@ -154,6 +157,7 @@ protected:
   controls::TWebBand *Band = nullptr;
   std::vector<std::string> Opened, Messages, Waits;
   int Closed = 0;
+  foundation::TServiceRegistry FOpener;
 };
 
 TEST_F(ThemePackagerTest, EachConfigurationBecomesAThemeFileOfTheTemplatesStylesInItsColoursAndFonts) {
