@@ -23,6 +23,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
+#include <QMenu>
+#include <QAction>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -33,11 +35,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 
 namespace bravel::themes::gui {
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -64,6 +64,18 @@ QComboBox *AddCombo(QWidget *page, const char *name, const QStringList &items, b
   return combo;
 }
 
+// A picture gallery's combo box: the chosen name as read-only text.
+TGalleryImageComboBox *AddImageCombo(QWidget *page, const char *name, TRibbonGalleryController &gallery,
+                                     std::vector<QImage> &images) {
+  auto *combo = new TGalleryImageComboBox(page, &gallery);
+  combo->setObjectName(name);
+  combo->SetImages(&images);
+  combo->SetTextVisible(true);
+  combo->Edit()->setReadOnly(true);
+  combo->setFixedHeight(22);
+  return combo;
+}
+
 // One row of a page: caption, track bar, edit and unit.
 struct TBarRow {
   QLabel *Caption, *Unit;
@@ -82,31 +94,6 @@ TBarRow AddBarRow(QWidget *page, QGridLayout &grid, int row, const char *caption
   grid.addWidget(result.Edit, row, 2);
   grid.addWidget(result.Unit, row, 3);
   return result;
-}
-
-// The "*.png" names of a folder without their extensions, sorted ignoring
-// case.
-std::vector<std::string> PictureNames(const std::string &folder) {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-    if (it->is_regular_file(error) && rtl::SameText(it->path().extension().string(), ".png"))
-      names.push_back(it->path().stem().string());
-  std::sort(names.begin(), names.end(),
-            [](const std::string &a, const std::string &b) { return rtl::LowerCase(a) < rtl::LowerCase(b); });
-  return names;
-}
-
-// Selects the entry whose data is the name, adding one for a name the
-// folder lacks, without a change notice.
-void SelectImage(QComboBox *combo, const std::string &name) {
-  const QSignalBlocker blocker(combo);
-  int index = combo->findData(Q(name));
-  if (index < 0) {
-    combo->addItem(Q(BackgroundImageDisplayName(name)), Q(name));
-    index = combo->count() - 1;
-  }
-  combo->setCurrentIndex(index);
 }
 
 const std::string &GradientTransformName() {
@@ -267,11 +254,33 @@ TBackgroundForm::TBackgroundForm(QWidget *owner, project::TBackground *backgroun
                                      "edtGradientContrast", "Label5", "%");
   FPages->addTab(fill, "Fill Color");
 
+  // The texture and glare thumbnails on the fill colour: each preview,
+  // put-back and click is written at once.
+  FTextureGallery = std::make_unique<TBackgroundImageGallery>(false);
+  FGlareGallery = std::make_unique<TBackgroundImageGallery>(true);
+  for (TBackgroundImageGallery *gallery : {FTextureGallery.get(), FGlareGallery.get()}) {
+    const bool glare = gallery->Glare();
+    gallery->BackgroundColor = [this] { return FBackground ? FBackground->Color() : int64_t(themes::NoColor); };
+    gallery->CurrentName = [this, glare] { return glare ? FGlareName : FTextureName; };
+    gallery->ShowName = [this, glare](const std::string &name, bool) {
+      if (glare)
+        SetGlare(name);
+      else
+        SetTexture(name);
+      Changed();
+    };
+    gallery->PictureShown = [this, glare](const std::string &key, const QImage &picture) {
+      QMenu *menu = (glare ? FGlareCombo : FTextureCombo)->GalleryMenu();
+      if (QAction *entry = menu ? menu->findChild<QAction *>(Q(key)) : nullptr)
+        entry->setIcon(QIcon(QPixmap::fromImage(picture)));
+    };
+  }
+
   auto *texture = new QWidget(FPages);
   texture->setObjectName("TextureTabSheet");
   auto *textureGrid = new QGridLayout(texture);
   textureGrid->addWidget(AddLabel(texture, "Label9", "Texture"), 0, 0);
-  FTextureCombo = AddCombo(texture, "TextureCombo", {}, false);
+  FTextureCombo = AddImageCombo(texture, "TextureCombo", *FTextureGallery, FTextureImages);
   textureGrid->addWidget(FTextureCombo, 0, 1, 1, 3);
   const TBarRow textureBar =
       AddBarRow(texture, *textureGrid, 1, "Label2", "Transparency", "TrackBar1", "Edit1", "Label4", "%");
@@ -281,7 +290,7 @@ TBackgroundForm::TBackgroundForm(QWidget *owner, project::TBackground *backgroun
   glare->setObjectName("GlareTabSheet");
   auto *glareGrid = new QGridLayout(glare);
   glareGrid->addWidget(AddLabel(glare, "Label10", "Glare"), 0, 0);
-  FGlareCombo = AddCombo(glare, "GlareCombo", {}, false);
+  FGlareCombo = AddImageCombo(glare, "GlareCombo", *FGlareGallery, FGlareImages);
   glareGrid->addWidget(FGlareCombo, 0, 1, 1, 3);
   const TBarRow glareBar =
       AddBarRow(glare, *glareGrid, 1, "Label7", "Transparency", "TrackBar2", "Edit2", "Label8", "%");
@@ -338,14 +347,6 @@ TBackgroundForm::TBackgroundForm(QWidget *owner, project::TBackground *backgroun
     path = chosen.toStdString();
     return true;
   };
-  connect(FTextureCombo, &QComboBox::currentIndexChanged, this, [this] {
-    SetTexture(FTextureCombo->currentData().toString().toStdString());
-    Changed();
-  });
-  connect(FGlareCombo, &QComboBox::currentIndexChanged, this, [this] {
-    SetGlare(FGlareCombo->currentData().toString().toStdString());
-    Changed();
-  });
   connect(FImageEdit, &QLineEdit::textChanged, this, changed);
   for (QComboBox *combo : {FRepeat, FPosX, FPosY})
     connect(combo, &QComboBox::currentTextChanged, this, changed);
@@ -358,19 +359,16 @@ TBackgroundForm::TBackgroundForm(QWidget *owner, project::TBackground *backgroun
   });
 }
 
-// The combo box and its drop-down go before the gallery they report to.
-TBackgroundForm::~TBackgroundForm() { delete FGradientCombo; }
+// The combo boxes and their drop-downs go before the galleries they
+// report to.
+TBackgroundForm::~TBackgroundForm() {
+  delete FGradientCombo;
+  delete FTextureCombo;
+  delete FGlareCombo;
+}
 
 TBackgroundGradientState TBackgroundForm::GradientState() const {
   return FBackground ? ReadGradientState(*FBackground, Effect ? Effect(false) : nullptr) : TBackgroundGradientState();
-}
-
-void TBackgroundForm::FillImageCombo(QComboBox *combo, const std::string &folder, const char *none) {
-  const QSignalBlocker blocker(combo);
-  combo->clear();
-  combo->addItem(none, QString());
-  for (const std::string &name : PictureNames(folder))
-    combo->addItem(Q(BackgroundImageDisplayName(name)), Q(name));
 }
 
 void TBackgroundForm::Load(const std::string &pageName) {
@@ -381,8 +379,8 @@ void TBackgroundForm::Load(const std::string &pageName) {
     FSavedEffect = std::make_unique<effects::TImageEffect>();
     FSavedEffect->Assign(*effect);
   }
-  FillImageCombo(FTextureCombo, TexturesFolder, "No Texture");
-  FillImageCombo(FGlareCombo, GlaresFolder, "No Glare");
+  FTextureGallery->Folder = TexturesFolder;
+  FGlareGallery->Folder = GlaresFolder;
   SetTexture({});
   SetGlare({});
   LoadControls();
@@ -499,12 +497,25 @@ void TBackgroundForm::Restore() {
 
 void TBackgroundForm::SetTexture(const std::string &name) {
   FTextureName = name;
-  SelectImage(FTextureCombo, name);
+  FTextureCombo->SetText(name.empty() ? "No Texture" : BackgroundImageDisplayName(name));
+  ShowImage(false, name);
 }
 
 void TBackgroundForm::SetGlare(const std::string &name) {
   FGlareName = name;
-  SelectImage(FGlareCombo, name);
+  FGlareCombo->SetText(name.empty() ? "No Glare" : BackgroundImageDisplayName(name));
+  ShowImage(true, name);
+}
+
+void TBackgroundForm::ShowImage(bool glare, const std::string &name) {
+  QImage picture;
+  if (!name.empty() && picture.load(Q((glare ? GlaresFolder : TexturesFolder) + name + ".png")))
+    picture = picture.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  std::vector<QImage> &images = glare ? FGlareImages : FTextureImages;
+  images = {picture};
+  TGalleryImageComboBox *combo = glare ? FGlareCombo : FTextureCombo;
+  combo->SetImages(&images);
+  combo->SetImageIndex(0);
 }
 
 bool EditBackground(QWidget *owner, const std::string &pageName, project::TBackground *background,

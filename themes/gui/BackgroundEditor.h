@@ -29,6 +29,7 @@ class TImageEffect;
 namespace bravel::themes::gui {
 
 class TBackgroundGradientGallery;
+class TBackgroundImageGallery;
 class TGalleryColorComboBox;
 class TGalleryImageComboBox;
 
@@ -72,8 +73,9 @@ private:
 std::string BackgroundImageDisplayName(const std::string &name);
 
 // The dialog on one background (none: it does nothing). The texture and
-// glare drop-downs list the "*.png" pictures of the system's texture and
-// glare folders. The gradient combo box drops down the gradient presets
+// glare combo boxes drop down the thumbnails of the "*.png" pictures of
+// the system's texture and glare folders (a hovered one shown, put back
+// after leaving, a click kept). The gradient combo box drops down the gradient presets
 // drawn on the fill colour (a hovered one shown, put back after leaving,
 // a click kept) over the application's image effect; its height and
 // contrast bars are on while there is a gradient. Without an effect (none
@@ -116,12 +118,17 @@ public:
   TTrackbarEx &GlareTransparencyBar() const { return *FGlareBar; }
   TGalleryImageComboBox &GradientCombo() const { return *FGradientCombo; }
   TBackgroundGradientGallery &GradientGallery() const { return *FGradientGallery; }
+  TGalleryImageComboBox &TextureCombo() const { return *FTextureCombo; }
+  TGalleryImageComboBox &GlareCombo() const { return *FGlareCombo; }
+  TBackgroundImageGallery &TextureGallery() const { return *FTextureGallery; }
+  TBackgroundImageGallery &GlareGallery() const { return *FGlareGallery; }
   TBackgroundGradientState GradientState() const;
 
 private:
   void LoadControls();
   void EnableRules();
-  void FillImageCombo(QComboBox *combo, const std::string &folder, const char *none);
+  // The chosen picture, small, in its combo box's picture area.
+  void ShowImage(bool glare, const std::string &name);
 
   project::TBackground *FBackground;
   std::unique_ptr<project::TBackground> FSaved;
@@ -134,8 +141,10 @@ private:
   // The effect when the dialog opened; none when it had none.
   std::unique_ptr<effects::TImageEffect> FSavedEffect;
   std::vector<QImage> FGradientImages;
-  QComboBox *FTextureCombo = nullptr,
-            *FGlareCombo = nullptr, *FRepeat = nullptr, *FPosX = nullptr, *FPosY = nullptr;
+  TGalleryImageComboBox *FTextureCombo = nullptr, *FGlareCombo = nullptr;
+  std::unique_ptr<TBackgroundImageGallery> FTextureGallery, FGlareGallery;
+  std::vector<QImage> FTextureImages, FGlareImages;
+  QComboBox *FRepeat = nullptr, *FPosX = nullptr, *FPosY = nullptr;
   QLineEdit *FImageEdit = nullptr;
   QLabel *FRepeatLabel = nullptr, *FPosXLabel = nullptr, *FPosYLabel = nullptr;
   std::unique_ptr<TTrackbarEx> FHeightBar, FContrastBar, FTextureBar, FGlareBar;

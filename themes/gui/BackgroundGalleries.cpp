@@ -2,15 +2,19 @@
 #include "themes/gui/BackgroundGalleries.h"
 
 #include "foundation/Dispatcher.h"
+#include "foundation/Folders.h"
 #include "foundation/MainThread.h"
 #include "themes/ColorModels.h"
 #include "themes/Themes.h"
 #include "themes/effects/ImageEffect.h"
+#include "platform/rtl/SysUtils.h"
+#include "runtime/catalog/BackgroundPlacement.h"
 
 #include <QPainter>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cmath>
 #include <thread>
 #include <tuple>
@@ -373,6 +377,163 @@ const QImage *TBackgroundThumbnails::Picture(const std::string &name) const {
 TBackgroundThumbnails &GalleryThumbnails(bool glare) {
   static TBackgroundThumbnails textures, glares;
   return glare ? glares : textures;
+}
+
+// ---------------------------------------------------------------------------
+// The texture and glare galleries
+
+std::string ThumbnailGroupName(const std::string &name) { return name.substr(0, name.find('_')); }
+
+bool ThumbnailBefore(const std::string &a, const std::string &b) {
+  const std::string la = rtl::LowerCase(a), lb = rtl::LowerCase(b);
+  const auto has = [](const std::string &text, const char *part) { return text.find(part) != std::string::npos; };
+  if (has(la, "top") && has(lb, "bottom"))
+    return true;
+  if (has(la, "bottom") && has(lb, "top"))
+    return false;
+  return la < lb;
+}
+
+namespace {
+
+// The display name of a picture: "Wood_Dark" as "Wood (Dark)".
+std::string DisplayName(const std::string &name) {
+  const size_t underscore = name.find('_');
+  if (underscore == std::string::npos)
+    return name;
+  const std::string rest = name.substr(underscore + 1);
+  return name.substr(0, underscore) + (rest.empty() ? std::string() : " (" + rest + ")");
+}
+
+uint32_t ThumbnailColor(int64_t color) {
+  return color == themes::NoColor ? uint32_t(themes::NoColor) : themes::ColorToRGB(int32_t(color));
+}
+
+} // namespace
+
+TBackgroundImageGallery::TBackgroundImageGallery(bool glare, TGalleryClock &clock)
+    : TRibbonGalleryController(glare ? "Glare" : "Texture", clock),
+      Folder(glare ? foundation::GlaresFolder() : foundation::TexturesFolder()), Thumbnails(&GalleryThumbnails(glare)),
+      FGlare(glare) {}
+
+TBackgroundImageGallery::~TBackgroundImageGallery() { StopThumbnails(); }
+
+const std::string &TBackgroundImageGallery::NoneKey() const {
+  static const std::string texture = "NoTexture", glare = "NoGlare";
+  return FGlare ? glare : texture;
+}
+
+std::string TBackgroundImageGallery::NameOf(const std::string &key) const {
+  const TGalleryItem *item = FindItem(key);
+  return item && item->Value >= 0 && size_t(item->Value) < FNames.size() ? FNames[size_t(item->Value)] : std::string();
+}
+
+void TBackgroundImageGallery::StopThumbnails() {
+  // Pictures still pending stay so and are rendered at the next opening.
+  if (FOpenedOn)
+    FOpenedOn->Close();
+  FOpenedOn = nullptr;
+}
+
+void TBackgroundImageGallery::Popup() {
+  FPreviewing = false;
+  FRemembered = CurrentName ? CurrentName() : std::string();
+  UpdateItems();
+}
+
+void TBackgroundImageGallery::CloseUp() { StopThumbnails(); }
+
+void TBackgroundImageGallery::UpdateItems() {
+  StopThumbnails();
+  namespace fs = std::filesystem;
+  std::vector<std::string> pictures;
+  std::error_code error;
+  for (fs::directory_iterator it(Folder, error), end; !error && it != end; it.increment(error))
+    if (it->is_regular_file(error) && rtl::SameText(it->path().extension().string(), ".png"))
+      pictures.push_back(it->path().stem().string());
+  // Stable: the order can run in a circle ("z_top" before "a_bottom",
+  // that before "b", "b" before "z_top"); merging never reads out of range.
+  std::stable_sort(pictures.begin(), pictures.end(), ThumbnailBefore);
+  const int64_t color = BackgroundColor ? BackgroundColor() : int64_t(themes::NoColor);
+  const uint32_t rgb = ThumbnailColor(color);
+  const std::string current = CurrentName ? CurrentName() : std::string();
+  if (FPlaceholder.isNull() && !FPlaceholder.load(QString::fromStdString(foundation::ButtonsFolder() + "Ribbon_Loading.png"))) {
+    FPlaceholder = QImage(44, 40, QImage::Format_ARGB32);
+    FPlaceholder.fill(QColor(0xF0, 0xF0, 0xF0));
+  }
+  FNonePicture = RenderBackgroundThumbnail({}, {}, rgb);
+  FGroups.clear();
+  FNames.assign(1, std::string());
+  const std::string kind = FGlare ? "Glare" : "Texture";
+  TGalleryGroup none;
+  none.Caption = "No " + kind;
+  // The item says it already.
+  none.HeaderVisible = false;
+  none.Items.push_back({});
+  none.Items.back().Key = NoneKey();
+  none.Items.back().Caption = none.Caption;
+  none.Items.back().Selected = current.empty();
+  FGroups.push_back(std::move(none));
+  std::vector<std::pair<std::string, std::string>> files;
+  std::map<std::string, std::string> repeats;
+  for (const std::string &name : pictures) {
+    const std::string group = ThumbnailGroupName(name);
+    if (FGroups.size() == 1 || !rtl::SameText(FGroups.back().Caption, group)) {
+      FGroups.push_back({});
+      FGroups.back().Caption = group;
+    }
+    TGalleryItem item;
+    item.Key = name;
+    item.Caption = DisplayName(name);
+    item.Selected = !current.empty() && rtl::SameText(current, name);
+    item.Value = int(FNames.size());
+    FNames.push_back(name);
+    FGroups.back().Items.push_back(std::move(item));
+    files.emplace_back(name, Folder + name + ".png");
+    repeats[name] = runtime::PlacementOfPictureName(name, FGlare).RepeatStyle;
+  }
+  FItemsStale = false;
+  if (!Thumbnails)
+    return;
+  FOpenedOn = Thumbnails;
+  Thumbnails->Open(files, repeats, rgb, [this](const std::string &name, const QImage &picture) {
+    if (PictureShown)
+      PictureShown(name, picture);
+  });
+}
+
+const QImage *TBackgroundImageGallery::ItemPicture(const std::string &key) const {
+  if (key == NoneKey())
+    return &FNonePicture;
+  if (!FindItem(key))
+    return nullptr;
+  const QImage *picture = Thumbnails ? Thumbnails->Picture(key) : nullptr;
+  return picture ? picture : &FPlaceholder;
+}
+
+void TBackgroundImageGallery::PreviewHotItem() {
+  if (!FindItem(HotItem()) || !ShowName)
+    return;
+  FPreviewing = true;
+  ShowName(NameOf(HotItem()), false);
+}
+
+void TBackgroundImageGallery::RestoreValues() {
+  if (!FPreviewing)
+    return;
+  FPreviewing = false;
+  if (ShowName)
+    ShowName(FRemembered, false);
+}
+
+void TBackgroundImageGallery::ItemClick(const std::string &key) {
+  if (SelectLock() > 0 || !FindItem(key))
+    return;
+  FPreviewing = false;
+  FRemembered = NameOf(key);
+  SelectItem(key);
+  if (ShowName)
+    ShowName(FRemembered, true);
 }
 
 } // namespace bravel::themes::gui

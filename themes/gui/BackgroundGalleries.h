@@ -146,6 +146,63 @@ private:
   std::vector<std::string> FLog;
 };
 
+// How the picture galleries group and order their names: the part before
+// the first "_" names the group ("Wood_Dark" in "Wood"); a name holding
+// "top" comes before one holding "bottom", else the order ignores case.
+std::string ThumbnailGroupName(const std::string &name);
+bool ThumbnailBefore(const std::string &a, const std::string &b);
+
+// "Texture" or "Glare": "No Texture" ("No Glare") and the "*.png" pictures
+// of Folder, grouped by the part of their names before "_", each shown as
+// its thumbnail on the background colour (rendered on the thumbnails'
+// thread while the drop-down is open; a placeholder until then; closing
+// the drop-down stops the rendering, the next opening renders only what
+// is missing). The item the mouse rests on is shown (200 ms after the
+// first hover); 200 ms after the mouse left, the name from when the
+// drop-down opened comes back; a click keeps the name. An item's key is
+// its picture's name ("NoTexture", "NoGlare" for none). Main thread only.
+class TBackgroundImageGallery : public TRibbonGalleryController {
+public:
+  explicit TBackgroundImageGallery(bool glare, TGalleryClock &clock = QtGalleryClock());
+  ~TBackgroundImageGallery() override;
+
+  bool Glare() const { return FGlare; }
+  // The key of the "none" item.
+  const std::string &NoneKey() const;
+  // The picture name an item stands for ("" for none).
+  std::string NameOf(const std::string &key) const;
+
+  // Where the pictures are listed from (ending in "/").
+  std::string Folder;
+  // The background colour the thumbnails lie on (a colour number, NoColor
+  // for none).
+  std::function<int64_t()> BackgroundColor;
+  // The name chosen now; shows a name (keep: it was clicked).
+  std::function<std::string()> CurrentName;
+  std::function<void(const std::string &name, bool keep)> ShowName;
+  // A thumbnail arrived for the item of that key.
+  std::function<void(const std::string &key, const QImage &picture)> PictureShown;
+  // The renderer (the process's texture or glare thumbnails unless set).
+  TBackgroundThumbnails *Thumbnails;
+
+  void Popup() override;
+  void CloseUp() override;
+  void UpdateItems() override;
+  void PreviewHotItem() override;
+  void RestoreValues() override;
+  void ItemClick(const std::string &key) override;
+  const QImage *ItemPicture(const std::string &key) const override;
+
+private:
+  void StopThumbnails();
+  bool FGlare;
+  std::vector<std::string> FNames;
+  std::string FRemembered;
+  bool FPreviewing = false;
+  QImage FPlaceholder, FNonePicture;
+  TBackgroundThumbnails *FOpenedOn = nullptr;
+};
+
 // The design tab's texture and glare galleries' thumbnails (made on first
 // use, kept for the process).
 TBackgroundThumbnails &GalleryThumbnails(bool glare);

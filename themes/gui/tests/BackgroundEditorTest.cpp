@@ -69,8 +69,25 @@ protected:
     emit field->editingFinished();
   }
 
+  // The combo's gallery dropped down; its thumbnails are never handed
+  // over (they would land after the test).
+  QMenu &DropDown(TGalleryImageComboBox &combo) {
+    if (auto *gallery = dynamic_cast<TBackgroundImageGallery *>(combo.GalleryController()))
+      gallery->Thumbnails = &Thumbnails;
+    combo.DropDown();
+    EXPECT_NE(combo.GalleryMenu(), nullptr);
+    return *combo.GalleryMenu();
+  }
+  // An entry of the combo's gallery clicked.
+  void Click(TGalleryImageComboBox &combo, const char *key) {
+    QAction *entry = DropDown(combo).findChild<QAction *>(key);
+    ASSERT_NE(entry, nullptr) << key;
+    entry->trigger();
+  }
+
   std::string Folder;
   int Refreshes = 0;
+  TBackgroundThumbnails Thumbnails{[](std::function<void()>) {}};
 };
 
 TEST(BackgroundImageDisplayName, ShowsThePartAfterTheUnderscoreInBrackets) {
@@ -170,6 +187,54 @@ TEST_F(BackgroundEditorTest, TheGradientComboPreviewsKeepsAndCancelTakesTheGradi
   EXPECT_EQ(background.ImageEffectHeight(), 300);
 }
 
+// Resting on a texture or glare shows it at once (its transparency bar
+// with it), leaving puts back the name from the opening, a click keeps
+// it, and Cancel brings back what the dialog opened with.
+TEST_F(BackgroundEditorTest, TextureAndGlareCombosPreviewKeepAndCancelPutsBack) {
+  project::TBackground background;
+  background.SetTextureImage("Bar_T");
+  auto form = Open(&background, "Texture");
+  TBackgroundImageGallery &textures = form->TextureGallery();
+  DropDown(form->TextureCombo());
+  ASSERT_NE(textures.FindItem("Bar_T"), nullptr);
+  EXPECT_TRUE(textures.FindItem("Bar_T")->Selected);
+  struct TStep {
+    const char *Hovered; // null: the mouse left
+    const char *Stored, *Shown;
+    bool BarOn;
+  };
+  for (const TStep &step : {TStep{"Wood_Dark", "Wood_Dark", "Wood (Dark)", true},
+                            TStep{"NoTexture", "", "No Texture", false}, TStep{nullptr, "Bar_T", "Bar (T)", true}}) {
+    SCOPED_TRACE(step.Hovered ? step.Hovered : "left");
+    if (step.Hovered) {
+      textures.HandleItemMouseOver(step.Hovered);
+      textures.HoverTimer().Fire();
+    } else {
+      textures.HandleMouseLeave();
+      textures.LeaveTimer().Fire();
+    }
+    EXPECT_EQ(background.TextureImage(), step.Stored);
+    EXPECT_EQ(form->TextureCombo().Text(), step.Shown);
+    EXPECT_EQ(form->TextureTransparencyBar().Enabled(), step.BarOn);
+  }
+  // Clicked: the drop-down closes (the mouse leaves) and the name stays.
+  QAction *entry = form->TextureCombo().GalleryMenu()->findChild<QAction *>("NoTexture");
+  ASSERT_NE(entry, nullptr);
+  entry->hover();
+  textures.HoverTimer().Fire();
+  entry->trigger();
+  textures.LeaveTimer().Fire();
+  EXPECT_FALSE(form->TextureCombo().DroppedDown());
+  EXPECT_EQ(background.TextureImage(), "");
+  EXPECT_FALSE(form->TextureTransparencyBar().Enabled());
+  Click(form->GlareCombo(), "Shine");
+  EXPECT_EQ(background.GlareImage(), "Shine");
+  EXPECT_TRUE(form->GlareTransparencyBar().Enabled());
+  form->Restore();
+  EXPECT_EQ(background.TextureImage(), "Bar_T");
+  EXPECT_EQ(background.GlareImage(), "");
+}
+
 TEST(TTrackbarEx, TypedNumbersMoveTheBarWithinItsRangeAndTheValueIsWhatItShows) {
   QWidget owner;
   auto *unit = new QLabel(&owner), *caption = new QLabel(&owner);
@@ -219,21 +284,22 @@ TEST_F(BackgroundEditorTest, TexturesAndGlaresComeFromTheirFoldersAndCancelPutsA
   background.SetXPosition("Center");
   background.SetYPosition("Bottom");
   auto form = Open(&background, "Texture");
-  QComboBox *textures = Child<QComboBox>(*form, "TextureCombo");
   QStringList shown;
-  for (int i = 0; i < textures->count(); ++i)
-    shown << textures->itemText(i);
+  for (QAction *entry : DropDown(form->TextureCombo()).actions())
+    if (!entry->objectName().isEmpty())
+      shown << entry->text();
   EXPECT_EQ(shown, (QStringList{"No Texture", "Bar (T)", "Wood (Dark)"}));
-  EXPECT_EQ(textures->currentText(), "No Texture");
-  EXPECT_EQ(Child<QComboBox>(*form, "GlareCombo")->currentText(), "Shine");
+  EXPECT_EQ(form->TextureCombo().Text(), "No Texture");
+  EXPECT_EQ(form->GlareCombo().Text(), "Shine");
   EXPECT_EQ(form->GlareTransparencyBar().TrackBar->value(), 70);
   EXPECT_FALSE(form->TextureTransparencyBar().Enabled());
   EXPECT_TRUE(form->GlareTransparencyBar().Enabled());
 
   // Each change reaches the background (and the designer) at once.
   const int before = Refreshes;
-  textures->setCurrentIndex(2);
+  Click(form->TextureCombo(), "Wood_Dark");
   EXPECT_EQ(background.TextureImage(), "Wood_Dark");
+  EXPECT_EQ(form->TextureCombo().Text(), "Wood (Dark)");
   EXPECT_TRUE(form->TextureTransparencyBar().Enabled());
   Type(*form, "Edit1", "20");
   EXPECT_EQ(background.TextureTransparency(), 20);
@@ -241,8 +307,9 @@ TEST_F(BackgroundEditorTest, TexturesAndGlaresComeFromTheirFoldersAndCancelPutsA
   EXPECT_EQ(background.Color(), 0x0000FF);
   form->HeightBar().TrackBar->setValue(800);
   EXPECT_EQ(background.ImageEffectHeight(), 800);
-  Child<QComboBox>(*form, "GlareCombo")->setCurrentIndex(0);
+  Click(form->GlareCombo(), "NoGlare");
   EXPECT_EQ(background.GlareImage(), "");
+  EXPECT_EQ(form->GlareCombo().Text(), "No Glare");
   EXPECT_FALSE(form->GlareTransparencyBar().Enabled());
   EXPECT_GT(Refreshes, before);
 
@@ -347,3 +414,4 @@ TEST_F(BackgroundEditorTest, OkKeepsTheChangesCancelDropsThemNoBackgroundOpensNo
 
 } // namespace
 } // namespace bravel::themes::gui
+

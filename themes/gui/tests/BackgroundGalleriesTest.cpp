@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -178,6 +179,107 @@ TEST_F(ThumbnailTest, GoingAwayWhileRenderingEndsTheThread) {
   }
   // Nothing but the test holds the gate: the thread is gone.
   EXPECT_EQ(gate.use_count(), 1);
+}
+
+TEST(ThumbnailNames, GroupedByTheirFirstPartTopBeforeBottomElseIgnoringCase) {
+  const std::pair<const char *, const char *> groups[] = {{"Wood_Dark", "Wood"}, {"Wood", "Wood"}, {"_T", ""}};
+  for (const auto &[name, group] : groups)
+    EXPECT_EQ(ThumbnailGroupName(name), group) << name;
+  struct TCase {
+    const char *A, *B;
+    bool Before;
+  };
+  for (const TCase &c : {TCase{"Wood_Bottom", "Wood_Top", false}, TCase{"Wood_TOP", "Wood_bottom", true},
+                         TCase{"Zebra_Top", "Apple_Bottom", true}, TCase{"apple", "Banana", true},
+                         TCase{"Banana", "apple", false}, TCase{"Same", "same", false}}) {
+    SCOPED_TRACE(std::string(c.A) + " " + c.B);
+    EXPECT_EQ(ThumbnailBefore(c.A, c.B), c.Before);
+  }
+}
+
+// A texture gallery over a folder: "No Texture" first, then the pictures
+// in groups; thumbnails arrive from the renderer while it is open, a
+// closing stops them and the next opening renders only the pending ones;
+// resting on an item shows it, leaving puts back the name from the
+// opening, a click keeps its name.
+TEST_F(ThumbnailTest, ATextureGalleryGroupsItsPicturesAndPreviewsKeepsAndPutsBack) {
+  for (const char *name : {"Wood_Bottom", "Wood_Top", "Stone", "Bar_T"})
+    Picture(name, 4, 4);
+  std::ofstream((Folder / "notes.txt").string()) << "text";
+  TQueue queue;
+  TBackgroundThumbnails thumbnails([&queue](std::function<void()> work) { queue.Put(std::move(work)); });
+  auto gate = std::make_shared<TGate>();
+  gate->HoldAt = "Wood_Top";
+  thumbnails.BeforeRender = [gate](const std::string &name) { gate->Before(name); };
+  thumbnails.OnStop = [gate] { gate->Release(); };
+  TBackgroundImageGallery gallery(false);
+  gallery.Folder = Folder.string() + "/";
+  gallery.Thumbnails = &thumbnails;
+  gallery.BackgroundColor = [] { return int64_t(0x0000FF); };
+  std::string current = "Stone";
+  std::vector<std::pair<std::string, bool>> shown;
+  gallery.CurrentName = [&current] { return current; };
+  gallery.ShowName = [&](const std::string &name, bool keep) {
+    current = name;
+    shown.emplace_back(name, keep);
+  };
+  std::vector<std::string> arrived;
+  gallery.PictureShown = [&arrived](const std::string &key, const QImage &) { arrived.push_back(key); };
+
+  gallery.HandlePopup();
+  std::vector<std::string> layout;
+  for (const TGalleryGroup &group : gallery.Groups()) {
+    layout.push_back("[" + group.Caption + (group.HeaderVisible ? "]" : "-]"));
+    for (const TGalleryItem &item : group.Items)
+      layout.push_back(item.Key + "=" + item.Caption + (item.Selected ? "*" : ""));
+  }
+  EXPECT_EQ(layout, (std::vector<std::string>{"[No Texture-]", "NoTexture=No Texture", "[Bar]", "Bar_T=Bar (T)",
+                                              "[Stone]", "Stone=Stone*", "[Wood]", "Wood_Top=Wood (Top)",
+                                              "Wood_Bottom=Wood (Bottom)"}));
+  EXPECT_EQ(gallery.NameOf("NoTexture"), "");
+  // Before its thumbnail arrives an item shows the placeholder.
+  ASSERT_NE(gallery.ItemPicture("Bar_T"), nullptr);
+  EXPECT_EQ(gallery.ItemPicture("Bar_T")->pixelColor(20, 20), QColor(0xF0, 0xF0, 0xF0));
+  queue.RunOne();
+  queue.RunOne();
+  EXPECT_EQ(arrived, (std::vector<std::string>{"Bar_T", "Stone"}));
+  EXPECT_EQ(gallery.ItemPicture("Bar_T")->pixelColor(20, 20), QColor(255, 0, 0));
+  // Closed while the renderer waits before "Wood_Top": both Wood pictures
+  // stay pending and are the only ones the next opening renders.
+  gate->WaitHeld();
+  gallery.HandleCloseUp();
+  EXPECT_FALSE(thumbnails.Running());
+  gallery.HandlePopup();
+  queue.RunOne();
+  queue.RunOne();
+  EXPECT_EQ(thumbnails.Log(), (std::vector<std::string>{"Bar_T", "Stone", "Wood_Top", "Wood_Bottom"}));
+
+  gallery.HandleItemMouseOver("Wood_Top");
+  gallery.HoverTimer().Fire();
+  gallery.HandleItemMouseOver("NoTexture");
+  gallery.HoverTimer().Fire();
+  gallery.HandleMouseLeave();
+  gallery.LeaveTimer().Fire();
+  EXPECT_EQ(shown, (std::vector<std::pair<std::string, bool>>{{"Wood_Top", false}, {"", false}, {"Stone", false}}));
+  shown.clear();
+  gallery.HandleItemMouseOver("Bar_T");
+  gallery.HoverTimer().Fire();
+  gallery.HandleMouseLeave();
+  gallery.HandleGroupItemClick("Bar_T");
+  gallery.LeaveTimer().Fire();
+  EXPECT_EQ(shown, (std::vector<std::pair<std::string, bool>>{{"Bar_T", false}, {"Bar_T", true}}));
+  EXPECT_TRUE(gallery.FindItem("Bar_T")->Selected);
+  EXPECT_FALSE(gallery.FindItem("Stone")->Selected);
+  // Clicks while selecting and keys a rebuild does not hold change nothing.
+  shown.clear();
+  gallery.BeginSelect();
+  gallery.HandleGroupItemClick("Stone");
+  gallery.EndSelect();
+  gallery.HandleGroupItemClick("Gone");
+  gallery.HandleItemMouseOver("Gone");
+  gallery.HoverTimer().Fire();
+  EXPECT_TRUE(shown.empty());
+  gallery.HandleCloseUp();
 }
 
 } // namespace
