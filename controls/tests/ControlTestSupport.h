@@ -7,6 +7,7 @@
 #include "controls/Registration.h"
 #include "controls/Splitter.h"
 #include "controls/WebControl.h"
+#include "foundation/ComponentStreaming.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/ComponentReader.h"
 #include "platform/rtl/Exception.h"
@@ -86,6 +87,14 @@ inline std::string Save(component::TComponent &root) {
   rtl::TMemoryStream stream;
   component::WriteComponent(stream, root);
   return std::string(stream.Bytes());
+}
+
+// The root's design as the XML a stored design holds.
+inline std::string SaveAsXml(component::TComponent &root) {
+  rtl::TStringStream input(Save(root));
+  rtl::TMemoryStream xml;
+  foundation::ComponentStreamToXMLStream(input, xml, "UTF-8");
+  return std::string(xml.Bytes());
 }
 
 inline std::unique_ptr<TBRWinContainer> Load(const std::string &bytes) {

@@ -419,12 +419,7 @@ std::string BadgeDesign() {
   auto *button = new Button(&designer);
   button->SetName("Button1");
   button->SetParentControl(panel);
-  rtl::TMemoryStream binary;
-  component::WriteComponent(binary, designer);
-  rtl::TStringStream input(std::string(binary.Bytes()));
-  rtl::TMemoryStream xml;
-  foundation::ComponentStreamToXMLStream(input, xml, "UTF-8");
-  return std::string(xml.Bytes());
+  return test::SaveAsXml(designer);
 }
 
 // A widget's design-time code whose class refers to an inner control (in

@@ -27,12 +27,7 @@ std::string WidgetDesignXml(int revision) {
   button->SetName("Button1");
   button->SetParentControl(&designer);
   button->SetEventHandler("OnClick", "Button1Click");
-  rtl::TMemoryStream binary;
-  component::WriteComponent(binary, designer);
-  rtl::TStringStream input(std::string(binary.Bytes()));
-  rtl::TMemoryStream xml;
-  foundation::ComponentStreamToXMLStream(input, xml, "UTF-8");
-  return std::string(xml.Bytes());
+  return test::SaveAsXml(designer);
 }
 
 // The design with its button's class renamed to one nobody registered.
