@@ -27,6 +27,9 @@ namespace {
 constexpr int DayZeroOffset = 15018;
 constexpr double TimeUnitsPerDay = 86400.0 * ISC_TIME_SECONDS_PRECISION;
 
+// The character set of bytes that are not text.
+constexpr int OctetsCharacterSet = 1;
+
 // What the server said of a column or parameter.
 TColumnDescription Describe(Firebird::IMessageMetadata *metadata, TStatus &status, unsigned index) {
   TColumnDescription description;
@@ -442,8 +445,11 @@ std::string_view TStatement::TextOf(int index, std::string &scratch) const {
   const char *data = reinterpret_cast<const char *>(FData->Data(index));
   switch (field.Type) {
   case SQL_TEXT: {
-    // Fixed-size text comes padded with blanks.
+    // Fixed-size text comes padded with blanks; octets (a GUID's sixteen
+    // bytes) are data to the last byte, a blank among them too.
     std::string_view text(data, size_t(field.Length));
+    if (field.Description.CharacterSet == OctetsCharacterSet)
+      return text;
     size_t end = text.find_last_not_of(' ');
     return text.substr(0, end == std::string_view::npos ? 0 : end + 1);
   }

@@ -87,6 +87,22 @@ TEST_F(FirebirdConnectionTest, ValuesGoInAndComeBackByType) {
   EXPECT_FALSE(select.Fetch());
 }
 
+// A fixed-size text column loses its padding blanks; one of octets (a GUID
+// column) keeps every byte, blanks and zeros at its end included.
+TEST_F(FirebirdConnectionTest, FixedOctetsComeBackWholeWhereFixedTextIsTrimmed) {
+  TConnection connection({Folder + "/a.fdb", "SYSDBA", "", "UTF8"});
+  connection.Open();
+  TTransaction transaction(connection);
+  TStatement select(transaction, "SELECT CAST(x'41A0200020' AS CHAR(5) CHARACTER SET OCTETS), "
+                                 "CAST(x'4120' AS CHAR(4) CHARACTER SET OCTETS), CAST('ab' AS CHAR(4)) "
+                                 "FROM RDB$DATABASE");
+  select.Execute();
+  ASSERT_TRUE(select.Fetch());
+  EXPECT_EQ(select.AsString(0), std::string("\x41\xA0\x20\x00\x20", 5));
+  EXPECT_EQ(select.AsString(1), std::string("\x41\x20\x00\x00", 4));
+  EXPECT_EQ(select.AsString(2), "ab");
+}
+
 // Scaled whole numbers read as decimal text with every place of their scale,
 // and text read without a copy gives the same as a copy.
 TEST_F(FirebirdConnectionTest, ScaledNumbersReadAsTheirDecimalText) {
