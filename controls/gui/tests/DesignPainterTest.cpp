@@ -106,8 +106,10 @@ TEST(DesignPainter, TooltipBackgroundFollowsTheColourScheme) {
   TPainted p;
   auto *tip = new TBRTooltip(&p.Root);
   tip->SetParentControl(&p.Root);
-  tip->SetBounds(10, 10, 60, 20);
+  // The caption first: with a text measure registered (the widget tests
+  // register one) it sizes the tooltip to the machine's font.
   tip->SetCaption("MMMM");
+  tip->SetBounds(10, 10, 60, 20);
   TPaintOptions options;
   options.ShowBoundingRect = false;
   EXPECT_EQ(RenderDesign(p.Root, options).Pixel(12, 12), RGBColor(255, 255, 225));
