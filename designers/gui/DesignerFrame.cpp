@@ -36,6 +36,7 @@
 #include "designers/WebMethod.h"
 #include "designers/WebPage.h"
 #include "designers/gui/DesignedFormDocument.h"
+#include "foundation/Hooks.h"
 #include "designers/gui/ReportPageDialog.h"
 #include "designers/gui/ThumbnailPainter.h"
 #include "designers/gui/WebMethodView.h"
@@ -299,6 +300,36 @@ namespace {
 std::vector<TDesignedFormDesignerFrame *> &OpenDesignerFrames() {
   static std::vector<TDesignedFormDesignerFrame *> frames;
   return frames;
+}
+
+// The open designer whose design holds the component: the top of its
+// design parents (a control) or of its owners is the design's root.
+TDesignedFormDesignerFrame *FrameOfComponent(const component::TComponent *component) {
+  const component::TComponent *top = component;
+  while (top) {
+    const auto *control = dynamic_cast<const controls::TBRControl *>(top);
+    const component::TComponent *up = control && control->DesignParent() ? control->DesignParent() : top->Owner();
+    if (!up)
+      break;
+    top = up;
+  }
+  for (TDesignedFormDesignerFrame *frame : OpenDesignerFrames())
+    if (top && &frame->Surface().Root() == top)
+      return frame;
+  return nullptr;
+}
+
+// What the controls ask of the design they are in: a report's controls
+// grow where a page's scroll, and typed texts must fit the item's
+// character set.
+bool IsControlOfAReport(const component::TComponent *control) {
+  const TDesignedFormDesignerFrame *frame = FrameOfComponent(control);
+  return frame && frame->Item().Kind == project::ikReport;
+}
+
+std::string CharsetOfTheDesign(const component::TComponent *component) {
+  TDesignedFormDesignerFrame *frame = FrameOfComponent(component);
+  return frame ? frame->Item().GetCharset() : "utf-8";
 }
 
 } // namespace
@@ -1191,8 +1222,18 @@ void TDesignerItemViews::DrawThumbnail(TBRDesignedForm &item, windowing::TCanvas
 
 foundation::TStartupStep DesignersStep() {
   static TDesignerItemViews views;
-  return {"Designers", [] { foundation::RegisterService<TDesignedItemViews>(&views); },
-          [] { foundation::UnregisterService<TDesignedItemViews>(&views); }, {}};
+  return {"Designers",
+          [] {
+            foundation::RegisterService<TDesignedItemViews>(&views);
+            foundation::hooks::IsReportControl = IsControlOfAReport;
+            foundation::hooks::GetComponentCharset = CharsetOfTheDesign;
+          },
+          [] {
+            foundation::hooks::GetComponentCharset = nullptr;
+            foundation::hooks::IsReportControl = nullptr;
+            foundation::UnregisterService<TDesignedItemViews>(&views);
+          },
+          {}};
 }
 
 } // namespace bravel::designers::gui

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "controls/Control.h"
 #include "controls/ControlImageEffect.h"
 #include "controls/SimpleControls.h"
+#include "controls/TextControls.h"
 #include "controls/Startup.h"
 #include "designers/DesignedForm.h"
 #include "designers/WebForm.h"
@@ -18,6 +20,7 @@
 #include "designers/gui/BackgroundPainter.h"
 #include "designers/gui/DesignerFrame.h"
 #include "designers/gui/ThumbnailPainter.h"
+#include "foundation/Hooks.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/Stream.h"
@@ -348,6 +351,32 @@ TEST_F(DesignerFrameTest, AFormsEventsAreItsDocumentsAndStoredOnItsRoot) {
   const std::string cleared = Stream(item);
   EXPECT_EQ(cleared.find("OnReady"), std::string::npos) << cleared;
   EXPECT_NE(cleared.find("OnBeforeExecute=\"ShopFormExecute\""), std::string::npos) << cleared;
+}
+
+// A control asks the open design it is in whether it is a report's (a
+// report's growing text stores Scroll as Yes) and which character set its
+// item's texts take; a control of no open design is neither.
+TEST_F(DesignerFrameTest, AControlAsksItsOpenDesignWhetherItIsAReportAndItsCharacterSet) {
+  Project->BrowserCharSet = "iso-8859-1";
+  for (const auto &[name, kind, grows] : {std::tuple{"Ledger", project::ikReport, controls::TCanGrow::Yes},
+                                          std::tuple{"Listing", project::ikForm, controls::TCanGrow::Scroll}}) {
+    SCOPED_TRACE(name);
+    auto &item = static_cast<TBRDesignedForm &>(
+        Project->AddItem(std::make_unique<TBRDesignedForm>(Project.get(), name, kind)));
+    TDesignedFormDesignerFrame &frame = Open(item);
+    AddLabel(frame, "Total");
+    auto *label = dynamic_cast<controls::TWebLabel *>(frame.DesignRoot()->FindComponent("Total"));
+    ASSERT_NE(label, nullptr);
+    label->SetCanGrow(controls::TCanGrow::Scroll);
+    EXPECT_EQ(label->CanGrow(), grows);
+    EXPECT_EQ(foundation::IsReportControl(label), kind == project::ikReport);
+    EXPECT_EQ(foundation::GetComponentCharset(label), "iso-8859-1");
+    item.Close(false);
+  }
+  auto loose = std::unique_ptr<controls::TBRControl>(static_cast<controls::TBRControl *>(
+      component::TClassRegistry::Instance().FindClass("TextLabel")->Create(nullptr)));
+  EXPECT_FALSE(foundation::IsReportControl(loose.get()));
+  EXPECT_EQ(foundation::GetComponentCharset(loose.get()), "utf-8");
 }
 
 // A form's or report's multi-column layout goes with its design's root,
