@@ -645,13 +645,16 @@ TFormRenderer FormRenderer() {
 }
 
 // A form's control description: its design (form text, binary or XML) as
-// the XML the run time's description reader takes. Empty when the form has
-// no design or it cannot be read.
+// the XML the run time's description reader takes, with the parts of the
+// widgets placed on it, each placed widget as the run time's widget class
+// (the library renders no project's own class). Empty when the form has no
+// design or it cannot be read.
 std::string FormDescription(TProgramme *programme, const std::string &name) {
   TUnit *unit = programme ? programme->FindUnit(name) : nullptr;
   if (!unit)
     return std::string();
-  const std::string design = codegen::TItemCodeGenerator(programme, unit).Data().Design;
+  const std::string design = codegen::DesignWithWidgetParts(
+      programme, codegen::TItemCodeGenerator(programme, unit).Data().Design, "Widget");
   if (design.empty())
     return std::string();
   try {

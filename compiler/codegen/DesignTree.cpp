@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <set>
 
 namespace bravel::compiler::codegen {
 
@@ -258,7 +259,33 @@ foundation::TXMLElement *FindWidgetDesignerElement(foundation::TXMLElement &elem
   return nullptr;
 }
 
-void CopyElement(const foundation::TXMLElement &source, foundation::TXMLElement &parent) {
+// The names a document's controls hold (lower case), its root's aside.
+void CollectNames(const foundation::TXMLElement &element, std::set<std::string> &names) {
+  for (int i = 0; i < element.ChildCount(); ++i)
+    if (const foundation::TXMLElement *child = element.GetChild(i);
+        child->Kind() == foundation::TXMLNodeKind::nkElement && child->Name() == ObjectElement) {
+      if (const std::string name = child->GetAttribute("brn:name"); !name.empty())
+        names.insert(rtl::LowerCase(name));
+      CollectNames(*child, names);
+    }
+}
+
+bool HoldsValue(const foundation::TXMLElement &element, std::string_view name) {
+  if (element.FindAttribute(name))
+    return true;
+  for (int i = 0; i < element.ChildCount(); ++i)
+    if (const foundation::TXMLElement *child = element.GetChild(i);
+        child->Kind() == foundation::TXMLNodeKind::nkElement && child->Name() == name)
+      return true;
+  return false;
+}
+
+// Copies a widget's part under the placed control. A part whose name the
+// document holds already takes the first free one of its name and a
+// number ("Title1", "Button11"), as the designer names the parts of a
+// second copy, and keeps its name in the design as its control
+// identifier, by which the widget's code finds it.
+void CopyElement(const foundation::TXMLElement &source, foundation::TXMLElement &parent, std::set<std::string> &names) {
   if (source.Kind() == foundation::TXMLNodeKind::nkCDataSection) {
     parent.AddCDataSection(source.GetText());
     return;
@@ -270,9 +297,20 @@ void CopyElement(const foundation::TXMLElement &source, foundation::TXMLElement 
     const foundation::TXMLAttribute *attribute = source.GetAttributeByIndex(i);
     copy->SetAttribute(attribute->Name(), attribute->Value());
   }
+  if (const std::string name = source.GetAttribute("brn:name"); source.Name() == ObjectElement && !name.empty()) {
+    std::string free = name;
+    for (int n = 1; names.contains(rtl::LowerCase(free)); ++n)
+      free = name + std::to_string(n);
+    names.insert(rtl::LowerCase(free));
+    if (free != name) {
+      copy->SetAttribute("brn:name", free);
+      if (!HoldsValue(source, "ControlID"))
+        copy->SetAttribute("ControlID", "'" + name + "'");
+    }
+  }
   copy->SetText(source.GetText());
   for (int i = 0; i < source.ChildCount(); ++i)
-    CopyElement(*source.GetChild(i), *copy);
+    CopyElement(*source.GetChild(i), *copy, names);
 }
 
 bool HoldsControls(const foundation::TXMLElement &element) {
@@ -284,7 +322,8 @@ bool HoldsControls(const foundation::TXMLElement &element) {
 }
 
 bool AddWidgetParts(foundation::TXMLElement &element,
-                    const std::function<std::string(std::string_view className)> &widgetDesign) {
+                    const std::function<std::string(std::string_view className)> &widgetDesign,
+                    std::string_view placedClass, std::set<std::string> &names) {
   bool added = false;
   for (int i = 0; i < element.ChildCount(); ++i) {
     foundation::TXMLElement &child = *element.GetChild(i);
@@ -292,17 +331,26 @@ bool AddWidgetParts(foundation::TXMLElement &element,
       continue;
     const std::string design = HoldsControls(child) ? std::string() : widgetDesign(child.GetAttribute("brn:class"));
     if (design.empty()) {
-      added = AddWidgetParts(child, widgetDesign) || added;
+      added = AddWidgetParts(child, widgetDesign, placedClass, names) || added;
       continue;
     }
     foundation::TXMLDocument widget(ObjectElement);
     widget.LoadFromXML(design);
-    if (foundation::TXMLElement *designer = FindWidgetDesignerElement(widget))
-      for (int part = 0; part < designer->ChildCount(); ++part)
-        if (designer->GetChild(part)->Name() == ObjectElement) {
-          CopyElement(*designer->GetChild(part), child);
-          added = true;
-        }
+    if (!placedClass.empty()) {
+      child.SetAttribute("brn:class", std::string(placedClass));
+      added = true;
+    }
+    // The widget's designer root stands for the placed control; an older
+    // design without one stands for it by its own root.
+    foundation::TXMLElement *designer = FindWidgetDesignerElement(widget);
+    if (!designer)
+      designer = &widget;
+    for (int part = 0; part < designer->ChildCount(); ++part)
+      if (const foundation::TXMLElement *source = designer->GetChild(part);
+          source->Kind() == foundation::TXMLNodeKind::nkElement && source->Name() == ObjectElement) {
+        CopyElement(*source, child, names);
+        added = true;
+      }
   }
   return added;
 }
@@ -310,12 +358,15 @@ bool AddWidgetParts(foundation::TXMLElement &element,
 } // namespace
 
 std::string TemplateWithWidgetParts(const std::string &templateXml,
-                                    const std::function<std::string(std::string_view className)> &widgetDesign) {
+                                    const std::function<std::string(std::string_view className)> &widgetDesign,
+                                    std::string_view placedClass) {
   if (templateXml.find(ObjectElement) == std::string::npos)
     return templateXml;
   foundation::TXMLDocument document(ObjectElement);
   document.LoadFromXML(templateXml);
-  if (!AddWidgetParts(document, widgetDesign))
+  std::set<std::string> names;
+  CollectNames(document, names);
+  if (!AddWidgetParts(document, widgetDesign, placedClass, names))
     return templateXml;
   std::string text = document.AsXML();
   // The template is an element, not a file: no declaration before it.

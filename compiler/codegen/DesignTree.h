@@ -95,11 +95,17 @@ std::unique_ptr<TDesignNode> ReadDesign(const std::string &bytes, std::string_vi
 // parts of the widgets placed on it: each control whose class widgetDesign
 // answers a design for (a widget's stored design as XML) and that holds no
 // control of its own takes the controls of that design's "TWidgetDesigner"
-// element, which the placed control stands for. The text comes back as it
-// was when no control is a widget's; a template or widget design that is
-// not XML raises the XML reader's error.
+// element (of its root in a design without one), which the placed control
+// stands for. A part whose name the document holds already (another copy's
+// part, a control of the document) takes the first free name of its name
+// and a number, in document order, as the designer names them, and keeps
+// its design name as its "ControlID" when it has none. The text comes back
+// as it was when no control is a widget's; a template or widget design that
+// is not XML raises the XML reader's error. With placedClass, each placed
+// widget control takes that class instead of its own.
 std::string TemplateWithWidgetParts(const std::string &templateXml,
-                                    const std::function<std::string(std::string_view className)> &widgetDesign);
+                                    const std::function<std::string(std::string_view className)> &widgetDesign,
+                                    std::string_view placedClass = {});
 
 // Every node below root, depth first, visiting children only below nodes
 // that have both a name and a class name.

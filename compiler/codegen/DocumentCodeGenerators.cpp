@@ -9,6 +9,8 @@
 #include "compiler/model/ContainerEntities.h"
 #include "compiler/model/ProgrammeProject.h"
 #include "compiler/model/UnitEntities.h"
+#include "foundation/ComponentStreaming.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -183,6 +185,84 @@ bool IsControlPart(const TDesignNode &node) {
   return controls && controls->IsCompositePart(node);
 }
 
+// The project's widgets, by their item names.
+std::vector<std::string> ProjectWidgets(const TProgrammeProject &project) {
+  std::vector<std::string> widgets;
+  for (const TProgrammeItem &item : project.GetItems())
+    if (item.Kind == uint8_t(TUnitItemKind::Widget))
+      widgets.push_back(item.Name);
+  return widgets;
+}
+
+// A design in any stored form as XML; empty when it cannot be read.
+std::string StoredDesignXml(const std::string &design) {
+  if (design.empty())
+    return {};
+  // XML already, with or without its declaration.
+  if (rtl::TrimLeft(design).starts_with("<"))
+    return design;
+  try {
+    rtl::TStringStream source(design);
+    std::unique_ptr<rtl::TMemoryStream> binary = foundation::ToComponentStream(source);
+    if (!binary)
+      return {};
+    rtl::TMemoryStream xml;
+    foundation::ComponentStreamToXMLStream(*binary, xml, "");
+    return std::string(xml.Bytes());
+  } catch (const std::exception &) {
+    return {};
+  }
+}
+
+bool IsOneOf(const std::vector<std::string> &names, std::string_view name) {
+  return std::any_of(names.begin(), names.end(), [&](const std::string &entry) { return rtl::SameText(entry, name); });
+}
+
+} // namespace
+
+std::string DesignWithWidgetParts(const TProgramme *programme, const std::string &design,
+                                  std::string_view placedClass) {
+  const TProgrammeProject *project = programme ? programme->GetProjectInfo() : nullptr;
+  if (!project)
+    return design;
+  const std::vector<std::string> widgets = ProjectWidgets(*project);
+  if (widgets.empty())
+    return design;
+  const std::string xml = StoredDesignXml(design);
+  if (xml.empty())
+    return design;
+  auto widgetDesign = [&](std::string_view className) {
+    std::string data;
+    std::vector<std::string> lines;
+    if (!IsOneOf(widgets, className) || !project->GetComponentData(className, programme->IsServerSide(), data, lines))
+      return std::string();
+    return StoredDesignXml(data);
+  };
+  try {
+    const std::string text = TemplateWithWidgetParts(xml, widgetDesign, placedClass);
+    return text == xml ? design : text;
+  } catch (const std::exception &) {
+    return design;
+  }
+}
+
+namespace {
+
+// The controls a widget placed on the document brings that the control
+// library makes: those below a control of a project widget's class, each
+// on the way of a class the library knows (the creation statements make
+// nothing below a control of a class it does not know).
+bool IsWidgetPart(const TDesignNode &node, const std::vector<std::string> &widgets) {
+  const TDesignControls *controls = DesignControls();
+  for (const TDesignNode *up = &node; up->Parent && up->Parent->Parent; up = up->Parent) {
+    if (!controls || controls->RunTimeClass(up->StreamClassName).empty())
+      return false;
+    if (IsOneOf(widgets, up->Parent->ClassName) || IsOneOf(widgets, up->Parent->StreamClassName))
+      return true;
+  }
+  return false;
+}
+
 } // namespace
 
 // Designed documents
@@ -223,10 +303,7 @@ void TDisplayCodeGenerator::WriteUsesSource() {
   const TProgrammeProject *project = Programme() ? Programme()->GetProjectInfo() : nullptr;
   if (!form || !project)
     return;
-  std::vector<std::string> widgets;
-  for (const TProgrammeItem &item : project->GetItems())
-    if (item.Kind == uint8_t(TUnitItemKind::Widget))
-      widgets.push_back(item.Name);
+  const std::vector<std::string> widgets = ProjectWidgets(*project);
   const TNamedEntityList *own = Unit()->GetUsedUnits();
   std::vector<std::string> used;
   ForEachDesignNode(*form, [&](const TDesignNode &node) {
@@ -277,16 +354,21 @@ void TDisplayCodeGenerator::WriteEventBindings(const TDesignNode &node, bool roo
       WriteEventBindings(*child, false, indent);
 }
 
-void TDisplayCodeGenerator::WriteLocalDeclarations(const TDesignNode &root) {
+void TDisplayCodeGenerator::WriteLocalDeclarations(const TDesignNode &root,
+                                                   const std::vector<const TDesignNode *> &more) {
   bool any = false;
+  const auto declare = [&](const TDesignNode &node) {
+    if (!any)
+      WriteLn("Var");
+    any = true;
+    WriteLn("    " + Quoted(node.Name) + ": " + Quoted(node.ClassName) + ";");
+  };
   ForEachDesignNode(root, [&](const TDesignNode &node) {
-    if (node.HasNameAndClass() && node.IsLocal() && !node.IsDesigntimeOnly() && !IsControlPart(node)) {
-      if (!any)
-        WriteLn("Var");
-      any = true;
-      WriteLn("    " + Quoted(node.Name) + ": " + Quoted(node.ClassName) + ";");
-    }
+    if (node.HasNameAndClass() && node.IsLocal() && !node.IsDesigntimeOnly() && !IsControlPart(node))
+      declare(node);
   });
+  for (const TDesignNode *node : more)
+    declare(*node);
 }
 
 // Browser side of forms
@@ -422,16 +504,39 @@ void TFormBrowserCodeGenerator::WriteSetupFormFromDFM(const TDesignNode &form) {
 
 void TFormBrowserCodeGenerator::WriteCreateFormControls(const TDesignNode &form) {
   WriteLn("Procedure " + Quoted(ClassName()) + ".CreateFormControls;");
-  WriteLocalDeclarations(form);
+  // The parts of the widgets placed on the form are made with the form's
+  // controls, under their placed widget, as locals: the widget's own code
+  // binds them by control identifier (else by name).
+  const std::string design = DesignWithWidgetParts(Programme(), Data().Design);
+  std::unique_ptr<TDesignNode> withParts;
+  if (design != Data().Design) {
+    try {
+      withParts = ReadDesign(design, Unit()->GetName());
+    } catch (const std::exception &) {
+      withParts.reset();
+    }
+  }
+  const TProgrammeProject *project = Programme() ? Programme()->GetProjectInfo() : nullptr;
+  const std::vector<std::string> widgets = withParts && project ? ProjectWidgets(*project) : std::vector<std::string>();
+  std::vector<const TDesignNode *> parts;
+  if (withParts)
+    ForEachDesignNode(*withParts, [&](const TDesignNode &node) {
+      if (node.HasNameAndClass() && !node.IsDesigntimeOnly() && !IsControlPart(node) && IsWidgetPart(node, widgets))
+        parts.push_back(&node);
+    });
+  WriteLocalDeclarations(form, parts);
   WriteLn("Begin");
   // The control library writes the statements from the stored design.
   if (const TDesignControls *controls = DesignControls()) {
     TDesignCreation creation;
-    controls->WriteCreation(Data().Design, Unit()->GetName(), "    ", creation);
+    controls->WriteCreation(design, Unit()->GetName(), "    ", creation);
     for (const std::string &message : creation.Messages)
       ReportGeneratorError("The design of " + Unit()->GetName() + ": " + message);
     for (const std::string &line : creation.Lines)
       WriteLn(line);
+    for (const TDesignNode *part : parts)
+      if (const std::string id = part->GetControlID(); !id.empty())
+        WriteLn("    " + Quoted(part->Name) + ".ControlID := " + PascalLiteral(id) + ";");
   }
   WriteLn("End;");
 }

@@ -115,6 +115,14 @@ std::string Quoted(std::string_view name);
 // generated code.
 bool IsPlainIdentifier(std::string_view text);
 
+// A document's design (in any stored form) with the parts of the project's
+// widgets placed on it (TemplateWithWidgetParts over the widgets' designs
+// as the programme's project gives them), as XML; the design as it is when
+// no widget of the project is placed on it or a design cannot be read.
+// With placedClass, each placed widget control takes that class.
+std::string DesignWithWidgetParts(const model::TProgramme *programme, const std::string &design,
+                                  std::string_view placedClass = {});
+
 // The base of the generators that read a item's data.
 class TItemCodeGenerator : public TInlineCodeGenerator {
 public:
@@ -150,7 +158,9 @@ protected:
   // "<N>.<event> := <handler>;" of each browser-side handler of the node and
   // its subtree (the root's without "<N>.").
   void WriteEventBindings(const TDesignNode &node, bool root, std::string_view indent);
-  void WriteLocalDeclarations(const TDesignNode &root);
+  // "Var" and a local of each control of the subtree made once per row,
+  // then of each of more; nothing for none.
+  void WriteLocalDeclarations(const TDesignNode &root, const std::vector<const TDesignNode *> &more = {});
   std::string ClassName() const;
 
 private:

@@ -270,6 +270,15 @@ void TPascalLoader::ParseUsesClause(TUnit *unit, int phase) {
   ParseOneUsesClause(unit, phase, implicitUses, isPublic);
 }
 
+namespace {
+
+bool NamedByGeneratedCode(const TNamedEntityList &uses, std::string_view name) {
+  const auto *entry = EntityAs<TUsedUnitReference>(uses.FindByName(rtl::LowerCase(name)));
+  return entry && entry->IsImplicit();
+}
+
+} // namespace
+
 void TPascalLoader::ParseOneUsesClause(TUnit *unit, int, const std::vector<std::string> &implicitUses,
                                        bool isPublic) {
   if (!IsNextOneOf({"uses", "import"}))
@@ -299,7 +308,11 @@ void TPascalLoader::ParseOneUsesClause(TUnit *unit, int, const std::vector<std::
       ExpectKind(frontend::KindBit(TTokenKind::String));
     const bool isImplicit = std::any_of(implicitUses.begin(), implicitUses.end(),
                                         [&](const std::string &used) { return rtl::SameText(used, name); });
-    if (keep && !isImplicit) {
+    // A unit the generated code named already (a placed widget's, which the
+    // interface needs) may be named again by the unit's own code: once is
+    // enough.
+    const bool generated = !IsImplicitMode() && NamedByGeneratedCode(*uses, name);
+    if (keep && !isImplicit && !generated) {
       auto *entry = new TUsedUnitReference(unit, IsImplicitMode(), isPublic);
       TSourcePosition place = at;
       place.Generated = IsImplicitMode() ? 1 : 0;

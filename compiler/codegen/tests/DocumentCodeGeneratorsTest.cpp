@@ -13,7 +13,9 @@
 
 #include "foundation/ServiceRegistry.h"
 
+#include <functional>
 #include <optional>
+#include <regex>
 #include <typeinfo>
 
 namespace bravel::compiler::codegen::test {
@@ -244,54 +246,174 @@ TEST_F(DocumentGenerators, AFormUsesTheUnitsOfTheWidgetsPlacedOnIt) {
   }
 }
 
+// A control library that makes what it knows of a design, one line a
+// control, under its parent; a class named "Mystery" it does not know, nor
+// anything below one.
+struct TLineControls final : TDesignControls {
+  std::string RunTimeClass(const std::string &streamClass) const override {
+    return streamClass == "Mystery" ? std::string() : streamClass;
+  }
+  bool IsCompositePart(const TDesignNode &) const override { return false; }
+  void WriteSetupLines(const TDesignNode &, std::vector<std::string> &, std::string_view) const override {}
+  bool WriteCreation(const std::string &design, std::string_view rootName, std::string_view indentation,
+                     TDesignCreation &creation) const override {
+    const std::unique_ptr<TDesignNode> root = ReadDesign(design, rootName);
+    std::function<void(const TDesignNode &)> write = [&](const TDesignNode &parent) {
+      for (const auto &child : parent.Children)
+        if (!RunTimeClass(child->StreamClassName).empty()) {
+          creation.Lines.push_back(std::string(indentation) + child->Name + ":=" + child->ClassName + ".Create(" +
+                                   (parent.Parent ? parent.Name : "Self") + ");");
+          write(*child);
+        }
+    };
+    write(*root);
+    return true;
+  }
+};
+
+struct TBoardData : TInlineItemDataSource {
+  bool ReadItemData(const TProgramme *, std::string_view, uint8_t, TInlineItemData &data) override {
+    data.Design = "object Board: TBRWinContainer\n"
+                  "  object Badge1: Badge\n    Left = 1\n  end\n"
+                  "  object Badge2: Badge\n    Left = 2\n  end\n"
+                  "  object Save: Button\n    Left = 3\n  end\n"
+                  "end\n";
+    return true;
+  }
+};
+
+// The browser side makes the parts of each widget placed on a form with the
+// form's controls, from the widget's design: under their placed widget, in
+// locals of the creation routine under the names the template gives them,
+// each with its control identifier, by which the widget's code binds it.
+TEST_F(DocumentGenerators, AFormMakesThePartsOfItsPlacedWidgets) {
+  AddSource("Board", "program Board;\ntype\n  Board = class\n  end;\nbegin\nend.\n");
+  TProgramme *programme = LoadOpen("Board");
+  for (const auto &[name, kind] : {std::pair{"Badge", TUnitItemKind::Widget}, std::pair{"Board", TUnitItemKind::Form}}) {
+    model::TProgrammeItem item;
+    item.Name = name;
+    item.Kind = uint8_t(kind);
+    FOpenProject->Items.push_back(item);
+  }
+  FOpenProject->Designs["Badge"] =
+      R"(<brn:object brn:name="Badge" brn:class="TBRWinContainer"><brn:object brn:name="D" brn:class="TWidgetDesigner">)"
+      R"(<brn:object brn:name="Title" brn:class="TextLabel" ControlID="'TitlePart'"/>)"
+      R"(<brn:object brn:name="Mark" brn:class="TextLabel"/>)"
+      R"(<brn:object brn:name="Odd" brn:class="Mystery"><brn:object brn:name="Inner" brn:class="Button"/></brn:object>)"
+      R"(</brn:object></brn:object>)";
+  TUnit *unit = programme->GetProjectUnit();
+  unit->SetItemKind(uint8_t(TUnitItemKind::Form));
+  TLineControls controls;
+  foundation::TScopedService<TDesignControls> library(controls);
+  std::string code;
+  {
+    TBoardData source;
+    foundation::TScopedService<TInlineItemDataSource> registered(source);
+    TFormBrowserCodeGenerator generator(programme, unit);
+    ASSERT_TRUE(generator.HasInlineCode()) << generator.Data().Design;
+    code = generator.RunInlineMagic(1);
+  }
+  std::erase(code, '\r');
+  const std::string creation = code.substr(code.find("CreateFormControls;"));
+  for (const char *wanted :
+       {"Var\n    Title: TextLabel;\n    Mark: TextLabel;\n    Title1: TextLabel;\n    Mark1: TextLabel;\nBegin\n",
+        "    Badge1:=Badge.Create(Self);\n    Title:=TextLabel.Create(Badge1);\n    Mark:=TextLabel.Create(Badge1);\n",
+        "    Badge2:=Badge.Create(Self);\n    Title1:=TextLabel.Create(Badge2);\n    Mark1:=TextLabel.Create(Badge2);\n",
+        "    Title.ControlID := 'TitlePart';\n    Title1.ControlID := 'TitlePart';\n    Mark1.ControlID := 'Mark';\nEnd;"})
+    EXPECT_NE(creation.find(wanted), std::string::npos) << wanted << "\n" << creation;
+  // Nothing the library does not make is declared or named.
+  for (const char *unwanted : {"Odd", "Inner", "Mark.ControlID"})
+    EXPECT_EQ(creation.find(unwanted), std::string::npos) << unwanted << "\n" << creation;
+
+  // Without the widget's design the form makes its own controls only.
+  FOpenProject->Designs.clear();
+  {
+    TBoardData source;
+    foundation::TScopedService<TInlineItemDataSource> registered(source);
+    TFormBrowserCodeGenerator generator(programme, unit);
+    code = generator.RunInlineMagic(1);
+  }
+  EXPECT_EQ(code.find("Title"), std::string::npos) << code;
+  EXPECT_NE(code.find("Save:=Button.Create(Self);"), std::string::npos) << code;
+  FOpenProject->Items.clear();
+  unit->SetItemKind(uint8_t(TUnitItemKind::Module));
+}
+
 // A document's template takes the parts of each placed widget from the
-// widget's design: the controls of its TWidgetDesigner, under the placed
-// control; a control holding controls already, a class that is no
-// widget's and a template without widgets stay as they are.
+// widget's design: the controls of its TWidgetDesigner (of its root in an
+// older design without one), under the placed control; a control holding
+// controls already, a class that is no widget's and a template without
+// widgets stay as they are. A part whose name the document holds already
+// (another copy's, a control of the form) takes the first free name with a
+// number and keeps its design name as its control identifier.
 TEST(WidgetTemplates, APlacedWidgetTakesItsDesignsControls) {
   const std::string badge = R"(<brn:object brn:name="Badge" brn:class="TBRWinContainer" Width="700">)"
                             R"(<brn:object brn:name="WidgetDesigner" brn:class="TWidgetDesigner" Left="4233">)"
                             R"(<brn:object brn:name="Title" brn:class="TextLabel" Left="10"><Caption>"Hello"</Caption></brn:object>)"
-                            R"(<brn:object brn:name="Ok" brn:class="Button" Left="20"/>)"
+                            R"(<brn:object brn:name="Ok" brn:class="Button" Left="20" ControlID="'OkPart'"/>)"
                             R"(</brn:object></brn:object>)";
-  auto design = [&](std::string_view className) { return rtl::SameText(className, "badge") ? badge : std::string(); };
+  const std::string older = R"(<brn:object brn:name="Old" brn:class="TBRWinContainer">)"
+                            R"(<brn:object brn:name="Frame" brn:class="TBRContainer">)"
+                            R"(<brn:object brn:name="Mark" brn:class="TextLabel"/></brn:object></brn:object>)";
+  auto design = [&](std::string_view className) {
+    return rtl::SameText(className, "badge") ? badge : rtl::SameText(className, "old") ? older : std::string();
+  };
+  const auto form = [](const std::string &controls) {
+    return R"(<brn:object brn:name="Form1" brn:class="Form1">)" + controls + "</brn:object>";
+  };
+  const std::string badge1 = R"(<brn:object brn:name="Badge1" brn:class="Badge" Left="5"/>)";
   const struct {
     const char *Name;
     std::string Template;
-    std::vector<std::string> Wanted, Unwanted;
-    bool Unchanged;
+    // The controls' names and control identifiers in document order; none
+    // for a template that stays as it is.
+    std::vector<std::string> Names, ControlIDs, Wanted, Unwanted;
+    std::string PlacedClass;
   } cases[] = {
-      {"placed",
-       R"(<brn:object brn:name="Form1" brn:class="Form1"><brn:object brn:name="Badge1" brn:class="Badge" Left="5"/></brn:object>)",
-       {R"(brn:name="Badge1")", R"(brn:name="Title")", "Hello", R"(brn:name="Ok")"},
-       {"TWidgetDesigner", "TBRWinContainer", "<?xml"},
-       false},
+      {"placed", form(badge1), {"Form1", "Badge1", "Title", "Ok"}, {"'OkPart'"}, {"Hello"},
+       {"TWidgetDesigner", "TBRWinContainer", "<?xml"}, ""},
       {"nested in a panel",
-       R"(<brn:object brn:name="Form1" brn:class="Form1"><brn:object brn:name="P" brn:class="Container">)"
-       R"(<brn:object brn:name="Badge1" brn:class="Badge"/></brn:object></brn:object>)",
-       {R"(brn:name="Title")"},
-       {"TWidgetDesigner"},
-       false},
+       form(R"(<brn:object brn:name="P" brn:class="Container">)" + badge1 + "</brn:object>"),
+       {"Form1", "P", "Badge1", "Title", "Ok"}, {"'OkPart'"}, {}, {"TWidgetDesigner"}, ""},
+      {"two copies: the second's parts take numbered names",
+       form(badge1 + R"(<brn:object brn:name="Badge2" brn:class="Badge"/>)"),
+       {"Form1", "Badge1", "Title", "Ok", "Badge2", "Title1", "Ok1"}, {"'OkPart'", "'Title'", "'OkPart'"}, {}, {}, ""},
+      {"a name the form holds, and its numbered one",
+       form(R"(<brn:object brn:name="Title" brn:class="Button"/><brn:object brn:name="title1" brn:class="Button"/>)" +
+            badge1),
+       {"Form1", "Title", "title1", "Badge1", "Title2", "Ok"}, {"'Title'", "'OkPart'"}, {}, {}, ""},
+      {"an older design without a designer root",
+       form(R"(<brn:object brn:name="Old1" brn:class="Old"/><brn:object brn:name="Old2" brn:class="Old"/>)"),
+       {"Form1", "Old1", "Frame", "Mark", "Old2", "Frame1", "Mark1"}, {"'Frame'", "'Mark'"}, {}, {}, ""},
+      {"placed as another class", form(badge1), {"Form1", "Badge1", "Title", "Ok"}, {"'OkPart'"},
+       {R"(brn:name="Badge1" brn:class="Widget")"}, {R"(brn:class="Badge")"}, "Widget"},
       {"holding controls already",
-       R"(<brn:object brn:name="Form1" brn:class="Form1"><brn:object brn:name="Badge1" brn:class="Badge">)"
-       R"(<brn:object brn:name="Mine" brn:class="Button"/></brn:object></brn:object>)",
-       {}, {}, true},
-      {"no widget", R"(<brn:object brn:name="Form1" brn:class="Form1"><brn:object brn:name="B" brn:class="Button"/></brn:object>)",
-       {}, {}, true},
-      {"not XML", "object Form1: TBRWinContainer\nend\n", {}, {}, true},
+       form(R"(<brn:object brn:name="Badge1" brn:class="Badge"><brn:object brn:name="Mine" brn:class="Button"/></brn:object>)"),
+       {}, {}, {}, {}, ""},
+      {"no widget", form(R"(<brn:object brn:name="B" brn:class="Button"/>)"), {}, {}, {}, {}, ""},
+      {"not XML", "object Form1: TBRWinContainer\nend\n", {}, {}, {}, {}, ""},
+  };
+  const auto all = [](const std::string &text, const std::string &pattern) {
+    std::vector<std::string> found;
+    const std::regex expression(pattern);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), expression); it != std::sregex_iterator(); ++it)
+      found.push_back((*it)[1]);
+    return found;
   };
   for (const auto &entry : cases) {
-    const std::string text = TemplateWithWidgetParts(entry.Template, design);
-    if (entry.Unchanged) {
-      EXPECT_EQ(text, entry.Template) << entry.Name;
+    SCOPED_TRACE(entry.Name);
+    const std::string text = TemplateWithWidgetParts(entry.Template, design, entry.PlacedClass);
+    if (entry.Names.empty()) {
+      EXPECT_EQ(text, entry.Template);
       continue;
     }
+    // The parts are the placed control's children, in the design's order.
+    EXPECT_EQ(all(text, R"re(brn:name="([^"]*)")re"), entry.Names) << text;
+    EXPECT_EQ(all(text, R"re(ControlID="([^"]*)")re"), entry.ControlIDs) << text;
     for (const std::string &wanted : entry.Wanted)
-      EXPECT_NE(text.find(wanted), std::string::npos) << entry.Name << "\n" << text;
+      EXPECT_NE(text.find(wanted), std::string::npos) << text;
     for (const std::string &unwanted : entry.Unwanted)
-      EXPECT_EQ(text.find(unwanted), std::string::npos) << entry.Name << "\n" << text;
-    // The parts are the placed control's children.
-    EXPECT_LT(text.find(R"(brn:name="Badge1")"), text.find(R"(brn:name="Title")")) << entry.Name;
+      EXPECT_EQ(text.find(unwanted), std::string::npos) << text;
   }
 }
 

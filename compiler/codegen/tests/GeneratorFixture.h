@@ -44,8 +44,17 @@ public:
       : TFolderProject(std::move(folder), std::move(name)), FServerSide(serverSide) {}
   bool HasServerSide() const override { return FServerSide; }
   std::vector<model::TProgrammeItem> GetItems() const override { return Items; }
-  // The project's items (none unless a test gives them).
+  bool GetComponentData(std::string_view name, bool, std::string &data, std::vector<std::string> &) const override {
+    const auto found = Designs.find(std::string(name));
+    if (found == Designs.end())
+      return false;
+    data = found->second;
+    return true;
+  }
+  // The project's items (none unless a test gives them) and their designs
+  // by item name.
   std::vector<model::TProgrammeItem> Items;
+  std::map<std::string, std::string> Designs;
 
 private:
   bool FServerSide;

@@ -417,4 +417,30 @@ TEST_F(ModuleLoaderTest, GeneratedCodeIsParsedIntoTheUnitAtItsPhases) {
   locations.Uninstall();
 }
 
+// A unit the generated code uses (a placed widget's, which the interface
+// needs) named again by the unit's own implementation uses is used once;
+// the unit's other units stay where it names them.
+TEST_F(ModuleLoaderTest, AUnitTheGeneratedCodeUsesMayBeNamedAgainInTheImplementation) {
+  struct TRecordingFactory : TInlineGeneratorFactory {
+    std::unique_ptr<TInlineCodeGenerator> MakeGenerator(TProgramme *, TUnit *unit) override {
+      return std::make_unique<TRecordingGenerator>(unit);
+    }
+  } factory;
+  TUnit *unit = nullptr;
+  {
+    foundation::TScopedService<TInlineGeneratorFactory> registered(factory);
+    unit = LoadText("Host", "unit Host;\ninterface\nuses Own;\nimplementation\nuses Other, Extra;\nend.\n");
+  }
+  EXPECT_TRUE(FSink.Errors.empty()) << Messages().front();
+  std::vector<std::pair<std::string, bool>> used;
+  for (int32_t i = 0; i < EntityListCount(unit->GetUsedUnits()); ++i) {
+    const auto *entry = EntityAs<TUsedUnitReference>(unit->GetUsedUnits()->GetItem(i));
+    used.emplace_back(entry->GetUnitName(), entry->IsPublic());
+  }
+  // After the system units every unit uses.
+  const auto own = std::find(used.begin(), used.end(), std::pair<std::string, bool>{"own", true});
+  EXPECT_EQ(std::vector(own, used.end()),
+            (std::vector<std::pair<std::string, bool>>{{"own", true}, {"extra", true}, {"other", false}}));
+}
+
 } // namespace bravel::compiler::loaders::test

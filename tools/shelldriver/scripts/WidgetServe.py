@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""A widget placed on a form of a server project, through the program:
-WidgetServe.txt gives the sample's widget Badge a label and places a Badge
-on the form CustomerEdit. `bravel --build` then builds the saved project
-(the form's code names the widget's class on both sides) and the built
-program serves the form with the widget's label inside the placed widget.
+"""A widget placed twice on a form of a server project, through the
+program: WidgetServe.txt gives the sample's widget Badge a label and places
+two Badges on the form CustomerEdit. `bravel --build` then builds the saved
+project (the form's code names the widget's class on both sides) and the
+built program serves the form with each widget's label inside its widget,
+under an id of its own (the second's label named as the designer names
+it), and the form's browser script makes each label under its widget.
 Without fpc the build and serve steps are skipped (exit code 77 after the
 walk passed).
 
@@ -38,24 +40,46 @@ def main():
         return 1
 
     def ask(port):
-        connection = http.client.HTTPConnection('127.0.0.1', port, timeout=30)
-        connection.request('GET', '/CustomerEdit?cls=form')
-        response = connection.getresponse()
-        return response.status, response.read().decode('utf-8', 'replace')
+        answers = []
+        for path in ('/CustomerEdit?cls=form', '/CustomerEdit.js?cls=code'):
+            connection = http.client.HTTPConnection('127.0.0.1', port, timeout=30)
+            connection.request('GET', path)
+            response = connection.getresponse()
+            answers.append((response.status, response.read().decode('utf-8', 'replace')))
+        return answers
 
-    answer, log = serve(program, {'SAMPLE_ROOT_DIRECTORY': folder}, ask)
-    if answer is None or answer[0] != 200:
-        print(log, answer)
+    answers, log = serve(program, {'SAMPLE_ROOT_DIRECTORY': folder}, ask)
+    if answers is None or answers[0][0] != 200:
+        print(log, answers)
         print('FAILED: the form is served')
         return 1
-    html = answer[1]
-    # The widget's label is made inside the placed widget's element.
-    placed = re.search(r'id="CustomerEdit_Badge1".*?id="CustomerEdit_TextLabel1"[^>]*>TextLabel1</div>', html, re.S)
-    if not placed:
-        print(html[:3000])
-        print('FAILED: the served form shows the widget with its label')
+    html = answers[0][1]
+    # Each widget's label is made inside its placed widget's element; no
+    # id is given twice.
+    for widget, label in (('Badge1', 'TextLabel1'), ('Badge2', 'TextLabel11')):
+        if not re.search(r'id="CustomerEdit_' + widget + r'".*?id="CustomerEdit_' + label +
+                         r'"[^>]*>TextLabel1</div>', html, re.S):
+            print(html[:3000])
+            print('FAILED: the served form shows ' + widget + ' with its label ' + label)
+            return 1
+    ids = re.findall(r'id="([^"]+)"', html)
+    twice = sorted({name for name in ids if ids.count(name) > 1})
+    if twice:
+        print('FAILED: ids given twice: ' + ', '.join(twice))
         return 1
-    print('the served form shows the placed widget with its label')
+    # The browser side makes each label under its widget; the second keeps
+    # its name in the widget's design as its control identifier.
+    script = answers[1][1] if answers[1][0] == 200 else ''
+    # (The served script's own names are shortened.) In this order.
+    at = -1
+    for line in ("Create('Badge1',", "Create('TextLabel1',", "Create('Badge2',", "Create('TextLabel11',",
+                 "ControlID='TextLabel1'"):
+        at = script.find(line, at + 1)
+        if at < 0:
+            print(answers[1][0], script[:3000])
+            print('FAILED: the form\'s browser script holds ' + line)
+            return 1
+    print('the served form shows both placed widgets with their labels')
     return 0
 
 
