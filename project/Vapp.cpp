@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "foundation/BRClasses.h"
 #include "foundation/ComponentStreaming.h"
@@ -30,28 +31,20 @@ void TVapp::SetName(const std::string &newName) {
     FTitle = name;
 }
 
-TVappImageEffect::TVappImageEffect(component::TComponent *owner) : TControlImageEffect(owner) {
-  OwnerName = [this] { return GetNamePath(); };
-}
-
-std::string TVappImageEffect::GetNamePath() const {
-  return Owner() ? Owner()->Name() + "_Background" : std::string();
-}
-
-bool TVappImageEffect::TransformationFilter(const themes::TGraphicTransformation &t) const {
-  return rtl::SameText(t.Transform(), "GradientTransform");
-}
-
-TVappImageEffect *TVapp::GetEffect(bool create) {
+foundation::TBackgroundEffect *TVapp::GetEffect(bool create) {
   if (!FEffect && create)
-    FEffect = std::make_unique<TVappImageEffect>(this);
+    if (const component::TClassInfo *effect =
+            component::TClassRegistry::Instance().FindClass(foundation::BackgroundEffectClassName))
+      effect->Create(this);
   return FEffect.get();
 }
+
+void TVapp::AdoptEffect(std::unique_ptr<foundation::TBackgroundEffect> effect) { FEffect = std::move(effect); }
 
 void TVapp::FreeEffect() { FEffect.reset(); }
 
 void TProjectEditor::RefreshEffect() {
-  TVappImageEffect *effect = FVapp->Effect();
+  foundation::TBackgroundEffect *effect = FVapp->Effect();
   if (!effect)
     return;
   effect->Changed();
@@ -59,32 +52,20 @@ void TProjectEditor::RefreshEffect() {
     FVapp->FreeEffect();
 }
 
-TVappImageEffect *TVapp::CreateEffectForReading() {
-  FEffect.reset();
-  return GetEffect(true);
-}
-
 void TVapp::GetChildren(const std::function<void(component::TComponent &)> &proc) const {
   if (FEffect && !FEffect->IsEmpty())
-    proc(*FEffect);
+    proc(FEffect->EffectComponent());
 }
 
 int TVapp::EffectBandHeight() const {
   const int64_t height = FBackground.ImageEffectHeight();
-  return height == 0 ? 300 : int(std::min<int64_t>(std::abs(height), themes::effects::MaxEffectSide));
+  return height == 0 ? 300 : int(std::min<int64_t>(std::abs(height), std::numeric_limits<int>::max()));
 }
 
-const themes::raster::TBitmap32 *TVapp::RenderEffectBand(int width) {
+const foundation::TEffectPixels *TVapp::RenderEffectBand(int width) {
   if (!FEffect || FEffect->IsEmpty() || width <= 0)
     return nullptr;
-  const int64_t background = FBackground.Color();
-  const std::string color = std::to_string(background == themes::effects::NoColor ? 0xFFFFFF : background);
-  if (FEffect->OwnProperties().RawValue("Color") != color)
-    FEffect->OwnProperties().SetValue("Color", color);
-  FEffect->SetClientRect({0, 0, width, EffectBandHeight()});
-  FEffect->Changed();
-  FEffect->Render();
-  return &FEffect->RenderBitmap();
+  return &FEffect->RenderBand(width, EffectBandHeight(), FBackground.Color());
 }
 
 std::string TVapp::GetEffectImageName() const {
@@ -162,15 +143,6 @@ void RegisterProjectClasses() {
   BRAVEL_VAPP_PROPERTY(OnBeforeUploadFinalize, pkMethod)
 #undef BRAVEL_VAPP_PROPERTY
   AddObjectProperty(vapp, "Background", background, &TVapp::Background);
-  // A stored background effect read into the application object becomes
-  // its effect.
-  themes::effects::RegisterImageEffectClasses();
-  registry.Register<TVappImageEffect>("TVappImageEffect", registry.FindClass("TImageEffect"),
-                                      [](TComponent *owner) -> TPersistent * {
-                                        if (auto *application = dynamic_cast<TVapp *>(owner))
-                                          return application->CreateEffectForReading();
-                                        return new TVappImageEffect(owner);
-                                      });
 }
 
 bool IsVappPropertyVisible(const TBRProject &project, const std::string &property) {
@@ -271,8 +243,8 @@ void TProjectEditor::LoadVapp(rtl::TStream &stream) {
   FVapp->SetOnEndLoad(loaded.OnEndLoad());
   FVapp->SetOnBeforeUploadFinalize(loaded.OnBeforeUploadFinalize());
   FVapp->Background()->Assign(*loaded.Background());
-  if (TVappImageEffect *effect = loaded.Effect())
-    FVapp->GetEffect(true)->Assign(*effect);
+  if (foundation::TBackgroundEffect *effect = loaded.Effect())
+    FVapp->GetEffect(true)->AssignEffect(*effect);
   else
     FVapp->FreeEffect();
   std::string stored = loaded.Name();
