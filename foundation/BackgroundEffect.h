@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace bravel::component {
@@ -52,12 +51,12 @@ public:
 };
 
 // An object that holds one background effect: an effect made for it (or
-// read from a stream as its child) becomes its effect, in place of the one
-// it held.
+// read from a stream as its child), a component it owns, becomes its
+// effect in place of the one it held.
 class TBackgroundEffectHolder {
 public:
   virtual ~TBackgroundEffectHolder() = default;
-  virtual void AdoptEffect(std::unique_ptr<TBackgroundEffect> effect) = 0;
+  virtual void AdoptEffect(TBackgroundEffect &effect) = 0;
 };
 
 // The class name of the holder's effect in streams and in the class registry.

@@ -32,16 +32,26 @@ void TVapp::SetName(const std::string &newName) {
 }
 
 foundation::TBackgroundEffect *TVapp::GetEffect(bool create) {
-  if (!FEffect && create)
+  if (!Effect() && create)
     if (const component::TClassInfo *effect =
             component::TClassRegistry::Instance().FindClass(foundation::BackgroundEffectClassName))
       effect->Create(this);
-  return FEffect.get();
+  return Effect();
 }
 
-void TVapp::AdoptEffect(std::unique_ptr<foundation::TBackgroundEffect> effect) { FEffect = std::move(effect); }
+void TVapp::AdoptEffect(foundation::TBackgroundEffect &effect) {
+  if (Effect() != &effect)
+    FreeEffect();
+  FEffect = &effect;
+  FEffectLife = component::TComponentRef<component::TComponent>(&effect.EffectComponent());
+}
 
-void TVapp::FreeEffect() { FEffect.reset(); }
+void TVapp::FreeEffect() {
+  if (foundation::TBackgroundEffect *effect = Effect())
+    delete &effect->EffectComponent();
+  FEffect = nullptr;
+  FEffectLife = {};
+}
 
 void TProjectEditor::RefreshEffect() {
   foundation::TBackgroundEffect *effect = FVapp->Effect();
@@ -53,8 +63,8 @@ void TProjectEditor::RefreshEffect() {
 }
 
 void TVapp::GetChildren(const std::function<void(component::TComponent &)> &proc) const {
-  if (FEffect && !FEffect->IsEmpty())
-    proc(FEffect->EffectComponent());
+  if (foundation::TBackgroundEffect *effect = Effect(); effect && !effect->IsEmpty())
+    proc(effect->EffectComponent());
 }
 
 int TVapp::EffectBandHeight() const {
@@ -63,16 +73,18 @@ int TVapp::EffectBandHeight() const {
 }
 
 const foundation::TEffectPixels *TVapp::RenderEffectBand(int width) {
-  if (!FEffect || FEffect->IsEmpty() || width <= 0)
+  foundation::TBackgroundEffect *effect = Effect();
+  if (!effect || effect->IsEmpty() || width <= 0)
     return nullptr;
-  return &FEffect->RenderBand(width, EffectBandHeight(), FBackground.Color());
+  return &effect->RenderBand(width, EffectBandHeight(), FBackground.Color());
 }
 
 std::string TVapp::GetEffectImageName() const {
-  if (!FEffect || FEffect->IsEmpty())
+  const foundation::TBackgroundEffect *effect = Effect();
+  if (!effect || effect->IsEmpty())
     return {};
   const std::string theme = Project ? Project->Theme.ThemeName() : std::string("ProjectTheme");
-  return theme + "/System_Styles_" + FEffect->GetNamePath() + ".png";
+  return theme + "/System_Styles_" + effect->GetNamePath() + ".png";
 }
 
 std::string TVapp::GetBrowserCharSet() const { return Project ? Project->BrowserCharSet : std::string("utf-8"); }

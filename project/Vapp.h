@@ -95,11 +95,14 @@ public:
   // The background effect; made on first use when create is set, else
   // nullptr without one (and without the effect class registered).
   foundation::TBackgroundEffect *GetEffect(bool create);
-  foundation::TBackgroundEffect *Effect() const { return FEffect.get(); }
-  // Drops the effect (an empty one is not kept).
+  foundation::TBackgroundEffect *Effect() const { return FEffectLife.Get() ? FEffect : nullptr; }
+  // Frees the effect (an empty one is not kept).
   void FreeEffect();
-  // An effect made for this object, or read as its child, becomes its effect.
-  void AdoptEffect(std::unique_ptr<foundation::TBackgroundEffect> effect) override;
+  // An effect made for this object, or read as its child, becomes its
+  // effect; the one it held goes. It is one of the components this object
+  // owns: a stream that fails while reading it frees it, and the object is
+  // then without one.
+  void AdoptEffect(foundation::TBackgroundEffect &effect) override;
   // The effect goes into the stream when it is not empty.
   void GetChildren(const std::function<void(component::TComponent &)> &proc) const override;
   // The background effect as the pages' band: EffectBandHeight high (up to
@@ -120,7 +123,8 @@ private:
   std::string FOnStart, FOnShutdown, FOnPrintHTML, FOnPrintHTMLHeader, FOnPrintHTMLBodyStart, FOnPrintHTMLBodyEnd,
       FOnPrintLoadingMessage, FOnBeginLoad, FOnEndLoad, FOnBeforeUploadFinalize;
   TBackground FBackground;
-  std::unique_ptr<foundation::TBackgroundEffect> FEffect;
+  foundation::TBackgroundEffect *FEffect = nullptr;
+  component::TComponentRef<component::TComponent> FEffectLife;
 };
 
 // Registers TVapp and TBackground with the reflection registry (start-up).

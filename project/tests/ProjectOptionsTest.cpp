@@ -482,7 +482,19 @@ TEST_F(ProjectModelTest, ApplicationBackgroundEffectGoesThroughTheStream) {
   EXPECT_EQ(stored.Effect()->GetNamePath(), "Shop_Background");
   EXPECT_EQ(stored.GetEffectImageName(), "ProjectTheme/System_Styles_Shop_Background.png");
   foundation::TBRMemoryStream xml;
-  EXPECT_NE(VappAsXml(stored, xml).find("TVappImageEffect"), std::string::npos);
+  const std::string storedText = VappAsXml(stored, xml);
+  EXPECT_NE(storedText.find("TVappImageEffect"), std::string::npos);
+  // A damaged effect leaves the object as it was.
+  {
+    std::string text = storedText;
+    const size_t effect = text.find("brn:class=\"TVappImageEffect\"");
+    ASSERT_NE(effect, std::string::npos);
+    text.insert(effect, "NoSuchValue=\"1\" ");
+    foundation::TBRMemoryStream damaged;
+    damaged.Write(text.data(), int32_t(text.size()));
+    Project->GetEditor()->LoadVapp(damaged);
+    EXPECT_EQ(vapp.Effect(), nullptr);
+  }
   Project->GetEditor()->LoadVapp(xml);
   ASSERT_NE(vapp.Effect(), nullptr);
   EXPECT_EQ(vapp.Effect()->EffectComponent().Owner(), &vapp);

@@ -2,7 +2,6 @@
 #include "themes/effects/VappImageEffect.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/SysUtils.h"
@@ -46,13 +45,10 @@ void RegisterVappImageEffect() {
   registry.Register<TVappImageEffect>(
       foundation::BackgroundEffectClassName, registry.FindClass("TImageEffect"),
       [](TComponent *owner) -> TPersistent * {
-        auto effect = std::make_unique<TVappImageEffect>(owner);
-        TVappImageEffect *made = effect.get();
-        if (auto *holder = dynamic_cast<foundation::TBackgroundEffectHolder *>(owner)) {
-          holder->AdoptEffect(std::move(effect));
-          return made;
-        }
-        return effect.release();
+        auto *effect = new TVappImageEffect(owner);
+        if (auto *holder = dynamic_cast<foundation::TBackgroundEffectHolder *>(owner))
+          holder->AdoptEffect(*effect);
+        return effect;
       });
 }
 
