@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "foundation/BRClasses.h"
 #include "foundation/ComponentStreaming.h"
@@ -30,28 +31,30 @@ void TVapp::SetName(const std::string &newName) {
     FTitle = name;
 }
 
-TVappImageEffect::TVappImageEffect(component::TComponent *owner) : TControlImageEffect(owner) {
-  OwnerName = [this] { return GetNamePath(); };
+foundation::TBackgroundEffect *TVapp::GetEffect(bool create) {
+  if (!Effect() && create)
+    if (const component::TClassInfo *effect =
+            component::TClassRegistry::Instance().FindClass(foundation::BackgroundEffectClassName))
+      effect->Create(this);
+  return Effect();
 }
 
-std::string TVappImageEffect::GetNamePath() const {
-  return Owner() ? Owner()->Name() + "_Background" : std::string();
+void TVapp::AdoptEffect(foundation::TBackgroundEffect &effect) {
+  if (Effect() != &effect)
+    FreeEffect();
+  FEffect = &effect;
+  FEffectLife = component::TComponentRef<component::TComponent>(&effect.EffectComponent());
 }
 
-bool TVappImageEffect::TransformationFilter(const themes::TGraphicTransformation &t) const {
-  return rtl::SameText(t.Transform(), "GradientTransform");
+void TVapp::FreeEffect() {
+  if (foundation::TBackgroundEffect *effect = Effect())
+    delete &effect->EffectComponent();
+  FEffect = nullptr;
+  FEffectLife = {};
 }
-
-TVappImageEffect *TVapp::GetEffect(bool create) {
-  if (!FEffect && create)
-    FEffect = std::make_unique<TVappImageEffect>(this);
-  return FEffect.get();
-}
-
-void TVapp::FreeEffect() { FEffect.reset(); }
 
 void TProjectEditor::RefreshEffect() {
-  TVappImageEffect *effect = FVapp->Effect();
+  foundation::TBackgroundEffect *effect = FVapp->Effect();
   if (!effect)
     return;
   effect->Changed();
@@ -59,39 +62,29 @@ void TProjectEditor::RefreshEffect() {
     FVapp->FreeEffect();
 }
 
-TVappImageEffect *TVapp::CreateEffectForReading() {
-  FEffect.reset();
-  return GetEffect(true);
-}
-
 void TVapp::GetChildren(const std::function<void(component::TComponent &)> &proc) const {
-  if (FEffect && !FEffect->IsEmpty())
-    proc(*FEffect);
+  if (foundation::TBackgroundEffect *effect = Effect(); effect && !effect->IsEmpty())
+    proc(effect->EffectComponent());
 }
 
 int TVapp::EffectBandHeight() const {
   const int64_t height = FBackground.ImageEffectHeight();
-  return height == 0 ? 300 : int(std::min<int64_t>(std::abs(height), themes::effects::MaxEffectSide));
+  return height == 0 ? 300 : int(std::min<int64_t>(std::abs(height), std::numeric_limits<int>::max()));
 }
 
-const themes::raster::TBitmap32 *TVapp::RenderEffectBand(int width) {
-  if (!FEffect || FEffect->IsEmpty() || width <= 0)
+const foundation::TEffectPixels *TVapp::RenderEffectBand(int width) {
+  foundation::TBackgroundEffect *effect = Effect();
+  if (!effect || effect->IsEmpty() || width <= 0)
     return nullptr;
-  const int64_t background = FBackground.Color();
-  const std::string color = std::to_string(background == themes::effects::NoColor ? 0xFFFFFF : background);
-  if (FEffect->OwnProperties().RawValue("Color") != color)
-    FEffect->OwnProperties().SetValue("Color", color);
-  FEffect->SetClientRect({0, 0, width, EffectBandHeight()});
-  FEffect->Changed();
-  FEffect->Render();
-  return &FEffect->RenderBitmap();
+  return &effect->RenderBand(width, EffectBandHeight(), FBackground.Color());
 }
 
 std::string TVapp::GetEffectImageName() const {
-  if (!FEffect || FEffect->IsEmpty())
+  const foundation::TBackgroundEffect *effect = Effect();
+  if (!effect || effect->IsEmpty())
     return {};
   const std::string theme = Project ? Project->Theme.ThemeName() : std::string("ProjectTheme");
-  return theme + "/System_Styles_" + FEffect->GetNamePath() + ".png";
+  return theme + "/System_Styles_" + effect->GetNamePath() + ".png";
 }
 
 std::string TVapp::GetBrowserCharSet() const { return Project ? Project->BrowserCharSet : std::string("utf-8"); }
@@ -162,15 +155,6 @@ void RegisterProjectClasses() {
   BRAVEL_VAPP_PROPERTY(OnBeforeUploadFinalize, pkMethod)
 #undef BRAVEL_VAPP_PROPERTY
   AddObjectProperty(vapp, "Background", background, &TVapp::Background);
-  // A stored background effect read into the application object becomes
-  // its effect.
-  themes::effects::RegisterImageEffectClasses();
-  registry.Register<TVappImageEffect>("TVappImageEffect", registry.FindClass("TImageEffect"),
-                                      [](TComponent *owner) -> TPersistent * {
-                                        if (auto *application = dynamic_cast<TVapp *>(owner))
-                                          return application->CreateEffectForReading();
-                                        return new TVappImageEffect(owner);
-                                      });
 }
 
 bool IsVappPropertyVisible(const TBRProject &project, const std::string &property) {
@@ -271,8 +255,8 @@ void TProjectEditor::LoadVapp(rtl::TStream &stream) {
   FVapp->SetOnEndLoad(loaded.OnEndLoad());
   FVapp->SetOnBeforeUploadFinalize(loaded.OnBeforeUploadFinalize());
   FVapp->Background()->Assign(*loaded.Background());
-  if (TVappImageEffect *effect = loaded.Effect())
-    FVapp->GetEffect(true)->Assign(*effect);
+  if (foundation::TBackgroundEffect *effect = loaded.Effect())
+    FVapp->GetEffect(true)->AssignEffect(*effect);
   else
     FVapp->FreeEffect();
   std::string stored = loaded.Name();

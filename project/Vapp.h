@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/BackgroundEffect.h"
 #include "platform/component/Component.h"
 #include "platform/component/Persistent.h"
 #include "project/ItemEditor.h"
 #include "project/ProjectTheme.h"
-#include "themes/effects/ImageEffect.h"
 
 namespace bravel::project {
 
@@ -59,21 +59,11 @@ private:
 class TUploadData : public component::TPersistent {};
 class THTTPResponse : public component::TPersistent {};
 
-class TVapp;
-
-// The background effect of the application object: a gradient over the
-// application background's colour. Only gradients are kept and painted.
-class TVappImageEffect : public themes::effects::TControlImageEffect {
-public:
-  explicit TVappImageEffect(component::TComponent *owner);
-  // The owner's name + "_Background"; empty without an owner.
-  std::string GetNamePath() const;
-  bool TransformationFilter(const themes::TGraphicTransformation &t) const override;
-};
-
 // The component that stands for the whole application in the inspector.
-// Owned by the project editor. Main thread.
-class TVapp : public component::TComponent {
+// Owned by the project editor. Its background effect (a gradient over the
+// background's colour) is the effects library's, made through the class
+// registry (foundation::BackgroundEffectClassName). Main thread.
+class TVapp : public component::TComponent, public foundation::TBackgroundEffectHolder {
 public:
   explicit TVapp(TBRProject *project);
 
@@ -103,20 +93,23 @@ public:
   bool SupportsImageEffects() const { return true; }
   std::string GetBrowserCharSet() const;
   // The background effect; made on first use when create is set, else
-  // nullptr without one.
-  TVappImageEffect *GetEffect(bool create);
-  TVappImageEffect *Effect() const { return FEffect.get(); }
-  // Drops the effect (an empty one is not kept).
+  // nullptr without one (and without the effect class registered).
+  foundation::TBackgroundEffect *GetEffect(bool create);
+  foundation::TBackgroundEffect *Effect() const { return FEffectLife.Get() ? FEffect : nullptr; }
+  // Frees the effect (an empty one is not kept).
   void FreeEffect();
-  // A stored effect being read becomes this object's effect.
-  TVappImageEffect *CreateEffectForReading();
+  // An effect made for this object, or read as its child, becomes its
+  // effect; the one it held goes. It is one of the components this object
+  // owns: a stream that fails while reading it frees it, and the object is
+  // then without one.
+  void AdoptEffect(foundation::TBackgroundEffect &effect) override;
   // The effect goes into the stream when it is not empty.
   void GetChildren(const std::function<void(component::TComponent &)> &proc) const override;
-  // The background effect as the pages' band: EffectBandHeight high (from
-  // the top, or from the bottom when ImageEffectHeight is negative; 300
-  // when it is 0), drawn width wide over the background colour. nullptr
-  // without an effect or with an empty one.
-  const themes::raster::TBitmap32 *RenderEffectBand(int width);
+  // The background effect as the pages' band: EffectBandHeight high (up to
+  // the effects' largest side; from the top, or from the bottom when
+  // ImageEffectHeight is negative; 300 when it is 0), drawn width wide over
+  // the background colour. nullptr without an effect or with an empty one.
+  const foundation::TEffectPixels *RenderEffectBand(int width);
   int EffectBandHeight() const;
   bool EffectBandAtBottom() const { return FBackground.ImageEffectHeight() < 0; }
   // Empty without an effect or with an empty one; else the project theme's
@@ -130,7 +123,8 @@ private:
   std::string FOnStart, FOnShutdown, FOnPrintHTML, FOnPrintHTMLHeader, FOnPrintHTMLBodyStart, FOnPrintHTMLBodyEnd,
       FOnPrintLoadingMessage, FOnBeginLoad, FOnEndLoad, FOnBeforeUploadFinalize;
   TBackground FBackground;
-  std::unique_ptr<TVappImageEffect> FEffect;
+  foundation::TBackgroundEffect *FEffect = nullptr;
+  component::TComponentRef<component::TComponent> FEffectLife;
 };
 
 // Registers TVapp and TBackground with the reflection registry (start-up).

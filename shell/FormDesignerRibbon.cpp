@@ -1340,6 +1340,13 @@ void FillSubformsGallery(QMenu &menu) {
   FillFormGallery(menu, &frame->Item(), nullptr, InsertSubformFor);
 }
 
+// The application object's background effect as the effects library's
+// image effect; nullptr without one (made first when create is set).
+static themes::effects::TImageEffect *ApplicationEffect(project::TVapp *vapp, bool create) {
+  foundation::TBackgroundEffect *effect = vapp ? vapp->GetEffect(create) : nullptr;
+  return effect ? dynamic_cast<themes::effects::TImageEffect *>(&effect->EffectComponent()) : nullptr;
+}
+
 void EditBackgroundCommand(const std::string &pageName) {
   project::TProjectManager *manager = project::ProjectManager();
   project::TBRProject *project = manager ? manager->GetProject() : nullptr;
@@ -1352,7 +1359,7 @@ void EditBackgroundCommand(const std::string &pageName) {
     if (designers::gui::TDesignedFormDesignerFrame *frame = ActiveDesignerFrame())
       frame->Surface().RefreshBackground();
   };
-  const auto effect = [vapp](bool create) { return vapp->GetEffect(create); };
+  const auto effect = [vapp](bool create) { return ApplicationEffect(vapp, create); };
   if (!vapp ||
       !themes::gui::EditBackground(foundation::gui::MainForm(), pageName, vapp->Background(), refresh, effect))
     return;
@@ -1400,10 +1407,7 @@ void InstallBackgroundGradientGallery() {
     project::TBRProject *project = manager ? manager->GetProject() : nullptr;
     return project ? project->GetVapp() : nullptr;
   };
-  gallery.Effect = [vapp](bool create) -> themes::effects::TImageEffect * {
-    project::TVapp *application = vapp();
-    return application ? application->GetEffect(create) : nullptr;
-  };
+  gallery.Effect = [vapp](bool create) { return ApplicationEffect(vapp(), create); };
   gallery.BackgroundColor = [vapp] {
     project::TVapp *application = vapp();
     return application ? int32_t(application->Background()->Color()) : int32_t(0xFFFFFF);

@@ -21,8 +21,8 @@
 #include "designers/SmartTagManager.h"
 #include "designers/SmartTags.h"
 #include "designers/WebMethod.h"
+#include "designers/gui/WebActionWizard.h"
 #include "foundation/WebParameterList.h"
-#include "project/gui/ItemWizards.h"
 #include "editor/CodeDesigner.h"
 #include "editor/CodeSnippets.h"
 #include "editor/gui/CodeDesignerMemoSource.h"
@@ -1209,7 +1209,7 @@ void TModuleDesignerFrame::EditActionCall(const designers::TSmartTagActionEditor
   }
   actions.Add(std::move(action));
   std::string code;
-  if (!project::gui::EditWebActions(FItem.Project, actions, language, tag.StartPos.X, code, FMemo) || code.empty())
+  if (!designers::gui::EditWebActions(FItem.Project, actions, language, tag.StartPos.X, code, FMemo) || code.empty())
     return;
   const int line = tag.StartPos.Y;
   int endLine = tag.EndPos.Y, endColumn = tag.EndPos.X;

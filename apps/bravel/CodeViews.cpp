@@ -31,6 +31,7 @@
 #include "database/Definitions.h"
 #include "designers/gui/CompDesignerPaste.h"
 #include "designers/gui/DesignerFrame.h"
+#include "designers/gui/WebActionWizard.h"
 #include "dbdesign/gui/DataSourceDialog.h"
 #include "editor/CodeDesigner.h"
 #include "foundation/Folders.h"
@@ -577,7 +578,7 @@ static void InstallInspectorServices() {
           }
       actions.Add(std::move(action));
     }
-    if (!project::gui::EditWebActionWithWizard(editor->Item.Project, &component, actions) || !actions.Count())
+    if (!designers::gui::EditWebActionWithWizard(editor->Item.Project, &component, actions) || !actions.Count())
       return false;
     if (handler.empty())
       handler = designers::gui::TDCFormDesigner::DefaultHandlerName(component, eventName);

@@ -14,6 +14,7 @@
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
 #include "project/Vapp.h"
+#include "themes/effects/ImageEffect.h"
 
 #include <atomic>
 #include <csignal>
@@ -139,6 +140,7 @@ int RunDebugCommand(int argc, char **argv) {
   database::RegisterFileSystemDrivers();
   component::RegisterComponentClasses();
   project::RegisterProjectClasses();
+  themes::effects::RegisterImageEffectClasses();
   TCommandLineProjectServices projectServices;
   foundation::RegisterService<project::TProjectServices>(&projectServices);
   project::TProjectManager manager;

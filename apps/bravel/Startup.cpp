@@ -129,6 +129,7 @@
 #include <filesystem>
 #include <mutex>
 #include <sstream>
+#include <utility>
 
 namespace bravel::app {
 
@@ -263,6 +264,9 @@ public:
                               designers::gui::MicronsToPixels(designer->ContentHeight()));
     }
     return view;
+  }
+  bool SetColorPlaceholders(bool placeholders) override {
+    return std::exchange(themes::ThemeColorPlaceholders, placeholders);
   }
 };
 

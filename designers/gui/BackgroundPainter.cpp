@@ -12,6 +12,7 @@
 #include "controls/FormSection.h"
 #include "designers/DesignedForm.h"
 #include "designers/WebDocumentItem.h"
+#include "foundation/BackgroundEffect.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/windowing/Canvas.h"
@@ -214,7 +215,7 @@ void BuildLayers(TBackgroundPainter &painter, project::TBRProject *project, cons
     layer->Width = 2000;
     layer->Height = application->ImageEffectHeight;
     if (project::TVapp *vapp = project ? project->GetVapp() : nullptr)
-      if (const themes::raster::TBitmap32 *band = vapp->RenderEffectBand(layer->Width)) {
+      if (const foundation::TEffectPixels *band = vapp->RenderEffectBand(layer->Width)) {
         QImage picture(band->Width(), band->Height(), QImage::Format_ARGB32);
         for (int y = 0; y < band->Height(); ++y)
           std::copy_n(band->ScanLine(y), band->Width(), reinterpret_cast<QRgb *>(picture.scanLine(y)));

@@ -8,7 +8,6 @@
 #include "project/ItemKinds.h"
 #include "project/ProjectItem.h"
 #include "project/ProjectItemMetaContent.h"
-#include "themes/Themes.h"
 #include "foundation/ServiceRegistry.h"
 
 namespace bravel::project::gui {
@@ -31,9 +30,8 @@ TItemEditorFrame *SnapshotFrame(TBRProjectItem &item) {
 }
 
 // The widget painted at the design's size.
-QPicture Paint(const TSnapshotView &view, bool placeholders) {
-  const bool saved = themes::ThemeColorPlaceholders;
-  themes::ThemeColorPlaceholders = placeholders;
+QPicture Paint(TSnapshotViewLookup &lookup, const TSnapshotView &view, bool placeholders) {
+  const bool saved = lookup.SetColorPlaceholders(placeholders);
   QPicture picture;
   try {
     QPainter painter(&picture);
@@ -45,10 +43,10 @@ QPicture Paint(const TSnapshotView &view, bool placeholders) {
     picture.setBoundingRect(QRect(QPoint(0, 0), view.DesignSize));
     painter.end();
   } catch (...) {
-    themes::ThemeColorPlaceholders = saved;
+    lookup.SetColorPlaceholders(saved);
     throw;
   }
-  themes::ThemeColorPlaceholders = saved;
+  lookup.SetColorPlaceholders(saved);
   return picture;
 }
 
@@ -88,8 +86,8 @@ void MakeItemSnapshot(TBRProjectItem &item) {
   TSnapshotView view = frame && Lookup() ? Lookup()->SnapshotView(*frame) : TSnapshotView();
   if (view.Widget && !view.DesignSize.isEmpty()) {
     view.Widget->ensurePolished();
-    item.MetaContent->Snapshot = PictureBytes(Paint(view, true));
-    item.MetaContent->RenderedSnapshot = PictureBytes(Paint(view, false));
+    item.MetaContent->Snapshot = PictureBytes(Paint(*Lookup(), view, true));
+    item.MetaContent->RenderedSnapshot = PictureBytes(Paint(*Lookup(), view, false));
   }
   if (opened)
     item.Close(false);

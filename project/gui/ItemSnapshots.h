@@ -33,6 +33,9 @@ class TSnapshotViewLookup {
 public:
   virtual ~TSnapshotViewLookup() = default;
   virtual TSnapshotView SnapshotView(TItemEditorFrame &frame) = 0;
+  // Whether the views paint theme colours as placeholders that name them
+  // (true) or as the current theme's colours; the setting it replaces.
+  virtual bool SetColorPlaceholders(bool placeholders) = 0;
 };
 
 // Paints the item's snapshots into its thumbnail pictures (the item's

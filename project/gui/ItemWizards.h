@@ -19,9 +19,6 @@ class QListWidget;
 class QPushButton;
 class QTreeWidget;
 
-namespace bravel::designers {
-class TWebActionList;
-}
 namespace bravel::database {
 class TDBFieldDefinition;
 class TDBTableDefinition;
@@ -47,40 +44,24 @@ private:
 
 class TNewWebMethodWizard : public TWizard {
 public:
-  // withActions adds the pages of web actions (the action and its
-  // parameters); actionsOnly uses only them and Finish creates nothing.
-  explicit TNewWebMethodWizard(TBRProject *project, bool withActions = false, bool actionsOnly = false);
+  // actionsOnly: the web method's own pages are left out (only the pages
+  // a subclass adds run) and Finish creates nothing.
+  explicit TNewWebMethodWizard(TBRProject *project, bool actionsOnly = false);
   ~TNewWebMethodWizard() override;
   void DataChanged() override;
   void DoFinish() override;
   TNewWebMethodData &MethodData() { return *FData; }
-  // The chosen web action (at most one after the actions page).
-  designers::TWebActionList &Actions() { return *FActions; }
   bool ActionsOnly() const { return FActionsOnly; }
   TBRProjectItem *Created = nullptr;
-  // The owner new web actions are made for (the control or document whose
-  // event they serve).
-  const void *ActionOwner = nullptr;
-  // The parameter kinds the parameters page shows (bit n for kind n).
-  uint8_t ParameterKinds = (1u << 1) | (1u << 2);
+
+protected:
+  // A page of a subclass, placed before "Wizard Complete" in every mode.
+  void InsertFrameBeforeFinish(std::string frameClass, TFrameFactory create);
 
 private:
   std::unique_ptr<TNewWebMethodData> FData;
-  std::unique_ptr<designers::TWebActionList> FActions;
   bool FActionsOnly = false;
 };
-
-// The web action editor ("Web Actions Editor"): the web action parameters
-// page on the actions. OK stores the values and writes each action's
-// statement in the language into code, every further one on a new line
-// indented by column spaces. True when confirmed.
-bool EditWebActions(TBRProject *project, designers::TWebActionList &actions, int language, int column,
-                    std::string &code, QWidget *parent = nullptr);
-// The web action of an event: the new web method wizard's action pages
-// only, from the actions page, for new actions of owner; actions holds the
-// event's action on entry (or none) and the chosen one after Finish. True
-// when finished.
-bool EditWebActionWithWizard(TBRProject *project, const void *owner, designers::TWebActionList &actions);
 
 class TNewFormWizard : public TWizard {
 public:

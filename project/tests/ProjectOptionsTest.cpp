@@ -13,6 +13,7 @@
 #include "project/ProjectTheme.h"
 #include "project/Vapp.h"
 #include "themes/effects/Transforms.h"
+#include "themes/effects/VappImageEffect.h"
 #include "foundation/ComponentStreaming.h"
 #include "platform/component/ComponentReader.h"
 #include "platform/rtl/StringList.h"
@@ -455,8 +456,14 @@ TEST_F(ProjectModelTest, ApplicationBackgroundKeepsItsImagesThroughTheStream) {
   EXPECT_EQ(vapp.Background()->Color(), 0xFFFFFF);
 }
 
+// The application object's effect as the effects library makes it.
+themes::effects::TVappImageEffect &ImageEffectOf(TVapp &vapp) {
+  return dynamic_cast<themes::effects::TVappImageEffect &>(vapp.GetEffect(true)->EffectComponent());
+}
+
 TEST_F(ProjectModelTest, ApplicationBackgroundEffectGoesThroughTheStream) {
   themes::effects::RegisterStandardTransforms();
+  themes::effects::RegisterImageEffectClasses();
   Project->CreateEditor(nullptr);
   TVapp &vapp = *Project->GetVapp();
   // An effect made but left empty is not stored.
@@ -469,24 +476,36 @@ TEST_F(ProjectModelTest, ApplicationBackgroundEffectGoesThroughTheStream) {
 
   TVapp stored(Project.get());
   stored.SetName("@Shop");
-  stored.GetEffect(true)->SetTransformParams("GradientTransform", {4, 5, 6},
-                                              {themes::TParamValue::OfInteger(3), themes::TParamValue::OfInteger(2),
-                                               themes::TParamValue::OfInteger(64)});
+  ImageEffectOf(stored).SetTransformParams("GradientTransform", {4, 5, 6},
+                                           {themes::TParamValue::OfInteger(3), themes::TParamValue::OfInteger(2),
+                                            themes::TParamValue::OfInteger(64)});
   EXPECT_EQ(stored.Effect()->GetNamePath(), "Shop_Background");
   EXPECT_EQ(stored.GetEffectImageName(), "ProjectTheme/System_Styles_Shop_Background.png");
   foundation::TBRMemoryStream xml;
-  EXPECT_NE(VappAsXml(stored, xml).find("TVappImageEffect"), std::string::npos);
+  const std::string storedText = VappAsXml(stored, xml);
+  EXPECT_NE(storedText.find("TVappImageEffect"), std::string::npos);
+  // A damaged effect leaves the object as it was.
+  {
+    std::string text = storedText;
+    const size_t effect = text.find("brn:class=\"TVappImageEffect\"");
+    ASSERT_NE(effect, std::string::npos);
+    text.insert(effect, "NoSuchValue=\"1\" ");
+    foundation::TBRMemoryStream damaged;
+    damaged.Write(text.data(), int32_t(text.size()));
+    Project->GetEditor()->LoadVapp(damaged);
+    EXPECT_EQ(vapp.Effect(), nullptr);
+  }
   Project->GetEditor()->LoadVapp(xml);
   ASSERT_NE(vapp.Effect(), nullptr);
-  EXPECT_EQ(vapp.Effect()->Owner(), &vapp);
-  themes::TGraphicTransformation *gradient = vapp.Effect()->FindTransform("GradientTransform");
+  EXPECT_EQ(vapp.Effect()->EffectComponent().Owner(), &vapp);
+  themes::TGraphicTransformation *gradient = ImageEffectOf(vapp).FindTransform("GradientTransform");
   ASSERT_NE(gradient, nullptr);
   EXPECT_EQ(gradient->Parameters()->Value(4).Integer, 3);
   EXPECT_EQ(gradient->Parameters()->Value(5).Integer, 2);
-  EXPECT_TRUE(vapp.Effect()->TransformationFilter(*gradient));
+  EXPECT_TRUE(ImageEffectOf(vapp).TransformationFilter(*gradient));
   themes::TGraphicTransformation shadow;
   shadow.SetTransform("ShadowTransform");
-  EXPECT_FALSE(vapp.Effect()->TransformationFilter(shadow));
+  EXPECT_FALSE(ImageEffectOf(vapp).TransformationFilter(shadow));
 
   // The band: 300 high by default, as high as the background says (from
   // the bottom when negative), over the background colour; none without a
@@ -498,14 +517,14 @@ TEST_F(ProjectModelTest, ApplicationBackgroundEffectGoesThroughTheStream) {
   };
   for (const TBand &band : {TBand{0, 300, false}, TBand{120, 120, false}, TBand{-80, 80, true}}) {
     vapp.Background()->SetImageEffectHeight(band.Height);
-    const themes::raster::TBitmap32 *drawn = vapp.RenderEffectBand(16);
+    const foundation::TEffectPixels *drawn = vapp.RenderEffectBand(16);
     ASSERT_NE(drawn, nullptr) << band.Height;
     EXPECT_EQ(drawn->Width(), 16);
     EXPECT_EQ(drawn->Height(), band.Rows);
     EXPECT_EQ(vapp.EffectBandAtBottom(), band.Bottom);
   }
   vapp.Background()->SetColor(0x0000FF);
-  const themes::raster::TBitmap32 *red = vapp.RenderEffectBand(16);
+  const foundation::TEffectPixels *red = vapp.RenderEffectBand(16);
   ASSERT_NE(red, nullptr);
   // Mode 3 runs across: from the background's red to a darker red.
   EXPECT_EQ(red->Pixel(0, 0), themes::raster::Color32(255, 0, 0));

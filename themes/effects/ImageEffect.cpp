@@ -1,6 +1,7 @@
 // The image effect: themed values, effective transformations, geometry,
 // rendering and painting.
 #include "themes/effects/ImageEffect.h"
+#include "themes/effects/VappImageEffect.h"
 
 #include "themes/effects/ImageEffectFactory.h"
 
@@ -870,6 +871,7 @@ void RegisterImageEffectClasses() {
   ImageEffectFactory().RegisterEffect(cls);
   ImageEffectFactory().RegisterEffect<TControlImageEffect>(
       "TControlImageEffect", "TImageEffect", [](TComponent *owner) { return new TControlImageEffect(owner); });
+  RegisterVappImageEffect();
 }
 
 TRect TControlImageEffect::GetClientRect() const {

@@ -31,6 +31,7 @@
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
 #include "project/Vapp.h"
+#include "themes/effects/ImageEffect.h"
 
 using namespace bravel;
 
@@ -198,6 +199,7 @@ int main(int argc, char **argv) {
   database::RegisterFirebirdDriver();
   database::RegisterFileSystemDrivers();
   project::RegisterProjectClasses();
+  themes::effects::RegisterImageEffectClasses();
   TToolServices services;
   foundation::RegisterService<project::TProjectServices>(&services);
   project::TProjectManager manager;

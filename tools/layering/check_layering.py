@@ -36,10 +36,14 @@ GUI_TOP_FOLDERS = {"apps", "tools", "shell", "controls", "designers",
 # Layers below others: a library in the folder (or under it) lists none of
 # the libraries in the folders named (or under them); the program wires
 # them together through interfaces the lower layer declares.
+# The folders that stand on the project model, the compiler and the editor:
+# the designers, the themes (their windows read the project), the shell and
+# the tools of its windows, and the program.
+ABOVE_MODEL = ("designers", "themes", "shell", "dbdesign", "debug", "deploy", "browserhost", "apps")
 UPWARD_LINKS = [
-    ("compiler", ("editor", "project")),
-    ("editor", ("compiler/build", "project")),
-    ("project", ("editor",)),
+    ("compiler", ("editor", "project") + ABOVE_MODEL),
+    ("editor", ("compiler/build", "project") + ABOVE_MODEL),
+    ("project", ("editor",) + ABOVE_MODEL),
 ]
 # Upward links still standing, each with the reason it is not replaced yet.
 LEFT_UPWARD = {}

@@ -20,6 +20,7 @@
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
 #include "project/Vapp.h"
+#include "themes/effects/ImageEffect.h"
 
 using namespace bravel;
 
@@ -55,6 +56,7 @@ int main(int argc, char **argv) {
   database::RegisterFirebirdDriver();
   database::RegisterFileSystemDrivers();
   project::RegisterProjectClasses();
+  themes::effects::RegisterImageEffectClasses();
   TToolServices services;
   foundation::RegisterService<project::TProjectServices>(&services);
   TReadingUpgrader upgrader;

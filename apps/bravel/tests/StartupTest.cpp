@@ -33,6 +33,7 @@
 #include "editor/gui/Memo.h"
 #include "editor/spelling/SpellChecker.h"
 #include "foundation/ServiceRegistry.h"
+#include "foundation/BackgroundEffect.h"
 #include "foundation/BRClasses.h"
 #include "foundation/Dispatcher.h"
 #include "foundation/FileUtils.h"
@@ -58,6 +59,7 @@
 #include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "project/ProjectManager.h"
+#include "project/Vapp.h"
 #include "project/ProjectTheme.h"
 #include "project/tests/ProjectFixture.h"
 #include "project/ProjectServices.h"
@@ -221,6 +223,26 @@ TEST_F(StartupTest, ClassesAreFoundByName) {
   EXPECT_EQ(transforms.front()->GetTransformName(), "GradientTransform");
   EXPECT_EQ(transforms.back()->GetTransformName(), "AntialiasTextTransform");
   EXPECT_NE(component::TClassRegistry::Instance().FindClass("TVapp"), nullptr);
+  // The application object's background effect is the effects library's,
+  // made for the object through the registry.
+  project::TVapp vapp(nullptr);
+  foundation::TBackgroundEffect *effect = vapp.GetEffect(true);
+  ASSERT_NE(effect, nullptr);
+  EXPECT_EQ(effect->EffectComponent().Owner(), &vapp);
+  EXPECT_EQ(vapp.Effect(), effect);
+}
+
+// A designed item's snapshot is painted twice, with the theme's colours as
+// placeholders and then as they are: the program's view lookup switches
+// them and gives back the setting it replaced.
+TEST_F(StartupTest, SnapshotViewsSwitchTheThemeColourPlaceholders) {
+  ShowMainForm();
+  auto *views = foundation::FindService<project::gui::TSnapshotViewLookup>();
+  ASSERT_NE(views, nullptr);
+  EXPECT_FALSE(views->SetColorPlaceholders(true));
+  EXPECT_TRUE(themes::ThemeColorPlaceholders);
+  EXPECT_TRUE(views->SetColorPlaceholders(false));
+  EXPECT_FALSE(themes::ThemeColorPlaceholders);
 }
 
 // The GUI base: its settings, schemes, cursors and fonts.

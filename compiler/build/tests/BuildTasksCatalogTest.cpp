@@ -17,6 +17,7 @@
 #include "project/ProjectItemData.h"
 #include "project/ServiceConnectors.h"
 #include "project/Vapp.h"
+#include "themes/effects/ImageEffect.h"
 #include "themes/effects/Transforms.h"
 
 #include <fstream>
@@ -278,6 +279,7 @@ TEST(CatalogBackground, CarriesThePicturesThatAreFilesOfTheirFolders) {
 // application without a gradient (or with an effect left empty) gives none.
 TEST(CatalogBackground, CarriesTheGradientAsTheApplicationsBackgroundPicture) {
   themes::effects::RegisterStandardTransforms();
+  themes::effects::RegisterImageEffectClasses();
   project::TVapp vapp(nullptr);
   vapp.SetName("@ShopVapp");
   codegen::TCatalogInput none;
@@ -285,8 +287,9 @@ TEST(CatalogBackground, CarriesTheGradientAsTheApplicationsBackgroundPicture) {
   vapp.GetEffect(true);
   CatalogBackgroundEffect(vapp, none);
   EXPECT_TRUE(none.BackgroundPictures.empty());
-  vapp.GetEffect(true)->SetTransformParams("GradientTransform", {4, 5},
-                                           {themes::TParamValue::OfInteger(1), themes::TParamValue::OfInteger(2)});
+  dynamic_cast<themes::effects::TImageEffect &>(vapp.GetEffect(true)->EffectComponent())
+      .SetTransformParams("GradientTransform", {4, 5},
+                          {themes::TParamValue::OfInteger(1), themes::TParamValue::OfInteger(2)});
   codegen::TCatalogInput catalog;
   CatalogBackgroundEffect(vapp, catalog);
   ASSERT_EQ(catalog.BackgroundPictures.size(), 1u);

@@ -1,6 +1,8 @@
 // Snapshots of designed items offscreen: the frame's view painted at the
 // design's size into two pictures, the first with theme colours as
 // placeholders, kept in the item's thumbnail file by its save.
+#include <utility>
+
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
@@ -12,7 +14,6 @@
 #include "project/ProjectItemMetaContent.h"
 #include "project/gui/ItemSnapshots.h"
 #include "project/tests/ProjectFixture.h"
-#include "themes/Themes.h"
 #include "foundation/ServiceRegistry.h"
 
 namespace bravel::project::gui {
@@ -23,10 +24,11 @@ class TDesignView : public QWidget {
 public:
   void paintEvent(QPaintEvent *) override {
     QPainter painter(this);
-    painter.fillRect(rect(), themes::ThemeColorPlaceholders ? QColor(Qt::black) : QColor(Qt::red));
+    painter.fillRect(rect(), Placeholders ? QColor(Qt::black) : QColor(Qt::red));
     ++Paints;
   }
   int Paints = 0;
+  bool Placeholders = false;
 };
 
 class TSnapshotServices : public testing::TRecordingProjectServices {
@@ -48,7 +50,7 @@ protected:
   }
   // The "Designer" frame shows View, its design half the size.
   struct TDesignerViews : TSnapshotViewLookup {
-    explicit TDesignerViews(QWidget &view) : View(view) {}
+    explicit TDesignerViews(TDesignView &view) : View(view) {}
     TSnapshotView SnapshotView(TItemEditorFrame &frame) override {
       TSnapshotView view;
       if (frame.Name == "Designer") {
@@ -57,7 +59,8 @@ protected:
       }
       return view;
     }
-    QWidget &View;
+    bool SetColorPlaceholders(bool placeholders) override { return std::exchange(View.Placeholders, placeholders); }
+    TDesignView &View;
   };
   TBRProjectItem &Designed(const std::string &name, uint8_t kind, const std::string &frameName) {
     TBRProjectItem &item = Add(name, kind);
@@ -84,7 +87,7 @@ TEST_F(ItemSnapshotsTest, DesignsArePaintedTwiceAtTheirDesignSize) {
   TBRProjectItem &form = Designed("Form1", ikForm, "Designer");
   MakeItemSnapshot(form);
   ASSERT_FALSE(form.MetaContent->IsEmpty());
-  EXPECT_FALSE(themes::ThemeColorPlaceholders);
+  EXPECT_FALSE(View.Placeholders);
   EXPECT_FALSE(form.MakingSnapshot);
   QImage snapshot = Replay(*form.MetaContent->Snapshot);
   QImage rendered = Replay(*form.MetaContent->RenderedSnapshot);

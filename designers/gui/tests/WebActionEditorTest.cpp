@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "designers/WebMethod.h"
+#include "designers/gui/WebActionWizard.h"
 #include "foundation/WebParameterList.h"
-#include "project/gui/ItemWizards.h"
 
-namespace bravel::project::gui {
+namespace bravel::designers::gui {
 namespace {
 
 QApplication &App() {
@@ -27,8 +27,8 @@ QApplication &App() {
   return *app;
 }
 
-std::unique_ptr<designers::TWebAction> Action(const char *name, const char *parameter, const char *value) {
-  auto action = std::make_unique<designers::TWebAction>();
+std::unique_ptr<TWebAction> Action(const char *name, const char *parameter, const char *value) {
+  auto action = std::make_unique<TWebAction>();
   action->SetActionName(name);
   action->Parameters.AddParameter(foundation::wpkMethod, parameter, "String", "In", value, "", "");
   return action;
@@ -49,33 +49,33 @@ void WhenShown(const char *edit, const char *text, bool ok) {
 
 TEST(WebActionEditor, OKWritesEveryActionsStatementIndentedToTheColumn) {
   App();
-  designers::TWebActionList actions;
+  TWebActionList actions;
   actions.Add(Action("OpenForm", "FormName", "Orders"));
   actions.Add(Action("Log", "Text", "it's"));
   std::string code;
   WhenShown("Param_FormName", "Customers", true);
-  ASSERT_TRUE(EditWebActions(nullptr, actions, designers::wlPascal, 4, code));
+  ASSERT_TRUE(EditWebActions(nullptr, actions, wlPascal, 4, code));
   EXPECT_EQ(code, "OpenForm('Customers');\r\n    Log('it''s');");
   ASSERT_EQ(actions.Count(), 2);
   EXPECT_EQ(actions.Items(0)->Parameters.FindByName("FormName")->DefaultValue(), "Customers");
 
   // Basic writes no ";" and its quotes; a column of 0 adds no blanks.
   WhenShown("Param_FormName", "Orders", true);
-  ASSERT_TRUE(EditWebActions(nullptr, actions, designers::wlBasic, 0, code));
+  ASSERT_TRUE(EditWebActions(nullptr, actions, wlBasic, 0, code));
   EXPECT_EQ(code, "OpenForm(\"Orders\")\r\nLog(\"it's\")");
 }
 
 TEST(WebActionEditor, CancelLeavesTheActionsAndWritesNothing) {
   App();
-  designers::TWebActionList actions;
+  TWebActionList actions;
   actions.Add(Action("OpenForm", "FormName", "Orders"));
   std::string code = "old";
   WhenShown("Param_FormName", "Customers", false);
-  EXPECT_FALSE(EditWebActions(nullptr, actions, designers::wlPascal, 2, code));
+  EXPECT_FALSE(EditWebActions(nullptr, actions, wlPascal, 2, code));
   EXPECT_EQ(code, "");
   ASSERT_EQ(actions.Count(), 1);
   EXPECT_EQ(actions.Items(0)->Parameters.FindByName("FormName")->DefaultValue(), "Orders");
 }
 
 } // namespace
-} // namespace bravel::project::gui
+} // namespace bravel::designers::gui
