@@ -1494,11 +1494,10 @@ void FillBackgroundImageGallery(QMenu &menu, bool glare) {
       vapp ? (glare ? vapp->Background()->GlareImage() : vapp->Background()->TextureImage()) : std::string();
   std::vector<std::string> names{std::string()};
   const std::string folder = glare ? foundation::GlaresFolder() : foundation::TexturesFolder();
-  std::error_code error;
-  std::vector<std::string> pictures;
-  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-    if (it->is_regular_file(error) && rtl::SameText(it->path().extension().string(), ".png"))
-      pictures.push_back(it->path().stem().string());
+  // Pictures missing or unreadable are left out, told in one notice.
+  std::vector<std::string> skipped;
+  std::vector<std::string> pictures = themes::gui::ListBackgroundPictures(folder, skipped);
+  themes::gui::NoticeSkippedPictures(glare, skipped);
   std::sort(pictures.begin(), pictures.end(),
             [](const std::string &a, const std::string &b) { return rtl::LowerCase(a) < rtl::LowerCase(b); });
   names.insert(names.end(), pictures.begin(), pictures.end());
