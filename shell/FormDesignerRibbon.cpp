@@ -70,6 +70,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
@@ -1320,6 +1321,7 @@ TRibbonBar::TComboBox FontNameBox() {
   TRibbonBar::TComboBox box;
   box.Make = [](QWidget *parent, std::function<void(const std::string &)> choose) -> QWidget * {
     auto *fonts = new themes::gui::TFontNameGalleryComboBox(parent);
+    fonts->Button()->setObjectName("dxBarComboFontNameButton");
     fonts->OnCommit = [fonts, choose = std::move(choose)] { choose(fonts->Text()); };
     return fonts;
   };
