@@ -127,6 +127,9 @@ QImage RenderEffectPicture(effects::TImageEffect &effect, int width, int height,
 }
 
 void TBackgroundGradientGallery::UpdateItems() {
+  // The program's end empties no gallery.
+  if (foundation::MainWindowClosing())
+    return;
   effects::TImageEffect *effect = Effect ? Effect(false) : nullptr;
   const int32_t color = BackgroundColor ? BackgroundColor() : 0xFFFFFF;
   const effects::TEffectGalleryContext context = GradientContext(color);
@@ -490,6 +493,9 @@ void TBackgroundImageGallery::CloseUp() { StopThumbnails(); }
 
 void TBackgroundImageGallery::UpdateItems() {
   StopThumbnails();
+  // The program's end empties no gallery and renders nothing more.
+  if (foundation::MainWindowClosing())
+    return;
   std::vector<std::string> skipped;
   std::vector<std::string> pictures = ListBackgroundPictures(Folder, skipped);
   if (const std::string notice = SkippedPicturesNotice(FGlare, skipped); !notice.empty()) {

@@ -3,6 +3,8 @@
 // pictures still pending.
 #include "themes/gui/BackgroundGalleries.h"
 
+#include "foundation/MainThread.h"
+
 #include <QColor>
 #include <QImage>
 
@@ -284,7 +286,8 @@ TEST_F(ThumbnailTest, ATextureGalleryGroupsItsPicturesAndPreviewsKeepsAndPutsBac
 
 // A glare folder with a good picture, one listed but missing (a link to
 // nothing) and one that is no picture: the gallery holds the good one and
-// one notice names both others, at every opening while they are there.
+// one notice names both others, at every opening while they are there;
+// the main window's closing empties it not.
 TEST_F(ThumbnailTest, MissingAndUnreadablePicturesAreLeftOutWithOneNotice) {
   Picture("Shine", 4, 4);
   std::filesystem::create_symlink(Folder / "Gone_T.png", Folder / "Missing_T.png");
@@ -317,6 +320,19 @@ TEST_F(ThumbnailTest, MissingAndUnreadablePicturesAreLeftOutWithOneNotice) {
   std::filesystem::remove(Folder / "Missing_T.png");
   std::filesystem::remove(Folder / "Broken.png");
   gallery.HandlePopup();
+  gallery.HandleCloseUp();
+  EXPECT_EQ(notices.size(), 2u);
+  // While the main window closes an opening keeps the items it has,
+  // renders nothing and tells nothing.
+  gallery.HandlePopup();
+  gallery.HandleCloseUp();
+  Picture("Later", 4, 4);
+  foundation::SetMainWindowClosing(true);
+  gallery.HandlePopup();
+  foundation::SetMainWindowClosing(false);
+  EXPECT_EQ(gallery.Groups().size(), 2u);
+  EXPECT_FALSE(gallery.FindItem("Later"));
+  EXPECT_FALSE(thumbnails.Running());
   gallery.HandleCloseUp();
   EXPECT_EQ(notices.size(), 2u);
   EXPECT_EQ(SkippedPicturesNotice(false, {"b.png", "a.png"}),
