@@ -25,6 +25,7 @@
 #include "platform/windowing/Bitmap.h"
 #include "designers/Background.h"
 #include "designers/gui/CompDesigner.h"
+#include "foundation/Hooks.h"
 #include "designers/gui/DesignerFrame.h"
 #include "designers/gui/DesignerHooks.h"
 #include "designers/gui/FormDesigner.h"
@@ -53,10 +54,10 @@
 #include "themes/gui/BackgroundGalleries.h"
 #include "themes/gui/ColorDialogs.h"
 #include "themes/gui/EffectOptions.h"
+#include "themes/gui/GalleryComboBox.h"
 #include "themes/gui/GalleryControllers.h"
 #include "themes/gui/HyperlinkDialog.h"
 #include "themes/gui/OrientationGallery.h"
-#include "themes/gui/ReportFonts.h"
 #include "themes/gui/StylesDialog.h"
 #include "themes/gui/ThemeFontEditor.h"
 
@@ -69,6 +70,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
@@ -373,6 +375,23 @@ themes::TDesignTheme *GalleryTheme() {
   return theme;
 }
 
+// Whether the component is part of the design shown (its root or owned
+// below it).
+bool ActiveDesignHolds(const component::TComponent *component) {
+  TDCFormDesigner *designer = Designer();
+  if (!designer || !component)
+    return false;
+  const std::function<bool(const component::TComponent &)> holds = [&](const component::TComponent &owner) {
+    for (int i = 0; i < owner.ComponentCount(); ++i) {
+      const component::TComponent *child = owner.Components(i);
+      if (child == component || (child && holds(*child)))
+        return true;
+    }
+    return false;
+  };
+  return component == &designer->Root() || holds(designer->Root());
+}
+
 void InstallGallerySite() {
   themes::gui::TGallerySite &site = themes::gui::GallerySite();
   site.Selection = [] { return Selection(); };
@@ -391,20 +410,14 @@ void InstallGallerySite() {
       designer->RefreshSelectionMarks();
     }
   };
-  site.IsLive = [](const TBRControl *control) {
-    TDCFormDesigner *designer = Designer();
-    if (!designer)
-      return false;
-    const std::function<bool(const component::TComponent &)> holds = [&](const component::TComponent &owner) {
-      for (int i = 0; i < owner.ComponentCount(); ++i) {
-        const component::TComponent *child = owner.Components(i);
-        if (child == control || (child && holds(*child)))
-          return true;
-      }
-      return false;
+  site.IsLive = [](const TBRControl *control) { return ActiveDesignHolds(control); };
+  // The controls of the report shown are a report's (the font-name
+  // gallery offers the report engine's fonts for them).
+  if (!foundation::hooks::IsReportControl)
+    foundation::hooks::IsReportControl = [](const component::TComponent *control) {
+      const auto *designer = dynamic_cast<const designers::gui::TBRCompDesigner *>(Designer());
+      return designer && designer->IsReport && ActiveDesignHolds(control);
     };
-    return static_cast<const component::TComponent *>(control) == &designer->Root() || holds(designer->Root());
-  };
   site.Redraw = [] {
     if (TDCFormDesigner *designer = Designer())
       designer->Form().update();
@@ -1300,21 +1313,26 @@ void SetFontNameText(const std::string &text) {
   themes::RecentFonts().AddRecentFont(name);
 }
 
-// The font-name combo offers the report engine's fonts while the font
-// group edits a report's controls; else the fonts chosen last (newest
-// first) and the web-safe fonts.
-bool FontComboItems(const std::string &name, std::vector<std::string> &items) {
-  if (name != "dxBarComboFontName")
-    return false;
-  const themes::gui::TWebReportEngine *engine = themes::gui::ReportManager().Engine();
-  designers::gui::TDesignedFormDesignerFrame *frame = engine ? ActiveDesignerFrame() : nullptr;
-  if (frame && frame->Designer().IsReport && FontEnabled()) {
-    items = engine->FontNames();
-    return true;
-  }
-  items = themes::RecentFonts().Names();
-  items.insert(items.end(), std::begin(themes::StandardWebFonts), std::end(themes::StandardWebFonts));
-  return true;
+// The font-name box: the first control's font name, typed names taken on
+// Enter; its drop-down is the font-name gallery (the theme's fonts, those
+// chosen last, the web-safe ones and a report's engine fonts), which
+// previews on the selected controls and changes them with a click.
+TRibbonBar::TComboBox FontNameBox() {
+  TRibbonBar::TComboBox box;
+  box.Make = [](QWidget *parent, std::function<void(const std::string &)> choose) -> QWidget * {
+    auto *fonts = new themes::gui::TFontNameGalleryComboBox(parent);
+    fonts->Button()->setObjectName("dxBarComboFontNameButton");
+    fonts->OnCommit = [fonts, choose = std::move(choose)] { choose(fonts->Text()); };
+    return fonts;
+  };
+  box.Show = [](QWidget &widget, bool enabled, const std::string &text) {
+    auto &fonts = static_cast<themes::gui::TFontNameGalleryComboBox &>(widget);
+    fonts.setEnabled(enabled);
+    // Not while the user types, nor while a preview shows its font.
+    if (!fonts.HasFocusWithin() && !fonts.DroppedDown())
+      fonts.SetText(text);
+  };
+  return box;
 }
 
 // The subforms gallery: "New" (a form made by the new-form wizard for the
@@ -1498,11 +1516,10 @@ void FillBackgroundImageGallery(QMenu &menu, bool glare) {
       vapp ? (glare ? vapp->Background()->GlareImage() : vapp->Background()->TextureImage()) : std::string();
   std::vector<std::string> names{std::string()};
   const std::string folder = glare ? foundation::GlaresFolder() : foundation::TexturesFolder();
-  std::error_code error;
-  std::vector<std::string> pictures;
-  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-    if (it->is_regular_file(error) && rtl::SameText(it->path().extension().string(), ".png"))
-      pictures.push_back(it->path().stem().string());
+  // Pictures missing or unreadable are left out, told in one notice.
+  std::vector<std::string> skipped;
+  std::vector<std::string> pictures = themes::gui::ListBackgroundPictures(folder, skipped);
+  themes::gui::NoticeSkippedPictures(glare, skipped);
   std::sort(pictures.begin(), pictures.end(),
             [](const std::string &a, const std::string &b) { return rtl::LowerCase(a) < rtl::LowerCase(b); });
   names.insert(names.end(), pictures.begin(), pictures.end());
@@ -1658,10 +1675,10 @@ void InstallFormDesignerRibbon(TRibbonBar &ribbon) {
   themes::gui::GallerySite().MoreFonts = FontDialogCommand;
   themes::gui::GallerySite().EditThemeFonts = EditFontThemeCommand;
   themes::gui::GetGalleryController<themes::gui::TFontNameGallery>();
+  ribbon.SetComboBox("dxBarComboFontName", FontNameBox());
   ribbon.SetComboHandler("dxBarComboFontName", SetFontNameText);
   ribbon.SetComboHandler("dxBarComboFontSize", SetFontSizeText);
   ribbon.SetComboStateProvider(FontComboState);
-  ribbon.SetComboItemsProvider(FontComboItems);
   ribbon.SetItemStateProvider(
       [](const std::string &name, bool &enabled, bool &down) { return FormDesignerItemState(name, enabled, down); });
 }

@@ -156,6 +156,7 @@ void TRibbonBar::ForgetControls() {
   FActionButtons.clear();
   FItemButtons.clear();
   FCombos.clear();
+  FBoxes.clear();
   FFilterEdit = nullptr;
 }
 
@@ -399,7 +400,18 @@ QWidget *TRibbonBar::MakeGroup(const TRibbonToolbar &toolbar, QWidget *parent, b
   return frame;
 }
 
-QComboBox *TRibbonBar::MakeCombo(const TRibbonItem &item, QWidget *parent, bool compact) {
+QWidget *TRibbonBar::MakeCombo(const TRibbonItem &item, QWidget *parent, bool compact) {
+  if (const auto made = FComboBoxes.find(item.Name); made != FComboBoxes.end() && made->second.Make) {
+    QWidget *box = made->second.Make(parent, [this, name = item.Name](const std::string &text) {
+      if (const auto handler = FComboHandlers.find(name); handler != FComboHandlers.end())
+        handler->second(text);
+    });
+    box->setObjectName(Q(item.Name));
+    box->setMinimumWidth(compact ? 50 : 70);
+    box->setToolTip(Q(TipOf(item)));
+    FBoxes.emplace_back(box, item);
+    return box;
+  }
   auto *combo = new QComboBox(parent);
   combo->setObjectName(Q(item.Name));
   combo->setEditable(true);
@@ -627,6 +639,17 @@ void TRibbonBar::UpdateActions() {
     }
     combo->setEnabled(enabled);
     ApplyLater(combo.data(), item, later);
+  }
+  FBoxes.erase(std::remove_if(FBoxes.begin(), FBoxes.end(), gone), FBoxes.end());
+  for (const auto &[box, item] : FBoxes) {
+    const bool later = !FComboHandlers.count(item.Name);
+    bool enabled = !later;
+    std::string text;
+    if (!later && FComboState)
+      FComboState(item.Name, enabled, text);
+    if (const auto made = FComboBoxes.find(item.Name); made != FComboBoxes.end() && made->second.Show)
+      made->second.Show(*box, !later && enabled, text);
+    ApplyLater(box.data(), item, later);
   }
   for (const auto &[entry, item] : FItemEntries) {
     const bool later = !HasItemHandler(item);

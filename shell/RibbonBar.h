@@ -73,6 +73,17 @@ public:
   using TComboItemsProvider = std::function<bool(const std::string &name, std::vector<std::string> &items)>;
   void SetComboItemsProvider(TComboItemsProvider provider) { FComboItems = std::move(provider); }
 
+  // A combo drawn by a box of the installer's (a gallery combo box) in
+  // place of a plain combo: Make builds it (named after the item), given
+  // what passes a text the user chose or typed to the combo's handler;
+  // Show gives it the state provider's enabled state and text at every
+  // update.
+  struct TComboBox {
+    std::function<QWidget *(QWidget *parent, std::function<void(const std::string &text)> choose)> Make;
+    std::function<void(QWidget &box, bool enabled, const std::string &text)> Show;
+  };
+  void SetComboBox(const std::string &name, TComboBox box) { FComboBoxes[name] = std::move(box); }
+
   QToolButton *ApplicationButton2() const { return FApplicationButton2; }
   QToolButton *ApplicationMenuButton() const { return FApplicationMenuButton; }
   // The visible tabs' captions, the active one's, and the captions of the
@@ -110,7 +121,7 @@ private:
   QWidget *MakeGroup(const TRibbonToolbar &toolbar, QWidget *parent, bool compact);
   QWidget *MakeCollapsedGroup(const TRibbonToolbar &toolbar, QWidget *parent);
   QToolButton *MakeButton(const TRibbonItem &item, QWidget *parent);
-  QComboBox *MakeCombo(const TRibbonItem &item, QWidget *parent, bool compact);
+  QWidget *MakeCombo(const TRibbonItem &item, QWidget *parent, bool compact);
   void FillMenu(QMenu &menu, const std::vector<TRibbonItem> &items);
   void Trigger(const TRibbonItem &item);
   std::string CaptionOf(const TRibbonItem &item) const;
@@ -147,6 +158,8 @@ private:
   TComboStateProvider FComboState;
   TComboItemsProvider FComboItems;
   std::vector<std::pair<QPointer<QComboBox>, TRibbonItem>> FCombos;
+  std::map<std::string, TComboBox> FComboBoxes;
+  std::vector<std::pair<QPointer<QWidget>, TRibbonItem>> FBoxes;
   TItemStateProvider FItemState;
   bool FRebuilding = false;
   int FRebuildCount = 0;

@@ -1,15 +1,20 @@
 // The design tab's background galleries.
 #include "themes/gui/BackgroundGalleries.h"
 
+#include "themes/gui/Messages.h"
+
 #include "foundation/Dispatcher.h"
 #include "foundation/Folders.h"
 #include "foundation/MainThread.h"
 #include "themes/ColorModels.h"
 #include "themes/Themes.h"
 #include "themes/effects/ImageEffect.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
+#include "project/ProjectServices.h"
 #include "runtime/catalog/BackgroundPlacement.h"
 
+#include <QImageReader>
 #include <QPainter>
 
 #include <algorithm>
@@ -122,6 +127,9 @@ QImage RenderEffectPicture(effects::TImageEffect &effect, int width, int height,
 }
 
 void TBackgroundGradientGallery::UpdateItems() {
+  // The program's end empties no gallery.
+  if (foundation::MainWindowClosing())
+    return;
   effects::TImageEffect *effect = Effect ? Effect(false) : nullptr;
   const int32_t color = BackgroundColor ? BackgroundColor() : 0xFFFFFF;
   const effects::TEffectGalleryContext context = GradientContext(color);
@@ -394,6 +402,46 @@ bool ThumbnailBefore(const std::string &a, const std::string &b) {
   return la < lb;
 }
 
+std::vector<std::string> ListBackgroundPictures(const std::string &folder, std::vector<std::string> &skipped) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> pictures;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (!rtl::SameText(it->path().extension().string(), ".png"))
+      continue;
+    std::error_code statusError;
+    // The entry itself, then what a link leads to.
+    const bool link = it->is_symlink(statusError);
+    const fs::file_status status = fs::status(it->path(), statusError);
+    bool readable = false;
+    if (fs::is_regular_file(status))
+      readable = QImageReader(QString::fromStdString(it->path().string())).canRead();
+    else if (!link || fs::exists(status))
+      continue;
+    if (readable)
+      pictures.push_back(it->path().stem().string());
+    else
+      skipped.push_back(it->path().filename().string());
+  }
+  return pictures;
+}
+
+std::string SkippedPicturesNotice(bool glare, const std::vector<std::string> &skipped) {
+  if (skipped.empty())
+    return {};
+  std::vector<std::string> names = skipped;
+  std::sort(names.begin(), names.end());
+  std::string list;
+  for (const std::string &name : names)
+    list += (list.empty() ? "" : ", ") + name;
+  return rtl::Format(msg::BackgroundPicturesSkipped, glare ? "glare" : "texture", list);
+}
+
+void NoticeSkippedPictures(bool glare, const std::vector<std::string> &skipped) {
+  if (const std::string notice = SkippedPicturesNotice(glare, skipped); !notice.empty())
+    project::ProjectServices().WriteOutput(notice);
+}
+
 namespace {
 
 // The display name of a picture: "Wood_Dark" as "Wood (Dark)".
@@ -445,12 +493,17 @@ void TBackgroundImageGallery::CloseUp() { StopThumbnails(); }
 
 void TBackgroundImageGallery::UpdateItems() {
   StopThumbnails();
-  namespace fs = std::filesystem;
-  std::vector<std::string> pictures;
-  std::error_code error;
-  for (fs::directory_iterator it(Folder, error), end; !error && it != end; it.increment(error))
-    if (it->is_regular_file(error) && rtl::SameText(it->path().extension().string(), ".png"))
-      pictures.push_back(it->path().stem().string());
+  // The program's end empties no gallery and renders nothing more.
+  if (foundation::MainWindowClosing())
+    return;
+  std::vector<std::string> skipped;
+  std::vector<std::string> pictures = ListBackgroundPictures(Folder, skipped);
+  if (const std::string notice = SkippedPicturesNotice(FGlare, skipped); !notice.empty()) {
+    if (Notice)
+      Notice(notice);
+    else
+      project::ProjectServices().WriteOutput(notice);
+  }
   // Stable: the order can run in a circle ("z_top" before "a_bottom",
   // that before "b", "b" before "z_top"); merging never reads out of range.
   std::stable_sort(pictures.begin(), pictures.end(), ThumbnailBefore);

@@ -152,8 +152,19 @@ private:
 std::string ThumbnailGroupName(const std::string &name);
 bool ThumbnailBefore(const std::string &a, const std::string &b);
 
-// "Texture" or "Glare": "No Texture" ("No Glare") and the "*.png" pictures
-// of Folder, grouped by the part of their names before "_", each shown as
+// The "*.png" pictures of a folder by name (without the extension, in the
+// folder's order). An entry that is listed but missing (a link to nothing)
+// or cannot be read as a picture is left out and its file name added to
+// skipped; folders and other kinds of entry are not pictures.
+std::vector<std::string> ListBackgroundPictures(const std::string &folder, std::vector<std::string> &skipped);
+// The one notice a listing gives for all the pictures it left out; empty
+// when it left none out.
+std::string SkippedPicturesNotice(bool glare, const std::vector<std::string> &skipped);
+// Gives that notice in the Output panel (nothing when none were left out).
+void NoticeSkippedPictures(bool glare, const std::vector<std::string> &skipped);
+
+// "Texture" or "Glare": "No Texture" ("No Glare") and the readable "*.png"
+// pictures of Folder (those left out told in one notice), grouped by the part of their names before "_", each shown as
 // its thumbnail on the background colour (rendered on the thumbnails'
 // thread while the drop-down is open; a placeholder until then; closing
 // the drop-down stops the rendering, the next opening renders only what
@@ -184,6 +195,9 @@ public:
   std::function<void(const std::string &key, const QImage &picture)> PictureShown;
   // The renderer (the process's texture or glare thumbnails unless set).
   TBackgroundThumbnails *Thumbnails;
+  // Told once per opening when pictures of the folder were left out
+  // (missing or unreadable); the Output panel unless set.
+  std::function<void(const std::string &text)> Notice;
 
   void Popup() override;
   void CloseUp() override;

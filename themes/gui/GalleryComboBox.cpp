@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 
 #include <algorithm>
@@ -108,6 +110,7 @@ TFontNameGalleryComboBox::TFontNameGalleryComboBox(QWidget *parent)
       OnCommit();
     FEdit->setModified(false);
   });
+  TFontNameGalleryComboBox::Layout();
 }
 
 std::string TFontNameGalleryComboBox::Text() const { return FEdit->text().trimmed().toStdString(); }
@@ -115,6 +118,29 @@ std::string TFontNameGalleryComboBox::Text() const { return FEdit->text().trimme
 void TFontNameGalleryComboBox::SetText(const std::string &text) {
   FEdit->setText(QString::fromStdString(text));
   FEdit->setModified(false);
+  // A long name shows its beginning.
+  FEdit->setCursorPosition(0);
+}
+
+QSize TFontNameGalleryComboBox::sizeHint() const {
+  return {FEdit->fontMetrics().horizontalAdvance(QStringLiteral("Times New Roman")) + ButtonWidth + 12,
+          std::max(22, FEdit->sizeHint().height())};
+}
+
+void TFontNameGalleryComboBox::Layout() {
+  constexpr int Margin = 3;
+  FEdit->setGeometry(Margin, 2, std::max(0, width() - 2 * Margin - ButtonWidth), std::max(0, height() - 4));
+  FButton->setGeometry(width() - ButtonWidth - 2, 2, ButtonWidth, std::max(0, height() - 4));
+}
+
+void TFontNameGalleryComboBox::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  QStyleOptionFrame frame;
+  frame.initFrom(this);
+  frame.rect = rect();
+  frame.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, this);
+  frame.midLineWidth = 0;
+  style()->drawPrimitive(QStyle::PE_PanelLineEdit, &frame, &painter, this);
 }
 
 // ---- TGalleryImageComboBox ----

@@ -77,6 +77,12 @@ public:
   void SetText(const std::string &text);
   // A typed name left (OnChange) or ended with Enter (OnCommit).
   std::function<void()> OnChange, OnCommit;
+  QSize sizeHint() const override;
+
+protected:
+  // Framed as an edit, the name from the left (it has no picture).
+  void paintEvent(QPaintEvent *event) override;
+  void Layout() override;
 };
 
 // Where the image variant draws: the picture centred across the 22 pixels

@@ -107,7 +107,8 @@
 //                              (key font.system): 1 or 0
 //                              typed into it and Enter pressed
 //   ribbon galleryopen|galleryhover|galleryclick|galleryleave|galleryfire NAME [ENTRY]
-//                              works a gallery controller's drop-down: open,
+//                              works a gallery controller's drop-down (or a
+//                              ribbon gallery combo box's, NAME the box): open,
 //                              rest on ENTRY, click it, close, its running
 //                              timers' time-out (key gallery.NAME.timers)
 //   ribbon galleryshot NAME FILE  the gallery's drop-down as it shows, in FILE
@@ -3012,6 +3013,17 @@ bravel::themes::gui::TGalleryColorComboBox *VisibleColorCombo(QTreeView &grid) {
   return nullptr;
 }
 
+// The ribbon's gallery combo box NAME, the shown one first (the ribbon
+// keeps the boxes of forms not shown now); null when there is none.
+bravel::themes::gui::TGalleryComboBox *RibbonGalleryBox(shell::TMainForm &live, const std::string &name) {
+  bravel::themes::gui::TGalleryComboBox *found = nullptr;
+  for (QWidget *widget : live.Ribbon()->findChildren<QWidget *>(QString::fromStdString(name)))
+    if (auto *box = dynamic_cast<bravel::themes::gui::TGalleryComboBox *>(widget))
+      if (!found || (box->isVisible() && !found->isVisible()))
+        found = box;
+  return found;
+}
+
 // An open colour combo is left as the user leaves it: the focus goes to the
 // grid (without a focused window the grid closes it itself).
 // The open gallery combo of a row (a colour or a font name); null when none.
@@ -4187,18 +4199,45 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       for (QComboBox *candidate : live->Ribbon()->findChildren<QComboBox *>(QString::fromStdString(words.at(2))))
         if (!combo || (candidate->isVisible() && !combo->isVisible()))
           combo = candidate;
-      if (!combo)
-        throw bravel::rtl::Exception("no ribbon combo " + words[2]);
-      driver.Facts["combo." + words[2]] = combo->isEnabled() ? combo->currentText().toStdString() : "(disabled)";
-      std::vector<std::string> entries;
-      for (int i = 0; i < combo->count(); ++i)
-        entries.push_back(combo->itemText(i).toStdString());
-      driver.Facts["combo." + words[2] + ".items"] = Join(entries, ",");
-      if (words.size() > 3) {
-        if (!combo->isEnabled())
-          throw bravel::rtl::Exception("ribbon combo " + words[2] + " is disabled");
-        combo->setEditText(QString::fromStdString(Rest(line, 3)));
-        emit combo->textActivated(combo->currentText());
+      // A gallery combo box: its list is the gallery's entries (their
+      // captions), dropped down and closed again.
+      if (auto *box = combo ? nullptr : RibbonGalleryBox(*live, words.at(2))) {
+        driver.Facts["combo." + words[2]] = box->isEnabled() ? box->Edit()->text().toStdString() : "(disabled)";
+        std::vector<std::string> entries;
+        if (box->isEnabled()) {
+          box->DropDown();
+          QApplication::processEvents();
+          if (QMenu *menu = box->GalleryMenu())
+            for (QAction *entry : menu->findChildren<QAction *>())
+              if (!entry->objectName().isEmpty())
+                entries.push_back(entry->text().toStdString());
+          box->CloseUp();
+          QApplication::processEvents();
+        }
+        driver.Facts["combo." + words[2] + ".items"] = Join(entries, ",");
+        if (words.size() > 3) {
+          if (!box->isEnabled())
+            throw bravel::rtl::Exception("ribbon combo " + words[2] + " is disabled");
+          box->Edit()->setFocus();
+          box->Edit()->setText(QString::fromStdString(Rest(line, 3)));
+          box->Edit()->setModified(true);
+          QTest::keyClick(box->Edit(), Qt::Key_Return);
+          QApplication::processEvents();
+        }
+      } else {
+        if (!combo)
+          throw bravel::rtl::Exception("no ribbon combo " + words[2]);
+        driver.Facts["combo." + words[2]] = combo->isEnabled() ? combo->currentText().toStdString() : "(disabled)";
+        std::vector<std::string> entries;
+        for (int i = 0; i < combo->count(); ++i)
+          entries.push_back(combo->itemText(i).toStdString());
+        driver.Facts["combo." + words[2] + ".items"] = Join(entries, ",");
+        if (words.size() > 3) {
+          if (!combo->isEnabled())
+            throw bravel::rtl::Exception("ribbon combo " + words[2] + " is disabled");
+          combo->setEditText(QString::fromStdString(Rest(line, 3)));
+          emit combo->textActivated(combo->currentText());
+        }
       }
     } else if (command == "fontfamily") {
       const QString family = QString::fromStdString(Rest(line, 1));
@@ -4255,14 +4294,28 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       // drop-down; galleryfire NAME: the controller's running timers time
       // out (the driver takes no real time). gallery.NAME.timers tells
       // which run ("hover", "leave", both or "none").
+      // NAME may also be a gallery combo box of the ribbon: its drop-down
+      // is worked the same way, opened and closed as the box does.
       QMenu *gallery = live->Ribbon()->findChild<QMenu *>(QString::fromStdString(words.at(2) + "Popup"));
       bravel::themes::gui::TRibbonGalleryController *controller =
           bravel::themes::gui::FindGalleryController(words.at(2));
+      bravel::themes::gui::TGalleryComboBox *box = gallery ? nullptr : RibbonGalleryBox(*live, words.at(2));
+      if (box) {
+        controller = box->GalleryController();
+        if (words[1] == "galleryopen") {
+          if (!box->isEnabled())
+            throw bravel::rtl::Exception("ribbon combo " + words[2] + " is disabled");
+          box->DropDown();
+          QApplication::processEvents();
+        }
+        gallery = box->GalleryMenu();
+      }
       if (!gallery || !controller)
         throw bravel::rtl::Exception("no ribbon gallery controller " + words[2]);
       const std::string &verb = words[1];
       if (verb == "galleryopen") {
-        emit gallery->aboutToShow();
+        if (!box)
+          emit gallery->aboutToShow();
         std::vector<std::string> entries, checked;
         int pictures = 0;
         for (QAction *entry : gallery->findChildren<QAction *>())
@@ -4284,8 +4337,12 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
           entry->hover();
         else
           entry->trigger();
-      } else if (verb == "galleryleave")
-        emit gallery->aboutToHide();
+      } else if (verb == "galleryleave") {
+        if (box)
+          box->CloseUp();
+        else
+          emit gallery->aboutToHide();
+      }
       else {
         const bool hover = controller->HoverTimer().Enabled(), leave = controller->LeaveTimer().Enabled();
         if (hover)
@@ -4301,15 +4358,25 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       // ribbon galleryshot NAME FILE: the gallery's drop-down as it shows,
       // in a picture file.
       QMenu *gallery = live->Ribbon()->findChild<QMenu *>(QString::fromStdString(words.at(2) + "Popup"));
-      if (!gallery)
-        throw bravel::rtl::Exception("no ribbon gallery " + words[2]);
-      gallery->popup(live->mapToGlobal(QPoint(200, 120)));
-      for (int turn = 0; turn < 5; ++turn)
+      if (!gallery) {
+        // A gallery combo box's open drop-down: the screen with it.
+        auto *box = RibbonGalleryBox(*live, words.at(2));
+        if (!box || !box->DroppedDown())
+          throw bravel::rtl::Exception("no ribbon gallery " + words[2]);
+        for (int turn = 0; turn < 5; ++turn)
+          QApplication::processEvents();
+        QScreen *screen = QGuiApplication::primaryScreen();
+        if (!screen || !screen->grabWindow(0).save(QString::fromStdString(words.at(3)), "PNG"))
+          throw bravel::rtl::Exception("cannot write " + words[3]);
+      } else {
+        gallery->popup(live->mapToGlobal(QPoint(200, 120)));
+        for (int turn = 0; turn < 5; ++turn)
+          QApplication::processEvents();
+        if (!gallery->grab().save(QString::fromStdString(words.at(3))))
+          throw bravel::rtl::Exception("cannot write " + words[3]);
+        gallery->close();
         QApplication::processEvents();
-      if (!gallery->grab().save(QString::fromStdString(words.at(3))))
-        throw bravel::rtl::Exception("cannot write " + words[3]);
-      gallery->close();
-      QApplication::processEvents();
+      }
     } else if (command == "ribbon" && words.at(1) == "quickbelow") {
       shell::RibbonManager().BeginUpdate();
       shell::RibbonManager().Ribbon()->QuickAccessAbove = false;

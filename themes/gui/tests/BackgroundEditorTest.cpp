@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QImage>
 #include <QMenu>
 #include <QComboBox>
 #include <QLabel>
@@ -43,9 +44,12 @@ protected:
     Folder = std::string(mkdtemp(pattern)) + "/";
     for (const char *folder : {"Textures", "Glares"})
       fs::create_directories(Folder + folder);
-    for (const char *file : {"Textures/Wood_Dark.png", "Textures/Bar_T.png", "Textures/notes.txt",
-                             "Glares/Shine.png"})
-      std::ofstream(Folder + file) << "picture";
+    // Small real pictures: the galleries leave out files that are none.
+    QImage picture(2, 2, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    for (const char *file : {"Textures/Wood_Dark.png", "Textures/Bar_T.png", "Glares/Shine.png"})
+      picture.save(QString::fromStdString(Folder + file), "PNG");
+    std::ofstream(Folder + "Textures/notes.txt") << "text";
   }
   void TearDown() override { fs::remove_all(Folder); }
   // A dialog on the background, its pictures from the test's folders.

@@ -3,6 +3,8 @@
 // pictures still pending.
 #include "themes/gui/BackgroundGalleries.h"
 
+#include "foundation/MainThread.h"
+
 #include <QColor>
 #include <QImage>
 
@@ -280,6 +282,61 @@ TEST_F(ThumbnailTest, ATextureGalleryGroupsItsPicturesAndPreviewsKeepsAndPutsBac
   gallery.HoverTimer().Fire();
   EXPECT_TRUE(shown.empty());
   gallery.HandleCloseUp();
+}
+
+// A glare folder with a good picture, one listed but missing (a link to
+// nothing) and one that is no picture: the gallery holds the good one and
+// one notice names both others, at every opening while they are there;
+// the main window's closing empties it not.
+TEST_F(ThumbnailTest, MissingAndUnreadablePicturesAreLeftOutWithOneNotice) {
+  Picture("Shine", 4, 4);
+  std::filesystem::create_symlink(Folder / "Gone_T.png", Folder / "Missing_T.png");
+  std::ofstream((Folder / "Broken.png").string()) << "no picture";
+  std::filesystem::create_directory(Folder / "Folder.png");
+  TQueue queue;
+  TBackgroundThumbnails thumbnails([&queue](std::function<void()> work) { queue.Put(std::move(work)); });
+  TBackgroundImageGallery gallery(true);
+  gallery.Folder = Folder.string() + "/";
+  gallery.Thumbnails = &thumbnails;
+  std::vector<std::string> notices;
+  gallery.Notice = [&notices](const std::string &text) { notices.push_back(text); };
+
+  gallery.HandlePopup();
+  std::vector<std::string> keys;
+  for (const TGalleryGroup &group : gallery.Groups())
+    for (const TGalleryItem &item : group.Items)
+      keys.push_back(item.Key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"NoGlare", "Shine"}));
+  EXPECT_EQ(notices, (std::vector<std::string>{
+                         "Some glare pictures are missing or cannot be read and are left out: Broken.png, Missing_T.png"}));
+  // Only the good picture is rendered.
+  queue.RunOne();
+  EXPECT_EQ(thumbnails.Log(), (std::vector<std::string>{"Shine"}));
+  gallery.HandleCloseUp();
+  gallery.HandlePopup();
+  gallery.HandleCloseUp();
+  EXPECT_EQ(notices.size(), 2u);
+  // Once they are gone, an opening tells nothing.
+  std::filesystem::remove(Folder / "Missing_T.png");
+  std::filesystem::remove(Folder / "Broken.png");
+  gallery.HandlePopup();
+  gallery.HandleCloseUp();
+  EXPECT_EQ(notices.size(), 2u);
+  // While the main window closes an opening keeps the items it has,
+  // renders nothing and tells nothing.
+  gallery.HandlePopup();
+  gallery.HandleCloseUp();
+  Picture("Later", 4, 4);
+  foundation::SetMainWindowClosing(true);
+  gallery.HandlePopup();
+  foundation::SetMainWindowClosing(false);
+  EXPECT_EQ(gallery.Groups().size(), 2u);
+  EXPECT_FALSE(gallery.FindItem("Later"));
+  EXPECT_FALSE(thumbnails.Running());
+  gallery.HandleCloseUp();
+  EXPECT_EQ(notices.size(), 2u);
+  EXPECT_EQ(SkippedPicturesNotice(false, {"b.png", "a.png"}),
+            "Some texture pictures are missing or cannot be read and are left out: a.png, b.png");
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The gallery controllers on a hand-driven clock, over real controls and a
 // site that records the designer's grouped changes.
 #include "themes/gui/GalleryControllers.h"
+
+#include "foundation/MainThread.h"
 #include "themes/gui/BackgroundGalleries.h"
 #include "themes/effects/ImageEffect.h"
 #include "themes/effects/Transforms.h"
@@ -580,7 +582,13 @@ TEST_F(GalleryControllerTest, TheBackgroundGradientGalleryPreviewsRestoresAndKee
     gallery.HandlePopup();
     EXPECT_EQ(captions(), c.Groups) << c.Color;
   }
+  // While the main window closes, an opening keeps the groups it has.
   background = 0xFFFFFF;
+  foundation::SetMainWindowClosing(true);
+  gallery.HandlePopup();
+  foundation::SetMainWindowClosing(false);
+  EXPECT_EQ(captions(), cases[2].Groups);
+  gallery.HandleCloseUp();
   gallery.HandlePopup();
   EXPECT_EQ(SelectedKey(gallery), "Gradient0_0");
   // A darker thumbnail is no plain white square.
