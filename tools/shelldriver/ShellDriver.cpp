@@ -3787,6 +3787,10 @@ bool IsEffectKey(const std::string &key) {
   // The error lines follow the background compiler, whose runs come and go.
   if (key == "editor.errorlines")
     return false;
+  // The surface's place in its view and the view's bars follow the view's
+  // size (a panel shown beside it), not a command.
+  if (key == "designer.pos" || key == "designer.hbar" || key == "designer.vbar")
+    return false;
   static const char *const exact[] = {"tabs", "document.current", "document.form", "document.frame",
                                       "document.modified", "statusbar.visible", "project.items", "project.open",
                                       "projectview.buttons", "projectview.selected", "projectview.size",
