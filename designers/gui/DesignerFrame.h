@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QPointer>
+#include <QScrollBar>
 #include <QWidget>
 
 #include "designers/DesignedForm.h"
@@ -48,8 +49,19 @@ public:
   // it (the design window's drag point while controls are moved) within
   // the view; answers by how far the surface moved.
   QPoint ScrollInView(const QWidget &window, const QRect &rect);
+  // The bars that show when the surface (at its zoom, with its margins) is
+  // larger than the view; a bar's position is how far the surface is
+  // scrolled from its first margin.
+  QScrollBar &HorzScrollBar() const { return *FHorzBar; }
+  // The view less the bars shown.
+  QSize ClientSize() const;
+  QScrollBar &VertScrollBar() const { return *FVertBar; }
+  // Scrolls the bar of that kind by a number of its lines (the wheel's
+  // steps), the surface moving with it.
+  void ScrollLines(Qt::Orientation kind, int lines);
 
 protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   void wheelEvent(QWheelEvent *event) override;
@@ -71,7 +83,13 @@ private:
   void PaintBandCaptions(QPainter &painter);
   // The band whose resizer is under the point (beside the surface).
   TDocumentBand *BandBoundaryUnder(QPoint at) const;
+  // The surface placed where the bars' positions say.
+  void ScrollContent();
   QPointer<TDesignedFormDocument> FSurface;
+  QScrollBar *FHorzBar = nullptr;
+  QScrollBar *FVertBar = nullptr;
+  // While the box itself places the surface (its moves are not scrolls).
+  bool FPlacing = false;
   int FResizeEdge = 0;
   QPoint FLastDragPoint;
   // The band whose resizer is dragged (seBand), and how far below the

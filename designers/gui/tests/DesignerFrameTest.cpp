@@ -41,6 +41,7 @@
 #include <QPicture>
 #include <QUrl>
 #include <QWidget>
+#include <QWheelEvent>
 
 namespace bravel::designers::gui {
 namespace {
@@ -83,6 +84,72 @@ TEST(TDesignedFormDocument, ZoomAtKeepsThePointUnderTheMouse) {
   view.Surface->ZoomAt(QPoint(65, 45), 2);
   EXPECT_EQ(view.Surface->pos(), QPoint(25 - 40, 25 - 20));
   EXPECT_EQ(view.Surface->size(), QSize(400, 200));
+}
+
+TEST(TDesignedFormScrollBox, BarsShowWhenTheSurfaceIsLargerThanTheViewAndScrollIt) {
+  struct TCase {
+    int Width, Height;
+    bool Horz, Vert;
+  };
+  // The surface with a margin of 25 each side against a 400 x 300 view; a
+  // bar shown takes 17 from the other axis.
+  const TCase cases[] = {
+      {300, 200, false, false}, {351, 200, true, false}, {300, 251, false, true},
+      {340, 240, false, false}, {340, 251, true, true}, {351, 240, true, true}, {800, 600, true, true}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height));
+    TDesignedFormScrollBox box;
+    box.resize(400, 300);
+    auto *surface = new TDesignedFormDocument(-1);
+    surface->SetContentSize(PixelsToMicrons(c.Width), PixelsToMicrons(c.Height));
+    box.SetSurface(surface);
+    EXPECT_EQ(!box.HorzScrollBar().isHidden(), c.Horz);
+    EXPECT_EQ(!box.VertScrollBar().isHidden(), c.Vert);
+    if (c.Horz) {
+      EXPECT_EQ(box.HorzScrollBar().maximum(), c.Width + 50 - (c.Vert ? 383 : 400));
+    } else {
+      EXPECT_EQ(surface->x(), std::max(((c.Vert ? 383 : 400) - c.Width) / 2, 25));
+    }
+  }
+}
+
+TEST(TDesignedFormScrollBox, ScrolledPlaceHoldsAndMapsToTheSameDesignPoint) {
+  TDesignedFormScrollBox box;
+  box.resize(400, 300);
+  auto *surface = new TDesignedFormDocument(-1);
+  surface->SetContentSize(PixelsToMicrons(200), PixelsToMicrons(150));
+  box.SetSurface(surface);
+  box.show();
+  surface->SetZoomFactor(4);
+  ASSERT_EQ(surface->size(), QSize(800, 600));
+  ASSERT_FALSE(box.VertScrollBar().isHidden());
+  // The wheel: a step down is a line; Shift turns it sideways.
+  const QPoint before = surface->pos();
+  QWheelEvent down(QPointF(200, 150), QPointF(box.mapToGlobal(QPoint(200, 150))), QPoint(), QPoint(0, -240),
+                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&box, &down);
+  EXPECT_EQ(surface->pos(), before - QPoint(0, 40));
+  QWheelEvent left(QPointF(200, 150), QPointF(box.mapToGlobal(QPoint(200, 150))), QPoint(), QPoint(0, 120),
+                   Qt::NoButton, Qt::ShiftModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&box, &left);
+  EXPECT_EQ(surface->pos(), before - QPoint(-20, 40));
+  EXPECT_EQ(box.HorzScrollBar().value(), 25 - surface->x());
+  EXPECT_EQ(box.VertScrollBar().value(), 25 - surface->y());
+  // The view's point (100, 100) names one design point, before and after a
+  // relayout that keeps the surface's size.
+  const QPoint design = surface->mapFrom(&box, QPoint(100, 100)) / 4;
+  const QPoint scrolled = surface->pos();
+  box.UpdateSurfaceLayout();
+  surface->SetContentSize(PixelsToMicrons(200), PixelsToMicrons(150));
+  EXPECT_EQ(surface->pos(), scrolled);
+  EXPECT_EQ(surface->mapFrom(&box, QPoint(100, 100)) / 4, design);
+  // Scrolled to the end no more than the margin shows after the surface;
+  // a surface that shrinks comes back within its bars.
+  box.ScrollLines(Qt::Vertical, 1000);
+  EXPECT_EQ(surface->y() + surface->height(), 300 - 17 - 25);
+  surface->SetZoomFactor(2);
+  EXPECT_EQ(surface->y() + surface->height(), 300 - 17 - 25);
+  EXPECT_EQ(box.VertScrollBar().value(), box.VertScrollBar().maximum());
 }
 
 TEST(TDesignedFormDocument, FitToWindowNeverZoomsAboveOne) {
