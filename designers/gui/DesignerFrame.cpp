@@ -228,17 +228,31 @@ void TDesignedFormScrollBox::wheelEvent(QWheelEvent *event) {
   event->accept();
   if (!FSurface)
     return;
-  // Some platforms give a Shift+wheel as a horizontal turn.
-  const int delta = event->angleDelta().y() ? event->angleDelta().y() : event->angleDelta().x();
+  // A horizontal turn: a touchpad's sideways swipe, or some platforms'
+  // Shift+wheel.
+  const QPoint angle = event->angleDelta();
+  const bool sideways = !angle.y();
+  const int delta = sideways ? angle.x() : angle.y();
   if (!delta)
     return;
   if (event->modifiers() & Qt::ControlModifier) {
     FSurface->ZoomStep(delta > 0, event->position().toPoint());
     return;
   }
-  // A turn away from the user scrolls up (or left), a step a line.
-  const int lines = delta / 120 ? -delta / 120 : (delta > 0 ? -1 : 1);
-  ScrollLines(event->modifiers() & Qt::ShiftModifier ? Qt::Horizontal : Qt::Vertical, lines);
+  // A notch (120) moves a bar by its step; a touchpad's smaller deltas by
+  // their share of it, at least a pixel. A negative delta is a turn towards
+  // the user ("down").
+  const auto by = [delta](QScrollBar &bar, int step, int sign) {
+    const int pixels = delta * step / 120;
+    bar.setValue(bar.value() + sign * (pixels ? pixels : (delta > 0 ? 1 : -1)));
+  };
+  // Shift: the horizontal bar by its large step (a page), down going back
+  // and up forward; otherwise down scrolls forward a line.
+  if (event->modifiers() & Qt::ShiftModifier) {
+    if (!FHorzBar->isHidden())
+      by(*FHorzBar, FHorzBar->pageStep(), 1);
+  } else if (QScrollBar *bar = sideways ? FHorzBar : FVertBar; !bar->isHidden())
+    by(*bar, LineStep, -1);
 }
 
 namespace {

@@ -417,7 +417,8 @@
 //   designershot FILE          the picture of the current designer's surface
 //   designerwheel STEPS [shift] [ctrl]  the mouse wheel turned STEPS notches
 //                              towards the user (negative: away) over the
-//                              middle of the current designer's view (keys
+//                              middle of the current designer's view, given
+//                              to the window under it (keys
 //                              designer.pos "X,Y" of the surface in the view,
 //                              designer.hbar / designer.vbar "VALUE/MAX",
 //                              "-" while the bar is hidden)
@@ -5493,10 +5494,20 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
           mods |= Qt::ShiftModifier;
         if (has("ctrl"))
           mods |= Qt::ControlModifier;
+        // To the window under the view's middle (the surface or a control
+        // on it), passed on to its parents while none takes it, as the
+        // window system's wheel is (a sent one would stop at the first).
         const QPoint at(view->width() / 2, view->height() / 2);
-        QWheelEvent wheel(QPointF(at), QPointF(view->mapToGlobal(at)), QPoint(), QPoint(0, -120 * std::stoi(words.at(1))),
-                          Qt::NoButton, mods, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(view, &wheel);
+        QWidget *target = view->childAt(at);
+        for (QWidget *w = target ? target : view; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+          const QPoint local = w->mapFromGlobal(view->mapToGlobal(at));
+          QWheelEvent wheel(QPointF(local), QPointF(w->mapToGlobal(local)), QPoint(),
+                            QPoint(0, -120 * std::stoi(words.at(1))), Qt::NoButton, mods, Qt::NoScrollPhase, false);
+          wheel.ignore();
+          QApplication::sendEvent(w, &wheel);
+          if (wheel.isAccepted())
+            break;
+        }
       } else {
         const QPoint at(std::stoi(words.at(1)), std::stoi(words.at(2)));
         QWidget *target = view->childAt(at);

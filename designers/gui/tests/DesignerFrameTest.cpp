@@ -123,14 +123,15 @@ TEST(TDesignedFormScrollBox, ScrolledPlaceHoldsAndMapsToTheSameDesignPoint) {
   surface->SetZoomFactor(4);
   ASSERT_EQ(surface->size(), QSize(800, 600));
   ASSERT_FALSE(box.VertScrollBar().isHidden());
-  // The wheel: a step down is a line; Shift turns it sideways.
+  // The wheel: a step down is a line; a sideways turn to the left is a
+  // line back on the horizontal bar.
   const QPoint before = surface->pos();
   QWheelEvent down(QPointF(200, 150), QPointF(box.mapToGlobal(QPoint(200, 150))), QPoint(), QPoint(0, -240),
                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(&box, &down);
   EXPECT_EQ(surface->pos(), before - QPoint(0, 40));
-  QWheelEvent left(QPointF(200, 150), QPointF(box.mapToGlobal(QPoint(200, 150))), QPoint(), QPoint(0, 120),
-                   Qt::NoButton, Qt::ShiftModifier, Qt::NoScrollPhase, false);
+  QWheelEvent left(QPointF(200, 150), QPointF(box.mapToGlobal(QPoint(200, 150))), QPoint(), QPoint(120, 0),
+                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(&box, &left);
   EXPECT_EQ(surface->pos(), before - QPoint(-20, 40));
   EXPECT_EQ(box.HorzScrollBar().value(), 25 - surface->x());
@@ -150,6 +151,47 @@ TEST(TDesignedFormScrollBox, ScrolledPlaceHoldsAndMapsToTheSameDesignPoint) {
   surface->SetZoomFactor(2);
   EXPECT_EQ(surface->y() + surface->height(), 300 - 17 - 25);
   EXPECT_EQ(box.VertScrollBar().value(), box.VertScrollBar().maximum());
+}
+
+TEST(TDesignedFormScrollBox, WheelScrollsALineDownAndShiftAPageTheOtherWay) {
+  // A 1600 x 1200 surface in a 400 x 300 view: client 383 x 283, the bars'
+  // ranges 1267 and 967; both start at 500.
+  struct TCase {
+    const char *Name;
+    QPoint Angle;
+    Qt::KeyboardModifiers Modifiers;
+    int Horz, Vert;
+  };
+  const TCase cases[] = {
+      {"notch down", {0, -120}, Qt::NoModifier, 500, 520},
+      {"two notches up", {0, 240}, Qt::NoModifier, 500, 460},
+      {"touchpad's quarter notch down", {0, -30}, Qt::NoModifier, 500, 505},
+      {"smallest turn up", {0, 1}, Qt::NoModifier, 500, 499},
+      {"sideways to the right", {-120, 0}, Qt::NoModifier, 520, 500},
+      {"Shift, down: a page back", {0, -120}, Qt::ShiftModifier, 117, 500},
+      {"Shift, up: a page forward", {0, 120}, Qt::ShiftModifier, 883, 500},
+      {"Shift, quarter notch down", {0, -30}, Qt::ShiftModifier, 405, 500},
+      {"Shift, three pages up stop at the end", {0, 360}, Qt::ShiftModifier, 1267, 500},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDesignedFormScrollBox box;
+    box.resize(400, 300);
+    auto *surface = new TDesignedFormDocument(-1);
+    surface->SetContentSize(PixelsToMicrons(1600), PixelsToMicrons(1200));
+    box.SetSurface(surface);
+    ASSERT_EQ(box.HorzScrollBar().maximum(), 1267);
+    ASSERT_EQ(box.VertScrollBar().maximum(), 967);
+    box.HorzScrollBar().setValue(500);
+    box.VertScrollBar().setValue(500);
+    QWheelEvent wheel(QPointF(200, 150), QPointF(box.mapToGlobal(QPoint(200, 150))), QPoint(), c.Angle, Qt::NoButton,
+                      c.Modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&box, &wheel);
+    EXPECT_TRUE(wheel.isAccepted());
+    EXPECT_EQ(box.HorzScrollBar().value(), c.Horz);
+    EXPECT_EQ(box.VertScrollBar().value(), c.Vert);
+    EXPECT_EQ(surface->pos(), QPoint(25 - c.Horz, 25 - c.Vert));
+  }
 }
 
 TEST(TDesignedFormDocument, FitToWindowNeverZoomsAboveOne) {
