@@ -76,8 +76,11 @@ std::string FormatText(const char *format, const std::string &first, const std::
 
 TDesignedFormScrollBox::TDesignedFormScrollBox(QWidget *parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
-  FHorzBar = new QScrollBar(Qt::Horizontal, this);
-  FVertBar = new QScrollBar(Qt::Vertical, this);
+  TDesignScrollBars *bars = foundation::FindService<TDesignScrollBars>();
+  FHorzBar = bars ? bars->MakeBar(Qt::Horizontal, this) : new QScrollBar(Qt::Horizontal, this);
+  FVertBar = bars ? bars->MakeBar(Qt::Vertical, this) : new QScrollBar(Qt::Vertical, this);
+  if (bars && (FCorner = bars->MakeCorner(this)))
+    FCorner->hide();
   for (QScrollBar *bar : {FHorzBar, FVertBar}) {
     bar->setObjectName(bar == FHorzBar ? "HorzScrollBar" : "VertScrollBar");
     bar->setSingleStep(LineStep);
@@ -95,6 +98,8 @@ void TDesignedFormScrollBox::SetSurface(TDesignedFormDocument *surface) {
   surface->show();
   FHorzBar->raise();
   FVertBar->raise();
+  if (FCorner)
+    FCorner->raise();
   UpdateSurfaceLayout();
 }
 
@@ -136,6 +141,10 @@ void TDesignedFormScrollBox::UpdateSurfaceLayout() {
   FVertBar->setValue(Margin - top);
   FVertBar->setGeometry(width() - BarThickness, 0, BarThickness, ch);
   FVertBar->setVisible(vert);
+  if (FCorner) {
+    FCorner->setGeometry(cw, ch, BarThickness, BarThickness);
+    FCorner->setVisible(horz && vert);
+  }
   FPlacing = false;
   update();
 }

@@ -33,10 +33,20 @@ class TWidgetDesigner;
 
 namespace bravel::designers::gui {
 
+// Makes the design view's scroll bars and the square where they meet. The
+// program's draws them in the colour scheme; with none registered the view
+// has plain bars and its background in the corner. Main thread.
+class TDesignScrollBars {
+public:
+  virtual ~TDesignScrollBars() = default;
+  virtual QScrollBar *MakeBar(Qt::Orientation kind, QWidget *owner) = 0;
+  virtual QWidget *MakeCorner(QWidget *owner) = 0;
+};
+
 // The view of the frame: the surface placed inside, centred while it fits,
-// else 25 pixels from the top-left corner. Ctrl with the wheel zooms around
-// the mouse; the left button drags the surface's edges. Owned by the item's
-// editor window.
+// else scrolled by the bars with 25-pixel margins. The wheel scrolls,
+// Ctrl with the wheel zooms around the mouse; the left button drags the
+// surface's edges. Owned by the item's editor window.
 class TDesignedFormScrollBox : public QWidget {
   friend class TDesignedFormDesignerFrame;
 public:
@@ -56,6 +66,9 @@ public:
   // The view less the bars shown.
   QSize ClientSize() const;
   QScrollBar &VertScrollBar() const { return *FVertBar; }
+  // The square right of the horizontal bar, shown with both bars (null
+  // without a TDesignScrollBars).
+  QWidget *CornerPanel() const { return FCorner; }
   // Scrolls the bar of that kind by a number of its lines (the wheel's
   // steps), the surface moving with it.
   void ScrollLines(Qt::Orientation kind, int lines);
@@ -88,6 +101,7 @@ private:
   QPointer<TDesignedFormDocument> FSurface;
   QScrollBar *FHorzBar = nullptr;
   QScrollBar *FVertBar = nullptr;
+  QWidget *FCorner = nullptr;
   // While the box itself places the surface (its moves are not scrolls).
   bool FPlacing = false;
   int FResizeEdge = 0;

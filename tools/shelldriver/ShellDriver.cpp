@@ -421,7 +421,9 @@
 //                              to the window under it (keys
 //                              designer.pos "X,Y" of the surface in the view,
 //                              designer.hbar / designer.vbar "VALUE/MAX",
-//                              "-" while the bar is hidden)
+//                              "-" while the bar is hidden; designer.bars
+//                              "themed" or "plain", designer.corner "X,Y"
+//                              of the square where they meet, "-" hidden)
 //   viewclick X Y              a left click at (X, Y) of the current
 //                              designer's view, given to the window under it
 //   states fire|define|delete ROW|remove|debugtext TEXT|save|shot FILE
@@ -714,6 +716,7 @@
 #include "editor/gui/Memo.h"
 #include "editor/gui/SearchDialogs.h"
 #include "shell/ModuleDesignerFrame.h"
+#include "shell/ThemedScrollBar.h"
 #include "foundation/BRClasses.h"
 #include "foundation/Dispatcher.h"
 #include "foundation/ComponentSettings.h"
@@ -1874,6 +1877,14 @@ TState Snapshot(TDriver &driver) {
       };
       state["designer.hbar"] = bar(box->HorzScrollBar());
       state["designer.vbar"] = bar(box->VertScrollBar());
+      // "themed" while the bars are drawn in the colour scheme; the corner
+      // square's "X,Y" while it shows.
+      state["designer.bars"] =
+          dynamic_cast<bravel::shell::TThemedScrollBar *>(&box->HorzScrollBar()) ? "themed" : "plain";
+      QWidget *corner = box->CornerPanel();
+      state["designer.corner"] = corner && !corner->isHidden()
+                                     ? std::to_string(corner->x()) + "," + std::to_string(corner->y())
+                                     : std::string("-");
     }
     // While a move lasts: the part of the design window the frame's view
     // shows beside its scroll bars ("L,T,R,B" of its pixels, right and
@@ -3790,7 +3801,7 @@ bool IsEffectKey(const std::string &key) {
     return false;
   // The surface's place in its view and the view's bars follow the view's
   // size (a panel shown beside it), not a command.
-  if (key == "designer.pos" || key == "designer.hbar" || key == "designer.vbar")
+  if (key == "designer.pos" || key == "designer.hbar" || key == "designer.vbar" || key == "designer.corner")
     return false;
   static const char *const exact[] = {"tabs", "document.current", "document.form", "document.frame",
                                       "document.modified", "statusbar.visible", "project.items", "project.open",

@@ -194,6 +194,50 @@ TEST(TDesignedFormScrollBox, WheelScrollsALineDownAndShiftAPageTheOtherWay) {
   }
 }
 
+TEST(TDesignedFormScrollBox, TakesItsBarsAndCornerFromTheRegisteredMaker) {
+  struct TMaker final : TDesignScrollBars {
+    std::vector<QWidget *> Made;
+    QScrollBar *MakeBar(Qt::Orientation kind, QWidget *owner) override {
+      auto *bar = new QScrollBar(kind, owner);
+      Made.push_back(bar);
+      return bar;
+    }
+    QWidget *MakeCorner(QWidget *owner) override {
+      auto *corner = new QWidget(owner);
+      Made.push_back(corner);
+      return corner;
+    }
+  } maker;
+  foundation::TServiceRegistry services;
+  services.Register<TDesignScrollBars>(maker);
+  // The corner shows where both bars end, only while both show.
+  struct TCase {
+    int Width, Height;
+    bool Corner;
+  };
+  for (const TCase &c : {TCase{800, 600, true}, TCase{351, 200, false}, TCase{300, 200, false}}) {
+    SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height));
+    maker.Made.clear();
+    TDesignedFormScrollBox box;
+    box.resize(400, 300);
+    auto *surface = new TDesignedFormDocument(-1);
+    surface->SetContentSize(PixelsToMicrons(c.Width), PixelsToMicrons(c.Height));
+    box.SetSurface(surface);
+    ASSERT_EQ(maker.Made.size(), 3u);
+    EXPECT_EQ(&box.HorzScrollBar(), maker.Made[0]);
+    EXPECT_EQ(box.HorzScrollBar().orientation(), Qt::Horizontal);
+    EXPECT_EQ(&box.VertScrollBar(), maker.Made[1]);
+    ASSERT_EQ(box.CornerPanel(), maker.Made[2]);
+    EXPECT_EQ(!box.CornerPanel()->isHidden(), c.Corner);
+    if (c.Corner) {
+      EXPECT_EQ(box.CornerPanel()->geometry(), QRect(383, 283, 17, 17));
+    }
+  }
+  services.Clear();
+  TDesignedFormScrollBox plain;
+  EXPECT_EQ(plain.CornerPanel(), nullptr);
+}
+
 TEST(TDesignedFormDocument, FitToWindowNeverZoomsAboveOne) {
   TSurfaceInFrame fits(800, 600, 200, 100);
   fits.Surface->FitToWindow();
