@@ -115,6 +115,7 @@
 #include "shell/ShellHost.h"
 #include "shell/Splash.h"
 #include "shell/StatusbarManager.h"
+#include "shell/ThemedScrollBar.h"
 #include "shell/ThumbnailsMgr.h"
 #include "themes/effects/ImageEffect.h"
 #include "themes/effects/Transforms.h"
@@ -486,6 +487,15 @@ public:
 
 TEnvironmentBackgroundOption GBackgroundOption;
 
+// The design views' bars and corner drawn in the colour scheme.
+class TThemedDesignScrollBars final : public designers::gui::TDesignScrollBars {
+public:
+  QScrollBar *MakeBar(Qt::Orientation kind, QWidget *owner) override { return new shell::TThemedScrollBar(kind, owner); }
+  QWidget *MakeCorner(QWidget *owner) override { return new shell::TScrollbarCornerPanel(owner); }
+};
+
+TThemedDesignScrollBars GDesignScrollBars;
+
 // A step that only sets a hook and puts the hook's empty value back.
 template <class TSetter, class TValue>
 TStartupStep HookStep(std::string name, TSetter set, TValue value) {
@@ -717,6 +727,8 @@ std::vector<TStartupStep> TStartup::Steps(int &argc, char **argv) {
       // "Display Background" option says.
       {"BackgroundOption", [] { foundation::RegisterService<designers::gui::TBackgroundOption>(&GBackgroundOption); },
        [] { foundation::UnregisterService<designers::gui::TBackgroundOption>(&GBackgroundOption); }, {}},
+      // The design views scroll with the colour scheme's bars.
+      foundation::ServiceStep<designers::gui::TDesignScrollBars>("DesignScrollBars", GDesignScrollBars),
       // Tables open in the table designer; pages show their form with the
       // page's choices for its sections.
       dbdesign::gui::TableDesignerStep(),

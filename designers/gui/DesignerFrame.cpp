@@ -60,6 +60,9 @@ namespace bravel::designers::gui {
 namespace {
 
 constexpr int Margin = 25;
+// The scroll bars' thickness and the pixels a wheel step scrolls.
+constexpr int BarThickness = 17;
+constexpr int LineStep = 20;
 
 std::string FormatText(const char *format, const std::string &first, const std::string &second) {
   std::string text = format;
@@ -74,29 +77,98 @@ std::string FormatText(const char *format, const std::string &first, const std::
 
 TDesignedFormScrollBox::TDesignedFormScrollBox(QWidget *parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+  TDesignScrollBars *bars = foundation::FindService<TDesignScrollBars>();
+  FHorzBar = bars ? bars->MakeBar(Qt::Horizontal, this) : new QScrollBar(Qt::Horizontal, this);
+  FVertBar = bars ? bars->MakeBar(Qt::Vertical, this) : new QScrollBar(Qt::Vertical, this);
+  if (bars && (FCorner = bars->MakeCorner(this)))
+    FCorner->hide();
+  for (QScrollBar *bar : {FHorzBar, FVertBar}) {
+    bar->setObjectName(bar == FHorzBar ? "HorzScrollBar" : "VertScrollBar");
+    bar->setSingleStep(LineStep);
+    bar->hide();
+    connect(bar, &QScrollBar::valueChanged, this, [this] { ScrollContent(); });
+  }
 }
 
 void TDesignedFormScrollBox::SetSurface(TDesignedFormDocument *surface) {
+  if (FSurface)
+    FSurface->removeEventFilter(this);
   FSurface = surface;
   surface->setParent(this);
+  surface->installEventFilter(this);
   surface->show();
+  FHorzBar->raise();
+  FVertBar->raise();
+  if (FCorner)
+    FCorner->raise();
   UpdateSurfaceLayout();
+}
+
+bool TDesignedFormScrollBox::eventFilter(QObject *watched, QEvent *event) {
+  // A surface that changed its size (a zoom, a relayout of its bands) keeps
+  // its scroll position as far as its new size allows; while its edge or a
+  // band boundary is dragged it stays where the drag puts it.
+  if (watched == FSurface && event->type() == QEvent::Resize && !FPlacing && !FResizeEdge)
+    UpdateSurfaceLayout();
+  return QWidget::eventFilter(watched, event);
 }
 
 void TDesignedFormScrollBox::UpdateSurfaceLayout() {
   if (!FSurface)
     return;
-  const int w = FSurface->width(), h = FSurface->height();
-  int left = FSurface->x(), top = FSurface->y();
-  if (w + 2 * Margin < width())
-    left = std::max((width() - w) / 2, Margin);
-  else
-    left = std::min(left, Margin);
-  if (h + 2 * Margin < height())
-    top = std::max((height() - h) / 2, Margin);
-  else
-    top = std::min(top, Margin);
+  // The surface with its margins, and whether each bar is needed (a bar
+  // takes its thickness from the other axis's room).
+  const int w = FSurface->width() + 2 * Margin, h = FSurface->height() + 2 * Margin;
+  bool horz = w > width(), vert = h > height();
+  vert = h > height() - (horz ? BarThickness : 0);
+  horz = w > width() - (vert ? BarThickness : 0);
+  vert = h > height() - (horz ? BarThickness : 0);
+  const int cw = width() - (vert ? BarThickness : 0), ch = height() - (horz ? BarThickness : 0);
+  // Centred when it fits; else where it is, no more than a margin showing
+  // before or after it.
+  const int left = horz ? std::clamp(FSurface->x(), cw - w + Margin, Margin)
+                        : std::max((cw - FSurface->width()) / 2, Margin);
+  const int top = vert ? std::clamp(FSurface->y(), ch - h + Margin, Margin)
+                       : std::max((ch - FSurface->height()) / 2, Margin);
+  FPlacing = true;
   FSurface->move(left, top);
+  FHorzBar->setRange(0, horz ? w - cw : 0);
+  FHorzBar->setPageStep(std::max(cw, 1));
+  FHorzBar->setValue(Margin - left);
+  FHorzBar->setGeometry(0, height() - BarThickness, cw, BarThickness);
+  FHorzBar->setVisible(horz);
+  FVertBar->setRange(0, vert ? h - ch : 0);
+  FVertBar->setPageStep(std::max(ch, 1));
+  FVertBar->setValue(Margin - top);
+  FVertBar->setGeometry(width() - BarThickness, 0, BarThickness, ch);
+  FVertBar->setVisible(vert);
+  if (FCorner) {
+    FCorner->setGeometry(cw, ch, BarThickness, BarThickness);
+    FCorner->setVisible(horz && vert);
+  }
+  FPlacing = false;
+  update();
+}
+
+void TDesignedFormScrollBox::ScrollContent() {
+  if (FPlacing || !FSurface)
+    return;
+  FPlacing = true;
+  FSurface->move(!FHorzBar->isHidden() ? Margin - FHorzBar->value() : FSurface->x(),
+                 !FVertBar->isHidden() ? Margin - FVertBar->value() : FSurface->y());
+  FPlacing = false;
+  // The band captions and resizers beside the surface move with it.
+  update();
+}
+
+QSize TDesignedFormScrollBox::ClientSize() const {
+  return {width() - (FVertBar->isHidden() ? 0 : BarThickness), height() - (FHorzBar->isHidden() ? 0 : BarThickness)};
+}
+
+void TDesignedFormScrollBox::ScrollLines(Qt::Orientation kind, int lines) {
+  QScrollBar *bar = kind == Qt::Horizontal ? FHorzBar : FVertBar;
+  if (!bar->isHidden())
+    bar->setValue(bar->value() + lines * bar->singleStep());
 }
 
 QPoint TDesignedFormScrollBox::ScrollInView(const QWidget &window, const QRect &rect) {
@@ -108,12 +180,15 @@ QPoint TDesignedFormScrollBox::ScrollInView(const QWidget &window, const QRect &
       return -low;
     return high >= size ? std::max(size - 1 - high, -low) : 0;
   };
-  const QPoint moved(step(at.left(), at.right(), width()), step(at.top(), at.bottom(), height()));
+  const QSize client = ClientSize();
+  const QPoint moved(step(at.left(), at.right(), client.width()), step(at.top(), at.bottom(), client.height()));
   if (moved.isNull())
     return {};
-  FSurface->move(FSurface->pos() + moved);
-  update();
-  return moved;
+  // No further than the bars reach.
+  const QPoint from = FSurface->pos();
+  FSurface->move(from + moved);
+  UpdateSurfaceLayout();
+  return FSurface->pos() - from;
 }
 
 void TDesignedFormScrollBox::paintEvent(QPaintEvent *) {
@@ -161,9 +236,33 @@ void TDesignedFormScrollBox::resizeEvent(QResizeEvent *event) {
 
 void TDesignedFormScrollBox::wheelEvent(QWheelEvent *event) {
   event->accept();
-  if (!FSurface || !(event->modifiers() & Qt::ControlModifier))
+  if (!FSurface)
     return;
-  FSurface->ZoomStep(event->angleDelta().y() > 0, event->position().toPoint());
+  // A horizontal turn: a touchpad's sideways swipe, or some platforms'
+  // Shift+wheel.
+  const QPoint angle = event->angleDelta();
+  const bool sideways = !angle.y();
+  const int delta = sideways ? angle.x() : angle.y();
+  if (!delta)
+    return;
+  if (event->modifiers() & Qt::ControlModifier) {
+    FSurface->ZoomStep(delta > 0, event->position().toPoint());
+    return;
+  }
+  // A notch (120) moves a bar by its step; a touchpad's smaller deltas by
+  // their share of it, at least a pixel. A negative delta is a turn towards
+  // the user ("down").
+  const auto by = [delta](QScrollBar &bar, int step, int sign) {
+    const int pixels = delta * step / 120;
+    bar.setValue(bar.value() + sign * (pixels ? pixels : (delta > 0 ? 1 : -1)));
+  };
+  // Shift: the horizontal bar by its large step (a page), down going back
+  // and up forward; otherwise down scrolls forward a line.
+  if (event->modifiers() & Qt::ShiftModifier) {
+    if (!FHorzBar->isHidden())
+      by(*FHorzBar, FHorzBar->pageStep(), 1);
+  } else if (QScrollBar *bar = sideways ? FHorzBar : FVertBar; !bar->isHidden())
+    by(*bar, LineStep, -1);
 }
 
 namespace {

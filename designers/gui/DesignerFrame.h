@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QPointer>
+#include <QScrollBar>
 #include <QWidget>
 
 #include "designers/DesignedForm.h"
@@ -32,10 +33,20 @@ class TWidgetDesigner;
 
 namespace bravel::designers::gui {
 
+// Makes the design view's scroll bars and the square where they meet. The
+// program's draws them in the colour scheme; with none registered the view
+// has plain bars and its background in the corner. Main thread.
+class TDesignScrollBars {
+public:
+  virtual ~TDesignScrollBars() = default;
+  virtual QScrollBar *MakeBar(Qt::Orientation kind, QWidget *owner) = 0;
+  virtual QWidget *MakeCorner(QWidget *owner) = 0;
+};
+
 // The view of the frame: the surface placed inside, centred while it fits,
-// else 25 pixels from the top-left corner. Ctrl with the wheel zooms around
-// the mouse; the left button drags the surface's edges. Owned by the item's
-// editor window.
+// else scrolled by the bars with 25-pixel margins. The wheel scrolls,
+// Ctrl with the wheel zooms around the mouse; the left button drags the
+// surface's edges. Owned by the item's editor window.
 class TDesignedFormScrollBox : public QWidget {
   friend class TDesignedFormDesignerFrame;
 public:
@@ -48,8 +59,22 @@ public:
   // it (the design window's drag point while controls are moved) within
   // the view; answers by how far the surface moved.
   QPoint ScrollInView(const QWidget &window, const QRect &rect);
+  // The bars that show when the surface (at its zoom, with its margins) is
+  // larger than the view; a bar's position is how far the surface is
+  // scrolled from its first margin.
+  QScrollBar &HorzScrollBar() const { return *FHorzBar; }
+  // The view less the bars shown.
+  QSize ClientSize() const;
+  QScrollBar &VertScrollBar() const { return *FVertBar; }
+  // The square right of the horizontal bar, shown with both bars (null
+  // without a TDesignScrollBars).
+  QWidget *CornerPanel() const { return FCorner; }
+  // Scrolls the bar of that kind by a number of its lines (the wheel's
+  // steps), the surface moving with it.
+  void ScrollLines(Qt::Orientation kind, int lines);
 
 protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   void wheelEvent(QWheelEvent *event) override;
@@ -71,7 +96,14 @@ private:
   void PaintBandCaptions(QPainter &painter);
   // The band whose resizer is under the point (beside the surface).
   TDocumentBand *BandBoundaryUnder(QPoint at) const;
+  // The surface placed where the bars' positions say.
+  void ScrollContent();
   QPointer<TDesignedFormDocument> FSurface;
+  QScrollBar *FHorzBar = nullptr;
+  QScrollBar *FVertBar = nullptr;
+  QWidget *FCorner = nullptr;
+  // While the box itself places the surface (its moves are not scrolls).
+  bool FPlacing = false;
   int FResizeEdge = 0;
   QPoint FLastDragPoint;
   // The band whose resizer is dragged (seBand), and how far below the

@@ -416,6 +416,17 @@
 //                              designer's surface with the left button from
 //                              just outside it, moving the edge by (DX, DY)
 //   designershot FILE          the picture of the current designer's surface
+//   designerwheel STEPS [shift] [ctrl]  the mouse wheel turned STEPS notches
+//                              towards the user (negative: away) over the
+//                              middle of the current designer's view, given
+//                              to the window under it (keys
+//                              designer.pos "X,Y" of the surface in the view,
+//                              designer.hbar / designer.vbar "VALUE/MAX",
+//                              "-" while the bar is hidden; designer.bars
+//                              "themed" or "plain", designer.corner "X,Y"
+//                              of the square where they meet, "-" hidden)
+//   viewclick X Y              a left click at (X, Y) of the current
+//                              designer's view, given to the window under it
 //   states fire|define|delete ROW|remove|debugtext TEXT|save|shot FILE
 //   states stylename TEXT|add  the "Style" panel's control states: its
 //                              rebuild timer's time-out, "Define states", a
@@ -619,6 +630,7 @@
 #include <QAbstractSlider>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QTableView>
 #include <QAction>
 #include <QClipboard>
@@ -705,6 +717,7 @@
 #include "editor/gui/Memo.h"
 #include "editor/gui/SearchDialogs.h"
 #include "shell/ModuleDesignerFrame.h"
+#include "shell/ThemedScrollBar.h"
 #include "foundation/BRClasses.h"
 #include "foundation/Dispatcher.h"
 #include "foundation/ComponentSettings.h"
@@ -1858,10 +1871,27 @@ TState Snapshot(TDriver &driver) {
       text.pop_back();
     state["designer.zoom"] = text;
     state["designer.size"] = std::to_string(surface.width()) + "," + std::to_string(surface.height());
+    if (bravel::designers::gui::TDesignedFormScrollBox *box = designer->View()) {
+      state["designer.pos"] = std::to_string(surface.x()) + "," + std::to_string(surface.y());
+      const auto bar = [](const QScrollBar &b) {
+        return !b.isHidden() ? std::to_string(b.value()) + "/" + std::to_string(b.maximum()) : std::string("-");
+      };
+      state["designer.hbar"] = bar(box->HorzScrollBar());
+      state["designer.vbar"] = bar(box->VertScrollBar());
+      // "themed" while the bars are drawn in the colour scheme; the corner
+      // square's "X,Y" while it shows.
+      state["designer.bars"] =
+          dynamic_cast<bravel::shell::TThemedScrollBar *>(&box->HorzScrollBar()) ? "themed" : "plain";
+      QWidget *corner = box->CornerPanel();
+      state["designer.corner"] = corner && !corner->isHidden()
+                                     ? std::to_string(corner->x()) + "," + std::to_string(corner->y())
+                                     : std::string("-");
+    }
     // While a move lasts: the part of the design window the frame's view
-    // shows ("L,T,R,B" of its pixels, right and bottom exclusive).
+    // shows beside its scroll bars ("L,T,R,B" of its pixels, right and
+    // bottom exclusive).
     if (QWidget *window = designer->Designer().View(); window && designer->View() && designer->Designer().Moving()) {
-      const QRect shown = QRect(window->mapFrom(designer->View(), QPoint(0, 0)), designer->View()->size()) &
+      const QRect shown = QRect(window->mapFrom(designer->View(), QPoint(0, 0)), designer->View()->ClientSize()) &
                           window->rect();
       state["designer.visible"] = std::to_string(shown.left()) + "," + std::to_string(shown.top()) + "," +
                                   std::to_string(shown.left() + shown.width()) + "," +
@@ -3781,6 +3811,10 @@ bool IsEffectKey(const std::string &key) {
   // The error lines follow the background compiler, whose runs come and go.
   if (key == "editor.errorlines")
     return false;
+  // The surface's place in its view and the view's bars follow the view's
+  // size (a panel shown beside it), not a command.
+  if (key == "designer.pos" || key == "designer.hbar" || key == "designer.vbar" || key == "designer.corner")
+    return false;
   static const char *const exact[] = {"tabs", "document.current", "document.form", "document.frame",
                                       "document.modified", "statusbar.visible", "project.items", "project.open",
                                       "projectview.buttons", "projectview.selected", "projectview.size",
@@ -5526,6 +5560,43 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       fs::create_directories(fs::path(words.at(1)).parent_path());
       if (!designer->View()->grab().save(QString::fromStdString(words.at(1)), "PNG"))
         throw bravel::rtl::Exception("cannot save " + words.at(1));
+    } else if (command == "designerwheel" || command == "viewclick") {
+      bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
+      if (!designer || !designer->View())
+        throw bravel::rtl::Exception("no designer: " + line);
+      QWidget *view = designer->View();
+      if (command == "designerwheel") {
+        const auto has = [&words](const char *word) { return std::find(words.begin(), words.end(), word) != words.end(); };
+        Qt::KeyboardModifiers mods;
+        if (has("shift"))
+          mods |= Qt::ShiftModifier;
+        if (has("ctrl"))
+          mods |= Qt::ControlModifier;
+        // To the window under the view's middle (the surface or a control
+        // on it), passed on to its parents while none takes it, as the
+        // window system's wheel is (a sent one would stop at the first).
+        const QPoint at(view->width() / 2, view->height() / 2);
+        QWidget *target = view->childAt(at);
+        for (QWidget *w = target ? target : view; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+          const QPoint local = w->mapFromGlobal(view->mapToGlobal(at));
+          QWheelEvent wheel(QPointF(local), QPointF(w->mapToGlobal(local)), QPoint(),
+                            QPoint(0, -120 * std::stoi(words.at(1))), Qt::NoButton, mods, Qt::NoScrollPhase, false);
+          wheel.ignore();
+          QApplication::sendEvent(w, &wheel);
+          if (wheel.isAccepted())
+            break;
+        }
+      } else {
+        const QPoint at(std::stoi(words.at(1)), std::stoi(words.at(2)));
+        QWidget *target = view->childAt(at);
+        if (!target)
+          target = view;
+        const QPoint local = target->mapFrom(view, at);
+        QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, local);
+        QWidget *grabber = QWidget::mouseGrabber() ? QWidget::mouseGrabber() : target;
+        QTest::mouseRelease(grabber, Qt::LeftButton, Qt::NoModifier, grabber->mapFrom(view, at));
+      }
+      QApplication::processEvents();
     } else if (command == "zoom" || command == "fit" || command == "designershot") {
       bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
       if (!designer || !designer->View())

@@ -44,6 +44,7 @@
 #include <QPicture>
 #include <QUrl>
 #include <QWidget>
+#include <QWheelEvent>
 
 namespace bravel::designers::gui {
 namespace {
@@ -86,6 +87,158 @@ TEST(TDesignedFormDocument, ZoomAtKeepsThePointUnderTheMouse) {
   view.Surface->ZoomAt(QPoint(65, 45), 2);
   EXPECT_EQ(view.Surface->pos(), QPoint(25 - 40, 25 - 20));
   EXPECT_EQ(view.Surface->size(), QSize(400, 200));
+}
+
+TEST(TDesignedFormScrollBox, BarsShowWhenTheSurfaceIsLargerThanTheViewAndScrollIt) {
+  struct TCase {
+    int Width, Height;
+    bool Horz, Vert;
+  };
+  // The surface with a margin of 25 each side against a 400 x 300 view; a
+  // bar shown takes 17 from the other axis.
+  const TCase cases[] = {
+      {300, 200, false, false}, {351, 200, true, false}, {300, 251, false, true},
+      {340, 240, false, false}, {340, 251, true, true}, {351, 240, true, true}, {800, 600, true, true}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height));
+    TDesignedFormScrollBox box;
+    box.resize(400, 300);
+    auto *surface = new TDesignedFormDocument(-1);
+    surface->SetContentSize(PixelsToMicrons(c.Width), PixelsToMicrons(c.Height));
+    box.SetSurface(surface);
+    EXPECT_EQ(!box.HorzScrollBar().isHidden(), c.Horz);
+    EXPECT_EQ(!box.VertScrollBar().isHidden(), c.Vert);
+    if (c.Horz) {
+      EXPECT_EQ(box.HorzScrollBar().maximum(), c.Width + 50 - (c.Vert ? 383 : 400));
+    } else {
+      EXPECT_EQ(surface->x(), std::max(((c.Vert ? 383 : 400) - c.Width) / 2, 25));
+    }
+  }
+}
+
+TEST(TDesignedFormScrollBox, ScrolledPlaceHoldsAndMapsToTheSameDesignPoint) {
+  TDesignedFormScrollBox box;
+  box.resize(400, 300);
+  auto *surface = new TDesignedFormDocument(-1);
+  surface->SetContentSize(PixelsToMicrons(200), PixelsToMicrons(150));
+  box.SetSurface(surface);
+  box.show();
+  surface->SetZoomFactor(4);
+  ASSERT_EQ(surface->size(), QSize(800, 600));
+  ASSERT_FALSE(box.VertScrollBar().isHidden());
+  // The wheel: a step down is a line; a sideways turn to the left is a
+  // line back on the horizontal bar.
+  const QPoint before = surface->pos();
+  QWheelEvent down(QPointF(200, 150), QPointF(box.mapToGlobal(QPoint(200, 150))), QPoint(), QPoint(0, -240),
+                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&box, &down);
+  EXPECT_EQ(surface->pos(), before - QPoint(0, 40));
+  QWheelEvent left(QPointF(200, 150), QPointF(box.mapToGlobal(QPoint(200, 150))), QPoint(), QPoint(120, 0),
+                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&box, &left);
+  EXPECT_EQ(surface->pos(), before - QPoint(-20, 40));
+  EXPECT_EQ(box.HorzScrollBar().value(), 25 - surface->x());
+  EXPECT_EQ(box.VertScrollBar().value(), 25 - surface->y());
+  // The view's point (100, 100) names one design point, before and after a
+  // relayout that keeps the surface's size.
+  const QPoint design = surface->mapFrom(&box, QPoint(100, 100)) / 4;
+  const QPoint scrolled = surface->pos();
+  box.UpdateSurfaceLayout();
+  surface->SetContentSize(PixelsToMicrons(200), PixelsToMicrons(150));
+  EXPECT_EQ(surface->pos(), scrolled);
+  EXPECT_EQ(surface->mapFrom(&box, QPoint(100, 100)) / 4, design);
+  // Scrolled to the end no more than the margin shows after the surface;
+  // a surface that shrinks comes back within its bars.
+  box.ScrollLines(Qt::Vertical, 1000);
+  EXPECT_EQ(surface->y() + surface->height(), 300 - 17 - 25);
+  surface->SetZoomFactor(2);
+  EXPECT_EQ(surface->y() + surface->height(), 300 - 17 - 25);
+  EXPECT_EQ(box.VertScrollBar().value(), box.VertScrollBar().maximum());
+}
+
+TEST(TDesignedFormScrollBox, WheelScrollsALineDownAndShiftAPageTheOtherWay) {
+  // A 1600 x 1200 surface in a 400 x 300 view: client 383 x 283, the bars'
+  // ranges 1267 and 967; both start at 500.
+  struct TCase {
+    const char *Name;
+    QPoint Angle;
+    Qt::KeyboardModifiers Modifiers;
+    int Horz, Vert;
+  };
+  const TCase cases[] = {
+      {"notch down", {0, -120}, Qt::NoModifier, 500, 520},
+      {"two notches up", {0, 240}, Qt::NoModifier, 500, 460},
+      {"touchpad's quarter notch down", {0, -30}, Qt::NoModifier, 500, 505},
+      {"smallest turn up", {0, 1}, Qt::NoModifier, 500, 499},
+      {"sideways to the right", {-120, 0}, Qt::NoModifier, 520, 500},
+      {"Shift, down: a page back", {0, -120}, Qt::ShiftModifier, 117, 500},
+      {"Shift, up: a page forward", {0, 120}, Qt::ShiftModifier, 883, 500},
+      {"Shift, quarter notch down", {0, -30}, Qt::ShiftModifier, 405, 500},
+      {"Shift, three pages up stop at the end", {0, 360}, Qt::ShiftModifier, 1267, 500},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TDesignedFormScrollBox box;
+    box.resize(400, 300);
+    auto *surface = new TDesignedFormDocument(-1);
+    surface->SetContentSize(PixelsToMicrons(1600), PixelsToMicrons(1200));
+    box.SetSurface(surface);
+    ASSERT_EQ(box.HorzScrollBar().maximum(), 1267);
+    ASSERT_EQ(box.VertScrollBar().maximum(), 967);
+    box.HorzScrollBar().setValue(500);
+    box.VertScrollBar().setValue(500);
+    QWheelEvent wheel(QPointF(200, 150), QPointF(box.mapToGlobal(QPoint(200, 150))), QPoint(), c.Angle, Qt::NoButton,
+                      c.Modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&box, &wheel);
+    EXPECT_TRUE(wheel.isAccepted());
+    EXPECT_EQ(box.HorzScrollBar().value(), c.Horz);
+    EXPECT_EQ(box.VertScrollBar().value(), c.Vert);
+    EXPECT_EQ(surface->pos(), QPoint(25 - c.Horz, 25 - c.Vert));
+  }
+}
+
+TEST(TDesignedFormScrollBox, TakesItsBarsAndCornerFromTheRegisteredMaker) {
+  struct TMaker final : TDesignScrollBars {
+    std::vector<QWidget *> Made;
+    QScrollBar *MakeBar(Qt::Orientation kind, QWidget *owner) override {
+      auto *bar = new QScrollBar(kind, owner);
+      Made.push_back(bar);
+      return bar;
+    }
+    QWidget *MakeCorner(QWidget *owner) override {
+      auto *corner = new QWidget(owner);
+      Made.push_back(corner);
+      return corner;
+    }
+  } maker;
+  foundation::TServiceRegistry services;
+  services.Register<TDesignScrollBars>(maker);
+  // The corner shows where both bars end, only while both show.
+  struct TCase {
+    int Width, Height;
+    bool Corner;
+  };
+  for (const TCase &c : {TCase{800, 600, true}, TCase{351, 200, false}, TCase{300, 200, false}}) {
+    SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height));
+    maker.Made.clear();
+    TDesignedFormScrollBox box;
+    box.resize(400, 300);
+    auto *surface = new TDesignedFormDocument(-1);
+    surface->SetContentSize(PixelsToMicrons(c.Width), PixelsToMicrons(c.Height));
+    box.SetSurface(surface);
+    ASSERT_EQ(maker.Made.size(), 3u);
+    EXPECT_EQ(&box.HorzScrollBar(), maker.Made[0]);
+    EXPECT_EQ(box.HorzScrollBar().orientation(), Qt::Horizontal);
+    EXPECT_EQ(&box.VertScrollBar(), maker.Made[1]);
+    ASSERT_EQ(box.CornerPanel(), maker.Made[2]);
+    EXPECT_EQ(!box.CornerPanel()->isHidden(), c.Corner);
+    if (c.Corner) {
+      EXPECT_EQ(box.CornerPanel()->geometry(), QRect(383, 283, 17, 17));
+    }
+  }
+  services.Clear();
+  TDesignedFormScrollBox plain;
+  EXPECT_EQ(plain.CornerPanel(), nullptr);
 }
 
 TEST(TDesignedFormDocument, FitToWindowNeverZoomsAboveOne) {
