@@ -25,7 +25,6 @@
 #include "platform/windowing/Bitmap.h"
 #include "designers/Background.h"
 #include "designers/gui/CompDesigner.h"
-#include "foundation/Hooks.h"
 #include "designers/gui/DesignerFrame.h"
 #include "designers/gui/DesignerHooks.h"
 #include "designers/gui/FormDesigner.h"
@@ -411,13 +410,6 @@ void InstallGallerySite() {
     }
   };
   site.IsLive = [](const TBRControl *control) { return ActiveDesignHolds(control); };
-  // The controls of the report shown are a report's (the font-name
-  // gallery offers the report engine's fonts for them).
-  if (!foundation::hooks::IsReportControl)
-    foundation::hooks::IsReportControl = [](const component::TComponent *control) {
-      const auto *designer = dynamic_cast<const designers::gui::TBRCompDesigner *>(Designer());
-      return designer && designer->IsReport && ActiveDesignHolds(control);
-    };
   site.Redraw = [] {
     if (TDCFormDesigner *designer = Designer())
       designer->Form().update();
