@@ -184,6 +184,7 @@ void TFolderProject::SetFrameworkRoot(const std::string &root) {
   // The server side's "fpc" folder names Free Pascal's own units for sources
   // that use them by those names.
   SetSideFolders({base + "/server", base + "/server/fpc"}, {base + "/browser"});
+  FSharedFolder = base + "/shared";
 }
 
 std::string TFolderProject::FileOf(std::string_view name, bool serverSide) const {
@@ -253,6 +254,8 @@ std::vector<std::string> TFolderProject::GetIncludeFolders(bool serverSide) cons
     folders.push_back(AbsoluteFolder(folder));
   return folders;
 }
+
+std::string TFolderProject::GetFrameworkSharedFolder() const { return AbsoluteFolder(FSharedFolder); }
 
 int TFolderProject::ReadCount(std::string_view name) const {
   const std::string key = rtl::LowerCase(std::string(name));

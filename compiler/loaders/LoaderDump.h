@@ -47,10 +47,13 @@ public:
   std::string GetSourceFolder(std::string_view name, bool serverSide) const override;
   // The project's folder and the side's folders, absolute.
   std::vector<std::string> GetIncludeFolders(bool serverSide) const override;
+  std::string GetFrameworkSharedFolder() const override;
   // Folders searched, in order, after the project's folder for the units of
   // one side.
   void SetSideFolders(std::vector<std::string> server, std::vector<std::string> browser);
-  // The framework's two sides: root + "/server" and root + "/browser".
+  // The framework's two sides: root + "/server" and root + "/browser"; the
+  // text both sides include lies in root + "/shared". Side folders set
+  // afterwards keep the shared folder.
   void SetFrameworkRoot(const std::string &root);
   // The file of a unit: in the project's folder, else in the side's folders
   // (the server's when serverSide); empty when none.
@@ -63,6 +66,7 @@ private:
   std::string FName;
   std::vector<std::string> FServerFolders;
   std::vector<std::string> FBrowserFolders;
+  std::string FSharedFolder;
   mutable std::vector<std::pair<std::string, int>> FReads;
 };
 

@@ -196,6 +196,7 @@ std::string DefineLines(const std::string &text) {
 } // namespace
 
 bool TModuleLoader::BeginLoad(std::unique_ptr<frontend::TSimpleParser> parser, const std::string *text) {
+  FExternalModule.clear();
   if (parser) {
     FParser = std::move(parser);
     FParser->Reset();
@@ -243,6 +244,8 @@ bool TModuleLoader::BeginLoad(std::unique_ptr<frontend::TSimpleParser> parser, c
       for (std::string &folder : project->GetIncludeFolders(serverSide))
         if (!folder.empty())
           folders.push_back(std::move(folder));
+      if (std::string shared = project->GetFrameworkSharedFolder(); !shared.empty())
+        folders.push_back(std::move(shared));
       FParser->SetIncludeFolders(std::move(folders));
     }
   }
@@ -316,8 +319,21 @@ void TModuleLoader::HandleDirective(const std::string &name, const std::string &
       FUnit->SetUnitKindText(argument);
     return;
   }
+  if (lower == "$external") {
+    FExternalModule = rtl::Trim(argument);
+    return;
+  }
   if (!lower.empty() && lower[0] == '%')
     ReportError(msg::DirectiveNotRecognisedPrefix + name + msg::DirectiveNotRecognisedSuffix, location);
+}
+
+std::string TModuleLoader::BareExternalModule() const {
+  if (!FExternalModule.empty())
+    return FExternalModule;
+  std::string module;
+  if (FUnit)
+    FUnit->GetAttribute("External", module);
+  return module;
 }
 
 bool TModuleLoader::IsPublicContext(TCodeEntity *parent) {

@@ -208,7 +208,8 @@ public:
   // the programme's side and the unit; nothing without a programme.
   void ReportError(const std::string &message, const TSourcePosition &location,
                    model::TDiagnosticFactory errorClass = nullptr);
-  // A directive the tokenizer does not handle itself ($MA, $UK, %...).
+  // A directive the tokenizer does not handle itself ($MA, $UK, $EXTERNAL,
+  // %...).
   virtual void HandleDirective(const std::string &name, const std::string &argument,
                                const TSourcePosition &location);
   // The public flag of a new entity under parent.
@@ -552,6 +553,10 @@ public:
 
   model::TProgramme *Programme() const { return FProgramme; }
   model::TUnit *Unit() const { return FUnit; }
+  // The module a bare "External" attribute names at this point of the
+  // source: the one the last {$EXTERNAL name} gave, else (none, or
+  // {$EXTERNAL} alone) the unit's own External; empty when neither names one.
+  std::string BareExternalModule() const;
   int Language() const { return FLanguage; }
   bool IsServerSide() const;
   // The unit's generator, made on first use; nil without programme or
@@ -606,6 +611,8 @@ private:
   void AttachDescription(model::TDeclaration *declaration);
 
   std::unique_ptr<frontend::TSimpleParser> FParser;
+  // What {$EXTERNAL name} set; empty for the unit's own module.
+  std::string FExternalModule;
   model::TProgramme *FProgramme;
   model::TUnit *FUnit;
   int FLanguage;

@@ -613,7 +613,13 @@ void TPascalLoader::ParseAttributes(TDeclaration *declaration) {
   Expect("[");
   TCodeEntityStrings *attributes = declaration->GetAttributes();
   do {
-    const std::string text = NormaliseAttribute(Unquote(ExpectKind(frontend::KindBit(TTokenKind::String))));
+    std::string text = NormaliseAttribute(Unquote(ExpectKind(frontend::KindBit(TTokenKind::String))));
+    // A declaration's bare External names the module its unit names (or
+    // the one {$EXTERNAL name} gave), so that declarations both sides share
+    // are written once.
+    if (rtl::SameText(text, "External") && !declaration->Is<TUnit>())
+      if (const std::string module = BareExternalModule(); !module.empty())
+        text = "External=" + module;
     if (attributes)
       attributes->Add(text);
   } while (Accept(",") && !AtEndOfSource());

@@ -85,6 +85,9 @@ public:
     (void)serverSide;
     return {GetProjectFolder()};
   }
+  // The folder of the text both sides of the framework include, absolute;
+  // include files may come from there too. None by default.
+  virtual std::string GetFrameworkSharedFolder() const { return {}; }
   // The module kind of the source of that name: 2 for forms, web methods,
   // the project and widgets, a code module's own kind, 0 for other items.
   virtual bool GetSourceModuleKind(std::string_view name, bool serverSide, uint8_t &kind) const {

@@ -62,49 +62,47 @@ bool ReadInt(std::string_view text, size_t &pos, int maxDigits, int &value) {
   return pos > start;
 }
 
-} // namespace
-
-std::vector<std::string> SplitCSVRecords(std::string_view text) {
-  std::vector<std::string> records;
+// The pieces of text between its separators, where separatorAt gives the
+// length of the one at a place (0 for none); separators inside double
+// quotes are passed over and an empty last piece is none.
+template <class F> std::vector<std::string> SplitOutsideQuotes(std::string_view text, F separatorAt) {
+  std::vector<std::string> pieces;
   size_t start = 0, i = 0;
   while (i < text.size()) {
-    char c = text[i];
-    if (c == '"') {
+    if (text[i] == '"') {
       i = SkipQuoted(text, i);
       continue;
     }
-    if (c == '\0' || c == '\n' || c == '\r') {
-      records.emplace_back(text.substr(start, i - start));
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-        ++i;
-      start = ++i;
+    if (const size_t length = separatorAt(text, i)) {
+      pieces.emplace_back(text.substr(start, i - start));
+      start = i += length;
       continue;
     }
     ++i;
   }
   if (start < text.size())
-    records.emplace_back(text.substr(start));
-  return records;
+    pieces.emplace_back(text.substr(start));
+  return pieces;
+}
+
+} // namespace
+
+std::vector<std::string> SplitCSVRecords(std::string_view text) {
+  // A NUL ends a record as a line break does; CR LF is one break.
+  return SplitOutsideQuotes(text, [](std::string_view text, size_t i) -> size_t {
+    const char c = text[i];
+    if (c == '\0' || c == '\n')
+      return 1;
+    if (c == '\r')
+      return i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+    return 0;
+  });
 }
 
 std::vector<std::string> SplitCSVFields(std::string_view record, char delimiter) {
-  std::vector<std::string> fields;
-  size_t start = 0, i = 0;
-  while (i < record.size()) {
-    if (record[i] == '"') {
-      i = SkipQuoted(record, i);
-      continue;
-    }
-    if (record[i] == delimiter) {
-      fields.emplace_back(record.substr(start, i - start));
-      start = ++i;
-      continue;
-    }
-    ++i;
-  }
-  if (start < record.size())
-    fields.emplace_back(record.substr(start));
-  return fields;
+  return SplitOutsideQuotes(record, [delimiter](std::string_view text, size_t i) -> size_t {
+    return text[i] == delimiter ? 1 : 0;
+  });
 }
 
 std::string UnquoteCSVValue(std::string_view field) { return UnquoteFileValue(field); }
@@ -116,13 +114,7 @@ std::string QuoteCSVValue(std::string_view value, char delimiter) {
   const char special[] = {delimiter, '\r', '\n', '"', '\0'};
   if (value.find_first_of(std::string_view(special, sizeof special)) == std::string_view::npos)
     return std::string(value);
-  std::string text = "\"";
-  for (char c : value) {
-    if (c == '"')
-      text += '"';
-    text += c;
-  }
-  return text + "\"";
+  return rtl::AnsiQuotedStr(value, '"');
 }
 
 bool TryParseCSVDateTime(std::string_view input, double &value) {

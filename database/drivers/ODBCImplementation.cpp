@@ -72,15 +72,7 @@ std::string FormatParameterName(const std::string &name) {
   return out;
 }
 
-std::string QuoteString(const std::string &text) {
-  std::string out = "'";
-  for (char c : text) {
-    out += c;
-    if (c == '\'')
-      out += '\'';
-  }
-  return out + "'";
-}
+std::string QuoteString(const std::string &text) { return rtl::QuotedStr(text); }
 
 std::vector<std::string> SplitScriptStatements(const TSQLScript &script) {
   std::vector<std::string> statements;
@@ -266,15 +258,7 @@ std::string TODBCImplementation::ConnectionString() const {
   };
   // The address's password is kept protected, never in the connection
   // string; it is passed braced so that no character of it ends the part.
-  auto braced = [](const std::string &value) {
-    std::string out = "{";
-    for (char c : value) {
-      out += c;
-      if (c == '}')
-        out += '}';
-    }
-    return out + "}";
-  };
+  auto braced = [](const std::string &value) { return rtl::AnsiQuotedStr(value, '{', '}'); };
   if (!address.Password.empty() && !names("PWD") && !names("PASSWORD")) {
     if (!names("UID") && !names("USER") && !address.UserID.empty())
       parts.push_back("UID=" + braced(address.UserID));
@@ -318,13 +302,7 @@ std::string TODBCImplementation::QuoteIdentifier(const std::string &name) {
   char q = quote[0];
   if (name.size() >= 2 && name.front() == q && name.back() == q)
     return name;
-  std::string out(1, q);
-  for (char c : name) {
-    out += c;
-    if (c == q)
-      out += q;
-  }
-  return out + q;
+  return rtl::AnsiQuotedStr(name, q);
 }
 
 std::string TODBCImplementation::OwnerName() {

@@ -7,6 +7,7 @@
 #include "database/Definitions.h"
 #include "foundation/BRUtils.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace bravel::database {
 
@@ -30,9 +31,28 @@ bool ContainsTextIgnoringCase(std::string text, std::string part) {
 constexpr char ExcelFilter[] = "Excel files (*.xls;*.xlsx)|*.xls;*.xlsx|All Files|*.*";
 constexpr char AccessFilter[] = "Access files (*.mdb;*.accdb)|*.mdb;*.accdb|All Files|*.*";
 
+// The types whose values are kept as bytes.
+bool IsBinaryType(int adoType) {
+  switch (adoType) {
+  case adIDispatch:
+  case adVariant:
+  case adIUnknown:
+  case adBinary:
+  case adChapter:
+  case adPropVariant:
+  case adVarBinary:
+  case adLongVarBinary:
+    return true;
+  default:
+    return false;
+  }
+}
+
 } // namespace
 
 std::string OLEDBTypeName(int adoType) {
+  if (IsBinaryType(adoType))
+    return "VarBinary";
   switch (adoType) {
   case adSmallInt:
   case adInteger:
@@ -51,15 +71,6 @@ std::string OLEDBTypeName(int adoType) {
   case adWChar:
   case adVarWChar:
     return "Text";
-  case adIDispatch:
-  case adVariant:
-  case adIUnknown:
-  case adBinary:
-  case adChapter:
-  case adPropVariant:
-  case adVarBinary:
-  case adLongVarBinary:
-    return "VarBinary";
   case adBoolean:
     return "YesNo";
   case adDecimal:
@@ -95,6 +106,8 @@ std::string OLEDBTypeName(int adoType) {
 }
 
 int OLEDBFieldKind(int adoType, bool autoIncrement, int precision, int scale) {
+  if (IsBinaryType(adoType))
+    return gdtBlob;
   switch (adoType) {
   case adSmallInt:
   case adTinyInt:
@@ -113,15 +126,6 @@ int OLEDBFieldKind(int adoType, bool autoIncrement, int precision, int scale) {
   case adDate:
   case adDBDate:
     return gdtDate;
-  case adIDispatch:
-  case adVariant:
-  case adIUnknown:
-  case adBinary:
-  case adChapter:
-  case adPropVariant:
-  case adVarBinary:
-  case adLongVarBinary:
-    return gdtBlob;
   case adBoolean:
     return gdtYesNo;
   case adDecimal:
@@ -210,13 +214,7 @@ std::string TOLEDBImplementation::GetConnectionText() { return ConnectionValue("
 std::string TOLEDBImplementation::QuoteIdentifier(const std::string &name) {
   if (!IsFileDatabase())
     return name;
-  std::string quoted = "[";
-  for (char c : name) {
-    quoted += c;
-    if (c == ']')
-      quoted += ']';
-  }
-  return quoted + "]";
+  return rtl::AnsiQuotedStr(name, '[', ']');
 }
 
 std::string TOLEDBImplementation::GetParameterName(const std::string &name) {

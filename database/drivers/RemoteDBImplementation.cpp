@@ -15,6 +15,7 @@
 #include "foundation/BRUtils.h"
 #include "foundation/WebParameterList.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace bravel::database {
 
@@ -145,15 +146,7 @@ brv_variant LendValue(const TValue &value) {
 
 namespace {
 
-std::string Quoted(const std::string &value) {
-  std::string result = "\"";
-  for (char c : value) {
-    result += c;
-    if (c == '"')
-      result += '"';
-  }
-  return result + "\"";
-}
+std::string Quoted(const std::string &value) { return rtl::AnsiQuotedStr(value, '"'); }
 
 } // namespace
 
@@ -209,11 +202,13 @@ void MissingOperation(const char *name) {
       MissingOperation(#slot);                                                                                       \
   } while (false)
 
-std::string FieldText(TRef<brv_remote_field_info> &field, void (*brv_remote_field_info_vtbl::*slot)(
-                                                              brv_remote_field_info *, brv_text *)) {
+// The text one of the object's operations gives; empty when the library
+// does not give the operation.
+template <class T, class TTable>
+std::string SlotText(const TRef<T> &object, void (*TTable::*slot)(T *, brv_text *)) {
   brv_text text{};
-  if (field.V().*slot)
-    (field.V().*slot)(field.Get(), &text);
+  if (object.V().*slot)
+    (object.V().*slot)(object.Get(), &text);
   return TakeText(text);
 }
 
@@ -230,8 +225,37 @@ TDBFieldDefinition &MakeDescribedField(TDBDataTypeManager &manager, TDBTableDefi
   options.Nullable = v.get_nullable ? v.get_nullable(item.Get()) : true;
   options.AutoIncrement = v.get_auto_increment ? v.get_auto_increment(item.Get()) : false;
   field->DataType->Code = v.get_type_code ? v.get_type_code(item.Get()) : 0;
-  field->DataType->Name = FieldText(item, &brv_remote_field_info_vtbl::get_type_name);
+  field->DataType->Name = SlotText(item, &brv_remote_field_info_vtbl::get_type_name);
   return *field;
+}
+
+// Each field of the library's description of a table or query, made a new
+// field of the definition and handed over with its name and the library's
+// item.
+template <class F>
+void ForEachDescribedField(TDBDataTypeManager &manager, TDBTableDefinition &definition,
+                           TRef<brv_remote_table_info> &info, F each) {
+  const int count = info.V().get_field_count ? info.V().get_field_count(info.Get()) : 0;
+  for (int i = 0; i < count && info.V().get_field; ++i) {
+    TRef<brv_remote_field_info> item;
+    info.V().get_field(info.Get(), i, item.Out());
+    if (!item)
+      continue;
+    const std::string name = SlotText(item, &brv_remote_field_info_vtbl::get_name);
+    each(MakeDescribedField(manager, definition, item, i), name, item);
+  }
+}
+
+// Each item (an index of a table, a parameter of a query) of the library's
+// description.
+template <class F> void ForEachDescribedItem(TRef<brv_remote_table_info> &info, F each) {
+  const int count = info.V().get_item_count ? info.V().get_item_count(info.Get()) : 0;
+  for (int i = 0; i < count && info.V().get_item; ++i) {
+    TRef<brv_remote_index_info> item;
+    info.V().get_item(info.Get(), i, item.Out());
+    if (item)
+      each(item);
+  }
 }
 
 } // namespace
@@ -254,10 +278,7 @@ TRemoteDBTypeManager::TRemoteDBTypeManager(TRemoteDBImplementation *driver)
     types.V().get_type(types.Get(), i, type.Out());
     if (!type)
       continue;
-    brv_text name{};
-    if (type.V().get_name)
-      type.V().get_name(type.Get(), &name);
-    std::string typeName = TakeText(name);
+    const std::string typeName = SlotText(type, &brv_remote_data_type_vtbl::get_name);
     const int code = type.V().get_code ? type.V().get_code(type.Get()) : 0;
     const int group = type.V().get_group ? type.V().get_group(type.Get()) : 0;
     AddType(code, typeName, typeName, group, 0, -1);
@@ -335,17 +356,13 @@ void TRemoteDBImplementation::EnsureConnectionObject() {
 std::string TRemoteDBImplementation::GetIdentifierQuotes() {
   if (!FConnection || !FConnection.V().get_identifier_quote)
     return TDBImplementation::GetIdentifierQuotes();
-  brv_text quote{};
-  FConnection.V().get_identifier_quote(FConnection.Get(), &quote);
-  return TakeText(quote);
+  return SlotText(FConnection, &brv_remote_connection_vtbl::get_identifier_quote);
 }
 
 std::string TRemoteDBImplementation::GetDBMSName() {
   if (!FConnection || !FConnection.V().get_dbms_name)
     return TDBImplementation::GetDBMSName();
-  brv_text name{};
-  FConnection.V().get_dbms_name(FConnection.Get(), &name);
-  return TakeText(name);
+  return SlotText(FConnection, &brv_remote_connection_vtbl::get_dbms_name);
 }
 
 void TRemoteDBImplementation::DoConnect() {
@@ -486,26 +503,14 @@ void TRemoteDBImplementation::LoadTableFields(TDBTableDefinition &definition, bo
   FConnection.V().get_table_info(FConnection.Get(), tableName.c_str(), info.Out());
   if (!info)
     return;
-  TDBDataTypeManager &manager = GetDataTypeManager();
-  const int fieldCount = info.V().get_field_count ? info.V().get_field_count(info.Get()) : 0;
-  for (int i = 0; i < fieldCount && info.V().get_field; ++i) {
-    TRef<brv_remote_field_info> item;
-    info.V().get_field(info.Get(), i, item.Out());
-    if (!item)
-      continue;
-    const std::string column = FieldText(item, &brv_remote_field_info_vtbl::get_name);
-    TDBFieldDefinition &field = MakeDescribedField(manager, definition, item, i);
-    field.Name = block.GetLocalName(column);
-    field.OriginalName = block.GetFieldOriginalName(field.Name);
-    field.Caption = column;
-    field.Options->Scale = item.V().get_scale ? item.V().get_scale(item.Get()) : 0;
-  }
-  const int itemCount = info.V().get_item_count ? info.V().get_item_count(info.Get()) : 0;
-  for (int i = 0; i < itemCount && info.V().get_item; ++i) {
-    TRef<brv_remote_index_info> item;
-    info.V().get_item(info.Get(), i, item.Out());
-    if (!item)
-      continue;
+  ForEachDescribedField(GetDataTypeManager(), definition, info,
+                        [&](TDBFieldDefinition &field, const std::string &column, TRef<brv_remote_field_info> &item) {
+                          field.Name = block.GetLocalName(column);
+                          field.OriginalName = block.GetFieldOriginalName(field.Name);
+                          field.Caption = column;
+                          field.Options->Scale = item.V().get_scale ? item.V().get_scale(item.Get()) : 0;
+                        });
+  ForEachDescribedItem(info, [&](TRef<brv_remote_index_info> &item) {
     const auto &v = item.V();
     brv_text name{}, fieldName{};
     if (v.get_name)
@@ -540,7 +545,7 @@ void TRemoteDBImplementation::LoadTableFields(TDBTableDefinition &definition, bo
         }
         break;
       }
-  }
+  });
 }
 
 void TRemoteDBImplementation::DescribeQuery(TDBQueryDefinition &definition, const std::string &sql,
@@ -552,29 +557,19 @@ void TRemoteDBImplementation::DescribeQuery(TDBQueryDefinition &definition, cons
   if (!info)
     return;
   definition.ClearQuery();
-  TDBDataTypeManager &manager = GetDataTypeManager();
-  const int fieldCount = info.V().get_field_count ? info.V().get_field_count(info.Get()) : 0;
-  for (int i = 0; i < fieldCount && info.V().get_field; ++i) {
-    TRef<brv_remote_field_info> item;
-    info.V().get_field(info.Get(), i, item.Out());
-    if (!item)
-      continue;
-    const std::string name = FieldText(item, &brv_remote_field_info_vtbl::get_name);
-    TDBFieldDefinition &field = MakeDescribedField(manager, definition, item, i);
-    field.Name = name;
-    field.OriginalName = name;
-    field.Caption = name;
-  }
-  const int itemCount = info.V().get_item_count ? info.V().get_item_count(info.Get()) : 0;
-  for (int i = 0; i < itemCount && info.V().get_item; ++i) {
-    TRef<brv_remote_index_info> item;
-    info.V().get_item(info.Get(), i, item.Out());
-    if (!item || !item.V().get_name)
-      continue;
+  ForEachDescribedField(GetDataTypeManager(), definition, info,
+                        [](TDBFieldDefinition &field, const std::string &name, TRef<brv_remote_field_info> &) {
+                          field.Name = name;
+                          field.OriginalName = name;
+                          field.Caption = name;
+                        });
+  ForEachDescribedItem(info, [&](TRef<brv_remote_index_info> &item) {
+    if (!item.V().get_name)
+      return;
     brv_text name{};
     item.V().get_name(item.Get(), &name);
     parameters.push_back(std::make_unique<TSQLReference>(TakeText(name)));
-  }
+  });
 }
 
 std::unique_ptr<TDataSet> TRemoteDBImplementation::OpenDataSet(const std::string &sql, const std::string &objectName,

@@ -213,17 +213,7 @@ double ParseXmlDateTimeOrNow(std::string_view text) {
   return rtl::Now();
 }
 
-std::string QuoteValue(std::string_view text) {
-  if (text.empty())
-    return {};
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"')
-      quoted += '"';
-    quoted += c;
-  }
-  return quoted + "\"";
-}
+std::string QuoteValue(std::string_view text) { return text.empty() ? std::string() : rtl::AnsiQuotedStr(text, '"'); }
 
 std::string UnquoteValue(std::string_view text) { return UnquoteFileValue(text); }
 

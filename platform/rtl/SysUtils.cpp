@@ -290,16 +290,18 @@ std::string TrimSpaces(std::string_view s) {
 
 std::string QuotedStr(std::string_view s) { return AnsiQuotedStr(s, '\''); }
 
-std::string AnsiQuotedStr(std::string_view s, char quote) {
+std::string AnsiQuotedStr(std::string_view s, char quote) { return AnsiQuotedStr(s, quote, quote); }
+
+std::string AnsiQuotedStr(std::string_view s, char open, char close) {
   std::string result;
   result.reserve(s.size() + 2);
-  result.push_back(quote);
+  result.push_back(open);
   for (char c : s) {
     result.push_back(c);
-    if (c == quote)
-      result.push_back(quote);
+    if (c == close)
+      result.push_back(close);
   }
-  result.push_back(quote);
+  result.push_back(close);
   return result;
 }
 

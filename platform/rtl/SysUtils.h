@@ -32,6 +32,9 @@ std::string TrimSpaces(std::string_view s);
 // Quoting: QuotedStr('it''s'), AnsiQuotedStr with any quote character.
 std::string QuotedStr(std::string_view s);
 std::string AnsiQuotedStr(std::string_view s, char quote);
+// Between an opening and a closing character ("[a]]b]", "{a}}b}"): the
+// closing one doubled inside.
+std::string AnsiQuotedStr(std::string_view s, char open, char close);
 // Reads a quoted text starting at text[pos] (which must be the quote):
 // doubled quotes become one, pos moves past the closing quote (or to the end
 // when it is missing). Empty when text[pos] is not the quote.

@@ -229,6 +229,7 @@ TCompiled CompileNow(const std::string &unitName, const std::string &text) {
   std::ofstream(fs::path(folder.Path()) / (std::string(ProgramName) + ".pas"), std::ios::binary)
       << "program " << ProgramName << ";\r\nuses " << unitName << ";\r\nbegin\r\nend.\r\n";
   TScriptProject project(folder.Path(), ProgramName);
+  project.SetFrameworkRoot(folders.Framework);
   project.SetSideFolders({folders.Framework + "/server"}, {folders.Library, folders.Framework + "/browser"});
   codegen::TJsGenerationOptions options;
   options.SearchPath = {folders.Library, folders.Framework + "/browser"};

@@ -274,6 +274,15 @@ std::vector<std::string> TProjectProgrammeAdapter::GetIncludeFolders(bool server
   });
 }
 
+std::string TProjectProgrammeAdapter::GetFrameworkSharedFolder() const {
+  return AskProject(std::string(), [&] {
+    fs::path shared = fs::path(FProject->FrameworkSideFolder(true)).parent_path() / "shared";
+    if (shared.is_relative())
+      shared = fs::path(FProject->Files().ProjectFolder()) / shared;
+    return shared.lexically_normal().string();
+  });
+}
+
 bool TProjectProgrammeAdapter::GetSourceModuleKind(std::string_view name, bool serverSide, uint8_t &kind) const {
   TGetSourceModuleKind action(FProject, serverSide);
   action.Name = name;

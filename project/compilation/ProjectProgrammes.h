@@ -74,6 +74,8 @@ public:
   std::string GetSourceFolder(std::string_view name, bool serverSide) const override;
   // The project's folder and the side's search path, made absolute.
   std::vector<std::string> GetIncludeFolders(bool serverSide) const override;
+  // "shared" beside the framework's side folders.
+  std::string GetFrameworkSharedFolder() const override;
   bool GetComponentData(std::string_view name, bool serverSide, std::string &data,
                         std::vector<std::string> &lines) const override;
   void StoreGeneratedSource(uint8_t side, std::string_view name, const std::string &text,

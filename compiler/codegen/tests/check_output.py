@@ -80,10 +80,12 @@ def check_missing(tool, data, scratch):
 
 
 def external_names(system_unit):
-    """Routine, class and constant names of the unit that carry External."""
+    """Routine, class and constant names of the unit that carry External, the
+    unit read as the browser side reads it (the framework's own reader)."""
     names = set()
-    with open(system_unit, encoding='utf-8') as source:
-        text = source.read()
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(system_unit)), 'browser', 'tests'))
+    import browser_units
+    text = browser_units.browser_text(system_unit)
     interface = text.split('\nimplementation', 1)[0]
     for match in re.finditer(r'^\s*(?:procedure|function)\s+(\w+)[^;]*;[^\n]*External=', interface, re.M | re.I):
         names.add(match.group(1))

@@ -182,6 +182,123 @@ end.
   }
 }
 
+namespace {
+
+// The External a declaration of the unit carries: a type, a constant or a
+// routine of the unit's interface; "(none)" when there is no such
+// declaration.
+std::string ExternalOf(TProgramme *programme, const std::string &unitName, const std::string &name) {
+  TUnit *unit = programme->FindUnit(unitName);
+  TBlock *block = unit ? unit->GetBlock() : nullptr;
+  if (!block)
+    return "(none)";
+  TAbstractCodeEntity *found = block->GetTypes()->FindByName(name);
+  if (!found)
+    found = block->GetConstants()->FindByName(name);
+  if (!found)
+    found = block->GetFunctionDeclarations()->FindByName(name);
+  auto *declaration = EntityAs<TDeclaration>(found);
+  std::string value = "(none)";
+  if (declaration && declaration->HasAttribute("External"))
+    declaration->GetAttribute("External", value);
+  return value;
+}
+
+} // namespace
+
+// The declarations both sides take from the framework's shared text name
+// the module of their own side: the unit's, or on the server the Free
+// Pascal unit the text names for a group; what one side alone declares is
+// on that side only.
+TEST_F(FrameworkUnits, SharedDeclarationsNameTheModuleOfTheirSide) {
+  Write("Demo.pas", "program Demo;\nuses SystemUtilities, SystemClasses, SystemActions;\nbegin\nend.\n");
+  struct TCase {
+    bool ServerSide;
+    const char *Unit, *Name, *External;
+  } cases[] = {
+      {true, "System", "Integer", "System"},          {false, "System", "Integer", "system"},
+      {true, "System", "TReplaceFlag", "SysUtils"},   {false, "System", "TReplaceFlag", "system"},
+      {true, "System", "TIntegerDynArray", "Types"},  {true, "System", "TBytes", "SysUtils"},
+      {true, "System", "TObject", "System"},          {true, "System", "TSerializer", "rtserial"},
+      {true, "System", "Exception", "SysUtils"},      {true, "System", "UnsupportedOperationException", "SysUtils"},
+      {true, "System", "MaxInt", "System"},           {true, "System", "PathDelim", "SysUtils"},
+      {true, "System", "LineEnding", "System"},       {true, "System", "Assigned", "System"},
+      {true, "System", "FreeAndNil", "SysUtils"},     {true, "System", "Supports", "SysUtils"},
+      {true, "System", "Abs", "System"},              {true, "System", "IntToStr", "SysUtils"},
+      {false, "System", "IntToStr", "system"},        {true, "System", "Halt", "System"},
+      {true, "System", "Text", "System"},             {false, "System", "Text", "(none)"},
+      {false, "System", "TArray", "system"},          {true, "System", "TArray", "(none)"},
+      {true, "SystemClasses", "TStringList", "Classes"},
+      {true, "SystemClasses", "TObjectList", "Contnrs"},
+      {false, "SystemClasses", "TObjectList", "systemclasses"},
+      {false, "SystemClasses", "TableProvider", "systemclasses"},
+      {true, "SystemUtilities", "NilDateTime", "rtutils"},
+      {true, "SystemUtilities", "LeftStr", "StrUtils"},
+      {true, "SystemUtilities", "RemoveQuoteMark", "rtutils"},
+      {true, "SystemUtilities", "HTMLEncode", "rtutils"},
+      {false, "SystemUtilities", "HTMLEncode", "(none)"},
+      {true, "SystemUtilities", "IncDay", "DateUtils"},
+      {true, "SystemUtilities", "UTCNow", "rtutils"},
+      {true, "SystemUtilities", "Log10", "Math"},
+      {false, "SystemUtilities", "Log10", "systemutilities"},
+      {true, "SystemActions", "TActionList", "rtactions"},
+      {false, "SystemActions", "TActionList", "systemactions"},
+  };
+  for (TProgramme *programme : {Server(), Browser()})
+    ASSERT_EQ(LoadProgramme(programme), "");
+  for (const TCase &c : cases)
+    EXPECT_EQ(ExternalOf(c.ServerSide ? Server() : Browser(), c.Unit, c.Name), c.External)
+        << c.Unit << "." << c.Name << (c.ServerSide ? " (server)" : " (browser)");
+  // The dialects' spellings are written as the type they name on the
+  // server only.
+  for (TProgramme *programme : {Server(), Browser()}) {
+    TDeclaration *spelling = programme->FindSystemDeclaration("int");
+    ASSERT_NE(spelling, nullptr);
+    std::string mapTo;
+    EXPECT_EQ(spelling->GetAttribute("MapTo", mapTo), programme == Server());
+    EXPECT_EQ(mapTo, programme == Server() ? "LongInt" : "");
+  }
+}
+
+// A side's unit includes text from the framework's shared folder; a bare
+// External there names the including unit's module, or the module a
+// directive names from there on, until one without a name; in a unit that
+// names no module a bare External stays as written.
+TEST_F(FrameworkUnits, BareExternalTakesTheIncludingUnitsModule) {
+  const fs::path root = FFolder / "framework";
+  for (const char *folder : {"server", "browser", "shared"})
+    fs::create_directories(root / folder);
+  for (const auto &entry : fs::directory_iterator(FrameworkRoot + "/shared"))
+    fs::copy_file(entry.path(), root / "shared" / entry.path().filename());
+  std::ofstream(root / "shared" / "Both.inc") << R"(type
+  TOne = class
+  end; ['External'];
+  {$IFDEF Server}{$EXTERNAL rtother}{$ENDIF}
+  TTwo = class
+  end; ['External'];
+  {$EXTERNAL}
+  TThree = class
+  end; ['External', 'Note=kept'];
+)";
+  std::ofstream(root / "server" / "Both.pas")
+      << "unit Both; ['External=rtboth'];\ninterface\n{$I Both.inc}\nimplementation\nend.\n";
+  std::ofstream(root / "browser" / "Both.pas")
+      << "unit Both; ['External=bothjs'];\ninterface\n{$I Both.inc}\nimplementation\nend.\n";
+  FProject->SetFrameworkRoot(root.string());
+  FProject->SetSideFolders({(root / "server").string(), FrameworkRoot + "/server", FrameworkRoot + "/server/fpc"},
+                           {(root / "browser").string(), FrameworkRoot + "/browser"});
+  Write("Demo.pas", "program Demo;\nuses Both, Plain;\nbegin\nend.\n");
+  Write("Plain.pas", "unit Plain;\ninterface\ntype\n  TBare = class\n  end; ['External'];\nimplementation\nend.\n");
+  for (TProgramme *programme : {Server(), Browser()}) {
+    const bool server = programme == Server();
+    ASSERT_EQ(LoadProgramme(programme), "") << (server ? "server" : "browser");
+    EXPECT_EQ(ExternalOf(programme, "Both", "TOne"), server ? "rtboth" : "bothjs");
+    EXPECT_EQ(ExternalOf(programme, "Both", "TTwo"), server ? "rtother" : "bothjs");
+    EXPECT_EQ(ExternalOf(programme, "Both", "TThree"), server ? "rtboth" : "bothjs");
+    EXPECT_EQ(ExternalOf(programme, "Plain", "TBare"), "");
+  }
+}
+
 // Where a folder project finds a unit for each side.
 TEST_F(FrameworkUnits, FolderProjectSearchesItsFolderThenTheSideFolder) {
   Write("SystemClasses.pas", "unit SystemClasses;\ninterface\nimplementation\nend.\n");
@@ -214,13 +331,14 @@ TEST_F(FrameworkUnits, FolderProjectSearchesItsFolderThenTheSideFolder) {
   }
 }
 
-// The build places the framework beside the program, file for file.
+// The build places the framework beside the program, file for file: both
+// sides' units and the text they share.
 TEST(FrameworkInstall, BuildCopiesBothSidesBesideTheProgram) {
   const fs::path installed = BRAVEL_FRAMEWORK_OUTPUT;
-  for (const char *side : {"server", "browser"}) {
+  for (const char *side : {"server", "browser", "shared"}) {
     int files = 0;
     for (const auto &entry : fs::directory_iterator(FrameworkRoot + "/" + side)) {
-      if (entry.path().extension() != ".pas")
+      if (entry.path().extension() != ".pas" && entry.path().extension() != ".inc")
         continue;
       ++files;
       const fs::path copy = installed / side / entry.path().filename();

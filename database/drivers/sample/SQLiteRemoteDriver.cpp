@@ -556,11 +556,27 @@ bool Execute(sqlite3 *db, const std::string &sql, const std::vector<Value> &valu
   return step == SQLITE_DONE ? true : Fail(error, Message(db));
 }
 
+// Whether the data set's rows may be changed (a table's may; a query's
+// may not); the error when not.
+bool Changeable(DataSet *self, brv_text *error) {
+  return self->kind == 0 || Fail(error, "This data set cannot be changed.");
+}
+
+// The buffer's record being edited (mode 1) or inserted (mode 2) from these
+// values.
+bool StartEditing(DataSet *self, Record *record, std::vector<Value> values, int mode) {
+  record->values = std::move(values);
+  record->hasValues = true;
+  self->editing = mode;
+  self->modified = false;
+  return true;
+}
+
 // Writes the buffer's new row: the columns given a value, the others
 // taking their defaults.
 bool InsertRecord(DataSet *self, Record *record, bool append, brv_text *error) {
-  if (self->kind != 0)
-    return Fail(error, "This data set cannot be changed.");
+  if (!Changeable(self, error))
+    return false;
   sqlite3 *db = DatabaseOf(self->connection);
   std::string names, marks;
   std::vector<Value> values;
@@ -591,8 +607,8 @@ bool InsertRecord(DataSet *self, Record *record, bool append, brv_text *error) {
 }
 
 bool UpdateRecord(DataSet *self, Record *record, brv_text *error) {
-  if (self->kind != 0)
-    return Fail(error, "This data set cannot be changed.");
+  if (!Changeable(self, error))
+    return false;
   const long index = IndexOfID(self, record->id);
   if (index < 0)
     return Fail(error, "The record is no longer in the data set.");
@@ -747,8 +763,8 @@ const brv_remote_dataset_vtbl DataSetVtbl = {
     /* delete_record */
     [](brv_remote_dataset *s, void *active, brv_text *e) {
       DataSet *self = DS(s);
-      if (self->kind != 0)
-        return Fail(e, "This data set cannot be changed.");
+      if (!Changeable(self, e))
+        return false;
       const long index = IndexOfID(self, RecordOf(active)->id);
       if (index < 0)
         return Fail(e, "The record is no longer in the data set.");
@@ -786,30 +802,20 @@ const brv_remote_dataset_vtbl DataSetVtbl = {
     /* edit */
     [](brv_remote_dataset *s, void *active, brv_text *e) {
       DataSet *self = DS(s);
-      if (self->kind != 0)
-        return Fail(e, "This data set cannot be changed.");
+      if (!Changeable(self, e))
+        return false;
       const Row *row = RowOf(self, active);
       if (!row)
         return Fail(e, "There is no record to edit.");
-      Record *record = RecordOf(active);
-      record->values = row->values;
-      record->hasValues = true;
-      self->editing = 1;
-      self->modified = false;
-      return true;
+      return StartEditing(self, RecordOf(active), row->values, 1);
     },
     /* insert */
     [](brv_remote_dataset *s, void *active, brv_text *e) {
       DataSet *self = DS(s);
-      if (self->kind != 0)
-        return Fail(e, "This data set cannot be changed.");
-      Record *record = RecordOf(active);
-      record->id = 0;
-      record->values.assign(self->columns.size(), Value{});
-      record->hasValues = true;
-      self->editing = 2;
-      self->modified = false;
-      return true;
+      if (!Changeable(self, e))
+        return false;
+      RecordOf(active)->id = 0;
+      return StartEditing(self, RecordOf(active), std::vector<Value>(self->columns.size()), 2);
     },
     /* first */ [](brv_remote_dataset *s, bool, brv_text *) { return DS(s)->position = -1, true; },
     /* last */ [](brv_remote_dataset *s, bool, brv_text *) { return DS(s)->position = long(DS(s)->rows.size()), true; },

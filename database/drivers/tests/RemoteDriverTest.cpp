@@ -6,8 +6,6 @@
 #include "database/drivers/RemoteDBImplementation.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +19,7 @@
 #include "database/Definitions.h"
 #include "database/ExtensionBlock.h"
 #include "database/drivers/RemoteDataset.h"
+#include "database/drivers/tests/SpawnProcess.h"
 #include "database/tests/RecordingDriver.h"
 #include "foundation/BRClasses.h"
 #include "foundation/WebParameterList.h"
@@ -31,8 +30,6 @@ namespace {
 
 using namespace testing;
 namespace fs = std::filesystem;
-
-extern "C" char **environ;
 
 class TConnectorServices : public TRecordingServices {
 public:
@@ -50,24 +47,12 @@ public:
 // columns separated by "|".
 std::string Sqlite3(const std::string &database, const std::string &sql, const std::string &scratch) {
   const std::string output = scratch + "/sqlite3.out";
-  std::vector<std::string> arguments = {"/usr/bin/sqlite3", "-batch", "-noheader", database, sql};
-  std::vector<char *> argv;
-  for (std::string &argument : arguments)
-    argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t child = -1;
-  const int error = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t child = Spawn({"/usr/bin/sqlite3", "-batch", "-noheader", database, sql}, output);
   int status = 0;
-  if (error == 0)
+  if (child > 0)
     waitpid(child, &status, 0);
   std::string text = foundation::testing::ReadTextFile(output);
-  if (error != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+  if (child <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     throw std::runtime_error("sqlite3 failed: " + text);
   return text;
 }

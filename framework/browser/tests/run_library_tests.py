@@ -23,6 +23,8 @@ import subprocess
 import sys
 import tempfile
 
+import browser_units
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 ROUTINE = re.compile(r'^\s*(?:procedure|function)\s+(\w+)', re.I)
@@ -60,8 +62,7 @@ def strip_comments(text):
 
 def read_unit(path):
     """The External declarations of one unit's interface and the files they name."""
-    with open(path, encoding='utf-8') as source:
-        text = strip_comments(source.read())
+    text = strip_comments(browser_units.browser_text(path))
     interface = re.split(r'^\s*implementation\b', text, maxsplit=1, flags=re.I | re.M)[0]
     routines, names, classes, files = set(), set(), [], set(EXTERNAL.findall(interface))
     section = None

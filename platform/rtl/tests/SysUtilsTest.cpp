@@ -356,6 +356,9 @@ TEST(QuotedStr, DoublesQuotesAndReadsThemBack) {
   EXPECT_EQ(QuotedStr("it's"), "'it''s'");
   EXPECT_EQ(QuotedStr(""), "''");
   EXPECT_EQ(AnsiQuotedStr("a\"b", '"'), "\"a\"\"b\"");
+  // Only the closing character is doubled.
+  EXPECT_EQ(AnsiQuotedStr("a]b[c", '[', ']'), "[a]]b[c]");
+  EXPECT_EQ(AnsiQuotedStr("", '{', '}'), "{}");
 
   const struct {
     const char *Text;
