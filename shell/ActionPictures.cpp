@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <unordered_map>
 
 #include "platform/rtl/SysUtils.h"
 
@@ -26,11 +27,16 @@ constexpr TActionPicture ActionPictures[] = {
 std::string ActionPictureThemeFolder() { return "/usr/share/icons/Adwaita"; }
 
 std::string ActionPictureName(const std::string &actionName) {
-  const std::string wanted = rtl::LowerCase(actionName);
-  for (const TActionPicture &picture : ActionPictures)
-    if (rtl::LowerCase(picture.Action) == wanted)
-      return picture.Icon;
-  return {};
+  // The table's rows by their lower-case action names; the first row of a
+  // name wins.
+  static const std::unordered_map<std::string, const char *> icons = [] {
+    std::unordered_map<std::string, const char *> byName;
+    for (const TActionPicture &picture : ActionPictures)
+      byName.emplace(rtl::LowerCase(picture.Action), picture.Icon);
+    return byName;
+  }();
+  const auto found = icons.find(rtl::LowerCase(actionName));
+  return found == icons.end() ? std::string() : std::string(found->second);
 }
 
 std::string ActionPictureFile(const std::string &iconName, int size) {
@@ -49,11 +55,18 @@ std::string ActionPictureFile(const std::string &iconName, int size) {
 }
 
 QIcon ActionPicture(const std::string &actionName) {
+  // The ribbon asks again for every button each time it is rebuilt (each
+  // switch of document tab): each icon is looked up and read once. Kept to
+  // the end of the process (never freed after the application object).
+  static auto &pictures = *new std::unordered_map<std::string, QIcon>();
   const std::string iconName = ActionPictureName(actionName);
+  if (const auto known = pictures.find(iconName); known != pictures.end())
+    return known->second;
   QIcon icon;
   for (int size : {24, 48})
     if (const std::string file = ActionPictureFile(iconName, size); !file.empty())
       icon.addFile(QString::fromStdString(file), QSize(size, size));
+  pictures.emplace(iconName, icon);
   return icon;
 }
 
