@@ -80,6 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         TScanCase{"UnclosedCommentRunsToTheEnd", "<!-- x\ny", {{13, "<!-"}, {13, "-"}, {13, " x"}, {13, "y"}}, psCommentContinued},
         TScanCase{"NamesInUtf8", "<gr\xC3\xB6\xC3\x9F" "e \xC3\xA9=x\xC3\xA9>",
                   {{8, "<"}, {9, "gr\xC3\xB6\xC3\x9F" "e"}, {6, "\xC3\xA9"}, {3, "="}, {3, "x\xC3\xA9"}, {8, ">"}}},
+        TScanCase{"DeepIndentation", "<a\n" + std::string(21, ' ') + "b='1'" + std::string(33, ' ') + "c=2\t" + std::string(16, ' ') + ">",
+                  {{8, "<"}, {9, "a"}, {6, "b"}, {3, "="}, {1, "'1'"}, {6, "c"}, {3, "="}, {4, "2"}, {8, ">"}}},
         TScanCase{"NoLines", "", {}},
         TScanCase{"OnlyEmptyLines", "\r\n\n\r", {}}),
     [](const testing::TestParamInfo<TScanCase> &info) { return std::string(info.param.Name); });
@@ -92,6 +94,10 @@ TEST(XmlParser, JoinsConstructsOverLinesAsTheReadersDo) {
       {"<!-- a\n  b\n-->", {"<!-- a\r\n  b\r\n-->"}},
       // The writer's CDATA at level 2: inner lines lose the eight blanks.
       {"        <![CDATA[\n        one\n\n          two\n        ]]>", {"<![CDATA[\r\none\r\n\r\n  two\r\n]]>"}},
+      // Deeper than the blanks passed over at once.
+      {std::string(20, ' ') + "<![CDATA[\n" + std::string(23, ' ') + "x\n" + std::string(19, ' ') + "y\n" +
+           std::string(20, ' ') + "]]>",
+       {"<![CDATA[\r\n   x\r\n" + std::string(19, ' ') + "y\r\n]]>"}},
       {"<a b=\"x\n  y\">", {"<", "a", "b", "=", "\"x\r\n  y\"", ">"}},
       {"<a>x\n  y</a>", {"<", "a", ">", "x\r\n  y", "</", "a", ">"}},
       // Line ends mixed: CR alone before a later LF, CR LF, LF CR.
