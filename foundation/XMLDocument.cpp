@@ -915,12 +915,7 @@ void TXMLAttributes::LoadFrom(TSerializer &serializer) {
 // of open elements stands for the nesting.
 template <class TTokens> class TXMLTreeLoader {
 public:
-  // The stack has room for the deepest nesting at once. A block of this
-  // size also has glibc's allocator merge the small blocks freed before the
-  // load (a previous tree's, mostly) in one pass; without any large request
-  // during a load, each of the tree's own allocations searches those blocks
-  // instead, which made repeated loads of a large text 2.5 times slower.
-  explicit TXMLTreeLoader(TTokens &reader) : FIn(reader) { FStack.reserve(size_t(MaxXMLNesting)); }
+  explicit TXMLTreeLoader(TTokens &reader) : FIn(reader) {}
   void LoadDocument(TXMLDocument &document) {
     Next();
     bool openSeen = false;

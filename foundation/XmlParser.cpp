@@ -43,19 +43,10 @@ bool IsNameChar(char c) { return CharClasses[static_cast<unsigned char>(c)] & cc
 // it is not a tab.
 bool IsControl(char c) { return CharClasses[static_cast<unsigned char>(c)] & ccControl; }
 
-// The number of blanks at the start of text, sixteen at a time where the
-// processor has the instructions for it, else eight.
+// The number of blanks at the start of text, eight at a time.
 size_t BlankRun(const char *text, size_t size) {
   constexpr uint64_t EightBlanks = 0x2020202020202020ull;
   size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i blanks = _mm_set1_epi8(' ');
-  for (; i + 16 <= size; i += 16) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i));
-    if (const unsigned other = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, blanks))) & 0xFFFFu)
-      return i + size_t(std::countr_zero(other));
-  }
-#endif
   while (i + 8 <= size) {
     uint64_t word;
     std::memcpy(&word, text + i, 8);
@@ -74,30 +65,23 @@ size_t BlankRun(const char *text, size_t size) {
 }
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 
-// The first c, CR or LF at or after from, else size; sixteen bytes at a
-// time where the processor has the instructions for it.
-size_t FindStop(const char *data, size_t from, size_t size, char c) {
-  size_t at = from;
+// The CRs and LFs among count (at most 64) bytes from data, one bit for
+// each, the first byte's lowest; sixteen bytes at a time where the processor
+// has the instructions for it.
+uint64_t LineBreakMask(const char *data, size_t count) {
+  uint64_t mask = 0;
+  size_t at = 0;
 #if defined(__SSE2__)
-  const __m128i wanted = _mm_set1_epi8(c), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-  for (; at + 16 <= size; at += 16) {
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  for (; at + 16 <= count; at += 16) {
     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
-    const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf));
-    if (const unsigned found = unsigned(_mm_movemask_epi8(_mm_or_si128(breaks, _mm_cmpeq_epi8(chunk, wanted)))))
-      return at + size_t(std::countr_zero(found));
+    const unsigned found = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf))));
+    mask |= uint64_t(found) << at;
   }
 #endif
-  while (at < size && data[at] != c && !IsLineBreak(data[at]))
-    ++at;
-  return at;
-}
-
-// The length of the line break at at: 2 for CR LF, 1 for another CR or LF,
-// 0 at the end.
-size_t BreakLength(std::string_view text, size_t at) {
-  if (at >= text.size())
-    return 0;
-  return text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
+  for (; at < count; ++at)
+    mask |= uint64_t(IsLineBreak(data[at])) << at;
+  return mask;
 }
 
 // Where a quoted value that begins at from ends: the first quote or control
@@ -186,56 +170,66 @@ void TXmlParser::SetSource(const rtl::TStrings *lines) {
   FSourceKind = lines ? TSourceKind::Strings : TSourceKind::None;
   FLines = lines;
   FText = {};
-  FLine = {};
-  FLineStart = FTokenStart = FPosition = 0;
-  FLineIndex = FStartLine = 0;
-  FTextLineCount = -1;
+  FTextLines.clear();
+  FTextSplit = 0;
+  FTextScan = 0;
 }
 
 void TXmlParser::SetSourceText(std::string_view text) {
-  SetSource(nullptr);
   FSourceKind = TSourceKind::Text;
+  FLines = nullptr;
   FText = text;
+  FTextLines.clear();
+  FTextSplit = 0;
+  FTextScan = 0;
 }
 
-size_t TXmlParser::TextLineEnd(size_t from) const { return FindStop(FText.data(), from, FText.size(), '\n'); }
-
-// Each break ends a line; a final break makes no empty last line.
-int TXmlParser::TextLineCount() const {
-  if (FTextLineCount < 0) {
-    int count = 0;
-    for (size_t at = 0; at < FText.size(); ++count) {
-      const size_t end = TextLineEnd(at);
-      at = end + BreakLength(FText, end);
-    }
-    FTextLineCount = count;
+// Lines of a text are found as the scan reaches them, a few dozen at a
+// time, so a reader that stops early (a header read) never splits the rest.
+bool TXmlParser::HasLineSlow(int index) const {
+  switch (FSourceKind) {
+  case TSourceKind::None:
+    return false;
+  case TSourceKind::Strings:
+    return index < FLines->Count();
+  case TSourceKind::Text:
+    break;
   }
-  return FTextLineCount;
-}
-
-// Found from the line the scan is at, backwards or forwards: line by line,
-// since no table of lines is kept. A CR right before an LF is always the
-// CR LF pair, so the breaks read backwards are those read forwards.
-size_t TXmlParser::TextLineStart(int index) const {
   const char *data = FText.data();
   const size_t size = FText.size();
-  if (index < 0)
-    return std::string_view::npos;
-  size_t at = FLineStart;
-  int line = FStartLine;
-  for (; line > index; --line) {
-    size_t end = at - 1; // the last byte of the break before line
-    if (data[end] == '\n' && end > 0 && data[end - 1] == '\r')
-      --end;
-    at = end;
-    while (at > 0 && !IsLineBreak(data[at - 1]))
-      --at;
+  const size_t wanted = size_t(index) + SplitAhead;
+  while (wanted >= FTextLines.size()) {
+    // A line ends at the first CR or LF; CR LF ends it as one. A final
+    // line break makes no empty last line.
+    if (FTextSplit >= size)
+      return size_t(index) < FTextLines.size();
+    if (FTextScan >= size) {
+      FTextLines.emplace_back(FTextSplit, size - FTextSplit);
+      FTextSplit = size;
+      continue;
+    }
+    // The breaks are found 64 bytes at a time and taken from a mask, which
+    // costs far fewer mispredicted branches than a search for each line.
+    const size_t count = std::min<size_t>(64, size - FTextScan);
+    if (FTextLines.capacity() - FTextLines.size() < count) {
+      // Past the first lines, the table makes room for as many lines as the
+      // text read so far suggests for the whole text.
+      size_t room = std::max<size_t>(32, 2 * FTextLines.capacity());
+      if (FTextLines.size() >= 1024)
+        room = std::max(room, size_t(double(FTextLines.size()) * double(size) / double(FTextScan) * 1.125));
+      FTextLines.reserve(std::max(room, FTextLines.size() + count));
+    }
+    uint64_t mask = LineBreakMask(data + FTextScan, count);
+    for (; mask; mask &= mask - 1) {
+      const size_t end = FTextScan + size_t(std::countr_zero(mask));
+      if (end < FTextSplit)
+        continue; // the LF of a CR LF taken with its CR
+      FTextLines.emplace_back(FTextSplit, end - FTextSplit);
+      FTextSplit = end + (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n' ? 2 : 1);
+    }
+    FTextScan += count;
   }
-  for (; line < index && at < size; ++line) {
-    const size_t end = TextLineEnd(at);
-    at = end + BreakLength(FText, end);
-  }
-  return at < size ? at : std::string_view::npos;
+  return true;
 }
 
 int TXmlParser::LineCount() const {
@@ -245,20 +239,19 @@ int TXmlParser::LineCount() const {
   case TSourceKind::Strings:
     return FLines->Count();
   case TSourceKind::Text:
-    return TextLineCount();
+    HasLine(std::numeric_limits<int>::max());
+    return int(FTextLines.size());
   }
   return 0;
 }
 
-std::string_view TXmlParser::LineText() const {
-  if (IsText())
-    return FText.substr(FLineStart, TextLineEnd(FLineStart) - FLineStart);
-  return FLine;
-}
-
 std::string_view TXmlParser::SourceLine(int index, std::string &store) const {
-  if (index < 0 || FSourceKind != TSourceKind::Strings || index >= FLines->Count())
+  if (index < 0 || !HasLine(index))
     return {};
+  if (FSourceKind == TSourceKind::Text) {
+    const auto &[start, length] = FTextLines[size_t(index)];
+    return FText.substr(start, length);
+  }
   return FLines->View(index, store);
 }
 
@@ -277,56 +270,23 @@ void TXmlParser::CheckSource() const {
 void TXmlParser::Reset() {
   CheckSource();
   FState = psContent;
-  if (IsText()) {
-    FLine = FText;
-    FLineIndex = FStartLine = 0;
-    FLineStart = FTokenStart = FPosition = 0;
-  } else {
-    LoadLine(0);
-  }
+  LoadLine(0);
   FLastKind = -1;
 }
 
 inline bool TXmlParser::AdvanceLine() {
-  if (IsText()) {
-    const size_t size = FText.size();
-    if (FTextLineCount < 0 || FLineIndex < FTextLineCount) {
-      // The scan stops at the line's break, mostly: only NextLine moves on
-      // from inside a line.
-      size_t at = FPosition;
-      if (at < size && !IsLineBreak(FText[at]))
-        at = TextLineEnd(at);
-      int index = FLineIndex;
-      // Without a break after it, the current line is the last; with one,
-      // the line after it is, when the break ends the text.
-      int count = FLineStart < size ? index + 1 : index;
-      while (at < size) {
-        at += BreakLength(FText, at);
-        count = ++index;
-        if (at >= size)
-          break;
-        if (!IsLineBreak(FText[at])) {
-          FLine = FText;
-          FLineIndex = FStartLine = index;
-          FLineStart = FTokenStart = FPosition = at;
-          return true;
-        }
-      }
-      FTextLineCount = count;
-      // Past the last line: as below, the last line's text stays readable.
-      if (FLineIndex < count) {
-        FLineIndex = count;
-        FTokenStart = FPosition = TextLineEnd(FLineStart);
-      }
+  for (int index = FLineIndex + 1; HasLine(index); ++index) {
+    std::string_view text;
+    if (FSourceKind == TSourceKind::Text) {
+      const auto &[start, length] = FTextLines[size_t(index)];
+      if (length == 0)
+        continue;
+      text = FText.substr(start, length);
+    } else {
+      text = SourceLine(index, FLineStore);
+      if (text.empty())
+        continue;
     }
-    FLastKind = -1;
-    return false;
-  }
-  const int lines = FSourceKind == TSourceKind::Strings ? FLines->Count() : 0;
-  for (int index = FLineIndex + 1; index < lines; ++index) {
-    std::string_view text = SourceLine(index, FLineStore);
-    if (text.empty())
-      continue;
     FLineIndex = index;
     FLine = text;
     FTokenStart = 0;
@@ -335,8 +295,9 @@ inline bool TXmlParser::AdvanceLine() {
   }
   // Past the last line: the line index stops at the count and the last
   // line's text stays readable for error reports.
-  if (FLineIndex < lines) {
-    FLineIndex = lines;
+  const int count = LineCount();
+  if (FLineIndex < count) {
+    FLineIndex = count;
     FTokenStart = FPosition = FLine.size();
   }
   FLastKind = -1;
@@ -393,7 +354,6 @@ bool TXmlParser::NextConstruct(std::string &scratch, std::string_view &token) {
   if (AtEnd())
     return false;
   const TXmlPosition start = TokenStart();
-  const size_t startLine = FLineStart;
   bool joined = false;
   while (IsContinuedState(FState)) {
     kind = ScanToken();
@@ -403,7 +363,7 @@ bool TXmlParser::NextConstruct(std::string &scratch, std::string_view &token) {
   }
   if (joined) {
     scratch.clear();
-    AppendText(scratch, startLine, start, CurrentPosition(), kind);
+    AppendTextBetween(scratch, start, CurrentPosition(), kind);
     token = scratch;
   } else {
     token = TokenText();
@@ -446,12 +406,11 @@ bool TXmlParser::NextNameInTag(std::string_view &name) {
   for (;;) {
     const char *data = FLine.data();
     const size_t size = FLine.size();
-    const bool text = IsText();
     size_t at = FPosition;
-    while (at < size && static_cast<unsigned char>(data[at]) <= 32 && !(text && IsLineBreak(data[at])))
+    while (at < size && static_cast<unsigned char>(data[at]) <= 32)
       at = data[at] == ' ' ? at + 1 + BlankRun(data + at + 1, size - at - 1) : at + 1;
     FTokenStart = FPosition = at;
-    if (at < size && static_cast<unsigned char>(data[at]) > 32)
+    if (at < size)
       break;
     if (!AdvanceLine())
       return false;
@@ -502,26 +461,9 @@ std::string TXmlParser::TextBetween(TXmlPosition start, TXmlPosition end, int ki
 }
 
 void TXmlParser::AppendTextBetween(std::string &result, TXmlPosition start, TXmlPosition end, int kind) const {
-  AppendText(result, IsText() ? TextLineStart(start.Line) : 0, start, end, kind);
-}
-
-// startLine: where the line start.Line of a text source begins (npos when
-// there is none).
-void TXmlParser::AppendText(std::string &result, size_t startLine, TXmlPosition start, TXmlPosition end,
-                            int kind) const {
   std::string store;
-  size_t next = startLine; // where the next line of a text source begins
   for (int index = start.Line; index <= end.Line; ++index) {
-    std::string_view line;
-    if (!IsText()) {
-      line = SourceLine(index, store);
-    } else if (index >= 0 && next < FText.size()) {
-      const size_t lineEnd = TextLineEnd(next);
-      line = FText.substr(next, lineEnd - next);
-      next = lineEnd + BreakLength(FText, lineEnd);
-    } else if (index < 0) {
-      next = 0; // no line before the first; line 0 comes next
-    }
+    std::string_view line = SourceLine(index, store);
     size_t first = 0;
     if (index == start.Line) {
       first = size_t(start.Column);
@@ -559,12 +501,44 @@ inline bool TXmlParser::ScanTo(char c) {
 // than CR and LF belong to the content, so a piece never stops on one and
 // the scan always moves on.
 inline bool TXmlParser::ScanContentTo(char c) {
-  FPosition = FindStop(FLine.data(), FPosition, FLine.size(), c);
-  return FPosition < FLine.size() && FLine[FPosition] == c;
+  const size_t size = FLine.size();
+  if (c == '<' || c == '-') {
+    const void *found = std::memchr(FLine.data() + FPosition, c, size - FPosition);
+    const size_t stop = found ? size_t(static_cast<const char *>(found) - FLine.data()) : size;
+    // Lines split from a text hold no line breaks; only a string list's can.
+    for (size_t i = FSourceKind == TSourceKind::Text ? stop : FPosition; i < stop; ++i)
+      if (IsLineBreak(FLine[i])) {
+        FPosition = i;
+        return false;
+      }
+    FPosition = stop;
+    return found != nullptr;
+  }
+  while (FPosition < size) {
+    const char ch = FLine[FPosition];
+    if (ch == c)
+      return true;
+    if (IsLineBreak(ch))
+      return false;
+    ++FPosition;
+  }
+  return false;
 }
 
 inline bool TXmlParser::SearchCDataEnd() {
-  while (ScanContentTo(']')) {
+  const size_t size = FLine.size();
+  const char *data = FLine.data();
+  while (FPosition < size) {
+    const void *bracket = std::memchr(data + FPosition, ']', size - FPosition);
+    const size_t stop = bracket ? size_t(static_cast<const char *>(bracket) - data) : size;
+    for (size_t i = FSourceKind == TSourceKind::Text ? stop : FPosition; i < stop; ++i)
+      if (IsLineBreak(data[i])) {
+        FPosition = i;
+        return false;
+      }
+    FPosition = stop;
+    if (FPosition >= size)
+      return false;
     if (Follows("]]>"))
       return true;
     ++FPosition;
@@ -728,12 +702,8 @@ inline int TXmlParser::RunOperation(TScanOp op) {
     return kind;
   }
   case opLineBreak: {
-    // A text's line ends at its break, which the move to the next line
-    // passes over.
-    if (IsText())
-      return tkEnd;
-    // A CR or LF inside one line of a string list is passed over with its
-    // partner; columns stay those of the line.
+    // A CR or LF inside one line (only a string-list source can hold one)
+    // is passed over with its partner; columns stay those of the line.
     const char c = FLine[FPosition];
     ++FPosition;
     const char partner = At(FPosition);

@@ -89,8 +89,8 @@ public:
   int NextToken();
 
   std::string_view TokenText() const { return FLine.substr(FTokenStart, FPosition - FTokenStart); }
-  TXmlPosition TokenStart() const { return {int(FTokenStart - FLineStart), FLineIndex}; }
-  TXmlPosition CurrentPosition() const { return {int(FPosition - FLineStart), FLineIndex}; }
+  TXmlPosition TokenStart() const { return {int(FTokenStart), FLineIndex}; }
+  TXmlPosition CurrentPosition() const { return {int(FPosition), FLineIndex}; }
   // The source text between two positions, lines joined with CR LF. For a
   // CDATA section or a comment (kinds tkCData, tkComment) each line after
   // the first loses as many leading blanks as the start column, when they
@@ -100,8 +100,7 @@ public:
   bool AtEnd() const { return FLastKind == tkEnd; }
 
   int LineIndex() const { return FLineIndex; }
-  // The current line; past the last line, the last line that was not empty.
-  std::string_view LineText() const;
+  std::string_view LineText() const { return FLine; }
   int State() const { return FState; }
   int LastKind() const { return FLastKind; }
 
@@ -154,16 +153,15 @@ private:
   static const TTables &SharedTables();
   static void BuildTables(TTables &tables);
   void CheckSource() const;
-  bool IsText() const { return FSourceKind == TSourceKind::Text; }
+  // True when the source has a line of that index (not negative).
+  bool HasLine(int index) const {
+    return (FSourceKind == TSourceKind::Text && size_t(index) < FTextLines.size()) || HasLineSlow(index);
+  }
+  bool HasLineSlow(int index) const;
+  // Lines of a text split beyond the one asked for.
+  static constexpr size_t SplitAhead = 32;
   void LoadLine(int index);
   std::string_view SourceLine(int index, std::string &store) const;
-  // Over a text source: where the line holding from ends (its CR or LF, or
-  // the end of the text); where line index begins (npos when the text has
-  // no such line); and the number of lines, counted on the first call.
-  size_t TextLineEnd(size_t from) const;
-  size_t TextLineStart(int index) const;
-  int TextLineCount() const;
-  void AppendText(std::string &out, size_t startLine, TXmlPosition start, TXmlPosition end, int kind) const;
   inline int RunOperation(TScanOp op);
   // NextTokenInLine, NextToken and NextLine for the scanner's own use
   // (defined and used in XmlParser.cpp only, as the other inline
@@ -188,16 +186,13 @@ private:
 
   TSourceKind FSourceKind = TSourceKind::None;
   const rtl::TStrings *FLines = nullptr;
-  // A text source is scanned as one piece (FLine is the whole text) that
-  // ends a line at each CR or LF; lines are neither split nor stored ahead,
-  // only counted as the scan passes their breaks. FLineStart is where the
-  // line FStartLine begins (the current line, or past the last line the last
-  // one that was not empty); columns count from it.
   std::string_view FText;
-  size_t FLineStart = 0;
-  int FStartLine = 0;
-  mutable int FTextLineCount = -1; // unknown until counted or reached
-  std::string FLineStore;          // the current line of a string-list source
+  // Start and length of each line of FText found so far, and where finding
+  // them goes on.
+  mutable std::vector<std::pair<size_t, size_t>> FTextLines;
+  mutable size_t FTextSplit = 0;
+  mutable size_t FTextScan = 0; // where the search for line breaks goes on
+  std::string FLineStore;                            // the current line of a string-list source
 
   int FLineIndex = 0;
   std::string_view FLine;

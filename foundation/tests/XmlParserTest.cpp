@@ -326,8 +326,8 @@ TTrace Trace(TXmlParser &parser) {
   return trace;
 }
 
-// A text source ends its lines at its breaks as it is scanned; a string list
-// of its lines is scanned line by line. Both must give the same trace, with
+// A text source is split into lines by the parser itself; a string list of
+// the same lines is read as it stands. Both must give the same trace, with
 // breaks of each kind, empty lines, constructs over lines and the fast forms
 // stopping at line ends.
 TEST(XmlParser, ReadsATextAsTheListOfItsLines) {
