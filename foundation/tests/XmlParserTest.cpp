@@ -80,6 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         TScanCase{"UnclosedCommentRunsToTheEnd", "<!-- x\ny", {{13, "<!-"}, {13, "-"}, {13, " x"}, {13, "y"}}, psCommentContinued},
         TScanCase{"NamesInUtf8", "<gr\xC3\xB6\xC3\x9F" "e \xC3\xA9=x\xC3\xA9>",
                   {{8, "<"}, {9, "gr\xC3\xB6\xC3\x9F" "e"}, {6, "\xC3\xA9"}, {3, "="}, {3, "x\xC3\xA9"}, {8, ">"}}},
+        TScanCase{"DeepIndentation", "<a\n" + std::string(21, ' ') + "b='1'" + std::string(33, ' ') + "c=2\t" + std::string(16, ' ') + ">",
+                  {{8, "<"}, {9, "a"}, {6, "b"}, {3, "="}, {1, "'1'"}, {6, "c"}, {3, "="}, {4, "2"}, {8, ">"}}},
         TScanCase{"NoLines", "", {}},
         TScanCase{"OnlyEmptyLines", "\r\n\n\r", {}}),
     [](const testing::TestParamInfo<TScanCase> &info) { return std::string(info.param.Name); });
@@ -92,6 +94,10 @@ TEST(XmlParser, JoinsConstructsOverLinesAsTheReadersDo) {
       {"<!-- a\n  b\n-->", {"<!-- a\r\n  b\r\n-->"}},
       // The writer's CDATA at level 2: inner lines lose the eight blanks.
       {"        <![CDATA[\n        one\n\n          two\n        ]]>", {"<![CDATA[\r\none\r\n\r\n  two\r\n]]>"}},
+      // Deeper than the blanks passed over at once.
+      {std::string(20, ' ') + "<![CDATA[\n" + std::string(23, ' ') + "x\n" + std::string(19, ' ') + "y\n" +
+           std::string(20, ' ') + "]]>",
+       {"<![CDATA[\r\n   x\r\n" + std::string(19, ' ') + "y\r\n]]>"}},
       {"<a b=\"x\n  y\">", {"<", "a", "b", "=", "\"x\r\n  y\"", ">"}},
       {"<a>x\n  y</a>", {"<", "a", ">", "x\r\n  y", "</", "a", ">"}},
       // Line ends mixed: CR alone before a later LF, CR LF, LF CR.
@@ -269,6 +275,100 @@ TEST(XmlParser, SplitsATextAsAPlainWalkDoes) {
       joined += (i ? "\r\n" : "") + expected[i];
     const TXmlPosition end{int(expected.back().size()), int(expected.size()) - 1};
     EXPECT_EQ(parser.TextBetween({0, 0}, end, tkText), joined);
+  }
+}
+
+// Everything a reader can ask of the scanner as it goes, one entry a step:
+// each construct (read with the fast forms wherever they apply) with its
+// kind, text, places, state, line and line text, and at the end the line
+// index, count and places past the last line.
+using TTrace = std::vector<std::string>;
+
+TTrace Trace(TXmlParser &parser) {
+  TTrace trace;
+  auto Note = [&](std::string_view what, std::string_view token) {
+    const TXmlPosition start = parser.TokenStart(), now = parser.CurrentPosition();
+    trace.push_back(std::string(what) + " " + std::to_string(parser.LastKind()) + " [" + std::string(token) + "] " +
+                    std::to_string(start.Line) + ":" + std::to_string(start.Column) + "-" + std::to_string(now.Line) +
+                    ":" + std::to_string(now.Column) + " s" + std::to_string(parser.State()) + " l" +
+                    std::to_string(parser.LineIndex()) + " <" + std::string(parser.LineText()) + ">");
+  };
+  parser.Reset();
+  std::string scratch, last;
+  std::string_view token;
+  std::vector<TXmlPosition> places;
+  for (;;) {
+    places.push_back(parser.TokenStart());
+    if (parser.LastKind() == tkString && parser.State() == psTag && parser.NextNameInTag(token)) {
+      Note("name", token);
+    } else if (parser.LastKind() == tkAttributeName && parser.NextQuotedValue(token)) {
+      Note("value", token);
+    } else if (last == "</" && parser.NextEndTag("a")) {
+      Note("end", "a>");
+    } else if (parser.NextConstruct(scratch, token)) {
+      Note("construct", token);
+    } else {
+      break;
+    }
+    last = parser.LastKind() == tkEnd ? "" : std::string(token);
+  }
+  Note("end", "");
+  trace.push_back("lines " + std::to_string(parser.LineCount()));
+  // Texts between places already passed, for each kind that joins.
+  for (size_t i = 0; i + 1 < places.size(); i += 3)
+    for (int kind : {tkText, tkCData})
+      trace.push_back(parser.TextBetween(places[i], places[std::min(i + 4, places.size() - 1)], kind));
+  // Moving line by line from the start.
+  parser.Reset();
+  do
+    Note("line", "");
+  while (parser.NextLine());
+  return trace;
+}
+
+// A text source is split into lines by the parser itself; a string list of
+// the same lines is read as it stands. Both must give the same trace, with
+// breaks of each kind, empty lines, constructs over lines and the fast forms
+// stopping at line ends.
+TEST(XmlParser, ReadsATextAsTheListOfItsLines) {
+  std::vector<std::string> sources = {
+      "",
+      "\r\n",
+      "<a/>",
+      "\n\n  <a b='1'\r\n\r\n   c=\"2\"\n/>\r\n",
+      "<a b=\"x\r\n  y\" c='3'\n>t\r\n\r\n  u</a\n>\n",
+      "  <![CDATA[\r\n  one\r\r\n\n    two\r\n  ]]>\n<!-- c\n\r  - d -->\r",
+      "<a>\n</\na>\n\r\n</a \n>",
+      "<a b\n=\n'1'\n c = '2' d\n='3'></a>",
+      "<?xml version=\"1.0\"?>\r\n<a>x&amp;y\ry</a>\r\n\r\n",
+      "<a>unclosed\n  text",
+      "<a b='unclosed\nvalue",
+      "<!-- unclosed\n comment\n",
+  };
+  // Pieces put together with every kind of break between them.
+  const char *const pieces[] = {"<a", " b='1'", "c=\"2\"", ">", "text", "</", "a>", "<![CDATA[x", "]]>", "<!--", "-->",
+                                "  ", "\t", "=", "'v", "/>", "<?p", "?>", "1.5e3"};
+  const char *const breaks[] = {"", "", "\n", "\r\n", "\r", "\n\r", "\r\n\r\n"};
+  uint32_t seed = 7;
+  auto Next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int i = 0; i < 300; ++i) {
+    std::string source;
+    for (int j = int(Next(20)); j >= 0; --j)
+      source += std::string(pieces[Next(std::size(pieces))]) + breaks[Next(std::size(breaks))];
+    sources.push_back(source);
+  }
+  for (const std::string &source : sources) {
+    SCOPED_TRACE(testing::PrintToString(source));
+    bravel::rtl::TStringList lines;
+    for (const std::string &line : PlainLines(source))
+      lines.Add(line);
+    TXmlParser text, list;
+    text.SetSourceText(source);
+    list.SetSource(&lines);
+    ASSERT_EQ(Trace(text), Trace(list));
   }
 }
 
