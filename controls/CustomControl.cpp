@@ -249,7 +249,7 @@ public:
   TMemberKind MemberKind(const std::string &name) const override {
     static const char *const methods[] = {"Invalidate",  "SetBounds", "GetPropertyValue", "SetPropertyValue",
                                           "CreatePart",  "GetPartByID", "GetName",        "Free",
-                                          "BringToFront", "SendToBack"};
+                                          "BringToFront", "SendToBack", "Show"};
     for (const char *method : methods)
       if (rtl::SameText(name, method))
         return TMemberKind::mkMethod;
@@ -338,6 +338,8 @@ public:
           list->MoveChild(index, rtl::SameText(name, "BringToFront") ? list->GetChildCount() - 1 : 0);
       }
       control.Invalidate();
+    } else if (rtl::SameText(name, "Show")) {
+      control.ShowInDesigner();
     } else if (rtl::SameText(name, "Free")) {
       // Only the control's own parts: the custom control itself, and the
       // controls around it, go with its document, not by its script.
@@ -479,7 +481,7 @@ void TBRCustomControl::LoadPropertiesFromFile(const std::string &fileName) {
   component::ReadComponent(binary, *this);
 }
 
-bool TBRCustomControl::RunScript(const std::string &routine, const std::vector<std::string> &arguments) {
+bool TBRCustomControl::RunScript(const std::string &routine, const std::vector<TScriptValue> &arguments) {
   const TClassInfo *cls = RuntimeClass();
   if (!FScripter || !cls)
     return false;
@@ -490,10 +492,9 @@ bool TBRCustomControl::RunScript(const std::string &routine, const std::vector<s
     FScripter->Reload();
     AfterScriptEntry();
   }
-  std::vector<TScriptValue> values(arguments.begin(), arguments.end());
   bool done = false;
   if (FScripter->HasRoutine(cls->Name() + "." + routine))
-    done = FScripter->Run(cls->Name() + "." + routine, values);
+    done = FScripter->Run(cls->Name() + "." + routine, arguments);
   --FNesting;
   FScripter->RemoveGlobalObject("Self");
   if (FNesting > 0)
@@ -503,7 +504,9 @@ bool TBRCustomControl::RunScript(const std::string &routine, const std::vector<s
 
 std::shared_ptr<TScriptObject> TBRCustomControl::ScriptObject() { return MakeControlScriptObject(*this, *this); }
 
-void TBRCustomControl::NotifyPropertyChange(const std::string &name) { RunScript("HandlePropertyChange", {name}); }
+void TBRCustomControl::NotifyPropertyChange(const std::string &name) {
+  RunScript("HandlePropertyChange", {TScriptValue(name)});
+}
 
 void TBRCustomControl::PropertyChanged(const std::string &name) {
   if (!Loading())
@@ -532,7 +535,31 @@ void TBRCustomControl::TextChanged() {
 
 void TBRCustomControl::PartDeleting(TBRControl &part) {
   TCompositeControl::PartDeleting(part);
-  RunScript("PartDeleting", {part.Name()});
+  RunScript("PartDeleting", {TScriptValue(MakeControlScriptObject(*this, part))});
+}
+
+bool TBRCustomControl::OffersActions() const {
+  if (TCompositeControl::OffersActions())
+    return true;
+  if (IsPreview())
+    return false;
+  const TCustomControlInfo *info = RegistrationOf(*this);
+  return info && !info->ActionCaptions.empty();
+}
+
+void TBRCustomControl::ShowInDesigner() {
+  TCompositeControl::ShowInDesigner();
+  // A Show that shows the control again does not run itself again.
+  if (FShowing)
+    return;
+  FShowing = true;
+  try {
+    RunScript("Show");
+  } catch (...) {
+    FShowing = false;
+    throw;
+  }
+  FShowing = false;
 }
 
 void TBRCustomControl::ArrangeParts() {

@@ -4,17 +4,13 @@
 #pragma once
 
 #include "controls/WebControl.h"
+#include "platform/script/ScriptEngine.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace bravel::script {
-class TScriptEngine;
-class TScriptObject;
-} // namespace bravel::script
 
 namespace bravel::controls {
 
@@ -49,7 +45,7 @@ public:
 
   // Runs "Class.Routine" in the control's engine with Self bound to the
   // control; nothing (false) without an engine.
-  bool RunScript(const std::string &routine, const std::vector<std::string> &arguments = {});
+  bool RunScript(const std::string &routine, const std::vector<script::TScriptValue> &arguments = {});
   // A property changed: the script hears of it unless the control is
   // loading (the write routines of script properties call it).
   void PropertyChanged(const std::string &name);
@@ -66,8 +62,15 @@ public:
   void ColorChanged() override;
   void PaddingChanged() override;
   void TextChanged() override;
+  // A part is about to go: the script's PartDeleting gets its control
+  // object.
   void PartDeleting(TBRControl &part) override;
   std::vector<std::string> GetRuntimeStates() const override { return {}; }
+  // The designer shows the action handle of a control whose class
+  // registered actions, unless the control is a preview copy.
+  bool OffersActions() const override;
+  // The base's show operation, then the script's Show.
+  void ShowInDesigner() override;
 
 protected:
   void ArrangeParts() override;
@@ -81,6 +84,7 @@ private:
   bool FIsCustomControl = true;
   bool FDisableMoving = false;
   bool FDisableSizing = false;
+  bool FShowing = false;
   int32_t FNesting = 0;
 };
 

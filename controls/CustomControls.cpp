@@ -434,6 +434,30 @@ void TCustomControlsManager::RegisterWidgetAction(const std::string &caption, co
   info->ActionMethods.push_back(method);
 }
 
+std::vector<std::string> TCustomControlsManager::GetActionNames(const TBRCustomControl &control) const {
+  const TClassInfo *cls = control.ClassInfo();
+  const TCustomControlInfo *info = cls ? FindByClass(*cls) : nullptr;
+  return info ? info->ActionCaptions : std::vector<std::string>{};
+}
+
+bool TCustomControlsManager::RunAction(TBRCustomControl &control, int index) {
+  const TClassInfo *cls = control.ClassInfo();
+  const TCustomControlInfo *info = cls ? FindByClass(*cls) : nullptr;
+  if (!info || index < 0 || size_t(index) >= info->ActionMethods.size())
+    return false;
+  // Registered as "Class.Method" or as the method alone; the control runs
+  // its class's method.
+  std::string method = info->ActionMethods[size_t(index)];
+  const std::string prefix = cls->Name() + ".";
+  if (method.size() > prefix.size() && rtl::SameText(method.substr(0, prefix.size()), prefix))
+    method.erase(0, prefix.size());
+  // A method the code lacks is reported by the engine ("Routine %s not
+  // found").
+  if (control.Scripter() && !control.Scripter()->HasRoutine(prefix + method))
+    return control.Scripter()->Run(prefix + method);
+  return control.RunScript(method);
+}
+
 void TCustomControlsManager::PrepareWidgetScript(std::string_view className) {
   const TCustomControlInfo *found = FindByClassName(className);
   if (!found || !DerivesFrom(*found->ControlClass, "TWidgetControl") || !FCodeReader)

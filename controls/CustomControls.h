@@ -105,6 +105,13 @@ public:
   // registered; nothing outside a widget's Register routine.
   void RegisterWidget(const std::string &displayName, bool offered);
   void RegisterWidgetAction(const std::string &caption, const std::string &method);
+  // The captions of the actions the control's class registered (none for
+  // a class without a registration).
+  std::vector<std::string> GetActionNames(const TBRCustomControl &control) const;
+  // Runs the action at that index through the control (its own engine,
+  // Self the control); false for an index the class has no action at or
+  // a method that is missing or fails (reported).
+  bool RunAction(TBRCustomControl &control, int index);
 
   // The engine of a file's registration (control nullptr) or of one
   // control; made, or recompiled when the file changed, as asked.

@@ -7,6 +7,7 @@
 #include "controls/CustomControls.h"
 #include "controls/DynamicClasses.h"
 #include "controls/Startup.h"
+#include "controls/TabControl.h"
 #include "controls/WebControlFactory.h"
 #include "controls/Widget.h"
 #include "controls/tests/ControlTestSupport.h"
@@ -510,6 +511,119 @@ TEST_F(ScriptControls, APlacedWidgetRunsItsRoutinesOverItsInnerControls) {
   EXPECT_FALSE(Output.empty());
   ASSERT_TRUE(first->LoadDefaults());
   EXPECT_EQ(inner(*d.Root, *first), "v2 load 2") << "the old program goes on";
+
+  SetWidgetServices({});
+  manager.SetCodeReader(nullptr);
+}
+
+// A widget's code with actions, a Show routine and a PartDeleting that
+// names the part it is given.
+std::string ActionsCode() {
+  return "Unit Badge;\r\n\r\nInterface\r\n\r\nUses SysUtils;\r\n\r\nType\r\nBadge = Class(Widget)\r\n"
+         "    Button1: IBRControl;\r\nPrivate\r\n    Shows: Integer;\r\nPublic\r\n"
+         "    Procedure Show;\r\n    Procedure Tint;\r\n    Procedure PartDeleting(Part: IBRControl);\r\nEnd;\r\n\r\n"
+         "Implementation\r\n\r\n"
+         "Procedure Badge.Show;\r\nBegin\r\n    Shows := Shows + 1;\r\n"
+         "    Caption := 'shown ' + IntToStr(Shows);\r\nEnd;\r\n\r\n"
+         "Procedure Badge.Tint;\r\nBegin\r\n    Button1.Caption := 'tinted';\r\nEnd;\r\n\r\n"
+         "Procedure Badge.PartDeleting(Part: IBRControl);\r\nBegin\r\n    Caption := 'losing ' + Part.GetName;\r\nEnd;\r\n\r\n"
+         "Procedure Register;\r\nBegin\r\n    RegisterWidget('Badge');\r\n"
+         "    RegisterWidgetAction('Tint It', 'Badge.Tint');\r\n    RegisterWidgetAction('Vanish', 'Vanish');\r\n"
+         "End;\r\n\r\nEnd.";
+}
+
+// The actions a widget's code registers are offered on its placed
+// controls (not on a preview copy, nor on a control without a
+// registration) and run on the one they are chosen for; its Show runs
+// after the control base's show operation, which brings the sheet holding
+// the control to the front; PartDeleting gets the part's control object.
+TEST_F(ScriptControls, AWidgetsActionsShowAndPartDeletingRunOnThePlacedControl) {
+  TCustomControlsManager &manager = CustomControlsManager();
+  const std::string design = BadgeDesign();
+  manager.SetCodeReader([](const std::string &file, std::string &text) {
+    text = ActionsCode();
+    return file == "Badge.BWG";
+  });
+  TWidgetServices services;
+  services.OpenWidgetStream = [&design](const std::string &className, std::string &xml) {
+    xml = design;
+    return className == "Badge";
+  };
+  SetWidgetServices(services);
+  ASSERT_TRUE(manager.RegisterWidgetFile("Badge.BWG"));
+  const component::TClassInfo *cls = manager.FindByScriptFile("Badge.BWG")->ControlClass;
+
+  test::TDesign d;
+  RegisterTabControlClasses();
+  auto *pages = new TabControl(d.Root.get());
+  pages->SetName("TabControl1");
+  pages->SetParentControl(d.Root.get());
+  pages->AddNewSheet();
+  ASSERT_EQ(pages->ActivePage(), pages->Sheets()[1]);
+  const auto place = [&](const std::string &name) {
+    auto *control = dynamic_cast<TWidgetControl *>(cls->Create(d.Root.get()));
+    EXPECT_NE(control, nullptr);
+    control->SetName(name);
+    control->SetParentControl(pages->Sheets()[0]);
+    control->LoadDefaults();
+    control->AfterDesignerCreation();
+    return control;
+  };
+  const auto button = [](TWidgetControl &widget) -> TBRControl * {
+    for (TBRControl *child : widget.Children())
+      if (auto *list = dynamic_cast<TControlList *>(child); list && !list->Children().empty())
+        return list->Children()[0];
+    return nullptr;
+  };
+  TWidgetControl *first = place("Badge1");
+  TWidgetControl *second = place("Badge2");
+  ASSERT_NE(button(*first), nullptr);
+  ASSERT_NE(button(*second), nullptr);
+
+  EXPECT_TRUE(first->OffersActions());
+  EXPECT_EQ(manager.GetActionNames(*first), (std::vector<std::string>{"Tint It", "Vanish"}));
+  first->SetIsPreview(true);
+  EXPECT_FALSE(first->OffersActions()) << "a preview copy";
+  first->SetIsPreview(false);
+  TBRCustomControl plain(d.Root.get(), nullptr);
+  EXPECT_FALSE(plain.OffersActions());
+  EXPECT_TRUE(manager.GetActionNames(plain).empty());
+
+  // Each action runs on the control it is chosen for.
+  EXPECT_TRUE(manager.RunAction(*second, 0));
+  EXPECT_EQ(button(*second)->Caption(), "tinted");
+  EXPECT_NE(button(*first)->Caption(), "tinted");
+  EXPECT_TRUE(Output.empty()) << Output.front();
+  const struct {
+    int Index;
+    bool Reported;
+  } refused[] = {{1, true}, {2, false}, {-1, false}};
+  for (const auto &c : refused) {
+    SCOPED_TRACE(c.Index);
+    Output.clear();
+    EXPECT_FALSE(manager.RunAction(*first, c.Index));
+    if (c.Reported) {
+      ASSERT_EQ(Output.size(), 1u);
+      EXPECT_EQ(Output[0].rfind("[Badge] Routine Badge.Vanish not found", 0), 0u) << Output[0];
+    } else {
+      EXPECT_TRUE(Output.empty()) << Output.front();
+    }
+  }
+  EXPECT_FALSE(manager.RunAction(plain, 0));
+
+  // Shown: its sheet comes to the front, then its own Show runs (its
+  // count is its own).
+  first->ShowInDesigner();
+  EXPECT_EQ(pages->ActivePage(), pages->Sheets()[0]);
+  EXPECT_EQ(first->Caption(), "shown 1");
+  first->ShowInDesigner();
+  second->ShowInDesigner();
+  EXPECT_EQ(first->Caption(), "shown 2");
+  EXPECT_EQ(second->Caption(), "shown 1");
+
+  first->PartDeleting(*first->Children()[0]);
+  EXPECT_EQ(first->Caption(), "losing " + first->Children()[0]->Name());
+  EXPECT_TRUE(Output.empty()) << Output.front();
 
   SetWidgetServices({});
   manager.SetCodeReader(nullptr);
