@@ -1063,7 +1063,8 @@ TEST_F(PasteChecksTest, DataFieldsAreCheckedAgainstTheirDataSource) {
 }
 
 
-// A placed widget whose code registers actions shows the action handle;
+// A placed widget selected alone is shown (its script's Show runs); one
+// whose code registers actions shows the action handle;
 // a press on it opens the control's context menu with the actions first,
 // and choosing one runs it on that control: a change is one undo step
 // and marks the design modified, an action that changes nothing is none.
@@ -1074,7 +1075,8 @@ TEST_F(FormDesignerTest, AWidgetsActionsAreOfferedByItsActionHandleAndRunAsOneUn
   controls::TCustomControlsManager &manager = controls::CustomControlsManager();
   manager.SetCodeReader([](const std::string &file, std::string &text) {
     text = "Unit Tinted;\r\nInterface\r\nType\r\nTinted = Class(Widget)\r\nPublic\r\n"
-           "    Procedure Tint;\r\n    Procedure Idle;\r\nEnd;\r\nImplementation\r\n"
+           "    Procedure Tint;\r\n    Procedure Idle;\r\n    Procedure Show;\r\nEnd;\r\nImplementation\r\n"
+           "Procedure Tinted.Show;\r\nBegin\r\n    Caption := 'shown';\r\nEnd;\r\n"
            "Procedure Tinted.Tint;\r\nBegin\r\n    Caption := 'tinted';\r\nEnd;\r\n"
            "Procedure Tinted.Idle;\r\nBegin\r\nEnd;\r\n"
            "Procedure Register;\r\nBegin\r\n    RegisterWidget('Tinted');\r\n"
@@ -1095,6 +1097,7 @@ TEST_F(FormDesignerTest, AWidgetsActionsAreOfferedByItsActionHandleAndRunAsOneUn
   Designer->SelectOnly(Button);
   EXPECT_FALSE(Button->HandlePositions() & controls::PositionBit(controls::HandleSmartTag));
   Designer->SelectOnly(widget);
+  EXPECT_EQ(widget->Caption(), "shown") << "selecting it alone shows it";
   ASSERT_TRUE(widget->HandlePositions() & controls::PositionBit(controls::HandleSmartTag));
   const controls::TRect tag = widget->GetHandleRectAt(false, controls::HandleSmartTag);
   QTest::mouseClick(View(), Qt::LeftButton, {}, QPoint((tag.Left + tag.Right) / 2, (tag.Top + tag.Bottom) / 2));
@@ -1121,7 +1124,7 @@ TEST_F(FormDesignerTest, AWidgetsActionsAreOfferedByItsActionHandleAndRunAsOneUn
   EXPECT_EQ(Designer->UndoList().size(), steps + 1);
   EXPECT_EQ(modified, 1);
   Designer->Undo();
-  EXPECT_NE(widget->Caption(), "tinted");
+  EXPECT_EQ(widget->Caption(), "shown");
 
   Designer->PopupMenu = nullptr;
   manager.UnregisterScriptFile("Tinted.BWG");
