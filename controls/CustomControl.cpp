@@ -441,6 +441,28 @@ TBRCustomControl::~TBRCustomControl() {
       --built->LiveInstances;
 }
 
+void TBRCustomControl::SetCustomPropsInfo(const std::string &value) {
+  if (!Loading())
+    return;
+  FStoredPropNames.clear();
+  for (size_t from = 0; from < value.size();) {
+    const size_t comma = std::min(value.find(',', from), value.size());
+    const std::string entry = value.substr(from, comma - from);
+    const size_t colon = entry.find(':');
+    if (colon != 0 && !entry.empty())
+      FStoredPropNames.push_back(entry.substr(0, colon));
+    from = comma + 1;
+  }
+}
+
+void TBRCustomControl::DefineProperties(component::TFiler &filer) {
+  TCompositeControl::DefineProperties(filer);
+  const TClassInfo *cls = ClassInfo();
+  for (const std::string &name : FStoredPropNames)
+    if (!cls || !cls->FindProperty(name))
+      filer.DefineProperty(name, SkipScriptPropertyValue, nullptr, false);
+}
+
 std::string TBRCustomControl::ModuleName() const {
   const TCustomControlInfo *info = RegistrationOf(*this);
   if (!info)
@@ -514,6 +536,7 @@ void TBRCustomControl::PropertyChanged(const std::string &name) {
 }
 
 void TBRCustomControl::Loaded() {
+  FStoredPropNames.clear();
   TCompositeControl::Loaded();
   RunScript("Loaded");
 }

@@ -30,7 +30,11 @@ public:
   void SetIsCustomControl(bool value) { FIsCustomControl = value; }
   // "Name:code" per declared property of the registration, joined by ",".
   std::string GetCustomPropsInfo() const;
-  void SetCustomPropsInfo(const std::string &) {}
+  // Read from a stream: the names it lists whose values the stream holds.
+  void SetCustomPropsInfo(const std::string &value);
+  // A stored value of a script property the class no longer publishes
+  // (listed in the stored CustomPropsInfo) is skipped.
+  void DefineProperties(component::TFiler &filer) override;
   bool DisableMoving() const { return FDisableMoving; }
   void SetDisableMoving(bool value) { FDisableMoving = value; }
   bool DisableSizing() const { return FDisableSizing; }
@@ -86,6 +90,7 @@ private:
   bool FDisableSizing = false;
   bool FShowing = false;
   int32_t FNesting = 0;
+  std::vector<std::string> FStoredPropNames;
 };
 
 // Registers TBRCustomControl with its published properties and hides its

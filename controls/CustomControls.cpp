@@ -3,6 +3,7 @@
 #include "controls/CustomControl.h"
 #include "controls/DynamicClasses.h"
 #include "controls/Registration.h"
+#include "controls/Startup.h"
 #include "controls/WebControlFactory.h"
 #include "controls/Widget.h"
 #include "foundation/SystemNames.h"
@@ -153,6 +154,20 @@ std::string WithScriptLibrary(const std::string &code) {
     return code;
   const size_t afterUses = next + std::string_view("uses").size();
   return code.substr(0, afterUses) + " BravelScript," + code.substr(afterUses);
+}
+
+// What the script declares of a class: its published declarations, and
+// which of their type names are its enumerations and event types.
+void ReadDeclarations(const script::TScriptEngine &engine, const std::string &className,
+                      std::vector<TDeclaredProperty> &declarations, std::vector<std::string> &enumerations,
+                      std::vector<std::string> &eventTypes) {
+  for (const script::TScriptDeclaration &declaration : engine.ClassDeclarations(className)) {
+    declarations.push_back({declaration.Name, declaration.TypeName, declaration.Kind, declaration.Hidden});
+    if (engine.HasEnumeration(declaration.TypeName))
+      enumerations.push_back(declaration.TypeName);
+    if (engine.HasEventType(declaration.TypeName))
+      eventTypes.push_back(declaration.TypeName);
+  }
 }
 
 bool DerivesFrom(const TClassInfo &cls, const char *baseName) {
@@ -312,13 +327,7 @@ bool TCustomControlsManager::RegisterControlClass(const std::string &file, const
     return false;
   std::vector<TDeclaredProperty> declarations;
   std::vector<std::string> enumerations, eventTypes;
-  for (const script::TScriptDeclaration &declaration : engine->ClassDeclarations(className)) {
-    declarations.push_back({declaration.Name, declaration.TypeName, declaration.Kind, declaration.Hidden});
-    if (engine->HasEnumeration(declaration.TypeName))
-      enumerations.push_back(declaration.TypeName);
-    if (engine->HasEventType(declaration.TypeName))
-      eventTypes.push_back(declaration.TypeName);
-  }
+  ReadDeclarations(*engine, className, declarations, enumerations, eventTypes);
   const TClassInfo &cls = CreateDynamicClass(
       *base, className, declarations, enumerations, eventTypes,
       [](component::TComponent *owner, const TClassInfo &builtClass) -> component::TPersistent * {
@@ -498,6 +507,10 @@ void TCustomControlsManager::RegisterWidgetScript(const std::string &file, const
   // registration is looked up again: the compile serves pending actions,
   // which may have closed the project.
   info = RegistrationOf(file);
+  // The class publishes what the compiled code declares.
+  if (info && compiled)
+    if (script::TScriptEngine *engine = GetScripter(file))
+      BuildWidgetProperties(*info, *engine);
   if (info && !registered) {
     info->Offered = before.Offered;
     info->DisplayName = before.DisplayName;
@@ -515,6 +528,27 @@ void TCustomControlsManager::RegisterWidgetScript(const std::string &file, const
       control->SetScripter(GetScripterFor(*control));
     }
   Changed();
+}
+
+void TCustomControlsManager::BuildWidgetProperties(TCustomControlInfo &info, const script::TScriptEngine &engine) {
+  const TClassInfo &cls = *info.ControlClass;
+  std::vector<TDeclaredProperty> declarations;
+  std::vector<std::string> enumerations, eventTypes, hidden;
+  ReadDeclarations(engine, cls.Name(), declarations, enumerations, eventTypes);
+  TDynamicClassInfo &built = RebuildDynamicClass(cls, declarations, enumerations, eventTypes, hidden);
+  // The controls placed before the class was first built count too.
+  built.LiveInstances = int32_t(std::count_if(FInstances.begin(), FInstances.end(),
+                                              [&cls](const TBRCustomControl *c) { return c->RuntimeClass() == &cls; }));
+  for (const TDeclaredProperty &declaration : declarations)
+    if (declaration.Hidden)
+      hidden.push_back(declaration.Name);
+  HideProperties(cls.Name(), hidden);
+  info.Properties.clear();
+  info.PropertyTypeNames.clear();
+  for (const TDynamicProperty &property : built.Properties) {
+    info.Properties.emplace_back(property.Name, property.TypeCode);
+    info.PropertyTypeNames.push_back(property.TypeName);
+  }
 }
 
 void TCustomControlsManager::UnregisterScriptFile(const std::string &file) {

@@ -172,6 +172,10 @@ private:
   // The engine a file keeps for one control (nullptr: its registration's).
   void ReleaseScripterOf(const std::string &file, TBRCustomControl *control);
   void RegisterWidgetScript(const std::string &file, const std::string &code);
+  // The widget's class publishes the properties the compiled code declares
+  // for it (built again from them; hidden ones and those no longer
+  // declared hidden from the inspector).
+  void BuildWidgetProperties(TCustomControlInfo &info, const script::TScriptEngine &engine);
   TCustomControlInfo *RegistrationOf(std::string_view file);
   std::map<std::string, std::vector<std::unique_ptr<TScripter>>> FScripters;
   std::shared_ptr<script::TScriptObject> FGlobalObject;

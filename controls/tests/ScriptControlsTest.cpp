@@ -481,14 +481,13 @@ TEST_F(ScriptControls, APlacedWidgetRunsItsRoutinesOverItsInnerControls) {
   EXPECT_EQ(inner(*d.Root, *first), "v1 load 1");
   EXPECT_EQ(first->Caption(), "no knob");
   // Its fields are its own: the second control (whose button the document
-  // names Button11) counts from the start, the first goes on counting. (The
-  // first placement compiled the widget's code: the first control's engine
-  // started again then.)
+  // names Button11) counts from the start, the first goes on counting
+  // (the widget's code was compiled before the first control was made).
   TWidgetControl *second = place("Badge2");
   EXPECT_EQ(inner(*d.Root, *second), "v1 load 1");
   ASSERT_TRUE(first->LoadDefaults());
   ASSERT_TRUE(first->LoadDefaults());
-  EXPECT_EQ(inner(*d.Root, *first), "v1 load 2");
+  EXPECT_EQ(inner(*d.Root, *first), "v1 load 3");
   EXPECT_TRUE(Output.empty()) << Output.front();
 
   // Read again, the document's controls load their design and run Loaded.
@@ -626,6 +625,94 @@ TEST_F(ScriptControls, AWidgetsActionsShowAndPartDeletingRunOnThePlacedControl) 
   EXPECT_TRUE(Output.empty()) << Output.front();
 
   SetWidgetServices({});
+  manager.SetCodeReader(nullptr);
+}
+
+// A widget's code with published fields and a HandlePropertyChange.
+std::string PublishedCode(const std::string &published) {
+  return "Unit Badge;\r\n\r\nInterface\r\n\r\nType\r\nBadge = Class(Widget)\r\nPublished\r\n" + published +
+         "Public\r\n    Procedure HandlePropertyChange(const Name: String);\r\nEnd;\r\n\r\nImplementation\r\n\r\n"
+         "Procedure Badge.HandlePropertyChange(const Name: String);\r\nBegin\r\n    If Name <> 'Caption' Then\r\n        Caption := Name + ' changed';\r\n"
+         "End;\r\n\r\nProcedure Register;\r\nBegin\r\n    RegisterWidget('Badge');\r\nEnd;\r\n\r\nEnd.";
+}
+
+// A widget's class publishes what its code declares once a control of it
+// is made (not when the project registers it): the inspector sees the
+// properties, a write tells the script, the document stores them. New code
+// builds the class again with the live control in it: a property no
+// longer declared is hidden and written no more, one of a new type reads
+// empty; code that does not compile keeps the class. A stored value of a
+// property the class never had (the code changed before the document was
+// opened) is skipped.
+TEST_F(ScriptControls, AWidgetsPublishedFieldsBecomeItsPropertiesAndFollowItsCode) {
+  TCustomControlsManager &manager = CustomControlsManager();
+  std::string code = PublishedCode("    Level: Integer;\r\n    Title: String;\r\n    Ratio: Single;\r\n");
+  manager.SetCodeReader([&code](const std::string &file, std::string &text) {
+    text = code;
+    return file == "Badge.BWG";
+  });
+  ASSERT_TRUE(manager.RegisterWidgetFile("Badge.BWG"));
+  const component::TClassInfo *cls = manager.FindByScriptFile("Badge.BWG")->ControlClass;
+  EXPECT_EQ(cls->FindProperty("Level"), nullptr) << "nothing compiled yet";
+
+  test::TDesign d;
+  auto *badge = dynamic_cast<TWidgetControl *>(cls->Create(d.Root.get()));
+  ASSERT_NE(badge, nullptr);
+  badge->SetName("Badge1");
+  badge->SetParentControl(d.Root.get());
+  const auto published = [&badge](const char *name) { return FindPublishedProperty(*badge, name); };
+  ASSERT_NE(published("Level"), nullptr);
+  ASSERT_NE(published("Title"), nullptr);
+  EXPECT_EQ(published("Ratio"), nullptr) << "no type of a script property";
+  published("Level")->Set(*badge, int64_t(7));
+  EXPECT_EQ(badge->Caption(), "Level changed");
+  published("Title")->Set(*badge, std::string("Dial"));
+  EXPECT_TRUE(Output.empty()) << Output.front();
+  const auto text = [&d] {
+    rtl::TStringStream binary(test::Save(*d.Root));
+    rtl::TStringStream out;
+    foundation::ObjectBinaryToTextEx(binary, out);
+    return out.DataString();
+  };
+  const std::string first = text();
+  EXPECT_NE(first.find("CustomPropsInfo = 'Level:1,Title:2'"), std::string::npos) << first;
+  EXPECT_NE(first.find("Level = 7"), std::string::npos) << first;
+  {
+    const std::unique_ptr<TBRWinContainer> copy = test::Load(test::Save(*d.Root));
+    component::TComponent *read = copy->FindComponent("Badge1");
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(std::get<int64_t>(cls->FindProperty("Level")->Get(*read)), 7);
+    EXPECT_EQ(std::get<std::string>(cls->FindProperty("Title")->Get(*read)), "Dial");
+  }
+
+  code = PublishedCode("    Title: Integer;\r\n    Size: Double;\r\n");
+  badge->AfterPlacement();
+  EXPECT_EQ(published("Level"), nullptr);
+  ASSERT_NE(published("Size"), nullptr);
+  EXPECT_EQ(std::get<int64_t>(published("Title")->Get(*badge)), 0) << "the text read under the new type";
+  const std::string second = text();
+  EXPECT_EQ(second.find("Level ="), std::string::npos) << second;
+  EXPECT_NE(second.find("CustomPropsInfo = 'Title:1,Size:3'"), std::string::npos) << second;
+  EXPECT_EQ(FindDynamicClassInfo(*cls)->LiveInstances, 1);
+  EXPECT_FALSE(FreeDynamicClass(*cls)) << "its control lives";
+
+  code = "Unit Badge;\r\nInterface\r\nType\r\nBadge = Class(Widget)\r\nEnd;\r\nImplementation\r\nOops\r\nEnd.";
+  badge->AfterPlacement();
+  EXPECT_FALSE(Output.empty());
+  EXPECT_NE(published("Size"), nullptr) << "the class stays as it was";
+
+  // The first document as a later process reads it, the property renamed
+  // to one the class never had.
+  std::string stale = first;
+  for (size_t at = stale.find("Level"); at != std::string::npos; at = stale.find("Level", at))
+    stale.replace(at, 5, "Gone1");
+  rtl::TStringStream staleText(stale);
+  rtl::TStringStream staleBinary;
+  foundation::ObjectTextToBinaryEx(staleText, staleBinary);
+  std::unique_ptr<TBRWinContainer> read;
+  ASSERT_NO_THROW(read = test::Load(staleBinary.DataString()));
+  ASSERT_NE(read->FindComponent("Badge1"), nullptr);
+
   manager.SetCodeReader(nullptr);
 }
 
