@@ -205,6 +205,7 @@ void ApplyDeclarations(TClassInfo &cls, TDynamicClassInfo &info, const std::vect
 
 // Past one stored value of the kinds script properties are written in.
 void SkipScriptPropertyValue(component::TBinaryReader &reader) {
+  // A kind beyond the table is refused as the reader refuses it.
   switch (TValueKind(reader.PeekKindByte())) {
   case TValueKind::vaInt8:
   case TValueKind::vaInt16:
@@ -244,9 +245,13 @@ void SkipScriptPropertyValue(component::TBinaryReader &reader) {
   case TValueKind::vaNull:
     reader.ReadKindByte();
     return;
-  default:
-    throw rtl::EReadError(component::msg::InvalidPropertyValue);
+  case TValueKind::vaList:
+  case TValueKind::vaBinary:
+  case TValueKind::vaSet:
+  case TValueKind::vaCollection:
+    break;
   }
+  throw rtl::EReadError(component::msg::InvalidPropertyValue);
 }
 
 int32_t ScriptPropertyTypeCode(const std::string &typeName, bool isEnumeration) {

@@ -93,6 +93,17 @@ public:
   using TBRControl::TBRControl;
 };
 
+// A composite that notes the parts it hears are about to go.
+class TNotedComposite : public controls::TCompositeControl {
+public:
+  using TCompositeControl::TCompositeControl;
+  void PartDeleting(TBRControl &part) override { Deleting.push_back(part.Name()); }
+  std::vector<std::string> Deleting;
+
+protected:
+  void ArrangeParts() override {}
+};
+
 class FormDesignerTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
@@ -1062,6 +1073,28 @@ TEST_F(PasteChecksTest, DataFieldsAreCheckedAgainstTheirDataSource) {
   EXPECT_TRUE(Questions.empty());
 }
 
+
+// A part deleted by itself is announced to its composite before it goes;
+// a control that is no part is not.
+TEST_F(FormDesignerTest, ACompositeHearsOfItsPartBeforeTheDesignerDeletesIt) {
+  auto *composite = new TNotedComposite(&Surface->Root());
+  composite->SetName("Composite1");
+  composite->SetParentControl(&Surface->Root());
+  composite->SetBounds(200, 220, 120, 60);
+  auto *part = static_cast<TBRControl *>(
+      composite->CreatePart(*component::TClassRegistry::Instance().FindClass("Button"), nullptr, "Knob"));
+  part->SetPartCanBeDeleted(true);
+  composite->SetPartEditing(true);
+  const std::string partName = part->Name();
+  Designer->SelectOnly(part);
+  ASSERT_EQ(Designer->Selection(), std::vector<TBRControl *>{part});
+  Designer->DeleteSelection();
+  EXPECT_EQ(composite->Deleting, std::vector<std::string>{partName});
+  EXPECT_EQ(composite->GetChildCount(), 0);
+  Designer->SelectOnly(Button);
+  Designer->DeleteSelection();
+  EXPECT_EQ(composite->Deleting.size(), 1u);
+}
 
 // A placed widget selected alone is shown (its script's Show runs); one
 // whose code registers actions shows the action handle;
