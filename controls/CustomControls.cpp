@@ -436,8 +436,12 @@ void TCustomControlsManager::RegisterWidget(const std::string &displayName, bool
 }
 
 void TCustomControlsManager::RegisterWidgetAction(const std::string &caption, const std::string &method) {
-  TCustomControlInfo *info = RegistrationOf(FCurrentFile);
-  if (!info || !DerivesFrom(*info->ControlClass, "TWidgetControl"))
+  // A widget's, or the class a folder's script registered last.
+  TCustomControlInfo *info = nullptr;
+  for (const auto &registration : FRegistrations)
+    if (!FCurrentFile.empty() && registration->ScriptFile == FCurrentFile)
+      info = registration.get();
+  if (!info)
     return;
   info->ActionCaptions.push_back(caption);
   info->ActionMethods.push_back(method);

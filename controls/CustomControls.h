@@ -102,7 +102,8 @@ public:
   // false when the script declares no such class.
   bool RegisterControlClass(const std::string &file, const std::string &className, bool offered);
   // A widget script's registration functions, on the widget being
-  // registered; nothing outside a widget's Register routine.
+  // registered; nothing outside a widget's Register routine. An action
+  // named by a folder's script goes to the class it registered last.
   void RegisterWidget(const std::string &displayName, bool offered);
   void RegisterWidgetAction(const std::string &caption, const std::string &method);
   // The captions of the actions the control's class registered (none for

@@ -113,6 +113,18 @@ TEST_F(ScriptControls, AFolderRegistersItsScriptsClassesButNotTheUploader) {
   EXPECT_EQ(built->InstanceSize, 9);
   EXPECT_EQ(meter->ControlClass->FindProperty("Ratio"), nullptr);
   EXPECT_NE(meter->ControlClass->FindProperty("Lit"), nullptr);
+
+  // The action the script names after registering TMeter is TMeter's.
+  EXPECT_TRUE(gauge->ActionCaptions.empty());
+  EXPECT_EQ(meter->ActionCaptions, std::vector<std::string>{"Reset Level"});
+  test::TDesign d;
+  auto *control = dynamic_cast<TBRCustomControl *>(meter->ControlClass->Create(d.Root.get()));
+  ASSERT_NE(control, nullptr);
+  control->SetParentControl(d.Root.get());
+  EXPECT_TRUE(control->OffersActions());
+  meter->ControlClass->FindProperty("Level")->Set(*control, int64_t(5));
+  EXPECT_TRUE(manager.RunAction(*control, 0));
+  EXPECT_EQ(std::get<int64_t>(meter->ControlClass->FindProperty("Level")->Get(*control)), 0);
 }
 
 TEST_F(ScriptControls, InstancesKeepTheirOwnScriptVariablesAndSaveTheirPropertyCodes) {
@@ -168,9 +180,9 @@ TEST_F(ScriptControls, AScriptErrorGoesToTheOutputPanelWithThePascalLine) {
   const struct {
     const char *Title;
     const char *Line;
-  } cases[] = {{"boom", "[Gauge] Gauge broke at Line: 51, Char: 0"},
-               {"ghost", "[Gauge] Class TNoSuchClass not found at Line: 55, Char: 0"},
-               {"gone", "[Gauge] The control was freed at Line: 62, Char: 0"}};
+  } cases[] = {{"boom", "[Gauge] Gauge broke at Line: 54, Char: 0"},
+               {"ghost", "[Gauge] Class TNoSuchClass not found at Line: 58, Char: 0"},
+               {"gone", "[Gauge] The control was freed at Line: 65, Char: 0"}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Title);
     Output.clear();
@@ -219,8 +231,8 @@ TEST_F(ScriptControls, AScriptReachesItsParentFontAndPaddingButCannotWriteThePar
   const struct {
     const char *Title;
     const char *Line;
-  } refused[] = {{"orphan", "[Gauge] Property ParentControl is read-only at Line: 70, Char: 0"},
-                 {"count", "[Gauge] Property ChildCount is read-only at Line: 72, Char: 0"}};
+  } refused[] = {{"orphan", "[Gauge] Property ParentControl is read-only at Line: 73, Char: 0"},
+                 {"count", "[Gauge] Property ChildCount is read-only at Line: 75, Char: 0"}};
   for (const auto &c : refused) {
     SCOPED_TRACE(c.Title);
     Output.clear();
