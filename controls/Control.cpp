@@ -449,6 +449,13 @@ void TBRControl::SetOpacity(int value) {
   Invalidate();
 }
 
+void TBRControl::ShowInDesigner() {
+  TBRControl *child = this;
+  for (auto *parent = dynamic_cast<TBRControl *>(FDesignParent); parent;
+       child = parent, parent = dynamic_cast<TBRControl *>(parent->DesignParent()))
+    parent->ShowChild(*child);
+}
+
 void TBRControl::SetIsDesignVisible(bool value) {
   if (value == FIsDesignVisible)
     return;

@@ -370,6 +370,16 @@ public:
   TBRControl *GetOwnerControl();
   virtual bool ArePopupPartsShown(const TBRControl *) const { return FPopupDropped && FPartEditing; }
   virtual bool IsFloatingPopup() const { return FIsPopupPart; }
+  // The show operation the designer runs on a control it selects alone:
+  // each design ancestor shows the way down to it (a tab control brings
+  // the sheet holding it to the front).
+  virtual void ShowInDesigner();
+  // A design child (or the child holding a descendant) is being shown:
+  // nothing in the base.
+  virtual void ShowChild(TBRControl &) {}
+  // Whether the designer shows the control's action handle (handle 10,
+  // opening its context menu): none in the base.
+  virtual bool OffersActions() const { return false; }
 
   // --- selection handles
   uint8_t HandleKind() const { return FHandleKind; }

@@ -249,7 +249,7 @@ public:
   TMemberKind MemberKind(const std::string &name) const override {
     static const char *const methods[] = {"Invalidate",  "SetBounds", "GetPropertyValue", "SetPropertyValue",
                                           "CreatePart",  "GetPartByID", "GetName",        "Free",
-                                          "BringToFront", "SendToBack"};
+                                          "BringToFront", "SendToBack", "Show"};
     for (const char *method : methods)
       if (rtl::SameText(name, method))
         return TMemberKind::mkMethod;
@@ -338,6 +338,8 @@ public:
           list->MoveChild(index, rtl::SameText(name, "BringToFront") ? list->GetChildCount() - 1 : 0);
       }
       control.Invalidate();
+    } else if (rtl::SameText(name, "Show")) {
+      control.ShowInDesigner();
     } else if (rtl::SameText(name, "Free")) {
       // Only the control's own parts: the custom control itself, and the
       // controls around it, go with its document, not by its script.
@@ -439,6 +441,28 @@ TBRCustomControl::~TBRCustomControl() {
       --built->LiveInstances;
 }
 
+void TBRCustomControl::SetCustomPropsInfo(const std::string &value) {
+  if (!Loading())
+    return;
+  FStoredPropNames.clear();
+  for (size_t from = 0; from < value.size();) {
+    const size_t comma = std::min(value.find(',', from), value.size());
+    const std::string entry = value.substr(from, comma - from);
+    const size_t colon = entry.find(':');
+    if (colon != 0 && !entry.empty())
+      FStoredPropNames.push_back(entry.substr(0, colon));
+    from = comma + 1;
+  }
+}
+
+void TBRCustomControl::DefineProperties(component::TFiler &filer) {
+  TCompositeControl::DefineProperties(filer);
+  const TClassInfo *cls = ClassInfo();
+  for (const std::string &name : FStoredPropNames)
+    if (!cls || !cls->FindProperty(name))
+      filer.DefineProperty(name, SkipScriptPropertyValue, nullptr, false);
+}
+
 std::string TBRCustomControl::ModuleName() const {
   const TCustomControlInfo *info = RegistrationOf(*this);
   if (!info)
@@ -479,7 +503,7 @@ void TBRCustomControl::LoadPropertiesFromFile(const std::string &fileName) {
   component::ReadComponent(binary, *this);
 }
 
-bool TBRCustomControl::RunScript(const std::string &routine, const std::vector<std::string> &arguments) {
+bool TBRCustomControl::RunScript(const std::string &routine, const std::vector<TScriptValue> &arguments) {
   const TClassInfo *cls = RuntimeClass();
   if (!FScripter || !cls)
     return false;
@@ -490,10 +514,9 @@ bool TBRCustomControl::RunScript(const std::string &routine, const std::vector<s
     FScripter->Reload();
     AfterScriptEntry();
   }
-  std::vector<TScriptValue> values(arguments.begin(), arguments.end());
   bool done = false;
   if (FScripter->HasRoutine(cls->Name() + "." + routine))
-    done = FScripter->Run(cls->Name() + "." + routine, values);
+    done = FScripter->Run(cls->Name() + "." + routine, arguments);
   --FNesting;
   FScripter->RemoveGlobalObject("Self");
   if (FNesting > 0)
@@ -503,7 +526,9 @@ bool TBRCustomControl::RunScript(const std::string &routine, const std::vector<s
 
 std::shared_ptr<TScriptObject> TBRCustomControl::ScriptObject() { return MakeControlScriptObject(*this, *this); }
 
-void TBRCustomControl::NotifyPropertyChange(const std::string &name) { RunScript("HandlePropertyChange", {name}); }
+void TBRCustomControl::NotifyPropertyChange(const std::string &name) {
+  RunScript("HandlePropertyChange", {TScriptValue(name)});
+}
 
 void TBRCustomControl::PropertyChanged(const std::string &name) {
   if (!Loading())
@@ -511,6 +536,7 @@ void TBRCustomControl::PropertyChanged(const std::string &name) {
 }
 
 void TBRCustomControl::Loaded() {
+  FStoredPropNames.clear();
   TCompositeControl::Loaded();
   RunScript("Loaded");
 }
@@ -532,7 +558,31 @@ void TBRCustomControl::TextChanged() {
 
 void TBRCustomControl::PartDeleting(TBRControl &part) {
   TCompositeControl::PartDeleting(part);
-  RunScript("PartDeleting", {part.Name()});
+  RunScript("PartDeleting", {TScriptValue(MakeControlScriptObject(*this, part))});
+}
+
+bool TBRCustomControl::OffersActions() const {
+  if (TCompositeControl::OffersActions())
+    return true;
+  if (IsPreview())
+    return false;
+  const TCustomControlInfo *info = RegistrationOf(*this);
+  return info && !info->ActionCaptions.empty();
+}
+
+void TBRCustomControl::ShowInDesigner() {
+  TCompositeControl::ShowInDesigner();
+  // A Show that shows the control again does not run itself again.
+  if (FShowing)
+    return;
+  FShowing = true;
+  try {
+    RunScript("Show");
+  } catch (...) {
+    FShowing = false;
+    throw;
+  }
+  FShowing = false;
 }
 
 void TBRCustomControl::ArrangeParts() {

@@ -4,17 +4,13 @@
 #pragma once
 
 #include "controls/WebControl.h"
+#include "platform/script/ScriptEngine.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace bravel::script {
-class TScriptEngine;
-class TScriptObject;
-} // namespace bravel::script
 
 namespace bravel::controls {
 
@@ -34,7 +30,11 @@ public:
   void SetIsCustomControl(bool value) { FIsCustomControl = value; }
   // "Name:code" per declared property of the registration, joined by ",".
   std::string GetCustomPropsInfo() const;
-  void SetCustomPropsInfo(const std::string &) {}
+  // Read from a stream: the names it lists whose values the stream holds.
+  void SetCustomPropsInfo(const std::string &value);
+  // A stored value of a script property the class no longer publishes
+  // (listed in the stored CustomPropsInfo) is skipped.
+  void DefineProperties(component::TFiler &filer) override;
   bool DisableMoving() const { return FDisableMoving; }
   void SetDisableMoving(bool value) { FDisableMoving = value; }
   bool DisableSizing() const { return FDisableSizing; }
@@ -49,7 +49,7 @@ public:
 
   // Runs "Class.Routine" in the control's engine with Self bound to the
   // control; nothing (false) without an engine.
-  bool RunScript(const std::string &routine, const std::vector<std::string> &arguments = {});
+  bool RunScript(const std::string &routine, const std::vector<script::TScriptValue> &arguments = {});
   // A property changed: the script hears of it unless the control is
   // loading (the write routines of script properties call it).
   void PropertyChanged(const std::string &name);
@@ -66,8 +66,15 @@ public:
   void ColorChanged() override;
   void PaddingChanged() override;
   void TextChanged() override;
+  // A part is about to go: the script's PartDeleting gets its control
+  // object.
   void PartDeleting(TBRControl &part) override;
   std::vector<std::string> GetRuntimeStates() const override { return {}; }
+  // The designer shows the action handle of a control whose class
+  // registered actions, unless the control is a preview copy.
+  bool OffersActions() const override;
+  // The base's show operation, then the script's Show.
+  void ShowInDesigner() override;
 
 protected:
   void ArrangeParts() override;
@@ -81,7 +88,9 @@ private:
   bool FIsCustomControl = true;
   bool FDisableMoving = false;
   bool FDisableSizing = false;
+  bool FShowing = false;
   int32_t FNesting = 0;
+  std::vector<std::string> FStoredPropNames;
 };
 
 // Registers TBRCustomControl with its published properties and hides its

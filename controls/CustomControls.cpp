@@ -3,6 +3,7 @@
 #include "controls/CustomControl.h"
 #include "controls/DynamicClasses.h"
 #include "controls/Registration.h"
+#include "controls/Startup.h"
 #include "controls/WebControlFactory.h"
 #include "controls/Widget.h"
 #include "foundation/SystemNames.h"
@@ -153,6 +154,20 @@ std::string WithScriptLibrary(const std::string &code) {
     return code;
   const size_t afterUses = next + std::string_view("uses").size();
   return code.substr(0, afterUses) + " BravelScript," + code.substr(afterUses);
+}
+
+// What the script declares of a class: its published declarations, and
+// which of their type names are its enumerations and event types.
+void ReadDeclarations(const script::TScriptEngine &engine, const std::string &className,
+                      std::vector<TDeclaredProperty> &declarations, std::vector<std::string> &enumerations,
+                      std::vector<std::string> &eventTypes) {
+  for (const script::TScriptDeclaration &declaration : engine.ClassDeclarations(className)) {
+    declarations.push_back({declaration.Name, declaration.TypeName, declaration.Kind, declaration.Hidden});
+    if (engine.HasEnumeration(declaration.TypeName))
+      enumerations.push_back(declaration.TypeName);
+    if (engine.HasEventType(declaration.TypeName))
+      eventTypes.push_back(declaration.TypeName);
+  }
 }
 
 bool DerivesFrom(const TClassInfo &cls, const char *baseName) {
@@ -312,13 +327,7 @@ bool TCustomControlsManager::RegisterControlClass(const std::string &file, const
     return false;
   std::vector<TDeclaredProperty> declarations;
   std::vector<std::string> enumerations, eventTypes;
-  for (const script::TScriptDeclaration &declaration : engine->ClassDeclarations(className)) {
-    declarations.push_back({declaration.Name, declaration.TypeName, declaration.Kind, declaration.Hidden});
-    if (engine->HasEnumeration(declaration.TypeName))
-      enumerations.push_back(declaration.TypeName);
-    if (engine->HasEventType(declaration.TypeName))
-      eventTypes.push_back(declaration.TypeName);
-  }
+  ReadDeclarations(*engine, className, declarations, enumerations, eventTypes);
   const TClassInfo &cls = CreateDynamicClass(
       *base, className, declarations, enumerations, eventTypes,
       [](component::TComponent *owner, const TClassInfo &builtClass) -> component::TPersistent * {
@@ -427,11 +436,39 @@ void TCustomControlsManager::RegisterWidget(const std::string &displayName, bool
 }
 
 void TCustomControlsManager::RegisterWidgetAction(const std::string &caption, const std::string &method) {
-  TCustomControlInfo *info = RegistrationOf(FCurrentFile);
-  if (!info || !DerivesFrom(*info->ControlClass, "TWidgetControl"))
+  // A widget's, or the class a folder's script registered last.
+  TCustomControlInfo *info = nullptr;
+  for (const auto &registration : FRegistrations)
+    if (!FCurrentFile.empty() && registration->ScriptFile == FCurrentFile)
+      info = registration.get();
+  if (!info)
     return;
   info->ActionCaptions.push_back(caption);
   info->ActionMethods.push_back(method);
+}
+
+std::vector<std::string> TCustomControlsManager::GetActionNames(const TBRCustomControl &control) const {
+  const TClassInfo *cls = control.ClassInfo();
+  const TCustomControlInfo *info = cls ? FindByClass(*cls) : nullptr;
+  return info ? info->ActionCaptions : std::vector<std::string>{};
+}
+
+bool TCustomControlsManager::RunAction(TBRCustomControl &control, int index) {
+  const TClassInfo *cls = control.ClassInfo();
+  const TCustomControlInfo *info = cls ? FindByClass(*cls) : nullptr;
+  if (!info || index < 0 || size_t(index) >= info->ActionMethods.size())
+    return false;
+  // Registered as "Class.Method" or as the method alone; the control runs
+  // its class's method.
+  std::string method = info->ActionMethods[size_t(index)];
+  const std::string prefix = cls->Name() + ".";
+  if (method.size() > prefix.size() && rtl::SameText(method.substr(0, prefix.size()), prefix))
+    method.erase(0, prefix.size());
+  // A method the code lacks is reported by the engine ("Routine %s not
+  // found").
+  if (control.Scripter() && !control.Scripter()->HasRoutine(prefix + method))
+    return control.Scripter()->Run(prefix + method);
+  return control.RunScript(method);
 }
 
 void TCustomControlsManager::PrepareWidgetScript(std::string_view className) {
@@ -474,6 +511,10 @@ void TCustomControlsManager::RegisterWidgetScript(const std::string &file, const
   // registration is looked up again: the compile serves pending actions,
   // which may have closed the project.
   info = RegistrationOf(file);
+  // The class publishes what the compiled code declares.
+  if (info && compiled)
+    if (script::TScriptEngine *engine = GetScripter(file))
+      BuildWidgetProperties(*info, *engine);
   if (info && !registered) {
     info->Offered = before.Offered;
     info->DisplayName = before.DisplayName;
@@ -491,6 +532,27 @@ void TCustomControlsManager::RegisterWidgetScript(const std::string &file, const
       control->SetScripter(GetScripterFor(*control));
     }
   Changed();
+}
+
+void TCustomControlsManager::BuildWidgetProperties(TCustomControlInfo &info, const script::TScriptEngine &engine) {
+  const TClassInfo &cls = *info.ControlClass;
+  std::vector<TDeclaredProperty> declarations;
+  std::vector<std::string> enumerations, eventTypes, hidden;
+  ReadDeclarations(engine, cls.Name(), declarations, enumerations, eventTypes);
+  TDynamicClassInfo &built = RebuildDynamicClass(cls, declarations, enumerations, eventTypes, hidden);
+  // The controls placed before the class was first built count too.
+  built.LiveInstances = int32_t(std::count_if(FInstances.begin(), FInstances.end(),
+                                              [&cls](const TBRCustomControl *c) { return c->RuntimeClass() == &cls; }));
+  for (const TDeclaredProperty &declaration : declarations)
+    if (declaration.Hidden)
+      hidden.push_back(declaration.Name);
+  HideProperties(cls.Name(), hidden);
+  info.Properties.clear();
+  info.PropertyTypeNames.clear();
+  for (const TDynamicProperty &property : built.Properties) {
+    info.Properties.emplace_back(property.Name, property.TypeCode);
+    info.PropertyTypeNames.push_back(property.TypeName);
+  }
 }
 
 void TCustomControlsManager::UnregisterScriptFile(const std::string &file) {

@@ -102,9 +102,17 @@ public:
   // false when the script declares no such class.
   bool RegisterControlClass(const std::string &file, const std::string &className, bool offered);
   // A widget script's registration functions, on the widget being
-  // registered; nothing outside a widget's Register routine.
+  // registered; nothing outside a widget's Register routine. An action
+  // named by a folder's script goes to the class it registered last.
   void RegisterWidget(const std::string &displayName, bool offered);
   void RegisterWidgetAction(const std::string &caption, const std::string &method);
+  // The captions of the actions the control's class registered (none for
+  // a class without a registration).
+  std::vector<std::string> GetActionNames(const TBRCustomControl &control) const;
+  // Runs the action at that index through the control (its own engine,
+  // Self the control); false for an index the class has no action at or
+  // a method that is missing or fails (reported).
+  bool RunAction(TBRCustomControl &control, int index);
 
   // The engine of a file's registration (control nullptr) or of one
   // control; made, or recompiled when the file changed, as asked.
@@ -165,6 +173,10 @@ private:
   // The engine a file keeps for one control (nullptr: its registration's).
   void ReleaseScripterOf(const std::string &file, TBRCustomControl *control);
   void RegisterWidgetScript(const std::string &file, const std::string &code);
+  // The widget's class publishes the properties the compiled code declares
+  // for it (built again from them; hidden ones and those no longer
+  // declared hidden from the inspector).
+  void BuildWidgetProperties(TCustomControlInfo &info, const script::TScriptEngine &engine);
   TCustomControlInfo *RegistrationOf(std::string_view file);
   std::map<std::string, std::vector<std::unique_ptr<TScripter>>> FScripters;
   std::shared_ptr<script::TScriptObject> FGlobalObject;

@@ -2,11 +2,16 @@
 
 #include "controls/ControlStyle.h"
 #include "controls/CustomControl.h"
+#include "platform/component/BinaryStream.h"
 #include "platform/component/ClassRegistry.h"
+#include "platform/component/Messages.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <set>
 
 namespace bravel::controls {
 
@@ -16,6 +21,7 @@ using component::TPersistent;
 using component::TPropertyInfo;
 using component::TPropertyKind;
 using component::TValue;
+using component::TValueKind;
 
 namespace {
 
@@ -60,6 +66,28 @@ TPropertyKind KindOf(int32_t code) {
   }
 }
 
+// Whether a stored value of that kind reads into a property of the code.
+bool FitsType(int32_t code, TValueKind kind) {
+  const bool integer =
+      kind == TValueKind::vaInt8 || kind == TValueKind::vaInt16 || kind == TValueKind::vaInt32 || kind == TValueKind::vaInt64;
+  const bool text = kind == TValueKind::vaString || kind == TValueKind::vaLString || kind == TValueKind::vaUTF8String ||
+                    kind == TValueKind::vaWString;
+  switch (code) {
+  case sptString:
+  case sptPicture:
+  case sptDataField:
+  case sptEvent:
+    return text || kind == TValueKind::vaIdent || kind == TValueKind::vaNil;
+  case sptDouble:
+    return integer || kind == TValueKind::vaExtended || kind == TValueKind::vaSingle ||
+           kind == TValueKind::vaDate;
+  case sptBoolean:
+    return kind == TValueKind::vaFalse || kind == TValueKind::vaTrue || integer;
+  default:
+    return integer || kind == TValueKind::vaIdent;
+  }
+}
+
 // A declared property over the instance's value store, or for a colour
 // over the control's themed value of its name, as decimal text.
 TPropertyInfo PropertyFor(const TDynamicProperty &declared) {
@@ -84,7 +112,11 @@ TPropertyInfo PropertyFor(const TDynamicProperty &declared) {
     };
   } else {
     const TValue empty = EmptyValue(code);
-    info.Get = [name, empty](const TPersistent &object) { return object.StoredValue(name, empty); };
+    // A value stored while the property had another type reads as empty.
+    info.Get = [name, empty](const TPersistent &object) {
+      TValue value = object.StoredValue(name, empty);
+      return value.index() == empty.index() ? value : empty;
+    };
     info.Set = [name, code](TPersistent &object, const TValue &value) {
       TValue stored = value;
       // Integers are 32-bit slots, Booleans one byte.
@@ -97,6 +129,14 @@ TPropertyInfo PropertyFor(const TDynamicProperty &declared) {
         Notify(object, name);
     };
   }
+  // A value stored while the property had another type (the script
+  // changed it) is skipped.
+  info.Read = [code](TPersistent &, component::TBinaryReader &reader) {
+    if (FitsType(code, TValueKind(reader.PeekKindByte())))
+      return false;
+    SkipScriptPropertyValue(reader);
+    return true;
+  };
   // Integers, Booleans, colours and enumerations have no default: their
   // values are always written.
   info.HasDefault = false;
@@ -107,7 +147,112 @@ bool Contains(const std::vector<std::string> &names, const std::string &name) {
   return std::any_of(names.begin(), names.end(), [&name](const std::string &n) { return rtl::SameText(n, name); });
 }
 
+// The properties this unit added to each class, by upper-case name: a
+// class built again updates them in place (the registry keeps a class's
+// properties for the process).
+std::map<const TClassInfo *, std::map<std::string, TPropertyInfo *>> &AddedProperties() {
+  static std::map<const TClassInfo *, std::map<std::string, TPropertyInfo *>> added;
+  return added;
+}
+
+// The kept declarations into the record and the class: a property added
+// before takes the declaration's type; one no longer declared is written
+// no more and its name goes to retired.
+void ApplyDeclarations(TClassInfo &cls, TDynamicClassInfo &info, const std::vector<TDeclaredProperty> &declarations,
+                       const std::vector<std::string> &enumerations, const std::vector<std::string> &eventTypes,
+                       std::vector<std::string> *retired) {
+  std::map<std::string, TPropertyInfo *> &added = AddedProperties()[&cls];
+  std::set<std::string> kept;
+  for (const TDeclaredProperty &declaration : declarations) {
+    TDynamicProperty property;
+    property.Name = declaration.Name;
+    property.TypeName = declaration.TypeName;
+    if (declaration.Kind == 0) {
+      property.TypeCode = ScriptPropertyTypeCode(declaration.TypeName, Contains(enumerations, declaration.TypeName));
+      // Font and list values need objects of their own in every instance;
+      // they are not built yet and are left out like an unknown type.
+      if (property.TypeCode == sptUnknown || property.TypeCode == sptFont || property.TypeCode == sptStrings)
+        continue;
+    } else if (Contains(eventTypes, declaration.TypeName)) {
+      property.TypeCode = sptEvent;
+    } else {
+      continue;
+    }
+    property.Size = ScriptPropertySlotSize(property.TypeCode);
+    property.Offset = info.InstanceSize;
+    info.InstanceSize += property.Size;
+    // A declaration never replaces a property of the base.
+    const std::string key = rtl::UpperCase(property.Name);
+    if (const auto found = added.find(key); found != added.end()) {
+      const std::string name = found->second->Name;
+      *found->second = PropertyFor(property);
+      found->second->Name = name;
+    } else if (!cls.FindProperty(property.Name)) {
+      added[key] = &cls.AddProperty(PropertyFor(property));
+    }
+    kept.insert(key);
+    info.Properties.push_back(std::move(property));
+  }
+  for (auto &[key, addedProperty] : added)
+    if (!kept.count(key)) {
+      addedProperty->Stored = [](const TPersistent &) { return false; };
+      if (retired)
+        retired->push_back(addedProperty->Name);
+    }
+}
+
 } // namespace
+
+// Past one stored value of the kinds script properties are written in.
+void SkipScriptPropertyValue(component::TBinaryReader &reader) {
+  // A kind beyond the table is refused as the reader refuses it.
+  switch (TValueKind(reader.PeekKindByte())) {
+  case TValueKind::vaInt8:
+  case TValueKind::vaInt16:
+  case TValueKind::vaInt32:
+  case TValueKind::vaInt64:
+    reader.ReadInteger();
+    return;
+  case TValueKind::vaString:
+  case TValueKind::vaLString:
+  case TValueKind::vaUTF8String:
+  case TValueKind::vaIdent:
+    reader.ReadIdentOrString();
+    return;
+  case TValueKind::vaWString:
+    reader.ReadKindByte();
+    reader.ReadWideString();
+    return;
+  case TValueKind::vaExtended:
+    reader.ReadKindByte();
+    reader.ReadExtended();
+    return;
+  case TValueKind::vaSingle:
+    reader.ReadKindByte();
+    reader.ReadSingle();
+    return;
+  case TValueKind::vaDate:
+    reader.ReadKindByte();
+    reader.ReadDouble();
+    return;
+  case TValueKind::vaCurrency:
+    reader.ReadKindByte();
+    reader.ReadInt64();
+    return;
+  case TValueKind::vaFalse:
+  case TValueKind::vaTrue:
+  case TValueKind::vaNil:
+  case TValueKind::vaNull:
+    reader.ReadKindByte();
+    return;
+  case TValueKind::vaList:
+  case TValueKind::vaBinary:
+  case TValueKind::vaSet:
+  case TValueKind::vaCollection:
+    break;
+  }
+  throw rtl::EReadError(component::msg::InvalidPropertyValue);
+}
 
 int32_t ScriptPropertyTypeCode(const std::string &typeName, bool isEnumeration) {
   static const struct {
@@ -150,32 +295,30 @@ const TClassInfo &CreateDynamicClass(const TClassInfo &base, const std::string &
     return *built->Class;
   auto info = std::make_unique<TDynamicClassInfo>();
   info->Class = &cls;
-  for (const TDeclaredProperty &declaration : declarations) {
-    TDynamicProperty property;
-    property.Name = declaration.Name;
-    property.TypeName = declaration.TypeName;
-    if (declaration.Kind == 0) {
-      property.TypeCode = ScriptPropertyTypeCode(declaration.TypeName, Contains(enumerations, declaration.TypeName));
-      // Font and list values need objects of their own in every instance;
-      // they are not built yet and are left out like an unknown type.
-      if (property.TypeCode == sptUnknown || property.TypeCode == sptFont || property.TypeCode == sptStrings)
-        continue;
-    } else if (Contains(eventTypes, declaration.TypeName)) {
-      property.TypeCode = sptEvent;
-    } else {
-      continue;
-    }
-    property.Size = ScriptPropertySlotSize(property.TypeCode);
-    property.Offset = info->InstanceSize;
-    info->InstanceSize += property.Size;
-    // A class declared again in this process keeps the properties it had;
-    // a declaration never replaces a property of the base.
-    if (!cls.FindProperty(property.Name))
-      cls.AddProperty(PropertyFor(property));
-    info->Properties.push_back(std::move(property));
-  }
+  ApplyDeclarations(cls, *info, declarations, enumerations, eventTypes, nullptr);
   BuiltClasses().push_back(std::move(info));
   return cls;
+}
+
+TDynamicClassInfo &RebuildDynamicClass(const TClassInfo &cls, const std::vector<TDeclaredProperty> &declarations,
+                                       const std::vector<std::string> &enumerations,
+                                       const std::vector<std::string> &eventTypes, std::vector<std::string> &retired) {
+  auto info = std::make_unique<TDynamicClassInfo>();
+  info->Class = &cls;
+  // Classes declared at run time belong to their builders: their property
+  // list is this builder's to change.
+  ApplyDeclarations(const_cast<TClassInfo &>(cls), *info, declarations, enumerations, eventTypes, &retired);
+  auto &classes = BuiltClasses();
+  const auto found =
+      std::find_if(classes.begin(), classes.end(), [&cls](const auto &built) { return built->Class == &cls; });
+  if (found == classes.end()) {
+    classes.push_back(std::move(info));
+    return *classes.back();
+  }
+  // The live instances are the new record's.
+  info->LiveInstances = (*found)->LiveInstances;
+  *found = std::move(info);
+  return **found;
 }
 
 TDynamicClassInfo *FindDynamicClassInfo(const TClassInfo &cls) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace bravel::component {
+class TBinaryReader;
 class TClassInfo;
 class TComponent;
 class TPersistent;
@@ -49,6 +50,10 @@ int32_t ScriptPropertyTypeCode(const std::string &typeName, bool isEnumeration);
 // which lives in the themed values).
 int32_t ScriptPropertySlotSize(int32_t typeCode);
 
+// Past one stored value of the kinds script properties are written in;
+// the reader's "Invalid property value" for any other kind.
+void SkipScriptPropertyValue(component::TBinaryReader &reader);
+
 // One kept property of a built class with its slot.
 struct TDynamicProperty {
   std::string Name;
@@ -79,6 +84,15 @@ const component::TClassInfo &CreateDynamicClass(const component::TClassInfo &bas
                                                 const std::vector<std::string> &enumerations,
                                                 const std::vector<std::string> &eventTypes,
                                                 TDynamicInstanceMaker make);
+// Builds a class declared at run time again from new declarations (a
+// widget's code changed): a property it had takes its new type, one no
+// longer declared is written no more (its name goes to retired, for the
+// inspector to hide) and reads as before, new ones are added. The live
+// instances stay with the class; a class not built before is built.
+TDynamicClassInfo &RebuildDynamicClass(const component::TClassInfo &cls,
+                                       const std::vector<TDeclaredProperty> &declarations,
+                                       const std::vector<std::string> &enumerations,
+                                       const std::vector<std::string> &eventTypes, std::vector<std::string> &retired);
 TDynamicClassInfo *FindDynamicClassInfo(const component::TClassInfo &cls);
 // Forgets a built class; a class with live instances is kept (false), a
 // class not built here is left alone (false). Designs that still name it

@@ -124,6 +124,12 @@ TWebTabSheet *TWebPageControl::AddNewSheet() {
   return sheet;
 }
 
+void TWebPageControl::ShowChild(TBRControl &child) {
+  auto *sheet = dynamic_cast<TWebTabSheet *>(&child);
+  if (sheet && std::find(FSheets.begin(), FSheets.end(), sheet) != FSheets.end())
+    SetActivePage(sheet);
+}
+
 void TWebPageControl::SetActivePage(TWebTabSheet *sheet) {
   if (Loading()) {
     FActivePage = sheet;

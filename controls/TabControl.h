@@ -45,6 +45,8 @@ public:
   const std::vector<TWebTabSheet *> &Sheets() const { return FSheets; }
   TWebTabSheet *ActivePage() const { return FActivePage; }
   void SetActivePage(TWebTabSheet *sheet);
+  // A control on one of the sheets is shown: its sheet becomes active.
+  void ShowChild(TBRControl &child) override;
   bool HideTabs() const { return FHideTabs; }
   void SetHideTabs(bool value);
   int TabHeight() const { return FTabHeight; }

@@ -271,9 +271,12 @@ const TClassInfo &DeclareWidgetClass(const std::string &className) {
   if (const TClassInfo *known = registry.FindClass(className))
     return *known;
   // The control knows its class while it is made: its script engine is
-  // the class's.
+  // the class's. The widget's code is compiled the first time one of its
+  // controls is made (placed or read), so the class publishes the code's
+  // properties before the control's stored values are read.
   return registry.Declare(className, *registry.FindClass("TWidgetControl"),
                           [className](TComponent *owner) -> TPersistent * {
+                            CustomControlsManager().PrepareWidgetScript(className);
                             const TClassInfo *cls = TClassRegistry::Instance().FindClass(className);
                             auto *made = new TWidgetControl(DesignRootOf(owner), cls);
                             PlaceNewControl(*made, owner);

@@ -7,6 +7,7 @@
 #include "controls/CustomControls.h"
 #include "controls/DynamicClasses.h"
 #include "controls/Startup.h"
+#include "controls/TabControl.h"
 #include "controls/WebControlFactory.h"
 #include "controls/Widget.h"
 #include "controls/tests/ControlTestSupport.h"
@@ -112,6 +113,18 @@ TEST_F(ScriptControls, AFolderRegistersItsScriptsClassesButNotTheUploader) {
   EXPECT_EQ(built->InstanceSize, 9);
   EXPECT_EQ(meter->ControlClass->FindProperty("Ratio"), nullptr);
   EXPECT_NE(meter->ControlClass->FindProperty("Lit"), nullptr);
+
+  // The action the script names after registering TMeter is TMeter's.
+  EXPECT_TRUE(gauge->ActionCaptions.empty());
+  EXPECT_EQ(meter->ActionCaptions, std::vector<std::string>{"Reset Level"});
+  test::TDesign d;
+  auto *control = dynamic_cast<TBRCustomControl *>(meter->ControlClass->Create(d.Root.get()));
+  ASSERT_NE(control, nullptr);
+  control->SetParentControl(d.Root.get());
+  EXPECT_TRUE(control->OffersActions());
+  meter->ControlClass->FindProperty("Level")->Set(*control, int64_t(5));
+  EXPECT_TRUE(manager.RunAction(*control, 0));
+  EXPECT_EQ(std::get<int64_t>(meter->ControlClass->FindProperty("Level")->Get(*control)), 0);
 }
 
 TEST_F(ScriptControls, InstancesKeepTheirOwnScriptVariablesAndSaveTheirPropertyCodes) {
@@ -167,9 +180,9 @@ TEST_F(ScriptControls, AScriptErrorGoesToTheOutputPanelWithThePascalLine) {
   const struct {
     const char *Title;
     const char *Line;
-  } cases[] = {{"boom", "[Gauge] Gauge broke at Line: 51, Char: 0"},
-               {"ghost", "[Gauge] Class TNoSuchClass not found at Line: 55, Char: 0"},
-               {"gone", "[Gauge] The control was freed at Line: 62, Char: 0"}};
+  } cases[] = {{"boom", "[Gauge] Gauge broke at Line: 54, Char: 0"},
+               {"ghost", "[Gauge] Class TNoSuchClass not found at Line: 58, Char: 0"},
+               {"gone", "[Gauge] The control was freed at Line: 65, Char: 0"}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Title);
     Output.clear();
@@ -218,8 +231,8 @@ TEST_F(ScriptControls, AScriptReachesItsParentFontAndPaddingButCannotWriteThePar
   const struct {
     const char *Title;
     const char *Line;
-  } refused[] = {{"orphan", "[Gauge] Property ParentControl is read-only at Line: 70, Char: 0"},
-                 {"count", "[Gauge] Property ChildCount is read-only at Line: 72, Char: 0"}};
+  } refused[] = {{"orphan", "[Gauge] Property ParentControl is read-only at Line: 73, Char: 0"},
+                 {"count", "[Gauge] Property ChildCount is read-only at Line: 75, Char: 0"}};
   for (const auto &c : refused) {
     SCOPED_TRACE(c.Title);
     Output.clear();
@@ -480,14 +493,13 @@ TEST_F(ScriptControls, APlacedWidgetRunsItsRoutinesOverItsInnerControls) {
   EXPECT_EQ(inner(*d.Root, *first), "v1 load 1");
   EXPECT_EQ(first->Caption(), "no knob");
   // Its fields are its own: the second control (whose button the document
-  // names Button11) counts from the start, the first goes on counting. (The
-  // first placement compiled the widget's code: the first control's engine
-  // started again then.)
+  // names Button11) counts from the start, the first goes on counting
+  // (the widget's code was compiled before the first control was made).
   TWidgetControl *second = place("Badge2");
   EXPECT_EQ(inner(*d.Root, *second), "v1 load 1");
   ASSERT_TRUE(first->LoadDefaults());
   ASSERT_TRUE(first->LoadDefaults());
-  EXPECT_EQ(inner(*d.Root, *first), "v1 load 2");
+  EXPECT_EQ(inner(*d.Root, *first), "v1 load 3");
   EXPECT_TRUE(Output.empty()) << Output.front();
 
   // Read again, the document's controls load their design and run Loaded.
@@ -512,6 +524,207 @@ TEST_F(ScriptControls, APlacedWidgetRunsItsRoutinesOverItsInnerControls) {
   EXPECT_EQ(inner(*d.Root, *first), "v2 load 2") << "the old program goes on";
 
   SetWidgetServices({});
+  manager.SetCodeReader(nullptr);
+}
+
+// A widget's code with actions, a Show routine and a PartDeleting that
+// names the part it is given.
+std::string ActionsCode() {
+  return "Unit Badge;\r\n\r\nInterface\r\n\r\nUses SysUtils;\r\n\r\nType\r\nBadge = Class(Widget)\r\n"
+         "    Button1: IBRControl;\r\nPrivate\r\n    Shows: Integer;\r\nPublic\r\n"
+         "    Procedure Show;\r\n    Procedure Tint;\r\n    Procedure PartDeleting(Part: IBRControl);\r\nEnd;\r\n\r\n"
+         "Implementation\r\n\r\n"
+         "Procedure Badge.Show;\r\nBegin\r\n    Shows := Shows + 1;\r\n"
+         "    Caption := 'shown ' + IntToStr(Shows);\r\nEnd;\r\n\r\n"
+         "Procedure Badge.Tint;\r\nBegin\r\n    Button1.Caption := 'tinted';\r\nEnd;\r\n\r\n"
+         "Procedure Badge.PartDeleting(Part: IBRControl);\r\nBegin\r\n    Caption := 'losing ' + Part.GetName;\r\nEnd;\r\n\r\n"
+         "Procedure Register;\r\nBegin\r\n    RegisterWidget('Badge');\r\n"
+         "    RegisterWidgetAction('Tint It', 'Badge.Tint');\r\n    RegisterWidgetAction('Vanish', 'Vanish');\r\n"
+         "End;\r\n\r\nEnd.";
+}
+
+// The actions a widget's code registers are offered on its placed
+// controls (not on a preview copy, nor on a control without a
+// registration) and run on the one they are chosen for; its Show runs
+// after the control base's show operation, which brings the sheet holding
+// the control to the front; PartDeleting gets the part's control object.
+TEST_F(ScriptControls, AWidgetsActionsShowAndPartDeletingRunOnThePlacedControl) {
+  TCustomControlsManager &manager = CustomControlsManager();
+  const std::string design = BadgeDesign();
+  manager.SetCodeReader([](const std::string &file, std::string &text) {
+    text = ActionsCode();
+    return file == "Badge.BWG";
+  });
+  TWidgetServices services;
+  services.OpenWidgetStream = [&design](const std::string &className, std::string &xml) {
+    xml = design;
+    return className == "Badge";
+  };
+  SetWidgetServices(services);
+  ASSERT_TRUE(manager.RegisterWidgetFile("Badge.BWG"));
+  const component::TClassInfo *cls = manager.FindByScriptFile("Badge.BWG")->ControlClass;
+
+  test::TDesign d;
+  RegisterTabControlClasses();
+  auto *pages = new TabControl(d.Root.get());
+  pages->SetName("TabControl1");
+  pages->SetParentControl(d.Root.get());
+  pages->AddNewSheet();
+  ASSERT_EQ(pages->ActivePage(), pages->Sheets()[1]);
+  const auto place = [&](const std::string &name) {
+    auto *control = dynamic_cast<TWidgetControl *>(cls->Create(d.Root.get()));
+    EXPECT_NE(control, nullptr);
+    control->SetName(name);
+    control->SetParentControl(pages->Sheets()[0]);
+    control->LoadDefaults();
+    control->AfterDesignerCreation();
+    return control;
+  };
+  const auto button = [](TWidgetControl &widget) -> TBRControl * {
+    for (TBRControl *child : widget.Children())
+      if (auto *list = dynamic_cast<TControlList *>(child); list && !list->Children().empty())
+        return list->Children()[0];
+    return nullptr;
+  };
+  TWidgetControl *first = place("Badge1");
+  TWidgetControl *second = place("Badge2");
+  ASSERT_NE(button(*first), nullptr);
+  ASSERT_NE(button(*second), nullptr);
+
+  EXPECT_TRUE(first->OffersActions());
+  EXPECT_EQ(manager.GetActionNames(*first), (std::vector<std::string>{"Tint It", "Vanish"}));
+  first->SetIsPreview(true);
+  EXPECT_FALSE(first->OffersActions()) << "a preview copy";
+  first->SetIsPreview(false);
+  TBRCustomControl plain(d.Root.get(), nullptr);
+  EXPECT_FALSE(plain.OffersActions());
+  EXPECT_TRUE(manager.GetActionNames(plain).empty());
+
+  // Each action runs on the control it is chosen for.
+  EXPECT_TRUE(manager.RunAction(*second, 0));
+  EXPECT_EQ(button(*second)->Caption(), "tinted");
+  EXPECT_NE(button(*first)->Caption(), "tinted");
+  EXPECT_TRUE(Output.empty()) << Output.front();
+  const struct {
+    int Index;
+    bool Reported;
+  } refused[] = {{1, true}, {2, false}, {-1, false}};
+  for (const auto &c : refused) {
+    SCOPED_TRACE(c.Index);
+    Output.clear();
+    EXPECT_FALSE(manager.RunAction(*first, c.Index));
+    if (c.Reported) {
+      ASSERT_EQ(Output.size(), 1u);
+      EXPECT_EQ(Output[0].rfind("[Badge] Routine Badge.Vanish not found", 0), 0u) << Output[0];
+    } else {
+      EXPECT_TRUE(Output.empty()) << Output.front();
+    }
+  }
+  EXPECT_FALSE(manager.RunAction(plain, 0));
+
+  // Shown: its sheet comes to the front, then its own Show runs (its
+  // count is its own).
+  first->ShowInDesigner();
+  EXPECT_EQ(pages->ActivePage(), pages->Sheets()[0]);
+  EXPECT_EQ(first->Caption(), "shown 1");
+  first->ShowInDesigner();
+  second->ShowInDesigner();
+  EXPECT_EQ(first->Caption(), "shown 2");
+  EXPECT_EQ(second->Caption(), "shown 1");
+
+  first->PartDeleting(*first->Children()[0]);
+  EXPECT_EQ(first->Caption(), "losing " + first->Children()[0]->Name());
+  EXPECT_TRUE(Output.empty()) << Output.front();
+
+  SetWidgetServices({});
+  manager.SetCodeReader(nullptr);
+}
+
+// A widget's code with published fields and a HandlePropertyChange.
+std::string PublishedCode(const std::string &published) {
+  return "Unit Badge;\r\n\r\nInterface\r\n\r\nType\r\nBadge = Class(Widget)\r\nPublished\r\n" + published +
+         "Public\r\n    Procedure HandlePropertyChange(const Name: String);\r\nEnd;\r\n\r\nImplementation\r\n\r\n"
+         "Procedure Badge.HandlePropertyChange(const Name: String);\r\nBegin\r\n    If Name <> 'Caption' Then\r\n        Caption := Name + ' changed';\r\n"
+         "End;\r\n\r\nProcedure Register;\r\nBegin\r\n    RegisterWidget('Badge');\r\nEnd;\r\n\r\nEnd.";
+}
+
+// A widget's class publishes what its code declares once a control of it
+// is made (not when the project registers it): the inspector sees the
+// properties, a write tells the script, the document stores them. New code
+// builds the class again with the live control in it: a property no
+// longer declared is hidden and written no more, one of a new type reads
+// empty; code that does not compile keeps the class. A stored value of a
+// property the class never had (the code changed before the document was
+// opened) is skipped.
+TEST_F(ScriptControls, AWidgetsPublishedFieldsBecomeItsPropertiesAndFollowItsCode) {
+  TCustomControlsManager &manager = CustomControlsManager();
+  std::string code = PublishedCode("    Level: Integer;\r\n    Title: String;\r\n    Ratio: Single;\r\n");
+  manager.SetCodeReader([&code](const std::string &file, std::string &text) {
+    text = code;
+    return file == "Badge.BWG";
+  });
+  ASSERT_TRUE(manager.RegisterWidgetFile("Badge.BWG"));
+  const component::TClassInfo *cls = manager.FindByScriptFile("Badge.BWG")->ControlClass;
+  EXPECT_EQ(cls->FindProperty("Level"), nullptr) << "nothing compiled yet";
+
+  test::TDesign d;
+  auto *badge = dynamic_cast<TWidgetControl *>(cls->Create(d.Root.get()));
+  ASSERT_NE(badge, nullptr);
+  badge->SetName("Badge1");
+  badge->SetParentControl(d.Root.get());
+  const auto published = [&badge](const char *name) { return FindPublishedProperty(*badge, name); };
+  ASSERT_NE(published("Level"), nullptr);
+  ASSERT_NE(published("Title"), nullptr);
+  EXPECT_EQ(published("Ratio"), nullptr) << "no type of a script property";
+  published("Level")->Set(*badge, int64_t(7));
+  EXPECT_EQ(badge->Caption(), "Level changed");
+  published("Title")->Set(*badge, std::string("Dial"));
+  EXPECT_TRUE(Output.empty()) << Output.front();
+  const auto text = [&d] {
+    rtl::TStringStream binary(test::Save(*d.Root));
+    rtl::TStringStream out;
+    foundation::ObjectBinaryToTextEx(binary, out);
+    return out.DataString();
+  };
+  const std::string first = text();
+  EXPECT_NE(first.find("CustomPropsInfo = 'Level:1,Title:2'"), std::string::npos) << first;
+  EXPECT_NE(first.find("Level = 7"), std::string::npos) << first;
+  {
+    const std::unique_ptr<TBRWinContainer> copy = test::Load(test::Save(*d.Root));
+    component::TComponent *read = copy->FindComponent("Badge1");
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(std::get<int64_t>(cls->FindProperty("Level")->Get(*read)), 7);
+    EXPECT_EQ(std::get<std::string>(cls->FindProperty("Title")->Get(*read)), "Dial");
+  }
+
+  code = PublishedCode("    Title: Integer;\r\n    Size: Double;\r\n");
+  badge->AfterPlacement();
+  EXPECT_EQ(published("Level"), nullptr);
+  ASSERT_NE(published("Size"), nullptr);
+  EXPECT_EQ(std::get<int64_t>(published("Title")->Get(*badge)), 0) << "the text read under the new type";
+  const std::string second = text();
+  EXPECT_EQ(second.find("Level ="), std::string::npos) << second;
+  EXPECT_NE(second.find("CustomPropsInfo = 'Title:1,Size:3'"), std::string::npos) << second;
+  EXPECT_EQ(FindDynamicClassInfo(*cls)->LiveInstances, 1);
+  EXPECT_FALSE(FreeDynamicClass(*cls)) << "its control lives";
+
+  code = "Unit Badge;\r\nInterface\r\nType\r\nBadge = Class(Widget)\r\nEnd;\r\nImplementation\r\nOops\r\nEnd.";
+  badge->AfterPlacement();
+  EXPECT_FALSE(Output.empty());
+  EXPECT_NE(published("Size"), nullptr) << "the class stays as it was";
+
+  // The first document as a later process reads it, the property renamed
+  // to one the class never had.
+  std::string stale = first;
+  for (size_t at = stale.find("Level"); at != std::string::npos; at = stale.find("Level", at))
+    stale.replace(at, 5, "Gone1");
+  rtl::TStringStream staleText(stale);
+  rtl::TStringStream staleBinary;
+  foundation::ObjectTextToBinaryEx(staleText, staleBinary);
+  std::unique_ptr<TBRWinContainer> read;
+  ASSERT_NO_THROW(read = test::Load(staleBinary.DataString()));
+  ASSERT_NE(read->FindComponent("Badge1"), nullptr);
+
   manager.SetCodeReader(nullptr);
 }
 

@@ -15,8 +15,10 @@
 #include "controls/Container.h"
 #include "controls/ContainerSet.h"
 #include "controls/Menus.h"
+#include "controls/Splitter.h"
 #include "controls/ControlAdapters.h"
 #include "controls/Control.h"
+#include "controls/CustomControl.h"
 #include "controls/CustomControls.h"
 #include "controls/TabControl.h"
 #include "controls/TextControls.h"
@@ -404,6 +406,48 @@ std::vector<controls::TDesignerVerb> TBRCompDesigner::MenuVerbs(TBRControl &cont
   return {};
 }
 
+std::vector<controls::TDesignerVerb> TBRCompDesigner::ScriptActionVerbs(TBRControl &control) {
+  auto *custom = dynamic_cast<controls::TBRCustomControl *>(&control);
+  if (!custom || custom->IsPreview())
+    return {};
+  std::vector<controls::TDesignerVerb> verbs;
+  const std::vector<std::string> captions = controls::CustomControlsManager().GetActionNames(*custom);
+  for (size_t index = 0; index < captions.size(); ++index)
+    verbs.push_back({captions[index], [] { return true; }, [this, custom, index] { RunScriptAction(*custom, int(index)); }});
+  return verbs;
+}
+
+bool TBRCompDesigner::RunScriptAction(controls::TBRCustomControl &control, int index) {
+  // The control and every control inside it: what the script changes of
+  // them is one undo step.
+  const auto inside = [&control] {
+    std::vector<component::TComponent *> list;
+    controls::WalkDesignTree(control, [&list](TBRControl &c) { list.push_back(&c); });
+    return list;
+  };
+  const auto same = [](const std::vector<TPropertyState> &a, const std::vector<TPropertyState> &b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TPropertyState &x, const TPropertyState &y) {
+      return x.Path == y.Path && x.Property == y.Property && x.Value == y.Value;
+    });
+  };
+  const std::vector<TPropertyState> before = TakePropertyStates(Root(), inside());
+  BeginChange(inside(), false, {});
+  bool ran = false;
+  try {
+    ran = controls::CustomControlsManager().RunAction(control, index);
+  } catch (...) {
+    EndChange();
+    throw;
+  }
+  EndChange();
+  // The script frees only the control's parts, never the control.
+  if (!same(before, TakePropertyStates(Root(), inside()))) {
+    control.Invalidate();
+    Modified();
+  }
+  return ran;
+}
+
 std::vector<controls::TDesignerVerb> TBRCompDesigner::SelectionVerbs() {
   if (FSelection.size() != 1)
     return {};
@@ -430,7 +474,9 @@ std::vector<controls::TDesignerVerb> TBRCompDesigner::SelectionVerbs() {
     return ContainerSetVerbs(*set);
   if (control->IsCompositePart() && !control->IsSelectableAtDesignTime())
     control = control->GetOwnerControl();
-  std::vector<controls::TDesignerVerb> verbs = MenuVerbs(*control);
+  std::vector<controls::TDesignerVerb> verbs = ScriptActionVerbs(*control);
+  const std::vector<controls::TDesignerVerb> menu = MenuVerbs(*control);
+  verbs.insert(verbs.end(), menu.begin(), menu.end());
   auto *composite = dynamic_cast<controls::TCompositeControl *>(control);
   if (!composite)
     return verbs;

@@ -19,8 +19,9 @@ class TClassInfo;
 }
 
 namespace bravel::controls {
+class TBRCustomControl;
 class TWebContainerSet;
-}
+} // namespace bravel::controls
 
 namespace bravel::controls::gui {
 class TBravelRichEdit;
@@ -101,8 +102,8 @@ public:
   // The environment's verbs of the control, as its context menu lists them
   // (none without a verb provider).
   std::vector<TVerbEntry> EnvironmentVerbs(controls::TBRControl &control);
-  // The commands the one selected control offers on the context menu: "Add
-  // Sheet" in a tab control; the page commands of a container set (also on
+  // The commands the one selected control offers on the context menu: the
+  // actions of a script control's class first; "Add Sheet" in a tab control; the page commands of a container set (also on
   // its ribbon and pages); the menu family's "New ..." entries; a
   // drop-down's own, else "Open" and "Close" of a control with a popup
   // part, and "Edit Parts" of every composite control.
@@ -111,6 +112,10 @@ public:
   // control the mouse is over) becomes the shown sheet; false when there
   // is no tab there or it is shown already.
   bool SwitchTabAt(int x, int y);
+  // Runs an action a script control's class registered on that control:
+  // what its script changes of the control and its parts is one undo step
+  // and marks the design modified; false when the action did not run.
+  bool RunScriptAction(controls::TBRCustomControl &control, int index);
 
   // --- in-place caption editing (F2 on the one selected control that
   // supports it): a rich edit over the control; leaving it hands the text
@@ -190,6 +195,8 @@ protected:
 
 private:
   std::vector<controls::TDesignerVerb> ContainerSetVerbs(controls::TWebContainerSet &set);
+  // One entry per action of a script control's class; none for others.
+  std::vector<controls::TDesignerVerb> ScriptActionVerbs(controls::TBRControl &control);
   // "New Menu" ... of the menu family's controls; none for others.
   std::vector<controls::TDesignerVerb> MenuVerbs(controls::TBRControl &control);
   std::vector<TSizingDimension> FMeasurements;

@@ -339,6 +339,10 @@ bool TDCFormDesigner::FilterDesignMessage(QWidget *widget, QEvent *event) {
         StartSizeDrag(control, handle, at);
         return true;
       }
+      if (handle == controls::HandleSmartTag) {
+        ShowComponentMenu(control, at.x(), at.y());
+        return true;
+      }
       if (handle == controls::HandleMove) {
         BeginUpdate();
         SelectOnly(control);
@@ -505,6 +509,9 @@ void TDCFormDesigner::ShowSelectionState(TBRControl *control, bool selected) {
   controls::TPositionSet positions = control->GetResizeHandles(true) & SizingPositions;
   if (alone && FindMovableAncestor(control))
     positions |= controls::PositionBit(controls::HandleMove);
+  // The action handle opens the control's context menu.
+  if (alone && control->OffersActions())
+    positions |= controls::PositionBit(controls::HandleSmartTag);
   control->SetHandles(alone && !inactive ? 1 : 2, positions, control->HandleStyle());
 }
 
@@ -563,8 +570,10 @@ void TDCFormDesigner::ClearSelection() {
 void TDCFormDesigner::SelectOnly(TBRControl *control) {
   BeginUpdate();
   ClearSelection();
-  if (control)
+  if (control) {
+    control->ShowInDesigner();
     AddToSelection(control);
+  }
   EndUpdate();
 }
 
@@ -1522,6 +1531,24 @@ void TDCFormDesigner::RunEditCommand(const std::string &command) {
 QMenu *TDCFormDesigner::EditMenu() {
   BuildEditMenu();
   return FEditMenu;
+}
+
+void TDCFormDesigner::ShowComponentMenu(TBRControl *control, int x, int y) {
+  if (!control)
+    return;
+  if (!IsSelected(control) || FSelection.size() != 1)
+    SelectOnly(control);
+  ShowContextMenu(x, y);
+  // The handle shows pressed while its menu is open.
+  if (QMenu *menu = FLastContextMenu; menu && menu->isVisible()) {
+    controls::SetSmartTagMenuOpen(true);
+    control->InvalidateHandleArea(controls::HandleSmartTag);
+    QObject::connect(menu, &QMenu::aboutToHide, menu, [this] {
+      controls::SetSmartTagMenuOpen(false);
+      if (FForm)
+        FForm->update();
+    }, Qt::SingleShotConnection);
+  }
 }
 
 void TDCFormDesigner::ShowContextMenu(int x, int y) {

@@ -255,6 +255,9 @@ public:
   // Ends a move or rubber band without changing anything.
   void CancelDrag();
   virtual void ShowContextMenu(int x, int y);
+  // A press on a control's action handle: the control alone selected, its
+  // context menu at the point.
+  void ShowComponentMenu(controls::TBRControl *control, int x, int y);
   virtual void ZoomToRectangle(const QRect &) {}
   virtual void AdjustSelectTarget(component::TComponent *&) {}
   virtual void ClearSizingDimensions() {}

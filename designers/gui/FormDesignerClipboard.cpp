@@ -525,6 +525,16 @@ void TDCFormDesigner::DeleteComponents(const std::vector<TBRControl *> &list, bo
       }
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
       TBRControl *control = *it;
+      // The composite hears of its part first; its script may free the
+      // part itself.
+      if (auto *composite = dynamic_cast<controls::TCompositeControl *>(control->DesignParent());
+          composite && control->IsCompositePart()) {
+        composite->PartDeleting(*control);
+        if (composite->IndexOfChild(control) < 0) {
+          std::erase(FSelection, control);
+          continue;
+        }
+      }
       controls::TBRContainer *split = SplitOwnerOf(control);
       std::vector<component::TComponent *> nested;
       CollectNested(*control, nested);

@@ -695,6 +695,7 @@
 #include "dbdesign/gui/SchemaDiagramView.h"
 #include "dbdesign/gui/TableDesignView.h"
 #include "dbdesign/gui/WebMethodDesignerView.h"
+#include "controls/Handles.h"
 #include "controls/FormSection.h"
 #include "controls/LayoutManager.h"
 #include "controls/SubForm.h"
@@ -1980,6 +1981,7 @@ TState Snapshot(TDriver &driver) {
         if (!action->isSeparator() && action->isEnabled())
           entries.push_back(action->text().remove('&').toStdString());
       state["designer.menu"] = Join(entries, "|");
+      state["designer.menuopen"] = menu->isVisible() ? "1" : "0";
     }
     state["designer.inplace"] = designer->Designer().InplaceEditor() ? "1" : "0";
     state["designer.undo"] = std::to_string(designer->Designer().UndoList().size());
@@ -2038,12 +2040,13 @@ TState Snapshot(TDriver &driver) {
             std::to_string(r.Left) + "," + std::to_string(r.Top) + "," + std::to_string(r.Right - r.Left) + "," +
             std::to_string(r.Bottom - r.Top);
       }
-      // The sizing handles a selected control shows: position@centre in the
-      // design window's pixels.
+      // The sizing handles a selected control shows, and its action handle
+      // (10): position@centre in the design window's pixels.
       if (auto *control = dynamic_cast<bravel::controls::TBRControl *>(component); control && control->HandleKind()) {
         std::vector<std::string> handles;
-        for (uint8_t position = 1; position <= 8; ++position) {
-          if (!(control->HandlePositions() & bravel::controls::PositionBit(position)))
+        for (uint8_t position = 1; position <= bravel::controls::HandleSmartTag; ++position) {
+          if (position == bravel::controls::HandleMove ||
+              !(control->HandlePositions() & bravel::controls::PositionBit(position)))
             continue;
           const bravel::controls::TRect r = control->GetHandleRectAt(false, position);
           handles.push_back(std::to_string(position) + "@" + std::to_string((r.Left + r.Right) / 2) + "," +

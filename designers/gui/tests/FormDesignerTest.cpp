@@ -17,6 +17,9 @@
 #include "controls/Container.h"
 #include "controls/Control.h"
 #include "controls/ControlFont.h"
+#include "controls/CustomControls.h"
+#include "controls/Handles.h"
+#include "controls/Widget.h"
 #include "controls/Startup.h"
 #include "controls/SubReport.h"
 #include "controls/TextControls.h"
@@ -34,6 +37,7 @@
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
+#include "platform/script/ScriptEngine.h"
 #include "platform/windowing/tests/OffscreenApplication.h"
 #include "project/ProjectServices.h"
 
@@ -87,6 +91,17 @@ public:
 class TBrokenControl : public TBRControl {
 public:
   using TBRControl::TBRControl;
+};
+
+// A composite that notes the parts it hears are about to go.
+class TNotedComposite : public controls::TCompositeControl {
+public:
+  using TCompositeControl::TCompositeControl;
+  void PartDeleting(TBRControl &part) override { Deleting.push_back(part.Name()); }
+  std::vector<std::string> Deleting;
+
+protected:
+  void ArrangeParts() override {}
 };
 
 class FormDesignerTest : public ::testing::Test {
@@ -1056,6 +1071,99 @@ TEST_F(PasteChecksTest, DataFieldsAreCheckedAgainstTheirDataSource) {
   Questions.clear();
   EXPECT_TRUE(CheckPastedDataFields(pasted, Checks));
   EXPECT_TRUE(Questions.empty());
+}
+
+
+// A part deleted by itself is announced to its composite before it goes;
+// a control that is no part is not.
+TEST_F(FormDesignerTest, ACompositeHearsOfItsPartBeforeTheDesignerDeletesIt) {
+  auto *composite = new TNotedComposite(&Surface->Root());
+  composite->SetName("Composite1");
+  composite->SetParentControl(&Surface->Root());
+  composite->SetBounds(200, 220, 120, 60);
+  auto *part = static_cast<TBRControl *>(
+      composite->CreatePart(*component::TClassRegistry::Instance().FindClass("Button"), nullptr, "Knob"));
+  part->SetPartCanBeDeleted(true);
+  composite->SetPartEditing(true);
+  const std::string partName = part->Name();
+  Designer->SelectOnly(part);
+  ASSERT_EQ(Designer->Selection(), std::vector<TBRControl *>{part});
+  Designer->DeleteSelection();
+  EXPECT_EQ(composite->Deleting, std::vector<std::string>{partName});
+  EXPECT_EQ(composite->GetChildCount(), 0);
+  Designer->SelectOnly(Button);
+  Designer->DeleteSelection();
+  EXPECT_EQ(composite->Deleting.size(), 1u);
+}
+
+// A placed widget selected alone is shown (its script's Show runs); one
+// whose code registers actions shows the action handle;
+// a press on it opens the control's context menu with the actions first,
+// and choosing one runs it on that control: a change is one undo step
+// and marks the design modified, an action that changes nothing is none.
+TEST_F(FormDesignerTest, AWidgetsActionsAreOfferedByItsActionHandleAndRunAsOneUndoStep) {
+  script::StartScriptCompiler(BRAVEL_SOURCE_DIR);
+  script::SetScriptFolders(std::string(BRAVEL_SOURCE_DIR) + "/platform/script/library",
+                           std::string(BRAVEL_SOURCE_DIR) + "/framework");
+  controls::TCustomControlsManager &manager = controls::CustomControlsManager();
+  manager.SetCodeReader([](const std::string &file, std::string &text) {
+    text = "Unit Tinted;\r\nInterface\r\nType\r\nTinted = Class(Widget)\r\nPublic\r\n"
+           "    Procedure Tint;\r\n    Procedure Idle;\r\n    Procedure Show;\r\nEnd;\r\nImplementation\r\n"
+           "Procedure Tinted.Show;\r\nBegin\r\n    Caption := 'shown';\r\nEnd;\r\n"
+           "Procedure Tinted.Tint;\r\nBegin\r\n    Caption := 'tinted';\r\nEnd;\r\n"
+           "Procedure Tinted.Idle;\r\nBegin\r\nEnd;\r\n"
+           "Procedure Register;\r\nBegin\r\n    RegisterWidget('Tinted');\r\n"
+           "    RegisterWidgetAction('Tint It', 'Tinted.Tint');\r\n    RegisterWidgetAction('Rest', 'Idle');\r\nEnd;\r\nEnd.";
+    return file == "Tinted.BWG";
+  });
+  ASSERT_TRUE(manager.RegisterWidgetFile("Tinted.BWG"));
+  auto *widget = static_cast<controls::TWidgetControl *>(Add("Tinted", &Surface->Root(), 120, 220, 120, 60));
+  widget->AfterDesignerCreation();
+  Designer->UndoEnabled = true;
+  int modified = 0;
+  Designer->OnModified = [&modified](TDCFormDesigner &) { ++modified; };
+  QMenu host;
+  host.addAction("Host Entry");
+  Designer->PopupMenu = &host;
+  Designer->UseStandardEditMenu = false;
+
+  Designer->SelectOnly(Button);
+  EXPECT_FALSE(Button->HandlePositions() & controls::PositionBit(controls::HandleSmartTag));
+  Designer->SelectOnly(widget);
+  EXPECT_EQ(widget->Caption(), "shown") << "selecting it alone shows it";
+  ASSERT_TRUE(widget->HandlePositions() & controls::PositionBit(controls::HandleSmartTag));
+  const controls::TRect tag = widget->GetHandleRectAt(false, controls::HandleSmartTag);
+  QTest::mouseClick(View(), Qt::LeftButton, {}, QPoint((tag.Left + tag.Right) / 2, (tag.Top + tag.Bottom) / 2));
+  ASSERT_EQ(Designer->LastContextMenu(), &host);
+  EXPECT_TRUE(host.isVisible());
+  EXPECT_TRUE(controls::IsSmartTagMenuOpen());
+  QStringList captions;
+  for (QAction *action : host.actions())
+    captions << (action->isSeparator() ? "-" : action->text());
+  EXPECT_EQ(captions.join("|").toStdString(), "Tint It|Rest|Edit Parts|-|Host Entry");
+  host.hide();
+  EXPECT_FALSE(controls::IsSmartTagMenuOpen());
+
+  const size_t steps = Designer->UndoList().size();
+  for (QAction *action : host.actions())
+    if (action->text() == "Rest")
+      action->trigger();
+  EXPECT_EQ(Designer->UndoList().size(), steps) << "nothing changed";
+  EXPECT_EQ(modified, 0);
+  for (QAction *action : host.actions())
+    if (action->text() == "Tint It")
+      action->trigger();
+  EXPECT_EQ(widget->Caption(), "tinted");
+  EXPECT_EQ(Designer->UndoList().size(), steps + 1);
+  EXPECT_EQ(modified, 1);
+  Designer->Undo();
+  EXPECT_EQ(widget->Caption(), "shown");
+
+  Designer->PopupMenu = nullptr;
+  manager.UnregisterScriptFile("Tinted.BWG");
+  manager.SetCodeReader(nullptr);
+  manager.ReleaseAllScripters();
+  script::StopScriptCompiler();
 }
 
 } // namespace

@@ -23,6 +23,8 @@ type
     Tint: TColor;
     Mode: TMeterMode;
     Ratio: Single;
+  public
+    procedure Reset;
   end;
 
 procedure RegisterCustomControls;
@@ -37,6 +39,7 @@ procedure RegisterCustomControls;
 begin
   RegisterCustomControl('TGauge');
   RegisterCustomDesignControl('TMeter');
+  RegisterWidgetAction('Reset Level', 'TMeter.Reset');
 end;
 
 procedure TGauge.Initialize;
@@ -90,6 +93,11 @@ begin
     if Part.ImageEffects.GetEffect('GradientTransform') = nil then
       Caption := Caption + ', cleared';
   end;
+end;
+
+procedure TMeter.Reset;
+begin
+  Level := 0;
 end;
 
 end.
