@@ -6,6 +6,7 @@
 #include "compiler/codegen/CodeGenerator.h"
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -31,6 +32,8 @@ class TFunctionHeader;
 class TOnException;
 class TProgramme;
 class TProperty;
+class TRecordDeclaration;
+class TRecordFieldSection;
 class TReference;
 class TStatement;
 class TTypeDeclaration;
@@ -167,6 +170,33 @@ protected:
   // expression.
   void WriteConstantElement(model::TCodeEntity *element);
   virtual void WriteStatementForm(model::TStatement *statement) = 0;
+  // A statement written one level in (a block in braces where the dialect
+  // has them).
+  virtual void WriteBody(model::TStatement *statement) = 0;
+  // The words of the statements the dialects write alike: each simple
+  // statement ends with End; the bare forms are whole lines.
+  struct TStatementSpelling {
+    std::string_view End, Return, ReturnResult, ReturnBare, Raise, RaiseBare, Break, Continue;
+  };
+  // An assignment, a call, a return, a raise, a break or a continue;
+  // answers false for any other statement.
+  bool WriteSimpleStatement(model::TStatement *statement, const TStatementSpelling &words);
+  // Head, what writeHead writes and close on one line, the body, then the
+  // end line when there is one.
+  template <class F>
+  void WriteHeadedBody(std::string_view head, F &&writeHead, std::string_view close, model::TStatement *body,
+                       std::string_view end = {});
+  // A case selector's labels separated by ", ", a range's bounds by range.
+  void WriteCaseLabels(const model::TCodeEntityList *labels, std::string_view range);
+  // The words of the type forms written as one text.
+  struct TTypeSpelling {
+    std::string_view ClassOf, RangeTo, SetOf, ArrayOpen, ArrayClose, ConstElement, ListOf, FileOf, RefBefore, RefAfter;
+  };
+  // The form of a class reference, subrange, set, array, list, file or
+  // pointer type; nothing for any other type.
+  std::optional<std::string> ContainerTypeForm(model::TTypeDeclaration *type, const TTypeSpelling &words);
+  // A record's field sections: its own, then its variants' in turn.
+  static std::vector<model::TRecordFieldSection *> RecordSections(model::TRecordDeclaration *record);
   virtual void WriteInterfaceType(model::TTypeDeclaration *type);
   // The text before and after an expression for its unary operator.
   struct TUnaryText {
@@ -202,6 +232,18 @@ template <class F> std::string TLanguageBaseCodeGenerator::Capture(F &&write) {
   FColumn = column;
   SetLineCount(lines);
   return text;
+}
+
+template <class F>
+void TLanguageBaseCodeGenerator::WriteHeadedBody(std::string_view head, F &&writeHead, std::string_view close,
+                                                 model::TStatement *body, std::string_view end) {
+  Write(IndentText());
+  Write(head);
+  writeHead();
+  WriteLine(close);
+  WriteBody(body);
+  if (!end.empty())
+    WriteLine(IndentText() + std::string(end));
 }
 
 // Java, and with the C# subclass's own unit form and keywords, C#.
@@ -240,7 +282,7 @@ protected:
   void WriteProperty(model::TProperty *property) override;
   TConstantSyntax GetConstantSyntax() const override { return {"{", "}", "Struct {", "; ", "}", "[", "..", "]"}; }
   void WriteStatementForm(model::TStatement *statement) override;
-  void WriteBody(model::TStatement *statement);
+  void WriteBody(model::TStatement *statement) override;
   void WriteIf(model::TStatement *statement);
   void WriteCase(model::TStatement *statement);
   void WriteCaseBranch(model::TStatement *statement);
@@ -296,7 +338,7 @@ protected:
   void WriteProperty(model::TProperty *property) override;
   TConstantSyntax GetConstantSyntax() const override { return {"(", ")", "Structure ", " : ", " End Structure", "{", " To ", "}"}; }
   void WriteStatementForm(model::TStatement *statement) override;
-  void WriteBody(model::TStatement *statement);
+  void WriteBody(model::TStatement *statement) override;
   void WriteIf(model::TStatement *statement, bool elseIf);
   void WriteLiteral(model::TReference *reference, int depth) override;
   TUnaryText GetUnaryText(uint8_t prefix) const override;
