@@ -82,8 +82,6 @@ type
     procedure HandleError(E: Exception); override;
   end;
 
-  EDocumentNotFound = class(Exception);
-
 const
   { What the client is told when the database refused a form's statement. }
   FormDataFailedText = 'The data of the form could not be read';
@@ -571,33 +569,13 @@ end;
 { Forms }
 
 function CreateServedForm(Server: THttpServer; const Name, TemplateFile, Capabilities: string): TWebDocument;
-var
-  AClass: TServerDocumentClass;
-  IsReport: Boolean;
 begin
-  AClass := FindDocumentClass(Name, IsReport);
-  if (AClass <> nil) and not IsReport then
-    Result := AClass.Create(Server, Name, TemplateFile, Capabilities)
-  else
-    Result := Form.Create(Server, Name, TemplateFile, Capabilities);
-  try
-    { Generated classes load themselves as they are made. }
-    if Result.ChildCount = 0 then
-      TServerDocument(Result).Load(TemplateFile);
-  except
-    Result.Free;
-    raise;
-  end;
+  Result := CreateServedDocument(Server, Name, TemplateFile, Capabilities, Form, False);
 end;
 
 procedure GenerateForm(Document: TWebDocument; Canvas: THTMLCanvas);
 begin
-  if not (Document.Generator is TFormGenerator) then
-  begin
-    FreeAndNil(Document.Generator);
-    Document.Generator := TFormGenerator.Create(Document);
-  end;
-  TFormGenerator(Document.Generator).Execute(Canvas);
+  RunDocumentGenerator(Document, TFormGenerator, Canvas);
 end;
 
 procedure RenderSubDocument(Document: TWebDocument; Canvas: TWebCanvas);
@@ -628,9 +606,7 @@ var
   Canvas: THTMLCanvas;
   TemplateFile: string;
 begin
-  if ItemRecord = nil then
-    raise EDocumentNotFound.Create('Form ''' + Request.DocumentName + ''' not found in catalog!');
-  TemplateFile := TWebDocumentData(ItemRecord).TemplateName;
+  TemplateFile := CatalogTemplate('Form');
   Canvas := nil;
   Doc := CreateServedForm(Self, ItemRecord.Name, TemplateFile, 'JavaScript');
   try

@@ -1152,34 +1152,13 @@ end;
 { Reports }
 
 function CreateServedReport(Server: THttpServer; const Name, TemplateFile: string): Report;
-var
-  AClass: TServerDocumentClass;
-  IsReport: Boolean;
-  Doc: TServerDocument;
 begin
-  AClass := FindDocumentClass(Name, IsReport);
-  if (AClass <> nil) and IsReport and AClass.InheritsFrom(Report) then
-    Doc := AClass.Create(Server, Name, TemplateFile, '')
-  else
-    Doc := Report.Create(Server, Name, TemplateFile, '');
-  Result := Report(Doc);
-  try
-    if Result.ChildCount = 0 then
-      Result.Load(TemplateFile);
-  except
-    Result.Free;
-    raise;
-  end;
+  Result := Report(CreateServedDocument(Server, Name, TemplateFile, '', Report, True));
 end;
 
 procedure GenerateReport(R: Report; Canvas: TPDFCanvas);
 begin
-  if not (R.Generator is TReportGenerator) then
-  begin
-    FreeAndNil(R.Generator);
-    R.Generator := TReportGenerator.Create(R);
-  end;
-  TReportGenerator(R.Generator).Execute(Canvas);
+  RunDocumentGenerator(R, TReportGenerator, Canvas);
 end;
 
 { TReportServer }
@@ -1196,9 +1175,7 @@ var
   PDF: TPDFCanvas;
   TemplateFile: string;
 begin
-  if ItemRecord = nil then
-    raise EDocumentNotFound.Create('Report ''' + Request.DocumentName + ''' not found in catalog!');
-  TemplateFile := TWebDocumentData(ItemRecord).TemplateName;
+  TemplateFile := CatalogTemplate('Report');
   PDF := nil;
   R := CreateServedReport(Self, ItemRecord.Name, TemplateFile);
   try
