@@ -9,7 +9,7 @@ unit rtcatalog;
 interface
 
 uses
-  Classes, SysUtils, SyncObjs, IniFiles, rtapi, rtos, rtlog, rtplugins, rtlanguages, rtlocale, rtconnectors,
+  Classes, SysUtils, Contnrs, SyncObjs, IniFiles, rtapi, rtos, rtlog, rtplugins, rtlanguages, rtlocale, rtconnectors,
   rtdatabase;
 
 type
@@ -40,7 +40,7 @@ type
     separated by ","; a later item of a name replaces its value. }
   TPageSubformParameters = class(TObject)
   private
-    FItems: TList;
+    FItems: TObjectList;
     function GetCount: Integer;
     function GetItem(Index: Integer): TPageParameter;
   public
@@ -73,7 +73,7 @@ type
   { A page of the catalog and the sub-forms its state shows. }
   TPageData = class(TObject)
   private
-    FSubforms: TList;
+    FSubforms: TObjectList;
     function GetSubformCount: Integer;
     function GetSubform(Index: Integer): TPageSubform;
   public
@@ -395,15 +395,11 @@ end;
 constructor TPageSubformParameters.Create;
 begin
   inherited Create;
-  FItems := TList.Create;
+  FItems := TObjectList.Create(True);
 end;
 
 destructor TPageSubformParameters.Destroy;
-var
-  I: Integer;
 begin
-  for I := 0 to FItems.Count - 1 do
-    TPageParameter(FItems[I]).Free;
   FItems.Free;
   inherited Destroy;
 end;
@@ -519,15 +515,11 @@ end;
 constructor TPageData.Create;
 begin
   inherited Create;
-  FSubforms := TList.Create;
+  FSubforms := TObjectList.Create(True);
 end;
 
 destructor TPageData.Destroy;
-var
-  I: Integer;
 begin
-  for I := 0 to FSubforms.Count - 1 do
-    TPageSubform(FSubforms[I]).Free;
   FSubforms.Free;
   inherited Destroy;
 end;

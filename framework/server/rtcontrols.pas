@@ -617,11 +617,9 @@ type
       the text it wrote before while all of those stay the same, as in the
       rows of a band. False unless a class knows its writers. }
     function KeepsStyle: Boolean; virtual;
-    function GetBorderCss: string;
     function GetFontCss: string;
     function GetBackgroundColorCss: string;
     function GetCursorCss: string;
-    function GetFullSizeCss: string;
     function GetPaddingPositionCss: string;
     function GetPaddingSizeCss: string;
     function GetStyleText: string;
@@ -2396,45 +2394,38 @@ begin
   Result := nil;
 end;
 
-function TWebControl.FindByControlID(const AID: string): TWebControl;
+{ The first control below Control, depth first, whose control id (ByID) or
+  name is Key. }
+function FindInTree(Control: TWebControl; const Key: string; ByID: Boolean): TWebControl;
 var
   I: Integer;
+  Child: TWebControl;
 begin
-  for I := 0 to ChildCount - 1 do
+  for I := 0 to Control.ChildCount - 1 do
   begin
-    if SameText(Children[I].ControlID, AID) then
-      Exit(Children[I]);
-    Result := Children[I].FindByControlID(AID);
+    Child := Control.Children[I];
+    if (ByID and SameText(Child.ControlID, Key)) or (not ByID and SameText(Child.Name, Key)) then
+      Exit(Child);
+    Result := FindInTree(Child, Key, ByID);
     if Result <> nil then
       Exit;
   end;
   Result := nil;
 end;
 
+function TWebControl.FindByControlID(const AID: string): TWebControl;
+begin
+  Result := FindInTree(Self, AID, True);
+end;
+
 function TWebControl.GetPartByID(const AID: string): TWebControl;
-
-  function ByName(Control: TWebControl): TWebControl;
-  var
-    I: Integer;
-  begin
-    for I := 0 to Control.ChildCount - 1 do
-    begin
-      if SameText(Control.Children[I].Name, AID) then
-        Exit(Control.Children[I]);
-      Result := ByName(Control.Children[I]);
-      if Result <> nil then
-        Exit;
-    end;
-    Result := nil;
-  end;
-
 begin
   Result := nil;
   if AID = '' then
     Exit;
   Result := FindByControlID(AID);
   if Result = nil then
-    Result := ByName(Self);
+    Result := FindInTree(Self, AID, False);
 end;
 
 procedure TWebControl.Show;
@@ -3578,11 +3569,6 @@ begin
   B.AddChar(';');
 end;
 
-function TWebControl.GetBorderCss: string;
-begin
-  Result := CssOf(@WriteBorderCss);
-end;
-
 function TWebControl.GetFontCss: string;
 begin
   Result := CssOf(@WriteFontCss);
@@ -3596,11 +3582,6 @@ end;
 function TWebControl.GetCursorCss: string;
 begin
   Result := CssOf(@WriteCursorCss);
-end;
-
-function TWebControl.GetFullSizeCss: string;
-begin
-  Result := CssOf(@WriteFullSizeCss);
 end;
 
 function TWebControl.GetPaddingPositionCss: string;
