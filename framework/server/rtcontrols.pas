@@ -1041,36 +1041,30 @@ var
   { The font of every control that has not changed its own: only read. }
   DefaultFont: TFont;
 
-function MicronsToPixels(Microns: Integer): Integer;
+{ Round(Value * Times / Over) in whole numbers: halves go to the even
+  neighbour, as Round does. }
+function ScaleRounded(Value, Times, Over: Integer): Integer;
 var
   N, Q, R: Int64;
 begin
-  { Round(Microns * 96 / 25400) in whole numbers: halves go to the even
-    neighbour, as Round does. }
-  N := Abs(Int64(Microns)) * 96;
-  Q := N div 25400;
-  R := N - Q * 25400;
-  if (2 * R > 25400) or ((2 * R = 25400) and Odd(Q)) then
+  N := Abs(Int64(Value)) * Times;
+  Q := N div Over;
+  R := N - Q * Over;
+  if (2 * R > Over) or ((2 * R = Over) and Odd(Q)) then
     Inc(Q);
-  if Microns < 0 then
+  if Value < 0 then
     Q := -Q;
   Result := Q;
 end;
 
-function PixelsToMicrons(Pixels: Integer): Integer;
-var
-  N, Q, R: Int64;
+function MicronsToPixels(Microns: Integer): Integer;
 begin
-  { Round(Pixels * 25400 / 96) in whole numbers, halves to the even
-    neighbour. }
-  N := Abs(Int64(Pixels)) * 25400;
-  Q := N div 96;
-  R := N - Q * 96;
-  if (2 * R > 96) or ((2 * R = 96) and Odd(Q)) then
-    Inc(Q);
-  if Pixels < 0 then
-    Q := -Q;
-  Result := Q;
+  Result := ScaleRounded(Microns, 96, 25400);
+end;
+
+function PixelsToMicrons(Pixels: Integer): Integer;
+begin
+  Result := ScaleRounded(Pixels, 25400, 96);
 end;
 
 function PxText(Microns: Integer): string;
