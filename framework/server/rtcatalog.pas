@@ -194,6 +194,7 @@ type
     procedure ReadNodeFile;
     procedure ScanFolder(const Start, Relative: string);
     function Text(const Name: string): string;
+    procedure LoadOrUnloadPlugIns(Load: Boolean);
   public
     constructor Create;
     destructor Destroy; override;
@@ -642,6 +643,17 @@ begin
   Parts.Add(Value);
   while Parts.Count < Count do
     Parts.Add('');
+end;
+
+{ The key before the first "=" of a record's line and the value after it
+  (a line without one: no key, the whole line). }
+procedure SplitKeyValue(const Line: string; out Key, Value: string);
+var
+  At: Integer;
+begin
+  At := Pos('=', Line);
+  Key := Copy(Line, 1, At - 1);
+  Value := Copy(Line, At + 1, MaxInt);
 end;
 
 { TCatalog }
@@ -1341,7 +1353,7 @@ begin
   end;
 end;
 
-procedure TCatalog.LoadPlugIns;
+procedure TCatalog.LoadOrUnloadPlugIns(Load: Boolean);
 var
   List: TList;
   I: Integer;
@@ -1350,25 +1362,23 @@ begin
   try
     FPlugIns.GetAll(List);
     for I := 0 to List.Count - 1 do
-      TVappPlugIn(List[I]).Load;
+      if Load then
+        TVappPlugIn(List[I]).Load
+      else
+        TVappPlugIn(List[I]).Unload;
   finally
     List.Free;
   end;
 end;
 
-procedure TCatalog.UnloadPlugIns;
-var
-  List: TList;
-  I: Integer;
+procedure TCatalog.LoadPlugIns;
 begin
-  List := TList.Create;
-  try
-    FPlugIns.GetAll(List);
-    for I := 0 to List.Count - 1 do
-      TVappPlugIn(List[I]).Unload;
-  finally
-    List.Free;
-  end;
+  LoadOrUnloadPlugIns(True);
+end;
+
+procedure TCatalog.UnloadPlugIns;
+begin
+  LoadOrUnloadPlugIns(False);
 end;
 
 function TCatalog.FindPlugInForRequest(const HttpHost, UrlPath: string): TVappPlugIn;
@@ -1695,7 +1705,7 @@ var
   Len: SizeUInt;
   Lines, Parts: TStringList;
   I, Index, GroupIndex: Integer;
-  Line, Key, Value: string;
+  Key, Value: string;
   Parameter: TWebParameter;
   Group: TDocumentGroup;
   Cache: TStringList;
@@ -1727,9 +1737,7 @@ begin
       GroupIndex := 0;
       for I := 0 to Lines.Count - 1 do
       begin
-        Line := Lines[I];
-        Key := Copy(Line, 1, Pos('=', Line) - 1);
-        Value := Copy(Line, Pos('=', Line) + 1, MaxInt);
+        SplitKeyValue(Lines[I], Key, Value);
         if Key = 'Name' then
           Result.Name := Value
         else if Key = 'ConnectorID' then
@@ -1889,7 +1897,7 @@ var
   Len: SizeUInt;
   Lines, Parts: TStringList;
   I, Index: Integer;
-  Line, Key, Value: string;
+  Key, Value: string;
   Subform: TPageSubform;
 begin
   Result := nil;
@@ -1911,9 +1919,7 @@ begin
       Result := TPageData.Create;
       for I := 0 to Lines.Count - 1 do
       begin
-        Line := Lines[I];
-        Key := Copy(Line, 1, Pos('=', Line) - 1);
-        Value := Copy(Line, Pos('=', Line) + 1, MaxInt);
+        SplitKeyValue(Lines[I], Key, Value);
         if Key = 'Name' then
           Result.Name := Value
         else if Key = 'State' then
@@ -1930,15 +1936,7 @@ begin
           Result.ContentWidth := StrToIntDef(Value, 0)
         else if Key = 'Subform' then
         begin
-          Parts.Clear;
-          while Pos(#9, Value) > 0 do
-          begin
-            Parts.Add(Copy(Value, 1, Pos(#9, Value) - 1));
-            Delete(Value, 1, Pos(#9, Value));
-          end;
-          Parts.Add(Value);
-          while Parts.Count < 4 do
-            Parts.Add('');
+          SplitTabs(Value, Parts, 4);
           Subform := TPageSubform.Create;
           Subform.Form := Parts[0];
           Subform.FormQualifier := Parts[1];
