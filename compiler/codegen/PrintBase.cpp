@@ -480,6 +480,18 @@ TReference *TLanguageBaseCodeGenerator::WriteLiteralStart(TReference *reference,
   return part;
 }
 
+void TLanguageBaseCodeGenerator::WriteLiteral(TReference *reference, int depth) {
+  if (reference->GetTokenKind() == TReference::TokenString) {
+    const std::string value = reference->GetTargetName(true, true);
+    Write(depth > 0 ? value : StringLiteral(value));
+    return;
+  }
+  std::string text = GetReferenceText(reference);
+  if (rtl::SameText(text, "nil"))
+    text = NilWord();
+  Write(text);
+}
+
 bool TLanguageBaseCodeGenerator::WriteSimpleStatement(TStatement *statement, const TStatementSpelling &words) {
   switch (statement->GetEntityKind()) {
   case TEntityKind::Assignment: {

@@ -678,16 +678,8 @@ TLanguageBaseCodeGenerator::TUnaryText TBasicCodeGenerator::GetUnaryText(uint8_t
   return {};
 }
 
-void TBasicCodeGenerator::WriteLiteral(TReference *reference, int depth) {
-  if (reference->GetTokenKind() == TReference::TokenString) {
-    const std::string value = reference->GetTargetName(true, true);
-    Write(depth > 0 ? value : QuoteString(value, '"', "\"\""));
-    return;
-  }
-  std::string text = GetReferenceText(reference);
-  if (rtl::SameText(text, "nil"))
-    text = "Nothing";
-  Write(text);
+std::string TBasicCodeGenerator::StringLiteral(std::string_view value) const {
+  return QuoteString(value, '"', "\"\"");
 }
 
 void TBasicCodeGenerator::WriteReference(TReference *reference, bool call, int depth) {

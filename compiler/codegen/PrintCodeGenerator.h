@@ -204,7 +204,12 @@ protected:
   };
   virtual TUnaryText GetUnaryText(uint8_t prefix) const = 0;
   virtual void WriteOperator(model::TCodeEntity *op, model::TExpression *holder) = 0;
-  virtual void WriteLiteral(model::TReference *reference, int depth) = 0;
+  // A literal: a string in the dialect's form (as it stands inside a set
+  // constructor's brackets, depth above 0), nil as the dialect's word for
+  // it, anything else as its text.
+  void WriteLiteral(model::TReference *reference, int depth);
+  virtual std::string StringLiteral(std::string_view value) const = 0;
+  virtual std::string_view NilWord() const = 0;
   // A class's members in written order, a blank line after each method
   // and property; the dialect writes each field with its attributes.
   void WriteClassMembers(model::TClassDeclaration *type);
@@ -264,7 +269,7 @@ public:
   // The keyword of a used unit in the uses clause.
   virtual std::string GetImportKeyword(bool isPublic) const;
   // A string literal of the dialect.
-  virtual std::string StringLiteral(std::string_view value) const;
+  std::string StringLiteral(std::string_view value) const override;
 
 protected:
   std::string GetCommentPrefix(bool inBlockComment) const override { return inBlockComment ? "" : "//"; }
@@ -288,7 +293,7 @@ protected:
   void WriteCaseBranch(model::TStatement *statement);
   void WriteTry(model::TStatement *statement);
   void WriteHandler(model::TOnException *handler);
-  void WriteLiteral(model::TReference *reference, int depth) override;
+  std::string_view NilWord() const override { return "null"; }
   TUnaryText GetUnaryText(uint8_t prefix) const override;
   void WriteOperator(model::TCodeEntity *op, model::TExpression *holder) override;
   void WriteUsesClause(model::TUnit *unit);
@@ -340,7 +345,8 @@ protected:
   void WriteStatementForm(model::TStatement *statement) override;
   void WriteBody(model::TStatement *statement) override;
   void WriteIf(model::TStatement *statement, bool elseIf);
-  void WriteLiteral(model::TReference *reference, int depth) override;
+  std::string StringLiteral(std::string_view value) const override;
+  std::string_view NilWord() const override { return "Nothing"; }
   TUnaryText GetUnaryText(uint8_t prefix) const override;
   void WriteOperator(model::TCodeEntity *op, model::TExpression *holder) override;
   static bool IsStringConcatenation(model::TExpression *expression);

@@ -912,18 +912,6 @@ TLanguageBaseCodeGenerator::TUnaryText TJavaCodeGenerator::GetUnaryText(uint8_t 
   return {};
 }
 
-void TJavaCodeGenerator::WriteLiteral(TReference *reference, int depth) {
-  if (reference->GetTokenKind() == TReference::TokenString) {
-    const std::string value = reference->GetTargetName(true, true);
-    Write(depth > 0 ? value : StringLiteral(value));
-    return;
-  }
-  std::string text = GetReferenceText(reference);
-  if (rtl::SameText(text, "nil"))
-    text = "null";
-  Write(text);
-}
-
 void TJavaCodeGenerator::WriteReference(TReference *reference, bool call, int depth) {
   if (!reference)
     return;
