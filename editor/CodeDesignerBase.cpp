@@ -441,6 +441,27 @@ void TCodeDesignerImplementation::SetMethodBody(std::string_view name, std::stri
     SetVisibleRange(headerLine, end.Y);
 }
 
+bool TCodeDesignerImplementation::ReplaceFieldTypes(int firstLine, std::string_view oldType,
+                                                    std::string_view newType,
+                                                    const std::function<bool(const std::string &)> &isEnd) {
+  bool changed = false;
+  for (int y = firstLine; y < LineCount(); ++y) {
+    const std::string text = LineText(y);
+    if (isEnd(text))
+      break;
+    std::string name, typeName;
+    if (!ParseField(text, name, typeName) || !SameText(typeName, oldType))
+      continue;
+    if (!changed)
+      BeginUpdate();
+    changed = true;
+    ReplaceLine(y, FieldLine(name, newType, 0));
+  }
+  if (changed)
+    EndUpdate();
+  return changed;
+}
+
 void TCodeDesignerImplementation::DeleteFoundLine(int line) {
   if (line < 0)
     return;

@@ -292,6 +292,16 @@ protected:
   // Where the body of the method named at token `at` starts.
   virtual TCodePos MethodBodyStart(const std::vector<TCodeToken> &, size_t) const { return {}; }
 
+  // A field declaration line's name and type; false for any other line.
+  virtual bool ParseField(std::string_view, std::string &, std::string &) const { return false; }
+  // The field declaration line of the name and type, its name or type
+  // padded to width as the dialect aligns fields.
+  virtual std::string FieldLine(std::string_view, std::string_view, size_t) const { return {}; }
+  // Gives every field of oldType from firstLine up to the line isEnd
+  // holds for newType, in one update; answers whether any field changed.
+  bool ReplaceFieldTypes(int firstLine, std::string_view oldType, std::string_view newType,
+                         const std::function<bool(const std::string &)> &isEnd);
+
   // Removes the line, when there is one (line >= 0), as one step.
   void DeleteFoundLine(int line);
   // Shrinks each run of empty lines just above the line to one.

@@ -124,9 +124,9 @@ private:
     return {BodyIndent(), t[at].Line + (Basic() ? 1 : 2)};
   }
   int InsertionLine(int from, bool upper) const;
-  bool ParseField(std::string_view line, std::string &name, std::string &typeName) const;
+  bool ParseField(std::string_view line, std::string &name, std::string &typeName) const override;
   int FindField(std::string_view name, std::string_view typeName) const;
-  std::string FieldLine(std::string_view name, std::string_view typeName, size_t width) const;
+  std::string FieldLine(std::string_view name, std::string_view typeName, size_t width) const override;
   std::string HeaderText(std::string_view name, const TMethodTypeData *typeData) const;
   std::string ParamsText(const std::vector<TMethodParam> &params, bool signature) const;
   std::string ModuleLine(std::string_view name) const {
@@ -665,23 +665,9 @@ void TInClassCodeDesignerImplementation::ReplaceFieldType(std::string_view oldTy
   const size_t header = FindClassHeader(t, RootName(), false);
   if (header == None)
     return;
-  bool changed = false;
-  for (int y = t[header].Line; y < LineCount(); ++y) {
-    const std::string text = LineText(y);
-    if (Contains(UpperCase(text), "END CLASS"))
-      break;
-    std::string name, typeName;
-    if (!ParseField(text, name, typeName) || !SameText(typeName, oldType))
-      continue;
-    if (!changed)
-      BeginUpdate();
-    changed = true;
-    ReplaceLine(y, FieldLine(name, newType, 0));
-  }
-  if (!changed)
-    return;
-  EndUpdate();
-  Align();
+  if (ReplaceFieldTypes(t[header].Line, oldType, newType,
+                        [](const std::string &text) { return Contains(UpperCase(text), "END CLASS"); }))
+    Align();
 }
 
 bool TInClassCodeDesignerImplementation::FindClassEnd(std::string_view className) {

@@ -100,7 +100,8 @@ private:
   void Align();
   void ReplaceInLine(int line, int start, int end, std::string_view text);
   std::string HeaderText(std::string_view name, const TMethodTypeData *typeData, bool classPrefix) const;
-  static std::string FieldLine(std::string_view name, std::string_view typeName, size_t width);
+  bool ParseField(std::string_view line, std::string &name, std::string &typeName) const override;
+  std::string FieldLine(std::string_view name, std::string_view typeName, size_t width) const override;
 };
 
 size_t TDSharpCodeDesignerImplementation::FindClassHeader(const TTokens &t, std::string_view className) const {
@@ -250,8 +251,13 @@ int TDSharpCodeDesignerImplementation::FindField(std::string_view name, std::str
   return -1;
 }
 
+bool TDSharpCodeDesignerImplementation::ParseField(std::string_view line, std::string &name,
+                                                  std::string &typeName) const {
+  return ParseFieldLine(line, name, typeName);
+}
+
 std::string TDSharpCodeDesignerImplementation::FieldLine(std::string_view name, std::string_view typeName,
-                                                         size_t width) {
+                                                         size_t width) const {
   std::string text = "    " + std::string(name);
   if (width > name.size())
     text.append(width - name.size(), ' ');
@@ -588,23 +594,9 @@ void TDSharpCodeDesignerImplementation::ReplaceFieldType(std::string_view oldTyp
   const int start = ClassBodyStartLine(Scan());
   if (start < 0)
     return;
-  bool changed = false;
-  for (int y = start; y < LineCount(); ++y) {
-    const std::string text = LineText(y);
-    if (SameText(Trim(text), "PRIVATE"))
-      break;
-    std::string name, typeName;
-    if (!ParseFieldLine(text, name, typeName) || !SameText(typeName, oldType))
-      continue;
-    if (!changed)
-      BeginUpdate();
-    changed = true;
-    ReplaceLine(y, FieldLine(name, newType, 0));
-  }
-  if (!changed)
-    return;
-  EndUpdate();
-  Align();
+  if (ReplaceFieldTypes(start, oldType, newType,
+                        [](const std::string &text) { return SameText(Trim(text), "PRIVATE"); }))
+    Align();
 }
 
 bool TDSharpCodeDesignerImplementation::FindClassEnd(std::string_view className) {

@@ -671,28 +671,22 @@ void TJScriptCodeGenerator::WriteRunTimeSupport() {
     MarkGenerated(Name(role));
   const std::string v = Name(TJsName::WrapperValue);
   const std::string dotV = "." + v;
-  lines({
-      {0, "function " + Name(TJsName::GetVal) + "(p){"},
-      {1, "if(p==null)return p;"},
-      {1, "if(p[\"" + v + "\"]!=void(0)){"},
-      {2, "return p" + dotV},
-      {1, "}else{"},
-      {2, "return p"},
-      {1, "}"},
-      {0, "}"},
-  });
-  EndOfRoutine(false);
-  lines({
-      {0, "function " + Name(TJsName::GetSetVal) + "(p){"},
-      {1, "if(p==null)return p;"},
-      {1, "if(typeof p[\"" + v + "\"]==\"object\"){"},
-      {2, "return p" + dotV},
-      {1, "}else{"},
-      {2, "return p"},
-      {1, "}"},
-      {0, "}"},
-  });
-  EndOfRoutine(false);
+  // The value a wrapper holds when test holds of it, else what was given.
+  const auto unwrapper = [&](TJsName role, const std::string &test) {
+    lines({
+        {0, "function " + Name(role) + "(p){"},
+        {1, "if(p==null)return p;"},
+        {1, "if(" + test + "){"},
+        {2, "return p" + dotV},
+        {1, "}else{"},
+        {2, "return p"},
+        {1, "}"},
+        {0, "}"},
+    });
+    EndOfRoutine(false);
+  };
+  unwrapper(TJsName::GetVal, "p[\"" + v + "\"]!=void(0)");
+  unwrapper(TJsName::GetSetVal, "typeof p[\"" + v + "\"]==\"object\"");
   lines({
       {0, "function " + Name(TJsName::SetVal) + "(p,v){"},
       {1, "if(p==null)return v;"},

@@ -480,6 +480,130 @@ TReference *TLanguageBaseCodeGenerator::WriteLiteralStart(TReference *reference,
   return part;
 }
 
+void TLanguageBaseCodeGenerator::WriteLiteral(TReference *reference, int depth) {
+  if (reference->GetTokenKind() == TReference::TokenString) {
+    const std::string value = reference->GetTargetName(true, true);
+    Write(depth > 0 ? value : StringLiteral(value));
+    return;
+  }
+  std::string text = GetReferenceText(reference);
+  if (rtl::SameText(text, "nil"))
+    text = NilWord();
+  Write(text);
+}
+
+bool TLanguageBaseCodeGenerator::WriteSimpleStatement(TStatement *statement, const TStatementSpelling &words) {
+  switch (statement->GetEntityKind()) {
+  case TEntityKind::Assignment: {
+    auto *assignment = static_cast<TAssignment *>(statement);
+    Write(IndentText());
+    WriteReference(assignment->GetTarget(), true, 0);
+    Write(" = ");
+    WriteExpression(assignment->GetValue(), true, 0);
+    WriteLine(words.End);
+    return true;
+  }
+  case TEntityKind::FunctionCall:
+    Write(IndentText());
+    WriteExpression(static_cast<TFunctionCall *>(statement)->GetExpression(), true, 0);
+    WriteLine(words.End);
+    return true;
+  case TEntityKind::ReturnStatement:
+    if (TExpression *value = static_cast<TReturnStatement *>(statement)->GetValue()) {
+      Write(IndentText());
+      Write(words.Return);
+      WriteExpression(value, true, 0);
+      WriteLine(words.End);
+    } else {
+      const bool function = FFunction && FFunction->GetFunctionKind() == TFunctionKind::Function;
+      WriteLine(IndentText() + std::string(function ? words.ReturnResult : words.ReturnBare));
+    }
+    return true;
+  case TEntityKind::RaiseStatement:
+    if (TExpression *value = static_cast<TRaiseStatement *>(statement)->GetException()) {
+      Write(IndentText());
+      Write(words.Raise);
+      WriteExpression(value, true, 0);
+      WriteLine(words.End);
+    } else {
+      WriteLine(IndentText() + std::string(words.RaiseBare));
+    }
+    return true;
+  case TEntityKind::BreakStatement:
+    WriteLine(IndentText() + std::string(words.Break));
+    return true;
+  case TEntityKind::ContinueStatement:
+    WriteLine(IndentText() + std::string(words.Continue));
+    return true;
+  default:
+    return false;
+  }
+}
+
+void TLanguageBaseCodeGenerator::WriteCaseLabels(const TCodeEntityList *labels, std::string_view range) {
+  for (int32_t k = 0; k < EntityListCount(labels); ++k) {
+    auto *label = labels->Item<TCaseLabel>(k);
+    if (k > 0)
+      Write(", ");
+    WriteExpression(label->GetLowValue(), true, 0);
+    if (label->GetHighValue()) {
+      Write(range);
+      WriteExpression(label->GetHighValue(), true, 0);
+    }
+  }
+}
+
+std::optional<std::string> TLanguageBaseCodeGenerator::ContainerTypeForm(TTypeDeclaration *type,
+                                                                        const TTypeSpelling &words) {
+  auto memberType = [&](TDeclaration *holder) {
+    auto *member = static_cast<TListType *>(holder)->GetMember<TContainerDeclaration>();
+    return member ? TypeText(member->GetTypeReference()) : std::string();
+  };
+  switch (type->GetEntityKind()) {
+  case TEntityKind::ClassRefType:
+    return std::string(words.ClassOf) + TypeText(static_cast<TClassRefType *>(type)->GetClassReference());
+  case TEntityKind::SubRangeType: {
+    auto *range = static_cast<TSubRangeType *>(type);
+    return Capture([&] {
+      WriteExpression(range->GetLowBound(), true, 0);
+      Write(words.RangeTo);
+      WriteExpression(range->GetHighBound(), true, 0);
+    });
+  }
+  case TEntityKind::SetTypeDeclaration:
+    return std::string(words.SetOf) + memberType(type);
+  case TEntityKind::ArrayTypeDeclaration: {
+    auto *array = static_cast<TArrayTypeDeclaration *>(type);
+    auto *member = array->GetMember<TContainerDeclaration>();
+    std::string element = member && member->GetTypeReference() ? TypeText(member->GetTypeReference())
+                                                                : std::string(words.ConstElement);
+    return element + std::string(words.ArrayOpen) + DimensionsText(array) + std::string(words.ArrayClose);
+  }
+  case TEntityKind::DynaListTypeDeclaration:
+    return std::string(words.ListOf) + memberType(type);
+  case TEntityKind::FileTypeDeclaration:
+    return std::string(words.FileOf) + TypeText(static_cast<TFileTypeDeclaration *>(type)->GetElementType());
+  case TEntityKind::PointerTypeDeclaration:
+    return std::string(words.RefBefore) + TypeText(static_cast<TPointerTypeDeclaration *>(type)->GetTargetType()) +
+           std::string(words.RefAfter);
+  default:
+    return std::nullopt;
+  }
+}
+
+std::vector<TRecordFieldSection *> TLanguageBaseCodeGenerator::RecordSections(TRecordDeclaration *record) {
+  std::vector<TRecordFieldSection *> sections{record->GetFieldSection()};
+  for (size_t s = 0; s < sections.size(); ++s) {
+    if (!sections[s])
+      continue;
+    const TCodeEntityList *variants = sections[s]->GetVariants();
+    for (int32_t i = 0; i < EntityListCount(variants); ++i)
+      if (auto *variant = EntityAs<TRecordVariant>(variants->GetItem(i)))
+        sections.push_back(variant->GetFieldSection());
+  }
+  return sections;
+}
+
 void TLanguageBaseCodeGenerator::WriteExpressionList(const TCodeEntityList *expressions) {
   for (int32_t i = 0; i < EntityListCount(expressions); ++i) {
     if (i > 0)

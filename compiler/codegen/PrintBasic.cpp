@@ -296,19 +296,13 @@ void TBasicCodeGenerator::WriteTypeForm(TTypeDeclaration *type, bool isInline) {
       NewLine();
     }
   };
-  switch (type->GetEntityKind()) {
-  case TEntityKind::ClassRefType:
-    typeLine("Class Of " + TypeText(static_cast<TClassRefType *>(type)->GetClassReference()));
-    return;
-  case TEntityKind::SubRangeType: {
-    auto *range = static_cast<TSubRangeType *>(type);
-    typeLine(Capture([&] {
-      WriteExpression(range->GetLowBound(), true, 0);
-      Write(" To ");
-      WriteExpression(range->GetHighBound(), true, 0);
-    }));
+  static constexpr TTypeSpelling kTypeWords{"Class Of ", " To ", "Set Of ", "(", ")", "Const", "List Of ", "File Of ",
+                                            "Ref ", ""};
+  if (std::optional<std::string> form = ContainerTypeForm(type, kTypeWords)) {
+    typeLine(*form);
     return;
   }
+  switch (type->GetEntityKind()) {
   case TEntityKind::EnumeratedTypeDeclaration: {
     auto *enumeration = static_cast<TEnumeratedTypeDeclaration *>(type);
     const TNamedEntityList *list = enumeration->GetValues();
@@ -328,29 +322,6 @@ void TBasicCodeGenerator::WriteTypeForm(TTypeDeclaration *type, bool isInline) {
       NewLine();
     return;
   }
-  case TEntityKind::SetTypeDeclaration: {
-    auto *member = static_cast<TListType *>(type)->GetMember<TContainerDeclaration>();
-    typeLine("Set Of " + (member ? TypeText(member->GetTypeReference()) : std::string()));
-    return;
-  }
-  case TEntityKind::ArrayTypeDeclaration: {
-    auto *array = static_cast<TArrayTypeDeclaration *>(type);
-    auto *member = array->GetMember<TContainerDeclaration>();
-    std::string element = member && member->GetTypeReference() ? TypeText(member->GetTypeReference()) : "Const";
-    typeLine(element + "(" + DimensionsText(array) + ")");
-    return;
-  }
-  case TEntityKind::DynaListTypeDeclaration: {
-    auto *member = static_cast<TListType *>(type)->GetMember<TContainerDeclaration>();
-    typeLine("List Of " + (member ? TypeText(member->GetTypeReference()) : std::string()));
-    return;
-  }
-  case TEntityKind::FileTypeDeclaration:
-    typeLine("File Of " + TypeText(static_cast<TFileTypeDeclaration *>(type)->GetElementType()));
-    return;
-  case TEntityKind::PointerTypeDeclaration:
-    typeLine("Ref " + TypeText(static_cast<TPointerTypeDeclaration *>(type)->GetTargetType()));
-    return;
   case TEntityKind::FunctionType: {
     auto *procedural = static_cast<TFunctionType *>(type);
     auto *header = EntityAs<TFunctionHeader>(procedural->GetHeader());
@@ -381,21 +352,13 @@ void TBasicCodeGenerator::WriteTypeForm(TTypeDeclaration *type, bool isInline) {
     if (!isInline)
       Write(" " + name);
     NewLine();
-    std::vector<TRecordFieldSection *> sections{record->GetFieldSection()};
     ++FIndentLevel;
-    for (size_t s = 0; s < sections.size(); ++s) {
-      TRecordFieldSection *section = sections[s];
-      if (!section)
-        continue;
-      const TNamedEntityList *fields = section->GetFields();
+    for (TRecordFieldSection *section : RecordSections(record)) {
+      const TNamedEntityList *fields = section ? section->GetFields() : nullptr;
       for (int32_t i = 0; i < EntityListCount(fields); ++i)
         if (auto *field = EntityAs<TContainerDeclaration>(fields->GetItem(i)); field && !SharesType(field))
           WriteLine(IndentText() + GroupNames(SharedGroup(field, fields)) + " As " +
                     TypeText(field->GetTypeReference()));
-      const TCodeEntityList *variants = section->GetVariants();
-      for (int32_t i = 0; i < EntityListCount(variants); ++i)
-        if (auto *variant = EntityAs<TRecordVariant>(variants->GetItem(i)))
-          sections.push_back(variant->GetFieldSection());
     }
     --FIndentLevel;
     Write(IndentText() + "End Structure");
@@ -518,68 +481,26 @@ void TBasicCodeGenerator::WriteBody(TStatement *statement) {
 }
 
 void TBasicCodeGenerator::WriteStatementForm(TStatement *statement) {
+  static constexpr TStatementSpelling kWords{"", "Return ", "Return Result", "Return", "Throw ", "Throw ", "Break",
+                                             "Continue"};
+  if (WriteSimpleStatement(statement, kWords))
+    return;
   switch (statement->GetEntityKind()) {
-  case TEntityKind::Assignment: {
-    auto *assignment = static_cast<TAssignment *>(statement);
-    Write(IndentText());
-    WriteReference(assignment->GetTarget(), true, 0);
-    Write(" = ");
-    WriteExpression(assignment->GetValue(), true, 0);
-    NewLine();
-    return;
-  }
-  case TEntityKind::FunctionCall:
-    Write(IndentText());
-    WriteExpression(static_cast<TFunctionCall *>(statement)->GetExpression(), true, 0);
-    NewLine();
-    return;
-  case TEntityKind::ReturnStatement:
-    if (TExpression *value = static_cast<TReturnStatement *>(statement)->GetValue()) {
-      Write(IndentText() + "Return ");
-      WriteExpression(value, true, 0);
-      NewLine();
-    } else if (FFunction && FFunction->GetFunctionKind() == TFunctionKind::Function) {
-      WriteLine(IndentText() + "Return Result");
-    } else {
-      WriteLine(IndentText() + "Return");
-    }
-    return;
-  case TEntityKind::RaiseStatement:
-    Write(IndentText() + "Throw ");
-    WriteExpression(static_cast<TRaiseStatement *>(statement)->GetException(), true, 0);
-    NewLine();
-    return;
-  case TEntityKind::BreakStatement:
-    WriteLine(IndentText() + "Break");
-    return;
-  case TEntityKind::ContinueStatement:
-    WriteLine(IndentText() + "Continue");
-    return;
   case TEntityKind::With: {
     auto *with = static_cast<TWith *>(statement);
-    Write(IndentText() + "With ");
-    WriteExpressionList(with->GetExpressions());
-    NewLine();
-    WriteBody(with->GetBody());
-    WriteLine(IndentText() + "End With");
+    WriteHeadedBody("With ", [&] { WriteExpressionList(with->GetExpressions()); }, "", with->GetBody(), "End With");
     return;
   }
   case TEntityKind::While: {
     auto *loop = static_cast<TWhile *>(statement);
-    Write(IndentText() + "While ");
-    WriteExpression(loop->GetCondition(), true, 0);
-    NewLine();
-    WriteBody(loop->GetStatement());
-    WriteLine(IndentText() + "End While");
+    WriteHeadedBody("While ", [&] { WriteExpression(loop->GetCondition(), true, 0); }, "", loop->GetStatement(),
+                    "End While");
     return;
   }
   case TEntityKind::DoUntil: {
     auto *loop = static_cast<TDoUntil *>(statement);
-    Write(IndentText() + "Do Until ");
-    WriteExpression(loop->GetCondition(), true, 0);
-    NewLine();
-    WriteBody(loop->GetStatement());
-    WriteLine(IndentText() + "Loop");
+    WriteHeadedBody("Do Until ", [&] { WriteExpression(loop->GetCondition(), true, 0); }, "", loop->GetStatement(),
+                    "Loop");
     return;
   }
   case TEntityKind::Repeat:
@@ -620,18 +541,8 @@ void TBasicCodeGenerator::WriteStatementForm(TStatement *statement) {
     const TCodeEntityList *selectors = choice->GetSelectors();
     for (int32_t i = 0; i < EntityListCount(selectors); ++i) {
       auto *selector = selectors->Item<TCaseSelector>(i);
-      const TCodeEntityList *labels = selector->GetLabels();
       Write(IndentText() + "Case ");
-      for (int32_t k = 0; k < EntityListCount(labels); ++k) {
-        auto *label = labels->Item<TCaseLabel>(k);
-        if (k > 0)
-          Write(", ");
-        WriteExpression(label->GetLowValue(), true, 0);
-        if (label->GetHighValue()) {
-          Write(" To ");
-          WriteExpression(label->GetHighValue(), true, 0);
-        }
-      }
+      WriteCaseLabels(selector->GetLabels(), " To ");
       NewLine();
       WriteBody(selector->GetStatement());
     }
@@ -767,16 +678,8 @@ TLanguageBaseCodeGenerator::TUnaryText TBasicCodeGenerator::GetUnaryText(uint8_t
   return {};
 }
 
-void TBasicCodeGenerator::WriteLiteral(TReference *reference, int depth) {
-  if (reference->GetTokenKind() == TReference::TokenString) {
-    const std::string value = reference->GetTargetName(true, true);
-    Write(depth > 0 ? value : QuoteString(value, '"', "\"\""));
-    return;
-  }
-  std::string text = GetReferenceText(reference);
-  if (rtl::SameText(text, "nil"))
-    text = "Nothing";
-  Write(text);
+std::string TBasicCodeGenerator::StringLiteral(std::string_view value) const {
+  return QuoteString(value, '"', "\"\"");
 }
 
 void TBasicCodeGenerator::WriteReference(TReference *reference, bool call, int depth) {

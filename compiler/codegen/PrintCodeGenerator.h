@@ -6,6 +6,7 @@
 #include "compiler/codegen/CodeGenerator.h"
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -31,6 +32,8 @@ class TFunctionHeader;
 class TOnException;
 class TProgramme;
 class TProperty;
+class TRecordDeclaration;
+class TRecordFieldSection;
 class TReference;
 class TStatement;
 class TTypeDeclaration;
@@ -167,6 +170,33 @@ protected:
   // expression.
   void WriteConstantElement(model::TCodeEntity *element);
   virtual void WriteStatementForm(model::TStatement *statement) = 0;
+  // A statement written one level in (a block in braces where the dialect
+  // has them).
+  virtual void WriteBody(model::TStatement *statement) = 0;
+  // The words of the statements the dialects write alike: each simple
+  // statement ends with End; the bare forms are whole lines.
+  struct TStatementSpelling {
+    std::string_view End, Return, ReturnResult, ReturnBare, Raise, RaiseBare, Break, Continue;
+  };
+  // An assignment, a call, a return, a raise, a break or a continue;
+  // answers false for any other statement.
+  bool WriteSimpleStatement(model::TStatement *statement, const TStatementSpelling &words);
+  // Head, what writeHead writes and close on one line, the body, then the
+  // end line when there is one.
+  template <class F>
+  void WriteHeadedBody(std::string_view head, F &&writeHead, std::string_view close, model::TStatement *body,
+                       std::string_view end = {});
+  // A case selector's labels separated by ", ", a range's bounds by range.
+  void WriteCaseLabels(const model::TCodeEntityList *labels, std::string_view range);
+  // The words of the type forms written as one text.
+  struct TTypeSpelling {
+    std::string_view ClassOf, RangeTo, SetOf, ArrayOpen, ArrayClose, ConstElement, ListOf, FileOf, RefBefore, RefAfter;
+  };
+  // The form of a class reference, subrange, set, array, list, file or
+  // pointer type; nothing for any other type.
+  std::optional<std::string> ContainerTypeForm(model::TTypeDeclaration *type, const TTypeSpelling &words);
+  // A record's field sections: its own, then its variants' in turn.
+  static std::vector<model::TRecordFieldSection *> RecordSections(model::TRecordDeclaration *record);
   virtual void WriteInterfaceType(model::TTypeDeclaration *type);
   // The text before and after an expression for its unary operator.
   struct TUnaryText {
@@ -174,7 +204,12 @@ protected:
   };
   virtual TUnaryText GetUnaryText(uint8_t prefix) const = 0;
   virtual void WriteOperator(model::TCodeEntity *op, model::TExpression *holder) = 0;
-  virtual void WriteLiteral(model::TReference *reference, int depth) = 0;
+  // A literal: a string in the dialect's form (as it stands inside a set
+  // constructor's brackets, depth above 0), nil as the dialect's word for
+  // it, anything else as its text.
+  void WriteLiteral(model::TReference *reference, int depth);
+  virtual std::string StringLiteral(std::string_view value) const = 0;
+  virtual std::string_view NilWord() const = 0;
   // A class's members in written order, a blank line after each method
   // and property; the dialect writes each field with its attributes.
   void WriteClassMembers(model::TClassDeclaration *type);
@@ -204,6 +239,18 @@ template <class F> std::string TLanguageBaseCodeGenerator::Capture(F &&write) {
   return text;
 }
 
+template <class F>
+void TLanguageBaseCodeGenerator::WriteHeadedBody(std::string_view head, F &&writeHead, std::string_view close,
+                                                 model::TStatement *body, std::string_view end) {
+  Write(IndentText());
+  Write(head);
+  writeHead();
+  WriteLine(close);
+  WriteBody(body);
+  if (!end.empty())
+    WriteLine(IndentText() + std::string(end));
+}
+
 // Java, and with the C# subclass's own unit form and keywords, C#.
 class TJavaCodeGenerator : public TLanguageBaseCodeGenerator {
 public:
@@ -222,7 +269,7 @@ public:
   // The keyword of a used unit in the uses clause.
   virtual std::string GetImportKeyword(bool isPublic) const;
   // A string literal of the dialect.
-  virtual std::string StringLiteral(std::string_view value) const;
+  std::string StringLiteral(std::string_view value) const override;
 
 protected:
   std::string GetCommentPrefix(bool inBlockComment) const override { return inBlockComment ? "" : "//"; }
@@ -240,13 +287,13 @@ protected:
   void WriteProperty(model::TProperty *property) override;
   TConstantSyntax GetConstantSyntax() const override { return {"{", "}", "Struct {", "; ", "}", "[", "..", "]"}; }
   void WriteStatementForm(model::TStatement *statement) override;
-  void WriteBody(model::TStatement *statement);
+  void WriteBody(model::TStatement *statement) override;
   void WriteIf(model::TStatement *statement);
   void WriteCase(model::TStatement *statement);
   void WriteCaseBranch(model::TStatement *statement);
   void WriteTry(model::TStatement *statement);
   void WriteHandler(model::TOnException *handler);
-  void WriteLiteral(model::TReference *reference, int depth) override;
+  std::string_view NilWord() const override { return "null"; }
   TUnaryText GetUnaryText(uint8_t prefix) const override;
   void WriteOperator(model::TCodeEntity *op, model::TExpression *holder) override;
   void WriteUsesClause(model::TUnit *unit);
@@ -296,9 +343,10 @@ protected:
   void WriteProperty(model::TProperty *property) override;
   TConstantSyntax GetConstantSyntax() const override { return {"(", ")", "Structure ", " : ", " End Structure", "{", " To ", "}"}; }
   void WriteStatementForm(model::TStatement *statement) override;
-  void WriteBody(model::TStatement *statement);
+  void WriteBody(model::TStatement *statement) override;
   void WriteIf(model::TStatement *statement, bool elseIf);
-  void WriteLiteral(model::TReference *reference, int depth) override;
+  std::string StringLiteral(std::string_view value) const override;
+  std::string_view NilWord() const override { return "Nothing"; }
   TUnaryText GetUnaryText(uint8_t prefix) const override;
   void WriteOperator(model::TCodeEntity *op, model::TExpression *holder) override;
   static bool IsStringConcatenation(model::TExpression *expression);

@@ -412,20 +412,13 @@ void TJavaCodeGenerator::WriteTypeForm(TTypeDeclaration *type, bool isInline) {
     else
       WriteLine(prefix + form + " " + name + ";" + AttributeListText(type));
   };
-  switch (type->GetEntityKind()) {
-  case TEntityKind::ClassRefType:
-    typedefLine("class of " + TypeText(static_cast<TClassRefType *>(type)->GetClassReference()));
-    return;
-  case TEntityKind::SubRangeType: {
-    auto *range = static_cast<TSubRangeType *>(type);
-    std::string form = Capture([&] {
-      WriteExpression(range->GetLowBound(), true, 0);
-      Write("..");
-      WriteExpression(range->GetHighBound(), true, 0);
-    });
-    typedefLine(form);
+  static constexpr TTypeSpelling kTypeWords{"class of ", "..", "set of ", "[", "]", "const", "list of ", "file of ",
+                                            "", "*"};
+  if (std::optional<std::string> form = ContainerTypeForm(type, kTypeWords)) {
+    typedefLine(*form);
     return;
   }
+  switch (type->GetEntityKind()) {
   case TEntityKind::EnumeratedTypeDeclaration: {
     auto *enumeration = static_cast<TEnumeratedTypeDeclaration *>(type);
     std::string values;
@@ -439,31 +432,6 @@ void TJavaCodeGenerator::WriteTypeForm(TTypeDeclaration *type, bool isInline) {
       WriteLine(IndentText() + visibility + " enum " + name + " { " + values + " }");
     return;
   }
-  case TEntityKind::SetTypeDeclaration:
-    typedefLine("set of " + TypeText(EntityAs<TReference>(static_cast<TListType *>(type)->GetMember()
-                                                               ? static_cast<TListType *>(type)
-                                                                     ->GetMember<TContainerDeclaration>()
-                                                                     ->GetTypeReference()
-                                                               : nullptr)));
-    return;
-  case TEntityKind::ArrayTypeDeclaration: {
-    auto *array = static_cast<TArrayTypeDeclaration *>(type);
-    auto *member = array->GetMember<TContainerDeclaration>();
-    std::string element = member && member->GetTypeReference() ? TypeText(member->GetTypeReference()) : "const";
-    typedefLine(element + "[" + DimensionsText(array) + "]");
-    return;
-  }
-  case TEntityKind::DynaListTypeDeclaration: {
-    auto *member = static_cast<TListType *>(type)->GetMember<TContainerDeclaration>();
-    typedefLine("list of " + (member ? TypeText(member->GetTypeReference()) : std::string()));
-    return;
-  }
-  case TEntityKind::FileTypeDeclaration:
-    typedefLine("file of " + TypeText(static_cast<TFileTypeDeclaration *>(type)->GetElementType()));
-    return;
-  case TEntityKind::PointerTypeDeclaration:
-    typedefLine(TypeText(static_cast<TPointerTypeDeclaration *>(type)->GetTargetType()) + "*");
-    return;
   case TEntityKind::FunctionType: {
     auto *procedural = static_cast<TFunctionType *>(type);
     auto *header = EntityAs<TFunctionHeader>(procedural->GetHeader());
@@ -498,13 +466,9 @@ void TJavaCodeGenerator::WriteTypeForm(TTypeDeclaration *type, bool isInline) {
     } else {
       Write("{ ");
     }
-    std::vector<TRecordFieldSection *> sections{record->GetFieldSection()};
-    for (size_t s = 0; s < sections.size(); ++s) {
-      TRecordFieldSection *section = sections[s];
-      if (!section)
-        continue;
-      const TNamedEntityList *fields = section->GetFields();
-      ++FIndentLevel;
+    ++FIndentLevel;
+    for (TRecordFieldSection *section : RecordSections(record)) {
+      const TNamedEntityList *fields = section ? section->GetFields() : nullptr;
       for (int32_t i = 0; i < EntityListCount(fields); ++i)
         if (auto *field = EntityAs<TContainerDeclaration>(fields->GetItem(i)); field && !SharesType(field)) {
           const std::string line =
@@ -514,12 +478,8 @@ void TJavaCodeGenerator::WriteTypeForm(TTypeDeclaration *type, bool isInline) {
           else
             WriteLine(IndentText() + line);
         }
-      --FIndentLevel;
-      const TCodeEntityList *variants = section->GetVariants();
-      for (int32_t i = 0; i < EntityListCount(variants); ++i)
-        if (auto *variant = EntityAs<TRecordVariant>(variants->GetItem(i)))
-          sections.push_back(variant->GetFieldSection());
     }
+    --FIndentLevel;
     if (anonymous)
       Write("}");
     else
@@ -650,69 +610,25 @@ void TJavaCodeGenerator::WriteBody(TStatement *statement) {
 }
 
 void TJavaCodeGenerator::WriteStatementForm(TStatement *statement) {
+  static constexpr TStatementSpelling kWords{";", "return ", "return Result;", "return;", "throw ", "throw;", "break;",
+                                             "continue;"};
+  if (WriteSimpleStatement(statement, kWords))
+    return;
   switch (statement->GetEntityKind()) {
-  case TEntityKind::Assignment: {
-    auto *assignment = static_cast<TAssignment *>(statement);
-    Write(IndentText());
-    WriteReference(assignment->GetTarget(), true, 0);
-    Write(" = ");
-    WriteExpression(assignment->GetValue(), true, 0);
-    WriteLine(";");
-    return;
-  }
-  case TEntityKind::FunctionCall:
-    Write(IndentText());
-    WriteExpression(static_cast<TFunctionCall *>(statement)->GetExpression(), true, 0);
-    WriteLine(";");
-    return;
-  case TEntityKind::ReturnStatement:
-    if (TExpression *value = static_cast<TReturnStatement *>(statement)->GetValue()) {
-      Write(IndentText() + "return ");
-      WriteExpression(value, true, 0);
-      WriteLine(";");
-    } else if (FFunction && FFunction->GetFunctionKind() == TFunctionKind::Function) {
-      WriteLine(IndentText() + "return Result;");
-    } else {
-      WriteLine(IndentText() + "return;");
-    }
-    return;
-  case TEntityKind::RaiseStatement:
-    if (TExpression *value = static_cast<TRaiseStatement *>(statement)->GetException()) {
-      Write(IndentText() + "throw ");
-      WriteExpression(value, true, 0);
-      WriteLine(";");
-    } else {
-      WriteLine(IndentText() + "throw;");
-    }
-    return;
-  case TEntityKind::BreakStatement:
-    WriteLine(IndentText() + "break;");
-    return;
-  case TEntityKind::ContinueStatement:
-    WriteLine(IndentText() + "continue;");
-    return;
   case TEntityKind::With: {
     auto *with = static_cast<TWith *>(statement);
-    Write(IndentText() + "with (");
-    WriteExpressionList(with->GetExpressions());
-    WriteLine(")");
-    WriteBody(with->GetBody());
+    WriteHeadedBody("with (", [&] { WriteExpressionList(with->GetExpressions()); }, ")", with->GetBody());
     return;
   }
   case TEntityKind::While: {
     auto *loop = static_cast<TWhile *>(statement);
-    Write(IndentText() + "while (");
-    WriteExpression(loop->GetCondition(), true, 0);
-    WriteLine(")");
-    WriteBody(loop->GetStatement());
+    WriteHeadedBody("while (", [&] { WriteExpression(loop->GetCondition(), true, 0); }, ")", loop->GetStatement());
     return;
   }
   case TEntityKind::DoUntil: {
     auto *loop = static_cast<TDoUntil *>(statement);
-    Write(IndentText() + "while (!(");
-    WriteExpression(loop->GetCondition(), true, 0);
-    WriteLine("))");
-    WriteBody(loop->GetStatement());
+    WriteHeadedBody("while (!(", [&] { WriteExpression(loop->GetCondition(), true, 0); }, "))",
+                    loop->GetStatement());
     return;
   }
   case TEntityKind::Repeat:
@@ -798,18 +714,8 @@ void TJavaCodeGenerator::WriteCase(TStatement *statement) {
   const TCodeEntityList *selectors = choice->GetSelectors();
   for (int32_t i = 0; i < EntityListCount(selectors); ++i) {
     auto *selector = selectors->Item<TCaseSelector>(i);
-    const TCodeEntityList *labels = selector->GetLabels();
     Write(IndentText() + "case ");
-    for (int32_t k = 0; k < EntityListCount(labels); ++k) {
-      auto *label = labels->Item<TCaseLabel>(k);
-      if (k > 0)
-        Write(", ");
-      WriteExpression(label->GetLowValue(), true, 0);
-      if (label->GetHighValue()) {
-        Write("..");
-        WriteExpression(label->GetHighValue(), true, 0);
-      }
-    }
+    WriteCaseLabels(selector->GetLabels(), "..");
     WriteLine(":");
     ++FIndentLevel;
     WriteCaseBranch(selector->GetStatement());
@@ -1004,18 +910,6 @@ TLanguageBaseCodeGenerator::TUnaryText TJavaCodeGenerator::GetUnaryText(uint8_t 
   if (prefix == TExpression::UnaryDereference)
     return {"*", ""};
   return {};
-}
-
-void TJavaCodeGenerator::WriteLiteral(TReference *reference, int depth) {
-  if (reference->GetTokenKind() == TReference::TokenString) {
-    const std::string value = reference->GetTargetName(true, true);
-    Write(depth > 0 ? value : StringLiteral(value));
-    return;
-  }
-  std::string text = GetReferenceText(reference);
-  if (rtl::SameText(text, "nil"))
-    text = "null";
-  Write(text);
 }
 
 void TJavaCodeGenerator::WriteReference(TReference *reference, bool call, int depth) {

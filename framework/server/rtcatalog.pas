@@ -9,7 +9,7 @@ unit rtcatalog;
 interface
 
 uses
-  Classes, SysUtils, SyncObjs, IniFiles, rtapi, rtos, rtlog, rtplugins, rtlanguages, rtlocale, rtconnectors,
+  Classes, SysUtils, Contnrs, SyncObjs, IniFiles, rtapi, rtos, rtlog, rtplugins, rtlanguages, rtlocale, rtconnectors,
   rtdatabase;
 
 type
@@ -40,7 +40,7 @@ type
     separated by ","; a later item of a name replaces its value. }
   TPageSubformParameters = class(TObject)
   private
-    FItems: TList;
+    FItems: TObjectList;
     function GetCount: Integer;
     function GetItem(Index: Integer): TPageParameter;
   public
@@ -73,7 +73,7 @@ type
   { A page of the catalog and the sub-forms its state shows. }
   TPageData = class(TObject)
   private
-    FSubforms: TList;
+    FSubforms: TObjectList;
     function GetSubformCount: Integer;
     function GetSubform(Index: Integer): TPageSubform;
   public
@@ -194,6 +194,7 @@ type
     procedure ReadNodeFile;
     procedure ScanFolder(const Start, Relative: string);
     function Text(const Name: string): string;
+    procedure LoadOrUnloadPlugIns(Load: Boolean);
   public
     constructor Create;
     destructor Destroy; override;
@@ -395,15 +396,11 @@ end;
 constructor TPageSubformParameters.Create;
 begin
   inherited Create;
-  FItems := TList.Create;
+  FItems := TObjectList.Create(True);
 end;
 
 destructor TPageSubformParameters.Destroy;
-var
-  I: Integer;
 begin
-  for I := 0 to FItems.Count - 1 do
-    TPageParameter(FItems[I]).Free;
   FItems.Free;
   inherited Destroy;
 end;
@@ -519,15 +516,11 @@ end;
 constructor TPageData.Create;
 begin
   inherited Create;
-  FSubforms := TList.Create;
+  FSubforms := TObjectList.Create(True);
 end;
 
 destructor TPageData.Destroy;
-var
-  I: Integer;
 begin
-  for I := 0 to FSubforms.Count - 1 do
-    TPageSubform(FSubforms[I]).Free;
   FSubforms.Free;
   inherited Destroy;
 end;
@@ -650,6 +643,17 @@ begin
   Parts.Add(Value);
   while Parts.Count < Count do
     Parts.Add('');
+end;
+
+{ The key before the first "=" of a record's line and the value after it
+  (a line without one: no key, the whole line). }
+procedure SplitKeyValue(const Line: string; out Key, Value: string);
+var
+  At: Integer;
+begin
+  At := Pos('=', Line);
+  Key := Copy(Line, 1, At - 1);
+  Value := Copy(Line, At + 1, MaxInt);
 end;
 
 { TCatalog }
@@ -1349,7 +1353,7 @@ begin
   end;
 end;
 
-procedure TCatalog.LoadPlugIns;
+procedure TCatalog.LoadOrUnloadPlugIns(Load: Boolean);
 var
   List: TList;
   I: Integer;
@@ -1358,25 +1362,23 @@ begin
   try
     FPlugIns.GetAll(List);
     for I := 0 to List.Count - 1 do
-      TVappPlugIn(List[I]).Load;
+      if Load then
+        TVappPlugIn(List[I]).Load
+      else
+        TVappPlugIn(List[I]).Unload;
   finally
     List.Free;
   end;
 end;
 
-procedure TCatalog.UnloadPlugIns;
-var
-  List: TList;
-  I: Integer;
+procedure TCatalog.LoadPlugIns;
 begin
-  List := TList.Create;
-  try
-    FPlugIns.GetAll(List);
-    for I := 0 to List.Count - 1 do
-      TVappPlugIn(List[I]).Unload;
-  finally
-    List.Free;
-  end;
+  LoadOrUnloadPlugIns(True);
+end;
+
+procedure TCatalog.UnloadPlugIns;
+begin
+  LoadOrUnloadPlugIns(False);
 end;
 
 function TCatalog.FindPlugInForRequest(const HttpHost, UrlPath: string): TVappPlugIn;
@@ -1703,7 +1705,7 @@ var
   Len: SizeUInt;
   Lines, Parts: TStringList;
   I, Index, GroupIndex: Integer;
-  Line, Key, Value: string;
+  Key, Value: string;
   Parameter: TWebParameter;
   Group: TDocumentGroup;
   Cache: TStringList;
@@ -1735,9 +1737,7 @@ begin
       GroupIndex := 0;
       for I := 0 to Lines.Count - 1 do
       begin
-        Line := Lines[I];
-        Key := Copy(Line, 1, Pos('=', Line) - 1);
-        Value := Copy(Line, Pos('=', Line) + 1, MaxInt);
+        SplitKeyValue(Lines[I], Key, Value);
         if Key = 'Name' then
           Result.Name := Value
         else if Key = 'ConnectorID' then
@@ -1897,7 +1897,7 @@ var
   Len: SizeUInt;
   Lines, Parts: TStringList;
   I, Index: Integer;
-  Line, Key, Value: string;
+  Key, Value: string;
   Subform: TPageSubform;
 begin
   Result := nil;
@@ -1919,9 +1919,7 @@ begin
       Result := TPageData.Create;
       for I := 0 to Lines.Count - 1 do
       begin
-        Line := Lines[I];
-        Key := Copy(Line, 1, Pos('=', Line) - 1);
-        Value := Copy(Line, Pos('=', Line) + 1, MaxInt);
+        SplitKeyValue(Lines[I], Key, Value);
         if Key = 'Name' then
           Result.Name := Value
         else if Key = 'State' then
@@ -1938,15 +1936,7 @@ begin
           Result.ContentWidth := StrToIntDef(Value, 0)
         else if Key = 'Subform' then
         begin
-          Parts.Clear;
-          while Pos(#9, Value) > 0 do
-          begin
-            Parts.Add(Copy(Value, 1, Pos(#9, Value) - 1));
-            Delete(Value, 1, Pos(#9, Value));
-          end;
-          Parts.Add(Value);
-          while Parts.Count < 4 do
-            Parts.Add('');
+          SplitTabs(Value, Parts, 4);
           Subform := TPageSubform.Create;
           Subform.Form := Parts[0];
           Subform.FormQualifier := Parts[1];

@@ -617,11 +617,9 @@ type
       the text it wrote before while all of those stay the same, as in the
       rows of a band. False unless a class knows its writers. }
     function KeepsStyle: Boolean; virtual;
-    function GetBorderCss: string;
     function GetFontCss: string;
     function GetBackgroundColorCss: string;
     function GetCursorCss: string;
-    function GetFullSizeCss: string;
     function GetPaddingPositionCss: string;
     function GetPaddingSizeCss: string;
     function GetStyleText: string;
@@ -1043,36 +1041,30 @@ var
   { The font of every control that has not changed its own: only read. }
   DefaultFont: TFont;
 
-function MicronsToPixels(Microns: Integer): Integer;
+{ Round(Value * Times / Over) in whole numbers: halves go to the even
+  neighbour, as Round does. }
+function ScaleRounded(Value, Times, Over: Integer): Integer;
 var
   N, Q, R: Int64;
 begin
-  { Round(Microns * 96 / 25400) in whole numbers: halves go to the even
-    neighbour, as Round does. }
-  N := Abs(Int64(Microns)) * 96;
-  Q := N div 25400;
-  R := N - Q * 25400;
-  if (2 * R > 25400) or ((2 * R = 25400) and Odd(Q)) then
+  N := Abs(Int64(Value)) * Times;
+  Q := N div Over;
+  R := N - Q * Over;
+  if (2 * R > Over) or ((2 * R = Over) and Odd(Q)) then
     Inc(Q);
-  if Microns < 0 then
+  if Value < 0 then
     Q := -Q;
   Result := Q;
 end;
 
-function PixelsToMicrons(Pixels: Integer): Integer;
-var
-  N, Q, R: Int64;
+function MicronsToPixels(Microns: Integer): Integer;
 begin
-  { Round(Pixels * 25400 / 96) in whole numbers, halves to the even
-    neighbour. }
-  N := Abs(Int64(Pixels)) * 25400;
-  Q := N div 96;
-  R := N - Q * 96;
-  if (2 * R > 96) or ((2 * R = 96) and Odd(Q)) then
-    Inc(Q);
-  if Pixels < 0 then
-    Q := -Q;
-  Result := Q;
+  Result := ScaleRounded(Microns, 96, 25400);
+end;
+
+function PixelsToMicrons(Pixels: Integer): Integer;
+begin
+  Result := ScaleRounded(Pixels, 25400, 96);
 end;
 
 function PxText(Microns: Integer): string;
@@ -2396,45 +2388,38 @@ begin
   Result := nil;
 end;
 
-function TWebControl.FindByControlID(const AID: string): TWebControl;
+{ The first control below Control, depth first, whose control id (ByID) or
+  name is Key. }
+function FindInTree(Control: TWebControl; const Key: string; ByID: Boolean): TWebControl;
 var
   I: Integer;
+  Child: TWebControl;
 begin
-  for I := 0 to ChildCount - 1 do
+  for I := 0 to Control.ChildCount - 1 do
   begin
-    if SameText(Children[I].ControlID, AID) then
-      Exit(Children[I]);
-    Result := Children[I].FindByControlID(AID);
+    Child := Control.Children[I];
+    if (ByID and SameText(Child.ControlID, Key)) or (not ByID and SameText(Child.Name, Key)) then
+      Exit(Child);
+    Result := FindInTree(Child, Key, ByID);
     if Result <> nil then
       Exit;
   end;
   Result := nil;
 end;
 
+function TWebControl.FindByControlID(const AID: string): TWebControl;
+begin
+  Result := FindInTree(Self, AID, True);
+end;
+
 function TWebControl.GetPartByID(const AID: string): TWebControl;
-
-  function ByName(Control: TWebControl): TWebControl;
-  var
-    I: Integer;
-  begin
-    for I := 0 to Control.ChildCount - 1 do
-    begin
-      if SameText(Control.Children[I].Name, AID) then
-        Exit(Control.Children[I]);
-      Result := ByName(Control.Children[I]);
-      if Result <> nil then
-        Exit;
-    end;
-    Result := nil;
-  end;
-
 begin
   Result := nil;
   if AID = '' then
     Exit;
   Result := FindByControlID(AID);
   if Result = nil then
-    Result := ByName(Self);
+    Result := FindInTree(Self, AID, False);
 end;
 
 procedure TWebControl.Show;
@@ -3578,11 +3563,6 @@ begin
   B.AddChar(';');
 end;
 
-function TWebControl.GetBorderCss: string;
-begin
-  Result := CssOf(@WriteBorderCss);
-end;
-
 function TWebControl.GetFontCss: string;
 begin
   Result := CssOf(@WriteFontCss);
@@ -3596,11 +3576,6 @@ end;
 function TWebControl.GetCursorCss: string;
 begin
   Result := CssOf(@WriteCursorCss);
-end;
-
-function TWebControl.GetFullSizeCss: string;
-begin
-  Result := CssOf(@WriteFullSizeCss);
 end;
 
 function TWebControl.GetPaddingPositionCss: string;

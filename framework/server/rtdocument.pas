@@ -28,6 +28,8 @@ type
     procedure Execute(ACanvas: TWebCanvas); virtual;
   end;
 
+  TContentGeneratorClass = class of TContentGenerator;
+
   { The data side of a document's rendering: one record set per band level,
     the controls bound to their fields, the moves through the main record
     set and the link of a sub-document to its outermost document's row. }
@@ -56,8 +58,15 @@ type
     procedure Run(Mode: Byte); virtual;
   end;
 
+  { A request's document the catalog does not hold. }
+  EDocumentNotFound = class(Exception);
+
   { The base server class of form and report requests. }
   TWebDocumentServer = class(THttpServer)
+  protected
+    { The template of the catalog's document this server answers; without
+      one raises EDocumentNotFound, which names the document as a Kind. }
+    function CatalogTemplate(const Kind: string): string;
   public
     { Server-cache lifetime in days: none for "_blank" or without a catalog
       record, else the record's seconds as days. }
@@ -102,6 +111,17 @@ type
 procedure RegisterDocumentClass(const AName: string; AClass: TServerDocumentClass; AIsReport: Boolean);
 { Nil when no class has the name. }
 function FindDocumentClass(const AName: string; out AIsReport: Boolean): TServerDocumentClass;
+
+{ Draws Document on Canvas with its generator of AClass, made on first use
+  and kept by the document. }
+procedure RunDocumentGenerator(Document: TWebDocument; AClass: TContentGeneratorClass; Canvas: TWebCanvas);
+
+{ A document for a request of Server: the class registered under Name when
+  it is registered as a report exactly when AsReport is (a report's also
+  deriving from Fallback), else Fallback; loaded from TemplateFile unless it
+  loaded itself as it was made, as generated classes do. }
+function CreateServedDocument(Server: THttpServer; const Name, TemplateFile, Capabilities: string;
+  Fallback: TServerDocumentClass; AsReport: Boolean): TServerDocument;
 
 { A control's shown value: its display text; a value set is shown as text
   (a null value as empty). }
@@ -375,6 +395,42 @@ begin
   Result := ItemRecord.ServerCacheFreq;
   if Result > 0 then
     Result := Result / 86400;
+end;
+
+function TWebDocumentServer.CatalogTemplate(const Kind: string): string;
+begin
+  if ItemRecord = nil then
+    raise EDocumentNotFound.Create(Kind + ' ''' + Request.DocumentName + ''' not found in catalog!');
+  Result := TWebDocumentData(ItemRecord).TemplateName;
+end;
+
+procedure RunDocumentGenerator(Document: TWebDocument; AClass: TContentGeneratorClass; Canvas: TWebCanvas);
+begin
+  if not (Document.Generator is AClass) then
+  begin
+    FreeAndNil(Document.Generator);
+    Document.Generator := AClass.Create(Document);
+  end;
+  TContentGenerator(Document.Generator).Execute(Canvas);
+end;
+
+function CreateServedDocument(Server: THttpServer; const Name, TemplateFile, Capabilities: string;
+  Fallback: TServerDocumentClass; AsReport: Boolean): TServerDocument;
+var
+  AClass: TServerDocumentClass;
+  IsReport: Boolean;
+begin
+  AClass := FindDocumentClass(Name, IsReport);
+  if (AClass = nil) or (IsReport <> AsReport) or (AsReport and not AClass.InheritsFrom(Fallback)) then
+    AClass := Fallback;
+  Result := AClass.Create(Server, Name, TemplateFile, Capabilities);
+  try
+    if Result.ChildCount = 0 then
+      Result.Load(TemplateFile);
+  except
+    Result.Free;
+    raise;
+  end;
 end;
 
 procedure GetRequestValues(Request: THttpRequest; Values: TStrings);

@@ -47,9 +47,32 @@ type
     function GroupCount(Level: Integer): Integer;
   end;
 
-  TFormGenerator = class(TWebDocumentGenerator)
+  { The walk forms and reports share: a group's headers before its first
+    detail and its footers after its last, and the main records from the
+    document's starting offset, at most its page size of them. }
+  TBandedGenerator = class(TWebDocumentGenerator)
   private
     FTracker: TGroupTracker;
+  protected
+    procedure PrintBand(Kind: TBandType); virtual; abstract;
+    procedure CountAndPrint(Kind: TBandType);
+    procedure GroupHeaders(Print: Boolean);
+    procedure GroupFooters(Print: Boolean);
+    { Whether the records end after the detail just printed, however many
+      the record set still has. }
+    function DetailsEnd: Boolean; virtual;
+    { The details of the main records, each between its groups' headers
+      and footers; the records before the starting offset are passed over
+      but counted. }
+    procedure PrintDetails;
+  public
+    constructor Create(ADocument: TWebDocument); override;
+    destructor Destroy; override;
+    property Tracker: TGroupTracker read FTracker;
+  end;
+
+  TFormGenerator = class(TBandedGenerator)
+  private
     FColumnOpen: Boolean;
     { Whether the form's band hook does anything, found once a run. }
     FBandHook: Boolean;
@@ -58,19 +81,14 @@ type
     function Arranged: Boolean;
     procedure OpenContainers;
     procedure CloseContainers;
-    procedure CountAndPrint(Kind: TBandType);
-    procedure PrintBand(Kind: TBandType);
     procedure PrintBlankDetail;
-    procedure GroupHeaders(Print: Boolean);
-    procedure GroupFooters(Print: Boolean);
     procedure NewRow(Kind: TBandType);
     procedure NewColumn;
+  protected
+    procedure PrintBand(Kind: TBandType); override;
   public
-    constructor Create(ADocument: TWebDocument); override;
-    destructor Destroy; override;
     procedure Execute(ACanvas: TWebCanvas); override;
     procedure Run(Mode: Byte); override;
-    property Tracker: TGroupTracker read FTracker;
   end;
 
   { Answers "cls=form": the form named by the request, rendered with
@@ -81,8 +99,6 @@ type
     procedure Generate; override;
     procedure HandleError(E: Exception); override;
   end;
-
-  EDocumentNotFound = class(Exception);
 
 const
   { What the client is told when the database refused a form's statement. }
@@ -261,17 +277,108 @@ end;
 
 { TFormGenerator }
 
-constructor TFormGenerator.Create(ADocument: TWebDocument);
+{ TBandedGenerator }
+
+constructor TBandedGenerator.Create(ADocument: TWebDocument);
 begin
   inherited Create(ADocument);
   FTracker := TGroupTracker.Create(Self);
 end;
 
-destructor TFormGenerator.Destroy;
+{ Also runs when the inherited constructor raised (a level's record set
+  that cannot be opened): the tracker may not be there. }
+destructor TBandedGenerator.Destroy;
 begin
   FTracker.Free;
   inherited Destroy;
 end;
+
+procedure TBandedGenerator.CountAndPrint(Kind: TBandType);
+begin
+  Inc(Document.BandsReached[Kind]);
+  PrintBand(Kind);
+end;
+
+procedure TBandedGenerator.GroupHeaders(Print: Boolean);
+var
+  Level, L: Integer;
+begin
+  Level := FTracker.StartingLevel(Document.BandsReached[btDetail]);
+  if Level < 0 then
+    Exit;
+  for L := Level downto 0 do
+    if Document.Bands[11 - L] <> nil then
+    begin
+      Inc(Document.BandsReached[11 - L]);
+      if Print then
+        PrintBand(11 - L);
+    end;
+end;
+
+procedure TBandedGenerator.GroupFooters(Print: Boolean);
+var
+  Level, L: Integer;
+begin
+  Level := FTracker.EndingLevel(Document.BandsReached[btDetail]);
+  if Level < 0 then
+    Exit;
+  for L := 0 to Level do
+    if Document.Bands[14 + L] <> nil then
+    begin
+      Inc(Document.BandsReached[14 + L]);
+      if Print then
+        PrintBand(14 + L);
+    end;
+  FTracker.NextCounts(Level);
+end;
+
+function TBandedGenerator.DetailsEnd: Boolean;
+begin
+  Result := False;
+end;
+
+procedure TBandedGenerator.PrintDetails;
+var
+  R: TAnyDBRecordset;
+  I, Limit: Integer;
+begin
+  R := Recordset(MainLevel);
+  if (Document.DataSource <> '') and EndOfData then
+    Exit;
+  if (R <> nil) and (Document.StartingOffset > 0) then
+  begin
+    for I := 1 to Document.StartingOffset do
+      if not R.Eof then
+        R.Next;
+    EndOfData := R.Eof;
+  end;
+  { The counts catch up with the record set's position. }
+  while not EndOfData and (Document.BandsReached[btDetail] < Document.StartingOffset) do
+  begin
+    Inc(Document.BandsReached[btDetail]);
+    GroupHeaders(False);
+    GroupFooters(False);
+  end;
+  { The records-per-page limit of the document (a report's published
+    PageSize is its paper). }
+  Limit := Document.PageSize;
+  if EndOfData and (R <> nil) then
+    Exit;
+  repeat
+    Inc(Document.BandsReached[btDetail]);
+    GroupHeaders(True);
+    if (Limit < 0) or (Document.BandsPrinted[btDetail] < Limit) then
+      PrintBand(btDetail);
+    if (Limit >= 0) and (Document.BandsPrinted[btDetail] >= Limit) then
+      EndOfData := True;
+    GroupFooters(True);
+    NextRecord;
+    if DetailsEnd then
+      EndOfData := True;
+  until EndOfData;
+end;
+
+{ TFormGenerator }
 
 function TFormGenerator.Arranged: Boolean;
 begin
@@ -397,45 +504,6 @@ begin
     NewRow(Kind);
 end;
 
-procedure TFormGenerator.CountAndPrint(Kind: TBandType);
-begin
-  Inc(Document.BandsReached[Kind]);
-  PrintBand(Kind);
-end;
-
-procedure TFormGenerator.GroupHeaders(Print: Boolean);
-var
-  Level, L: Integer;
-begin
-  Level := FTracker.StartingLevel(Document.BandsReached[btDetail]);
-  if Level < 0 then
-    Exit;
-  for L := Level downto 0 do
-    if Document.Bands[11 - L] <> nil then
-    begin
-      Inc(Document.BandsReached[11 - L]);
-      if Print then
-        PrintBand(11 - L);
-    end;
-end;
-
-procedure TFormGenerator.GroupFooters(Print: Boolean);
-var
-  Level, L: Integer;
-begin
-  Level := FTracker.EndingLevel(Document.BandsReached[btDetail]);
-  if Level < 0 then
-    Exit;
-  for L := 0 to Level do
-    if Document.Bands[14 + L] <> nil then
-    begin
-      Inc(Document.BandsReached[14 + L]);
-      if Print then
-        PrintBand(14 + L);
-    end;
-  FTracker.NextCounts(Level);
-end;
-
 procedure TFormGenerator.PrintBlankDetail;
 var
   Saved: TFPList;
@@ -485,8 +553,7 @@ end;
 procedure TFormGenerator.Run(Mode: Byte);
 var
   K: TBandType;
-  R: TAnyDBRecordset;
-  I, Limit: Integer;
+  I: Integer;
   HasBands: Boolean;
 begin
   inherited Run(Mode);
@@ -524,36 +591,7 @@ begin
   ActivateRecordsets(True);
   BindControlFields;
   CountAndPrint(btDocumentHeader);
-  R := Recordset(MainLevel);
-  if not ((Document.DataSource <> '') and EndOfData) then
-  begin
-    if (R <> nil) and (Document.StartingOffset > 0) then
-    begin
-      for I := 1 to Document.StartingOffset do
-        if not R.Eof then
-          R.Next;
-      EndOfData := R.Eof;
-    end;
-    { The counts catch up with the record set's position. }
-    while not EndOfData and (Document.BandsReached[btDetail] < Document.StartingOffset) do
-    begin
-      Inc(Document.BandsReached[btDetail]);
-      GroupHeaders(False);
-      GroupFooters(False);
-    end;
-    Limit := Document.PageSize;
-    if not EndOfData or (R = nil) then
-      repeat
-        Inc(Document.BandsReached[btDetail]);
-        GroupHeaders(True);
-        if (Limit < 0) or (Document.BandsPrinted[btDetail] < Limit) then
-          PrintBand(btDetail);
-        if (Limit >= 0) and (Document.BandsPrinted[btDetail] >= Limit) then
-          EndOfData := True;
-        GroupFooters(True);
-        NextRecord;
-      until EndOfData;
-  end;
+  PrintDetails;
   if FColumnOpen then
   begin
     FHTML.WritelnString('</div>');
@@ -561,7 +599,7 @@ begin
   end;
   if Document.ViewMode = vmContinuousEditable then
   begin
-    if (R <> nil) and (Document.BandsPrinted[btDetail] = 0) and (Document.Bands[btDetail] <> nil) then
+    if (Recordset(MainLevel) <> nil) and (Document.BandsPrinted[btDetail] = 0) and (Document.Bands[btDetail] <> nil) then
       PrintBlankDetail;
     CountAndPrint(btDetailEditable);
   end;
@@ -571,33 +609,13 @@ end;
 { Forms }
 
 function CreateServedForm(Server: THttpServer; const Name, TemplateFile, Capabilities: string): TWebDocument;
-var
-  AClass: TServerDocumentClass;
-  IsReport: Boolean;
 begin
-  AClass := FindDocumentClass(Name, IsReport);
-  if (AClass <> nil) and not IsReport then
-    Result := AClass.Create(Server, Name, TemplateFile, Capabilities)
-  else
-    Result := Form.Create(Server, Name, TemplateFile, Capabilities);
-  try
-    { Generated classes load themselves as they are made. }
-    if Result.ChildCount = 0 then
-      TServerDocument(Result).Load(TemplateFile);
-  except
-    Result.Free;
-    raise;
-  end;
+  Result := CreateServedDocument(Server, Name, TemplateFile, Capabilities, Form, False);
 end;
 
 procedure GenerateForm(Document: TWebDocument; Canvas: THTMLCanvas);
 begin
-  if not (Document.Generator is TFormGenerator) then
-  begin
-    FreeAndNil(Document.Generator);
-    Document.Generator := TFormGenerator.Create(Document);
-  end;
-  TFormGenerator(Document.Generator).Execute(Canvas);
+  RunDocumentGenerator(Document, TFormGenerator, Canvas);
 end;
 
 procedure RenderSubDocument(Document: TWebDocument; Canvas: TWebCanvas);
@@ -628,9 +646,7 @@ var
   Canvas: THTMLCanvas;
   TemplateFile: string;
 begin
-  if ItemRecord = nil then
-    raise EDocumentNotFound.Create('Form ''' + Request.DocumentName + ''' not found in catalog!');
-  TemplateFile := TWebDocumentData(ItemRecord).TemplateName;
+  TemplateFile := CatalogTemplate('Form');
   Canvas := nil;
   Doc := CreateServedForm(Self, ItemRecord.Name, TemplateFile, 'JavaScript');
   try

@@ -24,11 +24,10 @@ type
     constructor Create;
   end;
 
-  TReportGenerator = class(TWebDocumentGenerator)
+  TReportGenerator = class(TBandedGenerator)
   private
     FReport: Report;
     FPDF: TPDFCanvas;
-    FTracker: TGroupTracker;
     FStates: TFPList;
     FRepeating: Boolean;
     FBandStart: Boolean;
@@ -90,21 +89,21 @@ type
     function CheckBreak(B: TAbstractWebBand): Integer;
     function RepeatHeaders(Reason: Integer): Boolean;
     procedure CountHeights(B: TAbstractWebBand);
-    procedure CountAndPrint(Kind: TBandType);
     procedure PrintSlices(B: TAbstractWebBand; Kind: TBandType);
-    procedure GroupHeaders(Print: Boolean);
-    procedure GroupFooters(Print: Boolean);
+  protected
+    { The paginating and output passes of a report of its own end with the
+      details the counting pass found. }
+    function DetailsEnd: Boolean; override;
   public
     constructor Create(ADocument: TWebDocument); override;
     destructor Destroy; override;
     procedure Execute(ACanvas: TWebCanvas); override;
     procedure Run(Mode: Byte); override;
-    procedure PrintBand(Kind: TBandType);
+    procedure PrintBand(Kind: TBandType); override;
     { Pages the output pass drew. }
     property PagesDrawn: Integer read FPagesDrawn;
     { Pages side by side that each page of the report takes. }
     property HorizontalPageCount: Integer read FSliceCount;
-    property Tracker: TGroupTracker read FTracker;
   end;
 
   { Answers "cls=rep": the report named by the request as a PDF document. }
@@ -167,7 +166,6 @@ constructor TReportGenerator.Create(ADocument: TWebDocument);
 begin
   inherited Create(ADocument);
   FReport := ADocument as Report;
-  FTracker := TGroupTracker.Create(Self);
   FStates := TFPList.Create;
   FSliceCount := 1;
 end;
@@ -180,7 +178,6 @@ begin
     while FStates.Count > 0 do
       PopState;
   FStates.Free;
-  FTracker.Free;
   inherited Destroy;
 end;
 
@@ -742,9 +739,9 @@ begin
   for L := 9 downto Outer do
   begin
     H := Document.Bands[11 - L];
-    if (H = nil) or not H.RepeatBand or (FTracker.GroupCount(L) < 0) then
+    if (H = nil) or not H.RepeatBand or (Tracker.GroupCount(L) < 0) then
       Continue;
-    if (FTracker.StartLine(L) <= DetailLine) and (Line < FTracker.StartLine(L) + FTracker.GroupCount(L)) then
+    if (Tracker.StartLine(L) <= DetailLine) and (Line < Tracker.StartLine(L) + Tracker.GroupCount(L)) then
     begin
       PushState;
       FRepeating := True;
@@ -940,50 +937,15 @@ begin
     EndPage;
 end;
 
-procedure TReportGenerator.CountAndPrint(Kind: TBandType);
+function TReportGenerator.DetailsEnd: Boolean;
 begin
-  Inc(Document.BandsReached[Kind]);
-  PrintBand(Kind);
-end;
-
-procedure TReportGenerator.GroupHeaders(Print: Boolean);
-var
-  Level, L: Integer;
-begin
-  Level := FTracker.StartingLevel(DetailLine);
-  if Level < 0 then
-    Exit;
-  for L := Level downto 0 do
-    if Document.Bands[11 - L] <> nil then
-    begin
-      Inc(Document.BandsReached[11 - L]);
-      if Print then
-        PrintBand(11 - L);
-    end;
-end;
-
-procedure TReportGenerator.GroupFooters(Print: Boolean);
-var
-  Level, L: Integer;
-begin
-  Level := FTracker.EndingLevel(DetailLine);
-  if Level < 0 then
-    Exit;
-  for L := 0 to Level do
-    if Document.Bands[14 + L] <> nil then
-    begin
-      Inc(Document.BandsReached[14 + L]);
-      if Print then
-        PrintBand(14 + L);
-    end;
-  FTracker.NextCounts(Level);
+  Result := (PassMode > 0) and not Document.IsHosted and (DetailLine >= FTotalDetails);
 end;
 
 procedure TReportGenerator.Run(Mode: Byte);
 var
   K: TBandType;
-  R: TAnyDBRecordset;
-  I, Limit, L: Integer;
+  L: Integer;
 begin
   inherited Run(Mode);
   FPDF.OutputSuppressed := Mode < 2;
@@ -1023,7 +985,7 @@ begin
     Document.BandsReached[K] := 0;
     Document.BandsPrinted[K] := 0;
   end;
-  FTracker.Reset;
+  Tracker.Reset;
   ActivateRecordsets(True);
   BindControlFields;
   Document.CurrentX := FReport.OriginX;
@@ -1034,39 +996,7 @@ begin
   if Mode > 0 then
     StartPage(ReasonFirst);
   CountAndPrint(btDocumentHeader);
-  R := Recordset(MainLevel);
-  if not ((Document.DataSource <> '') and EndOfData) then
-  begin
-    if (R <> nil) and (Document.StartingOffset > 0) then
-    begin
-      for I := 1 to Document.StartingOffset do
-        if not R.Eof then
-          R.Next;
-      EndOfData := R.Eof;
-    end;
-    while not EndOfData and (DetailLine < Document.StartingOffset) do
-    begin
-      Inc(Document.BandsReached[btDetail]);
-      GroupHeaders(False);
-      GroupFooters(False);
-    end;
-    { The records-per-page limit of the document (the published PageSize
-      is the paper). }
-    Limit := TWebDocument(FReport).PageSize;
-    if not EndOfData or (R = nil) then
-      repeat
-        Inc(Document.BandsReached[btDetail]);
-        GroupHeaders(True);
-        if (Limit < 0) or (Document.BandsPrinted[btDetail] < Limit) then
-          PrintBand(btDetail);
-        if (Limit >= 0) and (Document.BandsPrinted[btDetail] >= Limit) then
-          EndOfData := True;
-        GroupFooters(True);
-        NextRecord;
-        if (Mode > 0) and not Document.IsHosted and (DetailLine >= FTotalDetails) then
-          EndOfData := True;
-      until EndOfData;
-  end;
+  PrintDetails;
   CountAndPrint(btDocumentFooter);
   case Mode of
     0: FTotalDetails := DetailLine;
@@ -1152,34 +1082,13 @@ end;
 { Reports }
 
 function CreateServedReport(Server: THttpServer; const Name, TemplateFile: string): Report;
-var
-  AClass: TServerDocumentClass;
-  IsReport: Boolean;
-  Doc: TServerDocument;
 begin
-  AClass := FindDocumentClass(Name, IsReport);
-  if (AClass <> nil) and IsReport and AClass.InheritsFrom(Report) then
-    Doc := AClass.Create(Server, Name, TemplateFile, '')
-  else
-    Doc := Report.Create(Server, Name, TemplateFile, '');
-  Result := Report(Doc);
-  try
-    if Result.ChildCount = 0 then
-      Result.Load(TemplateFile);
-  except
-    Result.Free;
-    raise;
-  end;
+  Result := Report(CreateServedDocument(Server, Name, TemplateFile, '', Report, True));
 end;
 
 procedure GenerateReport(R: Report; Canvas: TPDFCanvas);
 begin
-  if not (R.Generator is TReportGenerator) then
-  begin
-    FreeAndNil(R.Generator);
-    R.Generator := TReportGenerator.Create(R);
-  end;
-  TReportGenerator(R.Generator).Execute(Canvas);
+  RunDocumentGenerator(R, TReportGenerator, Canvas);
 end;
 
 { TReportServer }
@@ -1196,9 +1105,7 @@ var
   PDF: TPDFCanvas;
   TemplateFile: string;
 begin
-  if ItemRecord = nil then
-    raise EDocumentNotFound.Create('Report ''' + Request.DocumentName + ''' not found in catalog!');
-  TemplateFile := TWebDocumentData(ItemRecord).TemplateName;
+  TemplateFile := CatalogTemplate('Report');
   PDF := nil;
   R := CreateServedReport(Self, ItemRecord.Name, TemplateFile);
   try

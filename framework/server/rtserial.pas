@@ -68,6 +68,9 @@ type
     FEncoded: Boolean;
   protected
     procedure SetEncoded(Value: Boolean); virtual;
+    { The text ReadString gives for Name (empty when there is none);
+      whether there is one. }
+    function ReadText(const Name: string; var Text: string): Boolean;
   public
     ISODates: Boolean;
     PlainNames: Boolean;
@@ -593,13 +596,18 @@ procedure TSerializer.WriteString(const Name, Value: string);
 begin
 end;
 
+function TSerializer.ReadText(const Name: string; var Text: string): Boolean;
+begin
+  Text := '';
+  ReadString(Name, Text);
+  Result := Text <> '';
+end;
+
 procedure TSerializer.ReadInteger(const Name: string; var Value: Integer);
 var
   S: string;
 begin
-  S := '';
-  ReadString(Name, S);
-  if S = '' then
+  if not ReadText(Name, S) then
     Exit;
   if S = NilMark then
     Value := NilInteger
@@ -619,9 +627,7 @@ procedure TSerializer.ReadBoolean(const Name: string; var Value: Boolean);
 var
   S: string;
 begin
-  S := '';
-  ReadString(Name, S);
-  if S = '' then
+  if not ReadText(Name, S) then
     Exit;
   if S = NilMark then
     PByte(@Value)^ := NilBoolean
@@ -643,9 +649,7 @@ procedure TSerializer.ReadFloat(const Name: string; var Value: Single);
 var
   S: string;
 begin
-  S := '';
-  ReadString(Name, S);
-  if S = '' then
+  if not ReadText(Name, S) then
     Exit;
   if S = NilMark then
     Value := NilReal
@@ -665,9 +669,7 @@ procedure TSerializer.ReadDouble(const Name: string; var Value: Double);
 var
   S: string;
 begin
-  S := '';
-  ReadString(Name, S);
-  if S = '' then
+  if not ReadText(Name, S) then
     Exit;
   if S = NilMark then
     Value := NilReal
@@ -690,9 +692,7 @@ procedure TSerializer.ReadDateTime(const Name: string; var Value: TDateTime);
 var
   S: string;
 begin
-  S := '';
-  ReadString(Name, S);
-  if S <> '' then
+  if ReadText(Name, S) then
     Value := TextToDateTime(S, 0);
 end;
 
@@ -705,9 +705,7 @@ procedure TSerializer.ReadDate(const Name: string; var Value: TDateTime);
 var
   S: string;
 begin
-  S := '';
-  ReadString(Name, S);
-  if S <> '' then
+  if ReadText(Name, S) then
     Value := TextToDateTime(S, 1);
 end;
 
@@ -720,9 +718,7 @@ procedure TSerializer.ReadTime(const Name: string; var Value: TDateTime);
 var
   S: string;
 begin
-  S := '';
-  ReadString(Name, S);
-  if S <> '' then
+  if ReadText(Name, S) then
     Value := TextToDateTime(S, 2);
 end;
 
@@ -736,9 +732,7 @@ var
   S, Rest: string;
   I: Integer;
 begin
-  S := '';
-  ReadString(Name, S);
-  if S = '' then
+  if not ReadText(Name, S) then
     Exit;
   Rest := Names;
   I := 0;
@@ -776,9 +770,7 @@ procedure TSerializer.ReadInt64(const Name: string; var Value: Int64);
 var
   S: string;
 begin
-  S := '';
-  ReadString(Name, S);
-  if S <> '' then
+  if ReadText(Name, S) then
     Value := StrToInt64Safe(S);
 end;
 
@@ -791,9 +783,7 @@ procedure TSerializer.ReadCurrency(const Name: string; var Value: Currency);
 var
   S: string;
 begin
-  S := '';
-  ReadString(Name, S);
-  if S <> '' then
+  if ReadText(Name, S) then
     if not TryStrToCurr(S, Value, DefaultFormatSettings) then
       Value := 0;
 end;

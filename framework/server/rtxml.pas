@@ -50,6 +50,8 @@ type
     FParent: TXMLElement;
     FTyped: Boolean;
     function Matches(Child: TXMLElement; const Key: string; Qualified: Boolean): Boolean;
+    procedure ReadListItems(const AName: string; List: TAbstractList; Poly: Boolean);
+    procedure WriteListItems(const AName: string; List: TAbstractList; Poly: Boolean);
   protected
     { An encoded element writes its own type attributes and its children's. }
     procedure SetEncoded(Value: Boolean); override;
@@ -1064,58 +1066,10 @@ begin
   PPointer(List.AddressOf(List.Count - 1))^ := Obj;
 end;
 
-procedure TXMLElement.ReadList(const AName: string; List: TAbstractList);
-var
-  Saved: Boolean;
-  I: Integer;
-  Item: TObject;
-  Found: TList;
-begin
-  Saved := List.FreeOnClear;
-  List.FreeOnClear := True;
-  try
-    List.Clear;
-  finally
-    List.FreeOnClear := Saved;
-  end;
-  Found := TList.Create;
-  try
-    MatchingChildren(AName, Found);
-    for I := 0 to Found.Count - 1 do
-    begin
-      Item := CreateInstance(List.MemberClass);
-      if Item is TSerializable then
-        TSerializable(Item).DeSerialize(TXMLElement(Found[I]));
-      AppendToList(List, Item);
-    end;
-  finally
-    Found.Free;
-  end;
-end;
-
-procedure TXMLElement.WriteList(const AName: string; List: TAbstractList);
-var
-  I: Integer;
-  Child: TXMLElement;
-  Found: TList;
-begin
-  Found := TList.Create;
-  try
-    MatchingChildren(AName, Found);
-    for I := 0 to List.Count - 1 do
-    begin
-      if I < Found.Count then
-        Child := TXMLElement(Found[I])
-      else
-        Child := NewChild(AName, '');
-      List.SerializeItem(ListItemName, I, Child);
-    end;
-  finally
-    Found.Free;
-  end;
-end;
-
-procedure TXMLElement.ReadPolyList(const AName: string; List: TAbstractList);
+{ Reads the children named AName into List, emptied first (its members
+  freed); with Poly each item takes the class its own element names, and an
+  element naming no class known is passed over. }
+procedure TXMLElement.ReadListItems(const AName: string; List: TAbstractList; Poly: Boolean);
 var
   Saved: Boolean;
   I: Integer;
@@ -1135,10 +1089,13 @@ begin
     MatchingChildren(AName, Found);
     for I := 0 to Found.Count - 1 do
     begin
-      { Each item takes the class its own element names. }
-      ItemClass := ClassOfElement(TXMLElement(Found[I]), List.MemberClass);
-      if ItemClass = nil then
-        Continue;
+      ItemClass := List.MemberClass;
+      if Poly then
+      begin
+        ItemClass := ClassOfElement(TXMLElement(Found[I]), ItemClass);
+        if ItemClass = nil then
+          Continue;
+      end;
       Item := CreateInstance(ItemClass);
       if Item is TSerializable then
         TSerializable(Item).DeSerialize(TXMLElement(Found[I]));
@@ -1149,7 +1106,9 @@ begin
   end;
 end;
 
-procedure TXMLElement.WritePolyList(const AName: string; List: TAbstractList);
+{ Writes List's items into the children named AName, reusing those there
+  are and adding the rest; with Poly each element names its item's class. }
+procedure TXMLElement.WriteListItems(const AName: string; List: TAbstractList; Poly: Boolean);
 var
   I: Integer;
   Child: TXMLElement;
@@ -1162,14 +1121,37 @@ begin
     begin
       if I < Found.Count then
         Child := TXMLElement(Found[I])
+      else if Poly then
+        Child := NewChild(TypedName(AName, List.ObjectAt(I)), '')
       else
-        Child := NewChild(TypedName(AName, List.ObjectAt(I)), '');
-      Child.Typed := True;
+        Child := NewChild(AName, '');
+      if Poly then
+        Child.Typed := True;
       List.SerializeItem(ListItemName, I, Child);
     end;
   finally
     Found.Free;
   end;
+end;
+
+procedure TXMLElement.ReadList(const AName: string; List: TAbstractList);
+begin
+  ReadListItems(AName, List, False);
+end;
+
+procedure TXMLElement.WriteList(const AName: string; List: TAbstractList);
+begin
+  WriteListItems(AName, List, False);
+end;
+
+procedure TXMLElement.ReadPolyList(const AName: string; List: TAbstractList);
+begin
+  ReadListItems(AName, List, True);
+end;
+
+procedure TXMLElement.WritePolyList(const AName: string; List: TAbstractList);
+begin
+  WriteListItems(AName, List, True);
 end;
 
 procedure TXMLElement.ReadStrings(const AName: string; Strings: TStrings);

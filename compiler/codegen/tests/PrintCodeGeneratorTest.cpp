@@ -1,4 +1,5 @@
-// The language printers on units of a loaded and bound programme: loops
+// The language printers on units of a loaded and bound programme: loops,
+// type forms and plain statements
 // the dialects spell differently, names reserved in a dialect, the uses
 // clause, units that cannot be printed and the switches after printing.
 #include "compiler/codegen/PrintCodeGenerator.h"
@@ -55,6 +56,52 @@ TEST_F(Printers, EveryLoopFormIsPrintedInEachDialect) {
     const std::string text = Print(c.Language);
     for (const std::string &part : c.Parts)
       EXPECT_TRUE(Contains(text, part)) << part << "\n" << text;
+  }
+}
+
+// The type forms and the plain statements each dialect spells with its own
+// words: each part is a whole printed line but for its indent.
+TEST_F(Printers, TypeFormsAndPlainStatementsTakeTheDialectsWords) {
+  AddSource("U", "unit U;\ninterface\ntype\n"
+                 "  TKinds = class of TObject;\n  TDigit = 0..9;\n  TDigits = set of TDigit;\n"
+                 "  TGrid = array[1..3, 0..1] of Integer;\n  TNames = list of string;\n  TLog = file of Integer;\n"
+                 "  PGrid = ^TGrid;\n"
+                 "  TPair = record\n    A, B: Integer;\n    case Kind: Integer of\n      0: (C: Double);\n"
+                 "      1: (D: string);\n  end;\n"
+                 "function Sum(Grid: TGrid; Stop: Integer): Integer;\n"
+                 "implementation\n"
+                 "function Sum(Grid: TGrid; Stop: Integer): Integer;\nvar\n  I: Integer;\nbegin\n"
+                 "  I := 0;\n  while I < 3 do\n  begin\n    I := I + 1;\n    if I = Stop then\n      Break;\n"
+                 "    if I = 2 then\n      Continue;\n  end;\n"
+                 "  if I < 0 then\n    raise Exception.Create('negative');\n"
+                 "  case I of\n    1, 2..3: Exit(I);\n  end;\n"
+                 "  Sum(Grid, 0);\n  if Stop = 9 then\n    Exit;\nend;\nend.\n");
+  const std::vector<std::string> curly = {
+      "public typedef class of TObject TKinds;", "public typedef 0..9 TDigit;",
+      "public typedef set of TDigit TDigits;", "public typedef Integer[1..3, 0..1] TGrid;",
+      "public typedef list of String TNames;", "public typedef file of Integer TLog;",
+      "public typedef TGrid* PGrid;", "Integer A, B;", "Double C;", "String D;",
+      "I = 0;", "while (I < 3)", "break;", "continue;", "throw new Exception(\"negative\");",
+      "case 1, 2..3:", "return I;", "Sum(Grid, 0);", "return Result;"};
+  struct TCase {
+    TPrinterLanguage Language;
+    std::vector<std::string> Lines;
+  };
+  const TCase cases[] = {
+      {TPrinterLanguage::Basic,
+       {"Public Type TKinds Class Of TObject", "Public Type TDigit 0 To 9", "Public Type TDigits Set Of TDigit",
+        "Public Type TGrid Integer(1 To 3, 0 To 1)", "Public Type TNames List Of String",
+        "Public Type TLog File Of Integer", "Public Type PGrid Ref TGrid", "A, B As Integer", "C As Double",
+        "D As String", "I = 0", "While I < 3", "End While", "Break", "Continue",
+        "If I < 0 Then Throw New Exception(\"negative\")", "Case 1, 2 To 3", "Return I", "Sum(Grid, 0)",
+        "If [Stop] = 9 Then Return Result"}},
+      {TPrinterLanguage::CSharp, curly},
+      {TPrinterLanguage::Java, curly},
+  };
+  for (const TCase &c : cases) {
+    const std::string text = Print(c.Language);
+    for (const std::string &line : c.Lines)
+      EXPECT_TRUE(Contains(text, " " + line + "\r\n") || Contains(text, "\n" + line + "\r\n")) << line << "\n" << text;
   }
 }
 
