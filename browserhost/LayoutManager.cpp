@@ -31,21 +31,22 @@ constexpr int LayoutTimeOutMs = 10000;
 // blocks before it alone, so the blocks before the first one restyled
 // keep their places; the answer is one text of numbers separated by
 // commas: that first index, then the left and top of every block from
-// there on, each its offsets summed up the chain of offset parents (the
-// blocks share theirs, so its chain is summed once). The container's size
-// never follows its blocks, so its layout is contained in it.
+// there on. The container sits at the document's origin, so its own
+// offsets are the document's; its size never follows its blocks, so its
+// layout is contained in it.
 constexpr const char SetUpScript[] = R"((function () {
   if (!document.body)
     return false;
   document.body.style.margin = "0px";
   var box = document.createElement("div");
   document.body.appendChild(box);
+  var range = document.createRange();
   var blocks = [], size = "";
   window.__bdFlowLayout = function (width, height, count, changes) {
     var first = count;
     var boxSize = width + "," + height;
     if (boxSize !== size) {
-      box.style.cssText = "contain:strict;width:" + width + "px;height:" + height + "px";
+      box.style.cssText = "contain:strict;position:relative;width:" + width + "px;height:" + height + "px";
       size = boxSize;
       first = 0;
     }
@@ -65,13 +66,17 @@ constexpr const char SetUpScript[] = R"((function () {
     var result = [first];
     if (first >= count)
       return result.join(",");
-    var px = 0, py = 0;
-    for (var e = blocks[first].offsetParent; e; e = e.offsetParent) {
-      px += e.offsetLeft;
-      py += e.offsetTop;
+    // One range over the blocks hands back every border box at once, far
+    // cheaper than asking each block for its offsets.
+    range.selectNodeContents(box);
+    var rects = range.getClientRects(), origin = box.getBoundingClientRect();
+    if (rects.length === count) {
+      for (var i = first; i < count; ++i)
+        result.push(Math.round(rects[i].left - origin.left), Math.round(rects[i].top - origin.top));
+    } else {
+      for (var i = first; i < count; ++i)
+        result.push(blocks[i].offsetLeft, blocks[i].offsetTop);
     }
-    for (var i = first; i < count; ++i)
-      result.push(px + blocks[i].offsetLeft, py + blocks[i].offsetTop);
     return result.join(",");
   };
   return true;
@@ -117,8 +122,11 @@ void TLayoutManager::OnLoaded(bool ok) {
                            return;
                          FReady = true;
                          // Called from the event loop, not inside the engine's
-                         // answer, so that the callback may lay out at once.
-                         QTimer::singleShot(0, this, [this] {
+                         // answer, so that the callback may lay out at once. A
+                         // timer, not a zero-delay call: a layout whose wait
+                         // began in a call posted from the engine's answer at
+                         // times never got the page's answer.
+                         QTimer::singleShot(1, this, [this] {
                            if (TLayoutReady ready = std::exchange(FReadyCallback, nullptr))
                              ready();
                          });

@@ -525,13 +525,17 @@ void TimeScriptRounds(QWebEnginePage *page) {
     const auto start = std::chrono::steady_clock::now();
     QEventLoop loop;
     bool done = false;
-    page->runJavaScript(QStringLiteral("document.body.childElementCount"), [&](const QVariant &) {
+    bool answered = false;
+    page->runJavaScript(QStringLiteral("document.body.childElementCount"), [&](const QVariant &answer) {
       done = true;
+      answered = answer.isValid();
       loop.quit();
     });
     if (!done)
       loop.exec();
-    Log("scripttime " + std::to_string(MicrosecondsSince(start)));
+    // A page whose process is gone answers at once with nothing: not a
+    // round trip.
+    Log((answered ? "scripttime " : "scriptlost ") + std::to_string(MicrosecondsSince(start)));
   }
   QTimer::singleShot(0, qApp, [] { QApplication::exit(0); });
 }
@@ -553,8 +557,10 @@ void TimeFlowLayout() {
   auto *page = new QWebEnginePage(qApp);
   QObject::connect(page, &QWebEnginePage::loadFinished, qApp, [page](bool) {
     // One call first: the page's script context is made by the first.
+    // From a timer: a wait begun in a zero-delay call posted from the
+    // engine's answer may never get its own.
     page->runJavaScript(QStringLiteral("0"), [page](const QVariant &) {
-      QTimer::singleShot(0, qApp, [page] { TimeScriptRounds(page); });
+      QTimer::singleShot(1, qApp, [page] { TimeScriptRounds(page); });
     });
   });
   page->setHtml(QStringLiteral("<html><body><div></div></body></html>"));
