@@ -314,12 +314,26 @@ std::string WidgetDefinitionXml(std::string_view designXml) {
   return designer ? designer->AsXML() : std::string(designXml);
 }
 
+namespace {
+
+// Older widget designs keep their parts in a frame of the base container
+// class: the run times make it (and what it holds) as they make any
+// other control.
+void RegisterWidgetFrame() {
+  if (const TClassInfo *frame = TClassRegistry::Instance().FindClass("TBRContainer");
+      frame && !WebControlFactory().FindByClass(*frame))
+    WebControlFactory().RegisterControl(*frame, nullptr, false, false, dkForms);
+}
+
+} // namespace
+
 void RegisterWidgetClasses() {
   RegisterWebControlClasses();
   TClassRegistry &registry = TClassRegistry::Instance();
   if (const TClassInfo *designer = registry.FindClass("TWidgetDesigner")) {
     if (!WebControlFactory().FindByClass(*designer))
       WebControlFactory().RegisterControl(*designer, &WidgetDesignerObject, false, false, dkForms);
+    RegisterWidgetFrame();
     return;
   }
   TClassInfo &designer = registry.Register<TWidgetDesigner>("TWidgetDesigner", registry.FindClass("TPrettyContainer"),
@@ -334,6 +348,7 @@ void RegisterWidgetClasses() {
               &TWidgetDesigner::SetShrinkOnHide);
   HideProperties("TWidgetDesigner", {"Enabled", "Left", "Top", "Name", "Tag", "_Revision"});
   WebControlFactory().RegisterControl(designer, &WidgetDesignerObject, false, false, dkForms);
+  RegisterWidgetFrame();
 
   RegisterCustomControlClass();
   TClassInfo &control = registry.Register<TWidgetControl>(

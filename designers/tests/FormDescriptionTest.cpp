@@ -193,6 +193,9 @@ TEST_F(FormDescriptionTest, FrameworkCreationLeavesAttrsAndPartsToTheFramework) 
       </brn:object>
     </brn:object>
   </brn:object>
+  <brn:object brn:name="Old" brn:class="TBRContainer">
+    <brn:object brn:name="Mark" brn:class="TextLabel"/>
+  </brn:object>
 </brn:object>)");
   ASSERT_EQ(form->Children().at(2)->Children().at(0)->Kind(), TFormNodeKind::nkPlain);
   const std::vector<std::string> full = Creation(*form);
@@ -217,6 +220,10 @@ TEST_F(FormDescriptionTest, FrameworkCreationLeavesAttrsAndPartsToTheFramework) 
   EXPECT_EQ(count(framework, "    Ribbon1:=ContainerSetRibbon.Create('Ribbon1',Set1);"), 1);
   EXPECT_EQ(count(framework, "    Page1:=ContainerSetPage.Create('Page1',Ribbon1);"), 1);
   EXPECT_EQ(count(framework, "    Inside:=Button.Create('Inside',Page1);"), 1);
+  // So is an older widget design's frame, and the parts it holds.
+  EXPECT_EQ(count(full, "Mark:="), 0);
+  EXPECT_EQ(count(framework, "    Old:=TBRContainer.Create('Old',Self);"), 1);
+  EXPECT_EQ(count(framework, "    Mark:=TextLabel.Create('Mark',Old);"), 1);
 }
 
 TEST_F(FormDescriptionTest, BrowserEventsAndBindings) {

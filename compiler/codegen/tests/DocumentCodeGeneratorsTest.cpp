@@ -286,6 +286,8 @@ struct TBoardData : TInlineItemDataSource {
 // form's controls, from the widget's design: under their placed widget, in
 // locals of the creation routine under the names the template gives them,
 // each with its control identifier, by which the widget's code binds it.
+// An older design keeps its parts in a frame below its root: the frame is
+// made under the placed widget, and the parts under the frame.
 TEST_F(DocumentGenerators, AFormMakesThePartsOfItsPlacedWidgets) {
   AddSource("Board", "program Board;\ntype\n  Board = class\n  end;\nbegin\nend.\n");
   TProgramme *programme = LoadOpen("Board");
@@ -295,35 +297,56 @@ TEST_F(DocumentGenerators, AFormMakesThePartsOfItsPlacedWidgets) {
     item.Kind = uint8_t(kind);
     FOpenProject->Items.push_back(item);
   }
-  FOpenProject->Designs["Badge"] =
-      R"(<brn:object brn:name="Badge" brn:class="TBRWinContainer"><brn:object brn:name="D" brn:class="TWidgetDesigner">)"
-      R"(<brn:object brn:name="Title" brn:class="TextLabel" ControlID="'TitlePart'"/>)"
-      R"(<brn:object brn:name="Mark" brn:class="TextLabel"/>)"
-      R"(<brn:object brn:name="Odd" brn:class="Mystery"><brn:object brn:name="Inner" brn:class="Button"/></brn:object>)"
-      R"(</brn:object></brn:object>)";
+  const std::string parts = R"(<brn:object brn:name="Title" brn:class="TextLabel" ControlID="'TitlePart'"/>)"
+                            R"(<brn:object brn:name="Mark" brn:class="TextLabel"/>)"
+                            R"(<brn:object brn:name="Odd" brn:class="Mystery"><brn:object brn:name="Inner" brn:class="Button"/></brn:object>)";
+  const struct {
+    const char *Name;
+    std::string Design;
+    std::vector<const char *> Wanted;
+  } cases[] = {
+      {"a designer root",
+       R"(<brn:object brn:name="Badge" brn:class="TBRWinContainer"><brn:object brn:name="D" brn:class="TWidgetDesigner">)" +
+           parts + "</brn:object></brn:object>",
+       {"Var\n    Title: TextLabel;\n    Mark: TextLabel;\n    Title1: TextLabel;\n    Mark1: TextLabel;\nBegin\n",
+        "    Badge1:=Badge.Create(Self);\n    Title:=TextLabel.Create(Badge1);\n    Mark:=TextLabel.Create(Badge1);\n",
+        "    Badge2:=Badge.Create(Self);\n    Title1:=TextLabel.Create(Badge2);\n    Mark1:=TextLabel.Create(Badge2);\n",
+        "    Title.ControlID := 'TitlePart';\n    Title1.ControlID := 'TitlePart';\n    Mark1.ControlID := 'Mark';\nEnd;"}},
+      {"an older design's frame",
+       R"(<brn:object brn:name="Badge" brn:class="TBRWinContainer"><brn:object brn:name="Frame" brn:class="TBRContainer">)" +
+           parts + "</brn:object></brn:object>",
+       {"Var\n    Frame: TBRContainer;\n    Title: TextLabel;\n    Mark: TextLabel;\n"
+        "    Frame1: TBRContainer;\n    Title1: TextLabel;\n    Mark1: TextLabel;\nBegin\n",
+        "    Badge1:=Badge.Create(Self);\n    Frame:=TBRContainer.Create(Badge1);\n"
+        "    Title:=TextLabel.Create(Frame);\n    Mark:=TextLabel.Create(Frame);\n",
+        "    Badge2:=Badge.Create(Self);\n    Frame1:=TBRContainer.Create(Badge2);\n"
+        "    Title1:=TextLabel.Create(Frame1);\n    Mark1:=TextLabel.Create(Frame1);\n",
+        "    Title.ControlID := 'TitlePart';\n    Frame1.ControlID := 'Frame';\n    Title1.ControlID := 'TitlePart';\n"
+        "    Mark1.ControlID := 'Mark';\nEnd;"}},
+  };
   TUnit *unit = programme->GetProjectUnit();
   unit->SetItemKind(uint8_t(TUnitItemKind::Form));
   TLineControls controls;
   foundation::TScopedService<TDesignControls> library(controls);
   std::string code;
-  {
-    TBoardData source;
-    foundation::TScopedService<TInlineItemDataSource> registered(source);
-    TFormBrowserCodeGenerator generator(programme, unit);
-    ASSERT_TRUE(generator.HasInlineCode()) << generator.Data().Design;
-    code = generator.RunInlineMagic(1);
+  for (const auto &entry : cases) {
+    SCOPED_TRACE(entry.Name);
+    FOpenProject->Designs["Badge"] = entry.Design;
+    {
+      TBoardData source;
+      foundation::TScopedService<TInlineItemDataSource> registered(source);
+      TFormBrowserCodeGenerator generator(programme, unit);
+      ASSERT_TRUE(generator.HasInlineCode()) << generator.Data().Design;
+      code = generator.RunInlineMagic(1);
+    }
+    std::erase(code, '\r');
+    const std::string creation = code.substr(code.find("CreateFormControls;"));
+    for (const char *wanted : entry.Wanted)
+      EXPECT_NE(creation.find(wanted), std::string::npos) << wanted << "\n" << creation;
+    // Nothing the library does not make is declared or named.
+    for (const char *unwanted : {"Odd", "Inner", "Mark.ControlID"})
+      EXPECT_EQ(creation.find(unwanted), std::string::npos) << unwanted << "\n" << creation;
   }
-  std::erase(code, '\r');
-  const std::string creation = code.substr(code.find("CreateFormControls;"));
-  for (const char *wanted :
-       {"Var\n    Title: TextLabel;\n    Mark: TextLabel;\n    Title1: TextLabel;\n    Mark1: TextLabel;\nBegin\n",
-        "    Badge1:=Badge.Create(Self);\n    Title:=TextLabel.Create(Badge1);\n    Mark:=TextLabel.Create(Badge1);\n",
-        "    Badge2:=Badge.Create(Self);\n    Title1:=TextLabel.Create(Badge2);\n    Mark1:=TextLabel.Create(Badge2);\n",
-        "    Title.ControlID := 'TitlePart';\n    Title1.ControlID := 'TitlePart';\n    Mark1.ControlID := 'Mark';\nEnd;"})
-    EXPECT_NE(creation.find(wanted), std::string::npos) << wanted << "\n" << creation;
-  // Nothing the library does not make is declared or named.
-  for (const char *unwanted : {"Odd", "Inner", "Mark.ControlID"})
-    EXPECT_EQ(creation.find(unwanted), std::string::npos) << unwanted << "\n" << creation;
 
   // Without the widget's design the form makes its own controls only.
   FOpenProject->Designs.clear();
