@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <limits>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -536,24 +537,26 @@ pid_t SiblingWriter(std::string_view rest) {
 // their rename: nobody will ever rename them, so they go. A writer that is
 // alive (this process's other threads included) keeps its file.
 void RemoveStaleSiblings(const std::string &target) {
+  // Read with readdir, names compared in place: a save runs this over its
+  // whole folder, and a build writes hundreds of files into one.
   const std::filesystem::path path(target);
-  const std::string prefix = std::filesystem::path(SiblingPrefix(target)).filename().string();
+  const std::string prefix = "." + path.filename().string() + ".";
   const std::string folder = path.parent_path().empty() ? std::string(".") : path.parent_path().string();
-  std::error_code error;
-  std::filesystem::directory_iterator entries(folder, error);
-  if (error)
+  DIR *entries = ::opendir(folder.c_str());
+  if (!entries)
     return;
   const pid_t self = ::getpid();
-  for (const auto &entry : entries) {
-    const std::string name = entry.path().filename().string();
+  while (const dirent *entry = ::readdir(entries)) {
+    const std::string_view name(entry->d_name);
     if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
       continue;
-    const pid_t writer = SiblingWriter(std::string_view(name).substr(prefix.size()));
+    const pid_t writer = SiblingWriter(name.substr(prefix.size()));
     if (writer <= 0 || writer == self)
       continue;
     if (::kill(writer, 0) != 0 && errno == ESRCH)
-      ::unlink(entry.path().c_str());
+      ::unlinkat(::dirfd(entries), entry->d_name, 0);
   }
+  ::closedir(entries);
 }
 
 void SyncFolderOf(const std::string &target) {
