@@ -291,29 +291,16 @@ _RtDefine("Repeater", "Container", {
 // The set-up gives the values of the properties the widget's code
 // declares: the names and the values, each list joined by a grave accent
 // (a list's lines joined by the two characters backslash and n).
-// CustomProps keeps them by name; a field of the name the object has
-// takes the value as its type reads it.
+// CustomProps keeps them by name, as texts: the generated code's own field
+// names may be shortened, so none is matched by name.
 _RtDefine("Widget", "Container", {
   SetupWidgetAttrs: function (canGrow, canShrink, shrinkOnHide, layout) {
     this.SetupContainerAttrs(canGrow, canShrink, shrinkOnHide, layout);
   },
   SetupCustomControlProps: function (names, values) {
     var keys = String(names).split("`"), texts = String(values).split("`");
-    for (var i = 0; i < keys.length; i++) {
-      var key = keys[i], text = i < texts.length ? texts[i] : "";
-      if (key == "") continue;
-      this.CustomProps[key] = text;
-      if (!(key in this)) continue;
-      var now = this[key];
-      if (typeof now == "number") {
-        var number = Number(text);
-        this[key] = isNaN(number) ? 0 : number;
-      } else if (typeof now == "boolean") {
-        this[key] = /^(true|1)$/i.test(text);
-      } else if (typeof now == "string") {
-        this[key] = text;
-      }
-    }
+    for (var i = 0; i < keys.length; i++)
+      if (keys[i] != "") this.CustomProps[keys[i]] = i < texts.length ? texts[i] : "";
   }
 }, function () {
   this.CustomProps = {};

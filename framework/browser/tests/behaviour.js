@@ -636,22 +636,14 @@ const cases = [
     return made;
   }, [["Front", "a=1\nb=2"], ["Front", ""]]],
 
-  ["A control written as a script keeps its set-up's values by name, each instance its own", () => {
-    const dial = g.Create_CustomControl().Create("Dial1", null), other = g.Create_CustomControl().Create("Dial2", null);
-    dial.SetupCustomControlProps("Width2`Lines`Title`Size", "7`a\\nb`it's");
-    other.SetupCustomControlProps("Width2", "0");
-    return [dial.CustomProps, other.CustomProps, dial instanceof g.Container];
-  }, [{ Width2: "7", Lines: "a\\nb", Title: "it's", Size: "" }, { Width2: "0" }, true]],
-
-  ["A placed widget keeps its declared values by name; its fields of those names take them as their type reads them", () => {
-    const badge = g.Create_Widget().Create("Badge1", null), other = g.Create_Widget().Create("Badge2", null);
-    Object.assign(badge, { Level: 1, Shown: false, Title: "", Ratio: 2 });
-    badge.SetupCustomControlProps("Level`Shown`Title`Lines`Ratio", "7`True`it's`a\\nb`x");
-    other.SetupCustomControlProps("Level", "3");
-    return [badge.CustomProps, [badge.Level, badge.Shown, badge.Title, badge.Ratio, "Lines" in badge],
-      other.CustomProps, "Level" in other, badge instanceof g.Container];
-  }, [{ Level: "7", Shown: "True", Title: "it's", Lines: "a\\nb", Ratio: "x" }, [7, true, "it's", 0, false],
-    { Level: "3" }, false, true]],
+  ["A control written as a script and a placed widget keep their set-up's values by name, each instance its own", () =>
+    ["CustomControl", "Widget"].map((kind) => {
+      const dial = g["Create_" + kind]().Create("Dial1", null), other = g["Create_" + kind]().Create("Dial2", null);
+      dial.SetupCustomControlProps("Width2`Lines`Title`Size", "7`a\\nb`it's");
+      other.SetupCustomControlProps("Width2", "0");
+      return [dial.CustomProps, other.CustomProps, dial instanceof g.Container];
+    }), [[{ Width2: "7", Lines: "a\\nb", Title: "it's", Size: "" }, { Width2: "0" }, true],
+      [{ Width2: "7", Lines: "a\\nb", Title: "it's", Size: "" }, { Width2: "0" }, true]]],
 
   ["A control shows its state's image of the form's style table; a state without one shows the default", () => {
     // The form's HTML as the server wrote it: each button over its default
