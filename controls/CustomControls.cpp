@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <filesystem>
+#include <system_error>
 
 namespace bravel::controls {
 
@@ -628,31 +630,81 @@ bool TCustomControlsManager::ReadWidgetDesign(std::string_view className, std::s
   return info && FDesignReader && FDesignReader(info->ScriptFile, designXml);
 }
 
-void TCustomControlObject::WriteSetupCode(std::vector<std::string> &lines, std::string_view indentation) const {
-  const TCustomControlInfo *info = CustomControlsManager().FindByClassName(ClassName());
-  if (!info || info->Properties.empty())
+namespace {
+
+// The declared properties of a stored CustomPropsInfo ("Name:code,...").
+std::vector<std::pair<std::string, int>> StoredDeclarations(const std::string &info) {
+  std::vector<std::pair<std::string, int>> declared;
+  size_t from = 0;
+  while (from < info.size()) {
+    size_t end = info.find(',', from);
+    if (end == std::string::npos)
+      end = info.size();
+    const std::string item = info.substr(from, end - from);
+    const size_t colon = item.rfind(':');
+    if (colon != std::string::npos && colon > 0) {
+      int code = 0;
+      const char *digits = item.data() + colon + 1;
+      if (std::from_chars(digits, item.data() + item.size(), code).ec == std::errc())
+        declared.emplace_back(item.substr(0, colon), code);
+    }
+    from = end + 1;
+  }
+  return declared;
+}
+
+// Name.SetupCustomControlProps('names','values') of a node whose class
+// declares the given properties; nothing without any.
+void WriteCustomPropsLine(const TDFMObject &node, const std::vector<std::pair<std::string, int>> &declared,
+                          std::vector<std::string> &lines, std::string_view indentation) {
+  if (declared.empty())
     return;
   std::string names, values;
-  for (const auto &[name, code] : info->Properties) {
+  bool first = true;
+  for (const auto &[name, code] : declared) {
     std::string value;
     if (code == sptStrings) {
-      value = GetStringsAttributeText(name + ".Strings");
+      value = node.GetStringsAttributeText(name + ".Strings");
       for (size_t at = value.find('`'); at != std::string::npos; at = value.find('`', at + 2))
         value.replace(at, 1, "\\n");
     } else {
-      value = GetAttributeValue(name);
+      value = node.GetAttributeValue(name);
     }
     if (value.empty() && (code == sptInteger || code == sptDouble || code == sptBoolean || code == sptColor))
       value = "0";
     // Both lists are one literal each: single quotes are doubled.
-    names += (names.empty() ? "" : "`") + name;
-    values += (&name == &info->Properties.front().first ? "" : "`") + Doubled(value);
+    names += (first ? "" : "`") + name;
+    values += (first ? "" : "`") + Doubled(value);
+    first = false;
   }
-  lines.push_back(std::string(indentation) + foundation::QuoteName(Name(), '"', '"') + "." +
+  lines.push_back(std::string(indentation) + foundation::QuoteName(node.Name(), '"', '"') + "." +
                   foundation::QuoteName("SetupCustomControlProps", '"', '"') + "('" + names + "','" + values + "');");
 }
 
+} // namespace
+
+void TCustomControlObject::WriteSetupCode(std::vector<std::string> &lines, std::string_view indentation) const {
+  const TCustomControlInfo *info = CustomControlsManager().FindByClassName(ClassName());
+  if (!info)
+    return;
+  std::vector<std::pair<std::string, int>> declared;
+  for (const auto &[name, code] : info->Properties)
+    declared.emplace_back(name, int(code));
+  WriteCustomPropsLine(*this, declared, lines, indentation);
+}
+
 void TWidgetObject::WriteSetupCode(std::vector<std::string> &lines, std::string_view indentation) const {
+  // A widget's class is built from its code only once a control of it is
+  // made; before that (a build in a process of its own) the declarations
+  // stored with the placed widget stand for it.
+  const TCustomControlInfo *info = CustomControlsManager().FindByClassName(ClassName());
+  std::vector<std::pair<std::string, int>> declared;
+  if (info)
+    for (const auto &[name, code] : info->Properties)
+      declared.emplace_back(name, int(code));
+  if (declared.empty())
+    declared = StoredDeclarations(GetAttributeValue("CustomPropsInfo"));
+  WriteCustomPropsLine(*this, declared, lines, indentation);
   const auto value = [this](std::string_view name, const char *fallback) {
     const std::string text = GetAttributeText(name);
     return text.empty() ? std::string(fallback) : text;

@@ -203,7 +203,9 @@ public:
   void WriteSetupCode(std::vector<std::string> &lines, std::string_view indentation) const override;
 };
 
-// The node of a placed widget: Name.SetupWidgetAttrs(CanGrow,CanShrink,
+// The node of a placed widget: the line of its code's declared properties
+// as a custom control's (the declarations stored with the widget when its
+// class is not built yet), then Name.SetupWidgetAttrs(CanGrow,CanShrink,
 // ShrinkOnHide,Layout).
 class TWidgetObject : public TDFMObject {
 public:

@@ -109,25 +109,33 @@ TEST(CustomControls, ADesignThatIsNotXmlRegistersNothing) {
   EXPECT_EQ(files.Changes, 0);
 }
 
-TEST(CustomControls, WidgetSetupLine) {
+// A widget not built in this process writes the declarations stored with
+// it: a list's lines joined by backslash n, an empty number 0, a quote
+// doubled; without declarations only its attributes' line.
+TEST(CustomControls, WidgetSetupLines) {
   struct TCase {
     std::vector<std::pair<const char *, const char *>> Attributes;
-    const char *Line;
+    std::vector<std::string> Lines;
   };
+  const std::string plain = "  Gauge1.SetupWidgetAttrs(Yes,True,True,lAbsolute);";
   const TCase cases[] = {
-      {{}, "  Gauge1.SetupWidgetAttrs(Yes,True,True,lAbsolute);"},
+      {{}, {plain}},
       {{{"CanGrow", "No"}, {"CanShrink", "False"}, {"ShrinkOnHide", "False"}, {"Layout", "lFlow"}},
-       "  Gauge1.SetupWidgetAttrs(No,False,False,lFlow);"},
+       {"  Gauge1.SetupWidgetAttrs(No,False,False,lFlow);"}},
+      {{{"CustomPropsInfo", "'Lines:9,Level:1,Title:2,Shade:5'"}, {"Title", "'it''s'"}},
+       {"  Gauge1.SetupCustomControlProps('Lines`Level`Title`Shade','a\\nb`0`it''s`0');", plain}},
+      {{{"CustomPropsInfo", "''"}}, {plain}},
   };
   for (const TCase &c : cases) {
     TWidgetObject node;
     node.SetName("Gauge1");
+    node.SetClassName("NotBuilt");
+    node.SetStringsAttribute("Lines.Strings", {"a", "b"});
     for (const auto &[name, value] : c.Attributes)
       node.SetAttribute(name, value);
     std::vector<std::string> lines;
     node.WriteSetupCode(lines, "  ");
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], c.Line);
+    EXPECT_EQ(lines, c.Lines);
   }
 }
 

@@ -680,6 +680,19 @@ TEST_F(ScriptControls, AWidgetsPublishedFieldsBecomeItsPropertiesAndFollowItsCod
   EXPECT_EQ(badge->Caption(), "Level changed");
   published("Title")->Set(*badge, std::string("Dial"));
   EXPECT_TRUE(Output.empty()) << Output.front();
+  {
+    // The built class's declarations win over stale stored ones.
+    TWidgetObject node;
+    node.SetName("Badge1");
+    node.SetClassName("Badge");
+    node.SetAttribute("CustomPropsInfo", "'Gone:1'");
+    node.SetAttribute("Level", "7");
+    node.SetAttribute("Title", "'Dial'");
+    std::vector<std::string> lines;
+    node.WriteSetupCode(lines, "");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Badge1.SetupCustomControlProps('Level`Title','7`Dial');");
+  }
   const auto text = [&d] {
     rtl::TStringStream binary(test::Save(*d.Root));
     rtl::TStringStream out;

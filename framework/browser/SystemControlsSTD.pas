@@ -190,10 +190,13 @@ type
     procedure SetupRepeaterAttrs(ACanGrow: TCanGrow; ACanShrink, AShrinkOnHide: Boolean; ALayout: TLayout);
   end; ['External=systemcontrolsstd'];
 
-  { The base of a widget item's class: a container of the widget's parts. }
+  { The base of a widget item's class: a container of the widget's parts.
+    Its set-up gives the values of the properties the widget's code
+    declares, the names and the values each joined by a grave accent. }
   Widget = class(Container)
   public
     procedure SetupWidgetAttrs(ACanGrow: TCanGrow; ACanShrink, AShrinkOnHide: Boolean; ALayout: TLayout);
+    procedure SetupCustomControlProps(const ANames, AValues: String);
   end; ['External=systemcontrolsstd'];
 
   { The root container of a widget's design: the part that holds the

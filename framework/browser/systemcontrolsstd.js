@@ -288,11 +288,23 @@ _RtDefine("Repeater", "Container", {
   }
 }, function () {});
 // A widget item's class derives from it; its parts are made by the widget.
+// The set-up gives the values of the properties the widget's code
+// declares: the names and the values, each list joined by a grave accent
+// (a list's lines joined by the two characters backslash and n).
+// CustomProps keeps them by name, as texts: the generated code's own field
+// names may be shortened, so none is matched by name.
 _RtDefine("Widget", "Container", {
   SetupWidgetAttrs: function (canGrow, canShrink, shrinkOnHide, layout) {
     this.SetupContainerAttrs(canGrow, canShrink, shrinkOnHide, layout);
+  },
+  SetupCustomControlProps: function (names, values) {
+    var keys = String(names).split("`"), texts = String(values).split("`");
+    for (var i = 0; i < keys.length; i++)
+      if (keys[i] != "") this.CustomProps[keys[i]] = i < texts.length ? texts[i] : "";
   }
-}, function () {});
+}, function () {
+  this.CustomProps = {};
+});
 // The root container of a widget's design, holding its other parts.
 _RtDefine("TWidgetDesigner", "Container", {}, function () {});
 _RtDefine("SubForm", "TWebPanel", {

@@ -636,12 +636,14 @@ const cases = [
     return made;
   }, [["Front", "a=1\nb=2"], ["Front", ""]]],
 
-  ["A control written as a script keeps its set-up's values by name, each instance its own", () => {
-    const dial = g.Create_CustomControl().Create("Dial1", null), other = g.Create_CustomControl().Create("Dial2", null);
-    dial.SetupCustomControlProps("Width2`Lines`Title`Size", "7`a\\nb`it's");
-    other.SetupCustomControlProps("Width2", "0");
-    return [dial.CustomProps, other.CustomProps, dial instanceof g.Container];
-  }, [{ Width2: "7", Lines: "a\\nb", Title: "it's", Size: "" }, { Width2: "0" }, true]],
+  ["A control written as a script and a placed widget keep their set-up's values by name, each instance its own", () =>
+    ["CustomControl", "Widget"].map((kind) => {
+      const dial = g["Create_" + kind]().Create("Dial1", null), other = g["Create_" + kind]().Create("Dial2", null);
+      dial.SetupCustomControlProps("Width2`Lines`Title`Size", "7`a\\nb`it's");
+      other.SetupCustomControlProps("Width2", "0");
+      return [dial.CustomProps, other.CustomProps, dial instanceof g.Container];
+    }), [[{ Width2: "7", Lines: "a\\nb", Title: "it's", Size: "" }, { Width2: "0" }, true],
+      [{ Width2: "7", Lines: "a\\nb", Title: "it's", Size: "" }, { Width2: "0" }, true]]],
 
   ["A control shows its state's image of the form's style table; a state without one shows the default", () => {
     // The form's HTML as the server wrote it: each button over its default

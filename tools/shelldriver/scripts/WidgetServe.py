@@ -5,7 +5,8 @@ two Badges on the form CustomerEdit. `bravel --build` then builds the saved
 project (the form's code names the widget's class on both sides) and the
 built program serves the form with each widget's label inside its widget,
 under an id of its own (the second's label named as the designer names
-it), and the form's browser script makes each label under its widget.
+it), and the form's browser script makes each label under its widget and
+gives each widget the value of the property its code declares.
 Without fpc the build and serve steps are skipped (exit code 77 after the
 walk passed).
 
@@ -77,6 +78,15 @@ def main():
         at = script.find(line, at + 1)
         if at < 0:
             print(answers[1][0], script[:3000])
+            print('FAILED: the form\'s browser script holds ' + line)
+            return 1
+    # The first widget's set-up gives the value set in the inspector, the
+    # second's the empty number as 0.
+    at = -1
+    for line in ("SetupCustomControlProps('Level','5')", "SetupCustomControlProps('Level','0')"):
+        at = script.find(line, at + 1)
+        if at < 0:
+            print(script[:3000])
             print('FAILED: the form\'s browser script holds ' + line)
             return 1
     print('the served form shows both placed widgets with their labels')
