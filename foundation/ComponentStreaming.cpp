@@ -1557,6 +1557,16 @@ std::unique_ptr<rtl::TMemoryStream> ToComponentStream(rtl::TStream &stream) {
   return converted;
 }
 
+std::string DesignToXMLText(const std::string &design) {
+  rtl::TMemoryStream source;
+  source.Write(design.data(), int32_t(design.size()));
+  source.SetPosition(0);
+  std::unique_ptr<rtl::TMemoryStream> converted = ToComponentStream(source);
+  rtl::TMemoryStream xml;
+  ComponentStreamToXMLStream(converted ? *converted : source, xml, "");
+  return std::string(xml.Bytes());
+}
+
 void ComponentToXMLStream(component::TComponent &component, rtl::TStream &stream, std::string_view charset) {
   rtl::TMemoryStream binary;
   component::WriteComponent(binary, component);

@@ -73,6 +73,9 @@ void ObjectTextToBinaryEx(rtl::TStream &input, rtl::TStream &output);
 // nullptr when the stream holds the binary form, else a new memory stream
 // holding the binary form, positioned at its start.
 std::unique_ptr<rtl::TMemoryStream> ToComponentStream(rtl::TStream &stream);
+// A design held in any of the three forms as the XML document of its object
+// (no declared encoding); raises when the text is none of them.
+std::string DesignToXMLText(const std::string &design);
 
 // Whole components: written by the component writer, converted to XML.
 void ComponentToXMLStream(component::TComponent &component, rtl::TStream &stream, std::string_view charset);

@@ -53,19 +53,6 @@ std::shared_ptr<const designers::TFormClasses> FormClasses() {
   return GClasses;
 }
 
-// A design in any stored form as its XML form.
-std::string DesignXml(const std::string &design) {
-  rtl::TMemoryStream source;
-  source.Write(design.data(), int32_t(design.size()));
-  source.SetPosition(0);
-  std::unique_ptr<rtl::TMemoryStream> binary = foundation::ToComponentStream(source);
-  if (!binary)
-    return {};
-  rtl::TMemoryStream xml;
-  foundation::ComponentStreamToXMLStream(*binary, xml, "");
-  return std::string(xml.Bytes());
-}
-
 } // namespace
 
 std::string TControlLibraryDesignControls::RunTimeClass(const std::string &streamClass) const {
@@ -93,7 +80,7 @@ bool TControlLibraryDesignControls::WriteCreation(const std::string &design, std
   if (!classes || design.empty())
     return false;
   try {
-    const std::string xml = DesignXml(design);
+    const std::string xml = foundation::DesignToXMLText(design);
     if (xml.empty()) {
       creation.Messages.push_back("the stored design of " + std::string(rootName) + " is empty");
       return false;

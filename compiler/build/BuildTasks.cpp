@@ -658,15 +658,7 @@ std::string FormDescription(TProgramme *programme, const std::string &name) {
   if (design.empty())
     return std::string();
   try {
-    rtl::TMemoryStream source;
-    source.Write(design.data(), int32_t(design.size()));
-    source.SetPosition(0);
-    std::unique_ptr<rtl::TMemoryStream> binary = foundation::ToComponentStream(source);
-    if (!binary)
-      return std::string();
-    rtl::TMemoryStream xml;
-    foundation::ComponentStreamToXMLStream(*binary, xml, "");
-    return std::string(xml.Bytes());
+    return foundation::DesignToXMLText(design);
   } catch (const std::exception &) {
     return std::string();
   }

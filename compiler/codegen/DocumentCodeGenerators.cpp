@@ -202,13 +202,7 @@ std::string StoredDesignXml(const std::string &design) {
   if (rtl::TrimLeft(design).starts_with("<"))
     return design;
   try {
-    rtl::TStringStream source(design);
-    std::unique_ptr<rtl::TMemoryStream> binary = foundation::ToComponentStream(source);
-    if (!binary)
-      return {};
-    rtl::TMemoryStream xml;
-    foundation::ComponentStreamToXMLStream(*binary, xml, "");
-    return std::string(xml.Bytes());
+    return foundation::DesignToXMLText(design);
   } catch (const std::exception &) {
     return {};
   }

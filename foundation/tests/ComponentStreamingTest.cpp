@@ -248,6 +248,18 @@ TEST(ToComponentStream, TellsTheThreeFormsApart) {
       rtl::EReadError);
 }
 
+// A design stored in any of the three forms reads as the one XML document
+// of its object (a binary design too, which the form check passes through).
+TEST(DesignToXMLText, EveryStoredFormGivesTheObjectsDocument) {
+  const std::string binary = TextToBinary(Object(""));
+  const std::string xml = BinaryToXML(binary);
+  for (const std::string &design : {binary, Object(""), xml, "\xEF\xBB\xBF" + xml}) {
+    SCOPED_TRACE(design.substr(0, 12));
+    EXPECT_EQ(DesignToXMLText(design), xml);
+  }
+  EXPECT_THROW(DesignToXMLText("TPF"), rtl::EReadError);
+}
+
 struct TErrorCase {
   const char *Name;
   std::string (*Run)(const std::string &);
