@@ -62,10 +62,34 @@ protected:
       manager.UnregisterClass(*info->ControlClass);
     manager.OnOutput = nullptr;
     manager.OnChanged = nullptr;
+    // A test stopped early leaves no reader of its own texts behind.
+    manager.SetCodeReader(nullptr);
+    SetWidgetServices({});
     std::error_code error;
     fs::remove_all(FFolder, error);
   }
   std::string Script() const { return (fs::path(FFolder) / "Gauge.pas").string(); }
+  // Registers the widget Badge, its code read from the text given (a test
+  // may change it between reads) and its design the one given (none: no
+  // design stream); nullptr when the registration fails.
+  const component::TClassInfo *RegisterBadge(const std::string &code, const std::string &design = {}) {
+    TCustomControlsManager &manager = CustomControlsManager();
+    manager.SetCodeReader([&code](const std::string &file, std::string &text) {
+      text = code;
+      return file == "Badge.BWG";
+    });
+    if (!design.empty()) {
+      TWidgetServices services;
+      services.OpenWidgetStream = [design](const std::string &className, std::string &xml) {
+        xml = design;
+        return className == "Badge";
+      };
+      SetWidgetServices(services);
+    }
+    if (!manager.RegisterWidgetFile("Badge.BWG"))
+      return nullptr;
+    return manager.FindByScriptFile("Badge.BWG")->ControlClass;
+  }
 
   std::string FFolder;
   std::vector<std::string> Output;
@@ -457,19 +481,8 @@ std::string BadgeCode(const std::string &version) {
 TEST_F(ScriptControls, APlacedWidgetRunsItsRoutinesOverItsInnerControls) {
   TCustomControlsManager &manager = CustomControlsManager();
   std::string code = BadgeCode("v1");
-  const std::string design = BadgeDesign();
-  manager.SetCodeReader([&code](const std::string &file, std::string &text) {
-    text = code;
-    return file == "Badge.BWG";
-  });
-  TWidgetServices services;
-  services.OpenWidgetStream = [&design](const std::string &className, std::string &xml) {
-    xml = design;
-    return className == "Badge";
-  };
-  SetWidgetServices(services);
-  ASSERT_TRUE(manager.RegisterWidgetFile("Badge.BWG"));
-  const component::TClassInfo *cls = manager.FindByScriptFile("Badge.BWG")->ControlClass;
+  const component::TClassInfo *cls = RegisterBadge(code, BadgeDesign());
+  ASSERT_NE(cls, nullptr);
 
   test::TDesign d;
   const auto place = [&](const std::string &name) {
@@ -550,19 +563,9 @@ std::string ActionsCode() {
 // the control to the front; PartDeleting gets the part's control object.
 TEST_F(ScriptControls, AWidgetsActionsShowAndPartDeletingRunOnThePlacedControl) {
   TCustomControlsManager &manager = CustomControlsManager();
-  const std::string design = BadgeDesign();
-  manager.SetCodeReader([](const std::string &file, std::string &text) {
-    text = ActionsCode();
-    return file == "Badge.BWG";
-  });
-  TWidgetServices services;
-  services.OpenWidgetStream = [&design](const std::string &className, std::string &xml) {
-    xml = design;
-    return className == "Badge";
-  };
-  SetWidgetServices(services);
-  ASSERT_TRUE(manager.RegisterWidgetFile("Badge.BWG"));
-  const component::TClassInfo *cls = manager.FindByScriptFile("Badge.BWG")->ControlClass;
+  const std::string code = ActionsCode();
+  const component::TClassInfo *cls = RegisterBadge(code, BadgeDesign());
+  ASSERT_NE(cls, nullptr);
 
   test::TDesign d;
   RegisterTabControlClasses();
@@ -659,12 +662,8 @@ std::string PublishedCode(const std::string &published) {
 TEST_F(ScriptControls, AWidgetsPublishedFieldsBecomeItsPropertiesAndFollowItsCode) {
   TCustomControlsManager &manager = CustomControlsManager();
   std::string code = PublishedCode("    Level: Integer;\r\n    Title: String;\r\n    Ratio: Single;\r\n");
-  manager.SetCodeReader([&code](const std::string &file, std::string &text) {
-    text = code;
-    return file == "Badge.BWG";
-  });
-  ASSERT_TRUE(manager.RegisterWidgetFile("Badge.BWG"));
-  const component::TClassInfo *cls = manager.FindByScriptFile("Badge.BWG")->ControlClass;
+  const component::TClassInfo *cls = RegisterBadge(code);
+  ASSERT_NE(cls, nullptr);
   EXPECT_EQ(cls->FindProperty("Level"), nullptr) << "nothing compiled yet";
 
   test::TDesign d;
