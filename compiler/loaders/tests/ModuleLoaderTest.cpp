@@ -369,6 +369,13 @@ private:
   TUnit *FUnit;
 };
 
+// Makes a recording generator for each unit loaded while it is registered.
+struct TRecordingFactory : TInlineGeneratorFactory {
+  std::unique_ptr<TInlineCodeGenerator> MakeGenerator(TProgramme *, TUnit *unit) override {
+    return std::make_unique<TRecordingGenerator>(unit);
+  }
+};
+
 } // namespace
 
 TEST_F(ModuleLoaderTest, GeneratedCodeIsParsedIntoTheUnitAtItsPhases) {
@@ -376,11 +383,7 @@ TEST_F(ModuleLoaderTest, GeneratedCodeIsParsedIntoTheUnitAtItsPhases) {
   locations.Install();
   TRecordingGenerator::Phases.clear();
   TRecordingGenerator::Lines.clear();
-  struct TRecordingFactory : TInlineGeneratorFactory {
-    std::unique_ptr<TInlineCodeGenerator> MakeGenerator(TProgramme *, TUnit *unit) override {
-      return std::make_unique<TRecordingGenerator>(unit);
-    }
-  } factory;
+  TRecordingFactory factory;
   TUnit *unit = nullptr;
   {
     foundation::TScopedService<TInlineGeneratorFactory> registered(factory);
@@ -421,11 +424,7 @@ TEST_F(ModuleLoaderTest, GeneratedCodeIsParsedIntoTheUnitAtItsPhases) {
 // needs) named again by the unit's own implementation uses is used once;
 // the unit's other units stay where it names them.
 TEST_F(ModuleLoaderTest, AUnitTheGeneratedCodeUsesMayBeNamedAgainInTheImplementation) {
-  struct TRecordingFactory : TInlineGeneratorFactory {
-    std::unique_ptr<TInlineCodeGenerator> MakeGenerator(TProgramme *, TUnit *unit) override {
-      return std::make_unique<TRecordingGenerator>(unit);
-    }
-  } factory;
+  TRecordingFactory factory;
   TUnit *unit = nullptr;
   {
     foundation::TScopedService<TInlineGeneratorFactory> registered(factory);
