@@ -53,6 +53,14 @@ var _RtEscaped = {};
 function _RtCallEscaped(escaped) {
   return function () { return this[escaped].apply(this, arguments); };
 }
+// A script control's declared properties from its set-up line: the names
+// and the values, each list joined by a grave accent, kept by name as
+// texts in the control's CustomProps.
+function _RtKeepCustomProps(control, names, values) {
+  var keys = String(names).split("`"), texts = String(values).split("`");
+  for (var i = 0; i < keys.length; i++)
+    if (keys[i] != "") control.CustomProps[keys[i]] = i < texts.length ? texts[i] : "";
+}
 function _RtDefine(name, parentName, members, init) {
   if (!_RtPending) _RtPending = [];
   if (!_RtReady(parentName)) {

@@ -155,9 +155,7 @@ _RtDefine("ContainerSetPage", "Container", {
 // characters backslash and n); CustomProps keeps them by name.
 _RtDefine("CustomControl", "Container", {
   SetupCustomControlProps: function (names, values) {
-    var keys = String(names).split("`"), texts = String(values).split("`");
-    for (var i = 0; i < keys.length; i++)
-      if (keys[i] != "") this.CustomProps[keys[i]] = i < texts.length ? texts[i] : "";
+    _RtKeepCustomProps(this, names, values);
   }
 }, function () {
   this.CustomProps = {};

@@ -298,9 +298,7 @@ _RtDefine("Widget", "Container", {
     this.SetupContainerAttrs(canGrow, canShrink, shrinkOnHide, layout);
   },
   SetupCustomControlProps: function (names, values) {
-    var keys = String(names).split("`"), texts = String(values).split("`");
-    for (var i = 0; i < keys.length; i++)
-      if (keys[i] != "") this.CustomProps[keys[i]] = i < texts.length ? texts[i] : "";
+    _RtKeepCustomProps(this, names, values);
   }
 }, function () {
   this.CustomProps = {};
