@@ -22,6 +22,10 @@
 #include "foundation/XMLIniFile.h"
 #include "foundation/gui/ColorSchemes.h"
 #include "platform/component/ClassRegistry.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/List.h"
+#include "platform/rtl/Messages.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/ItemKinds.h"
@@ -73,6 +77,9 @@ constexpr BRGUID IID_IBRImageEffect_Gradient =
 constexpr BRGUID IID_IBRFont = {0x6717E09A, 0x5E1F, 0x4116, {0x8F, 0xB1, 0x53, 0xA1, 0x82, 0x0F, 0xC7, 0x78}};
 constexpr BRGUID IID_IBRMargins = {0xBB65E9BC, 0x839F, 0x4BA5, {0xB8, 0xDD, 0xAB, 0x36, 0x53, 0xBB, 0x8F, 0x44}};
 constexpr BRGUID IID_IBRWidgetControl = {0xB3A1A477, 0x9D55, 0x458A, {0xB2, 0xE6, 0x1D, 0x8E, 0xE8, 0x92, 0x6C, 0x40}};
+constexpr BRGUID IID_IBRList = {0xEE27364E, 0xAAFE, 0x4A91, {0xA8, 0xC1, 0xBC, 0x86, 0x3C, 0xED, 0xB6, 0x24}};
+constexpr BRGUID IID_ITList = {0x251A0765, 0x4E18, 0x4C7A, {0xB1, 0xD5, 0x6B, 0x28, 0xEB, 0x7C, 0xC7, 0xDD}};
+constexpr BRGUID IID_ITStringList = {0xED70BD86, 0x4461, 0x4D5C, {0xB4, 0x6F, 0x2C, 0xCE, 0x80, 0x9B, 0xE9, 0x7F}};
 constexpr BRGUID IID_IBRStrings = {0x6EB01410, 0x5560, 0x423D, {0xAE, 0x3F, 0x2E, 0x67, 0x4D, 0xED, 0x37, 0x19}};
 constexpr BRGUID IID_IBRDatabaseItem = {0x4FEE0561, 0xD4C3, 0x4230, {0xA8, 0xC3, 0xBF, 0x29, 0x15, 0x8F, 0x02, 0xF1}};
 constexpr BRGUID IID_IBRCtlContainer = {0xB4635A89, 0x1AA0, 0x4AC1, {0x9B, 0x51, 0x88, 0xD2, 0x3F, 0x0E, 0x01, 0x59}};
@@ -1169,7 +1176,25 @@ const IBRContainerVtbl ContainerTable = {
         return nullptr;
       }
     },
-    [](IBRContainer *, void *) {}};
+    // Through the list's own table: a list of the library's own will do.
+    // The children are found again for each one, the list being free to
+    // do anything in between.
+    [](IBRContainer *self, IBRList *list) {
+      const TDesignRef ref = RefOf(self);
+      if (!list || !ListOf(ref))
+        return;
+      list->Vtbl->Clear(list);
+      for (int i = 0;; ++i) {
+        controls::TControlList *children = ListOf(ref);
+        if (!children || i >= children->GetChildCount())
+          return;
+        BRValue value{};
+        value.Kind = BRAVEL_VALUE_INTERFACE;
+        value.Value.Interface = reinterpret_cast<IBRUnknown *>(NewControl(ref.Item, children->GetChild(i)));
+        list->Vtbl->Add(list, &value);
+        BRValueClear(&value);
+      }
+    }};
 
 IBRContainer *NewContainer(TDesignRef ref) { return NewDesignObject<IBRContainer>(ContainerTable, std::move(ref)); }
 
@@ -1541,6 +1566,189 @@ IBRStrings *NewItemStrings(const TDesignRef &ref) {
   object->List = std::move(items);
   return &object->Base;
 }
+
+// Lists of values: each entry a value of the list's own, or none for an
+// entry the count's growth made and nothing wrote since.
+
+BRValue CopyValue(const BRValue *value) {
+  BRValue copy{};
+  if (!value)
+    return copy;
+  copy = *value;
+  if (value->Kind == BRAVEL_VALUE_TEXT)
+    copy.Value.Text = NewText(FromText(value->Value.Text));
+  else if (value->Kind == BRAVEL_VALUE_INTERFACE && value->Value.Interface)
+    value->Value.Interface->Vtbl->AddRef(value->Value.Interface);
+  return copy;
+}
+void CheckKind(const BRValue *value) {
+  if (value && (value->Kind < BRAVEL_VALUE_EMPTY || value->Kind > BRAVEL_VALUE_INTERFACE))
+    throw rtl::Exception(rtl::Format("Invalid value kind (%d)", value->Kind));
+}
+bool IsNumber(const BRValue &value) { return value.Kind == BRAVEL_VALUE_INTEGER || value.Kind == BRAVEL_VALUE_FLOAT; }
+double NumberOf(const BRValue &value) {
+  return value.Kind == BRAVEL_VALUE_INTEGER ? double(value.Value.Integer) : value.Value.Float;
+}
+bool SameValue(const BRValue &a, const BRValue &b) {
+  if (IsNumber(a) && IsNumber(b))
+    return (a.Kind == b.Kind && a.Kind == BRAVEL_VALUE_INTEGER) ? a.Value.Integer == b.Value.Integer
+                                                               : NumberOf(a) == NumberOf(b);
+  if (a.Kind != b.Kind)
+    return false;
+  switch (a.Kind) {
+  case BRAVEL_VALUE_BOOLEAN:
+    return (a.Value.Boolean != 0) == (b.Value.Boolean != 0);
+  case BRAVEL_VALUE_TEXT:
+    return FromText(a.Value.Text) == FromText(b.Value.Text);
+  case BRAVEL_VALUE_INTERFACE:
+    return a.Value.Interface == b.Value.Interface;
+  default:
+    return true;
+  }
+}
+
+class TValueList final : public rtl::TList {
+public:
+  ~TValueList() override { Clear(); }
+  BRValue *At(int index) const { return static_cast<BRValue *>(Get(index)); }
+  // Takes the copy; freed when it cannot be placed.
+  void PutCopy(int index, const BRValue *value) {
+    CheckKind(value);
+    auto copy = std::make_unique<BRValue>(CopyValue(value));
+    Put(index, copy.get());
+    copy.release();
+  }
+  int AddCopy(const BRValue *value) {
+    CheckKind(value);
+    auto copy = std::make_unique<BRValue>(CopyValue(value));
+    const int index = Add(copy.get());
+    copy.release();
+    return index;
+  }
+  void InsertCopy(int index, const BRValue *value) {
+    CheckKind(value);
+    auto copy = std::make_unique<BRValue>(CopyValue(value));
+    Insert(index, copy.get());
+    copy.release();
+  }
+  int Find(const BRValue *item) const {
+    const BRValue empty{};
+    for (int i = 0; i < Count(); ++i)
+      if (SameValue(At(i) ? *At(i) : empty, item ? *item : empty))
+        return i;
+    return -1;
+  }
+
+protected:
+  void Notify(void *item, rtl::TListNotification action) override {
+    if (action != rtl::TListNotification::lnDeleted)
+      return;
+    auto *value = static_cast<BRValue *>(item);
+    BRValueClear(value);
+    delete value;
+  }
+};
+
+struct TListObject : TObject<IBRList> {
+  TValueList List;
+};
+TValueList &ValuesOf(IBRList *self) { return reinterpret_cast<TListObject *>(self)->List; }
+// The list's answer, fallback when it fails: the failure is reported and
+// crosses no table's boundary.
+template <class R, class F> R OnValues(IBRList *self, R fallback, F answer) {
+  try {
+    return answer(ValuesOf(self));
+  } catch (const std::exception &error) {
+    ReportFailure(error.what());
+    return fallback;
+  }
+}
+template <class F> void ActOnValues(IBRList *self, F act) {
+  OnValues(self, 0, [&](TValueList &list) {
+    act(list);
+    return 0;
+  });
+}
+BRValue ValueAt(IBRList *self, int index) {
+  return OnValues(self, BRValue{}, [=](TValueList &list) { return CopyValue(list.At(index)); });
+}
+
+const IBRListVtbl ListTable = {
+    [](IBRList *self, const BRGUID *iid, void **result) -> int32_t {
+      if (!Same(iid, IID_IUnknown) && !Same(iid, IID_IBRList))
+        return NoInterface(result);
+      AddRef(self);
+      *result = self;
+      return 0;
+    },
+    AddRef<IBRList>,
+    [](IBRList *self) -> uint32_t {
+      auto *object = reinterpret_cast<TListObject *>(self);
+      const uint32_t refs = --object->Refs;
+      if (refs == 0)
+        delete object;
+      return refs;
+    },
+    [](IBRList *) {},
+    [](IBRList *self) -> int32_t { return ValuesOf(self).Count(); },
+    [](IBRList *self, int32_t count) { ActOnValues(self, [=](TValueList &list) { list.SetCount(count); }); },
+    [](IBRList *self, int32_t index) { return ValueAt(self, index); },
+    [](IBRList *self, int32_t index, const BRValue *value) {
+      ActOnValues(self, [=](TValueList &list) { list.PutCopy(index, value); });
+    },
+    [](IBRList *self, const BRValue *item) -> int32_t {
+      return OnValues(self, -1, [=](TValueList &list) { return list.AddCopy(item); });
+    },
+    [](IBRList *self) { ActOnValues(self, [](TValueList &list) { list.Clear(); }); },
+    [](IBRList *self, int32_t index) { ActOnValues(self, [=](TValueList &list) { list.Delete(index); }); },
+    [](IBRList *self, int32_t index1, int32_t index2) {
+      ActOnValues(self, [=](TValueList &list) { list.Exchange(index1, index2); });
+    },
+    [](IBRList *self) { return ValueAt(self, 0); },
+    [](IBRList *self, const BRValue *item) -> int32_t { return ValuesOf(self).Find(item); },
+    [](IBRList *self, int32_t index, const BRValue *item) {
+      ActOnValues(self, [=](TValueList &list) { list.InsertCopy(index, item); });
+    },
+    [](IBRList *self) { return ValueAt(self, ValuesOf(self).Count() - 1); },
+    [](IBRList *self, int32_t curIndex, int32_t newIndex) {
+      ActOnValues(self, [=](TValueList &list) { list.Move(curIndex, newIndex); });
+    },
+    [](IBRList *self, const BRValue *item) -> int32_t {
+      TValueList &list = ValuesOf(self);
+      const int index = list.Find(item);
+      if (index >= 0)
+        list.Delete(index);
+      return index;
+    },
+    [](IBRList *self) { ValuesOf(self).Pack(); }};
+static_assert(sizeof(IBRListVtbl) == (3 + 16) * sizeof(void *));
+
+IBRList *NewList() {
+  auto *object = new TListObject;
+  object->Base.Vtbl = &ListTable;
+  return &object->Base;
+}
+
+// The class objects of lists.
+template <class I, const BRGUID *Iid> int32_t QueryClass(I *self, const BRGUID *iid, void **result) {
+  if (!Same(iid, IID_IUnknown) && !Same(iid, *Iid))
+    return NoInterface(result);
+  AddRef(self);
+  *result = self;
+  return 0;
+}
+template <class I> uint32_t ReleaseClass(I *self) {
+  auto *object = reinterpret_cast<TObject<I> *>(self);
+  const uint32_t refs = --object->Refs;
+  if (refs == 0)
+    delete object;
+  return refs;
+}
+const ITListVtbl ListClassTable = {QueryClass<ITList, &IID_ITList>, AddRef<ITList>, ReleaseClass<ITList>,
+                                   [](ITList *) { return NewList(); }};
+const ITStringListVtbl StringListClassTable = {
+    QueryClass<ITStringList, &IID_ITStringList>, AddRef<ITStringList>, ReleaseClass<ITStringList>,
+    [](ITStringList *) { return NewOwnStrings(std::make_unique<rtl::TStringList>()); }};
 
 // Forms: the open design of an item.
 
@@ -2046,5 +2254,17 @@ void LoadAutomationLibrary(const std::string &fileName) {
 extern "C" IBRIDE *IDEAPI_GetBravelIDE(void) {
   auto *object = new bravel::app::TIDEObject;
   object->Base.Vtbl = &bravel::app::IDETable;
+  return &object->Base;
+}
+
+extern "C" ITList *IDEAPI_TList(void) {
+  auto *object = new bravel::app::TObject<ITList>;
+  object->Base.Vtbl = &bravel::app::ListClassTable;
+  return &object->Base;
+}
+
+extern "C" ITStringList *IDEAPI_TStringList(void) {
+  auto *object = new bravel::app::TObject<ITStringList>;
+  object->Base.Vtbl = &bravel::app::StringListClassTable;
   return &object->Base;
 }

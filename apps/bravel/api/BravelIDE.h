@@ -14,6 +14,7 @@
 #define BRAVEL_IDE_H
 
 #include <stdint.h>
+#include <stdlib.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -52,11 +53,60 @@ typedef struct IBRColorScheme IBRColorScheme;
 typedef struct IBRMargins IBRMargins;
 typedef struct IBRStrings IBRStrings;
 typedef struct IBRDatabaseItem IBRDatabaseItem;
+typedef struct IBRList IBRList;
+typedef struct ITList ITList;
+typedef struct ITStringList ITStringList;
 
 #define BRAVEL_IUNKNOWN_METHODS(T)                                                                          \
   int32_t (*QueryInterface)(T * self, const BRGUID *iid, void **object);                                   \
   uint32_t (*AddRef)(T * self);                                                                             \
   uint32_t (*Release)(T * self);
+
+/* Any object seen through the three base methods its table begins with. */
+typedef struct IBRUnknown IBRUnknown;
+typedef struct IBRUnknownVtbl {
+  BRAVEL_IUNKNOWN_METHODS(IBRUnknown)
+} IBRUnknownVtbl;
+struct IBRUnknown {
+  const IBRUnknownVtbl *Vtbl;
+};
+
+/* A value of a list of values (IBRList): its kind and what it holds. A
+   value holds its own text (UTF-16, NUL-terminated, freed with free()) and
+   its own reference of an interface (any object of this header); whoever
+   is given a value holds it and empties it with BRValueClear. Integers
+   are 64 bits, Booleans 0 or 1; an empty value is one never assigned. */
+enum {
+  BRAVEL_VALUE_EMPTY = 0,
+  BRAVEL_VALUE_INTEGER = 1,
+  BRAVEL_VALUE_FLOAT = 2,
+  BRAVEL_VALUE_BOOLEAN = 3,
+  BRAVEL_VALUE_TEXT = 4,
+  BRAVEL_VALUE_INTERFACE = 5
+};
+typedef struct BRValue {
+  int32_t Kind;
+  union {
+    int64_t Integer;
+    double Float;
+    int32_t Boolean;
+    BRChar *Text;
+    IBRUnknown *Interface;
+  } Value;
+} BRValue;
+
+/* Frees the value's text or releases its interface; the value is empty
+   after. */
+static inline void BRValueClear(BRValue *value) {
+  if (!value)
+    return;
+  if (value->Kind == BRAVEL_VALUE_TEXT)
+    free(value->Value.Text);
+  else if (value->Kind == BRAVEL_VALUE_INTERFACE && value->Value.Interface)
+    value->Value.Interface->Vtbl->Release(value->Value.Interface);
+  value->Kind = BRAVEL_VALUE_EMPTY;
+  value->Value.Integer = 0;
+}
 
 /* IBRColorScheme 1FB92262-24D0-4EE0-80E9-6017063CFF89: whichever colour
    scheme of the environment is current at each call. DrawButtonHighLight
@@ -157,6 +207,62 @@ typedef struct IBRStringsVtbl {
 } IBRStringsVtbl;
 struct IBRStrings {
   const IBRStringsVtbl *Vtbl;
+};
+
+/* IBRList EE27364E-AAFE-4A91-A8C1-BC863CEDB624: a list of values, made by
+   ITList's Create, its values its own copies: Add, Put and Insert copy
+   what they are given (a text copied, an interface referenced again; a
+   NULL value is an empty one), Get, First and Last answer a copy the
+   caller holds. Free does nothing: the list and its values go with its
+   last Release. SetCount grows the list by empty entries or drops the
+   entries past the end; Pack removes the entries growing made that were
+   never written since. IndexOf and Remove find the first value equal to
+   the one given: of the same kind and value (texts letter for letter,
+   interfaces the same object), integers and floats compared as numbers.
+   A call that fails (an index outside the list, a negative count, First
+   or Last of an empty list, a kind no value has) changes nothing,
+   answers an empty value or -1 and writes its message ("List index out
+   of bounds (5)") to the Output panel. */
+typedef struct IBRListVtbl {
+  BRAVEL_IUNKNOWN_METHODS(IBRList)
+  void (*Free)(IBRList *self);
+  int32_t (*GetCount)(IBRList *self);
+  void (*SetCount)(IBRList *self, int32_t value);
+  BRValue (*Get)(IBRList *self, int32_t index);
+  void (*Put)(IBRList *self, int32_t index, const BRValue *value);
+  int32_t (*Add)(IBRList *self, const BRValue *item);
+  void (*Clear)(IBRList *self);
+  void (*Delete)(IBRList *self, int32_t index);
+  void (*Exchange)(IBRList *self, int32_t index1, int32_t index2);
+  BRValue (*First)(IBRList *self);
+  int32_t (*IndexOf)(IBRList *self, const BRValue *item);
+  void (*Insert)(IBRList *self, int32_t index, const BRValue *item);
+  BRValue (*Last)(IBRList *self);
+  void (*Move)(IBRList *self, int32_t curIndex, int32_t newIndex);
+  int32_t (*Remove)(IBRList *self, const BRValue *item);
+  void (*Pack)(IBRList *self);
+} IBRListVtbl;
+struct IBRList {
+  const IBRListVtbl *Vtbl;
+};
+
+/* ITList 251A0765-4E18-4C7A-B1D5-6B28EB7CC7DD and ITStringList
+   ED70BD86-4461-4D5C-B46F-2CCE809BE97F: the class objects of lists, from
+   the program's exports IDEAPI_TList and IDEAPI_TStringList (below);
+   Create answers a new empty list of values or of texts. */
+typedef struct ITListVtbl {
+  BRAVEL_IUNKNOWN_METHODS(ITList)
+  IBRList *(*Create)(ITList *self);
+} ITListVtbl;
+struct ITList {
+  const ITListVtbl *Vtbl;
+};
+typedef struct ITStringListVtbl {
+  BRAVEL_IUNKNOWN_METHODS(ITStringList)
+  IBRStrings *(*Create)(ITStringList *self);
+} ITStringListVtbl;
+struct ITStringList {
+  const ITStringListVtbl *Vtbl;
 };
 
 /* IBRDatabaseItem 4FEE0561-D4C3-4230-A8C3-BF29158F02F1: what a table or
@@ -485,8 +591,10 @@ struct IBRControlDesigner {
 /* IBRContainer 6A2B2EE0-E026-46A3-8BBD-8449A9CECE3C. GetChild answers NULL
    for an index outside the children; CreateControl answers NULL for a
    class name no control class is registered under (scripts get "Class %s
-   not found"). GetChildList takes a list object that is not offered yet:
-   it does nothing. */
+   not found"). GetChildList empties the list it is given, then adds
+   the control object of each child in the children's order as an
+   interface value, through the list's own table (so any object with
+   IBRList's table will do); nothing once the container is gone. */
 typedef struct IBRContainerVtbl {
   BRAVEL_IUNKNOWN_METHODS(IBRContainer)
   int32_t (*GetChildCount)(IBRContainer *self);
@@ -496,7 +604,7 @@ typedef struct IBRContainerVtbl {
   int32_t (*GetCanAcceptControls)(IBRContainer *self);
   void (*SetCanAcceptControls)(IBRContainer *self, int32_t value);
   IBRControl *(*CreateControl)(IBRContainer *self, const BRChar *className);
-  void (*GetChildList)(IBRContainer *self, void *list);
+  void (*GetChildList)(IBRContainer *self, IBRList *list);
 } IBRContainerVtbl;
 struct IBRContainer {
   const IBRContainerVtbl *Vtbl;
@@ -874,8 +982,11 @@ struct IBRDropDown {
   const IBRDropDownVtbl *Vtbl;
 };
 
-/* The program's export. */
+/* The program's exports: the root, and the class objects of the lists a
+   library makes of its own; each call answers a new object. */
 IBRIDE *IDEAPI_GetBravelIDE(void);
+ITList *IDEAPI_TList(void);
+ITStringList *IDEAPI_TStringList(void);
 
 #ifdef __cplusplus
 }

@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 static const BRGUID IID_IBRProjectItem = {0x1DC48231, 0x69D9, 0x4D7C, {0x9B, 0x1F, 0x30, 0xC2, 0x38, 0xA6, 0xCD, 0x39}};
 static const BRGUID IID_IBRFormItem = {0x90461DA2, 0x00E2, 0x4F21, {0xA7, 0xD9, 0x4B, 0x1D, 0x1A, 0x38, 0xC3, 0xEC}};
@@ -22,6 +23,7 @@ static const BRGUID IID_IBRDatabaseItem = {0x4FEE0561, 0xD4C3, 0x4230, {0xA8, 0x
 static const BRGUID IID_IBRCtlListBox = {0x9849C434, 0xEC58, 0x477A, {0x8B, 0x24, 0xC3, 0x0E, 0xAC, 0xAA, 0xE8, 0x0A}};
 static const BRGUID IID_IBRCtlCombobox = {0x3A797D27, 0x9B65, 0x4CBF, {0x9B, 0x08, 0x7C, 0xB1, 0x6C, 0x9F, 0x97, 0x74}};
 static const BRGUID IID_IBRCtlContainer = {0xB4635A89, 0x1AA0, 0x4AC1, {0x9B, 0x51, 0x88, 0xD2, 0x3F, 0x0E, 0x01, 0x59}};
+static const BRGUID IID_IBRList = {0xEE27364E, 0xAAFE, 0x4A91, {0xA8, 0xC1, 0xBC, 0x86, 0x3C, 0xED, 0xB6, 0x24}};
 
 static const BRChar NameText[] = {'N', 'a', 'm', 'e', 0};
 
@@ -47,6 +49,237 @@ static int32_t Answers(IBRControl *control, const BRGUID *iid) {
     return 0;
   other->Vtbl->Release(other);
   return 1;
+}
+
+/* A new list of values through the program's class object. */
+static IBRList *NewList(void) {
+  ITList *(*get)(void) = (ITList * (*)(void)) dlsym(RTLD_DEFAULT, "IDEAPI_TList");
+  if (!get)
+    return NULL;
+  ITList *cls = get();
+  IBRList *list = cls->Vtbl->Create(cls);
+  cls->Vtbl->Release(cls);
+  return list;
+}
+
+/* A value written as the list steps write them: "5" an integer, "2.5" a
+   float, "T" True, "'Red" a text, "_" empty, "?" a kind no value has. The
+   text stays the caller's: the list copies it. */
+static BRValue ValueOf(const char *spec, BRChar *buffer) {
+  BRValue value;
+  memset(&value, 0, sizeof value);
+  if (spec[0] == 'T') {
+    value.Kind = BRAVEL_VALUE_BOOLEAN;
+    value.Value.Boolean = 1;
+  } else if (spec[0] == '\'') {
+    value.Kind = BRAVEL_VALUE_TEXT;
+    value.Value.Text = Wide(spec + 1, buffer);
+  } else if (spec[0] == '?') {
+    value.Kind = 9;
+  } else if (spec[0] != '_') {
+    value.Kind = strchr(spec, '.') ? BRAVEL_VALUE_FLOAT : BRAVEL_VALUE_INTEGER;
+    if (value.Kind == BRAVEL_VALUE_FLOAT)
+      value.Value.Float = atof(spec);
+    else
+      value.Value.Integer = atoi(spec);
+  }
+  return value;
+}
+
+/* A value as the steps read it; the value is emptied. */
+static void AppendValue(char *text, size_t size, BRValue *value) {
+  size_t at = strlen(text);
+  switch (value->Kind) {
+  case BRAVEL_VALUE_INTEGER:
+    snprintf(text + at, size - at, "%lld", (long long)value->Value.Integer);
+    break;
+  case BRAVEL_VALUE_FLOAT:
+    snprintf(text + at, size - at, "%g", value->Value.Float);
+    break;
+  case BRAVEL_VALUE_BOOLEAN:
+    snprintf(text + at, size - at, "%s", value->Value.Boolean ? "True" : "False");
+    break;
+  case BRAVEL_VALUE_TEXT:
+    for (BRChar *c = value->Value.Text; c && *c && at + 1 < size; ++c)
+      text[at++] = *c < 128 ? (char)*c : '?';
+    text[at] = 0;
+    break;
+  case BRAVEL_VALUE_INTERFACE:
+    snprintf(text + at, size - at, "@");
+    break;
+  default:
+    snprintf(text + at, size - at, "_");
+  }
+  BRValueClear(value);
+}
+
+static void ListValues(IBRList *list, char *text, size_t size) {
+  text[0] = 0;
+  for (int32_t i = 0; i < list->Vtbl->GetCount(list); ++i) {
+    if (i)
+      strncat(text, " ", size - strlen(text) - 1);
+    BRValue value = list->Vtbl->Get(list, i);
+    AppendValue(text, size, &value);
+  }
+}
+
+/* One call on the list: its arguments, what it answers ("" for a call
+   that answers nothing) and the list's values after it. The failing calls
+   each name another index, so that each message in Output is its own. */
+typedef struct TListStep {
+  const char *Call;
+  int32_t A, B;
+  const char *Value;
+  const char *Answer;
+  const char *After;
+} TListStep;
+
+static const TListStep ListSteps[] = {
+    {"Add", 0, 0, "5", "0", "5"},
+    {"Add", 0, 0, "'Red", "1", "5 Red"},
+    {"Add", 0, 0, "2.5", "2", "5 Red 2.5"},
+    {"Insert", 0, 0, "T", "", "True 5 Red 2.5"},
+    {"Insert", 11, 0, "'Lost", "", "True 5 Red 2.5"},
+    {"Get", 2, 0, "", "Red", "True 5 Red 2.5"},
+    {"Get", 12, 0, "", "_", "True 5 Red 2.5"},
+    {"Put", 1, 0, "7", "", "True 7 Red 2.5"},
+    {"Put", 13, 0, "'x", "", "True 7 Red 2.5"},
+    /* Equal values: integers and floats as numbers, texts letter for
+       letter, a Boolean no number. */
+    {"IndexOf", 0, 0, "7.0", "1", "True 7 Red 2.5"},
+    {"IndexOf", 0, 0, "'red", "-1", "True 7 Red 2.5"},
+    {"IndexOf", 0, 0, "1", "-1", "True 7 Red 2.5"},
+    {"IndexOf", 0, 0, "T", "0", "True 7 Red 2.5"},
+    {"Exchange", 0, 3, "", "", "2.5 7 Red True"},
+    {"Exchange", 0, 14, "", "", "2.5 7 Red True"},
+    {"Move", 3, 0, "", "", "True 2.5 7 Red"},
+    {"Move", 1, 15, "", "", "True 2.5 7 Red"},
+    {"Remove", 0, 0, "'Red", "3", "True 2.5 7"},
+    {"Remove", 0, 0, "'Red", "-1", "True 2.5 7"},
+    {"Delete", 16, 0, "", "", "True 2.5 7"},
+    /* Growing makes empty entries; Pack drops those nothing wrote. */
+    {"SetCount", 6, 0, "", "", "True 2.5 7 _ _ _"},
+    {"Put", 4, 0, "_", "", "True 2.5 7 _ _ _"},
+    {"Put", 5, 0, "'End", "", "True 2.5 7 _ _ End"},
+    {"Pack", 0, 0, "", "", "True 2.5 7 _ End"},
+    {"SetCount", -2, 0, "", "", "True 2.5 7 _ End"},
+    {"First", 0, 0, "", "True", "True 2.5 7 _ End"},
+    {"Last", 0, 0, "", "End", "True 2.5 7 _ End"},
+    {"IndexOf", 0, 0, "_", "3", "True 2.5 7 _ End"},
+    {"Add", 0, 0, "?", "-1", "True 2.5 7 _ End"},
+    {"SetCount", 2, 0, "", "", "True 2.5"},
+    {"Delete", 0, 0, "", "", "2.5"},
+    {"Clear", 0, 0, "", "", ""},
+    {"First", 0, 0, "", "_", ""},
+    {"Last", 0, 0, "", "_", ""},
+};
+
+/* The steps on one list made through the class object, each compared with
+   what it should answer and leave; a text read is the caller's copy; the
+   class object of string lists makes a list of texts. */
+static void WalkLists(FILE *out) {
+  IBRList *list = NewList();
+  if (!list) {
+    fputs("no list class\n", out);
+    return;
+  }
+  int failed = 0, steps = (int)(sizeof ListSteps / sizeof ListSteps[0]);
+  for (int i = 0; i < steps; ++i) {
+    const TListStep *step = &ListSteps[i];
+    BRChar buffer[32];
+    BRValue value = ValueOf(step->Value[0] ? step->Value : "_", buffer);
+    char answer[64] = "", after[128];
+    if (!strcmp(step->Call, "Add"))
+      snprintf(answer, sizeof answer, "%d", list->Vtbl->Add(list, &value));
+    else if (!strcmp(step->Call, "Insert"))
+      list->Vtbl->Insert(list, step->A, &value);
+    else if (!strcmp(step->Call, "Put"))
+      list->Vtbl->Put(list, step->A, &value);
+    else if (!strcmp(step->Call, "IndexOf"))
+      snprintf(answer, sizeof answer, "%d", list->Vtbl->IndexOf(list, &value));
+    else if (!strcmp(step->Call, "Remove"))
+      snprintf(answer, sizeof answer, "%d", list->Vtbl->Remove(list, &value));
+    else if (!strcmp(step->Call, "Exchange"))
+      list->Vtbl->Exchange(list, step->A, step->B);
+    else if (!strcmp(step->Call, "Move"))
+      list->Vtbl->Move(list, step->A, step->B);
+    else if (!strcmp(step->Call, "Delete"))
+      list->Vtbl->Delete(list, step->A);
+    else if (!strcmp(step->Call, "SetCount"))
+      list->Vtbl->SetCount(list, step->A);
+    else if (!strcmp(step->Call, "Pack"))
+      list->Vtbl->Pack(list);
+    else if (!strcmp(step->Call, "Clear"))
+      list->Vtbl->Clear(list);
+    else {
+      BRValue read = !strcmp(step->Call, "Get")     ? list->Vtbl->Get(list, step->A)
+                     : !strcmp(step->Call, "First") ? list->Vtbl->First(list)
+                                                    : list->Vtbl->Last(list);
+      AppendValue(answer, sizeof answer, &read);
+    }
+    ListValues(list, after, sizeof after);
+    if (strcmp(answer, step->Answer) || strcmp(after, step->After)) {
+      ++failed;
+      fprintf(out, "list call %d %s answered [%s] left [%s]\n", i + 1, step->Call, answer, after);
+    }
+  }
+  fprintf(out, "list steps %d failed %d\n", steps, failed);
+  BRChar buffer[16];
+  BRValue text = ValueOf("'Kept", buffer);
+  list->Vtbl->Add(list, &text);
+  BRValue read = list->Vtbl->Get(list, 0);
+  read.Value.Text[0] = 'X';
+  BRValueClear(&read);
+  char kept[32] = "";
+  read = list->Vtbl->First(list);
+  AppendValue(kept, sizeof kept, &read);
+  IBRList *again = NULL;
+  fprintf(out, "list text read is a copy: %s; list answers IBRList %d\n", kept,
+          list->Vtbl->QueryInterface(list, &IID_IBRList, (void **)&again) == 0 && again == list);
+  if (again)
+    again->Vtbl->Release(again);
+  list->Vtbl->Free(list);
+  list->Vtbl->Release(list);
+  ITStringList *(*strings)(void) = (ITStringList * (*)(void)) dlsym(RTLD_DEFAULT, "IDEAPI_TStringList");
+  if (strings) {
+    ITStringList *cls = strings();
+    IBRStrings *own = cls->Vtbl->Create(cls);
+    cls->Vtbl->Release(cls);
+    own->Vtbl->Add(own, Wide("North", buffer));
+    own->Vtbl->Add(own, Wide("South", buffer));
+    fputs("own string list ", out);
+    PrintText(out, own->Vtbl->GetCommaText(own));
+    fputs("\n", out);
+    own->Vtbl->Release(own);
+  }
+}
+
+/* The names of the controls a container's child list holds, after a
+   value of the list's own that GetChildList clears away. */
+static void PrintChildList(FILE *out, const char *what, IBRContainer *container) {
+  IBRList *list = NewList();
+  BRChar buffer[16];
+  if (!list)
+    return;
+  BRValue stale = ValueOf("'Stale", buffer);
+  list->Vtbl->Add(list, &stale);
+  container->Vtbl->GetChildList(container, list);
+  fprintf(out, "%s child list %d:", what, list->Vtbl->GetCount(list));
+  for (int32_t i = 0; i < list->Vtbl->GetCount(list); ++i) {
+    BRValue value = list->Vtbl->Get(list, i);
+    IBRControl *control = NULL;
+    if (value.Kind == BRAVEL_VALUE_INTERFACE &&
+        value.Value.Interface->Vtbl->QueryInterface(value.Value.Interface, &IID_IBRControl, (void **)&control) == 0) {
+      fputs(" ", out);
+      PrintText(out, control->Vtbl->GetPropertyValue(control, NameText));
+      control->Vtbl->Release(control);
+    } else {
+      fputs(" (no control)", out);
+    }
+    BRValueClear(&value);
+  }
+  fputs("\n", out);
+  list->Vtbl->Release(list);
 }
 
 /* Each table's port and field names; on the first table's list a string
@@ -238,6 +471,15 @@ static void WalkDesign(FILE *out, IBRProjectItem *form) {
         }
         button->Vtbl->Release(button);
       }
+      /* A second button sent to the back comes first among the panel's
+         children. */
+      IBRControl *second = inside->Vtbl->CreateControl(inside, Wide("Button", buffer));
+      if (second) {
+        second->Vtbl->SendToBack(second);
+        second->Vtbl->Release(second);
+      }
+      PrintChildList(out, "panel", inside);
+      PrintChildList(out, "top", top);
       fprintf(out, "top controls now %d\n", top->Vtbl->GetChildCount(top));
       /* Properties by name: enumerations by their names, a text that is no
          value of the type leaves the value alone; the border width in
@@ -475,6 +717,7 @@ void BravelAutomationStart(void) {
     return;
   }
   IBRIDE *ide = get();
+  WalkLists(out);
   IBRColorScheme *scheme = ide->Vtbl->GetCurrentColorScheme(ide);
   fprintf(out, "colour scheme %d\n", scheme != NULL);
   if (scheme) {
