@@ -274,7 +274,9 @@ static void PrintChildList(FILE *out, const char *what, IBRContainer *container)
       PrintText(out, control->Vtbl->GetPropertyValue(control, NameText));
       control->Vtbl->Release(control);
     } else {
-      fputs(" (no control)", out);
+      char text[32] = " ";
+      AppendValue(text, sizeof text, &value);
+      fputs(text, out);
     }
     BRValueClear(&value);
   }
@@ -701,6 +703,18 @@ static void WalkDesign(FILE *out, IBRProjectItem *form) {
     listBox->Vtbl->Release(listBox);
   if (combo)
     combo->Vtbl->Release(combo);
+  /* A container gone leaves the list it is given as it was (no list at
+     all is none of its business). */
+  IBRControl *gone = top->Vtbl->CreateControl(top, Wide("Container", buffer));
+  IBRContainer *goneChildren = NULL;
+  if (gone && gone->Vtbl->QueryInterface(gone, &IID_IBRContainer, (void **)&goneChildren) == 0 && goneChildren) {
+    gone->Vtbl->Free(gone);
+    goneChildren->Vtbl->GetChildList(goneChildren, NULL);
+    PrintChildList(out, "freed panel", goneChildren);
+    goneChildren->Vtbl->Release(goneChildren);
+  }
+  if (gone)
+    gone->Vtbl->Release(gone);
   top->Vtbl->Release(top);
   design->Vtbl->Release(design);
 }
