@@ -622,9 +622,14 @@ void TBRCustomControl::SetCustomPropsInfo(const std::string &value) {
 void TBRCustomControl::DefineProperties(component::TFiler &filer) {
   TCompositeControl::DefineProperties(filer);
   const TClassInfo *cls = ClassInfo();
-  for (const std::string &name : FStoredPropNames)
+  for (const std::string &name : FStoredPropNames) {
     if (!cls || !cls->FindProperty(name))
       filer.DefineProperty(name, SkipScriptPropertyValue, nullptr, false);
+    // The values of a font or list property the class no longer has (or
+    // has with another type) are asked for under their whole names.
+    for (const char *part : {"Strings", "Color", "Height", "Name", "Size", "Style", "Properties"})
+      filer.DefineProperty(name + "." + part, SkipScriptPropertyValue, nullptr, false);
+  }
 }
 
 std::string TBRCustomControl::ModuleName() const {

@@ -266,8 +266,19 @@ void SkipScriptPropertyValue(component::TBinaryReader &reader) {
     reader.ReadKindByte();
     return;
   case TValueKind::vaList:
-  case TValueKind::vaBinary:
+    // A list's lines (Lines.Strings), or a font's own values.
+    reader.ReadKindByte();
+    while (!reader.EndOfList())
+      SkipScriptPropertyValue(reader);
+    reader.ReadListEnd();
+    return;
   case TValueKind::vaSet:
+    // A font's style.
+    reader.ReadKindByte();
+    while (!reader.ReadShortString().empty()) {
+    }
+    return;
+  case TValueKind::vaBinary:
   case TValueKind::vaCollection:
     break;
   }

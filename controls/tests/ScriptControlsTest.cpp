@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -879,6 +880,24 @@ TEST_F(ScriptControls, AWidgetsFontAndListPropertiesAreObjectsOfEachControl) {
   EXPECT_NE(dynamic_cast<TWideStringList *>(object(*FindPublishedProperty(*badge, "Notes"), *badge)), nullptr);
   EXPECT_EQ(listOf(*badge)->Lines(), (std::vector<std::string>{"x", "y`z"}));
   EXPECT_TRUE(Output.empty()) << Output.front();
+
+  // The document as a later process reads it, its values stored under a
+  // property the class never had, or one of the other type: skipped.
+  const struct {
+    const char *From;
+    const char *To;
+  } renames[] = {{"Lines", "Gone1"}, {"TitleFont", "Notes"}, {"Lines", "TitleFont"}};
+  for (const auto &rename : renames) {
+    std::string stale = text.DataString();
+    for (size_t at = stale.find(rename.From); at != std::string::npos; at = stale.find(rename.From, at))
+      stale.replace(at, std::strlen(rename.From), rename.To);
+    rtl::TStringStream staleText(stale);
+    rtl::TStringStream staleBinary;
+    foundation::ObjectTextToBinaryEx(staleText, staleBinary);
+    std::unique_ptr<TBRWinContainer> reread;
+    ASSERT_NO_THROW(reread = test::Load(staleBinary.DataString())) << rename.To;
+    ASSERT_NE(reread->FindComponent("Badge1"), nullptr) << rename.To;
+  }
 }
 
 } // namespace
