@@ -3,15 +3,20 @@
 #include "controls/ControlImageEffect.h"
 #include "controls/CustomControls.h"
 #include "controls/DynamicClasses.h"
+#include "controls/ListControls.h"
 #include "controls/Registration.h"
 #include "controls/Startup.h"
 #include "foundation/ComponentStreaming.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/ComponentReader.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Messages.h"
 #include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/script/ScriptEngine.h"
+#include "platform/script/ScriptLists.h"
 #include "themes/effects/Renderers.h"
 #include "themes/raster/Bitmap32.h"
 
@@ -103,12 +108,39 @@ bool IsScalar(const TPropertyInfo &property) {
          property.Set != nullptr;
 }
 
-// A control's font or padding for scripts: a few named values of the
-// control, found through its script object, so a freed control is an
-// error here too.
+constexpr const char *InvalidValue = "Invalid property value";
+
+// The font or the list of texts a property of the control holds (a font
+// or list property its script declares); nullptr for another value.
+template <class T> T *ObjectOf(const TBRControl &control, const std::string &property) {
+  const TClassInfo *cls = control.ClassInfo();
+  const TPropertyInfo *info = cls ? cls->FindProperty(property) : nullptr;
+  if (!info || info->Kind != TPropertyKind::pkClass || !info->Get)
+    return nullptr;
+  const TValue value = info->Get(control);
+  auto *const *object = std::get_if<component::TPersistent *>(&value);
+  return object ? dynamic_cast<T *>(*object) : nullptr;
+}
+
+// A control's font (its own, or one of its font properties) or padding
+// for scripts: a few named values of the control, found through its
+// script object, so a freed control is an error here too.
 class TFontScriptObject final : public TScriptObject {
 public:
-  TFontScriptObject(std::function<TBRControl *()> live, bool padding) : FLive(std::move(live)), FPadding(padding) {}
+  TFontScriptObject(std::function<TBRControl *()> live, bool padding, std::string property = {})
+      : FLive(std::move(live)), FPadding(padding), FProperty(std::move(property)) {}
+  // The font now behind the object (nullptr for padding).
+  TBRFont *Font() const {
+    if (FPadding)
+      return nullptr;
+    TBRControl &control = *FLive();
+    if (FProperty.empty())
+      return control.GetFont();
+    TBRFont *font = ObjectOf<TBRFont>(control, FProperty);
+    if (!font)
+      throw rtl::Exception(WithName(UnknownMember, FProperty));
+    return font;
+  }
   TMemberKind MemberKind(const std::string &name) const override {
     return Index(name) >= 0 ? TMemberKind::mkProperty : TMemberKind::mkNone;
   }
@@ -117,7 +149,7 @@ public:
     const int index = Index(name);
     if (FPadding)
       return double(control.Padding()->GetMargin(index));
-    TBRFont &font = *control.GetFont();
+    TBRFont &font = *Font();
     switch (index) {
     case 0:
       return double(font.Color());
@@ -138,13 +170,13 @@ public:
       control.Padding()->SetMargin(index, ordinal);
     } else if (index == 1) {
       const auto *text = std::get_if<std::string>(&value);
-      control.GetFont()->SetName(text ? *text : std::string());
+      Font()->SetName(text ? *text : std::string());
     } else if (index == 0) {
-      control.GetFont()->SetColor(ordinal);
+      Font()->SetColor(ordinal);
     } else if (index == 2) {
-      SetSizeStored(*control.GetFont(), ordinal);
+      SetSizeStored(*Font(), ordinal);
     } else if (index == 3) {
-      control.GetFont()->SetStyle(TFontStyles(ordinal & 15));
+      Font()->SetStyle(TFontStyles(ordinal & 15));
     }
     control.Invalidate();
   }
@@ -163,7 +195,59 @@ private:
   }
   std::function<TBRControl *()> FLive;
   bool FPadding;
+  std::string FProperty;
 };
+
+// A list property of a control as the platform's list of texts, for the
+// scripts' strings object: every use finds the list again (a freed
+// control is an error), and every change replaces its lines at once.
+class TPropertyLines final : public rtl::TStrings {
+public:
+  explicit TPropertyLines(std::function<TWideStringList *()> list) : FList(std::move(list)) {}
+  int Count() const override { return int(FList()->Lines().size()); }
+  std::string Get(int index) const override { return FList()->Lines()[Checked(index, Count())]; }
+  void Put(int index, const std::string &s) override {
+    std::vector<std::string> lines = FList()->Lines();
+    lines[Checked(index, int(lines.size()))] = s;
+    FList()->SetLines(std::move(lines));
+  }
+  void Insert(int index, const std::string &s) override {
+    std::vector<std::string> lines = FList()->Lines();
+    lines.insert(lines.begin() + Checked(index, int(lines.size()) + 1), s);
+    FList()->SetLines(std::move(lines));
+  }
+  void Delete(int index) override {
+    std::vector<std::string> lines = FList()->Lines();
+    lines.erase(lines.begin() + Checked(index, int(lines.size())));
+    FList()->SetLines(std::move(lines));
+  }
+  void Clear() override { FList()->SetLines({}); }
+
+private:
+  // Index errors read as the platform's lists word them.
+  static size_t Checked(int index, int count) {
+    if (index < 0 || index >= count)
+      throw rtl::Exception(rtl::Format(rtl::msg::ListIndexError, index));
+    return size_t(index);
+  }
+  std::function<TWideStringList *()> FList;
+};
+
+// The lines of a strings object a script hands over (its own list, or
+// another control's): read through its members.
+std::vector<std::string> LinesOf(TScriptObject &strings) {
+  const TScriptValue count = strings.GetProperty("Count");
+  const auto *number = std::get_if<double>(&count);
+  if (!number)
+    throw rtl::Exception(InvalidValue);
+  std::vector<std::string> lines;
+  for (int i = 0; i < int(*number); ++i) {
+    const TScriptValue line = strings.GetProperty(std::to_string(i));
+    const auto *text = std::get_if<std::string>(&line);
+    lines.push_back(text ? *text : std::string());
+  }
+  return lines;
+}
 
 // A control's image effects for scripts, and one transformation of its
 // effect read as a gradient; both find the control again at every use.
@@ -287,6 +371,23 @@ public:
           std::make_shared<TEffectsScriptObject>([holder, self] { return self->Live(true); }));
     }
     const TPropertyInfo &property = Property(control, name);
+    // A font or list property: an object over the control's own, which
+    // finds it again at every use.
+    if (ObjectOf<TBRFont>(control, property.Name) || ObjectOf<TWideStringList>(control, property.Name)) {
+      std::shared_ptr<TScriptObject> holder = MakeControlScriptObject(*FOwner, control);
+      auto *self = static_cast<TControlScriptObject *>(holder.get());
+      const std::string propertyName = property.Name;
+      if (ObjectOf<TBRFont>(control, propertyName))
+        return std::shared_ptr<TScriptObject>(std::make_shared<TFontScriptObject>(
+            [holder, self] { return self->Live(true); }, false, propertyName));
+      auto lines = std::make_shared<TPropertyLines>([holder, self, propertyName] {
+        TWideStringList *list = ObjectOf<TWideStringList>(*self->Live(true), propertyName);
+        if (!list)
+          throw rtl::Exception(WithName(UnknownMember, propertyName));
+        return list;
+      });
+      return script::MakeStringsObject([lines]() -> rtl::TStrings & { return *lines; });
+    }
     return ToScript(property, property.Get(control));
   }
 
@@ -295,6 +396,8 @@ public:
     if (IsReadOnly(name))
       throw rtl::Exception(WithName(ReadOnlyProperty, name));
     const TPropertyInfo &property = Property(control, name);
+    if (AssignObject(control, property, value))
+      return;
     if (!IsScalar(property))
       throw rtl::Exception(WithName(ReadOnlyProperty, property.Name));
     property.Set(control, FromScript(property, value));
@@ -354,6 +457,32 @@ public:
   }
 
 private:
+  // A font or list property takes a copy of the font or the lines given
+  // (a font object, a strings object), then the control's script hears of
+  // the change; false for a property of another kind.
+  static bool AssignObject(TBRControl &control, const TPropertyInfo &property, const TScriptValue &value) {
+    TBRFont *font = ObjectOf<TBRFont>(control, property.Name);
+    TWideStringList *list = font ? nullptr : ObjectOf<TWideStringList>(control, property.Name);
+    if (!font && !list)
+      return false;
+    const auto *given = std::get_if<std::shared_ptr<TScriptObject>>(&value);
+    if (!given || !*given)
+      throw rtl::Exception(InvalidValue);
+    if (font) {
+      const auto *source = dynamic_cast<const TFontScriptObject *>(given->get());
+      TBRFont *from = source ? source->Font() : nullptr;
+      if (!from)
+        throw rtl::Exception(InvalidValue);
+      if (from != font)
+        font->Assign(*from);
+    } else {
+      list->SetLines(LinesOf(**given));
+    }
+    control.Invalidate();
+    if (auto *custom = dynamic_cast<TBRCustomControl *>(&control))
+      custom->PropertyChanged(property.Name);
+    return true;
+  }
   static bool IsReadOnly(const std::string &name) {
     for (const char *readOnly : {"ChildCount", "Name", "ParentControl", "Font", "Padding", "ImageEffects"})
       if (rtl::SameText(name, readOnly))
@@ -429,9 +558,44 @@ TBRCustomControl::TBRCustomControl(TComponent *owner, const TClassInfo *scriptCl
     if (TDynamicClassInfo *built = FindDynamicClassInfo(*scriptClass))
       ++built->LiveInstances;
   }
+  CreateObjectProperties();
   CustomControlsManager().AddInstance(this);
   FScripter = CustomControlsManager().GetScripterFor(*this);
   RunScript("Initialize");
+}
+
+void TBRCustomControl::CreateObjectProperties() {
+  const TClassInfo *cls = RuntimeClass();
+  const TDynamicClassInfo *built = cls ? FindDynamicClassInfo(*cls) : nullptr;
+  if (!built)
+    return;
+  for (const TDynamicProperty &declared : built->Properties) {
+    if (declared.TypeCode != sptFont && declared.TypeCode != sptStrings)
+      continue;
+    // A name the base publishes (Font) keeps the base's object.
+    const TPropertyInfo *property = cls->FindProperty(declared.Name);
+    if (!property || property->Kind != TPropertyKind::pkClass || ObjectOf<component::TPersistent>(*this, declared.Name))
+      continue;
+    const std::string name = property->Name;
+    // Changes made by the script itself were told by its write already.
+    const auto changed = [this, name] {
+      if (FNesting == 0)
+        PropertyChanged(name);
+    };
+    std::unique_ptr<component::TPersistent> made;
+    if (declared.TypeCode == sptFont) {
+      // A font of its own values, not the control's themed font.
+      auto font = std::make_unique<TBRFont>(nullptr);
+      font->OnChange = changed;
+      made = std::move(font);
+    } else {
+      auto list = std::make_unique<TWideStringList>("Strings");
+      list->OnChange = changed;
+      made = std::move(list);
+    }
+    SetStoredValue(name, made.get());
+    FOwnedObjects.push_back(std::move(made));
+  }
 }
 
 TBRCustomControl::~TBRCustomControl() {
@@ -458,9 +622,14 @@ void TBRCustomControl::SetCustomPropsInfo(const std::string &value) {
 void TBRCustomControl::DefineProperties(component::TFiler &filer) {
   TCompositeControl::DefineProperties(filer);
   const TClassInfo *cls = ClassInfo();
-  for (const std::string &name : FStoredPropNames)
+  for (const std::string &name : FStoredPropNames) {
     if (!cls || !cls->FindProperty(name))
       filer.DefineProperty(name, SkipScriptPropertyValue, nullptr, false);
+    // The values of a font or list property the class no longer has (or
+    // has with another type) are asked for under their whole names.
+    for (const char *part : {"Strings", "Color", "Height", "Name", "Size", "Style", "Properties"})
+      filer.DefineProperty(name + "." + part, SkipScriptPropertyValue, nullptr, false);
+  }
 }
 
 std::string TBRCustomControl::ModuleName() const {

@@ -55,6 +55,12 @@ public:
   void PropertyChanged(const std::string &name);
   void NotifyPropertyChange(const std::string &name);
 
+  // Makes the objects of the class's declared font and list properties
+  // whose slots are still empty (at construction, and when the class is
+  // built again with new ones); the control owns them. An edit of one
+  // outside the control's script tells the script, as a write does.
+  void CreateObjectProperties();
+
   // The engine now serving the control (the manager gives a new one when
   // it rebuilds the class).
   script::TScriptEngine *Scripter() const { return FScripter; }
@@ -91,6 +97,7 @@ private:
   bool FShowing = false;
   int32_t FNesting = 0;
   std::vector<std::string> FStoredPropNames;
+  std::vector<std::unique_ptr<component::TPersistent>> FOwnedObjects;
 };
 
 // Registers TBRCustomControl with its published properties and hides its

@@ -555,6 +555,10 @@ void TCustomControlsManager::BuildWidgetProperties(TCustomControlInfo &info, con
     info.Properties.emplace_back(property.Name, property.TypeCode);
     info.PropertyTypeNames.push_back(property.TypeName);
   }
+  // The live controls get the objects of new font and list properties.
+  for (TBRCustomControl *control : FInstances)
+    if (control->RuntimeClass() == &cls)
+      control->CreateObjectProperties();
 }
 
 void TCustomControlsManager::UnregisterScriptFile(const std::string &file) {

@@ -2,6 +2,7 @@
 
 #include "controls/ControlStyle.h"
 #include "controls/CustomControl.h"
+#include "controls/ListControls.h"
 #include "platform/component/BinaryStream.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/Messages.h"
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <typeindex>
 
 namespace bravel::controls {
 
@@ -83,6 +85,11 @@ bool FitsType(int32_t code, TValueKind kind) {
            kind == TValueKind::vaDate;
   case sptBoolean:
     return kind == TValueKind::vaFalse || kind == TValueKind::vaTrue || integer;
+  case sptFont:
+  case sptStrings:
+    // Their values travel as the object's own (Name.Strings): a plain
+    // value under the name is one of another type.
+    return false;
   default:
     return integer || kind == TValueKind::vaIdent;
   }
@@ -109,6 +116,21 @@ TPropertyInfo PropertyFor(const TDynamicProperty &declared) {
       if (auto *control = dynamic_cast<TBRControl *>(&object))
         control->ThemedProperties().SetValue(name, std::to_string(std::get<int64_t>(value)));
       Notify(object, name);
+    };
+  } else if (code == sptFont || code == sptStrings) {
+    // The slot refers to the object the control made for it (a font or a
+    // list of texts); a slot still empty, or holding the object of the
+    // other type (the script changed the type), reads as none.
+    info.Kind = TPropertyKind::pkClass;
+    info.Class = TClassRegistry::Instance().ClassOf(code == sptFont ? std::type_index(typeid(TBRFont))
+                                                                     : std::type_index(typeid(TWideStringList)));
+    info.Get = [name, code](const TPersistent &object) -> TValue {
+      const TValue value = object.StoredValue(name, static_cast<TPersistent *>(nullptr));
+      auto *const *stored = std::get_if<TPersistent *>(&value);
+      TPersistent *held = stored ? *stored : nullptr;
+      const bool fits = code == sptFont ? dynamic_cast<TBRFont *>(held) != nullptr
+                                        : dynamic_cast<TWideStringList *>(held) != nullptr;
+      return fits ? held : static_cast<TPersistent *>(nullptr);
     };
   } else {
     const TValue empty = EmptyValue(code);
@@ -169,9 +191,7 @@ void ApplyDeclarations(TClassInfo &cls, TDynamicClassInfo &info, const std::vect
     property.TypeName = declaration.TypeName;
     if (declaration.Kind == 0) {
       property.TypeCode = ScriptPropertyTypeCode(declaration.TypeName, Contains(enumerations, declaration.TypeName));
-      // Font and list values need objects of their own in every instance;
-      // they are not built yet and are left out like an unknown type.
-      if (property.TypeCode == sptUnknown || property.TypeCode == sptFont || property.TypeCode == sptStrings)
+      if (property.TypeCode == sptUnknown)
         continue;
     } else if (Contains(eventTypes, declaration.TypeName)) {
       property.TypeCode = sptEvent;
@@ -246,8 +266,19 @@ void SkipScriptPropertyValue(component::TBinaryReader &reader) {
     reader.ReadKindByte();
     return;
   case TValueKind::vaList:
-  case TValueKind::vaBinary:
+    // A list's lines (Lines.Strings), or a font's own values.
+    reader.ReadKindByte();
+    while (!reader.EndOfList())
+      SkipScriptPropertyValue(reader);
+    reader.ReadListEnd();
+    return;
   case TValueKind::vaSet:
+    // A font's style.
+    reader.ReadKindByte();
+    while (!reader.ReadShortString().empty()) {
+    }
+    return;
+  case TValueKind::vaBinary:
   case TValueKind::vaCollection:
     break;
   }

@@ -50,8 +50,9 @@ int32_t ScriptPropertyTypeCode(const std::string &typeName, bool isEnumeration);
 // which lives in the themed values).
 int32_t ScriptPropertySlotSize(int32_t typeCode);
 
-// Past one stored value of the kinds script properties are written in;
-// the reader's "Invalid property value" for any other kind.
+// Past one stored value of the kinds script properties are written in
+// (a list's lines and a font's values included); the reader's "Invalid
+// property value" for any other kind.
 void SkipScriptPropertyValue(component::TBinaryReader &reader);
 
 // One kept property of a built class with its slot.

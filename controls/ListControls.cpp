@@ -65,7 +65,7 @@ void TWideStringList::SetLines(std::vector<std::string> lines) {
 
 void TWideStringList::DefineProperties(TFiler &filer) {
   filer.DefineProperty(
-      "WideStrings",
+      FStoredName,
       [this](TBinaryReader &reader) {
         if (reader.ReadKindByte() != uint8_t(TValueKind::vaList))
           throw rtl::EReadError(component::msg::InvalidPropertyValue);

@@ -11,17 +11,20 @@
 
 namespace bravel::controls {
 
-// A list of texts published as a sub-object whose lines travel as
-// "WideStrings" (the list box's "Items.WideStrings"). Owned by its control;
-// OnChange runs after every change.
+// A list of texts published as a sub-object whose lines travel under the
+// name given: "WideStrings" (the list box's "Items.WideStrings"), or
+// "Strings" (a list property a control's script declares). Owned by its
+// control; OnChange runs after every change.
 class TWideStringList : public component::TPersistent {
 public:
+  explicit TWideStringList(std::string storedName = "WideStrings") : FStoredName(std::move(storedName)) {}
   const std::vector<std::string> &Lines() const { return FLines; }
   void SetLines(std::vector<std::string> lines);
   std::function<void()> OnChange;
   void DefineProperties(component::TFiler &filer) override;
 
 private:
+  std::string FStoredName;
   std::vector<std::string> FLines;
 };
 

@@ -6,6 +6,8 @@
 #include "controls/CustomControl.h"
 #include "controls/CustomControls.h"
 #include "controls/DynamicClasses.h"
+#include "controls/FormDescription.h"
+#include "controls/ListControls.h"
 #include "controls/Startup.h"
 #include "controls/TabControl.h"
 #include "controls/WebControlFactory.h"
@@ -20,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -738,6 +741,163 @@ TEST_F(ScriptControls, AWidgetsPublishedFieldsBecomeItsPropertiesAndFollowItsCod
   ASSERT_NE(read->FindComponent("Badge1"), nullptr);
 
   manager.SetCodeReader(nullptr);
+}
+
+// A widget's code with a list and a font property and routines that read
+// and write them.
+std::string ObjectPropertiesCode() {
+  return "Unit Badge;\r\n\r\nInterface\r\n\r\nUses SysUtils;\r\n\r\nType\r\nBadge = Class(Widget)\r\nPublished\r\n"
+         "    Lines: TStrings;\r\n    TitleFont: TFont;\r\n"
+         "Public\r\n    Procedure HandlePropertyChange(const Name: String);\r\n    Procedure Fill;\r\n"
+         "    Procedure Replace;\r\n    Procedure Report;\r\n    Procedure ClearLines;\r\n    Procedure PastTheEnd;\r\n"
+         "End;\r\n\r\nImplementation\r\n\r\n"
+         "Procedure Badge.HandlePropertyChange(const Name: String);\r\nBegin\r\n"
+         "    If Name <> 'Caption' Then\r\n        Caption := Name + ' changed';\r\nEnd;\r\n\r\n"
+         "Procedure Badge.Fill;\r\nBegin\r\n    Lines.Add('from script');\r\n    TitleFont.Size := 15;\r\n"
+         "    TitleFont.Name := 'Serif';\r\nEnd;\r\n\r\n"
+         "Procedure Badge.Replace;\r\nVar\r\n    L: IBRStrings;\r\nBegin\r\n    L := TStringList.Create;\r\n"
+         "    L.Add('x');\r\n    L.Add('y`z');\r\n    Lines := L;\r\n    L.Add('later');\r\n    TitleFont := Font;\r\nEnd;\r\n\r\n"
+         "Procedure Badge.Report;\r\nBegin\r\n"
+         "    Caption := IntToStr(Lines.Count) + ':' + Lines[0] + '/' + TitleFont.Name + IntToStr(TitleFont.Size);\r\n"
+         "End;\r\n\r\n"
+         "Procedure Badge.ClearLines;\r\nBegin\r\n    Lines := Nil;\r\nEnd;\r\n\r\n"
+         "Procedure Badge.PastTheEnd;\r\nBegin\r\n    Caption := Lines[7];\r\nEnd;\r\n\r\n"
+         "Procedure Register;\r\nBegin\r\n    RegisterWidget('Badge');\r\nEnd;\r\n\r\nEnd.";
+}
+
+// A widget's list and font properties are objects of each control: the
+// class keeps a slot for each, the inspector's edits of them tell the
+// script, the script reads them, writes into them (without hearing of
+// it) and assigns them copies (and hears of it), the document stores and
+// reads them back, and the setup line carries the lines.
+TEST_F(ScriptControls, AWidgetsFontAndListPropertiesAreObjectsOfEachControl) {
+  std::string code = ObjectPropertiesCode();
+  const component::TClassInfo *cls = RegisterBadge(code);
+  ASSERT_NE(cls, nullptr);
+  test::TDesign d;
+  const auto place = [&](const char *name) {
+    auto *badge = dynamic_cast<TWidgetControl *>(cls->Create(d.Root.get()));
+    EXPECT_NE(badge, nullptr);
+    badge->SetName(name);
+    badge->SetParentControl(d.Root.get());
+    return badge;
+  };
+  TWidgetControl *badge = place("Badge1");
+  TWidgetControl *other = place("Badge2");
+  ASSERT_TRUE(badge && other);
+  ASSERT_TRUE(Output.empty()) << Output.front();
+
+  const component::TPropertyInfo *lines = FindPublishedProperty(*badge, "Lines");
+  const component::TPropertyInfo *font = FindPublishedProperty(*badge, "TitleFont");
+  ASSERT_NE(lines, nullptr);
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(lines->Kind, component::TPropertyKind::pkClass);
+  const auto object = [](const component::TPropertyInfo &property, component::TPersistent &control) {
+    return std::get<component::TPersistent *>(property.Get(control));
+  };
+  const auto listOf = [&](component::TPersistent &control) {
+    return dynamic_cast<TWideStringList *>(object(*lines, control));
+  };
+  const auto fontOf = [&](component::TPersistent &control) { return dynamic_cast<TBRFont *>(object(*font, control)); };
+  ASSERT_NE(listOf(*badge), nullptr);
+  ASSERT_NE(fontOf(*badge), nullptr);
+  EXPECT_NE(listOf(*badge), listOf(*other)) << "each control has its own";
+  EXPECT_NE(fontOf(*badge), badge->GetFont()) << "not the control's themed font";
+  std::vector<std::pair<std::string, int32_t>> slots;
+  for (const TDynamicProperty &property : FindDynamicClassInfo(*cls)->Properties)
+    slots.emplace_back(property.Name, property.Size);
+  EXPECT_EQ(slots, (std::vector<std::pair<std::string, int32_t>>{{"Lines", 4}, {"TitleFont", 4}}));
+
+  // Edited as the inspector edits them: the script hears of each.
+  listOf(*badge)->SetLines({"one", "two"});
+  EXPECT_EQ(badge->Caption(), "Lines changed");
+  font->Class->FindProperty("Size")->Set(*fontOf(*badge), int64_t(11));
+  EXPECT_EQ(badge->Caption(), "TitleFont changed");
+
+  // What the script does, and what the control then shows.
+  struct TCase {
+    const char *Routine;
+    std::vector<std::string> Lines;
+    int Size;
+    std::string Caption;
+    std::string Error;
+  };
+  badge->GetFont()->SetName("Mono");
+  SetSizeStored(*badge->GetFont(), 9);
+  const TCase cases[] = {
+      {"Report", {"one", "two"}, 11, "2:one/Tahoma11", ""},
+      // Changes inside the objects are the script's own: not told back.
+      {"Fill", {"one", "two", "from script"}, 15, "2:one/Tahoma11", ""},
+      {"Report", {"one", "two", "from script"}, 15, "3:one/Serif15", ""},
+      // Assigned copies: later changes of the source stay out.
+      {"Replace", {"x", "y`z"}, 9, "TitleFont changed", ""},
+      {"Report", {"x", "y`z"}, 9, "2:x/Mono9", ""},
+      {"ClearLines", {"x", "y`z"}, 9, "2:x/Mono9", "Invalid property value"},
+      {"PastTheEnd", {"x", "y`z"}, 9, "2:x/Mono9", "List index out of bounds (7)"},
+  };
+  for (const TCase &c : cases) {
+    Output.clear();
+    badge->RunScript(c.Routine);
+    EXPECT_EQ(listOf(*badge)->Lines(), c.Lines) << c.Routine;
+    EXPECT_EQ(fontOf(*badge)->Size(), c.Size) << c.Routine;
+    EXPECT_EQ(badge->Caption(), c.Caption) << c.Routine;
+    if (c.Error.empty())
+      EXPECT_TRUE(Output.empty()) << c.Routine << ": " << Output.front();
+    else
+      EXPECT_TRUE(!Output.empty() && Output.front().find(c.Error) != std::string::npos)
+          << c.Routine << ": " << (Output.empty() ? "no error" : Output.front());
+  }
+  EXPECT_TRUE(listOf(*other)->Lines().empty());
+  Output.clear();
+
+  // Stored with the document and read back; the script of the copy reads
+  // them; the setup line carries the lines joined by backslash n.
+  rtl::TStringStream binary(test::Save(*d.Root));
+  rtl::TStringStream text;
+  foundation::ObjectBinaryToTextEx(binary, text);
+  EXPECT_NE(text.DataString().find("CustomPropsInfo = 'Lines:9,TitleFont:8'"), std::string::npos) << text.DataString();
+  EXPECT_NE(text.DataString().find("Lines.Strings = ("), std::string::npos) << text.DataString();
+  const std::unique_ptr<TBRWinContainer> copy = test::Load(test::Save(*d.Root));
+  auto *read = dynamic_cast<TWidgetControl *>(copy->FindComponent("Badge1"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(listOf(*read)->Lines(), (std::vector<std::string>{"x", "y`z"}));
+  EXPECT_EQ(fontOf(*read)->Name(), "Mono");
+  read->RunScript("Report");
+  EXPECT_EQ(read->Caption(), "2:x/Mono9");
+  const std::unique_ptr<TDFMObject> node = DescribeControl(*read);
+  ASSERT_NE(node, nullptr);
+  std::vector<std::string> setup;
+  node->WriteSetupCode(setup, "");
+  ASSERT_FALSE(setup.empty());
+  EXPECT_EQ(setup[0], "Badge1.SetupCustomControlProps('Lines`TitleFont','x\\ny\\nz`');");
+  EXPECT_TRUE(Output.empty()) << Output.front();
+
+  // New code adds a list: the live control gets its object, and keeps the
+  // others with their values.
+  code.insert(code.find("    TitleFont"), "    Notes: TStrings;\r\n");
+  badge->AfterPlacement();
+  ASSERT_NE(FindPublishedProperty(*badge, "Notes"), nullptr);
+  EXPECT_NE(dynamic_cast<TWideStringList *>(object(*FindPublishedProperty(*badge, "Notes"), *badge)), nullptr);
+  EXPECT_EQ(listOf(*badge)->Lines(), (std::vector<std::string>{"x", "y`z"}));
+  EXPECT_TRUE(Output.empty()) << Output.front();
+
+  // The document as a later process reads it, its values stored under a
+  // property the class never had, or one of the other type: skipped.
+  const struct {
+    const char *From;
+    const char *To;
+  } renames[] = {{"Lines", "Gone1"}, {"TitleFont", "Notes"}, {"Lines", "TitleFont"}};
+  for (const auto &rename : renames) {
+    std::string stale = text.DataString();
+    for (size_t at = stale.find(rename.From); at != std::string::npos; at = stale.find(rename.From, at))
+      stale.replace(at, std::strlen(rename.From), rename.To);
+    rtl::TStringStream staleText(stale);
+    rtl::TStringStream staleBinary;
+    foundation::ObjectTextToBinaryEx(staleText, staleBinary);
+    std::unique_ptr<TBRWinContainer> reread;
+    ASSERT_NO_THROW(reread = test::Load(staleBinary.DataString())) << rename.To;
+    ASSERT_NE(reread->FindComponent("Badge1"), nullptr) << rename.To;
+  }
 }
 
 } // namespace

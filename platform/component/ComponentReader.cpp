@@ -331,13 +331,25 @@ private:
   }
 
   void ReadProperty(TPersistent &instance, const std::string &path, TComponent *owner) {
+    // A dotted name the objects do not take (a sub-object the class no
+    // longer has) may still be one the instance defines under the whole
+    // name.
+    const auto unknown = [&] {
+      if (path.find('.') != std::string::npos) {
+        TReaderFiler whole(FReader, path);
+        instance.DefineProperties(whole);
+        if (whole.Handled())
+          return;
+      }
+      Fail(owner, path, rtl::Format(msg::UnknownProperty, path.c_str()));
+    };
     TPersistent *target = &instance;
     size_t start = 0;
     for (size_t dot; (dot = path.find('.', start)) != std::string::npos; start = dot + 1) {
       const TClassInfo *cls = target->ClassInfo();
       const TPropertyInfo *property = cls ? cls->FindProperty(std::string_view(path).substr(start, dot - start)) : nullptr;
       if (!property || property->Kind != TPropertyKind::pkClass || !std::get<TPersistent *>(property->Get(*target)))
-        Fail(owner, path, rtl::Format(msg::UnknownProperty, path.c_str()));
+        return unknown();
       target = std::get<TPersistent *>(property->Get(*target));
     }
     const std::string name = path.substr(start);
@@ -349,7 +361,7 @@ private:
     TReaderFiler filer(FReader, name);
     target->DefineProperties(filer);
     if (!filer.Handled())
-      Fail(owner, path, rtl::Format(msg::UnknownProperty, path.c_str()));
+      unknown();
   }
 
   long double ReadNumber() {

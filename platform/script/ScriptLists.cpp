@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -150,9 +151,15 @@ private:
   std::vector<TScriptValue> FItems;
 };
 
-// The script-made list of texts, over the run time's string list.
+// A list of texts for scripts, over a list it asks for at every use: its
+// own (a script-made one) or one another object keeps.
 class TStringListObject final : public TScriptObject {
 public:
+  explicit TStringListObject(std::function<rtl::TStrings &()> list) : FListOf(std::move(list)) {}
+  TStringListObject() {
+    auto own = std::make_shared<rtl::TStringList>();
+    FListOf = [own]() -> rtl::TStrings & { return *own; };
+  }
   TMemberKind MemberKind(const std::string &name) const override {
     int index = 0;
     if (IsOneOf(name, {"Count", "Text", "CommaText", "DelimitedText", "Delimiter"}) || IsIndex(name, index))
@@ -167,32 +174,32 @@ public:
   TScriptValue GetProperty(const std::string &name) override {
     int index = 0;
     if (IsIndex(name, index))
-      return FList.Get(index);
+      return List().Get(index);
     if (rtl::SameText(name, "Count"))
-      return double(FList.Count());
+      return double(List().Count());
     if (rtl::SameText(name, "Text"))
-      return FList.Text();
+      return List().Text();
     if (rtl::SameText(name, "CommaText"))
-      return FList.CommaText();
+      return List().CommaText();
     if (rtl::SameText(name, "DelimitedText"))
-      return FList.DelimitedText();
-    return std::string(1, FList.Delimiter);
+      return List().DelimitedText();
+    return std::string(1, List().Delimiter);
   }
   void SetProperty(const std::string &name, const TScriptValue &value) override {
     const std::string text = Text(value);
     int index = 0;
     if (IsIndex(name, index))
-      FList.Put(index, text);
+      List().Put(index, text);
     else if (rtl::SameText(name, "Count"))
       throw rtl::Exception("Property Count is read-only");
-    if (rtl::SameText(name, "Text"))
-      FList.SetText(text);
+    else if (rtl::SameText(name, "Text"))
+      List().SetText(text);
     else if (rtl::SameText(name, "CommaText"))
-      FList.SetCommaText(text);
+      List().SetCommaText(text);
     else if (rtl::SameText(name, "DelimitedText"))
-      FList.SetDelimitedText(text);
+      List().SetDelimitedText(text);
     else if (!text.empty())
-      FList.Delimiter = text[0];
+      List().Delimiter = text[0];
   }
   TScriptValue CallMethod(const std::string &name, const std::vector<TScriptValue> &arguments) override {
     const std::string first = Text(arguments, 0), second = Text(arguments, 1);
@@ -202,49 +209,49 @@ public:
     // writes; Values(Name) and Values(Name, Value) likewise.
     const bool writes = arguments.size() >= 2;
     if (rtl::SameText(name, "Get") || (rtl::SameText(name, "Strings") && !writes))
-      return FList.Get(index);
+      return List().Get(index);
     if (rtl::SameText(name, "Put") || rtl::SameText(name, "Strings"))
-      FList.Put(index, second);
+      List().Put(index, second);
     else if (rtl::SameText(name, "Names"))
-      return FList.Names(Checked(index));
+      return List().Names(Checked(index));
     else if (rtl::SameText(name, "Values") && !writes)
-      return FList.Values(first);
+      return List().Values(first);
     else if (rtl::SameText(name, "Values"))
-      FList.SetValue(first, second);
+      List().SetValue(first, second);
     else if (rtl::SameText(name, "ValueFromIndex") && !writes)
-      return FList.ValueFromIndex(Checked(index));
+      return List().ValueFromIndex(Checked(index));
     else if (rtl::SameText(name, "ValueFromIndex"))
-      FList.SetValueFromIndex(Checked(index), second);
+      List().SetValueFromIndex(Checked(index), second);
     else if (rtl::SameText(name, "GetName"))
-      return FList.Names(Checked(index));
+      return List().Names(Checked(index));
     else if (rtl::SameText(name, "GetValue"))
-      return FList.Values(first);
+      return List().Values(first);
     else if (rtl::SameText(name, "SetValue"))
-      FList.SetValue(first, second);
+      List().SetValue(first, second);
     else if (rtl::SameText(name, "GetValueFromIndex"))
-      return FList.ValueFromIndex(Checked(index));
+      return List().ValueFromIndex(Checked(index));
     else if (rtl::SameText(name, "SetValueFromIndex"))
-      FList.SetValueFromIndex(Checked(index), second);
+      List().SetValueFromIndex(Checked(index), second);
     else if (rtl::SameText(name, "GetTextStr"))
-      return FList.Text();
+      return List().Text();
     else if (rtl::SameText(name, "SetTextStr"))
-      FList.SetText(first);
+      List().SetText(first);
     else if (rtl::SameText(name, "Add"))
-      return double(FList.Add(first));
+      return double(List().Add(first));
     else if (rtl::SameText(name, "Clear"))
-      FList.Clear();
+      List().Clear();
     else if (rtl::SameText(name, "Delete"))
-      FList.Delete(index);
+      List().Delete(index);
     else if (rtl::SameText(name, "Exchange"))
-      FList.Exchange(index, Number(arguments, 1));
+      List().Exchange(index, Number(arguments, 1));
     else if (rtl::SameText(name, "IndexOf"))
-      return double(FList.IndexOf(first));
+      return double(List().IndexOf(first));
     else if (rtl::SameText(name, "IndexOfName"))
-      return double(FList.IndexOfName(first));
+      return double(List().IndexOfName(first));
     else if (rtl::SameText(name, "Insert"))
-      FList.Insert(index, second);
+      List().Insert(index, second);
     else if (rtl::SameText(name, "Move"))
-      FList.Move(index, Number(arguments, 1));
+      List().Move(index, Number(arguments, 1));
     // BeginUpdate, EndUpdate: nothing watches the list; Free: it goes with
     // its last reference.
     return {};
@@ -252,11 +259,12 @@ public:
 
 private:
   int Checked(int index) const {
-    if (index < 0 || index >= FList.Count())
+    if (index < 0 || index >= List().Count())
       IndexError(index);
     return index;
   }
-  rtl::TStringList FList;
+  rtl::TStrings &List() const { return FListOf(); }
+  std::function<rtl::TStrings &()> FListOf;
 };
 
 // TList and TStringList of scripts: their one method makes a new list.
@@ -276,5 +284,8 @@ public:
 
 std::shared_ptr<TScriptObject> MakeListClass() { return std::make_shared<TListClass<TListObject>>(); }
 std::shared_ptr<TScriptObject> MakeStringListClass() { return std::make_shared<TListClass<TStringListObject>>(); }
+std::shared_ptr<TScriptObject> MakeStringsObject(std::function<rtl::TStrings &()> list) {
+  return std::make_shared<TStringListObject>(std::move(list));
+}
 
 } // namespace bravel::script

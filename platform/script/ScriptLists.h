@@ -4,7 +4,12 @@
 
 #include "platform/script/ScriptEngine.h"
 
+#include <functional>
 #include <memory>
+
+namespace bravel::rtl {
+class TStrings;
+}
 
 namespace bravel::script {
 
@@ -20,5 +25,9 @@ std::shared_ptr<TScriptObject> MakeListClass();
 // reads and writes no files. Index errors reach the script as errors:
 // "List index out of bounds (%d)".
 std::shared_ptr<TScriptObject> MakeStringListClass();
+// A list of texts with the members of a script-made one, over a list
+// another object keeps (a control's list property): list answers it at
+// every use, or raises the error the script is to see when it has gone.
+std::shared_ptr<TScriptObject> MakeStringsObject(std::function<rtl::TStrings &()> list);
 
 } // namespace bravel::script

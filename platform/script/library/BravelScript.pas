@@ -158,6 +158,8 @@ type
     property ValueFromIndex[Index: Integer]: String read GetValueFromIndex write SetValueFromIndex;
     property Strings[Index: Integer]: String read Get write Put; default;
   end; ['External=bravelscript'];
+  { A list property a control's script publishes. }
+  TStrings = IBRStrings;
 
   ITList = class(TJObject)
   public
@@ -255,6 +257,8 @@ type
     Size: Integer;
     Style: Integer;
   end; ['External=bravelscript'];
+  { A font property a control's script publishes. }
+  TFont = IBRFont;
 
   { A control's padding, in pixels. }
   IBRMargins = class(TJObject)

@@ -286,7 +286,7 @@ begin
   L[1] := 'gamma';
   L.Values['key'] := 'v';
   Result := L.Strings[0] + ',' + L[1] + ',' + L.Values['key'] + ',' + IntToStr(L.Count) + ',' + L.Names[2] +
-    ',' + IntToStr(L.IndexOf('gamma'));
+    ',' + IntToStr(L.IndexOf('gamma')) + ',' + L.DelimitedText;
 end;
 
 function Numbers: Integer;
@@ -333,7 +333,8 @@ TEST(TScriptEngine, ScriptsMakeListsIndexedByTheirDefaultProperty) {
   ASSERT_TRUE(run.Engine.LoadText("Lists", ListsScript)) << run.Messages();
   TScriptValue texts, numbers;
   ASSERT_TRUE(run.Engine.Run("Texts", {}, &texts)) << run.Messages();
-  EXPECT_EQ(std::get<std::string>(texts), "alpha,gamma,v,3,key,1");
+  // Writing a line leaves the delimiter as it was.
+  EXPECT_EQ(std::get<std::string>(texts), "alpha,gamma,v,3,key,1,alpha,gamma,key=v");
   ASSERT_TRUE(run.Engine.Run("Numbers", {}, &numbers)) << run.Messages();
   EXPECT_EQ(std::get<double>(numbers), 1357.0);
 

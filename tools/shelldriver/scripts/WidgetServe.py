@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """A widget placed twice on a form of a server project, through the
 program: WidgetServe.txt gives the sample's widget Badge a label and places
-two Badges on the form CustomerEdit. `bravel --build` then builds the saved
+two Badges on the form CustomerEdit, the first with values for its code's
+number, list and font properties; WidgetServeReopen.txt finds them again in
+a new process. `bravel --build` then builds the saved
 project (the form's code names the widget's class on both sides) and the
 built program serves the form with each widget's label inside its widget,
 under an id of its own (the second's label named as the designer names
 it), and the form's browser script makes each label under its widget and
-gives each widget the value of the property its code declares.
+gives each widget the values of the properties its code declares (a
+list's lines joined by backslash n).
 Without fpc the build and serve steps are skipped (exit code 77 after the
 walk passed).
 
@@ -28,6 +31,11 @@ def main():
                           os.path.join(out, 'WidgetServe.json')])
     if run.returncode != 0:
         print('FAILED: the walk WidgetServe')
+        return 1
+    run = subprocess.run([driver, '--home', home, os.path.join(scripts, 'WidgetServeReopen.txt'),
+                          os.path.join(out, 'WidgetServeReopen.json')])
+    if run.returncode != 0:
+        print('FAILED: the walk WidgetServeReopen')
         return 1
     if not shutil.which('fpc'):
         print('fpc is missing: the build is not checked')
@@ -80,10 +88,12 @@ def main():
             print(answers[1][0], script[:3000])
             print('FAILED: the form\'s browser script holds ' + line)
             return 1
-    # The first widget's set-up gives the value set in the inspector, the
-    # second's the empty number as 0.
+    # The first widget's set-up gives the values set in the inspector (the
+    # list's lines and its grave accent as backslash n, no value for the
+    # font), the second's the empty number as 0.
     at = -1
-    for line in ("SetupCustomControlProps('Level','5')", "SetupCustomControlProps('Level','0')"):
+    for line in ("SetupCustomControlProps('Level`Lines`TitleFont','5`North\\\\nSo\\\\nuth`')",
+                 "SetupCustomControlProps('Level`Lines`TitleFont','0``')"):
         at = script.find(line, at + 1)
         if at < 0:
             print(script[:3000])
