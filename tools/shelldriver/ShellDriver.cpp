@@ -5171,8 +5171,10 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         QTest::mousePress(window, button, mods, from);
         QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(window->mapToGlobal(to)), Qt::NoButton, button, mods);
         QApplication::sendEvent(window, &move);
+        // A popup the press opened grabs the mouse: the release goes to it,
+        // at the same place on the screen.
         QWidget *target = QWidget::mouseGrabber() ? QWidget::mouseGrabber() : window;
-        QTest::mouseRelease(target, button, mods, target->mapFrom(window->window(), window->mapTo(window->window(), to)));
+        QTest::mouseRelease(target, button, mods, target->mapFromGlobal(window->mapToGlobal(to)));
       }
     } else if (command == "designpress" || command == "designmove" || command == "designrelease") {
       // One part of a drag on the current designer's design window, so
@@ -5198,8 +5200,7 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         QApplication::sendEvent(window, &move);
       } else {
         QWidget *target = QWidget::mouseGrabber() ? QWidget::mouseGrabber() : window;
-        QTest::mouseRelease(target, Qt::LeftButton, mods,
-                            target->mapFrom(window->window(), window->mapTo(window->window(), at)));
+        QTest::mouseRelease(target, Qt::LeftButton, mods, target->mapFromGlobal(window->mapToGlobal(at)));
       }
       QApplication::processEvents();
     } else if (command == "designsnap") {
