@@ -781,7 +781,8 @@ TEST_F(FormDesignerTest, AScriptControlThatRefusesMovingOrSizingKeepsItsBounds) 
   } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
   for (const auto &c : cases) {
     SCOPED_TRACE(std::to_string(c.DisableMoving) + "/" + std::to_string(c.DisableSizing));
-    auto *control = static_cast<controls::TBRCustomControl *>(Add("TBRCustomControl", &Surface->Root(), 20, 200, 100, 60));
+    auto *control =
+        static_cast<controls::TBRCustomControl *>(Add("TBRCustomControl", &Surface->Root(), 20, 200, 100, 60));
     control->SetDisableMoving(c.DisableMoving);
     control->SetDisableSizing(c.DisableSizing);
     const controls::TRect before = control->BoundsRect();
