@@ -90,6 +90,10 @@ std::string MakeUniqueName(const TComponent &component, const std::string &baseN
 TBRControl::TBRControl(TComponent *owner) : TComponent(owner) {
   FMargins.OnChange = [this] { MarginsChanged(); };
   FPadding.OnChange = [this] { PaddingChanged(); };
+  FFont.OnChange = [this] {
+    if (!FDestroying)
+      FontChanged();
+  };
 }
 
 namespace {
@@ -1055,6 +1059,11 @@ void TBRControl::ThemeStyleChanged(const std::string &styleName) {
 // ---- the image effect ----
 
 TBRControlImageEffect *TBRControl::CreateImageEffect() { return new TBRControlImageEffect(this); }
+
+void TBRControl::EffectsChanged() {
+  if (!Loading())
+    Invalidate();
+}
 
 TBRControlImageEffect *TBRControl::GetImageEffect() {
   if (!FImageEffect)

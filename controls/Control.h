@@ -195,6 +195,9 @@ public:
   TBRPadding *Padding() const { return const_cast<TBRPadding *>(&FPadding); }
   virtual void PaddingChanged();
   TBRFont *Font() const { return const_cast<TBRFont *>(&FFont); }
+  // The control's font changed (any of its values): nothing in the base,
+  // whose painting reads the font.
+  virtual void FontChanged() {}
 
   // --- styles and states: one style item per run-time state, the one with
   // an empty state being the default item
@@ -286,6 +289,9 @@ public:
   // The effect, made when missing.
   TBRControlImageEffect *GetImageEffect();
   virtual TBRControlImageEffect *CreateImageEffect();
+  // The image effect changed (rebuilt, a transformation set or taken
+  // away): repaints unless loading.
+  virtual void EffectsChanged();
   void FreeImageEffect();
   // The reader's fresh effect for a stored one: the current one goes.
   TBRControlImageEffect *CreateComponentForReading();
@@ -367,7 +373,13 @@ public:
     return this;
   }
   bool IsCompositePart() const;
-  TBRControl *GetOwnerControl();
+  // The control a composite part belongs to: the control itself when it
+  // is no part, else its design parent's owner control (none without a
+  // control above it).
+  virtual TBRControl *GetOwnerControl();
+  // Whether the designer may move the control, and size it by its handles.
+  virtual bool CanMoveAtDesignTime() const { return true; }
+  virtual bool CanResizeAtDesignTime() const { return true; }
   virtual bool ArePopupPartsShown(const TBRControl *) const { return FPopupDropped && FPartEditing; }
   virtual bool IsFloatingPopup() const { return FIsPopupPart; }
   // The show operation the designer runs on a control it selects alone:
@@ -380,6 +392,8 @@ public:
   // Whether the designer shows the control's action handle (handle 10,
   // opening its context menu): none in the base.
   virtual bool OffersActions() const { return false; }
+  // The designer placed the control by pasting it: nothing in the base.
+  virtual void AfterPlacement() {}
 
   // --- selection handles
   uint8_t HandleKind() const { return FHandleKind; }

@@ -28,8 +28,8 @@ TBRControlImageEffect::TBRControlImageEffect(component::TComponent *owner)
                                                 : themes::raster::TRect{}; };
   OnChange = [this] {
     MergeItemTransformations();
-    if (FControl && !FControl->Loading())
-      FControl->Invalidate();
+    if (FControl && !FControl->FDestroying)
+      FControl->EffectsChanged();
   };
 }
 

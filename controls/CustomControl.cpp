@@ -600,6 +600,7 @@ void TBRCustomControl::CreateObjectProperties() {
 
 TBRCustomControl::~TBRCustomControl() {
   CustomControlsManager().RemoveInstance(this);
+  FScripter = nullptr;
   if (const TClassInfo *cls = RuntimeClass())
     if (TDynamicClassInfo *built = FindDynamicClassInfo(*cls))
       --built->LiveInstances;
@@ -725,6 +726,35 @@ void TBRCustomControl::TextChanged() {
   NotifyPropertyChange("Caption");
 }
 
+void TBRCustomControl::FontChanged() {
+  TCompositeControl::FontChanged();
+  NotifyPropertyChange("Font");
+}
+
+void TBRCustomControl::EffectsChanged() {
+  TCompositeControl::EffectsChanged();
+  NotifyPropertyChange("Effects");
+}
+
+bool TBRCustomControl::CanMoveAtDesignTime() const {
+  return TCompositeControl::CanMoveAtDesignTime() && !FDisableMoving;
+}
+
+bool TBRCustomControl::CanResizeAtDesignTime() const {
+  return TCompositeControl::CanResizeAtDesignTime() && !FDisableSizing;
+}
+
+TBRControl *TBRCustomControl::GetOwnerControl() {
+  if (auto *outer = dynamic_cast<TBRCustomControl *>(DesignParent()))
+    return outer->GetOwnerControl();
+  return this;
+}
+
+void TBRCustomControl::AfterPlacement() {
+  TCompositeControl::AfterPlacement();
+  RunScript("UpdateAfterPlacement");
+}
+
 void TBRCustomControl::PartDeleting(TBRControl &part) {
   TCompositeControl::PartDeleting(part);
   RunScript("PartDeleting", {TScriptValue(MakeControlScriptObject(*this, part))});
@@ -790,7 +820,21 @@ void RegisterCustomControlClass() {
   AddProperty(cls, "DisableSizing", TPropertyKind::pkBoolean, &TBRCustomControl::DisableSizing,
               &TBRCustomControl::SetDisableSizing)
       .HasDefault = true;
-  HideProperties("TBRCustomControl", {"IsCustomControl", "DisableMoving", "DisableSizing"});
+  AddProperty(cls, "HTMLHeader", TPropertyKind::pkString, &TBRCustomControl::HTMLHeader,
+              &TBRCustomControl::SetHTMLHeader);
+  const component::TEnumInfo *horizontal = registry.FindEnum("THorizontalPlacement");
+  const component::TEnumInfo *vertical = registry.FindEnum("TVerticalPlacement");
+  AddProperty(cls, "HorizontalPlacement", TPropertyKind::pkEnum, &TBRControl::HorizontalPlacement,
+              &TBRControl::SetHorizontalPlacement, horizontal)
+      .HasDefault = true;
+  AddProperty(cls, "VerticalPlacement", TPropertyKind::pkEnum, &TBRControl::VerticalPlacement,
+              &TBRControl::SetVerticalPlacement, vertical)
+      .HasDefault = true;
+  TPropertyInfo &visible =
+      AddProperty(cls, "Visible", TPropertyKind::pkBoolean, &TBRCustomControl::Visible, &TBRCustomControl::SetVisible);
+  visible.HasDefault = true;
+  visible.Default = 1;
+  HideProperties("TBRCustomControl", {"HTMLHeader", "IsCustomControl", "DisableMoving", "DisableSizing"});
 }
 
 } // namespace bravel::controls

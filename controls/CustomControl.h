@@ -40,6 +40,11 @@ public:
   bool DisableSizing() const { return FDisableSizing; }
   void SetDisableSizing(bool value) { FDisableSizing = value; }
   bool HasDefaults() const { return FHasDefaults; }
+  // The texts a page holding the control puts into its HTML header.
+  const std::string &HTMLHeader() const { return FHTMLHeader; }
+  void SetHTMLHeader(const std::string &value) { FHTMLHeader = value; }
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool value) { FVisible = value; }
 
   // The class's defaults file (the script's folder + class name +
   // ".default", the text form of a stored control) read into the control;
@@ -81,6 +86,21 @@ public:
   bool OffersActions() const override;
   // The base's show operation, then the script's Show.
   void ShowInDesigner() override;
+  // A pasted control runs the script's UpdateAfterPlacement.
+  void AfterPlacement() override;
+  // The script hears of changes of the font and the image effect, also
+  // while the control is loading.
+  void FontChanged() override;
+  void EffectsChanged() override;
+  // The designer neither moves nor sizes a control whose DisableMoving or
+  // DisableSizing is set.
+  bool CanMoveAtDesignTime() const override;
+  bool CanResizeAtDesignTime() const override;
+  // Inside another script control: that control's owner control (the
+  // outermost one); else the control itself.
+  TBRControl *GetOwnerControl() override;
+  // Its parts' qualified names start with the control's class name.
+  bool IsStyleScope() const override { return true; }
 
 protected:
   void ArrangeParts() override;
@@ -94,6 +114,8 @@ private:
   bool FIsCustomControl = true;
   bool FDisableMoving = false;
   bool FDisableSizing = false;
+  bool FVisible = true;
+  std::string FHTMLHeader;
   bool FShowing = false;
   int32_t FNesting = 0;
   std::vector<std::string> FStoredPropNames;

@@ -172,6 +172,18 @@ void ReadDeclarations(const script::TScriptEngine &engine, const std::string &cl
   }
 }
 
+// The inspector hides, besides the names given, the class's hidden
+// declarations and the inherited properties its script hides.
+void HideScriptProperties(const TClassInfo &cls, const script::TScriptEngine &engine,
+                          const std::vector<TDeclaredProperty> &declarations, std::vector<std::string> hidden) {
+  for (const TDeclaredProperty &declaration : declarations)
+    if (declaration.Hidden)
+      hidden.push_back(declaration.Name);
+  for (std::string &name : engine.HiddenProperties(cls.Name()))
+    hidden.push_back(std::move(name));
+  HideProperties(cls.Name(), std::move(hidden));
+}
+
 bool DerivesFrom(const TClassInfo &cls, const char *baseName) {
   for (const TClassInfo *c = &cls; c; c = c->Parent())
     if (c->Name() == baseName)
@@ -337,6 +349,7 @@ bool TCustomControlsManager::RegisterControlClass(const std::string &file, const
         PlaceNewControl(*control, owner);
         return control;
       });
+  HideScriptProperties(cls, *engine, declarations, {});
   WebControlFactory().RegisterControl(cls, &CustomControlObject, false, false, dkForms);
   auto info = std::make_unique<TCustomControlInfo>();
   info->ScriptFile = file;
@@ -545,10 +558,7 @@ void TCustomControlsManager::BuildWidgetProperties(TCustomControlInfo &info, con
   // The controls placed before the class was first built count too.
   built.LiveInstances = int32_t(std::count_if(FInstances.begin(), FInstances.end(),
                                               [&cls](const TBRCustomControl *c) { return c->RuntimeClass() == &cls; }));
-  for (const TDeclaredProperty &declaration : declarations)
-    if (declaration.Hidden)
-      hidden.push_back(declaration.Name);
-  HideProperties(cls.Name(), hidden);
+  HideScriptProperties(cls, engine, declarations, std::move(hidden));
   info.Properties.clear();
   info.PropertyTypeNames.clear();
   for (const TDynamicProperty &property : built.Properties) {
@@ -575,6 +585,7 @@ void TCustomControlsManager::UnregisterClass(const TClassInfo &cls) {
   // still holding its controls read them as controls of its base.
   ReleaseScripters((*found)->ScriptFile);
   WebControlFactory().UnregisterControl(cls);
+  HideProperties(cls.Name(), {});
   FreeDynamicClass(cls);
   FRegistrations.erase(found);
   Changed();

@@ -171,7 +171,7 @@ void TWidgetControl::AfterDesignerCreation() {
 void TWidgetControl::AfterPlacement() {
   CustomControlsManager().PrepareWidgetScript(WidgetClassName());
   StoreDesignInDocument();
-  RunScript("UpdateAfterPlacement");
+  TBRCustomControl::AfterPlacement();
 }
 
 void TWidgetControl::StoreDesignInDocument() {

@@ -106,7 +106,7 @@ public:
   // copied into the document; a pasted one then runs the script's
   // UpdateAfterPlacement.
   void AfterDesignerCreation();
-  void AfterPlacement();
+  void AfterPlacement() override;
 
   bool AcceptsChildren() const override { return false; }
   void GetChildren(const std::function<void(component::TComponent &)> &proc) const override;

@@ -3,6 +3,7 @@
 // the declared properties, instances with engines and script variables of
 // their own, script errors in the output panel, and the setup line.
 #include "controls/Button.h"
+#include "controls/ControlFont.h"
 #include "controls/CustomControl.h"
 #include "controls/CustomControls.h"
 #include "controls/DynamicClasses.h"
@@ -354,6 +355,201 @@ TEST_F(ScriptControls, TheSetupLineCarriesTheDeclaredPropertiesJoinedByGraveAcce
   ASSERT_EQ(lines.size(), 1u);
   // An empty Integer is 0; a quote inside a value stays doubled.
   EXPECT_EQ(lines[0], "  Gauge1.SetupCustomControlProps('Width2`Title','0`it''s');");
+}
+
+// A script control that hides two inherited properties and one of its
+// own, refuses sizing, and keeps the names of the changes it heard.
+const char *const DialScript = R"(unit Dial;
+
+interface
+
+uses BravelScript;
+
+type
+  TDial = class(TBRCustomControl)
+  published
+    Level: Integer;
+    Secret: String; ['Hidden'];
+  public
+    procedure Initialize;
+    procedure HandlePropertyChange(const Name: String);
+    procedure UpdateAfterPlacement;
+  end; ['Hidden=Hint, Caption'];
+
+procedure RegisterCustomControls;
+function HeardNames: String;
+
+var
+  Heard: String;
+
+implementation
+
+procedure RegisterCustomControls;
+begin
+  RegisterCustomControl('TDial');
+end;
+
+function HeardNames: String;
+begin
+  Result := Heard;
+end;
+
+procedure TDial.Initialize;
+begin
+  DisableSizing := True;
+end;
+
+procedure TDial.HandlePropertyChange(const Name: String);
+begin
+  Heard := Heard + Name + ';';
+end;
+
+procedure TDial.UpdateAfterPlacement;
+begin
+  Level := 7;
+end;
+
+end.
+)";
+
+class DialControls : public ScriptControls {
+protected:
+  void SetUp() override {
+    ScriptControls::SetUp();
+    const fs::path folder = fs::path(FFolder) / "Dial";
+    fs::create_directories(folder);
+    std::ofstream((folder / "Dial.pas").string(), std::ios::binary) << DialScript;
+    ASSERT_TRUE(CustomControlsManager().LoadFromFolder(folder.string(), ""));
+    const TCustomControlInfo *info = CustomControlsManager().FindByClassName("TDial");
+    ASSERT_NE(info, nullptr);
+    Dial = info->ControlClass;
+  }
+  void TearDown() override {
+    D.Root.reset();
+    ScriptControls::TearDown();
+  }
+  TBRCustomControl *NewDial(component::TComponent *parent) {
+    auto *control = dynamic_cast<TBRCustomControl *>(Dial->Create(D.Root.get()));
+    control->SetName(MakeUniqueName(*control, "Dial1"));
+    control->SetParentControl(parent);
+    return control;
+  }
+  static std::string Heard(TBRCustomControl &control) {
+    script::TScriptValue value;
+    EXPECT_TRUE(control.Scripter()->Run("HeardNames", {}, &value));
+    const auto *text = std::get_if<std::string>(&value);
+    return text ? *text : std::string();
+  }
+  const component::TClassInfo *Dial = nullptr;
+  test::TDesign D;
+};
+
+// The script hears which of the control's values changed, by name: the
+// base's font, image effect, colour, padding and caption, and its own
+// properties.
+TEST_F(DialControls, TheScriptHearsTheNameOfEachValueThatChanged) {
+  TBRCustomControl &dial = *NewDial(D.Root.get());
+  dial.SetBounds(0, 0, 120, 40);
+  ASSERT_TRUE(Output.empty()) << Output.front();
+  const struct {
+    const char *Name;
+    std::function<void()> Change;
+  } cases[] = {
+      {"Font", [&] { dial.Font()->SetName("Courier New"); }},
+      {"Font", [&] { SetSizeStored(*dial.Font(), 17); }},
+      {"Effects",
+       [&] {
+         themes::TTransformationParameters &parameters =
+             *dial.GetStyleItem("")->GetTransformations()->FindTransformation("GradientTransform", true)->Parameters();
+         parameters.SetValue(4, themes::TParamValue::OfInteger(3));
+         dial.UpdateImageEffect(true);
+       }},
+      {"Color", [&] { dial.SetColor(255); }},
+      {"Padding", [&] { dial.Padding()->SetMargin(0, 4); }},
+      {"Caption", [&] { dial.SetCaption("Dial"); }},
+      {"Level", [&] { Dial->FindProperty("Level")->Set(dial, int64_t(3)); }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string before = Heard(dial);
+    c.Change();
+    const std::string heard = Heard(dial).substr(before.size());
+    EXPECT_NE(heard.find(std::string(c.Name) + ";"), std::string::npos) << heard;
+    // A font change is no caption change.
+    if (std::string(c.Name) == "Font") {
+      EXPECT_EQ(heard.find("Caption;"), std::string::npos) << heard;
+    }
+  }
+  EXPECT_TRUE(Output.empty()) << Output.front();
+}
+
+// The class's hidden declaration and the inherited properties it hides
+// are not shown by the inspector, but stay properties of the class; the
+// base hides its bookkeeping ones. A control that refuses sizing says so.
+TEST_F(DialControls, TheInspectorHidesWhatTheScriptHides) {
+  const struct {
+    const char *Name;
+    bool Hidden;
+  } cases[] = {{"Secret", true}, {"Hint", true}, {"Caption", true}, {"Level", false}, {"Color", false},
+               {"HTMLHeader", true}, {"DisableSizing", true}, {"HorizontalPlacement", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(IsPropertyHidden(*Dial, c.Name), c.Hidden);
+  }
+  EXPECT_NE(Dial->FindProperty("Secret"), nullptr);
+  EXPECT_FALSE(IsPropertyHidden(*component::TClassRegistry::Instance().FindClass("TBRCustomControl"), "Caption"))
+      << "the base shows what the script's class hides";
+  TBRCustomControl &dial = *NewDial(D.Root.get());
+  EXPECT_TRUE(dial.DisableSizing()) << "set by the script's Initialize";
+  EXPECT_FALSE(dial.CanResizeAtDesignTime());
+  EXPECT_TRUE(dial.CanMoveAtDesignTime());
+
+  // Unregistered, the class hides its own names no more.
+  CustomControlsManager().UnregisterClass(*Dial);
+  EXPECT_FALSE(IsPropertyHidden(*Dial, "Secret"));
+}
+
+// A script control inside another answers the outer one as its owner
+// control, as do the parts of both; one in a plain container answers
+// itself. Its parts' qualified names start with the class of each script
+// control around them.
+TEST_F(DialControls, NestedScriptControlsAnswerTheOutermostAsOwner) {
+  test::TTestPanel &panel = D.Panel(D.Root.get(), "Holder", {0, 0, 400, 300});
+  TBRCustomControl &outer = *NewDial(&panel);
+  TBRCustomControl &inner = *NewDial(&outer);
+  TBRControl *needle = inner.FindOrCreatePart("TextLabel", "Needle");
+  ASSERT_NE(needle, nullptr);
+  EXPECT_EQ(outer.GetOwnerControl(), &outer);
+  EXPECT_EQ(inner.GetOwnerControl(), &outer);
+  EXPECT_EQ(needle->GetOwnerControl(), &outer);
+  EXPECT_EQ(needle->QualifiedControlName(), "TDial:TDial:TextLabel-Needle");
+  EXPECT_EQ(panel.QualifiedControlName().find(':'), std::string::npos);
+}
+
+// Stored values of its own the control keeps through a save and a load;
+// the placements and the header the base keeps as well, the defaults not
+// written.
+TEST_F(DialControls, APlacedControlRunsItsPlacementRoutineAndKeepsItsValues) {
+  TBRCustomControl &dial = *NewDial(D.Root.get());
+  dial.AfterPlacement();
+  EXPECT_EQ(std::get<int64_t>(Dial->FindProperty("Level")->Get(dial)), 7);
+  EXPECT_EQ(dial.HorizontalPlacement(), THorizontalPlacement::hpNone);
+  EXPECT_EQ(dial.VerticalPlacement(), TVerticalPlacement::vpNone);
+  rtl::TStringStream binary(test::Save(*D.Root));
+  rtl::TStringStream text;
+  foundation::ObjectBinaryToTextEx(binary, text);
+  EXPECT_EQ(text.DataString().find("HorizontalPlacement"), std::string::npos) << text.DataString();
+  EXPECT_EQ(text.DataString().find(" Visible = "), std::string::npos);
+
+  dial.SetHorizontalPlacement(THorizontalPlacement::hpRightJustify);
+  dial.SetHTMLHeader("<meta name=\"dial\">");
+  dial.SetVisible(false);
+  rtl::TStringStream again(test::Save(*D.Root));
+  rtl::TStringStream shown;
+  foundation::ObjectBinaryToTextEx(again, shown);
+  for (const char *line : {"HorizontalPlacement = hpRightJustify", "HTMLHeader = '<meta name=\"dial\">'",
+                           "Visible = False", "Level = 7"})
+    EXPECT_NE(shown.DataString().find(line), std::string::npos) << line << "\n" << shown.DataString();
 }
 
 // A project widget's design-time code, in the form a new widget item gets

@@ -658,8 +658,16 @@ int TDCFormDesigner::HitTestHandle(QPoint point, TBRControl *&control) const {
   return handle;
 }
 
+bool TDCFormDesigner::RefusedByControl(const component::TComponent *component, TActionSet actions) {
+  const auto *control = dynamic_cast<const TBRControl *>(component);
+  if (!control)
+    return false;
+  return ((actions & ActionBit(atMove)) && !control->CanMoveAtDesignTime()) ||
+         ((actions & ActionBit(atResize)) && !control->CanResizeAtDesignTime());
+}
+
 bool TDCFormDesigner::ActionAllowed(const component::TComponent *component, TActionType action) const {
-  if (!(AllowedActions & ActionBit(action)))
+  if (!(AllowedActions & ActionBit(action)) || RefusedByControl(component, ActionBit(action)))
     return false;
   const auto it = FLimits.find(component);
   return it == FLimits.end() || (it->second.Allowed & ActionBit(action));

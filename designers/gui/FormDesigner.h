@@ -227,7 +227,10 @@ public:
 
   // --- limits (the permission model): designer-wide and per component
   TActionSet AllowedActions = AllActions;
+  // Also refused: moving a control that cannot move at design time, and
+  // sizing one that cannot be sized.
   bool ActionAllowed(const component::TComponent *component, TActionType action) const;
+  static bool RefusedByControl(const component::TComponent *component, TActionSet actions);
   TLimitInfoItem *FindLimit(const component::TComponent *component);
   TLimitInfoItem &AddLimit(const component::TComponent *component);
   void RemoveLimit(const component::TComponent *component);
@@ -491,7 +494,8 @@ public:
 
   // --- permissions: the host's veto, the limit item, the designer's set;
   // moving and resizing are refused while everything or the control is
-  // locked. The designed form ignores limit items.
+  // locked, or the control refuses them. The designed form ignores limit
+  // items.
   bool AreActionsAllowed(const component::TComponent *component, TActionSet actions) const;
   bool IsActionAllowed(const component::TComponent *component, TActionType action) const;
   std::function<void(const TDCFormDesigner &, const component::TComponent *, bool &, TActionType)> OnActionAllowed;

@@ -102,7 +102,7 @@ bool TDCFormDesigner::AreActionsAllowed(const component::TComponent *component, 
     allowed = (actions & ~AllowedActions) == 0;
   if (allowed && (actions & (ActionBit(atMove) | ActionBit(atResize)))) {
     const auto *control = dynamic_cast<const TBRControl *>(component);
-    if (LockAll || (control && IsLocked(control)))
+    if (LockAll || (control && IsLocked(control)) || RefusedByControl(component, actions))
       allowed = false;
   }
   return allowed;

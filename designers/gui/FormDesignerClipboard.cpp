@@ -387,9 +387,9 @@ std::vector<TBRControl *> TDCFormDesigner::PasteText(const std::string &text) {
           locked->Set(*control, int64_t(0));
       first = false;
       pasted.push_back(control);
-      // This document keeps the design of a pasted widget too.
-      if (auto *widget = dynamic_cast<controls::TWidgetControl *>(control))
-        widget->AfterPlacement();
+      // A pasted script control runs its placement routine; this document
+      // keeps the design of a pasted widget too.
+      control->AfterPlacement();
       AddToSelection(ResolveTarget(control));
       if (OnComponentCreated)
         OnComponentCreated(*this, *control);

@@ -135,7 +135,28 @@ struct TClassFacts {
   std::string Parent;
   std::vector<TScriptDeclaration> Declarations;
   std::vector<std::string> Fields;
+  std::vector<std::string> HiddenInherited;
 };
+
+// A class hides inherited properties by naming them in its attribute
+// "Hidden" (a comma text); a published field with the bare attribute
+// "Hidden" is a declaration the inspector does not show.
+void ReadHiddenNames(TClassDeclaration &cls, TClassFacts &facts) {
+  std::string names;
+  if (cls.GetAttribute("Hidden", names))
+    for (size_t from = 0; from <= names.size();) {
+      const size_t comma = std::min(names.find(',', from), names.size());
+      if (const std::string name = rtl::Trim(names.substr(from, comma - from)); !name.empty())
+        facts.HiddenInherited.push_back(name);
+      from = comma + 1;
+    }
+  const TNamedEntityList *fields = cls.GetFields();
+  for (TScriptDeclaration &declaration : facts.Declarations)
+    for (int32_t f = 0; f < EntityListCount(fields); ++f)
+      if (auto *field = EntityAs<TField>(fields->GetItem(f));
+          field && rtl::SameText(field->GetName(), declaration.Name) && field->HasAttribute("Hidden"))
+        declaration.Hidden = true;
+}
 
 // What a compile gives: the script, the map of its unit's lines (script
 // line from 0 -> Pascal line from 0) and the declarations of its classes.
@@ -192,6 +213,7 @@ void CollectFacts(TUnit *unit, TCompiled &compiled) {
         const std::string typeName = TypeNameOf(property);
         facts.Declarations.push_back({property->GetName(), typeName, isEvent(typeName) ? 1 : 0, false});
       }
+    ReadHiddenNames(*cls, facts);
     compiled.Classes.push_back(std::move(facts));
   }
 }
@@ -769,6 +791,13 @@ std::vector<TScriptDeclaration> TScriptEngine::ClassDeclarations(const std::stri
   for (const TClassFacts &facts : FImpl->FProgram->Classes)
     if (rtl::SameText(facts.Name, className))
       return facts.Declarations;
+  return {};
+}
+
+std::vector<std::string> TScriptEngine::HiddenProperties(const std::string &className) const {
+  for (const TClassFacts &facts : FImpl->FProgram->Classes)
+    if (rtl::SameText(facts.Name, className))
+      return facts.HiddenInherited;
   return {};
 }
 

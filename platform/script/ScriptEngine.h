@@ -45,6 +45,8 @@ struct TScriptError {
 
 // One published declaration of a script class: kind 0 a property (a
 // published field), 1 an event (a published field of procedural type).
+// Hidden: the field carries the attribute ['Hidden'] (the inspector does
+// not show it).
 struct TScriptDeclaration {
   std::string Name;
   std::string TypeName;
@@ -96,6 +98,9 @@ public:
   // declaration order; declarations of types the compiler did not resolve
   // still appear with their type names. Empty for an unknown class.
   std::vector<TScriptDeclaration> ClassDeclarations(const std::string &className) const;
+  // The inherited properties the class hides, as its attribute
+  // ['Hidden=Name,Name'] lists them, in that order.
+  std::vector<std::string> HiddenProperties(const std::string &className) const;
   // The names of every field the class itself declares, in declaration
   // order, whatever their visibility.
   std::vector<std::string> ClassFieldNames(const std::string &className) const;

@@ -2041,7 +2041,7 @@ TState Snapshot(TDriver &driver) {
             std::to_string(r.Bottom - r.Top);
       }
       // The sizing handles a selected control shows, and its action handle
-      // (10): position@centre in the design window's pixels.
+      // (10): position@centre in the design window's pixels; their kind.
       if (auto *control = dynamic_cast<bravel::controls::TBRControl *>(component); control && control->HandleKind()) {
         std::vector<std::string> handles;
         for (uint8_t position = 1; position <= bravel::controls::HandleSmartTag; ++position) {
@@ -2053,6 +2053,8 @@ TState Snapshot(TDriver &driver) {
                             std::to_string((r.Top + r.Bottom) / 2));
         }
         state["designer.handles." + control->Name()] = Join(handles, " ");
+        // 1: the control's own handles; 2: inactive ones (it is not sized).
+        state["designer.handlekind." + control->Name()] = std::to_string(control->HandleKind());
       }
     }
   }

@@ -4,6 +4,8 @@
 // missing-method question and the format painter.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <tuple>
 
 #include <QMenu>
@@ -17,6 +19,7 @@
 #include "controls/Container.h"
 #include "controls/Control.h"
 #include "controls/ControlFont.h"
+#include "controls/CustomControl.h"
 #include "controls/CustomControls.h"
 #include "controls/Handles.h"
 #include "controls/Widget.h"
@@ -768,6 +771,59 @@ TEST_F(FormDesignerTest, LockToggleAndTheSwappedCtrlOption) {
   EXPECT_EQ(key, int(Qt::Key_A));
 }
 
+// A script control that refuses moving or sizing keeps its place or size
+// whichever way the designer would change it: a drag of its body or of a
+// sizing handle, the arrow keys with Ctrl or Shift. One that cannot be
+// sized shows inactive handles.
+TEST_F(FormDesignerTest, AScriptControlThatRefusesMovingOrSizingKeepsItsBounds) {
+  const struct {
+    bool DisableMoving, DisableSizing;
+  } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.DisableMoving) + "/" + std::to_string(c.DisableSizing));
+    auto *control =
+        static_cast<controls::TBRCustomControl *>(Add("TBRCustomControl", &Surface->Root(), 20, 200, 100, 60));
+    control->SetDisableMoving(c.DisableMoving);
+    control->SetDisableSizing(c.DisableSizing);
+    const controls::TRect before = control->BoundsRect();
+    const auto select = [&] {
+      Designer->ClearSelection();
+      Designer->SelectOnly(control);
+    };
+    const auto drag = [&](QPoint from) {
+      QTest::mousePress(View(), Qt::LeftButton, {}, from);
+      const QPoint to = from + QPoint(16, 16);
+      QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(View()->mapToGlobal(to)), Qt::NoButton,
+                       Qt::LeftButton, {});
+      QApplication::sendEvent(View(), &move);
+      QTest::mouseRelease(View(), Qt::LeftButton, {}, to);
+    };
+    select();
+    EXPECT_EQ(control->HandleKind(), c.DisableSizing ? 2 : 1);
+
+    const controls::TPoint at = control->GetDesignOffset();
+    drag(QPoint(at.X + 50, at.Y + 30));
+    EXPECT_EQ(control->BoundsRect().Left != before.Left, !c.DisableMoving) << "body drag";
+    select();
+    int key = Qt::Key_Right;
+    Designer->KeyDown(key, Qt::ControlModifier);
+    EXPECT_EQ(control->BoundsRect().Left != before.Left, !c.DisableMoving) << "Ctrl+Right";
+
+    const int width = control->BoundsRect().Right - control->BoundsRect().Left;
+    const auto widthNow = [control] { return control->BoundsRect().Right - control->BoundsRect().Left; };
+    select();
+    const controls::TRect corner = control->GetHandleRectAt(false, 8);
+    drag(QPoint((corner.Left + corner.Right) / 2, (corner.Top + corner.Bottom) / 2));
+    EXPECT_EQ(widthNow() != width, !c.DisableSizing) << "handle drag";
+    select();
+    key = Qt::Key_Right;
+    Designer->KeyDown(key, Qt::ShiftModifier);
+    EXPECT_EQ(widthNow() != width, !c.DisableSizing) << "Shift+Right";
+    Designer->ClearSelection();
+    delete control;
+  }
+}
+
 TEST_F(FormDesignerTest, SelectAllInBandsTakesTheBandsChildren) {
   auto *band = new controls::TWebBand(&Surface->Root());
   band->SetName("Detail");
@@ -1164,6 +1220,42 @@ TEST_F(FormDesignerTest, AWidgetsActionsAreOfferedByItsActionHandleAndRunAsOneUn
   manager.SetCodeReader(nullptr);
   manager.ReleaseAllScripters();
   script::StopScriptCompiler();
+}
+
+// A pasted copy of a control written as a script in a folder runs the
+// script's UpdateAfterPlacement; the control copied does not.
+TEST_F(FormDesignerTest, APastedScriptControlRunsItsPlacementRoutine) {
+  script::StartScriptCompiler(BRAVEL_SOURCE_DIR);
+  script::SetScriptFolders(std::string(BRAVEL_SOURCE_DIR) + "/platform/script/library",
+                           std::string(BRAVEL_SOURCE_DIR) + "/framework");
+  char name[] = "/tmp/bravel-designer-placed-XXXXXX";
+  const std::string folder = mkdtemp(name);
+  std::ofstream(folder + "/Placed.pas", std::ios::binary)
+      << "unit Placed;\ninterface\nuses BravelScript;\ntype\n  TPlaced = class(TBRCustomControl)\n  published\n"
+         "    Level: Integer;\n  public\n    procedure UpdateAfterPlacement;\n  end;\n"
+         "procedure RegisterCustomControls;\nimplementation\n"
+         "procedure RegisterCustomControls;\nbegin\n  RegisterCustomControl('TPlaced');\nend;\n"
+         "procedure TPlaced.UpdateAfterPlacement;\nbegin\n  Level := Level + 7;\nend;\nend.\n";
+  controls::TCustomControlsManager &manager = controls::CustomControlsManager();
+  ASSERT_TRUE(manager.LoadFromFolder(folder, ""));
+  const controls::TCustomControlInfo *info = manager.FindByClassName("TPlaced");
+  ASSERT_NE(info, nullptr);
+  const component::TPropertyInfo *level = info->ControlClass->FindProperty("Level");
+  TBRControl *original = Add("TPlaced", &Surface->Root(), 20, 200, 100, 40);
+  Designer->SelectOnly(original);
+  std::vector<TBRControl *> pasted = Designer->PasteText(Designer->SelectionAsText());
+  ASSERT_EQ(pasted.size(), 1u);
+  EXPECT_EQ(std::get<int64_t>(level->Get(*pasted[0])), 7);
+  EXPECT_EQ(std::get<int64_t>(level->Get(*original)), 0);
+
+  Designer->ClearSelection();
+  delete pasted[0];
+  delete original;
+  manager.UnregisterScriptFile(folder + "/Placed.pas");
+  manager.ReleaseAllScripters();
+  script::StopScriptCompiler();
+  std::error_code error;
+  std::filesystem::remove_all(folder, error);
 }
 
 } // namespace

@@ -324,8 +324,16 @@ type
     property ImageEffects: IBRImageEffects read GetImageEffects;
   end; ['External=bravelscript'];
 
-  { The base of script-driven custom controls: Self of their routines. }
+  { The base of script-driven custom controls: Self of their routines.
+    With DisableMoving or DisableSizing set the designer neither moves nor
+    sizes the control. A class hides inherited properties from the object
+    inspector by naming them in its attribute, end; ['Hidden=Caption,Hint'];
+    a published field followed by ['Hidden']; is kept but not shown. }
   TBRCustomControl = class(IBRControl)
+  public
+    DisableMoving: Boolean;
+    DisableSizing: Boolean;
+    HTMLHeader: String;
   end; ['External=bravelscript'];
 
   { The base of a project widget's design-time class. }

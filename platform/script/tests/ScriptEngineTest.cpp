@@ -474,6 +474,59 @@ TEST(TScriptEngine, AChangedScriptFileIsCompiledAgainAndItsVariablesStartAgain) 
   fs::remove_all(folder, error);
 }
 
+// A class names the inherited properties it hides in its attribute
+// "Hidden"; a published field with the attribute is a hidden declaration.
+// Neither changes what the script does.
+TEST(TScriptEngine, AClassDeclaresWhichPropertiesItHides) {
+  TRun run;
+  ASSERT_TRUE(run.Engine.LoadText("Dial", R"(unit Dial;
+
+interface
+
+uses BravelScript;
+
+type
+  TDial = class(TBRCustomControl)
+  published
+    Level: Integer;
+    Secret, Code: String; ['Hidden'];
+    Tint: TColor;
+  public
+    procedure Initialize;
+  end; ['Hidden= Hint ,Caption'];
+
+  TPlain = class(TBRCustomControl)
+  published
+    Level: Integer;
+  end;
+
+implementation
+
+procedure TDial.Initialize;
+begin
+  Secret := 'kept';
+end;
+
+end.
+)")) << run.Messages();
+  const std::vector<TScriptDeclaration> declarations = run.Engine.ClassDeclarations("TDial");
+  const struct {
+    const char *Name;
+    bool Hidden;
+  } expected[] = {{"Level", false}, {"Secret", true}, {"Code", true}, {"Tint", false}};
+  ASSERT_EQ(declarations.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(expected[i].Name);
+    EXPECT_TRUE(rtl::SameText(declarations[i].Name, expected[i].Name)) << declarations[i].Name;
+    EXPECT_EQ(declarations[i].Hidden, expected[i].Hidden);
+  }
+  EXPECT_EQ(run.Engine.HiddenProperties("tdial"), (std::vector<std::string>{"Hint", "Caption"}));
+  EXPECT_TRUE(run.Engine.HiddenProperties("TPlain").empty());
+  EXPECT_FALSE(run.Engine.ClassDeclarations("TPlain")[0].Hidden);
+  EXPECT_TRUE(run.Engine.Run("TDial.Initialize")) << run.Messages();
+  EXPECT_EQ(std::get<std::string>(run.Self->Values["secret"]), "kept");
+}
+
 TEST(TScriptEngine, AnEndlessScriptIsInterruptedWithAMessage) {
   TRun run;
   ASSERT_TRUE(run.Engine.LoadText("Loop", "unit Loop;\ninterface\nprocedure Go;\nimplementation\n"
