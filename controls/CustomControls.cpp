@@ -164,10 +164,10 @@ void ReadDeclarations(const script::TScriptEngine &engine, const std::string &cl
                       std::vector<TDeclaredProperty> &declarations, std::vector<std::string> &enumerations,
                       std::vector<std::string> &eventTypes) {
   for (const script::TScriptDeclaration &declaration : engine.ClassDeclarations(className)) {
-    declarations.push_back({declaration.Name, declaration.TypeName, declaration.Kind, declaration.Hidden});
+    declarations.push_back({declaration.Name, declaration.TypeName, declaration.Kind, declaration.Hidden, {}});
     if (engine.HasEnumeration(declaration.TypeName))
       enumerations.push_back(declaration.TypeName);
-    if (engine.HasEventType(declaration.TypeName))
+    if (engine.FindEventType(declaration.TypeName, declarations.back().Event))
       eventTypes.push_back(declaration.TypeName);
   }
 }

@@ -11,6 +11,7 @@
 #include "controls/Control.h"
 #include "controls/CustomControl.h"
 #include "controls/DFMObject.h"
+#include "controls/DynamicClasses.h"
 #include "controls/WebControlFactory.h"
 #include "designers/DocumentEvents.h"
 #include "editor/CodeDesigner.h"
@@ -46,6 +47,22 @@ std::vector<std::pair<const component::TPropertyInfo *, std::string>> AssignedEv
 editor::TMethodTypeData SenderType() {
   editor::TMethodTypeData type;
   type.Params.push_back({0, "Sender", "TObject"});
+  return type;
+}
+
+// The handler type of a control's event: an event its script declares
+// takes the parameters of the script's event type, any other the sender.
+editor::TMethodTypeData EventType(const component::TComponent *component, const std::string &eventName) {
+  const component::TClassInfo *cls = component ? component->ClassInfo() : nullptr;
+  const controls::TDynamicProperty *declared = cls ? controls::FindDynamicEvent(*cls, eventName) : nullptr;
+  if (!declared)
+    return SenderType();
+  editor::TMethodTypeData type;
+  type.Kind = declared->Event.IsFunction ? 1 : 0;
+  type.ResultType = declared->Event.ResultType;
+  for (const script::TScriptParameter &parameter : declared->Event.Parameters)
+    type.Params.push_back({uint8_t(parameter.Mode == 1 ? editor::mpVar : parameter.Mode == 2 ? editor::mpConst : 0),
+                           parameter.Name, parameter.TypeName});
   return type;
 }
 
@@ -148,7 +165,7 @@ bool TDCFormDesigner::CreateMethod(const std::string &name, component::TComponen
   editor::TAbstractCodeDesignerInterface *code = CodeDesigner();
   if (trimmed.empty() || !code)
     return false;
-  const editor::TMethodTypeData type = SenderType();
+  const editor::TMethodTypeData type = EventType(component, eventName);
   auto *control = dynamic_cast<TBRControl *>(component);
   if (!code->MethodExists(trimmed)) {
     if (control) {
