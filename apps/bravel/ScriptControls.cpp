@@ -1,5 +1,6 @@
 #include "apps/bravel/ScriptControls.h"
 
+#include "apps/bravel/DesignControls.h"
 #include "apps/bravel/HeadlessBuild.h"
 #include "apps/bravel/api/BravelIDE.h"
 #include "controls/CustomControls.h"
@@ -324,9 +325,11 @@ void WriteOutput(const std::string &line) {
 static void InstallScriptControls() {
   const std::string framework = InstalledFrameworkRoot();
   script::SetScriptFolders(ScriptLibraryFolder(framework), framework);
-  // Handlers of the script classes' server events go to the server's code.
+  // Handlers of the script classes' server events go to the server's code,
+  // and the browser's binds none of them.
   controls::SetServerEventRegistration([](const std::string &className, const std::string &eventName) {
     editor::RegisterCodeDesignerClass(className, eventName);
+    NoteServerEvent(className, eventName);
   });
   controls::TCustomControlsManager &manager = controls::CustomControlsManager();
   manager.OnOutput = WriteOutput;

@@ -330,10 +330,11 @@ void TDisplayCodeGenerator::AddControlFields() {
 }
 
 void TDisplayCodeGenerator::WriteEventBindings(const TDesignNode &node, bool root, std::string_view indent) {
+  const TDesignControls *controls = DesignControls();
   if (node.HasNameAndClass() || root) {
     for (const std::string &name : node.Events) {
       const std::string handler = node.GetAttributeText(name);
-      if (handler.empty() || IsServerHandler(handler))
+      if (handler.empty() || IsServerHandler(handler) || (controls && controls->IsServerEvent(node.ClassName, name)))
         continue;
       if (!IsPlainIdentifier(handler)) {
         ReportGeneratorError("The handler \"" + handler + "\" of " + node.Name + "." + name +

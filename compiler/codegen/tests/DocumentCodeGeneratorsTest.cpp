@@ -269,6 +269,10 @@ struct TLineControls final : TDesignControls {
     write(*root);
     return true;
   }
+  // The widget Badge's OnPrinted runs on the server.
+  bool IsServerEvent(const std::string &className, const std::string &eventName) const override {
+    return className == "Badge" && eventName == "OnPrinted";
+  }
 };
 
 struct TBoardData : TInlineItemDataSource {
@@ -359,6 +363,46 @@ TEST_F(DocumentGenerators, AFormMakesThePartsOfItsPlacedWidgets) {
   EXPECT_EQ(code.find("Title"), std::string::npos) << code;
   EXPECT_NE(code.find("Save:=Button.Create(Self);"), std::string::npos) << code;
   FOpenProject->Items.clear();
+  unit->SetItemKind(uint8_t(TUnitItemKind::Module));
+}
+
+// The browser binds each event of a control that names a handler, the
+// events a widget's code declares too, but none whose handlers are the
+// server's: a document event's by the handler's name, a widget's event the
+// control library answers for.
+TEST_F(DocumentGenerators, TheBrowserBindsTheHandlersOfItsOwnSideOnly) {
+  AddSource("Board", "program Board;\ntype\n  Board = class\n  end;\nbegin\nend.\n");
+  TProgramme *programme = LoadOpen("Board");
+  TUnit *unit = programme->GetProjectUnit();
+  unit->SetItemKind(uint8_t(TUnitItemKind::Form));
+  struct TEventData : TInlineItemDataSource {
+    bool ReadItemData(const TProgramme *, std::string_view, uint8_t, TInlineItemData &data) override {
+      data.Design = "object Board: TBRWinContainer\n"
+                    "  object Badge1: Badge\n    Left = 1\n    OnLevelChanged = Badge1LevelChanged\n"
+                    "    OnPrinted = Badge1Printed\n  end\n"
+                    "  object Save: Button\n    Left = 3\n    OnClick = SaveClick\n"
+                    "    OnBeforePrint = SaveBeforePrint\n  end\n"
+                    "end\n";
+      return true;
+    }
+  } source;
+  TLineControls controls;
+  foundation::TScopedService<TDesignControls> library(controls);
+  std::string code;
+  {
+    foundation::TScopedService<TInlineItemDataSource> registered(source);
+    TFormBrowserCodeGenerator generator(programme, unit);
+    ASSERT_TRUE(generator.HasInlineCode());
+    code = generator.RunInlineMagic(1);
+  }
+  std::erase(code, '\r');
+  const size_t start = code.find("SetupControlEvents;");
+  ASSERT_NE(start, std::string::npos) << code;
+  const std::string bindings = code.substr(start, code.find("End;", start) - start);
+  EXPECT_NE(bindings.find("    Badge1.OnLevelChanged := Badge1LevelChanged;\n"), std::string::npos) << bindings;
+  EXPECT_NE(bindings.find("    Save.OnClick := SaveClick;\n"), std::string::npos) << bindings;
+  for (const char *unwanted : {"Badge1Printed", "SaveBeforePrint"})
+    EXPECT_EQ(bindings.find(unwanted), std::string::npos) << unwanted << "\n" << bindings;
   unit->SetItemKind(uint8_t(TUnitItemKind::Module));
 }
 
