@@ -1170,7 +1170,8 @@ TEST_F(FormDesignerTest, AWidgetsActionsAreOfferedByItsActionHandleAndRunAsOneUn
 
 // The events a widget's code declares get handlers with the parameters of
 // their type, in the form's browser code; one its code marks ServerSide
-// goes to the server's code; a built-in event keeps the sender alone.
+// goes to the server's code; a built-in event keeps the sender alone. Each
+// event's drop-down lists the handlers of its type.
 TEST_F(FormDesignerTest, AWidgetsDeclaredEventsGetHandlersWithTheirTypesParametersOnTheirSide) {
   script::StartScriptCompiler(BRAVEL_SOURCE_DIR);
   script::SetScriptFolders(std::string(BRAVEL_SOURCE_DIR) + "/platform/script/library",
@@ -1223,6 +1224,10 @@ TEST_F(FormDesignerTest, AWidgetsDeclaredEventsGetHandlersWithTheirTypesParamete
     EXPECT_NE(mine.find(c.Header), std::string::npos) << mine;
     EXPECT_EQ(other.find(c.Handler), std::string::npos) << other;
   }
+  // An event's drop-down offers the handlers of its own type.
+  EXPECT_EQ(Designer->GetMethods(widget, "OnLevelChanged"), std::vector<std::string>{"Dial1LevelChanged"});
+  EXPECT_EQ(Designer->GetMethods(widget, "OnAsk"), std::vector<std::string>{"Dial1Ask"});
+  EXPECT_EQ(Designer->GetMethods(widget, "OnClick"), (std::vector<std::string>{"Dial1Click", "Dial1Printed"}));
 
   Designer->OnGetCodeDesigner = nullptr;
   controls::SetServerEventRegistration(nullptr);
