@@ -343,8 +343,12 @@ bool TCustomControlsManager::RegisterControlClass(const std::string &file, const
   info->ControlClass = &cls;
   info->Offered = offered;
   info->PackageID = FCurrentPackage;
+  // Events are no properties of the registration: CustomPropsInfo and the
+  // setup line leave them out.
   if (const TDynamicClassInfo *built = FindDynamicClassInfo(cls))
     for (const TDynamicProperty &property : built->Properties) {
+      if (property.TypeCode == sptEvent)
+        continue;
       info->Properties.emplace_back(property.Name, property.TypeCode);
       info->PropertyTypeNames.push_back(property.TypeName);
     }
@@ -552,6 +556,8 @@ void TCustomControlsManager::BuildWidgetProperties(TCustomControlInfo &info, con
   info.Properties.clear();
   info.PropertyTypeNames.clear();
   for (const TDynamicProperty &property : built.Properties) {
+    if (property.TypeCode == sptEvent)
+      continue;
     info.Properties.emplace_back(property.Name, property.TypeCode);
     info.PropertyTypeNames.push_back(property.TypeName);
   }

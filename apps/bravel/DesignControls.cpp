@@ -4,7 +4,6 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <set>
 
 #include "compiler/codegen/DesignTree.h"
 #include "controls/DFMObject.h"
@@ -13,7 +12,6 @@
 #include "foundation/ComponentStreaming.h"
 #include "foundation/ServiceRegistry.h"
 #include "platform/rtl/Stream.h"
-#include "platform/rtl/SysUtils.h"
 
 namespace bravel::app {
 
@@ -43,12 +41,7 @@ public:
                        std::string_view indentation) const override;
   bool WriteCreation(const std::string &design, std::string_view rootName, std::string_view indentation,
                      compiler::codegen::TDesignCreation &creation) const override;
-  bool IsServerEvent(const std::string &className, const std::string &eventName) const override;
 };
-
-// The noted server events, as "CLASS.EVENT" in upper case.
-std::mutex GServerEventsLock;
-std::set<std::string> GServerEvents;
 
 // The registries as the form descriptions read them, taken on the main
 // thread; compiler threads share the snapshot that stood when they asked.
@@ -104,16 +97,6 @@ bool TControlLibraryDesignControls::WriteCreation(const std::string &design, std
     creation.Messages.push_back(failure.what());
     return false;
   }
-}
-
-bool TControlLibraryDesignControls::IsServerEvent(const std::string &className, const std::string &eventName) const {
-  std::lock_guard<std::mutex> hold(GServerEventsLock);
-  return GServerEvents.contains(rtl::UpperCase(className + "." + eventName));
-}
-
-void NoteServerEvent(const std::string &className, const std::string &eventName) {
-  std::lock_guard<std::mutex> hold(GServerEventsLock);
-  GServerEvents.insert(rtl::UpperCase(className + "." + eventName));
 }
 
 void RefreshDesignClasses() {

@@ -22,11 +22,6 @@ std::vector<std::pair<std::string, std::string>> BoundControlsOfDesign(const std
 // build writes (main thread): a widget registered since is known to it.
 void RefreshDesignClasses();
 
-// Notes an event of a class built from a script whose handlers run on the
-// server: the browser's code binds none of them (main thread; the
-// generators read the notes from any thread).
-void NoteServerEvent(const std::string &className, const std::string &eventName);
-
 // Installs the program's answers for the generators (on the main thread: the
 // control factory is made here, before build threads ask it); they stay for
 // the process.

@@ -1,6 +1,5 @@
 #include "apps/bravel/ScriptControls.h"
 
-#include "apps/bravel/DesignControls.h"
 #include "apps/bravel/HeadlessBuild.h"
 #include "apps/bravel/api/BravelIDE.h"
 #include "controls/CustomControls.h"
@@ -325,11 +324,9 @@ void WriteOutput(const std::string &line) {
 static void InstallScriptControls() {
   const std::string framework = InstalledFrameworkRoot();
   script::SetScriptFolders(ScriptLibraryFolder(framework), framework);
-  // Handlers of the script classes' server events go to the server's code,
-  // and the browser's binds none of them.
+  // Handlers of the script classes' server events go to the server's code.
   controls::SetServerEventRegistration([](const std::string &className, const std::string &eventName) {
     editor::RegisterCodeDesignerClass(className, eventName);
-    NoteServerEvent(className, eventName);
   });
   controls::TCustomControlsManager &manager = controls::CustomControlsManager();
   manager.OnOutput = WriteOutput;

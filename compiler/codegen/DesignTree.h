@@ -82,10 +82,6 @@ public:
   // Messages, when the design cannot be read.
   virtual bool WriteCreation(const std::string &design, std::string_view rootName, std::string_view indentation,
                              TDesignCreation &creation) const = 0;
-  // Whether the handlers of that event of a run-time class (an event a
-  // widget's code marks to run on the server) are the server's: the
-  // browser binds none of them. Any thread.
-  virtual bool IsServerEvent(const std::string &, const std::string &) const { return false; }
 };
 // The registered controls; nullptr when none are.
 const TDesignControls *DesignControls();

@@ -330,11 +330,15 @@ void TDisplayCodeGenerator::AddControlFields() {
 }
 
 void TDisplayCodeGenerator::WriteEventBindings(const TDesignNode &node, bool root, std::string_view indent) {
-  const TDesignControls *controls = DesignControls();
+  const TProgrammeProject *project = Programme() ? Programme()->GetProjectInfo() : nullptr;
+  // The events a widget's code declares: one whose handler the browser's
+  // class lacks runs on the server (the code designer put its handler into
+  // the server's code), and the browser binds it not.
+  const bool widget = !root && project && IsOneOf(ProjectWidgets(*project), node.ClassName);
   if (node.HasNameAndClass() || root) {
     for (const std::string &name : node.Events) {
       const std::string handler = node.GetAttributeText(name);
-      if (handler.empty() || IsServerHandler(handler) || (controls && controls->IsServerEvent(node.ClassName, name)))
+      if (handler.empty() || IsServerHandler(handler) || (widget && !HasMethod(ClassName(), handler)))
         continue;
       if (!IsPlainIdentifier(handler)) {
         ReportGeneratorError("The handler \"" + handler + "\" of " + node.Name + "." + name +

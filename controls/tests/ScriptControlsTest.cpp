@@ -654,7 +654,7 @@ std::string PublishedCode(const std::string &published) {
 
 // A widget's declared events: published as events with their type's
 // signature, a handler's name stored and read back without telling the
-// script; an event marked ServerSide is handed to the registration once,
+// script, no script property (CustomPropsInfo); an event marked ServerSide is handed to the registration once,
 // also when the code is built again.
 TEST_F(ScriptControls, AWidgetsDeclaredEventsArePublishedWithTheirSignatures) {
   std::vector<std::string> registered;
@@ -698,6 +698,14 @@ TEST_F(ScriptControls, AWidgetsDeclaredEventsArePublishedWithTheirSignatures) {
   const std::string caption = badge->Caption();
   changed->Set(*badge, std::string("Badge1LevelChanged"));
   EXPECT_EQ(badge->Caption(), caption) << "an event's write tells the script nothing";
+  {
+    rtl::TStringStream binary(test::Save(*d.Root));
+    rtl::TStringStream out;
+    foundation::ObjectBinaryToTextEx(binary, out);
+    EXPECT_NE(out.DataString().find("CustomPropsInfo = 'Level:1'"), std::string::npos)
+        << "events are no script properties\n" << out.DataString();
+    EXPECT_NE(out.DataString().find("OnLevelChanged = Badge1LevelChanged"), std::string::npos) << out.DataString();
+  }
   {
     const std::unique_ptr<TBRWinContainer> copy = test::Load(test::Save(*d.Root));
     component::TComponent *read = copy->FindComponent("Badge1");

@@ -269,10 +269,6 @@ struct TLineControls final : TDesignControls {
     write(*root);
     return true;
   }
-  // The widget Badge's OnPrinted runs on the server.
-  bool IsServerEvent(const std::string &className, const std::string &eventName) const override {
-    return className == "Badge" && eventName == "OnPrinted";
-  }
 };
 
 struct TBoardData : TInlineItemDataSource {
@@ -368,11 +364,23 @@ TEST_F(DocumentGenerators, AFormMakesThePartsOfItsPlacedWidgets) {
 
 // The browser binds each event of a control that names a handler, the
 // events a widget's code declares too, but none whose handlers are the
-// server's: a document event's by the handler's name, a widget's event the
-// control library answers for.
+// server's: a document event's by the handler's name, a widget's event
+// when the browser's class has no such handler (it is in the server's
+// code). A plain control's missing handler is bound, for the compiler to
+// report.
 TEST_F(DocumentGenerators, TheBrowserBindsTheHandlersOfItsOwnSideOnly) {
-  AddSource("Board", "program Board;\ntype\n  Board = class\n  end;\nbegin\nend.\n");
+  AddSource("Board", "program Board;\ntype\n  Board = class\n"
+                     "    procedure Badge1LevelChanged(Sender: TObject; Level: Integer);\n"
+                     "    procedure SaveClick(Sender: TObject);\n  end;\n"
+                     "procedure Board.Badge1LevelChanged(Sender: TObject; Level: Integer);\nbegin\nend;\n"
+                     "procedure Board.SaveClick(Sender: TObject);\nbegin\nend;\nbegin\nend.\n");
   TProgramme *programme = LoadOpen("Board");
+  for (const auto &[name, kind] : {std::pair{"Badge", TUnitItemKind::Widget}, std::pair{"Board", TUnitItemKind::Form}}) {
+    model::TProgrammeItem item;
+    item.Name = name;
+    item.Kind = uint8_t(kind);
+    FOpenProject->Items.push_back(item);
+  }
   TUnit *unit = programme->GetProjectUnit();
   unit->SetItemKind(uint8_t(TUnitItemKind::Form));
   struct TEventData : TInlineItemDataSource {
@@ -381,7 +389,7 @@ TEST_F(DocumentGenerators, TheBrowserBindsTheHandlersOfItsOwnSideOnly) {
                     "  object Badge1: Badge\n    Left = 1\n    OnLevelChanged = Badge1LevelChanged\n"
                     "    OnPrinted = Badge1Printed\n  end\n"
                     "  object Save: Button\n    Left = 3\n    OnClick = SaveClick\n"
-                    "    OnBeforePrint = SaveBeforePrint\n  end\n"
+                    "    OnDblClick = SaveTwice\n    OnBeforePrint = SaveBeforePrint\n  end\n"
                     "end\n";
       return true;
     }
@@ -401,8 +409,10 @@ TEST_F(DocumentGenerators, TheBrowserBindsTheHandlersOfItsOwnSideOnly) {
   const std::string bindings = code.substr(start, code.find("End;", start) - start);
   EXPECT_NE(bindings.find("    Badge1.OnLevelChanged := Badge1LevelChanged;\n"), std::string::npos) << bindings;
   EXPECT_NE(bindings.find("    Save.OnClick := SaveClick;\n"), std::string::npos) << bindings;
+  EXPECT_NE(bindings.find("    Save.OnDblClick := SaveTwice;\n"), std::string::npos) << bindings;
   for (const char *unwanted : {"Badge1Printed", "SaveBeforePrint"})
     EXPECT_EQ(bindings.find(unwanted), std::string::npos) << unwanted << "\n" << bindings;
+  FOpenProject->Items.clear();
   unit->SetItemKind(uint8_t(TUnitItemKind::Module));
 }
 
