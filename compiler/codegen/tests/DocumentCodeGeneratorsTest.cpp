@@ -366,8 +366,9 @@ TEST_F(DocumentGenerators, AFormMakesThePartsOfItsPlacedWidgets) {
 // events a widget's code declares too, but none whose handlers are the
 // server's: a document event's by the handler's name, a widget's event
 // when the browser's class has no such handler (it is in the server's
-// code). A plain control's missing handler is bound, for the compiler to
-// report.
+// code), nor those of a control written as a script (the page's
+// CustomControl has none of its script's events). A plain control's
+// missing handler is bound, for the compiler to report.
 TEST_F(DocumentGenerators, TheBrowserBindsTheHandlersOfItsOwnSideOnly) {
   AddSource("Board", "program Board;\ntype\n  Board = class\n"
                      "    procedure Badge1LevelChanged(Sender: TObject; Level: Integer);\n"
@@ -388,6 +389,7 @@ TEST_F(DocumentGenerators, TheBrowserBindsTheHandlersOfItsOwnSideOnly) {
       data.Design = "object Board: TBRWinContainer\n"
                     "  object Badge1: Badge\n    Left = 1\n    OnLevelChanged = Badge1LevelChanged\n"
                     "    OnPrinted = Badge1Printed\n  end\n"
+                    "  object Meter1: CustomControl\n    Left = 2\n    OnLevelChanged = Badge1LevelChanged\n  end\n"
                     "  object Save: Button\n    Left = 3\n    OnClick = SaveClick\n"
                     "    OnDblClick = SaveTwice\n    OnBeforePrint = SaveBeforePrint\n  end\n"
                     "end\n";
@@ -410,7 +412,7 @@ TEST_F(DocumentGenerators, TheBrowserBindsTheHandlersOfItsOwnSideOnly) {
   EXPECT_NE(bindings.find("    Badge1.OnLevelChanged := Badge1LevelChanged;\n"), std::string::npos) << bindings;
   EXPECT_NE(bindings.find("    Save.OnClick := SaveClick;\n"), std::string::npos) << bindings;
   EXPECT_NE(bindings.find("    Save.OnDblClick := SaveTwice;\n"), std::string::npos) << bindings;
-  for (const char *unwanted : {"Badge1Printed", "SaveBeforePrint"})
+  for (const char *unwanted : {"Badge1Printed", "SaveBeforePrint", "Meter1"})
     EXPECT_EQ(bindings.find(unwanted), std::string::npos) << unwanted << "\n" << bindings;
   FOpenProject->Items.clear();
   unit->SetItemKind(uint8_t(TUnitItemKind::Module));
